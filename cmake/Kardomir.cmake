@@ -1,0 +1,53 @@
+# Helpers shared by every folder. Each src/ folder is one static library whose
+# sources are the .cpp files of the folder; links say who sees whom.
+
+set(KARDOMIR_WARNINGS -Wall -Wextra)
+
+# kardomir_library(<target> [DEPS <targets...>] [PUBLIC_DEPS <targets...>])
+function(kardomir_library target)
+    cmake_parse_arguments(ARG "" "" "DEPS;PUBLIC_DEPS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    if(NOT sources)
+        # A folder not yet holding code still gives its target, so links stay valid.
+        add_library(${target} INTERFACE)
+        target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+        target_link_libraries(${target} INTERFACE ${ARG_PUBLIC_DEPS} ${ARG_DEPS})
+        return()
+    endif()
+    add_library(${target} STATIC ${sources} ${headers})
+    target_compile_options(${target} PRIVATE ${KARDOMIR_WARNINGS})
+    # Headers are included by their path under src/: #include "platform/text/text.h"
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
+    target_compile_definitions(${target} PRIVATE KARDOMIR_VERSION="${PROJECT_VERSION}")
+endfunction()
+
+# kardomir_test(<name> LIBS <targets...>): one test executable of the .cpp files
+# of the calling folder, run by CTest offscreen.
+function(kardomir_test name)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    if(NOT sources)
+        return()
+    endif()
+    add_executable(${name} ${sources})
+    target_compile_options(${name} PRIVATE ${KARDOMIR_WARNINGS})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+    target_compile_definitions(${name} PRIVATE
+        KARDOMIR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        KARDOMIR_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
+        KARDOMIR_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KARDOMIR_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp"
+        TIMEOUT 900)
+endfunction()
+
+# kardomir_bench(<name> LIBS <targets...> SOURCES <files...>)
+function(kardomir_bench name)
+    cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_compile_options(${name} PRIVATE ${KARDOMIR_WARNINGS})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+endfunction()
