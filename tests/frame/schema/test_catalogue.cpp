@@ -1,0 +1,58 @@
+#include "frame/schema/catalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+using namespace kd::schema;
+
+TEST(Catalogue, HoldsEveryTableAndColumnOfTheListing)
+{
+    std::size_t columns = 0;
+    std::set<std::string> names;
+    for (const Table &t : catalogue()) {
+        columns += t.columns.size();
+        EXPECT_TRUE(names.insert(std::string(t.name)).second) << "twice: " << t.name;
+    }
+    EXPECT_EQ(catalogue().size(), 198u);
+    EXPECT_EQ(columns, 4193u + 1u); // plus the join column of the one foreign key
+}
+
+TEST(Catalogue, FloatPrecisionsMatchTheListing)
+{
+    std::map<std::pair<int, int>, int> counts;
+    int floats = 0;
+    for (const Table &t : catalogue()) {
+        for (const Column &c : t.columns) {
+            if (c.type == ColumnType::Float) {
+                ++floats;
+                ++counts[{c.precision, c.scale}];
+            }
+        }
+    }
+    EXPECT_EQ(floats, 1182);
+    EXPECT_EQ((counts[{15, 2}]), 635);
+    EXPECT_EQ((counts[{15, 3}]), 354);
+    EXPECT_EQ((counts[{15, 4}]), 13);
+    EXPECT_EQ((counts[{0, 0}]), 146);
+}
+
+TEST(Catalogue, KeysAndRequiredColumnsAreMarked)
+{
+    for (const Table &t : catalogue()) {
+        int keys = 0;
+        for (const Column &c : t.columns)
+            keys += c.key ? 1 : 0;
+        SCOPED_TRACE(std::string(t.name));
+        EXPECT_EQ(keys, t.name == "NFCE" ? 2 : 1);
+    }
+    const Table *filial = findTable("c000004");
+    ASSERT_NE(filial, nullptr);
+    int required = 0;
+    for (const Column &c : filial->columns)
+        required += c.required ? 1 : 0;
+    EXPECT_EQ(required, 2); // COD_EMP and CAMINHO_BANCO
+    EXPECT_EQ(findTable("NO_SUCH_TABLE"), nullptr);
+}
