@@ -1,0 +1,217 @@
+#include "platform/db/connection.h"
+
+#include "platform/db/error.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <atomic>
+
+namespace kd::db {
+
+namespace {
+
+std::atomic<int> s_connectionCounter{0};
+
+// "host/3051" as written in the settings carries its own port.
+void splitHostPort(const ConnectionParams &params, QString &host, int &port)
+{
+    host = params.host.trimmed();
+    port = params.port;
+    const int slash = host.indexOf(QLatin1Char('/'));
+    if (slash >= 0) {
+        bool ok = false;
+        const int parsed = host.mid(slash + 1).toInt(&ok);
+        if (ok && port <= 0)
+            port = parsed;
+        host = host.left(slash);
+    }
+}
+
+} // namespace
+
+bool ConnectionParams::isMySql() const
+{
+    return protocol.trimmed().compare(QLatin1String("mysql"), Qt::CaseInsensitive) == 0;
+}
+
+QString ConnectionParams::firebirdTarget() const
+{
+    QString host;
+    int port = 0;
+    splitHostPort(*this, host, port);
+    if (host.isEmpty())
+        return database;
+    QString target = host;
+    if (port > 0)
+        target += QLatin1Char('/') + QString::number(port);
+    return target + QLatin1Char(':') + database;
+}
+
+Connection::Connection(const QString &label)
+    : m_label(label)
+{
+}
+
+Connection::Connection(const QString &label, const ConnectionParams &params)
+    : m_label(label)
+    , m_params(params)
+{
+}
+
+Connection::~Connection()
+{
+    if (m_connectionName.isEmpty())
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        if (m_inTransaction)
+            db.rollback();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+void Connection::setParams(const ConnectionParams &params)
+{
+    m_params = params;
+}
+
+void Connection::ensureDriver()
+{
+    const QString driver = m_params.isMySql() ? QStringLiteral("QMARIADB")
+                                              : QStringLiteral("QIBASE");
+    if (driver == m_driverName && !m_connectionName.isEmpty())
+        return;
+    if (!m_connectionName.isEmpty())
+        QSqlDatabase::removeDatabase(m_connectionName);
+    m_connectionName = QStringLiteral("kd_%1_%2").arg(m_label).arg(++s_connectionCounter);
+    m_driverName = driver;
+    QSqlDatabase::addDatabase(driver, m_connectionName);
+}
+
+void Connection::open(const ConnectionParams &params)
+{
+    setParams(params);
+    open();
+}
+
+void Connection::open()
+{
+    if (isOpen())
+        close();
+    ensureDriver();
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    if (!db.isValid())
+        throw Error(QStringLiteral("Database driver %1 is not available").arg(m_driverName));
+    QString host;
+    int port = 0;
+    splitHostPort(m_params, host, port);
+    db.setHostName(host);
+    db.setPort(port > 0 ? port : -1);
+    db.setDatabaseName(m_params.database);
+    db.setUserName(m_params.user);
+    db.setPassword(m_params.password);
+    if (m_params.isMySql()) {
+        // Found rows, not changed rows: an UPDATE that writes equal values still counts.
+        db.setConnectOptions(QStringLiteral("CLIENT_FOUND_ROWS=1"));
+    } else {
+        db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+    }
+    if (!db.open())
+        throw Error::fromSql(db.lastError());
+    if (m_params.isMySql()) {
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("SET NAMES utf8mb4")))
+            throw Error::fromSql(query.lastError());
+        if (!query.exec(QStringLiteral(
+                "SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED")))
+            throw Error::fromSql(query.lastError());
+    }
+    m_inTransaction = false;
+    m_rollbackOnly = false;
+}
+
+void Connection::close()
+{
+    if (m_connectionName.isEmpty())
+        return;
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    if (m_inTransaction && db.isOpen())
+        db.rollback();
+    m_inTransaction = false;
+    m_rollbackOnly = false;
+    db.close();
+}
+
+bool Connection::isOpen() const
+{
+    if (m_connectionName.isEmpty())
+        return false;
+    return QSqlDatabase::database(m_connectionName, false).isOpen();
+}
+
+void Connection::repoint(const QString &host, const QString &database)
+{
+    if (m_inTransaction)
+        throw Error(QStringLiteral("Connection %1 cannot move during a transaction")
+                        .arg(m_label));
+    const bool wasOpen = isOpen();
+    close();
+    m_params.host = host;
+    m_params.database = database;
+    if (wasOpen)
+        open();
+}
+
+void Connection::begin()
+{
+    if (!isOpen())
+        throw Error(QStringLiteral("Connection %1 is not open").arg(m_label));
+    if (m_inTransaction)
+        throw Error(QStringLiteral("Connection %1 is already in a transaction").arg(m_label));
+    QSqlDatabase db = sql();
+    if (!db.transaction())
+        throw Error::fromSql(db.lastError(), QStringLiteral("Could not start a transaction"));
+    m_inTransaction = true;
+    m_rollbackOnly = false;
+}
+
+void Connection::commit()
+{
+    if (!m_inTransaction)
+        throw Error(QStringLiteral("Connection %1 has no transaction to commit").arg(m_label));
+    if (m_rollbackOnly) {
+        rollback();
+        throw Error(QStringLiteral("The transaction was rolled back: an inner unit of work "
+                                   "did not complete"));
+    }
+    QSqlDatabase db = sql();
+    if (!db.commit()) {
+        const Error error = Error::fromSql(db.lastError(), QStringLiteral("Commit failed"));
+        db.rollback();
+        m_inTransaction = false;
+        throw error;
+    }
+    m_inTransaction = false;
+}
+
+void Connection::rollback()
+{
+    if (!m_inTransaction)
+        return;
+    m_inTransaction = false;
+    m_rollbackOnly = false;
+    QSqlDatabase db = sql();
+    if (!db.rollback())
+        throw Error::fromSql(db.lastError(), QStringLiteral("Rollback failed"));
+}
+
+QSqlDatabase Connection::sql() const
+{
+    if (m_connectionName.isEmpty())
+        return {};
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+} // namespace kd::db

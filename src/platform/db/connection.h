@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace kd::db {
+
+// Where and how to reach a database. protocol "mysql" selects MariaDB; anything else is
+// Firebird. For Firebird an empty host means the embedded engine in this process (database
+// is then a file path); otherwise host[/port]:database against a server.
+struct ConnectionParams
+{
+    QString protocol;
+    QString host;
+    QString database;
+    QString user;
+    QString password;
+    int port = 0;
+
+    bool isMySql() const;
+    // The database as the Firebird client API takes it: "path" or "host[/port]:path".
+    QString firebirdTarget() const;
+};
+
+// A named connection owning one QSqlDatabase under a unique name. Writes run inside explicit
+// transactions (begin/commit/rollback, or the Transaction object); a statement run with no
+// transaction open commits by itself. Text travels as UTF-8 on both engines.
+// open(), begin(), commit() and rollback() throw Error with the driver's text.
+class Connection
+{
+public:
+    explicit Connection(const QString &label = QStringLiteral("connection"));
+    Connection(const QString &label, const ConnectionParams &params);
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    const QString &label() const { return m_label; }
+    const ConnectionParams &params() const { return m_params; }
+    // Takes effect at the next open().
+    void setParams(const ConnectionParams &params);
+
+    void open();
+    void open(const ConnectionParams &params);
+    void close();
+    bool isOpen() const;
+
+    // Moves the connection to another host and database (branch switch), keeping protocol,
+    // user and password; reopens it when it was open. Refused inside a transaction.
+    void repoint(const QString &host, const QString &database);
+
+    bool isFirebird() const { return !m_params.isMySql(); }
+    bool isMySql() const { return m_params.isMySql(); }
+
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_inTransaction; }
+    // An inner unit of work failed: the open transaction may only be rolled back.
+    void setRollbackOnly() { m_rollbackOnly = m_inTransaction; }
+    bool isRollbackOnly() const { return m_rollbackOnly; }
+
+    // The Qt handle, for QSqlQuery; invalid before the first open().
+    QSqlDatabase sql() const;
+    const QString &connectionName() const { return m_connectionName; }
+
+private:
+    void ensureDriver();
+
+    QString m_label;
+    QString m_connectionName;
+    QString m_driverName;
+    ConnectionParams m_params;
+    bool m_inTransaction = false;
+    bool m_rollbackOnly = false;
+};
+
+} // namespace kd::db

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+class QSqlError;
+
+namespace kd::db {
+
+// A failure of the database layer, carrying the driver's own text so the caller can show it
+// as it stands. isUpdateConflict() tells a lost race on a row (Firebird update conflict,
+// deadlock or lock conflict; MariaDB deadlock or lock-wait timeout), which callers may retry.
+class Error : public std::runtime_error
+{
+public:
+    explicit Error(const QString &text, const QString &nativeCode = {});
+
+    // Builds an error from a driver error; context (for instance the statement) is prefixed.
+    static Error fromSql(const QSqlError &error, const QString &context = {});
+
+    QString text() const { return m_text; }
+    QString nativeCode() const { return m_nativeCode; }
+    bool isUpdateConflict() const;
+
+private:
+    QString m_text;
+    QString m_nativeCode;
+};
+
+// Thrown by a before-post or before-delete hook to stop the operation without a message;
+// the dataset keeps its state and its edit buffer.
+class Abort : public std::exception
+{
+public:
+    const char *what() const noexcept override { return "operation aborted"; }
+};
+
+// True when the driver text or code shows a conflict with a concurrent writer.
+bool isUpdateConflict(const QString &text, const QString &nativeCode);
+
+} // namespace kd::db

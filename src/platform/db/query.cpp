@@ -1,0 +1,74 @@
+#include "platform/db/query.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/error.h"
+
+#include <QSqlError>
+
+namespace kd::db {
+
+namespace {
+
+void run(QSqlQuery &query)
+{
+    if (!query.exec())
+        throw Error::fromSql(query.lastError(), query.lastQuery());
+}
+
+} // namespace
+
+QSqlQuery prepare(Connection &connection, const QString &sql)
+{
+    if (!connection.isOpen())
+        throw Error(QStringLiteral("Connection %1 is not open").arg(connection.label()));
+    QSqlQuery query(connection.sql());
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throw Error::fromSql(query.lastError(), sql);
+    return query;
+}
+
+void bindAndExec(QSqlQuery &query, const QVariantList &params)
+{
+    for (qsizetype i = 0; i < params.size(); ++i)
+        query.bindValue(int(i), params.at(i));
+    run(query);
+}
+
+void bindAndExecNamed(QSqlQuery &query, const QVariantMap &params)
+{
+    for (auto it = params.cbegin(); it != params.cend(); ++it) {
+        const QString &name = it.key();
+        query.bindValue(name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name,
+                        it.value());
+    }
+    run(query);
+}
+
+QSqlQuery exec(Connection &connection, const QString &sql, const QVariantList &params)
+{
+    QSqlQuery query = prepare(connection, sql);
+    bindAndExec(query, params);
+    return query;
+}
+
+QSqlQuery execNamed(Connection &connection, const QString &sql, const QVariantMap &params)
+{
+    QSqlQuery query = prepare(connection, sql);
+    bindAndExecNamed(query, params);
+    return query;
+}
+
+QVariant scalar(Connection &connection, const QString &sql, const QVariantList &params)
+{
+    QSqlQuery query = exec(connection, sql, params);
+    return query.next() ? query.value(0) : QVariant();
+}
+
+QVariant scalarNamed(Connection &connection, const QString &sql, const QVariantMap &params)
+{
+    QSqlQuery query = execNamed(connection, sql, params);
+    return query.next() ? query.value(0) : QVariant();
+}
+
+} // namespace kd::db

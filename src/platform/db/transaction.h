@@ -1,0 +1,30 @@
+#pragma once
+
+namespace kd::db {
+
+class Connection;
+
+// One unit of work on a connection. The outermost Transaction begins and commits once;
+// leaving its scope uncommitted rolls everything back. A Transaction made while the
+// connection is already in one joins it: its commit() only marks its part as done, and
+// leaving its scope uncommitted dooms the outer one, whose commit() then rolls back and
+// throws instead of committing half the work.
+class Transaction
+{
+public:
+    explicit Transaction(Connection &connection);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    void commit();
+    void rollback();
+    bool isOuter() const { return m_outer; }
+
+private:
+    Connection &m_connection;
+    bool m_outer = false;
+    bool m_done = false;
+};
+
+} // namespace kd::db

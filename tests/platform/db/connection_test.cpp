@@ -1,0 +1,189 @@
+#include "platform/db/connection.h"
+#include "platform/db/error.h"
+#include "platform/db/firebirdfile.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+
+#include "support/testdatabase.h"
+
+#include <QDate>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace db = kd::db;
+namespace kt = kd::testing;
+
+namespace {
+
+class ConnectionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        db::exec(m_db.connection(),
+                 "CREATE TABLE T (CODIGO VARCHAR(6) NOT NULL PRIMARY KEY, NOME VARCHAR(60), "
+                 "VALOR NUMERIC(15,2), DATA DATE)");
+    }
+
+    int count()
+    {
+        return db::scalar(m_db.connection(), "SELECT COUNT(*) FROM T").toInt();
+    }
+
+    kt::TestDatabase m_db;
+};
+
+} // namespace
+
+TEST(FirebirdFile, CreatesAnEmptyUtf8DatabaseThatOpensEmbedded)
+{
+    const QString path = kt::scratchFolder() + "/created-by-test.fdb";
+    QFile::remove(path);
+    const db::ConnectionParams params = kt::TestDatabase::embeddedParams(path);
+    db::createFirebirdDatabase(params);
+    {
+        db::Connection connection("probe", params);
+        connection.open();
+        EXPECT_TRUE(connection.isFirebird());
+        EXPECT_EQ(db::scalar(connection, "SELECT TRIM(RDB$CHARACTER_SET_NAME) FROM "
+                                         "RDB$DATABASE").toString(),
+                  "UTF8");
+        EXPECT_EQ(db::scalar(connection, "SELECT MON$PAGE_SIZE FROM MON$DATABASE").toInt(),
+                  16384);
+    }
+    EXPECT_THROW(db::createFirebirdDatabase(params), db::Error) << "the file already exists";
+    QFile::remove(path);
+}
+
+TEST_F(ConnectionTest, BoundTextWithApostropheAndAccentsRoundTrips)
+{
+    const QString name = QString::fromUtf8("D'Ávila São João ç ñ €");
+    db::exec(m_db.connection(), "INSERT INTO T (CODIGO, NOME) VALUES (?, ?)",
+             {"000001", name});
+    EXPECT_EQ(db::scalar(m_db.connection(), "SELECT NOME FROM T WHERE NOME = ?", {name})
+                  .toString(),
+              name);
+    EXPECT_EQ(db::scalarNamed(m_db.connection(), "SELECT CODIGO FROM T WHERE NOME = :nome",
+                              {{"nome", name}})
+                  .toString(),
+              "000001");
+    // The text is a value, never SQL: an injection attempt finds nothing and drops nothing.
+    EXPECT_FALSE(db::scalar(m_db.connection(), "SELECT CODIGO FROM T WHERE NOME = ?",
+                            {"x' OR '1'='1"})
+                     .isValid());
+    EXPECT_EQ(count(), 1);
+}
+
+TEST_F(ConnectionTest, TransactionCommitsRollsBackAndNestedJoins)
+{
+    db::Connection &c = m_db.connection();
+    {
+        db::Transaction work(c);
+        db::exec(c, "INSERT INTO T (CODIGO) VALUES ('000001')");
+    }
+    EXPECT_EQ(count(), 0) << "leaving the scope uncommitted rolls back";
+    EXPECT_FALSE(c.inTransaction());
+
+    {
+        db::Transaction outer(c);
+        db::exec(c, "INSERT INTO T (CODIGO) VALUES ('000002')");
+        {
+            db::Transaction inner(c);
+            EXPECT_FALSE(inner.isOuter());
+            db::exec(c, "INSERT INTO T (CODIGO) VALUES ('000003')");
+            inner.commit();
+            EXPECT_TRUE(c.inTransaction()) << "an inner commit does not end the transaction";
+        }
+        outer.commit();
+        EXPECT_THROW(outer.commit(), db::Error);
+    }
+    EXPECT_EQ(count(), 2);
+
+    {
+        db::Transaction outer(c);
+        db::exec(c, "INSERT INTO T (CODIGO) VALUES ('000004')");
+        {
+            db::Transaction inner(c);
+            db::exec(c, "INSERT INTO T (CODIGO) VALUES ('000005')");
+        }
+        EXPECT_THROW(outer.commit(), db::Error) << "a failed inner unit dooms the outer one";
+    }
+    EXPECT_EQ(count(), 2);
+    EXPECT_FALSE(c.inTransaction());
+}
+
+TEST_F(ConnectionTest, FailingStatementThrowsTheDriverText)
+{
+    db::exec(m_db.connection(), "INSERT INTO T (CODIGO) VALUES ('000001')");
+    try {
+        db::exec(m_db.connection(), "INSERT INTO T (CODIGO) VALUES ('000001')");
+        FAIL() << "a duplicate key must throw";
+    } catch (const db::Error &error) {
+        EXPECT_TRUE(error.text().contains("PRIMARY", Qt::CaseInsensitive)) << error.what();
+        EXPECT_FALSE(error.isUpdateConflict());
+    }
+}
+
+TEST_F(ConnectionTest, RepointMovesTheConnectionToAnotherDatabase)
+{
+    kt::TestDatabase other;
+    db::exec(other.connection(), "CREATE TABLE ONLY_THERE (X INTEGER)");
+    db::Connection &c = m_db.connection();
+    c.repoint({}, other.path());
+    EXPECT_TRUE(c.isOpen());
+    EXPECT_EQ(db::scalar(c, "SELECT COUNT(*) FROM ONLY_THERE").toInt(), 0);
+}
+
+TEST(ServerDatabase, TwoConnectionsSeeEachOthersCommitsAndConflictsAreRecognised)
+{
+    QString why;
+    auto server = kt::ServerTestDatabase::create(&why);
+    if (!server)
+        GTEST_SKIP() << why.toStdString();
+    db::Connection &a = server->connection();
+    auto b = server->connect("second");
+    db::exec(a, "CREATE TABLE T (CODIGO VARCHAR(6) NOT NULL PRIMARY KEY, N INTEGER)");
+    db::exec(a, "INSERT INTO T VALUES ('000001', 1)");
+    EXPECT_EQ(db::scalar(*b, "SELECT N FROM T").toInt(), 1);
+
+    // b's transaction starts before a commits a change to the row b then writes.
+    b->begin();
+    {
+        db::Transaction work(a);
+        db::exec(a, "UPDATE T SET N = 2 WHERE CODIGO = '000001'");
+        work.commit();
+    }
+    try {
+        db::exec(*b, "UPDATE T SET N = 3 WHERE CODIGO = '000001'");
+        FAIL() << "the second writer must be refused";
+    } catch (const db::Error &error) {
+        EXPECT_TRUE(error.isUpdateConflict()) << error.what();
+    }
+    b->rollback();
+    EXPECT_EQ(db::scalar(*b, "SELECT N FROM T").toInt(), 2);
+}
+
+TEST(UpdateConflict, RecognisesTheEnginesTexts)
+{
+    struct Row
+    {
+        const char *text;
+        const char *code;
+        bool conflict;
+    };
+    const Row rows[] = {
+        {"update conflicts with concurrent update\nconcurrent transaction number is 9", "-913",
+         true},
+        {"deadlock", "-913", true},
+        {"lock conflict on no wait transaction", "-901", true},
+        {"Deadlock found when trying to get lock; try restarting transaction", "1213", true},
+        {"Lock wait timeout exceeded; try restarting transaction", "1205", true},
+        {"violation of PRIMARY or UNIQUE KEY constraint", "-803", false},
+        {"Duplicate entry '1' for key 'PRIMARY'", "1062", false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(db::Error(row.text, row.code).isUpdateConflict(), row.conflict);
+    }
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "platform/db/connection.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace kd::testing {
+
+// Fills an empty database (for instance with the whole catalogue) given an open connection.
+using DatabaseBuilder = std::function<void(db::Connection &)>;
+
+// Folder for scratch files of the tests: $KARDOMIR_TEST_TMP, or a folder under the system's
+// temporary folder. Created when missing.
+QString scratchFolder();
+
+// A fresh embedded Firebird database for one test: a copy of a template file that is built
+// once per build of the tests (rebuilt when the test program is newer than the template),
+// guarded by a lock file so concurrent test programs build it once. The copy is opened as
+// connection() and removed when the object goes.
+class TestDatabase
+{
+public:
+    // An empty database.
+    TestDatabase();
+    // A copy of the named template, which builder fills when it has to be (re)built. One
+    // name stands for one builder across all test programs of a build.
+    static TestDatabase fromTemplate(const QString &name, const DatabaseBuilder &builder);
+
+    TestDatabase(TestDatabase &&other) noexcept;
+    TestDatabase &operator=(TestDatabase &&) = delete;
+    ~TestDatabase();
+
+    db::Connection &connection() { return *m_connection; }
+    const db::ConnectionParams &params() const { return m_params; }
+    const QString &path() const { return m_params.database; }
+    // Another, independent connection to the same file (a second workstation in-process).
+    std::unique_ptr<db::Connection> connect(const QString &label) const;
+
+    // The template file for name, built by builder when missing or stale.
+    static QString templateFile(const QString &name, const DatabaseBuilder &builder);
+    // Embedded parameters for a database file.
+    static db::ConnectionParams embeddedParams(const QString &path);
+
+private:
+    explicit TestDatabase(const QString &templatePath);
+
+    db::ConnectionParams m_params;
+    std::unique_ptr<db::Connection> m_connection;
+};
+
+// A database on the local Firebird server (127.0.0.1:3050) for tests with several
+// workstations at once: a copy of a template (or an empty database) in /tmp/kardomir-fb,
+// reached through the server. Dropped when the object goes.
+class ServerTestDatabase
+{
+public:
+    // Null, with the reason, when the server cannot be reached or its password is unknown
+    // (settings: KARDOMIR_FB_PASSWORD, else ISC_PASSWORD of the server's SYSDBA.password).
+    static std::unique_ptr<ServerTestDatabase> create(QString *reason,
+                                                      const QString &templateName = {},
+                                                      const DatabaseBuilder &builder = {});
+    ~ServerTestDatabase();
+    ServerTestDatabase(const ServerTestDatabase &) = delete;
+    ServerTestDatabase &operator=(const ServerTestDatabase &) = delete;
+
+    db::Connection &connection() { return *m_connection; }
+    const db::ConnectionParams &params() const { return m_params; }
+    std::unique_ptr<db::Connection> connect(const QString &label) const;
+
+private:
+    ServerTestDatabase() = default;
+
+    db::ConnectionParams m_params;
+    QString m_file;
+    std::unique_ptr<db::Connection> m_connection;
+};
+
+} // namespace kd::testing
