@@ -1,0 +1,56 @@
+#include "platform/text/dates.h"
+
+#include <QRegularExpression>
+
+namespace kd::text {
+
+QString formatDate(const QDate &date)
+{
+    return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+QString formatDateTime(const QDateTime &moment)
+{
+    return moment.isValid() ? moment.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) : QString();
+}
+
+QDate parseDate(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,2})/(\\d{1,2})/(\\d{4})\\s*$"));
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch())
+        return QDate();
+    return QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+}
+
+QDateTime parseDateTime(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral(
+        "^\\s*(\\S+)(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?\\s*$"));
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch())
+        return QDateTime();
+    const QDate date = parseDate(m.captured(1));
+    if (!date.isValid())
+        return QDateTime();
+    const QTime time(m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+    if (!time.isValid())
+        return QDateTime();
+    return QDateTime(date, time);
+}
+
+QDate UltimoDiaMes(const QDate &Mdt)
+{
+    if (!Mdt.isValid())
+        return QDate();
+    return QDate(Mdt.year(), Mdt.month(), Mdt.daysInMonth());
+}
+
+QDateTime UltimoDiaMes(const QDateTime &Mdt)
+{
+    if (!Mdt.isValid())
+        return QDateTime();
+    return QDateTime(UltimoDiaMes(Mdt.date()), Mdt.time(), Mdt.timeSpec());
+}
+
+} // namespace kd::text

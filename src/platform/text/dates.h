@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+// Dates as the system writes and reads them: dd/mm/yyyy, whatever the machine's locale.
+namespace kd::text {
+
+QString formatDate(const QDate &date); // "31/12/2025"; empty for an invalid date
+QString formatDateTime(const QDateTime &moment); // "31/12/2025 23:59:58"
+
+// Reads "d/m/yyyy" (one or two digits for day and month); an invalid date when the
+// text is no such date ("31/02/2025" included).
+QDate parseDate(const QString &text);
+// Reads "d/m/yyyy hh:mm" or "d/m/yyyy hh:mm:ss"; a date alone gives midnight.
+QDateTime parseDateTime(const QString &text);
+
+// The last day of the month of `Mdt`, same time of day.
+QDateTime UltimoDiaMes(const QDateTime &Mdt);
+QDate UltimoDiaMes(const QDate &Mdt);
+
+} // namespace kd::text

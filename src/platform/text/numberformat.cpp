@@ -1,0 +1,322 @@
+#include "platform/text/numberformat.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace kd::text {
+
+namespace {
+
+constexpr QChar kDecimalSep = u',';
+constexpr QChar kThousandSep = u'.';
+
+// |v| as decimal digits, rounded half up at `decimals` decimals on its 15-digit text.
+struct Digits
+{
+    QString integer; // no leading zeros; empty for a zero integer part
+    QString fraction; // exactly `decimals` digits
+};
+
+Digits decimalDigits(double v, int decimals)
+{
+    const QString e = QString::number(std::fabs(v), 'e', 14); // d.dddddddddddddde+XX
+    QString digits = e.left(1) + e.mid(2, 14);
+    const int exponent = e.mid(e.indexOf(u'e') + 1).toInt();
+    int point = exponent + 1; // digits before the decimal point
+    if (point < 0) {
+        digits.prepend(QString(-point, u'0'));
+        point = 0;
+    }
+    const int keep = point + decimals;
+    if (digits.size() <= keep)
+        digits.append(QString(keep + 1 - digits.size(), u'0'));
+    const bool up = digits.at(keep) >= u'5';
+    digits.truncate(keep);
+    if (up) {
+        int i = keep - 1;
+        for (; i >= 0; --i) {
+            if (digits[i] == u'9') {
+                digits[i] = u'0';
+            } else {
+                digits[i] = QChar(digits[i].unicode() + 1);
+                break;
+            }
+        }
+        if (i < 0) {
+            digits.prepend(u'1');
+            ++point;
+        }
+    }
+    Digits d;
+    d.integer = digits.left(point);
+    while (!d.integer.isEmpty() && d.integer.front() == u'0')
+        d.integer.remove(0, 1);
+    d.fraction = digits.mid(point, decimals);
+    return d;
+}
+
+bool isZero(const Digits &d)
+{
+    return d.integer.isEmpty() && !d.fraction.contains(QRegularExpression(QStringLiteral("[1-9]")));
+}
+
+// One mask section, split into its parts.
+struct Section
+{
+    QString text;
+    int intPlaces = 0; // "0"/"#" before the point
+    int intZeros = 0; // places from the first "0" before the point up to the point
+    int fracPlaces = 0;
+    int fracZeros = 0; // places up to the last "0" after the point
+    bool thousands = false;
+    bool scientific = false;
+};
+
+Section analyse(const QString &text)
+{
+    Section s;
+    s.text = text;
+    bool afterPoint = false;
+    int firstIntZero = -1;
+    QChar quote;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if ((c == u'E' || c == u'e') && i + 1 < text.size()
+                   && (text.at(i + 1) == u'+' || text.at(i + 1) == u'-')) {
+            s.scientific = true;
+            break; // the exponent's own zeros are not places of the number
+        } else if (c == u'0' || c == u'#') {
+            if (afterPoint) {
+                ++s.fracPlaces;
+                if (c == u'0')
+                    s.fracZeros = s.fracPlaces;
+            } else {
+                if (c == u'0' && firstIntZero < 0)
+                    firstIntZero = s.intPlaces;
+                ++s.intPlaces;
+            }
+        } else if (c == u'.' && !afterPoint) {
+            afterPoint = true;
+        } else if (c == u',') {
+            s.thousands = true;
+        }
+    }
+    if (firstIntZero >= 0)
+        s.intZeros = s.intPlaces - firstIntZero;
+    return s;
+}
+
+QString withThousands(const QString &digits, qsizetype index, bool thousands)
+{
+    const qsizetype fromRight = digits.size() - 1 - index;
+    if (thousands && fromRight > 0 && fromRight % 3 == 0)
+        return QString(digits.at(index)) + kThousandSep;
+    return QString(digits.at(index));
+}
+
+// Writes `d` into the section's places; literals stay where they stand.
+QString render(const Section &s, QString integer, QString fraction, const QString &exponentPart)
+{
+    if (integer.size() < s.intZeros)
+        integer.prepend(QString(s.intZeros - integer.size(), u'0'));
+    while (fraction.size() > s.fracZeros && fraction.endsWith(u'0'))
+        fraction.chop(1);
+    const qsizetype n = integer.size();
+    QString out;
+    int intPlace = 0;
+    int fracPlace = 0;
+    bool afterPoint = false;
+    QChar quote;
+    for (qsizetype i = 0; i < s.text.size(); ++i) {
+        const QChar c = s.text.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            else
+                out += c;
+            continue;
+        }
+        if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (s.scientific && (c == u'E' || c == u'e') && i + 1 < s.text.size()
+                   && (s.text.at(i + 1) == u'+' || s.text.at(i + 1) == u'-')) {
+            out += exponentPart;
+            ++i;
+            while (i + 1 < s.text.size() && s.text.at(i + 1) == u'0')
+                ++i;
+        } else if (c == u'0' || c == u'#') {
+            if (afterPoint) {
+                if (fracPlace < fraction.size())
+                    out += fraction.at(fracPlace);
+                ++fracPlace;
+            } else {
+                const qsizetype j = intPlace - (s.intPlaces - n);
+                if (intPlace == 0 && j > 0) {
+                    for (qsizetype k = 0; k <= j; ++k)
+                        out += withThousands(integer, k, s.thousands);
+                } else if (j >= 0) {
+                    out += withThousands(integer, j, s.thousands);
+                }
+                ++intPlace;
+            }
+        } else if (c == u'.' && !afterPoint) {
+            afterPoint = true;
+            if (!fraction.isEmpty())
+                out += kDecimalSep;
+        } else if (c != u',') {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString formatScientific(const Section &s, double v)
+{
+    const int lead = std::max(1, s.intPlaces);
+    const int significant = std::min(lead + s.fracPlaces, 15);
+    int exponent = 0;
+    QString mantissa(significant, u'0');
+    if (v != 0) {
+        // Rounded half up on the 15-digit text, as the fixed forms are.
+        const QString e = QString::number(std::fabs(v), 'e', 14);
+        QString digits = e.left(1) + e.mid(2, 14);
+        exponent = e.mid(e.indexOf(u'e') + 1).toInt();
+        const bool up = significant < digits.size() && digits.at(significant) >= u'5';
+        digits.truncate(significant);
+        if (up) {
+            int i = significant - 1;
+            for (; i >= 0 && digits[i] == u'9'; --i)
+                digits[i] = u'0';
+            if (i >= 0) {
+                digits[i] = QChar(digits[i].unicode() + 1);
+            } else {
+                digits = u'1' + digits.left(significant - 1);
+                ++exponent;
+            }
+        }
+        mantissa = digits;
+        exponent -= lead - 1;
+    }
+    QString integer = mantissa.left(lead);
+    while (!integer.isEmpty() && integer.front() == u'0')
+        integer.remove(0, 1);
+    const qsizetype plusAt = std::max(s.text.indexOf(u"E+"), s.text.indexOf(u"e+"));
+    const bool alwaysSign = plusAt >= 0;
+    const qsizetype signAt =
+        alwaysSign ? plusAt : std::max(s.text.indexOf(u"E-"), s.text.indexOf(u"e-"));
+    int zeros = 0;
+    for (qsizetype i = signAt + 2; i < s.text.size() && s.text.at(i) == u'0'; ++i)
+        ++zeros;
+    QString exp = QString::number(std::abs(exponent)).rightJustified(zeros, u'0');
+    exp.prepend(exponent < 0 ? u"-" : (alwaysSign ? u"+" : u""));
+    exp.prepend(s.text.at(signAt));
+    return render(s, integer, mantissa.mid(lead), exp);
+}
+
+QStringList sectionsOf(const QString &mask)
+{
+    QStringList parts;
+    QString current;
+    QChar quote;
+    for (const QChar c : mask) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c == u';') {
+            parts << current;
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    parts << current;
+    return parts;
+}
+
+QString generalForm(double v)
+{
+    QString s = QString::number(v, 'g', 15);
+    s.replace(u'.', kDecimalSep);
+    s.replace(u'e', u'E');
+    return s;
+}
+
+} // namespace
+
+double Arredondar(int Decimals, double Value)
+{
+    if (!std::isfinite(Value))
+        return Value;
+    const double power = std::pow(10.0, std::abs(Decimals));
+    const double scaled = Decimals >= 0 ? Value * power : Value / power;
+    // Through the 15-digit text: 1.005 * 100 is 100.49999999999999 in binary, 100.5 here.
+    const double y = QString::number(scaled, 'g', 15).toDouble();
+    double whole = std::trunc(y);
+    const double fraction = y - whole;
+    if (fraction >= 0.5)
+        whole += 1;
+    else if (fraction <= -0.5)
+        whole -= 1;
+    return Decimals >= 0 ? whole / power : whole * power;
+}
+
+QString formatFloat(const QString &mask, double v)
+{
+    if (mask.isEmpty() || !std::isfinite(v))
+        return generalForm(v);
+    const QStringList parts = sectionsOf(mask);
+    Section section = analyse(parts.at(0));
+    if (section.scientific) {
+        if (v < 0 && parts.size() > 1 && !parts.at(1).isEmpty())
+            return formatScientific(analyse(parts.at(1)), v);
+        return (v < 0 ? QStringLiteral("-") : QString()) + formatScientific(section, v);
+    }
+    Digits d = decimalDigits(v, section.fracPlaces);
+    bool negative = v < 0;
+    if (isZero(d)) {
+        negative = false; // no "-0,00"
+        if (parts.size() > 2 && !parts.at(2).isEmpty()) {
+            section = analyse(parts.at(2));
+            d = decimalDigits(0, section.fracPlaces);
+        }
+        return render(section, d.integer, d.fraction, QString());
+    }
+    if (negative && parts.size() > 1 && !parts.at(1).isEmpty()) {
+        const Section neg = analyse(parts.at(1));
+        const Digits nd = decimalDigits(v, neg.fracPlaces);
+        return render(neg, nd.integer, nd.fraction, QString());
+    }
+    const QString body = render(section, d.integer, d.fraction, QString());
+    return negative ? u'-' + body : body;
+}
+
+std::optional<double> parseFloat(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral(
+        "^\\s*([^0-9,.+-]*?)\\s*([+-]?)\\s*([^0-9,.+-]*?)\\s*"
+        "((?:\\d{1,3}(?:\\.\\d{3})+|\\d+)(?:,\\d*)?|,\\d+)"
+        "\\s*([^0-9,.+-]*)\\s*$"));
+    const QRegularExpressionMatch m = number.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    QString digits = m.captured(4);
+    digits.remove(kThousandSep);
+    digits.replace(kDecimalSep, u'.');
+    bool ok = false;
+    const double value = digits.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return m.captured(2) == u"-" ? -value : value;
+}
+
+} // namespace kd::text
