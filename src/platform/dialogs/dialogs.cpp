@@ -1,0 +1,114 @@
+#include "platform/dialogs/dialogs.h"
+
+#include "platform/dialogs/dialogbackend.h"
+
+namespace kd::dialogs {
+
+namespace {
+bool s_inputBlocked = false;
+}
+
+Button message(Icon icon, const QString &title, const QString &text, Buttons buttons,
+               Button defaultButton)
+{
+    MessageRequest request;
+    request.icon = icon;
+    request.title = title;
+    request.text = text;
+    request.buttons = buttons;
+    request.defaultButton = defaultButton;
+    return backend().message(request);
+}
+
+void information(const QString &title, const QString &text)
+{
+    message(Icon::Information, title, text);
+}
+
+void warning(const QString &title, const QString &text)
+{
+    message(Icon::Warning, title, text);
+}
+
+void error(const QString &title, const QString &text)
+{
+    message(Icon::Critical, title, text);
+}
+
+Button question(const QString &title, const QString &text, Buttons buttons,
+                Button defaultButton)
+{
+    return message(Icon::Question, title, text, buttons, defaultButton);
+}
+
+bool inputText(const QString &title, const QString &prompt, QString *value, Echo echo)
+{
+    InputRequest request;
+    request.title = title;
+    request.prompt = prompt;
+    request.value = value ? *value : QString();
+    request.echo = echo;
+    QString answer = request.value;
+    if (!backend().input(request, &answer))
+        return false;
+    if (value)
+        *value = answer;
+    return true;
+}
+
+QString inputBox(const QString &title, const QString &prompt, const QString &defaultValue)
+{
+    QString value = defaultValue;
+    return inputText(title, prompt, &value) ? value : defaultValue;
+}
+
+bool ExibirDialogo(const QString &mensagem, const QString &caption, TfrmDialogTipo tipo)
+{
+    // An earlier step may have blocked the input; the user must be able to answer.
+    liberarEntrada();
+    return backend().exibirDialogo(mensagem, caption, tipo);
+}
+
+void Aguarde(const QString &sTitulo, const QString &sTexto, int timeOut, bool bMostra,
+             bool fechaAutomatico)
+{
+    WaitRequest request;
+    request.titulo = sTitulo;
+    request.texto = sTexto;
+    request.timeOut = timeOut;
+    request.mostra = bMostra;
+    request.fechaAutomatico = fechaAutomatico;
+    backend().aguarde(request);
+}
+
+void FechaAguarde()
+{
+    Aguarde(QString(), QString(), 0, false, false);
+}
+
+void mostraStatus(const QString &text)
+{
+    backend().status(text, true);
+}
+
+void fechaStatus()
+{
+    backend().status(QString(), false);
+}
+
+void bloquearEntrada()
+{
+    s_inputBlocked = true;
+}
+
+void liberarEntrada()
+{
+    s_inputBlocked = false;
+}
+
+bool entradaBloqueada()
+{
+    return s_inputBlocked;
+}
+
+} // namespace kd::dialogs
