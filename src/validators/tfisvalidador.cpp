@@ -1,0 +1,177 @@
+#include "validators/tfisvalidador.h"
+
+#include "validators/documentrules.h"
+#include "validators/formatting.h"
+#include "validators/textrules.h"
+#include "validators/validationerror.h"
+
+namespace kd::validators {
+
+namespace {
+
+const char *kindName(TFisValTipoDocto tipo)
+{
+    switch (tipo) {
+    case TFisValTipoDocto::docCPF: return "CPF";
+    case TFisValTipoDocto::docCNPJ: return "CNPJ";
+    case TFisValTipoDocto::docUF: return "UF";
+    case TFisValTipoDocto::docInscEst: return "Inscrição Estadual";
+    case TFisValTipoDocto::docNumCheque: return "Número de Cheque";
+    case TFisValTipoDocto::docPIS: return "PIS";
+    case TFisValTipoDocto::docCEP: return "CEP";
+    case TFisValTipoDocto::docCartaoCredito: return "Número de Cartão";
+    case TFisValTipoDocto::docSuframa: return "SUFRAMA";
+    case TFisValTipoDocto::docGTIN: return "GTIN";
+    case TFisValTipoDocto::docRenavam: return "Renavam";
+    case TFisValTipoDocto::docEmail: return "E-Mail";
+    case TFisValTipoDocto::docCNH: return "Carteira Nacional de Habilitação";
+    case TFisValTipoDocto::docPrefixoGTIN: return "Prefixo do Código GTIN";
+    case TFisValTipoDocto::docCAEPF: return "CAEPF";
+    case TFisValTipoDocto::docPlacaMercosul: return "Placa";
+    case TFisValTipoDocto::docCNS: return "Número Cartão Nacional do SUS";
+    }
+    return nullptr;
+}
+
+using Rule = void (*)(detail::RuleContext &);
+
+Rule ruleOf(TFisValTipoDocto tipo)
+{
+    switch (tipo) {
+    case TFisValTipoDocto::docCPF: return detail::checkCpf;
+    case TFisValTipoDocto::docCNPJ: return detail::checkCnpj;
+    case TFisValTipoDocto::docUF: return detail::checkUf;
+    case TFisValTipoDocto::docInscEst: return detail::checkStateRegistration;
+    case TFisValTipoDocto::docNumCheque: return detail::checkCheque;
+    case TFisValTipoDocto::docPIS: return detail::checkPis;
+    case TFisValTipoDocto::docCEP: return detail::checkCep;
+    case TFisValTipoDocto::docCartaoCredito: return detail::checkCardNumber;
+    case TFisValTipoDocto::docSuframa: return detail::checkSuframa;
+    case TFisValTipoDocto::docGTIN: return detail::checkGtin;
+    case TFisValTipoDocto::docRenavam: return detail::checkRenavam;
+    case TFisValTipoDocto::docEmail: return detail::checkEmail;
+    case TFisValTipoDocto::docCNH: return detail::checkCnh;
+    case TFisValTipoDocto::docPrefixoGTIN: return detail::checkGtinPrefix;
+    case TFisValTipoDocto::docCAEPF: return detail::checkCaepf;
+    case TFisValTipoDocto::docPlacaMercosul: return detail::checkMercosurPlate;
+    case TFisValTipoDocto::docCNS: return detail::checkCns;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::string TFisValidador::cleaned() const
+{
+    if (m_tipoDocto == TFisValTipoDocto::docEmail)
+        return detail::trim(m_documento);
+    return detail::trim(
+        detail::upperAscii(detail::removeCodePoints(m_documento, m_ignorarChar)));
+}
+
+void TFisValidador::setDocumento(const std::string &documento)
+{
+    if (documento == m_documento)
+        return;
+    m_documento = documento;
+    m_msgErro = "Função Validar não foi chamada";
+    m_digitoCalculado.clear();
+    m_docto = cleaned();
+}
+
+bool TFisValidador::Validar()
+{
+    m_msgErro.clear();
+    m_docto = cleaned();
+    m_digitoCalculado.clear();
+
+    const Rule rule = ruleOf(m_tipoDocto);
+    if (!rule)
+        throw ValidationError("Tipo de documento informado inválido!");
+
+    if (m_docto.empty()) {
+        if (m_permiteVazio)
+            return true;
+        m_msgErro = std::string(kindName(m_tipoDocto)) + " não pode ser vazio.";
+    } else {
+        detail::RuleContext ctx{m_docto,         m_documento, m_complemento, m_ajustarTamanho,
+                                m_exibeDigitoCorreto, m_modulo, {}, {}};
+        rule(ctx);
+        m_docto = std::move(ctx.docto);
+        m_msgErro = std::move(ctx.msgErro);
+        m_digitoCalculado = std::move(ctx.digitoCalculado);
+    }
+
+    if (m_msgErro.empty())
+        return true;
+    if (m_onMsgErro)
+        m_onMsgErro(m_msgErro);
+    if (m_raiseExcept)
+        throw ValidationError(m_msgErro);
+    return false;
+}
+
+std::string TFisValidador::Formatar() const
+{
+    const std::string docto = cleaned();
+    switch (m_tipoDocto) {
+    case TFisValTipoDocto::docCPF: return FormatarCPF(docto);
+    case TFisValTipoDocto::docCNPJ: return FormatarCNPJ(docto);
+    case TFisValTipoDocto::docInscEst: return FormatarIE(docto, m_complemento);
+    case TFisValTipoDocto::docNumCheque: return FormatarCheque(docto);
+    case TFisValTipoDocto::docPIS: return FormatarPIS(docto);
+    case TFisValTipoDocto::docCEP: return FormatarCEP(docto);
+    case TFisValTipoDocto::docSuframa: return FormatarSUFRAMA(docto);
+    case TFisValTipoDocto::docCAEPF: return FormatarCAEPF(docto);
+    case TFisValTipoDocto::docPlacaMercosul: return FormatarPlaca(docto);
+    default: return docto;
+    }
+}
+
+std::string ValidarDocumento(TFisValTipoDocto tipo, const std::string &documento,
+                             const std::string &complemento)
+{
+    TFisValidador validador;
+    validador.setTipoDocto(tipo);
+    validador.setRaiseExcept(false);
+    validador.setPermiteVazio(false);
+    validador.setDocumento(documento);
+    validador.setComplemento(complemento);
+    if (validador.Validar())
+        return std::string();
+    return validador.MsgErro();
+}
+
+std::string ValidarCPF(const std::string &documento)
+{
+    return ValidarDocumento(TFisValTipoDocto::docCPF, documento);
+}
+
+std::string ValidarCNPJ(const std::string &documento)
+{
+    return ValidarDocumento(TFisValTipoDocto::docCNPJ, documento);
+}
+
+std::string ValidarIE(const std::string &documento, const std::string &uf)
+{
+    return ValidarDocumento(TFisValTipoDocto::docInscEst, documento, uf);
+}
+
+std::string ValidarGTIN(const std::string &documento)
+{
+    return ValidarDocumento(TFisValTipoDocto::docGTIN, documento);
+}
+
+std::string ValidarPrefixoGTIN(const std::string &documento)
+{
+    return ValidarDocumento(TFisValTipoDocto::docPrefixoGTIN, documento);
+}
+
+std::string ValidarCNPJouCPF(const std::string &documento)
+{
+    const std::size_t digits = detail::digitsOnly(documento).size();
+    return ValidarDocumento(digits > 11 ? TFisValTipoDocto::docCNPJ : TFisValTipoDocto::docCPF,
+                            documento);
+}
+
+} // namespace kd::validators
