@@ -233,11 +233,9 @@ bool IniFile::setValue(const QString &section, const QString &key, const QString
     }
     Line entry = parse(k + u'=' + written);
     entry.value = value;
-    qsizetype header = findSection(s);
+    const qsizetype header = findSection(s);
     if (header < 0) {
-        if (!m_lines.empty() && !m_lines.back().raw.trimmed().isEmpty())
-            m_lines.push_back(parse(QString()));
-        m_lines.push_back(parse(u'[' + s + u']'));
+        addSection(s);
         m_lines.push_back(entry);
     } else {
         // After the section's last entry, so trailing blank lines stay between sections.
@@ -246,6 +244,20 @@ bool IniFile::setValue(const QString &section, const QString &key, const QString
             --pos;
         m_lines.insert(m_lines.begin() + pos, entry);
     }
+    reindex();
+    return true;
+}
+
+bool IniFile::addSection(const QString &section)
+{
+    const QString s = section.trimmed();
+    if (hasLineBreak(s) || s.contains(u']'))
+        return false;
+    if (findSection(s) >= 0)
+        return true;
+    if (!m_lines.empty() && !m_lines.back().raw.trimmed().isEmpty())
+        m_lines.push_back(parse(QString()));
+    m_lines.push_back(parse(u'[' + s + u']'));
     reindex();
     return true;
 }

@@ -40,6 +40,8 @@ public:
     // False, and nothing changed, for a name or value that one line cannot hold (line
     // breaks, "=" or a leading "[" or ";" in a key, "]" in a section name).
     bool setValue(const QString &section, const QString &key, const QString &value);
+    // An empty section, when none of that name exists; false for a name a line cannot hold.
+    bool addSection(const QString &section);
     void removeKey(const QString &section, const QString &key);
     void removeSection(const QString &section);
 
