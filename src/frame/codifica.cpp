@@ -1,0 +1,129 @@
+#include "frame/codifica.h"
+
+#include "platform/db/error.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+
+#include <QThread>
+
+namespace kd::frame {
+
+namespace {
+
+const QString kCreatedText = QStringLiteral("Criado Automaticamente");
+
+// SEQUENCIA of 0, empty or negative hands out 1 and leaves 2.
+const QString kNextExpression = QStringLiteral(
+    "case when sequencia is null or sequencia < 1 then 2 else sequencia + 1 end");
+
+// Lets the other writer finish before the next attempt; grows a little with each attempt so
+// that several workstations on one counter spread out.
+void pause(int attempt)
+{
+    if (attempt > 2)
+        QThread::usleep(static_cast<unsigned long>(std::min(attempt, 50)) * 200);
+}
+
+} // namespace
+
+QString codeText(qint64 n)
+{
+    return QString::number(n).rightJustified(6, QLatin1Char('0'));
+}
+
+Codifica::Codifica(const db::ConnectionParams &params)
+    : m_connection(std::make_unique<db::Connection>(QStringLiteral("codifica"), params))
+{
+    m_connection->open();
+}
+
+Codifica::~Codifica() = default;
+
+void Codifica::repoint(const QString &host, const QString &database)
+{
+    m_connection->repoint(host, database);
+}
+
+QString Codifica::codifica(const QString &tabela)
+{
+    return codeText(takeNext(tabela));
+}
+
+qint64 Codifica::takeNext(const QString &tabela)
+{
+    db::Connection &connection = *m_connection;
+    bool insertFailed = false;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            db::Transaction transaction(connection);
+            QVariant next;
+            if (connection.isFirebird()) {
+                // Firebird 3 answers one row, NULL when no counter row matched.
+                next = db::scalar(connection,
+                                  QStringLiteral("update c000000 set sequencia = ")
+                                      + kNextExpression
+                                      + QStringLiteral(" where codigo = ? returning sequencia"),
+                                  {tabela});
+            } else {
+                QSqlQuery update = db::exec(
+                    connection,
+                    QStringLiteral("update c000000 set sequencia = last_insert_id(")
+                        + kNextExpression + QStringLiteral(") where codigo = ?"),
+                    {tabela});
+                if (update.numRowsAffected() > 0)
+                    next = db::scalar(connection, QStringLiteral("select last_insert_id()"));
+            }
+            if (!next.isNull() && next.isValid()) {
+                transaction.commit();
+                return next.toLongLong() - 1;
+            }
+            try {
+                db::exec(connection,
+                         QStringLiteral("insert into c000000 (codigo, tabela, sequencia) "
+                                        "values (?, ?, 2)"),
+                         {tabela, kCreatedText});
+            } catch (const db::Error &error) {
+                // Another workstation created the row first: take the number from it.
+                if (insertFailed || error.isUpdateConflict())
+                    throw;
+                insertFailed = true;
+                transaction.rollback();
+                continue;
+            }
+            transaction.commit();
+            return 1;
+        } catch (const db::Error &error) {
+            if (!error.isUpdateConflict() || attempt >= kMaxAttempts)
+                throw;
+            pause(attempt);
+        }
+    }
+}
+
+bool Codifica::devolve(const QString &tabela, const QString &codigo)
+{
+    bool ok = false;
+    const qint64 number = codigo.trimmed().toLongLong(&ok);
+    if (!ok || number < 1)
+        return false;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            db::Transaction transaction(*m_connection);
+            // Only while nobody took a code after this one.
+            QSqlQuery update = db::exec(
+                *m_connection,
+                QStringLiteral("update c000000 set sequencia = ? "
+                               "where codigo = ? and sequencia = ?"),
+                {number, tabela, number + 1});
+            const bool moved = update.numRowsAffected() == 1;
+            transaction.commit();
+            return moved;
+        } catch (const db::Error &error) {
+            if (!error.isUpdateConflict() || attempt >= kMaxAttempts)
+                throw;
+            pause(attempt);
+        }
+    }
+}
+
+} // namespace kd::frame
