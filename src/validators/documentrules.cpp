@@ -110,8 +110,10 @@ bool isUf(const std::string &uf)
 
 void checkCpf(RuleContext &ctx)
 {
+    // Only shorter numbers are filled: cutting a longer one would accept a mistyped CPF
+    // as another person's number.
     if (ctx.ajustarTamanho)
-        ctx.docto = zeroFill(ctx.docto, 11);
+        ctx.docto = zeroPad(ctx.docto, 11);
     const std::string &d = ctx.docto;
     if (d.size() != 11 || !isAllDigits(d)) {
         fail(ctx, "CPF deve ter 11 dígitos. (Apenas números)");

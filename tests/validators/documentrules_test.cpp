@@ -159,8 +159,8 @@ TEST(DocumentRules, Email)
 {
     runRows(TFisValTipoDocto::docEmail, {
         {"valid", "ana.silva@loja.com.br", "", {}, "", ""},
-        {"seven characters", "a.b@c.d", "", {}, "e-mail não pode conter menos do que 8 caracteres!",
-         ""},
+        {"seven characters", "a.b@c.d", "", {},
+         "e-mail não pode conter menos do que 8 caracteres!", ""},
         {"eight characters", "ab.c@d.e", "", {}, "", ""},
         {"two at signs", "ana@silva@loja.com", "", {}, "e-mail inválido!", ""},
         {"no at sign", "ana.silva.loja.com", "", {}, "e-mail inválido!", ""},

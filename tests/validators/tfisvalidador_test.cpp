@@ -41,6 +41,8 @@ TEST(TFisValidador, ChecksCpfAndCnpj)
         {"cpf zero-filled then refused by digits", T::docCPF, "9", {true, false}, false,
          "CPF inválido.", "00"},
         {"cpf zero-filled valid", T::docCPF, "191", {true, false}, true, "", "91"},
+        {"cpf too long is not cut", T::docCPF, "123.456.789-091", {true, false}, false,
+         "CPF deve ter 11 dígitos. (Apenas números)", ""},
         {"cnpj valid", T::docCNPJ, "12.345.678/0001-95", {}, true, "", "95"},
         {"cnpj wrong digits shown", T::docCNPJ, "12.345.678/0001-00", {false, true}, false,
          "CNPJ inválido... Digito calculado: 95", "95"},
