@@ -43,6 +43,15 @@ QMessageBox::StandardButton toQt(Button button)
     return QMessageBox::NoButton;
 }
 
+// The window a box belongs to: the active one, unless that is a passing wait or status
+// window, whose hiding must not take the box with it.
+QWidget *dialogParent()
+{
+    QWidget *active = QApplication::activeWindow();
+    if (qobject_cast<TFAguarde *>(active) || qobject_cast<TfrmStatus *>(active))
+        return nullptr;
+    return active;
+}
 } // namespace
 
 QString QtDialogBackend::buttonCaption(Button button)
@@ -63,7 +72,7 @@ QString QtDialogBackend::buttonCaption(Button button)
 
 std::unique_ptr<QMessageBox> QtDialogBackend::createMessageBox(const MessageRequest &request)
 {
-    auto box = std::make_unique<QMessageBox>(QApplication::activeWindow());
+    auto box = std::make_unique<QMessageBox>(dialogParent());
     box->setWindowTitle(request.title);
     // Messages carry names and answers of outside services: never read them as markup.
     box->setTextFormat(Qt::PlainText);
@@ -88,7 +97,7 @@ std::unique_ptr<QMessageBox> QtDialogBackend::createMessageBox(const MessageRequ
 
 std::unique_ptr<QInputDialog> QtDialogBackend::createInputDialog(const InputRequest &request)
 {
-    auto dialog = std::make_unique<QInputDialog>(QApplication::activeWindow());
+    auto dialog = std::make_unique<QInputDialog>(dialogParent());
     dialog->setInputMode(QInputDialog::TextInput);
     dialog->setWindowTitle(request.title);
     dialog->setLabelText(request.prompt);
@@ -156,17 +165,18 @@ void QtDialogBackend::status(const QString &text, bool visible)
 {
     if (!haveGui(text))
         return;
+    if (!visible) {
+        if (TfrmStatus *window = TfrmStatus::current())
+            window->hide();
+        return;
+    }
     TfrmStatus *window = TfrmStatus::instance();
     window->lblStatus->setText(text);
-    if (visible) {
-        if (const QWidget *main = QApplication::activeWindow(); main && main != window)
-            window->move(main->geometry().center() - window->rect().center());
-        window->show();
-        window->raise();
-        QCoreApplication::processEvents();
-    } else {
-        window->hide();
-    }
+    if (const QWidget *main = dialogParent())
+        window->move(main->geometry().center() - window->rect().center());
+    window->show();
+    window->raise();
+    QCoreApplication::processEvents();
 }
 
 } // namespace kd::dialogs

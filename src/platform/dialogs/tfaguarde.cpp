@@ -29,10 +29,12 @@ TFAguarde::TFAguarde(QWidget *parent)
     auto *panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Panel1"));
     m_lbTitulo = new QLabel(panel);
+    m_lbTitulo->setTextFormat(Qt::PlainText);
     m_lbTitulo->setObjectName(QStringLiteral("lbTitulo"));
     m_lbTitulo->setAlignment(Qt::AlignCenter);
     m_lbTitulo->setFont(tahomaBold(19));
     m_lbTexto = new QLabel(panel);
+    m_lbTexto->setTextFormat(Qt::PlainText);
     m_lbTexto->setObjectName(QStringLiteral("lbTexto"));
     m_lbTexto->setAlignment(Qt::AlignCenter);
     m_lbTexto->setWordWrap(true);

@@ -46,6 +46,7 @@ TfrmDialog::TfrmDialog(QWidget *parent)
     m_imgIco->setAlignment(Qt::AlignCenter);
 
     m_lblmen = new QLabel(this);
+    m_lblmen->setTextFormat(Qt::PlainText);
     m_lblmen->setObjectName(QStringLiteral("lblmen"));
     m_lblmen->setFont(segoe(16));
     m_lblmen->setWordWrap(true);

@@ -8,6 +8,9 @@
 namespace kd::dialogs {
 
 namespace {
+// Closing frees the window; the next use builds a new one.
+QPointer<TfrmStatus> s_window;
+
 QFont tahoma(int pixels, bool bold)
 {
     QFont font(QStringLiteral("Tahoma"));
@@ -33,6 +36,7 @@ TfrmStatus::TfrmStatus(QWidget *parent)
     title->setFont(tahoma(13, false));
     title->setStyleSheet(QStringLiteral("background-color: silver; color: white;"));
     lblStatus = new QLabel(panel);
+    lblStatus->setTextFormat(Qt::PlainText);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     lblStatus->setFont(tahoma(15, true));
     lblStatus->setStyleSheet(QStringLiteral("background-color: grey; color: black;"));
@@ -49,14 +53,17 @@ TfrmStatus::TfrmStatus(QWidget *parent)
 
 TfrmStatus *TfrmStatus::instance()
 {
-    // Closing frees the window; the next use builds a new one.
-    static QPointer<TfrmStatus> window;
-    if (!window) {
-        window = new TfrmStatus;
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, window.data(),
+    if (!s_window) {
+        s_window = new TfrmStatus;
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, s_window.data(),
                          &QObject::deleteLater);
     }
-    return window;
+    return s_window;
+}
+
+TfrmStatus *TfrmStatus::current()
+{
+    return s_window;
 }
 
 } // namespace kd::dialogs

@@ -18,6 +18,8 @@ public:
 
     // The window of the program, created on first use.
     static TfrmStatus *instance();
+    // The window if it exists now, else nullptr.
+    static TfrmStatus *current();
 
     QLabel *lblStatus = nullptr;
 };

@@ -77,6 +77,13 @@ TEST(TfrmDialogWindow, ConfirmCaptionAndCancelButtonFollowTheKind)
     }
 }
 
+TEST(TfrmDialogWindow, MessageIsShownAsPlainText)
+{
+    TfrmDialog dialog;
+    dialog.prepare("<b>ARROZ</b> & <i>FEIJÃO</i>", "", tdtInfo);
+    EXPECT_EQ(child<QLabel>(&dialog, "lblmen")->textFormat(), Qt::PlainText);
+}
+
 TEST(TfrmDialogWindow, LongMessageGrowsTheDialogByTheLabelsGrowth)
 {
     const QString longText = QString("Esta mensagem tem muitas palavras e não cabe. ").repeated(8);
