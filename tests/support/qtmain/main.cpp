@@ -1,4 +1,10 @@
-// Test main for executables that create widgets: one QApplication for the whole run.
+// Test main for executables that create widgets: one QApplication for the whole run, and a
+// strict dialog back-end so that a message box nobody scripted fails the test at once
+// instead of waiting for a click that never comes.
+#include "platform/dialogs/dialogbackend.h"
+#include "platform/dialogs/scopeddialogscript.h"
+#include "platform/dialogs/scripteddialogs.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -7,5 +13,14 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+
+    const auto failUnscripted = [](const QString &problem) {
+        ADD_FAILURE() << problem.toStdString();
+    };
+    kd::dialogs::ScopedDialogScript::setDefaultFailureHandler(failUnscripted);
+    static kd::dialogs::ScriptedDialogs strict;
+    strict.setFailureHandler(failUnscripted);
+    kd::dialogs::setBackend(&strict);
+
     return RUN_ALL_TESTS();
 }
