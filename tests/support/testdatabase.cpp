@@ -16,6 +16,7 @@
 #include <netinet/in.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kd::testing {
@@ -133,7 +134,8 @@ db::ConnectionParams TestDatabase::embeddedParams(const QString &path)
     return params;
 }
 
-QString TestDatabase::templateFile(const QString &name, const DatabaseBuilder &builder)
+void TestDatabase::copyTemplate(const QString &name, const DatabaseBuilder &builder,
+                                const QString &destination)
 {
     static const QRegularExpression safeName(QStringLiteral("^[A-Za-z0-9_-]+$"));
     if (!safeName.match(name).hasMatch())
@@ -142,47 +144,47 @@ QString TestDatabase::templateFile(const QString &name, const DatabaseBuilder &b
     QDir().mkpath(folder);
     const QString target = folder + QLatin1Char('/') + name + QStringLiteral(".fdb");
 
+    // The copy is made under the lock too, so no other program replaces the file meanwhile.
     FileLock lock(folder + QLatin1Char('/') + name + QStringLiteral(".lock"));
     const QFileInfo info(target);
-    if (info.exists() && info.lastModified() >= programTime())
-        return target;
-
-    const QString building = folder + QLatin1Char('/') + name + QStringLiteral(".")
-                             + QString::number(QCoreApplication::applicationPid())
-                             + QStringLiteral(".building");
-    QFile::remove(building);
-    try {
-        const db::ConnectionParams params = embeddedParams(building);
-        db::createFirebirdDatabase(params);
-        db::Connection connection(QStringLiteral("template"), params);
-        connection.open();
-        if (builder)
-            builder(connection);
-        connection.close();
-    } catch (...) {
+    if (!info.exists() || info.lastModified() < programTime()) {
+        const QString building = folder + QLatin1Char('/') + name + QStringLiteral(".")
+                                 + QString::number(QCoreApplication::applicationPid())
+                                 + QStringLiteral(".building");
         QFile::remove(building);
-        throw;
+        try {
+            const db::ConnectionParams params = embeddedParams(building);
+            db::createFirebirdDatabase(params);
+            db::Connection connection(QStringLiteral("template"), params);
+            connection.open();
+            if (builder)
+                builder(connection);
+            connection.close();
+        } catch (...) {
+            QFile::remove(building);
+            throw;
+        }
+        QFile::remove(target);
+        if (!QFile::rename(building, target))
+            throw db::Error(QStringLiteral("Cannot move %1 to %2").arg(building, target));
     }
-    QFile::remove(target);
-    if (!QFile::rename(building, target))
-        throw db::Error(QStringLiteral("Cannot move %1 to %2").arg(building, target));
-    return target;
+    copyFile(target, destination);
 }
 
 TestDatabase::TestDatabase()
-    : TestDatabase(templateFile(QStringLiteral("empty"), {}))
+    : TestDatabase(QStringLiteral("empty"), {})
 {
 }
 
 TestDatabase TestDatabase::fromTemplate(const QString &name, const DatabaseBuilder &builder)
 {
-    return TestDatabase(templateFile(name, builder));
+    return TestDatabase(name, builder);
 }
 
-TestDatabase::TestDatabase(const QString &templatePath)
+TestDatabase::TestDatabase(const QString &templateName, const DatabaseBuilder &builder)
 {
     m_params = embeddedParams(scratchFolder() + QLatin1Char('/') + uniqueName());
-    copyFile(templatePath, m_params.database);
+    copyTemplate(templateName, builder, m_params.database);
     m_connection = std::make_unique<db::Connection>(QStringLiteral("test"), m_params);
     m_connection->open();
 }
@@ -229,13 +231,11 @@ std::unique_ptr<ServerTestDatabase> ServerTestDatabase::create(QString *reason,
                                    "(run scripts/services start)"));
 
     const QString folder = QString::fromLatin1(kServerFolder);
-    QDir().mkpath(folder);
-    // The server runs as its own user and must be able to create files here.
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                      | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-                                      | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-                                      | QFileDevice::ReadOther | QFileDevice::WriteOther
-                                      | QFileDevice::ExeOther);
+    if (!QFileInfo::exists(folder)) {
+        // The server runs as its own user and must be able to create files here.
+        QDir().mkpath(folder);
+        ::chmod(kServerFolder, 01777);
+    }
     std::unique_ptr<ServerTestDatabase> database(new ServerTestDatabase);
     database->m_file = folder + QLatin1Char('/') + uniqueName();
     params.database = database->m_file;
@@ -244,7 +244,7 @@ std::unique_ptr<ServerTestDatabase> ServerTestDatabase::create(QString *reason,
     if (templateName.isEmpty())
         db::createFirebirdDatabase(params);
     else
-        copyFile(TestDatabase::templateFile(templateName, builder), database->m_file);
+        TestDatabase::copyTemplate(templateName, builder, database->m_file);
     database->m_connection = database->connect(QStringLiteral("server"));
     return database;
 }

@@ -39,13 +39,15 @@ public:
     // Another, independent connection to the same file (a second workstation in-process).
     std::unique_ptr<db::Connection> connect(const QString &label) const;
 
-    // The template file for name, built by builder when missing or stale.
-    static QString templateFile(const QString &name, const DatabaseBuilder &builder);
+    // Copies the template of that name to destination, building it first when missing or
+    // older than the test program.
+    static void copyTemplate(const QString &name, const DatabaseBuilder &builder,
+                             const QString &destination);
     // Embedded parameters for a database file.
     static db::ConnectionParams embeddedParams(const QString &path);
 
 private:
-    explicit TestDatabase(const QString &templatePath);
+    TestDatabase(const QString &templateName, const DatabaseBuilder &builder);
 
     db::ConnectionParams m_params;
     std::unique_ptr<db::Connection> m_connection;

@@ -135,33 +135,48 @@ TEST_F(ConnectionTest, RepointMovesTheConnectionToAnotherDatabase)
     EXPECT_EQ(db::scalar(c, "SELECT COUNT(*) FROM ONLY_THERE").toInt(), 0);
 }
 
-TEST(ServerDatabase, TwoConnectionsSeeEachOthersCommitsAndConflictsAreRecognised)
+namespace {
+
+// b's transaction starts before a commits a change to the row that b then writes.
+void expectSecondWriterRefused(db::Connection &a, db::Connection &b)
 {
-    QString why;
-    auto server = kt::ServerTestDatabase::create(&why);
-    if (!server)
-        GTEST_SKIP() << why.toStdString();
-    db::Connection &a = server->connection();
-    auto b = server->connect("second");
     db::exec(a, "CREATE TABLE T (CODIGO VARCHAR(6) NOT NULL PRIMARY KEY, N INTEGER)");
     db::exec(a, "INSERT INTO T VALUES ('000001', 1)");
-    EXPECT_EQ(db::scalar(*b, "SELECT N FROM T").toInt(), 1);
+    EXPECT_EQ(db::scalar(b, "SELECT N FROM T").toInt(), 1);
 
-    // b's transaction starts before a commits a change to the row b then writes.
-    b->begin();
+    b.begin();
     {
         db::Transaction work(a);
         db::exec(a, "UPDATE T SET N = 2 WHERE CODIGO = '000001'");
         work.commit();
     }
     try {
-        db::exec(*b, "UPDATE T SET N = 3 WHERE CODIGO = '000001'");
+        db::exec(b, "UPDATE T SET N = 3 WHERE CODIGO = '000001'");
         FAIL() << "the second writer must be refused";
     } catch (const db::Error &error) {
         EXPECT_TRUE(error.isUpdateConflict()) << error.what();
     }
-    b->rollback();
-    EXPECT_EQ(db::scalar(*b, "SELECT N FROM T").toInt(), 2);
+    b.rollback();
+    EXPECT_EQ(db::scalar(b, "SELECT N FROM T").toInt(), 2);
+}
+
+} // namespace
+
+TEST(ServerDatabase, TwoWorkstationsShareRowsAndASecondWriterGetsAConflict)
+{
+    QString why;
+    auto server = kt::ServerTestDatabase::create(&why);
+    if (!server)
+        GTEST_SKIP() << why.toStdString();
+    auto second = server->connect("second");
+    expectSecondWriterRefused(server->connection(), *second);
+}
+
+TEST(EmbeddedDatabase, TwoConnectionsInOneProcessGetAConflictToo)
+{
+    kt::TestDatabase database;
+    auto second = database.connect("second");
+    expectSecondWriterRefused(database.connection(), *second);
 }
 
 TEST(UpdateConflict, RecognisesTheEnginesTexts)

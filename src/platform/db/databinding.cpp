@@ -1,0 +1,251 @@
+#include "platform/db/databinding.h"
+
+#include "platform/db/dataset.h"
+#include "platform/db/error.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QTableView>
+
+#include <memory>
+
+namespace kd::db {
+
+namespace {
+
+// Set while a binding shows a value, so the control's change signal is not taken as input.
+using Guard = std::shared_ptr<bool>;
+
+class GuardScope
+{
+public:
+    explicit GuardScope(const Guard &guard)
+        : m_guard(guard)
+    {
+        *m_guard = true;
+    }
+    ~GuardScope() { *m_guard = false; }
+
+private:
+    Guard m_guard;
+};
+
+bool hasRowField(const Dataset &dataset, const QString &field)
+{
+    return dataset.isOpen() && dataset.hasField(field);
+}
+
+// Calls show whenever what the control should display may have changed.
+void follow(QWidget *widget, Dataset &dataset, const QString &field,
+            const std::function<void()> &show)
+{
+    QObject::connect(&dataset, &Dataset::currentChanged, widget, show);
+    QObject::connect(&dataset, &Dataset::stateChanged, widget, show);
+    QObject::connect(&dataset, &Dataset::fieldChanged, widget,
+                     [&dataset, field, show](int index) {
+                         if (dataset.fieldIndex(field) == index)
+                             show();
+                     });
+    show();
+}
+
+// Writes a control's value to the field; false when the dataset takes no input now.
+bool write(Dataset &dataset, const QString &field, const std::function<void(Field)> &assign)
+{
+    if (!hasRowField(dataset, field) || !dataset.isEditing())
+        return false;
+    try {
+        assign(dataset.field(field));
+    } catch (const Error &) {
+        // Not (yet) a valid value: the field keeps its last valid one.
+    }
+    return true;
+}
+
+} // namespace
+
+void bindLineEdit(QLineEdit *edit, Dataset &dataset, const QString &field)
+{
+    Guard guard = std::make_shared<bool>(false);
+    auto show = [edit, &dataset, field, guard] {
+        QString text;
+        if (hasRowField(dataset, field)) {
+            const Field f = dataset.field(field);
+            text = dataset.isEditing() ? f.asString() : f.displayText();
+        }
+        if (edit->text() != text) {
+            GuardScope scope(guard);
+            edit->setText(text);
+        }
+    };
+    follow(edit, dataset, field, show);
+    QObject::connect(edit, &QLineEdit::textChanged, &dataset,
+                     [&dataset, field, guard, show](const QString &text) {
+                         if (*guard)
+                             return;
+                         if (!write(dataset, field, [&](Field f) { f.setAsString(text); }))
+                             show();
+                     });
+    QObject::connect(edit, &QLineEdit::editingFinished, &dataset, [edit, &dataset, field,
+                                                                   guard] {
+        if (!hasRowField(dataset, field) || !dataset.isEditing())
+            return;
+        const QString text = dataset.field(field).asString();
+        if (edit->text() != text) {
+            GuardScope scope(guard);
+            edit->setText(text);
+        }
+    });
+}
+
+void bindComboBoxText(QComboBox *combo, Dataset &dataset, const QString &field)
+{
+    Guard guard = std::make_shared<bool>(false);
+    auto show = [combo, &dataset, field, guard] {
+        const QString text = hasRowField(dataset, field) ? dataset.field(field).asString()
+                                                         : QString();
+        if (combo->currentText() == text)
+            return;
+        GuardScope scope(guard);
+        if (combo->isEditable())
+            combo->setEditText(text);
+        else
+            combo->setCurrentIndex(combo->findText(text));
+    };
+    follow(combo, dataset, field, show);
+    QObject::connect(combo, &QComboBox::currentTextChanged, &dataset,
+                     [&dataset, field, guard, show](const QString &text) {
+                         if (*guard)
+                             return;
+                         if (!write(dataset, field, [&](Field f) { f.setAsString(text); }))
+                             show();
+                     });
+}
+
+void bindComboBoxIndex(QComboBox *combo, Dataset &dataset, const QString &field)
+{
+    Guard guard = std::make_shared<bool>(false);
+    auto show = [combo, &dataset, field, guard] {
+        int index = -1;
+        if (hasRowField(dataset, field) && !dataset.field(field).isNull())
+            index = dataset.field(field).asInt();
+        if (index >= combo->count())
+            index = -1;
+        if (combo->currentIndex() != index) {
+            GuardScope scope(guard);
+            combo->setCurrentIndex(index);
+        }
+    };
+    follow(combo, dataset, field, show);
+    QObject::connect(combo, &QComboBox::currentIndexChanged, &dataset,
+                     [&dataset, field, guard, show](int index) {
+                         if (*guard)
+                             return;
+                         const bool written = write(dataset, field, [&](Field f) {
+                             f.setValue(index < 0 ? QVariant() : QVariant(index));
+                         });
+                         if (!written)
+                             show();
+                     });
+}
+
+void bindCheckBox(QCheckBox *box, Dataset &dataset, const QString &field,
+                  const QVariant &checkedValue, const QVariant &uncheckedValue)
+{
+    Guard guard = std::make_shared<bool>(false);
+    const QString checkedText = valueToText(checkedValue);
+    auto show = [box, &dataset, field, guard, checkedText] {
+        const bool checked = hasRowField(dataset, field)
+                             && dataset.field(field).asString().trimmed() == checkedText;
+        if (box->isChecked() != checked) {
+            GuardScope scope(guard);
+            box->setChecked(checked);
+        }
+    };
+    follow(box, dataset, field, show);
+    QObject::connect(box, &QCheckBox::toggled, &dataset,
+                     [&dataset, field, guard, show, checkedValue, uncheckedValue](bool on) {
+                         if (*guard)
+                             return;
+                         const bool written = write(dataset, field, [&](Field f) {
+                             f.setValue(on ? checkedValue : uncheckedValue);
+                         });
+                         if (!written)
+                             show();
+                     });
+}
+
+void bindDateEdit(QDateEdit *edit, Dataset &dataset, const QString &field)
+{
+    Guard guard = std::make_shared<bool>(false);
+    auto show = [edit, &dataset, field, guard] {
+        QDate date;
+        if (hasRowField(dataset, field))
+            date = dataset.field(field).asDate();
+        if (!date.isValid())
+            date = edit->minimumDate();
+        if (edit->date() != date) {
+            GuardScope scope(guard);
+            edit->setDate(date);
+        }
+    };
+    follow(edit, dataset, field, show);
+    QObject::connect(edit, &QDateEdit::dateChanged, &dataset,
+                     [edit, &dataset, field, guard, show](const QDate &date) {
+                         if (*guard)
+                             return;
+                         const bool none = date == edit->minimumDate()
+                                           && !edit->specialValueText().isEmpty();
+                         const bool written = write(dataset, field, [&](Field f) {
+                             f.setValue(none ? QVariant() : QVariant(date));
+                         });
+                         if (!written)
+                             show();
+                     });
+}
+
+DatasetModel *bindTableView(QTableView *view, Dataset &dataset,
+                            const QList<GridColumn> &columns)
+{
+    auto *model = new DatasetModel(dataset, columns, view);
+    view->setModel(model);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    auto applyWidths = [view, model] {
+        for (int i = 0; i < model->columns().size(); ++i) {
+            if (model->columns().at(i).width > 0)
+                view->setColumnWidth(i, model->columns().at(i).width);
+        }
+    };
+    applyWidths();
+    QObject::connect(model, &QAbstractItemModel::modelReset, view, applyWidths);
+
+    Guard guard = std::make_shared<bool>(false);
+    auto selectCurrent = [view, model, &dataset, guard] {
+        const int row = dataset.recNo() - 1;
+        if (row < 0 || row >= model->rowCount() || model->columnCount() == 0)
+            return;
+        const QModelIndex current = view->currentIndex();
+        if (current.isValid() && current.row() == row)
+            return;
+        GuardScope scope(guard);
+        view->setCurrentIndex(model->index(row, current.isValid() ? current.column() : 0));
+    };
+    QObject::connect(&dataset, &Dataset::currentChanged, view, selectCurrent);
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged,
+                     &dataset, [&dataset, guard](const QModelIndex &current) {
+                         if (*guard || !current.isValid() || !dataset.isOpen())
+                             return;
+                         if (current.row() != dataset.recNo() - 1)
+                             dataset.setRecNo(current.row() + 1);
+                     });
+    selectCurrent();
+    return model;
+}
+
+} // namespace kd::db

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/db/datasetmodel.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QTableView;
+
+namespace kd::db {
+
+class Dataset;
+
+// Data-aware controls: each shows the field of the dataset's current row (through its
+// display format while browsing) and writes what the user changes back to the field while
+// the dataset is in edit or insert state; a change made while browsing is undone. A text
+// that is not a valid value of the field (a date being typed) leaves the field as it was,
+// and leaving the control shows the value that will be saved. The binding ends with the
+// control or the dataset.
+
+void bindLineEdit(QLineEdit *edit, Dataset &dataset, const QString &field);
+// The combo's text is the field's value.
+void bindComboBoxText(QComboBox *combo, Dataset &dataset, const QString &field);
+// The combo's index is the field's value (null: no item).
+void bindComboBoxIndex(QComboBox *combo, Dataset &dataset, const QString &field);
+// Checked when the field holds checkedValue; writes checkedValue or uncheckedValue.
+void bindCheckBox(QCheckBox *box, Dataset &dataset, const QString &field,
+                  const QVariant &checkedValue = 1, const QVariant &uncheckedValue = 0);
+// A null date shows the minimum date; with a special value text that date writes null.
+void bindDateEdit(QDateEdit *edit, Dataset &dataset, const QString &field);
+
+// A read-only grid over the dataset with those columns (none: every field); selecting a row
+// moves the dataset and moving the dataset selects its row. The model belongs to the view.
+DatasetModel *bindTableView(QTableView *view, Dataset &dataset,
+                            const QList<GridColumn> &columns = {});
+
+} // namespace kd::db

@@ -1,0 +1,149 @@
+#include "platform/db/databinding.h"
+#include "platform/db/dataset.h"
+#include "platform/db/query.h"
+
+#include "support/qtprinters.h"
+#include "support/testdatabase.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace db = kd::db;
+namespace kt = kd::testing;
+
+namespace {
+
+class DataBindingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        db::exec(m_db.connection(), "CREATE TABLE CLI (CODIGO VARCHAR(6) NOT NULL PRIMARY KEY,"
+                                    " NOME VARCHAR(60), ATIVO INTEGER, TIPO INTEGER, "
+                                    "LIMITE NUMERIC(15,2), NASC DATE)");
+        db::exec(m_db.connection(), "INSERT INTO CLI VALUES ('000001', 'ANA', 1, 0, 10, NULL)");
+        db::exec(m_db.connection(),
+                 "INSERT INTO CLI VALUES ('000002', 'BETO', 0, 1, 20, '2001-03-15')");
+        m_ds.setTable("CLI");
+        m_ds.setKeyFields({"CODIGO"});
+        m_ds.open();
+    }
+
+    QVariant stored(const char *column)
+    {
+        return db::scalar(m_db.connection(),
+                          QString("SELECT %1 FROM CLI WHERE CODIGO = ?").arg(column),
+                          {m_ds.field("CODIGO").asString()});
+    }
+
+    kt::TestDatabase m_db;
+    db::Dataset m_ds{m_db.connection(), "SELECT * FROM CLI ORDER BY CODIGO"};
+};
+
+} // namespace
+
+TEST_F(DataBindingTest, LineEditShowsTheCurrentRowAndWritesBackWhileEditing)
+{
+    QLineEdit nome;
+    QLineEdit limite;
+    db::bindLineEdit(&nome, m_ds, "NOME");
+    db::bindLineEdit(&limite, m_ds, "LIMITE");
+    m_ds.setDisplayFormat("LIMITE", "money");
+    m_ds.setFormatter([](const QVariant &v, const QString &) {
+        return "R$ " + QString::number(v.toDouble(), 'f', 2);
+    });
+    m_ds.first();
+    EXPECT_EQ(nome.text(), "ANA");
+    m_ds.next();
+    EXPECT_EQ(nome.text(), "BETO");
+    EXPECT_EQ(limite.text(), "R$ 20.00") << "browsing shows the display format";
+
+    QTest::keyClicks(&nome, "X");
+    EXPECT_EQ(nome.text(), "BETO") << "typing while browsing is undone";
+
+    m_ds.edit();
+    EXPECT_EQ(limite.text(), "20") << "editing shows the plain value";
+    nome.clear();
+    QTest::keyClicks(&nome, QString::fromUtf8("BÉTO D'ÁGUA"));
+    limite.setText("1.234,5");
+    limite.setText("abc");
+    emit limite.editingFinished();
+    EXPECT_EQ(limite.text(), "1234,5") << "an invalid text gives way to the value kept";
+    ASSERT_TRUE(m_ds.post());
+    EXPECT_EQ(stored("NOME").toString(), QString::fromUtf8("BÉTO D'ÁGUA"));
+    EXPECT_DOUBLE_EQ(stored("LIMITE").toDouble(), 1234.5);
+
+    m_ds.edit();
+    m_ds.field("NOME").setValue("SET IN CODE");
+    EXPECT_EQ(nome.text(), "SET IN CODE") << "a field set in code shows at once";
+    m_ds.cancel();
+    EXPECT_EQ(nome.text(), QString::fromUtf8("BÉTO D'ÁGUA"));
+}
+
+TEST_F(DataBindingTest, CheckBoxComboAndDateFollowTheFieldBothWays)
+{
+    QCheckBox ativo;
+    QComboBox tipo;
+    tipo.addItems({"PESSOA", "EMPRESA"});
+    QDateEdit nasc;
+    nasc.setSpecialValueText(" ");
+    db::bindCheckBox(&ativo, m_ds, "ATIVO");
+    db::bindComboBoxIndex(&tipo, m_ds, "TIPO");
+    db::bindDateEdit(&nasc, m_ds, "NASC");
+
+    EXPECT_TRUE(ativo.isChecked());
+    EXPECT_EQ(tipo.currentIndex(), 0);
+    EXPECT_EQ(nasc.date(), nasc.minimumDate()) << "no date";
+    m_ds.next();
+    EXPECT_FALSE(ativo.isChecked());
+    EXPECT_EQ(tipo.currentIndex(), 1);
+    EXPECT_EQ(nasc.date(), QDate(2001, 3, 15));
+
+    ativo.click();
+    EXPECT_FALSE(ativo.isChecked()) << "a click while browsing is undone";
+
+    m_ds.edit();
+    ativo.click();
+    tipo.setCurrentIndex(0);
+    nasc.setDate(nasc.minimumDate());
+    ASSERT_TRUE(m_ds.post());
+    EXPECT_EQ(stored("ATIVO").toInt(), 1);
+    EXPECT_EQ(stored("TIPO").toInt(), 0);
+    EXPECT_TRUE(stored("NASC").isNull());
+
+    m_ds.edit();
+    ativo.click();
+    ASSERT_TRUE(m_ds.post());
+    EXPECT_EQ(stored("ATIVO").toInt(), 0);
+}
+
+TEST_F(DataBindingTest, GridShowsTheRowsAndItsCurrentRowFollowsTheDataset)
+{
+    QTableView grid;
+    db::DatasetModel *model = db::bindTableView(
+        &grid, m_ds, {{"CODIGO", "Código", 60}, {"NOME", "Nome", 200}});
+    EXPECT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), "Nome");
+    EXPECT_EQ(grid.columnWidth(1), 200);
+    EXPECT_EQ(model->index(1, 1).data().toString(), "BETO");
+    EXPECT_FALSE(model->flags(model->index(0, 0)) & Qt::ItemIsEditable);
+
+    m_ds.last();
+    EXPECT_EQ(grid.currentIndex().row(), 1);
+    grid.setCurrentIndex(model->index(0, 0));
+    EXPECT_EQ(m_ds.recNo(), 1);
+
+    m_ds.append();
+    m_ds.field("CODIGO").setValue("000003");
+    m_ds.field("NOME").setValue("CAIO");
+    ASSERT_TRUE(m_ds.post());
+    EXPECT_EQ(model->rowCount(), 3);
+    EXPECT_EQ(grid.currentIndex().row(), 2);
+    EXPECT_EQ(model->index(2, 1).data().toString(), "CAIO");
+}
