@@ -155,6 +155,8 @@ void TestDatabase::copyTemplate(const QString &name, const DatabaseBuilder &buil
         try {
             const db::ConnectionParams params = embeddedParams(building);
             db::createFirebirdDatabase(params);
+            // A test database need not survive a power cut; unsynced writes keep tests quick.
+            db::setFirebirdForcedWrites(params, false);
             db::Connection connection(QStringLiteral("template"), params);
             connection.open();
             if (builder)

@@ -45,6 +45,27 @@ void appendDpbString(QByteArray &dpb, char tag, const QByteArray &value)
     dpb.append(value.left(255));
 }
 
+isc_db_handle attach(const ConnectionParams &params, const QByteArray &extraDpb)
+{
+    QByteArray dpb;
+    dpb.append(char(isc_dpb_version1));
+    if (!params.user.isEmpty())
+        appendDpbString(dpb, isc_dpb_user_name, params.user.toUtf8());
+    if (!params.password.isEmpty())
+        appendDpbString(dpb, isc_dpb_password, params.password.toUtf8());
+    dpb.append(extraDpb);
+    const QByteArray target = params.firebirdTarget().toUtf8();
+
+    ISC_STATUS_ARRAY status = {};
+    isc_db_handle db = 0;
+    isc_attach_database(status, 0, target.constData(), &db, short(dpb.size()),
+                        dpb.constData());
+    if (failed(status))
+        throw Error(QStringLiteral("Could not open database %1\n%2")
+                        .arg(params.database, statusText(status)));
+    return db;
+}
+
 } // namespace
 
 void createFirebirdDatabase(const ConnectionParams &params)
@@ -74,21 +95,8 @@ void createFirebirdDatabase(const ConnectionParams &params)
 
 void dropFirebirdDatabase(const ConnectionParams &params)
 {
-    QByteArray dpb;
-    dpb.append(char(isc_dpb_version1));
-    if (!params.user.isEmpty())
-        appendDpbString(dpb, isc_dpb_user_name, params.user.toUtf8());
-    if (!params.password.isEmpty())
-        appendDpbString(dpb, isc_dpb_password, params.password.toUtf8());
-    const QByteArray target = params.firebirdTarget().toUtf8();
-
+    isc_db_handle db = attach(params, {});
     ISC_STATUS_ARRAY status = {};
-    isc_db_handle db = 0;
-    isc_attach_database(status, 0, target.constData(), &db, short(dpb.size()),
-                        dpb.constData());
-    if (failed(status))
-        throw Error(QStringLiteral("Could not open database %1\n%2")
-                        .arg(params.database, statusText(status)));
     isc_drop_database(status, &db);
     if (failed(status)) {
         const QString text = statusText(status);
@@ -96,6 +104,19 @@ void dropFirebirdDatabase(const ConnectionParams &params)
         isc_detach_database(detachStatus, &db);
         throw Error(text);
     }
+}
+
+void setFirebirdForcedWrites(const ConnectionParams &params, bool on)
+{
+    QByteArray option;
+    option.append(char(isc_dpb_force_write));
+    option.append(char(1));
+    option.append(char(on ? 1 : 0));
+    isc_db_handle db = attach(params, option);
+    ISC_STATUS_ARRAY status = {};
+    isc_detach_database(status, &db);
+    if (failed(status))
+        throw Error(statusText(status));
 }
 
 } // namespace kd::db

@@ -13,4 +13,8 @@ void createFirebirdDatabase(const ConnectionParams &params);
 // a server created, whose files this process may not remove. Throws Error.
 void dropFirebirdDatabase(const ConnectionParams &params);
 
+// Turns the engine's synchronous writes of the database on or off (off only where losing the
+// last commits on a power cut is acceptable: scratch and test databases). Throws Error.
+void setFirebirdForcedWrites(const ConnectionParams &params, bool on);
+
 } // namespace kd::db
