@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <stdexcept>
+
+namespace kd::frame {
+
+class TextLogError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A time-stamped text log such as "logMANAGER.txt" in the program folder: one line per
+// event, "[dd/mm/yyyy hh:mm:ss] : text". A file that has reached 3000 lines restarts with
+// a line saying so. The file is read and written whole, so with a shared program folder
+// the last writer wins.
+class TextLog
+{
+public:
+    using Clock = std::function<QDateTime()>;
+
+    static constexpr int kMaxLines = 3000;
+
+    // The clock gives the time stamps; tests pass a fixed one.
+    explicit TextLog(const QString &filePath = defaultPath(), Clock clock = {});
+
+    // "logMANAGER.txt" in the program folder.
+    static QString defaultPath();
+    QString filePath() const { return m_path; }
+
+    // Appends one line; line breaks inside `Texto` become blanks, so that one event
+    // stays one line. Throws TextLogError when the file cannot be written.
+    void Logtxt(const QString &Texto) const;
+
+private:
+    QString stamp() const;
+
+    QString m_path;
+    Clock m_clock;
+};
+
+} // namespace kd::frame
