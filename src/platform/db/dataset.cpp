@@ -180,8 +180,14 @@ void Dataset::open()
     if (isOpen())
         close();
     QSqlQuery query = prepare(*m_connection, m_sql);
-    for (auto it = m_params.cbegin(); it != m_params.cend(); ++it)
-        query.bindValue(QLatin1Char(':') + it.key(), it.value());
+    // Parameters kept from an earlier statement text are not bound to this one.
+    for (auto it = m_params.cbegin(); it != m_params.cend(); ++it) {
+        const QRegularExpression used(QStringLiteral(":%1\\b")
+                                          .arg(QRegularExpression::escape(it.key())),
+                                      QRegularExpression::CaseInsensitiveOption);
+        if (m_sql.contains(used))
+            query.bindValue(QLatin1Char(':') + it.key(), it.value());
+    }
     if (!query.exec())
         throw Error::fromSql(query.lastError(), m_sql);
 

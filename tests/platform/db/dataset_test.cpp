@@ -129,6 +129,10 @@ TEST_P(DatasetTest, OpensWithBoundParametersAndNavigates)
     ds->refresh();
     EXPECT_EQ(ds->recordCount(), 1);
     EXPECT_EQ(ds->field("NOME").asString(), "INATIVO");
+
+    ds->setSql("SELECT * FROM CLI");
+    ds->open();
+    EXPECT_EQ(ds->recordCount(), 4) << "a parameter the text no longer names is not bound";
 }
 
 TEST_P(DatasetTest, LocateHonoursPartialAndCaseOptions)
@@ -317,6 +321,34 @@ TEST_P(DatasetTest, CalculatedFieldsFormatsAndClientSort)
     EXPECT_EQ(ds.recNo(), 4) << "the changed row moved to its sorted place";
     EXPECT_EQ(ds.field("CODIGO").asString(), "000009");
     EXPECT_EQ(stored("NASC", "000009").toDate(), QDate(2025, 1, 10));
+}
+
+TEST_P(DatasetTest, PostLosingARaceForTheRowIsAConflictToRetry)
+{
+    auto ds = customers();
+    auto other = second();
+    if (GetParam() == Engine::Firebird) {
+        // The other workstation commits a change made after this transaction began.
+        c().begin();
+        db::exec(*other, "UPDATE CLI SET NOME = 'OUTRA' WHERE CODIGO = '000001'");
+    } else {
+        // The other workstation holds the row; this one stops waiting after a second.
+        db::exec(c(), "SET SESSION innodb_lock_wait_timeout = 1");
+        other->begin();
+        db::exec(*other, "UPDATE CLI SET NOME = 'OUTRA' WHERE CODIGO = '000001'");
+        c().begin();
+    }
+    ds->edit();
+    ds->field("NOME").setValue("MINHA");
+    try {
+        ds->post();
+        FAIL() << "the post must lose the race";
+    } catch (const db::Error &error) {
+        EXPECT_TRUE(error.isUpdateConflict()) << error.what();
+    }
+    EXPECT_EQ(ds->state(), db::DatasetState::Edit);
+    c().rollback();
+    other->rollback();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DatasetTest,
