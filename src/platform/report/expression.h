@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+namespace kd::report {
+
+// Where an expression finds its names. Keys arrive in lower case.
+class ExpressionScope
+{
+public:
+    virtual ~ExpressionScope() = default;
+    // A dataset field written "dataset.FIELD" or dataset."FIELD".
+    virtual QVariant field(const QString &dataset, const QString &field) const = 0;
+    // A bare name: a variable, a total, or Page#, TotalPages#, Line#, Date, Time.
+    virtual QVariant name(const QString &identifier) const = 0;
+};
+
+// A compiled expression of the template language: literals ('text', 12.5),
+// names, dataset fields, + - * /, comparisons (= <> < > <= >=), and, or, not,
+// parentheses and a few functions (IIF, FormatFloat, FormatDateTime, UpperCase,
+// LowerCase, Trim, Copy, Length, IntToStr). Unknown names give null.
+class Expression
+{
+public:
+    Expression() = default;
+
+    // On a syntax error returns an invalid expression and fills error.
+    static Expression compile(const QString &source, QString *error = nullptr);
+
+    bool isValid() const { return m_root != nullptr; }
+    QString source() const { return m_source; }
+    QVariant evaluate(const ExpressionScope &scope) const;
+    // True when the bare name (any case) occurs in the expression.
+    bool usesName(const QString &name) const;
+
+    struct Node;
+
+private:
+    std::shared_ptr<const Node> m_root;
+    QString m_source;
+};
+
+} // namespace kd::report

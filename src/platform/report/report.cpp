@@ -1,0 +1,210 @@
+#include "platform/report/report.h"
+
+#include "platform/report/pagepainter.h"
+#include "platform/report/previewwindow.h"
+#include "platform/report/reportengine.h"
+#include "platform/report/templatefinder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+
+namespace kd::report {
+
+bool Report::load(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_template = ReportTemplate();
+        m_fileName.clear();
+        m_error = missingTemplateMessage(path);
+        return false;
+    }
+    const bool ok = loadFromText(file.readAll(), QFileInfo(path).absolutePath());
+    m_fileName = ok ? QFileInfo(path).absoluteFilePath() : QString();
+    if (!ok)
+        m_error = QStringLiteral("%1: %2").arg(path, m_error);
+    return ok;
+}
+
+bool Report::loadFromText(const QByteArray &xml, const QString &baseDir)
+{
+    QString error;
+    m_template = ReportTemplate::parse(xml, &error);
+    m_fileName.clear();
+    m_baseDir = baseDir;
+    m_error = error;
+    return !m_template.isEmpty();
+}
+
+bool Report::loadByName(const QString &folder, const QString &name)
+{
+    const QString path = findTemplate(folder, name);
+    if (path.isEmpty()) {
+        m_template = ReportTemplate();
+        m_fileName.clear();
+        m_error = missingTemplateMessage(name);
+        return false;
+    }
+    return load(path);
+}
+
+void Report::setDataset(const QString &name, RowSource *source)
+{
+    if (source)
+        m_datasets.insert(name.toLower(), source);
+    else
+        m_datasets.remove(name.toLower());
+}
+
+RowSource *Report::dataset(const QString &name) const
+{
+    return m_datasets.value(name.toLower());
+}
+
+void Report::setVariable(const QString &name, const QVariant &value)
+{
+    m_variables.insert(name.toLower(), value);
+}
+
+QVariant Report::variable(const QString &name) const
+{
+    return m_variables.value(name.toLower());
+}
+
+void Report::setBeforePrint(const QString &objectName, BeforePrint hook)
+{
+    m_hooks.insert(objectName.toLower(), std::move(hook));
+}
+
+bool Report::prepare(bool append)
+{
+    if (!append)
+        clearPages();
+    if (m_template.isEmpty()) {
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("Nenhum modelo de relatório carregado.");
+        return false;
+    }
+    ReportEngine::Input input;
+    input.report = &m_template;
+    input.datasets = m_datasets;
+    input.variables = m_variables;
+    input.hooks = m_hooks;
+    input.anyHook = m_anyHook;
+    input.baseDir = m_baseDir;
+    input.document = m_documents;
+    ReportEngine engine(input);
+    const QVector<PreparedPage> pages = engine.run();
+    m_warnings = engine.warnings();
+    m_error.clear();
+    if (pages.isEmpty())
+        return false;
+    m_pages += pages;
+    ++m_documents;
+    return true;
+}
+
+void Report::clearPages()
+{
+    m_pages.clear();
+    m_documents = 0;
+}
+
+bool Report::exportPdf(const QString &path, const PdfOptions &options)
+{
+    if (m_pages.isEmpty()) {
+        m_error = QStringLiteral("O relatório não tem páginas.");
+        return false;
+    }
+    const QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath())) {
+        m_error = QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(info.absolutePath());
+        return false;
+    }
+    // Written beside the target and renamed at the end, so a failed export never
+    // leaves a half-written file under the final name.
+    const QString partial = path + QStringLiteral(".part");
+    {
+        QPdfWriter writer(partial);
+        writer.setResolution(options.resolution);
+        writer.setTitle(options.title);
+        writer.setCreator(options.creator);
+        auto layoutFor = [](const PreparedPage &page) {
+            return QPageLayout(QPageSize(page.size, QPageSize::Millimeter, QString(),
+                                         QPageSize::ExactMatch),
+                               QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                               QPageLayout::Millimeter);
+        };
+        writer.setPageLayout(layoutFor(m_pages.first()));
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            QFile::remove(partial);
+            m_error = QStringLiteral("Não foi possível gravar \"%1\".").arg(path);
+            return false;
+        }
+        for (int i = 0; i < m_pages.size(); ++i) {
+            if (i > 0) {
+                writer.setPageLayout(layoutFor(m_pages[i]));
+                writer.newPage();
+            }
+            PagePainter::paint(painter, m_pages[i], options.resolution);
+        }
+        painter.end();
+    }
+    QFile::remove(path);
+    if (!QFile::rename(partial, path)) {
+        QFile::remove(partial);
+        m_error = QStringLiteral("Não foi possível gravar \"%1\".").arg(path);
+        return false;
+    }
+    return true;
+}
+
+bool Report::print(QPrinter &printer, int copies)
+{
+    if (m_pages.isEmpty()) {
+        m_error = QStringLiteral("O relatório não tem páginas.");
+        return false;
+    }
+    // Copies are painted here, so the driver must not multiply them again.
+    printer.setCopyCount(1);
+    printer.setFullPage(true);
+    auto layoutFor = [](const PreparedPage &page) {
+        return QPageLayout(QPageSize(page.size, QPageSize::Millimeter, QString(),
+                                     QPageSize::ExactMatch),
+                           QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    };
+    printer.setPageLayout(layoutFor(m_pages.first()));
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        m_error = QStringLiteral("Não foi possível iniciar a impressão.");
+        return false;
+    }
+    const double dpi = printer.resolution();
+    bool first = true;
+    for (int copy = 0; copy < std::max(1, copies); ++copy) {
+        for (const PreparedPage &page : std::as_const(m_pages)) {
+            if (!first) {
+                printer.setPageLayout(layoutFor(page));
+                printer.newPage();
+            }
+            first = false;
+            PagePainter::paint(painter, page, dpi);
+        }
+    }
+    return painter.end();
+}
+
+int Report::showPreview(QWidget *parent)
+{
+    PreviewWindow preview(this, parent);
+    return preview.exec();
+}
+
+} // namespace kd::report

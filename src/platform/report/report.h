@@ -1,0 +1,85 @@
+#pragma once
+
+#include "platform/report/preparedpage.h"
+#include "platform/report/printobject.h"
+#include "platform/report/reporttemplate.h"
+#include "platform/report/rowsource.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+class QPrinter;
+class QWidget;
+
+namespace kd::report {
+
+struct PdfOptions
+{
+    QString title;
+    QString creator;
+    int resolution = 1200;
+};
+
+// A report: a template, the datasets and variables it reads, and the pages it
+// prepares. prepare() lays out one document; prepare(true) appends another one
+// whose page numbers start again at 1 (several notes in one PDF).
+//
+// Errors (a missing or malformed template, a PDF that cannot be written, no
+// pages to print) make the call return false and leave the text in errorString().
+class Report
+{
+public:
+    bool load(const QString &path);
+    // A template given as text; pictures are found from baseDir.
+    bool loadFromText(const QByteArray &xml, const QString &baseDir = QString());
+    // By name in a folder, as the callers write it ("rel\\f000001.fr3").
+    bool loadByName(const QString &folder, const QString &name);
+    bool isLoaded() const { return !m_template.isEmpty(); }
+    QString fileName() const { return m_fileName; }
+    QString errorString() const { return m_error; }
+    QStringList warnings() const { return m_warnings; }
+
+    ReportTemplate &reportTemplate() { return m_template; }
+    TemplateObject *findObject(const QString &name) { return m_template.findObject(name); }
+    TemplateBand *findBand(const QString &name) { return m_template.findBand(name); }
+
+    // The source is not owned and must live until the pages are prepared.
+    void setDataset(const QString &name, RowSource *source);
+    RowSource *dataset(const QString &name) const;
+    void clearDatasets() { m_datasets.clear(); }
+    void setVariable(const QString &name, const QVariant &value);
+    QVariant variable(const QString &name) const;
+
+    // A hook for the object or band of that name, or for every object.
+    void setBeforePrint(const QString &objectName, BeforePrint hook);
+    void setBeforePrint(BeforePrint hook) { m_anyHook = std::move(hook); }
+
+    bool prepare(bool append = false);
+    void clearPages();
+    const QVector<PreparedPage> &pages() const { return m_pages; }
+    int pageCount() const { return int(m_pages.size()); }
+    int documentCount() const { return m_documents; }
+
+    bool exportPdf(const QString &path, const PdfOptions &options = PdfOptions());
+    bool print(QPrinter &printer, int copies = 1);
+    // Modal preview; answers the dialog's result.
+    int showPreview(QWidget *parent = nullptr);
+
+private:
+    ReportTemplate m_template;
+    QString m_fileName;
+    QString m_baseDir;
+    QString m_error;
+    QStringList m_warnings;
+    QHash<QString, RowSource *> m_datasets;
+    QHash<QString, QVariant> m_variables;
+    QHash<QString, BeforePrint> m_hooks;
+    BeforePrint m_anyHook;
+    QVector<PreparedPage> m_pages;
+    int m_documents = 0;
+};
+
+} // namespace kd::report

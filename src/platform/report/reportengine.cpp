@@ -1,0 +1,597 @@
+#include "platform/report/reportengine.h"
+
+#include "platform/report/barcode.h"
+#include "platform/report/displayformat.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+#include <limits>
+
+namespace kd::report {
+
+namespace {
+
+// Texts are measured at a fixed fine resolution so the layout is the same on
+// screen, paper and PDF.
+constexpr double kMeasureDpi = 1200.0;
+constexpr double kMmPerUnit = 25.4 / kMeasureDpi;
+
+bool sameKey(const QVariant &a, const QVariant &b)
+{
+    if (DisplayFormat::isNumeric(a) && DisplayFormat::isNumeric(b))
+        return a.toDouble() == b.toDouble();
+    return DisplayFormat::text(a).compare(DisplayFormat::text(b), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+ReportEngine::ReportEngine(const Input &input)
+    : m_in(input)
+    , m_measureDevice(1, 1, QImage::Format_RGB32)
+{
+    m_measureDevice.setDotsPerMeterX(qRound(kMeasureDpi / 0.0254));
+    m_measureDevice.setDotsPerMeterY(qRound(kMeasureDpi / 0.0254));
+}
+
+QVector<PreparedPage> ReportEngine::run()
+{
+    if (!m_in.report || m_in.report->isEmpty())
+        return {};
+    if (m_in.report->usesTotalPages()) {
+        m_finalPass = false;
+        runPass();
+        m_segmentCounts = m_countsThisPass;
+    }
+    m_finalPass = true;
+    runPass();
+    return m_pages;
+}
+
+void ReportEngine::runPass()
+{
+    m_pages.clear();
+    m_segment = 0;
+    m_segmentStart = 0;
+    m_countsThisPass.clear();
+    m_reprint.clear();
+    m_frozen.clear();
+    m_line = 0;
+    m_totals.clear();
+    for (const TemplateTotal &t : m_in.report->totals)
+        m_totals.append(TotalState{&t});
+    m_vars.clear();
+    for (const TemplateVariable &v : m_in.report->variables)
+        m_vars.insert(v.name, v.value.evaluate(*this));
+    for (auto it = m_in.variables.cbegin(); it != m_in.variables.cend(); ++it)
+        m_vars.insert(it.key(), it.value());
+
+    for (const TemplatePage &page : m_in.report->pages) {
+        m_page = &page;
+        m_titlePending = true;
+        startPage();
+        for (const TemplateBand &band : page.data)
+            printData(band);
+        for (const TemplateBand &band : page.summaries)
+            printBand(band);
+        endPage(true);
+    }
+    m_countsThisPass.append(int(m_pages.size()) - m_segmentStart);
+}
+
+void ReportEngine::startPage()
+{
+    PreparedPage page;
+    page.size = m_page->size;
+    page.document = m_in.document;
+    page.number = int(m_pages.size()) - m_segmentStart + 1;
+    m_pages.append(page);
+    m_y = m_page->top;
+    m_fresh = true;
+    const double footer = m_page->pageFooters.empty() ? 0 : m_page->pageFooters.front().height;
+    m_limit = m_page->isRoll() ? std::numeric_limits<double>::max()
+                               : m_page->size.height() - m_page->bottom - footer;
+    if (m_titlePending) {
+        m_titlePending = false;
+        for (const TemplateBand &b : m_page->titles)
+            printBand(b);
+    }
+    for (const TemplateBand &b : m_page->pageHeaders) {
+        if (page.number > 1 || b.printOnFirstPage)
+            printBand(b);
+    }
+    for (const TemplateBand *b : std::as_const(m_reprint))
+        printBand(*b);
+    m_fresh = true;
+}
+
+void ReportEngine::endPage(bool last)
+{
+    for (const TemplateBand &b : m_page->pageFooters) {
+        if (last && !b.printOnLastPage)
+            continue;
+        QVector<PageItem> items;
+        const double h = layoutBand(b, items);
+        if (h < 0)
+            continue;
+        const double y = m_page->isRoll() ? m_y : m_page->size.height() - m_page->bottom - b.height;
+        place(items, y);
+        if (m_page->isRoll())
+            m_y += h;
+    }
+    if (m_page->isRoll())
+        m_pages.last().size.setHeight(m_y + m_page->bottom);
+    resetTotals(QStringLiteral("page"));
+}
+
+void ReportEngine::newPage(bool newSegment)
+{
+    endPage(false);
+    if (newSegment) {
+        m_countsThisPass.append(int(m_pages.size()) - m_segmentStart);
+        ++m_segment;
+        m_segmentStart = int(m_pages.size());
+    }
+    startPage();
+}
+
+bool ReportEngine::fits(double height) const
+{
+    return m_fresh || m_y + height <= m_limit + 1e-6;
+}
+
+bool ReportEngine::printBand(const TemplateBand &band)
+{
+    QVector<PageItem> items;
+    double h = layoutBand(band, items);
+    if (h < 0)
+        return false;
+    if (!fits(h)) {
+        newPage();
+        items.clear();
+        // Laid out again so that page numbers and totals read the new page.
+        h = layoutBand(band, items);
+        if (h < 0)
+            return false;
+    }
+    place(items, m_y);
+    m_y += h;
+    m_fresh = false;
+    for (const TemplateBand &child : band.children)
+        printBand(child);
+    return true;
+}
+
+double ReportEngine::layoutBand(const TemplateBand &band, QVector<PageItem> &items)
+{
+    if (!band.visible)
+        return -1;
+    if (band.printIf.isValid() && !truth(band.printIf.evaluate(*this)))
+        return -1;
+    if (!band.name.isEmpty()) {
+        PrintObject po;
+        po.name = band.name;
+        po.isBand = true;
+        if (!callHooks(po))
+            return -1;
+    }
+    QVector<int> fitting; // items that take the band's final height
+    for (const TemplateObject &o : band.objects) {
+        const int before = int(items.size());
+        layoutObject(o, items);
+        for (int i = before; o.fitBand && i < items.size(); ++i)
+            fitting.append(i);
+    }
+    double height = band.height;
+    for (const PageItem &item : items)
+        height = std::max(height, item.rect.bottom());
+    for (int i : fitting)
+        items[i].rect.setBottom(height);
+    return height;
+}
+
+bool ReportEngine::layoutObject(const TemplateObject &o, QVector<PageItem> &items)
+{
+    if (!o.visible)
+        return false;
+    if (o.printIf.isValid() && !truth(o.printIf.evaluate(*this)))
+        return false;
+    PrintObject po;
+    po.name = o.name;
+    po.kind = o.kind;
+    QVariant pictureValue;
+    if (o.kind == ObjectKind::Text || o.kind == ObjectKind::Barcode) {
+        po.text = o.text.evaluate(*this, o.format);
+    } else if (o.kind == ObjectKind::Picture) {
+        pictureValue = o.text.isConstant() && o.text.source().trimmed().isEmpty()
+                           ? QVariant(o.file) : o.text.value(*this);
+        if (pictureValue.typeId() == QMetaType::QByteArray)
+            po.image = QImage::fromData(pictureValue.toByteArray());
+        else if (!pictureValue.toString().trimmed().isEmpty())
+            po.image = loadImage(pictureValue.toString().trimmed());
+    }
+    if (!callHooks(po))
+        return false;
+
+    PageItem item;
+    item.name = o.name;
+    item.rect = o.geometry;
+    item.color = o.color;
+    item.background = o.background;
+    item.frame = o.frame;
+    item.lineWidth = o.lineWidth;
+    item.frameColor = o.frameColor;
+    switch (o.kind) {
+    case ObjectKind::Text: {
+        item.kind = PageItem::Text;
+        item.font = o.font;
+        item.align = o.align;
+        item.padding = o.padding;
+        const QFontMetricsF &fm = metrics(o.font);
+        item.lineHeight = fm.lineSpacing() * kMmPerUnit;
+        const double avail = (o.geometry.width() - 2 * o.padding) / kMmPerUnit;
+        if (o.wrap) {
+            item.lines = breakLines(po.text, fm, avail);
+        } else {
+            QString t = po.text;
+            t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace('\r', '\n');
+            item.lines = t.split('\n');
+            for (const QString &line : std::as_const(item.lines)) {
+                if (fm.horizontalAdvance(line) > avail)
+                    item.clip = true;
+            }
+        }
+        if (item.lines.size() == 1 && item.lines.front().isEmpty())
+            item.lines.clear();
+        const double needed = item.lineHeight * item.lines.size();
+        if (o.stretch && needed > item.rect.height())
+            item.rect.setHeight(needed);
+        else if (needed > item.rect.height() + 0.01)
+            item.clip = true;
+        break;
+    }
+    case ObjectKind::Line:
+        item.kind = PageItem::Line;
+        break;
+    case ObjectKind::Rect:
+        item.kind = PageItem::Rect;
+        break;
+    case ObjectKind::Picture:
+        item.kind = PageItem::Image;
+        item.image = po.image;
+        item.keepAspect = o.keepAspect;
+        break;
+    case ObjectKind::Barcode: {
+        item.kind = PageItem::Bars;
+        QString error;
+        const Barcode code = Barcode::encode(o.barcode, po.text, &error);
+        if (code.isEmpty()) {
+            if (!po.text.isEmpty())
+                warn(QStringLiteral("%1: %2").arg(o.name, error));
+            return false;
+        }
+        QRectF box = o.geometry;
+        if (o.showText && o.barcode != BarcodeType::QrCode) {
+            PageItem caption;
+            caption.kind = PageItem::Text;
+            caption.name = o.name;
+            caption.font = o.font;
+            caption.color = o.color;
+            caption.align = Qt::AlignHCenter | Qt::AlignTop;
+            caption.lineHeight = metrics(o.font).lineSpacing() * kMmPerUnit;
+            caption.lines = QStringList{po.text};
+            box.setHeight(std::max(1.0, box.height() - caption.lineHeight));
+            caption.rect = QRectF(box.left(), box.bottom(), box.width(), caption.lineHeight);
+            items.append(item);
+            items.last().bars = code.fit(box, false);
+            items.last().rect = box;
+            items.append(caption);
+            return true;
+        }
+        item.bars = code.fit(box, o.barcode == BarcodeType::QrCode);
+        break;
+    }
+    }
+    items.append(item);
+    return true;
+}
+
+void ReportEngine::place(QVector<PageItem> &items, double y)
+{
+    const QPointF offset(m_page->left, y);
+    PreparedPage &page = m_pages.last();
+    for (PageItem &item : items) {
+        item.rect.translate(offset);
+        for (QRectF &bar : item.bars)
+            bar.translate(offset);
+        page.items.append(std::move(item));
+    }
+    items.clear();
+}
+
+void ReportEngine::printData(const TemplateBand &band)
+{
+    RowSource *src = nullptr;
+    int rows = band.rows;
+    if (!band.dataset.isEmpty()) {
+        src = m_in.datasets.value(band.dataset);
+        if (!src) {
+            warn(QStringLiteral("unknown dataset \"%1\"").arg(band.dataset));
+            return;
+        }
+    }
+    // Master values of the link are read before the detail moves.
+    QVector<QPair<int, QVariant>> link;
+    if (src) {
+        for (const auto &[fieldName, master] : band.link)
+            link.append({src->fieldIndex(fieldName), master.evaluate(*this)});
+    }
+    auto matches = [&]() {
+        for (const auto &[index, value] : link) {
+            if (index < 0 || !sameKey(src->value(index), value))
+                return false;
+        }
+        return true;
+    };
+    auto skipToMatch = [&]() {
+        while (!src->eof() && !matches())
+            src->next();
+    };
+    auto atEnd = [&](int row) { return src ? src->eof() : row >= rows; };
+
+    if (src) {
+        m_frozen.remove(src);
+        src->first();
+        skipToMatch();
+    }
+    if (atEnd(0))
+        return;
+
+    const int savedLine = m_line;
+    const int reprintDepth = int(m_reprint.size());
+    for (const TemplateBand &h : band.headers) {
+        if (printBand(h) && h.reprint)
+            m_reprint.append(&h);
+    }
+    const int groups = int(band.groups.size());
+    auto groupKeys = [&]() {
+        QVector<QString> keys(groups);
+        for (int g = 0; g < groups; ++g)
+            keys[g] = DisplayFormat::text(band.groups[g].condition.evaluate(*this));
+        return keys;
+    };
+    QVector<QString> keys = groupKeys();
+    QVector<int> groupDepth(groups, 0);
+    int changed = 0; // first group whose header this row prints
+    m_line = 0;
+    for (int row = 0; !atEnd(row); ++row) {
+        if (row > 0 && band.startNewPage)
+            newPage(band.resetPageNumbers);
+        for (int g = changed; g < groups; ++g) {
+            const TemplateBand &gh = band.groups[g];
+            if (row > 0 && g == changed && gh.startNewPage && !band.startNewPage)
+                newPage(gh.resetPageNumbers);
+            groupDepth[g] = int(m_reprint.size());
+            if (printBand(gh) && gh.reprint)
+                m_reprint.append(&gh);
+            m_line = 0;
+        }
+        changed = groups;
+        ++m_line;
+        printBand(band);
+        const int line = m_line;
+        for (const TemplateBand &detail : band.details)
+            printData(detail);
+        m_line = line;
+        addToTotals(band.name.toLower());
+
+        // Footers print after the cursor has moved on, so they read a copy of this row.
+        QVector<QVariant> snapshot;
+        if (src) {
+            snapshot.resize(src->fieldCount());
+            for (int i = 0; i < snapshot.size(); ++i)
+                snapshot[i] = src->value(i);
+            src->next();
+            skipToMatch();
+        }
+        const bool last = atEnd(row + 1);
+        if (groups > 0) {
+            const QVector<QString> next = last ? QVector<QString>() : groupKeys();
+            changed = last ? 0 : groups;
+            for (int g = 0; g < groups && !last; ++g) {
+                if (next[g] != keys[g]) {
+                    changed = g;
+                    break;
+                }
+            }
+            if (changed < groups) {
+                if (src)
+                    m_frozen.insert(src, snapshot);
+                printGroupFooters(band, changed);
+                if (src && !last)
+                    m_frozen.remove(src);
+                m_reprint.resize(groupDepth[changed]);
+            }
+            keys = next;
+        }
+        if (last && src)
+            m_frozen.insert(src, snapshot); // footers and the summary read the last row
+    }
+    m_reprint.resize(reprintDepth);
+    for (const TemplateBand &f : band.footers)
+        printBand(f);
+    m_line = savedLine;
+}
+
+void ReportEngine::printGroupFooters(const TemplateBand &band, int from)
+{
+    for (int g = int(band.groups.size()) - 1; g >= from; --g) {
+        const TemplateBand &gh = band.groups[g];
+        for (const TemplateBand &f : gh.footers)
+            printBand(f);
+        resetTotals(gh.name.toLower());
+    }
+}
+
+void ReportEngine::addToTotals(const QString &band)
+{
+    for (TotalState &t : m_totals) {
+        if (t.def->band != band)
+            continue;
+        double v = 0;
+        if (t.def->function != TemplateTotal::Count) {
+            const QVariant value = t.def->expression.evaluate(*this);
+            if (value.isNull())
+                continue;
+            v = value.toDouble();
+        }
+        t.min = t.count == 0 ? v : std::min(t.min, v);
+        t.max = t.count == 0 ? v : std::max(t.max, v);
+        t.sum += v;
+        ++t.count;
+    }
+}
+
+void ReportEngine::resetTotals(const QString &reset)
+{
+    if (reset.isEmpty())
+        return;
+    for (TotalState &t : m_totals) {
+        if (t.def->reset == reset)
+            t = TotalState{t.def};
+    }
+}
+
+bool ReportEngine::callHooks(PrintObject &po) const
+{
+    if (!po.name.isEmpty()) {
+        const auto it = m_in.hooks.constFind(po.name.toLower());
+        if (it != m_in.hooks.constEnd() && it.value())
+            it.value()(po);
+    }
+    if (m_in.anyHook)
+        m_in.anyHook(po);
+    return po.visible;
+}
+
+bool ReportEngine::truth(const QVariant &v) const
+{
+    if (v.isNull())
+        return false;
+    if (DisplayFormat::isNumeric(v) || v.typeId() == QMetaType::Bool)
+        return v.toDouble() != 0;
+    const QString s = v.toString();
+    return !s.isEmpty() && s.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
+}
+
+QVariant ReportEngine::field(const QString &dataset, const QString &fieldName) const
+{
+    const RowSource *src = m_in.datasets.value(dataset);
+    if (!src) {
+        warn(QStringLiteral("unknown dataset \"%1\"").arg(dataset));
+        return QVariant();
+    }
+    const int index = src->fieldIndex(fieldName);
+    if (index < 0) {
+        if (src->fieldCount() > 0)
+            warn(QStringLiteral("unknown field \"%1.%2\"").arg(dataset, fieldName));
+        return QVariant();
+    }
+    const auto frozen = m_frozen.constFind(src);
+    if (frozen != m_frozen.constEnd())
+        return index < frozen->size() ? frozen->at(index) : QVariant();
+    return src->value(index);
+}
+
+QVariant ReportEngine::name(const QString &id) const
+{
+    if (id == QLatin1String("page#") || id == QLatin1String("page"))
+        return int(m_pages.size()) - m_segmentStart;
+    if (id == QLatin1String("totalpages#") || id == QLatin1String("totalpages"))
+        return m_finalPass ? m_segmentCounts.value(m_segment) : 0;
+    if (id == QLatin1String("line#") || id == QLatin1String("line"))
+        return m_line;
+    for (const TotalState &t : m_totals) {
+        if (t.def->name != id)
+            continue;
+        switch (t.def->function) {
+        case TemplateTotal::Sum: return t.sum;
+        case TemplateTotal::Count: return t.count;
+        case TemplateTotal::Avg: return t.count ? t.sum / t.count : 0.0;
+        case TemplateTotal::Min: return t.min;
+        case TemplateTotal::Max: return t.max;
+        }
+    }
+    const auto v = m_vars.constFind(id);
+    if (v != m_vars.constEnd())
+        return v.value();
+    if (id == QLatin1String("date"))
+        return QDate::currentDate();
+    if (id == QLatin1String("time"))
+        return QTime::currentTime();
+    if (id == QLatin1String("now"))
+        return QDateTime::currentDateTime();
+    warn(QStringLiteral("unknown name \"%1\"").arg(id));
+    return QVariant();
+}
+
+QStringList ReportEngine::breakLines(const QString &text, const QFontMetricsF &fm,
+                                     double width) const
+{
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace('\r', '\n');
+    QStringList out;
+    for (const QString &paragraph : t.split('\n')) {
+        if (fm.horizontalAdvance(paragraph) <= width) {
+            out.append(paragraph);
+            continue;
+        }
+        QString current;
+        for (const QString &word : paragraph.split(' ')) {
+            const QString candidate = current.isEmpty() ? word : current + ' ' + word;
+            if (fm.horizontalAdvance(candidate) <= width) {
+                current = candidate;
+                continue;
+            }
+            if (!current.isEmpty())
+                out.append(current);
+            current = word;
+            // A word wider than the box is cut where it stops fitting.
+            while (current.size() > 1 && fm.horizontalAdvance(current) > width) {
+                int n = int(current.size()) - 1;
+                while (n > 1 && fm.horizontalAdvance(current.left(n)) > width)
+                    --n;
+                out.append(current.left(n));
+                current = current.mid(n);
+            }
+        }
+        out.append(current);
+    }
+    return out;
+}
+
+const QFontMetricsF &ReportEngine::metrics(const QFont &font)
+{
+    const QString key = font.key();
+    auto it = m_metrics.find(key);
+    if (it == m_metrics.end())
+        it = m_metrics.insert(key, QFontMetricsF(font, &m_measureDevice));
+    return it.value();
+}
+
+QImage ReportEngine::loadImage(const QString &path)
+{
+    const QString full = QFileInfo(path).isAbsolute() ? path
+                                                       : QDir(m_in.baseDir).filePath(path);
+    auto it = m_images.constFind(full);
+    if (it != m_images.constEnd())
+        return it.value();
+    QImage image(full);
+    if (image.isNull())
+        warn(QStringLiteral("picture \"%1\" cannot be read").arg(full));
+    m_images.insert(full, image);
+    return image;
+}
+
+} // namespace kd::report

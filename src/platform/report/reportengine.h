@@ -1,0 +1,95 @@
+#pragma once
+
+#include "platform/report/expression.h"
+#include "platform/report/preparedpage.h"
+#include "platform/report/printobject.h"
+#include "platform/report/reporttemplate.h"
+#include "platform/report/rowsource.h"
+
+#include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
+#include <QSet>
+#include <QVariant>
+#include <QVector>
+
+namespace kd::report {
+
+// Lays out one document of a template over its datasets into pages. Runs the
+// layout twice when a text needs the page count; the numbering restarts at
+// every band with resetPageNumbers and at every new document.
+class ReportEngine final : public ExpressionScope
+{
+public:
+    struct Input
+    {
+        const ReportTemplate *report = nullptr;
+        QHash<QString, RowSource *> datasets;   // lower-case names
+        QHash<QString, QVariant> variables;     // lower-case names
+        QHash<QString, BeforePrint> hooks;      // lower-case object names
+        BeforePrint anyHook;
+        QString baseDir;                        // for picture files
+        int document = 0;
+    };
+
+    explicit ReportEngine(const Input &input);
+
+    QVector<PreparedPage> run();
+    QStringList warnings() const { return QStringList(m_warnings.begin(), m_warnings.end()); }
+
+    QVariant field(const QString &dataset, const QString &field) const override;
+    QVariant name(const QString &identifier) const override;
+
+private:
+    struct TotalState
+    {
+        const TemplateTotal *def = nullptr;
+        double sum = 0, min = 0, max = 0;
+        int count = 0;
+    };
+
+    void runPass();
+    void startPage();
+    void endPage(bool last);
+    void newPage(bool newSegment = false);
+    bool fits(double height) const;
+    bool printBand(const TemplateBand &band);
+    double layoutBand(const TemplateBand &band, QVector<PageItem> &items);
+    bool layoutObject(const TemplateObject &o, QVector<PageItem> &items);
+    void place(QVector<PageItem> &items, double y);
+    void printData(const TemplateBand &band);
+    void printGroupFooters(const TemplateBand &band, int from);
+    void addToTotals(const QString &band);
+    void resetTotals(const QString &reset);
+    bool callHooks(PrintObject &po) const;
+    bool truth(const QVariant &v) const;
+    QStringList breakLines(const QString &text, const QFontMetricsF &fm, double width) const;
+    const QFontMetricsF &metrics(const QFont &font);
+    QImage loadImage(const QString &path);
+    void warn(const QString &message) const { m_warnings.insert(message); }
+
+    Input m_in;
+    QImage m_measureDevice;
+    QHash<QString, QFontMetricsF> m_metrics;
+    QHash<QString, QImage> m_images;
+    mutable QSet<QString> m_warnings;
+
+    bool m_finalPass = true;
+    QVector<PreparedPage> m_pages;
+    const TemplatePage *m_page = nullptr;
+    double m_y = 0;
+    double m_limit = 0;
+    bool m_fresh = true;
+    bool m_titlePending = false;
+    int m_segment = 0;
+    int m_segmentStart = 0;
+    QVector<int> m_segmentCounts;
+    QVector<int> m_countsThisPass;
+    QVector<const TemplateBand *> m_reprint;
+    int m_line = 0;
+    QHash<const RowSource *, QVector<QVariant>> m_frozen;
+    QVector<TotalState> m_totals;
+    QHash<QString, QVariant> m_vars;
+};
+
+} // namespace kd::report

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+namespace kd::report {
+
+// What the engine reads a named dataset through: a cursor over rows whose
+// fields are found by name (without regard to case). Adapters over other
+// dataset classes implement this; RowSet is the in-memory one.
+class RowSource
+{
+public:
+    virtual ~RowSource() = default;
+
+    virtual void first() = 0;
+    virtual void next() = 0;
+    virtual bool eof() const = 0;
+
+    virtual int fieldCount() const = 0;
+    // -1 when the source has no such field.
+    virtual int fieldIndex(const QString &name) const = 0;
+    virtual QVariant value(int index) const = 0;
+
+    QVariant value(const QString &name) const
+    {
+        const int index = fieldIndex(name);
+        return index < 0 ? QVariant() : value(index);
+    }
+};
+
+} // namespace kd::report

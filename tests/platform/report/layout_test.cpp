@@ -1,0 +1,197 @@
+#include "platform/report/report.h"
+#include "platform/report/rowset.h"
+
+#include "reporttools.h"
+#include "support/qtprinters.h"
+
+#include <gtest/gtest.h>
+
+using namespace kd::report;
+using namespace kd::report::testing;
+
+namespace {
+
+// Texts of every page in order, and the items by name.
+QStringList allTexts(const Report &report)
+{
+    QStringList out;
+    for (const PreparedPage &page : report.pages()) {
+        for (const PageItem &item : page.items) {
+            if (item.kind == PageItem::Text && !item.lines.isEmpty())
+                out << item.text();
+        }
+    }
+    return out;
+}
+
+QVector<PageItem> itemsNamed(const Report &report, const QString &name)
+{
+    QVector<PageItem> out;
+    for (const PreparedPage &page : report.pages()) {
+        for (const PageItem &item : page.items) {
+            if (item.name == name)
+                out << item;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(LayoutTest, GroupHeadersAndFootersCountTheirRows)
+{
+    RowSet rows = customers(7); // ARACAJU 1-3, BELEM 4-5, CURITIBA 6-7
+    Report report;
+    ASSERT_TRUE(report.load(fixture("grupos.xml"))) << report.errorString().toStdString();
+    report.setDataset("fxcliente", &rows);
+    ASSERT_TRUE(report.prepare());
+    const QStringList expected = {
+        "CIDADE: ARACAJU", "1 CLIENTE 1", "2 CLIENTE 2", "3 CLIENTE 3",
+        "ARACAJU: 3 cliente(s), 600,00",
+        "CIDADE: BELEM", "1 CLIENTE 4", "2 CLIENTE 5", "BELEM: 2 cliente(s), 900,00",
+        "CIDADE: CURITIBA", "1 CLIENTE 6", "2 CLIENTE 7", "CURITIBA: 2 cliente(s), 1.300,00",
+        "Total: 7"};
+    EXPECT_EQ(allTexts(report), expected);
+}
+
+TEST(LayoutTest, AGroupOfOneRowAndAnEmptyDatasetPrintRight)
+{
+    RowSet rows = customers(1);
+    Report report;
+    ASSERT_TRUE(report.load(fixture("grupos.xml")));
+    report.setDataset("fxcliente", &rows);
+    ASSERT_TRUE(report.prepare());
+    EXPECT_EQ(allTexts(report), QStringList({"CIDADE: ARACAJU", "1 CLIENTE 1",
+                                             "ARACAJU: 1 cliente(s), 100,00", "Total: 1"}));
+    RowSet none({"CODIGO", "NOME", "CIDADE", "LIMITE"});
+    report.setDataset("fxcliente", &none);
+    ASSERT_TRUE(report.prepare());
+    EXPECT_EQ(allTexts(report), QStringList({"Total: 0"}));
+}
+
+TEST(LayoutTest, DetailBandsFollowTheirMasterRowThroughTheLink)
+{
+    RowSet cities({"CIDADE", "TOTAL"});
+    cities.appendRow({"ARACAJU", 3});
+    cities.appendRow({"BELEM", 2});
+    cities.appendRow({"NATAL", 0});
+    RowSet people = customers(7);
+    Report report;
+    ASSERT_TRUE(report.loadFromText(R"(<report><page>
+        <data name="Cidades" dataset="fxcliente2" height="6">
+          <text name="c" width="100" height="6">[fxcliente2.CIDADE] ([fxcliente2.TOTAL])</text>
+          <detail name="Clientes" dataset="fxcliente" link="CIDADE=fxcliente2.CIDADE" height="5">
+            <header height="5"><text width="100" height="5">-- clientes</text></header>
+            <text width="100" height="5">[Line#]. [fxcliente.NOME]</text>
+            <footer height="5"><text width="100" height="5">-- fim [fxcliente.CIDADE]</text></footer>
+          </detail>
+        </data></page></report>)"))
+        << report.errorString().toStdString();
+    report.setDataset("fxcliente2", &cities);
+    report.setDataset("fxcliente", &people);
+    ASSERT_TRUE(report.prepare());
+    EXPECT_EQ(allTexts(report),
+              QStringList({"ARACAJU (3)", "-- clientes", "1. CLIENTE 1", "2. CLIENTE 2",
+                           "3. CLIENTE 3", "-- fim ARACAJU", "BELEM (2)", "-- clientes",
+                           "1. CLIENTE 4", "2. CLIENTE 5", "-- fim BELEM", "NATAL (0)"}));
+}
+
+TEST(LayoutTest, StretchedTextWrapsAndPushesTheNextBandDown)
+{
+    RowSet rows({"OBS"});
+    rows.appendRow({QString("palavra ").repeated(60).trimmed()});
+    rows.appendRow({"curta"});
+    Report report;
+    ASSERT_TRUE(report.loadFromText(R"(<report><page>
+        <data name="D" dataset="d" height="5">
+          <text name="obs" width="60" height="5" stretch="true">[d.OBS]</text>
+          <rect name="caixa" left="60" width="10" height="5" fitBand="true"/>
+          <text name="cortada" left="70" width="20" height="5" wrap="false">[d.OBS]</text>
+        </data></page></report>)"));
+    report.setDataset("d", &rows);
+    ASSERT_TRUE(report.prepare());
+    const QVector<PageItem> obs = itemsNamed(report, "obs");
+    ASSERT_EQ(obs.size(), 2);
+    EXPECT_GT(obs[0].lines.size(), 5);
+    EXPECT_NEAR(obs[0].rect.height(), obs[0].lines.size() * obs[0].lineHeight, 1e-6);
+    EXPECT_NEAR(obs[1].rect.top(), obs[0].rect.bottom(), 1e-6);
+    EXPECT_EQ(obs[1].lines, QStringList({"curta"}));
+    const QVector<PageItem> box = itemsNamed(report, "caixa");
+    EXPECT_NEAR(box[0].rect.height(), obs[0].rect.height(), 1e-6);
+    const QVector<PageItem> cut = itemsNamed(report, "cortada");
+    EXPECT_EQ(cut[0].lines.size(), 1);
+    EXPECT_TRUE(cut[0].clip);
+    // Every wrapped line keeps the words whole.
+    for (const QString &line : obs[0].lines)
+        EXPECT_TRUE(QString(line).remove("palavra").trimmed().isEmpty()) << line.toStdString();
+}
+
+TEST(LayoutTest, ARollPageGrowsWithItsContent)
+{
+    RowSet rows = customers(10);
+    Report report;
+    ASSERT_TRUE(report.loadFromText(R"(<report><page size="roll80">
+        <pageHeader height="10"><text width="76" height="10">CUPOM</text></pageHeader>
+        <data dataset="c" height="4"><text width="76" height="4">[c.NOME]</text></data>
+        <pageFooter height="6"><text width="76" height="6">[Page#]/[TotalPages#]</text></pageFooter>
+        </page></report>)"));
+    report.setDataset("c", &rows);
+    ASSERT_TRUE(report.prepare());
+    ASSERT_EQ(report.pageCount(), 1);
+    EXPECT_NEAR(report.pages()[0].size.height(), 2 + 10 + 10 * 4 + 6 + 2, 1e-6);
+    EXPECT_EQ(allTexts(report).last(), "1/1");
+}
+
+TEST(LayoutTest, EachMasterRowCanStartADocumentOfItsOwn)
+{
+    // Three notes from one dataset, each with its own "page x of y".
+    RowSet notes({"NUMERO", "ITENS"});
+    for (int n : {60, 10, 130})
+        notes.appendRow({QStringLiteral("NF %1").arg(n), n});
+    RowSet items({"NUMERO", "ITEM"});
+    for (int n : {60, 10, 130}) {
+        for (int i = 1; i <= n; ++i)
+            items.appendRow({QStringLiteral("NF %1").arg(n), i});
+    }
+    Report report;
+    ASSERT_TRUE(report.loadFromText(R"(<report><page size="A5">
+        <data name="Nota" dataset="nota" height="10" startNewPage="true" resetPageNumbers="true">
+          <text width="100" height="10">[nota.NUMERO]</text>
+          <detail dataset="item" link="NUMERO=nota.NUMERO" height="5">
+            <header height="5" reprint="true"><text width="100" height="5">ITENS</text></header>
+            <text width="100" height="5">[item.ITEM]</text>
+          </detail>
+        </data>
+        <pageFooter height="5"><text name="pg" width="100" height="5">[Page#] de [TotalPages#]</text></pageFooter>
+        </page></report>)"));
+    report.setDataset("nota", &notes);
+    report.setDataset("item", &items);
+    ASSERT_TRUE(report.prepare());
+    QStringList numbering;
+    for (const PageItem &item : itemsNamed(report, "pg"))
+        numbering << item.text();
+    // A5 holds 190 - 5 mm of bands: 37 lines of 5 mm.
+    EXPECT_EQ(numbering, QStringList({"1 de 2", "2 de 2", "1 de 1", "1 de 4", "2 de 4", "3 de 4",
+                                      "4 de 4"}));
+    // The reprinted header opens every page of a note's items.
+    int headers = 0;
+    for (const QString &t : allTexts(report))
+        headers += t == "ITENS";
+    EXPECT_EQ(headers, 7);
+}
+
+TEST(LayoutTest, VariablesAndUnknownNamesReachTheText)
+{
+    Report report;
+    ASSERT_TRUE(report.loadFromText(R"(<report>
+        <variable name="PossuiNFe" value="'N'"/>
+        <page><data height="5"><text name="t" width="100" height="5">[PossuiNFe]-[Cupom]-[nada.X]</text></data></page>
+        </report>)"));
+    ASSERT_TRUE(report.prepare());
+    EXPECT_EQ(allTexts(report), QStringList({"N--"}));
+    EXPECT_TRUE(report.warnings().join(';').contains("nada")) << report.warnings().join(';').toStdString();
+    report.setVariable("possuinfe", "S");
+    report.setVariable("Cupom", 12);
+    ASSERT_TRUE(report.prepare());
+    EXPECT_EQ(allTexts(report), QStringList({"S-12-"}));
+}

@@ -1,0 +1,120 @@
+#include "platform/report/previewwindow.h"
+#include "platform/report/report.h"
+#include "platform/report/rowset.h"
+#include "platform/report/templateeditor.h"
+
+#include "reporttools.h"
+#include "support/qtprinters.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace kd::report;
+using namespace kd::report::testing;
+
+namespace {
+
+class Windows : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(report.load(fixture("lista.xml")));
+        report.setDataset("fxcliente", &rows);
+        report.setDataset("fxrelatorio", &header);
+        report.setDataset("fxemitente", &issuer);
+        ASSERT_TRUE(report.prepare());
+    }
+
+    RowSet rows = customers(100);
+    RowSet header = oneRow({"LINHA1"}, {QStringLiteral("RELAÇÃO DE CLIENTES")});
+    RowSet issuer = oneRow({"NOME"}, {QStringLiteral("LOJA EXEMPLO LTDA")});
+    Report report;
+};
+
+} // namespace
+
+TEST_F(Windows, PreviewNavigatesZoomsAndFinds)
+{
+    PreviewWindow preview(&report);
+    preview.resize(800, 900);
+    preview.show();
+    auto *next = preview.findChild<QPushButton *>("bproxima");
+    auto *last = preview.findChild<QPushButton *>("bultima");
+    auto *first = preview.findChild<QPushButton *>("bprimeira");
+    auto *pageBox = preview.findChild<QSpinBox *>("epagina");
+    ASSERT_TRUE(next && last && first && pageBox);
+    EXPECT_EQ(preview.findChild<QLabel *>("ltotal")->text(), "de 3");
+    EXPECT_FALSE(first->isEnabled());
+
+    QTest::mouseClick(next, Qt::LeftButton);
+    EXPECT_EQ(preview.currentPage(), 1);
+    EXPECT_EQ(pageBox->value(), 2);
+    QTest::mouseClick(last, Qt::LeftButton);
+    EXPECT_EQ(preview.currentPage(), 2);
+    EXPECT_FALSE(next->isEnabled());
+    QTest::keyClick(&preview, Qt::Key_PageUp);
+    EXPECT_EQ(preview.currentPage(), 1);
+    pageBox->setValue(1);
+    EXPECT_EQ(preview.currentPage(), 0);
+
+    auto *zoom = preview.findChild<QComboBox *>("czoom");
+    zoom->setCurrentIndex(0);
+    const double whole = preview.scale();
+    zoom->setCurrentIndex(1);
+    EXPECT_EQ(preview.zoomMode(), PreviewWindow::PageWidth);
+    EXPECT_GT(preview.scale(), whole);
+    zoom->setCurrentIndex(zoom->findText("200%"));
+    EXPECT_NEAR(preview.scale(), preview.logicalDpiX() / 25.4 * 2, 1e-6);
+
+    QStringList messages;
+    preview.setMessageHandler([&messages](const QString &m) { messages << m; });
+    auto *findEdit = preview.findChild<QLineEdit *>("elocalizar");
+    QTest::keyClicks(findEdit, "cliente 99");
+    QTest::mouseClick(preview.findChild<QPushButton *>("blocalizar"), Qt::LeftButton);
+    EXPECT_EQ(preview.currentPage(), 2);
+    EXPECT_TRUE(messages.isEmpty());
+    findEdit->setText("inexistente");
+    QTest::mouseClick(preview.findChild<QPushButton *>("blocalizar"), Qt::LeftButton);
+    EXPECT_EQ(messages, QStringList({QStringLiteral("Texto não encontrado.")}));
+
+    const QString pdf = scratch("preview") + "/visualizado.pdf";
+    EXPECT_TRUE(preview.savePdf(pdf));
+    EXPECT_EQ(pdfPages(pdf).size(), 3);
+}
+
+TEST_F(Windows, EditorChecksPreviewsAndSavesTheTemplate)
+{
+    const QString path = scratch("editor") + "/F000001.xml";
+    ASSERT_TRUE(QFile::copy(fixture("lista.xml"), path));
+    TemplateEditor editor(&report);
+    ASSERT_TRUE(editor.openFile(path));
+    auto *tree = editor.findChild<QTreeWidget *>("estrutura");
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_GE(tree->topLevelItem(0)->childCount(), 4);
+
+    QString text = editor.text();
+    editor.setText(text.replace("<summary", "<sumario"));
+    EXPECT_FALSE(editor.preview(false));
+    EXPECT_TRUE(editor.message().contains("unknown element <sumario>"))
+        << editor.message().toStdString();
+    EXPECT_FALSE(editor.save());
+
+    editor.setText(text.replace("<sumario", "<summary").replace("Kardomir", "Loja"));
+    ASSERT_TRUE(editor.preview(false)) << editor.message().toStdString();
+    EXPECT_EQ(report.pageCount(), 3);
+    ASSERT_TRUE(editor.save());
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains(">Loja<"));
+}
