@@ -17,6 +17,12 @@ size_t appendBytes(char *data, size_t size, size_t count, void *userData)
     return size * count;
 }
 
+// A call without a body still writes curl's summary of the file ("Last-Modified: ...").
+size_t discardBytes(char *, size_t size, size_t count, void *)
+{
+    return size * count;
+}
+
 struct Transfer
 {
     QSaveFile *file = nullptr;
@@ -24,13 +30,17 @@ struct Transfer
     const std::atomic<bool> *cancelled = nullptr;
     qint64 knownSize = 0;
     qint64 reported = -1;
+    qint64 written = 0;
 };
 
 size_t writeFile(char *data, size_t size, size_t count, void *userData)
 {
     auto *transfer = static_cast<Transfer *>(userData);
     const qint64 n = qint64(size * count);
-    return transfer->file->write(data, n) == n ? size * count : 0;
+    if (transfer->file->write(data, n) != n)
+        return 0;
+    transfer->written += n;
+    return size * count;
 }
 
 int onProgress(void *userData, curl_off_t total, curl_off_t done, curl_off_t, curl_off_t)
@@ -89,11 +99,15 @@ void FtpClient::prepare()
     }
     if (m_settings.ipv4Only)
         curl_easy_setopt(curl, CURLOPT_IPRESOLVE, long(CURL_IPRESOLVE_V4));
-    curl_easy_setopt(curl, CURLOPT_FTPPORT, m_settings.activeMode ? "-" : nullptr);
+    // Active mode names the control connection's own address: curl's "-" fails to find
+    // it once the control connection runs over TLS.
+    const char *port = m_localAddress.isEmpty() ? "-" : m_localAddress.constData();
+    curl_easy_setopt(curl, CURLOPT_FTPPORT, m_settings.activeMode ? port : nullptr);
     curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, 0L);
     m_serverLines.clear();
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, appendBytes);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &m_serverLines);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discardBytes);
 }
 
 bool FtpClient::encodePath(const QString &path, bool folder, QByteArray *url,
@@ -163,6 +177,9 @@ NetResult FtpClient::connect()
         if (feature.startsWith("MLST") || feature.startsWith("MLSD"))
             m_mlsd = true;
     }
+    char *localIp = nullptr;
+    if (curl_easy_getinfo(curl, CURLINFO_LOCAL_IP, &localIp) == CURLE_OK && localIp)
+        m_localAddress = localIp;
     m_connected = true;
     return result;
 }
@@ -170,6 +187,7 @@ NetResult FtpClient::connect()
 void FtpClient::disconnect()
 {
     m_session = std::make_unique<CurlSession>();
+    m_localAddress.clear();
     m_connected = false;
 }
 
@@ -292,8 +310,8 @@ NetResult FtpClient::download(const QString &remotePath, const QString &localPat
         return NetResult::failure(NetError::LocalFile,
                                   QStringLiteral("Cannot write \"%1\": %2")
                                       .arg(localPath, file.errorString()));
-    if (progress && transfer.reported != file.size())
-        progress(file.size(), std::max<qint64>(transfer.knownSize, file.size()));
+    if (progress && transfer.reported != transfer.written)
+        progress(transfer.written, std::max(transfer.knownSize, transfer.written));
     return result;
 }
 

@@ -82,6 +82,7 @@ private:
     QByteArray m_password;
     QByteArray m_caFile;
     QByteArray m_serverLines;
+    QByteArray m_localAddress;
     bool m_connected = false;
     bool m_mlsd = false;
     std::atomic<bool> m_cancelled{false};
