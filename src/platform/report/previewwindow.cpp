@@ -3,6 +3,8 @@
 #include "platform/report/pageview.h"
 #include "platform/report/report.h"
 
+#include "platform/dialogs/dialogs.h"
+
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -10,7 +12,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -100,7 +101,7 @@ PreviewWindow::PreviewWindow(Report *report, QWidget *parent)
     });
     connect(m_find, &QPushButton::clicked, this, [this] {
         if (!findNext(m_findEdit->text()))
-            message(QStringLiteral("Texto não encontrado."));
+            kd::dialogs::information(windowTitle(), QStringLiteral("Texto não encontrado."));
     });
     connect(m_findEdit, &QLineEdit::returnPressed, m_find, &QPushButton::click);
     connect(m_findEdit, &QLineEdit::textChanged, this, [this] {
@@ -209,11 +210,6 @@ bool PreviewWindow::printTo(QPrinter &printer, int copies)
     return true;
 }
 
-void PreviewWindow::setMessageHandler(std::function<void(const QString &)> handler)
-{
-    m_message = std::move(handler);
-}
-
 void PreviewWindow::askPrint()
 {
     QPrinter printer(QPrinter::HighResolution);
@@ -237,10 +233,7 @@ void PreviewWindow::askPdf()
 
 void PreviewWindow::message(const QString &text)
 {
-    if (m_message)
-        m_message(text);
-    else
-        QMessageBox::warning(this, windowTitle(), text);
+    kd::dialogs::warning(windowTitle(), text);
 }
 
 void PreviewWindow::resizeEvent(QResizeEvent *event)

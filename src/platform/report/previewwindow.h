@@ -3,8 +3,6 @@
 #include <QDialog>
 #include <QImage>
 
-#include <functional>
-
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -39,8 +37,6 @@ public:
     bool findNext(const QString &text);
     bool savePdf(const QString &path);
     bool printTo(QPrinter &printer, int copies);
-    // Where messages go; a message box unless replaced (tests record them).
-    void setMessageHandler(std::function<void(const QString &)> handler);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -58,7 +54,6 @@ private:
     int m_percent = 100;
     int m_findPage = 0;
     int m_findItem = -1;
-    std::function<void(const QString &)> m_message;
 
     QPushButton *m_first, *m_prior, *m_next, *m_last;
     QSpinBox *m_pageBox;

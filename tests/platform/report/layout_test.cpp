@@ -1,8 +1,13 @@
+#include "platform/report/barcode.h"
+#include "platform/report/pagepainter.h"
 #include "platform/report/report.h"
 #include "platform/report/rowset.h"
 
 #include "reporttools.h"
 #include "support/qtprinters.h"
+
+#include <QBuffer>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -194,4 +199,45 @@ TEST(LayoutTest, VariablesAndUnknownNamesReachTheText)
     report.setVariable("Cupom", 12);
     ASSERT_TRUE(report.prepare());
     EXPECT_EQ(allTexts(report), QStringList({"S-12-"}));
+}
+
+TEST(LayoutTest, PicturesComeFromFilesBlobsOrTheHook)
+{
+    const QString folder = scratch("pictures");
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    ASSERT_TRUE(logo.save(folder + "/logo.png"));
+    QByteArray blob;
+    {
+        QBuffer buffer(&blob);
+        buffer.open(QIODevice::WriteOnly);
+        QImage(10, 30, QImage::Format_RGB32).save(&buffer, "PNG");
+    }
+    RowSet params = oneRow({"LogoCarregado", "Imagem"}, {blob, "logo.png"});
+    QFile xml(folder + "/fotos.xml");
+    ASSERT_TRUE(xml.open(QIODevice::WriteOnly));
+    xml.write(R"(<report><page><data dataset="Parametros" height="40">
+        <picture name="ImgLogo" file="logo.png" width="20" height="10"/>
+        <picture name="Blob" top="10" width="20" height="10">[Parametros.LogoCarregado]</picture>
+        <picture name="Caminho" top="20" width="20" height="10">[Parametros.Imagem]</picture>
+        <picture name="ImgQrCodeNfce" left="40" width="30" height="30"/>
+        </data></page></report>)");
+    xml.close();
+    Report report;
+    ASSERT_TRUE(report.load(folder + "/fotos.xml"));
+    report.setDataset("Parametros", &params);
+    const QString text = "https://nfce.example/qrcode?p=1";
+    // The document code paints the NFC-e QR code into the pictures named for it.
+    report.setBeforePrint([&text](PrintObject &o) {
+        if (o.kind == ObjectKind::Picture && o.name.startsWith("ImgQrCode"))
+            o.image = Barcode::encode(BarcodeType::QrCode, text).toImage();
+    });
+    ASSERT_TRUE(report.prepare());
+    EXPECT_EQ(itemsNamed(report, "ImgLogo").value(0).image.size(), QSize(40, 20));
+    EXPECT_EQ(itemsNamed(report, "Blob").value(0).image.size(), QSize(10, 30));
+    EXPECT_EQ(itemsNamed(report, "Caminho").value(0).image.size(), QSize(40, 20));
+    const QImage page = PagePainter::render(report.pages().at(0), 300);
+    EXPECT_EQ(page.pixelColor(int(15 / 25.4 * 300), int(15 / 25.4 * 300)), QColor(Qt::red));
+    const QString png = folder + "/pagina.png";
+    EXPECT_TRUE(decode(page, png).contains("QR-Code:" + text));
 }

@@ -1,3 +1,4 @@
+#include "platform/dialogs/scopeddialogscript.h"
 #include "platform/report/previewwindow.h"
 #include "platform/report/report.h"
 #include "platform/report/rowset.h"
@@ -76,16 +77,18 @@ TEST_F(Windows, PreviewNavigatesZoomsAndFinds)
     zoom->setCurrentIndex(zoom->findText("200%"));
     EXPECT_NEAR(preview.scale(), preview.logicalDpiX() / 25.4 * 2, 1e-6);
 
-    QStringList messages;
-    preview.setMessageHandler([&messages](const QString &m) { messages << m; });
+    kd::dialogs::ScopedDialogScript script;
     auto *findEdit = preview.findChild<QLineEdit *>("elocalizar");
     QTest::keyClicks(findEdit, "cliente 99");
     QTest::mouseClick(preview.findChild<QPushButton *>("blocalizar"), Qt::LeftButton);
     EXPECT_EQ(preview.currentPage(), 2);
-    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(script.calls().isEmpty());
+    script.answer(kd::dialogs::Button::Ok);
     findEdit->setText("inexistente");
     QTest::mouseClick(preview.findChild<QPushButton *>("blocalizar"), Qt::LeftButton);
-    EXPECT_EQ(messages, QStringList({QStringLiteral("Texto não encontrado.")}));
+    ASSERT_EQ(script.calls().size(), 1);
+    EXPECT_EQ(script.calls()[0].text, QStringLiteral("Texto não encontrado."));
+    EXPECT_EQ(script.calls()[0].title, QStringLiteral("Visualização"));
 
     const QString pdf = scratch("preview") + "/visualizado.pdf";
     EXPECT_TRUE(preview.savePdf(pdf));
