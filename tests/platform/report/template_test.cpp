@@ -153,3 +153,16 @@ TEST(RowSetTest, GathersSeveralQueryResultsByColumnName)
     EXPECT_EQ(rows.at(2, "CODIGO").toInt(), 3);
     EXPECT_TRUE(rows.at(0, "LOJA").isNull());
 }
+
+TEST(ReportTemplateTest, EveryInstalledTemplateReadsAndPrepares)
+{
+    const QDir rel(QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/rel"));
+    const QStringList files = rel.entryList({"*.xml"}, QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString &file : files) {
+        SCOPED_TRACE(file.toStdString());
+        Report report;
+        ASSERT_TRUE(report.load(rel.filePath(file))) << report.errorString().toStdString();
+        EXPECT_TRUE(report.prepare());
+    }
+}
