@@ -54,6 +54,20 @@ bool Report::loadByName(const QString &folder, const QString &name)
     return load(path);
 }
 
+void Report::overrideMargins(double left, double top, double right, double bottom)
+{
+    for (TemplatePage &page : m_template.pages) {
+        if (left > 0)
+            page.left = left;
+        if (top > 0)
+            page.top = top;
+        if (right > 0)
+            page.right = right;
+        if (bottom > 0)
+            page.bottom = bottom;
+    }
+}
+
 void Report::setDataset(const QString &name, RowSource *source)
 {
     if (source)

@@ -46,6 +46,10 @@ public:
     TemplateObject *findObject(const QString &name) { return m_template.findObject(name); }
     TemplateBand *findBand(const QString &name) { return m_template.findBand(name); }
 
+    // Margins greater than zero replace those of every page of the template; zero
+    // or less keeps the template's own (the DANFE's margin settings).
+    void overrideMargins(double left, double top, double right, double bottom);
+
     // The source is not owned and must live until the pages are prepared.
     void setDataset(const QString &name, RowSource *source);
     RowSource *dataset(const QString &name) const;

@@ -241,3 +241,18 @@ TEST(LayoutTest, PicturesComeFromFilesBlobsOrTheHook)
     const QString png = folder + "/pagina.png";
     EXPECT_TRUE(decode(page, png).contains("QR-Code:" + text));
 }
+
+TEST(LayoutTest, OnlyMarginsAboveZeroReplaceTheTemplates)
+{
+    Report report;
+    ASSERT_TRUE(report.loadFromText(R"(<report><page left="7" top="8" right="9" bottom="10">
+        <data height="5"><text name="t" width="50" height="5">x</text></data></page></report>)"));
+    report.overrideMargins(0.6, 0, -1, 12);
+    const TemplatePage &page = report.reportTemplate().pages.front();
+    EXPECT_DOUBLE_EQ(page.left, 0.6);
+    EXPECT_DOUBLE_EQ(page.top, 8);
+    EXPECT_DOUBLE_EQ(page.right, 9);
+    EXPECT_DOUBLE_EQ(page.bottom, 12);
+    ASSERT_TRUE(report.prepare());
+    EXPECT_EQ(itemsNamed(report, "t").value(0).rect.topLeft(), QPointF(0.6, 8));
+}
