@@ -1,0 +1,86 @@
+#include "frame/startup.h"
+
+#include "frame/commands.h"
+#include "frame/datamodule.h"
+#include "frame/tfrmprincipal.h"
+#include "platform/db/error.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/ui/formregistry.h"
+
+#include <QApplication>
+#include <QStringList>
+
+namespace kd::frame {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Varentis Sistemas");
+
+QString errorText(const std::exception &error)
+{
+    if (const auto *dbError = dynamic_cast<const db::Error *>(&error))
+        return dbError->text();
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace
+
+int runProgram(int argc, char **argv, const ProgramParts &parts)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(kTitle);
+    QApplication::setApplicationDisplayName(kTitle);
+
+    ui::FormRegistry forms;
+    try {
+        if (parts.registerForms)
+            parts.registerForms(forms);
+    } catch (const std::exception &error) {
+        dialogs::error(kTitle, errorText(error));
+        return 1;
+    }
+
+    // The data module object holds the connections the access control works on; it reads
+    // nothing until DataModuleCreate, after the main window's creation.
+    Tfrmmodulo modulo;
+    Tfrmmodulo::setCurrent(&modulo);
+    std::unique_ptr<MainWindowAccess> access;
+    if (parts.makeAccess)
+        access = parts.makeAccess(modulo);
+
+    TfrmPrincipal window(forms, access.get());
+    window.setWindowTitle(kTitle);
+    if (window.FormCreate())
+        return 0;
+    QCoreApplication::processEvents();
+
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    DataModuleOptions options;
+    options.arguments = arguments;
+    try {
+        const StartupResult result = modulo.DataModuleCreate(options);
+        if (result.endProgram)
+            return result.exitCode;
+    } catch (const std::exception &error) {
+        dialogs::error(kTitle, errorText(error));
+        return 1;
+    }
+    window.setDataModule(&modulo);
+    if (!modulo.caption().isEmpty())
+        window.setWindowTitle(modulo.caption());
+
+    QObject::connect(&window, &TfrmPrincipal::endProgramRequested, &app,
+                     [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    window.showMaximized();
+    try {
+        if (!window.FormShow())
+            return 0;
+    } catch (const std::exception &error) {
+        dialogs::error(kTitle, errorText(error));
+        return 1;
+    }
+    return app.exec();
+}
+
+} // namespace kd::frame

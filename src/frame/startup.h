@@ -1,0 +1,32 @@
+#pragma once
+
+// The program body: the application, the form registry filled by every subsystem, the
+// main window, the data module, the log-in and the message loop, in that order.
+
+#include <functional>
+#include <memory>
+
+namespace kd::ui {
+class FormRegistry;
+}
+
+namespace kd::frame {
+
+class MainWindowAccess;
+class Tfrmmodulo;
+
+struct ProgramParts
+{
+    // Each subsystem's registerForms(FormRegistry &), called once at start-up. A window
+    // class registered twice stops the start with a message naming it.
+    std::function<void(ui::FormRegistry &)> registerForms;
+    // The access control over the data module's main connection (not yet open when
+    // called: it is opened by the data module later). Empty: nobody can log in.
+    std::function<std::unique_ptr<MainWindowAccess>(Tfrmmodulo &)> makeAccess;
+};
+
+// Runs the program and answers its exit code: 0 after "-compara", after a cancelled
+// log-in and after the confirmed close; 1 when the start-up failed.
+int runProgram(int argc, char **argv, const ProgramParts &parts = {});
+
+} // namespace kd::frame
