@@ -5,6 +5,8 @@
 #include "platform/report/reportengine.h"
 #include "platform/report/templatefinder.h"
 
+#include "platform/text/numberformat.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +15,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QXmlStreamWriter>
 
 namespace kd::report {
 
@@ -174,6 +179,89 @@ bool Report::exportPdf(const QString &path, const PdfOptions &options)
     QFile::remove(path);
     if (!QFile::rename(partial, path)) {
         QFile::remove(partial);
+        m_error = QStringLiteral("Não foi possível gravar \"%1\".").arg(path);
+        return false;
+    }
+    return true;
+}
+
+bool Report::exportSpreadsheet(const QString &path)
+{
+    if (m_pages.isEmpty()) {
+        m_error = QStringLiteral("O relatório não tem páginas.");
+        return false;
+    }
+    // Columns are the distinct left edges of the texts, to the millimetre.
+    QList<int> lefts;
+    for (const PreparedPage &page : std::as_const(m_pages)) {
+        for (const PageItem &item : page.items) {
+            const int left = qRound(item.rect.left());
+            if (item.kind == PageItem::Text && !item.lines.isEmpty() && !lefts.contains(left))
+                lefts.append(left);
+        }
+    }
+    std::sort(lefts.begin(), lefts.end());
+
+    QSaveFile file(path);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly)) {
+        m_error = QStringLiteral("Não foi possível gravar \"%1\".").arg(path);
+        return false;
+    }
+    QXmlStreamWriter xml(&file);
+    xml.setAutoFormatting(true);
+    xml.writeStartDocument();
+    xml.writeProcessingInstruction("mso-application", "progid=\"Excel.Sheet\"");
+    const QString ns = QStringLiteral("urn:schemas-microsoft-com:office:spreadsheet");
+    xml.writeDefaultNamespace(ns);
+    xml.writeNamespace(ns, "ss");
+    xml.writeStartElement(ns, "Workbook");
+    xml.writeStartElement(ns, "Worksheet");
+    xml.writeAttribute(ns, "Name", QStringLiteral("Relatorio"));
+    xml.writeStartElement(ns, "Table");
+    static const QRegularExpression amount(QStringLiteral("^-?\\d{1,3}(\\.\\d{3})*,\\d+$"));
+    for (const PreparedPage &page : std::as_const(m_pages)) {
+        QVector<const PageItem *> texts;
+        for (const PageItem &item : page.items) {
+            if (item.kind == PageItem::Text && !item.lines.isEmpty())
+                texts.append(&item);
+        }
+        std::stable_sort(texts.begin(), texts.end(), [](const PageItem *a, const PageItem *b) {
+            return a->rect.top() < b->rect.top();
+        });
+        for (int i = 0; i < texts.size();) {
+            // Texts whose tops lie within a millimetre share a row.
+            int j = i;
+            QMap<int, QString> cells;
+            while (j < texts.size() && texts[j]->rect.top() - texts[i]->rect.top() < 1.0) {
+                const int column = int(lefts.indexOf(qRound(texts[j]->rect.left()))) + 1;
+                QString &cell = cells[column];
+                cell += (cell.isEmpty() ? QString() : QStringLiteral(" ")) + texts[j]->text();
+                ++j;
+            }
+            xml.writeStartElement(ns, "Row");
+            for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
+                xml.writeStartElement(ns, "Cell");
+                xml.writeAttribute(ns, "Index", QString::number(it.key()));
+                xml.writeStartElement(ns, "Data");
+                const QString text = it.value().trimmed();
+                if (amount.match(text).hasMatch()) {
+                    xml.writeAttribute(ns, "Type", QStringLiteral("Number"));
+                    xml.writeCharacters(
+                        QString::number(kd::text::parseFloat(text).value_or(0), 'g', 15));
+                } else {
+                    xml.writeAttribute(ns, "Type", QStringLiteral("String"));
+                    xml.writeCharacters(it.value());
+                }
+                xml.writeEndElement();
+                xml.writeEndElement();
+            }
+            xml.writeEndElement();
+            i = j;
+        }
+        xml.writeEmptyElement(ns, "Row"); // the page break
+    }
+    xml.writeEndDocument();
+    if (!file.commit()) {
         m_error = QStringLiteral("Não foi possível gravar \"%1\".").arg(path);
         return false;
     }

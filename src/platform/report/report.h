@@ -68,6 +68,10 @@ public:
     int documentCount() const { return m_documents; }
 
     bool exportPdf(const QString &path, const PdfOptions &options = PdfOptions());
+    // The texts of the pages as a spreadsheet (Excel 2003 XML): one row per line of
+    // text, one column per left edge, an empty row between pages; amounts with a
+    // decimal comma become numbers, other texts (codes with zeros) stay texts.
+    bool exportSpreadsheet(const QString &path);
     bool print(QPrinter &printer, int copies = 1);
     // Modal preview; answers the dialog's result.
     int showPreview(QWidget *parent = nullptr);

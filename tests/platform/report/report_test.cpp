@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QPrinter>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -183,4 +184,33 @@ TEST(BarcodeReportTest, BadBarcodeDataIsAWarningNotACrash)
     EXPECT_TRUE(warnings.contains("Itf")) << warnings.toStdString();
     for (const PageItem &item : report.pages().at(0).items)
         EXPECT_NE(item.name, "Ean");
+}
+
+TEST_F(ListReport, SpreadsheetExportKeepsRowsColumnsAndPageBreaks)
+{
+    RowSet few = customers(3);
+    report.setDataset("fxcliente", &few);
+    ASSERT_TRUE(report.prepare());
+    const QString path = scratch("planilha") + "/lista.xls";
+    ASSERT_TRUE(report.exportSpreadsheet(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    QList<QStringList> rows;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("Row"))
+            rows.append(QStringList());
+        if (xml.isStartElement() && xml.name() == QLatin1String("Data")) {
+            const QString type = xml.attributes().value("ss:Type").toString();
+            rows.last() << type.left(1) + ':' + xml.readElementText();
+        }
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    ASSERT_GE(rows.size(), 8);
+    EXPECT_EQ(rows[0], QStringList({QStringLiteral("S:RELAÇÃO DE CLIENTES")}));
+    EXPECT_EQ(rows[2], QStringList({QStringLiteral("S:CÓDIGO"), "S:NOME", "S:CIDADE",
+                                    "S:LIMITE"}));
+    EXPECT_EQ(rows[3], QStringList({"S:000001", "S:CLIENTE 1", "S:ARACAJU", "N:100"}));
+    EXPECT_EQ(rows.last(), QStringList()); // the break after the only page
 }
