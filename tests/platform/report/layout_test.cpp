@@ -256,3 +256,33 @@ TEST(LayoutTest, OnlyMarginsAboveZeroReplaceTheTemplates)
     ASSERT_TRUE(report.prepare());
     EXPECT_EQ(itemsNamed(report, "t").value(0).rect.topLeft(), QPointF(0.6, 8));
 }
+
+TEST(LayoutTest, PageSizesAndChildBands)
+{
+    struct Row
+    {
+        const char *page;
+        QSizeF size;
+    };
+    const Row rows[] = {
+        {R"(size="A4")", {210, 297}},
+        {R"(size="A4" orientation="landscape")", {297, 210}},
+        {R"(size="A5")", {148, 210}},
+        {R"(size="custom" width="210" height="148.5")", {210, 148.5}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.page);
+        Report report;
+        ASSERT_TRUE(report.loadFromText(QStringLiteral(R"(<report><page %1>
+            <data name="Pai" height="5"><text width="50" height="5">pai</text>
+              <child name="Filho" height="4"><text width="50" height="4">filho</text></child>
+            </data></page></report>)").arg(QLatin1String(row.page)).toUtf8()))
+            << report.errorString().toStdString();
+        ASSERT_TRUE(report.prepare());
+        EXPECT_EQ(report.pages().at(0).size, row.size);
+        EXPECT_EQ(allTexts(report), QStringList({"pai", "filho"}));
+        report.findBand("Pai")->visible = false;
+        ASSERT_TRUE(report.prepare());
+        EXPECT_TRUE(allTexts(report).isEmpty()); // a child goes with its band
+    }
+}
