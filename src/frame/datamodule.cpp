@@ -190,7 +190,7 @@ StartupResult Tfrmmodulo::DataModuleCreate(const DataModuleOptions &options)
         } catch (const std::exception &error) {
             dialogs::FechaAguarde();
             const QString text = dynamic_cast<const schema::SchemaError *>(&error)
-                                     ? static_cast<const schema::SchemaError &>(error).text()
+                                     ? static_cast<const schema::SchemaError &>(error).driverText()
                                  : dynamic_cast<const db::Error *>(&error)
                                      ? static_cast<const db::Error &>(error).text()
                                      : QString::fromUtf8(error.what());

@@ -198,6 +198,32 @@ TEST_F(DataModuleTest, ComparaOnAFreshFolderCreatesTheDatabaseAndEndsWithSuccess
     EXPECT_EQ(kd::db::scalar(*db, QStringLiteral("select count(*) from c000025")).toInt(), 0);
 }
 
+TEST_F(DataModuleTest, FailedComparaUpdateIsShownAndTheStartUpGoesOn)
+{
+    installDatabase(m_database);
+    {
+        // The configuration row is missing and the database refuses it.
+        auto db = connect(m_database);
+        kd::db::exec(*db, QStringLiteral("delete from c000001"));
+        kd::db::exec(*db, QStringLiteral("alter table c000001 add constraint ck_no_rows "
+                                         "check (codigo is null)"));
+    }
+    writeSettings({QStringLiteral("999-001 ") + m_database});
+    m_script.answer(kd::dialogs::Button::Ok);
+
+    const auto result = m_modulo.DataModuleCreate(options({QStringLiteral("-compara")}));
+
+    EXPECT_FALSE(result.endProgram);
+    EXPECT_TRUE(m_modulo.Conexao.isOpen());
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_EQ(m_script.calls().first().kind, kd::dialogs::DialogCall::Kind::Message);
+    // The engine's text alone, without the statement.
+    EXPECT_TRUE(m_script.calls().first().text.contains(QStringLiteral("CK_NO_ROWS")))
+        << m_script.calls().first().text.toStdString();
+    EXPECT_FALSE(m_script.calls().first().text.contains(QStringLiteral("INSERT INTO")));
+    EXPECT_FALSE(m_script.waitVisible());
+}
+
 TEST_F(DataModuleTest, RefusedMainConnectionIsShownAndEndsTheProgram)
 {
     // A server port where nothing listens.
