@@ -1,0 +1,54 @@
+#pragma once
+
+// The permission prompts: `autentica` asks for a new log-in before an exceptional action,
+// `acesso` answers whether a user may use a menu function code. Both answer from what the
+// access control holds: the level and the rights actually granted.
+
+#include "frame/tfrmsenha.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace kd::access {
+class AccessControl;
+}
+
+namespace kd::frame {
+
+class Permissions
+{
+public:
+    // Builds the log-in window for an authorisation.
+    using WindowFactory = std::function<std::unique_ptr<Tfrmsenha>(Tfrmsenha::Mode)>;
+    // Shows it; by default modally (exec). Tests fill and press its buttons instead.
+    using WindowRunner = std::function<void(Tfrmsenha &)>;
+
+    Permissions(access::AccessControl &access, WindowFactory factory);
+
+    void setRunner(WindowRunner runner) { m_runner = std::move(runner); }
+    // Called when the log-in window of a prompt was cancelled: the program must end.
+    void setProgramEnd(std::function<void()> programEnd) { m_programEnd = std::move(programEnd); }
+
+    // True when a user logs in who holds at least `nivel` (privileged users count as 4)
+    // and, when `direito` is given, that right (an action name or a function code). The
+    // session's user stays whoever he was: only a change of user replaces him. `funcao`
+    // is not shown. Cancelling the window answers false and asks for the program's end.
+    bool autentica(const QString &funcao, int nivel, const QString &direito = {});
+
+    // "SIM" when the user holds the function code, else "NAO". `usuario` is a log-in name
+    // or a user id; empty means the current user.
+    QString acesso(const QString &usuario, const QString &funcao);
+
+    bool programEndRequested() const { return m_programEndRequested; }
+
+private:
+    access::AccessControl &m_access;
+    WindowFactory m_factory;
+    WindowRunner m_runner;
+    std::function<void()> m_programEnd;
+    bool m_programEndRequested = false;
+};
+
+} // namespace kd::frame
