@@ -2,6 +2,7 @@
 
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
+#include "support/mariadbtestserver.h"
 #include "support/testdatabase.h"
 
 #include <QCoreApplication>
@@ -120,6 +121,30 @@ TEST_F(CodificaTest, GiveBackOnlyWhileTheCounterStandsRightAfterTheCode)
     EXPECT_FALSE(m_codes.devolve(QStringLiteral("NOPE"), QStringLiteral("000001")));
     EXPECT_FALSE(m_codes.devolve(QStringLiteral("000007"), QStringLiteral("abc")));
     EXPECT_EQ(counter(m_db.connection(), QStringLiteral("000007")).toInt(), 43);
+}
+
+TEST(CodificaMariaDb, SameCodesAndGiveBackWhenTheMainDatabaseIsMySql)
+{
+    QString reason;
+    auto server = kd::testing::MariaDbTestServer::start(&reason);
+    if (!server)
+        GTEST_SKIP() << reason.toStdString();
+    const kd::db::ConnectionParams params = server->createDatabase();
+    kd::db::Connection setup(QStringLiteral("setup"), params);
+    setup.open();
+    buildCounterTable(setup);
+    setCounter(setup, QStringLiteral("000007"), 0);
+
+    Codifica codes(params);
+    Codifica otherWorkstation(params);
+    EXPECT_EQ(codes.codifica(QStringLiteral("000999")), QStringLiteral("000001"));
+    EXPECT_EQ(otherWorkstation.codifica(QStringLiteral("000999")), QStringLiteral("000002"));
+    EXPECT_EQ(codes.codifica(QStringLiteral("000007")), QStringLiteral("000001"));
+    EXPECT_EQ(counter(setup, QStringLiteral("000007")).toInt(), 2);
+    EXPECT_TRUE(codes.devolve(QStringLiteral("000007"), QStringLiteral("000001")));
+    EXPECT_FALSE(codes.devolve(QStringLiteral("000999"), QStringLiteral("000001")));
+    EXPECT_EQ(counter(setup, QStringLiteral("000007")).toInt(), 1);
+    EXPECT_EQ(counter(setup, QStringLiteral("000999")).toInt(), 3);
 }
 
 // --- Two workstations, two processes, one Firebird server database ---------------------
