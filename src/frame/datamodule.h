@@ -58,8 +58,8 @@ struct StartupResult
     int exitCode = 0;
 };
 
-// Display mask, decimals and rounding position of money or quantity values by the
-// configuration's number of decimals; nullopt-like "unchanged" when keep is true.
+// Display mask, decimals and rounding position (minus the decimals) of money or quantity
+// values, from the configuration's number of decimals.
 struct DecimalFormat
 {
     QString mascara;
