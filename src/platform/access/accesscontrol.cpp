@@ -1,6 +1,7 @@
 #include "platform/access/accesscontrol.h"
 
 #include "platform/access/accesstables.h"
+#include "platform/access/usermanagementwindow.h"
 
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
@@ -266,6 +267,17 @@ void AccessControl::applyRights(QWidget *form, const QString &group)
     }
 }
 
+void AccessControl::registerFunction(const QString &code, const QString &caption)
+{
+    for (RightAction &known : m_functions) {
+        if (known.name == code) {
+            known.caption = caption;
+            return;
+        }
+    }
+    m_functions << RightAction{code, caption, QStringLiteral("Funções")};
+}
+
 bool AccessControl::isPrivileged(int userId)
 {
     const std::optional<UserRecord> found = user(userId);
@@ -480,6 +492,18 @@ bool AccessControl::changePassword(int id, const QString &oldPassword, const QSt
         return false;
     setPassword(id, newPassword, false, true);
     return true;
+}
+
+void AccessControl::showUserManagement(QWidget *owner)
+{
+    UserManagementWindow window(*this, owner);
+    window.exec();
+}
+
+void AccessControl::showChangePassword(QWidget *owner)
+{
+    ChangePasswordWindow window(*this, owner);
+    window.exec();
 }
 
 // --- forgotten password ---------------------------------------------------------------

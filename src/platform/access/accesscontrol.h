@@ -106,6 +106,10 @@ public:
     // current user has no right to, and enables the others.
     void applyRights(QWidget *form, const QString &group);
 
+    // Menu function codes ("02.01") offered in the rights tree.
+    void registerFunction(const QString &code, const QString &caption);
+    QList<RightAction> functions() const { return m_functions; }
+
     bool hasActionRight(int userId, const QString &action);
     bool hasControlRight(int userId, const QString &group, const QString &control);
     bool hasFunctionRight(int userId, const QString &code);
@@ -136,6 +140,10 @@ public:
                      bool notify = false);
     // Checks the old password first; false when it is wrong. Mails the notice.
     bool changePassword(int id, const QString &oldPassword, const QString &newPassword);
+
+    // The user management and change-password commands: their windows, shown modally.
+    void showUserManagement(QWidget *owner);
+    void showChangePassword(QWidget *owner);
 
     // --- forgotten password ----------------------------------------------------------
     // Mails a one-time code to the user's address (hashed in the table, expiring). Answers
@@ -174,6 +182,7 @@ private:
     QHash<QString, QPointer<QAction>> m_qactions;
     QHash<QString, QList<RightAction>> m_controls;
     QStringList m_controlGroups;
+    QList<RightAction> m_functions;
 };
 
 } // namespace kd::access
