@@ -1,6 +1,7 @@
 #include "frame/permissions.h"
 
 #include "platform/access/accesscontrol.h"
+#include "platform/db/error.h"
 
 #include <algorithm>
 
@@ -50,6 +51,81 @@ QString Permissions::acesso(const QString &usuario, const QString &funcao)
     }
     const bool granted = user && !user->inactive && m_access.hasFunctionRight(user->id, funcao);
     return granted ? QStringLiteral("SIM") : QStringLiteral("NAO");
+}
+
+LumbraAccess::LumbraAccess(access::AccessControl &access, TfrmsenhaSetup setup)
+    : m_access(access)
+    , m_setup(std::move(setup))
+    , m_permissions(access, [this](Tfrmsenha::Mode mode) {
+        return std::make_unique<Tfrmsenha>(m_access, m_setup, mode);
+    })
+{
+}
+
+bool LumbraAccess::login(QWidget *owner)
+{
+    m_access.setLoginForm([this, owner] {
+        return new Tfrmsenha(m_access, m_setup, Tfrmsenha::Mode::LogIn, owner);
+    });
+    return m_access.startLogin();
+}
+
+bool LumbraAccess::isLoggedIn() const
+{
+    return m_access.isLoggedIn();
+}
+
+QString LumbraAccess::currentLogin() const
+{
+    return m_access.currentUser().login;
+}
+
+QString LumbraAccess::currentUserCode() const
+{
+    return m_access.currentUser().login;
+}
+
+bool LumbraAccess::hasRight(const QString &actionName) const
+{
+    if (!m_access.isLoggedIn())
+        return false;
+    try {
+        return m_access.hasActionRight(m_access.currentUser().id, actionName);
+    } catch (const db::Error &) {
+        return false;
+    }
+}
+
+void LumbraAccess::registerActions(const QList<QStringList> &nameCategoryCaption)
+{
+    for (const QStringList &row : nameCategoryCaption)
+        if (row.size() >= 3)
+            m_access.registerAction({row.at(0), row.at(2), row.at(1)});
+}
+
+void LumbraAccess::userManagement(QWidget *owner)
+{
+    m_access.showUserManagement(owner);
+}
+
+void LumbraAccess::changePassword(QWidget *owner)
+{
+    m_access.showChangePassword(owner);
+}
+
+void LumbraAccess::logoff()
+{
+    m_access.logOff();
+}
+
+bool LumbraAccess::autentica(const QString &funcao, int nivel)
+{
+    return m_permissions.autentica(funcao, nivel);
+}
+
+QString LumbraAccess::acesso(const QString &usuario, const QString &funcao)
+{
+    return m_permissions.acesso(usuario, funcao);
 }
 
 } // namespace kd::frame

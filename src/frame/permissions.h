@@ -4,6 +4,7 @@
 // `acesso` answers whether a user may use a menu function code. Both answer from what the
 // access control holds: the level and the rights actually granted.
 
+#include "frame/commands.h"
 #include "frame/tfrmsenha.h"
 
 #include <QString>
@@ -49,6 +50,36 @@ private:
     WindowRunner m_runner;
     std::function<void()> m_programEnd;
     bool m_programEndRequested = false;
+};
+
+// The access control as the main window uses it: the log-in through Tfrmsenha, the rights
+// list of the ribbon, the user-management and password commands and the two prompts.
+class LumbraAccess : public MainWindowAccess
+{
+public:
+    LumbraAccess(access::AccessControl &access, TfrmsenhaSetup setup);
+
+    access::AccessControl &control() const { return m_access; }
+    Permissions &permissions() { return m_permissions; }
+
+    bool login(QWidget *owner) override;
+    bool isLoggedIn() const override;
+    QString currentLogin() const override;
+    // The log-in name: what acesso and the audit rows are given.
+    QString currentUserCode() const override;
+    // False also when the rights cannot be read.
+    bool hasRight(const QString &actionName) const override;
+    void registerActions(const QList<QStringList> &nameCategoryCaption) override;
+    void userManagement(QWidget *owner) override;
+    void changePassword(QWidget *owner) override;
+    void logoff() override;
+    bool autentica(const QString &funcao, int nivel) override;
+    QString acesso(const QString &usuario, const QString &funcao) override;
+
+private:
+    access::AccessControl &m_access;
+    TfrmsenhaSetup m_setup;
+    Permissions m_permissions;
 };
 
 } // namespace kd::frame

@@ -5,6 +5,9 @@
 #include "platform/db/query.h"
 #include "support/qtprinters.h"
 
+#include <QApplication>
+#include <QTimer>
+
 namespace {
 
 using kd::dialogs::Button;
@@ -107,6 +110,53 @@ TEST_F(PermissionsTest, AccessAnswersFromTheGrantedFunctionCodes)
         SCOPED_TRACE((row.usuario + QLatin1Char(' ') + row.funcao).toStdString());
         EXPECT_EQ(m_permissions.acesso(row.usuario, row.funcao), QString::fromLatin1(row.answer));
     }
+}
+
+} // namespace
+
+namespace {
+
+using kd::frame::LumbraAccess;
+
+class LumbraAccessTest : public kd::testing::LoginFixture
+{
+protected:
+    // Acts on the log-in window once its modal loop runs.
+    void whenShown(std::function<void(Tfrmsenha &)> act)
+    {
+        QTimer::singleShot(0, [act] {
+            auto *form = qobject_cast<Tfrmsenha *>(QApplication::activeModalWidget());
+            ASSERT_NE(form, nullptr);
+            act(*form);
+        });
+    }
+};
+
+TEST_F(LumbraAccessTest, LogInThroughTheWindowAppliesTheRightsOfTheRibbon)
+{
+    LumbraAccess access(m_access, m_setup);
+    access.registerActions({{QStringLiteral("Action23"), QStringLiteral("Financeiro"),
+                             QStringLiteral("Contas a Receber")}});
+    ASSERT_EQ(m_access.actions().size(), 1);
+    EXPECT_EQ(m_access.actions()[0].caption, QStringLiteral("Contas a Receber"));
+    m_access.setActionRights(m_gerente, {QStringLiteral("Action23")});
+    int afterLogin = 0;
+    QObject::connect(&m_access, &kd::access::AccessControl::afterLogin, [&] { ++afterLogin; });
+
+    whenShown(
+        [](Tfrmsenha &form) { enter(form, QStringLiteral("gerente"), QStringLiteral("g3")); });
+    ASSERT_TRUE(access.login(nullptr));
+    EXPECT_EQ(afterLogin, 1);
+    EXPECT_EQ(access.currentLogin(), QStringLiteral("gerente"));
+    EXPECT_TRUE(access.hasRight(QStringLiteral("Action23")));
+    EXPECT_FALSE(access.hasRight(QStringLiteral("Action24")));
+
+    access.logoff();
+    whenShown([](Tfrmsenha &form) {
+        form.findChild<QPushButton *>(QStringLiteral("Button2"))->click();
+    });
+    EXPECT_FALSE(access.login(nullptr)) << "a cancelled log-in ends the program";
+    EXPECT_EQ(afterLogin, 1);
 }
 
 } // namespace

@@ -157,7 +157,8 @@ TEST_F(TfrmsenhaTest, MarkedUpdateRunsAndTheMarkerGoesWhateverTheCheckSays)
     EXPECT_EQ(updates, 1);
     EXPECT_FALSE(QFile::exists(m_setup.markerPath));
     ASSERT_FALSE(m_script.windowCalls().isEmpty());
-    EXPECT_EQ(m_script.windowCalls()[0].wait.texto, QStringLiteral("atualizando o banco de dados..."));
+    EXPECT_EQ(m_script.windowCalls()[0].wait.texto,
+              QStringLiteral("atualizando o banco de dados..."));
     EXPECT_FALSE(m_script.waitVisible());
 
     enter(*form, QStringLiteral("gerente"), QStringLiteral("g3"));

@@ -110,7 +110,8 @@ QStringList AccessTables::ensure(db::Connection &connection)
                                                      QLatin1String(column.type));
             if (table.primaryKey)
                 parts << QStringLiteral("PRIMARY KEY (%1)").arg(QLatin1String(table.primaryKey));
-            run(QStringLiteral("CREATE TABLE %1 (%2)").arg(name, parts.join(QStringLiteral(", "))));
+            run(QStringLiteral("CREATE TABLE %1 (%2)")
+                    .arg(name, parts.join(QStringLiteral(", "))));
             if (table.index)
                 run(QStringLiteral("CREATE INDEX IX_%1 ON %1 (%2)")
                         .arg(name, QLatin1String(table.index)));

@@ -79,7 +79,8 @@ QString PasswordHash::sha256Hex(const QString &text)
 
 bool PasswordHash::sameBytes(const QByteArray &a, const QByteArray &b)
 {
-    return a.size() == b.size() && CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
+    return a.size() == b.size()
+           && CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
 }
 
 } // namespace kd::access

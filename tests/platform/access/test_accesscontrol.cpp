@@ -157,7 +157,8 @@ TEST_F(AccessControlTest, LogInAcceptsOnlyAGoodActiveUserAndRecordsTheLogOn)
                            {"MARIA", "m1"}};
     for (const Row &row : refused) {
         SCOPED_TRACE(row.login);
-        EXPECT_FALSE(m_access.logIn(QString::fromUtf8(row.login), QString::fromUtf8(row.password)));
+        EXPECT_FALSE(
+            m_access.logIn(QString::fromUtf8(row.login), QString::fromUtf8(row.password)));
         EXPECT_FALSE(m_access.isLoggedIn());
     }
 
@@ -215,8 +216,10 @@ TEST_F(AccessControlTest, RightsFollowWhatIsGrantedAndPrivilegedUsersHoldAll)
     EXPECT_FALSE(m_access.hasActionRight(id, QStringLiteral("Action24")));
     EXPECT_TRUE(m_access.hasFunctionRight(id, QStringLiteral("01.07")));
     EXPECT_FALSE(m_access.hasFunctionRight(id, QStringLiteral("02.01")));
-    EXPECT_TRUE(m_access.hasControlRight(id, QStringLiteral("Form.X"), QStringLiteral("bgravar")));
-    EXPECT_FALSE(m_access.hasControlRight(id, QStringLiteral("Form.Y"), QStringLiteral("bgravar")));
+    EXPECT_TRUE(
+        m_access.hasControlRight(id, QStringLiteral("Form.X"), QStringLiteral("bgravar")));
+    EXPECT_FALSE(
+        m_access.hasControlRight(id, QStringLiteral("Form.Y"), QStringLiteral("bgravar")));
     // The function code is not an action of the same name elsewhere.
     EXPECT_FALSE(m_access.hasActionRight(id, QStringLiteral("01.07")));
 
