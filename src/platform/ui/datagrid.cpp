@@ -1,0 +1,296 @@
+#include "platform/ui/datagrid.h"
+
+#include "platform/db/dataset.h"
+
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+
+namespace kd::ui {
+
+DataGridModel::DataGridModel(db::Dataset &dataset, QList<DataGridColumn> columns,
+                             QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_dataset(dataset)
+    , m_columns(std::move(columns))
+{
+    connect(&m_dataset, &db::Dataset::rowsAboutToChange, this, [this] {
+        if (!m_resetting) {
+            m_resetting = true;
+            beginResetModel();
+        }
+    });
+    connect(&m_dataset, &db::Dataset::rowsChanged, this, [this] {
+        if (!m_resetting)
+            beginResetModel();
+        m_resetting = false;
+        endResetModel();
+    });
+    // Entering and leaving insert changes the number of rows shown.
+    connect(&m_dataset, &db::Dataset::stateChanged, this, &DataGridModel::reset);
+    connect(&m_dataset, &db::Dataset::fieldChanged, this, [this] {
+        const int row = currentModelRow();
+        if (row >= 0 && !m_columns.isEmpty())
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    });
+}
+
+void DataGridModel::reset()
+{
+    if (m_resetting)
+        return;
+    beginResetModel();
+    endResetModel();
+}
+
+int DataGridModel::datasetRow(int modelRow) const
+{
+    if (m_dataset.state() == db::DatasetState::Insert && modelRow == m_dataset.recordCount())
+        return -1;
+    return modelRow;
+}
+
+int DataGridModel::currentModelRow() const
+{
+    if (!m_dataset.isOpen())
+        return -1;
+    if (m_dataset.state() == db::DatasetState::Insert)
+        return m_dataset.recordCount();
+    return m_dataset.recNo() - 1;
+}
+
+bool DataGridModel::isBufferRow(int modelRow) const
+{
+    return m_dataset.isEditing() && modelRow == currentModelRow();
+}
+
+int DataGridModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid() || !m_dataset.isOpen())
+        return 0;
+    return m_dataset.recordCount() + (m_dataset.state() == db::DatasetState::Insert ? 1 : 0);
+}
+
+int DataGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant DataGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.column() >= m_columns.size()
+        || (role != Qt::DisplayRole && role != Qt::EditRole)) {
+        return {};
+    }
+    const int field = m_dataset.fieldIndex(m_columns.at(index.column()).field);
+    if (field < 0)
+        return {};
+    if (isBufferRow(index.row())) {
+        const db::Field f = m_dataset.field(field);
+        return role == Qt::EditRole ? f.asString() : f.displayText();
+    }
+    const int row = datasetRow(index.row());
+    if (row < 0 || row >= m_dataset.recordCount())
+        return {};
+    if (role == Qt::EditRole)
+        return db::valueToText(m_dataset.rowValue(row, field));
+    return m_dataset.rowDisplayText(row, field);
+}
+
+bool DataGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!m_editable || role != Qt::EditRole || !index.isValid())
+        return false;
+    const int field = m_dataset.fieldIndex(m_columns.at(index.column()).field);
+    if (field < 0)
+        return false;
+    if (!isBufferRow(index.row())) {
+        const int row = datasetRow(index.row());
+        if (row < 0)
+            return false;
+        if (m_dataset.recNo() != row + 1)
+            m_dataset.setRecNo(row + 1);
+        m_dataset.edit();
+    }
+    m_dataset.field(field).setAsString(value.toString());
+    return true;
+}
+
+QVariant DataGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal && section >= 0 && section < m_columns.size())
+        return m_columns.at(section).title;
+    if (orientation == Qt::Vertical)
+        return section + 1;
+    return {};
+}
+
+Qt::ItemFlags DataGridModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (m_editable && !m_columns.at(index.column()).readOnly)
+        result |= Qt::ItemIsEditable;
+    return result;
+}
+
+DataGrid::DataGrid(QWidget *parent)
+    : QTableView(parent)
+{
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Highlight, Qt::black);
+    colours.setColor(QPalette::HighlightedText, Qt::white);
+    setPalette(colours);
+}
+
+void DataGrid::setDataset(db::Dataset &dataset, const QList<DataGridColumn> &columns)
+{
+    DataGridModel *old = m_model;
+    m_model = new DataGridModel(dataset, columns, this);
+    m_model->setEditable(m_editable);
+    setModel(m_model);
+    delete old;
+    applyWidths();
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        applyWidths();
+        selectCurrent();
+    });
+    connect(&dataset, &db::Dataset::currentChanged, this, &DataGrid::selectCurrent);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (m_syncing || !current.isValid() || !m_model)
+                    return;
+                db::Dataset &ds = m_model->dataset();
+                if (!ds.isOpen() || current.row() == m_model->currentModelRow())
+                    return;
+                const int row = m_model->datasetRow(current.row());
+                if (row >= 0)
+                    ds.setRecNo(row + 1);
+            });
+    selectCurrent();
+}
+
+db::Dataset *DataGrid::dataset() const
+{
+    return m_model ? &m_model->dataset() : nullptr;
+}
+
+void DataGrid::setAlternateRowColor(const QColor &color)
+{
+    setAlternatingRowColors(color.isValid());
+    QPalette colours = palette();
+    colours.setColor(QPalette::AlternateBase, color);
+    setPalette(colours);
+}
+
+void DataGrid::setEditable(bool editable)
+{
+    m_editable = editable;
+    if (m_model)
+        m_model->setEditable(editable);
+    setEditTriggers(editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                   | QAbstractItemView::AnyKeyPressed
+                             : QAbstractItemView::NoEditTriggers);
+}
+
+void DataGrid::applyWidths()
+{
+    if (!m_model)
+        return;
+    const int charWidth = fontMetrics().averageCharWidth();
+    for (int i = 0; i < m_model->columns().size(); ++i) {
+        const int chars = m_model->columns().at(i).widthChars;
+        if (chars > 0)
+            setColumnWidth(i, chars * charWidth + 12);
+    }
+}
+
+void DataGrid::selectCurrent()
+{
+    if (!m_model)
+        return;
+    const int row = m_model->currentModelRow();
+    if (row < 0 || row >= m_model->rowCount() || m_model->columnCount() == 0)
+        return;
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && current.row() == row)
+        return;
+    m_syncing = true;
+    setCurrentIndex(m_model->index(row, current.isValid() ? current.column() : 0));
+    m_syncing = false;
+}
+
+void DataGrid::appendRow()
+{
+    db::Dataset *ds = dataset();
+    if (!ds || !ds->isOpen() || ds->state() == db::DatasetState::Insert)
+        return;
+    ds->append();
+}
+
+void DataGrid::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Escape) {
+        emit escapePressed();
+        event->accept();
+        return;
+    }
+    if (!m_editable) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            emit enterPressed();
+            event->accept();
+            return;
+        }
+        QTableView::keyPressEvent(event);
+        return;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        const QModelIndex current = currentIndex();
+        if (current.isValid() && current.column() + 1 < m_model->columnCount())
+            setCurrentIndex(m_model->index(current.row(), current.column() + 1));
+        event->accept();
+        return;
+    }
+    if (key == Qt::Key_Insert) {
+        appendRow();
+        event->accept();
+        return;
+    }
+    if (key == Qt::Key_Delete && (event->modifiers() & Qt::ControlModifier)) {
+        emit deleteRequested();
+        event->accept();
+        return;
+    }
+    if (key == Qt::Key_Down && m_model) {
+        const QModelIndex current = currentIndex();
+        if (!current.isValid() || current.row() + 1 >= m_model->rowCount()) {
+            appendRow();
+            event->accept();
+            return;
+        }
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void DataGrid::focusInEvent(QFocusEvent *event)
+{
+    QTableView::focusInEvent(event);
+    emit focusEntered();
+}
+
+void DataGrid::focusOutEvent(QFocusEvent *event)
+{
+    QTableView::focusOutEvent(event);
+    emit focusLeft();
+}
+
+} // namespace kd::ui

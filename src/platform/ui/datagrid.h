@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QTableView>
+
+namespace kd::db {
+class Dataset;
+}
+
+namespace kd::ui {
+
+// One column of a grid: the field, its width in characters and its title.
+struct DataGridColumn
+{
+    QString field;
+    int widthChars = 0; // 0: leave the view's default
+    QString title;
+    bool readOnly = false;
+};
+
+// The rows of a dataset as a table model: each field through its display format, the row
+// being edited or inserted from the dataset's edit buffer (a row being inserted shows as an
+// extra last row). Editable models write what is typed into the dataset's current row,
+// putting it into edit first.
+class DataGridModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    DataGridModel(db::Dataset &dataset, QList<DataGridColumn> columns, QObject *parent = nullptr);
+
+    db::Dataset &dataset() const { return m_dataset; }
+    const QList<DataGridColumn> &columns() const { return m_columns; }
+    void setEditable(bool editable) { m_editable = editable; }
+    bool isEditable() const { return m_editable; }
+    // The dataset row a model row shows; -1 for the row being inserted.
+    int datasetRow(int modelRow) const;
+    // The model row of the dataset's current row (the inserted one included); -1 when none.
+    int currentModelRow() const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+private:
+    bool isBufferRow(int modelRow) const;
+    void reset();
+
+    db::Dataset &m_dataset;
+    QList<DataGridColumn> m_columns;
+    bool m_editable = false;
+    bool m_resetting = false;
+};
+
+// A grid over a dataset, in the manner of the shop's windows: titled columns sized in
+// characters, every other row painted in the alternate colour, the current row in black.
+// Selecting a row moves the dataset and moving the dataset selects its row.
+//
+// Read-only by default; Enter and Esc are reported (enterPressed, escapePressed) instead of
+// reaching the window. An editable grid edits rows in place: Enter moves to the next
+// column, Insert or Down past the last row appends a row, Ctrl+Delete asks for a deletion
+// (deleteRequested); leaving a row posts it (the dataset's own rule when it moves).
+class DataGrid : public QTableView
+{
+    Q_OBJECT
+
+public:
+    explicit DataGrid(QWidget *parent = nullptr);
+
+    void setDataset(db::Dataset &dataset, const QList<DataGridColumn> &columns);
+    db::Dataset *dataset() const;
+    DataGridModel *gridModel() const { return m_model; }
+
+    void setAlternateRowColor(const QColor &color);
+    void setEditable(bool editable);
+    bool isEditable() const { return m_editable; }
+
+signals:
+    void enterPressed();
+    void escapePressed();
+    void focusEntered();
+    void focusLeft();
+    void deleteRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void applyWidths();
+    void selectCurrent();
+    void appendRow();
+
+    DataGridModel *m_model = nullptr;
+    bool m_editable = false;
+    bool m_syncing = false;
+};
+
+} // namespace kd::ui
