@@ -1,0 +1,274 @@
+#include "frame/schema/schemaupdate.h"
+
+#include "frame/schema/catalogue.h"
+#include "frame/schema/ddl.h"
+#include "frame/schema/firebirdddl.h"
+#include "frame/schema/indexes.h"
+#include "frame/schema/schemaerror.h"
+#include "frame/schema/seedrows.h"
+#include "frame/schema/stockbalance.h"
+#include "platform/db/connection.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace kd::schema {
+
+namespace {
+
+QString toQString(std::string_view s)
+{
+    return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+QString describe(const Column &c, Dialect dialect)
+{
+    return columnType(c, dialect);
+}
+
+bool sameShape(const Column &c, const ExistingColumn &e)
+{
+    if (c.type != e.type)
+        return false;
+    if (c.type == ColumnType::Text)
+        return c.length == e.length;
+    if (c.type == ColumnType::Float)
+        return c.precision == e.precision && (c.precision == 0 || c.scale == e.scale);
+    return true;
+}
+
+} // namespace
+
+Dialect dialectOf(const QString &protocol)
+{
+    return protocol.compare(QLatin1String("mysql"), Qt::CaseInsensitive) == 0
+               ? Dialect::MariaDb
+               : Dialect::Firebird;
+}
+
+QStringList updateSchema(db::Connection &connection)
+{
+    SchemaUpdate update(connection.sql(),
+                        connection.isMySql() ? Dialect::MariaDb : Dialect::Firebird);
+    update.run();
+    return update.executed();
+}
+
+SchemaUpdate::SchemaUpdate(const QSqlDatabase &db, Dialect dialect)
+    : m_db(db)
+    , m_dialect(dialect)
+{
+}
+
+void SchemaUpdate::run()
+{
+    m_executed.clear();
+    m_notes.clear();
+    // InnoDB's strict mode refuses wide tables such as c000001 by their worst-case row size,
+    // which no real row comes near; the session goes back to its own mode afterwards.
+    QVariant strictMode;
+    if (m_dialect == Dialect::MariaDb) {
+        QSqlQuery q(m_db);
+        if (q.exec(QStringLiteral("SELECT @@SESSION.innodb_strict_mode")) && q.next())
+            strictMode = q.value(0);
+        q.exec(QStringLiteral("SET SESSION innodb_strict_mode = 0"));
+    }
+    const auto restore = [&] {
+        if (strictMode.isValid()) {
+            QSqlQuery q(m_db);
+            q.exec(QStringLiteral("SET SESSION innodb_strict_mode = %1")
+                       .arg(strictMode.toInt() ? 1 : 0));
+        }
+    };
+    try {
+        refresh();
+        createTablesAndColumns();
+        refresh();
+        noteDifferences();
+        createIndexesAndKeys();
+        createStockRoutines();
+        createSeedRows();
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+}
+
+void SchemaUpdate::refresh()
+{
+    m_structure = readStructure(m_db, m_dialect);
+}
+
+void SchemaUpdate::execute(const QString &sql, const QVariantList &values)
+{
+    if (m_dialect == Dialect::Firebird && values.isEmpty()) {
+        const QString error = executeFirebirdDdl(m_db, sql);
+        if (!error.isEmpty())
+            throw SchemaError(error, sql);
+        m_executed << sql;
+        return;
+    }
+    // Each statement in a transaction of its own, so that a failed commit is seen.
+    if (!m_db.transaction())
+        throw SchemaError(m_db.lastError().text(), sql);
+    QSqlQuery q(m_db);
+    bool ok = false;
+    if (values.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        ok = q.prepare(sql);
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        ok = ok && q.exec();
+    }
+    QString error = ok ? QString() : q.lastError().text();
+    q.finish();
+    if (ok && !m_db.commit()) {
+        ok = false;
+        error = m_db.lastError().text();
+    }
+    if (!ok) {
+        m_db.rollback();
+        throw SchemaError(error, sql);
+    }
+    m_executed << sql;
+}
+
+void SchemaUpdate::createTablesAndColumns()
+{
+    for (const Table &t : catalogue()) {
+        const QString name = toQString(t.name);
+        const ExistingTable *existing = m_structure.table(name);
+        if (!existing) {
+            execute(createTableStatement(t, m_dialect));
+            continue;
+        }
+        QList<const Column *> missing;
+        for (const Column &c : t.columns) {
+            if (!existing->column(toQString(c.name)))
+                missing << &c;
+        }
+        if (!missing.isEmpty()) {
+            // A required column joins a table that may hold rows: it comes in nullable.
+            for (const Column *c : missing) {
+                if (c->required || c->key)
+                    m_notes << QStringLiteral("%1.%2: added as nullable").arg(name,
+                                                                               toQString(c->name));
+            }
+            execute(addColumnsStatement(existing->name, missing, m_dialect));
+        }
+    }
+}
+
+void SchemaUpdate::noteDifferences()
+{
+    for (const Table &t : catalogue()) {
+        const QString name = toQString(t.name);
+        const ExistingTable *existing = m_structure.table(name);
+        if (!existing)
+            continue;
+        for (const Column &c : t.columns) {
+            const ExistingColumn *e = existing->column(toQString(c.name));
+            if (e && !sameShape(c, *e)) {
+                m_notes << QStringLiteral("%1.%2: %3 in the database, %4 in the catalogue")
+                               .arg(name, toQString(c.name), e->nativeType,
+                                    describe(c, m_dialect));
+            }
+        }
+        if (hasEnforcedKey(t) && !existing->hasPrimaryKey)
+            m_notes << QStringLiteral("%1: no primary key in the database").arg(name);
+    }
+}
+
+void SchemaUpdate::createIndexesAndKeys()
+{
+    for (const LookupIndex &i : lookupIndexes()) {
+        const ExistingTable *t = m_structure.table(toQString(i.table));
+        if (!t)
+            continue;
+        const QStringList columns = toQString(i.columns).split(QLatin1Char(','));
+        bool present = true;
+        for (const QString &c : columns)
+            present = present && t->column(c);
+        if (present && !t->hasIndexOn(columns))
+            execute(createIndexStatement(t->name, columns, m_dialect));
+    }
+    for (const UniqueKey &k : uniqueKeys()) {
+        const ExistingTable *t = m_structure.table(toQString(k.table));
+        const QString column = toQString(k.column);
+        if (t && t->column(column) && !t->hasUniqueOn(column))
+            execute(uniqueKeyStatement(t->name, column, m_dialect));
+    }
+    for (const ForeignKey &k : foreignKeys()) {
+        const ExistingTable *t = m_structure.table(toQString(k.table));
+        const ExistingTable *r = m_structure.table(toQString(k.referencedTable));
+        const QString column = toQString(k.column);
+        const QString target = toQString(k.referencedColumn);
+        if (!t || !r || !t->column(column) || t->hasForeignKeyOn(column))
+            continue;
+        // The reference needs a key on the other side; an older table without one is noted.
+        if (!r->hasUniqueOn(target)) {
+            m_notes << QStringLiteral("%1.%2: no key on %3.%4 to refer to")
+                           .arg(t->name, column, r->name, target);
+            continue;
+        }
+        execute(foreignKeyStatement(k, t->name, r->name, m_dialect));
+    }
+}
+
+void SchemaUpdate::createStockRoutines()
+{
+    if (!m_structure.table(QStringLiteral("C000032"))
+        || !m_structure.table(QStringLiteral("C000100")))
+        return;
+    for (const StockRoutine &r : stockBalanceRoutines(m_dialect)) {
+        const QStringList &present = r.isProcedure ? m_structure.procedures
+                                                   : m_structure.triggers;
+        if (!present.contains(r.name, Qt::CaseInsensitive))
+            execute(r.sql);
+    }
+}
+
+void SchemaUpdate::createSeedRows()
+{
+    for (const SeedRow &row : seedRows()) {
+        const ExistingTable *t = m_structure.table(row.table);
+        if (!t)
+            continue;
+        QSqlQuery q(m_db);
+        QString check = QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoted(t->name, m_dialect));
+        bool ok = false;
+        if (row.keyColumn.isEmpty()) {
+            ok = q.exec(check);
+        } else {
+            check += QStringLiteral(" WHERE %1 = ?").arg(quoted(row.keyColumn, m_dialect));
+            ok = q.prepare(check);
+            q.addBindValue(row.values.first().second);
+            ok = ok && q.exec();
+        }
+        if (!ok)
+            throw SchemaError(q.lastError().text(), check);
+        if (q.next() && q.value(0).toLongLong() > 0)
+            continue;
+        q.finish();
+
+        QStringList columns;
+        QStringList marks;
+        QVariantList values;
+        for (const auto &[column, value] : row.values) {
+            if (!t->column(column))
+                continue; // an older table without the column still gets its row
+            columns << quoted(column, m_dialect);
+            marks << QStringLiteral("?");
+            values << value;
+        }
+        execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(quoted(t->name, m_dialect), columns.join(QStringLiteral(", ")),
+                         marks.join(QStringLiteral(", "))),
+                values);
+    }
+}
+
+} // namespace kd::schema

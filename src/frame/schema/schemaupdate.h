@@ -1,0 +1,63 @@
+#pragma once
+
+// Brings a database up to the catalogue: creates the missing tables (with their primary keys),
+// the missing columns of existing tables (nullable), the indexes, the unique key and the
+// foreign key, the stock-balance routines and the seed rows. Nothing that holds data is
+// dropped or altered: unknown tables and columns stay, and a column whose type or length
+// differs keeps its own (the difference is only noted).
+//
+// The statements run one after another on the connection, each committed as it runs (the
+// connection must have no transaction open). The first failing statement stops the update
+// with a SchemaError holding the driver's text and the statement; what ran before stays, and
+// the next run creates only what is still missing. A run over an up-to-date database executes
+// no statement.
+
+#include "frame/schema/dialect.h"
+#include "frame/schema/structure.h"
+
+#include <QSqlDatabase>
+#include <QStringList>
+
+namespace kd::db {
+class Connection;
+}
+
+namespace kd::schema {
+
+class SchemaUpdate
+{
+public:
+    SchemaUpdate(const QSqlDatabase &db, Dialect dialect);
+
+    // Throws SchemaError.
+    void run();
+
+    // Statements that changed the database in the last run, in order (reads are not listed).
+    const QStringList &executed() const { return m_executed; }
+    // Differences that the update leaves alone (types, lengths, nullability, keys).
+    const QStringList &notes() const { return m_notes; }
+
+private:
+    void createTablesAndColumns();
+    void createIndexesAndKeys();
+    void createStockRoutines();
+    void createSeedRows();
+    void noteDifferences();
+    void execute(const QString &sql, const QVariantList &values = {});
+    void refresh();
+
+    QSqlDatabase m_db;
+    Dialect m_dialect;
+    QStringList m_executed;
+    QStringList m_notes;
+    DatabaseStructure m_structure;
+};
+
+// The update over a connection of the data layer, with the dialect of its protocol; returns
+// the statements it executed. Throws SchemaError.
+QStringList updateSchema(db::Connection &connection);
+
+// The dialect of a connection's protocol ("mysql" is MariaDB, anything else Firebird).
+Dialect dialectOf(const QString &protocol);
+
+} // namespace kd::schema

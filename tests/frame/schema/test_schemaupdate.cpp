@@ -1,0 +1,206 @@
+#include "enginedatabase.h"
+
+#include "frame/schema/catalogue.h"
+#include "frame/schema/ddl.h"
+#include "frame/schema/indexes.h"
+#include "frame/schema/schemaerror.h"
+#include "frame/schema/schemaupdate.h"
+#include "frame/schema/structure.h"
+
+#include <gtest/gtest.h>
+
+using namespace kd::schema;
+using namespace kd::schema::testing;
+
+namespace {
+
+QString qs(std::string_view s)
+{
+    return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+class SchemaUpdateTest : public ::testing::TestWithParam<Dialect>
+{
+protected:
+    void SetUp() override
+    {
+        QString reason;
+        m_db = EngineDatabase::create(GetParam(), &reason);
+        if (!m_db)
+            GTEST_SKIP() << reason.toStdString();
+    }
+
+    QSqlDatabase db() { return m_db->sql(); }
+    Dialect dialect() const { return GetParam(); }
+
+    QStringList update()
+    {
+        SchemaUpdate u(db(), dialect());
+        u.run();
+        m_notes = u.notes();
+        return u.executed();
+    }
+
+    DatabaseStructure structure() { return readStructure(db(), dialect()); }
+
+    std::unique_ptr<EngineDatabase> m_db;
+    QStringList m_notes;
+};
+
+TEST_P(SchemaUpdateTest, EmptyDatabaseGetsTheWholeCatalogueAndASecondRunDoesNothing)
+{
+    const QStringList first = update();
+    EXPECT_GT(first.size(), 198);
+
+    const DatabaseStructure s = structure();
+    for (const Table &t : catalogue()) {
+        SCOPED_TRACE(std::string(t.name));
+        const ExistingTable *e = s.table(qs(t.name));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->name, qs(t.name)); // stored in capitals
+        ASSERT_EQ(e->columns.size(), t.columns.size());
+        QStringList key;
+        for (qsizetype i = 0; i < e->columns.size(); ++i) {
+            const Column &c = t.columns[static_cast<std::size_t>(i)];
+            const ExistingColumn &x = e->columns[i];
+            SCOPED_TRACE(std::string(c.name));
+            EXPECT_EQ(x.name, qs(c.name));
+            EXPECT_EQ(x.type, c.type);
+            EXPECT_EQ(x.length, c.type == ColumnType::Text ? c.length : 0);
+            EXPECT_EQ(x.precision, c.precision);
+            if (c.precision > 0) {
+                EXPECT_EQ(x.scale, c.scale);
+            }
+            const bool enforcedKey = c.key && hasEnforcedKey(t);
+            EXPECT_EQ(x.notNull, enforcedKey || c.required);
+            if (enforcedKey)
+                key << qs(c.name);
+        }
+        if (hasEnforcedKey(t)) {
+            EXPECT_EQ(e->primaryKey, key);
+        } else {
+            EXPECT_FALSE(e->hasPrimaryKey);
+        }
+    }
+    for (const LookupIndex &i : lookupIndexes()) {
+        SCOPED_TRACE(std::string(i.table) + "." + std::string(i.columns));
+        EXPECT_TRUE(s.table(qs(i.table))->hasIndexOn(qs(i.columns).split(QLatin1Char(','))));
+    }
+    EXPECT_TRUE(s.table(QStringLiteral("NOTAS_MANIFESTACAO"))->hasUniqueOn("CHAVE_NOTA"));
+    EXPECT_TRUE(s.table(QStringLiteral("PRODUTOS_MARGEM_AGREGADA"))->hasForeignKeyOn("GRUPOMVAID"));
+
+    EXPECT_EQ(update(), QStringList());
+    EXPECT_EQ(m_notes, QStringList());
+}
+
+TEST_P(SchemaUpdateTest, SeedRowsArePresentOnce)
+{
+    m_db = EngineDatabase::create(GetParam(), nullptr, true);
+    update();
+    struct Row
+    {
+        const char *table;
+        const char *condition;
+    };
+    const Row rows[] = {
+        {"C000001", "CODIGO = '000001' AND CASAS_DECIMAIS_VALOR = 2 AND CASAS_DECIMAIS_QTDE = 3"},
+        {"C999999", "CODIGO = '000001'"},
+        {"C000045", "CODIGO = '000099' AND SITUACAO = 2"},
+        {"C000143", "CODIGO = '0' AND TIPO = 0"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.table);
+        EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(*) FROM %1").arg(r.table)).toInt(), 1);
+        EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2")
+                                   .arg(r.table, r.condition))
+                      .toInt(),
+                  1);
+    }
+}
+
+TEST_P(SchemaUpdateTest, DroppedColumnComesBackNullableWithTheRowsIntact)
+{
+    m_db = EngineDatabase::create(GetParam(), nullptr, true);
+    run(db(), "INSERT INTO C000025 (CODIGO, PRODUTO, UNIDADE, INVERTE_PRECO_QTD, PRECOVENDA)"
+              " VALUES ('000001', 'CANETA AZUL', 'UN', 0, 2.5)");
+    run(db(), "ALTER TABLE C000025 DROP INVERTE_PRECO_QTD");
+    run(db(), "ALTER TABLE C000025 DROP UNIDADE");
+
+    const QStringList executed = update();
+    ASSERT_EQ(executed.size(), 1);
+    EXPECT_TRUE(executed.first().startsWith("ALTER TABLE")) << executed.first().toStdString();
+
+    const DatabaseStructure s = structure();
+    const ExistingTable *t = s.table("C000025");
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(t->column("UNIDADE"), nullptr);
+    ASSERT_NE(t->column("INVERTE_PRECO_QTD"), nullptr);
+    EXPECT_FALSE(t->column("INVERTE_PRECO_QTD")->notNull); // required, but the table has rows
+    EXPECT_EQ(t->column("UNIDADE")->length, 2);
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM C000025 WHERE CODIGO = '000001'"
+                           " AND PRODUTO = 'CANETA AZUL' AND UNIDADE IS NULL"
+                           " AND INVERTE_PRECO_QTD IS NULL")
+                  .toInt(),
+              1);
+    EXPECT_DOUBLE_EQ(scalar(db(), "SELECT PRECOVENDA FROM C000025").toDouble(), 2.5);
+}
+
+TEST_P(SchemaUpdateTest, OlderTablesKeepTheirShapeAndUnknownTablesStay)
+{
+    run(db(), "CREATE TABLE C000007 (CODIGO VARCHAR(6) NOT NULL PRIMARY KEY, NOME VARCHAR(200))");
+    run(db(), "INSERT INTO C000007 (CODIGO, NOME) VALUES ('000001', ?)",
+        {QString(150, QLatin1Char('X'))});
+    run(db(), "CREATE TABLE LOJA_LOCAL (ID INTEGER, NOTA VARCHAR(10))");
+    run(db(), "INSERT INTO LOJA_LOCAL (ID, NOTA) VALUES (7, 'SETE')");
+
+    update();
+
+    const DatabaseStructure s = structure();
+    const ExistingTable *clientes = s.table("C000007");
+    ASSERT_NE(clientes, nullptr);
+    EXPECT_EQ(clientes->column("NOME")->length, 200);
+    EXPECT_EQ(clientes->columns.size(), findTable("C000007")->columns.size());
+    EXPECT_EQ(scalar(db(), "SELECT CHAR_LENGTH(NOME) FROM C000007").toInt(), 150);
+    EXPECT_TRUE(m_notes.filter("C000007.NOME").size() == 1) << m_notes.join('\n').toStdString();
+
+    const ExistingTable *local = s.table("LOJA_LOCAL");
+    ASSERT_NE(local, nullptr);
+    EXPECT_EQ(local->columns.size(), 2);
+    EXPECT_EQ(scalar(db(), "SELECT NOTA FROM LOJA_LOCAL WHERE ID = 7").toString(), "SETE");
+}
+
+TEST_P(SchemaUpdateTest, FailingStatementStopsTheUpdateWithItsText)
+{
+    // Two notes with one key: the unique key cannot be created.
+    run(db(), "CREATE TABLE NOTAS_MANIFESTACAO (COD INTEGER NOT NULL PRIMARY KEY,"
+              " CHAVE_NOTA VARCHAR(44))");
+    run(db(), "INSERT INTO NOTAS_MANIFESTACAO (COD, CHAVE_NOTA) VALUES (1, 'K')");
+    run(db(), "INSERT INTO NOTAS_MANIFESTACAO (COD, CHAVE_NOTA) VALUES (2, 'K')");
+
+    SchemaUpdate u(db(), dialect());
+    try {
+        u.run();
+        FAIL() << "the update went through";
+    } catch (const SchemaError &e) {
+        EXPECT_TRUE(e.statement().contains("UNIQUE")) << e.statement().toStdString();
+        EXPECT_TRUE(e.statement().contains("NOTAS_MANIFESTACAO"));
+        EXPECT_FALSE(e.driverText().isEmpty());
+        EXPECT_TRUE(e.text().endsWith(e.statement()));
+    }
+    // What ran before stays; nothing after the failure ran.
+    const DatabaseStructure s = structure();
+    EXPECT_NE(s.table("C000025"), nullptr);
+    EXPECT_FALSE(u.executed().filter("INSERT INTO").size() > 0);
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM C000001").toInt(), 0);
+
+    run(db(), "DELETE FROM NOTAS_MANIFESTACAO WHERE COD = 2");
+    const QStringList second = update();
+    EXPECT_FALSE(second.filter("CREATE TABLE").size() > 0);
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM C000001").toInt(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SchemaUpdateTest,
+                         ::testing::Values(Dialect::Firebird, Dialect::MariaDb),
+                         [](const auto &info) { return std::string(engineName(info.param)); });
+
+} // namespace

@@ -1,0 +1,18 @@
+#pragma once
+
+// A fresh embedded database holding the whole catalogue: every table with its keys and
+// indexes, the stock-balance triggers and the seed rows. Copied from the template
+// "catalogue", built once per build of the tests. Programs that use it link frame_schema.
+
+#include "frame/schema/schemaupdate.h"
+#include "support/testdatabase.h"
+
+namespace kd::testing {
+
+inline TestDatabase catalogueDatabase()
+{
+    return TestDatabase::fromTemplate(QStringLiteral("catalogue"),
+                                      [](db::Connection &c) { schema::updateSchema(c); });
+}
+
+} // namespace kd::testing
