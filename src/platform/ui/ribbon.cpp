@@ -162,7 +162,7 @@ QToolButton *Ribbon::makeButton(QWidget *group, const QString &caption, ButtonSi
         button->setIcon(initialsIcon(caption, 32));
         button->setIconSize(QSize(32, 32));
         button->setMinimumSize(64, 66);
-        button->setMaximumWidth(110);
+        button->setMaximumWidth(160);
         row->addWidget(button);
         group->setProperty(kSmallColumnProperty, QVariant());
         return button;
