@@ -403,7 +403,9 @@ bool TThreadConnection::unpack(const QString &package, const QString &localFolde
                                QString *reason) const
 {
     int exitCode = -1;
+    // Quiet on the console; errors still reach it.
     const QStringList arguments{QStringLiteral("x"), QStringLiteral("-aoa"),
+                                QStringLiteral("-bso0"), QStringLiteral("-bsp0"),
                                 QStringLiteral("-o") + localFolder, QStringLiteral("--"),
                                 package};
     if (!kd::os::WinExecAndWait(m_job.sevenZip, arguments, true, &exitCode)) {
