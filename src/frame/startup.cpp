@@ -2,9 +2,13 @@
 
 #include "frame/commands.h"
 #include "frame/datamodule.h"
+#include "frame/permissions.h"
 #include "frame/tfrmprincipal.h"
+#include "platform/access/accesscontrol.h"
+#include "platform/db/dataset.h"
 #include "platform/db/error.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/os/paths.h"
 #include "platform/ui/formregistry.h"
 
 #include <QApplication>
@@ -44,9 +48,26 @@ int runProgram(int argc, char **argv, const ProgramParts &parts)
     // nothing until DataModuleCreate, after the main window's creation.
     Tfrmmodulo modulo;
     Tfrmmodulo::setCurrent(&modulo);
+    std::unique_ptr<access::AccessControl> control;
     std::unique_ptr<MainWindowAccess> access;
-    if (parts.makeAccess)
+    if (parts.makeAccess) {
         access = parts.makeAccess(modulo);
+    } else {
+        control = std::make_unique<access::AccessControl>(modulo.Conexao);
+        TfrmsenhaSetup setup;
+        setup.comIniPath = os::programPath(QStringLiteral("ini/com.ini"));
+        setup.markerPath = Tfrmsenha::defaultMarkerPath();
+        setup.schemaUpdate = [&modulo] { modulo.atualizaEstrutura(); };
+        setup.global = &modulo.Global;
+        setup.conexao = &modulo.Conexao;
+        setup.reopenBranches = [&modulo] {
+            modulo.qrFilial->close();
+            modulo.qrFilial->open();
+        };
+        auto lumbra = std::make_unique<LumbraAccess>(*control, setup);
+        lumbra->permissions().setProgramEnd([] { QCoreApplication::exit(0); });
+        access = std::move(lumbra);
+    }
 
     TfrmPrincipal window(forms, access.get());
     window.setWindowTitle(kTitle);
@@ -65,6 +86,17 @@ int runProgram(int argc, char **argv, const ProgramParts &parts)
     } catch (const std::exception &error) {
         dialogs::error(kTitle, errorText(error));
         return 1;
+    }
+    if (control) {
+        try {
+            // The first start creates the administrator and says so once.
+            const QString initial = control->initialise();
+            if (!initial.isEmpty())
+                dialogs::information(kTitle, initial);
+        } catch (const std::exception &error) {
+            dialogs::error(kTitle, errorText(error));
+            return 1;
+        }
     }
     window.setDataModule(&modulo);
     if (!modulo.caption().isEmpty())

@@ -21,7 +21,8 @@ struct ProgramParts
     // class registered twice stops the start with a message naming it.
     std::function<void(ui::FormRegistry &)> registerForms;
     // The access control over the data module's main connection (not yet open when
-    // called: it is opened by the data module later). Empty: nobody can log in.
+    // called: it is opened by the data module later). Empty: the program's own access
+    // control (LumbraAccess over kd::access::AccessControl and the log-in window).
     std::function<std::unique_ptr<MainWindowAccess>(Tfrmmodulo &)> makeAccess;
 };
 
