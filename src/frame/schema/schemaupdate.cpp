@@ -22,11 +22,6 @@ QString toQString(std::string_view s)
     return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-QString describe(const Column &c, Dialect dialect)
-{
-    return columnType(c, dialect);
-}
-
 bool sameShape(const Column &c, const ExistingColumn &e)
 {
     if (c.type != e.type)
@@ -49,6 +44,11 @@ Dialect dialectOf(const QString &protocol)
 
 QStringList updateSchema(db::Connection &connection)
 {
+    if (connection.inTransaction()) {
+        throw SchemaError(QStringLiteral("The schema update needs a connection without an open"
+                                         " transaction"),
+                          {});
+    }
     SchemaUpdate update(connection.sql(),
                         connection.isMySql() ? Dialect::MariaDb : Dialect::Firebird);
     update.run();
@@ -174,7 +174,7 @@ void SchemaUpdate::noteDifferences()
             if (e && !sameShape(c, *e)) {
                 m_notes << QStringLiteral("%1.%2: %3 in the database, %4 in the catalogue")
                                .arg(name, toQString(c.name), e->nativeType,
-                                    describe(c, m_dialect));
+                                    columnType(c, m_dialect));
             }
         }
         if (hasEnforcedKey(t) && !existing->hasPrimaryKey)

@@ -57,7 +57,8 @@ QString balanceInsert(const QString &v)
                "INSERT INTO C000100 (CODPRODUTO, CODFILIAL, ESTOQUE_INICIAL, ENTRADAS, SAIDAS,"
                " ESTOQUE_ATUAL, ULTIMA_ENTRADA, ULTIMA_SAIDA)"
                " VALUES (%1P_PRODUTO, %1P_FILIAL, 0, %1V_ENT, %1V_SAI, %1V_ENT - %1V_SAI,"
-               " CASE WHEN %1V_ENT > 0 THEN %1V_DATA END, CASE WHEN %1V_SAI > 0 THEN %1V_DATA END)")
+               " CASE WHEN %1V_ENT > 0 THEN %1V_DATA END,"
+               " CASE WHEN %1V_SAI > 0 THEN %1V_DATA END)")
         .arg(v);
 }
 

@@ -87,7 +87,7 @@ TEST_P(SchemaUpdateTest, EmptyDatabaseGetsTheWholeCatalogueAndASecondRunDoesNoth
         EXPECT_TRUE(s.table(qs(i.table))->hasIndexOn(qs(i.columns).split(QLatin1Char(','))));
     }
     EXPECT_TRUE(s.table(QStringLiteral("NOTAS_MANIFESTACAO"))->hasUniqueOn("CHAVE_NOTA"));
-    EXPECT_TRUE(s.table(QStringLiteral("PRODUTOS_MARGEM_AGREGADA"))->hasForeignKeyOn("GRUPOMVAID"));
+    EXPECT_TRUE(s.table("PRODUTOS_MARGEM_AGREGADA")->hasForeignKeyOn("GRUPOMVAID"));
 
     EXPECT_EQ(update(), QStringList());
     EXPECT_EQ(m_notes, QStringList());

@@ -68,7 +68,8 @@ protected:
     Balance balance(const QString &product, const QString &branch = QStringLiteral("000001"))
     {
         Balance b;
-        b.rows = scalar(db(), "SELECT COUNT(*) FROM C000100 WHERE CODPRODUTO = ? AND CODFILIAL = ?",
+        b.rows = scalar(db(),
+                        "SELECT COUNT(*) FROM C000100 WHERE CODPRODUTO = ? AND CODFILIAL = ?",
                         {product, branch})
                      .toInt();
         const QString sql = QStringLiteral(
