@@ -51,3 +51,14 @@ function(kardomir_bench name)
     target_compile_options(${name} PRIVATE ${KARDOMIR_WARNINGS})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
 endfunction()
+
+# kardomir_folder(<dir>): adds a folder of the tree. A folder that has no CMakeLists.txt yet
+# (work in progress on another desk) is reported and passed over instead of breaking the
+# configure step for everyone.
+macro(kardomir_folder dir)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+        add_subdirectory(${dir})
+    else()
+        message(STATUS "Kardomir: ${dir} has no CMakeLists.txt yet; passed over")
+    endif()
+endmacro()
