@@ -372,33 +372,38 @@ bool TFrmUpdater::aguardarFim(int timeoutMs)
     return true;
 }
 
+TFrmUpdater::Figures TFrmUpdater::figures(qint64 done, qint64 total)
+{
+    const qint64 doneKb = done / 1024;
+    const qint64 totalKb = total / 1024;
+    Figures f;
+    qint64 percent = 0;
+    if (totalKb > 0)
+        percent = doneKb * 100 / totalKb;
+    else if (total > 0)
+        percent = done * 100 / total;
+    f.porcentagem = QString::number(percent) + u'%';
+    f.kbTransferidos = QStringLiteral("%1 KB de %2 KB").arg(kilobytes(doneKb), kilobytes(totalKb));
+    f.maximo = int(std::max<qint64>(totalKb, 1));
+    f.posicao = int(totalKb > 0 ? std::min(doneKb, totalKb) : (total > 0 && done >= total ? 1 : 0));
+    return f;
+}
+
 void TFrmUpdater::onTransferBegin(const QString &name, qint64 size)
 {
     ArqAtualFTP = name;
     m_tamanho = size;
-    const qint64 totalKb = size / 1024;
-    // A file under 1 KB still shows a bar that fills when it has arrived.
-    m_progress->setRange(0, int(std::max<qint64>(totalKb, 1)));
+    m_progress->setRange(0, figures(0, size).maximo);
     m_progress->setValue(0);
     m_sb->showMessage(QStringLiteral("Transferindo..") + ArqAtualFTP);
 }
 
 void TFrmUpdater::onTransferProgress(qint64 done, qint64 total)
 {
-    if (total <= 0)
-        total = m_tamanho;
-    const qint64 doneKb = done / 1024;
-    const qint64 totalKb = total / 1024;
-    qint64 percent = 0;
-    if (totalKb > 0)
-        percent = doneKb * 100 / totalKb;
-    else if (total > 0)
-        percent = done * 100 / total;
-    m_label1->setText(QString::number(percent) + u'%');
-    m_lbKbTrans->setText(QStringLiteral("%1 KB de %2 KB").arg(kilobytes(doneKb),
-                                                              kilobytes(totalKb)));
-    m_progress->setValue(int(totalKb > 0 ? std::min(doneKb, totalKb)
-                                         : (total > 0 && done >= total ? 1 : 0)));
+    const Figures f = figures(done, total > 0 ? total : m_tamanho);
+    m_label1->setText(f.porcentagem);
+    m_lbKbTrans->setText(f.kbTransferidos);
+    m_progress->setValue(f.posicao);
 }
 
 void TFrmUpdater::onTransferEnd()

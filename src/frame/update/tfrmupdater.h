@@ -71,6 +71,17 @@ public:
     static void setVersaoEscolhida(const QString &versao);
     QString ArqAtualFTP;
 
+    // What the window shows of a transfer: whole kilobytes, a file under 1 KB counting
+    // its bytes for the percentage and filling a bar of one step once it has arrived.
+    struct Figures
+    {
+        QString porcentagem; // Label1
+        QString kbTransferidos; // lbKbTrans
+        int posicao = 0;
+        int maximo = 0;
+    };
+    static Figures figures(qint64 done, qint64 total);
+
     bool executando() const { return m_thread != nullptr; }
     // Lets events run until the current run has ended and shown its message; false when
     // it is still running after `timeoutMs`.

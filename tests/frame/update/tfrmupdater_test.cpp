@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QGroupBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -313,4 +314,148 @@ TEST_F(UpdaterTest, AFileWithoutAValidSignatureRefusesTheUpdateAndChangesNothing
                         .size()
                     == 1);
     }
+}
+
+TEST_F(UpdaterTest, StableChannelTakesTheGreatestVersionNumber)
+{
+    const QString stable = root + QStringLiteral("/release/Estavel/");
+    for (const char *version : {"3", "10", "9"})
+        QDir().mkpath(stable + version + "/SERVER");
+    writeFile(stable + "10/SERVER/estavel.txt", "versao 10", utc(2024, 5, 1, 0, 0, 0));
+    sign(stable + "10/SERVER/estavel.txt");
+    writeFile(stable + "9/SERVER/antiga.txt", "versao 9", utc(2024, 5, 1, 0, 0, 0));
+    sign(stable + "9/SERVER/antiga.txt");
+
+    const QList<DialogCall> calls = runUpdate(0);
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0].text, QStringLiteral("Sistema atualizado com sucesso!"));
+    EXPECT_EQ(calls[0].dialogoTipo, kd::dialogs::tdtInfo);
+    EXPECT_EQ(TFrmUpdater::versaoEscolhida(), QStringLiteral("10"));
+    EXPECT_EQ(readFile(program + "estavel.txt"), "versao 10");
+    EXPECT_FALSE(QFile::exists(program + "antiga.txt"));
+    EXPECT_EQ(restarts, 0);
+    const QStringList texts = logTexts(program + "logUpdate.txt");
+    ASSERT_GE(texts.size(), 4);
+    EXPECT_EQ(texts.mid(0, 4),
+              (QStringList{"Verificando atualizações....", "Procurando versão mais nova.",
+                           "Versão mais nova encontrada e selecionada.",
+                           "Atualizando arquivos na Raiz."}));
+
+    // A version picked from the list: pressed twice, the list holds each version twice.
+    QStringList listed;
+    const QList<DialogCall> chosen = runUpdate(2, [&](TFrmUpdater &window) {
+        window.rg_versaoClick(2);
+        auto *select = window.findChild<QGroupBox *>(QStringLiteral("rg_select"));
+        auto *download = window.findChild<QPushButton *>(QStringLiteral("btnVerifica"));
+        EXPECT_FALSE(select->isHidden());
+        EXPECT_FALSE(download->isEnabled());
+        window.btn_buscarClick();
+        window.btn_buscarClick();
+        const auto radios = select->findChildren<QRadioButton *>();
+        for (QRadioButton *radio : radios)
+            listed << radio->text();
+        const auto nine = std::find_if(radios.begin(), radios.end(), [](QRadioButton *r) {
+            return r->text() == QLatin1String("9");
+        });
+        ASSERT_NE(nine, radios.end());
+        window.rg_selectClick(int(nine - radios.begin()));
+        EXPECT_TRUE(download->isEnabled());
+    });
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"10", "10", "3", "3", "9", "9"}));
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen[0].text, QStringLiteral("Sistema atualizado com sucesso!"));
+    EXPECT_EQ(TFrmUpdater::versaoEscolhida(), QStringLiteral("9"));
+    EXPECT_EQ(readFile(program + "antiga.txt"), "versao 9");
+}
+
+TEST_F(UpdaterTest, ServerAndListingErrorsEndTheRunWithTheirMessage)
+{
+    const QString stable = root + QStringLiteral("/release/Estavel/");
+    QDir().mkpath(stable + "10/SERVER");
+    QDir().mkpath(stable + "novidades/SERVER");
+    const auto before = snapshot(program);
+
+    const QList<DialogCall> listing = runUpdate(0);
+    ASSERT_EQ(listing.size(), 1);
+    EXPECT_EQ(listing[0].text,
+              QStringLiteral("Erro na Atualização: 'novidades' não é um número de versão válido"));
+    EXPECT_EQ(listing[0].dialogoTipo, kd::dialogs::tdtErro);
+    EXPECT_TRUE(image2Shown);
+
+    writeSettings(QStringLiteral("senha errada"), keys().publisherPublic);
+    const QList<DialogCall> refused = runUpdate(1);
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_TRUE(refused[0].text.startsWith(QStringLiteral(
+        "Erro ao acessar o servidor de atualização: \r\nMensagem de Erro: ")));
+    EXPECT_FALSE(refused[0].text.contains(QStringLiteral("senha errada")));
+    EXPECT_EQ(refused[0].title, QStringLiteral("Varentis"));
+    EXPECT_EQ(refused[0].dialogoTipo, kd::dialogs::tdtErro);
+    EXPECT_TRUE(image2Shown);
+    EXPECT_EQ(restarts, 0);
+    auto after = snapshot(program);
+    after.erase("ini/FTPConfig.ini");
+    auto expected = before;
+    expected.erase("ini/FTPConfig.ini");
+    EXPECT_EQ(after, expected);
+}
+
+TEST_F(UpdaterTest, OwnPackageInAnotherCaseAsksForRestartWithoutMovingTheProgram)
+{
+    QFile::rename(beta + "kardomir.zip", beta + "KARDOMIR.ZIP");
+    QFile::rename(beta + "kardomir.zip.sig", beta + "KARDOMIR.ZIP.sig");
+    const QList<DialogCall> calls = runUpdate(1);
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0].text, QStringLiteral("Sistema atualizado com sucesso, e irá reiniciar."));
+    EXPECT_EQ(restarts, 1);
+    EXPECT_TRUE(QFile::exists(program + "KARDOMIR.ZIP"));
+    EXPECT_FALSE(QFile::exists(program + "kardomir_Backup"));
+    EXPECT_EQ(readFile(program + "kardomir"), oldProgram); // ".ZIP" is not unpacked
+}
+
+TEST(UpdaterFigures, WholeKilobytesAndFilesUnderOneKilobyte)
+{
+    struct Row
+    {
+        qint64 done, total;
+        const char *percent, *kb;
+        int position, maximum;
+    };
+    const Row rows[] = {
+        {0, 500, "0%", "0 KB de 0 KB", 0, 1},
+        {500, 500, "100%", "0 KB de 0 KB", 1, 1},
+        {1536000, 3072000, "50%", "1.500 KB de 3.000 KB", 1500, 3000},
+        {1023, 2048, "0%", "0 KB de 2 KB", 0, 2},
+        {5 * 1024 * 1024 * 1024LL, 5 * 1024 * 1024 * 1024LL, "100%", "5.242.880 KB de 5.242.880 KB",
+         5242880, 5242880},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.done);
+        const TFrmUpdater::Figures f = TFrmUpdater::figures(row.done, row.total);
+        EXPECT_EQ(f.porcentagem, QLatin1String(row.percent));
+        EXPECT_EQ(f.kbTransferidos, QLatin1String(row.kb));
+        EXPECT_EQ(f.posicao, row.position);
+        EXPECT_EQ(f.maximo, row.maximum);
+    }
+}
+
+TEST(UpdaterWindow, ChannelChoiceShowsTheVersionList)
+{
+    ScopedDialogScript script;
+    TFrmUpdater window;
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Atualização Varentis"));
+    auto *select = window.findChild<QGroupBox *>(QStringLiteral("rg_select"));
+    auto *search = window.findChild<QPushButton *>(QStringLiteral("btn_buscar"));
+    auto *download = window.findChild<QPushButton *>(QStringLiteral("btnVerifica"));
+    ASSERT_TRUE(select && search && download);
+    EXPECT_TRUE(select->isHidden());
+    EXPECT_EQ(download->text(), QStringLiteral("Baixar Atualizações"));
+    window.rg_versaoClick(2);
+    EXPECT_EQ(window.canal(), 2);
+    EXPECT_FALSE(select->isHidden());
+    EXPECT_FALSE(search->isHidden());
+    EXPECT_FALSE(download->isEnabled());
+    window.rg_versaoClick(1);
+    EXPECT_TRUE(select->isHidden());
+    EXPECT_TRUE(download->isEnabled());
 }
