@@ -143,6 +143,8 @@ void SchemaUpdate::createTablesAndColumns()
         const ExistingTable *existing = m_structure.table(name);
         if (!existing) {
             execute(createTableStatement(t, m_dialect));
+            if (name == QLatin1String("C000100"))
+                execute(balanceKeyStatement(m_dialect));
             continue;
         }
         QList<const Column *> missing;

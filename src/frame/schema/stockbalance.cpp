@@ -30,13 +30,13 @@ QString signRuleExpression()
         .arg(codeList(kPlusCodes), codeList(kMinusCodes), QString::number(kNoStockCode));
 }
 
-// The balance row update shared by both engines. ESTOQUE_ATUAL comes first: MariaDB assigns
-// left to right with the new values, Firebird with the old ones, and this order gives the
-// same result on both. `v` prefixes the procedure's variables (":" on Firebird).
-QString balanceUpdate(const QString &v, const QString &sameBranch)
+// The assignments that move a balance row, shared by both engines. ESTOQUE_ATUAL comes first:
+// MariaDB assigns left to right with the new values, Firebird with the old ones, and this
+// order gives the same result on both. `v` prefixes the procedure's variables (":" on
+// Firebird).
+QString balanceAssignments(const QString &v)
 {
     return QStringLiteral(
-               "UPDATE C000100 SET"
                " ESTOQUE_ATUAL = COALESCE(ESTOQUE_INICIAL, 0) + COALESCE(ENTRADAS, 0) + %1V_ENT"
                " - COALESCE(SAIDAS, 0) - %1V_SAI,"
                " ENTRADAS = COALESCE(ENTRADAS, 0) + %1V_ENT,"
@@ -46,9 +46,14 @@ QString balanceUpdate(const QString &v, const QString &sameBranch)
                " THEN %1V_DATA ELSE ULTIMA_ENTRADA END,"
                " ULTIMA_SAIDA = CASE WHEN %1V_SAI > 0 AND %1V_DATA IS NOT NULL"
                " AND (ULTIMA_SAIDA IS NULL OR ULTIMA_SAIDA < %1V_DATA)"
-               " THEN %1V_DATA ELSE ULTIMA_SAIDA END"
-               " WHERE CODPRODUTO = %1P_PRODUTO AND %2")
-        .arg(v, sameBranch);
+               " THEN %1V_DATA ELSE ULTIMA_SAIDA END")
+        .arg(v);
+}
+
+QString balanceUpdate(const QString &v, const QString &sameBranch)
+{
+    return QStringLiteral("UPDATE C000100 SET%1 WHERE CODPRODUTO = %2P_PRODUTO AND %3")
+        .arg(balanceAssignments(v), v, sameBranch);
 }
 
 QString balanceInsert(const QString &v)
@@ -83,7 +88,10 @@ QList<StockRoutine> firebirdRoutines()
                        " IF (P_SENTIDO > 0) THEN V_DATA = P_DATA;"
                        " IF (EXISTS (SELECT 1 FROM C000100 WHERE CODPRODUTO = :P_PRODUTO AND %2))"
                        " THEN %3;"
-                       " ELSE %4;"
+                       " ELSE BEGIN %4;"
+                       " WHEN GDSCODE unique_key_violation DO BEGIN %3;"
+                       " IF (ROW_COUNT = 0) THEN EXCEPTION; END"
+                       " END"
                        " END")
             .arg(kProcedure, same, balanceUpdate(v, same), balanceInsert(v));
     const QString signRule =
@@ -130,11 +138,12 @@ QList<StockRoutine> mariaDbRoutines()
                        " IF P_SENTIDO > 0 THEN SET V_DATA = P_DATA; END IF;"
                        " IF EXISTS (SELECT 1 FROM C000100 WHERE CODPRODUTO = P_PRODUTO AND %2)"
                        " THEN %3;"
-                       " ELSE %4;"
+                       " ELSE %4 ON DUPLICATE KEY UPDATE%5;"
                        " END IF;"
                        " END IF;"
                        " END")
-            .arg(kProcedure, same, balanceUpdate(v, same), balanceInsert(v));
+            .arg(kProcedure, same, balanceUpdate(v, same), balanceInsert(v),
+                 balanceAssignments(v));
     const QString signRule = QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON C000032 FOR EACH ROW"
                                             " SET NEW.MOVIMENTO_ESTOQUE = %3");
     const QString take = QStringLiteral("CALL %1(OLD.CODPRODUTO, OLD.CODFILIAL,"
@@ -177,6 +186,15 @@ double movimentoEstoque(int codigoMovimento, double qtde, double current)
     if (codigoMovimento == kNoStockCode)
         return 0.0;
     return current;
+}
+
+QString balanceKeyStatement(Dialect dialect)
+{
+    return QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3, %4)")
+        .arg(quoted(QStringLiteral("UX_C000100_PRODUTO_FILIAL"), dialect),
+             quoted(QStringLiteral("C000100"), dialect),
+             quoted(QStringLiteral("CODPRODUTO"), dialect),
+             quoted(QStringLiteral("CODFILIAL"), dialect));
 }
 
 QList<StockRoutine> stockBalanceRoutines(Dialect dialect)

@@ -28,4 +28,8 @@ struct StockRoutine
 // In the order they must be created.
 QList<StockRoutine> stockBalanceRoutines(Dialect dialect);
 
+// One balance row per product and branch: a unique index that a fresh c000100 gets, so that
+// two workstations moving a product for the first time at once end with one row.
+QString balanceKeyStatement(Dialect dialect);
+
 } // namespace kd::schema

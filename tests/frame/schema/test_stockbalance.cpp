@@ -3,11 +3,16 @@
 #include "frame/schema/schemaupdate.h"
 #include "frame/schema/stockbalance.h"
 
+#include "platform/db/connection.h"
+
 #include <QDateTime>
+#include <QSqlQuery>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <atomic>
+#include <thread>
 
 using namespace kd::schema;
 using namespace kd::schema::testing;
@@ -155,6 +160,44 @@ TEST_P(StockBalanceTest, LastEntryAndExitDatesFollowTheMovements)
     const QString sql("SELECT %1 FROM C000100 WHERE CODPRODUTO = '000010'");
     EXPECT_EQ(scalar(db(), sql.arg("ULTIMA_ENTRADA")).toDateTime(), late);
     EXPECT_EQ(scalar(db(), sql.arg("ULTIMA_SAIDA")).toDateTime(), early);
+}
+
+TEST_P(StockBalanceTest, TwoWorkstationsMovingANewProductAtOnceKeepOneTrueBalanceRow)
+{
+    const kd::db::ConnectionParams params = m_db->connection().params();
+    m_db->connection().begin();
+    move("M1", "000050", 1, 5);
+
+    std::atomic<bool> finished{false};
+    bool written = false;
+    std::thread other([&] {
+        kd::db::Connection second(QStringLiteral("second_workstation"), params);
+        second.open();
+        second.begin();
+        QSqlQuery q(second.sql());
+        q.prepare("INSERT INTO C000032 (CODIGO, CODPRODUTO, CODFILIAL, MOVIMENTO, QTDE)"
+                  " VALUES ('M2', '000050', '000001', 1, 3)");
+        written = q.exec();
+        q.finish();
+        if (written)
+            second.commit();
+        else
+            second.rollback();
+        finished = true;
+    });
+    QThread::msleep(500);
+    m_db->connection().commit();
+    other.join();
+    ASSERT_TRUE(finished);
+
+    // The second writer either waited and added to the row, or failed as a whole (to be
+    // retried); never a second row, never a lost quantity.
+    const Balance b = balance("000050");
+    EXPECT_EQ(b.rows, 1);
+    const double moved = scalar(db(), "SELECT SUM(MOVIMENTO_ESTOQUE) FROM C000032"
+                                      " WHERE CODPRODUTO = '000050'").toDouble();
+    EXPECT_DOUBLE_EQ(b.entradas, moved);
+    EXPECT_DOUBLE_EQ(b.atual, moved);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StockBalanceTest,
