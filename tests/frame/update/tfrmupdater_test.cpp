@@ -459,3 +459,39 @@ TEST(UpdaterWindow, ChannelChoiceShowsTheVersionList)
     EXPECT_TRUE(select->isHidden());
     EXPECT_TRUE(download->isEnabled());
 }
+
+TEST_F(UpdaterTest, CancelledRunInstallsNothing)
+{
+    const auto before = snapshot(program);
+    ScopedDialogScript script;
+    script.accept();
+    TFrmUpdater::Options options;
+    options.programFolder = program;
+    options.executable = program + QStringLiteral("kardomir");
+    options.sevenZip = sevenZip();
+    options.restartProgram = [this] { ++restarts; };
+    TFrmUpdater window(options);
+    window.rg_versaoClick(1);
+    window.btnVerificaClick();
+    // Long before the run can reach its installation step.
+    window.cancelar();
+    ASSERT_TRUE(window.aguardarFim(60000));
+    ASSERT_EQ(script.calls().size(), 1);
+    EXPECT_EQ(script.calls()[0].text, QStringLiteral("Atualização cancelada."));
+    EXPECT_EQ(restarts, 0);
+    EXPECT_FALSE(window.findChild<QToolButton *>(QStringLiteral("Image2"))->isHidden());
+    EXPECT_EQ(snapshot(program), before);
+}
+
+TEST_F(UpdaterTest, LogRestartsAfter3000Lines)
+{
+    QByteArray full;
+    for (int i = 0; i < 3000; ++i)
+        full += "[01/01/2024 00:00:00] : linha\n";
+    writeFile(program + "logUpdate.txt", full);
+    writeSettings(QStringLiteral("senha errada"), keys().publisherPublic);
+    runUpdate(1);
+    EXPECT_EQ(logTexts(program + "logUpdate.txt"),
+              (QStringList{"Limite de Linhas Atingido! Limpando log...",
+                           "Verificando atualizações...."}));
+}
