@@ -1,0 +1,218 @@
+#include "frame/settings/productfile.h"
+
+#include "frame/schema/catalogue.h"
+#include "frame/settings/tableimports.h"
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+#include "platform/db/error.h"
+#include "platform/db/field.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/text/codepage.h"
+#include "platform/text/numberformat.h"
+
+#include <QDateTime>
+#include <QSaveFile>
+
+namespace kd::frame {
+
+namespace {
+
+const QString kTable = QStringLiteral("c000025");
+const QString kStockColumn = QStringLiteral("ESTOQUE");
+
+struct ProductColumn
+{
+    QString name;
+    QMetaType type;
+    bool carried = true; // false: a picture, which the file does not hold
+};
+
+QList<ProductColumn> productColumns(db::Connection &connection)
+{
+    const schema::Table *table = schema::findTable("C000025");
+    db::Dataset shape(connection, QStringLiteral("select * from c000025 where 1 = 0"));
+    shape.open();
+    QList<ProductColumn> columns;
+    for (int i = 0; i < shape.fieldCount(); ++i) {
+        ProductColumn column{shape.field(i).name(), shape.field(i).type()};
+        if (table) {
+            for (const schema::Column &c : table->columns) {
+                if (column.name.compare(QLatin1String(c.name.data(), qsizetype(c.name.size())),
+                                        Qt::CaseInsensitive) == 0) {
+                    column.carried = c.type != schema::ColumnType::Blob;
+                }
+            }
+        }
+        columns << column;
+    }
+    return columns;
+}
+
+QString fileText(const QVariant &value)
+{
+    QString text = db::valueToText(value);
+    text.replace(QLatin1Char(';'), QLatin1Char(','));
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return text;
+}
+
+class Savepoint
+{
+public:
+    explicit Savepoint(db::Connection &connection)
+        : m_connection(connection)
+    {
+        db::exec(m_connection, QStringLiteral("SAVEPOINT BROVAST_LINHA"));
+    }
+    void release() { db::exec(m_connection, QStringLiteral("RELEASE SAVEPOINT BROVAST_LINHA")); }
+    void undo() { db::exec(m_connection, QStringLiteral("ROLLBACK TO SAVEPOINT BROVAST_LINHA")); }
+
+private:
+    db::Connection &m_connection;
+};
+
+} // namespace
+
+ProductFile::ProductFile(db::Connection &connection)
+    : m_connection(connection)
+{
+}
+
+QString ProductFile::fileNameFor(const QString &chosen)
+{
+    return chosen + QStringLiteral(".brovast");
+}
+
+QStringList ProductFile::exportLines() const
+{
+    const QList<ProductColumn> columns = productColumns(m_connection);
+    db::Dataset products(m_connection, QStringLiteral("select * from c000025"));
+    products.open();
+    QStringList lines;
+    for (int row = 0; row < products.recordCount(); ++row) {
+        QString line;
+        for (int c = 0; c < columns.size(); ++c) {
+            if (columns[c].carried)
+                line += fileText(products.rowValue(row, c));
+            line += QLatin1Char(';');
+        }
+        lines << line;
+    }
+    return lines;
+}
+
+void ProductFile::writeFile(const QString &path, const QStringList &lines) const
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw db::Error(file.errorString() + QStringLiteral(": ") + path);
+    QString text;
+    for (const QString &line : lines)
+        text += line + QStringLiteral("\r\n");
+    file.write(text::toWindows1252(text));
+    if (!file.commit())
+        throw db::Error(file.errorString() + QStringLiteral(": ") + path);
+}
+
+ProductImportResult ProductFile::importFile(const QString &path, const CodeSource &codes) const
+{
+    QStringList lines;
+    try {
+        lines = readTextLines(path);
+    } catch (const ImportError &error) {
+        throw db::Error(error.text());
+    }
+    const QList<ProductColumn> columns = productColumns(m_connection);
+    int codeIndex = -1;
+    int stockIndex = -1;
+    int costIndex = -1;
+    int unitIndex = -1;
+    for (int c = 0; c < columns.size(); ++c) {
+        const QString &name = columns[c].name;
+        if (name.compare(QLatin1String("CODIGO"), Qt::CaseInsensitive) == 0)
+            codeIndex = c;
+        else if (name.compare(kStockColumn, Qt::CaseInsensitive) == 0)
+            stockIndex = c;
+        else if (name.compare(QLatin1String("PRECOCUSTO"), Qt::CaseInsensitive) == 0)
+            costIndex = c;
+        else if (name.compare(QLatin1String("UNIDADE"), Qt::CaseInsensitive) == 0)
+            unitIndex = c;
+    }
+    if (codeIndex < 0)
+        throw db::Error(QStringLiteral("c000025 sem a coluna CODIGO"));
+
+    ProductImportResult result;
+    db::Transaction transaction(m_connection);
+    for (const QString &line : lines) {
+        if (line.isEmpty())
+            continue;
+        Savepoint savepoint(m_connection);
+        try {
+            const QStringList fields = line.split(QLatin1Char(';'));
+            if (fields.size() < columns.size())
+                throw db::Error(QStringLiteral("campos insuficientes"));
+            QVariantList values;
+            for (int c = 0; c < columns.size(); ++c)
+                values << db::textToValue(fields[c], columns[c].type, columns[c].name);
+            const QString code = values[codeIndex].toString().trimmed();
+            if (code.isEmpty())
+                throw db::Error(QStringLiteral("produto sem código"));
+            const QVariant stored = db::scalar(
+                m_connection,
+                QStringLiteral("select CODIGO from c000025 where upper(CODIGO) = upper(?)"),
+                {code});
+            QStringList names;
+            QVariantList params;
+            for (int c = 0; c < columns.size(); ++c) {
+                const bool keepTargets = stored.isValid() && (c == codeIndex || c == stockIndex);
+                if (!columns[c].carried || keepTargets)
+                    continue;
+                names << columns[c].name;
+                params << values[c];
+            }
+            if (stored.isValid()) {
+                QStringList sets;
+                for (const QString &name : names)
+                    sets << name + QStringLiteral(" = ?");
+                params << stored;
+                db::exec(m_connection,
+                         QStringLiteral("update c000025 set %1 where CODIGO = ?")
+                             .arg(sets.join(QStringLiteral(", "))),
+                         params);
+                ++result.updated;
+            } else {
+                QStringList marks(names.size(), QStringLiteral("?"));
+                db::exec(m_connection,
+                         QStringLiteral("insert into c000025 (%1) values (%2)")
+                             .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                         params);
+                const double stock = stockIndex >= 0 ? values[stockIndex].toDouble() : 0.0;
+                if (stock != 0.0) {
+                    const double cost = costIndex >= 0 ? values[costIndex].toDouble() : 0.0;
+                    db::exec(m_connection,
+                             QStringLiteral("insert into c000032 (CODIGO, CODNOTA, CODPRODUTO,"
+                                            " QTDE, MOVIMENTO_ESTOQUE, UNITARIO, TOTAL, UNIDADE,"
+                                            " MOVIMENTO, DATA, CODVENDEDOR)"
+                                            " values (?, '000000', ?, ?, ?, ?, ?, ?, 10, ?,"
+                                            " 'S/VEND')"),
+                             {codes(QStringLiteral("000032")), code, stock, stock, cost,
+                              text::Arredondar(3, stock * cost),
+                              unitIndex >= 0 ? values[unitIndex] : QVariant(QString()),
+                              QDateTime::currentDateTime()});
+                }
+                ++result.inserted;
+            }
+            savepoint.release();
+        } catch (const std::exception &) {
+            savepoint.undo();
+            ++result.failed;
+        }
+    }
+    transaction.commit();
+    return result;
+}
+
+} // namespace kd::frame

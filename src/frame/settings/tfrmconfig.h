@@ -1,0 +1,164 @@
+#pragma once
+
+// The settings panel of the installation ("CONFIGURAÇÕES | Painel"): the configuration row
+// c000001 page by page, the issuer row c999999, the FTP page of "ini/FTPConfig.ini" and the
+// settings tools. The row stays in edit mode from the show until the window closes.
+//
+// "F3 | Gravar" and "F4 | Aplicar" both store every page, commit the configuration row and
+// a saved issuer change in one unit of work, and only then refresh the data module's
+// settings (masks, decimals, line of business) and write the FTP file; Gravar then closes.
+// "ESC | Cancelar" drops what was not committed, the issuer change included, and closes.
+// A database failure is shown ("Erro"); the window stays open with the row in edit mode.
+// Each tool is a unit of work of its own and reports with a message.
+
+#include <QDialog>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTabWidget;
+class QWidget;
+
+namespace kd::ui {
+class FormRegistry;
+}
+
+namespace kd::frame {
+
+class Tfrmmodulo;
+
+class Tfrmconfig : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Picks a file: the title, and whether it is a file to write. Empty: none chosen.
+    using FileChooser = std::function<QString(QWidget *owner, const QString &title, bool save)>;
+    // The permission prompt (autentica): the text and the level asked for.
+    using Authorizer = std::function<bool(const QString &funcao, int nivel)>;
+
+    explicit Tfrmconfig(Tfrmmodulo &modulo, QWidget *owner = nullptr);
+    ~Tfrmconfig() override;
+
+    // Where the look-ups (CFOP, customer, account, city) are opened by class name; none:
+    // the look-ups show nothing and the fields keep what was typed.
+    void setFormRegistry(ui::FormRegistry *forms) { m_forms = forms; }
+    // Without one, "Zerar Estoque..." is refused.
+    void setAuthorizer(Authorizer authorizer) { m_authorizer = std::move(authorizer); }
+    void setFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
+    void setFtpPath(const QString &path) { m_ftpPath = path; }
+
+    // What the show does: opens the datasets, fills the unbound controls from the row and
+    // puts it in edit mode. Runs once, at the first show (tests call it directly).
+    void prepare();
+
+    bool gravar();
+    bool aplicar();
+    void cancelar();
+
+    void alterarEmitente();
+    void gravarEmitente();
+    void cancelarEmitente();
+
+    void importarNcm();
+    void importarCest();
+    void importarCfop();
+    void exportarCadastro();
+    void importarCadastro();
+    void corrigirCodProduto();
+    void zerarEstoque();
+    void popularCustoMedio();
+    void corrigirContasReceber();
+
+    void adicionarItemChecklist();
+    void removerItemChecklist();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void reject() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Lookup;
+
+    void buildPages();
+    QWidget *buildGeral();
+    QWidget *buildFaturamento();
+    QWidget *buildFinanceiro();
+    QWidget *buildMovimento();
+    QWidget *buildNotaFiscal();
+    QWidget *buildEmitente();
+    QWidget *buildEquipamentos();
+    QWidget *buildPlanoContas();
+    QWidget *buildEstoque();
+    QWidget *buildCorLogo();
+    QWidget *buildFtp();
+    QWidget *buildImposto();
+    QWidget *buildImportarExportar();
+    QWidget *buildBottomBar();
+
+    QLineEdit *edit(const QString &column, bool upper = false);
+    QWidget *check(const QString &caption, const QString &column);
+    QComboBox *textCombo(const QString &column, const QStringList &items);
+    QComboBox *layoutList(const QString &column, const QStringList &items);
+    QWidget *codeWithSearch(const QString &codeColumn, const QString &descColumn,
+                            const QString &searchClass);
+    QWidget *accountPicker(const QString &column);
+    QLineEdit *issuerEdit(const QString &column, bool upper = true);
+
+    void fillFromRow();
+    void storeUnbound(bool withChecklist);
+    bool commitRow();
+    void openSearch(const Lookup &lookup);
+    void openCitySearch();
+    void showAccount(const QString &column);
+    void setIssuerEditing(bool editing);
+    void loadLogo();
+    void readFtp();
+    bool writeFtp();
+    QString chooseFile(bool save);
+    void toolFailed(const QString &text);
+
+    Tfrmmodulo &m_modulo;
+    ui::FormRegistry *m_forms = nullptr;
+    Authorizer m_authorizer;
+    FileChooser m_chooser;
+    QString m_ftpPath;
+    bool m_prepared = false;
+    bool m_issuerStaged = false;
+    QStringList m_issuerGlobals;
+
+    QTabWidget *m_pages = nullptr;
+    QButtonGroup *m_ramo = nullptr;
+    QButtonGroup *m_nfTipo = nullptr;
+    QHash<QString, QComboBox *> m_layouts; // column -> list
+    QComboBox *m_nfFonte = nullptr;
+    QComboBox *m_boletoForma = nullptr;
+    QListWidget *m_checklist = nullptr;
+    QLineEdit *m_itemName = nullptr;
+    QLineEdit *m_mailPassword = nullptr;
+    QList<QWidget *> m_issuerFields;
+    QPushButton *m_issuerAlterar = nullptr;
+    QPushButton *m_issuerCancelar = nullptr;
+    QLineEdit *m_issuerCidade = nullptr;
+    QList<Lookup *> m_lookups;
+    QHash<QString, QLabel *> m_accountLabels;
+    QHash<QString, QLineEdit *> m_ftp;
+    QComboBox *m_proxyTipo = nullptr;
+    QPushButton *m_gravar = nullptr;
+};
+
+// Registers the settings window by class name. `autentica` is the permission prompt the
+// stock repair asks; the window finds the look-ups through the same registry.
+void registerForms(ui::FormRegistry &forms, Tfrmconfig::Authorizer autentica = {});
+
+} // namespace kd::frame
