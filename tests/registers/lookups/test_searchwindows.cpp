@@ -1,0 +1,331 @@
+#include "lookupfixture.h"
+
+#include "platform/db/dataset.h"
+#include "platform/dialogs/scopeddialogscript.h"
+#include "platform/ui/formregistry.h"
+#include "platform/ui/modalrunner.h"
+#include "registers/lookups/lookupforms.h"
+#include "registers/lookups/tfrmxloc_cfop.h"
+#include "registers/lookups/tfrmxloc_cidade.h"
+#include "registers/lookups/tfrmxloc_cliente.h"
+#include "registers/lookups/tfrmxloc_funcionario.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+
+using kd::dialogs::ScopedDialogScript;
+using kd::lookups::Tfrmxloc_cidade;
+using kd::ui::SearchWindow;
+
+namespace {
+
+class CitySearchTest : public LookupTest
+{
+protected:
+    CitySearchTest()
+    {
+        const QStringList cities = {
+            QStringLiteral("000001|SAO PAULO|SP|3550308"),
+            QStringLiteral("000002|SANTOS|SP|3548500"),
+            QStringLiteral("000003|JOAO PESSOA|PB|2507507"),
+            QStringLiteral("000004|SANTA BARBARA D'OESTE|SP|3545803"),
+            QStringLiteral("000005|PASSO FUNDO|RS|4314100"),
+        };
+        for (const QString &city : cities) {
+            const QStringList f = city.split(QLatin1Char('|'));
+            exec(QStringLiteral("insert into c000006 (codigo, cidade, uf, estado, ibge, "
+                                "municipio) values (?, ?, ?, ?, ?, ?)"),
+                 {f[0], f[1], f[2], QStringLiteral("EST ") + f[2], f[3].left(2), f[3]});
+        }
+    }
+
+    static QStringList shown(const SearchWindow &window, const QString &field = {})
+    {
+        QStringList names;
+        kd::db::Dataset &query = window.query();
+        if (!query.isOpen())
+            return {QStringLiteral("<closed>")};
+        const QString column = field.isEmpty() ? QStringLiteral("CIDADE") : field;
+        for (int row = 0; row < query.recordCount(); ++row)
+            names << query.rowValue(row, query.fieldIndex(column)).toString();
+        return names;
+    }
+
+    QStringList results() const
+    {
+        return {m_modulo.loc_retorno1, m_modulo.loc_retorno2, m_modulo.loc_retorno3,
+                m_modulo.loc_retorno4, m_modulo.loc_retorno5, m_modulo.loc_retorno6};
+    }
+};
+
+} // namespace
+
+TEST_F(CitySearchTest, SearchesAtTheBeginningOrAnywhereWithTheTextBound)
+{
+    struct Row
+    {
+        const char *name;
+        int column; // F3 presses from "CIDADE"
+        bool parte; // one F4 press
+        const char *typed;
+        QStringList expected;
+    };
+    const Row rows[] = {
+        {"name beginning", 0, false, "sa",
+         {"SANTA BARBARA D'OESTE", "SANTOS", "SAO PAULO"}},
+        {"name part", 0, true, "sso", {"JOAO PESSOA", "PASSO FUNDO"}},
+        {"apostrophe at the beginning finds nothing", 0, false, "d'o", {}},
+        {"apostrophe as a part", 0, true, "d'o", {"SANTA BARBARA D'OESTE"}},
+        {"code beginning, in code order", 1, false, "00000",
+         {"SAO PAULO", "SANTOS", "JOAO PESSOA", "SANTA BARBARA D'OESTE", "PASSO FUNDO"}},
+        {"an apostrophe that would close a spliced text", 0, true, "' or '1'='1", {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Tfrmxloc_cidade window(m_modulo);
+        activate(window);
+        for (int i = 0; i < row.column; ++i)
+            QTest::keyClick(&window, Qt::Key_F3);
+        if (row.parte)
+            QTest::keyClick(&window, Qt::Key_F4);
+        QTest::keyClicks(window.searchEdit(), QString::fromLatin1(row.typed));
+        EXPECT_EQ(shown(window), row.expected);
+    }
+}
+
+TEST_F(CitySearchTest, EmptyTextListsEveryCityByNameAndF3F4WrapAround)
+{
+    Tfrmxloc_cidade window(m_modulo);
+    activate(window);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("CIDADES | Localizar"));
+    EXPECT_EQ(shown(window), (QStringList{"JOAO PESSOA", "PASSO FUNDO", "SANTA BARBARA D'OESTE",
+                                          "SANTOS", "SAO PAULO"}));
+    EXPECT_EQ(QApplication::focusWidget(), window.searchEdit());
+
+    auto *column = window.findChild<QComboBox *>(QStringLiteral("combo_localizar"));
+    auto *reference = window.findChild<QComboBox *>(QStringLiteral("combo_referencia"));
+    EXPECT_EQ(column->currentText(), QStringLiteral("CIDADE"));
+    EXPECT_EQ(reference->currentText(), QStringLiteral("INÍCIO"));
+    QTest::keyClick(&window, Qt::Key_F3);
+    EXPECT_EQ(column->currentText(), QStringLiteral("CÓDIGO"));
+    QTest::keyClick(&window, Qt::Key_F3);
+    EXPECT_EQ(column->currentText(), QStringLiteral("CIDADE"));
+    QTest::keyClick(&window, Qt::Key_F4);
+    QTest::keyClick(&window, Qt::Key_F4);
+    EXPECT_EQ(reference->currentText(), QStringLiteral("INÍCIO"));
+}
+
+TEST_F(CitySearchTest, EnterReturnsTheCurrentRowAndClosingEmptiesLocSql)
+{
+    m_modulo.loc_sql = QStringLiteral("SANTOS");
+    Tfrmxloc_cidade window(m_modulo);
+    activate(window);
+    // Opened with a text: only the cities that begin with it, the grid in focus.
+    EXPECT_EQ(shown(window), QStringList{QStringLiteral("SANTOS")});
+    EXPECT_EQ(QApplication::focusWidget(), window.grid());
+    EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("lvoltar"))->text(),
+              QStringLiteral("VOLTAR"));
+    QTest::keyClick(window.grid(), Qt::Key_Return);
+
+    EXPECT_EQ(window.result(), int(QDialog::Accepted));
+    EXPECT_EQ(results(), (QStringList{"000002", "SANTOS", "SP", "EST SP", "35", "3548500"}));
+    EXPECT_TRUE(m_modulo.loc_sql.isEmpty());
+}
+
+TEST_F(CitySearchTest, EscFromTheGridGoesBackAndASecondEscClearsAndCloses)
+{
+    m_modulo.loc_retorno1 = QStringLiteral("earlier");
+    m_modulo.loc_retorno7 = QStringLiteral("kept");
+    Tfrmxloc_cidade window(m_modulo);
+    activate(window);
+    QTest::keyClick(window.searchEdit(), Qt::Key_Down);
+    ASSERT_EQ(QApplication::focusWidget(), window.grid());
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), window.searchEdit());
+    EXPECT_EQ(m_modulo.loc_retorno1, QStringLiteral("earlier"));
+
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.result(), int(QDialog::Rejected));
+    EXPECT_EQ(results(), QStringList(6));
+    EXPECT_EQ(m_modulo.loc_retorno7, QStringLiteral("kept"));
+}
+
+TEST_F(CitySearchTest, EnterOnAnEmptyResultStaysAndDoubleClickClosesWithEmptyResults)
+{
+    m_modulo.loc_retorno1 = QStringLiteral("earlier");
+    Tfrmxloc_cidade window(m_modulo);
+    activate(window);
+    QTest::keyClicks(window.searchEdit(), QStringLiteral("XYZ"));
+    QTest::keyClick(window.searchEdit(), Qt::Key_Return);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(m_modulo.loc_retorno1, QStringLiteral("earlier"));
+    window.chooseAny();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(results(), QStringList(6));
+}
+
+TEST_F(CitySearchTest, OpenedThroughTheRegistryTheModalWindowIsDrivenByTheRunner)
+{
+    kd::ui::FormRegistry forms;
+    kd::lookups::registerForms(forms);
+    kd::ui::ModalRunner runner;
+    runner.whenShown<Tfrmxloc_cidade>([](Tfrmxloc_cidade &window) {
+        QTest::keyClicks(window.searchEdit(), QStringLiteral("PASSO"));
+        if (qEnvironmentVariableIsSet("KARDOMIR_SCREENS")) {
+            window.searchEdit()->clear();
+            QTest::keyClicks(window.searchEdit(), QStringLiteral("SA"));
+            window.grab().save(qEnvironmentVariable("KARDOMIR_SCREENS")
+                               + QStringLiteral("/city-lookup.png"));
+            window.searchEdit()->clear();
+            QTest::keyClicks(window.searchEdit(), QStringLiteral("PASSO"));
+        }
+        QTest::keyClick(window.searchEdit(), Qt::Key_Return);
+    });
+    QWidget owner;
+    EXPECT_TRUE(forms.open(QStringLiteral("Tfrmxloc_cidade"), &owner));
+    EXPECT_TRUE(runner.called());
+    EXPECT_EQ(m_modulo.loc_retorno2, QStringLiteral("PASSO FUNDO"));
+}
+
+TEST_F(LookupTest, EverySearchWindowRunsItsStatementsForEachColumnAndReference)
+{
+    kd::ui::FormRegistry forms;
+    kd::lookups::registerForms(forms);
+    for (const QString &name : forms.classNames()) {
+        SCOPED_TRACE(name.toStdString());
+        std::unique_ptr<QDialog> form(forms.create(name, nullptr));
+        ASSERT_TRUE(form);
+        form->setAttribute(Qt::WA_DeleteOnClose, false);
+        EXPECT_FALSE(form->windowTitle().isEmpty());
+        auto *search = qobject_cast<SearchWindow *>(form.get());
+        if (!search)
+            continue;
+        m_modulo.loc_sql = search->spec().locSql == kd::ui::LocSqlUse::Kind
+                               ? QStringLiteral(" is not null ")
+                               : QString();
+        search->prepare();
+        EXPECT_TRUE(search->query().isOpen());
+        auto *column = search->findChild<QComboBox *>(QStringLiteral("combo_localizar"));
+        for (int item = 0; item < column->count(); ++item) {
+            for (int reference = 0; reference < 2; ++reference) {
+                column->setCurrentIndex(item);
+                search->nextReference();
+                search->searchEdit()->setText(QStringLiteral("A"));
+                if (search->spec().searchOnEnter) {
+                    ScopedDialogScript script;
+                    script.answer(kd::dialogs::Button::Ok);
+                    search->search();
+                }
+                EXPECT_TRUE(search->query().isOpen()) << item << "/" << reference;
+            }
+        }
+    }
+}
+
+TEST_F(LookupTest, EmployeeSearchListsNobodyForAnEmptyText)
+{
+    exec(QStringLiteral("insert into c000008 (codigo, nome, telefone) values ('000001', "
+                        "'ANA', '3333')"));
+    kd::lookups::Tfrmxloc_Funcionario window(m_modulo);
+    activate(window);
+    EXPECT_EQ(window.query().recordCount(), 0);
+    QTest::keyClicks(window.searchEdit(), QStringLiteral("an"));
+    ASSERT_EQ(window.query().recordCount(), 1);
+    QTest::keyClick(window.searchEdit(), Qt::Key_Return);
+    EXPECT_EQ(m_modulo.loc_retorno1, QStringLiteral("000001"));
+    EXPECT_EQ(m_modulo.loc_retorno3, QStringLiteral("3333"));
+}
+
+TEST_F(LookupTest, CfopSearchKeepsToTheKindItWasGiven)
+{
+    exec(QStringLiteral("insert into c000030 (cfop, natureza, tipo) values ('1102', "
+                        "'COMPRA PARA REVENDA', 1)"));
+    exec(QStringLiteral("insert into c000030 (cfop, natureza, tipo) values ('5102', "
+                        "'VENDA DE MERCADORIA COMPRADA', 2)"));
+    struct Row
+    {
+        const char *locSql;
+        QStringList expected;
+    };
+    const Row rows[] = {
+        {"1", {"1102"}},
+        {" = 1", {"1102"}},
+        {" = 2 ", {"5102"}},
+        {" is not null ", {"1102", "5102"}},
+        {"", {}},
+        {"= 1 or 1 = 1", {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.locSql);
+        m_modulo.loc_sql = QString::fromLatin1(row.locSql);
+        kd::lookups::Tfrmxloc_cfop window(m_modulo);
+        activate(window);
+        EXPECT_EQ(QApplication::focusWidget(), window.searchEdit());
+        // "PARTE": both natures contain "A", only the asked kind is listed.
+        QTest::keyClicks(window.searchEdit(), QStringLiteral("a"));
+        QStringList cfops;
+        for (int i = 0; i < window.query().recordCount(); ++i)
+            cfops << window.query().rowValue(i, window.query().fieldIndex("CFOP")).toString();
+        cfops.sort();
+        EXPECT_EQ(cfops, row.expected);
+        window.reject();
+        EXPECT_TRUE(m_modulo.loc_sql.isEmpty());
+    }
+}
+
+TEST_F(LookupTest, CustomerSearchRunsOnEnterAndReturnsTheTenValues)
+{
+    exec(QStringLiteral("insert into c000007 (codigo, nome, endereco, bairro, cidade, uf, cpf, "
+                        "codconvenio, codregiao, codvendedor, rg, situacao) values ('000010', "
+                        "'MARIA DA SILVA', 'RUA A, 1', 'CENTRO', 'MACEIO', 'AL', "
+                        "'111.444.777-35', '000001', '000002', '000003', '12345', 3)"));
+    kd::lookups::Tfrmxloc_cliente window(m_modulo);
+    activate(window);
+    EXPECT_FALSE(window.findChild<QWidget *>(QStringLiteral("bcadastrar"))->isEnabled());
+    QTest::keyClicks(window.searchEdit(), QStringLiteral("silva"));
+    EXPECT_EQ(window.query().recordCount(), 0); // nothing until Enter
+    QTest::keyClick(window.searchEdit(), Qt::Key_Return);
+    ASSERT_EQ(window.query().recordCount(), 1); // "PARTE", and a blocked customer too
+    EXPECT_EQ(QApplication::focusWidget(), window.grid());
+    EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("lbairro"))->text(),
+              QStringLiteral("CENTRO"));
+    QTest::keyClick(window.grid(), Qt::Key_Return);
+    EXPECT_EQ((QStringList{m_modulo.loc_retorno1, m_modulo.loc_retorno2, m_modulo.loc_retorno3,
+                           m_modulo.loc_retorno4, m_modulo.loc_retorno5, m_modulo.loc_retorno6,
+                           m_modulo.loc_retorno7, m_modulo.loc_retorno8, m_modulo.loc_retorno9,
+                           m_modulo.loc_retorno10}),
+              (QStringList{"000010", "MARIA DA SILVA", "RUA A, 1  CENTRO", "MACEIO", "AL",
+                           "111.444.777-35", "000001", "000002", "000003", "12345"}));
+}
+
+TEST_F(LookupTest, CustomerSearchSaysNotFoundAndAFilterPreselectsWithoutSql)
+{
+    exec(QStringLiteral("insert into c000007 (codigo, nome, cidade) values ('000010', "
+                        "'MARIA', 'MACEIO')"));
+    exec(QStringLiteral("insert into c000007 (codigo, nome, cidade) values ('000011', "
+                        "'JOSE', 'RECIFE')"));
+    {
+        kd::lookups::Tfrmxloc_cliente window(m_modulo);
+        activate(window);
+        ScopedDialogScript script;
+        script.answer(kd::dialogs::Button::Ok);
+        QTest::keyClicks(window.searchEdit(), QStringLiteral("pedro"));
+        QTest::keyClick(window.searchEdit(), Qt::Key_Return);
+        ASSERT_EQ(script.calls().size(), 1);
+        EXPECT_EQ(script.calls()[0].text, QStringLiteral("Cliente não encontrado!"));
+        EXPECT_EQ(script.calls()[0].title, QStringLiteral("Atenção"));
+        EXPECT_EQ(QApplication::focusWidget(), window.searchEdit());
+    }
+    kd::lookups::Tfrmxloc_cliente window(m_modulo);
+    window.setFilter({{{QStringLiteral("CIDADE"), kd::ui::SearchCondition::Op::Equals,
+                        QStringLiteral("RECIFE")}},
+                      {}});
+    activate(window);
+    ASSERT_EQ(window.query().recordCount(), 1);
+    EXPECT_EQ(window.query().field(QStringLiteral("NOME")).asString(), QStringLiteral("JOSE"));
+    EXPECT_EQ(QApplication::focusWidget(), window.grid());
+}
