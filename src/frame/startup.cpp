@@ -69,7 +69,17 @@ int runProgram(int argc, char **argv, const ProgramParts &parts)
         access = std::move(lumbra);
     }
 
-    TfrmPrincipal window(forms, access.get());
+    TfrmPrincipal::Options windowOptions;
+    QWidget *windowHandle = nullptr;
+    if (parts.copyFromServer) {
+        windowOptions.copyFromServer = [&parts, &windowHandle](const QString &host) {
+            parts.copyFromServer(windowHandle, host);
+        };
+    }
+    if (parts.runUpdater)
+        windowOptions.runUpdater = [&parts, &windowHandle] { parts.runUpdater(windowHandle); };
+    TfrmPrincipal window(forms, access.get(), windowOptions);
+    windowHandle = &window;
     window.setWindowTitle(kTitle);
     if (window.FormCreate())
         return 0;

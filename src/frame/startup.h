@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+class QWidget;
+
 namespace kd::ui {
 class FormRegistry;
 }
@@ -24,6 +26,10 @@ struct ProgramParts
     // called: it is opened by the data module later). Empty: the program's own access
     // control (LumbraAccess over kd::access::AccessControl and the log-in window).
     std::function<std::unique_ptr<MainWindowAccess>(Tfrmmodulo &)> makeAccess;
+    // The self-update windows, which live above the frame: the copy of a newer executable
+    // from the server share, and the updater for a mandatory version. Empty: not offered.
+    std::function<void(QWidget *mainWindow, const QString &serverHost)> copyFromServer;
+    std::function<void(QWidget *mainWindow)> runUpdater;
 };
 
 // Runs the program and answers its exit code: 0 after "-compara", after a cancelled
