@@ -3,6 +3,8 @@
 // The program body: the application, the form registry filled by every subsystem, the
 // main window, the data module, the log-in and the message loop, in that order.
 
+#include <QString>
+
 #include <functional>
 #include <memory>
 
