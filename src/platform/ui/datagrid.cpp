@@ -6,6 +6,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 
+#include <algorithm>
+
 namespace kd::ui {
 
 DataGridModel::DataGridModel(db::Dataset &dataset, QList<DataGridColumn> columns,
@@ -205,11 +207,15 @@ void DataGrid::applyWidths()
 {
     if (!m_model)
         return;
-    const int charWidth = fontMetrics().averageCharWidth();
+    // A character of the width is a digit's width; a title never gets cut.
+    const int charWidth = fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    const QFontMetrics titles = horizontalHeader()->fontMetrics();
     for (int i = 0; i < m_model->columns().size(); ++i) {
-        const int chars = m_model->columns().at(i).widthChars;
-        if (chars > 0)
-            setColumnWidth(i, chars * charWidth + 12);
+        const DataGridColumn &column = m_model->columns().at(i);
+        if (column.widthChars > 0) {
+            setColumnWidth(i, std::max(column.widthChars * charWidth + 12,
+                                       titles.horizontalAdvance(column.title) + 20));
+        }
     }
 }
 
