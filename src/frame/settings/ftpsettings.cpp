@@ -88,8 +88,8 @@ bool FtpSettings::save(const QString &path) const
 
 QStringList ftpProxyTypes()
 {
-    return {QStringLiteral("fpcmNone"),      QStringLiteral("fpcmHttpProxyWithFtp"),
-            QStringLiteral("fpcmOpen"),      QStringLiteral("fpcmSite"),
+    return {QStringLiteral("fpcmNone"),        QStringLiteral("fpcmHttpProxyWithFtp"),
+            QStringLiteral("fpcmOpen"),        QStringLiteral("fpcmSite"),
             QStringLiteral("fpcmTransparent"), QStringLiteral("fpcmUserPass"),
             QStringLiteral("fpcmUserSite")};
 }

@@ -39,7 +39,8 @@ QList<ProductColumn> productColumns(db::Connection &connection)
         if (table) {
             for (const schema::Column &c : table->columns) {
                 if (column.name.compare(QLatin1String(c.name.data(), qsizetype(c.name.size())),
-                                        Qt::CaseInsensitive) == 0) {
+                                        Qt::CaseInsensitive)
+                    == 0) {
                     column.carried = c.type != schema::ColumnType::Blob;
                 }
             }

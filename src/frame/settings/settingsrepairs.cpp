@@ -40,9 +40,9 @@ SettingsRepairs::SettingsRepairs(db::Connection &connection, CodeSource codes)
 void SettingsRepairs::corrigirCodProduto(int *skipped)
 {
     db::Transaction transaction(m_connection);
-    const QStringList balances = textColumn(
-        m_connection, QStringLiteral("select distinct CODPRODUTO from c000100"
-                                     " where CODPRODUTO is not null"));
+    const QStringList balances
+        = textColumn(m_connection, QStringLiteral("select distinct CODPRODUTO from c000100"
+                                                  " where CODPRODUTO is not null"));
     for (const QString &code : balances) {
         const QString filled = zerarcodigo(code.trimmed(), 6);
         if (filled != code) {
@@ -51,8 +51,8 @@ void SettingsRepairs::corrigirCodProduto(int *skipped)
                      {filled, code});
         }
     }
-    const QStringList products =
-        textColumn(m_connection, QStringLiteral("select CODIGO from c000025"));
+    const QStringList products
+        = textColumn(m_connection, QStringLiteral("select CODIGO from c000025"));
     QSet<QString> taken(products.begin(), products.end());
     int kept = 0;
     for (const QString &code : products) {
@@ -106,9 +106,9 @@ int SettingsRepairs::zerarEstoque(const QDate &today)
     const QDateTime day = today.startOfDay();
     for (const Balance &b : balances) {
         const double quantity = -b.atual;
-        db::bindAndExec(insert, {m_codes(QStringLiteral("000032")), b.produto, b.filial,
-                                 quantity, quantity, b.custo,
-                                 text::Arredondar(3, quantity * b.custo), b.unidade, day});
+        db::bindAndExec(insert, {m_codes(QStringLiteral("000032")), b.produto, b.filial, quantity,
+                                 quantity, b.custo, text::Arredondar(3, quantity * b.custo),
+                                 b.unidade, day});
     }
     transaction.commit();
     return int(balances.size());
@@ -129,15 +129,15 @@ int SettingsRepairs::popularCustoMedio()
         products.append({query.value(0), query.value(1).toDouble(), query.value(2).toDouble()});
     query.finish();
 
-    QSqlQuery insert = db::prepare(
-        m_connection, QStringLiteral("insert into c000142 (CODIGO, COD_PRODUTO, DATA,"
-                                     " PRECO_CUSTO, PRECO_VENDA, PORCENTAGEM)"
-                                     " values (?, ?, ?, ?, ?, ?)"));
+    QSqlQuery insert = db::prepare(m_connection,
+                                   QStringLiteral("insert into c000142 (CODIGO, COD_PRODUTO, DATA,"
+                                                  " PRECO_CUSTO, PRECO_VENDA, PORCENTAGEM)"
+                                                  " values (?, ?, ?, ?, ?, ?)"));
     const QDate today = QDate::currentDate();
     for (const Product &p : products) {
         // A product without cost has no margin to speak of.
-        const double percentage =
-            p.custo == 0.0 ? 0.0 : std::trunc(p.venda * 100.0 / p.custo - 100.0);
+        const double percentage
+            = p.custo == 0.0 ? 0.0 : std::trunc(p.venda * 100.0 / p.custo - 100.0);
         const QString code = QString::number(m_codes(QStringLiteral("000142")).toLongLong());
         db::bindAndExec(insert, {code, p.codigo, today, p.custo, p.venda, percentage});
     }
@@ -148,8 +148,8 @@ int SettingsRepairs::popularCustoMedio()
 int SettingsRepairs::corrigirContasReceber()
 {
     db::Transaction transaction(m_connection);
-    const QStringList sales =
-        textColumn(m_connection, QStringLiteral("select CODIGO from c000048"));
+    const QStringList sales
+        = textColumn(m_connection, QStringLiteral("select CODIGO from c000048"));
     int renumbered = 0;
     int parked = 0;
     for (const QString &sale : sales) {
@@ -164,13 +164,15 @@ int SettingsRepairs::corrigirContasReceber()
         QStringList aside;
         for (const QString &code : open) {
             aside << QStringLiteral("#%1").arg(++parked);
-            db::exec(m_connection, QStringLiteral("update c000049 set CODIGO = ? where CODIGO = ?"),
+            db::exec(m_connection,
+                     QStringLiteral("update c000049 set CODIGO = ? where CODIGO = ?"),
                      {aside.last(), code});
         }
         for (int i = 0; i < aside.size(); ++i) {
-            const QString code =
-                sale.trimmed() + QLatin1Char('/') + QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0'));
-            db::exec(m_connection, QStringLiteral("update c000049 set CODIGO = ? where CODIGO = ?"),
+            const QString code = sale.trimmed() + QLatin1Char('/')
+                                 + QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+            db::exec(m_connection,
+                     QStringLiteral("update c000049 set CODIGO = ? where CODIGO = ?"),
                      {code, aside[i]});
         }
         ++renumbered;

@@ -52,8 +52,7 @@ QString nextChangeLogCode(db::Connection &connection)
 }
 
 // Runs one import as a unit of work; the reason of any failure reaches the caller.
-template<typename Body>
-int runImport(db::Connection &connection, Body body)
+template <typename Body> int runImport(db::Connection &connection, Body body)
 {
     try {
         db::Transaction transaction(connection);
@@ -131,18 +130,18 @@ int TableImports::importNcm(const QString &path)
                 codes.insert(code);
                 db::bindAndExec(ncm, {code, description.left(kNcmDescricao)});
             }
-            db::bindAndExec(rate, {code, QStringLiteral("0"),
-                                   number(f[2], QMetaType::Int, "TABELA"),
-                                   description.left(kIbptDescricao),
-                                   number(f[4], QMetaType::Double, "ALIQNAC"),
-                                   number(f[5], QMetaType::Double, "ALIQIMP"),
-                                   number(f[6], QMetaType::Double, "ALIQESTADUAL"),
-                                   number(f[7], QMetaType::Double, "ALIQMUNICIPAL")});
+            db::bindAndExec(rate,
+                            {code, QStringLiteral("0"), number(f[2], QMetaType::Int, "TABELA"),
+                             description.left(kIbptDescricao),
+                             number(f[4], QMetaType::Double, "ALIQNAC"),
+                             number(f[5], QMetaType::Double, "ALIQIMP"),
+                             number(f[6], QMetaType::Double, "ALIQESTADUAL"),
+                             number(f[7], QMetaType::Double, "ALIQMUNICIPAL")});
             ++written;
         }
-        QStringList columns{QStringLiteral("CODIGO"), QStringLiteral("TIPOREGISTRO"),
+        QStringList columns{QStringLiteral("CODIGO"),    QStringLiteral("TIPOREGISTRO"),
                             QStringLiteral("MOVIMENTO"), QStringLiteral("CODREGISTRO"),
-                            QStringLiteral("SITUACAO"), QStringLiteral("DATA")};
+                            QStringLiteral("SITUACAO"),  QStringLiteral("DATA")};
         QVariantList values{nextChangeLogCode(m_connection), 18, 1, QString(), 0,
                             QDateTime::currentDateTime()};
         for (int c = 1; c <= 30; ++c) {
@@ -164,8 +163,8 @@ int TableImports::importCest(const QString &path)
 {
     return runImport(m_connection, [&] {
         const QStringList lines = readTextLines(path);
-        QSqlQuery update = db::prepare(
-            m_connection, QStringLiteral("update ncm set CEST = ? where NCM = ?"));
+        QSqlQuery update
+            = db::prepare(m_connection, QStringLiteral("update ncm set CEST = ? where NCM = ?"));
         int read = 0;
         for (int i = 1; i < lines.size(); ++i) {
             if (lines[i].trimmed().isEmpty())

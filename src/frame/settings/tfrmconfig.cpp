@@ -309,16 +309,16 @@ QWidget *Tfrmconfig::buildGeral()
                      textCombo(QStringLiteral("CADASTRO_PRODUTO"),
                                {QStringLiteral("NORMAL"), QStringLiteral("LIGHT"),
                                 QStringLiteral("PECAS"), QStringLiteral("FARMA")}));
-    produtos->addRow(check(QStringLiteral("Permitir Nome Repetido"),
-                           QStringLiteral("VERIFICA_NOME_PRODUTO")));
+    produtos->addRow(
+        check(QStringLiteral("Permitir Nome Repetido"), QStringLiteral("VERIFICA_NOME_PRODUTO")));
     produtos->addRow(check(QStringLiteral("Permitir Código de Barras repedito"),
                            QStringLiteral("VERIFICA_COD_BARRA")));
-    produtos->addRow(check(QStringLiteral("Usa Rentabilidade"),
-                           QStringLiteral("USA_RENTABILIDADE")));
+    produtos->addRow(
+        check(QStringLiteral("Usa Rentabilidade"), QStringLiteral("USA_RENTABILIDADE")));
 
     auto *inventario = new QVBoxLayout;
-    inventario->addWidget(check(QStringLiteral("Gerar Automaticamente"),
-                                QStringLiteral("INVENTARIO_AUTOMATICO")));
+    inventario->addWidget(
+        check(QStringLiteral("Gerar Automaticamente"), QStringLiteral("INVENTARIO_AUTOMATICO")));
     auto *clientes = new QVBoxLayout;
     clientes->addWidget(check(QStringLiteral("Solicitar CPF no início do Cadastro"),
                               QStringLiteral("CLIENTE_PEDE_CPF")));
@@ -341,11 +341,12 @@ QWidget *Tfrmconfig::buildGeral()
     };
 
     auto *tools = new QVBoxLayout;
-    QPushButton *boletos = button(QStringLiteral("Boletos de Cobrança"), QStringLiteral("bboletos"));
-    QPushButton *transf = button(QStringLiteral("Transferência de Dados"),
-                                 QStringLiteral("btransferencia"));
-    QPushButton *custo = button(QStringLiteral("Popular Custo Médio"),
-                                QStringLiteral("bpopular_custo"));
+    QPushButton *boletos
+        = button(QStringLiteral("Boletos de Cobrança"), QStringLiteral("bboletos"));
+    QPushButton *transf
+        = button(QStringLiteral("Transferência de Dados"), QStringLiteral("btransferencia"));
+    QPushButton *custo
+        = button(QStringLiteral("Popular Custo Médio"), QStringLiteral("bpopular_custo"));
     tools->addWidget(boletos);
     tools->addWidget(transf);
     tools->addWidget(custo);
@@ -364,30 +365,30 @@ QWidget *Tfrmconfig::buildGeral()
     });
     connect(custo, &QPushButton::clicked, this, &Tfrmconfig::popularCustoMedio);
 
-    return row({column({group(QStringLiteral("Quantidade de Casas Decimais"), decimals),
-                        group(QStringLiteral("Atividade Diferenciada"), ramoLayout),
-                        group(QStringLiteral("Produtos"), produtos),
-                        group(QStringLiteral("Ferramentas"), tools)}),
-                column({group(QStringLiteral("Inventário"), inventario),
-                        group(QStringLiteral("Clientes"), clientes),
-                        group(QStringLiteral("Hora Fixa para relatórios (Em teste)"), hora),
-                        group(QStringLiteral("Posto"), posto),
-                        labelGroup(QStringLiteral("ETIQUETA_07"),
-                                   {QStringLiteral("Nenhum"), QStringLiteral("Código"),
-                                    QStringLiteral("Localização")}),
-                        labelGroup(QStringLiteral("ETIQUETA_07_1"),
-                                   {QStringLiteral("Código do Produto"),
-                                    QStringLiteral("Código de Barras")}),
-                        labelGroup(QStringLiteral("ETIQUETA_07_2"),
-                                   {QStringLiteral("5,0 cm x 7,5 cm"),
-                                    QStringLiteral("4,0 cm x 5,5 cm")})})});
+    return row(
+        {column({group(QStringLiteral("Quantidade de Casas Decimais"), decimals),
+                 group(QStringLiteral("Atividade Diferenciada"), ramoLayout),
+                 group(QStringLiteral("Produtos"), produtos),
+                 group(QStringLiteral("Ferramentas"), tools)}),
+         column(
+             {group(QStringLiteral("Inventário"), inventario),
+              group(QStringLiteral("Clientes"), clientes),
+              group(QStringLiteral("Hora Fixa para relatórios (Em teste)"), hora),
+              group(QStringLiteral("Posto"), posto),
+              labelGroup(QStringLiteral("ETIQUETA_07"),
+                         {QStringLiteral("Nenhum"), QStringLiteral("Código"),
+                          QStringLiteral("Localização")}),
+              labelGroup(QStringLiteral("ETIQUETA_07_1"), {QStringLiteral("Código do Produto"),
+                                                           QStringLiteral("Código de Barras")}),
+              labelGroup(QStringLiteral("ETIQUETA_07_2"), {QStringLiteral("5,0 cm x 7,5 cm"),
+                                                           QStringLiteral("4,0 cm x 5,5 cm")})})});
 }
 
 QWidget *Tfrmconfig::buildFaturamento()
 {
     // The "Venda:" items follow the stored line of business, read when the window is made.
-    if (!m_modulo.qrconfig->isOpen())
-        m_modulo.qrconfig->open();
+    m_modulo.qrconfig->close();
+    m_modulo.qrconfig->open();
     const int ramo = m_modulo.qrconfig->field(QStringLiteral("RAMO_ATIVIDADE")).asInt();
 
     auto *layouts = form();
@@ -406,7 +407,8 @@ QWidget *Tfrmconfig::buildFaturamento()
     auto *network = new QRadioButton(QStringLiteral("Em Rede - Local:"));
     local->setChecked(true);
     printer->addRow(row({local, network}));
-    printer->addRow(QStringLiteral("Caminho"), edit(QStringLiteral("VENDA_PORTA_IMPRESSORA"), true));
+    printer->addRow(QStringLiteral("Caminho"),
+                    edit(QStringLiteral("VENDA_PORTA_IMPRESSORA"), true));
     printer->addRow(QStringLiteral("Avanço Papel"), edit(QStringLiteral("BOBINA_SUBIRPAPEL")));
 
     auto *flags = new QVBoxLayout;
@@ -436,12 +438,12 @@ QWidget *Tfrmconfig::buildFaturamento()
     discount->addRow(QStringLiteral("Por Serviço:"), service);
 
     auto *duplicata = new QVBoxLayout;
-    duplicata->addWidget(textCombo(QStringLiteral("TIPO_DUPLICATA"),
-                                   {QString(), QStringLiteral("MATRICIAL"),
-                                    QStringLiteral("LASER")}));
+    duplicata->addWidget(
+        textCombo(QStringLiteral("TIPO_DUPLICATA"),
+                  {QString(), QStringLiteral("MATRICIAL"), QStringLiteral("LASER")}));
     auto *entrega = form();
-    entrega->addRow(check(QStringLiteral("Utiliza controle de Entrega"),
-                          QStringLiteral("CONTROLA_ENTREGA")));
+    entrega->addRow(
+        check(QStringLiteral("Utiliza controle de Entrega"), QStringLiteral("CONTROLA_ENTREGA")));
     entrega->addRow(QStringLiteral("Modelo:"),
                     layoutList(QStringLiteral("ENTREGA_IMPRESSAO"), entregaLayoutItems()));
     entrega->addRow(QStringLiteral("Vias:"), edit(QStringLiteral("ENTREGA_VIAS")));
@@ -457,13 +459,14 @@ QWidget *Tfrmconfig::buildFaturamento()
 QWidget *Tfrmconfig::buildFinanceiro()
 {
     auto *alerts = new QVBoxLayout;
-    alerts->addWidget(check(QStringLiteral("Contas a Pagar Vencidas"),
-                            QStringLiteral("AVISO_CONTAS_PAGAR")));
-    alerts->addWidget(check(QStringLiteral("Cheques de Clientes Vencidos"),
-                            QStringLiteral("AVISO_CHEQUE")));
+    alerts->addWidget(
+        check(QStringLiteral("Contas a Pagar Vencidas"), QStringLiteral("AVISO_CONTAS_PAGAR")));
+    alerts->addWidget(
+        check(QStringLiteral("Cheques de Clientes Vencidos"), QStringLiteral("AVISO_CHEQUE")));
 
     auto *receber = form();
-    receber->addRow(QStringLiteral("Taxa de Juros:"), edit(QStringLiteral("CONTASRECEBER_TAXAJUROS")));
+    receber->addRow(QStringLiteral("Taxa de Juros:"),
+                    edit(QStringLiteral("CONTASRECEBER_TAXAJUROS")));
     receber->addRow(QStringLiteral("Multa Atrazo:"), edit(QStringLiteral("CONTASRECEBER_MULTA")));
     receber->addRow(QStringLiteral("Carência:"), edit(QStringLiteral("CONTASRECEBER_CARENCIA")));
     receber->addRow(check(QStringLiteral("Permitir Desconto"),
@@ -488,8 +491,8 @@ QWidget *Tfrmconfig::buildFinanceiro()
     tipoVenda->addItems({QStringLiteral("NORMAL"), QStringLiteral("PRE-VENDA")});
     pdv->addRow(QStringLiteral("Tipo de\r\nVenda:"), tipoVenda);
 
-    QPushButton *fix = button(QStringLiteral("Corrigir contas a receber"),
-                              QStringLiteral("bcorrigir_receber"));
+    QPushButton *fix
+        = button(QStringLiteral("Corrigir contas a receber"), QStringLiteral("bcorrigir_receber"));
     connect(fix, &QPushButton::clicked, this, &Tfrmconfig::corrigirContasReceber);
 
     return row({column({group(QStringLiteral("Alertas ao Entrar no Sistema"), alerts),
@@ -506,8 +509,8 @@ QWidget *Tfrmconfig::buildMovimento()
     QPushButton *add = button(QStringLiteral("+"), QStringLiteral("badicionar_item"));
     m_checklist = new QListWidget;
     m_checklist->setObjectName(QStringLiteral("lbchecklist"));
-    QPushButton *remove = button(QStringLiteral("Remover Selecionado"),
-                                 QStringLiteral("bremover_item"));
+    QPushButton *remove
+        = button(QStringLiteral("Remover Selecionado"), QStringLiteral("bremover_item"));
     layout->addWidget(new QLabel(QStringLiteral("Nome do Item")), 0, 0);
     layout->addWidget(m_itemName, 1, 0);
     layout->addWidget(add, 1, 1);
@@ -536,8 +539,8 @@ QWidget *Tfrmconfig::buildNotaFiscal()
     print->addRow(QStringLiteral("Linha do Subtotal:"), edit(QStringLiteral("NF_LINHA_SUBTOTAL")));
     print->addRow(check(QStringLiteral("Lançar prestações no contas a receber"),
                         QStringLiteral("NF_GERAR_RECEBER")));
-    print->addRow(check(QStringLiteral("Gerar duplicata mercantil"),
-                        QStringLiteral("NF_GERAR_DUPLICATA")));
+    print->addRow(
+        check(QStringLiteral("Gerar duplicata mercantil"), QStringLiteral("NF_GERAR_DUPLICATA")));
     QPushButton *standard = button(QStringLiteral("Padrão"), QStringLiteral("bpadrao_nf"));
     connect(standard, &QPushButton::clicked, this, [this] {
         db::Dataset &config = *m_modulo.qrconfig;
@@ -562,9 +565,9 @@ QWidget *Tfrmconfig::buildNotaFiscal()
         {"CFOP Serviço Fora Estado:", "IND_CFOP_SERVICO_FORA", "CFOP_SERVICO_FORA_DESC"},
     };
     for (const auto &[caption, code, desc] : cfops) {
-        cfop->addRow(QString::fromUtf8(caption),
-                     codeWithSearch(QString::fromLatin1(code), QString::fromLatin1(desc),
-                                    kCfopSearch));
+        cfop->addRow(
+            QString::fromUtf8(caption),
+            codeWithSearch(QString::fromLatin1(code), QString::fromLatin1(desc), kCfopSearch));
     }
     QWidget *nota = row({column({group(QStringLiteral("Impressão"), print),
                                  group(QStringLiteral("Mapa Resumo - ECF"), ecf)}),
@@ -572,26 +575,28 @@ QWidget *Tfrmconfig::buildNotaFiscal()
 
     auto pair = [this](const QString &title, const QString &suffix) {
         auto *layout = form();
-        layout->addRow(QStringLiteral("Cliente:"),
-                       codeWithSearch(QStringLiteral("IND_CLIE_") + suffix,
-                                      QStringLiteral("IND_CLIE_") + suffix + QStringLiteral("_DESC"),
-                                      kCustomerSearch));
-        layout->addRow(QStringLiteral("CFOP:"),
-                       codeWithSearch(QStringLiteral("IND_CFOP_") + suffix,
-                                      QStringLiteral("IND_CFOP_") + suffix + QStringLiteral("_DESC"),
-                                      kCfopSearch));
+        layout->addRow(
+            QStringLiteral("Cliente:"),
+            codeWithSearch(QStringLiteral("IND_CLIE_") + suffix,
+                           QStringLiteral("IND_CLIE_") + suffix + QStringLiteral("_DESC"),
+                           kCustomerSearch));
+        layout->addRow(
+            QStringLiteral("CFOP:"),
+            codeWithSearch(QStringLiteral("IND_CFOP_") + suffix,
+                           QStringLiteral("IND_CFOP_") + suffix + QStringLiteral("_DESC"),
+                           kCfopSearch));
         return group(title, layout);
     };
-    QWidget *industria = column({pair(QStringLiteral("Nota de Entrada"), QStringLiteral("ENTRADA")),
-                                 pair(QStringLiteral("Nota de Saída"), QStringLiteral("SAIDA")),
-                                 pair(QStringLiteral("Perda"), QStringLiteral("PERDA"))});
+    QWidget *industria
+        = column({pair(QStringLiteral("Nota de Entrada"), QStringLiteral("ENTRADA")),
+                  pair(QStringLiteral("Nota de Saída"), QStringLiteral("SAIDA")),
+                  pair(QStringLiteral("Perda"), QStringLiteral("PERDA"))});
 
     auto *tipo = new QVBoxLayout;
     m_nfTipo = new QButtonGroup(this);
-    const QStringList tipos{
-        QStringLiteral("NFFC (Nota Fiscal de Formulário Contínuo)."),
-        QStringLiteral("NFM (Nota Fiscal Manual)."),
-        QStringLiteral("NFS (Nota Fiscal Simples - s/emissão de NF).")};
+    const QStringList tipos{QStringLiteral("NFFC (Nota Fiscal de Formulário Contínuo)."),
+                            QStringLiteral("NFM (Nota Fiscal Manual)."),
+                            QStringLiteral("NFS (Nota Fiscal Simples - s/emissão de NF).")};
     for (int i = 0; i < tipos.size(); ++i) {
         auto *radio = new QRadioButton(tipos[i]);
         radio->setObjectName(QStringLiteral("enf_tipo_%1").arg(i + 1));
@@ -599,14 +604,15 @@ QWidget *Tfrmconfig::buildNotaFiscal()
         tipo->addWidget(radio);
     }
     auto *natureza = form();
-    natureza->addRow(QStringLiteral("Natureza Venda:"), edit(QStringLiteral("TEXTO_PADRAO_VENDA"), true));
+    natureza->addRow(QStringLiteral("Natureza Venda:"),
+                     edit(QStringLiteral("TEXTO_PADRAO_VENDA"), true));
     natureza->addRow(QStringLiteral("Natureza Devolução:"),
                      edit(QStringLiteral("TEXTO_PADRAO_DEVOLUCAO"), true));
     natureza->addRow(QStringLiteral("Natureza Garantia:"),
                      edit(QStringLiteral("TEXTO_PADRAO_GARANTIA"), true));
-    QWidget *extras = column({group(QStringLiteral("Tipo de Nota Fiscal"), tipo),
-                              group(QStringLiteral("Texto Padrao para Natureza da Operção da NFe"),
-                                    natureza)});
+    QWidget *extras = column(
+        {group(QStringLiteral("Tipo de Nota Fiscal"), tipo),
+         group(QStringLiteral("Texto Padrao para Natureza da Operção da NFe"), natureza)});
 
     return subPages({{QStringLiteral("Nota Fiscal"), nota},
                      {QStringLiteral("Industrialização"), industria},
@@ -647,16 +653,14 @@ QWidget *Tfrmconfig::buildEmitente()
     issuer->addRow(QStringLiteral("IBGE:"), issuerEdit(QStringLiteral("IBGE")));
     auto *uf = new QComboBox;
     uf->setObjectName(QStringLiteral("emit_uf"));
-    uf->addItems({QStringLiteral("AC"), QStringLiteral("AL"), QStringLiteral("AM"),
-                  QStringLiteral("AP"), QStringLiteral("BA"), QStringLiteral("CE"),
-                  QStringLiteral("DF"), QStringLiteral("ES"), QStringLiteral("GO"),
-                  QStringLiteral("MA"), QStringLiteral("MG"), QStringLiteral("MS"),
-                  QStringLiteral("MT"), QStringLiteral("PA"), QStringLiteral("PB"),
-                  QStringLiteral("PE"), QStringLiteral("PI"), QStringLiteral("PR"),
-                  QStringLiteral("RJ"), QStringLiteral("RN"), QStringLiteral("RO"),
-                  QStringLiteral("RR"), QStringLiteral("RS"), QStringLiteral("SC"),
-                  QStringLiteral("SE"), QStringLiteral("SP"), QStringLiteral("TO"),
-                  QStringLiteral("EX")});
+    uf->addItems(
+        {QStringLiteral("AC"), QStringLiteral("AL"), QStringLiteral("AM"), QStringLiteral("AP"),
+         QStringLiteral("BA"), QStringLiteral("CE"), QStringLiteral("DF"), QStringLiteral("ES"),
+         QStringLiteral("GO"), QStringLiteral("MA"), QStringLiteral("MG"), QStringLiteral("MS"),
+         QStringLiteral("MT"), QStringLiteral("PA"), QStringLiteral("PB"), QStringLiteral("PE"),
+         QStringLiteral("PI"), QStringLiteral("PR"), QStringLiteral("RJ"), QStringLiteral("RN"),
+         QStringLiteral("RO"), QStringLiteral("RR"), QStringLiteral("RS"), QStringLiteral("SC"),
+         QStringLiteral("SE"), QStringLiteral("SP"), QStringLiteral("TO"), QStringLiteral("EX")});
     db::bindComboBoxText(uf, *m_modulo.qremitente, QStringLiteral("UF"));
     uf->setEnabled(false);
     m_issuerFields << uf;
@@ -701,8 +705,9 @@ QWidget *Tfrmconfig::buildEmitente()
     m_mailPassword->setObjectName(QStringLiteral("esenha_email"));
     m_mailPassword->setEchoMode(QLineEdit::Password);
     mail->addRow(QStringLiteral("Senha:"), m_mailPassword);
-    mail->addRow(QStringLiteral("SSL:"), textCombo(QStringLiteral("SSL_EMAIL"),
-                                                    {QStringLiteral("SIM"), QStringLiteral("NÃO")}));
+    mail->addRow(
+        QStringLiteral("SSL:"),
+        textCombo(QStringLiteral("SSL_EMAIL"), {QStringLiteral("SIM"), QStringLiteral("NÃO")}));
 
     return row({column({group(QStringLiteral("Emitente"), issuer),
                         row({m_issuerAlterar, m_issuerCancelar, logoIn, logoOut})}),
@@ -722,7 +727,8 @@ QWidget *Tfrmconfig::buildEquipamentos()
     auto *checkout = form();
     checkout->addRow(QStringLiteral("Modelo:"),
                      textCombo(QStringLiteral("BALANCAPDV_MODELO"), scales));
-    checkout->addRow(QStringLiteral("Porta:"), textCombo(QStringLiteral("BALANCAPDV_PORTA"), ports()));
+    checkout->addRow(QStringLiteral("Porta:"),
+                     textCombo(QStringLiteral("BALANCAPDV_PORTA"), ports()));
     auto *cheque = form();
     cheque->addRow(QStringLiteral("Modelo:"),
                    textCombo(QStringLiteral("IMPRESSORACHEQUE_MODELO"),
@@ -730,10 +736,10 @@ QWidget *Tfrmconfig::buildEquipamentos()
     cheque->addRow(QStringLiteral("Porta:"),
                    textCombo(QStringLiteral("IMPRESSORACHEQUE_PORTA"), ports()));
     auto *barras = form();
-    barras->addRow(QStringLiteral("Modelo:"),
-                   textCombo(QStringLiteral("IMPRESSORABARRAS_MODELO"),
-                             {QStringLiteral("(NENHUM)"), QStringLiteral("ARGOX"),
-                              QStringLiteral("ZEBRA")}));
+    barras->addRow(
+        QStringLiteral("Modelo:"),
+        textCombo(QStringLiteral("IMPRESSORABARRAS_MODELO"),
+                  {QStringLiteral("(NENHUM)"), QStringLiteral("ARGOX"), QStringLiteral("ZEBRA")}));
     return column({group(QStringLiteral("Balança Retaguarda (Açougue/Horti-fruti...)"), back),
                    group(QStringLiteral("Balança Check-Out"), checkout),
                    group(QStringLiteral("Impressora de Cheque"), cheque),
@@ -760,17 +766,18 @@ QWidget *Tfrmconfig::buildPlanoContas()
                                           {"VENDAS À PRAZO", "PLANO_VENDA_AP"}})},
          {QStringLiteral("Ordem de Serviço"),
           page({{"O.S. À VISTA", "PLANO_OS_AV"}, {"O.S. À PRAZO", "PLANO_OS_AP"}})},
-         {QStringLiteral("Entradas"), page({{"ENTRADAS DIVERSAS", "PLANO_OUTRAS_ENTRADAS"},
-                                            {"RECEBIMENTO DE CREDIÁRIO",
-                                             "PLANO_RECEBTO_CREDIARIO"}})},
+         {QStringLiteral("Entradas"),
+          page({{"ENTRADAS DIVERSAS", "PLANO_OUTRAS_ENTRADAS"},
+                {"RECEBIMENTO DE CREDIÁRIO", "PLANO_RECEBTO_CREDIARIO"}})},
          {QStringLiteral("Saídas"), page({{"SAÍDAS DIVERSAS", "PLANO_OUTRAS_SAIDAS"}})}});
 }
 
 QWidget *Tfrmconfig::buildEstoque()
 {
-    QPushButton *codes = button(QStringLiteral("Corrigir CODPRODUTO"),
-                                QStringLiteral("bcorrigir_codproduto"));
-    QPushButton *zero = button(QStringLiteral("Zerar Estoque..."), QStringLiteral("bzerar_estoque"));
+    QPushButton *codes
+        = button(QStringLiteral("Corrigir CODPRODUTO"), QStringLiteral("bcorrigir_codproduto"));
+    QPushButton *zero
+        = button(QStringLiteral("Zerar Estoque..."), QStringLiteral("bzerar_estoque"));
     connect(codes, &QPushButton::clicked, this, &Tfrmconfig::corrigirCodProduto);
     connect(zero, &QPushButton::clicked, this, &Tfrmconfig::zerarEstoque);
     return column({codes, zero});
@@ -785,9 +792,8 @@ QWidget *Tfrmconfig::buildCorLogo()
         if (m_modulo.qrconfig->isEditing())
             m_modulo.qrconfig->field(QStringLiteral("LOGO_COMERCIO")).clear();
     });
-    return column({row({logoIn, logoOut}),
-                   check(QStringLiteral("Visualiza Mensagem p/ o Cliente"),
-                         QStringLiteral("VISUALIZA_MENSAGEM"))});
+    return column({row({logoIn, logoOut}), check(QStringLiteral("Visualiza Mensagem p/ o Cliente"),
+                                                 QStringLiteral("VISUALIZA_MENSAGEM"))});
 }
 
 QWidget *Tfrmconfig::buildFtp()
@@ -843,10 +849,10 @@ QWidget *Tfrmconfig::buildImposto()
 
 QWidget *Tfrmconfig::buildImportarExportar()
 {
-    QPushButton *out = button(QStringLiteral("Exportar Cadastro"),
-                              QStringLiteral("bexportar_cadastro"));
-    QPushButton *in = button(QStringLiteral("Importar Cadastro"),
-                             QStringLiteral("bimportar_cadastro"));
+    QPushButton *out
+        = button(QStringLiteral("Exportar Cadastro"), QStringLiteral("bexportar_cadastro"));
+    QPushButton *in
+        = button(QStringLiteral("Importar Cadastro"), QStringLiteral("bimportar_cadastro"));
     connect(out, &QPushButton::clicked, this, &Tfrmconfig::exportarCadastro);
     connect(in, &QPushButton::clicked, this, &Tfrmconfig::importarCadastro);
     return column({out, in});
@@ -859,9 +865,10 @@ QWidget *Tfrmconfig::buildBottomBar()
     auto *layout = new QHBoxLayout(bar);
     layout->addStretch();
     m_gravar = button(QStringLiteral("F3 | Gravar"), QStringLiteral("bgravar"));
-    QPushButton *aplicarButton = button(QStringLiteral("F4 | Aplicar"), QStringLiteral("baplicar"));
-    QPushButton *cancelarButton =
-        button(QStringLiteral("ESC | Cancelar"), QStringLiteral("bcancelar"));
+    QPushButton *aplicarButton
+        = button(QStringLiteral("F4 | Aplicar"), QStringLiteral("baplicar"));
+    QPushButton *cancelarButton
+        = button(QStringLiteral("ESC | Cancelar"), QStringLiteral("bcancelar"));
     layout->addWidget(m_gravar);
     layout->addWidget(aplicarButton);
     layout->addWidget(cancelarButton);
@@ -912,10 +919,10 @@ void Tfrmconfig::prepare()
     issuer.close();
     issuer.open();
     issuer.first();
-    m_issuerGlobals = {m_modulo.emitente_nome,     m_modulo.emitente_fantasia,
-                       m_modulo.emitente_endereco, m_modulo.emitente_cidade,
-                       m_modulo.emitente_cep,      m_modulo.emitente_telefone,
-                       m_modulo.emitente_cnpj,     m_modulo.emitente_ie};
+    m_issuerGlobals
+        = {m_modulo.emitente_nome,   m_modulo.emitente_fantasia, m_modulo.emitente_endereco,
+           m_modulo.emitente_cidade, m_modulo.emitente_cep,      m_modulo.emitente_telefone,
+           m_modulo.emitente_cnpj,   m_modulo.emitente_ie};
     fillFromRow();
     m_pages->setCurrentIndex(0);
     readFtp();
@@ -986,10 +993,10 @@ bool Tfrmconfig::commitRow()
         return false;
     }
     m_issuerStaged = false;
-    m_issuerGlobals = {m_modulo.emitente_nome,     m_modulo.emitente_fantasia,
-                       m_modulo.emitente_endereco, m_modulo.emitente_cidade,
-                       m_modulo.emitente_cep,      m_modulo.emitente_telefone,
-                       m_modulo.emitente_cnpj,     m_modulo.emitente_ie};
+    m_issuerGlobals
+        = {m_modulo.emitente_nome,   m_modulo.emitente_fantasia, m_modulo.emitente_endereco,
+           m_modulo.emitente_cidade, m_modulo.emitente_cep,      m_modulo.emitente_telefone,
+           m_modulo.emitente_cnpj,   m_modulo.emitente_ie};
     // Only what is committed reaches the data module and the other windows.
     refreshSettingsGlobals(m_modulo);
     storeMailPassword(m_mailPassword->text());
@@ -1080,8 +1087,8 @@ void Tfrmconfig::cancelarEmitente()
 
 void Tfrmconfig::loadLogo()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QString(), {},
-                                                      QStringLiteral("Bitmaps (*.bmp)"));
+    const QString path
+        = QFileDialog::getOpenFileName(this, QString(), {}, QStringLiteral("Bitmaps (*.bmp)"));
     if (path.isEmpty())
         return;
     QFile file(path);
@@ -1333,8 +1340,9 @@ void Tfrmconfig::importarCadastro()
     }
     ProductImportResult result;
     try {
-        result = ProductFile(m_modulo.Conexao)
-                     .importFile(path, [this](const QString &c) { return m_modulo.codifica(c); });
+        result = ProductFile(m_modulo.Conexao).importFile(path, [this](const QString &c) {
+            return m_modulo.codifica(c);
+        });
     } catch (const std::exception &error) {
         toolFailed(errorText(error));
         return;
@@ -1362,15 +1370,16 @@ void Tfrmconfig::zerarEstoque()
                          QStringLiteral("Acesso não permitido!"));
         return;
     }
-    const auto answer = dialogs::message(
-        dialogs::Icon::Warning, QStringLiteral("Aviso"),
-        QStringLiteral("Tem certeza que deseja zerar o estoque?"),
-        dialogs::Button::Yes | dialogs::Button::No, dialogs::Button::No);
+    const auto answer
+        = dialogs::message(dialogs::Icon::Warning, QStringLiteral("Aviso"),
+                           QStringLiteral("Tem certeza que deseja zerar o estoque?"),
+                           dialogs::Button::Yes | dialogs::Button::No, dialogs::Button::No);
     if (answer != dialogs::Button::Yes)
         return;
     try {
-        SettingsRepairs(m_modulo.Conexao, [this](const QString &c) { return m_modulo.codifica(c); })
-            .zerarEstoque();
+        SettingsRepairs(m_modulo.Conexao, [this](const QString &c) {
+            return m_modulo.codifica(c);
+        }).zerarEstoque();
     } catch (const std::exception &error) {
         dialogs::error(QStringLiteral("Erro"), errorText(error));
         return;
@@ -1381,8 +1390,9 @@ void Tfrmconfig::zerarEstoque()
 void Tfrmconfig::popularCustoMedio()
 {
     try {
-        SettingsRepairs(m_modulo.Conexao, [this](const QString &c) { return m_modulo.codifica(c); })
-            .popularCustoMedio();
+        SettingsRepairs(m_modulo.Conexao, [this](const QString &c) {
+            return m_modulo.codifica(c);
+        }).popularCustoMedio();
     } catch (const std::exception &error) {
         dialogs::error(QStringLiteral("Erro"), errorText(error));
         return;

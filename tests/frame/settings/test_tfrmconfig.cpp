@@ -1,0 +1,250 @@
+#include "settingsfixture.h"
+
+#include "frame/settings/tfrmconfig.h"
+#include "platform/db/dataset.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+using kd::dialogs::Button;
+using kd::frame::Tfrmconfig;
+
+class TfrmconfigTest : public kd::testing::SettingsFixture
+{
+protected:
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        m_window = new Tfrmconfig(*m_modulo);
+        m_window->setFtpPath(path(QStringLiteral("ini/FTPConfig.ini")));
+        m_window->prepare();
+    }
+    void TearDown() override
+    {
+        delete m_window.data();
+        SettingsFixture::TearDown();
+    }
+    template <typename T> T *child(const char *name)
+    {
+        T *found = m_window->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    int configInt(const char *column)
+    {
+        return count(QStringLiteral("select %1 from c000001").arg(QString::fromLatin1(column)));
+    }
+
+    QPointer<Tfrmconfig> m_window;
+};
+
+TEST_F(TfrmconfigTest, AplicarChangesTheMasksAndLineOfBusinessAtOnceAndCancelarKeepsThem)
+{
+    const int vendaItems = child<QComboBox>("evenda_tiponota")->count();
+    child<QComboBox>("ecasas_decimais_valor")->setCurrentText(QStringLiteral("3"));
+    child<QComboBox>("ecasas_decimais_qtde")->setCurrentText(QStringLiteral("3"));
+    child<QRadioButton>("eramo_atividade_4")->setChecked(true);
+
+    ASSERT_TRUE(m_window->aplicar());
+
+    EXPECT_EQ(m_modulo->mascara_valor, QStringLiteral("###,###,##0.000"));
+    EXPECT_EQ(m_modulo->casas_valor, 3);
+    EXPECT_EQ(m_modulo->mascara_qtde, QStringLiteral("###,###,##0.000"));
+    EXPECT_EQ(m_modulo->ramo_loja, 4);
+    EXPECT_EQ(m_modulo->qrproduto->displayFormat(QStringLiteral("PRECOVENDA")),
+              QStringLiteral("###,###,##0.000"));
+    EXPECT_EQ(m_modulo->qrpreco->displayFormat(QStringLiteral("LUCRO")),
+              QStringLiteral("###,###,##0.000"));
+    EXPECT_EQ(configInt("RAMO_ATIVIDADE"), 4);
+    EXPECT_TRUE(m_modulo->qrconfig->isEditing());
+    // The "Venda:" items follow the line of business only when the window is made again.
+    EXPECT_EQ(child<QComboBox>("evenda_tiponota")->count(), vendaItems);
+
+    child<QComboBox>("ecasas_decimais_valor")->setCurrentText(QStringLiteral("5"));
+    child<QRadioButton>("eramo_atividade_2")->setChecked(true);
+    m_window->cancelar();
+
+    EXPECT_EQ(configInt("CASAS_DECIMAIS_VALOR"), 3);
+    EXPECT_EQ(configInt("RAMO_ATIVIDADE"), 4);
+    EXPECT_EQ(m_modulo->casas_valor, 3);
+    EXPECT_EQ(m_modulo->ramo_loja, 4);
+}
+
+TEST_F(TfrmconfigTest, FuelStationRowOffersTheFiveSaleLayouts)
+{
+    exec(QStringLiteral("update c000001 set RAMO_ATIVIDADE = 4, VENDA_TIPONOTA = 3"));
+    Tfrmconfig window(*m_modulo);
+    window.setFtpPath(path(QStringLiteral("ini/FTPConfig.ini")));
+    window.prepare();
+    auto *venda = window.findChild<QComboBox *>(QStringLiteral("evenda_tiponota"));
+    ASSERT_NE(venda, nullptr);
+    EXPECT_EQ(venda->count(), 5);
+    EXPECT_EQ(venda->currentText(), QStringLiteral("04 - Cupom Fiscal / CNFV"));
+    window.cancelar();
+}
+
+TEST_F(TfrmconfigTest, GravarStoresLayoutPositionsAndTheChecklist)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList items;
+        QString stored;
+    };
+    const Case cases[] = {
+        {"empty", {}, QString()},
+        {"one item", {QStringLiteral("PNEUS")}, QStringLiteral("PNEUS;")},
+        {"two items",
+         {QStringLiteral("PNEUS"), QStringLiteral("FREIOS")},
+         QStringLiteral("PNEUS;FREIOS;")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *window = new Tfrmconfig(*m_modulo);
+        window->setFtpPath(path(QStringLiteral("ini/FTPConfig.ini")));
+        window->prepare();
+        auto *list = window->findChild<QListWidget *>(QStringLiteral("lbchecklist"));
+        list->clear();
+        auto *item = window->findChild<QLineEdit *>(QStringLiteral("enome_item"));
+        for (const QString &text : c.items) {
+            item->setText(text);
+            window->adicionarItemChecklist();
+        }
+        window->findChild<QComboBox *>(QStringLiteral("eorcamento_tiponota"))->setCurrentIndex(1);
+        window->findChild<QComboBox *>(QStringLiteral("eentrega_impressao"))->setCurrentIndex(2);
+        ASSERT_TRUE(window->gravar());
+        EXPECT_EQ(value(QStringLiteral("select ORCAMENTO_CHKLST from c000001")).toString(),
+                  c.stored);
+        EXPECT_EQ(configInt("ORCAMENTO_TIPONOTA"), 1);
+        EXPECT_EQ(configInt("ENTREGA_IMPRESSAO"), 2);
+        delete window;
+    }
+}
+
+TEST_F(TfrmconfigTest, IssuerChangeIsDiscardedByCancelar)
+{
+    const QString before = value(QStringLiteral("select NOME from c999999")).toString();
+    m_window->alterarEmitente();
+    child<QLineEdit>("emit_nome")->setText(QStringLiteral("OUTRA LOJA"));
+    m_window->gravarEmitente();
+    EXPECT_EQ(m_modulo->emitente_nome, QStringLiteral("OUTRA LOJA"));
+
+    m_window->cancelar();
+
+    EXPECT_EQ(value(QStringLiteral("select NOME from c999999")).toString(), before);
+    EXPECT_EQ(m_modulo->emitente_nome, before);
+}
+
+TEST_F(TfrmconfigTest, IssuerChangeIsCommittedByAplicar)
+{
+    m_window->alterarEmitente();
+    child<QLineEdit>("emit_nome")->setText(QStringLiteral("LOJA NOVA LTDA"));
+    m_window->gravarEmitente();
+    ASSERT_TRUE(m_window->aplicar());
+    EXPECT_EQ(value(QStringLiteral("select NOME from c999999")).toString(),
+              QStringLiteral("LOJA NOVA LTDA"));
+}
+
+TEST_F(TfrmconfigTest, MailPasswordStaysOutOfTheSharedRow)
+{
+    exec(QStringLiteral("update c000001 set SENHA_EMAIL = 'antiga'"));
+    Tfrmconfig window(*m_modulo);
+    window.setFtpPath(path(QStringLiteral("ini/FTPConfig.ini")));
+    window.prepare();
+    auto *password = window.findChild<QLineEdit *>(QStringLiteral("esenha_email"));
+    EXPECT_EQ(password->text(), QStringLiteral("antiga"));
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    password->setText(QStringLiteral("nova"));
+    ASSERT_TRUE(window.aplicar());
+    EXPECT_TRUE(value(QStringLiteral("select SENHA_EMAIL from c000001")).toString().isEmpty());
+    window.cancelar();
+
+    Tfrmconfig again(*m_modulo);
+    again.setFtpPath(path(QStringLiteral("ini/FTPConfig.ini")));
+    again.prepare();
+    EXPECT_EQ(again.findChild<QLineEdit *>(QStringLiteral("esenha_email"))->text(),
+              QStringLiteral("nova"));
+    again.cancelar();
+}
+
+TEST_F(TfrmconfigTest, ZerarEstoqueNeedsTheAuthorisation)
+{
+    m_script.answer(Button::Ok);
+    m_window->zerarEstoque();
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_EQ(m_script.calls()[0].text, QStringLiteral("Acesso não permitido!"));
+    EXPECT_EQ(m_script.calls()[0].title, QStringLiteral("Erro!"));
+}
+
+TEST_F(TfrmconfigTest, ZerarEstoqueAsksAndReports)
+{
+    exec(QStringLiteral("insert into c000025 (CODIGO, PRODUTO, PRECOCUSTO, UNIDADE,"
+                        " INVERTE_PRECO_QTD) values ('000001', 'ARROZ', 2, 'UN', 0)"));
+    movement(QStringLiteral("1"), QStringLiteral("000001"), 10, 4);
+    m_window->setAuthorizer([](const QString &funcao, int nivel) {
+        return funcao == QLatin1String("Zerar estoque") && nivel == 4;
+    });
+    m_script.answer(Button::Yes);
+    m_script.answer(Button::Ok);
+
+    m_window->zerarEstoque();
+
+    ASSERT_EQ(m_script.calls().size(), 2);
+    EXPECT_EQ(m_script.calls()[0].text, QStringLiteral("Tem certeza que deseja zerar o estoque?"));
+    EXPECT_EQ(m_script.calls()[0].defaultButton, Button::No);
+    EXPECT_EQ(m_script.calls()[1].text, QStringLiteral("Processamento concluído!"));
+    EXPECT_EQ(value(QStringLiteral("select ESTOQUE_ATUAL from c000100 where CODPRODUTO = ?"),
+                    {QStringLiteral("000001")})
+                  .toDouble(),
+              0.0);
+}
+
+TEST_F(TfrmconfigTest, CfopImportErrorIsShownAndTheOldTableComesBack)
+{
+    exec(QStringLiteral("insert into c000030 (CFOP, NATUREZA, TIPO) values ('5405', 'ST', 2)"));
+    const QString file = writeFile(QStringLiteral("cfop.txt"),
+                                   QStringLiteral("5102;VENDA;x;y;Saida\r\n5103;CURTA\r\n"));
+    m_window->setFileChooser([file](QWidget *, const QString &, bool) { return file; });
+    m_script.answer(Button::Ok);
+
+    m_window->importarCfop();
+
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_TRUE(m_script.calls()[0].text.startsWith(QStringLiteral("Erro: ")));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from c000030")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from c000030 where CFOP = '5405'")), 1);
+}
+
+TEST_F(TfrmconfigTest, NcmImportOfAHeaderAloneReportsSuccess)
+{
+    const QString file = writeFile(QStringLiteral("ncm.csv"),
+                                   QStringLiteral("codigo;ex;tipo;descricao;nac;imp;est;mun\r\n"));
+    m_window->setFileChooser([file](QWidget *, const QString &, bool) { return file; });
+    m_script.accept();
+
+    m_window->importarNcm();
+
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_EQ(m_script.calls()[0].text, QStringLiteral("Processo concluído com sucesso!"));
+}
+
+TEST_F(TfrmconfigTest, ProductImportOfAMissingFileSaysSo)
+{
+    m_window->setFileChooser(
+        [this](QWidget *, const QString &, bool) { return path(QStringLiteral("nada.brovast")); });
+    m_script.accept();
+    m_window->importarCadastro();
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_EQ(m_script.calls()[0].text, QStringLiteral("Arquivo não encontrada."));
+    EXPECT_EQ(m_script.calls()[0].title, QStringLiteral("Varentis"));
+}
+
+} // namespace
