@@ -374,6 +374,25 @@ TEST_F(ClienteListTest, TwoWorkstationsKeepTheirOwnHeaderRows)
     EXPECT_EQ(kd::db::scalar(m_modulo.Conexao, "SELECT LINHA2 FROM L000003").toString(), "X");
 }
 
+TEST_F(ClienteListTest, EveryVariantsTemplateReadsOnlyFieldsTheRecordsHave)
+{
+    const QString folder = kd::testing::scratchFolder() + "/lists";
+    QDir().mkpath(folder);
+    choose(m_form->combo_situacao(), "TODOS");
+    for (int v = 0; v < m_form->combo_relatorio()->count(); ++v) {
+        SCOPED_TRACE(v);
+        m_form->combo_relatorio()->setCurrentIndex(v);
+        QStringList warnings;
+        m_form->setPreviewRunner([&](kd::report::Report &report) {
+            warnings = report.warnings();
+            report.exportPdf(QStringLiteral("%1/cliente_%2.pdf").arg(folder).arg(v));
+        });
+        ASSERT_TRUE(m_form->visualizar());
+        EXPECT_EQ(warnings, QStringList());
+        EXPECT_GT(m_form->report().pageCount(), 0);
+    }
+}
+
 TEST_F(ClienteListTest, PdfOfTheCityGroupingReadsBack)
 {
     choose(m_form->combo_relatorio(), "RELAÇÃO AGRUPADA POR CIDADE");

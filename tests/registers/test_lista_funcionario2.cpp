@@ -61,6 +61,7 @@ TEST_F(FuncionarioListTest, RelationAndCardListNamedEmployeesWithoutUserLog)
     EXPECT_TRUE(m_previews[1].contains("000001 - ZECA"));
     EXPECT_TRUE(m_previews[1].contains("1.500,50"));
     EXPECT_TRUE(userLog().isEmpty());
+    EXPECT_EQ(m_form->report().warnings(), QStringList());
 }
 
 TEST_F(FuncionarioListTest, TheChosenEmployeeNarrowsAndHeadsTheList)
