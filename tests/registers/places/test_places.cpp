@@ -6,6 +6,7 @@
 #include "platform/dialogs/scopeddialogscript.h"
 #include "platform/ui/datagrid.h"
 #include "support/catalogue_template.h"
+#include "support/mariadbtestserver.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -155,4 +156,36 @@ TEST_F(PlacesTest, BirthdaysOfTheDayAndOfTheMonth)
         EXPECT_EQ(names(window.qrclientes()), row.customers);
         EXPECT_EQ(names(window.qrfuncionarios()), row.employees);
     }
+}
+
+TEST(BirthdayListOnMariaDb, ListsTheDayAndTheMonthWithTheEnginesOwnFunctions)
+{
+    QString reason;
+    auto server = kd::testing::MariaDbTestServer::start(&reason);
+    if (!server)
+        GTEST_SKIP() << reason.toStdString();
+    kd::db::Connection connection(QStringLiteral("Conexao"), server->createDatabase());
+    connection.open();
+    kd::db::exec(connection, QStringLiteral("create table c000007 (codigo varchar(6), nome "
+                                            "varchar(80), dt_nasc datetime)"));
+    kd::db::exec(connection, QStringLiteral("create table c000008 (codigo varchar(6), nome "
+                                            "varchar(80), nascimento datetime)"));
+    kd::db::exec(connection, QStringLiteral("insert into c000007 values ('000001', 'ANA', "
+                                            "'1980-02-29'), ('000002', 'BRUNO', '1999-02-10'), "
+                                            "('000003', 'DAVI', '1899-12-30'), ('000004', "
+                                            "'ELIS', null)"));
+    kd::db::exec(connection, QStringLiteral("insert into c000008 values ('000001', 'FABIO', "
+                                            "'1970-02-28')"));
+    kd::places::Tfrm_aniv window(connection);
+    window.setToday(QDate(2024, 2, 29));
+    window.listar(1);
+    ASSERT_EQ(window.qrclientes().recordCount(), 1);
+    EXPECT_EQ(window.qrclientes().field(QStringLiteral("NOME")).asString(), QStringLiteral("ANA"));
+    EXPECT_EQ(window.qrfuncionarios().recordCount(), 0); // born on the 28th
+    window.listar(0);
+    EXPECT_EQ(window.qrclientes().recordCount(), 2);
+    EXPECT_EQ(window.qrfuncionarios().recordCount(), 1);
+    window.setToday(QDate(2023, 12, 30));
+    window.listar(0);
+    EXPECT_EQ(window.qrclientes().recordCount(), 0); // the zero date is no birthday
 }
