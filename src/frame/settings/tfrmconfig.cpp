@@ -197,7 +197,7 @@ void Tfrmconfig::buildPages()
     }
     layout->addWidget(m_pages);
     layout->addWidget(buildBottomBar());
-    resize(900, 640);
+    resize(1040, 660);
 }
 
 QLineEdit *Tfrmconfig::edit(const QString &column, bool upper)
@@ -248,7 +248,9 @@ QWidget *Tfrmconfig::codeWithSearch(const QString &codeColumn, const QString &de
     auto *w = new QWidget;
     auto *layout = new QHBoxLayout(w);
     layout->setContentsMargins(0, 0, 0, 0);
-    lookup->code->setMaximumWidth(80);
+    lookup->code->setFixedWidth(70);
+    search->setFixedWidth(28);
+    desc->setMinimumWidth(180);
     layout->addWidget(lookup->code);
     layout->addWidget(search);
     layout->addWidget(desc, 1);

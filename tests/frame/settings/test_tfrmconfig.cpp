@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
+#include <QApplication>
 
 namespace {
 
@@ -245,6 +247,27 @@ TEST_F(TfrmconfigTest, ProductImportOfAMissingFileSaysSo)
     ASSERT_EQ(m_script.calls().size(), 1);
     EXPECT_EQ(m_script.calls()[0].text, QStringLiteral("Arquivo não encontrada."));
     EXPECT_EQ(m_script.calls()[0].title, QStringLiteral("Varentis"));
+}
+
+} // namespace
+
+namespace {
+
+// Pictures of the window for review: only when KARDOMIR_SCREENSHOTS names a folder.
+TEST_F(TfrmconfigTest, PicturesOfThePagesWhenAsked)
+{
+    const QString folder = qEnvironmentVariable("KARDOMIR_SCREENSHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "KARDOMIR_SCREENSHOTS not set";
+    m_window->show();
+    auto *pages = child<QTabWidget>("pgconfig");
+    for (int i : {0, 1, 4, 5}) {
+        pages->setCurrentIndex(i);
+        QApplication::processEvents();
+        const QString name = QStringLiteral("%1/tfrmconfig-%2.png").arg(folder).arg(i);
+        EXPECT_TRUE(m_window->grab().save(name)) << name.toStdString();
+    }
+    m_window->cancelar();
 }
 
 } // namespace
