@@ -135,7 +135,7 @@ SearchWindow::SearchWindow(db::Connection &connection, LookupChannel channel, Se
             if (!m_registerAction)
                 return;
             m_registerAction();
-            search(); // a record just registered can be chosen
+            runSearch(); // a record just registered can be chosen
         });
     }
 
@@ -333,7 +333,20 @@ void SearchWindow::openStatement(const QString &sql, const QVariantMap &params)
 
 void SearchWindow::search()
 {
-    const QString text = m_loc->text();
+    runSearch();
+    if (!m_spec.searchOnEnter)
+        return;
+    if (!m_query->isOpen() || m_query->isEmpty()) {
+        dialogs::message(dialogs::Icon::Critical, m_spec.notFoundTitle, m_spec.notFoundText);
+        m_loc->setFocus(Qt::OtherFocusReason);
+    } else {
+        m_grid->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void SearchWindow::runSearch()
+{
+    const QString text = m_loc->text().toUpper();
     if (text.isEmpty()) {
         openEmpty();
     } else {
@@ -348,14 +361,6 @@ void SearchWindow::search()
         openStatement(QStringLiteral("select * from %1 where %2 order by %3")
                           .arg(m_spec.table, where, column),
                       params);
-    }
-    if (!m_spec.searchOnEnter)
-        return;
-    if (!m_query->isOpen() || m_query->isEmpty()) {
-        dialogs::message(dialogs::Icon::Critical, m_spec.notFoundTitle, m_spec.notFoundText);
-        m_loc->setFocus(Qt::OtherFocusReason);
-    } else {
-        m_grid->setFocus(Qt::OtherFocusReason);
     }
 }
 

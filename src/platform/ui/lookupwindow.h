@@ -144,6 +144,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void runSearch();
     void openStatement(const QString &sql, const QVariantMap &params);
     void openEmpty();
     bool appendFilter(QString *where, QVariantMap *params) const;
