@@ -6,12 +6,17 @@
 #include "platform/dialogs/dialogtypes.h"
 #include "platform/report/previewwindow.h"
 #include "platform/report/templateeditor.h"
+#include "frame/permissions.h"
+#include "platform/ui/formregistry.h"
+#include "platform/ui/lookupwindow.h"
 #include "platform/ui/modalrunner.h"
+#include "registers/lookups/lookupforms.h"
 #include "support/qtprinters.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -412,4 +417,49 @@ TEST_F(ClienteListTest, PdfOfTheCityGroupingReadsBack)
     EXPECT_TRUE(out.contains("Cidade: RECIFE"));
     EXPECT_TRUE(out.contains("3 cliente(s)"));
     EXPECT_TRUE(out.contains("Página 1 de 1"));
+}
+
+TEST_F(ClienteListTest, TheRegisteredLookUpsFillTheFilterLists)
+{
+    kd::frame::Tfrmmodulo::setCurrent(&m_modulo);
+    struct Forget
+    {
+        ~Forget() { kd::frame::Tfrmmodulo::setCurrent(nullptr); }
+    } forget;
+    kd::ui::FormRegistry forms;
+    kd::lookups::registerForms(forms);
+    forms.setModalRunner([](QDialog &window) {
+        if (auto *search = dynamic_cast<kd::ui::SearchWindow *>(&window)) {
+            search->prepare();
+            search->searchEdit()->setText("DANIEL");
+            search->search();
+            search->chooseCurrent();
+        } else if (auto *locate = dynamic_cast<kd::ui::LocateWindow *>(&window)) {
+            locate->locateText("ZONA SUL");
+            window.accept();
+        }
+        return int(QDialog::Accepted);
+    });
+    kd::frame::Permissions permissions(*m_access, [this](kd::frame::Tfrmsenha::Mode mode) {
+        return std::make_unique<kd::frame::Tfrmsenha>(*m_access, kd::frame::TfrmsenhaSetup{},
+                                                      mode);
+    });
+    kd::lookups::FrameReportServices services(*m_userLog, permissions, forms,
+                                              QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/"));
+    m_modulo.dataset("qrregiao").open();
+    Tfrmlista_cliente2 form(m_modulo, services);
+    capturePreviews(form);
+
+    form.combo_regiao()->setCurrentIndex(1);
+    emit form.combo_regiao()->activated(1);
+    EXPECT_EQ(form.combo_regiao()->currentText(), "000002 ZONA SUL");
+    form.combo_cliente()->setCurrentIndex(1);
+    emit form.combo_cliente()->activated(1);
+    EXPECT_EQ(form.combo_cliente()->currentText(), "000004 DANIEL ROCHA");
+
+    // Daniel lives in the north: both filters together leave nobody.
+    ASSERT_TRUE(form.visualizar());
+    EXPECT_EQ(form.qrcliente().recordCount(), 0);
+    EXPECT_TRUE(m_previews[0].contains("000002 ZONA SUL"));
+    EXPECT_EQ(userLog(), QStringList({"0:Abriu Relatorio Clientes - RELACAO"}));
 }

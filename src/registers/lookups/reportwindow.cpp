@@ -361,7 +361,8 @@ RegisterListWindow::RegisterListWindow(frame::Tfrmmodulo &modulo, ReportServices
     setWindowTitle(m_spec.caption);
     for (const ListVariant &variant : std::as_const(m_spec.variants))
         combo_relatorio()->addItem(variant.name);
-    m_filter = addFilterList(m_spec.filterName, m_spec.filterLabel, {m_spec.lookupClass, nullptr, {}});
+    m_filter = addFilterList(m_spec.filterName, m_spec.filterLabel,
+                             {m_spec.lookupClass, nullptr, {}});
     m_combo_ordem = addList(QStringLiteral("combo_ordem"), QStringLiteral("Ordem:"),
                             {QStringLiteral("NOME"), QStringLiteral("CODIGO")});
     for (const QString &name : std::as_const(m_spec.calculatedFields))

@@ -83,8 +83,12 @@ TEST_F(DatasetSourceTest, ARowInEditIsReadFromItsBufferAndStaysUnposted)
 
     Report report;
     ASSERT_TRUE(report.loadFromText(R"(<report><page>
-        <pageHeader height="6"><text left="0" top="0" width="80" height="5">Cabeçalho [fx.NOME]</text></pageHeader>
-        <data dataset="lista" height="5"><text left="0" top="0" width="80" height="5">[lista.NOME]</text></data>
+        <pageHeader height="6">
+          <text left="0" top="0" width="80" height="5">Cabeçalho [fx.NOME]</text>
+        </pageHeader>
+        <data dataset="lista" height="5">
+          <text left="0" top="0" width="80" height="5">[lista.NOME]</text>
+        </data>
       </page></report>)"));
     DatasetSource header(m_clients);
     DatasetSource rows(m_clients);
