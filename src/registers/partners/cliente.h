@@ -1,0 +1,231 @@
+#pragma once
+
+#include "platform/ui/registerwindow.h"
+#include "registers/partners/clientejuros.h"
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QCamera;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMediaCaptureSession;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+class QVideoWidget;
+
+namespace kd::frame {
+class Tfrmmodulo;
+}
+
+namespace kd::ui {
+class CodeField;
+class DataGrid;
+class FormRegistry;
+}
+
+namespace kd::partners {
+
+class ClienteCadastro;
+class ClienteServices;
+
+// The customer register "CLIENTES | Ficha de Cadastro" over the data module's `qrcliente`
+// (c000007): the record with its pages (financial summary, authorised buyers, purchase
+// defaults, periodic services, history, pictures, optical data).
+//
+// A new customer first passes the CPF/CNPJ step (Tfrmcliente_inicio) unless the
+// configuration's CLIENTE_PEDE_CPF is 0. Saving posts the row, then writes the user-log
+// entry in the same unit of work and commits; the audit row and, for a new customer, the
+// phone-book row follow the commit. Cancelling a new customer removes the pictures and
+// authorised buyers recorded under its code and gives the code back. Deleting needs a
+// supervisor's log-in and is refused while a receivable or a sale names the customer.
+class Tfrmcliente : public ui::RegisterWindow
+{
+    Q_OBJECT
+
+public:
+    // forms opens the neighbouring windows by class name (reports, look-ups of cities,
+    // regions, sellers, agreements, CNAE); without it those commands do nothing.
+    Tfrmcliente(frame::Tfrmmodulo &modulo, ui::RegisterServices &services,
+                ui::FormRegistry *forms = nullptr, QWidget *owner = nullptr);
+    ~Tfrmcliente() override;
+
+    bool inclusaoLiberada() const { return m_inclusao_liberada; }
+    const QString &pessoaInicio() const { return m_pessoa_inicio; }
+    const QString &cpfInicio() const { return m_cpf_inicio; }
+    const ClienteJurosConfig &jurosConfig() const { return m_juros; }
+
+    // "F2 | Incluir": the first step, then a new row.
+    void incluirCliente();
+    // "Liberar para edição".
+    void liberarCredito();
+    // What leaving these fields does (public so that it runs without a screen).
+    bool sairNome();
+    bool sairCpf();
+    bool sairUf();
+    bool sairData(QLineEdit *edit);
+    void pesquisarCidade();
+    void pesquisarCnae();
+
+    // Financial page.
+    void carregarFinanceiro();
+    void mostrarVenda(int row);
+    void mostrarPagamentos(bool recebidas, int row);
+
+    // Pictures. The chooser stands for the picture dialog (empty: cancelled).
+    void setPictureChooser(std::function<QString()> chooser) { m_chooser = std::move(chooser); }
+    void fotoDeArquivo();
+    void adicionarFoto(const QString &path);
+    void mostrarFoto(int entry);
+    void removerFoto();
+    void botaoCamera();
+    bool cameraPresente() const { return m_cameraPresent; }
+
+    // Authorised buyers: "Excluir Autorizados".
+    void excluirAutorizado();
+
+    // The page of the upper page control on display, and by side-bar entry (0-based).
+    void mostrarPagina(int upper, int lower = -1);
+
+protected:
+    QString codeCounter() const override { return QStringLiteral("000007"); }
+    void openDataset() override;
+    void newRecord() override;
+    bool validate() override;
+    QString userLogText(int kind) const override;
+    QString auditTable() const override { return QStringLiteral("CLIENTE"); }
+    QString auditHistory() const override;
+    QString deleteAuthorisationText() const override;
+    bool mayDelete() override;
+    void locate() override;
+    void reports() override;
+    QWidget *firstField() const override;
+    void modeChanged(Mode mode) override;
+    void currentRecordChanged() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    friend class ClienteServices;
+
+    void buildWindow();
+    QWidget *buildCadastro();
+    QWidget *buildFinanceiro();
+    QWidget *buildAutorizados();
+    QWidget *buildCompra();
+    QWidget *buildServicos();
+    QWidget *buildHistorico();
+    QWidget *buildFoto();
+    QWidget *buildOtica();
+    QLineEdit *addEdit(QWidget *parent, const QString &caption, const QString &field,
+                       int maxLength, QChar textCase = QChar());
+    QComboBox *addCombo(QWidget *parent, const QString &caption, const QString &field,
+                        const QStringList &items, bool editable = true);
+    void watchLeave(QWidget *field);
+
+    void aplicarLayout(bool juridica);
+    void travarCredito();
+    void mostrarSituacao();
+    void colorirSituacao();
+    void recarregarPagina();
+    void carregarNomes();
+    void carregarFotos();
+    void carregarAutorizados();
+    void carregarServicos();
+    void mostrarFotoCampo();
+    void abrir(const QString &className);
+    void pesquisarRegiao();
+    void pesquisarVendedor();
+    void pesquisarConvenio();
+    void somarParcelas();
+    void inclusaoCancelada(const QString &code);
+    void clienteIncluido();
+    QString codigoAtual() const;
+
+    frame::Tfrmmodulo &m_modulo;
+    ClienteServices *m_servicos = nullptr;
+    ui::FormRegistry *m_forms = nullptr;
+    std::unique_ptr<ClienteCadastro> m_cadastro;
+    ClienteJurosConfig m_juros;
+    bool m_inclusao_liberada = false;
+    QString m_pessoa_inicio = QStringLiteral("FÍSICA");
+    QString m_cpf_inicio;
+    bool m_loading = false;
+    bool m_leaving = false;
+    std::function<QString()> m_chooser;
+
+    QHash<QString, QLabel *> m_labels;
+    QHash<QString, QWidget *> m_fields;
+    QLineEdit *m_ecodigo = nullptr;
+    QLineEdit *m_enome = nullptr;
+    QComboBox *m_etipo = nullptr;
+    QLabel *m_lsituacao = nullptr;
+    QListWidget *m_lista_paginas = nullptr;
+    QTabWidget *m_paginas = nullptr;
+    QTabWidget *m_paginas2 = nullptr;
+    QWidget *m_pcabecalho = nullptr;
+    QWidget *m_pdados = nullptr;
+    QGroupBox *m_gcredito = nullptr;
+    QPushButton *m_bcad = nullptr;
+    QComboBox *m_esituacao = nullptr;
+    QLineEdit *m_enascimento = nullptr;
+    QLineEdit *m_ecpf = nullptr;
+    QComboBox *m_euf = nullptr;
+    ui::CodeField *m_ecodregiao = nullptr;
+    ui::CodeField *m_ecodvendedor = nullptr;
+    ui::CodeField *m_ecodconvenio = nullptr;
+    QLabel *m_lregiao = nullptr;
+    QLabel *m_lvendedor = nullptr;
+    QLabel *m_lconvenio = nullptr;
+    QLabel *m_lusuario = nullptr;
+    QGroupBox *m_gconvenio = nullptr;
+    QPushButton *m_bcnae = nullptr;
+    QGroupBox *m_gcompra = nullptr;
+    QWidget *m_pautorizados = nullptr;
+    QPlainTextEdit *m_ehistorico = nullptr;
+
+    std::unique_ptr<db::Dataset> m_qrvendas;
+    std::unique_ptr<db::Dataset> m_qrprodutos;
+    std::unique_ptr<db::Dataset> m_qrreceber;
+    std::unique_ptr<db::Dataset> m_qrrecebidas;
+    std::unique_ptr<db::Dataset> m_qrautorizados;
+    std::unique_ptr<db::Dataset> m_qrservicos;
+    ui::DataGrid *m_gvendas = nullptr;
+    ui::DataGrid *m_gprodutos = nullptr;
+    ui::DataGrid *m_greceber = nullptr;
+    ui::DataGrid *m_grecebidas = nullptr;
+    ui::DataGrid *m_gautorizados = nullptr;
+    ui::DataGrid *m_gservicos = nullptr;
+    QTabWidget *m_pprestacoes = nullptr;
+    QGroupBox *m_gprodutoscomprados = nullptr;
+    QLabel *m_ltotal_compras = nullptr;
+    QLabel *m_ltotal_original = nullptr;
+    QLabel *m_ltotal_juros = nullptr;
+    QLabel *m_ltotal_receber = nullptr;
+    QLabel *m_ltotal_recebidas = nullptr;
+    QTableWidget *m_gmensal = nullptr;
+    QWidget *m_ppagamentos = nullptr;
+    QListWidget *m_lista_pagamentos = nullptr;
+
+    QLabel *m_imagem = nullptr;
+    QListWidget *m_lista_fotos = nullptr;
+    QPushButton *m_bcamera = nullptr;
+    QPushButton *m_barquivo = nullptr;
+    QPushButton *m_bremover = nullptr;
+    QVideoWidget *m_camera_area = nullptr;
+    QCamera *m_camera = nullptr;
+    QMediaCaptureSession *m_captura = nullptr;
+    bool m_cameraPresent = false;
+    bool m_cameraOn = false;
+};
+
+} // namespace kd::partners

@@ -1,0 +1,519 @@
+#include "clientefixture.h"
+
+#include "platform/db/dataset.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/ui/datagrid.h"
+#include "platform/ui/modalrunner.h"
+#include "registers/partners/cliente.h"
+#include "registers/partners/cliente_inicio.h"
+#include "registers/lookups/tfrmxloc_cliente.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+using kd::dialogs::Button;
+using kd::partners::Tfrmcliente;
+using kd::partners::Tfrmcliente_inicio;
+using kd::ui::ModalRunner;
+
+const QString kCpfDigits = QStringLiteral("52998224725");
+const QString kCpf = QStringLiteral("529.982.247-25");
+
+class ClienteTest : public kd::testing::ClienteFixture
+{
+protected:
+    void SetUp() override
+    {
+        ClienteFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_window = std::make_unique<Tfrmcliente>(*m_modulo, *m_services);
+        m_window->start();
+    }
+
+    void TearDown() override
+    {
+        m_window.reset();
+        ClienteFixture::TearDown();
+    }
+
+    template<typename T = QWidget>
+    T *child(const QString &name) const
+    {
+        T *found = m_window->findChild<T *>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+
+    void setAskForCpf(const QVariant &value)
+    {
+        sql(QStringLiteral("update c000001 set cliente_pede_cpf = ?"), {value});
+    }
+
+    void type(const QString &name, const QString &text)
+    {
+        auto *edit = child<QLineEdit>(name);
+        edit->clear();
+        QTest::keyClicks(edit, text);
+    }
+
+    // "F2 | Incluir" with the first step answered by typing `cpf` and pressing Enter.
+    void includeWithCpf(const QString &cpf, int kind = 0)
+    {
+        ModalRunner runner;
+        runner.whenShown<Tfrmcliente_inicio>([cpf, kind](Tfrmcliente_inicio &step) {
+            step.findChild<QComboBox *>(QStringLiteral("combo_pessoa"))->setCurrentIndex(kind);
+            auto *field = step.findChild<QLineEdit *>(QStringLiteral("ED_CPF"));
+            QTest::keyClicks(field, cpf);
+            QTest::keyClick(field, Qt::Key_Return);
+        });
+        child<QPushButton>(QStringLiteral("bincluir"))->click();
+        EXPECT_TRUE(runner.called());
+    }
+
+    std::unique_ptr<Tfrmcliente> m_window;
+};
+
+TEST_F(ClienteTest, NewPersonIsStoredWithMaskedCpfPhoneBookAuditAndUserLog)
+{
+    setAskForCpf(1);
+    const int before = counter(QStringLiteral("000007"));
+    includeWithCpf(kCpfDigits);
+    ASSERT_TRUE(m_window->isEditing());
+    EXPECT_EQ(m_window->cpfInicio(), kCpf);
+    type(QStringLiteral("enome"), QStringLiteral("jose da silva"));
+    child<QComboBox>(QStringLiteral("euf"))->setCurrentText(QStringLiteral("AL"));
+    type(QStringLiteral("etelefone1"), QStringLiteral("8233334444"));
+    child<QPushButton>(QStringLiteral("bgravar"))->click();
+    ASSERT_FALSE(m_window->isEditing());
+
+    const QString code = m_modulo->qrcliente->field(QStringLiteral("CODIGO")).asString();
+    EXPECT_EQ(counter(QStringLiteral("000007")), before + 1);
+    QSqlQuery row = kd::db::exec(m_modulo->Conexao,
+                                 QStringLiteral("select nome, cpf, tipo, situacao, codusuario, "
+                                                "nascimento, dt_nasc from c000007 where "
+                                                "codigo = ?"),
+                                 {code});
+    ASSERT_TRUE(row.next());
+    EXPECT_EQ(row.value(0).toString(), QStringLiteral("JOSE DA SILVA"));
+    EXPECT_EQ(row.value(1).toString(), kCpf);
+    EXPECT_EQ(row.value(2).toInt(), 1);
+    EXPECT_EQ(row.value(3).toInt(), 1);
+    EXPECT_EQ(row.value(4).toString(), QStringLiteral("admin"));
+    EXPECT_EQ(row.value(5).toString(), QStringLiteral("  /  /    "));
+    EXPECT_TRUE(row.value(6).isNull());
+
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000034 where nome = ? and tipo = "
+                                   "'CLIENTE' and tipoi = 1"),
+                    {QStringLiteral("JOSE DA SILVA")})
+                  .toInt(),
+              1);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000101 where codregistro = ? and "
+                                   "funcao = 'INCLUIU' and tabela = 'CLIENTE'"),
+                    {code})
+                  .toInt(),
+              1);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from UCLog where msg = ? and nivel = 1"),
+                    {QStringLiteral("Incluiu Cliente - JOSE DA SILVA")})
+                  .toInt(),
+              1);
+    // The entry is written once the row is posted.
+    EXPECT_EQ(m_services->rowPresentAtUserLog, QList<bool>{true});
+    EXPECT_EQ(value(QStringLiteral("select telefone1 from c000007 where codigo = ?"), {code})
+                  .toString(),
+              QStringLiteral("(82)3333-4444"));
+}
+
+TEST_F(ClienteTest, ChangeWritesAlterouAndNoPhoneBookRow)
+{
+    addCustomer(QStringLiteral("000001"), QStringLiteral("MARIA"), kCpf);
+    m_window->start();
+    m_modulo->qrcliente->refresh();
+    child<QPushButton>(QStringLiteral("balterar"))->click();
+    ASSERT_TRUE(m_window->isEditing());
+    type(QStringLiteral("ebairro"), QStringLiteral("centro"));
+    child<QPushButton>(QStringLiteral("bgravar"))->click();
+    EXPECT_EQ(value(QStringLiteral("select bairro from c000007 where codigo = '000001'"))
+                  .toString(),
+              QStringLiteral("CENTRO"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000101 where funcao = 'ALTEROU'"))
+                  .toInt(),
+              1);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000034")).toInt(), 0);
+}
+
+TEST_F(ClienteTest, SameCpfAsksAndYesMovesToTheCustomerWithoutTakingACode)
+{
+    setAskForCpf(1);
+    addCustomer(QStringLiteral("000001"), QStringLiteral("ANA"));
+    addCustomer(QStringLiteral("000002"), QStringLiteral("MARIA"), kCpf);
+    m_modulo->qrcliente->refresh();
+    m_modulo->qrcliente->first();
+    const int before = counter(QStringLiteral("000007"));
+
+    m_script.answer(Button::Yes);
+    includeWithCpf(kCpfDigits);
+
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_EQ(m_script.calls()[0].title, QStringLiteral("Atenção"));
+    EXPECT_EQ(m_script.calls()[0].text,
+              QStringLiteral("Existe um cliente cadastrado com este CPF/CNPJ! Deseja cancelar "
+                             "esta ficha de cadastro e ir até a ficha deste cliente?"));
+    EXPECT_EQ(m_script.calls()[0].defaultButton, Button::No);
+    EXPECT_FALSE(m_window->isEditing());
+    EXPECT_EQ(m_modulo->qrcliente->field(QStringLiteral("CODIGO")).asString(),
+              QStringLiteral("000002"));
+    EXPECT_EQ(counter(QStringLiteral("000007")), before);
+}
+
+TEST_F(ClienteTest, SameCpfAnsweredNoThenEmptyIncludesWithoutDocument)
+{
+    setAskForCpf(1);
+    addCustomer(QStringLiteral("000001"), QStringLiteral("MARIA"), kCpf);
+    m_modulo->qrcliente->refresh();
+    m_script.answer(Button::No);
+    ModalRunner runner;
+    runner.whenShown<Tfrmcliente_inicio>([](Tfrmcliente_inicio &step) {
+        auto *field = step.findChild<QLineEdit *>(QStringLiteral("ED_CPF"));
+        QTest::keyClicks(field, kCpfDigits);
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_TRUE(field->text().isEmpty());
+        EXPECT_TRUE(step.isVisible());
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+    child<QPushButton>(QStringLiteral("bincluir"))->click();
+    ASSERT_TRUE(runner.called());
+    ASSERT_TRUE(m_window->isEditing());
+    EXPECT_TRUE(m_modulo->qrcliente->field(QStringLiteral("CPF")).asString().isEmpty());
+}
+
+TEST_F(ClienteTest, InvalidDocumentsKeepTheFirstStepOpen)
+{
+    const struct
+    {
+        int kind;
+        const char *typed;
+        const char *message;
+    } cases[] = {{0, "52998224700", "CPF Inválido!"}, {1, "11222333000100", "CNPJ Inválido!"}};
+    setAskForCpf(1);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        m_script.clear();
+        m_script.answer(Button::Ok);
+        ModalRunner runner;
+        runner.whenShown<Tfrmcliente_inicio>([&c](Tfrmcliente_inicio &step) {
+            step.findChild<QComboBox *>(QStringLiteral("combo_pessoa"))->setCurrentIndex(c.kind);
+            auto *field = step.findChild<QLineEdit *>(QStringLiteral("ED_CPF"));
+            QTest::keyClicks(field, QString::fromLatin1(c.typed));
+            step.confirmar();
+            EXPECT_TRUE(step.isVisible());
+            EXPECT_EQ(field->text(), QString::fromLatin1(c.typed));
+            step.reject();
+        });
+        child<QPushButton>(QStringLiteral("bincluir"))->click();
+        ASSERT_TRUE(runner.called());
+        ASSERT_EQ(m_script.calls().size(), 1);
+        EXPECT_EQ(m_script.calls()[0].text, QString::fromUtf8(c.message));
+        EXPECT_FALSE(m_window->isEditing());
+    }
+}
+
+TEST_F(ClienteTest, ValidCnpjWithPunctuationPassesUnchangedAndSetsTheCompanyLayout)
+{
+    setAskForCpf(1);
+    includeWithCpf(QStringLiteral("11.222.333/0001-81"), 1);
+    ASSERT_TRUE(m_window->isEditing());
+    EXPECT_EQ(m_window->cpfInicio(), QStringLiteral("11.222.333/0001-81"));
+    EXPECT_EQ(child<QComboBox>(QStringLiteral("etipo"))->currentIndex(), 1);
+    EXPECT_EQ(child<QLabel>(QStringLiteral("lcpf"))->text(), QStringLiteral("CNPJ:"));
+    EXPECT_EQ(child<QLabel>(QStringLiteral("lapelido"))->text(), QStringLiteral("Fantasia:"));
+    EXPECT_FALSE(child<QLineEdit>(QStringLiteral("efiliacao"))->isEnabledTo(m_window.get()));
+}
+
+TEST_F(ClienteTest, AskForCpfSettingDecidesTheFirstStep)
+{
+    const struct
+    {
+        const char *name;
+        QVariant setting;
+        bool asks;
+    } cases[] = {{"empty", QVariant(), true}, {"0", 0, false}, {"1", 1, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        setAskForCpf(c.setting);
+        const int before = counter(QStringLiteral("000007"));
+        ModalRunner runner;
+        runner.whenShown<Tfrmcliente_inicio>([](Tfrmcliente_inicio &step) { step.reject(); },
+                                             400);
+        child<QPushButton>(QStringLiteral("bincluir"))->click();
+        runner.stop();
+        EXPECT_EQ(runner.called(), c.asks);
+        // A cancelled first step takes no code; going straight in starts a person row.
+        EXPECT_EQ(m_window->isEditing(), !c.asks);
+        if (!c.asks) {
+            EXPECT_EQ(counter(QStringLiteral("000007")), before + 1);
+            EXPECT_TRUE(m_modulo->qrcliente->field(QStringLiteral("CPF")).asString().isEmpty());
+            EXPECT_EQ(child<QComboBox>(QStringLiteral("etipo"))->currentIndex(), 0);
+            EXPECT_EQ(child<QLabel>(QStringLiteral("lcpf"))->text(), QStringLiteral("CPF"));
+            child<QPushButton>(QStringLiteral("bcancelar"))->click();
+        } else {
+            EXPECT_EQ(counter(QStringLiteral("000007")), before);
+        }
+    }
+}
+
+TEST_F(ClienteTest, CancelledInclusionRemovesItsPicturesAndBuyersAndGivesTheCodeBack)
+{
+    setAskForCpf(0);
+    const QString picture = QDir(m_folder.path()).filePath(QStringLiteral("foto.png"));
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(picture));
+
+    child<QPushButton>(QStringLiteral("bincluir"))->click();
+    ASSERT_TRUE(m_window->isEditing());
+    const QString code = m_modulo->qrcliente->field(QStringLiteral("CODIGO")).asString();
+    m_window->setPictureChooser([picture] { return picture; });
+    child<QPushButton>(QStringLiteral("barquivo"))->click();
+    EXPECT_EQ(child<QListWidget>(QStringLiteral("lista_fotos"))->count(), 1);
+
+    m_window->mostrarPagina(2);
+    kd::db::Dataset *buyers = child<kd::ui::DataGrid>(QStringLiteral("gautorizados"))->dataset();
+    ASSERT_NE(buyers, nullptr);
+    buyers->append();
+    buyers->field(QStringLiteral("NOME")).setValue(QStringLiteral("pedro"));
+    buyers->field(QStringLiteral("PARENTESCO")).setValue(QStringLiteral("COLEGA TRABALHO"));
+    ASSERT_TRUE(buyers->post());
+    EXPECT_EQ(value(QStringLiteral("select parentesco from c000070 where codcliente = ?"),
+                    {code})
+                  .toString(),
+              QStringLiteral("COLEGA TRA"));
+
+    child<QPushButton>(QStringLiteral("bcancelar"))->click();
+    EXPECT_FALSE(m_window->isEditing());
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000140 where codref = ?"), {code})
+                  .toInt(),
+              0);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000070 where codcliente = ?"), {code})
+                  .toInt(),
+              0);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000007")).toInt(), 0);
+
+    child<QPushButton>(QStringLiteral("bincluir"))->click();
+    EXPECT_EQ(m_modulo->qrcliente->field(QStringLiteral("CODIGO")).asString(), code);
+    child<QPushButton>(QStringLiteral("bcancelar"))->click();
+}
+
+TEST_F(ClienteTest, DeletionIsRefusedWhileAReceivableOrSaleExists)
+{
+    addCustomer(QStringLiteral("000001"), QStringLiteral("MARIA"));
+    sql(QStringLiteral("insert into c000049 (codigo, codcliente, situacao, valor_atual) values "
+                       "('000001/01', '000001', 2, 0)"));
+    sql(QStringLiteral("insert into c000048 (codigo, codcliente, total, hora) values "
+                       "('0000000001', '000001', 10, current_timestamp)"));
+    m_modulo->qrcliente->refresh();
+
+    m_script.answer(Button::Ok);
+    child<QPushButton>(QStringLiteral("bexcluir"))->click();
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_EQ(m_script.calls()[0].title, QStringLiteral("Erro"));
+    EXPECT_EQ(m_script.calls()[0].icon, kd::dialogs::Icon::Critical);
+    EXPECT_EQ(m_script.calls()[0].text,
+              QStringLiteral("Este cliente possue movimento de parcelas (contas a "
+                             "receber/recebidas) em seu nome! Impossível excluir!"));
+    EXPECT_EQ(m_services->authorisations, QStringList{QStringLiteral("Excluir cliente/4")});
+
+    sql(QStringLiteral("delete from c000049"));
+    m_script.clear();
+    m_script.answer(Button::Ok);
+    child<QPushButton>(QStringLiteral("bexcluir"))->click();
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_EQ(m_script.calls()[0].text,
+              QStringLiteral("Este cliente possue movimento de vendas em seu nome! "
+                             "Impossível excluir!"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000007")).toInt(), 1);
+}
+
+TEST_F(ClienteTest, DeletionNeedsTheSupervisorAndIsLoggedWhenFree)
+{
+    addCustomer(QStringLiteral("000001"), QStringLiteral("MARIA"));
+    m_modulo->qrcliente->refresh();
+    m_services->authorised = false;
+    m_script.answer(Button::Ok);
+    child<QPushButton>(QStringLiteral("bexcluir"))->click();
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_EQ(m_script.calls()[0].title, QStringLiteral("Erro!"));
+    EXPECT_EQ(m_script.calls()[0].text, QStringLiteral("Acesso não permitido!"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000007")).toInt(), 1);
+
+    m_services->authorised = true;
+    child<QPushButton>(QStringLiteral("bexcluir"))->click();
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000007")).toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000101 where funcao = 'EXCLUIU' and "
+                                   "codregistro = '000001'"))
+                  .toInt(),
+              1);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from UCLog where msg = 'Excluiu Cliente - "
+                                   "MARIA' and nivel = 3"))
+                  .toInt(),
+              1);
+}
+
+TEST_F(ClienteTest, FinancialPageShowsLateInstalmentUnderTheConfiguredRules)
+{
+    sql(QStringLiteral("update c000001 set contasreceber_carencia = 3, "
+                       "contasreceber_taxajuros = 1, contasreceber_multa = 2"));
+    addCustomer(QStringLiteral("000001"), QStringLiteral("MARIA"));
+    const QDateTime due(QDate::currentDate().addDays(-5), QTime());
+    sql(QStringLiteral("insert into c000049 (codigo, codcliente, situacao, data_vencimento, "
+                       "valor_original, valor_pago, valor_atual, documento) values "
+                       "('000001/01', '000001', 1, ?, 100, 0, 100, 'DOC1')"),
+        {due});
+    sql(QStringLiteral("insert into c000049 (codigo, codcliente, situacao, data_vencimento, "
+                       "valor_original, valor_pago, valor_atual, documento) values "
+                       "('000001/02', '000001', 1, ?, 100, 0, 100, 'DOC2')"),
+        {QDateTime(QDate::currentDate().addDays(-3), QTime())});
+    sql(QStringLiteral("insert into c000048 (codigo, codcliente, total, data, hora) "
+                       "values ('0000000001', '000001', 200, ?, current_timestamp)"),
+        {QDateTime(QDate::currentDate(), QTime(10, 0))});
+    m_window.reset();
+    m_window = std::make_unique<Tfrmcliente>(*m_modulo, *m_services);
+    m_window->start();
+    m_window->mostrarPagina(1);
+
+    auto *grid = child<kd::ui::DataGrid>(QStringLiteral("greceber"));
+    QAbstractItemModel *model = grid->model();
+    ASSERT_EQ(model->rowCount(), 2);
+    auto cell = [model](int row, const QString &title) {
+        for (int c = 0; c < model->columnCount(); ++c) {
+            if (model->headerData(c, Qt::Horizontal).toString() == title)
+                return model->data(model->index(row, c)).toString();
+        }
+        return QStringLiteral("<no column %1>").arg(title);
+    };
+    EXPECT_EQ(cell(0, QStringLiteral("DIAS")), QStringLiteral("5"));
+    EXPECT_EQ(cell(0, QStringLiteral("JUROS")), QStringLiteral("7,00"));
+    EXPECT_EQ(cell(0, QStringLiteral("RESTANTE")), QStringLiteral("107,00"));
+    EXPECT_EQ(cell(0, QStringLiteral("?")), QStringLiteral("3"));
+    EXPECT_EQ(cell(1, QStringLiteral("DIAS")), QStringLiteral("3"));
+    EXPECT_EQ(cell(1, QStringLiteral("JUROS")), QString());
+    EXPECT_EQ(cell(1, QStringLiteral("RESTANTE")), QStringLiteral("100,00"));
+    EXPECT_EQ(child<QLabel>(QStringLiteral("ltotal_original"))->text(), QStringLiteral("200,00"));
+    EXPECT_EQ(child<QLabel>(QStringLiteral("ltotal_juros"))->text(), QStringLiteral("7,00"));
+    EXPECT_EQ(child<QLabel>(QStringLiteral("ltotal_receber"))->text(), QStringLiteral("207,00"));
+    EXPECT_EQ(child<QLabel>(QStringLiteral("ltotal_compras"))->text(), QStringLiteral("200,00"));
+}
+
+TEST_F(ClienteTest, RequiredStateAndNameStopTheSave)
+{
+    setAskForCpf(0);
+    child<QPushButton>(QStringLiteral("bincluir"))->click();
+    m_script.answer(Button::Ok);
+    child<QPushButton>(QStringLiteral("bgravar"))->click();
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_EQ(m_script.calls()[0].text,
+              QStringLiteral("Favor informar um Estado válido para este cliente!"));
+    child<QComboBox>(QStringLiteral("euf"))->setCurrentText(QStringLiteral("AL"));
+    m_script.answer(Button::Ok);
+    child<QPushButton>(QStringLiteral("bgravar"))->click();
+    ASSERT_EQ(m_script.calls().size(), 2);
+    EXPECT_EQ(m_script.calls()[1].text,
+              QStringLiteral("Favor informar um nome válido para este cliente!"));
+    EXPECT_TRUE(m_window->isEditing());
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000007")).toInt(), 0);
+    child<QPushButton>(QStringLiteral("bcancelar"))->click();
+}
+
+TEST_F(ClienteTest, CpfFieldStoresTheMaskUnlessAlreadyPunctuated)
+{
+    setAskForCpf(0);
+    child<QPushButton>(QStringLiteral("bincluir"))->click();
+    const struct
+    {
+        const char *typed;
+        const char *stored;
+    } cases[] = {{"52998224725", "529.982.247-25"}, {"529982247-25", "529982247-25"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto *cpf = child<QLineEdit>(QStringLiteral("ecpf"));
+        cpf->setText(QString::fromLatin1(c.typed));
+        EXPECT_TRUE(m_window->sairCpf());
+        EXPECT_EQ(m_modulo->qrcliente->field(QStringLiteral("CPF")).asString(),
+                  QString::fromLatin1(c.stored));
+    }
+    child<QPushButton>(QStringLiteral("bcancelar"))->click();
+}
+
+TEST_F(ClienteTest, SameNameAnsweredNoCancelsTheInclusion)
+{
+    setAskForCpf(0);
+    addCustomer(QStringLiteral("000001"), QStringLiteral("MARIA"));
+    m_modulo->qrcliente->refresh();
+    child<QPushButton>(QStringLiteral("bincluir"))->click();
+    type(QStringLiteral("enome"), QStringLiteral("maria"));
+    m_script.answer(Button::No);
+    EXPECT_FALSE(m_window->sairNome());
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_EQ(m_script.calls()[0].text,
+              QStringLiteral("Existe um cliente cadastrado com este nome!\r000001 - MARIA\r"
+                             "Endereço: RUA DAS FLORES, 10!\rDeseja prosseguir?"));
+    EXPECT_FALSE(m_window->isEditing());
+
+    // The customer's own row is not a namesake.
+    m_modulo->qrcliente->first();
+    child<QPushButton>(QStringLiteral("balterar"))->click();
+    EXPECT_TRUE(m_window->sairNome());
+    EXPECT_EQ(m_script.calls().size(), 1);
+    child<QPushButton>(QStringLiteral("bcancelar"))->click();
+}
+
+TEST_F(ClienteTest, LocateMovesToTheChosenCustomerWithoutOfferingTheRegister)
+{
+    addCustomer(QStringLiteral("000001"), QStringLiteral("ANA"));
+    addCustomer(QStringLiteral("000002"), QStringLiteral("MARIA SOUZA"));
+    m_modulo->qrcliente->refresh();
+    m_modulo->qrcliente->first();
+    m_modulo->loc_sql = QStringLiteral("select * from c000007");
+    ModalRunner runner;
+    runner.whenShown<kd::lookups::Tfrmxloc_cliente>([](kd::lookups::Tfrmxloc_cliente &search) {
+        EXPECT_FALSE(search.findChild<QPushButton *>(QStringLiteral("bcadastrar"))->isEnabled());
+        search.searchEdit()->setText(QStringLiteral("SOUZA"));
+        search.search();
+        search.chooseCurrent();
+    });
+    child<QPushButton>(QStringLiteral("blocalizar"))->click();
+    ASSERT_TRUE(runner.called());
+    EXPECT_TRUE(m_modulo->loc_sql.isEmpty());
+    EXPECT_EQ(m_modulo->qrcliente->field(QStringLiteral("CODIGO")).asString(),
+              QStringLiteral("000002"));
+}
+
+TEST_F(ClienteTest, ScreenshotOfASavedCustomer)
+{
+    const QString folder = qEnvironmentVariable("KARDOMIR_SCREENSHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "KARDOMIR_SCREENSHOTS names no folder";
+    sql(QStringLiteral("update c000001 set cliente_pede_cpf = 0"));
+    addCustomer(QStringLiteral("000001"), QStringLiteral("JOSÉ DA SILVA"), kCpf);
+    sql(QStringLiteral("update c000007 set bairro = 'CENTRO', cidade = 'MACEIO', cep = "
+                       "'57000-000', telefone1 = '(82)3333-4444', celular = '(82)99999-8888', "
+                       "limite = 1500, email = 'jose@exemplo.com.br', apelido = 'ZE'"));
+    m_window.reset();
+    m_window = std::make_unique<Tfrmcliente>(*m_modulo, *m_services);
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    QTest::qWait(300);
+    QDir().mkpath(folder);
+    EXPECT_TRUE(m_window->grab().save(folder + QStringLiteral("/customer-register.png")));
+}
+
+} // namespace
