@@ -1,0 +1,320 @@
+#include "registers/companies/tfrmempresa.h"
+
+#include "frame/branchswitch.h"
+#include "frame/datamodule.h"
+#include "frame/branchswitch_testfolder.h"
+#include "platform/db/dataset.h"
+#include "platform/dialogs/scopeddialogscript.h"
+#include "platform/ui/registerwindow.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using kd::companies::BranchMode;
+using kd::companies::Tfrmempresa;
+using kd::dialogs::ScopedDialogScript;
+
+// The frame's services as a register sees them: codes from the data module, every
+// authorisation granted, every control allowed.
+class Services : public kd::ui::RegisterServices
+{
+public:
+    explicit Services(kd::frame::Tfrmmodulo &modulo)
+        : m_modulo(modulo)
+    {
+    }
+    bool authorise(const QString &, int) override { return true; }
+    void writeUserLog(const QString &text, int) override { log << text; }
+    void writeAudit(const QString &, const QString &, const QString &, const QString &) override
+    {
+    }
+    QString takeCode(const QString &counter) override { return m_modulo.codifica(counter); }
+    bool giveCodeBack(const QString &counter, const QString &code) override
+    {
+        return m_modulo.devolveCodigo(counter, code);
+    }
+    bool registerControl(const QString &, const QString &, const QString &) override
+    {
+        return true;
+    }
+
+    QStringList log;
+
+private:
+    kd::frame::Tfrmmodulo &m_modulo;
+};
+
+const QString kFirstCnpj = QStringLiteral("11.222.333/0001-81");
+const QString kFirstFile = QStringLiteral("BASE11222333000181.fdb");
+const QString kSecondCnpj = QStringLiteral("45997418000153");
+const QString kSecondFile = QStringLiteral("BASE45997418000153.fdb");
+
+class CompanyRegisterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        m_folder.start(m_modulo, QStringLiteral("BASE.fdb"));
+        m_form = std::make_unique<Tfrmempresa>(m_services, m_modulo, mode());
+        m_form->start();
+    }
+
+    BranchMode mode()
+    {
+        return {[this] { return m_multiloja; }, [this] { m_multiloja = true; }};
+    }
+
+    QLineEdit *edit(const QString &name) const
+    {
+        auto *e = m_form->findChild<QLineEdit *>(name);
+        EXPECT_NE(e, nullptr) << name.toStdString();
+        return e;
+    }
+
+    void type(const QString &name, const QString &text)
+    {
+        QLineEdit *e = edit(name);
+        e->clear();
+        QTest::keyClicks(e, text);
+    }
+
+    void includeCompany(const QString &name, const QString &cnpj)
+    {
+        m_form->button(QStringLiteral("bincluir"))->click();
+        ASSERT_TRUE(m_form->isEditing());
+        type(QStringLiteral("efilial"), name);
+        type(QStringLiteral("ecnpj"), cnpj);
+        type(QStringLiteral("eendereco"), QStringLiteral("rua das flores"));
+        m_form->button(QStringLiteral("bgravar"))->click();
+    }
+
+    QString issuerName(const QString &file) const
+    {
+        return m_folder.column(file, QStringLiteral("select nome from c999999")).value(0);
+    }
+
+    kd::testing::BranchTestFolder m_folder;
+    ScopedDialogScript m_script;
+    kd::frame::Tfrmmodulo m_modulo;
+    Services m_services{m_modulo};
+    bool m_multiloja = false;
+    std::unique_ptr<Tfrmempresa> m_form;
+};
+
+TEST_F(CompanyRegisterTest, IncluirFillsTheDefaultsAndTheNextCode)
+{
+    m_form->button(QStringLiteral("bincluir"))->click();
+    const kd::db::Dataset &row = *m_modulo.qrFilial;
+    EXPECT_EQ(row.field(QStringLiteral("CODIGO")).asString(), QStringLiteral("000001"));
+    EXPECT_EQ(row.field(QStringLiteral("TIPO")).asInt(), 1);
+    for (const char *flag : {"EMPRESA_ESTADUAL", "CONTRIBUINTE_IPI", "OPTANTE_SIMPLES", "ECF",
+                             "SUBSTITUTO_TRIBUTARIO", "OPTANTE_SUPER_SIMPLES"}) {
+        SCOPED_TRACE(flag);
+        EXPECT_EQ(row.field(QString::fromLatin1(flag)).asString(), QStringLiteral("N"));
+    }
+    EXPECT_EQ(row.field(QStringLiteral("IPI")).asDouble(), 0.0);
+    EXPECT_EQ(row.field(QStringLiteral("ISS")).asDouble(), 0.0);
+}
+
+TEST_F(CompanyRegisterTest, SavingWithoutNameWritesNothing)
+{
+    m_script.answer(kd::dialogs::Button::Ok);
+    m_form->button(QStringLiteral("bincluir"))->click();
+    m_form->button(QStringLiteral("bgravar"))->click();
+
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_EQ(m_script.calls()[0].text,
+              QStringLiteral("Favor informar um nome válido para esta empresa!"));
+    EXPECT_EQ(m_script.calls()[0].title, QStringLiteral("Aviso"));
+    EXPECT_TRUE(m_form->isEditing());
+    EXPECT_TRUE(m_folder.column(QStringLiteral("BASE.fdb"),
+                                QStringLiteral("select codigo from c000004"))
+                    .isEmpty());
+}
+
+TEST_F(CompanyRegisterTest, FirstCompanyIsSavedInTheMainDatabaseAsItsIssuer)
+{
+    includeCompany(QStringLiteral("loja matriz"), kFirstCnpj);
+
+    EXPECT_FALSE(m_form->isEditing());
+    EXPECT_FALSE(m_multiloja);
+    EXPECT_FALSE(QFile::exists(m_folder.file(kFirstFile)));
+    EXPECT_EQ(m_folder.column(QStringLiteral("BASE.fdb"),
+                              QStringLiteral("select filial from c000004")),
+              QStringList{QStringLiteral("LOJA MATRIZ")});
+    EXPECT_EQ(issuerName(QStringLiteral("BASE.fdb")), QStringLiteral("LOJA MATRIZ"));
+    EXPECT_EQ(m_folder.column(QStringLiteral("BASE.fdb"),
+                              QStringLiteral("select endereco from c999999")),
+              QStringList{QStringLiteral("RUA DAS FLORES")});
+}
+
+TEST_F(CompanyRegisterTest, SecondCompanyCreatesADatabaseForEachAndBecomesMultiStore)
+{
+    includeCompany(QStringLiteral("loja matriz"), kFirstCnpj);
+    m_script.accept();
+    includeCompany(QStringLiteral("loja centro"), kSecondCnpj);
+
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_EQ(m_script.calls()[0].text, QStringLiteral("Loja criada com sucesso."));
+    EXPECT_EQ(m_script.calls()[0].dialogoTipo, kd::dialogs::tdtInfo);
+    EXPECT_TRUE(m_multiloja);
+    EXPECT_FALSE(m_form->isEditing());
+
+    // Each company's database lists that company alone, with itself as the issuer; the
+    // directory keeps both and the issuer it had.
+    const QString codes = QStringLiteral("select filial from c000004 order by codigo");
+    EXPECT_EQ(m_folder.column(kFirstFile, codes), QStringList{QStringLiteral("LOJA MATRIZ")});
+    EXPECT_EQ(m_folder.column(kSecondFile, codes), QStringList{QStringLiteral("LOJA CENTRO")});
+    EXPECT_EQ(m_folder.column(QStringLiteral("BASE.fdb"), codes),
+              (QStringList{QStringLiteral("LOJA MATRIZ"), QStringLiteral("LOJA CENTRO")}));
+    EXPECT_EQ(issuerName(kFirstFile), QStringLiteral("LOJA MATRIZ"));
+    EXPECT_EQ(issuerName(kSecondFile), QStringLiteral("LOJA CENTRO"));
+    EXPECT_EQ(issuerName(QStringLiteral("BASE.fdb")), QStringLiteral("LOJA MATRIZ"));
+    EXPECT_EQ(m_modulo.Conexao.params().database, m_folder.file(kSecondFile));
+
+    // What the main window lists afterwards, and where it goes.
+    kd::frame::BranchSwitch branches(m_modulo);
+    const kd::frame::BranchSwitchResult result = branches.afterCompanyRegister(0);
+    EXPECT_EQ(result.branches.names,
+              (QStringList{QStringLiteral("LOJA MATRIZ"), QStringLiteral("LOJA CENTRO")}));
+    EXPECT_EQ(result.branches.cnpjs, (QStringList{kFirstCnpj, kSecondCnpj}));
+    EXPECT_EQ(result.index, 0);
+    EXPECT_EQ(m_modulo.Conexao.params().database, m_folder.file(kFirstFile));
+}
+
+TEST_F(CompanyRegisterTest, ThirdCompanyCreatesOnlyItsOwnDatabase)
+{
+    includeCompany(QStringLiteral("loja matriz"), kFirstCnpj);
+    m_script.accept();
+    includeCompany(QStringLiteral("loja centro"), kSecondCnpj);
+    // The register in the per-branch mode works on the directory.
+    m_form = std::make_unique<Tfrmempresa>(m_services, m_modulo, mode());
+    m_form->start();
+    EXPECT_EQ(m_modulo.Conexao.params().database, m_folder.file(QStringLiteral("BASE.fdb")));
+    QFile::remove(m_folder.file(kFirstFile));
+    // From now on new branches are copies of the reference database.
+    m_folder.install(QStringLiteral("BASEREF.fdb"));
+
+    m_script.accept();
+    includeCompany(QStringLiteral("loja sul"), QStringLiteral("11444777000161"));
+
+    EXPECT_TRUE(QFile::exists(m_folder.file(QStringLiteral("BASE11444777000161.fdb"))));
+    EXPECT_FALSE(QFile::exists(m_folder.file(kFirstFile)));
+    EXPECT_EQ(issuerName(QStringLiteral("BASE.fdb")), QStringLiteral("LOJA MATRIZ"));
+}
+
+TEST_F(CompanyRegisterTest, ADatabaseThatCannotBeCreatedIsReportedAndNothingIsSaved)
+{
+    includeCompany(QStringLiteral("loja matriz"), kFirstCnpj);
+    QFile existing(m_folder.file(kSecondFile));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("not a database");
+    existing.close();
+
+    m_script.answer(kd::dialogs::Button::Ok);
+    includeCompany(QStringLiteral("loja centro"), kSecondCnpj);
+
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_TRUE(m_script.calls()[0].text.startsWith(
+        QStringLiteral("Não foi possível criar o banco de dados da loja.")));
+    EXPECT_TRUE(m_form->isEditing());
+    EXPECT_FALSE(m_multiloja);
+    EXPECT_FALSE(QFile::exists(m_folder.file(kFirstFile)));
+    EXPECT_EQ(m_folder.column(QStringLiteral("BASE.fdb"),
+                              QStringLiteral("select filial from c000004")),
+              QStringList{QStringLiteral("LOJA MATRIZ")});
+    EXPECT_EQ(m_modulo.Conexao.params().database, m_folder.file(QStringLiteral("BASE.fdb")));
+}
+
+TEST_F(CompanyRegisterTest, ChangingAnotherCompanyLeavesTheIssuerOfThisDatabase)
+{
+    includeCompany(QStringLiteral("loja matriz"), QString());
+    includeCompany(QStringLiteral("deposito"), QString());
+    ASSERT_EQ(issuerName(QStringLiteral("BASE.fdb")), QStringLiteral("LOJA MATRIZ"));
+
+    m_modulo.qrFilial->last();
+    m_form->button(QStringLiteral("balterar"))->click();
+    type(QStringLiteral("efilial"), QStringLiteral("deposito norte"));
+    type(QStringLiteral("ecnpj"), kSecondCnpj);
+    m_form->button(QStringLiteral("bgravar"))->click();
+
+    EXPECT_EQ(issuerName(QStringLiteral("BASE.fdb")), QStringLiteral("LOJA MATRIZ"));
+    // A changed company never gets a database.
+    EXPECT_FALSE(QFile::exists(m_folder.file(kSecondFile)));
+    EXPECT_EQ(m_folder.column(QStringLiteral("BASE.fdb"),
+                              QStringLiteral("select filial from c000004 order by codigo")),
+              (QStringList{QStringLiteral("LOJA MATRIZ"), QStringLiteral("DEPOSITO NORTE")}));
+}
+
+TEST_F(CompanyRegisterTest, FieldRulesOnLeaving)
+{
+    m_form->button(QStringLiteral("bincluir"))->click();
+    struct Case
+    {
+        const char *field;
+        const char *typed;
+        const char *stored;
+        const char *column;
+    };
+    const Case cases[] = {
+        {"etelefone", "8233334444", "(82)3333-4444", "TELEFONE"},
+        {"etelefone", "3333-4444", "3333-4444", "TELEFONE"},
+        {"ecep", "57000000", "57000-000", "CEP"},
+        {"enumero", "12", "00012", "NUMERO"},
+        {"enumero", "", "00000", "NUMERO"},
+        {"econtador_cpf", "11144477735", "111.444.777-35", "CONTADOR_CPF"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.field + std::string(" ") + c.typed);
+        QLineEdit *e = edit(QString::fromLatin1(c.field));
+        e->setFocus();
+        type(QString::fromLatin1(c.field), QString::fromLatin1(c.typed));
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(e, &out);
+        EXPECT_EQ(m_modulo.qrFilial->field(QString::fromLatin1(c.column)).asString(),
+                  QString::fromUtf8(c.stored));
+    }
+}
+
+TEST_F(CompanyRegisterTest, RegimeChoiceSetsSimplesAndTheCreditBox)
+{
+    m_form->button(QStringLiteral("bincluir"))->click();
+    auto *credit = m_form->findChild<QWidget *>(QStringLiteral("epermite_credito"));
+    ASSERT_NE(credit, nullptr);
+    EXPECT_FALSE(credit->isEnabledTo(m_form.get()));
+
+    m_form->crtChanged(2);
+    EXPECT_EQ(m_modulo.qrFilial->field(QStringLiteral("OPTANTE_SIMPLES")).asString(),
+              QStringLiteral("N"));
+    EXPECT_EQ(m_modulo.qrFilial->field(QStringLiteral("CRT")).asString(), QStringLiteral("3"));
+    EXPECT_FALSE(credit->isEnabledTo(m_form.get()));
+
+    m_form->crtChanged(0);
+    EXPECT_EQ(m_modulo.qrFilial->field(QStringLiteral("OPTANTE_SIMPLES")).asString(),
+              QStringLiteral("S"));
+    EXPECT_TRUE(credit->isEnabledTo(m_form.get()));
+}
+
+TEST_F(CompanyRegisterTest, InvalidAccountantCnpjKeepsTheFocusValidOneIsFormatted)
+{
+    m_form->button(QStringLiteral("bincluir"))->click();
+    m_script.answer(kd::dialogs::Button::Ok);
+    type(QStringLiteral("econtador_cnpj"), QStringLiteral("11222333000100"));
+    EXPECT_FALSE(m_form->leaveContadorCnpj());
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_EQ(m_script.calls()[0].text, QStringLiteral("CNPJ Inválido!"));
+
+    type(QStringLiteral("econtador_cnpj"), QStringLiteral("11222333000181"));
+    EXPECT_TRUE(m_form->leaveContadorCnpj());
+    EXPECT_EQ(m_modulo.qrFilial->field(QStringLiteral("CONTADOR_CNPJ")).asString(),
+              QStringLiteral("11.222.333/0001-81"));
+}
+
+} // namespace
