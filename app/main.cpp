@@ -1,16 +1,38 @@
 // The program body. Each subsystem plugs its windows into the form registry here, so the
 // main window and its ribbon never include a subsystem's header.
+#include "frame/commands.h"
+#include "frame/settings/tfrmconfig.h"
 #include "frame/startup.h"
 #include "frame/update/tfrmcopia_arquivo.h"
 #include "frame/update/tfrmupdater.h"
 #include "platform/ui/formregistry.h"
+#include "registers/lookups/lista_forms.h"
+#include "registers/lookups/lookupforms.h"
+#include "registers/lookups/reportwindow.h"
+#include "registers/places/placesforms.h"
+
+#include <memory>
 
 namespace {
 
-void registerAllForms(kd::ui::FormRegistry &forms)
+// Lives as long as the registered windows that use it.
+std::unique_ptr<kd::lookups::FrameReportServices> reportServices;
+
+void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &frame)
 {
     forms.add(QStringLiteral("TFrmUpdater"),
               [](QWidget *owner) -> QDialog * { return new kd::frame::TFrmUpdater(owner); });
+    kd::frame::MainWindowAccess &access = frame.access;
+    kd::frame::registerForms(forms, [&access](const QString &funcao, int nivel) {
+        return access.autentica(funcao, nivel);
+    });
+    kd::lookups::registerForms(forms);
+    kd::places::registerForms(forms);
+    if (frame.userLog && frame.permissions) {
+        reportServices = std::make_unique<kd::lookups::FrameReportServices>(
+            *frame.userLog, *frame.permissions, forms);
+        kd::lookups::registerListForms(forms, frame.modulo, *reportServices);
+    }
 }
 
 } // namespace
@@ -23,5 +45,7 @@ int main(int argc, char *argv[])
         kd::frame::Tfrmcopia_arquivo::copiarDoServidor(host, window);
     };
     parts.runUpdater = [](QWidget *window) { kd::frame::TFrmUpdater::abrir(window, true); };
-    return kd::frame::runProgram(argc, argv, parts);
+    const int code = kd::frame::runProgram(argc, argv, parts);
+    reportServices.reset();
+    return code;
 }

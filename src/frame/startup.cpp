@@ -3,7 +3,9 @@
 #include "frame/commands.h"
 #include "frame/datamodule.h"
 #include "frame/permissions.h"
+#include "frame/registerservices.h"
 #include "frame/tfrmprincipal.h"
+#include "frame/userlog.h"
 #include "platform/access/accesscontrol.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
@@ -35,21 +37,15 @@ int runProgram(int argc, char **argv, const ProgramParts &parts)
     QApplication::setApplicationName(kTitle);
     QApplication::setApplicationDisplayName(kTitle);
 
-    ui::FormRegistry forms;
-    try {
-        if (parts.registerForms)
-            parts.registerForms(forms);
-    } catch (const std::exception &error) {
-        dialogs::error(kTitle, errorText(error));
-        return 1;
-    }
-
     // The data module object holds the connections the access control works on; it reads
     // nothing until DataModuleCreate, after the main window's creation.
     Tfrmmodulo modulo;
     Tfrmmodulo::setCurrent(&modulo);
     std::unique_ptr<access::AccessControl> control;
     std::unique_ptr<MainWindowAccess> access;
+    std::unique_ptr<UserLog> userLog;
+    std::unique_ptr<FrameRegisterServices> registerServices;
+    Permissions *permissions = nullptr;
     if (parts.makeAccess) {
         access = parts.makeAccess(modulo);
     } else {
@@ -66,7 +62,22 @@ int runProgram(int argc, char **argv, const ProgramParts &parts)
         };
         auto lumbra = std::make_unique<LumbraAccess>(*control, setup);
         lumbra->permissions().setProgramEnd([] { QCoreApplication::exit(0); });
+        permissions = &lumbra->permissions();
+        userLog = std::make_unique<UserLog>(*control);
+        registerServices = std::make_unique<FrameRegisterServices>(modulo, *permissions,
+                                                                   *userLog, *control);
         access = std::move(lumbra);
+    }
+
+    ui::FormRegistry forms;
+    try {
+        FrameServices services{modulo, *access, control.get(), permissions, userLog.get(),
+                               registerServices.get()};
+        if (parts.registerForms)
+            parts.registerForms(forms, services);
+    } catch (const std::exception &error) {
+        dialogs::error(kTitle, errorText(error));
+        return 1;
     }
 
     TfrmPrincipal::Options windowOptions;

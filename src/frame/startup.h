@@ -10,20 +10,40 @@
 
 class QWidget;
 
+namespace kd::access {
+class AccessControl;
+}
+
 namespace kd::ui {
 class FormRegistry;
+class RegisterServices;
 }
 
 namespace kd::frame {
 
 class MainWindowAccess;
+class Permissions;
 class Tfrmmodulo;
+class UserLog;
+
+// What the windows of the subsystems get from the frame when they are registered. The
+// pointers are null when a replaced access control (ProgramParts::makeAccess) has none.
+struct FrameServices
+{
+    Tfrmmodulo &modulo;
+    MainWindowAccess &access;
+    access::AccessControl *control = nullptr;
+    Permissions *permissions = nullptr;
+    UserLog *userLog = nullptr;
+    ui::RegisterServices *registerServices = nullptr;
+};
 
 struct ProgramParts
 {
-    // Each subsystem's registerForms(FormRegistry &), called once at start-up. A window
-    // class registered twice stops the start with a message naming it.
-    std::function<void(ui::FormRegistry &)> registerForms;
+    // Each subsystem's registerForms(FormRegistry &), called once at start-up with the
+    // access control that windows ask for authorisations. A window class registered twice
+    // stops the start with a message naming it.
+    std::function<void(ui::FormRegistry &, FrameServices &)> registerForms;
     // The access control over the data module's main connection (not yet open when
     // called: it is opened by the data module later). Empty: the program's own access
     // control (LumbraAccess over kd::access::AccessControl and the log-in window).
