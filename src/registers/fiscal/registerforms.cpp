@@ -1,0 +1,40 @@
+#include "registers/fiscal/registerforms.h"
+
+#include "platform/ui/formregistry.h"
+#include "registers/fiscal/codetableeditor.h"
+#include "registers/fiscal/tfrm_gp_tributacao.h"
+#include "registers/fiscal/tfrmaliquota.h"
+#include "registers/fiscal/tfrmcfop.h"
+
+namespace kd::fiscal {
+
+namespace {
+
+template<typename Window>
+void add(ui::FormRegistry &forms, const char *name, frame::Tfrmmodulo &modulo,
+         ui::RegisterServices &services)
+{
+    forms.add(QString::fromLatin1(name), [&modulo, &services](QWidget *owner) {
+        auto *form = new Window(services, modulo, owner);
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        return form;
+    });
+}
+
+} // namespace
+
+void registerForms(ui::FormRegistry &forms, frame::Tfrmmodulo &modulo,
+                   ui::RegisterServices &services)
+{
+    add<TfrmAliquota>(forms, "TfrmAliquota", modulo, services);
+    add<Tfrmcfop>(forms, "Tfrmcfop", modulo, services);
+    add<Tfrmcst>(forms, "Tfrmcst", modulo, services);
+    add<Tfrmmodelo_fiscal>(forms, "Tfrmmodelo_fiscal", modulo, services);
+    forms.add(QStringLiteral("Tfrm_gp_tributacao"), [&modulo, &services, &forms](QWidget *owner) {
+        auto *form = new Tfrm_gp_tributacao(services, modulo, &forms, owner);
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        return form;
+    });
+}
+
+} // namespace kd::fiscal
