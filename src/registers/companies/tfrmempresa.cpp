@@ -149,6 +149,7 @@ QWidget *Tfrmempresa::buildCompanyPage()
     m_cidade = addEdit(g, 4, 0, QStringLiteral("Cidade:"), QStringLiteral("CIDADE"), 30, true);
     auto *cityButton = new QPushButton(QStringLiteral("..."));
     cityButton->setObjectName(QStringLiteral("bcidade"));
+    cityButton->setFixedWidth(32);
     cityButton->setToolTip(QStringLiteral("Pesquisa o Municipio,IBGE"));
     cityButton->setAutoDefault(false);
     connect(cityButton, &QPushButton::clicked, this, &Tfrmempresa::pesquisaCidade);
@@ -284,6 +285,7 @@ QWidget *Tfrmempresa::buildAccountantPage()
                                QStringLiteral("CONTADOR_CIDADE"), 40, true, 0, 3);
     auto *cityButton = new QPushButton(QStringLiteral("..."));
     cityButton->setObjectName(QStringLiteral("bcidade_contador"));
+    cityButton->setFixedWidth(32);
     cityButton->setToolTip(QStringLiteral("Pesquisa o Municipio,IBGE"));
     cityButton->setAutoDefault(false);
     connect(cityButton, &QPushButton::clicked, this, &Tfrmempresa::pesquisaCidadeContador);
@@ -461,6 +463,8 @@ void Tfrmempresa::crtChanged(int index)
     if (!dataset().isEditing() || index < 0 || index >= kRegimes.size())
         return;
     dataset().field(QStringLiteral("CRT")).setValue(QString::number(index + 1));
+    if (m_crt->currentIndex() != index)
+        m_crt->setCurrentIndex(index);
     const bool simples = index < 2;
     dataset().field(QStringLiteral("OPTANTE_SIMPLES"))
         .setValue(simples ? QStringLiteral("S") : QStringLiteral("N"));

@@ -318,3 +318,26 @@ TEST_F(CompanyRegisterTest, InvalidAccountantCnpjKeepsTheFocusValidOneIsFormatte
 }
 
 } // namespace
+
+namespace {
+
+// Run under a real display (Xvfb) with KARDOMIR_SCREENS naming a folder to keep a picture
+// of the register as a user sees it.
+TEST_F(CompanyRegisterTest, PictureOfTheRegister)
+{
+    const QString folder = qEnvironmentVariable("KARDOMIR_SCREENS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "KARDOMIR_SCREENS not set";
+    includeCompany(QStringLiteral("loja matriz comercio de alimentos"), kFirstCnpj);
+    m_form->show();
+    m_form->button(QStringLiteral("balterar"))->click();
+    type(QStringLiteral("ecidade"), QStringLiteral("maceio"));
+    type(QStringLiteral("etelefone"), QStringLiteral("(82)3333-4444"));
+    m_form->crtChanged(0);
+    QTest::qWait(300);
+    EXPECT_TRUE(m_form->grab().save(folder + QStringLiteral("/tfrmempresa.png")));
+    m_form->cancelar();
+    m_form->hide();
+}
+
+} // namespace
