@@ -125,6 +125,7 @@ CompanyRegister::Result CompanyRegister::saveInCurrentDatabase()
         showError(errorText(error));
         return Result::NotSaved;
     }
+    followInOwnDatabase(company);
     m_logo.reset();
     try {
         m_modulo.qremitente->close();
@@ -132,6 +133,48 @@ CompanyRegister::Result CompanyRegister::saveInCurrentDatabase()
     } catch (const db::Error &) {
     }
     return Result::Saved;
+}
+
+void CompanyRegister::followInOwnDatabase(const QVariantMap &company)
+{
+    // Only the directory of the per-branch mode lists companies that live elsewhere.
+    if (!m_mode.isMultiStore || !m_mode.isMultiStore())
+        return;
+    const db::ConnectionParams current = m_modulo.Conexao.params();
+    if (current.database != m_databases.mainFile())
+        return;
+    const QString file = m_databases.fileFor(company.value(QStringLiteral("CNPJ")).toString());
+    const bool embedded = current.host.trimmed().isEmpty();
+    if (file.isEmpty() || file == current.database || (embedded && !QFileInfo::exists(file)))
+        return;
+    try {
+        db::ConnectionParams params = current;
+        params.database = file;
+        db::Connection own(QStringLiteral("own-branch"), params);
+        own.open();
+        QStringList sets;
+        QVariantList values;
+        for (auto it = company.cbegin(); it != company.cend(); ++it) {
+            if (it.key() == QLatin1String("CODIGO"))
+                continue;
+            sets << it.key() + QStringLiteral(" = ?");
+            values << it.value();
+        }
+        values << company.value(QStringLiteral("CODIGO"));
+        db::Transaction transaction(own);
+        db::exec(own,
+                 QStringLiteral("update c000004 set ") + sets.join(QStringLiteral(", "))
+                     + QStringLiteral(" where codigo = ?"),
+                 values);
+        // That database is the company's own: its issuer is this company.
+        writeIssuer(own, company, true);
+        transaction.commit();
+        own.close();
+    } catch (const std::exception &error) {
+        showError(QStringLiteral("A empresa foi gravada, mas o banco de dados da loja não foi "
+                                 "atualizado.\n")
+                  + errorText(error));
+    }
 }
 
 void CompanyRegister::writeIssuer(db::Connection &connection, const QVariantMap &company,

@@ -37,7 +37,8 @@ struct BranchMode
 // there) gets its own database (BranchDatabases) and is saved there
 // alone, with its issuer row, after it was saved in the current database; the second
 // company also gives the first one its own copy of the current database, and the
-// installation becomes multi-store. A database that cannot be created is reported and
+// installation becomes multi-store. A company changed in the directory of the per-branch
+// mode is written into its own database too, row and issuer. A database that cannot be created is reported and
 // nothing is saved: the row stays pending for the user to correct or cancel.
 class CompanyRegister
 {
@@ -64,6 +65,8 @@ private:
     // unless force, only when that issuer is this company's. Joins the open transaction.
     void writeIssuer(db::Connection &connection, const QVariantMap &company, bool force);
     void giveFirstCompanyItsCopy();
+    // In the directory of the per-branch mode, a changed company's own database follows.
+    void followInOwnDatabase(const QVariantMap &company);
 
     frame::Tfrmmodulo &m_modulo;
     frame::BranchSwitch &m_branches;

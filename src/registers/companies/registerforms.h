@@ -3,20 +3,18 @@
 // Registers the company windows with the form registry by class name.
 
 namespace kd::frame {
-class Tfrmmodulo;
+struct FrameServices;
 }
 
 namespace kd::ui {
 class FormRegistry;
-class RegisterServices;
 }
 
 namespace kd::companies {
 
-struct BranchMode;
-
-// "Tfrmempresa". modulo, services and the functions of mode outlive the registry's use.
-void registerForms(ui::FormRegistry &forms, frame::Tfrmmodulo &modulo,
-                   ui::RegisterServices &services, const BranchMode &mode);
+// "Tfrmempresa", freed on close. Its branch mode is the main window's `multiloja`, found
+// among the owners of the window when it opens (a window of its own otherwise). Nothing is
+// registered without the frame's register services. services outlives the registry's use.
+void registerForms(ui::FormRegistry &forms, frame::FrameServices &services);
 
 } // namespace kd::companies

@@ -1,5 +1,6 @@
 #include "registers/fiscal/registerforms.h"
 
+#include "frame/startup.h"
 #include "platform/ui/formregistry.h"
 #include "registers/fiscal/codetableeditor.h"
 #include "registers/fiscal/tfrm_gp_tributacao.h"
@@ -23,9 +24,12 @@ void add(ui::FormRegistry &forms, const char *name, frame::Tfrmmodulo &modulo,
 
 } // namespace
 
-void registerForms(ui::FormRegistry &forms, frame::Tfrmmodulo &modulo,
-                   ui::RegisterServices &services)
+void registerForms(ui::FormRegistry &forms, frame::FrameServices &frame)
 {
+    if (!frame.registerServices)
+        return;
+    frame::Tfrmmodulo &modulo = frame.modulo;
+    ui::RegisterServices &services = *frame.registerServices;
     add<TfrmAliquota>(forms, "TfrmAliquota", modulo, services);
     add<Tfrmcfop>(forms, "Tfrmcfop", modulo, services);
     add<Tfrmcst>(forms, "Tfrmcst", modulo, services);

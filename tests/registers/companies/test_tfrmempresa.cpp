@@ -210,6 +210,28 @@ TEST_F(CompanyRegisterTest, ThirdCompanyCreatesOnlyItsOwnDatabase)
     EXPECT_EQ(issuerName(QStringLiteral("BASE.fdb")), QStringLiteral("LOJA MATRIZ"));
 }
 
+TEST_F(CompanyRegisterTest, CompanyChangedInTheDirectoryFollowsInItsOwnDatabaseOnly)
+{
+    includeCompany(QStringLiteral("loja matriz"), kFirstCnpj);
+    m_script.accept();
+    includeCompany(QStringLiteral("loja centro"), kSecondCnpj);
+    m_form = std::make_unique<Tfrmempresa>(m_services, m_modulo, mode());
+    m_form->start();
+
+    m_modulo.qrFilial->last();
+    m_form->button(QStringLiteral("balterar"))->click();
+    type(QStringLiteral("efilial"), QStringLiteral("loja centro norte"));
+    m_form->button(QStringLiteral("bgravar"))->click();
+
+    const QString names = QStringLiteral("select filial from c000004");
+    EXPECT_EQ(m_folder.column(kSecondFile, names),
+              QStringList{QStringLiteral("LOJA CENTRO NORTE")});
+    EXPECT_EQ(issuerName(kSecondFile), QStringLiteral("LOJA CENTRO NORTE"));
+    EXPECT_EQ(m_folder.column(kFirstFile, names), QStringList{QStringLiteral("LOJA MATRIZ")});
+    EXPECT_EQ(issuerName(kFirstFile), QStringLiteral("LOJA MATRIZ"));
+    EXPECT_EQ(issuerName(QStringLiteral("BASE.fdb")), QStringLiteral("LOJA MATRIZ"));
+}
+
 TEST_F(CompanyRegisterTest, ADatabaseThatCannotBeCreatedIsReportedAndNothingIsSaved)
 {
     includeCompany(QStringLiteral("loja matriz"), kFirstCnpj);
