@@ -1,5 +1,7 @@
 #include "registers/companies/tfrmempresa.h"
 
+#include "registers/companies/tfrmmultiloja_selecao.h"
+
 #include "frame/branchswitch.h"
 #include "frame/datamodule.h"
 #include "frame/branchswitch_testfolder.h"
@@ -7,7 +9,9 @@
 #include "platform/dialogs/scopeddialogscript.h"
 #include "platform/ui/registerwindow.h"
 
+#include <QCheckBox>
 #include <QFile>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -337,6 +341,27 @@ TEST_F(CompanyRegisterTest, InvalidAccountantCnpjKeepsTheFocusValidOneIsFormatte
     EXPECT_TRUE(m_form->leaveContadorCnpj());
     EXPECT_EQ(m_modulo.qrFilial->field(QStringLiteral("CONTADOR_CNPJ")).asString(),
               QStringLiteral("11.222.333/0001-81"));
+}
+
+TEST_F(CompanyRegisterTest, BranchSelectionTicksTheCurrentBranchAndCollectsTheTickedOnes)
+{
+    kd::frame::BranchSwitch branches(m_modulo);
+    kd::companies::Tfrmmultiloja_selecao form(
+        branches, {QStringLiteral("LOJA 1"), QStringLiteral("LOJA 2"), QStringLiteral("LOJA 3")},
+        {QStringLiteral("11"), QStringLiteral("22"), QStringLiteral("33")}, 1);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Multi Loja - Seleção"));
+    QListWidget *lojas = form.lojas();
+    ASSERT_EQ(lojas->count(), 3);
+    EXPECT_EQ(lojas->item(1)->checkState(), Qt::Checked);
+    EXPECT_EQ(lojas->item(0)->checkState(), Qt::Unchecked);
+
+    form.findChild<QCheckBox *>(QStringLiteral("cbtodas"))->setChecked(true);
+    form.setTicked(1, false);
+    form.AddQuery(*m_modulo.qrFilial, kd::frame::tdtler);
+    form.gravar();
+
+    EXPECT_EQ(form.multiloja_cnpjs_sel(), (QStringList{QStringLiteral("11"), QStringLiteral("33")}));
+    EXPECT_EQ(form.result(), QDialog::Accepted);
 }
 
 } // namespace
