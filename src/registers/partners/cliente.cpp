@@ -382,13 +382,16 @@ void Tfrmcliente::buildWindow()
     ui::makeUpperCase(m_enome);
     db::bindLineEdit(m_enome, dataset(), QStringLiteral("NOME"));
     header->addWidget(m_enome, 1);
-    m_lsituacao = new QLabel(m_pcabecalho);
+    // The situation caption stays readable while the header is locked.
+    auto *headerRow = new QHBoxLayout;
+    headerRow->addWidget(m_pcabecalho, 1);
+    m_lsituacao = new QLabel(pficha());
     m_lsituacao->setObjectName(QStringLiteral("lsituacao"));
     QFont bold = m_lsituacao->font();
     bold.setBold(true);
     m_lsituacao->setFont(bold);
-    header->addWidget(m_lsituacao);
-    layout->addWidget(m_pcabecalho);
+    headerRow->addWidget(m_lsituacao);
+    layout->addLayout(headerRow);
     connect(m_etipo, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (!m_loading && isEditing()) {
             aplicarLayout(index == 1);
@@ -488,6 +491,8 @@ void Tfrmcliente::buildWindow()
     layout->addWidget(menuButton, 0, Qt::AlignLeft);
 
     setEnterTarget(m_etipo, m_enome);
+    for (QFormLayout *form : pficha()->findChildren<QFormLayout *>())
+        form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
 }
 
 QWidget *Tfrmcliente::buildCadastro()
@@ -600,6 +605,7 @@ QWidget *Tfrmcliente::buildCadastro()
     QLineEdit *ultima = addEdit(m_gcredito, QStringLiteral("Última Compra:"),
                                 QStringLiteral("DATA_ULTIMACOMPRA"), 10);
     ultima->setReadOnly(true);
+    m_gcredito->setMaximumWidth(300);
     columns->addWidget(m_gcredito);
     layout->addWidget(m_pdados);
 
