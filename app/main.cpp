@@ -6,6 +6,8 @@
 #include "frame/update/tfrmcopia_arquivo.h"
 #include "frame/update/tfrmupdater.h"
 #include "platform/ui/formregistry.h"
+#include "registers/companies/registerforms.h"
+#include "registers/fiscal/registerforms.h"
 #include "registers/lookups/lista_forms.h"
 #include "registers/lookups/lookupforms.h"
 #include "registers/lookups/reportwindow.h"
@@ -28,6 +30,8 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     });
     kd::lookups::registerForms(forms);
     kd::places::registerForms(forms);
+    kd::companies::registerForms(forms, frame);
+    kd::fiscal::registerForms(forms, frame);
     if (frame.userLog && frame.permissions) {
         reportServices = std::make_unique<kd::lookups::FrameReportServices>(
             *frame.userLog, *frame.permissions, forms);

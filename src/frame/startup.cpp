@@ -70,9 +70,10 @@ int runProgram(int argc, char **argv, const ProgramParts &parts)
     }
 
     ui::FormRegistry forms;
+    // Registered windows keep a reference to it: it lives as long as the program runs.
+    FrameServices services{modulo, *access, control.get(), permissions, userLog.get(),
+                           registerServices.get()};
     try {
-        FrameServices services{modulo, *access, control.get(), permissions, userLog.get(),
-                               registerServices.get()};
         if (parts.registerForms)
             parts.registerForms(forms, services);
     } catch (const std::exception &error) {

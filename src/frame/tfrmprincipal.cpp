@@ -1,5 +1,7 @@
 #include "frame/tfrmprincipal.h"
 
+#include "frame/branchswitch.h"
+
 #include "frame/commands.h"
 #include "frame/datamodule.h"
 #include "frame/workstationsettings.h"
@@ -91,6 +93,7 @@ void TfrmPrincipal::buildWindow()
     context.startProgram = [this](const QString &program) {
         m_options.startProgram(os::varentisPath(program));
     };
+    context.companyCommand = [this] { companyCommand(); };
     context.afterChangeOfUser = [this](bool loggedIn) {
         if (loggedIn)
             LumbraAfterLogin();
@@ -333,25 +336,57 @@ void TfrmPrincipal::showFirstPart()
         return;
     }
     multiloja = true;
+    QStringList names;
+    QStringList cnpjs;
+    for (filial.first(); !filial.eof(); filial.next()) {
+        cnpjs << filial.field(QStringLiteral("cnpj")).asString();
+        names << filial.field(QStringLiteral("filial")).asString();
+    }
+    filial.first();
+    showBranches(names, cnpjs, -1);
+}
+
+void TfrmPrincipal::showBranches(const QStringList &names, const QStringList &cnpjs,
+                                 int selected)
+{
     for (QAbstractButton *button : m_lojas->buttons()) {
         m_lojas->removeButton(button);
         delete button;
     }
+    multiloja_cnpjs = cnpjs;
     int height = 0;
-    multiloja_cnpjs.clear();
-    for (filial.first(); !filial.eof(); filial.next()) {
-        multiloja_cnpjs << filial.field(QStringLiteral("cnpj")).asString();
-        auto *item = new QRadioButton(filial.field(QStringLiteral("filial")).asString(),
-                                      m_rgmultiloja);
+    for (const QString &name : names) {
+        auto *item = new QRadioButton(name, m_rgmultiloja);
         item->setObjectName(QStringLiteral("rgmultiloja_%1").arg(m_lojas->buttons().size()));
         m_lojas->addButton(item, int(m_lojas->buttons().size()));
         m_rgmultiloja->layout()->addWidget(item);
         height += 50;
     }
     m_rgmultiloja->setFixedHeight(height);
-    filial.first();
-    if (!m_lojas->checkedButton() && !m_lojas->buttons().isEmpty())
+    if (selected >= 0 && selected < int(m_lojas->buttons().size()))
+        m_lojas->buttons().at(selected)->setChecked(true);
+    else if (!m_lojas->checkedButton() && !m_lojas->buttons().isEmpty())
         m_lojas->buttons().first()->setChecked(true);
+}
+
+void TfrmPrincipal::companyCommand()
+{
+    m_forms.open(QStringLiteral("Tfrmempresa"), this);
+    if (!multiloja || !m_modulo)
+        return;
+    // Per-branch mode: the directory may list a new branch, and the connections go to
+    // the branch in use (or the first one).
+    try {
+        const BranchSwitchResult result = BranchSwitch(*m_modulo).afterCompanyRegister(
+            MultilojaIndexAtual);
+        if (result.index >= 0)
+            MultilojaIndexAtual = result.index;
+        showBranches(result.branches.names, result.branches.cnpjs, result.index);
+        m_rgmultiloja->show();
+        fillStatusBar();
+    } catch (const db::Error &error) {
+        dialogs::error(QStringLiteral("Erro!"), error.text());
+    }
 }
 
 bool TfrmPrincipal::startLogin()

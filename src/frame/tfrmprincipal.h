@@ -110,6 +110,10 @@ private:
     bool startLogin();
     void readTerminalNumber();
     void fillStatusBar();
+    // The "Lojas" radio group and multiloja_cnpjs; selected < 0 keeps the choice.
+    void showBranches(const QStringList &names, const QStringList &cnpjs, int selected);
+    // "Alterar Dados da Empresa": the company register, then the branch list and switch.
+    void companyCommand();
     void readFirstBranch();
     void yearlyInventory();
     void cashRegisterDate();
