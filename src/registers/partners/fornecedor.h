@@ -97,6 +97,8 @@ protected:
 private:
     friend class FornecedorServices;
 
+    Tfrmfornecedor(frame::Tfrmmodulo &modulo, std::unique_ptr<FornecedorServices> servicos,
+                   ui::FormRegistry *forms, QWidget *owner);
     void buildWindow();
     QWidget *buildFicha();
     QWidget *buildMovimento();

@@ -1,0 +1,56 @@
+#include "registers/partners/xloc_fornecedor.h"
+
+#include "frame/datamodule.h"
+
+namespace kd::partners {
+
+namespace {
+
+ui::LookupChannel channelOf(frame::Tfrmmodulo &modulo)
+{
+    ui::LookupChannel channel;
+    channel.locSql = &modulo.loc_sql;
+    channel.results = {&modulo.loc_retorno1, &modulo.loc_retorno2, &modulo.loc_retorno3,
+                       &modulo.loc_retorno4, &modulo.loc_retorno5, &modulo.loc_retorno6,
+                       &modulo.loc_retorno7, &modulo.loc_retorno8, &modulo.loc_retorno9,
+                       &modulo.loc_retorno10};
+    return channel;
+}
+
+} // namespace
+
+ui::SearchSpec Tfrmxloc_fornecedor::searchSpec()
+{
+    ui::SearchSpec spec;
+    spec.caption = QStringLiteral("FORNECEDOR | Localizar");
+    spec.table = QStringLiteral("c000009");
+    // Searched as long texts: a pattern with its "%" around a whole code or document is
+    // longer than the column, which the engine would refuse as a truncation.
+    const auto searched = [](const char *column) {
+        return QStringLiteral("cast(%1 as varchar(120))").arg(QLatin1String(column));
+    };
+    spec.items = {{QStringLiteral("NOME"), searched("NOME")},
+                  {QStringLiteral("CODIGO"), searched("CODIGO")},
+                  {QStringLiteral("CPF/CNPJ"), searched("CNPJ")},
+                  {QStringLiteral("FANTASIA"), searched("FANTASIA")}};
+    spec.preselectedItem = 0;
+    spec.preselectedReference = 1;
+    spec.locSql = ui::LocSqlUse::Filter;
+    spec.returns = {{QStringLiteral("CODIGO")}, {QStringLiteral("NOME")}};
+    spec.escClears = 2;
+    spec.closeClearsLocSql = false;
+    spec.columns = {{QStringLiteral("CODIGO"), 7, QStringLiteral("CÓDIGO")},
+                    {QStringLiteral("NOME"), 40, QStringLiteral("NOME/RAZÃO SOCIAL")},
+                    {QStringLiteral("FANTASIA"), 31, QStringLiteral("FANTASIA")},
+                    {QStringLiteral("CNPJ"), 17, QStringLiteral("CNPJ/CPF")}};
+    spec.registerCaption = QStringLiteral("F2 | Cadastrar ");
+    return spec;
+}
+
+Tfrmxloc_fornecedor::Tfrmxloc_fornecedor(frame::Tfrmmodulo &modulo, QWidget *owner)
+    : ui::SearchWindow(modulo.Conexao, channelOf(modulo), searchSpec(), owner)
+{
+    setObjectName(QStringLiteral("frmxloc_fornecedor"));
+}
+
+} // namespace kd::partners
