@@ -1,5 +1,7 @@
 #include "frame/schema/firebirdddl.h"
 
+#include "platform/db/firebirdstatus.h"
+
 #include <QSqlDriver>
 #include <QVariant>
 
@@ -7,19 +9,6 @@
 
 namespace kd::schema {
 
-namespace {
-
-QString statusText(const ISC_STATUS *status)
-{
-    QStringList parts;
-    char buffer[1024];
-    const ISC_STATUS *p = status;
-    while (fb_interpret(buffer, sizeof buffer, &p) > 0)
-        parts << QString::fromUtf8(buffer);
-    return parts.join(QLatin1Char(' '));
-}
-
-} // namespace
 
 QString executeFirebirdDdl(const QSqlDatabase &db, const QString &sql)
 {
@@ -31,12 +20,12 @@ QString executeFirebirdDdl(const QSqlDatabase &db, const QString &sql)
     ISC_STATUS_ARRAY status = {};
     isc_tr_handle transaction = 0;
     if (isc_start_transaction(status, &transaction, 1, &attachment, 0, nullptr))
-        return statusText(status);
+        return db::firebirdStatusText(status, QLatin1Char(' '));
     const QByteArray text = sql.toUtf8();
     if (isc_dsql_execute_immediate(status, &attachment, &transaction, 0, text.constData(),
                                    SQL_DIALECT_V6, nullptr)
         || isc_commit_transaction(status, &transaction)) {
-        const QString error = statusText(status);
+        const QString error = db::firebirdStatusText(status, QLatin1Char(' '));
         ISC_STATUS_ARRAY ignored = {};
         if (transaction)
             isc_rollback_transaction(ignored, &transaction);

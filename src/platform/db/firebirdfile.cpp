@@ -2,6 +2,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
+#include "platform/db/firebirdstatus.h"
 
 #include <ibase.h>
 
@@ -12,23 +13,7 @@ namespace kd::db {
 
 namespace {
 
-QString statusText(const ISC_STATUS *status)
-{
-    QString text;
-    const ISC_STATUS *vector = status;
-    char buffer[1024];
-    while (fb_interpret(buffer, sizeof buffer, &vector) > 0) {
-        if (!text.isEmpty())
-            text += QLatin1Char('\n');
-        text += QString::fromUtf8(buffer);
-    }
-    return text;
-}
 
-bool failed(const ISC_STATUS *status)
-{
-    return status[0] == 1 && status[1] != 0;
-}
 
 // DDL takes no parameters: a literal is quoted with its apostrophes doubled.
 QString quoted(const QString &value)
@@ -60,9 +45,9 @@ isc_db_handle attach(const ConnectionParams &params, const QByteArray &extraDpb)
     isc_db_handle db = 0;
     isc_attach_database(status, 0, target.constData(), &db, short(dpb.size()),
                         dpb.constData());
-    if (failed(status))
+    if (firebirdFailed(status))
         throw Error(QStringLiteral("Could not open database %1\n%2")
-                        .arg(params.database, statusText(status)));
+                        .arg(params.database, firebirdStatusText(status)));
     return db;
 }
 
@@ -85,12 +70,12 @@ void createFirebirdDatabase(const ConnectionParams &params)
     isc_tr_handle tr = 0;
     isc_dsql_execute_immediate(status, &db, &tr, 0, statement.constData(), SQL_DIALECT_V6,
                                nullptr);
-    if (failed(status))
+    if (firebirdFailed(status))
         throw Error(QStringLiteral("Could not create database %1\n%2")
-                        .arg(params.database, statusText(status)));
+                        .arg(params.database, firebirdStatusText(status)));
     isc_detach_database(status, &db);
-    if (failed(status))
-        throw Error(statusText(status));
+    if (firebirdFailed(status))
+        throw Error(firebirdStatusText(status));
 }
 
 void dropFirebirdDatabase(const ConnectionParams &params)
@@ -98,8 +83,8 @@ void dropFirebirdDatabase(const ConnectionParams &params)
     isc_db_handle db = attach(params, {});
     ISC_STATUS_ARRAY status = {};
     isc_drop_database(status, &db);
-    if (failed(status)) {
-        const QString text = statusText(status);
+    if (firebirdFailed(status)) {
+        const QString text = firebirdStatusText(status);
         ISC_STATUS_ARRAY detachStatus = {};
         isc_detach_database(detachStatus, &db);
         throw Error(text);
@@ -115,8 +100,8 @@ void setFirebirdForcedWrites(const ConnectionParams &params, bool on)
     isc_db_handle db = attach(params, option);
     ISC_STATUS_ARRAY status = {};
     isc_detach_database(status, &db);
-    if (failed(status))
-        throw Error(statusText(status));
+    if (firebirdFailed(status))
+        throw Error(firebirdStatusText(status));
 }
 
 } // namespace kd::db

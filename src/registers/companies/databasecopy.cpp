@@ -2,6 +2,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
+#include "platform/db/firebirdstatus.h"
 
 #include <ibase.h>
 
@@ -13,23 +14,7 @@ namespace kd::companies {
 
 namespace {
 
-QString statusText(const ISC_STATUS *status)
-{
-    QString text;
-    const ISC_STATUS *vector = status;
-    char buffer[1024];
-    while (fb_interpret(buffer, sizeof buffer, &vector) > 0) {
-        if (!text.isEmpty())
-            text += QLatin1Char('\n');
-        text += QString::fromUtf8(buffer);
-    }
-    return text;
-}
 
-bool failed(const ISC_STATUS *status)
-{
-    return status[0] == 1 && status[1] != 0;
-}
 
 void appendShortString(QByteArray &buffer, char tag, const QByteArray &value)
 {
@@ -78,8 +63,8 @@ public:
         ISC_STATUS_ARRAY status = {};
         isc_service_attach(status, 0, target.constData(), &m_handle, short(spb.size()),
                            spb.constData());
-        if (failed(status))
-            throw db::Error(statusText(status));
+        if (db::firebirdFailed(status))
+            throw db::Error(db::firebirdStatusText(status));
     }
 
     ~Service()
@@ -100,15 +85,15 @@ public:
         ISC_STATUS_ARRAY status = {};
         isc_service_start(status, &m_handle, nullptr, ushort(request.size()),
                           request.constData());
-        if (failed(status))
-            throw db::Error(statusText(status));
+        if (db::firebirdFailed(status))
+            throw db::Error(db::firebirdStatusText(status));
         const char items[] = {char(isc_info_svc_line)};
         char answer[4096];
         for (;;) {
             isc_service_query(status, &m_handle, nullptr, 0, nullptr, sizeof items, items,
                               sizeof answer, answer);
-            if (failed(status))
-                throw db::Error(statusText(status));
+            if (db::firebirdFailed(status))
+                throw db::Error(db::firebirdStatusText(status));
             const char *p = answer;
             if (*p != char(isc_info_svc_line))
                 break;
