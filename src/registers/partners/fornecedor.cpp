@@ -618,8 +618,8 @@ QWidget *Tfrmfornecedor::buildMovimento()
     tabs->addTab(pagas, QStringLiteral("PAGAS"));
     layout->addWidget(prestacoes, 1);
 
-    auto *mensal = new QGroupBox(QStringLiteral("Movimento de Mensal de compras (Últimos 12 Meses)"),
-                                 page);
+    auto *mensal = new QGroupBox(
+        QStringLiteral("Movimento de Mensal de compras (Últimos 12 Meses)"), page);
     mensal->setObjectName(QStringLiteral("gmensal_box"));
     auto *mensalLayout = new QVBoxLayout(mensal);
     m_gmensal = new QTableWidget(1, 12, mensal);
@@ -870,10 +870,12 @@ void Tfrmfornecedor::mostrarNota(int row)
 {
     if (!m_qrnotas->isOpen() || row < 0 || row >= m_qrnotas->recordCount())
         return;
-    const QString nota = m_qrnotas->rowValue(row, m_qrnotas->fieldIndex(QStringLiteral("CODIGO")))
-                             .toString();
-    const QString numero = m_qrnotas->rowValue(row, m_qrnotas->fieldIndex(QStringLiteral("NUMERO")))
-                               .toString();
+    auto cell = [this, row](const char *field) {
+        return m_qrnotas->rowValue(row, m_qrnotas->fieldIndex(QString::fromLatin1(field)))
+            .toString();
+    };
+    const QString nota = cell("CODIGO");
+    const QString numero = cell("NUMERO");
     const QString fornecedor = codigoAtual();
     try {
         m_qritens->close();
@@ -902,7 +904,8 @@ void Tfrmfornecedor::mostrarNota(int row)
         dialogs::error(QStringLiteral("Erro"), error.text());
         return;
     }
-    m_ltotal_apagar->setText(text::formatFloat(kMoney, sumOf(*m_qrapagar, QStringLiteral("VALOR"))));
+    m_ltotal_apagar->setText(
+        text::formatFloat(kMoney, sumOf(*m_qrapagar, QStringLiteral("VALOR"))));
     m_ltotal_pagas->setText(
         text::formatFloat(kMoney, sumOf(*m_qrpagas, QStringLiteral("VALORPAGO"))));
 }

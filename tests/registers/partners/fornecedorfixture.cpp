@@ -17,12 +17,10 @@ bool FornecedorTestServices::authorise(const QString &text, int level)
 
 void FornecedorTestServices::writeUserLog(const QString &text, int kind)
 {
-    const QString code =
-        m_modulo.dataset(QStringLiteral("qrfornecedor")).field(QStringLiteral("CODIGO")).asString();
-    rowPresentAtUserLog << db::scalar(m_modulo.Conexao,
-                                      QStringLiteral("select codigo from c000009 where codigo = ?"),
-                                      {code})
-                               .isValid();
+    const db::Dataset &suppliers = m_modulo.dataset(QStringLiteral("qrfornecedor"));
+    const QString code = suppliers.field(QStringLiteral("CODIGO")).asString();
+    const QString sql = QStringLiteral("select codigo from c000009 where codigo = ?");
+    rowPresentAtUserLog << db::scalar(m_modulo.Conexao, sql, {code}).isValid();
     m_userLog.logUC(text, kind);
 }
 

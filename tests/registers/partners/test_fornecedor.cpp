@@ -1,7 +1,10 @@
 #include "fornecedorfixture.h"
 
 #include "platform/dialogs/dialogs.h"
+#include "platform/ui/modalrunner.h"
+#include "registers/lookups/tfrmxloc_cidade.h"
 #include "registers/partners/fornecedor.h"
+#include "registers/partners/fornecedor_compras.h"
 #include "registers/partners/fornecedorcadastro.h"
 
 #include <QCheckBox>
@@ -229,7 +232,8 @@ TEST_F(FornecedorTest, LabelsFollowTheKindOfPerson)
         SCOPED_TRACE(c.pessoa);
         child<QComboBox>(QStringLiteral("combo_pessoa"))->setCurrentIndex(c.pessoa - 1);
         EXPECT_TRUE(m_window->sairPessoa());
-        EXPECT_EQ(child<QLabel>(QStringLiteral("lfantasia"))->text(), QString::fromUtf8(c.fantasia));
+        EXPECT_EQ(child<QLabel>(QStringLiteral("lfantasia"))->text(),
+                  QString::fromUtf8(c.fantasia));
         EXPECT_EQ(child<QLabel>(QStringLiteral("lie"))->text(), QString::fromUtf8(c.ie));
         EXPECT_EQ(child<QLabel>(QStringLiteral("lcnpj"))->text(), QString::fromUtf8(c.cnpj));
     }
@@ -359,6 +363,48 @@ TEST_F(FornecedorTest, DeletionNeedsTheSupervisorAndIgnoresProductsAndProductCod
     EXPECT_EQ(userLog(), QStringList({"3:Excluiu Fornecedor - BETA COMERCIO"}));
     // The supervisor only authorised: the session's user is the same.
     EXPECT_EQ(m_modulo->codigo_usuario, "admin");
+}
+
+TEST_F(FornecedorTest, CitySearchFillsTheAddressWhateverItsOutcome)
+{
+    sql(QStringLiteral("insert into c000006 (codigo, cidade, uf, ibge, estado, municipio) "
+                       "values ('000001', 'CAMPINAS', 'SP', '09502', '35', '3509502')"));
+    click(QStringLiteral("bincluir"));
+    kd::ui::ModalRunner chosen;
+    chosen.whenShown<kd::lookups::Tfrmxloc_cidade>(
+        [](kd::lookups::Tfrmxloc_cidade &w) { w.chooseAny(); });
+    click(QStringLiteral("bcidade"));
+    ASSERT_TRUE(chosen.called());
+    kd::db::Dataset &ds = m_modulo->dataset(QStringLiteral("qrfornecedor"));
+    EXPECT_EQ(ds.field(QStringLiteral("CIDADE")).asString(), "CAMPINAS");
+    EXPECT_EQ(ds.field(QStringLiteral("UF")).asString(), "SP");
+    EXPECT_EQ(ds.field(QStringLiteral("IBGE")).asString(), "09502");
+    EXPECT_EQ(ds.field(QStringLiteral("COD_MUNICIPIO_IBGE")).asString(), "3509502");
+    EXPECT_EQ(child<QComboBox>(QStringLiteral("euf"))->currentText(), "SP");
+
+    kd::ui::ModalRunner escaped;
+    escaped.whenShown<kd::lookups::Tfrmxloc_cidade>(
+        [](kd::lookups::Tfrmxloc_cidade &w) { w.escape(); });
+    m_window->pesquisarCidade();
+    ASSERT_TRUE(escaped.called());
+    EXPECT_EQ(ds.field(QStringLiteral("CIDADE")).asString(), "");
+    EXPECT_EQ(ds.field(QStringLiteral("COD_MUNICIPIO_IBGE")).asString(), "");
+    click(QStringLiteral("bcancelar"));
+}
+
+TEST_F(FornecedorTest, ComprasOpensOnTheCurrentSupplier)
+{
+    m_window->proximo();
+    kd::ui::ModalRunner runner;
+    QString header;
+    runner.whenShown<kd::partners::Tfrmfornecedor_compras>(
+        [&header](kd::partners::Tfrmfornecedor_compras &w) {
+            header = w.codigoFornecedor();
+            w.reject();
+        });
+    click(QStringLiteral("bcompras"));
+    ASSERT_TRUE(runner.called());
+    EXPECT_EQ(header, "000002");
 }
 
 TEST_F(FornecedorTest, ShowPositionsOnTheAskedSupplierOnce)

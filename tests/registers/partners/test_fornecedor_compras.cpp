@@ -22,8 +22,9 @@ protected:
             return;
         addSupplier(QStringLiteral("000001"), QStringLiteral("ALFA DISTRIBUIDORA"));
         addSupplier(QStringLiteral("000002"), QStringLiteral("BETA COMERCIO"));
-        addProduct(QStringLiteral("000010"), QStringLiteral("ARRUELA"), QStringLiteral("000001"), 7);
-        addProduct(QStringLiteral("000011"), QStringLiteral("BUCHA"), QStringLiteral("000001"), 1);
+        const QString alfa = QStringLiteral("000001");
+        addProduct(QStringLiteral("000010"), QStringLiteral("ARRUELA"), alfa, 7);
+        addProduct(QStringLiteral("000011"), QStringLiteral("BUCHA"), alfa, 1);
         invoice(QStringLiteral("N1"), QStringLiteral("000012"), QStringLiteral("000001"));
         invoice(QStringLiteral("N2"), QStringLiteral("000013"), QStringLiteral("000001"));
         invoice(QStringLiteral("N3"), QStringLiteral("000014"), QStringLiteral("000002"));

@@ -107,7 +107,8 @@ TEST_F(FornecedorListaTest, SupplierWindowsAreRegisteredByClassNameAndFreeThemse
     kd::partners::registerSupplierForms(
         forms, {[this] { return static_cast<kd::ui::RegisterServices *>(m_services.get()); },
                 [this] { return static_cast<kd::lookups::ReportServices *>(m_reports.get()); }});
-    for (const char *name : {"Tfrmfornecedor", "Tfrmfornecedor_compras", "Tfrmlista_fornecedor2"}) {
+    for (const char *name :
+         {"Tfrmfornecedor", "Tfrmfornecedor_compras", "Tfrmlista_fornecedor2"}) {
         SCOPED_TRACE(name);
         QPointer<QDialog> form = forms.create(QString::fromLatin1(name), nullptr);
         ASSERT_TRUE(form);

@@ -44,7 +44,8 @@ TEST_F(FornecedorLookupsTest, SearchByPrefixOrPartHandsBackCodeAndName)
         SCOPED_TRACE(c.typed);
         kd::partners::Tfrmxloc_fornecedor window(*m_modulo);
         window.prepare();
-        window.findChild<QComboBox *>(QStringLiteral("combo_localizar"))->setCurrentIndex(c.column);
+        window.findChild<QComboBox *>(QStringLiteral("combo_localizar"))
+            ->setCurrentIndex(c.column);
         window.findChild<QComboBox *>(QStringLiteral("combo_referencia"))
             ->setCurrentIndex(c.reference);
         QTest::keyClicks(window.searchEdit(), QString::fromLatin1(c.typed));
