@@ -71,7 +71,10 @@ protected:
 
     void click(const QString &name) { child<QPushButton>(name)->click(); }
 
-    kd::db::Dataset &carriers() const { return m_modulo->dataset(QStringLiteral("qrtransportador")); }
+    kd::db::Dataset &carriers() const
+    {
+        return m_modulo->dataset(QStringLiteral("qrtransportador"));
+    }
 
     std::unique_ptr<Tfrmtransportador> m_window;
 };
