@@ -30,6 +30,35 @@ bool isPlainColumn(const QString &column)
     return plain.match(column).hasMatch();
 }
 
+// Firebird gives a parameter the type of the column it is compared with, so a pattern
+// longer than the column ("%000002%" against a code of six) would not fit; the parameter
+// is cast to a text wide enough for anything typed.
+constexpr int kPatternLength = 1024;
+
+// A text condition on a column, upper-cased, at the beginning or anywhere. The beginning
+// is written so that an index can serve it: STARTING WITH on Firebird, and on MariaDB a
+// LIKE on the bare column, whose case-insensitive collation makes the upper() needless.
+QString textCondition(const db::Connection &connection, const QString &column,
+                      const QString &name, bool beginning)
+{
+    if (connection.isMySql()) {
+        return beginning ? QStringLiteral("%1 like :%2").arg(column, name)
+                         : QStringLiteral("upper(%1) like :%2").arg(column, name);
+    }
+    return QStringLiteral("upper(%1) %2 cast(:%3 as varchar(%4))")
+        .arg(column,
+             beginning ? QStringLiteral("starting with") : QStringLiteral("like"), name)
+        .arg(kPatternLength);
+}
+
+QString textValue(const db::Connection &connection, const QString &text, bool beginning)
+{
+    const QString upper = text.toUpper();
+    if (!beginning)
+        return QLatin1Char('%') + upper + QLatin1Char('%');
+    return connection.isMySql() ? upper + QLatin1Char('%') : upper;
+}
+
 QString kindOf(const QString &locSql)
 {
     static const QRegularExpression digits(QStringLiteral("^\\s*=?\\s*(\\d{1,2})\\s*$"));
@@ -216,10 +245,12 @@ void SearchWindow::prepare()
         } else {
             given = true;
             const QString &column = m_spec.prefixColumn;
-            openStatement(QStringLiteral("select * from %1 where upper(%2) like :prefixo "
-                                         "order by %2")
-                              .arg(m_spec.table, column),
-                          {{QStringLiteral("prefixo"), locSql.toUpper() + QLatin1Char('%')}});
+            openStatement(QStringLiteral("select * from %1 where %2 order by %3")
+                              .arg(m_spec.table,
+                                   textCondition(m_connection, column,
+                                                 QStringLiteral("prefixo"), true),
+                                   column),
+                          {{QStringLiteral("prefixo"), textValue(m_connection, locSql, true)}});
         }
         break;
     case LocSqlUse::Kind:
@@ -267,14 +298,14 @@ bool SearchWindow::appendFilter(QString *where, QVariantMap *params) const
             params->insert(name, condition.value);
             break;
         case SearchCondition::Op::BeginsWith:
-            *where += QStringLiteral(" and upper(%1) like :%2").arg(condition.column, name);
-            params->insert(name, condition.value.toString().toUpper() + QLatin1Char('%'));
+        case SearchCondition::Op::Contains: {
+            const bool beginning = condition.op == SearchCondition::Op::BeginsWith;
+            *where += QStringLiteral(" and ")
+                      + textCondition(m_connection, condition.column, name, beginning);
+            params->insert(name,
+                           textValue(m_connection, condition.value.toString(), beginning));
             break;
-        case SearchCondition::Op::Contains:
-            *where += QStringLiteral(" and upper(%1) like :%2").arg(condition.column, name);
-            params->insert(name, QLatin1Char('%') + condition.value.toString().toUpper()
-                                     + QLatin1Char('%'));
-            break;
+        }
         case SearchCondition::Op::IsNotNull:
             *where += QStringLiteral(" and %1 is not null").arg(condition.column);
             break;
@@ -351,11 +382,9 @@ void SearchWindow::runSearch()
         openEmpty();
     } else {
         const QString column = m_spec.items.value(m_combo_localizar->currentIndex()).column;
-        const QString pattern = m_combo_referencia->currentIndex() == 0
-                                    ? text + QLatin1Char('%')
-                                    : QLatin1Char('%') + text + QLatin1Char('%');
-        QString where = QStringLiteral("upper(%1) like :texto").arg(column);
-        QVariantMap params{{QStringLiteral("texto"), pattern}};
+        const bool beginning = m_combo_referencia->currentIndex() == 0;
+        QString where = textCondition(m_connection, column, QStringLiteral("texto"), beginning);
+        QVariantMap params{{QStringLiteral("texto"), textValue(m_connection, text, beginning)}};
         if (!appendKind(&where, &params))
             where = QStringLiteral("1 = 0");
         openStatement(QStringLiteral("select * from %1 where %2 order by %3")
@@ -543,8 +572,12 @@ void LocateWindow::locateText(const QString &text)
 {
     if (m_spec.searchColumn.isEmpty() || !m_dataset.isOpen() || text.isEmpty())
         return;
+    // A window that keeps the text as typed still finds the names stored in capitals.
+    db::LocateOptions options = db::LocateOption::PartialKey;
+    if (!m_spec.upperCase)
+        options |= db::LocateOption::CaseInsensitive;
     try {
-        m_dataset.locate(m_spec.searchColumn, text, db::LocateOption::PartialKey);
+        m_dataset.locate(m_spec.searchColumn, text, options);
     } catch (const db::Error &) {
         // A dataset without the column is not moved.
     }

@@ -175,7 +175,7 @@ struct LocateSpec
     QString caption;
     QString searchColumn; // empty: grid only
     QList<DataGridColumn> columns;
-    bool upperCase = true;
+    bool upperCase = true; // false: the text stays as typed and matches in any case
     bool escInGridReturnsToSearch = false;
     bool enterInSearchMovesToGrid = false; // pickers: Enter goes to the grid
     QColor alternateColor;
@@ -202,7 +202,8 @@ public:
     QLineEdit *searchEdit() const { return m_loc; }
     void setRegisterAction(std::function<void()> action);
 
-    // Moves the dataset to the first row whose search column begins with text.
+    // Moves the dataset to the first row whose search column begins with text (in any
+    // case when the edit keeps the text as typed).
     void locateText(const QString &text);
     // The grid's columns again (a picker whose column follows a setting).
     void setColumns(const QList<DataGridColumn> &columns);

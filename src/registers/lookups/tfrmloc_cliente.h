@@ -8,8 +8,9 @@ class Tfrmmodulo;
 
 namespace kd::lookups {
 
-// The customer locate window ("Localizar Cliente") over the data module's `qrcliente`; the caller reads
-// its current row after the window closes.
+// The customer locate window ("Localizar Cliente") over the data module's `qrcliente`; the
+// caller reads its current row after the window closes. The search text stays as typed and
+// finds the names whatever their case.
 class Tfrmloc_cliente : public ui::LocateWindow
 {
     Q_OBJECT

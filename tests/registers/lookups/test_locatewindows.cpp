@@ -3,6 +3,7 @@
 #include "platform/db/dataset.h"
 #include "platform/ui/datagrid.h"
 #include "registers/lookups/tfrmloc_aliquota.h"
+#include "registers/lookups/tfrmloc_cliente.h"
 #include "registers/lookups/tfrmloc_filial.h"
 #include "registers/lookups/tfrmloc_regiao.h"
 #include "registers/lookups/tfrmxloc_tributos.h"
@@ -89,4 +90,41 @@ TEST_F(LookupTest, TaxGroupPickerKeepsTheChosenRowAfterClosing)
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(window.qr_trib().field(QStringLiteral("DESCRICAO")).asString(),
               QStringLiteral("BEBIDAS"));
+}
+
+TEST_F(LookupTest, CustomerLocateKeepsTheTextAsTypedAndFindsNamesInCapitals)
+{
+    for (const char *row : {"000001|ANA LIMA", "000002|MARCOS REIS", "000003|MARIA SOUZA",
+                            "000004|Mariana Alves"}) {
+        const QStringList f = QString::fromLatin1(row).split(QLatin1Char('|'));
+        exec(QStringLiteral("insert into c000007 (codigo, nome) values (?, ?)"), {f[0], f[1]});
+    }
+    kd::db::Dataset &customers = *m_modulo.qrcliente;
+    customers.setSql(QStringLiteral("select * from c000007 order by nome"));
+    customers.open();
+    kd::lookups::Tfrmloc_cliente window(m_modulo);
+    activate(window);
+    EXPECT_EQ(QApplication::focusWidget(), window.searchEdit());
+    struct Step
+    {
+        const char *typed; // appended to what is already there
+        const char *shown;
+        const char *code;
+    };
+    const Step steps[] = {
+        {"mar", "mar", "000002"},
+        {"i", "mari", "000003"},
+        {"an", "marian", "000004"},
+        {"x", "marianx", "000004"}, // no name begins so: the row stays
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.shown);
+        QTest::keyClicks(window.searchEdit(), QString::fromLatin1(step.typed));
+        EXPECT_EQ(window.searchEdit()->text(), QString::fromLatin1(step.shown));
+        EXPECT_EQ(customers.field(QStringLiteral("CODIGO")).asString(),
+                  QString::fromLatin1(step.code));
+    }
+    QTest::keyClick(window.searchEdit(), Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(customers.field(QStringLiteral("NOME")).asString(), QStringLiteral("Mariana Alves"));
 }

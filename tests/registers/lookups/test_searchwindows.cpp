@@ -8,12 +8,17 @@
 #include "registers/lookups/tfrmxloc_cfop.h"
 #include "registers/lookups/tfrmxloc_cidade.h"
 #include "registers/lookups/tfrmxloc_cliente.h"
+#include "registers/lookups/tfrmxloc_csosn.h"
 #include "registers/lookups/tfrmxloc_funcionario.h"
+#include "support/mariadbtestserver.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+
+#include <functional>
+#include <memory>
 
 using kd::dialogs::ScopedDialogScript;
 using kd::lookups::Tfrmxloc_cidade;
@@ -328,4 +333,109 @@ TEST_F(LookupTest, CustomerSearchSaysNotFoundAndAFilterPreselectsWithoutSql)
     ASSERT_EQ(window.query().recordCount(), 1);
     EXPECT_EQ(window.query().field(QStringLiteral("NOME")).asString(), QStringLiteral("JOSE"));
     EXPECT_EQ(QApplication::focusWidget(), window.grid());
+}
+
+namespace {
+
+const char *const kDocumentCustomers[] = {
+    "insert into c000007 (codigo, nome, cpf) values ('000002', 'MERCADO BOA VISTA', "
+    "'12.345.678/0001-95')",
+    "insert into c000007 (codigo, nome, cpf) values ('000012', 'MARIA SOUZA', "
+    "'111.444.777-35')",
+};
+
+// Whole codes and documents make patterns longer than their columns.
+void searchCodesAndDocuments(const std::function<std::unique_ptr<SearchWindow>()> &open)
+{
+    struct Row
+    {
+        const char *name;
+        int column;    // combo_localizar: 0 NOME, 1 CODIGO, 2 CPF/CNPJ
+        int reference; // combo_referencia: 0 INÍCIO, 1 PARTE
+        const char *typed;
+        QStringList expected;
+    };
+    const Row rows[] = {
+        {"whole code, beginning", 1, 0, "000002", {"000002"}},
+        {"whole code, part", 1, 1, "000002", {"000002"}},
+        {"code part", 1, 1, "12", {"000012"}},
+        {"longer than any code", 1, 0, "0000021", {}},
+        {"whole CNPJ, beginning", 2, 0, "12.345.678/0001-95", {"000002"}},
+        {"whole CNPJ, part", 2, 1, "12.345.678/0001-95", {"000002"}},
+        {"CNPJ part with its punctuation", 2, 1, "345.678/0001", {"000002"}},
+        {"CNPJ digits without the mask", 2, 1, "12345678000195", {}},
+        {"contiguous digits of a CPF", 2, 1, "444", {"000012"}},
+        {"name beginning typed in small letters", 0, 0, "mar", {"000012"}},
+        {"a part is no beginning", 0, 0, "ARIA", {}},
+        {"name part", 0, 1, "ARIA", {"000012"}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<SearchWindow> window = open();
+        window->prepare();
+        window->findChild<QComboBox *>(QStringLiteral("combo_localizar"))
+            ->setCurrentIndex(row.column);
+        window->findChild<QComboBox *>(QStringLiteral("combo_referencia"))
+            ->setCurrentIndex(row.reference);
+        window->searchEdit()->setText(QString::fromUtf8(row.typed));
+        ScopedDialogScript script;
+        if (row.expected.isEmpty())
+            script.answer(kd::dialogs::Button::Ok); // "Cliente não encontrado!"
+        window->search();
+        EXPECT_EQ(script.calls().size(), row.expected.isEmpty() ? 1 : 0);
+        ASSERT_TRUE(window->query().isOpen());
+        QStringList codes;
+        kd::db::Dataset &query = window->query();
+        for (int i = 0; i < query.recordCount(); ++i)
+            codes << query.rowValue(i, query.fieldIndex("CODIGO")).toString();
+        EXPECT_EQ(codes, row.expected);
+    }
+}
+
+} // namespace
+
+TEST_F(LookupTest, CustomerSearchFindsWholeCodesAndPunctuatedDocumentsEitherWay)
+{
+    for (const char *insert : kDocumentCustomers)
+        exec(QString::fromLatin1(insert));
+    searchCodesAndDocuments([this] {
+        return std::make_unique<kd::lookups::Tfrmxloc_cliente>(m_modulo);
+    });
+}
+
+TEST(CustomerSearchOnMariaDb, FindsWholeCodesAndPunctuatedDocumentsEitherWay)
+{
+    QString reason;
+    auto server = kd::testing::MariaDbTestServer::start(&reason);
+    if (!server)
+        GTEST_SKIP() << reason.toStdString();
+    kd::db::Connection connection(QStringLiteral("Conexao"), server->createDatabase());
+    connection.open();
+    kd::db::exec(connection, QStringLiteral("create table c000007 (codigo varchar(6) not null "
+                                            "primary key, nome varchar(80), cpf varchar(18)) "
+                                            "default charset=utf8mb4"));
+    kd::db::exec(connection, QStringLiteral("create index ix_c000007_nome on c000007 (nome)"));
+    for (const char *insert : kDocumentCustomers)
+        kd::db::exec(connection, QString::fromLatin1(insert));
+    searchCodesAndDocuments([&connection] {
+        return std::make_unique<SearchWindow>(connection, kd::ui::LookupChannel{},
+                                              kd::lookups::Tfrmxloc_cliente::searchSpec());
+    });
+}
+
+TEST_F(LookupTest, CodeSearchOpenedWithAWholeCodeListsIt)
+{
+    exec(QStringLiteral("insert into csosn (codigo, descricao) values ('101', 'TRIBUTADA COM "
+                        "PERMISSAO DE CREDITO')"));
+    exec(QStringLiteral("insert into csosn (codigo, descricao) values ('102', 'TRIBUTADA SEM "
+                        "PERMISSAO DE CREDITO')"));
+    m_modulo.loc_sql = QStringLiteral("101");
+    kd::lookups::Tfrmxloc_csosn window(m_modulo);
+    window.prepare();
+    ASSERT_EQ(window.query().recordCount(), 1);
+    EXPECT_EQ(window.query().field(QStringLiteral("CODIGO")).asString(), QStringLiteral("101"));
+    // Typed in full at the beginning as well.
+    window.searchEdit()->setText(QStringLiteral("102"));
+    ASSERT_EQ(window.query().recordCount(), 1);
+    EXPECT_EQ(window.query().field(QStringLiteral("CODIGO")).asString(), QStringLiteral("102"));
 }
