@@ -124,6 +124,18 @@ QString createIndexStatement(const QString &table, const QStringList &columns, D
              quoted(table, dialect), quotedList(columns, dialect));
 }
 
+QString upperIndexName(const QString &table, const QString &column)
+{
+    return objectName(QStringLiteral("IXU"), table.toUpper(), {column.toUpper()});
+}
+
+QString createUpperIndexStatement(const QString &table, const QString &column)
+{
+    return QStringLiteral("CREATE INDEX %1 ON %2 COMPUTED BY (UPPER(%3))")
+        .arg(quoted(upperIndexName(table, column), Dialect::Firebird),
+             quoted(table, Dialect::Firebird), quoted(column, Dialect::Firebird));
+}
+
 QString uniqueKeyStatement(const QString &table, const QString &column, Dialect dialect)
 {
     return QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 UNIQUE (%3)")

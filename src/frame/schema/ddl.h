@@ -27,6 +27,9 @@ QString addColumnsStatement(const QString &table, const QList<const Column *> &c
                             Dialect dialect);
 
 QString createIndexStatement(const QString &table, const QStringList &columns, Dialect dialect);
+// Firebird only: the index on UPPER(column) behind the case-blind prefix searches.
+QString upperIndexName(const QString &table, const QString &column);
+QString createUpperIndexStatement(const QString &table, const QString &column);
 QString uniqueKeyStatement(const QString &table, const QString &column, Dialect dialect);
 QString foreignKeyStatement(const ForeignKey &key, const QString &table,
                             const QString &referencedTable, Dialect dialect);

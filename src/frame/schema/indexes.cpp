@@ -84,6 +84,12 @@ constexpr std::array<LookupIndex, 47> kIndexes = {{
     {"INVENTARIO", "ANO"},
 }};
 
+constexpr std::array<UpperIndex, 3> kUpperIndexes = {{
+    {"C000007", "NOME"},
+    {"C000009", "NOME"},
+    {"C000025", "PRODUTO"},
+}};
+
 } // namespace
 
 std::span<const KeyWaiver> keyWaivers()
@@ -103,6 +109,11 @@ const KeyWaiver *findKeyWaiver(std::string_view table)
 std::span<const LookupIndex> lookupIndexes()
 {
     return kIndexes;
+}
+
+std::span<const UpperIndex> upperIndexes()
+{
+    return kUpperIndexes;
 }
 
 } // namespace kd::schema

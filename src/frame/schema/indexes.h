@@ -29,4 +29,15 @@ const KeyWaiver *findKeyWaiver(std::string_view table);
 // Every plain index of the catalogue: the waived keys first, then the look-ups.
 std::span<const LookupIndex> lookupIndexes();
 
+// An index on UPPER(column), Firebird only: the look-ups search names with
+// `upper(COL) starting with ...`, which Firebird serves from nothing else. MariaDB's
+// collation already ignores case, so its plain index serves the same search.
+struct UpperIndex
+{
+    std::string_view table;
+    std::string_view column;
+};
+
+std::span<const UpperIndex> upperIndexes();
+
 } // namespace kd::schema

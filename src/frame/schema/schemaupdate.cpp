@@ -197,6 +197,16 @@ void SchemaUpdate::createIndexesAndKeys()
         if (present && !t->hasIndexOn(columns))
             execute(createIndexStatement(t->name, columns, m_dialect));
     }
+    if (m_dialect == Dialect::Firebird) {
+        for (const UpperIndex &i : upperIndexes()) {
+            const ExistingTable *t = m_structure.table(toQString(i.table));
+            const QString column = toQString(i.column);
+            if (!t || !t->column(column) || t->hasUpperIndexOn(column)
+                || t->index(upperIndexName(t->name, column)))
+                continue;
+            execute(createUpperIndexStatement(t->name, column));
+        }
+    }
     for (const UniqueKey &k : uniqueKeys()) {
         const ExistingTable *t = m_structure.table(toQString(k.table));
         const QString column = toQString(k.column);

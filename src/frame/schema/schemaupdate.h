@@ -1,8 +1,9 @@
 #pragma once
 
 // Brings a database up to the catalogue: creates the missing tables (with their primary keys),
-// the missing columns of existing tables (nullable), the indexes, the unique key and the
-// foreign key, the stock-balance routines and the seed rows. Nothing that holds data is
+// the missing columns of existing tables (nullable), the indexes (on Firebird also those on
+// UPPER(name) for the case-blind searches), the unique key and the foreign key, the
+// stock-balance routines and the seed rows. Nothing that holds data is
 // dropped or altered: unknown tables and columns stay, and a column whose type or length
 // differs keeps its own (the difference is only noted).
 //

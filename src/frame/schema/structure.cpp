@@ -136,7 +136,7 @@ struct Queries
 {
     QString tables;      // name
     QString columns;     // table, column, type..., in field order
-    QString indexes;     // table, index, unique flag, column; in segment order
+    QString indexes;     // table, index, unique flag, column, expression; in segment order
     QString constraints; // table, constraint, type, index
     QString triggers;
     QString procedures;
@@ -157,10 +157,12 @@ Queries firebirdQueries()
                        " JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME"
                        " WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND R.RDB$VIEW_BLR IS NULL"
                        " ORDER BY RF.RDB$RELATION_NAME, RF.RDB$FIELD_POSITION"),
+        // Expression indexes have no segments, hence the left join.
         QStringLiteral("SELECT TRIM(I.RDB$RELATION_NAME), TRIM(I.RDB$INDEX_NAME),"
-                       " COALESCE(I.RDB$UNIQUE_FLAG, 0), TRIM(S.RDB$FIELD_NAME)"
+                       " COALESCE(I.RDB$UNIQUE_FLAG, 0), TRIM(S.RDB$FIELD_NAME),"
+                       " CAST(I.RDB$EXPRESSION_SOURCE AS VARCHAR(1024))"
                        " FROM RDB$INDICES I"
-                       " JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME"
+                       " LEFT JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME"
                        " WHERE COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0"
                        " ORDER BY I.RDB$RELATION_NAME, I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION"),
         QStringLiteral("SELECT TRIM(RDB$RELATION_NAME), TRIM(RDB$CONSTRAINT_NAME),"
@@ -184,7 +186,7 @@ Queries mariaDbQueries()
                        " NUMERIC_PRECISION, NUMERIC_SCALE, IS_NULLABLE, COLUMN_TYPE"
                        " FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE()"
                        " ORDER BY TABLE_NAME, ORDINAL_POSITION"),
-        QStringLiteral("SELECT TABLE_NAME, INDEX_NAME, 1 - NON_UNIQUE, COLUMN_NAME"
+        QStringLiteral("SELECT TABLE_NAME, INDEX_NAME, 1 - NON_UNIQUE, COLUMN_NAME, NULL"
                        " FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE()"
                        " ORDER BY TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX"),
         QStringLiteral("SELECT TABLE_NAME, CONSTRAINT_NAME, CONSTRAINT_TYPE,"
@@ -248,6 +250,35 @@ bool ExistingTable::hasForeignKeyOn(const QString &column) const
     return false;
 }
 
+const ExistingIndex *ExistingTable::index(const QString &name) const
+{
+    for (const ExistingIndex &i : indexes) {
+        if (i.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &i;
+    }
+    return nullptr;
+}
+
+bool ExistingTable::hasUpperIndexOn(const QString &column) const
+{
+    // Compared without blanks, quotes and brackets, as the engine keeps the text as written.
+    const auto bare = [](const QString &text) {
+        QString b;
+        for (QChar c : text) {
+            if (!c.isSpace() && c != QLatin1Char('"') && c != QLatin1Char('(')
+                && c != QLatin1Char(')'))
+                b += c.toUpper();
+        }
+        return b;
+    };
+    const QString wanted = QStringLiteral("UPPER") + column.toUpper();
+    for (const ExistingIndex &i : indexes) {
+        if (!i.expression.isEmpty() && bare(i.expression) == wanted)
+            return true;
+    }
+    return false;
+}
+
 const ExistingTable *DatabaseStructure::table(const QString &name) const
 {
     auto it = tables.constFind(name.toUpper());
@@ -280,9 +311,13 @@ DatabaseStructure readStructure(const QSqlDatabase &db, Dialect dialect)
         if (it == s.tables.end())
             continue;
         const QString name = upperText(q.value(1));
-        if (it->indexes.isEmpty() || it->indexes.last().name != name)
-            it->indexes << ExistingIndex{name, {}, q.value(2).toInt() != 0};
-        it->indexes.last().columns << upperText(q.value(3));
+        if (it->indexes.isEmpty() || it->indexes.last().name != name) {
+            it->indexes << ExistingIndex{name, {}, q.value(2).toInt() != 0,
+                                         q.value(4).toString().trimmed()};
+        }
+        const QString column = upperText(q.value(3));
+        if (!column.isEmpty())
+            it->indexes.last().columns << column;
     }
 
     q = select(db, sql.constraints);

@@ -27,8 +27,9 @@ struct ExistingColumn
 struct ExistingIndex
 {
     QString name;
-    QStringList columns;
+    QStringList columns; // empty for an index on an expression
     bool unique = false;
+    QString expression;  // Firebird COMPUTED BY indexes: the expression as written
 };
 
 struct ExistingTable
@@ -46,6 +47,9 @@ struct ExistingTable
     // A unique index (or unique constraint, or primary key) on exactly this column.
     bool hasUniqueOn(const QString &column) const;
     bool hasForeignKeyOn(const QString &column) const;
+    const ExistingIndex *index(const QString &name) const;
+    // An index computed by UPPER(column), whatever its name.
+    bool hasUpperIndexOn(const QString &column) const;
 };
 
 struct DatabaseStructure

@@ -86,6 +86,14 @@ TEST_P(SchemaUpdateTest, EmptyDatabaseGetsTheWholeCatalogueAndASecondRunDoesNoth
         SCOPED_TRACE(std::string(i.table) + "." + std::string(i.columns));
         EXPECT_TRUE(s.table(qs(i.table))->hasIndexOn(qs(i.columns).split(QLatin1Char(','))));
     }
+    // Firebird needs an index on UPPER(name) for the case-blind searches; MariaDB does not.
+    for (const UpperIndex &i : upperIndexes()) {
+        SCOPED_TRACE(std::string(i.table) + "." + std::string(i.column));
+        EXPECT_EQ(s.table(qs(i.table))->hasUpperIndexOn(qs(i.column)),
+                  dialect() == Dialect::Firebird);
+    }
+    EXPECT_EQ(first.filter("COMPUTED BY").size(),
+              dialect() == Dialect::Firebird ? qsizetype(upperIndexes().size()) : 0);
     EXPECT_TRUE(s.table(QStringLiteral("NOTAS_MANIFESTACAO"))->hasUniqueOn("CHAVE_NOTA"));
     EXPECT_TRUE(s.table("PRODUTOS_MARGEM_AGREGADA")->hasForeignKeyOn("GRUPOMVAID"));
 
