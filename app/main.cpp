@@ -11,8 +11,6 @@
 #include "registers/lookups/lista_forms.h"
 #include "registers/lookups/lookupforms.h"
 #include "registers/lookups/reportwindow.h"
-#include "registers/partners/fornecedorforms.h"
-#include "registers/partners/funcionario_forms.h"
 #include "registers/partners/registerforms.h"
 #include "registers/places/placesforms.h"
 
@@ -40,14 +38,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
             *frame.userLog, *frame.permissions, forms);
         kd::lookups::registerListForms(forms, frame.modulo, *reportServices);
     }
-
-    const kd::partners::ServicesSource registers = [services = frame.registerServices] {
-        return services;
-    };
-    kd::partners::registerForms(forms, registers);
-    const auto reports = []() -> kd::lookups::ReportServices * { return reportServices.get(); };
-    kd::partners::registerSupplierForms(forms, {registers, reports});
-    kd::partners::registerCarrierEmployeeForms(forms, registers, reportServices.get());
+    kd::partners::registerForms(forms, frame, reportServices.get());
 }
 
 } // namespace

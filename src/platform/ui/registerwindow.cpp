@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -17,6 +18,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace kd::ui {
@@ -31,6 +35,30 @@ bool takesEnterAsTab(QObject *object)
            || qobject_cast<QAbstractSpinBox *>(object) || qobject_cast<QCheckBox *>(object);
 }
 
+// Wants the whole record as before, but can be made smaller than it: then it scrolls.
+class FichaArea : public QScrollArea
+{
+public:
+    explicit FichaArea(QWidget *parent)
+        : QScrollArea(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        // Enter and Tab may go to a field out of sight.
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+            if (now && widget() && widget()->isAncestorOf(now))
+                ensureWidgetVisible(now);
+        });
+    }
+
+    QSize sizeHint() const override
+    {
+        const QWidget *ficha = widget();
+        return ficha ? ficha->sizeHint().expandedTo(ficha->minimumSizeHint())
+                     : QScrollArea::sizeHint();
+    }
+};
+
 } // namespace
 
 RegisterWindow::RegisterWindow(RegisterServices &services, db::Dataset &dataset,
@@ -41,9 +69,12 @@ RegisterWindow::RegisterWindow(RegisterServices &services, db::Dataset &dataset,
     , m_registerName(registerName)
 {
     auto *layout = new QVBoxLayout(this);
-    m_pficha = new QWidget(this);
+    // A tall record scrolls inside the window, so the bar stays on a small screen.
+    auto *area = new FichaArea(this);
+    m_pficha = new QWidget;
     m_pficha->setObjectName(QStringLiteral("pficha"));
-    layout->addWidget(m_pficha, 1);
+    area->setWidget(m_pficha);
+    layout->addWidget(area, 1);
 
     m_pbotoes = new QWidget(this);
     m_pbotoes->setObjectName(QStringLiteral("pbotoes"));
@@ -201,7 +232,24 @@ void RegisterWindow::openDataset()
 void RegisterWindow::showEvent(QShowEvent *event)
 {
     start();
+    fitScreen();
     QDialog::showEvent(event);
+}
+
+void RegisterWindow::fitScreen()
+{
+    if (m_fitted)
+        return;
+    m_fitted = true;
+    const QScreen *display = screen();
+    if (!display)
+        return;
+    // The title bar is not part of the window's size; its room is kept.
+    const QRect room = display->availableGeometry();
+    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    const QSize most(room.width(), room.height() - titleBar);
+    if (width() > most.width() || height() > most.height())
+        resize(size().boundedTo(most));
 }
 
 void RegisterWindow::installFieldBehaviour()
@@ -312,6 +360,8 @@ void RegisterWindow::incluir()
 {
     if (isEditing() || !allowed(QStringLiteral("bincluir")))
         return;
+    if (!mayStartInclusion())
+        return;
     try {
         if (!m_dataset.isOpen())
             m_dataset.open();
@@ -329,6 +379,7 @@ void RegisterWindow::incluir()
     setMode(Mode::Edit);
     if (QWidget *field = firstField())
         field->setFocus(Qt::OtherFocusReason);
+    inclusionStarted();
 }
 
 void RegisterWindow::alterar()
@@ -354,31 +405,8 @@ void RegisterWindow::gravar()
     if (!validate())
         return;
     const bool inserting = m_dataset.state() == db::DatasetState::Insert;
-    const int kind = inserting ? 1 : 2;
-    bool posted = false;
-    try {
-        db::Transaction transaction(m_dataset.connection());
-        if (!m_dataset.post())
-            return;
-        posted = true;
-        // The entry tells what was written, so it follows the post.
-        const QString text = userLogText(kind);
-        if (!text.isEmpty())
-            m_services.writeUserLog(text, kind);
-        transaction.commit();
-    } catch (const db::Error &error) {
-        // The unit of work is rolled back: the rows shown must not claim otherwise.
-        if (posted) {
-            try {
-                m_dataset.refresh();
-            } catch (const db::Error &) {
-            }
-        }
-        showDatabaseError(error.text());
-        if (posted)
-            setMode(Mode::Browse);
+    if (!saveRecord())
         return;
-    }
     setMode(Mode::Browse);
     const QString table = auditTable();
     if (!table.isEmpty()) {
@@ -392,19 +420,52 @@ void RegisterWindow::gravar()
     }
     if (QPushButton *b = button(QStringLiteral("bincluir")))
         b->setFocus(Qt::OtherFocusReason);
+    afterSaved(inserting);
+}
+
+bool RegisterWindow::saveRecord()
+{
+    const bool inserting = m_dataset.state() == db::DatasetState::Insert;
+    const int kind = inserting ? 1 : 2;
+    bool posted = false;
+    try {
+        db::Transaction transaction(m_dataset.connection());
+        if (!m_dataset.post())
+            return false;
+        posted = true;
+        // The entry tells what was written, so it follows the post.
+        const QString text = userLogText(kind);
+        if (!text.isEmpty())
+            m_services.writeUserLog(text, kind);
+        writeWithRecord(inserting);
+        transaction.commit();
+    } catch (const db::Error &error) {
+        // The unit of work is rolled back: the rows shown must not claim otherwise.
+        if (posted) {
+            try {
+                m_dataset.refresh();
+            } catch (const db::Error &) {
+            }
+        }
+        showDatabaseError(error.text());
+        if (posted)
+            setMode(Mode::Browse);
+        return false;
+    }
+    return true;
 }
 
 void RegisterWindow::cancelar()
 {
     if (!isEditing())
         return;
+    const bool wasInsert = m_dataset.state() == db::DatasetState::Insert;
+    const QString code = m_dataset.isEditing() ? m_dataset.field(codeFieldName()).asString()
+                                               : QString();
+    afterCancelled(wasInsert, code);
     try {
-        if (m_dataset.state() == db::DatasetState::Insert && givesCodeBack()
-            && !codeCounter().isEmpty()) {
-            const QString code = m_dataset.field(codeFieldName()).asString();
-            if (!code.isEmpty())
-                m_services.giveCodeBack(codeCounter(), code);
-        }
+        if (wasInsert && givesCodeBack() && !codeCounter().isEmpty() && !code.isEmpty())
+            m_services.giveCodeBack(codeCounter(), code);
     } catch (const db::Error &error) {
         showDatabaseError(error.text());
     }

@@ -112,6 +112,25 @@ protected:
     virtual void newRecord() {}
     // The required fields before saving; shows its own message and answers false to stop.
     virtual bool validate() { return true; }
+    // Asked before an inclusion takes its row and code (a first step of the register);
+    // answers false to leave the window browsing.
+    virtual bool mayStartInclusion() { return true; }
+    // The inclusion is under way: the window is editing and its first field has the focus.
+    virtual void inclusionStarted() {}
+    // The write of a save. The default opens one unit of work on the dataset's connection,
+    // posts the row, writes the user-log entry, lets writeWithRecord add its part and
+    // commits; a database failure is shown and undoes it all. A register whose save cannot
+    // live in one unit of work (a database of its own) overrides it whole. Shows its own
+    // messages; false leaves the window as it is.
+    virtual bool saveRecord();
+    // What a register writes with the row, after the post, in the same unit of work; a
+    // kd::db::Error undoes the whole save.
+    virtual void writeWithRecord(bool /*inserting*/) {}
+    // After the commit and the audit row, back to browsing.
+    virtual void afterSaved(bool /*inserted*/) {}
+    // Cancelling, while the row is still pending and before its code is given back; code
+    // is the pending row's code.
+    virtual void afterCancelled(bool /*wasInsert*/, const QString & /*code*/) {}
     // The user-log text for kind 1, 2 or 3 ("Incluiu Transportadoras - " + name); empty:
     // no entry.
     virtual QString userLogText(int kind) const;
@@ -142,6 +161,8 @@ private:
     void setMode(Mode mode);
     void updateControls();
     void installFieldBehaviour();
+    // At the first show, no larger than the screen's free area.
+    void fitScreen();
     void showDatabaseError(const QString &text);
     bool allowed(const QString &name) const { return !m_refused.contains(name); }
 
@@ -150,6 +171,7 @@ private:
     QString m_registerName;
     Mode m_mode = Mode::Browse;
     bool m_started = false;
+    bool m_fitted = false;
     QWidget *m_pficha = nullptr;
     QWidget *m_pbotoes = nullptr;
     QWidget *m_pgravar = nullptr;

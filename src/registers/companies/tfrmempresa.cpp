@@ -72,15 +72,7 @@ Tfrmempresa::Tfrmempresa(ui::RegisterServices &services, frame::Tfrmmodulo &modu
     setWindowTitle(QStringLiteral("EMPRESAS/EMITENTES | Ficha de Cadastro"));
     buildPages();
 
-    // This register saves in its own way (issuer row, branch database).
-    QPushButton *save = button(QStringLiteral("bgravar"));
-    disconnect(save, &QPushButton::clicked, this, nullptr);
-    connect(save, &QPushButton::clicked, this, &Tfrmempresa::gravarEmpresa);
-    if (auto *action = findChild<QAction *>(QStringLiteral("Gravar1"))) {
-        disconnect(action, &QAction::triggered, this, nullptr);
-        connect(action, &QAction::triggered, this, &Tfrmempresa::gravarEmpresa);
-    }
-    setEnterTarget(m_contadorCnpj, save);
+    setEnterTarget(m_contadorCnpj, button(QStringLiteral("bgravar")));
     resize(900, 640);
 }
 
@@ -406,16 +398,14 @@ bool Tfrmempresa::validate()
     return true;
 }
 
-void Tfrmempresa::gravarEmpresa()
+bool Tfrmempresa::saveRecord()
 {
-    if (!isEditing() || !dataset().isEditing())
-        return;
-    if (!validate())
-        return;
-    if (m_register->save() == CompanyRegister::Result::NotSaved)
-        return;
-    // The row is posted: "cancelling" now only returns to browsing.
-    cancelar();
+    // The issuer row and a new company's own database are CompanyRegister's units of work.
+    return m_register->save() != CompanyRegister::Result::NotSaved;
+}
+
+void Tfrmempresa::afterSaved(bool)
+{
     m_pages->setCurrentIndex(0);
     if (QPushButton *change = button(QStringLiteral("balterar")))
         change->setFocus(Qt::OtherFocusReason);

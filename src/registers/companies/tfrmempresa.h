@@ -38,8 +38,6 @@ public:
     frame::BranchSwitch &branchSwitch() { return m_switch; }
     QTabWidget *pages() const { return m_pages; }
 
-    // "F2 | Gravar" of this register.
-    void gravarEmpresa();
     // The city searches beside the two "Cidade:" fields.
     void pesquisaCidade();
     void pesquisaCidadeContador();
@@ -58,6 +56,8 @@ protected:
     void openDataset() override;
     void newRecord() override;
     bool validate() override;
+    bool saveRecord() override;
+    void afterSaved(bool inserted) override;
     QString deleteAuthorisationText() const override;
     void locate() override;
     QWidget *firstField() const override;

@@ -86,18 +86,11 @@ Tfrm_gp_tributacao::Tfrm_gp_tributacao(std::unique_ptr<db::Dataset> query,
     , m_query(std::move(query))
     , m_modulo(modulo)
     , m_forms(forms)
-    , m_register(*m_query, services)
+    , m_register(*m_query)
 {
     setObjectName(QStringLiteral("frm_gp_tributacao"));
     setWindowTitle(QStringLiteral("TRIBUTAÇÕES | Ficha de Cadastro"));
     build();
-    QPushButton *save = button(QStringLiteral("bgravar"));
-    disconnect(save, &QPushButton::clicked, this, nullptr);
-    connect(save, &QPushButton::clicked, this, &Tfrm_gp_tributacao::gravarTributacao);
-    if (auto *action = findChild<QAction *>(QStringLiteral("Gravar1"))) {
-        disconnect(action, &QAction::triggered, this, nullptr);
-        connect(action, &QAction::triggered, this, &Tfrm_gp_tributacao::gravarTributacao);
-    }
 }
 
 Tfrm_gp_tributacao::~Tfrm_gp_tributacao() = default;
@@ -223,10 +216,17 @@ void Tfrm_gp_tributacao::newRecord()
 
 QString Tfrm_gp_tributacao::userLogText(int kind) const
 {
-    if (kind != 3)
+    const QString description = dataset().field(QStringLiteral("DESCRICAO")).asString();
+    switch (kind) {
+    case 1:
+        return QStringLiteral("Criou GP Tributação - ") + description;
+    case 2:
+        return QStringLiteral("Alterou GP Tributação - ") + description;
+    case 3:
+        return QStringLiteral("Excluiu GP Tributação - ") + description;
+    default:
         return {};
-    return QStringLiteral("Excluiu GP Tributação - ")
-           + dataset().field(QStringLiteral("DESCRICAO")).asString();
+    }
 }
 
 QString Tfrm_gp_tributacao::deleteAuthorisationText() const
@@ -248,19 +248,9 @@ void Tfrm_gp_tributacao::lockDescription()
     m_descricao->setReadOnly(bound);
 }
 
-void Tfrm_gp_tributacao::gravarTributacao()
+void Tfrm_gp_tributacao::writeWithRecord(bool)
 {
-    if (!isEditing())
-        return;
-    try {
-        if (!m_register.save())
-            return;
-    } catch (const db::Error &error) {
-        dialogs::error(QStringLiteral("Erro"), error.text());
-        return;
-    }
-    // Posted and committed: leaving the editing state is all that is left.
-    cancelar();
+    m_register.writeGroupLink();
 }
 
 void Tfrm_gp_tributacao::editIfBrowsing()

@@ -35,7 +35,8 @@ public:
     db::Dataset &qr_trib() const { return dataset(); }
     QGroupBox *combustiveis() const { return m_combustiveis; }
 
-    void gravarTributacao();
+    // "F2 | Gravar".
+    void gravarTributacao() { gravar(); }
     // The "..." of "Entrada", by the kind chosen.
     void escolheGrupo();
     void pesquisaCst();
@@ -48,6 +49,7 @@ protected:
     void openDataset() override;
     void newRecord() override;
     QString userLogText(int kind) const override;
+    void writeWithRecord(bool inserting) override;
     QString deleteAuthorisationText() const override;
     void currentRecordChanged() override;
 

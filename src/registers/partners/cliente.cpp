@@ -52,52 +52,6 @@
 
 namespace kd::partners {
 
-// The frame's services with what the customer register adds to them: the phone-book row
-// follows the audit row of a new customer (both after the commit), and a cancelled
-// inclusion takes its pictures and authorised buyers with it before its code goes back.
-class ClienteServices : public ui::RegisterServices
-{
-public:
-    explicit ClienteServices(ui::RegisterServices &inner)
-        : m_inner(inner)
-    {
-    }
-
-    void attach(Tfrmcliente *window) { m_window = window; }
-
-    bool authorise(const QString &text, int level) override
-    {
-        return m_inner.authorise(text, level);
-    }
-    void writeUserLog(const QString &text, int kind) override
-    {
-        m_inner.writeUserLog(text, kind);
-    }
-    void writeAudit(const QString &table, const QString &history, const QString &function,
-                    const QString &record) override
-    {
-        m_inner.writeAudit(table, history, function, record);
-        if (m_window && function == QLatin1String("INCLUIU"))
-            m_window->clienteIncluido();
-    }
-    QString takeCode(const QString &counter) override { return m_inner.takeCode(counter); }
-    bool giveCodeBack(const QString &counter, const QString &code) override
-    {
-        if (m_window && counter == QLatin1String("000007"))
-            m_window->inclusaoCancelada(code);
-        return m_inner.giveCodeBack(counter, code);
-    }
-    bool registerControl(const QString &group, const QString &name,
-                         const QString &caption) override
-    {
-        return m_inner.registerControl(group, name, caption);
-    }
-
-private:
-    ui::RegisterServices &m_inner;
-    Tfrmcliente *m_window = nullptr;
-};
-
 namespace {
 
 const QString kMoney = QStringLiteral("###,###,##0.00");
@@ -231,13 +185,10 @@ QString nameOf(db::Connection &connection, const QString &sql, const QString &co
 
 Tfrmcliente::Tfrmcliente(frame::Tfrmmodulo &modulo, ui::RegisterServices &services,
                          ui::FormRegistry *forms, QWidget *owner)
-    : ui::RegisterWindow(*new ClienteServices(services), *modulo.qrcliente,
-                         QStringLiteral("Clientes"), owner)
+    : ui::RegisterWindow(services, *modulo.qrcliente, QStringLiteral("Clientes"), owner)
     , m_modulo(modulo)
-    , m_servicos(static_cast<ClienteServices *>(&RegisterWindow::services()))
     , m_forms(forms)
 {
-    m_servicos->attach(this);
     m_cadastro = std::make_unique<ClienteCadastro>(
         modulo.Conexao, [this](const QString &counter) {
             return RegisterWindow::services().takeCode(counter);
@@ -249,22 +200,6 @@ Tfrmcliente::Tfrmcliente(frame::Tfrmmodulo &modulo, ui::RegisterServices &servic
     dataset().setDisplayFormat(QStringLiteral("RENDA"), kMoney);
     buildWindow();
 
-    // The first step comes before the row and its code.
-    if (QPushButton *b = button(QStringLiteral("bincluir"))) {
-        b->disconnect(this);
-        connect(b, &QPushButton::clicked, this, &Tfrmcliente::incluirCliente);
-    }
-    if (auto *action = browseMenu()->findChild<QAction *>(QStringLiteral("Incluir1"),
-                                                          Qt::FindDirectChildrenOnly)) {
-        action->disconnect(this);
-        connect(action, &QAction::triggered, this, &Tfrmcliente::incluirCliente);
-    }
-    for (QAction *action : browseMenu()->actions()) {
-        if (action->objectName() == QLatin1String("Incluir1")) {
-            action->disconnect(this);
-            connect(action, &QAction::triggered, this, &Tfrmcliente::incluirCliente);
-        }
-    }
     resize(1000, 700);
 }
 
@@ -279,8 +214,6 @@ Tfrmcliente::~Tfrmcliente()
     for (ui::DataGrid *grid : {m_gvendas, m_gprodutos, m_greceber, m_grecebidas,
                                m_gautorizados, m_gservicos})
         delete grid;
-    // The base class never calls its services while it is destroyed.
-    delete m_servicos;
 }
 
 QString Tfrmcliente::codigoAtual() const
@@ -1355,10 +1288,8 @@ void Tfrmcliente::abrir(const QString &className)
 
 // --- including, saving, cancelling, deleting -----------------------------------------
 
-void Tfrmcliente::incluirCliente()
+bool Tfrmcliente::mayStartInclusion()
 {
-    if (isEditing() || !button(QStringLiteral("bincluir"))->isEnabled())
-        return;
     mostrarPagina(0, 0);
     m_inclusao_liberada = false;
     m_cpf_inicio.clear();
@@ -1380,11 +1311,11 @@ void Tfrmcliente::incluirCliente()
     } else {
         m_inclusao_liberada = true;
     }
-    if (!m_inclusao_liberada)
-        return;
-    RegisterWindow::incluir();
-    if (!isEditing())
-        return;
+    return m_inclusao_liberada;
+}
+
+void Tfrmcliente::inclusionStarted()
+{
     for (QWidget *child : m_gcredito->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         child->setEnabled(true);
     m_gcredito->setTitle(QStringLiteral("Informações Cadastrais"));
@@ -1474,9 +1405,10 @@ QString Tfrmcliente::auditHistory() const
     return dataset().field(QStringLiteral("NOME")).asString();
 }
 
-void Tfrmcliente::clienteIncluido()
+void Tfrmcliente::afterSaved(bool inserted)
 {
-    if (!m_inclusao_liberada)
+    // The phone-book row of a new customer follows the commit.
+    if (!inserted || !m_inclusao_liberada)
         return;
     m_inclusao_liberada = false;
     const db::Dataset &ds = dataset();
@@ -1492,8 +1424,11 @@ void Tfrmcliente::clienteIncluido()
     }
 }
 
-void Tfrmcliente::inclusaoCancelada(const QString &code)
+void Tfrmcliente::afterCancelled(bool wasInsert, const QString &code)
 {
+    // A new customer's pictures and authorised buyers go before its code is given back.
+    if (!wasInsert || code.isEmpty())
+        return;
     mostrarPagina(0, 0);
     try {
         m_cadastro->removerAnexos(code);

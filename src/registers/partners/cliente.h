@@ -37,7 +37,6 @@ class FormRegistry;
 namespace kd::partners {
 
 class ClienteCadastro;
-class ClienteServices;
 
 // The customer register "CLIENTES | Ficha de Cadastro" over the data module's `qrcliente`
 // (c000007): the record with its pages (financial summary, authorised buyers, purchase
@@ -65,8 +64,6 @@ public:
     const QString &cpfInicio() const { return m_cpf_inicio; }
     const ClienteJurosConfig &jurosConfig() const { return m_juros; }
 
-    // "F2 | Incluir": the first step, then a new row.
-    void incluirCliente();
     // "Liberar para edição".
     void liberarCredito();
     // What leaving these fields does (public so that it runs without a screen).
@@ -102,6 +99,11 @@ protected:
     void openDataset() override;
     void newRecord() override;
     bool validate() override;
+    // The first step of "F2 | Incluir", before the row and its code.
+    bool mayStartInclusion() override;
+    void inclusionStarted() override;
+    void afterSaved(bool inserted) override;
+    void afterCancelled(bool wasInsert, const QString &code) override;
     QString userLogText(int kind) const override;
     QString auditTable() const override { return QStringLiteral("CLIENTE"); }
     QString auditHistory() const override;
@@ -115,8 +117,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    friend class ClienteServices;
-
     void buildWindow();
     QWidget *buildCadastro();
     QWidget *buildFinanceiro();
@@ -147,12 +147,9 @@ private:
     void pesquisarVendedor();
     void pesquisarConvenio();
     void somarParcelas();
-    void inclusaoCancelada(const QString &code);
-    void clienteIncluido();
     QString codigoAtual() const;
 
     frame::Tfrmmodulo &m_modulo;
-    ClienteServices *m_servicos = nullptr;
     ui::FormRegistry *m_forms = nullptr;
     std::unique_ptr<ClienteCadastro> m_cadastro;
     ClienteJurosConfig m_juros;

@@ -41,49 +41,6 @@
 
 namespace kd::partners {
 
-// The frame's services with the register's own step: the user-log entry of a save marks
-// that the row was posted, so the phone-book row can follow the commit.
-class FornecedorServices : public ui::RegisterServices
-{
-public:
-    explicit FornecedorServices(ui::RegisterServices &inner)
-        : m_inner(inner)
-    {
-    }
-
-    void attach(Tfrmfornecedor *window) { m_window = window; }
-
-    bool authorise(const QString &text, int level) override
-    {
-        return m_inner.authorise(text, level);
-    }
-    void writeUserLog(const QString &text, int kind) override
-    {
-        m_inner.writeUserLog(text, kind);
-        if (m_window && (kind == 1 || kind == 2))
-            m_window->logGravado();
-    }
-    void writeAudit(const QString &table, const QString &history, const QString &function,
-                    const QString &record) override
-    {
-        m_inner.writeAudit(table, history, function, record);
-    }
-    QString takeCode(const QString &counter) override { return m_inner.takeCode(counter); }
-    bool giveCodeBack(const QString &counter, const QString &code) override
-    {
-        return m_inner.giveCodeBack(counter, code);
-    }
-    bool registerControl(const QString &group, const QString &name,
-                         const QString &caption) override
-    {
-        return m_inner.registerControl(group, name, caption);
-    }
-
-private:
-    ui::RegisterServices &m_inner;
-    Tfrmfornecedor *m_window = nullptr;
-};
-
 namespace {
 
 const QString kMoney = QStringLiteral("###,###,##0.00");
@@ -208,30 +165,18 @@ public:
 
 Tfrmfornecedor::Tfrmfornecedor(frame::Tfrmmodulo &modulo, ui::RegisterServices &services,
                                ui::FormRegistry *forms, QWidget *owner)
-    : Tfrmfornecedor(modulo, std::make_unique<FornecedorServices>(services), forms, owner)
-{
-}
-
-Tfrmfornecedor::Tfrmfornecedor(frame::Tfrmmodulo &modulo,
-                               std::unique_ptr<FornecedorServices> servicos,
-                               ui::FormRegistry *forms, QWidget *owner)
-    : ui::RegisterWindow(*servicos, modulo.dataset(QStringLiteral("qrfornecedor")),
+    : ui::RegisterWindow(services, modulo.dataset(QStringLiteral("qrfornecedor")),
                          QStringLiteral("Fornecedores"), owner)
     , m_modulo(modulo)
-    , m_servicos(std::move(servicos))
     , m_forms(forms)
     , m_cadastro(std::make_unique<FornecedorCadastro>(modulo.Conexao))
 {
-    m_servicos->attach(this);
     setObjectName(QStringLiteral("frmfornecedor"));
     setWindowTitle(QStringLiteral("FORNECEDORES | Ficha de Cadastro"));
     buildWindow();
 }
 
-Tfrmfornecedor::~Tfrmfornecedor()
-{
-    m_servicos->attach(nullptr);
-}
+Tfrmfornecedor::~Tfrmfornecedor() = default;
 
 QString Tfrmfornecedor::codigoAtual() const
 {
@@ -788,11 +733,8 @@ void Tfrmfornecedor::modeChanged(Mode mode)
     m_pficha->setEnabled(editing);
     if (editing) {
         m_porInclusao = dataset().state() == db::DatasetState::Insert;
-        m_gravando = false;
-        m_logGravado = false;
         return;
     }
-    depoisDeGravar();
     m_paginas->setCurrentIndex(0);
     currentRecordChanged();
 }
@@ -979,8 +921,6 @@ QWidget *Tfrmfornecedor::firstField() const
 
 bool Tfrmfornecedor::validate()
 {
-    m_gravando = false;
-    m_logGravado = false;
     if (m_enome->text().trimmed().isEmpty()) {
         dialogs::error(QStringLiteral("Atenção"),
                        QStringLiteral("Favor informar um nome válido para este fornecedor!"));
@@ -1014,7 +954,6 @@ bool Tfrmfornecedor::validate()
         m_ecnpj->setText(documento.texto);
     sairIe();
     dataset().field(QStringLiteral("TIPO")).setValue(m_combo_pessoa->currentIndex() + 1);
-    m_gravando = true;
     return true;
 }
 
@@ -1033,20 +972,13 @@ QString Tfrmfornecedor::userLogText(int kind) const
     }
 }
 
-void Tfrmfornecedor::logGravado()
+void Tfrmfornecedor::afterSaved(bool)
 {
-    if (m_gravando)
-        m_logGravado = true;
-}
-
-void Tfrmfornecedor::depoisDeGravar()
-{
-    const bool gravou = m_gravando && m_logGravado;
+    // A save that began with Incluir gets its phone-book row once the commit made the row
+    // durable (not while an outer unit of work can still undo it).
     const bool porInclusao = m_porInclusao;
-    m_gravando = false;
-    m_logGravado = false;
     m_porInclusao = false;
-    if (!gravou || !porInclusao || m_modulo.Conexao.inTransaction())
+    if (!porInclusao || m_modulo.Conexao.inTransaction())
         return;
     const db::Dataset &ds = dataset();
     auto value = [&ds](const char *field) {

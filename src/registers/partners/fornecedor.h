@@ -31,7 +31,6 @@ class FormRegistry;
 namespace kd::partners {
 
 class FornecedorCadastro;
-class FornecedorServices;
 
 // The supplier register "FORNECEDORES | Ficha de Cadastro" over the data module's
 // `qrfornecedor` (c000009), with its pages: the registration card, the purchase history
@@ -91,14 +90,11 @@ protected:
     void reports() override;
     QWidget *firstField() const override;
     void modeChanged(Mode mode) override;
+    void afterSaved(bool inserted) override;
     void currentRecordChanged() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    friend class FornecedorServices;
-
-    Tfrmfornecedor(frame::Tfrmmodulo &modulo, std::unique_ptr<FornecedorServices> servicos,
-                   ui::FormRegistry *forms, QWidget *owner);
     void buildWindow();
     QWidget *buildFicha();
     QWidget *buildMovimento();
@@ -112,18 +108,13 @@ private:
     void carregarGrade();
     void limparSugestao();
     void limparNota();
-    void logGravado();
-    void depoisDeGravar();
     QString codigoAtual() const;
 
     frame::Tfrmmodulo &m_modulo;
-    std::unique_ptr<FornecedorServices> m_servicos;
     ui::FormRegistry *m_forms = nullptr;
     std::unique_ptr<FornecedorCadastro> m_cadastro;
     std::function<QDate()> m_today;
     bool m_porInclusao = false;
-    bool m_gravando = false;
-    bool m_logGravado = false;
     bool m_saindo = false;
     bool m_carregando = false;
 

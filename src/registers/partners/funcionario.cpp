@@ -35,48 +35,6 @@
 
 namespace kd::partners {
 
-// The frame's services with the one addition of the employee register: the audit call that
-// follows the commit is where the attendant card is written; employees get no audit row.
-class FuncionarioServices : public ui::RegisterServices
-{
-public:
-    explicit FuncionarioServices(ui::RegisterServices &inner)
-        : m_inner(inner)
-    {
-    }
-
-    void attach(Tfrmfuncionario *window) { m_window = window; }
-
-    bool authorise(const QString &text, int level) override
-    {
-        return m_inner.authorise(text, level);
-    }
-    void writeUserLog(const QString &text, int kind) override
-    {
-        m_inner.writeUserLog(text, kind);
-    }
-    void writeAudit(const QString &, const QString &, const QString &function,
-                    const QString &) override
-    {
-        if (m_window && function != QLatin1String("EXCLUIU"))
-            m_window->saved();
-    }
-    QString takeCode(const QString &counter) override { return m_inner.takeCode(counter); }
-    bool giveCodeBack(const QString &counter, const QString &code) override
-    {
-        return m_inner.giveCodeBack(counter, code);
-    }
-    bool registerControl(const QString &group, const QString &name,
-                         const QString &caption) override
-    {
-        return m_inner.registerControl(group, name, caption);
-    }
-
-private:
-    ui::RegisterServices &m_inner;
-    Tfrmfuncionario *m_window = nullptr;
-};
-
 namespace {
 
 const QString kMoney = QStringLiteral("###,###,##0.00");
@@ -142,15 +100,12 @@ QStringList Tfrmfuncionario::funcoes()
 
 Tfrmfuncionario::Tfrmfuncionario(frame::Tfrmmodulo &modulo, ui::RegisterServices &services,
                                  ui::FormRegistry *forms, QWidget *owner)
-    : ui::RegisterWindow(*new FuncionarioServices(services), *modulo.datasets().dataset(
-                                                                 QStringLiteral("qrfunci")),
+    : ui::RegisterWindow(services, *modulo.datasets().dataset(QStringLiteral("qrfunci")),
                          QStringLiteral("Funcionarios"), owner)
     , m_modulo(modulo)
-    , m_servicos(static_cast<FuncionarioServices *>(&RegisterWindow::services()))
     , m_forms(forms)
     , m_cadastro(std::make_unique<FuncionarioCadastro>(modulo.Conexao, criptFromSettings()))
 {
-    m_servicos->attach(this);
     setObjectName(QStringLiteral("frmfuncionario"));
     setWindowTitle(QStringLiteral("FUNCIONÁRIOS | Ficha de Cadastro"));
     browseMenu()->setObjectName(QStringLiteral("Pop1"));
@@ -166,8 +121,6 @@ Tfrmfuncionario::~Tfrmfuncionario()
     // Nothing the children say while they go may reach this half-destroyed window.
     for (QObject *child : findChildren<QObject *>())
         child->blockSignals(true);
-    // The base class never calls its services while it is destroyed.
-    delete m_servicos;
 }
 
 QLineEdit *Tfrmfuncionario::addEdit(QWidget *parent, const QString &field, int maxLength,
@@ -554,8 +507,9 @@ QString Tfrmfuncionario::userLogText(int kind) const
     }
 }
 
-void Tfrmfuncionario::saved()
+void Tfrmfuncionario::afterSaved(bool)
 {
+    // The attendant card follows the commit.
     const QString tag = dataset().field(QStringLiteral("TAG")).asString().trimmed();
     if (tag.isEmpty())
         return;

@@ -30,7 +30,6 @@ class FormRegistry;
 namespace kd::partners {
 
 class FuncionarioCadastro;
-class FuncionarioServices;
 
 // The employee register "FUNCIONÁRIOS | Ficha de Cadastro" over the data module's
 // `qrfunci` (c000008): personal data, job, dates, pay, the roles other windows look for,
@@ -84,8 +83,8 @@ protected:
     void newRecord() override;
     bool validate() override;
     QString userLogText(int kind) const override;
-    // Only a marker: it makes the frame call back once the save is committed.
-    QString auditTable() const override { return QStringLiteral("c000008"); }
+    // The attendant card of a tag, once the save is committed.
+    void afterSaved(bool inserted) override;
     QString deleteAuthorisationText() const override;
     bool mayDelete() override;
     void locate() override;
@@ -96,8 +95,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    friend class FuncionarioServices;
-
     void buildWindow();
     QLineEdit *addEdit(QWidget *parent, const QString &field, int maxLength, bool upper = true);
     void open(const QString &className);
@@ -107,11 +104,8 @@ private:
     bool storeSalary();
     QString storedPassword() const;
     bool printLabel(const QString &text, bool direct);
-    // After the save has committed (function "INCLUIU" or "ALTEROU").
-    void saved();
 
     frame::Tfrmmodulo &m_modulo;
-    FuncionarioServices *m_servicos;
     ui::FormRegistry *m_forms;
     std::unique_ptr<FuncionarioCadastro> m_cadastro;
     QHash<QString, QWidget *> m_fields;

@@ -1,25 +1,27 @@
 #pragma once
 
-#include <functional>
+namespace kd::frame {
+struct FrameServices;
+}
+
+namespace kd::lookups {
+class ReportServices;
+}
 
 namespace kd::ui {
 class FormRegistry;
-class RegisterServices;
 }
 
 namespace kd::partners {
 
-// The frame's services for register windows, found when a window is created (the data
-// module and the access control exist only after the forms are registered).
-using ServicesSource = std::function<ui::RegisterServices *()>;
-
-// Registers the windows of the partner registers by class name (Tfrmcliente). They work
-// on Tfrmmodulo::current(); a register window is not created while there is no data
-// module or no services. The customer look-ups are registered with the other look-ups.
-void registerForms(ui::FormRegistry &forms, ServicesSource services);
-void registerForms(ui::FormRegistry &forms);
-
-// Where the one-argument registerForms finds the services (app/ sets it once).
-void setServicesSource(ServicesSource services);
+// Registers the partner windows by class name: the registers Tfrmcliente, Tfrmfornecedor,
+// Tfrmtransportador and Tfrmfuncionario, the supplier purchases Tfrmfornecedor_compras and,
+// given the report services, the lists Tfrmlista_fornecedor2 and Tfrmlista_transportador2
+// (the partners' look-ups and the other lists are registered with the look-ups). The
+// windows work on Tfrmmodulo::current() and free themselves on close; a register window is
+// not created while there is no data module or the frame has no register services.
+// services and reports outlive the registry's use.
+void registerForms(ui::FormRegistry &forms, frame::FrameServices &services,
+                   lookups::ReportServices *reports);
 
 } // namespace kd::partners

@@ -386,3 +386,199 @@ TEST_F(RegisterWindowTest, AControlTheUserHasNoRightToStaysDisabled)
     EXPECT_TRUE(m_services->authorisations.isEmpty());
     EXPECT_EQ(committed(QStringLiteral("select count(*) from tfornec")), QStringLiteral("2"));
 }
+
+namespace {
+
+// The register with every hook noted: what was called, in order, with what it saw.
+class HookedFornec : public Tfrmfornec
+{
+public:
+    HookedFornec(FakeServices &services, kd::db::Dataset &dataset,
+                 kd::testing::TestDatabase &db)
+        : Tfrmfornec(services, dataset)
+        , m_fake(services)
+        , m_db(db)
+    {
+    }
+
+    bool firstStepAgrees = true;
+    bool linkFails = false;
+    QStringList calls;
+
+protected:
+    bool mayStartInclusion() override
+    {
+        calls << QStringLiteral("mayStart editing=%1").arg(isEditing());
+        return firstStepAgrees;
+    }
+    void inclusionStarted() override
+    {
+        calls << QStringLiteral("started %1 focus=%2")
+                     .arg(ecodigo->text(), QApplication::focusWidget() == enome ? "enome" : "?");
+    }
+    void writeWithRecord(bool inserting) override
+    {
+        calls << QStringLiteral("write inserting=%1").arg(inserting);
+        kd::db::exec(dataset().connection(),
+                     linkFails ? QStringLiteral("insert into nowhere values (1)")
+                               : QStringLiteral("insert into tlink (codigo) values (?)"),
+                     {ecodigo->text()});
+    }
+    void afterSaved(bool inserted) override
+    {
+        // Seen from another workstation: the commit is done, the audit row written.
+        auto other = m_db.connect(QStringLiteral("hook"));
+        calls << QStringLiteral("saved inserted=%1 rows=%2 audit=%3")
+                     .arg(inserted)
+                     .arg(kd::db::scalar(*other, QStringLiteral("select count(*) from tlink"))
+                              .toInt())
+                     .arg(m_fake.audit.size());
+    }
+    void afterCancelled(bool wasInsert, const QString &code) override
+    {
+        calls << QStringLiteral("cancelled insert=%1 code=%2 next=%3 pending=%4")
+                     .arg(wasInsert)
+                     .arg(code)
+                     .arg(m_fake.next)
+                     .arg(dataset().isEditing());
+    }
+
+private:
+    FakeServices &m_fake;
+    kd::testing::TestDatabase &m_db;
+};
+
+class RegisterHooksTest : public RegisterWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        RegisterWindowTest::SetUp();
+        kd::db::exec(m_db.connection(),
+                     QStringLiteral("create table tlink (codigo varchar(6) not null)"));
+        m_window = std::make_unique<HookedFornec>(*m_services, *m_dataset, m_db);
+        m_window->show();
+        QApplication::setActiveWindow(m_window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    }
+
+    std::unique_ptr<HookedFornec> m_window;
+};
+
+} // namespace
+
+TEST_F(RegisterHooksTest, TheFirstStepOfAnInclusionMayRefuseBeforeARowOrCodeIsTaken)
+{
+    m_window->firstStepAgrees = false;
+    QTest::keyClick(m_window.get(), Qt::Key_F2);
+    EXPECT_FALSE(m_window->isEditing());
+    EXPECT_TRUE(m_services->counters.isEmpty());
+    EXPECT_EQ(m_window->calls, QStringList{QStringLiteral("mayStart editing=0")});
+
+    m_window->firstStepAgrees = true;
+    m_window->calls.clear();
+    m_window->button(QStringLiteral("bincluir"))->click();
+    ASSERT_TRUE(m_window->isEditing());
+    EXPECT_EQ(m_window->calls, QStringList({QStringLiteral("mayStart editing=0"),
+                                            QStringLiteral("started 000001 focus=enome")}));
+}
+
+TEST_F(RegisterHooksTest, WhatIsWrittenWithTheRowCommitsWithItAndAfterSavedFollowsTheAudit)
+{
+    m_window->incluir();
+    QTest::keyClicks(m_window->enome, QStringLiteral("casa"));
+    m_window->calls.clear();
+    QTest::keyClick(m_window.get(), Qt::Key_F2);
+
+    EXPECT_FALSE(m_window->isEditing());
+    EXPECT_EQ(m_window->calls, QStringList({QStringLiteral("write inserting=1"),
+                                            QStringLiteral("saved inserted=1 rows=1 audit=1")}));
+    EXPECT_EQ(committed(QStringLiteral("select codigo from tlink")), QStringLiteral("000001"));
+
+    m_window->alterar();
+    m_window->calls.clear();
+    m_window->gravar();
+    EXPECT_EQ(m_window->calls.value(1), QStringLiteral("saved inserted=0 rows=2 audit=2"));
+}
+
+TEST_F(RegisterHooksTest, AFailureOfWhatIsWrittenWithTheRowUndoesTheWholeSave)
+{
+    m_window->incluir();
+    QTest::keyClicks(m_window->enome, QStringLiteral("casa"));
+    m_window->linkFails = true;
+    m_window->calls.clear();
+    ScopedDialogScript script;
+    script.answer(kd::dialogs::Button::Ok);
+    m_window->gravar();
+
+    ASSERT_EQ(script.calls().size(), 1);
+    EXPECT_EQ(script.calls()[0].title, QStringLiteral("Erro"));
+    EXPECT_EQ(m_window->calls, QStringList{QStringLiteral("write inserting=1")});
+    EXPECT_FALSE(m_window->isEditing());
+    EXPECT_FALSE(m_db.connection().inTransaction());
+    EXPECT_EQ(committed(QStringLiteral("select count(*) from tfornec")), QStringLiteral("0"));
+    EXPECT_TRUE(m_services->audit.isEmpty());
+}
+
+TEST_F(RegisterHooksTest, CancellingTellsThePendingRowBeforeItsCodeIsGivenBack)
+{
+    m_window->incluir();
+    m_window->calls.clear();
+    m_window->cancelar();
+    EXPECT_EQ(m_window->calls,
+              QStringList{QStringLiteral("cancelled insert=1 code=000001 next=1 pending=1")});
+    EXPECT_EQ(m_services->next, 0);
+
+    addRows(1);
+    m_dataset->refresh();
+    m_window->alterar();
+    m_window->calls.clear();
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    EXPECT_EQ(m_window->calls,
+              QStringList{QStringLiteral("cancelled insert=0 code=000101 next=200 pending=1")});
+}
+
+namespace {
+
+// A register whose save is its own: the base only returns to browsing when it succeeds.
+class OwnSaveFornec : public Tfrmfornec
+{
+public:
+    using Tfrmfornec::Tfrmfornec;
+
+    bool succeeds = false;
+    int saves = 0;
+    QList<bool> saved;
+
+protected:
+    bool saveRecord() override
+    {
+        ++saves;
+        return succeeds && dataset().post();
+    }
+    void afterSaved(bool inserted) override { saved << inserted; }
+};
+
+} // namespace
+
+TEST_F(RegisterWindowTest, ARegisterWithItsOwnSaveStaysEditingUntilItSucceeds)
+{
+    OwnSaveFornec window(*m_services, *m_dataset);
+    window.start();
+    window.incluir();
+    window.enome->setText(QStringLiteral("CASA"));
+    emit window.enome->editingFinished();
+    window.gravar();
+    EXPECT_EQ(window.saves, 1);
+    EXPECT_TRUE(window.isEditing());
+    EXPECT_TRUE(window.saved.isEmpty());
+
+    window.succeeds = true;
+    window.gravar();
+    EXPECT_FALSE(window.isEditing());
+    EXPECT_EQ(window.saved, QList<bool>{true});
+    // Neither the base's entry: the register writes its own.
+    EXPECT_TRUE(m_services->userLog.isEmpty());
+    EXPECT_EQ(m_services->audit,
+              QStringList{QStringLiteral("FORNEC|CASA|INCLUIU|000001")});
+}

@@ -2,7 +2,9 @@
 
 #include "platform/report/report.h"
 #include "platform/ui/formregistry.h"
-#include "registers/partners/fornecedorforms.h"
+#include "frame/commands.h"
+#include "frame/startup.h"
+#include "registers/partners/registerforms.h"
 #include "registers/partners/lista_fornecedor2.h"
 
 #include <QComboBox>
@@ -101,12 +103,30 @@ TEST_F(FornecedorListaTest, ChosenSupplierNarrowsAndHeadsTheReport)
     EXPECT_TRUE(m_previews[0].contains("FORNECEDOR: 000001 ZETA INDUSTRIA"));
 }
 
+// The partner windows ask nothing of the main window's access.
+class NoAccess : public kd::frame::MainWindowAccess
+{
+public:
+    bool login(QWidget *) override { return false; }
+    bool isLoggedIn() const override { return false; }
+    QString currentLogin() const override { return {}; }
+    QString currentUserCode() const override { return {}; }
+    bool hasRight(const QString &) const override { return false; }
+    void registerActions(const QList<QStringList> &) override {}
+    void userManagement(QWidget *) override {}
+    void changePassword(QWidget *) override {}
+    void logoff() override {}
+    bool autentica(const QString &, int) override { return false; }
+    QString acesso(const QString &, const QString &) override { return {}; }
+};
+
 TEST_F(FornecedorListaTest, SupplierWindowsAreRegisteredByClassNameAndFreeThemselves)
 {
     kd::ui::FormRegistry forms;
-    kd::partners::registerSupplierForms(
-        forms, {[this] { return static_cast<kd::ui::RegisterServices *>(m_services.get()); },
-                [this] { return static_cast<kd::lookups::ReportServices *>(m_reports.get()); }});
+    NoAccess access;
+    kd::frame::FrameServices frame{*m_modulo, access};
+    frame.registerServices = m_services.get();
+    kd::partners::registerForms(forms, frame, m_reports.get());
     for (const char *name :
          {"Tfrmfornecedor", "Tfrmfornecedor_compras", "Tfrmlista_fornecedor2"}) {
         SCOPED_TRACE(name);
