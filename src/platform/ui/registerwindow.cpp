@@ -248,8 +248,15 @@ void RegisterWindow::fitScreen()
     const QRect room = display->availableGeometry();
     const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
     const QSize most(room.width(), room.height() - titleBar);
-    if (width() > most.width() || height() > most.height())
-        resize(size().boundedTo(most));
+    QSize wanted = size();
+    // Sized by Qt, which keeps a window within two thirds of the screen: the whole record
+    // where the screen has room for it.
+    if (!testAttribute(Qt::WA_Resized))
+        wanted = wanted.expandedTo(sizeHint());
+    wanted = wanted.boundedTo(most);
+    // QDialog places the window on the screen afterwards, by this size.
+    if (wanted != size())
+        resize(wanted);
 }
 
 void RegisterWindow::installFieldBehaviour()

@@ -9,16 +9,44 @@
 #include "platform/dialogs/scopeddialogscript.h"
 #include "platform/ui/registerwindow.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
-#include <QListWidget>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// A usual shop monitor, less a task bar and the title bar: the window fits it with its bar
+// in sight. KARDOMIR_SCREENS names a folder for a picture of it, to look at.
+void expectFitsAShopScreen(QDialog &window, const QString &name)
+{
+    const QSize shop(1366, 768 - 40 - 30);
+    EXPECT_LE(window.minimumSizeHint().height(), shop.height());
+    EXPECT_LE(window.minimumSizeHint().width(), shop.width());
+    window.show();
+    QApplication::processEvents();
+    const QRect room = window.screen()->availableGeometry();
+    if (room.width() >= shop.width() && room.height() >= shop.height()) {
+        EXPECT_LE(window.height(), room.height());
+        EXPECT_LE(window.width(), room.width());
+    }
+    auto *close = window.findChild<QPushButton *>(QStringLiteral("bfechar"));
+    ASSERT_TRUE(close && close->isVisible());
+    EXPECT_TRUE(window.rect().contains(close->mapTo(&window, close->rect().bottomRight())));
+    const QString screens = qEnvironmentVariable("KARDOMIR_SCREENS");
+    if (!screens.isEmpty()) {
+        QDir().mkpath(screens);
+        window.grab().save(screens + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+    window.hide();
+}
 
 using kd::companies::BranchMode;
 using kd::companies::Tfrmempresa;
@@ -385,6 +413,11 @@ TEST_F(CompanyRegisterTest, PictureOfTheRegister)
     EXPECT_TRUE(m_form->grab().save(folder + QStringLiteral("/tfrmempresa.png")));
     m_form->cancelar();
     m_form->hide();
+}
+
+TEST_F(CompanyRegisterTest, WindowFitsAShopScreen)
+{
+    expectFitsAShopScreen(*m_form, QStringLiteral("Tfrmempresa"));
 }
 
 } // namespace

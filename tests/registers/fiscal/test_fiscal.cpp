@@ -14,16 +14,44 @@
 #include "registers/lookups/tfrmloc_aliquota.h"
 #include "registers/lookups/tfrmxloc_cfop.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// A usual shop monitor, less a task bar and the title bar: the window fits it with its bar
+// in sight. KARDOMIR_SCREENS names a folder for a picture of it, to look at.
+void expectFitsAShopScreen(QDialog &window, const QString &name)
+{
+    const QSize shop(1366, 768 - 40 - 30);
+    EXPECT_LE(window.minimumSizeHint().height(), shop.height());
+    EXPECT_LE(window.minimumSizeHint().width(), shop.width());
+    window.show();
+    QApplication::processEvents();
+    const QRect room = window.screen()->availableGeometry();
+    if (room.width() >= shop.width() && room.height() >= shop.height()) {
+        EXPECT_LE(window.height(), room.height());
+        EXPECT_LE(window.width(), room.width());
+    }
+    auto *close = window.findChild<QPushButton *>(QStringLiteral("bfechar"));
+    ASSERT_TRUE(close && close->isVisible());
+    EXPECT_TRUE(window.rect().contains(close->mapTo(&window, close->rect().bottomRight())));
+    const QString screens = qEnvironmentVariable("KARDOMIR_SCREENS");
+    if (!screens.isEmpty()) {
+        QDir().mkpath(screens);
+        window.grab().save(screens + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+    window.hide();
+}
 
 using kd::dialogs::Button;
 
@@ -330,6 +358,11 @@ TEST_F(FiscalTest, CstIsStoredUpperCaseAndEveryChangeIsCommittedAtOnce)
     EXPECT_EQ(m_services.log, QStringList{QStringLiteral("Excluiu CST - COBRADO ANTERIORMENTE")});
     EXPECT_FALSE(m_modulo.Conexao.inTransaction());
     EXPECT_TRUE(column(QStringLiteral("select codigo from c000083")).isEmpty());
+}
+
+TEST_F(TaxGroupTest, WindowFitsAShopScreen)
+{
+    expectFitsAShopScreen(*m_form, QStringLiteral("Tfrm_gp_tributacao"));
 }
 
 } // namespace
