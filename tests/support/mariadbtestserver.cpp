@@ -64,6 +64,9 @@ std::unique_ptr<MariaDbTestServer> MariaDbTestServer::start(QString *reason)
     server->m_folder = scratchFolder() + QStringLiteral("/mariadb-") + randomWord();
     const QString data = server->m_folder + QStringLiteral("/data");
     QDir().mkpath(data);
+    // Temporary tables of its own: servers of other test processes run at the same time.
+    const QString temp = server->m_folder + QStringLiteral("/tmp");
+    QDir().mkpath(temp);
 
     QProcess install;
     install.setProcessChannelMode(QProcess::MergedChannels);
@@ -82,6 +85,7 @@ std::unique_ptr<MariaDbTestServer> MariaDbTestServer::start(QString *reason)
     server->m_server.start(daemon, {
         QStringLiteral("--no-defaults"),
         QStringLiteral("--datadir=") + data,
+        QStringLiteral("--tmpdir=") + temp,
         QStringLiteral("--port=") + QString::number(server->m_port),
         QStringLiteral("--bind-address=127.0.0.1"),
         QStringLiteral("--socket=") + server->m_folder + QStringLiteral("/server.sock"),
