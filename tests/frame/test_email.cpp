@@ -1,4 +1,4 @@
-#include "test_email_smtpstandin.h"
+#include "smtpstandin.h"
 
 #include "frame/email.h"
 #include "frame/textlog.h"
