@@ -9,10 +9,13 @@
 #include "support/mariadbtestserver.h"
 
 #include <QSqlQuery>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -232,6 +235,42 @@ TEST_P(LedgerTest, ALostRaceIsRolledBackAndRunAgainWhole)
                                             }),
                  kd::db::Error);
     EXPECT_EQ(runs, 1);
+}
+
+TEST_P(LedgerTest, TwoFirstMovementsOfANewProductAtOnceBothLandOnOneBalanceRow)
+{
+    MovementRow entry;
+    entry.movimento = 1;
+    entry.qtde = 5;
+    entry.codproduto = QStringLiteral("000050");
+    const kd::db::ConnectionParams params = m_connection->params();
+    std::atomic<int> lastCode{500};
+    const auto codes = [&lastCode](const QString &) { return kd::frame::codeText(++lastCode); };
+
+    // This workstation's first movement holds the new balance row, uncommitted.
+    kd::db::Transaction first(*m_connection);
+    Ledger(*m_connection, codes).insert(entry);
+    QString failure;
+    std::thread other([&] {
+        try {
+            kd::db::Connection second(QStringLiteral("second_workstation"), params);
+            second.open();
+            Ledger ledger(second, codes);
+            // On Firebird it waits for the first, meets its row in the balance key and runs
+            // again; on MariaDB the insert turns into an update of that row.
+            kd::stock::retryOnConflict(second, [&] { ledger.insert(entry); });
+        } catch (const kd::db::Error &e) {
+            failure = e.text();
+        }
+    });
+    QThread::msleep(400);
+    first.commit();
+    other.join();
+
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_EQ(scalar("select count(*) from C000100 where CODPRODUTO = '000050'").toInt(), 1);
+    EXPECT_DOUBLE_EQ(m_ledger->balance(QStringLiteral("000050")).estoqueAtual, 10);
+    EXPECT_DOUBLE_EQ(m_ledger->balance(QStringLiteral("000050")).entradas, 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LedgerTest,

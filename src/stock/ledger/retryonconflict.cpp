@@ -20,6 +20,16 @@ void pause(int attempt)
     QThread::usleep(static_cast<unsigned long>(QRandomGenerator::global()->bounded(ceiling)));
 }
 
+// A product moved for the first time by two workstations at once: the balance trigger of
+// the second meets the first one's new row in the balance key (on Firebird a duplicate in
+// "UX_C000100_PRODUTO_FILIAL", which its snapshot cannot see to update). Run again, the
+// work finds the row and adds to it.
+bool lostRace(const db::Error &error)
+{
+    return error.isUpdateConflict()
+           || error.text().contains(QLatin1String("UX_C000100_PRODUTO_FILIAL"));
+}
+
 } // namespace
 
 int retryOnConflict(db::Connection &connection, const std::function<void()> &work,
@@ -33,7 +43,7 @@ int retryOnConflict(db::Connection &connection, const std::function<void()> &wor
             transaction.commit();
             return attempt - 1;
         } catch (const db::Error &error) {
-            if (joined || !error.isUpdateConflict() || attempt >= maxAttempts)
+            if (joined || !lostRace(error) || attempt >= maxAttempts)
                 throw;
         }
         pause(attempt);

@@ -10,7 +10,8 @@ namespace kd::stock {
 
 // Runs one whole unit of work in a transaction of its own on the connection and commits it.
 // When it loses a race on a row ("update conflicts with concurrent update", a deadlock or a
-// lock wait: kd::db::Error::isUpdateConflict) everything is rolled back and the work runs
+// lock wait: kd::db::Error::isUpdateConflict; or two first movements of a product both
+// creating its balance row) everything is rolled back and the work runs
 // again from its start, after a short pause that grows with the attempts, at most
 // `maxAttempts` times in all. The hot case is the balance row of a product that several
 // workstations sell at once. `work` must therefore be repeatable: it reads what it needs
