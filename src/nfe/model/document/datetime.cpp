@@ -6,10 +6,9 @@ namespace kd::nfe::document {
 
 namespace {
 
-using namespace std::chrono;
-
 constexpr std::int64_t msecsPerDay = 86'400'000;
-constexpr sys_days zeroDate = sys_days(year(1899) / December / 30);
+constexpr std::chrono::sys_days zeroDate =
+    std::chrono::sys_days(std::chrono::year(1899) / std::chrono::December / 30);
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b)
 {
@@ -19,9 +18,10 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b)
     return q;
 }
 
-year_month_day civil(std::int64_t msecs)
+std::chrono::year_month_day civil(std::int64_t msecs)
 {
-    return year_month_day(zeroDate + days(floorDiv(msecs, msecsPerDay)));
+    return std::chrono::year_month_day(zeroDate
+                                       + std::chrono::days(floorDiv(msecs, msecsPerDay)));
 }
 
 std::int64_t timeOfDay(std::int64_t msecs)
@@ -38,12 +38,13 @@ DateTime DateTime::fromDate(int y, int m, int d)
 
 DateTime DateTime::fromDateTime(int y, int m, int d, int hour, int minute, int second, int msec)
 {
-    const year_month_day ymd(std::chrono::year(y), std::chrono::month(static_cast<unsigned>(m)),
-                             std::chrono::day(static_cast<unsigned>(d)));
+    const std::chrono::year_month_day ymd(std::chrono::year(y),
+                                          std::chrono::month(static_cast<unsigned>(m)),
+                                          std::chrono::day(static_cast<unsigned>(d)));
     if (m < 1 || d < 1 || !ymd.ok() || hour < 0 || hour > 23 || minute < 0 || minute > 59
         || second < 0 || second > 59 || msec < 0 || msec > 999)
         return {};
-    const std::int64_t dayCount = (sys_days(ymd) - zeroDate).count();
+    const std::int64_t dayCount = (std::chrono::sys_days(ymd) - zeroDate).count();
     return fromMSecs(dayCount * msecsPerDay
                      + ((hour * 60 + minute) * 60 + second) * std::int64_t(1000) + msec);
 }

@@ -268,9 +268,14 @@ struct TSignature : Assignable<TSignature>
     bool operator==(const TSignature &) const = default;
 };
 
-// The authorisation protocol of the document, from the web services or the reader.
+// The authorisation protocol of the document, from the web services or the reader, with the
+// inputs of the nfeProc writer (the signed document and its protNFe, or the files holding
+// them). The writer itself lives with the XML writers.
 struct TProcNFe : Assignable<TProcNFe>
 {
+    std::string PathNFe;
+    std::string PathRetConsReciNFe;
+    std::string PathRetConsSitNFe;
     codes::TnfeTipoAmbiente tpAmb{};
     std::string verAplic;
     std::string chNFe;
@@ -282,6 +287,8 @@ struct TProcNFe : Assignable<TProcNFe>
     std::string Versao;
     int cMsg = 0;
     std::string xMsg;
+    std::string XML_NFe;
+    std::string XML_prot;
     bool operator==(const TProcNFe &) const = default;
 };
 

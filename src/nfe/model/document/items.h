@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "nfe/model/codes/itemcodes.h"
 #include "nfe/model/codes/nfecodes.h"

@@ -183,19 +183,20 @@ TEST(DocumentTree, EqualityLooksIntoTheDeepestList)
     EXPECT_NE(copy, expected);
 }
 
-TEST(DocumentTree, AssigningAListKeepsTheTargetsOwnListObject)
+TEST(DocumentTree, SettingAListCopiesTheGivenElementsAndLeavesTheGivenListAlone)
 {
     TNFe nfe;
-    TautXMLCollectionItem &own = nfe.autXML.New();
+    nfe.autXML.New().CNPJCPF = "old";
     TautXMLCollection given;
     given.New().CNPJCPF = "1";
     given.New().CNPJCPF = "2";
     nfe.autXML = given;
     given[0].CNPJCPF = "9";
-    EXPECT_EQ(nfe.autXML.Count(), 2u);
+    ASSERT_EQ(nfe.autXML.Count(), 2u);
     EXPECT_EQ(nfe.autXML[0].CNPJCPF, "1");
-    EXPECT_EQ(&nfe.autXML[1], &nfe.autXML.Items(1));
-    static_cast<void>(own);
+    EXPECT_EQ(nfe.autXML[1].CNPJCPF, "2");
+    EXPECT_EQ(given.Count(), 2u);
+    EXPECT_EQ(given[0].CNPJCPF, "9");
 }
 
 TEST(DocumentTree, ANeverSetVersionCopiesAs200)

@@ -191,6 +191,9 @@ void Filler::fill(TSignature &x)
 
 void Filler::fill(TProcNFe &x)
 {
+    x.PathNFe = text();
+    x.PathRetConsReciNFe = text();
+    x.PathRetConsSitNFe = text();
     x.tpAmb = other<codes::TnfeTipoAmbiente>();
     x.verAplic = text();
     x.chNFe = text();
@@ -202,6 +205,8 @@ void Filler::fill(TProcNFe &x)
     x.Versao = text();
     x.cMsg = number();
     x.xMsg = text();
+    x.XML_NFe = text();
+    x.XML_prot = text();
 }
 
 void Filler::fill(TNVECollectionItem &x)
