@@ -143,10 +143,26 @@ bool CupsSink::open(QString *error)
         return false;
     }
     const QByteArray queue = m_queue.toUtf8();
+    // Create-Job by hand: the library's own helper looks the queue up on the default server,
+    // not on the connection it is given.
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr,
+                     host.startsWith('/') ? "localhost" : host.constData(), port,
+                     "/printers/%s", queue.constData());
+    ipp_t *request = ippNewRequest(IPP_OP_CREATE_JOB);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, "Kardomir");
     cups_option_t *options = nullptr;
-    int count = cupsAddOption("raw", "true", 0, &options);
-    m_jobId = cupsCreateJob(httpOf(m_http), queue.constData(), "Kardomir", count, options);
+    const int count = cupsAddOption("raw", "true", 0, &options);
+    cupsEncodeOptions2(request, count, options, IPP_TAG_JOB);
     cupsFreeOptions(count, options);
+    const QByteArray resource = "/printers/" + queue;
+    ipp_t *response = cupsDoRequest(httpOf(m_http), request, resource.constData());
+    ipp_attribute_t *id = response ? ippFindAttribute(response, "job-id", IPP_TAG_INTEGER) : nullptr;
+    m_jobId = id && cupsLastError() <= IPP_STATUS_OK_CONFLICTING ? ippGetInteger(id, 0) : 0;
+    ippDelete(response);
     if (m_jobId <= 0) {
         *error = cupsError();
         m_jobId = 0;

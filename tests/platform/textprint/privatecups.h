@@ -41,7 +41,7 @@ public:
               QStringLiteral("FileDevice Yes\nServerRoot %1/etc\nRequestRoot %1/spool\n"
                              "TempDir %1/spool/tmp\nCacheDir %1/cache\nStateDir %1/state\n"
                              "AccessLog %1/log/access_log\nErrorLog %1/log/error_log\n"
-                             "PageLog %1/log/page_log\nServerBin /usr/lib/cups\n"
+                             "PageLog %1/log/page_log\nPrintcap %1/state/printcap\nServerBin /usr/lib/cups\n"
                              "DataDir /usr/share/cups\nUser lp\nGroup lp\nSystemGroup root\n")
                   .arg(folder));
         write(QStringLiteral("etc/printers.conf"),
