@@ -60,7 +60,6 @@ Tfrmvenda_nf::Tfrmvenda_nf(frame::Tfrmmodulo &modulo, QWidget *owner)
 
     connect(m_bok, &QPushButton::clicked, this, [this] { confirmar(); });
     connect(m_bcancelar, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_enf, &QLineEdit::returnPressed, this, [this] { confirmar(); });
 }
 
 void Tfrmvenda_nf::setNumero(const QString &numero)
