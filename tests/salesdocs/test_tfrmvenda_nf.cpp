@@ -62,6 +62,13 @@ TEST_F(InvoiceNumberDialog, OnlyDigitsAreTaken)
               QStringLiteral(u"Informe o número da nota fiscal, somente com dígitos."));
     EXPECT_EQ(m_modulo.numero_nf, QStringLiteral("000040"));
     EXPECT_NE(form.result(), QDialog::Accepted);
+
+    // An empty number and Enter: one warning, and the window stays.
+    form.enf()->clear();
+    script.answer(Button::Ok);
+    QTest::keyClick(form.enf(), Qt::Key_Return);
+    EXPECT_EQ(script.calls().size(), 2);
+    EXPECT_NE(form.result(), QDialog::Accepted);
 }
 
 TEST_F(InvoiceNumberDialog, CancelKeepsTheCallersNumber)
