@@ -25,12 +25,15 @@ QString systemError(int code)
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
-bool writeAll(int fd, QByteArrayView bytes, QString *error)
+// Writes everything, resuming after interrupted and partial writes; sockets never raise
+// SIGPIPE.
+bool writeAll(int fd, QByteArrayView bytes, QString *error, bool socket = false)
 {
     const char *p = bytes.data();
     qsizetype left = bytes.size();
     while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
+        const ssize_t n = socket ? ::send(fd, p, size_t(left), MSG_NOSIGNAL)
+                                 : ::write(fd, p, size_t(left));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -281,20 +284,7 @@ bool SocketSink::write(QByteArrayView bytes, QString *error)
         *error = systemError(EBADF);
         return false;
     }
-    const char *p = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::send(m_fd, p, size_t(left), MSG_NOSIGNAL);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            *error = systemError(errno);
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
+    return writeAll(m_fd, bytes, error, true);
 }
 
 bool SocketSink::close(QString *error)

@@ -3,6 +3,8 @@
 #include "platform/text/numberformat.h"
 #include "platform/textprint/controlcodes.h"
 
+#include <functional>
+
 namespace kd::salesdocs {
 
 using namespace kd::textprint;
@@ -167,6 +169,49 @@ const QStringList kWideCaptions = {QStringLiteral("Endereco..: "), QStringLitera
                                    QStringLiteral("Telefones.: "), QStringLiteral("CPF/CNPJ..: "),
                                    QStringLiteral("RG/IE.....: ")};
 
+
+// Items on two lines each: code, name and serial; then quantity, unit and amounts.
+void twoLineItems(TextDocument &d, const SalePrintContext &v, QByteArrayView body, int nameWidth,
+                  int indent, int quantityWidth)
+{
+    for (const SaleItem &item : v.itens) {
+        d.line(body, zeroFilled(item.codproduto, 6) + u' '
+                         + leftAligned(item.produto, nameWidth - int(item.serial.size())) + u' '
+                         + item.serial);
+        d.line(body, QString(indent, u' ') + amountField(quantity(v, item.qtde), quantityWidth)
+                         + u' ' + leftAligned(item.numeracao, 2) + QStringLiteral(" X ")
+                         + amountField(money(v, item.unitario), 10) + QStringLiteral(" = ")
+                         + amountField(money(v, item.total), 10));
+    }
+}
+
+// The store-credit instalments: the heading lines, then a row per instalment that begins
+// with its number and due date.
+void instalments(TextDocument &d, const SalePrintContext &v, QByteArrayView body,
+                 const QStringList &heading,
+                 const std::function<QString(const SaleInstalment &)> &rest)
+{
+    if (v.fechamento.rcrediario == 0.0)
+        return;
+    for (const QString &line : heading)
+        d.line(body, line);
+    for (const SaleInstalment &p : v.prestacoes) {
+        d.line(body, zeroFilled(QString::number(p.prestacao), 3) + QStringLiteral("  ")
+                         + leftAligned(p.vencimento.toString(QStringLiteral("dd/MM/yyyy")), 10)
+                         + QStringLiteral("   ") + rest(p));
+    }
+}
+
+void signature(TextDocument &d, QByteArrayView body, int width, const QString &rule,
+               const QString &caption)
+{
+    d.line(body, dashes(width));
+    for (int i = 0; i < 3; ++i)
+        d.line(body, QString());
+    d.line(body, rule);
+    d.line(body, caption);
+}
+
 } // namespace
 
 QString money(const SalePrintContext &venda, double value)
@@ -233,34 +278,18 @@ TextDocument bobina(const SalePrintContext &v, int vias)
         d.line(escp::kNormalBold, centred(v.emitente.fantasia, 30));
         d.line(body, centred(QStringLiteral("Telefone: ") + v.emitente.telefone, 52));
         heading(d, v, s);
-        for (const SaleItem &item : v.itens) {
-            d.line(body, zeroFilled(item.codproduto, 6) + u' '
-                             + leftAligned(item.produto, 36 - int(item.serial.size())) + u' '
-                             + item.serial);
-            d.line(body, QString(9, u' ') + amountField(quantity(v, item.qtde), 11) + u' '
-                             + leftAligned(item.numeracao, 2) + QStringLiteral(" X ")
-                             + amountField(money(v, item.unitario), 10) + QStringLiteral(" = ")
-                             + amountField(money(v, item.total), 10));
-        }
+        twoLineItems(d, v, body, 36, 9, 11);
         summary(d, v, s);
-        if (v.fechamento.rcrediario != 0.0) {
-            d.line(body, dashes(49));
-            d.line(body, QStringLiteral("                 PRESTACOES                      "));
-            d.line(body, dashes(49));
-            d.line(body, QStringLiteral("No. Vencimento  Documento    Valor-R$            "));
-            d.line(body, dashes(49));
-            for (const SaleInstalment &p : v.prestacoes) {
-                d.line(body, zeroFilled(QString::number(p.prestacao), 3) + QStringLiteral("  ")
-                                 + leftAligned(p.vencimento.toString(QStringLiteral("dd/MM/yyyy")), 10)
-                                 + QStringLiteral("   ") + leftAligned(p.documento, 9) + u' '
-                                 + amountField(money(v, p.valor), 8) + QStringLiteral("  ___________"));
-            }
-        }
-        d.line(body, dashes(49));
-        for (int i = 0; i < 3; ++i)
-            d.line(body, QString());
-        d.line(body, QStringLiteral("      ------------------------------------       "));
-        d.line(body, QStringLiteral("                   Assinatura"));
+        instalments(d, v, body,
+                    {dashes(49), QStringLiteral("                 PRESTACOES                      "),
+                     dashes(49), QStringLiteral("No. Vencimento  Documento    Valor-R$            "),
+                     dashes(49)},
+                    [&v](const SaleInstalment &p) {
+                        return leftAligned(p.documento, 9) + u' ' + amountField(money(v, p.valor), 8)
+                               + QStringLiteral("  ___________");
+                    });
+        signature(d, body, 49, QStringLiteral("      ------------------------------------       "),
+                  QStringLiteral("                   Assinatura"));
         for (int i = 0; i < v.bobinaSubirPapel; ++i)
             d.line(body, QString());
         for (int i = 0; i < 3; ++i)
@@ -303,24 +332,17 @@ TextDocument cartaContinuo(const SalePrintContext &v)
     for (qsizetype i = v.itens.size(); i < 19; ++i)
         d.line(body, QString());
     summary(d, v, s);
-    if (v.fechamento.rcrediario != 0.0) {
-        d.line(body, dashes(80));
-        d.line(body, QStringLiteral("                   PRESTACOES                       "));
-        d.line(body, dashes(52));
-        d.line(body, QStringLiteral("No.  Vencimento   Documento     Tipo        Valor-R$"));
-        d.line(body, dashes(52));
-        for (const SaleInstalment &p : v.prestacoes) {
-            d.line(body, zeroFilled(QString::number(p.prestacao), 3) + QStringLiteral("  ")
-                             + leftAligned(p.vencimento.toString(QStringLiteral("dd/MM/yyyy")), 10)
-                             + QStringLiteral("   ") + leftAligned(p.documento, 13) + u' '
-                             + leftAligned(p.tipo, 9) + u' ' + amountField(money(v, p.valor), 10));
-        }
-    }
-    d.line(body, dashes(80));
-    for (int i = 0; i < 3; ++i)
-        d.line(body, QString());
-    d.line(body, QStringLiteral("                       ------------------------------------       "));
-    d.line(body, QStringLiteral("                                  Assinatura"));
+    instalments(d, v, body,
+                {dashes(80), QStringLiteral("                   PRESTACOES                       "),
+                 dashes(52), QStringLiteral("No.  Vencimento   Documento     Tipo        Valor-R$"),
+                 dashes(52)},
+                [&v](const SaleInstalment &p) {
+                    return leftAligned(p.documento, 13) + u' ' + leftAligned(p.tipo, 9) + u' '
+                           + amountField(money(v, p.valor), 10);
+                });
+    signature(d, body, 80,
+              QStringLiteral("                       ------------------------------------       "),
+              QStringLiteral("                                  Assinatura"));
     d.formFeed();
     return d;
 }
@@ -347,34 +369,18 @@ TextDocument bobinaSemFormatacao(const SalePrintContext &v)
     d.line(body, centred(e.cidade + QStringLiteral(" - CEP ") + e.cep, 46));
     d.line(body, centred(QStringLiteral("Telefone: ") + e.telefone, 46));
     heading(d, v, s);
-    for (const SaleItem &item : v.itens) {
-        d.line(body, zeroFilled(item.codproduto, 6) + u' '
-                         + leftAligned(item.produto, 38 - int(item.serial.size())) + u' '
-                         + item.serial);
-        d.line(body, QString(7, u' ') + amountField(quantity(v, item.qtde), 10) + u' '
-                         + leftAligned(item.numeracao, 2) + QStringLiteral(" X ")
-                         + amountField(money(v, item.unitario), 10) + QStringLiteral(" = ")
-                         + amountField(money(v, item.total), 10));
-    }
+    twoLineItems(d, v, body, 38, 7, 10);
     summary(d, v, s);
-    if (v.fechamento.rcrediario != 0.0) {
-        d.line(body, dashes(46));
-        d.line(body, QStringLiteral("                 PRESTACOES                   "));
-        d.line(body, dashes(46));
-        d.line(body, QStringLiteral("No.  Vencimento   Documento  Tipo     Valor-R$"));
-        d.line(body, dashes(46));
-        for (const SaleInstalment &p : v.prestacoes) {
-            d.line(body, zeroFilled(QString::number(p.prestacao), 3) + QStringLiteral("  ")
-                             + leftAligned(p.vencimento.toString(QStringLiteral("dd/MM/yyyy")), 10)
-                             + QStringLiteral("   ") + leftAligned(p.documento, 10) + u' '
-                             + leftAligned(p.tipo, 6) + u' ' + amountField(money(v, p.valor), 10));
-        }
-    }
-    d.line(body, dashes(46));
-    for (int i = 0; i < 3; ++i)
-        d.line(body, QString());
-    d.line(body, QStringLiteral("         ---------------------------------    "));
-    d.line(body, QStringLiteral("                   Assinatura"));
+    instalments(d, v, body,
+                {dashes(46), QStringLiteral("                 PRESTACOES                   "),
+                 dashes(46), QStringLiteral("No.  Vencimento   Documento  Tipo     Valor-R$"),
+                 dashes(46)},
+                [&v](const SaleInstalment &p) {
+                    return leftAligned(p.documento, 10) + u' ' + leftAligned(p.tipo, 6) + u' '
+                           + amountField(money(v, p.valor), 10);
+                });
+    signature(d, body, 46, QStringLiteral("         ---------------------------------    "),
+              QStringLiteral("                   Assinatura"));
     for (int i = 0; i < v.bobinaSubirPapel; ++i)
         d.line(body, QString());
     return d;
