@@ -25,6 +25,16 @@ struct Separators
     QString empty[5]; // 2..4: the row with no kind
 };
 
+QList<Kind> sameCaptionInEveryRow(const ClosingAmounts &a, const QStringList &captions)
+{
+    const double amounts[6] = {a.rdinheiro,   a.rchequeav,  a.rchequeap,
+                               a.rcartaocred, a.rcartaodeb, a.rcrediario};
+    QList<Kind> out;
+    for (int i = 0; i < 6; ++i)
+        out.append({amounts[i], captions[i], captions[i], captions[i]});
+    return out;
+}
+
 QList<Kind> kindsOf(const SalePrintContext &v, ReceiptFamily f)
 {
     const ClosingAmounts &a = v.fechamento;
@@ -42,29 +52,16 @@ QList<Kind> kindsOf(const SalePrintContext &v, ReceiptFamily f)
             {a.rcrediario, QStringLiteral("Crediario ... R$"), QStringLiteral("Crediario ....R$"),
              QStringLiteral("Crediario ....R$")},
         };
-    case ReceiptFamily::Carta: {
-        const QStringList c = {
-            QStringLiteral("Dinheiro ....... R$"), QStringLiteral("Cheque a Vista . R$"),
-            QStringLiteral("Cheque a Prazo . R$"), QStringLiteral("Cartao Credito . R$"),
-            QStringLiteral("Cartao Debito .. R$"), QStringLiteral("Crediario ...... R$")};
-        const double amounts[6] = {a.rdinheiro, a.rchequeav, a.rchequeap,
-                                   a.rcartaocred, a.rcartaodeb, a.rcrediario};
-        QList<Kind> out;
-        for (int i = 0; i < 6; ++i)
-            out.append({amounts[i], c[i], c[i], c[i]});
-        return out;
-    }
-    case ReceiptFamily::BobinaSemFormatacao: {
-        const QStringList c = {QStringLiteral("Dinheiro . R$"), QStringLiteral("Ch.Vista . R$"),
-                               QStringLiteral("Ch.Prazo . R$"), QStringLiteral("C.Credito. R$"),
-                               QStringLiteral("C.Debito . R$"), QStringLiteral("Crediario. R$")};
-        const double amounts[6] = {a.rdinheiro, a.rchequeav, a.rchequeap,
-                                   a.rcartaocred, a.rcartaodeb, a.rcrediario};
-        QList<Kind> out;
-        for (int i = 0; i < 6; ++i)
-            out.append({amounts[i], c[i], c[i], c[i]});
-        return out;
-    }
+    case ReceiptFamily::Carta:
+        return sameCaptionInEveryRow(
+            a, {QStringLiteral("Dinheiro ....... R$"), QStringLiteral("Cheque a Vista . R$"),
+                QStringLiteral("Cheque a Prazo . R$"), QStringLiteral("Cartao Credito . R$"),
+                QStringLiteral("Cartao Debito .. R$"), QStringLiteral("Crediario ...... R$")});
+    case ReceiptFamily::BobinaSemFormatacao:
+        return sameCaptionInEveryRow(
+            a, {QStringLiteral("Dinheiro . R$"), QStringLiteral("Ch.Vista . R$"),
+                QStringLiteral("Ch.Prazo . R$"), QStringLiteral("C.Credito. R$"),
+                QStringLiteral("C.Debito . R$"), QStringLiteral("Crediario. R$")});
     }
     return {};
 }
