@@ -201,3 +201,34 @@ TEST_F(TemplateDialog, AMissingTemplateIsReportedAndTheLayoutGoesOn)
     EXPECT_TRUE(script.calls()[0].text.contains(QStringLiteral("f000048"))) << script.calls()[0].text.toStdString();
     EXPECT_EQ(m_shown, QStringList{QStringLiteral("f000049")});
 }
+
+TEST_F(TemplateDialog, EveryTemplateLayoutPreparesItsTemplates)
+{
+    addReceivable(1, QDate(2022, 6, 10), 25);
+    addReceivable(2, QDate(2022, 7, 10), 25);
+    struct Row
+    {
+        int layout;
+        QStringList shown;
+    };
+    const Row rows[] = {
+        {kLayoutRazao, {QStringLiteral("f000110")}},
+        {kLayoutContrato, {QStringLiteral("f000048"), QStringLiteral("f000049")}},
+        {kLayoutContratoCapa,
+         {QStringLiteral("f000048"), QStringLiteral("f000049"), QStringLiteral("f000081")}},
+        {kLayoutPedidoCarne, {QStringLiteral("f000110"), QStringLiteral("f000049")}},
+        {kLayoutContratoCarne, {QStringLiteral("f000048_1"), QStringLiteral("f000049")}},
+        {kLayoutPedidoBarras, {QStringLiteral("f000154"), QStringLiteral("f000153")}},
+        {kLayoutRazaoLaser, {QStringLiteral("f000155")}},
+    };
+    for (const Row &row : rows) {
+        m_shown.clear();
+        m_texts.clear();
+        auto form = dialog(row.layout); // a template that fails shows an unscripted error
+        EXPECT_TRUE(form->bgravarClick()) << row.layout;
+        EXPECT_EQ(m_shown, row.shown) << row.layout;
+        EXPECT_EQ(form->templatesShown().size(), row.shown.size());
+        for (const QString &text : m_texts)
+            EXPECT_TRUE(text.contains(QStringLiteral("000123"))) << row.layout;
+    }
+}
