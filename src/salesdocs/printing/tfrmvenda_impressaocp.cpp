@@ -145,14 +145,36 @@ void Tfrmvenda_impressaoCP::FormShow()
     const int tipo = settings.tipoNota.isNull() ? 0 : settings.tipoNota.toInt();
     m_combo_modelo->setCurrentIndex(tipo >= 0 && tipo < m_combo_modelo->count() ? tipo : -1);
     m_evias->setValue(settings.vias);
-    m_venda.bobinaSubirPapel = settings.subirPapel;
-    m_printerPath = salePrinterPath(
-        m_settingsPath.isEmpty() ? frame::WorkstationSettings::defaultPath() : m_settingsPath,
-        settings.porta);
+    applyPrintSettings(settings);
     if (!m_modulo.mascara_valor.isEmpty())
         m_venda.mascaraValor = m_modulo.mascara_valor;
     if (!m_modulo.mascara_qtde.isEmpty())
         m_venda.mascaraQtde = m_modulo.mascara_qtde;
+}
+
+void Tfrmvenda_impressaoCP::applyPrintSettings(const SalePrintSettings &settings)
+{
+    m_venda.bobinaSubirPapel = settings.subirPapel;
+    m_printerPath = salePrinterPath(
+        m_settingsPath.isEmpty() ? frame::WorkstationSettings::defaultPath() : m_settingsPath,
+        settings.porta);
+}
+
+bool Tfrmvenda_impressaoCP::refreshForPrint(int index)
+{
+    // The feed and the printer are read when the print starts; each template layout
+    // selects the receivables anew.
+    try {
+        applyPrintSettings(loadSalePrintSettings(m_modulo.Conexao));
+        if (isTemplateLayout(index))
+            m_venda.contasReceber = loadSaleReceivables(m_modulo.Conexao, m_venda.vendaCodigo);
+        if (index == kLayoutRazaoLaser)
+            m_venda.venda = loadSaleRecord(m_modulo.Conexao, m_venda.vendaCodigo);
+    } catch (const db::Error &e) {
+        dialogs::error(QStringLiteral("Erro!"), e.text());
+        return false;
+    }
+    return true;
 }
 
 bool Tfrmvenda_impressaoCP::printDocumentOf(int index)
@@ -188,14 +210,13 @@ bool Tfrmvenda_impressaoCP::bgravarClick()
 {
     const int index = m_combo_modelo->currentIndex();
     m_templatesShown.clear();
+    if (index < 0 || index >= m_combo_modelo->count()) {
+        accept();
+        return true;
+    }
+    if (!refreshForPrint(index))
+        return false;
     if (isTemplateLayout(index)) {
-        if (index == kLayoutRazaoLaser) {
-            try {
-                m_venda.venda = loadSaleRecord(m_modulo.Conexao, m_venda.vendaCodigo);
-            } catch (const db::Error &e) {
-                dialogs::error(QStringLiteral("Erro!"), e.text());
-            }
-        }
         const TemplatePlan plan = planTemplateLayout(index, m_venda, m_header, showExtensoMessage);
         const QString folder =
             m_programFolder.isEmpty() ? os::programPath(QString()) : m_programFolder;

@@ -5,6 +5,7 @@
 // failure is shown and the dialog stays open; the committed sale is never touched.
 
 #include "salesdocs/printing/salecontext.h"
+#include "salesdocs/printing/saleprintdata.h"
 
 #include "registers/lookups/reportwindow.h"
 
@@ -75,6 +76,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void applyPrintSettings(const SalePrintSettings &settings);
+    bool refreshForPrint(int index);
     bool printDocumentOf(int index);
 
     frame::Tfrmmodulo &m_modulo;
