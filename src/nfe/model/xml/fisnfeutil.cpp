@@ -521,11 +521,32 @@ std::string decodificarHexa(const std::string &texto)
     return out;
 }
 
+// Most fields are plain printable ASCII with nothing to escape, collapse or trim: they pass
+// unchanged, and the writer skips the copies of the full filter.
+bool textoLimpo(const std::string &texto, bool retirarEspacos)
+{
+    if (texto.empty())
+        return true;
+    const char *p = texto.data();
+    const char *fim = p + texto.size();
+    if (*p == ' ' || fim[-1] == ' ')
+        return false;
+    for (char anterior = 0; p != fim; anterior = *p++) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c < 32 || c > 126 || c == '&' || c == '<' || c == '>' || c == '"' || c == '\''
+            || (retirarEspacos && c == ' ' && anterior == ' '))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::string FiltrarTextoXML(bool retirarEspacos, const std::string &texto, bool retirarAcentosOn,
                             bool substituirQuebrasLinha, const std::string &quebraDeLinha)
 {
+    if (textoLimpo(texto, retirarEspacos))
+        return texto;
     std::string bytes = paraWindows1252(texto);
     if (retirarAcentosOn)
         retirarAcentos(bytes);

@@ -486,26 +486,32 @@ void TGerador::wCampo(TnfeTipoCampo Tipo, const std::string &ID, const std::stri
 
     gtCampo(tag, vazio ? std::string() : texto);
 
-    const std::string abre = atributo.empty() ? tag : tag + " " + atributo;
-    std::string elemento;
-    if (ocorrencias == 1 && vazio) {
-        elemento = Opcoes.TagVaziaNoFormatoResumido ? "<" + abre + "/>"
-                                                    : "<" + abre + "></" + tag + ">";
-    } else if (!vazio) {
-        const std::string conteudo = ParseTextoXML
-            ? FiltrarTextoXML(Opcoes.RetirarEspacos, texto, Opcoes.RetirarAcentos, true,
-                              Opcoes.QuebraLinha)
-            : texto;
-        elemento = "<" + abre + ">" + conteudo + "</" + tag + ">";
-    } else {
+    const bool vazioObrigatorio = ocorrencias == 1 && vazio;
+    if (vazio && !vazioObrigatorio)
         return;
+    identar();
+    std::string &xml = ArquivoFormatoXML;
+    xml += '<';
+    xml += tag;
+    if (!atributo.empty()) {
+        xml += ' ';
+        xml += atributo;
     }
-    if (Opcoes.IdentarXML) {
-        identar();
-        ArquivoFormatoXML += elemento + "\r\n";
+    if (vazioObrigatorio && Opcoes.TagVaziaNoFormatoResumido) {
+        xml += "/>";
     } else {
-        ArquivoFormatoXML += elemento;
+        xml += '>';
+        if (!vazio)
+            xml += ParseTextoXML ? FiltrarTextoXML(Opcoes.RetirarEspacos, texto,
+                                                   Opcoes.RetirarAcentos, true,
+                                                   Opcoes.QuebraLinha)
+                                 : texto;
+        xml += "</";
+        xml += tag;
+        xml += '>';
     }
+    if (Opcoes.IdentarXML)
+        xml += "\r\n";
 }
 
 void TGerador::wCampoCNPJCPF(const std::string &ID1, const std::string &ID2,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -32,14 +33,10 @@ public:
     TGeradorValor(std::string texto)
         : m_valor(std::move(texto))
     {}
-    TGeradorValor(int valor)
-        : m_valor(std::int64_t(valor))
-    {}
-    TGeradorValor(long valor)
-        : m_valor(std::int64_t(valor))
-    {}
-    TGeradorValor(long long valor)
-        : m_valor(std::int64_t(valor))
+    template <std::integral I>
+        requires(!std::same_as<I, bool>)
+    TGeradorValor(I valor)
+        : m_valor(static_cast<std::int64_t>(valor))
     {}
     TGeradorValor(Decimal4 valor)
         : m_valor(valor)
