@@ -13,7 +13,7 @@
 #include "platform/ui/formregistry.h"
 #include "platform/ui/maskededit.h"
 #include "registers/partners/cartao_frentista.h"
-#include "registers/partners/cliente_inicio.h"
+#include "registers/partners/partnerchecks.h"
 #include "registers/partners/etiqueta_senha.h"
 #include "registers/partners/funcionario_campos.h"
 #include "registers/partners/funcionariocadastro.h"
@@ -607,7 +607,7 @@ bool Tfrmfuncionario::sairCpf()
     const QString texto = m_ecpf->text();
     if (texto.isEmpty())
         return true;
-    const DocumentoCliente documento = conferirDocumento(texto, false);
+    const PartnerDocument documento = PartnerChecks::document(texto, false);
     if (!documento.valido) {
         dialogs::message(dialogs::Icon::None, QString(), QStringLiteral("CPF Inválido!"));
         m_ecpf->setFocus(Qt::OtherFocusReason);

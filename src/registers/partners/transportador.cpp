@@ -9,7 +9,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/formregistry.h"
 #include "platform/ui/maskededit.h"
-#include "registers/partners/cliente_inicio.h"
+#include "registers/partners/partnerchecks.h"
 #include "registers/partners/funcionario_campos.h"
 
 #include <QComboBox>
@@ -411,7 +411,7 @@ bool Tfrmtransportador::sairDocumento()
             return false;
         }
     }
-    const DocumentoCliente documento = conferirDocumento(texto, !driver);
+    const PartnerDocument documento = PartnerChecks::document(texto, !driver);
     if (!documento.valido) {
         dialogs::message(dialogs::Icon::None, QString(),
                          driver ? QStringLiteral("CPF Inválido!")
