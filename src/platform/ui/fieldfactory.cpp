@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QValidator>
 
 namespace kd::ui {
 
@@ -45,24 +46,25 @@ private:
     int m_limit;
 };
 
-void makeLowerCase(QLineEdit *edit)
+// Lower case before the text reaches the edit, so what a binding writes is lower case too.
+class LowerCaseValidator : public QValidator
 {
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
-        const QString lower = text.toLower();
-        if (lower != text) {
-            const int at = edit->cursorPosition();
-            edit->setText(lower);
-            edit->setCursorPosition(at);
-        }
-    });
-}
+public:
+    using QValidator::QValidator;
+
+    State validate(QString &input, int &) const override
+    {
+        input = input.toLower();
+        return Acceptable;
+    }
+};
 
 void applyCase(QLineEdit *edit, TextCase textCase)
 {
     if (textCase == TextCase::Upper)
         makeUpperCase(edit);
     else if (textCase == TextCase::Lower)
-        makeLowerCase(edit);
+        edit->setValidator(new LowerCaseValidator(edit));
 }
 
 QString controlName(QChar prefix, const QString &column)

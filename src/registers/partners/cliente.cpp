@@ -636,11 +636,8 @@ QWidget *Tfrmcliente::buildCadastro()
     auto *referencias = new QWidget;
     referencias->setObjectName(QStringLiteral("pgreferencias"));
     referencias->setLayout(new QFormLayout);
-    QLineEdit *ref2 = m_factory
-                          ->add(referencias,
-                                {{QStringLiteral("Referências:"), QStringLiteral("REF1"), 50, upper},
-                                 {QString(), QStringLiteral("REF2"), 50, upper}})
-                          .last();
+    m_factory->add(referencias, {QStringLiteral("Referências:"), QStringLiteral("REF1"), 50, upper});
+    QLineEdit *ref2 = m_factory->add(referencias, {QString(), QStringLiteral("REF2"), 50, upper});
     setEnterTarget(ref2, municipio);
     setEnterTarget(cnae, nullptr);
     for (int i = 1; i <= 4; ++i) {

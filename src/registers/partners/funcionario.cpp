@@ -10,6 +10,7 @@
 #include "platform/os/paths.h"
 #include "platform/report/report.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/fieldfactory.h"
 #include "platform/ui/formregistry.h"
 #include "platform/ui/maskededit.h"
 #include "registers/partners/cartao_frentista.h"
@@ -112,6 +113,7 @@ Tfrmfuncionario::Tfrmfuncionario(frame::Tfrmmodulo &modulo, ui::RegisterServices
     editMenu()->setObjectName(QStringLiteral("Pop2"));
     if (QPushButton *relatorios = button(QStringLiteral("brelatorios")))
         relatorios->setObjectName(QStringLiteral("bitbtn5"));
+    m_factory = std::make_unique<ui::FieldFactory>(dataset());
     buildWindow();
     resize(900, 640);
 }
@@ -123,30 +125,23 @@ Tfrmfuncionario::~Tfrmfuncionario()
         child->blockSignals(true);
 }
 
-QLineEdit *Tfrmfuncionario::addEdit(QWidget *parent, const QString &field, int maxLength,
-                                    bool upper)
-{
-    const QString name = field.toUpper();
-    QLineEdit *edit = nullptr;
-    if (name == QLatin1String("CEP"))
-        edit = new ui::MaskedEdit(ui::MaskKind::Cep, parent);
-    else if (name == QLatin1String("TELEFONE") || name == QLatin1String("CELULAR"))
-        edit = new ui::MaskedEdit(ui::MaskKind::Phone, parent);
-    else
-        edit = new QLineEdit(parent);
-    edit->setObjectName(QStringLiteral("e") + field.toLower());
-    if (maxLength > 0)
-        edit->setMaxLength(maxLength);
-    if (upper)
-        ui::makeUpperCase(edit);
-    db::bindLineEdit(edit, dataset(), name);
-    edit->installEventFilter(this);
-    m_fields.insert(name, edit);
-    return edit;
-}
-
 void Tfrmfuncionario::buildWindow()
 {
+    // Each field from its row; the window places it and its caption itself.
+    const auto addEdit = [this](QWidget *parent, const QString &column, int length,
+                                bool upper = true) {
+        ui::FieldKind kind = ui::FieldKind::Text;
+        if (column == QLatin1String("CEP"))
+            kind = ui::FieldKind::Cep;
+        else if (column == QLatin1String("TELEFONE") || column == QLatin1String("CELULAR"))
+            kind = ui::FieldKind::Phone;
+        QLineEdit *edit = m_factory->edit(
+            parent, {QString(), column, length,
+                     upper ? ui::TextCase::Upper : ui::TextCase::AsTyped, kind});
+        edit->installEventFilter(this);
+        m_fields.insert(column, edit);
+        return edit;
+    };
     auto *outer = new QVBoxLayout(pficha());
     auto *title = new QLabel(QStringLiteral("Cadastro de Funcionario"), pficha());
     title->setObjectName(QStringLiteral("ltitulo"));

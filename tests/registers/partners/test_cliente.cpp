@@ -393,17 +393,14 @@ TEST_F(ClienteTest, RemovedBuyerAndPictureGoOnlyWithTheSave)
     grid->model()->setData(grid->model()->index(0, 2), QStringLiteral("(82)3333-4444"));
     child<QListWidget>(QStringLiteral("lista_fotos"))->setCurrentRow(0);
     m_window->removerFoto();
-    EXPECT_EQ(rows(QStringLiteral("c000070"), QStringLiteral("codcliente"), QStringLiteral("000001")),
-              2);
-    EXPECT_EQ(rows(QStringLiteral("c000140"), QStringLiteral("codref"), QStringLiteral("000001")),
-              1);
+    const QString maria = QStringLiteral("000001");
+    EXPECT_EQ(rows(QStringLiteral("c000070"), QStringLiteral("codcliente"), maria), 2);
+    EXPECT_EQ(rows(QStringLiteral("c000140"), QStringLiteral("codref"), maria), 1);
 
     child<QPushButton>(QStringLiteral("bgravar"))->click();
     ASSERT_FALSE(m_window->isEditing());
-    EXPECT_EQ(rows(QStringLiteral("c000070"), QStringLiteral("codcliente"), QStringLiteral("000001")),
-              1);
-    EXPECT_EQ(rows(QStringLiteral("c000140"), QStringLiteral("codref"), QStringLiteral("000001")),
-              0);
+    EXPECT_EQ(rows(QStringLiteral("c000070"), QStringLiteral("codcliente"), maria), 1);
+    EXPECT_EQ(rows(QStringLiteral("c000140"), QStringLiteral("codref"), maria), 0);
     // The buyer kept is changed in place: what the window does not edit stays.
     QSqlQuery kept = kd::db::exec(m_modulo->Conexao,
                                   QStringLiteral("select nome, telefone, endereco from c000070"));
