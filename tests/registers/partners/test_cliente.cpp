@@ -56,7 +56,7 @@ protected:
         m_window.reset();
         m_window = std::make_unique<Tfrmcliente>(*m_modulo, *m_services);
         m_window->start();
-        m_driver = std::make_unique<kd::testing::WindowDriver>(*m_window, m_script);
+        m_driver = std::make_unique<kd::testing::WindowDriver>(*m_window, &m_script);
     }
 
     template<typename T = QWidget>

@@ -83,7 +83,7 @@ protected:
     {
         m_window = GetParam().make(*m_modulo, *m_services, &m_forms);
         m_window->start();
-        m_driver = std::make_unique<kd::testing::WindowDriver>(*m_window, m_script);
+        m_driver = std::make_unique<kd::testing::WindowDriver>(*m_window, &m_script);
     }
 
     QString table() const { return QString::fromLatin1(GetParam().table); }
