@@ -13,7 +13,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QValidator>
+
+#include <memory>
 
 namespace kd::ui {
 
@@ -185,6 +188,36 @@ QCheckBox *FieldFactory::addCheck(QWidget *parent, const QString &caption, const
         layout->addWidget(box);
     m_fields.insert(column.toUpper(), box);
     return box;
+}
+
+QPlainTextEdit *FieldFactory::addMemo(QWidget *parent, const QString &column)
+{
+    auto *memo = new QPlainTextEdit(parent);
+    memo->setObjectName(controlName(QLatin1Char('e'), column));
+    if (QLayout *layout = parent->layout())
+        layout->addWidget(memo);
+    m_fields.insert(column.toUpper(), memo);
+    db::Dataset &dataset = m_dataset;
+    // What the memo shows of the row is not typed: it must not be written back.
+    auto showing = std::make_shared<bool>(false);
+    QObject::connect(&dataset, &db::Dataset::currentChanged, memo,
+                     [memo, &dataset, column, showing] {
+                         const bool hasRow = dataset.isOpen()
+                                             && (dataset.recNo() > 0 || dataset.isEditing());
+                         const QString text = hasRow ? dataset.field(column).asString()
+                                                     : QString();
+                         if (memo->toPlainText() == text)
+                             return;
+                         *showing = true;
+                         memo->setPlainText(text);
+                         *showing = false;
+                     });
+    QObject::connect(memo, &QPlainTextEdit::textChanged, memo,
+                     [memo, &dataset, column, showing] {
+                         if (!*showing && dataset.isEditing())
+                             dataset.field(column).setValue(memo->toPlainText());
+                     });
+    return memo;
 }
 
 QLabel *FieldFactory::label(const QString &column) const

@@ -11,6 +11,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QWidget;
 
 namespace kd::db {
@@ -77,6 +78,9 @@ public:
                        bool editable = true, ListValue value = ListValue::Text);
     // A check box bound to a 1/0 column, named "e" + column.
     QCheckBox *addCheck(QWidget *parent, const QString &caption, const QString &column);
+    // A free text of several lines bound to a text column, named "e" + column, alone in
+    // its parent's layout.
+    QPlainTextEdit *addMemo(QWidget *parent, const QString &column);
     // The bound edit alone, for a window that places it itself (a grid without labels).
     QLineEdit *edit(QWidget *parent, const FieldRow &row);
 

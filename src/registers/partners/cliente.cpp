@@ -975,14 +975,8 @@ QWidget *Tfrmcliente::buildHistorico()
 {
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("pghistorico"));
-    auto *layout = new QVBoxLayout(page);
-    m_ehistorico = new QPlainTextEdit(page);
-    m_ehistorico->setObjectName(QStringLiteral("ehistorico"));
-    layout->addWidget(m_ehistorico);
-    connect(m_ehistorico, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_loading && dataset().isEditing())
-            dataset().field(QStringLiteral("HISTORICO")).setValue(m_ehistorico->toPlainText());
-    });
+    page->setLayout(new QVBoxLayout);
+    m_ehistorico = m_factory->addMemo(page, QStringLiteral("HISTORICO"));
     return page;
 }
 
@@ -1125,8 +1119,6 @@ void Tfrmcliente::currentRecordChanged()
         const int tipo = hasRow ? dataset().field(QStringLiteral("TIPO")).asInt() : 1;
         m_etipo->setCurrentIndex(tipo == 2 ? 1 : 0);
         aplicarLayout(tipo == 2);
-        m_ehistorico->setPlainText(
-            hasRow ? dataset().field(QStringLiteral("HISTORICO")).asString() : QString());
     }
     m_loading = false;
     mostrarSituacao();
@@ -1305,7 +1297,6 @@ void Tfrmcliente::newRecord()
     m_loading = true;
     m_esituacao->setCurrentIndex(0);
     m_etipo->setCurrentIndex(juridica ? 1 : 0);
-    m_ehistorico->clear();
     m_loading = false;
     mostrarSituacao();
     // Started unlocked: there is no credit decision to protect yet.

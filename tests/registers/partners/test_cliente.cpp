@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -478,6 +479,27 @@ TEST_F(ClienteTest, CancelledInsideACallersUnitOfWorkLeavesTheCallerFreeToCommit
     caller.commit();
     EXPECT_EQ(value(QStringLiteral("select count(*) from c000005")).toInt(), 1);
     EXPECT_EQ(value(QStringLiteral("select count(*) from c000070")).toInt(), 0);
+}
+
+TEST_F(ClienteTest, HistoryIsSavedWithTheRecordAndFollowsTheCurrentCustomer)
+{
+    addCustomer(QStringLiteral("000001"), QStringLiteral("ANA"));
+    addCustomer(QStringLiteral("000002"), QStringLiteral("BIA"));
+    sql(QStringLiteral("update c000007 set historico = 'PAGA EM DIA' where codigo = '000002'"));
+    open();
+    auto *historico = child<QPlainTextEdit>(QStringLiteral("ehistorico"));
+    EXPECT_TRUE(historico->toPlainText().isEmpty());
+    m_modulo->qrcliente->next();
+    EXPECT_EQ(historico->toPlainText(), QStringLiteral("PAGA EM DIA"));
+
+    m_modulo->qrcliente->first();
+    child<QPushButton>(QStringLiteral("balterar"))->click();
+    QTest::keyClicks(historico, QStringLiteral("Cliente antigo"));
+    child<QPushButton>(QStringLiteral("bgravar"))->click();
+    ASSERT_FALSE(m_window->isEditing());
+    EXPECT_EQ(value(QStringLiteral("select historico from c000007 where codigo = '000001'"))
+                  .toString(),
+              QStringLiteral("Cliente antigo"));
 }
 
 TEST_F(ClienteTest, DeletionIsRefusedWhileAReceivableOrSaleExists)
