@@ -130,14 +130,7 @@ void Tfrmfuncionario::buildWindow()
     // Each field from its row; the window places it and its caption itself.
     const auto addEdit = [this](QWidget *parent, const QString &column, int length,
                                 bool upper = true) {
-        ui::FieldKind kind = ui::FieldKind::Text;
-        if (column == QLatin1String("CEP"))
-            kind = ui::FieldKind::Cep;
-        else if (column == QLatin1String("TELEFONE") || column == QLatin1String("CELULAR"))
-            kind = ui::FieldKind::Phone;
-        QLineEdit *edit = m_factory->edit(
-            parent, {QString(), column, length,
-                     upper ? ui::TextCase::Upper : ui::TextCase::AsTyped, kind});
+        QLineEdit *edit = m_factory->edit(parent, cardFieldRow(column, length, upper));
         edit->installEventFilter(this);
         m_fields.insert(column, edit);
         return edit;

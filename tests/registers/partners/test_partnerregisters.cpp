@@ -1,6 +1,7 @@
 // What every partner register does the same way, over the four of them; each window's own
 // file keeps its own rules.
 #include "funcionariofixture.h"
+#include "partnerwindows.h"
 
 #include "platform/db/dataset.h"
 #include "registers/partners/cliente.h"
@@ -20,17 +21,8 @@ namespace {
 
 using kd::dialogs::Button;
 
-using WindowMaker = std::function<std::unique_ptr<kd::ui::RegisterWindow>(
-    kd::frame::Tfrmmodulo &, kd::ui::RegisterServices &, kd::ui::FormRegistry *)>;
-
-template<typename Window>
-WindowMaker maker()
-{
-    return [](kd::frame::Tfrmmodulo &modulo, kd::ui::RegisterServices &services,
-              kd::ui::FormRegistry *forms) {
-        return std::make_unique<Window>(modulo, services, forms);
-    };
-}
+using kd::testing::maker;
+using kd::testing::WindowMaker;
 
 struct PartnerRegister
 {
