@@ -401,8 +401,11 @@ CustomerRegister::Outcome CustomerRegister::save(db::Dataset &row, bool newCusto
     const bool inserting = row.state() == db::DatasetState::Insert;
     {
         db::Transaction work(m_modulo.Conexao);
-        if (!row.post())
+        // A row stopped by its rule wrote nothing: a caller's work stays good.
+        if (!row.post()) {
+            work.commit();
             return {};
+        }
         const QString nome = field(row, "NOME");
         // The entry tells what was written, so it follows the post.
         if (inserting)
@@ -412,8 +415,14 @@ CustomerRegister::Outcome CustomerRegister::save(db::Dataset &row, bool newCusto
         writeAttachments(field(row, "CODIGO"));
         work.commit();
     }
-    load(field(row, "CODIGO"));
-
+    // Nothing is pending any more: the buyers and pictures as stored now.
+    try {
+        load(field(row, "CODIGO"));
+    } catch (const db::Error &) {
+        // Stored all the same; with none pending, a second save cannot store them twice,
+        // and the window reads them again when it shows the record.
+        load(QString());
+    }
     Outcome outcome{true, {}};
     try {
         m_services.writeAudit(QStringLiteral("CLIENTE"), field(row, "NOME"),
@@ -438,8 +447,10 @@ CustomerRegister::Outcome CustomerRegister::remove(db::Dataset &row)
     const QString codigo = field(row, "CODIGO");
     {
         db::Transaction work(m_modulo.Conexao);
-        if (!row.remove())
+        if (!row.remove()) {
+            work.commit();
             return {};
+        }
         m_services.writeUserLog(QStringLiteral("Excluiu Cliente - ") + nome, 3);
         work.commit();
     }
