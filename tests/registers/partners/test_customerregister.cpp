@@ -21,7 +21,8 @@ protected:
         row.setSql(CustomerRegister::statement(CustomerRegister::Statement::Customers));
         row.open();
         row.append();
-        row.field(QStringLiteral("CODIGO")).setValue(m_services->takeCode(QStringLiteral("000007")));
+        const QString code = m_services->takeCode(QStringLiteral("000007"));
+        row.field(QStringLiteral("CODIGO")).setValue(code);
         row.field(QStringLiteral("NOME")).setValue(name);
         row.field(QStringLiteral("UF")).setValue(QStringLiteral("AL"));
     }
@@ -50,7 +51,8 @@ TEST_F(CustomerRegisterTest, CheckAnswersTheFirstProblemAndTheFieldToFocus)
         {"bad state", {QStringLiteral("ANA"), QStringLiteral("XX"), QString(), false, QString()},
          "UF", "Unidade de Federação Inválida...", false},
         {"bad birth date",
-         {QStringLiteral("ANA"), QStringLiteral("AL"), QString(), false, QStringLiteral("31/02/2000")},
+         {QStringLiteral("ANA"), QStringLiteral("AL"), QString(), false,
+          QStringLiteral("31/02/2000")},
          "NASCIMENTO", "Data Inválida", false},
         {"all good",
          {QStringLiteral("ANA"), QStringLiteral("EX"), QStringLiteral("52998224725"), false,
