@@ -71,10 +71,10 @@ public:
 //   code back when givesCodeBack(); the row is cancelled; modeChanged(Browse).
 // - "Del | Excluir": deleteAuthorisationText() for the log-in; mayDelete(); removeRecord()
 //   (by default: delete, userLogText(3), commit); the audit row of auditTable().
-//
-// A register with a plain class of its own (CustomerRegister) overrides saveRecord() and
-// removeRecord() only, and that class writes the entries and tells after the commit.
 // - "F6 | Localizar" and "F7 | Relatórios": locate() and reports().
+//
+// A register whose writes belong to a plain class overrides saveRecord() and removeRecord()
+// only; that class writes the entries and tells after the commit.
 class RegisterWindow : public QDialog
 {
     Q_OBJECT
