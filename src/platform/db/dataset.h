@@ -119,6 +119,13 @@ public:
     // Deletes the current row; false when a before-delete hook aborted.
     bool remove();
 
+    // Each post and deletion, its before-hook included, as one Transaction on the dataset's
+    // connection: committed before the after-hook when no unit of work is open, joined to the
+    // caller's otherwise, so a window opened inside a caller's action never commits it. For
+    // rows edited in a grid, which are written as the user leaves them.
+    void setWritesInTransaction(bool on) { m_writesInTransaction = on; }
+    bool writesInTransaction() const { return m_writesInTransaction; }
+
     void setBeforePost(Hook hook) { m_beforePost = std::move(hook); }
     void setAfterPost(Hook hook) { m_afterPost = std::move(hook); }
     void setBeforeDelete(Hook hook) { m_beforeDelete = std::move(hook); }
@@ -186,6 +193,7 @@ private:
     int m_insertPosition = -1;
     int m_rowBeforeInsert = -1;
     QVariantList *m_calcTarget = nullptr;
+    bool m_writesInTransaction = false;
 
     Hook m_beforePost;
     Hook m_afterPost;
