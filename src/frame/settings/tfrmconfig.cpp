@@ -123,15 +123,6 @@ QStringList ports()
     return items;
 }
 
-QString errorText(const std::exception &error)
-{
-    if (const auto *db = dynamic_cast<const db::Error *>(&error))
-        return db->text();
-    if (const auto *import = dynamic_cast<const ImportError *>(&error))
-        return import->text();
-    return QString::fromUtf8(error.what());
-}
-
 } // namespace
 
 // A code field with its search window and the description column it fills.
@@ -988,8 +979,8 @@ bool Tfrmconfig::commitRow()
         if (m_issuerStaged && m_modulo.qremitente->isEditing())
             m_modulo.qremitente->post();
         transaction.commit();
-    } catch (const std::exception &error) {
-        dialogs::error(QStringLiteral("Erro"), errorText(error));
+    } catch (const kd::Error &error) {
+        dialogs::error(QStringLiteral("Erro"), error.text());
         if (!m_modulo.qrconfig->isEditing())
             m_modulo.qrconfig->edit();
         return false;
@@ -1325,8 +1316,8 @@ void Tfrmconfig::exportarCadastro()
         if (chosen.isEmpty())
             return;
         file.writeFile(ProductFile::fileNameFor(chosen), lines);
-    } catch (const std::exception &error) {
-        toolFailed(errorText(error));
+    } catch (const kd::Error &error) {
+        toolFailed(error.text());
         return;
     }
     dialogs::ExibirDialogo(QStringLiteral("Processo concluído."), kTitle, dialogs::tdtInfo);
@@ -1345,8 +1336,8 @@ void Tfrmconfig::importarCadastro()
         result = ProductFile(m_modulo.Conexao).importFile(path, [this](const QString &c) {
             return m_modulo.codifica(c);
         });
-    } catch (const std::exception &error) {
-        toolFailed(errorText(error));
+    } catch (const kd::Error &error) {
+        toolFailed(error.text());
         return;
     }
     dialogs::ExibirDialogo(QStringLiteral("Processo concluído. Com %1 Erros.").arg(result.failed),
@@ -1360,8 +1351,8 @@ void Tfrmconfig::corrigirCodProduto()
         m_modulo.qrproduto->close();
         m_modulo.qrproduto->setSql(QStringLiteral("select * from C000025"));
         m_modulo.qrproduto->open();
-    } catch (const std::exception &error) {
-        dialogs::error(QStringLiteral("Erro"), errorText(error));
+    } catch (const kd::Error &error) {
+        dialogs::error(QStringLiteral("Erro"), error.text());
     }
 }
 
@@ -1382,8 +1373,8 @@ void Tfrmconfig::zerarEstoque()
         SettingsRepairs(m_modulo.Conexao, [this](const QString &c) {
             return m_modulo.codifica(c);
         }).zerarEstoque();
-    } catch (const std::exception &error) {
-        dialogs::error(QStringLiteral("Erro"), errorText(error));
+    } catch (const kd::Error &error) {
+        dialogs::error(QStringLiteral("Erro"), error.text());
         return;
     }
     dialogs::information(QStringLiteral("Aviso"), QStringLiteral("Processamento concluído!"));
@@ -1395,8 +1386,8 @@ void Tfrmconfig::popularCustoMedio()
         SettingsRepairs(m_modulo.Conexao, [this](const QString &c) {
             return m_modulo.codifica(c);
         }).popularCustoMedio();
-    } catch (const std::exception &error) {
-        dialogs::error(QStringLiteral("Erro"), errorText(error));
+    } catch (const kd::Error &error) {
+        dialogs::error(QStringLiteral("Erro"), error.text());
         return;
     }
     dialogs::message(dialogs::Icon::None, kTitle, QStringLiteral("Operação concluida"));
@@ -1406,8 +1397,8 @@ void Tfrmconfig::corrigirContasReceber()
 {
     try {
         SettingsRepairs(m_modulo.Conexao, {}).corrigirContasReceber();
-    } catch (const std::exception &error) {
-        dialogs::error(QStringLiteral("Erro"), errorText(error));
+    } catch (const kd::Error &error) {
+        dialogs::error(QStringLiteral("Erro"), error.text());
         return;
     }
     dialogs::message(dialogs::Icon::None, kTitle, QStringLiteral("Pronto!"));

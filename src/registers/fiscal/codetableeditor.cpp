@@ -6,6 +6,7 @@
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/registerwindow.h"
+#include "platform/ui/reloadafterrollback.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -89,12 +90,7 @@ void CodeTableEditor::excluir()
         unit.commit();
     } catch (const db::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());
-        // The grid shows again what the database holds after the rollback.
-        try {
-            table.refresh();
-        } catch (const db::Error &failed) {
-            dialogs::error(QStringLiteral("Erro"), failed.text());
-        }
+        ui::reloadAfterRollback(table);
     }
 }
 
