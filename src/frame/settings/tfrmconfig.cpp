@@ -24,7 +24,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -143,11 +142,6 @@ Tfrmconfig::Tfrmconfig(Tfrmmodulo &modulo, QWidget *owner)
     setWindowTitle(QStringLiteral("CONFIGURAÇÕES | Painel"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setAttribute(Qt::WA_DeleteOnClose);
-    m_chooser = [](QWidget *parent, const QString &title, bool save) {
-        const QString filter = QStringLiteral("Todos os Arquivos (*.*)");
-        return save ? QFileDialog::getSaveFileName(parent, title, {}, filter)
-                    : QFileDialog::getOpenFileName(parent, title, {}, filter);
-    };
     buildPages();
     ui::installFocusColors(this);
     for (QLineEdit *e : findChildren<QLineEdit *>())
@@ -1080,8 +1074,7 @@ void Tfrmconfig::cancelarEmitente()
 
 void Tfrmconfig::loadLogo()
 {
-    const QString path
-        = QFileDialog::getOpenFileName(this, QString(), {}, QStringLiteral("Bitmaps (*.bmp)"));
+    const QString path = dialogs::openFile(QString(), {}, QStringLiteral("Bitmaps (*.bmp)"));
     if (path.isEmpty())
         return;
     QFile file(path);
@@ -1262,7 +1255,9 @@ void Tfrmconfig::removerItemChecklist()
 
 QString Tfrmconfig::chooseFile(bool save)
 {
-    return m_chooser ? m_chooser(this, QStringLiteral("Selecione o Arquivo"), save) : QString();
+    const QString title = QStringLiteral("Selecione o Arquivo");
+    const QString filter = QStringLiteral("Todos os Arquivos (*.*)");
+    return save ? dialogs::saveFile(title, {}, filter) : dialogs::openFile(title, {}, filter);
 }
 
 void Tfrmconfig::toolFailed(const QString &text)

@@ -23,7 +23,6 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
-#include <QFileDialog>
 #include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -1927,8 +1926,8 @@ void Tfrmcliente::fotoDeArquivo()
     if (m_chooser) {
         path = m_chooser();
     } else {
-        path = QFileDialog::getOpenFileName(this, QString(), m_modulo.pasta_foto_cliente,
-                                            QStringLiteral("Imagens (*.jpg *.jpeg *.png *.bmp)"));
+        path = dialogs::openFile(QString(), m_modulo.pasta_foto_cliente,
+                                 QStringLiteral("Imagens (*.jpg *.jpeg *.png *.bmp)"));
     }
     if (!path.isEmpty())
         adicionarFoto(path);
