@@ -367,6 +367,7 @@ bool Dataset::checkBrowseMode()
         throw Error(QStringLiteral("Dataset is not open"));
     if (!isEditing())
         return true;
+    flushEdits();
     if (isModified())
         return post();
     cancel();
@@ -540,6 +541,7 @@ bool Dataset::post()
 {
     if (!isEditing())
         throw Error(QStringLiteral("Dataset is not in edit or insert state"));
+    flushEdits();
     std::optional<Transaction> unit;
     if (m_writesInTransaction)
         unit.emplace(*m_connection);

@@ -113,7 +113,8 @@ public:
     void insert();
     void append();
     void edit();
-    // false when a before-post hook aborted; the row then stays in edit or insert.
+    // false when a before-post hook aborted; the row then stays in edit or insert. Controls
+    // holding text typed but not yet written write it first (flushEdits).
     bool post();
     void cancel();
     // Deletes the current row; false when a before-delete hook aborted.
@@ -125,6 +126,10 @@ public:
     // rows edited in a grid, which are written as the user leaves them.
     void setWritesInTransaction(bool on) { m_writesInTransaction = on; }
     bool writesInTransaction() const { return m_writesInTransaction; }
+
+    // Asks the controls bound to the dataset to write what the user typed and did not leave
+    // yet; a save calls it before it reads the fields.
+    void flushEdits() { emit flushRequested(); }
 
     void setBeforePost(Hook hook) { m_beforePost = std::move(hook); }
     void setAfterPost(Hook hook) { m_afterPost = std::move(hook); }
@@ -141,6 +146,8 @@ signals:
     // A field of the current row (edit buffer) got a new value.
     void fieldChanged(int index);
     void rowsAboutToChange();
+    // flushEdits(): write pending input now.
+    void flushRequested();
     void rowsChanged();
 
 private:
