@@ -1399,13 +1399,11 @@ void Tfrmconfig::corrigirContasReceber()
     dialogs::message(dialogs::Icon::None, kTitle, QStringLiteral("Pronto!"));
 }
 
-void registerForms(ui::FormRegistry &forms, Tfrmconfig::Authorizer autentica)
+void registerForms(ui::FormRegistry &forms, Tfrmmodulo &modulo, Tfrmconfig::Authorizer autentica)
 {
-    forms.add(QStringLiteral("Tfrmconfig"), [&forms, autentica](QWidget *owner) -> QDialog * {
-        Tfrmmodulo *modulo = Tfrmmodulo::current();
-        if (!modulo)
-            return nullptr;
-        auto *window = new Tfrmconfig(*modulo, owner);
+    forms.add(QStringLiteral("Tfrmconfig"), [&forms, &modulo, autentica](QWidget *owner)
+                                                -> QDialog * {
+        auto *window = new Tfrmconfig(modulo, owner);
         window->setFormRegistry(&forms);
         window->setAuthorizer(autentica);
         return window;

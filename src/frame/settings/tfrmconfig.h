@@ -153,8 +153,10 @@ private:
     QPushButton *m_gravar = nullptr;
 };
 
-// Registers the settings window by class name. `autentica` is the permission prompt the
-// stock repair asks; the window finds the look-ups through the same registry.
-void registerForms(ui::FormRegistry &forms, Tfrmconfig::Authorizer autentica = {});
+// Registers the settings window by class name, over modulo (which outlives the registry).
+// `autentica` is the permission prompt the stock repair asks; the window finds the look-ups
+// through the same registry.
+void registerForms(ui::FormRegistry &forms, Tfrmmodulo &modulo,
+                   Tfrmconfig::Authorizer autentica = {});
 
 } // namespace kd::frame

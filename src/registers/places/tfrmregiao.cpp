@@ -85,11 +85,7 @@ Tfrmregiao::Tfrmregiao(db::Connection &conexao, CodeSource codes, QWidget *owner
     resize(560, 420);
 }
 
-Tfrmregiao::~Tfrmregiao()
-{
-    // The grid goes before the query it shows.
-    delete m_grid;
-}
+Tfrmregiao::~Tfrmregiao() = default;
 
 void Tfrmregiao::showEvent(QShowEvent *event)
 {

@@ -37,7 +37,7 @@ void CadastroFixture::SetUp()
         m_modulo->Conexao.commit();
     m_userLog = std::make_unique<frame::UserLog>(*m_access);
     m_services = std::make_unique<CadastroTestServices>(*m_modulo, *m_userLog);
-    lookups::registerForms(m_forms);
+    lookups::registerForms(m_forms, *m_modulo);
 }
 
 void CadastroFixture::TearDown()
