@@ -5,6 +5,7 @@
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/focuscolor.h"
+#include "platform/ui/reloadafterrollback.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -450,12 +451,8 @@ bool RegisterWindow::saveRecord()
         transaction.commit();
     } catch (const db::Error &error) {
         // The unit of work is rolled back: the rows shown must not claim otherwise.
-        if (posted) {
-            try {
-                m_dataset.refresh();
-            } catch (const db::Error &) {
-            }
-        }
+        if (posted)
+            reloadAfterRollback(m_dataset);
         showDatabaseError(error.text());
         if (posted)
             setMode(Mode::Browse);
@@ -508,10 +505,7 @@ void RegisterWindow::excluir()
             m_services.writeUserLog(text, 3);
         transaction.commit();
     } catch (const db::Error &error) {
-        try {
-            m_dataset.refresh();
-        } catch (const db::Error &) {
-        }
+        reloadAfterRollback(m_dataset);
         showDatabaseError(error.text());
         return;
     }
