@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -7,9 +8,25 @@
 // document numbers themselves are ASCII, so most helpers work on bytes.
 namespace kd::validators::detail {
 
-bool isDigit(char c);
-bool isAsciiLetter(char c);
-bool isAllDigits(std::string_view text);
+constexpr bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+constexpr bool isAsciiLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+constexpr bool isAllDigits(std::string_view text)
+{
+    for (char c : text) {
+        if (!isDigit(c))
+            return false;
+    }
+    return true;
+}
+
 std::string digitsOnly(std::string_view text);
 std::string trim(std::string_view text);
 std::string upperAscii(std::string_view text);
@@ -21,7 +38,72 @@ std::string zeroPad(std::string_view text, std::size_t n);
 
 // The UTF-8 text split into its code points (an invalid byte counts as one code point).
 std::u32string decodeUtf8(std::string_view text);
-// Drops from text every code point that occurs in ignored.
-std::string removeCodePoints(std::string_view text, std::string_view ignored);
+
+// The characters a validator drops from a document (its IgnorarChar), looked at once
+// rather than for every character typed.
+class IgnoredChars
+{
+public:
+    constexpr explicit IgnoredChars(std::string_view chars)
+        : m_text(chars)
+    {
+        for (char c : chars) {
+            const auto b = static_cast<unsigned char>(c);
+            m_ascii = m_ascii && b < 0x80;
+            m_anyDigit = m_anyDigit || isDigit(c);
+            if (b < 64)
+                m_low |= std::uint64_t{1} << b;
+            else if (b < 128)
+                m_high |= std::uint64_t{1} << (b - 64);
+        }
+    }
+
+    std::string_view text() const { return m_text; }
+    // True when every character is ASCII: then bytes can be compared alone.
+    bool ascii() const { return m_ascii; }
+    bool anyDigit() const { return m_anyDigit; }
+    // Whether the ASCII byte b is one of them; a byte beyond ASCII never is.
+    bool hasByte(unsigned char b) const
+    {
+        if (b < 64)
+            return m_low >> b & 1;
+        return b < 128 && (m_high >> (b - 64) & 1);
+    }
+
+private:
+    std::string_view m_text;
+    bool m_ascii = true;
+    bool m_anyDigit = false;
+    std::uint64_t m_low = 0;  // the ASCII ones, a bit each; two words stay in registers
+    std::uint64_t m_high = 0;
+};
+
+// A document as the validator reads it: every code point of ignored dropped, ASCII letters
+// upper-cased, blanks and control characters trimmed. Writes to out, which holds as many
+// bytes as typed, and answers the cleaned length.
+std::size_t cleanDocument(std::string_view typed, const IgnoredChars &ignored, char *out);
+
+// The cleaned document on the stack, where the checks that must not allocate read it. Only
+// a text typed longer than any document goes to the heap.
+class CleanedText
+{
+public:
+    CleanedText(std::string_view typed, const IgnoredChars &ignored);
+    CleanedText(const CleanedText &) = delete;
+    CleanedText &operator=(const CleanedText &) = delete;
+
+    std::string_view view() const { return {m_data, m_size}; }
+    bool empty() const { return m_size == 0; }
+    // Zeros on the left up to n characters; a longer text is left as it is.
+    void zeroPad(std::size_t n);
+
+private:
+    static constexpr std::size_t kCapacity = 40;
+
+    char m_small[kCapacity];
+    std::string m_large;
+    char *m_data = m_small;
+    std::size_t m_size = 0;
+};
 
 } // namespace kd::validators::detail

@@ -61,7 +61,7 @@ public:
     void setOnMsgErro(TFisValidadorMsg handler) { m_onMsgErro = std::move(handler); }
 
     const std::string &DoctoValidado() const { return m_docto; }
-    const std::string &MsgErro() const { return m_msgErro; }
+    const std::string &MsgErro() const;
     const std::string &DigitoCalculado() const { return m_digitoCalculado; }
     TFisCalcDigito &Modulo() { return m_modulo; }
 
@@ -83,6 +83,7 @@ private:
 
     std::string m_docto;
     std::string m_msgErro;
+    bool m_naoValidado = false;  // a new Documento since the last Validar
     std::string m_digitoCalculado;
     TFisCalcDigito m_modulo;
 };
