@@ -32,17 +32,7 @@ void fail(Check &check, std::string_view message, std::string_view digitLead = {
     }
 }
 
-// Checks of the N characters at text that look at all of them, with no branch per
-// character.
-template <std::size_t N>
-bool allDigits(const char *text)
-{
-    bool misses = false;
-    for (std::size_t i = 0; i < N; ++i)
-        misses |= static_cast<unsigned char>(text[i] - '0') > 9;
-    return !misses;
-}
-
+// Whether the N characters at text are all the same, with no branch per character.
 template <std::size_t N>
 bool allSame(const char *text)
 {
@@ -158,7 +148,7 @@ void checkCpf(Check &check)
     if (check.ajustarTamanho)
         check.docto.zeroPad(11);
     const std::string_view d = check.docto.view();
-    if (d.size() != 11 || !allDigits<11>(d.data())) {
+    if (d.size() != 11 || !isAllDigits(d)) {
         fail(check, "CPF deve ter 11 dígitos. (Apenas números)");
         return;
     }
@@ -177,7 +167,7 @@ void checkCnpj(Check &check)
     if (check.ajustarTamanho)
         check.docto.zeroPad(14);
     const std::string_view d = check.docto.view();
-    if (d.size() != 14 || !allDigits<14>(d.data())) {
+    if (d.size() != 14 || !isAllDigits(d)) {
         fail(check, "CNPJ deve ter 14 dígitos. (Apenas números)");
         return;
     }

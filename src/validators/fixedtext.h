@@ -55,6 +55,18 @@ public:
         return m_size <= kCapacity ? std::string_view(m_chars, m_size) : m_heap;
     }
 
+    // A literal: its length is known here, so the copy needs no call.
+    template <std::size_t N>
+    void add(const char (&literal)[N])
+    {
+        constexpr std::size_t size = N - 1;
+        if (m_size + size <= kCapacity) {
+            std::memcpy(m_chars + m_size, literal, size);
+            m_size += size;
+        } else {
+            addOnHeap(std::string_view(literal, size));
+        }
+    }
     void add(std::string_view text)
     {
         // Once on the heap, m_size stays above kCapacity.

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "validators/documentrules.h"
@@ -133,12 +134,22 @@ constexpr DigitRule digitRuleOf(const Computation &computation)
 
 enum class Selector { Only, ByLength, ByLetterP };
 
+// A position that takes less than any digit (a fixed figure, a list), from the left.
+struct Special
+{
+    std::size_t index = 0;
+    std::uint64_t fits = kAnyClass;
+};
+
+constexpr std::size_t kSpecials = 4;
+
 // A state's case laid out for the engine.
 struct Layout
 {
-    // Laid on the places from the right like the number itself: the i-th position from the
-    // left is positions[kPlaces - length + i]; the places before fit anything.
-    std::array<Position, kPlaces> positions{};
+    std::array<Position, kPlaces> positions{};  // from the left
+    // The positions that can refuse a digit, the rest filled with ones that fit anything:
+    // every other position takes any digit, so only these and the letter P need a look.
+    std::array<Special, kSpecials> specials{};
     DigitRule first;
     DigitRule second;
     int p = 0;
@@ -177,6 +188,7 @@ constexpr Position positionOf(std::string_view token)
 constexpr Layout layoutOf(const StateCase &state)
 {
     Layout layout;
+    std::size_t specials = 0;
     layout.first = digitRuleOf(state.first);
     layout.second = digitRuleOf(state.second);
     layout.p = state.p;
@@ -190,13 +202,11 @@ constexpr Layout layoutOf(const StateCase &state)
             layout.xPosition = static_cast<int>(layout.length);
         else if (token == "Y")
             layout.yPosition = static_cast<int>(layout.length);
-        layout.positions[layout.length++] = positionOf(token);
+        const Position position = positionOf(token);
+        if (position.fits != kAllDigits)
+            layout.specials[specials++] = {layout.length, position.fits};
+        layout.positions[layout.length++] = position;
     }
-    const std::size_t shift = kPlaces - layout.length;
-    for (std::size_t i = layout.length; i-- > 0;)
-        layout.positions[shift + i] = layout.positions[i];
-    for (std::size_t k = 0; k < shift; ++k)
-        layout.positions[k] = Position{};
     if (state.selector == "P") {
         layout.selector = Selector::ByLetterP;
     } else if (!state.selector.empty() && state.selector != "*") {
@@ -214,17 +224,6 @@ constexpr auto kLayouts = [] {
     return all;
 }();
 
-constexpr bool placesBeforeFitAnything()
-{
-    for (const Layout &layout : kLayouts) {
-        for (std::size_t k = 0; k < kPlaces - layout.length; ++k) {
-            if (layout.positions[k].fits != kAnyClass)
-                return false;
-        }
-    }
-    return true;
-}
-static_assert(placesBeforeFitAnything());
 
 // The cases of each state (by ufIndex), which lie together in kStates.
 struct CaseRange
@@ -282,24 +281,25 @@ const Layout *findLayout(int uf, std::string_view number)
     return taken ? &first : &kLayouts[range.first + 1];
 }
 
-// The digits of a number laid on the places from the right, the letter P counting as 0;
-// the places before it hold 0 too, which weighs nothing in a check digit. Every place is
-// always visited, so the loops run the same whatever the state.
-using Values = std::array<int, kPlaces>;
+// The digits of a number laid on 16 lanes from the right (lane 15 is place 1), the letter
+// P and the lanes before the number counting 0. Every lane is always visited, so the sums
+// run the same whatever the state, in vector registers where the machine has them.
+constexpr std::size_t kLanes = 16;
+using Lanes = std::array<std::int16_t, kLanes>;
 
-constexpr int kNoWeights[kPlaces] = {};
-
-// Runs the same for every state: a branch here would be mispredicted on most numbers.
-int computeDigit(const Values &values, const DigitRule &rule, int p, int q)
-{
-    const int *weights = rule.row == 0 ? kNoWeights : kWeightRows[rule.row - 1];
-    int sum = 0;
-    int tens = 0;
-    for (std::size_t k = 0; k < kPlaces; ++k) {
-        const int product = values[k] * weights[kPlaces - 1 - k];  // weights by place
-        sum += product;
-        tens += product / 10;
+// The weight rows laid on the lanes; row 0 weighs nothing.
+constexpr auto kLaneWeights = [] {
+    std::array<Lanes, std::size(kWeightRows) + 1> rows{};
+    for (std::size_t row = 0; row < std::size(kWeightRows); ++row) {
+        for (std::size_t place = 1; place <= kPlaces; ++place)
+            rows[row + 1][kLanes - place] = static_cast<std::int16_t>(kWeightRows[row][place - 1]);
     }
+    return rows;
+}();
+
+// The digit of a rule from its sums.
+int digitOf(int sum, int tens, const DigitRule &rule, int p, int q)
+{
     sum = (sum + (rule.addTens ? tens : 0)) * rule.times + (rule.addC ? 5 + 4 * p : 0);
     // Constant divisors: a division by a variable would cost more than the whole sum.
     const int remainder = rule.modulus == 11 ? sum % 11 : rule.modulus == 10 ? sum % 10 : sum % 9;
@@ -307,6 +307,25 @@ int computeDigit(const Values &values, const DigitRule &rule, int p, int q)
     digit = digit == 10 ? q : digit;
     digit = digit == 11 ? p : digit;
     return digit;
+}
+
+// Both digits in one pass over the lanes; a rule of row 0 gives a digit no one reads.
+std::array<int, 2> computeDigits(const Lanes &values, const DigitRule &first,
+                                 const DigitRule &second, int p, int q)
+{
+    const Lanes &firstWeights = kLaneWeights[static_cast<std::size_t>(first.row)];
+    const Lanes &secondWeights = kLaneWeights[static_cast<std::size_t>(second.row)];
+    int sums[2] = {0, 0};
+    int tens[2] = {0, 0};
+    for (std::size_t k = 0; k < kLanes; ++k) {
+        const auto a = static_cast<std::int16_t>(values[k] * firstWeights[k]);
+        const auto b = static_cast<std::int16_t>(values[k] * secondWeights[k]);
+        sums[0] += a;
+        tens[0] += a / 10;
+        sums[1] += b;
+        tens[1] += b / 10;
+    }
+    return {digitOf(sums[0], tens[0], first, p, q), digitOf(sums[1], tens[1], second, p, q)};
 }
 
 constexpr bool moduliAreKnown()
@@ -352,6 +371,8 @@ void checkStateRegistration(Check &check)
     // The case is chosen on the number as typed; these states' short forms are then
     // brought to the full length whatever AjustarTamanho says.
     const Layout *layout = findLayout(ufId, typed);
+    const bool letterP = typed.front() == 'P';
+    const std::size_t typedSize = typed.size();
     if (ufId == kBA && typed.size() < 9)
         check.docto.zeroPad(9);
     else if (ufId == kMT && typed.size() == 9)
@@ -397,30 +418,39 @@ void checkStateRegistration(Check &check)
         message.add(" caracteres.");
         return;
     }
-    char aligned[kPlaces];
-    std::memset(aligned, '0', kPlaces);
-    std::memcpy(aligned + (kPlaces - length), number.data(), length);
-    Values values;
     std::uint32_t misfits = 0;
-    for (std::size_t k = 0; k < kPlaces; ++k) {
-        const unsigned cls = static_cast<unsigned char>(aligned[k] - '0');
-        const bool fits = layout->positions[k].fits >> cls & 1;
-        misfits |= static_cast<std::uint32_t>(!fits) << k;
-        values[k] = cls < 10 ? static_cast<int>(cls) : 0;
+    for (const Special &special : layout->specials) {
+        const unsigned cls = static_cast<unsigned char>(number[special.index] - '0');
+        misfits |= static_cast<std::uint32_t>(!(special.fits >> cls & 1)) << special.index;
+    }
+    if (letterP) {
+        // Typed first, it stands after the zeros put before it.
+        const std::size_t at = length - typedSize;
+        const bool fits = layout->positions[at].fits >> kLetterP & 1;
+        misfits |= static_cast<std::uint32_t>(!fits) << at;
     }
     if (misfits != 0) {
-        const auto k = static_cast<std::size_t>(std::countr_zero(misfits));
+        const auto i = static_cast<std::size_t>(std::countr_zero(misfits));
         refuse();
         message.add("Dígito ");
-        message.addNumber(k - (kPlaces - length) + 1);
+        message.addNumber(i + 1);
         message.add(" deveria ser ");
-        message.add(layout->positions[k].pattern);
+        message.add(layout->positions[i].pattern);
         message.add(" ");
         return;
     }
+
+    // The zeros before a cleaned text fill the lanes before the number.
+    static_assert(kLanes <= CleanedText::kZeros);
+    char laid[kLanes];
+    std::memcpy(laid, number.data() + length - kLanes, kLanes);
+    Lanes values;
+    for (std::size_t k = 0; k < kLanes; ++k) {
+        const auto value = static_cast<std::uint8_t>(laid[k] - '0');
+        values[k] = static_cast<std::int16_t>(value < 10 ? value : 0);
+    }
     // Both digits are always computed: the states with one are then refused or not on it.
-    const int firstDigit = computeDigit(values, first, p, q);
-    const int secondDigit = computeDigit(values, second, p, q);
+    const auto [firstDigit, secondDigit] = computeDigits(values, first, second, p, q);
     const bool hasSecond = second.row != 0;
     const auto x = static_cast<std::size_t>(layout->xPosition);
     const auto y = hasSecond ? static_cast<std::size_t>(layout->yPosition) : x;

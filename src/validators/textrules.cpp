@@ -1,5 +1,6 @@
 #include "validators/textrules.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
@@ -131,13 +132,25 @@ std::size_t cleanDocument(std::string_view typed, const IgnoredChars &ignored, c
         // No byte of a longer code point (nor a stray byte, which counts as the code point
         // of its value) can equal an ASCII one, so bytes are compared alone. Digits, most of
         // any document, are kept straight.
+        // A run of eight digits is copied whole.
         const bool digitsKept = !ignored.anyDigit();
-        for (char c : typed) {
-            if (digitsKept && isDigit(c)) {
-                out[size++] = c;
+        for (std::size_t i = 0; i < typed.size();) {
+            const std::size_t stop = std::min(i + 8, typed.size());
+            if (digitsKept && stop - i == 8 && eightDigits(typed.data() + i)) {
+                std::memcpy(out + size, typed.data() + i, 8);
+                size += 8;
                 end = size;
-            } else if (!ignored.hasByte(static_cast<unsigned char>(c))) {
-                keep(c);
+                i = stop;
+                continue;
+            }
+            for (; i < stop; ++i) {
+                const char c = typed[i];
+                if (digitsKept && isDigit(c)) {
+                    out[size++] = c;
+                    end = size;
+                } else if (!ignored.hasByte(static_cast<unsigned char>(c))) {
+                    keep(c);
+                }
             }
         }
         return end;
@@ -154,31 +167,37 @@ std::size_t cleanDocument(std::string_view typed, const IgnoredChars &ignored, c
     return end;
 }
 
+char *CleanedText::place(std::size_t size)
+{
+    char *zeros = m_small;
+    if (size > kCapacity) {
+        m_large.resize(kZeros + size);
+        zeros = m_large.data();
+    }
+    std::memset(zeros, '0', kZeros);
+    return zeros + kZeros;
+}
+
 CleanedText::CleanedText(std::string_view typed, const IgnoredChars &ignored)
 {
-    // A text longer than any document is cleaned on the heap.
-    if (typed.size() > kCapacity) {
-        m_large.resize(typed.size());
-        m_large.resize(cleanDocument(typed, ignored, m_large.data()));
-        m_data = m_large.data();
-        m_size = m_large.size();
-    } else {
-        m_size = cleanDocument(typed, ignored, m_small);
-    }
+    m_data = place(typed.size());
+    m_size = cleanDocument(typed, ignored, m_data);
+}
+
+CleanedText::CleanedText(std::string_view cleaned, AlreadyCleaned)
+{
+    m_data = place(cleaned.size());
+    std::memcpy(m_data, cleaned.data(), cleaned.size());
+    m_size = cleaned.size();
 }
 
 void CleanedText::zeroPad(std::size_t n)
 {
     if (m_size >= n)
         return;
-    if (m_data == m_small) {
-        assert(n <= kCapacity);
-        std::memmove(m_small + (n - m_size), m_small, m_size);
-        std::memset(m_small, '0', n - m_size);
-    } else {
-        m_large.insert(0, n - m_size, '0');
-        m_data = m_large.data();
-    }
+    [[maybe_unused]] const char *zeros = m_large.empty() ? m_small : m_large.data();
+    assert(n - m_size <= static_cast<std::size_t>(m_data - zeros));
+    m_data -= n - m_size;
     m_size = n;
 }
 

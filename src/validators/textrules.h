@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -18,13 +19,35 @@ constexpr bool isAsciiLetter(char c)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-constexpr bool isAllDigits(std::string_view text)
+// Whether the eight bytes at text are all digits: a byte is one when its high half is 3
+// and adding 6 to it leaves the high half 3 (no carry leaves a byte that passes the first
+// test).
+inline bool eightDigits(const char *text)
 {
-    for (char c : text) {
-        if (!isDigit(c))
+    constexpr std::uint64_t kHighHalves = 0xF0F0F0F0F0F0F0F0;
+    constexpr std::uint64_t kThrees = 0x3030303030303030;
+    constexpr std::uint64_t kSixes = 0x0606060606060606;
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, text, 8);
+    return (bytes & kHighHalves) == kThrees && ((bytes + kSixes) & kHighHalves) == kThrees;
+}
+
+inline bool isAllDigits(std::string_view text)
+{
+    if (text.size() < 8) {
+        for (char c : text) {
+            if (!isDigit(c))
+                return false;
+        }
+        return true;
+    }
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        if (!eightDigits(text.data() + at))
             return false;
     }
-    return true;
+    // The last bytes, read with some already seen.
+    return at == text.size() || eightDigits(text.data() + text.size() - 8);
 }
 
 std::string digitsOnly(std::string_view text);
@@ -88,21 +111,35 @@ std::size_t cleanDocument(std::string_view typed, const IgnoredChars &ignored, c
 class CleanedText
 {
 public:
+    // Zeros stand before the text (kZeros of them, fewer once zeroPad took some), so that a
+    // check may read the kZeros bytes that end where the text ends, and zeroPad moves no
+    // character.
+    static constexpr std::size_t kZeros = 16;
+
     CleanedText(std::string_view typed, const IgnoredChars &ignored);
+    // A text already cleaned, taken as it is.
+    struct AlreadyCleaned
+    {};
+    CleanedText(std::string_view cleaned, AlreadyCleaned);
     CleanedText(const CleanedText &) = delete;
     CleanedText &operator=(const CleanedText &) = delete;
 
     std::string_view view() const { return {m_data, m_size}; }
     bool empty() const { return m_size == 0; }
-    // Zeros on the left up to n characters; a longer text is left as it is.
+    // Zeros on the left up to n characters (n at most kZeros); a longer text is left as it
+    // is.
     void zeroPad(std::size_t n);
 
 private:
     static constexpr std::size_t kCapacity = 40;
 
-    char m_small[kCapacity];
+    // Where the text goes: on the stack, or for a text typed longer than any document on
+    // the heap, after the zeros either way.
+    char *place(std::size_t size);
+
+    char m_small[kZeros + kCapacity];
     std::string m_large;
-    char *m_data = m_small;
+    char *m_data = m_small + kZeros;
     std::size_t m_size = 0;
 };
 

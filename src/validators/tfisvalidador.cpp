@@ -1,6 +1,7 @@
 #include "validators/tfisvalidador.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "validators/documentrules.h"
 #include "validators/formatting.h"
@@ -118,6 +119,7 @@ void TFisValidador::setDocumento(const std::string &documento)
     m_naoValidado = true;
     m_digitoCalculado.clear();
     m_docto = cleaned();
+    m_doctoLimpo = true;
 }
 
 bool TFisValidador::Validar()
@@ -126,8 +128,12 @@ bool TFisValidador::Validar()
     m_msgErro.clear();
     m_digitoCalculado.clear();
 
+    // The text setDocumento cleaned is not cleaned again; the check may pad it.
+    const bool doctoLimpo = std::exchange(m_doctoLimpo, false);
     if (const FastRule fast = fastRuleOf(m_tipoDocto)) {
-        detail::CleanedText docto(m_documento, detail::IgnoredChars(m_ignorarChar));
+        detail::CleanedText docto = doctoLimpo
+            ? detail::CleanedText(m_docto, detail::CleanedText::AlreadyCleaned{})
+            : detail::CleanedText(m_documento, detail::IgnoredChars(m_ignorarChar));
         if (docto.empty() && m_permiteVazio) {
             m_docto.clear();
             return true;
