@@ -225,6 +225,24 @@ constexpr auto kLayouts = [] {
 }();
 
 
+// Guards the tables built above at compile time: every position takes something, and a
+// special is its position or takes anything.
+constexpr bool layoutsHold()
+{
+    for (const Layout &layout : kLayouts) {
+        for (std::size_t i = 0; i < layout.length; ++i) {
+            if (layout.positions[i].fits == 0)
+                return false;
+        }
+        for (const Special &special : layout.specials) {
+            if (special.fits != kAnyClass && special.fits != layout.positions[special.index].fits)
+                return false;
+        }
+    }
+    return true;
+}
+static_assert(layoutsHold());
+
 // The cases of each state (by ufIndex), which lie together in kStates.
 struct CaseRange
 {
