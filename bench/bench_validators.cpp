@@ -86,6 +86,95 @@ std::vector<Registration> registrations()
     return all;
 }
 
+// A state's number laid out as in the registration rules: 'd' any digit, 'X' and 'Y' the
+// check digits, anything else itself. States appear about as often as shops are found there.
+struct IeTemplate
+{
+    const char *uf;
+    const char *layout;
+    int weight;
+};
+
+constexpr IeTemplate kIeTemplates[] = {
+    {"AC", "01dddddddddXY", 1}, {"AL", "24ddddddX", 1},      {"AP", "03ddddddX", 1},
+    {"AM", "ddddddddX", 1},     {"BA", "dddddddYX", 4},      {"CE", "0dddddddX", 2},
+    {"DF", "07dddddddddXY", 1}, {"ES", "ddddddddX", 1},      {"GO", "10ddddddX", 1},
+    {"GO", "15ddddddX", 1},     {"MA", "12ddddddX", 1},      {"MT", "ddddddddddX", 1},
+    {"MS", "28ddddddX", 1},     {"MG", "dddddddddddXY", 8},  {"PA", "15ddddddX", 1},
+    {"PB", "16ddddddX", 1},     {"PR", "ddddddddXY", 5},     {"PE", "dddddddXY", 2},
+    {"PE", "181ddddddddddX", 1}, {"PI", "19ddddddX", 1},     {"RJ", "8ddddddX", 6},
+    {"RN", "20ddddddX", 1},     {"RN", "20dddddddX", 1},     {"RS", "dddddddddX", 5},
+    {"RO", "3dddddddX", 1},     {"RO", "dddddddddddddX", 1}, {"RR", "24ddddddX", 1},
+    {"SC", "ddddddddX", 4},     {"SE", "ddddddddX", 1},      {"SP", "ddddddddXddY", 20},
+    {"SP", "PddddddddXddd", 1}, {"TO", "2901ddddddX", 1},    {"TO", "ddddddddX", 1},
+};
+
+// The check digits of a laid-out number, as the validator computes them: X first, then Y.
+bool completeCheckDigits(std::string &number, const std::string &uf)
+{
+    std::size_t places[2];
+    int count = 0;
+    for (char letter : {'X', 'Y'}) {
+        const std::size_t at = number.find(letter);
+        if (at != std::string::npos) {
+            places[count++] = at;
+            number[at] = '0';
+        }
+    }
+    for (int k = 0; k < count; ++k) {
+        TFisValidador validador;
+        validador.setTipoDocto(TFisValTipoDocto::docInscEst);
+        validador.setComplemento(uf);
+        validador.setDocumento(number);
+        if (validador.Validar())
+            return true;
+        if (validador.DigitoCalculado().empty())
+            return false;
+        number[places[k]] = validador.DigitoCalculado()[0];
+    }
+    return ValidarIE(number, uf).empty();
+}
+
+// What a shop's registers see: mostly valid numbers, typed bare or punctuated, some with a
+// mistyped digit or one left out, a few exempt.
+std::vector<Registration> typedRegistrations()
+{
+    std::vector<const IeTemplate *> weighted;
+    for (const IeTemplate &t : kIeTemplates)
+        weighted.insert(weighted.end(), static_cast<std::size_t>(t.weight), &t);
+    std::mt19937 rng(36);
+    std::uniform_int_distribution<std::size_t> pick(0, weighted.size() - 1);
+    std::uniform_int_distribution<int> digit(0, 9);
+    std::uniform_int_distribution<int> percent(0, 99);
+    std::vector<Registration> all;
+    constexpr std::size_t kTyped = 200'000;
+    all.reserve(kTyped);
+    while (all.size() < kTyped) {
+        const IeTemplate &t = *weighted[pick(rng)];
+        std::string number = t.layout;
+        for (char &c : number) {
+            if (c == 'd')
+                c = static_cast<char>('0' + digit(rng));
+        }
+        if (!completeCheckDigits(number, t.uf))
+            continue;
+        // 35% punctuated, 35% bare, 20% a digit mistyped, 5% a digit left out, 5% exempt.
+        const int kind = percent(rng);
+        if (kind < 35) {
+            number = FormatarIE(number, t.uf);
+        } else if (kind >= 95) {
+            number = "ISENTO";
+        } else if (kind >= 90) {
+            number.erase(number.size() / 2, 1);
+        } else if (kind >= 70) {
+            char &c = number[number.size() - 1 - static_cast<std::size_t>(digit(rng) % 3)];
+            c = c == '9' ? '0' : static_cast<char>(c + 1);
+        }
+        all.push_back({number, t.uf});
+    }
+    return all;
+}
+
 void BM_ValidarCPF(benchmark::State &state)
 {
     const std::vector<std::string> numbers = cpfs();
@@ -122,6 +211,38 @@ void BM_ValidarIE(benchmark::State &state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * numbers.size()));
 }
 
+void BM_ValidarIETyped(benchmark::State &state)
+{
+    const std::vector<Registration> numbers = typedRegistrations();
+    std::size_t valid = 0;
+    for (auto _ : state) {
+        valid = 0;
+        for (const Registration &r : numbers)
+            valid += ValidarIE(r.numero, r.uf).empty();
+        benchmark::DoNotOptimize(valid);
+    }
+    state.counters["valid"] = static_cast<double>(valid) / static_cast<double>(numbers.size());
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * numbers.size()));
+}
+
+// The customer and supplier registers' check of a typed CPF: a validator of their own.
+void BM_RegisterCPF(benchmark::State &state)
+{
+    const std::vector<std::string> numbers = cpfs();
+    for (auto _ : state) {
+        std::size_t valid = 0;
+        for (const std::string &n : numbers) {
+            TFisValidador validador;
+            validador.setTipoDocto(TFisValTipoDocto::docCPF);
+            validador.setIgnorarChar("./-");
+            validador.setDocumento(n);
+            valid += validador.Validar();
+        }
+        benchmark::DoNotOptimize(valid);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * numbers.size()));
+}
+
 void BM_Formatar(benchmark::State &state)
 {
     const std::vector<std::string> numbers = cnpjs();
@@ -142,6 +263,8 @@ void BM_Formatar(benchmark::State &state)
 BENCHMARK(BM_ValidarCPF)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ValidarCNPJ)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ValidarIE)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ValidarIETyped)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegisterCPF)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Formatar)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

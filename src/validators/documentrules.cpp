@@ -10,15 +10,10 @@ namespace kd::validators::detail {
 namespace {
 
 // Digit of text under modulus 11 with the series first..last, as one character.
-char modulus11Digit(TFisCalcDigito &calc, const std::string &text, int first, int last)
+char modulus11Digit(std::string_view text, int first, int last)
 {
-    calc.setDocumento(text);
-    calc.setMultiplicadorInicial(first);
-    calc.setMultiplicadorFinal(last);
-    calc.setMultiplicadorAtual(0);
-    calc.setFormulaDigito(TFisCalcDigFormula::frModulo11);
-    calc.Calcular();
-    return static_cast<char>('0' + calc.DigitoFinal());
+    const CheckDigit digit = calculate(text, first, last, 0, TFisCalcDigFormula::frModulo11);
+    return static_cast<char>('0' + digit.digito);
 }
 
 void fail(RuleContext &ctx, const char *message, const char *digitLead = nullptr)
@@ -28,9 +23,59 @@ void fail(RuleContext &ctx, const char *message, const char *digitLead = nullptr
         ctx.msgErro += std::string(digitLead) + ctx.digitoCalculado;
 }
 
-bool allSame(const std::string &text)
+void fail(Check &check, std::string_view message, std::string_view digitLead = {})
 {
-    return text.find_first_not_of(text.front()) == std::string::npos;
+    check.msgErro.add(message);
+    if (!digitLead.empty() && check.exibeDigitoCorreto) {
+        check.msgErro.add(digitLead);
+        check.msgErro.add(check.digitoCalculado.view());
+    }
+}
+
+// Whether the N characters at text are all the same, with no branch per character.
+template <std::size_t N>
+bool allSame(const char *text)
+{
+    int differences = 0;
+    for (std::size_t i = 1; i < N; ++i)
+        differences |= text[i] ^ text[0];
+    return differences == 0;
+}
+
+// The multipliers of the series first..last laid over n digits from the rightmost, as
+// TFisCalcDigito runs them.
+template <std::size_t N>
+constexpr std::array<int, N> seriesWeights(int first, int last)
+{
+    std::array<int, N> weights{};
+    int multiplier = first;
+    for (std::size_t i = N; i-- > 0;) {
+        weights[i] = multiplier;
+        if (++multiplier > last)
+            multiplier = first;
+    }
+    return weights;
+}
+
+// The two check digits of a CPF (series 2 to 11) or a CNPJ (2 to 9): each is the
+// modulus-11 digit of all the digits before it.
+template <std::size_t Length, int Last>
+std::array<char, 2> twoModulus11Digits(std::string_view digits)
+{
+    static constexpr auto kFirst = seriesWeights<Length - 2>(2, Last);
+    static constexpr auto kSecond = seriesWeights<Length - 1>(2, Last);
+    // A remainder of 0 or 1 gives 0, any other r gives 11 - r; a table, not a branch.
+    static constexpr char kDigitOf[11] = {'0', '0', '9', '8', '7', '6', '5', '4', '3', '2', '1'};
+    int firstSum = 0;
+    int secondSum = 0;
+    for (std::size_t i = 0; i < Length - 2; ++i) {
+        const int value = digits[i] - '0';
+        firstSum += value * kFirst[i];
+        secondSum += value * kSecond[i];
+    }
+    const char first = kDigitOf[firstSum % 11];
+    const char second = kDigitOf[(secondSum + (first - '0') * kSecond[Length - 2]) % 11];
+    return {first, second};
 }
 
 struct CepRange
@@ -96,67 +141,44 @@ int toInt(std::string_view digits)
 
 } // namespace
 
-bool isUf(const std::string &uf)
-{
-    static constexpr std::string_view kUfs[] = {
-        "AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA",
-        "PB", "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO", "EX"};
-    for (std::string_view known : kUfs) {
-        if (uf == known)
-            return true;
-    }
-    return false;
-}
-
-void checkCpf(RuleContext &ctx)
+void checkCpf(Check &check)
 {
     // Only shorter numbers are filled: cutting a longer one would accept a mistyped CPF
     // as another person's number.
-    if (ctx.ajustarTamanho)
-        ctx.docto = zeroPad(ctx.docto, 11);
-    const std::string &d = ctx.docto;
+    if (check.ajustarTamanho)
+        check.docto.zeroPad(11);
+    const std::string_view d = check.docto.view();
     if (d.size() != 11 || !isAllDigits(d)) {
-        fail(ctx, "CPF deve ter 11 dígitos. (Apenas números)");
+        fail(check, "CPF deve ter 11 dígitos. (Apenas números)");
         return;
     }
-    if (allSame(d)) {
-        fail(ctx, "CPF inválido !");
+    if (allSame<11>(d.data())) {
+        fail(check, "CPF inválido !");
         return;
     }
-    std::string base = d.substr(0, 9);
-    const char first = modulus11Digit(ctx.modulo, base, 2, 11);
-    base.push_back(first);
-    const char second = modulus11Digit(ctx.modulo, base, 2, 11);
-    ctx.digitoCalculado = {first, second};
-    if (d[9] != first || d[10] != second)
-        fail(ctx, "CPF inválido.", ".. Dígito calculado: ");
+    const std::array<char, 2> digits = twoModulus11Digits<11, 11>(d);
+    check.digitoCalculado.assign({digits.data(), 2});
+    if (d.substr(9) != check.digitoCalculado.view())
+        fail(check, "CPF inválido.", ".. Dígito calculado: ");
 }
 
-void checkCnpj(RuleContext &ctx)
+void checkCnpj(Check &check)
 {
-    if (ctx.ajustarTamanho)
-        ctx.docto = zeroPad(ctx.docto, 14);
-    const std::string &d = ctx.docto;
+    if (check.ajustarTamanho)
+        check.docto.zeroPad(14);
+    const std::string_view d = check.docto.view();
     if (d.size() != 14 || !isAllDigits(d)) {
-        fail(ctx, "CNPJ deve ter 14 dígitos. (Apenas números)");
+        fail(check, "CNPJ deve ter 14 dígitos. (Apenas números)");
         return;
     }
     if (d == "00000000000000") {
-        fail(ctx, "CNPJ inválido.");
+        fail(check, "CNPJ inválido.");
         return;
     }
-    ctx.modulo.CalculoPadrao();
-    std::string base = d.substr(0, 12);
-    ctx.modulo.setDocumento(base);
-    ctx.modulo.Calcular();
-    const char first = static_cast<char>('0' + ctx.modulo.DigitoFinal());
-    base.push_back(first);
-    ctx.modulo.setDocumento(base);
-    ctx.modulo.Calcular();
-    const char second = static_cast<char>('0' + ctx.modulo.DigitoFinal());
-    ctx.digitoCalculado = {first, second};
-    if (d[12] != first || d[13] != second)
-        fail(ctx, "CNPJ inválido.", ".. Digito calculado: ");
+    const std::array<char, 2> digits = twoModulus11Digits<14, 9>(d);
+    check.digitoCalculado.assign({digits.data(), 2});
+    if (d.substr(12) != check.digitoCalculado.view())
+        fail(check, "CNPJ inválido.", ".. Digito calculado: ");
 }
 
 void checkUf(RuleContext &ctx)
@@ -172,7 +194,7 @@ void checkCheque(RuleContext &ctx)
         fail(ctx, "Digite apenas os números do Cheque");
         return;
     }
-    const char digit = modulus11Digit(ctx.modulo, d.substr(0, d.size() - 1), 2, 9);
+    const char digit = modulus11Digit(d.substr(0, d.size() - 1), 2, 9);
     ctx.digitoCalculado = std::string(1, digit);
     if (d.back() != digit)
         fail(ctx, "Número de Cheque inválido.", ".. Dígito correto: ");
@@ -252,7 +274,7 @@ void checkSuframa(RuleContext &ctx)
         fail(ctx, "Código SUFRAMA deve ter no mínimo 9 dígitos. (Apenas números)");
         return;
     }
-    const char digit = modulus11Digit(ctx.modulo, d.substr(0, 8), 2, 9);
+    const char digit = modulus11Digit(d.substr(0, 8), 2, 9);
     ctx.digitoCalculado = std::string(1, digit);
     if (d[8] != digit)
         fail(ctx, "Número SUFRAMA inválido.", " Dígito calculado: ");
@@ -348,7 +370,7 @@ void checkCnh(RuleContext &ctx)
         fail(ctx, "C.N.H. deve ter 11 dígitos. (Apenas números)");
         return;
     }
-    if (allSame(d)) {
+    if (allSame<11>(d.data())) {
         fail(ctx, "C.N.H. não deve conter números repetidos !");
         return;
     }
@@ -382,9 +404,9 @@ void checkCaepf(RuleContext &ctx)
         return;
     }
     std::string base = d.substr(0, 12);
-    const char first = modulus11Digit(ctx.modulo, base, 2, 9);
+    const char first = modulus11Digit(base, 2, 9);
     base.push_back(first);
-    const char second = modulus11Digit(ctx.modulo, base, 2, 9);
+    const char second = modulus11Digit(base, 2, 9);
     int v = 10 * (first - '0') + (second - '0') + 12;
     if (v >= 100)
         v -= 100;

@@ -1,18 +1,22 @@
+#include <algorithm>
 #include <array>
-#include <cstdio>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <string_view>
-#include <vector>
 
 #include "validators/documentrules.h"
 #include "validators/textrules.h"
 
 // State registration numbers: the rules of every state are data (a length, a class per
-// position and one or two weighted check digits); one engine below applies them.
+// position and one or two weighted check digits); one engine below applies them. The data
+// is laid out at compile time, so a check reads only the stack and these tables.
 namespace kd::validators::detail {
 
 namespace {
 
-constexpr int kPlaces = 14;
+constexpr std::size_t kPlaces = 14;
 
 // Weights of the places 1 (rightmost) to 14.
 constexpr int kWeightRows[14][kPlaces] = {
@@ -87,206 +91,402 @@ constexpr std::array kStates = {
     StateCase{"TO", "*", "d d d d d d d d X", {1, "E"}, {}},
 };
 
-// A state's case laid out for the engine: the pattern text of each position.
-struct Layout
+// Class of a character of a number: its distance from '0', so a digit is its value and the
+// letter P is this.
+constexpr unsigned kLetterP = 'P' - '0';
+constexpr std::uint64_t kAllDigits = 0x3FF;
+constexpr std::uint64_t kAnyClass = kAllDigits | std::uint64_t{1} << kLetterP;
+
+// One position of a case: which classes fit (bit per class), and how the position message
+// quotes it.
+struct Position
 {
-    const StateCase *source = nullptr;
-    std::vector<std::string> patterns;  // left to right, as quoted by the position message
-    int xPosition = -1;                 // 0-based positions of the check digits
-    int yPosition = -1;
+    std::uint64_t fits = kAnyClass;
+    std::string_view pattern;
 };
 
-std::vector<Layout> buildLayouts()
+// A computation as the engine runs it: sum, then (sum + tens) * times + 5 + 4p with each
+// part only where its letter says, so that every computation runs the same instructions.
+struct DigitRule
 {
-    std::vector<Layout> layouts;
-    for (const StateCase &state : kStates) {
-        Layout layout;
-        layout.source = &state;
-        std::string_view rest = state.positions;
-        while (!rest.empty()) {
-            const std::size_t blank = rest.find(' ');
-            std::string_view token = rest.substr(0, blank);
-            rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
-            std::string pattern;
-            if (token == "d") {
-                pattern = "0-9";
-            } else if (token == "X") {
-                pattern = "DVX";
-                layout.xPosition = static_cast<int>(layout.patterns.size());
-            } else if (token == "Y") {
-                pattern = "DVY";
-                layout.yPosition = static_cast<int>(layout.patterns.size());
-            } else if (token.front() == '[') {
-                pattern = std::string(token.substr(1, token.size() - 2));
-            } else {
-                pattern = std::string(token);
-            }
-            layout.patterns.push_back(std::move(pattern));
-        }
-        layouts.push_back(std::move(layout));
-    }
-    return layouts;
-}
+    int row = 0;              // as in Computation
+    bool addTens = false;     // A: the tens of each product are added
+    int times = 1;            // B: the sum is taken ten times
+    bool addC = false;        // C: 5 + 4p is added
+    bool complement = false;  // E: the digit is the modulus less the remainder
+    int modulus = 11;
+};
 
-const std::vector<Layout> &layouts()
+constexpr DigitRule digitRuleOf(const Computation &computation)
 {
-    static const std::vector<Layout> all = buildLayouts();
-    return all;
-}
-
-const Layout *findLayout(const std::string &uf, const std::string &number)
-{
-    for (const Layout &layout : layouts()) {
-        const StateCase &state = *layout.source;
-        if (state.uf != uf)
-            continue;
-        const std::string_view sel = state.selector;
-        if (sel.empty() || sel == "*")
-            return &layout;
-        if (sel == "P") {
-            if (!number.empty() && number.front() == 'P')
-                return &layout;
-        } else if (std::to_string(number.size()) == sel) {
-            return &layout;
-        }
-    }
-    return nullptr;
-}
-
-bool matches(const std::string &pattern, char c)
-{
-    if (pattern == "0-9" || pattern == "DVX" || pattern == "DVY")
-        return isDigit(c);
-    if (pattern == "1-9")
-        return c >= pattern.front() && c <= pattern.back();
-    if (pattern.size() == 1)
-        return c == pattern.front();
-    return c != ',' && pattern.find(c) != std::string::npos;
-}
-
-int computeDigit(const std::string &aligned, const Computation &comp, int p, int q)
-{
-    const int *weights = kWeightRows[comp.row - 1];
-    const auto has = [&](char letter) {
-        return comp.letters.find(letter) != std::string_view::npos;
-    };
+    DigitRule rule;
+    rule.row = computation.row;
+    rule.modulus = computation.modulus;
     // Only the first of A, B and C applies.
-    const std::size_t rulePos = comp.letters.find_first_of("ABC");
-    const char rule = rulePos == std::string_view::npos ? '\0' : comp.letters[rulePos];
+    const std::size_t at = computation.letters.find_first_of("ABC");
+    const char sumRule = at == std::string_view::npos ? '\0' : computation.letters[at];
+    rule.addTens = sumRule == 'A';
+    rule.times = sumRule == 'B' ? 10 : 1;
+    rule.addC = sumRule == 'C';
+    rule.complement = computation.letters.find('E') != std::string_view::npos;
+    return rule;
+}
 
-    int sum = 0;
-    for (int place = 1; place <= kPlaces; ++place) {
-        const char c = aligned[kPlaces - place];
-        if (!isDigit(c))
-            continue;
-        const int product = (c - '0') * weights[place - 1];
-        sum += product;
-        if (rule == 'A')
-            sum += product / 10;
+enum class Selector { Only, ByLength, ByLetterP };
+
+// A position that takes less than any digit (a fixed figure, a list), from the left.
+struct Special
+{
+    std::size_t index = 0;
+    std::uint64_t fits = kAnyClass;
+};
+
+constexpr std::size_t kSpecials = 4;
+
+// A state's case laid out for the engine.
+struct Layout
+{
+    std::array<Position, kPlaces> positions{};  // from the left
+    // The positions that can refuse a digit, the rest filled with ones that fit anything:
+    // every other position takes any digit, so only these and the letter P need a look.
+    std::array<Special, kSpecials> specials{};
+    DigitRule first;
+    DigitRule second;
+    int p = 0;
+    int q = 0;
+    std::size_t length = 0;
+    int xPosition = -1;  // 0-based positions of the check digits, from the left
+    int yPosition = -1;
+    Selector selector = Selector::Only;
+    std::size_t selectedLength = 0;
+};
+
+constexpr Position positionOf(std::string_view token)
+{
+    Position position;
+    if (token == "d" || token == "X" || token == "Y") {
+        position.fits = kAllDigits;
+        position.pattern = token == "d" ? "0-9" : token == "X" ? "DVX" : "DVY";
+    } else if (token.front() == '[') {
+        position.pattern = token.substr(1, token.size() - 2);
+        position.fits = 0;
+        if (position.pattern == "1-9") {
+            position.fits = kAllDigits & ~std::uint64_t{1};
+        } else {
+            for (char c : position.pattern) {
+                if (c != ',')
+                    position.fits |= std::uint64_t{1} << (c - '0');
+            }
+        }
+    } else {
+        position.pattern = token;
+        position.fits = std::uint64_t{1} << (token.front() - '0');
     }
-    if (rule == 'B')
-        sum *= 10;
-    else if (rule == 'C')
-        sum += 5 + 4 * p;
+    return position;
+}
 
-    const int remainder = sum % comp.modulus;
-    int digit = has('E') ? comp.modulus - remainder : remainder;
-    if (digit == 10)
-        digit = q;
-    else if (digit == 11)
-        digit = p;
+constexpr Layout layoutOf(const StateCase &state)
+{
+    Layout layout;
+    std::size_t specials = 0;
+    layout.first = digitRuleOf(state.first);
+    layout.second = digitRuleOf(state.second);
+    layout.p = state.p;
+    layout.q = state.q;
+    std::string_view rest = state.positions;
+    while (!rest.empty()) {
+        const std::size_t blank = rest.find(' ');
+        const std::string_view token = rest.substr(0, blank);
+        rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
+        if (token == "X")
+            layout.xPosition = static_cast<int>(layout.length);
+        else if (token == "Y")
+            layout.yPosition = static_cast<int>(layout.length);
+        const Position position = positionOf(token);
+        if (position.fits != kAllDigits)
+            layout.specials[specials++] = {layout.length, position.fits};
+        layout.positions[layout.length++] = position;
+    }
+    if (state.selector == "P") {
+        layout.selector = Selector::ByLetterP;
+    } else if (!state.selector.empty() && state.selector != "*") {
+        layout.selector = Selector::ByLength;
+        for (char c : state.selector)
+            layout.selectedLength = layout.selectedLength * 10 + static_cast<unsigned>(c - '0');
+    }
+    return layout;
+}
+
+constexpr auto kLayouts = [] {
+    std::array<Layout, kStates.size()> all{};
+    for (std::size_t i = 0; i < kStates.size(); ++i)
+        all[i] = layoutOf(kStates[i]);
+    return all;
+}();
+
+
+// Guards the tables built above at compile time: every position takes something, and a
+// special is its position or takes anything.
+constexpr bool layoutsHold()
+{
+    for (const Layout &layout : kLayouts) {
+        for (std::size_t i = 0; i < layout.length; ++i) {
+            if (layout.positions[i].fits == 0)
+                return false;
+        }
+        for (const Special &special : layout.specials) {
+            if (special.fits != kAnyClass && special.fits != layout.positions[special.index].fits)
+                return false;
+        }
+    }
+    return true;
+}
+static_assert(layoutsHold());
+
+// The cases of each state (by ufIndex), which lie together in kStates.
+struct CaseRange
+{
+    std::size_t first = 0;
+    std::size_t count = 0;
+};
+
+constexpr auto kCaseRanges = [] {
+    std::array<CaseRange, kUfs.size()> ranges{};
+    for (std::size_t i = 0; i < kStates.size(); ++i) {
+        CaseRange &range = ranges[static_cast<std::size_t>(ufIndex(kStates[i].uf))];
+        if (range.count == 0)
+            range.first = i;
+        ++range.count;
+    }
+    return ranges;
+}();
+
+constexpr bool casesLieTogether()
+{
+    for (std::size_t i = 0; i < kStates.size(); ++i) {
+        const CaseRange &range = kCaseRanges[static_cast<std::size_t>(ufIndex(kStates[i].uf))];
+        if (i < range.first || i >= range.first + range.count)
+            return false;
+    }
+    return true;
+}
+static_assert(casesLieTogether());
+
+// A state has one case, or two of which the second takes what the first does not.
+constexpr bool secondCaseTakesTheRest()
+{
+    for (const CaseRange &range : kCaseRanges) {
+        if (range.count == 0)
+            continue;
+        if (range.count > 2 || kLayouts[range.first + range.count - 1].selector != Selector::Only)
+            return false;
+    }
+    return true;
+}
+static_assert(secondCaseTakesTheRest());
+
+// The first case of the state that the number as typed selects.
+const Layout *findLayout(int uf, std::string_view number)
+{
+    const CaseRange &range = kCaseRanges[static_cast<std::size_t>(uf)];
+    if (range.count == 0)
+        return nullptr;
+    const Layout &first = kLayouts[range.first];
+    const bool byLength = number.size() == first.selectedLength;
+    const bool byLetter = number.front() == 'P';
+    const bool taken = first.selector == Selector::Only
+                       || (first.selector == Selector::ByLength ? byLength : byLetter);
+    return taken ? &first : &kLayouts[range.first + 1];
+}
+
+// The digits of a number laid on 16 lanes from the right (lane 15 is place 1), the letter
+// P and the lanes before the number counting 0. Every lane is always visited, so the sums
+// run the same whatever the state, in vector registers where the machine has them.
+constexpr std::size_t kLanes = 16;
+using Lanes = std::array<std::int16_t, kLanes>;
+
+// The weight rows laid on the lanes; row 0 weighs nothing.
+constexpr auto kLaneWeights = [] {
+    std::array<Lanes, std::size(kWeightRows) + 1> rows{};
+    for (std::size_t row = 0; row < std::size(kWeightRows); ++row) {
+        for (std::size_t place = 1; place <= kPlaces; ++place)
+            rows[row + 1][kLanes - place] = static_cast<std::int16_t>(kWeightRows[row][place - 1]);
+    }
+    return rows;
+}();
+
+// The digit of a rule from its sums.
+int digitOf(int sum, int tens, const DigitRule &rule, int p, int q)
+{
+    sum = (sum + (rule.addTens ? tens : 0)) * rule.times + (rule.addC ? 5 + 4 * p : 0);
+    // Constant divisors: a division by a variable would cost more than the whole sum.
+    const int remainder = rule.modulus == 11 ? sum % 11 : rule.modulus == 10 ? sum % 10 : sum % 9;
+    int digit = rule.complement ? rule.modulus - remainder : remainder;
+    digit = digit == 10 ? q : digit;
+    digit = digit == 11 ? p : digit;
     return digit;
 }
 
-std::string lengthMessage(std::size_t expected, std::size_t typed)
+// Both digits in one pass over the lanes; a rule of row 0 gives a digit no one reads.
+std::array<int, 2> computeDigits(const Lanes &values, const DigitRule &first,
+                                 const DigitRule &second, int p, int q)
 {
-    char text[128];
-    std::snprintf(text, sizeof text,
-                  "Tamanho inválido: Esperado %zu caracteres, mas foram digitados somente %zu "
-                  "caracteres.",
-                  expected, typed);
-    return text;
+    const Lanes &firstWeights = kLaneWeights[static_cast<std::size_t>(first.row)];
+    const Lanes &secondWeights = kLaneWeights[static_cast<std::size_t>(second.row)];
+    int sums[2] = {0, 0};
+    int tens[2] = {0, 0};
+    for (std::size_t k = 0; k < kLanes; ++k) {
+        const auto a = static_cast<std::int16_t>(values[k] * firstWeights[k]);
+        const auto b = static_cast<std::int16_t>(values[k] * secondWeights[k]);
+        sums[0] += a;
+        tens[0] += a / 10;
+        sums[1] += b;
+        tens[1] += b / 10;
+    }
+    return {digitOf(sums[0], tens[0], first, p, q), digitOf(sums[1], tens[1], second, p, q)};
 }
+
+constexpr bool moduliAreKnown()
+{
+    for (const Layout &layout : kLayouts) {
+        for (const DigitRule &rule : {layout.first, layout.second}) {
+            if (rule.modulus < 9 || rule.modulus > 11)
+                return false;
+        }
+    }
+    return true;
+}
+static_assert(moduliAreKnown());
+
+constexpr int kAP = ufIndex("AP");
+constexpr int kBA = ufIndex("BA");
+constexpr int kGO = ufIndex("GO");
+constexpr int kMT = ufIndex("MT");
 
 } // namespace
 
-void checkStateRegistration(RuleContext &ctx)
+void checkStateRegistration(Check &check)
 {
-    std::string number = ctx.docto;
-    if (trim(number) == "ISENTO")
+    if (check.docto.view() == "ISENTO")
         return;
-    if (ctx.complemento.empty()) {
-        ctx.msgErro = "Informe a UF no campo Complemento";
-        return;
-    }
-    const std::string &uf = ctx.complemento;
-    if (!isUf(uf)) {
-        ctx.msgErro = "UF inválido: " + uf;
+    if (check.complemento.empty()) {
+        check.msgErro.add("Informe a UF no campo Complemento");
         return;
     }
-    if (!(isDigit(number.front()) || number.front() == 'P')
-        || !isAllDigits(std::string_view(number).substr(1))) {
-        ctx.msgErro = "Caracteres inválidos na Inscrição Estadual";
+    const std::string_view uf = check.complemento;
+    const int ufId = ufIndex(uf);
+    if (ufId < 0) {
+        check.msgErro.add("UF inválido: ");
+        check.msgErro.add(uf);
+        return;
+    }
+    const std::string_view typed = check.docto.view();
+    if (!(isDigit(typed.front()) || typed.front() == 'P') || !isAllDigits(typed.substr(1))) {
+        check.msgErro.add("Caracteres inválidos na Inscrição Estadual");
         return;
     }
 
     // The case is chosen on the number as typed; these states' short forms are then
     // brought to the full length whatever AjustarTamanho says.
-    const Layout *layout = findLayout(uf, number);
-    if (uf == "BA" && number.size() < 9)
-        number = zeroPad(number, 9);
-    else if (uf == "MT" && number.size() == 9)
-        number = zeroPad(number, 11);
+    const Layout *layout = findLayout(ufId, typed);
+    const bool letterP = typed.front() == 'P';
+    const std::size_t typedSize = typed.size();
+    if (ufId == kBA && typed.size() < 9)
+        check.docto.zeroPad(9);
+    else if (ufId == kMT && typed.size() == 9)
+        check.docto.zeroPad(11);
 
-    const std::size_t length = layout ? layout->patterns.size() : 0;
-    Computation first = layout ? layout->source->first : Computation{};
-    Computation second = layout ? layout->source->second : Computation{};
-    int p = layout ? layout->source->p : 0;
-    int q = layout ? layout->source->q : 0;
-    if (uf == "AP") {
-        if (number >= "030170010" && number <= "030190229")
+    const std::size_t length = layout ? layout->length : 0;
+    DigitRule first = layout ? layout->first : DigitRule{};
+    DigitRule second = layout ? layout->second : DigitRule{};
+    int p = layout ? layout->p : 0;
+    int q = layout ? layout->q : 0;
+    const std::string_view padded = check.docto.view();
+    if (ufId == kAP) {
+        if (padded >= "030170010" && padded <= "030190229")
             p = 1;
-        else if (number >= "030190230")
-            first.letters = "E";
-    } else if (uf == "GO") {
-        if (number >= "101031050" && number <= "101199979")
+        else if (padded >= "030190230")
+            first.addC = false;
+    } else if (ufId == kGO) {
+        if (padded >= "101031050" && padded <= "101199979")
             q = 1;
-    } else if (uf == "BA") {
-        static constexpr std::string_view kModulus10 = "0123458";
-        const bool ten = kModulus10.find(number[1]) != std::string_view::npos;
+    } else if (ufId == kBA) {
+        // Modulus 10 when the second character is 0 to 5 or 8.
+        const char c = padded[1];
+        const bool ten = (c >= '0' && c <= '5') || c == '8';
         first.modulus = second.modulus = ten ? 10 : 11;
     }
 
-    if (ctx.ajustarTamanho && length > 0)
-        number = zeroPad(number, length);
-    ctx.docto = number;
+    if (check.ajustarTamanho && length > 0)
+        check.docto.zeroPad(length);
+    const std::string_view number = check.docto.view();
 
-    std::string message;
+    Message &message = check.msgErro;
+    const auto refuse = [&] {
+        message.add("Insc.Estadual inválida para ");
+        message.add(uf);
+        message.add(" ");
+    };
     if (length == 0 || length != number.size()) {
-        message = lengthMessage(length, number.size());
-    } else {
-        const std::string aligned = std::string(kPlaces - length, ' ') + number;
-        for (std::size_t i = 0; i < length && message.empty(); ++i) {
-            const std::string &pattern = layout->patterns[i];
-            if (!matches(pattern, number[i]))
-                message = "Dígito " + std::to_string(i + 1) + " deveria ser " + pattern + " ";
-        }
-        const Computation *computations[2] = {&first, &second};
-        const int places[2] = {layout->xPosition, layout->yPosition};
-        for (int k = 0; k < 2 && message.empty(); ++k) {
-            if (computations[k]->row == 0)
-                break;
-            const int digit = computeDigit(aligned, *computations[k], p, q);
-            ctx.digitoCalculado = std::to_string(digit);
-            if (number[places[k]] - '0' != digit) {
-                message = "Dígito verificador inválido.";
-                if (ctx.exibeDigitoCorreto)
-                    message += ".. Calculado: " + ctx.digitoCalculado;
-            }
+        refuse();
+        message.add("Tamanho inválido: Esperado ");
+        message.addNumber(length);
+        message.add(" caracteres, mas foram digitados somente ");
+        message.addNumber(number.size());
+        message.add(" caracteres.");
+        return;
+    }
+    std::uint32_t misfits = 0;
+    for (const Special &special : layout->specials) {
+        const unsigned cls = static_cast<unsigned char>(number[special.index] - '0');
+        misfits |= static_cast<std::uint32_t>(!(special.fits >> cls & 1)) << special.index;
+    }
+    if (letterP) {
+        // Typed first, it stands after the zeros put before it.
+        const std::size_t at = length - typedSize;
+        const bool fits = layout->positions[at].fits >> kLetterP & 1;
+        misfits |= static_cast<std::uint32_t>(!fits) << at;
+    }
+    if (misfits != 0) {
+        const auto i = static_cast<std::size_t>(std::countr_zero(misfits));
+        refuse();
+        message.add("Dígito ");
+        message.addNumber(i + 1);
+        message.add(" deveria ser ");
+        message.add(layout->positions[i].pattern);
+        message.add(" ");
+        return;
+    }
+
+    // The zeros before a cleaned text fill the lanes before the number.
+    static_assert(kLanes <= CleanedText::kZeros);
+    char laid[kLanes];
+    std::memcpy(laid, number.data() + length - kLanes, kLanes);
+    Lanes values;
+    for (std::size_t k = 0; k < kLanes; ++k) {
+        const auto value = static_cast<std::uint8_t>(laid[k] - '0');
+        values[k] = static_cast<std::int16_t>(value < 10 ? value : 0);
+    }
+    // Both digits are always computed: the states with one are then refused or not on it.
+    const auto [firstDigit, secondDigit] = computeDigits(values, first, second, p, q);
+    const bool hasSecond = second.row != 0;
+    const auto x = static_cast<std::size_t>(layout->xPosition);
+    const auto y = hasSecond ? static_cast<std::size_t>(layout->yPosition) : x;
+    const bool firstFits = number[x] - '0' == firstDigit;
+    const bool secondFits = !hasSecond || number[y] - '0' == secondDigit;
+    // The digit shown is the first refused, else the last computed; a single figure, as
+    // results of 10 and 11 became q and p.
+    const char figure = static_cast<char>('0' + (firstFits && hasSecond ? secondDigit
+                                                                         : firstDigit));
+    check.digitoCalculado.assign(std::string_view(&figure, 1));
+    if (!(firstFits && secondFits)) {
+        refuse();
+        message.add("Dígito verificador inválido.");
+        if (check.exibeDigitoCorreto) {
+            message.add(".. Calculado: ");
+            message.add(check.digitoCalculado.view());
         }
     }
-    if (!message.empty())
-        ctx.msgErro = "Insc.Estadual inválida para " + uf + " " + message;
 }
 
 } // namespace kd::validators::detail

@@ -1,25 +1,11 @@
 #include "validators/textrules.h"
 
+#include <algorithm>
+#include <cassert>
+#include <cstdint>
+#include <cstring>
+
 namespace kd::validators::detail {
-
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-bool isAsciiLetter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-bool isAllDigits(std::string_view text)
-{
-    for (char c : text) {
-        if (!isDigit(c))
-            return false;
-    }
-    return true;
-}
 
 std::string digitsOnly(std::string_view text)
 {
@@ -107,21 +93,112 @@ std::u32string decodeUtf8(std::string_view text)
     return result;
 }
 
-std::string removeCodePoints(std::string_view text, std::string_view ignored)
+namespace {
+
+// True when the code point cp occurs in ignored.
+bool isIgnored(char32_t cp, std::string_view ignored)
 {
-    if (ignored.empty())
-        return std::string(text);
-    const std::u32string drop = decodeUtf8(ignored);
-    std::string result;
-    result.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
+    for (std::size_t i = 0; i < ignored.size();) {
+        char32_t other = 0;
+        i += nextCodePoint(ignored, i, other);
+        if (other == cp)
+            return true;
+    }
+    return false;
+}
+
+bool isBlank(char c)
+{
+    return static_cast<unsigned char>(c) <= ' ';
+}
+
+} // namespace
+
+std::size_t cleanDocument(std::string_view typed, const IgnoredChars &ignored, char *out)
+{
+    std::size_t size = 0;  // bytes kept
+    std::size_t end = 0;   // size up to the last byte that is not blank
+    const auto keep = [&](char c) {
+        if (size == 0 && isBlank(c))
+            return;
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        out[size++] = c;
+        if (!isBlank(c))
+            end = size;
+    };
+
+    if (ignored.ascii()) {
+        // No byte of a longer code point (nor a stray byte, which counts as the code point
+        // of its value) can equal an ASCII one, so bytes are compared alone. Digits, most of
+        // any document, are kept straight.
+        // A run of eight digits is copied whole.
+        const bool digitsKept = !ignored.anyDigit();
+        for (std::size_t i = 0; i < typed.size();) {
+            const std::size_t stop = std::min(i + 8, typed.size());
+            if (digitsKept && stop - i == 8 && eightDigits(typed.data() + i)) {
+                std::memcpy(out + size, typed.data() + i, 8);
+                size += 8;
+                end = size;
+                i = stop;
+                continue;
+            }
+            for (; i < stop; ++i) {
+                const char c = typed[i];
+                if (digitsKept && isDigit(c)) {
+                    out[size++] = c;
+                    end = size;
+                } else if (!ignored.hasByte(static_cast<unsigned char>(c))) {
+                    keep(c);
+                }
+            }
+        }
+        return end;
+    }
+    for (std::size_t i = 0; i < typed.size();) {
         char32_t cp = 0;
-        const std::size_t len = nextCodePoint(text, i, cp);
-        if (drop.find(cp) == std::u32string::npos)
-            result.append(text.substr(i, len));
+        const std::size_t len = nextCodePoint(typed, i, cp);
+        if (!isIgnored(cp, ignored.text())) {
+            for (std::size_t k = 0; k < len; ++k)
+                keep(typed[i + k]);
+        }
         i += len;
     }
-    return result;
+    return end;
+}
+
+char *CleanedText::place(std::size_t size)
+{
+    char *zeros = m_small;
+    if (size > kCapacity) {
+        m_large.resize(kZeros + size);
+        zeros = m_large.data();
+    }
+    std::memset(zeros, '0', kZeros);
+    return zeros + kZeros;
+}
+
+CleanedText::CleanedText(std::string_view typed, const IgnoredChars &ignored)
+{
+    m_data = place(typed.size());
+    m_size = cleanDocument(typed, ignored, m_data);
+}
+
+CleanedText::CleanedText(std::string_view cleaned, AlreadyCleaned)
+{
+    m_data = place(cleaned.size());
+    std::memcpy(m_data, cleaned.data(), cleaned.size());
+    m_size = cleaned.size();
+}
+
+void CleanedText::zeroPad(std::size_t n)
+{
+    if (m_size >= n)
+        return;
+    [[maybe_unused]] const char *zeros = m_large.empty() ? m_small : m_large.data();
+    assert(n - m_size <= static_cast<std::size_t>(m_data - zeros));
+    m_data -= n - m_size;
+    m_size = n;
 }
 
 } // namespace kd::validators::detail

@@ -12,51 +12,60 @@ void TFisCalcDigito::CalculoPadrao()
 
 void TFisCalcDigito::Calcular()
 {
-    m_somaDigitos = 0;
-    m_digitoFinal = 0;
-    m_moduloFinal = 0;
+    const detail::CheckDigit result = detail::calculate(
+        m_documento, m_multiplicadorInicial, m_multiplicadorFinal, m_multiplicadorAtual,
+        m_formula);
+    m_somaDigitos = result.soma;
+    m_moduloFinal = result.modulo;
+    m_digitoFinal = result.digito;
+}
 
-    const bool rising = m_multiplicadorFinal >= m_multiplicadorInicial;
-    int multiplier = m_multiplicadorInicial;
-    if (m_multiplicadorAtual >= m_multiplicadorInicial
-        && m_multiplicadorAtual <= m_multiplicadorFinal)
-        multiplier = m_multiplicadorAtual;
+detail::CheckDigit detail::calculate(std::string_view documento, int multiplicadorInicial,
+                                     int multiplicadorFinal, int multiplicadorAtual,
+                                     TFisCalcDigFormula formula)
+{
+    CheckDigit result;
+    const bool rising = multiplicadorFinal >= multiplicadorInicial;
+    int multiplier = multiplicadorInicial;
+    if (multiplicadorAtual >= multiplicadorInicial && multiplicadorAtual <= multiplicadorFinal)
+        multiplier = multiplicadorAtual;
 
-    for (auto it = m_documento.rbegin(); it != m_documento.rend(); ++it) {
+    for (auto it = documento.rbegin(); it != documento.rend(); ++it) {
         // A character that is not a digit counts as 0 but still takes its multiplier.
         const int value = (*it >= '0' && *it <= '9') ? *it - '0' : 0;
         int product = value * multiplier;
-        if (m_formula == TFisCalcDigFormula::frModulo10 && product > 9) {
+        if (formula == TFisCalcDigFormula::frModulo10 && product > 9) {
             // The first two digits of the product's decimal form, added.
             while (product >= 100)
                 product /= 10;
             product = product / 10 + product % 10;
         }
-        m_somaDigitos += product;
+        result.soma += product;
 
         if (rising) {
-            if (++multiplier > m_multiplicadorFinal)
-                multiplier = m_multiplicadorInicial;
+            if (++multiplier > multiplicadorFinal)
+                multiplier = multiplicadorInicial;
         } else {
-            if (--multiplier < m_multiplicadorFinal)
-                multiplier = m_multiplicadorInicial;
+            if (--multiplier < multiplicadorFinal)
+                multiplier = multiplicadorInicial;
         }
     }
 
-    switch (m_formula) {
+    switch (formula) {
     case TFisCalcDigFormula::frModulo11:
-        m_moduloFinal = m_somaDigitos % 11;
-        m_digitoFinal = m_moduloFinal <= 1 ? 0 : 11 - m_moduloFinal;
+        result.modulo = result.soma % 11;
+        result.digito = result.modulo <= 1 ? 0 : 11 - result.modulo;
         break;
     case TFisCalcDigFormula::frModulo10PIS:
-        m_moduloFinal = m_somaDigitos % 11;
-        m_digitoFinal = 11 - m_moduloFinal > 9 ? 0 : 11 - m_moduloFinal;
+        result.modulo = result.soma % 11;
+        result.digito = 11 - result.modulo > 9 ? 0 : 11 - result.modulo;
         break;
     case TFisCalcDigFormula::frModulo10:
-        m_moduloFinal = m_somaDigitos % 10;
-        m_digitoFinal = 10 - m_moduloFinal > 9 ? 0 : 10 - m_moduloFinal;
+        result.modulo = result.soma % 10;
+        result.digito = 10 - result.modulo > 9 ? 0 : 10 - result.modulo;
         break;
     }
+    return result;
 }
 
 std::string Modulo11(const std::string &documento, int multiplicadorInicial,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace kd::validators {
 
@@ -44,6 +45,21 @@ private:
     int m_digitoFinal = 0;
     TFisCalcDigFormula m_formula = TFisCalcDigFormula::frModulo11;
 };
+
+namespace detail {
+
+struct CheckDigit
+{
+    int soma = 0;
+    int modulo = 0;
+    int digito = 0;
+};
+
+// What Calcular computes, for a text the caller keeps (the checks that must not allocate).
+CheckDigit calculate(std::string_view documento, int multiplicadorInicial,
+                     int multiplicadorFinal, int multiplicadorAtual, TFisCalcDigFormula formula);
+
+} // namespace detail
 
 // The modulus-11 check digit of documento with the given series, as decimal text.
 std::string Modulo11(const std::string &documento, int multiplicadorInicial,

@@ -1,5 +1,8 @@
 #include "validators/tfisvalidador.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "validators/documentrules.h"
 #include "validators/formatting.h"
 #include "validators/textrules.h"
@@ -38,10 +41,7 @@ using Rule = void (*)(detail::RuleContext &);
 Rule ruleOf(TFisValTipoDocto tipo)
 {
     switch (tipo) {
-    case TFisValTipoDocto::docCPF: return detail::checkCpf;
-    case TFisValTipoDocto::docCNPJ: return detail::checkCnpj;
     case TFisValTipoDocto::docUF: return detail::checkUf;
-    case TFisValTipoDocto::docInscEst: return detail::checkStateRegistration;
     case TFisValTipoDocto::docNumCheque: return detail::checkCheque;
     case TFisValTipoDocto::docPIS: return detail::checkPis;
     case TFisValTipoDocto::docCEP: return detail::checkCep;
@@ -55,9 +55,46 @@ Rule ruleOf(TFisValTipoDocto tipo)
     case TFisValTipoDocto::docCAEPF: return detail::checkCaepf;
     case TFisValTipoDocto::docPlacaMercosul: return detail::checkMercosurPlate;
     case TFisValTipoDocto::docCNS: return detail::checkCns;
+    default: return nullptr;  // the kinds of fastRuleOf, or none
     }
-    return nullptr;
 }
+
+using FastRule = void (*)(detail::Check &);
+
+FastRule fastRuleOf(TFisValTipoDocto tipo)
+{
+    switch (tipo) {
+    case TFisValTipoDocto::docCPF: return detail::checkCpf;
+    case TFisValTipoDocto::docCNPJ: return detail::checkCnpj;
+    case TFisValTipoDocto::docInscEst: return detail::checkStateRegistration;
+    default: return nullptr;
+    }
+}
+
+void checkFast(FastRule rule, TFisValTipoDocto tipo, detail::Check &check)
+{
+    if (check.docto.empty()) {
+        check.msgErro.add(kindName(tipo));
+        check.msgErro.add(" não pode ser vazio.");
+        return;
+    }
+    rule(check);
+}
+
+// The one-shot check of a validator with its defaults (IgnorarChar "./-"), for a kind that
+// allocates nothing.
+std::string validateFast(FastRule rule, TFisValTipoDocto tipo, std::string_view documento,
+                         std::string_view complemento)
+{
+    static constexpr detail::IgnoredChars kIgnorados("./-");
+    detail::CleanedText docto(documento, kIgnorados);
+    detail::Check check(docto, complemento, false, false);
+    checkFast(rule, tipo, check);
+    return check.msgErro.text();
+}
+
+// Shared rather than copied into each validator given a new text.
+const std::string kNaoValidado = "Função Validar não foi chamada";
 
 } // namespace
 
@@ -65,8 +102,13 @@ std::string TFisValidador::cleaned() const
 {
     if (m_tipoDocto == TFisValTipoDocto::docEmail)
         return detail::trim(m_documento);
-    return detail::trim(
-        detail::upperAscii(detail::removeCodePoints(m_documento, m_ignorarChar)));
+    return std::string(
+        detail::CleanedText(m_documento, detail::IgnoredChars(m_ignorarChar)).view());
+}
+
+const std::string &TFisValidador::MsgErro() const
+{
+    return m_naoValidado ? kNaoValidado : m_msgErro;
 }
 
 void TFisValidador::setDocumento(const std::string &documento)
@@ -74,32 +116,51 @@ void TFisValidador::setDocumento(const std::string &documento)
     if (documento == m_documento)
         return;
     m_documento = documento;
-    m_msgErro = "Função Validar não foi chamada";
+    m_naoValidado = true;
     m_digitoCalculado.clear();
     m_docto = cleaned();
+    m_doctoLimpo = true;
 }
 
 bool TFisValidador::Validar()
 {
+    m_naoValidado = false;
     m_msgErro.clear();
-    m_docto = cleaned();
     m_digitoCalculado.clear();
 
-    const Rule rule = ruleOf(m_tipoDocto);
-    if (!rule)
-        throw ValidationError("Tipo de documento informado inválido!");
-
-    if (m_docto.empty()) {
-        if (m_permiteVazio)
+    // The text setDocumento cleaned is not cleaned again; the check may pad it.
+    const bool doctoLimpo = std::exchange(m_doctoLimpo, false);
+    if (const FastRule fast = fastRuleOf(m_tipoDocto)) {
+        detail::CleanedText docto = doctoLimpo
+            ? detail::CleanedText(m_docto, detail::CleanedText::AlreadyCleaned{})
+            : detail::CleanedText(m_documento, detail::IgnoredChars(m_ignorarChar));
+        if (docto.empty() && m_permiteVazio) {
+            m_docto.clear();
             return true;
-        m_msgErro = std::string(kindName(m_tipoDocto)) + " não pode ser vazio.";
+        }
+        detail::Check check(docto, m_complemento, m_ajustarTamanho, m_exibeDigitoCorreto);
+        checkFast(fast, m_tipoDocto, check);
+        m_docto.assign(docto.view());
+        check.msgErro.appendTo(m_msgErro);
+        m_digitoCalculado.assign(check.digitoCalculado.view());
     } else {
-        detail::RuleContext ctx{m_docto,         m_documento, m_complemento, m_ajustarTamanho,
-                                m_exibeDigitoCorreto, m_modulo, {}, {}};
-        rule(ctx);
-        m_docto = std::move(ctx.docto);
-        m_msgErro = std::move(ctx.msgErro);
-        m_digitoCalculado = std::move(ctx.digitoCalculado);
+        m_docto = cleaned();
+        const Rule rule = ruleOf(m_tipoDocto);
+        if (!rule)
+            throw ValidationError("Tipo de documento informado inválido!");
+
+        if (m_docto.empty()) {
+            if (m_permiteVazio)
+                return true;
+            m_msgErro = std::string(kindName(m_tipoDocto)) + " não pode ser vazio.";
+        } else {
+            detail::RuleContext ctx{m_docto,         m_documento, m_complemento, m_ajustarTamanho,
+                                    m_exibeDigitoCorreto, m_modulo, {}, {}};
+            rule(ctx);
+            m_docto = std::move(ctx.docto);
+            m_msgErro = std::move(ctx.msgErro);
+            m_digitoCalculado = std::move(ctx.digitoCalculado);
+        }
     }
 
     if (m_msgErro.empty())
@@ -131,6 +192,8 @@ std::string TFisValidador::Formatar() const
 std::string ValidarDocumento(TFisValTipoDocto tipo, const std::string &documento,
                              const std::string &complemento)
 {
+    if (const FastRule fast = fastRuleOf(tipo))
+        return validateFast(fast, tipo, documento, complemento);
     TFisValidador validador;
     validador.setTipoDocto(tipo);
     validador.setRaiseExcept(false);
@@ -144,17 +207,18 @@ std::string ValidarDocumento(TFisValTipoDocto tipo, const std::string &documento
 
 std::string ValidarCPF(const std::string &documento)
 {
-    return ValidarDocumento(TFisValTipoDocto::docCPF, documento);
+    return validateFast(detail::checkCpf, TFisValTipoDocto::docCPF, documento, {});
 }
 
 std::string ValidarCNPJ(const std::string &documento)
 {
-    return ValidarDocumento(TFisValTipoDocto::docCNPJ, documento);
+    return validateFast(detail::checkCnpj, TFisValTipoDocto::docCNPJ, documento, {});
 }
 
 std::string ValidarIE(const std::string &documento, const std::string &uf)
 {
-    return ValidarDocumento(TFisValTipoDocto::docInscEst, documento, uf);
+    return validateFast(detail::checkStateRegistration, TFisValTipoDocto::docInscEst,
+                        documento, uf);
 }
 
 std::string ValidarGTIN(const std::string &documento)
@@ -169,7 +233,7 @@ std::string ValidarPrefixoGTIN(const std::string &documento)
 
 std::string ValidarCNPJouCPF(const std::string &documento)
 {
-    const std::size_t digits = detail::digitsOnly(documento).size();
+    const auto digits = std::count_if(documento.begin(), documento.end(), detail::isDigit);
     return ValidarDocumento(digits > 11 ? TFisValTipoDocto::docCNPJ : TFisValTipoDocto::docCPF,
                             documento);
 }

@@ -40,7 +40,11 @@ public:
     TFisValidador() = default;
 
     TFisValTipoDocto TipoDocto() const { return m_tipoDocto; }
-    void setTipoDocto(TFisValTipoDocto tipo) { m_tipoDocto = tipo; }
+    void setTipoDocto(TFisValTipoDocto tipo)
+    {
+        m_tipoDocto = tipo;
+        m_doctoLimpo = false;
+    }
     const std::string &Documento() const { return m_documento; }
     // A new text resets MsgErro to "not validated"; the same text again changes nothing.
     void setDocumento(const std::string &documento);
@@ -50,7 +54,11 @@ public:
     bool ExibeDigitoCorreto() const { return m_exibeDigitoCorreto; }
     void setExibeDigitoCorreto(bool on) { m_exibeDigitoCorreto = on; }
     const std::string &IgnorarChar() const { return m_ignorarChar; }
-    void setIgnorarChar(const std::string &chars) { m_ignorarChar = chars; }
+    void setIgnorarChar(const std::string &chars)
+    {
+        m_ignorarChar = chars;
+        m_doctoLimpo = false;
+    }
     bool AjustarTamanho() const { return m_ajustarTamanho; }
     void setAjustarTamanho(bool on) { m_ajustarTamanho = on; }
     bool PermiteVazio() const { return m_permiteVazio; }
@@ -61,7 +69,7 @@ public:
     void setOnMsgErro(TFisValidadorMsg handler) { m_onMsgErro = std::move(handler); }
 
     const std::string &DoctoValidado() const { return m_docto; }
-    const std::string &MsgErro() const { return m_msgErro; }
+    const std::string &MsgErro() const;
     const std::string &DigitoCalculado() const { return m_digitoCalculado; }
     TFisCalcDigito &Modulo() { return m_modulo; }
 
@@ -83,6 +91,8 @@ private:
 
     std::string m_docto;
     std::string m_msgErro;
+    bool m_naoValidado = false;  // a new Documento since the last Validar
+    bool m_doctoLimpo = false;   // m_docto is Documento cleaned as the settings now say
     std::string m_digitoCalculado;
     TFisCalcDigito m_modulo;
 };

@@ -43,6 +43,7 @@ TEST(StateRegistration, AcceptsValidNumbersOfEveryState)
         {"SC", "251040020"},       {"SE", "271234563"},        {"AP", "030123459"},
         {"AP", "030200008"},       {"BA", "12345663"},         {"GO", "102000000"},
         {"mg", "isento"},          {"MG", " Isento "},         {"", "ISENTO"},
+        {"SP", "p-01100424.3/002"},
     };
     for (const IeRow &row : rows) {
         SCOPED_TRACE(std::string(row.uf) + " " + row.numero);
@@ -62,6 +63,11 @@ TEST(StateRegistration, RefusesWithExactMessages)
         {"letter inside", "SP", "1100424901A4", {}, "Caracteres inválidos na Inscrição Estadual"},
         {"P outside first place", "SP", "1P0042490114", {},
          "Caracteres inválidos na Inscrição Estadual"},
+        {"colon inside", "SP", "11004249011:", {}, "Caracteres inválidos na Inscrição Estadual"},
+        {"P moved by the zeros", "MG", "P62307904", {true, false},
+         "Insc.Estadual inválida para MG Dígito 5 deveria ser 0-9 "},
+        {"P against a list", "RJ", "P1234567", {},
+         "Insc.Estadual inválida para RJ Dígito 1 deveria ser 1,7,8,9 "},
         {"abroad", "EX", "123", {},
          "Insc.Estadual inválida para EX Tamanho inválido: Esperado 0 caracteres, mas foram "
          "digitados somente 3 caracteres."},

@@ -43,7 +43,18 @@ TEST(TFisValidador, ChecksCpfAndCnpj)
         {"cpf zero-filled valid", T::docCPF, "191", {true, false}, true, "", "91"},
         {"cpf too long is not cut", T::docCPF, "123.456.789-091", {true, false}, false,
          "CPF deve ter 11 dígitos. (Apenas números)", ""},
+        // Bytes next to the digits, blanks and letters inside a number of the right length.
+        {"cpf with a colon", T::docCPF, "1234567890:", {}, false,
+         "CPF deve ter 11 dígitos. (Apenas números)", ""},
+        {"cpf with a blank inside", T::docCPF, "12345678 09", {}, false,
+         "CPF deve ter 11 dígitos. (Apenas números)", ""},
         {"cnpj valid", T::docCNPJ, "12.345.678/0001-95", {}, true, "", "95"},
+        {"cnpj with a letter", T::docCNPJ, "1234567800019A", {}, false,
+         "CNPJ deve ter 14 dígitos. (Apenas números)", ""},
+        {"cnpj with an accented letter", T::docCNPJ, "123456780001é", {}, false,
+         "CNPJ deve ter 14 dígitos. (Apenas números)", ""},
+        {"cnpj with a colon after", T::docCNPJ, "12.345.678/0001-95:", {}, false,
+         "CNPJ deve ter 14 dígitos. (Apenas números)", ""},
         {"cnpj wrong digits shown", T::docCNPJ, "12.345.678/0001-00", {false, true}, false,
          "CNPJ inválido... Digito calculado: 95", "95"},
         {"cnpj zeros", T::docCNPJ, "00.000.000/0000-00", {}, false, "CNPJ inválido.", ""},
@@ -100,6 +111,21 @@ TEST(TFisValidador, CleaningFollowsIgnoredCharacters)
     v.setDocumento(" Ana.Silva@x-y.com.br ");
     EXPECT_FALSE(v.Validar());
     EXPECT_EQ(v.DoctoValidado(), "Ana.Silva@x-y.com.br");
+}
+
+TEST(TFisValidador, TextsLongerThanAnyDocumentAreCheckedWhole)
+{
+    auto out = validate(TFisValTipoDocto::docCPF, std::string(45, ' ') + "191", {},
+                        {true, false});
+    EXPECT_TRUE(out.valid) << out.msgErro;
+    EXPECT_EQ(out.doctoValidado, "00000000191");
+
+    out = validate(TFisValTipoDocto::docInscEst, std::string(50, '.') + "12345663", "BA");
+    EXPECT_TRUE(out.valid) << out.msgErro;
+    EXPECT_EQ(out.doctoValidado, "012345663");
+
+    const std::string uf(200, 'S');
+    EXPECT_EQ(ValidarIE("110042490114", uf), "UF inválido: " + uf);
 }
 
 TEST(TFisValidador, MessageStateFollowsAssignments)
