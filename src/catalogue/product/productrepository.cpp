@@ -90,6 +90,8 @@ QString ProductRepository::insert(QVariantMap values)
     if (cst.isValid() && !cst.toString().isEmpty()
         && !get(values, QStringLiteral("SITUACAO_TRIBUTARIA")).isValid())
         put(values, QStringLiteral("SITUACAO_TRIBUTARIA"), situacaoTributaria(cst.toString()));
+    if (!get(values, QStringLiteral("SITUACAO")).isValid())
+        put(values, QStringLiteral("SITUACAO"), 0);
     // Columns the catalogue defines as required on every product row.
     if (!get(values, QStringLiteral("INVERTE_PRECO_QTD")).isValid())
         put(values, QStringLiteral("INVERTE_PRECO_QTD"), 2);
