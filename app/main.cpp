@@ -6,6 +6,7 @@
 #include "frame/startup.h"
 #include "frame/update/tfrmcopia_arquivo.h"
 #include "frame/update/tfrmupdater.h"
+#include "nfe/model/codes/nfeeventcodes.h"
 #include "platform/ui/formregistry.h"
 #include "registers/companies/registerforms.h"
 #include "registers/fiscal/registerforms.h"
@@ -49,6 +50,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
 
 int main(int argc, char *argv[])
 {
+    kd::nfe::codes::registerNFeEventCodes();
     kd::frame::ProgramParts parts;
     parts.registerForms = registerAllForms;
     parts.copyFromServer = [](QWidget *window, const QString &host) {
