@@ -108,9 +108,29 @@ SearchStatement ProductSearch::byText(SearchBy by, Reference reference, Situatio
         return {sql, {}};
     const QString column = columnOf(by);
     const bool beginning = reference == Reference::Inicio;
-    sql += QStringLiteral(" AND ") + textCondition(column, QStringLiteral("TEXTO"), beginning)
-        + QStringLiteral(" ORDER BY ") + column;
-    return {sql, {{QStringLiteral("TEXTO"), textValue(text, beginning)}}};
+    QString condition;
+    QString value;
+    QString order = column;
+    if (by == SearchBy::Nome) {
+        condition = textCondition(column, QStringLiteral("TEXTO"), beginning);
+        value = textValue(text, beginning);
+        // Firebird walks its index on upper(PRODUTO) in this order instead of sorting.
+        if (!m_connection.isMySql())
+            order = QStringLiteral("UPPER(%1)").arg(column);
+    } else if (beginning) {
+        // Codes and barcodes are compared as stored, so that their own index serves.
+        condition = m_connection.isMySql()
+            ? QStringLiteral("%1 LIKE :TEXTO").arg(column)
+            : QStringLiteral("%1 STARTING WITH CAST(:TEXTO AS VARCHAR(%2))")
+                  .arg(column)
+                  .arg(kPatternLength);
+        value = textValue(text, true);
+    } else {
+        condition = textCondition(column, QStringLiteral("TEXTO"), false);
+        value = textValue(text, false);
+    }
+    sql += QStringLiteral(" AND ") + condition + QStringLiteral(" ORDER BY ") + order;
+    return {sql, {{QStringLiteral("TEXTO"), value}}};
 }
 
 SearchStatement ProductSearch::byOwner(SearchBy by, Situation situation,
