@@ -129,6 +129,10 @@ SearchStatement ProductSearch::byText(SearchBy by, Reference reference, Situatio
         condition = textCondition(column, QStringLiteral("TEXTO"), false);
         value = textValue(text, false);
     }
+    // "Contains" reads every row whatever the order: Firebird reads them fastest in storage
+    // order and sorts what matched, rather than walking an index over the whole table.
+    if (!beginning && !m_connection.isMySql())
+        order = QStringLiteral("%1 || ''").arg(order);
     sql += QStringLiteral(" AND ") + condition + QStringLiteral(" ORDER BY ") + order;
     return {sql, {{QStringLiteral("TEXTO"), value}}};
 }

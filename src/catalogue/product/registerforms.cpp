@@ -1,5 +1,6 @@
 #include "catalogue/product/registerforms.h"
 
+#include "catalogue/classification/classificationforms.h"
 #include "catalogue/product/tfrmloc_produto_auto.h"
 #include "catalogue/product/tfrmloc_produto_ligth.h"
 #include "catalogue/product/tfrmxloc_produto.h"
@@ -31,6 +32,7 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &services)
     forms.add(QStringLiteral("Tfrmloc_produto_auto"), [=](QWidget *owner) -> QDialog * {
         return new Tfrmloc_produto_auto(*modulo, owner);
     });
+    registerClassificationForms(forms, services);
 }
 
 } // namespace kd::catalogue
