@@ -1,6 +1,6 @@
 // The program body. Each subsystem plugs its windows into the form registry here, so the
 // main window and its ribbon never include a subsystem's header.
-#include "catalogue/product/registerforms.h"
+#include "catalogue/tools/registerforms.h"
 #include "frame/commands.h"
 #include "frame/settings/tfrmconfig.h"
 #include "frame/startup.h"

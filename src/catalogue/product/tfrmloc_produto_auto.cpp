@@ -126,7 +126,11 @@ Tfrmloc_produto_auto::Tfrmloc_produto_auto(frame::Tfrmmodulo &modulo, QWidget *o
     m_grid->installEventFilter(this);
 }
 
-Tfrmloc_produto_auto::~Tfrmloc_produto_auto() = default;
+Tfrmloc_produto_auto::~Tfrmloc_produto_auto()
+{
+    // The grid goes before the query it shows.
+    delete m_grid;
+}
 
 void Tfrmloc_produto_auto::loadOwners(QComboBox *box, const QString &table)
 {

@@ -42,7 +42,11 @@ Tfrmloc_produto_ligth::Tfrmloc_produto_ligth(db::Connection &connection, QWidget
     resize(620, 420);
 }
 
-Tfrmloc_produto_ligth::~Tfrmloc_produto_ligth() = default;
+Tfrmloc_produto_ligth::~Tfrmloc_produto_ligth()
+{
+    // The grid goes before the query it shows.
+    delete m_grid;
+}
 
 void Tfrmloc_produto_ligth::selecionar()
 {

@@ -173,7 +173,12 @@ Tfrmxloc_produto::Tfrmxloc_produto(frame::Tfrmmodulo &modulo, Acesso acesso,
     open(ProductSearch::nothing());
 }
 
-Tfrmxloc_produto::~Tfrmxloc_produto() = default;
+Tfrmxloc_produto::~Tfrmxloc_produto()
+{
+    // The grids go before the queries they show.
+    delete m_grid;
+    delete m_lista;
+}
 
 SearchBy Tfrmxloc_produto::searchBy() const
 {

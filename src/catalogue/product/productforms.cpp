@@ -1,6 +1,5 @@
-#include "catalogue/product/registerforms.h"
+#include "catalogue/product/productforms.h"
 
-#include "catalogue/classification/classificationforms.h"
 #include "catalogue/product/tfrmloc_produto_auto.h"
 #include "catalogue/product/tfrmloc_produto_ligth.h"
 #include "catalogue/product/tfrmxloc_produto.h"
@@ -11,7 +10,7 @@
 
 namespace kd::catalogue {
 
-void registerForms(ui::FormRegistry &forms, frame::FrameServices &services)
+void registerProductForms(ui::FormRegistry &forms, frame::FrameServices &services)
 {
     frame::Tfrmmodulo *modulo = &services.modulo;
     frame::MainWindowAccess *access = &services.access;
@@ -32,7 +31,6 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &services)
     forms.add(QStringLiteral("Tfrmloc_produto_auto"), [=](QWidget *owner) -> QDialog * {
         return new Tfrmloc_produto_auto(*modulo, owner);
     });
-    registerClassificationForms(forms, services);
 }
 
 } // namespace kd::catalogue

@@ -1,0 +1,33 @@
+#include "catalogue/tools/registerforms.h"
+
+#include "catalogue/classification/classificationforms.h"
+#include "catalogue/product/productforms.h"
+#include "catalogue/tools/tfrmcomposicao.h"
+#include "frame/datamodule.h"
+#include "frame/startup.h"
+#include "platform/ui/formregistry.h"
+
+namespace kd::catalogue {
+
+void registerForms(ui::FormRegistry &forms, frame::FrameServices &services)
+{
+    registerProductForms(forms, services);
+    registerClassificationForms(forms, services);
+    frame::Tfrmmodulo *modulo = &services.modulo;
+    ui::RegisterServices *registerServices = services.registerServices;
+    ui::FormRegistry *registry = &forms;
+    forms.add(QStringLiteral("Tfrmcomposicao"), [=](QWidget *owner) -> QDialog * {
+        if (!registerServices)
+            return nullptr;
+        const auto pick = [modulo, registry](QWidget *over) {
+            modulo->loc_retorno1.clear();
+            registry->open(QStringLiteral("Tfrmxloc_produto"), over);
+            return modulo->loc_retorno1;
+        };
+        auto *window = new Tfrmcomposicao(*modulo, *registerServices, pick, owner);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    });
+}
+
+} // namespace kd::catalogue
