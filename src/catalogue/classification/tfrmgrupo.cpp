@@ -260,6 +260,7 @@ bool Tfrmgrupo::validate()
 bool Tfrmgrupo::saveRecord()
 {
     const bool inserting = dataset().state() == db::DatasetState::Insert;
+    bool posted = false;
     try {
         if (!m_edit)
             m_edit.emplace(m_modulo.Conexao);
@@ -279,6 +280,7 @@ bool Tfrmgrupo::saveRecord()
         }
         if (!dataset().post())
             return false;
+        posted = true;
         services().writeUserLog((inserting ? QStringLiteral("Incluiu Grupo - ")
                                            : QStringLiteral("Alterou Grupo - "))
                                     + groupName(),
@@ -289,14 +291,11 @@ bool Tfrmgrupo::saveRecord()
         m_edit->commit();
         m_edit.reset();
     } catch (const db::Error &error) {
+        // The whole edit is rolled back: the window goes back to browsing what is stored.
         m_edit.reset();
-        try {
-            dataset().refresh();
-        } catch (const db::Error &) {
-            // The error below is what the user must see; the list is reopened on browsing.
-        }
-        dialogs::error(QStringLiteral("Erro"), error.text());
-        cancelar();
+        undoShown(error.text(), posted);
+        if (isEditing())
+            cancelar();
         return false;
     }
     return true;
@@ -310,10 +309,9 @@ bool Tfrmgrupo::authorised(const QString &text)
     return false;
 }
 
-bool Tfrmgrupo::mayDelete()
+bool Tfrmgrupo::removeRecord()
 {
-    // The group goes with its subgroups and their sizes in one unit of work, written here
-    // whole; the window's own deletion of the row alone is not used.
+    // The group goes with its subgroups and their sizes in one unit of work.
     const QString code = dataset().field(QStringLiteral("CODIGO")).asString();
     const QString text = QStringLiteral("Excluiu Grupo/SubGrupo - ") + groupName();
     try {
@@ -322,7 +320,8 @@ bool Tfrmgrupo::mayDelete()
         services().writeUserLog(text, 3);
         transaction.commit();
     } catch (const db::Error &error) {
-        dialogs::error(QStringLiteral("Erro"), error.text());
+        undoShown(error.text(), false);
+        return false;
     }
     try {
         const int line = dataset().recNo();
@@ -333,7 +332,7 @@ bool Tfrmgrupo::mayDelete()
     } catch (const db::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());
     }
-    return false;
+    return true;
 }
 
 void Tfrmgrupo::excluirSubgrupo()

@@ -45,7 +45,7 @@ protected:
     bool validate() override;
     bool saveRecord() override;
     QString deleteAuthorisationText() const override { return QStringLiteral("Excluir grupo"); }
-    bool mayDelete() override;
+    bool removeRecord() override;
     void locate() override;
     QWidget *firstField() const override;
     void modeChanged(Mode mode) override;

@@ -237,11 +237,13 @@ void Tfrmcomposicao::excluirProduto()
 bool Tfrmcomposicao::saveRecord()
 {
     const bool inserting = dataset().state() == db::DatasetState::Insert;
+    bool posted = false;
     try {
         if (!m_edit)
             m_edit.emplace(m_modulo.Conexao);
         if (!dataset().post())
             return false;
+        posted = true;
         if (m_itens->isEditing() && !m_itens->post())
             return false;
         const QString name = dataset().field(QStringLiteral("RECEITA")).asString();
@@ -252,23 +254,19 @@ bool Tfrmcomposicao::saveRecord()
         m_edit->commit();
         m_edit.reset();
     } catch (const db::Error &error) {
+        // The whole edit is rolled back: the window goes back to browsing what is stored.
         m_edit.reset();
-        try {
-            dataset().refresh();
-        } catch (const db::Error &) {
-            // The error below is what the user must see; the list is reopened on browsing.
-        }
-        dialogs::error(QStringLiteral("Erro"), error.text());
-        cancelar();
+        undoShown(error.text(), posted);
+        if (isEditing())
+            cancelar();
         return false;
     }
     return true;
 }
 
-bool Tfrmcomposicao::mayDelete()
+bool Tfrmcomposicao::removeRecord()
 {
-    // The recipe and its items go in one unit of work, written here whole; the window's own
-    // deletion of the row alone is not used.
+    // The recipe and its items go in one unit of work.
     const QString code = dataset().field(QStringLiteral("CODIGO")).asString();
     try {
         db::Transaction transaction(m_modulo.Conexao);
@@ -281,7 +279,8 @@ bool Tfrmcomposicao::mayDelete()
                                 3);
         transaction.commit();
     } catch (const db::Error &error) {
-        dialogs::error(QStringLiteral("Erro"), error.text());
+        undoShown(error.text(), false);
+        return false;
     }
     try {
         const int line = dataset().recNo();
@@ -292,7 +291,7 @@ bool Tfrmcomposicao::mayDelete()
     } catch (const db::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());
     }
-    return false;
+    return true;
 }
 
 void Tfrmcomposicao::done(int result)

@@ -56,7 +56,7 @@ protected:
     {
         return QStringLiteral("Excluir COMPOSIÇÃO");
     }
-    bool mayDelete() override;
+    bool removeRecord() override;
     QWidget *firstField() const override;
     void modeChanged(Mode mode) override;
     void currentRecordChanged() override;
