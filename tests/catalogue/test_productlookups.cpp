@@ -76,7 +76,7 @@ protected:
         window.findChild<QComboBox *>("combo_localizar")->setCurrentIndex(by);
         window.findChild<QComboBox *>("combo_referencia")->setCurrentIndex(reference);
         window.findChild<QComboBox *>("combo_situacao")->setCurrentIndex(situation);
-        kd::testing::WindowDriver driver(window, m_script);
+        kd::testing::WindowDriver driver(window, &m_script);
         driver.type("loc", text);
         QTest::keyClick(driver.child<QLineEdit>("loc"), Qt::Key_Return);
     }
@@ -164,7 +164,7 @@ TEST_F(ProductLookupTest, ASupplierChosenInTheSideListListsItsProducts)
 {
     auto window = lookup();
     window->findChild<QComboBox *>("combo_localizar")->setCurrentIndex(3); // FORNECEDOR
-    kd::testing::WindowDriver driver(*window, m_script);
+    kd::testing::WindowDriver driver(*window, &m_script);
     driver.type("loc", "bos");
     auto *side = driver.child<QWidget>("grid_lista");
     ASSERT_TRUE(side->isVisible());
@@ -195,7 +195,7 @@ TEST_F(ProductLookupTest, TheAutoPartsSearchFindsByReferenceAndApplication)
 {
     Tfrmloc_produto_auto window(*m_modulo);
     window.show();
-    kd::testing::WindowDriver driver(window, m_script);
+    kd::testing::WindowDriver driver(window, &m_script);
     driver.type("ereferencia", "pf-22");
     EXPECT_EQ(listed(window.query()), QStringList({"000005"}));
     driver.type("ereferencia", "");
@@ -216,7 +216,7 @@ TEST_F(ProductLookupTest, LeavingTheAutoPartsSearchKeepsTheHighlightedProductOnl
 {
     Tfrmloc_produto_auto window(*m_modulo);
     window.show();
-    kd::testing::WindowDriver driver(window, m_script);
+    kd::testing::WindowDriver driver(window, &m_script);
     driver.type("eproduto", "tenis");
     driver.click("bsair");
     EXPECT_EQ(window.codigoProdutoAuto(), "000004");
@@ -231,7 +231,7 @@ TEST_F(ProductLookupTest, TheLightPickerGivesTheCodeOrNothing)
     picker.query().open();
     picker.query().setRecNo(2);
     picker.show();
-    kd::testing::WindowDriver driver(picker, m_script);
+    kd::testing::WindowDriver driver(picker, &m_script);
     driver.click("bselecionar");
     EXPECT_EQ(picker.codigoProdutoLigth(), "000002");
     EXPECT_FALSE(picker.query().isOpen());

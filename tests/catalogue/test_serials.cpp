@@ -34,7 +34,7 @@ TEST_F(SerialTest, ThreeSerialsTheLastStillTypedAreWrittenAsHandEnteredAndAvaila
 {
     TfrmProduto_serial_ficha card(*m_modulo, "000007");
     card.show();
-    kd::testing::WindowDriver driver(card, m_script);
+    kd::testing::WindowDriver driver(card, &m_script);
     driver.type("enota", "1234");
     driver.type("efornecedor", "12");
     enter(driver, "efornecedor");
@@ -61,7 +61,7 @@ TEST_F(SerialTest, ARepeatedSerialIsRefusedAndNothingWritten)
         " values ('000001', '000007', 'SN-001', 1, 'AVULSO')");
     TfrmProduto_serial_ficha card(*m_modulo, "000007");
     card.show();
-    kd::testing::WindowDriver driver(card, m_script);
+    kd::testing::WindowDriver driver(card, &m_script);
     driver.type("efornecedor", "000012");
     for (const char *serial : {"SN-009", "SN-001"}) {
         driver.type("eserial", serial);
@@ -80,7 +80,7 @@ TEST_F(SerialTest, WithoutSupplierNothingIsWrittenAndTheListIsKept)
 {
     TfrmProduto_serial_ficha card(*m_modulo, "000007");
     card.show();
-    kd::testing::WindowDriver driver(card, m_script);
+    kd::testing::WindowDriver driver(card, &m_script);
     driver.type("eserial", "SN-1");
     m_script.answer(Button::Ok);
     driver.click("bgravar");
@@ -103,7 +103,7 @@ TEST_F(SerialTest, TheConsultationFindsTheSerialsThatBeginWithTheText)
         " 'JOSE')");
     TfrmProduto_consultaserial window(*m_modulo);
     window.show();
-    kd::testing::WindowDriver driver(window, m_script);
+    kd::testing::WindowDriver driver(window, &m_script);
     driver.type("eserial", "ABC");
     enter(driver, "eserial");
     EXPECT_EQ(driver.child<QLabel>("lproduto")->text(), "000007 - CELULAR X");

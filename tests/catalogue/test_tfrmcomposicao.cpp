@@ -36,7 +36,7 @@ protected:
     void recipeWithTwoItems()
     {
         m_window->incluir();
-        kd::testing::WindowDriver(*m_window, m_script).type("ereceita", "bolo de fuba");
+        kd::testing::WindowDriver(*m_window, &m_script).type("ereceita", "bolo de fuba");
         m_picks = {"000001", "000002"};
         m_window->incluirProduto();
         m_window->itens().edit();

@@ -54,7 +54,7 @@ protected:
 
     void newGroupWithSizes()
     {
-        kd::testing::WindowDriver driver(*m_window, m_script);
+        kd::testing::WindowDriver driver(*m_window, &m_script);
         m_window->incluir();
         driver.type("enome", "calcados");
         addRow(subgrupo(), "SUBGRUPO", "tenis");
@@ -91,7 +91,7 @@ TEST_F(TfrmgrupoTest, CancelUndoesTheSubgroupsAndSizesPostedInTheEditAndGivesThe
 {
     setCounter("000017", "GRUPOS", 5);
     m_window->incluir();
-    kd::testing::WindowDriver(*m_window, m_script).type("enome", "bebidas");
+    kd::testing::WindowDriver(*m_window, &m_script).type("enome", "bebidas");
     addRow(subgrupo(), "SUBGRUPO", "sucos");
     addRow(grade(), "NUMERACAO", "1L");
     m_window->cancelar();
@@ -105,7 +105,7 @@ TEST_F(TfrmgrupoTest, CancelUndoesTheSubgroupsAndSizesPostedInTheEditAndGivesThe
 TEST_F(TfrmgrupoTest, APendingSubgroupWithoutNameStopsTheSaveAndWritesNothing)
 {
     m_window->incluir();
-    kd::testing::WindowDriver(*m_window, m_script).type("enome", "ferragens");
+    kd::testing::WindowDriver(*m_window, &m_script).type("enome", "ferragens");
     subgrupo().append(); // no name
     subgrupo().field("COMISSAO").setValue(2.0);
     m_window->gravar();
@@ -161,7 +161,7 @@ TEST_F(TfrmgrupoTest, TheSubgroupSearchListsOnlyTheGroupsSubgroups)
     Tfrmxloc_subgrupo lookup(*m_modulo, "000001");
     lookup.prepare();
     EXPECT_EQ(lookup.query().recordCount(), 1);
-    kd::testing::WindowDriver(lookup, m_script).type("loc", "t");
+    kd::testing::WindowDriver(lookup, &m_script).type("loc", "t");
     ASSERT_EQ(lookup.query().recordCount(), 1);
     EXPECT_EQ(lookup.query().field("SUBGRUPO").asString(), "TENIS");
 
