@@ -1,8 +1,12 @@
 #include "catalogue/classification/classificationforms.h"
 
+#include "catalogue/classification/codelistwindow.h"
 #include "catalogue/classification/tfrmgrupo.h"
 #include "catalogue/classification/tfrmloc_grupo.h"
+#include "catalogue/classification/tfrmloc_marca.h"
+#include "catalogue/classification/tfrmmarca.h"
 #include "catalogue/classification/tfrmxloc_grupo.h"
+#include "catalogue/classification/tfrmxloc_marca.h"
 #include "catalogue/classification/tfrmxloc_subgrupo.h"
 #include "frame/startup.h"
 #include "platform/ui/formregistry.h"
@@ -39,6 +43,41 @@ void registerClassificationForms(ui::FormRegistry &forms, frame::FrameServices &
         auto *window = new Tfrmloc_subgrupo(*modulo, owner);
         window->setRegisterAction([window, openRegister] { openRegister(window); });
         return window;
+    });
+
+    // The brand register and the lists edited in place.
+    const auto withServices = [=](auto make) {
+        return [=](QWidget *owner) -> QDialog * {
+            if (!registerServices)
+                return nullptr;
+            QDialog *window = make(owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        };
+    };
+    forms.add(QStringLiteral("Tfrmmarca"), withServices([=](QWidget *owner) -> QDialog * {
+                  return new Tfrmmarca(*modulo, *registerServices, owner);
+              }));
+    forms.add(QStringLiteral("Tfrmreceita"), withServices([=](QWidget *owner) -> QDialog * {
+                  return new Tfrmreceita(*modulo, *registerServices, owner);
+              }));
+    forms.add(QStringLiteral("Tfrmcor"), withServices([=](QWidget *owner) -> QDialog * {
+                  return new Tfrmcor(*modulo, *registerServices, owner);
+              }));
+    forms.add(QStringLiteral("Tfrmtamanho"), withServices([=](QWidget *owner) -> QDialog * {
+                  return new Tfrmtamanho(*modulo, *registerServices, owner);
+              }));
+    forms.add(QStringLiteral("Tfrmxloc_marca"), [=](QWidget *owner) -> QDialog * {
+        return new Tfrmxloc_marca(*modulo, owner);
+    });
+    forms.add(QStringLiteral("Tfrmloc_marca"), [=](QWidget *owner) -> QDialog * {
+        auto *window = new Tfrmloc_marca(*modulo, owner);
+        window->setRegisterAction(
+            [window, registry] { registry->open(QStringLiteral("Tfrmmarca"), window); });
+        return window;
+    });
+    forms.add(QStringLiteral("Tfrmloc_receita"), [=](QWidget *owner) -> QDialog * {
+        return new Tfrmloc_receita(*modulo, owner);
     });
 }
 

@@ -10,9 +10,10 @@ class FormRegistry;
 
 namespace kd::catalogue {
 
-// Registers the group register Tfrmgrupo (with the frame's register services) and the group
-// and subgroup look-ups by class name; the locate windows' "F2 | Cadastrar" opens Tfrmgrupo
-// through forms. services and forms outlive the registry's use.
+// Registers by class name the group register Tfrmgrupo and the brand register Tfrmmarca
+// (with the frame's register services), the lists Tfrmreceita, Tfrmcor and Tfrmtamanho, and
+// the group, subgroup, brand and recipe look-ups; the locate windows' "F2 | Cadastrar" opens
+// their register through forms. services and forms outlive the registry's use.
 void registerClassificationForms(ui::FormRegistry &forms, frame::FrameServices &services);
 
 } // namespace kd::catalogue

@@ -1,5 +1,6 @@
 #include "catalogue/tools/tfrmcomposicao.h"
 
+#include "catalogue/classification/tfrmloc_marca.h"
 #include "frame/datamodule.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
@@ -292,6 +293,24 @@ bool Tfrmcomposicao::removeRecord()
         dialogs::error(QStringLiteral("Erro"), error.text());
     }
     return true;
+}
+
+void Tfrmcomposicao::locate()
+{
+    db::Dataset &recipes = m_modulo.dataset(QStringLiteral("qrreceita"));
+    try {
+        recipes.close();
+        recipes.clearParams();
+        recipes.setSql(QStringLiteral("SELECT * FROM C000024 ORDER BY RECEITA"));
+        recipes.open();
+    } catch (const db::Error &error) {
+        dialogs::error(QStringLiteral("Erro"), error.text());
+        return;
+    }
+    Tfrmloc_receita locator(m_modulo, this);
+    locator.exec();
+    if (recipes.isOpen() && !recipes.isEmpty())
+        locateCode(recipes.field(QStringLiteral("CODIGO")).asString());
 }
 
 void Tfrmcomposicao::done(int result)

@@ -57,6 +57,7 @@ protected:
         return QStringLiteral("Excluir COMPOSIÇÃO");
     }
     bool removeRecord() override;
+    void locate() override;
     QWidget *firstField() const override;
     void modeChanged(Mode mode) override;
     void currentRecordChanged() override;
