@@ -1,5 +1,6 @@
 // The program body. Each subsystem plugs its windows into the form registry here, so the
 // main window and its ribbon never include a subsystem's header.
+#include "catalogue/tools/registerforms.h"
 #include "frame/commands.h"
 #include "frame/settings/tfrmconfig.h"
 #include "frame/startup.h"
@@ -42,6 +43,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     }
     kd::partners::registerForms(forms, frame, reportServices.get());
     kd::stock::registerForms(forms, frame);
+    kd::catalogue::registerForms(forms, frame);
 }
 
 } // namespace

@@ -56,6 +56,8 @@ void StockFixture::addProduct(const QString &code, const QString &name, double p
         {code, name, price, price / 2, balance < 0 ? 0.0 : balance,
          recipe.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(recipe),
          QStringLiteral("789") + code});
+    // The fixture's own balance row in place of the one the product got when inserted.
+    sql(QStringLiteral("delete from c000100 where CODPRODUTO = ?"), {code});
     if (balance >= 0) {
         sql(QStringLiteral("insert into c000100 (CODPRODUTO, ESTOQUE_INICIAL, ENTRADAS, SAIDAS,"
                            " ESTOQUE_ATUAL) values (?, ?, 0, 0, ?)"),

@@ -57,6 +57,7 @@ protected:
         }
         exec("insert into C000025 (CODIGO, PRODUTO, UNIDADE, INVERTE_PRECO_QTD)"
              " values ('000010', 'ARROZ 5KG', 'UN', 0)");
+        exec("delete from C000100 where CODPRODUTO = '000010'"); // the row of the insert
         exec("insert into C000100 (CODPRODUTO, ESTOQUE_INICIAL, ENTRADAS, SAIDAS, ESTOQUE_ATUAL)"
              " values ('000010', 10, 0, 0, 10)");
     }

@@ -25,6 +25,7 @@ TEST(TwoWorkstations, SellingOneProductAtOnceLosesNoMovementAndNoUnitOfBalance)
     kd::db::exec(db, QStringLiteral("insert into C000025 (CODIGO, PRODUTO, UNIDADE,"
                                     " INVERTE_PRECO_QTD) values ('000010', 'REFRIGERANTE',"
                                     " 'UN', 0)"));
+    kd::db::exec(db, QStringLiteral("delete from c000100 where CODPRODUTO = '000010'"));
     kd::db::exec(db, QStringLiteral("insert into c000100 (CODPRODUTO, ESTOQUE_INICIAL, ENTRADAS,"
                                     " SAIDAS, ESTOQUE_ATUAL) values ('000010', 2000, 0, 0, 2000)"));
 

@@ -32,7 +32,7 @@ constexpr std::array<KeyWaiver, 23> kWaivers = {{
     {"CL00005", "label queue: one row per product and size"},
 }};
 
-constexpr std::array<LookupIndex, 47> kIndexes = {{
+constexpr std::array<LookupIndex, 51> kIndexes = {{
     // Waived keys keep an index on the column they are looked up by.
     {"C000101", "DATA"},
     {"INVENTARIO", "CODPRODUTO"},
@@ -82,6 +82,11 @@ constexpr std::array<LookupIndex, 47> kIndexes = {{
     {"C000053", "CODOS"},
     {"CL00001", "TERMINAL"},
     {"INVENTARIO", "ANO"},
+    // Product look-ups: grid-cell barcodes and serials, and the cells and serials of a product.
+    {"C000021", "CODBARRA"},
+    {"C000021", "CODPRODUTO"},
+    {"C000022", "SERIAL"},
+    {"C000022", "CODPRODUTO"},
 }};
 
 constexpr std::array<UpperIndex, 3> kUpperIndexes = {{

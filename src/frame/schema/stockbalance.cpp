@@ -68,6 +68,21 @@ QString balanceInsert(const QString &v)
 }
 
 const QString kProcedure = QStringLiteral("SP_ESTOQUE_MOVE");
+const QString kProductRowTrigger = QStringLiteral("TR_C000025_SALDO");
+
+// The balance row a new product gets: the branch the movements carry (none: the ledger leaves
+// CODFILIAL empty), all figures at zero. The opening stock comes in as a movement, so that the
+// balance keeps following from the movements alone.
+QString productRowSameBranch()
+{
+    return QStringLiteral("CODPRODUTO = NEW.CODIGO AND CODFILIAL IS NULL");
+}
+
+QString productRowInsert()
+{
+    return QStringLiteral("INSERT INTO C000100 (CODPRODUTO, CODFILIAL, ESTOQUE_INICIAL, ENTRADAS,"
+                          " SAIDAS, ESTOQUE_ATUAL) VALUES (NEW.CODIGO, NULL, 0, 0, 0, 0)");
+}
 
 QList<StockRoutine> firebirdRoutines()
 {
@@ -114,10 +129,17 @@ QList<StockRoutine> firebirdRoutines()
             " NEW.CODFILIAL, NEW.MOVIMENTO_ESTOQUE, NEW.DATA, 1);"
             " END")
             .arg(kProcedure);
+    const QString productRow =
+        QStringLiteral("CREATE TRIGGER %1 FOR C000025 ACTIVE AFTER INSERT POSITION 0 AS"
+                       " BEGIN"
+                       " IF (NOT EXISTS (SELECT 1 FROM C000100 WHERE %2)) THEN %3;"
+                       " END")
+            .arg(kProductRowTrigger, productRowSameBranch(), productRowInsert());
     return {
         {kProcedure, true, procedure},
         {QStringLiteral("TR_C000032_SINAL"), false, signRule},
         {QStringLiteral("TR_C000032_ESTOQUE"), false, upkeep},
+        {kProductRowTrigger, false, productRow},
     };
 }
 
@@ -172,6 +194,10 @@ QList<StockRoutine> mariaDbRoutines()
                    changed.arg(take, give))},
         {QStringLiteral("TR_C000032_ESTOQUE_D"), false,
          after.arg(QStringLiteral("TR_C000032_ESTOQUE_D"), QStringLiteral("DELETE"), take)},
+        {kProductRowTrigger, false,
+         QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON C000025 FOR EACH ROW"
+                        " IF NOT EXISTS (SELECT 1 FROM C000100 WHERE %2) THEN %3; END IF")
+             .arg(kProductRowTrigger, productRowSameBranch(), productRowInsert())},
     };
 }
 

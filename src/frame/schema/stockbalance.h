@@ -3,7 +3,9 @@
 // The stock balance c000100 follows from the signed quantities of the movements c000032.
 // The database keeps it: a before-trigger stores the signed quantity by the sign rule, the
 // after-triggers move the balance of the product and branch, creating its row on the first
-// movement. Writers of movements never touch the balance.
+// movement. Writers of movements never touch the balance. A product gets its balance row when
+// it is inserted (whoever inserts it), keyed as its movements key theirs, so that the
+// look-ups that join on the balance find it and its first movement moves that row.
 
 #include "frame/schema/dialect.h"
 

@@ -45,7 +45,14 @@ void SettingsRepairs::corrigirCodProduto(int *skipped)
                                                   " where CODPRODUTO is not null"));
     for (const QString &code : balances) {
         const QString filled = zerarcodigo(code.trimmed(), 6);
-        if (filled != code) {
+        // A product under the filled code has rows of its own (every product gets one):
+        // those of the short code stay with it, as its product does.
+        if (filled != code
+            && db::scalar(m_connection,
+                          QStringLiteral("select count(*) from c000100 where CODPRODUTO = ?"),
+                          {filled})
+                       .toInt()
+                   == 0) {
             db::exec(m_connection,
                      QStringLiteral("update c000100 set CODPRODUTO = ? where CODPRODUTO = ?"),
                      {filled, code});

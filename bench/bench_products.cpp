@@ -1,0 +1,149 @@
+// The general product look-up over 500,000 products with their balance rows: the time from
+// Enter to the first rows on screen (the look-up's query open and its grid filled), by the
+// beginning and by part of the name, and the grid-cell barcode fallback over 200,000 cells.
+#include "catalogue/product/tfrmxloc_produto.h"
+#include "frame/datamodule.h"
+#include "frame/schema/schemaupdate.h"
+#include "platform/db/dataset.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/dialogs/dialogbackend.h"
+#include "platform/dialogs/scripteddialogs.h"
+#include "platform/ui/datagrid.h"
+#include "support/testdatabase.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSqlQuery>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kProducts = 500000;
+constexpr int kGriddedProducts = 40000; // five cells each: 200,000 cells
+
+kd::frame::Tfrmmodulo *s_modulo = nullptr;
+
+QString code(int n)
+{
+    return QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
+}
+
+void fillCatalogue(kd::db::Connection &connection)
+{
+    const char *const kinds[] = {"ARROZ", "FEIJAO", "ACUCAR", "CAFE", "PARAFUSO", "TENIS",
+                                 "CAMISA", "OLEO", "SABAO", "CABO", "FILTRO", "LAMPADA",
+                                 "TINTA", "CADERNO", "BISCOITO", "SUCO"};
+    const char *const marks[] = {"BRANCO", "PRETO", "INTEGRAL", "PREMIUM", "ECONOMICO",
+                                 "TIPO 1", "LIGHT", "GRANDE", "PEQUENO", "MEDIO"};
+    kd::db::Transaction work(connection);
+    QSqlQuery product = kd::db::prepare(
+        connection, QStringLiteral("INSERT INTO C000025 (CODIGO, PRODUTO, CODBARRA, UNIDADE,"
+                                   " PRECOVENDA, SITUACAO, INVERTE_PRECO_QTD)"
+                                   " VALUES (?, ?, ?, 'UN', 9.9, 0, 2)"));
+    for (int i = 1; i <= kProducts; ++i) {
+        // One product in ten thousand starts with "INÍCIO": the prefix search lists 50.
+        const QString name = i % 10000 == 0
+            ? QStringLiteral("INÍCIO DE LINHA %1").arg(i)
+            : QStringLiteral("%1 %2 %3")
+                  .arg(QLatin1String(kinds[i % 16]), QLatin1String(marks[(i / 16) % 10]))
+                  .arg(i);
+        kd::db::bindAndExec(product, {code(i), name, QStringLiteral("789") + code(i)});
+    }
+    QSqlQuery cell = kd::db::prepare(
+        connection, QStringLiteral("INSERT INTO C000021 (CODIGO, CODPRODUTO, NUMERACAO,"
+                                   " CODBARRA, ESTOQUE) VALUES (?, ?, ?, ?, 1)"));
+    int cells = 0;
+    for (int p = 1; p <= kGriddedProducts; ++p) {
+        for (int size = 1; size <= 5; ++size) {
+            ++cells;
+            kd::db::bindAndExec(cell, {QString::number(cells), code(p), QString::number(size),
+                                       QStringLiteral("978") + code(p)
+                                           + QStringLiteral("%1").arg(size, 3, 10,
+                                                                      QLatin1Char('0'))
+                                           + QLatin1Char('0')});
+        }
+    }
+    work.commit();
+    // A shop's database has index statistics of its own rows; a bulk fill of a fresh file
+    // leaves those of the empty template, so they are taken again as a backup and restore
+    // would.
+    QStringList indexes;
+    QSqlQuery names = kd::db::exec(
+        connection, QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE"
+                                   " RDB$RELATION_NAME IN ('C000025', 'C000100', 'C000021')"));
+    while (names.next())
+        indexes << names.value(0).toString();
+    names.finish();
+    for (const QString &index : indexes) {
+        kd::db::Transaction statistics(connection);
+        kd::db::exec(connection, QStringLiteral("SET STATISTICS INDEX \"%1\"").arg(index));
+        statistics.commit();
+    }
+}
+
+void search(benchmark::State &state, int by, int reference, const QString &text)
+{
+    kd::catalogue::Tfrmxloc_produto window(*s_modulo, {}, nullptr);
+    window.findChild<QComboBox *>(QStringLiteral("combo_localizar"))->setCurrentIndex(by);
+    window.findChild<QComboBox *>(QStringLiteral("combo_referencia"))->setCurrentIndex(reference);
+    window.findChild<QLineEdit *>(QStringLiteral("loc"))->setText(text);
+    auto *grid = window.findChild<kd::ui::DataGrid *>(QStringLiteral("GRID"));
+    int rows = 0;
+    for (auto _ : state) {
+        window.search();
+        rows = window.query().recordCount();
+        benchmark::DoNotOptimize(grid->model()->index(0, 0).data());
+    }
+    state.counters["rows"] = rows;
+}
+
+void BM_ProductSearchByBeginning(benchmark::State &state)
+{
+    search(state, 0, 0, QStringLiteral("INÍCIO"));
+}
+BENCHMARK(BM_ProductSearchByBeginning)->Unit(benchmark::kMillisecond);
+
+void BM_ProductSearchByPart(benchmark::State &state)
+{
+    search(state, 0, 1, QStringLiteral("INÍCIO"));
+}
+BENCHMARK(BM_ProductSearchByPart)->Unit(benchmark::kMillisecond);
+
+void BM_ProductSearchGridCellFallback(benchmark::State &state)
+{
+    // No product barcode begins with it: the search falls back on the cells.
+    search(state, 2, 0, QStringLiteral("978") + code(31234) + QStringLiteral("003"));
+}
+BENCHMARK(BM_ProductSearchGridCellFallback)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    kd::dialogs::ScriptedDialogs dialogs;
+    dialogs.setFailureHandler([](const QString &) {});
+    kd::dialogs::setBackend(&dialogs);
+
+    auto database = std::make_unique<kd::testing::TestDatabase>(
+        kd::testing::TestDatabase::fromTemplate(
+            QStringLiteral("catalogue"),
+            [](kd::db::Connection &c) { kd::schema::updateSchema(c); }));
+    fillCatalogue(database->connection());
+    auto modulo = std::make_unique<kd::frame::Tfrmmodulo>();
+    modulo->Conexao.open(database->params());
+    s_modulo = modulo.get();
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    modulo.reset();
+    database.reset();
+    return 0;
+}

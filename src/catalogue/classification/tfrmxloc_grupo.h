@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/ui/lookupwindow.h"
+
+namespace kd::frame {
+class Tfrmmodulo;
+}
+
+namespace kd::catalogue {
+
+// The group search ("GRUPO | Localizar"): loc_retorno1 the code, loc_retorno2 the name;
+// loc_sql is not read.
+class Tfrmxloc_grupo : public ui::SearchWindow
+{
+    Q_OBJECT
+
+public:
+    explicit Tfrmxloc_grupo(frame::Tfrmmodulo &modulo, QWidget *owner = nullptr);
+
+    static ui::SearchSpec searchSpec();
+};
+
+} // namespace kd::catalogue

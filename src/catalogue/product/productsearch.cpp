@@ -1,0 +1,236 @@
+#include "catalogue/product/productsearch.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
+
+#include <QSqlQuery>
+
+namespace kd::catalogue {
+
+namespace {
+
+// Firebird gives a parameter the type of the column it is compared with; a pattern longer
+// than the column would not fit, so it is cast to a text wide enough for anything typed.
+constexpr int kPatternLength = 1024;
+
+const QString kBase = QStringLiteral(
+    "SELECT PROD.CODIGO, PROD.PRODUTO, PROD.UNIDADE, PROD.PRECOVENDA, PROD.CODBARRA,"
+    " PROD.CODGRUPO, PROD.CODSUBGRUPO, PROD.CODMARCA, PROD.CODFORNECEDOR,"
+    " ESTQ.CODPRODUTO, ESTQ.CODFILIAL, ESTQ.ESTOQUE_INICIAL, ESTQ.ENTRADAS, ESTQ.SAIDAS,"
+    " ESTQ.ESTOQUE_ATUAL, ESTQ.ULTIMA_ENTRADA, ESTQ.ULTIMA_SAIDA, ESTQ.NOTA_FISCAL"
+    " FROM C000025 PROD JOIN C000100 ESTQ ON PROD.CODIGO = ESTQ.CODPRODUTO");
+
+QString situationCondition(Situation situation, const QString &prefix)
+{
+    switch (situation) {
+    case Situation::Ativos:
+        return QStringLiteral(" AND %1SITUACAO <> 1").arg(prefix);
+    case Situation::Inativos:
+        return QStringLiteral(" AND %1SITUACAO = 1").arg(prefix);
+    case Situation::Todos:
+        break;
+    }
+    return {};
+}
+
+QString columnOf(SearchBy by)
+{
+    switch (by) {
+    case SearchBy::Codigo:
+        return QStringLiteral("PROD.CODIGO");
+    case SearchBy::CodBarras:
+        return QStringLiteral("PROD.CODBARRA");
+    default:
+        return QStringLiteral("PROD.PRODUTO");
+    }
+}
+
+} // namespace
+
+QStringList searchByTexts()
+{
+    return {QStringLiteral("NOME"), QStringLiteral("CODIGO"), QStringLiteral("CÓD.BARRAS"),
+            QStringLiteral("FORNECEDOR"), QStringLiteral("MARCA")};
+}
+
+QStringList referenceTexts()
+{
+    return {QStringLiteral("INÍCIO"), QStringLiteral("PARTE")};
+}
+
+QStringList situationTexts()
+{
+    return {QStringLiteral("Somente Ativos"), QStringLiteral("Somente Inativos"),
+            QStringLiteral("Todos")};
+}
+
+ProductSearch::ProductSearch(db::Connection &connection)
+    : m_connection(connection)
+{
+}
+
+SearchStatement ProductSearch::nothing()
+{
+    return {kBase + QStringLiteral(" WHERE 1 = 0"), {}};
+}
+
+QString ProductSearch::textCondition(const QString &column, const QString &param,
+                                     bool beginning) const
+{
+    // The beginning is written so that an index serves it: STARTING WITH over the index on
+    // upper(column) on Firebird, a LIKE on the bare column (case-insensitive collation) on
+    // MariaDB.
+    if (m_connection.isMySql()) {
+        return beginning ? QStringLiteral("%1 LIKE :%2").arg(column, param)
+                         : QStringLiteral("UPPER(%1) LIKE :%2").arg(column, param);
+    }
+    return QStringLiteral("UPPER(%1) %2 CAST(:%3 AS VARCHAR(%4))")
+        .arg(column, beginning ? QStringLiteral("STARTING WITH") : QStringLiteral("LIKE"),
+             param)
+        .arg(kPatternLength);
+}
+
+QString ProductSearch::textValue(const QString &text, bool beginning) const
+{
+    const QString upper = text.toUpper();
+    if (!beginning)
+        return QLatin1Char('%') + upper + QLatin1Char('%');
+    return m_connection.isMySql() ? upper + QLatin1Char('%') : upper;
+}
+
+SearchStatement ProductSearch::byText(SearchBy by, Reference reference, Situation situation,
+                                      const QString &text) const
+{
+    if (text.isEmpty())
+        return nothing();
+    QString sql = kBase + QStringLiteral(" WHERE 1 = 1") + situationCondition(situation, "PROD.");
+    if (text == QLatin1String("*"))
+        return {sql, {}};
+    const QString column = columnOf(by);
+    const bool beginning = reference == Reference::Inicio;
+    QString condition;
+    QString value;
+    QString order = column;
+    if (by == SearchBy::Nome) {
+        condition = textCondition(column, QStringLiteral("TEXTO"), beginning);
+        value = textValue(text, beginning);
+        // Firebird walks its index on upper(PRODUTO) in this order instead of sorting.
+        if (!m_connection.isMySql())
+            order = QStringLiteral("UPPER(%1)").arg(column);
+    } else if (beginning) {
+        // Codes and barcodes are compared as stored, so that their own index serves.
+        condition = m_connection.isMySql()
+            ? QStringLiteral("%1 LIKE :TEXTO").arg(column)
+            : QStringLiteral("%1 STARTING WITH CAST(:TEXTO AS VARCHAR(%2))")
+                  .arg(column)
+                  .arg(kPatternLength);
+        value = textValue(text, true);
+    } else {
+        condition = textCondition(column, QStringLiteral("TEXTO"), false);
+        value = textValue(text, false);
+    }
+    // "Contains" reads every row whatever the order: Firebird reads them fastest in storage
+    // order and sorts what matched, rather than walking an index over the whole table.
+    if (!beginning && !m_connection.isMySql())
+        order = QStringLiteral("%1 || ''").arg(order);
+    sql += QStringLiteral(" AND ") + condition + QStringLiteral(" ORDER BY ") + order;
+    return {sql, {{QStringLiteral("TEXTO"), value}}};
+}
+
+SearchStatement ProductSearch::byOwner(SearchBy by, Situation situation,
+                                       const QString &ownerCode) const
+{
+    const QString column = by == SearchBy::Marca ? QStringLiteral("PROD.CODMARCA")
+                                                 : QStringLiteral("PROD.CODFORNECEDOR");
+    return {kBase + QStringLiteral(" WHERE %1 = :DONO").arg(column)
+                + situationCondition(situation, "PROD.")
+                + QStringLiteral(" ORDER BY PROD.PRODUTO"),
+            {{QStringLiteral("DONO"), ownerCode}}};
+}
+
+SearchStatement ProductSearch::owners(SearchBy by, Reference reference,
+                                      const QString &text) const
+{
+    const QString table = by == SearchBy::Marca ? QStringLiteral("C000019")
+                                                : QStringLiteral("C000009");
+    if (text.isEmpty())
+        return {QStringLiteral("SELECT CODIGO, NOME FROM %1 WHERE 1 = 0").arg(table), {}};
+    const bool beginning = reference == Reference::Inicio;
+    return {QStringLiteral("SELECT CODIGO, NOME FROM %1 WHERE %2 ORDER BY NOME")
+                .arg(table, textCondition(QStringLiteral("NOME"), QStringLiteral("TEXTO"),
+                                          beginning)),
+            {{QStringLiteral("TEXTO"), textValue(text, beginning)}}};
+}
+
+QString ProductSearch::productOfGridCell(const QString &text) const
+{
+    if (text.isEmpty() || text == QLatin1String("*"))
+        return {};
+    const QString condition = m_connection.isMySql()
+        ? QStringLiteral("CODBARRA LIKE ?")
+        : QStringLiteral("CODBARRA STARTING WITH CAST(? AS VARCHAR(%1))").arg(kPatternLength);
+    QSqlQuery q = db::exec(
+        m_connection,
+        QStringLiteral("SELECT CODPRODUTO FROM C000021 WHERE %1 ORDER BY CODBARRA").arg(condition),
+        {m_connection.isMySql() ? text + QLatin1Char('%') : text});
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+bool ProductSearch::hasRows(const SearchStatement &statement) const
+{
+    QSqlQuery q = db::prepare(m_connection, statement.sql);
+    db::bindAndExecNamed(q, statement.params);
+    return q.next();
+}
+
+SearchStatement ProductSearch::search(SearchBy by, Reference reference, Situation situation,
+                                      const QString &text) const
+{
+    SearchStatement statement = byText(by, reference, situation, text);
+    if (text.isEmpty() || text == QLatin1String("*") || hasRows(statement))
+        return statement;
+    const QString cellProduct = productOfGridCell(text);
+    if (cellProduct.isEmpty())
+        return nothing();
+    return {kBase + QStringLiteral(" WHERE PROD.CODIGO = :CODIGO")
+                + situationCondition(situation, "PROD.") + QStringLiteral(" ORDER BY PROD.CODIGO"),
+            {{QStringLiteral("CODIGO"), cellProduct}}};
+}
+
+SearchStatement ProductSearch::autoParts(const AutoFields &f) const
+{
+    QStringList conditions;
+    QVariantMap params;
+    const auto contains = [&](const QString &column, const QString &value, const QString &name) {
+        if (value.isEmpty())
+            return;
+        conditions << textCondition(column, name, false);
+        params.insert(name, textValue(value, false));
+    };
+    if (f.produto.isEmpty()) {
+        conditions << QStringLiteral("PRODUTO IS NOT NULL AND PRODUTO <> ''");
+    } else {
+        const bool beginning = f.reference == Reference::Inicio;
+        conditions << textCondition(QStringLiteral("PRODUTO"), QStringLiteral("PRODUTO"),
+                                    beginning);
+        params.insert(QStringLiteral("PRODUTO"), textValue(f.produto, beginning));
+    }
+    contains(QStringLiteral("CODIGO"), f.codigo, QStringLiteral("CODIGO"));
+    contains(QStringLiteral("CODBARRA"), f.referencia, QStringLiteral("REFERENCIA"));
+    contains(QStringLiteral("AUTO_APLICACAO"), f.aplicacao, QStringLiteral("APLICACAO"));
+    contains(QStringLiteral("AUTO_COMPLEMENTO"), f.complemento, QStringLiteral("COMPLEMENTO"));
+    if (!f.fornecedor.isEmpty()) {
+        conditions << QStringLiteral("CODFORNECEDOR = :FORNECEDOR");
+        params.insert(QStringLiteral("FORNECEDOR"), f.fornecedor);
+    }
+    if (!f.marca.isEmpty()) {
+        conditions << QStringLiteral("CODMARCA = :MARCA");
+        params.insert(QStringLiteral("MARCA"), f.marca);
+    }
+    return {QStringLiteral("SELECT * FROM C000025 WHERE ")
+                + conditions.join(QStringLiteral(" AND ")) + situationCondition(f.situation, {})
+                + QStringLiteral(" ORDER BY PRODUTO"),
+            params};
+}
+
+} // namespace kd::catalogue

@@ -1,0 +1,92 @@
+#include "catalogue/product/productrepository.h"
+#include "support/workstation.h"
+
+#include "stock/ledger/ledger.h"
+
+#include <gtest/gtest.h>
+
+using namespace kd::catalogue;
+
+namespace {
+
+class ProductRepositoryTest : public kd::testing::WorkstationTest
+{
+protected:
+    ProductRepository repository()
+    {
+        return ProductRepository(m_modulo->Conexao,
+                                 [this](const QString &t) { return m_modulo->codifica(t); });
+    }
+};
+
+TEST_F(ProductRepositoryTest, AnInsertedProductHasOneBalanceRowThatItsFirstMovementMoves)
+{
+    setCounter("000025", "PRODUTOS", 123);
+    const QString code = repository().insert({{"PRODUTO", "  arroz 5kg"}, {"UNIDADE", "UN"},
+                                              {"CST", "041"}, {"PRECOVENDA", 20.0}});
+    EXPECT_EQ(code, "000123");
+    EXPECT_EQ(value("select PRODUTO from c000025 where CODIGO = ?", {code}).toString(),
+              "ARROZ 5KG");
+    EXPECT_EQ(value("select CODBARRA from c000025 where CODIGO = ?", {code}).toString(),
+              "9781000001235");
+    EXPECT_EQ(value("select SITUACAO_TRIBUTARIA from c000025 where CODIGO = ?", {code})
+                  .toString(),
+              "N");
+    EXPECT_EQ(value("select count(*) from c000100 where CODPRODUTO = ?", {code}).toInt(), 1);
+
+    kd::stock::Ledger ledger(m_modulo->Conexao,
+                             [this](const QString &t) { return m_modulo->codifica(t); });
+    kd::stock::MovementRow row;
+    row.codproduto = code;
+    row.movimento = 1;
+    row.qtde = 6;
+    ledger.insert(row);
+    EXPECT_EQ(value("select count(*) from c000100 where CODPRODUTO = ?", {code}).toInt(), 1);
+    EXPECT_DOUBLE_EQ(
+        value("select ESTOQUE_ATUAL from c000100 where CODPRODUTO = ?", {code}).toDouble(), 6);
+}
+
+TEST_F(ProductRepositoryTest, ATakenInternalBarcodeGivesTheOtherForm)
+{
+    repository().insert({{"CODIGO", "900"}, {"PRODUTO", "OUTRO"}, {"CODBARRA", "9781000001235"}});
+    const QString code = repository().insert({{"CODIGO", "123"}, {"PRODUTO", "ARROZ"}});
+    EXPECT_EQ(value("select CODBARRA from c000025 where CODIGO = ?", {code}).toString(),
+              "9991000001238");
+}
+
+TEST_F(ProductRepositoryTest, AnExtraBarcodeAlreadyListedIsRefusedAndNotWritten)
+{
+    ProductRepository products = repository();
+    products.insert({{"CODIGO", "000001"}, {"PRODUTO", "A"}, {"CODBARRA", "7891000100103"}});
+    products.insert({{"CODIGO", "000002"}, {"PRODUTO", "B"}});
+    EXPECT_TRUE(products.addExtraBarcode("000001", "7890000000017").isEmpty());
+    EXPECT_EQ(products.addExtraBarcode("000002", "7890000000017"),
+              "Existe um produto cadastrado com este Código");
+    // Only the extra barcodes are looked at, not the main ones.
+    EXPECT_TRUE(products.addExtraBarcode("000002", "7891000100103").isEmpty());
+    EXPECT_EQ(value("select count(*) from c000055").toInt(), 2);
+}
+
+TEST_F(ProductRepositoryTest, ATaxProfileAppliedFillsTheProductsTaxColumns)
+{
+    sql("insert into c000143 (CODIGO, NCM, CST, CFOP, ST, ICMS, IPI, MVA, DESCRICAO)"
+        " values ('7', '22021000', '060', '5405', 'F', 18, 0, 35, 'BEBIDAS ST')");
+    ProductRepository products = repository();
+    products.insert({{"CODIGO", "000001"}, {"PRODUTO", "REFRIGERANTE"}});
+    ASSERT_TRUE(products.applyTaxProfile("000001", "7"));
+    EXPECT_EQ(value("select CLASSIFICACAO_FISCAL || '/' || CST || '/' || IND_CFOP_VENDA_DENTRO"
+                    " || '/' || SITUACAO_TRIBUTARIA || '/' || TRIBUTOS from c000025")
+                  .toString(),
+              "22021000/060/5405/F/BEBIDAS ST");
+    EXPECT_DOUBLE_EQ(value("select ALIQUOTA from c000025").toDouble(), 18);
+    EXPECT_FALSE(products.applyTaxProfile("000001", "99"));
+}
+
+TEST_F(ProductRepositoryTest, AnUnknownColumnNameIsRefusedBeforeAnyWrite)
+{
+    EXPECT_THROW(repository().insert({{"PRODUTO", "A"}, {"CODIGO) values (1); --", "x"}}),
+                 std::invalid_argument);
+    EXPECT_EQ(value("select count(*) from c000025").toInt(), 0);
+}
+
+} // namespace
