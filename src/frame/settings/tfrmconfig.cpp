@@ -8,7 +8,7 @@
 #include "frame/settings/settingslists.h"
 #include "frame/settings/settingsrepairs.h"
 #include "frame/settings/tableimports.h"
-#include "platform/db/databinding.h"
+#include "platform/ui/databinding.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
@@ -206,7 +206,7 @@ QLineEdit *Tfrmconfig::edit(const QString &column, bool upper)
     e->setObjectName(controlName(column));
     if (upper)
         ui::makeUpperCase(e);
-    db::bindLineEdit(e, *m_modulo.qrconfig, column);
+    ui::bindLineEdit(e, *m_modulo.qrconfig, column);
     return e;
 }
 
@@ -214,7 +214,7 @@ QWidget *Tfrmconfig::check(const QString &caption, const QString &column)
 {
     auto *box = new QCheckBox(caption);
     box->setObjectName(controlName(column));
-    db::bindCheckBox(box, *m_modulo.qrconfig, column, 1, 0);
+    ui::bindCheckBox(box, *m_modulo.qrconfig, column, 1, 0);
     return box;
 }
 
@@ -223,7 +223,7 @@ QComboBox *Tfrmconfig::textCombo(const QString &column, const QStringList &items
     auto *combo = new QComboBox;
     combo->setObjectName(controlName(column));
     combo->addItems(items);
-    db::bindComboBoxText(combo, *m_modulo.qrconfig, column);
+    ui::bindComboBoxText(combo, *m_modulo.qrconfig, column);
     return combo;
 }
 
@@ -334,7 +334,7 @@ QWidget *Tfrmconfig::buildGeral()
         auto *combo = new QComboBox;
         combo->setObjectName(controlName(column));
         combo->addItems(items);
-        db::bindComboBoxIndex(combo, *m_modulo.qrconfig, column);
+        ui::bindComboBoxIndex(combo, *m_modulo.qrconfig, column);
         auto *layout = new QVBoxLayout;
         layout->addWidget(combo);
         QGroupBox *box = group(QStringLiteral("Etiqueta de Confecção | 07"), layout);
@@ -627,7 +627,7 @@ QLineEdit *Tfrmconfig::issuerEdit(const QString &column, bool upper)
     e->setObjectName(QStringLiteral("emit_") + column.toLower());
     if (upper)
         ui::makeUpperCase(e);
-    db::bindLineEdit(e, *m_modulo.qremitente, column);
+    ui::bindLineEdit(e, *m_modulo.qremitente, column);
     e->setEnabled(false);
     m_issuerFields << e;
     return e;
@@ -663,7 +663,7 @@ QWidget *Tfrmconfig::buildEmitente()
          QStringLiteral("PI"), QStringLiteral("PR"), QStringLiteral("RJ"), QStringLiteral("RN"),
          QStringLiteral("RO"), QStringLiteral("RR"), QStringLiteral("RS"), QStringLiteral("SC"),
          QStringLiteral("SE"), QStringLiteral("SP"), QStringLiteral("TO"), QStringLiteral("EX")});
-    db::bindComboBoxText(uf, *m_modulo.qremitente, QStringLiteral("UF"));
+    ui::bindComboBoxText(uf, *m_modulo.qremitente, QStringLiteral("UF"));
     uf->setEnabled(false);
     m_issuerFields << uf;
     issuer->addRow(QStringLiteral("UF:"), uf);

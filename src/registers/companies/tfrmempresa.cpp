@@ -2,7 +2,7 @@
 
 #include "frame/codehelpers.h"
 #include "frame/datamodule.h"
-#include "platform/db/databinding.h"
+#include "platform/ui/databinding.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
@@ -103,7 +103,7 @@ QLineEdit *Tfrmempresa::addEdit(QGridLayout *grid, int row, int column, const QS
         ui::makeUpperCase(edit);
     label->setBuddy(edit);
     grid->addWidget(edit, row, column + 1, 1, span);
-    db::bindLineEdit(edit, dataset(), field);
+    ui::bindLineEdit(edit, dataset(), field);
     return edit;
 }
 
@@ -115,7 +115,7 @@ QComboBox *Tfrmempresa::addCombo(QGridLayout *grid, int row, int column, const Q
     combo->setObjectName(objectNameFor(field));
     combo->addItems(items);
     grid->addWidget(combo, row, column + 1, 1, span);
-    db::bindComboBoxText(combo, dataset(), field);
+    ui::bindComboBoxText(combo, dataset(), field);
     return combo;
 }
 
@@ -172,7 +172,7 @@ QWidget *Tfrmempresa::buildCompanyPage()
     abertura->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     abertura->setSpecialValueText(QStringLiteral(" "));
     g->addWidget(abertura, 9, 1);
-    db::bindDateEdit(abertura, dataset(), QStringLiteral("DATA_ABERTURA"));
+    ui::bindDateEdit(abertura, dataset(), QStringLiteral("DATA_ABERTURA"));
     pageLayout->addWidget(dados);
 
     auto *lower = new QHBoxLayout;
@@ -198,7 +198,7 @@ QWidget *Tfrmempresa::buildCompanyPage()
     m_permiteCredito = new QCheckBox(QStringLiteral("Permite Crédito ICMS"));
     m_permiteCredito->setObjectName(QStringLiteral("epermite_credito"));
     m_permiteCredito->setEnabled(false);
-    db::bindCheckBox(m_permiteCredito, dataset(), QStringLiteral("PERMITE_CREDITO"), 1, 0);
+    ui::bindCheckBox(m_permiteCredito, dataset(), QStringLiteral("PERMITE_CREDITO"), 1, 0);
     f->addWidget(m_permiteCredito, 1, 0, 1, 2);
     addCombo(f, 2, 0, QStringLiteral("Micro Empresa Estadual"),
              QStringLiteral("EMPRESA_ESTADUAL"), kNoYes);

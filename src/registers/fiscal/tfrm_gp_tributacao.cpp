@@ -1,7 +1,7 @@
 #include "registers/fiscal/tfrm_gp_tributacao.h"
 
 #include "frame/datamodule.h"
-#include "platform/db/databinding.h"
+#include "platform/ui/databinding.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
 #include "platform/dialogs/dialogs.h"
@@ -45,7 +45,7 @@ QLineEdit *lineFor(QGridLayout *grid, int row, int column, const QString &captio
     if (maxLength > 0)
         edit->setMaxLength(maxLength);
     grid->addWidget(edit, row, column + 1);
-    db::bindLineEdit(edit, dataset, field);
+    ui::bindLineEdit(edit, dataset, field);
     return edit;
 }
 
@@ -118,7 +118,7 @@ void Tfrm_gp_tributacao::build()
     m_tipo->setObjectName(QStringLiteral("etipo"));
     m_tipo->addItems({QStringLiteral("Independente"), QStringLiteral("Grupo"),
                       QStringLiteral("Subgrupo")});
-    db::bindComboBoxIndex(m_tipo, row, QStringLiteral("TIPO"));
+    ui::bindComboBoxIndex(m_tipo, row, QStringLiteral("TIPO"));
     e->addWidget(m_tipo, 0, 3);
     m_descricao = lineFor(e, 1, 0, QStringLiteral("Descrição:"), row,
                           QStringLiteral("DESCRICAO"), kDescriptionWidth);

@@ -1,7 +1,7 @@
 #include "registers/fiscal/tfrmcfop.h"
 
 #include "frame/datamodule.h"
-#include "platform/db/databinding.h"
+#include "platform/ui/databinding.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
@@ -40,7 +40,7 @@ Tfrmcfop::Tfrmcfop(ui::RegisterServices &services, frame::Tfrmmodulo &modulo, QW
         edit->setObjectName(QStringLiteral("e") + field.toLower());
         if (maxLength > 0)
             edit->setMaxLength(maxLength);
-        db::bindLineEdit(edit, dataset(), field);
+        ui::bindLineEdit(edit, dataset(), field);
         grid->addWidget(edit, row, 1);
         ++row;
         return edit;

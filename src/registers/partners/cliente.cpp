@@ -3,7 +3,7 @@
 #include "frame/datamodule.h"
 #include "frame/shareddatasets.h"
 #include "platform/db/connection.h"
-#include "platform/db/databinding.h"
+#include "platform/ui/databinding.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
@@ -258,7 +258,7 @@ QLineEdit *Tfrmcliente::addEdit(QWidget *parent, const QString &caption, const Q
     form->addRow(label, edit);
     m_labels.insert(upper, label);
     m_fields.insert(upper, edit);
-    db::bindLineEdit(edit, dataset(), field);
+    ui::bindLineEdit(edit, dataset(), field);
     return edit;
 }
 
@@ -277,7 +277,7 @@ QComboBox *Tfrmcliente::addCombo(QWidget *parent, const QString &caption, const 
     form->addRow(label, combo);
     m_labels.insert(field.toUpper(), label);
     m_fields.insert(field.toUpper(), combo);
-    db::bindComboBoxText(combo, dataset(), field);
+    ui::bindComboBoxText(combo, dataset(), field);
     return combo;
 }
 
@@ -301,7 +301,7 @@ void Tfrmcliente::buildWindow()
     m_ecodigo->setReadOnly(true);
     m_ecodigo->setFocusPolicy(Qt::NoFocus);
     m_ecodigo->setMaximumWidth(80);
-    db::bindLineEdit(m_ecodigo, dataset(), QStringLiteral("CODIGO"));
+    ui::bindLineEdit(m_ecodigo, dataset(), QStringLiteral("CODIGO"));
     header->addWidget(m_ecodigo);
     header->addWidget(new QLabel(QStringLiteral("Pessoa:"), m_pcabecalho));
     m_etipo = new QComboBox(m_pcabecalho);
@@ -313,7 +313,7 @@ void Tfrmcliente::buildWindow()
     m_enome->setObjectName(QStringLiteral("enome"));
     m_enome->setMaxLength(80);
     ui::makeUpperCase(m_enome);
-    db::bindLineEdit(m_enome, dataset(), QStringLiteral("NOME"));
+    ui::bindLineEdit(m_enome, dataset(), QStringLiteral("NOME"));
     header->addWidget(m_enome, 1);
     // The situation caption stays readable while the header is locked.
     auto *headerRow = new QHBoxLayout;
@@ -567,7 +567,7 @@ QWidget *Tfrmcliente::buildCadastro()
              {QStringLiteral("M"), QStringLiteral("F")}, false);
     auto *moradia = new QCheckBox(QStringLiteral("Casa Própria"), pessoais);
     moradia->setObjectName(QStringLiteral("emoradia"));
-    db::bindCheckBox(moradia, dataset(), QStringLiteral("MORADIA"));
+    ui::bindCheckBox(moradia, dataset(), QStringLiteral("MORADIA"));
     static_cast<QFormLayout *>(pessoais->layout())->addRow(moradia);
     m_gconvenio = new QGroupBox(QStringLiteral("Convênio"), pessoais);
     m_gconvenio->setObjectName(QStringLiteral("gconvenio"));
@@ -1047,7 +1047,7 @@ QWidget *Tfrmcliente::buildOtica()
                                       .arg(suffix.at(c));
             auto *edit = new QLineEdit(dioptria);
             edit->setObjectName(QStringLiteral("e") + field.toLower());
-            db::bindLineEdit(edit, dataset(), field);
+            ui::bindLineEdit(edit, dataset(), field);
             grid->addWidget(edit, r + 1, c + 1);
         }
     }

@@ -2,7 +2,7 @@
 
 #include "frame/datamodule.h"
 #include "platform/db/connection.h"
-#include "platform/db/databinding.h"
+#include "platform/ui/databinding.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
@@ -204,7 +204,7 @@ QLineEdit *Tfrmfornecedor::addEdit(QWidget *parent, const QString &caption, cons
     label->setObjectName(QStringLiteral("l") + field.toLower());
     grid->addWidget(label, row, 0);
     grid->addWidget(edit, row, 1);
-    db::bindLineEdit(edit, dataset(), field);
+    ui::bindLineEdit(edit, dataset(), field);
     m_fields.insert(field, edit);
     return edit;
 }
@@ -232,7 +232,7 @@ void Tfrmfornecedor::buildWindow()
     m_ecodigo->setReadOnly(true);
     m_ecodigo->setFocusPolicy(Qt::NoFocus);
     m_ecodigo->setMaximumWidth(80);
-    db::bindLineEdit(m_ecodigo, dataset(), QStringLiteral("CODIGO"));
+    ui::bindLineEdit(m_ecodigo, dataset(), QStringLiteral("CODIGO"));
     topo->addWidget(m_ecodigo);
     topo->addWidget(new QLabel(QStringLiteral("Pessoa:"), m_ptopo));
     m_combo_pessoa = new QComboBox(m_ptopo);
@@ -244,7 +244,7 @@ void Tfrmfornecedor::buildWindow()
     m_enome->setObjectName(QStringLiteral("enome"));
     m_enome->setMaxLength(100);
     ui::makeUpperCase(m_enome);
-    db::bindLineEdit(m_enome, dataset(), QStringLiteral("NOME"));
+    ui::bindLineEdit(m_enome, dataset(), QStringLiteral("NOME"));
     topo->addWidget(m_enome, 1);
     layout->addWidget(m_ptopo);
     connect(m_combo_pessoa, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -347,7 +347,7 @@ QWidget *Tfrmfornecedor::buildFicha()
     m_ecidade = new QLineEdit(left);
     m_ecidade->setObjectName(QStringLiteral("ecidade"));
     m_ecidade->setReadOnly(true);
-    db::bindLineEdit(m_ecidade, dataset(), QStringLiteral("CIDADE"));
+    ui::bindLineEdit(m_ecidade, dataset(), QStringLiteral("CIDADE"));
     m_fields.insert(QStringLiteral("CIDADE"), m_ecidade);
     auto *bcidade = new QPushButton(QStringLiteral("..."), left);
     bcidade->setObjectName(QStringLiteral("bcidade"));
@@ -368,7 +368,7 @@ QWidget *Tfrmfornecedor::buildFicha()
     m_euf->addItems(kStates);
     m_euf->lineEdit()->setMaxLength(2);
     ui::makeUpperCase(m_euf->lineEdit());
-    db::bindComboBoxText(m_euf, dataset(), QStringLiteral("UF"));
+    ui::bindComboBoxText(m_euf, dataset(), QStringLiteral("UF"));
     grid->addWidget(new QLabel(QStringLiteral("UF:"), left), row, 0);
     grid->addWidget(m_euf, row, 1);
     m_fields.insert(QStringLiteral("UF"), m_euf);
@@ -385,7 +385,7 @@ QWidget *Tfrmfornecedor::buildFicha()
         label->setObjectName(QStringLiteral("l") + field.toLower());
         grid->addWidget(label, row, 0);
         grid->addWidget(edit, row, 1);
-        db::bindLineEdit(edit, dataset(), field);
+        ui::bindLineEdit(edit, dataset(), field);
         m_fields.insert(field, edit);
         return edit;
     };
@@ -426,7 +426,7 @@ QWidget *Tfrmfornecedor::buildFicha()
     auto *rightGrid = static_cast<QGridLayout *>(right->layout());
     auto *assistencia = new QCheckBox(QStringLiteral("Assistência Técnica"), right);
     assistencia->setObjectName(QStringLiteral("cassistencia_tecnica"));
-    db::bindCheckBox(assistencia, dataset(), QStringLiteral("ASSISTENCIA_TECNICA"), 1, 0);
+    ui::bindCheckBox(assistencia, dataset(), QStringLiteral("ASSISTENCIA_TECNICA"), 1, 0);
     rightGrid->addWidget(assistencia, rightGrid->rowCount(), 1);
 
     QLineEdit *obs1 = addEdit(right, QStringLiteral("Obs.:"), QStringLiteral("OBS1"), 80);

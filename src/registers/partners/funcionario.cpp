@@ -3,7 +3,7 @@
 #include "frame/cript.h"
 #include "frame/datamodule.h"
 #include "frame/shareddatasets.h"
-#include "platform/db/databinding.h"
+#include "platform/ui/databinding.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
 #include "platform/dialogs/dialogs.h"
@@ -139,7 +139,7 @@ QLineEdit *Tfrmfuncionario::addEdit(QWidget *parent, const QString &field, int m
         edit->setMaxLength(maxLength);
     if (upper)
         ui::makeUpperCase(edit);
-    db::bindLineEdit(edit, dataset(), name);
+    ui::bindLineEdit(edit, dataset(), name);
     edit->installEventFilter(this);
     m_fields.insert(name, edit);
     return edit;
@@ -170,7 +170,7 @@ void Tfrmfuncionario::buildWindow()
     ecodigo->setObjectName(QStringLiteral("ecodigo"));
     ecodigo->setReadOnly(true);
     ecodigo->setFocusPolicy(Qt::NoFocus);
-    db::bindLineEdit(ecodigo, dataset(), QStringLiteral("CODIGO"));
+    ui::bindLineEdit(ecodigo, dataset(), QStringLiteral("CODIGO"));
     grid->addWidget(label(QStringLiteral("Código:")), row, 0);
     grid->addWidget(ecodigo, row, 1);
     m_esituacao = addEdit(pficha(), QStringLiteral("SITUACAO"), 1, false);
@@ -254,7 +254,7 @@ void Tfrmfuncionario::buildWindow()
     m_efuncao->addItems(funcoes());
     m_efuncao->lineEdit()->setMaxLength(30);
     ui::makeUpperCase(m_efuncao->lineEdit());
-    db::bindComboBoxText(m_efuncao, dataset(), QStringLiteral("FUNCAO"));
+    ui::bindComboBoxText(m_efuncao, dataset(), QStringLiteral("FUNCAO"));
     connect(m_efuncao, &QComboBox::currentTextChanged, this, [this] { applyDisplayRules(); });
     grid->addWidget(label(QStringLiteral("Cargo:")), row, 0);
     grid->addWidget(m_efuncao, row, 1);
@@ -344,7 +344,7 @@ void Tfrmfuncionario::buildWindow()
                                   const QString &field) {
         auto *box = new QCheckBox(caption, pficha());
         box->setObjectName(name);
-        db::bindCheckBox(box, dataset(), field, 1, 0);
+        ui::bindCheckBox(box, dataset(), field, 1, 0);
         roles->addWidget(box);
         return box;
     };

@@ -2,7 +2,7 @@
 
 #include "frame/codehelpers.h"
 #include "frame/datamodule.h"
-#include "platform/db/databinding.h"
+#include "platform/ui/databinding.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
@@ -95,7 +95,7 @@ QLineEdit *Tfrmtransportador::addEdit(const QString &field, int maxLength, bool 
         edit->setMaxLength(maxLength);
     if (upper)
         ui::makeUpperCase(edit);
-    db::bindLineEdit(edit, dataset(), name);
+    ui::bindLineEdit(edit, dataset(), name);
     edit->installEventFilter(this);
     m_fields.insert(name, edit);
     return edit;
@@ -124,7 +124,7 @@ void Tfrmtransportador::buildWindow()
     ecodigo->setObjectName(QStringLiteral("ecodigo"));
     ecodigo->setReadOnly(true);
     ecodigo->setFocusPolicy(Qt::NoFocus);
-    db::bindLineEdit(ecodigo, dataset(), QStringLiteral("CODIGO"));
+    ui::bindLineEdit(ecodigo, dataset(), QStringLiteral("CODIGO"));
     grid->addWidget(label(QStringLiteral("Código:")), row, 0);
     grid->addWidget(ecodigo, row, 1);
     m_etipo = addEdit(QStringLiteral("TIPO"), 1, false);
@@ -169,7 +169,7 @@ void Tfrmtransportador::buildWindow()
     auto *euf = new QComboBox(pficha());
     euf->setObjectName(QStringLiteral("euf"));
     euf->addItems(kStates);
-    db::bindComboBoxText(euf, dataset(), QStringLiteral("UF"));
+    ui::bindComboBoxText(euf, dataset(), QStringLiteral("UF"));
     euf->installEventFilter(this);
     m_fields.insert(QStringLiteral("UF"), euf);
     grid->addWidget(label(QStringLiteral("UF:")), row, 4);
@@ -202,7 +202,7 @@ void Tfrmtransportador::buildWindow()
     auto *eufplaca = new QComboBox(pficha());
     eufplaca->setObjectName(QStringLiteral("eufplaca"));
     eufplaca->addItems(kPlateStates);
-    db::bindComboBoxText(eufplaca, dataset(), QStringLiteral("UFPLACA"));
+    ui::bindComboBoxText(eufplaca, dataset(), QStringLiteral("UFPLACA"));
     eufplaca->installEventFilter(this);
     m_fields.insert(QStringLiteral("UFPLACA"), eufplaca);
     grid->addWidget(label(QStringLiteral("UF Placa:")), row, 2);

@@ -1,6 +1,6 @@
 #include "platform/ui/registerwindow.h"
 
-#include "platform/db/databinding.h"
+#include "platform/ui/databinding.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
@@ -130,7 +130,7 @@ private:
     {
         edit->setObjectName(name);
         form->addRow(field, edit);
-        kd::db::bindLineEdit(edit, dataset(), field);
+        kd::ui::bindLineEdit(edit, dataset(), field);
         return edit;
     }
 };

@@ -7,7 +7,7 @@
 #include "frame/tfrmsenha.h"
 #include "frame/userlog.h"
 #include "platform/access/accesscontrol.h"
-#include "platform/db/databinding.h"
+#include "platform/ui/databinding.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/scopeddialogscript.h"
@@ -39,7 +39,7 @@ public:
         eregiao = new QLineEdit(pficha());
         eregiao->setObjectName(QStringLiteral("eregiao"));
         layout->addWidget(eregiao);
-        kd::db::bindLineEdit(eregiao, dataset, QStringLiteral("REGIAO"));
+        kd::ui::bindLineEdit(eregiao, dataset, QStringLiteral("REGIAO"));
     }
 
     QLineEdit *eregiao;

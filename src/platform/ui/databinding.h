@@ -13,8 +13,10 @@ class QLineEdit;
 class QTableView;
 
 namespace kd::db {
-
 class Dataset;
+}
+
+namespace kd::ui {
 
 // Data-aware controls: each shows the field of the dataset's current row (through its
 // display format while browsing) and writes what the user changes back to the field while
@@ -23,20 +25,20 @@ class Dataset;
 // and leaving the control shows the value that will be saved. The binding ends with the
 // control or the dataset.
 
-void bindLineEdit(QLineEdit *edit, Dataset &dataset, const QString &field);
+void bindLineEdit(QLineEdit *edit, db::Dataset &dataset, const QString &field);
 // The combo's text is the field's value.
-void bindComboBoxText(QComboBox *combo, Dataset &dataset, const QString &field);
+void bindComboBoxText(QComboBox *combo, db::Dataset &dataset, const QString &field);
 // The combo's index is the field's value (null: no item).
-void bindComboBoxIndex(QComboBox *combo, Dataset &dataset, const QString &field);
+void bindComboBoxIndex(QComboBox *combo, db::Dataset &dataset, const QString &field);
 // Checked when the field holds checkedValue; writes checkedValue or uncheckedValue.
-void bindCheckBox(QCheckBox *box, Dataset &dataset, const QString &field,
+void bindCheckBox(QCheckBox *box, db::Dataset &dataset, const QString &field,
                   const QVariant &checkedValue = 1, const QVariant &uncheckedValue = 0);
 // A null date shows the minimum date; with a special value text that date writes null.
-void bindDateEdit(QDateEdit *edit, Dataset &dataset, const QString &field);
+void bindDateEdit(QDateEdit *edit, db::Dataset &dataset, const QString &field);
 
 // A read-only grid over the dataset with those columns (none: every field); selecting a row
 // moves the dataset and moving the dataset selects its row. The model belongs to the view.
-DatasetModel *bindTableView(QTableView *view, Dataset &dataset,
-                            const QList<GridColumn> &columns = {});
+db::DatasetModel *bindTableView(QTableView *view, db::Dataset &dataset,
+                                const QList<db::GridColumn> &columns = {});
 
-} // namespace kd::db
+} // namespace kd::ui

@@ -1,4 +1,4 @@
-#include "platform/db/databinding.h"
+#include "platform/ui/databinding.h"
 
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
@@ -13,7 +13,13 @@
 
 #include <memory>
 
-namespace kd::db {
+namespace kd::ui {
+
+using db::Dataset;
+using db::Error;
+using db::Field;
+using db::DatasetModel;
+using db::GridColumn;
 
 namespace {
 
@@ -157,7 +163,7 @@ void bindCheckBox(QCheckBox *box, Dataset &dataset, const QString &field,
                   const QVariant &checkedValue, const QVariant &uncheckedValue)
 {
     Guard guard = std::make_shared<bool>(false);
-    const QString checkedText = valueToText(checkedValue);
+    const QString checkedText = db::valueToText(checkedValue);
     auto show = [box, &dataset, field, guard, checkedText] {
         const bool checked = hasRowField(dataset, field)
                              && dataset.field(field).asString().trimmed() == checkedText;
@@ -208,8 +214,8 @@ void bindDateEdit(QDateEdit *edit, Dataset &dataset, const QString &field)
                      });
 }
 
-DatasetModel *bindTableView(QTableView *view, Dataset &dataset,
-                            const QList<GridColumn> &columns)
+db::DatasetModel *bindTableView(QTableView *view, Dataset &dataset,
+                                const QList<db::GridColumn> &columns)
 {
     auto *model = new DatasetModel(dataset, columns, view);
     view->setModel(model);
@@ -248,4 +254,4 @@ DatasetModel *bindTableView(QTableView *view, Dataset &dataset,
     return model;
 }
 
-} // namespace kd::db
+} // namespace kd::ui

@@ -1,4 +1,4 @@
-#include "platform/db/databinding.h"
+#include "platform/ui/databinding.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
 
@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 namespace db = kd::db;
+namespace ui = kd::ui;
 namespace kt = kd::testing;
 
 namespace {
@@ -52,8 +53,8 @@ TEST_F(DataBindingTest, LineEditShowsTheCurrentRowAndWritesBackWhileEditing)
 {
     QLineEdit nome;
     QLineEdit limite;
-    db::bindLineEdit(&nome, m_ds, "NOME");
-    db::bindLineEdit(&limite, m_ds, "LIMITE");
+    ui::bindLineEdit(&nome, m_ds, "NOME");
+    ui::bindLineEdit(&limite, m_ds, "LIMITE");
     m_ds.setDisplayFormat("LIMITE", "money");
     m_ds.setFormatter([](const QVariant &v, const QString &) {
         return "R$ " + QString::number(v.toDouble(), 'f', 2);
@@ -93,9 +94,9 @@ TEST_F(DataBindingTest, CheckBoxComboAndDateFollowTheFieldBothWays)
     tipo.addItems({"PESSOA", "EMPRESA"});
     QDateEdit nasc;
     nasc.setSpecialValueText(" ");
-    db::bindCheckBox(&ativo, m_ds, "ATIVO");
-    db::bindComboBoxIndex(&tipo, m_ds, "TIPO");
-    db::bindDateEdit(&nasc, m_ds, "NASC");
+    ui::bindCheckBox(&ativo, m_ds, "ATIVO");
+    ui::bindComboBoxIndex(&tipo, m_ds, "TIPO");
+    ui::bindDateEdit(&nasc, m_ds, "NASC");
 
     EXPECT_TRUE(ativo.isChecked());
     EXPECT_EQ(tipo.currentIndex(), 0);
@@ -126,7 +127,7 @@ TEST_F(DataBindingTest, CheckBoxComboAndDateFollowTheFieldBothWays)
 TEST_F(DataBindingTest, GridShowsTheRowsAndItsCurrentRowFollowsTheDataset)
 {
     QTableView grid;
-    db::DatasetModel *model = db::bindTableView(
+    db::DatasetModel *model = ui::bindTableView(
         &grid, m_ds, {{"CODIGO", "Código", 60}, {"NOME", "Nome", 200}});
     EXPECT_EQ(model->rowCount(), 2);
     EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), "Nome");
