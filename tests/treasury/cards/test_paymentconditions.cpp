@@ -68,13 +68,13 @@ TEST_F(PaymentConditionsTest, GeneratedRowsReplaceTheOldOnesAndARolledBackEditKe
 {
     exec(QStringLiteral("INSERT INTO C000015 (CODIGO, CONDPGTO, PARCELAS) VALUES "
                         "('000001', '30/60/90', 3)"));
-    kd::cards::PaymentConditions conditions(m_modulo.Conexao, [this](const QString &counter) {
-        return m_modulo.codifica(counter);
+    kd::cards::PaymentConditions conditions(m_modulo->Conexao, [this](const QString &counter) {
+        return m_modulo->codifica(counter);
     });
     GeneratorInput input;
     input.parcelas = 3;
     {
-        kd::db::Transaction edit(m_modulo.Conexao);
+        kd::db::Transaction edit(m_modulo->Conexao);
         conditions.generate(edit, QStringLiteral("000001"), input);
         edit.commit();
     }
@@ -86,7 +86,7 @@ TEST_F(PaymentConditionsTest, GeneratedRowsReplaceTheOldOnesAndARolledBackEditKe
 
     // Cancelling the edit rolls the generated rows back.
     {
-        kd::db::Transaction edit(m_modulo.Conexao);
+        kd::db::Transaction edit(m_modulo->Conexao);
         input.parcelas = 2;
         input.possuiEntrada = true;
         conditions.generate(edit, QStringLiteral("000001"), input);
@@ -95,7 +95,7 @@ TEST_F(PaymentConditionsTest, GeneratedRowsReplaceTheOldOnesAndARolledBackEditKe
               QStringLiteral("1/30/33.333/CARTEIRA 2/60/33.333/CARTEIRA 3/90/33.334/CARTEIRA"));
 
     {
-        kd::db::Transaction removal(m_modulo.Conexao);
+        kd::db::Transaction removal(m_modulo->Conexao);
         conditions.remove(removal, QStringLiteral("000001"));
         removal.commit();
     }
@@ -105,8 +105,8 @@ TEST_F(PaymentConditionsTest, GeneratedRowsReplaceTheOldOnesAndARolledBackEditKe
 
 TEST_F(PaymentConditionsTest, APaymentFormIsAddedWithItsCodeAndKind)
 {
-    kd::cards::PaymentConditions conditions(m_modulo.Conexao, [this](const QString &counter) {
-        return m_modulo.codifica(counter);
+    kd::cards::PaymentConditions conditions(m_modulo->Conexao, [this](const QString &counter) {
+        return m_modulo->codifica(counter);
     });
     kd::cards::PaymentForm form;
     form.name = QStringLiteral("visa");
@@ -115,7 +115,7 @@ TEST_F(PaymentConditionsTest, APaymentFormIsAddedWithItsCodeAndKind)
     form.diasRec = 30;
     QString code;
     {
-        kd::db::Transaction unitOfWork(m_modulo.Conexao);
+        kd::db::Transaction unitOfWork(m_modulo->Conexao);
         code = conditions.addPaymentForm(unitOfWork, form);
         unitOfWork.commit();
     }

@@ -30,7 +30,7 @@ protected:
 
     void standOn(const QString &code)
     {
-        kd::db::Dataset &ds = *m_modulo.qrcaixa_operador;
+        kd::db::Dataset &ds = *m_modulo->qrcaixa_operador;
         ds.close();
         ds.setSql(QStringLiteral("select * from c000045 order by codigo"));
         ds.open();
@@ -70,10 +70,10 @@ TEST_F(CashMovementsTest, RowsTakeTheRegisterItsBusinessDateAndOnlyDrawerKindsMo
         {"interest received", 13, 2.25, "000003|000003|2026-03-10|0.00|0.00|2.25||13|1"},
         {"payment reversed", 25, 30.0, "000003|000003|2026-03-10|30.00|0.00|30.00||25|1"},
     };
-    CashMovementWriter writer(m_modulo);
+    CashMovementWriter writer(*m_modulo);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        kd::db::Transaction unitOfWork(m_modulo.Conexao);
+        kd::db::Transaction unitOfWork(m_modulo->Conexao);
         CashMovement m;
         m.kind = c.kind;
         m.amount = c.amount;
@@ -87,8 +87,8 @@ TEST_F(CashMovementsTest, RowsTakeTheRegisterItsBusinessDateAndOnlyDrawerKindsMo
 
 TEST_F(CashMovementsTest, HistoryIsCutAndTheWriterNamesOtherBooksAndAccounts)
 {
-    CashMovementWriter writer(m_modulo);
-    kd::db::Transaction unitOfWork(m_modulo.Conexao);
+    CashMovementWriter writer(*m_modulo);
+    kd::db::Transaction unitOfWork(m_modulo->Conexao);
     CashMovement supply;
     supply.kind = 2;
     supply.amount = -100.0;
@@ -112,15 +112,15 @@ TEST_F(CashMovementsTest, HistoryIsCutAndTheWriterNamesOtherBooksAndAccounts)
 TEST_F(CashMovementsTest, RegisterClosedByAnotherWorkstationRefusesTheWholeUnitOfWork)
 {
     // The log-in saw the register open; another workstation closes it afterwards.
-    ASSERT_TRUE(CurrentRegister(m_modulo).isOpen());
+    ASSERT_TRUE(CurrentRegister(*m_modulo).isOpen());
     kd::db::exec(*otherWorkstation(),
                  QStringLiteral("UPDATE C000045 SET SITUACAO = 2 WHERE CODIGO = '000003'"));
 
-    CashMovementWriter writer(m_modulo);
+    CashMovementWriter writer(*m_modulo);
     QString message;
     try {
-        kd::db::Transaction unitOfWork(m_modulo.Conexao);
-        kd::db::exec(m_modulo.Conexao,
+        kd::db::Transaction unitOfWork(m_modulo->Conexao);
+        kd::db::exec(m_modulo->Conexao,
                      QStringLiteral("INSERT INTO C000005 (CODIGO, REGIAO) VALUES "
                                     "('000001', 'SUL')"));
         CashMovement sale;
@@ -136,7 +136,7 @@ TEST_F(CashMovementsTest, RegisterClosedByAnotherWorkstationRefusesTheWholeUnitO
                                       "em outra estação. Nada foi gravado."));
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM C000005")).toInt(), 0);
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM C000044")).toInt(), 0);
-    EXPECT_FALSE(m_modulo.Conexao.inTransaction());
+    EXPECT_FALSE(m_modulo->Conexao.inTransaction());
 }
 
 TEST_F(CashMovementsTest, NoRegisterOrNoUnitOfWorkWritesNothing)
@@ -145,15 +145,15 @@ TEST_F(CashMovementsTest, NoRegisterOrNoUnitOfWorkWritesNothing)
     sale.kind = 3;
     sale.amount = 10.0;
     {
-        kd::db::Dataset &ds = *m_modulo.qrcaixa_operador;
+        kd::db::Dataset &ds = *m_modulo->qrcaixa_operador;
         ds.close();
-        CashMovementWriter writer(m_modulo);
-        kd::db::Transaction unitOfWork(m_modulo.Conexao);
+        CashMovementWriter writer(*m_modulo);
+        kd::db::Transaction unitOfWork(m_modulo->Conexao);
         EXPECT_THROW(writer.write(unitOfWork, sale), kd::cash::RegisterNotOpen);
     }
     standOn(QStringLiteral("000003"));
-    CashMovementWriter writer(m_modulo);
-    kd::db::Transaction finished(m_modulo.Conexao);
+    CashMovementWriter writer(*m_modulo);
+    kd::db::Transaction finished(m_modulo->Conexao);
     finished.commit();
     EXPECT_THROW(writer.write(finished, sale), kd::db::Error);
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM C000044")).toInt(), 0);
@@ -162,7 +162,7 @@ TEST_F(CashMovementsTest, NoRegisterOrNoUnitOfWorkWritesNothing)
 TEST_F(CashMovementsTest, TheGeneralCashIsReadWithoutMovingTheCurrentRegister)
 {
     exec(QStringLiteral("UPDATE C000045 SET SITUACAO = 2 WHERE CODIGO = '000099'"));
-    CurrentRegister current(m_modulo);
+    CurrentRegister current(*m_modulo);
     const kd::cash::RegisterRow general = current.generalCash();
     EXPECT_TRUE(general.found);
     EXPECT_EQ(general.state, 2);

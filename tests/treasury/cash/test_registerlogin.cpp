@@ -39,7 +39,7 @@ protected:
 
     QString currentCode() const
     {
-        return m_modulo.qrcaixa_operador->field(QStringLiteral("CODIGO")).asString();
+        return m_modulo->qrcaixa_operador->field(QStringLiteral("CODIGO")).asString();
     }
 };
 
@@ -47,7 +47,7 @@ protected:
 
 TEST_F(RegisterLoginTest, TypedCodeIsZeroFilledAndOnlyItsPasswordLogsIn)
 {
-    CashRegisterLogin login(m_modulo, fastPasswords());
+    CashRegisterLogin login(*m_modulo, fastPasswords());
     login.start();
     QString shown;
     EXPECT_EQ(login.chooseRegister(QStringLiteral("3"), &shown), Check::Chosen);
@@ -68,7 +68,7 @@ TEST_F(RegisterLoginTest, TypedCodeIsZeroFilledAndOnlyItsPasswordLogsIn)
 TEST_F(RegisterLoginTest, WithTheGeneralCashClosedOnlyTheGeneralCashIsAccepted)
 {
     exec(QStringLiteral("UPDATE C000045 SET SITUACAO = 2 WHERE CODIGO = '000099'"));
-    CashRegisterLogin login(m_modulo, fastPasswords());
+    CashRegisterLogin login(*m_modulo, fastPasswords());
     login.start();
     EXPECT_EQ(login.chooseRegister(QStringLiteral("000003")), Check::GeneralClosed);
     EXPECT_FALSE(login.enter(QStringLiteral("tres")));
@@ -81,7 +81,7 @@ TEST_F(RegisterLoginTest, WithTheGeneralCashClosedOnlyTheGeneralCashIsAccepted)
 TEST_F(RegisterLoginTest, AnEmptyPasswordNeverLogsIn)
 {
     addRegister(QStringLiteral("000004"), 1, kToday);
-    CashRegisterLogin login(m_modulo, fastPasswords());
+    CashRegisterLogin login(*m_modulo, fastPasswords());
     login.start();
     ASSERT_EQ(login.chooseRegister(QStringLiteral("4")), Check::Chosen);
     EXPECT_FALSE(login.enter(QString()));
@@ -92,7 +92,7 @@ TEST_F(RegisterLoginTest, PasswordScrambledTheOldWayLogsInOnceAndIsStoredHashed)
 {
     const kd::frame::Cript cript;
     addRegister(QStringLiteral("000005"), 1, kToday, cript.scramble(QStringLiteral("cinco")));
-    CashRegisterLogin login(m_modulo, fastPasswords());
+    CashRegisterLogin login(*m_modulo, fastPasswords());
     login.start();
     ASSERT_EQ(login.chooseRegister(QStringLiteral("5")), Check::Chosen);
     EXPECT_FALSE(login.enter(QStringLiteral("seis")));
@@ -134,14 +134,14 @@ TEST_F(RegisterLoginTest, GeneralCashAndRegistersWithMovementsAreNotDeleted)
     addRegister(QStringLiteral("000007"), 2, kToday);
     exec(QStringLiteral("INSERT INTO C000044 (CODIGO, CODCAIXA, CODOPERADOR, MOVIMENTO, VALOR, "
                         "SITUACAO) VALUES ('000001', '', '000006', 1, 10, 1)"));
-    CashRegisters registers(m_modulo.Conexao, fastPasswords());
+    CashRegisters registers(m_modulo->Conexao, fastPasswords());
     EXPECT_EQ(registers.deletionRefusal(QStringLiteral("000099")),
               QStringLiteral("Caixa geral não pode ser apagado!"));
     EXPECT_EQ(registers.deletionRefusal(QStringLiteral("000006")),
               QStringLiteral("Este caixa possui movimentos e não pode ser excluído!"));
     EXPECT_EQ(registers.deletionRefusal(QStringLiteral("000007")), QString());
     {
-        kd::db::Transaction unitOfWork(m_modulo.Conexao);
+        kd::db::Transaction unitOfWork(m_modulo->Conexao);
         registers.remove(unitOfWork, QStringLiteral("000007"));
         unitOfWork.commit();
     }

@@ -73,7 +73,7 @@ TEST(ChartNumbering, ContinuesAfterTheHighestNumberOfTheParent)
 
 TEST_F(ChartTest, TheRootsComeWithTheDatabaseAndNumberTheirGroups)
 {
-    ChartOfAccounts chart(m_modulo.Conexao);
+    ChartOfAccounts chart(m_modulo->Conexao);
     EXPECT_EQ(chart.nextGroup(kd::payables::Despesa), QStringLiteral("2.01"));
     add(QStringLiteral("000001"), QStringLiteral("VENDAS"), 1, QStringLiteral("1.03"));
     for (int i = 1; i <= 9; ++i) {
@@ -135,7 +135,7 @@ TEST_F(ChartTest, DeletingAGroupRemovesItsAccountsAndUsedAccountsStay)
     exec(QStringLiteral("UPDATE C000001 SET PLANO_OS_AV = '000009'"));
     const int before = rows();
 
-    ChartOfAccounts chart(m_modulo.Conexao);
+    ChartOfAccounts chart(m_modulo->Conexao);
     EXPECT_EQ(chart.deletionRefusal(QStringLiteral("2")),
               QStringLiteral("Conta de Nível Superior do Sistema! Impossível excluir!"));
     EXPECT_EQ(chart.deletionRefusal(QStringLiteral("000006")),
@@ -151,7 +151,7 @@ TEST_F(ChartTest, DeletingAGroupRemovesItsAccountsAndUsedAccountsStay)
     ASSERT_EQ(chart.deletionRefusal(QStringLiteral("000001")), QString());
 
     {
-        kd::db::Transaction unitOfWork(m_modulo.Conexao);
+        kd::db::Transaction unitOfWork(m_modulo->Conexao);
         EXPECT_EQ(chart.remove(unitOfWork, QStringLiteral("000001")), 4);
         unitOfWork.commit();
     }
@@ -170,7 +170,7 @@ TEST_F(ChartTest, TheTreeHangsGroupsUnderRootsAndAccountsUnderGroups)
     add(QStringLiteral("000003"), QStringLiteral("FIXAS"), 2, QStringLiteral("2.01"));
     add(QStringLiteral("000004"), QStringLiteral("ESTRANHA"), 2, QStringLiteral("2.1"));
     const QList<kd::payables::ChartTreeNode> nodes =
-        kd::payables::chartTree(ChartOfAccounts(m_modulo.Conexao).rowsByClassification());
+        kd::payables::chartTree(ChartOfAccounts(m_modulo->Conexao).rowsByClassification());
     QStringList shown;
     for (const kd::payables::ChartTreeNode &n : nodes)
         shown << QStringLiteral("%1<%2").arg(n.text).arg(n.parent);
