@@ -13,6 +13,7 @@
 #include "registers/lookups/reportwindow.h"
 #include "registers/partners/registerforms.h"
 #include "registers/places/placesforms.h"
+#include "treasury/registerforms.h"
 
 #include <memory>
 
@@ -39,6 +40,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
         kd::lookups::registerListForms(forms, frame.modulo, *reportServices);
     }
     kd::partners::registerForms(forms, frame, reportServices.get());
+    kd::treasury::registerForms(forms, frame, reportServices.get());
 }
 
 } // namespace

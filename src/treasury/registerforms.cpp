@@ -5,6 +5,12 @@
 #include "treasury/cash/tfrmloc_caixa.h"
 #include "treasury/cash/tfrmsenha_caixa.h"
 #include "treasury/cash/tfrmvenda_troco.h"
+#include "treasury/cards/tfrm_forma_incluir.h"
+#include "treasury/cards/tfrmformapgto.h"
+#include "treasury/cards/tfrmxloc_admin_cartao.h"
+#include "treasury/payables/tfrmlista_planocontas2.h"
+#include "treasury/payables/tfrmloc_conta.h"
+#include "treasury/payables/tfrmxloc_conta.h"
 
 namespace kd::treasury {
 
@@ -23,7 +29,7 @@ ui::FormRegistry::Factory plainWindow(frame::Tfrmmodulo *modulo)
 } // namespace
 
 void registerForms(ui::FormRegistry &forms, frame::FrameServices &services,
-                   lookups::ReportServices *)
+                   lookups::ReportServices *reports)
 {
     frame::Tfrmmodulo *modulo = &services.modulo;
     services.autentica_caixa = [modulo](QWidget *owner, const QString &funcao, int nivel) {
@@ -35,6 +41,19 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &services,
         window->setAttribute(Qt::WA_DeleteOnClose);
         return window;
     });
+    forms.add(QStringLiteral("Tfrmxloc_CONTA"), plainWindow<payables::Tfrmxloc_CONTA>(modulo));
+    forms.add(QStringLiteral("Tfrmloc_conta"), plainWindow<payables::Tfrmloc_conta>(modulo));
+    if (reports) {
+        forms.add(QStringLiteral("Tfrmlista_planocontas2"), [modulo, reports](QWidget *owner) {
+            QDialog *window = new payables::Tfrmlista_planocontas2(*modulo, *reports, owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        });
+    }
+    forms.add(QStringLiteral("TfrmFormaPgto"), plainWindow<cards::TfrmFormaPgto>(modulo));
+    forms.add(QStringLiteral("Tfrm_forma_incluir"), plainWindow<cards::Tfrm_forma_incluir>(modulo));
+    forms.add(QStringLiteral("Tfrmxloc_admin_cartao"),
+              plainWindow<cards::Tfrmxloc_admin_cartao>(modulo));
 }
 
 } // namespace kd::treasury
