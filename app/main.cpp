@@ -5,6 +5,7 @@
 #include "frame/startup.h"
 #include "frame/update/tfrmcopia_arquivo.h"
 #include "frame/update/tfrmupdater.h"
+#include "nfe/model/codes/nfeeventcodes.h"
 #include "platform/ui/formregistry.h"
 #include "registers/companies/registerforms.h"
 #include "registers/fiscal/registerforms.h"
@@ -13,6 +14,7 @@
 #include "registers/lookups/reportwindow.h"
 #include "registers/partners/registerforms.h"
 #include "registers/places/placesforms.h"
+#include "stock/ledger/registerforms.h"
 #include "treasury/registerforms.h"
 
 #include <memory>
@@ -40,6 +42,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
         kd::lookups::registerListForms(forms, frame.modulo, *reportServices);
     }
     kd::partners::registerForms(forms, frame, reportServices.get());
+    kd::stock::registerForms(forms, frame);
     kd::treasury::registerForms(forms, frame, reportServices.get());
 }
 
@@ -47,6 +50,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
 
 int main(int argc, char *argv[])
 {
+    kd::nfe::codes::registerNFeEventCodes();
     kd::frame::ProgramParts parts;
     parts.registerForms = registerAllForms;
     parts.copyFromServer = [](QWidget *window, const QString &host) {

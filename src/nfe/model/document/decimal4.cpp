@@ -1,0 +1,173 @@
+#include "nfe/model/document/decimal4.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace kd::nfe::document {
+
+namespace {
+
+using Wide = __int128;
+
+constexpr std::int64_t maxUnits = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t minUnits = std::numeric_limits<std::int64_t>::min();
+
+constexpr std::uint64_t pow10(int n)
+{
+    std::uint64_t result = 1;
+    while (n-- > 0)
+        result *= 10;
+    return result;
+}
+
+std::int64_t clamp(Wide value)
+{
+    if (value > maxUnits)
+        return maxUnits;
+    if (value < minUnits)
+        return minUnits;
+    return static_cast<std::int64_t>(value);
+}
+
+// num / den rounded half away from zero.
+Wide roundDiv(Wide num, Wide den)
+{
+    Wide quotient = num / den;
+    const Wide remainder = num % den;
+    const Wide twice = remainder < 0 ? -2 * remainder : 2 * remainder;
+    if (twice >= (den < 0 ? -den : den))
+        quotient += ((num < 0) != (den < 0)) ? -1 : 1;
+    return quotient;
+}
+
+// The double's 15 significant digits as ten-thousandths, so the noise of its binary form
+// (2.675 is 2.67499999...) does not decide the rounding.
+std::int64_t unitsOf(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (std::isinf(value))
+        return value > 0 ? maxUnits : minUnits;
+    char text[40];
+    const auto result = std::to_chars(text, text + sizeof text, value,
+                                      std::chars_format::scientific, 14);
+    const char *p = text;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    std::uint64_t mantissa = 0;
+    for (; *p != 'e'; ++p) {
+        if (*p != '.')
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+    }
+    int exponent = 0;
+    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), result.ptr, exponent);
+    // value = mantissa * 10^(exponent - 14); one unit is 10^-4.
+    const int shift = exponent - 10;
+    Wide units;
+    if (shift >= 0) {
+        if (shift > 18)
+            return negative ? minUnits : maxUnits;
+        units = static_cast<Wide>(mantissa) * static_cast<Wide>(pow10(shift));
+    } else if (-shift > 18) {
+        units = 0;
+    } else {
+        units = roundDiv(static_cast<Wide>(mantissa), static_cast<Wide>(pow10(-shift)));
+    }
+    return clamp(negative ? -units : units);
+}
+
+void checkDecimals(int decimals)
+{
+    if (decimals < 0 || decimals > 4)
+        throw std::out_of_range("Decimal4: decimals must lie from 0 to 4");
+}
+
+} // namespace
+
+Decimal4::Decimal4(double value)
+    : m_units(unitsOf(value))
+{}
+
+std::optional<Decimal4> Decimal4::parse(std::string_view text)
+{
+    bool negative = false;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view decimals =
+        point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    if (whole.empty() && decimals.empty())
+        return std::nullopt;
+    Wide units = 0;
+    for (char c : whole) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        units = units * 10 + (c - '0');
+        if (units > maxUnits)
+            return std::nullopt;
+    }
+    units *= Scale;
+    Wide place = Scale;
+    bool roundUp = false;
+    for (std::size_t i = 0; i < decimals.size(); ++i) {
+        const char c = decimals[i];
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        if (i < 4) {
+            place /= 10;
+            units += (c - '0') * place;
+        } else if (i == 4) {
+            roundUp = c >= '5';
+        }
+    }
+    if (roundUp)
+        ++units;
+    if (units > maxUnits)
+        return std::nullopt;
+    return fromUnits(static_cast<std::int64_t>(negative ? -units : units));
+}
+
+Decimal4 Decimal4::rounded(int decimals) const
+{
+    checkDecimals(decimals);
+    const auto step = static_cast<Wide>(pow10(4 - decimals));
+    return fromUnits(clamp(roundDiv(m_units, step) * step));
+}
+
+std::string Decimal4::toString(int decimals) const
+{
+    const std::int64_t units = rounded(decimals).m_units;
+    const bool negative = units < 0;
+    const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(units)
+                                             : static_cast<std::uint64_t>(units);
+    std::string result = negative ? "-" : "";
+    result += std::to_string(magnitude / Scale);
+    if (decimals > 0) {
+        const std::string fraction = std::to_string(magnitude % Scale + Scale); // "1xxxx"
+        result += '.';
+        result += fraction.substr(1, static_cast<std::size_t>(decimals));
+    }
+    return result;
+}
+
+Decimal4 &Decimal4::operator*=(Decimal4 other)
+{
+    m_units = clamp(roundDiv(static_cast<Wide>(m_units) * other.m_units, Scale));
+    return *this;
+}
+
+Decimal4 &Decimal4::operator/=(Decimal4 other)
+{
+    if (other.m_units == 0)
+        throw std::domain_error("Decimal4: division by zero");
+    m_units = clamp(roundDiv(static_cast<Wide>(m_units) * Scale, other.m_units));
+    return *this;
+}
+
+} // namespace kd::nfe::document

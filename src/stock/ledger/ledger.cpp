@@ -1,0 +1,171 @@
+#include "stock/ledger/ledger.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+
+#include <QMetaType>
+#include <QSqlQuery>
+#include <QVariantList>
+
+namespace kd::stock {
+
+namespace {
+
+QVariant text(const QString &value)
+{
+    return value.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(value);
+}
+
+QVariant number(const std::optional<double> &value)
+{
+    return value ? QVariant(*value) : QVariant(QMetaType(QMetaType::Double));
+}
+
+QVariant moment(const QDateTime &value)
+{
+    return value.isValid() ? QVariant(value) : QVariant(QMetaType(QMetaType::QDateTime));
+}
+
+struct Column
+{
+    const char *name;
+    QVariant (*value)(const MovementRow &row);
+};
+
+// Every column a writer may fill, after CODIGO.
+const Column kColumns[] = {
+    {"CODNOTA", [](const MovementRow &r) { return text(r.codnota); }},
+    {"NUMERONOTA", [](const MovementRow &r) { return text(r.numeronota); }},
+    {"CODPRODUTO", [](const MovementRow &r) { return text(r.codproduto); }},
+    {"PRODUTO", [](const MovementRow &r) { return text(r.produto); }},
+    {"UNIDADE", [](const MovementRow &r) { return text(r.unidade); }},
+    {"QTDE", [](const MovementRow &r) { return QVariant(r.qtde); }},
+    {"UNITARIO", [](const MovementRow &r) { return QVariant(r.unitario); }},
+    {"TOTAL", [](const MovementRow &r) { return QVariant(r.total); }},
+    {"DESCONTO", [](const MovementRow &r) { return QVariant(r.desconto); }},
+    {"ACRESCIMO", [](const MovementRow &r) { return QVariant(r.acrescimo); }},
+    {"MOVIMENTO", [](const MovementRow &r) { return QVariant(r.movimento); }},
+    {"MOVIMENTO_ESTOQUE", [](const MovementRow &r) { return number(r.signedQuantity()); }},
+    {"DATA", [](const MovementRow &r) { return moment(r.data); }},
+    {"CODCLIENTE", [](const MovementRow &r) { return text(r.codcliente); }},
+    {"CODFORNECEDOR", [](const MovementRow &r) { return text(r.codfornecedor); }},
+    {"CODVENDEDOR", [](const MovementRow &r) { return text(r.codvendedor); }},
+    {"CODGRADE", [](const MovementRow &r) { return text(r.codgrade); }},
+    {"SERIAL", [](const MovementRow &r) { return text(r.serial); }},
+    {"CODBARRA", [](const MovementRow &r) { return text(r.codbarra); }},
+    {"CODSUBGRUPO", [](const MovementRow &r) { return text(r.codsubgrupo); }},
+    {"LOTE_FABRICACAO", [](const MovementRow &r) { return text(r.loteFabricacao); }},
+    {"VENCIMENTO", [](const MovementRow &r) { return moment(r.vencimento); }},
+    {"CFOP", [](const MovementRow &r) { return text(r.cfop); }},
+    {"CST", [](const MovementRow &r) { return text(r.cst); }},
+    {"ALIQUOTA", [](const MovementRow &r) { return QVariant(r.aliquota); }},
+    {"ICMS", [](const MovementRow &r) { return QVariant(r.icms); }},
+    {"IPI", [](const MovementRow &r) { return QVariant(r.ipi); }},
+    {"BASE_CALCULO", [](const MovementRow &r) { return QVariant(r.baseCalculo); }},
+    {"VALOR_ICMS", [](const MovementRow &r) { return QVariant(r.valorIcms); }},
+    {"ICMS_REDUZIDO", [](const MovementRow &r) { return QVariant(r.icmsReduzido); }},
+    {"VALOR_IPI", [](const MovementRow &r) { return QVariant(r.valorIpi); }},
+    {"CREDITO_ICMS", [](const MovementRow &r) { return QVariant(r.creditoIcms); }},
+    {"PIS", [](const MovementRow &r) { return QVariant(r.pis); }},
+    {"COFINS", [](const MovementRow &r) { return QVariant(r.cofins); }},
+    {"CUPOM_NUMERO", [](const MovementRow &r) { return text(r.cupomNumero); }},
+    {"CUPOM_MODELO", [](const MovementRow &r) { return text(r.cupomModelo); }},
+    {"CUPOM_ITEM", [](const MovementRow &r) { return text(r.cupomItem); }},
+    {"ECF_SERIE", [](const MovementRow &r) { return text(r.ecfSerie); }},
+    {"ECF_CAIXA", [](const MovementRow &r) { return text(r.ecfCaixa); }},
+    {"CONTROLE", [](const MovementRow &r) { return text(r.controle); }},
+    {"OBS", [](const MovementRow &r) { return text(r.obs); }},
+    {"HORA", [](const MovementRow &r) { return moment(r.hora); }},
+    {"CUSTO", [](const MovementRow &r) { return number(r.custo); }},
+    {"CODFILIAL", [](const MovementRow &r) { return text(r.codfilial); }},
+};
+
+QString insertStatement()
+{
+    QStringList names{QStringLiteral("CODIGO")};
+    QStringList marks{QStringLiteral("?")};
+    for (const Column &column : kColumns) {
+        names << QString::fromLatin1(column.name);
+        marks << QStringLiteral("?");
+    }
+    return QStringLiteral("insert into C000032 (%1) values (%2)")
+        .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
+const QString Ledger::kCounter = QStringLiteral("000032");
+
+Ledger::Ledger(db::Connection &connection, CodeSource codes)
+    : m_connection(connection)
+    , m_codes(std::move(codes))
+{
+}
+
+QStringList Ledger::insert(const QList<MovementRow> &rows)
+{
+    QStringList codes;
+    if (rows.isEmpty())
+        return codes;
+    db::Transaction transaction(m_connection);
+    static const QString sql = insertStatement();
+    QSqlQuery query = db::prepare(m_connection, sql);
+    for (const MovementRow &row : rows) {
+        QVariantList values;
+        values.reserve(int(std::size(kColumns)) + 1);
+        values << m_codes(kCounter);
+        for (const Column &column : kColumns)
+            values << column.value(row);
+        db::bindAndExec(query, values);
+        codes << values.first().toString();
+    }
+    query.finish();
+    transaction.commit();
+    return codes;
+}
+
+QString Ledger::insert(const MovementRow &row)
+{
+    return insert(QList<MovementRow>{row}).value(0);
+}
+
+int Ledger::removeDocument(const QString &codnota, const QString &codproduto)
+{
+    db::Transaction transaction(m_connection);
+    QSqlQuery query
+        = codproduto.isEmpty()
+              ? db::exec(m_connection, QStringLiteral("delete from C000032 where CODNOTA = ?"),
+                         {codnota})
+              : db::exec(m_connection,
+                         QStringLiteral("delete from C000032 where CODNOTA = ?"
+                                        " and CODPRODUTO = ?"),
+                         {codnota, codproduto});
+    const int removed = query.numRowsAffected();
+    query.finish();
+    transaction.commit();
+    return removed;
+}
+
+StockBalance Ledger::balance(const QString &codproduto) const
+{
+    StockBalance balance;
+    QSqlQuery query = db::exec(
+        m_connection,
+        QStringLiteral("select count(*), sum(ESTOQUE_INICIAL), sum(ENTRADAS), sum(SAIDAS),"
+                       " sum(ESTOQUE_ATUAL), max(ULTIMA_ENTRADA), max(ULTIMA_SAIDA)"
+                       " from C000100 where CODPRODUTO = ?"),
+        {codproduto});
+    if (query.next() && query.value(0).toInt() > 0) {
+        balance.exists = true;
+        balance.estoqueInicial = query.value(1).toDouble();
+        balance.entradas = query.value(2).toDouble();
+        balance.saidas = query.value(3).toDouble();
+        balance.estoqueAtual = query.value(4).toDouble();
+        balance.ultimaEntrada = query.value(5).toDateTime();
+        balance.ultimaSaida = query.value(6).toDateTime();
+    }
+    return balance;
+}
+
+} // namespace kd::stock

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "stock/ledger/movementrow.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace kd::db {
+class Connection;
+}
+
+namespace kd::stock {
+
+// A product's stock balance as c000100 holds it. A product with rows under several branch
+// codes (a database that came from elsewhere) reads as their sum.
+struct StockBalance
+{
+    bool exists = false;
+    double estoqueInicial = 0.0;
+    double entradas = 0.0;
+    double saidas = 0.0;
+    double estoqueAtual = 0.0;
+    QDateTime ultimaEntrada;
+    QDateTime ultimaSaida;
+};
+
+// The movement ledger c000032, through which every goods writer records its rows. The
+// database's triggers apply the sign rule and move the balance c000100 in the writer's own
+// transaction; the ledger never touches the balance itself.
+//
+// Each write runs in a kd::db::Transaction on the connection: inside the caller's unit of
+// work it joins it (and a failure dooms it); alone it is a unit of work of its own. Every
+// failure throws kd::db::Error with the driver's text (use retryOnConflict for a lost race).
+class Ledger
+{
+public:
+    // A fresh record code of a counter: Tfrmmodulo::codifica, or a Codifica of the thread.
+    using CodeSource = std::function<QString(const QString &counter)>;
+
+    Ledger(db::Connection &connection, CodeSource codes);
+
+    // Writes the rows, each with a CODIGO of its own from counter "000032" and
+    // MOVIMENTO_ESTOQUE by the sign rule (the writer's value for codes outside it). Answers
+    // the codes in the order of the rows.
+    QStringList insert(const QList<MovementRow> &rows);
+    QString insert(const MovementRow &row);
+
+    // Deletes the rows of a document (CODNOTA), or only those of one product of it; the
+    // balances go back by their effect. Answers how many rows went.
+    int removeDocument(const QString &codnota, const QString &codproduto = {});
+
+    StockBalance balance(const QString &codproduto) const;
+
+    static const QString kCounter;
+
+private:
+    db::Connection &m_connection;
+    CodeSource m_codes;
+};
+
+} // namespace kd::stock

@@ -1,0 +1,36 @@
+#include "stock/ledger/registerforms.h"
+
+#include "frame/commands.h"
+#include "frame/datamodule.h"
+#include "frame/startup.h"
+#include "platform/ui/formregistry.h"
+#include "stock/ledger/produto_balanco.h"
+#include "stock/ledger/produto_movimentar.h"
+
+namespace kd::stock {
+
+void registerForms(ui::FormRegistry &forms, frame::FrameServices &services)
+{
+    frame::MainWindowAccess *access = &services.access;
+    forms.add(QStringLiteral("Tfrmproduto_movimentar"), [access](QWidget *owner) -> QDialog * {
+        frame::Tfrmmodulo *modulo = frame::Tfrmmodulo::current();
+        if (!modulo)
+            return nullptr;
+        auto *window = new Tfrmproduto_movimentar(
+            *modulo,
+            [access](const QString &funcao, int nivel) { return access->autentica(funcao, nivel); },
+            owner);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    });
+    forms.add(QStringLiteral("Tfrmproduto_balanco"), [](QWidget *owner) -> QDialog * {
+        frame::Tfrmmodulo *modulo = frame::Tfrmmodulo::current();
+        if (!modulo)
+            return nullptr;
+        auto *window = new Tfrmproduto_balanco(*modulo, owner);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    });
+}
+
+} // namespace kd::stock

@@ -1,0 +1,283 @@
+#include "frame/codifica.h"
+#include "frame/schema/schemaupdate.h"
+#include "platform/db/error.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "stock/ledger/ledger.h"
+#include "stock/ledger/retryonconflict.h"
+#include "support/catalogue_template.h"
+#include "support/mariadbtestserver.h"
+
+#include <QSqlQuery>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <optional>
+#include <thread>
+
+namespace {
+
+using kd::stock::Ledger;
+using kd::stock::MovementRow;
+
+enum class Engine { Firebird, MariaDb };
+
+// The database of one engine holding the whole catalogue, with its record codes.
+class LedgerTest : public ::testing::TestWithParam<Engine>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Engine::Firebird) {
+            m_firebird.emplace(kd::testing::catalogueDatabase());
+            m_connection = &m_firebird->connection();
+        } else {
+            kd::testing::MariaDbTestServer *server = sharedServer();
+            if (!server)
+                GTEST_SKIP() << s_why.toStdString();
+            m_maria = std::make_unique<kd::db::Connection>(QStringLiteral("ledger_maria"),
+                                                           server->createDatabase());
+            m_maria->open();
+            kd::schema::updateSchema(*m_maria);
+            m_connection = m_maria.get();
+        }
+        if (GetParam() == Engine::Firebird) {
+            m_codes = std::make_unique<kd::frame::Codifica>(m_connection->params());
+            m_ledger.emplace(*m_connection, [this](const QString &counter) {
+                return m_codes->codifica(counter);
+            });
+        } else {
+            // Codifica names its table in lower case, which a MariaDB server on Linux does
+            // not find in the catalogue's upper-case tables; plain numbers stand in here.
+            m_ledger.emplace(*m_connection, [this](const QString &) {
+                return kd::frame::codeText(++m_lastCode);
+            });
+        }
+        exec("insert into C000025 (CODIGO, PRODUTO, UNIDADE, INVERTE_PRECO_QTD)"
+             " values ('000010', 'ARROZ 5KG', 'UN', 0)");
+        exec("insert into C000100 (CODPRODUTO, ESTOQUE_INICIAL, ENTRADAS, SAIDAS, ESTOQUE_ATUAL)"
+             " values ('000010', 10, 0, 0, 10)");
+    }
+
+    static kd::testing::MariaDbTestServer *sharedServer()
+    {
+        static std::unique_ptr<kd::testing::MariaDbTestServer> server = [] {
+            try {
+                return kd::testing::MariaDbTestServer::start(&s_why);
+            } catch (const kd::db::Error &e) {
+                s_why = e.text();
+                return std::unique_ptr<kd::testing::MariaDbTestServer>();
+            }
+        }();
+        return server.get();
+    }
+
+    void exec(const char *sql, const QVariantList &params = {})
+    {
+        kd::db::exec(*m_connection, QString::fromUtf8(sql), params);
+    }
+    QVariant scalar(const char *sql, const QVariantList &params = {})
+    {
+        return kd::db::scalar(*m_connection, QString::fromUtf8(sql), params);
+    }
+
+    static inline QString s_why;
+    std::optional<kd::testing::TestDatabase> m_firebird;
+    std::unique_ptr<kd::db::Connection> m_maria;
+    kd::db::Connection *m_connection = nullptr;
+    std::unique_ptr<kd::frame::Codifica> m_codes;
+    std::optional<Ledger> m_ledger;
+    int m_lastCode = 0;
+};
+
+TEST_P(LedgerTest, MovementsOfADocumentMoveTheBalanceAndItsDeletionRestoresIt)
+{
+    struct Step
+    {
+        const char *what;
+        int movimento;
+        double qtde;
+        std::optional<double> written; // the writer's own signed quantity
+        std::optional<double> stored;  // nothing: NULL
+        double atual, entradas, saidas;
+    };
+    const Step steps[] = {
+        {"sale", 2, 3, {}, -3, 7, 0, 3},
+        {"sale return", 7, 3, {}, 3, 10, 3, 3},
+        {"no stock effect", 99, 5, 8, 0, 10, 3, 3},
+        {"negative adjustment", 10, -5, {}, -5, 5, 3, 8},
+        {"return to supplier", 22, 2, -2, -2, 3, 3, 10},
+        {"supplier warranty left empty", 24, 4, {}, {}, 3, 3, 10},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        MovementRow row;
+        row.codnota = QStringLiteral("T00001");
+        row.codproduto = QStringLiteral("000010");
+        row.movimento = step.movimento;
+        row.qtde = step.qtde;
+        row.movimentoEstoque = step.written;
+        row.data = QDateTime(QDate(2025, 6, 2), QTime(10, 0));
+        const QString code = m_ledger->insert(row);
+        const QVariant stored
+            = scalar("select MOVIMENTO_ESTOQUE from C000032 where CODIGO = ?", {code});
+        ASSERT_EQ(stored.isNull(), !step.stored.has_value());
+        if (step.stored) {
+            EXPECT_DOUBLE_EQ(stored.toDouble(), *step.stored);
+        }
+        const kd::stock::StockBalance b = m_ledger->balance(QStringLiteral("000010"));
+        EXPECT_DOUBLE_EQ(b.estoqueAtual, step.atual);
+        EXPECT_DOUBLE_EQ(b.entradas, step.entradas);
+        EXPECT_DOUBLE_EQ(b.saidas, step.saidas);
+    }
+    // The writers' conventions, and no second balance row for the product.
+    EXPECT_EQ(scalar("select count(*) from C000032 where CODNOTA = 'T00001' and"
+                     " CODVENDEDOR = 'S/VEND' and CUPOM_ITEM = '001' and CODFILIAL is null")
+                  .toInt(),
+              6);
+    EXPECT_EQ(scalar("select count(*) from C000100 where CODPRODUTO = '000010'").toInt(), 1);
+
+    EXPECT_EQ(m_ledger->removeDocument(QStringLiteral("T00001")), 6);
+    const kd::stock::StockBalance b = m_ledger->balance(QStringLiteral("000010"));
+    EXPECT_DOUBLE_EQ(b.estoqueAtual, 10);
+    EXPECT_DOUBLE_EQ(b.entradas, 0);
+    EXPECT_DOUBLE_EQ(b.saidas, 0);
+}
+
+TEST_P(LedgerTest, RowsTakeCodesOfTheirOwnAndOneProductOfADocumentCanBeDeleted)
+{
+    MovementRow sale;
+    sale.codnota = QStringLiteral("V00007");
+    sale.movimento = 2;
+    sale.qtde = 1;
+    sale.codproduto = QStringLiteral("000010");
+    MovementRow other = sale;
+    other.codproduto = QStringLiteral("000011");
+    const QStringList codes = m_ledger->insert({sale, other, sale});
+    ASSERT_EQ(codes.size(), 3);
+    EXPECT_EQ(QSet<QString>(codes.begin(), codes.end()).size(), 3);
+    EXPECT_EQ(codes[1].size(), 6);
+
+    EXPECT_EQ(m_ledger->removeDocument(QStringLiteral("V00007"), QStringLiteral("000011")), 1);
+    EXPECT_EQ(scalar("select count(*) from C000032 where CODNOTA = 'V00007'").toInt(), 2);
+    EXPECT_DOUBLE_EQ(m_ledger->balance(QStringLiteral("000010")).estoqueAtual, 8);
+    EXPECT_DOUBLE_EQ(m_ledger->balance(QStringLiteral("000011")).estoqueAtual, 0);
+    EXPECT_FALSE(m_ledger->balance(QStringLiteral("000099")).exists);
+}
+
+TEST_P(LedgerTest, AFailedDocumentLeavesNoRowAndNoBalance)
+{
+    MovementRow sale;
+    sale.codnota = QStringLiteral("V00008");
+    sale.movimento = 2;
+    sale.qtde = 4;
+    sale.codproduto = QStringLiteral("000010");
+    // The second row clashes with the first one's key.
+    Ledger failing(*m_connection, [](const QString &) { return QStringLiteral("900001"); });
+    EXPECT_THROW(failing.insert({sale, sale}), kd::db::Error);
+    EXPECT_EQ(scalar("select count(*) from C000032").toInt(), 0);
+    EXPECT_DOUBLE_EQ(m_ledger->balance(QStringLiteral("000010")).estoqueAtual, 10);
+}
+
+TEST_P(LedgerTest, ALostRaceIsRolledBackAndRunAgainWhole)
+{
+    MovementRow sale;
+    sale.movimento = 2;
+    sale.qtde = 1;
+    sale.codproduto = QStringLiteral("000010");
+    int runs = 0;
+    const int conflicts = kd::stock::retryOnConflict(*m_connection, [&] {
+        m_ledger->insert(sale);
+        if (++runs < 3)
+            throw kd::db::Error(QStringLiteral("update conflicts with concurrent update"));
+    });
+    EXPECT_EQ(conflicts, 2);
+    EXPECT_EQ(scalar("select count(*) from C000032").toInt(), 1);
+    EXPECT_DOUBLE_EQ(m_ledger->balance(QStringLiteral("000010")).estoqueAtual, 9);
+
+    // Any other failure, and the last conflict, reach the caller with nothing written.
+    struct Case
+    {
+        const char *what;
+        QString error;
+        int expectedRuns;
+    };
+    const Case cases[] = {
+        {"other error", QStringLiteral("violation of PRIMARY or UNIQUE KEY"), 1},
+        {"conflict every time", QStringLiteral("deadlock"), 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        runs = 0;
+        EXPECT_THROW(kd::stock::retryOnConflict(
+                         *m_connection,
+                         [&] {
+                             ++runs;
+                             m_ledger->insert(sale);
+                             throw kd::db::Error(c.error);
+                         },
+                         4),
+                     kd::db::Error);
+        EXPECT_EQ(runs, c.expectedRuns);
+        EXPECT_FALSE(m_connection->inTransaction());
+        EXPECT_EQ(scalar("select count(*) from C000032").toInt(), 1);
+    }
+
+    // Inside a caller's unit of work only the caller can start over.
+    runs = 0;
+    kd::db::Transaction outer(*m_connection);
+    EXPECT_THROW(kd::stock::retryOnConflict(*m_connection,
+                                            [&] {
+                                                ++runs;
+                                                throw kd::db::Error(QStringLiteral("deadlock"));
+                                            }),
+                 kd::db::Error);
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_P(LedgerTest, TwoFirstMovementsOfANewProductAtOnceBothLandOnOneBalanceRow)
+{
+    MovementRow entry;
+    entry.movimento = 1;
+    entry.qtde = 5;
+    entry.codproduto = QStringLiteral("000050");
+    const kd::db::ConnectionParams params = m_connection->params();
+    std::atomic<int> lastCode{500};
+    const auto codes = [&lastCode](const QString &) { return kd::frame::codeText(++lastCode); };
+
+    // This workstation's first movement holds the new balance row, uncommitted.
+    kd::db::Transaction first(*m_connection);
+    Ledger(*m_connection, codes).insert(entry);
+    QString failure;
+    std::thread other([&] {
+        try {
+            kd::db::Connection second(QStringLiteral("second_workstation"), params);
+            second.open();
+            Ledger ledger(second, codes);
+            // On Firebird it waits for the first, meets its row in the balance key and runs
+            // again; on MariaDB the insert turns into an update of that row.
+            kd::stock::retryOnConflict(second, [&] { ledger.insert(entry); });
+        } catch (const kd::db::Error &e) {
+            failure = e.text();
+        }
+    });
+    QThread::msleep(400);
+    first.commit();
+    other.join();
+
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_EQ(scalar("select count(*) from C000100 where CODPRODUTO = '000050'").toInt(), 1);
+    EXPECT_DOUBLE_EQ(m_ledger->balance(QStringLiteral("000050")).estoqueAtual, 10);
+    EXPECT_DOUBLE_EQ(m_ledger->balance(QStringLiteral("000050")).entradas, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, LedgerTest,
+                         ::testing::Values(Engine::Firebird, Engine::MariaDb),
+                         [](const auto &info) {
+                             return std::string(info.param == Engine::Firebird ? "Firebird"
+                                                                               : "MariaDB");
+                         });
+
+} // namespace
