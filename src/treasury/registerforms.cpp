@@ -2,6 +2,7 @@
 
 #include "frame/startup.h"
 #include "platform/ui/formregistry.h"
+#include "treasury/cash/tfrmcaixa_operador.h"
 #include "treasury/cash/tfrmloc_caixa.h"
 #include "treasury/cash/tfrmsenha_caixa.h"
 #include "treasury/cash/tfrmvenda_troco.h"
@@ -35,6 +36,15 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &services,
     services.autentica_caixa = [modulo](QWidget *owner, const QString &funcao, int nivel) {
         return cash::Tfrmsenha_caixa::autentica_caixa(*modulo, owner, funcao, nivel);
     };
+    ui::RegisterServices *registers = services.registerServices;
+    if (registers) {
+        forms.add(QStringLiteral("TfrmCaixa_operador"), [modulo, registers](QWidget *owner) {
+            QDialog *window = new cash::TfrmCaixa_operador(
+                *modulo, *registers, cash::RegisterPasswords::fromSettings(), owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        });
+    }
     forms.add(QStringLiteral("Tfrmloc_caixa"), plainWindow<cash::Tfrmloc_caixa>(modulo));
     forms.add(QStringLiteral("Tfrmvenda_troco"), [](QWidget *owner) -> QDialog * {
         auto *window = new cash::Tfrmvenda_troco(owner);
