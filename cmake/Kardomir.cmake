@@ -2,6 +2,11 @@
 # sources are the .cpp files of the folder; links say who sees whom.
 
 set(KARDOMIR_WARNINGS -Wall -Wextra)
+if(CMAKE_UNITY_BUILD)
+    # A unity batch includes the .cpp files, so GCC takes each for a header and warns on every
+    # type of an anonymous namespace used by a test or a class of that same file.
+    list(APPEND KARDOMIR_WARNINGS -Wno-subobject-linkage)
+endif()
 
 # kardomir_library(<target> [DEPS <targets...>] [PUBLIC_DEPS <targets...>])
 function(kardomir_library target)

@@ -24,7 +24,7 @@ constexpr const char *M = "tb_movimento";
 constexpr const char *U = "tb_utilitario";
 constexpr const char *T = "tb_posto";
 constexpr const char *R = "tb_relatorios";
-constexpr const char *C = "tb_configuracoes";
+constexpr const char *CFG = "tb_configuracoes";
 
 // Categories of the rights tree.
 constexpr const char *cFiscais = "Tabelas Fiscais";
@@ -126,14 +126,14 @@ QList<CommandDef> makeCommands()
     {"Action59", cRel, "Contas a Receber", "", R, "Financeiros", nullptr, true, K::Open, "Tfrmlista_receber2", false, false},
     {"act2", cRel, "Exportar Arquivo RPS TXT", "", R, "Financeiros", nullptr, true, K::Open, "TfrmExportarArquivoRPS", false, false},
     // "Configurações" / "Controle de Usuários"
-    {"Action76", cUsu, "Gerenciamento", "F9", C, "Controle de Usuários", nullptr, true, K::UserManagement, nullptr, false, false},
-    {"trocasenha", cUsu, "Trocar Senha", "F11", C, "Controle de Usuários", nullptr, true, K::ChangePassword, nullptr, false, false},
-    {"trocausuario", cUsu, "Trocar Usuário", "F10", C, "Controle de Usuários", "Trocar Filial", true, K::ChangeUser, nullptr, false, false},
+    {"Action76", cUsu, "Gerenciamento", "F9", CFG, "Controle de Usuários", nullptr, true, K::UserManagement, nullptr, false, false},
+    {"trocasenha", cUsu, "Trocar Senha", "F11", CFG, "Controle de Usuários", nullptr, true, K::ChangePassword, nullptr, false, false},
+    {"trocausuario", cUsu, "Trocar Usuário", "F10", CFG, "Controle de Usuários", "Trocar Filial", true, K::ChangeUser, nullptr, false, false},
     // "Configurações" / "Configurações"
-    {"Action24", cConf, "Configurações", "", C, "Configurações", nullptr, true, K::Authorised, "Tfrmconfig", false, false},
-    {"", nullptr, "Atualização", "", C, "Configurações", nullptr, true, K::Authorised, "TFrmUpdater", false, false},
+    {"Action24", cConf, "Configurações", "", CFG, "Configurações", nullptr, true, K::Authorised, "Tfrmconfig", false, false},
+    {"", nullptr, "Atualização", "", CFG, "Configurações", nullptr, true, K::Authorised, "TFrmUpdater", false, false},
     // A right only at first; its button opens the cash-register register.
-    {"Action68", cConf, "Operadores de Caixa", "", C, "Configurações", nullptr, true, K::Open, "TfrmCaixa_operador", false, false},
+    {"Action68", cConf, "Operadores de Caixa", "", CFG, "Configurações", nullptr, true, K::Open, "TfrmCaixa_operador", false, false},
     // Application menu "Controle", page "Empresa": its button is made by the main window.
     {"Action2", cConf, "Empresa", "", nullptr, nullptr, nullptr, false, K::Company, "Tfrmempresa", false, false},
     // Outside the rights list.
@@ -189,7 +189,7 @@ QList<RibbonTabDef> makeTabs()
     {U, "Utilitário / Fiscal"},
     {T, "Posto"},
     {R, "Relatórios"},
-    {C, "Configurações"},
+    {CFG, "Configurações"},
     };
 }
 

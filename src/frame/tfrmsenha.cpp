@@ -36,7 +36,7 @@ const QString kRetryQuestionAfterError = QStringLiteral(
 // be typed again.
 constexpr int kPasswordLength = 10;
 
-QString errorText(const std::exception &error)
+QString loginErrorText(const std::exception &error)
 {
     if (const auto *dbError = dynamic_cast<const db::Error *>(&error))
         return dbError->text();
@@ -217,7 +217,7 @@ void Tfrmsenha::runMarkedUpdate()
         });
     } catch (const std::exception &error) {
         // The marker stays, so the next "ENTRAR" tries again; the log-in goes on.
-        dialogs::message(dialogs::Icon::Critical, QString(), errorText(error));
+        dialogs::message(dialogs::Icon::Critical, QString(), loginErrorText(error));
     }
 }
 
@@ -327,7 +327,7 @@ void Tfrmsenha::forgottenPassword()
     try {
         result = m_access.requestPasswordReset(login);
     } catch (const std::exception &error) {
-        result = net::NetResult::failure(net::NetError::Other, errorText(error));
+        result = net::NetResult::failure(net::NetError::Other, loginErrorText(error));
     }
     if (result.ok())
         dialogs::information(QStringLiteral("Atenção"),

@@ -4,17 +4,11 @@
 // with their rights, and a record of the commands it was asked for.
 
 #include "frame/commands.h"
+#include "support/qtprinters.h"
 
 #include <QList>
 #include <QSet>
 #include <QStringList>
-
-#include <ostream>
-
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace kd::frame::test {
 

@@ -36,7 +36,7 @@ namespace {
 
 const QString kTerminalKey = QStringLiteral("\\Software\\Varentis\\Kardomir\\Terminal");
 
-void buildCatalogue(kd::db::Connection &connection)
+void buildMainCatalogue(kd::db::Connection &connection)
 {
     kd::schema::updateSchema(connection);
 }
@@ -92,7 +92,7 @@ protected:
     }
 
     kd::testing::TestDatabase m_db =
-        kd::testing::TestDatabase::fromTemplate(QStringLiteral("catalogue"), buildCatalogue);
+        kd::testing::TestDatabase::fromTemplate(QStringLiteral("catalogue"), buildMainCatalogue);
     QTemporaryDir m_folder{QDir::tempPath() + QStringLiteral("/kd-mw-XXXXXX")};
     QString m_registryFile;
     QDate m_today{2027, 3, 10};

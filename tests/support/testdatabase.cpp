@@ -16,16 +16,11 @@
 #include <netinet/in.h>
 #include <sys/file.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kd::testing {
 
 namespace {
-
-const char kServerFolder[] = "/tmp/kardomir-fb";
-const char kServerHost[] = "127.0.0.1";
-const int kServerPort = 3050;
 
 // Holds an exclusive lock on a file for the scope; the kernel frees it if the process dies.
 class FileLock
@@ -88,30 +83,51 @@ bool portOpen(const char *host, int port)
     return ok;
 }
 
-// The server's administrator: a setting first, else the file the server package keeps.
-bool serverCredentials(QString &user, QString &password)
+// Where scripts/services tells how to reach the tests' own Firebird server:
+// $KARDOMIR_TEST_SERVICES/firebird/server.env, else the one of this build.
+QString serverFile()
 {
-    user = QStringLiteral("SYSDBA");
-    const QByteArray fromEnv = qgetenv("KARDOMIR_FB_PASSWORD");
-    if (!fromEnv.isEmpty()) {
-        password = QString::fromUtf8(fromEnv);
-        return true;
-    }
-    QFile file(QStringLiteral("/etc/firebird/3.0/SYSDBA.password"));
+    QString folder = qEnvironmentVariable("KARDOMIR_TEST_SERVICES");
+    if (folder.isEmpty())
+        folder = QStringLiteral(KARDOMIR_TEST_SERVICES);
+    return folder + QStringLiteral("/firebird/server.env");
+}
+
+struct ServerAddress
+{
+    QString host;
+    int port = 0;
+    QString user;
+    QString password;
+    QString folder;
+};
+
+// The file's KEY=value lines; false when it is missing or incomplete.
+bool readServerFile(const QString &path, ServerAddress &address)
+{
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    static const QRegularExpression line(
-        QStringLiteral("^\\s*(ISC_USER|ISC_PASSWORD)\\s*=\\s*\"?([^\"\\r\\n]*)\"?\\s*$"));
     while (!file.atEnd()) {
-        const auto match = line.match(QString::fromUtf8(file.readLine()));
-        if (!match.hasMatch())
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals < 0)
             continue;
-        if (match.captured(1) == QLatin1String("ISC_USER") && !match.captured(2).isEmpty())
-            user = match.captured(2);
-        else if (match.captured(1) == QLatin1String("ISC_PASSWORD"))
-            password = match.captured(2);
+        const QStringView key = QStringView(line).left(equals);
+        const QString value = line.mid(equals + 1);
+        if (key == u"KARDOMIR_FB_HOST")
+            address.host = value;
+        else if (key == u"KARDOMIR_FB_PORT")
+            address.port = value.toInt();
+        else if (key == u"KARDOMIR_FB_USER")
+            address.user = value;
+        else if (key == u"KARDOMIR_FB_PASSWORD")
+            address.password = value;
+        else if (key == u"KARDOMIR_FB_FOLDER")
+            address.folder = value;
     }
-    return !password.isEmpty();
+    return !address.host.isEmpty() && address.port > 0 && !address.user.isEmpty()
+           && !address.password.isEmpty() && !address.folder.isEmpty();
 }
 
 } // namespace
@@ -221,23 +237,25 @@ std::unique_ptr<ServerTestDatabase> ServerTestDatabase::create(QString *reason,
             *reason = why;
         return std::unique_ptr<ServerTestDatabase>();
     };
+    ServerAddress address;
+    const QString file = serverFile();
+    if (!readServerFile(file, address))
+        return fail(QStringLiteral("The tests' Firebird server is not running (no %1; run "
+                                   "scripts/services start)")
+                        .arg(file));
+    if (!portOpen(address.host.toLatin1().constData(), address.port))
+        return fail(QStringLiteral("The tests' Firebird server does not answer on %1:%2 "
+                                   "(run scripts/services start)")
+                        .arg(address.host)
+                        .arg(address.port));
     db::ConnectionParams params;
     params.protocol = QStringLiteral("firebird");
-    params.host = QString::fromLatin1(kServerHost);
-    params.port = kServerPort;
-    if (!serverCredentials(params.user, params.password))
-        return fail(QStringLiteral("Firebird server password unknown (set "
-                                   "KARDOMIR_FB_PASSWORD)"));
-    if (!portOpen(kServerHost, kServerPort))
-        return fail(QStringLiteral("Firebird server not reachable on 127.0.0.1:3050 "
-                                   "(run scripts/services start)"));
-
-    const QString folder = QString::fromLatin1(kServerFolder);
-    if (!QFileInfo::exists(folder)) {
-        // The server runs as its own user and must be able to create files here.
-        QDir().mkpath(folder);
-        ::chmod(kServerFolder, 01777);
-    }
+    params.host = address.host;
+    params.port = address.port;
+    params.user = address.user;
+    params.password = address.password;
+    QDir().mkpath(address.folder);
+    const QString folder = address.folder;
     std::unique_ptr<ServerTestDatabase> database(new ServerTestDatabase);
     database->m_file = folder + QLatin1Char('/') + uniqueName();
     params.database = database->m_file;

@@ -53,14 +53,16 @@ private:
     std::unique_ptr<db::Connection> m_connection;
 };
 
-// A database on the local Firebird server (127.0.0.1:3050) for tests with several
-// workstations at once: a copy of a template (or an empty database) in /tmp/kardomir-fb,
-// reached through the server. Dropped when the object goes.
+// A database on the tests' own Firebird server (started by scripts/services on a free port of
+// localhost, with a password made per start) for tests with several workstations at once: a
+// copy of a template (or an empty database) in the server's data folder, reached through the
+// server. Dropped when the object goes.
 class ServerTestDatabase
 {
 public:
-    // Null, with the reason, when the server cannot be reached or its password is unknown
-    // (settings: KARDOMIR_FB_PASSWORD, else ISC_PASSWORD of the server's SYSDBA.password).
+    // Null, with the reason, when the server is not running: its address, password and data
+    // folder are read from $KARDOMIR_TEST_SERVICES/firebird/server.env (default: the build's
+    // test-services folder), which scripts/services writes.
     static std::unique_ptr<ServerTestDatabase> create(QString *reason,
                                                       const QString &templateName = {},
                                                       const DatabaseBuilder &builder = {});

@@ -17,7 +17,7 @@ namespace kd::schema {
 
 namespace {
 
-QString toQString(std::string_view s)
+QString latin1Text(std::string_view s)
 {
     return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
 }
@@ -140,7 +140,7 @@ void SchemaUpdate::execute(const QString &sql, const QVariantList &values)
 void SchemaUpdate::createTablesAndColumns()
 {
     for (const Table &t : catalogue()) {
-        const QString name = toQString(t.name);
+        const QString name = latin1Text(t.name);
         const ExistingTable *existing = m_structure.table(name);
         if (!existing) {
             execute(createTableStatement(t, m_dialect));
@@ -150,7 +150,7 @@ void SchemaUpdate::createTablesAndColumns()
         }
         QList<const Column *> missing;
         for (const Column &c : t.columns) {
-            if (!existing->column(toQString(c.name)))
+            if (!existing->column(latin1Text(c.name)))
                 missing << &c;
         }
         if (!missing.isEmpty()) {
@@ -158,7 +158,7 @@ void SchemaUpdate::createTablesAndColumns()
             for (const Column *c : missing) {
                 if (c->required || c->key)
                     m_notes << QStringLiteral("%1.%2: added as nullable").arg(name,
-                                                                               toQString(c->name));
+                                                                               latin1Text(c->name));
             }
             execute(addColumnsStatement(existing->name, missing, m_dialect));
         }
@@ -188,15 +188,15 @@ void SchemaUpdate::widenTextColumns()
 void SchemaUpdate::noteDifferences()
 {
     for (const Table &t : catalogue()) {
-        const QString name = toQString(t.name);
+        const QString name = latin1Text(t.name);
         const ExistingTable *existing = m_structure.table(name);
         if (!existing)
             continue;
         for (const Column &c : t.columns) {
-            const ExistingColumn *e = existing->column(toQString(c.name));
+            const ExistingColumn *e = existing->column(latin1Text(c.name));
             if (e && !sameShape(c, *e)) {
                 m_notes << QStringLiteral("%1.%2: %3 in the database, %4 in the catalogue")
-                               .arg(name, toQString(c.name), e->nativeType,
+                               .arg(name, latin1Text(c.name), e->nativeType,
                                     columnType(c, m_dialect));
             }
         }
@@ -208,10 +208,10 @@ void SchemaUpdate::noteDifferences()
 void SchemaUpdate::createIndexesAndKeys()
 {
     for (const LookupIndex &i : lookupIndexes()) {
-        const ExistingTable *t = m_structure.table(toQString(i.table));
+        const ExistingTable *t = m_structure.table(latin1Text(i.table));
         if (!t)
             continue;
-        const QStringList columns = toQString(i.columns).split(QLatin1Char(','));
+        const QStringList columns = latin1Text(i.columns).split(QLatin1Char(','));
         bool present = true;
         for (const QString &c : columns)
             present = present && t->column(c);
@@ -220,8 +220,8 @@ void SchemaUpdate::createIndexesAndKeys()
     }
     if (m_dialect == Dialect::Firebird) {
         for (const UpperIndex &i : upperIndexes()) {
-            const ExistingTable *t = m_structure.table(toQString(i.table));
-            const QString column = toQString(i.column);
+            const ExistingTable *t = m_structure.table(latin1Text(i.table));
+            const QString column = latin1Text(i.column);
             if (!t || !t->column(column) || t->hasUpperIndexOn(column)
                 || t->index(upperIndexName(t->name, column)))
                 continue;
@@ -229,16 +229,16 @@ void SchemaUpdate::createIndexesAndKeys()
         }
     }
     for (const UniqueKey &k : uniqueKeys()) {
-        const ExistingTable *t = m_structure.table(toQString(k.table));
-        const QString column = toQString(k.column);
+        const ExistingTable *t = m_structure.table(latin1Text(k.table));
+        const QString column = latin1Text(k.column);
         if (t && t->column(column) && !t->hasUniqueOn(column))
             execute(uniqueKeyStatement(t->name, column, m_dialect));
     }
     for (const ForeignKey &k : foreignKeys()) {
-        const ExistingTable *t = m_structure.table(toQString(k.table));
-        const ExistingTable *r = m_structure.table(toQString(k.referencedTable));
-        const QString column = toQString(k.column);
-        const QString target = toQString(k.referencedColumn);
+        const ExistingTable *t = m_structure.table(latin1Text(k.table));
+        const ExistingTable *r = m_structure.table(latin1Text(k.referencedTable));
+        const QString column = latin1Text(k.column);
+        const QString target = latin1Text(k.referencedColumn);
         if (!t || !r || !t->column(column) || t->hasForeignKeyOn(column))
             continue;
         // The reference needs a key on the other side; an older table without one is noted.

@@ -19,7 +19,7 @@ namespace {
 constexpr int kWidth = 564;
 constexpr int kHeight = 229;
 constexpr int kPictureColumn = 90;
-constexpr int kBottomBand = 44;
+constexpr int kMemoBottomBand = 44;
 
 struct Kind
 {
@@ -90,7 +90,7 @@ TKernel_MensagemMemo::TKernel_MensagemMemo(QWidget *parent)
 
     auto *bottom = new QWidget(this);
     bottom->setObjectName(QStringLiteral("pnBotoes"));
-    bottom->setFixedHeight(kBottomBand);
+    bottom->setFixedHeight(kMemoBottomBand);
     auto *bottomLayout = new QHBoxLayout(bottom);
     bottomLayout->setContentsMargins(6, 4, 6, 4);
 

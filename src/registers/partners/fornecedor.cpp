@@ -43,13 +43,13 @@ namespace kd::partners {
 
 namespace {
 
-const QString kMoney = QStringLiteral("###,###,##0.00");
+const QString kSupplierMoney = QStringLiteral("###,###,##0.00");
 const QString kQuantity = QStringLiteral("###,###,###0.000");
 
 const QStringList kPessoas = {QStringLiteral("FÍSICA"), QStringLiteral("JURÍDICA"),
                               QStringLiteral("PRODUTOR RURAL"), QStringLiteral("OUTROS")};
 
-const QStringList kStates = {
+const QStringList kSupplierStates = {
     QStringLiteral("AC"), QStringLiteral("AL"), QStringLiteral("AP"), QStringLiteral("AM"),
     QStringLiteral("BA"), QStringLiteral("CE"), QStringLiteral("DF"), QStringLiteral("ES"),
     QStringLiteral("EX"), QStringLiteral("GO"), QStringLiteral("MA"), QStringLiteral("MT"),
@@ -365,7 +365,7 @@ QWidget *Tfrmfornecedor::buildFicha()
     m_euf = new QComboBox(left);
     m_euf->setObjectName(QStringLiteral("euf"));
     m_euf->setEditable(true);
-    m_euf->addItems(kStates);
+    m_euf->addItems(kSupplierStates);
     m_euf->lineEdit()->setMaxLength(2);
     ui::makeUpperCase(m_euf->lineEdit());
     ui::bindComboBoxText(m_euf, dataset(), QStringLiteral("UF"));
@@ -459,7 +459,7 @@ QWidget *Tfrmfornecedor::buildMovimento()
     entradasLayout->addWidget(new QLabel(QStringLiteral("Notas Fiscais"), entradas));
     m_qrnotas = std::make_unique<db::Dataset>(m_modulo.Conexao);
     useNumberFormats(*m_qrnotas);
-    m_qrnotas->setDisplayFormat(QStringLiteral("TOTAL_NOTA"), kMoney);
+    m_qrnotas->setDisplayFormat(QStringLiteral("TOTAL_NOTA"), kSupplierMoney);
     m_gnotas = new ui::DataGrid(entradas);
     m_gnotas->setObjectName(QStringLiteral("gnotas"));
     m_gnotas->setDataset(*m_qrnotas, {{QStringLiteral("NUMERO"), 10, QStringLiteral("NÚMERO")},
@@ -483,8 +483,8 @@ QWidget *Tfrmfornecedor::buildMovimento()
     auto *produtos = new QVBoxLayout(m_gprodutos);
     m_qritens = std::make_unique<db::Dataset>(m_modulo.Conexao);
     useNumberFormats(*m_qritens);
-    m_qritens->setDisplayFormat(QStringLiteral("UNITARIO"), kMoney);
-    m_qritens->setDisplayFormat(QStringLiteral("TOTAL"), kMoney);
+    m_qritens->setDisplayFormat(QStringLiteral("UNITARIO"), kSupplierMoney);
+    m_qritens->setDisplayFormat(QStringLiteral("TOTAL"), kSupplierMoney);
     m_gitens = new ui::DataGrid(m_gprodutos);
     m_gitens->setObjectName(QStringLiteral("gitens"));
     m_gitens->setDataset(*m_qritens, {{QStringLiteral("CODPRODUTO"), 8, QStringLiteral("CÓDIGO")},
@@ -507,7 +507,7 @@ QWidget *Tfrmfornecedor::buildMovimento()
     m_qrapagar = std::make_unique<db::Dataset>(m_modulo.Conexao);
     useNumberFormats(*m_qrapagar);
     m_qrapagar->addCalculatedField(QStringLiteral("situacao2"));
-    m_qrapagar->setDisplayFormat(QStringLiteral("VALOR"), kMoney);
+    m_qrapagar->setDisplayFormat(QStringLiteral("VALOR"), kSupplierMoney);
     m_qrapagar->setOnCalcFields([this](db::Dataset &ds) {
         const QDate vencimento = ds.field(QStringLiteral("DATA_VENCIMENTO")).asDate();
         const QDate hoje = today();
@@ -540,7 +540,7 @@ QWidget *Tfrmfornecedor::buildMovimento()
 
     m_qrpagas = std::make_unique<db::Dataset>(m_modulo.Conexao);
     useNumberFormats(*m_qrpagas);
-    m_qrpagas->setDisplayFormat(QStringLiteral("VALORPAGO"), kMoney);
+    m_qrpagas->setDisplayFormat(QStringLiteral("VALORPAGO"), kSupplierMoney);
     auto *pagas = new QWidget(tabs);
     auto *pagasLayout = new QVBoxLayout(pagas);
     m_gpagas = new ui::DataGrid(pagas);
@@ -781,15 +781,15 @@ void Tfrmfornecedor::limparNota()
     m_qrapagar->close();
     m_qrpagas->close();
     m_gprodutos->setTitle(QStringLiteral("PRODUTOS COMPRADOS [TODAS AS NOTAS]"));
-    m_ltotal_apagar->setText(text::formatFloat(kMoney, 0.0));
-    m_ltotal_pagas->setText(text::formatFloat(kMoney, 0.0));
+    m_ltotal_apagar->setText(text::formatFloat(kSupplierMoney, 0.0));
+    m_ltotal_pagas->setText(text::formatFloat(kSupplierMoney, 0.0));
 }
 
 void Tfrmfornecedor::carregarMovimento()
 {
     const QString codigo = codigoAtual();
     limparNota();
-    m_ltotal->setText(text::formatFloat(kMoney, m_cadastro->totalEntradas(codigo)));
+    m_ltotal->setText(text::formatFloat(kSupplierMoney, m_cadastro->totalEntradas(codigo)));
     m_qrnotas->close();
     m_qrnotas->setSql(QStringLiteral("select codigo, numero, data_lancamento, total_nota "
                                      "from c000087 where codfornecedor = :cod "
@@ -802,7 +802,7 @@ void Tfrmfornecedor::carregarMovimento()
     for (int i = 0; i < meses.size(); ++i) {
         m_gmensal->setHorizontalHeaderItem(
             i, new QTableWidgetItem(meses.at(i).toString(QStringLiteral("MM/yyyy"))));
-        auto *item = new QTableWidgetItem(text::formatFloat(kMoney, somas.at(i)));
+        auto *item = new QTableWidgetItem(text::formatFloat(kSupplierMoney, somas.at(i)));
         item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_gmensal->setItem(0, i, item);
     }
@@ -847,9 +847,9 @@ void Tfrmfornecedor::mostrarNota(int row)
         return;
     }
     m_ltotal_apagar->setText(
-        text::formatFloat(kMoney, sumOf(*m_qrapagar, QStringLiteral("VALOR"))));
+        text::formatFloat(kSupplierMoney, sumOf(*m_qrapagar, QStringLiteral("VALOR"))));
     m_ltotal_pagas->setText(
-        text::formatFloat(kMoney, sumOf(*m_qrpagas, QStringLiteral("VALORPAGO"))));
+        text::formatFloat(kSupplierMoney, sumOf(*m_qrpagas, QStringLiteral("VALORPAGO"))));
 }
 
 void Tfrmfornecedor::carregarGrade()

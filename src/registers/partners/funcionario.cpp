@@ -37,9 +37,9 @@ namespace kd::partners {
 
 namespace {
 
-const QString kMoney = QStringLiteral("###,###,##0.00");
+const QString kEmployeeMoney = QStringLiteral("###,###,##0.00");
 
-const QStringList kStates = {
+const QStringList kEmployeeStates = {
     QStringLiteral("AC"), QStringLiteral("AL"), QStringLiteral("AM"), QStringLiteral("AP"),
     QStringLiteral("BA"), QStringLiteral("CE"), QStringLiteral("DF"), QStringLiteral("ES"),
     QStringLiteral("GO"), QStringLiteral("MA"), QStringLiteral("MG"), QStringLiteral("MS"),
@@ -61,7 +61,7 @@ bool isLeaving(QEvent *event)
     return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
 }
 
-void makeLowerCase(QLineEdit *edit)
+void makeEmployeeLowerCase(QLineEdit *edit)
 {
     QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
         const QString lower = text.toLower();
@@ -228,7 +228,7 @@ void Tfrmfuncionario::buildWindow()
 
     ++row;
     QLineEdit *email = addEdit(pficha(), QStringLiteral("EMAIL"), 50, false);
-    makeLowerCase(email);
+    makeEmployeeLowerCase(email);
     grid->addWidget(label(QStringLiteral("E-mail:")), row, 0);
     grid->addWidget(email, row, 1, 1, 3);
     m_enascimento = new QLineEdit(pficha());
@@ -429,7 +429,7 @@ void Tfrmfuncionario::showSalary()
     const db::Field salario = dataset().field(QStringLiteral("SALARIO"));
     const QString text = salario.isNull()
                              ? QString()
-                             : QStringLiteral("R$ ") + text::formatFloat(kMoney,
+                             : QStringLiteral("R$ ") + text::formatFloat(kEmployeeMoney,
                                                                           salario.asDouble());
     if (m_esalario->text() != text) {
         const QSignalBlocker blocker(m_esalario);

@@ -24,7 +24,7 @@ namespace kd::partners {
 
 namespace {
 
-const QStringList kStates = {
+const QStringList kCarrierStates = {
     QStringLiteral("AC"), QStringLiteral("AL"), QStringLiteral("AP"), QStringLiteral("AM"),
     QStringLiteral("BA"), QStringLiteral("CE"), QStringLiteral("DF"), QStringLiteral("ES"),
     QStringLiteral("EX"), QStringLiteral("GO"), QStringLiteral("MA"), QStringLiteral("MT"),
@@ -48,7 +48,7 @@ const char *const kCityCheckedFields[] = {"NOME", "ENDERECO", "BAIRRO", "CIDADE"
                                           "PLACA", "OBS1", "OBS2", "OBS3", "UF", "UFPLACA",
                                           "ANTT"};
 
-bool isLeaving(QEvent *event)
+bool isCarrierLeaving(QEvent *event)
 {
     if (event->type() != QEvent::FocusOut)
         return false;
@@ -168,7 +168,7 @@ void Tfrmtransportador::buildWindow()
     grid->addLayout(cidade, row, 3);
     auto *euf = new QComboBox(pficha());
     euf->setObjectName(QStringLiteral("euf"));
-    euf->addItems(kStates);
+    euf->addItems(kCarrierStates);
     ui::bindComboBoxText(euf, dataset(), QStringLiteral("UF"));
     euf->installEventFilter(this);
     m_fields.insert(QStringLiteral("UF"), euf);
@@ -319,7 +319,7 @@ void Tfrmtransportador::reports()
 
 bool Tfrmtransportador::eventFilter(QObject *watched, QEvent *event)
 {
-    if (isEditing() && !m_leaving && isLeaving(event)) {
+    if (isEditing() && !m_leaving && isCarrierLeaving(event)) {
         m_leaving = true;
         bool stays = false;
         if (watched == m_etipo)

@@ -16,7 +16,7 @@ using namespace kd::schema;
 
 namespace {
 
-QString qs(std::string_view s)
+QString qsLists(std::string_view s)
 {
     return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
 }
@@ -24,7 +24,7 @@ QString qs(std::string_view s)
 bool hasColumn(const Table &t, const QString &name)
 {
     for (const Column &c : t.columns) {
-        if (qs(c.name) == name)
+        if (qsLists(c.name) == name)
             return true;
     }
     return false;
@@ -41,7 +41,7 @@ TEST(SchemaLists, NameOnlyCatalogueTablesAndColumns)
         SCOPED_TRACE(std::string(i.table) + "." + std::string(i.columns));
         const Table *t = findTable(i.table);
         ASSERT_NE(t, nullptr);
-        for (const QString &c : qs(i.columns).split(QLatin1Char(',')))
+        for (const QString &c : qsLists(i.columns).split(QLatin1Char(',')))
             EXPECT_TRUE(hasColumn(*t, c));
     }
     for (const SeedRow &row : seedRows()) {
@@ -57,13 +57,13 @@ TEST(SchemaLists, ObjectNamesFitFirebirdAndStayDistinct)
 {
     std::set<QString> names;
     for (const Table &t : catalogue()) {
-        const QString pk = objectName(QStringLiteral("PK"), qs(t.name), {});
+        const QString pk = objectName(QStringLiteral("PK"), qsLists(t.name), {});
         EXPECT_LE(pk.size(), 31);
         EXPECT_TRUE(names.insert(pk).second) << pk.toStdString();
     }
     for (const LookupIndex &i : lookupIndexes()) {
-        const QString ix = objectName(QStringLiteral("IX"), qs(i.table),
-                                      qs(i.columns).split(QLatin1Char(',')));
+        const QString ix = objectName(QStringLiteral("IX"), qsLists(i.table),
+                                      qsLists(i.columns).split(QLatin1Char(',')));
         EXPECT_LE(ix.size(), 31);
         EXPECT_TRUE(names.insert(ix).second) << ix.toStdString();
     }

@@ -18,7 +18,7 @@ using namespace kd::schema::testing;
 
 namespace {
 
-QString qs(std::string_view s)
+QString qsIndexes(std::string_view s)
 {
     return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
 }
@@ -59,7 +59,7 @@ QString prefixSearch(const UpperIndex &i)
 {
     return QStringLiteral("SELECT CODIGO FROM %1 WHERE upper(%2) starting with"
                           " cast(? as varchar(1024))")
-        .arg(qs(i.table), qs(i.column));
+        .arg(qsIndexes(i.table), qsIndexes(i.column));
 }
 
 class UpperIndexTest : public ::testing::Test
@@ -80,12 +80,12 @@ protected:
 TEST_F(UpperIndexTest, FreshDatabaseServesThePrefixSearchesFromThem)
 {
     for (const UpperIndex &i : upperIndexes()) {
-        const QString name = upperIndexName(qs(i.table), qs(i.column));
+        const QString name = upperIndexName(qsIndexes(i.table), qsIndexes(i.column));
         SCOPED_TRACE(name.toStdString());
         EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = ?"
                                " AND RDB$RELATION_NAME = ? AND RDB$EXPRESSION_SOURCE IS NOT NULL"
                                " AND COALESCE(RDB$INDEX_INACTIVE, 0) = 0",
-                         {name, qs(i.table)})
+                         {name, qsIndexes(i.table)})
                       .toInt(),
                   1);
         EXPECT_TRUE(planOf(db(), prefixSearch(i)).contains(name))
@@ -98,8 +98,8 @@ TEST_F(UpperIndexTest, ExistingDatabaseGetsThemOnItsNextUpdate)
 {
     QStringList expected;
     for (const UpperIndex &i : upperIndexes()) {
-        run(db(), "DROP INDEX " + upperIndexName(qs(i.table), qs(i.column)));
-        expected << createUpperIndexStatement(qs(i.table), qs(i.column));
+        run(db(), "DROP INDEX " + upperIndexName(qsIndexes(i.table), qsIndexes(i.column)));
+        expected << createUpperIndexStatement(qsIndexes(i.table), qsIndexes(i.column));
     }
     // Rows already there get indexed too, and the search finds them whatever their case.
     run(db(), "INSERT INTO C000007 (CODIGO, NOME) VALUES ('000001', 'José da Silva')");
@@ -107,12 +107,12 @@ TEST_F(UpperIndexTest, ExistingDatabaseGetsThemOnItsNextUpdate)
     EXPECT_EQ(update(), expected);
     const DatabaseStructure s = readStructure(db(), Dialect::Firebird);
     for (const UpperIndex &i : upperIndexes()) {
-        const QString name = upperIndexName(qs(i.table), qs(i.column));
+        const QString name = upperIndexName(qsIndexes(i.table), qsIndexes(i.column));
         SCOPED_TRACE(name.toStdString());
-        const ExistingIndex *index = s.table(qs(i.table))->index(name);
+        const ExistingIndex *index = s.table(qsIndexes(i.table))->index(name);
         ASSERT_NE(index, nullptr);
         EXPECT_TRUE(index->columns.isEmpty());
-        EXPECT_TRUE(s.table(qs(i.table))->hasUpperIndexOn(qs(i.column)));
+        EXPECT_TRUE(s.table(qsIndexes(i.table))->hasUpperIndexOn(qsIndexes(i.column)));
         EXPECT_TRUE(planOf(db(), prefixSearch(i)).contains(name));
     }
     EXPECT_EQ(scalar(db(), prefixSearch(upperIndexes()[0]), {QStringLiteral("JOSÉ DA")})

@@ -8,7 +8,7 @@ using namespace kd::net;
 
 namespace {
 
-QDateTime utc(int y, int mo, int d, int h, int mi, int s = 0)
+QDateTime utcAt(int y, int mo, int d, int h, int mi, int s = 0)
 {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s), QTimeZone::utc());
 }
@@ -17,7 +17,7 @@ QDateTime utc(int y, int mo, int d, int h, int mi, int s = 0)
 
 TEST(FtpListParser, ListLinesOfUnixAndDosServers)
 {
-    const QDateTime now = utc(2025, 2, 10, 12, 0);
+    const QDateTime now = utcAt(2025, 2, 10, 12, 0);
     struct Row
     {
         const char *line;
@@ -28,20 +28,20 @@ TEST(FtpListParser, ListLinesOfUnixAndDosServers)
     };
     const Row rows[] = {
         {"-rw-r--r--   1 ftp ftp   123456 Jan 31 12:05 Kardomir.zip", "Kardomir.zip", 123456,
-         utc(2025, 1, 31, 12, 5), false},
+         utcAt(2025, 1, 31, 12, 5), false},
         {"-rw-r--r--   1 ftp ftp       10 Nov 20  2023 leia me.txt", "leia me.txt", 10,
-         utc(2023, 11, 20, 0, 0), false},
+         utcAt(2023, 11, 20, 0, 0), false},
         // Without a year, a date after today belongs to last year.
         {"-rw-r--r--   1 ftp ftp       10 Dec 24 18:00 natal.txt", "natal.txt", 10,
-         utc(2024, 12, 24, 18, 0), false},
+         utcAt(2024, 12, 24, 18, 0), false},
         {"drwxr-xr-x   2 ftp ftp     4096 Feb  1 09:00 Schemas", "Schemas", 4096,
-         utc(2025, 2, 1, 9, 0), true},
+         utcAt(2025, 2, 1, 9, 0), true},
         {"lrwxrwxrwx   1 ftp ftp        7 Feb  1 09:00 atual -> 1,52", "atual", 7,
-         utc(2025, 2, 1, 9, 0), false},
+         utcAt(2025, 2, 1, 9, 0), false},
         {"01-31-25  02:05PM               123456 Kardomir.exe", "Kardomir.exe", 123456,
-         utc(2025, 1, 31, 14, 5), false},
+         utcAt(2025, 1, 31, 14, 5), false},
         {"02-01-25  12:00AM       <DIR>          Ferramentas", "Ferramentas", -1,
-         utc(2025, 2, 1, 0, 0), true},
+         utcAt(2025, 2, 1, 0, 0), true},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.line);
@@ -66,7 +66,7 @@ TEST(FtpListParser, MlsdFactsAndNamesWithBlanks)
     ASSERT_EQ(entries.size(), 3);
     EXPECT_EQ(entries[0].name, QStringLiteral("Kardomir.zip"));
     EXPECT_EQ(entries[0].size, 300000);
-    EXPECT_EQ(entries[0].modified, utc(2024, 3, 5, 14, 30, 15));
+    EXPECT_EQ(entries[0].modified, utcAt(2024, 3, 5, 14, 30, 15));
     EXPECT_TRUE(entries[1].isDirectory);
     EXPECT_EQ(entries[2].name, QStringLiteral("nota fiscal; final.xml"));
 }

@@ -21,7 +21,7 @@ using kd::partners::Tfrmfornecedor;
 
 const QString kCnpjDigits = QStringLiteral("11222333000181");
 const QString kCnpj = QStringLiteral("11.222.333/0001-81");
-const QString kCpf = QStringLiteral("529.982.247-25");
+const QString kSupplierCpf = QStringLiteral("529.982.247-25");
 
 class FornecedorTest : public kd::testing::FornecedorFixture
 {
@@ -210,7 +210,7 @@ TEST_F(FornecedorTest, DocumentIsCheckedByKindOfPerson)
         }
     }
     // Already punctuated: checked again and kept as it is.
-    EXPECT_EQ(kd::partners::conferirDocumentoFornecedor(kCpf, false).texto, kCpf);
+    EXPECT_EQ(kd::partners::conferirDocumentoFornecedor(kSupplierCpf, false).texto, kSupplierCpf);
     EXPECT_FALSE(kd::partners::conferirDocumentoFornecedor(
                      QStringLiteral("529.982.247-26"), false)
                      .valido);

@@ -19,7 +19,7 @@ namespace {
 using kd::dialogs::Button;
 using kd::partners::Tfrmtransportador;
 
-const QString kCnpj = QStringLiteral("11.222.333/0001-81");
+const QString kCarrierCnpj = QStringLiteral("11.222.333/0001-81");
 
 class TransportadorTest : public kd::testing::CadastroFixture
 {
@@ -218,7 +218,7 @@ TEST_F(TransportadorTest, DocumentIsCheckedAndStoredFormatted)
 TEST_F(TransportadorTest, KnownDocumentAnsweredYesChangesThatCarrierAndKeepsTheCode)
 {
     addCarrier(QStringLiteral("000001"), QStringLiteral("ANA"));
-    addCarrier(QStringLiteral("000002"), QStringLiteral("RAPIDO LTDA"), kCnpj);
+    addCarrier(QStringLiteral("000002"), QStringLiteral("RAPIDO LTDA"), kCarrierCnpj);
     sql(QStringLiteral("delete from c000000 where codigo = '000010'"));
     sql(QStringLiteral("insert into c000000 (codigo, tabela, sequencia) values ('000010', "
                        "'TRANSPORTADOR', 3)"));
@@ -245,11 +245,11 @@ TEST_F(TransportadorTest, KnownDocumentAnsweredYesChangesThatCarrierAndKeepsTheC
 
 TEST_F(TransportadorTest, KnownDocumentAnsweredNoEmptiesTheField)
 {
-    addCarrier(QStringLiteral("000002"), QStringLiteral("RAPIDO LTDA"), kCnpj);
+    addCarrier(QStringLiteral("000002"), QStringLiteral("RAPIDO LTDA"), kCarrierCnpj);
     open();
     click(QStringLiteral("bincluir"));
     type(QStringLiteral("etipo"), QStringLiteral("2"));
-    type(QStringLiteral("ecpf"), kCnpj);
+    type(QStringLiteral("ecpf"), kCarrierCnpj);
     m_script.answer(Button::No);
     EXPECT_FALSE(m_window->sairDocumento());
     EXPECT_TRUE(child(QStringLiteral("ecpf"))->text().isEmpty());
