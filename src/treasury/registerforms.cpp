@@ -11,6 +11,7 @@
 #include "treasury/cards/tfrmxloc_admin_cartao.h"
 #include "treasury/payables/tfrmlista_planocontas2.h"
 #include "treasury/payables/tfrmloc_conta.h"
+#include "treasury/payables/tfrmplano.h"
 #include "treasury/payables/tfrmxloc_conta.h"
 
 namespace kd::treasury {
@@ -51,6 +52,14 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &services,
         window->setAttribute(Qt::WA_DeleteOnClose);
         return window;
     });
+    if (registers) {
+        ui::FormRegistry *registry = &forms;
+        forms.add(QStringLiteral("Tfrmplano"), [modulo, registers, registry](QWidget *owner) {
+            QDialog *window = new payables::Tfrmplano(*modulo, *registers, registry, owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        });
+    }
     forms.add(QStringLiteral("Tfrmxloc_CONTA"), plainWindow<payables::Tfrmxloc_CONTA>(modulo));
     forms.add(QStringLiteral("Tfrmloc_conta"), plainWindow<payables::Tfrmloc_conta>(modulo));
     if (reports) {

@@ -169,11 +169,11 @@ void SchemaUpdate::widenTextColumns()
 {
     bool widened = false;
     for (const Table &t : catalogue()) {
-        const ExistingTable *existing = m_structure.table(toQString(t.name));
+        const ExistingTable *existing = m_structure.table(latin1Text(t.name));
         if (!existing)
             continue;
         for (const Column &c : t.columns) {
-            const ExistingColumn *e = existing->column(toQString(c.name));
+            const ExistingColumn *e = existing->column(latin1Text(c.name));
             if (c.type != ColumnType::Text || !e || e->type != ColumnType::Text
                 || e->length >= c.length)
                 continue;

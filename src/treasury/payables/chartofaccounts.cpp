@@ -266,16 +266,20 @@ int ChartOfAccounts::remove(db::Transaction &, const QString &code)
     if (!m_connection.inTransaction())
         throw db::Error(QStringLiteral("A chart deletion needs an open unit of work"));
     const ChartRow target = row(code);
-    int removed = 0;
-    if (target.level == Grupo) {
-        removed += db::exec(m_connection, QStringLiteral("DELETE FROM C000035 WHERE CODGRUPO = ?"),
-                            {code})
-                       .numRowsAffected();
-    }
+    int removed = target.level == Grupo ? removeAccountsOf(code) : 0;
     removed += db::exec(m_connection, QStringLiteral("DELETE FROM C000035 WHERE CODIGO = ?"),
                         {code})
                    .numRowsAffected();
     return removed;
+}
+
+int ChartOfAccounts::removeAccountsOf(const QString &groupCode)
+{
+    if (!m_connection.inTransaction())
+        throw db::Error(QStringLiteral("A chart deletion needs an open unit of work"));
+    return db::exec(m_connection, QStringLiteral("DELETE FROM C000035 WHERE CODGRUPO = ?"),
+                    {groupCode})
+        .numRowsAffected();
 }
 
 } // namespace kd::payables

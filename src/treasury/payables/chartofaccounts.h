@@ -90,6 +90,9 @@ public:
     // Deletes the row and, for a group, every account in it, in the caller's unit of work;
     // answers the number of rows deleted.
     int remove(db::Transaction &unitOfWork, const QString &code);
+    // The accounts of a group alone, in the open unit of work (the group row is the
+    // caller's); answers how many went.
+    int removeAccountsOf(const QString &groupCode);
 
     static QString invalidParentText() { return QStringLiteral("Conta inválida para subgrupo!"); }
     static QString rootText()

@@ -19,7 +19,7 @@ using kd::testing::WindowDriver;
 
 namespace {
 
-const QDate kToday(2026, 3, 10);
+const QDate kWindowDay(2026, 3, 10);
 
 class CashWindowsTest : public kd::testing::TreasuryWorkstation
 {
@@ -28,8 +28,8 @@ protected:
     {
         TreasuryWorkstation::SetUp();
         const kd::cash::RegisterPasswords passwords(kd::frame::Cript(), 1000);
-        addRegister(QStringLiteral("000099"), 1, kToday, passwords.hash(QStringLiteral("geral")));
-        addRegister(QStringLiteral("000003"), 1, kToday, passwords.hash(QStringLiteral("tres")));
+        addRegister(QStringLiteral("000099"), 1, kWindowDay, passwords.hash(QStringLiteral("geral")));
+        addRegister(QStringLiteral("000003"), 1, kWindowDay, passwords.hash(QStringLiteral("tres")));
     }
 
     static void activate(QWidget &window)

@@ -14,7 +14,7 @@ using Check = kd::cash::CashRegisterLogin::Check;
 
 namespace {
 
-const QDate kToday(2026, 3, 10);
+const QDate kLoginDay(2026, 3, 10);
 
 RegisterPasswords fastPasswords()
 {
@@ -27,8 +27,8 @@ protected:
     void SetUp() override
     {
         TreasuryWorkstation::SetUp();
-        addRegister(QStringLiteral("000099"), 1, kToday, fastPasswords().hash("geral"));
-        addRegister(QStringLiteral("000003"), 1, kToday, fastPasswords().hash("tres"));
+        addRegister(QStringLiteral("000099"), 1, kLoginDay, fastPasswords().hash("geral"));
+        addRegister(QStringLiteral("000003"), 1, kLoginDay, fastPasswords().hash("tres"));
     }
 
     QString storedPassword(const QString &code)
@@ -80,7 +80,7 @@ TEST_F(RegisterLoginTest, WithTheGeneralCashClosedOnlyTheGeneralCashIsAccepted)
 
 TEST_F(RegisterLoginTest, AnEmptyPasswordNeverLogsIn)
 {
-    addRegister(QStringLiteral("000004"), 1, kToday);
+    addRegister(QStringLiteral("000004"), 1, kLoginDay);
     CashRegisterLogin login(*m_modulo, fastPasswords());
     login.start();
     ASSERT_EQ(login.chooseRegister(QStringLiteral("4")), Check::Chosen);
@@ -91,7 +91,7 @@ TEST_F(RegisterLoginTest, AnEmptyPasswordNeverLogsIn)
 TEST_F(RegisterLoginTest, PasswordScrambledTheOldWayLogsInOnceAndIsStoredHashed)
 {
     const kd::frame::Cript cript;
-    addRegister(QStringLiteral("000005"), 1, kToday, cript.scramble(QStringLiteral("cinco")));
+    addRegister(QStringLiteral("000005"), 1, kLoginDay, cript.scramble(QStringLiteral("cinco")));
     CashRegisterLogin login(*m_modulo, fastPasswords());
     login.start();
     ASSERT_EQ(login.chooseRegister(QStringLiteral("5")), Check::Chosen);
@@ -130,8 +130,8 @@ TEST(RegisterPasswordsTest, HashesFitTheColumnAndVerify)
 
 TEST_F(RegisterLoginTest, GeneralCashAndRegistersWithMovementsAreNotDeleted)
 {
-    addRegister(QStringLiteral("000006"), 2, kToday);
-    addRegister(QStringLiteral("000007"), 2, kToday);
+    addRegister(QStringLiteral("000006"), 2, kLoginDay);
+    addRegister(QStringLiteral("000007"), 2, kLoginDay);
     exec(QStringLiteral("INSERT INTO C000044 (CODIGO, CODCAIXA, CODOPERADOR, MOVIMENTO, VALOR, "
                         "SITUACAO) VALUES ('000001', '', '000006', 1, 10, 1)"));
     CashRegisters registers(m_modulo->Conexao, fastPasswords());
@@ -154,5 +154,5 @@ TEST_F(RegisterLoginTest, GeneralCashAndRegistersWithMovementsAreNotDeleted)
               QStringLiteral("esenha2"));
     EXPECT_TRUE(CashRegisters::checkPassword(QStringLiteral("123"), QStringLiteral("123")).ok());
     EXPECT_EQ(registers.passwordToStore(QStringLiteral("old"), QString()), QStringLiteral("old"));
-    EXPECT_EQ(registers.newRegisterDate(), kToday);
+    EXPECT_EQ(registers.newRegisterDate(), kLoginDay);
 }

@@ -14,7 +14,7 @@ using kd::testing::WindowDriver;
 
 namespace {
 
-const QDate kToday(2026, 3, 10);
+const QDate kRegisterDay(2026, 3, 10);
 
 kd::cash::RegisterPasswords fast()
 {
@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         TreasuryWorkstation::SetUp();
-        addRegister(QStringLiteral("000099"), 1, kToday);
+        addRegister(QStringLiteral("000099"), 1, kRegisterDay);
         setCounter(QStringLiteral("000045"), QStringLiteral("CAIXAS"), 3);
     }
 
@@ -99,8 +99,8 @@ TEST_F(CaixaOperadorTest, PasswordTypedTwiceIsStoredHashedAndSurvivesAChangeOfDe
 
 TEST_F(CaixaOperadorTest, TheGeneralCashAndARegisterWithMovementsAreNotDeleted)
 {
-    addRegister(QStringLiteral("000001"), 2, kToday);
-    addRegister(QStringLiteral("000002"), 2, kToday);
+    addRegister(QStringLiteral("000001"), 2, kRegisterDay);
+    addRegister(QStringLiteral("000002"), 2, kRegisterDay);
     exec(QStringLiteral("INSERT INTO C000044 (CODIGO, CODCAIXA, CODOPERADOR, MOVIMENTO, VALOR, "
                         "SITUACAO) VALUES ('000001', '000001', '000001', 3, 10, 1)"));
     TfrmCaixa_operador window(*m_modulo, *m_services, fast());
