@@ -7,6 +7,7 @@
 #include "treasury/cash/tfrmsenha_caixa.h"
 #include "treasury/cash/tfrmvenda_troco.h"
 #include "treasury/cards/tfrm_forma_incluir.h"
+#include "treasury/cards/tfrmcondpgto.h"
 #include "treasury/cards/tfrmformapgto.h"
 #include "treasury/cards/tfrmxloc_admin_cartao.h"
 #include "treasury/payables/tfrmlista_planocontas2.h"
@@ -53,6 +54,11 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &services,
         return window;
     });
     if (registers) {
+        forms.add(QStringLiteral("Tfrmcondpgto"), [modulo, registers](QWidget *owner) {
+            QDialog *window = new cards::Tfrmcondpgto(*modulo, *registers, owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        });
         ui::FormRegistry *registry = &forms;
         forms.add(QStringLiteral("Tfrmplano"), [modulo, registers, registry](QWidget *owner) {
             QDialog *window = new payables::Tfrmplano(*modulo, *registers, registry, owner);

@@ -58,7 +58,7 @@ TEST_F(TreasuryFormsTest, WindowsAreRegisteredByClassNameAndFreeThemselves)
     frame.registerServices = m_services.get();
     kd::treasury::registerForms(m_forms, frame, &m_reports);
     for (const char *name :
-         {"TfrmCaixa_operador", "Tfrmloc_caixa", "Tfrmvenda_troco", "Tfrmplano",
+         {"TfrmCaixa_operador", "Tfrmloc_caixa", "Tfrmvenda_troco", "Tfrmplano", "Tfrmcondpgto",
           "Tfrmxloc_CONTA", "Tfrmloc_conta",
           "Tfrmlista_planocontas2", "TfrmFormaPgto", "Tfrm_forma_incluir",
           "Tfrmxloc_admin_cartao"}) {
