@@ -8,6 +8,7 @@
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/databinding.h"
+#include "platform/ui/maskededit.h"
 #include "platform/ui/datagrid.h"
 
 #include <QCheckBox>
@@ -72,11 +73,7 @@ Tfrmcondpgto::Tfrmcondpgto(frame::Tfrmmodulo &modulo, ui::RegisterServices &serv
     m_descricao->setObjectName(QStringLiteral("edescricao"));
     m_descricao->setMaxLength(30);
     ui::bindLineEdit(m_descricao, condicoes, QStringLiteral("CONDPGTO"));
-    connect(m_descricao, &QLineEdit::textEdited, m_descricao, [this](const QString &text) {
-        const int at = m_descricao->cursorPosition();
-        m_descricao->setText(text.toUpper());
-        m_descricao->setCursorPosition(at);
-    });
+    ui::makeUpperCase(m_descricao);
     fields->addWidget(new QLabel(QStringLiteral("Descrição:"), pficha()), 1, 0);
     fields->addWidget(m_descricao, 1, 1);
     right->addLayout(fields);

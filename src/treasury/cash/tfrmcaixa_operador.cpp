@@ -5,6 +5,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/codefield.h"
 #include "platform/ui/databinding.h"
+#include "platform/ui/maskededit.h"
 #include "registers/lookups/tfrmloc_funci.h"
 
 #include <QGridLayout>
@@ -44,11 +45,7 @@ TfrmCaixa_operador::TfrmCaixa_operador(frame::Tfrmmodulo &modulo, ui::RegisterSe
     m_descricao->setObjectName(QStringLiteral("edescricao"));
     m_descricao->setMaxLength(30);
     ui::bindLineEdit(m_descricao, dataset(), QStringLiteral("DESCRICAO"));
-    connect(m_descricao, &QLineEdit::textEdited, m_descricao, [this](const QString &text) {
-        const int at = m_descricao->cursorPosition();
-        m_descricao->setText(text.toUpper());
-        m_descricao->setCursorPosition(at);
-    });
+    ui::makeUpperCase(m_descricao);
     grid->addWidget(new QLabel(QStringLiteral("Descrição:"), pficha()), 2, 0);
     grid->addWidget(m_descricao, 2, 1, 1, 2);
 

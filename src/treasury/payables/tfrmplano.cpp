@@ -5,6 +5,7 @@
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/databinding.h"
+#include "platform/ui/maskededit.h"
 #include "platform/ui/formregistry.h"
 #include "treasury/payables/tfrmxloc_conta.h"
 
@@ -101,11 +102,7 @@ Tfrmplano::Tfrmplano(frame::Tfrmmodulo &modulo, ui::RegisterServices &services,
     grid->addWidget(new QLabel(QStringLiteral("Descrição:"), pficha()), 4, 0);
     m_conta = boundEdit(pficha(), plano, QStringLiteral("econta"), QStringLiteral("CONTA"), false);
     m_conta->setMaxLength(40);
-    connect(m_conta, &QLineEdit::textEdited, m_conta, [this](const QString &text) {
-        const int at = m_conta->cursorPosition();
-        m_conta->setText(text.toUpper());
-        m_conta->setCursorPosition(at);
-    });
+    ui::makeUpperCase(m_conta);
     grid->addWidget(m_conta, 4, 1, 1, 2);
     grid->setColumnStretch(2, 1);
 
