@@ -7,7 +7,9 @@
 #include "platform/db/query.h"
 #include "support/workstation.h"
 
+#include <QApplication>
 #include <QDate>
+#include <QTest>
 
 #include <memory>
 
@@ -43,6 +45,23 @@ protected:
         exec(QStringLiteral("UPDATE OR INSERT INTO C000045 (CODIGO, DESCRICAO, SENHA, DATA, "
                             "SITUACAO) VALUES (?, ?, ?, ?, ?) MATCHING (CODIGO)"),
              {code, QStringLiteral("CAIXA ") + code, senha, date.startOfDay(), state});
+    }
+
+    // A chart row; the level follows the classification's length.
+    void addAccount(const QString &code, const QString &name, int kind,
+                    const QString &classification, const QString &group = {})
+    {
+        exec(QStringLiteral("INSERT INTO C000035 (CODIGO, CONTA, TIPO, CLASSIFICACAO, CODGRUPO, "
+                            "NIVEL) VALUES (?, ?, ?, ?, ?, ?)"),
+             {code, name, kind, classification, group, classification.size() < 5 ? 2 : 3});
+    }
+
+    // Shown and active, so that keys and focus changes reach it.
+    static void activate(QWidget &window)
+    {
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     }
 };
 

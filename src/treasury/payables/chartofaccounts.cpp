@@ -119,30 +119,28 @@ ChartOfAccounts::ChartOfAccounts(db::Connection &connection)
 {
 }
 
-QString ChartOfAccounts::nextGroup(int kind)
+QStringList ChartOfAccounts::classificationsUnder(const QString &parent)
 {
-    const QString root = QString::number(kind == Receita ? Receita : Despesa);
-    QStringList groups;
+    QStringList found;
     QSqlQuery q = db::exec(m_connection,
                            QStringLiteral("SELECT CLASSIFICACAO FROM C000035 "
                                           "WHERE CLASSIFICACAO LIKE ?"),
-                           {root + QStringLiteral(".%")});
+                           {parent + QStringLiteral(".%")});
     while (q.next())
-        groups << q.value(0).toString();
-    return nextGroupClassification(root, groups);
+        found << q.value(0).toString();
+    return found;
+}
+
+QString ChartOfAccounts::nextGroup(int kind)
+{
+    const QString root = QString::number(kind == Receita ? Receita : Despesa);
+    return nextGroupClassification(root, classificationsUnder(root));
 }
 
 QString ChartOfAccounts::nextAccount(const QString &groupClassification)
 {
     const QString group = groupClassification.trimmed();
-    QStringList accounts;
-    QSqlQuery q = db::exec(m_connection,
-                           QStringLiteral("SELECT CLASSIFICACAO FROM C000035 "
-                                          "WHERE CLASSIFICACAO LIKE ?"),
-                           {group + QStringLiteral(".%")});
-    while (q.next())
-        accounts << q.value(0).toString();
-    return nextAccountClassification(group, accounts);
+    return nextAccountClassification(group, classificationsUnder(group));
 }
 
 ParentChoice ChartOfAccounts::chooseParent(const QString &code, const QString &level,

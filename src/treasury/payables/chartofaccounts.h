@@ -112,6 +112,8 @@ public:
 
 private:
     QString usage(const ChartRow &row);
+    // The classifications that begin with parent and a point.
+    QStringList classificationsUnder(const QString &parent);
 
     db::Connection &m_connection;
 };

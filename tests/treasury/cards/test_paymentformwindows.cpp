@@ -21,13 +21,6 @@ namespace {
 class PaymentFormWindowsTest : public kd::testing::TreasuryWorkstation
 {
 protected:
-    static void activate(QWidget &window)
-    {
-        window.show();
-        QApplication::setActiveWindow(&window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    }
-
     QString forms()
     {
         return committed(QStringLiteral("SELECT LIST(CODIGO || ':' || FORMAPGTO || ':' || "

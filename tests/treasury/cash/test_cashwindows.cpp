@@ -32,13 +32,6 @@ protected:
         addRegister(QStringLiteral("000003"), 1, kWindowDay, passwords.hash(QStringLiteral("tres")));
     }
 
-    static void activate(QWidget &window)
-    {
-        window.show();
-        QApplication::setActiveWindow(&window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    }
-
     // Types the code and Enter, then the password, and presses "ENTRAR".
     void logIn(Tfrmsenha_caixa &window, const QString &code, const QString &password)
     {

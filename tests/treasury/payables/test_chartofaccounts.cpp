@@ -19,15 +19,6 @@ QStringList range(const QString &parent, int from, int to, int width)
 class ChartTest : public kd::testing::TreasuryWorkstation
 {
 protected:
-    void add(const QString &code, const QString &name, int kind, const QString &classification,
-             const QString &group = {})
-    {
-        exec(QStringLiteral("INSERT INTO C000035 (CODIGO, CONTA, TIPO, CLASSIFICACAO, CODGRUPO, "
-                            "NIVEL) VALUES (?, ?, ?, ?, ?, ?)"),
-             {code, name, kind, classification, group,
-              kd::payables::levelOf(classification)});
-    }
-
     int rows() { return committed(QStringLiteral("SELECT COUNT(*) FROM C000035")).toInt(); }
 };
 
@@ -75,9 +66,9 @@ TEST_F(ChartTest, TheRootsComeWithTheDatabaseAndNumberTheirGroups)
 {
     ChartOfAccounts chart(m_modulo->Conexao);
     EXPECT_EQ(chart.nextGroup(kd::payables::Despesa), QStringLiteral("2.01"));
-    add(QStringLiteral("000001"), QStringLiteral("VENDAS"), 1, QStringLiteral("1.03"));
+    addAccount(QStringLiteral("000001"), QStringLiteral("VENDAS"), 1, QStringLiteral("1.03"));
     for (int i = 1; i <= 9; ++i) {
-        add(QStringLiteral("00001%1").arg(i), QStringLiteral("CONTA %1").arg(i), 1,
+        addAccount(QStringLiteral("00001%1").arg(i), QStringLiteral("CONTA %1").arg(i), 1,
             QStringLiteral("1.03.00%1").arg(i), QStringLiteral("000001"));
     }
     EXPECT_EQ(chart.nextGroup(kd::payables::Receita), QStringLiteral("1.04"));
@@ -115,20 +106,20 @@ TEST_F(ChartTest, TheRootsComeWithTheDatabaseAndNumberTheirGroups)
 
 TEST_F(ChartTest, DeletingAGroupRemovesItsAccountsAndUsedAccountsStay)
 {
-    add(QStringLiteral("000001"), QStringLiteral("DESPESAS FIXAS"), 2, QStringLiteral("2.01"));
-    add(QStringLiteral("000002"), QStringLiteral("ALUGUEL"), 2, QStringLiteral("2.01.001"),
+    addAccount(QStringLiteral("000001"), QStringLiteral("DESPESAS FIXAS"), 2, QStringLiteral("2.01"));
+    addAccount(QStringLiteral("000002"), QStringLiteral("ALUGUEL"), 2, QStringLiteral("2.01.001"),
         QStringLiteral("000001"));
-    add(QStringLiteral("000003"), QStringLiteral("LUZ"), 2, QStringLiteral("2.01.002"),
+    addAccount(QStringLiteral("000003"), QStringLiteral("LUZ"), 2, QStringLiteral("2.01.002"),
         QStringLiteral("000001"));
-    add(QStringLiteral("000004"), QStringLiteral("AGUA"), 2, QStringLiteral("2.01.003"),
+    addAccount(QStringLiteral("000004"), QStringLiteral("AGUA"), 2, QStringLiteral("2.01.003"),
         QStringLiteral("000001"));
-    add(QStringLiteral("000005"), QStringLiteral("OUTRAS"), 2, QStringLiteral("2.02"));
-    add(QStringLiteral("000006"), QStringLiteral("TAXAS"), 2, QStringLiteral("2.02.001"),
+    addAccount(QStringLiteral("000005"), QStringLiteral("OUTRAS"), 2, QStringLiteral("2.02"));
+    addAccount(QStringLiteral("000006"), QStringLiteral("TAXAS"), 2, QStringLiteral("2.02.001"),
         QStringLiteral("000005"));
-    add(QStringLiteral("000007"), QStringLiteral("SERVICOS"), 1, QStringLiteral("1.01"));
-    add(QStringLiteral("000008"), QStringLiteral("CONSERTOS"), 1, QStringLiteral("1.01.001"),
+    addAccount(QStringLiteral("000007"), QStringLiteral("SERVICOS"), 1, QStringLiteral("1.01"));
+    addAccount(QStringLiteral("000008"), QStringLiteral("CONSERTOS"), 1, QStringLiteral("1.01.001"),
         QStringLiteral("000007"));
-    add(QStringLiteral("000009"), QStringLiteral("JUROS"), 1, QStringLiteral("1.01.002"),
+    addAccount(QStringLiteral("000009"), QStringLiteral("JUROS"), 1, QStringLiteral("1.01.002"),
         QStringLiteral("000007"));
     exec(QStringLiteral("INSERT INTO C000044 (CODIGO, CODOPERADOR, MOVIMENTO, VALOR, CODCONTA, "
                         "SITUACAO) VALUES ('000001', '000099', 2, -5, '000006', 1)"));
@@ -164,11 +155,11 @@ TEST_F(ChartTest, DeletingAGroupRemovesItsAccountsAndUsedAccountsStay)
 
 TEST_F(ChartTest, TheTreeHangsGroupsUnderRootsAndAccountsUnderGroups)
 {
-    add(QStringLiteral("000001"), QStringLiteral("VENDAS"), 1, QStringLiteral("1.01"));
-    add(QStringLiteral("000002"), QStringLiteral("BALCAO"), 1, QStringLiteral("1.01.001"),
+    addAccount(QStringLiteral("000001"), QStringLiteral("VENDAS"), 1, QStringLiteral("1.01"));
+    addAccount(QStringLiteral("000002"), QStringLiteral("BALCAO"), 1, QStringLiteral("1.01.001"),
         QStringLiteral("000001"));
-    add(QStringLiteral("000003"), QStringLiteral("FIXAS"), 2, QStringLiteral("2.01"));
-    add(QStringLiteral("000004"), QStringLiteral("ESTRANHA"), 2, QStringLiteral("2.1"));
+    addAccount(QStringLiteral("000003"), QStringLiteral("FIXAS"), 2, QStringLiteral("2.01"));
+    addAccount(QStringLiteral("000004"), QStringLiteral("ESTRANHA"), 2, QStringLiteral("2.1"));
     const QList<kd::payables::ChartTreeNode> nodes =
         kd::payables::chartTree(ChartOfAccounts(m_modulo->Conexao).rowsByClassification());
     QStringList shown;

@@ -24,29 +24,13 @@ protected:
     void SetUp() override
     {
         TreasuryWorkstation::SetUp();
-        add("000001", "VENDAS", 1, "1.01", "");
-        add("000002", "BALCAO", 1, "1.01.001", "000001");
-        add("000003", "SERVICOS", 1, "1.02", "");
-        add("000004", "FIXAS", 2, "2.01", "");
-        add("000005", "ALUGUEL", 2, "2.01.001", "000004");
+        addAccount("000001", "VENDAS", 1, "1.01");
+        addAccount("000002", "BALCAO", 1, "1.01.001", "000001");
+        addAccount("000003", "SERVICOS", 1, "1.02");
+        addAccount("000004", "FIXAS", 2, "2.01");
+        addAccount("000005", "ALUGUEL", 2, "2.01.001", "000004");
     }
 
-    void add(const char *code, const char *name, int kind, const char *classification,
-             const char *group)
-    {
-        exec(QStringLiteral("INSERT INTO C000035 (CODIGO, CONTA, TIPO, CLASSIFICACAO, CODGRUPO, "
-                            "NIVEL) VALUES (?, ?, ?, ?, ?, ?)"),
-             {QString::fromLatin1(code), QString::fromLatin1(name), kind,
-              QString::fromLatin1(classification), QString::fromLatin1(group),
-              QString::fromLatin1(classification).size() < 5 ? 2 : 3});
-    }
-
-    static void activate(QWidget &window)
-    {
-        window.show();
-        QApplication::setActiveWindow(&window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    }
 
     static QStringList listed(kd::db::Dataset &query, const QString &field)
     {

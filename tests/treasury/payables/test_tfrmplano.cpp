@@ -26,14 +26,6 @@ protected:
         setCounter(QStringLiteral("000035"), QStringLiteral("PLANO"), 100);
     }
 
-    void add(const QString &code, const QString &name, int kind, const QString &classification,
-             const QString &group = {})
-    {
-        exec(QStringLiteral("INSERT INTO C000035 (CODIGO, CONTA, TIPO, CLASSIFICACAO, CODGRUPO, "
-                            "NIVEL) VALUES (?, ?, ?, ?, ?, ?)"),
-             {code, name, kind, classification, group, classification.size() < 5 ? 2 : 3});
-    }
-
     // "F2 | Incluir" with the kind, the picker answered by choosing the row of that
     // classification (none: closed without a choice), the name, "F2 | Gravar".
     QString include(Tfrmplano &window, const QString &kind, const QString &parent,
@@ -76,11 +68,11 @@ protected:
 
 TEST_F(PlanoTest, NewGroupsAndAccountsContinueAfterTheHighestNumber)
 {
-    add("000001", "FIXAS", 2, "2.01");
-    add("000002", "VARIAVEIS", 2, "2.02");
-    add("000003", "VENDAS", 1, "1.03");
+    addAccount("000001", "FIXAS", 2, "2.01");
+    addAccount("000002", "VARIAVEIS", 2, "2.02");
+    addAccount("000003", "VENDAS", 1, "1.03");
     for (int i = 1; i <= 9; ++i) {
-        add(QStringLiteral("00001%1").arg(i), QStringLiteral("VENDA %1").arg(i), 1,
+        addAccount(QStringLiteral("00001%1").arg(i), QStringLiteral("VENDA %1").arg(i), 1,
             QStringLiteral("1.03.00%1").arg(i), "000003");
     }
     Tfrmplano window(*m_modulo, *m_services, nullptr);
@@ -96,7 +88,7 @@ TEST_F(PlanoTest, NewGroupsAndAccountsContinueAfterTheHighestNumber)
     // 2.07 deleted, 2.09 the highest.
     exec(QStringLiteral("DELETE FROM C000035 WHERE TIPO = 2 AND NIVEL = 2"));
     for (int i : {1, 2, 3, 4, 5, 6, 8, 9})
-        add(QStringLiteral("00002%1").arg(i), QStringLiteral("G%1").arg(i), 2,
+        addAccount(QStringLiteral("00002%1").arg(i), QStringLiteral("G%1").arg(i), 2,
             QStringLiteral("2.0%1").arg(i));
     EXPECT_EQ(include(window, "DESPESA", {}, "pessoal"), QStringLiteral("2.10"));
     EXPECT_EQ(stored("2.10"), QStringLiteral("PESSOAL|2|2|"));
@@ -127,12 +119,12 @@ TEST_F(PlanoTest, ARootIsNoParentAndACancelledInclusionGivesItsCodeBack)
 
 TEST_F(PlanoTest, AGroupGoesWithItsAccountsAndAUsedAccountStays)
 {
-    add("000001", "FIXAS", 2, "2.01");
-    add("000002", "ALUGUEL", 2, "2.01.001", "000001");
-    add("000003", "LUZ", 2, "2.01.002", "000001");
-    add("000004", "AGUA", 2, "2.01.003", "000001");
-    add("000005", "TAXAS", 2, "2.02");
-    add("000006", "TARIFAS", 2, "2.02.001", "000005");
+    addAccount("000001", "FIXAS", 2, "2.01");
+    addAccount("000002", "ALUGUEL", 2, "2.01.001", "000001");
+    addAccount("000003", "LUZ", 2, "2.01.002", "000001");
+    addAccount("000004", "AGUA", 2, "2.01.003", "000001");
+    addAccount("000005", "TAXAS", 2, "2.02");
+    addAccount("000006", "TARIFAS", 2, "2.02.001", "000005");
     exec(QStringLiteral("INSERT INTO C000044 (CODIGO, CODOPERADOR, MOVIMENTO, VALOR, CODCONTA, "
                         "SITUACAO) VALUES ('000001', '000099', 2, -5, '000006', 1)"));
     Tfrmplano window(*m_modulo, *m_services, nullptr);
@@ -181,8 +173,8 @@ TEST_F(PlanoTest, AGroupGoesWithItsAccountsAndAUsedAccountStays)
 
 TEST_F(PlanoTest, TheTreePageShowsGroupsUnderRootsAndAccountsUnderGroups)
 {
-    add("000001", "FIXAS", 2, "2.01");
-    add("000002", "ALUGUEL", 2, "2.01.001", "000001");
+    addAccount("000001", "FIXAS", 2, "2.01");
+    addAccount("000002", "ALUGUEL", 2, "2.01.001", "000001");
     Tfrmplano window(*m_modulo, *m_services, nullptr);
     window.start();
     window.showPage(1);
