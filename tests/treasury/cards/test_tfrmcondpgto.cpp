@@ -1,10 +1,12 @@
 #include "treasury/cards/tfrmcondpgto.h"
 
 #include "platform/db/dataset.h"
+#include "platform/ui/datagrid.h"
 #include "support/windowdriver.h"
 #include "treasury/treasuryworkstation.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 
 using kd::cards::Tfrmcondpgto;
@@ -71,6 +73,25 @@ TEST_F(CondPgtoTest, GeneratedRowsAreSavedWithTheConditionAndACancelledEditRolls
     EXPECT_EQ(rows(code),
               QStringLiteral("1/0/33.333/DINHEIRO 2/30/33.333/CARTEIRA 3/60/33.334/CARTEIRA"));
     EXPECT_TRUE(m_script.calls().isEmpty());
+}
+
+TEST_F(CondPgtoTest, ARowsPaymentFormIsPickedFromTheFormsNames)
+{
+    exec(QStringLiteral("INSERT INTO C000014 (CODIGO, FORMAPGTO, TIPO) VALUES "
+                        "('000001', 'DINHEIRO', 0)"));
+    exec(QStringLiteral("INSERT INTO C000014 (CODIGO, FORMAPGTO, TIPO) VALUES "
+                        "('000002', 'CARTEIRA', 4)"));
+    Tfrmcondpgto window(*m_modulo, *m_services);
+    QAbstractItemDelegate *delegate = window.gridParcelas()->itemDelegateForColumn(4);
+    ASSERT_NE(delegate, nullptr);
+    std::unique_ptr<QWidget> editor(
+        delegate->createEditor(window.gridParcelas(), QStyleOptionViewItem(), QModelIndex()));
+    auto *combo = qobject_cast<QComboBox *>(editor.get());
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->itemText(0), QStringLiteral("CARTEIRA"));
+    EXPECT_EQ(window.findChild<QComboBox *>(QStringLiteral("ctipo"))->currentText(),
+              QStringLiteral("CARTEIRA"));
 }
 
 TEST_F(CondPgtoTest, NameAndNumbersAreAskedForAndDeletionTakesTheRows)
