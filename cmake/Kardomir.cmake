@@ -2,6 +2,7 @@
 # sources are the .cpp files of the folder; links say who sees whom.
 
 set(KARDOMIR_WARNINGS -Wall -Wextra)
+option(KARDOMIR_PICTURES "Add the tests that make pictures of windows, label pictures" OFF)
 if(CMAKE_UNITY_BUILD)
     # A unity batch includes the .cpp files, so GCC takes each for a header and warns on every
     # type of an anonymous namespace used by a test or a class of that same file.
@@ -29,7 +30,9 @@ function(kardomir_library target)
 endfunction()
 
 # kardomir_test(<name> LIBS <targets...>): one test executable of the .cpp files
-# of the calling folder, run by CTest offscreen.
+# of the calling folder, run by CTest offscreen. The tests named in KARDOMIR_PICTURE_TESTS
+# (tests/CMakeLists.txt) only make pictures of windows: they are left out, and with
+# -DKARDOMIR_PICTURES=ON run as <name>_pictures (label "pictures") into build/pictures.
 function(kardomir_test name)
     cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -43,10 +46,18 @@ function(kardomir_test name)
         KARDOMIR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         KARDOMIR_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
         KARDOMIR_BINARY_DIR="${CMAKE_BINARY_DIR}")
-    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-    set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KARDOMIR_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp"
-        TIMEOUT 900)
+    set(environment "QT_QPA_PLATFORM=offscreen;KARDOMIR_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+    # Tests that only make pictures of windows stay out of the default run.
+    string(REPLACE ";" ":" pictures "${KARDOMIR_PICTURE_TESTS}")
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 "--gtest_filter=-${pictures}")
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 900)
+    if(KARDOMIR_PICTURES)
+        set(folder ${CMAKE_BINARY_DIR}/pictures)
+        add_test(NAME ${name}_pictures COMMAND ${name} --gtest_brief=1
+                 "--gtest_filter=${pictures}")
+        set_tests_properties(${name}_pictures PROPERTIES LABELS pictures TIMEOUT 900
+            ENVIRONMENT "${environment};KARDOMIR_SCREENS=${folder};KARDOMIR_SCREENSHOTS=${folder}")
+    endif()
 endfunction()
 
 # kardomir_bench(<name> LIBS <targets...> SOURCES <files...>)

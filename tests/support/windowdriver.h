@@ -2,7 +2,7 @@
 
 // Acts on a real window the way a user does, by the objectNames of its controls:
 //
-//     WindowDriver driver(window, m_script);
+//     WindowDriver driver(window, &m_script);
 //     driver.type("enome", "jose da silva");
 //     driver.answer(Button::No);
 //     driver.click("bgravar");
@@ -23,7 +23,8 @@ namespace kd::testing {
 class WindowDriver
 {
 public:
-    WindowDriver(QWidget &window, dialogs::ScriptedDialogs &script)
+    // script: the dialog script that answer() fills; none needed for the rest.
+    explicit WindowDriver(QWidget &window, dialogs::ScriptedDialogs *script = nullptr)
         : m_window(window)
         , m_script(script)
     {
@@ -59,11 +60,15 @@ public:
     }
 
     // The answer to the next question or message of the window.
-    void answer(dialogs::Button button) const { m_script.answer(button); }
+    void answer(dialogs::Button button) const
+    {
+        ASSERT_NE(m_script, nullptr) << "the driver has no dialog script";
+        m_script->answer(button);
+    }
 
 private:
     QWidget &m_window;
-    dialogs::ScriptedDialogs &m_script;
+    dialogs::ScriptedDialogs *m_script;
 };
 
 } // namespace kd::testing

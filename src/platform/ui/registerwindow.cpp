@@ -430,6 +430,23 @@ void RegisterWindow::gravar()
     afterSaved(inserting);
 }
 
+void RegisterWindow::undoShown(const QString &error, bool posted)
+{
+    if (posted) {
+        try {
+            m_dataset.refresh();
+        } catch (const db::Error &refresh) {
+            // The rows shown may still claim what was rolled back: say so as well.
+            showDatabaseError(error + QLatin1Char('\n') + refresh.text());
+            setMode(Mode::Browse);
+            return;
+        }
+    }
+    showDatabaseError(error);
+    if (posted)
+        setMode(Mode::Browse);
+}
+
 bool RegisterWindow::saveRecord()
 {
     const bool inserting = m_dataset.state() == db::DatasetState::Insert;
@@ -447,16 +464,7 @@ bool RegisterWindow::saveRecord()
         writeWithRecord(inserting);
         transaction.commit();
     } catch (const db::Error &error) {
-        // The unit of work is rolled back: the rows shown must not claim otherwise.
-        if (posted) {
-            try {
-                m_dataset.refresh();
-            } catch (const db::Error &) {
-            }
-        }
-        showDatabaseError(error.text());
-        if (posted)
-            setMode(Mode::Browse);
+        undoShown(error.text(), posted);
         return false;
     }
     return true;
@@ -493,26 +501,12 @@ void RegisterWindow::excluir()
     }
     if (!mayDelete())
         return;
-    // What the log entries tell is read before the row goes.
-    const QString text = userLogText(3);
+    // What the audit row tells is read before the row goes.
     const QString table = auditTable();
     const QString history = auditHistory();
     const QString code = m_dataset.field(codeFieldName()).asString();
-    try {
-        db::Transaction transaction(m_dataset.connection());
-        if (!m_dataset.remove())
-            return;
-        if (!text.isEmpty())
-            m_services.writeUserLog(text, 3);
-        transaction.commit();
-    } catch (const db::Error &error) {
-        try {
-            m_dataset.refresh();
-        } catch (const db::Error &) {
-        }
-        showDatabaseError(error.text());
+    if (!removeRecord())
         return;
-    }
     if (!table.isEmpty()) {
         try {
             m_services.writeAudit(table, history, QStringLiteral("EXCLUIU"), code);
@@ -521,6 +515,24 @@ void RegisterWindow::excluir()
         }
     }
     updateControls();
+}
+
+bool RegisterWindow::removeRecord()
+{
+    // What the entry tells is read before the row goes.
+    const QString text = userLogText(3);
+    try {
+        db::Transaction transaction(m_dataset.connection());
+        if (!m_dataset.remove())
+            return false;
+        if (!text.isEmpty())
+            m_services.writeUserLog(text, 3);
+        transaction.commit();
+    } catch (const db::Error &error) {
+        undoShown(error.text(), true);
+        return false;
+    }
+    return true;
 }
 
 void RegisterWindow::localizar()

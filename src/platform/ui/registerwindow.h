@@ -47,14 +47,34 @@ public:
 // panel `pgravar` with "F2 | Gravar" and "ESC | Cancelar" covers the bar. The keys are the
 // shortcuts of the pop-up menu of the mode (`popnormal`, `popedicao`).
 //
-// Saving posts the row, writes the user-log entry (after the post, in the same unit of
-// work) and commits; the audit row follows the commit. Deleting first asks for a new
-// log-in at level 4 and says "Acesso não permitido!" (title "Erro!") when it is refused.
-// A database failure is shown ("Erro") and undoes the whole unit of work.
+// Saving posts the row and writes the user-log entry (after the post) in one unit of work
+// on the dataset's connection, which joins a transaction already open there (a window
+// opened inside a caller's action commits nothing of its own). Deleting first asks for a
+// new log-in at level 4 and says "Acesso não permitido!" (title "Erro!") when it is
+// refused. A database failure is shown ("Erro") and undoes the whole unit of work.
 //
 // The fields get the focus colour, Enter moves to the next field, and the controls are
 // registered with the access control under "Form." + the register's name; a control the
 // user has no right to stays disabled.
+//
+// The hooks a register overrides, in the order they run:
+// - Show (start(), once): openDataset(), then modeChanged(Browse).
+// - Whenever the current row changes: currentRecordChanged().
+// - "F2 | Incluir": mayStartInclusion(); the row is appended and takes its code of
+//   codeCounter(); newRecord(); modeChanged(Edit); firstField() gets the focus;
+//   inclusionStarted().
+// - "F3 | Alterar": the row goes into edit; modeChanged(Edit); firstField() gets the focus.
+// - "F2 | Gravar": validate(); saveRecord() (by default: post, userLogText(1 or 2),
+//   writeWithRecord(), commit); modeChanged(Browse); the audit row of auditTable() when it
+//   names one; afterSaved().
+// - "ESC | Cancelar": afterCancelled() while the row is pending; an inclusion gives its
+//   code back when givesCodeBack(); the row is cancelled; modeChanged(Browse).
+// - "Del | Excluir": deleteAuthorisationText() for the log-in; mayDelete(); removeRecord()
+//   (by default: delete, userLogText(3), commit); the audit row of auditTable().
+// - "F6 | Localizar" and "F7 | Relatórios": locate() and reports().
+//
+// A register whose writes belong to a plain class overrides saveRecord() and removeRecord()
+// only; that class writes the entries and tells after the commit.
 class RegisterWindow : public QDialog
 {
     Q_OBJECT
@@ -106,27 +126,27 @@ protected:
     virtual QString codeFieldName() const { return QStringLiteral("CODIGO"); }
     // Whether cancelling an inclusion gives its code back.
     virtual bool givesCodeBack() const { return true; }
-    // Show: reopen the dataset and go to its first row.
+    // Reopens the dataset and goes to its first row.
     virtual void openDataset();
-    // A new row has its code; defaults go here.
-    virtual void newRecord() {}
-    // The required fields before saving; shows its own message and answers false to stop.
-    virtual bool validate() { return true; }
-    // Asked before an inclusion takes its row and code (a first step of the register);
-    // answers false to leave the window browsing.
+    // Before an inclusion takes its row and code (a first step of the register); false
+    // leaves the window browsing.
     virtual bool mayStartInclusion() { return true; }
+    // The new row has its code; defaults go here.
+    virtual void newRecord() {}
     // The inclusion is under way: the window is editing and its first field has the focus.
     virtual void inclusionStarted() {}
+    // The checks before saving; shows its own message and answers false to stop.
+    virtual bool validate() { return true; }
     // The write of a save. The default opens one unit of work on the dataset's connection,
     // posts the row, writes the user-log entry, lets writeWithRecord add its part and
-    // commits; a database failure is shown and undoes it all. A register whose save cannot
-    // live in one unit of work (a database of its own) overrides it whole. Shows its own
-    // messages; false leaves the window as it is.
+    // commits; a database failure is shown and undoes it all (see undoShown). A register
+    // whose save is a plain class's overrides it whole. Shows its own messages; false
+    // leaves the window as it is.
     virtual bool saveRecord();
     // What a register writes with the row, after the post, in the same unit of work; a
     // kd::db::Error undoes the whole save.
     virtual void writeWithRecord(bool /*inserting*/) {}
-    // After the commit and the audit row, back to browsing.
+    // After the save, back in browsing.
     virtual void afterSaved(bool /*inserted*/) {}
     // Cancelling, while the row is still pending and before its code is given back; code
     // is the pending row's code.
@@ -141,12 +161,18 @@ protected:
     virtual QString deleteAuthorisationText() const;
     // Checks of use before a deletion; shows its own message and answers false to stop.
     virtual bool mayDelete() { return true; }
+    // The write of a deletion, as saveRecord is of a save.
+    virtual bool removeRecord();
     virtual void locate() {}
     virtual void reports() {}
     // The field that gets the focus when an inclusion or change starts.
     virtual QWidget *firstField() const;
     virtual void modeChanged(Mode) {}
     virtual void currentRecordChanged() {}
+
+    // After a failed unit of work: the rows shown are read again (they must not claim
+    // what was rolled back) and the error is shown; posted: the row had left its edit.
+    void undoShown(const QString &error, bool posted);
 
     // Moves to the row whose code field equals code without regard to case.
     bool locateCode(const QString &code);

@@ -14,10 +14,13 @@
 #include "platform/ui/datagrid.h"
 #include "platform/ui/formregistry.h"
 #include "platform/ui/maskededit.h"
+#include "platform/ui/fieldfactory.h"
 #include "registers/partners/cliente_inicio.h"
-#include "registers/partners/clientecadastro.h"
+#include "registers/partners/customerregister.h"
+#include "registers/partners/partnerchecks.h"
 #include "registers/lookups/tfrmxloc_cliente.h"
 
+#include <QAbstractTableModel>
 #include <QCamera>
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,6 +28,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -43,6 +47,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QBuffer>
 #include <QVBoxLayout>
@@ -127,61 +132,143 @@ QString moneyFormatter(const QVariant &value, const QString &mask)
     return ok ? text::formatFloat(mask, number) : value.toString();
 }
 
-// Lets at most `limit` characters be typed; what the program writes may be longer (a
-// postcode typed as 8 digits is stored with its dash).
-class TypedLimit : public QObject
+using ui::FieldKind;
+using ui::TextCase;
+
+// The buyers' grid: Enter moves to the next cell, Insert or Down past the last row adds a
+// buyer.
+class BuyersGrid : public QTableView
 {
 public:
-    TypedLimit(QLineEdit *edit, int limit)
-        : QObject(edit)
-        , m_limit(limit)
-    {
-        edit->installEventFilter(this);
-    }
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        auto *edit = static_cast<QLineEdit *>(watched);
-        const QString typed = static_cast<QKeyEvent *>(event)->text();
-        if (typed.isEmpty() || !typed.at(0).isPrint() || edit->hasSelectedText())
-            return false;
-        return edit->text().size() >= m_limit;
-    }
+    using QTableView::QTableView;
 
-private:
-    int m_limit;
-};
-
-void makeLowerCase(QLineEdit *edit)
-{
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
-        const QString lower = text.toLower();
-        if (lower != text) {
-            const int at = edit->cursorPosition();
-            edit->setText(lower);
-            edit->setCursorPosition(at);
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        QAbstractItemModel *rows = model();
+        const QModelIndex at = currentIndex();
+        const bool lastRow = !at.isValid() || at.row() == rows->rowCount() - 1;
+        if (event->key() == Qt::Key_Insert
+            || (event->key() == Qt::Key_Down && lastRow && rows->rowCount() > 0)) {
+            if (rows->insertRow(rows->rowCount()))
+                setCurrentIndex(rows->index(rows->rowCount() - 1, 0));
+            return;
         }
-    });
-}
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && at.isValid()) {
+            const bool lastColumn = at.column() == rows->columnCount() - 1;
+            if (!lastColumn)
+                setCurrentIndex(rows->index(at.row(), at.column() + 1));
+            else if (!lastRow)
+                setCurrentIndex(rows->index(at.row() + 1, 0));
+            return;
+        }
+        QTableView::keyPressEvent(event);
+    }
+};
 
 db::Dataset *sharedDataset(frame::Tfrmmodulo &modulo, const QString &name)
 {
     return modulo.datasets().dataset(name);
 }
 
-QString nameOf(db::Connection &connection, const QString &sql, const QString &code)
-{
-    if (code.isEmpty())
-        return {};
-    try {
-        return db::scalar(connection, sql, {code}).toString();
-    } catch (const db::Error &) {
-        return {};
-    }
-}
-
 } // namespace
+
+// The authorised buyers of the customer being edited, as the register keeps them until
+// the save.
+class CustomerBuyersModel : public QAbstractTableModel
+{
+public:
+    CustomerBuyersModel(CustomerRegister &customer, QObject *parent)
+        : QAbstractTableModel(parent)
+        , m_customer(customer)
+    {
+    }
+
+    void reload()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+    void setEditable(bool editable) { m_editable = editable; }
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_customer.buyers().size());
+    }
+    int columnCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : 3;
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+            return {};
+        const CustomerBuyer &buyer = m_customer.buyers().at(index.row());
+        switch (index.column()) {
+        case 0:
+            return buyer.nome;
+        case 1:
+            return buyer.parentesco;
+        default:
+            return buyer.telefone;
+        }
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+            return QAbstractTableModel::headerData(section, orientation, role);
+        const char *titles[] = {"NOME", "PARENTESCO", "TELEFONE"};
+        return QString::fromLatin1(titles[section]);
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+        if (m_editable)
+            flags |= Qt::ItemIsEditable;
+        return flags;
+    }
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override
+    {
+        if (!index.isValid() || role != Qt::EditRole || !m_editable)
+            return false;
+        CustomerBuyer buyer = m_customer.buyers().at(index.row());
+        const QString text = value.toString();
+        if (index.column() == 0)
+            buyer.nome = text;
+        else if (index.column() == 1)
+            buyer.parentesco = text;
+        else
+            buyer.telefone = text;
+        m_customer.setBuyer(index.row(), buyer);
+        emit dataChanged(this->index(index.row(), 0), this->index(index.row(), 2));
+        return true;
+    }
+    bool insertRows(int row, int count, const QModelIndex &parent = {}) override
+    {
+        // New buyers go at the end.
+        if (parent.isValid() || count < 1 || row != rowCount() || !m_editable)
+            return false;
+        beginInsertRows(parent, row, row + count - 1);
+        for (int i = 0; i < count; ++i)
+            m_customer.addBuyer();
+        endInsertRows();
+        return true;
+    }
+    bool removeRows(int row, int count, const QModelIndex &parent = {}) override
+    {
+        if (parent.isValid() || row < 0 || count < 1 || row + count > rowCount())
+            return false;
+        beginRemoveRows(parent, row, row + count - 1);
+        for (int i = 0; i < count; ++i)
+            m_customer.removeBuyer(row);
+        endRemoveRows();
+        return true;
+    }
+
+private:
+    CustomerRegister &m_customer;
+    bool m_editable = false;
+};
 
 Tfrmcliente::Tfrmcliente(frame::Tfrmmodulo &modulo, ui::RegisterServices &services,
                          ui::FormRegistry *forms, QWidget *owner)
@@ -189,10 +276,8 @@ Tfrmcliente::Tfrmcliente(frame::Tfrmmodulo &modulo, ui::RegisterServices &servic
     , m_modulo(modulo)
     , m_forms(forms)
 {
-    m_cadastro = std::make_unique<ClienteCadastro>(
-        modulo.Conexao, [this](const QString &counter) {
-            return RegisterWindow::services().takeCode(counter);
-        });
+    m_register = std::make_unique<CustomerRegister>(modulo, services);
+    m_factory = std::make_unique<ui::FieldFactory>(dataset());
     setObjectName(QStringLiteral("frmcliente"));
     setWindowTitle(QStringLiteral("CLIENTES | Ficha de Cadastro"));
     dataset().setFormatter(moneyFormatter);
@@ -211,8 +296,7 @@ Tfrmcliente::~Tfrmcliente()
     for (QObject *child : findChildren<QObject *>())
         child->blockSignals(true);
     // The grids go before the datasets they show.
-    for (ui::DataGrid *grid : {m_gvendas, m_gprodutos, m_greceber, m_grecebidas,
-                               m_gautorizados, m_gservicos})
+    for (ui::DataGrid *grid : {m_gvendas, m_gprodutos, m_greceber, m_grecebidas, m_gservicos})
         delete grid;
 }
 
@@ -224,66 +308,14 @@ QString Tfrmcliente::codigoAtual() const
     return dataset().field(QStringLiteral("CODIGO")).asString();
 }
 
-QLineEdit *Tfrmcliente::addEdit(QWidget *parent, const QString &caption, const QString &field,
-                                int maxLength, QChar textCase)
-{
-    auto *form = static_cast<QFormLayout *>(parent->layout());
-    QLineEdit *edit = nullptr;
-    const QString upper = field.toUpper();
-    if (upper == QLatin1String("CEP") || upper.endsWith(QLatin1String("_CEP"))) {
-        edit = new ui::MaskedEdit(ui::MaskKind::Cep, parent);
-        ui::makeDigitsOnly(edit);
-        new TypedLimit(edit, 8);
-    } else if (upper == QLatin1String("TELEFONE1") || upper == QLatin1String("TELEFONE2")) {
-        edit = new ui::MaskedEdit(ui::MaskKind::Phone, parent);
-        new TypedLimit(edit, 14);
-    } else if (upper == QLatin1String("CELULAR")) {
-        edit = new ui::MaskedEdit(ui::MaskKind::Mobile, parent);
-        new TypedLimit(edit, 14);
-    } else if (upper == QLatin1String("CODREGIAO") || upper == QLatin1String("CODVENDEDOR")
-               || upper == QLatin1String("CODCONVENIO")) {
-        edit = new ui::CodeField(parent);
-    } else {
-        edit = new QLineEdit(parent);
-    }
-    edit->setObjectName(QStringLiteral("e") + field.toLower());
-    if (maxLength > 0 && !qobject_cast<ui::MaskedEdit *>(edit))
-        edit->setMaxLength(maxLength);
-    if (textCase == QLatin1Char('U'))
-        ui::makeUpperCase(edit);
-    else if (textCase == QLatin1Char('L'))
-        makeLowerCase(edit);
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(QStringLiteral("l") + field.toLower());
-    form->addRow(label, edit);
-    m_labels.insert(upper, label);
-    m_fields.insert(upper, edit);
-    ui::bindLineEdit(edit, dataset(), field);
-    return edit;
-}
-
-QComboBox *Tfrmcliente::addCombo(QWidget *parent, const QString &caption, const QString &field,
-                                 const QStringList &items, bool editable)
-{
-    auto *form = static_cast<QFormLayout *>(parent->layout());
-    auto *combo = new QComboBox(parent);
-    combo->setObjectName(QStringLiteral("e") + field.toLower());
-    combo->setEditable(editable);
-    combo->addItems(items);
-    if (editable)
-        ui::makeUpperCase(combo->lineEdit());
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(QStringLiteral("l") + field.toLower());
-    form->addRow(label, combo);
-    m_labels.insert(field.toUpper(), label);
-    m_fields.insert(field.toUpper(), combo);
-    ui::bindComboBoxText(combo, dataset(), field);
-    return combo;
-}
-
 void Tfrmcliente::watchLeave(QWidget *field)
 {
     field->installEventFilter(this);
+}
+
+QWidget *Tfrmcliente::field(const char *column) const
+{
+    return m_factory->field(QString::fromLatin1(column));
 }
 
 void Tfrmcliente::buildWindow()
@@ -295,26 +327,18 @@ void Tfrmcliente::buildWindow()
     m_pcabecalho = new QWidget(pficha());
     m_pcabecalho->setObjectName(QStringLiteral("pcabecalho"));
     auto *header = new QHBoxLayout(m_pcabecalho);
-    header->addWidget(new QLabel(QStringLiteral("Código:"), m_pcabecalho));
-    m_ecodigo = new QLineEdit(m_pcabecalho);
-    m_ecodigo->setObjectName(QStringLiteral("ecodigo"));
-    m_ecodigo->setReadOnly(true);
+    m_ecodigo = m_factory->add(m_pcabecalho,
+                               {QStringLiteral("Código:"), QStringLiteral("CODIGO"), 0,
+                                TextCase::AsTyped, FieldKind::ReadOnly});
     m_ecodigo->setFocusPolicy(Qt::NoFocus);
     m_ecodigo->setMaximumWidth(80);
-    ui::bindLineEdit(m_ecodigo, dataset(), QStringLiteral("CODIGO"));
-    header->addWidget(m_ecodigo);
-    header->addWidget(new QLabel(QStringLiteral("Pessoa:"), m_pcabecalho));
-    m_etipo = new QComboBox(m_pcabecalho);
-    m_etipo->setObjectName(QStringLiteral("etipo"));
-    m_etipo->addItems({QStringLiteral("FISICA"), QStringLiteral("JURIDICA")});
-    header->addWidget(m_etipo);
-    header->addWidget(new QLabel(QStringLiteral("Nome:"), m_pcabecalho));
-    m_enome = new QLineEdit(m_pcabecalho);
-    m_enome->setObjectName(QStringLiteral("enome"));
-    m_enome->setMaxLength(80);
-    ui::makeUpperCase(m_enome);
-    ui::bindLineEdit(m_enome, dataset(), QStringLiteral("NOME"));
-    header->addWidget(m_enome, 1);
+    // The kind is written from the list's position when the record is saved.
+    m_etipo = m_factory->addList(m_pcabecalho, {QStringLiteral("Pessoa:"), QStringLiteral("TIPO")},
+                                 {QStringLiteral("FISICA"), QStringLiteral("JURIDICA")}, false,
+                                 ui::FieldFactory::ListValue::Unbound);
+    m_enome = m_factory->add(m_pcabecalho, {QStringLiteral("Nome:"), QStringLiteral("NOME"), 80,
+                                            TextCase::Upper});
+    header->setStretchFactor(m_enome, 1);
     // The situation caption stays readable while the header is locked.
     auto *headerRow = new QHBoxLayout;
     headerRow->addWidget(m_pcabecalho, 1);
@@ -445,14 +469,17 @@ QWidget *Tfrmcliente::buildCadastro()
     columns->addWidget(left, 1);
     columns->addWidget(right, 1);
 
-    addEdit(left, QStringLiteral("Apelido:"), QStringLiteral("APELIDO"), 50, QLatin1Char('U'));
-    addEdit(left, QStringLiteral("Endereço:"), QStringLiteral("ENDERECO"), 80, QLatin1Char('U'));
-    addEdit(left, QStringLiteral("Número:"), QStringLiteral("NUMERO"), 5, QLatin1Char('U'));
-    addEdit(left, QStringLiteral("Bairro:"), QStringLiteral("BAIRRO"), 60, QLatin1Char('U'));
-    addEdit(left, QStringLiteral("Complemento:"), QStringLiteral("COMPLEMENTO"), 80,
-            QLatin1Char('U'));
-    QLineEdit *cidade = addEdit(left, QStringLiteral("Cidade:"), QStringLiteral("CIDADE"), 40);
-    cidade->setReadOnly(true);
+    const auto upper = TextCase::Upper;
+    const auto lower = TextCase::Lower;
+    const auto plain = TextCase::AsTyped;
+    m_factory->add(left, {{QStringLiteral("Apelido:"), QStringLiteral("APELIDO"), 50, upper},
+                          {QStringLiteral("Endereço:"), QStringLiteral("ENDERECO"), 80, upper},
+                          {QStringLiteral("Número:"), QStringLiteral("NUMERO"), 5, upper},
+                          {QStringLiteral("Bairro:"), QStringLiteral("BAIRRO"), 60, upper},
+                          {QStringLiteral("Complemento:"), QStringLiteral("COMPLEMENTO"), 80,
+                           upper}});
+    QLineEdit *cidade = m_factory->add(left, {QStringLiteral("Cidade:"), QStringLiteral("CIDADE"),
+                                              40, plain, FieldKind::ReadOnly});
     watchLeave(cidade);
     auto *bcidade = new QPushButton(QStringLiteral("..."), left);
     bcidade->setObjectName(QStringLiteral("bcidade"));
@@ -461,12 +488,12 @@ QWidget *Tfrmcliente::buildCadastro()
     connect(bcidade, &QPushButton::clicked, this, &Tfrmcliente::pesquisarCidade);
     QStringList ufs = kStates;
     ufs << QStringLiteral("EX");
-    m_euf = addCombo(left, QStringLiteral("UF:"), QStringLiteral("UF"), ufs);
+    m_euf = m_factory->addList(left, {QStringLiteral("UF:"), QStringLiteral("UF"), 0, upper}, ufs);
     m_euf->setCurrentIndex(-1);
     watchLeave(m_euf);
-    addEdit(left, QStringLiteral("CEP:"), QStringLiteral("CEP"), 10);
-    m_ecodregiao = static_cast<ui::CodeField *>(
-        addEdit(left, QStringLiteral("Região:"), QStringLiteral("CODREGIAO"), 6));
+    m_factory->add(left, {QStringLiteral("CEP:"), QStringLiteral("CEP"), 8, plain, FieldKind::Cep});
+    m_ecodregiao = static_cast<ui::CodeField *>(m_factory->add(
+        left, {QStringLiteral("Região:"), QStringLiteral("CODREGIAO"), 6, plain, FieldKind::Code}));
     m_lregiao = new QLabel(left);
     m_lregiao->setObjectName(QStringLiteral("lnome_regiao"));
     static_cast<QFormLayout *>(left->layout())->addRow(QString(), m_lregiao);
@@ -479,42 +506,43 @@ QWidget *Tfrmcliente::buildCadastro()
         if (m_ecodvendedor)
             m_ecodvendedor->setFocus(Qt::OtherFocusReason);
     });
-    addEdit(left, QStringLiteral("E-mail:"), QStringLiteral("EMAIL"), 50, QLatin1Char('L'));
-    addEdit(left, QStringLiteral("E-mail (2):"), QStringLiteral("EMAIL2"), 200,
-            QLatin1Char('L'));
+    m_factory->add(left, {{QStringLiteral("E-mail:"), QStringLiteral("EMAIL"), 50, lower},
+                          {QStringLiteral("E-mail (2):"), QStringLiteral("EMAIL2"), 200, lower}});
 
     m_lusuario = new QLabel(right);
     m_lusuario->setObjectName(QStringLiteral("lusuario"));
     static_cast<QFormLayout *>(right->layout())->addRow(QStringLiteral("Usuário:"), m_lusuario);
-    QLineEdit *cadastro = addEdit(right, QStringLiteral("Data:"), QStringLiteral("DATA_CADASTRO"),
-                                  10);
+    QLineEdit *cadastro = m_factory->add(right, {QStringLiteral("Data:"),
+                                                 QStringLiteral("DATA_CADASTRO"), 10, plain,
+                                                 FieldKind::Date});
     watchLeave(cadastro);
-    m_enascimento = new QLineEdit(right);
-    m_enascimento->setObjectName(QStringLiteral("enascimento"));
-    m_enascimento->setMaxLength(10);
-    auto *lnascimento = new QLabel(QStringLiteral("Nascimento:"), right);
-    lnascimento->setObjectName(QStringLiteral("lnascimento"));
-    static_cast<QFormLayout *>(right->layout())->addRow(lnascimento, m_enascimento);
-    m_labels.insert(QStringLiteral("NASCIMENTO"), lnascimento);
+    m_enascimento = m_factory->add(right, {QStringLiteral("Nascimento:"),
+                                           QStringLiteral("NASCIMENTO"), 10, plain,
+                                           FieldKind::Date});
     watchLeave(m_enascimento);
-    addEdit(right, QStringLiteral("Residencial"), QStringLiteral("TELEFONE1"), 20);
-    addEdit(right, QStringLiteral("Comercial:"), QStringLiteral("TELEFONE2"), 20);
-    addEdit(right, QStringLiteral("Celular:"), QStringLiteral("CELULAR"), 20);
-    addEdit(right, QStringLiteral("RG:"), QStringLiteral("RG"), 25, QLatin1Char('U'));
-    QComboBox *orgao = addCombo(right, QStringLiteral("Org"), QStringLiteral("RG_ORGAO"), kOrgaos);
+    m_factory->add(right, {{QStringLiteral("Residencial"), QStringLiteral("TELEFONE1"), 14, plain,
+                            FieldKind::Phone},
+                           {QStringLiteral("Comercial:"), QStringLiteral("TELEFONE2"), 14, plain,
+                            FieldKind::Phone},
+                           {QStringLiteral("Celular:"), QStringLiteral("CELULAR"), 14, plain,
+                            FieldKind::Mobile},
+                           {QStringLiteral("RG:"), QStringLiteral("RG"), 25, upper}});
+    QComboBox *orgao = m_factory->addList(
+        right, {QStringLiteral("Org"), QStringLiteral("RG_ORGAO"), 0, upper}, kOrgaos);
     orgao->setCurrentIndex(-1);
     watchLeave(orgao);
     QStringList rgStates = kStates;
     rgStates << QStringLiteral("FN");
-    QComboBox *rgEstado = addCombo(right, QStringLiteral("UF:"), QStringLiteral("RG_ESTADO"),
-                                   rgStates);
+    QComboBox *rgEstado = m_factory->addList(
+        right, {QStringLiteral("UF:"), QStringLiteral("RG_ESTADO"), 0, upper}, rgStates);
     rgEstado->setCurrentIndex(-1);
     watchLeave(rgEstado);
-    QLineEdit *emissao = addEdit(right, QStringLiteral("Emiss:"), QStringLiteral("RG_EMISSAO"),
-                                 10);
+    QLineEdit *emissao = m_factory->add(right, {QStringLiteral("Emiss:"),
+                                                QStringLiteral("RG_EMISSAO"), 10, plain,
+                                                FieldKind::Date});
     watchLeave(emissao);
-    m_ecpf = addEdit(right, QStringLiteral("CPF"), QStringLiteral("CPF"), 18);
-    ui::makeDigitsOnly(m_ecpf);
+    m_ecpf = m_factory->add(right, {QStringLiteral("CPF"), QStringLiteral("CPF"), 18, plain,
+                                    FieldKind::Digits});
     watchLeave(m_ecpf);
 
     // Credit group: changed only after a supervisor unlocks it.
@@ -528,16 +556,19 @@ QWidget *Tfrmcliente::buildCadastro()
     m_bcad->setMaximumWidth(28);
     credit->addRow(m_bcad);
     connect(m_bcad, &QPushButton::clicked, this, &Tfrmcliente::liberarCredito);
-    QLineEdit *limite = addEdit(m_gcredito, QStringLiteral("Limite:"), QStringLiteral("LIMITE"), 0);
+    QLineEdit *limite = m_factory->add(m_gcredito, {QStringLiteral("Limite:"),
+                                                    QStringLiteral("LIMITE")});
     setEnterTarget(limite, m_enascimento);
-    m_esituacao = new QComboBox(m_gcredito);
-    m_esituacao->setObjectName(QStringLiteral("esituacao"));
-    m_esituacao->addItems(kSituacoes);
+    // The situation is written from the list's position when the record is saved.
+    m_esituacao = m_factory->addList(m_gcredito,
+                                     {QStringLiteral("Situação:"), QStringLiteral("SITUACAO")},
+                                     kSituacoes, false, ui::FieldFactory::ListValue::Unbound);
     m_esituacao->setAutoFillBackground(true);
-    credit->addRow(QStringLiteral("Situação:"), m_esituacao);
-    QLineEdit *ultima = addEdit(m_gcredito, QStringLiteral("Última Compra:"),
-                                QStringLiteral("DATA_ULTIMACOMPRA"), 10);
-    ultima->setReadOnly(true);
+    // "lsituacao" is the header's situation caption.
+    m_factory->label(QStringLiteral("SITUACAO"))->setObjectName(QString());
+    m_factory->add(m_gcredito, {QStringLiteral("Última Compra:"),
+                                QStringLiteral("DATA_ULTIMACOMPRA"), 10, plain,
+                                FieldKind::ReadOnly});
     m_gcredito->setMaximumWidth(300);
     columns->addWidget(m_gcredito);
     layout->addWidget(m_pdados);
@@ -548,40 +579,34 @@ QWidget *Tfrmcliente::buildCadastro()
     auto *pessoais = new QWidget;
     pessoais->setObjectName(QStringLiteral("pgpessoais"));
     pessoais->setLayout(new QFormLayout);
-    addEdit(pessoais, QStringLiteral("Profissão:"), QStringLiteral("PROFISSAO"), 30,
-            QLatin1Char('U'));
-    addEdit(pessoais, QStringLiteral("Empresa:"), QStringLiteral("EMPRESA"), 40, QLatin1Char('U'));
-    addEdit(pessoais, QStringLiteral("Renda:"), QStringLiteral("RENDA"), 0);
-    QLineEdit *filiacao = addEdit(pessoais, QStringLiteral("Filiação:"),
-                                  QStringLiteral("FILIACAO"), 80, QLatin1Char('U'));
-    QComboBox *civil = addCombo(pessoais, QStringLiteral("Estado Civil:"),
-                                QStringLiteral("ESTADOCIVIL"),
-                                {QStringLiteral("CASADO(A)"), QStringLiteral("SOLTEIRO(A)"),
-                                 QStringLiteral("VIUVO(A)"), QStringLiteral("AMASIADO(A)"),
-                                 QStringLiteral("DESQUITADO(A)")},
-                                false);
-    QLineEdit *conjuge = addEdit(pessoais, QStringLiteral("Cônjuge:"), QStringLiteral("CONJUGE"),
-                                 60, QLatin1Char('U'));
+    const QList<QLineEdit *> pessoal = m_factory->add(
+        pessoais, {{QStringLiteral("Profissão:"), QStringLiteral("PROFISSAO"), 30, upper},
+                   {QStringLiteral("Empresa:"), QStringLiteral("EMPRESA"), 40, upper},
+                   {QStringLiteral("Renda:"), QStringLiteral("RENDA")},
+                   {QStringLiteral("Filiação:"), QStringLiteral("FILIACAO"), 80, upper}});
+    QLineEdit *filiacao = pessoal.last();
+    QComboBox *civil = m_factory->addList(
+        pessoais, {QStringLiteral("Estado Civil:"), QStringLiteral("ESTADOCIVIL")},
+        {QStringLiteral("CASADO(A)"), QStringLiteral("SOLTEIRO(A)"), QStringLiteral("VIUVO(A)"),
+         QStringLiteral("AMASIADO(A)"), QStringLiteral("DESQUITADO(A)")},
+        false);
+    QLineEdit *conjuge = m_factory->add(pessoais, {QStringLiteral("Cônjuge:"),
+                                                   QStringLiteral("CONJUGE"), 60, upper});
     setEnterTarget(civil, conjuge);
-    addCombo(pessoais, QStringLiteral("Sexo:"), QStringLiteral("SEXO"),
-             {QStringLiteral("M"), QStringLiteral("F")}, false);
-    auto *moradia = new QCheckBox(QStringLiteral("Casa Própria"), pessoais);
-    moradia->setObjectName(QStringLiteral("emoradia"));
-    ui::bindCheckBox(moradia, dataset(), QStringLiteral("MORADIA"));
-    static_cast<QFormLayout *>(pessoais->layout())->addRow(moradia);
+    m_factory->addList(pessoais, {QStringLiteral("Sexo:"), QStringLiteral("SEXO")},
+                       {QStringLiteral("M"), QStringLiteral("F")}, false);
+    m_factory->addCheck(pessoais, QStringLiteral("Casa Própria"), QStringLiteral("MORADIA"));
     m_gconvenio = new QGroupBox(QStringLiteral("Convênio"), pessoais);
     m_gconvenio->setObjectName(QStringLiteral("gconvenio"));
     m_gconvenio->setLayout(new QFormLayout);
     m_ecodconvenio = static_cast<ui::CodeField *>(
-        addEdit(m_gconvenio, QStringLiteral("Código:"), QStringLiteral("CODCONVENIO"), 6));
+        m_factory->add(m_gconvenio, {QStringLiteral("Código:"), QStringLiteral("CODCONVENIO"), 6,
+                                     plain, FieldKind::Code}));
     m_lconvenio = new QLabel(m_gconvenio);
     m_lconvenio->setObjectName(QStringLiteral("lnome_convenio"));
     static_cast<QFormLayout *>(m_gconvenio->layout())->addRow(QString(), m_lconvenio);
-    m_ecodconvenio->setFinder([this](const QString &code) {
-        return !nameOf(m_modulo.Conexao,
-                       QStringLiteral("select nome from c000071 where codigo = ?"), code)
-                    .isEmpty();
-    });
+    m_ecodconvenio->setFinder(
+        [this](const QString &code) { return !m_register->agreementName(code).isEmpty(); });
     m_ecodconvenio->setLookUp([this] { pesquisarConvenio(); });
     connect(m_ecodconvenio, &ui::CodeField::found, this, [this] { carregarNomes(); });
     static_cast<QFormLayout *>(pessoais->layout())->addRow(m_gconvenio);
@@ -591,15 +616,16 @@ QWidget *Tfrmcliente::buildCadastro()
     auto *municipais = new QWidget;
     municipais->setObjectName(QStringLiteral("pgmunicipais"));
     municipais->setLayout(new QFormLayout);
-    QLineEdit *ibge = addEdit(municipais, QStringLiteral("Cód.IBGE.:"), QStringLiteral("IBGE"), 5);
-    ui::makeDigitsOnly(ibge);
-    watchLeave(ibge);
-    QLineEdit *municipio = addEdit(municipais, QStringLiteral("Cód.Município.:"),
-                                   QStringLiteral("COD_MUNICIPIO_IBGE"), 10);
-    ui::makeDigitsOnly(municipio);
-    watchLeave(municipio);
-    QLineEdit *cnae = addEdit(municipais, QStringLiteral("CNAE:"), QStringLiteral("CNAE"), 10);
-    watchLeave(cnae);
+    const QList<QLineEdit *> municipal = m_factory->add(
+        municipais, {{QStringLiteral("Cód.IBGE.:"), QStringLiteral("IBGE"), 5, plain,
+                      FieldKind::Digits},
+                     {QStringLiteral("Cód.Município.:"), QStringLiteral("COD_MUNICIPIO_IBGE"), 10,
+                      plain, FieldKind::Digits},
+                     {QStringLiteral("CNAE:"), QStringLiteral("CNAE"), 10}});
+    QLineEdit *municipio = municipal.at(1);
+    QLineEdit *cnae = municipal.at(2);
+    for (QLineEdit *edit : municipal)
+        watchLeave(edit);
     m_bcnae = new QPushButton(QStringLiteral("..."), municipais);
     m_bcnae->setObjectName(QStringLiteral("bcnae"));
     m_bcnae->setAutoDefault(false);
@@ -610,15 +636,14 @@ QWidget *Tfrmcliente::buildCadastro()
     auto *referencias = new QWidget;
     referencias->setObjectName(QStringLiteral("pgreferencias"));
     referencias->setLayout(new QFormLayout);
-    addEdit(referencias, QStringLiteral("Referências:"), QStringLiteral("REF1"), 50,
-            QLatin1Char('U'));
-    QLineEdit *ref2 = addEdit(referencias, QString(), QStringLiteral("REF2"), 50,
-                              QLatin1Char('U'));
+    m_factory->add(referencias, {QStringLiteral("Referências:"), QStringLiteral("REF1"), 50, upper});
+    QLineEdit *ref2 = m_factory->add(referencias, {QString(), QStringLiteral("REF2"), 50, upper});
     setEnterTarget(ref2, municipio);
     setEnterTarget(cnae, nullptr);
     for (int i = 1; i <= 4; ++i) {
-        QLineEdit *obs = addEdit(referencias, i == 1 ? QStringLiteral("Observações:") : QString(),
-                                 QStringLiteral("OBS%1").arg(i), 80, QLatin1Char('U'));
+        QLineEdit *obs = m_factory->add(referencias,
+                                        {i == 1 ? QStringLiteral("Observações:") : QString(),
+                                         QStringLiteral("OBS%1").arg(i), 80, upper});
         if (i == 1)
             setEnterTarget(cnae, obs);
         if (i == 4)
@@ -635,24 +660,27 @@ QWidget *Tfrmcliente::buildCadastro()
         auto *tab = new QWidget;
         tab->setLayout(new QFormLayout);
         const QString p = QStringLiteral("RESP%1_").arg(n);
-        QLineEdit *nome = addEdit(tab, QStringLiteral("Nome:"), p + QStringLiteral("NOME"), 80,
-                                  QLatin1Char('U'));
+        const QList<QLineEdit *> first = m_factory->add(
+            tab, {{QStringLiteral("Nome:"), p + QStringLiteral("NOME"), 80, upper},
+                  {QStringLiteral("Endereço:"), p + QStringLiteral("ENDERECO"), 80, upper},
+                  {QStringLiteral("Bairro:"), p + QStringLiteral("BAIRRO"), 40, upper},
+                  {QStringLiteral("Cidade:"), p + QStringLiteral("CIDADE"), 40, upper}});
         if (firstCpf)
-            setEnterTarget(firstCpf, nome);
-        addEdit(tab, QStringLiteral("Endereço:"), p + QStringLiteral("ENDERECO"), 80,
-                QLatin1Char('U'));
-        addEdit(tab, QStringLiteral("Bairro:"), p + QStringLiteral("BAIRRO"), 40, QLatin1Char('U'));
-        addEdit(tab, QStringLiteral("Cidade:"), p + QStringLiteral("CIDADE"), 40, QLatin1Char('U'));
-        addCombo(tab, QStringLiteral("UF:"), p + QStringLiteral("UF"), respStates)
+            setEnterTarget(firstCpf, first.first());
+        m_factory->addList(tab, {QStringLiteral("UF:"), p + QStringLiteral("UF"), 0, upper},
+                           respStates)
             ->setCurrentIndex(-1);
-        addEdit(tab, QStringLiteral("CEP:"), p + QStringLiteral("CEP"), 15);
-        addEdit(tab, QStringLiteral("Estado Civil:"), p + QStringLiteral("ESTADO_CIVIL"), 30,
-                QLatin1Char('U'));
-        addEdit(tab, QStringLiteral("Profissão:"), p + QStringLiteral("PROFISSAO"), 50,
-                QLatin1Char('U'));
-        addEdit(tab, QStringLiteral("RG:"), p + QStringLiteral("RG"), 25, QLatin1Char('U'));
-        QLineEdit *cpf = addEdit(tab, QStringLiteral("CPF:"), p + QStringLiteral("CPF"), 25,
-                                 QLatin1Char('U'));
+        QLineEdit *cpf = m_factory
+                             ->add(tab,
+                                   {{QStringLiteral("CEP:"), p + QStringLiteral("CEP"), 8, plain,
+                                     FieldKind::Cep},
+                                    {QStringLiteral("Estado Civil:"),
+                                     p + QStringLiteral("ESTADO_CIVIL"), 30, upper},
+                                    {QStringLiteral("Profissão:"), p + QStringLiteral("PROFISSAO"),
+                                     50, upper},
+                                    {QStringLiteral("RG:"), p + QStringLiteral("RG"), 25, upper},
+                                    {QStringLiteral("CPF:"), p + QStringLiteral("CPF"), 25, upper}})
+                             .last();
         if (n == 1)
             firstCpf = cpf;
         else
@@ -660,6 +688,9 @@ QWidget *Tfrmcliente::buildCadastro()
         responsaveis->addTab(tab, QString::number(n));
     }
     m_paginas2->addTab(responsaveis, QStringLiteral("Responsáveis"));
+    // Postcodes take digits only; the dash is the mask's.
+    for (QLineEdit *cep : m_factory->fieldsOfKind(FieldKind::Cep))
+        ui::makeDigitsOnly(cep);
     layout->addWidget(m_paginas2, 1);
     return page;
 }
@@ -671,19 +702,16 @@ QWidget *Tfrmcliente::buildFinanceiro()
     auto *layout = new QGridLayout(page);
     db::Connection &conexao = m_modulo.Conexao;
 
-    m_qrvendas = std::make_unique<db::Dataset>(
-        conexao, QStringLiteral("select codigo, data, total from c000048 where codcliente = "
-                                ":cod order by data, codigo"));
+    using S = CustomerRegister::Statement;
+    m_qrvendas = std::make_unique<db::Dataset>(conexao, CustomerRegister::statement(S::Sales));
     m_qrvendas->setObjectName(QStringLiteral("qrvendas"));
     m_qrprodutos = std::make_unique<db::Dataset>(conexao);
     m_qrprodutos->setObjectName(QStringLiteral("qrprodutos"));
-    const QString receber = QStringLiteral(
-        "select codigo, codcliente, codvenda, documento, situacao, data_vencimento, "
-        "data_pagamento, valor_original, valor_pago, valor_atual from c000049 where "
-        "codcliente = :cod and situacao = %1 order by data_vencimento, codigo");
-    m_qrreceber = std::make_unique<db::Dataset>(conexao, receber.arg(1));
+    m_qrreceber = std::make_unique<db::Dataset>(conexao,
+                                                CustomerRegister::statement(S::OpenInstalments));
     m_qrreceber->setObjectName(QStringLiteral("qrreceber"));
-    m_qrrecebidas = std::make_unique<db::Dataset>(conexao, receber.arg(2));
+    m_qrrecebidas = std::make_unique<db::Dataset>(
+        conexao, CustomerRegister::statement(S::PaidInstalments));
     m_qrrecebidas->setObjectName(QStringLiteral("qrrecebidas"));
     for (db::Dataset *ds : {m_qrvendas.get(), m_qrprodutos.get(), m_qrreceber.get(),
                             m_qrrecebidas.get()}) {
@@ -837,37 +865,17 @@ QWidget *Tfrmcliente::buildAutorizados()
         QStringLiteral("|Pessoas autorizadas à comprar na ficha deste cliente |"), page);
     m_pautorizados->setObjectName(QStringLiteral("pautorizados"));
     auto *inner = new QVBoxLayout(m_pautorizados);
-    m_qrautorizados = std::make_unique<db::Dataset>(
-        m_modulo.Conexao, QStringLiteral("select codcliente, nome, parentesco, telefone from "
-                                         "c000070 where codcliente = :cod order by nome"));
-    m_qrautorizados->setObjectName(QStringLiteral("qrautorizados"));
-    m_qrautorizados->setTable(QStringLiteral("c000070"));
-    // The table has no key of its own: a buyer is found by the customer and the name.
-    m_qrautorizados->setKeyFields({QStringLiteral("CODCLIENTE"), QStringLiteral("NOME")});
-    m_qrautorizados->setBeforePost([this](db::Dataset &ds) {
-        db::Field nome = ds.field(QStringLiteral("NOME"));
-        if (nome.asString().trimmed().isEmpty())
-            throw db::Abort();
-        ds.field(QStringLiteral("CODCLIENTE")).setValue(codigoAtual());
-        nome.setValue(nome.asString().toUpper().left(50));
-        db::Field parentesco = ds.field(QStringLiteral("PARENTESCO"));
-        // Two relationships are longer than the column: they are kept cut.
-        parentesco.setValue(parentesco.asString().toUpper().left(10));
-    });
-    db::Connection &conexao = m_modulo.Conexao;
-    const auto commit = [&conexao](db::Dataset &) {
-        if (conexao.inTransaction())
-            conexao.commit();
-    };
-    m_qrautorizados->setAfterPost(commit);
-    m_qrautorizados->setAfterDelete(commit);
-    m_gautorizados = new ui::DataGrid(m_pautorizados);
+    // The buyers stay in the register until the record is saved.
+    m_buyers = new CustomerBuyersModel(*m_register, this);
+    m_gautorizados = new BuyersGrid(m_pautorizados);
     m_gautorizados->setObjectName(QStringLiteral("gautorizados"));
-    m_gautorizados->setDataset(*m_qrautorizados,
-                               {{QStringLiteral("NOME"), 40, QStringLiteral("NOME")},
-                                {QStringLiteral("PARENTESCO"), 16, QStringLiteral("PARENTESCO")},
-                                {QStringLiteral("TELEFONE"), 16, QStringLiteral("TELEFONE")}});
-    m_gautorizados->setEditable(true);
+    m_gautorizados->setModel(m_buyers);
+    m_gautorizados->setAlternatingRowColors(true);
+    m_gautorizados->setSelectionBehavior(QAbstractItemView::SelectRows);
+    const int charWidth = m_gautorizados->fontMetrics().averageCharWidth();
+    const int widths[] = {40, 16, 16};
+    for (int c = 0; c < 3; ++c)
+        m_gautorizados->setColumnWidth(c, widths[c] * charWidth);
     m_gautorizados->setToolTip(kParentescos.join(QStringLiteral(", ")));
     inner->addWidget(m_gautorizados);
     auto *excluir = new QPushButton(QStringLiteral("Excluir Autorizados"), m_pautorizados);
@@ -888,25 +896,28 @@ QWidget *Tfrmcliente::buildCompra()
     m_gcompra->setObjectName(QStringLiteral("gcompra"));
     m_gcompra->setLayout(new QFormLayout);
     m_ecodvendedor = static_cast<ui::CodeField *>(
-        addEdit(m_gcompra, QStringLiteral("Vendedor:"), QStringLiteral("CODVENDEDOR"), 6));
+        m_factory->add(m_gcompra, {QStringLiteral("Vendedor:"), QStringLiteral("CODVENDEDOR"), 6,
+                                   TextCase::AsTyped, FieldKind::Code}));
     m_lvendedor = new QLabel(m_gcompra);
     m_lvendedor->setObjectName(QStringLiteral("lnome_vendedor"));
     static_cast<QFormLayout *>(m_gcompra->layout())->addRow(QString(), m_lvendedor);
     if (db::Dataset *vendedores = sharedDataset(m_modulo, QStringLiteral("qrfunci")))
         m_ecodvendedor->setDataset(vendedores, QStringLiteral("CODIGO"));
     m_ecodvendedor->setLookUp([this] { pesquisarVendedor(); });
-    QComboBox *condicao = addCombo(m_gcompra, QStringLiteral("Condição de Pgto Padrão:"),
-                                   QStringLiteral("CONDPGTO"), {});
+    QComboBox *condicao = m_factory->addList(
+        m_gcompra,
+        {QStringLiteral("Condição de Pgto Padrão:"), QStringLiteral("CONDPGTO"), 0,
+         TextCase::Upper},
+        {});
     try {
-        QSqlQuery q = db::exec(m_modulo.Conexao, QStringLiteral("select condpgto from c000015"));
-        while (q.next())
-            condicao->addItem(q.value(0).toString().toUpper());
+        condicao->addItems(m_register->paymentConditions());
     } catch (const db::Error &) {
         // An unreadable list leaves free typing.
     }
     condicao->setCurrentIndex(-1);
-    QLineEdit *previsao = addEdit(m_gcompra, QStringLiteral("Previsão de Pagamento:"),
-                                  QStringLiteral("PREVISAO"), 10);
+    QLineEdit *previsao = m_factory->add(m_gcompra, {QStringLiteral("Previsão de Pagamento:"),
+                                                     QStringLiteral("PREVISAO"), 10,
+                                                     TextCase::AsTyped, FieldKind::Date});
     watchLeave(previsao);
     setEnterTarget(previsao, condicao);
     connect(m_ecodvendedor, &ui::CodeField::found, this, [this, previsao] {
@@ -927,10 +938,7 @@ QWidget *Tfrmcliente::buildServicos()
     auto *inner = new QVBoxLayout(group);
     m_qrservicos = std::make_unique<db::Dataset>(
         m_modulo.Conexao,
-        QStringLiteral("select sp.status, sp.codservico, s.servico, sp.marca, sp.modelo, "
-                       "sp.serie, sp.ultima_manutencao, sp.periodo, sp.codtecnico from "
-                       "servicos_periodicos sp left join c000011 s on s.codigo = sp.codservico "
-                       "where sp.codcliente = :cod"));
+        CustomerRegister::statement(CustomerRegister::Statement::PeriodicServices));
     m_qrservicos->setObjectName(QStringLiteral("qrservicos_periodicos"));
     m_qrservicos->addCalculatedField(QStringLiteral("proxima_manutencao"));
     m_qrservicos->setOnCalcFields([](db::Dataset &ds) {
@@ -967,14 +975,8 @@ QWidget *Tfrmcliente::buildHistorico()
 {
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("pghistorico"));
-    auto *layout = new QVBoxLayout(page);
-    m_ehistorico = new QPlainTextEdit(page);
-    m_ehistorico->setObjectName(QStringLiteral("ehistorico"));
-    layout->addWidget(m_ehistorico);
-    connect(m_ehistorico, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_loading && dataset().isEditing())
-            dataset().field(QStringLiteral("HISTORICO")).setValue(m_ehistorico->toPlainText());
-    });
+    page->setLayout(new QVBoxLayout);
+    m_ehistorico = m_factory->addMemo(page, QStringLiteral("HISTORICO"));
     return page;
 }
 
@@ -1045,23 +1047,21 @@ QWidget *Tfrmcliente::buildOtica()
             const QString field = QStringLiteral("OTICA_O_%1_%2")
                                       .arg(r == 0 ? QLatin1Char('D') : QLatin1Char('E'))
                                       .arg(suffix.at(c));
-            auto *edit = new QLineEdit(dioptria);
-            edit->setObjectName(QStringLiteral("e") + field.toLower());
-            ui::bindLineEdit(edit, dataset(), field);
-            grid->addWidget(edit, r + 1, c + 1);
+            grid->addWidget(m_factory->edit(dioptria, {QString(), field}), r + 1, c + 1);
         }
     }
     layout->addWidget(dioptria);
     auto *other = new QWidget(page);
     other->setLayout(new QFormLayout);
-    addEdit(other, QStringLiteral("Tipo de Lente"), QStringLiteral("OTICA_TIPO_LENTE"), 200);
-    addEdit(other, QStringLiteral("Adição"), QStringLiteral("OTICA_ADICAO"), 0);
-    addEdit(other, QStringLiteral("Altura"), QStringLiteral("OTICA_ALTURA"), 0);
+    m_factory->add(other,
+                   {{QStringLiteral("Tipo de Lente"), QStringLiteral("OTICA_TIPO_LENTE"), 200},
+                    {QStringLiteral("Adição"), QStringLiteral("OTICA_ADICAO")},
+                    {QStringLiteral("Altura"), QStringLiteral("OTICA_ALTURA")}});
     layout->addWidget(other);
     auto *dnp = new QGroupBox(QStringLiteral("DNP"), page);
     dnp->setLayout(new QFormLayout);
-    addEdit(dnp, QStringLiteral("Olho Direito"), QStringLiteral("OTICA_DNP_D"), 0);
-    addEdit(dnp, QStringLiteral("Olho Esquerdo"), QStringLiteral("OTICA_DNP_E"), 0);
+    m_factory->add(dnp, {{QStringLiteral("Olho Direito"), QStringLiteral("OTICA_DNP_D")},
+                         {QStringLiteral("Olho Esquerdo"), QStringLiteral("OTICA_DNP_E")}});
     layout->addWidget(dnp);
     layout->addStretch();
     return page;
@@ -1071,41 +1071,31 @@ QWidget *Tfrmcliente::buildOtica()
 
 void Tfrmcliente::openDataset()
 {
-    try {
-        QSqlQuery q = db::exec(m_modulo.Conexao,
-                               QStringLiteral("select contasreceber_carencia, "
-                                              "contasreceber_taxajuros, contasreceber_multa "
-                                              "from c000001"));
-        if (q.next()) {
-            m_juros.carencia = q.value(0).toInt();
-            m_juros.taxaJuros = q.value(1).toDouble();
-            m_juros.multa = q.value(2).toDouble();
-        }
-    } catch (const db::Error &) {
-        // Without the configuration row nothing is charged.
-    }
+    m_juros = m_register->settings().juros;
+    using S = CustomerRegister::Statement;
     const struct
     {
         const char *name;
-        const char *sql;
+        S statement;
     } lists[] = {
-        {"qrregiao", "select * from c000005 order by regiao"},
-        {"qrfunci", "select * from c000008 where upper(funcao) = 'VENDEDOR' order by nome"},
-        {"qrconvenio", "select * from c000071 order by nome"},
+        {"qrregiao", S::Regions},
+        {"qrfunci", S::Sellers},
+        {"qrconvenio", S::Agreements},
     };
     for (const auto &list : lists) {
         if (db::Dataset *ds = sharedDataset(m_modulo, QString::fromLatin1(list.name))) {
             try {
                 ds->close();
-                ds->setSql(QString::fromLatin1(list.sql));
+                ds->setSql(CustomerRegister::statement(list.statement));
                 ds->open();
             } catch (const db::Error &) {
+                // An unreadable list leaves its code field without names to show.
             }
         }
     }
     db::Dataset &clientes = dataset();
     clientes.close();
-    clientes.setSql(QStringLiteral("select * from c000007 order by nome"));
+    clientes.setSql(CustomerRegister::statement(S::Customers));
     clientes.open();
     clientes.first();
     if (m_modulo.abrir_no_registro) {
@@ -1121,9 +1111,6 @@ void Tfrmcliente::currentRecordChanged()
         return;
     m_loading = true;
     const bool hasRow = dataset().isOpen() && dataset().recNo() > 0;
-    const QString nascimento = hasRow ? dataset().field(QStringLiteral("NASCIMENTO")).asString()
-                                      : QString();
-    m_enascimento->setText(nascimento);
     const int situacao = hasRow && !dataset().field(QStringLiteral("SITUACAO")).isNull()
                              ? dataset().field(QStringLiteral("SITUACAO")).asInt()
                              : 0;
@@ -1132,15 +1119,13 @@ void Tfrmcliente::currentRecordChanged()
         const int tipo = hasRow ? dataset().field(QStringLiteral("TIPO")).asInt() : 1;
         m_etipo->setCurrentIndex(tipo == 2 ? 1 : 0);
         aplicarLayout(tipo == 2);
-        m_ehistorico->setPlainText(
-            hasRow ? dataset().field(QStringLiteral("HISTORICO")).asString() : QString());
     }
     m_loading = false;
     mostrarSituacao();
     carregarNomes();
     if (!isEditing()) {
+        carregarAnexos();
         recarregarPagina();
-        carregarFotos();
         if (m_paginas2->currentIndex() == 0)
             mostrarFotoCampo();
     }
@@ -1169,26 +1154,14 @@ void Tfrmcliente::colorirSituacao()
 
 void Tfrmcliente::carregarNomes()
 {
-    db::Connection &c = m_modulo.Conexao;
     const bool hasRow = dataset().isOpen() && dataset().recNo() > 0;
-    auto value = [this, hasRow](const char *field) {
-        return hasRow ? dataset().field(QString::fromLatin1(field)).asString() : QString();
+    auto value = [this, hasRow](const char *column) {
+        return hasRow ? dataset().field(QString::fromLatin1(column)).asString() : QString();
     };
-    m_lregiao->setText(nameOf(c, QStringLiteral("select regiao from c000005 where codigo = ?"),
-                              value("CODREGIAO")));
-    m_lvendedor->setText(nameOf(c, QStringLiteral("select nome from c000008 where codigo = ?"),
-                                value("CODVENDEDOR")));
-    m_lconvenio->setText(nameOf(c, QStringLiteral("select nome from c000071 where codigo = ?"),
-                                value("CODCONVENIO")));
-    const QString user = value("CODUSUARIO");
-    QString userName;
-    if (!user.isEmpty()) {
-        userName = nameOf(c, QStringLiteral("select uclogin from uctabusers where uclogin = ?"),
-                          user);
-        if (userName.isEmpty())
-            userName = user;
-    }
-    m_lusuario->setText(userName);
+    m_lregiao->setText(m_register->regionName(value("CODREGIAO")));
+    m_lvendedor->setText(m_register->sellerName(value("CODVENDEDOR")));
+    m_lconvenio->setText(m_register->agreementName(value("CODCONVENIO")));
+    m_lusuario->setText(m_register->userName(value("CODUSUARIO")));
 }
 
 void Tfrmcliente::aplicarLayout(bool juridica)
@@ -1205,18 +1178,16 @@ void Tfrmcliente::aplicarLayout(bool juridica)
         {"PROFISSAO", "Profissão:", "Ramo:"},     {"EMPRESA", "Empresa:", "Titular:"},
     };
     for (const auto &caption : captions) {
-        if (QLabel *label = m_labels.value(QString::fromLatin1(caption.field)))
+        if (QLabel *label = m_factory->label(QString::fromLatin1(caption.field)))
             label->setText(QString::fromUtf8(juridica ? caption.company : caption.person));
     }
-    for (const char *field : {"RG_ORGAO", "RG_ESTADO", "RG_EMISSAO"}) {
-        const QString name = QString::fromLatin1(field);
-        m_labels.value(name)->setVisible(!juridica);
-        m_fields.value(name)->setVisible(!juridica);
+    for (const char *column : {"RG_ORGAO", "RG_ESTADO", "RG_EMISSAO"}) {
+        m_factory->label(QString::fromLatin1(column))->setVisible(!juridica);
+        field(column)->setVisible(!juridica);
     }
-    for (const char *field : {"FILIACAO", "ESTADOCIVIL", "CONJUGE", "PREVISAO", "RENDA", "SEXO"}) {
-        const QString name = QString::fromLatin1(field);
-        m_labels.value(name)->setEnabled(!juridica);
-        m_fields.value(name)->setEnabled(!juridica);
+    for (const char *column : {"FILIACAO", "ESTADOCIVIL", "CONJUGE", "PREVISAO", "RENDA", "SEXO"}) {
+        m_factory->label(QString::fromLatin1(column))->setEnabled(!juridica);
+        field(column)->setEnabled(!juridica);
     }
     m_gconvenio->setEnabled(!juridica);
 }
@@ -1258,6 +1229,7 @@ void Tfrmcliente::modeChanged(Mode mode)
         m_paginas2->widget(i)->setEnabled(editing);
     m_paginas2->widget(3)->setEnabled(editing);
     m_pautorizados->setEnabled(editing);
+    m_buyers->setEditable(editing);
     m_gcompra->setEnabled(editing);
     m_ehistorico->setReadOnly(!editing);
     for (QWidget *w : m_paginas->widget(7)->findChildren<QLineEdit *>())
@@ -1265,6 +1237,8 @@ void Tfrmcliente::modeChanged(Mode mode)
     if (!editing) {
         travarCredito();
         mostrarSituacao();
+        // What was not saved with the record is forgotten.
+        carregarAnexos();
     }
 }
 
@@ -1294,14 +1268,8 @@ bool Tfrmcliente::mayStartInclusion()
     m_inclusao_liberada = false;
     m_cpf_inicio.clear();
     m_pessoa_inicio = QStringLiteral("FÍSICA");
-    QVariant pede;
-    try {
-        pede = db::scalar(m_modulo.Conexao,
-                          QStringLiteral("select cliente_pede_cpf from c000001"));
-    } catch (const db::Error &) {
-    }
-    if (pede.isNull() || pede.toString().trimmed() != QLatin1String("0")) {
-        Tfrmcliente_inicio inicio(*m_cadastro, dataset(), this);
+    if (m_register->settings().pedeCpf) {
+        Tfrmcliente_inicio inicio(*m_register, dataset(), this);
         inicio.exec();
         if (inicio.inclusaoLiberada()) {
             m_inclusao_liberada = true;
@@ -1314,23 +1282,6 @@ bool Tfrmcliente::mayStartInclusion()
     return m_inclusao_liberada;
 }
 
-void Tfrmcliente::inclusionStarted()
-{
-    for (QWidget *child : m_gcredito->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        child->setEnabled(true);
-    m_gcredito->setTitle(QStringLiteral("Informações Cadastrais"));
-    m_bcad->setVisible(false);
-    const bool juridica = m_pessoa_inicio != QStringLiteral("FÍSICA");
-    m_loading = true;
-    m_etipo->setCurrentIndex(juridica ? 1 : 0);
-    m_ehistorico->clear();
-    m_enascimento->clear();
-    m_loading = false;
-    aplicarLayout(juridica);
-    m_bcnae->setEnabled(juridica);
-    m_etipo->setFocus(Qt::OtherFocusReason);
-}
-
 void Tfrmcliente::newRecord()
 {
     db::Dataset &ds = dataset();
@@ -1338,33 +1289,52 @@ void Tfrmcliente::newRecord()
     ds.field(QStringLiteral("DATA_CADASTRO")).setValue(QDateTime(QDate::currentDate(), QTime()));
     ds.field(QStringLiteral("CPF")).setValue(m_cpf_inicio);
     ds.field(QStringLiteral("SITUACAO")).setValue(1);
+    // A new customer has no buyers or pictures yet.
+    m_register->load(codigoAtual());
+    m_buyers->reload();
+    carregarFotos();
+    const bool juridica = m_pessoa_inicio != QStringLiteral("FÍSICA");
     m_loading = true;
     m_esituacao->setCurrentIndex(0);
+    m_etipo->setCurrentIndex(juridica ? 1 : 0);
     m_loading = false;
     mostrarSituacao();
+    // Started unlocked: there is no credit decision to protect yet.
+    for (QWidget *child : m_gcredito->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        child->setEnabled(true);
+    m_gcredito->setTitle(QStringLiteral("Informações Cadastrais"));
+    m_bcad->setVisible(false);
+    aplicarLayout(juridica);
+    m_bcnae->setEnabled(juridica);
 }
 
 bool Tfrmcliente::validate()
 {
-    if (m_euf->currentText().isEmpty()) {
-        dialogs::error(QStringLiteral("Atenção"),
-                       QStringLiteral("Favor informar um Estado válido para este cliente!"));
-        m_euf->setFocus(Qt::OtherFocusReason);
-        return false;
-    }
-    if (m_enome->text().trimmed().isEmpty()) {
-        dialogs::error(QStringLiteral("Atenção"),
-                       QStringLiteral("Favor informar um nome válido para este cliente!"));
-        m_enome->setFocus(Qt::OtherFocusReason);
-        return false;
-    }
     // The field the save button takes the focus from is checked as if it had been left;
     // every masked field already holds its stored form, so masking them all changes
     // only that one.
     for (ui::MaskedEdit *edit : pficha()->findChildren<ui::MaskedEdit *>())
         edit->applyMask();
-    if (!sairCpf() || !sairUf() || !sairData(m_enascimento))
+    const bool juridica = m_etipo->currentIndex() == 1;
+    const CustomerEntry entry{m_enome->text(), m_euf->currentText(), m_ecpf->text(), juridica,
+                              m_enascimento->text()};
+    if (const CustomerProblem problem = CustomerRegister::check(entry)) {
+        if (problem.required)
+            dialogs::error(QStringLiteral("Atenção"), problem.message);
+        else
+            dialogs::message(dialogs::Icon::None, QString(), problem.message);
+        const bool onCadastro = problem.column == QLatin1String("CPF")
+                                || (!problem.required && problem.column == QLatin1String("UF"));
+        if (onCadastro)
+            mostrarPagina(0);
+        if (QWidget *focus = m_factory->field(problem.column))
+            focus->setFocus(Qt::OtherFocusReason);
         return false;
+    }
+    // The number in its stored form.
+    const QString documento = PartnerChecks::document(entry.cpf, juridica).texto;
+    if (documento != entry.cpf)
+        m_ecpf->setText(documento);
     button(QStringLiteral("bgravar"))->setFocus(Qt::OtherFocusReason);
     mostrarPagina(0, 0);
     colorirSituacao();
@@ -1385,57 +1355,21 @@ bool Tfrmcliente::validate()
     return true;
 }
 
-QString Tfrmcliente::userLogText(int kind) const
+bool Tfrmcliente::saveRecord()
 {
-    const QString name = dataset().field(QStringLiteral("NOME")).asString();
-    switch (kind) {
-    case 1:
-        return QStringLiteral("Incluiu Cliente - ") + name;
-    case 2:
-        return QStringLiteral("Alterou Cliente - ") + name;
-    case 3:
-        return QStringLiteral("Excluiu Cliente - ") + name;
-    default:
-        return {};
-    }
-}
-
-QString Tfrmcliente::auditHistory() const
-{
-    return dataset().field(QStringLiteral("NOME")).asString();
-}
-
-void Tfrmcliente::afterSaved(bool inserted)
-{
-    // The phone-book row of a new customer follows the commit.
-    if (!inserted || !m_inclusao_liberada)
-        return;
-    m_inclusao_liberada = false;
-    const db::Dataset &ds = dataset();
-    auto value = [&ds](const char *field) {
-        return ds.field(QString::fromLatin1(field)).asString();
-    };
     try {
-        m_modulo.agenda(QStringLiteral("1"), QStringLiteral("CLIENTE"), QStringLiteral("1"),
-                        QString(), QString(), value("EMAIL"), value("CELULAR"), QString(),
-                        value("TELEFONE2"), value("TELEFONE1"), value("NOME"));
+        const CustomerRegister::Outcome outcome = m_register->save(dataset(), m_inclusao_liberada);
+        if (!outcome.done)
+            return false;
+        m_inclusao_liberada = false;
+        if (!outcome.tellError.isEmpty())
+            dialogs::error(QStringLiteral("Erro"), outcome.tellError);
     } catch (const db::Error &error) {
-        dialogs::error(QStringLiteral("Erro"), error.text());
+        // A row still in its edit was not posted: the window stays editing.
+        undoShown(error.text(), !dataset().isEditing());
+        return false;
     }
-}
-
-void Tfrmcliente::afterCancelled(bool wasInsert, const QString &code)
-{
-    // A new customer's pictures and authorised buyers go before its code is given back.
-    if (!wasInsert || code.isEmpty())
-        return;
-    mostrarPagina(0, 0);
-    try {
-        m_cadastro->removerAnexos(code);
-    } catch (const db::Error &error) {
-        dialogs::error(QStringLiteral("Erro"), error.text());
-    }
-    m_inclusao_liberada = false;
+    return true;
 }
 
 QString Tfrmcliente::deleteAuthorisationText() const
@@ -1445,22 +1379,29 @@ QString Tfrmcliente::deleteAuthorisationText() const
 
 bool Tfrmcliente::mayDelete()
 {
-    const QString code = codigoAtual();
+    QString refusal;
     try {
-        if (m_cadastro->temParcelas(code)) {
-            dialogs::error(QStringLiteral("Erro"),
-                           QStringLiteral("Este cliente possue movimento de parcelas (contas a "
-                                          "receber/recebidas) em seu nome! Impossível excluir!"));
-            return false;
-        }
-        if (m_cadastro->temVendas(code)) {
-            dialogs::error(QStringLiteral("Erro"),
-                           QStringLiteral("Este cliente possue movimento de vendas em seu nome! "
-                                          "Impossível excluir!"));
-            return false;
-        }
+        refusal = m_register->deletionRefusal(codigoAtual());
     } catch (const db::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());
+        return false;
+    }
+    if (refusal.isEmpty())
+        return true;
+    dialogs::error(QStringLiteral("Erro"), refusal);
+    return false;
+}
+
+bool Tfrmcliente::removeRecord()
+{
+    try {
+        const CustomerRegister::Outcome outcome = m_register->remove(dataset());
+        if (!outcome.done)
+            return false;
+        if (!outcome.tellError.isEmpty())
+            dialogs::error(QStringLiteral("Erro"), outcome.tellError);
+    } catch (const db::Error &error) {
+        undoShown(error.text(), true);
         return false;
     }
     return true;
@@ -1496,16 +1437,16 @@ bool Tfrmcliente::eventFilter(QObject *watched, QEvent *event)
             m_leaving = true;
             if (watched == m_enome)
                 sairNome();
-            else if (watched == m_ecpf || watched == m_fields.value(QStringLiteral("IBGE"))
-                     || watched == m_fields.value(QStringLiteral("COD_MUNICIPIO_IBGE")))
+            else if (watched == m_ecpf || watched == m_factory->field(QStringLiteral("IBGE"))
+                     || watched == m_factory->field(QStringLiteral("COD_MUNICIPIO_IBGE")))
                 sairCpf();
-            else if (watched == m_euf || watched == m_fields.value(QStringLiteral("RG_ORGAO"))
-                     || watched == m_fields.value(QStringLiteral("RG_ESTADO")))
+            else if (watched == m_euf || watched == m_factory->field(QStringLiteral("RG_ORGAO"))
+                     || watched == m_factory->field(QStringLiteral("RG_ESTADO")))
                 sairUf();
-            else if (watched == m_fields.value(QStringLiteral("CIDADE"))) {
+            else if (watched == m_factory->field(QStringLiteral("CIDADE"))) {
                 if (static_cast<QLineEdit *>(watched)->text().isEmpty())
                     pesquisarCidade();
-            } else if (watched == m_fields.value(QStringLiteral("CNAE"))) {
+            } else if (watched == m_factory->field(QStringLiteral("CNAE"))) {
                 if (static_cast<QLineEdit *>(watched)->text().isEmpty())
                     pesquisarCnae();
             } else if (auto *edit = qobject_cast<QLineEdit *>(watched)) {
@@ -1518,7 +1459,7 @@ bool Tfrmcliente::eventFilter(QObject *watched, QEvent *event)
         && dataset().state() == db::DatasetState::Insert) {
         // Entering these dates of a new customer sets its registration date to today.
         for (const char *field : {"DATA_CADASTRO", "RG_EMISSAO", "PREVISAO"}) {
-            if (watched == m_fields.value(QString::fromLatin1(field))) {
+            if (watched == m_factory->field(QString::fromLatin1(field))) {
                 dataset().field(QStringLiteral("DATA_CADASTRO"))
                     .setValue(QDateTime(QDate::currentDate(), QTime()));
                 break;
@@ -1535,20 +1476,17 @@ bool Tfrmcliente::sairNome()
     const QString nome = m_enome->text().trimmed();
     if (nome.isEmpty())
         return true;
-    std::optional<ClienteHomonimo> other;
+    std::optional<PartnerRecord> other;
     try {
-        other = m_cadastro->homonimo(nome, codigoAtual());
+        other = m_register->namesake(nome, codigoAtual());
     } catch (const db::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());
         return true;
     }
     if (!other)
         return true;
-    const QString question = QStringLiteral("Existe um cliente cadastrado com este nome!\r")
-                             + other->codigo + QStringLiteral(" - ") + other->nome
-                             + QStringLiteral("\rEndereço: ") + other->endereco
-                             + QStringLiteral("!\rDeseja prosseguir?");
-    if (dialogs::message(dialogs::Icon::Warning, QStringLiteral("Atenção"), question,
+    if (dialogs::message(dialogs::Icon::Warning, QStringLiteral("Atenção"),
+                         PartnerChecks::namesakeQuestion(QStringLiteral("cliente"), *other),
                          dialogs::Button::Yes | dialogs::Button::No, dialogs::Button::No)
         == dialogs::Button::Yes)
         return true;
@@ -1564,7 +1502,7 @@ bool Tfrmcliente::sairCpf()
     if (texto.isEmpty())
         return true;
     const bool juridica = m_etipo->currentIndex() == 1;
-    const DocumentoCliente documento = conferirDocumento(texto, juridica);
+    const PartnerDocument documento = PartnerChecks::document(texto, juridica);
     if (!documento.valido) {
         dialogs::message(dialogs::Icon::None, QString(),
                          juridica ? QStringLiteral("CNPJ Inválido!")
@@ -1593,17 +1531,9 @@ bool Tfrmcliente::sairData(QLineEdit *edit)
 {
     if (!isEditing() || !edit)
         return true;
-    const bool isDate = edit == m_enascimento
-                        || edit == m_fields.value(QStringLiteral("DATA_CADASTRO"))
-                        || edit == m_fields.value(QStringLiteral("RG_EMISSAO"))
-                        || edit == m_fields.value(QStringLiteral("PREVISAO"));
-    if (!isDate)
+    if (!m_factory->fieldsOfKind(FieldKind::Date).contains(edit))
         return true;
-    const QString texto = edit->text().trimmed();
-    if (texto.isEmpty() || texto == QLatin1String("/  /") || edit->text() == kEmptyDate)
-        return true;
-    if (QDate::fromString(texto, QStringLiteral("dd/MM/yyyy")).isValid()
-        || QDate::fromString(texto, QStringLiteral("d/M/yyyy")).isValid())
+    if (PartnerChecks::validDate(edit->text()))
         return true;
     dialogs::message(dialogs::Icon::None, QString(), QStringLiteral("Data Inválida"));
     edit->setFocus(Qt::OtherFocusReason);
@@ -1624,7 +1554,7 @@ void Tfrmcliente::pesquisarCidade()
     ds.field(QStringLiteral("IBGE")).setValue(m_modulo.loc_retorno5);
     ds.field(QStringLiteral("CIDADE")).setValue(m_modulo.loc_retorno2);
     ds.field(QStringLiteral("UF")).setValue(m_modulo.loc_retorno3);
-    if (QWidget *cep = m_fields.value(QStringLiteral("CEP")))
+    if (QWidget *cep = m_factory->field(QStringLiteral("CEP")))
         cep->setFocus(Qt::OtherFocusReason);
 }
 
@@ -1649,7 +1579,7 @@ void Tfrmcliente::pesquisarRegiao()
             .setValue(regioes->field(QStringLiteral("CODIGO")).asString());
     }
     carregarNomes();
-    if (QWidget *phone = m_fields.value(QStringLiteral("TELEFONE1")))
+    if (QWidget *phone = m_factory->field(QStringLiteral("TELEFONE1")))
         phone->setFocus(Qt::OtherFocusReason);
 }
 
@@ -1663,7 +1593,7 @@ void Tfrmcliente::pesquisarVendedor()
             .setValue(vendedores->field(QStringLiteral("CODIGO")).asString());
     }
     carregarNomes();
-    if (QWidget *previsao = m_fields.value(QStringLiteral("PREVISAO")))
+    if (QWidget *previsao = m_factory->field(QStringLiteral("PREVISAO")))
         previsao->setFocus(Qt::OtherFocusReason);
 }
 
@@ -1674,10 +1604,10 @@ void Tfrmcliente::pesquisarConvenio()
     if (isEditing() && !m_modulo.loc_retorno1.isEmpty())
         dataset().field(QStringLiteral("CODCONVENIO")).setValue(m_modulo.loc_retorno1);
     carregarNomes();
-    QWidget *civil = m_fields.value(QStringLiteral("ESTADOCIVIL"));
+    QWidget *civil = m_factory->field(QStringLiteral("ESTADOCIVIL"));
     if (civil && civil->isEnabled())
         civil->setFocus(Qt::OtherFocusReason);
-    else if (QWidget *ref = m_fields.value(QStringLiteral("REF1")))
+    else if (QWidget *ref = m_factory->field(QStringLiteral("REF1")))
         ref->setFocus(Qt::OtherFocusReason);
 }
 
@@ -1690,7 +1620,7 @@ void Tfrmcliente::recarregarPagina()
         carregarFinanceiro();
         break;
     case 2:
-        carregarAutorizados();
+        m_buyers->reload();
         break;
     case 4:
         carregarServicos();
@@ -1705,17 +1635,14 @@ void Tfrmcliente::carregarFinanceiro()
     const QString code = codigoAtual();
     m_ppagamentos->hide();
     try {
-        m_ltotal_compras->setText(money(code.isEmpty() ? 0 : m_cadastro->totalCompras(code)));
+        m_ltotal_compras->setText(money(code.isEmpty() ? 0 : m_register->totalCompras(code)));
         for (db::Dataset *ds : {m_qrvendas.get(), m_qrreceber.get(), m_qrrecebidas.get()}) {
             ds->close();
             ds->setParam(QStringLiteral("cod"), code);
             ds->open();
         }
         m_qrprodutos->close();
-        m_qrprodutos->setSql(QStringLiteral(
-            "select m.codproduto, p.produto, m.unidade, m.qtde, m.unitario, m.total, m.serial "
-            "from c000032 m left join c000025 p on p.codigo = m.codproduto "
-            "where m.codcliente = :cod"));
+        m_qrprodutos->setSql(CustomerRegister::statement(CustomerRegister::Statement::Products));
         m_qrprodutos->setParam(QStringLiteral("cod"), code);
         m_qrprodutos->open();
         m_gprodutos->setDataset(*m_qrprodutos,
@@ -1727,10 +1654,10 @@ void Tfrmcliente::carregarFinanceiro()
                                  {QStringLiteral("TOTAL"), 10, QStringLiteral("TOTAL")},
                                  {QStringLiteral("SERIAL"), 12, QStringLiteral("SERIAL")}});
         m_gprodutoscomprados->setTitle(QStringLiteral("PRODUTOS COMPRADOS [TODAS AS NOTAS]"));
-        const QList<QDate> months = ClienteCadastro::mesesCompras(QDate::currentDate());
+        const QList<QDate> months = CustomerRegister::mesesCompras(QDate::currentDate());
         const QList<double> sums = code.isEmpty()
                                        ? QList<double>(12, 0.0)
-                                       : m_cadastro->comprasMensais(code, QDate::currentDate());
+                                       : m_register->comprasMensais(code, QDate::currentDate());
         for (int i = 0; i < 12; ++i) {
             m_gmensal->setHorizontalHeaderItem(
                 i, new QTableWidgetItem(months.at(i).toString(QStringLiteral("MM/yyyy"))));
@@ -1770,25 +1697,19 @@ void Tfrmcliente::mostrarVenda(int row)
     if (!m_qrvendas->isOpen() || row < 0 || row >= m_qrvendas->recordCount())
         return;
     const QString client = codigoAtual();
+    using S = CustomerRegister::Statement;
     const QString sale = m_qrvendas->rowValue(row, m_qrvendas->fieldIndex(QStringLiteral("CODIGO")))
                              .toString();
     try {
         m_qrprodutos->close();
-        m_qrprodutos->setSql(QStringLiteral(
-            "select m.codproduto, p.produto, m.unidade, m.qtde, m.unitario, m.total, m.serial "
-            "from c000032 m left join c000025 p on p.codigo = m.codproduto "
-            "where m.codnota = :nota and m.codcliente = :cod"));
+        m_qrprodutos->setSql(CustomerRegister::statement(S::ProductsOfSale));
         m_qrprodutos->setParam(QStringLiteral("nota"), sale);
         m_qrprodutos->setParam(QStringLiteral("cod"), client);
         m_qrprodutos->open();
         m_gprodutoscomprados->setTitle(QStringLiteral("PRODUTOS COMPRADOS [NOTA: ") + sale
                                        + QStringLiteral("]"));
         m_qrreceber->close();
-        m_qrreceber->setSql(QStringLiteral(
-            "select codigo, codcliente, codvenda, documento, situacao, data_vencimento, "
-            "data_pagamento, valor_original, valor_pago, valor_atual from c000049 where "
-            "codvenda = :venda and codcliente = :cod and situacao = 1 "
-            "order by data_vencimento, codigo"));
+        m_qrreceber->setSql(CustomerRegister::statement(S::OpenInstalmentsOfSale));
         m_qrreceber->setParam(QStringLiteral("venda"), sale);
         m_qrreceber->setParam(QStringLiteral("cod"), client);
         m_qrreceber->open();
@@ -1799,10 +1720,7 @@ void Tfrmcliente::mostrarVenda(int row)
         dialogs::error(QStringLiteral("Erro"), error.text());
     }
     // The next load of the page lists every open instalment again.
-    m_qrreceber->setSql(QStringLiteral(
-        "select codigo, codcliente, codvenda, documento, situacao, data_vencimento, "
-        "data_pagamento, valor_original, valor_pago, valor_atual from c000049 where "
-        "codcliente = :cod and situacao = 1 order by data_vencimento, codigo"));
+    m_qrreceber->setSql(CustomerRegister::statement(S::OpenInstalments));
     somarParcelas();
 }
 
@@ -1817,7 +1735,7 @@ void Tfrmcliente::mostrarPagamentos(bool recebidas, int row)
     const QString cliente = ds.rowValue(row, ds.fieldIndex(QStringLiteral("CODCLIENTE"))).toString();
     m_lista_pagamentos->clear();
     try {
-        m_lista_pagamentos->addItems(m_cadastro->pagamentos(conta, cliente));
+        m_lista_pagamentos->addItems(m_register->pagamentos(conta, cliente));
     } catch (const db::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());
         return;
@@ -1825,33 +1743,29 @@ void Tfrmcliente::mostrarPagamentos(bool recebidas, int row)
     m_ppagamentos->show();
 }
 
-void Tfrmcliente::carregarAutorizados()
+void Tfrmcliente::carregarAnexos()
 {
     try {
-        m_qrautorizados->close();
-        m_qrautorizados->setParam(QStringLiteral("cod"), codigoAtual());
-        m_qrautorizados->open();
+        m_register->load(codigoAtual());
     } catch (const db::Error &error) {
+        m_register->load(QString());
         dialogs::error(QStringLiteral("Erro"), error.text());
     }
+    m_buyers->reload();
+    carregarFotos();
 }
 
 void Tfrmcliente::excluirAutorizado()
 {
-    if (!m_qrautorizados->isOpen() || m_qrautorizados->isEmpty())
+    const int row = m_gautorizados->currentIndex().row();
+    if (row < 0 || row >= m_buyers->rowCount())
         return;
     if (dialogs::message(dialogs::Icon::Warning, QStringLiteral("Atenção"),
                          QStringLiteral("Tem certeza que deseja excluir este registro?"),
                          dialogs::Button::Yes | dialogs::Button::No)
         != dialogs::Button::Yes)
         return;
-    try {
-        if (m_qrautorizados->isEditing())
-            m_qrautorizados->cancel();
-        m_qrautorizados->remove();
-    } catch (const db::Error &error) {
-        dialogs::error(QStringLiteral("Erro"), error.text());
-    }
+    m_buyers->removeRow(row);
 }
 
 void Tfrmcliente::carregarServicos()
@@ -1871,18 +1785,8 @@ void Tfrmcliente::carregarFotos()
 {
     m_lista_fotos->blockSignals(true);
     m_lista_fotos->clear();
-    const QString code = codigoAtual();
-    if (!code.isEmpty()) {
-        try {
-            const QStringList fotos = m_cadastro->fotos(code);
-            for (int i = 0; i < fotos.size(); ++i) {
-                auto *item = new QListWidgetItem(QStringLiteral("Foto %1").arg(i + 1));
-                item->setData(Qt::UserRole, fotos.at(i));
-                m_lista_fotos->addItem(item);
-            }
-        } catch (const db::Error &) {
-        }
-    }
+    for (int i = 0; i < m_register->pictureCount(); ++i)
+        m_lista_fotos->addItem(QStringLiteral("Foto %1").arg(i + 1));
     m_lista_fotos->blockSignals(false);
 }
 
@@ -1907,12 +1811,11 @@ void Tfrmcliente::mostrarFotoCampo()
 
 void Tfrmcliente::mostrarFoto(int entry)
 {
-    QListWidgetItem *item = m_lista_fotos->item(entry);
-    if (!item)
+    if (entry < 0 || entry >= m_register->pictureCount())
         return;
     QPixmap picture;
     try {
-        picture.loadFromData(m_cadastro->foto(item->data(Qt::UserRole).toString()));
+        picture.loadFromData(m_register->picture(entry));
     } catch (const db::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());
         return;
@@ -1954,26 +1857,17 @@ void Tfrmcliente::adicionarFoto(const QString &path)
     picture.loadFromData(bytes);
     m_imagem->setPixmap(picture.scaled(m_imagem->size(), Qt::KeepAspectRatio,
                                        Qt::SmoothTransformation));
-    try {
-        m_cadastro->adicionarFoto(code, bytes);
-    } catch (const db::Error &error) {
-        dialogs::error(QStringLiteral("Erro"), error.text());
-    }
+    // Stored with the record when it is saved.
+    m_register->addPicture(bytes);
     carregarFotos();
 }
 
 void Tfrmcliente::removerFoto()
 {
-    QListWidgetItem *item = m_lista_fotos->currentItem();
+    const int entry = m_lista_fotos->currentRow();
     if (!isEditing())
         alterar();
-    if (item) {
-        try {
-            m_cadastro->removerFoto(item->data(Qt::UserRole).toString());
-        } catch (const db::Error &error) {
-            dialogs::error(QStringLiteral("Erro"), error.text());
-        }
-    }
+    m_register->removePicture(entry);
     carregarFotos();
     m_imagem->clear();
     if (dataset().isEditing())
@@ -2020,11 +1914,7 @@ void Tfrmcliente::botaoCamera()
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     frame.save(&buffer, "JPG");
-    try {
-        m_cadastro->adicionarFoto(code, bytes);
-    } catch (const db::Error &error) {
-        dialogs::error(QStringLiteral("Erro"), error.text());
-    }
+    m_register->addPicture(bytes);
     carregarFotos();
 }
 

@@ -21,6 +21,7 @@ class QMediaCaptureSession;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+class QTableView;
 class QTableWidget;
 class QVideoWidget;
 
@@ -31,23 +32,26 @@ class Tfrmmodulo;
 namespace kd::ui {
 class CodeField;
 class DataGrid;
+class FieldFactory;
 class FormRegistry;
 }
 
 namespace kd::partners {
 
-class ClienteCadastro;
+class CustomerBuyersModel;
+class CustomerRegister;
 
 // The customer register "CLIENTES | Ficha de Cadastro" over the data module's `qrcliente`
 // (c000007): the record with its pages (financial summary, authorised buyers, purchase
 // defaults, periodic services, history, pictures, optical data).
 //
-// A new customer first passes the CPF/CNPJ step (Tfrmcliente_inicio) unless the
-// configuration's CLIENTE_PEDE_CPF is 0. Saving posts the row, then writes the user-log
-// entry in the same unit of work and commits; the audit row and, for a new customer, the
-// phone-book row follow the commit. Cancelling a new customer removes the pictures and
-// authorised buyers recorded under its code and gives the code back. Deleting needs a
-// supervisor's log-in and is refused while a receivable or a sale names the customer.
+// The window lays the record out and hands it to CustomerRegister, which checks, writes
+// and tells. A new customer first passes the CPF/CNPJ step (Tfrmcliente_inicio) unless the
+// configuration's CLIENTE_PEDE_CPF is 0. The authorised buyers and pictures edited with
+// the record are saved with it in one unit of work (joining a caller's, when one is open)
+// and forgotten when it is cancelled; a cancelled inclusion gives its code back. Deleting
+// needs a supervisor's log-in and is refused while a receivable or a sale names the
+// customer.
 class Tfrmcliente : public ui::RegisterWindow
 {
     Q_OBJECT
@@ -88,8 +92,10 @@ public:
     void botaoCamera();
     bool cameraPresente() const { return m_cameraPresent; }
 
-    // Authorised buyers: "Excluir Autorizados".
+    // Authorised buyers: "Excluir Autorizados" (the grid's current row).
     void excluirAutorizado();
+    // The record's register, with its buyers and pictures as they stand in the window.
+    CustomerRegister &customerRegister() const { return *m_register; }
 
     // The page of the upper page control on display, and by side-bar entry (0-based).
     void mostrarPagina(int upper, int lower = -1);
@@ -101,14 +107,10 @@ protected:
     bool validate() override;
     // The first step of "F2 | Incluir", before the row and its code.
     bool mayStartInclusion() override;
-    void inclusionStarted() override;
-    void afterSaved(bool inserted) override;
-    void afterCancelled(bool wasInsert, const QString &code) override;
-    QString userLogText(int kind) const override;
-    QString auditTable() const override { return QStringLiteral("CLIENTE"); }
-    QString auditHistory() const override;
+    bool saveRecord() override;
     QString deleteAuthorisationText() const override;
     bool mayDelete() override;
+    bool removeRecord() override;
     void locate() override;
     void reports() override;
     QWidget *firstField() const override;
@@ -126,11 +128,8 @@ private:
     QWidget *buildHistorico();
     QWidget *buildFoto();
     QWidget *buildOtica();
-    QLineEdit *addEdit(QWidget *parent, const QString &caption, const QString &field,
-                       int maxLength, QChar textCase = QChar());
-    QComboBox *addCombo(QWidget *parent, const QString &caption, const QString &field,
-                        const QStringList &items, bool editable = true);
     void watchLeave(QWidget *field);
+    QWidget *field(const char *column) const;
 
     void aplicarLayout(bool juridica);
     void travarCredito();
@@ -139,7 +138,8 @@ private:
     void recarregarPagina();
     void carregarNomes();
     void carregarFotos();
-    void carregarAutorizados();
+    // The buyers and pictures of the current customer, as stored.
+    void carregarAnexos();
     void carregarServicos();
     void mostrarFotoCampo();
     void abrir(const QString &className);
@@ -151,7 +151,8 @@ private:
 
     frame::Tfrmmodulo &m_modulo;
     ui::FormRegistry *m_forms = nullptr;
-    std::unique_ptr<ClienteCadastro> m_cadastro;
+    std::unique_ptr<CustomerRegister> m_register;
+    std::unique_ptr<ui::FieldFactory> m_factory;
     ClienteJurosConfig m_juros;
     bool m_inclusao_liberada = false;
     QString m_pessoa_inicio = QStringLiteral("FÍSICA");
@@ -160,8 +161,6 @@ private:
     bool m_leaving = false;
     std::function<QString()> m_chooser;
 
-    QHash<QString, QLabel *> m_labels;
-    QHash<QString, QWidget *> m_fields;
     QLineEdit *m_ecodigo = nullptr;
     QLineEdit *m_enome = nullptr;
     QComboBox *m_etipo = nullptr;
@@ -194,13 +193,13 @@ private:
     std::unique_ptr<db::Dataset> m_qrprodutos;
     std::unique_ptr<db::Dataset> m_qrreceber;
     std::unique_ptr<db::Dataset> m_qrrecebidas;
-    std::unique_ptr<db::Dataset> m_qrautorizados;
     std::unique_ptr<db::Dataset> m_qrservicos;
     ui::DataGrid *m_gvendas = nullptr;
     ui::DataGrid *m_gprodutos = nullptr;
     ui::DataGrid *m_greceber = nullptr;
     ui::DataGrid *m_grecebidas = nullptr;
-    ui::DataGrid *m_gautorizados = nullptr;
+    QTableView *m_gautorizados = nullptr;
+    CustomerBuyersModel *m_buyers = nullptr;
     ui::DataGrid *m_gservicos = nullptr;
     QTabWidget *m_pprestacoes = nullptr;
     QGroupBox *m_gprodutoscomprados = nullptr;

@@ -6,8 +6,8 @@
 #include "platform/text/text.h"
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/maskededit.h"
-#include "registers/partners/clientecadastro.h"
-#include "validators/tfisvalidador.h"
+#include "registers/partners/customerregister.h"
+#include "registers/partners/partnerchecks.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -19,25 +19,7 @@
 
 namespace kd::partners {
 
-DocumentoCliente conferirDocumento(const QString &texto, bool juridica)
-{
-    if (texto.isEmpty())
-        return {true, QString()};
-    if (juridica) {
-        if (!text::TestaCnpj(texto))
-            return {};
-        return {true, ui::formatOnLeave(ui::MaskKind::Cnpj, texto)};
-    }
-    validators::TFisValidador validador;
-    validador.setTipoDocto(validators::TFisValTipoDocto::docCPF);
-    validador.setIgnorarChar("./-");
-    validador.setDocumento(texto.toStdString());
-    if (!validador.Validar())
-        return {};
-    return {true, ui::formatOnLeave(ui::MaskKind::Cpf, texto)};
-}
-
-Tfrmcliente_inicio::Tfrmcliente_inicio(ClienteCadastro &cadastro, db::Dataset &qrcliente,
+Tfrmcliente_inicio::Tfrmcliente_inicio(CustomerRegister &cadastro, db::Dataset &qrcliente,
                                        QWidget *owner)
     : QDialog(owner)
     , m_cadastro(cadastro)
@@ -108,7 +90,7 @@ bool Tfrmcliente_inicio::eventFilter(QObject *watched, QEvent *event)
 void Tfrmcliente_inicio::confirmar()
 {
     const bool juridica = m_combo_pessoa->currentIndex() == 1;
-    const DocumentoCliente documento = conferirDocumento(m_ED_CPF->text(), juridica);
+    const PartnerDocument documento = PartnerChecks::document(m_ED_CPF->text(), juridica);
     if (!documento.valido) {
         dialogs::message(dialogs::Icon::None, QString(),
                          juridica ? QStringLiteral("CNPJ Inválido!")

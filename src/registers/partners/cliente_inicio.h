@@ -13,18 +13,7 @@ class Dataset;
 
 namespace kd::partners {
 
-class ClienteCadastro;
-
-// A CPF or CNPJ checked and put into its stored form: the masked text (empty for an empty
-// text), or nothing when the number is invalid.
-struct DocumentoCliente
-{
-    bool valido = false;
-    QString texto;
-};
-// juridica: a CNPJ (TestaCnpj), else a CPF (the validator, "." "/" "-" ignored). A valid
-// text without its separator ("-" for a CPF, "/" for a CNPJ) comes out masked.
-DocumentoCliente conferirDocumento(const QString &texto, bool juridica);
+class CustomerRegister;
 
 // The first step of a new customer: the kind and the CPF/CNPJ, checked and sought among
 // the customers before the register starts the row. It ends in one of three ways: go
@@ -35,7 +24,7 @@ class Tfrmcliente_inicio : public QDialog
     Q_OBJECT
 
 public:
-    Tfrmcliente_inicio(ClienteCadastro &cadastro, db::Dataset &qrcliente,
+    Tfrmcliente_inicio(CustomerRegister &cadastro, db::Dataset &qrcliente,
                        QWidget *owner = nullptr);
 
     bool inclusaoLiberada() const { return m_liberada; }
@@ -52,7 +41,7 @@ protected:
 private:
     void kindChanged();
 
-    ClienteCadastro &m_cadastro;
+    CustomerRegister &m_cadastro;
     db::Dataset &m_qrcliente;
     QComboBox *m_combo_pessoa = nullptr;
     QLineEdit *m_ED_CPF = nullptr;

@@ -10,6 +10,7 @@
 #include "platform/text/numberformat.h"
 #include "platform/text/text.h"
 #include "platform/ui/datagrid.h"
+#include "platform/ui/fieldfactory.h"
 #include "platform/ui/formregistry.h"
 #include "platform/ui/maskededit.h"
 #include "registers/lookups/tfrmxloc_cidade.h"
@@ -57,17 +58,6 @@ const QStringList kSupplierStates = {
     QStringLiteral("PR"), QStringLiteral("PE"), QStringLiteral("PI"), QStringLiteral("RR"),
     QStringLiteral("RO"), QStringLiteral("RJ"), QStringLiteral("RN"), QStringLiteral("RS"),
     QStringLiteral("SC"), QStringLiteral("SP"), QStringLiteral("SE"), QStringLiteral("TO")};
-
-class LowerCaseValidator : public QValidator
-{
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override
-    {
-        input = input.toLower();
-        return Acceptable;
-    }
-};
 
 bool isLetterKey(QEvent *event)
 {
@@ -170,6 +160,7 @@ Tfrmfornecedor::Tfrmfornecedor(frame::Tfrmmodulo &modulo, ui::RegisterServices &
     , m_modulo(modulo)
     , m_forms(forms)
     , m_cadastro(std::make_unique<FornecedorCadastro>(modulo.Conexao))
+    , m_factory(std::make_unique<ui::FieldFactory>(dataset()))
 {
     setObjectName(QStringLiteral("frmfornecedor"));
     setWindowTitle(QStringLiteral("FORNECEDORES | Ficha de Cadastro"));
@@ -187,27 +178,6 @@ QString Tfrmfornecedor::codigoAtual() const
 }
 
 // --- building ------------------------------------------------------------------------
-
-QLineEdit *Tfrmfornecedor::addEdit(QWidget *parent, const QString &caption, const QString &field,
-                                   int maxLength, QChar textCase)
-{
-    auto *grid = static_cast<QGridLayout *>(parent->layout());
-    const int row = grid->rowCount();
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QStringLiteral("e") + field.toLower());
-    edit->setMaxLength(maxLength);
-    if (textCase == QLatin1Char('U'))
-        ui::makeUpperCase(edit);
-    else if (textCase == QLatin1Char('L'))
-        edit->setValidator(new LowerCaseValidator(edit));
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(QStringLiteral("l") + field.toLower());
-    grid->addWidget(label, row, 0);
-    grid->addWidget(edit, row, 1);
-    ui::bindLineEdit(edit, dataset(), field);
-    m_fields.insert(field, edit);
-    return edit;
-}
 
 void Tfrmfornecedor::buildWindow()
 {
@@ -334,13 +304,17 @@ QWidget *Tfrmfornecedor::buildFicha()
     columns->addWidget(left, 1);
     columns->addWidget(right, 1);
 
-    addEdit(left, QStringLiteral("Fantasia:"), QStringLiteral("FANTASIA"), 100, QLatin1Char('U'));
+    m_factory->add(
+        left, {QStringLiteral("Fantasia:"), QStringLiteral("FANTASIA"), 100, ui::TextCase::Upper});
     m_lfantasia = findChild<QLabel *>(QStringLiteral("lfantasia"));
-    addEdit(left, QStringLiteral("Endereço:"), QStringLiteral("ENDERECO"), 80, QLatin1Char('U'));
-    addEdit(left, QStringLiteral("Número:"), QStringLiteral("NUMERO"), 5, QLatin1Char('U'));
-    addEdit(left, QStringLiteral("Complemento:"), QStringLiteral("COMPLEMENTO"), 40,
-            QLatin1Char('U'));
-    addEdit(left, QStringLiteral("Bairro:"), QStringLiteral("BAIRRO"), 30, QLatin1Char('U'));
+    m_factory->add(
+        left, {QStringLiteral("Endereço:"), QStringLiteral("ENDERECO"), 80, ui::TextCase::Upper});
+    m_factory->add(left,
+                   {QStringLiteral("Número:"), QStringLiteral("NUMERO"), 5, ui::TextCase::Upper});
+    m_factory->add(left, {QStringLiteral("Complemento:"), QStringLiteral("COMPLEMENTO"), 40,
+                          ui::TextCase::Upper});
+    m_factory->add(left,
+                   {QStringLiteral("Bairro:"), QStringLiteral("BAIRRO"), 30, ui::TextCase::Upper});
 
     auto *grid = static_cast<QGridLayout *>(left->layout());
     int row = grid->rowCount();
@@ -348,7 +322,6 @@ QWidget *Tfrmfornecedor::buildFicha()
     m_ecidade->setObjectName(QStringLiteral("ecidade"));
     m_ecidade->setReadOnly(true);
     ui::bindLineEdit(m_ecidade, dataset(), QStringLiteral("CIDADE"));
-    m_fields.insert(QStringLiteral("CIDADE"), m_ecidade);
     auto *bcidade = new QPushButton(QStringLiteral("..."), left);
     bcidade->setObjectName(QStringLiteral("bcidade"));
     bcidade->setAutoDefault(false);
@@ -371,29 +344,13 @@ QWidget *Tfrmfornecedor::buildFicha()
     ui::bindComboBoxText(m_euf, dataset(), QStringLiteral("UF"));
     grid->addWidget(new QLabel(QStringLiteral("UF:"), left), row, 0);
     grid->addWidget(m_euf, row, 1);
-    m_fields.insert(QStringLiteral("UF"), m_euf);
     m_euf->installEventFilter(this);
 
-    auto masked = [this](QWidget *parent, const QString &caption, const QString &field,
-                         ui::MaskKind kind, int maxLength) {
-        auto *grid = static_cast<QGridLayout *>(parent->layout());
-        const int row = grid->rowCount();
-        auto *edit = new ui::MaskedEdit(kind, parent);
-        edit->setObjectName(QStringLiteral("e") + field.toLower());
-        edit->setMaxLength(maxLength);
-        auto *label = new QLabel(caption, parent);
-        label->setObjectName(QStringLiteral("l") + field.toLower());
-        grid->addWidget(label, row, 0);
-        grid->addWidget(edit, row, 1);
-        ui::bindLineEdit(edit, dataset(), field);
-        m_fields.insert(field, edit);
-        return edit;
-    };
-    ui::makeDigitsOnly(masked(left, QStringLiteral("CEP:"), QStringLiteral("CEP"),
-                              ui::MaskKind::Cep, 10));
-    QLineEdit *municipio = addEdit(left, QStringLiteral("Cód.Município:"),
-                                   QStringLiteral("COD_MUNICIPIO_IBGE"), 10);
-    QLineEdit *ibge = addEdit(left, QStringLiteral("IBGE:"), QStringLiteral("IBGE"), 5);
+    ui::makeDigitsOnly(m_factory->add(left, {QStringLiteral("CEP:"), QStringLiteral("CEP"), 10,
+                                             ui::TextCase::AsTyped, ui::FieldKind::Cep}));
+    QLineEdit *municipio = m_factory->add(
+        left, {QStringLiteral("Cód.Município:"), QStringLiteral("COD_MUNICIPIO_IBGE"), 10});
+    QLineEdit *ibge = m_factory->add(left, {QStringLiteral("IBGE:"), QStringLiteral("IBGE"), 5});
     for (QLineEdit *edit : {municipio, ibge}) {
         ui::makeDigitsOnly(edit);
         edit->installEventFilter(this);
@@ -401,27 +358,34 @@ QWidget *Tfrmfornecedor::buildFicha()
     for (const char *field : {"TELEFONE1", "TELEFONE2", "FAX", "CELULAR1", "CELULAR2"}) {
         const QString name = QString::fromLatin1(field);
         QString caption = name.left(1) + name.mid(1).toLower() + QStringLiteral(":");
-        masked(left, caption, name, ui::MaskKind::Phone, 20);
+        m_factory->add(left, {caption, name, 20, ui::TextCase::AsTyped, ui::FieldKind::Phone});
     }
 
-    addEdit(right, QStringLiteral("Contato 1:"), QStringLiteral("CONTATO1"), 40, QLatin1Char('U'));
-    addEdit(right, QStringLiteral("Contato 2:"), QStringLiteral("CONTATO2"), 40, QLatin1Char('U'));
-    addEdit(right, QStringLiteral("E-mail:"), QStringLiteral("EMAIL"), 80, QLatin1Char('L'));
-    addEdit(right, QStringLiteral("Home Page:"), QStringLiteral("HOMEPAGE"), 80, QLatin1Char('L'));
-    m_ecnpj = addEdit(right, QStringLiteral("CNPJ:"), QStringLiteral("CNPJ"), 25);
+    m_factory->add(
+        right, {QStringLiteral("Contato 1:"), QStringLiteral("CONTATO1"), 40, ui::TextCase::Upper});
+    m_factory->add(
+        right, {QStringLiteral("Contato 2:"), QStringLiteral("CONTATO2"), 40, ui::TextCase::Upper});
+    m_factory->add(right,
+                   {QStringLiteral("E-mail:"), QStringLiteral("EMAIL"), 80, ui::TextCase::Lower});
+    m_factory->add(
+        right, {QStringLiteral("Home Page:"), QStringLiteral("HOMEPAGE"), 80, ui::TextCase::Lower});
+    m_ecnpj = m_factory->add(right, {QStringLiteral("CNPJ:"), QStringLiteral("CNPJ"), 25});
     m_lcnpj = findChild<QLabel *>(QStringLiteral("lcnpj"));
     ui::makeDigitsOnly(m_ecnpj);
     m_ecnpj->installEventFilter(this);
-    m_eie = addEdit(right, QStringLiteral("Insc.Est.:"), QStringLiteral("IE"), 25);
+    m_eie = m_factory->add(right, {QStringLiteral("Insc.Est.:"), QStringLiteral("IE"), 25});
     m_lie = findChild<QLabel *>(QStringLiteral("lie"));
-    m_eim = addEdit(right, QStringLiteral("Insc.Mun.:"), QStringLiteral("IM"), 25);
+    m_eim = m_factory->add(right, {QStringLiteral("Insc.Mun.:"), QStringLiteral("IM"), 25});
     m_eie->installEventFilter(this);
     m_eim->installEventFilter(this);
-    ui::makeDigitsOnly(addEdit(right, QStringLiteral("CNAE:"), QStringLiteral("CNAE"), 10));
-    addEdit(right, QStringLiteral("Banco:"), QStringLiteral("BANCO"), 30, QLatin1Char('U'));
-    addEdit(right, QStringLiteral("Agência:"), QStringLiteral("AGENCIA"), 15, QLatin1Char('U'));
-    QLineEdit *conta = addEdit(right, QStringLiteral("Conta:"), QStringLiteral("CONTA"), 20,
-                               QLatin1Char('U'));
+    ui::makeDigitsOnly(
+        m_factory->add(right, {QStringLiteral("CNAE:"), QStringLiteral("CNAE"), 10}));
+    m_factory->add(right,
+                   {QStringLiteral("Banco:"), QStringLiteral("BANCO"), 30, ui::TextCase::Upper});
+    m_factory->add(
+        right, {QStringLiteral("Agência:"), QStringLiteral("AGENCIA"), 15, ui::TextCase::Upper});
+    QLineEdit *conta = m_factory->add(
+        right, {QStringLiteral("Conta:"), QStringLiteral("CONTA"), 20, ui::TextCase::Upper});
 
     auto *rightGrid = static_cast<QGridLayout *>(right->layout());
     auto *assistencia = new QCheckBox(QStringLiteral("Assistência Técnica"), right);
@@ -429,10 +393,11 @@ QWidget *Tfrmfornecedor::buildFicha()
     ui::bindCheckBox(assistencia, dataset(), QStringLiteral("ASSISTENCIA_TECNICA"), 1, 0);
     rightGrid->addWidget(assistencia, rightGrid->rowCount(), 1);
 
-    QLineEdit *obs1 = addEdit(right, QStringLiteral("Obs.:"), QStringLiteral("OBS1"), 80);
-    addEdit(right, QString(), QStringLiteral("OBS2"), 80);
-    QLineEdit *obs3 = addEdit(right, QString(), QStringLiteral("OBS3"), 80);
-    QLineEdit *data = addEdit(right, QStringLiteral("Cadastro:"), QStringLiteral("DATA"), 10);
+    QLineEdit *obs1 = m_factory->add(right, {QStringLiteral("Obs.:"), QStringLiteral("OBS1"), 80});
+    m_factory->add(right, {QString(), QStringLiteral("OBS2"), 80});
+    QLineEdit *obs3 = m_factory->add(right, {QString(), QStringLiteral("OBS3"), 80});
+    QLineEdit *data =
+        m_factory->add(right, {QStringLiteral("Cadastro:"), QStringLiteral("DATA"), 10});
     data->setReadOnly(true);
     data->setFocusPolicy(Qt::NoFocus);
 
@@ -1071,8 +1036,8 @@ bool Tfrmfornecedor::eventFilter(QObject *watched, QEvent *event)
                 sairPessoa();
             else if (watched == m_enome)
                 sairNome();
-            else if (watched == m_ecnpj || watched == m_fields.value(QStringLiteral("IBGE"))
-                     || watched == m_fields.value(QStringLiteral("COD_MUNICIPIO_IBGE")))
+            else if (watched == m_ecnpj || watched == m_factory->field(QStringLiteral("IBGE"))
+                     || watched == m_factory->field(QStringLiteral("COD_MUNICIPIO_IBGE")))
                 sairDocumento();
             else if (watched == m_euf)
                 sairUf();
@@ -1117,10 +1082,8 @@ bool Tfrmfornecedor::sairNome()
     }
     if (!other)
         return true;
-    const QString question = QStringLiteral("Existe um fornecedor cadastrado com este nome!\r")
-                             + other->codigo + QStringLiteral(" - ") + other->nome
-                             + QStringLiteral("\rEndereço: ") + other->endereco
-                             + QStringLiteral("!\rDeseja prosseguir?");
+    const QString question =
+        PartnerChecks::namesakeQuestion(QStringLiteral("fornecedor"), *other);
     if (dialogs::message(dialogs::Icon::Warning, QStringLiteral("Atenção"), question,
                          dialogs::Button::Yes | dialogs::Button::No, dialogs::Button::No)
         == dialogs::Button::Yes)

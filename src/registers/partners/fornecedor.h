@@ -24,6 +24,7 @@ class Tfrmmodulo;
 }
 
 namespace kd::ui {
+class FieldFactory;
 class DataGrid;
 class FormRegistry;
 }
@@ -100,8 +101,6 @@ private:
     QWidget *buildMovimento();
     QWidget *buildSugestao();
     QWidget *buildGrade();
-    QLineEdit *addEdit(QWidget *parent, const QString &caption, const QString &field,
-                       int maxLength, QChar textCase = QChar());
     void aplicarRotulos(int pessoa, bool editando);
     void recarregarPaginas();
     void carregarMovimento();
@@ -113,12 +112,12 @@ private:
     frame::Tfrmmodulo &m_modulo;
     ui::FormRegistry *m_forms = nullptr;
     std::unique_ptr<FornecedorCadastro> m_cadastro;
+    std::unique_ptr<ui::FieldFactory> m_factory;
     std::function<QDate()> m_today;
     bool m_porInclusao = false;
     bool m_saindo = false;
     bool m_carregando = false;
 
-    QHash<QString, QWidget *> m_fields;
     QWidget *m_ptopo = nullptr;
     QWidget *m_pficha = nullptr;
     QStackedWidget *m_paginas = nullptr;

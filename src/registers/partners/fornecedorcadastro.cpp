@@ -3,8 +3,6 @@
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/text/text.h"
-#include "platform/ui/maskededit.h"
-#include "validators/tfisvalidador.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -14,25 +12,7 @@ namespace kd::partners {
 
 DocumentoFornecedor conferirDocumentoFornecedor(const QString &texto, bool juridica)
 {
-    if (texto.isEmpty())
-        return {true, QString()};
-    if (juridica) {
-        if (!text::TestaCnpj(texto))
-            return {};
-    } else {
-        validators::TFisValidador validador;
-        validador.setTipoDocto(validators::TFisValTipoDocto::docCPF);
-        validador.setIgnorarChar("./-");
-        validador.setDocumento(texto.toStdString());
-        if (!validador.Validar())
-            return {};
-    }
-    // Only a text without its dash is masked: one already punctuated stays as it is.
-    if (texto.contains(QLatin1Char('-')))
-        return {true, texto};
-    return {true, ui::formatMaskText(ui::maskPattern(juridica ? ui::MaskKind::Cnpj
-                                                              : ui::MaskKind::Cpf),
-                                     texto)};
+    return PartnerChecks::document(texto, juridica, PartnerChecks::Masking::ByDash);
 }
 
 FornecedorCadastro::FornecedorCadastro(db::Connection &conexao)
@@ -53,9 +33,7 @@ std::optional<FornecedorExistente> FornecedorCadastro::first(const QString &sql,
 std::optional<FornecedorExistente> FornecedorCadastro::homonimo(const QString &nome,
                                                                 const QString &own) const
 {
-    return first(QStringLiteral("select first 1 codigo, nome, endereco from c000009 "
-                                "where upper(nome) = ? and codigo <> ? order by codigo"),
-                 {nome.toUpper(), own});
+    return PartnerChecks(m_conexao, PartnerTable::Suppliers).namesake(nome, own);
 }
 
 std::optional<FornecedorExistente> FornecedorCadastro::porDocumento(const QString &documento) const

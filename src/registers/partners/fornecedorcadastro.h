@@ -1,5 +1,7 @@
 #pragma once
 
+#include "registers/partners/partnerchecks.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -13,22 +15,13 @@ class Connection;
 namespace kd::partners {
 
 // Another supplier found by the duplicate checks of the register.
-struct FornecedorExistente
-{
-    QString codigo;
-    QString nome;
-    QString endereco;
-};
+using FornecedorExistente = PartnerRecord;
 
 // What keeps a supplier from being deleted: the rows that name it.
 enum class UsoFornecedor { Nenhum, Parcelas, Compras };
 
 // The document typed into the supplier's CPF/CNPJ field, checked and in its stored form.
-struct DocumentoFornecedor
-{
-    bool valido = false;
-    QString texto;
-};
+using DocumentoFornecedor = PartnerDocument;
 
 // juridica: a CNPJ (check digits), else a CPF. A valid text still lacking its "-" comes
 // out masked; a valid text already punctuated is kept as typed.

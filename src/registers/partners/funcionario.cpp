@@ -10,10 +10,11 @@
 #include "platform/os/paths.h"
 #include "platform/report/report.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/fieldfactory.h"
 #include "platform/ui/formregistry.h"
 #include "platform/ui/maskededit.h"
 #include "registers/partners/cartao_frentista.h"
-#include "registers/partners/cliente_inicio.h"
+#include "registers/partners/partnerchecks.h"
 #include "registers/partners/etiqueta_senha.h"
 #include "registers/partners/funcionario_campos.h"
 #include "registers/partners/funcionariocadastro.h"
@@ -38,15 +39,6 @@ namespace kd::partners {
 namespace {
 
 const QString kEmployeeMoney = QStringLiteral("###,###,##0.00");
-
-const QStringList kEmployeeStates = {
-    QStringLiteral("AC"), QStringLiteral("AL"), QStringLiteral("AM"), QStringLiteral("AP"),
-    QStringLiteral("BA"), QStringLiteral("CE"), QStringLiteral("DF"), QStringLiteral("ES"),
-    QStringLiteral("GO"), QStringLiteral("MA"), QStringLiteral("MG"), QStringLiteral("MS"),
-    QStringLiteral("MT"), QStringLiteral("PA"), QStringLiteral("PB"), QStringLiteral("PE"),
-    QStringLiteral("PI"), QStringLiteral("PR"), QStringLiteral("RJ"), QStringLiteral("RN"),
-    QStringLiteral("RO"), QStringLiteral("RR"), QStringLiteral("RS"), QStringLiteral("SC"),
-    QStringLiteral("SE"), QStringLiteral("SP"), QStringLiteral("TO")};
 
 const int kCaixa = 3;
 const int kGerente = 9;
@@ -112,6 +104,7 @@ Tfrmfuncionario::Tfrmfuncionario(frame::Tfrmmodulo &modulo, ui::RegisterServices
     editMenu()->setObjectName(QStringLiteral("Pop2"));
     if (QPushButton *relatorios = button(QStringLiteral("brelatorios")))
         relatorios->setObjectName(QStringLiteral("bitbtn5"));
+    m_factory = std::make_unique<ui::FieldFactory>(dataset());
     buildWindow();
     resize(900, 640);
 }
@@ -123,30 +116,16 @@ Tfrmfuncionario::~Tfrmfuncionario()
         child->blockSignals(true);
 }
 
-QLineEdit *Tfrmfuncionario::addEdit(QWidget *parent, const QString &field, int maxLength,
-                                    bool upper)
-{
-    const QString name = field.toUpper();
-    QLineEdit *edit = nullptr;
-    if (name == QLatin1String("CEP"))
-        edit = new ui::MaskedEdit(ui::MaskKind::Cep, parent);
-    else if (name == QLatin1String("TELEFONE") || name == QLatin1String("CELULAR"))
-        edit = new ui::MaskedEdit(ui::MaskKind::Phone, parent);
-    else
-        edit = new QLineEdit(parent);
-    edit->setObjectName(QStringLiteral("e") + field.toLower());
-    if (maxLength > 0)
-        edit->setMaxLength(maxLength);
-    if (upper)
-        ui::makeUpperCase(edit);
-    ui::bindLineEdit(edit, dataset(), name);
-    edit->installEventFilter(this);
-    m_fields.insert(name, edit);
-    return edit;
-}
-
 void Tfrmfuncionario::buildWindow()
 {
+    // Each field from its row; the window places it and its caption itself.
+    const auto addEdit = [this](QWidget *parent, const QString &column, int length,
+                                bool upper = true) {
+        QLineEdit *edit = m_factory->edit(parent, cardFieldRow(column, length, upper));
+        edit->installEventFilter(this);
+        m_fields.insert(column, edit);
+        return edit;
+    };
     auto *outer = new QVBoxLayout(pficha());
     auto *title = new QLabel(QStringLiteral("Cadastro de Funcionario"), pficha());
     title->setObjectName(QStringLiteral("ltitulo"));
@@ -607,7 +586,7 @@ bool Tfrmfuncionario::sairCpf()
     const QString texto = m_ecpf->text();
     if (texto.isEmpty())
         return true;
-    const DocumentoCliente documento = conferirDocumento(texto, false);
+    const PartnerDocument documento = PartnerChecks::document(texto, false);
     if (!documento.valido) {
         dialogs::message(dialogs::Icon::None, QString(), QStringLiteral("CPF Inválido!"));
         m_ecpf->setFocus(Qt::OtherFocusReason);

@@ -24,6 +24,7 @@ class Report;
 }
 
 namespace kd::ui {
+class FieldFactory;
 class FormRegistry;
 }
 
@@ -96,7 +97,6 @@ protected:
 
 private:
     void buildWindow();
-    QLineEdit *addEdit(QWidget *parent, const QString &field, int maxLength, bool upper = true);
     void open(const QString &className);
     void applyDisplayRules();
     void showSalary();
@@ -108,6 +108,7 @@ private:
     frame::Tfrmmodulo &m_modulo;
     ui::FormRegistry *m_forms;
     std::unique_ptr<FuncionarioCadastro> m_cadastro;
+    std::unique_ptr<ui::FieldFactory> m_factory;
     QHash<QString, QWidget *> m_fields;
     QLineEdit *m_esituacao = nullptr;
     QLineEdit *m_enome = nullptr;

@@ -1,7 +1,8 @@
 #pragma once
 
-// Field helpers shared by the employee and carrier registers: dates typed as text
-// (dd/mm/yyyy, the empty mask "  /  /    " meaning no date) and the house number.
+// Field helpers shared by the employee and carrier registers: their fields' rows, dates
+// typed as text (dd/mm/yyyy, the empty mask "  /  /    " meaning no date) and the house
+// number.
 
 #include <QDate>
 #include <QString>
@@ -12,7 +13,15 @@ namespace kd::db {
 class Dataset;
 }
 
+namespace kd::ui {
+struct FieldRow;
+}
+
 namespace kd::partners {
+
+// The row of a card field of those registers (no caption: the window places its own):
+// postcode and phones masked, the text upper case unless upper is false.
+ui::FieldRow cardFieldRow(const QString &column, int length, bool upper);
 
 // The text of an empty date field.
 QString emptyDateMask();

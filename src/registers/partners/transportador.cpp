@@ -7,9 +7,10 @@
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/ui/fieldfactory.h"
 #include "platform/ui/formregistry.h"
 #include "platform/ui/maskededit.h"
-#include "registers/partners/cliente_inicio.h"
+#include "registers/partners/partnerchecks.h"
 #include "registers/partners/funcionario_campos.h"
 
 #include <QComboBox>
@@ -69,6 +70,7 @@ Tfrmtransportador::Tfrmtransportador(frame::Tfrmmodulo &modulo, ui::RegisterServ
     setObjectName(QStringLiteral("frmtransportador"));
     setWindowTitle(QStringLiteral("TRANSPORTADOR | Ficha de Cadastro"));
     setWindowFlag(Qt::FramelessWindowHint);
+    m_factory = std::make_unique<ui::FieldFactory>(dataset());
     buildWindow();
     resize(760, 520);
 }
@@ -80,29 +82,16 @@ Tfrmtransportador::~Tfrmtransportador()
         child->blockSignals(true);
 }
 
-QLineEdit *Tfrmtransportador::addEdit(const QString &field, int maxLength, bool upper)
-{
-    const QString name = field.toUpper();
-    QLineEdit *edit = nullptr;
-    if (name == QLatin1String("CEP"))
-        edit = new ui::MaskedEdit(ui::MaskKind::Cep, pficha());
-    else if (name == QLatin1String("TELEFONE") || name == QLatin1String("CELULAR"))
-        edit = new ui::MaskedEdit(ui::MaskKind::Phone, pficha());
-    else
-        edit = new QLineEdit(pficha());
-    edit->setObjectName(QStringLiteral("e") + field.toLower());
-    if (maxLength > 0)
-        edit->setMaxLength(maxLength);
-    if (upper)
-        ui::makeUpperCase(edit);
-    ui::bindLineEdit(edit, dataset(), name);
-    edit->installEventFilter(this);
-    m_fields.insert(name, edit);
-    return edit;
-}
-
 void Tfrmtransportador::buildWindow()
 {
+    // Each field from its row; the window places it and its caption itself.
+    const auto addEdit = [this](QWidget *parent, const QString &column, int length,
+                                bool upper = true) {
+        QLineEdit *edit = m_factory->edit(parent, cardFieldRow(column, length, upper));
+        edit->installEventFilter(this);
+        m_fields.insert(column, edit);
+        return edit;
+    };
     auto *grid = new QGridLayout(pficha());
     auto *title = new QLabel(QStringLiteral("TRANSPORTADOR | Ficha de Cadastro"), pficha());
     title->setObjectName(QStringLiteral("ltitulo"));
@@ -127,7 +116,7 @@ void Tfrmtransportador::buildWindow()
     ui::bindLineEdit(ecodigo, dataset(), QStringLiteral("CODIGO"));
     grid->addWidget(label(QStringLiteral("Código:")), row, 0);
     grid->addWidget(ecodigo, row, 1);
-    m_etipo = addEdit(QStringLiteral("TIPO"), 1, false);
+    m_etipo = addEdit(pficha(), QStringLiteral("TIPO"), 1, false);
     ui::makeDigitsOnly(m_etipo);
     m_etipo->setMaximumWidth(40);
     grid->addWidget(label(QStringLiteral("Tipo:")), row, 2);
@@ -139,22 +128,22 @@ void Tfrmtransportador::buildWindow()
     grid->addLayout(tipo, row, 3, 1, 3);
 
     ++row;
-    m_enome = addEdit(QStringLiteral("NOME"), 80);
+    m_enome = addEdit(pficha(), QStringLiteral("NOME"), 80);
     grid->addWidget(label(QStringLiteral("Nome:")), row, 0);
     grid->addWidget(m_enome, row, 1, 1, 5);
 
     ++row;
     grid->addWidget(label(QStringLiteral("Endereço:")), row, 0);
-    grid->addWidget(addEdit(QStringLiteral("ENDERECO"), 80), row, 1, 1, 3);
-    m_enumero = addEdit(QStringLiteral("NUMERO"), 5, false);
+    grid->addWidget(addEdit(pficha(), QStringLiteral("ENDERECO"), 80), row, 1, 1, 3);
+    m_enumero = addEdit(pficha(), QStringLiteral("NUMERO"), 5, false);
     ui::makeDigitsOnly(m_enumero);
     grid->addWidget(label(QStringLiteral("Número:")), row, 4);
     grid->addWidget(m_enumero, row, 5);
 
     ++row;
     grid->addWidget(label(QStringLiteral("Bairro:")), row, 0);
-    grid->addWidget(addEdit(QStringLiteral("BAIRRO"), 30), row, 1);
-    m_ecidade = addEdit(QStringLiteral("CIDADE"), 40);
+    grid->addWidget(addEdit(pficha(), QStringLiteral("BAIRRO"), 30), row, 1);
+    m_ecidade = addEdit(pficha(), QStringLiteral("CIDADE"), 40);
     grid->addWidget(label(QStringLiteral("Cidade:")), row, 2);
     auto *cidade = new QHBoxLayout;
     cidade->addWidget(m_ecidade, 1);
@@ -177,28 +166,28 @@ void Tfrmtransportador::buildWindow()
 
     ++row;
     grid->addWidget(label(QStringLiteral("CEP:")), row, 0);
-    QLineEdit *cep = addEdit(QStringLiteral("CEP"), 10, false);
+    QLineEdit *cep = addEdit(pficha(), QStringLiteral("CEP"), 10, false);
     ui::makeDigitsOnly(cep);
     grid->addWidget(cep, row, 1);
     grid->addWidget(label(QStringLiteral("Telefone:")), row, 2);
-    grid->addWidget(addEdit(QStringLiteral("TELEFONE"), 13, false), row, 3);
+    grid->addWidget(addEdit(pficha(), QStringLiteral("TELEFONE"), 13, false), row, 3);
     grid->addWidget(label(QStringLiteral("Celular:")), row, 4);
-    grid->addWidget(addEdit(QStringLiteral("CELULAR"), 13, false), row, 5);
+    grid->addWidget(addEdit(pficha(), QStringLiteral("CELULAR"), 13, false), row, 5);
 
     ++row;
     m_lcpf = label(QStringLiteral("CPF"), QStringLiteral("lcpf"));
-    m_ecpf = addEdit(QStringLiteral("CPF"), 25, false);
+    m_ecpf = addEdit(pficha(), QStringLiteral("CPF"), 25, false);
     grid->addWidget(m_lcpf, row, 0);
     grid->addWidget(m_ecpf, row, 1);
     m_lrg = label(QStringLiteral("C.IDENTID.:"), QStringLiteral("lrg"));
     grid->addWidget(m_lrg, row, 2);
-    grid->addWidget(addEdit(QStringLiteral("RG"), 25), row, 3);
+    grid->addWidget(addEdit(pficha(), QStringLiteral("RG"), 25), row, 3);
     grid->addWidget(label(QStringLiteral("ANTT:")), row, 4);
-    grid->addWidget(addEdit(QStringLiteral("ANTT"), 10), row, 5);
+    grid->addWidget(addEdit(pficha(), QStringLiteral("ANTT"), 10), row, 5);
 
     ++row;
     grid->addWidget(label(QStringLiteral("Placa:")), row, 0);
-    grid->addWidget(addEdit(QStringLiteral("PLACA"), 10), row, 1);
+    grid->addWidget(addEdit(pficha(), QStringLiteral("PLACA"), 10), row, 1);
     auto *eufplaca = new QComboBox(pficha());
     eufplaca->setObjectName(QStringLiteral("eufplaca"));
     eufplaca->addItems(kPlateStates);
@@ -217,11 +206,11 @@ void Tfrmtransportador::buildWindow()
 
     ++row;
     grid->addWidget(label(QStringLiteral("Observações:")), row, 0);
-    grid->addWidget(addEdit(QStringLiteral("OBS1"), 80), row, 1, 1, 5);
+    grid->addWidget(addEdit(pficha(), QStringLiteral("OBS1"), 80), row, 1, 1, 5);
     ++row;
-    grid->addWidget(addEdit(QStringLiteral("OBS2"), 80), row, 1, 1, 5);
+    grid->addWidget(addEdit(pficha(), QStringLiteral("OBS2"), 80), row, 1, 1, 5);
     ++row;
-    m_eobs3 = addEdit(QStringLiteral("OBS3"), 80);
+    m_eobs3 = addEdit(pficha(), QStringLiteral("OBS3"), 80);
     grid->addWidget(m_eobs3, row, 1, 1, 5);
     grid->setRowStretch(row + 1, 1);
 
@@ -411,7 +400,7 @@ bool Tfrmtransportador::sairDocumento()
             return false;
         }
     }
-    const DocumentoCliente documento = conferirDocumento(texto, !driver);
+    const PartnerDocument documento = PartnerChecks::document(texto, !driver);
     if (!documento.valido) {
         dialogs::message(dialogs::Icon::None, QString(),
                          driver ? QStringLiteral("CPF Inválido!")

@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QString>
 
+#include <memory>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -15,6 +17,7 @@ class Tfrmmodulo;
 }
 
 namespace kd::ui {
+class FieldFactory;
 class FormRegistry;
 }
 
@@ -63,12 +66,12 @@ protected:
 
 private:
     void buildWindow();
-    QLineEdit *addEdit(const QString &field, int maxLength, bool upper = true);
     void browseCaptions();
     void open(const QString &className);
 
     frame::Tfrmmodulo &m_modulo;
     ui::FormRegistry *m_forms;
+    std::unique_ptr<ui::FieldFactory> m_factory;
     QHash<QString, QWidget *> m_fields;
     QLineEdit *m_etipo = nullptr;
     QLineEdit *m_enome = nullptr;

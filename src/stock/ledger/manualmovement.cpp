@@ -11,7 +11,7 @@ namespace kd::stock {
 namespace {
 
 // Quantities and values of c000032 carry three decimals.
-constexpr int kDecimals = 3;
+constexpr int kMovementDecimals = 3;
 
 MovementRow manualRow(const QString &codproduto, const QString &unidade,
                       const QDateTime &when, double unitario, double qtde)
@@ -19,9 +19,9 @@ MovementRow manualRow(const QString &codproduto, const QString &unidade,
     MovementRow row;
     row.codproduto = codproduto;
     row.unidade = unidade;
-    row.qtde = text::Arredondar(kDecimals, qtde);
-    row.unitario = text::Arredondar(kDecimals, unitario);
-    row.total = text::Arredondar(kDecimals, row.qtde * row.unitario);
+    row.qtde = text::Arredondar(kMovementDecimals, qtde);
+    row.unitario = text::Arredondar(kMovementDecimals, unitario);
+    row.total = text::Arredondar(kMovementDecimals, row.qtde * row.unitario);
     row.movimento = ManualMovement::kMovimento;
     row.data = when;
     row.cst = QStringLiteral("000");

@@ -10,7 +10,7 @@ namespace kd::stock {
 
 namespace {
 
-constexpr int kDecimals = 3;
+constexpr int kCountDecimals = 3;
 constexpr int kAcertoEstoque = 10;
 
 } // namespace
@@ -63,9 +63,9 @@ void StockCount::confirm(double count)
     if (isEmpty())
         return;
     const QString &codigo = current().codigo;
-    count = text::Arredondar(kDecimals, count);
+    count = text::Arredondar(kCountDecimals, count);
     const double balance = m_ledger.balance(codigo).estoqueAtual;
-    m_counts.insert(codigo, {count, text::Arredondar(kDecimals, count - balance), m_clock()});
+    m_counts.insert(codigo, {count, text::Arredondar(kCountDecimals, count - balance), m_clock()});
 }
 
 void StockCount::confirmAndNext(double count)
@@ -105,7 +105,7 @@ int StockCount::concluir()
             product.finish();
             row.codproduto = it.key();
             row.qtde = it->adjustment;
-            row.total = text::Arredondar(kDecimals, row.qtde * row.unitario);
+            row.total = text::Arredondar(kCountDecimals, row.qtde * row.unitario);
             row.movimento = kAcertoEstoque;
             row.data = it->when;
             row.cst = QStringLiteral("000");

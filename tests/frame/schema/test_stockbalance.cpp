@@ -6,6 +6,7 @@
 #include "platform/db/connection.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QSqlQuery>
 #include <QThread>
 
@@ -36,6 +37,27 @@ TEST(SignRule, GivesTheSignedQuantityOfEachMovementCode)
         SCOPED_TRACE(c.code);
         EXPECT_DOUBLE_EQ(movimentoEstoque(c.code, 5.0, 1.5), c.expected);
     }
+}
+
+// Whether another connection's INSERT into C000032 is waiting on a row lock, as the engine's
+// own monitoring shows it to a third connection.
+bool insertWaitsOnALock(Dialect dialect, QSqlDatabase watcher)
+{
+    QSqlQuery q(watcher);
+    if (dialect == Dialect::Firebird) {
+        // Each statement outside a transaction takes a fresh monitoring snapshot.
+        q.exec("SELECT COUNT(*) FROM MON$STATEMENTS s"
+               " JOIN MON$RECORD_STATS r ON r.MON$STAT_ID = s.MON$STAT_ID"
+               " WHERE s.MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND s.MON$STATE = 1"
+               " AND s.MON$SQL_TEXT STARTING WITH 'INSERT INTO C000032'"
+               " AND r.MON$RECORD_WAITS > 0");
+    } else {
+        // The test account may not read InnoDB's lock tables; its own connections it may see.
+        // The insert's trigger takes the balance row's lock inside the balance procedure.
+        q.exec("SELECT COUNT(*) FROM information_schema.PROCESSLIST"
+               " WHERE ID <> CONNECTION_ID() AND INFO LIKE 'CALL SP_ESTOQUE_MOVE(%'");
+    }
+    return q.next() && q.value(0).toInt() > 0;
 }
 
 struct Balance
@@ -185,7 +207,13 @@ TEST_P(StockBalanceTest, TwoWorkstationsMovingANewProductAtOnceKeepOneTrueBalanc
             second.rollback();
         finished = true;
     });
-    QThread::msleep(500);
+    // The first commits once the second is held by its lock (or has already given up).
+    kd::db::Connection watcher(QStringLiteral("lock_watcher"), params);
+    watcher.open();
+    QDeadlineTimer deadline(30000);
+    while (!finished && !insertWaitsOnALock(GetParam(), watcher.sql()) && !deadline.hasExpired())
+        QThread::msleep(5);
+    EXPECT_FALSE(deadline.hasExpired()) << "the second workstation neither waited nor ended";
     m_db->connection().commit();
     other.join();
     ASSERT_TRUE(finished);

@@ -1,5 +1,5 @@
+#include "ftpstandin.h"
 #include "testfiles.h"
-#include "updateserver.h"
 
 #include "frame/update/packageverifier.h"
 #include "frame/update/tfrmupdater.h"
@@ -128,7 +128,7 @@ public: // the rows of a table spoil the fixture's server
         writeFile(program + QStringLiteral("leia-me.txt"), "leia-me local", leiaMeTime);
         writeFile(program + QStringLiteral("nota.txt"), "nota velha", utc(2023, 1, 1, 0, 0, 0));
 
-        server = std::make_unique<UpdateServer>(root, kUser, kPassword);
+        server = std::make_unique<kd::net::test::FtpStandin>(root, kUser, kPassword);
         ASSERT_TRUE(server->error().isEmpty()) << server->error().toStdString();
         writeSettings(kPassword, keys().publisherPublic);
     }
@@ -197,7 +197,7 @@ public: // the rows of a table spoil the fixture's server
     }
 
     std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<UpdateServer> server;
+    std::unique_ptr<kd::net::test::FtpStandin> server;
     QString root, program, beta, tools;
     QByteArray oldProgram, newProgram;
     const QDateTime leiaMeTime = utc(2024, 4, 10, 11, 12, 13);

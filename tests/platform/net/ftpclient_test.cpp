@@ -201,7 +201,8 @@ TEST_F(FtpClientTest, SecuritySettingMeetsWhatTheServerOffers)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        FtpStandin server(root, ftpUser, ftpPassword, row.server);
+        FtpStandin server(root, ftpUser, ftpPassword, row.server, true, certs.serverPem,
+                          certs.serverKey);
         ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
         FtpSettings s = settings(server.port());
         s.security = row.client;
@@ -215,7 +216,9 @@ TEST_F(FtpClientTest, SecuritySettingMeetsWhatTheServerOffers)
 
 TEST_F(FtpClientTest, TlsServerWithAnUntrustedCertificateIsRefused)
 {
-    FtpStandin server(root, ftpUser, ftpPassword, FtpStandin::Tls::Offer);
+    const auto &certs = TestCertificates::get();
+    FtpStandin server(root, ftpUser, ftpPassword, FtpStandin::Tls::Offer, true, certs.serverPem,
+                      certs.serverKey);
     ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
     FtpSettings s = settings(server.port());
     s.caFile.clear();

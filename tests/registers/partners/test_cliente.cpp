@@ -1,7 +1,10 @@
 #include "clientefixture.h"
 
+#include "support/windowdriver.h"
+
 #include "platform/db/dataset.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/db/transaction.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/modalrunner.h"
 #include "registers/partners/cliente.h"
@@ -14,8 +17,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -36,22 +41,29 @@ protected:
         ClienteFixture::SetUp();
         if (HasFatalFailure())
             return;
-        m_window = std::make_unique<Tfrmcliente>(*m_modulo, *m_services);
-        m_window->start();
+        open();
     }
 
     void TearDown() override
     {
+        m_driver.reset();
         m_window.reset();
         ClienteFixture::TearDown();
+    }
+
+    void open()
+    {
+        m_driver.reset();
+        m_window.reset();
+        m_window = std::make_unique<Tfrmcliente>(*m_modulo, *m_services);
+        m_window->start();
+        m_driver = std::make_unique<kd::testing::WindowDriver>(*m_window, &m_script);
     }
 
     template<typename T = QWidget>
     T *child(const QString &name) const
     {
-        T *found = m_window->findChild<T *>(name);
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
+        return m_driver->template child<T>(name);
     }
 
     void setAskForCpf(const QVariant &value)
@@ -59,11 +71,34 @@ protected:
         sql(QStringLiteral("update c000001 set cliente_pede_cpf = ?"), {value});
     }
 
-    void type(const QString &name, const QString &text)
+    void type(const QString &name, const QString &text) { m_driver->type(name, text); }
+
+    // A picture file in the program folder.
+    QString pictureFile()
     {
-        auto *edit = child<QLineEdit>(name);
-        edit->clear();
-        QTest::keyClicks(edit, text);
+        const QString picture = QDir(m_folder.path()).filePath(QStringLiteral("foto.png"));
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        EXPECT_TRUE(image.save(picture));
+        return picture;
+    }
+
+    // A buyer typed into a new row of the authorised-buyers grid.
+    void addBuyer(const QString &name, const QString &relationship)
+    {
+        m_window->mostrarPagina(2);
+        QAbstractItemModel *buyers = child<QTableView>(QStringLiteral("gautorizados"))->model();
+        const int row = buyers->rowCount();
+        ASSERT_TRUE(buyers->insertRow(row));
+        buyers->setData(buyers->index(row, 0), name);
+        buyers->setData(buyers->index(row, 1), relationship);
+    }
+
+    int rows(const QString &table, const QString &column, const QString &code)
+    {
+        return value(QStringLiteral("select count(*) from %1 where %2 = ?").arg(table, column),
+                     {code})
+            .toInt();
     }
 
     // "F2 | Incluir" with the first step answered by typing `cpf` and pressing Enter.
@@ -81,6 +116,7 @@ protected:
     }
 
     std::unique_ptr<Tfrmcliente> m_window;
+    std::unique_ptr<kd::testing::WindowDriver> m_driver;
 };
 
 TEST_F(ClienteTest, NewPersonIsStoredWithMaskedCpfPhoneBookAuditAndUserLog)
@@ -271,13 +307,10 @@ TEST_F(ClienteTest, AskForCpfSettingDecidesTheFirstStep)
     }
 }
 
-TEST_F(ClienteTest, CancelledInclusionRemovesItsPicturesAndBuyersAndGivesTheCodeBack)
+TEST_F(ClienteTest, CancelledInclusionLeavesNoPicturesOrBuyersAndGivesTheCodeBack)
 {
     setAskForCpf(0);
-    const QString picture = QDir(m_folder.path()).filePath(QStringLiteral("foto.png"));
-    QImage image(8, 8, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    ASSERT_TRUE(image.save(picture));
+    const QString picture = pictureFile();
 
     child<QPushButton>(QStringLiteral("bincluir"))->click();
     ASSERT_TRUE(m_window->isEditing());
@@ -286,17 +319,13 @@ TEST_F(ClienteTest, CancelledInclusionRemovesItsPicturesAndBuyersAndGivesTheCode
     child<QPushButton>(QStringLiteral("barquivo"))->click();
     EXPECT_EQ(child<QListWidget>(QStringLiteral("lista_fotos"))->count(), 1);
 
-    m_window->mostrarPagina(2);
-    kd::db::Dataset *buyers = child<kd::ui::DataGrid>(QStringLiteral("gautorizados"))->dataset();
-    ASSERT_NE(buyers, nullptr);
-    buyers->append();
-    buyers->field(QStringLiteral("NOME")).setValue(QStringLiteral("pedro"));
-    buyers->field(QStringLiteral("PARENTESCO")).setValue(QStringLiteral("COLEGA TRABALHO"));
-    ASSERT_TRUE(buyers->post());
-    EXPECT_EQ(value(QStringLiteral("select parentesco from c000070 where codcliente = ?"),
-                    {code})
-                  .toString(),
-              QStringLiteral("COLEGA TRA"));
+    addBuyer(QStringLiteral("pedro"), QStringLiteral("COLEGA TRABALHO"));
+    // The buyer shows as it will be stored, and nothing is written before the save.
+    QAbstractItemModel *buyers = child<QTableView>(QStringLiteral("gautorizados"))->model();
+    EXPECT_EQ(buyers->index(0, 1).data().toString(), QStringLiteral("COLEGA TRA"));
+    EXPECT_EQ(buyers->index(0, 0).data().toString(), QStringLiteral("PEDRO"));
+    EXPECT_EQ(rows(QStringLiteral("c000070"), QStringLiteral("codcliente"), code), 0);
+    EXPECT_EQ(rows(QStringLiteral("c000140"), QStringLiteral("codref"), code), 0);
 
     child<QPushButton>(QStringLiteral("bcancelar"))->click();
     EXPECT_FALSE(m_window->isEditing());
@@ -307,10 +336,170 @@ TEST_F(ClienteTest, CancelledInclusionRemovesItsPicturesAndBuyersAndGivesTheCode
                   .toInt(),
               0);
     EXPECT_EQ(value(QStringLiteral("select count(*) from c000007")).toInt(), 0);
+    EXPECT_EQ(child<QListWidget>(QStringLiteral("lista_fotos"))->count(), 0);
 
     child<QPushButton>(QStringLiteral("bincluir"))->click();
     EXPECT_EQ(m_modulo->qrcliente->field(QStringLiteral("CODIGO")).asString(), code);
+    EXPECT_EQ(buyers->rowCount(), 0);
     child<QPushButton>(QStringLiteral("bcancelar"))->click();
+}
+
+TEST_F(ClienteTest, SavedInclusionStoresItsPicturesAndBuyersWithTheRow)
+{
+    setAskForCpf(0);
+    const QString picture = pictureFile();
+    child<QPushButton>(QStringLiteral("bincluir"))->click();
+    const QString code = m_modulo->qrcliente->field(QStringLiteral("CODIGO")).asString();
+    type(QStringLiteral("enome"), QStringLiteral("ana"));
+    child<QComboBox>(QStringLiteral("euf"))->setCurrentText(QStringLiteral("AL"));
+    m_window->adicionarFoto(picture);
+    addBuyer(QStringLiteral("pedro"), QStringLiteral("COLEGA TRABALHO"));
+    addBuyer(QString(), QStringLiteral("PAI"));
+    child<QPushButton>(QStringLiteral("bgravar"))->click();
+    ASSERT_FALSE(m_window->isEditing());
+
+    EXPECT_EQ(value(QStringLiteral("select parentesco from c000070 where codcliente = ? and "
+                                   "nome = 'PEDRO'"),
+                    {code})
+                  .toString(),
+              QStringLiteral("COLEGA TRA"));
+    // A row left without a name is no buyer.
+    EXPECT_EQ(rows(QStringLiteral("c000070"), QStringLiteral("codcliente"), code), 1);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000140 where codref = ? and tabela = "
+                                   "'000007' and img is not null"),
+                    {code})
+                  .toInt(),
+              1);
+    EXPECT_EQ(child<QListWidget>(QStringLiteral("lista_fotos"))->count(), 1);
+}
+
+TEST_F(ClienteTest, RemovedBuyerAndPictureGoOnlyWithTheSave)
+{
+    addCustomer(QStringLiteral("000001"), QStringLiteral("MARIA"));
+    sql(QStringLiteral("insert into c000070 (codcliente, nome, parentesco, endereco) values "
+                       "('000001', 'JOAO', 'PAI', 'RUA 1')"));
+    sql(QStringLiteral("insert into c000070 (codcliente, nome, parentesco) values "
+                       "('000001', 'ZECA', 'TIO(A)')"));
+    sql(QStringLiteral("insert into c000140 (codigo, codref, tabela) values "
+                       "('000001', '000001', '000007')"));
+    open();
+    m_window->mostrarPagina(2);
+    auto *grid = child<QTableView>(QStringLiteral("gautorizados"));
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+
+    child<QPushButton>(QStringLiteral("balterar"))->click();
+    grid->setCurrentIndex(grid->model()->index(1, 0));
+    m_script.answer(Button::Yes);
+    m_window->excluirAutorizado();
+    grid->model()->setData(grid->model()->index(0, 2), QStringLiteral("(82)3333-4444"));
+    child<QListWidget>(QStringLiteral("lista_fotos"))->setCurrentRow(0);
+    m_window->removerFoto();
+    const QString maria = QStringLiteral("000001");
+    EXPECT_EQ(rows(QStringLiteral("c000070"), QStringLiteral("codcliente"), maria), 2);
+    EXPECT_EQ(rows(QStringLiteral("c000140"), QStringLiteral("codref"), maria), 1);
+
+    child<QPushButton>(QStringLiteral("bgravar"))->click();
+    ASSERT_FALSE(m_window->isEditing());
+    EXPECT_EQ(rows(QStringLiteral("c000070"), QStringLiteral("codcliente"), maria), 1);
+    EXPECT_EQ(rows(QStringLiteral("c000140"), QStringLiteral("codref"), maria), 0);
+    // The buyer kept is changed in place: what the window does not edit stays.
+    QSqlQuery kept = kd::db::exec(m_modulo->Conexao,
+                                  QStringLiteral("select nome, telefone, endereco from c000070"));
+    ASSERT_TRUE(kept.next());
+    EXPECT_EQ(kept.value(0).toString(), QStringLiteral("JOAO"));
+    EXPECT_EQ(kept.value(1).toString(), QStringLiteral("(82)3333-4444"));
+    EXPECT_EQ(kept.value(2).toString(), QStringLiteral("RUA 1"));
+}
+
+// A customer registered from inside another action (a sale closing) joins its unit of
+// work: the register commits nothing, and the caller's rollback takes it all back.
+TEST_F(ClienteTest, InsideACallersUnitOfWorkTheCallersRollbackLeavesNothing)
+{
+    setAskForCpf(0);
+    addCustomer(QStringLiteral("000001"), QStringLiteral("MARIA"));
+    sql(QStringLiteral("insert into c000070 (codcliente, nome, parentesco, telefone) values "
+                       "('000001', 'JOAO', 'PAI', '1111')"));
+    const QString picture = pictureFile();
+    const struct
+    {
+        const char *name;
+        bool inclusion;
+    } cases[] = {{"a new customer", true}, {"a change", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int buyersBefore = value(QStringLiteral("select count(*) from c000070")).toInt();
+        {
+            kd::db::Transaction caller(m_modulo->Conexao);
+            open();
+            if (c.inclusion) {
+                child<QPushButton>(QStringLiteral("bincluir"))->click();
+                type(QStringLiteral("enome"), QStringLiteral("jose"));
+                child<QComboBox>(QStringLiteral("euf"))->setCurrentText(QStringLiteral("AL"));
+                addBuyer(QStringLiteral("pedro"), QStringLiteral("IRMA(O)"));
+            } else {
+                ASSERT_TRUE(m_modulo->qrcliente->locate(QStringLiteral("CODIGO"),
+                                                         QStringLiteral("000001")));
+                child<QPushButton>(QStringLiteral("balterar"))->click();
+                m_window->mostrarPagina(2);
+                QAbstractItemModel *buyers =
+                    child<QTableView>(QStringLiteral("gautorizados"))->model();
+                buyers->setData(buyers->index(0, 2), QStringLiteral("2222"));
+            }
+            m_window->adicionarFoto(picture);
+            child<QPushButton>(QStringLiteral("bgravar"))->click();
+            ASSERT_FALSE(m_window->isEditing());
+            // Written inside the caller's work, which is still open and still good.
+            EXPECT_TRUE(m_modulo->Conexao.inTransaction());
+            EXPECT_FALSE(m_modulo->Conexao.isRollbackOnly());
+            EXPECT_EQ(value(QStringLiteral("select count(*) from c000140")).toInt(), 1);
+            caller.rollback();
+        }
+        EXPECT_EQ(value(QStringLiteral("select count(*) from c000140")).toInt(), 0);
+        EXPECT_EQ(value(QStringLiteral("select count(*) from c000070")).toInt(), buyersBefore);
+        EXPECT_EQ(value(QStringLiteral("select count(*) from c000070 where nome = 'PEDRO' or "
+                                       "telefone = '2222'"))
+                      .toInt(),
+                  0);
+        EXPECT_EQ(value(QStringLiteral("select count(*) from c000007")).toInt(), 1);
+    }
+}
+
+TEST_F(ClienteTest, CancelledInsideACallersUnitOfWorkLeavesTheCallerFreeToCommit)
+{
+    setAskForCpf(0);
+    kd::db::Transaction caller(m_modulo->Conexao);
+    open();
+    child<QPushButton>(QStringLiteral("bincluir"))->click();
+    addBuyer(QStringLiteral("pedro"), QStringLiteral("PAI"));
+    child<QPushButton>(QStringLiteral("bcancelar"))->click();
+    EXPECT_TRUE(m_modulo->Conexao.inTransaction());
+    EXPECT_FALSE(m_modulo->Conexao.isRollbackOnly());
+    kd::db::exec(m_modulo->Conexao,
+                 QStringLiteral("insert into c000005 (codigo, regiao) values ('000001', 'SUL')"));
+    caller.commit();
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000005")).toInt(), 1);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000070")).toInt(), 0);
+}
+
+TEST_F(ClienteTest, HistoryIsSavedWithTheRecordAndFollowsTheCurrentCustomer)
+{
+    addCustomer(QStringLiteral("000001"), QStringLiteral("ANA"));
+    addCustomer(QStringLiteral("000002"), QStringLiteral("BIA"));
+    sql(QStringLiteral("update c000007 set historico = 'PAGA EM DIA' where codigo = '000002'"));
+    open();
+    auto *historico = child<QPlainTextEdit>(QStringLiteral("ehistorico"));
+    EXPECT_TRUE(historico->toPlainText().isEmpty());
+    m_modulo->qrcliente->next();
+    EXPECT_EQ(historico->toPlainText(), QStringLiteral("PAGA EM DIA"));
+
+    m_modulo->qrcliente->first();
+    child<QPushButton>(QStringLiteral("balterar"))->click();
+    QTest::keyClicks(historico, QStringLiteral("Cliente antigo"));
+    child<QPushButton>(QStringLiteral("bgravar"))->click();
+    ASSERT_FALSE(m_window->isEditing());
+    EXPECT_EQ(value(QStringLiteral("select historico from c000007 where codigo = '000001'"))
+                  .toString(),
+              QStringLiteral("Cliente antigo"));
 }
 
 TEST_F(ClienteTest, DeletionIsRefusedWhileAReceivableOrSaleExists)
@@ -385,9 +574,7 @@ TEST_F(ClienteTest, FinancialPageShowsLateInstalmentUnderTheConfiguredRules)
     sql(QStringLiteral("insert into c000048 (codigo, codcliente, total, data, hora) "
                        "values ('0000000001', '000001', 200, ?, current_timestamp)"),
         {QDateTime(QDate::currentDate(), QTime(10, 0))});
-    m_window.reset();
-    m_window = std::make_unique<Tfrmcliente>(*m_modulo, *m_services);
-    m_window->start();
+    open();
     m_window->mostrarPagina(1);
 
     auto *grid = child<kd::ui::DataGrid>(QStringLiteral("greceber"));
@@ -507,6 +694,7 @@ TEST_F(ClienteTest, ScreenshotOfASavedCustomer)
     sql(QStringLiteral("update c000007 set bairro = 'CENTRO', cidade = 'MACEIO', cep = "
                        "'57000-000', telefone1 = '(82)3333-4444', celular = '(82)99999-8888', "
                        "limite = 1500, email = 'jose@exemplo.com.br', apelido = 'ZE'"));
+    m_driver.reset();
     m_window.reset();
     m_window = std::make_unique<Tfrmcliente>(*m_modulo, *m_services);
     m_window->show();

@@ -1,5 +1,6 @@
 #include "fornecedorfixture.h"
 
+#include "support/windowdriver.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/modalrunner.h"
 #include "registers/lookups/tfrmxloc_cidade.h"
@@ -47,19 +48,15 @@ protected:
     template<typename T = QWidget>
     T *child(const QString &name) const
     {
-        T *found = m_window->findChild<T *>(name);
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
+        return kd::testing::WindowDriver(*m_window).child<T>(name);
     }
 
     void type(const QString &name, const QString &text)
     {
-        auto *edit = child<QLineEdit>(name);
-        edit->clear();
-        QTest::keyClicks(edit, text);
+        kd::testing::WindowDriver(*m_window).type(name, text);
     }
 
-    void click(const QString &name) { child<QPushButton>(name)->click(); }
+    void click(const QString &name) { kd::testing::WindowDriver(*m_window).click(name); }
 
     int suppliers(const QString &where = QStringLiteral("1 = 1"), const QVariantList &p = {})
     {

@@ -1,5 +1,6 @@
 #include "fornecedorfixture.h"
 
+#include "support/windowdriver.h"
 #include "platform/ui/datagrid.h"
 #include "registers/partners/fornecedor.h"
 
@@ -36,9 +37,7 @@ protected:
     template<typename T = QWidget>
     T *child(const QString &name) const
     {
-        T *found = m_window->findChild<T *>(name);
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
+        return kd::testing::WindowDriver(*m_window).child<T>(name);
     }
 
     // The texts of a grid's column, row by row.

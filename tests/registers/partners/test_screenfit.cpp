@@ -1,4 +1,5 @@
 #include "funcionariofixture.h"
+#include "partnerwindows.h"
 
 #include "registers/partners/cliente.h"
 #include "registers/partners/fornecedor.h"
@@ -18,17 +19,8 @@ namespace {
 // A usual shop monitor, less a task bar and the title bar.
 const QSize kShopScreen(1366, 768 - 40 - 30);
 
-using WindowMaker = std::function<std::unique_ptr<kd::ui::RegisterWindow>(
-    kd::frame::Tfrmmodulo &, kd::ui::RegisterServices &, kd::ui::FormRegistry *)>;
-
-template<typename Window>
-WindowMaker maker()
-{
-    return [](kd::frame::Tfrmmodulo &modulo, kd::ui::RegisterServices &services,
-              kd::ui::FormRegistry *forms) {
-        return std::make_unique<Window>(modulo, services, forms);
-    };
-}
+using kd::testing::maker;
+using kd::testing::WindowMaker;
 
 class ScreenFitTest : public kd::testing::CadastroFixture
 {

@@ -1,5 +1,6 @@
 #include "funcionariofixture.h"
 
+#include "support/windowdriver.h"
 #include "platform/db/dataset.h"
 #include "platform/dialogs/dialogs.h"
 #include "registers/lookups/reportwindow.h"
@@ -57,19 +58,15 @@ protected:
     template<typename T = QLineEdit>
     T *child(const QString &name) const
     {
-        T *found = m_window->findChild<T *>(name);
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
+        return kd::testing::WindowDriver(*m_window).child<T>(name);
     }
 
     void type(const QString &name, const QString &text)
     {
-        auto *edit = child(name);
-        edit->clear();
-        QTest::keyClicks(edit, text);
+        kd::testing::WindowDriver(*m_window).type(name, text);
     }
 
-    void click(const QString &name) { child<QPushButton>(name)->click(); }
+    void click(const QString &name) { kd::testing::WindowDriver(*m_window).click(name); }
 
     kd::db::Dataset &carriers() const
     {

@@ -1,18 +1,19 @@
 #include "ftpstandin.h"
 
-#include "testcertificates.h"
-
 namespace kd::net::test {
 
 FtpStandin::FtpStandin(const QString &root, const QString &user, const QString &password,
-                       Tls tls, bool mlsd)
+                       Tls tls, bool mlsd, const QString &certificate, const QString &key)
 {
-    QStringList arguments{QStringLiteral(KARDOMIR_FIXTURES "/net/ftp_standin.py"),
+    QStringList arguments{QStringLiteral(KARDOMIR_NET_STANDINS "/ftp_standin.py"),
                           "--root", root, "--user", user, "--password", password};
     if (tls != Tls::Off) {
-        const auto &certs = TestCertificates::get();
+        if (certificate.isEmpty() || key.isEmpty()) {
+            m_error = QStringLiteral("FTP stand-in: TLS needs a certificate and a key");
+            return;
+        }
         arguments << "--tls" << (tls == Tls::Offer ? "offer" : "require") << "--cert"
-                  << certs.serverPem << "--key" << certs.serverKey;
+                  << certificate << "--key" << key;
     }
     if (!mlsd)
         arguments << "--no-mlsd";

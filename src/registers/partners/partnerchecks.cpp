@@ -1,0 +1,92 @@
+#include "registers/partners/partnerchecks.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
+#include "platform/text/text.h"
+#include "platform/ui/maskededit.h"
+#include "registers/partners/funcionario_campos.h"
+#include "validators/tfisvalidador.h"
+
+#include <QDate>
+#include <QSqlQuery>
+
+namespace kd::partners {
+
+namespace {
+
+QString tableName(PartnerTable table)
+{
+    switch (table) {
+    case PartnerTable::Customers:
+        return QStringLiteral("c000007");
+    case PartnerTable::Suppliers:
+        return QStringLiteral("c000009");
+    case PartnerTable::Carriers:
+        return QStringLiteral("c000010");
+    case PartnerTable::Employees:
+        return QStringLiteral("c000008");
+    }
+    return {};
+}
+
+} // namespace
+
+PartnerChecks::PartnerChecks(db::Connection &conexao, PartnerTable table)
+    : m_conexao(conexao)
+    , m_table(table)
+{
+}
+
+std::optional<PartnerRecord> PartnerChecks::namesake(const QString &nome,
+                                                     const QString &own) const
+{
+    // The table comes from the fixed list above, never from input.
+    QSqlQuery q = db::exec(m_conexao,
+                           QStringLiteral("select codigo, nome, endereco from %1 "
+                                          "where upper(nome) = ? and codigo <> ? "
+                                          "order by codigo")
+                               .arg(tableName(m_table)),
+                           {nome.toUpper(), own});
+    if (!q.next())
+        return std::nullopt;
+    return PartnerRecord{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
+}
+
+QString PartnerChecks::namesakeQuestion(const QString &noun, const PartnerRecord &other)
+{
+    return QStringLiteral("Existe um ") + noun + QStringLiteral(" cadastrado com este nome!\r")
+           + other.codigo + QStringLiteral(" - ") + other.nome + QStringLiteral("\rEndereço: ")
+           + other.endereco + QStringLiteral("!\rDeseja prosseguir?");
+}
+
+PartnerDocument PartnerChecks::document(const QString &texto, bool juridica, Masking masking)
+{
+    if (texto.isEmpty())
+        return {true, QString()};
+    if (juridica) {
+        if (!text::TestaCnpj(texto))
+            return {};
+    } else {
+        validators::TFisValidador validador;
+        validador.setTipoDocto(validators::TFisValTipoDocto::docCPF);
+        validador.setIgnorarChar("./-");
+        validador.setDocumento(texto.toStdString());
+        if (!validador.Validar())
+            return {};
+    }
+    const ui::MaskKind kind = juridica ? ui::MaskKind::Cnpj : ui::MaskKind::Cpf;
+    if (masking == Masking::BySeparator)
+        return {true, ui::formatOnLeave(kind, texto)};
+    // Only a text without its dash is masked: one already punctuated stays as it is.
+    if (texto.contains(QLatin1Char('-')))
+        return {true, texto};
+    return {true, ui::formatMaskText(ui::maskPattern(kind), texto)};
+}
+
+bool PartnerChecks::validDate(const QString &texto)
+{
+    QDate date;
+    return readDateText(texto, &date);
+}
+
+} // namespace kd::partners
