@@ -36,7 +36,7 @@ TEST_F(PaymentFormWindowsTest, EntryDialogWritesTheFormAndSaysSo)
 {
     kd::cards::Tfrm_forma_incluir dialog(*m_modulo);
     activate(dialog);
-    WindowDriver driver(dialog, m_script);
+    WindowDriver driver(dialog, &m_script);
     driver.child<QComboBox>(QStringLiteral("cbtipo"))->setCurrentIndex(3);
     driver.type(QStringLiteral("eforma"), QStringLiteral("Rede Debito"));
     driver.type(QStringLiteral("etaxa"), QStringLiteral("2,5"));
@@ -53,13 +53,13 @@ TEST_F(PaymentFormWindowsTest, EntryDialogWritesTheFormAndSaysSo)
     // No kind chosen is stored as -1; cancelling writes nothing.
     kd::cards::Tfrm_forma_incluir plain(*m_modulo);
     activate(plain);
-    WindowDriver second(plain, m_script);
+    WindowDriver second(plain, &m_script);
     second.type(QStringLiteral("eforma"), QStringLiteral("VALE"));
     second.answer(Button::Ok);
     second.click(QStringLiteral("bconfirmar"));
     kd::cards::Tfrm_forma_incluir cancelled(*m_modulo);
     activate(cancelled);
-    WindowDriver third(cancelled, m_script);
+    WindowDriver third(cancelled, &m_script);
     third.type(QStringLiteral("eforma"), QStringLiteral("NADA"));
     third.click(QStringLiteral("bcancelar"));
     EXPECT_EQ(forms(), QStringLiteral("000001:REDE DEBITO:3 000002:VALE:-1"));
@@ -83,7 +83,7 @@ TEST_F(PaymentFormWindowsTest, ListAddsRowsUpperCasedWithCodesAndDeletesAfterThe
     // The entry dialog's row shows at once.
     kd::ui::ModalRunner runner;
     runner.whenShown<kd::cards::Tfrm_forma_incluir>([this](kd::cards::Tfrm_forma_incluir &d) {
-        WindowDriver driver(d, m_script);
+        WindowDriver driver(d, &m_script);
         driver.type(QStringLiteral("eforma"), QStringLiteral("PIX"));
         driver.answer(Button::Ok);
         driver.click(QStringLiteral("bconfirmar"));
@@ -114,7 +114,7 @@ TEST_F(PaymentFormWindowsTest, LookUpListsEveryFormAndHandsBackCodeAndName)
     activate(look);
     EXPECT_EQ(look.windowTitle(), QStringLiteral("ADMIN CARTAO | Localizar"));
     EXPECT_EQ(look.query().recordCount(), 2);
-    WindowDriver driver(look, m_script);
+    WindowDriver driver(look, &m_script);
     driver.type(QStringLiteral("loc"), QStringLiteral("vis"));
     ASSERT_EQ(look.query().recordCount(), 1);
     QTest::keyClick(look.searchEdit(), Qt::Key_Return);

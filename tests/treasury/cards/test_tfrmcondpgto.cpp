@@ -34,7 +34,7 @@ TEST_F(CondPgtoTest, GeneratedRowsAreSavedWithTheConditionAndACancelledEditRolls
 {
     Tfrmcondpgto window(*m_modulo, *m_services);
     window.start();
-    WindowDriver driver(window, m_script);
+    WindowDriver driver(window, &m_script);
     window.incluir();
     const QString code = driver.child<QLineEdit>(QStringLiteral("ecodigo"))->text();
     ASSERT_EQ(code.size(), 6);
@@ -98,7 +98,7 @@ TEST_F(CondPgtoTest, NameAndNumbersAreAskedForAndDeletionTakesTheRows)
 {
     Tfrmcondpgto window(*m_modulo, *m_services);
     window.start();
-    WindowDriver driver(window, m_script);
+    WindowDriver driver(window, &m_script);
     window.incluir();
     driver.answer(Button::Ok);
     window.gravar();

@@ -35,7 +35,7 @@ protected:
     // Types the code and Enter, then the password, and presses "ENTRAR".
     void logIn(Tfrmsenha_caixa &window, const QString &code, const QString &password)
     {
-        WindowDriver driver(window, m_script);
+        WindowDriver driver(window, &m_script);
         driver.type(QStringLiteral("combobox1"), code);
         QTest::keyClick(driver.child<QLineEdit>(QStringLiteral("combobox1")), Qt::Key_Return);
         if (!window.isVisible())
@@ -61,7 +61,7 @@ TEST_F(CashWindowsTest, TypedCodeIsShownZeroFilledAndItsPasswordLogsIn)
 {
     auto w = window();
     activate(*w);
-    WindowDriver driver(*w, m_script);
+    WindowDriver driver(*w, &m_script);
     driver.type(QStringLiteral("combobox1"), QStringLiteral("3"));
     QTest::keyClick(driver.child<QLineEdit>(QStringLiteral("combobox1")), Qt::Key_Return);
     EXPECT_EQ(driver.child<QLineEdit>(QStringLiteral("combobox1"))->text(),
@@ -107,7 +107,7 @@ TEST_F(CashWindowsTest, UnknownCodeOffersAnotherTryAndNoRefuses)
 {
     auto w = window();
     activate(*w);
-    WindowDriver driver(*w, m_script);
+    WindowDriver driver(*w, &m_script);
     driver.answer(Button::Yes);
     driver.type(QStringLiteral("combobox1"), QStringLiteral("7"));
     QTest::keyClick(driver.child<QLineEdit>(QStringLiteral("combobox1")), Qt::Key_Return);

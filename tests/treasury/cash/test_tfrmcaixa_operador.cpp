@@ -53,7 +53,7 @@ TEST_F(CaixaOperadorTest, PasswordTypedTwiceIsStoredHashedAndSurvivesAChangeOfDe
 {
     TfrmCaixa_operador window(*m_modulo, *m_services, fast());
     window.start();
-    WindowDriver driver(window, m_script);
+    WindowDriver driver(window, &m_script);
     window.incluir();
     EXPECT_EQ(driver.child<QLineEdit>(QStringLiteral("ecodigo"))->text(), QStringLiteral("000003"));
     driver.type(QStringLiteral("edescricao"), QStringLiteral("balcao"));
@@ -139,7 +139,7 @@ TEST_F(CaixaOperadorTest, TheOperatorIsAnEmployeeShownByName)
     exec(QStringLiteral("INSERT INTO C000008 (CODIGO, NOME) VALUES ('000007', 'ANA')"));
     TfrmCaixa_operador window(*m_modulo, *m_services, fast());
     window.start();
-    WindowDriver driver(window, m_script);
+    WindowDriver driver(window, &m_script);
     window.incluir();
     driver.type(QStringLiteral("edescricao"), QStringLiteral("FRENTE"));
     driver.type(QStringLiteral("ecodfuncionario"), QStringLiteral("7"));

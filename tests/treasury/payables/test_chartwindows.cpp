@@ -93,7 +93,7 @@ TEST_F(ChartWindowsTest, SearchKeepsTheCallersKindAndLevelAndHandsBackCodeLevelC
     EXPECT_EQ(listed(search.query(), QStringLiteral("CLASSIFICACAO")),
               (QStringList{"1", "1.01", "1.02"}));
 
-    WindowDriver driver(search, m_script);
+    WindowDriver driver(search, &m_script);
     driver.type(QStringLiteral("loc"), QStringLiteral("s"));
     EXPECT_EQ(listed(search.query(), QStringLiteral("CONTA")), QStringList{"SERVICOS"});
     driver.type(QStringLiteral("loc"), QStringLiteral("a"));

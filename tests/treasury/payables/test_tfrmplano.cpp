@@ -31,7 +31,7 @@ protected:
     QString include(Tfrmplano &window, const QString &kind, const QString &parent,
                     const QString &name)
     {
-        WindowDriver driver(window, m_script);
+        WindowDriver driver(window, &m_script);
         window.incluir();
         driver.child<QComboBox>(QStringLiteral("COMBOGRUPO"))->setCurrentText(kind);
         kd::ui::ModalRunner runner;
