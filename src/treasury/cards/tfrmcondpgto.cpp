@@ -163,17 +163,11 @@ Tfrmcondpgto::Tfrmcondpgto(frame::Tfrmmodulo &modulo, ui::RegisterServices &serv
     right->addWidget(auto_);
     columns->addLayout(right, 3);
 
-    // A condition goes with its rows, inside the deletion's own unit of work.
-    condicoes.setBeforeDelete([this](db::Dataset &ds) {
-        db::exec(m_modulo.Conexao, QStringLiteral("DELETE FROM C000016 WHERE CODCONDPGTO = ?"),
-                 {ds.field(QStringLiteral("CODIGO")).asString()});
-    });
     resize(900, 560);
 }
 
 Tfrmcondpgto::~Tfrmcondpgto()
 {
-    dataset().setBeforeDelete({});
     // The grids' models go before the rows they show; an edit left open rolls back.
     delete m_lista;
     delete m_gridParcelas;
@@ -321,6 +315,24 @@ void Tfrmcondpgto::endEdit(bool commit)
     if (edit && commit)
         edit->commit();
     // Leaving without a commit rolls the edit back.
+}
+
+bool Tfrmcondpgto::removeRecord()
+{
+    // The condition goes with its rows, in one unit of work with the user-log entry.
+    const QString text = userLogText(3);
+    try {
+        db::Transaction unitOfWork(m_modulo.Conexao);
+        m_conditions.remove(unitOfWork, currentCode());
+        services().writeUserLog(text, 3);
+        unitOfWork.commit();
+    } catch (const db::Error &error) {
+        undoShown(error.text(), false);
+        return false;
+    }
+    dataset().refresh();
+    showRows();
+    return true;
 }
 
 QString Tfrmcondpgto::userLogText(int kind) const

@@ -52,6 +52,7 @@ protected:
     bool validate() override;
     bool saveRecord() override;
     void afterCancelled(bool wasInsert, const QString &code) override;
+    bool removeRecord() override;
     QString userLogText(int kind) const override;
     QString deleteAuthorisationText() const override
     {

@@ -2,7 +2,9 @@
 
 #include "frame/datamodule.h"
 #include "platform/db/dataset.h"
+#include "platform/db/error.h"
 #include "platform/db/query.h"
+#include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/databinding.h"
 #include "platform/ui/maskededit.h"
@@ -20,7 +22,6 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QTabBar>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -128,31 +129,9 @@ Tfrmplano::Tfrmplano(frame::Tfrmmodulo &modulo, ui::RegisterServices &services,
     f11->setShortcut(Qt::Key_F11);
     connect(f11, &QAction::triggered, this, [this] { m_pages->setCurrentIndex(1); });
     addActions({f10, f11});
-
-    // A group goes with its accounts, inside the deletion's own unit of work.
-    plano.setBeforeDelete([this](db::Dataset &ds) {
-        if (m_deletingGroup.isEmpty()
-            || ds.field(QStringLiteral("CODIGO")).asString() != m_deletingGroup)
-            return;
-        m_chart.removeAccountsOf(m_deletingGroup);
-    });
-    plano.setAfterDelete([this](db::Dataset &) {
-        if (m_deletingGroup.isEmpty())
-            return;
-        m_deletingGroup.clear();
-        // The accounts of the group are gone: the rows shown are read again.
-        QTimer::singleShot(0, this, [this] {
-            if (!isEditing())
-                dataset().refresh();
-        });
-    });
 }
 
-Tfrmplano::~Tfrmplano()
-{
-    dataset().setBeforeDelete({});
-    dataset().setAfterDelete({});
-}
+Tfrmplano::~Tfrmplano() = default;
 
 void Tfrmplano::openDataset()
 {
@@ -290,7 +269,6 @@ QString Tfrmplano::userLogText(int kind) const
 
 bool Tfrmplano::mayDelete()
 {
-    m_deletingGroup.clear();
     const QString code = dataset().field(QStringLiteral("CODIGO")).asString();
     const QString refusal = m_chart.deletionRefusal(code);
     if (!refusal.isEmpty()) {
@@ -303,8 +281,25 @@ bool Tfrmplano::mayDelete()
                              dialogs::Button::Yes | dialogs::Button::No, dialogs::Button::No)
             != dialogs::Button::Yes)
             return false;
-        m_deletingGroup = code;
     }
+    return true;
+}
+
+bool Tfrmplano::removeRecord()
+{
+    // A group goes with its accounts, in one unit of work with the user-log entry.
+    const QString text = userLogText(3);
+    const QString code = dataset().field(QStringLiteral("CODIGO")).asString();
+    try {
+        db::Transaction unitOfWork(m_modulo.Conexao);
+        m_chart.remove(unitOfWork, code);
+        services().writeUserLog(text, 3);
+        unitOfWork.commit();
+    } catch (const db::Error &error) {
+        undoShown(error.text(), false);
+        return false;
+    }
+    dataset().refresh();
     return true;
 }
 

@@ -51,6 +51,7 @@ protected:
     QString userLogText(int kind) const override;
     QString deleteAuthorisationText() const override { return QStringLiteral("Excluir plano"); }
     bool mayDelete() override;
+    bool removeRecord() override;
     void locate() override;
     void reports() override;
     QWidget *firstField() const override;
@@ -71,7 +72,6 @@ private:
     QLabel *m_grupo = nullptr;
     QPushButton *m_bloc = nullptr;
     QLineEdit *m_conta = nullptr;
-    QString m_deletingGroup;
 };
 
 } // namespace kd::payables

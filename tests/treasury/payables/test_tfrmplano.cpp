@@ -159,7 +159,6 @@ TEST_F(PlanoTest, AGroupGoesWithItsAccountsAndAUsedAccountStays)
                   .toInt(),
               2);
     EXPECT_EQ(userLogEntries(QStringLiteral("Excluiu Plano de Contas - FIXAS"), 3), 1);
-    QCoreApplication::processEvents();
     EXPECT_FALSE(plano.locate(QStringLiteral("CODIGO"), QStringLiteral("000002")));
 
     // A root is never deleted.
