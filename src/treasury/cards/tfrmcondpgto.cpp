@@ -7,8 +7,7 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
-#include "platform/ui/databinding.h"
-#include "platform/ui/maskededit.h"
+#include "platform/ui/fieldfactory.h"
 #include "platform/ui/datagrid.h"
 
 #include <QCheckBox>
@@ -94,22 +93,17 @@ Tfrmcondpgto::Tfrmcondpgto(frame::Tfrmmodulo &modulo, ui::RegisterServices &serv
     columns->addWidget(m_lista, 2);
 
     auto *right = new QVBoxLayout;
-    auto *fields = new QGridLayout;
-    auto *codigo = new QLineEdit(pficha());
-    codigo->setObjectName(QStringLiteral("ecodigo"));
-    codigo->setReadOnly(true);
-    codigo->setMaximumWidth(90);
-    ui::bindLineEdit(codigo, condicoes, QStringLiteral("CODIGO"));
-    fields->addWidget(new QLabel(QStringLiteral("Código:"), pficha()), 0, 0);
-    fields->addWidget(codigo, 0, 1);
-    m_descricao = new QLineEdit(pficha());
-    m_descricao->setObjectName(QStringLiteral("edescricao"));
-    m_descricao->setMaxLength(30);
-    ui::bindLineEdit(m_descricao, condicoes, QStringLiteral("CONDPGTO"));
-    ui::makeUpperCase(m_descricao);
-    fields->addWidget(new QLabel(QStringLiteral("Descrição:"), pficha()), 1, 0);
-    fields->addWidget(m_descricao, 1, 1);
-    right->addLayout(fields);
+    using ui::FieldKind;
+    using ui::TextCase;
+    ui::FieldFactory factory(condicoes);
+    auto *record = new QWidget(pficha());
+    new QGridLayout(record);
+    factory.add(record, {QStringLiteral("Código:"), QStringLiteral("CODIGO"), 6,
+                         TextCase::AsTyped, FieldKind::ReadOnly})
+        ->setMaximumWidth(90);
+    m_descricao = factory.add(record, {QStringLiteral("Descrição:"), QStringLiteral("CONDPGTO"),
+                                       30, TextCase::Upper});
+    right->addWidget(record);
 
     m_parcelas->setDisplayFormat(QStringLiteral("PERCENTUAL"), QStringLiteral("###,###,##0.00"));
     m_parcelas->setDisplayFormat(QStringLiteral("JUROS"), QStringLiteral("###,###,##0.00"));
@@ -132,11 +126,8 @@ Tfrmcondpgto::Tfrmcondpgto(frame::Tfrmmodulo &modulo, ui::RegisterServices &serv
     auto *auto_ = new QGroupBox(
         QStringLiteral("Configuração de Parâmetros Para Preechimento Automático"), pficha());
     auto *params = new QGridLayout(auto_);
-    m_qtde = new QLineEdit(auto_);
-    m_qtde->setObjectName(QStringLiteral("eparcelas"));
-    m_qtde->setMaxLength(2);
-    m_qtde->setValidator(new QIntValidator(0, 99, m_qtde));
-    ui::bindLineEdit(m_qtde, condicoes, QStringLiteral("PARCELAS"));
+    m_qtde = factory.add(auto_, {QStringLiteral("Qtde. de Parcelas:"), QStringLiteral("PARCELAS"),
+                                 2, TextCase::AsTyped, FieldKind::Digits});
     m_dias = new QLineEdit(QStringLiteral("30"), auto_);
     m_dias->setObjectName(QStringLiteral("edias"));
     m_dias->setValidator(new QIntValidator(0, 9999, m_dias));
@@ -150,16 +141,14 @@ Tfrmcondpgto::Tfrmcondpgto(frame::Tfrmmodulo &modulo, ui::RegisterServices &serv
     gerar->setObjectName(QStringLiteral("bgerar"));
     gerar->setAutoDefault(false);
     connect(gerar, &QPushButton::clicked, this, &Tfrmcondpgto::gerarParcelas);
-    params->addWidget(new QLabel(QStringLiteral("Qtde. de Parcelas:"), auto_), 0, 0);
-    params->addWidget(m_qtde, 0, 1);
-    params->addWidget(new QLabel(QStringLiteral("Dias entre Parcelas:"), auto_), 1, 0);
-    params->addWidget(m_dias, 1, 1);
-    params->addWidget(new QLabel(QStringLiteral("Tipo Padrão Crediario:"), auto_), 2, 0);
-    params->addWidget(m_tipoCrediario, 2, 1);
-    params->addWidget(m_entrada, 3, 0, 1, 2);
-    params->addWidget(new QLabel(QStringLiteral("Tipo Padrão Entrada:"), auto_), 4, 0);
-    params->addWidget(m_tipoEntrada, 4, 1);
-    params->addWidget(gerar, 5, 0, 1, 2);
+    params->addWidget(new QLabel(QStringLiteral("Dias entre Parcelas:"), auto_), 2, 0);
+    params->addWidget(m_dias, 2, 1);
+    params->addWidget(new QLabel(QStringLiteral("Tipo Padrão Crediario:"), auto_), 3, 0);
+    params->addWidget(m_tipoCrediario, 3, 1);
+    params->addWidget(m_entrada, 4, 0, 1, 2);
+    params->addWidget(new QLabel(QStringLiteral("Tipo Padrão Entrada:"), auto_), 5, 0);
+    params->addWidget(m_tipoEntrada, 5, 1);
+    params->addWidget(gerar, 6, 0, 1, 2);
     right->addWidget(auto_);
     columns->addLayout(right, 3);
 

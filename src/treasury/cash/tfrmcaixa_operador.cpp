@@ -4,8 +4,7 @@
 #include "platform/db/dataset.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/codefield.h"
-#include "platform/ui/databinding.h"
-#include "platform/ui/maskededit.h"
+#include "platform/ui/fieldfactory.h"
 #include "registers/lookups/tfrmloc_funci.h"
 
 #include <QGridLayout>
@@ -33,28 +32,20 @@ TfrmCaixa_operador::TfrmCaixa_operador(frame::Tfrmmodulo &modulo, ui::RegisterSe
     title->setFont(big);
     grid->addWidget(title, 0, 0, 1, 3);
 
-    auto *codigo = new QLineEdit(pficha());
-    codigo->setObjectName(QStringLiteral("ecodigo"));
-    codigo->setReadOnly(true);
-    codigo->setMaximumWidth(90);
-    ui::bindLineEdit(codigo, dataset(), QStringLiteral("CODIGO"));
-    grid->addWidget(new QLabel(QStringLiteral("Código:"), pficha()), 1, 0);
-    grid->addWidget(codigo, 1, 1);
-
-    m_descricao = new QLineEdit(pficha());
-    m_descricao->setObjectName(QStringLiteral("edescricao"));
-    m_descricao->setMaxLength(30);
-    ui::bindLineEdit(m_descricao, dataset(), QStringLiteral("DESCRICAO"));
-    ui::makeUpperCase(m_descricao);
-    grid->addWidget(new QLabel(QStringLiteral("Descrição:"), pficha()), 2, 0);
-    grid->addWidget(m_descricao, 2, 1, 1, 2);
-
+    using ui::FieldKind;
+    using ui::TextCase;
+    ui::FieldFactory fields(dataset());
+    fields.add(pficha(), {QStringLiteral("Código:"), QStringLiteral("CODIGO"), 6,
+                          TextCase::AsTyped, FieldKind::ReadOnly})
+        ->setMaximumWidth(90);
+    m_descricao = fields.add(pficha(), {QStringLiteral("Descrição:"), QStringLiteral("DESCRICAO"),
+                                        30, TextCase::Upper});
     // The operator is optional: an empty field stays empty, a code is zero-filled and
     // looked up, the button picks an employee.
-    m_operador = new QLineEdit(pficha());
-    m_operador->setObjectName(QStringLiteral("ecodfuncionario"));
+    m_operador = fields.add(pficha(), {QStringLiteral("Operador:"),
+                                       QStringLiteral("CODFUNCIONARIO"), 6, TextCase::AsTyped,
+                                       FieldKind::Digits});
     m_operador->setMaximumWidth(90);
-    ui::bindLineEdit(m_operador, dataset(), QStringLiteral("CODFUNCIONARIO"));
     connect(m_operador, &QLineEdit::editingFinished, this, [this] { leaveOperator(); });
     auto *bloc = new QPushButton(QStringLiteral("..."), pficha());
     bloc->setObjectName(QStringLiteral("blocfuncionario"));
@@ -64,11 +55,9 @@ TfrmCaixa_operador::TfrmCaixa_operador(frame::Tfrmmodulo &modulo, ui::RegisterSe
     m_nome = new QLabel(pficha());
     m_nome->setObjectName(QStringLiteral("lnome"));
     auto *operatorRow = new QHBoxLayout;
-    operatorRow->addWidget(m_operador);
     operatorRow->addWidget(bloc);
     operatorRow->addWidget(m_nome, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Operador:"), pficha()), 3, 0);
-    grid->addLayout(operatorRow, 3, 1, 1, 2);
+    grid->addLayout(operatorRow, grid->rowCount() - 1, 2);
 
     m_senha = new QLineEdit(pficha());
     m_senha->setObjectName(QStringLiteral("esenha"));
@@ -76,10 +65,11 @@ TfrmCaixa_operador::TfrmCaixa_operador(frame::Tfrmmodulo &modulo, ui::RegisterSe
     m_senha2 = new QLineEdit(pficha());
     m_senha2->setObjectName(QStringLiteral("esenha2"));
     m_senha2->setEchoMode(QLineEdit::Password);
-    grid->addWidget(new QLabel(QStringLiteral("Senha:"), pficha()), 4, 0);
-    grid->addWidget(m_senha, 4, 1, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Confirme a senha:"), pficha()), 5, 0);
-    grid->addWidget(m_senha2, 5, 1, 1, 2);
+    const int row = grid->rowCount();
+    grid->addWidget(new QLabel(QStringLiteral("Senha:"), pficha()), row, 0);
+    grid->addWidget(m_senha, row, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Confirme a senha:"), pficha()), row + 1, 0);
+    grid->addWidget(m_senha2, row + 1, 1, 1, 2);
     grid->setColumnStretch(2, 1);
 }
 

@@ -6,8 +6,7 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
-#include "platform/ui/databinding.h"
-#include "platform/ui/maskededit.h"
+#include "platform/ui/fieldfactory.h"
 #include "platform/ui/formregistry.h"
 #include "treasury/payables/tfrmxloc_conta.h"
 
@@ -29,16 +28,6 @@ namespace kd::payables {
 
 namespace {
 
-QLineEdit *boundEdit(QWidget *parent, db::Dataset &dataset, const QString &name,
-                     const QString &column, bool readOnly)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setReadOnly(readOnly);
-    ui::bindLineEdit(edit, dataset, column);
-    return edit;
-}
-
 const QString kDespesa = QStringLiteral("DESPESA");
 const QString kReceita = QStringLiteral("RECEITA");
 
@@ -56,18 +45,20 @@ Tfrmplano::Tfrmplano(frame::Tfrmmodulo &modulo, ui::RegisterServices &services,
     setWindowTitle(QStringLiteral("PLANO DE CONTAS | Ficha de Cadastro"));
     db::Dataset &plano = dataset();
 
+    using ui::FieldKind;
+    using ui::TextCase;
     auto *grid = new QGridLayout(pficha());
-    grid->addWidget(new QLabel(QStringLiteral("Código:"), pficha()), 0, 0);
-    auto *codigo = boundEdit(pficha(), plano, QStringLiteral("ecodigo"), QStringLiteral("CODIGO"),
-                             true);
-    codigo->setMaximumWidth(90);
-    grid->addWidget(codigo, 0, 1);
+    ui::FieldFactory fields(plano);
+    fields.add(pficha(), {QStringLiteral("Código:"), QStringLiteral("CODIGO"), 6,
+                          TextCase::AsTyped, FieldKind::ReadOnly})
+        ->setMaximumWidth(90);
 
-    grid->addWidget(new QLabel(QStringLiteral("Grupo:"), pficha()), 1, 0);
+    const int kindRow = grid->rowCount();
+    grid->addWidget(new QLabel(QStringLiteral("Grupo:"), pficha()), kindRow, 0);
     m_combogrupo = new QComboBox(pficha());
     m_combogrupo->setObjectName(QStringLiteral("COMBOGRUPO"));
     m_combogrupo->addItems({kDespesa, kReceita});
-    grid->addWidget(m_combogrupo, 1, 1);
+    grid->addWidget(m_combogrupo, kindRow, 1);
     // A new kind takes its own numbering: what the picker gave is undone.
     connect(m_combogrupo, &QComboBox::activated, this, [this] {
         if (dataset().state() != db::DatasetState::Insert)
@@ -77,11 +68,9 @@ Tfrmplano::Tfrmplano(frame::Tfrmmodulo &modulo, ui::RegisterServices &services,
         m_grupo->clear();
     });
 
-    grid->addWidget(new QLabel(QStringLiteral("Subgrupo:"), pficha()), 2, 0);
-    auto *subgrupo = new QHBoxLayout;
-    auto *codgrupo = boundEdit(pficha(), plano, QStringLiteral("ecodgrupo"),
-                               QStringLiteral("CODGRUPO"), true);
-    codgrupo->setMaximumWidth(90);
+    fields.add(pficha(), {QStringLiteral("Subgrupo:"), QStringLiteral("CODGRUPO"), 6,
+                          TextCase::AsTyped, FieldKind::ReadOnly})
+        ->setMaximumWidth(90);
     m_grupo = new QLabel(pficha());
     m_grupo->setObjectName(QStringLiteral("egrupo"));
     m_bloc = new QPushButton(QStringLiteral("..."), pficha());
@@ -89,22 +78,17 @@ Tfrmplano::Tfrmplano(frame::Tfrmmodulo &modulo, ui::RegisterServices &services,
     m_bloc->setAutoDefault(false);
     m_bloc->setMaximumWidth(30);
     connect(m_bloc, &QPushButton::clicked, this, &Tfrmplano::escolherSubgrupo);
-    subgrupo->addWidget(codgrupo);
+    auto *subgrupo = new QHBoxLayout;
     subgrupo->addWidget(m_bloc);
     subgrupo->addWidget(m_grupo, 1);
-    grid->addLayout(subgrupo, 2, 1, 1, 2);
+    grid->addLayout(subgrupo, grid->rowCount() - 1, 2);
 
-    grid->addWidget(new QLabel(QStringLiteral("Classificação:"), pficha()), 3, 0);
-    auto *classificacao = boundEdit(pficha(), plano, QStringLiteral("eclassificacao"),
-                                    QStringLiteral("CLASSIFICACAO"), true);
-    classificacao->setMaximumWidth(120);
-    grid->addWidget(classificacao, 3, 1);
-
-    grid->addWidget(new QLabel(QStringLiteral("Descrição:"), pficha()), 4, 0);
-    m_conta = boundEdit(pficha(), plano, QStringLiteral("econta"), QStringLiteral("CONTA"), false);
-    m_conta->setMaxLength(40);
-    ui::makeUpperCase(m_conta);
-    grid->addWidget(m_conta, 4, 1, 1, 2);
+    fields.add(pficha(), {QStringLiteral("Classificação:"), QStringLiteral("CLASSIFICACAO"), 10,
+                          TextCase::AsTyped, FieldKind::ReadOnly})
+        ->setMaximumWidth(120);
+    m_conta = fields.add(pficha(), {QStringLiteral("Descrição:"), QStringLiteral("CONTA"), 40,
+                                    TextCase::Upper});
+    grid->addWidget(m_conta, grid->rowCount() - 1, 1, 1, 2);
     grid->setColumnStretch(2, 1);
 
     // The two pages: the record (the window's own edit area) and the tree.

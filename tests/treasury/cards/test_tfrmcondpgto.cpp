@@ -38,7 +38,7 @@ TEST_F(CondPgtoTest, GeneratedRowsAreSavedWithTheConditionAndACancelledEditRolls
     window.incluir();
     const QString code = driver.child<QLineEdit>(QStringLiteral("ecodigo"))->text();
     ASSERT_EQ(code.size(), 6);
-    driver.type(QStringLiteral("edescricao"), QStringLiteral("30/60/90"));
+    driver.type(QStringLiteral("econdpgto"), QStringLiteral("30/60/90"));
     driver.type(QStringLiteral("eparcelas"), QStringLiteral("3"));
     driver.click(QStringLiteral("bgerar"));
     EXPECT_EQ(window.parcelas().recordCount(), 3);
@@ -107,7 +107,7 @@ TEST_F(CondPgtoTest, NameAndNumbersAreAskedForAndDeletionTakesTheRows)
     EXPECT_EQ(m_script.calls().last().title, QStringLiteral("Erro"));
     EXPECT_TRUE(window.isEditing());
 
-    driver.type(QStringLiteral("edescricao"), QStringLiteral("a vista"));
+    driver.type(QStringLiteral("econdpgto"), QStringLiteral("a vista"));
     driver.type(QStringLiteral("edias"), QString());
     driver.type(QStringLiteral("eparcelas"), QStringLiteral("1"));
     driver.answer(Button::Ok);
