@@ -29,11 +29,11 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     forms.add(QStringLiteral("TFrmUpdater"),
               [](QWidget *owner) -> QDialog * { return new kd::frame::TFrmUpdater(owner); });
     kd::frame::MainWindowAccess &access = frame.access;
-    kd::frame::registerForms(forms, [&access](const QString &funcao, int nivel) {
+    kd::frame::registerForms(forms, frame.modulo, [&access](const QString &funcao, int nivel) {
         return access.autentica(funcao, nivel);
     });
-    kd::lookups::registerForms(forms);
-    kd::places::registerForms(forms);
+    kd::lookups::registerForms(forms, frame.modulo);
+    kd::places::registerForms(forms, frame.modulo);
     kd::companies::registerForms(forms, frame);
     kd::fiscal::registerForms(forms, frame);
     if (frame.userLog && frame.permissions) {

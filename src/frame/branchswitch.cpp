@@ -118,6 +118,7 @@ void BranchSwitch::switchToDatabase(const QString &database)
             m_modulo.Recomunicar();
             reopenBranches(m_modulo);
         } catch (const db::Error &) {
+            // The switch's own failure is the one the caller reports.
         }
         throw;
     }

@@ -17,6 +17,8 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <optional>
+
 namespace kd::frame {
 
 namespace {
@@ -182,20 +184,20 @@ StartupResult Tfrmmodulo::DataModuleCreate(const DataModuleOptions &options)
     if (compara || freshDatabase) {
         dialogs::Aguarde(QStringLiteral("Aguarde"),
                          QStringLiteral("atualizando o banco de dados..."));
+        std::optional<QString> failure;
         try {
             atualizaEstrutura();
-            dialogs::FechaAguarde();
-            if (compara)
-                return {true, 0};
-        } catch (const std::exception &error) {
-            dialogs::FechaAguarde();
-            const QString text = dynamic_cast<const schema::SchemaError *>(&error)
-                                     ? static_cast<const schema::SchemaError &>(error).driverText()
-                                 : dynamic_cast<const db::Error *>(&error)
-                                     ? static_cast<const db::Error &>(error).text()
-                                     : QString::fromUtf8(error.what());
-            dialogs::message(dialogs::Icon::None, QStringLiteral("Varentis Sistemas"), text);
+        } catch (const schema::SchemaError &error) {
+            // The driver's words alone: the statement means nothing to the user.
+            failure = error.driverText();
+        } catch (const kd::Error &error) {
+            failure = error.text();
         }
+        dialogs::FechaAguarde();
+        if (failure)
+            dialogs::message(dialogs::Icon::None, QStringLiteral("Varentis Sistemas"), *failure);
+        else if (compara)
+            return {true, 0};
     }
 
     try {

@@ -92,7 +92,7 @@ bool LumbraAccess::hasRight(const QString &actionName) const
     try {
         return m_access.hasActionRight(m_access.currentUser().id, actionName);
     } catch (const db::Error &) {
-        return false;
+        return false; // a right that cannot be read is not granted
     }
 }
 

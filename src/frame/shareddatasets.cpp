@@ -186,13 +186,6 @@ bool isNewRow(const db::Dataset &dataset)
     return dataset.state() == db::DatasetState::Insert;
 }
 
-// What a small register edited in a grid writes is durable at once.
-void commitIfOpen(db::Connection &connection)
-{
-    if (connection.inTransaction())
-        connection.commit();
-}
-
 } // namespace
 
 void applyStockSign(db::Dataset &movement)
@@ -309,27 +302,16 @@ void SharedDatasets::installRules()
             situacao.setValue(situacao.asString().toUpper());
     });
 
-    db::Connection &conexao = m_connections.conexao;
-    const char *const committedAtOnce[] = {
+    // What a small register edited in a grid writes is durable at once, unless the window
+    // was opened inside a caller's unit of work: then it goes with the caller's.
+    const char *const gridRegisters[] = {
         "qrfiscal_cst",         "qrfiscal_modelo",        "qrfiscal_ecf",
         "qrfiscal_classe",      "qrfiscal_classe_pis",    "qrfiscal_classe_cofins",
         "qrfiscal_classe_csll", "qrfiscal_classe_irrf",   "qrsintegra_r60",
+        "qrrelatorio",          "qrcnae",                 "qradic_mestre",
     };
-    for (const char *name : committedAtOnce) {
-        db::Dataset &ds = get(QString::fromLatin1(name));
-        ds.setAfterPost([&conexao](db::Dataset &) { commitIfOpen(conexao); });
-        ds.setAfterDelete([&conexao](db::Dataset &) { commitIfOpen(conexao); });
-    }
-
-    db::Connection &local = m_connections.conexaoLocal;
-    for (const char *name : {"qrrelatorio", "qrcnae"})
-        get(QString::fromLatin1(name)).setAfterPost([&local](db::Dataset &) {
-            commitIfOpen(local);
-        });
-    db::Connection &adic = m_connections.conexaoAdic;
-    get(QStringLiteral("qradic_mestre")).setAfterPost([&adic](db::Dataset &) {
-        commitIfOpen(adic);
-    });
+    for (const char *name : gridRegisters)
+        get(QString::fromLatin1(name)).setWritesInTransaction(true);
 
     db::Dataset &conhecimento = get(QStringLiteral("qrconhecimento"));
     get(QStringLiteral("qrNF_CTE")).setOnNewRecord([&codes, &conhecimento](db::Dataset &ds) {

@@ -2,7 +2,8 @@
 
 // The data module's shared datasets, one per main table ("select * from" the table), and
 // the rules some of them apply on every post: codes for new rows, derived fields, the stock
-// sign rule of the movements and the commits of the small registers edited in a grid.
+// sign rule of the movements, and each write of the small registers edited in a grid as a
+// unit of work of its own (or the caller's, when one is open).
 
 #include <QHash>
 #include <QList>

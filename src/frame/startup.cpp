@@ -22,13 +22,6 @@ namespace {
 
 const QString kTitle = QStringLiteral("Varentis Sistemas");
 
-QString errorText(const std::exception &error)
-{
-    if (const auto *dbError = dynamic_cast<const db::Error *>(&error))
-        return dbError->text();
-    return QString::fromUtf8(error.what());
-}
-
 } // namespace
 
 int runProgram(int argc, char **argv, const ProgramParts &parts)
@@ -76,8 +69,8 @@ int runProgram(int argc, char **argv, const ProgramParts &parts)
     try {
         if (parts.registerForms)
             parts.registerForms(forms, services);
-    } catch (const std::exception &error) {
-        dialogs::error(kTitle, errorText(error));
+    } catch (const kd::Error &error) {
+        dialogs::error(kTitle, error.text());
         return 1;
     }
 
@@ -105,8 +98,8 @@ int runProgram(int argc, char **argv, const ProgramParts &parts)
         const StartupResult result = modulo.DataModuleCreate(options);
         if (result.endProgram)
             return result.exitCode;
-    } catch (const std::exception &error) {
-        dialogs::error(kTitle, errorText(error));
+    } catch (const kd::Error &error) {
+        dialogs::error(kTitle, error.text());
         return 1;
     }
     if (control) {
@@ -115,8 +108,8 @@ int runProgram(int argc, char **argv, const ProgramParts &parts)
             const QString initial = control->initialise();
             if (!initial.isEmpty())
                 dialogs::information(kTitle, initial);
-        } catch (const std::exception &error) {
-            dialogs::error(kTitle, errorText(error));
+        } catch (const kd::Error &error) {
+            dialogs::error(kTitle, error.text());
             return 1;
         }
     }
@@ -130,8 +123,8 @@ int runProgram(int argc, char **argv, const ProgramParts &parts)
     try {
         if (!window.FormShow())
             return 0;
-    } catch (const std::exception &error) {
-        dialogs::error(kTitle, errorText(error));
+    } catch (const kd::Error &error) {
+        dialogs::error(kTitle, error.text());
         return 1;
     }
     return app.exec();

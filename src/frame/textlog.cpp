@@ -33,8 +33,7 @@ void TextLog::Logtxt(const QString &Texto) const
     if (existing.exists()) {
         if (!existing.open(QIODevice::ReadOnly))
             throw TextLogError(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2")
-                                   .arg(m_path, existing.errorString())
-                                   .toStdString());
+                                   .arg(m_path, existing.errorString()));
         QString content = kd::text::fromWindows1252(existing.readAll());
         content.remove(u'\r');
         lines = content.split(u'\n');
@@ -56,8 +55,7 @@ void TextLog::Logtxt(const QString &Texto) const
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw TextLogError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
-                               .arg(m_path, file.errorString())
-                               .toStdString());
+                               .arg(m_path, file.errorString()));
 }
 
 } // namespace kd::frame

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/error/error.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -8,10 +10,10 @@
 
 namespace kd::frame {
 
-class TextLogError : public std::runtime_error
+class TextLogError : public kd::Error
 {
 public:
-    using std::runtime_error::runtime_error;
+    using kd::Error::Error;
 };
 
 // A time-stamped text log such as "logMANAGER.txt" in the program folder: one line per

@@ -647,9 +647,9 @@ void TfrmPrincipal::closeEvent(QCloseEvent *event)
                   &m_modulo->conexao_ecfserver, &m_modulo->econexao2}) {
                 connection->close();
             }
-        } catch (const std::exception &error) {
+        } catch (const kd::Error &error) {
             dialogs::TKernel_MensagemMemo::Mensagem(QStringLiteral("Varentis Sistemas"),
-                                                    QString::fromUtf8(error.what()),
+                                                    error.text(),
                                                     dialogs::icErromm, {dialogs::mbOkmm});
         }
     }

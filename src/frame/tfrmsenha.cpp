@@ -36,13 +36,6 @@ const QString kRetryQuestionAfterError = QStringLiteral(
 // be typed again.
 constexpr int kPasswordLength = 10;
 
-QString loginErrorText(const std::exception &error)
-{
-    if (const auto *dbError = dynamic_cast<const db::Error *>(&error))
-        return dbError->text();
-    return QString::fromUtf8(error.what());
-}
-
 QLabel *caption(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -215,9 +208,9 @@ void Tfrmsenha::runMarkedUpdate()
             }
             dialogs::FechaAguarde();
         });
-    } catch (const std::exception &error) {
+    } catch (const kd::Error &error) {
         // The marker stays, so the next "ENTRAR" tries again; the log-in goes on.
-        dialogs::message(dialogs::Icon::Critical, QString(), loginErrorText(error));
+        dialogs::message(dialogs::Icon::Critical, QString(), error.text());
     }
 }
 
@@ -279,7 +272,8 @@ void Tfrmsenha::Button1Click()
         user = check(editUsuario->text(), editSenha->text());
         if (user && m_mode == Mode::LogIn)
             m_access.makeCurrent(*user);
-    } catch (const std::exception &) {
+    } catch (const kd::Error &) {
+        // The user is asked again, in the words kept for a failed check.
         user.reset();
         failed = true;
     }
@@ -326,8 +320,8 @@ void Tfrmsenha::forgottenPassword()
     net::NetResult result;
     try {
         result = m_access.requestPasswordReset(login);
-    } catch (const std::exception &error) {
-        result = net::NetResult::failure(net::NetError::Other, loginErrorText(error));
+    } catch (const kd::Error &error) {
+        result = net::NetResult::failure(net::NetError::Other, error.text());
     }
     if (result.ok())
         dialogs::information(QStringLiteral("Atenção"),

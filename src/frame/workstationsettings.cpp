@@ -120,8 +120,7 @@ int wholeNumber(const QString &value, const char *key)
     const int n = re.match(value).hasMatch() ? value.toInt(&ok) : 0;
     if (!ok)
         throw SettingsError(QStringLiteral(u"'%1' não é um valor inteiro válido (chave %2)")
-                                .arg(value, QLatin1String(key))
-                                .toStdString());
+                                .arg(value, QLatin1String(key)));
     return n;
 }
 
@@ -201,8 +200,7 @@ WorkstationSettings WorkstationSettings::load(const QString &path)
     const std::optional<QString> content = readFile(path);
     if (!content) {
         throw SettingsError(QStringLiteral(u"Não foi possível abrir o arquivo \"%1\".")
-                                .arg(path)
-                                .toStdString());
+                                .arg(path));
     }
     return parse(*content);
 }

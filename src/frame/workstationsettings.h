@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/error/error.h"
+
 #include <QMap>
 #include <QString>
 
@@ -8,10 +10,10 @@
 namespace kd::frame {
 
 // A settings file that cannot be opened, or a numeric key that is not a whole number.
-class SettingsError : public std::runtime_error
+class SettingsError : public kd::Error
 {
 public:
-    using std::runtime_error::runtime_error;
+    using kd::Error::Error;
 };
 
 // The workstation settings file ini/com.ini: one setting a line, the key in columns 1 to 7

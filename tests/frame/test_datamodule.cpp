@@ -415,7 +415,6 @@ TEST_F(DataModuleTest, GridRegistersCommitTheMainConnectionAtOnce)
     cst.open();
     auto other = connect(m_database);
 
-    m_modulo.Conexao.begin();
     cst.append();
     cst.field(QStringLiteral("CODIGO")).setValue(QStringLiteral("000"));
     cst.field(QStringLiteral("SITUACAO")).setValue(QStringLiteral("tributada integralmente"));
@@ -426,7 +425,6 @@ TEST_F(DataModuleTest, GridRegistersCommitTheMainConnectionAtOnce)
                   .toString(),
               QStringLiteral("TRIBUTADA INTEGRALMENTE"));
 
-    m_modulo.Conexao.begin();
     ASSERT_TRUE(cst.locate(QStringLiteral("CODIGO"), QStringLiteral("040")));
     ASSERT_TRUE(cst.remove());
     EXPECT_FALSE(m_modulo.Conexao.inTransaction());

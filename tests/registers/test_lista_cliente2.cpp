@@ -427,7 +427,7 @@ TEST_F(ClienteListTest, TheRegisteredLookUpsFillTheFilterLists)
         ~Forget() { kd::frame::Tfrmmodulo::setCurrent(nullptr); }
     } forget;
     kd::ui::FormRegistry forms;
-    kd::lookups::registerForms(forms);
+    kd::lookups::registerForms(forms, m_modulo);
     forms.setModalRunner([](QDialog &window) {
         if (auto *search = dynamic_cast<kd::ui::SearchWindow *>(&window)) {
             search->prepare();

@@ -14,8 +14,7 @@ QString compose(const QString &driverText, const QString &statement)
 } // namespace
 
 SchemaError::SchemaError(const QString &driverText, const QString &statement)
-    : std::runtime_error(compose(driverText, statement).toStdString())
-    , m_text(compose(driverText, statement))
+    : kd::Error(compose(driverText, statement))
     , m_driverText(driverText)
     , m_statement(statement)
 {

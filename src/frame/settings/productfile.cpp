@@ -207,7 +207,9 @@ ProductImportResult ProductFile::importFile(const QString &path, const CodeSourc
                 ++result.inserted;
             }
             savepoint.release();
-        } catch (const std::exception &) {
+        } catch (const kd::Error &) {
+            // A line that cannot be stored is counted among the errors the window reports;
+            // the import goes on with the next one.
             savepoint.undo();
             ++result.failed;
         }

@@ -61,20 +61,12 @@ template <typename Body> int runImport(db::Connection &connection, Body body)
         return count;
     } catch (const ImportError &) {
         throw;
-    } catch (const db::Error &error) {
+    } catch (const kd::Error &error) {
         throw ImportError(error.text());
-    } catch (const std::exception &error) {
-        throw ImportError(QString::fromUtf8(error.what()));
     }
 }
 
 } // namespace
-
-ImportError::ImportError(const QString &text)
-    : std::runtime_error(text.toStdString())
-    , m_text(text)
-{
-}
 
 QStringList readTextLines(const QString &path)
 {

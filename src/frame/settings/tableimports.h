@@ -7,10 +7,10 @@
 // it all back, so the old contents come back, and throws ImportError with the reason.
 // File values reach the database as bound parameters only.
 
+#include "platform/error/error.h"
+
 #include <QString>
 #include <QStringList>
-
-#include <stdexcept>
 
 namespace kd::db {
 class Connection;
@@ -18,14 +18,10 @@ class Connection;
 
 namespace kd::frame {
 
-class ImportError : public std::runtime_error
+class ImportError : public kd::Error
 {
 public:
-    explicit ImportError(const QString &text);
-    const QString &text() const { return m_text; }
-
-private:
-    QString m_text;
+    using kd::Error::Error;
 };
 
 // The lines of a text file (UTF-8 when it is valid UTF-8, else Windows-1252), without line

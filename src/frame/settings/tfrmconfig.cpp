@@ -24,7 +24,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -123,15 +122,6 @@ QStringList ports()
     return items;
 }
 
-QString errorText(const std::exception &error)
-{
-    if (const auto *db = dynamic_cast<const db::Error *>(&error))
-        return db->text();
-    if (const auto *import = dynamic_cast<const ImportError *>(&error))
-        return import->text();
-    return QString::fromUtf8(error.what());
-}
-
 } // namespace
 
 // A code field with its search window and the description column it fills.
@@ -152,11 +142,6 @@ Tfrmconfig::Tfrmconfig(Tfrmmodulo &modulo, QWidget *owner)
     setWindowTitle(QStringLiteral("CONFIGURAÇÕES | Painel"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setAttribute(Qt::WA_DeleteOnClose);
-    m_chooser = [](QWidget *parent, const QString &title, bool save) {
-        const QString filter = QStringLiteral("Todos os Arquivos (*.*)");
-        return save ? QFileDialog::getSaveFileName(parent, title, {}, filter)
-                    : QFileDialog::getOpenFileName(parent, title, {}, filter);
-    };
     buildPages();
     ui::installFocusColors(this);
     for (QLineEdit *e : findChildren<QLineEdit *>())
@@ -988,8 +973,8 @@ bool Tfrmconfig::commitRow()
         if (m_issuerStaged && m_modulo.qremitente->isEditing())
             m_modulo.qremitente->post();
         transaction.commit();
-    } catch (const std::exception &error) {
-        dialogs::error(QStringLiteral("Erro"), errorText(error));
+    } catch (const kd::Error &error) {
+        dialogs::error(QStringLiteral("Erro"), error.text());
         if (!m_modulo.qrconfig->isEditing())
             m_modulo.qrconfig->edit();
         return false;
@@ -1089,8 +1074,7 @@ void Tfrmconfig::cancelarEmitente()
 
 void Tfrmconfig::loadLogo()
 {
-    const QString path
-        = QFileDialog::getOpenFileName(this, QString(), {}, QStringLiteral("Bitmaps (*.bmp)"));
+    const QString path = dialogs::openFile(QString(), {}, QStringLiteral("Bitmaps (*.bmp)"));
     if (path.isEmpty())
         return;
     QFile file(path);
@@ -1271,7 +1255,9 @@ void Tfrmconfig::removerItemChecklist()
 
 QString Tfrmconfig::chooseFile(bool save)
 {
-    return m_chooser ? m_chooser(this, QStringLiteral("Selecione o Arquivo"), save) : QString();
+    const QString title = QStringLiteral("Selecione o Arquivo");
+    const QString filter = QStringLiteral("Todos os Arquivos (*.*)");
+    return save ? dialogs::saveFile(title, {}, filter) : dialogs::openFile(title, {}, filter);
 }
 
 void Tfrmconfig::toolFailed(const QString &text)
@@ -1325,8 +1311,8 @@ void Tfrmconfig::exportarCadastro()
         if (chosen.isEmpty())
             return;
         file.writeFile(ProductFile::fileNameFor(chosen), lines);
-    } catch (const std::exception &error) {
-        toolFailed(errorText(error));
+    } catch (const kd::Error &error) {
+        toolFailed(error.text());
         return;
     }
     dialogs::ExibirDialogo(QStringLiteral("Processo concluído."), kTitle, dialogs::tdtInfo);
@@ -1345,8 +1331,8 @@ void Tfrmconfig::importarCadastro()
         result = ProductFile(m_modulo.Conexao).importFile(path, [this](const QString &c) {
             return m_modulo.codifica(c);
         });
-    } catch (const std::exception &error) {
-        toolFailed(errorText(error));
+    } catch (const kd::Error &error) {
+        toolFailed(error.text());
         return;
     }
     dialogs::ExibirDialogo(QStringLiteral("Processo concluído. Com %1 Erros.").arg(result.failed),
@@ -1360,8 +1346,8 @@ void Tfrmconfig::corrigirCodProduto()
         m_modulo.qrproduto->close();
         m_modulo.qrproduto->setSql(QStringLiteral("select * from C000025"));
         m_modulo.qrproduto->open();
-    } catch (const std::exception &error) {
-        dialogs::error(QStringLiteral("Erro"), errorText(error));
+    } catch (const kd::Error &error) {
+        dialogs::error(QStringLiteral("Erro"), error.text());
     }
 }
 
@@ -1382,8 +1368,8 @@ void Tfrmconfig::zerarEstoque()
         SettingsRepairs(m_modulo.Conexao, [this](const QString &c) {
             return m_modulo.codifica(c);
         }).zerarEstoque();
-    } catch (const std::exception &error) {
-        dialogs::error(QStringLiteral("Erro"), errorText(error));
+    } catch (const kd::Error &error) {
+        dialogs::error(QStringLiteral("Erro"), error.text());
         return;
     }
     dialogs::information(QStringLiteral("Aviso"), QStringLiteral("Processamento concluído!"));
@@ -1395,8 +1381,8 @@ void Tfrmconfig::popularCustoMedio()
         SettingsRepairs(m_modulo.Conexao, [this](const QString &c) {
             return m_modulo.codifica(c);
         }).popularCustoMedio();
-    } catch (const std::exception &error) {
-        dialogs::error(QStringLiteral("Erro"), errorText(error));
+    } catch (const kd::Error &error) {
+        dialogs::error(QStringLiteral("Erro"), error.text());
         return;
     }
     dialogs::message(dialogs::Icon::None, kTitle, QStringLiteral("Operação concluida"));
@@ -1406,20 +1392,18 @@ void Tfrmconfig::corrigirContasReceber()
 {
     try {
         SettingsRepairs(m_modulo.Conexao, {}).corrigirContasReceber();
-    } catch (const std::exception &error) {
-        dialogs::error(QStringLiteral("Erro"), errorText(error));
+    } catch (const kd::Error &error) {
+        dialogs::error(QStringLiteral("Erro"), error.text());
         return;
     }
     dialogs::message(dialogs::Icon::None, kTitle, QStringLiteral("Pronto!"));
 }
 
-void registerForms(ui::FormRegistry &forms, Tfrmconfig::Authorizer autentica)
+void registerForms(ui::FormRegistry &forms, Tfrmmodulo &modulo, Tfrmconfig::Authorizer autentica)
 {
-    forms.add(QStringLiteral("Tfrmconfig"), [&forms, autentica](QWidget *owner) -> QDialog * {
-        Tfrmmodulo *modulo = Tfrmmodulo::current();
-        if (!modulo)
-            return nullptr;
-        auto *window = new Tfrmconfig(*modulo, owner);
+    forms.add(QStringLiteral("Tfrmconfig"), [&forms, &modulo, autentica](QWidget *owner)
+                                                -> QDialog * {
+        auto *window = new Tfrmconfig(modulo, owner);
         window->setFormRegistry(&forms);
         window->setAuthorizer(autentica);
         return window;

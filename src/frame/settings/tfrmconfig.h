@@ -41,8 +41,6 @@ class Tfrmconfig : public QDialog
     Q_OBJECT
 
 public:
-    // Picks a file: the title, and whether it is a file to write. Empty: none chosen.
-    using FileChooser = std::function<QString(QWidget *owner, const QString &title, bool save)>;
     // The permission prompt (autentica): the text and the level asked for.
     using Authorizer = std::function<bool(const QString &funcao, int nivel)>;
 
@@ -54,7 +52,6 @@ public:
     void setFormRegistry(ui::FormRegistry *forms) { m_forms = forms; }
     // Without one, "Zerar Estoque..." is refused.
     void setAuthorizer(Authorizer authorizer) { m_authorizer = std::move(authorizer); }
-    void setFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
     void setFtpPath(const QString &path) { m_ftpPath = path; }
 
     // What the show does: opens the datasets, fills the unbound controls from the row and
@@ -131,7 +128,6 @@ private:
     Tfrmmodulo &m_modulo;
     ui::FormRegistry *m_forms = nullptr;
     Authorizer m_authorizer;
-    FileChooser m_chooser;
     QString m_ftpPath;
     bool m_prepared = false;
     bool m_issuerStaged = false;
@@ -157,8 +153,10 @@ private:
     QPushButton *m_gravar = nullptr;
 };
 
-// Registers the settings window by class name. `autentica` is the permission prompt the
-// stock repair asks; the window finds the look-ups through the same registry.
-void registerForms(ui::FormRegistry &forms, Tfrmconfig::Authorizer autentica = {});
+// Registers the settings window by class name, over modulo (which outlives the registry).
+// `autentica` is the permission prompt the stock repair asks; the window finds the look-ups
+// through the same registry.
+void registerForms(ui::FormRegistry &forms, Tfrmmodulo &modulo,
+                   Tfrmconfig::Authorizer autentica = {});
 
 } // namespace kd::frame

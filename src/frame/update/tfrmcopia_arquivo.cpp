@@ -140,8 +140,7 @@ bool Tfrmcopia_arquivo::CopyFile(const QString &source, const QString &destinati
     if (!folder.exists()) {
         if (!QDir().mkdir(folder.absolutePath()))
             throw CopyError(QStringLiteral("Não foi possível criar a pasta %1")
-                                .arg(folder.absolutePath())
-                                .toStdString());
+                                .arg(folder.absolutePath()));
     } else if (target.exists()) {
         const auto answer = kd::dialogs::question(
             QStringLiteral("Segurança"),
@@ -155,15 +154,13 @@ bool Tfrmcopia_arquivo::CopyFile(const QString &source, const QString &destinati
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         throw CopyError(QStringLiteral("Não foi possível ler %1: %2")
-                            .arg(source, in.errorString())
-                            .toStdString());
+                            .arg(source, in.errorString()));
     // Written aside and renamed at the end: a failed copy never leaves a half file that
     // the main window would take for a newer program.
     QSaveFile out(destination);
     if (!out.open(QIODevice::WriteOnly))
         throw CopyError(QStringLiteral("Não foi possível gravar %1: %2")
-                            .arg(destination, out.errorString())
-                            .toStdString());
+                            .arg(destination, out.errorString()));
 
     const qint64 size = in.size();
     const qint64 scale = size > INT_MAX ? 1024 : 1;
@@ -177,14 +174,12 @@ bool Tfrmcopia_arquivo::CopyFile(const QString &source, const QString &destinati
         if (n <= 0) {
             out.cancelWriting();
             throw CopyError(QStringLiteral("Erro de leitura em %1: %2")
-                                .arg(source, in.errorString())
-                                .toStdString());
+                                .arg(source, in.errorString()));
         }
         if (out.write(block.constData(), n) != n) {
             out.cancelWriting();
             throw CopyError(QStringLiteral("Erro de gravação em %1: %2")
-                                .arg(destination, out.errorString())
-                                .toStdString());
+                                .arg(destination, out.errorString()));
         }
         remaining -= n;
         done += n;
@@ -193,8 +188,7 @@ bool Tfrmcopia_arquivo::CopyFile(const QString &source, const QString &destinati
     in.close();
     if (!out.commit())
         throw CopyError(QStringLiteral("Erro de gravação em %1: %2")
-                            .arg(destination, out.errorString())
-                            .toStdString());
+                            .arg(destination, out.errorString()));
     return true;
 }
 

@@ -10,10 +10,10 @@
 // host (default "/mnt/<host>/c/Varentis/server/atualizacao/", the server's share "c"
 // mounted under /mnt/<host>). The program file is "kardomir".
 
+#include "platform/error/error.h"
+
 #include <QDialog>
 #include <QString>
-
-#include <stdexcept>
 
 class QLabel;
 class QProgressBar;
@@ -21,10 +21,10 @@ class QProgressBar;
 namespace kd::frame {
 
 // A read or write error of the copy.
-class CopyError : public std::runtime_error
+class CopyError : public kd::Error
 {
 public:
-    using std::runtime_error::runtime_error;
+    using kd::Error::Error;
 };
 
 class Tfrmcopia_arquivo : public QDialog

@@ -2,6 +2,7 @@
 
 #include "frame/textlog.h"
 #include "frame/update/versionfolders.h"
+#include "platform/error/error.h"
 #include "platform/net/ftpclient.h"
 #include "platform/net/ftplistparser.h"
 #include "platform/os/paths.h"
@@ -21,10 +22,10 @@ namespace kd::frame {
 
 namespace {
 
-class UpdateError : public std::runtime_error
+class UpdateError : public kd::Error
 {
 public:
-    explicit UpdateError(const QString &text) : std::runtime_error(text.toStdString()) {}
+    using kd::Error::Error;
 };
 
 QString joinServer(const QString &folder, const QString &name)

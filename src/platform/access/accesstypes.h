@@ -3,24 +3,18 @@
 #include "platform/net/smtpclient.h"
 #include "platform/access/passwordhash.h"
 
-#include <QString>
+#include "platform/error/error.h"
 
-#include <stdexcept>
+#include <QString>
 
 namespace kd::access {
 
 // A refusal of the access-control layer with a Portuguese text the window shows as it is
 // (duplicate log-in, empty name...). Database failures stay kd::db::Error.
-class AccessError : public std::runtime_error
+class AccessError : public kd::Error
 {
 public:
-    explicit AccessError(const QString &text)
-        : std::runtime_error(text.toStdString()), m_text(text)
-    {}
-    QString text() const { return m_text; }
-
-private:
-    QString m_text;
+    using kd::Error::Error;
 };
 
 // One user of UCTabUsers. level is kept in the column UCLevel (4 the highest).

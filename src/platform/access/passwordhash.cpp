@@ -1,5 +1,7 @@
 #include "platform/access/passwordhash.h"
 
+#include "platform/error/error.h"
+
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -7,7 +9,6 @@
 
 #include <QStringList>
 
-#include <stdexcept>
 
 namespace kd::access {
 
@@ -28,7 +29,7 @@ QByteArray derive(const QString &password, const QByteArray &salt, int iteration
                           int(salt.size()), iterations, EVP_sha256(), kHashBytes,
                           reinterpret_cast<unsigned char *>(out.data()))
         != 1)
-        throw std::runtime_error("PBKDF2 failed");
+        throw kd::Error("PBKDF2 failed");
     return out;
 }
 
@@ -38,7 +39,7 @@ QByteArray PasswordHash::randomBytes(int count)
 {
     QByteArray bytes(count, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char *>(bytes.data()), count) != 1)
-        throw std::runtime_error("random generator failed");
+        throw kd::Error("random generator failed");
     return bytes;
 }
 

@@ -21,7 +21,7 @@ public:
     // stored in clear never verifies). Compared in constant time.
     static bool verify(const QString &password, const QString &stored);
 
-    // Random bytes from OpenSSL's generator; throws std::runtime_error when it fails.
+    // Random bytes from OpenSSL's generator; throws kd::Error when it fails.
     static QByteArray randomBytes(int count);
 
     // SHA-256 of a text as hexadecimal; for one-time codes, which are long and random.

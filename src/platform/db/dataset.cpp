@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
+#include "platform/db/transaction.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 
 namespace kd::db {
 
@@ -365,6 +367,7 @@ bool Dataset::checkBrowseMode()
         throw Error(QStringLiteral("Dataset is not open"));
     if (!isEditing())
         return true;
+    flushEdits();
     if (isModified())
         return post();
     cancel();
@@ -538,20 +541,31 @@ bool Dataset::post()
 {
     if (!isEditing())
         throw Error(QStringLiteral("Dataset is not in edit or insert state"));
+    flushEdits();
+    std::optional<Transaction> unit;
+    if (m_writesInTransaction)
+        unit.emplace(*m_connection);
     try {
         runHook(m_beforePost);
     } catch (const Abort &) {
+        // A silent stop is no failure: the caller's unit of work is not doomed by it.
+        if (unit)
+            unit->commit();
         return false;
     }
-    int row = m_current;
-    if (m_state == DatasetState::Insert) {
+    const bool inserting = m_state == DatasetState::Insert;
+    if (inserting)
         writeInsert();
-        emit rowsAboutToChange();
+    else
+        writeUpdate();
+    if (unit)
+        unit->commit();
+    int row = m_current;
+    emit rowsAboutToChange();
+    if (inserting) {
         row = std::clamp(m_insertPosition, 0, int(m_rows.size()));
         m_rows.insert(row, m_buffer);
     } else {
-        writeUpdate();
-        emit rowsAboutToChange();
         m_rows[row] = m_buffer;
     }
     m_current = sortRows(row);
@@ -587,12 +601,19 @@ bool Dataset::remove()
     if (m_rows.isEmpty())
         throw Error(QStringLiteral("There is no record to delete"));
     requireWritable();
+    std::optional<Transaction> unit;
+    if (m_writesInTransaction)
+        unit.emplace(*m_connection);
     try {
         runHook(m_beforeDelete);
     } catch (const Abort &) {
+        if (unit)
+            unit->commit();
         return false;
     }
     writeDelete();
+    if (unit)
+        unit->commit();
     emit rowsAboutToChange();
     m_rows.removeAt(m_current);
     m_current = m_rows.isEmpty() ? -1 : std::min(m_current, int(m_rows.size()) - 1);

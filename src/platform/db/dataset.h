@@ -113,11 +113,23 @@ public:
     void insert();
     void append();
     void edit();
-    // false when a before-post hook aborted; the row then stays in edit or insert.
+    // false when a before-post hook aborted; the row then stays in edit or insert. Controls
+    // holding text typed but not yet written write it first (flushEdits).
     bool post();
     void cancel();
     // Deletes the current row; false when a before-delete hook aborted.
     bool remove();
+
+    // Each post and deletion, its before-hook included, as one Transaction on the dataset's
+    // connection: committed before the after-hook when no unit of work is open, joined to the
+    // caller's otherwise, so a window opened inside a caller's action never commits it. For
+    // rows edited in a grid, which are written as the user leaves them.
+    void setWritesInTransaction(bool on) { m_writesInTransaction = on; }
+    bool writesInTransaction() const { return m_writesInTransaction; }
+
+    // Asks the controls bound to the dataset to write what the user typed and did not leave
+    // yet; a save calls it before it reads the fields.
+    void flushEdits() { emit flushRequested(); }
 
     void setBeforePost(Hook hook) { m_beforePost = std::move(hook); }
     void setAfterPost(Hook hook) { m_afterPost = std::move(hook); }
@@ -134,6 +146,8 @@ signals:
     // A field of the current row (edit buffer) got a new value.
     void fieldChanged(int index);
     void rowsAboutToChange();
+    // flushEdits(): write pending input now.
+    void flushRequested();
     void rowsChanged();
 
 private:
@@ -186,6 +200,7 @@ private:
     int m_insertPosition = -1;
     int m_rowBeforeInsert = -1;
     QVariantList *m_calcTarget = nullptr;
+    bool m_writesInTransaction = false;
 
     Hook m_beforePost;
     Hook m_afterPost;

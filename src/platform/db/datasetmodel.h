@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 namespace kd::db {
@@ -17,7 +18,8 @@ struct GridColumn
 };
 
 // A read-only table model over a dataset's rows, showing each field through its display
-// format; it follows the dataset's opens, posts and deletes.
+// format; it follows the dataset's opens, posts and deletes, and its destruction (then it
+// shows nothing), so model and dataset may go in any order.
 class DatasetModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -27,7 +29,8 @@ public:
     explicit DatasetModel(Dataset &dataset, QList<GridColumn> columns = {},
                           QObject *parent = nullptr);
 
-    Dataset &dataset() const { return m_dataset; }
+    // nullptr once the dataset is gone.
+    Dataset *dataset() const;
     const QList<GridColumn> &columns() const { return m_columns; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -40,7 +43,7 @@ public:
 private:
     void resolveColumns();
 
-    Dataset &m_dataset;
+    QPointer<Dataset> m_dataset;
     QList<GridColumn> m_requested;
     QList<GridColumn> m_columns;
     QList<int> m_fieldIndexes;

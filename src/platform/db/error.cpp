@@ -6,8 +6,7 @@
 namespace kd::db {
 
 Error::Error(const QString &text, const QString &nativeCode)
-    : std::runtime_error(text.toStdString())
-    , m_text(text)
+    : kd::Error(text)
     , m_nativeCode(nativeCode)
 {
 }
@@ -28,7 +27,7 @@ Error Error::fromSql(const QSqlError &error, const QString &context)
 
 bool Error::isUpdateConflict() const
 {
-    return kd::db::isUpdateConflict(m_text, m_nativeCode);
+    return kd::db::isUpdateConflict(text(), m_nativeCode);
 }
 
 bool isUpdateConflict(const QString &text, const QString &nativeCode)

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/error/error.h"
+
 #include <QString>
 
-#include <stdexcept>
+#include <exception>
 
 class QSqlError;
 
@@ -11,7 +13,7 @@ namespace kd::db {
 // A failure of the database layer, carrying the driver's own text so the caller can show it
 // as it stands. isUpdateConflict() tells a lost race on a row (Firebird update conflict,
 // deadlock or lock conflict; MariaDB deadlock or lock-wait timeout), which callers may retry.
-class Error : public std::runtime_error
+class Error : public kd::Error
 {
 public:
     explicit Error(const QString &text, const QString &nativeCode = {});
@@ -19,17 +21,16 @@ public:
     // Builds an error from a driver error; context (for instance the statement) is prefixed.
     static Error fromSql(const QSqlError &error, const QString &context = {});
 
-    QString text() const { return m_text; }
     QString nativeCode() const { return m_nativeCode; }
     bool isUpdateConflict() const;
 
 private:
-    QString m_text;
     QString m_nativeCode;
 };
 
 // Thrown by a before-post or before-delete hook to stop the operation without a message;
-// the dataset keeps its state and its edit buffer.
+// the dataset keeps its state and its edit buffer. No kd::Error: it is a silent stop, never
+// a text to show.
 class Abort : public std::exception
 {
 public:

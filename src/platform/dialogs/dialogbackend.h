@@ -19,6 +19,8 @@ public:
     // The confirmation dialog; true when confirmed.
     virtual bool exibirDialogo(const QString &mensagem, const QString &caption,
                                TfrmDialogTipo tipo) = 0;
+    // The file or folder chooser; true and the chosen path in *path when accepted.
+    virtual bool chooseFile(const FileRequest &request, QString *path) = 0;
     // The memo message window; true when closed with OK or yes.
     virtual bool mensagemMemo(const MemoRequest &request) = 0;
     // The wait window: shows, fills, counts down or hides it without blocking.

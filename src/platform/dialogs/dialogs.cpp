@@ -62,6 +62,35 @@ QString inputBox(const QString &title, const QString &prompt, const QString &def
     return inputText(title, prompt, &value) ? value : defaultValue;
 }
 
+namespace {
+QString chooseFile(FileRequest::Kind kind, const QString &title, const QString &start,
+                   const QString &filter)
+{
+    FileRequest request;
+    request.kind = kind;
+    request.title = title;
+    request.start = start;
+    request.filter = filter;
+    QString path;
+    return backend().chooseFile(request, &path) ? path : QString();
+}
+} // namespace
+
+QString openFile(const QString &title, const QString &start, const QString &filter)
+{
+    return chooseFile(FileRequest::Kind::Open, title, start, filter);
+}
+
+QString saveFile(const QString &title, const QString &suggestion, const QString &filter)
+{
+    return chooseFile(FileRequest::Kind::Save, title, suggestion, filter);
+}
+
+QString chooseFolder(const QString &title, const QString &start)
+{
+    return chooseFile(FileRequest::Kind::Folder, title, start, {});
+}
+
 bool ExibirDialogo(const QString &mensagem, const QString &caption, TfrmDialogTipo tipo)
 {
     // An earlier step may have blocked the input; the user must be able to answer.

@@ -26,6 +26,12 @@ bool inputText(const QString &title, const QString &prompt, QString *value,
 // The classic input box: the answer, or the default when the box is cancelled.
 QString inputBox(const QString &title, const QString &prompt, const QString &defaultValue);
 
+// The file choosers; each answers the chosen path, empty when cancelled.
+QString openFile(const QString &title, const QString &start = {}, const QString &filter = {});
+QString saveFile(const QString &title, const QString &suggestion = {},
+                 const QString &filter = {});
+QString chooseFolder(const QString &title, const QString &start = {});
+
 // The confirmation dialog: a question (confirm/cancel) or an error or notice (close).
 bool ExibirDialogo(const QString &mensagem, const QString &caption, TfrmDialogTipo tipo);
 

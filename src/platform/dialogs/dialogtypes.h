@@ -66,6 +66,18 @@ struct MemoRequest
     QList<TMyButtons> botoes;
 };
 
+// A file or folder chooser: an existing file to open, a file to save (asked to confirm an
+// existing one by the dialog itself) or an existing folder.
+struct FileRequest
+{
+    enum class Kind { Open, Save, Folder };
+
+    Kind kind = Kind::Open;
+    QString title;
+    QString start;  // the folder shown first, or the suggested file
+    QString filter; // "PDF (*.pdf)", several joined by ";;"; empty: every file
+};
+
 // What Aguarde asks of the wait window.
 struct WaitRequest
 {

@@ -6,6 +6,7 @@
 #include "platform/dialogs/tkernel_mensagemmemo.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -142,6 +143,31 @@ bool QtDialogBackend::exibirDialogo(const QString &mensagem, const QString &capt
     TfrmDialog dialog;
     dialog.prepare(mensagem, caption, tipo);
     return dialog.exec() == TfrmDialog::mrYes;
+}
+
+bool QtDialogBackend::chooseFile(const FileRequest &request, QString *path)
+{
+    if (!haveGui(request.title))
+        return false;
+    QString chosen;
+    switch (request.kind) {
+    case FileRequest::Kind::Open:
+        chosen = QFileDialog::getOpenFileName(dialogParent(), request.title, request.start,
+                                              request.filter);
+        break;
+    case FileRequest::Kind::Save:
+        chosen = QFileDialog::getSaveFileName(dialogParent(), request.title, request.start,
+                                              request.filter);
+        break;
+    case FileRequest::Kind::Folder:
+        chosen = QFileDialog::getExistingDirectory(dialogParent(), request.title, request.start);
+        break;
+    }
+    if (chosen.isEmpty())
+        return false;
+    if (path)
+        *path = chosen;
+    return true;
 }
 
 bool QtDialogBackend::mensagemMemo(const MemoRequest &request)

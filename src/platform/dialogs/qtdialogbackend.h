@@ -19,6 +19,7 @@ public:
     bool input(const InputRequest &request, QString *value) override;
     bool exibirDialogo(const QString &mensagem, const QString &caption,
                        TfrmDialogTipo tipo) override;
+    bool chooseFile(const FileRequest &request, QString *path) override;
     bool mensagemMemo(const MemoRequest &request) override;
     void aguarde(const WaitRequest &request) override;
     void status(const QString &text, bool visible) override;

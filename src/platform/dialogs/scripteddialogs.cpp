@@ -12,6 +12,7 @@ QString kindName(DialogCall::Kind kind)
     case DialogCall::Kind::Input: return QStringLiteral("input");
     case DialogCall::Kind::Dialogo: return QStringLiteral("ExibirDialogo");
     case DialogCall::Kind::Memo: return QStringLiteral("Mensagem");
+    case DialogCall::Kind::File: return QStringLiteral("file chooser");
     }
     return QString();
 }
@@ -194,6 +195,34 @@ bool ScriptedDialogs::input(const InputRequest &request, QString *value)
             if (value)
                 *value = request.value;
         } else if (!(answer.kind == Answer::Kind::Reject || cancelButton)) {
+            fail(call, QStringLiteral("answer does not fit (") + answer.describe() + ')');
+        }
+    }
+    m_calls.append(call);
+    return accepted;
+}
+
+bool ScriptedDialogs::chooseFile(const FileRequest &request, QString *path)
+{
+    DialogCall call;
+    call.kind = DialogCall::Kind::File;
+    call.title = request.title;
+    call.value = request.start;
+    call.fileKind = request.kind;
+    call.filter = request.filter;
+    call.buttons = Button::Ok | Button::Cancel;
+    call.defaultButton = Button::Ok;
+
+    bool accepted = false;
+    Answer answer;
+    if (take(call, &answer)) {
+        const Button b = answer.kind == Answer::Kind::Button ? answer.button : Button::NoButton;
+        if (answer.kind == Answer::Kind::Text) {
+            accepted = true;
+            if (path)
+                *path = answer.text;
+        } else if (!(answer.kind == Answer::Kind::Reject || b == Button::Cancel)) {
+            // Only a path or a cancel fits: a chooser has no default a test could mean.
             fail(call, QStringLiteral("answer does not fit (") + answer.describe() + ')');
         }
     }

@@ -17,7 +17,7 @@ namespace kd::dialogs {
 
 struct DialogCall
 {
-    enum class Kind { Message, Input, Dialogo, Memo };
+    enum class Kind { Message, Input, Dialogo, Memo, File };
 
     Kind kind = Kind::Message;
     QString title;     // title or caption; Titulo of a memo
@@ -25,7 +25,9 @@ struct DialogCall
     Icon icon = Icon::None;
     Buttons buttons;   // what the dialog offers
     Button defaultButton = Button::NoButton;
-    QString value;     // input box: the default shown
+    QString value;     // input box: the default shown; file chooser: where it starts
+    FileRequest::Kind fileKind = FileRequest::Kind::Open;
+    QString filter;    // file chooser
     Echo echo = Echo::Normal;
     TfrmDialogTipo dialogoTipo = tdtPergunta;
     TMyIconeMensagemMemo memoTipo = icInformacaomm;
@@ -54,7 +56,7 @@ public:
 
     // Answers, consumed in the order the dialogs come.
     void answer(Button button);          // a message box button; Yes/Ok confirm the others
-    void answerText(const QString &text); // an input box accepted with this text
+    void answerText(const QString &text); // an input box or a file chooser accepted with it
     void accept();                       // confirm; an input box keeps its default
     void reject();                       // Esc or cancel
 
@@ -80,6 +82,7 @@ public:
     bool input(const InputRequest &request, QString *value) override;
     bool exibirDialogo(const QString &mensagem, const QString &caption,
                        TfrmDialogTipo tipo) override;
+    bool chooseFile(const FileRequest &request, QString *path) override;
     bool mensagemMemo(const MemoRequest &request) override;
     void aguarde(const WaitRequest &request) override;
     void status(const QString &text, bool visible) override;

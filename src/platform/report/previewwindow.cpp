@@ -6,7 +6,6 @@
 #include "platform/dialogs/dialogs.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -225,8 +224,8 @@ void PreviewWindow::askPdf()
     QString suggestion = m_report->fileName();
     suggestion = suggestion.isEmpty() ? QStringLiteral("relatorio.pdf")
                                       : QFileInfo(suggestion).completeBaseName() + ".pdf";
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Salvar como PDF"),
-                                                      suggestion, QStringLiteral("PDF (*.pdf)"));
+    const QString path = kd::dialogs::saveFile(QStringLiteral("Salvar como PDF"), suggestion,
+                                               QStringLiteral("PDF (*.pdf)"));
     if (!path.isEmpty())
         savePdf(path);
 }

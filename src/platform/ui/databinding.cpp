@@ -77,34 +77,56 @@ bool write(Dataset &dataset, const QString &field, const std::function<void(Fiel
 void bindLineEdit(QLineEdit *edit, Dataset &dataset, const QString &field)
 {
     Guard guard = std::make_shared<bool>(false);
-    auto show = [edit, &dataset, field, guard] {
-        QString text;
-        if (hasRowField(dataset, field)) {
-            const Field f = dataset.field(field);
-            text = dataset.isEditing() ? f.asString() : f.displayText();
-        }
+    // Text the user is typing into the focused edit and has not left yet: a number is only
+    // whole once it is left ("1.500," is not yet "1.500,50"), so it is written then.
+    auto pending = std::make_shared<bool>(false);
+    auto setText = [edit, guard](const QString &text) {
         if (edit->text() != text) {
             GuardScope scope(guard);
             edit->setText(text);
         }
     };
+    auto show = [&dataset, field, pending, setText] {
+        *pending = false;
+        QString text;
+        if (hasRowField(dataset, field)) {
+            const Field f = dataset.field(field);
+            text = dataset.isEditing() ? f.asString() : f.displayText();
+        }
+        setText(text);
+    };
     follow(edit, dataset, field, show);
+    QObject::connect(edit, &QLineEdit::textEdited, &dataset, [edit, &dataset, pending] {
+        if (edit->hasFocus() && dataset.isEditing())
+            *pending = true;
+    });
     QObject::connect(edit, &QLineEdit::textChanged, &dataset,
-                     [&dataset, field, guard, show](const QString &text) {
+                     [edit, &dataset, field, guard, pending, show](const QString &text) {
                          if (*guard)
+                             return;
+                         // Typed while focused: kept as typed until the edit is left.
+                         if (*pending && edit->hasFocus() && dataset.isEditing())
                              return;
                          if (!write(dataset, field, [&](Field f) { f.setAsString(text); }))
                              show();
                      });
-    QObject::connect(edit, &QLineEdit::editingFinished, &dataset, [edit, &dataset, field,
-                                                                   guard] {
+    // Leaving the edit, Enter or a save writes what was typed, then shows the value that
+    // will be saved.
+    auto finish = [edit, &dataset, field, pending, setText] {
+        const bool typed = *pending;
+        *pending = false;
         if (!hasRowField(dataset, field) || !dataset.isEditing())
             return;
-        const QString text = dataset.field(field).asString();
-        if (edit->text() != text) {
-            GuardScope scope(guard);
-            edit->setText(text);
+        if (typed) {
+            const QString text = edit->text();
+            write(dataset, field, [&](Field f) { f.setAsString(text); });
         }
+        setText(dataset.field(field).asString());
+    };
+    QObject::connect(edit, &QLineEdit::editingFinished, &dataset, finish);
+    QObject::connect(&dataset, &Dataset::flushRequested, edit, [pending, finish] {
+        if (*pending)
+            finish();
     });
 }
 

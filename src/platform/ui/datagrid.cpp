@@ -13,28 +13,40 @@ namespace kd::ui {
 DataGridModel::DataGridModel(db::Dataset &dataset, QList<DataGridColumn> columns,
                              QObject *parent)
     : QAbstractTableModel(parent)
-    , m_dataset(dataset)
+    , m_dataset(&dataset)
     , m_columns(std::move(columns))
 {
-    connect(&m_dataset, &db::Dataset::rowsAboutToChange, this, [this] {
+    // A dataset that dies leaves the grid empty, never pointing at it.
+    connect(&dataset, &QObject::destroyed, this, [this] {
+        if (!m_resetting)
+            beginResetModel();
+        m_resetting = false;
+        endResetModel();
+    });
+    connect(&dataset, &db::Dataset::rowsAboutToChange, this, [this] {
         if (!m_resetting) {
             m_resetting = true;
             beginResetModel();
         }
     });
-    connect(&m_dataset, &db::Dataset::rowsChanged, this, [this] {
+    connect(&dataset, &db::Dataset::rowsChanged, this, [this] {
         if (!m_resetting)
             beginResetModel();
         m_resetting = false;
         endResetModel();
     });
     // Entering and leaving insert changes the number of rows shown.
-    connect(&m_dataset, &db::Dataset::stateChanged, this, &DataGridModel::reset);
-    connect(&m_dataset, &db::Dataset::fieldChanged, this, [this] {
+    connect(&dataset, &db::Dataset::stateChanged, this, &DataGridModel::reset);
+    connect(&dataset, &db::Dataset::fieldChanged, this, [this] {
         const int row = currentModelRow();
         if (row >= 0 && !m_columns.isEmpty())
             emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     });
+}
+
+db::Dataset *DataGridModel::dataset() const
+{
+    return m_dataset;
 }
 
 void DataGridModel::reset()
@@ -47,30 +59,32 @@ void DataGridModel::reset()
 
 int DataGridModel::datasetRow(int modelRow) const
 {
-    if (m_dataset.state() == db::DatasetState::Insert && modelRow == m_dataset.recordCount())
+    if (!m_dataset)
+        return -1;
+    if (m_dataset->state() == db::DatasetState::Insert && modelRow == m_dataset->recordCount())
         return -1;
     return modelRow;
 }
 
 int DataGridModel::currentModelRow() const
 {
-    if (!m_dataset.isOpen())
+    if (!m_dataset || !m_dataset->isOpen())
         return -1;
-    if (m_dataset.state() == db::DatasetState::Insert)
-        return m_dataset.recordCount();
-    return m_dataset.recNo() - 1;
+    if (m_dataset->state() == db::DatasetState::Insert)
+        return m_dataset->recordCount();
+    return m_dataset->recNo() - 1;
 }
 
 bool DataGridModel::isBufferRow(int modelRow) const
 {
-    return m_dataset.isEditing() && modelRow == currentModelRow();
+    return m_dataset && m_dataset->isEditing() && modelRow == currentModelRow();
 }
 
 int DataGridModel::rowCount(const QModelIndex &parent) const
 {
-    if (parent.isValid() || !m_dataset.isOpen())
+    if (parent.isValid() || !m_dataset || !m_dataset->isOpen())
         return 0;
-    return m_dataset.recordCount() + (m_dataset.state() == db::DatasetState::Insert ? 1 : 0);
+    return m_dataset->recordCount() + (m_dataset->state() == db::DatasetState::Insert ? 1 : 0);
 }
 
 int DataGridModel::columnCount(const QModelIndex &parent) const
@@ -80,41 +94,41 @@ int DataGridModel::columnCount(const QModelIndex &parent) const
 
 QVariant DataGridModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.column() >= m_columns.size()
+    if (!m_dataset || !index.isValid() || index.column() >= m_columns.size()
         || (role != Qt::DisplayRole && role != Qt::EditRole)) {
         return {};
     }
-    const int field = m_dataset.fieldIndex(m_columns.at(index.column()).field);
+    const int field = m_dataset->fieldIndex(m_columns.at(index.column()).field);
     if (field < 0)
         return {};
     if (isBufferRow(index.row())) {
-        const db::Field f = m_dataset.field(field);
+        const db::Field f = m_dataset->field(field);
         return role == Qt::EditRole ? f.asString() : f.displayText();
     }
     const int row = datasetRow(index.row());
-    if (row < 0 || row >= m_dataset.recordCount())
+    if (row < 0 || row >= m_dataset->recordCount())
         return {};
     if (role == Qt::EditRole)
-        return db::valueToText(m_dataset.rowValue(row, field));
-    return m_dataset.rowDisplayText(row, field);
+        return db::valueToText(m_dataset->rowValue(row, field));
+    return m_dataset->rowDisplayText(row, field);
 }
 
 bool DataGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!m_editable || role != Qt::EditRole || !index.isValid())
+    if (!m_dataset || !m_editable || role != Qt::EditRole || !index.isValid())
         return false;
-    const int field = m_dataset.fieldIndex(m_columns.at(index.column()).field);
+    const int field = m_dataset->fieldIndex(m_columns.at(index.column()).field);
     if (field < 0)
         return false;
     if (!isBufferRow(index.row())) {
         const int row = datasetRow(index.row());
         if (row < 0)
             return false;
-        if (m_dataset.recNo() != row + 1)
-            m_dataset.setRecNo(row + 1);
-        m_dataset.edit();
+        if (m_dataset->recNo() != row + 1)
+            m_dataset->setRecNo(row + 1);
+        m_dataset->edit();
     }
-    m_dataset.field(field).setAsString(value.toString());
+    m_dataset->field(field).setAsString(value.toString());
     return true;
 }
 
@@ -170,19 +184,19 @@ void DataGrid::setDataset(db::Dataset &dataset, const QList<DataGridColumn> &col
             [this](const QModelIndex &current) {
                 if (m_syncing || !current.isValid() || !m_model)
                     return;
-                db::Dataset &ds = m_model->dataset();
-                if (!ds.isOpen() || current.row() == m_model->currentModelRow())
+                db::Dataset *ds = m_model->dataset();
+                if (!ds || !ds->isOpen() || current.row() == m_model->currentModelRow())
                     return;
                 const int row = m_model->datasetRow(current.row());
                 if (row >= 0)
-                    ds.setRecNo(row + 1);
+                    ds->setRecNo(row + 1);
             });
     selectCurrent();
 }
 
 db::Dataset *DataGrid::dataset() const
 {
-    return m_model ? &m_model->dataset() : nullptr;
+    return m_model ? m_model->dataset() : nullptr;
 }
 
 void DataGrid::setAlternateRowColor(const QColor &color)

@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QTableView>
 
@@ -24,7 +25,8 @@ struct DataGridColumn
 // The rows of a dataset as a table model: each field through its display format, the row
 // being edited or inserted from the dataset's edit buffer (a row being inserted shows as an
 // extra last row). Editable models write what is typed into the dataset's current row,
-// putting it into edit first.
+// putting it into edit first. The model follows the dataset's destruction: it then shows
+// no row, so grid and dataset may go in any order.
 class DataGridModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -32,7 +34,8 @@ class DataGridModel : public QAbstractTableModel
 public:
     DataGridModel(db::Dataset &dataset, QList<DataGridColumn> columns, QObject *parent = nullptr);
 
-    db::Dataset &dataset() const { return m_dataset; }
+    // nullptr once the dataset is gone.
+    db::Dataset *dataset() const;
     const QList<DataGridColumn> &columns() const { return m_columns; }
     void setEditable(bool editable) { m_editable = editable; }
     bool isEditable() const { return m_editable; }
@@ -53,7 +56,7 @@ private:
     bool isBufferRow(int modelRow) const;
     void reset();
 
-    db::Dataset &m_dataset;
+    QPointer<db::Dataset> m_dataset;
     QList<DataGridColumn> m_columns;
     bool m_editable = false;
     bool m_resetting = false;
@@ -75,6 +78,7 @@ public:
     explicit DataGrid(QWidget *parent = nullptr);
 
     void setDataset(db::Dataset &dataset, const QList<DataGridColumn> &columns);
+    // nullptr when none was set or it is gone.
     db::Dataset *dataset() const;
     DataGridModel *gridModel() const { return m_model; }
 

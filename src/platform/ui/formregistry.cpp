@@ -5,8 +5,7 @@
 namespace kd::ui {
 
 DuplicateFormError::DuplicateFormError(const QString &className)
-    : std::runtime_error(
-        QStringLiteral("The window class \"%1\" is registered twice").arg(className).toStdString())
+    : kd::Error(QStringLiteral("The window class \"%1\" is registered twice").arg(className))
     , m_className(className)
 {
 }

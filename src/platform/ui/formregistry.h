@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/error/error.h"
+
 #include <QHash>
 #include <QPointer>
 #include <QString>
@@ -15,7 +17,7 @@ namespace kd::ui {
 
 // A second registration under a class name already taken. Raised at start-up, while the
 // subsystems register their windows, so that a clash never reaches a user's click.
-class DuplicateFormError : public std::runtime_error
+class DuplicateFormError : public kd::Error
 {
 public:
     explicit DuplicateFormError(const QString &className);

@@ -201,12 +201,7 @@ SearchWindow::SearchWindow(db::Connection &connection, LookupChannel channel, Se
     resize(760, 460);
 }
 
-SearchWindow::~SearchWindow()
-{
-    // The grid's model goes before the query it shows.
-    delete m_grid;
-    m_grid = nullptr;
-}
+SearchWindow::~SearchWindow() = default;
 
 void SearchWindow::setRegisterAction(std::function<void()> action)
 {

@@ -409,6 +409,8 @@ void RegisterWindow::gravar()
 {
     if (!isEditing() || !m_dataset.isEditing())
         return;
+    // The field still being typed (a save by key) counts in the checks.
+    m_dataset.flushEdits();
     if (!validate())
         return;
     const bool inserting = m_dataset.state() == db::DatasetState::Insert;

@@ -81,6 +81,7 @@ void BranchDatabases::createEmpty(const db::ConnectionParams &access,
         try {
             db::dropFirebirdDatabase(params);
         } catch (const db::Error &) {
+            // The build's own failure is the one the caller reports.
         }
         throw;
     }

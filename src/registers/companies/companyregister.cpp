@@ -9,6 +9,7 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/ui/reloadafterrollback.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -64,13 +65,6 @@ void showError(const QString &text)
     dialogs::error(QStringLiteral("Erro"), text);
 }
 
-QString errorText(const std::exception &error)
-{
-    if (auto *dbError = dynamic_cast<const db::Error *>(&error))
-        return dbError->text();
-    return QString::fromUtf8(error.what());
-}
-
 } // namespace
 
 CompanyRegister::CompanyRegister(frame::Tfrmmodulo &modulo, frame::BranchSwitch &branches,
@@ -115,14 +109,11 @@ CompanyRegister::Result CompanyRegister::saveInCurrentDatabase()
             return Result::NotSaved;
         writeIssuer(m_modulo.Conexao, company, false);
         transaction.commit();
-    } catch (const std::exception &error) {
+    } catch (const kd::Error &error) {
         // Rolled back: the row is shown again as the database holds it.
-        try {
-            if (!filial.isEditing())
-                filial.refresh();
-        } catch (const db::Error &) {
-        }
-        showError(errorText(error));
+        if (!filial.isEditing())
+            ui::reloadAfterRollback(filial);
+        showError(error.text());
         return Result::NotSaved;
     }
     followInOwnDatabase(company);
@@ -130,7 +121,9 @@ CompanyRegister::Result CompanyRegister::saveInCurrentDatabase()
     try {
         m_modulo.qremitente->close();
         m_modulo.qremitente->open();
-    } catch (const db::Error &) {
+    } catch (const db::Error &error) {
+        // Saved all the same; the user must know the issuer shown elsewhere is not read.
+        showError(error.text());
     }
     return Result::Saved;
 }
@@ -170,10 +163,10 @@ void CompanyRegister::followInOwnDatabase(const QVariantMap &company)
         writeIssuer(own, company, true);
         transaction.commit();
         own.close();
-    } catch (const std::exception &error) {
+    } catch (const kd::Error &error) {
         showError(QStringLiteral("A empresa foi gravada, mas o banco de dados da loja não foi "
                                  "atualizado.\n")
-                  + errorText(error));
+                  + error.text());
     }
 }
 
@@ -240,9 +233,9 @@ CompanyRegister::Result CompanyRegister::createBranch(const QString &file)
     const db::ConnectionParams access = m_modulo.Conexao.params();
     try {
         m_databases.createEmpty(access, file);
-    } catch (const std::exception &error) {
+    } catch (const kd::Error &error) {
         showError(QStringLiteral("Não foi possível criar o banco de dados da loja.\n")
-                  + errorText(error));
+                  + error.text());
         return Result::NotSaved;
     }
 
@@ -258,16 +251,13 @@ CompanyRegister::Result CompanyRegister::createBranch(const QString &file)
             return Result::NotSaved;
         }
         transaction.commit();
-    } catch (const std::exception &error) {
-        try {
-            if (!filial.isEditing())
-                filial.refresh();
-        } catch (const db::Error &) {
-        }
+    } catch (const kd::Error &error) {
+        if (!filial.isEditing())
+            ui::reloadAfterRollback(filial);
         // Nothing refers to the new file yet.
         if (access.host.trimmed().isEmpty())
             QFile::remove(file);
-        showError(errorText(error));
+        showError(error.text());
         return Result::NotSaved;
     }
 
@@ -298,8 +288,8 @@ CompanyRegister::Result CompanyRegister::createBranch(const QString &file)
         m_modulo.qrFilial->open();
         m_modulo.qremitente->close();
         m_modulo.qremitente->open();
-    } catch (const std::exception &error) {
-        showError(errorText(error));
+    } catch (const kd::Error &error) {
+        showError(error.text());
         return Result::BranchCreated;
     }
     m_logo.reset();
@@ -343,10 +333,10 @@ void CompanyRegister::giveFirstCompanyItsCopy()
                  {codes.first()});
         transaction.commit();
         copy.close();
-    } catch (const std::exception &error) {
+    } catch (const kd::Error &error) {
         // The new branch goes on; the first company's copy can be made again later.
         showError(QStringLiteral("Não foi possível copiar o banco de dados da loja ")
-                  + codes.first() + QStringLiteral(".\n") + errorText(error));
+                  + codes.first() + QStringLiteral(".\n") + error.text());
     }
 }
 

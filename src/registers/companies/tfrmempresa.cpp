@@ -18,7 +18,6 @@
 #include <QDateEdit>
 #include <QEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -233,8 +232,8 @@ QWidget *Tfrmempresa::buildCompanyPage()
     incluir->setObjectName(QStringLiteral("blogo_incluir"));
     incluir->setAutoDefault(false);
     connect(incluir, &QPushButton::clicked, this, [this] {
-        const QString file = QFileDialog::getOpenFileName(
-            this, QString(), QString(), QStringLiteral("PNG (*.png);;Bitmaps (*.bmp)"));
+        const QString file = dialogs::openFile(QString(), QString(),
+                                               QStringLiteral("PNG (*.png);;Bitmaps (*.bmp)"));
         if (!file.isEmpty())
             loadLogo(file);
     });

@@ -1,11 +1,12 @@
 #include "registers/fiscal/codetableeditor.h"
 
 #include "frame/datamodule.h"
-#include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
+#include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/registerwindow.h"
+#include "platform/ui/reloadafterrollback.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -79,26 +80,17 @@ void CodeTableEditor::excluir()
         dialogs::error(QStringLiteral("Erro!"), QStringLiteral("Acesso não permitido!"));
         return;
     }
-    db::Connection &connection = table.connection();
-    const bool own = !connection.inTransaction();
     try {
         if (table.isEditing())
             table.cancel();
-        // The entry and the deletion are committed together by the table's rule.
-        if (own)
-            connection.begin();
+        // The entry and the deletion are one unit of work (the caller's, when one is open).
+        db::Transaction unit(table.connection());
         m_services.writeUserLog(m_spec.deleteLog + table.field(m_spec.logField).asString(), 3);
         table.remove();
-        if (own && connection.inTransaction())
-            connection.commit();
+        unit.commit();
     } catch (const db::Error &error) {
-        if (own && connection.inTransaction())
-            connection.rollback();
         dialogs::error(QStringLiteral("Erro"), error.text());
-        try {
-            table.refresh();
-        } catch (const db::Error &) {
-        }
+        ui::reloadAfterRollback(table);
     }
 }
 

@@ -30,9 +30,10 @@ struct CodeTableSpec
     QString logField;
 };
 
-// A code table in an editable grid over a shared dataset whose rules commit every post and
-// delete at once; "F4 | Excluir" asks for a new log-in, writes the user-log entry and
-// deletes the current row in one commit; "ESC | Sair" closes.
+// A code table in an editable grid over a shared dataset that writes every post and delete
+// as a unit of work of its own (the caller's, when the window opened inside one); "F4 |
+// Excluir" asks for a new log-in, writes the user-log entry and deletes the current row in
+// one unit of work, and shows a failure ("Erro"); "ESC | Sair" closes.
 class CodeTableEditor : public QDialog
 {
     Q_OBJECT

@@ -7,6 +7,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/registerwindow.h"
+#include "platform/ui/reloadafterrollback.h"
 #include "registers/fiscal/issuerstate.h"
 
 #include <QAction>
@@ -138,10 +139,7 @@ void TfrmAliquota::excluir()
         transaction.commit();
     } catch (const db::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());
-        try {
-            rates.refresh();
-        } catch (const db::Error &) {
-        }
+        ui::reloadAfterRollback(rates);
     }
 }
 

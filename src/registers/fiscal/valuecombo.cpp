@@ -46,7 +46,7 @@ void bindValueCombo(QComboBox *combo, db::Dataset &dataset, const QString &field
                          try {
                              dataset.field(field).setValue(combo->itemData(index).toString());
                          } catch (const db::Error &) {
-                             show();
+                             show(); // not a value of the field: the field's own is shown
                          }
                      });
     show();

@@ -25,19 +25,9 @@
 #include "registers/lookups/tfrmxloc_transportador.h"
 #include "registers/lookups/tfrmxloc_tributos.h"
 
-#include <stdexcept>
-
 namespace kd::lookups {
 
 namespace {
-
-frame::Tfrmmodulo &currentModulo()
-{
-    frame::Tfrmmodulo *modulo = frame::Tfrmmodulo::current();
-    if (!modulo)
-        throw std::logic_error("A look-up window was asked for before the data module exists");
-    return *modulo;
-}
 
 // The window's "F2 | Cadastrar" opens the register when the registry knows it.
 template<typename Window>
@@ -51,11 +41,12 @@ void offerRegister(ui::FormRegistry &forms, Window *window, const QString &regis
 }
 
 template<typename Window>
-void add(ui::FormRegistry &forms, const QString &className, const QString &registerClass = {},
-         bool freedOnClose = true)
+void add(ui::FormRegistry &forms, frame::Tfrmmodulo &modulo, const QString &className,
+         const QString &registerClass = {}, bool freedOnClose = true)
 {
-    forms.add(className, [&forms, registerClass, freedOnClose](QWidget *owner) -> QDialog * {
-        auto *window = new Window(currentModulo(), owner);
+    forms.add(className, [&forms, &modulo, registerClass, freedOnClose](QWidget *owner)
+                             -> QDialog * {
+        auto *window = new Window(modulo, owner);
         if (freedOnClose)
             window->setAttribute(Qt::WA_DeleteOnClose);
         if constexpr (requires { window->setRegisterAction(nullptr); }) {
@@ -68,35 +59,35 @@ void add(ui::FormRegistry &forms, const QString &className, const QString &regis
 
 } // namespace
 
-void registerForms(ui::FormRegistry &forms)
+void registerForms(ui::FormRegistry &forms, frame::Tfrmmodulo &modulo)
 {
     const QString clientes = QStringLiteral("Tfrmcliente");
     const QString fornecedores = QStringLiteral("Tfrmfornecedor");
     const QString transportadores = QStringLiteral("Tfrmtransportador");
 
-    add<Tfrmxloc_cidade>(forms, QStringLiteral("Tfrmxloc_cidade"));
-    add<Tfrmxloc_cnae>(forms, QStringLiteral("Tfrmxloc_cnae"));
-    add<Tfrmxloc_Funcionario>(forms, QStringLiteral("Tfrmxloc_Funcionario"));
-    add<Tfrmxloc_cliente>(forms, QStringLiteral("Tfrmxloc_cliente"), clientes);
-    add<Tfrmxloc_fornecedor>(forms, QStringLiteral("Tfrmxloc_fornecedor"), fornecedores);
-    add<Tfrmxloc_transportador>(forms, QStringLiteral("Tfrmxloc_transportador"));
-    add<Tfrmxloc_cfop>(forms, QStringLiteral("Tfrmxloc_cfop"));
-    add<Tfrmxloc_cst>(forms, QStringLiteral("Tfrmxloc_cst"));
-    add<Tfrmxloc_csosn>(forms, QStringLiteral("Tfrmxloc_csosn"));
-    add<Tfrmxloc_modelo>(forms, QStringLiteral("Tfrmxloc_modelo"));
-    add<Tfrmxloc_empresa>(forms, QStringLiteral("Tfrmxloc_empresa"));
+    add<Tfrmxloc_cidade>(forms, modulo, QStringLiteral("Tfrmxloc_cidade"));
+    add<Tfrmxloc_cnae>(forms, modulo, QStringLiteral("Tfrmxloc_cnae"));
+    add<Tfrmxloc_Funcionario>(forms, modulo, QStringLiteral("Tfrmxloc_Funcionario"));
+    add<Tfrmxloc_cliente>(forms, modulo, QStringLiteral("Tfrmxloc_cliente"), clientes);
+    add<Tfrmxloc_fornecedor>(forms, modulo, QStringLiteral("Tfrmxloc_fornecedor"), fornecedores);
+    add<Tfrmxloc_transportador>(forms, modulo, QStringLiteral("Tfrmxloc_transportador"));
+    add<Tfrmxloc_cfop>(forms, modulo, QStringLiteral("Tfrmxloc_cfop"));
+    add<Tfrmxloc_cst>(forms, modulo, QStringLiteral("Tfrmxloc_cst"));
+    add<Tfrmxloc_csosn>(forms, modulo, QStringLiteral("Tfrmxloc_csosn"));
+    add<Tfrmxloc_modelo>(forms, modulo, QStringLiteral("Tfrmxloc_modelo"));
+    add<Tfrmxloc_empresa>(forms, modulo, QStringLiteral("Tfrmxloc_empresa"));
 
-    add<Tfrmloc_regiao>(forms, QStringLiteral("Tfrmloc_regiao"));
-    add<Tfrmloc_funci>(forms, QStringLiteral("Tfrmloc_funci"));
-    add<Tfrmloc_setor>(forms, QStringLiteral("Tfrmloc_setor"));
-    add<Tfrmloc_contacorrente>(forms, QStringLiteral("Tfrmloc_contacorrente"));
-    add<Tfrmloc_cliente>(forms, QStringLiteral("Tfrmloc_cliente"), clientes);
-    add<TfrmLoc_fornecedor>(forms, QStringLiteral("TfrmLoc_fornecedor"), fornecedores);
-    add<Tfrmloc_transportador>(forms, QStringLiteral("Tfrmloc_transportador"), transportadores);
-    add<Tfrmloc_filial>(forms, QStringLiteral("Tfrmloc_filial"));
-    add<Tfrmloc_aliquota>(forms, QStringLiteral("Tfrmloc_aliquota"));
-    add<Tfrmxloc_tributos>(forms, QStringLiteral("Tfrmxloc_tributos"), {}, false);
-    add<TfrmNcm>(forms, QStringLiteral("TfrmNcm"), {}, false);
+    add<Tfrmloc_regiao>(forms, modulo, QStringLiteral("Tfrmloc_regiao"));
+    add<Tfrmloc_funci>(forms, modulo, QStringLiteral("Tfrmloc_funci"));
+    add<Tfrmloc_setor>(forms, modulo, QStringLiteral("Tfrmloc_setor"));
+    add<Tfrmloc_contacorrente>(forms, modulo, QStringLiteral("Tfrmloc_contacorrente"));
+    add<Tfrmloc_cliente>(forms, modulo, QStringLiteral("Tfrmloc_cliente"), clientes);
+    add<TfrmLoc_fornecedor>(forms, modulo, QStringLiteral("TfrmLoc_fornecedor"), fornecedores);
+    add<Tfrmloc_transportador>(forms, modulo, QStringLiteral("Tfrmloc_transportador"), transportadores);
+    add<Tfrmloc_filial>(forms, modulo, QStringLiteral("Tfrmloc_filial"));
+    add<Tfrmloc_aliquota>(forms, modulo, QStringLiteral("Tfrmloc_aliquota"));
+    add<Tfrmxloc_tributos>(forms, modulo, QStringLiteral("Tfrmxloc_tributos"), {}, false);
+    add<TfrmNcm>(forms, modulo, QStringLiteral("TfrmNcm"), {}, false);
 }
 
 } // namespace kd::lookups

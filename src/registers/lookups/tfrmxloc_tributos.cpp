@@ -36,11 +36,7 @@ Tfrmxloc_tributos::Tfrmxloc_tributos(std::unique_ptr<db::Dataset> query, QWidget
     setObjectName(QStringLiteral("Tfrmxloc_tributos"));
 }
 
-Tfrmxloc_tributos::~Tfrmxloc_tributos()
-{
-    // The grid goes before the query it shows.
-    delete grid();
-}
+Tfrmxloc_tributos::~Tfrmxloc_tributos() = default;
 
 ui::LocateSpec Tfrmxloc_tributos::locateSpec()
 {

@@ -26,7 +26,6 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
-#include <QFileDialog>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QFormLayout>
@@ -1830,8 +1829,8 @@ void Tfrmcliente::fotoDeArquivo()
     if (m_chooser) {
         path = m_chooser();
     } else {
-        path = QFileDialog::getOpenFileName(this, QString(), m_modulo.pasta_foto_cliente,
-                                            QStringLiteral("Imagens (*.jpg *.jpeg *.png *.bmp)"));
+        path = dialogs::openFile(QString(), m_modulo.pasta_foto_cliente,
+                                 QStringLiteral("Imagens (*.jpg *.jpeg *.png *.bmp)"));
     }
     if (!path.isEmpty())
         adicionarFoto(path);

@@ -16,12 +16,11 @@ namespace kd::partners {
 namespace {
 
 template<typename Window>
-ui::FormRegistry::Factory registerWindow(ui::FormRegistry *forms,
+ui::FormRegistry::Factory registerWindow(frame::Tfrmmodulo *modulo, ui::FormRegistry *forms,
                                          ui::RegisterServices *services)
 {
-    return [forms, services](QWidget *owner) -> QDialog * {
-        frame::Tfrmmodulo *modulo = frame::Tfrmmodulo::current();
-        if (!modulo || !services)
+    return [modulo, forms, services](QWidget *owner) -> QDialog * {
+        if (!services)
             return nullptr;
         auto *window = new Window(*modulo, *services, forms, owner);
         window->setAttribute(Qt::WA_DeleteOnClose);
@@ -30,11 +29,10 @@ ui::FormRegistry::Factory registerWindow(ui::FormRegistry *forms,
 }
 
 template<typename Window>
-ui::FormRegistry::Factory listWindow(lookups::ReportServices *reports)
+ui::FormRegistry::Factory listWindow(frame::Tfrmmodulo *modulo, lookups::ReportServices *reports)
 {
-    return [reports](QWidget *owner) -> QDialog * {
-        frame::Tfrmmodulo *modulo = frame::Tfrmmodulo::current();
-        if (!modulo || !reports)
+    return [modulo, reports](QWidget *owner) -> QDialog * {
+        if (!reports)
             return nullptr;
         auto *window = new Window(*modulo, *reports, owner);
         window->setAttribute(Qt::WA_DeleteOnClose);
@@ -47,32 +45,31 @@ ui::FormRegistry::Factory listWindow(lookups::ReportServices *reports)
 void registerForms(ui::FormRegistry &forms, frame::FrameServices &services,
                    lookups::ReportServices *reports)
 {
+    frame::Tfrmmodulo *modulo = &services.modulo;
     ui::FormRegistry *registry = &forms;
     ui::RegisterServices *registers = services.registerServices;
     // The customer register needs the data module's qrcliente as well.
-    forms.add(QStringLiteral("Tfrmcliente"), [registry, registers](QWidget *owner) -> QDialog * {
-        frame::Tfrmmodulo *modulo = frame::Tfrmmodulo::current();
-        if (!modulo || !modulo->qrcliente)
-            return nullptr;
-        return registerWindow<Tfrmcliente>(registry, registers)(owner);
-    });
-    forms.add(QStringLiteral("Tfrmfornecedor"), registerWindow<Tfrmfornecedor>(registry, registers));
+    forms.add(QStringLiteral("Tfrmcliente"),
+              [modulo, registry, registers](QWidget *owner) -> QDialog * {
+                  if (!modulo->qrcliente)
+                      return nullptr;
+                  return registerWindow<Tfrmcliente>(modulo, registry, registers)(owner);
+              });
+    forms.add(QStringLiteral("Tfrmfornecedor"),
+              registerWindow<Tfrmfornecedor>(modulo, registry, registers));
     forms.add(QStringLiteral("Tfrmtransportador"),
-              registerWindow<Tfrmtransportador>(registry, registers));
+              registerWindow<Tfrmtransportador>(modulo, registry, registers));
     forms.add(QStringLiteral("Tfrmfuncionario"),
-              registerWindow<Tfrmfuncionario>(registry, registers));
-    forms.add(QStringLiteral("Tfrmfornecedor_compras"), [](QWidget *owner) -> QDialog * {
-        frame::Tfrmmodulo *modulo = frame::Tfrmmodulo::current();
-        if (!modulo)
-            return nullptr;
+              registerWindow<Tfrmfuncionario>(modulo, registry, registers));
+    forms.add(QStringLiteral("Tfrmfornecedor_compras"), [modulo](QWidget *owner) -> QDialog * {
         auto *window = new Tfrmfornecedor_compras(*modulo, owner);
         window->setAttribute(Qt::WA_DeleteOnClose);
         return window;
     });
-    forms.add(QStringLiteral("Tfrmlista_fornecedor2"), listWindow<Tfrmlista_fornecedor2>(reports));
+    forms.add(QStringLiteral("Tfrmlista_fornecedor2"), listWindow<Tfrmlista_fornecedor2>(modulo, reports));
     if (reports) {
         forms.add(QStringLiteral("Tfrmlista_transportador2"),
-                  listWindow<Tfrmlista_transportador2>(reports));
+                  listWindow<Tfrmlista_transportador2>(modulo, reports));
     }
 }
 

@@ -18,8 +18,8 @@ namespace kd::partners {
 // Tfrmtransportador and Tfrmfuncionario, the supplier purchases Tfrmfornecedor_compras and,
 // given the report services, the lists Tfrmlista_fornecedor2 and Tfrmlista_transportador2
 // (the partners' look-ups and the other lists are registered with the look-ups). The
-// windows work on Tfrmmodulo::current() and free themselves on close; a register window is
-// not created while there is no data module or the frame has no register services.
+// windows work on the frame's data module (services.modulo) and free themselves on close; a
+// register window is not created while the frame has no register services.
 // services and reports outlive the registry's use.
 void registerForms(ui::FormRegistry &forms, frame::FrameServices &services,
                    lookups::ReportServices *reports);

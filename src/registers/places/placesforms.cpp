@@ -5,34 +5,19 @@
 #include "registers/places/tfrm_aniv.h"
 #include "registers/places/tfrmregiao.h"
 
-#include <stdexcept>
-
 namespace kd::places {
 
-namespace {
-
-frame::Tfrmmodulo &currentModulo()
+void registerForms(ui::FormRegistry &forms, frame::Tfrmmodulo &modulo)
 {
-    frame::Tfrmmodulo *modulo = frame::Tfrmmodulo::current();
-    if (!modulo)
-        throw std::logic_error("A register window was asked for before the data module exists");
-    return *modulo;
-}
-
-} // namespace
-
-void registerForms(ui::FormRegistry &forms)
-{
-    forms.add(QStringLiteral("Tfrmregiao"), [](QWidget *owner) -> QDialog * {
-        frame::Tfrmmodulo &modulo = currentModulo();
+    forms.add(QStringLiteral("Tfrmregiao"), [&modulo](QWidget *owner) -> QDialog * {
         auto *window = new Tfrmregiao(
             modulo.Conexao, [&modulo](const QString &counter) { return modulo.codifica(counter); },
             owner);
         window->setAttribute(Qt::WA_DeleteOnClose);
         return window;
     });
-    forms.add(QStringLiteral("Tfrm_aniv"), [](QWidget *owner) -> QDialog * {
-        auto *window = new Tfrm_aniv(currentModulo().Conexao, owner);
+    forms.add(QStringLiteral("Tfrm_aniv"), [&modulo](QWidget *owner) -> QDialog * {
+        auto *window = new Tfrm_aniv(modulo.Conexao, owner);
         window->setAttribute(Qt::WA_DeleteOnClose);
         return window;
     });

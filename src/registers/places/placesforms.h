@@ -1,13 +1,17 @@
 #pragma once
 
+namespace kd::frame {
+class Tfrmmodulo;
+}
+
 namespace kd::ui {
 class FormRegistry;
 }
 
 namespace kd::places {
 
-// The region register and the birthday list, registered by class name; they work on the
-// data module registered as the current one and free themselves on close.
-void registerForms(ui::FormRegistry &forms);
+// The region register and the birthday list, registered by class name; they work on modulo,
+// which outlives the registry, and free themselves on close.
+void registerForms(ui::FormRegistry &forms, frame::Tfrmmodulo &modulo);
 
 } // namespace kd::places

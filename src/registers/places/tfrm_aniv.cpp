@@ -70,12 +70,7 @@ Tfrm_aniv::Tfrm_aniv(db::Connection &conexao, QWidget *owner)
     resize(520, 480);
 }
 
-Tfrm_aniv::~Tfrm_aniv()
-{
-    // The grids go before the queries they show.
-    delete m_gridClientes;
-    delete m_gridFuncionarios;
-}
+Tfrm_aniv::~Tfrm_aniv() = default;
 
 void Tfrm_aniv::listar(int period)
 {

@@ -1,6 +1,5 @@
 #include "registers/places/tfrmregiao.h"
 
-#include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
 #include "platform/dialogs/dialogs.h"
@@ -14,12 +13,6 @@
 namespace kd::places {
 
 namespace {
-
-void commitIfOpen(db::Connection &connection)
-{
-    if (connection.inTransaction())
-        connection.commit();
-}
 
 QPushButton *addButton(QWidget *owner, QHBoxLayout *bar, const QString &name,
                        const QString &caption)
@@ -36,7 +29,6 @@ QPushButton *addButton(QWidget *owner, QHBoxLayout *bar, const QString &name,
 
 Tfrmregiao::Tfrmregiao(db::Connection &conexao, CodeSource codes, QWidget *owner)
     : QDialog(owner)
-    , m_conexao(conexao)
     , m_codes(std::move(codes))
     , m_query(std::make_unique<db::Dataset>(conexao, QStringLiteral("select * from c000005")))
 {
@@ -51,8 +43,7 @@ Tfrmregiao::Tfrmregiao(db::Connection &conexao, CodeSource codes, QWidget *owner
         if (ds.state() == db::DatasetState::Insert)
             ds.field(QStringLiteral("CODIGO")).setValue(m_codes(QStringLiteral("000005")));
     });
-    m_query->setAfterPost([this](db::Dataset &) { commitIfOpen(m_conexao); });
-    m_query->setAfterDelete([this](db::Dataset &) { commitIfOpen(m_conexao); });
+    m_query->setWritesInTransaction(true);
 
     auto *layout = new QVBoxLayout(this);
     m_grid = new ui::DataGrid(this);
@@ -94,11 +85,7 @@ Tfrmregiao::Tfrmregiao(db::Connection &conexao, CodeSource codes, QWidget *owner
     resize(560, 420);
 }
 
-Tfrmregiao::~Tfrmregiao()
-{
-    // The grid goes before the query it shows.
-    delete m_grid;
-}
+Tfrmregiao::~Tfrmregiao() = default;
 
 void Tfrmregiao::showEvent(QShowEvent *event)
 {
@@ -124,8 +111,7 @@ bool Tfrmregiao::gravarLinha()
     try {
         return m_query->post();
     } catch (const db::Error &error) {
-        if (m_conexao.inTransaction())
-            m_conexao.rollback();
+        // The write's own unit of work is rolled back (a caller's is doomed) already.
         dialogs::error(QStringLiteral("Erro"), error.text());
         return false;
     }
@@ -151,8 +137,6 @@ void Tfrmregiao::removeCurrent()
             m_query->cancel();
         m_query->remove();
     } catch (const db::Error &error) {
-        if (m_conexao.inTransaction())
-            m_conexao.rollback();
         dialogs::error(QStringLiteral("Erro"), error.text());
     }
 }

@@ -20,7 +20,8 @@ namespace kd::places {
 // The customer regions ("REGIÕES DE CLIENTE | Relação", table c000005) edited in place in a
 // grid over the window's own query `qrregiao` on the main connection. A row is written when
 // the user leaves it: the name upper case, a new row numbered from counter "000005"; every
-// write and deletion is committed at once. "F4 | Excluir" deletes the current region after
+// write and deletion is committed at once, or joins the caller's unit of work when the
+// window was opened inside one. "F4 | Excluir" deletes the current region after
 // "Confirma a exclusão desta região?"; database failures are shown ("Erro").
 class Tfrmregiao : public QDialog
 {
@@ -48,7 +49,6 @@ protected:
 private:
     void removeCurrent();
 
-    db::Connection &m_conexao;
     CodeSource m_codes;
     std::unique_ptr<db::Dataset> m_query;
     ui::DataGrid *m_grid = nullptr;

@@ -12,10 +12,9 @@ namespace kd::stock {
 void registerForms(ui::FormRegistry &forms, frame::FrameServices &services)
 {
     frame::MainWindowAccess *access = &services.access;
-    forms.add(QStringLiteral("Tfrmproduto_movimentar"), [access](QWidget *owner) -> QDialog * {
-        frame::Tfrmmodulo *modulo = frame::Tfrmmodulo::current();
-        if (!modulo)
-            return nullptr;
+    frame::Tfrmmodulo *modulo = &services.modulo;
+    forms.add(QStringLiteral("Tfrmproduto_movimentar"),
+              [access, modulo](QWidget *owner) -> QDialog * {
         auto *window = new Tfrmproduto_movimentar(
             *modulo,
             [access](const QString &funcao, int nivel) { return access->autentica(funcao, nivel); },
@@ -23,10 +22,7 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &services)
         window->setAttribute(Qt::WA_DeleteOnClose);
         return window;
     });
-    forms.add(QStringLiteral("Tfrmproduto_balanco"), [](QWidget *owner) -> QDialog * {
-        frame::Tfrmmodulo *modulo = frame::Tfrmmodulo::current();
-        if (!modulo)
-            return nullptr;
+    forms.add(QStringLiteral("Tfrmproduto_balanco"), [modulo](QWidget *owner) -> QDialog * {
         auto *window = new Tfrmproduto_balanco(*modulo, owner);
         window->setAttribute(Qt::WA_DeleteOnClose);
         return window;

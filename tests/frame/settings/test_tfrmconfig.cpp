@@ -214,13 +214,13 @@ TEST_F(TfrmconfigTest, CfopImportErrorIsShownAndTheOldTableComesBack)
     exec(QStringLiteral("insert into c000030 (CFOP, NATUREZA, TIPO) values ('5405', 'ST', 2)"));
     const QString file = writeFile(QStringLiteral("cfop.txt"),
                                    QStringLiteral("5102;VENDA;x;y;Saida\r\n5103;CURTA\r\n"));
-    m_window->setFileChooser([file](QWidget *, const QString &, bool) { return file; });
+    m_script.answerText(file);
     m_script.answer(Button::Ok);
 
     m_window->importarCfop();
 
-    ASSERT_EQ(m_script.calls().size(), 1);
-    EXPECT_TRUE(m_script.calls()[0].text.startsWith(QStringLiteral("Erro: ")));
+    ASSERT_EQ(m_script.calls().size(), 2);
+    EXPECT_TRUE(m_script.calls()[1].text.startsWith(QStringLiteral("Erro: ")));
     EXPECT_EQ(count(QStringLiteral("select count(*) from c000030")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from c000030 where CFOP = '5405'")), 1);
 }
@@ -229,24 +229,24 @@ TEST_F(TfrmconfigTest, NcmImportOfAHeaderAloneReportsSuccess)
 {
     const QString file = writeFile(QStringLiteral("ncm.csv"),
                                    QStringLiteral("codigo;ex;tipo;descricao;nac;imp;est;mun\r\n"));
-    m_window->setFileChooser([file](QWidget *, const QString &, bool) { return file; });
+    m_script.answerText(file);
     m_script.accept();
 
     m_window->importarNcm();
 
-    ASSERT_EQ(m_script.calls().size(), 1);
-    EXPECT_EQ(m_script.calls()[0].text, QStringLiteral("Processo concluído com sucesso!"));
+    ASSERT_EQ(m_script.calls().size(), 2);
+    EXPECT_EQ(m_script.calls()[0].title, QStringLiteral("Selecione o Arquivo"));
+    EXPECT_EQ(m_script.calls()[1].text, QStringLiteral("Processo concluído com sucesso!"));
 }
 
 TEST_F(TfrmconfigTest, ProductImportOfAMissingFileSaysSo)
 {
-    m_window->setFileChooser(
-        [this](QWidget *, const QString &, bool) { return path(QStringLiteral("nada.brovast")); });
+    m_script.answerText(path(QStringLiteral("nada.brovast")));
     m_script.accept();
     m_window->importarCadastro();
-    ASSERT_EQ(m_script.calls().size(), 1);
-    EXPECT_EQ(m_script.calls()[0].text, QStringLiteral("Arquivo não encontrada."));
-    EXPECT_EQ(m_script.calls()[0].title, QStringLiteral("Varentis"));
+    ASSERT_EQ(m_script.calls().size(), 2);
+    EXPECT_EQ(m_script.calls()[1].text, QStringLiteral("Arquivo não encontrada."));
+    EXPECT_EQ(m_script.calls()[1].title, QStringLiteral("Varentis"));
 }
 
 } // namespace

@@ -292,6 +292,67 @@ TEST_P(DatasetTest, PostsJoinTheOpenTransaction)
     EXPECT_FALSE(stored("CODIGO", "000013").isValid()) << "rolled back with the unit of work";
 }
 
+TEST_P(DatasetTest, WritesInTransactionCommitAtOnceOrGoWithTheCallersUnit)
+{
+    auto ds = customers();
+    ds->setWritesInTransaction(true);
+    auto other = second();
+    const auto seen = [&](const char *code) {
+        return db::scalar(*other, "SELECT COUNT(*) FROM CLI WHERE CODIGO = ?", {code}).toInt();
+    };
+
+    ds->append();
+    ds->field("CODIGO").setValue("000021");
+    ASSERT_TRUE(ds->post());
+    EXPECT_FALSE(c().inTransaction());
+    EXPECT_EQ(seen("000021"), 1) << "committed at once";
+
+    {
+        db::Transaction caller(c());
+        ds->append();
+        ds->field("CODIGO").setValue("000022");
+        ASSERT_TRUE(ds->post());
+        ASSERT_TRUE(ds->locate("CODIGO", "000001"));
+        ASSERT_TRUE(ds->remove());
+        EXPECT_TRUE(c().inTransaction()) << "the caller's unit of work is left open";
+        EXPECT_EQ(seen("000022"), 0);
+        EXPECT_EQ(seen("000001"), 1);
+        caller.rollback();
+    }
+    EXPECT_FALSE(stored("CODIGO", "000022").isValid());
+    EXPECT_TRUE(stored("CODIGO", "000001").isValid());
+
+    // A hook's silent stop leaves the caller free to commit; a failed write dooms it.
+    ds->setBeforePost([](db::Dataset &d) {
+        if (d["NOME"].asString().isEmpty())
+            throw db::Abort();
+    });
+    {
+        db::Transaction caller(c());
+        ds->append();
+        ds->field("CODIGO").setValue("000023");
+        EXPECT_FALSE(ds->post());
+        ds->field("NOME").setValue("NOVO");
+        ASSERT_TRUE(ds->post());
+        caller.commit();
+    }
+    EXPECT_EQ(seen("000023"), 1);
+    {
+        db::Transaction caller(c());
+        ds->append();
+        ds->field("CODIGO").setValue("000024");
+        ds->field("NOME").setValue("NOVO");
+        ASSERT_TRUE(ds->post());
+        ds->append();
+        ds->field("CODIGO").setValue("000001");
+        ds->field("NOME").setValue("DUPLICADO");
+        EXPECT_THROW(ds->post(), db::Error);
+        ds->cancel();
+        EXPECT_THROW(caller.commit(), db::Error);
+    }
+    EXPECT_FALSE(stored("CODIGO", "000024").isValid());
+}
+
 TEST_P(DatasetTest, CalculatedFieldsFormatsAndClientSort)
 {
     db::Dataset ds(c(), "SELECT * FROM CLI ORDER BY NOME DESC");

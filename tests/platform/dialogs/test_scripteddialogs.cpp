@@ -165,6 +165,30 @@ TEST_F(Script, InputBoxKeepsItsDefaultWhenCancelledOrAcceptedAsIs)
     EXPECT_TRUE(script.problems().isEmpty()) << script.problems().join('\n').toStdString();
 }
 
+TEST_F(Script, FileChoosersAnswerAPathOrNothingAndRecordWhatTheyAsked)
+{
+    script.answerText("/tmp/notas.pdf");
+    script.reject();
+    script.answerText("/srv/fotos");
+    script.accept();
+    EXPECT_EQ(saveFile("Salvar como PDF", "relatorio.pdf", "PDF (*.pdf)"), "/tmp/notas.pdf");
+    EXPECT_EQ(openFile("Selecione o Arquivo"), "");
+    EXPECT_EQ(chooseFolder("Pasta das fotos", "/srv"), "/srv/fotos");
+    EXPECT_EQ(openFile("Logo", "", "Bitmaps (*.bmp)"), "") << "no path a test could mean";
+
+    ASSERT_EQ(script.calls().size(), 4);
+    const DialogCall &pdf = script.calls()[0];
+    EXPECT_EQ(pdf.kind, DialogCall::Kind::File);
+    EXPECT_EQ(pdf.fileKind, FileRequest::Kind::Save);
+    EXPECT_EQ(pdf.title, "Salvar como PDF");
+    EXPECT_EQ(pdf.value, "relatorio.pdf");
+    EXPECT_EQ(pdf.filter, "PDF (*.pdf)");
+    EXPECT_EQ(script.calls()[1].fileKind, FileRequest::Kind::Open);
+    EXPECT_EQ(script.calls()[2].fileKind, FileRequest::Kind::Folder);
+    EXPECT_EQ(reported.size(), 1);
+    script.clear();
+}
+
 TEST_F(Script, ExibirDialogoAnswersForItsThreeKinds)
 {
     struct Row

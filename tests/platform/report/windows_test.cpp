@@ -93,6 +93,17 @@ TEST_F(Windows, PreviewNavigatesZoomsAndFinds)
     const QString pdf = scratch("preview") + "/visualizado.pdf";
     EXPECT_TRUE(preview.savePdf(pdf));
     EXPECT_EQ(pdfPages(pdf).size(), 3);
+
+    // "Salvar como PDF" asks where, suggesting the report's name.
+    const QString chosen = scratch("preview") + "/escolhido.pdf";
+    QFile::remove(chosen);
+    script.clear();
+    script.answerText(chosen);
+    QTest::mouseClick(preview.findChild<QPushButton *>("bpdf"), Qt::LeftButton);
+    ASSERT_EQ(script.calls().size(), 1);
+    EXPECT_EQ(script.calls()[0].title, QStringLiteral("Salvar como PDF"));
+    EXPECT_EQ(script.calls()[0].value, QStringLiteral("lista.pdf"));
+    EXPECT_EQ(pdfPages(chosen).size(), 3);
 }
 
 TEST_F(Windows, EditorChecksPreviewsAndSavesTheTemplate)

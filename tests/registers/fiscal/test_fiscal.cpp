@@ -2,6 +2,7 @@
 #include "frame/datamodule.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
+#include "platform/db/transaction.h"
 #include "platform/dialogs/scopeddialogscript.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/formregistry.h"
@@ -358,6 +359,28 @@ TEST_F(FiscalTest, CstIsStoredUpperCaseAndEveryChangeIsCommittedAtOnce)
     EXPECT_EQ(m_services.log, QStringList{QStringLiteral("Excluiu CST - COBRADO ANTERIORMENTE")});
     EXPECT_FALSE(m_modulo.Conexao.inTransaction());
     EXPECT_TRUE(column(QStringLiteral("select codigo from c000083")).isEmpty());
+}
+
+TEST_F(FiscalTest, CstWindowOpenedInsideACallersUnitOfWorkGoesWithItsRollback)
+{
+    exec(QStringLiteral("insert into c000083 (codigo, situacao) values ('040', 'ISENTA')"));
+    {
+        kd::db::Transaction caller(m_modulo.Conexao);
+        kd::fiscal::Tfrmcst form(m_services, m_modulo);
+        form.prepare();
+        kd::db::Dataset &cst = m_modulo.dataset(QStringLiteral("qrfiscal_cst"));
+        cst.append();
+        cst.field(QStringLiteral("CODIGO")).setValue(QStringLiteral("060"));
+        cst.field(QStringLiteral("SITUACAO")).setValue(QStringLiteral("cobrado"));
+        ASSERT_TRUE(cst.post());
+        ASSERT_TRUE(cst.locate(QStringLiteral("CODIGO"), QStringLiteral("040")));
+        form.excluir();
+        EXPECT_TRUE(m_script.calls().isEmpty());
+        EXPECT_TRUE(m_modulo.Conexao.inTransaction());
+        caller.rollback();
+    }
+    EXPECT_EQ(column(QStringLiteral("select codigo || situacao from c000083")),
+              QStringList{QStringLiteral("040ISENTA")});
 }
 
 TEST_F(TaxGroupTest, WindowFitsAShopScreen)

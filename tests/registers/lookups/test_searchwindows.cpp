@@ -176,7 +176,7 @@ TEST_F(CitySearchTest, EnterOnAnEmptyResultStaysAndDoubleClickClosesWithEmptyRes
 TEST_F(CitySearchTest, OpenedThroughTheRegistryTheModalWindowIsDrivenByTheRunner)
 {
     kd::ui::FormRegistry forms;
-    kd::lookups::registerForms(forms);
+    kd::lookups::registerForms(forms, m_modulo);
     kd::ui::ModalRunner runner;
     runner.whenShown<Tfrmxloc_cidade>([](Tfrmxloc_cidade &window) {
         QTest::keyClicks(window.searchEdit(), QStringLiteral("PASSO"));
@@ -199,7 +199,7 @@ TEST_F(CitySearchTest, OpenedThroughTheRegistryTheModalWindowIsDrivenByTheRunner
 TEST_F(LookupTest, EverySearchWindowRunsItsStatementsForEachColumnAndReference)
 {
     kd::ui::FormRegistry forms;
-    kd::lookups::registerForms(forms);
+    kd::lookups::registerForms(forms, m_modulo);
     for (const QString &name : forms.classNames()) {
         SCOPED_TRACE(name.toStdString());
         std::unique_ptr<QDialog> form(forms.create(name, nullptr));

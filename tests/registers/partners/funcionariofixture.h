@@ -18,7 +18,7 @@ protected:
         WorkstationTest::SetUp();
         if (HasFatalFailure())
             return;
-        lookups::registerForms(m_forms);
+        lookups::registerForms(m_forms, *m_modulo);
     }
 };
 

@@ -3,6 +3,7 @@
 
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
+#include "platform/db/transaction.h"
 #include "platform/dialogs/scopeddialogscript.h"
 #include "platform/ui/datagrid.h"
 #include "support/catalogue_template.h"
@@ -58,8 +59,6 @@ TEST_F(PlacesTest, RegionTypedInLowerCaseIsStoredUpperWithItsCodeAndCommitted)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("REGIÕES DE CLIENTE | Relação"));
 
-    // The work goes on inside a transaction of the main connection: the writes commit it.
-    m_main->begin();
     QTest::keyClick(window.grid(), Qt::Key_Insert);
     ASSERT_EQ(window.grid()->model()->rowCount(), 1);
     window.grid()->model()->setData(window.grid()->model()->index(0, 1),
@@ -71,7 +70,6 @@ TEST_F(PlacesTest, RegionTypedInLowerCaseIsStoredUpperWithItsCodeAndCommitted)
               QStringList{QStringLiteral("000042|ZONA NORTE")});
 
     // A change of the row is committed the same way.
-    m_main->begin();
     window.grid()->model()->setData(window.grid()->model()->index(0, 1), QStringLiteral("sul"));
     ASSERT_TRUE(window.gravarLinha());
     EXPECT_EQ(committed(QStringLiteral("select regiao from c000005")),
@@ -96,9 +94,33 @@ TEST_F(PlacesTest, ExcluirAsksAndOnlyYesDeletesTheRegion)
               QStringList{QStringLiteral("CENTRO")});
     ScopedDialogScript script;
     script.answer(Button::Yes);
-    m_main->begin();
     window.excluir();
     EXPECT_TRUE(committed(QStringLiteral("select regiao from c000005")).isEmpty());
+}
+
+TEST_F(PlacesTest, RegionsEditedInsideACallersUnitOfWorkGoWithItsRollback)
+{
+    kd::db::exec(*m_main, QStringLiteral("insert into c000005 values ('000001', 'CENTRO')"));
+    {
+        // A register opened from inside another action, as a sale closing opens one.
+        kd::db::Transaction caller(*m_main);
+        kd::places::Tfrmregiao window(*m_main, [](const QString &) {
+            return QStringLiteral("000002");
+        });
+        window.abrir();
+        QAbstractItemModel *model = window.grid()->model();
+        model->setData(model->index(0, 1), QStringLiteral("centro velho"));
+        ASSERT_TRUE(window.gravarLinha());
+        QTest::keyClick(window.grid(), Qt::Key_Insert);
+        model->setData(model->index(1, 1), QStringLiteral("zona sul"));
+        ASSERT_TRUE(window.gravarLinha());
+        EXPECT_TRUE(m_main->inTransaction()) << "the window left the caller's work open";
+        EXPECT_EQ(committed(QStringLiteral("select regiao from c000005")),
+                  QStringList{QStringLiteral("CENTRO")});
+        caller.rollback();
+    }
+    EXPECT_EQ(committed(QStringLiteral("select regiao from c000005")),
+              QStringList{QStringLiteral("CENTRO")});
 }
 
 TEST_F(PlacesTest, BirthdaysOfTheDayAndOfTheMonth)
