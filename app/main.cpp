@@ -16,6 +16,7 @@
 #include "registers/partners/registerforms.h"
 #include "registers/places/placesforms.h"
 #include "stock/ledger/registerforms.h"
+#include "treasury/registerforms.h"
 
 #include <memory>
 
@@ -44,6 +45,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::partners::registerForms(forms, frame, reportServices.get());
     kd::stock::registerForms(forms, frame);
     kd::catalogue::registerForms(forms, frame);
+    kd::treasury::registerForms(forms, frame, reportServices.get());
 }
 
 } // namespace

@@ -132,6 +132,8 @@ QList<CommandDef> makeCommands()
     // "Configurações" / "Configurações"
     {"Action24", cConf, "Configurações", "", CFG, "Configurações", nullptr, true, K::Authorised, "Tfrmconfig", false, false},
     {"", nullptr, "Atualização", "", CFG, "Configurações", nullptr, true, K::Authorised, "TFrmUpdater", false, false},
+    // A right only at first; its button opens the cash-register register.
+    {"Action68", cConf, "Operadores de Caixa", "", CFG, "Configurações", nullptr, true, K::Open, "TfrmCaixa_operador", false, false},
     // Application menu "Controle", page "Empresa": its button is made by the main window.
     {"Action2", cConf, "Empresa", "", nullptr, nullptr, nullptr, false, K::Company, "Tfrmempresa", false, false},
     // Outside the rights list.
@@ -171,7 +173,6 @@ QList<CommandDef> makeCommands()
     {"Action82", cRel, "Extrato de Abastecimento", "", nullptr, nullptr, nullptr, false, K::Nothing, nullptr, false, false},
     {"Action66", cConf, "Calculadora", "", nullptr, nullptr, nullptr, false, K::Nothing, nullptr, false, false},
     {"Action67", cConf, "Agendamentos", "", nullptr, nullptr, nullptr, false, K::Nothing, nullptr, false, false},
-    {"Action68", cConf, "Operadores de Caixa", "", nullptr, nullptr, nullptr, false, K::Nothing, nullptr, false, false},
     {"Action70", cConf, "Sobre o Sistema Lumbra", "", nullptr, nullptr, nullptr, false, K::Nothing, nullptr, false, false},
     {"Action78", cConf, "Suporte Remoto", "", nullptr, nullptr, nullptr, false, K::Nothing, nullptr, false, false},
     {"Action75", cFiscais, "CSOSN - Cód. de Situação da Op. Simples Nacional", "", nullptr, nullptr, nullptr, false, K::Nothing, nullptr, false, false},

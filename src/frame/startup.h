@@ -36,6 +36,10 @@ struct FrameServices
     Permissions *permissions = nullptr;
     UserLog *userLog = nullptr;
     ui::RegisterServices *registerServices = nullptr;
+    // autentica_caixa: the cash-register log-in (funcao, nivel), which lives in treasury
+    // above the frame and is filled when treasury registers its windows. True when a
+    // register was accepted: qrcaixa_operador then stands on it. Empty: none is accepted.
+    std::function<bool(QWidget *owner, const QString &funcao, int nivel)> autentica_caixa = {};
 };
 
 struct ProgramParts

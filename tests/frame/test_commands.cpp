@@ -174,6 +174,7 @@ TEST_F(CommandsTest, EveryReachableCommandOpensItsWindow)
         {"act2", "NORMAL", "TfrmExportarArquivoRPS"},
         {"Action24", "NORMAL", "Tfrmconfig"},
         {"TFrmUpdater", "NORMAL", "TFrmUpdater"},
+        {"Action68", "NORMAL", "TfrmCaixa_operador"},
         {"Action2", "NORMAL", "Tfrmempresa"},
         {"Action80", "NORMAL", "<close>"},
         {"mensagensinternas", "NORMAL", ""},

@@ -1410,7 +1410,8 @@ constexpr Column t_c000044[] = {
 constexpr Column t_c000045[] = {
     {"CODIGO", Text, 6, 0, 0, true, false},
     {"CODFUNCIONARIO", Text, 6, 0, 0, false, false},
-    {"SENHA", Text, 30, 0, 0, false, false},
+    // A salted password hash (pbkdf2-sha256$iterations$salt$hash), not the password.
+    {"SENHA", Text, 100, 0, 0, false, false},
     {"DATA", DateTime, 0, 0, 0, false, false},
     {"SITUACAO", Integer, 0, 0, 0, false, false},
     {"SALDO", Float, 0, 0, 0, false, false},

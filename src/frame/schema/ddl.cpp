@@ -117,6 +117,18 @@ QString addColumnsStatement(const QString &table, const QList<const Column *> &c
         .arg(quoted(table, dialect), adds.join(QStringLiteral(", ")));
 }
 
+QString widenColumnStatement(const QString &table, const QString &column, const Column &wanted,
+                             bool notNull, Dialect dialect)
+{
+    if (dialect == Dialect::Firebird) {
+        return QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3")
+            .arg(quoted(table, dialect), quoted(column, dialect), columnType(wanted, dialect));
+    }
+    return QStringLiteral("ALTER TABLE %1 MODIFY COLUMN %2 %3%4")
+        .arg(quoted(table, dialect), quoted(column, dialect), columnType(wanted, dialect),
+             notNull ? QStringLiteral(" NOT NULL") : QString());
+}
+
 QString createIndexStatement(const QString &table, const QStringList &columns, Dialect dialect)
 {
     return QStringLiteral("CREATE INDEX %1 ON %2 (%3)")

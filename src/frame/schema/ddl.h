@@ -26,6 +26,11 @@ QString createTableStatement(const Table &table, Dialect dialect);
 QString addColumnsStatement(const QString &table, const QList<const Column *> &columns,
                             Dialect dialect);
 
+// Widens an existing text column (named as the database stores it) to the catalogue's
+// length, keeping its values and its NOT NULL.
+QString widenColumnStatement(const QString &table, const QString &column, const Column &wanted,
+                             bool notNull, Dialect dialect);
+
 QString createIndexStatement(const QString &table, const QStringList &columns, Dialect dialect);
 // Firebird only: the index on UPPER(column) behind the case-blind prefix searches.
 QString upperIndexName(const QString &table, const QString &column);

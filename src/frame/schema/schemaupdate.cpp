@@ -85,6 +85,7 @@ void SchemaUpdate::run()
         refresh();
         createTablesAndColumns();
         refresh();
+        widenTextColumns();
         noteDifferences();
         createIndexesAndKeys();
         createStockRoutines();
@@ -162,6 +163,26 @@ void SchemaUpdate::createTablesAndColumns()
             execute(addColumnsStatement(existing->name, missing, m_dialect));
         }
     }
+}
+
+void SchemaUpdate::widenTextColumns()
+{
+    bool widened = false;
+    for (const Table &t : catalogue()) {
+        const ExistingTable *existing = m_structure.table(latin1Text(t.name));
+        if (!existing)
+            continue;
+        for (const Column &c : t.columns) {
+            const ExistingColumn *e = existing->column(latin1Text(c.name));
+            if (c.type != ColumnType::Text || !e || e->type != ColumnType::Text
+                || e->length >= c.length)
+                continue;
+            execute(widenColumnStatement(existing->name, e->name, c, e->notNull, m_dialect));
+            widened = true;
+        }
+    }
+    if (widened)
+        refresh();
 }
 
 void SchemaUpdate::noteDifferences()

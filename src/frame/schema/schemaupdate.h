@@ -4,8 +4,9 @@
 // the missing columns of existing tables (nullable), the indexes (on Firebird also those on
 // UPPER(name) for the case-blind searches), the unique key and the foreign key, the
 // stock-balance routines and the seed rows. Nothing that holds data is
-// dropped or altered: unknown tables and columns stay, and a column whose type or length
-// differs keeps its own (the difference is only noted).
+// dropped: unknown tables and columns stay, and a column whose type or length differs keeps
+// its own (the difference is only noted), except a text column narrower than the
+// catalogue's, which is widened (widening keeps every value).
 //
 // The statements run one after another on the connection, each committed as it runs (the
 // connection must have no transaction open). The first failing statement stops the update
@@ -40,6 +41,7 @@ public:
 
 private:
     void createTablesAndColumns();
+    void widenTextColumns();
     void createIndexesAndKeys();
     void createStockRoutines();
     void createSeedRows();

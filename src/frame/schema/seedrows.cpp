@@ -82,6 +82,22 @@ QList<SeedRow> seedRows()
           {QStringLiteral("DATA"), today},
           {QStringLiteral("SITUACAO"), 2},
           {QStringLiteral("SALDO"), 0}}},
+        // The roots of the chart of accounts; no window creates or deletes them. Their
+        // codes lie outside the six-digit codes of codifica, so they never meet a new row.
+        {QStringLiteral("C000035"),
+         QStringLiteral("CLASSIFICACAO"),
+         {{QStringLiteral("CLASSIFICACAO"), QStringLiteral("1")},
+          {QStringLiteral("CODIGO"), QStringLiteral("1")},
+          {QStringLiteral("CONTA"), QStringLiteral("RECEITAS")},
+          {QStringLiteral("TIPO"), 1},
+          {QStringLiteral("NIVEL"), 1}}},
+        {QStringLiteral("C000035"),
+         QStringLiteral("CLASSIFICACAO"),
+         {{QStringLiteral("CLASSIFICACAO"), QStringLiteral("2")},
+          {QStringLiteral("CODIGO"), QStringLiteral("2")},
+          {QStringLiteral("CONTA"), QStringLiteral("DESPESAS")},
+          {QStringLiteral("TIPO"), 2},
+          {QStringLiteral("NIVEL"), 1}}},
         // Tax group 0, the default a product is saved with; its values are the register's
         // own defaults for a new group.
         {QStringLiteral("C000143"),

@@ -1,7 +1,8 @@
 #pragma once
 
 // Rows that the rest of the system takes for granted in any database: the configuration row,
-// the issuer row, the general cash register and the default tax group.
+// the issuer row, the general cash register, the two roots of the chart of accounts and the
+// default tax group.
 
 #include <QList>
 #include <QPair>

@@ -7,6 +7,8 @@
 #include "frame/schema/schemaupdate.h"
 #include "frame/schema/structure.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using namespace kd::schema;
@@ -124,6 +126,57 @@ TEST_P(SchemaUpdateTest, SeedRowsArePresentOnce)
                       .toInt(),
                   1);
     }
+}
+
+TEST_P(SchemaUpdateTest, ChartRootsAreSeededOnceAndExistingRootsAreKept)
+{
+    m_db = EngineDatabase::create(GetParam(), nullptr, true);
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM C000035").toInt(), 2);
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM C000035 WHERE CLASSIFICACAO = '1' AND TIPO = 1"
+                           " AND NIVEL = 1 AND CONTA = 'RECEITAS'")
+                  .toInt(),
+              1);
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM C000035 WHERE CLASSIFICACAO = '2' AND TIPO = 2"
+                           " AND NIVEL = 1 AND CONTA = 'DESPESAS'")
+                  .toInt(),
+              1);
+
+    // A shop's own roots, under other codes and names, are not doubled.
+    run(db(), "DELETE FROM C000035");
+    run(db(), "INSERT INTO C000035 (CODIGO, CONTA, TIPO, CLASSIFICACAO, NIVEL)"
+              " VALUES ('000001', 'RECEITA', 1, '1', 1)");
+    run(db(), "INSERT INTO C000035 (CODIGO, CONTA, TIPO, CLASSIFICACAO, NIVEL)"
+              " VALUES ('000002', 'DESPESA', 2, '2', 1)");
+    EXPECT_EQ(update(), QStringList());
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM C000035").toInt(), 2);
+}
+
+TEST_P(SchemaUpdateTest, TextColumnNarrowerThanTheCatalogueIsWidenedKeepingItsValues)
+{
+    // The register passwords of an older database: 30 characters, too few for a hash.
+    run(db(), "CREATE TABLE C000045 (CODIGO VARCHAR(6) NOT NULL PRIMARY KEY,"
+              " SENHA VARCHAR(30), DESCRICAO VARCHAR(30))");
+    run(db(), "INSERT INTO C000045 (CODIGO, SENHA, DESCRICAO) VALUES ('000003', ?, 'BALCAO')",
+        {QString(30, QLatin1Char('7'))});
+
+    const QStringList executed = update();
+    const QRegularExpression widen(QStringLiteral("C000045.* (ALTER|MODIFY) COLUMN .SENHA. "));
+    EXPECT_EQ(executed.filter(widen).size(), 1)
+        << executed.filter("C000045").join('\n').toStdString();
+
+    const DatabaseStructure s = structure();
+    const ExistingTable *t = s.table("C000045");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->column("SENHA")->length, findTable("C000045")->columns[2].length);
+    EXPECT_GT(t->column("SENHA")->length, 90);
+    EXPECT_TRUE(t->column("CODIGO")->notNull);
+    EXPECT_EQ(scalar(db(), "SELECT SENHA FROM C000045 WHERE CODIGO = '000003'").toString(),
+              QString(30, QLatin1Char('7')));
+    EXPECT_EQ(scalar(db(), "SELECT DESCRICAO FROM C000045 WHERE CODIGO = '000003'").toString(),
+              "BALCAO");
+    EXPECT_TRUE(m_notes.filter("C000045.SENHA").isEmpty()) << m_notes.join('\n').toStdString();
+    run(db(), "UPDATE C000045 SET SENHA = ? WHERE CODIGO = '000003'", {QString(95, QLatin1Char('h'))});
+    EXPECT_EQ(update(), QStringList());
 }
 
 TEST_P(SchemaUpdateTest, DroppedColumnComesBackNullableWithTheRowsIntact)

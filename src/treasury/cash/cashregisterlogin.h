@@ -1,0 +1,58 @@
+#pragma once
+
+// The log-in to a cash register behind autentica_caixa: the typed code is zero-filled and
+// looked up, the general cash "000099" must be open for an individual register (it may be
+// logged into while closed, so that a closed day can be opened), and the password must
+// match. On success the data module's qrcaixa_operador stands on the register, which is
+// then the current register. Shows nothing: the window shows the texts below.
+
+#include "treasury/cash/registerpasswords.h"
+
+#include <QString>
+
+namespace kd::frame {
+class Tfrmmodulo;
+}
+
+namespace kd::cash {
+
+class CashRegisterLogin
+{
+public:
+    enum class Check {
+        Nothing,       // "000000": nothing typed
+        Unknown,       // unknownText(), asked Yes/No
+        GeneralClosed, // generalClosedText()
+        Chosen,        // the password is awaited
+    };
+
+    CashRegisterLogin(frame::Tfrmmodulo &modulo, RegisterPasswords passwords);
+
+    // The show: reopens qrcaixa_operador with every register in code order; nothing chosen.
+    void start();
+    // Leaving the code field; *shown receives the zero-filled code.
+    Check chooseRegister(const QString &typed, QString *shown = nullptr);
+    // True when a register was chosen and the password is its own; qrcaixa_operador then
+    // stands on it. A password still scrambled the old way is stored hashed at once.
+    bool enter(const QString &password);
+
+    const QString &chosen() const { return m_chosen; }
+
+    static QString unknownText()
+    {
+        return QStringLiteral("Caixa não cadastrado!\nDeseja tentar outra vez?");
+    }
+    static QString generalClosedText()
+    {
+        return QStringLiteral("O Caixa Geral está fechado! Impossível acessar caixa individual!");
+    }
+
+private:
+    void storeHashed(const QString &password, const QString &old);
+
+    frame::Tfrmmodulo &m_modulo;
+    RegisterPasswords m_passwords;
+    QString m_chosen;
+};
+
+} // namespace kd::cash

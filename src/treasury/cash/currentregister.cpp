@@ -1,0 +1,117 @@
+#include "treasury/cash/currentregister.h"
+
+#include "frame/datamodule.h"
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+
+namespace kd::cash {
+
+namespace {
+
+RegisterRow rowOf(QSqlQuery &query)
+{
+    RegisterRow row;
+    if (!query.next())
+        return row;
+    row.found = true;
+    row.code = query.value(0).toString();
+    row.date = query.value(1).toDateTime().date();
+    row.state = query.value(2).toInt();
+    return row;
+}
+
+bool isCurrentRowUsable(const db::Dataset &ds)
+{
+    return ds.isOpen() && !ds.isEmpty();
+}
+
+} // namespace
+
+RegisterNotOpen::RegisterNotOpen(const QString &code)
+    : db::Error(code.isEmpty()
+                    ? QStringLiteral("Nenhum caixa foi aberto nesta estação! Nada foi gravado.")
+                    : QStringLiteral("O caixa %1 não está aberto! Ele pode ter sido fechado em "
+                                     "outra estação. Nada foi gravado.")
+                          .arg(code))
+    , m_code(code)
+{
+}
+
+CurrentRegister::CurrentRegister(frame::Tfrmmodulo &modulo)
+    : m_modulo(modulo)
+{
+}
+
+db::Connection &CurrentRegister::connection() const
+{
+    return m_modulo.Conexao;
+}
+
+db::Dataset &CurrentRegister::dataset() const
+{
+    return *m_modulo.qrcaixa_operador;
+}
+
+QString CurrentRegister::code() const
+{
+    const db::Dataset &ds = dataset();
+    return isCurrentRowUsable(ds) ? ds.field(QStringLiteral("CODIGO")).asString() : QString();
+}
+
+QDate CurrentRegister::businessDate() const
+{
+    const db::Dataset &ds = dataset();
+    return isCurrentRowUsable(ds) ? ds.field(QStringLiteral("DATA")).asDateTime().date()
+                                  : QDate();
+}
+
+int CurrentRegister::state() const
+{
+    const db::Dataset &ds = dataset();
+    return isCurrentRowUsable(ds) ? ds.field(QStringLiteral("SITUACAO")).asInt() : 0;
+}
+
+RegisterRow CurrentRegister::generalCash() const
+{
+    return readRegister(connection(), kGeneralCash);
+}
+
+RegisterRow CurrentRegister::requireOpen(db::Transaction &) const
+{
+    const QString current = code();
+    if (current.isEmpty())
+        throw RegisterNotOpen({});
+    db::Connection &c = connection();
+    if (!c.inTransaction())
+        throw db::Error(QStringLiteral("A cash write needs an open unit of work"));
+    const QString sql = c.isMySql()
+                            ? QStringLiteral("SELECT CODIGO, DATA, SITUACAO FROM C000045 "
+                                             "WHERE CODIGO = ? FOR UPDATE")
+                            : QStringLiteral("SELECT CODIGO, DATA, SITUACAO FROM C000045 "
+                                             "WHERE CODIGO = ? WITH LOCK");
+    RegisterRow row;
+    try {
+        QSqlQuery query = db::exec(c, sql, {current});
+        row = rowOf(query);
+    } catch (const db::Error &error) {
+        // Another workstation changed the row since this unit of work began (a closing).
+        if (error.isUpdateConflict())
+            throw RegisterNotOpen(current);
+        throw;
+    }
+    if (!row.found || row.state != Aberto)
+        throw RegisterNotOpen(current);
+    return row;
+}
+
+RegisterRow readRegister(db::Connection &connection, const QString &code)
+{
+    QSqlQuery query = db::exec(
+        connection, QStringLiteral("SELECT CODIGO, DATA, SITUACAO FROM C000045 WHERE CODIGO = ?"),
+        {code});
+    return rowOf(query);
+}
+
+} // namespace kd::cash

@@ -1,0 +1,84 @@
+#include "treasury/registerforms.h"
+
+#include "frame/startup.h"
+#include "platform/ui/formregistry.h"
+#include "treasury/cash/tfrmcaixa_operador.h"
+#include "treasury/cash/tfrmloc_caixa.h"
+#include "treasury/cash/tfrmsenha_caixa.h"
+#include "treasury/cash/tfrmvenda_troco.h"
+#include "treasury/cards/tfrm_forma_incluir.h"
+#include "treasury/cards/tfrmcondpgto.h"
+#include "treasury/cards/tfrmformapgto.h"
+#include "treasury/cards/tfrmxloc_admin_cartao.h"
+#include "treasury/payables/tfrmlista_planocontas2.h"
+#include "treasury/payables/tfrmloc_conta.h"
+#include "treasury/payables/tfrmplano.h"
+#include "treasury/payables/tfrmxloc_conta.h"
+
+namespace kd::treasury {
+
+namespace {
+
+template<typename Window>
+ui::FormRegistry::Factory plainWindow(frame::Tfrmmodulo *modulo)
+{
+    return [modulo](QWidget *owner) -> QDialog * {
+        auto *window = new Window(*modulo, owner);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    };
+}
+
+} // namespace
+
+void registerForms(ui::FormRegistry &forms, frame::FrameServices &services,
+                   lookups::ReportServices *reports)
+{
+    frame::Tfrmmodulo *modulo = &services.modulo;
+    services.autentica_caixa = [modulo](QWidget *owner, const QString &funcao, int nivel) {
+        return cash::Tfrmsenha_caixa::autentica_caixa(*modulo, owner, funcao, nivel);
+    };
+    ui::RegisterServices *registers = services.registerServices;
+    if (registers) {
+        forms.add(QStringLiteral("TfrmCaixa_operador"), [modulo, registers](QWidget *owner) {
+            QDialog *window = new cash::TfrmCaixa_operador(
+                *modulo, *registers, cash::RegisterPasswords::fromSettings(), owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        });
+    }
+    forms.add(QStringLiteral("Tfrmloc_caixa"), plainWindow<cash::Tfrmloc_caixa>(modulo));
+    forms.add(QStringLiteral("Tfrmvenda_troco"), [](QWidget *owner) -> QDialog * {
+        auto *window = new cash::Tfrmvenda_troco(owner);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    });
+    if (registers) {
+        forms.add(QStringLiteral("Tfrmcondpgto"), [modulo, registers](QWidget *owner) {
+            QDialog *window = new cards::Tfrmcondpgto(*modulo, *registers, owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        });
+        ui::FormRegistry *registry = &forms;
+        forms.add(QStringLiteral("Tfrmplano"), [modulo, registers, registry](QWidget *owner) {
+            QDialog *window = new payables::Tfrmplano(*modulo, *registers, registry, owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        });
+    }
+    forms.add(QStringLiteral("Tfrmxloc_CONTA"), plainWindow<payables::Tfrmxloc_CONTA>(modulo));
+    forms.add(QStringLiteral("Tfrmloc_conta"), plainWindow<payables::Tfrmloc_conta>(modulo));
+    if (reports) {
+        forms.add(QStringLiteral("Tfrmlista_planocontas2"), [modulo, reports](QWidget *owner) {
+            QDialog *window = new payables::Tfrmlista_planocontas2(*modulo, *reports, owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        });
+    }
+    forms.add(QStringLiteral("TfrmFormaPgto"), plainWindow<cards::TfrmFormaPgto>(modulo));
+    forms.add(QStringLiteral("Tfrm_forma_incluir"), plainWindow<cards::Tfrm_forma_incluir>(modulo));
+    forms.add(QStringLiteral("Tfrmxloc_admin_cartao"),
+              plainWindow<cards::Tfrmxloc_admin_cartao>(modulo));
+}
+
+} // namespace kd::treasury

@@ -1,0 +1,25 @@
+#pragma once
+
+namespace kd::frame {
+struct FrameServices;
+}
+
+namespace kd::lookups {
+class ReportServices;
+}
+
+namespace kd::ui {
+class FormRegistry;
+}
+
+namespace kd::treasury {
+
+// Registers the treasury windows by class name (cash registers and their look-up, the
+// change dialog, the chart of accounts with its look-ups and report, payment forms and
+// conditions) and fills the frame's autentica_caixa with the register log-in. The windows
+// work on services.modulo; the registers need services.registerServices and the report
+// needs reports. services and reports outlive the registry's use.
+void registerForms(ui::FormRegistry &forms, frame::FrameServices &services,
+                   lookups::ReportServices *reports);
+
+} // namespace kd::treasury

@@ -1,0 +1,104 @@
+#include "treasury/registerforms.h"
+
+#include "frame/commands.h"
+#include "frame/startup.h"
+#include "platform/db/dataset.h"
+#include "platform/ui/formregistry.h"
+#include "platform/ui/modalrunner.h"
+#include "registers/lookups/reportwindow.h"
+#include "treasury/cash/registerpasswords.h"
+#include "treasury/cash/tfrmsenha_caixa.h"
+#include "treasury/treasuryworkstation.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class NoAccess : public kd::frame::MainWindowAccess
+{
+public:
+    bool login(QWidget *) override { return false; }
+    bool isLoggedIn() const override { return false; }
+    QString currentLogin() const override { return {}; }
+    QString currentUserCode() const override { return {}; }
+    bool hasRight(const QString &) const override { return false; }
+    void registerActions(const QList<QStringList> &) override {}
+    void userManagement(QWidget *) override {}
+    void changePassword(QWidget *) override {}
+    void logoff() override {}
+    bool autentica(const QString &, int) override { return false; }
+    QString acesso(const QString &, const QString &) override { return {}; }
+};
+
+class NoReports : public kd::lookups::ReportServices
+{
+public:
+    QString programFolder() const override { return {}; }
+    void writeUserLog(const QString &, int) override {}
+    bool authorise(const QString &, int) override { return false; }
+    bool openForm(const QString &, QWidget *) override { return false; }
+};
+
+class TreasuryFormsTest : public kd::testing::TreasuryWorkstation
+{
+protected:
+    NoAccess m_access;
+    NoReports m_reports;
+};
+
+} // namespace
+
+TEST_F(TreasuryFormsTest, WindowsAreRegisteredByClassNameAndFreeThemselves)
+{
+    kd::frame::FrameServices frame{*m_modulo, m_access};
+    frame.registerServices = m_services.get();
+    kd::treasury::registerForms(m_forms, frame, &m_reports);
+    for (const char *name :
+         {"TfrmCaixa_operador", "Tfrmloc_caixa", "Tfrmvenda_troco", "Tfrmplano", "Tfrmcondpgto",
+          "Tfrmxloc_CONTA", "Tfrmloc_conta",
+          "Tfrmlista_planocontas2", "TfrmFormaPgto", "Tfrm_forma_incluir",
+          "Tfrmxloc_admin_cartao"}) {
+        SCOPED_TRACE(name);
+        QPointer<QDialog> form = m_forms.create(QString::fromLatin1(name), nullptr);
+        ASSERT_TRUE(form);
+        EXPECT_TRUE(form->testAttribute(Qt::WA_DeleteOnClose));
+        form->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(form);
+    }
+
+    kd::ui::FormRegistry without;
+    kd::frame::FrameServices other{*m_modulo, m_access};
+    kd::treasury::registerForms(without, other, nullptr);
+    EXPECT_FALSE(without.contains(QStringLiteral("Tfrmlista_planocontas2")));
+}
+
+TEST_F(TreasuryFormsTest, TheFramesAutenticaCaixaIsTheRegisterLogIn)
+{
+    kd::frame::FrameServices frame{*m_modulo, m_access};
+    EXPECT_FALSE(frame.autentica_caixa);
+    kd::treasury::registerForms(m_forms, frame, nullptr);
+    ASSERT_TRUE(frame.autentica_caixa);
+
+    const kd::cash::RegisterPasswords passwords(kd::frame::Cript(), 1000);
+    addRegister(QStringLiteral("000099"), 1, QDate(2026, 3, 10));
+    addRegister(QStringLiteral("000002"), 1, QDate(2026, 3, 10),
+                passwords.hash(QStringLiteral("dois")));
+    kd::ui::ModalRunner runner;
+    runner.whenShown<kd::cash::Tfrmsenha_caixa>([](kd::cash::Tfrmsenha_caixa &form) {
+        auto *code = form.findChild<QLineEdit *>(QStringLiteral("combobox1"));
+        QTest::keyClicks(code, QStringLiteral("2"));
+        QTest::keyClick(code, Qt::Key_Return);
+        QTest::keyClicks(form.findChild<QLineEdit *>(QStringLiteral("edit2")),
+                         QStringLiteral("dois"));
+        form.findChild<QPushButton *>(QStringLiteral("bentrar"))->click();
+    });
+    EXPECT_TRUE(frame.autentica_caixa(nullptr, QStringLiteral("Pedido de Venda"), 0));
+    EXPECT_TRUE(runner.called());
+    EXPECT_EQ(m_modulo->qrcaixa_operador->field(QStringLiteral("CODIGO")).asString(),
+              QStringLiteral("000002"));
+}
