@@ -175,6 +175,7 @@ void Connection::begin()
         throw Error::fromSql(db.lastError(), QStringLiteral("Could not start a transaction"));
     m_inTransaction = true;
     m_rollbackOnly = false;
+    m_afterCommit.clear();
 }
 
 void Connection::commit()
@@ -191,9 +192,23 @@ void Connection::commit()
         const Error error = Error::fromSql(db.lastError(), QStringLiteral("Commit failed"));
         db.rollback();
         m_inTransaction = false;
+        m_afterCommit.clear();
         throw error;
     }
     m_inTransaction = false;
+    // Taken out first: an action may open a unit of work of its own on this connection.
+    const std::vector<std::function<void()>> actions = std::move(m_afterCommit);
+    m_afterCommit.clear();
+    for (const auto &action : actions)
+        action();
+}
+
+void Connection::afterCommit(std::function<void()> action)
+{
+    if (m_inTransaction)
+        m_afterCommit.push_back(std::move(action));
+    else
+        action();
 }
 
 void Connection::rollback()
@@ -202,6 +217,7 @@ void Connection::rollback()
         return;
     m_inTransaction = false;
     m_rollbackOnly = false;
+    m_afterCommit.clear();
     QSqlDatabase db = sql();
     if (!db.rollback())
         throw Error::fromSql(db.lastError(), QStringLiteral("Rollback failed"));

@@ -3,6 +3,9 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
+#include <vector>
+
 namespace kd::db {
 
 // Where and how to reach a database. protocol "mysql" selects MariaDB; anything else is
@@ -59,6 +62,11 @@ public:
     // An inner unit of work failed: the open transaction may only be rolled back.
     void setRollbackOnly() { m_rollbackOnly = m_inTransaction; }
     bool isRollbackOnly() const { return m_rollbackOnly; }
+    // What to tell others once the work is stored (audit rows, phone book, printouts): run at
+    // once with no transaction open, else when the outermost transaction commits, and dropped
+    // when it rolls back. Actions report their own failures and must not throw: the commit
+    // they follow stands whatever they meet.
+    void afterCommit(std::function<void()> action);
 
     // The Qt handle, for QSqlQuery; invalid before the first open().
     QSqlDatabase sql() const;
@@ -73,6 +81,7 @@ private:
     ConnectionParams m_params;
     bool m_inTransaction = false;
     bool m_rollbackOnly = false;
+    std::vector<std::function<void()>> m_afterCommit;
 };
 
 } // namespace kd::db

@@ -6,6 +6,7 @@
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
 #include "platform/text/text.h"
 #include "platform/ui/registerwindow.h"
@@ -399,8 +400,10 @@ void CustomerRegister::writeAttachments(const QString &codigo)
 CustomerRegister::Outcome CustomerRegister::save(db::Dataset &row, bool newCustomer)
 {
     const bool inserting = row.state() == db::DatasetState::Insert;
+    bool joined = false;
     {
         db::Transaction work(m_modulo.Conexao);
+        joined = !work.isOuter();
         // A row stopped by its rule wrote nothing: a caller's work stays good.
         if (!row.post()) {
             work.commit();
@@ -423,21 +426,39 @@ CustomerRegister::Outcome CustomerRegister::save(db::Dataset &row, bool newCusto
         // and the window reads them again when it shows the record.
         load(QString());
     }
-    Outcome outcome{true, {}};
-    try {
-        m_services.writeAudit(QStringLiteral("CLIENTE"), field(row, "NOME"),
-                              inserting ? QStringLiteral("INCLUIU") : QStringLiteral("ALTEROU"),
-                              field(row, "CODIGO"));
-        if (inserting && newCustomer) {
-            m_modulo.agenda(QStringLiteral("1"), QStringLiteral("CLIENTE"), QStringLiteral("1"),
-                            QString(), QString(), field(row, "EMAIL"), field(row, "CELULAR"),
-                            QString(), field(row, "TELEFONE2"), field(row, "TELEFONE1"),
-                            field(row, "NOME"));
+    // The audit and phone-book rows go on connections of their own, so they wait for the
+    // commit that stores the customer: a caller's, when the save joined one.
+    ui::RegisterServices &services = m_services;
+    frame::Tfrmmodulo &modulo = m_modulo;
+    const QString funcao = inserting ? QStringLiteral("INCLUIU") : QStringLiteral("ALTEROU");
+    const bool phoneBook = inserting && newCustomer;
+    const QStringList v{field(row, "NOME"),     field(row, "CODIGO"),    field(row, "EMAIL"),
+                        field(row, "CELULAR"),  field(row, "TELEFONE2"), field(row, "TELEFONE1")};
+    auto tell = [&services, &modulo, funcao, phoneBook, v]() -> QString {
+        try {
+            services.writeAudit(QStringLiteral("CLIENTE"), v[0], funcao, v[1]);
+            if (phoneBook) {
+                modulo.agenda(QStringLiteral("1"), QStringLiteral("CLIENTE"), QStringLiteral("1"),
+                              QString(), QString(), v[2], v[3], QString(), v[4], v[5], v[0]);
+            }
+        } catch (const db::Error &error) {
+            return error.text();
         }
-    } catch (const db::Error &error) {
-        outcome.tellError = error.text();
-    }
-    return outcome;
+        return {};
+    };
+    return {true, tellAfterCommit(joined, tell)};
+}
+
+QString CustomerRegister::tellAfterCommit(bool joined, const std::function<QString()> &tell)
+{
+    if (!joined)
+        return tell();
+    m_modulo.Conexao.afterCommit([tell] {
+        const QString error = tell();
+        if (!error.isEmpty())
+            dialogs::error(QStringLiteral("Erro"), error);
+    });
+    return {};
 }
 
 CustomerRegister::Outcome CustomerRegister::remove(db::Dataset &row)
@@ -445,8 +466,10 @@ CustomerRegister::Outcome CustomerRegister::remove(db::Dataset &row)
     // What the entries tell is read before the row goes.
     const QString nome = field(row, "NOME");
     const QString codigo = field(row, "CODIGO");
+    bool joined = false;
     {
         db::Transaction work(m_modulo.Conexao);
+        joined = !work.isOuter();
         if (!row.remove()) {
             work.commit();
             return {};
@@ -454,13 +477,17 @@ CustomerRegister::Outcome CustomerRegister::remove(db::Dataset &row)
         m_services.writeUserLog(QStringLiteral("Excluiu Cliente - ") + nome, 3);
         work.commit();
     }
-    Outcome outcome{true, {}};
-    try {
-        m_services.writeAudit(QStringLiteral("CLIENTE"), nome, QStringLiteral("EXCLUIU"), codigo);
-    } catch (const db::Error &error) {
-        outcome.tellError = error.text();
-    }
-    return outcome;
+    ui::RegisterServices &services = m_services;
+    auto tell = [&services, nome, codigo]() -> QString {
+        try {
+            services.writeAudit(QStringLiteral("CLIENTE"), nome, QStringLiteral("EXCLUIU"),
+                                codigo);
+        } catch (const db::Error &error) {
+            return error.text();
+        }
+        return {};
+    };
+    return {true, tellAfterCommit(joined, tell)};
 }
 
 } // namespace kd::partners

@@ -428,6 +428,7 @@ TEST_F(ClienteTest, InsideACallersUnitOfWorkTheCallersRollbackLeavesNothing)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const int buyersBefore = value(QStringLiteral("select count(*) from c000070")).toInt();
+        const int auditsBefore = value(QStringLiteral("select count(*) from c000101")).toInt();
         {
             kd::db::Transaction caller(m_modulo->Conexao);
             open();
@@ -461,7 +462,26 @@ TEST_F(ClienteTest, InsideACallersUnitOfWorkTheCallersRollbackLeavesNothing)
                       .toInt(),
                   0);
         EXPECT_EQ(value(QStringLiteral("select count(*) from c000007")).toInt(), 1);
+        // Nothing is told of work the caller took back.
+        EXPECT_EQ(value(QStringLiteral("select count(*) from c000101")).toInt(), auditsBefore);
     }
+}
+
+TEST_F(ClienteTest, InsideACallersUnitOfWorkTheAuditRowWaitsForTheCallersCommit)
+{
+    setAskForCpf(0);
+    kd::db::Transaction caller(m_modulo->Conexao);
+    open();
+    child<QPushButton>(QStringLiteral("bincluir"))->click();
+    type(QStringLiteral("enome"), QStringLiteral("jose"));
+    child<QComboBox>(QStringLiteral("euf"))->setCurrentText(QStringLiteral("AL"));
+    child<QPushButton>(QStringLiteral("bgravar"))->click();
+    ASSERT_FALSE(m_window->isEditing());
+    const QString audits = QStringLiteral("select count(*) from c000101 where funcao = "
+                                          "'INCLUIU' and tabela = 'CLIENTE'");
+    EXPECT_EQ(value(audits).toInt(), 0);
+    caller.commit();
+    EXPECT_EQ(value(audits).toInt(), 1);
 }
 
 TEST_F(ClienteTest, CancelledInsideACallersUnitOfWorkLeavesTheCallerFreeToCommit)
