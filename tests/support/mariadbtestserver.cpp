@@ -70,8 +70,14 @@ std::unique_ptr<MariaDbTestServer> MariaDbTestServer::start(QString *reason)
 
     QProcess install;
     install.setProcessChannelMode(QProcess::MergedChannels);
+    // The bootstrap server clears stale temporary tables of its tmpdir at start: in a shared
+    // /tmp it would remove those of another test process's bootstrap running at that moment.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), temp);
+    install.setProcessEnvironment(environment);
     install.start(installer, {QStringLiteral("--no-defaults"),
                               QStringLiteral("--datadir=") + data,
+                              QStringLiteral("--tmpdir=") + temp,
                               QStringLiteral("--user=root"),
                               QStringLiteral("--auth-root-authentication-method=normal"),
                               QStringLiteral("--skip-test-db")});
