@@ -1,0 +1,1141 @@
+#include "nfe/model/xml/tnfew.h"
+
+#include "nfe/model/codes/itemcodes.h"
+#include "nfe/model/codes/nfecodes.h"
+#include "nfe/model/codes/paymentcodes.h"
+#include "nfe/model/xml/fisdfeutil.h"
+#include "nfe/model/xml/fisnfeutil.h"
+#include "nfe/model/xml/timezone.h"
+#include "nfe/model/xml/tsignature.h"
+
+namespace kd::nfe::xml {
+
+using namespace codes;
+using T = TnfeTipoCampo;
+using detail::somenteNumeros;
+using detail::trim;
+using detail::upper;
+
+namespace {
+
+const char *const NameSpaceNFe = "http://www.portalfiscal.inf.br/nfe";
+const char *const TextoHomologacaoDest =
+    "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
+const char *const TextoHomologacaoProd =
+    "NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
+const char *const MaximoExcedido = "Número de ocorrências maior que o máximo permitido - Máximo ";
+
+std::string escaparXML(const std::string &texto)
+{
+    std::string r;
+    r.reserve(texto.size());
+    for (char c : texto) {
+        switch (c) {
+        case '&': r += "&amp;"; break;
+        case '<': r += "&lt;"; break;
+        case '>': r += "&gt;"; break;
+        case '"': r += "&quot;"; break;
+        default: r += c;
+        }
+    }
+    return r;
+}
+
+std::string elemento(const std::string &tag, const std::string &valor)
+{
+    return "<" + tag + ">" + valor + "</" + tag + ">";
+}
+
+// State registrations are written as digits, "ISENTO" as it stands.
+std::string inscricao(const std::string &ie)
+{
+    const std::string limpo = trim(ie);
+    return upper(limpo) == "ISENTO" ? limpo : somenteNumeros(limpo);
+}
+
+} // namespace
+
+TNFeW::TNFeW(document::TNFe &nfe)
+    : NFe(nfe)
+{
+    Gerador.IgnorarTagNivel = "|?xml version|NFe xmlns|infNFe versao|obsCont|obsFisco|";
+    Gerador.Opcoes.QuebraLinha = ";";
+}
+
+bool TNFeW::homologacao() const
+{
+    return NFe.Ide.tpAmb == TnfeTipoAmbiente::taHomologacao;
+}
+
+std::string TNFeW::dataHoraComFuso(DateTime momento) const
+{
+    return DataHoraParaXML(momento) + FusoHorarioDaUF(CodigoParaUF(NFe.Ide.cUF), momento);
+}
+
+std::string TNFeW::ObterNomeArquivo() const
+{
+    return somenteNumeros(NFe.infNFe.ID) + "-nfe.xml";
+}
+
+bool TNFeW::GerarXml()
+{
+    Gerador.ListaDeAlertas.clear();
+    Usar_tcDe4 = versao() >= 3.10;
+    const std::string atributoVersao = NFe.infNFe.VersaoStr();
+    const size_t aspas = atributoVersao.find('"');
+    Versao = aspas == std::string::npos ? atributoVersao : atributoVersao.substr(aspas + 1, 4);
+
+    const std::string documento =
+        trim(NFe.Avulsa.CNPJ).empty() ? NFe.Emit.CNPJCPF : NFe.Avulsa.CNPJ;
+    int tpEmis = 0;
+    try {
+        tpEmis = std::stoi(TipoEmissaoToStr(NFe.Ide.tpEmis));
+    } catch (...) {
+        tpEmis = 0;
+    }
+    ChaveNFe = GerarChaveAcesso(NFe.Ide.cUF, NFe.Ide.dEmi, somenteNumeros(documento),
+                                NFe.Ide.serie, NFe.Ide.nNF, tpEmis, NFe.Ide.cNF,
+                                NFe.Ide.modelo);
+    NFe.infNFe.ID = "NFe" + ChaveNFe;
+    NFe.Ide.cDV = DigitoDaChave(NFe.infNFe.ID);
+    NFe.Ide.cNF = CodigoNumericoDaChave(NFe.infNFe.ID);
+
+    Gerador.LayoutArquivoTXT.clear();
+    Gerador.ArquivoFormatoXML.clear();
+    Gerador.ArquivoFormatoTXT.clear();
+
+    const bool proc = !NFe.procNFe.nProt.empty();
+    if (proc)
+        Gerador.wGrupo("nfeProc " + atributoVersao + " xmlns=\"" + NameSpaceNFe + "\"");
+    Gerador.wGrupo(std::string("NFe xmlns=\"") + NameSpaceNFe + "\"");
+    Gerador.wGrupo("infNFe " + atributoVersao + " Id=\"" + NFe.infNFe.ID + "\"");
+    GerarGrupoInfNFe();
+    Gerador.wGrupo("/infNFe");
+    if (!NFe.infNFeSupl.qrCode.empty())
+        GerarGrupoSupl();
+    GerarGrupoAssinatura();
+    Gerador.wGrupo("/NFe");
+    if (proc) {
+        GerarGrupoProtNFe();
+        Gerador.wGrupo("/nfeProc");
+    }
+    Gerador.gtAjustarRegistros(NFe.infNFe.ID);
+    return Gerador.ListaDeAlertas.empty();
+}
+
+void TNFeW::GerarGrupoInfNFe()
+{
+    GerarGrupoIde();
+    GerarGrupoEmit();
+    if (!trim(NFe.Avulsa.CNPJ).empty())
+        GerarGrupoAvulsa();
+    if (!NFe.Dest.CNPJCPF.empty() || !NFe.Dest.idEstrangeiro.empty()
+        || NFe.Dest.EnderDest.UF == "EX" || !nfce())
+        GerarGrupoDest();
+    if (!trim(NFe.Retirada.xLgr).empty())
+        GerarGrupoLocal(NFe.Retirada, "retirada", 'F', true);
+    if (!trim(NFe.Entrega.xLgr).empty())
+        GerarGrupoLocal(NFe.Entrega, "entrega", 'G', false);
+    GerarGrupoAutXML();
+    GerarGrupoDet();
+    GerarGrupoTotal();
+    GerarGrupoTransp();
+    GerarGrupoCobr();
+    if ((versao() >= 3.00 && NFe.Ide.modelo != 55) || versao() >= 4.00)
+        GerarGrupoPag();
+    if (versao() >= 4.00)
+        GerarGrupoInfIntermed();
+    GerarGrupoInfAdic();
+    if (versao() >= 4.00)
+        GerarGrupoInfRespTec();
+}
+
+void TNFeW::GerarGrupoIde()
+{
+    const auto &ide = NFe.Ide;
+    const double v = versao();
+    Gerador.wGrupo("ide", "B01");
+    Gerador.wCampo(T::tcInt, "B02", "cUF", 2, 2, 1, ide.cUF, "Código do UF (Unidade da Federação)");
+    if (!ValidarCodigoUF(ide.cUF))
+        Gerador.wAlerta("B02", "cUF", "Código do UF (Unidade da Federação)", "Conteúdo inválido");
+    Gerador.wCampo(T::tcStr, "B03", "cNF", 8, 8, 1, ZerosAEsquerda(ide.cNF, 8),
+                   "Número da Nota Fiscal Eletrônica");
+    Gerador.wCampo(T::tcStr, "B04", "natOp", 1, 60, 1, ide.natOp,
+                   "Descrição da Natureza da Operação");
+    if (v < 4.00)
+        Gerador.wCampo(T::tcStr, "B05", "indPag", 1, 1, 1, IndicadorPagamentoToStr(ide.indPag),
+                       "Indicador da forma de pagamento");
+    Gerador.wCampo(T::tcInt, "B06", "mod", 2, 2, 1, ide.modelo, "Modelo");
+    Gerador.wCampo(T::tcInt, "B07", "serie", 1, 3, 1, ide.serie, "Série do Documento Fiscal");
+    Gerador.wCampo(T::tcInt, "B08", "nNF", 1, 9, 1, ide.nNF, "Número do Documento Fiscal");
+    if (v >= 3.00) {
+        Gerador.wCampo(T::tcStr, "B09", "dhEmi", 25, 25, 1, dataHoraComFuso(ide.dEmi),
+                       "Data de emissão");
+        if (!nfce() && !ide.dSaiEnt.isNull())
+            Gerador.wCampo(T::tcStr, "B10", "dhSaiEnt", 25, 25, 0, dataHoraComFuso(ide.dSaiEnt),
+                           "Data de saída ou entrada da mercadoria/produto");
+    } else {
+        Gerador.wCampo(T::tcDat, "B09", "dEmi", 10, 10, 1, ide.dEmi, "Data de emissão");
+        Gerador.wCampo(T::tcDat, "B10", "dSaiEnt", 10, 10, 0, ide.dSaiEnt,
+                       "Data de saída ou entrada da mercadoria/produto");
+        if (!ide.dSaiEnt.isNull())
+            Gerador.wCampo(T::tcHor, "B10a", "hSaiEnt", 8, 8, 0, ide.hSaiEnt,
+                           "Hora de saída ou entrada da mercadoria/produto");
+    }
+    Gerador.wCampo(T::tcStr, "B11", "tpNF", 1, 1, 1, TipoNFeToStr(ide.tpNF),
+                   "Tipo do Documento Fiscal");
+    if (v >= 3.00)
+        Gerador.wCampo(T::tcStr, "B11a", "idDest", 1, 1, 1, DestinoOperacaoToStr(ide.idDest),
+                       "Destino da Operação");
+    Gerador.wCampo(T::tcInt, "B12", "cMunFG", 7, 7, 1, ide.cMunFG, "Código do Município FG");
+    if (!ValidarCodigoMunicipio(ide.cMunFG))
+        Gerador.wAlerta("B12", "cMunFG", "Código do Município FG", "Conteúdo inválido");
+    if (v < 3.00)
+        GerarGrupoNFref();
+    Gerador.gtNivel("B01");
+    Gerador.wCampo(T::tcStr, "B21", "tpImp", 1, 1, 1, TipoImpressaoToStr(ide.tpImp),
+                   "Formato de Impressão do Documento Auxiliar");
+    Gerador.wCampo(T::tcStr, "B22", "tpEmis", 1, 1, 1, TipoEmissaoToStr(ide.tpEmis),
+                   "Forma de Emissão do DF-e");
+    Gerador.wCampo(T::tcInt, "B23", "cDV", 1, 1, 1, ide.cDV, "Digito Verificador");
+    Gerador.wCampo(T::tcStr, "B24", "tpAmb", 1, 1, 1, TipoAmbienteToStr(ide.tpAmb),
+                   "Identificação do Ambiente");
+    Gerador.wCampo(T::tcStr, "B25", "finNFe", 1, 1, 1, FinalidadeNFeToStr(ide.finNFe),
+                   "Finalidade de emissão da NFe");
+    if (v >= 3.00) {
+        Gerador.wCampo(T::tcStr, "B25a", "indFinal", 1, 1, 1, ConsumidorFinalToStr(ide.indFinal),
+                       "Indicador de Operação com Consumidor Final");
+        Gerador.wCampo(T::tcStr, "B25b", "indPres", 1, 1, 1, PresencaCompradorToStr(ide.indPres),
+                       "Indicador de Presença do Consumidor Final");
+    }
+    if (v >= 4.00)
+        Gerador.wCampo(T::tcStr, "B25b", "indIntermed", 1, 1, 0,
+                       IndIntermedToStr(ide.indIntermed), "Indicador de Intermediador/marketplace");
+    Gerador.wCampo(T::tcStr, "B26", "procEmi", 1, 1, 1, ProcessoEmissaoToStr(ide.procEmi),
+                   "Processo de emissão do DF-e");
+    Gerador.wCampo(T::tcStr, "B27", "verProc", 1, 20, 1, ide.verProc,
+                   "Versão do Processo de emissão do DF-e");
+    if (!ide.dhCont.isNull() || !ide.xJust.empty()) {
+        if (v >= 3.00)
+            Gerador.wCampo(T::tcStr, "B28", "dhCont", 25, 25, 1, dataHoraComFuso(ide.dhCont),
+                           "Data e Hora de entrada em contingencia");
+        else
+            Gerador.wCampo(T::tcStr, "B28", "dhCont", 19, 19, 1, DataHoraParaXML(ide.dhCont),
+                           "Data e Hora de entrada em contingencia");
+        Gerador.wCampo(T::tcStr, "B29", "xJust", 1, 256, 1, ide.xJust,
+                       "Justificativa de entrada em contingencia");
+    }
+    if (v >= 3.00)
+        GerarGrupoNFref();
+    Gerador.gtNivel("B01");
+    Gerador.wGrupo("/ide");
+}
+
+void TNFeW::GerarGrupoNFref()
+{
+    const auto &refs = NFe.Ide.NFref;
+    for (std::size_t i = 0; i < refs.Count(); ++i) {
+        const auto &r = refs.Items(i);
+        Gerador.wGrupo("NFref", "B12a");
+        if (!r.refNFe.empty()) {
+            const std::string chave = somenteNumeros(r.refNFe);
+            Gerador.wCampo(T::tcEsp, "B13", "refNFe", 44, 44, 1, chave,
+                           "Chave de acesso das NF-e referenciadas");
+            if (!ValidarChaveAcesso(chave))
+                Gerador.wAlerta("B13", "refNFe", "Chave de acesso das NF-e referenciadas",
+                                "Conteúdo inválido");
+        }
+        if (r.RefNF.nNF > 0) {
+            Gerador.wGrupo("refNF", "B14");
+            Gerador.wCampo(T::tcInt, "B15", "cUF", 2, 2, 1, r.RefNF.cUF,
+                           "Código do UF (Unidade da Federação)");
+            Gerador.wCampo(T::tcEsp, "B16", "AAMM", 4, 4, 1, r.RefNF.AAMM, "Ano e Mês");
+            Gerador.wCampoCNPJCPF("B17", "B17", r.RefNF.CNPJ);
+            Gerador.wCampo(T::tcInt, "B18", "mod", 2, 2, 1, r.RefNF.modelo, "Modelo");
+            Gerador.wCampo(T::tcInt, "B19", "serie", 1, 3, 1, r.RefNF.serie,
+                           "Série do Documento Fiscal");
+            Gerador.wCampo(T::tcInt, "B20", "nNF", 1, 9, 1, r.RefNF.nNF,
+                           "Número do Documento Fiscal");
+            Gerador.wGrupo("/refNF");
+        }
+        if (!r.refCTe.empty())
+            Gerador.wCampo(T::tcEsp, "B20i", "refCTe", 44, 44, 1, somenteNumeros(r.refCTe),
+                           "Chave de acesso do CT-e referenciado");
+        Gerador.wGrupo("/NFref");
+    }
+    if (refs.Count() > 500)
+        Gerador.wAlerta("B12a", "NFref", "Quantidade de Documento Fiscal",
+                        std::string(MaximoExcedido) + "500");
+}
+
+void TNFeW::GerarGrupoEmit()
+{
+    const auto &emit = NFe.Emit;
+    Gerador.wGrupo("emit", "C01");
+    Gerador.wCampoCNPJCPF("C02", "C02a", emit.CNPJCPF);
+    Gerador.wCampo(T::tcStr, "C03", "xNome", 2, 60, 1, emit.xNome, "Razão Social ou Nome");
+    Gerador.wCampo(T::tcStr, "C04", "xFant", 1, 60, 0, emit.xFant, "Nome de Fantasia");
+    GerarGrupoEnderEmit();
+    Gerador.gtNivel("C01");
+    Gerador.wCampo(T::tcStr, "C17", "IE", 0, 14, 1, inscricao(emit.IE), "Inscrição Estadual");
+    if (Opcoes.ValidarInscricoes && NFe.Ide.procEmi != TnfeProcessoEmissao::peAvulsaFisco) {
+        if (emit.IE.empty())
+            Gerador.wAlerta("C17", "IE", "Inscrição Estadual", "Nenhum valor informado");
+        else if (!InscricaoEstadualValida(emit.IE, CodigoParaUF(NFe.Ide.cUF)))
+            Gerador.wAlerta("C17", "IE", "Inscrição Estadual", "Conteúdo inválido");
+    }
+    Gerador.wCampo(T::tcStr, "C18", "IEST", 2, 14, 0, emit.IEST,
+                   "Inscrição Estadual do Substituto tributário");
+    Gerador.wCampo(T::tcStr, "C19", "IM", 1, 15, 0, emit.IM, "Inscrição Municipal");
+    if (!emit.IM.empty())
+        Gerador.wCampo(T::tcStr, "C20", "CNAE", 7, 7, 0, emit.CNAE,
+                       "Classificação Nacional de Atividades Econômicas");
+    Gerador.wCampo(T::tcStr, "C21", "CRT", 1, 1, 1, CRTToStr(emit.CRT),
+                   "Código de Regime Tributário");
+    Gerador.wGrupo("/emit");
+}
+
+void TNFeW::wMunicipio(int &cMun, std::string &xMun, std::string &UF, int cPais)
+{
+    // Abroad the layout wants the fixed code and name.
+    if (cPais != 1058) {
+        cMun = 9999999;
+        xMun = "EXTERIOR";
+        UF = "EX";
+        return;
+    }
+    if (!Opcoes.NormatizarMunicipios)
+        return;
+    if (cMun <= 0 && !xMun.empty())
+        cMun = ObterCodigoMunicipio(xMun, UF, Opcoes.PathArquivoMunicipios);
+    else if (cMun > 0) {
+        const std::string nome = ObterNomeMunicipio(UF, cMun, Opcoes.PathArquivoMunicipios);
+        if (!nome.empty())
+            xMun = nome;
+    }
+}
+
+void TNFeW::GerarGrupoEnderEmit()
+{
+    const auto &e = NFe.Emit.EnderEmit;
+    int cMun = e.cMun;
+    std::string xMun = e.xMun, UF = e.UF;
+    wMunicipio(cMun, xMun, UF, 1058);
+    Gerador.wGrupo("enderEmit", "C05");
+    Gerador.wCampo(T::tcStr, "C06", "xLgr", 2, 60, 1, e.xLgr, "Logradouro");
+    Gerador.wCampo(T::tcStr, "C07", "nro", 1, 60, 1, e.nro, "Número");
+    Gerador.wCampo(T::tcStr, "C08", "xCpl", 1, 60, 0, e.xCpl, "Complemento (Endereço)");
+    Gerador.wCampo(T::tcStr, "C09", "xBairro", 2, 60, 1, e.xBairro, "Bairro");
+    Gerador.wCampo(T::tcInt, "C10", "cMun", 1, 7, 1, cMun, "Código do Município");
+    if (!ValidarCodigoMunicipio(cMun))
+        Gerador.wAlerta("C10", "cMun", "Código do Município", "Conteúdo inválido");
+    Gerador.wCampo(T::tcStr, "C11", "xMun", 2, 60, 1, xMun, "Nome do Município");
+    Gerador.wCampo(T::tcStr, "C12", "UF", 2, 2, 1, UF, "Sigla da UF");
+    if (!ValidarUF(UF))
+        Gerador.wAlerta("C12", "UF", "Sigla da UF", "Conteúdo inválido");
+    Gerador.wCampo(T::tcInt, "C13", "CEP", 8, 8, 1, e.CEP, "CEP");
+    Gerador.wCampo(T::tcInt, "C14", "cPais", 4, 4, 0, 1058, "Código do País");
+    Gerador.wCampo(T::tcStr, "C15", "xPais", 1, 60, 0, e.xPais, "Nome do País");
+    Gerador.wCampo(T::tcStr, "C16", "fone", 6, 14, 0, somenteNumeros(e.fone), "Telefone");
+    Gerador.wGrupo("/enderEmit");
+}
+
+void TNFeW::GerarGrupoAvulsa()
+{
+    const auto &a = NFe.Avulsa;
+    Gerador.wGrupo("avulsa", "D01");
+    Gerador.wCampo(T::tcStr, "D02", "CNPJ", 14, 14, 1, a.CNPJ, "CNPJ(MF)");
+    Gerador.wCampo(T::tcStr, "D03", "xOrgao", 1, 60, 1, a.xOrgao, "Orgão emitente");
+    Gerador.wCampo(T::tcStr, "D04", "matr", 1, 60, 1, a.matr, "Matrícula do agente");
+    Gerador.wCampo(T::tcStr, "D05", "xAgente", 1, 60, 1, a.xAgente, "Nome do agente");
+    Gerador.wCampo(T::tcStr, "D06", "fone", 6, 14, 0, somenteNumeros(a.fone), "Telefone");
+    Gerador.wCampo(T::tcStr, "D07", "UF", 2, 2, 1, a.UF, "Sigla da UF");
+    if (!ValidarUF(a.UF))
+        Gerador.wAlerta("D07", "UF", "Sigla da UF", "Conteúdo inválido");
+    Gerador.wCampo(T::tcStr, "D08", "nDAR", 1, 60, 0, a.nDAR,
+                   "Número do Documento Arrecadação de Receita");
+    Gerador.wCampo(T::tcDat, "D09", "dEmi", 10, 10, 0, a.dEmi, "Data de emissão");
+    Gerador.wCampo(T::tcDe2, "D10", "vDAR", 1, 15, 0, a.vDAR,
+                   "Valor total constante no Documento de arrecadação de Receita");
+    Gerador.wCampo(T::tcStr, "D11", "repEmi", 1, 60, 1, a.repEmi, "Repartição Fiscal emitente");
+    Gerador.wCampo(T::tcDat, "D12", "dPag", 10, 10, 0, a.dPag,
+                   "Data de pagamento do Documento de Arrecadação");
+    Gerador.wGrupo("/avulsa");
+}
+
+void TNFeW::GerarGrupoDest()
+{
+    auto &dest = NFe.Dest;
+    const int ocorrencia55 = nfce() ? 0 : 1;
+    Gerador.wGrupo("dest", "E01");
+    const int cPais = dest.EnderDest.cPais;
+    if (versao() >= 3.00 && (!dest.idEstrangeiro.empty() || (cPais != 0 && cPais != 1058)))
+        Gerador.wCampo(T::tcStr, "E03a", "idEstrangeiro", 0, 20, 1, dest.idEstrangeiro,
+                       "Documento de Identificação do Estrangeiro");
+    else
+        Gerador.wCampoCNPJCPF("E02", "E03", dest.CNPJCPF, ocorrencia55 == 1);
+    Gerador.wCampo(T::tcStr, "E04", "xNome", 2, 60, ocorrencia55,
+                   homologacao() ? std::string(TextoHomologacaoDest) : dest.xNome,
+                   "Razão Social ou Nome");
+    std::string UF;
+    if (!nfce() || !dest.EnderDest.xLgr.empty())
+        UF = GerarGrupoEnderDest();
+    Gerador.gtNivel("E01");
+    if (versao() < 3.10)
+        dest.indIEDest = TnfeindIEDest::inContribuinte;
+    else
+        Gerador.wCampo(T::tcStr, "E16a", "indIEDest", 1, 1, 1, indIEDestToStr(dest.indIEDest),
+                       "Indicador da IE do Destinatário");
+    if (dest.indIEDest != TnfeindIEDest::inIsento && (!dest.IE.empty() || versao() < 3.00)) {
+        const std::string ie = inscricao(dest.IE);
+        if (!(nfce() && trim(dest.IE).empty() && !dest.IE.empty()))
+            Gerador.wCampo(T::tcStr, "E17", "IE", 0, 14, 1, ie, "Inscrição Estadual");
+        if (Opcoes.ValidarInscricoes && !dest.IE.empty() && upper(trim(dest.IE)) != "ISENTO"
+            && !InscricaoEstadualValida(dest.IE, UF))
+            Gerador.wAlerta("E17", "IE", "Inscrição Estadual", "Conteúdo inválido");
+    }
+    Gerador.wCampo(T::tcStr, "E18", "ISUF", 8, 9, 0, dest.ISUF, "Inscrição na SUFRAMA");
+    if (Opcoes.ValidarInscricoes && !dest.ISUF.empty() && !InscricaoSUFRAMAValida(dest.ISUF))
+        Gerador.wAlerta("E18", "ISUF", "Inscrição na SUFRAMA", "Conteúdo inválido");
+    Gerador.wCampo(T::tcStr, "E18a", "IM", 1, 15, 0, dest.IM, "Inscrição Municipal");
+    Gerador.wCampo(T::tcStr, "E19", "email", 1, 60, 0, dest.Email, "Endereço de Email");
+    Gerador.wGrupo("/dest");
+}
+
+std::string TNFeW::GerarGrupoEnderDest()
+{
+    const auto &e = NFe.Dest.EnderDest;
+    int cMun = e.cMun;
+    std::string xMun = e.xMun, UF = e.UF;
+    wMunicipio(cMun, xMun, UF, e.cPais);
+    Gerador.wGrupo("enderDest", "E05");
+    Gerador.wCampo(T::tcStr, "E06", "xLgr", 2, 60, 1, e.xLgr, "Logradouro");
+    Gerador.wCampo(T::tcStr, "E07", "nro", 1, 60, 1, e.nro, "Número");
+    Gerador.wCampo(T::tcStr, "E08", "xCpl", 1, 60, 0, e.xCpl, "Complemento (Endereço)");
+    Gerador.wCampo(T::tcStr, "E09", "xBairro", 1, 60, 1, e.xBairro, "Bairro");
+    Gerador.wCampo(T::tcInt, "E10", "cMun", 1, 7, 1, cMun, "Código do Município");
+    if (!ValidarCodigoMunicipio(cMun))
+        Gerador.wAlerta("E10", "cMun", "Código do Município", "Conteúdo inválido");
+    Gerador.wCampo(T::tcStr, "E11", "xMun", 2, 60, 1, xMun, "Nome do Município");
+    Gerador.wCampo(T::tcStr, "E12", "UF", 2, 2, 1, UF, "Sigla da UF");
+    if (!ValidarUF(UF))
+        Gerador.wAlerta("E12", "UF", "Sigla da UF", "Conteúdo inválido");
+    Gerador.wCampo(T::tcInt, "E13", "CEP", 8, 8, 0, e.CEP, "CEP");
+    Gerador.wCampo(T::tcInt, "E14", "cPais", 2, 4, 0, e.cPais, "Código do País");
+    if (e.cPais > 0 && ValidarCodigoPais(e.cPais) != 1)
+        Gerador.wAlerta("E14", "cPais", "Código do País", "Conteúdo inválido");
+    Gerador.wCampo(T::tcStr, "E15", "xPais", 2, 60, 0, e.xPais, "Nome do País");
+    Gerador.wCampo(T::tcStr, "E16", "fone", 6, 14, 0, somenteNumeros(e.fone), "Telefone");
+    Gerador.wGrupo("/enderDest");
+    return UF;
+}
+
+void TNFeW::GerarGrupoLocal(const document::TLocal &local, const std::string &tag, char letra,
+                            bool normalizar)
+{
+    const std::string L(1, letra);
+    int cMun = local.cMun;
+    std::string xMun = local.xMun, UF = local.UF;
+    if (normalizar)
+        wMunicipio(cMun, xMun, UF, NFe.Emit.EnderEmit.cPais);
+    Gerador.wGrupo(tag, L + "01");
+    Gerador.wCampoCNPJCPF(L + "02", L + "02a", local.CNPJCPF, true, false);
+    Gerador.wCampo(T::tcStr, L + "02b", "xNome", 2, 60, 0, local.xNome, "Razão Social ou Nome");
+    Gerador.wCampo(T::tcStr, L + "03", "xLgr", 2, 60, 1, local.xLgr, "Logradouro");
+    Gerador.wCampo(T::tcStr, L + "04", "nro", 1, 60, 1, local.nro, "Número");
+    Gerador.wCampo(T::tcStr, L + "05", "xCpl", 1, 60, 0, local.xCpl, "Complemento (Endereço)");
+    Gerador.wCampo(T::tcStr, L + "06", "xBairro", 1, 60, 1, local.xBairro, "Bairro");
+    Gerador.wCampo(T::tcInt, L + "07", "cMun", 1, 7, 1, cMun, "Código do Município");
+    if (!ValidarCodigoMunicipio(cMun))
+        Gerador.wAlerta(L + "07", "cMun", "Código do Município", "Conteúdo inválido");
+    Gerador.wCampo(T::tcStr, L + "08", "xMun", 2, 60, 1, xMun, "Nome do Município");
+    Gerador.wCampo(T::tcStr, L + "09", "UF", 2, 2, 1, UF, "Sigla da UF");
+    if (!ValidarUF(UF))
+        Gerador.wAlerta(L + "09", "UF", "Sigla da UF", "Conteúdo inválido");
+    Gerador.wCampo(T::tcInt, L + "10", "CEP", 8, 8, 0, local.CEP, "CEP");
+    Gerador.wCampo(T::tcInt, L + "11", "cPais", 2, 4, 0, local.cPais, "Código do País");
+    if (local.cPais > 0 && ValidarCodigoPais(local.cPais) != 1)
+        Gerador.wAlerta(L + "11", "cPais", "Código do País", "Conteúdo inválido");
+    Gerador.wCampo(T::tcStr, L + "12", "xPais", 2, 60, 0, local.xPais, "Nome do País");
+    Gerador.wCampo(T::tcStr, L + "13", "fone", 6, 14, 0, somenteNumeros(local.fone), "Telefone");
+    Gerador.wCampo(T::tcStr, L + "14", "email", 1, 60, 0, local.Email, "Endereço de Email");
+    const std::string ie = inscricao(local.IE);
+    if (ie == "ISENTO" || upper(ie) == "ISENTO")
+        Gerador.wCampo(T::tcStr, L + "15", "IE", 0, 14, 1, ie, "Inscrição Estadual");
+    else
+        Gerador.wCampo(T::tcStr, L + "15", "IE", 2, 14, 0, ie, "Inscrição Estadual");
+    Gerador.wGrupo("/" + tag);
+}
+
+void TNFeW::GerarGrupoAutXML()
+{
+    for (std::size_t i = 0; i < NFe.autXML.Count(); ++i) {
+        Gerador.wGrupo("autXML", "G50");
+        Gerador.wCampoCNPJCPF("G51", "G52", NFe.autXML.Items(i).CNPJCPF);
+        Gerador.wGrupo("/autXML");
+    }
+    if (NFe.autXML.Count() > 10)
+        Gerador.wAlerta("G50", "autXML", "", std::string(MaximoExcedido) + "10");
+}
+
+void TNFeW::GerarGrupoDet()
+{
+    for (std::size_t i = 0; i < NFe.Det.Count(); ++i) {
+        auto &det = NFe.Det.Items(i);
+        Gerador.wGrupo("det nItem=\"" + std::to_string(det.Prod.nItem) + "\"", "H01");
+        GerarGrupoProd(i);
+        GerarGrupoImposto(i);
+        if (det.pDevol > Decimal4()) {
+            Gerador.wGrupo("impostoDevol", "U50");
+            Gerador.wCampo(T::tcDe2, "U51", "pDevol", 1, 5, 1, det.pDevol,
+                           "Percentual da mercadoria devolvida");
+            Gerador.wGrupo("IPI", "U60");
+            Gerador.wCampo(T::tcDe2, "U61", "vIPIDevol", 1, 15, 1, det.vIPIDevol,
+                           "Valor do IPI devolvido");
+            Gerador.wGrupo("/IPI");
+            Gerador.wGrupo("/impostoDevol");
+        }
+        Gerador.gtNivel("H01");
+        Gerador.wCampo(T::tcStr, "V01", "infAdProd", 1, 500, 0, det.infAdProd,
+                       "Informações adicionais do Produto");
+        Gerador.wGrupo("/det");
+    }
+    if (NFe.Det.Count() > 990)
+        Gerador.wAlerta("H02", "nItem", "Numero do item", std::string(MaximoExcedido) + "990");
+}
+
+void TNFeW::GerarGrupoProd(std::size_t i)
+{
+    auto &p = NFe.Det.Items(i).Prod;
+    const double v = versao();
+    if (v >= 4.00) {
+        if (trim(p.cEAN).empty())
+            p.cEAN = "SEM GTIN";
+        if (trim(p.cEANTrib).empty())
+            p.cEANTrib = "SEM GTIN";
+    }
+    Gerador.wGrupo("prod", "I01");
+    Gerador.wCampo(T::tcStr, "I02", "cProd", 1, 60, 1, p.cProd, "Código do produto ou serviço");
+    Gerador.wCampo(T::tcStr, "I03", "cEAN", 0, 14, 1, p.cEAN, "Código de Barra do Item");
+    if (!p.cEAN.empty() && p.cEAN != "SEM GTIN" && !GTINValido(p.cEAN))
+        Gerador.wAlerta("I03", "cEAN", "Código de Barra do Item", "Conteúdo inválido");
+    Gerador.wCampo(T::tcStr, "I03a", "cBarra", 3, 30, 0, p.cBarra,
+                   "Código de Barras próprio ou de terceiros");
+    const bool textoHomologacao = p.nItem == 1 && homologacao() && nfce();
+    Gerador.wCampo(T::tcStr, "I04", "xProd", 1, 120, 1,
+                   textoHomologacao ? std::string(TextoHomologacaoProd) : p.xProd,
+                   "Descrição do Produto ou Serviço");
+    Gerador.wCampo(T::tcStr, "I05", "NCM", 2, 8, v >= 2.00 ? 1 : 0, p.NCM, "Código NCM");
+    const auto ncm = somenteNumeros(p.NCM).size();
+    if (ncm != 2 && ncm != 8)
+        Gerador.wAlerta("I05", "NCM", "Código NCM", "Conteúdo inválido");
+    for (std::size_t n = 0; n < p.NVE.Count(); ++n)
+        Gerador.wCampo(T::tcStr, "I05a", "NVE", 6, 6, 0, p.NVE.Items(n).NVE,
+                       "Nomenclatura de Valor Aduaneiro e Estatística");
+    const std::string cest = somenteNumeros(p.CEST);
+    if (v >= 4.00) {
+        if (!cest.empty()) {
+            Gerador.wCampo(T::tcStr, "I05c", "CEST", 7, 7, 1, cest,
+                           "Código Identificador da Substitução Tributária");
+            Gerador.wCampo(T::tcStr, "I05d", "indEscala", 1, 1, 0, IndEscalaToStr(p.indEscala),
+                           "Indicador de Escala de Produção");
+            Gerador.wCampo(T::tcStr, "I05e", "CNPJFab", 14, 14, 0, p.CNPJFab,
+                           "CNPJ do Fabricante da Mercadoria");
+        }
+        Gerador.wCampo(T::tcStr, "I05f", "cBenef", 8, 10, 0, p.cBenef,
+                       "Código de Benefício Fiscal na UF aplicado ao item");
+    } else {
+        Gerador.wCampo(T::tcStr, "I05w", "CEST", 7, 7, 0, cest,
+                       "Código Identificador da Substitução Tributária");
+    }
+    Gerador.wCampo(T::tcStr, "I06", "EXTIPI", 2, 3, 0, p.EXTIPI, "EX_TIPI");
+    Gerador.wCampo(T::tcEsp, "I08", "CFOP", 4, 4, 1, somenteNumeros(p.CFOP), "CFOP");
+    Gerador.wCampo(T::tcStr, "I09", "uCom", 1, 6, 1, p.uCom, "Unidade Comercial");
+    Gerador.wCampo(T::tcDe4, "I10", "qCom", 0, 15, 1, p.qCom, "Quantidade Comercial");
+    const T unitario = v >= 2.00 ? T::tcDe10 : T::tcDe4;
+    Gerador.wCampo(unitario, "I10a", "vUnCom", 0, 21, 1, p.vUnCom,
+                   "Valor Unitário de Comercialização");
+    Gerador.wCampo(T::tcDe2, "I11", "vProd", 0, 15, 1, p.vProd,
+                   "Valor Total Bruto dos Produtos ou Serviços");
+    Gerador.wCampo(T::tcStr, "I12", "cEANTrib", 0, 14, 1, p.cEANTrib,
+                   "Código de Barra do Item Tributação");
+    if (!p.cEANTrib.empty() && p.cEANTrib != "SEM GTIN" && !GTINValido(p.cEANTrib))
+        Gerador.wAlerta("I12", "cEANTrib", "Código de Barra do Item Tributação",
+                        "Conteúdo inválido");
+    Gerador.wCampo(T::tcStr, "I12a", "cBarraTrib", 3, 30, 0, p.cBarraTrib,
+                   "Código de Barras próprio ou de terceiros (Tributação)");
+    Gerador.wCampo(T::tcStr, "I13", "uTrib", 1, 6, 1, p.uTrib, "Unidade Tributável");
+    Gerador.wCampo(T::tcDe4, "I14", "qTrib", 0, 15, 1, p.qTrib, "Quantidade Tributável");
+    Gerador.wCampo(unitario, "I14a", "vUnTrib", 0, 21, 1, p.vUnTrib,
+                   "Valor unitário de Tributação");
+    Gerador.wCampo(T::tcDe2, "I15", "vFrete", 0, 15, 0, p.vFrete, "Valor Total do Frete");
+    Gerador.wCampo(T::tcDe2, "I16", "vSeg", 0, 15, 0, p.vSeg, "Valor Total do Seguro");
+    Gerador.wCampo(T::tcDe2, "I17", "vDesc", 0, 15, 0, p.vDesc, "Valor do desconto");
+    Gerador.wCampo(T::tcDe2, "I17a", "vOutro", 0, 15, 0, p.vOutro, "Outras Despesas Acessórias");
+    if (v >= 2.00)
+        Gerador.wCampo(T::tcStr, "I17b", "indTot", 1, 1, 1, IndicadorTotalToStr(p.IndTot),
+                       "Indicador de soma no total da NFe");
+    Gerador.wCampo(T::tcStr, "I30", "xPed", 1, 15, 0, p.xPed, "Pedido");
+    Gerador.wCampo(T::tcStr, "I31", "nItemPed", 1, 6, 0, somenteNumeros(p.nItemPed),
+                   "Item do Pedido de Compra da DI – adição");
+    Gerador.wCampo(T::tcStr, "I70", "nFCI", 36, 36, 0, p.nFCI, "Número de Controle da FCI");
+    Gerador.wCampo(T::tcStr, "L109", "nRECOPI", 20, 20, 0, p.nRECOPI, "Número do RECOPI");
+    if (!trim(p.nRECOPI).empty() && !ValidarNumeroRECOPI(p.nRECOPI))
+        Gerador.wAlerta("L109", "nRECOPI", "Número do RECOPI", "Conteúdo inválido");
+    Gerador.wGrupo("/prod");
+}
+
+void TNFeW::wPercentual(const std::string &ID, const std::string &TAG, int ocorrencias,
+                        Decimal4 valor, const std::string &Descricao)
+{
+    if (Usar_tcDe4)
+        Gerador.wCampo(T::tcDe4, ID, TAG, 1, 7, ocorrencias, valor, Descricao);
+    else
+        Gerador.wCampo(T::tcDe2, ID, TAG, 1, 5, ocorrencias, valor, Descricao);
+}
+
+void TNFeW::GerarGrupoImposto(std::size_t i)
+{
+    const auto &imp = NFe.Det.Items(i).Imposto;
+    Gerador.wGrupo("imposto", "M01");
+    Gerador.wCampo(T::tcDe2, "M02", "vTotTrib", 1, 15, 0, imp.vTotTrib,
+                   "Valor Total Aproximado dos Tributos");
+    GerarGrupoICMS(imp.ICMS);
+    const bool naoTributado =
+        imp.IPI.CST != TnfeCstIpi::ipi00 && imp.IPI.CST != TnfeCstIpi::ipi49
+        && imp.IPI.CST != TnfeCstIpi::ipi50 && imp.IPI.CST != TnfeCstIpi::ipi99;
+    if (!nfce() && (!naoTributado || Opcoes.GerarTagIPIparaNaoTributado))
+        GerarGrupoIPI(imp.IPI);
+    GerarGrupoPIS(imp.PIS);
+    GerarGrupoCOFINS(imp.COFINS);
+    Gerador.wGrupo("/imposto");
+}
+
+void TNFeW::GerarGrupoICMS(const document::TICMS &icms)
+{
+    const auto cst = icms.CST;
+    auto orig = [&](const std::string &id) {
+        Gerador.wCampo(T::tcStr, id, "orig", 1, 1, 1, OrigemMercadoriaToStr(icms.orig),
+                       "Origem da mercadoria");
+    };
+    auto campoCST = [&](const std::string &id) {
+        Gerador.wCampo(T::tcStr, id, "CST", 2, 2, 1, CSTIcmsToStr(cst),
+                       "Tributção pelo ICMS");
+    };
+    auto proprio = [&]() {
+        Gerador.wCampo(T::tcStr, "N13", "modBC", 1, 1, 1, DeterminacaoBaseIcmsToStr(icms.modBC),
+                       "Modalidade de determinação da BC do ICMS");
+    };
+    auto fcp = [&](bool comBase) {
+        if (versao() < 4.00 || icms.pFCP <= Decimal4())
+            return;
+        if (comBase)
+            Gerador.wCampo(T::tcDe2, "N17a", "vBCFCP", 1, 15, 1, icms.vBCFCP,
+                           "Valor da Base de Cálculo do FCP");
+        wPercentual("N17b", "pFCP", 1, icms.pFCP, "Percentual do FCP");
+        Gerador.wCampo(T::tcDe2, "N17c", "vFCP", 1, 15, 1, icms.vFCP, "Valor do FCP");
+    };
+    auto st = [&]() {
+        Gerador.wCampo(T::tcStr, "N18", "modBCST", 1, 1, 1,
+                       DeterminacaoBaseIcmsSTToStr(icms.modBCST),
+                       "Modalidade de determinação da BC do ICMS ST");
+        wPercentual("N19", "pMVAST", 0, icms.pMVAST,
+                    "Percentual da Margem de Valor Adicionado ICMS ST");
+        wPercentual("N20", "pRedBCST", 0, icms.pRedBCST, "Percentual da Redução de BC do ICMS ST");
+        Gerador.wCampo(T::tcDe2, "N21", "vBCST", 1, 15, 1, icms.vBCST,
+                       "Valor da BC do ICMS ST");
+        wPercentual("N22", "pICMSST", 1, icms.pICMSST, "Alíquota do imposto do ICMS ST");
+        Gerador.wCampo(T::tcDe2, "N23", "vICMSST", 1, 15, 1, icms.vICMSST,
+                       "Valor do ICMS ST");
+        if (versao() >= 4.00 && icms.pFCPST > Decimal4()) {
+            Gerador.wCampo(T::tcDe2, "N23a", "vBCFCPST", 1, 15, 1, icms.vBCFCPST,
+                           "Valor da Base de Cálculo do FCP retido por ST");
+            wPercentual("N23b", "pFCPST", 1, icms.pFCPST,
+                        "Percentual do FCP retido por Substituição Tributária");
+            Gerador.wCampo(T::tcDe2, "N23d", "vFCPST", 1, 15, 1, icms.vFCPST,
+                           "Valor do FCP retido por Substituição Tributária");
+        }
+    };
+
+    Gerador.wGrupo("ICMS", "N01");
+    switch (cst) {
+    case TnfeCSTIcms::cst00:
+        Gerador.wGrupo("ICMS00", "N02");
+        orig("N11");
+        campoCST("N12");
+        proprio();
+        Gerador.wCampo(T::tcDe2, "N15", "vBC", 1, 15, 1, icms.vBC, "Valor da BC do ICMS");
+        wPercentual("N16", "pICMS", 1, icms.pICMS, "Alíquota do imposto");
+        Gerador.wCampo(T::tcDe2, "N17", "vICMS", 1, 15, 1, icms.vICMS, "Valor do ICMS");
+        fcp(false);
+        Gerador.wGrupo("/ICMS00");
+        break;
+    case TnfeCSTIcms::cst10:
+        Gerador.wGrupo("ICMS10", "N03");
+        orig("N11");
+        campoCST("N12");
+        proprio();
+        Gerador.wCampo(T::tcDe2, "N15", "vBC", 1, 15, 1, icms.vBC, "Valor da BC do ICMS");
+        wPercentual("N16", "pICMS", 1, icms.pICMS, "Alíquota do imposto");
+        Gerador.wCampo(T::tcDe2, "N17", "vICMS", 1, 15, 1, icms.vICMS, "Valor do ICMS");
+        fcp(true);
+        st();
+        Gerador.wGrupo("/ICMS10");
+        break;
+    case TnfeCSTIcms::cst40:
+    case TnfeCSTIcms::cst41:
+    case TnfeCSTIcms::cst50:
+        Gerador.wGrupo("ICMS40", "N06");
+        orig("N11");
+        campoCST("N12");
+        if (icms.vICMSDeson > Decimal4()) {
+            Gerador.wCampo(T::tcDe2, "N28a", "vICMSDeson", 1, 15, 1, icms.vICMSDeson,
+                           "Valor do ICMS desonerado");
+            Gerador.wCampo(T::tcStr, "N28", "motDesICMS", 1, 2, 1,
+                           MotivoDesoneracaoICMSToStr(icms.motDesICMS),
+                           "Motivo da desoneração do ICMS");
+        }
+        Gerador.wGrupo("/ICMS40");
+        break;
+    default:
+        Gerador.wAlerta("N12", "CST", "Tributção pelo ICMS", "Conteúdo inválido");
+        break;
+    }
+    Gerador.wGrupo("/ICMS");
+}
+
+void TNFeW::GerarGrupoIPI(const document::TIPI &ipi)
+{
+    Gerador.wGrupo("IPI", "O01");
+    if (versao() < 4.00)
+        Gerador.wCampo(T::tcStr, "O02", "clEnq", 5, 5, 0, ipi.clEnq,
+                       "Classe de enquadramento do IPI para Cigarros e Bebidas");
+    Gerador.wCampo(T::tcStr, "O03", "CNPJProd", 14, 14, 0, ipi.CNPJProd,
+                   "CNPJ do produtor da mercadoria");
+    Gerador.wCampo(T::tcStr, "O04", "cSelo", 1, 60, 0, ipi.cSelo, "Código do selo de controle IPI");
+    Gerador.wCampo(T::tcInt, "O05", "qSelo", 1, 12, 0, ipi.qSelo,
+                   "Quantidade de selo de controle");
+    Gerador.wCampo(T::tcStr, "O06", "cEnq", 3, 3, 1, ipi.cEnq.empty() ? "999" : ipi.cEnq,
+                   "Código de Enquadramento Legal do IPI");
+    const bool tributado = ipi.CST == TnfeCstIpi::ipi00 || ipi.CST == TnfeCstIpi::ipi49
+        || ipi.CST == TnfeCstIpi::ipi50 || ipi.CST == TnfeCstIpi::ipi99;
+    if (tributado) {
+        Gerador.wGrupo("IPITrib", "O07");
+        Gerador.wCampo(T::tcStr, "O09", "CST", 2, 2, 1, CstIpiToStr(ipi.CST),
+                       "Código da Situação Tributária do IPI");
+        if (ipi.qUnid + ipi.vUnid > Decimal4()) {
+            Gerador.wCampo(T::tcDe4, "O11", "qUnid", 1, 16, 1, ipi.qUnid,
+                           "Quantidade total na unidade padrão para tributação");
+            Gerador.wCampo(T::tcDe4, "O12", "vUnid", 1, 15, 1, ipi.vUnid,
+                           "Valor por Unidade Tributável");
+        } else {
+            Gerador.wCampo(T::tcDe2, "O10", "vBC", 1, 15, 1, ipi.vBC,
+                           "Valor da BC do IPI");
+            wPercentual("O13", "pIPI", 1, ipi.pIPI, "Alíquota do IPI");
+        }
+        Gerador.wCampo(T::tcDe2, "O14", "vIPI", 1, 15, 1, ipi.vIPI, "Valor do IPI");
+        Gerador.wGrupo("/IPITrib");
+    } else {
+        Gerador.wGrupo("IPINT", "O08");
+        Gerador.wCampo(T::tcStr, "O09", "CST", 2, 2, 1, CstIpiToStr(ipi.CST),
+                       "Código da Situação Tributária do IPI");
+        Gerador.wGrupo("/IPINT");
+    }
+    Gerador.wGrupo("/IPI");
+}
+
+void TNFeW::GerarGrupoPIS(const document::TPIS &pis)
+{
+    using P = TnfeCstPis;
+    const auto cst = pis.CST;
+    const std::string texto = CstPisToStr(cst);
+    Gerador.wGrupo("PIS", "Q01");
+    if (cst == P::pis01 || cst == P::pis02) {
+        Gerador.wGrupo("PISAliq", "Q02");
+        Gerador.wCampo(T::tcStr, "Q06", "CST", 2, 2, 1, texto, "Código de Situação Tributária do PIS");
+        Gerador.wCampo(T::tcDe2, "Q07", "vBC", 1, 15, 1, pis.vBC, "Valor da Base de Cálculo do PIS");
+        wPercentual("Q08", "pPIS", 1, pis.pPIS, "Alíquota do PIS (em percentual)");
+        Gerador.wCampo(T::tcDe2, "Q09", "vPIS", 1, 15, 1, pis.vPIS, "Valor do PIS");
+        Gerador.wGrupo("/PISAliq");
+    } else if (cst == P::pis03) {
+        Gerador.wGrupo("PISQtde", "Q03");
+        Gerador.wCampo(T::tcStr, "Q06", "CST", 2, 2, 1, texto, "Código de Situação Tributária do PIS");
+        Gerador.wCampo(T::tcDe4, "Q10", "qBCProd", 1, 16, 1, pis.qBCProd,
+                       "Quantidade Vendida");
+        Gerador.wCampo(T::tcDe4, "Q11", "vAliqProd", 1, 15, 1, pis.vAliqProd,
+                       "Alíquota do PIS (em reais)");
+        Gerador.wCampo(T::tcDe2, "Q09", "vPIS", 1, 15, 1, pis.vPIS, "Valor do PIS");
+        Gerador.wGrupo("/PISQtde");
+    } else if (cst >= P::pis04 && cst <= P::pis09) {
+        Gerador.wGrupo("PISNT", "Q04");
+        Gerador.wCampo(T::tcStr, "Q06", "CST", 2, 2, 1, texto, "Código de Situação Tributária do PIS");
+        Gerador.wGrupo("/PISNT");
+    } else {
+        Gerador.wGrupo("PISOutr", "Q05");
+        Gerador.wCampo(T::tcStr, "Q06", "CST", 2, 2, 1, texto, "Código de Situação Tributária do PIS");
+        if (pis.qBCProd + pis.vAliqProd > Decimal4()) {
+            Gerador.wCampo(T::tcDe4, "Q10", "qBCProd", 1, 16, 1, pis.qBCProd, "Quantidade Vendida");
+            Gerador.wCampo(T::tcDe4, "Q11", "vAliqProd", 1, 15, 1, pis.vAliqProd,
+                           "Alíquota do PIS (em reais)");
+        } else {
+            Gerador.wCampo(T::tcDe2, "Q07", "vBC", 1, 15, 1, pis.vBC,
+                           "Valor da Base de Cálculo do PIS");
+            wPercentual("Q08", "pPIS", 1, pis.pPIS, "Alíquota do PIS (em percentual)");
+        }
+        Gerador.wCampo(T::tcDe2, "Q09", "vPIS", 1, 15, 1, pis.vPIS, "Valor do PIS");
+        Gerador.wGrupo("/PISOutr");
+    }
+    Gerador.wGrupo("/PIS");
+}
+
+void TNFeW::GerarGrupoCOFINS(const document::TCOFINS &cof)
+{
+    using C = TnfeCstCofins;
+    const auto cst = cof.CST;
+    const std::string texto = CstCofinsToStr(cst);
+    const char *descCST = "Código de Situação Tributária do COFINS";
+    Gerador.wGrupo("COFINS", "S01");
+    if (cst == C::cof01 || cst == C::cof02) {
+        Gerador.wGrupo("COFINSAliq", "S02");
+        Gerador.wCampo(T::tcStr, "S06", "CST", 2, 2, 1, texto, descCST);
+        Gerador.wCampo(T::tcDe2, "S07", "vBC", 1, 15, 1, cof.vBC,
+                       "Valor da Base de Cálculo da COFINS");
+        wPercentual("S08", "pCOFINS", 1, cof.pCOFINS, "Alíquota da COFINS (em percentual)");
+        Gerador.wCampo(T::tcDe2, "S11", "vCOFINS", 1, 15, 1, cof.vCOFINS, "Valor do COFINS");
+        Gerador.wGrupo("/COFINSAliq");
+    } else if (cst == C::cof03) {
+        Gerador.wGrupo("COFINSQtde", "S03");
+        Gerador.wCampo(T::tcStr, "S06", "CST", 2, 2, 1, texto, descCST);
+        Gerador.wCampo(T::tcDe4, "S09", "qBCProd", 1, 16, 1, cof.qBCProd, "Quantidade Vendida");
+        Gerador.wCampo(T::tcDe4, "S10", "vAliqProd", 1, 15, 1, cof.vAliqProd,
+                       "Alíquota do COFINS (em reais)");
+        Gerador.wCampo(T::tcDe2, "S11", "vCOFINS", 1, 15, 1, cof.vCOFINS, "Valor do COFINS");
+        Gerador.wGrupo("/COFINSQtde");
+    } else if (cst >= C::cof04 && cst <= C::cof09) {
+        Gerador.wGrupo("COFINSNT", "S04");
+        Gerador.wCampo(T::tcStr, "S06", "CST", 2, 2, 1, texto, descCST);
+        Gerador.wGrupo("/COFINSNT");
+    } else {
+        Gerador.wGrupo("COFINSOutr", "S05");
+        Gerador.wCampo(T::tcStr, "S06", "CST", 2, 2, 1, texto, descCST);
+        if (cof.qBCProd + cof.vAliqProd > Decimal4()) {
+            Gerador.wCampo(T::tcDe4, "S09", "qBCProd", 1, 16, 1, cof.qBCProd, "Quantidade Vendida");
+            Gerador.wCampo(T::tcDe4, "S10", "vAliqProd", 1, 15, 1, cof.vAliqProd,
+                           "Alíquota do COFINS (em reais)");
+        } else {
+            Gerador.wCampo(T::tcDe2, "S07", "vBC", 1, 15, 1, cof.vBC,
+                           "Valor da Base de Cálculo da COFINS");
+            wPercentual("S08", "pCOFINS", 1, cof.pCOFINS, "Alíquota da COFINS (em percentual)");
+        }
+        Gerador.wCampo(T::tcDe2, "S11", "vCOFINS", 1, 15, 1, cof.vCOFINS, "Valor do COFINS");
+        Gerador.wGrupo("/COFINSOutr");
+    }
+    Gerador.wGrupo("/COFINS");
+}
+
+void TNFeW::GerarGrupoTotal()
+{
+    const auto &t = NFe.Total.ICMSTot;
+    const bool v4 = versao() >= 4.00;
+    auto de2 = [&](const char *id, const char *tag, int occ, Decimal4 valor, const char *desc) {
+        Gerador.wCampo(T::tcDe2, id, tag, 1, 15, occ, valor, desc);
+    };
+    Gerador.wGrupo("total", "W01");
+    Gerador.wGrupo("ICMSTot", "W02");
+    de2("W03", "vBC", 1, t.vBC, "Base de Cálculo do ICMS");
+    de2("W04", "vICMS", 1, t.vICMS, "Valor Total do ICMS");
+    if (versao() >= 3.10)
+        de2("W04a", "vICMSDeson", 1, t.vICMSDeson, "Valor Total do ICMS desonerado");
+    if (versao() >= 3.10) {
+        de2("W04c", "vFCPUFDest", 0, t.vFCPUFDest, "Valor total do ICMS relativo ao FCP da UF de destino");
+        de2("W04e", "vICMSUFDest", 0, t.vICMSUFDest, "Valor total do ICMS de partilha para a UF do destinatário");
+        de2("W04g", "vICMSUFRemet", 0, t.vICMSUFRemet, "Valor total do ICMS de partilha para a UF do remetente");
+    }
+    if (v4)
+        de2("W04h", "vFCP", 1, t.vFCP, "Valor Total do FCP");
+    de2("W05", "vBCST", 1, t.vBCST, "Base de Cálculo do ICMS ST");
+    de2("W06", "vST", 1, t.vST, "Valor Total do ICMS ST");
+    if (v4) {
+        de2("W06a", "vFCPST", 1, t.vFCPST, "Valor Total do FCP retido por ST");
+        de2("W06b", "vFCPSTRet", 1, t.vFCPSTRet, "Valor Total do FCP retido anteriormente por ST");
+    }
+    de2("W07", "vProd", 1, t.vProd, "Valor Total dos produtos e serviços");
+    de2("W08", "vFrete", 1, t.vFrete, "Valor Total do Frete");
+    de2("W09", "vSeg", 1, t.vSeg, "Valor Total do Seguro");
+    de2("W10", "vDesc", 1, t.vDesc, "Valor Total do Desconto");
+    de2("W11", "vII", 1, t.vII, "Valor Total do II");
+    de2("W12", "vIPI", 1, t.vIPI, "Valor Total do IPI");
+    if (v4)
+        de2("W12a", "vIPIDevol", 1, t.vIPIDevol, "Valor Total do IPI devolvido");
+    de2("W13", "vPIS", 1, t.vPIS, "Valor do PIS");
+    de2("W14", "vCOFINS", 1, t.vCOFINS, "Valor do COFINS");
+    de2("W15", "vOutro", 1, t.vOutro, "Outras Despesas acessórias");
+    de2("W16", "vNF", 1, t.vNF, "Valor Total da NF-e");
+    de2("W16a", "vTotTrib", 0, t.vTotTrib, "Valor aproximado total de tributos federais, estaduais e municipais");
+    Gerador.wGrupo("/ICMSTot");
+    Gerador.wGrupo("/total");
+}
+
+void TNFeW::GerarGrupoTransp()
+{
+    const auto &tr = NFe.Transp;
+    Gerador.wGrupo("transp", "X01");
+    Gerador.wCampo(T::tcStr, "X02", "modFrete", 1, 1, 1, ModalidadeFreteToStr(tr.modFrete),
+                   "Modalidade do frete");
+    const auto &c = tr.Transporta;
+    if (!(trim(c.CNPJCPF) + trim(c.xNome) + trim(c.IE) + trim(c.xEnder) + trim(c.xMun)
+          + trim(c.UF)).empty()) {
+        Gerador.wGrupo("transporta", "X03");
+        if (!trim(c.CNPJCPF).empty())
+            Gerador.wCampoCNPJCPF("X04", "X05", c.CNPJCPF);
+        Gerador.wCampo(T::tcStr, "X06", "xNome", 2, 60, 0, c.xNome, "Razão Social ou nome");
+        const std::string ie = upper(trim(c.IE)) == "ISENTO" ? c.IE : somenteNumeros(c.IE);
+        Gerador.wCampo(T::tcStr, "X07", "IE", 2, 14, 0, ie, "Inscrição Estadual");
+        Gerador.wCampo(T::tcStr, "X08", "xEnder", 1, 60, 0, c.xEnder, "Endereço Completo");
+        Gerador.wCampo(T::tcStr, "X09", "xMun", 1, 60, 0, c.xMun, "Nome do município");
+        Gerador.wCampo(T::tcStr, "X10", "UF", 2, 2, 0, c.UF, "Sigla da UF");
+        Gerador.wGrupo("/transporta");
+    }
+    if (!trim(tr.veicTransp.placa).empty()) {
+        Gerador.wGrupo("veicTransp", "X18");
+        Gerador.wCampo(T::tcStr, "X19", "placa", 1, 8, 1, tr.veicTransp.placa, "Placa do Veículo");
+        Gerador.wCampo(T::tcStr, "X20", "UF", 2, 2, 0, tr.veicTransp.UF, "Sigla da UF");
+        Gerador.wCampo(T::tcStr, "X21", "RNTC", 1, 20, 0, tr.veicTransp.RNTC,
+                       "Registro Nacional de Transportador de Carga (ANTT)");
+        Gerador.wGrupo("/veicTransp");
+    }
+    for (std::size_t i = 0; i < tr.Reboque.Count(); ++i) {
+        const auto &r = tr.Reboque.Items(i);
+        Gerador.wGrupo("reboque", "X22");
+        Gerador.wCampo(T::tcStr, "X23", "placa", 1, 8, 1, r.placa, "Placa do Veículo");
+        Gerador.wCampo(T::tcStr, "X24", "UF", 2, 2, 0, r.UF, "Sigla da UF");
+        Gerador.wCampo(T::tcStr, "X25", "RNTC", 1, 20, 0, r.RNTC,
+                       "Registro Nacional de Transportador de Carga (ANTT)");
+        Gerador.wGrupo("/reboque");
+    }
+    if (tr.Reboque.Count() > 5)
+        Gerador.wAlerta("X22", "reboque", "Dados do reboque/Dolly (v2.0)",
+                        std::string(MaximoExcedido) + "5");
+    for (std::size_t i = 0; i < tr.Vol.Count(); ++i) {
+        const auto &vol = tr.Vol.Items(i);
+        Gerador.wGrupo("vol", "X26");
+        Gerador.wCampo(T::tcInt, "X27", "qVol", 1, 15, 0, vol.qVol, "Quantidade de volumes transportados");
+        Gerador.wCampo(T::tcStr, "X28", "esp", 1, 60, 0, vol.esp, "Espécie dos volumes transportados");
+        Gerador.wCampo(T::tcStr, "X29", "marca", 1, 60, 0, vol.marca, "Marca dos volumes transportados");
+        Gerador.wCampo(T::tcStr, "X30", "nVol", 1, 60, 0, vol.nVol, "Numeração dos volumes transportados");
+        Gerador.wCampo(T::tcDe3, "X31", "pesoL", 1, 15, 0, vol.pesoL, "Peso Líquido (em kg)");
+        Gerador.wCampo(T::tcDe3, "X32", "pesoB", 1, 15, 0, vol.pesoB, "Peso Bruto (em kg)");
+        for (std::size_t l = 0; l < vol.Lacres.Count(); ++l) {
+            Gerador.wGrupo("lacres", "X33");
+            Gerador.wCampo(T::tcStr, "X34", "nLacre", 1, 60, 1, vol.Lacres.Items(l).nLacre,
+                           "Número dos Lacres");
+            Gerador.wGrupo("/lacres");
+        }
+        Gerador.wGrupo("/vol");
+    }
+    Gerador.wGrupo("/transp");
+}
+
+void TNFeW::GerarGrupoCobr()
+{
+    const auto &c = NFe.Cobr;
+    const bool fat = !trim(c.Fat.nFat).empty() || c.Fat.vOrig > Decimal4()
+        || c.Fat.vDesc > Decimal4() || c.Fat.vLiq > Decimal4();
+    if (!fat && c.Dup.Count() == 0)
+        return;
+    Gerador.wGrupo("cobr", "Y01");
+    if (fat) {
+        const int occ = Opcoes.CamposFatObrigatorios ? 1 : 0;
+        Gerador.wGrupo("fat", "Y02");
+        Gerador.wCampo(T::tcStr, "Y03", "nFat", 1, 60, occ, c.Fat.nFat, "Número da fatura");
+        Gerador.wCampo(T::tcDe2, "Y04", "vOrig", 1, 15, occ, c.Fat.vOrig, "Valor original da fatura");
+        Gerador.wCampo(T::tcDe2, "Y05", "vDesc", 1, 15, occ, c.Fat.vDesc, "Valor do desconto da fatura");
+        Gerador.wCampo(T::tcDe2, "Y06", "vLiq", 1, 15, occ, c.Fat.vLiq, "Valor líquido da fatura");
+        Gerador.wGrupo("/fat");
+    }
+    for (std::size_t i = 0; i < c.Dup.Count(); ++i) {
+        const auto &d = c.Dup.Items(i);
+        Gerador.wGrupo("dup", "Y07");
+        Gerador.wCampo(T::tcStr, "Y08", "nDup", 1, 60, 0, d.nDup, "Número da duplicata");
+        Gerador.wCampo(T::tcDat, "Y09", "dVenc", 10, 10, 0, d.dVenc, "Data de vencimento");
+        Gerador.wCampo(T::tcDe2, "Y10", "vDup", 1, 15, 1, d.vDup, "Valor da duplicata");
+        Gerador.wGrupo("/dup");
+    }
+    if (c.Dup.Count() > 120)
+        Gerador.wAlerta("Y07", "dup", "Duplicatas", std::string(MaximoExcedido) + "120");
+    Gerador.wGrupo("/cobr");
+}
+
+void TNFeW::GerarGrupoPag()
+{
+    const auto &pag = NFe.pag;
+    Gerador.wGrupo("pag", "YA01");
+    for (std::size_t i = 0; i < pag.Count(); ++i) {
+        const auto &p = pag.Items(i);
+        Gerador.wGrupo("detPag", "YA01a");
+        Gerador.wCampo(T::tcStr, "YA01b", "indPag", 1, 1, 0, IndicadorPagamentoToStr(p.indPag),
+                       "Indicador da Forma de Pagamento");
+        Gerador.wCampo(T::tcStr, "YA02", "tPag", 2, 2, 1, FormaPagamentoToStr(p.tPag),
+                       "Forma de Pagamento");
+        Gerador.wCampo(T::tcStr, "YA02a", "xPag", 2, 60, 0, p.xPag,
+                       "Descricao do Meio de Pagamento");
+        Gerador.wCampo(T::tcDe2, "YA03", "vPag", 1, 15, 1, p.vPag, "Valor do Pagamento");
+        const bool cartao = p.tPag == TnfeFormaPagamento::fpCartaoCredito
+            || p.tPag == TnfeFormaPagamento::fpCartaoDebito;
+        if (cartao && (p.tpIntegra != TtpIntegra::tiNaoInformado || !p.CNPJ.empty()
+                       || p.tBand != TnfeBandeiraCartao::bcSemBandeira || !p.cAut.empty())) {
+            Gerador.wGrupo("card", "YA04");
+            Gerador.wCampo(T::tcStr, "YA04a", "tpIntegra", 1, 1, 1, tpIntegraToStr(p.tpIntegra),
+                           "Tipo de Integração para pagamento");
+            Gerador.wCampo(T::tcStr, "YA05", "CNPJ", 14, 14, 0, p.CNPJ,
+                           "CNPJ da Credenciadora de cartão de crédito e/ou débito");
+            Gerador.wCampo(T::tcStr, "YA06", "tBand", 2, 2, 0, BandeiraCartaoToStr(p.tBand),
+                           "Bandeira da operadora de cartão de crédito e/ou débito");
+            Gerador.wCampo(T::tcStr, "YA07", "cAut", 1, 20, 0, p.cAut,
+                           "Número de autorização da operação cartão de crédito e/ou débito");
+            Gerador.wGrupo("/card");
+        }
+        Gerador.wGrupo("/detPag");
+    }
+    if (pag.Count() > 100)
+        Gerador.wAlerta("YA01a", "detPag", "Grupo de Formas de Pagamento",
+                        std::string(MaximoExcedido) + "100");
+    Gerador.wCampo(T::tcDe2, "YA09", "vTroco", 1, 15, 0, pag.vTroco, "Valor do troco");
+    Gerador.wGrupo("/pag");
+}
+
+void TNFeW::GerarGrupoInfIntermed()
+{
+    const auto &i = NFe.infIntermed;
+    if (trim(i.CNPJ).empty() && trim(i.idCadIntTran).empty())
+        return;
+    Gerador.wGrupo("infIntermed", "YB01");
+    Gerador.wCampo(T::tcStr, "YB02", "CNPJ", 14, 14, 1, i.CNPJ, "CNPJ do Intermediador da Transação");
+    Gerador.wCampo(T::tcStr, "YB03", "idCadIntTran", 2, 60, 1, i.idCadIntTran,
+                   "Identificador cadastrado no intermediador");
+    Gerador.wGrupo("/infIntermed");
+}
+
+void TNFeW::GerarGrupoInfAdic()
+{
+    const auto &a = NFe.InfAdic;
+    if (a.infAdFisco.empty() && a.infCpl.empty() && a.obsCont.Count() == 0
+        && a.obsFisco.Count() == 0 && a.procRef.Count() == 0)
+        return;
+    Gerador.wGrupo("infAdic", "Z01");
+    Gerador.wCampo(T::tcStr, "Z02", "infAdFisco", 1, 2000, 0, a.infAdFisco,
+                   "Informações Adicionais de Interesse do Fisco");
+    Gerador.wCampo(T::tcStr, "Z03", "infCpl", 1, 5000, 0, a.infCpl,
+                   "Informações Complementares de interesse do Contribuinte");
+    auto obs = [&](const char *tag, const char *id, const char *idTexto,
+                   const document::TObsCampo &o) {
+        Gerador.wGrupo(std::string(tag) + " xCampo=\"" + escaparXML(trim(o.xCampo)) + "\"", id);
+        if (trim(o.xCampo).empty())
+            Gerador.wAlerta(id, "xCampo", "Identificação do campo", "Nenhum valor informado");
+        Gerador.wCampo(T::tcStr, idTexto, "xTexto", 1, 60, 1, o.xTexto, "Conteúdo do campo");
+        Gerador.wGrupo(std::string("/") + tag);
+    };
+    for (std::size_t i = 0; i < a.obsCont.Count(); ++i)
+        obs("obsCont", "Z04", "Z06", a.obsCont.Items(i));
+    if (a.obsCont.Count() > 10)
+        Gerador.wAlerta("Z04", "obsCont", "", std::string(MaximoExcedido) + "10");
+    for (std::size_t i = 0; i < a.obsFisco.Count(); ++i)
+        obs("obsFisco", "Z07", "Z09", a.obsFisco.Items(i));
+    if (a.obsFisco.Count() > 10)
+        Gerador.wAlerta("Z07", "obsFisco", "", std::string(MaximoExcedido) + "10");
+    for (std::size_t i = 0; i < a.procRef.Count(); ++i) {
+        const auto &p = a.procRef.Items(i);
+        Gerador.wGrupo("procRef", "Z10");
+        Gerador.wCampo(T::tcStr, "Z11", "nProc", 1, 60, 1, p.nProc,
+                       "Identificador do processo ou ato concessório");
+        Gerador.wCampo(T::tcStr, "Z12", "indProc", 1, 1, 1, IndicadorProcessoToStr(p.indProc),
+                       "Indicador da origem do processo");
+        Gerador.wGrupo("/procRef");
+    }
+    Gerador.wGrupo("/infAdic");
+}
+
+void TNFeW::GerarGrupoInfRespTec()
+{
+    const auto &r = NFe.infRespTec;
+    if (trim(r.CNPJ).empty())
+        return;
+    Gerador.wGrupo("infRespTec", "ZD01");
+    Gerador.wCampoCNPJ("ZD02", r.CNPJ, 1058, true);
+    Gerador.wCampo(T::tcStr, "ZD04", "xContato", 2, 60, 1, r.xContato,
+                   "Nome da pessoa a ser contatada");
+    Gerador.wCampo(T::tcStr, "ZD05", "email", 6, 60, 1, r.email, "E-mail da pessoa jurídica a ser contatada");
+    Gerador.wCampo(T::tcStr, "ZD06", "fone", 7, 12, 1, somenteNumeros(r.fone),
+                   "Telefone da pessoa jurídica/física a ser contatada");
+    // The CSRT itself never leaves the program: only its hash with the key.
+    if (IdCSRT != 0 && !CSRT.empty()) {
+        Gerador.wCampo(T::tcInt, "ZD08", "idCSRT", 2, 2, 1, IdCSRT, "Identificador do CSRT");
+        Gerador.wCampo(T::tcStr, "ZD09", "hashCSRT", 28, 28, 1,
+                       CalcularHashCSRT(CSRT, ChaveNFe), "Hash do CSRT");
+    }
+    Gerador.wGrupo("/infRespTec");
+}
+
+void TNFeW::GerarGrupoSupl()
+{
+    const auto &s = NFe.infNFeSupl;
+    const std::string qr = s.qrCode.find("?p=") != std::string::npos
+        ? s.qrCode
+        : "<![CDATA[" + s.qrCode + "]]>";
+    Gerador.wGrupo("infNFeSupl");
+    Gerador.wCampo(T::tcStr, "ZX02", "qrCode", 100, 600, 1, qr,
+                   "Texto com o QR-Code impresso no DANFE NFC-e.", false);
+    if (versao() >= 4.00)
+        Gerador.wCampo(T::tcStr, "ZX03", "urlChave", 21, 85, 1, s.urlChave,
+                       "URL de consulta por chave de acesso a ser impressa no DANFE NFC-e", false);
+    Gerador.wGrupo("/infNFeSupl");
+}
+
+void TNFeW::GerarGrupoAssinatura()
+{
+    const auto &sig = NFe.signature;
+    const bool todos =
+        !sig.DigestValue.empty() && !sig.SignatureValue.empty() && !sig.X509Certificate.empty();
+    const bool nenhum =
+        sig.DigestValue.empty() && sig.SignatureValue.empty() && sig.X509Certificate.empty();
+    bool gerar = false;
+    switch (Opcoes.GerarTagAssinatura) {
+    case TnfeTagAssinatura::taSempre: gerar = true; break;
+    case TnfeTagAssinatura::taNunca: gerar = false; break;
+    case TnfeTagAssinatura::taSomenteSeAssinada: gerar = todos; break;
+    case TnfeTagAssinatura::taSomenteParaNaoAssinada: gerar = nenhum; break;
+    }
+    if (!gerar)
+        return;
+    NFe.signature.URI = "#NFe" + somenteNumeros(NFe.infNFe.ID);
+    TSignature assinatura(NFe.signature);
+    assinatura.Gerador.Opcoes.IdentarXML = Gerador.Opcoes.IdentarXML;
+    assinatura.GerarXML();
+    Gerador.wTexto(assinatura.Gerador.ArquivoFormatoXML);
+}
+
+void TNFeW::GerarGrupoProtNFe()
+{
+    const auto &p = NFe.procNFe;
+    std::string dhRecbto = DataHoraParaXML(p.dhRecbto);
+    if (versao() >= 3.10)
+        dhRecbto += FusoHorarioDaUF(CodigoParaUF(NFe.Ide.cUF), p.dhRecbto);
+    // The authority's texts are escaped: a bare "&" or "<" would break the document.
+    std::string t = "<protNFe " + NFe.infNFe.VersaoStr() + "><infProt>";
+    t += elemento("tpAmb", TipoAmbienteToStr(p.tpAmb));
+    t += elemento("verAplic", escaparXML(p.verAplic));
+    t += elemento("chNFe", escaparXML(p.chNFe));
+    t += elemento("dhRecbto", dhRecbto);
+    t += elemento("nProt", escaparXML(p.nProt));
+    t += elemento("digVal", escaparXML(p.digVal));
+    t += elemento("cStat", std::to_string(p.cStat));
+    t += elemento("xMotivo", escaparXML(p.xMotivo));
+    if (p.cMsg > 0 || !p.xMsg.empty()) {
+        t += elemento("cMsg", std::to_string(p.cMsg));
+        t += elemento("xMsg", escaparXML(p.xMsg));
+    }
+    t += "</infProt></protNFe>";
+    Gerador.wTexto(t);
+}
+
+} // namespace kd::nfe::xml

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "nfe/model/codes/documentcodes.h"
+#include "nfe/model/document/tnfe.h"
+#include "nfe/model/xml/tgerador.h"
+
+// Writes one document tree as the XML of an NF-e or NFC-e. Problems of content never stop the
+// writing: they become the field writer's alert lines and the document is written whole.
+namespace kd::nfe::xml {
+
+// The NF-e writer's own options, apart from the field writer's.
+class TNFeWOpcoes
+{
+public:
+    bool GerarTagIPIparaNaoTributado = true;
+    bool GerarTXTSimultaneamente = false;
+    bool NormatizarMunicipios = false;
+    codes::TnfeTagAssinatura GerarTagAssinatura = codes::TnfeTagAssinatura::taSomenteSeAssinada;
+    std::string PathArquivoMunicipios;
+    bool ValidarInscricoes = false;
+    bool ValidarListaServicos = false;
+    bool CamposFatObrigatorios = true;
+    codes::TForcarGeracaoTag ForcarGerarTagRejeicao938 = codes::TForcarGeracaoTag::fgtNunca;
+};
+
+class TNFeW
+{
+public:
+    explicit TNFeW(document::TNFe &nfe);
+
+    document::TNFe &NFe;
+    TGerador Gerador;
+    TNFeWOpcoes Opcoes;
+    bool Usar_tcDe4 = false;
+    std::string Versao;
+    std::string ChaveNFe;
+    int IdCSRT = 0;
+    // Only its hash is ever written.
+    std::string CSRT;
+
+    // True when no alert was recorded.
+    bool GerarXml();
+    std::string ObterNomeArquivo() const;
+
+private:
+    double versao() const { return NFe.infNFe.Versao(); }
+    bool nfce() const { return NFe.Ide.modelo == 65; }
+    bool homologacao() const;
+    std::string dataHoraComFuso(DateTime momento) const;
+
+    void GerarGrupoInfNFe();
+    void GerarGrupoIde();
+    void GerarGrupoNFref();
+    void GerarGrupoEmit();
+    void GerarGrupoEnderEmit();
+    void GerarGrupoAvulsa();
+    void GerarGrupoDest();
+    std::string GerarGrupoEnderDest();
+    void GerarGrupoLocal(const document::TLocal &local, const std::string &tag, char letra,
+                         bool normalizar);
+    void GerarGrupoAutXML();
+    void GerarGrupoDet();
+    void GerarGrupoProd(std::size_t i);
+    void GerarGrupoImposto(std::size_t i);
+    void GerarGrupoICMS(const document::TICMS &icms);
+    void GerarGrupoIPI(const document::TIPI &ipi);
+    void GerarGrupoPIS(const document::TPIS &pis);
+    void GerarGrupoCOFINS(const document::TCOFINS &cofins);
+    void GerarGrupoTotal();
+    void GerarGrupoTransp();
+    void GerarGrupoCobr();
+    void GerarGrupoPag();
+    void GerarGrupoInfIntermed();
+    void GerarGrupoInfAdic();
+    void GerarGrupoInfRespTec();
+    void GerarGrupoSupl();
+    void GerarGrupoAssinatura();
+    void GerarGrupoProtNFe();
+
+    // Rates: four decimals from 3.10 on, two before.
+    void wPercentual(const std::string &ID, const std::string &TAG, int ocorrencias,
+                     Decimal4 valor, const std::string &Descricao);
+    void wMunicipio(int &cMun, std::string &xMun, std::string &UF, int cPais);
+};
+
+} // namespace kd::nfe::xml
