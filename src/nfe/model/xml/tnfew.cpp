@@ -611,95 +611,361 @@ void TNFeW::GerarGrupoImposto(std::size_t i)
     Gerador.wGrupo("/imposto");
 }
 
+int TNFeW::ForcarTagRejeicao938() const
+{
+    switch (Opcoes.ForcarGerarTagRejeicao938) {
+    case TForcarGeracaoTag::fgtSempre: return 1;
+    case TForcarGeracaoTag::fgtSomenteProducao: return homologacao() ? 0 : 1;
+    case TForcarGeracaoTag::fgtSomenteHomologacao: return homologacao() ? 1 : 0;
+    case TForcarGeracaoTag::fgtNunca: break;
+    }
+    return 0;
+}
+
+std::string TNFeW::SufixoGrupoICMS(TnfeCSTIcms cst) const
+{
+    switch (cst) {
+    case TnfeCSTIcms::cst00: return "00";
+    case TnfeCSTIcms::cst10: return "10";
+    case TnfeCSTIcms::cst20: return "20";
+    case TnfeCSTIcms::cst30: return "30";
+    case TnfeCSTIcms::cst40:
+    case TnfeCSTIcms::cst41:
+    case TnfeCSTIcms::cst50: return "40";
+    case TnfeCSTIcms::cst51: return "51";
+    case TnfeCSTIcms::cst60: return "60";
+    case TnfeCSTIcms::cst70: return "70";
+    case TnfeCSTIcms::cst80: return "80";
+    case TnfeCSTIcms::cst81: return "81";
+    case TnfeCSTIcms::cst90: return "90";
+    case TnfeCSTIcms::cstPart10:
+    case TnfeCSTIcms::cstPart90: return "Part";
+    case TnfeCSTIcms::cstRep41: return "ST";
+    case TnfeCSTIcms::cstRep60: return versao() < 4.00 ? "60" : "ST";
+    default: return "";
+    }
+}
+
 void TNFeW::GerarGrupoICMS(const document::TICMS &icms)
 {
-    const auto cst = icms.CST;
-    auto orig = [&](const std::string &id) {
-        Gerador.wCampo(T::tcStr, id, "orig", 1, 1, 1, OrigemMercadoriaToStr(icms.orig),
-                       "Origem da mercadoria");
+    const Decimal4 zero;
+    const double v = versao();
+    const int forcar = ForcarTagRejeicao938();
+    auto de2 = [&](const char *id, const char *tag, int occ, Decimal4 valor, const char *desc) {
+        Gerador.wCampo(T::tcDe2, id, tag, 1, 15, occ, valor, desc);
     };
-    auto campoCST = [&](const std::string &id) {
-        Gerador.wCampo(T::tcStr, id, "CST", 2, 2, 1, CSTIcmsToStr(cst),
-                       "Tributção pelo ICMS");
-    };
-    auto proprio = [&]() {
+    auto modBC = [&] {
         Gerador.wCampo(T::tcStr, "N13", "modBC", 1, 1, 1, DeterminacaoBaseIcmsToStr(icms.modBC),
                        "Modalidade de determinação da BC do ICMS");
     };
-    auto fcp = [&](bool comBase) {
-        if (versao() < 4.00 || icms.pFCP <= Decimal4())
-            return;
-        if (comBase)
-            Gerador.wCampo(T::tcDe2, "N17a", "vBCFCP", 1, 15, 1, icms.vBCFCP,
-                           "Valor da Base de Cálculo do FCP");
-        wPercentual("N17b", "pFCP", 1, icms.pFCP, "Percentual do FCP");
-        Gerador.wCampo(T::tcDe2, "N17c", "vFCP", 1, 15, 1, icms.vFCP, "Valor do FCP");
+    auto pRedBC = [&](int occ) {
+        wPercentual("N14", "pRedBC", occ, icms.pRedBC, "Percentual da Redução de BC");
     };
-    auto st = [&]() {
+    auto vBC = [&] { de2("N15", "vBC", 1, icms.vBC, "Valor da BC do ICMS"); };
+    auto pICMS = [&] { wPercentual("N16", "pICMS", 1, icms.pICMS, "Alíquota do imposto"); };
+    auto vICMS = [&](int occ) { de2("N17", "vICMS", occ, icms.vICMS, "Valor do ICMS"); };
+    auto fcp = [&](int occ) {
+        if (v < 4.00 || (icms.vBCFCP <= zero && icms.pFCP <= zero && icms.vFCP <= zero))
+            return;
+        de2("N17a", "vBCFCP", occ, icms.vBCFCP, "Valor da Base de Cálculo do FCP");
+        wPercentual("N17b", "pFCP", occ, icms.pFCP,
+                    "Percentual do ICMS relativo ao Fundo de Combate à Pobreza (FCP)");
+        de2("N17c", "vFCP", occ, icms.vFCP,
+            "Valor do ICMS relativo ao Fundo de Combate à Pobreza (FCP)");
+    };
+    auto st = [&](bool pMVASTde2) {
         Gerador.wCampo(T::tcStr, "N18", "modBCST", 1, 1, 1,
                        DeterminacaoBaseIcmsSTToStr(icms.modBCST),
                        "Modalidade de determinação da BC do ICMS ST");
-        wPercentual("N19", "pMVAST", 0, icms.pMVAST,
-                    "Percentual da Margem de Valor Adicionado ICMS ST");
+        if (pMVASTde2)
+            Gerador.wCampo(T::tcDe2, "N19", "pMVAST", 1, 5, 0, icms.pMVAST,
+                           "Percentual da margem de valor Adicionado do ICMS ST");
+        else
+            wPercentual("N19", "pMVAST", 0, icms.pMVAST,
+                        "Percentual da margem de valor Adicionado do ICMS ST");
         wPercentual("N20", "pRedBCST", 0, icms.pRedBCST, "Percentual da Redução de BC do ICMS ST");
-        Gerador.wCampo(T::tcDe2, "N21", "vBCST", 1, 15, 1, icms.vBCST,
-                       "Valor da BC do ICMS ST");
+        de2("N21", "vBCST", 1, icms.vBCST, "Valor da BC do ICMS ST");
         wPercentual("N22", "pICMSST", 1, icms.pICMSST, "Alíquota do imposto do ICMS ST");
-        Gerador.wCampo(T::tcDe2, "N23", "vICMSST", 1, 15, 1, icms.vICMSST,
-                       "Valor do ICMS ST");
-        if (versao() >= 4.00 && icms.pFCPST > Decimal4()) {
-            Gerador.wCampo(T::tcDe2, "N23a", "vBCFCPST", 1, 15, 1, icms.vBCFCPST,
-                           "Valor da Base de Cálculo do FCP retido por ST");
-            wPercentual("N23b", "pFCPST", 1, icms.pFCPST,
-                        "Percentual do FCP retido por Substituição Tributária");
-            Gerador.wCampo(T::tcDe2, "N23d", "vFCPST", 1, 15, 1, icms.vFCPST,
-                           "Valor do FCP retido por Substituição Tributária");
+        de2("N23", "vICMSST", 1, icms.vICMSST, "Valor do ICMS Substituição Tributaria");
+    };
+    auto fcpst = [&](int occ) {
+        if (v < 4.00 || (icms.vBCFCPST <= zero && icms.pFCPST <= zero && icms.vFCPST <= zero))
+            return;
+        de2("N23a", "vBCFCPST", occ, icms.vBCFCPST,
+            "Valor da Base de Cálculo do FCP por Substituição Tributária");
+        wPercentual("N23b", "pFCPST", occ, icms.pFCPST,
+                    "Percentual do FCP retido por Substituição Tributária");
+        de2("N23d", "vFCPST", occ, icms.vFCPST, "Valor do FCP retido por Substituição Tributária");
+    };
+    auto retido = [&](const char *descBase, int occPST) {
+        if (icms.vBCSTRet <= zero && icms.pST <= zero && icms.vICMSSubstituto <= zero
+            && icms.vICMSSTRet <= zero && forcar == 0)
+            return;
+        de2("N26", "vBCSTRet", 1, icms.vBCSTRet, descBase);
+        if (v >= 4.00) {
+            wPercentual("N26a", "pST", occPST, icms.pST, "Alíquota suportada pelo Consumidor Final");
+            de2("N26b", "vICMSSubstituto", forcar, icms.vICMSSubstituto, "Valor do ICMS Substituto");
         }
+        de2("N27", "vICMSSTRet", 1, icms.vICMSSTRet, "Valor do ICMS Substituição Tributaria Retido");
+    };
+    auto fcpstRet = [&](int occ) {
+        if (icms.vBCFCPSTRet <= zero && icms.pFCPSTRet <= zero && icms.vFCPSTRet <= zero)
+            return;
+        de2("N27a", "vBCFCPSTRet", occ, icms.vBCFCPSTRet,
+            "Valor da Base de Cálculo do FCP por Substituição Tributária");
+        wPercentual("N27b", "pFCPSTRet", occ, icms.pFCPSTRet,
+                    "Percentual do FCP retido anteriormente por Substituição Tributária");
+        de2("N27d", "vFCPSTRet", occ, icms.vFCPSTRet,
+            "Valor do FCP retido por Substituição Tributária");
+    };
+    auto efetivo = [&] {
+        if (icms.pRedBCEfet <= zero && icms.vBCEfet <= zero && icms.pICMSEfet <= zero
+            && icms.vICMSEfet <= zero)
+            return;
+        wPercentual("N34", "pRedBCEfet", 1, icms.pRedBCEfet,
+                    "Percentual de redução da base de cálculo efetiva");
+        de2("N35", "vBCEfet", 1, icms.vBCEfet, "Valor da base de cálculo efetiva");
+        wPercentual("N36", "pICMSEfet", 1, icms.pICMSEfet, "Alíquota do ICMS efetiva");
+        de2("N37", "vICMSEfet", 1, icms.vICMSEfet, "Valor do ICMS efetivo");
+    };
+    auto desoneracao = [&](const char *idValor, const char *idMotivo) {
+        if (icms.vICMSDeson <= zero)
+            return;
+        de2(idValor, "vICMSDeson", 1, icms.vICMSDeson, "Valor do ICMS Desoneração");
+        Gerador.wCampo(T::tcStr, idMotivo, "motDesICMS", 1, 2, 1,
+                       MotivoDesoneracaoICMSToStr(icms.motDesICMS),
+                       "Motivo da desoneração do ICMS");
+    };
+    auto desoneracaoST = [&] {
+        if (v < 4.00 || icms.vICMSSTDeson <= zero)
+            return;
+        de2("N33a", "vICMSSTDeson", 1, icms.vICMSSTDeson, "Valor do ICMS- ST desonerado");
+        Gerador.wCampo(T::tcStr, "N33b", "motDesICMSST", 1, 2, 1,
+                       MotivoDesoneracaoICMSToStr(icms.motDesICMSST),
+                       "Motivo da desoneração do ICMS- ST");
+    };
+    auto partilha = [&] {
+        if (icms.UFST.empty() && icms.pBCOp == zero)
+            return;
+        wPercentual("N25", "pBCOp", 1, icms.pBCOp, "Percentual da BC operação própria");
+        Gerador.wCampo(T::tcStr, "N24", "UFST", 2, 2, 1, icms.UFST,
+                       "UF para qual é devido o ICMS ST");
+    };
+    auto credito = [&] {
+        wPercentual("N29", "pCredSN", 1, icms.pCredSN,
+                    "Alíquota aplicável de cálculo do crédito (Simples Nacional).");
+        de2("N30", "vCredICMSSN", 1, icms.vCredICMSSN,
+            "Valor crédito do ICMS que pode ser aproveitado nos termos do art. 23 da LC 123 "
+            "(Simples Nacional)");
+    };
+    auto orig = [&] {
+        Gerador.wCampo(T::tcStr, "N11", "orig", 1, 1, 1, OrigemMercadoriaToStr(icms.orig),
+                       "Origem da mercadoria");
+    };
+    auto propria90 = [&] {
+        if (icms.vBC <= zero && icms.vICMS <= zero)
+            return;
+        modBC();
+        vBC();
+        pRedBC(0);
+        pICMS();
+        vICMS(1);
     };
 
     Gerador.wGrupo("ICMS", "N01");
-    switch (cst) {
-    case TnfeCSTIcms::cst00:
-        Gerador.wGrupo("ICMS00", "N02");
-        orig("N11");
-        campoCST("N12");
-        proprio();
-        Gerador.wCampo(T::tcDe2, "N15", "vBC", 1, 15, 1, icms.vBC, "Valor da BC do ICMS");
-        wPercentual("N16", "pICMS", 1, icms.pICMS, "Alíquota do imposto");
-        Gerador.wCampo(T::tcDe2, "N17", "vICMS", 1, 15, 1, icms.vICMS, "Valor do ICMS");
-        fcp(false);
-        Gerador.wGrupo("/ICMS00");
-        break;
-    case TnfeCSTIcms::cst10:
-        Gerador.wGrupo("ICMS10", "N03");
-        orig("N11");
-        campoCST("N12");
-        proprio();
-        Gerador.wCampo(T::tcDe2, "N15", "vBC", 1, 15, 1, icms.vBC, "Valor da BC do ICMS");
-        wPercentual("N16", "pICMS", 1, icms.pICMS, "Alíquota do imposto");
-        Gerador.wCampo(T::tcDe2, "N17", "vICMS", 1, 15, 1, icms.vICMS, "Valor do ICMS");
-        fcp(true);
-        st();
-        Gerador.wGrupo("/ICMS10");
-        break;
-    case TnfeCSTIcms::cst40:
-    case TnfeCSTIcms::cst41:
-    case TnfeCSTIcms::cst50:
-        Gerador.wGrupo("ICMS40", "N06");
-        orig("N11");
-        campoCST("N12");
-        if (icms.vICMSDeson > Decimal4()) {
-            Gerador.wCampo(T::tcDe2, "N28a", "vICMSDeson", 1, 15, 1, icms.vICMSDeson,
-                           "Valor do ICMS desonerado");
-            Gerador.wCampo(T::tcStr, "N28", "motDesICMS", 1, 2, 1,
-                           MotivoDesoneracaoICMSToStr(icms.motDesICMS),
-                           "Motivo da desoneração do ICMS");
+    if (NFe.Emit.CRT == TnfeCRT::crtSimplesNacional) {
+        const auto csosn = icms.CSOSN;
+        const std::string grupo = "ICMSSN" + CSOSNIcmsToGrupo(csosn);
+        Gerador.wGrupo(grupo, "N" + CSOSNIcmsToIdGrupo(csosn));
+        orig();
+        Gerador.wCampo(T::tcStr, "N12a", "CSOSN", 3, 3, 1, CSOSNIcmsToStr(csosn),
+                       "Código de Situação da Operação – Simples Nacional");
+        switch (csosn) {
+        case TnfeCSOSNIcms::csosn101: credito(); break;
+        case TnfeCSOSNIcms::csosn201:
+            st(false);
+            fcpst(1);
+            credito();
+            break;
+        case TnfeCSOSNIcms::csosn202:
+        case TnfeCSOSNIcms::csosn203:
+            st(false);
+            fcpst(1);
+            break;
+        case TnfeCSOSNIcms::csosn500:
+            retido("Valor da BC do ICMS ST Retido", 1);
+            if (v >= 4.00) {
+                fcpstRet(1);
+                efetivo();
+            }
+            break;
+        case TnfeCSOSNIcms::csosn900:
+            propria90();
+            if (icms.vBCST > zero || icms.vICMSST > zero)
+                st(false);
+            fcpst(1);
+            if (icms.pCredSN > zero)
+                credito();
+            break;
+        default: break;
         }
-        Gerador.wGrupo("/ICMS40");
-        break;
-    default:
-        Gerador.wAlerta("N12", "CST", "Tributção pelo ICMS", "Conteúdo inválido");
-        break;
+        Gerador.wGrupo("/" + grupo);
+    } else {
+        const auto cst = icms.CST;
+        const std::string grupo = "ICMS" + SufixoGrupoICMS(cst);
+        Gerador.wGrupo(grupo, "N" + CSTIcmsToIdGrupo(cst));
+        orig();
+        Gerador.wCampo(T::tcStr, "N12", "CST", 2, 2, 1, CSTIcmsToStr(cst),
+                       "Código da situação tributária");
+        switch (cst) {
+        case TnfeCSTIcms::cst00:
+            modBC();
+            vBC();
+            pICMS();
+            vICMS(1);
+            if (v >= 4.00 && (icms.pFCP > zero || icms.vFCP > zero)) {
+                wPercentual("N17b", "pFCP", 1, icms.pFCP,
+                            "Percentual do ICMS relativo ao Fundo de Combate à Pobreza (FCP)");
+                de2("N17c", "vFCP", 1, icms.vFCP,
+                    "Valor do ICMS relativo ao Fundo de Combate à Pobreza (FCP)");
+            }
+            break;
+        case TnfeCSTIcms::cst10:
+        case TnfeCSTIcms::cstPart10: {
+            const bool part = cst == TnfeCSTIcms::cstPart10;
+            modBC();
+            vBC();
+            if (part)
+                Gerador.wCampo(T::tcDe2, "N14", "pRedBC", 1, 5, 0, icms.pRedBC,
+                               "Percentual da Redução de BC");
+            pICMS();
+            vICMS(1);
+            if (!part)
+                fcp(1);
+            st(false);
+            if (!part)
+                fcpst(1);
+            if (part)
+                partilha();
+            else
+                desoneracaoST();
+            break;
+        }
+        case TnfeCSTIcms::cst20:
+            modBC();
+            pRedBC(1);
+            vBC();
+            pICMS();
+            vICMS(1);
+            fcp(1);
+            if (v >= 3.10)
+                desoneracao("N27a", "N28");
+            break;
+        case TnfeCSTIcms::cst30:
+            st(false);
+            fcpst(1);
+            if (v >= 3.10)
+                desoneracao("N27a", "N28");
+            break;
+        case TnfeCSTIcms::cst40:
+        case TnfeCSTIcms::cst41:
+        case TnfeCSTIcms::cst50:
+            if (v < 3.10) {
+                vICMS(0);
+                if (icms.vICMS > zero)
+                    Gerador.wCampo(T::tcStr, "N28", "motDesICMS", 1, 1, 0,
+                                   MotivoDesoneracaoICMSToStr(icms.motDesICMS),
+                                   "Motivo da desoneração do ICMS");
+            } else {
+                desoneracao("N13a", "N13b");
+            }
+            break;
+        case TnfeCSTIcms::cst51:
+            if (icms.modBC != TnfeDeterminacaoBaseIcms::dbiNenhum)
+                modBC();
+            pRedBC(1);
+            vBC();
+            pICMS();
+            de2("N16a", "vICMSOp", 1, icms.vICMSOp, "Valor do ICMS");
+            wPercentual("N16b", "pDif", 1, icms.pDif, "Alíquota do imposto");
+            de2("N16c", "vICMSDif", 1, icms.vICMSDif, "Valor do ICMS");
+            vICMS(1);
+            fcp(1);
+            if (v >= 4.00
+                && (icms.pFCPDif > zero || icms.vFCPDif > zero || icms.vFCPEfet > zero)) {
+                wPercentual("N17d", "pFCPDif", 1, icms.pFCPDif,
+                            "Percentual do diferimento do ICMS relativo ao Fundo de Combate à "
+                            "Pobreza (FCP)");
+                de2("N17e", "vFCPDif", 1, icms.vFCPDif,
+                    "Valor do ICMS relativo ao Fundo de Combate à Pobreza (FCP) diferido");
+                de2("N17f", "vFCPEfet", 0, icms.vFCPEfet,
+                    "Valor efetivo do ICMS relativo ao Fundo de Combate à Pobreza (FCP)");
+            }
+            break;
+        case TnfeCSTIcms::cst60:
+            if (v >= 2.00) {
+                retido("Valor da BC do ICMS ST Retido", 1);
+                if (v >= 4.00) {
+                    fcpstRet(1);
+                    efetivo();
+                }
+            } else {
+                de2("N21", "vBCST", 1, icms.vBCST, "Valor da BC do ICMS ST");
+                de2("N23", "vICMSST", 1, icms.vICMSST, "Valor do ICMS Substituição Tributaria");
+            }
+            break;
+        case TnfeCSTIcms::cst70:
+            modBC();
+            pRedBC(1);
+            vBC();
+            pICMS();
+            vICMS(1);
+            fcp(1);
+            st(false);
+            fcpst(1);
+            if (v >= 3.00)
+                desoneracao("N27a", "N28");
+            desoneracaoST();
+            break;
+        case TnfeCSTIcms::cst90:
+        case TnfeCSTIcms::cstPart90: {
+            const bool part = cst == TnfeCSTIcms::cstPart90;
+            propria90();
+            if (!part)
+                fcp(0);
+            if (icms.vBCST > zero || icms.vICMSST > zero)
+                st(true);
+            if (!part) {
+                fcpst(0);
+                if (v >= 3.10)
+                    desoneracao("N27a", "N28");
+            } else {
+                partilha();
+            }
+            if (!part)
+                desoneracaoST();
+            break;
+        }
+        case TnfeCSTIcms::cstRep41:
+        case TnfeCSTIcms::cstRep60:
+            de2("N26", "vBCSTRet", 1, icms.vBCSTRet, "BC do ICMS ST retido");
+            if (v >= 4.00) {
+                wPercentual("N26a", "pST", forcar, icms.pST,
+                            "Alíquota suportada pelo Consumidor Final");
+                de2("N26b", "vICMSSubstituto", forcar, icms.vICMSSubstituto,
+                    "Valor do ICMS Substituto");
+            }
+            de2("N27", "vICMSSTRet", 1, icms.vICMSSTRet,
+                "Valor do ICMS Substituição Tributaria Retido");
+            fcpstRet(0);
+            de2("N31", "vBCSTDest", 1, icms.vBCSTDest, "BC do ICMS ST da UF de destino");
+            de2("N32", "vICMSSTDest", 1, icms.vICMSSTDest,
+                "Valor do ICMS Substituição Tributaria da UF de Destino");
+            efetivo();
+            break;
+        default: break;
+        }
+        Gerador.wGrupo("/" + grupo);
     }
     Gerador.wGrupo("/ICMS");
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "nfe/model/codes/documentcodes.h"
+#include "nfe/model/codes/itemcodes.h"
 #include "nfe/model/document/tnfe.h"
 #include "nfe/model/xml/tgerador.h"
 
@@ -66,6 +67,8 @@ private:
     void GerarGrupoProd(std::size_t i);
     void GerarGrupoImposto(std::size_t i);
     void GerarGrupoICMS(const document::TICMS &icms);
+    int ForcarTagRejeicao938() const;
+    std::string SufixoGrupoICMS(codes::TnfeCSTIcms cst) const;
     void GerarGrupoIPI(const document::TIPI &ipi);
     void GerarGrupoPIS(const document::TPIS &pis);
     void GerarGrupoCOFINS(const document::TCOFINS &cofins);

@@ -431,6 +431,110 @@ TEST_F(TNFeWTest, NfceWithChangeMatchesGoldenAndSchema)
     compararGolden("nfce400.xml", xml);
 }
 
+// The ICMS element of the first item, as written.
+std::string icmsDe(TNFe nfe, TForcarGeracaoTag forcar = TForcarGeracaoTag::fgtNunca)
+{
+    TNFeW w(nfe);
+    w.Opcoes.ForcarGerarTagRejeicao938 = forcar;
+    w.GerarXml();
+    const std::string &x = w.Gerador.ArquivoFormatoXML;
+    const size_t a = x.find("<ICMS>");
+    const size_t b = x.find("</ICMS>");
+    return a == std::string::npos ? "" : x.substr(a, b + 7 - a);
+}
+
+TEST_F(TNFeWTest, IcmsSituationsPickTheirGroupAndFields)
+{
+    struct Caso
+    {
+        TnfeCSTIcms cst;
+        double versao;
+        std::string esperado;
+    };
+    const Caso casos[] = {
+        {TnfeCSTIcms::cst41, 4.00, "<ICMS><ICMS40><orig>0</orig><CST>41</CST></ICMS40></ICMS>"},
+        {TnfeCSTIcms::cst50, 4.00, "<ICMS><ICMS40><orig>0</orig><CST>50</CST></ICMS40></ICMS>"},
+        {TnfeCSTIcms::cstRep60, 4.00,
+         "<ICMS><ICMSST><orig>0</orig><CST>60</CST><vBCSTRet>0.00</vBCSTRet>"
+         "<vICMSSTRet>0.00</vICMSSTRet><vBCSTDest>0.00</vBCSTDest>"
+         "<vICMSSTDest>0.00</vICMSSTDest></ICMSST></ICMS>"},
+        {TnfeCSTIcms::cstRep60, 3.10,
+         "<ICMS><ICMS60><orig>0</orig><CST>60</CST><vBCSTRet>0.00</vBCSTRet>"
+         "<vICMSSTRet>0.00</vICMSSTRet><vBCSTDest>0.00</vBCSTDest>"
+         "<vICMSSTDest>0.00</vICMSSTDest></ICMS60></ICMS>"},
+        {TnfeCSTIcms::cst60, 4.00, "<ICMS><ICMS60><orig>0</orig><CST>60</CST></ICMS60></ICMS>"},
+        {TnfeCSTIcms::cst90, 4.00, "<ICMS><ICMS90><orig>0</orig><CST>90</CST></ICMS90></ICMS>"},
+        {TnfeCSTIcms::cst51, 4.00,
+         "<ICMS><ICMS51><orig>0</orig><CST>51</CST><pRedBC>0.0000</pRedBC><vBC>0.00</vBC>"
+         "<pICMS>0.0000</pICMS><vICMSOp>0.00</vICMSOp><pDif>0.0000</pDif>"
+         "<vICMSDif>0.00</vICMSDif><vICMS>0.00</vICMS></ICMS51></ICMS>"},
+        {TnfeCSTIcms::cst00, 3.00,
+         "<ICMS><ICMS00><orig>0</orig><CST>00</CST><modBC>3</modBC><vBC>10.00</vBC>"
+         "<pICMS>18.00</pICMS><vICMS>1.80</vICMS></ICMS00></ICMS>"},
+    };
+    for (const auto &c : casos) {
+        TNFe nfe = nfceSimples();
+        nfe.infNFe.setVersao(c.versao);
+        auto &icms = nfe.Det.Items(0).Imposto.ICMS;
+        icms.CST = c.cst;
+        icms.modBC = c.cst == TnfeCSTIcms::cst51 ? TnfeDeterminacaoBaseIcms::dbiNenhum
+                                                 : TnfeDeterminacaoBaseIcms::dbiValorOperacao;
+        if (c.cst == TnfeCSTIcms::cst00) {
+            icms.vBC = 10;
+            icms.pICMS = 18;
+            icms.vICMS = Decimal4(1.8);
+        }
+        EXPECT_EQ(icmsDe(nfe), c.esperado) << CSTIcmsToStr(c.cst) << " " << c.versao;
+    }
+}
+
+TEST_F(TNFeWTest, Rejection938ForcingFollowsTheEnvironment)
+{
+    const std::string vazio = "<ICMS><ICMS60><orig>0</orig><CST>60</CST></ICMS60></ICMS>";
+    const std::string forcado =
+        "<ICMS><ICMS60><orig>0</orig><CST>60</CST><vBCSTRet>0.00</vBCSTRet><pST>0.0000</pST>"
+        "<vICMSSubstituto>0.00</vICMSSubstituto><vICMSSTRet>0.00</vICMSSTRet></ICMS60></ICMS>";
+    struct Caso
+    {
+        TForcarGeracaoTag forcar;
+        TnfeTipoAmbiente ambiente;
+        bool gera;
+    };
+    const Caso casos[] = {
+        {TForcarGeracaoTag::fgtNunca, TnfeTipoAmbiente::taProducao, false},
+        {TForcarGeracaoTag::fgtNunca, TnfeTipoAmbiente::taHomologacao, false},
+        {TForcarGeracaoTag::fgtSempre, TnfeTipoAmbiente::taProducao, true},
+        {TForcarGeracaoTag::fgtSempre, TnfeTipoAmbiente::taHomologacao, true},
+        {TForcarGeracaoTag::fgtSomenteProducao, TnfeTipoAmbiente::taProducao, true},
+        {TForcarGeracaoTag::fgtSomenteProducao, TnfeTipoAmbiente::taHomologacao, false},
+        {TForcarGeracaoTag::fgtSomenteHomologacao, TnfeTipoAmbiente::taProducao, false},
+        {TForcarGeracaoTag::fgtSomenteHomologacao, TnfeTipoAmbiente::taHomologacao, true},
+    };
+    for (const auto &c : casos) {
+        TNFe nfe = nfceSimples();
+        nfe.Ide.tpAmb = c.ambiente;
+        nfe.Det.Items(0).Imposto.ICMS.CST = TnfeCSTIcms::cst60;
+        EXPECT_EQ(icmsDe(nfe, c.forcar), c.gera ? forcado : vazio)
+            << int(c.forcar) << " " << int(c.ambiente);
+    }
+}
+
+TEST_F(TNFeWTest, SimplesNacionalWritesCsosnGroups)
+{
+    TNFe nfe = nfceSimples();
+    nfe.Emit.CRT = TnfeCRT::crtSimplesNacional;
+    auto &icms = nfe.Det.Items(0).Imposto.ICMS;
+    icms.CSOSN = TnfeCSOSNIcms::csosn400;
+    EXPECT_EQ(icmsDe(nfe), "<ICMS><ICMSSN102><orig>0</orig><CSOSN>400</CSOSN></ICMSSN102></ICMS>");
+    icms.CSOSN = TnfeCSOSNIcms::csosnVazio;
+    EXPECT_EQ(icmsDe(nfe), "<ICMS><ICMSSN><orig>0</orig><CSOSN/></ICMSSN></ICMS>");
+    TNFeW w(nfe);
+    EXPECT_FALSE(w.GerarXml());
+    ASSERT_FALSE(w.Gerador.ListaDeAlertas.empty());
+    EXPECT_NE(w.Gerador.ListaDeAlertas[0].find("N12a/CSOSN"), std::string::npos)
+        << w.Gerador.ListaDeAlertas[0];
+}
+
 TEST_F(TNFeWTest, ZeroNumericCodeTakesTheKeysDigits)
 {
     TNFe nfe = nfceSimples();
