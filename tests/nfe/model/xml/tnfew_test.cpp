@@ -535,6 +535,34 @@ TEST_F(TNFeWTest, SimplesNacionalWritesCsosnGroups)
         << w.Gerador.ListaDeAlertas[0];
 }
 
+TEST_F(TNFeWTest, OlderLayoutsMatchTheirGoldens)
+{
+    struct Caso
+    {
+        double versao;
+        const char *arquivo;
+    };
+    for (const Caso &c : {Caso{3.10, "nfe310.xml"}, Caso{2.00, "nfe200.xml"}}) {
+        TNFe nfe = notaCompleta();
+        nfe.infNFe.setVersao(c.versao);
+        nfe.Dest.indIEDest = TnfeindIEDest::inNaoContribuinte;
+        TNFeW w(nfe);
+        w.Opcoes.GerarTagAssinatura = TnfeTagAssinatura::taSempre;
+        w.GerarXml();
+        compararGolden(c.arquivo, w.Gerador.ArquivoFormatoXML);
+        // Before 3.10 the recipient's indicator is not written and the tree is reset.
+        if (c.versao < 3.10) {
+            EXPECT_EQ(nfe.Dest.indIEDest, TnfeindIEDest::inContribuinte);
+        }
+    }
+    TNFe nfe = notaCompleta();
+    nfe.infNFe.setVersao(2.00);
+    TNFeW w(nfe);
+    w.GerarXml();
+    EXPECT_NE(w.Gerador.ArquivoFormatoXML.find("<dEmi>2019-05-01</dEmi>"), std::string::npos);
+    EXPECT_EQ(w.Gerador.ArquivoFormatoXML.find("<pag>"), std::string::npos);
+}
+
 TEST_F(TNFeWTest, ZeroNumericCodeTakesTheKeysDigits)
 {
     TNFe nfe = nfceSimples();
