@@ -488,10 +488,10 @@ void TNFeW::GerarGrupoDet()
         if (det.pDevol > Decimal4()) {
             Gerador.wGrupo("impostoDevol", "U50");
             Gerador.wCampo(T::tcDe2, "U51", "pDevol", 1, 5, 1, det.pDevol,
-                           "Percentual da mercadoria devolvida");
+                           "Percentual da Mercadoria Devolvida");
             Gerador.wGrupo("IPI", "U60");
             Gerador.wCampo(T::tcDe2, "U61", "vIPIDevol", 1, 15, 1, det.vIPIDevol,
-                           "Valor do IPI devolvido");
+                           "Valor do IPI Devolvido");
             Gerador.wGrupo("/IPI");
             Gerador.wGrupo("/impostoDevol");
         }
@@ -596,18 +596,28 @@ void TNFeW::wPercentual(const std::string &ID, const std::string &TAG, int ocorr
 
 void TNFeW::GerarGrupoImposto(std::size_t i)
 {
-    const auto &imp = NFe.Det.Items(i).Imposto;
+    auto &det = NFe.Det.Items(i);
+    auto &imp = det.Imposto;
     Gerador.wGrupo("imposto", "M01");
     Gerador.wCampo(T::tcDe2, "M02", "vTotTrib", 1, 15, 0, imp.vTotTrib,
                    "Valor Total Aproximado dos Tributos");
-    GerarGrupoICMS(imp.ICMS);
-    const bool naoTributado =
-        imp.IPI.CST != TnfeCstIpi::ipi00 && imp.IPI.CST != TnfeCstIpi::ipi49
-        && imp.IPI.CST != TnfeCstIpi::ipi50 && imp.IPI.CST != TnfeCstIpi::ipi99;
-    if (!nfce() && (!naoTributado || Opcoes.GerarTagIPIparaNaoTributado))
+    const bool servico = imp.ISSQN.cSitTrib != TnfeISSQNcSitTrib::ISSQNcSitTribVazio
+        || (versao() > 3.00 && !imp.ISSQN.cListServ.empty());
+    if (servico) {
+        if (versao() >= 3.00)
+            GerarGrupoIPI(imp.IPI);
+        GerarGrupoISSQN(imp.ISSQN);
+    } else {
+        GerarGrupoICMS(imp.ICMS);
         GerarGrupoIPI(imp.IPI);
+        GerarGrupoII(imp.II, det.Prod.CFOP);
+    }
     GerarGrupoPIS(imp.PIS);
+    GerarGrupoPISST(imp.PISST);
     GerarGrupoCOFINS(imp.COFINS);
+    GerarGrupoCOFINSST(imp.COFINSST);
+    if (imp.ICMSUFDest.pICMSInterPart > Decimal4())
+        GerarGrupoICMSUFDest(imp.ICMSUFDest);
     Gerador.wGrupo("/imposto");
 }
 
@@ -970,133 +980,303 @@ void TNFeW::GerarGrupoICMS(const document::TICMS &icms)
     Gerador.wGrupo("/ICMS");
 }
 
-void TNFeW::GerarGrupoIPI(const document::TIPI &ipi)
+void TNFeW::GerarGrupoIPI(document::TIPI &ipi)
 {
+    const Decimal4 zero;
+    const bool naoTributado = ipi.CST >= TnfeCstIpi::ipi01;
+    if (NFe.Ide.modelo != 55 || (naoTributado && !Opcoes.GerarTagIPIparaNaoTributado))
+        return;
+    if (ipi.cEnq.empty() && ipi.CST == TnfeCstIpi::ipi00 && ipi.vBC == zero
+        && ipi.qUnid == zero && ipi.vUnid == zero && ipi.pIPI == zero && ipi.vIPI == zero)
+        return;
     Gerador.wGrupo("IPI", "O01");
+    if (ipi.cEnq.empty())
+        ipi.cEnq = "999";
     if (versao() < 4.00)
-        Gerador.wCampo(T::tcStr, "O02", "clEnq", 5, 5, 0, ipi.clEnq,
+        Gerador.wCampo(T::tcStr, "O02", "clEnq", 1, 5, 0, ipi.clEnq,
                        "Classe de enquadramento do IPI para Cigarros e Bebidas");
     Gerador.wCampo(T::tcStr, "O03", "CNPJProd", 14, 14, 0, ipi.CNPJProd,
-                   "CNPJ do produtor da mercadoria");
-    Gerador.wCampo(T::tcStr, "O04", "cSelo", 1, 60, 0, ipi.cSelo, "Código do selo de controle IPI");
+                   "CNPJ do produtor da mercadoria, quando diferente do emitente");
+    Gerador.wCampo(T::tcStr, "O04", "cSelo", 1, 60, 0, ipi.cSelo, "Código do selo");
     Gerador.wCampo(T::tcInt, "O05", "qSelo", 1, 12, 0, ipi.qSelo,
                    "Quantidade de selo de controle");
-    Gerador.wCampo(T::tcStr, "O06", "cEnq", 3, 3, 1, ipi.cEnq.empty() ? "999" : ipi.cEnq,
+    Gerador.wCampo(T::tcStr, "O06", "cEnq", 3, 3, 1, ipi.cEnq,
                    "Código de Enquadramento Legal do IPI");
-    const bool tributado = ipi.CST == TnfeCstIpi::ipi00 || ipi.CST == TnfeCstIpi::ipi49
-        || ipi.CST == TnfeCstIpi::ipi50 || ipi.CST == TnfeCstIpi::ipi99;
-    if (tributado) {
+    const char *descCST = "Código da situação tributária ";
+    if (naoTributado) {
+        Gerador.wGrupo("IPINT", "O08");
+        Gerador.wCampo(T::tcStr, "O09", "CST", 2, 2, 1, CstIpiToStr(ipi.CST), descCST);
+        Gerador.wGrupo("/IPINT");
+    } else {
         Gerador.wGrupo("IPITrib", "O07");
-        Gerador.wCampo(T::tcStr, "O09", "CST", 2, 2, 1, CstIpiToStr(ipi.CST),
-                       "Código da Situação Tributária do IPI");
-        if (ipi.qUnid + ipi.vUnid > Decimal4()) {
+        const bool percentual = ipi.pIPI + ipi.vBC > zero;
+        const bool unidade = ipi.vUnid + ipi.qUnid > zero;
+        if (percentual && unidade)
+            Gerador.wAlerta("O07", "IPITrib", "IPI Tributável",
+                            "As TAG <vBC> e <pIPI> não podem ser informadas em conjunto com as "
+                            "TAG <qUnid> e <vUnid>");
+        Gerador.wCampo(T::tcStr, "O09", "CST", 2, 2, 1, CstIpiToStr(ipi.CST), descCST);
+        if (!unidade) {
+            Gerador.wCampo(T::tcDe2, "O10", "vBC", 1, 15, 1, ipi.vBC, "Valor da BC do ICMS");
+            wPercentual("O13", "pIPI", 1, ipi.pIPI, "Alíquota do IPI");
+        } else {
             Gerador.wCampo(T::tcDe4, "O11", "qUnid", 1, 16, 1, ipi.qUnid,
-                           "Quantidade total na unidade padrão para tributação");
+                           "Quantidade total na unidade padrão para tributação (somente para "
+                           "os produtos tributados por unidade)");
             Gerador.wCampo(T::tcDe4, "O12", "vUnid", 1, 15, 1, ipi.vUnid,
                            "Valor por Unidade Tributável");
-        } else {
-            Gerador.wCampo(T::tcDe2, "O10", "vBC", 1, 15, 1, ipi.vBC,
-                           "Valor da BC do IPI");
-            wPercentual("O13", "pIPI", 1, ipi.pIPI, "Alíquota do IPI");
         }
-        Gerador.wCampo(T::tcDe2, "O14", "vIPI", 1, 15, 1, ipi.vIPI, "Valor do IPI");
+        Gerador.wCampo(T::tcDe2, "O14", "vIPI", 1, 15, 1, ipi.vIPI,
+                       "Valor do Imposto sobre Produtos Industrializados");
         Gerador.wGrupo("/IPITrib");
-    } else {
-        Gerador.wGrupo("IPINT", "O08");
-        Gerador.wCampo(T::tcStr, "O09", "CST", 2, 2, 1, CstIpiToStr(ipi.CST),
-                       "Código da Situação Tributária do IPI");
-        Gerador.wGrupo("/IPINT");
     }
     Gerador.wGrupo("/IPI");
 }
 
+void TNFeW::GerarGrupoII(const document::TII &ii, const std::string &cfop)
+{
+    const Decimal4 zero;
+    if (ii.vBc <= zero && ii.vDespAdu <= zero && ii.vII <= zero && ii.vIOF <= zero
+        && (cfop.empty() || cfop[0] != '3'))
+        return;
+    Gerador.wGrupo("II", "P01");
+    Gerador.wCampo(T::tcDe2, "P02", "vBC", 1, 15, 1, ii.vBc, "Valor da BC do ICMS");
+    Gerador.wCampo(T::tcDe2, "P03", "vDespAdu", 1, 15, 1, ii.vDespAdu,
+                   "Valor das despesas aduaneiras");
+    Gerador.wCampo(T::tcDe2, "P04", "vII", 1, 15, 1, ii.vII, "Valor do Imposto de Importação");
+    Gerador.wCampo(T::tcDe2, "P05", "vIOF", 1, 15, 1, ii.vIOF,
+                   "Valor do Imposto sobre operações Financeiras");
+    Gerador.wGrupo("/II");
+}
+
+// PIS and COFINS share their shape; only names, identifiers and texts differ.
+struct TNFeW::Contribuicao
+{
+    const char *grupo;      // "PIS"
+    char letra;             // 'Q'
+    const char *aliquota;   // "pPIS"
+    const char *descAliquota;
+    const char *valor;      // "vPIS"
+    const char *descValor;
+    const char *idValor;    // Q09
+    const char *idQtd;      // Q10
+    const char *idAliqProd; // Q11
+    const char *alertaOutr;
+};
+
+void TNFeW::GerarGrupoContribuicao(const Contribuicao &c, int cst, const std::string &codigo,
+                                   Decimal4 vBC, Decimal4 aliquota, Decimal4 valor,
+                                   Decimal4 qBCProd, Decimal4 vAliqProd)
+{
+    const Decimal4 zero;
+    // cst is the ordinal: 0-1 rate, 2 quantity, 3-8 not taxed, 9 on other operations.
+    const bool naoTributado = cst >= 3 && cst <= 8;
+    if (NFe.Ide.modelo != 55 && vBC == zero && aliquota == zero && valor == zero
+        && qBCProd == zero && vAliqProd == zero && !naoTributado && cst != 9
+        && codigo != "99")
+        return;
+    const std::string L(1, c.letra);
+    const std::string g = c.grupo;
+    auto campoCST = [&] {
+        Gerador.wCampo(T::tcStr, L + "06", "CST", 2, 2, 1, codigo,
+                       "Código da situação tributária ");
+    };
+    auto percentual = [&] {
+        Gerador.wCampo(T::tcDe2, L + "07", "vBC", 1, 15, 1, vBC, "Valor da BC do ICMS");
+        wPercentual(L + "08", c.aliquota, 1, aliquota, c.descAliquota);
+    };
+    auto quantidade = [&] {
+        Gerador.wCampo(T::tcDe4, c.idQtd, "qBCProd", 1, 16, 1, qBCProd, "BC da CIDE");
+        Gerador.wCampo(T::tcDe4, c.idAliqProd, "vAliqProd", 1, 15, 1, vAliqProd,
+                       "Valor da alíquota (em reais)");
+    };
+    auto campoValor = [&] {
+        Gerador.wCampo(T::tcDe2, c.idValor, c.valor, 1, 15, 1, valor, c.descValor);
+    };
+    Gerador.wGrupo(g, L + "01");
+    if (cst <= 1) {
+        Gerador.wGrupo(g + "Aliq", L + "02");
+        campoCST();
+        percentual();
+        campoValor();
+        Gerador.wGrupo("/" + g + "Aliq");
+    } else if (cst == 2) {
+        Gerador.wGrupo(g + "Qtde", L + "03");
+        campoCST();
+        quantidade();
+        campoValor();
+        Gerador.wGrupo("/" + g + "Qtde");
+    } else if (naoTributado) {
+        Gerador.wGrupo(g + "NT", L + "04");
+        campoCST();
+        Gerador.wGrupo("/" + g + "NT");
+    } else {
+        Gerador.wGrupo(g + "Outr", L + "05");
+        if (aliquota + vBC > zero && vAliqProd + qBCProd > zero)
+            Gerador.wAlerta(L + "05", g + "Outr", "Grupo PIS outras operações", c.alertaOutr);
+        campoCST();
+        if (vAliqProd + qBCProd <= zero)
+            percentual();
+        else
+            quantidade();
+        campoValor();
+        Gerador.wGrupo("/" + g + "Outr");
+    }
+    Gerador.wGrupo("/" + g);
+}
+
 void TNFeW::GerarGrupoPIS(const document::TPIS &pis)
 {
-    using P = TnfeCstPis;
-    const auto cst = pis.CST;
-    const std::string texto = CstPisToStr(cst);
-    Gerador.wGrupo("PIS", "Q01");
-    if (cst == P::pis01 || cst == P::pis02) {
-        Gerador.wGrupo("PISAliq", "Q02");
-        Gerador.wCampo(T::tcStr, "Q06", "CST", 2, 2, 1, texto, "Código de Situação Tributária do PIS");
-        Gerador.wCampo(T::tcDe2, "Q07", "vBC", 1, 15, 1, pis.vBC, "Valor da Base de Cálculo do PIS");
-        wPercentual("Q08", "pPIS", 1, pis.pPIS, "Alíquota do PIS (em percentual)");
-        Gerador.wCampo(T::tcDe2, "Q09", "vPIS", 1, 15, 1, pis.vPIS, "Valor do PIS");
-        Gerador.wGrupo("/PISAliq");
-    } else if (cst == P::pis03) {
-        Gerador.wGrupo("PISQtde", "Q03");
-        Gerador.wCampo(T::tcStr, "Q06", "CST", 2, 2, 1, texto, "Código de Situação Tributária do PIS");
-        Gerador.wCampo(T::tcDe4, "Q10", "qBCProd", 1, 16, 1, pis.qBCProd,
-                       "Quantidade Vendida");
-        Gerador.wCampo(T::tcDe4, "Q11", "vAliqProd", 1, 15, 1, pis.vAliqProd,
-                       "Alíquota do PIS (em reais)");
-        Gerador.wCampo(T::tcDe2, "Q09", "vPIS", 1, 15, 1, pis.vPIS, "Valor do PIS");
-        Gerador.wGrupo("/PISQtde");
-    } else if (cst >= P::pis04 && cst <= P::pis09) {
-        Gerador.wGrupo("PISNT", "Q04");
-        Gerador.wCampo(T::tcStr, "Q06", "CST", 2, 2, 1, texto, "Código de Situação Tributária do PIS");
-        Gerador.wGrupo("/PISNT");
-    } else {
-        Gerador.wGrupo("PISOutr", "Q05");
-        Gerador.wCampo(T::tcStr, "Q06", "CST", 2, 2, 1, texto, "Código de Situação Tributária do PIS");
-        if (pis.qBCProd + pis.vAliqProd > Decimal4()) {
-            Gerador.wCampo(T::tcDe4, "Q10", "qBCProd", 1, 16, 1, pis.qBCProd, "Quantidade Vendida");
-            Gerador.wCampo(T::tcDe4, "Q11", "vAliqProd", 1, 15, 1, pis.vAliqProd,
-                           "Alíquota do PIS (em reais)");
-        } else {
-            Gerador.wCampo(T::tcDe2, "Q07", "vBC", 1, 15, 1, pis.vBC,
-                           "Valor da Base de Cálculo do PIS");
-            wPercentual("Q08", "pPIS", 1, pis.pPIS, "Alíquota do PIS (em percentual)");
-        }
-        Gerador.wCampo(T::tcDe2, "Q09", "vPIS", 1, 15, 1, pis.vPIS, "Valor do PIS");
-        Gerador.wGrupo("/PISOutr");
-    }
-    Gerador.wGrupo("/PIS");
+    static const Contribuicao c{"PIS", 'Q', "pPIS", "Alíquota do PIS (em percentual)", "vPIS",
+                                "Valor do PIS", "Q09", "Q10", "Q11",
+                                "As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com "
+                                "as TAG <qBCProd> e <vAliqProd>"};
+    GerarGrupoContribuicao(c, int(pis.CST), CstPisToStr(pis.CST), pis.vBC, pis.pPIS, pis.vPIS,
+                           pis.qBCProd, pis.vAliqProd);
 }
 
 void TNFeW::GerarGrupoCOFINS(const document::TCOFINS &cof)
 {
-    using C = TnfeCstCofins;
-    const auto cst = cof.CST;
-    const std::string texto = CstCofinsToStr(cst);
-    const char *descCST = "Código de Situação Tributária do COFINS";
-    Gerador.wGrupo("COFINS", "S01");
-    if (cst == C::cof01 || cst == C::cof02) {
-        Gerador.wGrupo("COFINSAliq", "S02");
-        Gerador.wCampo(T::tcStr, "S06", "CST", 2, 2, 1, texto, descCST);
-        Gerador.wCampo(T::tcDe2, "S07", "vBC", 1, 15, 1, cof.vBC,
-                       "Valor da Base de Cálculo da COFINS");
-        wPercentual("S08", "pCOFINS", 1, cof.pCOFINS, "Alíquota da COFINS (em percentual)");
-        Gerador.wCampo(T::tcDe2, "S11", "vCOFINS", 1, 15, 1, cof.vCOFINS, "Valor do COFINS");
-        Gerador.wGrupo("/COFINSAliq");
-    } else if (cst == C::cof03) {
-        Gerador.wGrupo("COFINSQtde", "S03");
-        Gerador.wCampo(T::tcStr, "S06", "CST", 2, 2, 1, texto, descCST);
-        Gerador.wCampo(T::tcDe4, "S09", "qBCProd", 1, 16, 1, cof.qBCProd, "Quantidade Vendida");
-        Gerador.wCampo(T::tcDe4, "S10", "vAliqProd", 1, 15, 1, cof.vAliqProd,
-                       "Alíquota do COFINS (em reais)");
-        Gerador.wCampo(T::tcDe2, "S11", "vCOFINS", 1, 15, 1, cof.vCOFINS, "Valor do COFINS");
-        Gerador.wGrupo("/COFINSQtde");
-    } else if (cst >= C::cof04 && cst <= C::cof09) {
-        Gerador.wGrupo("COFINSNT", "S04");
-        Gerador.wCampo(T::tcStr, "S06", "CST", 2, 2, 1, texto, descCST);
-        Gerador.wGrupo("/COFINSNT");
-    } else {
-        Gerador.wGrupo("COFINSOutr", "S05");
-        Gerador.wCampo(T::tcStr, "S06", "CST", 2, 2, 1, texto, descCST);
-        if (cof.qBCProd + cof.vAliqProd > Decimal4()) {
-            Gerador.wCampo(T::tcDe4, "S09", "qBCProd", 1, 16, 1, cof.qBCProd, "Quantidade Vendida");
-            Gerador.wCampo(T::tcDe4, "S10", "vAliqProd", 1, 15, 1, cof.vAliqProd,
-                           "Alíquota do COFINS (em reais)");
-        } else {
-            Gerador.wCampo(T::tcDe2, "S07", "vBC", 1, 15, 1, cof.vBC,
-                           "Valor da Base de Cálculo da COFINS");
-            wPercentual("S08", "pCOFINS", 1, cof.pCOFINS, "Alíquota da COFINS (em percentual)");
-        }
-        Gerador.wCampo(T::tcDe2, "S11", "vCOFINS", 1, 15, 1, cof.vCOFINS, "Valor do COFINS");
-        Gerador.wGrupo("/COFINSOutr");
+    static const Contribuicao c{"COFINS", 'S', "pCOFINS", "Alíquota da COFINS (em percentual)",
+                                "vCOFINS", "Valor do COFINS", "S11", "S09", "S10",
+                                "As TAG <vBC> e <pCOFINS> não podem ser informadas em conjunto "
+                                "com as TAG <qBCProd> e <vAliqProd>"};
+    GerarGrupoContribuicao(c, int(cof.CST), CstCofinsToStr(cof.CST), cof.vBC, cof.pCOFINS,
+                           cof.vCOFINS, cof.qBCProd, cof.vAliqProd);
+}
+
+void TNFeW::GerarGrupoContribuicaoST(const ContribuicaoST &c, Decimal4 vBC, Decimal4 aliquota,
+                                     Decimal4 qBCProd, Decimal4 vAliqProd, Decimal4 valor,
+                                     const std::string &indSoma)
+{
+    const Decimal4 zero;
+    if (vBC <= zero && aliquota <= zero && qBCProd <= zero && vAliqProd <= zero && valor <= zero)
+        return;
+    const std::string L(1, c.letra);
+    if (aliquota + vBC > zero && vAliqProd + qBCProd > zero)
+        Gerador.wAlerta(L + "01", c.grupo, c.descGrupo, c.alerta);
+    auto fim = [&] {
+        Gerador.wCampo(T::tcDe2, L + "06", c.valor, 1, 15, 1, valor, c.descValor);
+        if (versao() >= 4.00 && !indSoma.empty())
+            Gerador.wCampo(T::tcStr, L + "07", c.indSoma, 1, 1, 1, indSoma, c.descIndSoma);
+        Gerador.wGrupo(std::string("/") + c.grupo);
+    };
+    if (aliquota + vBC > zero) {
+        Gerador.wGrupo(c.grupo, L + "01");
+        Gerador.wCampo(T::tcDe2, L + "02", "vBC", 1, 15, 1, vBC, "Valor da BC do ICMS");
+        wPercentual(L + "03", c.aliquota, 1, aliquota, c.descAliquota);
+        fim();
     }
-    Gerador.wGrupo("/COFINS");
+    if (vAliqProd + qBCProd > zero) {
+        Gerador.wGrupo(c.grupo, L + "01");
+        Gerador.wCampo(T::tcDe4, L + "04", "qBCProd", 1, 16, 1, qBCProd, "BC da CIDE");
+        Gerador.wCampo(T::tcDe4, L + "05", "vAliqProd", 1, 15, 1, vAliqProd,
+                       "Valor da alíquota (em reais)");
+        fim();
+    }
+}
+
+void TNFeW::GerarGrupoPISST(const document::TPISST &st)
+{
+    static const ContribuicaoST c{
+        "PISST", 'R', "Grupo PIS outras operações", "pPIS", "Alíquota do PIS (em percentual)",
+        "vPIS", "Valor do PIS", "indSomaPISST",
+        "Indica se o valor do PIS ST compõe o valor total da NF-e",
+        "As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com as TAG <qBCProd> e "
+        "<vAliqProd>"};
+    GerarGrupoContribuicaoST(c, st.vBc, st.pPis, st.qBCProd, st.vAliqProd, st.vPIS,
+                             IndSomaPISSTToStr(st.indSomaPISST));
+}
+
+void TNFeW::GerarGrupoCOFINSST(const document::TCOFINSST &st)
+{
+    static const ContribuicaoST c{
+        "COFINSST", 'T', "Grupo de COFINS Substituição Tributária", "pCOFINS",
+        "Alíquota da COFINS (em percentual)", "vCOFINS", "Valor do COFINS", "indSomaCOFINSST",
+        "Indica se o valor da COFINS ST compõe o valor total da NF-e",
+        "As TAG <vBC> e <pCOFINS> não podem ser informadas em conjunto com as TAG <qBCProd> e "
+        "<vAliqProd>"};
+    GerarGrupoContribuicaoST(c, st.vBC, st.pCOFINS, st.qBCProd, st.vAliqProd, st.vCOFINS,
+                             IndSomaCOFINSSTToStr(st.indSomaCOFINSST));
+}
+
+void TNFeW::GerarGrupoISSQN(const document::TISSQN &iss)
+{
+    const Decimal4 zero;
+    if (iss.vBC <= zero && iss.vAliq <= zero && iss.vISSQN <= zero && iss.cMunFG < 1
+        && iss.cListServ.empty())
+        return;
+    const double v = versao();
+    auto de2 = [&](const char *id, const char *tag, int occ, Decimal4 valor, const char *desc) {
+        Gerador.wCampo(T::tcDe2, id, tag, 1, 15, occ, valor, desc);
+    };
+    Gerador.wGrupo("ISSQN", "U01");
+    de2("U02", "vBC", 1, iss.vBC, "Valor da Base de Cálculo do ISSQN");
+    wPercentual("U03", "vAliq", 1, iss.vAliq, "Alíquota");
+    de2("U04", "vISSQN", 1, iss.vISSQN, "Valor do Imposto sobre Serviço de Qualquer Natureza");
+    Gerador.wCampo(T::tcInt, "U05", "cMunFG", 7, 7, 1, iss.cMunFG, "Código do Município FG");
+    if (!ValidarCodigoMunicipio(iss.cMunFG))
+        Gerador.wAlerta("U05", "cMunFG", "Código do Município FG", "Conteúdo inválido");
+    std::string conferir = iss.cListServ;
+    if (v < 3.10) {
+        Gerador.wCampo(T::tcStr, "U06", "cListServ", 3, 4, 1, iss.cListServ,
+                       "Lista Prestação de Serviços");
+    } else {
+        Gerador.wCampo(T::tcStr, "U06", "cListServ", 5, 5, 1, iss.cListServ,
+                       "Lista Prestação de Serviços");
+        conferir = iss.cListServ.substr(0, 2) + (iss.cListServ.size() > 3 ? iss.cListServ.substr(3, 2) : "");
+    }
+    if (Opcoes.ValidarListaServicos && !iss.cListServ.empty()) {
+        int codigo = 0;
+        try {
+            codigo = std::stoi(conferir);
+        } catch (...) {
+            codigo = 0;
+        }
+        if (!ValidarItemListaServico(codigo))
+            Gerador.wAlerta("U06", "cListServ", "Lista Prestação de Serviços", "Conteúdo inválido");
+    }
+    if (v >= 2.00 && v < 3.00)
+        Gerador.wCampo(T::tcStr, "U07", "cSitTrib", 1, 1, 1, ISSQNcSitTribToStr(iss.cSitTrib),
+                       "Código de Tributação do ISSQN");
+    if (v >= 3.10) {
+        de2("U07", "vDeducao", 0, iss.vDeducao, "Valor da Dedução");
+        de2("U08", "vOutro", 0, iss.vOutro, "Valor Outras Deduções");
+        de2("U09", "vDescIncond", 0, iss.vDescIncond, "Valor Desconto Incondicionado");
+        de2("U10", "vDescCond", 0, iss.vDescCond, "Valor Desconto Condicionado");
+        de2("U12", "vISSRet", 0, iss.vISSRet, "Valor Retenção ISS");
+        Gerador.wCampo(T::tcStr, "U13", "indISS", 1, 1, 1, indISSToStr(iss.indISS),
+                       "Indicador da Exigibilidade do ISS");
+        Gerador.wCampo(T::tcStr, "U14", "cServico", 1, 20, 0, iss.cServico, "Código do Serviço");
+        Gerador.wCampo(T::tcInt, "U15", "cMun", 1, 7, 0, iss.cMun, "Código do Município");
+        Gerador.wCampo(T::tcInt, "U16", "cPais", 1, 4, 0, iss.cPais, "Código do País");
+        Gerador.wCampo(T::tcStr, "U17", "nProcesso", 1, 30, 0, iss.nProcesso, "Número do Processo");
+        Gerador.wCampo(T::tcStr, "U18", "indIncentivo", 1, 1, 1, indIncentivoToStr(iss.indIncentivo),
+                       "Indicador de Incentivo Fiscal");
+    }
+    Gerador.wGrupo("/ISSQN");
+}
+
+void TNFeW::GerarGrupoICMSUFDest(const document::TICMSUFDest &d)
+{
+    auto de2 = [&](const char *id, const char *tag, Decimal4 valor, const char *desc) {
+        Gerador.wCampo(T::tcDe2, id, tag, 1, 15, 1, valor, desc);
+    };
+    Gerador.wGrupo("ICMSUFDest", "NA01");
+    de2("NA03", "vBCUFDest", d.vBCUFDest, "Valor da BC do ICMS na UF do destinatário");
+    if (versao() >= 4.00)
+        de2("NA04", "vBCFCPUFDest", d.vBCFCPUFDest, "Valor da BC do ICMS na UF do destinatário");
+    wPercentual("NA05", "pFCPUFDest", 1, d.pFCPUFDest,
+                "Alíquota do ICMS realtivo ao Fundo de Combate à Pobreza");
+    wPercentual("NA07", "pICMSUFDest", 1, d.pICMSUFDest, "Alíquota interna da UF do destinatário");
+    Gerador.wCampo(T::tcDe2, "NA09", "pICMSInter", 1, 5, 1, d.pICMSInter,
+                   "Alíquota interestadual das UF envolvidas");
+    wPercentual("NA11", "pICMSInterPart", 1, d.pICMSInterPart,
+                "Percentual provisório de partilha entre os Estados");
+    de2("NA13", "vFCPUFDest", d.vFCPUFDest, "Valor do ICMS realtivo ao Fundo de Combate à Pobreza");
+    de2("NA15", "vICMSUFDest", d.vICMSUFDest, "Valor do ICMS de partilha para a UF do destinatário");
+    de2("NA17", "vICMSUFRemet", d.vICMSUFRemet, "Valor do ICMS de partilha para a UF do remetente");
+    Gerador.wGrupo("/ICMSUFDest");
 }
 
 void TNFeW::GerarGrupoTotal()

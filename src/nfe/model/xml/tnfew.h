@@ -69,9 +69,34 @@ private:
     void GerarGrupoICMS(const document::TICMS &icms);
     int ForcarTagRejeicao938() const;
     std::string SufixoGrupoICMS(codes::TnfeCSTIcms cst) const;
-    void GerarGrupoIPI(const document::TIPI &ipi);
+    void GerarGrupoIPI(document::TIPI &ipi);
+    void GerarGrupoII(const document::TII &ii, const std::string &cfop);
     void GerarGrupoPIS(const document::TPIS &pis);
+    void GerarGrupoPISST(const document::TPISST &st);
     void GerarGrupoCOFINS(const document::TCOFINS &cofins);
+    void GerarGrupoCOFINSST(const document::TCOFINSST &st);
+    void GerarGrupoISSQN(const document::TISSQN &iss);
+    void GerarGrupoICMSUFDest(const document::TICMSUFDest &d);
+    struct Contribuicao;
+    void GerarGrupoContribuicao(const Contribuicao &c, int cst, const std::string &codigo,
+                                Decimal4 vBC, Decimal4 aliquota, Decimal4 valor,
+                                Decimal4 qBCProd, Decimal4 vAliqProd);
+    struct ContribuicaoST
+    {
+        const char *grupo;
+        char letra;
+        const char *descGrupo;
+        const char *aliquota;
+        const char *descAliquota;
+        const char *valor;
+        const char *descValor;
+        const char *indSoma;
+        const char *descIndSoma;
+        const char *alerta;
+    };
+    void GerarGrupoContribuicaoST(const ContribuicaoST &c, Decimal4 vBC, Decimal4 aliquota,
+                                  Decimal4 qBCProd, Decimal4 vAliqProd, Decimal4 valor,
+                                  const std::string &indSoma);
     void GerarGrupoTotal();
     void GerarGrupoTransp();
     void GerarGrupoCobr();

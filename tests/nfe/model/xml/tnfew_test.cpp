@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "nfe/model/codes/itemcodes.h"
 #include "nfe/model/codes/nfecodes.h"
@@ -561,6 +562,83 @@ TEST_F(TNFeWTest, OlderLayoutsMatchTheirGoldens)
     w.GerarXml();
     EXPECT_NE(w.Gerador.ArquivoFormatoXML.find("<dEmi>2019-05-01</dEmi>"), std::string::npos);
     EXPECT_EQ(w.Gerador.ArquivoFormatoXML.find("<pag>"), std::string::npos);
+}
+
+std::string gerar(TNFe &nfe, std::vector<std::string> *alertas = nullptr, bool ipiNT = true)
+{
+    TNFeW w(nfe);
+    w.Opcoes.GerarTagIPIparaNaoTributado = ipiNT;
+    w.GerarXml();
+    if (alertas)
+        *alertas = w.Gerador.ListaDeAlertas;
+    return w.Gerador.ArquivoFormatoXML;
+}
+
+bool contem(const std::string &texto, const std::string &parte)
+{
+    return texto.find(parte) != std::string::npos;
+}
+
+TEST_F(TNFeWTest, OtherItemTaxRules)
+{
+    {
+        // Non-taxed IPI follows the option; the NF-e is model 55.
+        TNFe nfe = notaCompleta();
+        EXPECT_TRUE(contem(gerar(nfe), "<IPINT><CST>53</CST></IPINT>"));
+        TNFe sem = notaCompleta();
+        EXPECT_FALSE(contem(gerar(sem, nullptr, false), "<CST>53</CST>"));
+    }
+    {
+        // An import CFOP writes II even with every value zero.
+        TNFe nfe = notaCompleta();
+        nfe.Det.Items(0).Prod.CFOP = "3102";
+        EXPECT_TRUE(contem(gerar(nfe), "<II><vBC>0.00</vBC><vDespAdu>0.00</vDespAdu><vII>0.00"
+                                       "</vII><vIOF>0.00</vIOF></II>"));
+    }
+    {
+        // NFC-e: a zero PIS 01 is left out, a PIS 07 is written.
+        TNFe nfe = nfceSimples();
+        nfe.Det.Items(0).Imposto.PIS.CST = TnfeCstPis::pis01;
+        const std::string xml = gerar(nfe);
+        EXPECT_FALSE(contem(xml, "<PIS>"));
+        EXPECT_TRUE(contem(xml, "<COFINSNT><CST>07</CST></COFINSNT>"));
+    }
+    {
+        // Both PISST pairs: two groups and the alert.
+        TNFe nfe = nfceSimples();
+        auto &st = nfe.Det.Items(0).Imposto.PISST;
+        st.vBc = 10;
+        st.pPis = Decimal4(0.65);
+        st.qBCProd = 1;
+        st.vAliqProd = 1;
+        st.vPIS = 1;
+        std::vector<std::string> alertas;
+        const std::string xml = gerar(nfe, &alertas);
+        EXPECT_TRUE(contem(xml, "<PISST><vBC>10.00</vBC><pPIS>0.6500</pPIS><vPIS>1.00</vPIS>"
+                                "</PISST><PISST><qBCProd>1.0000</qBCProd>"));
+        ASSERT_FALSE(alertas.empty());
+        EXPECT_TRUE(contem(alertas[0], "ID:R01/PISST")) << alertas[0];
+    }
+    struct Servico
+    {
+        double versao;
+        const char *esperado;
+    };
+    for (const Servico &c : {Servico{3.10, "<cListServ>14.01</cListServ>"},
+                             Servico{2.00, "<cListServ>14.01</cListServ><cSitTrib>N</cSitTrib>"}}) {
+        TNFe nfe = notaCompleta();
+        nfe.infNFe.setVersao(c.versao);
+        auto &iss = nfe.Det.Items(0).Imposto.ISSQN;
+        iss.cListServ = "14.01";
+        iss.cMunFG = 3550308;
+        iss.cSitTrib = TnfeISSQNcSitTrib::ISSQNcSitTribNORMAL;
+        const std::string xml = gerar(nfe);
+        EXPECT_TRUE(contem(xml, c.esperado)) << c.versao;
+        // A service item has no ICMS of its own.
+        const std::string item1 = xml.substr(xml.find("<det nItem=\"1\">"),
+                                             xml.find("<det nItem=\"2\">") - xml.find("<det nItem=\"1\">"));
+        EXPECT_FALSE(contem(item1, "<ICMS>")) << c.versao;
+    }
 }
 
 TEST_F(TNFeWTest, ZeroNumericCodeTakesTheKeysDigits)
