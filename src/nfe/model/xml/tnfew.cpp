@@ -1282,93 +1282,179 @@ void TNFeW::GerarGrupoICMSUFDest(const document::TICMSUFDest &d)
 void TNFeW::GerarGrupoTotal()
 {
     const auto &t = NFe.Total.ICMSTot;
-    const bool v4 = versao() >= 4.00;
+    const Decimal4 zero;
+    const double v = versao();
     auto de2 = [&](const char *id, const char *tag, int occ, Decimal4 valor, const char *desc) {
         Gerador.wCampo(T::tcDe2, id, tag, 1, 15, occ, valor, desc);
     };
     Gerador.wGrupo("total", "W01");
     Gerador.wGrupo("ICMSTot", "W02");
-    de2("W03", "vBC", 1, t.vBC, "Base de Cálculo do ICMS");
-    de2("W04", "vICMS", 1, t.vICMS, "Valor Total do ICMS");
-    if (versao() >= 3.10)
-        de2("W04a", "vICMSDeson", 1, t.vICMSDeson, "Valor Total do ICMS desonerado");
-    if (versao() >= 3.10) {
-        de2("W04c", "vFCPUFDest", 0, t.vFCPUFDest, "Valor total do ICMS relativo ao FCP da UF de destino");
-        de2("W04e", "vICMSUFDest", 0, t.vICMSUFDest, "Valor total do ICMS de partilha para a UF do destinatário");
-        de2("W04g", "vICMSUFRemet", 0, t.vICMSUFRemet, "Valor total do ICMS de partilha para a UF do remetente");
+    de2("W03", "vBC", 1, t.vBC, "Valor da BC do ICMS");
+    de2("W04", "vICMS", 1, t.vICMS, "Valor do ICMS");
+    if (v >= 3.10) {
+        de2("W04a", "vICMSDeson", 1, t.vICMSDeson, "Valor do ICMS Desoneração");
+        de2("W04c", "vFCPUFDest", 0, t.vFCPUFDest, "Valor do ICMS");
+        de2("W04e", "vICMSUFDest", 0, t.vICMSUFDest, "Valor do ICMS");
+        de2("W04g", "vICMSUFRemet", 0, t.vICMSUFRemet, "Valor do ICMS");
     }
-    if (v4)
-        de2("W04h", "vFCP", 1, t.vFCP, "Valor Total do FCP");
-    de2("W05", "vBCST", 1, t.vBCST, "Base de Cálculo do ICMS ST");
-    de2("W06", "vST", 1, t.vST, "Valor Total do ICMS ST");
-    if (v4) {
-        de2("W06a", "vFCPST", 1, t.vFCPST, "Valor Total do FCP retido por ST");
-        de2("W06b", "vFCPSTRet", 1, t.vFCPSTRet, "Valor Total do FCP retido anteriormente por ST");
+    if (v >= 4.00)
+        de2("W04h", "vFCP", 1, t.vFCP, "Valor do ICMS relativo ao Fundo de Combate à Pobreza (FCP)");
+    de2("W05", "vBCST", 1, t.vBCST, "Valor da BC do ICMS ST");
+    de2("W06", "vST", 1, t.vST, "Valor TOTAL Icms substituição Tributária");
+    if (v >= 4.00) {
+        de2("W06a", "vFCPST", 1, t.vFCPST, "Valor do FCP retido por Substituição Tributária");
+        de2("W06b", "vFCPSTRet", 1, t.vFCPSTRet, "Valor do FCP retido por Substituição Tributária");
     }
-    de2("W07", "vProd", 1, t.vProd, "Valor Total dos produtos e serviços");
+    de2("W07", "vProd", 1, t.vProd, "Valor Total Bruto dos Produtos ou Serviços");
     de2("W08", "vFrete", 1, t.vFrete, "Valor Total do Frete");
     de2("W09", "vSeg", 1, t.vSeg, "Valor Total do Seguro");
-    de2("W10", "vDesc", 1, t.vDesc, "Valor Total do Desconto");
-    de2("W11", "vII", 1, t.vII, "Valor Total do II");
-    de2("W12", "vIPI", 1, t.vIPI, "Valor Total do IPI");
-    if (v4)
-        de2("W12a", "vIPIDevol", 1, t.vIPIDevol, "Valor Total do IPI devolvido");
+    de2("W10", "vDesc", 1, t.vDesc, "Valor do desconto");
+    de2("W11", "vII", 1, t.vII, "Valor do Imposto de Importação");
+    de2("W12", "vIPI", 1, t.vIPI, "Valor do Imposto sobre Produtos Industrializados");
+    if (v >= 4.00)
+        de2("W12a", "vIPIDevol", 1, t.vIPIDevol, "Valor do IPI Devolvido");
     de2("W13", "vPIS", 1, t.vPIS, "Valor do PIS");
     de2("W14", "vCOFINS", 1, t.vCOFINS, "Valor do COFINS");
-    de2("W15", "vOutro", 1, t.vOutro, "Outras Despesas acessórias");
-    de2("W16", "vNF", 1, t.vNF, "Valor Total da NF-e");
-    de2("W16a", "vTotTrib", 0, t.vTotTrib, "Valor aproximado total de tributos federais, estaduais e municipais");
+    de2("W15", "vOutro", 1, t.vOutro, "Outras Despesas Acessórias");
+    de2("W16", "vNF", 1, t.vNF, "Valor Total do DF-e");
+    de2("W16a", "vTotTrib", 0, t.vTotTrib, "Valor Aproximado Total de Tributos");
     Gerador.wGrupo("/ICMSTot");
+
+    const auto &iss = NFe.Total.ISSQNtot;
+    if (iss.vServ > zero || iss.vBC > zero || iss.vISS > zero || iss.vPIS > zero
+        || iss.vCOFINS > zero) {
+        Gerador.wGrupo("ISSQNtot", "W17");
+        de2("W18", "vServ", 0, iss.vServ,
+            "Valor total dos Serviços sob não incidência ou não Tributados pelo ICMS  / Valor do "
+            "Serviço");
+        de2("W19", "vBC", 0, iss.vBC, "Valor da BC do ICMS");
+        de2("W20", "vISS", 0, iss.vISS, "Valor do Imposto sobre Serviço");
+        de2("W21", "vPIS", 0, iss.vPIS, "Valor do PIS");
+        de2("W22", "vCOFINS", 0, iss.vCOFINS, "Valor do COFINS");
+        if (v >= 3.10) {
+            Gerador.wCampo(T::tcDat, "W22a", "dCompet", 10, 10, 1, iss.dCompet,
+                           "Data da Prestação do Serviço");
+            de2("W22b", "vDeducao", 0, iss.vDeducao, "Valor da Dedução");
+            de2("W22c", "vOutro", 0, iss.vOutro, "Valor Outras Deduções");
+            de2("W22d", "vDescIncond", 0, iss.vDescIncond, "Valor Desconto Incondicionado");
+            de2("W22e", "vDescCond", 0, iss.vDescCond, "Valor Desconto Condicionado");
+            de2("W22f", "vISSRet", 0, iss.vISSRet, "Valor Retenção ISS");
+            if (iss.cRegTrib != TnfeRegTribISSQN::RTISSNenhum)
+                Gerador.wCampo(T::tcStr, "W22g", "cRegTrib", 1, 1, 0,
+                               RegTribISSQNToStr(iss.cRegTrib),
+                               "Código do Regime Especial de Tributação");
+        }
+        Gerador.wGrupo("/ISSQNtot");
+    }
+
+    const auto &r = NFe.Total.retTrib;
+    if (r.vRetPIS > zero || r.vRetCOFINS > zero || r.vRetCSLL > zero || r.vBCIRRF > zero
+        || r.vIRRF > zero || r.vBCRetPrev > zero || r.vRetPrev > zero) {
+        Gerador.wGrupo("retTrib", "W23");
+        de2("W24", "vRetPIS", 0, r.vRetPIS, "Valor Retido do PIS");
+        de2("W25", "vRetCOFINS", 0, r.vRetCOFINS, "Valor Retido do COFINS");
+        de2("W26", "vRetCSLL", 0, r.vRetCSLL,
+            "Valor Retido da CONTRIBUIÇÃO SOCIAL SOBRE O LUCRO LÍQUIDO");
+        de2("W27", "vBCIRRF", 0, r.vBCIRRF, "Base de Cálculo do IRRF");
+        de2("W28", "vIRRF", 0, r.vIRRF, "Valor do Imposto de Renda Retido na Fonte");
+        de2("W29", "vBCRetPrev", 0, r.vBCRetPrev,
+            "Base de Cálculo da Retenção da Previdência Social");
+        de2("W30", "vRetPrev", 0, r.vRetPrev, "Valor da Retenção da Previdência Social");
+        Gerador.wGrupo("/retTrib");
+    }
     Gerador.wGrupo("/total");
 }
 
 void TNFeW::GerarGrupoTransp()
 {
     const auto &tr = NFe.Transp;
+    const Decimal4 zero;
+    auto uf = [&](const std::string &id, const std::string &valor) {
+        Gerador.wCampo(T::tcStr, id, "UF", 2, 2, 0, valor, "Sigla da UF");
+        if (!valor.empty() && !ValidarUF(valor))
+            Gerador.wAlerta(id, "UF", "Sigla da UF", "Conteúdo inválido");
+    };
     Gerador.wGrupo("transp", "X01");
     Gerador.wCampo(T::tcStr, "X02", "modFrete", 1, 1, 1, ModalidadeFreteToStr(tr.modFrete),
-                   "Modalidade do frete");
+                   "Modalidade do Frete");
+
     const auto &c = tr.Transporta;
     if (!(trim(c.CNPJCPF) + trim(c.xNome) + trim(c.IE) + trim(c.xEnder) + trim(c.xMun)
-          + trim(c.UF)).empty()) {
+          + trim(c.UF))
+             .empty()) {
         Gerador.wGrupo("transporta", "X03");
         if (!trim(c.CNPJCPF).empty())
             Gerador.wCampoCNPJCPF("X04", "X05", c.CNPJCPF);
-        Gerador.wCampo(T::tcStr, "X06", "xNome", 2, 60, 0, c.xNome, "Razão Social ou nome");
-        const std::string ie = upper(trim(c.IE)) == "ISENTO" ? c.IE : somenteNumeros(c.IE);
-        Gerador.wCampo(T::tcStr, "X07", "IE", 2, 14, 0, ie, "Inscrição Estadual");
+        Gerador.wCampo(T::tcStr, "X06", "xNome", 1, 60, 0, c.xNome, "Razão Social ou Nome");
+        if (trim(c.IE) == "ISENTO") {
+            Gerador.wCampo(T::tcStr, "X07", "IE", 2, 14, 0, c.IE, "Inscrição Estadual");
+        } else {
+            Gerador.wCampo(T::tcStr, "X07", "IE", 2, 14, 0, somenteNumeros(c.IE),
+                           "Inscrição Estadual");
+            if (Opcoes.ValidarInscricoes && !c.IE.empty() && !InscricaoEstadualValida(c.IE, c.UF))
+                Gerador.wAlerta("X07", "IE", "Inscrição Estadual", "Conteúdo inválido");
+        }
         Gerador.wCampo(T::tcStr, "X08", "xEnder", 1, 60, 0, c.xEnder, "Endereço Completo");
-        Gerador.wCampo(T::tcStr, "X09", "xMun", 1, 60, 0, c.xMun, "Nome do município");
-        Gerador.wCampo(T::tcStr, "X10", "UF", 2, 2, 0, c.UF, "Sigla da UF");
+        Gerador.wCampo(T::tcStr, "X09", "xMun", 1, 60, 0, c.xMun, "Nome do Município");
+        if (!trim(c.UF).empty()) {
+            Gerador.wCampo(T::tcStr, "X10", "UF", 1, 2, 0, c.UF, "Sigla da UF");
+            if (!ValidarUF(c.UF))
+                Gerador.wAlerta("X10", "UF", "Sigla da UF", "Conteúdo inválido");
+        }
         Gerador.wGrupo("/transporta");
     }
-    if (!trim(tr.veicTransp.placa).empty()) {
+
+    const auto &rt = tr.retTransp;
+    if (rt.vServ > zero || rt.vBCRet > zero || rt.pICMSRet > zero || rt.vICMSRet > zero
+        || !trim(rt.CFOP).empty() || rt.cMunFG > 0) {
+        Gerador.wGrupo("retTransp", "X11");
+        Gerador.wCampo(T::tcDe2, "X12", "vServ", 1, 15, 1, rt.vServ,
+                       "Valor total dos Serviços sob não incidência ou não Tributados pelo ICMS "
+                       " / Valor do Serviço");
+        Gerador.wCampo(T::tcDe2, "X13", "vBCRet", 1, 15, 1, rt.vBCRet, "BC da Retenção do ICMS");
+        Gerador.wCampo(T::tcDe2, "X14", "pICMSRet", 1, 5, 1, rt.pICMSRet, "Alíquota da Retenção");
+        Gerador.wCampo(T::tcDe2, "X15", "vICMSRet", 1, 15, 1, rt.vICMSRet, "Valor do ICMS Retido");
+        Gerador.wCampo(T::tcEsp, "X16", "CFOP", 4, 4, 1, somenteNumeros(rt.CFOP), "CFOP");
+        Gerador.wCampo(T::tcStr, "X17", "cMunFG", 7, 7, 1, std::to_string(rt.cMunFG),
+                       "Código do Município FG");
+        if (!ValidarCodigoMunicipio(rt.cMunFG))
+            Gerador.wAlerta("X17", "cMunFG", "Código do Município FG", "Conteúdo inválido");
+        Gerador.wGrupo("/retTransp");
+    }
+
+    const auto &vt = tr.veicTransp;
+    if (!(trim(vt.placa) + trim(vt.UF) + trim(vt.RNTC)).empty()) {
         Gerador.wGrupo("veicTransp", "X18");
-        Gerador.wCampo(T::tcStr, "X19", "placa", 1, 8, 1, tr.veicTransp.placa, "Placa do Veículo");
-        Gerador.wCampo(T::tcStr, "X20", "UF", 2, 2, 0, tr.veicTransp.UF, "Sigla da UF");
-        Gerador.wCampo(T::tcStr, "X21", "RNTC", 1, 20, 0, tr.veicTransp.RNTC,
+        Gerador.wCampo(T::tcStr, "X19", "placa", 6, 7, 1, vt.placa, "Placa do Veículo");
+        uf("X20", vt.UF);
+        Gerador.wCampo(T::tcStr, "X21", "RNTC", 1, 20, 0, vt.RNTC,
                        "Registro Nacional de Transportador de Carga (ANTT)");
         Gerador.wGrupo("/veicTransp");
     }
+
+    if (tr.Reboque.Count() > 5)
+        Gerador.wAlerta("X22", "reboque", "Reboque", std::string(MaximoExcedido) + "5");
     for (std::size_t i = 0; i < tr.Reboque.Count(); ++i) {
         const auto &r = tr.Reboque.Items(i);
         Gerador.wGrupo("reboque", "X22");
-        Gerador.wCampo(T::tcStr, "X23", "placa", 1, 8, 1, r.placa, "Placa do Veículo");
-        Gerador.wCampo(T::tcStr, "X24", "UF", 2, 2, 0, r.UF, "Sigla da UF");
+        Gerador.wCampo(T::tcStr, "X23", "placa", 6, 7, 1, r.placa, "Placa do Veículo");
+        uf("X24", r.UF);
         Gerador.wCampo(T::tcStr, "X25", "RNTC", 1, 20, 0, r.RNTC,
                        "Registro Nacional de Transportador de Carga (ANTT)");
         Gerador.wGrupo("/reboque");
     }
-    if (tr.Reboque.Count() > 5)
-        Gerador.wAlerta("X22", "reboque", "Dados do reboque/Dolly (v2.0)",
-                        std::string(MaximoExcedido) + "5");
+    Gerador.wCampo(T::tcStr, "X25a", "vagao", 1, 20, 0, tr.vagao, "Identificação do vagão");
+    Gerador.wCampo(T::tcStr, "X25b", "balsa", 1, 20, 0, tr.balsa, "Identificação da balsa");
+
     for (std::size_t i = 0; i < tr.Vol.Count(); ++i) {
         const auto &vol = tr.Vol.Items(i);
         Gerador.wGrupo("vol", "X26");
-        Gerador.wCampo(T::tcInt, "X27", "qVol", 1, 15, 0, vol.qVol, "Quantidade de volumes transportados");
+        Gerador.wCampo(T::tcInt, "X27", "qVol", 1, 15, 1, vol.qVol,
+                       "Quantidade de volumes transportados");
         Gerador.wCampo(T::tcStr, "X28", "esp", 1, 60, 0, vol.esp, "Espécie dos volumes transportados");
         Gerador.wCampo(T::tcStr, "X29", "marca", 1, 60, 0, vol.marca, "Marca dos volumes transportados");
-        Gerador.wCampo(T::tcStr, "X30", "nVol", 1, 60, 0, vol.nVol, "Numeração dos volumes transportados");
+        Gerador.wCampo(T::tcStr, "X30", "nVol", 1, 60, 0, vol.nVol,
+                       "Numeração dos volumes transportados");
         Gerador.wCampo(T::tcDe3, "X31", "pesoL", 1, 15, 0, vol.pesoL, "Peso Líquido (em kg)");
         Gerador.wCampo(T::tcDe3, "X32", "pesoB", 1, 15, 0, vol.pesoB, "Peso Bruto (em kg)");
         for (std::size_t l = 0; l < vol.Lacres.Count(); ++l) {
@@ -1385,30 +1471,32 @@ void TNFeW::GerarGrupoTransp()
 void TNFeW::GerarGrupoCobr()
 {
     const auto &c = NFe.Cobr;
-    const bool fat = !trim(c.Fat.nFat).empty() || c.Fat.vOrig > Decimal4()
-        || c.Fat.vDesc > Decimal4() || c.Fat.vLiq > Decimal4();
+    const Decimal4 zero;
+    const bool fat = !trim(c.Fat.nFat).empty() || c.Fat.vOrig > zero || c.Fat.vDesc > zero
+        || c.Fat.vLiq > zero;
     if (!fat && c.Dup.Count() == 0)
         return;
+    const bool v4 = versao() >= 4.00;
     Gerador.wGrupo("cobr", "Y01");
     if (fat) {
-        const int occ = Opcoes.CamposFatObrigatorios ? 1 : 0;
+        const int occ = Opcoes.CamposFatObrigatorios && v4 ? 1 : 0;
         Gerador.wGrupo("fat", "Y02");
         Gerador.wCampo(T::tcStr, "Y03", "nFat", 1, 60, occ, c.Fat.nFat, "Número da fatura");
-        Gerador.wCampo(T::tcDe2, "Y04", "vOrig", 1, 15, occ, c.Fat.vOrig, "Valor original da fatura");
-        Gerador.wCampo(T::tcDe2, "Y05", "vDesc", 1, 15, occ, c.Fat.vDesc, "Valor do desconto da fatura");
-        Gerador.wCampo(T::tcDe2, "Y06", "vLiq", 1, 15, occ, c.Fat.vLiq, "Valor líquido da fatura");
+        Gerador.wCampo(T::tcDe2, "Y04", "vOrig", 1, 15, occ, c.Fat.vOrig, "Valor Original da Fatura");
+        Gerador.wCampo(T::tcDe2, "Y05", "vDesc", 1, 15, occ, c.Fat.vDesc, "Valor do desconto");
+        Gerador.wCampo(T::tcDe2, "Y06", "vLiq", 1, 15, occ, c.Fat.vLiq, "Valor Líquido da Fatura");
         Gerador.wGrupo("/fat");
     }
     for (std::size_t i = 0; i < c.Dup.Count(); ++i) {
         const auto &d = c.Dup.Items(i);
         Gerador.wGrupo("dup", "Y07");
-        Gerador.wCampo(T::tcStr, "Y08", "nDup", 1, 60, 0, d.nDup, "Número da duplicata");
-        Gerador.wCampo(T::tcDat, "Y09", "dVenc", 10, 10, 0, d.dVenc, "Data de vencimento");
+        Gerador.wCampo(T::tcStr, "Y08", "nDup", 1, 60, v4 ? 1 : 0, d.nDup, "Número da duplicata");
+        Gerador.wCampo(T::tcDat, "Y09", "dVenc", 10, 10, v4 ? 1 : 0, d.dVenc, "Data de vencimento");
         Gerador.wCampo(T::tcDe2, "Y10", "vDup", 1, 15, 1, d.vDup, "Valor da duplicata");
         Gerador.wGrupo("/dup");
     }
     if (c.Dup.Count() > 120)
-        Gerador.wAlerta("Y07", "dup", "Duplicatas", std::string(MaximoExcedido) + "120");
+        Gerador.wAlerta("Y07", "dup", "Numero do item", std::string(MaximoExcedido) + "120");
     Gerador.wGrupo("/cobr");
 }
 

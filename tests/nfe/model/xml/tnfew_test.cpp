@@ -641,6 +641,65 @@ TEST_F(TNFeWTest, OtherItemTaxRules)
     }
 }
 
+TEST_F(TNFeWTest, TotalsTransportAndBillingRules)
+{
+    {
+        TNFe nfe = notaCompleta();
+        nfe.Total.ISSQNtot.vServ = 5;
+        nfe.Total.ISSQNtot.dCompet = DateTime::fromDate(2019, 5, 1);
+        nfe.Total.ISSQNtot.cRegTrib = TnfeRegTribISSQN::RTISSNenhum;
+        const std::string xml = gerar(nfe);
+        EXPECT_TRUE(contem(xml, "<ISSQNtot><vServ>5.00</vServ><dCompet>2019-05-01</dCompet>"
+                                "</ISSQNtot>"));
+    }
+    {
+        TNFe nfe = notaCompleta();
+        nfe.Transp.Transporta.IE = "12.345.678-9";
+        for (int i = 0; i < 6; ++i) {
+            auto &r = nfe.Transp.Reboque.New();
+            r.placa = "ABC1D23";
+            r.UF = "SP";
+        }
+        for (int i = 0; i < 119; ++i)
+            nfe.Cobr.Dup.New().vDup = 1;
+        std::vector<std::string> alertas;
+        const std::string xml = gerar(nfe, &alertas);
+        EXPECT_TRUE(contem(xml, "<IE>123456789</IE>"));
+        size_t reboques = 0, dups = 0;
+        for (size_t p = xml.find("<reboque>"); p != std::string::npos; p = xml.find("<reboque>", p + 1))
+            ++reboques;
+        for (size_t p = xml.find("<dup>"); p != std::string::npos; p = xml.find("<dup>", p + 1))
+            ++dups;
+        EXPECT_EQ(reboques, 6u);
+        EXPECT_EQ(dups, 121u);
+        auto tem = [&](const std::string &parte) {
+            for (const auto &l : alertas)
+                if (contem(l, parte))
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(tem("ID:X22/reboque(Reboque) - Número de ocorrências maior que o máximo "
+                        "permitido - Máximo 5."));
+        EXPECT_TRUE(tem("ID:Y07/dup(Numero do item) - Número de ocorrências maior que o máximo "
+                        "permitido - Máximo 120."));
+    }
+    {
+        // An invoice without its number: required with the option, left out without it.
+        TNFe nfe = notaCompleta();
+        nfe.Cobr.Fat.nFat.clear();
+        std::vector<std::string> alertas;
+        gerar(nfe, &alertas);
+        ASSERT_EQ(alertas.size(), 1u);
+        EXPECT_TRUE(contem(alertas[0], "ID:Y03/nFat")) << alertas[0];
+        TNFe sem = notaCompleta();
+        sem.Cobr.Fat.nFat.clear();
+        TNFeW w(sem);
+        w.Opcoes.CamposFatObrigatorios = false;
+        EXPECT_TRUE(w.GerarXml());
+        EXPECT_TRUE(contem(w.Gerador.ArquivoFormatoXML, "<fat><vOrig>63.10</vOrig>"));
+    }
+}
+
 TEST_F(TNFeWTest, ZeroNumericCodeTakesTheKeysDigits)
 {
     TNFe nfe = nfceSimples();
