@@ -146,6 +146,9 @@ void TNFeW::GerarGrupoInfNFe()
     if (versao() >= 4.00)
         GerarGrupoInfIntermed();
     GerarGrupoInfAdic();
+    GerarGrupoExporta();
+    GerarGrupoCompra();
+    GerarGrupoCana();
     if (versao() >= 4.00)
         GerarGrupoInfRespTec();
 }
@@ -306,13 +309,10 @@ void TNFeW::wMunicipio(int &cMun, std::string &xMun, std::string &UF, int cPais)
     }
     if (!Opcoes.NormatizarMunicipios)
         return;
-    if (cMun <= 0 && !xMun.empty())
+    if (cMun == 0 && xMun != "EXTERIOR")
         cMun = ObterCodigoMunicipio(xMun, UF, Opcoes.PathArquivoMunicipios);
-    else if (cMun > 0) {
-        const std::string nome = ObterNomeMunicipio(UF, cMun, Opcoes.PathArquivoMunicipios);
-        if (!nome.empty())
-            xMun = nome;
-    }
+    else if (xMun.empty() && cMun != 9999999)
+        xMun = ObterNomeMunicipio(UF, cMun, Opcoes.PathArquivoMunicipios);
 }
 
 void TNFeW::GerarGrupoEnderEmit()
@@ -1503,39 +1503,41 @@ void TNFeW::GerarGrupoCobr()
 void TNFeW::GerarGrupoPag()
 {
     const auto &pag = NFe.pag;
-    Gerador.wGrupo("pag", "YA01");
+    const bool v4 = versao() >= 4.00;
+    if (v4)
+        Gerador.wGrupo("pag", "YA01");
     for (std::size_t i = 0; i < pag.Count(); ++i) {
         const auto &p = pag.Items(i);
-        Gerador.wGrupo("detPag", "YA01a");
-        Gerador.wCampo(T::tcStr, "YA01b", "indPag", 1, 1, 0, IndicadorPagamentoToStr(p.indPag),
-                       "Indicador da Forma de Pagamento");
+        const char *grupo = v4 ? "detPag" : "pag";
+        Gerador.wGrupo(grupo, v4 ? "YA01a" : "YA01");
+        if (v4)
+            Gerador.wCampo(T::tcStr, "YA01b", "indPag", 1, 1, 0, IndicadorPagamentoToStr(p.indPag),
+                           "Indicador da forma de pagamento");
         Gerador.wCampo(T::tcStr, "YA02", "tPag", 2, 2, 1, FormaPagamentoToStr(p.tPag),
                        "Forma de Pagamento");
         Gerador.wCampo(T::tcStr, "YA02a", "xPag", 2, 60, 0, p.xPag,
-                       "Descricao do Meio de Pagamento");
+                       "Descrição da forma de Pagamento");
         Gerador.wCampo(T::tcDe2, "YA03", "vPag", 1, 15, 1, p.vPag, "Valor do Pagamento");
         const bool cartao = p.tPag == TnfeFormaPagamento::fpCartaoCredito
             || p.tPag == TnfeFormaPagamento::fpCartaoDebito;
-        if (cartao && (p.tpIntegra != TtpIntegra::tiNaoInformado || !p.CNPJ.empty()
-                       || p.tBand != TnfeBandeiraCartao::bcSemBandeira || !p.cAut.empty())) {
+        if (cartao && (!p.CNPJ.empty() || p.tpIntegra != TtpIntegra::tiNaoInformado)) {
             Gerador.wGrupo("card", "YA04");
             Gerador.wCampo(T::tcStr, "YA04a", "tpIntegra", 1, 1, 1, tpIntegraToStr(p.tpIntegra),
                            "Tipo de Integração para pagamento");
-            Gerador.wCampo(T::tcStr, "YA05", "CNPJ", 14, 14, 0, p.CNPJ,
-                           "CNPJ da Credenciadora de cartão de crédito e/ou débito");
+            Gerador.wCampo(T::tcStr, "YA05", "CNPJ", 14, 14, 0, p.CNPJ, "CNPJ(MF)");
             Gerador.wCampo(T::tcStr, "YA06", "tBand", 2, 2, 0, BandeiraCartaoToStr(p.tBand),
-                           "Bandeira da operadora de cartão de crédito e/ou débito");
-            Gerador.wCampo(T::tcStr, "YA07", "cAut", 1, 20, 0, p.cAut,
-                           "Número de autorização da operação cartão de crédito e/ou débito");
+                           "Bandeira da Operadora de Cartão");
+            Gerador.wCampo(T::tcStr, "YA07", "cAut", 1, 20, 0, p.cAut, "Número da Autorização");
             Gerador.wGrupo("/card");
         }
-        Gerador.wGrupo("/detPag");
+        Gerador.wGrupo(std::string("/") + grupo);
+    }
+    if (v4) {
+        Gerador.wCampo(T::tcDe2, "YA09", "vTroco", 1, 15, 0, pag.vTroco, "Valor do Pagamento");
+        Gerador.wGrupo("/pag");
     }
     if (pag.Count() > 100)
-        Gerador.wAlerta("YA01a", "detPag", "Grupo de Formas de Pagamento",
-                        std::string(MaximoExcedido) + "100");
-    Gerador.wCampo(T::tcDe2, "YA09", "vTroco", 1, 15, 0, pag.vTroco, "Valor do troco");
-    Gerador.wGrupo("/pag");
+        Gerador.wAlerta("YA01", "pag", "", std::string(MaximoExcedido) + "100");
 }
 
 void TNFeW::GerarGrupoInfIntermed()
@@ -1544,39 +1546,49 @@ void TNFeW::GerarGrupoInfIntermed()
     if (trim(i.CNPJ).empty() && trim(i.idCadIntTran).empty())
         return;
     Gerador.wGrupo("infIntermed", "YB01");
-    Gerador.wCampo(T::tcStr, "YB02", "CNPJ", 14, 14, 1, i.CNPJ, "CNPJ do Intermediador da Transação");
+    Gerador.wCampo(T::tcStr, "YB02", "CNPJ", 14, 14, 1, i.CNPJ,
+                   "CNPJ do Intermediador da Transação");
     Gerador.wCampo(T::tcStr, "YB03", "idCadIntTran", 2, 60, 1, i.idCadIntTran,
-                   "Identificador cadastrado no intermediador");
+                   "Nome do usuário ou identificação do perfil do vendedor no site do "
+                   "intermediador");
     Gerador.wGrupo("/infIntermed");
 }
 
 void TNFeW::GerarGrupoInfAdic()
 {
     const auto &a = NFe.InfAdic;
-    if (a.infAdFisco.empty() && a.infCpl.empty() && a.obsCont.Count() == 0
+    if (trim(a.infAdFisco).empty() && trim(a.infCpl).empty() && a.obsCont.Count() == 0
         && a.obsFisco.Count() == 0 && a.procRef.Count() == 0)
         return;
     Gerador.wGrupo("infAdic", "Z01");
     Gerador.wCampo(T::tcStr, "Z02", "infAdFisco", 1, 2000, 0, a.infAdFisco,
-                   "Informações Adicionais de Interesse do Fisco");
+                   "Informações adicionais de interesse do Fisco");
     Gerador.wCampo(T::tcStr, "Z03", "infCpl", 1, 5000, 0, a.infCpl,
-                   "Informações Complementares de interesse do Contribuinte");
-    auto obs = [&](const char *tag, const char *id, const char *idTexto,
-                   const document::TObsCampo &o) {
-        Gerador.wGrupo(std::string(tag) + " xCampo=\"" + escaparXML(trim(o.xCampo)) + "\"", id);
-        if (trim(o.xCampo).empty())
-            Gerador.wAlerta(id, "xCampo", "Identificação do campo", "Nenhum valor informado");
-        Gerador.wCampo(T::tcStr, idTexto, "xTexto", 1, 60, 1, o.xTexto, "Conteúdo do campo");
+                   "Informações complementares de interesse do contribuinte");
+    // The contributor's xCampo keeps its blanks; the authority's is trimmed.
+    auto obs = [&](const char *tag, const char *id, const char *idCampo, const char *idTexto,
+                   const std::string &xCampo, const std::string &xTexto) {
+        Gerador.wGrupo(std::string(tag) + " xCampo=\"" + escaparXML(xCampo) + "\"", id);
+        const std::string limpo = trim(xCampo);
+        if (detail::tamanhoUtf8(limpo) > 20)
+            Gerador.wAlerta(idCampo, "xCampo", "Identificação do Campo",
+                            "Tamanho maior que o máximo permitido");
+        if (limpo.empty())
+            Gerador.wAlerta(idCampo, "xCampo", "Identificação do Campo", "Nenhum valor informado");
+        Gerador.wCampo(T::tcStr, idTexto, "xTexto", 1, 60, 1, xTexto, "Conteúdo do Campo");
         Gerador.wGrupo(std::string("/") + tag);
     };
-    for (std::size_t i = 0; i < a.obsCont.Count(); ++i)
-        obs("obsCont", "Z04", "Z06", a.obsCont.Items(i));
     if (a.obsCont.Count() > 10)
-        Gerador.wAlerta("Z04", "obsCont", "", std::string(MaximoExcedido) + "10");
-    for (std::size_t i = 0; i < a.obsFisco.Count(); ++i)
-        obs("obsFisco", "Z07", "Z09", a.obsFisco.Items(i));
+        Gerador.wAlerta("Z04", "obsCont", "Observações de interesse do contribuite",
+                        std::string(MaximoExcedido) + "10");
+    for (std::size_t i = 0; i < a.obsCont.Count(); ++i)
+        obs("obsCont", "Z04", "ZO5", "Z06", a.obsCont.Items(i).xCampo, a.obsCont.Items(i).xTexto);
     if (a.obsFisco.Count() > 10)
-        Gerador.wAlerta("Z07", "obsFisco", "", std::string(MaximoExcedido) + "10");
+        Gerador.wAlerta("Z07", "obsFisco", "Observações de interesse do fisco",
+                        std::string(MaximoExcedido) + "10");
+    for (std::size_t i = 0; i < a.obsFisco.Count(); ++i)
+        obs("obsFisco", "Z07", "ZO8", "Z09", trim(a.obsFisco.Items(i).xCampo),
+            a.obsFisco.Items(i).xTexto);
     for (std::size_t i = 0; i < a.procRef.Count(); ++i) {
         const auto &p = a.procRef.Items(i);
         Gerador.wGrupo("procRef", "Z10");
@@ -1589,23 +1601,96 @@ void TNFeW::GerarGrupoInfAdic()
     Gerador.wGrupo("/infAdic");
 }
 
+void TNFeW::GerarGrupoExporta()
+{
+    const auto &e = NFe.exporta;
+    const bool antigo = versao() < 3.10;
+    const std::string uf = antigo ? e.UFembarq : e.UFSaidaPais;
+    const std::string local = antigo ? e.xLocEmbarq : e.xLocExporta;
+    if (trim(uf).empty() && trim(local).empty())
+        return;
+    const char *tagUF = antigo ? "UFEmbarq" : "UFSaidaPais";
+    const char *descUF = "Sigla da UF onde ocorrerá o embarque dos produtos";
+    Gerador.wGrupo("exporta", "ZA01");
+    Gerador.wCampo(T::tcStr, "ZA02", tagUF, 2, 2, 1, uf, descUF);
+    if (!ValidarUF(uf))
+        Gerador.wAlerta("ZA02", tagUF, descUF, "Conteúdo inválido");
+    Gerador.wCampo(T::tcStr, "ZA03", antigo ? "xLocEmbarq" : "xLocExporta", 1, 60, 1, local,
+                   "Local onde ocorrerá o embarque dos produtos");
+    if (!antigo)
+        Gerador.wCampo(T::tcStr, "ZA04", "xLocDespacho", 1, 60, 0, e.xLocDespacho,
+                       "Local de Despacho");
+    Gerador.wGrupo("/exporta");
+}
+
+void TNFeW::GerarGrupoCompra()
+{
+    const auto &c = NFe.compra;
+    if (trim(c.xNEmp).empty() && trim(c.xPed).empty() && trim(c.xCont).empty())
+        return;
+    Gerador.wGrupo("compra", "ZB01");
+    Gerador.wCampo(T::tcStr, "ZB02", "xNEmp", 1, 22, 0, c.xNEmp, "Nota de Empenho");
+    Gerador.wCampo(T::tcStr, "ZB03", "xPed", 1, 60, 0, c.xPed, "Pedido");
+    Gerador.wCampo(T::tcStr, "ZB04", "xCont", 1, 60, 0, c.xCont, "Contrato");
+    Gerador.wGrupo("/compra");
+}
+
+void TNFeW::GerarGrupoCana()
+{
+    const auto &c = NFe.cana;
+    if (trim(c.safra).empty() && trim(c.ref).empty() && c.fordia.Count() == 0
+        && c.deduc.Count() == 0)
+        return;
+    auto de2 = [&](const char *id, const char *tag, Decimal4 valor, const char *desc) {
+        Gerador.wCampo(T::tcDe2, id, tag, 1, 15, 1, valor, desc);
+    };
+    Gerador.wGrupo("cana", "ZC01");
+    Gerador.wCampo(T::tcStr, "ZC02", "safra", 4, 9, 0, c.safra, "Identificação da safra");
+    Gerador.wCampo(T::tcStr, "ZC03", "ref", 4, 9, 0, c.ref, "Mês e ano de referência");
+    if (c.fordia.Count() > 31)
+        Gerador.wAlerta("ZC04", "forDia", "Grupo de Fornecimento diário de cana",
+                        std::string(MaximoExcedido) + "31");
+    for (std::size_t i = 0; i < c.fordia.Count(); ++i) {
+        const auto &d = c.fordia.Items(i);
+        Gerador.wGrupo("forDia dia=\"" + std::to_string(d.dia) + "\"", "ZC04");
+        Gerador.wCampo(T::tcDe10, "ZC06", "qtde", 11, 21, 1, d.qtde, "Quantidade");
+        Gerador.wGrupo("/forDia");
+    }
+    Gerador.wCampo(T::tcDe10, "ZC07", "qTotMes", 1, 21, 1, c.qTotMes, "Quantidade Total do Mês");
+    Gerador.wCampo(T::tcDe10, "ZC08", "qTotAnt", 1, 21, 1, c.qTotAnt, "Quantidade Total Anterior");
+    Gerador.wCampo(T::tcDe10, "ZC09", "qTotGer", 1, 21, 1, c.qTotGer, "Quantidade Total Geral");
+    if (c.deduc.Count() > 10)
+        Gerador.wAlerta("ZC10", "deduc", "Grupo de Deduções – Taxas e Contribuições",
+                        std::string(MaximoExcedido) + "10");
+    for (std::size_t i = 0; i < c.deduc.Count(); ++i) {
+        const auto &d = c.deduc.Items(i);
+        Gerador.wGrupo("deduc", "ZC10");
+        Gerador.wCampo(T::tcStr, "ZC11", "xDed", 1, 60, 1, d.xDed, "Descrição da Dedução");
+        de2("ZC12", "vDed", d.vDed, "Valor da Dedução");
+        Gerador.wGrupo("/deduc");
+    }
+    de2("ZC13", "vFor", c.vFor, "Valor dos Fornecimentos");
+    de2("ZC14", "vTotDed", c.vTotDed, "Valor Total da Dedução");
+    de2("ZC15", "vLiqFor", c.vLiqFor, "Valor Líquido dos Fornecimentos");
+    Gerador.wGrupo("/cana");
+}
+
 void TNFeW::GerarGrupoInfRespTec()
 {
     const auto &r = NFe.infRespTec;
-    if (trim(r.CNPJ).empty())
+    if (r.CNPJ.empty())
         return;
-    Gerador.wGrupo("infRespTec", "ZD01");
-    Gerador.wCampoCNPJ("ZD02", r.CNPJ, 1058, true);
-    Gerador.wCampo(T::tcStr, "ZD04", "xContato", 2, 60, 1, r.xContato,
-                   "Nome da pessoa a ser contatada");
-    Gerador.wCampo(T::tcStr, "ZD05", "email", 6, 60, 1, r.email, "E-mail da pessoa jurídica a ser contatada");
-    Gerador.wCampo(T::tcStr, "ZD06", "fone", 7, 12, 1, somenteNumeros(r.fone),
-                   "Telefone da pessoa jurídica/física a ser contatada");
+    Gerador.wGrupo("infRespTec", "#081");
+    Gerador.wCampoCNPJ("#82", r.CNPJ, 1058, true);
+    Gerador.wCampo(T::tcStr, "#083", "xContato", 2, 60, 1, r.xContato, "Nome do Contato");
+    Gerador.wCampo(T::tcStr, "#084", "email", 6, 60, 1, r.email, "Endereço de Email");
+    Gerador.wCampo(T::tcStr, "#085", "fone", 7, 12, 1, r.fone, "Telefone");
     // The CSRT itself never leaves the program: only its hash with the key.
     if (IdCSRT != 0 && !CSRT.empty()) {
-        Gerador.wCampo(T::tcInt, "ZD08", "idCSRT", 2, 2, 1, IdCSRT, "Identificador do CSRT");
-        Gerador.wCampo(T::tcStr, "ZD09", "hashCSRT", 28, 28, 1,
-                       CalcularHashCSRT(CSRT, ChaveNFe), "Hash do CSRT");
+        Gerador.wCampo(T::tcInt, "#086", "idCSRT", 2, 2, 1, IdCSRT,
+                       "Identificador CSRT - Código de Segurança do Responsável Técnico");
+        Gerador.wCampo(T::tcStr, "#087", "hashCSRT", 28, 28, 1, CalcularHashCSRT(CSRT, ChaveNFe),
+                       "Hash do CSRT - Código de Segurança do Responsável Técnico");
     }
     Gerador.wGrupo("/infRespTec");
 }

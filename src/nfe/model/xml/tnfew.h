@@ -103,6 +103,9 @@ private:
     void GerarGrupoPag();
     void GerarGrupoInfIntermed();
     void GerarGrupoInfAdic();
+    void GerarGrupoExporta();
+    void GerarGrupoCompra();
+    void GerarGrupoCana();
     void GerarGrupoInfRespTec();
     void GerarGrupoSupl();
     void GerarGrupoAssinatura();

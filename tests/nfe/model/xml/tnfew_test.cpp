@@ -700,6 +700,68 @@ TEST_F(TNFeWTest, TotalsTransportAndBillingRules)
     }
 }
 
+TEST_F(TNFeWTest, PaymentAndClosingGroupRules)
+{
+    {
+        TNFe nfe = nfceSimples();
+        nfe.infNFe.setVersao(3.10);
+        nfe.pag.New().vPag = 5;
+        const std::string xml = gerar(nfe);
+        EXPECT_TRUE(contem(xml, "<pag><tPag>01</tPag><vPag>10.00</vPag></pag><pag><tPag>01</tPag>"
+                                "<vPag>5.00</vPag></pag>"));
+        EXPECT_FALSE(contem(xml, "vTroco"));
+    }
+    {
+        // The card group needs the acquirer's CNPJ or an integration type.
+        TNFe nfe = nfceSimples();
+        auto &p = nfe.pag.Items(0);
+        p.tPag = TnfeFormaPagamento::fpCartaoCredito;
+        p.tBand = TnfeBandeiraCartao::bcVisa;
+        EXPECT_FALSE(contem(gerar(nfe), "<card>"));
+        p.CNPJ = "12345678000195";
+        std::vector<std::string> alertas;
+        EXPECT_TRUE(contem(gerar(nfe, &alertas), "<card><tpIntegra/><CNPJ>12345678000195</CNPJ>"
+                                                 "<tBand>01</tBand></card>"));
+        EXPECT_FALSE(alertas.empty());
+        p.tPag = TnfeFormaPagamento::fpDinheiro;
+        EXPECT_FALSE(contem(gerar(nfe), "<card>"));
+    }
+    {
+        TNFe nfe = nfceSimples();
+        auto &c = nfe.InfAdic.obsCont.New();
+        c.xCampo = "Pedido ";
+        c.xTexto = "1";
+        auto &f = nfe.InfAdic.obsFisco.New();
+        f.xCampo = "Pedido ";
+        f.xTexto = "1";
+        auto &vazio = nfe.InfAdic.obsCont.New();
+        vazio.xTexto = "2";
+        std::vector<std::string> alertas;
+        const std::string xml = gerar(nfe, &alertas);
+        EXPECT_TRUE(contem(xml, "<obsCont xCampo=\"Pedido \"><xTexto>1</xTexto></obsCont>"));
+        EXPECT_TRUE(contem(xml, "<obsFisco xCampo=\"Pedido\"><xTexto>1</xTexto></obsFisco>"));
+        ASSERT_EQ(alertas.size(), 1u);
+        EXPECT_TRUE(contem(alertas[0], "ID:ZO5/xCampo(Identificação do Campo) - Nenhum valor"))
+            << alertas[0];
+    }
+    {
+        TNFe nfe = notaCompleta();
+        const std::string xml = gerar(nfe);
+        EXPECT_TRUE(contem(xml, "<fone>1133334444</fone></infRespTec>"));
+        nfe.infNFe.setVersao(3.10);
+        EXPECT_FALSE(contem(gerar(nfe), "<infRespTec>"));
+    }
+    {
+        // An address abroad gets the fixed municipality whatever is stored.
+        TNFe nfe = notaCompleta();
+        nfe.Dest.EnderDest.cPais = 1600;
+        nfe.Dest.idEstrangeiro = "X123";
+        const std::string xml = gerar(nfe);
+        EXPECT_TRUE(contem(xml, "<idEstrangeiro>X123</idEstrangeiro>"));
+        EXPECT_TRUE(contem(xml, "<cMun>9999999</cMun><xMun>EXTERIOR</xMun><UF>EX</UF>"));
+    }
+}
+
 TEST_F(TNFeWTest, ZeroNumericCodeTakesTheKeysDigits)
 {
     TNFe nfe = nfceSimples();
