@@ -1,5 +1,7 @@
 #include "nfe/model/xml/tnfew.h"
 
+#include <charconv>
+
 #include "nfe/model/codes/itemcodes.h"
 #include "nfe/model/codes/nfecodes.h"
 #include "nfe/model/codes/paymentcodes.h"
@@ -51,6 +53,15 @@ std::string inscricao(const std::string &ie)
 {
     const std::string limpo = trim(ie);
     return upper(limpo) == "ISENTO" ? limpo : somenteNumeros(limpo);
+}
+
+// A number kept as text; what is not a number counts as 0.
+int inteiro(const std::string &texto)
+{
+    const std::string t = trim(texto);
+    int valor = 0;
+    const auto [fim, erro] = std::from_chars(t.data(), t.data() + t.size(), valor);
+    return erro == std::errc() && fim == t.data() + t.size() ? valor : 0;
 }
 
 } // namespace
@@ -250,25 +261,63 @@ void TNFeW::GerarGrupoNFref()
         }
         if (r.RefNF.nNF > 0) {
             Gerador.wGrupo("refNF", "B14");
-            Gerador.wCampo(T::tcInt, "B15", "cUF", 2, 2, 1, r.RefNF.cUF,
-                           "Código do UF (Unidade da Federação)");
-            Gerador.wCampo(T::tcEsp, "B16", "AAMM", 4, 4, 1, r.RefNF.AAMM, "Ano e Mês");
+            wUFAnoMes("B15", "B16", r.RefNF.cUF, r.RefNF.AAMM);
             Gerador.wCampoCNPJCPF("B17", "B17", r.RefNF.CNPJ);
             Gerador.wCampo(T::tcInt, "B18", "mod", 2, 2, 1, r.RefNF.modelo, "Modelo");
+            if (!ValidarModeloReferenciado(r.RefNF.modelo, versao()))
+                Gerador.wAlerta("B18", "mod", "Modelo", "Modelo de documento inválido");
             Gerador.wCampo(T::tcInt, "B19", "serie", 1, 3, 1, r.RefNF.serie,
                            "Série do Documento Fiscal");
             Gerador.wCampo(T::tcInt, "B20", "nNF", 1, 9, 1, r.RefNF.nNF,
                            "Número do Documento Fiscal");
             Gerador.wGrupo("/refNF");
         }
-        if (!r.refCTe.empty())
-            Gerador.wCampo(T::tcEsp, "B20i", "refCTe", 44, 44, 1, somenteNumeros(r.refCTe),
-                           "Chave de acesso do CT-e referenciado");
+        if (r.RefNFP.nNF > 0) {
+            const auto &p = r.RefNFP;
+            Gerador.wGrupo("refNFP", "B20a");
+            wUFAnoMes("B20b", "B20c", p.cUF, p.AAMM);
+            Gerador.wCampoCNPJCPF("B20d", "B20e", p.CNPJCPF);
+            Gerador.wCampo(T::tcStr, "B20f", "IE", 1, 14, 1, p.IE, "Inscrição Estadual");
+            Gerador.wCampo(T::tcInt, "B20f", "mod", 2, 2, 1, inteiro(p.modelo), "Modelo");
+            Gerador.wCampo(T::tcInt, "B20g", "serie", 1, 3, 1, p.serie,
+                           "Série do Documento Fiscal");
+            Gerador.wCampo(T::tcInt, "B20h", "nNF", 1, 9, 1, p.nNF, "Número do Documento Fiscal");
+            Gerador.wGrupo("/refNFP");
+        }
+        if (!r.refCTe.empty()) {
+            const std::string chave = somenteNumeros(r.refCTe);
+            const char *desc = "Chave de acesso do CT-e referenciado";
+            Gerador.wCampo(T::tcEsp, "B20i", "refCTe", 44, 44, 1, chave, desc);
+            if (!ValidarChaveAcesso(chave))
+                Gerador.wAlerta("B20i", "refCTe", desc, "Conteúdo inválido");
+        }
+        if (!r.RefECF.nCOO.empty()) {
+            const auto &e = r.RefECF;
+            Gerador.wGrupo("refECF", "B20j");
+            Gerador.wCampo(T::tcStr, "B20k", "mod", 2, 2, 1, ECFModRefToStr(e.modelo), "Modelo");
+            Gerador.wCampo(T::tcInt, "B20l", "nECF", 3, 3, 1, inteiro(e.nECF),
+                           "Número de ordem seqüencial do ECF");
+            Gerador.wCampo(T::tcInt, "B20m", "nCOO", 6, 6, 1, inteiro(e.nCOO),
+                           "Número do Contador de Ordem de Operação - COO");
+            Gerador.wGrupo("/refECF");
+        }
         Gerador.wGrupo("/NFref");
     }
     if (refs.Count() > 500)
         Gerador.wAlerta("B12a", "NFref", "Quantidade de Documento Fiscal",
                         std::string(MaximoExcedido) + "500");
+}
+
+void TNFeW::wUFAnoMes(const std::string &IDUF, const std::string &IDAnoMes, int cUF,
+                      const std::string &AAMM)
+{
+    const char *descUF = "Código do UF (Unidade da Federação)";
+    Gerador.wCampo(T::tcInt, IDUF, "cUF", 2, 2, 1, cUF, descUF);
+    if (!ValidarCodigoUF(cUF))
+        Gerador.wAlerta(IDUF, "cUF", descUF, "Conteúdo inválido");
+    Gerador.wCampo(T::tcEsp, IDAnoMes, "AAMM", 4, 4, 1, AAMM, "Ano e Mês");
+    if (!ValidarAnoMes(AAMM))
+        Gerador.wAlerta(IDAnoMes, "AAMM", "Ano e Mês", "Periodo inválido");
 }
 
 void TNFeW::GerarGrupoEmit()
@@ -529,9 +578,16 @@ void TNFeW::GerarGrupoProd(std::size_t i)
     const auto ncm = somenteNumeros(p.NCM).size();
     if (ncm != 2 && ncm != 8)
         Gerador.wAlerta("I05", "NCM", "Código NCM", "Conteúdo inválido");
-    for (std::size_t n = 0; n < p.NVE.Count(); ++n)
-        Gerador.wCampo(T::tcStr, "I05a", "NVE", 6, 6, 0, p.NVE.Items(n).NVE,
+    for (std::size_t n = 0; n < p.NVE.Count(); ++n) {
+        const std::string &nve = p.NVE.Items(n).NVE;
+        Gerador.wCampo(T::tcStr, "I05a", "NVE", 6, 6, 0, nve,
                        "Nomenclatura de Valor Aduaneiro e Estatística");
+        if (!ValidarNVE(nve))
+            Gerador.wAlerta("I05a", "NVE", "Nomenclatura de Valor Aduaneiro e Estatística",
+                            "Conteúdo inválido");
+    }
+    if (p.NVE.Count() > 8)
+        Gerador.wAlerta("I05a", "NVE", "Numero do item", std::string(MaximoExcedido) + "8");
     const std::string cest = somenteNumeros(p.CEST);
     if (v >= 4.00) {
         if (!cest.empty()) {
@@ -575,14 +631,342 @@ void TNFeW::GerarGrupoProd(std::size_t i)
     if (v >= 2.00)
         Gerador.wCampo(T::tcStr, "I17b", "indTot", 1, 1, 1, IndicadorTotalToStr(p.IndTot),
                        "Indicador de soma no total da NFe");
+    GerarGrupoDI(i);
+    GerarGrupoDetExport(i);
     Gerador.wCampo(T::tcStr, "I30", "xPed", 1, 15, 0, p.xPed, "Pedido");
     Gerador.wCampo(T::tcStr, "I31", "nItemPed", 1, 6, 0, somenteNumeros(p.nItemPed),
                    "Item do Pedido de Compra da DI – adição");
     Gerador.wCampo(T::tcStr, "I70", "nFCI", 36, 36, 0, p.nFCI, "Número de Controle da FCI");
+    if (v >= 4.00)
+        GerarGrupoRastro(i);
+    GerarGrupoVeicProd(i);
+    GerarGrupoMed(i);
+    GerarGrupoArma(i);
+    GerarGrupoComb(i);
     Gerador.wCampo(T::tcStr, "L109", "nRECOPI", 20, 20, 0, p.nRECOPI, "Número do RECOPI");
     if (!trim(p.nRECOPI).empty() && !ValidarNumeroRECOPI(p.nRECOPI))
         Gerador.wAlerta("L109", "nRECOPI", "Número do RECOPI", "Conteúdo inválido");
     Gerador.wGrupo("/prod");
+}
+
+void TNFeW::GerarGrupoDI(std::size_t i)
+{
+    const auto &p = NFe.Det.Items(i).Prod;
+    const double v = versao();
+    for (std::size_t d = 0; d < p.DI.Count(); ++d) {
+        const auto &di = p.DI.Items(d);
+        Gerador.wGrupo("DI", "I18");
+        Gerador.wCampo(T::tcStr, "I19", "nDI", 1, 15, 1, di.nDi,
+                       "Numero do Documento de Importação DI/DSI/DA");
+        Gerador.wCampo(T::tcDat, "I20", "dDI", 10, 10, 1, di.dDi, "Data de registro da DI/DSI/DA");
+        Gerador.wCampo(T::tcStr, "I21", "xLocDesemb", 1, 60, 1, di.xLocDesemb,
+                       "Local de Desembaraço");
+        const char *descUF = "Sigla da UF onde ocorreu o Desembaraço Aduaneiro";
+        Gerador.wCampo(T::tcStr, "I22", "UFDesemb", 2, 2, 1, di.UFDesemb, descUF);
+        if (!ValidarUF(di.UFDesemb))
+            Gerador.wAlerta("I22", "UFDesemb", descUF, "Conteúdo inválido");
+        Gerador.wCampo(T::tcDat, "I23", "dDesemb", 10, 10, 1, di.dDesemb,
+                       "Data do Desembaraço Aduaneiro");
+        if (v >= 3.00) {
+            Gerador.wCampo(T::tcStr, "I23a", "tpViaTransp", 1, 2, 1,
+                           TipoViaTranspToStr(di.tpViaTransp), "Via de Transporte Internacional");
+            // The merchant-marine fee is required only for sea transport.
+            Gerador.wCampo(T::tcDe2, "I23b", "vAFRMM", 0, 15,
+                           di.tpViaTransp == TnfeTipoViaTransp::tvMaritima ? 1 : 0, di.vAFRMM,
+                           "Valor da AFRMM");
+            Gerador.wCampo(T::tcStr, "I23c", "tpIntermedio", 1, 1, 1,
+                           TipoIntermedioToStr(di.tpIntermedio), "Forma de Importação");
+            Gerador.wCampo(T::tcStr, "I23d", "CNPJ", 14, 14, 0, di.CNPJ, "CNPJ(MF)");
+            Gerador.wCampo(T::tcStr, "I23e", "UFTerceiro", 2, 2, 0, di.UFTerceiro, "Sigla da UF");
+            if (!trim(di.UFTerceiro).empty() && !ValidarUF(di.UFTerceiro))
+                Gerador.wAlerta("I23e", "UFTerceiro", "Sigla da UF", "Conteúdo inválido");
+        }
+        Gerador.wCampo(T::tcStr, "I24", "cExportador", 1, 60, 1, di.cExportador,
+                       "Código do exportador");
+        GerarGrupoAdi(i, d);
+        Gerador.wGrupo("/DI");
+    }
+    if (p.DI.Count() > 100)
+        Gerador.wAlerta("I18", "DI", "Numero do item", std::string(MaximoExcedido) + "100");
+}
+
+void TNFeW::GerarGrupoAdi(std::size_t i, std::size_t d)
+{
+    const auto &adis = NFe.Det.Items(i).Prod.DI.Items(d).adi;
+    for (std::size_t a = 0; a < adis.Count(); ++a) {
+        const auto &adi = adis.Items(a);
+        Gerador.wGrupo("adi", "I25");
+        Gerador.wCampo(T::tcInt, "I26", "nAdicao", 1, 3, 0, adi.nAdicao, "Numero da Adição");
+        Gerador.wCampo(T::tcInt, "I27", "nSeqAdic", 1, 5, 1, adi.nSeqAdi,
+                       "Numero seqüencial do item dentro da adição");
+        Gerador.wCampo(T::tcStr, "I28", "cFabricante", 1, 60, 1, adi.cFabricante, "Fabricante");
+        Gerador.wCampo(T::tcDe2, "I29", "vDescDI", 0, 15, 0, adi.vDescDI,
+                       "Valor do desconto do item da DI – adição");
+        wDrawback("I29a", adi.nDraw);
+        Gerador.wGrupo("/adi");
+    }
+    if (adis.Count() > 999)
+        Gerador.wAlerta("I25", "adi", "Numero do item", std::string(MaximoExcedido) + "999");
+}
+
+void TNFeW::wDrawback(const std::string &ID, const std::string &nDraw)
+{
+    Gerador.wCampo(T::tcStr, ID, "nDraw", 1, 20, 0, nDraw, "Número do Drawback");
+    if (!trim(nDraw).empty() && !ValidarNumeroDrawback(nDraw))
+        Gerador.wAlerta(ID, "nDraw", "Número do Drawback", "Conteúdo inválido");
+}
+
+void TNFeW::GerarGrupoDetExport(std::size_t i)
+{
+    const auto &lista = NFe.Det.Items(i).Prod.detExport;
+    for (std::size_t n = 0; n < lista.Count(); ++n) {
+        const auto &e = lista.Items(n);
+        Gerador.wGrupo("detExport", "I50");
+        wDrawback("I51", e.nDraw);
+        if (!e.nRE.empty() || !e.chNFe.empty()) {
+            Gerador.wGrupo("exportInd", "I52");
+            const char *descRE = "Número do Registro de Exportação";
+            Gerador.wCampo(T::tcStr, "I53", "nRE", 0, 12, 1, e.nRE, descRE);
+            if (!ValidarNumeroRE(e.nRE))
+                Gerador.wAlerta("I53", "nRE", descRE, "Conteúdo inválido");
+            const std::string chave = somenteNumeros(e.chNFe);
+            const char *descChave = "Chave de acesso das NF-e referenciadas";
+            Gerador.wCampo(T::tcEsp, "I54", "chNFe", 44, 44, 1, chave, descChave);
+            if (!ValidarChaveAcesso(chave))
+                Gerador.wAlerta("I54", "chNFe", descChave, "Conteúdo inválido");
+            Gerador.wCampo(T::tcDe4, "I55", "qExport", 0, 15, 1, e.qExport, "Qtde Exportada");
+            Gerador.wGrupo("/exportInd");
+        }
+        Gerador.wGrupo("/detExport");
+    }
+    if (lista.Count() > 500)
+        Gerador.wAlerta("I50", "detExport", "Numero do item", std::string(MaximoExcedido) + "500");
+}
+
+void TNFeW::GerarGrupoRastro(std::size_t i)
+{
+    const auto &lista = NFe.Det.Items(i).Prod.rastro;
+    for (std::size_t n = 0; n < lista.Count(); ++n) {
+        const auto &r = lista.Items(n);
+        Gerador.wGrupo("rastro", "I80");
+        Gerador.wCampo(T::tcStr, "I81", "nLote", 1, 20, 1, r.nLote,
+                       "Número do Lote do medicamento");
+        Gerador.wCampo(T::tcDe3, "I82", "qLote", 0, 11, 1, r.qLote,
+                       "Quantidade de produto no Lote do medicamento");
+        Gerador.wCampo(T::tcDat, "I83", "dFab", 10, 10, 1, r.dFab, "Data de fabricação");
+        Gerador.wCampo(T::tcDat, "I84", "dVal", 10, 10, 1, r.dVal, "Data de validade");
+        Gerador.wCampo(T::tcStr, "I85", "cAgreg", 1, 20, 0, r.cAgreg, "Código de Agregação");
+        Gerador.wGrupo("/rastro");
+    }
+    if (lista.Count() > 500)
+        Gerador.wAlerta("I80", "rastro", "Numero do item", std::string(MaximoExcedido) + "500");
+}
+
+void TNFeW::GerarGrupoVeicProd(std::size_t i)
+{
+    const auto &vp = NFe.Det.Items(i).Prod.veicProd;
+    if (trim(vp.chassi).empty())
+        return;
+    const bool atual = versao() >= 2.00;
+    Gerador.wGrupo("veicProd", "J01");
+    Gerador.wCampo(T::tcStr, "J02", "tpOp", 1, 1, 1, TipoOperacaoToStr(vp.tpOP),
+                   "Tipo da operação");
+    Gerador.wCampo(T::tcStr, "J03", "chassi", 17, 17, 1, vp.chassi, "Número do chassi");
+    Gerador.wCampo(T::tcStr, "J04", "cCor", 1, 4, 1, vp.cCor, "Cor do Veículo");
+    Gerador.wCampo(T::tcStr, "J05", "xCor", 1, 40, 1, vp.xCor, "Descrição da Cor");
+    Gerador.wCampo(T::tcStr, "J06", "pot", 1, 4, 1, vp.pot, "Potência Motor");
+    Gerador.wCampo(T::tcStr, "J07", atual ? "cilin" : "CM3", atual ? 1 : 4, 4, 1, vp.Cilin,
+                   "Cilindradas");
+    Gerador.wCampo(T::tcStr, "J08", "pesoL", 0, 9, 1, vp.pesoL, "Peso Líquido (em kg)");
+    Gerador.wCampo(T::tcStr, "J09", "pesoB", 0, 9, 1, vp.pesoB, "Peso Bruto (em kg)");
+    Gerador.wCampo(T::tcStr, "J10", "nSerie", 0, 9, 1, vp.nSerie, "Número de série");
+    Gerador.wCampo(T::tcStr, "J11", "tpComb", 2, 2, 1, vp.tpComb, "Tipo de combustível");
+    Gerador.wCampo(T::tcStr, "J12", "nMotor", 0, 21, 1, vp.nMotor, "Número de Motor");
+    Gerador.wCampo(T::tcStr, "J13", atual ? "CMT" : "CMKG", atual ? 1 : 9, 9, 1, vp.CMT,
+                   "Capacidade Máxima de Tração");
+    Gerador.wCampo(T::tcStr, "J14", "dist", 0, 4, 1, vp.dist, "Distância entre os eixos");
+    Gerador.wCampo(T::tcInt, "J16", "anoMod", 0, 4, 1, vp.anoMod, "Ano do Modelo de Fabricação");
+    Gerador.wCampo(T::tcInt, "J17", "anoFab", 0, 4, 1, vp.anoFab, "Ano de Fabricação");
+    Gerador.wCampo(T::tcStr, "J18", "tpPint", 0, 1, 1, vp.tpPint, "Tipo de Pintura");
+    Gerador.wCampo(T::tcInt, "J19", "tpVeic", 0, 2, 1, vp.tpVeic, "Tipo de Veículo");
+    Gerador.wCampo(T::tcInt, "J20", "espVeic", 0, 1, 1, vp.espVeic, "Espécie de veículo");
+    Gerador.wCampo(T::tcStr, "J21", "VIN", 0, 1, 1, vp.VIN, "Condição do VIN");
+    Gerador.wCampo(T::tcStr, "J22", "condVeic", 0, 1, 1, CondicaoVeiculoToStr(vp.condVeic),
+                   "Condições do Veículo");
+    Gerador.wCampo(T::tcStr, "J23", "cMod", 0, 6, 1, vp.cMod, "Modelo do Veículo");
+    if (atual) {
+        Gerador.wCampo(T::tcStr, "J24", "cCorDENATRAN", 0, 2, 1, vp.cCorDENATRAN,
+                       "Código da Cor DENATRAN");
+        Gerador.wCampo(T::tcInt, "J25", "lota", 1, 3, 1, vp.lota, "Indicador de lotação");
+        Gerador.wCampo(T::tcInt, "J26", "tpRest", 1, 1, 1, vp.tpRest, "Restrição");
+    }
+    Gerador.wGrupo("/veicProd");
+}
+
+bool TNFeW::CodigoANVISAValido(const std::string &codigo)
+{
+    return codigo == "ISENTO" || (codigo.size() == 13 && somenteNumeros(codigo) == codigo);
+}
+
+void TNFeW::GerarGrupoMed(std::size_t i)
+{
+    const auto &lista = NFe.Det.Items(i).Prod.med;
+    const bool atual = versao() >= 4.00;
+    for (std::size_t n = 0; n < lista.Count(); ++n) {
+        const auto &m = lista.Items(n);
+        Gerador.wGrupo("med", "K01");
+        if (atual) {
+            const char *desc = "Código de Produto da ANVISA";
+            Gerador.wCampo(T::tcStr, "K01a", "cProdANVISA", 6, 13, 1, m.cProdANVISA, desc);
+            if (!CodigoANVISAValido(m.cProdANVISA))
+                Gerador.wAlerta("K01a", "cProdANVISA", desc, "Valor inválido.");
+            Gerador.wCampo(T::tcStr, "K01b", "xMotivoIsencao", 1, 255, 0, m.xMotivoIsencao,
+                           "Motivo da isenção da ANVISA");
+        } else {
+            Gerador.wCampo(T::tcStr, "K02", "nLote", 1, 20, 1, m.nLote,
+                           "Número do Lote do medicamento");
+            Gerador.wCampo(T::tcDe3, "K03", "qLote", 0, 11, 1, m.qLote,
+                           "Quantidade de produto no Lote do medicamento");
+            Gerador.wCampo(T::tcDat, "K04", "dFab", 10, 10, 1, m.dFab, "Data de fabricação");
+            Gerador.wCampo(T::tcDat, "K05", "dVal", 10, 10, 1, m.dVal, "Data de validade");
+        }
+        Gerador.wCampo(T::tcDe2, "K06", "vPMC", 0, 15, 1, m.vPMC, "Preço Máximo ao Consumidor");
+        Gerador.wGrupo("/med");
+    }
+    const std::size_t limite = atual ? 1 : 500;
+    if (lista.Count() > limite)
+        Gerador.wAlerta("K01", "med", "Numero do item",
+                        std::string(MaximoExcedido) + std::to_string(limite));
+}
+
+void TNFeW::GerarGrupoArma(std::size_t i)
+{
+    const auto &lista = NFe.Det.Items(i).Prod.arma;
+    for (std::size_t n = 0; n < lista.Count(); ++n) {
+        const auto &a = lista.Items(n);
+        Gerador.wGrupo("arma", "L01");
+        Gerador.wCampo(T::tcStr, "L02", "tpArma", 1, 1, 1, TipoArmaToStr(a.tpArma),
+                       "Indicador do tipo de arma de fogo");
+        Gerador.wCampo(T::tcStr, "L03", "nSerie", 1, 15, 1, a.nSerie, "Número de série");
+        Gerador.wCampo(T::tcStr, "L04", "nCano", 1, 15, 1, a.nCano, "Numero de série do cano");
+        Gerador.wCampo(T::tcStr, "L05", "descr", 1, 256, 1, a.descr, "Descrição completa");
+        Gerador.wGrupo("/arma");
+    }
+    if (lista.Count() > 500)
+        Gerador.wAlerta("L01", "arma", "Numero do item", std::string(MaximoExcedido) + "500");
+}
+
+void TNFeW::wUFCons(const std::string &uf)
+{
+    Gerador.wCampo(T::tcStr, "L120", "UFCons", 2, 2, 1, uf, "Sigla da UF de consumo");
+    if (!ValidarUF(uf))
+        Gerador.wAlerta("L120", "UFcons", "Sigla da UF de consumo", "Conteúdo inválido");
+}
+
+void TNFeW::GerarGrupoComb(std::size_t i)
+{
+    const auto &c = NFe.Det.Items(i).Prod.comb;
+    if (c.cProdANP <= 0)
+        return;
+    const double v = versao();
+    Gerador.wGrupo("comb", "L01");
+    Gerador.wCampo(T::tcInt, "L102", "cProdANP", 9, 9, 1, c.cProdANP, "Código do produto ANP");
+    if (v >= 4.00) {
+        Gerador.wCampo(T::tcStr, "LA03", "descANP", 2, 95, 1, c.descANP,
+                       "Descrição do produto conforme ANP");
+        if (c.cProdANP == 210203001) {
+            // A whole 100 % is optional and short; any other share is required with four places.
+            auto percentual = [&](const char *ID, const char *TAG, Decimal4 valor,
+                                  const char *desc) {
+                if (valor == Decimal4(100))
+                    Gerador.wCampo(T::tcDe2, ID, TAG, 1, 7, 0, valor, desc);
+                else
+                    Gerador.wCampo(T::tcDe4, ID, TAG, 1, 7, 1, valor, desc);
+            };
+            percentual("LA03a", "pGLP", c.pGLP,
+                       "Percentual do GLP derivado do petróleo no produto GLP");
+            percentual("LA03b", "pGNn", c.pGNn,
+                       "Percentual de Gás Natural Nacional – GLGNn para o produto GLP");
+            percentual("LA03c", "pGNi", c.pGNi,
+                       "Percentual de Gás Natural Importado – GLGNi para o produto GLP");
+            Gerador.wCampo(T::tcDe2, "LA03d", "vPart", 1, 15, 1, c.vPart, "Valor de partida");
+        }
+    } else {
+        Gerador.wCampo(T::tcDe4, "L102a", "pMixGN", 0, 6, 0, c.pMixGN, "Percentual de Gás Natural");
+    }
+    if (!trim(c.CODIF).empty())
+        Gerador.wCampo(T::tcEsp, "L103", "CODIF", 0, 21, 1, c.CODIF,
+                       "Código de autorização / registro do CODIF");
+    if (c.qTemp != Decimal4())
+        Gerador.wCampo(T::tcDe4, "L104", "qTemp", 1, 16, 1, c.qTemp,
+                       "Quantidade de combustível faturada à temperatura ambiente.");
+    const Decimal4 zero;
+    const bool semValores = c.ICMS.vBCICMS <= zero && c.ICMS.vICMS <= zero &&
+                            c.ICMS.vBCICMSST <= zero && c.ICMS.vICMSST <= zero &&
+                            c.ICMSInter.vBCICMSSTDest <= zero && c.ICMSInter.vICMSSTDest <= zero &&
+                            c.ICMSCons.vBCICMSSTCons <= zero && c.ICMSCons.vICMSSTCons <= zero;
+    if (v >= 2.00 || semValores) {
+        wUFCons(c.UFcons);
+        GerarGrupoCIDE(c.CIDE);
+        if (c.encerrante.nBico > 0) {
+            const auto &e = c.encerrante;
+            Gerador.wGrupo("encerrante", "LA11");
+            Gerador.wCampo(T::tcInt, "LA12", "nBico", 1, 3, 1, e.nBico,
+                           "Número de identificação do bico");
+            Gerador.wCampo(T::tcInt, "LA13", "nBomba", 1, 3, 0, e.nBomba,
+                           "Número de identificação da bomba");
+            Gerador.wCampo(T::tcInt, "LA14", "nTanque", 1, 3, 1, e.nTanque,
+                           "Número de identificação do tanque");
+            Gerador.wCampo(T::tcDe3, "LA15", "vEncIni", 1, 15, 1, e.vEncIni,
+                           "Valor do Encerrante no início do abastecimento");
+            Gerador.wCampo(T::tcDe3, "LA16", "vEncFin", 1, 15, 1, e.vEncFin,
+                           "Valor do Encerrante no final do abastecimento");
+            Gerador.wGrupo("/encerrante");
+        }
+    } else {
+        GerarGrupoCIDE(c.CIDE);
+        Gerador.wGrupo("ICMSComb", "L109");
+        Gerador.wCampo(T::tcDe2, "L110", "vBCICMS", 1, 15, 1, c.ICMS.vBCICMS, "BC do ICMS");
+        Gerador.wCampo(T::tcDe2, "L111", "vICMS", 1, 15, 1, c.ICMS.vICMS, "Valor do ICMS");
+        Gerador.wCampo(T::tcDe2, "L112", "vBCICMSST", 1, 15, 1, c.ICMS.vBCICMSST,
+                       "BC do ICMS ST retido");
+        Gerador.wCampo(T::tcDe2, "L113", "vICMSST", 1, 15, 1, c.ICMS.vICMSST,
+                       "Valor do ICMS Substituição Tributaria");
+        Gerador.wGrupo("/ICMSComb");
+        const auto &in = c.ICMSInter;
+        if (in.vBCICMSSTDest > zero || in.vICMSSTDest > zero) {
+            Gerador.wGrupo("ICMSInter", "L114");
+            Gerador.wCampo(T::tcDe2, "L115", "vBCICMSSTDest", 1, 15, 1, in.vBCICMSSTDest,
+                           "BC do ICMS ST da UF de destino");
+            Gerador.wCampo(T::tcDe2, "L116", "vICMSSTDest", 1, 15, 1, in.vICMSSTDest,
+                           "Valor do ICMS Substituição Tributaria da UF de Destino");
+            Gerador.wGrupo("/ICMSInter");
+        }
+        const auto &co = c.ICMSCons;
+        if (co.vBCICMSSTCons > zero || co.vICMSSTCons > zero || !trim(co.UFcons).empty()) {
+            Gerador.wGrupo("ICMSCons", "L117");
+            Gerador.wCampo(T::tcDe2, "L118", "vBCICMSSTCons", 1, 15, 1, co.vBCICMSSTCons,
+                           "Valor do ICMS ST da UF de consumo");
+            Gerador.wCampo(T::tcDe2, "L119", "vICMSSTCons", 1, 15, 1, co.vICMSSTCons,
+                           "Valor do ICMS Substituição Tributaria da UF de Consumo");
+            wUFCons(co.UFcons);
+            Gerador.wGrupo("/ICMSCons");
+        }
+    }
+    Gerador.wGrupo("/comb");
+}
+
+void TNFeW::GerarGrupoCIDE(const document::TCIDE &cide)
+{
+    const Decimal4 zero;
+    if (!(cide.qBCProd > zero || cide.vAliqProd > zero || cide.vCIDE > zero))
+        return;
+    Gerador.wGrupo("CIDE", "L105");
+    Gerador.wCampo(T::tcDe4, "L106", "qBCProd", 1, 16, 1, cide.qBCProd, "BC da CIDE");
+    Gerador.wCampo(T::tcDe4, "L107", "vAliqProd", 1, 15, 1, cide.vAliqProd,
+                   "Valor da alíquota (em reais)");
+    Gerador.wCampo(T::tcDe2, "L108", "vCIDE", 1, 15, 1, cide.vCIDE, "Valor da CIDE");
+    Gerador.wGrupo("/CIDE");
 }
 
 void TNFeW::wPercentual(const std::string &ID, const std::string &TAG, int ocorrencias,

@@ -45,6 +45,8 @@ public:
     // True when no alert was recorded.
     bool GerarXml();
     std::string ObterNomeArquivo() const;
+    // A medicine's registration code: 13 digits, or "ISENTO" for an exempt product.
+    static bool CodigoANVISAValido(const std::string &codigo);
 
 private:
     double versao() const { return NFe.infNFe.Versao(); }
@@ -65,6 +67,19 @@ private:
     void GerarGrupoAutXML();
     void GerarGrupoDet();
     void GerarGrupoProd(std::size_t i);
+    void GerarGrupoDI(std::size_t i);
+    void GerarGrupoAdi(std::size_t i, std::size_t d);
+    void GerarGrupoDetExport(std::size_t i);
+    void GerarGrupoRastro(std::size_t i);
+    void GerarGrupoVeicProd(std::size_t i);
+    void GerarGrupoMed(std::size_t i);
+    void GerarGrupoArma(std::size_t i);
+    void GerarGrupoComb(std::size_t i);
+    void GerarGrupoCIDE(const document::TCIDE &cide);
+    void wDrawback(const std::string &ID, const std::string &nDraw);
+    void wUFCons(const std::string &uf);
+    void wUFAnoMes(const std::string &IDUF, const std::string &IDAnoMes, int cUF,
+                   const std::string &AAMM);
     void GerarGrupoImposto(std::size_t i);
     void GerarGrupoICMS(const document::TICMS &icms);
     int ForcarTagRejeicao938() const;
