@@ -762,6 +762,282 @@ TEST_F(TNFeWTest, PaymentAndClosingGroupRules)
     }
 }
 
+// notaCompleta with the item sub-groups and the other kinds of reference.
+TNFe notaComSubgrupos()
+{
+    TNFe nfe = notaCompleta();
+    auto &refNF = nfe.Ide.NFref.New().RefNF;
+    refNF.cUF = 35;
+    refNF.AAMM = "1904";
+    refNF.CNPJ = "11.222.333/0001-81";
+    refNF.modelo = 1;
+    refNF.serie = 1;
+    refNF.nNF = 10;
+    auto &refNFP = nfe.Ide.NFref.New().RefNFP;
+    refNFP.cUF = 35;
+    refNFP.AAMM = "1904";
+    refNFP.CNPJCPF = "123.456.789-09";
+    refNFP.IE = "110042490114";
+    refNFP.modelo = "04";
+    refNFP.serie = 2;
+    refNFP.nNF = 5;
+    auto &refECF = nfe.Ide.NFref.New().RefECF;
+    refECF.modelo = TnfeECFModRef::ECFModRef2D;
+    refECF.nECF = "1";
+    refECF.nCOO = "123";
+
+    auto &p1 = nfe.Det.Items(0).Prod;
+    p1.NVE.New().NVE = "AA0001";
+    auto &di = p1.DI.New();
+    di.nDi = "1912345678";
+    di.dDi = DateTime::fromDate(2019, 4, 20);
+    di.xLocDesemb = "SANTOS";
+    di.UFDesemb = "SP";
+    di.dDesemb = DateTime::fromDate(2019, 4, 22);
+    di.tpViaTransp = TnfeTipoViaTransp::tvMaritima;
+    di.tpIntermedio = TnfeTipoIntermedio::tiContaPropria;
+    di.cExportador = "EXP01";
+    auto &adi = di.adi.New();
+    adi.nAdicao = 1;
+    adi.nSeqAdi = 1;
+    adi.cFabricante = "FABRICANTE";
+    auto &exp = p1.detExport.New();
+    exp.nRE = "000000000000";
+    exp.chNFe = "35190511222333000181550010000001231102938471";
+    exp.qExport = 1;
+    auto &lote = p1.rastro.New();
+    lote.nLote = "L123";
+    lote.qLote = Decimal4(1.5);
+    lote.dFab = DateTime::fromDate(2019, 1, 10);
+    lote.dVal = DateTime::fromDate(2021, 1, 10);
+    auto &med = p1.med.New();
+    med.cProdANVISA = "1234567890123";
+    med.vPMC = Decimal4(12.5);
+
+    auto &c = nfe.Det.Items(1).Prod.comb;
+    c.cProdANP = 210203001;
+    c.descANP = "GLP";
+    c.pGLP = 100;
+    c.vPart = Decimal4(3.2);
+    c.UFcons = "SP";
+    c.encerrante.nBico = 1;
+    c.encerrante.nTanque = 2;
+    c.encerrante.vEncIni = 100;
+    c.encerrante.vEncFin = Decimal4(110.5);
+
+    auto &arma = nfe.Det.Items(2).Prod.arma.New();
+    arma.tpArma = TnfeTipoArma::taUsoPermitido;
+    arma.nSerie = "S123";
+    arma.nCano = "C456";
+    arma.descr = "PISTOLA CALIBRE 380";
+
+    auto &det4 = novoItem(nfe, 4, 1, 50000, 50000);
+    det4.Imposto.ICMS.CST = TnfeCSTIcms::cst40;
+    pisCofins(det4, 50000);
+    auto &v = det4.Prod.veicProd;
+    v.tpOP = TnfeTipoOperacao::toVendaConcessionaria;
+    v.chassi = "9BWZZZ377VT004251";
+    v.cCor = "1";
+    v.xCor = "BRANCO";
+    v.pot = "80";
+    v.Cilin = "1000";
+    v.pesoL = "900";
+    v.pesoB = "1000";
+    v.nSerie = "123";
+    v.tpComb = "16";
+    v.nMotor = "MOT123";
+    v.CMT = "1.5";
+    v.dist = "2400";
+    v.anoMod = 2019;
+    v.anoFab = 2019;
+    v.tpPint = "S";
+    v.tpVeic = 6;
+    v.espVeic = 1;
+    v.VIN = "N";
+    v.condVeic = TnfeCondicaoVeiculo::cvAcabado;
+    v.cMod = "123456";
+    v.cCorDENATRAN = "16";
+    v.lota = 5;
+    v.tpRest = 0;
+    return nfe;
+}
+
+TEST_F(TNFeWTest, ItemSubgroupsMatchGoldenAndSchema)
+{
+    TNFe nfe = notaComSubgrupos();
+    TNFeW w(nfe);
+    w.Opcoes.GerarTagAssinatura = TnfeTagAssinatura::taSempre;
+    EXPECT_TRUE(w.GerarXml());
+    for (const auto &a : w.Gerador.ListaDeAlertas)
+        ADD_FAILURE() << a;
+    const std::string &xml = w.Gerador.ArquivoFormatoXML;
+    for (const char *trecho :
+         {"<vAFRMM>0.00</vAFRMM>", "<pGLP>100.00</pGLP><pGNn>0.0000</pGNn><pGNi>0.0000</pGNi>",
+          "<refECF><mod>2D</mod><nECF>001</nECF><nCOO>000123</nCOO></refECF>",
+          "<CPF>12345678909</CPF>"})
+        EXPECT_TRUE(contem(xml, trecho)) << trecho;
+    EXPECT_EQ(validarEsquema(xml), "");
+    compararGolden("nfe400subgrupos.xml", xml);
+}
+
+bool algumAlerta(const std::vector<std::string> &alertas, const std::string &parte)
+{
+    for (const auto &a : alertas)
+        if (contem(a, parte))
+            return true;
+    return false;
+}
+
+TEST_F(TNFeWTest, ItemSubgroupRules)
+{
+    struct Via
+    {
+        TnfeTipoViaTransp via;
+        bool comAFRMM;
+    };
+    for (const Via &c : {Via{TnfeTipoViaTransp::tvMaritima, true},
+                         Via{TnfeTipoViaTransp::tvAerea, false}}) {
+        TNFe nfe = notaComSubgrupos();
+        nfe.Det.Items(0).Prod.DI.Items(0).tpViaTransp = c.via;
+        EXPECT_EQ(contem(gerar(nfe), "<vAFRMM>0.00</vAFRMM>"), c.comAFRMM);
+    }
+    {
+        // No chassis, no vehicle; with one, a zero model year is still written.
+        TNFe nfe = notaComSubgrupos();
+        auto &v = nfe.Det.Items(3).Prod.veicProd;
+        v.anoMod = 0;
+        EXPECT_TRUE(contem(gerar(nfe), "<anoMod>0</anoMod>"));
+        v.chassi = "  ";
+        EXPECT_FALSE(contem(gerar(nfe), "<veicProd>"));
+    }
+    struct Medicamentos
+    {
+        double versao;
+        bool alerta;
+    };
+    for (const Medicamentos &c : {Medicamentos{4.00, true}, Medicamentos{3.10, false}}) {
+        TNFe nfe = notaComSubgrupos();
+        nfe.infNFe.setVersao(c.versao);
+        auto &m = nfe.Det.Items(0).Prod.med.New();
+        m.cProdANVISA = "ISENTO";
+        m.nLote = "L1";
+        m.dFab = DateTime::fromDate(2019, 1, 1);
+        m.dVal = DateTime::fromDate(2020, 1, 1);
+        std::vector<std::string> alertas;
+        const std::string xml = gerar(nfe, &alertas);
+        EXPECT_EQ(algumAlerta(alertas, "ID:K01/med(Numero do item) - Número de ocorrências maior "
+                                       "que o máximo permitido - Máximo 1"),
+                  c.alerta)
+            << c.versao;
+        EXPECT_EQ(contem(xml, "<nLote>L1</nLote>"), c.versao < 4.00) << c.versao;
+    }
+    struct Anvisa
+    {
+        const char *codigo;
+        bool valido;
+    };
+    for (const Anvisa &c : {Anvisa{"1234567890123", true}, Anvisa{"ISENTO", true},
+                            Anvisa{"isento", false}, Anvisa{"123456", false},
+                            Anvisa{"12345678901", false}, Anvisa{"123456789012A", false},
+                            Anvisa{"", false}}) {
+        EXPECT_EQ(TNFeW::CodigoANVISAValido(c.codigo), c.valido) << c.codigo;
+        TNFe nfe = notaComSubgrupos();
+        nfe.Det.Items(0).Prod.med.Items(0).cProdANVISA = c.codigo;
+        std::vector<std::string> alertas;
+        gerar(nfe, &alertas);
+        EXPECT_EQ(algumAlerta(alertas, "ID:K01a/cProdANVISA(Código de Produto da ANVISA) - "
+                                       "Valor inválido."),
+                  !c.valido)
+            << c.codigo;
+    }
+    struct Glp
+    {
+        int produto;
+        Decimal4 pGLP, pGNn;
+        const char *esperado;
+    };
+    for (const Glp &c :
+         {Glp{210203001, 100, 0, "<pGLP>100.00</pGLP><pGNn>0.0000</pGNn><pGNi>0.0000</pGNi>"},
+          Glp{210203001, Decimal4(60.5), 100,
+              "<pGLP>60.5000</pGLP><pGNn>100.00</pGNn><pGNi>0.0000</pGNi><vPart>"},
+          Glp{320102001, 100, 0, "<descANP>GLP</descANP><UFCons>SP</UFCons>"}}) {
+        TNFe nfe = notaComSubgrupos();
+        auto &comb = nfe.Det.Items(1).Prod.comb;
+        comb.cProdANP = c.produto;
+        comb.pGLP = c.pGLP;
+        comb.pGNn = c.pGNn;
+        EXPECT_TRUE(contem(gerar(nfe), c.esperado)) << c.esperado;
+    }
+    {
+        // Fuel with ICMS values before 2.00: CIDE and the ICMS groups instead of UFCons.
+        TNFe nfe = notaComSubgrupos();
+        nfe.infNFe.setVersao(1.10);
+        auto &comb = nfe.Det.Items(1).Prod.comb;
+        comb.CIDE.qBCProd = 1;
+        comb.ICMS.vBCICMS = 10;
+        comb.ICMSCons.UFcons = "RJ";
+        const std::string xml = gerar(nfe);
+        EXPECT_TRUE(contem(xml, "<CIDE><qBCProd>1.0000</qBCProd><vAliqProd>0.0000</vAliqProd>"
+                                "<vCIDE>0.00</vCIDE></CIDE><ICMSComb><vBCICMS>10.00</vBCICMS>"));
+        EXPECT_TRUE(contem(xml, "<ICMSCons><vBCICMSSTCons>0.00</vBCICMSSTCons><vICMSSTCons>"
+                                "0.00</vICMSSTCons><UFCons>RJ</UFCons></ICMSCons></comb>"));
+        EXPECT_FALSE(contem(xml, "<ICMSInter>"));
+    }
+    {
+        // NVE: each code is checked, and more than eight are flagged.
+        TNFe nfe = notaComSubgrupos();
+        auto &nve = nfe.Det.Items(0).Prod.NVE;
+        nve.Items(0).NVE = "A10001";
+        for (int i = 0; i < 8; ++i)
+            nve.New().NVE = "AB0001";
+        std::vector<std::string> alertas;
+        const std::string xml = gerar(nfe, &alertas);
+        EXPECT_TRUE(algumAlerta(alertas, "ID:I05a/NVE(Nomenclatura de Valor Aduaneiro e "
+                                         "Estatística) - Conteúdo inválido"));
+        EXPECT_TRUE(algumAlerta(alertas, "ID:I05a/NVE(Numero do item) - Número de ocorrências "
+                                         "maior que o máximo permitido - Máximo 8"));
+        EXPECT_TRUE(contem(xml, "<NVE>AB0001</NVE><CFOP>"));
+    }
+}
+
+TEST_F(TNFeWTest, PaperReferencesAreChecked)
+{
+    struct Caso
+    {
+        int cUF;
+        const char *AAMM;
+        int modelo;
+        double versao;
+        const char *alerta;
+    };
+    for (const Caso &c :
+         {Caso{35, "1904", 2, 4.00, nullptr},
+          Caso{99, "1904", 1, 4.00, "ID:B15/cUF(Código do UF (Unidade da Federação)) - Conteúdo inválido"},
+          Caso{35, "1913", 1, 4.00, "ID:B16/AAMM(Ano e Mês) - Periodo inválido"},
+          Caso{35, "1904", 2, 3.10, "ID:B18/mod(Modelo) - Modelo de documento inválido"}}) {
+        TNFe nfe = notaComSubgrupos();
+        nfe.infNFe.setVersao(c.versao);
+        auto &r = nfe.Ide.NFref.Items(0).RefNF;
+        r.cUF = c.cUF;
+        r.AAMM = c.AAMM;
+        r.modelo = c.modelo;
+        std::vector<std::string> alertas;
+        gerar(nfe, &alertas);
+        if (c.alerta)
+            EXPECT_TRUE(algumAlerta(alertas, c.alerta)) << c.alerta;
+        else
+            EXPECT_FALSE(algumAlerta(alertas, "ID:B1")) << c.modelo;
+    }
+    {
+        // The producer's reference gets the same state and period checks.
+        TNFe nfe = notaComSubgrupos();
+        nfe.Ide.NFref.Items(1).RefNFP.AAMM = "19A4";
+        std::vector<std::string> alertas;
+        gerar(nfe, &alertas);
+        EXPECT_TRUE(algumAlerta(alertas, "ID:B20c/AAMM(Ano e Mês) - Periodo inválido"));
+    }
+}
+
 TEST_F(TNFeWTest, ZeroNumericCodeTakesTheKeysDigits)
 {
     TNFe nfe = nfceSimples();
