@@ -322,27 +322,27 @@ void TNFeW::wUFAnoMes(const std::string &IDUF, const std::string &IDAnoMes, int 
 
 void TNFeW::GerarGrupoEmit()
 {
-    const auto &emit = NFe.Emit;
+    const auto &emitente = NFe.Emit;
     Gerador.wGrupo("emit", "C01");
-    Gerador.wCampoCNPJCPF("C02", "C02a", emit.CNPJCPF);
-    Gerador.wCampo(T::tcStr, "C03", "xNome", 2, 60, 1, emit.xNome, "Razão Social ou Nome");
-    Gerador.wCampo(T::tcStr, "C04", "xFant", 1, 60, 0, emit.xFant, "Nome de Fantasia");
+    Gerador.wCampoCNPJCPF("C02", "C02a", emitente.CNPJCPF);
+    Gerador.wCampo(T::tcStr, "C03", "xNome", 2, 60, 1, emitente.xNome, "Razão Social ou Nome");
+    Gerador.wCampo(T::tcStr, "C04", "xFant", 1, 60, 0, emitente.xFant, "Nome de Fantasia");
     GerarGrupoEnderEmit();
     Gerador.gtNivel("C01");
-    Gerador.wCampo(T::tcStr, "C17", "IE", 0, 14, 1, inscricao(emit.IE), "Inscrição Estadual");
+    Gerador.wCampo(T::tcStr, "C17", "IE", 0, 14, 1, inscricao(emitente.IE), "Inscrição Estadual");
     if (Opcoes.ValidarInscricoes && NFe.Ide.procEmi != TnfeProcessoEmissao::peAvulsaFisco) {
-        if (emit.IE.empty())
+        if (emitente.IE.empty())
             Gerador.wAlerta("C17", "IE", "Inscrição Estadual", "Nenhum valor informado");
-        else if (!InscricaoEstadualValida(emit.IE, CodigoParaUF(NFe.Ide.cUF)))
+        else if (!InscricaoEstadualValida(emitente.IE, CodigoParaUF(NFe.Ide.cUF)))
             Gerador.wAlerta("C17", "IE", "Inscrição Estadual", "Conteúdo inválido");
     }
-    Gerador.wCampo(T::tcStr, "C18", "IEST", 2, 14, 0, emit.IEST,
+    Gerador.wCampo(T::tcStr, "C18", "IEST", 2, 14, 0, emitente.IEST,
                    "Inscrição Estadual do Substituto tributário");
-    Gerador.wCampo(T::tcStr, "C19", "IM", 1, 15, 0, emit.IM, "Inscrição Municipal");
-    if (!emit.IM.empty())
-        Gerador.wCampo(T::tcStr, "C20", "CNAE", 7, 7, 0, emit.CNAE,
+    Gerador.wCampo(T::tcStr, "C19", "IM", 1, 15, 0, emitente.IM, "Inscrição Municipal");
+    if (!emitente.IM.empty())
+        Gerador.wCampo(T::tcStr, "C20", "CNAE", 7, 7, 0, emitente.CNAE,
                        "Classificação Nacional de Atividades Econômicas");
-    Gerador.wCampo(T::tcStr, "C21", "CRT", 1, 1, 1, CRTToStr(emit.CRT),
+    Gerador.wCampo(T::tcStr, "C21", "CRT", 1, 1, 1, CRTToStr(emitente.CRT),
                    "Código de Regime Tributário");
     Gerador.wGrupo("/emit");
 }

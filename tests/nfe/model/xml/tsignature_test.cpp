@@ -9,7 +9,7 @@
 namespace kd::nfe::xml {
 namespace {
 
-std::string lerArquivo(const std::filesystem::path &caminho)
+std::string lerAssinaturaEsperada(const std::filesystem::path &caminho)
 {
     std::ifstream f(caminho, std::ios::binary);
     std::stringstream s;
@@ -42,7 +42,7 @@ TEST(TSignature, WritesTheElementAsTheGoldenFile)
     EXPECT_TRUE(s.GerarXML());
     guardarArtefato("test_nfe_model_xml", "signature.xml", s.Gerador.ArquivoFormatoXML);
     EXPECT_EQ(s.Gerador.ArquivoFormatoXML,
-              lerArquivo(std::filesystem::path(KARDOMIR_FIXTURES) / "nfe" / "signature.xml"));
+              lerAssinaturaEsperada(std::filesystem::path(KARDOMIR_FIXTURES) / "nfe" / "signature.xml"));
     EXPECT_EQ(s.Gerador.Opcoes.NivelIdentacao, 0);
 }
 
