@@ -20,8 +20,10 @@ namespace kd::stock {
 // Answers the conflicts met (0 when the first attempt went through). Other errors, and the
 // conflict of the last attempt, are thrown as they came. Called while the connection is
 // already inside a unit of work, the work joins it and is not retried: only the outer unit
-// can be run again whole.
+// can be run again whole. The bound is generous: on Firebird a writer that waited for the
+// row loses to the holder's commit, so while another workstation writes one unit after the
+// other without a pause the waiting one may lose many times in a row before its turn.
 int retryOnConflict(db::Connection &connection, const std::function<void()> &work,
-                    int maxAttempts = 50);
+                    int maxAttempts = 1000);
 
 } // namespace kd::stock
