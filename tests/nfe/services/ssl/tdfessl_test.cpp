@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -59,7 +60,7 @@ void setUp(TDFeSSL &ssl, const CompanyCertificate &c)
 }
 
 // Keeps a signed document and the signing certificate for independent tools.
-void keepArtifact(const QString &file, const QByteArray &xml, const CompanyCertificate &c)
+QString keepArtifact(const QString &file, const QByteArray &xml, const CompanyCertificate &c)
 {
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
     const QString dir = QStringLiteral(KARDOMIR_BINARY_DIR "/test-artifacts/")
@@ -67,10 +68,23 @@ void keepArtifact(const QString &file, const QByteArray &xml, const CompanyCerti
                         + QLatin1String(info->name());
     QDir().mkpath(dir);
     QFile out(dir + QLatin1Char('/') + file);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(xml);
     QFile::remove(dir + QStringLiteral("/certificado.pem"));
     QFile::copy(c.pem, dir + QStringLiteral("/certificado.pem"));
+    return out.fileName();
+}
+
+// Debian's xmlsec1 tool, independent of our signer, with the signed element's Id declared.
+bool xmlsec1Verifies(const QString &file, const QString &pem, const char *element)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xmlsec1"),
+               {QStringLiteral("--verify"), QStringLiteral("--pubkey-cert-pem"), pem,
+                QStringLiteral("--id-attr:Id"),
+                QStringLiteral("http://www.portalfiscal.inf.br/nfe:") + QLatin1String(element), file});
+    EXPECT_TRUE(tool.waitForFinished(30000));
+    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
 
 // The DER bytes of a PEM certificate, read by OpenSSL itself.
@@ -264,7 +278,21 @@ TEST(AssinaturaTest, SignsEachDocumentKindAsTheAuthorityChecks)
         setUp(ssl, c.empresa);
         const QByteArray xml = fixture(row.file);
         const QByteArray signed_ = ssl.Assinar(xml, QLatin1String(row.doc), QLatin1String(row.inf));
-        keepArtifact(QLatin1String(row.file), signed_, c.empresa);
+        const QString artifact = keepArtifact(QLatin1String(row.file), signed_, c.empresa);
+        EXPECT_TRUE(xmlsec1Verifies(artifact, c.empresa.pem, row.inf));
+        {
+            // One changed byte inside the signed element.
+            QByteArray changed = signed_;
+            const qsizetype at = changed.indexOf("<CNPJ>") + 6;
+            changed[at] = changed[at] == '1' ? '2' : '1';
+            const QString path = QDir::temp().filePath(QStringLiteral("alterado-") + QLatin1String(row.file));
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(changed);
+            f.close();
+            EXPECT_FALSE(xmlsec1Verifies(path, c.empresa.pem, row.inf));
+            QFile::remove(path);
+        }
 
         EXPECT_FALSE(signed_.contains('\n'));
         if (row.declaration.isEmpty())
