@@ -12,6 +12,11 @@
 #include <xmlsec/xmlsec.h>
 #include <xmlsec/xmltree.h>
 
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <map>
+#include <memory>
 #include <mutex>
 
 namespace kd::nfe::ssl {
@@ -198,6 +203,37 @@ QByteArray removerQuebras(QByteArray text)
     return text;
 }
 
+// Parsed schemas kept by path and modification time: a replaced file is parsed again.
+std::shared_ptr<xmlSchema> schemaFor(const QString &path, QString &msgErro)
+{
+    struct Entry
+    {
+        QDateTime modified;
+        std::shared_ptr<xmlSchema> schema;
+    };
+    static std::mutex mutex;
+    static std::map<QString, Entry> cache;
+    const QDateTime modified = QFileInfo(path).lastModified();
+    std::lock_guard lock(mutex);
+    Entry &entry = cache[path];
+    if (entry.schema && entry.modified == modified)
+        return entry.schema;
+    entry = Entry();
+    xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(path.toLocal8Bit().constData());
+    if (!parser) {
+        msgErro = QStringLiteral("Error: não foi possivel criar um contexto de validação para o Schema");
+        return nullptr;
+    }
+    xmlSchemaPtr schema = xmlSchemaParse(parser);
+    xmlSchemaFreeParserCtxt(parser);
+    if (!schema) {
+        msgErro = QStringLiteral("Erro: Schema inválido");
+        return nullptr;
+    }
+    entry = Entry{modified, std::shared_ptr<xmlSchema>(schema, xmlSchemaFree)};
+    return entry.schema;
+}
+
 class TDFeSSLXmlSignLibXml2 : public TDFeSSLXmlSignClass
 {
 public:
@@ -264,18 +300,10 @@ public:
             msgErro = QStringLiteral("Erro: Falha ao interpretar o XML \"xmlParseDoc\"");
             return false;
         }
-        xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(arqSchema.toLocal8Bit().constData());
-        if (!parser) {
-            msgErro = QStringLiteral("Error: não foi possivel criar um contexto de validação para o Schema");
+        std::shared_ptr<xmlSchema> schema = schemaFor(arqSchema, msgErro);
+        if (!schema)
             return false;
-        }
-        xmlSchemaPtr schema = xmlSchemaParse(parser);
-        xmlSchemaFreeParserCtxt(parser);
-        if (!schema) {
-            msgErro = QStringLiteral("Erro: Schema inválido");
-            return false;
-        }
-        xmlSchemaValidCtxtPtr valid = xmlSchemaNewValidCtxt(schema);
+        xmlSchemaValidCtxtPtr valid = xmlSchemaNewValidCtxt(schema.get());
         bool ok = false;
         if (!valid) {
             msgErro = QStringLiteral("Erro: Não foi possivel criar um contexto para o Schema");
@@ -290,7 +318,6 @@ public:
             }
             xmlSchemaFreeValidCtxt(valid);
         }
-        xmlSchemaFree(schema);
         return ok;
     }
 

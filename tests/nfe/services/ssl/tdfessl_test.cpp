@@ -407,3 +407,27 @@ TEST(ValidacaoTest, ChecksAgainstTheShippedSchema)
               "Arquivo \r\n/nao/existe.xsd\r\nNão encontrado");
     EXPECT_EQ(messageOf([&] { ssl.Validar(xml, QString(), msg); }), "Arquivo de Schema não especificado");
 }
+
+TEST(ValidacaoTest, AReplacedSchemaFileIsReadAgain)
+{
+    TDFeSSL ssl;
+    ssl.setSSLXmlSignLib(xsLibXml2);
+    const QString dir = QStringLiteral(KARDOMIR_BINARY_DIR "/test-tmp/schema-trocado");
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
+    const QString schema = dir + QStringLiteral("/status.xsd");
+    QFile::copy(QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/Schemas/consStatServ_v4.00.xsd"), schema);
+    for (const char *name : {"leiauteConsStatServ_v4.00.xsd", "tiposBasico_v4.00.xsd", "xmldsig-core-schema_v1.01.xsd"})
+        QFile::copy(QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/Schemas/") + QLatin1String(name),
+                    dir + QLatin1Char('/') + QLatin1String(name));
+    QString msg;
+    EXPECT_TRUE(ssl.Validar(fixture("consstatserv.xml"), schema, msg)) << msg.toStdString();
+    {
+        QFile f(schema);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("<nao-e-schema/>");
+        f.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+    }
+    EXPECT_FALSE(ssl.Validar(fixture("consstatserv.xml"), schema, msg));
+    EXPECT_EQ(msg, QStringLiteral("Erro: Schema inválido"));
+}
