@@ -356,6 +356,15 @@ public:
         DSigCtx dsig;
         // Only references inside this document are followed.
         dsig.ctx->enabledReferenceUris = xmlSecTransformUriTypeEmpty | xmlSecTransformUriTypeSameDocument;
+        // Nor does an outside signature get to run XSLT or other transforms.
+        for (xmlSecTransformId id : {xmlSecTransformEnvelopedId, xmlSecTransformInclC14NId,
+                                     xmlSecTransformInclC14NWithCommentsId, xmlSecTransformExclC14NId,
+                                     xmlSecTransformSha1Id, xmlSecTransformSha256Id, xmlSecTransformSha512Id})
+            xmlSecDSigCtxEnableReferenceTransform(dsig.ctx, id);
+        for (xmlSecTransformId id : {xmlSecTransformInclC14NId, xmlSecTransformExclC14NId,
+                                     xmlSecTransformRsaSha1Id, xmlSecTransformRsaSha256Id,
+                                     xmlSecTransformRsaSha512Id})
+            xmlSecDSigCtxEnableSignatureTransform(dsig.ctx, id);
         dsig.ctx->signKey = der.isEmpty() ? nullptr
                             : xmlSecCryptoAppKeyLoadMemory(reinterpret_cast<const xmlSecByte *>(der.constData()),
                                                            static_cast<xmlSecSize>(der.size()), xmlSecKeyDataFormatCertDer,
