@@ -8,4 +8,9 @@ namespace kd::nfe::ssl {
 std::unique_ptr<TDFeSSLCryptClass> newOpenSSLCrypt(TDFeSSL &owner);
 std::unique_ptr<TDFeSSLXmlSignClass> newLibXml2Sign(TDFeSSL &owner);
 
+// The value of the signed element's Id, and the empty signature around "#" + it.
+QByteArray uriReferencia(const QByteArray &xml, const QByteArray &docElement, const QString &idAttr);
+QByteArray montarElementoAssinatura(const QByteArray &uri, const QString &idSignature,
+                                    TSSLDgst digest);
+
 } // namespace kd::nfe::ssl

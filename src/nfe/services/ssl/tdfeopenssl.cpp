@@ -138,13 +138,19 @@ public:
     {
         loadProvidersOnce();
         release();
-        const QByteArray pfx = m_owner.DadosPFX();
+        const QByteArray pfx = m_owner.pfxEmUso();
         BIO *bio = BIO_new_mem_buf(pfx.constData(), int(pfx.size()));
         PKCS12 *p12 = d2i_PKCS12_bio(bio, nullptr);
         bool ok = false;
         if (p12) {
             QByteArray senha = m_owner.Senha();
-            ok = PKCS12_parse(p12, senha.constData(), &m_key, &m_cert, nullptr) == 1 && m_cert;
+            STACK_OF(X509) *outros = nullptr;
+            ok = PKCS12_parse(p12, senha.constData(), &m_key, &m_cert, &outros) == 1;
+            // A file without the key holds the certificate among the others.
+            if (ok && !m_cert && !m_key && outros && sk_X509_num(outros) > 0)
+                m_cert = sk_X509_shift(outros);
+            sk_X509_pop_free(outros, X509_free);
+            ok = ok && m_cert;
             OPENSSL_cleanse(senha.data(), size_t(senha.size()));
             PKCS12_free(p12);
         }

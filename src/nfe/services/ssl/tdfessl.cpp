@@ -4,7 +4,11 @@
 #include "nfe/services/ssl/backends.h"
 #include "validators/tfisvalidador.h"
 
+#include "platform/net/httpsclient.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 namespace kd::nfe::ssl {
@@ -143,6 +147,71 @@ bool TDFeSSLXmlSignClass::VerificarAssinatura(const QByteArray &, QString &msgEr
 {
     msgErro.clear();
     raise(QStringLiteral("\"ValidarAssinatura\" não suportado em: ") + className());
+}
+
+QByteArray TDFeSSLXmlSignClass::InserirElementoAssinatura(const QByteArray &conteudoXML,
+                                                          bool addX509Data,
+                                                          const QString &docElement,
+                                                          const QString &idSignature,
+                                                          const QString &idAttr)
+{
+    const QByteArray uri = uriReferencia(conteudoXML, docElement.toUtf8(), idAttr);
+    const QByteArray fim = "</" + docElement.toUtf8() + ">";
+    const qsizetype pos = conteudoXML.lastIndexOf(fim);
+    if (pos < 0)
+        raise(QStringLiteral("Não encontrei final do elemento: ") + QString::fromUtf8(fim));
+    QByteArray assinatura = montarElementoAssinatura(uri, idSignature, m_owner.SSLDgst);
+    if (!addX509Data)
+        assinatura.replace("<KeyInfo><X509Data><X509Certificate></X509Certificate></X509Data></KeyInfo>", "");
+    QByteArray out = conteudoXML;
+    return out.insert(pos, assinatura);
+}
+
+QByteArray TDFeSSLXmlSignClass::AjustarTextoAssinado(const QByteArray &xmlAssinado,
+                                                     const QByteArray &x509Certificado)
+{
+    QByteArray xml = xmlAssinado;
+    if (xml.startsWith("<?") && !xmlDeclaradoUtf8(xml)) {
+        const qsizetype end = xml.indexOf("?>");
+        if (end >= 0)
+            xml.remove(0, end + 2);
+    }
+    xml.replace('\n', QByteArray()).replace('\r', QByteArray());
+    const qsizetype sv = xml.lastIndexOf("<SignatureValue>");
+    if (sv < 0)
+        return xml;
+    auto replaceContent = [&xml, sv](const QByteArray &tag, const QByteArray &content) {
+        const QByteArray open = "<" + tag + ">";
+        const QByteArray close = "</" + tag + ">";
+        const qsizetype a = xml.indexOf(open, sv);
+        const qsizetype b = a < 0 ? -1 : xml.indexOf(close, a);
+        if (b < 0)
+            return false;
+        xml.replace(a + open.size(), b - a - open.size(), content);
+        return true;
+    };
+    if (!x509Certificado.isEmpty()) {
+        const QByteArray cert = "<X509Certificate>" + x509Certificado + "</X509Certificate>";
+        if (!replaceContent("X509Data", cert))
+            replaceContent("KeyInfo", "<X509Data>" + cert + "</X509Data>");
+    } else {
+        const qsizetype first = xml.indexOf("<X509Certificate>", sv);
+        const qsizetype last = xml.lastIndexOf("<X509Certificate>");
+        if (first >= 0 && last > first)
+            xml.remove(first, last - first);
+    }
+    const qsizetype ki = xml.indexOf("</KeyInfo>", sv);
+    if (ki >= 0) {
+        QByteArray middle = xml.mid(sv, ki - sv);
+        middle.replace(' ', QByteArray()).replace('\t', QByteArray());
+        xml.replace(sv, ki - sv, middle);
+    }
+    return xml;
+}
+
+bool TDFeSSLXmlSignClass::PosicaoAssinatura(const QByteArray &xml)
+{
+    return xml.toLower().contains("<signature");
 }
 
 // The facade.
@@ -294,9 +363,10 @@ void TDFeSSL::DescarregarCertificado()
 void TDFeSSL::CarregarCertificado()
 {
     DescarregarCertificado();
-    if (!m_urlPFX.isEmpty())
-        raise(QStringLiteral("\"CarregarCertificadoDaURL\" não suportado em: ") + m_crypt->className());
-    if (!m_dadosPFX.isEmpty()) {
+    m_pfxDoStore.clear();
+    if (!m_urlPFX.isEmpty()) {
+        carregarDaURL();
+    } else if (!m_dadosPFX.isEmpty()) {
         m_crypt->CarregarCertificadoDeDadosPFX();
     } else if (!m_arquivoPFX.isEmpty()) {
         QFile file(m_arquivoPFX);
@@ -307,12 +377,152 @@ void TDFeSSL::CarregarCertificado()
         setDadosPFX(file.readAll());
         m_crypt->CarregarCertificadoDeDadosPFX();
     } else if (!m_numeroSerie.isEmpty()) {
-        m_crypt->CarregarCertificadoDeNumeroSerie();
+        carregarDeNumeroSerie();
     } else {
         raise(QStringLiteral("DadosPFX, ArquivoPFX, URLPFX ou NumeroSerie não especificados !"));
     }
     m_crypt->PreencherDadosCertificado();
     m_crypt->CertificadoLido = true;
+}
+
+void TDFeSSL::carregarDaURL()
+{
+    const QString arquivo = m_arquivoPFX;
+    const QString url = m_urlPFX;
+    QString cnpjCache;
+    if (!arquivo.isEmpty() && QFile::exists(arquivo)) {
+        QFile file(arquivo);
+        bool bom = false;
+        if (file.open(QIODevice::ReadOnly)) {
+            m_dadosPFX = file.readAll();
+            try {
+                m_crypt->CarregarCertificadoDeDadosPFX();
+                m_crypt->PreencherDadosCertificado();
+                cnpjCache = m_crypt->DadosCertificado.CNPJ;
+                const QDate hoje = Hoje();
+                const qint64 dias = hoje.daysTo(m_crypt->DadosCertificado.DataVenc.date());
+                bom = dias > 15 || QFileInfo(arquivo).lastModified().date() >= hoje;
+            } catch (const EFisDFeException &) {
+                // A damaged cache is fetched again.
+            }
+        }
+        if (bom) {
+            m_arquivoPFX = arquivo;
+            m_urlPFX = url;
+            return;
+        }
+        m_crypt->DescarregarCertificado();
+    }
+
+    kd::net::HttpsSettings settings;
+    settings.caFile = CAFileHTTPS;
+    settings.connectTimeoutSeconds = TimeOut;
+    kd::net::HttpsClient client(settings);
+    const kd::net::HttpResponse response = client.get(url);
+    if (!response.result.ok() || response.status < 200 || response.status > 202)
+        raise(QStringLiteral("Http erro %1, baixando Certificado de %2").arg(response.status).arg(url));
+    if (response.body.isEmpty())
+        raise(QStringLiteral("Certificado obtido de %1 é inválido").arg(url));
+    m_dadosPFX = response.body;
+    m_crypt->DescarregarCertificado();
+    try {
+        m_crypt->CarregarCertificadoDeDadosPFX();
+        m_crypt->PreencherDadosCertificado();
+    } catch (const EFisDFeException &) {
+        m_dadosPFX = QByteArray();
+        raise(QStringLiteral("Certificado obtido de %1 é inválido").arg(url));
+    }
+    if (!cnpjCache.isEmpty() && m_crypt->DadosCertificado.CNPJ != cnpjCache) {
+        m_crypt->DescarregarCertificado();
+        raise(QStringLiteral("CNPJ do Certificado obtido de %1 é diferente do CNPJ atual").arg(url));
+    }
+    if (!arquivo.isEmpty()) {
+        QFile::remove(arquivo);
+        QDir().mkpath(QFileInfo(arquivo).absolutePath());
+        QFile file(arquivo);
+        // The file holds the company's key: readable by the user alone.
+        if (file.open(QIODevice::WriteOnly)) {
+            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            file.write(response.body);
+        }
+    }
+}
+
+QStringList TDFeSSL::arquivosDoStore() const
+{
+    QStringList out;
+    if (PastaCertificados.isEmpty())
+        return out;
+    const QDir dir(PastaCertificados);
+    const QStringList names = dir.entryList({QStringLiteral("*.pfx"), QStringLiteral("*.p12")},
+                                            QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QString &name : names)
+        out << dir.filePath(name);
+    return out;
+}
+
+void TDFeSSL::LerCertificadosStore()
+{
+    ListaCertificados.clear();
+    if (PastaCertificados.isEmpty())
+        m_crypt->LerCertificadosStore(); // no store configured
+    const QByteArray dados = m_dadosPFX;
+    for (const QString &path : arquivosDoStore()) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        m_pfxDoStore = file.readAll();
+        m_dadosPFX.clear();
+        try {
+            m_crypt->DescarregarCertificado();
+            m_crypt->CarregarCertificadoDeDadosPFX();
+            TDadosCertificado d = m_crypt->DadosCertificado;
+            d.Tipo = tpcDesconhecido;
+            ListaCertificados.append(d);
+        } catch (const EFisDFeException &) {
+            // A file the password does not open is not offered.
+        }
+    }
+    m_crypt->DescarregarCertificado();
+    m_pfxDoStore.clear();
+    m_dadosPFX = dados;
+}
+
+void TDFeSSL::carregarDeNumeroSerie()
+{
+    if (PastaCertificados.isEmpty())
+        m_crypt->CarregarCertificadoDeNumeroSerie(); // no store configured
+    const QStringList files = arquivosDoStore();
+    for (const QString &path : files) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        m_pfxDoStore = file.readAll();
+        try {
+            m_crypt->CarregarCertificadoDeDadosPFX();
+            if (m_crypt->DadosCertificado.NumeroSerie == m_numeroSerie)
+                return;
+        } catch (const EFisDFeException &) {
+        }
+        m_crypt->DescarregarCertificado();
+    }
+    m_pfxDoStore.clear();
+    raise(QStringLiteral("Certificado \"%1\" não encontrado em: %2").arg(m_numeroSerie, PastaCertificados));
+}
+
+QString TDFeSSL::SelecionarCertificado()
+{
+    DescarregarCertificado();
+    if (!Seletor || PastaCertificados.isEmpty())
+        return m_crypt->SelecionarCertificado();
+    LerCertificadosStore();
+    const int escolha = Seletor(ListaCertificados);
+    if (escolha < 0 || escolha >= ListaCertificados.size())
+        return {};
+    const QString serie = ListaCertificados.at(escolha).NumeroSerie;
+    setNumeroSerie(serie);
+    CarregarCertificado();
+    return serie;
 }
 
 void TDFeSSL::CarregarCertificadoSeNecessario()
@@ -371,13 +581,45 @@ bool TDFeSSL::ValidarHash(const QByteArray &data, TSSLDgst digest, const QByteAr
     return m_crypt->ValidarHash(data, digest, hash, assinado);
 }
 
+QByteArray TDFeSSL::CalcHashArquivo(const QString &nomeArquivo, TSSLDgst digest,
+                                    TSSLHashOutput modoSaida, bool assina)
+{
+    QFile file(nomeArquivo);
+    if (!file.open(QIODevice::ReadOnly))
+        raise(QStringLiteral("Arquivo: ") + nomeArquivo + QStringLiteral(" não encontrado"));
+    return CalcHash(file.readAll(), digest, modoSaida, assina);
+}
+
+QByteArray TDFeSSL::CalcHMAC(const QByteArray &binaryString, const QByteArray &aKey,
+                             TSSLDgst digest)
+{
+    constexpr int block = 64;
+    QByteArray key = aKey.size() > block ? CalcHash(aKey, digest, outBinary) : aKey;
+    key = key.leftJustified(block, '\0');
+    QByteArray inner(block, '\x36');
+    QByteArray outer(block, '\x5C');
+    for (int i = 0; i < block; ++i) {
+        inner[i] = char(inner[i] ^ key[i]);
+        outer[i] = char(outer[i] ^ key[i]);
+    }
+    return CalcHash(outer + CalcHash(inner + binaryString, digest, outBinary), digest, outBinary);
+}
+
 QByteArray TDFeSSL::Assinar(const QByteArray &conteudoXML, const QString &docElement,
                             const QString &infElement, const QString &idSignature,
                             const QString &idAttr)
 {
     QByteArray declaracao;
     const bool utf8 = xmlDeclaradoUtf8(conteudoXML, &declaracao);
-    QByteArray signed_ = m_xmlSign->Assinar(conteudoXML, docElement, infElement, idSignature, idAttr);
+    QByteArray signed_;
+    if (AntesDeAssinar) {
+        QByteArray copia = conteudoXML;
+        AntesDeAssinar(copia, docElement, infElement, QStringLiteral("Signature"),
+                       QStringLiteral("xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\""), idSignature);
+        if (copia != conteudoXML)
+            return copia;
+    }
+    signed_ = m_xmlSign->Assinar(conteudoXML, docElement, infElement, idSignature, idAttr);
     if (utf8 && !declaracao.isEmpty()) {
         QByteArray actual;
         if (!signed_.startsWith("<?"))

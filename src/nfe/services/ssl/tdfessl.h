@@ -4,6 +4,10 @@
 #include <QDateTime>
 #include <QString>
 
+#include <QList>
+#include <QStringList>
+
+#include <functional>
 #include <memory>
 
 // The company's certificate and everything that needs it: loading the PKCS#12 file,
@@ -37,6 +41,15 @@ struct TDadosCertificado
 };
 
 class TDFeSSL;
+
+// Lets the owner sign instead of the XML back-end: a changed text is taken as signed.
+using TDFeSSLAntesDeAssinar =
+    std::function<void(QByteArray &conteudoXML, const QString &docElement,
+                       const QString &infElement, const QString &signatureNode,
+                       const QString &selectionNamespaces, const QString &idSignature)>;
+
+// Shows the certificates of the store and returns the index chosen, -1 on cancel.
+using TDFeSSLSeletor = std::function<int(const QList<TDadosCertificado> &certificados)>;
 
 class TDFeSSLCryptClass
 {
@@ -84,6 +97,15 @@ public:
                          QString &msgErro);
     virtual bool VerificarAssinatura(const QByteArray &conteudoXML, QString &msgErro,
                                      const QString &infElement, const QString &idAttr);
+
+    // Text-level helpers for a back-end that signs through a platform service.
+    QByteArray InserirElementoAssinatura(const QByteArray &conteudoXML, bool addX509Data,
+                                         const QString &docElement,
+                                         const QString &idSignature = QString(),
+                                         const QString &idAttr = QString());
+    static QByteArray AjustarTextoAssinado(const QByteArray &xmlAssinado,
+                                           const QByteArray &x509Certificado = QByteArray());
+    static bool PosicaoAssinatura(const QByteArray &xml);
 
 protected:
     TDFeSSL &m_owner;
@@ -148,11 +170,36 @@ public:
 
     void ValidarCNPJCertificado(const QString &cnpjDocumento);
 
+    QByteArray CalcHashArquivo(const QString &nomeArquivo, TSSLDgst digest,
+                               TSSLHashOutput modoSaida, bool assina = false);
+    QByteArray CalcHMAC(const QByteArray &binaryString, const QByteArray &aKey, TSSLDgst digest);
+
+    TDFeSSLAntesDeAssinar AntesDeAssinar;
+
+    // The download of `URLPFX`: its server is checked against these settings' authorities.
+    QString CAFileHTTPS; // trusted in addition to the system's authorities
+    int TimeOut = 30;
+    // Today's date for the download cache; tests set a fixed one.
+    std::function<QDate()> Hoje = [] { return QDate::currentDate(); };
+
+    // The store: every PFX file of this folder, opened with `Senha`.
+    QString PastaCertificados;
+    QList<TDadosCertificado> ListaCertificados;
+    void LerCertificadosStore();
+    QString SelecionarCertificado();
+    TDFeSSLSeletor Seletor; // none: selecting is refused
+
+    // The PFX bytes the back-end loads: `DadosPFX`, or a store file found by serial.
+    QByteArray pfxEmUso() const { return m_dadosPFX.isEmpty() ? m_pfxDoStore : m_dadosPFX; }
+
     TDFeSSLCryptClass &SSLCryptClass() { return *m_crypt; }
     TDFeSSLXmlSignClass &SSLXmlSignClass() { return *m_xmlSign; }
 
 private:
     void certNeeded();
+    void carregarDaURL();
+    void carregarDeNumeroSerie();
+    QStringList arquivosDoStore() const;
     QByteArray scramble(const QByteArray &value, const QByteArray &key) const;
 
     TSSLCryptLib m_cryptLib = cryNone;
@@ -165,6 +212,7 @@ private:
     QString m_numeroSerie;
     QByteArray m_senha;
     QByteArray m_senhaKey;
+    QByteArray m_pfxDoStore;
 };
 
 // True when the first 50 characters declare UTF-8; `declaracao` gets "<?...?>".

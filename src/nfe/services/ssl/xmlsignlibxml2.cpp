@@ -116,6 +116,8 @@ xmlNodePtr localizarAssinatura(xmlDocPtr doc, const QByteArray &infElement)
     return nullptr;
 }
 
+} // namespace
+
 QByteArray uriReferencia(const QByteArray &xml, const QByteArray &docElement, const QString &idAttr)
 {
     const QByteArray attr = idAttr.isEmpty() ? QByteArray("Id") : idAttr.toUtf8();
@@ -154,6 +156,8 @@ QByteArray montarElementoAssinatura(const QByteArray &uri, const QString &idSign
              "<SignatureValue></SignatureValue><KeyInfo><X509Data><X509Certificate>"
              "</X509Certificate></X509Data></KeyInfo></Signature>";
 }
+
+namespace {
 
 xmlNodePtr inserirNoDocumento(xmlDocPtr doc, const QByteArray &templ, const QByteArray &docElement)
 {

@@ -1,6 +1,7 @@
 #include "companycertificates.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 
 namespace kd::nfe::ssl::test {
@@ -81,6 +82,69 @@ CompanyCertificates build()
     c.legado = make(c.folder, QStringLiteral("legado"),
                     QStringLiteral("/C=BR/O=ICP-Brasil/CN=EMPRESA TESTE LTDA:11222333000181"),
                     cnpj + QStringLiteral("11222333000181"), QStringLiteral("0x4567"), true,
+                    &c.error);
+    c.caPem = c.folder + QStringLiteral("/ca.pem");
+    const CompanyCertificate servidor =
+        make(c.folder, QStringLiteral("servidor"), QStringLiteral("/CN=127.0.0.1"),
+             QStringLiteral("IP:127.0.0.1"), QStringLiteral("0x5678"), false, &c.error);
+    c.servidorPem = servidor.pem;
+    c.servidorKey = c.folder + QStringLiteral("/servidor.key");
+
+    // An expired certificate needs explicit dates, which only "openssl ca" takes.
+    QFile config(c.folder + QStringLiteral("/ca.cnf"));
+    if (config.open(QIODevice::WriteOnly))
+        config.write("[ca]\ndefault_ca=d\n[d]\ndatabase=index.txt\nnew_certs_dir=.\n"
+                     "serial=serial\ndefault_md=sha256\npolicy=p\nunique_subject=no\n"
+                     "[p]\ncommonName=supplied\n");
+    config.close();
+    QFile(c.folder + QStringLiteral("/index.txt")).open(QIODevice::WriteOnly);
+    QFile serial(c.folder + QStringLiteral("/serial"));
+    if (serial.open(QIODevice::WriteOnly))
+        serial.write("6789\n");
+    serial.close();
+    c.vencido.password = QStringLiteral("senha vencido");
+    c.vencido.pem = c.folder + QStringLiteral("/vencido.pem");
+    c.vencido.pfx = c.folder + QStringLiteral("/vencido.pfx");
+    const QStringList vencido[] = {
+        {QStringLiteral("req"), QStringLiteral("-new"), QStringLiteral("-newkey"),
+         QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
+         QStringLiteral("vencido.key"), QStringLiteral("-out"), QStringLiteral("vencido.csr"),
+         QStringLiteral("-subj"), QStringLiteral("/CN=EMPRESA TESTE LTDA:11222333000181")},
+        {QStringLiteral("ca"), QStringLiteral("-batch"), QStringLiteral("-config"),
+         QStringLiteral("ca.cnf"), QStringLiteral("-cert"), QStringLiteral("ca.pem"),
+         QStringLiteral("-keyfile"), QStringLiteral("ca.key"), QStringLiteral("-in"),
+         QStringLiteral("vencido.csr"), QStringLiteral("-out"), c.vencido.pem,
+         QStringLiteral("-startdate"), QStringLiteral("20200101000000Z"),
+         QStringLiteral("-enddate"), QStringLiteral("20210101000000Z"), QStringLiteral("-notext")},
+        {QStringLiteral("pkcs12"), QStringLiteral("-export"), QStringLiteral("-inkey"),
+         QStringLiteral("vencido.key"), QStringLiteral("-in"), c.vencido.pem,
+         QStringLiteral("-out"), c.vencido.pfx, QStringLiteral("-passout"),
+         QStringLiteral("pass:") + c.vencido.password},
+    };
+    for (const QStringList &step : vencido)
+        if (c.error.isEmpty())
+            openssl(c.folder, step, &c.error);
+
+    c.semChave = c.empresa;
+    c.semChave.pfx = c.folder + QStringLiteral("/semchave.pfx");
+    if (c.error.isEmpty())
+        openssl(c.folder,
+                {QStringLiteral("pkcs12"), QStringLiteral("-export"), QStringLiteral("-nokeys"),
+                 QStringLiteral("-in"), c.empresa.pem, QStringLiteral("-out"), c.semChave.pfx,
+                 QStringLiteral("-passout"), QStringLiteral("pass:") + c.semChave.password},
+                &c.error);
+
+    c.store = c.folder + QStringLiteral("/store");
+    c.storePassword = QStringLiteral("senha store");
+    QDir().mkpath(c.store);
+    for (const QString &name : {QStringLiteral("empresa"), QStringLiteral("outra")})
+        if (c.error.isEmpty())
+            openssl(c.folder,
+                    {QStringLiteral("pkcs12"), QStringLiteral("-export"), QStringLiteral("-inkey"),
+                     name + QStringLiteral(".key"), QStringLiteral("-in"),
+                     name + QStringLiteral(".pem"), QStringLiteral("-out"),
+                     QStringLiteral("store/") + name + QStringLiteral(".pfx"),
+                     QStringLiteral("-passout"), QStringLiteral("pass:") + c.storePassword},
                     &c.error);
     return c;
 }

@@ -21,6 +21,13 @@ struct CompanyCertificates
     CompanyCertificate outraRaiz;   // another company
     CompanyCertificate cpf;         // a person: the CPF otherName only
     CompanyCertificate legado;      // the first one exported with the legacy ciphers
+    CompanyCertificate vencido;     // expired in 2021
+    CompanyCertificate semChave;    // the first one's certificate without its key
+    QString servidorPem;            // a server certificate for 127.0.0.1 and its key
+    QString servidorKey;
+    QString caPem;
+    QString store;                  // a folder with the first one and "outra", one password
+    QString storePassword;
     QString error;                  // empty when all were made
 
     static const CompanyCertificates &get();

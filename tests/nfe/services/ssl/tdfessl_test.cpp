@@ -1,4 +1,5 @@
 #include "companycertificates.h"
+#include "loopbackserver.h"
 #include "nfe/model/xml/fisexception.h"
 #include "nfe/services/ssl/tdfessl.h"
 
@@ -7,6 +8,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 #include <libxml/c14n.h>
@@ -430,4 +433,288 @@ TEST(ValidacaoTest, AReplacedSchemaFileIsReadAgain)
     }
     EXPECT_FALSE(ssl.Validar(fixture("consstatserv.xml"), schema, msg));
     EXPECT_EQ(msg, QStringLiteral("Erro: Schema inválido"));
+}
+
+namespace {
+
+// An HTTPS server on 127.0.0.1 that answers every GET with the given status and body.
+class PfxServer
+{
+public:
+    PfxServer(int status, QByteArray body)
+        : m_status(status), m_body(std::move(body)),
+          m_context(kd::net::test::makeServerContext(pki().servidorPem.toStdString(),
+                                                     pki().servidorKey.toStdString())),
+          m_server([this](kd::net::test::StandinConnection &c) { serve(c); })
+    {}
+    ~PfxServer() { SSL_CTX_free(m_context); }
+    QString url() const
+    {
+        return QStringLiteral("https://127.0.0.1:%1/certificado.pfx").arg(m_server.port());
+    }
+    int requests() const { return m_requests; }
+
+private:
+    void serve(kd::net::test::StandinConnection &c)
+    {
+        if (!c.startTls(m_context))
+            return;
+        std::string line;
+        while (c.readLine(&line) && !line.empty()) {}
+        ++m_requests;
+        c.write("HTTP/1.1 " + std::to_string(m_status) + " X\r\nContent-Length: "
+                + std::to_string(m_body.size()) + "\r\nConnection: close\r\n\r\n"
+                + m_body.toStdString());
+    }
+
+    int m_status;
+    QByteArray m_body;
+    std::atomic<int> m_requests{0};
+    SSL_CTX *m_context;
+    kd::net::test::LoopbackServer m_server;
+};
+
+void setUpUrl(TDFeSSL &ssl, const QString &url, const QString &cache, const CompanyCertificate &c)
+{
+    ssl.setSSLCryptLib(cryOpenSSL);
+    ssl.setSSLXmlSignLib(xsLibXml2);
+    ssl.CAFileHTTPS = pki().caPem;
+    ssl.setArquivoPFX(cache);
+    ssl.setURLPFX(url);
+    ssl.setSenha(c.password.toUtf8());
+}
+
+} // namespace
+
+TEST(CertificadoUrlTest, DownloadsOverVerifiedHttpsAndKeepsAPrivateCache)
+{
+    const CompanyCertificates &c = pki();
+    PfxServer server(200, readFile(c.empresa.pfx));
+    const QString cache = c.folder + QStringLiteral("/cache/sub/empresa.pfx");
+    QDir(c.folder + QStringLiteral("/cache")).removeRecursively();
+
+    TDFeSSL ssl;
+    setUpUrl(ssl, server.url(), cache, c.empresa);
+    EXPECT_EQ(ssl.CertCNPJ(), QStringLiteral("11222333000181"));
+    EXPECT_EQ(server.requests(), 1);
+    EXPECT_EQ(readFile(cache), readFile(c.empresa.pfx));
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                            | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                            | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(QFile::permissions(cache) & others, QFileDevice::Permissions());
+    EXPECT_TRUE(QFile::permissions(cache) & QFileDevice::ReadOwner);
+    // The sources stay as set: the next loading goes through the cache again.
+    EXPECT_EQ(ssl.URLPFX(), server.url());
+    EXPECT_EQ(ssl.ArquivoPFX(), cache);
+
+    const QDate venc = ssl.CertDataVenc().date();
+    struct Row
+    {
+        int diasRestantes;
+        bool gravadoHoje;
+        int downloads;
+    } rows[] = {{16, false, 0}, {15, false, 1}, {15, true, 0}, {3, true, 0}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.diasRestantes);
+        const QDate hoje = venc.addDays(-row.diasRestantes);
+        QFile file(cache);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.setFileTime(row.gravadoHoje ? hoje.startOfDay().addSecs(3600)
+                                         : hoje.addDays(-1).startOfDay(),
+                         QFileDevice::FileModificationTime);
+        file.close();
+        TDFeSSL again;
+        setUpUrl(again, server.url(), cache, c.empresa);
+        again.Hoje = [hoje] { return hoje; };
+        const int before = server.requests();
+        again.CarregarCertificado();
+        EXPECT_EQ(again.CertCNPJ(), QStringLiteral("11222333000181"));
+        EXPECT_EQ(server.requests() - before, row.downloads);
+    }
+}
+
+TEST(CertificadoUrlTest, RefusesFailedDownloadsAnotherCompanyAndAnUntrustedServer)
+{
+    const CompanyCertificates &c = pki();
+    const QString cache = c.folder + QStringLiteral("/cache2/empresa.pfx");
+    QDir(c.folder + QStringLiteral("/cache2")).removeRecursively();
+    {
+        PfxServer server(404, "nada");
+        TDFeSSL ssl;
+        setUpUrl(ssl, server.url(), cache, c.empresa);
+        EXPECT_EQ(messageOf([&] { ssl.CarregarCertificado(); }),
+                  QStringLiteral("Http erro 404, baixando Certificado de %1").arg(server.url()).toStdString());
+        EXPECT_FALSE(QFile::exists(cache));
+    }
+    {
+        PfxServer server(200, "nao e um pfx");
+        TDFeSSL ssl;
+        setUpUrl(ssl, server.url(), cache, c.empresa);
+        EXPECT_EQ(messageOf([&] { ssl.CarregarCertificado(); }),
+                  QStringLiteral("Certificado obtido de %1 é inválido").arg(server.url()).toStdString());
+        EXPECT_FALSE(QFile::exists(cache));
+    }
+    {
+        // The server's certificate is not trusted without the test authority.
+        PfxServer server(200, readFile(c.empresa.pfx));
+        TDFeSSL ssl;
+        setUpUrl(ssl, server.url(), cache, c.empresa);
+        ssl.CAFileHTTPS.clear();
+        EXPECT_EQ(messageOf([&] { ssl.CarregarCertificado(); }).rfind("Http erro 0,", 0), 0u);
+        EXPECT_EQ(server.requests(), 0);
+    }
+    {
+        // A cache close to expiry is renewed only with the same company's certificate.
+        QDir().mkpath(c.folder + QStringLiteral("/cache2"));
+        QFile::copy(c.store + QStringLiteral("/empresa.pfx"), cache);
+        const QByteArray before = readFile(cache);
+        PfxServer server(200, readFile(c.store + QStringLiteral("/outra.pfx")));
+        TDFeSSL ssl;
+        ssl.setSSLCryptLib(cryOpenSSL);
+        ssl.CAFileHTTPS = c.caPem;
+        ssl.setArquivoPFX(cache);
+        ssl.setURLPFX(server.url());
+        ssl.setSenha(c.storePassword.toUtf8());
+        ssl.Hoje = [] { return QDate::currentDate().addDays(398); };
+        EXPECT_EQ(messageOf([&] { ssl.CarregarCertificado(); }),
+                  QStringLiteral("CNPJ do Certificado obtido de %1 é diferente do CNPJ atual")
+                      .arg(server.url()).toStdString());
+        EXPECT_EQ(server.requests(), 1);
+        EXPECT_EQ(readFile(cache), before);
+    }
+}
+
+TEST(CertificadoTest, ExpiredAndKeylessCertificates)
+{
+    const CompanyCertificates &c = pki();
+    TDFeSSL vencido;
+    setUp(vencido, c.vencido);
+    EXPECT_EQ(vencido.CertRazaoSocial(), QStringLiteral("EMPRESA TESTE LTDA"));
+    EXPECT_EQ(vencido.CertDataVenc(),
+              QDateTime(QDate(2021, 1, 1), QTime(0, 0), Qt::UTC).toLocalTime());
+    EXPECT_LT(vencido.CertDataVenc(), QDateTime::currentDateTime());
+
+    TDFeSSL semChave;
+    setUp(semChave, c.semChave);
+    EXPECT_EQ(semChave.CertCNPJ(), QStringLiteral("11222333000181"));
+    try {
+        semChave.Assinar(fixture("nfe-assinar.xml"), QStringLiteral("NFe"), QStringLiteral("infNFe"));
+        ADD_FAILURE() << "signed without a key";
+    } catch (const EFisDFeExceptionNoPrivateKey &e) {
+        EXPECT_STREQ(e.what(), "Certificado sem chave privada");
+    }
+    EXPECT_EQ(messageOf([&] { semChave.CalcHash("abc", dgstSHA256, outHexa, true); }),
+              "Certificado sem chave privada");
+}
+
+TEST(CertificadoTest, DigestsOfFilesAndKeyedDigests)
+{
+    const CompanyCertificates &c = pki();
+    TDFeSSL ssl;
+    setUp(ssl, c.empresa);
+    const QString file = c.folder + QStringLiteral("/hash.txt");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("The quick brown fox jumps over the lazy dog");
+    f.close();
+    EXPECT_EQ(ssl.CalcHashArquivo(file, dgstSHA256, outHexa),
+              QByteArray("D7A8FBB307D7809469CA9ABCB0082E4F8D5651E46D3CDB762D02D0BF37C9E592"));
+    EXPECT_EQ(messageOf([&] { ssl.CalcHashArquivo(c.folder + "/nao.txt", dgstSHA1, outHexa); }),
+              QStringLiteral("Arquivo: %1/nao.txt não encontrado").arg(c.folder).toStdString());
+    // RFC 4231 cases 1 and 6 (a key longer than the block).
+    EXPECT_EQ(ssl.CalcHMAC("Hi There", QByteArray(20, '\x0b'), dgstSHA256).toHex(),
+              QByteArray("b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7"));
+    EXPECT_EQ(ssl.CalcHMAC("Test Using Larger Than Block-Size Key - Hash Key First",
+                           QByteArray(131, '\xaa'), dgstSHA256)
+                  .toHex(),
+              QByteArray("60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54"));
+}
+
+TEST(AssinaturaTest, AntesDeAssinarLetsTheOwnerSign)
+{
+    const CompanyCertificates &c = pki();
+    TDFeSSL ssl;
+    setUp(ssl, c.empresa);
+    QString visto;
+    ssl.AntesDeAssinar = [&visto](QByteArray &xml, const QString &doc, const QString &inf,
+                                  const QString &, const QString &, const QString &) {
+        visto = doc + QLatin1Char('/') + inf;
+        xml = "<assinado/>";
+    };
+    EXPECT_EQ(ssl.Assinar(fixture("nfe-assinar.xml"), QStringLiteral("NFe"), QStringLiteral("infNFe")),
+              QByteArray("<assinado/>"));
+    EXPECT_EQ(visto, QStringLiteral("NFe/infNFe"));
+    // Left unchanged, the XML back-end signs.
+    ssl.AntesDeAssinar = [](QByteArray &, const QString &, const QString &, const QString &,
+                            const QString &, const QString &) {};
+    const QByteArray signed_ =
+        ssl.Assinar(fixture("nfe-assinar.xml"), QStringLiteral("NFe"), QStringLiteral("infNFe"));
+    EXPECT_TRUE(TDFeSSLXmlSignClass::PosicaoAssinatura(signed_));
+}
+
+TEST(AssinaturaTest, TextLevelHelpers)
+{
+    TDFeSSL ssl;
+    const QByteArray xml = "<NFe><infNFe Id=\"NFe123\"><a>1</a></infNFe></NFe>";
+    const QByteArray com = ssl.SSLXmlSignClass().InserirElementoAssinatura(xml, true, QStringLiteral("NFe"));
+    EXPECT_TRUE(com.startsWith("<NFe><infNFe Id=\"NFe123\"><a>1</a></infNFe><Signature "));
+    EXPECT_TRUE(com.endsWith("</Signature></NFe>"));
+    EXPECT_TRUE(com.contains("<Reference URI=\"#NFe123\">"));
+    EXPECT_TRUE(com.contains("<X509Data>"));
+    EXPECT_FALSE(ssl.SSLXmlSignClass().InserirElementoAssinatura(xml, false, QStringLiteral("NFe"))
+                     .contains("KeyInfo"));
+    EXPECT_EQ(messageOf([&] { ssl.SSLXmlSignClass().InserirElementoAssinatura(xml, true, QStringLiteral("CTe")); }),
+              "Não encontrei final do elemento: </CTe>");
+
+    const QByteArray assinado =
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<NFe><Signature><SignedInfo/>"
+        "<SignatureValue>AB CD</SignatureValue>\n<KeyInfo> <X509Data><X509Certificate>velho"
+        "</X509Certificate><X509Certificate>novo</X509Certificate></X509Data> </KeyInfo>"
+        "</Signature></NFe>";
+    EXPECT_EQ(TDFeSSLXmlSignClass::AjustarTextoAssinado(assinado),
+              QByteArray("<NFe><Signature><SignedInfo/><SignatureValue>ABCD</SignatureValue><KeyInfo>"
+                         "<X509Data><X509Certificate>novo</X509Certificate></X509Data></KeyInfo>"
+                         "</Signature></NFe>"));
+    EXPECT_EQ(TDFeSSLXmlSignClass::AjustarTextoAssinado(assinado, "CERT"),
+              QByteArray("<NFe><Signature><SignedInfo/><SignatureValue>ABCD</SignatureValue><KeyInfo>"
+                         "<X509Data><X509Certificate>CERT</X509Certificate></X509Data></KeyInfo>"
+                         "</Signature></NFe>"));
+    EXPECT_EQ(TDFeSSLXmlSignClass::AjustarTextoAssinado(
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a><SignatureValue>X</SignatureValue>"
+                  "<KeyInfo></KeyInfo></a>",
+                  "C"),
+              QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a><SignatureValue>X</SignatureValue>"
+                         "<KeyInfo><X509Data><X509Certificate>C</X509Certificate></X509Data></KeyInfo></a>"));
+
+    EXPECT_TRUE(TDFeSSLXmlSignClass::PosicaoAssinatura("<a><SIGNATURE xmlns=\"x\"/></a>"));
+    EXPECT_FALSE(TDFeSSLXmlSignClass::PosicaoAssinatura("<a>Signature</a>"));
+}
+
+TEST(CertificadoStoreTest, ListsTheFolderAndLoadsBySerial)
+{
+    const CompanyCertificates &c = pki();
+    TDFeSSL ssl;
+    ssl.setSSLCryptLib(cryWinCrypt);
+    ssl.PastaCertificados = c.store;
+    ssl.setSenha(c.storePassword.toUtf8());
+    ssl.LerCertificadosStore();
+    ASSERT_EQ(ssl.ListaCertificados.size(), 2);
+    EXPECT_EQ(ssl.ListaCertificados.at(0).NumeroSerie, QStringLiteral("0080ABCDEF"));
+    EXPECT_EQ(ssl.ListaCertificados.at(1).RazaoSocial, QStringLiteral("OUTRA EMPRESA SA"));
+    EXPECT_EQ(ssl.ListaCertificados.at(1).Tipo, tpcDesconhecido);
+    EXPECT_FALSE(ssl.CertificadoLido());
+
+    ssl.setNumeroSerie(QStringLiteral("23 45"));
+    EXPECT_EQ(ssl.CertRazaoSocial(), QStringLiteral("OUTRA EMPRESA SA"));
+    ssl.setNumeroSerie(QStringLiteral("99"));
+    EXPECT_EQ(messageOf([&] { ssl.CarregarCertificado(); }),
+              QStringLiteral("Certificado \"99\" não encontrado em: %1").arg(c.store).toStdString());
+
+    // Picking the second one loads it.
+    ssl.Seletor = [](const QList<TDadosCertificado> &lista) { return int(lista.size()) - 1; };
+    EXPECT_EQ(ssl.SelecionarCertificado(), QStringLiteral("2345"));
+    EXPECT_EQ(ssl.NumeroSerie(), QStringLiteral("2345"));
+    EXPECT_TRUE(ssl.CertificadoLido());
+    ssl.Seletor = [](const QList<TDadosCertificado> &) { return -1; };
+    EXPECT_EQ(ssl.SelecionarCertificado(), QString());
 }
