@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 namespace kd::nfe::ssl::test {
@@ -53,7 +54,9 @@ CompanyCertificates build()
 {
     CompanyCertificates c;
     const QString base = qEnvironmentVariable("KARDOMIR_TEST_TMP", QDir::tempPath());
-    c.folder = base + QStringLiteral("/companycertificates");
+    // One folder per test program, so that programs run side by side do not share it.
+    c.folder = base + QStringLiteral("/companycertificates-")
+               + QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).fileName();
     QDir(c.folder).removeRecursively();
     QDir().mkpath(c.folder);
     openssl(c.folder,
