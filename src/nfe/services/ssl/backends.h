@@ -5,7 +5,7 @@
 // The back-ends the facade installs; their classes stay in their own files.
 namespace kd::nfe::ssl {
 
-std::unique_ptr<TDFeSSLCryptClass> newOpenSSLCrypt(TDFeSSL &owner);
+std::unique_ptr<TDFeSSLCryptClass> newOpenSSLCrypt(TDFeSSL &owner, bool winCrypt);
 std::unique_ptr<TDFeSSLXmlSignClass> newLibXml2Sign(TDFeSSL &owner);
 
 // The value of the signed element's Id, and the empty signature around "#" + it.

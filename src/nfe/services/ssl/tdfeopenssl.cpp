@@ -130,9 +130,15 @@ QString cnpjFromOtherName(X509 *cert)
 class TDFeOpenSSL : public TDFeSSLCryptClass
 {
 public:
-    using TDFeSSLCryptClass::TDFeSSLCryptClass;
+    // As `cryWinCrypt`, it speaks with the CryptoAPI back-end's class name and messages.
+    TDFeOpenSSL(TDFeSSL &owner, bool winCrypt)
+        : TDFeSSLCryptClass(owner), m_winCrypt(winCrypt)
+    {}
     ~TDFeOpenSSL() override { release(); }
-    QString className() const override { return QStringLiteral("TDFeOpenSSL"); }
+    QString className() const override
+    {
+        return m_winCrypt ? QStringLiteral("TDFeWinCrypt") : QStringLiteral("TDFeOpenSSL");
+    }
 
     void CarregarCertificadoDeDadosPFX() override
     {
@@ -155,9 +161,17 @@ public:
             PKCS12_free(p12);
         }
         BIO_free(bio);
+        if (m_winCrypt && !p12)
+            raise(QStringLiteral("PFXDataToCertContextWinApi: DadosPFX informado não são válidos"));
         if (!ok) {
             release();
-            raise(QStringLiteral("Erro ao ler informações do Certificado.\r\nProvavelmente a senha está errada"));
+            raise(m_winCrypt ? QStringLiteral("PFXDataToCertContextWinApi: Senha informada está errada")
+                             : QStringLiteral("Erro ao ler informações do Certificado.\r\nProvavelmente a senha está errada"));
+        }
+        // Only a store lists certificates without their key.
+        if (m_winCrypt && !m_key && !m_owner.carregandoDoStore()) {
+            release();
+            raise(QStringLiteral("PFXDataToCertContextWinApi: Falha ao localizar o Certificado com a Chave Privada."));
         }
         fill();
     }
@@ -175,9 +189,7 @@ public:
             m_owner.CarregarCertificado();
         if (assina && !m_key)
             throw EFisDFeExceptionNoPrivateKey("Certificado sem chave privada");
-        const EVP_MD *md = EVP_get_digestbyname(digestName(digest));
-        if (!md)
-            raise(QStringLiteral("Erro ao carregar Digest: ") + QLatin1String(digestName(digest)));
+        const EVP_MD *md = digestOf(digest);
         EVP_MD_CTX *ctx = EVP_MD_CTX_new();
         QByteArray out;
         bool ok;
@@ -215,9 +227,7 @@ public:
             return CalcHash(data, digest, false) == hash; // equality, not containment
         if (!m_cert)
             m_owner.CarregarCertificado();
-        const EVP_MD *md = EVP_get_digestbyname(digestName(digest));
-        if (!md)
-            raise(QStringLiteral("Erro ao carregar Digest: ") + QLatin1String(digestName(digest)));
+        const EVP_MD *md = digestOf(digest);
         EVP_PKEY *pub = X509_get0_pubkey(m_cert);
         EVP_MD_CTX *ctx = EVP_MD_CTX_new();
         const bool ok =
@@ -300,15 +310,26 @@ private:
         d.Tipo = m_key ? tpcA1 : tpcDesconhecido;
     }
 
+    const EVP_MD *digestOf(TSSLDgst digest) const
+    {
+        if (m_winCrypt && digest == dgstRMD160)
+            raise(QStringLiteral("Digest dgstRMD160 não suportado em ") + className());
+        const EVP_MD *md = EVP_get_digestbyname(digestName(digest));
+        if (!md)
+            raise(QStringLiteral("Erro ao carregar Digest: ") + QLatin1String(digestName(digest)));
+        return md;
+    }
+
+    bool m_winCrypt;
     EVP_PKEY *m_key = nullptr;
     X509 *m_cert = nullptr;
 };
 
 } // namespace
 
-std::unique_ptr<TDFeSSLCryptClass> newOpenSSLCrypt(TDFeSSL &owner)
+std::unique_ptr<TDFeSSLCryptClass> newOpenSSLCrypt(TDFeSSL &owner, bool winCrypt)
 {
-    return std::make_unique<TDFeOpenSSL>(owner);
+    return std::make_unique<TDFeOpenSSL>(owner, winCrypt);
 }
 
 } // namespace kd::nfe::ssl

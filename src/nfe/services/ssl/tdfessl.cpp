@@ -253,7 +253,7 @@ void TDFeSSL::setSSLCryptLib(TSSLCryptLib value)
     if (value == cryNone)
         m_crypt = std::make_unique<TDFeSSLCryptClass>(*this);
     else
-        m_crypt = newOpenSSLCrypt(*this);
+        m_crypt = newOpenSSLCrypt(*this, value == cryWinCrypt);
     m_cryptLib = value;
 }
 
@@ -448,6 +448,11 @@ void TDFeSSL::carregarDaURL()
     }
 }
 
+bool TDFeSSL::temStore() const
+{
+    return m_cryptLib == cryWinCrypt && !PastaCertificados.isEmpty();
+}
+
 QStringList TDFeSSL::arquivosDoStore() const
 {
     QStringList out;
@@ -464,8 +469,8 @@ QStringList TDFeSSL::arquivosDoStore() const
 void TDFeSSL::LerCertificadosStore()
 {
     ListaCertificados.clear();
-    if (PastaCertificados.isEmpty())
-        m_crypt->LerCertificadosStore(); // no store configured
+    if (!temStore())
+        m_crypt->LerCertificadosStore(); // no store: refused
     const QByteArray dados = m_dadosPFX;
     for (const QString &path : arquivosDoStore()) {
         QFile file(path);
@@ -490,8 +495,8 @@ void TDFeSSL::LerCertificadosStore()
 
 void TDFeSSL::carregarDeNumeroSerie()
 {
-    if (PastaCertificados.isEmpty())
-        m_crypt->CarregarCertificadoDeNumeroSerie(); // no store configured
+    if (!temStore())
+        m_crypt->CarregarCertificadoDeNumeroSerie(); // no store: refused
     const QStringList files = arquivosDoStore();
     for (const QString &path : files) {
         QFile file(path);
@@ -507,13 +512,13 @@ void TDFeSSL::carregarDeNumeroSerie()
         m_crypt->DescarregarCertificado();
     }
     m_pfxDoStore.clear();
-    raise(QStringLiteral("Certificado \"%1\" não encontrado em: %2").arg(m_numeroSerie, PastaCertificados));
+    raise(QStringLiteral("Certificado Série: \"%1\", não encontrado!").arg(m_numeroSerie));
 }
 
 QString TDFeSSL::SelecionarCertificado()
 {
     DescarregarCertificado();
-    if (!Seletor || PastaCertificados.isEmpty())
+    if (!Seletor || !temStore())
         return m_crypt->SelecionarCertificado();
     LerCertificadosStore();
     const int escolha = Seletor(ListaCertificados);

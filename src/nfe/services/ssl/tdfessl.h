@@ -182,7 +182,7 @@ public:
     // Today's date for the download cache; tests set a fixed one.
     std::function<QDate()> Hoje = [] { return QDate::currentDate(); };
 
-    // The store: every PFX file of this folder, opened with `Senha`.
+    // The store of `cryWinCrypt`: every PFX file of this folder, opened with `Senha`.
     QString PastaCertificados;
     QList<TDadosCertificado> ListaCertificados;
     void LerCertificadosStore();
@@ -191,6 +191,7 @@ public:
 
     // The PFX bytes the back-end loads: `DadosPFX`, or a store file found by serial.
     QByteArray pfxEmUso() const { return m_dadosPFX.isEmpty() ? m_pfxDoStore : m_dadosPFX; }
+    bool carregandoDoStore() const { return m_dadosPFX.isEmpty() && !m_pfxDoStore.isEmpty(); }
 
     TDFeSSLCryptClass &SSLCryptClass() { return *m_crypt; }
     TDFeSSLXmlSignClass &SSLXmlSignClass() { return *m_xmlSign; }
@@ -199,6 +200,7 @@ private:
     void certNeeded();
     void carregarDaURL();
     void carregarDeNumeroSerie();
+    bool temStore() const;
     QStringList arquivosDoStore() const;
     QByteArray scramble(const QByteArray &value, const QByteArray &key) const;
 

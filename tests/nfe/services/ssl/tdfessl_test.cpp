@@ -204,8 +204,26 @@ TEST(CertificadoTest, RefusesAWrongPasswordAndAMissingSource)
     TDFeSSL ssl;
     setUp(ssl, c.empresa);
     ssl.setSenha("errada");
+    // Each back-end value speaks with its own messages.
+    EXPECT_EQ(messageOf([&] { ssl.CarregarCertificado(); }),
+              "PFXDataToCertContextWinApi: Senha informada está errada");
+    ssl.setSSLCryptLib(cryOpenSSL);
+    ssl.setArquivoPFX(c.empresa.pfx);
     EXPECT_EQ(messageOf([&] { ssl.CarregarCertificado(); }),
               "Erro ao ler informações do Certificado.\r\nProvavelmente a senha está errada");
+    ssl.setNumeroSerie(QStringLiteral("1A"));
+    EXPECT_EQ(messageOf([&] { ssl.CarregarCertificado(); }),
+              "\"CarregarCertificadoDeNumeroSerie\" não suportado em: TDFeOpenSSL");
+    TDFeSSL win;
+    win.setSSLCryptLib(cryWinCrypt);
+    win.setDadosPFX("nao e um pfx");
+    EXPECT_EQ(messageOf([&] { win.CarregarCertificado(); }),
+              "PFXDataToCertContextWinApi: DadosPFX informado não são válidos");
+    EXPECT_EQ(messageOf([&] { win.CalcHash("abc", dgstRMD160, outHexa); }),
+              "Digest dgstRMD160 não suportado em TDFeWinCrypt");
+    win.setNumeroSerie(QStringLiteral("1A"));
+    EXPECT_EQ(messageOf([&] { win.CarregarCertificado(); }),
+              "\"CarregarCertificadoDeNumeroSerie\" não suportado em: TDFeWinCrypt");
     EXPECT_FALSE(ssl.CertificadoLido());
     // The password is never held as typed.
     EXPECT_EQ(ssl.Senha(), QByteArray("errada"));
@@ -596,6 +614,10 @@ TEST(CertificadoTest, ExpiredAndKeylessCertificates)
 
     TDFeSSL semChave;
     setUp(semChave, c.semChave);
+    EXPECT_EQ(messageOf([&] { semChave.CarregarCertificado(); }),
+              "PFXDataToCertContextWinApi: Falha ao localizar o Certificado com a Chave Privada.");
+    semChave.setSSLCryptLib(cryOpenSSL);
+    semChave.setArquivoPFX(c.semChave.pfx);
     EXPECT_EQ(semChave.CertCNPJ(), QStringLiteral("11222333000181"));
     try {
         semChave.Assinar(fixture("nfe-assinar.xml"), QStringLiteral("NFe"), QStringLiteral("infNFe"));
@@ -708,7 +730,7 @@ TEST(CertificadoStoreTest, ListsTheFolderAndLoadsBySerial)
     EXPECT_EQ(ssl.CertRazaoSocial(), QStringLiteral("OUTRA EMPRESA SA"));
     ssl.setNumeroSerie(QStringLiteral("99"));
     EXPECT_EQ(messageOf([&] { ssl.CarregarCertificado(); }),
-              QStringLiteral("Certificado \"99\" não encontrado em: %1").arg(c.store).toStdString());
+              "Certificado Série: \"99\", não encontrado!");
 
     // Picking the second one loads it.
     ssl.Seletor = [](const QList<TDadosCertificado> &lista) { return int(lista.size()) - 1; };
