@@ -79,6 +79,17 @@ HttpResponse HttpsClient::postSoap(const QString &url, const QByteArray &envelop
 HttpResponse HttpsClient::post(const QString &url, const QByteArray &body,
                                const QByteArray &contentType)
 {
+    return send(url, &body, contentType);
+}
+
+HttpResponse HttpsClient::get(const QString &url)
+{
+    return send(url, nullptr, {});
+}
+
+HttpResponse HttpsClient::send(const QString &url, const QByteArray *body,
+                               const QByteArray &contentType)
+{
     HttpResponse response;
     const QUrl parsed(url, QUrl::StrictMode);
     if (!parsed.isValid() || parsed.scheme() != QLatin1String("https")
@@ -94,7 +105,7 @@ HttpResponse HttpsClient::post(const QString &url, const QByteArray &body,
         return response;
     }
 
-    if (!m_settings.certificatePath.isEmpty() && !m_certificate) {
+    if (body && !m_settings.certificatePath.isEmpty() && !m_certificate) {
         auto certificate = std::make_unique<Pkcs12Certificate>();
         QString error;
         if (!certificate->load(m_settings.certificatePath, m_settings.certificatePassword,
@@ -110,20 +121,25 @@ HttpResponse HttpsClient::post(const QString &url, const QByteArray &body,
     const QByteArray address = parsed.toEncoded();
     curl_easy_setopt(curl, CURLOPT_URL, address.constData());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.constData());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+    if (body) {
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->constData());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body->size()));
+    } else {
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    }
     session.setTimeouts(m_settings.connectTimeoutSeconds, m_settings.timeoutSeconds);
     session.setServerCheck(m_settings.verifyServer, m_settings.caFile, false);
 
     HeaderList headers;
-    headers.append("Content-Type: " + contentType);
+    if (body)
+        headers.append("Content-Type: " + contentType);
     headers.append("Expect:"); // no "100 Continue" round trip
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
 
     curl_blob certBlob{};
     curl_blob keyBlob{};
-    if (m_certificate) {
+    if (body && m_certificate) {
         certBlob.data = const_cast<char *>(m_certificate->certificateChainPem().constData());
         certBlob.len = size_t(m_certificate->certificateChainPem().size());
         certBlob.flags = CURL_BLOB_NOCOPY;

@@ -55,8 +55,12 @@ public:
     // Content type "application/soap+xml; charset=utf-8; action=\"<action>\"".
     HttpResponse postSoap(const QString &url, const QByteArray &envelope,
                           const QString &action);
+    // A download, such as the company's PKCS#12 file; no client certificate is sent.
+    HttpResponse get(const QString &url);
 
 private:
+    HttpResponse send(const QString &url, const QByteArray *body, const QByteArray &contentType);
+
     HttpsSettings m_settings;
     std::unique_ptr<Pkcs12Certificate> m_certificate;
 };

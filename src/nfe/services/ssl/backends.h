@@ -1,0 +1,16 @@
+#pragma once
+
+#include "nfe/services/ssl/tdfessl.h"
+
+// The back-ends the facade installs; their classes stay in their own files.
+namespace kd::nfe::ssl {
+
+std::unique_ptr<TDFeSSLCryptClass> newOpenSSLCrypt(TDFeSSL &owner, bool winCrypt);
+std::unique_ptr<TDFeSSLXmlSignClass> newLibXml2Sign(TDFeSSL &owner);
+
+// The value of the signed element's Id, and the empty signature around "#" + it.
+QByteArray uriReferencia(const QByteArray &xml, const QByteArray &docElement, const QString &idAttr);
+QByteArray montarElementoAssinatura(const QByteArray &uri, const QString &idSignature,
+                                    TSSLDgst digest);
+
+} // namespace kd::nfe::ssl
