@@ -20,7 +20,7 @@ namespace kd::nfe::ssl {
 
 namespace {
 
-[[noreturn]] void raise(const QString &msg)
+[[noreturn]] void raiseOpenSsl(const QString &msg)
 {
     throw EFisDFeException(msg.toStdString());
 }
@@ -162,16 +162,16 @@ public:
         }
         BIO_free(bio);
         if (m_winCrypt && !p12)
-            raise(QStringLiteral("PFXDataToCertContextWinApi: DadosPFX informado não são válidos"));
+            raiseOpenSsl(QStringLiteral("PFXDataToCertContextWinApi: DadosPFX informado não são válidos"));
         if (!ok) {
             release();
-            raise(m_winCrypt ? QStringLiteral("PFXDataToCertContextWinApi: Senha informada está errada")
+            raiseOpenSsl(m_winCrypt ? QStringLiteral("PFXDataToCertContextWinApi: Senha informada está errada")
                              : QStringLiteral("Erro ao ler informações do Certificado.\r\nProvavelmente a senha está errada"));
         }
         // Only a store lists certificates without their key.
         if (m_winCrypt && !m_key && !m_owner.carregandoDoStore()) {
             release();
-            raise(QStringLiteral("PFXDataToCertContextWinApi: Falha ao localizar o Certificado com a Chave Privada."));
+            raiseOpenSsl(QStringLiteral("PFXDataToCertContextWinApi: Falha ao localizar o Certificado com a Chave Privada."));
         }
         fill();
     }
@@ -216,7 +216,7 @@ public:
         }
         EVP_MD_CTX_free(ctx);
         if (!ok)
-            raise(QStringLiteral("Erro ao calcular Hash"));
+            raiseOpenSsl(QStringLiteral("Erro ao calcular Hash"));
         return out;
     }
 
@@ -313,10 +313,10 @@ private:
     const EVP_MD *digestOf(TSSLDgst digest) const
     {
         if (m_winCrypt && digest == dgstRMD160)
-            raise(QStringLiteral("Digest dgstRMD160 não suportado em ") + className());
+            raiseOpenSsl(QStringLiteral("Digest dgstRMD160 não suportado em ") + className());
         const EVP_MD *md = EVP_get_digestbyname(digestName(digest));
         if (!md)
-            raise(QStringLiteral("Erro ao carregar Digest: ") + QLatin1String(digestName(digest)));
+            raiseOpenSsl(QStringLiteral("Erro ao carregar Digest: ") + QLatin1String(digestName(digest)));
         return md;
     }
 

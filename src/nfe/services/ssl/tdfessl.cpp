@@ -15,7 +15,7 @@ namespace kd::nfe::ssl {
 
 namespace {
 
-[[noreturn]] void raise(const QString &msg)
+[[noreturn]] void raiseSsl(const QString &msg)
 {
     throw EFisDFeException(msg.toStdString());
 }
@@ -86,12 +86,12 @@ void TDadosCertificado::setIssuerName(const QString &value)
 
 void TDFeSSLCryptClass::naoSuportado(const char *operation) const
 {
-    raise(QStringLiteral("\"%1\" não suportado em: %2").arg(QLatin1String(operation), className()));
+    raiseSsl(QStringLiteral("\"%1\" não suportado em: %2").arg(QLatin1String(operation), className()));
 }
 
 void TDFeSSLCryptClass::CarregarCertificadoDeDadosPFX()
 {
-    raise(QStringLiteral("\"CarregarCertificadoDeDadosPFX\" não implementado em: ") + className());
+    raiseSsl(QStringLiteral("\"CarregarCertificadoDeDadosPFX\" não implementado em: ") + className());
 }
 
 void TDFeSSLCryptClass::CarregarCertificadoDeNumeroSerie()
@@ -133,20 +133,20 @@ bool TDFeSSLCryptClass::CarregarCertificadoPublico(const QByteArray &)
 QByteArray TDFeSSLXmlSignClass::Assinar(const QByteArray &, const QString &, const QString &,
                                         const QString &, const QString &)
 {
-    raise(className() + QStringLiteral(".Assinar, não implementado"));
+    raiseSsl(className() + QStringLiteral(".Assinar, não implementado"));
 }
 
 bool TDFeSSLXmlSignClass::Validar(const QByteArray &, const QString &, QString &msgErro)
 {
     msgErro.clear();
-    raise(QStringLiteral("\"Validar\" não suportado em: ") + className());
+    raiseSsl(QStringLiteral("\"Validar\" não suportado em: ") + className());
 }
 
 bool TDFeSSLXmlSignClass::VerificarAssinatura(const QByteArray &, QString &msgErro,
                                               const QString &, const QString &)
 {
     msgErro.clear();
-    raise(QStringLiteral("\"ValidarAssinatura\" não suportado em: ") + className());
+    raiseSsl(QStringLiteral("\"ValidarAssinatura\" não suportado em: ") + className());
 }
 
 QByteArray TDFeSSLXmlSignClass::InserirElementoAssinatura(const QByteArray &conteudoXML,
@@ -159,7 +159,7 @@ QByteArray TDFeSSLXmlSignClass::InserirElementoAssinatura(const QByteArray &cont
     const QByteArray fim = "</" + docElement.toUtf8() + ">";
     const qsizetype pos = conteudoXML.lastIndexOf(fim);
     if (pos < 0)
-        raise(QStringLiteral("Não encontrei final do elemento: ") + QString::fromUtf8(fim));
+        raiseSsl(QStringLiteral("Não encontrei final do elemento: ") + QString::fromUtf8(fim));
     QByteArray assinatura = montarElementoAssinatura(uri, idSignature, m_owner.SSLDgst);
     if (!addX509Data)
         assinatura.replace("<KeyInfo><X509Data><X509Certificate></X509Certificate></X509Data></KeyInfo>", "");
@@ -248,7 +248,7 @@ void TDFeSSL::setSSLCryptLib(TSSLCryptLib value)
     if (value == m_cryptLib)
         return;
     if (value == cryCapicom)
-        raise(QStringLiteral("Suporte a libCapicom foi desativado por compilação {$DEFINE DFE_SEM_CAPICOM}"));
+        raiseSsl(QStringLiteral("Suporte a libCapicom foi desativado por compilação {$DEFINE DFE_SEM_CAPICOM}"));
     // The one OpenSSL back-end stands in for the CryptoAPI one the forms select.
     if (value == cryNone)
         m_crypt = std::make_unique<TDFeSSLCryptClass>(*this);
@@ -262,9 +262,9 @@ void TDFeSSL::setSSLXmlSignLib(TSSLXmlSignLib value)
     if (value == m_xmlSignLib)
         return;
     if (value == xsXmlSec)
-        raise(QStringLiteral("Suporte a \"xsXmlSec\" foi desativado por compilação {$DEFINE DFE_SEM_XMLSEC}"));
+        raiseSsl(QStringLiteral("Suporte a \"xsXmlSec\" foi desativado por compilação {$DEFINE DFE_SEM_XMLSEC}"));
     if (value == xsMsXmlCapicom || value == xsMsXml)
-        raise(QStringLiteral("Suporte a \"xsMsXmlCapicom\" disponível apenas em MSWINDOWS, e sem a diretiva de compilação {$DEFINE DFE_SEM_CAPICOM}"));
+        raiseSsl(QStringLiteral("Suporte a \"xsMsXmlCapicom\" disponível apenas em MSWINDOWS, e sem a diretiva de compilação {$DEFINE DFE_SEM_CAPICOM}"));
     if (value == xsNone)
         m_xmlSign = std::make_unique<TDFeSSLXmlSignClass>(*this);
     else
@@ -371,15 +371,15 @@ void TDFeSSL::CarregarCertificado()
     } else if (!m_arquivoPFX.isEmpty()) {
         QFile file(m_arquivoPFX);
         if (!file.exists())
-            raise(QStringLiteral("Arquivo: ") + m_arquivoPFX + QStringLiteral(" não encontrado"));
+            raiseSsl(QStringLiteral("Arquivo: ") + m_arquivoPFX + QStringLiteral(" não encontrado"));
         if (!file.open(QIODevice::ReadOnly))
-            raise(QStringLiteral("Arquivo: ") + m_arquivoPFX + QStringLiteral(" não encontrado"));
+            raiseSsl(QStringLiteral("Arquivo: ") + m_arquivoPFX + QStringLiteral(" não encontrado"));
         setDadosPFX(file.readAll());
         m_crypt->CarregarCertificadoDeDadosPFX();
     } else if (!m_numeroSerie.isEmpty()) {
         carregarDeNumeroSerie();
     } else {
-        raise(QStringLiteral("DadosPFX, ArquivoPFX, URLPFX ou NumeroSerie não especificados !"));
+        raiseSsl(QStringLiteral("DadosPFX, ArquivoPFX, URLPFX ou NumeroSerie não especificados !"));
     }
     m_crypt->PreencherDadosCertificado();
     m_crypt->CertificadoLido = true;
@@ -420,9 +420,9 @@ void TDFeSSL::carregarDaURL()
     kd::net::HttpsClient client(settings);
     const kd::net::HttpResponse response = client.get(url);
     if (!response.result.ok() || response.status < 200 || response.status > 202)
-        raise(QStringLiteral("Http erro %1, baixando Certificado de %2").arg(response.status).arg(url));
+        raiseSsl(QStringLiteral("Http erro %1, baixando Certificado de %2").arg(response.status).arg(url));
     if (response.body.isEmpty())
-        raise(QStringLiteral("Certificado obtido de %1 é inválido").arg(url));
+        raiseSsl(QStringLiteral("Certificado obtido de %1 é inválido").arg(url));
     m_dadosPFX = response.body;
     m_crypt->DescarregarCertificado();
     try {
@@ -430,11 +430,11 @@ void TDFeSSL::carregarDaURL()
         m_crypt->PreencherDadosCertificado();
     } catch (const EFisDFeException &) {
         m_dadosPFX = QByteArray();
-        raise(QStringLiteral("Certificado obtido de %1 é inválido").arg(url));
+        raiseSsl(QStringLiteral("Certificado obtido de %1 é inválido").arg(url));
     }
     if (!cnpjCache.isEmpty() && m_crypt->DadosCertificado.CNPJ != cnpjCache) {
         m_crypt->DescarregarCertificado();
-        raise(QStringLiteral("CNPJ do Certificado obtido de %1 é diferente do CNPJ atual").arg(url));
+        raiseSsl(QStringLiteral("CNPJ do Certificado obtido de %1 é diferente do CNPJ atual").arg(url));
     }
     if (!arquivo.isEmpty()) {
         QFile::remove(arquivo);
@@ -512,7 +512,7 @@ void TDFeSSL::carregarDeNumeroSerie()
         m_crypt->DescarregarCertificado();
     }
     m_pfxDoStore.clear();
-    raise(QStringLiteral("Certificado Série: \"%1\", não encontrado!").arg(m_numeroSerie));
+    raiseSsl(QStringLiteral("Certificado Série: \"%1\", não encontrado!").arg(m_numeroSerie));
 }
 
 QString TDFeSSL::SelecionarCertificado()
@@ -563,7 +563,7 @@ QByteArray TDFeSSL::CalcHash(const QByteArray &data, TSSLDgst digest, TSSLHashOu
                              bool assina)
 {
     if (data.isEmpty())
-        raise(QStringLiteral("Stream vazio"));
+        raiseSsl(QStringLiteral("Stream vazio"));
     const QByteArray raw = m_crypt->CalcHash(data, digest, assina);
     switch (modoSaida) {
     case outHexa:
@@ -580,9 +580,9 @@ bool TDFeSSL::ValidarHash(const QByteArray &data, TSSLDgst digest, const QByteAr
                           bool assinado)
 {
     if (data.isEmpty())
-        raise(QStringLiteral("Stream vazio"));
+        raiseSsl(QStringLiteral("Stream vazio"));
     if (hash.isEmpty())
-        raise(QStringLiteral("Hash vazio"));
+        raiseSsl(QStringLiteral("Hash vazio"));
     return m_crypt->ValidarHash(data, digest, hash, assinado);
 }
 
@@ -591,7 +591,7 @@ QByteArray TDFeSSL::CalcHashArquivo(const QString &nomeArquivo, TSSLDgst digest,
 {
     QFile file(nomeArquivo);
     if (!file.open(QIODevice::ReadOnly))
-        raise(QStringLiteral("Arquivo: ") + nomeArquivo + QStringLiteral(" não encontrado"));
+        raiseSsl(QStringLiteral("Arquivo: ") + nomeArquivo + QStringLiteral(" não encontrado"));
     return CalcHash(file.readAll(), digest, modoSaida, assina);
 }
 
@@ -639,9 +639,9 @@ bool TDFeSSL::Validar(const QByteArray &conteudoXML, const QString &arqSchema, Q
 {
     msgErro.clear();
     if (arqSchema.isEmpty())
-        raise(QStringLiteral("Arquivo de Schema não especificado"));
+        raiseSsl(QStringLiteral("Arquivo de Schema não especificado"));
     if (!QFile::exists(arqSchema))
-        raise(QStringLiteral("Arquivo \r\n") + arqSchema + QStringLiteral("\r\nNão encontrado"));
+        raiseSsl(QStringLiteral("Arquivo \r\n") + arqSchema + QStringLiteral("\r\nNão encontrado"));
     return m_xmlSign->Validar(conteudoXML, arqSchema, msgErro);
 }
 
@@ -662,9 +662,9 @@ void TDFeSSL::ValidarCNPJCertificado(const QString &cnpjDocumento)
         return;
     const std::string erro = validators::ValidarCNPJ(documento.toStdString());
     if (!erro.empty())
-        raise(QStringLiteral("Erro CNPJ Documento: ") + QString::fromStdString(erro));
+        raiseSsl(QStringLiteral("Erro CNPJ Documento: ") + QString::fromStdString(erro));
     if (documento.left(8) != certificado.left(8))
-        raise(QStringLiteral("O CNPJ do Documento é diferente do CNPJ do Certificado Digital"));
+        raiseSsl(QStringLiteral("O CNPJ do Documento é diferente do CNPJ do Certificado Digital"));
 }
 
 } // namespace kd::nfe::ssl

@@ -25,7 +25,7 @@ namespace {
 
 constexpr const char *dsigNs = "http://www.w3.org/2000/09/xmldsig#";
 
-[[noreturn]] void raise(const QString &msg)
+[[noreturn]] void raiseXmlSign(const QString &msg)
 {
     throw EFisDFeException(msg.toStdString());
 }
@@ -45,7 +45,7 @@ void initOnce()
         xmlSecBase64SetDefaultLineSize(0);
     });
     if (!ok)
-        raise(QStringLiteral("Erro ao inicializar a Biblioteca LibXML2"));
+        raiseXmlSign(QStringLiteral("Erro ao inicializar a Biblioteca LibXML2"));
 }
 
 struct Doc
@@ -167,9 +167,9 @@ xmlNodePtr inserirNoDocumento(xmlDocPtr doc, const QByteArray &templ, const QByt
     xmlNodePtr root = xmlDocGetRootElement(doc);
     xmlNodePtr target = docElement.isEmpty() ? root : findFrom(root, docElement);
     if (!target)
-        raise(QStringLiteral("Nenhum elemento encontrado"));
+        raiseXmlSign(QStringLiteral("Nenhum elemento encontrado"));
     if (!fragment.doc)
-        raise(QStringLiteral("Erro ao selecionar os elementos do XML."));
+        raiseXmlSign(QStringLiteral("Erro ao selecionar os elementos do XML."));
     xmlNodePtr copy = xmlDocCopyNode(xmlDocGetRootElement(fragment.doc)->children, doc, 1);
     return xmlAddChild(target, copy);
 }
@@ -260,12 +260,12 @@ public:
         const QByteArray uri = uriReferencia(xml, doc_, idAttr);
         Doc doc{xmlReadMemory(xml.constData(), int(xml.size()), nullptr, "UTF-8", parseOptions)};
         if (!doc.doc)
-            raise(QStringLiteral("Erro: Falha ao interpretar o XML \"xmlParseDoc\""));
+            raiseXmlSign(QStringLiteral("Erro: Falha ao interpretar o XML \"xmlParseDoc\""));
         xmlNodePtr root = xmlDocGetRootElement(doc.doc);
         if (!root)
-            raise(QStringLiteral("Erro: Falha ao localizar o nó Raiz"));
+            raiseXmlSign(QStringLiteral("Erro: Falha ao localizar o nó Raiz"));
         if (!inf.isEmpty() && !findFrom(root, inf))
-            raise(QStringLiteral("Erro: Falha ao localizar o nó de Assinatura"));
+            raiseXmlSign(QStringLiteral("Erro: Falha ao localizar o nó de Assinatura"));
         if (xmlNodePtr old = localizarAssinatura(doc.doc, inf)) {
             xmlUnlinkNode(old);
             xmlFreeNode(old);
@@ -285,10 +285,10 @@ public:
             xmlSecKeyDataFormatPem, nullptr, nullptr, nullptr);
         keyPem.fill('\0');
         if (!dsig.ctx->signKey || xmlSecDSigCtxSign(dsig.ctx, signature) < 0)
-            raise(QStringLiteral("Erro ao assinar o documento"));
+            raiseXmlSign(QStringLiteral("Erro ao assinar o documento"));
         xmlNodePtr cert = find(signature->children, "X509Certificate", dsigNs);
         if (!cert)
-            raise(QStringLiteral("Node X509Certificate não encontrado"));
+            raiseXmlSign(QStringLiteral("Node X509Certificate não encontrado"));
         xmlNodeSetContent(cert, BAD_CAST m_owner.DadosCertificado().DERBase64.toLatin1().constData());
         return removerQuebras(serializar(doc.doc));
     }
@@ -374,7 +374,7 @@ public:
                                                            static_cast<xmlSecSize>(der.size()), xmlSecKeyDataFormatCertDer,
                                                            nullptr, nullptr, nullptr);
         if (!dsig.ctx->signKey)
-            raise(QStringLiteral("Erro ao carregar o Certificado da Assinatura"));
+            raiseXmlSign(QStringLiteral("Erro ao carregar o Certificado da Assinatura"));
         const bool processed = xmlSecDSigCtxVerify(dsig.ctx, signature) >= 0;
         // The digest is checked first: a changed document says which element changed.
         const xmlSecSize refs = xmlSecPtrListGetSize(&dsig.ctx->signedInfoReferences);
