@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QTest>
 
@@ -148,7 +149,13 @@ TEST_F(ChartWindowsTest, ReportPrintsEachRootOnItsOwnPageWithItsKindsRows)
     Services services;
     kd::payables::Tfrmlista_planocontas2 window(*m_modulo, services);
     QList<QStringList> pages;
+    // The chart as printed, for people and tools to look at.
+    const QString artifacts = QStringLiteral(KARDOMIR_BINARY_DIR "/test-artifacts/"
+                                             "ChartWindowsTest.ReportPrintsEachRootOnItsOwnPage");
+    QDir().mkpath(artifacts);
+    int printed = 0;
     window.setPreviewRunner([&](kd::report::Report &report) {
+        report.exportPdf(artifacts + QStringLiteral("/planocontas-%1.pdf").arg(++printed));
         for (const kd::report::PreparedPage &page : report.pages()) {
             QStringList texts;
             for (const kd::report::PageItem &item : page.items) {
