@@ -221,6 +221,7 @@ TEST(CertificadoTest, RefusesAWrongPasswordAndAMissingSource)
               "PFXDataToCertContextWinApi: DadosPFX informado não são válidos");
     EXPECT_EQ(messageOf([&] { win.CalcHash("abc", dgstRMD160, outHexa); }),
               "Digest dgstRMD160 não suportado em TDFeWinCrypt");
+    win.ModuloPKCS11.clear(); // nor a token module: no store at all
     win.setNumeroSerie(QStringLiteral("1A"));
     EXPECT_EQ(messageOf([&] { win.CarregarCertificado(); }),
               "\"CarregarCertificadoDeNumeroSerie\" não suportado em: TDFeWinCrypt");
@@ -718,6 +719,7 @@ TEST(CertificadoStoreTest, ListsTheFolderAndLoadsBySerial)
     TDFeSSL ssl;
     ssl.setSSLCryptLib(cryWinCrypt);
     ssl.PastaCertificados = c.store;
+    ssl.ModuloPKCS11.clear(); // the folder alone
     ssl.setSenha(c.storePassword.toUtf8());
     ssl.LerCertificadosStore();
     ASSERT_EQ(ssl.ListaCertificados.size(), 2);

@@ -1,0 +1,245 @@
+#include "companycertificates.h"
+#include "nfe/model/xml/fisexception.h"
+#include "nfe/services/ssl/tdfessl.h"
+#include "tokenteste.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+#include <p11-kit/pkcs11.h>
+
+#include <dlfcn.h>
+
+using namespace kd::nfe;
+using namespace kd::nfe::ssl;
+using kd::nfe::ssl::test::TokenTeste;
+
+namespace {
+
+const TokenTeste &token()
+{
+    const TokenTeste &t = TokenTeste::get();
+    EXPECT_TRUE(t.error.isEmpty()) << t.error.toStdString();
+    return t;
+}
+
+std::string erroDe(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const EFisDFeException &e) {
+        return e.what();
+    }
+    return "(nothing raised)";
+}
+
+QByteArray lerArquivo(const QString &path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
+}
+
+// A facade on the token certificate only, as the settings window leaves it.
+void noToken(TDFeSSL &ssl, const TokenTeste &t, const QByteArray &pin)
+{
+    ssl.setSSLCryptLib(cryWinCrypt);
+    ssl.setSSLXmlSignLib(xsLibXml2);
+    ssl.ModuloPKCS11 = t.modulo;
+    ssl.setNumeroSerie(t.serie);
+    ssl.setSenha(pin);
+}
+
+// Signs the NF-e fixture and checks it with Debian's xmlsec1, keeping both for a look.
+void assinaEVerifica(TDFeSSL &ssl, const TokenTeste &t, const QString &nome)
+{
+    const QByteArray signed_ =
+        ssl.Assinar(lerArquivo(QStringLiteral(KARDOMIR_FIXTURES "/nfe/nfe-assinar.xml")),
+                    QStringLiteral("NFe"), QStringLiteral("infNFe"));
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString dir = QStringLiteral(KARDOMIR_BINARY_DIR "/test-artifacts/")
+                        + QLatin1String(info->test_suite_name()) + QLatin1Char('.')
+                        + QLatin1String(info->name());
+    QDir().mkpath(dir);
+    QFile out(dir + QLatin1Char('/') + nome);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(signed_);
+    out.close();
+    QFile::remove(dir + QStringLiteral("/certificado.pem"));
+    QFile::copy(t.pem, dir + QStringLiteral("/certificado.pem"));
+    QProcess tool;
+    tool.start(QStringLiteral("xmlsec1"),
+               {QStringLiteral("--verify"), QStringLiteral("--pubkey-cert-pem"), t.pem,
+                QStringLiteral("--id-attr:Id"), QStringLiteral("http://www.portalfiscal.inf.br/nfe:infNFe"),
+                out.fileName()});
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    QString msg;
+    EXPECT_TRUE(ssl.VerificarAssinatura(signed_, msg, QStringLiteral("infNFe"))) << msg.toStdString();
+}
+
+} // namespace
+
+TEST(TokenA3Test, ListsTheTokenWithoutAskingForThePin)
+{
+    const TokenTeste &t = token();
+    const int antes = t.logins();
+    TDFeSSL ssl;
+    ssl.setSSLCryptLib(cryWinCrypt);
+    ssl.ModuloPKCS11 = t.modulo;
+    ssl.setSenha(t.pin.toUtf8()); // at hand, and still not used
+    ssl.LerCertificadosStore();
+    ASSERT_EQ(ssl.ListaCertificados.size(), 1);
+    const TDadosCertificado &d = ssl.ListaCertificados.at(0);
+    EXPECT_EQ(d.NumeroSerie, t.serie);
+    EXPECT_EQ(d.RazaoSocial, QStringLiteral("EMPRESA TESTE LTDA"));
+    EXPECT_EQ(d.CNPJ, QStringLiteral("11222333000181"));
+    EXPECT_EQ(d.Tipo, tpcA3);
+    EXPECT_EQ(t.logins(), antes);
+    EXPECT_FALSE(ssl.CertificadoLido());
+    EXPECT_EQ(SeriesComPIN(), QString());
+
+    // Beside a PFX folder the token's certificate comes after the folder's.
+    ssl.PastaCertificados = kd::nfe::ssl::test::CompanyCertificates::get().store;
+    ssl.setSenha(kd::nfe::ssl::test::CompanyCertificates::get().storePassword.toUtf8());
+    ssl.LerCertificadosStore();
+    ASSERT_EQ(ssl.ListaCertificados.size(), 3);
+    EXPECT_EQ(ssl.ListaCertificados.at(2).Tipo, tpcA3);
+    EXPECT_EQ(t.logins(), antes);
+
+    // No module, or one that cannot be loaded, lists nothing of its own.
+    TDFeSSL semModulo;
+    semModulo.setSSLCryptLib(cryWinCrypt);
+    semModulo.ModuloPKCS11 = QStringLiteral("/nao/existe/modulo.so");
+    semModulo.LerCertificadosStore();
+    EXPECT_TRUE(semModulo.ListaCertificados.isEmpty());
+}
+
+TEST(TokenA3Test, SignsWithTheTokenKeyAndHandsThePinOnce)
+{
+    const TokenTeste &t = token();
+    const int antes = t.logins();
+    {
+        TDFeSSL primeiro;
+        noToken(primeiro, t, t.pin.toUtf8());
+        primeiro.CarregarCertificado();
+        EXPECT_EQ(primeiro.CertTipo(), tpcA3);
+        EXPECT_EQ(primeiro.CertCNPJ(), QStringLiteral("11222333000181"));
+        EXPECT_EQ(t.logins(), antes + 1);
+        EXPECT_EQ(SeriesComPIN(), t.serie + QLatin1Char(','));
+        // A raw signature: 2048 bits, checked with the certificate's public key.
+        const QByteArray assinatura = primeiro.CalcHash("abc", dgstSHA256, outBinary, true);
+        EXPECT_EQ(assinatura.size(), 256);
+        EXPECT_TRUE(primeiro.ValidarHash("abc", dgstSHA256, assinatura, true));
+
+        // A second facade on the same certificate does not hand the PIN again.
+        {
+            TDFeSSL segundo;
+            noToken(segundo, t, t.pin.toUtf8());
+            segundo.CarregarCertificado();
+            EXPECT_EQ(t.logins(), antes + 1);
+            EXPECT_EQ(segundo.CalcHash("abc", dgstSHA1, outBinary, true).size(), 256);
+        }
+        // Its unloading cleared the PIN on the token for the whole process.
+        EXPECT_EQ(SeriesComPIN(), QString());
+        EXPECT_TRUE(primeiro.CertificadoLido());
+        EXPECT_EQ(erroDe([&] { primeiro.CalcHash("abc", dgstSHA1, outBinary, true); }),
+                  "O recipiente da chave não pôde ser aberto");
+
+        // Loading again hands it over again; an NF-e signed on the token verifies.
+        primeiro.CarregarCertificado();
+        EXPECT_EQ(t.logins(), antes + 2);
+        assinaEVerifica(primeiro, t, QStringLiteral("nfe-token.xml"));
+        // The check unloaded the certificate, and with it the PIN.
+        EXPECT_EQ(SeriesComPIN(), QString());
+    }
+
+    // Without the PIN the certificate loads but its key stays closed.
+    TDFeSSL semPin;
+    noToken(semPin, t, QByteArray());
+    semPin.CarregarCertificado();
+    EXPECT_EQ(semPin.CertTipo(), tpcA3);
+    EXPECT_EQ(erroDe([&] {
+                  semPin.Assinar(lerArquivo(QStringLiteral(KARDOMIR_FIXTURES "/nfe/nfe-assinar.xml")),
+                                 QStringLiteral("NFe"), QStringLiteral("infNFe"));
+              }),
+              "O recipiente da chave não pôde ser aberto");
+    EXPECT_EQ(semPin.SSLCryptClass().privateKeyPem(), QByteArray());
+    // Typing it then hands it over at the next loading.
+    semPin.setSenha(t.pin.toUtf8());
+    EXPECT_FALSE(semPin.CertificadoLido());
+    assinaEVerifica(semPin, t, QStringLiteral("nfe-token-sem-pin-antes.xml"));
+    EXPECT_EQ(t.logins(), antes + 3);
+    semPin.DescarregarCertificado();
+    EXPECT_EQ(SeriesComPIN(), QString());
+}
+
+TEST(TokenA3Test, AWrongPinIsRefusedAndEmptiesThePassword)
+{
+    const TokenTeste &t = token();
+    TDFeSSL ssl;
+    noToken(ssl, t, "0" + t.pin.toUtf8());
+    EXPECT_EQ(erroDe([&] { ssl.CarregarCertificado(); }),
+              "O cartão não pode ser acessado porque o PIN errado foi apresentado.");
+    EXPECT_EQ(ssl.Senha(), QByteArray());
+    EXPECT_FALSE(ssl.CertificadoLido());
+    EXPECT_EQ(SeriesComPIN(), QString());
+    // Nothing is tried again without a new password: the load goes on without a PIN.
+    ssl.CarregarCertificado();
+    EXPECT_EQ(erroDe([&] { ssl.CalcHash("abc", dgstSHA1, outBinary, true); }),
+              "O recipiente da chave não pôde ser aberto");
+
+    ssl.setNumeroSerie(QStringLiteral("77"));
+    EXPECT_EQ(erroDe([&] { ssl.CarregarCertificado(); }),
+              "Certificado Série: \"77\", não encontrado!");
+}
+
+TEST(TokenA3Test, TheKeyCannotBeReadOffTheToken)
+{
+    const TokenTeste &t = token();
+    void *handle = dlopen(t.moduloReal.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_TRUE(handle);
+    auto get = reinterpret_cast<CK_C_GetFunctionList>(dlsym(handle, "C_GetFunctionList"));
+    CK_FUNCTION_LIST_PTR f = nullptr;
+    ASSERT_EQ(get(&f), CKR_OK);
+    const CK_RV init = f->C_Initialize(nullptr);
+    ASSERT_TRUE(init == CKR_OK || init == CKR_CRYPTOKI_ALREADY_INITIALIZED);
+    CK_SLOT_ID vaga[4];
+    CK_ULONG n = 4;
+    ASSERT_EQ(f->C_GetSlotList(CK_TRUE, vaga, &n), CKR_OK);
+    ASSERT_GE(n, 1u);
+    CK_SESSION_HANDLE sessao = 0;
+    ASSERT_EQ(f->C_OpenSession(vaga[0], CKF_SERIAL_SESSION, nullptr, nullptr, &sessao), CKR_OK);
+    QByteArray pin = t.pin.toUtf8();
+    ASSERT_EQ(f->C_Login(sessao, CKU_USER, reinterpret_cast<CK_UTF8CHAR_PTR>(pin.data()),
+                         CK_ULONG(pin.size())),
+              CKR_OK);
+    CK_OBJECT_CLASS classe = CKO_PRIVATE_KEY;
+    CK_ATTRIBUTE modelo{CKA_CLASS, &classe, sizeof classe};
+    ASSERT_EQ(f->C_FindObjectsInit(sessao, &modelo, 1), CKR_OK);
+    CK_OBJECT_HANDLE chave = 0;
+    CK_ULONG achados = 0;
+    f->C_FindObjects(sessao, &chave, 1, &achados);
+    f->C_FindObjectsFinal(sessao);
+    ASSERT_EQ(achados, 1u);
+    CK_BBOOL extraivel = CK_TRUE;
+    CK_BBOOL sensivel = CK_FALSE;
+    CK_ATTRIBUTE flags[] = {{CKA_EXTRACTABLE, &extraivel, sizeof extraivel},
+                            {CKA_SENSITIVE, &sensivel, sizeof sensivel}};
+    EXPECT_EQ(f->C_GetAttributeValue(sessao, chave, flags, 2), CKR_OK);
+    EXPECT_EQ(extraivel, CK_FALSE);
+    EXPECT_EQ(sensivel, CK_TRUE);
+    CK_ATTRIBUTE segredo{CKA_PRIVATE_EXPONENT, nullptr, 0};
+    EXPECT_EQ(f->C_GetAttributeValue(sessao, chave, &segredo, 1), CKR_ATTRIBUTE_SENSITIVE);
+    f->C_Logout(sessao);
+    f->C_CloseSession(sessao);
+    if (init == CKR_OK)
+        f->C_Finalize(nullptr);
+
+    // And the program signs with it all the same.
+    TDFeSSL ssl;
+    noToken(ssl, t, t.pin.toUtf8());
+    assinaEVerifica(ssl, t, QStringLiteral("nfe-chave-no-token.xml"));
+}
