@@ -14,7 +14,7 @@ namespace kd::nfe::ssl::test {
 
 namespace {
 
-bool run(const QString &folder, const QString &program, const QStringList &arguments,
+bool executar(const QString &folder, const QString &program, const QStringList &arguments,
          QString *error)
 {
     if (!error->isEmpty())
@@ -32,7 +32,7 @@ bool run(const QString &folder, const QString &program, const QStringList &argum
     return true;
 }
 
-QString digits(int count)
+QString algarismos(int count)
 {
     QString out;
     for (int i = 0; i < count; ++i)
@@ -40,7 +40,7 @@ QString digits(int count)
     return out;
 }
 
-TokenTeste build()
+TokenTeste fazerToken()
 {
     TokenTeste t;
     const CompanyCertificates &c = CompanyCertificates::get();
@@ -61,24 +61,24 @@ TokenTeste build()
     config.close();
     // Before the module is first loaded, in this process and in the tools.
     qputenv("SOFTHSM2_CONF", config.fileName().toLocal8Bit());
-    t.pin = digits(8);
-    const QString soPin = digits(8);
+    t.pin = algarismos(8);
+    const QString soPin = algarismos(8);
     const QString key = c.folder + QStringLiteral("/empresa.key");
-    run(t.folder, QStringLiteral("softhsm2-util"),
+    executar(t.folder, QStringLiteral("softhsm2-util"),
         {QStringLiteral("--init-token"), QStringLiteral("--free"), QStringLiteral("--label"),
          QStringLiteral("KARDOMIR TESTE"), QStringLiteral("--pin"), t.pin,
          QStringLiteral("--so-pin"), soPin},
         &t.error);
-    run(t.folder, QStringLiteral("openssl"),
+    executar(t.folder, QStringLiteral("openssl"),
         {QStringLiteral("pkey"), QStringLiteral("-in"), key, QStringLiteral("-outform"),
          QStringLiteral("DER"), QStringLiteral("-out"), QStringLiteral("key.der")},
         &t.error);
-    run(t.folder, QStringLiteral("openssl"),
+    executar(t.folder, QStringLiteral("openssl"),
         {QStringLiteral("pkey"), QStringLiteral("-in"), key, QStringLiteral("-pubout"),
          QStringLiteral("-outform"), QStringLiteral("DER"), QStringLiteral("-out"),
          QStringLiteral("pub.der")},
         &t.error);
-    run(t.folder, QStringLiteral("openssl"),
+    executar(t.folder, QStringLiteral("openssl"),
         {QStringLiteral("x509"), QStringLiteral("-in"), c.empresa.pem, QStringLiteral("-outform"),
          QStringLiteral("DER"), QStringLiteral("-out"), QStringLiteral("cert.der")},
         &t.error);
@@ -87,18 +87,29 @@ TokenTeste build()
                              QStringLiteral("01"), QStringLiteral("--label"),
                              QStringLiteral("empresa")};
     // The key goes on sensitive and without --extractable: it can never be read back.
-    run(t.folder, QStringLiteral("pkcs11-tool"),
+    executar(t.folder, QStringLiteral("pkcs11-tool"),
         common + QStringList{QStringLiteral("--write-object"), QStringLiteral("key.der"),
                              QStringLiteral("--type"), QStringLiteral("privkey"),
                              QStringLiteral("--usage-sign"), QStringLiteral("--sensitive")},
         &t.error);
-    run(t.folder, QStringLiteral("pkcs11-tool"),
+    executar(t.folder, QStringLiteral("pkcs11-tool"),
         common + QStringList{QStringLiteral("--write-object"), QStringLiteral("pub.der"),
                              QStringLiteral("--type"), QStringLiteral("pubkey")},
         &t.error);
-    run(t.folder, QStringLiteral("pkcs11-tool"),
+    executar(t.folder, QStringLiteral("pkcs11-tool"),
         common + QStringList{QStringLiteral("--write-object"), QStringLiteral("cert.der"),
                              QStringLiteral("--type"), QStringLiteral("cert")},
+        &t.error);
+    // Another company's certificate without its key, as a token may carry.
+    executar(t.folder, QStringLiteral("openssl"),
+        {QStringLiteral("x509"), QStringLiteral("-in"), c.outraRaiz.pem, QStringLiteral("-outform"),
+         QStringLiteral("DER"), QStringLiteral("-out"), QStringLiteral("outra.der")},
+        &t.error);
+    executar(t.folder, QStringLiteral("pkcs11-tool"),
+        {QStringLiteral("--module"), t.moduloReal, QStringLiteral("--login"), QStringLiteral("--pin"),
+         t.pin, QStringLiteral("--id"), QStringLiteral("02"), QStringLiteral("--label"),
+         QStringLiteral("outra"), QStringLiteral("--write-object"), QStringLiteral("outra.der"),
+         QStringLiteral("--type"), QStringLiteral("cert")},
         &t.error);
     // The key's copies outside the token go.
     QFile::remove(t.folder + QStringLiteral("/key.der"));
@@ -120,7 +131,7 @@ int TokenTeste::logins() const
 
 const TokenTeste &TokenTeste::get()
 {
-    static const TokenTeste token = build();
+    static const TokenTeste token = fazerToken();
     return token;
 }
 

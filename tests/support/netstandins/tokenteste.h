@@ -4,7 +4,8 @@
 
 // A SoftHSM2 token made once per test run in its own folder, with its own configuration:
 // the company certificate "EMPRESA TESTE LTDA:11222333000181" of CompanyCertificates and its
-// key, imported sensitive and not extractable, under a PIN drawn for the run.
+// key, imported sensitive and not extractable, and the certificate alone of "OUTRA EMPRESA SA"
+// (serial 2345), under a PIN drawn for the run.
 namespace kd::nfe::ssl::test {
 
 struct TokenTeste

@@ -108,6 +108,11 @@ QList<CertificadoToken> certificadosDosTokens(const QString &caminho)
         return out;
     vagas.resize(quantos);
     for (const CK_SLOT_ID slot : vagas) {
+        // A token that wants a login hides its private keys until then: a certificate
+        // there is taken to have its key beside it.
+        CK_TOKEN_INFO info{};
+        const bool pedeLogin = f->C_GetTokenInfo(slot, &info) == CKR_OK
+                               && (info.flags & CKF_LOGIN_REQUIRED);
         CK_SESSION_HANDLE sessao = 0;
         // A read-only public session: nothing here asks for the PIN.
         if (f->C_OpenSession(slot, CKF_SERIAL_SESSION, nullptr, nullptr, &sessao) != CKR_OK)
@@ -125,7 +130,7 @@ QList<CertificadoToken> certificadosDosTokens(const QString &caminho)
             if (c.der.isEmpty())
                 continue;
             c.temChave = !c.id.isEmpty()
-                         && (temObjeto(f, sessao, CKO_PRIVATE_KEY, c.id)
+                         && (pedeLogin || temObjeto(f, sessao, CKO_PRIVATE_KEY, c.id)
                              || temObjeto(f, sessao, CKO_PUBLIC_KEY, c.id));
             out.append(c);
         }

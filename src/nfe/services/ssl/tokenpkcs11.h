@@ -14,7 +14,8 @@ namespace kd::nfe::ssl::pkcs11 {
 
 class Modulo;
 
-// One certificate found on a token; `temChave` when a key object of the same id is there.
+// One certificate found on a token; `temChave` when a key object of the same id is there,
+// or may be behind the token's login.
 struct CertificadoToken
 {
     QString modulo;

@@ -91,12 +91,15 @@ TEST(TokenA3Test, ListsTheTokenWithoutAskingForThePin)
     ssl.ModuloPKCS11 = t.modulo;
     ssl.setSenha(t.pin.toUtf8()); // at hand, and still not used
     ssl.LerCertificadosStore();
-    ASSERT_EQ(ssl.ListaCertificados.size(), 1);
+    ASSERT_EQ(ssl.ListaCertificados.size(), 2);
     const TDadosCertificado &d = ssl.ListaCertificados.at(0);
     EXPECT_EQ(d.NumeroSerie, t.serie);
     EXPECT_EQ(d.RazaoSocial, QStringLiteral("EMPRESA TESTE LTDA"));
     EXPECT_EQ(d.CNPJ, QStringLiteral("11222333000181"));
     EXPECT_EQ(d.Tipo, tpcA3);
+    // The token hides its keys until the login: a certificate there counts as A3.
+    EXPECT_EQ(ssl.ListaCertificados.at(1).RazaoSocial, QStringLiteral("OUTRA EMPRESA SA"));
+    EXPECT_EQ(ssl.ListaCertificados.at(1).Tipo, tpcA3);
     EXPECT_EQ(t.logins(), antes);
     EXPECT_FALSE(ssl.CertificadoLido());
     EXPECT_EQ(SeriesComPIN(), QString());
@@ -105,8 +108,9 @@ TEST(TokenA3Test, ListsTheTokenWithoutAskingForThePin)
     ssl.PastaCertificados = kd::nfe::ssl::test::CompanyCertificates::get().store;
     ssl.setSenha(kd::nfe::ssl::test::CompanyCertificates::get().storePassword.toUtf8());
     ssl.LerCertificadosStore();
-    ASSERT_EQ(ssl.ListaCertificados.size(), 3);
-    EXPECT_EQ(ssl.ListaCertificados.at(2).Tipo, tpcA3);
+    ASSERT_EQ(ssl.ListaCertificados.size(), 4);
+    EXPECT_EQ(ssl.ListaCertificados.at(1).Tipo, tpcDesconhecido);
+    EXPECT_EQ(ssl.ListaCertificados.at(2).NumeroSerie, t.serie);
     EXPECT_EQ(t.logins(), antes);
 
     // No module, or one that cannot be loaded, lists nothing of its own.
@@ -189,6 +193,20 @@ TEST(TokenA3Test, AWrongPinIsRefusedAndEmptiesThePassword)
     // Nothing is tried again without a new password: the load goes on without a PIN.
     ssl.CarregarCertificado();
     EXPECT_EQ(erroDe([&] { ssl.CalcHash("abc", dgstSHA1, outBinary, true); }),
+              "O recipiente da chave não pôde ser aberto");
+
+    // A certificate whose key is not on the token: the PIN is right, the key is missing.
+    const int antes = t.logins();
+    ssl.setNumeroSerie(QStringLiteral("2345"));
+    ssl.setSenha(t.pin.toUtf8());
+    EXPECT_EQ(erroDe([&] { ssl.CarregarCertificado(); }), "O recipiente da chave não pôde ser aberto");
+    EXPECT_EQ(t.logins(), antes + 1);
+    EXPECT_EQ(ssl.Senha(), QByteArray());
+    EXPECT_EQ(SeriesComPIN(), QString());
+    // And the login it made went with it.
+    TDFeSSL outro;
+    noToken(outro, t, QByteArray());
+    EXPECT_EQ(erroDe([&] { outro.CalcHash("abc", dgstSHA1, outBinary, true); }),
               "O recipiente da chave não pôde ser aberto");
 
     ssl.setNumeroSerie(QStringLiteral("77"));
