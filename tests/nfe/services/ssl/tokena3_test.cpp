@@ -91,15 +91,18 @@ TEST(TokenA3Test, ListsTheTokenWithoutAskingForThePin)
     ssl.ModuloPKCS11 = t.modulo;
     ssl.setSenha(t.pin.toUtf8()); // at hand, and still not used
     ssl.LerCertificadosStore();
+    // The token keeps its objects in an order of its own.
     ASSERT_EQ(ssl.ListaCertificados.size(), 2);
-    const TDadosCertificado &d = ssl.ListaCertificados.at(0);
+    const bool empresaPrimeiro = ssl.ListaCertificados.at(0).NumeroSerie == t.serie;
+    const TDadosCertificado &d = ssl.ListaCertificados.at(empresaPrimeiro ? 0 : 1);
+    const TDadosCertificado &outra = ssl.ListaCertificados.at(empresaPrimeiro ? 1 : 0);
     EXPECT_EQ(d.NumeroSerie, t.serie);
     EXPECT_EQ(d.RazaoSocial, QStringLiteral("EMPRESA TESTE LTDA"));
     EXPECT_EQ(d.CNPJ, QStringLiteral("11222333000181"));
     EXPECT_EQ(d.Tipo, tpcA3);
     // The token hides its keys until the login: a certificate there counts as A3.
-    EXPECT_EQ(ssl.ListaCertificados.at(1).RazaoSocial, QStringLiteral("OUTRA EMPRESA SA"));
-    EXPECT_EQ(ssl.ListaCertificados.at(1).Tipo, tpcA3);
+    EXPECT_EQ(outra.RazaoSocial, QStringLiteral("OUTRA EMPRESA SA"));
+    EXPECT_EQ(outra.Tipo, tpcA3);
     EXPECT_EQ(t.logins(), antes);
     EXPECT_FALSE(ssl.CertificadoLido());
     EXPECT_EQ(SeriesComPIN(), QString());
@@ -110,8 +113,18 @@ TEST(TokenA3Test, ListsTheTokenWithoutAskingForThePin)
     ssl.LerCertificadosStore();
     ASSERT_EQ(ssl.ListaCertificados.size(), 4);
     EXPECT_EQ(ssl.ListaCertificados.at(1).Tipo, tpcDesconhecido);
-    EXPECT_EQ(ssl.ListaCertificados.at(2).NumeroSerie, t.serie);
+    EXPECT_EQ(ssl.ListaCertificados.at(2).Tipo, tpcA3);
+    EXPECT_EQ(ssl.ListaCertificados.at(3).Tipo, tpcA3);
     EXPECT_EQ(t.logins(), antes);
+
+    // The default, p11-kit's proxy, reaches the same token through the system's module list.
+    TDFeSSL proxy;
+    proxy.setSSLCryptLib(cryWinCrypt);
+    proxy.LerCertificadosStore();
+    QStringList series;
+    for (const TDadosCertificado &c : proxy.ListaCertificados)
+        series << c.NumeroSerie;
+    EXPECT_TRUE(series.contains(t.serie)) << series.join(QLatin1Char(' ')).toStdString();
 
     // No module, or one that cannot be loaded, lists nothing of its own.
     TDFeSSL semModulo;
