@@ -1,11 +1,8 @@
 #include "companycertificates.h"
 #include "nfe/model/xml/fisexception.h"
 #include "nfe/services/ssl/tdfessl.h"
+#include "sslteste.h"
 #include "tokenteste.h"
-
-#include <QDir>
-#include <QFile>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 #include <p11-kit/pkcs11.h>
@@ -14,7 +11,11 @@
 
 using namespace kd::nfe;
 using namespace kd::nfe::ssl;
+using kd::nfe::ssl::test::keepArtifact;
+using kd::nfe::ssl::test::messageOf;
+using kd::nfe::ssl::test::readFile;
 using kd::nfe::ssl::test::TokenTeste;
+using kd::nfe::ssl::test::xmlsec1Verifies;
 
 namespace {
 
@@ -23,23 +24,6 @@ const TokenTeste &token()
     const TokenTeste &t = TokenTeste::get();
     EXPECT_TRUE(t.error.isEmpty()) << t.error.toStdString();
     return t;
-}
-
-std::string erroDe(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const EFisDFeException &e) {
-        return e.what();
-    }
-    return "(nothing raised)";
-}
-
-QByteArray lerArquivo(const QString &path)
-{
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-    return f.readAll();
 }
 
 // A facade on the token certificate only, as the settings window leaves it.
@@ -56,26 +40,9 @@ void noToken(TDFeSSL &ssl, const TokenTeste &t, const QByteArray &pin)
 void assinaEVerifica(TDFeSSL &ssl, const TokenTeste &t, const QString &nome)
 {
     const QByteArray signed_ =
-        ssl.Assinar(lerArquivo(QStringLiteral(KARDOMIR_FIXTURES "/nfe/nfe-assinar.xml")),
+        ssl.Assinar(readFile(QStringLiteral(KARDOMIR_FIXTURES "/nfe/nfe-assinar.xml")),
                     QStringLiteral("NFe"), QStringLiteral("infNFe"));
-    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const QString dir = QStringLiteral(KARDOMIR_BINARY_DIR "/test-artifacts/")
-                        + QLatin1String(info->test_suite_name()) + QLatin1Char('.')
-                        + QLatin1String(info->name());
-    QDir().mkpath(dir);
-    QFile out(dir + QLatin1Char('/') + nome);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(signed_);
-    out.close();
-    QFile::remove(dir + QStringLiteral("/certificado.pem"));
-    QFile::copy(t.pem, dir + QStringLiteral("/certificado.pem"));
-    QProcess tool;
-    tool.start(QStringLiteral("xmlsec1"),
-               {QStringLiteral("--verify"), QStringLiteral("--pubkey-cert-pem"), t.pem,
-                QStringLiteral("--id-attr:Id"), QStringLiteral("http://www.portalfiscal.inf.br/nfe:infNFe"),
-                out.fileName()});
-    ASSERT_TRUE(tool.waitForFinished(30000));
-    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    EXPECT_TRUE(xmlsec1Verifies(keepArtifact(nome, signed_, t.pem), t.pem, "infNFe"));
     QString msg;
     EXPECT_TRUE(ssl.VerificarAssinatura(signed_, msg, QStringLiteral("infNFe"))) << msg.toStdString();
 }
@@ -162,7 +129,7 @@ TEST(TokenA3Test, SignsWithTheTokenKeyAndHandsThePinOnce)
         // Its unloading cleared the PIN on the token for the whole process.
         EXPECT_EQ(SeriesComPIN(), QString());
         EXPECT_TRUE(primeiro.CertificadoLido());
-        EXPECT_EQ(erroDe([&] { primeiro.CalcHash("abc", dgstSHA1, outBinary, true); }),
+        EXPECT_EQ(messageOf([&] { primeiro.CalcHash("abc", dgstSHA1, outBinary, true); }),
                   "O recipiente da chave não pôde ser aberto");
 
         // Loading again hands it over again; an NF-e signed on the token verifies.
@@ -178,8 +145,8 @@ TEST(TokenA3Test, SignsWithTheTokenKeyAndHandsThePinOnce)
     noToken(semPin, t, QByteArray());
     semPin.CarregarCertificado();
     EXPECT_EQ(semPin.CertTipo(), tpcA3);
-    EXPECT_EQ(erroDe([&] {
-                  semPin.Assinar(lerArquivo(QStringLiteral(KARDOMIR_FIXTURES "/nfe/nfe-assinar.xml")),
+    EXPECT_EQ(messageOf([&] {
+                  semPin.Assinar(readFile(QStringLiteral(KARDOMIR_FIXTURES "/nfe/nfe-assinar.xml")),
                                  QStringLiteral("NFe"), QStringLiteral("infNFe"));
               }),
               "O recipiente da chave não pôde ser aberto");
@@ -198,32 +165,32 @@ TEST(TokenA3Test, AWrongPinIsRefusedAndEmptiesThePassword)
     const TokenTeste &t = token();
     TDFeSSL ssl;
     noToken(ssl, t, "0" + t.pin.toUtf8());
-    EXPECT_EQ(erroDe([&] { ssl.CarregarCertificado(); }),
+    EXPECT_EQ(messageOf([&] { ssl.CarregarCertificado(); }),
               "O cartão não pode ser acessado porque o PIN errado foi apresentado.");
     EXPECT_EQ(ssl.Senha(), QByteArray());
     EXPECT_FALSE(ssl.CertificadoLido());
     EXPECT_EQ(SeriesComPIN(), QString());
     // Nothing is tried again without a new password: the load goes on without a PIN.
     ssl.CarregarCertificado();
-    EXPECT_EQ(erroDe([&] { ssl.CalcHash("abc", dgstSHA1, outBinary, true); }),
+    EXPECT_EQ(messageOf([&] { ssl.CalcHash("abc", dgstSHA1, outBinary, true); }),
               "O recipiente da chave não pôde ser aberto");
 
     // A certificate whose key is not on the token: the PIN is right, the key is missing.
     const int antes = t.logins();
     ssl.setNumeroSerie(QStringLiteral("2345"));
     ssl.setSenha(t.pin.toUtf8());
-    EXPECT_EQ(erroDe([&] { ssl.CarregarCertificado(); }), "O recipiente da chave não pôde ser aberto");
+    EXPECT_EQ(messageOf([&] { ssl.CarregarCertificado(); }), "O recipiente da chave não pôde ser aberto");
     EXPECT_EQ(t.logins(), antes + 1);
     EXPECT_EQ(ssl.Senha(), QByteArray());
     EXPECT_EQ(SeriesComPIN(), QString());
     // And the login it made went with it.
     TDFeSSL outro;
     noToken(outro, t, QByteArray());
-    EXPECT_EQ(erroDe([&] { outro.CalcHash("abc", dgstSHA1, outBinary, true); }),
+    EXPECT_EQ(messageOf([&] { outro.CalcHash("abc", dgstSHA1, outBinary, true); }),
               "O recipiente da chave não pôde ser aberto");
 
     ssl.setNumeroSerie(QStringLiteral("77"));
-    EXPECT_EQ(erroDe([&] { ssl.CarregarCertificado(); }),
+    EXPECT_EQ(messageOf([&] { ssl.CarregarCertificado(); }),
               "Certificado Série: \"77\", não encontrado!");
 }
 
