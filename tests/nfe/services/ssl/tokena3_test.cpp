@@ -1,4 +1,5 @@
 #include "companycertificates.h"
+#include "loopbackserver.h"
 #include "nfe/model/xml/fisexception.h"
 #include "nfe/services/ssl/tdfessl.h"
 #include "sslteste.h"
@@ -7,7 +8,13 @@
 #include <gtest/gtest.h>
 #include <p11-kit/pkcs11.h>
 
+#include <arpa/inet.h>
 #include <dlfcn.h>
+#include <netinet/in.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace kd::nfe;
 using namespace kd::nfe::ssl;
@@ -240,4 +247,68 @@ TEST(TokenA3Test, TheKeyCannotBeReadOffTheToken)
     TDFeSSL ssl;
     noToken(ssl, t, t.pin.toUtf8());
     assinaEVerifica(ssl, t, QStringLiteral("nfe-chave-no-token.xml"));
+}
+
+namespace {
+
+// A TLS client handshake with the token's key as client key; the subject the server saw.
+std::string clienteTls(int port, X509 *cert, EVP_PKEY *chave, int versao)
+{
+    SSL_CTX *ctx = SSL_CTX_new(TLS_client_method());
+    SSL_CTX_set_min_proto_version(ctx, versao);
+    SSL_CTX_set_max_proto_version(ctx, versao);
+    std::string visto;
+    if (SSL_CTX_use_certificate(ctx, cert) == 1 && SSL_CTX_use_PrivateKey(ctx, chave) == 1) {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(uint16_t(port));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0) {
+            SSL *ssl = SSL_new(ctx);
+            SSL_set_fd(ssl, fd);
+            if (SSL_connect(ssl) == 1) {
+                char buffer[512];
+                const int n = SSL_read(ssl, buffer, sizeof buffer);
+                if (n > 0)
+                    visto.assign(buffer, size_t(n));
+                SSL_shutdown(ssl);
+            }
+            SSL_free(ssl);
+        }
+        close(fd);
+    }
+    SSL_CTX_free(ctx);
+    return visto;
+}
+
+} // namespace
+
+TEST(TokenA3Test, TheTokenKeyAuthenticatesATlsClient)
+{
+    const TokenTeste &t = token();
+    const kd::nfe::ssl::test::CompanyCertificates &c = kd::nfe::ssl::test::CompanyCertificates::get();
+    SSL_CTX *servidor = kd::net::test::makeServerContext(c.servidorPem.toStdString(),
+                                                         c.servidorKey.toStdString(),
+                                                         c.caPem.toStdString());
+    kd::net::test::LoopbackServer server([servidor](kd::net::test::StandinConnection &conn) {
+        if (conn.startTls(servidor))
+            conn.write(conn.peerCertificateSubject());
+    });
+    TDFeSSL ssl;
+    noToken(ssl, t, t.pin.toUtf8());
+    ssl.CarregarCertificado();
+    const QByteArray der = QByteArray::fromBase64(ssl.DadosCertificado().DERBase64.toLatin1());
+    const unsigned char *cursor = reinterpret_cast<const unsigned char *>(der.constData());
+    X509 *cert = d2i_X509(nullptr, &cursor, long(der.size()));
+    ASSERT_TRUE(cert);
+    // TLS 1.2 signs with PKCS #1 v1.5, TLS 1.3 with PSS over the raw RSA of the token.
+    for (const int versao : {TLS1_2_VERSION, TLS1_3_VERSION}) {
+        SCOPED_TRACE(versao);
+        EXPECT_NE(clienteTls(server.port(), cert, ssl.SSLCryptClass().chavePrivada(), versao)
+                      .find("EMPRESA TESTE LTDA"),
+                  std::string::npos);
+    }
+    X509_free(cert);
+    SSL_CTX_free(servidor);
 }
