@@ -1,8 +1,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 
 #include "nfe/services/ssl/tdfessl.h"
 
@@ -104,9 +106,83 @@ void BM_Validate(benchmark::State &state)
                                                   benchmark::Counter::kIsRate);
 }
 
+// The same certificate and key on a SoftHSM2 token of its own, under a PIN drawn now.
+struct TokenSetup
+{
+    TDFeSSL ssl;
+    bool ok = false;
+    TokenSetup()
+    {
+        const QString dir = QDir::temp().filePath(QStringLiteral("bench_nfe_ssl"));
+        QDir(dir + QStringLiteral("/tokens")).removeRecursively();
+        QDir().mkpath(dir + QStringLiteral("/tokens"));
+        QFile conf(dir + QStringLiteral("/softhsm2.conf"));
+        if (!conf.open(QIODevice::WriteOnly))
+            return;
+        conf.write("directories.tokendir = " + dir.toLocal8Bit() + "/tokens\nlog.level = ERROR\n");
+        conf.close();
+        qputenv("SOFTHSM2_CONF", conf.fileName().toLocal8Bit());
+        QString modulo;
+        for (const char *path : {"/usr/lib/softhsm/libsofthsm2.so",
+                                 "/usr/lib/x86_64-linux-gnu/softhsm/libsofthsm2.so"})
+            if (QFileInfo::exists(QLatin1String(path)))
+                modulo = QLatin1String(path);
+        QString pin;
+        for (int i = 0; i < 8; ++i)
+            pin += QChar(u'0' + QRandomGenerator::system()->bounded(10));
+        const QString pfx = makeCertificate();
+        auto run = [&dir](const QString &program, const QStringList &arguments) {
+            QProcess p;
+            p.setWorkingDirectory(dir);
+            p.start(program, arguments);
+            return p.waitForFinished(60000) && p.exitCode() == 0;
+        };
+        const QStringList login{QStringLiteral("--module"), modulo, QStringLiteral("--login"),
+                                QStringLiteral("--pin"), pin, QStringLiteral("--id"),
+                                QStringLiteral("01")};
+        ok = !modulo.isEmpty()
+             && run(QStringLiteral("softhsm2-util"),
+                    {QStringLiteral("--init-token"), QStringLiteral("--free"), QStringLiteral("--label"),
+                     QStringLiteral("BENCH"), QStringLiteral("--pin"), pin, QStringLiteral("--so-pin"), pin})
+             && run(QStringLiteral("pkcs11-tool"),
+                    login + QStringList{QStringLiteral("--write-object"), QStringLiteral("k.pem"),
+                                        QStringLiteral("--type"), QStringLiteral("privkey"),
+                                        QStringLiteral("--usage-sign"), QStringLiteral("--sensitive")})
+             && run(QStringLiteral("pkcs11-tool"),
+                    login + QStringList{QStringLiteral("--write-object"), QStringLiteral("c.pem"),
+                                        QStringLiteral("--type"), QStringLiteral("cert")});
+        QFile::remove(pfx);
+        ssl.setSSLCryptLib(cryWinCrypt);
+        ssl.setSSLXmlSignLib(xsLibXml2);
+        ssl.ModuloPKCS11 = modulo;
+        ssl.LerCertificadosStore();
+        ok = ok && ssl.ListaCertificados.size() == 1;
+        if (ok)
+            ssl.setNumeroSerie(ssl.ListaCertificados.at(0).NumeroSerie);
+        ssl.setSenha(pin.toUtf8());
+    }
+};
+
+void BM_SignOnToken(benchmark::State &state)
+{
+    constexpr int kTokenDocuments = 100;
+    static TokenSetup t;
+    if (!t.ok) {
+        state.SkipWithError("no SoftHSM2 token");
+        return;
+    }
+    const QByteArray xml = setup().xml;
+    for (auto _ : state)
+        for (int i = 0; i < kTokenDocuments; ++i)
+            benchmark::DoNotOptimize(t.ssl.Assinar(xml, QStringLiteral("NFe"), QStringLiteral("infNFe")));
+    state.counters["docs/s"] = benchmark::Counter(double(kTokenDocuments) * double(state.iterations()),
+                                                  benchmark::Counter::kIsRate);
+}
+
 } // namespace
 
 BENCHMARK(BM_Sign)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Verify)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Validate)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SignOnToken)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_MAIN();

@@ -8,6 +8,9 @@ namespace kd::nfe::ssl {
 std::unique_ptr<TDFeSSLCryptClass> newOpenSSLCrypt(TDFeSSL &owner, bool winCrypt);
 std::unique_ptr<TDFeSSLXmlSignClass> newLibXml2Sign(TDFeSSL &owner);
 
+// The data of a DER certificate, without key kind; empty when it does not parse.
+TDadosCertificado dadosDoCertificado(const QByteArray &der);
+
 // The value of the signed element's Id, and the empty signature around "#" + it.
 QByteArray uriReferencia(const QByteArray &xml, const QByteArray &docElement, const QString &idAttr);
 QByteArray montarElementoAssinatura(const QByteArray &uri, const QString &idSignature,

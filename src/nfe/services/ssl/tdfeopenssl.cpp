@@ -1,5 +1,6 @@
 #include "nfe/model/xml/fisexception.h"
 #include "nfe/services/ssl/backends.h"
+#include "nfe/services/ssl/tokenpkcs11.h"
 #include "validators/tfisvalidador.h"
 
 #include <openssl/bio.h>
@@ -8,9 +9,11 @@
 #include <openssl/pem.h>
 #include <openssl/pkcs12.h>
 #include <openssl/provider.h>
+#include <openssl/rsa.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <QMutex>
 #include <QTimeZone>
 
 #include <ctime>
@@ -127,6 +130,121 @@ QString cnpjFromOtherName(X509 *cert)
     return {};
 }
 
+void preencherDados(X509 *cert, TDadosCertificado &d)
+{
+    d.Clear();
+    d.NumeroSerie = serialText(cert);
+    d.setSubjectName(nameText(X509_get_subject_name(cert)));
+    if (d.CNPJ.isEmpty())
+        d.CNPJ = cnpjFromOtherName(cert);
+    d.setIssuerName(nameText(X509_get_issuer_name(cert)));
+    std::tm tm{};
+    if (ASN1_TIME_to_tm(X509_get0_notAfter(cert), &tm) == 1)
+        d.DataVenc = QDateTime(QDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday),
+                               QTime(tm.tm_hour, tm.tm_min, tm.tm_sec), Qt::UTC)
+                         .toLocalTime();
+    unsigned char sha1[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    X509_digest(cert, EVP_sha1(), sha1, &size);
+    d.ThumbPrint = QString::fromLatin1(
+        QByteArray(reinterpret_cast<char *>(sha1), int(size)).toHex().toUpper());
+    unsigned char *der = nullptr;
+    const int derSize = i2d_X509(cert, &der);
+    d.DERBase64 = QString::fromLatin1(
+        QByteArray(reinterpret_cast<char *>(der), derSize).toBase64());
+    OPENSSL_free(der);
+}
+
+// The serials whose PIN this process has handed to their token. A login holds for the
+// whole process, so two facades on one certificate share it.
+QMutex mutexSeries;
+QString seriesComPIN;
+
+bool serieComPIN(const QString &serie)
+{
+    return seriesComPIN.contains(serie + QLatin1Char(','));
+}
+
+QString textoErroToken(unsigned long codigo)
+{
+    return QStringLiteral("%1").arg(codigo, 8, 16, QLatin1Char('0')).toUpper();
+}
+
+// An RSA key whose private operation the token does: OpenSSL pads (or builds the
+// DigestInfo) and hands the block over, so signing, XML signing and TLS all use it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+using SessaoToken = std::shared_ptr<pkcs11::Sessao>;
+
+int indiceSessao()
+{
+    static const int index = RSA_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    return index;
+}
+
+int tokenPrivEnc(int flen, const unsigned char *from, unsigned char *to, RSA *rsa, int padding)
+{
+    auto *sessao = static_cast<SessaoToken *>(RSA_get_ex_data(rsa, indiceSessao()));
+    if (!sessao || (padding != RSA_PKCS1_PADDING && padding != RSA_NO_PADDING))
+        return -1;
+    unsigned long codigo = 0;
+    const QByteArray out = (*sessao)->assinar(
+        QByteArray(reinterpret_cast<const char *>(from), flen), padding == RSA_NO_PADDING, codigo);
+    if (out.isEmpty() || out.size() > RSA_size(rsa))
+        return -1;
+    memcpy(to, out.constData(), size_t(out.size()));
+    return int(out.size());
+}
+
+// A decryption would need the private exponent, which stays on the token.
+int tokenPrivDec(int, const unsigned char *, unsigned char *, RSA *, int)
+{
+    return -1;
+}
+
+int tokenFinish(RSA *rsa)
+{
+    delete static_cast<SessaoToken *>(RSA_get_ex_data(rsa, indiceSessao()));
+    RSA_set_ex_data(rsa, indiceSessao(), nullptr);
+    return 1;
+}
+
+const RSA_METHOD *metodoToken()
+{
+    static RSA_METHOD *method = [] {
+        RSA_METHOD *m = RSA_meth_dup(RSA_PKCS1_OpenSSL());
+        RSA_meth_set1_name(m, "kardomir pkcs11");
+        RSA_meth_set_priv_enc(m, tokenPrivEnc);
+        RSA_meth_set_priv_dec(m, tokenPrivDec);
+        RSA_meth_set_finish(m, tokenFinish);
+        RSA_meth_set_flags(m, RSA_meth_get_flags(m) | RSA_FLAG_EXT_PKEY);
+        return m;
+    }();
+    return method;
+}
+
+// The certificate's public key, with its private half on the token.
+EVP_PKEY *chaveDoToken(X509 *cert, const SessaoToken &sessao)
+{
+    const RSA *pub = EVP_PKEY_get0_RSA(X509_get0_pubkey(cert));
+    if (!pub)
+        return nullptr; // only RSA company certificates are signed with
+    const BIGNUM *n = nullptr;
+    const BIGNUM *e = nullptr;
+    RSA_get0_key(pub, &n, &e, nullptr);
+    RSA *rsa = RSA_new();
+    RSA_set_method(rsa, metodoToken());
+    // A stand-in private exponent marks the key as private for the XML signer; the
+    // method above never uses it.
+    RSA_set0_key(rsa, BN_dup(n), BN_dup(e), BN_dup(BN_value_one()));
+    RSA_set_flags(rsa, RSA_FLAG_EXT_PKEY);
+    RSA_set_ex_data(rsa, indiceSessao(), new SessaoToken(sessao));
+    EVP_PKEY *key = EVP_PKEY_new();
+    EVP_PKEY_assign_RSA(key, rsa);
+    return key;
+}
+#pragma GCC diagnostic pop
+
 class TDFeOpenSSL : public TDFeSSLCryptClass
 {
 public:
@@ -176,10 +294,56 @@ public:
         fill();
     }
 
+    void CarregarCertificadoDoToken(const pkcs11::CertificadoToken &certificado) override
+    {
+        release();
+        const unsigned char *cursor = reinterpret_cast<const unsigned char *>(certificado.der.constData());
+        X509 *cert = d2i_X509(nullptr, &cursor, long(certificado.der.size()));
+        if (!cert)
+            raiseOpenSsl(QStringLiteral("Falha ao ler o Certificado do Token"));
+        try {
+            m_sessao = std::make_shared<pkcs11::Sessao>(certificado);
+        } catch (...) {
+            X509_free(cert);
+            throw;
+        }
+        m_cert = cert;
+        if (certificado.temChave)
+            m_key = chaveDoToken(m_cert, m_sessao);
+        fill();
+        m_serieToken = DadosCertificado.NumeroSerie;
+    }
+
     void PreencherDadosCertificado() override
     {
-        if (m_cert)
-            fill();
+        if (!m_cert) {
+            if (m_winCrypt)
+                raiseOpenSsl(QStringLiteral("Certificado Digital não Carregado!"));
+            return;
+        }
+        fill();
+        CertificadoLido = true;
+        if (!m_sessao || DadosCertificado.Tipo != tpcA3)
+            return;
+        QByteArray senha = m_owner.Senha();
+        if (senha.isEmpty())
+            return;
+        const QString serie = DadosCertificado.NumeroSerie;
+        QMutexLocker lock(&mutexSeries);
+        if (serieComPIN(serie)) {
+            senha.fill('\0');
+            return;
+        }
+        try {
+            definirPIN(senha, false);
+            senha.fill('\0');
+            seriesComPIN += serie + QLatin1Char(',');
+        } catch (const EFisDFeException &) {
+            senha.fill('\0');
+            lock.unlock();
+            m_owner.setSenha(QByteArray()); // unloads: the next try needs the PIN typed again
+            throw;
+        }
     }
 
     QByteArray CalcHash(const QByteArray &data, TSSLDgst digest, bool assina) override
@@ -187,7 +351,8 @@ public:
         loadProvidersOnce();
         if (assina && !m_key)
             m_owner.CarregarCertificado();
-        if (assina && !m_key)
+        EVP_PKEY *key = assina ? chavePrivada() : nullptr;
+        if (assina && !key)
             throw EFisDFeExceptionNoPrivateKey("Certificado sem chave privada");
         const EVP_MD *md = digestOf(digest);
         EVP_MD_CTX *ctx = EVP_MD_CTX_new();
@@ -195,7 +360,7 @@ public:
         bool ok;
         if (assina) {
             size_t size = 0;
-            ok = EVP_DigestSignInit(ctx, nullptr, md, nullptr, m_key) == 1
+            ok = EVP_DigestSignInit(ctx, nullptr, md, nullptr, key) == 1
                  && EVP_DigestSign(ctx, nullptr, &size,
                                    reinterpret_cast<const unsigned char *>(data.constData()),
                                    size_t(data.size())) == 1;
@@ -260,9 +425,17 @@ public:
         return true;
     }
 
+    evp_pkey_st *chavePrivada() override
+    {
+        // Before a login the token shows no private key.
+        if (m_key && m_sessao && !m_sessao->chaveAcessivel())
+            raiseOpenSsl(QStringLiteral("O recipiente da chave não pôde ser aberto"));
+        return m_key;
+    }
+
     QByteArray privateKeyPem() const override
     {
-        if (!m_key)
+        if (!m_key || m_sessao)
             return {};
         BIO *bio = BIO_new(BIO_s_mem());
         PEM_write_bio_PrivateKey(bio, m_key, nullptr, nullptr, 0, nullptr, nullptr);
@@ -275,39 +448,58 @@ public:
     }
 
 private:
+    // Hands the PIN to the token; an empty PIN clears it there.
+    void definirPIN(const QByteArray &pin, bool raiseOthers)
+    {
+        if (pin.isEmpty()) {
+            m_sessao->sair();
+            return;
+        }
+        unsigned long codigo = 0;
+        switch (m_sessao->entrar(pin, codigo)) {
+        case pkcs11::ResultadoPIN::ok:
+            break;
+        case pkcs11::ResultadoPIN::errado:
+            raiseOpenSsl(QStringLiteral("O cartão não pode ser acessado porque o PIN errado foi apresentado."));
+        case pkcs11::ResultadoPIN::bloqueado:
+            raiseOpenSsl(QStringLiteral("O cartão não pode ser acessado porque o número máximo de tentativas de entrada de PIN foi atingido"));
+        case pkcs11::ResultadoPIN::outro:
+            if (raiseOthers)
+                raiseOpenSsl(QStringLiteral("Falha ao Definir PIN do Certificado. Erro: ") + textoErroToken(codigo));
+            return;
+        }
+        if (!m_sessao->chaveAcessivel()) {
+            m_sessao->sair();
+            raiseOpenSsl(QStringLiteral("O recipiente da chave não pôde ser aberto"));
+        }
+    }
+
     void release()
     {
+        if (m_sessao && !m_serieToken.isEmpty()) {
+            // Clearing the PIN never fails the unloading.
+            QMutexLocker lock(&mutexSeries);
+            if (serieComPIN(m_serieToken)) {
+                seriesComPIN.remove(seriesComPIN.indexOf(m_serieToken + QLatin1Char(',')),
+                                    m_serieToken.size() + 1);
+                try {
+                    definirPIN(QByteArray(), true);
+                } catch (...) {
+                }
+            }
+        }
+        m_serieToken.clear();
         EVP_PKEY_free(m_key);
         X509_free(m_cert);
         m_key = nullptr;
         m_cert = nullptr;
+        m_sessao.reset();
     }
 
     void fill()
     {
-        TDadosCertificado &d = DadosCertificado;
-        d.Clear();
-        d.NumeroSerie = serialText(m_cert);
-        d.setSubjectName(nameText(X509_get_subject_name(m_cert)));
-        if (d.CNPJ.isEmpty())
-            d.CNPJ = cnpjFromOtherName(m_cert);
-        d.setIssuerName(nameText(X509_get_issuer_name(m_cert)));
-        std::tm tm{};
-        if (ASN1_TIME_to_tm(X509_get0_notAfter(m_cert), &tm) == 1)
-            d.DataVenc = QDateTime(QDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday),
-                                   QTime(tm.tm_hour, tm.tm_min, tm.tm_sec), Qt::UTC)
-                             .toLocalTime();
-        unsigned char sha1[EVP_MAX_MD_SIZE];
-        unsigned int size = 0;
-        X509_digest(m_cert, EVP_sha1(), sha1, &size);
-        d.ThumbPrint = QString::fromLatin1(
-            QByteArray(reinterpret_cast<char *>(sha1), int(size)).toHex().toUpper());
-        unsigned char *der = nullptr;
-        const int derSize = i2d_X509(m_cert, &der);
-        d.DERBase64 = QString::fromLatin1(
-            QByteArray(reinterpret_cast<char *>(der), derSize).toBase64());
-        OPENSSL_free(der);
-        d.Tipo = m_key ? tpcA1 : tpcDesconhecido;
+        preencherDados(m_cert, DadosCertificado);
+        DadosCertificado.Tipo = !m_key ? tpcDesconhecido : m_sessao ? tpcA3 : tpcA1;
     }
 
     const EVP_MD *digestOf(TSSLDgst digest) const
@@ -323,9 +515,28 @@ private:
     bool m_winCrypt;
     EVP_PKEY *m_key = nullptr;
     X509 *m_cert = nullptr;
+    std::shared_ptr<pkcs11::Sessao> m_sessao; // the token the certificate came from
+    QString m_serieToken;
 };
 
 } // namespace
+
+QString SeriesComPIN()
+{
+    QMutexLocker lock(&mutexSeries);
+    return seriesComPIN;
+}
+
+TDadosCertificado dadosDoCertificado(const QByteArray &der)
+{
+    TDadosCertificado d;
+    const unsigned char *cursor = reinterpret_cast<const unsigned char *>(der.constData());
+    if (X509 *cert = d2i_X509(nullptr, &cursor, long(der.size()))) {
+        preencherDados(cert, d);
+        X509_free(cert);
+    }
+    return d;
+}
 
 std::unique_ptr<TDFeSSLCryptClass> newOpenSSLCrypt(TDFeSSL &owner, bool winCrypt)
 {

@@ -2,6 +2,7 @@
 
 #include "nfe/model/xml/fisexception.h"
 #include "nfe/services/ssl/backends.h"
+#include "nfe/services/ssl/tokenpkcs11.h"
 #include "validators/tfisvalidador.h"
 
 #include "platform/net/httpsclient.h"
@@ -113,6 +114,11 @@ void TDFeSSLCryptClass::DescarregarCertificado()
 {
     DadosCertificado.Clear();
     CertificadoLido = false;
+}
+
+void TDFeSSLCryptClass::CarregarCertificadoDoToken(const pkcs11::CertificadoToken &)
+{
+    naoSuportado("CarregarCertificadoDeNumeroSerie");
 }
 
 QString TDFeSSLCryptClass::SelecionarCertificado()
@@ -450,7 +456,7 @@ void TDFeSSL::carregarDaURL()
 
 bool TDFeSSL::temStore() const
 {
-    return m_cryptLib == cryWinCrypt && !PastaCertificados.isEmpty();
+    return m_cryptLib == cryWinCrypt && (!PastaCertificados.isEmpty() || !ModuloPKCS11.isEmpty());
 }
 
 QStringList TDFeSSL::arquivosDoStore() const
@@ -491,6 +497,14 @@ void TDFeSSL::LerCertificadosStore()
     m_crypt->DescarregarCertificado();
     m_pfxDoStore.clear();
     m_dadosPFX = dados;
+    // Token certificates are read as they stand: no key is touched, so no PIN is asked.
+    for (const pkcs11::CertificadoToken &c : pkcs11::certificadosDosTokens(ModuloPKCS11)) {
+        TDadosCertificado d = dadosDoCertificado(c.der);
+        if (d.NumeroSerie.isEmpty())
+            continue;
+        d.Tipo = c.temChave ? tpcA3 : tpcDesconhecido;
+        ListaCertificados.append(d);
+    }
 }
 
 void TDFeSSL::carregarDeNumeroSerie()
@@ -512,6 +526,12 @@ void TDFeSSL::carregarDeNumeroSerie()
         m_crypt->DescarregarCertificado();
     }
     m_pfxDoStore.clear();
+    for (const pkcs11::CertificadoToken &c : pkcs11::certificadosDosTokens(ModuloPKCS11)) {
+        if (dadosDoCertificado(c.der).NumeroSerie == m_numeroSerie) {
+            m_crypt->CarregarCertificadoDoToken(c);
+            return;
+        }
+    }
     raiseSsl(QStringLiteral("Certificado Série: \"%1\", não encontrado!").arg(m_numeroSerie));
 }
 

@@ -10,10 +10,16 @@
 #include <functional>
 #include <memory>
 
-// The company's certificate and everything that needs it: loading the PKCS#12 file,
-// digests and RSA signatures, the enveloped signature of an XML element and its check,
+// The company's certificate and everything that needs it: loading the PKCS#12 file or
+// the certificate on a token, digests and RSA signatures, the enveloped signature of an XML element and its check,
 // and schema validation. Failures raise kd::nfe::EFisDFeException.
+struct evp_pkey_st;
+
 namespace kd::nfe::ssl {
+
+namespace pkcs11 {
+struct CertificadoToken;
+}
 
 enum TSSLCryptLib { cryNone, cryOpenSSL, cryCapicom, cryWinCrypt };
 enum TSSLXmlSignLib { xsNone, xsXmlSec, xsMsXml, xsMsXmlCapicom, xsLibXml2 };
@@ -75,6 +81,10 @@ public:
     virtual bool CarregarCertificadoPublico(const QByteArray &dadosX509Base64);
     // The private key as PEM, for the XML signer; empty without a key.
     virtual QByteArray privateKeyPem() const { return {}; }
+    // The key to sign with, on a token a handle to its key there; none without a key.
+    // Raises when the token does not let the key be reached (no PIN handed over).
+    virtual evp_pkey_st *chavePrivada() { return nullptr; }
+    virtual void CarregarCertificadoDoToken(const pkcs11::CertificadoToken &certificado);
 
 protected:
     [[noreturn]] void naoSuportado(const char *operation) const;
@@ -182,8 +192,10 @@ public:
     // Today's date for the download cache; tests set a fixed one.
     std::function<QDate()> Hoje = [] { return QDate::currentDate(); };
 
-    // The store of `cryWinCrypt`: every PFX file of this folder, opened with `Senha`.
+    // The store of `cryWinCrypt`: every PFX file of this folder, opened with `Senha`,
+    // and the certificates on the tokens this PKCS#11 module reaches (none when empty).
     QString PastaCertificados;
+    QString ModuloPKCS11 = QStringLiteral("p11-kit-proxy.so");
     QList<TDadosCertificado> ListaCertificados;
     void LerCertificadosStore();
     QString SelecionarCertificado();
@@ -216,6 +228,10 @@ private:
     QByteArray m_senhaKey;
     QByteArray m_pfxDoStore;
 };
+
+// The serials, each followed by ",", of the token certificates whose PIN this process has
+// handed over and not yet cleared.
+QString SeriesComPIN();
 
 // True when the first 50 characters declare UTF-8; `declaracao` gets "<?...?>".
 bool xmlDeclaradoUtf8(const QByteArray &xml, QByteArray *declaracao = nullptr);

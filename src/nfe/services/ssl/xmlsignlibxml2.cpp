@@ -10,7 +10,10 @@
 #include <xmlsec/crypto.h>
 #include <xmlsec/xmldsig.h>
 #include <xmlsec/xmlsec.h>
+#include <xmlsec/openssl/evp.h>
 #include <xmlsec/xmltree.h>
+
+#include <openssl/evp.h>
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -276,14 +279,23 @@ public:
             doc.doc, montarElementoAssinatura(uri, idSignature, m_owner.SSLDgst), doc_);
 
         m_owner.CarregarCertificadoSeNecessario();
-        QByteArray keyPem = m_owner.SSLCryptClass().privateKeyPem();
-        if (keyPem.isEmpty())
+        // The key handle itself: a token's key never leaves it.
+        EVP_PKEY *chave = m_owner.SSLCryptClass().chavePrivada();
+        if (!chave)
             throw EFisDFeExceptionNoPrivateKey("Certificado sem chave privada");
         DSigCtx dsig;
-        dsig.ctx->signKey = xmlSecCryptoAppKeyLoadMemory(
-            reinterpret_cast<const xmlSecByte *>(keyPem.constData()), static_cast<xmlSecSize>(keyPem.size()),
-            xmlSecKeyDataFormatPem, nullptr, nullptr, nullptr);
-        keyPem.fill('\0');
+        EVP_PKEY_up_ref(chave);
+        xmlSecKeyDataPtr dados = xmlSecOpenSSLEvpKeyAdopt(chave);
+        if (!dados)
+            EVP_PKEY_free(chave);
+        dsig.ctx->signKey = dados ? xmlSecKeyCreate() : nullptr;
+        if (dsig.ctx->signKey && xmlSecKeySetValue(dsig.ctx->signKey, dados) < 0) {
+            xmlSecKeyDataDestroy(dados);
+            xmlSecKeyDestroy(dsig.ctx->signKey);
+            dsig.ctx->signKey = nullptr;
+        } else if (!dsig.ctx->signKey && dados) {
+            xmlSecKeyDataDestroy(dados);
+        }
         if (!dsig.ctx->signKey || xmlSecDSigCtxSign(dsig.ctx, signature) < 0)
             raiseXmlSign(QStringLiteral("Erro ao assinar o documento"));
         xmlNodePtr cert = find(signature->children, "X509Certificate", dsigNs);

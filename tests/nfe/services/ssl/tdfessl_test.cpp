@@ -2,6 +2,7 @@
 #include "loopbackserver.h"
 #include "nfe/model/xml/fisexception.h"
 #include "nfe/services/ssl/tdfessl.h"
+#include "sslteste.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -22,6 +23,10 @@ using namespace kd::nfe;
 using namespace kd::nfe::ssl;
 using kd::nfe::ssl::test::CompanyCertificate;
 using kd::nfe::ssl::test::CompanyCertificates;
+using kd::nfe::ssl::test::keepArtifact;
+using kd::nfe::ssl::test::messageOf;
+using kd::nfe::ssl::test::readFile;
+using kd::nfe::ssl::test::xmlsec1Verifies;
 
 namespace {
 
@@ -32,26 +37,9 @@ const CompanyCertificates &pki()
     return c;
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-    return f.readAll();
-}
-
 QByteArray fixture(const char *name)
 {
     return readFile(QStringLiteral(KARDOMIR_FIXTURES "/nfe/") + QLatin1String(name));
-}
-
-std::string messageOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const EFisDFeException &e) {
-        return e.what();
-    }
-    return "(nothing raised)";
 }
 
 void setUp(TDFeSSL &ssl, const CompanyCertificate &c)
@@ -60,34 +48,6 @@ void setUp(TDFeSSL &ssl, const CompanyCertificate &c)
     ssl.setSSLXmlSignLib(xsLibXml2);
     ssl.setArquivoPFX(c.pfx);
     ssl.setSenha(c.password.toUtf8());
-}
-
-// Keeps a signed document and the signing certificate for independent tools.
-QString keepArtifact(const QString &file, const QByteArray &xml, const CompanyCertificate &c)
-{
-    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const QString dir = QStringLiteral(KARDOMIR_BINARY_DIR "/test-artifacts/")
-                        + QLatin1String(info->test_suite_name()) + QLatin1Char('.')
-                        + QLatin1String(info->name());
-    QDir().mkpath(dir);
-    QFile out(dir + QLatin1Char('/') + file);
-    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(xml);
-    QFile::remove(dir + QStringLiteral("/certificado.pem"));
-    QFile::copy(c.pem, dir + QStringLiteral("/certificado.pem"));
-    return out.fileName();
-}
-
-// Debian's xmlsec1 tool, independent of our signer, with the signed element's Id declared.
-bool xmlsec1Verifies(const QString &file, const QString &pem, const char *element)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("xmlsec1"),
-               {QStringLiteral("--verify"), QStringLiteral("--pubkey-cert-pem"), pem,
-                QStringLiteral("--id-attr:Id"),
-                QStringLiteral("http://www.portalfiscal.inf.br/nfe:") + QLatin1String(element), file});
-    EXPECT_TRUE(tool.waitForFinished(30000));
-    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
 
 // The DER bytes of a PEM certificate, read by OpenSSL itself.
@@ -221,6 +181,7 @@ TEST(CertificadoTest, RefusesAWrongPasswordAndAMissingSource)
               "PFXDataToCertContextWinApi: DadosPFX informado não são válidos");
     EXPECT_EQ(messageOf([&] { win.CalcHash("abc", dgstRMD160, outHexa); }),
               "Digest dgstRMD160 não suportado em TDFeWinCrypt");
+    win.ModuloPKCS11.clear(); // nor a token module: no store at all
     win.setNumeroSerie(QStringLiteral("1A"));
     EXPECT_EQ(messageOf([&] { win.CarregarCertificado(); }),
               "\"CarregarCertificadoDeNumeroSerie\" não suportado em: TDFeWinCrypt");
@@ -299,7 +260,7 @@ TEST(AssinaturaTest, SignsEachDocumentKindAsTheAuthorityChecks)
         setUp(ssl, c.empresa);
         const QByteArray xml = fixture(row.file);
         const QByteArray signed_ = ssl.Assinar(xml, QLatin1String(row.doc), QLatin1String(row.inf));
-        const QString artifact = keepArtifact(QLatin1String(row.file), signed_, c.empresa);
+        const QString artifact = keepArtifact(QLatin1String(row.file), signed_, c.empresa.pem);
         EXPECT_TRUE(xmlsec1Verifies(artifact, c.empresa.pem, row.inf));
         {
             // One changed byte inside the signed element.
@@ -372,7 +333,7 @@ TEST(AssinaturaTest, PrettyPrintedInputSignsAndVerifies)
     setUp(ssl, c.empresa);
     const QByteArray signed_ = ssl.Assinar(fixture("nfe-assinar-identado.xml"),
                                            QStringLiteral("NFe"), QStringLiteral("infNFe"));
-    keepArtifact(QStringLiteral("nfe-assinar-identado.xml"), signed_, c.empresa);
+    keepArtifact(QStringLiteral("nfe-assinar-identado.xml"), signed_, c.empresa.pem);
     QString msg;
     EXPECT_TRUE(ssl.VerificarAssinatura(signed_, msg, QStringLiteral("infNFe"))) << msg.toStdString();
 }
@@ -718,6 +679,7 @@ TEST(CertificadoStoreTest, ListsTheFolderAndLoadsBySerial)
     TDFeSSL ssl;
     ssl.setSSLCryptLib(cryWinCrypt);
     ssl.PastaCertificados = c.store;
+    ssl.ModuloPKCS11.clear(); // the folder alone
     ssl.setSenha(c.storePassword.toUtf8());
     ssl.LerCertificadosStore();
     ASSERT_EQ(ssl.ListaCertificados.size(), 2);
