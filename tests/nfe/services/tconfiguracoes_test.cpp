@@ -214,16 +214,28 @@ void fillSettings(TConfiguracoesNFe &cfg)
     cfg.RespTec().CSRT = QStringLiteral("CSRT-SECRETO");
 }
 
+// A component with every kind of setting filled, written under a file key.
+class SettingsFile : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dir = scratch();
+        file = dir->filePath(QStringLiteral("nfe.ini"));
+        source.Configuracoes().ChaveCryptINI = "chave-do-arquivo";
+        fillSettings(source.Configuracoes());
+        ASSERT_TRUE(source.Configuracoes().GravarIni(file));
+    }
+
+    std::unique_ptr<QTemporaryDir> dir;
+    QString file;
+    TFisNFe source;
+};
+
 } // namespace
 
-TEST(TConfiguracoesNFe, WrittenSettingsReadBackIntoANewComponent)
+TEST_F(SettingsFile, WrittenSettingsReadBackIntoANewComponent)
 {
-    auto dir = scratch();
-    const QString file = dir->filePath(QStringLiteral("nfe.ini"));
-    TFisNFe source;
-    source.Configuracoes().ChaveCryptINI = "chave-do-arquivo";
-    fillSettings(source.Configuracoes());
-    ASSERT_TRUE(source.Configuracoes().GravarIni(file));
     namespace fs = std::filesystem;
     EXPECT_EQ(fs::status(file.toStdString()).permissions(),
               fs::perms::owner_read | fs::perms::owner_write);
@@ -269,14 +281,8 @@ TEST(TConfiguracoesNFe, WrittenSettingsReadBackIntoANewComponent)
     EXPECT_EQ(b.RespTec().CSRT, "CSRT-SECRETO");
 }
 
-TEST(TConfiguracoesNFe, WithoutAFileKeyNoSecretIsWritten)
+TEST_F(SettingsFile, WithoutAFileKeyNoSecretIsWritten)
 {
-    auto dir = scratch();
-    const QString file = dir->filePath(QStringLiteral("nfe.ini"));
-    TFisNFe source;
-    source.Configuracoes().ChaveCryptINI = "chave-do-arquivo";
-    fillSettings(source.Configuracoes());
-    ASSERT_TRUE(source.Configuracoes().GravarIni(file));
     // Written again without the key: the old protected values must go too.
     source.Configuracoes().ChaveCryptINI.clear();
     ASSERT_TRUE(source.Configuracoes().GravarIni(file));
