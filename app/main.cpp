@@ -7,6 +7,8 @@
 #include "frame/update/tfrmcopia_arquivo.h"
 #include "frame/update/tfrmupdater.h"
 #include "nfe/model/codes/nfeeventcodes.h"
+#include "nfe/services/inicianfe.h"
+#include "nfe/services/tfisnfe.h"
 #include "platform/ui/formregistry.h"
 #include "registers/companies/registerforms.h"
 #include "registers/fiscal/registerforms.h"
@@ -24,6 +26,8 @@ namespace {
 
 // Lives as long as the registered windows that use it.
 std::unique_ptr<kd::lookups::FrameReportServices> reportServices;
+// The data module's NF-e component (FisNFe1), kept here because the frame has no NF-e header.
+std::unique_ptr<kd::nfe::services::TFisNFe> FisNFe1;
 
 void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &frame)
 {
@@ -46,6 +50,9 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::stock::registerForms(forms, frame);
     kd::catalogue::registerForms(forms, frame);
     kd::treasury::registerForms(forms, frame, reportServices.get());
+    FisNFe1 = std::make_unique<kd::nfe::services::TFisNFe>();
+    kd::nfe::services::ConfigurarComponenteDoModulo(*FisNFe1);
+    kd::nfe::services::Inicia_NFe(*FisNFe1);
 }
 
 } // namespace
@@ -61,5 +68,6 @@ int main(int argc, char *argv[])
     parts.runUpdater = [](QWidget *window) { kd::frame::TFrmUpdater::abrir(window, true); };
     const int code = kd::frame::runProgram(argc, argv, parts);
     reportServices.reset();
+    FisNFe1.reset();
     return code;
 }

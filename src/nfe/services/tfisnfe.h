@@ -1,0 +1,97 @@
+#pragma once
+
+#include "nfe/model/codes/nfecodes.h"
+#include "nfe/model/notes/fisnfehost.h"
+#include "nfe/services/tfisdfe.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+namespace kd::nfe::notes {
+class TFisDFeDANFeReport;
+}
+
+// The NF-e component: the one object through which the program issues and manages NF-e.
+// It owns the NF-e settings and answers the base's questions for the NF-e (model name,
+// namespace, schema names, services-table section by form of issue); the note collection,
+// events and the web-service operations build on it. Errors: see TFisDFe.
+namespace kd::nfe::services {
+
+class TFisNFe : public TFisDFe, public notes::FisNFeHost
+{
+public:
+    TFisNFe();
+    ~TFisNFe() override;
+
+    TConfiguracoesNFe &Configuracoes()
+    {
+        return static_cast<TConfiguracoesNFe &>(TFisDFe::Configuracoes());
+    }
+    const TConfiguracoesNFe &Configuracoes() const
+    {
+        return static_cast<const TConfiguracoesNFe &>(TFisDFe::Configuracoes());
+    }
+
+    codes::TStatusFisNFe Status() const { return m_status; }
+    // Calls OnStatusChange only when the state changes.
+    void setStatus(codes::TStatusFisNFe value);
+    std::function<void(TFisNFe &sender)> OnStatusChange;
+
+    notes::TFisDFeDANFeReport *DANFE() const override { return m_danfe; }
+    void setDANFE(notes::TFisDFeDANFeReport *printer) override;
+
+    QString GetNomeModeloDFe() const override;
+    QString GetNameSpaceURI() const override;
+    QString NomeSchemaDoServico(const QString &servico) const override;
+
+    bool Gravar(const QString &nomeArquivo, const QByteArray &conteudoXML,
+                const QString &aPath = {}, bool conteudoEhUTF8 = true) override
+    {
+        return TFisDFe::Gravar(nomeArquivo, conteudoXML, aPath, conteudoEhUTF8);
+    }
+    QString GetPathNFe(const QDateTime &data, const QString &cnpj, const QString &ie,
+                       int modelo) override
+    {
+        return Configuracoes().Arquivos().GetPathNFe(data, cnpj, ie, modelo);
+    }
+
+    static bool CstatConfirmada(int aValue);
+    static bool CstatProcessado(int aValue);
+    static bool CstatCancelada(int aValue);
+    static bool EhAutorizacao(codes::TnfeVersaoDF aVersao, codes::TnfeModeloDF aModelo,
+                              int aUFCodigo);
+    static codes::TSchemaNFe IdentificaSchema(const QByteArray &aXML);
+
+    QString GerarNomeArqSchema(codes::TLayOut aLayOut, double versaoServico);
+    QString GerarNomeArqSchemaEvento(codes::TSchemaNFe aSchemaEventoNFe, double versaoServico);
+
+    // The section by form of issue: "SVC-AN", "SVC-RS", or the settings' UF.
+    void LerServicoDeParams(codes::TLayOut layOutServico, double &versao, QString &url,
+                            QString &servico, QString &soapAction);
+    void LerServicoDeParams(codes::TLayOut layOutServico, double &versao, QString &url);
+    // "0.00" for the settings' UF (never the contingency section).
+    QString LerVersaoDeParams(codes::TLayOut layOutServico);
+    using TFisDFe::LerServicoDeParams;
+    using TFisDFe::LerVersaoDeParams;
+
+    // Status stNFeEmail around the base's mail, back to stIdle also on failure.
+    void EnviarEmail(const QString &sPara, const QString &sAssunto, const QStringList &sMensagem,
+                     const QStringList &sCC, const QStringList &anexos, QIODevice *streamNFe,
+                     const QString &nomeArq, const QStringList &sReplyTo) override;
+
+    void ImprimirEvento();
+    void ImprimirEventoPDF();
+    void ImprimirInutilizacao();
+    void ImprimirInutilizacaoPDF();
+
+private:
+    // The linked printer; none raises (a handled raise gives null).
+    notes::TFisDFeDANFeReport *danfeAssociado();
+
+    codes::TStatusFisNFe m_status = codes::TStatusFisNFe::stIdle;
+    notes::TFisDFeDANFeReport *m_danfe = nullptr;
+};
+
+} // namespace kd::nfe::services
