@@ -7,9 +7,11 @@
 #include "treasury/cash/tfrmsenha_caixa.h"
 #include "treasury/cash/tfrmvenda_troco.h"
 #include "treasury/cards/tfrm_forma_incluir.h"
+#include "treasury/cards/tfrmadmin_cartao.h"
 #include "treasury/cards/tfrmcondpgto.h"
 #include "treasury/cards/tfrmformapgto.h"
 #include "treasury/cards/tfrmxloc_admin_cartao.h"
+#include "treasury/cards/tfrmxloc_cartao.h"
 #include "treasury/payables/tfrmlista_planocontas2.h"
 #include "treasury/payables/tfrmloc_conta.h"
 #include "treasury/payables/tfrmplano.h"
@@ -59,6 +61,11 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &services,
             window->setAttribute(Qt::WA_DeleteOnClose);
             return window;
         });
+        forms.add(QStringLiteral("Tfrmadmin_cartao"), [modulo, registers](QWidget *owner) {
+            QDialog *window = new cards::Tfrmadmin_cartao(*modulo, *registers, owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        });
         ui::FormRegistry *registry = &forms;
         forms.add(QStringLiteral("Tfrmplano"), [modulo, registers, registry](QWidget *owner) {
             QDialog *window = new payables::Tfrmplano(*modulo, *registers, registry, owner);
@@ -79,6 +86,7 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &services,
     forms.add(QStringLiteral("Tfrm_forma_incluir"), plainWindow<cards::Tfrm_forma_incluir>(modulo));
     forms.add(QStringLiteral("Tfrmxloc_admin_cartao"),
               plainWindow<cards::Tfrmxloc_admin_cartao>(modulo));
+    forms.add(QStringLiteral("Tfrmxloc_cartao"), plainWindow<cards::Tfrmxloc_cartao>(modulo));
 }
 
 } // namespace kd::treasury

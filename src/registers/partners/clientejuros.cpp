@@ -47,7 +47,8 @@ ClienteParcelaFiguras calculaParcelaCliente(const ClienteParcela &parcela,
         // Rounded once, so that what is shown as interest is what the total adds.
         const double juros = text::Arredondar(2, interest + fine);
         result.juros = juros;
-        result.restante = config.taxaJuros != 0 ? text::Arredondar(2, v + juros) : v;
+        // The fine is owed past the grace whatever the daily rate, so it is collected too.
+        result.restante = text::Arredondar(2, v + juros);
     } else {
         result.restante = v;
     }

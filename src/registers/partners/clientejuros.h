@@ -34,8 +34,8 @@ struct ClienteParcelaFiguras
 
 // Days late, interest, fine and remaining amount of one instalment on `hoje`. Interest
 // counts every day since the base date (the due date, or a later part payment) once the
-// grace period is passed; the fine applies only when nothing was paid yet. Amounts are
-// rounded to cents.
+// grace period is passed; the fine applies only when nothing was paid yet, and past the
+// grace it is collected even without a daily rate. Amounts are rounded to cents.
 ClienteParcelaFiguras calculaParcelaCliente(const ClienteParcela &parcela,
                                             const ClienteJurosConfig &config,
                                             const QDate &hoje);

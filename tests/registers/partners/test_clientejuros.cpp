@@ -40,7 +40,7 @@ TEST(ClienteJurosTest, FiguresFollowGraceRateAndFine)
         {"not yet due", g10, 1, 4, 99, 100, 1, -4, -1, 100},
         {"credit of the customer", g10, 1, -30, 99, -50, 5, 0, 0, -50},
         {"paid instalment", g10, 2, -30, -20, 0, 2, 0, 0, 0},
-        {"no daily rate: fine shown, not added", {3, 0, 2}, 1, -5, 99, 100, 3, 5, 2, 100},
+        {"no daily rate: the fine alone is collected", {3, 0, 2}, 1, -5, 99, 100, 3, 5, 2, 102},
     };
     for (const JurosCase &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,116 @@
+#pragma once
+
+// The payment plans of a sale and of a pre-sale: the rows a payment condition gives, the
+// redistribution after the cashier types a value, the sums by kind that the sale closing
+// takes, and the per-workstation work rows (cl00002) that hold a plan while it is drawn up.
+//
+// Every value is rounded to cents and a split puts its remainder on the last row, so the
+// rows of a plan always add up to its amount.
+
+#include "receivables/instalments.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace kd::db {
+class Connection;
+}
+
+namespace kd::receivables {
+
+// What a plan is drawn up for.
+struct PlanInput
+{
+    QString saleCode;
+    QDate saleDate; // the sale's date; the pre-sale plans date from the business date
+    double amount = 0;
+};
+
+// A row of a payment condition (c000016).
+struct ConditionRow
+{
+    int dias = 0;
+    double percentual = 0;
+    double juros = 0;
+    QString tipo;
+};
+
+// The payment condition of that name (c000015.CONDPGTO, whole text, any case) and its rows
+// in CODIGO order; nothing when no condition has the name. Failures are kd::db::Error.
+struct Condition
+{
+    QString codigo;
+    QString name;
+    QList<ConditionRow> rows;
+};
+std::optional<Condition> readCondition(db::Connection &connection, const QString &name);
+
+// The payment form of that name (c000014.FORMAPGTO, whole text, any case) as registered;
+// empty when there is none.
+QString paymentFormNamed(db::Connection &connection, const QString &name);
+
+// The kind of the down payment: "1" cash, "2" cheque at sight, "3" debit card.
+QString entryKindName(const QString &tipoEntrada);
+
+// A sale's plan: a 0-day row is the down payment (numbered 0, its kind asked of entryKind,
+// which answers "1", "2" or "3"), the others are numbered on from 1; due the sale date plus
+// the row's days.
+QList<PlanRow> salePlan(const PlanInput &input, const QList<ConditionRow> &condition,
+                        const std::function<QString()> &entryKind);
+
+// A pre-sale's plan from a condition: rows numbered 1, 2, ... of `kind`, due `from` plus the
+// row's days, each raised by its interest percent.
+QList<PlanRow> presalePlan(const PlanInput &input, const QList<ConditionRow> &condition,
+                           const QDate &from, const QString &kind);
+// A pre-sale's plan of n equal monthly instalments from `from` (the same day, or the last
+// day of a shorter month).
+QList<PlanRow> presaleMonthlyPlan(const PlanInput &input, int n, const QDate &from,
+                                  const QString &kind);
+
+// The cashier typed `value` into row k (0-based, not the last): the later rows share what
+// is left of `total`. Refused (nothing changes but row k) when row k and the rows before it
+// already reach the total.
+enum class Redistribution { Done, TooLarge };
+Redistribution redistribute(QList<PlanRow> &rows, int k, double value, double total);
+
+// total - the sum of the rows, in cents.
+double planDifference(const QList<PlanRow> &rows, double total);
+
+// The rows summed by kind into the sale closing's payment fields.
+struct SaleGridTotals
+{
+    double rdinheiro = 0;
+    double rchequeav = 0;
+    double rchequeap = 0;
+    double rcartaodeb = 0;
+    int spin_debito = 0;
+    double rcartaocred = 0;
+    int spin_credito = 0;
+    double rcrediario = 0;
+    double rboleto = 0;
+    double rconvenio = 0;
+    double rsoma = 0; // the sum of the eight kinds
+};
+SaleGridTotals sumByKind(const QList<PlanRow> &rows);
+
+// The plan rows of one workstation in cl00002. Each write is a short unit of work of its
+// own on `connection`, never a part of a closing's. Failures are kd::db::Error.
+class PlanStore
+{
+public:
+    PlanStore(db::Connection &connection, QString terminal);
+
+    QList<PlanRow> load() const;
+    void replace(const QList<PlanRow> &rows);
+    void clear();
+
+private:
+    db::Connection &m_connection;
+    QString m_terminal;
+};
+
+} // namespace kd::receivables

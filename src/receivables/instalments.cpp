@@ -1,0 +1,222 @@
+#include "receivables/instalments.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/text/numberformat.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+namespace kd::receivables {
+
+namespace {
+
+QString twoDigits(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+double cents(double v)
+{
+    return text::Arredondar(2, v);
+}
+
+QVariant dateValue(const QDate &date)
+{
+    return date.isValid() ? QVariant(date.startOfDay()) : QVariant(QMetaType::fromType<QDateTime>());
+}
+
+template<typename T>
+QVariant optionalValue(const std::optional<T> &value)
+{
+    return value ? QVariant(*value) : QVariant(QMetaType::fromType<T>());
+}
+
+QDate dateOf(const QVariant &value)
+{
+    return value.isNull() ? QDate() : value.toDateTime().date();
+}
+
+} // namespace
+
+QString saleInstalmentCode(const QString &saleCode, int n)
+{
+    return saleCode + QLatin1Char('/') + twoDigits(n);
+}
+
+QString serviceOrderInstalmentCode(const QString &orderCode, int n)
+{
+    return orderCode + QLatin1Char('s') + twoDigits(n);
+}
+
+QString serviceOrderOrigin(const QString &orderCode)
+{
+    return orderCode + QLatin1Char('s');
+}
+
+QString invoiceInstalmentCode(const QString &invoiceNumber, int n)
+{
+    return invoiceNumber + QLatin1Char('/') + twoDigits(n);
+}
+
+QString invoiceOrigin(const QString &invoiceCode)
+{
+    return QStringLiteral("NF") + invoiceCode;
+}
+
+QString manualInstalmentCode(const QString &number)
+{
+    return number + QStringLiteral("/INC");
+}
+
+QString receiptAccountCode(const QString &instalmentCode)
+{
+    return instalmentCode.left(9);
+}
+
+InstalmentRepository::InstalmentRepository(db::Connection &connection)
+    : m_connection(connection)
+{
+}
+
+void InstalmentRepository::insert(db::Transaction &, const Instalment &row)
+{
+    db::exec(m_connection,
+             QStringLiteral(
+                 "INSERT INTO C000049 (CODIGO, CODVENDA, CODVENDEDOR, CODCAIXA, CODCLIENTE, "
+                 "CODREGIAO, DATA_EMISSAO, DATA_VENCIMENTO, DATA_PAGAMENTO, VALOR_ORIGINAL, "
+                 "VALOR_PAGO, VALOR_ATUAL, DOCUMENTO, TIPO, SITUACAO, FILTRO, NOSSONUMERO, "
+                 "CODCEDENTE, NUMERO_CUPOM, P3, P5, OPERACAO, EMAIL_ENVIADO) "
+                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?)"),
+             {row.codigo, row.codvenda, row.codvendedor, row.codcaixa, row.codcliente,
+              row.codregiao, dateValue(row.dataEmissao), dateValue(row.dataVencimento),
+              dateValue(row.dataPagamento), cents(row.valorOriginal), cents(row.valorPago),
+              cents(row.valorAtual), row.documento.left(20), row.tipo.left(20), row.situacao,
+              row.nossonumero, row.codcedente, row.numeroCupom, optionalValue(row.p3),
+              optionalValue(row.p5), optionalValue(row.operacao),
+              optionalValue(row.emailEnviado)});
+}
+
+void InstalmentRepository::writeSale(db::Transaction &unitOfWork, const SaleReceivables &sale)
+{
+    Instalment base;
+    base.codvenda = sale.saleCode;
+    base.codcliente = sale.customer;
+    base.codregiao = sale.region;
+    base.codvendedor = sale.seller;
+    base.codcaixa = sale.cashRegister;
+    base.dataEmissao = sale.saleDate;
+    base.numeroCupom = sale.couponNumber;
+    base.p3 = sale.p3;
+    base.p5 = sale.p5;
+
+    if (cents(sale.downPayment) != 0) {
+        Instalment down = base;
+        down.codigo = saleInstalmentCode(sale.saleCode, 0);
+        down.situacao = Recebida;
+        down.valorOriginal = down.valorPago = sale.downPayment;
+        down.valorAtual = 0;
+        down.documento = QStringLiteral("ENTRADA");
+        down.tipo = sale.downPaymentKind;
+        down.dataVencimento = sale.saleDate;
+        down.dataPagamento = sale.saleDate;
+        insert(unitOfWork, down);
+    }
+    for (const PlanRow &planRow : sale.plan) {
+        Instalment row = base;
+        row.codigo = saleInstalmentCode(sale.saleCode, planRow.prestacao);
+        row.situacao = Aberta;
+        row.valorOriginal = row.valorAtual = planRow.valor;
+        row.documento = planRow.documento;
+        row.tipo = planRow.tipo;
+        row.dataVencimento = planRow.vencimento;
+        insert(unitOfWork, row);
+    }
+    if (cents(sale.exchangeCredit) != 0) {
+        Instalment credit = base;
+        credit.codigo = saleInstalmentCode(sale.saleCode, 1);
+        credit.situacao = Aberta;
+        credit.valorOriginal = credit.valorAtual = -sale.exchangeCredit;
+        credit.documento = QStringLiteral("CRED.TROCA");
+        credit.tipo = QStringLiteral("CREDIARIO");
+        credit.dataVencimento = sale.saleDate;
+        insert(unitOfWork, credit);
+    }
+}
+
+std::optional<Instalment> InstalmentRepository::find(const QString &codigo,
+                                                     const QString &codvenda) const
+{
+    QSqlQuery query = db::exec(
+        m_connection,
+        QStringLiteral("SELECT * FROM C000049 WHERE CODIGO = ? AND CODVENDA = ?"),
+        {codigo, codvenda});
+    if (!query.next())
+        return std::nullopt;
+    const QSqlRecord r = query.record();
+    Instalment row;
+    row.codigo = r.value(QStringLiteral("CODIGO")).toString();
+    row.codvenda = r.value(QStringLiteral("CODVENDA")).toString();
+    row.codvendedor = r.value(QStringLiteral("CODVENDEDOR")).toString();
+    row.codcaixa = r.value(QStringLiteral("CODCAIXA")).toString();
+    row.codcliente = r.value(QStringLiteral("CODCLIENTE")).toString();
+    row.codregiao = r.value(QStringLiteral("CODREGIAO")).toString();
+    row.dataEmissao = dateOf(r.value(QStringLiteral("DATA_EMISSAO")));
+    row.dataVencimento = dateOf(r.value(QStringLiteral("DATA_VENCIMENTO")));
+    row.dataPagamento = dateOf(r.value(QStringLiteral("DATA_PAGAMENTO")));
+    row.valorOriginal = r.value(QStringLiteral("VALOR_ORIGINAL")).toDouble();
+    row.valorPago = r.value(QStringLiteral("VALOR_PAGO")).toDouble();
+    row.valorAtual = r.value(QStringLiteral("VALOR_ATUAL")).toDouble();
+    row.documento = r.value(QStringLiteral("DOCUMENTO")).toString();
+    row.tipo = r.value(QStringLiteral("TIPO")).toString();
+    row.situacao = r.value(QStringLiteral("SITUACAO")).toInt();
+    row.nossonumero = r.value(QStringLiteral("NOSSONUMERO")).toString();
+    row.codcedente = r.value(QStringLiteral("CODCEDENTE")).toString();
+    row.numeroCupom = r.value(QStringLiteral("NUMERO_CUPOM")).toString();
+    return row;
+}
+
+bool InstalmentRepository::updatePayment(db::Transaction &, const Instalment &row)
+{
+    QSqlQuery query = db::exec(
+        m_connection,
+        QStringLiteral("UPDATE C000049 SET VALOR_PAGO = ?, VALOR_ATUAL = ?, DATA_PAGAMENTO = ?, "
+                       "SITUACAO = ? WHERE CODIGO = ? AND CODVENDA = ?"),
+        {cents(row.valorPago), cents(row.valorAtual), dateValue(row.dataPagamento),
+         row.situacao, row.codigo, row.codvenda});
+    return query.numRowsAffected() > 0;
+}
+
+bool InstalmentRepository::remove(db::Transaction &, const QString &codigo,
+                                  const QString &codvenda)
+{
+    QSqlQuery query = db::exec(
+        m_connection, QStringLiteral("DELETE FROM C000049 WHERE CODIGO = ? AND CODVENDA = ?"),
+        {codigo, codvenda});
+    return query.numRowsAffected() > 0;
+}
+
+int InstalmentRepository::removeOrigin(db::Transaction &, const QString &codvenda)
+{
+    QSqlQuery query = db::exec(m_connection,
+                               QStringLiteral("DELETE FROM C000049 WHERE CODVENDA = ?"),
+                               {codvenda});
+    return query.numRowsAffected();
+}
+
+void InstalmentRepository::insertReceipt(db::Transaction &, const Receipt &receipt)
+{
+    db::exec(m_connection,
+             QStringLiteral("INSERT INTO C000050 (CODCONTA, DATA, VALOR_PARCELA, VALOR_JUROS, "
+                            "VALOR_DESCONTO, VALOR_PAGO, CODCLIENTE, CAIXA_BANCO) "
+                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+             {receiptAccountCode(receipt.instalmentCode), dateValue(receipt.data),
+              cents(receipt.valorParcela), cents(receipt.valorJuros),
+              cents(receipt.valorDesconto), cents(receipt.valorPago), receipt.codcliente,
+              receipt.caixaBanco});
+}
+
+} // namespace kd::receivables

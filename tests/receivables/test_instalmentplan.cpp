@@ -1,0 +1,155 @@
+#include "receivables/instalmentplan.h"
+
+#include "receivablesworkstation.h"
+
+#include <gtest/gtest.h>
+
+using namespace kd::receivables;
+
+namespace {
+
+QList<double> values(const QList<PlanRow> &rows)
+{
+    QList<double> out;
+    for (const PlanRow &row : rows)
+        out << row.valor;
+    return out;
+}
+
+QList<PlanRow> plainRows(int n, double each)
+{
+    QList<PlanRow> rows;
+    for (int i = 0; i < n; ++i)
+        rows << PlanRow{i + 1, QDate(2026, 3, 10), each, QStringLiteral("X/%1").arg(i + 1),
+                        QStringLiteral("CARTEIRA")};
+    return rows;
+}
+
+} // namespace
+
+TEST(SalePlanTest, ThirdsAreRoundedToCentsWithTheRemainderOnTheLastRow)
+{
+    const PlanInput input{QStringLiteral("000123"), QDate(2026, 3, 10), 100};
+    const QList<ConditionRow> thirds{{30, 33.333, 0, QStringLiteral("CARTEIRA")},
+                                     {60, 33.333, 0, QStringLiteral("CARTEIRA")},
+                                     {90, 33.333, 0, QStringLiteral("CARTEIRA")}};
+    int asked = 0;
+    const QList<PlanRow> rows = salePlan(input, thirds, [&] {
+        ++asked;
+        return QStringLiteral("1");
+    });
+    EXPECT_EQ(values(rows), (QList<double>{33.33, 33.33, 33.34}));
+    EXPECT_EQ(rows.at(0).prestacao, 1);
+    EXPECT_EQ(rows.at(2).documento, QStringLiteral("000123/3"));
+    EXPECT_EQ(asked, 0); // no 0-day row, no down payment
+    EXPECT_DOUBLE_EQ(planDifference(rows, 100), 0);
+}
+
+TEST(SalePlanTest, TheDownPaymentKindIsAskedAndNamed)
+{
+    const struct
+    {
+        const char *answer;
+        const char *kind;
+    } cases[] = {{"1", "DINHEIRO"}, {"2", "CHEQUE A VISTA"}, {"3", "CARTAO DE DEBITO"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer);
+        const QList<PlanRow> rows =
+            salePlan({QStringLiteral("000001"), QDate(2026, 3, 10), 50},
+                     {{0, 100, 0, QStringLiteral("CARTEIRA")}},
+                     [&] { return QString::fromLatin1(c.answer); });
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows.at(0).prestacao, 0);
+        EXPECT_EQ(rows.at(0).tipo, QString::fromLatin1(c.kind));
+    }
+}
+
+TEST(RedistributionTest, LaterRowsShareTheRestWithTheRemainderOnTheLast)
+{
+    QList<PlanRow> rows = plainRows(4, 25);
+    ASSERT_EQ(redistribute(rows, 0, 50, 100), Redistribution::Done);
+    EXPECT_EQ(values(rows), (QList<double>{50, 16.67, 16.67, 16.66}));
+
+    // A value that reaches the total with the earlier rows is refused; only it is kept.
+    rows = plainRows(4, 25);
+    EXPECT_EQ(redistribute(rows, 1, 75, 100), Redistribution::TooLarge);
+    EXPECT_EQ(values(rows), (QList<double>{25, 75, 25, 25}));
+    rows = plainRows(4, 25);
+    EXPECT_EQ(redistribute(rows, 0, 100, 100), Redistribution::TooLarge);
+}
+
+TEST(SaleGridTotalsTest, RowsAreSummedByKind)
+{
+    const QList<PlanRow> rows{
+        {0, {}, 20, {}, QStringLiteral("DINHEIRO")},
+        {1, {}, 40, {}, QStringLiteral("CARTAO DE CREDITO")},
+        {2, {}, 40, {}, QStringLiteral("CARTAO DE CREDITO")},
+        {3, {}, 15, {}, QStringLiteral("CARTEIRA")},
+        {4, {}, 5, {}, QStringLiteral("CARTAO DE DEBITO")},
+        {5, {}, 7, {}, QStringLiteral("BOLETO BANCARIO")},
+        {6, {}, 9, {}, QStringLiteral("VALE")},
+    };
+    const SaleGridTotals t = sumByKind(rows);
+    EXPECT_DOUBLE_EQ(t.rdinheiro, 20);
+    EXPECT_DOUBLE_EQ(t.rcartaocred, 80);
+    EXPECT_EQ(t.spin_credito, 2);
+    EXPECT_DOUBLE_EQ(t.rcrediario, 15);
+    EXPECT_DOUBLE_EQ(t.rcartaodeb, 5);
+    EXPECT_EQ(t.spin_debito, 1);
+    EXPECT_DOUBLE_EQ(t.rboleto, 7);
+    EXPECT_DOUBLE_EQ(t.rsoma, 127); // "VALE" adds to no field
+}
+
+TEST(PresalePlanTest, MonthlyInstalmentsKeepTheDayOrTakeTheMonthsLast)
+{
+    const QList<PlanRow> rows = presaleMonthlyPlan({QStringLiteral("000900"), {}, 100}, 3,
+                                                   QDate(2027, 1, 31), QStringLiteral("CARTEIRA"));
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows.at(0).vencimento, QDate(2027, 2, 28));
+    EXPECT_EQ(rows.at(1).vencimento, QDate(2027, 3, 31));
+    EXPECT_EQ(rows.at(2).vencimento, QDate(2027, 4, 30));
+    EXPECT_EQ(values(rows), (QList<double>{33.33, 33.33, 33.34}));
+    EXPECT_EQ(rows.at(2).documento, QStringLiteral("000900/3"));
+    EXPECT_EQ(rows.at(1).tipo, QStringLiteral("CARTEIRA"));
+    EXPECT_EQ(presaleMonthlyPlan({QStringLiteral("000900"), {}, 100}, 0, QDate(2027, 1, 31),
+                                 QStringLiteral("CARTEIRA"))
+                  .size(),
+              0);
+}
+
+TEST(PresalePlanTest, AConditionRowsInterestRaisesItsValue)
+{
+    const QList<PlanRow> rows =
+        presalePlan({QStringLiteral("000900"), {}, 200},
+                    {{0, 50, 10, QStringLiteral("X")}, {30, 50, 0, QStringLiteral("X")}},
+                    QDate(2027, 1, 31), QStringLiteral("CONVENIO"));
+    EXPECT_EQ(values(rows), (QList<double>{110, 100}));
+    EXPECT_EQ(rows.at(0).prestacao, 1);
+    EXPECT_EQ(rows.at(0).vencimento, QDate(2027, 1, 31));
+    EXPECT_EQ(rows.at(1).tipo, QStringLiteral("CONVENIO"));
+}
+
+namespace {
+class PlanStoreTest : public kd::testing::ReceivablesWorkstation
+{
+};
+} // namespace
+
+TEST_F(PlanStoreTest, EachWorkstationSeesAndReplacesOnlyItsOwnRows)
+{
+    PlanStore mine(m_modulo->econexao2, QStringLiteral("0001"));
+    PlanStore other(m_modulo->econexao2, QStringLiteral("0002"));
+    QList<PlanRow> others = plainRows(2, 10);
+    others[0].documento = QStringLiteral("000002/1");
+    others[1].documento = QStringLiteral("000002/2");
+    other.replace(others);
+    QList<PlanRow> rows = plainRows(3, 33.333);
+    rows[0].documento = QStringLiteral("000001/1");
+    mine.replace(rows);
+    mine.replace(rows.mid(0, 1));
+    EXPECT_EQ(mine.load().size(), 1);
+    EXPECT_DOUBLE_EQ(mine.load().at(0).valor, 33.33);
+    EXPECT_EQ(other.load().size(), 2);
+    // Committed at once, never waiting for a closing.
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM CL00002")).toInt(), 3);
+}
