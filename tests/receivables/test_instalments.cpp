@@ -126,6 +126,19 @@ TEST_F(InstalmentRepositoryTest, AnInstalmentIsFoundByItsCodeAndItsOrigin)
     const auto found = repository.find(sale.codigo, sale.codvenda);
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(found->dataPagamento, QDate(2026, 4, 2));
+
+    // An invoice numbered like the sale keeps an instalment of the same code beside it.
+    Instalment invoiceRow = sale;
+    invoiceRow.codvenda = invoice;
+    invoiceRow.valorOriginal = invoiceRow.valorAtual = 15;
+    {
+        kd::db::Transaction unitOfWork(m_modulo->Conexao);
+        repository.insert(unitOfWork, invoiceRow);
+        unitOfWork.commit();
+    }
+    ASSERT_TRUE(repository.find(sale.codigo, invoice).has_value());
+    EXPECT_DOUBLE_EQ(repository.find(sale.codigo, invoice)->valorAtual, 15);
+    EXPECT_EQ(repository.find(sale.codigo, sale.codvenda)->dataPagamento, QDate(2026, 4, 2));
 }
 
 TEST_F(InstalmentRepositoryTest, ACancelledSaleTakesAllItsRowsAndReceiptsUseNineCharacters)

@@ -6,11 +6,12 @@ namespace kd::schema {
 
 namespace {
 
-constexpr std::array<KeyWaiver, 23> kWaivers = {{
+constexpr std::array<KeyWaiver, 24> kWaivers = {{
     {"C000101", "audit rows: many per day and per moment"},
     {"INVENTARIO", "one row per product and year"},
     {"C000070", "several linked persons per customer"},
     {"C000050", "several receipts per receivable"},
+    {"C000049", "a sale and an invoice may give the same instalment code"},
     {"C000100", "one balance row per product and branch"},
     {"IBPT_ALIQUOTAS", "the rate file repeats an NCM once per EX and table kind"},
     {"FORNECEDOR_CODIGO", "two suppliers may use the same product code"},
@@ -32,7 +33,7 @@ constexpr std::array<KeyWaiver, 23> kWaivers = {{
     {"CL00005", "label queue: one row per product and size"},
 }};
 
-constexpr std::array<LookupIndex, 51> kIndexes = {{
+constexpr std::array<LookupIndex, 52> kIndexes = {{
     // Waived keys keep an index on the column they are looked up by.
     {"C000101", "DATA"},
     {"INVENTARIO", "CODPRODUTO"},
@@ -61,6 +62,7 @@ constexpr std::array<LookupIndex, 51> kIndexes = {{
     {"C000032", "CODPRODUTO"},
     {"C000032", "CODNOTA"},
     {"C000032", "DATA"},
+    {"C000049", "CODIGO"},
     {"C000049", "CODCLIENTE"},
     {"C000049", "CODVENDA"},
     {"C000049", "DATA_VENCIMENTO"},
