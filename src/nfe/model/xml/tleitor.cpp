@@ -128,6 +128,36 @@ int decimaisDoTipo(TnfeTipoCampo tipo)
     }
 }
 
+// Well-formed UTF-8 with at least one multi-byte character.
+bool pareceUtf8(const std::string &bytes)
+{
+    bool multibyte = false;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        int seguintes = 0;
+        if (c < 0x80)
+            seguintes = 0;
+        else if (c >= 0xC2 && c <= 0xDF)
+            seguintes = 1;
+        else if (c >= 0xE0 && c <= 0xEF)
+            seguintes = 2;
+        else if (c >= 0xF0 && c <= 0xF4)
+            seguintes = 3;
+        else
+            return false;
+        if (i + static_cast<std::size_t>(seguintes) >= bytes.size() + (seguintes ? 0 : 1))
+            return false;
+        for (int k = 1; k <= seguintes; ++k) {
+            if ((static_cast<unsigned char>(bytes[i + static_cast<std::size_t>(k)]) & 0xC0)
+                != 0x80)
+                return false;
+        }
+        multibyte = multibyte || seguintes > 0;
+        i += static_cast<std::size_t>(seguintes) + 1;
+    }
+    return multibyte;
+}
+
 std::string utf16ParaUtf8(const std::string &bytes, bool bigEndian)
 {
     std::string saida;
@@ -194,8 +224,12 @@ std::int64_t TLeitorValor::AsInt64() const
 {
     if (const auto *i = std::get_if<std::int64_t>(&m_valor))
         return *i;
-    if (const auto *d = std::get_if<double>(&m_valor))
+    if (const auto *d = std::get_if<double>(&m_valor)) {
+        // A double outside the 64-bit range has no integer value: 0, as for text.
+        if (!(*d > -9.2e18 && *d < 9.2e18))
+            return 0;
         return static_cast<std::int64_t>(*d);
+    }
     if (const auto *t = std::get_if<std::string>(&m_valor)) {
         const int invalido = std::numeric_limits<int>::min();
         const int valor = codes::textToInt(trim(*t), invalido);
@@ -227,8 +261,10 @@ double TLeitorValor::AsFloat() const
 
 Decimal4 TLeitorValor::AsDecimal() const
 {
+    // Beyond what four decimals hold in 64 bits the value is held at the limit.
+    constexpr std::int64_t limite = std::numeric_limits<std::int64_t>::max() / Decimal4::Scale;
     if (const auto *i = std::get_if<std::int64_t>(&m_valor))
-        return Decimal4(*i);
+        return *i > limite || *i < -limite ? Decimal4(static_cast<double>(*i)) : Decimal4(*i);
     if (std::holds_alternative<double>(m_valor) && !m_textoDecimal.empty()) {
         if (auto exato = Decimal4::parse(m_textoDecimal))
             return *exato;
@@ -260,7 +296,9 @@ bool TLeitor::CarregarArquivo(const std::string &CaminhoArquivo)
         texto = utf16ParaUtf8(texto, false);
     else if (texto.size() >= 2 && texto[0] == '\xFE' && texto[1] == '\xFF')
         texto = utf16ParaUtf8(texto, true);
-    else
+    else if (!pareceUtf8(texto))
+        // Our own files are UTF-8 without a mark: taken as Windows-1252 their accents
+        // would change and a signed note would no longer match its signature.
         texto = detail::deWindows1252(texto);
 
     // Lines as a text list holds them: each ends in CR LF, whatever break it had.
@@ -347,7 +385,7 @@ TLeitorValor TLeitor::rCampo(TnfeTipoCampo Tipo, const std::string &TAG,
                              const std::string &TAGparada) const
 {
     const std::string T = codes::upperAscii(trim(TAG));
-    const std::string grupoMaiusculo = codes::upperAscii(Grupo);
+    const std::string &grupoMaiusculo = this->grupoMaiusculo();
     const std::string inicioTag = "<" + T + ">";
     const std::string fimTag = "</" + T + ">";
 
@@ -499,6 +537,19 @@ TLeitorValor TLeitor::rCampo(TnfeTipoCampo Tipo, const std::string &TAG,
         break;
     }
     throw kd::Error("Tag <" + T + "> com conteúdo inválido. " + conteudo);
+}
+
+const std::string &TLeitor::grupoMaiusculo() const
+{
+    if (m_grupoDoCache.size() != Grupo.size() || m_grupoDoCache != Grupo) {
+        m_grupoDoCache = Grupo;
+        m_grupoMaiusculo = Grupo;
+        for (char &c : m_grupoMaiusculo) {
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return m_grupoMaiusculo;
 }
 
 std::string TLeitor::rCampoCNPJCPF(const std::string &TAGparada) const

@@ -72,8 +72,8 @@ public:
     std::array<std::string, 11> FNivel;
     std::vector<std::string> FGroup;
 
-    // The file's lines, each followed by CR LF, decoded by their byte-order mark or else as
-    // Windows-1252; held as UTF-8.
+    // The file's lines, each followed by CR LF, decoded by their byte-order mark, else as
+    // UTF-8 when they are that, else as Windows-1252; held as UTF-8.
     bool CarregarArquivo(const std::string &CaminhoArquivo);
     bool CarregarArquivo(std::istream &Stream);
 
@@ -93,6 +93,13 @@ public:
     static int PosLast(const std::string &SubStr, const std::string &S);
     void GroupStore();
     void GroupRestore(bool ARemoveLast = true);
+
+private:
+    // The capitals of the group last searched: the fields of one group are read one after
+    // another, and upper-casing it for each one was most of the reading time.
+    const std::string &grupoMaiusculo() const;
+    mutable std::string m_grupoDoCache;
+    mutable std::string m_grupoMaiusculo;
 };
 
 } // namespace kd::nfe::xml

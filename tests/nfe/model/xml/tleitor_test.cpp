@@ -86,6 +86,11 @@ TEST(TLeitorTest, NumbersKeepTheirDigitsAndEitherSeparator)
         else
             EXPECT_EQ(valor.AsInt64(), c.inteiro);
     }
+    // A 64-bit integer too large for four decimals is held at the limit.
+    EXPECT_GT(leitorDe("<a><v>201905011000000300</v></a>").rCampo(T::tcInt64, "v").AsDecimal(),
+              Decimal4(900'000'000'000'000LL));
+    EXPECT_EQ(leitorDe("<a><v>1e300</v></a>").rCampo(T::tcDe2, "v").AsInt64(), 0);
+
     TLeitor inteiros = leitorDe("<a><v>12345</v></a>");
     inteiros.FloatIsIntString = true;
     EXPECT_EQ(inteiros.rCampo(T::tcDe2, "v").AsDecimal().toString(2), "123.45");
@@ -224,6 +229,7 @@ TEST(TLeitorTest, FilesAreDecodedByTheirMarkOrAsWindows1252)
     const Caso casos[] = {
         {"utf8.xml", "\xEF\xBB\xBF<a>Ação</a>\n<b/>"},
         {"ansi.xml", "<a>A\xE7\xE3o</a>\r\n<b/>\r\n"},
+        {"utf8-sem-marca.xml", "<a>Ação</a>\r<b/>"},
         {"utf16.xml", std::string(Utf16, sizeof Utf16 - 1)},
     };
     for (const Caso &c : casos) {
