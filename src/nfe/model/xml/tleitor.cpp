@@ -101,7 +101,7 @@ std::string normalizarDecimal(std::string texto)
     return resultado;
 }
 
-bool lerDouble(const std::string &texto, double &valor)
+bool lerNumeroDecimal(const std::string &texto, double &valor)
 {
     if (texto.empty())
         return false;
@@ -111,21 +111,6 @@ bool lerDouble(const std::string &texto, double &valor)
     valor = std::strtod(inicio, &fim);
     return fim == inicio + texto.size() && errno == 0 && texto.find_first_of("xXnNiI")
         == std::string::npos;
-}
-
-int decimaisDoTipo(TnfeTipoCampo tipo)
-{
-    switch (tipo) {
-    case TnfeTipoCampo::tcDe2: return 2;
-    case TnfeTipoCampo::tcDe3: return 3;
-    case TnfeTipoCampo::tcDe4: return 4;
-    case TnfeTipoCampo::tcDe5: return 5;
-    case TnfeTipoCampo::tcDe6: return 6;
-    case TnfeTipoCampo::tcDe7: return 7;
-    case TnfeTipoCampo::tcDe8: return 8;
-    case TnfeTipoCampo::tcDe10: return 10;
-    default: return -1;
-    }
 }
 
 // Well-formed UTF-8 with at least one multi-byte character.
@@ -254,7 +239,7 @@ double TLeitorValor::AsFloat() const
         return static_cast<double>(*i);
     if (const auto *t = std::get_if<std::string>(&m_valor)) {
         double valor = 0;
-        return lerDouble(normalizarDecimal(trim(*t)), valor) ? valor : 0;
+        return lerNumeroDecimal(normalizarDecimal(trim(*t)), valor) ? valor : 0;
     }
     return 0;
 }
@@ -448,7 +433,7 @@ TLeitorValor TLeitor::rCampo(TnfeTipoCampo Tipo, const std::string &TAG,
             return TLeitorValor(0.0, "0");
         double valor = 0;
         if (FloatIsIntString) {
-            const int casas = decimaisDoTipo(Tipo);
+            const int casas = detail::decimaisDoTipo(Tipo);
             std::string digitos = conteudo;
             const bool negativo = !digitos.empty() && digitos[0] == '-';
             if (negativo)
@@ -461,11 +446,11 @@ TLeitorValor TLeitor::rCampo(TnfeTipoCampo Tipo, const std::string &TAG,
             digitos.insert(digitos.size() - static_cast<std::size_t>(casas), ".");
             if (negativo)
                 digitos.insert(0, "-");
-            lerDouble(digitos, valor);
+            lerNumeroDecimal(digitos, valor);
             return TLeitorValor(valor, digitos);
         }
         const std::string normal = normalizarDecimal(conteudo);
-        if (!lerDouble(normal, valor))
+        if (!lerNumeroDecimal(normal, valor))
             return TLeitorValor(0.0, "0");
         return TLeitorValor(valor, normal);
     }

@@ -12,6 +12,7 @@
 #include "nfe/model/codes/itemcodes.h"
 #include "nfe/model/codes/nfecodes.h"
 #include "nfe/model/codes/paymentcodes.h"
+#include "nfe/model/xml/timezone.h"
 
 namespace kd::nfe::xml::teste {
 
@@ -19,6 +20,17 @@ using namespace codes;
 using document::DateTime;
 using document::Decimal4;
 using document::TNFe;
+
+void ComFusoFixo::SetUp()
+{
+    InstanciaTimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzManual);
+    InstanciaTimeZoneConf().SetTimeZoneStr("-03:00");
+}
+
+void ComFusoFixo::TearDown()
+{
+    InstanciaTimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzSistema);
+}
 
 const std::filesystem::path Fixtures = std::filesystem::path(KARDOMIR_FIXTURES) / "nfe";
 const std::filesystem::path Schemas =

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 
@@ -8,6 +10,14 @@
 // What the XML tests share: the fixture and schema folders, artefacts of the running test,
 // schema validation and the notes behind the golden documents.
 namespace kd::nfe::xml::teste {
+
+// Documents carry the offset "-03:00" while a test of this fixture runs.
+class ComFusoFixo : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
 
 extern const std::filesystem::path Fixtures;
 extern const std::filesystem::path Schemas;

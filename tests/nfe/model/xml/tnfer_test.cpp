@@ -20,18 +20,8 @@ using namespace codes;
 using namespace teste;
 using document::TNFe;
 
-class TNFeRTest : public ::testing::Test
+class TNFeRTest : public ComFusoFixo
 {
-protected:
-    void SetUp() override
-    {
-        InstanciaTimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzManual);
-        InstanciaTimeZoneConf().SetTimeZoneStr("-03:00");
-    }
-    void TearDown() override
-    {
-        InstanciaTimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzSistema);
-    }
 };
 
 const char *const Chave = "35190511222333000181550010000001231102938471";

@@ -36,18 +36,8 @@ void compararGolden(const std::string &arquivo, const std::string &xml)
     EXPECT_EQ(diferenca(lerArquivo(caminho), xml), "");
 }
 
-class TNFeWTest : public ::testing::Test
+class TNFeWTest : public ComFusoFixo
 {
-protected:
-    void SetUp() override
-    {
-        InstanciaTimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzManual);
-        InstanciaTimeZoneConf().SetTimeZoneStr("-03:00");
-    }
-    void TearDown() override
-    {
-        InstanciaTimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzSistema);
-    }
 };
 
 

@@ -13,18 +13,8 @@ namespace {
 using namespace teste;
 using codes::TnfeTipoAmbiente;
 
-class TProcNFeTest : public ::testing::Test
+class TProcNFeTest : public ComFusoFixo
 {
-protected:
-    void SetUp() override
-    {
-        InstanciaTimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzManual);
-        InstanciaTimeZoneConf().SetTimeZoneStr("-03:00");
-    }
-    void TearDown() override
-    {
-        InstanciaTimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzSistema);
-    }
 };
 
 const std::string ProtocoloRecebido =
