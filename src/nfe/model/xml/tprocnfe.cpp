@@ -167,12 +167,16 @@ std::string TProcNFe::protocoloDoRecibo(const std::string &chave)
     }
     TLeitor leitor;
     leitor.CarregarArquivo(PathRetConsReciNFe);
+    // The protocols passed over are forgiven once this key's is found; a missing NF-e file
+    // or key is not.
+    const std::size_t alertasAntes = Gerador.ListaDeAlertas.size();
     for (int i = 1; !leitor.rExtrai(1, "protNFe", "", i).empty(); ++i) {
         // Only the protocol of this key: a number set before never picks another note's.
-        if (leitor.rCampo(codes::TnfeTipoCampo::tcStr, "chNFe").AsString() == chave) {
+        if (!trim(chave).empty()
+            && leitor.rCampo(codes::TnfeTipoCampo::tcStr, "chNFe").AsString() == chave) {
             nProt = leitor.rCampo(codes::TnfeTipoCampo::tcStr, "nProt").AsString();
             if (!trim(nProt).empty()) {
-                Gerador.ListaDeAlertas.clear();
+                Gerador.ListaDeAlertas.resize(alertasAntes);
                 return leitor.Grupo;
             }
         }

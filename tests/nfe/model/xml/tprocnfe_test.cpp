@@ -148,6 +148,13 @@ TEST_F(TProcNFeTest, MissingFilesAndValuesBecomeAlertsAndNoDocument)
     EXPECT_FALSE(semRecibo.GerarXML());
     EXPECT_TRUE(temAlerta(semRecibo, "XR06/PROTOCOLO(PROTOCOLO) - Arquivo não encontrado"));
 
+    // A reply does not make up for a missing NF-e file.
+    TProcNFe semNota;
+    semNota.PathNFe = "/nonexistent/nfe.xml";
+    semNota.PathRetConsReciNFe = (Fixtures / "retconsreci-dois-protocolos.xml").string();
+    EXPECT_FALSE(semNota.GerarXML());
+    EXPECT_TRUE(temAlerta(semNota, "XR04/NFE(NFE) - Arquivo não encontrado"));
+
     TProcNFe semSituacao;
     semSituacao.PathNFe = semRecibo.PathNFe;
     semSituacao.PathRetConsSitNFe = "/nonexistent/sit.xml";
