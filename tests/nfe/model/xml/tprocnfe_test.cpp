@@ -138,8 +138,10 @@ TEST_F(TProcNFeTest, MissingFilesAndValuesBecomeAlertsAndNoDocument)
     semArquivo.PathNFe = "/nonexistent/nfe.xml";
     EXPECT_FALSE(semArquivo.GerarXML());
     EXPECT_TRUE(temAlerta(semArquivo, "XR04/NFE(NFE) - Arquivo não encontrado"));
-    EXPECT_TRUE(temAlerta(semArquivo, "XR01/ID/NFE(Numero da chave da NFe) - Nenhum valor informado"));
-    EXPECT_TRUE(temAlerta(semArquivo, "XR06/RECIBO/SITUAÇÃO(RECIBO/SITUAÇÃO) - Arquivo não encontrado"));
+    EXPECT_TRUE(
+        temAlerta(semArquivo, "XR01/ID/NFE(Numero da chave da NFe) - Nenhum valor informado"));
+    EXPECT_TRUE(
+        temAlerta(semArquivo, "XR06/RECIBO/SITUAÇÃO(RECIBO/SITUAÇÃO) - Arquivo não encontrado"));
     EXPECT_EQ(semArquivo.Gerador.ArquivoFormatoXML, "");
 
     TProcNFe semRecibo;
