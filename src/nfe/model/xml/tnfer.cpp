@@ -249,17 +249,17 @@ void TNFeR::LerEmit()
 {
     if (Leitor.rExtrai(1, "emit").empty())
         return;
-    auto &emit = NFe.Emit;
-    emit.CNPJCPF = Leitor.rCampoCNPJCPF();
-    emit.xNome = texto("xNome");
-    emit.xFant = texto("xFant");
-    emit.IE = texto("IE");
-    emit.IEST = texto("IEST");
-    emit.IM = texto("IM");
-    emit.CNAE = texto("CNAE");
-    emit.CRT = codigo("CRT", StrToCRT);
+    auto &emitente = NFe.Emit;
+    emitente.CNPJCPF = Leitor.rCampoCNPJCPF();
+    emitente.xNome = texto("xNome");
+    emitente.xFant = texto("xFant");
+    emitente.IE = texto("IE");
+    emitente.IEST = texto("IEST");
+    emitente.IM = texto("IM");
+    emitente.CNAE = texto("CNAE");
+    emitente.CRT = codigo("CRT", StrToCRT);
     if (!Leitor.rExtrai(2, "enderEmit").empty())
-        lerEnderecoComPais(emit.EnderEmit, Leitor);
+        lerEnderecoComPais(emitente.EnderEmit, Leitor);
 }
 
 void TNFeR::LerAvulsa()
