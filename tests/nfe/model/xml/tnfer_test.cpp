@@ -231,12 +231,13 @@ TEST_F(TNFeRTest, ItemsAreReadInTextOrderEachFromItsOwnText)
         return "<det nItem=\"" + n + "\"><prod><cProd>" + x + "</cProd><xProd>" + x
             + "</xProd><vProd>" + x + ".00</vProd></prod><imposto></imposto></det>";
     };
+    // Out of order, written with leading zeros, or repeated: each as written, in text order.
     const TNFe nfe = lida(nota(item("1", "10") + item("3", "30") + item("2", "20")
-                               + item("007", "70") + "<total></total>"));
-    ASSERT_EQ(nfe.Det.Count(), 4u);
-    const int numeros[] = {1, 3, 2, 7};
-    const char *produtos[] = {"10", "30", "20", "70"};
-    for (std::size_t i = 0; i < 4; ++i) {
+                               + item("007", "70") + item("1", "11") + "<total></total>"));
+    ASSERT_EQ(nfe.Det.Count(), 5u);
+    const int numeros[] = {1, 3, 2, 7, 1};
+    const char *produtos[] = {"10", "30", "20", "70", "11"};
+    for (std::size_t i = 0; i < 5; ++i) {
         EXPECT_EQ(nfe.Det[i].Prod.nItem, numeros[i]);
         EXPECT_EQ(nfe.Det[i].Prod.cProd, produtos[i]);
     }
