@@ -610,4 +610,20 @@ int PosicaoAPartirDe(std::string_view procurado, std::string_view texto, int ini
     return pos == std::string_view::npos ? 0 : int(pos) + 1;
 }
 
+int detail::decimaisDoTipo(codes::TnfeTipoCampo tipo)
+{
+    using codes::TnfeTipoCampo;
+    switch (tipo) {
+    case TnfeTipoCampo::tcDe2: return 2;
+    case TnfeTipoCampo::tcDe3: return 3;
+    case TnfeTipoCampo::tcDe4: return 4;
+    case TnfeTipoCampo::tcDe5: return 5;
+    case TnfeTipoCampo::tcDe6: return 6;
+    case TnfeTipoCampo::tcDe7: return 7;
+    case TnfeTipoCampo::tcDe8: return 8;
+    case TnfeTipoCampo::tcDe10: return 10;
+    default: return -1;
+    }
+}
+
 } // namespace kd::nfe::xml

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "nfe/model/codes/documentcodes.h"
 #include "nfe/model/document/datetime.h"
 
 // Free helpers of the NF-e writers and readers: UF codes, the checks of codes the layout
@@ -91,6 +92,8 @@ T EscolherValor(bool condicao, const T &a, const T &b)
 
 // Helpers shared by the XML code of this folder.
 namespace detail {
+// The decimals of the tcDe2 ... tcDe10 field types; -1 for the other types.
+int decimaisDoTipo(codes::TnfeTipoCampo tipo);
 std::string somenteNumeros(std::string_view texto);
 std::string trim(std::string_view texto);
 std::string upper(std::string_view texto);

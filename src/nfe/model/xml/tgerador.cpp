@@ -142,21 +142,6 @@ std::string preencherZeros(std::string texto, int largura)
     return texto;
 }
 
-int decimaisDoTipo(TnfeTipoCampo tipo)
-{
-    switch (tipo) {
-    case TnfeTipoCampo::tcDe2: return 2;
-    case TnfeTipoCampo::tcDe3: return 3;
-    case TnfeTipoCampo::tcDe4: return 4;
-    case TnfeTipoCampo::tcDe5: return 5;
-    case TnfeTipoCampo::tcDe6: return 6;
-    case TnfeTipoCampo::tcDe7: return 7;
-    case TnfeTipoCampo::tcDe8: return 8;
-    case TnfeTipoCampo::tcDe10: return 10;
-    default: return -1;
-    }
-}
-
 // Whether the value, read as a number, is zero and whether it is integral.
 struct LeituraNumero
 {
@@ -447,7 +432,7 @@ void TGerador::wCampo(TnfeTipoCampo Tipo, const std::string &ID, const std::stri
         texto = valor.paraBooleano() ? "true" : "false";
         break;
     default: {
-        const int decimais = decimaisDoTipo(Tipo);
+        const int decimais = detail::decimaisDoTipo(Tipo);
         const LeituraNumero numero = lerNumero(valor);
         if (Opcoes.SuprimirDecimais && numero.integral)
             texto = FormatarDecimal(valor, 0, Opcoes.DecimalChar);

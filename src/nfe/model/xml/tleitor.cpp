@@ -1,0 +1,620 @@
+#include "nfe/model/xml/tleitor.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <stdexcept>
+
+#include "nfe/model/codes/conversion.h"
+#include "nfe/model/xml/fisnfeutil.h"
+#include "platform/error/error.h"
+
+namespace kd::nfe::xml {
+
+using detail::trim;
+
+namespace {
+
+// 1-based position of the first occurrence at or after `inicio` (1-based); 0 when none.
+int posicao(std::string_view procurado, std::string_view texto, int inicio = 1)
+{
+    if (inicio < 1 || static_cast<std::size_t>(inicio) > texto.size() + 1)
+        return 0;
+    const auto p = texto.find(procurado, static_cast<std::size_t>(inicio - 1));
+    return p == std::string_view::npos ? 0 : static_cast<int>(p) + 1;
+}
+
+// Characters from..from+count-1 (1-based), shorter or empty past the end.
+std::string copiar(const std::string &texto, int de, int quantos)
+{
+    if (de < 1)
+        de = 1;
+    if (quantos <= 0 || static_cast<std::size_t>(de) > texto.size())
+        return {};
+    return texto.substr(static_cast<std::size_t>(de - 1), static_cast<std::size_t>(quantos));
+}
+
+std::string trimDireita(std::string texto)
+{
+    while (!texto.empty() && static_cast<unsigned char>(texto.back()) <= ' ')
+        texto.pop_back();
+    return texto;
+}
+
+// A part of a date or time: a decimal integer, or the conversion error.
+int parteInteira(const std::string &parte)
+{
+    const int invalido = std::numeric_limits<int>::min();
+    const int valor = codes::textToInt(parte, invalido);
+    if (valor == invalido)
+        throw kd::Error("'" + parte + "' não é um valor inteiro válido");
+    return valor;
+}
+
+bool dataValida(int ano, int mes, int dia)
+{
+    static const int dias[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (ano < 1 || ano > 9999 || mes < 1 || mes > 12 || dia < 1)
+        return false;
+    const bool bissexto = (ano % 4 == 0 && ano % 100 != 0) || ano % 400 == 0;
+    return dia <= dias[mes - 1] + (mes == 2 && bissexto ? 1 : 0);
+}
+
+DateTime compor(int ano, int mes, int dia, int hora = 0, int minuto = 0, int segundo = 0)
+{
+    if (!dataValida(ano, mes, dia))
+        throw kd::Error("Data inválida: " + std::to_string(dia) + "/" + std::to_string(mes)
+                        + "/" + std::to_string(ano));
+    if (hora < 0 || hora > 23 || minuto < 0 || minuto > 59 || segundo < 0 || segundo > 59)
+        throw kd::Error("Hora inválida: " + std::to_string(hora) + ":" + std::to_string(minuto)
+                        + ":" + std::to_string(segundo));
+    return DateTime::fromDateTime(ano, mes, dia, hora, minuto, segundo);
+}
+
+DateTime horaDoDia(int hora, int minuto, int segundo)
+{
+    if (hora < 0 || hora > 23 || minuto < 0 || minuto > 59 || segundo < 0 || segundo > 59)
+        throw kd::Error("Hora inválida: " + std::to_string(hora) + ":" + std::to_string(minuto)
+                        + ":" + std::to_string(segundo));
+    return DateTime::fromMSecs((hora * 3600LL + minuto * 60LL + segundo) * 1000LL);
+}
+
+// Points and commas are all decimal separators; all but the last are dropped.
+std::string normalizarDecimal(std::string texto)
+{
+    for (char &c : texto) {
+        if (c == ',')
+            c = '.';
+    }
+    auto ultimo = texto.rfind('.');
+    if (ultimo == std::string::npos)
+        return texto;
+    std::string resultado;
+    resultado.reserve(texto.size());
+    for (std::size_t i = 0; i < texto.size(); ++i) {
+        if (texto[i] != '.' || i == ultimo)
+            resultado += texto[i];
+    }
+    return resultado;
+}
+
+bool lerNumeroDecimal(const std::string &texto, double &valor)
+{
+    if (texto.empty())
+        return false;
+    const char *inicio = texto.c_str();
+    char *fim = nullptr;
+    errno = 0;
+    valor = std::strtod(inicio, &fim);
+    return fim == inicio + texto.size() && errno == 0 && texto.find_first_of("xXnNiI")
+        == std::string::npos;
+}
+
+// Well-formed UTF-8 with at least one multi-byte character.
+bool pareceUtf8(const std::string &bytes)
+{
+    bool multibyte = false;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        int seguintes = 0;
+        if (c < 0x80)
+            seguintes = 0;
+        else if (c >= 0xC2 && c <= 0xDF)
+            seguintes = 1;
+        else if (c >= 0xE0 && c <= 0xEF)
+            seguintes = 2;
+        else if (c >= 0xF0 && c <= 0xF4)
+            seguintes = 3;
+        else
+            return false;
+        if (i + static_cast<std::size_t>(seguintes) >= bytes.size() + (seguintes ? 0 : 1))
+            return false;
+        for (int k = 1; k <= seguintes; ++k) {
+            if ((static_cast<unsigned char>(bytes[i + static_cast<std::size_t>(k)]) & 0xC0)
+                != 0x80)
+                return false;
+        }
+        multibyte = multibyte || seguintes > 0;
+        i += static_cast<std::size_t>(seguintes) + 1;
+    }
+    return multibyte;
+}
+
+std::string utf16ParaUtf8(const std::string &bytes, bool bigEndian)
+{
+    std::string saida;
+    auto unidade = [&](std::size_t i) -> unsigned {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(bytes[i + 1]);
+        return bigEndian ? (a << 8) | b : (b << 8) | a;
+    };
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        unsigned cp = unidade(i);
+        if (cp >= 0xD800 && cp < 0xDC00 && i + 3 < bytes.size()) {
+            const unsigned baixo = unidade(i + 2);
+            if (baixo >= 0xDC00 && baixo < 0xE000) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (baixo - 0xDC00);
+                i += 2;
+            } else {
+                cp = 0xFFFD;
+            }
+        } else if (cp >= 0xD800 && cp < 0xE000) {
+            cp = 0xFFFD;
+        }
+        if (cp < 0x80) {
+            saida += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            saida += static_cast<char>(0xC0 | (cp >> 6));
+            saida += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            saida += static_cast<char>(0xE0 | (cp >> 12));
+            saida += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            saida += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            saida += static_cast<char>(0xF0 | (cp >> 18));
+            saida += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            saida += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            saida += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return saida;
+}
+
+} // namespace
+
+std::string TLeitorValor::AsString() const
+{
+    if (const auto *t = std::get_if<std::string>(&m_valor))
+        return *t;
+    if (const auto *i = std::get_if<std::int64_t>(&m_valor))
+        return std::to_string(*i);
+    if (const auto *d = std::get_if<double>(&m_valor)) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.15g", *d);
+        return buffer;
+    }
+    const DateTime dt = std::get<DateTime>(m_valor);
+    if (dt.isNull())
+        return {};
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%02d/%02d/%04d %02d:%02d:%02d", dt.day(), dt.month(),
+                  dt.year(), dt.hour(), dt.minute(), dt.second());
+    return buffer;
+}
+
+std::int64_t TLeitorValor::AsInt64() const
+{
+    if (const auto *i = std::get_if<std::int64_t>(&m_valor))
+        return *i;
+    if (const auto *d = std::get_if<double>(&m_valor)) {
+        // A double outside the 64-bit range has no integer value: 0, as for text.
+        if (!(*d > -9.2e18 && *d < 9.2e18))
+            return 0;
+        return static_cast<std::int64_t>(*d);
+    }
+    if (const auto *t = std::get_if<std::string>(&m_valor)) {
+        const int invalido = std::numeric_limits<int>::min();
+        const int valor = codes::textToInt(trim(*t), invalido);
+        return valor == invalido ? 0 : valor;
+    }
+    return 0;
+}
+
+int TLeitorValor::AsInteger() const
+{
+    const std::int64_t v = AsInt64();
+    if (v > std::numeric_limits<int>::max() || v < std::numeric_limits<int>::min())
+        return 0;
+    return static_cast<int>(v);
+}
+
+double TLeitorValor::AsFloat() const
+{
+    if (const auto *d = std::get_if<double>(&m_valor))
+        return *d;
+    if (const auto *i = std::get_if<std::int64_t>(&m_valor))
+        return static_cast<double>(*i);
+    if (const auto *t = std::get_if<std::string>(&m_valor)) {
+        double valor = 0;
+        return lerNumeroDecimal(normalizarDecimal(trim(*t)), valor) ? valor : 0;
+    }
+    return 0;
+}
+
+Decimal4 TLeitorValor::AsDecimal() const
+{
+    // Beyond what four decimals hold in 64 bits the value is held at the limit.
+    constexpr std::int64_t limite = std::numeric_limits<std::int64_t>::max() / Decimal4::Scale;
+    if (const auto *i = std::get_if<std::int64_t>(&m_valor))
+        return *i > limite || *i < -limite ? Decimal4(static_cast<double>(*i)) : Decimal4(*i);
+    if (std::holds_alternative<double>(m_valor) && !m_textoDecimal.empty()) {
+        if (auto exato = Decimal4::parse(m_textoDecimal))
+            return *exato;
+    }
+    return Decimal4(AsFloat());
+}
+
+DateTime TLeitorValor::AsDateTime() const
+{
+    if (const auto *dt = std::get_if<DateTime>(&m_valor))
+        return *dt;
+    return {};
+}
+
+TLeitor::TLeitor() = default;
+
+bool TLeitor::CarregarArquivo(const std::string &CaminhoArquivo)
+{
+    std::ifstream arquivo(CaminhoArquivo, std::ios::binary);
+    if (!arquivo)
+        throw kd::Error("Não foi possível abrir o arquivo \"" + CaminhoArquivo + "\"");
+    std::stringstream bytes;
+    bytes << arquivo.rdbuf();
+    std::string texto = bytes.str();
+
+    if (texto.size() >= 3 && texto.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        texto.erase(0, 3);
+    else if (texto.size() >= 2 && texto[0] == '\xFF' && texto[1] == '\xFE')
+        texto = utf16ParaUtf8(texto, false);
+    else if (texto.size() >= 2 && texto[0] == '\xFE' && texto[1] == '\xFF')
+        texto = utf16ParaUtf8(texto, true);
+    else if (!pareceUtf8(texto))
+        // Our own files are UTF-8 without a mark: taken as Windows-1252 their accents
+        // would change and a signed note would no longer match its signature.
+        texto = detail::deWindows1252(texto);
+
+    // Lines as a text list holds them: each ends in CR LF, whatever break it had.
+    std::string resultado;
+    resultado.reserve(texto.size() + texto.size() / 64 + 2);
+    std::size_t i = 0;
+    while (i < texto.size()) {
+        const std::size_t fim = texto.find_first_of("\r\n", i);
+        if (fim == std::string::npos) {
+            resultado.append(texto, i, std::string::npos);
+            resultado += "\r\n";
+            break;
+        }
+        resultado.append(texto, i, fim - i);
+        resultado += "\r\n";
+        i = fim + 1;
+        if (texto[fim] == '\r' && i < texto.size() && texto[i] == '\n')
+            ++i;
+    }
+    Arquivo = std::move(resultado);
+    return true;
+}
+
+bool TLeitor::CarregarArquivo(std::istream &Stream)
+{
+    std::stringstream bytes;
+    bytes << Stream.rdbuf();
+    Arquivo = bytes.str();
+    return true;
+}
+
+std::string TLeitor::rExtrai(int nivel, const std::string &TagInicio, const std::string &TagFim,
+                             int item)
+{
+    if (nivel < 1 || nivel > 10)
+        throw std::out_of_range("rExtrai: nível fora de 1 a 10");
+    const std::string S = trim(TagInicio);
+    std::string E = trim(TagFim);
+    if (E.empty())
+        E = S;
+    const std::string fimTag = "</" + E + ">";
+    const std::string fimPrefixado = "</" + E + ":";
+    const int tamE = static_cast<int>(E.size());
+
+    FNivel[0] = Arquivo;
+    std::string texto = FNivel[static_cast<std::size_t>(nivel - 1)];
+    Grupo.clear();
+
+    for (int i = 1; i < item; ++i) {
+        const auto p = texto.find(fimTag);
+        if (p != std::string::npos)
+            texto.erase(0, p + fimTag.size());
+        else
+            texto.erase(0, std::min(texto.size(), static_cast<std::size_t>(tamE + 2)));
+    }
+
+    int p = posicao(fimTag, texto);
+    if (p == 0)
+        p = posicao(fimPrefixado, texto);
+    texto = copiar(texto, 1, p + tamE + 3);
+
+    int inicio = posicao("<" + S + ">", texto);
+    if (inicio == 0)
+        inicio = posicao("<" + S + " ", texto);
+    if (inicio == 0)
+        inicio = posicao("<" + S + ":", texto);
+    if (inicio == 0)
+        return {};
+
+    texto.erase(0, static_cast<std::size_t>(inicio - 1));
+    int q = posicao(fimTag, texto);
+    if (q == 0)
+        q = posicao(fimPrefixado, texto);
+    if (q > 0)
+        texto = copiar(texto, 1, q + tamE + 2);
+    texto = trimDireita(std::move(texto));
+
+    FNivel[static_cast<std::size_t>(nivel)] = texto;
+    Grupo = texto;
+    return texto;
+}
+
+TLeitorValor TLeitor::rCampo(TnfeTipoCampo Tipo, const std::string &TAG,
+                             const std::string &TAGparada) const
+{
+    const std::string T = codes::upperAscii(trim(TAG));
+    const std::string &grupoMaiusculo = this->grupoMaiusculo();
+    const std::string inicioTag = "<" + T + ">";
+    const std::string fimTag = "</" + T + ">";
+
+    const int inicio = posicao(inicioTag, grupoMaiusculo);
+    int parada = 0;
+    const std::string P = codes::upperAscii(trim(TAGparada));
+    if (P.empty()) {
+        parada = posicao(fimTag, grupoMaiusculo);
+    } else {
+        parada = posicao("<" + P + ">", grupoMaiusculo);
+        if (parada == 0)
+            parada = inicio;
+    }
+
+    std::string conteudo;
+    if (parada >= inicio) {
+        int de = 0;
+        if (inicio == 0) {
+            const std::string cabeca = copiar(Grupo, 1, parada);
+            const auto ultimo = cabeca.rfind('>');
+            de = ultimo == std::string::npos ? 1 : static_cast<int>(ultimo) + 2;
+        } else {
+            de = inicio + static_cast<int>(inicioTag.size());
+        }
+        const int ate = posicao(fimTag, grupoMaiusculo);
+        if (ate > 0 && ate >= de)
+            conteudo = trim(copiar(Grupo, de, ate - de));
+    }
+
+    using T_ = TnfeTipoCampo;
+    switch (Tipo) {
+    case T_::tcStr:
+        return TLeitorValor(DecodificarTextoXML(conteudo));
+    case T_::tcEsp:
+        return TLeitorValor(conteudo);
+    case T_::tcInt:
+    case T_::tcInt64: {
+        const std::string digitos = detail::somenteNumeros(conteudo);
+        if (digitos.empty())
+            return TLeitorValor(std::int64_t(0));
+        errno = 0;
+        char *fim = nullptr;
+        const unsigned long long v = std::strtoull(digitos.c_str(), &fim, 10);
+        const unsigned long long limite = Tipo == T_::tcInt
+            ? static_cast<unsigned long long>(std::numeric_limits<int>::max())
+            : static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max());
+        if (errno != 0 || v > limite)
+            return TLeitorValor(std::int64_t(0));
+        return TLeitorValor(static_cast<std::int64_t>(v));
+    }
+    case T_::tcDe2:
+    case T_::tcDe3:
+    case T_::tcDe4:
+    case T_::tcDe5:
+    case T_::tcDe6:
+    case T_::tcDe7:
+    case T_::tcDe8:
+    case T_::tcDe10: {
+        if (conteudo.empty())
+            return TLeitorValor(0.0, "0");
+        double valor = 0;
+        if (FloatIsIntString) {
+            const int casas = detail::decimaisDoTipo(Tipo);
+            std::string digitos = conteudo;
+            const bool negativo = !digitos.empty() && digitos[0] == '-';
+            if (negativo)
+                digitos.erase(0, 1);
+            if (!detail::somenteNumeros(digitos).size()
+                || detail::somenteNumeros(digitos) != digitos)
+                throw kd::Error("'" + conteudo + "' não é um valor de ponto flutuante válido");
+            if (static_cast<int>(digitos.size()) < casas + 1)
+                digitos.insert(0, static_cast<std::size_t>(casas + 1) - digitos.size(), '0');
+            digitos.insert(digitos.size() - static_cast<std::size_t>(casas), ".");
+            if (negativo)
+                digitos.insert(0, "-");
+            lerNumeroDecimal(digitos, valor);
+            return TLeitorValor(valor, digitos);
+        }
+        const std::string normal = normalizarDecimal(conteudo);
+        if (!lerNumeroDecimal(normal, valor))
+            return TLeitorValor(0.0, "0");
+        return TLeitorValor(valor, normal);
+    }
+    case T_::tcDat:
+        if (conteudo.empty())
+            return TLeitorValor(DateTime());
+        return TLeitorValor(compor(parteInteira(copiar(conteudo, 1, 4)),
+                                   parteInteira(copiar(conteudo, 6, 2)),
+                                   parteInteira(copiar(conteudo, 9, 2))));
+    case T_::tcDatHor: {
+        if (conteudo.empty())
+            return TLeitorValor(DateTime());
+        int ano = 0, mes = 0, dia = 0, hora = 0, minuto = 0;
+        std::string segundos;
+        if (conteudo.find('/') != std::string::npos) {
+            dia = parteInteira(copiar(conteudo, 1, 2));
+            mes = parteInteira(copiar(conteudo, 4, 2));
+            ano = parteInteira(copiar(conteudo, 7, 4));
+            const char onze = conteudo.size() >= 11 ? conteudo[10] : '\0';
+            const int base = (onze == 'T' || onze == ' ') ? 12 : 11;
+            hora = parteInteira(copiar(conteudo, base, 2));
+            minuto = parteInteira(copiar(conteudo, base + 3, 2));
+            segundos = copiar(conteudo, base + 6, 2);
+        } else {
+            ano = parteInteira(copiar(conteudo, 1, 4));
+            mes = parteInteira(copiar(conteudo, 6, 2));
+            dia = parteInteira(copiar(conteudo, 9, 2));
+            hora = parteInteira(copiar(conteudo, 12, 2));
+            minuto = parteInteira(copiar(conteudo, 15, 2));
+            segundos = copiar(conteudo, 18, 2);
+        }
+        const int segundo = codes::textToInt(segundos, 0);
+        return TLeitorValor(compor(ano, mes, dia, hora, minuto, segundo));
+    }
+    case T_::tcHor:
+        if (conteudo.empty())
+            return TLeitorValor(DateTime());
+        return TLeitorValor(horaDoDia(parteInteira(copiar(conteudo, 1, 2)),
+                                      parteInteira(copiar(conteudo, 4, 2)),
+                                      parteInteira(copiar(conteudo, 7, 2))));
+    case T_::tcDatCFe:
+        if (conteudo.empty())
+            return TLeitorValor(DateTime());
+        return TLeitorValor(compor(parteInteira(copiar(conteudo, 1, 4)),
+                                   parteInteira(copiar(conteudo, 5, 2)),
+                                   parteInteira(copiar(conteudo, 7, 2))));
+    case T_::tcHorCFe:
+        if (conteudo.empty())
+            return TLeitorValor(DateTime());
+        return TLeitorValor(horaDoDia(parteInteira(copiar(conteudo, 1, 2)),
+                                      parteInteira(copiar(conteudo, 3, 2)),
+                                      parteInteira(copiar(conteudo, 5, 2))));
+    case T_::tcDatVcto:
+        if (conteudo.empty())
+            return TLeitorValor(DateTime());
+        return TLeitorValor(compor(parteInteira(copiar(conteudo, 7, 4)),
+                                   parteInteira(copiar(conteudo, 4, 2)),
+                                   parteInteira(copiar(conteudo, 1, 2))));
+    case T_::tcDatHorCFe:
+        if (conteudo.empty())
+            return TLeitorValor(DateTime());
+        return TLeitorValor(compor(
+            parteInteira(copiar(conteudo, 1, 4)), parteInteira(copiar(conteudo, 5, 2)),
+            parteInteira(copiar(conteudo, 7, 2)), parteInteira(copiar(conteudo, 9, 2)),
+            parteInteira(copiar(conteudo, 11, 2)), parteInteira(copiar(conteudo, 13, 2))));
+    case T_::tcBoolStr:
+    case T_::tcStrOrig:
+    case T_::tcNumStr:
+        break;
+    }
+    throw kd::Error("Tag <" + T + "> com conteúdo inválido. " + conteudo);
+}
+
+const std::string &TLeitor::grupoMaiusculo() const
+{
+    if (m_grupoDoCache.size() != Grupo.size() || m_grupoDoCache != Grupo) {
+        m_grupoDoCache = Grupo;
+        m_grupoMaiusculo = Grupo;
+        for (char &c : m_grupoMaiusculo) {
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return m_grupoMaiusculo;
+}
+
+std::string TLeitor::rCampoCNPJCPF(const std::string &TAGparada) const
+{
+    std::string resultado = rCampo(TnfeTipoCampo::tcStr, "CNPJ", TAGparada).AsString();
+    if (trim(resultado).empty())
+        resultado = rCampo(TnfeTipoCampo::tcStr, "CPF", TAGparada).AsString();
+    return resultado;
+}
+
+std::string TLeitor::rAtributo(const std::string &Atributo, const std::string &Tag) const
+{
+    const std::string nome = trim(Atributo);
+    if (nome.empty())
+        return {};
+    const std::string tag = trim(Tag);
+    const int posTag = tag.empty() ? 0 : posicao(tag, Grupo);
+
+    const bool comIgual = nome.back() == '=';
+    auto procurar = [&](int de, std::size_t &tamanho) {
+        if (comIgual) {
+            tamanho = nome.size();
+            return posicao(nome, Grupo, de);
+        }
+        tamanho = nome.size() + 1;
+        const int p = posicao(nome + "=", Grupo, de);
+        if (p > 0)
+            return p;
+        tamanho = nome.size();
+        return posicao(nome + " ", Grupo, de);
+    };
+    std::size_t tamanho = 0;
+    int posAtributo = procurar(1, tamanho);
+    if (posTag > 0 && posTag > posAtributo)
+        posAtributo = procurar(posTag, tamanho);
+    if (posAtributo == 0)
+        return {};
+
+    const std::string resto =
+        trim(std::string_view(Grupo).substr(static_cast<std::size_t>(posAtributo - 1) + tamanho));
+    const auto duplas = resto.find('"');
+    const auto simples = resto.find('\'');
+    char aspa = '"';
+    if (simples != std::string::npos && (duplas == std::string::npos || simples < duplas))
+        aspa = '\'';
+    const auto abre = resto.find(aspa);
+    if (abre == std::string::npos)
+        return {};
+    const std::string depois = trim(std::string_view(resto).substr(abre + 1));
+    const auto fecha = depois.find(aspa);
+    if (fecha == std::string::npos || fecha == 0)
+        return {};
+    return DecodificarTextoXML(depois.substr(0, fecha));
+}
+
+int TLeitor::PosLast(const std::string &SubStr, const std::string &S)
+{
+    int ultimo = 0;
+    int p = posicao(SubStr, S);
+    while (p > 0) {
+        ultimo = p;
+        p = posicao(SubStr, S, p + 1);
+    }
+    return ultimo;
+}
+
+void TLeitor::GroupStore()
+{
+    FGroup.push_back(Grupo);
+}
+
+void TLeitor::GroupRestore(bool ARemoveLast)
+{
+    if (FGroup.empty()) {
+        Grupo = Arquivo;
+        return;
+    }
+    Grupo = FGroup.back();
+    if (ARemoveLast)
+        FGroup.pop_back();
+}
+
+} // namespace kd::nfe::xml
