@@ -16,6 +16,7 @@
 #include "support/windowdriver.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QProcess>
@@ -381,4 +382,70 @@ TEST_F(CashDayWindowsTest, TheBookRefusesToChangeOrDeleteWhatTheOpeningsWrote)
     EXPECT_EQ(book->grid()->item(1, 1)->text(), QStringLiteral("LANCTO. SAÍDA"));
     EXPECT_EQ(movements(kNextDay).size(), 3);
     EXPECT_TRUE(m_services->authorisations.isEmpty());
+}
+
+TEST_F(CashDayWindowsTest, EachCashReportFillsItsHeaderAndTheSeparatorOnlyLogs)
+{
+    addMovement(QStringLiteral("000003"), QStringLiteral("000003"), 3, 60.0, 0, 60.0,
+                QStringLiteral("Venda"));
+    addMovement(QStringLiteral("000003"), QStringLiteral("000003"), 2, 0, 30.0, -30.0,
+                QStringLiteral("Retirada de Caixa"));
+    addMovement(QStringLiteral("000003"), QStringLiteral("000003"), 26, 0, 0, -20.0,
+                QStringLiteral("Pagto"));
+    addMovement(QStringLiteral("000003"), QStringLiteral("000003"), 9, 15.0, 0, 15.0,
+                QStringLiteral("Recebto"));
+    // A cash sale after hours: out of the points-of-sale summary only.
+    const QString late = addMovement(QStringLiteral("000003"), QStringLiteral("000003"), 3, 5.0,
+                                     0, 5.0, QStringLiteral("Venda"));
+    exec(QStringLiteral("UPDATE C000044 SET HORA = CASE WHEN CODIGO = ? THEN '20:00:00' ELSE "
+                        "'10:00:00' END"),
+         {late});
+    exec(QStringLiteral("UPDATE C000001 SET RELATORIO_HORA_MIN = '08:00:00', "
+                        "RELATORIO_HORA_MAX = '18:00:00'"));
+    exec(QStringLiteral("UPDATE C000045 SET DATA = ? WHERE CODIGO = '000099'"),
+         {kNextDay.startOfDay()});
+    kd::cash::Tfrmlista_caixa2 window(*m_modulo, m_reports);
+    window.show();
+    EXPECT_EQ(window.edata1()->date(), kNextDay);
+    EXPECT_TRUE(window.cbpagar()->isChecked());
+    const QString folder =
+        artifacts(QStringLiteral("CashDayWindowsTest.EachCashReportFillsItsHeader"));
+    struct Case
+    {
+        int variant;
+        bool payables;
+        const char *title;
+        const char *column;
+        double value;
+    };
+    const Case cases[] = {
+        {0, false, "FOLHA DE CAIXA", "VALOR4", 65.0}, // the payables left out, still printed
+        {1, true, "RESUMO DE SAÍDAS", "VALOR1", -50.0},
+        {2, true, "RESUMO DE RECEBIMENTOS", "VALOR22", 80.0},
+        {4, true, "RESUMO DA FOLHA DE CAIXA", "VALOR3", 50.0},
+        {5, true, "RESUMO GERAL DE VENDAS DOS PDVS", "VALOR4", 60.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        window.combo_relatorio()->setCurrentIndex(c.variant);
+        window.cbpagar()->setChecked(c.payables);
+        qsizetype pages = 0;
+        window.setPreviewRunner([&](kd::report::Report &report) {
+            report.exportPdf(folder + QStringLiteral("/relatorio-%1.pdf").arg(c.variant));
+            pages = report.pages().size();
+        });
+        ASSERT_TRUE(window.visualizarCaixa());
+        EXPECT_GE(pages, 1);
+        EXPECT_EQ(window.header().line(1), QString::fromUtf8(c.title));
+        EXPECT_EQ(window.header().line(2), QStringLiteral("PERÍODO : 11/03/2026 A 11/03/2026"));
+        EXPECT_EQ(window.header().value(QString::fromLatin1(c.column)).toDouble(), c.value);
+        if (!c.payables) {
+            EXPECT_TRUE(window.header().value(QStringLiteral("VALOR19")).isNull());
+        }
+    }
+    m_reports.log.clear();
+    window.combo_relatorio()->setCurrentIndex(kd::cash::Tfrmlista_caixa2::kSeparator);
+    window.setPreviewRunner([](kd::report::Report &) { ADD_FAILURE() << "nothing to show"; });
+    EXPECT_FALSE(window.visualizarCaixa());
+    EXPECT_EQ(m_reports.log, QStringList({QStringLiteral("0:Abriu Relatorio Caixa - ---")}));
 }
