@@ -46,6 +46,16 @@ public:
     bool openForm(const QString &, QWidget *) override { return false; }
 };
 
+// The log-in window answered as the cashier of register "000002" would.
+void logIntoTwo(kd::cash::Tfrmsenha_caixa &form)
+{
+    auto *code = form.findChild<QLineEdit *>(QStringLiteral("combobox1"));
+    QTest::keyClicks(code, QStringLiteral("2"));
+    QTest::keyClick(code, Qt::Key_Return);
+    QTest::keyClicks(form.findChild<QLineEdit *>(QStringLiteral("edit2")), QStringLiteral("dois"));
+    form.findChild<QPushButton *>(QStringLiteral("bentrar"))->click();
+}
+
 class TreasuryFormsTest : public kd::testing::TreasuryWorkstation
 {
 protected:
@@ -109,14 +119,7 @@ TEST_F(TreasuryFormsTest, TheCashBookOpensOnlyAfterTheRegisterLogIn)
     EXPECT_EQ(m_script.calls().last().title, QStringLiteral("Aviso"));
 
     kd::ui::ModalRunner accepted;
-    accepted.whenShown<kd::cash::Tfrmsenha_caixa>([](kd::cash::Tfrmsenha_caixa &form) {
-        auto *code = form.findChild<QLineEdit *>(QStringLiteral("combobox1"));
-        QTest::keyClicks(code, QStringLiteral("2"));
-        QTest::keyClick(code, Qt::Key_Return);
-        QTest::keyClicks(form.findChild<QLineEdit *>(QStringLiteral("edit2")),
-                         QStringLiteral("dois"));
-        form.findChild<QPushButton *>(QStringLiteral("bentrar"))->click();
-    });
+    accepted.whenShown<kd::cash::Tfrmsenha_caixa>(logIntoTwo);
     ASSERT_TRUE(m_forms.open(QStringLiteral("Tfrmcaixa"), nullptr));
     EXPECT_TRUE(shown.startsWith(QStringLiteral("000002 - "))) << shown.toStdString();
 
@@ -141,14 +144,7 @@ TEST_F(TreasuryFormsTest, TheFramesAutenticaCaixaIsTheRegisterLogIn)
     addRegister(QStringLiteral("000002"), 1, QDate(2026, 3, 10),
                 passwords.hash(QStringLiteral("dois")));
     kd::ui::ModalRunner runner;
-    runner.whenShown<kd::cash::Tfrmsenha_caixa>([](kd::cash::Tfrmsenha_caixa &form) {
-        auto *code = form.findChild<QLineEdit *>(QStringLiteral("combobox1"));
-        QTest::keyClicks(code, QStringLiteral("2"));
-        QTest::keyClick(code, Qt::Key_Return);
-        QTest::keyClicks(form.findChild<QLineEdit *>(QStringLiteral("edit2")),
-                         QStringLiteral("dois"));
-        form.findChild<QPushButton *>(QStringLiteral("bentrar"))->click();
-    });
+    runner.whenShown<kd::cash::Tfrmsenha_caixa>(logIntoTwo);
     EXPECT_TRUE(frame.autentica_caixa(nullptr, QStringLiteral("Pedido de Venda"), 0));
     EXPECT_TRUE(runner.called());
     EXPECT_EQ(m_modulo->qrcaixa_operador->field(QStringLiteral("CODIGO")).asString(),

@@ -297,30 +297,24 @@ void CashDay::reopenIndividual(const QString &code)
 
 void CashDay::supply(double amount)
 {
-    requireAmount(amount, noAmountText());
-    try {
-        inUnitOfWork([&](db::Transaction &unitOfWork) {
-            CashMovement in = movement(1, money(amount), QStringLiteral("Suprimento de Caixa"),
-                                       {});
-            in.account = QStringLiteral("199999");
-            in.producer = QString();
-            CashMovementWriter(m_current, m_codes).write(unitOfWork, in);
-        });
-    } catch (const RegisterNotOpen &) {
-        throw CashDayRefusal(closedRegisterText());
-    }
+    moveDrawer(true, amount, QStringLiteral("Suprimento de Caixa"), QStringLiteral("199999"));
 }
 
 void CashDay::bleed(double amount)
 {
+    moveDrawer(false, amount, QStringLiteral("Retirada de Caixa"), QStringLiteral("299999"));
+}
+
+void CashDay::moveDrawer(bool in, double amount, const QString &history, const QString &account)
+{
     requireAmount(amount, noAmountText());
     try {
         inUnitOfWork([&](db::Transaction &unitOfWork) {
-            CashMovement out = movement(2, -money(amount), QStringLiteral("Retirada de Caixa"),
-                                        {});
-            out.account = QStringLiteral("299999");
-            out.producer = QString();
-            CashMovementWriter(m_current, m_codes).write(unitOfWork, out);
+            CashMovement m = movement(in ? 1 : 2, in ? money(amount) : -money(amount), history,
+                                      {});
+            m.account = account;
+            m.producer = QString();
+            CashMovementWriter(m_current, m_codes).write(unitOfWork, m);
         });
     } catch (const RegisterNotOpen &) {
         throw CashDayRefusal(closedRegisterText());
@@ -336,6 +330,18 @@ bool CashDay::isProtectedRow(int kind, const QString &codcaixa, const QString &h
     return historico == QLatin1String(kAdjustmentHistory)
            || historico.startsWith(QLatin1String(kSupplyToHistory))
            || historico == QLatin1String(kWithdrawalHistory);
+}
+
+QString CashDay::manualRow(const QString &code, const QString &refusal)
+{
+    QSqlQuery row = db::exec(m_current.connection(),
+                             QStringLiteral("SELECT MOVIMENTO, CODCAIXA, HISTORICO FROM C000044 "
+                                            "WHERE CODIGO = ?"),
+                             {code});
+    if (!row.next()
+        || isProtectedRow(row.value(0).toInt(), row.value(1).toString(), row.value(2).toString()))
+        throw CashDayRefusal(refusal);
+    return row.value(2).toString();
 }
 
 QString CashDay::saveEntry(const ManualEntry &entry)
@@ -354,14 +360,7 @@ QString CashDay::saveEntry(const ManualEntry &entry)
             return;
         }
         m_current.requireOpen(unitOfWork);
-        QSqlQuery row = db::exec(c,
-                                 QStringLiteral("SELECT MOVIMENTO, CODCAIXA, HISTORICO FROM "
-                                                "C000044 WHERE CODIGO = ?"),
-                                 {code});
-        if (!row.next()
-            || isProtectedRow(row.value(0).toInt(), row.value(1).toString(),
-                              row.value(2).toString()))
-            throw CashDayRefusal(notChangeableText());
+        manualRow(code, notChangeableText());
         db::exec(c,
                  QStringLiteral("UPDATE C000044 SET ENTRADA = ?, SAIDA = ?, VALOR = ?, "
                                 "MOVIMENTO = ?, CODCONTA = ?, HISTORICO = ? WHERE CODIGO = ?"),
@@ -376,18 +375,10 @@ QString CashDay::deleteEntry(const QString &code)
 {
     QString history;
     inUnitOfWork([&](db::Transaction &unitOfWork) {
-        db::Connection &c = m_current.connection();
-        QSqlQuery row = db::exec(c,
-                                 QStringLiteral("SELECT MOVIMENTO, CODCAIXA, HISTORICO FROM "
-                                                "C000044 WHERE CODIGO = ?"),
-                                 {code});
-        if (!row.next()
-            || isProtectedRow(row.value(0).toInt(), row.value(1).toString(),
-                              row.value(2).toString()))
-            throw CashDayRefusal(notDeletableText());
-        history = row.value(2).toString();
+        history = manualRow(code, notDeletableText());
         m_current.requireOpen(unitOfWork);
-        db::exec(c, QStringLiteral("DELETE FROM C000044 WHERE CODIGO = ?"), {code});
+        db::exec(m_current.connection(), QStringLiteral("DELETE FROM C000044 WHERE CODIGO = ?"),
+                 {code});
     });
     return history;
 }

@@ -151,6 +151,10 @@ private:
     void setState(const QString &code, int state);
     void reloadCurrent(const QString &code);
     void requireAmount(double amount, const QString &text) const;
+    // Supply (in) or bleed of the current register's drawer.
+    void moveDrawer(bool in, double amount, const QString &history, const QString &account);
+    // The history of a row that may be changed by hand; refusal thrown otherwise.
+    QString manualRow(const QString &code, const QString &refusal);
 
     CurrentRegister m_current;
     CodeSource m_codes;

@@ -14,6 +14,7 @@
 #include "platform/report/report.h"
 #include "platform/ui/modalrunner.h"
 #include "support/windowdriver.h"
+#include "treasury/recordingreportservices.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -32,22 +33,6 @@ using kd::testing::WindowDriver;
 using kd::ui::ModalRunner;
 
 namespace {
-
-class ReportServices : public kd::lookups::ReportServices
-{
-public:
-    QString programFolder() const override
-    {
-        return QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/");
-    }
-    void writeUserLog(const QString &text, int kind) override
-    {
-        log << QStringLiteral("%1:%2").arg(kind).arg(text);
-    }
-    bool authorise(const QString &, int) override { return false; }
-    bool openForm(const QString &, QWidget *) override { return false; }
-    QStringList log;
-};
 
 class CashDayWindowsTest : public kd::testing::CashDayFixture
 {
@@ -117,7 +102,7 @@ protected:
     }
 
     kd::cash::CashServices m_cash;
-    ReportServices m_reports;
+    kd::testing::RecordingReportServices m_reports;
 };
 
 } // namespace
