@@ -2,6 +2,7 @@
 
 #include "frame/datamodule.h"
 #include "platform/db/dataset.h"
+#include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "treasury/cash/cashday.h"
 #include "treasury/cash/cashformparts.h"
@@ -572,7 +573,10 @@ void Tfrmcaixa::fechamento()
 void Tfrmcaixa::abertura()
 {
     if (m_code == kGeneralCash) {
-        const QVariant saldo = m_modulo.qrcaixa_operador->field(QStringLiteral("SALDO")).value();
+        // What the last closing left, as stored now.
+        const QVariant saldo = db::scalar(
+            m_modulo.Conexao, QStringLiteral("SELECT SALDO FROM C000045 WHERE CODIGO = ?"),
+            {kGeneralCash});
         Tfrmcaixa_abertura opening(m_modulo, this);
         opening.propose(QDate::currentDate(), saldo.toDouble());
         opening.exec();
