@@ -214,6 +214,9 @@ QWidget *Tfrmcaixa::buildBookTab()
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setWordWrap(false);
+    m_grid->setColumnWidth(0, 70);
+    m_grid->setColumnWidth(1, 190);
     m_grid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     layout->addWidget(m_grid, 1);
     connect(m_grid, &QTableWidget::currentCellChanged, this, [this] { showCurrentAccount(); });

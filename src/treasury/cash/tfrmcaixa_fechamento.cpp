@@ -28,6 +28,7 @@ Tfrmcaixa_fechamento::Tfrmcaixa_fechamento(frame::Tfrmmodulo &modulo, CashServic
 {
     setObjectName(QStringLiteral("Tfrmcaixa_fechamento"));
     setWindowTitle(QStringLiteral("CAIXA GERAL | Fechamento"));
+    setMinimumWidth(520);
     auto *layout = new QVBoxLayout(this);
     auto *top = new QFormLayout;
     m_ldata = new QLabel(this);
@@ -44,7 +45,7 @@ Tfrmcaixa_fechamento::Tfrmcaixa_fechamento(frame::Tfrmmodulo &modulo, CashServic
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     registersLayout->addWidget(m_grid);
     QPushButton *individual = makeButton(registers, QStringLiteral("bfechar_individual"),
                                          QStringLiteral("Fechar Caixa Individual"));
@@ -87,6 +88,12 @@ QString Tfrmcaixa_fechamento::stateCaption(int state)
     }
 }
 
+Tfrmcaixa_fechamento::~Tfrmcaixa_fechamento()
+{
+    // Leaving the field while the window goes must not run its handler.
+    disconnect(m_rretirada, nullptr, this, nullptr);
+}
+
 void Tfrmcaixa_fechamento::setSummary(double entradas, double saidas, double saldo,
                                       const QDate &date)
 {
@@ -123,7 +130,7 @@ void Tfrmcaixa_fechamento::loadRegisters()
             if (state == Fechado)
                 item->setForeground(Qt::red);
             else if (state == SemCaixa)
-                item->setForeground(QColor(0xFA, 0xCB, 0x5A)); // 5950202 as BGR
+                item->setForeground(QColor(0xFA, 0xCA, 0x5A)); // 5950202 as BGR
             m_grid->setItem(row, column, item);
         }
     }

@@ -27,6 +27,7 @@ class Tfrmcaixa_fechamento : public QDialog
 public:
     Tfrmcaixa_fechamento(frame::Tfrmmodulo &modulo, CashServices services,
                          QWidget *owner = nullptr);
+    ~Tfrmcaixa_fechamento() override;
 
     // The cash book's totals and its date.
     void setSummary(double entradas, double saidas, double saldo, const QDate &date);

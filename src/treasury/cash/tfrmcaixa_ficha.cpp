@@ -77,6 +77,12 @@ Tfrmcaixa_ficha::Tfrmcaixa_ficha(frame::Tfrmmodulo &modulo, CashServices service
     connect(m_bconta, &QPushButton::clicked, this, &Tfrmcaixa_ficha::localizarConta);
 }
 
+Tfrmcaixa_ficha::~Tfrmcaixa_ficha()
+{
+    // Leaving the field while the window goes must not run its handler.
+    disconnect(m_econta, nullptr, this, nullptr);
+}
+
 void Tfrmcaixa_ficha::load(const ManualEntry &entry, const QString &caixa, const QDate &date)
 {
     m_entry = entry;

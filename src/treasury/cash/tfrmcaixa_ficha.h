@@ -21,6 +21,7 @@ class Tfrmcaixa_ficha : public QDialog
 
 public:
     Tfrmcaixa_ficha(frame::Tfrmmodulo &modulo, CashServices services, QWidget *owner = nullptr);
+    ~Tfrmcaixa_ficha() override;
 
     // The row shown: a new one (entry.code empty) or the row to change, its amount positive.
     void load(const ManualEntry &entry, const QString &caixa, const QDate &date);

@@ -434,3 +434,27 @@ TEST_F(CashDayWindowsTest, EachCashReportFillsItsHeaderAndTheSeparatorOnlyLogs)
     EXPECT_FALSE(window.visualizarCaixa());
     EXPECT_EQ(m_reports.log, QStringList({QStringLiteral("0:Abriu Relatorio Caixa - ---")}));
 }
+
+TEST_F(CashDayWindowsTest, PicturesOfTheBookWhenAsked)
+{
+    const QString folder = qEnvironmentVariable("KARDOMIR_SCREENS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "KARDOMIR_SCREENS not set";
+    standOn(QStringLiteral("000099"));
+    kd::cash::CashDay(*m_modulo).openGeneral(kNextDay, 150.0, 120.0);
+    addMovement(QStringLiteral("000003"), QStringLiteral("000003"), 3, 60.0, 0, 60.0,
+                QStringLiteral("Venda No. 000001 - CONSUMIDOR"));
+    addMovement(QStringLiteral("000003"), QStringLiteral("000003"), 7, 0, 0, 40.0,
+                QStringLiteral("Venda No. 000001 - CONSUMIDOR"));
+    auto book = openBook();
+    QTest::qWait(200);
+    EXPECT_TRUE(book->grab().save(folder + QStringLiteral("/tfrmcaixa.png")));
+    book->tabs()->setCurrentIndex(1);
+    QTest::qWait(200);
+    EXPECT_TRUE(book->grab().save(folder + QStringLiteral("/tfrmcaixa-resumo.png")));
+    kd::cash::Tfrmcaixa_fechamento closing(*m_modulo, m_cash);
+    closing.setSummary(220.0, 30.0, 190.0, kNextDay);
+    closing.show();
+    QTest::qWait(200);
+    EXPECT_TRUE(closing.grab().save(folder + QStringLiteral("/tfrmcaixa_fechamento.png")));
+}
