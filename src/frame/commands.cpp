@@ -85,6 +85,9 @@ QList<CommandDef> makeCommands()
     {"Action23", cFin, "Contas a Receber", "", F, "Pagar e Receber", nullptr, true, K::Open, "Tfrmcontasreceber", false, false},
     // "Financeiro" / group without caption
     {"Action5", cFin, "Caixa", "", F, "", "Cofre", true, K::Open, "TFrm_Cofre", false, false},
+    // The cash book: its window asks for the register log-in first. Outside the rights list,
+    // so that no user loses it.
+    {"actLivroCaixa", nullptr, "Livro Caixa", "", F, "", nullptr, true, K::Open, "Tfrmcaixa", false, false},
     {"act_Vale", cFin, "Adiantamento Salárial / Vale", "", F, "", "Despesas Funcionários", true, K::Open, "TfrmVale", false, false},
     {"act_conf", cFin, "Conferência de Caixa", "", F, "", nullptr, true, K::Open, "TFrm_conferencia", false, false},
     // "Movimento" / "Financeiro"

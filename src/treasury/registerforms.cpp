@@ -1,17 +1,29 @@
 #include "treasury/registerforms.h"
 
+#include "frame/commands.h"
 #include "frame/startup.h"
+#include "frame/userlog.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/ui/formregistry.h"
-#include "treasury/cash/tfrmcaixa_operador.h"
-#include "treasury/cash/tfrmloc_caixa.h"
-#include "treasury/cash/tfrmsenha_caixa.h"
-#include "treasury/cash/tfrmvenda_troco.h"
+#include "platform/ui/registerwindow.h"
 #include "treasury/cards/tfrm_forma_incluir.h"
 #include "treasury/cards/tfrmadmin_cartao.h"
 #include "treasury/cards/tfrmcondpgto.h"
 #include "treasury/cards/tfrmformapgto.h"
 #include "treasury/cards/tfrmxloc_admin_cartao.h"
 #include "treasury/cards/tfrmxloc_cartao.h"
+#include "treasury/cash/tfrmcaixa.h"
+#include "treasury/cash/tfrmcaixa_abertura.h"
+#include "treasury/cash/tfrmcaixa_abertura_individual.h"
+#include "treasury/cash/tfrmcaixa_fechamento.h"
+#include "treasury/cash/tfrmcaixa_ficha.h"
+#include "treasury/cash/tfrmcaixa_operador.h"
+#include "treasury/cash/tfrmlista_caixa2.h"
+#include "treasury/cash/tfrmloc_caixa.h"
+#include "treasury/cash/tfrmsangriacaixa.h"
+#include "treasury/cash/tfrmsenha_caixa.h"
+#include "treasury/cash/tfrmsuprimentocaixa.h"
+#include "treasury/cash/tfrmvenda_troco.h"
 #include "treasury/payables/tfrmlista_planocontas2.h"
 #include "treasury/payables/tfrmloc_conta.h"
 #include "treasury/payables/tfrmplano.h"
@@ -29,6 +41,75 @@ ui::FormRegistry::Factory plainWindow(frame::Tfrmmodulo *modulo)
         window->setAttribute(Qt::WA_DeleteOnClose);
         return window;
     };
+}
+
+// What the cash windows ask of the frame.
+cash::CashServices cashServices(ui::FormRegistry &forms, frame::FrameServices &services)
+{
+    cash::CashServices out;
+    frame::MainWindowAccess *access = &services.access;
+    out.autentica = [access](const QString &funcao, int nivel) {
+        return access->autentica(funcao, nivel);
+    };
+    out.acesso = [access](const QString &funcao) {
+        return access->acesso(access->currentUserCode(), funcao);
+    };
+    if (frame::UserLog *userLog = services.userLog)
+        out.logUC = [userLog](const QString &text, int kind) { userLog->logUC(text, kind); };
+    ui::FormRegistry *registry = &forms;
+    out.openForm = [registry](const QString &className, QWidget *owner) {
+        return registry->open(className, owner);
+    };
+    if (ui::RegisterServices *registers = services.registerServices) {
+        out.registerControl = [registers](const QString &group, const QString &name,
+                                          const QString &caption) {
+            return registers->registerControl(group, name, caption);
+        };
+    }
+    return out;
+}
+
+void registerCashDay(ui::FormRegistry &forms, frame::FrameServices &services,
+                     lookups::ReportServices *reports)
+{
+    frame::Tfrmmodulo *modulo = &services.modulo;
+    const cash::CashServices cash = cashServices(forms, services);
+    // The cash book command: the register log-in first; the book works on that register.
+    auto login = services.autentica_caixa;
+    forms.add(QStringLiteral("Tfrmcaixa"), [modulo, cash, login](QWidget *owner) -> QDialog * {
+        if (!login || !login(owner, QStringLiteral("Acesso ao Caixa"), 0)) {
+            dialogs::message(dialogs::Icon::Critical, QStringLiteral("Aviso"),
+                             QStringLiteral("Não autorizado!"));
+            return nullptr;
+        }
+        auto *window = new cash::Tfrmcaixa(*modulo, cash, owner);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    });
+    forms.add(QStringLiteral("Tfrmcaixa_abertura"), plainWindow<cash::Tfrmcaixa_abertura>(modulo));
+    forms.add(QStringLiteral("Tfrmcaixa_abertura_individual"),
+              plainWindow<cash::Tfrmcaixa_abertura_individual>(modulo));
+    forms.add(QStringLiteral("Tfrmcaixa_fechamento"), [modulo, cash](QWidget *owner) {
+        QDialog *window = new cash::Tfrmcaixa_fechamento(*modulo, cash, owner);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    });
+    forms.add(QStringLiteral("Tfrmcaixa_ficha"), [modulo, cash](QWidget *owner) {
+        QDialog *window = new cash::Tfrmcaixa_ficha(*modulo, cash, owner);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    });
+    // The sales list and the service-order menu log into the register first.
+    forms.add(QStringLiteral("Tfrmsuprimentocaixa"),
+              plainWindow<cash::Tfrmsuprimentocaixa>(modulo));
+    forms.add(QStringLiteral("Tfrmsangriacaixa"), plainWindow<cash::Tfrmsangriacaixa>(modulo));
+    if (reports) {
+        forms.add(QStringLiteral("Tfrmlista_caixa2"), [modulo, reports](QWidget *owner) {
+            QDialog *window = new cash::Tfrmlista_caixa2(*modulo, *reports, owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        });
+    }
 }
 
 } // namespace
@@ -50,6 +131,7 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &services,
         });
     }
     forms.add(QStringLiteral("Tfrmloc_caixa"), plainWindow<cash::Tfrmloc_caixa>(modulo));
+    registerCashDay(forms, services, reports);
     forms.add(QStringLiteral("Tfrmvenda_troco"), [](QWidget *owner) -> QDialog * {
         auto *window = new cash::Tfrmvenda_troco(owner);
         window->setAttribute(Qt::WA_DeleteOnClose);

@@ -11,10 +11,13 @@
 #include "treasury/treasuryworkstation.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -43,6 +46,16 @@ public:
     bool openForm(const QString &, QWidget *) override { return false; }
 };
 
+// The log-in window answered as the cashier of register "000002" would.
+void logIntoTwo(kd::cash::Tfrmsenha_caixa &form)
+{
+    auto *code = form.findChild<QLineEdit *>(QStringLiteral("combobox1"));
+    QTest::keyClicks(code, QStringLiteral("2"));
+    QTest::keyClick(code, Qt::Key_Return);
+    QTest::keyClicks(form.findChild<QLineEdit *>(QStringLiteral("edit2")), QStringLiteral("dois"));
+    form.findChild<QPushButton *>(QStringLiteral("bentrar"))->click();
+}
+
 class TreasuryFormsTest : public kd::testing::TreasuryWorkstation
 {
 protected:
@@ -61,7 +74,9 @@ TEST_F(TreasuryFormsTest, WindowsAreRegisteredByClassNameAndFreeThemselves)
          {"TfrmCaixa_operador", "Tfrmloc_caixa", "Tfrmvenda_troco", "Tfrmplano", "Tfrmcondpgto",
           "Tfrmxloc_CONTA", "Tfrmloc_conta",
           "Tfrmlista_planocontas2", "TfrmFormaPgto", "Tfrm_forma_incluir",
-          "Tfrmxloc_admin_cartao"}) {
+          "Tfrmxloc_admin_cartao", "Tfrmcaixa_abertura", "Tfrmcaixa_abertura_individual",
+          "Tfrmcaixa_fechamento", "Tfrmcaixa_ficha", "Tfrmsuprimentocaixa", "Tfrmsangriacaixa",
+          "Tfrmlista_caixa2"}) {
         SCOPED_TRACE(name);
         QPointer<QDialog> form = m_forms.create(QString::fromLatin1(name), nullptr);
         ASSERT_TRUE(form);
@@ -75,6 +90,46 @@ TEST_F(TreasuryFormsTest, WindowsAreRegisteredByClassNameAndFreeThemselves)
     kd::frame::FrameServices other{*m_modulo, m_access};
     kd::treasury::registerForms(without, other, nullptr);
     EXPECT_FALSE(without.contains(QStringLiteral("Tfrmlista_planocontas2")));
+    EXPECT_FALSE(without.contains(QStringLiteral("Tfrmlista_caixa2")));
+}
+
+TEST_F(TreasuryFormsTest, TheCashBookOpensOnlyAfterTheRegisterLogIn)
+{
+    kd::frame::FrameServices frame{*m_modulo, m_access};
+    kd::treasury::registerForms(m_forms, frame, nullptr);
+    const kd::cash::RegisterPasswords passwords(kd::frame::Cript(), 1000);
+    addRegister(QStringLiteral("000099"), 1, QDate(2026, 3, 10));
+    addRegister(QStringLiteral("000002"), 1, QDate(2026, 3, 10),
+                passwords.hash(QStringLiteral("dois")));
+    QString shown;
+    m_forms.setModalRunner([&shown](QDialog &form) {
+        form.show();
+        shown = form.findChild<QLabel *>(QStringLiteral("loperador"))->text();
+        form.close();
+        return 0;
+    });
+
+    // Cancelled: the message, no book.
+    kd::ui::ModalRunner cancelled;
+    cancelled.whenShown<kd::cash::Tfrmsenha_caixa>(
+        [](kd::cash::Tfrmsenha_caixa &form) { form.cancelar(); });
+    m_script.answer(kd::dialogs::Button::Ok);
+    EXPECT_FALSE(m_forms.open(QStringLiteral("Tfrmcaixa"), nullptr));
+    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Não autorizado!"));
+    EXPECT_EQ(m_script.calls().last().title, QStringLiteral("Aviso"));
+
+    kd::ui::ModalRunner accepted;
+    accepted.whenShown<kd::cash::Tfrmsenha_caixa>(logIntoTwo);
+    ASSERT_TRUE(m_forms.open(QStringLiteral("Tfrmcaixa"), nullptr));
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("000002 - "))) << shown.toStdString();
+
+    // The command that starts it.
+    const auto &commands = kd::frame::commandTable();
+    const auto book = std::find_if(commands.begin(), commands.end(), [](const auto &def) {
+        return QLatin1String(def.caption) == QLatin1String("Livro Caixa");
+    });
+    ASSERT_NE(book, commands.end());
+    EXPECT_EQ(QLatin1String(book->opens), QLatin1String("Tfrmcaixa"));
 }
 
 TEST_F(TreasuryFormsTest, TheFramesAutenticaCaixaIsTheRegisterLogIn)
@@ -89,14 +144,7 @@ TEST_F(TreasuryFormsTest, TheFramesAutenticaCaixaIsTheRegisterLogIn)
     addRegister(QStringLiteral("000002"), 1, QDate(2026, 3, 10),
                 passwords.hash(QStringLiteral("dois")));
     kd::ui::ModalRunner runner;
-    runner.whenShown<kd::cash::Tfrmsenha_caixa>([](kd::cash::Tfrmsenha_caixa &form) {
-        auto *code = form.findChild<QLineEdit *>(QStringLiteral("combobox1"));
-        QTest::keyClicks(code, QStringLiteral("2"));
-        QTest::keyClick(code, Qt::Key_Return);
-        QTest::keyClicks(form.findChild<QLineEdit *>(QStringLiteral("edit2")),
-                         QStringLiteral("dois"));
-        form.findChild<QPushButton *>(QStringLiteral("bentrar"))->click();
-    });
+    runner.whenShown<kd::cash::Tfrmsenha_caixa>(logIntoTwo);
     EXPECT_TRUE(frame.autentica_caixa(nullptr, QStringLiteral("Pedido de Venda"), 0));
     EXPECT_TRUE(runner.called());
     EXPECT_EQ(m_modulo->qrcaixa_operador->field(QStringLiteral("CODIGO")).asString(),

@@ -40,18 +40,24 @@ RegisterNotOpen::RegisterNotOpen(const QString &code)
 }
 
 CurrentRegister::CurrentRegister(frame::Tfrmmodulo &modulo)
-    : m_modulo(modulo)
+    : CurrentRegister(modulo.Conexao, *modulo.qrcaixa_operador)
+{
+}
+
+CurrentRegister::CurrentRegister(db::Connection &connection, db::Dataset &registers)
+    : m_connection(&connection)
+    , m_registers(&registers)
 {
 }
 
 db::Connection &CurrentRegister::connection() const
 {
-    return m_modulo.Conexao;
+    return *m_connection;
 }
 
 db::Dataset &CurrentRegister::dataset() const
 {
-    return *m_modulo.qrcaixa_operador;
+    return *m_registers;
 }
 
 QString CurrentRegister::code() const

@@ -51,6 +51,9 @@ class CurrentRegister
 {
 public:
     explicit CurrentRegister(frame::Tfrmmodulo &modulo);
+    // The register on which registers stands, on that connection (a workstation without
+    // the data module: a second one in a test, a benchmark).
+    CurrentRegister(db::Connection &connection, db::Dataset &registers);
 
     // The row qrcaixa_operador stands on, as last read; an empty code when it stands on none.
     QString code() const;
@@ -71,7 +74,8 @@ public:
     db::Dataset &dataset() const;
 
 private:
-    frame::Tfrmmodulo &m_modulo;
+    db::Connection *m_connection;
+    db::Dataset *m_registers;
 };
 
 // A register's row read apart (no lock); found false when it is missing.

@@ -6,6 +6,7 @@
 #include "platform/report/preparedpage.h"
 #include "platform/ui/datagrid.h"
 #include "support/windowdriver.h"
+#include "treasury/recordingreportservices.h"
 #include "treasury/treasuryworkstation.h"
 
 #include <QApplication>
@@ -44,21 +45,7 @@ protected:
     }
 };
 
-class Services : public kd::lookups::ReportServices
-{
-public:
-    QString programFolder() const override
-    {
-        return QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/");
-    }
-    void writeUserLog(const QString &text, int kind) override
-    {
-        log << QStringLiteral("%1:%2").arg(kind).arg(text);
-    }
-    bool authorise(const QString &, int) override { return false; }
-    bool openForm(const QString &, QWidget *) override { return false; }
-    QStringList log;
-};
+using Services = kd::testing::RecordingReportServices;
 
 } // namespace
 
