@@ -96,34 +96,4 @@ bool RowPickerWindow::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-Tfrmvenda_grade::Tfrmvenda_grade(const QList<QVariantMap> &cells, QWidget *owner)
-    : RowPickerWindow(QStringLiteral("frmvenda_grade"), QStringLiteral("PEDIDO DE VENDA | Grade"),
-                      {{QStringLiteral("Nº."), QStringLiteral("NUMERACAO")},
-                       {QStringLiteral("Estoque"), QStringLiteral("ESTOQUE")},
-                       {QStringLiteral("Cor"), QStringLiteral("COR")}},
-                      cells, false, owner)
-{
-}
-
-std::optional<int> Tfrmvenda_grade::escolher(QWidget *owner, const QList<QVariantMap> &cells)
-{
-    Tfrmvenda_grade window(cells, owner);
-    window.exec();
-    return window.chosen();
-}
-
-Tfrmvenda_serial::Tfrmvenda_serial(const QList<QVariantMap> &serials, QWidget *owner)
-    : RowPickerWindow(QStringLiteral("frmvenda_serial"), QStringLiteral("VENDA | Seriais"),
-                      {{QStringLiteral("Seriais"), QStringLiteral("SERIAL")}}, serials, true,
-                      owner)
-{
-}
-
-std::optional<int> Tfrmvenda_serial::escolher(QWidget *owner, const QList<QVariantMap> &serials)
-{
-    Tfrmvenda_serial window(serials, owner);
-    window.exec();
-    return window.chosen();
-}
-
 } // namespace kd::sales

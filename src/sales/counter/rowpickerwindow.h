@@ -47,24 +47,4 @@ private:
     std::optional<int> m_chosen;
 };
 
-// "PEDIDO DE VENDA | Grade": the product's cells ("Nº.", "Estoque", "Cor").
-class Tfrmvenda_grade : public RowPickerWindow
-{
-    Q_OBJECT
-
-public:
-    Tfrmvenda_grade(const QList<QVariantMap> &cells, QWidget *owner = nullptr);
-    static std::optional<int> escolher(QWidget *owner, const QList<QVariantMap> &cells);
-};
-
-// "VENDA | Seriais": the product's serials ("Seriais").
-class Tfrmvenda_serial : public RowPickerWindow
-{
-    Q_OBJECT
-
-public:
-    Tfrmvenda_serial(const QList<QVariantMap> &serials, QWidget *owner = nullptr);
-    static std::optional<int> escolher(QWidget *owner, const QList<QVariantMap> &serials);
-};
-
 } // namespace kd::sales
