@@ -15,6 +15,7 @@
 #include "registers/lookups/reportwindow.h"
 #include "registers/partners/registerforms.h"
 #include "registers/places/placesforms.h"
+#include "sales/counter/registerforms.h"
 #include "stock/ledger/registerforms.h"
 #include "treasury/registerforms.h"
 
@@ -46,6 +47,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::stock::registerForms(forms, frame);
     kd::catalogue::registerForms(forms, frame);
     kd::treasury::registerForms(forms, frame, reportServices.get());
+    kd::sales::registerForms(forms, frame);
 }
 
 } // namespace
