@@ -20,26 +20,32 @@ void Reservations::sellSerial(const QString &serialCode, const SerialBuyer &buye
         throw ReservationLost(QStringLiteral("Serial não encontrado!"));
 }
 
+namespace {
+
+// A sold serial made available again, its buyer forgotten; the rows changed.
+int freeSerial(db::Connection &connection, const QString &condition, const QVariantList &params)
+{
+    return db::exec(connection,
+                    QStringLiteral("update c000022 set situacao = 1, cliente = null, "
+                                   "codcliente = null, codvenda = null, datavenda = null, "
+                                   "precovenda = 0 where situacao = 2 and ")
+                        + condition,
+                    params)
+        .numRowsAffected();
+}
+
+} // namespace
+
 bool Reservations::releaseSerial(const QString &product, const QString &serial)
 {
-    QSqlQuery query = db::exec(
-        m_connection,
-        QStringLiteral("update c000022 set situacao = 1, cliente = null, codcliente = null, "
-                       "codvenda = null, datavenda = null, precovenda = 0 "
-                       "where codproduto = ? and serial = ? and situacao = 2"),
-        {product, serial});
-    return query.numRowsAffected() > 0;
+    return freeSerial(m_connection, QStringLiteral("codproduto = ? and serial = ?"),
+                      {product, serial})
+        > 0;
 }
 
 void Reservations::returnSerial(const QString &serialCode)
 {
-    QSqlQuery query = db::exec(
-        m_connection,
-        QStringLiteral("update c000022 set situacao = 1, cliente = null, codcliente = null, "
-                       "codvenda = null, datavenda = null, precovenda = 0 "
-                       "where codigo = ? and situacao = 2"),
-        {serialCode});
-    if (query.numRowsAffected() < 1)
+    if (freeSerial(m_connection, QStringLiteral("codigo = ?"), {serialCode}) < 1)
         throw ReservationLost(QStringLiteral("Serial não encontrado!"));
 }
 
