@@ -9,6 +9,7 @@
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/formregistry.h"
 #include "sales/counter/counterservices.h"
+#include "sales/counter/reporterrors.h"
 #include "sales/counter/salesession.h"
 #include "sales/counter/tfrm_tb_preco.h"
 #include "sales/counter/tfrmloc_venda_produto_auto.h"
@@ -105,7 +106,7 @@ ItemEntryWindow::ItemEntryWindow(const CounterServices &services, SaleSession &s
     layout->addLayout(form);
     layout->addLayout(buttons);
 
-    connect(m_bgravar, &QPushButton::clicked, this, [this] { confirm(); });
+    connect(m_bgravar, &QPushButton::clicked, this, [this] { reportErrors([this] { confirm(); }); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     for (QLineEdit *edit : {m_eproduto, m_rqtde, m_runitario, m_rdesconto1, m_rdesconto2,
                             m_ecst, m_ealiquota})
@@ -312,7 +313,7 @@ bool ItemEntryWindow::eventFilter(QObject *watched, QEvent *event)
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return QDialog::eventFilter(watched, event);
     if (watched == m_eproduto) {
-        lookUp();
+        reportErrors([this] { lookUp(); });
         return true;
     }
     if (watched == m_rqtde || watched == m_runitario || watched == m_rdesconto1) {

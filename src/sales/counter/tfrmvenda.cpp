@@ -10,6 +10,7 @@
 #include "sales/counter/itementry.h"
 #include "sales/counter/itementrywindow.h"
 #include "sales/counter/quoteimport.h"
+#include "sales/counter/reporterrors.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -88,7 +89,8 @@ Tfrmvenda::Tfrmvenda(const CounterServices &services, QWidget *owner)
                         {QStringLiteral("UNITARIO"), 10, QStringLiteral("Unitário"), true},
                         {QStringLiteral("TOTAL"), 10, QStringLiteral("Total"), true},
                         {QStringLiteral("ALIQUOTA"), 6, QStringLiteral("ICMS"), true}});
-    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { wwDBGrid1DblClick(); });
+    connect(m_grid, &QAbstractItemView::doubleClicked, this,
+            [this] { reportErrors([this] { wwDBGrid1DblClick(); }); });
 
     m_pveiculo = new QWidget(this);
     m_pveiculo->setObjectName(QStringLiteral("pveiculo"));
@@ -137,12 +139,14 @@ Tfrmvenda::Tfrmvenda(const CounterServices &services, QWidget *owner)
         button->setObjectName(QString::fromLatin1(key.name));
         button->setAutoDefault(false);
         const auto handler = key.handler;
-        connect(button, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
+        connect(button, &QPushButton::clicked, this,
+                [this, handler] { reportErrors([&] { (this->*handler)(); }); });
         buttons->addWidget(button);
         auto *action = new QAction(QString::fromUtf8(key.menu), this);
         action->setObjectName(QString::fromLatin1(key.menuName));
         action->setShortcut(key.key);
-        connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+        connect(action, &QAction::triggered, this,
+                [this, handler] { reportErrors([&] { (this->*handler)(); }); });
         addAction(action);
         if (QByteArray(key.name) == "BitBtn1")
             m_devolucao = button;
@@ -197,7 +201,9 @@ void Tfrmvenda::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    if (!FormShow())
+    bool opened = false;
+    reportErrors([&] { opened = FormShow(); });
+    if (!opened)
         QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/formregistry.h"
+#include "sales/counter/reporterrors.h"
 #include "sales/counter/tfrmloc_funci_venda.h"
 #include "sales/counter/tfrmvenda.h"
 
@@ -69,8 +70,10 @@ Tfrmvenda_inicio::Tfrmvenda_inicio(CounterServices services, QWidget *owner)
     bcliente->setObjectName(QStringLiteral("bcliente"));
     bcliente->setText(QStringLiteral("..."));
     bcliente->setFocusPolicy(Qt::NoFocus);
-    connect(bvendedor, &QToolButton::clicked, this, &Tfrmvenda_inicio::evendedorButtonClick);
-    connect(bcliente, &QToolButton::clicked, this, &Tfrmvenda_inicio::eclienteButtonClick);
+    connect(bvendedor, &QToolButton::clicked, this,
+            [this] { reportErrors([this] { evendedorButtonClick(); }); });
+    connect(bcliente, &QToolButton::clicked, this,
+            [this] { reportErrors([this] { eclienteButtonClick(); }); });
 
     m_lcliente = new QLabel(QStringLiteral("Cliente:"), this);
     m_lcliente->setObjectName(QStringLiteral("lcliente"));
@@ -98,7 +101,8 @@ Tfrmvenda_inicio::Tfrmvenda_inicio(CounterServices services, QWidget *owner)
     auto *bcancelar = new QPushButton(QStringLiteral("ESC | Cancelar"), this);
     bcancelar->setObjectName(QStringLiteral("bcancelar"));
     bcancelar->setAutoDefault(false);
-    connect(m_bgravar, &QPushButton::clicked, this, [this] { bgravarClick(); });
+    connect(m_bgravar, &QPushButton::clicked, this,
+            [this] { reportErrors([this] { bgravarClick(); }); });
     connect(bcancelar, &QPushButton::clicked, this, &QDialog::reject);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -113,8 +117,10 @@ Tfrmvenda_inicio::Tfrmvenda_inicio(CounterServices services, QWidget *owner)
         connect(action, &QAction::triggered, this, std::move(run));
         addAction(action);
     };
-    menu("Confirmar1", QStringLiteral("Confirmar"), Qt::Key_F2, [this] { bgravarClick(); });
-    menu("Convenio1", QStringLiteral("Convenio"), Qt::Key_F3, [this] { Convenio1Click(); });
+    menu("Confirmar1", QStringLiteral("Confirmar"), Qt::Key_F2,
+         [this] { reportErrors([this] { bgravarClick(); }); });
+    menu("Convenio1", QStringLiteral("Convenio"), Qt::Key_F3,
+         [this] { reportErrors([this] { Convenio1Click(); }); });
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
@@ -367,16 +373,16 @@ bool Tfrmvenda_inicio::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusOut) {
         if (watched == m_evendedor && m_evendedor->text().trimmed() != m_vendorCode)
-            EVENDEDORExit();
+            reportErrors([this] { EVENDEDORExit(); });
         else if (watched == m_ecliente
                  && frame::zerarcodigo(m_ecliente->text().trimmed(), 6) != m_partnerCode)
-            ECLIENTEExit();
+            reportErrors([this] { ECLIENTEExit(); });
     }
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             if (watched == m_ecliente) {
-                ECLIENTEExit();
+                reportErrors([this] { ECLIENTEExit(); });
                 return true;
             }
             if (watched == m_combobox1 || watched == m_eretirado) {
