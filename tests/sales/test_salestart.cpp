@@ -104,8 +104,9 @@ TEST_F(SaleStartTest, TheGateOpensTheSaleStartOnlyOnAnOpenRegister)
         EXPECT_EQ(gate(row.mode, row.login, QString::fromLatin1(row.loginRegister)), row.opens);
         EXPECT_EQ(m_opened, row.opens ? 1 : 0);
         EXPECT_EQ(m_prompts.isEmpty(), !row.prompt);
-        if (row.prompt)
+        if (row.prompt) {
             EXPECT_EQ(m_prompts.first(), QStringLiteral("0 - Pedido de Venda"));
+        }
         if (row.message) {
             ASSERT_EQ(m_script.calls().size(), 1);
             EXPECT_EQ(m_script.calls()[0].text, QString::fromUtf8(row.message));
@@ -193,9 +194,10 @@ TEST_F(CreditTest, CustomerStatesAskForTheirLevelOrStopTheSale)
         } else {
             EXPECT_TRUE(m_asked.isEmpty());
         }
-        if (row.state == 5)
+        if (row.state == 5) {
             EXPECT_EQ(m_script.calls().first().text,
                       QStringLiteral("Desculpe! Cliente no SPC, Verifique!"));
+        }
     }
 }
 

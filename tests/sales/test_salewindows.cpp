@@ -180,6 +180,61 @@ TEST_F(SaleWindowsTest, ASaleFromItsStartToItsCancel)
     EXPECT_EQ(value(QStringLiteral("select count(*) from cl00001 where terminal = '0001'")).toInt(), 0);
 }
 
+TEST_F(SaleWindowsTest, ASerialLineTakesTheSubgroupChosenInTheEntry)
+{
+    sql(QStringLiteral("update c000025 set codgrupo = '000001', codsubgrupo = '000001' "
+                       "where codigo = '000010'"));
+    sql(QStringLiteral("insert into c000018 (CODIGO, CODGRUPO, SUBGRUPO) values "
+                       "('000001', '000001', 'APARELHOS')"));
+    sql(QStringLiteral("insert into c000018 (CODIGO, CODGRUPO, SUBGRUPO) values "
+                       "('000002', '000001', 'SEMINOVOS')"));
+    sales::SaleSession session;
+    session.terminal = QStringLiteral("0001");
+    Tfrmvenda_item_2 entry(*m_services, session, *m_table);
+    entry.show();
+    QTest::keyClicks(entry.eproduto(), QStringLiteral("7893"));
+    QTest::keyClick(entry.eproduto(), Qt::Key_Return);
+    EXPECT_FALSE(entry.psubgrupo()->isVisible());
+    entry.clearFields();
+
+    QTest::keyClicks(entry.eproduto(), QStringLiteral("SN-ABC"));
+    QTest::keyClick(entry.eproduto(), Qt::Key_Return);
+    ASSERT_TRUE(entry.psubgrupo()->isVisible());
+    EXPECT_EQ(entry.esubgrupo()->text(), QStringLiteral("000001"));
+    entry.esubgrupo()->setText(QStringLiteral("9"));
+    m_script.answer(Button::Ok);
+    entry.subgroupEntered();
+    EXPECT_EQ(messages().last(), QStringLiteral("Subgrupo não cadastrado!"));
+    entry.esubgrupo()->setText(QStringLiteral("2"));
+    entry.subgroupEntered();
+    ASSERT_TRUE(entry.confirm());
+    EXPECT_EQ(m_table->lines().first().codsubgrupo, QStringLiteral("000002"));
+    // The product record keeps its own subgroup.
+    EXPECT_EQ(value(QStringLiteral("select codsubgrupo from c000025 where codigo = '000010'"))
+                  .toString(),
+              QStringLiteral("000001"));
+}
+
+TEST_F(SaleWindowsTest, AVehicleIsSoldAloneInTheAutoPartsVariant)
+{
+    sql(QStringLiteral("update c000001 set cadastro_produto = 'PECAS'"));
+    m_modulo->qrconfig->close();
+    sql(QStringLiteral("update c000025 set codreceita = 'SIM', aplicacao = 'CHASSI 9BW' "
+                       "where codigo = '000030'"));
+    Tfrmvenda sale(*m_services);
+    sale.show();
+    addItems(sale, {QStringLiteral("7893")});
+    EXPECT_TRUE(m_modulo->flag_pecas_aplicacao);
+    EXPECT_TRUE(sale.findChild<QWidget *>(QStringLiteral("pveiculo"))->isVisible());
+    m_script.answer(Button::Ok);
+    sale.bincluirClick();
+    EXPECT_EQ(messages().last(), QStringLiteral("Venda de veículo não pode conter outros produtos!"));
+    m_script.answer(Button::Yes);
+    sale.bexcluirClick();
+    EXPECT_FALSE(m_modulo->flag_pecas_aplicacao);
+    EXPECT_FALSE(sale.findChild<QWidget *>(QStringLiteral("pveiculo"))->isVisible());
+}
+
 TEST_F(SaleWindowsTest, ACustomerInTheSpcNeverStartsASale)
 {
     sql(QStringLiteral("update c000007 set situacao = 5 where codigo = '000060'"));

@@ -21,6 +21,8 @@ namespace kd::sales {
 
 struct CounterServices
 {
+    explicit CounterServices(frame::Tfrmmodulo &m) : modulo(m) {}
+
     frame::Tfrmmodulo &modulo;
     // autentica(funcao, nivel): a supervisor's new log-in.
     std::function<bool(const QString &funcao, int nivel)> autentica;

@@ -104,6 +104,12 @@ void ItemEntry::clear()
     m_stockAuthorised = false;
 }
 
+void ItemEntry::setSubgroup(const QString &code)
+{
+    if (!m_product.isEmpty())
+        m_product.insert(QStringLiteral("CODSUBGRUPO"), code);
+}
+
 bool ItemEntry::loadProduct(const QString &code)
 {
     const QList<QVariantMap> rows = itemRows(
@@ -347,6 +353,7 @@ bool ItemEntry::confirm(double quantity, double unitPrice, double discountPercen
                         double discountAmount)
 {
     m_modulo.usou_produto = true;
+    m_vehicleSold.clear();
     if (m_product.isEmpty()) {
         dialogs::warning(kItemAtencaoExcl, QStringLiteral("Favor informar o produto!"));
         return false;
@@ -414,6 +421,16 @@ bool ItemEntry::confirm(double quantity, double unitPrice, double discountPercen
         dialogs::warning(kItemAtencao, lost.text());
         clear();
         return false;
+    }
+    db::Dataset &config = *m_modulo.qrconfig;
+    if (sale && !config.isEmpty()
+        && config.field(QStringLiteral("CADASTRO_PRODUTO")).value().toString().trimmed()
+            == QLatin1String("PECAS")
+        && fieldText(m_product, "CODRECEITA").toUpper() == QLatin1String("SIM")) {
+        m_modulo.flag_pecas_aplicacao = true;
+        m_vehicleSold = m_product.value(QStringLiteral("APLICACAO")).toString();
+        if (m_vehicleSold.isEmpty())
+            m_vehicleSold = QStringLiteral(" ");
     }
     clear();
     return true;

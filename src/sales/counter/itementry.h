@@ -82,6 +82,12 @@ public:
 
     void clear();
 
+    // The subgroup the line is written with (the product's unless changed in the form).
+    void setSubgroup(const QString &code);
+    // After a confirmation in the auto-parts variant: the application text of a vehicle just
+    // sold (flag_pecas_aplicacao is then set), else empty.
+    const QString &vehicleSold() const { return m_vehicleSold; }
+
     static double lineTotal(double quantity, double unitPrice, double discountAmount);
 
 private:
@@ -105,6 +111,7 @@ private:
     double m_available = 0.0;
     double m_unitPrice = 0.0;
     bool m_stockAuthorised = false;
+    QString m_vehicleSold;
 };
 
 } // namespace kd::sales

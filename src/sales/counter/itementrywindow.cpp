@@ -1,6 +1,7 @@
 #include "sales/counter/itementrywindow.h"
 
 #include "catalogue/product/tfrmxloc_produto.h"
+#include "frame/codehelpers.h"
 #include "frame/datamodule.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
@@ -102,14 +103,37 @@ ItemEntryWindow::ItemEntryWindow(const CounterServices &services, SaleSession &s
     buttons->addStretch(1);
     buttons->addWidget(m_bgravar);
     buttons->addWidget(cancel);
+    // The subgroup of a serial product, with a complement.
+    m_psubgrupo = new QWidget(this);
+    m_psubgrupo->setObjectName(QStringLiteral("psubgrupo"));
+    m_esubgrupo = entryField(m_psubgrupo, "esubgrupo");
+    auto *bsubgrupo = new QPushButton(QStringLiteral("..."), m_psubgrupo);
+    bsubgrupo->setObjectName(QStringLiteral("bsubgrupo"));
+    bsubgrupo->setAutoDefault(false);
+    bsubgrupo->setFocusPolicy(Qt::NoFocus);
+    m_lsubgrupo = entryLabel(m_psubgrupo, "lsubgrupo");
+    m_lsubgrupo->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_ecomplemento = entryField(m_psubgrupo, "ecomplemento");
+    auto *subgroup = new QFormLayout(m_psubgrupo);
+    auto *code = new QHBoxLayout;
+    code->addWidget(m_esubgrupo);
+    code->addWidget(bsubgrupo);
+    code->addWidget(m_lsubgrupo, 1);
+    subgroup->addRow(QStringLiteral("Subgrupo:"), code);
+    subgroup->addRow(QStringLiteral("Complemento:"), m_ecomplemento);
+    m_psubgrupo->hide();
+    connect(bsubgrupo, &QPushButton::clicked, this,
+            [this] { reportErrors([this] { subgroupLookUp(); }); });
+
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    layout->addWidget(m_psubgrupo);
     layout->addLayout(buttons);
 
     connect(m_bgravar, &QPushButton::clicked, this, [this] { reportErrors([this] { confirm(); }); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     for (QLineEdit *edit : {m_eproduto, m_rqtde, m_runitario, m_rdesconto1, m_rdesconto2,
-                            m_ecst, m_ealiquota})
+                            m_ecst, m_ealiquota, m_esubgrupo, m_ecomplemento})
         edit->installEventFilter(this);
     connect(m_eproduto, &QLineEdit::textEdited, this, [this](const QString &text) {
         const int cursor = m_eproduto->cursorPosition();
@@ -180,9 +204,66 @@ void ItemEntryWindow::setNumber(QLineEdit *edit, double value, int decimals)
     edit->setText(text::formatFloat(decimals > 0 ? mask : QStringLiteral("###,###,##0"), value));
 }
 
+void ItemEntryWindow::loadSubgroups()
+{
+    db::Dataset &subgroups = m_services.modulo.dataset(QStringLiteral("qrsubgrupo"));
+    subgroups.close();
+    subgroups.setSql(QStringLiteral("select * from c000018 where codgrupo = :codgrupo "
+                                    "order by subgrupo"));
+    subgroups.setParam(QStringLiteral("codgrupo"),
+                       m_entry->product().value(QStringLiteral("CODGRUPO")).toString());
+    subgroups.open();
+}
+
+void ItemEntryWindow::showSubgroup(const QString &code, const QString &name)
+{
+    m_esubgrupo->setText(code);
+    m_lsubgrupo->setText(name);
+    m_entry->setSubgroup(code);
+}
+
+void ItemEntryWindow::subgroupEntered()
+{
+    const QString typed = m_esubgrupo->text().trimmed();
+    if (typed.isEmpty() || !m_entry->hasProduct())
+        return;
+    const QString code = frame::zerarcodigo(typed, 6);
+    m_esubgrupo->setText(code);
+    if (code == QLatin1String("000000")) {
+        subgroupLookUp();
+        return;
+    }
+    loadSubgroups();
+    db::Dataset &subgroups = m_services.modulo.dataset(QStringLiteral("qrsubgrupo"));
+    if (!subgroups.locate(QStringLiteral("CODIGO"), code)) {
+        dialogs::warning(QStringLiteral("Atenção"), QStringLiteral("Subgrupo não cadastrado!"));
+        m_esubgrupo->setFocus();
+        return;
+    }
+    showSubgroup(code, subgroups.field(QStringLiteral("SUBGRUPO")).value().toString());
+    m_ecomplemento->setFocus();
+}
+
+void ItemEntryWindow::subgroupLookUp()
+{
+    if (!m_entry->hasProduct() || !m_services.forms
+        || !m_services.forms->contains(QStringLiteral("Tfrmloc_subgrupo")))
+        return;
+    loadSubgroups();
+    m_services.forms->open(QStringLiteral("Tfrmloc_subgrupo"), this);
+    db::Dataset &subgroups = m_services.modulo.dataset(QStringLiteral("qrsubgrupo"));
+    if (subgroups.isOpen() && !subgroups.isEmpty())
+        showSubgroup(subgroups.field(QStringLiteral("CODIGO")).value().toString(),
+                     subgroups.field(QStringLiteral("SUBGRUPO")).value().toString());
+}
+
 void ItemEntryWindow::clearFields()
 {
     m_entry->clear();
+    m_psubgrupo->hide();
+    m_esubgrupo->clear();
+    m_lsubgrupo->clear();
+    m_ecomplemento->clear();
     m_eproduto->clear();
     m_restoque->clear();
     m_lserial->clear();
@@ -224,6 +305,15 @@ void ItemEntryWindow::lookUp()
     setNumber(m_rdesconto1, 0);
     setNumber(m_rdesconto2, 0);
     recompute();
+    if (m_entry->unitKind() == 1 && m_mode == ItemEntry::Mode::Sale) {
+        const QString subgroup = product.value(QStringLiteral("CODSUBGRUPO")).toString().trimmed();
+        m_esubgrupo->setText(subgroup);
+        m_lsubgrupo->setText(db::scalar(m_services.modulo.Conexao,
+                                        QStringLiteral("select subgrupo from c000018 where codigo = ?"),
+                                        {subgroup})
+                                 .toString());
+        m_psubgrupo->show();
+    }
     if (m_entry->quantityLocked()) {
         m_rqtde->setEnabled(false);
         (m_runitario->isEnabled() ? m_runitario : m_rdesconto1)->setFocus();
@@ -286,9 +376,14 @@ bool ItemEntryWindow::confirm()
         }
         return false;
     }
+    const QString vehicle = m_entry->vehicleSold();
     clearFields();
     emit lineWritten();
-    if (m_mode == ItemEntry::Mode::Return)
+    if (!vehicle.isEmpty()) {
+        // A vehicle is sold alone: the entry closes.
+        emit vehicleSold(vehicle.trimmed());
+        accept();
+    } else if (m_mode == ItemEntry::Mode::Return)
         accept();
     else
         m_eproduto->setFocus();
@@ -329,6 +424,15 @@ bool ItemEntryWindow::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_rdesconto2) {
         amountLeft();
         m_bgravar->setFocus();
+        return true;
+    }
+    if (watched == m_esubgrupo) {
+        reportErrors([this] { subgroupEntered(); });
+        return true;
+    }
+    if (watched == m_ecomplemento) {
+        // The serial's quantity stays at one: on to the price.
+        (m_runitario->isEnabled() ? m_runitario : m_rdesconto1)->setFocus();
         return true;
     }
     focusNextChild();

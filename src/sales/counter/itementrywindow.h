@@ -49,8 +49,16 @@ public:
     bool confirm();
     void clearFields();
 
+    QWidget *psubgrupo() const { return m_psubgrupo; }
+    QLineEdit *esubgrupo() const { return m_esubgrupo; }
+    // Enter in the subgroup code, and its look-up button.
+    void subgroupEntered();
+    void subgroupLookUp();
+
 signals:
     void lineWritten();
+    // A vehicle was sold (auto-parts variant): its application text.
+    void vehicleSold(const QString &aplicacao);
 
 protected:
     ItemEntryWindow(const CounterServices &services, SaleSession &session,
@@ -62,6 +70,8 @@ private:
     double number(const QLineEdit *edit) const;
     void setNumber(QLineEdit *edit, double value, int decimals = 2);
     ItemEntryHooks windowHooks();
+    void loadSubgroups();
+    void showSubgroup(const QString &code, const QString &name);
 
     const CounterServices &m_services;
     ItemEntry::Mode m_mode;
@@ -79,6 +89,10 @@ private:
     QLabel *m_rsubtotal = nullptr;
     QLabel *m_rtotal = nullptr;
     QPushButton *m_bgravar = nullptr;
+    QWidget *m_psubgrupo = nullptr;
+    QLineEdit *m_esubgrupo = nullptr;
+    QLabel *m_lsubgrupo = nullptr;
+    QLineEdit *m_ecomplemento = nullptr;
 };
 
 class Tfrmvenda_item_2 : public ItemEntryWindow

@@ -278,6 +278,10 @@ void Tfrmvenda::bincluirClick()
     }
     Tfrmvenda_item_2 window(m_services, m_session, *m_table, this);
     connect(&window, &ItemEntryWindow::lineWritten, this, &Tfrmvenda::refreshLines);
+    connect(&window, &ItemEntryWindow::vehicleSold, this, [this](const QString &aplicacao) {
+        m_pveiculo->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->setPlainText(aplicacao);
+        m_pveiculo->show();
+    });
     window.exec();
     refreshLines();
 }
