@@ -235,6 +235,25 @@ TEST_F(SaleWindowsTest, AVehicleIsSoldAloneInTheAutoPartsVariant)
     EXPECT_FALSE(sale.findChild<QWidget *>(QStringLiteral("pveiculo"))->isVisible());
 }
 
+TEST_F(SaleWindowsTest, AQuantityAboveTheStockIsRefusedOnceAndWritesNothing)
+{
+    sales::SaleSession session;
+    session.terminal = QStringLiteral("0001");
+    Tfrmvenda_item_2 entry(*m_services, session, *m_table);
+    entry.show();
+    QTest::keyClicks(entry.eproduto(), QStringLiteral("7893"));
+    QTest::keyClick(entry.eproduto(), Qt::Key_Return);
+    entry.rqtde()->setText(QStringLiteral("51"));
+    m_script.answer(Button::Ok);
+    EXPECT_FALSE(entry.quantityLeft()); // leaving the field for the button
+    EXPECT_FALSE(entry.confirm());
+    EXPECT_EQ(m_script.calls().size(), 1);
+    EXPECT_EQ(messages().last(), QStringLiteral("Este produto não possue esta quantidade em estoque!"));
+    entry.rqtde()->setText(QStringLiteral("50"));
+    EXPECT_TRUE(entry.confirm());
+    EXPECT_DOUBLE_EQ(m_table->lines().first().qtde, 50);
+}
+
 TEST_F(SaleWindowsTest, ACustomerInTheSpcNeverStartsASale)
 {
     sql(QStringLiteral("update c000007 set situacao = 5 where codigo = '000060'"));

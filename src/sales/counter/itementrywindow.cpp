@@ -259,6 +259,8 @@ void ItemEntryWindow::subgroupLookUp()
 
 void ItemEntryWindow::clearFields()
 {
+    m_checkedQuantity.clear();
+    m_quantityAllowed = false;
     m_entry->clear();
     m_psubgrupo->hide();
     m_esubgrupo->clear();
@@ -284,6 +286,7 @@ void ItemEntryWindow::lookUp()
     const QString typed = m_eproduto->text();
     if (typed.trimmed().isEmpty())
         return;
+    m_checkedQuantity.clear();
     if (!m_entry->lookUp(typed)) {
         clearFields();
         m_eproduto->setFocus();
@@ -333,7 +336,9 @@ void ItemEntryWindow::recompute()
 
 bool ItemEntryWindow::quantityLeft()
 {
-    if (!m_entry->checkQuantity(number(m_rqtde))) {
+    m_checkedQuantity = m_rqtde->text();
+    m_quantityAllowed = m_entry->checkQuantity(number(m_rqtde));
+    if (!m_quantityAllowed) {
         m_rqtde->setFocus();
         return false;
     }
@@ -366,8 +371,14 @@ bool ItemEntryWindow::confirm()
         m_eproduto->setFocus();
         return false;
     }
-    if (m_mode == ItemEntry::Mode::Sale && !quantityLeft())
-        return false;
+    if (m_mode == ItemEntry::Mode::Sale) {
+        const bool allowed = m_rqtde->text() == m_checkedQuantity ? m_quantityAllowed
+                                                                  : quantityLeft();
+        if (!allowed) {
+            m_rqtde->setFocus();
+            return false;
+        }
+    }
     if (!m_entry->confirm(number(m_rqtde), number(m_runitario), number(m_rdesconto1),
                           number(m_rdesconto2))) {
         if (!m_entry->hasProduct()) {

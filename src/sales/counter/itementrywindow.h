@@ -93,6 +93,10 @@ private:
     QLineEdit *m_esubgrupo = nullptr;
     QLabel *m_lsubgrupo = nullptr;
     QLineEdit *m_ecomplemento = nullptr;
+    // The quantity text last checked against the stock, and the answer: leaving the field
+    // for "Confirmar" checks it once, not twice.
+    QString m_checkedQuantity;
+    bool m_quantityAllowed = false;
 };
 
 class Tfrmvenda_item_2 : public ItemEntryWindow

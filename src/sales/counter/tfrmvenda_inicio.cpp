@@ -360,7 +360,8 @@ void Tfrmvenda_inicio::Convenio1Click()
 {
     frame::Tfrmmodulo &modulo = m_services.modulo;
     if (m_services.acesso
-        && m_services.acesso(modulo.codigo_usuario, QStringLiteral("03.01")) == QLatin1String("NAO")) {
+        // An empty user: the session's.
+        && m_services.acesso(QString(), QStringLiteral("03.01")) == QLatin1String("NAO")) {
         dialogs::message(dialogs::Icon::Critical, QStringLiteral("Atenção"),
                          QStringLiteral("Acesso não permitido!"));
         return;
