@@ -75,6 +75,7 @@ Tfrmvenda::Tfrmvenda(const CounterServices &services, QWidget *owner)
          "lcliente_codigo", "lcliente_nome");
     pair(QStringLiteral("CPF/CNPJ:"), "lcliente_cpf", "lcliente_limite");
     pair(QStringLiteral("Retirado por:"), "LRETIRADO");
+    header->setColumnStretch(2, 1);
 
     m_grid = new ui::DataGrid(this);
     m_grid->setObjectName(QStringLiteral("wwDBGrid1"));
@@ -233,6 +234,14 @@ bool Tfrmvenda::FormShow()
     m_qrvenda_contasreceber->close();
     m_qrvenda_contasreceber->open();
     m_devolucao->setVisible(m_session.isSale());
+    const QString money = modulo.mascara_valor.isEmpty() ? kSaleMoney : modulo.mascara_valor;
+    const QString quantity = modulo.mascara_qtde.isEmpty() ? kSaleMoney : modulo.mascara_qtde;
+    m_qrvenda_produto->setFormatter([](const QVariant &value, const QString &mask) {
+        return text::formatFloat(mask, value.toDouble());
+    });
+    m_qrvenda_produto->setDisplayFormat(QStringLiteral("QTDE"), quantity);
+    for (const char *field : {"UNITARIO", "TOTAL", "ALIQUOTA"})
+        m_qrvenda_produto->setDisplayFormat(QString::fromLatin1(field), money);
     showHeader();
     refreshLines();
     if (auto *b = findChild<QPushButton *>(QStringLiteral("bincluir")))
