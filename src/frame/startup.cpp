@@ -83,6 +83,9 @@ int runProgram(int argc, char **argv, const ProgramParts &parts)
     }
     if (parts.runUpdater)
         windowOptions.runUpdater = [&parts, &windowHandle] { parts.runUpdater(windowHandle); };
+    windowOptions.autenticaCaixa = [&services](QWidget *owner, const QString &funcao, int nivel) {
+        return services.autentica_caixa && services.autentica_caixa(owner, funcao, nivel);
+    };
     TfrmPrincipal window(forms, access.get(), windowOptions);
     windowHandle = &window;
     window.setWindowTitle(kTitle);

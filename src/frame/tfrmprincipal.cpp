@@ -4,6 +4,7 @@
 
 #include "frame/commands.h"
 #include "frame/datamodule.h"
+#include "frame/salestartgate.h"
 #include "frame/workstationsettings.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
@@ -72,6 +73,21 @@ TfrmPrincipal::TfrmPrincipal(ui::FormRegistry &forms, MainWindowAccess *access,
 
 TfrmPrincipal::~TfrmPrincipal() = default;
 
+void TfrmPrincipal::saleStart()
+{
+    const QString form = QStringLiteral("Tfrmvenda_inicio");
+    if (!m_modulo) {
+        m_forms.open(form, this);
+        return;
+    }
+    SaleStartGate::Hooks hooks;
+    hooks.owner = this;
+    hooks.currentLogin = m_access ? m_access->currentLogin() : QString();
+    hooks.autenticaCaixa = m_options.autenticaCaixa;
+    hooks.openSaleStart = [this, form] { m_forms.open(form, this); };
+    SaleStartGate(*m_modulo, std::move(hooks)).run();
+}
+
 void TfrmPrincipal::buildWindow()
 {
     resize(1100, 720);
@@ -94,6 +110,7 @@ void TfrmPrincipal::buildWindow()
         m_options.startProgram(os::varentisPath(program));
     };
     context.companyCommand = [this] { companyCommand(); };
+    context.saleStart = [this] { saleStart(); };
     context.afterChangeOfUser = [this](bool loggedIn) {
         if (loggedIn)
             LumbraAfterLogin();

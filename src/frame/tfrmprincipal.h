@@ -55,6 +55,8 @@ public:
         // True when a mandatory newer version was signalled; then runUpdater is called.
         std::function<bool()> mandatoryUpdate;
         std::function<void()> runUpdater;
+        // The cash-register log-in of the sale-start gate (funcao, nivel).
+        std::function<bool(QWidget *owner, const QString &funcao, int nivel)> autenticaCaixa;
     };
 
     TfrmPrincipal(ui::FormRegistry &forms, MainWindowAccess *access, Options options = {},
@@ -114,6 +116,8 @@ private:
     void showBranches(const QStringList &names, const QStringList &cnpjs, int selected);
     // "Alterar Dados da Empresa": the company register, then the branch list and switch.
     void companyCommand();
+    // "Vendas" and F5: the sale-start gate, then the sale start window.
+    void saleStart();
     void readFirstBranch();
     void yearlyInventory();
     void cashRegisterDate();

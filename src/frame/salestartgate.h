@@ -1,0 +1,57 @@
+#pragma once
+
+// The gate before a counter sale ("Vendas", F5): the data module is put into sale mode and the
+// sale is booked only on an open cash register. With USA_CAIXA_PADRAO_USUARIO = 1 that is the
+// logged-in user's default register (c000003.COD_CAIXA), on which qrcaixa_operador is placed
+// before its state is read; otherwise the register the operator logs into.
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace kd::frame {
+
+class Tfrmmodulo;
+
+class SaleStartGate
+{
+public:
+    struct Hooks
+    {
+        QWidget *owner = nullptr;
+        // The log-in name of the session's user (c000003.USUARIO).
+        QString currentLogin;
+        // The cash-register log-in; empty: no register can be accepted.
+        std::function<bool(QWidget *owner, const QString &funcao, int nivel)> autenticaCaixa;
+        // Opens the sale start window modally.
+        std::function<void()> openSaleStart;
+    };
+
+    SaleStartGate(Tfrmmodulo &modulo, Hooks hooks);
+
+    // True when the sale start was opened.
+    bool run();
+
+    static QString noDefaultRegisterText()
+    {
+        return QStringLiteral(
+            "Voce não possui um caixa padrão! Favor verificar com o Administrador!");
+    }
+    static QString closedRegisterText()
+    {
+        return QStringLiteral("Este caixa está fechado! Favor verificar...");
+    }
+
+private:
+    QString defaultRegisterOfUser() const;
+    // False when the register has no row.
+    bool placeOnRegister(const QString &code);
+    bool openIfRegisterOpen();
+
+    Tfrmmodulo &m_modulo;
+    Hooks m_hooks;
+};
+
+} // namespace kd::frame

@@ -1,0 +1,62 @@
+// A terminal killed (SIGKILL) with a serial and a grid cell reserved: the next sale opened on
+// that terminal gives both back and deletes its lines, and only its own.
+#include "frame/schema/schemaupdate.h"
+#include "platform/db/query.h"
+#include "sales/counter/saleworktable.h"
+#include "support/testdatabase.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+TEST(AbandonedSale, TheNextSaleOnAKilledTerminalFreesWhatItsLinesHeld)
+{
+    QString reason;
+    std::unique_ptr<kd::testing::ServerTestDatabase> database
+        = kd::testing::ServerTestDatabase::create(&reason, QStringLiteral("catalogue"),
+                                                  [](kd::db::Connection &c) {
+                                                      kd::schema::updateSchema(c);
+                                                  });
+    if (!database)
+        GTEST_SKIP() << reason.toStdString();
+    kd::db::Connection &db = database->connection();
+    kd::db::exec(db, QStringLiteral("insert into c000022 (CODIGO, CODPRODUTO, SERIAL, SITUACAO) "
+                                    "values ('000100', '000010', 'SN-KILL', 1)"));
+    kd::db::exec(db, QStringLiteral("insert into c000021 (CODIGO, CODPRODUTO, NUMERACAO, ESTOQUE) "
+                                    "values ('000200', '000020', 'M', 5)"));
+    kd::db::exec(db, QStringLiteral("insert into cl00001 (ITEM, CODPRODUTO, QTDE, TIPO, TERMINAL) "
+                                    "values ('001', '000030', 1, 0, '0002')"));
+
+    QProcess terminal;
+    terminal.start(QStringLiteral(SALES_WORKSTATION), {});
+    ASSERT_TRUE(terminal.waitForStarted());
+    const kd::db::ConnectionParams &params = database->params();
+    const QStringList lines{params.protocol, params.host, QString::number(params.port),
+                            params.database, params.user, params.password};
+    terminal.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    ASSERT_TRUE(terminal.waitForBytesWritten());
+    while (!terminal.canReadLine())
+        ASSERT_TRUE(terminal.waitForReadyRead(60000)) << terminal.readAllStandardError().toStdString();
+    ASSERT_EQ(terminal.readLine().trimmed(), QByteArray("lines"));
+    terminal.kill(); // SIGKILL: no cleanup of any kind
+    ASSERT_TRUE(terminal.waitForFinished());
+
+    const auto value = [&db](const char *sql) {
+        return kd::db::scalar(db, QString::fromLatin1(sql));
+    };
+    ASSERT_EQ(value("select situacao from c000022 where codigo = '000100'").toInt(), 2);
+    ASSERT_DOUBLE_EQ(value("select estoque from c000021 where codigo = '000200'").toDouble(), 3);
+
+    kd::sales::SaleWorkTable next(db, QStringLiteral("0001"));
+    next.openSale();
+    EXPECT_EQ(value("select situacao from c000022 where codigo = '000100'").toInt(), 1);
+    EXPECT_DOUBLE_EQ(value("select estoque from c000021 where codigo = '000200'").toDouble(), 5);
+    EXPECT_EQ(value("select count(*) from cl00001 where terminal = '0001'").toInt(), 0);
+    EXPECT_EQ(value("select count(*) from cl00001 where terminal = '0002'").toInt(), 1);
+}
+
+} // namespace

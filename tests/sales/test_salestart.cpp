@@ -1,0 +1,271 @@
+// The sale-start gate of the main window and the credit checks of the sale start.
+#include "saletest.h"
+
+#include "frame/salestartgate.h"
+#include "platform/db/dataset.h"
+#include "sales/counter/salestartchecks.h"
+
+using kd::dialogs::Button;
+using kd::frame::SaleStartGate;
+using kd::sales::SaleStartChecks;
+
+namespace kd::testing {
+namespace {
+
+class SaleStartTest : public SaleTest
+{
+protected:
+    void SetUp() override
+    {
+        SaleTest::SetUp();
+        sql(QStringLiteral("update or insert into c000045 (CODIGO, DESCRICAO, DATA, SITUACAO) "
+                           "values ('000001', 'CAIXA 1', ?, 1) matching (CODIGO)"),
+            {QDate(2026, 12, 16).startOfDay()});
+        sql(QStringLiteral("update or insert into c000045 (CODIGO, DESCRICAO, DATA, SITUACAO) "
+                           "values ('000002', 'CAIXA 2', ?, 2) matching (CODIGO)"),
+            {QDate(2026, 12, 16).startOfDay()});
+        sql(QStringLiteral("insert into c000003 (CODIGO, USUARIO, NIVEL) values ('000090', 'OUTRO', 1)"));
+        sql(QStringLiteral("insert into c000003 (CODIGO, USUARIO, NIVEL, COD_CAIXA) "
+                           "values ('000091', 'MARIA', 1, ?)"),
+            {m_userRegister});
+    }
+
+    // Runs the gate as the user MARIA; the register log-in answers `login` and moves
+    // qrcaixa_operador to `loginRegister`.
+    bool gate(int mode, bool login = true, const QString &loginRegister = QStringLiteral("000001"))
+    {
+        sql(QStringLiteral("update c000001 set usa_caixa_padrao_usuario = ?"), {mode});
+        m_modulo->qrconfig->close();
+        m_modulo->natoperacao.clear();
+        m_modulo->bcontinua_venda = false;
+        SaleStartGate::Hooks hooks;
+        hooks.currentLogin = QStringLiteral("maria");
+        hooks.autenticaCaixa = [this, login, loginRegister](QWidget *, const QString &funcao,
+                                                            int nivel) {
+            m_prompts << QString::number(nivel) + QStringLiteral(" - ") + funcao;
+            db::Dataset &registers = *m_modulo->qrcaixa_operador;
+            registers.close();
+            registers.setSql(QStringLiteral("select * from c000045 order by codigo"));
+            registers.open();
+            registers.locate(QStringLiteral("CODIGO"), loginRegister);
+            return login;
+        };
+        hooks.openSaleStart = [this] {
+            ++m_opened;
+            m_openedOn = m_modulo->qrcaixa_operador->field(QStringLiteral("CODIGO")).value().toString();
+        };
+        return SaleStartGate(*m_modulo, hooks).run();
+    }
+
+    void setUserRegister(const QString &code)
+    {
+        sql(QStringLiteral("update c000003 set cod_caixa = ? where codigo = '000091'"), {code});
+    }
+
+    QString m_userRegister;
+    QStringList m_prompts;
+    int m_opened = 0;
+    QString m_openedOn;
+};
+
+TEST_F(SaleStartTest, TheGateOpensTheSaleStartOnlyOnAnOpenRegister)
+{
+    struct Row
+    {
+        const char *name;
+        int mode;
+        const char *userRegister;
+        bool login;
+        const char *loginRegister;
+        const char *message;
+        bool prompt;
+        bool opens;
+    } rows[] = {
+        {"no default register", 1, "", true, "000001",
+         "Voce não possui um caixa padrão! Favor verificar com o Administrador!", false, false},
+        {"default register closed", 1, "000002", true, "000001",
+         "Este caixa está fechado! Favor verificar...", false, false},
+        {"default register missing", 1, "000077", true, "000001",
+         "Este caixa está fechado! Favor verificar...", false, false},
+        {"default register open", 1, "000001", true, "000002", nullptr, false, true},
+        {"prompt accepted, open", 0, "", true, "000001", nullptr, true, true},
+        {"prompt accepted, closed", 0, "", true, "000002",
+         "Este caixa está fechado! Favor verificar...", true, false},
+        {"prompt refused", 0, "", false, "000001", nullptr, true, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        m_script.clear();
+        m_prompts.clear();
+        m_opened = 0;
+        setUserRegister(QString::fromLatin1(row.userRegister));
+        if (row.message)
+            m_script.answer(Button::Ok);
+        EXPECT_EQ(gate(row.mode, row.login, QString::fromLatin1(row.loginRegister)), row.opens);
+        EXPECT_EQ(m_opened, row.opens ? 1 : 0);
+        EXPECT_EQ(m_prompts.isEmpty(), !row.prompt);
+        if (row.prompt) {
+            EXPECT_EQ(m_prompts.first(), QStringLiteral("0 - Pedido de Venda"));
+        }
+        if (row.message) {
+            ASSERT_EQ(m_script.calls().size(), 1);
+            EXPECT_EQ(m_script.calls()[0].text, QString::fromUtf8(row.message));
+            EXPECT_EQ(m_script.calls()[0].title, QStringLiteral("Atenção"));
+            EXPECT_EQ(m_script.calls()[0].icon, kd::dialogs::Icon::Warning);
+        } else {
+            EXPECT_TRUE(m_script.calls().isEmpty());
+        }
+        EXPECT_EQ(m_modulo->natoperacao, QStringLiteral("venda"));
+        EXPECT_TRUE(m_modulo->bcontinua_venda);
+    }
+    // The user's default register is where the sale is booked.
+    setUserRegister(QStringLiteral("000001"));
+    ASSERT_TRUE(gate(1));
+    EXPECT_EQ(m_openedOn, QStringLiteral("000001"));
+}
+
+class CreditTest : public SaleTest
+{
+protected:
+    void SetUp() override
+    {
+        SaleTest::SetUp();
+        sql(QStringLiteral("insert into c000007 (CODIGO, NOME, SITUACAO, LIMITE, OBS1, OBS2) "
+                           "values ('000050', 'ANA', 1, 500, 'PAGA ATRASADO', 'LIGAR ANTES')"));
+        m_modulo->verifica_debito = QStringLiteral("1");
+    }
+    void setState(int state)
+    {
+        sql(QStringLiteral("update c000007 set situacao = ? where codigo = '000050'"), {state});
+    }
+    void addInstalment(const QString &code, const QDate &due, double amount, int state = 1)
+    {
+        sql(QStringLiteral("insert into c000049 (CODIGO, CODCLIENTE, DATA_VENCIMENTO, VALOR_ATUAL, "
+                           "SITUACAO) values (?, '000050', ?, ?, ?)"),
+            {code, due.startOfDay(), amount, state});
+    }
+    void setBlockDays(int days)
+    {
+        sql(QStringLiteral("update c000001 set contasreceber_bloqueio = ?"), {days});
+        m_modulo->qrconfig->close();
+    }
+    bool allowed()
+    {
+        SaleStartChecks checks(*m_modulo,
+                               [this](const QString &funcao, int nivel) {
+                                   m_asked << funcao + QLatin1Char('/') + QString::number(nivel);
+                                   return m_authorised;
+                               },
+                               m_today);
+        return checks.allowed(checks.read(QStringLiteral("000050")));
+    }
+
+    QDate m_today{2026, 12, 17};
+};
+
+TEST_F(CreditTest, CustomerStatesAskForTheirLevelOrStopTheSale)
+{
+    struct Row
+    {
+        int state;
+        const char *question; // nullptr: no question
+        const char *level;
+        bool allowed;
+    } rows[] = {
+        {1, nullptr, nullptr, true},
+        {2, "Cliente com Crédito em Observação:\nPAGA ATRASADO\nLIGAR ANTES\n\n\nDeseja continuar?",
+         "Liberar venda/3", true},
+        {3, "Cliente com crédito Bloqueado!, Deseja continuar?", "Liberar venda/4", true},
+        {4, "Cliente INATIVO!, Deseja continuar?", "Liberar venda/3", true},
+        {5, nullptr, nullptr, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.state);
+        m_script.clear();
+        m_asked.clear();
+        setState(row.state);
+        if (row.question || row.state == 5)
+            m_script.answer(row.question ? Button::Yes : Button::Ok);
+        EXPECT_EQ(allowed(), row.allowed);
+        if (row.question) {
+            EXPECT_EQ(m_script.calls().first().text, QString::fromUtf8(row.question));
+            EXPECT_EQ(m_script.calls().first().title, QStringLiteral("Atenção"));
+            EXPECT_EQ(m_asked, QStringList{QString::fromLatin1(row.level)});
+        } else {
+            EXPECT_TRUE(m_asked.isEmpty());
+        }
+        if (row.state == 5) {
+            EXPECT_EQ(m_script.calls().first().text,
+                      QStringLiteral("Desculpe! Cliente no SPC, Verifique!"));
+        }
+    }
+}
+
+TEST_F(CreditTest, ARefusedAuthorisationOrANoStopsTheSale)
+{
+    setState(3);
+    m_script.answer(Button::No);
+    EXPECT_FALSE(allowed());
+    EXPECT_TRUE(m_asked.isEmpty());
+
+    m_authorised = false;
+    m_script.answer(Button::Yes);
+    m_script.answer(Button::Ok);
+    EXPECT_FALSE(allowed());
+    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Desculpe! Seu acesso não foi autorizado!"));
+    EXPECT_EQ(m_script.calls().last().title, QStringLiteral("Aviso"));
+}
+
+TEST_F(CreditTest, AnInstalmentDueTodayCountsWithNoDaysOfGrace)
+{
+    setBlockDays(0);
+    addInstalment(QStringLiteral("000001/01"), m_today.addDays(30), 100);
+    addInstalment(QStringLiteral("000001/02"), m_today, 50);
+    m_script.answer(Button::Yes);
+    EXPECT_TRUE(allowed());
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_EQ(m_script.calls()[0].text,
+              QStringLiteral("Cliente com Prestação vencida a 0 Dias!, Deseja continuar?"));
+    EXPECT_EQ(m_asked, QStringList{QStringLiteral("Liberar venda/3")});
+
+    // Only future instalments: no question.
+    sql(QStringLiteral("delete from c000049 where codigo = '000001/02'"));
+    m_script.clear();
+    EXPECT_TRUE(allowed());
+    EXPECT_TRUE(m_script.calls().isEmpty());
+}
+
+TEST_F(CreditTest, WithoutVerDebOverdueInstalmentsAreNotExamined)
+{
+    setBlockDays(5);
+    addInstalment(QStringLiteral("000001/01"), m_today.addDays(-90), 100);
+    m_modulo->verifica_debito = QStringLiteral("0");
+    EXPECT_TRUE(allowed());
+    EXPECT_TRUE(m_script.calls().isEmpty());
+
+    m_modulo->verifica_debito = QStringLiteral("1");
+    m_script.answer(Button::No);
+    EXPECT_FALSE(allowed());
+    EXPECT_EQ(m_script.calls()[0].text,
+              QStringLiteral("Cliente com Prestação vencida a 90 Dias!, Deseja continuar?"));
+}
+
+TEST_F(CreditTest, TheRemainingCreditIsTheLimitMinusEveryOpenReceivable)
+{
+    addInstalment(QStringLiteral("000001/01"), m_today.addDays(-10), 300);
+    addInstalment(QStringLiteral("000001/02"), m_today.addDays(20), 400);
+    addInstalment(QStringLiteral("000001/03"), m_today.addDays(-40), 999, 2);
+    SaleStartChecks checks(*m_modulo, {}, m_today);
+    const sales::CustomerCredit credit = checks.read(QStringLiteral("000050"));
+    EXPECT_DOUBLE_EQ(credit.saldoLimite(), -200);
+
+    sales::SaleHeader header;
+    kd::sales::openSaleHeader(*m_modulo, header, &credit);
+    EXPECT_DOUBLE_EQ(m_modulo->saldo_limite, -200);
+    EXPECT_EQ(m_modulo->venda_iniciada, 1);
+    EXPECT_EQ(header.clienteLimite, QStringLiteral("-200,00"));
+    EXPECT_FALSE(header.vendaCodigo.isEmpty());
+}
+
+} // namespace
+} // namespace kd::testing
