@@ -219,7 +219,14 @@ TEST_F(AccessControlTest, RightsFollowWhatIsGrantedAndPrivilegedUsersHoldAll)
     EXPECT_TRUE(
         m_access.hasControlRight(id, QStringLiteral("Form.X"), QStringLiteral("bgravar")));
     EXPECT_FALSE(
+        m_access.hasControlRight(id, QStringLiteral("Form.X"), QStringLiteral("bexcluir")));
+    // A register whose controls the owner never limited is the user's as a whole; one whose
+    // controls were all refused stays refused.
+    EXPECT_TRUE(
         m_access.hasControlRight(id, QStringLiteral("Form.Y"), QStringLiteral("bgravar")));
+    m_access.setControlRights(id, QStringLiteral("Form.Z"), {});
+    EXPECT_FALSE(
+        m_access.hasControlRight(id, QStringLiteral("Form.Z"), QStringLiteral("bgravar")));
     // The function code is not an action of the same name elsewhere.
     EXPECT_FALSE(m_access.hasActionRight(id, QStringLiteral("01.07")));
 

@@ -479,9 +479,13 @@ TEST_F(ClienteTest, InsideACallersUnitOfWorkTheAuditRowWaitsForTheCallersCommit)
     ASSERT_FALSE(m_window->isEditing());
     const QString audits = QStringLiteral("select count(*) from c000101 where funcao = "
                                           "'INCLUIU' and tabela = 'CLIENTE'");
-    EXPECT_EQ(value(audits).toInt(), 0);
+    // Another workstation sees the audit row only with the customer, at the caller's commit.
+    const auto elsewhere = [this, &audits] {
+        return kd::db::scalar(m_modulo->econexao2, audits).toInt();
+    };
+    EXPECT_EQ(elsewhere(), 0);
     caller.commit();
-    EXPECT_EQ(value(audits).toInt(), 1);
+    EXPECT_EQ(elsewhere(), 1);
 }
 
 TEST_F(ClienteTest, CancelledInsideACallersUnitOfWorkLeavesTheCallerFreeToCommit)
@@ -702,6 +706,98 @@ TEST_F(ClienteTest, LocateMovesToTheChosenCustomerWithoutOfferingTheRegister)
     EXPECT_TRUE(m_modulo->loc_sql.isEmpty());
     EXPECT_EQ(m_modulo->qrcliente->field(QStringLiteral("CODIGO")).asString(),
               QStringLiteral("000002"));
+}
+
+TEST_F(ClienteTest, AChangeUnlocksTheCreditGroupAfterAnAuthorisationAndStoresTheNewLimit)
+{
+    addCustomer(QStringLiteral("000001"), QStringLiteral("MARIA"), kCpf);
+    m_modulo->qrcliente->refresh();
+    child<QPushButton>(QStringLiteral("balterar"))->click();
+    ASSERT_TRUE(m_window->isEditing());
+    auto *unlock = child<QPushButton>(QStringLiteral("bcad"));
+    auto *limit = child<QLineEdit>(QStringLiteral("elimite"));
+    EXPECT_TRUE(unlock->isEnabled());
+    EXPECT_FALSE(limit->isEnabled());
+
+    m_services->authorised = false;
+    m_script.answer(Button::Ok);
+    unlock->click();
+    ASSERT_FALSE(m_script.calls().isEmpty());
+    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Acesso não permitido!"));
+    EXPECT_FALSE(limit->isEnabled());
+
+    m_services->authorised = true;
+    unlock->click();
+    EXPECT_EQ(m_services->authorisations.last(), QStringLiteral("Alterar Cadastro/4"));
+    ASSERT_TRUE(limit->isEnabled());
+    type(QStringLiteral("elimite"), QStringLiteral("250"));
+    // A late payer is blocked.
+    child<QComboBox>(QStringLiteral("esituacao"))->setCurrentIndex(2);
+    child<QPushButton>(QStringLiteral("bgravar"))->click();
+    ASSERT_FALSE(m_window->isEditing());
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select limite from c000007 where codigo = '000001'"))
+                         .toDouble(),
+                     250.0);
+    EXPECT_EQ(value(QStringLiteral("select situacao from c000007 where codigo = '000001'"))
+                  .toInt(),
+              3);
+    // Saved: locked again for the next change.
+    EXPECT_FALSE(limit->isEnabled());
+}
+
+TEST_F(ClienteTest, ASaveThatFailsBeforeItsCommitLeavesNeitherTheRowNorItsAuditOrContact)
+{
+    setAskForCpf(0);
+    // The phone-book row's code is taken already: its insert fails after the customer's row
+    // and its audit row were written.
+    setCounter(QStringLiteral("000034"), QStringLiteral("AGENDA"), 5);
+    sql(QStringLiteral("insert into c000034 (codigo, nome) values ('000005', 'OUTRO')"));
+    child<QPushButton>(QStringLiteral("bincluir"))->click();
+    ASSERT_TRUE(m_window->isEditing());
+    type(QStringLiteral("enome"), QStringLiteral("ana"));
+    child<QComboBox>(QStringLiteral("euf"))->setCurrentText(QStringLiteral("AL"));
+    m_script.answer(Button::Ok);
+    child<QPushButton>(QStringLiteral("bgravar"))->click();
+
+    ASSERT_FALSE(m_script.calls().isEmpty());
+    EXPECT_EQ(m_script.calls().last().title, QStringLiteral("Erro"));
+    EXPECT_FALSE(m_modulo->Conexao.inTransaction());
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000007")).toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000101")).toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000034")).toInt(), 1);
+    EXPECT_EQ(userLogEntries(QStringLiteral("Incluiu Cliente - ANA"), 1), 0);
+}
+
+TEST_F(ClienteTest, ADeletionWritesItsAuditRowWithTheRowsDeletion)
+{
+    addCustomer(QStringLiteral("000001"), QStringLiteral("MARIA"));
+    m_modulo->qrcliente->refresh();
+    child<QPushButton>(QStringLiteral("bexcluir"))->click();
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000007")).toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000101 where funcao = 'EXCLUIU' and "
+                                   "codregistro = '000001' and codusuario = ?"),
+                    {m_modulo->codigo_usuario})
+                  .toInt(),
+              1);
+}
+
+TEST_F(ClienteTest, PostcodesPhonesAndEmailsAreStoredInTheirForms)
+{
+    setAskForCpf(0);
+    child<QPushButton>(QStringLiteral("bincluir"))->click();
+    ASSERT_TRUE(m_window->isEditing());
+    type(QStringLiteral("enome"), QStringLiteral("ana"));
+    child<QComboBox>(QStringLiteral("euf"))->setCurrentText(QStringLiteral("AL"));
+    type(QStringLiteral("ecep"), QStringLiteral("123"));
+    type(QStringLiteral("eemail"), QStringLiteral("Ana.Souza@Loja.COM.br"));
+    child<QPushButton>(QStringLiteral("bgravar"))->click();
+    ASSERT_FALSE(m_window->isEditing());
+    QSqlQuery row = kd::db::exec(m_modulo->Conexao,
+                                 QStringLiteral("select cep, email from c000007"));
+    ASSERT_TRUE(row.next());
+    // Short of its digits a postcode keeps them, never a mask with blanks.
+    EXPECT_EQ(row.value(0).toString(), QStringLiteral("123"));
+    EXPECT_EQ(row.value(1).toString(), QStringLiteral("ana.souza@loja.com.br"));
 }
 
 TEST_F(ClienteTest, ScreenshotOfASavedCustomer)
