@@ -2,6 +2,10 @@
 
 #include "support/windowdriver.h"
 
+#include "frame/permissions.h"
+#include "frame/registerservices.h"
+#include "frame/tfrmsenha.h"
+
 #include "platform/db/dataset.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/db/transaction.h"
@@ -19,6 +23,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -800,6 +805,66 @@ TEST_F(ClienteTest, PostcodesPhonesAndEmailsAreStoredInTheirForms)
     EXPECT_EQ(row.value(1).toString(), QStringLiteral("ana.souza@loja.com.br"));
 }
 
+// A cashier of level 1 given the register's command, through the frame's own services: the
+// real rights and the real authorisation prompt.
+TEST_F(ClienteTest, ACashierWithTheRegisterIncludesButIsRefusedADeletionAndCancellingEndsNothing)
+{
+    setAskForCpf(0);
+    const int caixa = m_access->addUser({0, QStringLiteral("Caixa"), QStringLiteral("caixa"), {},
+                                         false, 1},
+                                        QStringLiteral("c1"));
+    m_access->setActionRights(caixa, {QStringLiteral("Action9")});
+    ASSERT_TRUE(m_access->logIn(QStringLiteral("caixa"), QStringLiteral("c1")));
+    kd::frame::TfrmsenhaSetup setup;
+    kd::frame::Permissions permissions(*m_access, [this, &setup](kd::frame::Tfrmsenha::Mode mode) {
+        return std::make_unique<kd::frame::Tfrmsenha>(*m_access, setup, mode);
+    });
+    kd::frame::FrameRegisterServices services(*m_modulo, permissions, *m_userLog, *m_access);
+    m_driver.reset();
+    m_window = std::make_unique<Tfrmcliente>(*m_modulo, services);
+    m_window->start();
+    m_driver = std::make_unique<kd::testing::WindowDriver>(*m_window, &m_script);
+    for (const char *name : {"bincluir", "balterar", "blocalizar", "bfechar"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(child<QPushButton>(QString::fromLatin1(name))->isEnabled());
+    }
+
+    child<QPushButton>(QStringLiteral("bincluir"))->click();
+    ASSERT_TRUE(m_window->isEditing());
+    type(QStringLiteral("enome"), QStringLiteral("ana"));
+    child<QComboBox>(QStringLiteral("euf"))->setCurrentText(QStringLiteral("AL"));
+    child<QPushButton>(QStringLiteral("bgravar"))->click();
+    ASSERT_FALSE(m_window->isEditing());
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000007")).toInt(), 1);
+    // The customer carries who included him.
+    EXPECT_EQ(value(QStringLiteral("select codusuario from c000007")).toString(),
+              m_modulo->codigo_usuario);
+
+    // The deletion asks a level-4 log-in: the cashier's own is refused...
+    permissions.setRunner([](kd::frame::Tfrmsenha &form) {
+        form.show();
+        form.findChild<QLineEdit *>(QStringLiteral("editUsuario"))->setText(QStringLiteral("caixa"));
+        form.findChild<QLineEdit *>(QStringLiteral("editSenha"))->setText(QStringLiteral("c1"));
+        form.findChild<QPushButton *>(QStringLiteral("Button1"))->click();
+    });
+    m_script.answer(Button::Ok);
+    child<QPushButton>(QStringLiteral("bexcluir"))->click();
+    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Acesso não permitido!"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000007")).toInt(), 1);
+
+    // ...and "CANCELAR" refuses the deletion alone: the program and its user carry on.
+    permissions.setRunner([](kd::frame::Tfrmsenha &form) {
+        form.findChild<QPushButton *>(QStringLiteral("Button2"))->click();
+    });
+    m_script.answer(Button::Ok);
+    child<QPushButton>(QStringLiteral("bexcluir"))->click();
+    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Acesso não permitido!"));
+    EXPECT_FALSE(permissions.programEndRequested());
+    EXPECT_EQ(m_access->currentUser().login, QStringLiteral("caixa"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000007")).toInt(), 1);
+    EXPECT_TRUE(child<QPushButton>(QStringLiteral("bincluir"))->isEnabled());
+}
+
 TEST_F(ClienteTest, ScreenshotOfASavedCustomer)
 {
     const QString folder = qEnvironmentVariable("KARDOMIR_SCREENSHOTS");
@@ -818,6 +883,12 @@ TEST_F(ClienteTest, ScreenshotOfASavedCustomer)
     QTest::qWait(300);
     QDir().mkpath(folder);
     EXPECT_TRUE(m_window->grab().save(folder + QStringLiteral("/customer-register.png")));
+    // Under a display of a shop's size the whole window, frame included, is on the screen.
+    const QRect room = m_window->screen()->availableGeometry();
+    EXPECT_TRUE(room.contains(m_window->frameGeometry()))
+        << m_window->frameGeometry().width() << "x" << m_window->frameGeometry().height();
+    EXPECT_TRUE(m_window->screen()->grabWindow(0).save(folder
+                                                       + QStringLiteral("/customer-screen.png")));
 }
 
 } // namespace
