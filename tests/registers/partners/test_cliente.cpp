@@ -805,6 +805,44 @@ TEST_F(ClienteTest, PostcodesPhonesAndEmailsAreStoredInTheirForms)
     EXPECT_EQ(row.value(1).toString(), QStringLiteral("ana.souza@loja.com.br"));
 }
 
+TEST_F(ClienteTest, ARegionCodeNotFoundTakesTheLocateWindowsRegionNeverTheTypedCode)
+{
+    setAskForCpf(0);
+    sql(QStringLiteral("insert into c000005 (codigo, regiao) values ('000001', 'NORTE')"));
+    sql(QStringLiteral("insert into c000005 (codigo, regiao) values ('000002', 'SUL')"));
+    int located = 0;
+    m_forms.add(QStringLiteral("Tfrmloc_regiao"), [](QWidget *owner) {
+        return new QDialog(owner);
+    });
+    m_forms.setModalRunner([this, &located](QDialog &) {
+        ++located;
+        // The clerk picks "SUL" in the locate window.
+        m_modulo->dataset(QStringLiteral("qrregiao")).locate(QStringLiteral("CODIGO"),
+                                                            QStringLiteral("000002"));
+        return int(QDialog::Accepted);
+    });
+    m_driver.reset();
+    m_window = std::make_unique<Tfrmcliente>(*m_modulo, *m_services, &m_forms);
+    m_window->show();
+    QApplication::setActiveWindow(m_window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    m_driver = std::make_unique<kd::testing::WindowDriver>(*m_window, &m_script);
+    child<QPushButton>(QStringLiteral("bincluir"))->click();
+    ASSERT_TRUE(m_window->isEditing());
+    type(QStringLiteral("enome"), QStringLiteral("ana"));
+    child<QComboBox>(QStringLiteral("euf"))->setCurrentText(QStringLiteral("AL"));
+    auto *region = child<QLineEdit>(QStringLiteral("ecodregiao"));
+    region->setFocus();
+    QTest::keyClicks(region, QStringLiteral("987"));
+    m_script.answer(Button::Ok); // "Registro não encontrado!!"
+    QTest::keyClick(region, Qt::Key_Return);
+    EXPECT_EQ(located, 1);
+    child<QPushButton>(QStringLiteral("bgravar"))->click();
+    ASSERT_FALSE(m_window->isEditing());
+    EXPECT_EQ(value(QStringLiteral("select codregiao from c000007")).toString(),
+              QStringLiteral("000002"));
+}
+
 // A cashier of level 1 given the register's command, through the frame's own services: the
 // real rights and the real authorisation prompt.
 TEST_F(ClienteTest, ACashierWithTheRegisterIncludesButIsRefusedADeletionAndCancellingEndsNothing)
