@@ -97,6 +97,8 @@ Tfrmmodulo::~Tfrmmodulo()
     m_datasets.reset();
     m_phoneBook.reset();
     m_auditLog.reset();
+    m_phoneBookInWork.reset();
+    m_auditLogInWork.reset();
     m_codifica.reset();
     closeAll();
 }
@@ -145,6 +147,8 @@ StartupResult Tfrmmodulo::DataModuleCreate(const DataModuleOptions &options)
         ds->close();
     m_phoneBook.reset();
     m_auditLog.reset();
+    m_phoneBookInWork.reset();
+    m_auditLogInWork.reset();
     m_codifica.reset();
     closeAll();
 
@@ -173,15 +177,19 @@ StartupResult Tfrmmodulo::DataModuleCreate(const DataModuleOptions &options)
 
     // A fresh embedded installation: the database file is made here and brought up to the
     // catalogue, so that the first start finds what every window expects.
-    bool freshDatabase = false;
+    bool updateNeeded = false;
     if (!main.isMySql() && main.host.trimmed().isEmpty() && !main.database.isEmpty()
         && !QFileInfo::exists(main.database)) {
         db::createFirebirdDatabase(main);
-        freshDatabase = true;
+        updateNeeded = true;
     }
 
     const bool compara = isFirstParameterCompara(m_options.arguments);
-    if (compara || freshDatabase) {
+    // A first start killed half-way leaves a file with part of the catalogue: every start
+    // looks, and completes what is missing.
+    if (!compara && !updateNeeded && schemaNeedsUpdate())
+        updateNeeded = true;
+    if (compara || updateNeeded) {
         dialogs::Aguarde(QStringLiteral("Aguarde"),
                          QStringLiteral("atualizando o banco de dados..."));
         std::optional<QString> failure;
@@ -206,7 +214,7 @@ StartupResult Tfrmmodulo::DataModuleCreate(const DataModuleOptions &options)
         dialogs::TKernel_MensagemMemo::Mensagem(
             QStringLiteral("Kardomir"),
             QStringLiteral("Não foi possível conectar no banco de dados. ") + QLatin1Char('\n')
-                + error.text(),
+                + db::userMessage(error.text(), error.nativeCode()),
             dialogs::icErromm, {dialogs::mbOkmm});
         closeAll();
         dialogs::FechaAguarde();
@@ -271,6 +279,8 @@ void Tfrmmodulo::openCodeServices()
     m_codifica = std::make_unique<Codifica>(Conexao.params());
     m_auditLog = std::make_unique<AuditLog>(econexao2);
     m_phoneBook = std::make_unique<PhoneBook>(econexao2, *m_codifica);
+    m_auditLogInWork = std::make_unique<AuditLog>(Conexao);
+    m_phoneBookInWork = std::make_unique<PhoneBook>(Conexao, *m_codifica);
 }
 
 void Tfrmmodulo::openCloudShop()
@@ -290,6 +300,18 @@ void Tfrmmodulo::openCloudShop()
     Conexao.repoint(Conexao.params().host, shopDatabase);
     qrFilial->close();
     qrFilial->open();
+}
+
+bool Tfrmmodulo::schemaNeedsUpdate()
+{
+    try {
+        db::Connection check(QStringLiteral("ORM"), Conexao.params());
+        check.open();
+        return schema::schemaIncomplete(check);
+    } catch (const kd::Error &) {
+        // A database that cannot be reached is reported when the main connection opens.
+        return false;
+    }
 }
 
 void Tfrmmodulo::atualizaEstrutura()
@@ -398,7 +420,9 @@ void Tfrmmodulo::log(const QString &codusuario, const QString &tabela, const QSt
 {
     if (!m_auditLog)
         throw db::Error(QStringLiteral("The database is not open"));
-    m_auditLog->log(codusuario, tabela, hISTORICO, funcao, codregistro);
+    // Inside a unit of work the row belongs to it: committed with it or not at all.
+    AuditLog &audit = Conexao.inTransaction() ? *m_auditLogInWork : *m_auditLog;
+    audit.log(codusuario, tabela, hISTORICO, funcao, codregistro);
 }
 
 QString Tfrmmodulo::agenda(const QString &vsituacao, const QString &vtipo,
@@ -409,7 +433,8 @@ QString Tfrmmodulo::agenda(const QString &vsituacao, const QString &vtipo,
 {
     if (!m_phoneBook)
         throw db::Error(QStringLiteral("The database is not open"));
-    return m_phoneBook->agenda(vsituacao, vtipo, vtipoi, vhomepage, vfax, vemail, vcelular,
+    PhoneBook &book = Conexao.inTransaction() ? *m_phoneBookInWork : *m_phoneBook;
+    return book.agenda(vsituacao, vtipo, vtipoi, vhomepage, vfax, vemail, vcelular,
                                vtelefone3, vtelefone2, vtelefone1, vnome);
 }
 

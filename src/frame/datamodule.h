@@ -95,12 +95,17 @@ public:
     // Brings the main database up to the catalogue on a connection of its own. Throws
     // kd::schema::SchemaError or kd::db::Error.
     void atualizaEstrutura();
+    // The schema's quick check (kd::schema::schemaIncomplete) on a connection of its own;
+    // false when the database cannot be read (the main connection then says why).
+    bool schemaNeedsUpdate();
 
     // Record codes (c000000) on a connection of their own; see Codifica.
     QString codifica(const QString &tabela);
     bool devolveCodigo(const QString &tabela, const QString &codigo);
 
-    // Audit row (c000101) and phone-book row (c000034), committed at once on econexao2.
+    // Audit row (c000101) and phone-book row (c000034). Inside a unit of work open on
+    // Conexao they are written in it, so they are kept exactly when the work is; otherwise
+    // they are committed at once on econexao2.
     void log(const QString &codusuario, const QString &tabela, const QString &hISTORICO,
              const QString &funcao, const QString &codregistro);
     QString agenda(const QString &vsituacao, const QString &vtipo, const QString &vtipoi,
@@ -189,7 +194,13 @@ public:
 
     // Workstation values.
     QString numero_terminal;
+    // The logged-in user's code: his id zero-filled to six digits (userCode), as the
+    // records' CODUSUARIO and the audit rows keep it; empty while nobody is logged in.
     QString codigo_usuario;
+    static QString userCode(int userId)
+    {
+        return userId > 0 ? QStringLiteral("%1").arg(userId, 6, 10, QLatin1Char('0')) : QString();
+    }
     QString pasta_foto_produto, pasta_foto_cliente;
     QString pdv_loja = QStringLiteral("2");
     QString verifica_debito;
@@ -239,6 +250,9 @@ private:
     std::unique_ptr<Codifica> m_codifica;
     std::unique_ptr<AuditLog> m_auditLog;
     std::unique_ptr<PhoneBook> m_phoneBook;
+    // The same rows inside a unit of work open on Conexao.
+    std::unique_ptr<AuditLog> m_auditLogInWork;
+    std::unique_ptr<PhoneBook> m_phoneBookInWork;
     std::unique_ptr<SharedDatasets> m_datasets;
 };
 

@@ -16,17 +16,11 @@ Permissions::Permissions(access::AccessControl &access, WindowFactory factory)
 
 bool Permissions::autentica(const QString &funcao, int nivel, const QString &direito)
 {
-    Q_UNUSED(funcao)
     std::unique_ptr<Tfrmsenha> window = m_factory(Tfrmsenha::Mode::Authorise);
+    window->setPurpose(funcao);
     m_runner(*window);
-    if (window->outcome() != Tfrmsenha::Outcome::Accepted) {
-        if (window->outcome() == Tfrmsenha::Outcome::Cancelled) {
-            m_programEndRequested = true;
-            if (m_programEnd)
-                m_programEnd();
-        }
+    if (window->outcome() != Tfrmsenha::Outcome::Accepted)
         return false;
-    }
     const std::optional<access::UserRecord> user = window->acceptedUser();
     if (!user)
         return false;
@@ -89,6 +83,9 @@ bool LumbraAccess::hasRight(const QString &actionName) const
 {
     if (!m_access.isLoggedIn())
         return false;
+    // Every user may change his own password and hand the workstation to another user.
+    if (actionName == QLatin1String("trocasenha") || actionName == QLatin1String("trocausuario"))
+        return true;
     try {
         return m_access.hasActionRight(m_access.currentUser().id, actionName);
     } catch (const db::Error &) {

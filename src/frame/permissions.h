@@ -29,13 +29,14 @@ public:
     Permissions(access::AccessControl &access, WindowFactory factory);
 
     void setRunner(WindowRunner runner) { m_runner = std::move(runner); }
-    // Called when the log-in window of a prompt was cancelled: the program must end.
+    // Kept for callers that set it: a cancelled prompt refuses its action only and never
+    // calls it; only the start-up log-in ends the program.
     void setProgramEnd(std::function<void()> programEnd) { m_programEnd = std::move(programEnd); }
 
     // True when a user logs in who holds at least `nivel` (privileged users count as 4)
     // and, when `direito` is given, that right (an action name or a function code). The
     // session's user stays whoever he was: only a change of user replaces him. `funcao`
-    // is not shown. Cancelling the window answers false and asks for the program's end.
+    // is shown in the window. Cancelling the window answers false, nothing more.
     bool autentica(const QString &funcao, int nivel, const QString &direito = {});
 
     // "SIM" when the user holds the function code, else "NAO". `usuario` is a log-in name

@@ -14,7 +14,10 @@
 #include "platform/ui/formregistry.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QStringList>
+#include <QTranslator>
 
 namespace kd::frame {
 
@@ -27,6 +30,11 @@ const QString kTitle = QStringLiteral("Varentis Sistemas");
 int runProgram(int argc, char **argv, const ProgramParts &parts)
 {
     QApplication app(argc, argv);
+    // Qt's own dialogs (file chooser, standard buttons) speak the shop's language.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"),
+                     QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
     QApplication::setApplicationName(kTitle);
     QApplication::setApplicationDisplayName(kTitle);
 
@@ -54,7 +62,6 @@ int runProgram(int argc, char **argv, const ProgramParts &parts)
             modulo.qrFilial->open();
         };
         auto lumbra = std::make_unique<LumbraAccess>(*control, setup);
-        lumbra->permissions().setProgramEnd([] { QCoreApplication::exit(0); });
         permissions = &lumbra->permissions();
         userLog = std::make_unique<UserLog>(*control);
         registerServices = std::make_unique<FrameRegisterServices>(modulo, *permissions,
@@ -109,12 +116,24 @@ int runProgram(int argc, char **argv, const ProgramParts &parts)
         try {
             // The first start creates the administrator and says so once.
             const QString initial = control->initialise();
+            control->clearStaleLogons();
             if (!initial.isEmpty())
                 dialogs::information(kTitle, initial);
         } catch (const kd::Error &error) {
             dialogs::error(kTitle, error.text());
             return 1;
         }
+    }
+    if (control) {
+        // The acting user of the audit rows and the registers' "Usuário:" is whoever logged
+        // in last: the start-up log-in and each change of user.
+        QObject::connect(control.get(), &access::AccessControl::afterLogin, &app,
+                         [&modulo, &control] {
+                             modulo.codigo_usuario
+                                 = Tfrmmodulo::userCode(control->currentUser().id);
+                         });
+        QObject::connect(control.get(), &access::AccessControl::loggedOff, &app,
+                         [&modulo](int) { modulo.codigo_usuario.clear(); });
     }
     window.setDataModule(&modulo);
     if (!modulo.caption().isEmpty())
@@ -130,7 +149,16 @@ int runProgram(int argc, char **argv, const ProgramParts &parts)
         dialogs::error(kTitle, error.text());
         return 1;
     }
-    return app.exec();
+    const int exitCode = app.exec();
+    if (control) {
+        try {
+            // The log-on ends with the program.
+            control->logOff();
+        } catch (const kd::Error &) {
+            // Cleared at this workstation's next start.
+        }
+    }
+    return exitCode;
 }
 
 } // namespace kd::frame

@@ -129,7 +129,9 @@ void Tfrmsenha::buildWindow()
     auto *bottom = new QFrame(this);
     bottom->setFrameShape(QFrame::StyledPanel);
     auto *bottomLayout = new QHBoxLayout(bottom);
-    bottomLayout->addWidget(new QLabel(QStringLiteral("Identifique-se por favor"), bottom));
+    lblIdentifique = new QLabel(QStringLiteral("Identifique-se por favor"), bottom);
+    lblIdentifique->setObjectName(QStringLiteral("lblIdentifique"));
+    bottomLayout->addWidget(lblIdentifique);
     lbl3 = new QLabel(QStringLiteral("Atualizando a estrutura de dados..."), bottom);
     lbl3->setObjectName(QStringLiteral("lbl3"));
     lbl3->setVisible(false);
@@ -305,8 +307,18 @@ void Tfrmsenha::Button2Click()
     setSenhaOk(false);
     m_accepted.reset();
     m_outcome = Outcome::Cancelled;
-    emit programEndRequested();
+    // Refusing an authorisation must not end the program and lose the open work.
+    if (m_mode == Mode::LogIn)
+        emit programEndRequested();
     reject();
+}
+
+void Tfrmsenha::setPurpose(const QString &action)
+{
+    if (action.isEmpty())
+        lblIdentifique->setText(QStringLiteral("Identifique-se por favor"));
+    else
+        lblIdentifique->setText(QStringLiteral("Autorizar: ") + action);
 }
 
 void Tfrmsenha::forgottenPassword()

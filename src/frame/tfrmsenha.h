@@ -60,8 +60,11 @@ public:
 
     // "ENTRAR": structure update when marked, then the check; refused asks to try again.
     void Button1Click();
-    // "CANCELAR": clears senha_ok and asks for the end of the program.
+    // "CANCELAR": clears senha_ok; at the start-up log-in it asks for the end of the
+    // program, in an authorisation it only refuses the action.
     void Button2Click();
+    // An authorisation names the action it is asked for.
+    void setPurpose(const QString &action);
     // Cloud mode: the chosen shop's database becomes the main connection's.
     void cb_lojaChange(const QString &shop);
     // Mails a one-time code to the typed user's address.
@@ -108,6 +111,7 @@ private:
     QPushButton *Button1 = nullptr;
     QPushButton *Button2 = nullptr;
     QLabel *lbl3 = nullptr;
+    QLabel *lblIdentifique = nullptr;
 };
 
 } // namespace kd::frame

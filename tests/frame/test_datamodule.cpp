@@ -3,7 +3,9 @@
 #include "frame/schema/schemaupdate.h"
 #include "frame/shareddatasets.h"
 #include "frame/workstationsettings.h"
+#include "platform/db/connection.h"
 #include "platform/db/dataset.h"
+#include "platform/db/firebirdfile.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/dialogs/scopeddialogscript.h"
@@ -300,26 +302,36 @@ TEST_F(DataModuleTest, MovementsPostedThroughQrprodutoMovGetTheSignedQuantity)
     }
 }
 
-TEST_F(DataModuleTest, AuditAndPhoneBookRowsStayWhenTheMainUnitOfWorkRollsBack)
+TEST_F(DataModuleTest, AuditAndPhoneBookRowsBelongToTheUnitOfWorkTheyAreWrittenIn)
 {
     startOnInstalledDatabase();
+    const auto writeBoth = [this] {
+        m_modulo.log(QStringLiteral("000003"), QStringLiteral("CLIENTE"), QString(100, 'H'),
+                     QStringLiteral("EXCLUIU"), QStringLiteral("123456789012"));
+        return m_modulo.agenda(QStringLiteral("1"), QStringLiteral("CLIENTE"),
+                               QStringLiteral("1"), QStringLiteral("www.loja.com.br"),
+                               QString(), QStringLiteral("a@loja.com.br"),
+                               QStringLiteral("(82)99999-0000"), QString(), QString(),
+                               QStringLiteral("(82)3333-4444"), QStringLiteral("MARIA"));
+    };
     {
         kd::db::Transaction unitOfWork(m_modulo.Conexao);
         kd::db::exec(m_modulo.Conexao,
                      QStringLiteral("insert into c000005 (codigo, regiao) "
                                     "values ('000001', 'N')"));
-        m_modulo.log(QStringLiteral("000003"), QStringLiteral("CLIENTE"), QString(100, 'H'),
-                     QStringLiteral("EXCLUIU"), QStringLiteral("123456789012"));
-        EXPECT_EQ(m_modulo.agenda(QStringLiteral("1"), QStringLiteral("CLIENTE"),
-                                  QStringLiteral("1"), QStringLiteral("www.loja.com.br"),
-                                  QString(), QStringLiteral("a@loja.com.br"),
-                                  QStringLiteral("(82)99999-0000"), QString(), QString(),
-                                  QStringLiteral("(82)3333-4444"), QStringLiteral("MARIA")),
-                  QStringLiteral("000001"));
+        writeBoth();
         unitOfWork.rollback();
     }
     auto db = connect(m_database);
     EXPECT_EQ(kd::db::scalar(*db, QStringLiteral("select count(*) from c000005")).toInt(), 0);
+    EXPECT_EQ(kd::db::scalar(*db, QStringLiteral("select count(*) from c000101")).toInt(), 0);
+    EXPECT_EQ(kd::db::scalar(*db, QStringLiteral("select count(*) from c000034")).toInt(), 0);
+    db->close();
+
+    // Outside a unit of work they are committed at once.
+    const QString contactCode = writeBoth();
+    EXPECT_FALSE(m_modulo.Conexao.inTransaction());
+    db->open();
     QSqlQuery audit = kd::db::exec(
         *db, QStringLiteral("select codusuario, tabela, codregistro, funcao, historico, data, "
                             "hora from c000101"));
@@ -335,12 +347,60 @@ TEST_F(DataModuleTest, AuditAndPhoneBookRowsStayWhenTheMainUnitOfWorkRollsBack)
         *db, QStringLiteral("select codigo, tipo, nome, telefone1, celular, email, homepage, "
                             "tipoi from c000034"));
     ASSERT_TRUE(contact.next());
-    EXPECT_EQ(contact.value(0).toString(), QStringLiteral("000001"));
+    EXPECT_EQ(contact.value(0).toString(), contactCode);
     EXPECT_EQ(contact.value(2).toString(), QStringLiteral("MARIA"));
     EXPECT_EQ(contact.value(3).toString(), QStringLiteral("(82)3333-4444"));
     EXPECT_EQ(contact.value(4).toString(), QStringLiteral("(82)99999-0000"));
     EXPECT_EQ(contact.value(7).toInt(), 1);
     EXPECT_FALSE(contact.next());
+}
+
+TEST_F(DataModuleTest, ADatabaseLeftHalfBuiltByAKilledFirstStartIsCompletedAtTheNextStart)
+{
+    // What a first start killed while creating the tables leaves: the file and some tables.
+    const kd::db::ConnectionParams params = kd::testing::TestDatabase::embeddedParams(m_database);
+    kd::db::createFirebirdDatabase(params);
+    {
+        auto db = connect(m_database);
+        kd::db::exec(*db, QStringLiteral("create table c000000 (codigo varchar(6) not null "
+                                         "primary key, tabela varchar(30), sequencia integer)"));
+        kd::db::exec(*db, QStringLiteral("create table c000001 (codigo varchar(6) not null "
+                                         "primary key)"));
+    }
+    writeSettings({QStringLiteral("999-001 ") + m_database});
+
+    EXPECT_FALSE(m_modulo.DataModuleCreate(options()).endProgram);
+    EXPECT_TRUE(m_script.problems().isEmpty()) << m_script.problems().join('\n').toStdString();
+    EXPECT_EQ(m_modulo.qrconfig->recordCount(), 1);
+    auto db = connect(m_database);
+    EXPECT_EQ(kd::db::scalar(*db, QStringLiteral("select count(*) from c999999")).toInt(), 1);
+    EXPECT_FALSE(kd::schema::schemaIncomplete(*db));
+}
+
+TEST_F(DataModuleTest, AFreshDatabaseGetsTheMunicipalitiesAndAsksForTheCpfOfANewCustomer)
+{
+    QDir(m_folder.path()).mkpath(QStringLiteral("dados"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KARDOMIR_RUNTIME_DIR "/dados/municipios-ibge.tsv"),
+                            m_folder.path() + QStringLiteral("/dados/municipios-ibge.tsv")));
+    writeSettings({QStringLiteral("999-001 ") + m_database});
+
+    EXPECT_FALSE(m_modulo.DataModuleCreate(options()).endProgram);
+
+    const auto one = [this](const QString &sql) {
+        return kd::db::scalar(m_modulo.Conexao, sql);
+    };
+    EXPECT_EQ(one(QStringLiteral("select count(*) from c000006")).toInt(), 5570);
+    QSqlQuery city = kd::db::exec(
+        m_modulo.Conexao,
+        QStringLiteral("select cidade, uf, ibge, municipio from c000006 where municipio = ?"),
+        {QStringLiteral("3550308")});
+    ASSERT_TRUE(city.next());
+    EXPECT_EQ(city.value(0).toString(), QStringLiteral("SAO PAULO"));
+    EXPECT_EQ(city.value(1).toString(), QStringLiteral("SP"));
+    EXPECT_EQ(city.value(2).toString(), QStringLiteral("35"));
+    // A city typed in later takes the code after the list.
+    EXPECT_EQ(m_modulo.codifica(QStringLiteral("000006")), QStringLiteral("005571"));
+    EXPECT_EQ(one(QStringLiteral("select cliente_pede_cpf from c000001")).toInt(), 1);
 }
 
 TEST_F(DataModuleTest, PhoneBookWritesOnlyAfterAnInclusionWithAWholeKind)

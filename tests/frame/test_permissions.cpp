@@ -6,6 +6,8 @@
 #include "support/qtprinters.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 
 namespace {
@@ -79,13 +81,22 @@ TEST_F(PermissionsTest, AuthorisationAsksForTheRightWhenOneIsNamed)
                                          QStringLiteral("Action76")));
 }
 
-TEST_F(PermissionsTest, WrongPasswordAndNoEndsTheProgram)
+TEST_F(PermissionsTest, ARefusedOrCancelledAuthorisationRefusesTheActionOnly)
 {
     answerWith(QStringLiteral("super"), QStringLiteral("errada"));
     m_script.answer(Button::No);
     EXPECT_FALSE(m_permissions.autentica(QStringLiteral("Excluir cliente"), 4));
-    EXPECT_TRUE(m_permissions.programEndRequested());
-    EXPECT_EQ(m_ends, 1);
+
+    QString shown;
+    m_permissions.setRunner([&shown](Tfrmsenha &form) {
+        shown = form.findChild<QLabel *>(QStringLiteral("lblIdentifique"))->text();
+        form.findChild<QPushButton *>(QStringLiteral("Button2"))->click();
+    });
+    EXPECT_FALSE(m_permissions.autentica(QStringLiteral("Excluir cliente"), 4));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Excluir cliente")));
+    EXPECT_FALSE(m_permissions.programEndRequested());
+    EXPECT_EQ(m_ends, 0);
+    EXPECT_EQ(m_access.currentUser().login, QStringLiteral("caixa"));
 }
 
 TEST_F(PermissionsTest, AccessAnswersFromTheGrantedFunctionCodes)

@@ -34,6 +34,9 @@ protected:
     void SetUp() override
     {
         m_access.initialise();
+        // An administrator who has replaced the initial password already.
+        m_access.setPassword(m_access.userByLogin(QStringLiteral("admin"))->id,
+                             QStringLiteral("123456"));
         m_folder = QDir(scratchFolder()).filePath(QUuid::createUuid().toString(QUuid::Id128));
         QDir().mkpath(m_folder + QStringLiteral("/SERVER"));
         m_setup.comIniPath = m_folder + QStringLiteral("/com.ini"); // missing: cloud mode 0

@@ -20,6 +20,8 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
+#include <QScreen>
 
 using kd::dialogs::Button;
 using kd::lookups::Tfrmlista_cliente2;
@@ -341,6 +343,29 @@ TEST_F(ClienteListTest, EditingATemplateNeedsTheRight)
     EXPECT_TRUE(m_form->editar());
     EXPECT_TRUE(shown.contains("dataset=\"fxregiao\""));
     EXPECT_TRUE(userLog().isEmpty());
+}
+
+// Run under a display of a shop's size (Xvfb 1366x768) with KARDOMIR_SCREENSHOTS naming a
+// folder: the preview opens wholly on the screen, and a picture of the screen is kept.
+TEST_F(ClienteListTest, ScreenshotOfThePreviewOnAShopScreen)
+{
+    const QString folder = qEnvironmentVariable("KARDOMIR_SCREENSHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "KARDOMIR_SCREENSHOTS names no folder";
+    m_form->setPreviewRunner({});
+    kd::ui::ModalRunner runner;
+    runner.whenShown<kd::report::PreviewWindow>([&folder](kd::report::PreviewWindow &w) {
+        QTest::qWait(300);
+        const QRect room = w.screen()->availableGeometry();
+        EXPECT_TRUE(room.contains(w.frameGeometry()))
+            << w.frameGeometry().width() << "x" << w.frameGeometry().height();
+        QDir().mkpath(folder);
+        EXPECT_TRUE(w.screen()->grabWindow(0).save(folder
+                                                   + QStringLiteral("/preview-screen.png")));
+        w.accept();
+    });
+    EXPECT_TRUE(m_form->visualizar());
+    EXPECT_TRUE(runner.called());
 }
 
 TEST_F(ClienteListTest, TheDefaultPreviewIsTheModalPreviewWindow)

@@ -1,6 +1,7 @@
 #include "frame/schema/schemaupdate.h"
 
 #include "frame/schema/catalogue.h"
+#include "frame/schema/cityseed.h"
 #include "frame/schema/ddl.h"
 #include "frame/schema/firebirdddl.h"
 #include "frame/schema/indexes.h"
@@ -9,6 +10,7 @@
 #include "frame/schema/stockbalance.h"
 #include "platform/db/connection.h"
 
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -42,7 +44,7 @@ Dialect dialectOf(const QString &protocol)
                : Dialect::Firebird;
 }
 
-QStringList updateSchema(db::Connection &connection)
+QStringList updateSchema(db::Connection &connection, const QString &citiesFile)
 {
     if (connection.inTransaction()) {
         throw SchemaError(QStringLiteral("The schema update needs a connection without an open"
@@ -51,8 +53,39 @@ QStringList updateSchema(db::Connection &connection)
     }
     SchemaUpdate update(connection.sql(),
                         connection.isMySql() ? Dialect::MariaDb : Dialect::Firebird);
+    update.setCitiesFile(citiesFile.isEmpty() ? defaultCitiesFile() : citiesFile);
     update.run();
     return update.executed();
+}
+
+bool schemaIncomplete(db::Connection &connection)
+{
+    const bool mariaDb = connection.isMySql();
+    const QString tablesSql
+        = mariaDb ? QStringLiteral("SELECT UPPER(TABLE_NAME) FROM INFORMATION_SCHEMA.TABLES "
+                                   "WHERE TABLE_SCHEMA = DATABASE()")
+                  : QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
+                                   "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
+    QSqlQuery q(connection.sql());
+    if (!q.exec(tablesSql))
+        throw SchemaError(q.lastError().text(), tablesSql);
+    QSet<QString> present;
+    while (q.next())
+        present.insert(q.value(0).toString().trimmed().toUpper());
+    q.finish();
+    for (const Table &table : catalogue()) {
+        if (!present.contains(latin1Text(table.name).toUpper()))
+            return true;
+    }
+    // The seed rows are written last: an update stopped on the way has no issuer row yet.
+    const QString issuerSql = QStringLiteral("SELECT COUNT(*) FROM ")
+                              + quoted(QStringLiteral("C999999"),
+                                       mariaDb ? Dialect::MariaDb : Dialect::Firebird);
+    if (!q.exec(issuerSql))
+        throw SchemaError(q.lastError().text(), issuerSql);
+    const bool incomplete = !q.next() || q.value(0).toLongLong() == 0;
+    q.finish();
+    return incomplete;
 }
 
 SchemaUpdate::SchemaUpdate(const QSqlDatabase &db, Dialect dialect)
@@ -89,6 +122,8 @@ void SchemaUpdate::run()
         noteDifferences();
         createIndexesAndKeys();
         createStockRoutines();
+        // Before the seed rows, which are the last step a start looks for.
+        createCities();
         createSeedRows();
     } catch (...) {
         restore();
@@ -262,6 +297,14 @@ void SchemaUpdate::createStockRoutines()
         if (!present.contains(r.name, Qt::CaseInsensitive))
             execute(r.sql);
     }
+}
+
+void SchemaUpdate::createCities()
+{
+    if (m_citiesFile.isEmpty() || !m_structure.table(QStringLiteral("C000006")))
+        return;
+    if (seedCities(m_db, m_dialect, m_citiesFile) > 0)
+        m_executed << QStringLiteral("INSERT INTO C000006 ...");
 }
 
 void SchemaUpdate::createSeedRows()

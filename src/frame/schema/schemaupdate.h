@@ -31,6 +31,9 @@ class SchemaUpdate
 public:
     SchemaUpdate(const QSqlDatabase &db, Dialect dialect);
 
+    // The municipality list loaded into an empty c000006 (cityseed.h); none when empty.
+    void setCitiesFile(const QString &path) { m_citiesFile = path; }
+
     // Throws SchemaError.
     void run();
 
@@ -45,6 +48,7 @@ private:
     void createIndexesAndKeys();
     void createStockRoutines();
     void createSeedRows();
+    void createCities();
     void noteDifferences();
     void execute(const QString &sql, const QVariantList &values = {});
     void refresh();
@@ -54,11 +58,18 @@ private:
     QStringList m_executed;
     QStringList m_notes;
     DatabaseStructure m_structure;
+    QString m_citiesFile;
 };
 
 // The update over a connection of the data layer, with the dialect of its protocol; returns
-// the statements it executed. Throws SchemaError.
-QStringList updateSchema(db::Connection &connection);
+// the statements it executed. The cities come from citiesFile (by default the program
+// folder's list). Throws SchemaError.
+QStringList updateSchema(db::Connection &connection, const QString &citiesFile = {});
+
+// A quick look at an existing database (one read of the table names, one of the issuer row,
+// the update's last step): true when a table of the catalogue is missing or the update never
+// finished, as after a first start that was killed. Throws SchemaError when it cannot read.
+bool schemaIncomplete(db::Connection &connection);
 
 // The dialect of a connection's protocol ("mysql" is MariaDB, anything else Firebird).
 Dialect dialectOf(const QString &protocol);

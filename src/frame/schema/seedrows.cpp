@@ -54,7 +54,7 @@ Values configuration()
         {QStringLiteral("USA_CAIXA_PADRAO_USUARIO"), 0},
         {QStringLiteral("USA_RENTABILIDADE"), 0},
         {QStringLiteral("INVENTARIO_AUTOMATICO"), 0},
-        {QStringLiteral("CLIENTE_PEDE_CPF"), 0},
+        {QStringLiteral("CLIENTE_PEDE_CPF"), 1}, // a new customer starts with his CPF or CNPJ
         {QStringLiteral("VERIFICA_NOME_PRODUTO"), 0},
         {QStringLiteral("VERIFICA_COD_BARRA"), 0},
         {QStringLiteral("IND_MOSTRA_COMPOSICAO"), 0},

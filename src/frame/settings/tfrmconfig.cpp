@@ -39,6 +39,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kd::frame {
 
 namespace {
@@ -816,9 +818,17 @@ QWidget *Tfrmconfig::buildFtp()
     add(proxy, QStringLiteral("Port:"), QStringLiteral("ProxyPort"));
     m_proxyTipo = new QComboBox;
     m_proxyTipo->setObjectName(QStringLiteral("eftp_proxytipo"));
-    m_proxyTipo->addItems(ftpProxyTypes());
+    // The stored values are the updater's own names; the clerk reads what each one means.
+    const QStringList proxyCaptions{
+        QStringLiteral("Nenhum (conexão direta)"), QStringLiteral("Proxy HTTP com FTP"),
+        QStringLiteral("OPEN servidor"),           QStringLiteral("SITE servidor"),
+        QStringLiteral("Transparente"),            QStringLiteral("USER usuário@servidor"),
+        QStringLiteral("USER com SITE")};
+    const QStringList proxyValues = ftpProxyTypes();
+    for (qsizetype i = 0; i < proxyValues.size(); ++i)
+        m_proxyTipo->addItem(proxyCaptions.value(i, proxyValues.at(i)), proxyValues.at(i));
     m_proxyTipo->installEventFilter(this);
-    proxy->addRow(QStringLiteral("ProxyType:"), m_proxyTipo);
+    proxy->addRow(QStringLiteral("Tipo de proxy:"), m_proxyTipo);
     return row({column({group(QStringLiteral("Servidor"), server)}),
                 column({group(QStringLiteral("Proxy"), proxy)})});
 }
@@ -1168,7 +1178,7 @@ void Tfrmconfig::readFtp()
     };
     for (const auto &[key, value] : values)
         m_ftp.value(QString::fromLatin1(key))->setText(value);
-    m_proxyTipo->setCurrentText(s.proxyTipo);
+    m_proxyTipo->setCurrentIndex(std::max(0, m_proxyTipo->findData(s.proxyTipo)));
 }
 
 bool Tfrmconfig::writeFtp()
@@ -1186,7 +1196,7 @@ bool Tfrmconfig::writeFtp()
     s.proxyPassword = text("ProxyPassword");
     s.proxyUserName = text("ProxyUserName");
     s.proxyPort = text("ProxyPort");
-    s.proxyTipo = m_proxyTipo->currentText();
+    s.proxyTipo = m_proxyTipo->currentData().toString();
     return s.save(m_ftpPath);
 }
 

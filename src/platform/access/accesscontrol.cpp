@@ -25,6 +25,9 @@ const QString AccessControl::kFunctionForm = QStringLiteral("Funcoes");
 
 namespace {
 
+// UCCompName of the row that marks a control group as set for a user.
+const QString kControlsSet = QStringLiteral("*");
+
 const QString kUserColumns = QStringLiteral(
     "SELECT UCIdUser, UCUserName, UCLogin, UCEmail, UCPrivileged, UCLevel, UCInative, "
     "UCPASSEXPIRED, UCPassword, UCResetCode, UCResetExpires FROM UCTabUsers ");
@@ -114,8 +117,12 @@ QString AccessControl::initialise()
     admin.email = m_settings.initialEmail;
     admin.privileged = true;
     admin.level = 4;
+    // The initial password is known to everyone who has the program: the first log-in
+    // must replace it.
+    admin.passwordExpired = true;
     addUser(admin, m_settings.initialPassword);
     return QStringLiteral("ATENÇÃO Login Inicial:\n\nUsuário: %1\nSenha: %2\n\n"
+                          "No primeiro acesso será pedida uma nova senha.\n"
                           "Defina as permissões para este usuário.")
         .arg(m_settings.initialLogin, m_settings.initialPassword);
 }
@@ -190,6 +197,14 @@ bool AccessControl::changeUser()
     return startLogin();
 }
 
+void AccessControl::clearStaleLogons()
+{
+    db::exec(m_connection,
+             QStringLiteral("DELETE FROM UCTabUsersLogged WHERE UCMachineName = ? AND "
+                            "UCApplicationId = ?"),
+             {machineName(), m_settings.applicationId});
+}
+
 // --- rights ---------------------------------------------------------------------------
 
 void AccessControl::registerAction(const RightAction &action)
@@ -258,6 +273,7 @@ void AccessControl::applyRights(QWidget *form, const QString &group)
     const bool all = m_current && m_current->privileged;
     const QSet<QString> granted = m_current && !all ? controlRights(m_current->id, group)
                                                     : QSet<QString>{};
+    // Unset groups answer every registered control (controlRights).
     for (const RightAction &control : m_controls.value(group)) {
         const bool allowed = m_current && (all || granted.contains(control.name));
         if (auto *widget = form->findChild<QWidget *>(control.name))
@@ -291,7 +307,12 @@ bool AccessControl::hasActionRight(int userId, const QString &action)
 
 bool AccessControl::hasControlRight(int userId, const QString &group, const QString &control)
 {
-    return isPrivileged(userId) || controlRights(userId, group).contains(control);
+    if (isPrivileged(userId))
+        return true;
+    // A group never set for the user follows his right to the register's command: the
+    // controls are his until the owner limits them (the level-4 actions ask anyway).
+    const QSet<QString> stored = rightsOf(QStringLiteral("UCTabRightsEX"), userId, group);
+    return stored.isEmpty() || stored.contains(control);
 }
 
 bool AccessControl::hasFunctionRight(int userId, const QString &code)
@@ -348,7 +369,14 @@ QSet<QString> AccessControl::functionRights(int userId)
 
 QSet<QString> AccessControl::controlRights(int userId, const QString &group)
 {
-    return rightsOf(QStringLiteral("UCTabRightsEX"), userId, group);
+    QSet<QString> stored = rightsOf(QStringLiteral("UCTabRightsEX"), userId, group);
+    if (stored.isEmpty()) {
+        for (const RightAction &control : m_controls.value(group))
+            stored.insert(control.name);
+        return stored;
+    }
+    stored.remove(kControlsSet);
+    return stored;
 }
 
 void AccessControl::setActionRights(int userId, const QSet<QString> &actions)
@@ -364,7 +392,10 @@ void AccessControl::setFunctionRights(int userId, const QSet<QString> &codes)
 void AccessControl::setControlRights(int userId, const QString &group,
                                      const QSet<QString> &controls)
 {
-    replaceRights(QStringLiteral("UCTabRightsEX"), userId, group, controls);
+    // The mark keeps a group whose every control was refused apart from one never set.
+    QSet<QString> names = controls;
+    names.insert(kControlsSet);
+    replaceRights(QStringLiteral("UCTabRightsEX"), userId, group, names);
 }
 
 // --- users ----------------------------------------------------------------------------
@@ -519,11 +550,7 @@ net::NetResult AccessControl::requestPasswordReset(const QString &login)
     const QString expires = QDateTime::currentDateTimeUtc()
                                 .addSecs(qint64(m_settings.resetCodeMinutes) * 60)
                                 .toString(kStampFormat);
-    db::exec(m_connection,
-             QStringLiteral("UPDATE UCTabUsers SET UCResetCode = ?, UCResetExpires = ? "
-                            "WHERE UCIdUser = ?"),
-             {codeHash(code), expires, found->id});
-    return mail(*found, QStringLiteral("Recuperação de senha"),
+    const net::NetResult sent = mail(*found, QStringLiteral("Recuperação de senha"),
                 QStringLiteral("Foi pedida a recuperação da senha do usuário %1.\n\n"
                                "Código de acesso: %2\n\n"
                                "Na tela de entrada, informe o usuário e este código no campo "
@@ -531,6 +558,14 @@ net::NetResult AccessControl::requestPasswordReset(const QString &login)
                                "por %3 minutos.\n"
                                "Se não foi você quem pediu, ignore esta mensagem.")
                     .arg(found->login, code, QString::number(m_settings.resetCodeMinutes)));
+    // A code nobody received must not open the account: it is kept only once it was sent.
+    if (sent.ok()) {
+        db::exec(m_connection,
+                 QStringLiteral("UPDATE UCTabUsers SET UCResetCode = ?, UCResetExpires = ? "
+                                "WHERE UCIdUser = ?"),
+                 {codeHash(code), expires, found->id});
+    }
+    return sent;
 }
 
 std::optional<UserRecord> AccessControl::checkResetCode(const QString &login, const QString &code)

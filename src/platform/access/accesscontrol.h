@@ -80,6 +80,9 @@ public:
     void logOff();
     // Log-off, then a new log-in (the "change user" command).
     bool changeUser();
+    // Removes this workstation's log-ons of this application left by a program that ended
+    // without logging off (killed, power cut); called at start, before the log-in.
+    void clearStaleLogons();
 
     bool isLoggedIn() const { return m_current.has_value(); }
     // Empty record (id 0) when nobody is logged in.
@@ -118,6 +121,8 @@ public:
 
     QSet<QString> actionRights(int userId);
     QSet<QString> functionRights(int userId);
+    // A group never set for the user grants every control registered under it: a user who
+    // may open a register may use it until the owner limits its controls.
     QSet<QString> controlRights(int userId, const QString &group);
     // Each replaces the user's rights of that kind, in one transaction.
     void setActionRights(int userId, const QSet<QString> &actions);

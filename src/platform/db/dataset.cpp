@@ -18,6 +18,19 @@ namespace kd::db {
 
 namespace {
 
+// A row that another workstation changed or deleted meanwhile, as a clerk reads it.
+QString recordGone(const QString &table)
+{
+    return QStringLiteral("O registro não foi encontrado: foi alterado ou excluído em outra "
+                          "estação enquanto estava na tela. Consulte-o de novo e repita a "
+                          "operação.\n(tabela %1)")
+        .arg(table);
+}
+
+} // namespace
+
+namespace {
+
 Dataset::Formatter &defaultFormatter()
 {
     static Dataset::Formatter formatter;
@@ -744,8 +757,7 @@ void Dataset::writeUpdate()
                                                                 assignments.join(", "))
                         + whereByKey();
     if (exec(*m_connection, sql, values).numRowsAffected() == 0)
-        throw Error(QStringLiteral("The record was not found in %1: it was changed or "
-                                   "deleted on another workstation").arg(m_table));
+        throw Error(recordGone(m_table));
 }
 
 void Dataset::writeDelete()
@@ -757,8 +769,7 @@ void Dataset::writeDelete()
     }
     const QString sql = QStringLiteral("DELETE FROM %1").arg(m_table) + whereByKey();
     if (exec(*m_connection, sql, keys).numRowsAffected() == 0)
-        throw Error(QStringLiteral("The record was not found in %1: it was changed or "
-                                   "deleted on another workstation").arg(m_table));
+        throw Error(recordGone(m_table));
 }
 
 void Dataset::runHook(const Hook &hook)

@@ -48,4 +48,53 @@ bool isUpdateConflict(const QString &text, const QString &nativeCode)
     return false;
 }
 
+QString userMessage(const QString &text, const QString &nativeCode)
+{
+    struct Known
+    {
+        const char *phrase;
+        const char *message;
+    };
+    // Checked in this order: the first phrase found in the engine's text decides.
+    static const Known known[] = {
+        {"I/O error during \"lock\"",
+         "O banco de dados já está aberto por outro programa neste computador (outra cópia do "
+         "sistema?). Feche-o e abra o sistema de novo; para usar o banco em várias estações, "
+         "aponte-as para um servidor Firebird."},
+        {"I/O error",
+         "Não foi possível ler ou gravar o arquivo do banco de dados. Verifique se ele existe e "
+         "se o usuário tem permissão sobre a pasta."},
+        {"Unable to complete network request",
+         "O servidor do banco de dados não respondeu. Verifique se ele está ligado e se o "
+         "endereço nas configurações da estação está correto."},
+        {"Can't connect to",
+         "O servidor do banco de dados não respondeu. Verifique se ele está ligado e se o "
+         "endereço nas configurações da estação está correto."},
+        {"user name and password are not defined",
+         "O servidor recusou o usuário ou a senha do banco de dados das configurações da "
+         "estação."},
+        {"Access denied for user",
+         "O servidor recusou o usuário ou a senha do banco de dados das configurações da "
+         "estação."},
+        {"violation of PRIMARY or UNIQUE KEY",
+         "Já existe um registro com este código. Consulte os dados e tente de novo."},
+        {"Duplicate entry",
+         "Já existe um registro com este código. Consulte os dados e tente de novo."},
+        {"violation of FOREIGN KEY",
+         "O registro está ligado a outros dados e não pode ser gravado ou excluído assim."},
+        {"string right truncation",
+         "Um dos campos tem mais caracteres do que o banco de dados aceita."},
+    };
+    for (const Known &k : known) {
+        if (text.contains(QLatin1String(k.phrase), Qt::CaseInsensitive))
+            return QString::fromUtf8(k.message) + QStringLiteral("\n\n") + text;
+    }
+    if (isUpdateConflict(text, nativeCode)) {
+        return QStringLiteral("O registro está sendo alterado em outra estação neste momento. "
+                              "Aguarde um instante e repita a operação.\n\n")
+               + text;
+    }
+    return text;
+}
+
 } // namespace kd::db

@@ -86,7 +86,7 @@ bool validAddresses(const QStringList &addresses, QString *error)
 {
     for (const QString &address : addresses) {
         if (!MimeWriter::isValidAddress(address)) {
-            *error = QStringLiteral("Invalid e-mail address: \"%1\"")
+            *error = QStringLiteral("Endereço de e-mail inválido: \"%1\"")
                          .arg(withoutLineBreaks(address));
             return false;
         }
@@ -198,12 +198,13 @@ bool MimeWriter::compose(const MailMessage &message, QByteArray *out, QString *e
                          const QDateTime &date)
 {
     if (!isValidAddress(message.fromAddress)) {
-        *error = QStringLiteral("Invalid sender address: \"%1\"")
+        *error = QStringLiteral("O e-mail do remetente não é válido (\"%1\"). "
+                                "Informe o e-mail da empresa nas configurações de e-mail.")
                      .arg(withoutLineBreaks(message.fromAddress));
         return false;
     }
     if (message.to.isEmpty() && message.cc.isEmpty() && message.bcc.isEmpty()) {
-        *error = QStringLiteral("The message has no recipient");
+        *error = QStringLiteral("A mensagem não tem destinatário.");
         return false;
     }
     if (!validAddresses(message.to, error) || !validAddresses(message.cc, error)
@@ -214,7 +215,7 @@ bool MimeWriter::compose(const MailMessage &message, QByteArray *out, QString *e
 
     QByteArray body;
     if (!encodeBody(message.body, message.charset, &body)) {
-        *error = QStringLiteral("Unknown charset: %1").arg(QString::fromLatin1(message.charset));
+        *error = QStringLiteral("Conjunto de caracteres desconhecido: %1").arg(QString::fromLatin1(message.charset));
         return false;
     }
 

@@ -6,6 +6,7 @@
 #include "platform/dialogs/dialogs.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -15,8 +16,10 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace kd::report {
@@ -39,7 +42,15 @@ PreviewWindow::PreviewWindow(Report *report, QWidget *parent)
 {
     setObjectName("PreviewWindow");
     setWindowTitle(QStringLiteral("Visualização"));
-    resize(900, 1000);
+    // A page and a half of room where the screen has it; within the screen, frame and title
+    // bar included, where it has not (a shop's 1366x768).
+    QSize wanted(900, 1000);
+    if (const QScreen *display = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+        const QRect room = display->availableGeometry();
+        const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+        wanted = wanted.boundedTo(QSize(room.width() - 16, room.height() - titleBar - 16));
+    }
+    resize(wanted);
 
     m_first = button(this, "bprimeira", QStringLiteral("|<"));
     m_prior = button(this, "banterior", QStringLiteral("<"));

@@ -93,7 +93,17 @@ QString formatOnLeave(MaskKind kind, const QString &text)
 {
     if (kind == MaskKind::None || text.isEmpty() || text.contains(maskSeparator(kind)))
         return text;
-    return formatMaskText(maskPattern(kind), text);
+    const QString mask = maskPattern(kind);
+    QString digits;
+    for (const QChar c : text) {
+        if (c.isDigit())
+            digits += c;
+    }
+    // A number short of its digits is kept as its digits: a mask with blanks in it
+    // ("123  -") is no number at all, and the digits can still be completed.
+    if (digits.size() < mask.count(QLatin1Char('9')))
+        return digits;
+    return formatMaskText(mask, text);
 }
 
 void makeDigitsOnly(QLineEdit *edit)

@@ -25,7 +25,8 @@ QChar maskSeparator(MaskKind kind);
 QString formatMaskText(const QString &mask, const QString &text);
 
 // What a field of that kind stores when it is left: a non-empty text still lacking the
-// kind's separator comes out formatted; any other text stays as typed.
+// kind's separator comes out formatted when it holds the mask's digits, as its digits alone
+// when it holds fewer; any other text stays as typed.
 QString formatOnLeave(MaskKind kind, const QString &text);
 
 // Only digits can be typed into the edit (editing and Enter keys still work).

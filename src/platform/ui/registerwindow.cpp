@@ -360,7 +360,7 @@ bool RegisterWindow::locateCode(const QString &code)
 
 void RegisterWindow::showDatabaseError(const QString &text)
 {
-    dialogs::error(QStringLiteral("Erro"), text);
+    dialogs::error(QStringLiteral("Erro"), db::userMessage(text));
 }
 
 void RegisterWindow::incluir()
@@ -414,11 +414,13 @@ void RegisterWindow::gravar()
     if (!validate())
         return;
     const bool inserting = m_dataset.state() == db::DatasetState::Insert;
+    m_auditWritten = false;
     if (!saveRecord())
         return;
     setMode(Mode::Browse);
+    // A register with a save of its own that wrote no audit row gets it now.
     const QString table = auditTable();
-    if (!table.isEmpty()) {
+    if (!m_auditWritten && !table.isEmpty()) {
         try {
             m_services.writeAudit(table, auditHistory(),
                                   inserting ? QStringLiteral("INCLUIU") : QStringLiteral("ALTEROU"),
@@ -464,7 +466,15 @@ bool RegisterWindow::saveRecord()
         if (!text.isEmpty())
             m_services.writeUserLog(text, kind);
         writeWithRecord(inserting);
+        // The audit row belongs to the save: kept with the row or not at all.
+        const QString table = auditTable();
+        if (!table.isEmpty()) {
+            m_services.writeAudit(table, auditHistory(),
+                                  inserting ? QStringLiteral("INCLUIU") : QStringLiteral("ALTEROU"),
+                                  m_dataset.field(codeFieldName()).asString());
+        }
         transaction.commit();
+        m_auditWritten = true;
     } catch (const db::Error &error) {
         undoShown(error.text(), posted);
         return false;
@@ -507,9 +517,11 @@ void RegisterWindow::excluir()
     const QString table = auditTable();
     const QString history = auditHistory();
     const QString code = m_dataset.field(codeFieldName()).asString();
+    m_auditWritten = false;
     if (!removeRecord())
         return;
-    if (!table.isEmpty()) {
+    // A register with a deletion of its own that wrote no audit row gets it now.
+    if (!m_auditWritten && !table.isEmpty()) {
         try {
             m_services.writeAudit(table, history, QStringLiteral("EXCLUIU"), code);
         } catch (const db::Error &error) {
@@ -521,15 +533,21 @@ void RegisterWindow::excluir()
 
 bool RegisterWindow::removeRecord()
 {
-    // What the entry tells is read before the row goes.
+    // What the entries tell is read before the row goes.
     const QString text = userLogText(3);
+    const QString table = auditTable();
+    const QString history = auditHistory();
+    const QString code = m_dataset.field(codeFieldName()).asString();
     try {
         db::Transaction transaction(m_dataset.connection());
         if (!m_dataset.remove())
             return false;
         if (!text.isEmpty())
             m_services.writeUserLog(text, 3);
+        if (!table.isEmpty())
+            m_services.writeAudit(table, history, QStringLiteral("EXCLUIU"), code);
         transaction.commit();
+        m_auditWritten = true;
     } catch (const db::Error &error) {
         undoShown(error.text(), true);
         return false;

@@ -65,16 +65,16 @@ public:
 //   inclusionStarted().
 // - "F3 | Alterar": the row goes into edit; modeChanged(Edit); firstField() gets the focus.
 // - "F2 | Gravar": validate(); saveRecord() (by default: post, userLogText(1 or 2),
-//   writeWithRecord(), commit); modeChanged(Browse); the audit row of auditTable() when it
-//   names one; afterSaved().
+//   writeWithRecord(), the audit row of auditTable() when it names one, commit: one unit
+//   of work); modeChanged(Browse); afterSaved().
 // - "ESC | Cancelar": afterCancelled() while the row is pending; an inclusion gives its
 //   code back when givesCodeBack(); the row is cancelled; modeChanged(Browse).
 // - "Del | Excluir": deleteAuthorisationText() for the log-in; mayDelete(); removeRecord()
-//   (by default: delete, userLogText(3), commit); the audit row of auditTable().
+//   (by default: delete, userLogText(3), the audit row of auditTable(), commit).
 // - "F6 | Localizar" and "F7 | Relatórios": locate() and reports().
 //
 // A register whose writes belong to a plain class overrides saveRecord() and removeRecord()
-// only; that class writes the entries and tells after the commit.
+// only; that class writes the entries in the same unit of work.
 class RegisterWindow : public QDialog
 {
     Q_OBJECT
@@ -197,6 +197,8 @@ private:
     QString m_registerName;
     Mode m_mode = Mode::Browse;
     bool m_started = false;
+    // The default save or deletion wrote the audit row inside its unit of work.
+    bool m_auditWritten = false;
     bool m_fitted = false;
     QWidget *m_pficha = nullptr;
     QWidget *m_pbotoes = nullptr;

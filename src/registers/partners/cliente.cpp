@@ -1233,6 +1233,10 @@ void Tfrmcliente::modeChanged(Mode mode)
     m_ehistorico->setReadOnly(!editing);
     for (QWidget *w : m_paginas->widget(7)->findChildren<QLineEdit *>())
         w->setEnabled(editing);
+    // A change starts with the credit group locked and its unlock button usable; an
+    // inclusion started it unlocked already (newRecord).
+    if (editing && dataset().state() != db::DatasetState::Insert)
+        travarCredito();
     if (!editing) {
         travarCredito();
         mostrarSituacao();
@@ -1361,8 +1365,6 @@ bool Tfrmcliente::saveRecord()
         if (!outcome.done)
             return false;
         m_inclusao_liberada = false;
-        if (!outcome.tellError.isEmpty())
-            dialogs::error(QStringLiteral("Erro"), outcome.tellError);
     } catch (const db::Error &error) {
         // A row still in its edit was not posted: the window stays editing.
         undoShown(error.text(), !dataset().isEditing());
@@ -1397,8 +1399,6 @@ bool Tfrmcliente::removeRecord()
         const CustomerRegister::Outcome outcome = m_register->remove(dataset());
         if (!outcome.done)
             return false;
-        if (!outcome.tellError.isEmpty())
-            dialogs::error(QStringLiteral("Erro"), outcome.tellError);
     } catch (const db::Error &error) {
         undoShown(error.text(), true);
         return false;

@@ -146,8 +146,14 @@ QString CustomerRegister::userName(const QString &codigo) const
 {
     if (codigo.isEmpty())
         return {};
-    const QString name = nameOf(
-        QStringLiteral("select uclogin from uctabusers where uclogin = ?"), codigo);
+    // The code is the user's zero-filled id; rows of older versions may hold his log-in.
+    bool numeric = false;
+    const int id = codigo.toInt(&numeric);
+    const QString name
+        = numeric ? nameOf(QStringLiteral("select uclogin from uctabusers where uciduser = ?"),
+                           QString::number(id))
+                  : nameOf(QStringLiteral("select uclogin from uctabusers where uclogin = ?"),
+                           codigo);
     return name.isEmpty() ? codigo : name;
 }
 
@@ -400,22 +406,31 @@ void CustomerRegister::writeAttachments(const QString &codigo)
 CustomerRegister::Outcome CustomerRegister::save(db::Dataset &row, bool newCustomer)
 {
     const bool inserting = row.state() == db::DatasetState::Insert;
-    bool joined = false;
     {
         db::Transaction work(m_modulo.Conexao);
-        joined = !work.isOuter();
         // A row stopped by its rule wrote nothing: a caller's work stays good.
         if (!row.post()) {
             work.commit();
             return {};
         }
         const QString nome = field(row, "NOME");
+        const QString codigo = field(row, "CODIGO");
         // The entry tells what was written, so it follows the post.
         if (inserting)
             m_services.writeUserLog(QStringLiteral("Incluiu Cliente - ") + nome, 1);
         else
             m_services.writeUserLog(QStringLiteral("Alterou Cliente - ") + nome, 2);
-        writeAttachments(field(row, "CODIGO"));
+        writeAttachments(codigo);
+        // The audit and phone-book rows are part of the save: a save that does not reach
+        // its commit leaves neither.
+        m_services.writeAudit(QStringLiteral("CLIENTE"), nome,
+                              inserting ? QStringLiteral("INCLUIU") : QStringLiteral("ALTEROU"),
+                              codigo);
+        if (inserting && newCustomer) {
+            m_modulo.agenda(QStringLiteral("1"), QStringLiteral("CLIENTE"), QStringLiteral("1"),
+                            QString(), QString(), field(row, "EMAIL"), field(row, "CELULAR"),
+                            QString(), field(row, "TELEFONE2"), field(row, "TELEFONE1"), nome);
+        }
         work.commit();
     }
     // Nothing is pending any more: the buyers and pictures as stored now.
@@ -426,39 +441,7 @@ CustomerRegister::Outcome CustomerRegister::save(db::Dataset &row, bool newCusto
         // and the window reads them again when it shows the record.
         load(QString());
     }
-    // The audit and phone-book rows go on connections of their own, so they wait for the
-    // commit that stores the customer: a caller's, when the save joined one.
-    ui::RegisterServices &services = m_services;
-    frame::Tfrmmodulo &modulo = m_modulo;
-    const QString funcao = inserting ? QStringLiteral("INCLUIU") : QStringLiteral("ALTEROU");
-    const bool phoneBook = inserting && newCustomer;
-    const QStringList v{field(row, "NOME"),     field(row, "CODIGO"),    field(row, "EMAIL"),
-                        field(row, "CELULAR"),  field(row, "TELEFONE2"), field(row, "TELEFONE1")};
-    auto tell = [&services, &modulo, funcao, phoneBook, v]() -> QString {
-        try {
-            services.writeAudit(QStringLiteral("CLIENTE"), v[0], funcao, v[1]);
-            if (phoneBook) {
-                modulo.agenda(QStringLiteral("1"), QStringLiteral("CLIENTE"), QStringLiteral("1"),
-                              QString(), QString(), v[2], v[3], QString(), v[4], v[5], v[0]);
-            }
-        } catch (const db::Error &error) {
-            return error.text();
-        }
-        return {};
-    };
-    return {true, tellAfterCommit(joined, tell)};
-}
-
-QString CustomerRegister::tellAfterCommit(bool joined, const std::function<QString()> &tell)
-{
-    if (!joined)
-        return tell();
-    m_modulo.Conexao.afterCommit([tell] {
-        const QString error = tell();
-        if (!error.isEmpty())
-            dialogs::error(QStringLiteral("Erro"), error);
-    });
-    return {};
+    return {true};
 }
 
 CustomerRegister::Outcome CustomerRegister::remove(db::Dataset &row)
@@ -466,28 +449,15 @@ CustomerRegister::Outcome CustomerRegister::remove(db::Dataset &row)
     // What the entries tell is read before the row goes.
     const QString nome = field(row, "NOME");
     const QString codigo = field(row, "CODIGO");
-    bool joined = false;
-    {
-        db::Transaction work(m_modulo.Conexao);
-        joined = !work.isOuter();
-        if (!row.remove()) {
-            work.commit();
-            return {};
-        }
-        m_services.writeUserLog(QStringLiteral("Excluiu Cliente - ") + nome, 3);
+    db::Transaction work(m_modulo.Conexao);
+    if (!row.remove()) {
         work.commit();
-    }
-    ui::RegisterServices &services = m_services;
-    auto tell = [&services, nome, codigo]() -> QString {
-        try {
-            services.writeAudit(QStringLiteral("CLIENTE"), nome, QStringLiteral("EXCLUIU"),
-                                codigo);
-        } catch (const db::Error &error) {
-            return error.text();
-        }
         return {};
-    };
-    return {true, tellAfterCommit(joined, tell)};
+    }
+    m_services.writeUserLog(QStringLiteral("Excluiu Cliente - ") + nome, 3);
+    m_services.writeAudit(QStringLiteral("CLIENTE"), nome, QStringLiteral("EXCLUIU"), codigo);
+    work.commit();
+    return {true};
 }
 
 } // namespace kd::partners

@@ -9,7 +9,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <optional>
 
 namespace kd::db {
@@ -159,25 +158,18 @@ public:
     {
         // False: a before-post rule stopped the row; nothing was written.
         bool done = false;
-        // The audit row or the phone-book row could not be written; what was saved stays.
-        QString tellError;
     };
-    // Posts the row being included or changed, writes the user-log entry ("Incluiu
-    // Cliente - " / "Alterou Cliente - " + name), the buyers and the pictures, commits;
-    // then the audit row ("INCLUIU" / "ALTEROU") and, for a new customer (newCustomer),
-    // its phone-book row. Inside a caller's unit of work those two wait for the caller's
-    // commit (and are never written if it rolls back).
+    // Posts the row being included or changed with, in the same unit of work, the user-log
+    // entry ("Incluiu Cliente - " / "Alterou Cliente - " + name), the buyers, the pictures,
+    // the audit row ("INCLUIU" / "ALTEROU") and, for a new customer (newCustomer), its
+    // phone-book row; commits once (or joins a caller's unit of work). Database errors throw
+    // kd::db::Error with everything rolled back.
     Outcome save(db::Dataset &row, bool newCustomer);
-    // Deletes the current row with the user-log entry "Excluiu Cliente - " + name, commits,
-    // then writes the audit row "EXCLUIU" (after a caller's commit, as for save()). Buyers,
-    // pictures and the phone-book row stay.
+    // Deletes the current row with the user-log entry "Excluiu Cliente - " + name and the
+    // audit row "EXCLUIU", in one unit of work. Buyers, pictures and the phone-book row stay.
     Outcome remove(db::Dataset &row);
 
 private:
-    // Runs `tell` now, answering its error, or, when the save joined a caller's unit of work,
-    // once the caller commits (its error then shown), answering nothing.
-    QString tellAfterCommit(bool joined, const std::function<QString()> &tell);
-
     struct Picture
     {
         QString codigo; // empty: not yet stored

@@ -937,31 +937,24 @@ QString Tfrmfornecedor::userLogText(int kind) const
     }
 }
 
-void Tfrmfornecedor::afterSaved(bool)
+void Tfrmfornecedor::writeWithRecord(bool)
 {
-    // A save that began with Incluir gets its phone-book row once the commit made the row
-    // durable (not while an outer unit of work can still undo it).
-    const bool porInclusao = m_porInclusao;
-    m_porInclusao = false;
-    if (!porInclusao || m_modulo.Conexao.inTransaction())
+    // A save that began with Incluir gets its phone-book row in the same unit of work.
+    if (!m_porInclusao)
         return;
     const db::Dataset &ds = dataset();
     auto value = [&ds](const char *field) {
         return ds.field(QString::fromLatin1(field)).asString();
     };
-    try {
-        // Only a row that the commit made durable gets its phone-book entry.
-        const QVariant stored = db::scalar(
-            m_modulo.Conexao, QStringLiteral("select codigo from c000009 where codigo = ?"),
-            {value("CODIGO")});
-        if (!stored.isValid())
-            return;
-        m_modulo.agenda(QStringLiteral("1"), QStringLiteral("FORNECEDOR"), QStringLiteral("3"),
-                        value("HOMEPAGE"), value("FAX"), value("EMAIL"), QString(), QString(),
-                        value("TELEFONE2"), value("TELEFONE1"), value("NOME"));
-    } catch (const db::Error &error) {
-        dialogs::error(QStringLiteral("Erro"), error.text());
-    }
+    m_modulo.agenda(QStringLiteral("1"), QStringLiteral("FORNECEDOR"), QStringLiteral("3"),
+                    value("HOMEPAGE"), value("FAX"), value("EMAIL"), QString(), QString(),
+                    value("TELEFONE2"), value("TELEFONE1"), value("NOME"));
+}
+
+void Tfrmfornecedor::afterSaved(bool)
+{
+    // Stored: a later save of the same row is a change.
+    m_porInclusao = false;
 }
 
 QString Tfrmfornecedor::deleteAuthorisationText() const

@@ -91,6 +91,7 @@ protected:
     void reports() override;
     QWidget *firstField() const override;
     void modeChanged(Mode mode) override;
+    void writeWithRecord(bool inserting) override;
     void afterSaved(bool inserted) override;
     void currentRecordChanged() override;
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -13,12 +13,14 @@
 #include "registers/partners/partnerchecks.h"
 #include "registers/partners/funcionario_campos.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 namespace kd::partners {
@@ -438,6 +440,9 @@ void Tfrmtransportador::pesquisarCidade()
     if (!isEditing() || !m_forms)
         return;
     m_modulo.loc_sql.clear();
+    // The search opens as a field is left: the typing goes on where the clerk was going,
+    // never into the city that was just filled.
+    const QPointer<QWidget> typingIn = QApplication::focusWidget();
     if (!m_forms->open(QStringLiteral("Tfrmxloc_cidade"), this))
         return;
     // Copied whatever the outcome: Esc in the search empties the four fields.
@@ -446,7 +451,8 @@ void Tfrmtransportador::pesquisarCidade()
     ds.field(QStringLiteral("IBGE")).setValue(m_modulo.loc_retorno5);
     ds.field(QStringLiteral("CIDADE")).setValue(m_modulo.loc_retorno2);
     ds.field(QStringLiteral("UF")).setValue(m_modulo.loc_retorno3);
-    m_ecidade->setFocus(Qt::OtherFocusReason);
+    if (typingIn && typingIn->window() == this && typingIn->isEnabled())
+        typingIn->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace kd::partners

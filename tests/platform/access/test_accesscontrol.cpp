@@ -110,6 +110,8 @@ TEST_F(AccessControlTest, TablesAreCreatedOnceAndTheInitialAdminOnce)
     const auto admin = m_access.userByLogin(QStringLiteral("admin"));
     ASSERT_TRUE(admin);
     EXPECT_TRUE(admin->privileged);
+    // Everyone who has the program knows the initial password: the first log-in replaces it.
+    EXPECT_TRUE(admin->passwordExpired);
     EXPECT_EQ(admin->level, 4);
     EXPECT_TRUE(m_access.logIn(QStringLiteral("admin"), QStringLiteral("123456")));
 
@@ -219,7 +221,14 @@ TEST_F(AccessControlTest, RightsFollowWhatIsGrantedAndPrivilegedUsersHoldAll)
     EXPECT_TRUE(
         m_access.hasControlRight(id, QStringLiteral("Form.X"), QStringLiteral("bgravar")));
     EXPECT_FALSE(
+        m_access.hasControlRight(id, QStringLiteral("Form.X"), QStringLiteral("bexcluir")));
+    // A register whose controls the owner never limited is the user's as a whole; one whose
+    // controls were all refused stays refused.
+    EXPECT_TRUE(
         m_access.hasControlRight(id, QStringLiteral("Form.Y"), QStringLiteral("bgravar")));
+    m_access.setControlRights(id, QStringLiteral("Form.Z"), {});
+    EXPECT_FALSE(
+        m_access.hasControlRight(id, QStringLiteral("Form.Z"), QStringLiteral("bgravar")));
     // The function code is not an action of the same name elsewhere.
     EXPECT_FALSE(m_access.hasActionRight(id, QStringLiteral("01.07")));
 
@@ -325,6 +334,46 @@ TEST_F(AccessControlTest, ResetCodeIsMailedHashedAndGoodOnceBeforeItExpires)
                  {QDateTime::currentDateTimeUtc().addSecs(-60).toString(
                      QStringLiteral("yyyyMMddhhmmss"))});
     EXPECT_FALSE(m_access.checkResetCode(QStringLiteral("lia"), second));
+}
+
+TEST_F(AccessControlTest, AResetCodeWhoseMailFailedIsNotKept)
+{
+    m_access.addUser(person(QStringLiteral("lia"), 1, QStringLiteral("lia@x.com")),
+                     QStringLiteral("esqueci"));
+    m_access.setMailer([this](const kd::net::MailMessage &message) {
+        m_mails << message;
+        return kd::net::NetResult::failure(kd::net::NetError::Connection,
+                                           QStringLiteral("sem rede"));
+    });
+    EXPECT_FALSE(m_access.requestPasswordReset(QStringLiteral("lia")).ok());
+    ASSERT_EQ(m_mails.size(), 1);
+    const QString body = m_mails[0].body;
+    const QString code = body.mid(body.indexOf(QStringLiteral("Código de acesso: ")) + 18, 10);
+    EXPECT_FALSE(m_access.checkResetCode(QStringLiteral("lia"), code));
+    EXPECT_EQ(kd::db::scalar(m_db.connection(),
+                             QStringLiteral("SELECT COALESCE(UCResetCode, '') FROM UCTabUsers "
+                                            "WHERE UCLogin = 'lia'"))
+                  .toString(),
+              QString());
+}
+
+TEST_F(AccessControlTest, AStartClearsOnlyThisWorkstationsStaleLogOns)
+{
+    ASSERT_TRUE(m_access.logIn(QStringLiteral("admin"), QStringLiteral("123456")));
+    kd::db::exec(m_db.connection(),
+                 QStringLiteral("INSERT INTO UCTabUsersLogged (UCIdLogon, UCIdUser, "
+                                "UCApplicationId, UCMachineName, UCData) VALUES ('outra', 1, ?, "
+                                "'OUTRA-ESTACAO', '20260101000000')"),
+                 {m_access.settings().applicationId});
+    // The program that logged on was killed: the next start finds its row.
+    AccessControl next(m_db.connection(), fastSettings());
+    next.clearStaleLogons();
+    EXPECT_EQ(count(m_db.connection(), QStringLiteral("SELECT COUNT(*) FROM UCTabUsersLogged")),
+              1);
+    EXPECT_EQ(kd::db::scalar(m_db.connection(),
+                             QStringLiteral("SELECT UCMachineName FROM UCTabUsersLogged"))
+                  .toString(),
+              QStringLiteral("OUTRA-ESTACAO"));
 }
 
 TEST_F(AccessControlTest, UserLogRowCarriesTheCurrentUserAndACutMessage)

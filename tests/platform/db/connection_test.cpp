@@ -202,3 +202,34 @@ TEST(UpdateConflict, RecognisesTheEnginesTexts)
         EXPECT_EQ(db::Error(row.text, row.code).isUpdateConflict(), row.conflict);
     }
 }
+
+TEST(DatabaseMessages, EngineTextsReachTheClerkInPortugueseWithTheOriginalAfter)
+{
+    const struct
+    {
+        const char *engine;
+        const char *begins; // empty: the text stays as it is
+    } rows[] = {
+        {"I/O error during \"lock\" operation for file \"/home/BD/BASE.FDB\"\nDatabase "
+         "already opened with engine instance, incompatible with current",
+         "O banco de dados já está aberto por outro programa neste computador"},
+        {"Unable to complete network request to host \"servidor\".",
+         "O servidor do banco de dados não respondeu."},
+        {"Your user name and password are not defined. Ask your database administrator",
+         "O servidor recusou o usuário ou a senha"},
+        {"update conflicts with concurrent update\nconcurrent transaction number is 41",
+         "O registro está sendo alterado em outra estação neste momento."},
+        {"Favor informar um nome válido!", ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.engine);
+        const QString engine = QString::fromUtf8(row.engine);
+        const QString told = kd::db::userMessage(engine);
+        if (*row.begins == 0) {
+            EXPECT_EQ(told, engine);
+            continue;
+        }
+        EXPECT_TRUE(told.startsWith(QString::fromUtf8(row.begins))) << told.toStdString();
+        EXPECT_TRUE(told.endsWith(engine));
+    }
+}

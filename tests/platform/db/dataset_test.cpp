@@ -263,7 +263,16 @@ TEST_P(DatasetTest, FailedWritesThrowAndLeaveTheRowToFix)
     db::exec(*second(), "DELETE FROM CLI WHERE CODIGO = '000003'");
     ds->edit();
     ds->field("NOME").setValue("PEDRO II");
-    EXPECT_THROW(ds->post(), db::Error);
+    QString told;
+    try {
+        ds->post();
+    } catch (const db::Error &error) {
+        told = error.text();
+    }
+    // Told in the clerk's words, not the engine's.
+    EXPECT_TRUE(told.startsWith(QString::fromUtf8("O registro não foi encontrado: foi alterado "
+                                                  "ou excluído em outra estação")))
+        << told.toStdString();
     ds->cancel();
     EXPECT_THROW(ds->remove(), db::Error);
 

@@ -83,4 +83,11 @@ TEST(MimeWriter, NonAsciiDisplayNameAndUnknownCharset)
 
     message.charset = "koi8-r";
     EXPECT_FALSE(MimeWriter::compose(message, &mime, &error));
+
+    // A shop that never set its address reads what to do, in Portuguese.
+    message.charset = "utf-8";
+    message.fromAddress.clear();
+    EXPECT_FALSE(MimeWriter::compose(message, &mime, &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("O e-mail do remetente não é válido (\"\")")))
+        << error.toStdString();
 }

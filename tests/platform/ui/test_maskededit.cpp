@@ -29,7 +29,8 @@ const MaskCase kMaskCases[] = {
     {"CNPJ with a dash only", MaskKind::Cnpj, "11222333000-181", "11.222.333/0001-81"},
     {"CNPJ with its slash kept", MaskKind::Cnpj, "11222333/000181", "11222333/000181"},
     {"empty stays empty", MaskKind::Cep, "", ""},
-    {"short postcode leaves blanks", MaskKind::Cep, "5703", "5703 -   "},
+    {"short postcode keeps its digits", MaskKind::Cep, "123", "123"},
+    {"short phone keeps its digits", MaskKind::Phone, "82 3333", "823333"},
     {"longer text is cut to the mask", MaskKind::Cep, "570350001", "57035-000"},
 };
 

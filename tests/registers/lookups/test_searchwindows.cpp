@@ -1,5 +1,6 @@
 #include "lookupfixture.h"
 
+#include "frame/schema/cityseed.h"
 #include "platform/db/dataset.h"
 #include "platform/dialogs/scopeddialogscript.h"
 #include "platform/ui/formregistry.h"
@@ -157,6 +158,35 @@ TEST_F(CitySearchTest, EscFromTheGridGoesBackAndASecondEscClearsAndCloses)
     EXPECT_EQ(window.result(), int(QDialog::Rejected));
     EXPECT_EQ(results(), QStringList(6));
     EXPECT_EQ(m_modulo.loc_retorno7, QStringLiteral("kept"));
+}
+
+// The municipalities a fresh database is given, as the city look-up hands them on.
+TEST_F(LookupTest, TheMunicipalitiesOfAFreshDatabaseAreFoundByTheirPlainName)
+{
+    ASSERT_EQ(kd::schema::seedCities(m_db.connection().sql(), kd::schema::Dialect::Firebird,
+                                     QStringLiteral(KARDOMIR_RUNTIME_DIR
+                                                    "/dados/municipios-ibge.tsv")),
+              5570);
+    Tfrmxloc_cidade window(m_modulo);
+    activate(window);
+    QTest::keyClicks(window.searchEdit(), QStringLiteral("SAO PAULO"));
+    const QStringList found = [&window] {
+        QStringList names;
+        kd::db::Dataset &query = window.query();
+        for (int row = 0; row < query.recordCount(); ++row)
+            names << query.rowValue(row, query.fieldIndex(QStringLiteral("CIDADE"))).toString();
+        return names;
+    }();
+    EXPECT_EQ(found, (QStringList{QStringLiteral("SAO PAULO"),
+                                  QStringLiteral("SAO PAULO DAS MISSOES"),
+                                  QStringLiteral("SAO PAULO DE OLIVENCA"),
+                                  QStringLiteral("SAO PAULO DO POTENGI")}));
+    QTest::keyClick(window.searchEdit(), Qt::Key_Down);
+    QTest::keyClick(window.grid(), Qt::Key_Return);
+    EXPECT_EQ(m_modulo.loc_retorno2, QStringLiteral("SAO PAULO"));
+    EXPECT_EQ(m_modulo.loc_retorno3, QStringLiteral("SP"));
+    EXPECT_EQ(m_modulo.loc_retorno5, QStringLiteral("35"));
+    EXPECT_EQ(m_modulo.loc_retorno6, QStringLiteral("3550308"));
 }
 
 TEST_F(CitySearchTest, EnterOnAnEmptyResultStaysAndDoubleClickClosesWithEmptyResults)

@@ -2,6 +2,10 @@
 
 #include "support/windowdriver.h"
 
+#include "frame/permissions.h"
+#include "frame/registerservices.h"
+#include "frame/tfrmsenha.h"
+
 #include "platform/db/dataset.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/db/transaction.h"
@@ -19,6 +23,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -479,9 +484,13 @@ TEST_F(ClienteTest, InsideACallersUnitOfWorkTheAuditRowWaitsForTheCallersCommit)
     ASSERT_FALSE(m_window->isEditing());
     const QString audits = QStringLiteral("select count(*) from c000101 where funcao = "
                                           "'INCLUIU' and tabela = 'CLIENTE'");
-    EXPECT_EQ(value(audits).toInt(), 0);
+    // Another workstation sees the audit row only with the customer, at the caller's commit.
+    const auto elsewhere = [this, &audits] {
+        return kd::db::scalar(m_modulo->econexao2, audits).toInt();
+    };
+    EXPECT_EQ(elsewhere(), 0);
     caller.commit();
-    EXPECT_EQ(value(audits).toInt(), 1);
+    EXPECT_EQ(elsewhere(), 1);
 }
 
 TEST_F(ClienteTest, CancelledInsideACallersUnitOfWorkLeavesTheCallerFreeToCommit)
@@ -704,6 +713,196 @@ TEST_F(ClienteTest, LocateMovesToTheChosenCustomerWithoutOfferingTheRegister)
               QStringLiteral("000002"));
 }
 
+TEST_F(ClienteTest, AChangeUnlocksTheCreditGroupAfterAnAuthorisationAndStoresTheNewLimit)
+{
+    addCustomer(QStringLiteral("000001"), QStringLiteral("MARIA"), kCpf);
+    m_modulo->qrcliente->refresh();
+    child<QPushButton>(QStringLiteral("balterar"))->click();
+    ASSERT_TRUE(m_window->isEditing());
+    auto *unlock = child<QPushButton>(QStringLiteral("bcad"));
+    auto *limit = child<QLineEdit>(QStringLiteral("elimite"));
+    EXPECT_TRUE(unlock->isEnabled());
+    EXPECT_FALSE(limit->isEnabled());
+
+    m_services->authorised = false;
+    m_script.answer(Button::Ok);
+    unlock->click();
+    ASSERT_FALSE(m_script.calls().isEmpty());
+    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Acesso não permitido!"));
+    EXPECT_FALSE(limit->isEnabled());
+
+    m_services->authorised = true;
+    unlock->click();
+    EXPECT_EQ(m_services->authorisations.last(), QStringLiteral("Alterar Cadastro/4"));
+    ASSERT_TRUE(limit->isEnabled());
+    type(QStringLiteral("elimite"), QStringLiteral("250"));
+    // A late payer is blocked.
+    child<QComboBox>(QStringLiteral("esituacao"))->setCurrentIndex(2);
+    child<QPushButton>(QStringLiteral("bgravar"))->click();
+    ASSERT_FALSE(m_window->isEditing());
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select limite from c000007 where codigo = '000001'"))
+                         .toDouble(),
+                     250.0);
+    EXPECT_EQ(value(QStringLiteral("select situacao from c000007 where codigo = '000001'"))
+                  .toInt(),
+              3);
+    // Saved: locked again for the next change.
+    EXPECT_FALSE(limit->isEnabled());
+}
+
+TEST_F(ClienteTest, ASaveThatFailsBeforeItsCommitLeavesNeitherTheRowNorItsAuditOrContact)
+{
+    setAskForCpf(0);
+    // The phone-book row's code is taken already: its insert fails after the customer's row
+    // and its audit row were written.
+    setCounter(QStringLiteral("000034"), QStringLiteral("AGENDA"), 5);
+    sql(QStringLiteral("insert into c000034 (codigo, nome) values ('000005', 'OUTRO')"));
+    child<QPushButton>(QStringLiteral("bincluir"))->click();
+    ASSERT_TRUE(m_window->isEditing());
+    type(QStringLiteral("enome"), QStringLiteral("ana"));
+    child<QComboBox>(QStringLiteral("euf"))->setCurrentText(QStringLiteral("AL"));
+    m_script.answer(Button::Ok);
+    child<QPushButton>(QStringLiteral("bgravar"))->click();
+
+    ASSERT_FALSE(m_script.calls().isEmpty());
+    EXPECT_EQ(m_script.calls().last().title, QStringLiteral("Erro"));
+    EXPECT_FALSE(m_modulo->Conexao.inTransaction());
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000007")).toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000101")).toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000034")).toInt(), 1);
+    EXPECT_EQ(userLogEntries(QStringLiteral("Incluiu Cliente - ANA"), 1), 0);
+}
+
+TEST_F(ClienteTest, ADeletionWritesItsAuditRowWithTheRowsDeletion)
+{
+    addCustomer(QStringLiteral("000001"), QStringLiteral("MARIA"));
+    m_modulo->qrcliente->refresh();
+    child<QPushButton>(QStringLiteral("bexcluir"))->click();
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000007")).toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000101 where funcao = 'EXCLUIU' and "
+                                   "codregistro = '000001' and codusuario = ?"),
+                    {m_modulo->codigo_usuario})
+                  .toInt(),
+              1);
+}
+
+TEST_F(ClienteTest, PostcodesPhonesAndEmailsAreStoredInTheirForms)
+{
+    setAskForCpf(0);
+    child<QPushButton>(QStringLiteral("bincluir"))->click();
+    ASSERT_TRUE(m_window->isEditing());
+    type(QStringLiteral("enome"), QStringLiteral("ana"));
+    child<QComboBox>(QStringLiteral("euf"))->setCurrentText(QStringLiteral("AL"));
+    type(QStringLiteral("ecep"), QStringLiteral("123"));
+    type(QStringLiteral("eemail"), QStringLiteral("Ana.Souza@Loja.COM.br"));
+    child<QPushButton>(QStringLiteral("bgravar"))->click();
+    ASSERT_FALSE(m_window->isEditing());
+    QSqlQuery row = kd::db::exec(m_modulo->Conexao,
+                                 QStringLiteral("select cep, email from c000007"));
+    ASSERT_TRUE(row.next());
+    // Short of its digits a postcode keeps them, never a mask with blanks.
+    EXPECT_EQ(row.value(0).toString(), QStringLiteral("123"));
+    EXPECT_EQ(row.value(1).toString(), QStringLiteral("ana.souza@loja.com.br"));
+}
+
+TEST_F(ClienteTest, ARegionCodeNotFoundTakesTheLocateWindowsRegionNeverTheTypedCode)
+{
+    setAskForCpf(0);
+    sql(QStringLiteral("insert into c000005 (codigo, regiao) values ('000001', 'NORTE')"));
+    sql(QStringLiteral("insert into c000005 (codigo, regiao) values ('000002', 'SUL')"));
+    int located = 0;
+    m_forms.add(QStringLiteral("Tfrmloc_regiao"), [](QWidget *owner) {
+        return new QDialog(owner);
+    });
+    m_forms.setModalRunner([this, &located](QDialog &) {
+        ++located;
+        // The clerk picks "SUL" in the locate window.
+        m_modulo->dataset(QStringLiteral("qrregiao")).locate(QStringLiteral("CODIGO"),
+                                                            QStringLiteral("000002"));
+        return int(QDialog::Accepted);
+    });
+    m_driver.reset();
+    m_window = std::make_unique<Tfrmcliente>(*m_modulo, *m_services, &m_forms);
+    m_window->show();
+    QApplication::setActiveWindow(m_window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    m_driver = std::make_unique<kd::testing::WindowDriver>(*m_window, &m_script);
+    child<QPushButton>(QStringLiteral("bincluir"))->click();
+    ASSERT_TRUE(m_window->isEditing());
+    type(QStringLiteral("enome"), QStringLiteral("ana"));
+    child<QComboBox>(QStringLiteral("euf"))->setCurrentText(QStringLiteral("AL"));
+    auto *region = child<QLineEdit>(QStringLiteral("ecodregiao"));
+    region->setFocus();
+    QTest::keyClicks(region, QStringLiteral("987"));
+    m_script.answer(Button::Ok); // "Registro não encontrado!!"
+    QTest::keyClick(region, Qt::Key_Return);
+    EXPECT_EQ(located, 1);
+    child<QPushButton>(QStringLiteral("bgravar"))->click();
+    ASSERT_FALSE(m_window->isEditing());
+    EXPECT_EQ(value(QStringLiteral("select codregiao from c000007")).toString(),
+              QStringLiteral("000002"));
+}
+
+// A cashier of level 1 given the register's command, through the frame's own services: the
+// real rights and the real authorisation prompt.
+TEST_F(ClienteTest, ACashierWithTheRegisterIncludesButIsRefusedADeletionAndCancellingEndsNothing)
+{
+    setAskForCpf(0);
+    const int caixa = m_access->addUser({0, QStringLiteral("Caixa"), QStringLiteral("caixa"), {},
+                                         false, 1},
+                                        QStringLiteral("c1"));
+    m_access->setActionRights(caixa, {QStringLiteral("Action9")});
+    ASSERT_TRUE(m_access->logIn(QStringLiteral("caixa"), QStringLiteral("c1")));
+    kd::frame::TfrmsenhaSetup setup;
+    kd::frame::Permissions permissions(*m_access, [this, &setup](kd::frame::Tfrmsenha::Mode mode) {
+        return std::make_unique<kd::frame::Tfrmsenha>(*m_access, setup, mode);
+    });
+    kd::frame::FrameRegisterServices services(*m_modulo, permissions, *m_userLog, *m_access);
+    m_driver.reset();
+    m_window = std::make_unique<Tfrmcliente>(*m_modulo, services);
+    m_window->start();
+    m_driver = std::make_unique<kd::testing::WindowDriver>(*m_window, &m_script);
+    for (const char *name : {"bincluir", "balterar", "blocalizar", "bfechar"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(child<QPushButton>(QString::fromLatin1(name))->isEnabled());
+    }
+
+    child<QPushButton>(QStringLiteral("bincluir"))->click();
+    ASSERT_TRUE(m_window->isEditing());
+    type(QStringLiteral("enome"), QStringLiteral("ana"));
+    child<QComboBox>(QStringLiteral("euf"))->setCurrentText(QStringLiteral("AL"));
+    child<QPushButton>(QStringLiteral("bgravar"))->click();
+    ASSERT_FALSE(m_window->isEditing());
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000007")).toInt(), 1);
+    // The customer carries who included him.
+    EXPECT_EQ(value(QStringLiteral("select codusuario from c000007")).toString(),
+              m_modulo->codigo_usuario);
+
+    // The deletion asks a level-4 log-in: the cashier's own is refused...
+    permissions.setRunner([](kd::frame::Tfrmsenha &form) {
+        form.show();
+        form.findChild<QLineEdit *>(QStringLiteral("editUsuario"))->setText(QStringLiteral("caixa"));
+        form.findChild<QLineEdit *>(QStringLiteral("editSenha"))->setText(QStringLiteral("c1"));
+        form.findChild<QPushButton *>(QStringLiteral("Button1"))->click();
+    });
+    m_script.answer(Button::Ok);
+    child<QPushButton>(QStringLiteral("bexcluir"))->click();
+    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Acesso não permitido!"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000007")).toInt(), 1);
+
+    // ...and "CANCELAR" refuses the deletion alone: the program and its user carry on.
+    permissions.setRunner([](kd::frame::Tfrmsenha &form) {
+        form.findChild<QPushButton *>(QStringLiteral("Button2"))->click();
+    });
+    m_script.answer(Button::Ok);
+    child<QPushButton>(QStringLiteral("bexcluir"))->click();
+    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Acesso não permitido!"));
+    EXPECT_FALSE(permissions.programEndRequested());
+    EXPECT_EQ(m_access->currentUser().login, QStringLiteral("caixa"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000007")).toInt(), 1);
+    EXPECT_TRUE(child<QPushButton>(QStringLiteral("bincluir"))->isEnabled());
+}
+
 TEST_F(ClienteTest, ScreenshotOfASavedCustomer)
 {
     const QString folder = qEnvironmentVariable("KARDOMIR_SCREENSHOTS");
@@ -722,6 +921,12 @@ TEST_F(ClienteTest, ScreenshotOfASavedCustomer)
     QTest::qWait(300);
     QDir().mkpath(folder);
     EXPECT_TRUE(m_window->grab().save(folder + QStringLiteral("/customer-register.png")));
+    // Under a display of a shop's size the whole window, frame included, is on the screen.
+    const QRect room = m_window->screen()->availableGeometry();
+    EXPECT_TRUE(room.contains(m_window->frameGeometry()))
+        << m_window->frameGeometry().width() << "x" << m_window->frameGeometry().height();
+    EXPECT_TRUE(m_window->screen()->grabWindow(0).save(folder
+                                                       + QStringLiteral("/customer-screen.png")));
 }
 
 } // namespace

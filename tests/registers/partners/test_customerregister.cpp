@@ -70,7 +70,7 @@ TEST_F(CustomerRegisterTest, CheckAnswersTheFirstProblemAndTheFieldToFocus)
     EXPECT_EQ(value(QStringLiteral("select count(*) from c000007")).toInt(), 0);
 }
 
-TEST_F(CustomerRegisterTest, SaveWritesTheRowItsEntriesBuyersAndPicturesThenTells)
+TEST_F(CustomerRegisterTest, SaveWritesTheRowItsEntriesBuyersAndPicturesInOneUnit)
 {
     CustomerRegister customer(*m_modulo, *m_services);
     startCustomer(QStringLiteral("ANA"));
@@ -83,7 +83,6 @@ TEST_F(CustomerRegisterTest, SaveWritesTheRowItsEntriesBuyersAndPicturesThenTell
 
     const CustomerRegister::Outcome outcome = customer.save(*m_modulo->qrcliente, true);
     ASSERT_TRUE(outcome.done);
-    EXPECT_TRUE(outcome.tellError.isEmpty());
     EXPECT_FALSE(customer.hasChanges());
     EXPECT_EQ(m_services->rowPresentAtUserLog, QList<bool>{true});
     EXPECT_EQ(userLogEntries(QStringLiteral("Incluiu Cliente - ANA"), 1), 1);

@@ -8,6 +8,7 @@
 #include "registers/partners/lista_transportador2.h"
 #include "registers/partners/transportador.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -298,6 +299,33 @@ TEST_F(TransportadorTest, CitySearchFillsCityStateAndIbgeCodes)
     EXPECT_EQ(carriers().field(QStringLiteral("COD_MUNICIPIO_IBGE")).asString(),
               QStringLiteral("2704302"));
     EXPECT_EQ(child<QComboBox>(QStringLiteral("euf"))->currentText(), QStringLiteral("AL"));
+}
+
+TEST_F(TransportadorTest, TypingGoesOnInTheNextFieldAfterTheCitySearchOfALeftName)
+{
+    m_forms.setModalRunner([](QDialog &form) {
+        if (auto *search = dynamic_cast<kd::lookups::Tfrmxloc_cidade *>(&form)) {
+            search->prepare();
+            search->chooseAny();
+        }
+        return int(QDialog::Accepted);
+    });
+    m_window->show();
+    QApplication::setActiveWindow(m_window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    click(QStringLiteral("bincluir"));
+    child(QStringLiteral("etipo"))->setText(QStringLiteral("2"));
+    QLineEdit *name = child(QStringLiteral("enome"));
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("rapido"));
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_EQ(carriers().field(QStringLiteral("CIDADE")).asString(), QStringLiteral("MACEIO"));
+    QWidget *typingIn = QApplication::focusWidget();
+    ASSERT_NE(typingIn, nullptr);
+    EXPECT_NE(typingIn, child(QStringLiteral("ecidade")));
+    EXPECT_NE(typingIn, name);
+    QTest::keyClicks(typingIn, QStringLiteral("rua a"));
+    EXPECT_EQ(child(QStringLiteral("ecidade"))->text(), QStringLiteral("MACEIO"));
 }
 
 // The report services of a workstation whose templates are those of the source tree.

@@ -82,6 +82,9 @@ protected:
         fast.hashIterations = 1000;
         m_access = std::make_unique<kd::access::AccessControl>(m_modulo.Conexao, fast);
         m_access->initialise();
+        // An administrator who has replaced the initial password already.
+        m_access->setPassword(m_access->userByLogin(QStringLiteral("admin"))->id,
+                              QStringLiteral("123456"));
         kd::access::UserRecord caixa;
         caixa.login = QStringLiteral("caixa");
         caixa.name = QStringLiteral("CAIXA");
