@@ -1,0 +1,361 @@
+#include "catalogue/product/productregister.h"
+#include "catalogue/product/productrules.h"
+#include "catalogue/product/tfrmproduto.h"
+#include "platform/db/dataset.h"
+#include "support/windowdriver.h"
+#include "support/workstation.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace kd::catalogue;
+using kd::dialogs::Button;
+
+namespace {
+
+class ProdutoRegisterTest : public kd::testing::WorkstationTest
+{
+protected:
+    void SetUp() override
+    {
+        WorkstationTest::SetUp();
+        sql("update c000143 set CFOP = '5102', NCM = '12345678' where CODIGO = '0'");
+    }
+
+    std::unique_ptr<Tfrmproduto> openRegister()
+    {
+        auto window = std::make_unique<Tfrmproduto>(*m_modulo, *m_services, &m_forms);
+        window->show();
+        return window;
+    }
+
+    void product(const QString &code, const QString &name, double venda = 10.0,
+                 const QString &barcode = {})
+    {
+        sql("insert into c000025 (CODIGO, PRODUTO, UNIDADE, PRECOCUSTO, PRECOVENDA, CODBARRA,"
+            " INVERTE_PRECO_QTD, SITUACAO, USA_GRADE, USA_SERIAL, IND_CFOP_VENDA_DENTRO)"
+            " values (?, ?, 'UN', 5, ?, ?, 2, 0, 0, 0, '5102')",
+            {code, name, venda, barcode});
+    }
+
+    void movement(const QString &code, const QString &product, int kind, double qtde,
+                  const QDateTime &when)
+    {
+        sql("insert into c000032 (CODIGO, CODPRODUTO, MOVIMENTO, QTDE, MOVIMENTO_ESTOQUE, DATA)"
+            " values (?, ?, ?, ?, ?, ?)",
+            {code, product, kind, qtde, kind == 2 ? -qtde : qtde, when});
+    }
+
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const auto &call : m_script.calls())
+            out << call.text;
+        return out;
+    }
+};
+
+TEST_F(ProdutoRegisterTest, ANewProductIsSavedOnlyWithAPriceAndATaxationAndThenWhole)
+{
+    setCounter("000025", "c000025", 123);
+    setCounter("000142", "c000142", 15);
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    driver.click("bincluir");
+    ASSERT_TRUE(window->isEditing());
+    const QString code = driver.child<QLineEdit>("ecodigo")->text();
+    ASSERT_EQ(code, "000123");
+    EXPECT_TRUE(window->sairCodbarra());
+    EXPECT_EQ(driver.child<QLineEdit>("ecodbarra")->text(), "9781000001235");
+    driver.type("eproduto", "CANETA AZUL");
+    driver.type("evenda", "0");
+    m_script.answer(Button::Ok);
+    driver.click("bgravar");
+    EXPECT_EQ(texts(), QStringList{"Favor Informar O Preço de Venda!"});
+    EXPECT_EQ(value("select count(*) from c000025").toInt(), 0);
+
+    driver.type("evenda", "10");
+    driver.type("eestoque", "5");
+    m_script.answer(Button::Yes);
+    driver.click("bgravar");
+    EXPECT_EQ(texts().last(), "Tributação Não Encontrada!, Deseja utilizar a Padrão?");
+    EXPECT_TRUE(window->isEditing());
+    EXPECT_EQ(driver.child<QLineEdit>("eind_cfop_venda_dentro")->text(), "5102");
+    EXPECT_EQ(value("select count(*) from c000025").toInt(), 0);
+
+    driver.click("bgravar");
+    ASSERT_FALSE(window->isEditing());
+    EXPECT_EQ(value("select PRODUTO from c000025 where CODIGO = ?", {code}).toString(),
+              "CANETA AZUL");
+    EXPECT_EQ(value("select ESTOQUE from c000025 where CODIGO = ?", {code}).toDouble(), 0.0);
+    EXPECT_EQ(value("select count(*) from c000100 where CODPRODUTO = ?", {code}).toInt(), 1);
+    EXPECT_EQ(value("select ESTOQUE_ATUAL from c000100 where CODPRODUTO = ?", {code}).toDouble(),
+              5.0);
+    EXPECT_EQ(value("select count(*) from c000032 where CODPRODUTO = ? and MOVIMENTO = 0"
+                    " and QTDE = 5",
+                    {code})
+                  .toInt(),
+              1);
+    const QString history =
+        value("select CODIGO from c000142 where COD_PRODUTO = ?", {code}).toString();
+    EXPECT_EQ(history, QString::number(history.toInt()));
+    EXPECT_EQ(value("select PORCENTAGEM from c000142 where COD_PRODUTO = ?", {code}).toInt(),
+              99900);
+    EXPECT_EQ(userLogEntries("Incluiu Produto - CANETA AZUL", 1), 1);
+    EXPECT_EQ(driver.child<QLabel>("lestoque_atual")->text(), "5,000");
+}
+
+TEST_F(ProdutoRegisterTest, AFailureAtTheHistoryRowLeavesNoProductAndKeepsTheEdit)
+{
+    setCounter("000142", "c000142", 7);
+    // The next history code is already taken: the insert fails.
+    for (int code = 1; code < 12; ++code)
+        sql("insert into c000142 (CODIGO, COD_PRODUTO) values (?, '999999')",
+            {QString::number(code)});
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    driver.click("bincluir");
+    driver.type("eproduto", "LAPIS");
+    driver.type("evenda", "2");
+    driver.type("eind_cfop_venda_dentro", "5102");
+    m_script.answer(Button::Ok);
+    driver.click("bgravar");
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_EQ(m_script.calls()[0].title, "Erro");
+    EXPECT_EQ(value("select count(*) from c000025").toInt(), 0);
+    EXPECT_EQ(value("select count(*) from c000100").toInt(), 0);
+    EXPECT_TRUE(window->isEditing());
+    EXPECT_EQ(driver.child<QLineEdit>("eproduto")->text(), "LAPIS");
+    EXPECT_EQ(window->dataset().state(), kd::db::DatasetState::Insert);
+}
+
+TEST_F(ProdutoRegisterTest, AProductWithAMovementIsInactivatedNotDeleted)
+{
+    product("000001", "BORRACHA");
+    movement("000001", "000001", 1, 3, QDateTime::currentDateTime());
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    m_script.answer(Button::Ok);
+    m_script.answer(Button::Yes);
+    driver.click("bexcluir");
+    EXPECT_EQ(texts(), (QStringList{"Este produto possue movimentações entradas/saídas! "
+                                    "Impossível excluí-lo!",
+                                    "Deseja inativar este produto?"}));
+    EXPECT_EQ(value("select SITUACAO from c000025 where CODIGO = '000001'").toInt(), 1);
+    EXPECT_EQ(value("select count(*) from c000032").toInt(), 1);
+}
+
+TEST_F(ProdutoRegisterTest, AProductWithoutMovementsGoesWithItsExtraBarcodes)
+{
+    product("000002", "CADERNO");
+    sql("insert into c000055 (CODIGO, CODPRODUTO, CODBARRA) values ('000001', '000002', '123')");
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    driver.click("bexcluir");
+    EXPECT_EQ(value("select count(*) from c000025").toInt(), 0);
+    EXPECT_EQ(value("select count(*) from c000055").toInt(), 0);
+    EXPECT_EQ(userLogEntries("Excluiu Produto - CADERNO", 3), 1);
+}
+
+TEST_F(ProdutoRegisterTest, ARefusedAuthorisationDeletesNothing)
+{
+    product("000002", "CADERNO");
+    m_services->authorised = false;
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    m_script.answer(Button::Ok);
+    driver.click("bexcluir");
+    EXPECT_EQ(texts(), QStringList{"Acesso não permitido!"});
+    EXPECT_EQ(value("select count(*) from c000025").toInt(), 1);
+}
+
+TEST_F(ProdutoRegisterTest, TheGridOfASubgroupGivesOneCellPerSizeAndAHigherSumStopsTheSave)
+{
+    product("000045", "TENIS", 99.9, "7891234567895");
+    sql("update c000025 set CODSUBGRUPO = '000003' where CODIGO = '000045'");
+    int order = 1;
+    for (const char *size : {"34", "36", "38"}) {
+        sql("insert into c000020 (CODIGO, CODSUBGRUPO, NUMERACAO, ORDEM) values (?, '000003', ?, ?)",
+            {QString::asprintf("%06d", order), size, order});
+        ++order;
+    }
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    driver.click("balterar");
+    window->usarGrade(true);
+    window->gerarGrade();
+    QStringList barcodes;
+    for (int o = 1; o <= 3; ++o)
+        barcodes << gridCellBarcode("000045", o);
+    EXPECT_EQ(barcodes.first().left(12), "978000045001");
+    for (const QString &barcode : barcodes) {
+        EXPECT_EQ(value("select count(*) from c000021 where CODPRODUTO = '000045' and"
+                        " CODBARRA = ? and ESTOQUE = 1 and DIFERENCA = 99.9",
+                        {barcode})
+                      .toInt(),
+                  1)
+            << barcode.toStdString();
+    }
+    m_script.answer(Button::Ok);
+    driver.click("bgravar");
+    EXPECT_EQ(texts(), QStringList{"A somatório do Estoque da Grade está MAIOR que o Estoque "
+                                   "atual do Produto! Correção obrigatória."});
+    EXPECT_TRUE(window->isEditing());
+    EXPECT_EQ(window->findChild<QTabWidget *>("PageView1")->currentIndex(), 2);
+}
+
+TEST_F(ProdutoRegisterTest, ALowerGridSumAsksAndMaySave)
+{
+    product("000045", "TENIS");
+    sql("update c000025 set USA_GRADE = 1 where CODIGO = '000045'");
+    movement("000001", "000045", 1, 4, QDateTime::currentDateTime());
+    sql("insert into c000021 (CODIGO, CODPRODUTO, NUMERACAO, ESTOQUE) values ('000001', '000045',"
+        " '34', 1)");
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    driver.click("balterar");
+    m_script.answer(Button::No);
+    driver.click("bgravar");
+    EXPECT_EQ(texts(), QStringList{"A somatório do Estoque da Grade está MENOR que o Estoque "
+                                   "atual do Produto! Deseja corrigir?"});
+    EXPECT_FALSE(window->isEditing());
+}
+
+TEST_F(ProdutoRegisterTest, UntickingTheGridAndCancellingRestoresTheCells)
+{
+    product("000045", "TENIS");
+    sql("update c000025 set USA_GRADE = 1 where CODIGO = '000045'");
+    for (const char *cell : {"000001", "000002"})
+        sql("insert into c000021 (CODIGO, CODPRODUTO, NUMERACAO, ESTOQUE) values (?, '000045',"
+            " '34', 0)",
+            {cell});
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    driver.click("balterar");
+    window->usarGrade(false);
+    driver.click("bcancelar");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(value("select count(*) from c000021 where CODPRODUTO = '000045'").toInt(), 2);
+    EXPECT_EQ(value("select USA_GRADE from c000025 where CODIGO = '000045'").toInt(), 1);
+}
+
+TEST_F(ProdutoRegisterTest, ASerialWrittenOffAndReturnedLeavesTheStockAsItWas)
+{
+    product("000007", "CELULAR");
+    sql("update c000025 set USA_SERIAL = 1 where CODIGO = '000007'");
+    sql("insert into c000022 (CODIGO, CODPRODUTO, SERIAL, SITUACAO, CODNOTA) values ('000001',"
+        " '000007', 'SN-1', 1, 'AVULSO')");
+    movement("000001", "000007", 1, 1, QDateTime::currentDateTime());
+    setCounter("000032", "c000032", 10);
+    auto window = openRegister();
+    window->findChild<QTabWidget *>("PageView1")->setCurrentIndex(3);
+    kd::testing::WindowDriver driver(*window, &m_script);
+    m_script.answer(Button::Yes);
+    driver.click("bbaixar_serial");
+    EXPECT_EQ(value("select SITUACAO from c000022 where CODIGO = '000001'").toInt(), 3);
+    EXPECT_EQ(value("select ESTOQUE_ATUAL from c000100 where CODPRODUTO = '000007'").toDouble(),
+              0.0);
+    m_script.answer(Button::Yes);
+    driver.click("bbaixar_serial");
+    EXPECT_EQ(texts(), (QStringList{"Tem certeza que deseja BAIXAR este serial do Estoque?",
+                                    "Tem certeza que deseja RETORNAR este serial para o Estoque?"}));
+    EXPECT_EQ(value("select SITUACAO from c000022 where CODIGO = '000001'").toInt(), 1);
+    EXPECT_EQ(value("select count(*) from c000032 where MOVIMENTO = 5 and MOVIMENTO_ESTOQUE = -1")
+                  .toInt(),
+              1);
+    EXPECT_EQ(value("select count(*) from c000032 where MOVIMENTO = 8 and MOVIMENTO_ESTOQUE = 1")
+                  .toInt(),
+              1);
+    EXPECT_EQ(value("select ESTOQUE_ATUAL from c000100 where CODPRODUTO = '000007'").toDouble(),
+              1.0);
+    EXPECT_EQ(m_services->authorisations, (QStringList{"Baixar Serial/4", "Baixar Serial/4"}));
+}
+
+TEST_F(ProdutoRegisterTest, TheMonthsEntriesAndExitsAreListedToTheEndOfItsLastDay)
+{
+    product("000009", "CAFE");
+    const QDate today = QDate::currentDate();
+    const QDate last(today.year(), today.month(), today.daysInMonth());
+    const QDateTime first(QDate(today.year(), today.month(), 1), QTime(8, 0));
+    movement("000001", "000009", 1, 10, first);
+    movement("000002", "000009", 7, 2, first);
+    movement("000003", "000009", 2, 3, QDateTime(last, QTime(18, 0)));
+    movement("000004", "000009", 1, 50, QDateTime(last.addDays(1), QTime(0, 0)));
+    movement("000005", "000009", 22, 1, first);
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    window->filtrarEntradas();
+    window->filtrarSaidas();
+    EXPECT_EQ(driver.child<QLabel>("eentrada")->text(), "12,000");
+    EXPECT_EQ(driver.child<QLabel>("esaida")->text(), "4,000");
+    driver.child<QComboBox>("combo_entrada")->setCurrentIndex(3);
+    window->filtrarEntradas();
+    EXPECT_EQ(driver.child<QLabel>("eentrada")->text(), "2,000");
+}
+
+TEST_F(ProdutoRegisterTest, MovementNamesDifferOnlyForTheSupplierCodesAnd99)
+{
+    EXPECT_EQ(ProductRegister::movementName(22, true), "DEVOLUCAO P/ FORNECEDOR");
+    EXPECT_EQ(ProductRegister::movementName(22, false), "");
+    EXPECT_EQ(ProductRegister::movementName(99, true), "SAÍDA SEM BAIXAR ESTOQUE");
+    EXPECT_EQ(ProductRegister::movementName(99, false), "SEM BAIXA DE ESTOQUE");
+    EXPECT_EQ(ProductRegister::movementName(7, false), "DEVOLUÇÃO DE VENDA");
+}
+
+TEST_F(ProdutoRegisterTest, ThePriceSheetFollowsTheMainPagesCost)
+{
+    product("000010", "ARROZ", 15);
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    driver.click("balterar");
+    window->criarCalculo();
+    kd::db::Dataset &sheet = window->qrpreco();
+    EXPECT_EQ(sheet.field("VALOR_ULTIMA_COMPRA").asDouble(), 5.0);
+    EXPECT_EQ(sheet.field("ALTERA_AUTOMATICO").asInt(), 2);
+    const std::pair<const char *, double> typed[] = {
+        {"VALOR_ULTIMA_COMPRA", 100}, {"ICMS_ENTRADA_P", 12}, {"DESCONTO", 3}, {"FRETE", 5},
+        {"IPI_P", 10}, {"ICMS_SAIDA_P", 18}, {"PIS_P", 0.65}, {"COFINS_P", 3},
+        {"CONTRIBUICAO_SOCIAL_P", 0}, {"CUSTO_OPERACIONAL_P", 5}, {"COMISSAO_P", 2},
+        {"LUCRO_P", 30}};
+    for (const auto &[column, number] : typed) {
+        sheet.field(column).setValue(number);
+        window->precoCampoSaiu(column);
+    }
+    EXPECT_NEAR(sheet.field("NOVO_PRECO_VENDA").asDouble(), 158.65, 1e-9);
+    driver.type("ecusto", "100");
+    window->custoSaiu();
+    EXPECT_NEAR(sheet.field("PRECO_VENDA").asDouble(), 241.84, 0.005);
+    EXPECT_NEAR(sheet.field("LUCRO").asDouble(), 72.55, 0.005);
+    window->atualizarPrecos();
+    driver.click("bgravar");
+    ASSERT_FALSE(window->isEditing());
+    EXPECT_NEAR(value("select PRECOVENDA from c000025 where CODIGO = '000010'").toDouble(), 241.84,
+                0.005);
+    EXPECT_EQ(value("select count(*) from c000026 where CODPRODUTO = '000010'").toInt(), 1);
+    EXPECT_EQ(value("select count(*) from c000142 where COD_PRODUTO = '000010'").toInt(), 1);
+}
+
+TEST_F(ProdutoRegisterTest, ANameAlreadyRegisteredIsAskedAndNoLeavesTheNewOne)
+{
+    product("000011", "FEIJAO");
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    driver.click("bincluir");
+    driver.type("eproduto", "feijao");
+    m_script.answer(Button::No);
+    window->sairDescricao();
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_TRUE(m_script.calls()[0].text.startsWith("Existe um produto cadastrado com este nome!\n"
+                                                    "000011 - FEIJAO\nPreço de Venda: 10,00!"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->isEditing());
+    EXPECT_EQ(driver.child<QLineEdit>("ecodigo")->text(), "000011");
+}
+
+} // namespace
