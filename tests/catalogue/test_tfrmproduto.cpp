@@ -2,6 +2,7 @@
 #include "catalogue/product/productrules.h"
 #include "catalogue/product/tfrmproduto.h"
 #include "platform/db/dataset.h"
+#include "platform/ui/codefield.h"
 #include "support/windowdriver.h"
 #include "support/workstation.h"
 
@@ -356,6 +357,84 @@ TEST_F(ProdutoRegisterTest, ANameAlreadyRegisteredIsAskedAndNoLeavesTheNewOne)
     QCoreApplication::processEvents();
     EXPECT_FALSE(window->isEditing());
     EXPECT_EQ(driver.child<QLineEdit>("ecodigo")->text(), "000011");
+}
+
+TEST_F(ProdutoRegisterTest, TheRecordButtonsWalkTheWholeCatalogueBeyondTheRowsHeld)
+{
+    for (int n = 1; n <= 150; ++n)
+        product(QString::asprintf("%06d", n), QString::asprintf("ITEM %03d", n));
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    EXPECT_LT(window->dataset().recordCount(), 150);
+    for (int n = 1; n < 120; ++n)
+        driver.click("bproximo");
+    EXPECT_EQ(driver.child<QLineEdit>("eproduto")->text(), "ITEM 120");
+    driver.click("bultimo");
+    EXPECT_EQ(driver.child<QLineEdit>("eproduto")->text(), "ITEM 150");
+    ASSERT_TRUE(window->posicionar("000140"));
+    for (int n = 0; n < 45; ++n)
+        driver.click("banterior");
+    EXPECT_EQ(driver.child<QLineEdit>("eproduto")->text(), "ITEM 095");
+    driver.click("bprimeiro");
+    EXPECT_EQ(driver.child<QLineEdit>("eproduto")->text(), "ITEM 001");
+}
+
+TEST_F(ProdutoRegisterTest, OpenedToChangeOneProductItSavesOnceAndCloses)
+{
+    product("000020", "MACARRAO");
+    product("000021", "MOLHO");
+    m_modulo->modo_cadastro_produto = "1";
+    m_modulo->codigo_produto_editar = "000021";
+    auto window = openRegister();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window->isEditing());
+    kd::testing::WindowDriver driver(*window, &m_script);
+    EXPECT_EQ(driver.child<QLineEdit>("eproduto")->text(), "MOLHO");
+    driver.type("evenda", "8");
+    driver.click("bgravar");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(m_modulo->modo_cadastro_produto, "0");
+    EXPECT_DOUBLE_EQ(value("select PRECOVENDA from c000025 where CODIGO = '000021'").toDouble(),
+                     8.0);
+    EXPECT_EQ(userLogEntries("Alterou Produto - MOLHO", 2), 1);
+}
+
+TEST_F(ProdutoRegisterTest, CancellingANewProductGivesItsCodeBack)
+{
+    setCounter("000025", "c000025", 30);
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    driver.click("bincluir");
+    const QString first = driver.child<QLineEdit>("ecodigo")->text();
+    driver.click("bcancelar");
+    QCoreApplication::processEvents();
+    driver.click("bincluir");
+    EXPECT_EQ(driver.child<QLineEdit>("ecodigo")->text(), first);
+}
+
+TEST_F(ProdutoRegisterTest, ThePickersTakeATypedCodeAndRefuseAnUnknownOne)
+{
+    product("000022", "SABAO");
+    sql("insert into c000017 (CODIGO, GRUPO) values ('000004', 'LIMPEZA')");
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    driver.click("balterar");
+    kd::ui::CodeField *grupo = window->picker("CODGRUPO");
+    ASSERT_NE(grupo, nullptr);
+    grupo->setText("4");
+    grupo->leave();
+    EXPECT_EQ(grupo->text(), "000004");
+    EXPECT_EQ(driver.child<QLabel>("lcodgrupo")->text(), "LIMPEZA");
+    m_script.answer(Button::Ok);
+    m_script.answer(Button::Ok);
+    grupo->setText("9");
+    grupo->leave();
+    EXPECT_EQ(texts(), (QStringList{"Registro não encontrado!!", "Grupo não cadastrado!"}));
+    grupo->setText("000004");
+    grupo->leave();
+    driver.click("bgravar");
+    EXPECT_EQ(value("select CODGRUPO from c000025 where CODIGO = '000022'").toString(), "000004");
 }
 
 } // namespace

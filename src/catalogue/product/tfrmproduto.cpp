@@ -134,6 +134,48 @@ Tfrmproduto::Tfrmproduto(frame::Tfrmmodulo &modulo, ui::RegisterServices &servic
     // The product row's edit state starts with the sheet's.
     dataset().setAfterScroll([this](db::Dataset &) { currentRecordChanged(); });
     buildWindow();
+    // The record buttons walk the whole catalogue: past an end of the window it moves. Where
+    // the row stood is taken as the button goes down, before the window's own move.
+    for (const char *name : {"banterior", "bproximo"}) {
+        connect(button(QString::fromLatin1(name)), &QPushButton::pressed, this, [this] {
+            m_rowPressed = dataset().isOpen() ? dataset().recNo() : 0;
+        });
+    }
+    connect(button(QStringLiteral("bprimeiro")), &QPushButton::clicked, this, [this] {
+        if (m_moreBefore && !isEditing())
+            loadWindowAround(QString(), QString());
+    });
+    connect(button(QStringLiteral("banterior")), &QPushButton::clicked, this, [this] {
+        if (m_moreBefore && !isEditing() && m_rowPressed == 1) {
+            extendWindow(false);
+            dataset().prior();
+        }
+    });
+    connect(button(QStringLiteral("bproximo")), &QPushButton::clicked, this, [this] {
+        if (m_moreAfter && !isEditing() && m_rowPressed == dataset().recordCount()) {
+            extendWindow(true);
+            dataset().next();
+        }
+    });
+    connect(button(QStringLiteral("bultimo")), &QPushButton::clicked, this, [this] {
+        if (!m_moreAfter || isEditing())
+            return;
+        try {
+            db::Connection &connection = m_modulo.Conexao;
+            QSqlQuery last = db::exec(connection,
+                                      QStringLiteral("select PRODUTO from C000025 order by"
+                                                     " PRODUTO desc")
+                                          + rowLimit(connection, kWindowRows));
+            QString start;
+            while (last.next())
+                start = last.value(0).toString();
+            last.finish();
+            loadWindowAround(start, QString());
+            dataset().last();
+        } catch (const db::Error &error) {
+            dialogs::error(QStringLiteral("Erro"), error.text());
+        }
+    });
     resize(1000, 680);
 }
 
@@ -289,6 +331,7 @@ QWidget *Tfrmproduto::buildStockPage()
     m_pageView2->addTab(position, QStringLiteral("Posição do Estoque / Informações"));
     m_pageView2->addTab(buildMovementPage(true), QStringLiteral("Entradas"));
     m_pageView2->addTab(buildMovementPage(false), QStringLiteral("Saídas"));
+    m_pageView2->addTab(buildAdditionalPage(), QStringLiteral("Inf. Adicionais"));
     connect(m_pageView2, &QTabWidget::currentChanged, this, [this] { refreshPages(); });
     return page;
 }
@@ -502,6 +545,142 @@ QWidget *Tfrmproduto::buildSerialPage()
     return page;
 }
 
+QWidget *Tfrmproduto::buildAdditionalPage()
+{
+    auto *page = new QWidget;
+    auto *grid = new QGridLayout(page);
+    addPicker(grid, 0, QStringLiteral("Grupo:"), QStringLiteral("CODGRUPO"), QStringLiteral("qrgrupo"),
+              QStringLiteral("GRUPO"), QStringLiteral("Tfrmloc_grupo"),
+              QStringLiteral("Grupo não cadastrado!"));
+    addPicker(grid, 1, QStringLiteral("Subgrupo:"), QStringLiteral("CODSUBGRUPO"),
+              QStringLiteral("qrsubgrupo"), QStringLiteral("SUBGRUPO"),
+              QStringLiteral("Tfrmloc_subgrupo"), QStringLiteral("Subgrupo não cadastrado!"));
+    addPicker(grid, 2, QStringLiteral("Fornecedor:"), QStringLiteral("CODFORNECEDOR"),
+              QStringLiteral("qrfornecedor"), QStringLiteral("NOME"),
+              QStringLiteral("TfrmLoc_fornecedor"), QStringLiteral("Fornecedor não cadastrado!"));
+    addPicker(grid, 3, QStringLiteral("Marca:"), QStringLiteral("CODMARCA"), QStringLiteral("qrmarca"),
+              QStringLiteral("NOME"), QStringLiteral("Tfrmloc_marca"),
+              QStringLiteral("Marca não cadastrada!"));
+    grid->setRowStretch(4, 1);
+    grid->setColumnStretch(2, 1);
+    return page;
+}
+
+ui::CodeField *Tfrmproduto::addPicker(QGridLayout *grid, int row, const QString &caption,
+                                      const QString &column, const QString &list,
+                                      const QString &nameColumn, const QString &lookUp,
+                                      const QString &notFound)
+{
+    QWidget *page = grid->parentWidget();
+    auto *field = new ui::CodeField(page);
+    field->setObjectName(QStringLiteral("e") + column.toLower());
+    ui::bindLineEdit(field, dataset(), column);
+    auto *name = new QLabel(page);
+    name->setObjectName(QStringLiteral("l") + column.toLower());
+    grid->addWidget(new QLabel(caption, page), row, 0);
+    grid->addWidget(field, row, 1);
+    grid->addWidget(name, row, 2);
+    m_editables << field;
+    m_pickers.insert(column, field);
+    m_pickerNames.insert(column, name);
+    db::Dataset *reference = &m_modulo.dataset(list);
+    field->setFinder([this, reference, column, notFound, name, nameColumn](const QString &code) {
+        if (!reference->isOpen())
+            reloadReferenceLists();
+        if (!ui::Locregistro(*reference, code, QStringLiteral("CODIGO"))) {
+            dialogs::warning(QStringLiteral("Atenção"), notFound);
+            return false;
+        }
+        if (isEditing())
+            dataset().field(column).setValue(code);
+        name->setText(reference->field(nameColumn).asString());
+        return true;
+    });
+    field->setLookUp([this, reference, column, lookUp, name, nameColumn] {
+        if (!isEditing())
+            alterar();
+        if (!isEditing() || !m_forms)
+            return;
+        if (column == QLatin1String("CODSUBGRUPO")) {
+            reference->close();
+            reference->clearParams();
+            reference->setSql(QStringLiteral("select * from C000018 where CODGRUPO = :g order by SUBGRUPO"));
+            reference->setParam(QStringLiteral("g"), dataset().field(QStringLiteral("CODGRUPO")).asString());
+            reference->open();
+        }
+        m_forms->open(lookUp, this);
+        if (!reference->isOpen() || reference->isEmpty())
+            return;
+        const QString code = reference->field(QStringLiteral("CODIGO")).asString();
+        dataset().field(column).setValue(code);
+        name->setText(reference->field(nameColumn).asString());
+        if (column == QLatin1String("CODGRUPO") || column == QLatin1String("CODSUBGRUPO"))
+            offerGroupTaxation(column, code);
+    });
+    return field;
+}
+
+// After a group or subgroup is picked: its tax profile, when it names one, may be applied.
+void Tfrmproduto::offerGroupTaxation(const QString &column, const QString &code)
+{
+    const bool group = column == QLatin1String("CODGRUPO");
+    try {
+        const QVariant trib = db::scalar(
+            m_modulo.Conexao,
+            group ? QStringLiteral("select COD_TRIB from C000017 where CODIGO = ?")
+                  : QStringLiteral("select COD_TRIB from C000018 where CODIGO = ?"),
+            {code});
+        if (trib.isNull() || trib.toString().trimmed().isEmpty())
+            return;
+        if (dialogs::question(QStringLiteral("Tributações"),
+                              QStringLiteral("Tributação Encontrada!, Deseja utilizar?"))
+            != dialogs::Button::Yes) {
+            dialogs::information(QStringLiteral("Tributações"),
+                                 QStringLiteral("A Tributação não foi aplicada"));
+            return;
+        }
+        QSqlQuery q = db::exec(m_modulo.Conexao,
+                               group ? QStringLiteral("select * from C000143 where COD_GRUPO = ?")
+                                     : QStringLiteral("select * from C000143 where COD_SUBGRUPO = ?"),
+                               {code});
+        if (q.next()) {
+            QVariantMap profile;
+            const QSqlRecord record = q.record();
+            for (int i = 0; i < record.count(); ++i)
+                profile.insert(record.fieldName(i), q.value(i));
+            for (const auto &[target, value] : taxProfileCopy(profile)) {
+                if (dataset().hasField(target))
+                    dataset().field(target).setValue(value);
+            }
+        }
+        dialogs::information(QStringLiteral("Tributações"), QStringLiteral("Tributação Aplicada"));
+    } catch (const db::Error &error) {
+        dialogs::error(QStringLiteral("Erro"), error.text());
+    }
+}
+
+void Tfrmproduto::reloadReferenceLists()
+{
+    const std::pair<const char *, const char *> lists[] = {
+        {"qrreceita", "select * from c000024 order by receita"},
+        {"qrgrupo", "select * from c000017 order by GRUPO"},
+        {"qrsubgrupo", "select * from c000018 order by SUBGRUPO"},
+        {"qraliquota", "select * from c000023 order by codigo"},
+        {"qrfornecedor", "select * from c000009 order by nome"},
+        {"qrmarca", "select * from c000019 order by nome"}};
+    for (const auto &[name, sql] : lists) {
+        db::Dataset &list = m_modulo.dataset(QString::fromLatin1(name));
+        try {
+            list.close();
+            list.clearParams();
+            list.setSql(QString::fromLatin1(sql));
+            list.open();
+        } catch (const db::Error &) {
+            // A list that does not open leaves its picker to the look-up.
+        }
+    }
+}
+
 void Tfrmproduto::open(const QString &className)
 {
     if (m_forms)
@@ -512,12 +691,17 @@ void Tfrmproduto::open(const QString &className)
 
 void Tfrmproduto::openDataset()
 {
-    try {
-        m_register->endFlashPromotions(QDateTime::currentDateTime());
-    } catch (const db::Error &) {
-        // The register opens whatever the promotions say.
-    }
+    // Ended after the first product is on screen: the search reads the whole catalogue.
+    QMetaObject::invokeMethod(this, [this] {
+        try {
+            if (m_register->endFlashPromotions(QDateTime::currentDateTime()) > 0 && !isEditing())
+                dataset().refresh();
+        } catch (const db::Error &) {
+            // The register works whatever the promotions say.
+        }
+    }, Qt::QueuedConnection);
     m_closeAfter = false;
+    reloadReferenceLists();
     db::Dataset &products = dataset();
     if (m_modulo.modo_cadastro_produto == QLatin1String("1")) {
         m_closeAfter = true;
@@ -537,38 +721,30 @@ void Tfrmproduto::openDataset()
     }
 }
 
-// The part of the catalogue from the key (produto, codigo) on; empty: from the start.
+// The part of the catalogue by description from produto on (empty: from the start), on the
+// product codigo when given. Only the ascending index of the description is walked, so the
+// window costs the same wherever it lies in the catalogue.
 void Tfrmproduto::loadWindowAround(const QString &produto, const QString &codigo)
 {
     db::Dataset &products = dataset();
     db::Connection &connection = m_modulo.Conexao;
-    QString start = produto;
-    QString startCode = codigo;
-    m_moreBefore = false;
-    if (!codigo.isEmpty()) {
-        QSqlQuery before = db::exec(
-            connection,
-            QStringLiteral("select PRODUTO, CODIGO from C000025 where PRODUTO < ? or"
-                           " (PRODUTO = ? and CODIGO < ?) order by PRODUTO desc, CODIGO desc")
-                + rowLimit(connection, kWindowMargin),
-            {produto, produto, codigo});
-        while (before.next()) {
-            start = before.value(0).toString();
-            startCode = before.value(1).toString();
-            m_moreBefore = true;
-        }
-    }
     products.close();
     products.clearParams();
-    if (startCode.isEmpty()) {
-        products.setSql(QStringLiteral("select * from C000025 order by PRODUTO, CODIGO")
+    m_moreBefore = false;
+    if (produto.isEmpty() && codigo.isEmpty()) {
+        products.setSql(QStringLiteral("select * from C000025 order by PRODUTO")
                         + rowLimit(connection, kWindowRows));
     } else {
-        products.setSql(QStringLiteral("select * from C000025 where PRODUTO > :p or"
-                                       " (PRODUTO = :p and CODIGO >= :c) order by PRODUTO, CODIGO")
+        products.setSql(QStringLiteral("select * from C000025 where PRODUTO >= :p order by PRODUTO")
                         + rowLimit(connection, kWindowRows));
-        products.setParam(QStringLiteral("p"), start);
-        products.setParam(QStringLiteral("c"), startCode);
+        products.setParam(QStringLiteral("p"), produto);
+        m_moreBefore = db::scalar(connection,
+                                  QStringLiteral("select count(*) from (select CODIGO from C000025"
+                                                 " where PRODUTO < ?")
+                                      + rowLimit(connection, 1) + QStringLiteral(") t"),
+                                  {produto})
+                           .toInt()
+                       > 0;
     }
     products.open();
     m_moreAfter = products.recordCount() == kWindowRows;
@@ -577,6 +753,8 @@ void Tfrmproduto::loadWindowAround(const QString &produto, const QString &codigo
         products.locate(QStringLiteral("CODIGO"), codigo);
 }
 
+// Walking past an end of the window moves it: forward from the product shown, backward to
+// the products before it.
 void Tfrmproduto::extendWindow(bool forward)
 {
     db::Dataset &products = dataset();
@@ -584,10 +762,34 @@ void Tfrmproduto::extendWindow(bool forward)
         return;
     const QString produto = products.field(QStringLiteral("PRODUTO")).asString();
     const QString codigo = products.field(QStringLiteral("CODIGO")).asString();
-    if (forward && m_moreAfter && products.recNo() == products.recordCount())
-        loadWindowAround(produto, codigo);
-    else if (!forward && m_moreBefore && products.recNo() == 1)
-        loadWindowAround(produto, codigo);
+    if (forward) {
+        // The window starts a few rows back, so that the previous product stays reachable.
+        const int back = std::max(1, products.recNo() - kWindowMargin);
+        const QString start = products.rowValue(back - 1, products.fieldIndex(QStringLiteral("PRODUTO")))
+                                  .toString();
+        const bool before = m_moreBefore || back > 1;
+        loadWindowAround(start, codigo);
+        m_moreBefore = before;
+        return;
+    }
+    db::Connection &connection = m_modulo.Conexao;
+    QSqlQuery previous = db::exec(connection,
+                                  QStringLiteral("select PRODUTO from C000025 where PRODUTO < ?"
+                                                 " order by PRODUTO desc")
+                                      + rowLimit(connection, kWindowRows - kWindowMargin),
+                                  {produto});
+    QString start;
+    int rows = 0;
+    while (previous.next()) {
+        start = previous.value(0).toString();
+        ++rows;
+    }
+    previous.finish();
+    if (rows == 0) {
+        m_moreBefore = false;
+        return;
+    }
+    loadWindowAround(start, codigo);
 }
 
 bool Tfrmproduto::posicionar(const QString &codigo)
@@ -627,15 +829,45 @@ QWidget *Tfrmproduto::firstField() const
 
 void Tfrmproduto::currentRecordChanged()
 {
-    if (!isEditing() && dataset().isOpen() && !dataset().isEmpty()) {
-        const int row = dataset().recNo();
-        if (row == dataset().recordCount() && m_moreAfter)
-            extendWindow(true);
-        else if (row == 1 && m_moreBefore)
-            extendWindow(false);
-    }
     showMarkup();
+    showPickerNames();
     refreshPages();
+    enableWindowButtons();
+}
+
+// The ends of the rows held are no ends of the catalogue.
+void Tfrmproduto::enableWindowButtons()
+{
+    if (isEditing())
+        return;
+    for (const char *name : {"bprimeiro", "banterior"}) {
+        if (m_moreBefore)
+            button(QString::fromLatin1(name))->setEnabled(true);
+    }
+    for (const char *name : {"bproximo", "bultimo"}) {
+        if (m_moreAfter)
+            button(QString::fromLatin1(name))->setEnabled(true);
+    }
+}
+
+void Tfrmproduto::showPickerNames()
+{
+    static const QHash<QString, std::pair<const char *, const char *>> lists = {
+        {QStringLiteral("CODGRUPO"), {"qrgrupo", "GRUPO"}},
+        {QStringLiteral("CODSUBGRUPO"), {"qrsubgrupo", "SUBGRUPO"}},
+        {QStringLiteral("CODFORNECEDOR"), {"qrfornecedor", "NOME"}},
+        {QStringLiteral("CODMARCA"), {"qrmarca", "NOME"}}};
+    const bool shown = !code().isEmpty();
+    for (auto it = m_pickerNames.cbegin(); it != m_pickerNames.cend(); ++it) {
+        QString name;
+        const auto list = lists.value(it.key());
+        db::Dataset &reference = m_modulo.dataset(QString::fromLatin1(list.first));
+        const QString value = shown ? dataset().field(it.key()).asString() : QString();
+        if (!value.isEmpty() && reference.isOpen()
+            && reference.locate(QStringLiteral("CODIGO"), value))
+            name = reference.field(QString::fromLatin1(list.second)).asString();
+        it.value()->setText(name);
+    }
 }
 
 void Tfrmproduto::showMarkup()
@@ -804,6 +1036,7 @@ void Tfrmproduto::modeChanged(Mode mode)
         }
     }
     refreshPages();
+    enableWindowButtons();
 }
 
 void Tfrmproduto::endEditUnit(bool commit)

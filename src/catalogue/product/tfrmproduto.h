@@ -12,6 +12,7 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QTabWidget;
@@ -28,6 +29,7 @@ class Tfrmmodulo;
 }
 
 namespace kd::ui {
+class CodeField;
 class FormRegistry;
 }
 
@@ -79,6 +81,8 @@ public:
     void balancearEstoque();
     // Moves to the product of that code (loading its part of the catalogue).
     bool posicionar(const QString &codigo);
+    // The code fields of the additional page by product column (CODGRUPO...).
+    ui::CodeField *picker(const QString &column) const { return m_pickers.value(column); }
 
     db::Dataset &qrpreco() const { return *m_qrpreco; }
 
@@ -110,6 +114,16 @@ private:
     QWidget *buildGridPage();
     QWidget *buildSerialPage();
     QWidget *buildMovementPage(bool entries);
+    QWidget *buildAdditionalPage();
+    // A code field of the product's column with its look-up over a shared list.
+    ui::CodeField *addPicker(QGridLayout *grid, int row, const QString &caption,
+                             const QString &column, const QString &list,
+                             const QString &nameColumn, const QString &lookUp,
+                             const QString &notFound);
+    void reloadReferenceLists();
+    void showPickerNames();
+    void enableWindowButtons();
+    void offerGroupTaxation(const QString &column, const QString &code);
     QString code() const;
     void loadWindowAround(const QString &produto, const QString &codigo);
     void extendWindow(bool forward);
@@ -137,6 +151,8 @@ private:
     QHash<QString, QLineEdit *> m_priceEdits;
     // What only an inclusion or change may touch, outside the edit area.
     QList<QWidget *> m_editables;
+    QHash<QString, ui::CodeField *> m_pickers;
+    QHash<QString, QLabel *> m_pickerNames;
     QTabWidget *m_pageView1 = nullptr;
     QTabWidget *m_pageView2 = nullptr;
     QLineEdit *m_ecodbarra = nullptr;
@@ -176,6 +192,7 @@ private:
     bool m_moreAfter = false;
     bool m_moreBefore = false;
     bool m_leaving = false;
+    int m_rowPressed = 0;
 };
 
 } // namespace kd::catalogue
