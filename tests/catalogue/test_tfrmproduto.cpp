@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QImage>
 #include <QLabel>
 #include <QTabWidget>
 #include <QTest>
@@ -435,6 +436,43 @@ TEST_F(ProdutoRegisterTest, ThePickersTakeATypedCodeAndRefuseAnUnknownOne)
     grupo->leave();
     driver.click("bgravar");
     EXPECT_EQ(value("select CODGRUPO from c000025 where CODIGO = '000022'").toString(), "000004");
+}
+
+TEST_F(ProdutoRegisterTest, NutritionFactsCreatedOnTheirPageAreWrittenByTheSave)
+{
+    product("000023", "BOLACHA");
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    window->findChild<QTabWidget *>("PageView1")->setCurrentIndex(5);
+    EXPECT_TRUE(driver.child<QWidget>("ptamponutricional")->isVisibleTo(window.get()));
+    driver.click("bcriar_nutricional");
+    ASSERT_TRUE(window->isEditing());
+    driver.type("eporcao", "30g");
+    driver.type("esodio", "65533");
+    EXPECT_EQ(value("select count(*) from c000028").toInt(), 0);
+    driver.click("bgravar");
+    ASSERT_FALSE(window->isEditing());
+    EXPECT_EQ(value("select PORCAO from c000028 where CODPRODUTO = '000023'").toString(), "30g");
+    EXPECT_EQ(value("select SODIO from c000028 where CODPRODUTO = '000023'").toInt(), 65533);
+}
+
+TEST_F(ProdutoRegisterTest, APictureIsStoredAt260By260AndExcluirEmptiesIt)
+{
+    product("000024", "VASO");
+    QImage big(800, 400, QImage::Format_RGB32);
+    big.fill(Qt::red);
+    const QString file = m_folder.filePath("vaso.png");
+    ASSERT_TRUE(big.save(file));
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    ASSERT_TRUE(window->inserirFoto(file));
+    driver.click("bgravar");
+    QImage stored;
+    stored.loadFromData(value("select FOTO from c000025 where CODIGO = '000024'").toByteArray());
+    EXPECT_EQ(stored.size(), QSize(260, 260));
+    window->excluirFoto();
+    driver.click("bgravar");
+    EXPECT_TRUE(value("select FOTO from c000025 where CODIGO = '000024'").isNull());
 }
 
 } // namespace

@@ -15,15 +15,18 @@
 #include "platform/ui/formregistry.h"
 #include "stock/ledger/ledger.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QSqlRecord>
@@ -121,7 +124,11 @@ Tfrmproduto::Tfrmproduto(frame::Tfrmmodulo &modulo, ui::RegisterServices &servic
     , m_qrpreco(std::make_unique<db::Dataset>(modulo.Conexao))
     , m_qrmov_entrada(std::make_unique<db::Dataset>(modulo.Conexao))
     , m_qrmov_saida(std::make_unique<db::Dataset>(modulo.Conexao))
+    , m_qrinfnutricional(std::make_unique<db::Dataset>(modulo.Conexao))
+    , m_qrcomposicao(std::make_unique<db::Dataset>(modulo.Conexao))
 {
+    m_qrinfnutricional->setTable(QStringLiteral("C000028"));
+    m_qrinfnutricional->setKeyFields({QStringLiteral("CODIGO")});
     setObjectName(QStringLiteral("frmproduto"));
     setWindowTitle(QStringLiteral("PRODUTOS | Ficha de Cadastro"));
     m_qrgrade = &modulo.dataset(QStringLiteral("qrgrade_produto"));
@@ -243,6 +250,27 @@ void Tfrmproduto::buildWindow()
     ++row;
     head->addWidget(m_lestoque_inicial_caption, row, 0);
     head->addWidget(m_eestoque, row, 1);
+    m_foto = new QLabel(pficha());
+    m_foto->setObjectName(QStringLiteral("foto"));
+    m_foto->setFixedSize(130, 130);
+    m_foto->setScaledContents(true);
+    m_foto->setFrameShape(QFrame::Box);
+    head->addWidget(m_foto, 0, 6, 4, 1);
+    auto *fotoFile = new QPushButton(QStringLiteral("Inserir através de um arquivo"), pficha());
+    fotoFile->setObjectName(QStringLiteral("bfoto"));
+    fotoFile->setAutoDefault(false);
+    connect(fotoFile, &QPushButton::clicked, this, [this] {
+        const QString file = dialogs::openFile(QStringLiteral("Foto"), m_modulo.pasta_foto_produto,
+                                               QStringLiteral("Imagens (*.jpg *.jpeg *.png *.bmp)"));
+        if (!file.isEmpty() && !inserirFoto(file))
+            dialogs::warning(QStringLiteral("Atenção"), QStringLiteral("Arquivo de imagem inválido!"));
+    });
+    auto *fotoClear = new QPushButton(QStringLiteral("Excluir"), pficha());
+    fotoClear->setObjectName(QStringLiteral("bexcluir_foto"));
+    fotoClear->setAutoDefault(false);
+    connect(fotoClear, &QPushButton::clicked, this, &Tfrmproduto::excluirFoto);
+    head->addWidget(fotoFile, 4, 6);
+    head->addWidget(fotoClear, 5, 6);
     layout->addLayout(head);
 
     // The pages stay usable while browsing (lists, filters, stock); their editable parts
@@ -253,6 +281,8 @@ void Tfrmproduto::buildWindow()
     m_pageView1->addTab(buildPricePage(), QStringLiteral("Cálculo Preço"));
     m_pageView1->addTab(buildGridPage(), QStringLiteral("Grade"));
     m_pageView1->addTab(buildSerialPage(), QStringLiteral("Seriais"));
+    m_pageView1->addTab(buildCompositionPage(), QStringLiteral("Composição"));
+    m_pageView1->addTab(buildNutritionPage(), QStringLiteral("Inf.Nutricionais"));
     if (auto *outer = qobject_cast<QVBoxLayout *>(this->layout()))
         outer->insertWidget(1, m_pageView1, 3);
     connect(m_pageView1, &QTabWidget::currentChanged, this, [this] { refreshPages(); });
@@ -332,6 +362,7 @@ QWidget *Tfrmproduto::buildStockPage()
     m_pageView2->addTab(buildMovementPage(true), QStringLiteral("Entradas"));
     m_pageView2->addTab(buildMovementPage(false), QStringLiteral("Saídas"));
     m_pageView2->addTab(buildAdditionalPage(), QStringLiteral("Inf. Adicionais"));
+    m_pageView2->addTab(buildPriceTablePage(), QStringLiteral("Tabela de Preços"));
     connect(m_pageView2, &QTabWidget::currentChanged, this, [this] { refreshPages(); });
     return page;
 }
@@ -681,6 +712,216 @@ void Tfrmproduto::reloadReferenceLists()
     }
 }
 
+QWidget *Tfrmproduto::buildPriceTablePage()
+{
+    auto *page = new QWidget;
+    auto *grid = new QGridLayout(page);
+    QList<QLineEdit *> order;
+    for (int kind = 0; kind < 2; ++kind) {
+        for (int n = 1; n <= 5; ++n) {
+            const QString column = (kind == 0 ? QStringLiteral("PRECOATACADO") : QStringLiteral("PRECOVENDA"))
+                                   + QString::number(n);
+            auto *e = new QLineEdit(page);
+            e->setObjectName(QStringLiteral("e") + column.toLower());
+            ui::bindLineEdit(e, dataset(), column);
+            dataset().setDisplayFormat(column, QStringLiteral("###,###,##0.00"));
+            m_editables << e;
+            order << e;
+            grid->addWidget(new QLabel((kind == 0 ? QStringLiteral("Preço Atacado %1:")
+                                                  : QStringLiteral("Preço Varejo %1:"))
+                                           .arg(n),
+                                       page),
+                            n - 1, kind * 2);
+            grid->addWidget(e, n - 1, kind * 2 + 1);
+        }
+    }
+    for (int i = 0; i < order.size(); ++i)
+        setEnterTarget(order[i], order[(i + 1) % order.size()]);
+    auto *tabela = new QComboBox(page);
+    tabela->setObjectName(QStringLiteral("eusa_tb_pc"));
+    tabela->addItems({QStringLiteral("SIM"), QStringLiteral("NAO")});
+    ui::bindComboBoxText(tabela, dataset(), QStringLiteral("USA_TB_PC"));
+    m_editables << tabela;
+    grid->addWidget(new QLabel(QStringLiteral("Usar Tabela de Preço?"), page), 5, 0);
+    grid->addWidget(tabela, 5, 1);
+    grid->setRowStretch(6, 1);
+    return page;
+}
+
+QWidget *Tfrmproduto::buildCompositionPage()
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    auto *bar = new QHBoxLayout;
+    auto *receita = new QLineEdit(page);
+    receita->setObjectName(QStringLiteral("ecodreceita"));
+    ui::bindLineEdit(receita, dataset(), QStringLiteral("CODRECEITA"));
+    m_editables << receita;
+    connect(receita, &QLineEdit::editingFinished, this, [this, receita] {
+        if (!isEditing())
+            return;
+        const QString typed = receita->text().trimmed();
+        const QString code = typed.isEmpty() ? QString() : ui::zeroFill(typed);
+        dataset().field(QStringLiteral("CODRECEITA")).setValue(code);
+        if (!code.isEmpty() && code != QLatin1String("000000") && m_forms) {
+            bool known = false;
+            try {
+                known = db::scalar(m_modulo.Conexao,
+                                   QStringLiteral("select count(*) from C000024 where CODIGO = ?"),
+                                   {code})
+                            .toInt()
+                        > 0;
+            } catch (const db::Error &) {
+            }
+            if (!known) {
+                db::Dataset &receitas = m_modulo.dataset(QStringLiteral("qrreceita"));
+                m_forms->open(QStringLiteral("Tfrmloc_receita"), this);
+                if (receitas.isOpen() && !receitas.isEmpty())
+                    dataset().field(QStringLiteral("CODRECEITA"))
+                        .setValue(receitas.field(QStringLiteral("CODIGO")).asString());
+            }
+        }
+        refreshPages();
+    });
+    auto *incluir = new QPushButton(QStringLiteral("Incluir"), page);
+    incluir->setObjectName(QStringLiteral("bincluir_composicao"));
+    incluir->setAutoDefault(false);
+    connect(incluir, &QPushButton::clicked, this, [this] { open(QStringLiteral("Tfrmcomposicao")); });
+    bar->addWidget(new QLabel(QStringLiteral("Receita:"), page));
+    bar->addWidget(receita);
+    bar->addWidget(incluir);
+    bar->addStretch();
+    layout->addLayout(bar);
+    m_qrcomposicao->addCalculatedField(QStringLiteral("NOME_PRODUTO"));
+    auto *view = new QTableView(page);
+    view->setObjectName(QStringLiteral("grid_composicao"));
+    ui::bindTableView(view, *m_qrcomposicao,
+                      {{QStringLiteral("PRODUTO"), QStringLiteral("Cód.")},
+                       {QStringLiteral("NOME_PRODUTO"), QStringLiteral("Nome do Produto")},
+                       {QStringLiteral("QTDE"), QStringLiteral("Quantidade")}});
+    layout->addWidget(view, 1);
+    return page;
+}
+
+QWidget *Tfrmproduto::buildNutritionPage()
+{
+    auto *page = new QWidget;
+    auto *grid = new QGridLayout(page);
+    auto *porcao = new QLineEdit(page);
+    porcao->setObjectName(QStringLiteral("eporcao"));
+    ui::bindLineEdit(porcao, *m_qrinfnutricional, QStringLiteral("PORCAO"));
+    m_editables << porcao;
+    grid->addWidget(new QLabel(QStringLiteral("Porção"), page), 0, 0);
+    grid->addWidget(porcao, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("% VD"), page), 0, 2);
+    const std::pair<const char *, const char *> nutrients[] = {
+        {"Valor Calórico", "VALOR_CALORICO"}, {"Carboidratos", "CARBOIDRATOS"},
+        {"Proteínas", "PROTEINAS"}, {"Gorduras Totais", "GORDURASTOTAIS"},
+        {"Gorduras Saturadas", "GORDURASSATURADAS"}, {"Colesterol", "COLESTEROL"},
+        {"Fibra Alimentar", "FIBRA"}, {"Cálcio", "CALCIO"}, {"Ferro", "FERRO"},
+        {"Sódio", "SODIO"}};
+    int row = 1;
+    QLineEdit *last = nullptr;
+    for (const auto &[caption, column] : nutrients) {
+        const QString name = QString::fromLatin1(column);
+        auto *amount = new QLineEdit(page);
+        amount->setObjectName(QStringLiteral("e") + name.toLower());
+        ui::bindLineEdit(amount, *m_qrinfnutricional, name);
+        auto *vd = new QLineEdit(page);
+        vd->setObjectName(QStringLiteral("e") + name.toLower() + QStringLiteral("_vd"));
+        ui::bindLineEdit(vd, *m_qrinfnutricional, name + QStringLiteral("_VD"));
+        m_editables << amount << vd;
+        grid->addWidget(new QLabel(QString::fromUtf8(caption), page), row, 0);
+        grid->addWidget(amount, row, 1);
+        grid->addWidget(vd, row++, 2);
+        last = vd;
+    }
+    setEnterTarget(last, button(QStringLiteral("bgravar")));
+    grid->addWidget(new QLabel(QStringLiteral("65533 = MENOR QUE 5mg   65534 = MENOR QUE 1g   "
+                                              "65535 = QTDE. NÃO SIGNIFICATIVA"),
+                               page),
+                    row, 0, 1, 3);
+    m_ptamponutricional = new QWidget(page);
+    m_ptamponutricional->setObjectName(QStringLiteral("ptamponutricional"));
+    m_ptamponutricional->setAutoFillBackground(true);
+    auto *cover = new QVBoxLayout(m_ptamponutricional);
+    auto *coverText = new QLabel(QStringLiteral("Produto sem tabela de\ninformações nutricionais."),
+                                 m_ptamponutricional);
+    coverText->setObjectName(QStringLiteral("ltamponutricional"));
+    cover->addWidget(coverText);
+    auto *criar = new QPushButton(QStringLiteral("Criar..."), m_ptamponutricional);
+    criar->setObjectName(QStringLiteral("bcriar_nutricional"));
+    criar->setAutoDefault(false);
+    connect(criar, &QPushButton::clicked, this, &Tfrmproduto::criarNutricional);
+    cover->addWidget(criar);
+    grid->addWidget(m_ptamponutricional, 0, 0, row + 1, 3);
+    return page;
+}
+
+void Tfrmproduto::criarNutricional()
+{
+    if (code().isEmpty())
+        return;
+    if (!isEditing())
+        alterar();
+    if (!isEditing())
+        return;
+    try {
+        if (!m_qrinfnutricional->isOpen())
+            refreshPages();
+        m_qrinfnutricional->append();
+        m_qrinfnutricional->field(QStringLiteral("CODIGO"))
+            .setValue(services().takeCode(QStringLiteral("000028")));
+        m_qrinfnutricional->field(QStringLiteral("CODPRODUTO")).setValue(code());
+    } catch (const db::Error &error) {
+        dialogs::error(QStringLiteral("Erro"), error.text());
+        return;
+    }
+    m_ptamponutricional->hide();
+    if (auto *porcao = findChild<QLineEdit *>(QStringLiteral("eporcao")))
+        porcao->setFocus(Qt::OtherFocusReason);
+}
+
+bool Tfrmproduto::inserirFoto(const QString &file)
+{
+    QImage image(file);
+    if (image.isNull())
+        return false;
+    if (!isEditing())
+        alterar();
+    if (!isEditing())
+        return false;
+    const QImage scaled = image.scaled(260, 260, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    scaled.save(&buffer, "JPG");
+    dataset().field(QStringLiteral("FOTO")).setValue(bytes);
+    showPicture();
+    return true;
+}
+
+void Tfrmproduto::excluirFoto()
+{
+    if (!isEditing())
+        alterar();
+    if (!isEditing())
+        return;
+    dataset().field(QStringLiteral("FOTO")).setValue(QVariant());
+    showPicture();
+}
+
+void Tfrmproduto::showPicture()
+{
+    QPixmap picture;
+    if (!code().isEmpty()) {
+        const QByteArray bytes = dataset().field(QStringLiteral("FOTO")).value().toByteArray();
+        if (!bytes.isEmpty())
+            picture.loadFromData(bytes);
+    }
+    m_foto->setPixmap(picture);
+}
+
 void Tfrmproduto::open(const QString &className)
 {
     if (m_forms)
@@ -907,12 +1148,60 @@ void Tfrmproduto::refreshPages()
         case 1:
             loadPriceSheet();
             break;
+        case 4:
+            loadComposition();
+            break;
+        case 5:
+            loadNutrition();
+            break;
         default:
             reloadSideLists();
             break;
         }
     } catch (const db::Error &) {
     }
+    showPicture();
+}
+
+void Tfrmproduto::loadComposition()
+{
+    m_qrcomposicao->close();
+    m_qrcomposicao->clearParams();
+    m_qrcomposicao->setSql(QStringLiteral("select * from C000027 where CODRECEITA = :codigo"
+                                          " order by CODIGO"));
+    m_qrcomposicao->setParam(QStringLiteral("codigo"),
+                             code().isEmpty()
+                                 ? QString()
+                                 : dataset().field(QStringLiteral("CODRECEITA")).asString());
+    db::Connection &connection = m_modulo.Conexao;
+    m_qrcomposicao->setOnCalcFields([&connection](db::Dataset &ds) {
+        QString name;
+        try {
+            name = db::scalar(connection,
+                              QStringLiteral("select PRODUTO from C000025 where CODIGO = ?"),
+                              {ds.field(QStringLiteral("PRODUTO")).asString()})
+                       .toString();
+        } catch (const db::Error &) {
+        }
+        ds.field(QStringLiteral("NOME_PRODUTO")).setValue(name);
+    });
+    m_qrcomposicao->open();
+}
+
+void Tfrmproduto::loadNutrition()
+{
+    if (m_qrinfnutricional->isEditing())
+        return;
+    m_qrinfnutricional->close();
+    m_qrinfnutricional->clearParams();
+    m_qrinfnutricional->setSql(QStringLiteral("select * from C000028 where CODPRODUTO = :p"
+                                              " order by CODIGO"));
+    m_qrinfnutricional->setParam(QStringLiteral("p"), code());
+    m_qrinfnutricional->open();
+    m_qrinfnutricional->first();
+    m_ptamponutricional->setVisible(m_qrinfnutricional->isEmpty());
+    if (isEditing() && !m_qrinfnutricional->isEmpty())
+        m_qrinfnutricional->edit();
 }
 
 void Tfrmproduto::reloadSideLists()
@@ -1153,6 +1442,8 @@ bool Tfrmproduto::saveRecord()
         db::Transaction unit(m_modulo.Conexao);
         if (m_qrpreco->isEditing())
             m_qrpreco->post();
+        if (m_qrinfnutricional->isEditing())
+            m_qrinfnutricional->post();
         if (!p.post())
             return false;
         posted = true;
@@ -1206,6 +1497,8 @@ void Tfrmproduto::afterCancelled(bool, const QString &)
 {
     if (m_qrpreco->isEditing())
         m_qrpreco->cancel();
+    if (m_qrinfnutricional->isEditing())
+        m_qrinfnutricional->cancel();
     endEditUnit(false);
     m_pageView1->setCurrentIndex(0);
     QMetaObject::invokeMethod(this, [this] {

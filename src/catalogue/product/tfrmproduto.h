@@ -77,6 +77,10 @@ public:
     void baixarRetornarSerial();
     void filtrarEntradas();
     void filtrarSaidas();
+    void criarNutricional();
+    // The picture: a file scaled to 260 x 260 into FOTO, or none.
+    bool inserirFoto(const QString &file);
+    void excluirFoto();
     void movimentarEstoque();
     void balancearEstoque();
     // Moves to the product of that code (loading its part of the catalogue).
@@ -85,6 +89,7 @@ public:
     ui::CodeField *picker(const QString &column) const { return m_pickers.value(column); }
 
     db::Dataset &qrpreco() const { return *m_qrpreco; }
+    db::Dataset &qrinfnutricional() const { return *m_qrinfnutricional; }
 
 protected:
     QString codeCounter() const override { return QStringLiteral("000025"); }
@@ -115,6 +120,9 @@ private:
     QWidget *buildSerialPage();
     QWidget *buildMovementPage(bool entries);
     QWidget *buildAdditionalPage();
+    QWidget *buildPriceTablePage();
+    QWidget *buildCompositionPage();
+    QWidget *buildNutritionPage();
     // A code field of the product's column with its look-up over a shared list.
     ui::CodeField *addPicker(QGridLayout *grid, int row, const QString &caption,
                              const QString &column, const QString &list,
@@ -131,6 +139,9 @@ private:
     void showStock();
     void loadPriceSheet();
     void reloadSideLists();
+    void loadComposition();
+    void loadNutrition();
+    void showPicture();
     void endEditUnit(bool commit);
     PriceFormation sheet() const;
     void setSheet(const PriceFormation &sheet);
@@ -146,6 +157,8 @@ private:
     db::Dataset *m_qrserial = nullptr;
     std::unique_ptr<db::Dataset> m_qrmov_entrada;
     std::unique_ptr<db::Dataset> m_qrmov_saida;
+    std::unique_ptr<db::Dataset> m_qrinfnutricional;
+    std::unique_ptr<db::Dataset> m_qrcomposicao;
     std::unique_ptr<ProductRegister> m_register;
     std::unique_ptr<db::Transaction> m_editUnit;
     QHash<QString, QLineEdit *> m_priceEdits;
@@ -170,6 +183,8 @@ private:
     QLabel *m_lsaidas = nullptr;
     QLabel *m_lestoque_atual = nullptr;
     QWidget *m_ptampapreco = nullptr;
+    QWidget *m_ptamponutricional = nullptr;
+    QLabel *m_foto = nullptr;
     QLineEdit *m_bnovo_preco_venda = nullptr;
     QCheckBox *m_cgrade = nullptr;
     QCheckBox *m_cserial = nullptr;
