@@ -3,6 +3,11 @@
 #include "catalogue/product/tfrmproduto.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/codefield.h"
+#include "platform/ui/modalrunner.h"
+#include "stock/ledger/produto_movimentar.h"
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
+#include "support/catalogue_template.h"
 #include "support/windowdriver.h"
 #include "support/workstation.h"
 
@@ -11,6 +16,7 @@
 #include <QDateEdit>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -473,6 +479,66 @@ TEST_F(ProdutoRegisterTest, APictureIsStoredAt260By260AndExcluirEmptiesIt)
     window->excluirFoto();
     driver.click("bgravar");
     EXPECT_TRUE(value("select FOTO from c000025 where CODIGO = '000024'").isNull());
+}
+
+TEST_F(ProdutoRegisterTest, MovimentarEstoqueOpensOnTheProductShownAndTheFiguresFollow)
+{
+    product("000012", "ACUCAR");
+    product("000013", "BALA");
+    m_forms.add("Tfrmproduto_movimentar", [this](QWidget *owner) -> QDialog * {
+        auto *window = new kd::stock::Tfrmproduto_movimentar(
+            *m_modulo, [](const QString &, int) { return true; }, owner);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    });
+    auto window = openRegister();
+    ASSERT_TRUE(window->posicionar("000013"));
+    QString shownCode;
+    kd::ui::ModalRunner runner;
+    runner.whenShown<kd::stock::Tfrmproduto_movimentar>(
+        [&shownCode](kd::stock::Tfrmproduto_movimentar &movement) {
+            shownCode = movement.findChild<QLabel *>("LCODIGO")->text();
+            auto *qtde = movement.findChild<QLineEdit *>("rqtde");
+            qtde->clear();
+            QTest::keyClicks(qtde, "4");
+            movement.findChild<QPushButton *>("bgravar")->click();
+        });
+    window->movimentarEstoque();
+    EXPECT_TRUE(runner.called());
+    EXPECT_EQ(shownCode, "000013");
+    EXPECT_EQ(value("select ESTOQUE_ATUAL from c000100 where CODPRODUTO = '000013'").toDouble(),
+              4.0);
+    EXPECT_EQ(window->findChild<QLabel *>("lestoque_atual")->text(), "4,000");
+}
+
+TEST_F(ProdutoRegisterTest, WithTheExportSwitchASavedProductIsCopiedToTheAdditionalDatabase)
+{
+    kd::testing::TestDatabase additional = kd::testing::catalogueDatabase();
+    m_modulo->conexao_adic.open(additional.params());
+    m_modulo->exporta_produto = true;
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    driver.click("bincluir");
+    const QString code = driver.child<QLineEdit>("ecodigo")->text();
+    driver.type("eproduto", "COPIA");
+    driver.type("evenda", "3");
+    driver.type("eind_cfop_venda_dentro", "5102");
+    driver.click("bgravar");
+    ASSERT_FALSE(window->isEditing());
+    kd::db::Connection &other = additional.connection();
+    EXPECT_EQ(kd::db::scalar(other, "select TIPO from c000025 where CODIGO = ?", {code}).toString(),
+              "VENDAS");
+    EXPECT_EQ(kd::db::scalar(other, "select count(*) from c000032 where CODPRODUTO = ? and"
+                                    " MOVIMENTO = 0 and QTDE = 0", {code})
+                  .toInt(),
+              1);
+    driver.click("balterar");
+    driver.type("eproduto", "COPIA NOVA");
+    driver.click("bgravar");
+    EXPECT_EQ(kd::db::scalar(other, "select PRODUTO from c000025 where CODIGO = ?", {code})
+                  .toString(),
+              "COPIA NOVA");
+    m_modulo->conexao_adic.close();
 }
 
 } // namespace

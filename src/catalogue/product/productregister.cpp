@@ -191,6 +191,49 @@ double ProductRegister::gridStock(const QString &product) const
         .toDouble();
 }
 
+void ProductRegister::exportProduct(db::Connection &additional, const QVariantMap &product,
+                                    bool inserted, const QString &movementCode)
+{
+    const auto v = [&product](const char *column) {
+        return product.value(QString::fromLatin1(column));
+    };
+    db::Transaction unit(additional);
+    if (inserted) {
+        db::exec(additional,
+                 QStringLiteral("insert into C000025 (CODIGO, PRODUTO, CODBARRA, DATA_CADASTRO,"
+                                " UNIDADE, CODGRUPO, CODSUBGRUPO, CODFORNECEDOR, CODMARCA,"
+                                " PRECOCUSTO, PRECOVENDA, ESTOQUE, LOCALICAZAO, COMISSAO, CST,"
+                                " ALIQUOTA, TIPO, SITUACAO, INVERTE_PRECO_QTD) values (?, ?, ?, ?,"
+                                " ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, 'VENDAS', ?, ?)"),
+                 {v("CODIGO"), v("PRODUTO"), v("CODBARRA"), v("DATA_CADASTRO"), v("UNIDADE"),
+                  v("CODGRUPO"), v("CODSUBGRUPO"), v("CODFORNECEDOR"), v("CODMARCA"),
+                  v("PRECOCUSTO"), v("PRECOVENDA"), v("LOCALICAZAO"), v("COMISSAO"), v("CST"),
+                  v("ALIQUOTA"), v("SITUACAO"),
+                  // The table requires it: the product's own value goes along.
+                  v("INVERTE_PRECO_QTD").isNull() ? QVariant(2) : v("INVERTE_PRECO_QTD")});
+        db::exec(additional,
+                 QStringLiteral("insert into C000032 (CODIGO, CODNOTA, SERIAL, NUMERONOTA,"
+                                " CODPRODUTO, QTDE, UNITARIO, MOVIMENTO_ESTOQUE, TOTAL, UNIDADE,"
+                                " ALIQUOTA, CUPOM_ITEM, CUPOM_NUMERO, CUPOM_MODELO, ECF_SERIE,"
+                                " ECF_CAIXA, CODCLIENTE, CODVENDEDOR, MOVIMENTO, DATA, CST) values"
+                                " (?, '000000', '000000', '000000', ?, 0, ?, 0, 0, ?, 0, '001',"
+                                " '000000', '', '000000', '000000', '000000', 'S/VEND', 0, ?,"
+                                " '000')"),
+                 {movementCode, v("CODIGO"), v("PRECOCUSTO"), v("UNIDADE"), v("DATA_CADASTRO")});
+    } else {
+        db::exec(additional,
+                 QStringLiteral("update C000025 set PRODUTO = ?, CODBARRA = ?, DATA_CADASTRO = ?,"
+                                " UNIDADE = ?, CODGRUPO = ?, CODSUBGRUPO = ?, CODFORNECEDOR = ?,"
+                                " CODMARCA = ?, PRECOCUSTO = ?, PRECOVENDA = ?, LOCALICAZAO = ?,"
+                                " COMISSAO = ?, CST = ?, ALIQUOTA = ? where CODIGO = ?"),
+                 {v("PRODUTO"), v("CODBARRA"), v("DATA_CADASTRO"), v("UNIDADE"), v("CODGRUPO"),
+                  v("CODSUBGRUPO"), v("CODFORNECEDOR"), v("CODMARCA"), v("PRECOCUSTO"),
+                  v("PRECOVENDA"), v("LOCALICAZAO"), v("COMISSAO"), v("CST"), v("ALIQUOTA"),
+                  v("CODIGO")});
+    }
+    unit.commit();
+}
+
 void ProductRegister::openMovements(db::Dataset &list, bool entries, const QString &product,
                                     const QDate &from, const QDate &to, int code)
 {

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include <functional>
 
@@ -54,6 +55,11 @@ public:
                      double price);
     void clearGrid(const QString &product);
     double gridStock(const QString &product) const;
+
+    // The copy of a saved product into the additional database (a new product with its
+    // opening movement of quantity 0; a changed one by its code), each committed there.
+    static void exportProduct(db::Connection &additional, const QVariantMap &product,
+                              bool inserted, const QString &movementCode);
 
     // The entry (entries true) and exit lists of a product between two days, both whole:
     // the list ends at the start of the day after `to`. code -1: every code of the list.

@@ -283,8 +283,44 @@ void Tfrmproduto::buildWindow()
     m_pageView1->addTab(buildSerialPage(), QStringLiteral("Seriais"));
     m_pageView1->addTab(buildCompositionPage(), QStringLiteral("Composição"));
     m_pageView1->addTab(buildNutritionPage(), QStringLiteral("Inf.Nutricionais"));
+    // The navigation labels beside the pages.
+    auto *pages = new QWidget(this);
+    auto *pagesLayout = new QHBoxLayout(pages);
+    pagesLayout->setContentsMargins(0, 0, 0, 0);
+    auto *navigation = new QVBoxLayout;
+    struct Shortcut
+    {
+        const char *caption;
+        int page;
+        int subPage;
+    };
+    const Shortcut shortcuts[] = {
+        {"1 - Estoque", 0, 0},         {"2 - Calculo de Preço", 1, -1}, {"3 - Grade", 2, -1},
+        {"4 - Seriais", 3, -1},        {"5 - Composição", 4, -1},
+        {"6 - Inf. Nutricionais", 5, -1}, {"9 - Tabela de Preços", 0, 4},
+        {"10 - Inf. Estoque", 0, 0},   {"11 - Entradas", 0, 1},      {"12 - Saídas", 0, 2},
+        {"13 - Inf. Adicionais", 0, 3}};
+    int number = 0;
+    for (const Shortcut &shortcut : shortcuts) {
+        auto *label = new QPushButton(QString::fromUtf8(shortcut.caption), pages);
+        label->setObjectName(QStringLiteral("lnavegacao%1").arg(++number));
+        label->setFlat(true);
+        label->setAutoDefault(false);
+        label->setFocusPolicy(Qt::NoFocus);
+        const int page = shortcut.page;
+        const int subPage = shortcut.subPage;
+        connect(label, &QPushButton::clicked, this, [this, page, subPage] {
+            m_pageView1->setCurrentIndex(page);
+            if (subPage >= 0)
+                m_pageView2->setCurrentIndex(subPage);
+        });
+        navigation->addWidget(label);
+    }
+    navigation->addStretch();
+    pagesLayout->addLayout(navigation);
+    pagesLayout->addWidget(m_pageView1, 1);
     if (auto *outer = qobject_cast<QVBoxLayout *>(this->layout()))
-        outer->insertWidget(1, m_pageView1, 3);
+        outer->insertWidget(1, pages, 3);
     connect(m_pageView1, &QTabWidget::currentChanged, this, [this] { refreshPages(); });
 
     // The "Menu" button's stock tools.
@@ -296,6 +332,21 @@ void Tfrmproduto::buildWindow()
                     [this] { open(QStringLiteral("TfrmInventario")); });
     menu->addAction(QStringLiteral("Movimentar Estoque"), this, &Tfrmproduto::movimentarEstoque)
         ->setObjectName(QStringLiteral("MovimentarEstoque1"));
+    menu->addAction(QStringLiteral("Exportar para arquivo"), this,
+                    [this] { open(QStringLiteral("Tfrmproduto_exportar")); });
+    menu->addAction(QStringLiteral("Importar de Arquivo"), this, [this] {
+        if (isEditing())
+            return;
+        if (!services().authorise(QStringLiteral("Atualizar Produtos"), 4)) {
+            dialogs::error(QStringLiteral("Erro!"), QStringLiteral("Acesso não permitido!"));
+            return;
+        }
+        open(QStringLiteral("Tfrmproduto_importar"));
+        try {
+            dataset().refresh();
+        } catch (const db::Error &) {
+        }
+    });
     menu->addAction(QStringLiteral("Balancear Estoque"), this, &Tfrmproduto::balancearEstoque)
         ->setObjectName(QStringLiteral("balancearestoque"));
     menuButton->setMenu(menu);
@@ -1484,8 +1535,21 @@ bool Tfrmproduto::saveRecord()
     return true;
 }
 
-void Tfrmproduto::afterSaved(bool)
+void Tfrmproduto::afterSaved(bool inserted)
 {
+    if (m_modulo.exporta_produto) {
+        // The copy goes after the save: its failure never undoes what was committed here.
+        try {
+            QVariantMap values;
+            for (const QString &name : dataset().fieldNames())
+                values.insert(name, dataset().field(name).value());
+            ProductRegister::exportProduct(
+                m_modulo.conexao_adic, values, inserted,
+                inserted ? services().takeCode(QStringLiteral("000032")) : QString());
+        } catch (const db::Error &error) {
+            dialogs::error(QStringLiteral("Erro"), error.text());
+        }
+    }
     refreshPages();
     if (m_closeAfter) {
         m_modulo.modo_cadastro_produto = QStringLiteral("0");
