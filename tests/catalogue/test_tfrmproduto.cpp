@@ -1,4 +1,7 @@
+#include "catalogue/product/productforms.h"
 #include "catalogue/product/productregister.h"
+#include "frame/commands.h"
+#include "frame/startup.h"
 #include "catalogue/product/productrules.h"
 #include "catalogue/product/tfrmproduto.h"
 #include "platform/db/dataset.h"
@@ -539,6 +542,47 @@ TEST_F(ProdutoRegisterTest, WithTheExportSwitchASavedProductIsCopiedToTheAdditio
                   .toString(),
               "COPIA NOVA");
     m_modulo->conexao_adic.close();
+}
+
+class RegisterOpeningAccess : public kd::frame::MainWindowAccess
+{
+public:
+    bool login(QWidget *) override { return true; }
+    bool isLoggedIn() const override { return true; }
+    QString currentLogin() const override { return QStringLiteral("admin"); }
+    QString currentUserCode() const override { return QStringLiteral("000001"); }
+    bool hasRight(const QString &) const override { return true; }
+    void registerActions(const QList<QStringList> &) override {}
+    void userManagement(QWidget *) override {}
+    void changePassword(QWidget *) override {}
+    void logoff() override {}
+    bool autentica(const QString &, int) override { return true; }
+    QString acesso(const QString &, const QString &) override { return QStringLiteral("SIM"); }
+};
+
+TEST_F(ProdutoRegisterTest, TheRegistryOpensTheRegisterAndALookUpsInsertStartsANewProduct)
+{
+    RegisterOpeningAccess access;
+    kd::frame::FrameServices services{*m_modulo, access};
+    services.registerServices = m_services.get();
+    kd::ui::FormRegistry forms;
+    registerProductForms(forms, services);
+    ASSERT_TRUE(forms.contains("Tfrmproduto"));
+    m_modulo->modo_cadastro_produto = "2";
+    bool inserting = false;
+    kd::ui::ModalRunner runner;
+    runner.whenShown<Tfrmproduto>([&inserting](Tfrmproduto &window) {
+        QCoreApplication::processEvents();
+        inserting = window.isEditing()
+                    && window.dataset().state() == kd::db::DatasetState::Insert;
+        window.cancelar();
+        QCoreApplication::processEvents();
+        window.reject();
+    });
+    EXPECT_TRUE(forms.open("Tfrmproduto", nullptr));
+    EXPECT_TRUE(runner.called());
+    EXPECT_TRUE(inserting);
+    EXPECT_EQ(m_modulo->modo_cadastro_produto, "0");
 }
 
 } // namespace
