@@ -288,6 +288,27 @@ TEST_F(ProdutoRegisterTest, ASerialWrittenOffAndReturnedLeavesTheStockAsItWas)
     EXPECT_EQ(m_services->authorisations, (QStringList{"Baixar Serial/4", "Baixar Serial/4"}));
 }
 
+TEST_F(ProdutoRegisterTest, OnlyAHandEnteredSerialIsDeleted)
+{
+    product("000007", "CELULAR");
+    sql("insert into c000022 (CODIGO, CODPRODUTO, SERIAL, SITUACAO, CODNOTA) values ('000001',"
+        " '000007', 'SN-1', 1, '000123')");
+    sql("insert into c000022 (CODIGO, CODPRODUTO, SERIAL, SITUACAO, CODNOTA) values ('000002',"
+        " '000007', 'SN-2', 1, 'AVULSO')");
+    auto window = openRegister();
+    window->findChild<QTabWidget *>("PageView1")->setCurrentIndex(3);
+    kd::testing::WindowDriver driver(*window, &m_script);
+    m_script.answer(Button::Yes);
+    m_script.answer(Button::Ok);
+    driver.click("bexcluir_serial");
+    EXPECT_EQ(texts().last(), "Este serial não pode ser excluído!");
+    driver.type("elocalizar_serial", "sn-2");
+    m_script.answer(Button::Yes);
+    driver.click("bexcluir_serial");
+    EXPECT_EQ(value("select count(*) from c000022").toInt(), 1);
+    EXPECT_EQ(value("select SERIAL from c000022").toString(), "SN-1");
+}
+
 TEST_F(ProdutoRegisterTest, TheMonthsEntriesAndExitsAreListedToTheEndOfItsLastDay)
 {
     product("000009", "CAFE");

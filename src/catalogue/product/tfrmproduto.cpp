@@ -406,6 +406,13 @@ QWidget *Tfrmproduto::buildStockPage()
         e->setObjectName(QStringLiteral("e") + QString::fromLatin1(column).toLower());
         ui::bindLineEdit(e, dataset(), QString::fromLatin1(column));
         m_editables << e;
+        if (qstrcmp(column, "CST") == 0) {
+            connect(e, &QLineEdit::editingFinished, this, [this, e] {
+                if (isEditing())
+                    dataset().field(QStringLiteral("SITUACAO_TRIBUTARIA"))
+                        .setValue(situacaoTributaria(e->text().trimmed()));
+            });
+        }
         grid->addWidget(new QLabel(QString::fromUtf8(caption), position), row, 2);
         grid->addWidget(e, row++, 3);
     }
@@ -606,14 +613,27 @@ QWidget *Tfrmproduto::buildSerialPage()
         }
         dataset().field(QStringLiteral("USA_SERIAL")).setValue(on ? 1 : 0);
     });
+    auto *localizar = new QLineEdit(page);
+    localizar->setObjectName(QStringLiteral("elocalizar_serial"));
+    connect(localizar, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (m_qrserial->isOpen())
+            m_qrserial->locate(QStringLiteral("SERIAL"), text, db::LocateOption::CaseInsensitive);
+    });
+    auto *excluir = new QPushButton(QStringLiteral("Excluir Serial"), page);
+    excluir->setObjectName(QStringLiteral("bexcluir_serial"));
+    excluir->setAutoDefault(false);
+    connect(excluir, &QPushButton::clicked, this, &Tfrmproduto::excluirSerial);
     auto *baixar = new QPushButton(QStringLiteral("Baixar / Retornar Serial"), page);
     baixar->setObjectName(QStringLiteral("bbaixar_serial"));
     connect(baixar, &QPushButton::clicked, this, &Tfrmproduto::baixarRetornarSerial);
     baixar->setAutoDefault(false);
     m_editables << m_cserial;
     bar->addWidget(m_cserial);
+    bar->addWidget(excluir);
     bar->addWidget(baixar);
     bar->addStretch();
+    bar->addWidget(new QLabel(QStringLiteral("Localizar:"), page));
+    bar->addWidget(localizar);
     layout->addLayout(bar);
     m_serialView = new QTableView(page);
     m_serialView->setObjectName(QStringLiteral("grid_serial"));
@@ -2042,6 +2062,32 @@ void Tfrmproduto::baixarRetornarSerial()
     }
     reloadSideLists();
     m_qrserial->locate(QStringLiteral("CODIGO"), serial);
+}
+
+void Tfrmproduto::excluirSerial()
+{
+    if (!m_qrserial->isOpen() || m_qrserial->isEmpty())
+        return;
+    if (!services().authorise(QStringLiteral("Excluir PRODUTO"), 4)) {
+        dialogs::error(QStringLiteral("Erro!"), QStringLiteral("Acesso não permitido!"));
+        return;
+    }
+    if (dialogs::question(QStringLiteral("Excluir"), QStringLiteral("Confirma a exclusão do serial?"))
+        != dialogs::Button::Yes)
+        return;
+    if (m_qrserial->field(QStringLiteral("CODNOTA")).asString() != QLatin1String("AVULSO")) {
+        dialogs::warning(QStringLiteral("Atenção"), QStringLiteral("Este serial não pode ser excluído!"));
+        return;
+    }
+    try {
+        db::Transaction unit(m_modulo.Conexao);
+        db::exec(m_modulo.Conexao, QStringLiteral("delete from C000022 where CODIGO = ?"),
+                 {m_qrserial->field(QStringLiteral("CODIGO")).asString()});
+        unit.commit();
+    } catch (const db::Error &error) {
+        dialogs::error(QStringLiteral("Erro"), error.text());
+    }
+    reloadSideLists();
 }
 
 void Tfrmproduto::movimentarEstoque()

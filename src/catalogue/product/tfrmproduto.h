@@ -75,6 +75,7 @@ public:
     void gerarGrade();
     void limparGrade();
     void baixarRetornarSerial();
+    void excluirSerial();
     void filtrarEntradas();
     void filtrarSaidas();
     void criarNutricional();
