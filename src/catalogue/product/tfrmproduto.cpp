@@ -103,6 +103,14 @@ bool isUserLeaving(QEvent *event)
     return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
 }
 
+QPushButton *commandButton(QWidget *parent, const QString &name, const QString &caption)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
 // The register's own product query; the window takes it as a child once it exists.
 db::Dataset &newProductQuery(db::Connection &connection)
 {
@@ -256,18 +264,16 @@ void Tfrmproduto::buildWindow()
     m_foto->setScaledContents(true);
     m_foto->setFrameShape(QFrame::Box);
     head->addWidget(m_foto, 0, 6, 4, 1);
-    auto *fotoFile = new QPushButton(QStringLiteral("Inserir através de um arquivo"), pficha());
-    fotoFile->setObjectName(QStringLiteral("bfoto"));
-    fotoFile->setAutoDefault(false);
+    auto *fotoFile = commandButton(pficha(), QStringLiteral("bfoto"),
+                                   QStringLiteral("Inserir através de um arquivo"));
     connect(fotoFile, &QPushButton::clicked, this, [this] {
         const QString file = dialogs::openFile(QStringLiteral("Foto"), m_modulo.pasta_foto_produto,
                                                QStringLiteral("Imagens (*.jpg *.jpeg *.png *.bmp)"));
         if (!file.isEmpty() && !inserirFoto(file))
             dialogs::warning(QStringLiteral("Atenção"), QStringLiteral("Arquivo de imagem inválido!"));
     });
-    auto *fotoClear = new QPushButton(QStringLiteral("Excluir"), pficha());
-    fotoClear->setObjectName(QStringLiteral("bexcluir_foto"));
-    fotoClear->setAutoDefault(false);
+    auto *fotoClear =
+        commandButton(pficha(), QStringLiteral("bexcluir_foto"), QStringLiteral("Excluir"));
     connect(fotoClear, &QPushButton::clicked, this, &Tfrmproduto::excluirFoto);
     head->addWidget(fotoFile, 4, 6);
     head->addWidget(fotoClear, 5, 6);
@@ -324,9 +330,7 @@ void Tfrmproduto::buildWindow()
     connect(m_pageView1, &QTabWidget::currentChanged, this, [this] { refreshPages(); });
 
     // The "Menu" button's stock tools.
-    auto *menuButton = new QPushButton(QStringLiteral("Menu"), this);
-    menuButton->setObjectName(QStringLiteral("bmenu"));
-    menuButton->setAutoDefault(false);
+    auto *menuButton = commandButton(this, QStringLiteral("bmenu"), QStringLiteral("Menu"));
     auto *menu = new QMenu(menuButton);
     menu->addAction(QStringLiteral("Inventário"), this,
                     [this] { open(QStringLiteral("TfrmInventario")); });
@@ -445,9 +449,8 @@ QWidget *Tfrmproduto::buildMovementPage(bool entries)
     di->setObjectName(QStringLiteral("di_") + suffix);
     auto *df = new QDateEdit(QDate(today.year(), today.month(), today.daysInMonth()), page);
     df->setObjectName(QStringLiteral("df_") + suffix);
-    auto *filter = new QPushButton(QStringLiteral("Filtrar..."), page);
-    filter->setObjectName(QStringLiteral("bfiltro_") + suffix);
-    filter->setAutoDefault(false);
+    auto *filter =
+        commandButton(page, QStringLiteral("bfiltro_") + suffix, QStringLiteral("Filtrar..."));
     auto *total = new QLabel(quantityText(0), page);
     total->setObjectName(entries ? QStringLiteral("eentrada") : QStringLiteral("esaida"));
     bar->addWidget(combo);
@@ -537,9 +540,7 @@ QWidget *Tfrmproduto::buildPricePage()
     QLineEdit *custo = sheetEdit(QStringLiteral("NOVO_PRECO_CUSTO"));
     custo->setReadOnly(true);
     grid->addWidget(custo, row++, 3);
-    auto *batu = new QPushButton(QStringLiteral("Atualizar Preços"), page);
-    batu->setObjectName(QStringLiteral("batu"));
-    batu->setAutoDefault(false);
+    auto *batu = commandButton(page, QStringLiteral("batu"), QStringLiteral("Atualizar Preços"));
     connect(batu, &QPushButton::clicked, this, &Tfrmproduto::atualizarPrecos);
     grid->addWidget(batu, row, 3);
     setEnterTarget(m_priceEdits.value(QStringLiteral("LUCRO_P")), batu);
@@ -549,9 +550,7 @@ QWidget *Tfrmproduto::buildPricePage()
     m_ptampapreco->setAutoFillBackground(true);
     auto *cover = new QVBoxLayout(m_ptampapreco);
     cover->addWidget(new QLabel(QStringLiteral("Produto sem Cálculo de preço!"), m_ptampapreco));
-    auto *bitbtn7 = new QPushButton(QStringLiteral("F5 | Criar Calculo de Preço"), m_ptampapreco);
-    bitbtn7->setObjectName(QStringLiteral("bitbtn7"));
-    bitbtn7->setAutoDefault(false);
+    auto *bitbtn7 = commandButton(m_ptampapreco, QStringLiteral("bitbtn7"), QStringLiteral("F5 | Criar Calculo de Preço"));
     connect(bitbtn7, &QPushButton::clicked, this, &Tfrmproduto::criarCalculo);
     cover->addWidget(bitbtn7);
     grid->addWidget(m_ptampapreco, 0, 0, row + 1, 5);
@@ -566,12 +565,8 @@ QWidget *Tfrmproduto::buildGridPage()
     m_cgrade->setObjectName(QStringLiteral("cgrade"));
     connect(m_cgrade, &QCheckBox::clicked, this, &Tfrmproduto::usarGrade);
     auto *bar = new QHBoxLayout;
-    auto *gerar = new QPushButton(QStringLiteral("Gerar Grade..."), page);
-    gerar->setObjectName(QStringLiteral("bgerar_grade"));
-    auto *limpar = new QPushButton(QStringLiteral("Limpar Grade..."), page);
-    limpar->setObjectName(QStringLiteral("blimpar_grade"));
-    for (QPushButton *b : {gerar, limpar})
-        b->setAutoDefault(false);
+    auto *gerar = commandButton(page, QStringLiteral("bgerar_grade"), QStringLiteral("Gerar Grade..."));
+    auto *limpar = commandButton(page, QStringLiteral("blimpar_grade"), QStringLiteral("Limpar Grade..."));
     connect(gerar, &QPushButton::clicked, this, &Tfrmproduto::gerarGrade);
     connect(limpar, &QPushButton::clicked, this, &Tfrmproduto::limparGrade);
     m_editables << m_cgrade << gerar << limpar;
@@ -619,14 +614,10 @@ QWidget *Tfrmproduto::buildSerialPage()
         if (m_qrserial->isOpen())
             m_qrserial->locate(QStringLiteral("SERIAL"), text, db::LocateOption::CaseInsensitive);
     });
-    auto *excluir = new QPushButton(QStringLiteral("Excluir Serial"), page);
-    excluir->setObjectName(QStringLiteral("bexcluir_serial"));
-    excluir->setAutoDefault(false);
+    auto *excluir = commandButton(page, QStringLiteral("bexcluir_serial"), QStringLiteral("Excluir Serial"));
     connect(excluir, &QPushButton::clicked, this, &Tfrmproduto::excluirSerial);
-    auto *baixar = new QPushButton(QStringLiteral("Baixar / Retornar Serial"), page);
-    baixar->setObjectName(QStringLiteral("bbaixar_serial"));
+    auto *baixar = commandButton(page, QStringLiteral("bbaixar_serial"), QStringLiteral("Baixar / Retornar Serial"));
     connect(baixar, &QPushButton::clicked, this, &Tfrmproduto::baixarRetornarSerial);
-    baixar->setAutoDefault(false);
     m_editables << m_cserial;
     bar->addWidget(m_cserial);
     bar->addWidget(excluir);
@@ -722,6 +713,21 @@ ui::CodeField *Tfrmproduto::addPicker(QGridLayout *grid, int row, const QString 
     return field;
 }
 
+// The tax columns of the profile row the query stands before, copied onto the product.
+void Tfrmproduto::applyTaxProfile(QSqlQuery &profileQuery)
+{
+    if (!profileQuery.next())
+        return;
+    QVariantMap profile;
+    const QSqlRecord record = profileQuery.record();
+    for (int i = 0; i < record.count(); ++i)
+        profile.insert(record.fieldName(i), profileQuery.value(i));
+    for (const auto &[column, value] : taxProfileCopy(profile)) {
+        if (dataset().hasField(column))
+            dataset().field(column).setValue(value);
+    }
+}
+
 // After a group or subgroup is picked: its tax profile, when it names one, may be applied.
 void Tfrmproduto::offerGroupTaxation(const QString &column, const QString &code)
 {
@@ -745,16 +751,7 @@ void Tfrmproduto::offerGroupTaxation(const QString &column, const QString &code)
                                group ? QStringLiteral("select * from C000143 where COD_GRUPO = ?")
                                      : QStringLiteral("select * from C000143 where COD_SUBGRUPO = ?"),
                                {code});
-        if (q.next()) {
-            QVariantMap profile;
-            const QSqlRecord record = q.record();
-            for (int i = 0; i < record.count(); ++i)
-                profile.insert(record.fieldName(i), q.value(i));
-            for (const auto &[target, value] : taxProfileCopy(profile)) {
-                if (dataset().hasField(target))
-                    dataset().field(target).setValue(value);
-            }
-        }
+        applyTaxProfile(q);
         dialogs::information(QStringLiteral("Tributações"), QStringLiteral("Tributação Aplicada"));
     } catch (const db::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());
@@ -854,9 +851,7 @@ QWidget *Tfrmproduto::buildCompositionPage()
         }
         refreshPages();
     });
-    auto *incluir = new QPushButton(QStringLiteral("Incluir"), page);
-    incluir->setObjectName(QStringLiteral("bincluir_composicao"));
-    incluir->setAutoDefault(false);
+    auto *incluir = commandButton(page, QStringLiteral("bincluir_composicao"), QStringLiteral("Incluir"));
     connect(incluir, &QPushButton::clicked, this, [this] { open(QStringLiteral("Tfrmcomposicao")); });
     bar->addWidget(new QLabel(QStringLiteral("Receita:"), page));
     bar->addWidget(receita);
@@ -920,9 +915,7 @@ QWidget *Tfrmproduto::buildNutritionPage()
                                  m_ptamponutricional);
     coverText->setObjectName(QStringLiteral("ltamponutricional"));
     cover->addWidget(coverText);
-    auto *criar = new QPushButton(QStringLiteral("Criar..."), m_ptamponutricional);
-    criar->setObjectName(QStringLiteral("bcriar_nutricional"));
-    criar->setAutoDefault(false);
+    auto *criar = commandButton(m_ptamponutricional, QStringLiteral("bcriar_nutricional"), QStringLiteral("Criar..."));
     connect(criar, &QPushButton::clicked, this, &Tfrmproduto::criarNutricional);
     cover->addWidget(criar);
     grid->addWidget(m_ptamponutricional, 0, 0, row + 1, 3);
@@ -933,9 +926,7 @@ void Tfrmproduto::criarNutricional()
 {
     if (code().isEmpty())
         return;
-    if (!isEditing())
-        alterar();
-    if (!isEditing())
+    if (!ensureEditing())
         return;
     try {
         if (!m_qrinfnutricional->isOpen())
@@ -958,9 +949,7 @@ bool Tfrmproduto::inserirFoto(const QString &file)
     QImage image(file);
     if (image.isNull())
         return false;
-    if (!isEditing())
-        alterar();
-    if (!isEditing())
+    if (!ensureEditing())
         return false;
     const QImage scaled = image.scaled(260, 260, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QByteArray bytes;
@@ -974,9 +963,7 @@ bool Tfrmproduto::inserirFoto(const QString &file)
 
 void Tfrmproduto::excluirFoto()
 {
-    if (!isEditing())
-        alterar();
-    if (!isEditing())
+    if (!ensureEditing())
         return;
     dataset().field(QStringLiteral("FOTO")).setValue(QVariant());
     showPicture();
@@ -1314,20 +1301,26 @@ void Tfrmproduto::showStock()
 
 void Tfrmproduto::filtrarEntradas()
 {
-    const QString choice = m_combo_entrada->currentText();
-    const int movement = m_combo_entrada->currentIndex() == 0 ? -1 : choice.left(2).trimmed().toInt();
-    ProductRegister::openMovements(*m_qrmov_entrada, true, code(), m_di_entrada->date(),
-                                   m_df_entrada->date(), movement);
-    m_eentrada->setText(quantityText(ProductRegister::totalQuantity(*m_qrmov_entrada)));
+    filtrar(true);
 }
 
 void Tfrmproduto::filtrarSaidas()
 {
-    const QString choice = m_combo_saida->currentText();
-    const int movement = m_combo_saida->currentIndex() == 0 ? -1 : choice.left(2).trimmed().toInt();
-    ProductRegister::openMovements(*m_qrmov_saida, false, code(), m_di_saida->date(),
-                                   m_df_saida->date(), movement);
-    m_esaida->setText(quantityText(ProductRegister::totalQuantity(*m_qrmov_saida)));
+    filtrar(false);
+}
+
+void Tfrmproduto::filtrar(bool entries)
+{
+    QComboBox *choice = entries ? m_combo_entrada : m_combo_saida;
+    db::Dataset &list = entries ? *m_qrmov_entrada : *m_qrmov_saida;
+    // The first two characters of a choice are its code.
+    const int movement =
+        choice->currentIndex() == 0 ? -1 : choice->currentText().left(2).trimmed().toInt();
+    ProductRegister::openMovements(list, entries, code(),
+                                   (entries ? m_di_entrada : m_di_saida)->date(),
+                                   (entries ? m_df_entrada : m_df_saida)->date(), movement);
+    (entries ? m_eentrada : m_esaida)
+        ->setText(quantityText(ProductRegister::totalQuantity(list)));
 }
 
 // --- life cycle ---------------------------------------------------------------------------
@@ -1436,16 +1429,7 @@ bool Tfrmproduto::validate()
                 QSqlQuery q = db::exec(m_modulo.Conexao,
                                        QStringLiteral("select * from C000143 where CODIGO = ?"),
                                        {QStringLiteral("0")});
-                if (q.next()) {
-                    QVariantMap profile;
-                    const QSqlRecord record = q.record();
-                    for (int i = 0; i < record.count(); ++i)
-                        profile.insert(record.fieldName(i), q.value(i));
-                    for (const auto &[column, value] : taxProfileCopy(profile)) {
-                        if (p.hasField(column))
-                            p.field(column).setValue(value);
-                    }
-                }
+                applyTaxProfile(q);
             } catch (const db::Error &error) {
                 dialogs::error(QStringLiteral("Erro"), error.text());
             }
@@ -1808,6 +1792,15 @@ void Tfrmproduto::setSheet(const PriceFormation &sheet)
     }
 }
 
+void Tfrmproduto::openSheet()
+{
+    m_qrpreco->close();
+    m_qrpreco->clearParams();
+    m_qrpreco->setSql(QStringLiteral("select * from C000026 where CODPRODUTO = :p"));
+    m_qrpreco->setParam(QStringLiteral("p"), code());
+    m_qrpreco->open();
+}
+
 void Tfrmproduto::loadPriceSheet()
 {
     if (m_calculoCriado)
@@ -1815,11 +1808,7 @@ void Tfrmproduto::loadPriceSheet()
     m_ptampapreco->show();
     if (m_qrpreco->isEditing())
         return;
-    m_qrpreco->close();
-    m_qrpreco->clearParams();
-    m_qrpreco->setSql(QStringLiteral("select * from C000026 where CODPRODUTO = :p"));
-    m_qrpreco->setParam(QStringLiteral("p"), code());
-    m_qrpreco->open();
+    openSheet();
     m_qrpreco->first();
     if (!m_qrpreco->isEmpty()) {
         m_novoVendaAoEntrar = m_qrpreco->field(QStringLiteral("NOVO_PRECO_VENDA")).asDouble();
@@ -1829,22 +1818,24 @@ void Tfrmproduto::loadPriceSheet()
     }
 }
 
+// A command that changes the product puts it into editing first.
+bool Tfrmproduto::ensureEditing()
+{
+    if (!isEditing())
+        alterar();
+    return isEditing();
+}
+
 void Tfrmproduto::criarCalculo()
 {
     if (code().isEmpty())
         return;
-    if (!isEditing())
-        alterar();
-    if (!isEditing())
+    if (!ensureEditing())
         return;
     m_pageView1->setCurrentIndex(1);
     if (m_qrpreco->isEditing())
         m_qrpreco->cancel();
-    m_qrpreco->close();
-    m_qrpreco->clearParams();
-    m_qrpreco->setSql(QStringLiteral("select * from C000026 where CODPRODUTO = :p"));
-    m_qrpreco->setParam(QStringLiteral("p"), code());
-    m_qrpreco->open();
+    openSheet();
     m_qrpreco->append();
     db::Dataset &p = dataset();
     const auto set = [this](const char *column, const QVariant &value) {

@@ -15,6 +15,7 @@ class QDateEdit;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QSqlQuery;
 class QTabWidget;
 class QTableView;
 
@@ -139,6 +140,10 @@ private:
     void refreshPages();
     void showStock();
     void loadPriceSheet();
+    void openSheet();
+    bool ensureEditing();
+    void filtrar(bool entries);
+    void applyTaxProfile(QSqlQuery &profileQuery);
     void reloadSideLists();
     void loadComposition();
     void loadNutrition();
