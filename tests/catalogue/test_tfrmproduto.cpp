@@ -288,6 +288,27 @@ TEST_F(ProdutoRegisterTest, ASerialWrittenOffAndReturnedLeavesTheStockAsItWas)
     EXPECT_EQ(m_services->authorisations, (QStringList{"Baixar Serial/4", "Baixar Serial/4"}));
 }
 
+TEST_F(ProdutoRegisterTest, TaxCodesAreCheckedAndTheCstGivesItsTaxLetter)
+{
+    product("000025", "REFRI");
+    sql("insert into c000083 (CODIGO, SITUACAO) values ('060', 'ST')");
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    driver.click("balterar");
+    driver.type("ecst", "060");
+    window->taxFieldLeft("CST");
+    EXPECT_EQ(window->dataset().field("SITUACAO_TRIBUTARIA").asString(), "F");
+    m_script.answer(Button::Ok);
+    m_script.answer(Button::Ok);
+    driver.type("eclassificacao_fiscal", "2202");
+    window->taxFieldLeft("CLASSIFICACAO_FISCAL");
+    driver.type("ecsosn", "9");
+    window->taxFieldLeft("CSOSN");
+    EXPECT_EQ(texts(), (QStringList{"NCM não encontrado!", "CSOSN não cadastrada!"}));
+    EXPECT_EQ(driver.child<QLineEdit>("eclassificacao_fiscal")->text(), "002202");
+    EXPECT_EQ(driver.child<QLineEdit>("ecsosn")->text(), "009");
+}
+
 TEST_F(ProdutoRegisterTest, OnlyAHandEnteredSerialIsDeleted)
 {
     product("000007", "CELULAR");

@@ -410,13 +410,8 @@ QWidget *Tfrmproduto::buildStockPage()
         e->setObjectName(QStringLiteral("e") + QString::fromLatin1(column).toLower());
         ui::bindLineEdit(e, dataset(), QString::fromLatin1(column));
         m_editables << e;
-        if (qstrcmp(column, "CST") == 0) {
-            connect(e, &QLineEdit::editingFinished, this, [this, e] {
-                if (isEditing())
-                    dataset().field(QStringLiteral("SITUACAO_TRIBUTARIA"))
-                        .setValue(situacaoTributaria(e->text().trimmed()));
-            });
-        }
+        connect(e, &QLineEdit::editingFinished, this,
+                [this, name = QString::fromLatin1(column)] { taxFieldLeft(name); });
         grid->addWidget(new QLabel(QString::fromUtf8(caption), position), row, 2);
         grid->addWidget(e, row++, 3);
     }
@@ -711,6 +706,59 @@ ui::CodeField *Tfrmproduto::addPicker(QGridLayout *grid, int row, const QString 
             offerGroupTaxation(column, code);
     });
     return field;
+}
+
+// Leaving a tax code: it is sought in its table; a missing one opens its look-up (CST) or
+// is said (NCM, CSOSN); an empty NCM opens the NCM list.
+void Tfrmproduto::taxFieldLeft(const QString &column)
+{
+    if (!isEditing() || m_leaving)
+        return;
+    m_leaving = true;
+    db::Dataset &p = dataset();
+    p.flushEdits();
+    const QString typed = p.field(column).asString().trimmed();
+    const auto exists = [this](const QString &sql, const QString &value) {
+        return db::scalar(m_modulo.Conexao, sql, {value}).toInt() > 0;
+    };
+    try {
+        if (column == QLatin1String("CST")) {
+            if (!exists(QStringLiteral("select count(*) from C000083 where CODIGO = ?"), typed)
+                && m_forms) {
+                m_modulo.loc_sql.clear();
+                m_modulo.loc_retorno1.clear();
+                m_forms->open(QStringLiteral("Tfrmxloc_cst"), this);
+                if (!m_modulo.loc_retorno1.isEmpty())
+                    p.field(column).setValue(m_modulo.loc_retorno1);
+            }
+            p.field(QStringLiteral("SITUACAO_TRIBUTARIA"))
+                .setValue(situacaoTributaria(p.field(column).asString().trimmed()));
+        } else if (column == QLatin1String("CLASSIFICACAO_FISCAL")) {
+            if (typed.isEmpty() && m_forms) {
+                db::Dataset &ncm = m_modulo.dataset(QStringLiteral("qrNCM"));
+                m_forms->open(QStringLiteral("TfrmNcm"), this);
+                if (ncm.isOpen() && !ncm.isEmpty()) {
+                    p.field(column).setValue(ncm.field(QStringLiteral("NCM")).asString());
+                    p.field(QStringLiteral("CEST")).setValue(ncm.field(QStringLiteral("CEST")).asString());
+                }
+            } else if (!typed.isEmpty()) {
+                const QString code = ui::zeroFill(typed, 6);
+                if (code != typed)
+                    p.field(column).setValue(code);
+                if (!exists(QStringLiteral("select count(*) from NCM where NCM = ?"), code))
+                    dialogs::warning(QStringLiteral("Atenção"), QStringLiteral("NCM não encontrado!"));
+            }
+        } else if (column == QLatin1String("CSOSN") && !typed.isEmpty()) {
+            const QString code = ui::zeroFill(typed, 3);
+            if (code != typed)
+                p.field(column).setValue(code);
+            if (!exists(QStringLiteral("select count(*) from CSOSN where CODIGO = ?"), code))
+                dialogs::warning(QStringLiteral("Atenção"), QStringLiteral("CSOSN não cadastrada!"));
+        }
+    } catch (const db::Error &error) {
+        dialogs::error(QStringLiteral("Erro"), error.text());
+    }
+    m_leaving = false;
 }
 
 // The tax columns of the profile row the query stands before, copied onto the product.

@@ -63,6 +63,8 @@ public:
     // Field rules, public so that they run without a screen; false keeps the focus.
     bool sairCodbarra();
     bool sairDescricao();
+    // A tax field (CST, CLASSIFICACAO_FISCAL, CSOSN) was left.
+    void taxFieldLeft(const QString &column);
     // The price sheet: a field of c000026 was left.
     void precoCampoSaiu(const QString &column);
     void novoPrecoEntrou();
