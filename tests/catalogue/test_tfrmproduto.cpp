@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -584,6 +585,21 @@ TEST_F(ProdutoRegisterTest, WithTheExportSwitchASavedProductIsCopiedToTheAdditio
                   .toString(),
               "COPIA NOVA");
     m_modulo->conexao_adic.close();
+}
+
+TEST_F(ProdutoRegisterTest, PictureOfTheRegister)
+{
+    const QByteArray folder = qgetenv("KARDOMIR_SCREENS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "KARDOMIR_SCREENS names the folder for the picture";
+    product("000030", "CAFE TORRADO 500G", 18.9, "7891234567895");
+    auto window = openRegister();
+    QTest::qWait(50);
+    QDir().mkpath(QString::fromLocal8Bit(folder));
+    EXPECT_TRUE(window->grab().save(QString::fromLocal8Bit(folder) + "/tfrmproduto.png"));
+    window->findChild<QTabWidget *>("PageView1")->setCurrentIndex(1);
+    QTest::qWait(20);
+    EXPECT_TRUE(window->grab().save(QString::fromLocal8Bit(folder) + "/tfrmproduto_preco.png"));
 }
 
 class RegisterOpeningAccess : public kd::frame::MainWindowAccess

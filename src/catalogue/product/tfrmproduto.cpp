@@ -191,7 +191,7 @@ Tfrmproduto::Tfrmproduto(frame::Tfrmmodulo &modulo, ui::RegisterServices &servic
             dialogs::error(QStringLiteral("Erro"), error.text());
         }
     });
-    resize(1000, 680);
+    resize(1040, 720);
 }
 
 Tfrmproduto::~Tfrmproduto()
@@ -260,7 +260,7 @@ void Tfrmproduto::buildWindow()
     head->addWidget(m_eestoque, row, 1);
     m_foto = new QLabel(pficha());
     m_foto->setObjectName(QStringLiteral("foto"));
-    m_foto->setFixedSize(130, 130);
+    m_foto->setFixedSize(96, 96);
     m_foto->setScaledContents(true);
     m_foto->setFrameShape(QFrame::Box);
     head->addWidget(m_foto, 0, 6, 4, 1);
@@ -275,8 +275,8 @@ void Tfrmproduto::buildWindow()
     auto *fotoClear =
         commandButton(pficha(), QStringLiteral("bexcluir_foto"), QStringLiteral("Excluir"));
     connect(fotoClear, &QPushButton::clicked, this, &Tfrmproduto::excluirFoto);
-    head->addWidget(fotoFile, 4, 6);
-    head->addWidget(fotoClear, 5, 6);
+    head->addWidget(fotoFile, 0, 7);
+    head->addWidget(fotoClear, 1, 7);
     layout->addLayout(head);
 
     // The pages stay usable while browsing (lists, filters, stock); their editable parts
@@ -326,7 +326,7 @@ void Tfrmproduto::buildWindow()
     pagesLayout->addLayout(navigation);
     pagesLayout->addWidget(m_pageView1, 1);
     if (auto *outer = qobject_cast<QVBoxLayout *>(this->layout()))
-        outer->insertWidget(1, pages, 3);
+        outer->insertWidget(1, pages, 2);
     connect(m_pageView1, &QTabWidget::currentChanged, this, [this] { refreshPages(); });
 
     // The "Menu" button's stock tools.
@@ -354,7 +354,7 @@ void Tfrmproduto::buildWindow()
     menu->addAction(QStringLiteral("Balancear Estoque"), this, &Tfrmproduto::balancearEstoque)
         ->setObjectName(QStringLiteral("balancearestoque"));
     menuButton->setMenu(menu);
-    layout->addWidget(menuButton, 0, Qt::AlignLeft);
+    navigation->addWidget(menuButton);
     auto *services = browseMenu()->addAction(QStringLiteral("Serviços"));
     services->setShortcut(Qt::Key_F4);
     connect(services, &QAction::triggered, this, [this] { open(QStringLiteral("Tfrmservico")); });
@@ -415,6 +415,8 @@ QWidget *Tfrmproduto::buildStockPage()
         grid->addWidget(new QLabel(QString::fromUtf8(caption), position), row, 2);
         grid->addWidget(e, row++, 3);
     }
+    grid->setRowStretch(std::max(row, int(std::size(rows))), 1);
+    grid->setColumnStretch(3, 1);
     m_pageView2->addTab(position, QStringLiteral("Posição do Estoque / Informações"));
     m_pageView2->addTab(buildMovementPage(true), QStringLiteral("Entradas"));
     m_pageView2->addTab(buildMovementPage(false), QStringLiteral("Saídas"));
