@@ -453,6 +453,26 @@ TEST_F(ProdutoRegisterTest, OpenedToChangeOneProductItSavesOnceAndCloses)
     EXPECT_EQ(userLogEntries("Alterou Produto - MOLHO", 2), 1);
 }
 
+TEST_F(ProdutoRegisterTest, InASupermarketANewProductGetsItsShelfPrice)
+{
+    sql("update c000001 set RAMO_ATIVIDADE = 2");
+    m_modulo->qrconfig->refresh();
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    driver.click("bincluir");
+    const QString code = driver.child<QLineEdit>("ecodigo")->text();
+    driver.type("eproduto", "LEITE");
+    driver.type("evenda", "4");
+    driver.type("eind_cfop_venda_dentro", "5102");
+    driver.click("bgravar");
+    ASSERT_FALSE(window->isEditing());
+    EXPECT_DOUBLE_EQ(value("select PRECOVENDA_NOVO from c000025 where CODIGO = ?", {code}).toDouble(),
+                     4.0);
+    EXPECT_EQ(value("select DATA_REMARCACAO_VENDA from c000025 where CODIGO = ?", {code})
+                  .toDate(),
+              QDate::currentDate());
+}
+
 TEST_F(ProdutoRegisterTest, CancellingANewProductGivesItsCodeBack)
 {
     setCounter("000025", "c000025", 30);

@@ -648,7 +648,7 @@ QWidget *Tfrmproduto::buildAdditionalPage()
     addPicker(grid, 2, QStringLiteral("Fornecedor:"), QStringLiteral("CODFORNECEDOR"),
               QStringLiteral("qrfornecedor"), QStringLiteral("NOME"),
               QStringLiteral("TfrmLoc_fornecedor"), QStringLiteral("Fornecedor não cadastrado!"));
-    addPicker(grid, 3, QStringLiteral("Marca:"), QStringLiteral("CODMARCA"), QStringLiteral("qrmarca"),
+    addPicker(grid, 3, supermarket() ? QStringLiteral("Cód.Remarc.:") : QStringLiteral("Marca:"), QStringLiteral("CODMARCA"), QStringLiteral("qrmarca"),
               QStringLiteral("NOME"), QStringLiteral("Tfrmloc_marca"),
               QStringLiteral("Marca não cadastrada!"));
     grid->setRowStretch(4, 1);
@@ -1527,14 +1527,27 @@ bool Tfrmproduto::gridCheck()
     return true;
 }
 
+bool Tfrmproduto::supermarket() const
+{
+    db::Dataset *config = m_modulo.qrconfig;
+    return config && config->isOpen() && !config->isEmpty()
+           && config->hasField(QStringLiteral("RAMO_ATIVIDADE"))
+           && config->field(QStringLiteral("RAMO_ATIVIDADE")).asInt() == 2;
+}
+
 bool Tfrmproduto::saveRecord()
 {
     db::Dataset &p = dataset();
     const bool inserting = p.state() == db::DatasetState::Insert;
     p.field(QStringLiteral("CODIGO")).setValue(ui::zeroFill(code()));
-    if (p.field(QStringLiteral("PRECOVENDA")).asDouble() != m_precoAntes)
+    const double venda = p.field(QStringLiteral("PRECOVENDA")).asDouble();
+    if (venda != m_precoAntes || inserting) {
         p.field(QStringLiteral("DATA_REMARCACAO_VENDA"))
             .setValue(QDateTime(QDate::currentDate(), QTime()));
+        // A supermarket reprints the shelf label of every new or repriced product.
+        if (supermarket())
+            p.field(QStringLiteral("PRECOVENDA_NOVO")).setValue(venda);
+    }
     // What was typed, to stay in the edit when the unit of work fails.
     QVariantMap typed;
     for (const QString &name : p.fieldNames())

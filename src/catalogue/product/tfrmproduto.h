@@ -144,6 +144,8 @@ private:
     void loadPriceSheet();
     void openSheet();
     bool ensureEditing();
+    // The configuration's line of business is the supermarket (2).
+    bool supermarket() const;
     void filtrar(bool entries);
     void applyTaxProfile(QSqlQuery &profileQuery);
     void reloadSideLists();
