@@ -105,7 +105,7 @@ TEST_F(ProdutoRegisterTest, ANewProductIsSavedOnlyWithAPriceAndATaxationAndThenW
     ASSERT_FALSE(window->isEditing());
     EXPECT_EQ(value("select PRODUTO from c000025 where CODIGO = ?", {code}).toString(),
               "CANETA AZUL");
-    EXPECT_EQ(value("select ESTOQUE from c000025 where CODIGO = ?", {code}).toDouble(), 0.0);
+    EXPECT_EQ(value("select ESTOQUE from c000025 where CODIGO = ?", {code}).toDouble(), 5.0);
     EXPECT_EQ(value("select count(*) from c000100 where CODPRODUTO = ?", {code}).toInt(), 1);
     EXPECT_EQ(value("select ESTOQUE_ATUAL from c000100 where CODPRODUTO = ?", {code}).toDouble(),
               5.0);

@@ -1548,12 +1548,15 @@ bool Tfrmproduto::saveRecord()
         if (supermarket())
             p.field(QStringLiteral("PRECOVENDA_NOVO")).setValue(venda);
     }
+    const double opening = QLocale(QLocale::Portuguese, QLocale::Brazil)
+                               .toDouble(m_eestoque->text().trimmed());
+    // The record keeps the opening figure; the balance follows from its movement.
+    if (inserting && opening != 0.0)
+        p.field(QStringLiteral("ESTOQUE")).setValue(opening);
     // What was typed, to stay in the edit when the unit of work fails.
     QVariantMap typed;
     for (const QString &name : p.fieldNames())
         typed.insert(name, p.field(name).value());
-    const double opening = QLocale(QLocale::Portuguese, QLocale::Brazil)
-                               .toDouble(m_eestoque->text().trimmed());
     const QString product = code();
     bool posted = false;
     try {
