@@ -1447,10 +1447,18 @@ void Tfrmproduto::endEditUnit(bool commit)
     if (!m_editUnit)
         return;
     std::unique_ptr<db::Transaction> unit = std::move(m_editUnit);
-    if (commit)
+    // A window opened meanwhile may have ended the transaction itself: nothing is left to end.
+    if (!m_modulo.Conexao.inTransaction())
+        return;
+    if (commit) {
         unit->commit();
-    else
+        return;
+    }
+    try {
         unit->rollback();
+    } catch (const db::Error &) {
+        // The work is gone with the failed link anyway.
+    }
 }
 
 bool Tfrmproduto::validate()
