@@ -25,20 +25,36 @@ PriceFormation boughtFor100()
 PriceFormation pricedWithCosts()
 {
     PriceFormation s = boughtFor100();
-    const std::pair<SaleCost, double> costs[] = {
-        {SaleCost::IcmsSaida, 18},         {SaleCost::Pis, 0.65},
-        {SaleCost::Cofins, 3},             {SaleCost::ContribuicaoSocial, 0},
-        {SaleCost::CustoOperacional, 5},   {SaleCost::Comissao, 2},
-        {SaleCost::Lucro, 30}};
+    const std::pair<SaleCost, double> costs[] = {{SaleCost::IcmsSaida, 18},
+                                                 {SaleCost::Pis, 0.65},
+                                                 {SaleCost::Cofins, 3},
+                                                 {SaleCost::ContribuicaoSocial, 0},
+                                                 {SaleCost::CustoOperacional, 5},
+                                                 {SaleCost::Comissao, 2},
+                                                 {SaleCost::Lucro, 30}};
     for (const auto &[cost, percent] : costs) {
         switch (cost) {
-        case SaleCost::IcmsSaida: s.icmsSaidaP = percent; break;
-        case SaleCost::Pis: s.pisP = percent; break;
-        case SaleCost::Cofins: s.cofinsP = percent; break;
-        case SaleCost::ContribuicaoSocial: s.contribuicaoSocialP = percent; break;
-        case SaleCost::CustoOperacional: s.custoOperacionalP = percent; break;
-        case SaleCost::Comissao: s.comissaoP = percent; break;
-        case SaleCost::Lucro: s.lucroP = percent; break;
+        case SaleCost::IcmsSaida:
+            s.icmsSaidaP = percent;
+            break;
+        case SaleCost::Pis:
+            s.pisP = percent;
+            break;
+        case SaleCost::Cofins:
+            s.cofinsP = percent;
+            break;
+        case SaleCost::ContribuicaoSocial:
+            s.contribuicaoSocialP = percent;
+            break;
+        case SaleCost::CustoOperacional:
+            s.custoOperacionalP = percent;
+            break;
+        case SaleCost::Comissao:
+            s.comissaoP = percent;
+            break;
+        case SaleCost::Lucro:
+            s.lucroP = percent;
+            break;
         }
         price::saleCostLeft(s, cost);
     }
@@ -151,8 +167,8 @@ TEST(PriceFormation, TheMarkupIsTheWholePercentOverCost)
         double custo;
         QString text;
     };
-    const Case cases[] = {{15, 10, "50"}, {14.999, 10, "49"}, {9, 10, "-10"}, {9.5, 10, "-5"},
-                          {15, 0, ""}};
+    const Case cases[] = {
+        {15, 10, "50"}, {14.999, 10, "49"}, {9, 10, "-10"}, {9.5, 10, "-5"}, {15, 0, ""}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.venda);
         EXPECT_EQ(price::markupText(c.venda, c.custo), c.text);

@@ -1,15 +1,17 @@
 #include "catalogue/product/productforms.h"
 #include "catalogue/product/productregister.h"
-#include "frame/commands.h"
-#include "frame/startup.h"
 #include "catalogue/product/productrules.h"
 #include "catalogue/product/tfrmproduto.h"
+#include "catalogue/tools/registerforms.h"
+#include "catalogue/tools/tfrmproduto_serial_ficha.h"
+#include "frame/commands.h"
+#include "frame/startup.h"
+#include "platform/db/connection.h"
 #include "platform/db/dataset.h"
+#include "platform/db/query.h"
 #include "platform/ui/codefield.h"
 #include "platform/ui/modalrunner.h"
 #include "stock/ledger/produto_movimentar.h"
-#include "platform/db/connection.h"
-#include "platform/db/query.h"
 #include "support/catalogue_template.h"
 #include "support/windowdriver.h"
 #include "support/workstation.h"
@@ -22,6 +24,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -114,8 +117,8 @@ TEST_F(ProdutoRegisterTest, ANewProductIsSavedOnlyWithAPriceAndATaxationAndThenW
                     {code})
                   .toInt(),
               1);
-    const QString history =
-        value("select CODIGO from c000142 where COD_PRODUTO = ?", {code}).toString();
+    const QString history
+        = value("select CODIGO from c000142 where COD_PRODUTO = ?", {code}).toString();
     EXPECT_EQ(history, QString::number(history.toInt()));
     EXPECT_EQ(value("select PORCENTAGEM from c000142 where COD_PRODUTO = ?", {code}).toInt(),
               99900);
@@ -193,7 +196,8 @@ TEST_F(ProdutoRegisterTest, TheGridOfASubgroupGivesOneCellPerSizeAndAHigherSumSt
     sql("update c000025 set CODSUBGRUPO = '000003' where CODIGO = '000045'");
     int order = 1;
     for (const char *size : {"34", "36", "38"}) {
-        sql("insert into c000020 (CODIGO, CODSUBGRUPO, NUMERACAO, ORDEM) values (?, '000003', ?, ?)",
+        sql("insert into c000020 (CODIGO, CODSUBGRUPO, NUMERACAO, ORDEM) values (?, '000003', ?, "
+            "?)",
             {QString::asprintf("%06d", order), size, order});
         ++order;
     }
@@ -275,8 +279,9 @@ TEST_F(ProdutoRegisterTest, ASerialWrittenOffAndReturnedLeavesTheStockAsItWas)
               0.0);
     m_script.answer(Button::Yes);
     driver.click("bbaixar_serial");
-    EXPECT_EQ(texts(), (QStringList{"Tem certeza que deseja BAIXAR este serial do Estoque?",
-                                    "Tem certeza que deseja RETORNAR este serial para o Estoque?"}));
+    EXPECT_EQ(texts(),
+              (QStringList{"Tem certeza que deseja BAIXAR este serial do Estoque?",
+                           "Tem certeza que deseja RETORNAR este serial para o Estoque?"}));
     EXPECT_EQ(value("select SITUACAO from c000022 where CODIGO = '000001'").toInt(), 1);
     EXPECT_EQ(value("select count(*) from c000032 where MOVIMENTO = 5 and MOVIMENTO_ESTOQUE = -1")
                   .toInt(),
@@ -372,11 +377,18 @@ TEST_F(ProdutoRegisterTest, ThePriceSheetFollowsTheMainPagesCost)
     kd::db::Dataset &sheet = window->qrpreco();
     EXPECT_EQ(sheet.field("VALOR_ULTIMA_COMPRA").asDouble(), 5.0);
     EXPECT_EQ(sheet.field("ALTERA_AUTOMATICO").asInt(), 2);
-    const std::pair<const char *, double> typed[] = {
-        {"VALOR_ULTIMA_COMPRA", 100}, {"ICMS_ENTRADA_P", 12}, {"DESCONTO", 3}, {"FRETE", 5},
-        {"IPI_P", 10}, {"ICMS_SAIDA_P", 18}, {"PIS_P", 0.65}, {"COFINS_P", 3},
-        {"CONTRIBUICAO_SOCIAL_P", 0}, {"CUSTO_OPERACIONAL_P", 5}, {"COMISSAO_P", 2},
-        {"LUCRO_P", 30}};
+    const std::pair<const char *, double> typed[] = {{"VALOR_ULTIMA_COMPRA", 100},
+                                                     {"ICMS_ENTRADA_P", 12},
+                                                     {"DESCONTO", 3},
+                                                     {"FRETE", 5},
+                                                     {"IPI_P", 10},
+                                                     {"ICMS_SAIDA_P", 18},
+                                                     {"PIS_P", 0.65},
+                                                     {"COFINS_P", 3},
+                                                     {"CONTRIBUICAO_SOCIAL_P", 0},
+                                                     {"CUSTO_OPERACIONAL_P", 5},
+                                                     {"COMISSAO_P", 2},
+                                                     {"LUCRO_P", 30}};
     for (const auto &[column, number] : typed) {
         sheet.field(column).setValue(number);
         window->precoCampoSaiu(column);
@@ -466,10 +478,9 @@ TEST_F(ProdutoRegisterTest, InASupermarketANewProductGetsItsShelfPrice)
     driver.type("eind_cfop_venda_dentro", "5102");
     driver.click("bgravar");
     ASSERT_FALSE(window->isEditing());
-    EXPECT_DOUBLE_EQ(value("select PRECOVENDA_NOVO from c000025 where CODIGO = ?", {code}).toDouble(),
-                     4.0);
-    EXPECT_EQ(value("select DATA_REMARCACAO_VENDA from c000025 where CODIGO = ?", {code})
-                  .toDate(),
+    EXPECT_DOUBLE_EQ(
+        value("select PRECOVENDA_NOVO from c000025 where CODIGO = ?", {code}).toDouble(), 4.0);
+    EXPECT_EQ(value("select DATA_REMARCACAO_VENDA from c000025 where CODIGO = ?", {code}).toDate(),
               QDate::currentDate());
 }
 
@@ -592,18 +603,21 @@ TEST_F(ProdutoRegisterTest, WithTheExportSwitchASavedProductIsCopiedToTheAdditio
     driver.click("bgravar");
     ASSERT_FALSE(window->isEditing());
     kd::db::Connection &other = additional.connection();
-    EXPECT_EQ(kd::db::scalar(other, "select TIPO from c000025 where CODIGO = ?", {code}).toString(),
-              "VENDAS");
-    EXPECT_EQ(kd::db::scalar(other, "select count(*) from c000032 where CODPRODUTO = ? and"
-                                    " MOVIMENTO = 0 and QTDE = 0", {code})
+    EXPECT_EQ(
+        kd::db::scalar(other, "select TIPO from c000025 where CODIGO = ?", {code}).toString(),
+        "VENDAS");
+    EXPECT_EQ(kd::db::scalar(other,
+                             "select count(*) from c000032 where CODPRODUTO = ? and"
+                             " MOVIMENTO = 0 and QTDE = 0",
+                             {code})
                   .toInt(),
               1);
     driver.click("balterar");
     driver.type("eproduto", "COPIA NOVA");
     driver.click("bgravar");
-    EXPECT_EQ(kd::db::scalar(other, "select PRODUTO from c000025 where CODIGO = ?", {code})
-                  .toString(),
-              "COPIA NOVA");
+    EXPECT_EQ(
+        kd::db::scalar(other, "select PRODUTO from c000025 where CODIGO = ?", {code}).toString(),
+        "COPIA NOVA");
     m_modulo->conexao_adic.close();
 }
 
@@ -651,8 +665,7 @@ TEST_F(ProdutoRegisterTest, TheRegistryOpensTheRegisterAndALookUpsInsertStartsAN
     kd::ui::ModalRunner runner;
     runner.whenShown<Tfrmproduto>([&inserting](Tfrmproduto &window) {
         QCoreApplication::processEvents();
-        inserting = window.isEditing()
-                    && window.dataset().state() == kd::db::DatasetState::Insert;
+        inserting = window.isEditing() && window.dataset().state() == kd::db::DatasetState::Insert;
         window.cancelar();
         QCoreApplication::processEvents();
         window.reject();
@@ -661,6 +674,35 @@ TEST_F(ProdutoRegisterTest, TheRegistryOpensTheRegisterAndALookUpsInsertStartsAN
     EXPECT_TRUE(runner.called());
     EXPECT_TRUE(inserting);
     EXPECT_EQ(m_modulo->modo_cadastro_produto, "0");
+}
+
+TEST_F(ProdutoRegisterTest, IncluirSerialOpensTheCardOnTheProductShown)
+{
+    product("000007", "CELULAR");
+    product("000008", "TABLET");
+    sql("insert into c000009 (CODIGO, NOME) values ('000012', 'DISTRIBUIDORA')");
+    RegisterOpeningAccess access;
+    kd::frame::FrameServices services{*m_modulo, access};
+    services.registerServices = m_services.get();
+    kd::catalogue::registerForms(m_forms, services);
+    auto window = openRegister();
+    ASSERT_TRUE(window->posicionar("000008"));
+    window->findChild<QTabWidget *>("PageView1")->setCurrentIndex(3);
+    kd::ui::ModalRunner runner;
+    runner.whenShown<TfrmProduto_serial_ficha>([](TfrmProduto_serial_ficha &card) {
+        for (const auto &[name, text] : {std::pair{"enota", "77"}, {"efornecedor", "000012"},
+                                         {"eserial", "SN-77"}}) {
+            auto *edit = card.findChild<QLineEdit *>(name);
+            edit->clear();
+            QTest::keyClicks(edit, text);
+        }
+        card.findChild<QPushButton *>("bgravar")->click();
+    });
+    kd::testing::WindowDriver driver(*window, &m_script);
+    driver.click("bincluir_serial");
+    EXPECT_TRUE(runner.called());
+    EXPECT_EQ(value("select CODPRODUTO from c000022 where SERIAL = 'SN-77'").toString(), "000008");
+    EXPECT_EQ(window->findChild<QTableView *>("grid_serial")->model()->rowCount(), 1);
 }
 
 } // namespace

@@ -17,7 +17,7 @@
 namespace kd::db {
 class Connection;
 class Dataset;
-}
+} // namespace kd::db
 
 namespace kd::catalogue {
 

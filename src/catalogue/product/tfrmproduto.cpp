@@ -29,8 +29,8 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
-#include <QSqlRecord>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -44,15 +44,25 @@ constexpr int kWindowRows = 100;
 constexpr int kWindowMargin = 10;
 
 const char *const kEntryChoices[] = {
-    "** TODAS AS ENTRADAS **", "0 - IMPLANTAÇÃO DE SALDO", "1 - COMPRA", "7 - DEVOL.DE VENDA",
-    "8 - RETORNO SERIAL", "10-ACERTO ESTOQUE", "13-ENTRADA PRODUTO ACABADO",
-    "16-ENTRADA DA RENTABILIDADE"};
-const char *const kExitChoices[] = {
-    "** TODAS AS SAÍDAS **", "2 - VENDA", "3 - DEVOL.DE COMPRA", "4 - SAÍDA",
-    "5 - BAIXA DE SERIAL", "6 - EXCLUSÃO SERIAL", "9 - VENDA EM O.S", "11-BAIXA MATÉRIA-PRIMA",
-    "12-ESTORNA MATÉRIA-PRIMA", "14-ESTORNA PRODUTO ACABADO", "15-BAIXA PARA RENTABILIDADE",
-    "17-INSTALAÇÃO", "18-GARANTIA DE SERVIÇO", "19-SAIDA PARA OFICINA", "20-DOAÇÃO",
-    "99-SAIDA SEM BAIXAR ESTOQUE"};
+    "** TODAS AS ENTRADAS **",    "0 - IMPLANTAÇÃO DE SALDO",   "1 - COMPRA",
+    "7 - DEVOL.DE VENDA",         "8 - RETORNO SERIAL",         "10-ACERTO ESTOQUE",
+    "13-ENTRADA PRODUTO ACABADO", "16-ENTRADA DA RENTABILIDADE"};
+const char *const kExitChoices[] = {"** TODAS AS SAÍDAS **",
+                                    "2 - VENDA",
+                                    "3 - DEVOL.DE COMPRA",
+                                    "4 - SAÍDA",
+                                    "5 - BAIXA DE SERIAL",
+                                    "6 - EXCLUSÃO SERIAL",
+                                    "9 - VENDA EM O.S",
+                                    "11-BAIXA MATÉRIA-PRIMA",
+                                    "12-ESTORNA MATÉRIA-PRIMA",
+                                    "14-ESTORNA PRODUTO ACABADO",
+                                    "15-BAIXA PARA RENTABILIDADE",
+                                    "17-INSTALAÇÃO",
+                                    "18-GARANTIA DE SERVIÇO",
+                                    "19-SAIDA PARA OFICINA",
+                                    "20-DOAÇÃO",
+                                    "99-SAIDA SEM BAIXAR ESTOQUE"};
 
 struct SheetField
 {
@@ -60,16 +70,24 @@ struct SheetField
     const char *column;
 };
 
-const SheetField kCostFields[] = {
-    {"Valor da Nota Fiscal", "VALOR_ULTIMA_COMPRA"}, {"ICMS (%)", "ICMS_ENTRADA_P"},
-    {"ICMS (-)", "ICMS_ENTRADA"}, {"Desconto (-)", "DESCONTO"}, {"Frete (+)", "FRETE"},
-    {"IPI (%)", "IPI_P"}, {"IPI (+)", "IPI"}, {"Seguro (+)", "SEGURO"},
-    {"Outras Despesas (+)", "OUTRAS_DESPESAS"}, {"Custo Mercadoria:", "CUSTO_COMPRA"}};
-const SheetField kSaleFields[] = {
-    {"ICMS de Saída:", "ICMS_SAIDA"}, {"PIS:", "PIS"}, {"COFINS:", "COFINS"},
-    {"Contribuição Social:", "CONTRIBUICAO_SOCIAL"}, {"Custo Operacional:", "CUSTO_OPERACIONAL"},
-    {"Comissão:", "COMISSAO"}, {"Total dos Custos:", "TOTAL_CUSTO"},
-    {"Lucro Desejado:", "LUCRO"}};
+const SheetField kCostFields[] = {{"Valor da Nota Fiscal", "VALOR_ULTIMA_COMPRA"},
+                                  {"ICMS (%)", "ICMS_ENTRADA_P"},
+                                  {"ICMS (-)", "ICMS_ENTRADA"},
+                                  {"Desconto (-)", "DESCONTO"},
+                                  {"Frete (+)", "FRETE"},
+                                  {"IPI (%)", "IPI_P"},
+                                  {"IPI (+)", "IPI"},
+                                  {"Seguro (+)", "SEGURO"},
+                                  {"Outras Despesas (+)", "OUTRAS_DESPESAS"},
+                                  {"Custo Mercadoria:", "CUSTO_COMPRA"}};
+const SheetField kSaleFields[] = {{"ICMS de Saída:", "ICMS_SAIDA"},
+                                  {"PIS:", "PIS"},
+                                  {"COFINS:", "COFINS"},
+                                  {"Contribuição Social:", "CONTRIBUICAO_SOCIAL"},
+                                  {"Custo Operacional:", "CUSTO_OPERACIONAL"},
+                                  {"Comissão:", "COMISSAO"},
+                                  {"Total dos Custos:", "TOTAL_CUSTO"},
+                                  {"Lucro Desejado:", "LUCRO"}};
 
 const QHash<QString, SaleCost> &saleCosts()
 {
@@ -145,16 +163,16 @@ Tfrmproduto::Tfrmproduto(frame::Tfrmmodulo &modulo, ui::RegisterServices &servic
     m_qrpreco->setKeyFields({QStringLiteral("CODIGO")});
     dataset().setParent(this);
     m_register = std::make_unique<ProductRegister>(
-        modulo.Conexao, [&services](const QString &counter) { return services.takeCode(counter); });
+        modulo.Conexao,
+        [&services](const QString &counter) { return services.takeCode(counter); });
     // The product row's edit state starts with the sheet's.
     dataset().setAfterScroll([this](db::Dataset &) { currentRecordChanged(); });
     buildWindow();
     // The record buttons walk the whole catalogue: past an end of the window it moves. Where
     // the row stood is taken as the button goes down, before the window's own move.
     for (const char *name : {"banterior", "bproximo"}) {
-        connect(button(QString::fromLatin1(name)), &QPushButton::pressed, this, [this] {
-            m_rowPressed = dataset().isOpen() ? dataset().recNo() : 0;
-        });
+        connect(button(QString::fromLatin1(name)), &QPushButton::pressed, this,
+                [this] { m_rowPressed = dataset().isOpen() ? dataset().recNo() : 0; });
     }
     connect(button(QStringLiteral("bprimeiro")), &QPushButton::clicked, this, [this] {
         if (m_moreBefore && !isEditing())
@@ -267,13 +285,15 @@ void Tfrmproduto::buildWindow()
     auto *fotoFile = commandButton(pficha(), QStringLiteral("bfoto"),
                                    QStringLiteral("Inserir através de um arquivo"));
     connect(fotoFile, &QPushButton::clicked, this, [this] {
-        const QString file = dialogs::openFile(QStringLiteral("Foto"), m_modulo.pasta_foto_produto,
-                                               QStringLiteral("Imagens (*.jpg *.jpeg *.png *.bmp)"));
+        const QString file = dialogs::openFile(
+            QStringLiteral("Foto"), m_modulo.pasta_foto_produto,
+            QStringLiteral("Imagens (*.jpg *.jpeg *.png *.bmp)"));
         if (!file.isEmpty() && !inserirFoto(file))
-            dialogs::warning(QStringLiteral("Atenção"), QStringLiteral("Arquivo de imagem inválido!"));
+            dialogs::warning(QStringLiteral("Atenção"),
+                             QStringLiteral("Arquivo de imagem inválido!"));
     });
-    auto *fotoClear =
-        commandButton(pficha(), QStringLiteral("bexcluir_foto"), QStringLiteral("Excluir"));
+    auto *fotoClear = commandButton(pficha(), QStringLiteral("bexcluir_foto"),
+                                    QStringLiteral("Excluir"));
     connect(fotoClear, &QPushButton::clicked, this, &Tfrmproduto::excluirFoto);
     head->addWidget(fotoFile, 0, 7);
     head->addWidget(fotoClear, 1, 7);
@@ -300,12 +320,12 @@ void Tfrmproduto::buildWindow()
         int page;
         int subPage;
     };
-    const Shortcut shortcuts[] = {
-        {"1 - Estoque", 0, 0},         {"2 - Calculo de Preço", 1, -1}, {"3 - Grade", 2, -1},
-        {"4 - Seriais", 3, -1},        {"5 - Composição", 4, -1},
-        {"6 - Inf. Nutricionais", 5, -1}, {"9 - Tabela de Preços", 0, 4},
-        {"10 - Inf. Estoque", 0, 0},   {"11 - Entradas", 0, 1},      {"12 - Saídas", 0, 2},
-        {"13 - Inf. Adicionais", 0, 3}};
+    const Shortcut shortcuts[] = {{"1 - Estoque", 0, 0},          {"2 - Calculo de Preço", 1, -1},
+                                  {"3 - Grade", 2, -1},           {"4 - Seriais", 3, -1},
+                                  {"5 - Composição", 4, -1},      {"6 - Inf. Nutricionais", 5, -1},
+                                  {"9 - Tabela de Preços", 0, 4}, {"10 - Inf. Estoque", 0, 0},
+                                  {"11 - Entradas", 0, 1},        {"12 - Saídas", 0, 2},
+                                  {"13 - Inf. Adicionais", 0, 3}};
     int number = 0;
     for (const Shortcut &shortcut : shortcuts) {
         auto *label = new QPushButton(QString::fromUtf8(shortcut.caption), pages);
@@ -401,9 +421,11 @@ QWidget *Tfrmproduto::buildStockPage()
         grid->addWidget(value, row++, 1);
     }
     // The taxes a sale needs.
-    const std::pair<const char *, const char *> taxes[] = {
-        {"CF/NCM:", "CLASSIFICACAO_FISCAL"}, {"CST:", "CST"}, {"ICMS:", "ALIQUOTA"},
-        {"CSOSN:", "CSOSN"}, {"CFOP:", "IND_CFOP_VENDA_DENTRO"}};
+    const std::pair<const char *, const char *> taxes[] = {{"CF/NCM:", "CLASSIFICACAO_FISCAL"},
+                                                           {"CST:", "CST"},
+                                                           {"ICMS:", "ALIQUOTA"},
+                                                           {"CSOSN:", "CSOSN"},
+                                                           {"CFOP:", "IND_CFOP_VENDA_DENTRO"}};
     row = 0;
     for (const auto &[caption, column] : taxes) {
         auto *e = new QLineEdit(position);
@@ -446,8 +468,8 @@ QWidget *Tfrmproduto::buildMovementPage(bool entries)
     di->setObjectName(QStringLiteral("di_") + suffix);
     auto *df = new QDateEdit(QDate(today.year(), today.month(), today.daysInMonth()), page);
     df->setObjectName(QStringLiteral("df_") + suffix);
-    auto *filter =
-        commandButton(page, QStringLiteral("bfiltro_") + suffix, QStringLiteral("Filtrar..."));
+    auto *filter = commandButton(page, QStringLiteral("bfiltro_") + suffix,
+                                 QStringLiteral("Filtrar..."));
     auto *total = new QLabel(quantityText(0), page);
     total->setObjectName(entries ? QStringLiteral("eentrada") : QStringLiteral("esaida"));
     bar->addWidget(combo);
@@ -547,7 +569,8 @@ QWidget *Tfrmproduto::buildPricePage()
     m_ptampapreco->setAutoFillBackground(true);
     auto *cover = new QVBoxLayout(m_ptampapreco);
     cover->addWidget(new QLabel(QStringLiteral("Produto sem Cálculo de preço!"), m_ptampapreco));
-    auto *bitbtn7 = commandButton(m_ptampapreco, QStringLiteral("bitbtn7"), QStringLiteral("F5 | Criar Calculo de Preço"));
+    auto *bitbtn7 = commandButton(m_ptampapreco, QStringLiteral("bitbtn7"),
+                                  QStringLiteral("F5 | Criar Calculo de Preço"));
     connect(bitbtn7, &QPushButton::clicked, this, &Tfrmproduto::criarCalculo);
     cover->addWidget(bitbtn7);
     grid->addWidget(m_ptampapreco, 0, 0, row + 1, 5);
@@ -562,8 +585,10 @@ QWidget *Tfrmproduto::buildGridPage()
     m_cgrade->setObjectName(QStringLiteral("cgrade"));
     connect(m_cgrade, &QCheckBox::clicked, this, &Tfrmproduto::usarGrade);
     auto *bar = new QHBoxLayout;
-    auto *gerar = commandButton(page, QStringLiteral("bgerar_grade"), QStringLiteral("Gerar Grade..."));
-    auto *limpar = commandButton(page, QStringLiteral("blimpar_grade"), QStringLiteral("Limpar Grade..."));
+    auto *gerar = commandButton(page, QStringLiteral("bgerar_grade"),
+                                QStringLiteral("Gerar Grade..."));
+    auto *limpar = commandButton(page, QStringLiteral("blimpar_grade"),
+                                 QStringLiteral("Limpar Grade..."));
     connect(gerar, &QPushButton::clicked, this, &Tfrmproduto::gerarGrade);
     connect(limpar, &QPushButton::clicked, this, &Tfrmproduto::limparGrade);
     m_editables << m_cgrade << gerar << limpar;
@@ -611,12 +636,18 @@ QWidget *Tfrmproduto::buildSerialPage()
         if (m_qrserial->isOpen())
             m_qrserial->locate(QStringLiteral("SERIAL"), text, db::LocateOption::CaseInsensitive);
     });
-    auto *excluir = commandButton(page, QStringLiteral("bexcluir_serial"), QStringLiteral("Excluir Serial"));
+    auto *incluir = commandButton(page, QStringLiteral("bincluir_serial"),
+                                  QStringLiteral("Incluir Serial"));
+    connect(incluir, &QPushButton::clicked, this, &Tfrmproduto::incluirSerial);
+    auto *excluir = commandButton(page, QStringLiteral("bexcluir_serial"),
+                                  QStringLiteral("Excluir Serial"));
     connect(excluir, &QPushButton::clicked, this, &Tfrmproduto::excluirSerial);
-    auto *baixar = commandButton(page, QStringLiteral("bbaixar_serial"), QStringLiteral("Baixar / Retornar Serial"));
+    auto *baixar = commandButton(page, QStringLiteral("bbaixar_serial"),
+                                 QStringLiteral("Baixar / Retornar Serial"));
     connect(baixar, &QPushButton::clicked, this, &Tfrmproduto::baixarRetornarSerial);
     m_editables << m_cserial;
     bar->addWidget(m_cserial);
+    bar->addWidget(incluir);
     bar->addWidget(excluir);
     bar->addWidget(baixar);
     bar->addStretch();
@@ -639,8 +670,8 @@ QWidget *Tfrmproduto::buildAdditionalPage()
 {
     auto *page = new QWidget;
     auto *grid = new QGridLayout(page);
-    addPicker(grid, 0, QStringLiteral("Grupo:"), QStringLiteral("CODGRUPO"), QStringLiteral("qrgrupo"),
-              QStringLiteral("GRUPO"), QStringLiteral("Tfrmloc_grupo"),
+    addPicker(grid, 0, QStringLiteral("Grupo:"), QStringLiteral("CODGRUPO"),
+              QStringLiteral("qrgrupo"), QStringLiteral("GRUPO"), QStringLiteral("Tfrmloc_grupo"),
               QStringLiteral("Grupo não cadastrado!"));
     addPicker(grid, 1, QStringLiteral("Subgrupo:"), QStringLiteral("CODSUBGRUPO"),
               QStringLiteral("qrsubgrupo"), QStringLiteral("SUBGRUPO"),
@@ -648,9 +679,9 @@ QWidget *Tfrmproduto::buildAdditionalPage()
     addPicker(grid, 2, QStringLiteral("Fornecedor:"), QStringLiteral("CODFORNECEDOR"),
               QStringLiteral("qrfornecedor"), QStringLiteral("NOME"),
               QStringLiteral("TfrmLoc_fornecedor"), QStringLiteral("Fornecedor não cadastrado!"));
-    addPicker(grid, 3, supermarket() ? QStringLiteral("Cód.Remarc.:") : QStringLiteral("Marca:"), QStringLiteral("CODMARCA"), QStringLiteral("qrmarca"),
-              QStringLiteral("NOME"), QStringLiteral("Tfrmloc_marca"),
-              QStringLiteral("Marca não cadastrada!"));
+    addPicker(grid, 3, supermarket() ? QStringLiteral("Cód.Remarc.:") : QStringLiteral("Marca:"),
+              QStringLiteral("CODMARCA"), QStringLiteral("qrmarca"), QStringLiteral("NOME"),
+              QStringLiteral("Tfrmloc_marca"), QStringLiteral("Marca não cadastrada!"));
     grid->setRowStretch(4, 1);
     grid->setColumnStretch(2, 1);
     return page;
@@ -694,8 +725,10 @@ ui::CodeField *Tfrmproduto::addPicker(QGridLayout *grid, int row, const QString 
         if (column == QLatin1String("CODSUBGRUPO")) {
             reference->close();
             reference->clearParams();
-            reference->setSql(QStringLiteral("select * from C000018 where CODGRUPO = :g order by SUBGRUPO"));
-            reference->setParam(QStringLiteral("g"), dataset().field(QStringLiteral("CODGRUPO")).asString());
+            reference->setSql(
+                QStringLiteral("select * from C000018 where CODGRUPO = :g order by SUBGRUPO"));
+            reference->setParam(QStringLiteral("g"),
+                                dataset().field(QStringLiteral("CODGRUPO")).asString());
             reference->open();
         }
         m_forms->open(lookUp, this);
@@ -741,21 +774,24 @@ void Tfrmproduto::taxFieldLeft(const QString &column)
                 m_forms->open(QStringLiteral("TfrmNcm"), this);
                 if (ncm.isOpen() && !ncm.isEmpty()) {
                     p.field(column).setValue(ncm.field(QStringLiteral("NCM")).asString());
-                    p.field(QStringLiteral("CEST")).setValue(ncm.field(QStringLiteral("CEST")).asString());
+                    p.field(QStringLiteral("CEST"))
+                        .setValue(ncm.field(QStringLiteral("CEST")).asString());
                 }
             } else if (!typed.isEmpty()) {
                 const QString code = ui::zeroFill(typed, 6);
                 if (code != typed)
                     p.field(column).setValue(code);
                 if (!exists(QStringLiteral("select count(*) from NCM where NCM = ?"), code))
-                    dialogs::warning(QStringLiteral("Atenção"), QStringLiteral("NCM não encontrado!"));
+                    dialogs::warning(QStringLiteral("Atenção"),
+                                     QStringLiteral("NCM não encontrado!"));
             }
         } else if (column == QLatin1String("CSOSN") && !typed.isEmpty()) {
             const QString code = ui::zeroFill(typed, 3);
             if (code != typed)
                 p.field(column).setValue(code);
             if (!exists(QStringLiteral("select count(*) from CSOSN where CODIGO = ?"), code))
-                dialogs::warning(QStringLiteral("Atenção"), QStringLiteral("CSOSN não cadastrada!"));
+                dialogs::warning(QStringLiteral("Atenção"),
+                                 QStringLiteral("CSOSN não cadastrada!"));
         }
     } catch (const db::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());
@@ -797,10 +833,11 @@ void Tfrmproduto::offerGroupTaxation(const QString &column, const QString &code)
                                  QStringLiteral("A Tributação não foi aplicada"));
             return;
         }
-        QSqlQuery q = db::exec(m_modulo.Conexao,
-                               group ? QStringLiteral("select * from C000143 where COD_GRUPO = ?")
-                                     : QStringLiteral("select * from C000143 where COD_SUBGRUPO = ?"),
-                               {code});
+        QSqlQuery q = db::exec(
+            m_modulo.Conexao,
+            group ? QStringLiteral("select * from C000143 where COD_GRUPO = ?")
+                  : QStringLiteral("select * from C000143 where COD_SUBGRUPO = ?"),
+            {code});
         applyTaxProfile(q);
         dialogs::information(QStringLiteral("Tributações"), QStringLiteral("Tributação Aplicada"));
     } catch (const db::Error &error) {
@@ -837,7 +874,8 @@ QWidget *Tfrmproduto::buildPriceTablePage()
     QList<QLineEdit *> order;
     for (int kind = 0; kind < 2; ++kind) {
         for (int n = 1; n <= 5; ++n) {
-            const QString column = (kind == 0 ? QStringLiteral("PRECOATACADO") : QStringLiteral("PRECOVENDA"))
+            const QString column = (kind == 0 ? QStringLiteral("PRECOATACADO")
+                                              : QStringLiteral("PRECOVENDA"))
                                    + QString::number(n);
             auto *e = new QLineEdit(page);
             e->setObjectName(QStringLiteral("e") + column.toLower());
@@ -895,14 +933,17 @@ QWidget *Tfrmproduto::buildCompositionPage()
                 db::Dataset &receitas = m_modulo.dataset(QStringLiteral("qrreceita"));
                 m_forms->open(QStringLiteral("Tfrmloc_receita"), this);
                 if (receitas.isOpen() && !receitas.isEmpty())
-                    dataset().field(QStringLiteral("CODRECEITA"))
+                    dataset()
+                        .field(QStringLiteral("CODRECEITA"))
                         .setValue(receitas.field(QStringLiteral("CODIGO")).asString());
             }
         }
         refreshPages();
     });
-    auto *incluir = commandButton(page, QStringLiteral("bincluir_composicao"), QStringLiteral("Incluir"));
-    connect(incluir, &QPushButton::clicked, this, [this] { open(QStringLiteral("Tfrmcomposicao")); });
+    auto *incluir = commandButton(page, QStringLiteral("bincluir_composicao"),
+                                  QStringLiteral("Incluir"));
+    connect(incluir, &QPushButton::clicked, this,
+            [this] { open(QStringLiteral("Tfrmcomposicao")); });
     bar->addWidget(new QLabel(QStringLiteral("Receita:"), page));
     bar->addWidget(receita);
     bar->addWidget(incluir);
@@ -931,10 +972,15 @@ QWidget *Tfrmproduto::buildNutritionPage()
     grid->addWidget(porcao, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("% VD"), page), 0, 2);
     const std::pair<const char *, const char *> nutrients[] = {
-        {"Valor Calórico", "VALOR_CALORICO"}, {"Carboidratos", "CARBOIDRATOS"},
-        {"Proteínas", "PROTEINAS"}, {"Gorduras Totais", "GORDURASTOTAIS"},
-        {"Gorduras Saturadas", "GORDURASSATURADAS"}, {"Colesterol", "COLESTEROL"},
-        {"Fibra Alimentar", "FIBRA"}, {"Cálcio", "CALCIO"}, {"Ferro", "FERRO"},
+        {"Valor Calórico", "VALOR_CALORICO"},
+        {"Carboidratos", "CARBOIDRATOS"},
+        {"Proteínas", "PROTEINAS"},
+        {"Gorduras Totais", "GORDURASTOTAIS"},
+        {"Gorduras Saturadas", "GORDURASSATURADAS"},
+        {"Colesterol", "COLESTEROL"},
+        {"Fibra Alimentar", "FIBRA"},
+        {"Cálcio", "CALCIO"},
+        {"Ferro", "FERRO"},
         {"Sódio", "SODIO"}};
     int row = 1;
     QLineEdit *last = nullptr;
@@ -961,11 +1007,12 @@ QWidget *Tfrmproduto::buildNutritionPage()
     m_ptamponutricional->setObjectName(QStringLiteral("ptamponutricional"));
     m_ptamponutricional->setAutoFillBackground(true);
     auto *cover = new QVBoxLayout(m_ptamponutricional);
-    auto *coverText = new QLabel(QStringLiteral("Produto sem tabela de\ninformações nutricionais."),
-                                 m_ptamponutricional);
+    auto *coverText = new QLabel(
+        QStringLiteral("Produto sem tabela de\ninformações nutricionais."), m_ptamponutricional);
     coverText->setObjectName(QStringLiteral("ltamponutricional"));
     cover->addWidget(coverText);
-    auto *criar = commandButton(m_ptamponutricional, QStringLiteral("bcriar_nutricional"), QStringLiteral("Criar..."));
+    auto *criar = commandButton(m_ptamponutricional, QStringLiteral("bcriar_nutricional"),
+                                QStringLiteral("Criar..."));
     connect(criar, &QPushButton::clicked, this, &Tfrmproduto::criarNutricional);
     cover->addWidget(criar);
     grid->addWidget(m_ptamponutricional, 0, 0, row + 1, 3);
@@ -1041,14 +1088,18 @@ void Tfrmproduto::open(const QString &className)
 void Tfrmproduto::openDataset()
 {
     // Ended after the first product is on screen: the search reads the whole catalogue.
-    QMetaObject::invokeMethod(this, [this] {
-        try {
-            if (m_register->endFlashPromotions(QDateTime::currentDateTime()) > 0 && !isEditing())
-                dataset().refresh();
-        } catch (const db::Error &) {
-            // The register works whatever the promotions say.
-        }
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            try {
+                if (m_register->endFlashPromotions(QDateTime::currentDateTime()) > 0
+                    && !isEditing())
+                    dataset().refresh();
+            } catch (const db::Error &) {
+                // The register works whatever the promotions say.
+            }
+        },
+        Qt::QueuedConnection);
     m_closeAfter = false;
     reloadReferenceLists();
     db::Dataset &products = dataset();
@@ -1060,13 +1111,15 @@ void Tfrmproduto::openDataset()
         products.open();
         products.first();
         m_moreAfter = m_moreBefore = false;
-        QMetaObject::invokeMethod(this, [this] { alterar(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { alterar(); }, Qt::QueuedConnection);
         return;
     }
     loadWindowAround(QString(), QString());
     if (m_modulo.modo_cadastro_produto == QLatin1String("2")) {
         m_modulo.modo_cadastro_produto = QStringLiteral("0");
-        QMetaObject::invokeMethod(this, [this] { incluir(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { incluir(); }, Qt::QueuedConnection);
     }
 }
 
@@ -1084,8 +1137,9 @@ void Tfrmproduto::loadWindowAround(const QString &produto, const QString &codigo
         products.setSql(QStringLiteral("select * from C000025 order by PRODUTO")
                         + rowLimit(connection, kWindowRows));
     } else {
-        products.setSql(QStringLiteral("select * from C000025 where PRODUTO >= :p order by PRODUTO")
-                        + rowLimit(connection, kWindowRows));
+        products.setSql(
+            QStringLiteral("select * from C000025 where PRODUTO >= :p order by PRODUTO")
+            + rowLimit(connection, kWindowRows));
         products.setParam(QStringLiteral("p"), produto);
         m_moreBefore = db::scalar(connection,
                                   QStringLiteral("select count(*) from (select CODIGO from C000025"
@@ -1114,7 +1168,9 @@ void Tfrmproduto::extendWindow(bool forward)
     if (forward) {
         // The window starts a few rows back, so that the previous product stays reachable.
         const int back = std::max(1, products.recNo() - kWindowMargin);
-        const QString start = products.rowValue(back - 1, products.fieldIndex(QStringLiteral("PRODUTO")))
+        const QString start = products
+                                  .rowValue(back - 1,
+                                            products.fieldIndex(QStringLiteral("PRODUTO")))
                                   .toString();
         const bool before = m_moreBefore || back > 1;
         loadWindowAround(start, codigo);
@@ -1225,8 +1281,9 @@ void Tfrmproduto::showMarkup()
         m_edtlucro->clear();
         return;
     }
-    m_edtlucro->setText(price::markupText(dataset().field(QStringLiteral("PRECOVENDA")).asDouble(),
-                                          dataset().field(QStringLiteral("PRECOCUSTO")).asDouble()));
+    m_edtlucro->setText(
+        price::markupText(dataset().field(QStringLiteral("PRECOVENDA")).asDouble(),
+                          dataset().field(QStringLiteral("PRECOCUSTO")).asDouble()));
 }
 
 // Whatever the page shows follows the product; a failure leaves the page as it was.
@@ -1277,10 +1334,9 @@ void Tfrmproduto::loadComposition()
     m_qrcomposicao->clearParams();
     m_qrcomposicao->setSql(QStringLiteral("select * from C000027 where CODRECEITA = :codigo"
                                           " order by CODIGO"));
-    m_qrcomposicao->setParam(QStringLiteral("codigo"),
-                             code().isEmpty()
-                                 ? QString()
-                                 : dataset().field(QStringLiteral("CODRECEITA")).asString());
+    m_qrcomposicao->setParam(
+        QStringLiteral("codigo"),
+        code().isEmpty() ? QString() : dataset().field(QStringLiteral("CODRECEITA")).asString());
     db::Connection &connection = m_modulo.Conexao;
     m_qrcomposicao->setOnCalcFields([&connection](db::Dataset &ds) {
         QString name;
@@ -1338,7 +1394,8 @@ void Tfrmproduto::showStock()
     const auto dateText = [](const QDateTime &d) {
         return d.isValid() ? d.date().toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("?");
     };
-    m_lultima_compra->setText(balance.exists ? dateText(balance.ultimaEntrada) : QStringLiteral("?"));
+    m_lultima_compra->setText(balance.exists ? dateText(balance.ultimaEntrada)
+                                             : QStringLiteral("?"));
     m_lultima_venda->setText(balance.exists ? dateText(balance.ultimaSaida) : QStringLiteral("?"));
     m_lnota->setText(balance.exists && !product.isEmpty()
                          ? dataset().field(QStringLiteral("NOTAFISCAL")).asString()
@@ -1364,13 +1421,13 @@ void Tfrmproduto::filtrar(bool entries)
     QComboBox *choice = entries ? m_combo_entrada : m_combo_saida;
     db::Dataset &list = entries ? *m_qrmov_entrada : *m_qrmov_saida;
     // The first two characters of a choice are its code.
-    const int movement =
-        choice->currentIndex() == 0 ? -1 : choice->currentText().left(2).trimmed().toInt();
+    const int movement = choice->currentIndex() == 0
+                             ? -1
+                             : choice->currentText().left(2).trimmed().toInt();
     ProductRegister::openMovements(list, entries, code(),
                                    (entries ? m_di_entrada : m_di_saida)->date(),
                                    (entries ? m_df_entrada : m_df_saida)->date(), movement);
-    (entries ? m_eentrada : m_esaida)
-        ->setText(quantityText(ProductRegister::totalQuantity(list)));
+    (entries ? m_eentrada : m_esaida)->setText(quantityText(ProductRegister::totalQuantity(list)));
 }
 
 // --- life cycle ---------------------------------------------------------------------------
@@ -1399,8 +1456,7 @@ void Tfrmproduto::newRecord()
     set("INCIDENCIA_PISCOFINS", QStringLiteral("NENHUMA"));
     QString csosn = QStringLiteral("102");
     try {
-        if (db::scalar(m_modulo.Conexao,
-                       QStringLiteral("select PERMITE_CREDITO from C000004"))
+        if (db::scalar(m_modulo.Conexao, QStringLiteral("select PERMITE_CREDITO from C000004"))
                 .toInt()
             == 1)
             csosn = QStringLiteral("101");
@@ -1467,14 +1523,16 @@ bool Tfrmproduto::validate()
     if (m_pageView1->currentIndex() == 1 && m_qrpreco->isEditing())
         m_qrpreco->flushEdits();
     if (p.field(QStringLiteral("PRECOVENDA")).asDouble() == 0.0) {
-        dialogs::warning(QStringLiteral("Atenção"), QStringLiteral("Favor Informar O Preço de Venda!"));
+        dialogs::warning(QStringLiteral("Atenção"),
+                         QStringLiteral("Favor Informar O Preço de Venda!"));
         m_evenda->setFocus(Qt::OtherFocusReason);
         return false;
     }
     if (p.field(QStringLiteral("ESTOQUE")).isNull())
         p.field(QStringLiteral("ESTOQUE")).setValue(0);
     if (p.field(QStringLiteral("PRODUTO")).asString().trimmed().isEmpty()) {
-        dialogs::warning(QStringLiteral("Atenção"), QStringLiteral("Favor Informar O Nome do Produto!"));
+        dialogs::warning(QStringLiteral("Atenção"),
+                         QStringLiteral("Favor Informar O Nome do Produto!"));
         m_eproduto->setFocus(Qt::OtherFocusReason);
         return false;
     }
@@ -1556,8 +1614,8 @@ bool Tfrmproduto::saveRecord()
         if (supermarket())
             p.field(QStringLiteral("PRECOVENDA_NOVO")).setValue(venda);
     }
-    const double opening = QLocale(QLocale::Portuguese, QLocale::Brazil)
-                               .toDouble(m_eestoque->text().trimmed());
+    const double opening
+        = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(m_eestoque->text().trimmed());
     // The record keeps the opening figure; the balance follows from its movement.
     if (inserting && opening != 0.0)
         p.field(QStringLiteral("ESTOQUE")).setValue(opening);
@@ -1577,9 +1635,10 @@ bool Tfrmproduto::saveRecord()
             return false;
         posted = true;
         if (inserting && opening != 0.0)
-            m_register->writeOpeningStock(product, typed.value(QStringLiteral("UNIDADE")).toString(),
-                                          opening, typed.value(QStringLiteral("PRECOCUSTO")).toDouble(),
-                                          QDateTime::currentDateTime());
+            m_register->writeOpeningStock(
+                product, typed.value(QStringLiteral("UNIDADE")).toString(), opening,
+                typed.value(QStringLiteral("PRECOCUSTO")).toDouble(),
+                QDateTime::currentDateTime());
         const QString text = userLogText(inserting ? 1 : 2);
         services().writeUserLog(text, inserting ? 1 : 2);
         const double custo = typed.value(QStringLiteral("PRECOCUSTO")).toDouble();
@@ -1621,9 +1680,9 @@ void Tfrmproduto::afterSaved(bool inserted)
             QVariantMap values;
             for (const QString &name : dataset().fieldNames())
                 values.insert(name, dataset().field(name).value());
-            ProductRegister::exportProduct(
-                m_modulo.conexao_adic, values, inserted,
-                inserted ? services().takeCode(QStringLiteral("000032")) : QString());
+            ProductRegister::exportProduct(m_modulo.conexao_adic, values, inserted,
+                                           inserted ? services().takeCode(QStringLiteral("000032"))
+                                                    : QString());
         } catch (const db::Error &error) {
             dialogs::error(QStringLiteral("Erro"), error.text());
         }
@@ -1631,7 +1690,8 @@ void Tfrmproduto::afterSaved(bool inserted)
     refreshPages();
     if (m_closeAfter) {
         m_modulo.modo_cadastro_produto = QStringLiteral("0");
-        QMetaObject::invokeMethod(this, [this] { QDialog::accept(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { QDialog::accept(); }, Qt::QueuedConnection);
     }
 }
 
@@ -1643,18 +1703,21 @@ void Tfrmproduto::afterCancelled(bool, const QString &)
         m_qrinfnutricional->cancel();
     endEditUnit(false);
     m_pageView1->setCurrentIndex(0);
-    QMetaObject::invokeMethod(this, [this] {
-        try {
-            if (m_qrpreco->isOpen())
-                m_qrpreco->refresh();
-        } catch (const db::Error &) {
-        }
-        refreshPages();
-        if (m_closeAfter) {
-            m_modulo.modo_cadastro_produto = QStringLiteral("0");
-            QDialog::reject();
-        }
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            try {
+                if (m_qrpreco->isOpen())
+                    m_qrpreco->refresh();
+            } catch (const db::Error &) {
+            }
+            refreshPages();
+            if (m_closeAfter) {
+                m_modulo.modo_cadastro_produto = QStringLiteral("0");
+                QDialog::reject();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 QString Tfrmproduto::userLogText(int kind) const
@@ -1771,7 +1834,8 @@ bool Tfrmproduto::sairCodbarra()
             for (int i = 0; i < 12; ++i)
                 sum += digits.at(i).digitValue() * (i % 2 == 0 ? 1 : 3);
             if (digits.at(12).digitValue() != (10 - sum % 10) % 10) {
-                dialogs::warning(QStringLiteral("Atenção"), QStringLiteral("Código de Barra Inválido!"));
+                dialogs::warning(QStringLiteral("Atenção"),
+                                 QStringLiteral("Código de Barra Inválido!"));
                 m_ecodbarra->setFocus(Qt::OtherFocusReason);
                 return false;
             }
@@ -1822,11 +1886,12 @@ bool Tfrmproduto::sairDescricao()
         if (!q.next())
             return true;
         const QString other = q.value(0).toString();
-        const QString text =
-            QStringLiteral("Existe um produto cadastrado com este nome!\n") + other
-            + QStringLiteral(" - ") + q.value(1).toString() + QStringLiteral("\nPreço de Venda: ")
-            + QLocale(QLocale::Portuguese, QLocale::Brazil).toString(q.value(2).toDouble(), 'f', 2)
-            + QStringLiteral("!\nDeseja prosseguir?");
+        const QString text = QStringLiteral("Existe um produto cadastrado com este nome!\n")
+                             + other + QStringLiteral(" - ") + q.value(1).toString()
+                             + QStringLiteral("\nPreço de Venda: ")
+                             + QLocale(QLocale::Portuguese, QLocale::Brazil)
+                                   .toString(q.value(2).toDouble(), 'f', 2)
+                             + QStringLiteral("!\nDeseja prosseguir?");
         if (dialogs::question(QStringLiteral("Atenção"), text,
                               dialogs::Button::Yes | dialogs::Button::No, dialogs::Button::No)
             == dialogs::Button::No) {
@@ -1932,10 +1997,12 @@ void Tfrmproduto::precoCampoSaiu(const QString &column)
 {
     if (!m_qrpreco->isOpen() || (m_qrpreco->isEmpty() && !m_qrpreco->isEditing()))
         return;
-    static const QStringList costValues = {
-        QStringLiteral("VALOR_ULTIMA_COMPRA"), QStringLiteral("ICMS_ENTRADA"),
-        QStringLiteral("DESCONTO"), QStringLiteral("FRETE"), QStringLiteral("SEGURO"),
-        QStringLiteral("OUTRAS_DESPESAS")};
+    static const QStringList costValues = {QStringLiteral("VALOR_ULTIMA_COMPRA"),
+                                           QStringLiteral("ICMS_ENTRADA"),
+                                           QStringLiteral("DESCONTO"),
+                                           QStringLiteral("FRETE"),
+                                           QStringLiteral("SEGURO"),
+                                           QStringLiteral("OUTRAS_DESPESAS")};
     const bool costValue = costValues.contains(column) || column == QLatin1String("IPI");
     if (!sheetEditing()) {
         if (!costValue || !isEditing())
@@ -2115,7 +2182,8 @@ void Tfrmproduto::baixarRetornarSerial()
     if (state != 1 && state != 3)
         return;
     const QString text = state == 1
-                             ? QStringLiteral("Tem certeza que deseja BAIXAR este serial do Estoque?")
+                             ? QStringLiteral(
+                                 "Tem certeza que deseja BAIXAR este serial do Estoque?")
                              : QStringLiteral("Tem certeza que deseja RETORNAR este serial para o "
                                               "Estoque?");
     if (dialogs::question(QStringLiteral("Atenção"), text) != dialogs::Button::Yes)
@@ -2129,6 +2197,26 @@ void Tfrmproduto::baixarRetornarSerial()
     m_qrserial->locate(QStringLiteral("CODIGO"), serial);
 }
 
+// The serial card works on the product the shared product dataset stands on.
+void Tfrmproduto::incluirSerial()
+{
+    db::Dataset *shared = m_modulo.qrproduto;
+    if (code().isEmpty() || !m_forms || !shared || shared->isEditing())
+        return;
+    try {
+        shared->close();
+        shared->clearParams();
+        shared->setSql(QStringLiteral("select * from C000025 where CODIGO = :codigo"));
+        shared->setParam(QStringLiteral("codigo"), code());
+        shared->open();
+    } catch (const db::Error &error) {
+        dialogs::error(QStringLiteral("Erro"), error.text());
+        return;
+    }
+    m_forms->open(QStringLiteral("TfrmProduto_serial_ficha"), this);
+    reloadSideLists();
+}
+
 void Tfrmproduto::excluirSerial()
 {
     if (!m_qrserial->isOpen() || m_qrserial->isEmpty())
@@ -2137,11 +2225,13 @@ void Tfrmproduto::excluirSerial()
         dialogs::error(QStringLiteral("Erro!"), QStringLiteral("Acesso não permitido!"));
         return;
     }
-    if (dialogs::question(QStringLiteral("Excluir"), QStringLiteral("Confirma a exclusão do serial?"))
+    if (dialogs::question(QStringLiteral("Excluir"),
+                          QStringLiteral("Confirma a exclusão do serial?"))
         != dialogs::Button::Yes)
         return;
     if (m_qrserial->field(QStringLiteral("CODNOTA")).asString() != QLatin1String("AVULSO")) {
-        dialogs::warning(QStringLiteral("Atenção"), QStringLiteral("Este serial não pode ser excluído!"));
+        dialogs::warning(QStringLiteral("Atenção"),
+                         QStringLiteral("Este serial não pode ser excluído!"));
         return;
     }
     try {
@@ -2164,7 +2254,8 @@ void Tfrmproduto::movimentarEstoque()
         return;
     QPointer<QDialog> guard(window);
     bool ok = false;
-    QMetaObject::invokeMethod(window, "abrirProduto", Q_RETURN_ARG(bool, ok), Q_ARG(QString, code()));
+    QMetaObject::invokeMethod(window, "abrirProduto", Q_RETURN_ARG(bool, ok),
+                              Q_ARG(QString, code()));
     if (ok)
         window->exec();
     if (guard && !guard->testAttribute(Qt::WA_DeleteOnClose))

@@ -23,21 +23,20 @@ namespace kd::db {
 class Connection;
 class Dataset;
 class Transaction;
-}
+} // namespace kd::db
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::ui {
 class CodeField;
 class FormRegistry;
-}
+} // namespace kd::ui
 
 namespace kd::catalogue {
 
 class ProductRegister;
-
 
 // The standard product register "PRODUTOS | Ficha de Cadastro" over its own `qrproduto`
 // (c000025): the record with its taxes, the price-formation sheet (c000026), the grid
@@ -78,6 +77,7 @@ public:
     void gerarGrade();
     void limparGrade();
     void baixarRetornarSerial();
+    void incluirSerial();
     void excluirSerial();
     void filtrarEntradas();
     void filtrarSaidas();
@@ -129,9 +129,8 @@ private:
     QWidget *buildNutritionPage();
     // A code field of the product's column with its look-up over a shared list.
     ui::CodeField *addPicker(QGridLayout *grid, int row, const QString &caption,
-                             const QString &column, const QString &list,
-                             const QString &nameColumn, const QString &lookUp,
-                             const QString &notFound);
+                             const QString &column, const QString &list, const QString &nameColumn,
+                             const QString &lookUp, const QString &notFound);
     void reloadReferenceLists();
     void showPickerNames();
     void enableWindowButtons();
