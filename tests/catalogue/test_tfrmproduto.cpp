@@ -484,6 +484,23 @@ TEST_F(ProdutoRegisterTest, InASupermarketANewProductGetsItsShelfPrice)
               QDate::currentDate());
 }
 
+TEST_F(ProdutoRegisterTest, OpeningEndsExpiredFlashPromotionCopiesOnly)
+{
+    product("000040", "SUCO");
+    product("000041", "SUCO PROMO");
+    product("000042", "SUCO PROMO 2");
+    sql("update c000025 set DATA_PROMO_RELAMPAGO = ? where CODIGO = '000041'",
+        {QDateTime::currentDateTime().addSecs(-3600)});
+    sql("update c000025 set DATA_PROMO_RELAMPAGO = ? where CODIGO = '000042'",
+        {QDateTime::currentDateTime().addDays(1)});
+    auto window = openRegister();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(value("select SITUACAO from c000025 where CODIGO = '000040'").toInt(), 0);
+    EXPECT_EQ(value("select SITUACAO from c000025 where CODIGO = '000041'").toInt(), 1);
+    EXPECT_EQ(value("select SITUACAO from c000025 where CODIGO = '000042'").toInt(), 0);
+    EXPECT_EQ(value("select count(*) from c000025").toInt(), 3);
+}
+
 TEST_F(ProdutoRegisterTest, CancellingANewProductGivesItsCodeBack)
 {
     setCounter("000025", "c000025", 30);
