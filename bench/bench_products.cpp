@@ -1,6 +1,7 @@
 // The general product look-up over 500,000 products with their balance rows: the time from
 // Enter to the first rows on screen (the look-up's query open and its grid filled), by the
 // beginning and by part of the name, and the grid-cell barcode fallback over 200,000 cells.
+#include "catalogue/product/tfrmproduto.h"
 #include "catalogue/product/tfrmxloc_produto.h"
 #include "frame/datamodule.h"
 #include "frame/schema/schemaupdate.h"
@@ -120,6 +121,49 @@ void BM_ProductSearchGridCellFallback(benchmark::State &state)
     search(state, 2, 0, QStringLiteral("978") + code(31234) + QStringLiteral("003"));
 }
 BENCHMARK(BM_ProductSearchGridCellFallback)->Unit(benchmark::kMillisecond);
+
+// The register asks the frame for nothing while it opens and locates.
+class QuietRegisterServices : public kd::ui::RegisterServices
+{
+public:
+    bool authorise(const QString &, int) override { return true; }
+    void writeUserLog(const QString &, int) override {}
+    void writeAudit(const QString &, const QString &, const QString &, const QString &) override
+    {
+    }
+    QString takeCode(const QString &counter) override { return s_modulo->codifica(counter); }
+    bool giveCodeBack(const QString &, const QString &) override { return false; }
+    bool registerControl(const QString &, const QString &, const QString &) override
+    {
+        return true;
+    }
+};
+
+// The standard register over the whole catalogue: from creating it to its first product on
+// screen, then to a product located by code in the middle of the catalogue.
+void BM_ProductRegisterOpen(benchmark::State &state)
+{
+    QuietRegisterServices services;
+    for (auto _ : state) {
+        kd::catalogue::Tfrmproduto window(*s_modulo, services);
+        window.show();
+        benchmark::DoNotOptimize(window.dataset().field(QStringLiteral("CODIGO")).asString());
+    }
+}
+BENCHMARK(BM_ProductRegisterOpen)->Unit(benchmark::kMillisecond);
+
+void BM_ProductRegisterLocateByCode(benchmark::State &state)
+{
+    QuietRegisterServices services;
+    kd::catalogue::Tfrmproduto window(*s_modulo, services);
+    window.show();
+    int n = 0;
+    for (auto _ : state) {
+        const bool found = window.posicionar(code(250000 + (n++ % 1000) * 97));
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(BM_ProductRegisterLocateByCode)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

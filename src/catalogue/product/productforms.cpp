@@ -2,6 +2,7 @@
 
 #include "catalogue/product/tfrmloc_produto_auto.h"
 #include "catalogue/product/tfrmloc_produto_ligth.h"
+#include "catalogue/product/tfrmproduto.h"
 #include "catalogue/product/tfrmxloc_produto.h"
 #include "frame/commands.h"
 #include "frame/datamodule.h"
@@ -22,6 +23,14 @@ void registerProductForms(ui::FormRegistry &forms, frame::FrameServices &service
                 return access->acesso(usuario, funcao);
             },
             registry, owner);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    });
+    ui::RegisterServices *registers = services.registerServices;
+    forms.add(QStringLiteral("Tfrmproduto"), [=](QWidget *owner) -> QDialog * {
+        if (!registers)
+            return nullptr;
+        auto *window = new Tfrmproduto(*modulo, *registers, registry, owner);
         window->setAttribute(Qt::WA_DeleteOnClose);
         return window;
     });

@@ -1,0 +1,294 @@
+#include "catalogue/product/productregister.h"
+
+#include "catalogue/product/productrules.h"
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "stock/ledger/ledger.h"
+
+#include <QSqlQuery>
+
+namespace kd::catalogue {
+
+namespace {
+
+// Codes 22 and 24 (supplier returns and warranty exits) are exits of the ledger too.
+const char kEntryCodes[] = "0,1,7,8,10,13,16";
+const char kExitCodes[] = "2,3,4,5,6,9,11,12,14,15,17,18,19,20,22,24,99";
+
+struct CodeName
+{
+    int code;
+    const char *name;
+};
+
+const CodeName kMovementNames[] = {
+    {0, "IMPLANTAÇÃO DE SALDO"},
+    {1, "COMPRA"},
+    {2, "VENDA"},
+    {3, "DEVOLUÇÃO DE COMPRA"},
+    {4, "OUTRAS SAÍDAS"},
+    {5, "BAIXA DE SERIAL"},
+    {6, "EXCLUSÃO SERIAL"},
+    {7, "DEVOLUÇÃO DE VENDA"},
+    {8, "RETORNO SERIAL"},
+    {9, "VENDA EM O.S"},
+    {10, "ACERTO ESTOQUE"},
+    {11, "BAIXA MATÉRIA-PRIMA"},
+    {12, "ESTORNA MATÉRIA-PRIMA"},
+    {13, "ENTRADA PRODUTO ACABADO"},
+    {14, "ESTORNA PRODUTO ACABADO"},
+    {15, "BAIXA PARA RENTABILIDADE"},
+    {16, "ENTRADA DA RENTABILIDADE"},
+    {17, "INSTALAÇÃO/TRANSFÊNCIA"},
+    {18, "GARANTIA DE SERVIÇO"},
+    {19, "SAIDA PARA OFICINA"},
+    {20, "DOAÇÃO"},
+};
+
+} // namespace
+
+ProductRegister::ProductRegister(db::Connection &connection, CodeSource codes)
+    : m_connection(connection)
+    , m_codes(std::move(codes))
+{
+}
+
+void ProductRegister::writeHistory(const QString &product, double custo, double venda,
+                                   int porcentagem, const QDateTime &when)
+{
+    const QString code = QString::number(m_codes(QStringLiteral("000142")).toLongLong());
+    db::exec(m_connection,
+             QStringLiteral("insert into C000142 (CODIGO, COD_PRODUTO, DATA, PRECO_CUSTO,"
+                            " PRECO_VENDA, PORCENTAGEM) values (?, ?, ?, ?, ?, ?)"),
+             {code, product, when.date(), custo, venda, porcentagem});
+}
+
+void ProductRegister::writeOpeningStock(const QString &product, const QString &unidade,
+                                        double qtde, double unitario, const QDateTime &when)
+{
+    stock::MovementRow row;
+    row.codproduto = product;
+    row.unidade = unidade;
+    row.qtde = qtde;
+    row.unitario = unitario;
+    row.total = qtde * unitario;
+    row.movimento = 0;
+    row.data = when;
+    row.hora = when;
+    stock::Ledger(m_connection, m_codes).insert(row);
+}
+
+int ProductRegister::movementCount(const QString &product) const
+{
+    return db::scalar(m_connection,
+                      QStringLiteral("select count(*) from C000032 where CODPRODUTO = ?"),
+                      {product})
+        .toInt();
+}
+
+void ProductRegister::inactivate(const QString &product)
+{
+    db::Transaction unit(m_connection);
+    db::exec(m_connection, QStringLiteral("update C000025 set SITUACAO = 1 where CODIGO = ?"),
+             {product});
+    unit.commit();
+}
+
+int ProductRegister::endFlashPromotions(const QDateTime &now)
+{
+    db::Transaction unit(m_connection);
+    QSqlQuery q = db::exec(m_connection,
+                           QStringLiteral("update C000025 set SITUACAO = 1 where"
+                                          " DATA_PROMO_RELAMPAGO is not null and"
+                                          " DATA_PROMO_RELAMPAGO < ? and"
+                                          " (SITUACAO is null or SITUACAO <> 1)"),
+                           {now});
+    const int ended = q.numRowsAffected();
+    unit.commit();
+    return ended;
+}
+
+int ProductRegister::serialState(db::Connection &connection, const QString &serialCode)
+{
+    return db::scalar(connection, QStringLiteral("select SITUACAO from C000022 where CODIGO = ?"),
+                      {serialCode})
+        .toInt();
+}
+
+ProductRegister::SerialChange ProductRegister::toggleSerial(const QString &serialCode,
+                                                            const QString &usuario,
+                                                            const QDate &today)
+{
+    db::Transaction unit(m_connection);
+    QSqlQuery q = db::exec(m_connection,
+                           QStringLiteral("select s.SITUACAO, s.CODPRODUTO, s.SERIAL,"
+                                          " p.PRECOCUSTO, p.UNIDADE from C000022 s"
+                                          " left join C000025 p on p.CODIGO = s.CODPRODUTO"
+                                          " where s.CODIGO = ?"),
+                           {serialCode});
+    if (!q.next())
+        return SerialChange::Unchanged;
+    const int situacao = q.value(0).toInt();
+    if (situacao == 2)
+        return SerialChange::Sold;
+    if (situacao != 1 && situacao != 3)
+        return SerialChange::Unchanged;
+    const bool writeOff = situacao == 1;
+    if (writeOff) {
+        db::exec(m_connection,
+                 QStringLiteral("update C000022 set SITUACAO = 3, CLIENTE = ?, DATAVENDA = ?"
+                                " where CODIGO = ?"),
+                 {QStringLiteral("BAIXADO - ") + usuario, QDateTime(today, QTime()), serialCode});
+    } else {
+        db::exec(m_connection,
+                 QStringLiteral("update C000022 set SITUACAO = 1, CLIENTE = null,"
+                                " DATAVENDA = null where CODIGO = ?"),
+                 {serialCode});
+    }
+    stock::MovementRow row;
+    row.codproduto = q.value(1).toString();
+    row.serial = q.value(2).toString();
+    row.unidade = q.value(4).toString();
+    row.qtde = 1;
+    row.unitario = q.value(3).toDouble();
+    row.total = row.unitario;
+    row.movimento = writeOff ? 5 : 8;
+    row.codvendedor = usuario;
+    row.data = QDateTime(today, QTime());
+    stock::Ledger(m_connection, m_codes).insert(row);
+    unit.commit();
+    return writeOff ? SerialChange::WrittenOff : SerialChange::Returned;
+}
+
+int ProductRegister::generateGrid(const QString &product, const QString &subgroup,
+                                  bool withBarcode, double price)
+{
+    QSqlQuery sizes = db::exec(m_connection,
+                               QStringLiteral("select NUMERACAO, ORDEM from C000020 where"
+                                              " CODSUBGRUPO = ? order by CODIGO"),
+                               {subgroup});
+    QList<QPair<QString, int>> list;
+    while (sizes.next())
+        list.append({sizes.value(0).toString(), sizes.value(1).toInt()});
+    if (list.isEmpty())
+        return -1;
+    db::Transaction unit(m_connection);
+    for (const auto &[numeracao, ordem] : list) {
+        db::exec(m_connection,
+                 QStringLiteral("insert into C000021 (CODIGO, CODPRODUTO, NUMERACAO, CODBARRA,"
+                                " ESTOQUE, DIFERENCA) values (?, ?, ?, ?, 1, ?)"),
+                 {m_codes(QStringLiteral("000021")), product, numeracao,
+                  withBarcode ? gridCellBarcode(product, ordem) : QString(), price});
+    }
+    unit.commit();
+    return int(list.size());
+}
+
+void ProductRegister::clearGrid(const QString &product)
+{
+    db::Transaction unit(m_connection);
+    db::exec(m_connection, QStringLiteral("delete from C000021 where CODPRODUTO = ?"), {product});
+    unit.commit();
+}
+
+double ProductRegister::gridStock(const QString &product) const
+{
+    return db::scalar(m_connection,
+                      QStringLiteral("select sum(ESTOQUE) from C000021 where CODPRODUTO = ?"),
+                      {product})
+        .toDouble();
+}
+
+void ProductRegister::exportProduct(db::Connection &additional, const QVariantMap &product,
+                                    bool inserted, const QString &movementCode)
+{
+    const auto v = [&product](const char *column) {
+        return product.value(QString::fromLatin1(column));
+    };
+    db::Transaction unit(additional);
+    if (inserted) {
+        db::exec(additional,
+                 QStringLiteral("insert into C000025 (CODIGO, PRODUTO, CODBARRA, DATA_CADASTRO,"
+                                " UNIDADE, CODGRUPO, CODSUBGRUPO, CODFORNECEDOR, CODMARCA,"
+                                " PRECOCUSTO, PRECOVENDA, ESTOQUE, LOCALICAZAO, COMISSAO, CST,"
+                                " ALIQUOTA, TIPO, SITUACAO, INVERTE_PRECO_QTD) values (?, ?, ?, ?,"
+                                " ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, 'VENDAS', ?, ?)"),
+                 {v("CODIGO"), v("PRODUTO"), v("CODBARRA"), v("DATA_CADASTRO"), v("UNIDADE"),
+                  v("CODGRUPO"), v("CODSUBGRUPO"), v("CODFORNECEDOR"), v("CODMARCA"),
+                  v("PRECOCUSTO"), v("PRECOVENDA"), v("LOCALICAZAO"), v("COMISSAO"), v("CST"),
+                  v("ALIQUOTA"), v("SITUACAO"),
+                  // The table requires it: the product's own value goes along.
+                  v("INVERTE_PRECO_QTD").isNull() ? QVariant(2) : v("INVERTE_PRECO_QTD")});
+        db::exec(additional,
+                 QStringLiteral("insert into C000032 (CODIGO, CODNOTA, SERIAL, NUMERONOTA,"
+                                " CODPRODUTO, QTDE, UNITARIO, MOVIMENTO_ESTOQUE, TOTAL, UNIDADE,"
+                                " ALIQUOTA, CUPOM_ITEM, CUPOM_NUMERO, CUPOM_MODELO, ECF_SERIE,"
+                                " ECF_CAIXA, CODCLIENTE, CODVENDEDOR, MOVIMENTO, DATA, CST) values"
+                                " (?, '000000', '000000', '000000', ?, 0, ?, 0, 0, ?, 0, '001',"
+                                " '000000', '', '000000', '000000', '000000', 'S/VEND', 0, ?,"
+                                " '000')"),
+                 {movementCode, v("CODIGO"), v("PRECOCUSTO"), v("UNIDADE"), v("DATA_CADASTRO")});
+    } else {
+        db::exec(additional,
+                 QStringLiteral("update C000025 set PRODUTO = ?, CODBARRA = ?, DATA_CADASTRO = ?,"
+                                " UNIDADE = ?, CODGRUPO = ?, CODSUBGRUPO = ?, CODFORNECEDOR = ?,"
+                                " CODMARCA = ?, PRECOCUSTO = ?, PRECOVENDA = ?, LOCALICAZAO = ?,"
+                                " COMISSAO = ?, CST = ?, ALIQUOTA = ? where CODIGO = ?"),
+                 {v("PRODUTO"), v("CODBARRA"), v("DATA_CADASTRO"), v("UNIDADE"), v("CODGRUPO"),
+                  v("CODSUBGRUPO"), v("CODFORNECEDOR"), v("CODMARCA"), v("PRECOCUSTO"),
+                  v("PRECOVENDA"), v("LOCALICAZAO"), v("COMISSAO"), v("CST"), v("ALIQUOTA"),
+                  v("CODIGO")});
+    }
+    unit.commit();
+}
+
+void ProductRegister::openMovements(db::Dataset &list, bool entries, const QString &product,
+                                    const QDate &from, const QDate &to, int code)
+{
+    QString sql = QStringLiteral("select * from C000032 where CODPRODUTO = :produto"
+                                 " and DATA >= :datai and DATA < :dataf and ");
+    if (code < 0)
+        sql += QStringLiteral("MOVIMENTO in (%1)")
+                   .arg(QLatin1String(entries ? kEntryCodes : kExitCodes));
+    else
+        sql += QStringLiteral("MOVIMENTO = :movimento");
+    sql += QStringLiteral(" order by DATA, CODIGO");
+    list.close();
+    list.clearParams();
+    list.setSql(sql);
+    list.setParam(QStringLiteral("produto"), product);
+    list.setParam(QStringLiteral("datai"), QDateTime(from, QTime()));
+    list.setParam(QStringLiteral("dataf"), QDateTime(to.addDays(1), QTime()));
+    if (code >= 0)
+        list.setParam(QStringLiteral("movimento"), code);
+    list.open();
+    list.first();
+}
+
+QString ProductRegister::movementName(int code, bool entries)
+{
+    for (const CodeName &name : kMovementNames) {
+        if (name.code == code)
+            return QString::fromUtf8(name.name);
+    }
+    if (code == 22 && entries)
+        return QStringLiteral("DEVOLUCAO P/ FORNECEDOR");
+    if (code == 24 && entries)
+        return QStringLiteral("GARANTIA P/ FORNECEDOR");
+    if (code == 99)
+        return entries ? QStringLiteral("SAÍDA SEM BAIXAR ESTOQUE")
+                       : QStringLiteral("SEM BAIXA DE ESTOQUE");
+    return {};
+}
+
+double ProductRegister::totalQuantity(db::Dataset &list)
+{
+    double total = 0.0;
+    for (int row = 0; row < list.recordCount(); ++row)
+        total += list.rowValue(row, list.fieldIndex(QStringLiteral("QTDE"))).toDouble();
+    return total;
+}
+
+} // namespace kd::catalogue

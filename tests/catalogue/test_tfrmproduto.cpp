@@ -1,0 +1,725 @@
+#include "catalogue/product/productforms.h"
+#include "catalogue/product/productregister.h"
+#include "catalogue/product/productrules.h"
+#include "catalogue/product/tfrmproduto.h"
+#include "catalogue/tools/registerforms.h"
+#include "catalogue/tools/tfrmproduto_serial_ficha.h"
+#include "frame/commands.h"
+#include "frame/startup.h"
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+#include "platform/db/query.h"
+#include "platform/ui/codefield.h"
+#include "platform/ui/modalrunner.h"
+#include "stock/ledger/produto_movimentar.h"
+#include "support/catalogue_template.h"
+#include "support/windowdriver.h"
+#include "support/workstation.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace kd::catalogue;
+using kd::dialogs::Button;
+
+namespace {
+
+class ProdutoRegisterTest : public kd::testing::WorkstationTest
+{
+protected:
+    void SetUp() override
+    {
+        WorkstationTest::SetUp();
+        sql("update c000143 set CFOP = '5102', NCM = '12345678' where CODIGO = '0'");
+    }
+
+    std::unique_ptr<Tfrmproduto> openRegister()
+    {
+        auto window = std::make_unique<Tfrmproduto>(*m_modulo, *m_services, &m_forms);
+        window->show();
+        return window;
+    }
+
+    void product(const QString &code, const QString &name, double venda = 10.0,
+                 const QString &barcode = {})
+    {
+        sql("insert into c000025 (CODIGO, PRODUTO, UNIDADE, PRECOCUSTO, PRECOVENDA, CODBARRA,"
+            " INVERTE_PRECO_QTD, SITUACAO, USA_GRADE, USA_SERIAL, IND_CFOP_VENDA_DENTRO)"
+            " values (?, ?, 'UN', 5, ?, ?, 2, 0, 0, 0, '5102')",
+            {code, name, venda, barcode});
+    }
+
+    void movement(const QString &code, const QString &product, int kind, double qtde,
+                  const QDateTime &when)
+    {
+        sql("insert into c000032 (CODIGO, CODPRODUTO, MOVIMENTO, QTDE, MOVIMENTO_ESTOQUE, DATA)"
+            " values (?, ?, ?, ?, ?, ?)",
+            {code, product, kind, qtde, kind == 2 ? -qtde : qtde, when});
+    }
+
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const auto &call : m_script.calls())
+            out << call.text;
+        return out;
+    }
+};
+
+TEST_F(ProdutoRegisterTest, ANewProductIsSavedOnlyWithAPriceAndATaxationAndThenWhole)
+{
+    setCounter("000025", "c000025", 123);
+    setCounter("000142", "c000142", 15);
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    driver.click("bincluir");
+    ASSERT_TRUE(window->isEditing());
+    const QString code = driver.child<QLineEdit>("ecodigo")->text();
+    ASSERT_EQ(code, "000123");
+    EXPECT_TRUE(window->sairCodbarra());
+    EXPECT_EQ(driver.child<QLineEdit>("ecodbarra")->text(), "9781000001235");
+    driver.type("eproduto", "CANETA AZUL");
+    driver.type("evenda", "0");
+    m_script.answer(Button::Ok);
+    driver.click("bgravar");
+    EXPECT_EQ(texts(), QStringList{"Favor Informar O Preço de Venda!"});
+    EXPECT_EQ(value("select count(*) from c000025").toInt(), 0);
+
+    driver.type("evenda", "10");
+    driver.type("eestoque", "5");
+    m_script.answer(Button::Yes);
+    driver.click("bgravar");
+    EXPECT_EQ(texts().last(), "Tributação Não Encontrada!, Deseja utilizar a Padrão?");
+    EXPECT_TRUE(window->isEditing());
+    EXPECT_EQ(driver.child<QLineEdit>("eind_cfop_venda_dentro")->text(), "5102");
+    EXPECT_EQ(value("select count(*) from c000025").toInt(), 0);
+
+    driver.click("bgravar");
+    ASSERT_FALSE(window->isEditing());
+    EXPECT_EQ(value("select PRODUTO from c000025 where CODIGO = ?", {code}).toString(),
+              "CANETA AZUL");
+    EXPECT_EQ(value("select ESTOQUE from c000025 where CODIGO = ?", {code}).toDouble(), 5.0);
+    EXPECT_EQ(value("select count(*) from c000100 where CODPRODUTO = ?", {code}).toInt(), 1);
+    EXPECT_EQ(value("select ESTOQUE_ATUAL from c000100 where CODPRODUTO = ?", {code}).toDouble(),
+              5.0);
+    EXPECT_EQ(value("select count(*) from c000032 where CODPRODUTO = ? and MOVIMENTO = 0"
+                    " and QTDE = 5",
+                    {code})
+                  .toInt(),
+              1);
+    const QString history
+        = value("select CODIGO from c000142 where COD_PRODUTO = ?", {code}).toString();
+    EXPECT_EQ(history, QString::number(history.toInt()));
+    EXPECT_EQ(value("select PORCENTAGEM from c000142 where COD_PRODUTO = ?", {code}).toInt(),
+              99900);
+    EXPECT_EQ(userLogEntries("Incluiu Produto - CANETA AZUL", 1), 1);
+    EXPECT_EQ(driver.child<QLabel>("lestoque_atual")->text(), "5,000");
+}
+
+TEST_F(ProdutoRegisterTest, AFailureAtTheHistoryRowLeavesNoProductAndKeepsTheEdit)
+{
+    setCounter("000142", "c000142", 7);
+    // The next history code is already taken: the insert fails.
+    for (int code = 1; code < 12; ++code)
+        sql("insert into c000142 (CODIGO, COD_PRODUTO) values (?, '999999')",
+            {QString::number(code)});
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    driver.click("bincluir");
+    driver.type("eproduto", "LAPIS");
+    driver.type("evenda", "2");
+    driver.type("eind_cfop_venda_dentro", "5102");
+    m_script.answer(Button::Ok);
+    driver.click("bgravar");
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_EQ(m_script.calls()[0].title, "Erro");
+    EXPECT_EQ(value("select count(*) from c000025").toInt(), 0);
+    EXPECT_EQ(value("select count(*) from c000100").toInt(), 0);
+    EXPECT_TRUE(window->isEditing());
+    EXPECT_EQ(driver.child<QLineEdit>("eproduto")->text(), "LAPIS");
+    EXPECT_EQ(window->dataset().state(), kd::db::DatasetState::Insert);
+}
+
+TEST_F(ProdutoRegisterTest, AProductWithAMovementIsInactivatedNotDeleted)
+{
+    product("000001", "BORRACHA");
+    movement("000001", "000001", 1, 3, QDateTime::currentDateTime());
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    m_script.answer(Button::Ok);
+    m_script.answer(Button::Yes);
+    driver.click("bexcluir");
+    EXPECT_EQ(texts(), (QStringList{"Este produto possue movimentações entradas/saídas! "
+                                    "Impossível excluí-lo!",
+                                    "Deseja inativar este produto?"}));
+    EXPECT_EQ(value("select SITUACAO from c000025 where CODIGO = '000001'").toInt(), 1);
+    EXPECT_EQ(value("select count(*) from c000032").toInt(), 1);
+}
+
+TEST_F(ProdutoRegisterTest, AProductWithoutMovementsGoesWithItsExtraBarcodes)
+{
+    product("000002", "CADERNO");
+    sql("insert into c000055 (CODIGO, CODPRODUTO, CODBARRA) values ('000001', '000002', '123')");
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    driver.click("bexcluir");
+    EXPECT_EQ(value("select count(*) from c000025").toInt(), 0);
+    EXPECT_EQ(value("select count(*) from c000055").toInt(), 0);
+    EXPECT_EQ(userLogEntries("Excluiu Produto - CADERNO", 3), 1);
+}
+
+TEST_F(ProdutoRegisterTest, ARefusedAuthorisationDeletesNothing)
+{
+    product("000002", "CADERNO");
+    m_services->authorised = false;
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    m_script.answer(Button::Ok);
+    driver.click("bexcluir");
+    EXPECT_EQ(texts(), QStringList{"Acesso não permitido!"});
+    EXPECT_EQ(value("select count(*) from c000025").toInt(), 1);
+}
+
+TEST_F(ProdutoRegisterTest, TheGridOfASubgroupGivesOneCellPerSizeAndAHigherSumStopsTheSave)
+{
+    product("000045", "TENIS", 99.9, "7891234567895");
+    sql("update c000025 set CODSUBGRUPO = '000003' where CODIGO = '000045'");
+    int order = 1;
+    for (const char *size : {"34", "36", "38"}) {
+        sql("insert into c000020 (CODIGO, CODSUBGRUPO, NUMERACAO, ORDEM) values (?, '000003', ?, "
+            "?)",
+            {QString::asprintf("%06d", order), size, order});
+        ++order;
+    }
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    driver.click("balterar");
+    window->usarGrade(true);
+    window->gerarGrade();
+    QStringList barcodes;
+    for (int o = 1; o <= 3; ++o)
+        barcodes << gridCellBarcode("000045", o);
+    EXPECT_EQ(barcodes.first().left(12), "978000045001");
+    for (const QString &barcode : barcodes) {
+        EXPECT_EQ(value("select count(*) from c000021 where CODPRODUTO = '000045' and"
+                        " CODBARRA = ? and ESTOQUE = 1 and DIFERENCA = 99.9",
+                        {barcode})
+                      .toInt(),
+                  1)
+            << barcode.toStdString();
+    }
+    m_script.answer(Button::Ok);
+    driver.click("bgravar");
+    EXPECT_EQ(texts(), QStringList{"A somatório do Estoque da Grade está MAIOR que o Estoque "
+                                   "atual do Produto! Correção obrigatória."});
+    EXPECT_TRUE(window->isEditing());
+    EXPECT_EQ(window->findChild<QTabWidget *>("PageView1")->currentIndex(), 2);
+}
+
+TEST_F(ProdutoRegisterTest, ALowerGridSumAsksAndMaySave)
+{
+    product("000045", "TENIS");
+    sql("update c000025 set USA_GRADE = 1 where CODIGO = '000045'");
+    movement("000001", "000045", 1, 4, QDateTime::currentDateTime());
+    sql("insert into c000021 (CODIGO, CODPRODUTO, NUMERACAO, ESTOQUE) values ('000001', '000045',"
+        " '34', 1)");
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    driver.click("balterar");
+    m_script.answer(Button::No);
+    driver.click("bgravar");
+    EXPECT_EQ(texts(), QStringList{"A somatório do Estoque da Grade está MENOR que o Estoque "
+                                   "atual do Produto! Deseja corrigir?"});
+    EXPECT_FALSE(window->isEditing());
+}
+
+TEST_F(ProdutoRegisterTest, UntickingTheGridAndCancellingRestoresTheCells)
+{
+    product("000045", "TENIS");
+    sql("update c000025 set USA_GRADE = 1 where CODIGO = '000045'");
+    for (const char *cell : {"000001", "000002"})
+        sql("insert into c000021 (CODIGO, CODPRODUTO, NUMERACAO, ESTOQUE) values (?, '000045',"
+            " '34', 0)",
+            {cell});
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    driver.click("balterar");
+    window->usarGrade(false);
+    driver.click("bcancelar");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(value("select count(*) from c000021 where CODPRODUTO = '000045'").toInt(), 2);
+    EXPECT_EQ(value("select USA_GRADE from c000025 where CODIGO = '000045'").toInt(), 1);
+}
+
+TEST_F(ProdutoRegisterTest, ASerialWrittenOffAndReturnedLeavesTheStockAsItWas)
+{
+    product("000007", "CELULAR");
+    sql("update c000025 set USA_SERIAL = 1 where CODIGO = '000007'");
+    sql("insert into c000022 (CODIGO, CODPRODUTO, SERIAL, SITUACAO, CODNOTA) values ('000001',"
+        " '000007', 'SN-1', 1, 'AVULSO')");
+    movement("000001", "000007", 1, 1, QDateTime::currentDateTime());
+    setCounter("000032", "c000032", 10);
+    auto window = openRegister();
+    window->findChild<QTabWidget *>("PageView1")->setCurrentIndex(3);
+    kd::testing::WindowDriver driver(*window, &m_script);
+    m_script.answer(Button::Yes);
+    driver.click("bbaixar_serial");
+    EXPECT_EQ(value("select SITUACAO from c000022 where CODIGO = '000001'").toInt(), 3);
+    EXPECT_EQ(value("select ESTOQUE_ATUAL from c000100 where CODPRODUTO = '000007'").toDouble(),
+              0.0);
+    m_script.answer(Button::Yes);
+    driver.click("bbaixar_serial");
+    EXPECT_EQ(texts(),
+              (QStringList{"Tem certeza que deseja BAIXAR este serial do Estoque?",
+                           "Tem certeza que deseja RETORNAR este serial para o Estoque?"}));
+    EXPECT_EQ(value("select SITUACAO from c000022 where CODIGO = '000001'").toInt(), 1);
+    EXPECT_EQ(value("select count(*) from c000032 where MOVIMENTO = 5 and MOVIMENTO_ESTOQUE = -1")
+                  .toInt(),
+              1);
+    EXPECT_EQ(value("select count(*) from c000032 where MOVIMENTO = 8 and MOVIMENTO_ESTOQUE = 1")
+                  .toInt(),
+              1);
+    EXPECT_EQ(value("select ESTOQUE_ATUAL from c000100 where CODPRODUTO = '000007'").toDouble(),
+              1.0);
+    EXPECT_EQ(m_services->authorisations, (QStringList{"Baixar Serial/4", "Baixar Serial/4"}));
+}
+
+TEST_F(ProdutoRegisterTest, TaxCodesAreCheckedAndTheCstGivesItsTaxLetter)
+{
+    product("000025", "REFRI");
+    sql("insert into c000083 (CODIGO, SITUACAO) values ('060', 'ST')");
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    driver.click("balterar");
+    driver.type("ecst", "060");
+    window->taxFieldLeft("CST");
+    EXPECT_EQ(window->dataset().field("SITUACAO_TRIBUTARIA").asString(), "F");
+    m_script.answer(Button::Ok);
+    m_script.answer(Button::Ok);
+    driver.type("eclassificacao_fiscal", "2202");
+    window->taxFieldLeft("CLASSIFICACAO_FISCAL");
+    driver.type("ecsosn", "9");
+    window->taxFieldLeft("CSOSN");
+    EXPECT_EQ(texts(), (QStringList{"NCM não encontrado!", "CSOSN não cadastrada!"}));
+    EXPECT_EQ(driver.child<QLineEdit>("eclassificacao_fiscal")->text(), "002202");
+    EXPECT_EQ(driver.child<QLineEdit>("ecsosn")->text(), "009");
+}
+
+TEST_F(ProdutoRegisterTest, OnlyAHandEnteredSerialIsDeleted)
+{
+    product("000007", "CELULAR");
+    sql("insert into c000022 (CODIGO, CODPRODUTO, SERIAL, SITUACAO, CODNOTA) values ('000001',"
+        " '000007', 'SN-1', 1, '000123')");
+    sql("insert into c000022 (CODIGO, CODPRODUTO, SERIAL, SITUACAO, CODNOTA) values ('000002',"
+        " '000007', 'SN-2', 1, 'AVULSO')");
+    auto window = openRegister();
+    window->findChild<QTabWidget *>("PageView1")->setCurrentIndex(3);
+    kd::testing::WindowDriver driver(*window, &m_script);
+    m_script.answer(Button::Yes);
+    m_script.answer(Button::Ok);
+    driver.click("bexcluir_serial");
+    EXPECT_EQ(texts().last(), "Este serial não pode ser excluído!");
+    driver.type("elocalizar_serial", "sn-2");
+    m_script.answer(Button::Yes);
+    driver.click("bexcluir_serial");
+    EXPECT_EQ(value("select count(*) from c000022").toInt(), 1);
+    EXPECT_EQ(value("select SERIAL from c000022").toString(), "SN-1");
+}
+
+TEST_F(ProdutoRegisterTest, TheMonthsEntriesAndExitsAreListedToTheEndOfItsLastDay)
+{
+    product("000009", "CAFE");
+    const QDate today = QDate::currentDate();
+    const QDate last(today.year(), today.month(), today.daysInMonth());
+    const QDateTime first(QDate(today.year(), today.month(), 1), QTime(8, 0));
+    movement("000001", "000009", 1, 10, first);
+    movement("000002", "000009", 7, 2, first);
+    movement("000003", "000009", 2, 3, QDateTime(last, QTime(18, 0)));
+    movement("000004", "000009", 1, 50, QDateTime(last.addDays(1), QTime(0, 0)));
+    movement("000005", "000009", 22, 1, first);
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    window->filtrarEntradas();
+    window->filtrarSaidas();
+    EXPECT_EQ(driver.child<QLabel>("eentrada")->text(), "12,000");
+    EXPECT_EQ(driver.child<QLabel>("esaida")->text(), "4,000");
+    driver.child<QComboBox>("combo_entrada")->setCurrentIndex(3);
+    window->filtrarEntradas();
+    EXPECT_EQ(driver.child<QLabel>("eentrada")->text(), "2,000");
+}
+
+TEST_F(ProdutoRegisterTest, MovementNamesDifferOnlyForTheSupplierCodesAnd99)
+{
+    EXPECT_EQ(ProductRegister::movementName(22, true), "DEVOLUCAO P/ FORNECEDOR");
+    EXPECT_EQ(ProductRegister::movementName(22, false), "");
+    EXPECT_EQ(ProductRegister::movementName(99, true), "SAÍDA SEM BAIXAR ESTOQUE");
+    EXPECT_EQ(ProductRegister::movementName(99, false), "SEM BAIXA DE ESTOQUE");
+    EXPECT_EQ(ProductRegister::movementName(7, false), "DEVOLUÇÃO DE VENDA");
+}
+
+TEST_F(ProdutoRegisterTest, ThePriceSheetFollowsTheMainPagesCost)
+{
+    product("000010", "ARROZ", 15);
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    driver.click("balterar");
+    window->criarCalculo();
+    kd::db::Dataset &sheet = window->qrpreco();
+    EXPECT_EQ(sheet.field("VALOR_ULTIMA_COMPRA").asDouble(), 5.0);
+    EXPECT_EQ(sheet.field("ALTERA_AUTOMATICO").asInt(), 2);
+    const std::pair<const char *, double> typed[] = {{"VALOR_ULTIMA_COMPRA", 100},
+                                                     {"ICMS_ENTRADA_P", 12},
+                                                     {"DESCONTO", 3},
+                                                     {"FRETE", 5},
+                                                     {"IPI_P", 10},
+                                                     {"ICMS_SAIDA_P", 18},
+                                                     {"PIS_P", 0.65},
+                                                     {"COFINS_P", 3},
+                                                     {"CONTRIBUICAO_SOCIAL_P", 0},
+                                                     {"CUSTO_OPERACIONAL_P", 5},
+                                                     {"COMISSAO_P", 2},
+                                                     {"LUCRO_P", 30}};
+    for (const auto &[column, number] : typed) {
+        sheet.field(column).setValue(number);
+        window->precoCampoSaiu(column);
+    }
+    EXPECT_NEAR(sheet.field("NOVO_PRECO_VENDA").asDouble(), 158.65, 1e-9);
+    driver.type("ecusto", "100");
+    window->custoSaiu();
+    EXPECT_NEAR(sheet.field("PRECO_VENDA").asDouble(), 241.84, 0.005);
+    EXPECT_NEAR(sheet.field("LUCRO").asDouble(), 72.55, 0.005);
+    window->atualizarPrecos();
+    driver.click("bgravar");
+    ASSERT_FALSE(window->isEditing());
+    EXPECT_NEAR(value("select PRECOVENDA from c000025 where CODIGO = '000010'").toDouble(), 241.84,
+                0.005);
+    EXPECT_EQ(value("select count(*) from c000026 where CODPRODUTO = '000010'").toInt(), 1);
+    EXPECT_EQ(value("select count(*) from c000142 where COD_PRODUTO = '000010'").toInt(), 1);
+}
+
+TEST_F(ProdutoRegisterTest, ANameAlreadyRegisteredIsAskedAndNoLeavesTheNewOne)
+{
+    product("000011", "FEIJAO");
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    driver.click("bincluir");
+    driver.type("eproduto", "feijao");
+    m_script.answer(Button::No);
+    window->sairDescricao();
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_TRUE(m_script.calls()[0].text.startsWith("Existe um produto cadastrado com este nome!\n"
+                                                    "000011 - FEIJAO\nPreço de Venda: 10,00!"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->isEditing());
+    EXPECT_EQ(driver.child<QLineEdit>("ecodigo")->text(), "000011");
+}
+
+TEST_F(ProdutoRegisterTest, TheRecordButtonsWalkTheWholeCatalogueBeyondTheRowsHeld)
+{
+    for (int n = 1; n <= 150; ++n)
+        product(QString::asprintf("%06d", n), QString::asprintf("ITEM %03d", n));
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    EXPECT_LT(window->dataset().recordCount(), 150);
+    for (int n = 1; n < 120; ++n)
+        driver.click("bproximo");
+    EXPECT_EQ(driver.child<QLineEdit>("eproduto")->text(), "ITEM 120");
+    driver.click("bultimo");
+    EXPECT_EQ(driver.child<QLineEdit>("eproduto")->text(), "ITEM 150");
+    ASSERT_TRUE(window->posicionar("000140"));
+    for (int n = 0; n < 45; ++n)
+        driver.click("banterior");
+    EXPECT_EQ(driver.child<QLineEdit>("eproduto")->text(), "ITEM 095");
+    driver.click("bprimeiro");
+    EXPECT_EQ(driver.child<QLineEdit>("eproduto")->text(), "ITEM 001");
+}
+
+TEST_F(ProdutoRegisterTest, OpenedToChangeOneProductItSavesOnceAndCloses)
+{
+    product("000020", "MACARRAO");
+    product("000021", "MOLHO");
+    m_modulo->modo_cadastro_produto = "1";
+    m_modulo->codigo_produto_editar = "000021";
+    auto window = openRegister();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window->isEditing());
+    kd::testing::WindowDriver driver(*window, &m_script);
+    EXPECT_EQ(driver.child<QLineEdit>("eproduto")->text(), "MOLHO");
+    driver.type("evenda", "8");
+    driver.click("bgravar");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(m_modulo->modo_cadastro_produto, "0");
+    EXPECT_DOUBLE_EQ(value("select PRECOVENDA from c000025 where CODIGO = '000021'").toDouble(),
+                     8.0);
+    EXPECT_EQ(userLogEntries("Alterou Produto - MOLHO", 2), 1);
+}
+
+TEST_F(ProdutoRegisterTest, InASupermarketANewProductGetsItsShelfPrice)
+{
+    sql("update c000001 set RAMO_ATIVIDADE = 2");
+    m_modulo->qrconfig->refresh();
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    driver.click("bincluir");
+    const QString code = driver.child<QLineEdit>("ecodigo")->text();
+    driver.type("eproduto", "LEITE");
+    driver.type("evenda", "4");
+    driver.type("eind_cfop_venda_dentro", "5102");
+    driver.click("bgravar");
+    ASSERT_FALSE(window->isEditing());
+    EXPECT_DOUBLE_EQ(
+        value("select PRECOVENDA_NOVO from c000025 where CODIGO = ?", {code}).toDouble(), 4.0);
+    EXPECT_EQ(value("select DATA_REMARCACAO_VENDA from c000025 where CODIGO = ?", {code}).toDate(),
+              QDate::currentDate());
+}
+
+TEST_F(ProdutoRegisterTest, OpeningEndsExpiredFlashPromotionCopiesOnly)
+{
+    product("000040", "SUCO");
+    product("000041", "SUCO PROMO");
+    product("000042", "SUCO PROMO 2");
+    sql("update c000025 set DATA_PROMO_RELAMPAGO = ? where CODIGO = '000041'",
+        {QDateTime::currentDateTime().addSecs(-3600)});
+    sql("update c000025 set DATA_PROMO_RELAMPAGO = ? where CODIGO = '000042'",
+        {QDateTime::currentDateTime().addDays(1)});
+    auto window = openRegister();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(value("select SITUACAO from c000025 where CODIGO = '000040'").toInt(), 0);
+    EXPECT_EQ(value("select SITUACAO from c000025 where CODIGO = '000041'").toInt(), 1);
+    EXPECT_EQ(value("select SITUACAO from c000025 where CODIGO = '000042'").toInt(), 0);
+    EXPECT_EQ(value("select count(*) from c000025").toInt(), 3);
+}
+
+TEST_F(ProdutoRegisterTest, CancellingANewProductGivesItsCodeBack)
+{
+    setCounter("000025", "c000025", 30);
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    driver.click("bincluir");
+    const QString first = driver.child<QLineEdit>("ecodigo")->text();
+    driver.click("bcancelar");
+    QCoreApplication::processEvents();
+    driver.click("bincluir");
+    EXPECT_EQ(driver.child<QLineEdit>("ecodigo")->text(), first);
+}
+
+TEST_F(ProdutoRegisterTest, ThePickersTakeATypedCodeAndRefuseAnUnknownOne)
+{
+    product("000022", "SABAO");
+    sql("insert into c000017 (CODIGO, GRUPO) values ('000004', 'LIMPEZA')");
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    driver.click("balterar");
+    kd::ui::CodeField *grupo = window->picker("CODGRUPO");
+    ASSERT_NE(grupo, nullptr);
+    grupo->setText("4");
+    grupo->leave();
+    EXPECT_EQ(grupo->text(), "000004");
+    EXPECT_EQ(driver.child<QLabel>("lcodgrupo")->text(), "LIMPEZA");
+    m_script.answer(Button::Ok);
+    m_script.answer(Button::Ok);
+    grupo->setText("9");
+    grupo->leave();
+    EXPECT_EQ(texts(), (QStringList{"Registro não encontrado!!", "Grupo não cadastrado!"}));
+    grupo->setText("000004");
+    grupo->leave();
+    driver.click("bgravar");
+    EXPECT_EQ(value("select CODGRUPO from c000025 where CODIGO = '000022'").toString(), "000004");
+}
+
+TEST_F(ProdutoRegisterTest, NutritionFactsCreatedOnTheirPageAreWrittenByTheSave)
+{
+    product("000023", "BOLACHA");
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    window->findChild<QTabWidget *>("PageView1")->setCurrentIndex(5);
+    EXPECT_TRUE(driver.child<QWidget>("ptamponutricional")->isVisibleTo(window.get()));
+    driver.click("bcriar_nutricional");
+    ASSERT_TRUE(window->isEditing());
+    driver.type("eporcao", "30g");
+    driver.type("esodio", "65533");
+    EXPECT_EQ(value("select count(*) from c000028").toInt(), 0);
+    driver.click("bgravar");
+    ASSERT_FALSE(window->isEditing());
+    EXPECT_EQ(value("select PORCAO from c000028 where CODPRODUTO = '000023'").toString(), "30g");
+    EXPECT_EQ(value("select SODIO from c000028 where CODPRODUTO = '000023'").toInt(), 65533);
+}
+
+TEST_F(ProdutoRegisterTest, APictureIsStoredAt260By260AndExcluirEmptiesIt)
+{
+    product("000024", "VASO");
+    QImage big(800, 400, QImage::Format_RGB32);
+    big.fill(Qt::red);
+    const QString file = m_folder.filePath("vaso.png");
+    ASSERT_TRUE(big.save(file));
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    ASSERT_TRUE(window->inserirFoto(file));
+    driver.click("bgravar");
+    QImage stored;
+    stored.loadFromData(value("select FOTO from c000025 where CODIGO = '000024'").toByteArray());
+    EXPECT_EQ(stored.size(), QSize(260, 260));
+    window->excluirFoto();
+    driver.click("bgravar");
+    EXPECT_TRUE(value("select FOTO from c000025 where CODIGO = '000024'").isNull());
+}
+
+TEST_F(ProdutoRegisterTest, MovimentarEstoqueOpensOnTheProductShownAndTheFiguresFollow)
+{
+    product("000012", "ACUCAR");
+    product("000013", "BALA");
+    m_forms.add("Tfrmproduto_movimentar", [this](QWidget *owner) -> QDialog * {
+        auto *window = new kd::stock::Tfrmproduto_movimentar(
+            *m_modulo, [](const QString &, int) { return true; }, owner);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    });
+    auto window = openRegister();
+    ASSERT_TRUE(window->posicionar("000013"));
+    QString shownCode;
+    kd::ui::ModalRunner runner;
+    runner.whenShown<kd::stock::Tfrmproduto_movimentar>(
+        [&shownCode](kd::stock::Tfrmproduto_movimentar &movement) {
+            shownCode = movement.findChild<QLabel *>("LCODIGO")->text();
+            auto *qtde = movement.findChild<QLineEdit *>("rqtde");
+            qtde->clear();
+            QTest::keyClicks(qtde, "4");
+            movement.findChild<QPushButton *>("bgravar")->click();
+        });
+    window->movimentarEstoque();
+    EXPECT_TRUE(runner.called());
+    EXPECT_EQ(shownCode, "000013");
+    EXPECT_EQ(value("select ESTOQUE_ATUAL from c000100 where CODPRODUTO = '000013'").toDouble(),
+              4.0);
+    EXPECT_EQ(window->findChild<QLabel *>("lestoque_atual")->text(), "4,000");
+}
+
+TEST_F(ProdutoRegisterTest, WithTheExportSwitchASavedProductIsCopiedToTheAdditionalDatabase)
+{
+    kd::testing::TestDatabase additional = kd::testing::catalogueDatabase();
+    m_modulo->conexao_adic.open(additional.params());
+    m_modulo->exporta_produto = true;
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    driver.click("bincluir");
+    const QString code = driver.child<QLineEdit>("ecodigo")->text();
+    driver.type("eproduto", "COPIA");
+    driver.type("evenda", "3");
+    driver.type("eind_cfop_venda_dentro", "5102");
+    driver.click("bgravar");
+    ASSERT_FALSE(window->isEditing());
+    kd::db::Connection &other = additional.connection();
+    EXPECT_EQ(
+        kd::db::scalar(other, "select TIPO from c000025 where CODIGO = ?", {code}).toString(),
+        "VENDAS");
+    EXPECT_EQ(kd::db::scalar(other,
+                             "select count(*) from c000032 where CODPRODUTO = ? and"
+                             " MOVIMENTO = 0 and QTDE = 0",
+                             {code})
+                  .toInt(),
+              1);
+    driver.click("balterar");
+    driver.type("eproduto", "COPIA NOVA");
+    driver.click("bgravar");
+    EXPECT_EQ(
+        kd::db::scalar(other, "select PRODUTO from c000025 where CODIGO = ?", {code}).toString(),
+        "COPIA NOVA");
+    m_modulo->conexao_adic.close();
+}
+
+TEST_F(ProdutoRegisterTest, PictureOfTheRegister)
+{
+    const QByteArray folder = qgetenv("KARDOMIR_SCREENS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "KARDOMIR_SCREENS names the folder for the picture";
+    product("000030", "CAFE TORRADO 500G", 18.9, "7891234567895");
+    auto window = openRegister();
+    QTest::qWait(50);
+    QDir().mkpath(QString::fromLocal8Bit(folder));
+    EXPECT_TRUE(window->grab().save(QString::fromLocal8Bit(folder) + "/tfrmproduto.png"));
+    window->findChild<QTabWidget *>("PageView1")->setCurrentIndex(1);
+    QTest::qWait(20);
+    EXPECT_TRUE(window->grab().save(QString::fromLocal8Bit(folder) + "/tfrmproduto_preco.png"));
+}
+
+class RegisterOpeningAccess : public kd::frame::MainWindowAccess
+{
+public:
+    bool login(QWidget *) override { return true; }
+    bool isLoggedIn() const override { return true; }
+    QString currentLogin() const override { return QStringLiteral("admin"); }
+    QString currentUserCode() const override { return QStringLiteral("000001"); }
+    bool hasRight(const QString &) const override { return true; }
+    void registerActions(const QList<QStringList> &) override {}
+    void userManagement(QWidget *) override {}
+    void changePassword(QWidget *) override {}
+    void logoff() override {}
+    bool autentica(const QString &, int) override { return true; }
+    QString acesso(const QString &, const QString &) override { return QStringLiteral("SIM"); }
+};
+
+TEST_F(ProdutoRegisterTest, TheRegistryOpensTheRegisterAndALookUpsInsertStartsANewProduct)
+{
+    RegisterOpeningAccess access;
+    kd::frame::FrameServices services{*m_modulo, access};
+    services.registerServices = m_services.get();
+    kd::ui::FormRegistry forms;
+    registerProductForms(forms, services);
+    ASSERT_TRUE(forms.contains("Tfrmproduto"));
+    m_modulo->modo_cadastro_produto = "2";
+    bool inserting = false;
+    kd::ui::ModalRunner runner;
+    runner.whenShown<Tfrmproduto>([&inserting](Tfrmproduto &window) {
+        QCoreApplication::processEvents();
+        inserting = window.isEditing() && window.dataset().state() == kd::db::DatasetState::Insert;
+        window.cancelar();
+        QCoreApplication::processEvents();
+        window.reject();
+    });
+    EXPECT_TRUE(forms.open("Tfrmproduto", nullptr));
+    EXPECT_TRUE(runner.called());
+    EXPECT_TRUE(inserting);
+    EXPECT_EQ(m_modulo->modo_cadastro_produto, "0");
+}
+
+TEST_F(ProdutoRegisterTest, IncluirSerialOpensTheCardOnTheProductShown)
+{
+    product("000007", "CELULAR");
+    product("000008", "TABLET");
+    sql("insert into c000009 (CODIGO, NOME) values ('000012', 'DISTRIBUIDORA')");
+    RegisterOpeningAccess access;
+    kd::frame::FrameServices services{*m_modulo, access};
+    services.registerServices = m_services.get();
+    kd::catalogue::registerForms(m_forms, services);
+    auto window = openRegister();
+    ASSERT_TRUE(window->posicionar("000008"));
+    window->findChild<QTabWidget *>("PageView1")->setCurrentIndex(3);
+    kd::ui::ModalRunner runner;
+    runner.whenShown<TfrmProduto_serial_ficha>([](TfrmProduto_serial_ficha &card) {
+        for (const auto &[name, text] : {std::pair{"enota", "77"}, {"efornecedor", "000012"},
+                                         {"eserial", "SN-77"}}) {
+            auto *edit = card.findChild<QLineEdit *>(name);
+            edit->clear();
+            QTest::keyClicks(edit, text);
+        }
+        card.findChild<QPushButton *>("bgravar")->click();
+    });
+    kd::testing::WindowDriver driver(*window, &m_script);
+    driver.click("bincluir_serial");
+    EXPECT_TRUE(runner.called());
+    EXPECT_EQ(value("select CODPRODUTO from c000022 where SERIAL = 'SN-77'").toString(), "000008");
+    EXPECT_EQ(window->findChild<QTableView *>("grid_serial")->model()->rowCount(), 1);
+}
+
+} // namespace
