@@ -92,7 +92,8 @@ QString TFisNFe::GerarChaveContingencia(const document::TNFe &fNFe) const
     if (exterior) {
         chave += std::string(14, '0');
     } else {
-        std::string doc = xml::detail::trim(fNFe.Dest.CNPJCPF);
+        // The digits alone: a formatted CNPJ would put its points into the key.
+        std::string doc = xml::detail::somenteNumeros(xml::detail::trim(fNFe.Dest.CNPJCPF));
         if (doc.size() < 14)
             doc.insert(0, 14 - doc.size(), '0');
         chave += doc.substr(0, 14);
@@ -156,6 +157,8 @@ QString TFisNFe::GetURLQRCode(int cUF, codes::TnfeTipoAmbiente tipoAmbiente,
     char quando[32];
     std::snprintf(quando, sizeof quando, "%04d-%02d-%02dT%02d:%02d:%02d", d.year(), d.month(),
                   d.day(), d.hour(), d.minute(), d.second());
+    // The offset by the component's time-zone settings, as the notes and requests use them.
+    xml::InstanciaTimeZoneConf().Assign(Configuracoes().WebServices().TimeZoneConf);
     const bool minusculas = cUF == 35 || cUF == 41 || cUF == 50;
     const std::string dhEmiHex =
         hexadecimal(quando + xml::FusoHorarioDaUF(uf, d), minusculas);
