@@ -45,64 +45,55 @@ const std::string DigestHex = "41414141";
 TEST(CodigosImpressosTest, ContingencyKey)
 {
     Componente c;
+    using Chave = const std::string &;
     struct Caso
     {
         const char *nome;
         std::function<void(document::TNFe &)> muda;
-        std::string chave;
+        std::function<void(Chave)> confere;
     };
+    const std::string esperada = "355123456780001950000000000100012019";
     const Caso casos[] = {
-        {"FS-DA de saída", [](document::TNFe &) {}, "355123456780001950000000000100012019"},
+        {"FS-DA de saída", [](document::TNFe &) {}, [&](Chave k) { EXPECT_EQ(k, esperada); }},
         {"CNPJ com pontuação", [](document::TNFe &n) { n.Dest.CNPJCPF = " 12.345.678/0001-95 "; },
-         "355123456780001950000000000100012019"},
+         [&](Chave k) { EXPECT_EQ(k, esperada); }},
         {"exterior",
          [](document::TNFe &n) {
              n.Dest.EnderDest.UF = "EX";
              n.Dest.CNPJCPF.clear();
          },
-         ""},
+         [](Chave k) { EXPECT_EQ(k.substr(0, 17), "995" + std::string(14, '0')); }},
         {"emissão normal", [](document::TNFe &n) { n.Ide.tpEmis = codes::TnfeTipoEmissao::teNormal; },
-         ""},
+         [](Chave k) { EXPECT_EQ(k[2], '0'); }},
         {"entrada pelo município do emitente",
-         [](document::TNFe &n) { n.Ide.tpNF = codes::TnfeTipoNFe::tnEntrada; }, ""},
+         [](document::TNFe &n) { n.Ide.tpNF = codes::TnfeTipoNFe::tnEntrada; },
+         [](Chave k) { EXPECT_EQ(k.substr(0, 2), "33"); }},
         {"sem ICMS nem ST, meio centavo par",
          [](document::TNFe &n) {
              n.Total.ICMSTot.vICMS = 0;
              n.Total.ICMSTot.vNF = Decimal4::parse("0.125").value();
              n.Ide.dEmi = DateTime::fromDate(2019, 5, 23);
          },
-         ""},
+         [](Chave k) { EXPECT_EQ(k.substr(17, 18), std::string("00000000000012") + "22" + "23"); }},
         {"com ST, meio centavo ímpar",
          [](document::TNFe &n) {
              n.Total.ICMSTot.vST = 1;
              n.Total.ICMSTot.vNF = Decimal4::parse("0.135").value();
          },
-         ""},
+         [](Chave k) { EXPECT_EQ(k.substr(17, 18), std::string("00000000000014") + "11" + "01"); }},
     };
+    const std::string pesos = "43298765432987654329876543298765432";
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.nome);
         document::TNFe nfe = notaFSDA();
         caso.muda(nfe);
         const std::string chave = c.fis.GerarChaveContingencia(nfe).toStdString();
         ASSERT_EQ(chave.size(), 36u) << chave;
-        if (!caso.chave.empty())
-            EXPECT_EQ(chave, caso.chave);
-        const std::string nome = caso.nome;
-        if (nome == "exterior")
-            EXPECT_EQ(chave.substr(0, 17), "995" + std::string(14, '0'));
-        if (nome == "emissão normal")
-            EXPECT_EQ(chave[2], '0');
-        if (nome.rfind("entrada", 0) == 0)
-            EXPECT_EQ(chave.substr(0, 2), "33");
-        if (nome.rfind("sem ICMS", 0) == 0)
-            EXPECT_EQ(chave.substr(17, 18), std::string("00000000000012") + "22" + "23");
-        if (nome.rfind("com ST", 0) == 0)
-            EXPECT_EQ(chave.substr(17, 18), std::string("00000000000014") + "11" + "01");
+        caso.confere(chave);
         // The check digit of the weights 4,3,2,9..2.
-        const std::string pesos = "43298765432987654329876543298765432";
         int soma = 0;
-        for (int i = 0; i < 35; ++i)
-            soma += (chave[size_t(i)] - '0') * (pesos[size_t(i)] - '0');
+        for (std::size_t i = 0; i < 35; ++i)
+            soma += (chave[i] - '0') * (pesos[i] - '0');
         const int resto = soma % 11;
         EXPECT_EQ(chave[35] - '0', resto <= 1 ? 0 : 11 - resto);
     }
