@@ -225,35 +225,31 @@ bool NotaFiscal::GravarTXT(const QString &nomeArquivo, const QString &pathArquiv
     return host().Gravar(nome, QByteArray::fromStdString(txt));
 }
 
-void NotaFiscal::Imprimir()
+TFisDFeDANFeReport &NotaFiscal::danfe() const
 {
     TFisDFeDANFeReport *danfe = host().DANFE();
     if (!danfe)
         throw EFisNFeException(("Componente DA" + host().GetNomeModeloDFe()
                                 + QStringLiteral(" não associado."))
                                    .toStdString());
-    danfe->ImprimirDANFE(m_nfe.get());
+    return *danfe;
+}
+
+void NotaFiscal::Imprimir()
+{
+    danfe().ImprimirDANFE(m_nfe.get());
 }
 
 void NotaFiscal::ImprimirPDF()
 {
-    TFisDFeDANFeReport *danfe = host().DANFE();
-    if (!danfe)
-        throw EFisNFeException(("Componente DA" + host().GetNomeModeloDFe()
-                                + QStringLiteral(" não associado."))
-                                   .toStdString());
-    danfe->ImprimirDANFEPDF(m_nfe.get());
+    danfe().ImprimirDANFEPDF(m_nfe.get());
 }
 
 bool NotaFiscal::ImprimirPDF(QIODevice &stream)
 {
-    TFisDFeDANFeReport *danfe = host().DANFE();
-    if (!danfe)
-        throw EFisNFeException(("Componente DA" + host().GetNomeModeloDFe()
-                                + QStringLiteral(" não associado."))
-                                   .toStdString());
+    TFisDFeDANFeReport &impressora = danfe();
     esvaziar(stream);
-    danfe->ImprimirDANFEPDF(stream, m_nfe.get());
+    impressora.ImprimirDANFEPDF(stream, m_nfe.get());
     return true;
 }
 

@@ -101,6 +101,8 @@ public:
 
 private:
     FisNFeHost &host() const;
+    // The component's printer; none raises "Componente DA<model> não associado.".
+    TFisDFeDANFeReport &danfe() const;
     std::string gerar(bool paraEnvio, bool txt);
     // The text Validar and VerificarAssinatura check: signed, else original; no signing.
     std::string nfeDoTexto(QString &relatorio) const;

@@ -2,6 +2,8 @@
 
 #include <QCryptographicHash>
 
+#include <functional>
+
 using namespace kd::nfe;
 using namespace kd::nfe::notes::teste;
 using codes::TnfeTipoAmbiente;
@@ -176,5 +178,5 @@ TEST(CodigosImpressosTest, QrCodeTexts)
 
     // Without the taxpayer's code no hash is made.
     geral.setCSC({});
-    EXPECT_EQ(mensagemDe([&] { qr(33, chaveRJ, {}); }), "CSC da NFC-e não informado.");
+    EXPECT_EQ(messageOf([&] { qr(33, chaveRJ, {}); }), "CSC da NFC-e não informado.");
 }

@@ -1,18 +1,16 @@
 #pragma once
 
+#include "../../services/ssl/sslteste.h"
 #include "companycertificates.h"
 #include "nfe/model/xml/fisexception.h"
 #include "nfe/services/tfisnfe.h"
 
 #include <QDir>
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -62,40 +60,19 @@ struct Componente
     }
 };
 
-inline std::string mensagemDe(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const EFisDFeException &e) {
-        return e.what();
-    }
-    return "(nada levantado)";
-}
+using ssl::test::messageOf;
 
-// A copy under build/test-artifacts/<suite>.<test>/; gives its path.
+// A copy under build/test-artifacts/<suite>.<test>/, beside the signing certificate.
 inline QString artefato(const QString &nome, const std::string &texto)
 {
-    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const QString dir = QStringLiteral(KARDOMIR_BINARY_DIR "/test-artifacts/")
-                        + QLatin1String(info->test_suite_name()) + QLatin1Char('.')
-                        + QLatin1String(info->name());
-    QDir().mkpath(dir);
-    QFile out(dir + QLatin1Char('/') + nome);
-    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(texto.data(), qint64(texto.size()));
-    return out.fileName();
+    return ssl::test::keepArtifact(nome, QByteArray::fromStdString(texto),
+                                   certificados().empresa.pem);
 }
 
 // Debian's xmlsec1, independent of our signer.
 inline bool xmlsec1Verifica(const QString &arquivo)
 {
-    QProcess tool;
-    tool.start(QStringLiteral("xmlsec1"),
-               {QStringLiteral("--verify"), QStringLiteral("--pubkey-cert-pem"),
-                certificados().empresa.pem, QStringLiteral("--id-attr:Id"),
-                QStringLiteral("http://www.portalfiscal.inf.br/nfe:infNFe"), arquivo});
-    EXPECT_TRUE(tool.waitForFinished(30000));
-    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    return ssl::test::xmlsec1Verifies(arquivo, certificados().empresa.pem, "infNFe");
 }
 
 inline std::string entre(const std::string &texto, const std::string &abre, const std::string &fecha)

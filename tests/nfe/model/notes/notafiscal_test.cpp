@@ -112,7 +112,7 @@ TEST(NotaFiscalTest, CreationTakesTheSettingsOnce)
     EXPECT_EQ(c.fis.NotasFiscais().GetNamePath(), QStringLiteral("NotaFiscal"));
     c.fis.setDANFE(nullptr);
 
-    EXPECT_EQ(mensagemDe([] { TNotasFiscais semDono(nullptr); }),
+    EXPECT_EQ(messageOf([] { TNotasFiscais semDono(nullptr); }),
               "AOwner deve ser do tipo TFisNFe");
 }
 
@@ -167,10 +167,10 @@ TEST(NotaFiscalTest, FileNames)
 {
     Componente c;
     NotaFiscal &nota = notaFixa(c.fis.NotasFiscais());
-    EXPECT_EQ(mensagemDe([&] { nota.CalcularNomeArquivoCompleto(); }),
+    EXPECT_EQ(messageOf([&] { nota.CalcularNomeArquivoCompleto(); }),
               "ID Inválido. Impossível Salvar XML");
     nota.setXMLOriginal("<NFe/>");
-    EXPECT_EQ(mensagemDe([&] { nota.GravarXML(); }), "ID Inválido. Impossível Salvar XML");
+    EXPECT_EQ(messageOf([&] { nota.GravarXML(); }), "ID Inválido. Impossível Salvar XML");
 
     nota.GerarXML();
     const QString nome = QString::fromStdString(Chave) + QStringLiteral("-nfe.xml");
@@ -277,14 +277,14 @@ TEST(NotaFiscalTest, ValidationAgainstTheSchema)
     ASSERT_FALSE(nota.Alertas().empty());
 
     const std::string curta = "Falha na validação dos dados da nota: 123" + CRLF + nota.Alertas();
-    EXPECT_EQ(mensagemDe([&] { nota.Validar(); }), nota.ErroValidacaoCompleto());
+    EXPECT_EQ(messageOf([&] { nota.Validar(); }), nota.ErroValidacaoCompleto());
     EXPECT_EQ(nota.ErroValidacao(), curta);
     EXPECT_EQ(nota.ErroValidacaoCompleto().substr(0, curta.size() + 2), curta + CRLF);
     EXPECT_NE(nota.ErroValidacaoCompleto().find("natOp"), std::string::npos);
 
     c.fis.Configuracoes().Geral().ExibirErroSchema = false;
-    EXPECT_EQ(mensagemDe([&] { nota.Validar(); }), curta);
-    EXPECT_EQ(mensagemDe([&] { notas.Validar(); }), curta);
+    EXPECT_EQ(messageOf([&] { nota.Validar(); }), curta);
+    EXPECT_EQ(messageOf([&] { notas.Validar(); }), curta);
 
     // A later valid note leaves no old error.
     nota.NFe().Ide.natOp = "VENDA";
@@ -295,7 +295,7 @@ TEST(NotaFiscalTest, ValidationAgainstTheSchema)
 
     // Nothing generated: no NFe element.
     NotaFiscal &vazia = notas.Add();
-    EXPECT_EQ(mensagemDe([&] { vazia.Validar(); }),
+    EXPECT_EQ(messageOf([&] { vazia.Validar(); }),
               "Falha na validação dos dados da nota: 0" + CRLF);
     const std::string fim = "NFe não encontrada no XML";
     EXPECT_EQ(vazia.ErroValidacaoCompleto().substr(vazia.ErroValidacaoCompleto().size() - fim.size()),
@@ -358,7 +358,7 @@ TEST(NotaFiscalTest, CertificateOfAnotherCompanyWritesNothing)
     Componente c(&certificados().outraRaiz);
     c.fis.Configuracoes().Arquivos().Salvar = true;
     NotaFiscal &nota = notaFixa(c.fis.NotasFiscais());
-    EXPECT_EQ(mensagemDe([&] { nota.Assinar(); }),
+    EXPECT_EQ(messageOf([&] { nota.Assinar(); }),
               "O CNPJ do Documento é diferente do CNPJ do Certificado Digital");
     EXPECT_TRUE(arquivosEm(c.pasta->path()).isEmpty()) << arquivosEm(c.pasta->path()).join(' ').toStdString();
 }
@@ -439,7 +439,7 @@ TEST(NotaFiscalTest, LoadingSplitsAndReadsEachReferenceOnce)
     EXPECT_TRUE(notas[1].NomeArq().isEmpty());
     EXPECT_EQ(notas[1].XMLAssinado(), notas[1].XMLOriginal()); // the fixture is signed
 
-    EXPECT_EQ(mensagemDe([&] { notas.LoadFromFile(c.pasta->filePath(QStringLiteral("nao.xml"))); })
+    EXPECT_EQ(messageOf([&] { notas.LoadFromFile(c.pasta->filePath(QStringLiteral("nao.xml"))); })
                   .rfind("Arquivo não encontrado: ", 0),
               0u);
 }
@@ -485,13 +485,13 @@ TEST(NotaFiscalTest, PrintingAndMailNeedTheirComponents)
     NotaFiscal &nota = notaFixa(notas);
     QBuffer stream;
     stream.open(QIODevice::ReadWrite);
-    EXPECT_EQ(mensagemDe([&] { nota.Imprimir(); }), "Componente DANFe não associado.");
-    EXPECT_EQ(mensagemDe([&] { nota.ImprimirPDF(stream); }), "Componente DANFe não associado.");
-    EXPECT_EQ(mensagemDe([&] { notas.ImprimirResumidoPDF(); }), "Componente DANFE não associado.");
-    EXPECT_EQ(mensagemDe([&] { nota.EnviarEmail("a@b.com", "NF-e"); }),
+    EXPECT_EQ(messageOf([&] { nota.Imprimir(); }), "Componente DANFe não associado.");
+    EXPECT_EQ(messageOf([&] { nota.ImprimirPDF(stream); }), "Componente DANFe não associado.");
+    EXPECT_EQ(messageOf([&] { notas.ImprimirResumidoPDF(); }), "Componente DANFE não associado.");
+    EXPECT_EQ(messageOf([&] { nota.EnviarEmail("a@b.com", "NF-e"); }),
               "Componente FisMail não associado");
     c.fis.Configuracoes().Geral().setModeloDF(codes::TnfeModeloDF::moNFCe);
-    EXPECT_EQ(mensagemDe([&] { nota.ImprimirPDF(); }), "Componente DANFCe não associado.");
+    EXPECT_EQ(messageOf([&] { nota.ImprimirPDF(); }), "Componente DANFCe não associado.");
 
     DanfeGravador danfe;
     danfe.setFisNFe(&c.fis);
