@@ -95,8 +95,6 @@ void NotaFiscal::Assinar()
     if (!fis.TemAntesDeAssinar())
         fis.ValidarCNPJCertificado(QString::fromStdString(m_nfe->Emit.CNPJCPF));
 
-    // A signature of an earlier signing would be written into the text to sign.
-    m_nfe->signature.Clear();
     gerar(true, false);
     const QByteArray assinado =
         fis.AssinarXML(QByteArray::fromStdString(detail::paraUtf8ComDeclaracao(m_xmlOriginal)),
