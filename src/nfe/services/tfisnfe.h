@@ -37,7 +37,7 @@ public:
     }
 
     // The notes of the issue at hand.
-    notes::TNotasFiscais &NotasFiscais() { return *m_notasFiscais; }
+    notes::TNotasFiscais &NotasFiscais() override { return *m_notasFiscais; }
 
     codes::TStatusFisNFe Status() const { return m_status; }
     // Calls OnStatusChange only when the state changes.

@@ -20,6 +20,7 @@ class QIODevice;
 namespace kd::nfe::notes {
 
 class TFisDFeDANFeReport;
+class TNotasFiscais;
 
 // The settings a note reads, as they stand at the moment of asking. The CSRT is a secret:
 // it only reaches the writer, which writes its hash.
@@ -61,6 +62,9 @@ public:
     // The NF-e folder of the settings for a note (created), without a final "/".
     virtual QString GetPathNFe(const QDateTime &data, const QString &cnpj, const QString &ie,
                                int modelo) = 0;
+
+    // The component's notes: what a printer asked for "every note" prints.
+    virtual TNotasFiscais &NotasFiscais() = 0;
 
     virtual TFisDFeDANFeReport *DANFE() const = 0;
     virtual void setDANFE(TFisDFeDANFeReport *printer) = 0;

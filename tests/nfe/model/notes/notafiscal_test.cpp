@@ -495,6 +495,7 @@ TEST(NotaFiscalTest, PrintingAndMailNeedTheirComponents)
 
     DanfeGravador danfe;
     danfe.setFisNFe(&c.fis);
+    EXPECT_EQ(&danfe.FisNFe()->NotasFiscais(), &notas);
     nota.Imprimir();
     nota.ImprimirPDF();
     stream.write("velho");
