@@ -10,6 +10,7 @@ using codes::TSchemaNFe;
 TFisNFe::TFisNFe()
 {
     iniciar(std::make_unique<TConfiguracoesNFe>(this));
+    m_notasFiscais = std::make_unique<notes::TNotasFiscais>(this);
 }
 
 TFisNFe::~TFisNFe()

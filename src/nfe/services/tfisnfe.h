@@ -2,12 +2,14 @@
 
 #include "nfe/model/codes/nfecodes.h"
 #include "nfe/model/notes/fisnfehost.h"
+#include "nfe/model/notes/notafiscal.h"
 #include "nfe/services/tfisdfe.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace kd::nfe::notes {
 class TFisDFeDANFeReport;
@@ -33,6 +35,9 @@ public:
     {
         return static_cast<const TConfiguracoesNFe &>(TFisDFe::Configuracoes());
     }
+
+    // The notes of the issue at hand.
+    notes::TNotasFiscais &NotasFiscais() override { return *m_notasFiscais; }
 
     codes::TStatusFisNFe Status() const { return m_status; }
     // Calls OnStatusChange only when the state changes.
@@ -64,7 +69,7 @@ public:
                               int aUFCodigo);
     static codes::TSchemaNFe IdentificaSchema(const QByteArray &aXML);
 
-    QString GerarNomeArqSchema(codes::TLayOut aLayOut, double versaoServico);
+    QString GerarNomeArqSchema(codes::TLayOut aLayOut, double versaoServico) override;
     QString GerarNomeArqSchemaEvento(codes::TSchemaNFe aSchemaEventoNFe, double versaoServico);
 
     // The section by form of issue: "SVC-AN", "SVC-RS", or the settings' UF.
@@ -81,6 +86,38 @@ public:
                      const QStringList &sCC, const QStringList &anexos, QIODevice *streamNFe,
                      const QString &nomeArq, const QStringList &sReplyTo) override;
 
+    // The printed codes: the FS-DA contingency key and the NFC-e addresses. The CSC is a
+    // secret: it only enters the hash.
+    QString GerarChaveContingencia(const document::TNFe &fNFe) const override;
+    static codes::TnfeVersaoQrCode AjustarVersaoQRCode(codes::TnfeVersaoQrCode aVersaoQRCode,
+                                                       codes::TnfeVersaoDF aVersaoXML);
+    QString GetURLConsultaNFCe(int cUF, codes::TnfeTipoAmbiente tipoAmbiente,
+                               double versao) override;
+    // Raises "CSC da NFC-e não informado." without a CSC.
+    QString GetURLQRCode(int cUF, codes::TnfeTipoAmbiente tipoAmbiente, const QString &aChaveNFe,
+                         const QString &destinatario, document::DateTime dataHoraEmissao,
+                         document::Decimal4 valorTotalNF, document::Decimal4 valorTotalICMS,
+                         const QString &digestValue, double versao) override;
+
+    // What the notes ask of the component.
+    notes::TConfiguracoesNotas ConfiguracoesNotas() const override;
+    bool TemAntesDeAssinar() override;
+    void ValidarCNPJCertificado(const QString &cnpjDocumento) override;
+    QByteArray AssinarXML(const QByteArray &xml, const QString &docElement,
+                          const QString &infElement) override;
+    bool ValidarXML(const QByteArray &xml, const QString &arqSchema, QString &msg) override;
+    bool VerificarAssinaturaXML(const QByteArray &xml, QString &msg,
+                                const QString &infElement) override;
+    bool VaiParaAutorizacao(codes::TnfeVersaoDF versao, codes::TnfeModeloDF modelo,
+                            int cUF) const override
+    {
+        return EhAutorizacao(versao, modelo, cUF);
+    }
+    bool StatusConfirmado(int cStat) const override { return CstatConfirmada(cStat); }
+    bool StatusProcessado(int cStat) const override { return CstatProcessado(cStat); }
+    bool StatusCancelado(int cStat) const override { return CstatCancelada(cStat); }
+    bool TemMAIL() const override { return MAIL() != nullptr; }
+
     void ImprimirEvento();
     void ImprimirEventoPDF();
     void ImprimirInutilizacao();
@@ -90,6 +127,7 @@ private:
     // The linked printer; none raises (a handled raise gives null).
     notes::TFisDFeDANFeReport *danfeAssociado();
 
+    std::unique_ptr<notes::TNotasFiscais> m_notasFiscais;
     codes::TStatusFisNFe m_status = codes::TStatusFisNFe::stIdle;
     notes::TFisDFeDANFeReport *m_danfe = nullptr;
 };

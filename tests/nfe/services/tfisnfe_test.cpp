@@ -28,6 +28,13 @@ class RecordingDanfe : public notes::TFisDFeDANFeReport
 {
 public:
     QStringList calls;
+    void ImprimirDANFE(const document::TNFe *) override {}
+    void ImprimirDANFECancelado(const document::TNFe *) override {}
+    void ImprimirDANFEResumido(const document::TNFe *) override {}
+    void ImprimirDANFEPDF(const document::TNFe *) override {}
+    void ImprimirDANFEPDF(QIODevice &, const document::TNFe *) override {}
+    void ImprimirDANFEResumidoPDF(const document::TNFe *) override {}
+    void ImprimirDANFEResumidoPDF(QIODevice &, const document::TNFe *) override {}
     void ImprimirEVENTO() override { calls << QStringLiteral("evento"); }
     void ImprimirEVENTOPDF() override { calls << QStringLiteral("eventoPDF"); }
     void ImprimirINUTILIZACAO() override { calls << QStringLiteral("inutilizacao"); }

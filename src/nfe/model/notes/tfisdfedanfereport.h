@@ -5,6 +5,12 @@
 #include <QObject>
 #include <QString>
 
+class QIODevice;
+
+namespace kd::nfe::document {
+struct TNFe;
+}
+
 // The DANFE printer as the NF-e component sees it: the component links itself through
 // FisNFe, and each side's link is emptied when the other goes.
 namespace kd::nfe::notes {
@@ -26,6 +32,15 @@ public:
     codes::TnfeTipoImpressao TipoDANFE = codes::TnfeTipoImpressao::tiRetrato;
     QString Logo;
 
+    // The DANFE of one tree, or with none of every note of the linked component.
+    virtual void ImprimirDANFE(const document::TNFe *nfe = nullptr) = 0;
+    virtual void ImprimirDANFECancelado(const document::TNFe *nfe = nullptr) = 0;
+    virtual void ImprimirDANFEResumido(const document::TNFe *nfe = nullptr) = 0;
+    virtual void ImprimirDANFEPDF(const document::TNFe *nfe = nullptr) = 0;
+    virtual void ImprimirDANFEPDF(QIODevice &stream, const document::TNFe *nfe = nullptr) = 0;
+    virtual void ImprimirDANFEResumidoPDF(const document::TNFe *nfe = nullptr) = 0;
+    virtual void ImprimirDANFEResumidoPDF(QIODevice &stream,
+                                          const document::TNFe *nfe = nullptr) = 0;
     virtual void ImprimirEVENTO() = 0;
     virtual void ImprimirEVENTOPDF() = 0;
     virtual void ImprimirINUTILIZACAO() = 0;
