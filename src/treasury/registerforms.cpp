@@ -6,6 +6,10 @@
 #include "treasury/cash/tfrmloc_caixa.h"
 #include "treasury/cash/tfrmsenha_caixa.h"
 #include "treasury/cash/tfrmvenda_troco.h"
+#include "treasury/bank/tfrmcontacorrente.h"
+#include "treasury/bank/tfrmcontasreceber_banco.h"
+#include "treasury/bank/tfrmlista_banco2.h"
+#include "treasury/bank/tfrmloc_banco.h"
 #include "treasury/cards/tfrm_forma_incluir.h"
 #include "treasury/cards/tfrmadmin_cartao.h"
 #include "treasury/cards/tfrmcondpgto.h"
@@ -78,6 +82,21 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &services,
     if (reports) {
         forms.add(QStringLiteral("Tfrmlista_planocontas2"), [modulo, reports](QWidget *owner) {
             QDialog *window = new payables::Tfrmlista_planocontas2(*modulo, *reports, owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        });
+    }
+    forms.add(QStringLiteral("Tfrmloc_banco"), plainWindow<bank::Tfrmloc_banco>(modulo));
+    forms.add(QStringLiteral("TfrmContasreceber_banco"),
+              plainWindow<bank::TfrmContasreceber_banco>(modulo));
+    if (reports) {
+        forms.add(QStringLiteral("Tfrmcontacorrente"), [modulo, reports](QWidget *owner) {
+            QDialog *window = new bank::Tfrmcontacorrente(*modulo, *reports, owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        });
+        forms.add(QStringLiteral("Tfrmlista_banco2"), [modulo, reports](QWidget *owner) {
+            QDialog *window = new bank::Tfrmlista_banco2(*modulo, *reports, owner);
             window->setAttribute(Qt::WA_DeleteOnClose);
             return window;
         });

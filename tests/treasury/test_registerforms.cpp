@@ -61,7 +61,8 @@ TEST_F(TreasuryFormsTest, WindowsAreRegisteredByClassNameAndFreeThemselves)
          {"TfrmCaixa_operador", "Tfrmloc_caixa", "Tfrmvenda_troco", "Tfrmplano", "Tfrmcondpgto",
           "Tfrmxloc_CONTA", "Tfrmloc_conta",
           "Tfrmlista_planocontas2", "TfrmFormaPgto", "Tfrm_forma_incluir",
-          "Tfrmxloc_admin_cartao"}) {
+          "Tfrmxloc_admin_cartao", "Tfrmcontacorrente", "Tfrmloc_banco", "Tfrmlista_banco2",
+          "TfrmContasreceber_banco"}) {
         SCOPED_TRACE(name);
         QPointer<QDialog> form = m_forms.create(QString::fromLatin1(name), nullptr);
         ASSERT_TRUE(form);
