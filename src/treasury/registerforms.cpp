@@ -6,6 +6,9 @@
 #include "treasury/cash/tfrmloc_caixa.h"
 #include "treasury/cash/tfrmsenha_caixa.h"
 #include "treasury/cash/tfrmvenda_troco.h"
+#include "treasury/bank/tfrm_cofre.h"
+#include "treasury/bank/tfrm_cofre_rel.h"
+#include "treasury/bank/tfrm_transferencia.h"
 #include "treasury/bank/tfrmcontacorrente.h"
 #include "treasury/bank/tfrmcontasreceber_banco.h"
 #include "treasury/bank/tfrmlista_banco2.h"
@@ -89,7 +92,18 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &services,
     forms.add(QStringLiteral("Tfrmloc_banco"), plainWindow<bank::Tfrmloc_banco>(modulo));
     forms.add(QStringLiteral("TfrmContasreceber_banco"),
               plainWindow<bank::TfrmContasreceber_banco>(modulo));
+    forms.add(QStringLiteral("Tfrm_transferencia"), plainWindow<bank::Tfrm_transferencia>(modulo));
     if (reports) {
+        forms.add(QStringLiteral("TFrm_Cofre"), [modulo, reports](QWidget *owner) {
+            QDialog *window = new bank::TFrm_Cofre(*modulo, *reports, owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        });
+        forms.add(QStringLiteral("Tfrm_cofre_rel"), [modulo, reports](QWidget *owner) {
+            QDialog *window = new bank::Tfrm_cofre_rel(*modulo, *reports, owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        });
         forms.add(QStringLiteral("Tfrmcontacorrente"), [modulo, reports](QWidget *owner) {
             QDialog *window = new bank::Tfrmcontacorrente(*modulo, *reports, owner);
             window->setAttribute(Qt::WA_DeleteOnClose);

@@ -62,7 +62,7 @@ TEST_F(TreasuryFormsTest, WindowsAreRegisteredByClassNameAndFreeThemselves)
           "Tfrmxloc_CONTA", "Tfrmloc_conta",
           "Tfrmlista_planocontas2", "TfrmFormaPgto", "Tfrm_forma_incluir",
           "Tfrmxloc_admin_cartao", "Tfrmcontacorrente", "Tfrmloc_banco", "Tfrmlista_banco2",
-          "TfrmContasreceber_banco"}) {
+          "TfrmContasreceber_banco", "TFrm_Cofre", "Tfrm_cofre_rel", "Tfrm_transferencia"}) {
         SCOPED_TRACE(name);
         QPointer<QDialog> form = m_forms.create(QString::fromLatin1(name), nullptr);
         ASSERT_TRUE(form);
