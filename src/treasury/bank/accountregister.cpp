@@ -1,19 +1,11 @@
 #include "treasury/bank/accountregister.h"
 
 #include "platform/db/connection.h"
+#include "treasury/bank/bankaccounts.h"
 #include "platform/db/query.h"
 #include "platform/text/numberformat.h"
 
 namespace kd::bank {
-
-namespace {
-
-QString columnText(const QString &text)
-{
-    return text.isNull() ? QStringLiteral("") : text;
-}
-
-} // namespace
 
 QString bankNumber(const QString &typed)
 {
@@ -66,7 +58,7 @@ QString AccountRegister::save(db::Transaction &, const AccountEntry &entry)
     const QVariant other = db::scalar(m_connection,
                                       QStringLiteral("SELECT CODIGO FROM C000041 WHERE CONTA = ? "
                                                      "AND CODIGO <> ?"),
-                                      {number, columnText(entry.code)});
+                                      {number, detail::storedText(entry.code)});
     if (other.isValid())
         throw kd::Error(QStringLiteral("Esta conta já está cadastrada! Código: %1")
                             .arg(other.toString()));
@@ -74,12 +66,12 @@ QString AccountRegister::save(db::Transaction &, const AccountEntry &entry)
     const QString code = entry.code.isEmpty() ? m_codes(QStringLiteral("000041")) : entry.code;
     const double initial = text::Arredondar(2, entry.initialBalance);
     const QVariantList values = {number,
-                                 columnText(entry.numberDigit),
+                                 detail::storedText(entry.numberDigit),
                                  bankNumber(entry.bank),
-                                 columnText(entry.agency),
-                                 columnText(entry.agencyDigit),
-                                 columnText(entry.agencyName),
-                                 columnText(entry.holder),
+                                 detail::storedText(entry.agency),
+                                 detail::storedText(entry.agencyDigit),
+                                 detail::storedText(entry.agencyName),
+                                 detail::storedText(entry.holder),
                                  initial,
                                  code};
     if (entry.code.isEmpty()) {

@@ -47,4 +47,17 @@ std::optional<BankAccount> accountByNumber(db::Connection &connection, const QSt
 BankAccount requireAccountByCode(db::Connection &connection, const QString &code);
 BankAccount requireAccountByNumber(db::Connection &connection, const QString &number);
 
+namespace detail {
+
+// Money of the bank and safe tables keeps 2 decimals.
+inline constexpr int kMoneyDecimals = 2;
+
+// An empty column is stored as an empty text, never as null.
+inline QString storedText(const QString &text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+} // namespace detail
+
 } // namespace kd::bank

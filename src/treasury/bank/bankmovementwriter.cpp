@@ -11,13 +11,6 @@ namespace kd::bank {
 
 namespace {
 
-constexpr int kMoneyDecimals = 2;
-
-QString columnText(const QString &text)
-{
-    return text.isNull() ? QStringLiteral("") : text;
-}
-
 void checkAmount(const BankMovement &movement)
 {
     if (!(movement.amount > 0))
@@ -40,7 +33,7 @@ BankMovementWriter::BankMovementWriter(db::Connection &connection, CodeSource co
 
 double BankMovementWriter::signedValue(const BankMovement &movement)
 {
-    const double amount = text::Arredondar(kMoneyDecimals, movement.amount);
+    const double amount = text::Arredondar(detail::kMoneyDecimals, movement.amount);
     return movement.direction == Direction::Debit ? -amount : amount;
 }
 
@@ -66,10 +59,10 @@ WrittenBankMovement BankMovementWriter::write(db::Transaction &, const BankMovem
              QStringLiteral("INSERT INTO C000042 (CODIGO, CODCONTACORRENTE, DATA, HISTORICO, "
                             "CODCONTA, VALOR, TIPO, DOCUMENTO) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
              {row.code, row.account, movement.date,
-              columnText(movement.history.left(kHistoryLength)),
-              columnText(movement.chartAccount.left(kChartLength)), row.valor,
+              detail::storedText(movement.history.left(kHistoryLength)),
+              detail::storedText(movement.chartAccount.left(kChartLength)), row.valor,
               movement.direction == Direction::Debit ? QStringLiteral("D") : QStringLiteral("C"),
-              columnText(movement.document.left(kDocumentLength))});
+              detail::storedText(movement.document.left(kDocumentLength))});
     moveBalance(row.account, row.valor);
     return row;
 }
@@ -111,12 +104,12 @@ WrittenBankMovement BankMovementWriter::change(db::Transaction &, const QString 
     db::exec(m_connection,
              QStringLiteral("UPDATE C000042 SET CODCONTACORRENTE = ?, DATA = ?, HISTORICO = ?, "
                             "CODCONTA = ?, VALOR = ?, TIPO = ?, DOCUMENTO = ? WHERE CODIGO = ?"),
-             {row.account, movement.date, columnText(movement.history.left(kHistoryLength)),
-              columnText(movement.chartAccount.left(kChartLength)), row.valor,
+             {row.account, movement.date, detail::storedText(movement.history.left(kHistoryLength)),
+              detail::storedText(movement.chartAccount.left(kChartLength)), row.valor,
               movement.direction == Direction::Debit ? QStringLiteral("D") : QStringLiteral("C"),
-              columnText(movement.document.left(kDocumentLength)), code});
+              detail::storedText(movement.document.left(kDocumentLength)), code});
     if (oldAccount == row.account) {
-        const double delta = text::Arredondar(kMoneyDecimals, row.valor - oldValor);
+        const double delta = text::Arredondar(detail::kMoneyDecimals, row.valor - oldValor);
         if (delta != 0)
             moveBalance(row.account, delta);
     } else {

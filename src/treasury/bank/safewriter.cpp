@@ -2,22 +2,12 @@
 
 #include "frame/datamodule.h"
 #include "platform/db/connection.h"
+#include "treasury/bank/bankaccounts.h"
 #include "platform/db/query.h"
 #include "platform/error/error.h"
 #include "platform/text/numberformat.h"
 
 namespace kd::bank {
-
-namespace {
-
-constexpr int kMoneyDecimals = 2;
-
-QString columnText(const QString &text)
-{
-    return text.isNull() ? QStringLiteral("") : text;
-}
-
-} // namespace
 
 bool isEntry(SafeKind kind)
 {
@@ -41,16 +31,16 @@ WrittenSafeMovement SafeWriter::write(db::Transaction &, const SafeMovement &mov
     if (!(movement.amount >= 0))
         throw kd::Error(QStringLiteral("O valor do movimento do cofre não pode ser negativo!"));
     WrittenSafeMovement row;
-    const double amount = text::Arredondar(kMoneyDecimals, movement.amount);
+    const double amount = text::Arredondar(detail::kMoneyDecimals, movement.amount);
     row.valor = isEntry(movement.kind) ? amount : -amount;
     row.code = m_codes(QStringLiteral("000138"));
     db::exec(m_connection,
              QStringLiteral("INSERT INTO C000138 (CODIGO, DATA, CODCAIXA, CODOPERACAO, VALOR, "
                             "TIPO, TIPO_MOVIMENTACAO) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-             {row.code, movement.date, columnText(movement.producer.left(kProducerLength)),
-              columnText(movement.operation.left(kOperationLength)), row.valor,
+             {row.code, movement.date, detail::storedText(movement.producer.left(kProducerLength)),
+              detail::storedText(movement.operation.left(kOperationLength)), row.valor,
               QString::number(static_cast<int>(movement.kind)),
-              columnText(movement.description.left(kDescriptionLength))});
+              detail::storedText(movement.description.left(kDescriptionLength))});
     return row;
 }
 
@@ -65,19 +55,19 @@ SafePeriod safePeriod(db::Connection &connection, const QDate &first, const QDat
         const int kind = q.value(0).toString().trimmed().toInt();
         if (kind < 1 || kind > 5)
             continue;
-        p.byKind[kind - 1] = text::Arredondar(kMoneyDecimals, q.value(1).toDouble());
+        p.byKind[kind - 1] = text::Arredondar(detail::kMoneyDecimals, q.value(1).toDouble());
         p.hasRows[kind - 1] = true;
     }
-    p.entradas = text::Arredondar(kMoneyDecimals, p.byKind[0] + p.byKind[1] + p.byKind[3]);
-    p.saidas = text::Arredondar(kMoneyDecimals, p.byKind[2] + p.byKind[4]);
-    p.saldo = text::Arredondar(kMoneyDecimals, p.entradas + p.saidas);
+    p.entradas = text::Arredondar(detail::kMoneyDecimals, p.byKind[0] + p.byKind[1] + p.byKind[3]);
+    p.saidas = text::Arredondar(detail::kMoneyDecimals, p.byKind[2] + p.byKind[4]);
+    p.saldo = text::Arredondar(detail::kMoneyDecimals, p.entradas + p.saidas);
     return p;
 }
 
 double safeBalance(db::Connection &connection)
 {
     return text::Arredondar(
-        kMoneyDecimals,
+        detail::kMoneyDecimals,
         db::scalar(connection, QStringLiteral("SELECT SUM(VALOR) FROM C000138")).toDouble());
 }
 
