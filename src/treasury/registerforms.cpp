@@ -9,9 +9,12 @@
 #include "treasury/bank/tfrm_cofre.h"
 #include "treasury/bank/tfrm_cofre_rel.h"
 #include "treasury/bank/tfrm_transferencia.h"
+#include "treasury/bank/tfrmcheque_avulso.h"
+#include "treasury/bank/tfrmcheque_menu.h"
 #include "treasury/bank/tfrmcontacorrente.h"
 #include "treasury/bank/tfrmcontasreceber_banco.h"
 #include "treasury/bank/tfrmlista_banco2.h"
+#include "treasury/bank/tfrmlista_cheque2.h"
 #include "treasury/bank/tfrmloc_banco.h"
 #include "treasury/cards/tfrm_forma_incluir.h"
 #include "treasury/cards/tfrmadmin_cartao.h"
@@ -93,6 +96,7 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &services,
     forms.add(QStringLiteral("TfrmContasreceber_banco"),
               plainWindow<bank::TfrmContasreceber_banco>(modulo));
     forms.add(QStringLiteral("Tfrm_transferencia"), plainWindow<bank::Tfrm_transferencia>(modulo));
+    forms.add(QStringLiteral("Tfrmcheque_avulso"), plainWindow<bank::Tfrmcheque_avulso>(modulo));
     if (reports) {
         forms.add(QStringLiteral("TFrm_Cofre"), [modulo, reports](QWidget *owner) {
             QDialog *window = new bank::TFrm_Cofre(*modulo, *reports, owner);
@@ -106,6 +110,16 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &services,
         });
         forms.add(QStringLiteral("Tfrmcontacorrente"), [modulo, reports](QWidget *owner) {
             QDialog *window = new bank::Tfrmcontacorrente(*modulo, *reports, owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        });
+        forms.add(QStringLiteral("Tfrmcheque_menu"), [modulo, reports](QWidget *owner) {
+            QDialog *window = new bank::Tfrmcheque_menu(*modulo, *reports, owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        });
+        forms.add(QStringLiteral("Tfrmlista_cheque2"), [modulo, reports](QWidget *owner) {
+            QDialog *window = new bank::Tfrmlista_cheque2(*modulo, *reports, owner);
             window->setAttribute(Qt::WA_DeleteOnClose);
             return window;
         });

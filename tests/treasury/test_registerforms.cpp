@@ -62,7 +62,8 @@ TEST_F(TreasuryFormsTest, WindowsAreRegisteredByClassNameAndFreeThemselves)
           "Tfrmxloc_CONTA", "Tfrmloc_conta",
           "Tfrmlista_planocontas2", "TfrmFormaPgto", "Tfrm_forma_incluir",
           "Tfrmxloc_admin_cartao", "Tfrmcontacorrente", "Tfrmloc_banco", "Tfrmlista_banco2",
-          "TfrmContasreceber_banco", "TFrm_Cofre", "Tfrm_cofre_rel", "Tfrm_transferencia"}) {
+          "TfrmContasreceber_banco", "TFrm_Cofre", "Tfrm_cofre_rel", "Tfrm_transferencia",
+          "Tfrmcheque_menu", "Tfrmcheque_avulso", "Tfrmlista_cheque2"}) {
         SCOPED_TRACE(name);
         QPointer<QDialog> form = m_forms.create(QString::fromLatin1(name), nullptr);
         ASSERT_TRUE(form);

@@ -5,14 +5,19 @@
 #include "treasury/bank/tfrmcheque_baixa.h"
 #include "treasury/bank/tfrmcheque_menu.h"
 #include "treasury/bank/tfrmcontacorrente_lancamento2.h"
+#include "treasury/bank/tfrmlista_cheque2.h"
 
 #include "bankfixture.h"
 #include "platform/db/transaction.h"
+#include "platform/report/report.h"
+#include "platform/report/rowset.h"
 #include "platform/ui/modalrunner.h"
 #include "registers/lookups/reportwindow.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QProcess>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -295,4 +300,49 @@ TEST_F(ChequesTest, ThePortfolioFiltersBySituationAndRefusesDeletingASettledCheq
     m_script.answer(Button::Ok);
     EXPECT_FALSE(menu.customerEntered());
     EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Cliente não encontrado! Favor verificar!"));
+}
+
+TEST_F(ChequesTest, TheReportsListTheChequesOfCustomersInTheRegisterWithTheirState)
+{
+    cheque(QStringLiteral("000010"), 1, 100);
+    cheque(QStringLiteral("000011"), 5, 40);
+    cheque(QStringLiteral("000012"), 1, 60);
+    exec(QStringLiteral("UPDATE C000040 SET CODCLIENTE = '000404' WHERE CODIGO = '000012'"));
+    exec(QStringLiteral("UPDATE C000045 SET DATA = ? WHERE CODIGO = '000099'"),
+         {QDate(2026, 4, 1).startOfDay()});
+    kd::bank::Tfrmlista_cheque2 list(*m_modulo, m_reports);
+    list.FormShow();
+    EXPECT_EQ(list.datai()->date(), QDate(2026, 4, 1));
+    const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString folder = QStringLiteral(KARDOMIR_BINARY_DIR "/test-artifacts/%1.%2")
+                               .arg(QString::fromLatin1(info->test_suite_name()),
+                                    QString::fromLatin1(info->name()));
+    QDir().mkpath(folder);
+    for (int variant = 0; variant < 2; ++variant) {
+        SCOPED_TRACE(variant);
+        list.combo_relatorio()->setCurrentIndex(variant);
+        const QString pdf = folder + QStringLiteral("/cheques_%1.pdf").arg(variant);
+        list.setPreviewRunner([&pdf](kd::report::Report &r) {
+            EXPECT_EQ(r.warnings(), QStringList());
+            ASSERT_TRUE(r.exportPdf(pdf)) << r.errorString().toStdString();
+        });
+        ASSERT_TRUE(list.visualizar());
+        // The cheque of a customer missing from the register is left out.
+        ASSERT_EQ(list.cheques().rowCount(), 2);
+        QStringList states = {list.cheques().at(0, QStringLiteral("SIT")).toString(),
+                              list.cheques().at(1, QStringLiteral("SIT")).toString()};
+        states.sort();
+        EXPECT_EQ(states, (QStringList{"ATIVO", "Dev.1a.vez"}));
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        ASSERT_TRUE(text.waitForFinished(60000));
+        const QString out = QString::fromUtf8(text.readAllStandardOutput());
+        EXPECT_TRUE(out.contains(QStringLiteral("RELATÓRIO DE CHEQUES"))) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("Dev.1a.vez")));
+        EXPECT_TRUE(out.contains(QStringLiteral("140,00")));
+    }
+    list.combo_situacao()->setCurrentText(QStringLiteral("ATIVO"));
+    list.setPreviewRunner([](kd::report::Report &) {});
+    ASSERT_TRUE(list.visualizar());
+    EXPECT_EQ(list.cheques().rowCount(), 1);
 }
