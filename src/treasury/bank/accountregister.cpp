@@ -1,9 +1,9 @@
 #include "treasury/bank/accountregister.h"
 
 #include "platform/db/connection.h"
-#include "treasury/bank/bankaccounts.h"
 #include "platform/db/query.h"
 #include "platform/text/numberformat.h"
+#include "treasury/bank/bankaccounts.h"
 
 namespace kd::bank {
 
@@ -60,8 +60,8 @@ QString AccountRegister::save(db::Transaction &, const AccountEntry &entry)
                                                      "AND CODIGO <> ?"),
                                       {number, detail::storedText(entry.code)});
     if (other.isValid())
-        throw kd::Error(QStringLiteral("Esta conta já está cadastrada! Código: %1")
-                            .arg(other.toString()));
+        throw kd::Error(
+            QStringLiteral("Esta conta já está cadastrada! Código: %1").arg(other.toString()));
 
     const QString code = entry.code.isEmpty() ? m_codes(QStringLiteral("000041")) : entry.code;
     const double initial = text::Arredondar(2, entry.initialBalance);
@@ -85,10 +85,11 @@ QString AccountRegister::save(db::Transaction &, const AccountEntry &entry)
         // another workstation is not lost from the balance.
         QSqlQuery q = db::exec(
             m_connection,
-            QStringLiteral("UPDATE C000041 SET CONTA = ?, CONTADIG = ?, CODBANCO = ?, AGENCIA = ?, "
-                           "AGENCIADIG = ?, NOME_AGENCIA = ?, TITULAR = ?, SALDO = ? + "
-                           "(SELECT COALESCE(SUM(M.VALOR), 0) FROM C000042 M "
-                           "WHERE M.CODCONTACORRENTE = C000041.CODIGO) WHERE CODIGO = ?"),
+            QStringLiteral(
+                "UPDATE C000041 SET CONTA = ?, CONTADIG = ?, CODBANCO = ?, AGENCIA = ?, "
+                "AGENCIADIG = ?, NOME_AGENCIA = ?, TITULAR = ?, SALDO = ? + "
+                "(SELECT COALESCE(SUM(M.VALOR), 0) FROM C000042 M "
+                "WHERE M.CODCONTACORRENTE = C000041.CODIGO) WHERE CODIGO = ?"),
             values);
         if (q.numRowsAffected() != 1)
             throw AccountNotFound(entry.code);
@@ -98,7 +99,8 @@ QString AccountRegister::save(db::Transaction &, const AccountEntry &entry)
 
 void AccountRegister::remove(db::Transaction &, const QString &code)
 {
-    db::exec(m_connection, QStringLiteral("DELETE FROM C000042 WHERE CODCONTACORRENTE = ?"), {code});
+    db::exec(m_connection, QStringLiteral("DELETE FROM C000042 WHERE CODCONTACORRENTE = ?"),
+             {code});
     db::exec(m_connection, QStringLiteral("DELETE FROM C000041 WHERE CODIGO = ?"), {code});
 }
 

@@ -10,16 +10,16 @@
 
 namespace kd::db {
 class Transaction;
-}
+} // namespace kd::db
 
 namespace kd::bank {
 
 struct AccountEntry
 {
-    QString code;       // empty: a new account, coded from "000041"
-    QString number;     // CONTA, unique
+    QString code;   // empty: a new account, coded from "000041"
+    QString number; // CONTA, unique
     QString numberDigit;
-    QString bank;       // CODBANCO, zero-filled to 3 digits
+    QString bank; // CODBANCO, zero-filled to 3 digits
     QString agency;
     QString agencyDigit;
     QString agencyName;

@@ -69,10 +69,11 @@ WrittenBankMovement BankMovementWriter::write(db::Transaction &, const BankMovem
 
 void BankMovementWriter::remove(db::Transaction &, const QString &code)
 {
-    QSqlQuery q = db::exec(m_connection,
-                           QStringLiteral("SELECT CODCONTACORRENTE, COALESCE(VALOR, 0) FROM C000042 "
-                                          "WHERE CODIGO = ?"),
-                           {code});
+    QSqlQuery q = db::exec(
+        m_connection,
+        QStringLiteral("SELECT CODCONTACORRENTE, COALESCE(VALOR, 0) FROM C000042 "
+                       "WHERE CODIGO = ?"),
+        {code});
     if (!q.next())
         throw kd::Error(QStringLiteral("Lançamento não encontrado! (%1)").arg(code));
     const QString account = q.value(0).toString();
@@ -87,10 +88,11 @@ WrittenBankMovement BankMovementWriter::change(db::Transaction &, const QString 
                                                const BankMovement &movement)
 {
     checkAmount(movement);
-    QSqlQuery q = db::exec(m_connection,
-                           QStringLiteral("SELECT CODCONTACORRENTE, COALESCE(VALOR, 0) FROM C000042 "
-                                          "WHERE CODIGO = ?"),
-                           {code});
+    QSqlQuery q = db::exec(
+        m_connection,
+        QStringLiteral("SELECT CODCONTACORRENTE, COALESCE(VALOR, 0) FROM C000042 "
+                       "WHERE CODIGO = ?"),
+        {code});
     if (!q.next())
         throw kd::Error(QStringLiteral("Lançamento não encontrado! (%1)").arg(code));
     const QString oldAccount = q.value(0).toString();
@@ -104,7 +106,8 @@ WrittenBankMovement BankMovementWriter::change(db::Transaction &, const QString 
     db::exec(m_connection,
              QStringLiteral("UPDATE C000042 SET CODCONTACORRENTE = ?, DATA = ?, HISTORICO = ?, "
                             "CODCONTA = ?, VALOR = ?, TIPO = ?, DOCUMENTO = ? WHERE CODIGO = ?"),
-             {row.account, movement.date, detail::storedText(movement.history.left(kHistoryLength)),
+             {row.account, movement.date,
+              detail::storedText(movement.history.left(kHistoryLength)),
               detail::storedText(movement.chartAccount.left(kChartLength)), row.valor,
               movement.direction == Direction::Debit ? QStringLiteral("D") : QStringLiteral("C"),
               detail::storedText(movement.document.left(kDocumentLength)), code});

@@ -14,11 +14,11 @@
 namespace kd::db {
 class Connection;
 class Transaction;
-}
+} // namespace kd::db
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::bank {
 
@@ -26,14 +26,14 @@ enum class Direction { Credit, Debit }; // TIPO "C" / "D"
 
 struct BankMovement
 {
-    QString account;       // c000041.CODIGO
-    QDateTime date;        // DATA
+    QString account; // c000041.CODIGO
+    QDateTime date;  // DATA
     Direction direction = Direction::Credit;
-    double amount = 0.0;   // positive; stored negated for a debit
-    QString history;       // HISTORICO, cut to 50
-    QString document;      // DOCUMENTO, cut to 15
-    QString chartAccount;  // CODCONTA, optional
-    QString codeSuffix;    // appended to the new code ("/TF", "/tf" of transfers)
+    double amount = 0.0;  // positive; stored negated for a debit
+    QString history;      // HISTORICO, cut to 50
+    QString document;     // DOCUMENTO, cut to 15
+    QString chartAccount; // CODCONTA, optional
+    QString codeSuffix;   // appended to the new code ("/TF", "/tf" of transfers)
 };
 
 // The row as stored.

@@ -4,6 +4,9 @@
 #include "platform/ui/focuscolor.h"
 
 #include <QAction>
+#include <QBoxLayout>
+#include <QDialog>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -59,6 +62,26 @@ void formConventions(QWidget *root)
         });
     }
     ui::installFocusColors(root);
+}
+
+QPushButton *saveButtons(QDialog *dialog, QBoxLayout *layout, std::function<bool()> save,
+                         const QString &caption)
+{
+    auto *buttons = new QHBoxLayout;
+    QPushButton *bgravar = button(QStringLiteral("bgravar"), caption, dialog);
+    QPushButton *bcancelar = button(QStringLiteral("bcancelar"), QStringLiteral("ESC | Cancelar"),
+                                    dialog);
+    buttons->addStretch(1);
+    buttons->addWidget(bgravar);
+    buttons->addWidget(bcancelar);
+    layout->addLayout(buttons);
+    shortcut(dialog, Qt::Key_F2, bgravar);
+    QObject::connect(bgravar, &QPushButton::clicked, dialog, [dialog, save] {
+        if (save())
+            dialog->accept();
+    });
+    QObject::connect(bcancelar, &QPushButton::clicked, dialog, &QDialog::reject);
+    return bgravar;
 }
 
 void shortcut(QWidget *window, int key, QPushButton *target)

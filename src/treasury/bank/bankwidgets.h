@@ -4,6 +4,10 @@
 
 #include <QString>
 
+#include <functional>
+
+class QBoxLayout;
+class QDialog;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -21,6 +25,10 @@ QLineEdit *readOnlyEdit(const QString &name, QWidget *parent);
 QPushButton *button(const QString &name, const QString &caption, QWidget *parent);
 // Enter in a line edit under root moves to the next field; the focus colour on every field.
 void formConventions(QWidget *root);
+// The foot of a form: the save button (F2 clicks it) and "ESC | Cancelar", which rejects the
+// dialog; a save that answers true accepts it. Answers the save button ("bgravar").
+QPushButton *saveButtons(QDialog *dialog, QBoxLayout *layout, std::function<bool()> save,
+                         const QString &caption = QStringLiteral("F2 | Gravar"));
 // A key of the window that clicks the button.
 void shortcut(QWidget *window, int key, QPushButton *target);
 

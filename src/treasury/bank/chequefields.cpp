@@ -144,10 +144,11 @@ void ChequeFields::load(const Cheque &c, bool inserting)
     edit("OBS1")->setText(c.obs1);
     edit("OBS2")->setText(c.obs2);
     edit("situacao")->setText(chequeStateText(c.state));
-    edit("nome_cliente")->setText(
-        db::scalar(m_modulo.Conexao, QStringLiteral("SELECT NOME FROM C000007 WHERE CODIGO = ?"),
-                   {c.customer})
-            .toString());
+    edit("nome_cliente")
+        ->setText(db::scalar(m_modulo.Conexao,
+                             QStringLiteral("SELECT NOME FROM C000007 WHERE CODIGO = ?"),
+                             {c.customer})
+                      .toString());
 }
 
 Cheque ChequeFields::read() const
@@ -187,9 +188,8 @@ void ChequeFields::leaveBank()
         findChild<QPushButton *>(QStringLiteral("bbanco"))->setFocus();
         return;
     }
-    const QVariant name = db::scalar(m_modulo.Conexao,
-                                     QStringLiteral("SELECT BANCO FROM C000013 WHERE NUMERO = ?"),
-                                     {number});
+    const QVariant name = db::scalar(
+        m_modulo.Conexao, QStringLiteral("SELECT BANCO FROM C000013 WHERE NUMERO = ?"), {number});
     if (name.isValid()) {
         edit("nome_banco")->setText(name.toString());
         edit("AGENCIA")->setFocus();
@@ -209,9 +209,8 @@ void ChequeFields::leaveCustomer()
         findChild<QPushButton *>(QStringLiteral("bcliente"))->setFocus();
         return;
     }
-    const QVariant name = db::scalar(m_modulo.Conexao,
-                                     QStringLiteral("SELECT NOME FROM C000007 WHERE CODIGO = ?"),
-                                     {code});
+    const QVariant name = db::scalar(
+        m_modulo.Conexao, QStringLiteral("SELECT NOME FROM C000007 WHERE CODIGO = ?"), {code});
     if (!name.isValid()) {
         dialogs::error(QStringLiteral("Erro"), QStringLiteral("Registro não encontrado!!"));
         findChild<QPushButton *>(QStringLiteral("bcliente"))->click();
@@ -227,8 +226,8 @@ void ChequeFields::leaveCustomer()
 void ChequeFields::offerAccounts()
 {
     ChequePortfolio portfolio(m_modulo.Conexao, {});
-    const QList<CustomerAccount> accounts
-        = portfolio.customerAccounts(edit("CODCLIENTE")->text().trimmed());
+    const QList<CustomerAccount> accounts = portfolio.customerAccounts(
+        edit("CODCLIENTE")->text().trimmed());
     if (accounts.isEmpty())
         return;
     Tfrmcheque_conta picker(m_modulo, accounts, this);

@@ -1,9 +1,9 @@
 #include "treasury/bank/chequeportfolio.h"
 
 #include "platform/db/connection.h"
-#include "treasury/bank/bankaccounts.h"
 #include "platform/db/query.h"
 #include "platform/text/numberformat.h"
+#include "treasury/bank/bankaccounts.h"
 #include "treasury/bank/chequestates.h"
 
 #include <QSqlRecord>
@@ -12,11 +12,11 @@ namespace kd::bank {
 
 namespace {
 
-const char *const kColumns =
-    "CODIGO, CODCLIENTE, TITULAR, CODBANCO, AGENCIA, CONTA, DATA_CONTA, NUMERO, EMISSAO, "
-    "VENCIMENTO, VALOR, DESCONTO, LIQUIDO, CODVENDA, OBS1, OBS2, SITUACAO, DATA_DEPOSITO1, "
-    "DATA_DEPOSITO2, DATA_DEVOLUCAO1, DATA_DEVOLUCAO2, DATA_BAIXA, DESTINO, CODCONTA_CORRENTE, "
-    "CODCONTA";
+const char *const kColumns
+    = "CODIGO, CODCLIENTE, TITULAR, CODBANCO, AGENCIA, CONTA, DATA_CONTA, NUMERO, EMISSAO, "
+      "VENCIMENTO, VALOR, DESCONTO, LIQUIDO, CODVENDA, OBS1, OBS2, SITUACAO, DATA_DEPOSITO1, "
+      "DATA_DEPOSITO2, DATA_DEVOLUCAO1, DATA_DEVOLUCAO2, DATA_BAIXA, DESTINO, CODCONTA_CORRENTE, "
+      "CODCONTA";
 
 Cheque fromQuery(const QSqlQuery &q)
 {
@@ -69,10 +69,10 @@ QString ChequePortfolio::newCode()
 
 std::optional<Cheque> ChequePortfolio::load(const QString &code)
 {
-    QSqlQuery q = db::exec(m_connection,
-                           QStringLiteral("SELECT %1 FROM C000040 WHERE CODIGO = ?")
-                               .arg(QLatin1String(kColumns)),
-                           {code});
+    QSqlQuery q = db::exec(
+        m_connection,
+        QStringLiteral("SELECT %1 FROM C000040 WHERE CODIGO = ?").arg(QLatin1String(kColumns)),
+        {code});
     if (!q.next())
         return std::nullopt;
     return fromQuery(q);
@@ -94,11 +94,20 @@ void ChequePortfolio::save(db::Transaction &, const Cheque &c)
 {
     check(c);
     const QString code = c.code.isEmpty() ? newCode() : c.code;
-    const QVariantList values = {detail::storedText(c.customer), detail::storedText(c.holder), detail::storedText(c.bank), detail::storedText(c.agency),
-                                 detail::storedText(c.account), dateValue(c.accountDate), detail::storedText(c.number),
-                                 dateValue(c.issue), dateValue(c.due),
-                                 text::Arredondar(2, c.value), detail::storedText(c.document), detail::storedText(c.obs1),
-                                 detail::storedText(c.obs2), code};
+    const QVariantList values = {detail::storedText(c.customer),
+                                 detail::storedText(c.holder),
+                                 detail::storedText(c.bank),
+                                 detail::storedText(c.agency),
+                                 detail::storedText(c.account),
+                                 dateValue(c.accountDate),
+                                 detail::storedText(c.number),
+                                 dateValue(c.issue),
+                                 dateValue(c.due),
+                                 text::Arredondar(2, c.value),
+                                 detail::storedText(c.document),
+                                 detail::storedText(c.obs1),
+                                 detail::storedText(c.obs2),
+                                 code};
     const bool stored = db::scalar(m_connection,
                                    QStringLiteral("SELECT 1 FROM C000040 WHERE CODIGO = ?"),
                                    {code})
@@ -122,9 +131,8 @@ void ChequePortfolio::save(db::Transaction &, const Cheque &c)
 
 void ChequePortfolio::remove(db::Transaction &, const QString &code)
 {
-    const QVariant state = db::scalar(m_connection,
-                                      QStringLiteral("SELECT SITUACAO FROM C000040 WHERE CODIGO = ?"),
-                                      {code});
+    const QVariant state = db::scalar(
+        m_connection, QStringLiteral("SELECT SITUACAO FROM C000040 WHERE CODIGO = ?"), {code});
     if (state.isValid() && state.toInt() != 1)
         throw ChequeRefused(QStringLiteral("Este cheque está baixado! Desfaça a baixa (opção 0) "
                                            "antes de excluí-lo."));
@@ -234,7 +242,8 @@ void ChequePortfolio::writeState(db::Transaction &, const Cheque &c)
                             "OBS2 = ?, CODCONTA_CORRENTE = ?, CODCONTA = ? WHERE CODIGO = ?"),
              {c.state, c.discount, c.net, dateValue(c.settled), dateValue(c.deposit1),
               dateValue(c.deposit2), dateValue(c.return1), dateValue(c.return2),
-              detail::storedText(c.destino.left(50)), detail::storedText(c.obs1), detail::storedText(c.obs2), detail::storedText(c.ownAccount),
+              detail::storedText(c.destino.left(50)), detail::storedText(c.obs1),
+              detail::storedText(c.obs2), detail::storedText(c.ownAccount),
               detail::storedText(c.ownAccountNumber), c.code});
 }
 

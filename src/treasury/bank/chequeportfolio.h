@@ -16,28 +16,28 @@
 namespace kd::db {
 class Connection;
 class Transaction;
-}
+} // namespace kd::db
 
 namespace kd::bank {
 
 struct Cheque
 {
     QString code;
-    QString customer;        // CODCLIENTE, required
-    QString holder;          // TITULAR
-    QString bank;            // CODBANCO
-    QString agency;          // AGENCIA
-    QString account;         // CONTA of the customer
-    QDate accountDate;       // DATA_CONTA
-    QString number;          // NUMERO
-    QDate issue;             // EMISSAO
-    QDate due;               // VENCIMENTO, required
-    double value = 0.0;      // VALOR, not 0
-    double discount = 0.0;   // DESCONTO
-    double net = 0.0;        // LIQUIDO
-    QString document;        // CODVENDA
+    QString customer;      // CODCLIENTE, required
+    QString holder;        // TITULAR
+    QString bank;          // CODBANCO
+    QString agency;        // AGENCIA
+    QString account;       // CONTA of the customer
+    QDate accountDate;     // DATA_CONTA
+    QString number;        // NUMERO
+    QDate issue;           // EMISSAO
+    QDate due;             // VENCIMENTO, required
+    double value = 0.0;    // VALOR, not 0
+    double discount = 0.0; // DESCONTO
+    double net = 0.0;      // LIQUIDO
+    QString document;      // CODVENDA
     QString obs1, obs2;
-    int state = 1;           // SITUACAO
+    int state = 1;                                       // SITUACAO
     QDate deposit1, deposit2, return1, return2, settled; // the DATA_ columns, DATA_BAIXA
     QString destino;
     QString ownAccount;       // CODCONTA_CORRENTE (c000041.CODIGO)

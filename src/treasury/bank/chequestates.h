@@ -21,7 +21,10 @@ QString chequePortfolioText(int state);
 QString chequeOptionCaption(int option);
 // The options the state change offers disabled while the cheque is in state.
 QList<int> disabledOptions(int state);
-inline int stateOfOption(int option) { return option + 1; }
+inline int stateOfOption(int option)
+{
+    return option + 1;
+}
 // Options whose state change offers a bank movement and shows the account (1-5, 7).
 bool optionMovesBank(int option);
 // Options that take a discount (3, 6, 8).

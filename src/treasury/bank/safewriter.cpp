@@ -2,10 +2,10 @@
 
 #include "frame/datamodule.h"
 #include "platform/db/connection.h"
-#include "treasury/bank/bankaccounts.h"
 #include "platform/db/query.h"
 #include "platform/error/error.h"
 #include "platform/text/numberformat.h"
+#include "treasury/bank/bankaccounts.h"
 
 namespace kd::bank {
 

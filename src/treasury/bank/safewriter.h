@@ -13,11 +13,11 @@
 namespace kd::db {
 class Connection;
 class Transaction;
-}
+} // namespace kd::db
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::bank {
 
@@ -34,7 +34,7 @@ bool isEntry(SafeKind kind);
 
 struct SafeMovement
 {
-    QDateTime date;      // DATA
+    QDateTime date; // DATA
     SafeKind kind = SafeKind::Vendas;
     double amount = 0.0; // positive; stored negated for the exit kinds 3 and 5
     QString producer;    // CODCAIXA: the register, "CR", "CP", "Trasnferencia" (13)

@@ -69,23 +69,24 @@ TFrm_Cofre::TFrm_Cofre(frame::Tfrmmodulo &modulo, lookups::ReportServices &servi
     layout->addLayout(top);
 
     auto *groups = new QGridLayout;
-    groups->addWidget(kindGroup(QStringLiteral("Vendas"), QStringLiteral("edt_vendas"), this), 0, 0);
+    groups->addWidget(kindGroup(QStringLiteral("Vendas"), QStringLiteral("edt_vendas"), this), 0,
+                      0);
     groups->addWidget(kindGroup(QStringLiteral("Entradas Diversas"),
                                 QStringLiteral("edt_entradas_diversas"), this),
                       0, 1);
-    groups->addWidget(kindGroup(QStringLiteral("Recebimentos"), QStringLiteral("edt_recebimentos"),
-                                this),
-                      0, 2);
-    groups->addWidget(kindGroup(QStringLiteral("Pagamentos"), QStringLiteral("edt_pagamentos"),
-                                this),
-                      1, 0);
-    groups->addWidget(kindGroup(QStringLiteral("Saídas Diversas"),
-                                QStringLiteral("edt_saidas_diversas"), this),
-                      1, 1);
+    groups->addWidget(
+        kindGroup(QStringLiteral("Recebimentos"), QStringLiteral("edt_recebimentos"), this), 0, 2);
+    groups->addWidget(
+        kindGroup(QStringLiteral("Pagamentos"), QStringLiteral("edt_pagamentos"), this), 1, 0);
+    groups->addWidget(
+        kindGroup(QStringLiteral("Saídas Diversas"), QStringLiteral("edt_saidas_diversas"), this),
+        1, 1);
     auto *summary = new QGroupBox(QStringLiteral("Resumo do Período"), this);
     auto *summaryForm = new QFormLayout(summary);
-    summaryForm->addRow(QStringLiteral("Entradas:"), amountBox(QStringLiteral("edt_entradas"), summary));
-    summaryForm->addRow(QStringLiteral("Saídas:"), amountBox(QStringLiteral("edt_saidas"), summary));
+    summaryForm->addRow(QStringLiteral("Entradas:"),
+                        amountBox(QStringLiteral("edt_entradas"), summary));
+    summaryForm->addRow(QStringLiteral("Saídas:"),
+                        amountBox(QStringLiteral("edt_saidas"), summary));
     summaryForm->addRow(QStringLiteral("Saldo:"), amountBox(QStringLiteral("edt_saldo"), summary));
     groups->addWidget(summary, 1, 2);
     layout->addLayout(groups);

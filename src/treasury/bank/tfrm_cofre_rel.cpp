@@ -71,11 +71,12 @@ bool Tfrm_cofre_rel::visualizar()
     report::RowSet rows;
     try {
         // The whole last day counts, as in the safe window.
-        QSqlQuery q = db::exec(m_modulo.Conexao,
-                               QStringLiteral("SELECT CODIGO, DATA, CODCAIXA, VALOR, "
-                                              "TIPO_MOVIMENTACAO FROM C000138 WHERE DATA >= ? "
-                                              "AND DATA < ? ORDER BY DATA, CODIGO"),
-                               {m_first->date().startOfDay(), m_last->date().addDays(1).startOfDay()});
+        QSqlQuery q = db::exec(
+            m_modulo.Conexao,
+            QStringLiteral("SELECT CODIGO, DATA, CODCAIXA, VALOR, "
+                           "TIPO_MOVIMENTACAO FROM C000138 WHERE DATA >= ? "
+                           "AND DATA < ? ORDER BY DATA, CODIGO"),
+            {m_first->date().startOfDay(), m_last->date().addDays(1).startOfDay()});
         rows = report::RowSet::fromQuery(q);
     } catch (const db::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());

@@ -10,15 +10,15 @@ class QDateEdit;
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::lookups {
 class ReportServices;
-}
+} // namespace kd::lookups
 
 namespace kd::report {
 class Report;
-}
+} // namespace kd::report
 
 namespace kd::bank {
 

@@ -82,7 +82,8 @@ Tfrm_transferencia::Tfrm_transferencia(frame::Tfrmmodulo &modulo, QWidget *owner
     form->addRow(QStringLiteral("Data de Transferencia"), m_data);
     layout->addLayout(form);
     auto *buttons = new QHBoxLayout;
-    auto *bfinalizar = button(QStringLiteral("btn_finalizar"), QStringLiteral("F2 | Finalizar"), this);
+    auto *bfinalizar = button(QStringLiteral("btn_finalizar"), QStringLiteral("F2 | Finalizar"),
+                              this);
     auto *bfechar = button(QStringLiteral("btn_fechar"), QStringLiteral("ESC | Fechar"), this);
     buttons->addStretch(1);
     buttons->addWidget(bfinalizar);
@@ -148,8 +149,9 @@ QString Tfrm_transferencia::finalizar()
         dialogs::error(QStringLiteral("Erro"), error.text());
         return {};
     }
-    dialogs::information(QStringLiteral("Aviso"), QStringLiteral("Tranferencia N°: ") + code
-                                                      + QStringLiteral(" concluida com Sucesso! "));
+    dialogs::information(QStringLiteral("Aviso"),
+                         QStringLiteral("Tranferencia N°: ") + code
+                             + QStringLiteral(" concluida com Sucesso! "));
     accept();
     return code;
 }

@@ -11,7 +11,7 @@ class QRadioButton;
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::bank {
 

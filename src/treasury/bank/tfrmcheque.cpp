@@ -65,15 +65,8 @@ Tfrmcheque::Tfrmcheque(frame::Tfrmmodulo &modulo, lookups::ReportServices &servi
     baixaForm->addRow(QStringLiteral("Destino:"), destino);
     tabs->addTab(baixa, QStringLiteral("F10 | Informações da Baixa"));
     layout->addWidget(tabs);
-    auto *buttons = new QHBoxLayout;
-    auto *bgravar = button(QStringLiteral("bgravar"), QStringLiteral("F2 | Gravar"), this);
-    auto *bcancelar = button(QStringLiteral("bcancelar"), QStringLiteral("ESC | Cancelar"), this);
-    buttons->addStretch(1);
-    buttons->addWidget(bgravar);
-    buttons->addWidget(bcancelar);
-    layout->addLayout(buttons);
+    QPushButton *bgravar = saveButtons(this, layout, [this] { return gravar(); });
     formConventions(this);
-    shortcut(this, Qt::Key_F2, bgravar);
     auto *f9 = new QAction(this);
     f9->setShortcut(Qt::Key_F9);
     addAction(f9);
@@ -82,11 +75,6 @@ Tfrmcheque::Tfrmcheque(frame::Tfrmmodulo &modulo, lookups::ReportServices &servi
     f10->setShortcut(Qt::Key_F10);
     addAction(f10);
     connect(f10, &QAction::triggered, tabs, [tabs] { tabs->setCurrentIndex(1); });
-    connect(bgravar, &QPushButton::clicked, this, [this] {
-        if (gravar())
-            accept();
-    });
-    connect(bcancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_fields->edit("OBS2"), &QLineEdit::returnPressed, bgravar,
             [bgravar] { bgravar->setFocus(); });
 }
@@ -99,9 +87,10 @@ bool Tfrmcheque::gravar()
         ChequePortfolio::check(cheque);
         db::Transaction unitOfWork(m_modulo.Conexao);
         m_portfolio.save(unitOfWork, cheque);
-        const QString name = db::scalar(m_modulo.Conexao,
-                                        QStringLiteral("SELECT NOME FROM C000007 WHERE CODIGO = ?"),
-                                        {cheque.customer})
+        const QString name = db::scalar(
+                                 m_modulo.Conexao,
+                                 QStringLiteral("SELECT NOME FROM C000007 WHERE CODIGO = ?"),
+                                 {cheque.customer})
                                  .toString();
         m_services.writeUserLog((m_new ? QStringLiteral("Incluiu Cheque - Nr: ")
                                        : QStringLiteral("Alterou Cheque - Nr: "))

@@ -32,17 +32,11 @@ Tfrmcheque_avulso::Tfrmcheque_avulso(frame::Tfrmmodulo &modulo, QWidget *owner)
     sums->addRow(QStringLiteral("SOMATÓRIO:"), m_soma);
     sums->addRow(QStringLiteral("DIFERENÇA:"), m_diferenca);
     layout->addLayout(sums);
-    auto *buttons = new QHBoxLayout;
-    auto *bgravar = button(QStringLiteral("bgravar"), QStringLiteral("F2 | Gravar"), this);
-    auto *bcancelar = button(QStringLiteral("bcancelar"), QStringLiteral("ESC | Cancelar"), this);
-    buttons->addStretch(1);
-    buttons->addWidget(bgravar);
-    buttons->addWidget(bcancelar);
-    layout->addLayout(buttons);
+    saveButtons(this, layout, [this] {
+        gravar();
+        return false;
+    });
     formConventions(this);
-    shortcut(this, Qt::Key_F2, bgravar);
-    connect(bgravar, &QPushButton::clicked, this, &Tfrmcheque_avulso::gravar);
-    connect(bcancelar, &QPushButton::clicked, this, &QDialog::reject);
     startCheque();
 }
 

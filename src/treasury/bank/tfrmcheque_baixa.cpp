@@ -98,20 +98,8 @@ Tfrmcheque_baixa::Tfrmcheque_baixa(frame::Tfrmmodulo &modulo, lookups::ReportSer
     descontoForm->addRow(QStringLiteral("Líquido:"), liquido);
     layout->addWidget(m_pdesconto);
 
-    auto *buttons = new QHBoxLayout;
-    auto *bgravar = button(QStringLiteral("bgravar"), QStringLiteral("F2 | Gravar"), this);
-    auto *bcancelar = button(QStringLiteral("bcancelar"), QStringLiteral("ESC | Cancelar"), this);
-    buttons->addStretch(1);
-    buttons->addWidget(bgravar);
-    buttons->addWidget(bcancelar);
-    layout->addLayout(buttons);
+    saveButtons(this, layout, [this] { return gravar(); });
     formConventions(this);
-    shortcut(this, Qt::Key_F2, bgravar);
-    connect(bgravar, &QPushButton::clicked, this, [this] {
-        if (gravar())
-            accept();
-    });
-    connect(bcancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(conta, &QLineEdit::editingFinished, this, &Tfrmcheque_baixa::leaveAccount);
     connect(bconta, &QPushButton::clicked, this, [this] {
         db::Dataset &accounts = m_modulo.dataset(QStringLiteral("qrcontacorrente"));

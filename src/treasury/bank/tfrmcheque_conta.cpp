@@ -18,8 +18,8 @@ Tfrmcheque_conta::Tfrmcheque_conta(frame::Tfrmmodulo &modulo,
 {
     setObjectName(QStringLiteral("Tfrmcheque_conta"));
     setWindowTitle(QStringLiteral("CHEQUE | Conta Corrente do Cliente"));
-    for (QString *r : {&modulo.loc_retorno1, &modulo.loc_retorno2, &modulo.loc_retorno3,
-                       &modulo.loc_retorno4})
+    for (QString *r :
+         {&modulo.loc_retorno1, &modulo.loc_retorno2, &modulo.loc_retorno3, &modulo.loc_retorno4})
         r->clear();
     auto *layout = new QVBoxLayout(this);
     m_grid = new QTableWidget(int(accounts.size()), 5, this);

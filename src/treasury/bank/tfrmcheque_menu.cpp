@@ -84,10 +84,14 @@ Tfrmcheque_menu::Tfrmcheque_menu(frame::Tfrmmodulo &modulo, lookups::ReportServi
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     layout->addWidget(m_grid, 1);
     auto *details = new QGridLayout;
-    const char *boxes[][2] = {{"r1deposito", "1º Depósito:"}, {"r2deposito", "2º Depósito:"},
-                              {"r1devolucao", "1ª Devolução:"}, {"r2devolucao", "2ª Devolução:"},
-                              {"rdestino", "Destino:"},         {"rbaixa", "Baixa:"},
-                              {"rquantidade", "Quantidade de Cheques:"}, {"rtotal", "Total:"}};
+    const char *boxes[][2] = {{"r1deposito", "1º Depósito:"},
+                              {"r2deposito", "2º Depósito:"},
+                              {"r1devolucao", "1ª Devolução:"},
+                              {"r2devolucao", "2ª Devolução:"},
+                              {"rdestino", "Destino:"},
+                              {"rbaixa", "Baixa:"},
+                              {"rquantidade", "Quantidade de Cheques:"},
+                              {"rtotal", "Total:"}};
     int i = 0;
     for (const auto &b : boxes) {
         details->addWidget(new QLabel(QString::fromUtf8(b[1]), this), i / 4, (i % 4) * 2);
@@ -100,7 +104,8 @@ Tfrmcheque_menu::Tfrmcheque_menu(frame::Tfrmmodulo &modulo, lookups::ReportServi
     auto *balterar = button(QStringLiteral("balterar"), QStringLiteral("F3 | Alterar"), this);
     auto *bexcluir = button(QStringLiteral("bexcluir"), QStringLiteral("Del | Excluir"), this);
     auto *bbaixar = button(QStringLiteral("bbaixar"), QStringLiteral("F8 | Baixar"), this);
-    auto *brelatorios = button(QStringLiteral("brelatorios"), QStringLiteral("F7 | Relatórios"), this);
+    auto *brelatorios = button(QStringLiteral("brelatorios"), QStringLiteral("F7 | Relatórios"),
+                               this);
     auto *bsair = button(QStringLiteral("bsair"), QStringLiteral("ESC | Sair"), this);
     for (QPushButton *b : {bincluir, balterar, bexcluir, bbaixar, brelatorios, bsair})
         buttons->addWidget(b);
@@ -161,9 +166,8 @@ bool Tfrmcheque_menu::customerEntered()
     if (typed.isEmpty())
         return true;
     const QString code = ui::zeroFill(typed.left(6).trimmed());
-    const QVariant name = db::scalar(m_modulo.Conexao,
-                                     QStringLiteral("SELECT NOME FROM C000007 WHERE CODIGO = ?"),
-                                     {code});
+    const QVariant name = db::scalar(
+        m_modulo.Conexao, QStringLiteral("SELECT NOME FROM C000007 WHERE CODIGO = ?"), {code});
     if (!name.isValid()) {
         dialogs::error(QStringLiteral("Atenção"),
                        QStringLiteral("Cliente não encontrado! Favor verificar!"));
@@ -197,9 +201,10 @@ void Tfrmcheque_menu::filtrar()
     for (const Cheque &c : m_cheques) {
         const int row = m_grid->rowCount();
         m_grid->insertRow(row);
-        const QString name = db::scalar(m_modulo.Conexao,
-                                        QStringLiteral("SELECT NOME FROM C000007 WHERE CODIGO = ?"),
-                                        {c.customer})
+        const QString name = db::scalar(
+                                 m_modulo.Conexao,
+                                 QStringLiteral("SELECT NOME FROM C000007 WHERE CODIGO = ?"),
+                                 {c.customer})
                                  .toString();
         const QStringList cells = {c.due.toString(QStringLiteral("dd/MM/yyyy")),
                                    c.number,

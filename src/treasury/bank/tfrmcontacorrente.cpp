@@ -49,8 +49,8 @@ void paintBalance(QLineEdit *box, double value)
 
 } // namespace
 
-Tfrmcontacorrente::Tfrmcontacorrente(frame::Tfrmmodulo &modulo,
-                                     lookups::ReportServices &services, QWidget *owner)
+Tfrmcontacorrente::Tfrmcontacorrente(frame::Tfrmmodulo &modulo, lookups::ReportServices &services,
+                                     QWidget *owner)
     : QDialog(owner)
     , m_modulo(modulo)
     , m_services(services)
@@ -127,7 +127,8 @@ Tfrmcontacorrente::Tfrmcontacorrente(frame::Tfrmmodulo &modulo,
     auto *balterar = button(QStringLiteral("balterar"), QStringLiteral("F3 | Alterar"), this);
     auto *bexcluir = button(QStringLiteral("bexcluir"), QStringLiteral("Del | Excluir"), this);
     auto *bimprimir = button(QStringLiteral("bitbtn5"), QStringLiteral("F7 | Imprimir"), this);
-    auto *blocalizar = button(QStringLiteral("blocalizar"), QStringLiteral("F6 | Localizar"), this);
+    auto *blocalizar = button(QStringLiteral("blocalizar"), QStringLiteral("F6 | Localizar"),
+                              this);
     auto *bfechar = button(QStringLiteral("bfechar"), QStringLiteral("ESC | Sair"), this);
     for (QPushButton *b : {bincluir, balterar, bexcluir, bimprimir, blocalizar, bfechar})
         buttons->addWidget(b);
@@ -135,8 +136,8 @@ Tfrmcontacorrente::Tfrmcontacorrente(frame::Tfrmmodulo &modulo,
     layout->addLayout(right, 3);
 
     const std::pair<int, QPushButton *> keys[] = {
-        {Qt::Key_F10, b6},       {Qt::Key_F11, b7},      {Qt::Key_F5, b8},
-        {Qt::Key_F4, bfiltrar},  {Qt::Key_F2, bincluir}, {Qt::Key_F3, balterar},
+        {Qt::Key_F10, b6},          {Qt::Key_F11, b7},       {Qt::Key_F5, b8},
+        {Qt::Key_F4, bfiltrar},     {Qt::Key_F2, bincluir},  {Qt::Key_F3, balterar},
         {Qt::Key_Delete, bexcluir}, {Qt::Key_F7, bimprimir}, {Qt::Key_F6, blocalizar}};
     for (const auto &[key, target] : keys)
         shortcut(this, key, target);
@@ -194,8 +195,8 @@ void Tfrmcontacorrente::FormShow()
 void Tfrmcontacorrente::buildTree()
 {
     m_arvore->clear();
-    QSqlQuery banks = db::exec(m_modulo.Conexao,
-                               QStringLiteral("SELECT NUMERO, BANCO FROM C000013 ORDER BY NUMERO"));
+    QSqlQuery banks = db::exec(
+        m_modulo.Conexao, QStringLiteral("SELECT NUMERO, BANCO FROM C000013 ORDER BY NUMERO"));
     while (banks.next()) {
         QSqlQuery accounts = db::exec(m_modulo.Conexao,
                                       QStringLiteral("SELECT CONTA, CODIGO FROM C000041 "
@@ -207,9 +208,9 @@ void Tfrmcontacorrente::buildTree()
                 bank = new QTreeWidgetItem(m_arvore, {banks.value(1).toString()});
                 bank->setData(0, Qt::UserRole, banks.value(0));
             }
-            new QTreeWidgetItem(bank, {QStringLiteral("C/C: %1   [%2]")
-                                           .arg(accounts.value(0).toString(),
-                                                accounts.value(1).toString())});
+            new QTreeWidgetItem(
+                bank, {QStringLiteral("C/C: %1   [%2]")
+                           .arg(accounts.value(0).toString(), accounts.value(1).toString())});
         }
     }
     m_arvore->expandAll();
@@ -258,12 +259,12 @@ void Tfrmcontacorrente::filtrar()
     if (accounts.isOpen())
         accounts.locate(QStringLiteral("CODIGO"), m_selected);
     paintBalance(m_saldoAtual, account->saldo);
-    QSqlQuery q = db::exec(m_modulo.Conexao,
-                           QStringLiteral("SELECT CODIGO, DATA, DOCUMENTO, HISTORICO, VALOR "
-                                          "FROM C000042 WHERE CODCONTACORRENTE = ? AND DATA >= ? "
-                                          "AND DATA < ? ORDER BY DATA, CODIGO"),
-                           {m_selected, m_date1->date().startOfDay(),
-                            m_date2->date().addDays(1).startOfDay()});
+    QSqlQuery q = db::exec(
+        m_modulo.Conexao,
+        QStringLiteral("SELECT CODIGO, DATA, DOCUMENTO, HISTORICO, VALOR "
+                       "FROM C000042 WHERE CODCONTACORRENTE = ? AND DATA >= ? "
+                       "AND DATA < ? ORDER BY DATA, CODIGO"),
+        {m_selected, m_date1->date().startOfDay(), m_date2->date().addDays(1).startOfDay()});
     double sum = 0;
     while (q.next()) {
         const int row = m_grid->rowCount();
@@ -271,12 +272,11 @@ void Tfrmcontacorrente::filtrar()
         m_codes << q.value(0).toString();
         const double valor = q.value(4).toDouble();
         sum += valor;
-        const QStringList cells = {q.value(1).toDate().toString(QStringLiteral("dd/MM/yyyy")),
-                                   q.value(2).toString(), q.value(3).toString(),
-                                   text::formatFloat(m_modulo.mascara_valor.isEmpty()
-                                                         ? kMoneyMask
-                                                         : m_modulo.mascara_valor,
-                                                     valor)};
+        const QStringList cells = {
+            q.value(1).toDate().toString(QStringLiteral("dd/MM/yyyy")), q.value(2).toString(),
+            q.value(3).toString(),
+            text::formatFloat(
+                m_modulo.mascara_valor.isEmpty() ? kMoneyMask : m_modulo.mascara_valor, valor)};
         for (int c = 0; c < cells.size(); ++c) {
             auto *item = new QTableWidgetItem(cells[c]);
             if (valor < 0)
@@ -295,7 +295,8 @@ void Tfrmcontacorrente::filtrar()
 void Tfrmcontacorrente::incluir()
 {
     if (m_selected.isEmpty()) {
-        dialogs::information(QStringLiteral("Aviso"), QStringLiteral("Nenhuma conta foi selecionada!"));
+        dialogs::information(QStringLiteral("Aviso"),
+                             QStringLiteral("Nenhuma conta foi selecionada!"));
         return;
     }
     std::optional<BankAccount> account = selectedRow();
@@ -370,28 +371,29 @@ void Tfrmcontacorrente::imprimir()
     std::optional<BankAccount> account = selectedRow();
     if (!account)
         return;
-    const QString bankName = db::scalar(m_modulo.Conexao,
-                                        QStringLiteral("SELECT BANCO FROM C000013 WHERE NUMERO = ?"),
-                                        {account->bank})
+    const QString bankName = db::scalar(
+                                 m_modulo.Conexao,
+                                 QStringLiteral("SELECT BANCO FROM C000013 WHERE NUMERO = ?"),
+                                 {account->bank})
                                  .toString();
     lookups::ReportHeader header;
     header.setLine(1, QStringLiteral("EXTRATO DE CONTA CORRENTE"));
     header.setLine(2, QStringLiteral("BANCO: ") + bankName + QStringLiteral(" AGÊNCIA: ")
                           + account->agency);
-    header.setLine(3, QStringLiteral("CONTA: ") + account->number + QStringLiteral("  -  TITULAR: ")
-                          + account->holder);
+    header.setLine(3, QStringLiteral("CONTA: ") + account->number
+                          + QStringLiteral("  -  TITULAR: ") + account->holder);
     header.setLine(5, QStringLiteral("PERÍODO: ") + m_date1->text() + QStringLiteral(" A ")
                           + m_date2->text());
     header.setValue(QStringLiteral("VALOR2"), m_periodSum);
 
     report::RowSet movements({QStringLiteral("DATA"), QStringLiteral("DOCUMENTO"),
                               QStringLiteral("HISTORICO"), QStringLiteral("VALOR")});
-    QSqlQuery q = db::exec(m_modulo.Conexao,
-                           QStringLiteral("SELECT DATA, DOCUMENTO, HISTORICO, VALOR FROM C000042 "
-                                          "WHERE CODCONTACORRENTE = ? AND DATA >= ? AND DATA < ? "
-                                          "ORDER BY DATA, CODIGO"),
-                           {m_selected, m_date1->date().startOfDay(),
-                            m_date2->date().addDays(1).startOfDay()});
+    QSqlQuery q = db::exec(
+        m_modulo.Conexao,
+        QStringLiteral("SELECT DATA, DOCUMENTO, HISTORICO, VALOR FROM C000042 "
+                       "WHERE CODCONTACORRENTE = ? AND DATA >= ? AND DATA < ? "
+                       "ORDER BY DATA, CODIGO"),
+        {m_selected, m_date1->date().startOfDay(), m_date2->date().addDays(1).startOfDay()});
     movements.appendQuery(q);
 
     report::Report statement;
@@ -448,7 +450,8 @@ void Tfrmcontacorrente::alterarConta()
 void Tfrmcontacorrente::excluirConta()
 {
     if (m_selected.isEmpty()) {
-        dialogs::information(QStringLiteral("Aviso"), QStringLiteral("Nenhuma conta foi selecionada!"));
+        dialogs::information(QStringLiteral("Aviso"),
+                             QStringLiteral("Nenhuma conta foi selecionada!"));
         return;
     }
     if (!m_services.authorise(QStringLiteral("Excluir Conta Corrente"), 4)) {

@@ -23,15 +23,15 @@ class QWidget;
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::lookups {
 class ReportServices;
-}
+} // namespace kd::lookups
 
 namespace kd::report {
 class Report;
-}
+} // namespace kd::report
 
 namespace kd::bank {
 
@@ -51,14 +51,14 @@ public:
     // A click on a tree node: "C/C" nodes select their account and filter.
     void nodeClicked(QTreeWidgetItem *item);
     void filtrar();
-    void incluir();        // "F2 | Incluir"
-    void alterar();        // "F3 | Alterar" (double click, Enter)
-    void excluir();        // "Del | Excluir"
-    void imprimir();       // "F7 | Imprimir"
+    void incluir();  // "F2 | Incluir"
+    void alterar();  // "F3 | Alterar" (double click, Enter)
+    void excluir();  // "Del | Excluir"
+    void imprimir(); // "F7 | Imprimir"
     void localizar(const QString &document);
-    void incluirConta();   // "F10 | Incluir"
-    void alterarConta();   // "F11 | Alterar"
-    void excluirConta();   // "F5 | Excluir"
+    void incluirConta(); // "F10 | Incluir"
+    void alterarConta(); // "F11 | Alterar"
+    void excluirConta(); // "F5 | Excluir"
 
     const QString &selectedAccount() const { return m_selected; }
     // The codes of the movements listed, in grid order.

@@ -64,26 +64,13 @@ Tfrmcontacorrente_ficha::Tfrmcontacorrente_ficha(frame::Tfrmmodulo &modulo,
     m_saldo->setAlignment(Qt::AlignRight);
     form->addRow(QStringLiteral("Saldo Inicial:"), m_saldo);
     layout->addLayout(form);
-    auto *buttons = new QHBoxLayout;
-    m_bgravar = button(QStringLiteral("bgravar"), QStringLiteral("F2 | Gravar"), this);
-    auto *bcancelar = button(QStringLiteral("bcancelar"), QStringLiteral("ESC | Cancelar"), this);
-    buttons->addStretch(1);
-    buttons->addWidget(m_bgravar);
-    buttons->addWidget(bcancelar);
-    layout->addLayout(buttons);
+    m_bgravar = saveButtons(this, layout, [this] { return gravar(); });
     formConventions(this);
-    shortcut(this, Qt::Key_F2, m_bgravar);
 
-    connect(m_bgravar, &QPushButton::clicked, this, [this] {
-        if (gravar())
-            accept();
-    });
-    connect(bcancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(lookup, &QPushButton::clicked, this, &Tfrmcontacorrente_ficha::chooseBank);
     connect(m_banco, &QLineEdit::editingFinished, this, &Tfrmcontacorrente_ficha::leaveBank);
     for (QLineEdit *last : {m_titular, m_saldo})
-        connect(last, &QLineEdit::returnPressed, m_bgravar,
-                [this] { m_bgravar->setFocus(); });
+        connect(last, &QLineEdit::returnPressed, m_bgravar, [this] { m_bgravar->setFocus(); });
 
     AccountEntry entry;
     if (!code.isEmpty()) {
@@ -160,8 +147,8 @@ bool Tfrmcontacorrente_ficha::gravar()
         db::Transaction unitOfWork(m_modulo.Conexao);
         m_saved = m_accounts.save(unitOfWork, entry);
         if (m_code.isEmpty())
-            m_services.writeUserLog(QStringLiteral("Incluiu Conta Corrente - Nr: ")
-                                        + entry.agencyName, 1);
+            m_services.writeUserLog(
+                QStringLiteral("Incluiu Conta Corrente - Nr: ") + entry.agencyName, 1);
         unitOfWork.commit();
     } catch (const kd::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());

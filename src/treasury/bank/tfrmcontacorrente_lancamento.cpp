@@ -25,8 +25,7 @@ using namespace detail;
 
 Tfrmcontacorrente_lancamento::Tfrmcontacorrente_lancamento(frame::Tfrmmodulo &modulo,
                                                            const BankAccount &account,
-                                                           const QString &movement,
-                                                           QWidget *owner)
+                                                           const QString &movement, QWidget *owner)
     : QDialog(owner)
     , m_modulo(modulo)
     , m_account(account)
@@ -61,7 +60,8 @@ Tfrmcontacorrente_lancamento::Tfrmcontacorrente_lancamento(frame::Tfrmmodulo &mo
     m_data->setCalendarPopup(true);
     m_data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     form->addRow(QStringLiteral("Data:"), m_data);
-    m_documento = lineEdit(QStringLiteral("edocumento"), this, BankMovementWriter::kDocumentLength);
+    m_documento = lineEdit(QStringLiteral("edocumento"), this,
+                           BankMovementWriter::kDocumentLength);
     form->addRow(QStringLiteral("Documento:"), m_documento);
     m_tipo = new QComboBox(this);
     m_tipo->setObjectName(QStringLiteral("ctipo"));
@@ -73,20 +73,8 @@ Tfrmcontacorrente_lancamento::Tfrmcontacorrente_lancamento(frame::Tfrmmodulo &mo
     m_valor->setAlignment(Qt::AlignRight);
     form->addRow(QStringLiteral("Valor:"), m_valor);
     layout->addLayout(form);
-    auto *buttons = new QHBoxLayout;
-    auto *bgravar = button(QStringLiteral("bgravar"), QStringLiteral("F2 | Gravar"), this);
-    auto *bcancelar = button(QStringLiteral("bcancelar"), QStringLiteral("ESC | Cancelar"), this);
-    buttons->addStretch(1);
-    buttons->addWidget(bgravar);
-    buttons->addWidget(bcancelar);
-    layout->addLayout(buttons);
+    saveButtons(this, layout, [this] { return gravar(); });
     formConventions(this);
-    shortcut(this, Qt::Key_F2, bgravar);
-    connect(bgravar, &QPushButton::clicked, this, [this] {
-        if (gravar())
-            accept();
-    });
-    connect(bcancelar, &QPushButton::clicked, this, &QDialog::reject);
 
     if (movement.isEmpty()) {
         m_newCode = modulo.codifica(QStringLiteral("000042"));

@@ -91,20 +91,8 @@ Tfrmcontacorrente_lancamento2::Tfrmcontacorrente_lancamento2(frame::Tfrmmodulo &
     planoRow->addWidget(m_nomePlano, 1);
     form->addRow(QStringLiteral("Plano de Contas:"), planoRow);
     layout->addLayout(form);
-    auto *buttons = new QHBoxLayout;
-    auto *bgravar = button(QStringLiteral("bgravar"), QStringLiteral("F2 | Gravar"), this);
-    auto *bcancelar = button(QStringLiteral("bcancelar"), QStringLiteral("ESC | Cancelar"), this);
-    buttons->addStretch(1);
-    buttons->addWidget(bgravar);
-    buttons->addWidget(bcancelar);
-    layout->addLayout(buttons);
+    saveButtons(this, layout, [this] { return gravar(); });
     formConventions(this);
-    shortcut(this, Qt::Key_F2, bgravar);
-    connect(bgravar, &QPushButton::clicked, this, [this] {
-        if (gravar())
-            accept();
-    });
-    connect(bcancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_tipo, &QLineEdit::editingFinished, this, [this] { leaveTipo(); });
     connect(m_plano, &QLineEdit::editingFinished, this,
             &Tfrmcontacorrente_lancamento2::leavePlano);
@@ -149,9 +137,8 @@ void Tfrmcontacorrente_lancamento2::leavePlano()
         findChild<QPushButton *>(QStringLiteral("bplano"))->setFocus();
         return;
     }
-    const QVariant name = db::scalar(m_modulo.Conexao,
-                                     QStringLiteral("SELECT CONTA FROM C000035 WHERE CODIGO = ?"),
-                                     {code});
+    const QVariant name = db::scalar(
+        m_modulo.Conexao, QStringLiteral("SELECT CONTA FROM C000035 WHERE CODIGO = ?"), {code});
     if (name.isValid()) {
         m_nomePlano->setText(name.toString());
         return;

@@ -49,16 +49,14 @@ TfrmContasreceber_banco::TfrmContasreceber_banco(frame::Tfrmmodulo &modulo, QWid
     m_historico = lineEdit(QStringLiteral("Edit1"), this, BankMovementWriter::kHistoryLength);
     form->addRow(QStringLiteral("Histórico:"), m_historico);
     layout->addLayout(form);
-    auto *buttons = new QHBoxLayout;
-    auto *bgravar = button(QStringLiteral("bgravar"), QStringLiteral("Gravar"), this);
-    auto *bcancelar = button(QStringLiteral("bcancelar"), QStringLiteral("ESC | Cancelar"), this);
-    buttons->addStretch(1);
-    buttons->addWidget(bgravar);
-    buttons->addWidget(bcancelar);
-    layout->addLayout(buttons);
+    saveButtons(
+        this, layout,
+        [this] {
+            gravar();
+            return false;
+        },
+        QStringLiteral("Gravar"));
     formConventions(this);
-    connect(bgravar, &QPushButton::clicked, this, [this] { gravar(); });
-    connect(bcancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(bconta, &QPushButton::clicked, this, &TfrmContasreceber_banco::chooseAccount);
     connect(m_conta, &QLineEdit::editingFinished, this, &TfrmContasreceber_banco::leaveAccount);
     m_data->setFocus();
@@ -145,9 +143,10 @@ bool TfrmContasreceber_banco::gravar()
         m_written.clear();
         dialogs::error(QStringLiteral("Erro"),
                        QStringLiteral("Houve erro no processamento!\rClasse do Erro: ")
-                           + (dynamic_cast<const db::Error *>(&error) ? QStringLiteral("EDatabaseError")
-                                                                  : QStringLiteral("Exception")) + QStringLiteral("\r")
-                           + QStringLiteral("Mensagem: ") + error.text());
+                           + (dynamic_cast<const db::Error *>(&error)
+                                  ? QStringLiteral("EDatabaseError")
+                                  : QStringLiteral("Exception"))
+                           + QStringLiteral("\r") + QStringLiteral("Mensagem: ") + error.text());
     }
     accept();
     return m_success;

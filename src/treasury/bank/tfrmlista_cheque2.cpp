@@ -14,15 +14,15 @@
 
 namespace kd::bank {
 
-Tfrmlista_cheque2::Tfrmlista_cheque2(frame::Tfrmmodulo &modulo,
-                                     lookups::ReportServices &services, QWidget *owner)
+Tfrmlista_cheque2::Tfrmlista_cheque2(frame::Tfrmmodulo &modulo, lookups::ReportServices &services,
+                                     QWidget *owner)
     : ReportWindow(modulo, services, owner)
     , m_rows(std::make_unique<report::RowSet>())
 {
     setObjectName(QStringLiteral("Tfrmlista_cheque2"));
     setWindowTitle(QStringLiteral("CHEQUE | Relatórios"));
-    combo_relatorio()->addItems({QStringLiteral("RELAÇÃO SINTÉTICA"),
-                                 QStringLiteral("RELAÇÃO AGRUPADA POR CLIENTE")});
+    combo_relatorio()->addItems(
+        {QStringLiteral("RELAÇÃO SINTÉTICA"), QStringLiteral("RELAÇÃO AGRUPADA POR CLIENTE")});
     m_cliente = addFilterList(QStringLiteral("combo_cliente"), QStringLiteral("Cliente:"),
                               {QStringLiteral("Tfrmxloc_cliente"), nullptr, {}});
     m_banco = addFilterList(QStringLiteral("combo_banco"), QStringLiteral("Banco:"),
@@ -32,9 +32,9 @@ Tfrmlista_cheque2::Tfrmlista_cheque2(frame::Tfrmmodulo &modulo,
                          {QStringLiteral("TODOS"), QStringLiteral("ATIVO"),
                           QStringLiteral("BAIXADO"), QStringLiteral("DEPOSITADO - 1ª VEZ"),
                           QStringLiteral("DEPOSITADO - 2ª VEZ"), QStringLiteral("DESCONTADO"),
-                          QStringLiteral("DEVOLVIDO - 1ª VEZ"), QStringLiteral("DEVOLVIDO - 2ª VEZ"),
-                          QStringLiteral("REPASSADO"), QStringLiteral("SUSTADO"),
-                          QStringLiteral("OUTROS")});
+                          QStringLiteral("DEVOLVIDO - 1ª VEZ"),
+                          QStringLiteral("DEVOLVIDO - 2ª VEZ"), QStringLiteral("REPASSADO"),
+                          QStringLiteral("SUSTADO"), QStringLiteral("OUTROS")});
     m_periodo = addList(QStringLiteral("combo_periodo"), QStringLiteral("Período:"),
                         {QStringLiteral("DATA DE VENCIMENTO"), QStringLiteral("DATA DA EMISSAO"),
                          QStringLiteral("DATA DA BAIXA")});
@@ -79,8 +79,8 @@ lookups::ReportWindow::Run Tfrmlista_cheque2::prepareRun()
 {
     // The date column and texts come from the fixed list, never from input.
     static const char *const columns[] = {"CH.VENCIMENTO", "CH.EMISSAO", "CH.DATA_BAIXA"};
-    static const char *const titles[] = {"PERÍODO DE VENCIMENTO: ", "PERÍODO DA COMPRA: ",
-                                         "PERÍODO DE PAGAMENTO: "};
+    static const char *const titles[] = {
+        "PERÍODO DE VENCIMENTO: ", "PERÍODO DA COMPRA: ", "PERÍODO DE PAGAMENTO: "};
     const int period = qBound(0, m_periodo->currentIndex(), 2);
     QString sql = QStringLiteral("SELECT CH.*, CLI.NOME, CLI.TELEFONE1, CLI.TELEFONE2, B.BANCO "
                                  "FROM C000040 CH JOIN C000007 CLI ON CH.CODCLIENTE = CLI.CODIGO "
@@ -121,7 +121,8 @@ lookups::ReportWindow::Run Tfrmlista_cheque2::prepareRun()
 
     Run run;
     run.title = QStringLiteral("RELATÓRIO DE CHEQUES");
-    run.templateName = grouped ? QStringLiteral("rel\\f000082.fr3") : QStringLiteral("rel\\f000083.fr3");
+    run.templateName = grouped ? QStringLiteral("rel\\f000082.fr3")
+                               : QStringLiteral("rel\\f000083.fr3");
     run.userLog = QStringLiteral("Abriu Relatorio Cheques - ") + combo_relatorio()->currentText();
     run.datasets.append({QStringLiteral("fscheque"), m_rows.get()});
     return run;

@@ -42,15 +42,17 @@ WrittenTransfer TransferWriter::write(db::Transaction &unitOfWork, const Transfe
     if (!transfer.origin.safe)
         originNumber = requireAccountByCode(m_connection, transfer.origin.account).number;
     if (!transfer.destination.safe)
-        destinationNumber = requireAccountByCode(m_connection, transfer.destination.account).number;
+        destinationNumber
+            = requireAccountByCode(m_connection, transfer.destination.account).number;
 
     const double amount = text::Arredondar(2, transfer.amount);
     WrittenTransfer written;
     written.code = m_codes(QStringLiteral("000141"));
-    db::exec(m_connection,
-             QStringLiteral("INSERT INTO C000141 (CODIGO, DATA, CONTA_ORIGEM, CONTA_DESTINO, VALOR) "
-                            "VALUES (?, ?, ?, ?, ?)"),
-             {written.code, transfer.date, originNumber, destinationNumber, amount});
+    db::exec(
+        m_connection,
+        QStringLiteral("INSERT INTO C000141 (CODIGO, DATA, CONTA_ORIGEM, CONTA_DESTINO, VALOR) "
+                       "VALUES (?, ?, ?, ?, ?)"),
+        {written.code, transfer.date, originNumber, destinationNumber, amount});
 
     if (transfer.origin.safe || transfer.destination.safe) {
         SafeMovement safe;

@@ -4,9 +4,9 @@
 // (c000141), with their safe row (c000138) and bank movements (c000042), all in the caller's
 // unit of work, in this order: the transfer, the safe row, the debit, the credit.
 
+#include "platform/error/error.h"
 #include "treasury/bank/bankmovementwriter.h"
 #include "treasury/bank/safewriter.h"
-#include "platform/error/error.h"
 
 #include <QDateTime>
 #include <QString>
@@ -30,9 +30,9 @@ struct Transfer
 
 struct WrittenTransfer
 {
-    QString code;                  // c000141.CODIGO, the transfer code of the texts
-    QString safeMovement;          // c000138.CODIGO; empty between two accounts
-    QStringList bankMovements;     // c000042.CODIGO in the order written
+    QString code;              // c000141.CODIGO, the transfer code of the texts
+    QString safeMovement;      // c000138.CODIGO; empty between two accounts
+    QStringList bankMovements; // c000042.CODIGO in the order written
 };
 
 // A transfer refused before anything was written; the text is for the user.

@@ -40,9 +40,11 @@ protected:
     QStringList bankRows()
     {
         auto other = otherWorkstation();
-        QSqlQuery q = db::exec(*other, QStringLiteral(
-            "SELECT CODIGO, CODCONTACORRENTE, CAST(VALOR AS NUMERIC(15,2)), TIPO, HISTORICO, "
-            "DOCUMENTO FROM C000042 ORDER BY CODIGO"));
+        QSqlQuery q = db::exec(
+            *other,
+            QStringLiteral(
+                "SELECT CODIGO, CODCONTACORRENTE, CAST(VALOR AS NUMERIC(15,2)), TIPO, HISTORICO, "
+                "DOCUMENTO FROM C000042 ORDER BY CODIGO"));
         QStringList out;
         while (q.next()) {
             QStringList f;
@@ -57,9 +59,9 @@ protected:
     QStringList safeRows()
     {
         auto other = otherWorkstation();
-        QSqlQuery q = db::exec(*other, QStringLiteral(
-            "SELECT CODCAIXA, CODOPERACAO, CAST(VALOR AS NUMERIC(15,2)), TIPO, TIPO_MOVIMENTACAO "
-            "FROM C000138 ORDER BY CODIGO"));
+        QSqlQuery q = db::exec(*other, QStringLiteral("SELECT CODCAIXA, CODOPERACAO, CAST(VALOR "
+                                                      "AS NUMERIC(15,2)), TIPO, TIPO_MOVIMENTACAO "
+                                                      "FROM C000138 ORDER BY CODIGO"));
         QStringList out;
         while (q.next()) {
             QStringList f;

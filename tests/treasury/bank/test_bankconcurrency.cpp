@@ -24,9 +24,8 @@ void creditManyTimes(const kd::db::ConnectionParams &params, int count, double a
         kd::db::Connection connection(QStringLiteral("workstation"), params);
         connection.open();
         kd::frame::Codifica codes(params);
-        kd::bank::BankMovementWriter writer(connection, [&codes](const QString &counter) {
-            return codes.codifica(counter);
-        });
+        kd::bank::BankMovementWriter writer(
+            connection, [&codes](const QString &counter) { return codes.codifica(counter); });
         kd::bank::BankMovement credit;
         credit.account = QStringLiteral("000001");
         credit.date = QDateTime::currentDateTime();
@@ -49,10 +48,9 @@ TEST(BankTwoWorkstations, CreditingOneAccountAtOnceKeepsTheBalanceTheSumOfItsRow
 {
     QString reason;
     std::unique_ptr<kd::testing::ServerTestDatabase> database
-        = kd::testing::ServerTestDatabase::create(&reason, QStringLiteral("catalogue"),
-                                                  [](kd::db::Connection &c) {
-                                                      kd::schema::updateSchema(c);
-                                                  });
+        = kd::testing::ServerTestDatabase::create(
+            &reason, QStringLiteral("catalogue"),
+            [](kd::db::Connection &c) { kd::schema::updateSchema(c); });
     if (!database)
         GTEST_SKIP() << reason.toStdString();
     kd::db::Connection &db = database->connection();
@@ -69,8 +67,8 @@ TEST(BankTwoWorkstations, CreditingOneAccountAtOnceKeepsTheBalanceTheSumOfItsRow
 
     EXPECT_EQ(kd::db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM C000042")).toInt(),
               2 * kCredits);
-    const double sum = kd::db::scalar(db, QStringLiteral("SELECT SUM(VALOR) FROM C000042"))
-                           .toDouble();
+    const double sum
+        = kd::db::scalar(db, QStringLiteral("SELECT SUM(VALOR) FROM C000042")).toDouble();
     EXPECT_DOUBLE_EQ(sum, kCredits * 3.5);
     EXPECT_DOUBLE_EQ(kd::db::scalar(db, QStringLiteral("SELECT SALDO FROM C000041")).toDouble(),
                      250 + sum);

@@ -10,10 +10,10 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QRegularExpression>
 #include <QDir>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTreeWidget>
 
@@ -72,8 +72,8 @@ protected:
         setCounter(QStringLiteral("000042"), QStringLiteral("LANCAMENTOS"), 100);
     }
 
-    void movement(const QString &code, const QString &account, const QDateTime &when,
-                  double valor, const QString &document, const QString &history)
+    void movement(const QString &code, const QString &account, const QDateTime &when, double valor,
+                  const QString &document, const QString &history)
     {
         exec(QStringLiteral("INSERT INTO C000042 (CODIGO, CODCONTACORRENTE, DATA, HISTORICO, "
                             "VALOR, TIPO, DOCUMENTO) VALUES (?, ?, ?, ?, ?, ?, ?)"),
@@ -128,8 +128,8 @@ TEST_F(BankWindowsTest, TheStatementListsThePeriodAndItsBalance)
     movement(QStringLiteral("000012"), QStringLiteral("000001"),
              QDateTime(last.addDays(1), QTime(0, 0)), 999, QStringLiteral("FORA"),
              QStringLiteral("NO MES SEGUINTE"));
-    movement(QStringLiteral("000013"), QStringLiteral("000002"), QDateTime(first, QTime(9, 0)),
-             40, QStringLiteral("OUTRA"), QStringLiteral("OUTRA CONTA"));
+    movement(QStringLiteral("000013"), QStringLiteral("000002"), QDateTime(first, QTime(9, 0)), 40,
+             QStringLiteral("OUTRA"), QStringLiteral("OUTRA CONTA"));
 
     Tfrmcontacorrente w(*m_modulo, m_reports);
     w.FormShow();
@@ -169,7 +169,8 @@ TEST_F(BankWindowsTest, TheStatementListsThePeriodAndItsBalance)
 
 TEST_F(BankWindowsTest, EntryChangeAndDeletionOfMovementsMoveTheBalance)
 {
-    std::optional<BankAccount> account = accountByCode(m_modulo->Conexao, QStringLiteral("000002"));
+    std::optional<BankAccount> account = accountByCode(m_modulo->Conexao,
+                                                       QStringLiteral("000002"));
     ASSERT_TRUE(account);
     {
         Tfrmcontacorrente_lancamento entry(*m_modulo, *account);
@@ -249,9 +250,9 @@ TEST_F(BankWindowsTest, DeletingAnAccountTakesExactlyItsMovements)
     m_script.answer(Button::Yes);
     w.excluirConta();
     EXPECT_EQ(m_script.calls().last().icon, kd::dialogs::Icon::Warning);
-    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM C000041 WHERE CODIGO = '000001'"))
-                  .toInt(),
-              0);
+    EXPECT_EQ(
+        committed(QStringLiteral("SELECT COUNT(*) FROM C000041 WHERE CODIGO = '000001'")).toInt(),
+        0);
     EXPECT_EQ(committed(QStringLiteral("SELECT CODIGO FROM C000042")).toString(),
               QStringLiteral("000011"));
     EXPECT_EQ(w.arvore()->topLevelItemCount(), 1);
@@ -286,9 +287,9 @@ TEST_F(BankWindowsTest, TheCreditFormJoinsTheCallersUnitOfWork)
     alone.Edit2()->setText(QStringLiteral("CV01"));
     ASSERT_TRUE(alone.gravar());
     EXPECT_DOUBLE_EQ(saldo(QStringLiteral("000002")), 125);
-    EXPECT_EQ(committed(QStringLiteral("SELECT CODCONTA || '|' || DOCUMENTO FROM C000042"))
-                  .toString(),
-              QStringLiteral("000031|CV01"));
+    EXPECT_EQ(
+        committed(QStringLiteral("SELECT CODCONTA || '|' || DOCUMENTO FROM C000042")).toString(),
+        QStringLiteral("000031|CV01"));
 
     TfrmContasreceber_banco card(*m_modulo);
     card.setTag(100);

@@ -86,17 +86,17 @@ TEST_F(BankWritersTest, EachMovementMovesTheBalanceByItsSignedAmount)
         SCOPED_TRACE(c.name);
         exec(QStringLiteral("DELETE FROM C000042"));
         exec(QStringLiteral("UPDATE C000041 SET SALDO = 50 WHERE CODIGO = '000002'"));
-        const WrittenBankMovement w = writeAlone(movement(QStringLiteral("000002"), c.direction,
-                                                          c.amount));
+        const WrittenBankMovement w = writeAlone(
+            movement(QStringLiteral("000002"), c.direction, c.amount));
         EXPECT_DOUBLE_EQ(w.valor, c.valor);
         EXPECT_DOUBLE_EQ(saldo(QStringLiteral("000002")), c.saldo);
         EXPECT_EQ(committed(QStringLiteral("SELECT TIPO FROM C000042 WHERE CODIGO = ?"), {w.code})
                       .toString(),
                   QString::fromLatin1(c.tipo));
-        EXPECT_DOUBLE_EQ(committed(QStringLiteral("SELECT VALOR FROM C000042 WHERE CODIGO = ?"),
-                                   {w.code})
-                             .toDouble(),
-                         c.valor);
+        EXPECT_DOUBLE_EQ(
+            committed(QStringLiteral("SELECT VALOR FROM C000042 WHERE CODIGO = ?"), {w.code})
+                .toDouble(),
+            c.valor);
     }
 }
 
@@ -112,14 +112,13 @@ TEST_F(BankWritersTest, AMissingAccountOrAnAmountOfZeroWritesNothing)
 
 TEST_F(BankWritersTest, DeletingAndChangingAMovementMoveTheBalanceByTheDifference)
 {
-    const WrittenBankMovement w = writeAlone(movement(QStringLiteral("000001"),
-                                                      Direction::Credit, 100));
+    const WrittenBankMovement w = writeAlone(
+        movement(QStringLiteral("000001"), Direction::Credit, 100));
     ASSERT_DOUBLE_EQ(saldo(QStringLiteral("000001")), 600);
     {
         kd::db::Transaction unitOfWork(m_modulo->Conexao);
-        BankMovementWriter(*m_modulo).change(unitOfWork, w.code,
-                                             movement(QStringLiteral("000001"),
-                                                      Direction::Credit, 80));
+        BankMovementWriter(*m_modulo).change(
+            unitOfWork, w.code, movement(QStringLiteral("000001"), Direction::Credit, 80));
         unitOfWork.commit();
     }
     EXPECT_EQ(rows(QStringLiteral("C000042")), 1);
@@ -129,9 +128,8 @@ TEST_F(BankWritersTest, DeletingAndChangingAMovementMoveTheBalanceByTheDifferenc
     {
         // Turned into a debit of the other account: each account follows.
         kd::db::Transaction unitOfWork(m_modulo->Conexao);
-        BankMovementWriter(*m_modulo).change(unitOfWork, w.code,
-                                             movement(QStringLiteral("000002"),
-                                                      Direction::Debit, 30));
+        BankMovementWriter(*m_modulo).change(
+            unitOfWork, w.code, movement(QStringLiteral("000002"), Direction::Debit, 30));
         unitOfWork.commit();
     }
     EXPECT_DOUBLE_EQ(saldo(QStringLiteral("000001")), 500);
@@ -148,8 +146,8 @@ TEST_F(BankWritersTest, DeletingAndChangingAMovementMoveTheBalanceByTheDifferenc
 
 TEST_F(BankWritersTest, DeletingACreditOfOneHundredLowersTheBalanceByOneHundred)
 {
-    const WrittenBankMovement w = writeAlone(movement(QStringLiteral("000002"),
-                                                      Direction::Credit, 100));
+    const WrittenBankMovement w = writeAlone(
+        movement(QStringLiteral("000002"), Direction::Credit, 100));
     kd::db::Transaction unitOfWork(m_modulo->Conexao);
     BankMovementWriter(*m_modulo).remove(unitOfWork, w.code);
     unitOfWork.commit();
@@ -164,8 +162,8 @@ TEST_F(BankWritersTest, ATransferFromAnAccountToTheSafe)
     EXPECT_EQ(bankRows(), QStringList{w.bankMovements.first() + "|000001|-200|D|Transferencia N°: "
                                       + w.code + "|" + w.code});
     EXPECT_TRUE(w.bankMovements.first().endsWith(QLatin1String("/TF")));
-    EXPECT_EQ(safeRows(), QStringList{"Trasnferencia|" + w.code + "/TF|200|4|Ent. Tranferencia N°: "
-                                      + w.code});
+    EXPECT_EQ(safeRows(), QStringList{"Trasnferencia|" + w.code
+                                      + "/TF|200|4|Ent. Tranferencia N°: " + w.code});
     EXPECT_EQ(committed(QStringLiteral("SELECT CONTA_ORIGEM || '>' || CONTA_DESTINO FROM C000141 "
                                        "WHERE CODIGO = ?"),
                         {w.code})
@@ -186,13 +184,12 @@ TEST_F(BankWritersTest, ATransferFromTheSafeCreditsTheAccountUnderALowerCaseSuff
 
 TEST_F(BankWritersTest, ATransferBetweenAccountsWritesTheDebitBeforeTheCredit)
 {
-    const WrittenTransfer w = transferAlone(transfer(QStringLiteral("000001"),
-                                                     QStringLiteral("000002"), 120));
-    EXPECT_EQ(bankRows(),
-              (QStringList{w.bankMovements[0] + "|000001|-120|D|Transferencia N°: " + w.code + "|"
-                               + w.code,
-                           w.bankMovements[1] + "|000002|120|C|Transferencia N°: " + w.code + "|"
-                               + w.code}));
+    const WrittenTransfer w = transferAlone(
+        transfer(QStringLiteral("000001"), QStringLiteral("000002"), 120));
+    EXPECT_EQ(bankRows(), (QStringList{w.bankMovements[0] + "|000001|-120|D|Transferencia N°: "
+                                           + w.code + "|" + w.code,
+                                       w.bankMovements[1] + "|000002|120|C|Transferencia N°: "
+                                           + w.code + "|" + w.code}));
     EXPECT_DOUBLE_EQ(saldo(QStringLiteral("000001")), 380);
     EXPECT_DOUBLE_EQ(saldo(QStringLiteral("000002")), 170);
     EXPECT_EQ(rows(QStringLiteral("C000138")), 0);

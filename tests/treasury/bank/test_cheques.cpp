@@ -1,8 +1,10 @@
 #include "treasury/bank/chequefields.h"
 #include "treasury/bank/chequeportfolio.h"
 #include "treasury/bank/chequestates.h"
+#include "treasury/bank/tfrmcheque.h"
 #include "treasury/bank/tfrmcheque_avulso.h"
 #include "treasury/bank/tfrmcheque_baixa.h"
+#include "treasury/bank/tfrmcheque_conta.h"
 #include "treasury/bank/tfrmcheque_menu.h"
 #include "treasury/bank/tfrmcontacorrente_lancamento2.h"
 #include "treasury/bank/tfrmlista_cheque2.h"
@@ -17,8 +19,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
-#include <QProcess>
 #include <QLineEdit>
+#include <QProcess>
 #include <QRadioButton>
 #include <QTableWidget>
 
@@ -68,14 +70,17 @@ protected:
 
     QString dates(const QString &code)
     {
-        return committed(QStringLiteral(
-                             "SELECT COALESCE(CAST(CAST(DATA_DEPOSITO1 AS DATE) AS VARCHAR(10)),'-')"
-                             " || '|' || COALESCE(CAST(CAST(DATA_DEPOSITO2 AS DATE) AS VARCHAR(10)),'-')"
-                             " || '|' || COALESCE(CAST(CAST(DATA_DEVOLUCAO1 AS DATE) AS VARCHAR(10)),'-')"
-                             " || '|' || COALESCE(CAST(CAST(DATA_DEVOLUCAO2 AS DATE) AS VARCHAR(10)),'-')"
-                             " || '|' || COALESCE(CAST(CAST(DATA_BAIXA AS DATE) AS VARCHAR(10)),'-')"
-                             " FROM C000040 WHERE CODIGO = ?"),
-                         {code})
+        return committed(
+                   QStringLiteral(
+                       "SELECT COALESCE(CAST(CAST(DATA_DEPOSITO1 AS DATE) AS VARCHAR(10)),'-')"
+                       " || '|' || COALESCE(CAST(CAST(DATA_DEPOSITO2 AS DATE) AS VARCHAR(10)),'-')"
+                       " || '|' || COALESCE(CAST(CAST(DATA_DEVOLUCAO1 AS DATE) AS "
+                       "VARCHAR(10)),'-')"
+                       " || '|' || COALESCE(CAST(CAST(DATA_DEVOLUCAO2 AS DATE) AS "
+                       "VARCHAR(10)),'-')"
+                       " || '|' || COALESCE(CAST(CAST(DATA_BAIXA AS DATE) AS VARCHAR(10)),'-')"
+                       " FROM C000040 WHERE CODIGO = ?"),
+                   {code})
             .toString();
     }
 
@@ -86,9 +91,8 @@ protected:
 
 TEST(ChequeStates, EachStateDisablesItsOptions)
 {
-    const QList<int> expected[] = {{0},          {1, 2, 5}, {1, 2, 4},
-                                   {3},          {1, 4, 5}, {1, 2, 3, 4, 5, 6},
-                                   {6},          {7},       {8}};
+    const QList<int> expected[] = {{0}, {1, 2, 5}, {1, 2, 4}, {3}, {1, 4, 5}, {1, 2, 3, 4, 5, 6},
+                                   {6}, {7},       {8}};
     for (int state = 1; state <= kChequeStates; ++state) {
         SCOPED_TRACE(state);
         EXPECT_EQ(disabledOptions(state), expected[state - 1]);
@@ -106,7 +110,8 @@ TEST_F(ChequesTest, TheStateChangeFormDisablesTheOptionsOfTheState)
     for (int n = 0; n < kChequeOptions; ++n)
         if (!form.option(n)->isEnabled())
             disabled << form.option(n)->text();
-    EXPECT_EQ(disabled, (QStringList{"&1 - 1º Deposito", "&2 - 2º Depósito", "&5 - 2ª Devolução"}));
+    EXPECT_EQ(disabled,
+              (QStringList{"&1 - 1º Deposito", "&2 - 2º Depósito", "&5 - 2ª Devolução"}));
     form.choose(3);
     EXPECT_FALSE(form.pconta()->isHidden());
     EXPECT_FALSE(form.pdesconto()->isHidden());
@@ -137,16 +142,16 @@ TEST_F(ChequesTest, ADiscountWithBothMovementsConfirmedMovesTheBalanceByTheNet)
     m_script.answer(Button::Yes);
     ASSERT_TRUE(form.gravar());
     EXPECT_EQ(confirmed, 2);
-    EXPECT_EQ(bankRows(),
-              (QStringList{committed("SELECT MIN(CODIGO) FROM C000042").toString()
-                               + "|000001|1000|C|DEPOSITO EM CHEQUE|CH000010",
-                           committed("SELECT MAX(CODIGO) FROM C000042").toString()
-                               + "|000001|-30|D|DESCONTO DE CHEQUE|CH000010"}));
+    EXPECT_EQ(bankRows(), (QStringList{committed("SELECT MIN(CODIGO) FROM C000042").toString()
+                                           + "|000001|1000|C|DEPOSITO EM CHEQUE|CH000010",
+                                       committed("SELECT MAX(CODIGO) FROM C000042").toString()
+                                           + "|000001|-30|D|DESCONTO DE CHEQUE|CH000010"}));
     EXPECT_DOUBLE_EQ(saldo(QStringLiteral("000001")), 1470);
-    EXPECT_EQ(committed(QStringLiteral("SELECT SITUACAO || '|' || CAST(LIQUIDO AS NUMERIC(15,2)) "
-                                       "|| '|' || CODCONTA_CORRENTE || '|' || CODCONTA FROM C000040"))
-                  .toString(),
-              QStringLiteral("4|970.00|000001|12345-6"));
+    EXPECT_EQ(
+        committed(QStringLiteral("SELECT SITUACAO || '|' || CAST(LIQUIDO AS NUMERIC(15,2)) "
+                                 "|| '|' || CODCONTA_CORRENTE || '|' || CODCONTA FROM C000040"))
+            .toString(),
+        QStringLiteral("4|970.00|000001|12345-6"));
 }
 
 TEST_F(ChequesTest, ADepositConfirmedInTheConfirmationFormCommitsWithTheState)
@@ -172,9 +177,9 @@ TEST_F(ChequesTest, ADepositConfirmedInTheConfirmationFormCommitsWithTheState)
     EXPECT_EQ(rows(QStringLiteral("C000042")), 1);
     EXPECT_DOUBLE_EQ(saldo(QStringLiteral("000001")), 1000);
     EXPECT_EQ(dates(QStringLiteral("000010")), QStringLiteral("2026-03-20|-|-|-|2026-03-20"));
-    EXPECT_EQ(committed(QStringLiteral("SELECT CAST(LIQUIDO AS NUMERIC(15,2)) FROM C000040"))
-                  .toString(),
-              QStringLiteral("500"));
+    EXPECT_EQ(
+        committed(QStringLiteral("SELECT CAST(LIQUIDO AS NUMERIC(15,2)) FROM C000040")).toString(),
+        QStringLiteral("500"));
 }
 
 TEST_F(ChequesTest, UndoEmptiesEveryDateAndStopFillsAllFour)
@@ -210,7 +215,8 @@ TEST_F(ChequesTest, NoOptionOrAMissingAccountStillWritesNoMovement)
     m_script.answer(Button::Yes);
     m_script.answer(Button::Ok);
     ASSERT_TRUE(form.gravar());
-    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Conta Corrente não encontrada no sistema!"));
+    EXPECT_EQ(m_script.calls().last().text,
+              QStringLiteral("Conta Corrente não encontrada no sistema!"));
     EXPECT_EQ(committed(QStringLiteral("SELECT SITUACAO FROM C000040")).toInt(), 5);
     EXPECT_EQ(rows(QStringLiteral("C000042")), 0);
 }
@@ -294,12 +300,14 @@ TEST_F(ChequesTest, ThePortfolioFiltersBySituationAndRefusesDeletingASettledCheq
     menu.grid()->selectRow(0);
     menu.excluir();
     EXPECT_EQ(rows(QStringLiteral("C000040")), 8);
-    EXPECT_EQ(m_reports.log.last(), QStringLiteral("3:Excluiu Cheque - Nr: CH000011 CodCliente: 000005"));
+    EXPECT_EQ(m_reports.log.last(),
+              QStringLiteral("3:Excluiu Cheque - Nr: CH000011 CodCliente: 000005"));
 
     menu.ecliente()->setText(QStringLiteral("999"));
     m_script.answer(Button::Ok);
     EXPECT_FALSE(menu.customerEntered());
-    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Cliente não encontrado! Favor verificar!"));
+    EXPECT_EQ(m_script.calls().last().text,
+              QStringLiteral("Cliente não encontrado! Favor verificar!"));
 }
 
 TEST_F(ChequesTest, TheReportsListTheChequesOfCustomersInTheRegisterWithTheirState)
@@ -334,7 +342,8 @@ TEST_F(ChequesTest, TheReportsListTheChequesOfCustomersInTheRegisterWithTheirSta
         states.sort();
         EXPECT_EQ(states, (QStringList{"ATIVO", "Dev.1a.vez"}));
         QProcess text;
-        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        text.start(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         ASSERT_TRUE(text.waitForFinished(60000));
         const QString out = QString::fromUtf8(text.readAllStandardOutput());
         EXPECT_TRUE(out.contains(QStringLiteral("RELATÓRIO DE CHEQUES"))) << out.toStdString();
@@ -345,4 +354,72 @@ TEST_F(ChequesTest, TheReportsListTheChequesOfCustomersInTheRegisterWithTheirSta
     list.setPreviewRunner([](kd::report::Report &) {});
     ASSERT_TRUE(list.visualizar());
     EXPECT_EQ(list.cheques().rowCount(), 1);
+}
+
+TEST_F(ChequesTest, TheEntryFormChecksAndLogsEachSave)
+{
+    exec(QStringLiteral("INSERT INTO C000013 (NUMERO, BANCO) VALUES ('237', 'BRADESCO')"));
+    cheque(QStringLiteral("000010"), 1, 100);
+    kd::bank::Tfrmcheque entry(*m_modulo, m_reports, {});
+    kd::bank::ChequeFields *f = entry.fields();
+    f->edit("CODCLIENTE")->setText(QStringLiteral("5"));
+    kd::ui::ModalRunner picker;
+    picker.whenShown<kd::bank::Tfrmcheque_conta>(
+        [](kd::bank::Tfrmcheque_conta &w) { w.choose(0); });
+    f->leaveCustomer();
+    EXPECT_TRUE(picker.called());
+    EXPECT_EQ(f->edit("CODCLIENTE")->text(), QStringLiteral("000005"));
+    EXPECT_EQ(f->edit("CONTA")->text(), QStringLiteral("555-1"));
+    EXPECT_EQ(f->edit("CODBANCO")->text(), QStringLiteral("237"));
+    EXPECT_EQ(f->edit("TITULAR")->text(), QStringLiteral("MARIA"));
+
+    f->edit("EMISSAO")->setText(QStringLiteral("31/02/2026"));
+    m_script.answer(Button::Ok);
+    EXPECT_FALSE(f->leaveDate(f->edit("EMISSAO")));
+    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Data Inválida"));
+
+    struct Step
+    {
+        const char *valor;
+        const char *vencimento;
+        const char *message;
+    };
+    const Step steps[] = {{"0", "10/05/2026", "Favor informar o valor!"},
+                          {"75,00", "", "Favor informar a data de vencimento!"}};
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.message);
+        f->edit("VALOR")->setText(QString::fromLatin1(s.valor));
+        f->edit("VENCIMENTO")->setText(QString::fromLatin1(s.vencimento));
+        m_script.answer(Button::Ok);
+        EXPECT_FALSE(entry.gravar());
+        EXPECT_EQ(m_script.calls().last().text, QString::fromUtf8(s.message));
+    }
+    f->edit("VENCIMENTO")->setText(QStringLiteral("10/05/2026"));
+    f->edit("NUMERO")->setText(QStringLiteral("850001"));
+    ASSERT_TRUE(entry.gravar());
+    EXPECT_EQ(m_reports.log.last(),
+              QStringLiteral("1:Incluiu Cheque - Nr: 850001 Cliente: MARIA"));
+    EXPECT_EQ(
+        committed(QStringLiteral("SELECT SITUACAO FROM C000040 WHERE CODIGO = ?"), {entry.code()})
+            .toInt(),
+        1);
+}
+
+TEST_F(ChequesTest, TheConfirmationFormTakesOnlyDebitOrCredit)
+{
+    BankMovement m;
+    m.account = QStringLiteral("000001");
+    m.amount = 40;
+    m.history = QStringLiteral("CHEQUE DEVOLVIDO");
+    m.direction = Direction::Debit;
+    Tfrmcontacorrente_lancamento2 form(*m_modulo, m, &m_reports);
+    form.edit("TIPO")->setText(QStringLiteral("x"));
+    m_script.answer(Button::Ok);
+    EXPECT_FALSE(form.gravar());
+    EXPECT_EQ(m_script.calls().last().text,
+              QStringLiteral("Favor Digitar \"D\" para Débito ou \"C\" para Crédito"));
+    form.edit("TIPO")->setText(QStringLiteral("d"));
+    ASSERT_TRUE(form.gravar());
+    EXPECT_DOUBLE_EQ(saldo(QStringLiteral("000001")), 460);
+    EXPECT_EQ(bankRows(), QStringList{form.written().code + "|000001|-40|D|CHEQUE DEVOLVIDO|"});
 }

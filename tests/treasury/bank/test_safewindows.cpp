@@ -43,8 +43,9 @@ protected:
 
     void safeRow(const QString &code, const QDateTime &when, const QString &kind, double valor)
     {
-        exec(QStringLiteral("INSERT INTO C000138 (CODIGO, DATA, CODCAIXA, CODOPERACAO, VALOR, TIPO, "
-                            "TIPO_MOVIMENTACAO) VALUES (?, ?, 'CR', '000001', ?, ?, ?)"),
+        exec(QStringLiteral(
+                 "INSERT INTO C000138 (CODIGO, DATA, CODCAIXA, CODOPERACAO, VALOR, TIPO, "
+                 "TIPO_MOVIMENTACAO) VALUES (?, ?, 'CR', '000001', ?, ?, ?)"),
              {code, when, valor, kind, QStringLiteral("Movimento ") + kind});
     }
 
@@ -139,10 +140,10 @@ TEST_F(SafeWindowsTest, TheTransferWindowMovesMoneyOnlyWithBothSidesChosen)
     m_script.answer(Button::Ok);
     const QString code = w.finalizar();
     ASSERT_FALSE(code.isEmpty());
-    EXPECT_EQ(m_script.calls().last().text,
-              QStringLiteral("Tranferencia N°: ") + code + QStringLiteral(" concluida com Sucesso! "));
+    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Tranferencia N°: ") + code
+                                                + QStringLiteral(" concluida com Sucesso! "));
     EXPECT_DOUBLE_EQ(saldo(QStringLiteral("000001")), 300);
-    EXPECT_EQ(safeRows(), QStringList{"Trasnferencia|" + code + "/TF|200|4|Ent. Tranferencia N°: "
-                                      + code});
+    EXPECT_EQ(safeRows(),
+              QStringList{"Trasnferencia|" + code + "/TF|200|4|Ent. Tranferencia N°: " + code});
     EXPECT_EQ(w.result(), int(QDialog::Accepted));
 }
