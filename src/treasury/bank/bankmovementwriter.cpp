@@ -67,7 +67,7 @@ WrittenBankMovement BankMovementWriter::write(db::Transaction &, const BankMovem
     return row;
 }
 
-void BankMovementWriter::remove(db::Transaction &, const QString &code)
+std::pair<QString, double> BankMovementWriter::storedMovement(const QString &code)
 {
     QSqlQuery q = db::exec(
         m_connection,
@@ -76,8 +76,12 @@ void BankMovementWriter::remove(db::Transaction &, const QString &code)
         {code});
     if (!q.next())
         throw kd::Error(QStringLiteral("Lançamento não encontrado! (%1)").arg(code));
-    const QString account = q.value(0).toString();
-    const double valor = q.value(1).toDouble();
+    return {q.value(0).toString(), q.value(1).toDouble()};
+}
+
+void BankMovementWriter::remove(db::Transaction &, const QString &code)
+{
+    const auto [account, valor] = storedMovement(code);
     db::exec(m_connection, QStringLiteral("DELETE FROM C000042 WHERE CODIGO = ?"), {code});
     // A movement of an account deleted meanwhile has no balance to follow.
     if (accountByCode(m_connection, account))
@@ -88,15 +92,7 @@ WrittenBankMovement BankMovementWriter::change(db::Transaction &, const QString 
                                                const BankMovement &movement)
 {
     checkAmount(movement);
-    QSqlQuery q = db::exec(
-        m_connection,
-        QStringLiteral("SELECT CODCONTACORRENTE, COALESCE(VALOR, 0) FROM C000042 "
-                       "WHERE CODIGO = ?"),
-        {code});
-    if (!q.next())
-        throw kd::Error(QStringLiteral("Lançamento não encontrado! (%1)").arg(code));
-    const QString oldAccount = q.value(0).toString();
-    const double oldValor = q.value(1).toDouble();
+    const auto [oldAccount, oldValor] = storedMovement(code);
     requireAccountByCode(m_connection, movement.account);
 
     WrittenBankMovement row;

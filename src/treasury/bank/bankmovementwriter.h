@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 namespace kd::db {
 class Connection;
@@ -79,6 +80,8 @@ public:
 
 private:
     void moveBalance(const QString &account, double delta);
+    // CODCONTACORRENTE and VALOR of a stored movement; kd::Error when missing.
+    std::pair<QString, double> storedMovement(const QString &code);
 
     db::Connection &m_connection;
     CodeSource m_codes;
