@@ -155,7 +155,7 @@ QList<CommandDef> makeCommands()
     {"Action29", cEst, "Produtos - Vendas/Faltas", "", nullptr, nullptr, nullptr, false, K::Nothing, nullptr, false, false},
     {"Action32", cEst, "Industrialização", "", nullptr, nullptr, nullptr, false, K::Nothing, nullptr, false, false},
     {"Action35", cFin, "Financeiras", "", nullptr, nullptr, nullptr, false, K::Nothing, nullptr, false, false},
-    {"Action36", cFin, "Cheques", "", nullptr, nullptr, nullptr, false, K::Nothing, nullptr, false, false},
+    {"Action36", cFin, "Cheques", "", nullptr, nullptr, nullptr, false, K::Open, "Tfrmcheque_menu", false, false},
     {"Action39", cFin, "Boleto Bancário", "", nullptr, nullptr, nullptr, false, K::Nothing, nullptr, false, false},
     {"Action6", cMov, "Controle de Entrega", "", nullptr, nullptr, nullptr, false, K::Nothing, nullptr, false, false},
     {"Action44", cMov, "Memorando de Exportação", "", nullptr, nullptr, nullptr, false, K::Nothing, nullptr, false, false},

@@ -6,6 +6,16 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/formregistry.h"
 #include "platform/ui/registerwindow.h"
+#include "treasury/bank/tfrm_cofre.h"
+#include "treasury/bank/tfrm_cofre_rel.h"
+#include "treasury/bank/tfrm_transferencia.h"
+#include "treasury/bank/tfrmcheque_avulso.h"
+#include "treasury/bank/tfrmcheque_menu.h"
+#include "treasury/bank/tfrmcontacorrente.h"
+#include "treasury/bank/tfrmcontasreceber_banco.h"
+#include "treasury/bank/tfrmlista_banco2.h"
+#include "treasury/bank/tfrmlista_cheque2.h"
+#include "treasury/bank/tfrmloc_banco.h"
 #include "treasury/cards/tfrm_forma_incluir.h"
 #include "treasury/cards/tfrmadmin_cartao.h"
 #include "treasury/cards/tfrmcondpgto.h"
@@ -160,6 +170,43 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &services,
     if (reports) {
         forms.add(QStringLiteral("Tfrmlista_planocontas2"), [modulo, reports](QWidget *owner) {
             QDialog *window = new payables::Tfrmlista_planocontas2(*modulo, *reports, owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        });
+    }
+    forms.add(QStringLiteral("Tfrmloc_banco"), plainWindow<bank::Tfrmloc_banco>(modulo));
+    forms.add(QStringLiteral("TfrmContasreceber_banco"),
+              plainWindow<bank::TfrmContasreceber_banco>(modulo));
+    forms.add(QStringLiteral("Tfrm_transferencia"), plainWindow<bank::Tfrm_transferencia>(modulo));
+    forms.add(QStringLiteral("Tfrmcheque_avulso"), plainWindow<bank::Tfrmcheque_avulso>(modulo));
+    if (reports) {
+        forms.add(QStringLiteral("TFrm_Cofre"), [modulo, reports](QWidget *owner) {
+            QDialog *window = new bank::TFrm_Cofre(*modulo, *reports, owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        });
+        forms.add(QStringLiteral("Tfrm_cofre_rel"), [modulo, reports](QWidget *owner) {
+            QDialog *window = new bank::Tfrm_cofre_rel(*modulo, *reports, owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        });
+        forms.add(QStringLiteral("Tfrmcontacorrente"), [modulo, reports](QWidget *owner) {
+            QDialog *window = new bank::Tfrmcontacorrente(*modulo, *reports, owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        });
+        forms.add(QStringLiteral("Tfrmcheque_menu"), [modulo, reports](QWidget *owner) {
+            QDialog *window = new bank::Tfrmcheque_menu(*modulo, *reports, owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        });
+        forms.add(QStringLiteral("Tfrmlista_cheque2"), [modulo, reports](QWidget *owner) {
+            QDialog *window = new bank::Tfrmlista_cheque2(*modulo, *reports, owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        });
+        forms.add(QStringLiteral("Tfrmlista_banco2"), [modulo, reports](QWidget *owner) {
+            QDialog *window = new bank::Tfrmlista_banco2(*modulo, *reports, owner);
             window->setAttribute(Qt::WA_DeleteOnClose);
             return window;
         });

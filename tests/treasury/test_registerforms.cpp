@@ -76,7 +76,10 @@ TEST_F(TreasuryFormsTest, WindowsAreRegisteredByClassNameAndFreeThemselves)
           "Tfrmlista_planocontas2", "TfrmFormaPgto", "Tfrm_forma_incluir",
           "Tfrmxloc_admin_cartao", "Tfrmcaixa_abertura", "Tfrmcaixa_abertura_individual",
           "Tfrmcaixa_fechamento", "Tfrmcaixa_ficha", "Tfrmsuprimentocaixa", "Tfrmsangriacaixa",
-          "Tfrmlista_caixa2"}) {
+          "Tfrmlista_caixa2",
+          "Tfrmcontacorrente", "Tfrmloc_banco", "Tfrmlista_banco2",
+          "TfrmContasreceber_banco", "TFrm_Cofre", "Tfrm_cofre_rel", "Tfrm_transferencia",
+          "Tfrmcheque_menu", "Tfrmcheque_avulso", "Tfrmlista_cheque2"}) {
         SCOPED_TRACE(name);
         QPointer<QDialog> form = m_forms.create(QString::fromLatin1(name), nullptr);
         ASSERT_TRUE(form);

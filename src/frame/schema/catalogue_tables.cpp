@@ -1383,7 +1383,7 @@ constexpr Column t_c000041[] = {
     {"CARTEIRA", Text, 2, 0, 0, false, false},
 };
 constexpr Column t_c000042[] = {
-    {"CODIGO", Text, 6, 0, 0, true, false},
+    {"CODIGO", Text, 10, 0, 0, true, false},
     {"CODCONTACORRENTE", Text, 6, 0, 0, false, false},
     {"DATA", DateTime, 0, 0, 0, false, false},
     {"HISTORICO", Text, 50, 0, 0, false, false},
@@ -3524,11 +3524,11 @@ constexpr Column t_c000137[] = {
 constexpr Column t_c000138[] = {
     {"CODIGO", Text, kDefaultTextLength, 0, 0, true, false},
     {"DATA", DateTime, 0, 0, 0, false, false},
-    {"CODCAIXA", Text, 6, 0, 0, false, false},
-    {"CODOPERACAO", Text, 6, 0, 0, false, false},
+    {"CODCAIXA", Text, 13, 0, 0, false, false},
+    {"CODOPERACAO", Text, 20, 0, 0, false, false},
     {"VALOR", Float, 0, 0, 0, false, false},
     {"TIPO", Text, 2, 0, 0, false, false},
-    {"TIPO_MOVIMENTACAO", Text, 15, 0, 0, false, false},
+    {"TIPO_MOVIMENTACAO", Text, 40, 0, 0, false, false},
 };
 constexpr Column t_c000139[] = {
     {"CODIGO", Text, 6, 0, 0, true, false},
@@ -3556,8 +3556,8 @@ constexpr Column t_c000140[] = {
 constexpr Column t_c000141[] = {
     {"CODIGO", Text, kDefaultTextLength, 0, 0, true, false},
     {"DATA", DateTime, 0, 0, 0, false, false},
-    {"CONTA_ORIGEM", Text, 10, 0, 0, false, false},
-    {"CONTA_DESTINO", Text, 10, 0, 0, false, false},
+    {"CONTA_ORIGEM", Text, 15, 0, 0, false, false},
+    {"CONTA_DESTINO", Text, 15, 0, 0, false, false},
     {"VALOR", Float, 0, 0, 0, false, false},
 };
 constexpr Column t_c000142[] = {

@@ -1,0 +1,49 @@
+#pragma once
+
+// The capture form ("CHEQUE | Ficha de Cadastro") that the closings open to record the
+// cheques of a document: each save writes one cheque of cheque_codcliente and
+// cheque_coddocumento in state 1 and starts the next one; closing drops only the cheque
+// being typed. Inside the caller's unit of work on the main connection the cheques join it
+// (they commit with the document); alone each one commits as it is saved. The caller may
+// fill rsoma and rdiferenca.
+
+#include "treasury/bank/chequeportfolio.h"
+
+#include <QDialog>
+
+class QLineEdit;
+
+namespace kd::frame {
+class Tfrmmodulo;
+} // namespace kd::frame
+
+namespace kd::bank {
+
+class ChequeFields;
+
+class Tfrmcheque_avulso : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit Tfrmcheque_avulso(frame::Tfrmmodulo &modulo, QWidget *owner = nullptr);
+
+    bool gravar();
+    // The cheques saved by this form, in order.
+    const QStringList &saved() const { return m_saved; }
+    ChequeFields *fields() const { return m_fields; }
+    QLineEdit *rsoma() const { return m_soma; }
+    QLineEdit *rdiferenca() const { return m_diferenca; }
+
+private:
+    void startCheque();
+
+    frame::Tfrmmodulo &m_modulo;
+    ChequePortfolio m_portfolio;
+    QStringList m_saved;
+    ChequeFields *m_fields = nullptr;
+    QLineEdit *m_soma = nullptr;
+    QLineEdit *m_diferenca = nullptr;
+};
+
+} // namespace kd::bank
