@@ -1,5 +1,7 @@
 #include "nfe/services/tfisnfe.h"
 
+#include "nfe/services/twebservices.h"
+
 #include "nfe/model/notes/tfisdfedanfereport.h"
 #include "nfe/model/xml/fisexception.h"
 
@@ -10,6 +12,7 @@ using codes::TSchemaNFe;
 TFisNFe::TFisNFe()
 {
     iniciar(std::make_unique<TConfiguracoesNFe>(this));
+    m_webServices = std::make_unique<TWebServices>(*this);
 }
 
 TFisNFe::~TFisNFe()
@@ -19,9 +22,8 @@ TFisNFe::~TFisNFe()
 
 void TFisNFe::setStatus(codes::TStatusFisNFe value)
 {
-    if (value == m_status)
+    if (m_status.exchange(value) == value)
         return;
-    m_status = value;
     if (OnStatusChange)
         OnStatusChange(*this);
 }

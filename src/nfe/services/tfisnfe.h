@@ -7,7 +7,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 namespace kd::nfe::notes {
 class TFisDFeDANFeReport;
@@ -18,6 +20,8 @@ class TFisDFeDANFeReport;
 // namespace, schema names, services-table section by form of issue); the note collection,
 // events and the web-service operations build on it. Errors: see TFisDFe.
 namespace kd::nfe::services {
+
+class TWebServices;
 
 class TFisNFe : public TFisDFe, public notes::FisNFeHost
 {
@@ -33,6 +37,9 @@ public:
     {
         return static_cast<const TConfiguracoesNFe &>(TFisDFe::Configuracoes());
     }
+
+    // The web-service objects; their reply fields stay readable after each call.
+    TWebServices &WebServices() { return *m_webServices; }
 
     codes::TStatusFisNFe Status() const { return m_status; }
     // Calls OnStatusChange only when the state changes.
@@ -90,8 +97,10 @@ private:
     // The linked printer; none raises (a handled raise gives null).
     notes::TFisDFeDANFeReport *danfeAssociado();
 
-    codes::TStatusFisNFe m_status = codes::TStatusFisNFe::stIdle;
+    // Set by a worker thread while the window reads it.
+    std::atomic<codes::TStatusFisNFe> m_status = codes::TStatusFisNFe::stIdle;
     notes::TFisDFeDANFeReport *m_danfe = nullptr;
+    std::unique_ptr<TWebServices> m_webServices;
 };
 
 } // namespace kd::nfe::services

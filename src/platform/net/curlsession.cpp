@@ -91,6 +91,7 @@ NetResult CurlSession::perform(const QStringList &secrets)
 {
     m_errorBuffer[0] = '\0';
     const CURLcode code = curl_easy_perform(m_handle);
+    m_lastCode = code;
     if (code == CURLE_OK)
         return NetResult::success();
     QString text = QString::fromUtf8(curl_easy_strerror(code));

@@ -35,6 +35,7 @@ public:
     // Runs the prepared call. The error text names curl's reason and the server's last
     // words, with every secret of `secrets` blanked out.
     NetResult perform(const QStringList &secrets);
+    CURLcode lastCode() const { return m_lastCode; }
 
     // "scheme://host:port" + path, refusing a host that could change the address.
     static bool buildUrl(const QString &scheme, const QString &host, int port,
@@ -50,6 +51,7 @@ private:
     char m_errorBuffer[CURL_ERROR_SIZE] = {};
     QByteArray m_caFile;
     bool m_acceptSelfSigned = false;
+    CURLcode m_lastCode = CURLE_OK;
 };
 
 } // namespace kd::net
