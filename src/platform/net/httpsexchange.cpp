@@ -80,7 +80,7 @@ QString origin(const QUrl &url)
            + QString::number(url.port(defaultPort));
 }
 
-bool hasLineBreak(const QByteArray &text)
+bool containsLineBreak(const QByteArray &text)
 {
     return text.contains('\r') || text.contains('\n');
 }
@@ -207,11 +207,11 @@ HttpResponse HttpsExchange::performOnce(const HttpsExchangeSettings &settings,
     const QUrl parsed(url, QUrl::StrictMode);
     const QString scheme = parsed.scheme().toLower();
     if (!parsed.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
-        || !CurlSession::isSafeHost(parsed.host()) || hasLineBreak(url.toUtf8())
-        || hasLineBreak(method))
+        || !CurlSession::isSafeHost(parsed.host()) || containsLineBreak(url.toUtf8())
+        || containsLineBreak(method))
         return fail(CURLE_URL_MALFORMAT, QStringLiteral("Invalid address: %1").arg(url));
     for (const QByteArray &line : headers) {
-        if (hasLineBreak(line))
+        if (containsLineBreak(line))
             return fail(CURLE_BAD_FUNCTION_ARGUMENT, QStringLiteral("Invalid request header"));
     }
     if (m_aborted)
