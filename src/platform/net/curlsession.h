@@ -3,6 +3,8 @@
 #include "platform/net/netresult.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -43,6 +45,12 @@ public:
     static bool isSafeHost(const QString &host);
     static NetError classify(CURLcode code);
     static QString scrub(QString text, const QStringList &secrets);
+
+    // Write callbacks: the body into a QByteArray, the header lines of the last answer (a
+    // proxy's CONNECT answer or a "100 Continue" comes first) into a list of name and value.
+    using HeaderList = QList<QPair<QByteArray, QByteArray>>;
+    static size_t appendToBuffer(char *data, size_t size, size_t count, void *byteArray);
+    static size_t appendHeaderLine(char *data, size_t size, size_t count, void *headerList);
 
 private:
     static CURLcode sslContextHook(CURL *curl, void *sslContext, void *userData);

@@ -30,26 +30,6 @@ struct TransferState
     bool stalled = false;
 };
 
-size_t collectBody(char *data, size_t size, size_t count, void *userData)
-{
-    static_cast<QByteArray *>(userData)->append(data, qsizetype(size * count));
-    return size * count;
-}
-
-size_t collectHeader(char *data, size_t size, size_t count, void *userData)
-{
-    auto *response = static_cast<HttpResponse *>(userData);
-    const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
-    if (line.startsWith("HTTP/")) {
-        response->headers.clear();
-        return size * count;
-    }
-    const qsizetype colon = line.indexOf(':');
-    if (colon > 0)
-        response->headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
-    return size * count;
-}
-
 // The certificate and key go straight into the TLS context: nothing reaches the disk, and a
 // key that lives on a token signs the handshake there.
 CURLcode installClientCertificate(CURL *, void *sslContext, void *userData)
@@ -302,10 +282,10 @@ HttpResponse HttpsExchange::performOnce(const HttpsExchangeSettings &settings,
     list = curl_slist_append(list, "Expect:"); // no "100 Continue" round trip
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
 
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collectBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CurlSession::appendToBuffer);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.body);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, collectHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &response);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &CurlSession::appendHeaderLine);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &response.headers);
 
     const NetResult result = session.perform({settings.proxyPassword});
     curl_slist_free_all(list);

@@ -204,8 +204,8 @@ TEST_F(StatusServico, TransportFailuresNameTheirCause)
         EXPECT_TRUE(causa.hasMatch()) << e.what();
     }
     EXPECT_NE(anonimo.InternalErrorCode(), 0);
+    EXPECT_TRUE(standin->waitForFailedHandshake(3000));
     EXPECT_TRUE(standin->requests().isEmpty());
-    EXPECT_GE(standin->failedHandshakes(), 1);
 }
 
 TEST_F(StatusServico, AnExpiredCertificateStopsTheCallBeforeAnythingIsPosted)

@@ -72,6 +72,14 @@ bool TaxAuthorityStandin::waitForSilentClose(int ms)
     return m_closed.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_silentClosed; });
 }
 
+bool TaxAuthorityStandin::waitForFailedHandshake(int ms) const
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (m_failedHandshakes == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return m_failedHandshakes > 0;
+}
+
 void TaxAuthorityStandin::serve(kd::net::test::StandinConnection &connection)
 {
     if (!connection.startTls(m_context)) {

@@ -81,6 +81,8 @@ public:
 
     QList<RecordedRequest> requests() const;
     int failedHandshakes() const { return m_failedHandshakes; }
+    // The refusal is counted on the server's thread, possibly after the client gave up.
+    bool waitForFailedHandshake(int ms) const;
     // True once a silent answer saw its client close the connection, within `ms`.
     bool waitForSilentClose(int ms);
 
