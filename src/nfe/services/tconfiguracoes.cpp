@@ -204,7 +204,9 @@ void TGeralConf::setSSLCryptLib(ssl::TSSLCryptLib value)
 
 void TGeralConf::setSSLHttpLib(TSSLHttpLib value)
 {
-    // The facade posts over libcurl whatever the choice; only the preset follows it.
+    // Every choice but httpNone posts over libcurl.
+    if (ssl::TDFeSSL *facade = m_owner.facade())
+        facade->setSSLHttpLib(value);
     m_httpLib = value;
     derivarSSLLib();
 }
@@ -476,6 +478,7 @@ void TWebServicesConf::Assign(const TWebServicesConf &source)
     TimeZoneConf.Assign(source.TimeZoneConf);
     SSLType = source.SSLType;
     ResourceName = source.ResourceName;
+    HostAutorizadorVirtualRS = source.HostAutorizadorVirtualRS;
     setArquivoCA(source.m_arquivoCA);
 }
 
@@ -506,6 +509,7 @@ void TWebServicesConf::GravarIni(text::IniFile &ini) const
     gravarInt(ini, s, QStringLiteral("Tentativas"), m_tentativas);
     gravarOrdinal(ini, s, QStringLiteral("SSLType"), SSLType);
     ini.setValue(s, QStringLiteral("QuebradeLinha"), QuebradeLinha);
+    ini.setValue(s, QStringLiteral("HostAutorizadorVirtualRS"), HostAutorizadorVirtualRS);
 }
 
 void TWebServicesConf::LerIni(const text::IniFile &ini)
@@ -546,6 +550,8 @@ void TWebServicesConf::LerIni(const text::IniFile &ini)
     setTentativas(ini.intValue(s, QStringLiteral("Tentativas"), m_tentativas));
     SSLType = lerOrdinal(ini, s, QStringLiteral("SSLType"), SSLType, 7);
     QuebradeLinha = lerTexto(ini, s, QStringLiteral("QuebradeLinha"), QuebradeLinha);
+    HostAutorizadorVirtualRS = lerTexto(ini, s, QStringLiteral("HostAutorizadorVirtualRS"),
+                                        HostAutorizadorVirtualRS).trimmed();
 }
 
 // --- TCertificadosConf

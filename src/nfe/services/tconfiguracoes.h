@@ -30,8 +30,9 @@ class TFisDFe;
 class TConfiguracoes;
 
 enum class TSSLLib { libNone, libOpenSSL, libCapicom, libCapicomDelphiSoap, libWinCrypt, libCustom };
-enum class TSSLHttpLib { httpNone, httpWinINet, httpWinHttp, httpOpenSSL, httpIndy };
-enum class TSSLType { LT_all, LT_SSLv2, LT_SSLv3, LT_TLSv1, LT_TLSv1_1, LT_TLSv1_2, LT_TLSv1_3, LT_SSHv2 };
+// The facade's own enumerations: the settings hand them over unchanged.
+using TSSLHttpLib = ssl::TSSLHttpLib;
+using TSSLType = ssl::TSSLType;
 enum class TTagOrdenacaoPath { opNenhum, opCNPJ, opModelo, opData, opLiteral, opIE };
 
 // "(nenhum)", "CNPJ", "Modelo", "Data", "Literal"; opIE has no text.
@@ -157,6 +158,9 @@ public:
     xml::TTimeZoneConf TimeZoneConf;
     TSSLType SSLType = TSSLType::LT_all;
     QString ResourceName = QStringLiteral("FisServicos");
+    // The host name of Rio Grande do Sul's virtual authority, whose status replies may carry
+    // a receipt time one hour ahead; empty: no correction.
+    QString HostAutorizadorVirtualRS;
 
     // The authorities the HTTPS transport trusts besides the system's: by default the
     // ICP-Brasil chain shipped in the program folder. Passed to the facade at once.

@@ -8,6 +8,7 @@
 #include <QIODevice>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QThread>
 
 #include <algorithm>
 
@@ -35,8 +36,32 @@ public:
 } // namespace
 
 TFisDFe::TFisDFe()
-    : m_ssl(std::make_unique<ssl::TDFeSSL>())
+    : Aguardar([](int ms) { QThread::msleep(ulong(std::max(0, ms))); })
+    , m_ssl(std::make_unique<ssl::TDFeSSL>())
 {}
+
+bool TFisDFe::iniciarOperacao(std::thread::id dono)
+{
+    std::lock_guard lock(m_operacaoMutex);
+    if (m_profundidade > 0 && m_operando != dono)
+        return false;
+    m_operando = dono;
+    ++m_profundidade;
+    return true;
+}
+
+void TFisDFe::encerrarOperacao()
+{
+    std::lock_guard lock(m_operacaoMutex);
+    if (m_profundidade > 0 && --m_profundidade == 0)
+        m_operando = std::thread::id();
+}
+
+bool TFisDFe::ocupado() const
+{
+    std::lock_guard lock(m_operacaoMutex);
+    return m_profundidade > 0;
+}
 
 TFisDFe::~TFisDFe() = default;
 

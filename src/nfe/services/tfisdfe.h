@@ -7,6 +7,7 @@
 #include "platform/text/inifile.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,8 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 class QIODevice;
 
@@ -26,6 +29,16 @@ namespace kd::nfe::services {
 
 // The log hook: a message and whether the hook took care of it.
 using TFisGerarLog = std::function<void(const QString &msg, bool &tratado)>;
+// Replaces the HTTPS post of the web services: the reply and the two codes come back.
+using TFisTransmit = std::function<void(const QByteArray &dados, const QString &url,
+                                        const QString &soapAction, const QString &mimeType,
+                                        QByteArray &resposta, int &httpResultCode,
+                                        int &internalErrorCode)>;
+// After a failed post: retry it, or go on with an empty reply.
+using TFisTransmitError = std::function<void(int httpError, int internalError,
+                                             const QString &url, const QByteArray &dadosEnviados,
+                                             const QString &soapAction, bool &retentar,
+                                             bool &tratado)>;
 
 class TFisDFe
 {
@@ -44,6 +57,18 @@ public:
     void setMAIL(TFisMail *value) { m_mail = value; }
 
     TFisGerarLog OnGerarLog;
+    TFisTransmit OnTransmit;
+    TFisTransmitError OnTransmitError;
+    // The clock of file names, expiry checks and receipt times, and the pause between
+    // polls; tests set their own.
+    std::function<QDateTime()> Agora = [] { return QDateTime::currentDateTime(); };
+    std::function<void(int ms)> Aguardar;
+
+    // One operation at a time: the thread that runs one holds the component (nested calls
+    // of that thread too); another thread is refused until it ends.
+    bool iniciarOperacao(std::thread::id dono = std::this_thread::get_id());
+    void encerrarOperacao();
+    bool ocupado() const;
     void setOnAntesDeAssinar(ssl::TDFeSSLAntesDeAssinar value) { m_ssl->AntesDeAssinar = value; }
 
     void FazerLog(const QString &msg, bool &tratado);
@@ -105,6 +130,9 @@ private:
     bool m_servicosCarregados = false;
     QStringList m_schemas;
     QString m_pastaSchemas;
+    mutable std::mutex m_operacaoMutex;
+    std::thread::id m_operando;
+    int m_profundidade = 0;
 };
 
 } // namespace kd::nfe::services

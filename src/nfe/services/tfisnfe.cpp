@@ -1,5 +1,7 @@
 #include "nfe/services/tfisnfe.h"
 
+#include "nfe/services/twebservices.h"
+
 #include "nfe/model/notes/tfisdfedanfereport.h"
 #include "nfe/model/xml/fisexception.h"
 
@@ -11,6 +13,7 @@ TFisNFe::TFisNFe()
 {
     iniciar(std::make_unique<TConfiguracoesNFe>(this));
     m_notasFiscais = std::make_unique<notes::TNotasFiscais>(this);
+    m_webServices = std::make_unique<TWebServices>(*this);
 }
 
 TFisNFe::~TFisNFe()
@@ -20,9 +23,8 @@ TFisNFe::~TFisNFe()
 
 void TFisNFe::setStatus(codes::TStatusFisNFe value)
 {
-    if (value == m_status)
+    if (m_status.exchange(value) == value)
         return;
-    m_status = value;
     if (OnStatusChange)
         OnStatusChange(*this);
 }

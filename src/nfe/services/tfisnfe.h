@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -20,6 +21,8 @@ class TFisDFeDANFeReport;
 // namespace, schema names, services-table section by form of issue); the note collection,
 // events and the web-service operations build on it. Errors: see TFisDFe.
 namespace kd::nfe::services {
+
+class TWebServices;
 
 class TFisNFe : public TFisDFe, public notes::FisNFeHost
 {
@@ -38,6 +41,9 @@ public:
 
     // The notes of the issue at hand.
     notes::TNotasFiscais &NotasFiscais() override { return *m_notasFiscais; }
+
+    // The web-service objects; their reply fields stay readable after each call.
+    TWebServices &WebServices() { return *m_webServices; }
 
     codes::TStatusFisNFe Status() const { return m_status; }
     // Calls OnStatusChange only when the state changes.
@@ -129,7 +135,11 @@ private:
 
     std::unique_ptr<notes::TNotasFiscais> m_notasFiscais;
     codes::TStatusFisNFe m_status = codes::TStatusFisNFe::stIdle;
+
+    // Set by a worker thread while the window reads it.
+    std::atomic<codes::TStatusFisNFe> m_status = codes::TStatusFisNFe::stIdle;
     notes::TFisDFeDANFeReport *m_danfe = nullptr;
+    std::unique_ptr<TWebServices> m_webServices;
 };
 
 } // namespace kd::nfe::services

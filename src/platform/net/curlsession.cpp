@@ -91,6 +91,7 @@ NetResult CurlSession::perform(const QStringList &secrets)
 {
     m_errorBuffer[0] = '\0';
     const CURLcode code = curl_easy_perform(m_handle);
+    m_lastCode = code;
     if (code == CURLE_OK)
         return NetResult::success();
     QString text = QString::fromUtf8(curl_easy_strerror(code));
@@ -145,6 +146,26 @@ NetError CurlSession::classify(CURLcode code)
     default:
         return NetError::Other;
     }
+}
+
+size_t CurlSession::appendToBuffer(char *data, size_t size, size_t count, void *byteArray)
+{
+    static_cast<QByteArray *>(byteArray)->append(data, qsizetype(size * count));
+    return size * count;
+}
+
+size_t CurlSession::appendHeaderLine(char *data, size_t size, size_t count, void *headerList)
+{
+    auto *headers = static_cast<HeaderList *>(headerList);
+    const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
+    if (line.startsWith("HTTP/")) {
+        headers->clear();
+        return size * count;
+    }
+    const qsizetype colon = line.indexOf(':');
+    if (colon > 0)
+        headers->append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    return size * count;
 }
 
 QString CurlSession::scrub(QString text, const QStringList &secrets)

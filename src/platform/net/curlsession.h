@@ -3,6 +3,8 @@
 #include "platform/net/netresult.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +37,7 @@ public:
     // Runs the prepared call. The error text names curl's reason and the server's last
     // words, with every secret of `secrets` blanked out.
     NetResult perform(const QStringList &secrets);
+    CURLcode lastCode() const { return m_lastCode; }
 
     // "scheme://host:port" + path, refusing a host that could change the address.
     static bool buildUrl(const QString &scheme, const QString &host, int port,
@@ -43,6 +46,12 @@ public:
     static NetError classify(CURLcode code);
     static QString scrub(QString text, const QStringList &secrets);
 
+    // Write callbacks: the body into a QByteArray, the header lines of the last answer (a
+    // proxy's CONNECT answer or a "100 Continue" comes first) into a list of name and value.
+    using HeaderList = QList<QPair<QByteArray, QByteArray>>;
+    static size_t appendToBuffer(char *data, size_t size, size_t count, void *byteArray);
+    static size_t appendHeaderLine(char *data, size_t size, size_t count, void *headerList);
+
 private:
     static CURLcode sslContextHook(CURL *curl, void *sslContext, void *userData);
 
@@ -50,6 +59,7 @@ private:
     char m_errorBuffer[CURL_ERROR_SIZE] = {};
     QByteArray m_caFile;
     bool m_acceptSelfSigned = false;
+    CURLcode m_lastCode = CURLE_OK;
 };
 
 } // namespace kd::net

@@ -9,27 +9,6 @@ namespace kd::net {
 
 namespace {
 
-size_t appendBody(char *data, size_t size, size_t count, void *userData)
-{
-    static_cast<QByteArray *>(userData)->append(data, qsizetype(size * count));
-    return size * count;
-}
-
-size_t appendHeader(char *data, size_t size, size_t count, void *userData)
-{
-    auto *response = static_cast<HttpResponse *>(userData);
-    const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
-    // A proxy's CONNECT answer or a "100 Continue" comes first: keep only the last answer.
-    if (line.startsWith("HTTP/")) {
-        response->headers.clear();
-        return size * count;
-    }
-    const qsizetype colon = line.indexOf(':');
-    if (colon > 0)
-        response->headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
-    return size * count;
-}
-
 class HeaderList
 {
 public:
@@ -177,10 +156,10 @@ HttpResponse HttpsClient::send(const QString &url, const QByteArray *body,
         curl_easy_setopt(curl, CURLOPT_PROXY, "");
     }
 
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CurlSession::appendToBuffer);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.body);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, appendHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &response);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &CurlSession::appendHeaderLine);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &response.headers);
 
     response.result = session.perform(
         {m_settings.certificatePassword, m_settings.proxyPassword});

@@ -39,6 +39,7 @@ struct HttpResponse
     int status = 0;
     QList<QPair<QByteArray, QByteArray>> headers; // of the final answer, in order
     QByteArray body;
+    int transportCode = 0; // libcurl's code of the failure, 0 when the exchange completed
 
     // The first header of that name, compared without regard to case.
     QByteArray header(const QByteArray &name) const;

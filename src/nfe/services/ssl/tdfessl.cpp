@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 namespace kd::nfe::ssl {
 
 namespace {
@@ -223,12 +225,16 @@ bool TDFeSSLXmlSignClass::PosicaoAssinatura(const QByteArray &xml)
 // The facade.
 
 TDFeSSL::TDFeSSL()
+    : m_http(newHttpClass(*this, TSSLHttpLib::httpNone))
 {
     Clear();
 }
 
 TDFeSSL::~TDFeSSL()
 {
+    for (const auto &envio : m_abandonados)
+        envio->Abort();
+    m_abandonados.clear();
     if (m_crypt)
         m_crypt->DescarregarCertificado();
     m_senha.fill('\0');
@@ -422,7 +428,7 @@ void TDFeSSL::carregarDaURL()
 
     kd::net::HttpsSettings settings;
     settings.caFile = CAFileHTTPS;
-    settings.connectTimeoutSeconds = TimeOut;
+    settings.connectTimeoutSeconds = std::max(1, (TimeOut + 999) / 1000);
     kd::net::HttpsClient client(settings);
     const kd::net::HttpResponse response = client.get(url);
     if (!response.result.ok() || response.status < 200 || response.status > 202)

@@ -9,6 +9,10 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
+
+#include "nfe/services/ssl/tdfesslhttp.h"
 
 // The company's certificate and everything that needs it: loading the PKCS#12 file or
 // the certificate on a token, digests and RSA signatures, the enveloped signature of an XML element and its check,
@@ -186,9 +190,11 @@ public:
 
     TDFeSSLAntesDeAssinar AntesDeAssinar;
 
-    // The download of `URLPFX`: its server is checked against these settings' authorities.
-    QString CAFileHTTPS; // trusted in addition to the system's authorities
-    int TimeOut = 30;
+    // The download of `URLPFX` and every send: the server is checked against these
+    // authorities (the system's when empty).
+    QString CAFileHTTPS;
+    // Milliseconds: the connection and any stretch without progress; the send thread's wait.
+    int TimeOut = 5000;
     // Today's date for the download cache; tests set a fixed one.
     std::function<QDate()> Hoje = [] { return QDate::currentDate(); };
 
@@ -207,6 +213,29 @@ public:
 
     TDFeSSLCryptClass &SSLCryptClass() { return *m_crypt; }
     TDFeSSLXmlSignClass &SSLXmlSignClass() { return *m_xmlSign; }
+
+    // HTTPS: the back-end, the client certificate, proxy, TLS version and the send thread.
+    TSSLHttpLib SSLHttpLib() const { return m_httpLib; }
+    void setSSLHttpLib(TSSLHttpLib value);
+    TDFeSSLHttpClass &SSLHttpClass() { return *m_http; }
+    bool UseCertificateHTTP = true;
+    TSSLType SSLType = TSSLType::LT_all;
+    bool TimeOutPorThread = false;
+    QString ProxyHost, ProxyPort, ProxyUser, ProxyPass;
+
+    // One POST (a GET for empty content) of the envelope under the facade's lock; raises on
+    // every failure (tdfesslhttp.h).
+    QByteArray Enviar(const QByteArray &conteudoXML, const QString &aURL,
+                      const QString &aSoapAction, const QString &aMimeType = {},
+                      const QString &aAuthorizationHeader = {});
+    // Low-level requests on the facade's own HTTP object: no lock, no status check.
+    QByteArray HTTPGet(const QString &aURL);
+    QByteArray HTTPPost(const QByteArray &aDataToSend, const QString &aURL);
+    void HTTPMethod(const QString &aMethod, const QString &aURL);
+    int HTTPResultCode() const;
+    int InternalErrorCode() const;
+    // The one lock of the sends; shared with the send threads, which may outlive a call.
+    const std::shared_ptr<std::mutex> &lockEnvio() const { return m_lockEnvio; }
 
 private:
     void certNeeded();
@@ -227,6 +256,11 @@ private:
     QByteArray m_senha;
     QByteArray m_senhaKey;
     QByteArray m_pfxDoStore;
+    TSSLHttpLib m_httpLib = TSSLHttpLib::httpNone;
+    std::unique_ptr<TDFeSSLHttpClass> m_http;
+    std::shared_ptr<std::mutex> m_lockEnvio = std::make_shared<std::mutex>();
+    // Sends given up at their deadline, cut short and joined before the facade goes.
+    std::vector<std::unique_ptr<TDFeSendThread>> m_abandonados;
 };
 
 // The serials, each followed by ",", of the token certificates whose PIN this process has
