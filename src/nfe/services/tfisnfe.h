@@ -134,8 +134,6 @@ private:
     notes::TFisDFeDANFeReport *danfeAssociado();
 
     std::unique_ptr<notes::TNotasFiscais> m_notasFiscais;
-    codes::TStatusFisNFe m_status = codes::TStatusFisNFe::stIdle;
-
     // Set by a worker thread while the window reads it.
     std::atomic<codes::TStatusFisNFe> m_status = codes::TStatusFisNFe::stIdle;
     notes::TFisDFeDANFeReport *m_danfe = nullptr;
