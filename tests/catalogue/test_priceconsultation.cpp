@@ -27,9 +27,11 @@ protected:
     {
         sql("insert into c000025 (CODIGO, PRODUTO, CODBARRA, UNIDADE, INVERTE_PRECO_QTD,"
             " SITUACAO, PRECOCUSTO, PRECOVENDA, CODMARCA) values (?, ?, ?, 'UN', 2, ?, ?, ?, ?)",
-            {code, name, "789" + code, situacao, cost, price, code == "000001" ? "000001" : "000002"});
+            {code, name, "789" + code, situacao, cost, price,
+             code == "000001" ? "000001" : "000002"});
         if (value("select count(*) from c000100 where CODPRODUTO = ?", {code}).toInt() == 0)
-            sql("insert into c000100 (CODPRODUTO, CODFILIAL, ESTOQUE_ATUAL) values (?, '000001', ?)",
+            sql("insert into c000100 (CODPRODUTO, CODFILIAL, ESTOQUE_ATUAL) values (?, '000001', "
+                "?)",
                 {code, stock});
         else
             sql("update c000100 set ESTOQUE_ATUAL = ? where CODPRODUTO = ?", {stock, code});

@@ -73,12 +73,12 @@ TEST_F(PriceToolsTest, BulkUpdateBySelectionAndPercentage)
         const char *lookup;
         double percent, value, expected;
     } const cases[] = {
-        {"rgrupo", "Tfrmxloc_grupo", 10, 0, 55.0},        // rebuilt from the cost
-        {"rsubgrupo", "Tfrmxloc_subgrupo", 10, 0, 77.0},  // the price raised
+        {"rgrupo", "Tfrmxloc_grupo", 10, 0, 55.0},       // rebuilt from the cost
+        {"rsubgrupo", "Tfrmxloc_subgrupo", 10, 0, 77.0}, // the price raised
         {"rfornecedor", "Tfrmxloc_fornecedor", 10, 0, 77.0},
         {"rmarca", "Tfrmxloc_marca", 10, 0, 77.0},
-        {"rgrupo", "Tfrmxloc_grupo", -1, 9.90, 9.90},     // a fixed price
-        {"rgrupo", "Tfrmxloc_grupo", -1, 0, 70.0},        // nothing changes
+        {"rgrupo", "Tfrmxloc_grupo", -1, 9.90, 9.90}, // a fixed price
+        {"rgrupo", "Tfrmxloc_grupo", -1, 0, 70.0},    // nothing changes
     };
     product("000001", 50.00, 70.00);
     for (const Case &c : cases) {

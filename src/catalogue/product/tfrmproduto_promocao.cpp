@@ -36,7 +36,7 @@ const QString kLossName = QStringLiteral("P E R D A");
 QString yieldPercent(double value)
 {
     return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(value, 'f', 2)
-        + QLatin1Char('%');
+           + QLatin1Char('%');
 }
 
 double yieldShare(const QString &text)
@@ -80,7 +80,8 @@ QWidget *Tfrmproduto::buildFlashPromotionBox()
     const auto write = [this] {
         if (m_syncingPromo || !isEditing())
             return;
-        dataset().field(QStringLiteral("DATA_PROMO_RELAMPAGO"))
+        dataset()
+            .field(QStringLiteral("DATA_PROMO_RELAMPAGO"))
             .setValue(QDateTime(m_dtpdatapromo->date(), m_dtptimepromo->time()));
     };
     connect(m_dtpdatapromo, &QDateEdit::dateChanged, this, write);
@@ -159,7 +160,8 @@ void Tfrmproduto::addPromotionGroup(QGridLayout *grid, int row)
     date->setObjectName(QStringLiteral("edata_remarcacao_venda"));
     date->setReadOnly(true);
     date->setFocusPolicy(Qt::NoFocus);
-    dataset().setDisplayFormat(QStringLiteral("DATA_REMARCACAO_VENDA"), QStringLiteral("dd/mm/yyyy"));
+    dataset().setDisplayFormat(QStringLiteral("DATA_REMARCACAO_VENDA"),
+                               QStringLiteral("dd/mm/yyyy"));
     ui::bindLineEdit(date, dataset(), QStringLiteral("DATA_REMARCACAO_VENDA"));
     repricingRow->addWidget(date);
     grid->addWidget(repricing, row, 2);
@@ -188,7 +190,8 @@ QWidget *Tfrmproduto::buildYieldPage()
     m_qrrentabilidade->setObjectName(QStringLiteral("QRRENTABILIDADE"));
     m_qrrentabilidade->setSql(
         QStringLiteral("select * from C000078 where RENTABILIDADE = :p order by CODIGO"));
-    m_qrrentabilidade->setDisplayFormat(QStringLiteral("RENDIMENTO"), QStringLiteral("###,##0.00"));
+    m_qrrentabilidade->setDisplayFormat(QStringLiteral("RENDIMENTO"),
+                                        QStringLiteral("###,##0.00"));
 
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
@@ -336,9 +339,9 @@ bool Tfrmproduto::rentabilidadeCodigo()
     QVariant name;
     QString stored;
     try {
-        QSqlQuery q = db::exec(m_modulo.Conexao,
-                               QStringLiteral("select CODIGO, PRODUTO from C000025 where CODIGO = ?"),
-                               {typed});
+        QSqlQuery q = db::exec(
+            m_modulo.Conexao,
+            QStringLiteral("select CODIGO, PRODUTO from C000025 where CODIGO = ?"), {typed});
         if (q.next()) {
             stored = q.value(0).toString();
             name = q.value(1);

@@ -50,8 +50,8 @@ QString bulkWhere(Selection selection)
 
 } // namespace
 
-int bulk(db::Connection &connection, Selection selection, const QString &key,
-         const QString &to, double percent, double value, const Progress &progress)
+int bulk(db::Connection &connection, Selection selection, const QString &key, const QString &to,
+         double percent, double value, const Progress &progress)
 {
     QVariantMap params{{QStringLiteral("KEY"), key}};
     if (selection == Selection::CodeRange)
@@ -119,11 +119,12 @@ int quick(db::Connection &connection, ProductRegister &history, QuickSelection s
     db::Transaction work(connection);
     if (mode == QuickMode::Fixed) {
         params.insert(QStringLiteral("PRECO"), v);
-        const int changed
-            = db::execNamed(connection,
-                            QStringLiteral("update C000025 set PRECOVENDA = :PRECO where ") + where,
-                            params)
-                  .numRowsAffected();
+        const int changed = db::execNamed(
+                                connection,
+                                QStringLiteral("update C000025 set PRECOVENDA = :PRECO where ")
+                                    + where,
+                                params)
+                                .numRowsAffected();
         work.commit();
         return changed;
     }

@@ -16,7 +16,7 @@
 
 namespace kd::db {
 class Connection;
-}
+} // namespace kd::db
 
 namespace kd::catalogue {
 
@@ -34,8 +34,8 @@ using Progress = std::function<void(int done, int total)>;
 // percent < 0: every product takes value when value > 0, else nothing changes. key is the
 // first code of a range (to its last) or the group, subgroup, supplier or brand code.
 // Answers the number of products selected (0: none found, nothing written).
-int bulk(db::Connection &connection, Selection selection, const QString &key,
-         const QString &to, double percent, double value, const Progress &progress = {});
+int bulk(db::Connection &connection, Selection selection, const QString &key, const QString &to,
+         double percent, double value, const Progress &progress = {});
 
 enum class QuickSelection { Group, Subgroup, Products };
 enum class QuickMode { Percent, Amount, Fixed };

@@ -40,8 +40,8 @@ Tfrm_preco_rapido::Tfrm_preco_rapido(frame::Tfrmmodulo &modulo, ui::FormRegistry
     auto *fields = new QGridLayout;
     m_cbTipo = new QComboBox(this);
     m_cbTipo->setObjectName(QStringLiteral("cb_TIPO"));
-    m_cbTipo->addItems({QStringLiteral("Grupo"), QStringLiteral("Subgrupo"),
-                        QStringLiteral("Produtos")});
+    m_cbTipo->addItems(
+        {QStringLiteral("Grupo"), QStringLiteral("Subgrupo"), QStringLiteral("Produtos")});
     m_cbTipo->setCurrentIndex(-1);
     auto *pick = new QPushButton(QStringLiteral("..."), this);
     pick->setObjectName(QStringLiteral("btn_changeentrada"));
@@ -167,8 +167,9 @@ void Tfrm_preco_rapido::finalizar()
         return;
     }
     if (m_tipoEscolhido >= 0) {
-        ProductRegister history(m_modulo.Conexao,
-                                [this](const QString &counter) { return m_modulo.codifica(counter); });
+        ProductRegister history(m_modulo.Conexao, [this](const QString &counter) {
+            return m_modulo.codifica(counter);
+        });
         try {
             priceupdate::quick(m_modulo.Conexao, history,
                                static_cast<priceupdate::QuickSelection>(m_tipoEscolhido), m_chave,
@@ -180,7 +181,8 @@ void Tfrm_preco_rapido::finalizar()
         }
         showSelection();
     }
-    dialogs::information(QStringLiteral("Atenção"), QStringLiteral("Mudança Realizada com Sucesso"));
+    dialogs::information(QStringLiteral("Atenção"),
+                         QStringLiteral("Mudança Realizada com Sucesso"));
 }
 
 void Tfrm_preco_rapido::keyPressEvent(QKeyEvent *event)

@@ -144,8 +144,8 @@ Tfrmproduto_consultapreco::Tfrmproduto_consultapreco(frame::Tfrmmodulo &modulo,
     // Opening: an empty result; in the supermarket line the barcode is the usual key.
     showResults(QStringLiteral(" and prod.CODIGO is null"), {}, {});
     const int ramo = m_modulo.qrconfig && m_modulo.qrconfig->isOpen()
-        ? m_modulo.qrconfig->field(QStringLiteral("RAMO_ATIVIDADE")).asInt()
-        : 0;
+                         ? m_modulo.qrconfig->field(QStringLiteral("RAMO_ATIVIDADE")).asInt()
+                         : 0;
     if (ramo == 2)
         m_combo_localizar->setCurrentIndex(CodBarras);
     setEscLegend(false);
@@ -194,8 +194,8 @@ void Tfrmproduto_consultapreco::pesquisar()
     if (byPicker()) {
         if (m_pprocura->isVisible() && m_query2->isOpen() && !m_query2->isEmpty()) {
             const QString column = m_combo_localizar->currentIndex() == Fornecedor
-                ? QStringLiteral("prod.CODFORNECEDOR")
-                : QStringLiteral("prod.CODMARCA");
+                                       ? QStringLiteral("prod.CODFORNECEDOR")
+                                       : QStringLiteral("prod.CODMARCA");
             showResults(QStringLiteral(" and ") + column + QStringLiteral(" = :P0"),
                         {m_query2->field(QStringLiteral("CODIGO")).asString()},
                         QStringLiteral("prod.PRODUTO"));
@@ -271,18 +271,18 @@ void Tfrmproduto_consultapreco::rowChanged()
         }
     };
     m_lfornecedor->setText(
-        row ? nameOf("select NOME from C000009 where CODIGO = ?", text("CODFORNECEDOR")) : QString());
-    m_lsecao->setText(row ? nameOf("select SUBGRUPO from C000018 where CODIGO = ?",
-                                   text("CODSUBGRUPO"))
-                          : QString());
-    m_llocalizacao->setText(row && m_query->hasField(QStringLiteral("LOCALICAZAO"))
-                                ? text("LOCALICAZAO")
-                                : QString());
+        row ? nameOf("select NOME from C000009 where CODIGO = ?", text("CODFORNECEDOR"))
+            : QString());
+    m_lsecao->setText(
+        row ? nameOf("select SUBGRUPO from C000018 where CODIGO = ?", text("CODSUBGRUPO"))
+            : QString());
+    m_llocalizacao->setText(
+        row && m_query->hasField(QStringLiteral("LOCALICAZAO")) ? text("LOCALICAZAO") : QString());
     m_lcodbarra->setText(row ? text("CODBARRA") : QString());
-    const double estoque
-        = row ? m_query->field(QStringLiteral("ESTOQUE_ATUAL")).asDouble() : 0.0;
+    const double estoque = row ? m_query->field(QStringLiteral("ESTOQUE_ATUAL")).asDouble() : 0.0;
     m_lpreco->setText(
-        row ? consultFigure(m_query->field(QStringLiteral("PRECOVENDA")).asDouble(), 2) : QString());
+        row ? consultFigure(m_query->field(QStringLiteral("PRECOVENDA")).asDouble(), 2)
+            : QString());
     m_lestoque->setText(row ? consultFigure(estoque, 3) : QString());
     QPalette palette = m_lestoque->palette();
     palette.setColor(QPalette::WindowText, estoque <= 0 ? QColor(Qt::red) : QColor(0, 255, 255));
@@ -292,7 +292,7 @@ void Tfrmproduto_consultapreco::rowChanged()
 bool Tfrmproduto_consultapreco::fotoDisponivel() const
 {
     return m_query->isOpen() && !m_query->isEmpty() && m_query->hasField(QStringLiteral("FOTO"))
-        && !m_query->field(QStringLiteral("FOTO")).value().toByteArray().isEmpty();
+           && !m_query->field(QStringLiteral("FOTO")).value().toByteArray().isEmpty();
 }
 
 bool Tfrmproduto_consultapreco::mostrarFoto()
@@ -300,8 +300,8 @@ bool Tfrmproduto_consultapreco::mostrarFoto()
     if (!m_query->isOpen() || m_query->isEmpty())
         return false;
     const QByteArray foto = m_query->hasField(QStringLiteral("FOTO"))
-        ? m_query->field(QStringLiteral("FOTO")).value().toByteArray()
-        : QByteArray();
+                                ? m_query->field(QStringLiteral("FOTO")).value().toByteArray()
+                                : QByteArray();
     Tfrmproduto_foto window(this);
     const bool shown = window.carregar(foto);
     if (shown)

@@ -8,7 +8,7 @@ class QLabel;
 
 namespace kd::db {
 class Connection;
-}
+} // namespace kd::db
 
 namespace kd::catalogue {
 

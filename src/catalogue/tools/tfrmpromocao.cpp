@@ -49,7 +49,8 @@ namespace {
 
 db::Dataset &promotions(frame::Tfrmmodulo &modulo)
 {
-    auto *dataset = new db::Dataset(modulo.Conexao, QStringLiteral("select * from C000139 order by CODIGO"));
+    auto *dataset = new db::Dataset(modulo.Conexao,
+                                    QStringLiteral("select * from C000139 order by CODIGO"));
     dataset->setObjectName(QStringLiteral("qrpromocao"));
     dataset->setTable(QStringLiteral("C000139"));
     dataset->setKeyFields({QStringLiteral("CODIGO")});
@@ -68,8 +69,8 @@ QDateTimeEdit *periodBox(QWidget *parent, const char *name)
 QString productName(db::Connection &connection, const QString &code)
 {
     try {
-        return db::scalar(connection, QStringLiteral("select PRODUTO from C000025 where CODIGO = ?"),
-                          {code})
+        return db::scalar(connection,
+                          QStringLiteral("select PRODUTO from C000025 where CODIGO = ?"), {code})
             .toString();
     } catch (const db::Error &) {
         return {};
@@ -138,7 +139,8 @@ TfrmPromocao::TfrmPromocao(frame::Tfrmmodulo &modulo, ui::RegisterServices &serv
     m_bentrada = new QPushButton(QStringLiteral("..."), pficha());
     m_bentrada->setObjectName(QStringLiteral("bentrada"));
     line(QString(), m_enome_entrada, m_bentrada);
-    m_bkit = new QPushButton(QStringLiteral("Clique aqui para Editar e Visualizar o Kit"), pficha());
+    m_bkit = new QPushButton(QStringLiteral("Clique aqui para Editar e Visualizar o Kit"),
+                             pficha());
     m_bkit->setObjectName(QStringLiteral("bkit"));
     line(QString(), m_bkit);
     m_eqt_entrada = text("eqt_entrada", "QT_ENTRADA");
@@ -195,7 +197,7 @@ QString TfrmPromocao::userLogText(int kind) const
     if (kind < 1 || kind > 3)
         return {};
     return QString::fromLatin1(verbs[kind - 1]) + QStringLiteral(" Promoção - ")
-        + dataset().field(QStringLiteral("DESCRICAO")).asString();
+           + dataset().field(QStringLiteral("DESCRICAO")).asString();
 }
 
 QWidget *TfrmPromocao::firstField() const
@@ -214,7 +216,8 @@ void TfrmPromocao::syncPeriod()
     if (!dataset().isOpen() || dataset().isEmpty())
         return;
     m_syncing = true;
-    for (auto [box, column] : {std::pair{m_dinicio, "DATA_INICIO"}, std::pair{m_dfim, "DATA_FIM"}}) {
+    for (auto [box, column] :
+         {std::pair{m_dinicio, "DATA_INICIO"}, std::pair{m_dfim, "DATA_FIM"}}) {
         const QDateTime at = dataset().field(QString::fromLatin1(column)).value().toDateTime();
         if (at.isValid())
             box->setDateTime(at);
@@ -280,15 +283,16 @@ void TfrmPromocao::editarKit()
         return;
     ui::FormRegistry *forms = m_forms;
     frame::Tfrmmodulo &modulo = m_modulo;
-    Tfrmpromocao_kit kit(m_modulo, dataset().field(QStringLiteral("ENTRADA")).asString(),
-                         [forms, &modulo](QWidget *over) -> QPair<QString, QString> {
-                             modulo.loc_retorno1.clear();
-                             modulo.loc_retorno2.clear();
-                             if (forms)
-                                 forms->open(QStringLiteral("Tfrmxloc_produto"), over);
-                             return {modulo.loc_retorno1, modulo.loc_retorno2};
-                         },
-                         this);
+    Tfrmpromocao_kit kit(
+        m_modulo, dataset().field(QStringLiteral("ENTRADA")).asString(),
+        [forms, &modulo](QWidget *over) -> QPair<QString, QString> {
+            modulo.loc_retorno1.clear();
+            modulo.loc_retorno2.clear();
+            if (forms)
+                forms->open(QStringLiteral("Tfrmxloc_produto"), over);
+            return {modulo.loc_retorno1, modulo.loc_retorno2};
+        },
+        this);
     connect(&kit, &Tfrmpromocao_kit::entradaChanged, this, [this](const QString &entrada) {
         dataset().field(QStringLiteral("ENTRADA")).setValue(entrada);
         m_enome_entrada->setText(entrada);
