@@ -403,6 +403,14 @@ void Commands::run(const CommandDef &def)
             open(productRegisterFor(m_context.configText(QStringLiteral("CADASTRO_PRODUTO"))));
         break;
     case K::PriceQuery:
+        if (m_context.access
+            && m_context.access->acesso(m_context.access->currentUserCode(),
+                                        QStringLiteral("02.08"))
+                   == QLatin1String("NAO")) {
+            dialogs::message(dialogs::Icon::Critical, QStringLiteral("Atenção"),
+                             QStringLiteral("Acesso não permitido!"));
+            break;
+        }
         if (m_context.configText)
             open(priceQueryFor(m_context.configText(QStringLiteral("CADASTRO_PRODUTO"))));
         break;

@@ -253,11 +253,14 @@ TEST_F(CommandsTest, RefusedFunctionCodeAndAuthorisationOpenNothing)
     script.answer(Button::Ok);
     script.answer(Button::Ok);
     script.answer(Button::Ok);
+    script.answer(Button::Ok);
     run(QStringLiteral("Action86"));
     run(QStringLiteral("Action24"));
     run(QStringLiteral("TFrmUpdater"));
+    run(QStringLiteral("Action27"));
     EXPECT_TRUE(m_opened.isEmpty());
-    ASSERT_EQ(script.calls().size(), 3);
+    ASSERT_EQ(script.calls().size(), 4);
+    EXPECT_TRUE(m_access.calls.contains(QStringLiteral("acesso 000001 02.08")));
     EXPECT_EQ(script.calls()[0].title, QStringLiteral("Atenção"));
     EXPECT_EQ(script.calls()[0].text, QStringLiteral("Acesso não permitido!"));
     EXPECT_EQ(script.calls()[0].icon, kd::dialogs::Icon::Critical);

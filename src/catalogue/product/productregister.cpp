@@ -56,13 +56,14 @@ ProductRegister::ProductRegister(db::Connection &connection, CodeSource codes)
 }
 
 void ProductRegister::writeHistory(const QString &product, double custo, double venda,
-                                   int porcentagem, const QDateTime &when)
+                                   std::optional<int> porcentagem, const QDateTime &when)
 {
     const QString code = QString::number(m_codes(QStringLiteral("000142")).toLongLong());
     db::exec(m_connection,
              QStringLiteral("insert into C000142 (CODIGO, COD_PRODUTO, DATA, PRECO_CUSTO,"
                             " PRECO_VENDA, PORCENTAGEM) values (?, ?, ?, ?, ?, ?)"),
-             {code, product, when.date(), custo, venda, porcentagem});
+             {code, product, when.date(), custo, venda,
+              porcentagem ? QVariant(*porcentagem) : QVariant(QMetaType(QMetaType::Int))});
 }
 
 void ProductRegister::writeOpeningStock(const QString &product, const QString &unidade,

@@ -13,6 +13,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <optional>
 
 namespace kd::db {
 class Connection;
@@ -28,9 +29,10 @@ public:
 
     ProductRegister(db::Connection &connection, CodeSource codes);
 
-    // The price-history row of a save: CODIGO is the counter "000142" as a plain number.
-    void writeHistory(const QString &product, double custo, double venda, int porcentagem,
-                      const QDateTime &when);
+    // The price-history row of a save: CODIGO is the counter "000142" as a plain number;
+    // no percentage leaves PORCENTAGEM empty.
+    void writeHistory(const QString &product, double custo, double venda,
+                      std::optional<int> porcentagem, const QDateTime &when);
     // The opening stock typed on inclusion as a code-0 movement, so the balance shows it.
     void writeOpeningStock(const QString &product, const QString &unidade, double qtde,
                            double unitario, const QDateTime &when);

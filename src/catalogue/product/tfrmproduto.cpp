@@ -25,6 +25,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPixmap>
 #include <QPointer>
@@ -298,6 +299,7 @@ void Tfrmproduto::buildWindow()
     head->addWidget(fotoFile, 0, 7);
     head->addWidget(fotoClear, 1, 7);
     layout->addLayout(head);
+    layout->addWidget(buildFlashPromotionBox());
 
     // The pages stay usable while browsing (lists, filters, stock); their editable parts
     // follow the mode.
@@ -309,6 +311,7 @@ void Tfrmproduto::buildWindow()
     m_pageView1->addTab(buildSerialPage(), QStringLiteral("Seriais"));
     m_pageView1->addTab(buildCompositionPage(), QStringLiteral("Composição"));
     m_pageView1->addTab(buildNutritionPage(), QStringLiteral("Inf.Nutricionais"));
+    m_pageView1->addTab(buildYieldPage(), QStringLiteral("Rentabilidade"));
     // The navigation labels beside the pages.
     auto *pages = new QWidget(this);
     auto *pagesLayout = new QHBoxLayout(pages);
@@ -371,6 +374,10 @@ void Tfrmproduto::buildWindow()
         } catch (const db::Error &) {
         }
     });
+    menu->addAction(QStringLiteral("Promoção Relâmpago"), this, &Tfrmproduto::promocaoRelampago)
+        ->setObjectName(QStringLiteral("PromooRelmpago1"));
+    menu->addAction(QStringLiteral("Totalizar estoque"), this,
+                    [this] { open(QStringLiteral("Tfrmproduto_total")); });
     menu->addAction(QStringLiteral("Balancear Estoque"), this, &Tfrmproduto::balancearEstoque)
         ->setObjectName(QStringLiteral("balancearestoque"));
     menuButton->setMenu(menu);
@@ -682,7 +689,8 @@ QWidget *Tfrmproduto::buildAdditionalPage()
     addPicker(grid, 3, supermarket() ? QStringLiteral("Cód.Remarc.:") : QStringLiteral("Marca:"),
               QStringLiteral("CODMARCA"), QStringLiteral("qrmarca"), QStringLiteral("NOME"),
               QStringLiteral("Tfrmloc_marca"), QStringLiteral("Marca não cadastrada!"));
-    grid->setRowStretch(4, 1);
+    addPromotionGroup(grid, 4);
+    grid->setRowStretch(5, 1);
     grid->setColumnStretch(2, 1);
     return page;
 }
@@ -1319,6 +1327,9 @@ void Tfrmproduto::refreshPages()
         case 5:
             loadNutrition();
             break;
+        case 6:
+            loadYield();
+            break;
         default:
             reloadSideLists();
             break;
@@ -1472,6 +1483,7 @@ void Tfrmproduto::newRecord()
 
 void Tfrmproduto::inclusionStarted()
 {
+    m_gpromo_relampago->hide();
     m_eestoque->clear();
     m_lestoque_inicial_caption->show();
     m_eestoque->show();
@@ -1490,6 +1502,7 @@ void Tfrmproduto::modeChanged(Mode mode)
         if (!m_editUnit)
             m_editUnit = std::make_unique<db::Transaction>(m_modulo.Conexao);
         if (dataset().state() == db::DatasetState::Edit) {
+            m_gpromo_relampago->hide();
             m_custoEmEdicao = dataset().field(QStringLiteral("PRECOCUSTO")).asDouble();
             m_precoAntes = dataset().field(QStringLiteral("PRECOVENDA")).asDouble();
         }
@@ -1795,6 +1808,8 @@ bool Tfrmproduto::eventFilter(QObject *watched, QEvent *event)
             vendaSaiu();
         else if (watched == m_bnovo_preco_venda)
             novoPrecoSaiu();
+        else if (watched == m_dfim_promocao)
+            fimPromocaoSaiu();
         else {
             for (auto it = m_priceEdits.cbegin(); it != m_priceEdits.cend(); ++it) {
                 if (it.value() == watched) {
@@ -1807,6 +1822,13 @@ bool Tfrmproduto::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::FocusIn && watched == m_bnovo_preco_venda)
         novoPrecoEntrou();
+    if (watched == m_elocproduto && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            rentabilidadeCodigo();
+            return true;
+        }
+    }
     return RegisterWindow::eventFilter(watched, event);
 }
 

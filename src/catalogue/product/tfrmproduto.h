@@ -12,6 +12,9 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QRadioButton;
+class QTimeEdit;
+class QWidget;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -92,6 +95,23 @@ public:
     // The code fields of the additional page by product column (CODGRUPO...).
     ui::CodeField *picker(const QString &column) const { return m_pickers.value(column); }
 
+    // Flash promotion: an editable copy of the product shown as a new product with its own
+    // code and barcode and the "Data Fim Promo:" group.
+    void promocaoRelampago();
+    // Leaving "Fim:" of the promotion: false (the message shown) when it is before "Início:".
+    bool fimPromocaoSaiu();
+    // The yield split (c000078): its rows are written in the product's unit of work.
+    void usarRentabilidade(bool on);
+    void rentabilidadeProduto();
+    void rentabilidadePerda();
+    // Enter in the receiving product's code box; false keeps the focus there.
+    bool rentabilidadeCodigo();
+    void gravarRentabilidade();
+    void excluirRentabilidade();
+    void limparRentabilidade();
+    double totalRentabilidade() const { return m_totalRentabilidade; }
+    db::Dataset &qrrentabilidade() const { return *m_qrrentabilidade; }
+
     db::Dataset &qrpreco() const { return *m_qrpreco; }
     db::Dataset &qrinfnutricional() const { return *m_qrinfnutricional; }
 
@@ -127,6 +147,11 @@ private:
     QWidget *buildPriceTablePage();
     QWidget *buildCompositionPage();
     QWidget *buildNutritionPage();
+    QWidget *buildYieldPage();
+    QWidget *buildFlashPromotionBox();
+    void addPromotionGroup(QGridLayout *grid, int row);
+    void loadYield();
+    void showYieldTotal();
     // A code field of the product's column with its look-up over a shared list.
     ui::CodeField *addPicker(QGridLayout *grid, int row, const QString &caption,
                              const QString &column, const QString &list, const QString &nameColumn,
@@ -168,6 +193,7 @@ private:
     std::unique_ptr<db::Dataset> m_qrmov_saida;
     std::unique_ptr<db::Dataset> m_qrinfnutricional;
     std::unique_ptr<db::Dataset> m_qrcomposicao;
+    std::unique_ptr<db::Dataset> m_qrrentabilidade;
     std::unique_ptr<ProductRegister> m_register;
     std::unique_ptr<db::Transaction> m_editUnit;
     QHash<QString, QLineEdit *> m_priceEdits;
@@ -207,6 +233,20 @@ private:
     QDateEdit *m_df_saida = nullptr;
     QLabel *m_eentrada = nullptr;
     QLabel *m_esaida = nullptr;
+    QWidget *m_gpromo_relampago = nullptr;
+    QDateEdit *m_dtpdatapromo = nullptr;
+    QTimeEdit *m_dtptimepromo = nullptr;
+    QDateEdit *m_dinicio_promocao = nullptr;
+    QDateEdit *m_dfim_promocao = nullptr;
+    QCheckBox *m_check_rentabilidade = nullptr;
+    QRadioButton *m_radioProduto = nullptr;
+    QRadioButton *m_radioPerda = nullptr;
+    QLineEdit *m_elocproduto = nullptr;
+    QLineEdit *m_edescricao_rent = nullptr;
+    QLineEdit *m_erentabilidade = nullptr;
+    QLabel *m_ltotal_rent = nullptr;
+    double m_totalRentabilidade = 0.0;
+    bool m_syncingPromo = false;
     double m_novoVendaAoEntrar = 0.0;
     double m_custoEmEdicao = 0.0;
     double m_precoAntes = 0.0;

@@ -2,12 +2,19 @@
 
 #include "catalogue/classification/classificationforms.h"
 #include "catalogue/product/productforms.h"
+#include "catalogue/tools/tfrm_preco_rapido.h"
 #include "catalogue/tools/tfrmcomposicao.h"
+#include "catalogue/tools/tfrmproduto_atualizapreco.h"
+#include "catalogue/tools/tfrmproduto_consultapreco.h"
+#include "catalogue/tools/tfrmproduto_total.h"
+#include "catalogue/tools/tfrmpromocao.h"
 #include "catalogue/tools/tfrmproduto_consultaserial.h"
 #include "catalogue/tools/tfrmproduto_serial_ficha.h"
 #include "frame/datamodule.h"
 #include "frame/startup.h"
 #include "platform/db/dataset.h"
+#include "platform/db/error.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/ui/formregistry.h"
 
 namespace kd::catalogue {
@@ -33,6 +40,41 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &services)
     });
     forms.add(QStringLiteral("TfrmProduto_consultaserial"), [=](QWidget *owner) -> QDialog * {
         auto *window = new TfrmProduto_consultaserial(*modulo, owner);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    });
+    forms.add(QStringLiteral("Tfrmproduto_atualizapreco"), [=](QWidget *owner) -> QDialog * {
+        auto *window = new Tfrmproduto_atualizapreco(*modulo, registry, owner);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    });
+    forms.add(QStringLiteral("Tfrm_preco_rapido"), [=](QWidget *owner) -> QDialog * {
+        auto *window = new Tfrm_preco_rapido(*modulo, registry, owner);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    });
+    forms.add(QStringLiteral("Tfrmproduto_consultapreco"), [=](QWidget *owner) -> QDialog * {
+        auto *window = new Tfrmproduto_consultapreco(*modulo, registry, owner);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    });
+    // The totals are read when the dialog is asked for.
+    forms.add(QStringLiteral("Tfrmproduto_total"), [=](QWidget *owner) -> QDialog * {
+        StockTotals totals;
+        try {
+            totals = stockTotals(modulo->Conexao);
+        } catch (const db::Error &e) {
+            dialogs::error(QStringLiteral("Erro"), e.text());
+            return nullptr;
+        }
+        auto *window = new Tfrmproduto_total(totals, owner);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    });
+    forms.add(QStringLiteral("TfrmPromocao"), [=](QWidget *owner) -> QDialog * {
+        if (!registerServices)
+            return nullptr;
+        auto *window = new TfrmPromocao(*modulo, *registerServices, registry, owner);
         window->setAttribute(Qt::WA_DeleteOnClose);
         return window;
     });
