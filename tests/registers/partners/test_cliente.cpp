@@ -7,6 +7,7 @@
 #include "frame/tfrmsenha.h"
 
 #include "platform/db/dataset.h"
+#include "platform/dialogs/dialogbackend.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/datagrid.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -901,6 +903,75 @@ TEST_F(ClienteTest, ACashierWithTheRegisterIncludesButIsRefusedADeletionAndCance
     EXPECT_EQ(m_access->currentUser().login, QStringLiteral("caixa"));
     EXPECT_EQ(value(QStringLiteral("select count(*) from c000007")).toInt(), 1);
     EXPECT_TRUE(child<QPushButton>(QStringLiteral("bincluir"))->isEnabled());
+}
+
+// The clerk types a wrong CPF, reads "CPF Inválido!" in a real message box, corrects the
+// number key by key and goes on with Enter: the number is stored with its mask.
+TEST_F(ClienteTest, ACpfCorrectedAfterItsInvalidMessageIsStoredWithItsMask)
+{
+    setAskForCpf(0);
+    m_driver.reset();
+    m_window = std::make_unique<Tfrmcliente>(*m_modulo, *m_services);
+    m_window->show();
+    QApplication::setActiveWindow(m_window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    m_driver = std::make_unique<kd::testing::WindowDriver>(*m_window, &m_script);
+    child<QPushButton>(QStringLiteral("bincluir"))->click();
+    ASSERT_TRUE(m_window->isEditing());
+    type(QStringLiteral("enome"), QStringLiteral("ana"));
+    child<QComboBox>(QStringLiteral("euf"))->setCurrentText(QStringLiteral("AL"));
+    auto *cpf = child<QLineEdit>(QStringLiteral("ecpf"));
+    cpf->setFocus();
+    QTest::keyClicks(cpf, QStringLiteral("52998224700"));
+
+    kd::dialogs::DialogBackend *script = kd::dialogs::setBackend(nullptr);
+    QString shown;
+    ModalRunner runner;
+    runner.whenShown<QMessageBox>([&shown](QMessageBox &box) {
+        shown = box.text();
+        QTest::keyClick(&box, Qt::Key_Return);
+    });
+    QTest::keyClick(cpf, Qt::Key_Return);
+    // The window manager gives the register back its activation.
+    QApplication::setActiveWindow(m_window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    EXPECT_TRUE(runner.called());
+    EXPECT_EQ(shown, QStringLiteral("CPF Inválido!"));
+    EXPECT_EQ(QApplication::focusWidget(), cpf);
+
+    QTest::keyClick(cpf, Qt::Key_Backspace);
+    QTest::keyClick(cpf, Qt::Key_Backspace);
+    QTest::keyClicks(cpf, QStringLiteral("25"));
+    QTest::keyClick(cpf, Qt::Key_Return);
+    QApplication::processEvents();
+    kd::dialogs::setBackend(script);
+    EXPECT_EQ(cpf->text(), kCpf);
+    EXPECT_EQ(m_modulo->qrcliente->field(QStringLiteral("CPF")).asString(), kCpf);
+    child<QPushButton>(QStringLiteral("bgravar"))->click();
+    ASSERT_FALSE(m_window->isEditing());
+    EXPECT_EQ(value(QStringLiteral("select cpf from c000007")).toString(), kCpf);
+}
+
+// What the rights tree lists of the register before anybody opened it.
+TEST_F(ClienteTest, TheRegistersControlsAreKnownByTheirCaptionsBeforeItIsOpened)
+{
+    const Tfrmcliente unopened(*m_modulo, *m_services);
+    QHash<QString, QString> captions;
+    for (const auto &control : unopened.controlCatalogue())
+        captions.insert(control.name, control.caption);
+    const struct
+    {
+        const char *name;
+        const char *caption;
+    } expected[] = {{"bincluir", "F2 | Incluir"},
+                    {"bexcluir", "Del | Excluir"},
+                    {"enome", "Nome"},
+                    {"ecpf", "CPF"},
+                    {"bcad", "Liberar para edição"}};
+    for (const auto &e : expected) {
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(captions.value(QString::fromLatin1(e.name)), QString::fromUtf8(e.caption));
+    }
 }
 
 TEST_F(ClienteTest, ScreenshotOfASavedCustomer)
