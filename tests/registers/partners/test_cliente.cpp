@@ -26,6 +26,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -971,6 +973,52 @@ TEST_F(ClienteTest, TheRegistersControlsAreKnownByTheirCaptionsBeforeItIsOpened)
     for (const auto &e : expected) {
         SCOPED_TRACE(e.name);
         EXPECT_EQ(captions.value(QString::fromLatin1(e.name)), QString::fromUtf8(e.caption));
+    }
+}
+
+// At a shop's 1366x768 (less the task bar and title) the first page shows every field
+// without scrolling, wide enough for the values a clerk types.
+TEST_F(ClienteTest, TheFirstPageFitsAShopScreenWithoutScrollingAndItsFieldsShowTheirValues)
+{
+    m_driver.reset();
+    m_window = std::make_unique<Tfrmcliente>(*m_modulo, *m_services);
+    m_driver = std::make_unique<kd::testing::WindowDriver>(*m_window, &m_script);
+    m_window->show();
+    m_window->resize(1366 - 20, 768 - 40 - 30);
+    QApplication::processEvents();
+    m_window->mostrarPagina(0, 0);
+    QApplication::processEvents();
+    for (QScrollArea *area : m_window->findChildren<QScrollArea *>()) {
+        if (area->widget() && area->widget()->isAncestorOf(child(QStringLiteral("enome"))))
+            EXPECT_EQ(area->verticalScrollBar()->maximum(), 0) << "the record scrolls";
+    }
+    const QRect inSight = m_window->rect();
+    for (const char *name : {"esexo", "emoradia", "gconvenio", "ecodconvenio", "bmenu",
+                             "eestadocivil", "econjuge", "ecpf", "bcad", "bfechar"}) {
+        SCOPED_TRACE(name);
+        QWidget *widget = child(QString::fromLatin1(name));
+        ASSERT_NE(widget, nullptr);
+        EXPECT_TRUE(widget->isVisible());
+        const QRect at(widget->mapTo(m_window.get(), QPoint(0, 0)), widget->size());
+        EXPECT_TRUE(inSight.contains(at)) << at.x() << "," << at.y();
+    }
+    const struct
+    {
+        const char *field;
+        const char *value;
+    } values[] = {{"eendereco", "RUA PROFESSOR JOAQUIM NABUCO DE ALBUQUERQUE, 1234 APTO 1201"},
+                  {"ecomplemento", "CONDOMINIO RESIDENCIAL DAS PALMEIRAS BLOCO C"},
+                  {"ebairro", "JARDIM DAS ACACIAS DO NORTE"},
+                  {"ecpf", "12.345.678/0001-95"},
+                  {"eemail", "atendimento.loja@exemplo.com.br"},
+                  {"ecelular", "(82)99999-8888"}};
+    for (const auto &v : values) {
+        SCOPED_TRACE(v.field);
+        auto *edit = child<QLineEdit>(QString::fromLatin1(v.field));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_GE(edit->contentsRect().width(),
+                  edit->fontMetrics().horizontalAdvance(QString::fromLatin1(v.value)) + 8)
+            << edit->width();
     }
 }
 
