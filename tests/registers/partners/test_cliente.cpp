@@ -28,6 +28,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -1019,6 +1020,45 @@ TEST_F(ClienteTest, TheFirstPageFitsAShopScreenWithoutScrollingAndItsFieldsShowT
         EXPECT_GE(edit->contentsRect().width(),
                   edit->fontMetrics().horizontalAdvance(QString::fromLatin1(v.value)) + 8)
             << edit->width();
+    }
+}
+
+// The customer search shows whole documents, a CNPJ being the longest.
+TEST_F(ClienteTest, TheCustomerSearchShowsWholeCpfsAndCnpjs)
+{
+    addCustomer(QStringLiteral("000001"), QStringLiteral("MERCADO BOA VISTA"),
+                QStringLiteral("12.345.678/0001-95"));
+    addCustomer(QStringLiteral("000002"), QStringLiteral("MARIA"), kCpf);
+    kd::lookups::Tfrmxloc_cliente search(*m_modulo);
+    search.show();
+    QTest::keyClicks(search.searchEdit(), QStringLiteral("M"));
+    QTest::keyClick(search.searchEdit(), Qt::Key_Return);
+    QTableView *grid = search.grid();
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    int column = -1;
+    for (int i = 0; i < grid->model()->columnCount(); ++i)
+        if (grid->model()->headerData(i, Qt::Horizontal).toString() == QLatin1String("CPF/CNPJ"))
+            column = i;
+    ASSERT_GE(column, 0);
+    for (int row = 0; row < 2; ++row) {
+        const QString text = grid->model()->index(row, column).data().toString();
+        SCOPED_TRACE(text.toStdString());
+        // The cell's text margins come off the column's width.
+        EXPECT_GE(grid->columnWidth(column),
+                  grid->fontMetrics().horizontalAdvance(text)
+                      + 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1));
+    }
+    // ...and opens wide enough to show the column without scrolling, where the screen
+    // has the room.
+    if (search.screen()->availableGeometry().width() >= 1366) {
+        EXPECT_LE(grid->columnViewportPosition(column) + grid->columnWidth(column),
+                  grid->viewport()->width());
+    }
+    const QString folder = qEnvironmentVariable("KARDOMIR_SCREENSHOTS");
+    if (!folder.isEmpty()) {
+        QTest::qWait(200);
+        QDir().mkpath(folder);
+        search.grab().save(folder + QStringLiteral("/customer-search.png"));
     }
 }
 
