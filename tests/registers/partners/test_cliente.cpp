@@ -125,6 +125,21 @@ protected:
         EXPECT_TRUE(runner.called());
     }
 
+    // The register on screen and active, as a clerk has it, including "ANA" of AL.
+    void includeAnaInAnActiveWindow(kd::ui::FormRegistry *forms = nullptr)
+    {
+        m_driver.reset();
+        m_window = std::make_unique<Tfrmcliente>(*m_modulo, *m_services, forms);
+        m_window->show();
+        QApplication::setActiveWindow(m_window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+        m_driver = std::make_unique<kd::testing::WindowDriver>(*m_window, &m_script);
+        child<QPushButton>(QStringLiteral("bincluir"))->click();
+        ASSERT_TRUE(m_window->isEditing());
+        type(QStringLiteral("enome"), QStringLiteral("ana"));
+        child<QComboBox>(QStringLiteral("euf"))->setCurrentText(QStringLiteral("AL"));
+    }
+
     std::unique_ptr<Tfrmcliente> m_window;
     std::unique_ptr<kd::testing::WindowDriver> m_driver;
 };
@@ -826,16 +841,7 @@ TEST_F(ClienteTest, ARegionCodeNotFoundTakesTheLocateWindowsRegionNeverTheTypedC
                                                             QStringLiteral("000002"));
         return int(QDialog::Accepted);
     });
-    m_driver.reset();
-    m_window = std::make_unique<Tfrmcliente>(*m_modulo, *m_services, &m_forms);
-    m_window->show();
-    QApplication::setActiveWindow(m_window.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
-    m_driver = std::make_unique<kd::testing::WindowDriver>(*m_window, &m_script);
-    child<QPushButton>(QStringLiteral("bincluir"))->click();
-    ASSERT_TRUE(m_window->isEditing());
-    type(QStringLiteral("enome"), QStringLiteral("ana"));
-    child<QComboBox>(QStringLiteral("euf"))->setCurrentText(QStringLiteral("AL"));
+    ASSERT_NO_FATAL_FAILURE(includeAnaInAnActiveWindow(&m_forms));
     auto *region = child<QLineEdit>(QStringLiteral("ecodregiao"));
     region->setFocus();
     QTest::keyClicks(region, QStringLiteral("987"));
@@ -913,16 +919,7 @@ TEST_F(ClienteTest, ACashierWithTheRegisterIncludesButIsRefusedADeletionAndCance
 TEST_F(ClienteTest, ACpfCorrectedAfterItsInvalidMessageIsStoredWithItsMask)
 {
     setAskForCpf(0);
-    m_driver.reset();
-    m_window = std::make_unique<Tfrmcliente>(*m_modulo, *m_services);
-    m_window->show();
-    QApplication::setActiveWindow(m_window.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
-    m_driver = std::make_unique<kd::testing::WindowDriver>(*m_window, &m_script);
-    child<QPushButton>(QStringLiteral("bincluir"))->click();
-    ASSERT_TRUE(m_window->isEditing());
-    type(QStringLiteral("enome"), QStringLiteral("ana"));
-    child<QComboBox>(QStringLiteral("euf"))->setCurrentText(QStringLiteral("AL"));
+    ASSERT_NO_FATAL_FAILURE(includeAnaInAnActiveWindow());
     auto *cpf = child<QLineEdit>(QStringLiteral("ecpf"));
     cpf->setFocus();
     QTest::keyClicks(cpf, QStringLiteral("52998224700"));
