@@ -4,6 +4,11 @@
 #include "frame/permissions.h"
 #include "frame/userlog.h"
 #include "platform/access/accesscontrol.h"
+#include "platform/ui/formregistry.h"
+
+#include <QDialog>
+
+#include <memory>
 
 namespace kd::frame {
 
@@ -48,6 +53,24 @@ bool FrameRegisterServices::registerControl(const QString &group, const QString 
     m_access.registerControl(group, name, caption);
     const int user = m_access.currentUser().id;
     return m_access.hasControlRight(user, group, name);
+}
+
+void learnRegisterControls(const ui::FormRegistry &forms, access::AccessControl &access)
+{
+    for (const QString &className : forms.classNames()) {
+        std::unique_ptr<QDialog> form;
+        try {
+            form.reset(forms.create(className, nullptr));
+        } catch (const std::exception &) {
+            // A window that cannot be built here is learnt when it is first opened.
+            continue;
+        }
+        const auto *window = qobject_cast<const ui::RegisterWindow *>(form.get());
+        if (!window)
+            continue;
+        for (const ui::RegisterWindow::Control &control : window->controlCatalogue())
+            access.registerControl(window->accessGroup(), control.name, control.caption);
+    }
 }
 
 } // namespace kd::frame

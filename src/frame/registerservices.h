@@ -6,6 +6,10 @@ namespace kd::access {
 class AccessControl;
 }
 
+namespace kd::ui {
+class FormRegistry;
+}
+
 namespace kd::frame {
 
 class Permissions;
@@ -37,5 +41,10 @@ private:
     UserLog &m_userLog;
     access::AccessControl &m_access;
 };
+
+// Registers the controls of every register window of the registry under its group, with
+// their captions, so that the rights tree lists registers nobody opened yet. Each window is
+// built unshown and freed at once; building one reads no data.
+void learnRegisterControls(const ui::FormRegistry &forms, access::AccessControl &access);
 
 } // namespace kd::frame

@@ -80,6 +80,10 @@ int runProgram(int argc, char **argv, const ProgramParts &parts)
         dialogs::error(kTitle, error.text());
         return 1;
     }
+    if (control) {
+        control->setControlCatalogue(
+            [&forms](access::AccessControl &rights) { learnRegisterControls(forms, rights); });
+    }
 
     TfrmPrincipal::Options windowOptions;
     QWidget *windowHandle = nullptr;

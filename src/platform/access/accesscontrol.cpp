@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <utility>
 
 namespace kd::access {
 
@@ -266,6 +267,18 @@ QList<RightAction> AccessControl::controls(const QString &group) const
 QStringList AccessControl::controlGroups() const
 {
     return m_controlGroups;
+}
+
+void AccessControl::setControlCatalogue(ControlCatalogue catalogue)
+{
+    m_controlCatalogue = std::move(catalogue);
+}
+
+void AccessControl::learnControlGroups()
+{
+    // Once: the windows' controls do not change while the program runs.
+    if (ControlCatalogue catalogue = std::exchange(m_controlCatalogue, {}))
+        catalogue(*this);
 }
 
 void AccessControl::applyRights(QWidget *form, const QString &group)

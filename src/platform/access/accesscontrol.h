@@ -105,6 +105,11 @@ public:
     void registerControl(const QString &group, const QString &name, const QString &caption);
     QList<RightAction> controls(const QString &group) const; // category = group
     QStringList controlGroups() const;
+    // What registers the control groups of windows not opened yet (the registers of every
+    // subsystem); learnControlGroups() runs it once, before the rights tree is shown.
+    using ControlCatalogue = std::function<void(AccessControl &)>;
+    void setControlCatalogue(ControlCatalogue catalogue);
+    void learnControlGroups();
     // Disables each registered control of the group found in form (by objectName) that the
     // current user has no right to, and enables the others.
     void applyRights(QWidget *form, const QString &group);
@@ -187,6 +192,7 @@ private:
     QHash<QString, QPointer<QAction>> m_qactions;
     QHash<QString, QList<RightAction>> m_controls;
     QStringList m_controlGroups;
+    ControlCatalogue m_controlCatalogue;
     QList<RightAction> m_functions;
 };
 

@@ -77,6 +77,8 @@ UserManagementWindow::UserManagementWindow(AccessControl &access, QWidget *paren
     : QDialog(parent)
     , m_access(access)
 {
+    // Every register's group, opened in this session or not.
+    m_access.learnControlGroups();
     setObjectName(QStringLiteral("frmUsuarios"));
     setWindowTitle(QStringLiteral("Gerenciamento de Usuários"));
     buildWindow();

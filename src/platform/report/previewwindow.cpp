@@ -4,8 +4,10 @@
 #include "platform/report/report.h"
 
 #include "platform/dialogs/dialogs.h"
+#include "platform/os/paths.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QGuiApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -232,9 +234,13 @@ void PreviewWindow::askPrint()
 
 void PreviewWindow::askPdf()
 {
-    QString suggestion = m_report->fileName();
-    suggestion = suggestion.isEmpty() ? QStringLiteral("relatorio.pdf")
-                                      : QFileInfo(suggestion).completeBaseName() + ".pdf";
+    QString name = m_report->fileName();
+    name = name.isEmpty() ? QStringLiteral("relatorio.pdf")
+                          : QFileInfo(name).completeBaseName() + ".pdf";
+    // The shop keeps its saved reports in the program folder's "PDF".
+    const QString folder = kd::os::programPath(QStringLiteral("PDF"));
+    QDir().mkpath(folder);
+    const QString suggestion = QDir(folder).filePath(name);
     const QString path = kd::dialogs::saveFile(QStringLiteral("Salvar como PDF"), suggestion,
                                                QStringLiteral("PDF (*.pdf)"));
     if (!path.isEmpty())

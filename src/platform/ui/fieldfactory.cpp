@@ -125,6 +125,7 @@ QLabel *FieldFactory::place(QWidget *parent, const QString &column, const QStrin
 {
     auto *label = new QLabel(caption, parent);
     label->setObjectName(controlName(QLatin1Char('l'), column));
+    label->setBuddy(field);
     QLayout *layout = parent->layout();
     if (auto *form = qobject_cast<QFormLayout *>(layout)) {
         form->addRow(label, field);

@@ -11,13 +11,18 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kd::ui {
 
@@ -91,6 +96,25 @@ QLabel *headerLabel(const QString &text, QWidget *parent)
     font.setBold(true);
     label->setFont(font);
     return label;
+}
+
+// Wide enough for every column of the grid (documents and phones stand at its right end),
+// as far as the screen has room; never narrower than `least`.
+int lookupWindowWidth(const DataGrid *grid, int least)
+{
+    int columns = grid->verticalHeader()->isHidden() ? 0
+                                                     : grid->verticalHeader()->sizeHint().width();
+    for (int i = 0; grid->model() && i < grid->model()->columnCount(); ++i) {
+        if (!grid->isColumnHidden(i))
+            columns += grid->columnWidth(i);
+    }
+    // The grid's frame, its scroll bar and the window's margins.
+    columns += 2 * grid->frameWidth()
+               + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 30;
+    int wanted = std::max(least, columns);
+    if (const QScreen *display = grid->screen())
+        wanted = std::min(wanted, std::max(least, display->availableGeometry().width() - 20));
+    return wanted;
 }
 
 } // namespace
@@ -198,7 +222,7 @@ SearchWindow::SearchWindow(db::Connection &connection, LookupChannel channel, Se
     connect(m_grid, &DataGrid::doubleClicked, this, &SearchWindow::chooseAny);
     connect(m_grid, &DataGrid::focusEntered, this, [this] { setGridFocused(true); });
     connect(m_grid, &DataGrid::focusLeft, this, [this] { setGridFocused(false); });
-    resize(760, 460);
+    resize(lookupWindowWidth(m_grid, 760), 460);
 }
 
 SearchWindow::~SearchWindow() = default;
@@ -547,7 +571,7 @@ LocateWindow::LocateWindow(db::Dataset &dataset, LocateSpec spec, QWidget *owner
         else
             accept();
     });
-    resize(560, 420);
+    resize(lookupWindowWidth(m_grid, 560), 420);
 }
 
 void LocateWindow::setRegisterAction(std::function<void()> action)

@@ -15,6 +15,7 @@
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -22,6 +23,8 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kd::ui {
 
@@ -200,18 +203,11 @@ void RegisterWindow::start()
     m_started = true;
     installFieldBehaviour();
     // Controls registered under the register's group; those refused stay disabled.
-    const QList<QWidget *> widgets = findChildren<QWidget *>();
-    for (QWidget *widget : widgets) {
-        if (widget->objectName().isEmpty() || widget->objectName().startsWith(QLatin1String("qt_")))
-            continue;
-        if (!qobject_cast<QAbstractButton *>(widget) && !takesEnterAsTab(widget))
-            continue;
-        QString caption;
-        if (auto *b = qobject_cast<QAbstractButton *>(widget))
-            caption = b->text();
-        if (!m_services.registerControl(accessGroup(), widget->objectName(), caption)) {
-            m_refused.insert(widget->objectName());
-            widget->setEnabled(false);
+    for (const Control &control : controlCatalogue()) {
+        if (!m_services.registerControl(accessGroup(), control.name, control.caption)) {
+            m_refused.insert(control.name);
+            for (QWidget *widget : findChildren<QWidget *>(control.name))
+                widget->setEnabled(false);
         }
     }
     try {
@@ -220,6 +216,42 @@ void RegisterWindow::start()
         showDatabaseError(error.text());
     }
     setMode(Mode::Browse);
+}
+
+QList<RegisterWindow::Control> RegisterWindow::controlCatalogue() const
+{
+    // A field's caption is the label that names it.
+    QHash<const QWidget *, QString> labels;
+    for (const QLabel *label : findChildren<QLabel *>())
+        if (label->buddy())
+            labels.insert(label->buddy(), label->text());
+    QList<Control> controls;
+    QSet<QString> seen;
+    for (QWidget *widget : findChildren<QWidget *>()) {
+        const QString name = widget->objectName();
+        if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) || seen.contains(name))
+            continue;
+        if (!qobject_cast<QAbstractButton *>(widget) && !takesEnterAsTab(widget))
+            continue;
+        seen.insert(name);
+        QString caption;
+        if (auto *b = qobject_cast<QAbstractButton *>(widget))
+            caption = b->text();
+        // A glyph ("*", "...") says less than the label or the hint.
+        const auto says = [](const QString &text) {
+            return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetter(); });
+        };
+        if (!says(caption))
+            caption = labels.value(widget, caption);
+        if (!says(caption) && !widget->toolTip().isEmpty())
+            caption = widget->toolTip();
+        caption = caption.simplified();
+        caption.remove(QLatin1Char('&'));
+        if (caption.endsWith(QLatin1Char(':')))
+            caption.chop(1);
+        controls << Control{name, caption.isEmpty() ? name : caption};
+    }
+    return controls;
 }
 
 void RegisterWindow::openDataset()

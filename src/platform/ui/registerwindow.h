@@ -102,6 +102,16 @@ public:
     // with the access control and enters browsing. Runs once.
     void start();
 
+    // The controls the access control knows the register by: its buttons and fields, each
+    // with the caption the user reads (a button's text, a field's label). Needs no data,
+    // so the rights tree can list a register that was never opened.
+    struct Control
+    {
+        QString name;
+        QString caption;
+    };
+    QList<Control> controlCatalogue() const;
+
     // The commands of the buttons and keys.
     void incluir();
     void alterar();

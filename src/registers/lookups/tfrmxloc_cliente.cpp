@@ -86,12 +86,13 @@ ui::SearchSpec Tfrmxloc_cliente::searchSpec()
     };
     spec.escClears = 2;
     spec.closeClearsLocSql = true;
+    // Narrow enough that the whole row, the document at its end, fits a 1366-pixel screen.
     spec.columns = {
         {QStringLiteral("CODIGO"), 7, QStringLiteral("CODIGO")},
-        {QStringLiteral("NOME"), 40, QStringLiteral("NOME")},
-        {QStringLiteral("APELIDO"), 25, QStringLiteral("FANTASIA")},
-        {QStringLiteral("CIDADE"), 20, QStringLiteral("CIDADE")},
-        {QStringLiteral("BAIRRO"), 20, QStringLiteral("BAIRRO")},
+        {QStringLiteral("NOME"), 34, QStringLiteral("NOME")},
+        {QStringLiteral("APELIDO"), 20, QStringLiteral("FANTASIA")},
+        {QStringLiteral("CIDADE"), 17, QStringLiteral("CIDADE")},
+        {QStringLiteral("BAIRRO"), 17, QStringLiteral("BAIRRO")},
         {QStringLiteral("TELEFONE1"), 13, QStringLiteral("TELEFONE1")},
         {QStringLiteral("TELEFONE2"), 13, QStringLiteral("TELEFONE2")},
         {QStringLiteral("CPF"), 18, QStringLiteral("CPF/CNPJ")},

@@ -284,7 +284,8 @@ Tfrmcliente::Tfrmcliente(frame::Tfrmmodulo &modulo, ui::RegisterServices &servic
     dataset().setDisplayFormat(QStringLiteral("RENDA"), kMoney);
     buildWindow();
 
-    resize(1000, 700);
+    // A shop screen of 1366x768 holds it whole; a smaller one gets it bounded (fitScreen).
+    resize(1340, 720);
 }
 
 Tfrmcliente::~Tfrmcliente()
@@ -370,7 +371,7 @@ void Tfrmcliente::buildWindow()
                                QStringLiteral("9 - Infor. Municipais"),
                                QStringLiteral("10 - Referências"),
                                QStringLiteral("11 - Responsáveis")});
-    m_lista_paginas->setMaximumWidth(190);
+    m_lista_paginas->setMaximumWidth(170);
     m_lista_paginas->setFocusPolicy(Qt::NoFocus);
     body->addWidget(m_lista_paginas);
     connect(m_lista_paginas, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
@@ -444,7 +445,8 @@ void Tfrmcliente::buildWindow()
     connect(atalhos->addAction(QStringLiteral("Convênio")), &QAction::triggered, this,
             [this] { abrir(QStringLiteral("Tfrmconvenio")); });
     menuButton->setMenu(menu);
-    layout->addWidget(menuButton, 0, Qt::AlignLeft);
+    // Beside the situation, in sight on every page.
+    headerRow->addWidget(menuButton);
 
     setEnterTarget(m_etipo, m_enome);
     for (QFormLayout *form : pficha()->findChildren<QFormLayout *>())
@@ -457,45 +459,69 @@ QWidget *Tfrmcliente::buildCadastro()
     page->setObjectName(QStringLiteral("pgcadastro"));
     auto *layout = new QVBoxLayout(page);
 
+    // The record in one grid of four label-and-field pairs a row, so the whole first page
+    // and its lower pages fit a shop's 1366x768 screen; the long texts span several pairs.
     m_pdados = new QWidget(page);
     m_pdados->setObjectName(QStringLiteral("pdados"));
-    auto *columns = new QHBoxLayout(m_pdados);
-    columns->setContentsMargins(0, 0, 0, 0);
-    auto *left = new QWidget(m_pdados);
-    left->setLayout(new QFormLayout);
-    auto *right = new QWidget(m_pdados);
-    right->setLayout(new QFormLayout);
-    columns->addWidget(left, 1);
-    columns->addWidget(right, 1);
+    auto *grid = new QGridLayout(m_pdados);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setVerticalSpacing(4);
+    for (int column = 1; column < 8; column += 2)
+        grid->setColumnStretch(column, 1);
+    // Moves a field the factory laid out (with its label) to its cell; `cell` stands for
+    // the field when the field shares its cell with a button or a name.
+    const auto put = [this, grid](const QString &column, int row, int pair, int pairs = 1,
+                                  QWidget *cell = nullptr) {
+        QWidget *field = m_factory->field(column);
+        QLabel *label = m_factory->label(column);
+        grid->removeWidget(label);
+        grid->removeWidget(field);
+        grid->addWidget(label, row, pair * 2);
+        grid->addWidget(cell ? cell : field, row, pair * 2 + 1, 1, pairs * 2 - 1);
+    };
+    // A field and what goes beside it, as one cell.
+    const auto besides = [this](QWidget *field, QWidget *other) {
+        auto *cell = new QWidget(m_pdados);
+        auto *row = new QHBoxLayout(cell);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(field, 1);
+        row->addWidget(other);
+        return cell;
+    };
 
     const auto upper = TextCase::Upper;
     const auto lower = TextCase::Lower;
     const auto plain = TextCase::AsTyped;
-    m_factory->add(left, {{QStringLiteral("Apelido:"), QStringLiteral("APELIDO"), 50, upper},
-                          {QStringLiteral("Endereço:"), QStringLiteral("ENDERECO"), 80, upper},
-                          {QStringLiteral("Número:"), QStringLiteral("NUMERO"), 5, upper},
-                          {QStringLiteral("Bairro:"), QStringLiteral("BAIRRO"), 60, upper},
-                          {QStringLiteral("Complemento:"), QStringLiteral("COMPLEMENTO"), 80,
-                           upper}});
-    QLineEdit *cidade = m_factory->add(left, {QStringLiteral("Cidade:"), QStringLiteral("CIDADE"),
-                                              40, plain, FieldKind::ReadOnly});
+    // Made in the order Enter goes through them.
+    m_factory->add(m_pdados, {{QStringLiteral("Apelido:"), QStringLiteral("APELIDO"), 50, upper},
+                              {QStringLiteral("Endereço:"), QStringLiteral("ENDERECO"), 80, upper},
+                              {QStringLiteral("Número:"), QStringLiteral("NUMERO"), 5, upper},
+                              {QStringLiteral("Bairro:"), QStringLiteral("BAIRRO"), 60, upper},
+                              {QStringLiteral("Complemento:"), QStringLiteral("COMPLEMENTO"), 80,
+                               upper}});
+    QLineEdit *cidade = m_factory->add(m_pdados, {QStringLiteral("Cidade:"),
+                                                  QStringLiteral("CIDADE"), 40, plain,
+                                                  FieldKind::ReadOnly});
     watchLeave(cidade);
-    auto *bcidade = new QPushButton(QStringLiteral("..."), left);
+    auto *bcidade = new QPushButton(QStringLiteral("..."), m_pdados);
     bcidade->setObjectName(QStringLiteral("bcidade"));
     bcidade->setAutoDefault(false);
-    static_cast<QFormLayout *>(left->layout())->addRow(QString(), bcidade);
+    bcidade->setMaximumWidth(32);
     connect(bcidade, &QPushButton::clicked, this, &Tfrmcliente::pesquisarCidade);
     QStringList ufs = kStates;
     ufs << QStringLiteral("EX");
-    m_euf = m_factory->addList(left, {QStringLiteral("UF:"), QStringLiteral("UF"), 0, upper}, ufs);
+    m_euf = m_factory->addList(m_pdados, {QStringLiteral("UF:"), QStringLiteral("UF"), 0, upper},
+                               ufs);
     m_euf->setCurrentIndex(-1);
     watchLeave(m_euf);
-    m_factory->add(left, {QStringLiteral("CEP:"), QStringLiteral("CEP"), 8, plain, FieldKind::Cep});
-    m_ecodregiao = static_cast<ui::CodeField *>(m_factory->add(
-        left, {QStringLiteral("Região:"), QStringLiteral("CODREGIAO"), 6, plain, FieldKind::Code}));
-    m_lregiao = new QLabel(left);
+    m_factory->add(m_pdados,
+                   {QStringLiteral("CEP:"), QStringLiteral("CEP"), 8, plain, FieldKind::Cep});
+    m_ecodregiao = static_cast<ui::CodeField *>(
+        m_factory->add(m_pdados, {QStringLiteral("Região:"), QStringLiteral("CODREGIAO"), 6,
+                                  plain, FieldKind::Code}));
+    m_ecodregiao->setMaximumWidth(80);
+    m_lregiao = new QLabel(m_pdados);
     m_lregiao->setObjectName(QStringLiteral("lnome_regiao"));
-    static_cast<QFormLayout *>(left->layout())->addRow(QString(), m_lregiao);
     if (db::Dataset *regioes = sharedDataset(m_modulo, QStringLiteral("qrregiao")))
         m_ecodregiao->setDataset(regioes, QStringLiteral("CODIGO"));
     m_ecodregiao->setLookUp([this] { pesquisarRegiao(); });
@@ -505,55 +531,82 @@ QWidget *Tfrmcliente::buildCadastro()
         if (m_ecodvendedor)
             m_ecodvendedor->setFocus(Qt::OtherFocusReason);
     });
-    m_factory->add(left, {{QStringLiteral("E-mail:"), QStringLiteral("EMAIL"), 50, lower},
-                          {QStringLiteral("E-mail (2):"), QStringLiteral("EMAIL2"), 200, lower}});
+    m_factory->add(m_pdados,
+                   {{QStringLiteral("E-mail:"), QStringLiteral("EMAIL"), 50, lower},
+                    {QStringLiteral("E-mail (2):"), QStringLiteral("EMAIL2"), 200, lower}});
 
-    m_lusuario = new QLabel(right);
+    m_lusuario = new QLabel(m_pdados);
     m_lusuario->setObjectName(QStringLiteral("lusuario"));
-    static_cast<QFormLayout *>(right->layout())->addRow(QStringLiteral("Usuário:"), m_lusuario);
-    QLineEdit *cadastro = m_factory->add(right, {QStringLiteral("Data:"),
-                                                 QStringLiteral("DATA_CADASTRO"), 10, plain,
-                                                 FieldKind::Date});
+    QLineEdit *cadastro = m_factory->add(m_pdados, {QStringLiteral("Data:"),
+                                                    QStringLiteral("DATA_CADASTRO"), 10, plain,
+                                                    FieldKind::Date});
     watchLeave(cadastro);
-    m_enascimento = m_factory->add(right, {QStringLiteral("Nascimento:"),
-                                           QStringLiteral("NASCIMENTO"), 10, plain,
-                                           FieldKind::Date});
+    m_enascimento = m_factory->add(m_pdados, {QStringLiteral("Nascimento:"),
+                                              QStringLiteral("NASCIMENTO"), 10, plain,
+                                              FieldKind::Date});
     watchLeave(m_enascimento);
-    m_factory->add(right, {{QStringLiteral("Residencial"), QStringLiteral("TELEFONE1"), 14, plain,
-                            FieldKind::Phone},
-                           {QStringLiteral("Comercial:"), QStringLiteral("TELEFONE2"), 14, plain,
-                            FieldKind::Phone},
-                           {QStringLiteral("Celular:"), QStringLiteral("CELULAR"), 14, plain,
-                            FieldKind::Mobile},
-                           {QStringLiteral("RG:"), QStringLiteral("RG"), 25, upper}});
+    m_factory->add(m_pdados,
+                   {{QStringLiteral("Residencial"), QStringLiteral("TELEFONE1"), 14, plain,
+                     FieldKind::Phone},
+                    {QStringLiteral("Comercial:"), QStringLiteral("TELEFONE2"), 14, plain,
+                     FieldKind::Phone},
+                    {QStringLiteral("Celular:"), QStringLiteral("CELULAR"), 14, plain,
+                     FieldKind::Mobile},
+                    {QStringLiteral("RG:"), QStringLiteral("RG"), 25, upper}});
     QComboBox *orgao = m_factory->addList(
-        right, {QStringLiteral("Org"), QStringLiteral("RG_ORGAO"), 0, upper}, kOrgaos);
+        m_pdados, {QStringLiteral("Org"), QStringLiteral("RG_ORGAO"), 0, upper}, kOrgaos);
     orgao->setCurrentIndex(-1);
     watchLeave(orgao);
     QStringList rgStates = kStates;
     rgStates << QStringLiteral("FN");
     QComboBox *rgEstado = m_factory->addList(
-        right, {QStringLiteral("UF:"), QStringLiteral("RG_ESTADO"), 0, upper}, rgStates);
+        m_pdados, {QStringLiteral("UF:"), QStringLiteral("RG_ESTADO"), 0, upper}, rgStates);
     rgEstado->setCurrentIndex(-1);
     watchLeave(rgEstado);
-    QLineEdit *emissao = m_factory->add(right, {QStringLiteral("Emiss:"),
-                                                QStringLiteral("RG_EMISSAO"), 10, plain,
-                                                FieldKind::Date});
+    QLineEdit *emissao = m_factory->add(m_pdados, {QStringLiteral("Emiss:"),
+                                                   QStringLiteral("RG_EMISSAO"), 10, plain,
+                                                   FieldKind::Date});
     watchLeave(emissao);
-    m_ecpf = m_factory->add(right, {QStringLiteral("CPF"), QStringLiteral("CPF"), 18, plain,
-                                    FieldKind::Digits});
+    m_ecpf = m_factory->add(m_pdados, {QStringLiteral("CPF"), QStringLiteral("CPF"), 18, plain,
+                                       FieldKind::Digits});
     watchLeave(m_ecpf);
 
-    // Credit group: changed only after a supervisor unlocks it.
-    m_gcredito = new QGroupBox(QStringLiteral("          Informações Cadastrais"), m_pdados);
+    put(QStringLiteral("APELIDO"), 0, 0, 3);
+    auto *lusuario = new QLabel(QStringLiteral("Usuário:"), m_pdados);
+    grid->addWidget(lusuario, 0, 6);
+    grid->addWidget(m_lusuario, 0, 7);
+    put(QStringLiteral("ENDERECO"), 1, 0, 3);
+    put(QStringLiteral("NUMERO"), 1, 3);
+    put(QStringLiteral("COMPLEMENTO"), 2, 0, 2);
+    put(QStringLiteral("BAIRRO"), 2, 2, 2);
+    put(QStringLiteral("CIDADE"), 3, 0, 1, besides(cidade, bcidade));
+    put(QStringLiteral("UF"), 3, 1);
+    put(QStringLiteral("CEP"), 3, 2);
+    put(QStringLiteral("CODREGIAO"), 3, 3, 1, besides(m_ecodregiao, m_lregiao));
+    put(QStringLiteral("EMAIL"), 4, 0, 2);
+    put(QStringLiteral("EMAIL2"), 4, 2, 2);
+    put(QStringLiteral("DATA_CADASTRO"), 5, 0);
+    put(QStringLiteral("NASCIMENTO"), 5, 1);
+    put(QStringLiteral("CPF"), 5, 2, 2);
+    put(QStringLiteral("TELEFONE1"), 6, 0);
+    put(QStringLiteral("TELEFONE2"), 6, 1);
+    put(QStringLiteral("CELULAR"), 6, 2);
+    put(QStringLiteral("RG"), 7, 0);
+    put(QStringLiteral("RG_ORGAO"), 7, 1);
+    put(QStringLiteral("RG_ESTADO"), 7, 2);
+    put(QStringLiteral("RG_EMISSAO"), 7, 3);
+    layout->addWidget(m_pdados);
+
+    // Credit group, one row under the record: changed only after a supervisor unlocks it.
+    m_gcredito = new QGroupBox(QStringLiteral("          Informações Cadastrais"), page);
     m_gcredito->setObjectName(QStringLiteral("gcredito"));
-    auto *credit = new QFormLayout(m_gcredito);
+    auto *credit = new QHBoxLayout(m_gcredito);
     m_bcad = new QPushButton(QStringLiteral("*"), m_gcredito);
     m_bcad->setObjectName(QStringLiteral("bcad"));
     m_bcad->setToolTip(QStringLiteral("Liberar para edição"));
     m_bcad->setAutoDefault(false);
     m_bcad->setMaximumWidth(28);
-    credit->addRow(m_bcad);
+    credit->addWidget(m_bcad);
     connect(m_bcad, &QPushButton::clicked, this, &Tfrmcliente::liberarCredito);
     QLineEdit *limite = m_factory->add(m_gcredito, {QStringLiteral("Limite:"),
                                                     QStringLiteral("LIMITE")});
@@ -568,16 +621,20 @@ QWidget *Tfrmcliente::buildCadastro()
     m_factory->add(m_gcredito, {QStringLiteral("Última Compra:"),
                                 QStringLiteral("DATA_ULTIMACOMPRA"), 10, plain,
                                 FieldKind::ReadOnly});
-    m_gcredito->setMaximumWidth(300);
-    columns->addWidget(m_gcredito);
-    layout->addWidget(m_pdados);
+    credit->addStretch(1);
+    layout->addWidget(m_gcredito);
 
     // Lower pages.
     m_paginas2 = new QTabWidget(page);
     m_paginas2->setObjectName(QStringLiteral("paginas2"));
     auto *pessoais = new QWidget;
     pessoais->setObjectName(QStringLiteral("pgpessoais"));
-    pessoais->setLayout(new QFormLayout);
+    // Three pairs a row, like the record above, so sex, own home and the agreement are in
+    // sight without scrolling.
+    auto *personal = new QGridLayout(pessoais);
+    personal->setVerticalSpacing(4);
+    for (int column = 1; column < 6; column += 2)
+        personal->setColumnStretch(column, 1);
     const QList<QLineEdit *> pessoal = m_factory->add(
         pessoais, {{QStringLiteral("Profissão:"), QStringLiteral("PROFISSAO"), 30, upper},
                    {QStringLiteral("Empresa:"), QStringLiteral("EMPRESA"), 40, upper},
@@ -594,21 +651,43 @@ QWidget *Tfrmcliente::buildCadastro()
     setEnterTarget(civil, conjuge);
     m_factory->addList(pessoais, {QStringLiteral("Sexo:"), QStringLiteral("SEXO")},
                        {QStringLiteral("M"), QStringLiteral("F")}, false);
-    m_factory->addCheck(pessoais, QStringLiteral("Casa Própria"), QStringLiteral("MORADIA"));
+    QCheckBox *moradia =
+        m_factory->addCheck(pessoais, QStringLiteral("Casa Própria"), QStringLiteral("MORADIA"));
     m_gconvenio = new QGroupBox(QStringLiteral("Convênio"), pessoais);
     m_gconvenio->setObjectName(QStringLiteral("gconvenio"));
-    m_gconvenio->setLayout(new QFormLayout);
+    m_gconvenio->setLayout(new QHBoxLayout);
     m_ecodconvenio = static_cast<ui::CodeField *>(
         m_factory->add(m_gconvenio, {QStringLiteral("Código:"), QStringLiteral("CODCONVENIO"), 6,
                                      plain, FieldKind::Code}));
+    m_ecodconvenio->setMaximumWidth(80);
     m_lconvenio = new QLabel(m_gconvenio);
     m_lconvenio->setObjectName(QStringLiteral("lnome_convenio"));
-    static_cast<QFormLayout *>(m_gconvenio->layout())->addRow(QString(), m_lconvenio);
+    m_gconvenio->layout()->addWidget(m_lconvenio);
+    static_cast<QHBoxLayout *>(m_gconvenio->layout())->addStretch(1);
     m_ecodconvenio->setFinder(
         [this](const QString &code) { return !m_register->agreementName(code).isEmpty(); });
     m_ecodconvenio->setLookUp([this] { pesquisarConvenio(); });
     connect(m_ecodconvenio, &ui::CodeField::found, this, [this] { carregarNomes(); });
-    static_cast<QFormLayout *>(pessoais->layout())->addRow(m_gconvenio);
+    const auto putPersonal = [this, personal](const QString &column, int row, int pair,
+                                              int pairs = 1) {
+        QWidget *field = m_factory->field(column);
+        QLabel *label = m_factory->label(column);
+        personal->removeWidget(label);
+        personal->removeWidget(field);
+        personal->addWidget(label, row, pair * 2);
+        personal->addWidget(field, row, pair * 2 + 1, 1, pairs * 2 - 1);
+    };
+    putPersonal(QStringLiteral("PROFISSAO"), 0, 0);
+    putPersonal(QStringLiteral("EMPRESA"), 0, 1);
+    putPersonal(QStringLiteral("RENDA"), 0, 2);
+    putPersonal(QStringLiteral("FILIACAO"), 1, 0, 2);
+    putPersonal(QStringLiteral("ESTADOCIVIL"), 1, 2);
+    putPersonal(QStringLiteral("CONJUGE"), 2, 0, 2);
+    putPersonal(QStringLiteral("SEXO"), 2, 2);
+    personal->removeWidget(moradia);
+    personal->addWidget(moradia, 3, 1);
+    personal->addWidget(m_gconvenio, 3, 2, 1, 4);
+    personal->setRowStretch(4, 1);
     setEnterTarget(filiacao, m_ecodconvenio);
     m_paginas2->addTab(pessoais, QStringLiteral("  Informações Pessoais"));
 
@@ -657,7 +736,10 @@ QWidget *Tfrmcliente::buildCadastro()
     QLineEdit *firstCpf = nullptr;
     for (int n = 1; n <= 2; ++n) {
         auto *tab = new QWidget;
-        tab->setLayout(new QFormLayout);
+        auto *person = new QGridLayout(tab);
+        person->setVerticalSpacing(4);
+        for (int column = 1; column < 6; column += 2)
+            person->setColumnStretch(column, 1);
         const QString p = QStringLiteral("RESP%1_").arg(n);
         const QList<QLineEdit *> first = m_factory->add(
             tab, {{QStringLiteral("Nome:"), p + QStringLiteral("NOME"), 80, upper},
@@ -680,6 +762,25 @@ QWidget *Tfrmcliente::buildCadastro()
                                     {QStringLiteral("RG:"), p + QStringLiteral("RG"), 25, upper},
                                     {QStringLiteral("CPF:"), p + QStringLiteral("CPF"), 25, upper}})
                              .last();
+        // Three pairs a row, as on the other lower pages.
+        const struct
+        {
+            const char *column;
+            int row, pair, pairs;
+        } cells[] = {{"NOME", 0, 0, 2},         {"CPF", 0, 2, 1},       {"ENDERECO", 1, 0, 2},
+                     {"BAIRRO", 1, 2, 1},       {"CIDADE", 2, 0, 1},    {"UF", 2, 1, 1},
+                     {"CEP", 2, 2, 1},          {"ESTADO_CIVIL", 3, 0, 1},
+                     {"PROFISSAO", 3, 1, 1},    {"RG", 3, 2, 1}};
+        for (const auto &cell : cells) {
+            const QString column = p + QString::fromLatin1(cell.column);
+            QWidget *field = m_factory->field(column);
+            QLabel *label = m_factory->label(column);
+            person->removeWidget(label);
+            person->removeWidget(field);
+            person->addWidget(label, cell.row, cell.pair * 2);
+            person->addWidget(field, cell.row, cell.pair * 2 + 1, 1, cell.pairs * 2 - 1);
+        }
+        person->setRowStretch(4, 1);
         if (n == 1)
             firstCpf = cpf;
         else

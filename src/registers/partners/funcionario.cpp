@@ -464,6 +464,10 @@ bool Tfrmfuncionario::validate()
     }
     for (ui::MaskedEdit *edit : pficha()->findChildren<ui::MaskedEdit *>())
         edit->applyMask();
+    // A save takes no focus from the CPF: a number corrected after "CPF Inválido!" is
+    // checked and masked here, and one still wrong stops the save.
+    if (!sairCpf())
+        return false;
     for (QLineEdit *date : {m_edata_admissao, m_edata_demissao, m_enascimento}) {
         if (!sairData(date))
             return false;

@@ -8,6 +8,8 @@
 #include "support/qtprinters.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -94,15 +96,25 @@ TEST_F(Windows, PreviewNavigatesZoomsAndFinds)
     EXPECT_TRUE(preview.savePdf(pdf));
     EXPECT_EQ(pdfPages(pdf).size(), 3);
 
-    // "Salvar como PDF" asks where, suggesting the report's name.
+    // "Salvar como PDF" asks where, suggesting the report's name in the program folder's
+    // "PDF", which it makes when missing.
+    const QString home = scratch("preview-home");
+    const QByteArray savedHome = qgetenv("KARDOMIR_HOME");
+    qputenv("KARDOMIR_HOME", home.toUtf8());
     const QString chosen = scratch("preview") + "/escolhido.pdf";
     QFile::remove(chosen);
     script.clear();
     script.answerText(chosen);
     QTest::mouseClick(preview.findChild<QPushButton *>("bpdf"), Qt::LeftButton);
+    if (savedHome.isEmpty())
+        qunsetenv("KARDOMIR_HOME");
+    else
+        qputenv("KARDOMIR_HOME", savedHome);
     ASSERT_EQ(script.calls().size(), 1);
     EXPECT_EQ(script.calls()[0].title, QStringLiteral("Salvar como PDF"));
-    EXPECT_EQ(script.calls()[0].value, QStringLiteral("lista.pdf"));
+    EXPECT_EQ(script.calls()[0].value,
+              QDir(QDir(home).absolutePath()).filePath(QStringLiteral("PDF/lista.pdf")));
+    EXPECT_TRUE(QFileInfo(home + "/PDF").isDir());
     EXPECT_EQ(pdfPages(chosen).size(), 3);
 }
 

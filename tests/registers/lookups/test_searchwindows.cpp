@@ -2,6 +2,7 @@
 
 #include "frame/schema/cityseed.h"
 #include "platform/db/dataset.h"
+#include "platform/dialogs/dialogbackend.h"
 #include "platform/dialogs/scopeddialogscript.h"
 #include "platform/ui/formregistry.h"
 #include "platform/ui/modalrunner.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 
 #include <functional>
 #include <memory>
@@ -362,6 +364,36 @@ TEST_F(LookupTest, CustomerSearchSaysNotFoundAndAFilterPreselectsWithoutSql)
     activate(window);
     ASSERT_EQ(window.query().recordCount(), 1);
     EXPECT_EQ(window.query().field(QStringLiteral("NOME")).asString(), QStringLiteral("JOSE"));
+    EXPECT_EQ(QApplication::focusWidget(), window.grid());
+}
+
+// Through a real message box, closed with Enter as a clerk does: the search text has the
+// focus again and takes the next letters.
+TEST_F(LookupTest, AfterCustomerNotFoundTheSearchTextTakesTheNextTyping)
+{
+    exec(QStringLiteral("insert into c000007 (codigo, nome) values ('000010', 'PEDRO')"));
+    kd::lookups::Tfrmxloc_cliente window(m_modulo);
+    activate(window);
+    kd::dialogs::DialogBackend *previous = kd::dialogs::setBackend(nullptr);
+    QString shown;
+    kd::ui::ModalRunner runner;
+    runner.whenShown<QMessageBox>([&shown](QMessageBox &box) {
+        shown = box.text();
+        QTest::keyClick(&box, Qt::Key_Return);
+    });
+    QTest::keyClicks(window.searchEdit(), QStringLiteral("pedra"));
+    QTest::keyClick(window.searchEdit(), Qt::Key_Return);
+    kd::dialogs::setBackend(previous);
+    EXPECT_EQ(shown, QStringLiteral("Cliente não encontrado!"));
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_EQ(QApplication::focusWidget(), window.searchEdit());
+    QWidget *focused = QApplication::focusWidget();
+    QTest::keyClick(focused, Qt::Key_Backspace);
+    QTest::keyClicks(focused, QStringLiteral("o"));
+    EXPECT_EQ(window.searchEdit()->text(), QStringLiteral("PEDRO"));
+    QTest::keyClick(focused, Qt::Key_Return);
+    EXPECT_EQ(window.query().recordCount(), 1);
     EXPECT_EQ(QApplication::focusWidget(), window.grid());
 }
 

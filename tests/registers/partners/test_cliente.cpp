@@ -7,6 +7,7 @@
 #include "frame/tfrmsenha.h"
 
 #include "platform/db/dataset.h"
+#include "platform/dialogs/dialogbackend.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/datagrid.h"
@@ -21,9 +22,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -118,6 +123,21 @@ protected:
         });
         child<QPushButton>(QStringLiteral("bincluir"))->click();
         EXPECT_TRUE(runner.called());
+    }
+
+    // The register on screen and active, as a clerk has it, including "ANA" of AL.
+    void includeAnaInAnActiveWindow(kd::ui::FormRegistry *forms = nullptr)
+    {
+        m_driver.reset();
+        m_window = std::make_unique<Tfrmcliente>(*m_modulo, *m_services, forms);
+        m_window->show();
+        QApplication::setActiveWindow(m_window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+        m_driver = std::make_unique<kd::testing::WindowDriver>(*m_window, &m_script);
+        child<QPushButton>(QStringLiteral("bincluir"))->click();
+        ASSERT_TRUE(m_window->isEditing());
+        type(QStringLiteral("enome"), QStringLiteral("ana"));
+        child<QComboBox>(QStringLiteral("euf"))->setCurrentText(QStringLiteral("AL"));
     }
 
     std::unique_ptr<Tfrmcliente> m_window;
@@ -821,16 +841,7 @@ TEST_F(ClienteTest, ARegionCodeNotFoundTakesTheLocateWindowsRegionNeverTheTypedC
                                                             QStringLiteral("000002"));
         return int(QDialog::Accepted);
     });
-    m_driver.reset();
-    m_window = std::make_unique<Tfrmcliente>(*m_modulo, *m_services, &m_forms);
-    m_window->show();
-    QApplication::setActiveWindow(m_window.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
-    m_driver = std::make_unique<kd::testing::WindowDriver>(*m_window, &m_script);
-    child<QPushButton>(QStringLiteral("bincluir"))->click();
-    ASSERT_TRUE(m_window->isEditing());
-    type(QStringLiteral("enome"), QStringLiteral("ana"));
-    child<QComboBox>(QStringLiteral("euf"))->setCurrentText(QStringLiteral("AL"));
+    ASSERT_NO_FATAL_FAILURE(includeAnaInAnActiveWindow(&m_forms));
     auto *region = child<QLineEdit>(QStringLiteral("ecodregiao"));
     region->setFocus();
     QTest::keyClicks(region, QStringLiteral("987"));
@@ -901,6 +912,151 @@ TEST_F(ClienteTest, ACashierWithTheRegisterIncludesButIsRefusedADeletionAndCance
     EXPECT_EQ(m_access->currentUser().login, QStringLiteral("caixa"));
     EXPECT_EQ(value(QStringLiteral("select count(*) from c000007")).toInt(), 1);
     EXPECT_TRUE(child<QPushButton>(QStringLiteral("bincluir"))->isEnabled());
+}
+
+// The clerk types a wrong CPF, reads "CPF Inválido!" in a real message box, corrects the
+// number key by key and goes on with Enter: the number is stored with its mask.
+TEST_F(ClienteTest, ACpfCorrectedAfterItsInvalidMessageIsStoredWithItsMask)
+{
+    setAskForCpf(0);
+    ASSERT_NO_FATAL_FAILURE(includeAnaInAnActiveWindow());
+    auto *cpf = child<QLineEdit>(QStringLiteral("ecpf"));
+    cpf->setFocus();
+    QTest::keyClicks(cpf, QStringLiteral("52998224700"));
+
+    kd::dialogs::DialogBackend *script = kd::dialogs::setBackend(nullptr);
+    QString shown;
+    ModalRunner runner;
+    runner.whenShown<QMessageBox>([&shown](QMessageBox &box) {
+        shown = box.text();
+        QTest::keyClick(&box, Qt::Key_Return);
+    });
+    QTest::keyClick(cpf, Qt::Key_Return);
+    // The window manager gives the register back its activation.
+    QApplication::setActiveWindow(m_window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    EXPECT_TRUE(runner.called());
+    EXPECT_EQ(shown, QStringLiteral("CPF Inválido!"));
+    EXPECT_EQ(QApplication::focusWidget(), cpf);
+
+    QTest::keyClick(cpf, Qt::Key_Backspace);
+    QTest::keyClick(cpf, Qt::Key_Backspace);
+    QTest::keyClicks(cpf, QStringLiteral("25"));
+    QTest::keyClick(cpf, Qt::Key_Return);
+    QApplication::processEvents();
+    kd::dialogs::setBackend(script);
+    EXPECT_EQ(cpf->text(), kCpf);
+    EXPECT_EQ(m_modulo->qrcliente->field(QStringLiteral("CPF")).asString(), kCpf);
+    child<QPushButton>(QStringLiteral("bgravar"))->click();
+    ASSERT_FALSE(m_window->isEditing());
+    EXPECT_EQ(value(QStringLiteral("select cpf from c000007")).toString(), kCpf);
+}
+
+// What the rights tree lists of the register before anybody opened it.
+TEST_F(ClienteTest, TheRegistersControlsAreKnownByTheirCaptionsBeforeItIsOpened)
+{
+    const Tfrmcliente unopened(*m_modulo, *m_services);
+    QHash<QString, QString> captions;
+    for (const auto &control : unopened.controlCatalogue())
+        captions.insert(control.name, control.caption);
+    const struct
+    {
+        const char *name;
+        const char *caption;
+    } expected[] = {{"bincluir", "F2 | Incluir"},
+                    {"bexcluir", "Del | Excluir"},
+                    {"enome", "Nome"},
+                    {"ecpf", "CPF"},
+                    {"bcad", "Liberar para edição"}};
+    for (const auto &e : expected) {
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(captions.value(QString::fromLatin1(e.name)), QString::fromUtf8(e.caption));
+    }
+}
+
+// At a shop's 1366x768 (less the task bar and title) the first page shows every field
+// without scrolling, wide enough for the values a clerk types.
+TEST_F(ClienteTest, TheFirstPageFitsAShopScreenWithoutScrollingAndItsFieldsShowTheirValues)
+{
+    m_driver.reset();
+    m_window = std::make_unique<Tfrmcliente>(*m_modulo, *m_services);
+    m_driver = std::make_unique<kd::testing::WindowDriver>(*m_window, &m_script);
+    m_window->show();
+    m_window->resize(1366 - 20, 768 - 40 - 30);
+    QApplication::processEvents();
+    m_window->mostrarPagina(0, 0);
+    QApplication::processEvents();
+    for (QScrollArea *area : m_window->findChildren<QScrollArea *>()) {
+        if (area->widget() && area->widget()->isAncestorOf(child(QStringLiteral("enome"))))
+            EXPECT_EQ(area->verticalScrollBar()->maximum(), 0) << "the record scrolls";
+    }
+    const QRect inSight = m_window->rect();
+    for (const char *name : {"esexo", "emoradia", "gconvenio", "ecodconvenio", "bmenu",
+                             "eestadocivil", "econjuge", "ecpf", "bcad", "bfechar"}) {
+        SCOPED_TRACE(name);
+        QWidget *widget = child(QString::fromLatin1(name));
+        ASSERT_NE(widget, nullptr);
+        EXPECT_TRUE(widget->isVisible());
+        const QRect at(widget->mapTo(m_window.get(), QPoint(0, 0)), widget->size());
+        EXPECT_TRUE(inSight.contains(at)) << at.x() << "," << at.y();
+    }
+    const struct
+    {
+        const char *field;
+        const char *value;
+    } values[] = {{"eendereco", "RUA PROFESSOR JOAQUIM NABUCO DE ALBUQUERQUE, 1234 APTO 1201"},
+                  {"ecomplemento", "CONDOMINIO RESIDENCIAL DAS PALMEIRAS BLOCO C"},
+                  {"ebairro", "JARDIM DAS ACACIAS DO NORTE"},
+                  {"ecpf", "12.345.678/0001-95"},
+                  {"eemail", "atendimento.loja@exemplo.com.br"},
+                  {"ecelular", "(82)99999-8888"}};
+    for (const auto &v : values) {
+        SCOPED_TRACE(v.field);
+        auto *edit = child<QLineEdit>(QString::fromLatin1(v.field));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_GE(edit->contentsRect().width(),
+                  edit->fontMetrics().horizontalAdvance(QString::fromLatin1(v.value)) + 8)
+            << edit->width();
+    }
+}
+
+// The customer search shows whole documents, a CNPJ being the longest.
+TEST_F(ClienteTest, TheCustomerSearchShowsWholeCpfsAndCnpjs)
+{
+    addCustomer(QStringLiteral("000001"), QStringLiteral("MERCADO BOA VISTA"),
+                QStringLiteral("12.345.678/0001-95"));
+    addCustomer(QStringLiteral("000002"), QStringLiteral("MARIA"), kCpf);
+    kd::lookups::Tfrmxloc_cliente search(*m_modulo);
+    search.show();
+    QTest::keyClicks(search.searchEdit(), QStringLiteral("M"));
+    QTest::keyClick(search.searchEdit(), Qt::Key_Return);
+    QTableView *grid = search.grid();
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    int column = -1;
+    for (int i = 0; i < grid->model()->columnCount(); ++i)
+        if (grid->model()->headerData(i, Qt::Horizontal).toString() == QLatin1String("CPF/CNPJ"))
+            column = i;
+    ASSERT_GE(column, 0);
+    for (int row = 0; row < 2; ++row) {
+        const QString text = grid->model()->index(row, column).data().toString();
+        SCOPED_TRACE(text.toStdString());
+        // The cell's text margins come off the column's width.
+        EXPECT_GE(grid->columnWidth(column),
+                  grid->fontMetrics().horizontalAdvance(text)
+                      + 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1));
+    }
+    // ...and opens wide enough to show the column without scrolling, where the screen
+    // has the room.
+    if (search.screen()->availableGeometry().width() >= 1366) {
+        EXPECT_LE(grid->columnViewportPosition(column) + grid->columnWidth(column),
+                  grid->viewport()->width());
+    }
+    const QString folder = qEnvironmentVariable("KARDOMIR_SCREENSHOTS");
+    if (!folder.isEmpty()) {
+        QTest::qWait(200);
+        QDir().mkpath(folder);
+        search.grab().save(folder + QStringLiteral("/customer-search.png"));
+    }
 }
 
 TEST_F(ClienteTest, ScreenshotOfASavedCustomer)

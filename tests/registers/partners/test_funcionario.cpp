@@ -239,6 +239,36 @@ TEST_F(FuncionarioTest, CpfIsCheckedAndStoredWithTheMask)
     }
 }
 
+// "CPF Inválido!", then the clerk corrects the number and saves at once ("F2 | Gravar"
+// takes no focus from the field): the number is checked and stored with its mask, and a
+// number still wrong stops the save.
+TEST_F(FuncionarioTest, ACpfCorrectedAfterItsInvalidMessageIsStoredWithItsMaskOnSaving)
+{
+    include(QStringLiteral("ana"));
+    auto *cpf = child(QStringLiteral("ecpf"));
+    cpf->setFocus();
+    QTest::keyClicks(cpf, QStringLiteral("52998224700"));
+    m_script.answer(Button::Ok);
+    EXPECT_FALSE(m_window->sairCpf());
+    EXPECT_EQ(m_script.calls().value(0).text, QStringLiteral("CPF Inválido!"));
+
+    // Saved while still wrong: refused, and the clerk is back in the field.
+    m_script.clear();
+    m_script.answer(Button::Ok);
+    click(QStringLiteral("bgravar"));
+    EXPECT_EQ(m_script.calls().value(0).text, QStringLiteral("CPF Inválido!"));
+    EXPECT_TRUE(m_window->isEditing());
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000008")).toInt(), 0);
+
+    QTest::keyClick(cpf, Qt::Key_Backspace);
+    QTest::keyClick(cpf, Qt::Key_Backspace);
+    QTest::keyClicks(cpf, QStringLiteral("25"));
+    click(QStringLiteral("bgravar"));
+    ASSERT_FALSE(m_window->isEditing());
+    EXPECT_EQ(value(QStringLiteral("select cpf from c000008")).toString(),
+              QStringLiteral("529.982.247-25"));
+}
+
 TEST_F(FuncionarioTest, SalaryShowsAsCurrencyWhileBrowsingAndIsTypedWithOrWithoutTheSign)
 {
     sql(QStringLiteral("insert into c000008 (codigo, nome, salario, situacao) values "

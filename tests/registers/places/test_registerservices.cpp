@@ -7,6 +7,8 @@
 #include "frame/tfrmsenha.h"
 #include "frame/userlog.h"
 #include "platform/access/accesscontrol.h"
+#include "platform/access/usermanagementwindow.h"
+#include "platform/ui/formregistry.h"
 #include "platform/ui/databinding.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
@@ -15,10 +17,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -36,8 +40,11 @@ public:
         : RegisterWindow(services, dataset, QStringLiteral("Regiao"))
     {
         auto *layout = new QVBoxLayout(pficha());
+        auto *caption = new QLabel(QStringLiteral("Região:"), pficha());
+        layout->addWidget(caption);
         eregiao = new QLineEdit(pficha());
         eregiao->setObjectName(QStringLiteral("eregiao"));
+        caption->setBuddy(eregiao);
         layout->addWidget(eregiao);
         kd::ui::bindLineEdit(eregiao, dataset, QStringLiteral("REGIAO"));
     }
@@ -188,4 +195,57 @@ TEST_F(RegisterServicesTest, ControlsAreRegisteredUnderTheFormGroupAndFollowTheR
     EXPECT_TRUE(window.button(QStringLiteral("bincluir"))->isEnabled());
     EXPECT_FALSE(window.button(QStringLiteral("bexcluir"))->isEnabled());
     EXPECT_FALSE(window.button(QStringLiteral("balterar"))->isEnabled());
+}
+
+// The owner sets a cashier's rights on a register nobody has opened in this session: the
+// rights tree lists its group with the captions the user reads.
+TEST_F(RegisterServicesTest, TheRightsTreeListsEveryRegistersControlsByCaptionFromTheStart)
+{
+    ASSERT_TRUE(m_access->logIn(QStringLiteral("admin"), QStringLiteral("123456")));
+    kd::ui::FormRegistry forms;
+    int built = 0;
+    forms.add(QStringLiteral("Tfrmregiao"), [this, &built](QWidget *owner) -> QDialog * {
+        ++built;
+        auto *window = new RegionRegister(*m_services, *m_regions);
+        window->setParent(owner, window->windowFlags());
+        return window;
+    });
+    forms.add(QStringLiteral("Tfrmsobre"),
+              [](QWidget *owner) -> QDialog * { return new QDialog(owner); });
+    m_access->setControlCatalogue([&forms](kd::access::AccessControl &rights) {
+        kd::frame::learnRegisterControls(forms, rights);
+    });
+    EXPECT_FALSE(m_access->controlGroups().contains(QStringLiteral("Form.Regiao")));
+
+    kd::access::UserManagementWindow window(*m_access);
+    ASSERT_EQ(built, 1);
+    auto *tree = window.findChild<QTreeWidget *>(QStringLiteral("treeDireitos"));
+    ASSERT_NE(tree, nullptr);
+    QStringList captions;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *top = tree->topLevelItem(i);
+        if (top->text(0) != QLatin1String("Form.Regiao"))
+            continue;
+        for (int j = 0; j < top->childCount(); ++j)
+            captions << top->child(j)->text(0);
+    }
+    for (const char *caption : {"F2 | Incluir", "Del | Excluir", "ESC | Sair", "Região"})
+        EXPECT_TRUE(captions.contains(QString::fromUtf8(caption)))
+            << caption << " not in " << captions.join(u',').toStdString();
+    EXPECT_FALSE(captions.contains(QStringLiteral("eregiao")));
+
+    // Once a session: the tree opened again builds nothing.
+    kd::access::UserManagementWindow again(*m_access);
+    EXPECT_EQ(built, 1);
+
+    // A right the owner takes away holds when the register is opened.
+    const int caixa = m_access->userByLogin(QStringLiteral("caixa"))->id;
+    m_access->setControlRights(caixa, QStringLiteral("Form.Regiao"),
+                               {QStringLiteral("bincluir"), QStringLiteral("bfechar")});
+    m_access->logOff();
+    ASSERT_TRUE(m_access->logIn(QStringLiteral("caixa"), QStringLiteral("c1")));
+    RegionRegister opened(*m_services, *m_regions);
+    opened.start();
+    EXPECT_TRUE(opened.button(QStringLiteral("bincluir"))->isEnabled());
+    EXPECT_FALSE(opened.button(QStringLiteral("bexcluir"))->isEnabled());
 }
