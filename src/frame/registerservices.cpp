@@ -57,7 +57,7 @@ bool FrameRegisterServices::registerControl(const QString &group, const QString 
 
 void learnRegisterControls(const ui::FormRegistry &forms, access::AccessControl &access)
 {
-    for (const QString &className : forms.classNames()) {
+    for (const QString &className : forms.registerClassNames()) {
         std::unique_ptr<QDialog> form;
         try {
             form.reset(forms.create(className, nullptr));

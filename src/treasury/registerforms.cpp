@@ -138,7 +138,7 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &services,
                 *modulo, *registers, cash::RegisterPasswords::fromSettings(), owner);
             window->setAttribute(Qt::WA_DeleteOnClose);
             return window;
-        });
+        }, ui::FormRegistry::Kind::Register);
     }
     forms.add(QStringLiteral("Tfrmloc_caixa"), plainWindow<cash::Tfrmloc_caixa>(modulo));
     registerCashDay(forms, services, reports);
@@ -152,18 +152,18 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &services,
             QDialog *window = new cards::Tfrmcondpgto(*modulo, *registers, owner);
             window->setAttribute(Qt::WA_DeleteOnClose);
             return window;
-        });
+        }, ui::FormRegistry::Kind::Register);
         forms.add(QStringLiteral("Tfrmadmin_cartao"), [modulo, registers](QWidget *owner) {
             QDialog *window = new cards::Tfrmadmin_cartao(*modulo, *registers, owner);
             window->setAttribute(Qt::WA_DeleteOnClose);
             return window;
-        });
+        }, ui::FormRegistry::Kind::Register);
         ui::FormRegistry *registry = &forms;
         forms.add(QStringLiteral("Tfrmplano"), [modulo, registers, registry](QWidget *owner) {
             QDialog *window = new payables::Tfrmplano(*modulo, *registers, registry, owner);
             window->setAttribute(Qt::WA_DeleteOnClose);
             return window;
-        });
+        }, ui::FormRegistry::Kind::Register);
     }
     forms.add(QStringLiteral("Tfrmxloc_CONTA"), plainWindow<payables::Tfrmxloc_CONTA>(modulo));
     forms.add(QStringLiteral("Tfrmloc_conta"), plainWindow<payables::Tfrmloc_conta>(modulo));

@@ -24,7 +24,7 @@ void registerClassificationForms(ui::FormRegistry &forms, frame::FrameServices &
         auto *window = new Tfrmgrupo(*modulo, *registerServices, owner);
         window->setAttribute(Qt::WA_DeleteOnClose);
         return window;
-    });
+    }, ui::FormRegistry::Kind::Register);
     forms.add(QStringLiteral("Tfrmxloc_grupo"), [=](QWidget *owner) -> QDialog * {
         return new Tfrmxloc_grupo(*modulo, owner);
     });
@@ -57,7 +57,7 @@ void registerClassificationForms(ui::FormRegistry &forms, frame::FrameServices &
     };
     forms.add(QStringLiteral("Tfrmmarca"), withServices([=](QWidget *owner) -> QDialog * {
                   return new Tfrmmarca(*modulo, *registerServices, owner);
-              }));
+              }), ui::FormRegistry::Kind::Register);
     forms.add(QStringLiteral("Tfrmreceita"), withServices([=](QWidget *owner) -> QDialog * {
                   return new Tfrmreceita(*modulo, *registerServices, owner);
               }));

@@ -33,7 +33,7 @@ void registerProductForms(ui::FormRegistry &forms, frame::FrameServices &service
         auto *window = new Tfrmproduto(*modulo, *registers, registry, owner);
         window->setAttribute(Qt::WA_DeleteOnClose);
         return window;
-    });
+    }, ui::FormRegistry::Kind::Register);
     forms.add(QStringLiteral("Tfrmloc_produto_ligth"), [=](QWidget *owner) -> QDialog * {
         return new Tfrmloc_produto_ligth(modulo->Conexao, owner);
     });

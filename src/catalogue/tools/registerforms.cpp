@@ -37,7 +37,7 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &services)
         auto *window = new Tfrmcomposicao(*modulo, *registerServices, pick, owner);
         window->setAttribute(Qt::WA_DeleteOnClose);
         return window;
-    });
+    }, ui::FormRegistry::Kind::Register);
     forms.add(QStringLiteral("TfrmProduto_consultaserial"), [=](QWidget *owner) -> QDialog * {
         auto *window = new TfrmProduto_consultaserial(*modulo, owner);
         window->setAttribute(Qt::WA_DeleteOnClose);
@@ -77,7 +77,7 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &services)
         auto *window = new TfrmPromocao(*modulo, *registerServices, registry, owner);
         window->setAttribute(Qt::WA_DeleteOnClose);
         return window;
-    });
+    }, ui::FormRegistry::Kind::Register);
     // The card is for the product the register stands on (the shared product dataset).
     forms.add(QStringLiteral("TfrmProduto_serial_ficha"), [=](QWidget *owner) -> QDialog * {
         db::Dataset *products = modulo->qrproduto;

@@ -15,7 +15,7 @@ FormRegistry::FormRegistry()
 {
 }
 
-void FormRegistry::add(const QString &className, Factory factory)
+void FormRegistry::add(const QString &className, Factory factory, Kind kind)
 {
     if (className.isEmpty() || !factory)
         throw std::invalid_argument("A window needs a class name and a factory");
@@ -23,6 +23,8 @@ void FormRegistry::add(const QString &className, Factory factory)
         throw DuplicateFormError(className);
     m_factories.insert(className, std::move(factory));
     m_order << className;
+    if (kind == Kind::Register)
+        m_registers << className;
 }
 
 bool FormRegistry::contains(const QString &className) const
@@ -33,6 +35,11 @@ bool FormRegistry::contains(const QString &className) const
 QStringList FormRegistry::classNames() const
 {
     return m_order;
+}
+
+QStringList FormRegistry::registerClassNames() const
+{
+    return m_registers;
 }
 
 QDialog *FormRegistry::create(const QString &className, QWidget *owner) const

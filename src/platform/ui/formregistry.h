@@ -45,11 +45,17 @@ public:
 
     FormRegistry();
 
+    // A register window lists its controls for the rights tree; the tree builds registers
+    // (hidden) to learn them, and only those, since other windows may prompt or write when
+    // they are built.
+    enum class Kind { Window, Register };
+
     // Throws DuplicateFormError when className is taken, std::invalid_argument when it is
     // empty or the factory is empty.
-    void add(const QString &className, Factory factory);
+    void add(const QString &className, Factory factory, Kind kind = Kind::Window);
     bool contains(const QString &className) const;
     QStringList classNames() const;
+    QStringList registerClassNames() const;
 
     // A new window of the class, not shown; nullptr when the class is not registered.
     QDialog *create(const QString &className, QWidget *owner) const;
@@ -70,6 +76,7 @@ private:
     QHash<QString, Factory> m_factories;
     QHash<QString, QPointer<QDialog>> m_instances;
     QStringList m_order;
+    QStringList m_registers;
     ModalRunner m_runner;
 };
 

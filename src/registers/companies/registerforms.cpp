@@ -41,7 +41,7 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &services)
         auto *form = new Tfrmempresa(registerServices, modulo, branchModeOf(owner), owner);
         form->setAttribute(Qt::WA_DeleteOnClose);
         return form;
-    });
+    }, ui::FormRegistry::Kind::Register);
 }
 
 } // namespace kd::companies

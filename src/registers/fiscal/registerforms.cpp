@@ -2,10 +2,13 @@
 
 #include "frame/startup.h"
 #include "platform/ui/formregistry.h"
+#include "platform/ui/registerwindow.h"
 #include "registers/fiscal/codetableeditor.h"
 #include "registers/fiscal/tfrm_gp_tributacao.h"
 #include "registers/fiscal/tfrmaliquota.h"
 #include "registers/fiscal/tfrmcfop.h"
+
+#include <type_traits>
 
 namespace kd::fiscal {
 
@@ -19,7 +22,9 @@ void add(ui::FormRegistry &forms, const char *name, frame::Tfrmmodulo &modulo,
         auto *form = new Window(services, modulo, owner);
         form->setAttribute(Qt::WA_DeleteOnClose);
         return form;
-    });
+    },
+              std::is_base_of_v<ui::RegisterWindow, Window> ? ui::FormRegistry::Kind::Register
+                                                            : ui::FormRegistry::Kind::Window);
 }
 
 } // namespace
@@ -38,7 +43,7 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &frame)
         auto *form = new Tfrm_gp_tributacao(services, modulo, &forms, owner);
         form->setAttribute(Qt::WA_DeleteOnClose);
         return form;
-    });
+    }, ui::FormRegistry::Kind::Register);
 }
 
 } // namespace kd::fiscal

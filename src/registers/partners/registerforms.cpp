@@ -54,13 +54,16 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &services,
                   if (!modulo->qrcliente)
                       return nullptr;
                   return registerWindow<Tfrmcliente>(modulo, registry, registers)(owner);
-              });
+              }, ui::FormRegistry::Kind::Register);
     forms.add(QStringLiteral("Tfrmfornecedor"),
-              registerWindow<Tfrmfornecedor>(modulo, registry, registers));
+              registerWindow<Tfrmfornecedor>(modulo, registry, registers),
+              ui::FormRegistry::Kind::Register);
     forms.add(QStringLiteral("Tfrmtransportador"),
-              registerWindow<Tfrmtransportador>(modulo, registry, registers));
+              registerWindow<Tfrmtransportador>(modulo, registry, registers),
+              ui::FormRegistry::Kind::Register);
     forms.add(QStringLiteral("Tfrmfuncionario"),
-              registerWindow<Tfrmfuncionario>(modulo, registry, registers));
+              registerWindow<Tfrmfuncionario>(modulo, registry, registers),
+              ui::FormRegistry::Kind::Register);
     forms.add(QStringLiteral("Tfrmfornecedor_compras"), [modulo](QWidget *owner) -> QDialog * {
         auto *window = new Tfrmfornecedor_compras(*modulo, owner);
         window->setAttribute(Qt::WA_DeleteOnClose);

@@ -135,6 +135,12 @@ TEST_F(FornecedorListaTest, SupplierWindowsAreRegisteredByClassNameAndFreeThemse
         EXPECT_TRUE(form->testAttribute(Qt::WA_DeleteOnClose));
         delete form;
     }
+    // The rights tree learns the registers' controls, and builds no other window for it.
+    const QStringList registers = forms.registerClassNames();
+    for (const char *name : {"Tfrmfornecedor", "Tfrmtransportador", "Tfrmfuncionario"})
+        EXPECT_TRUE(registers.contains(QString::fromLatin1(name))) << name;
+    for (const char *name : {"Tfrmfornecedor_compras", "Tfrmlista_fornecedor2"})
+        EXPECT_FALSE(registers.contains(QString::fromLatin1(name))) << name;
 }
 
 } // namespace

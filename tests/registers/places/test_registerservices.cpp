@@ -204,14 +204,21 @@ TEST_F(RegisterServicesTest, TheRightsTreeListsEveryRegistersControlsByCaptionFr
     ASSERT_TRUE(m_access->logIn(QStringLiteral("admin"), QStringLiteral("123456")));
     kd::ui::FormRegistry forms;
     int built = 0;
-    forms.add(QStringLiteral("Tfrmregiao"), [this, &built](QWidget *owner) -> QDialog * {
-        ++built;
-        auto *window = new RegionRegister(*m_services, *m_regions);
-        window->setParent(owner, window->windowFlags());
-        return window;
+    forms.add(
+        QStringLiteral("Tfrmregiao"),
+        [this, &built](QWidget *owner) -> QDialog * {
+            ++built;
+            auto *window = new RegionRegister(*m_services, *m_regions);
+            window->setParent(owner, window->windowFlags());
+            return window;
+        },
+        kd::ui::FormRegistry::Kind::Register);
+    // A window that is no register is never built to learn controls: it may prompt or write.
+    int otherBuilt = 0;
+    forms.add(QStringLiteral("Tfrmsobre"), [&otherBuilt](QWidget *owner) -> QDialog * {
+        ++otherBuilt;
+        return new QDialog(owner);
     });
-    forms.add(QStringLiteral("Tfrmsobre"),
-              [](QWidget *owner) -> QDialog * { return new QDialog(owner); });
     m_access->setControlCatalogue([&forms](kd::access::AccessControl &rights) {
         kd::frame::learnRegisterControls(forms, rights);
     });
@@ -219,6 +226,7 @@ TEST_F(RegisterServicesTest, TheRightsTreeListsEveryRegistersControlsByCaptionFr
 
     kd::access::UserManagementWindow window(*m_access);
     ASSERT_EQ(built, 1);
+    EXPECT_EQ(otherBuilt, 0);
     auto *tree = window.findChild<QTreeWidget *>(QStringLiteral("treeDireitos"));
     ASSERT_NE(tree, nullptr);
     QStringList captions;
