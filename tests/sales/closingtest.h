@@ -18,6 +18,25 @@
 
 namespace kd::testing {
 
+// A printer that keeps what it was sent in the test's own buffer (the job owns the sink).
+class BufferSink final : public textprint::PrintSink
+{
+public:
+    BufferSink(QString path, QByteArray *bytes) : m_path(std::move(path)), m_bytes(bytes) {}
+    QString path() const override { return m_path; }
+    bool open(QString *) override { return true; }
+    bool write(QByteArrayView bytes, QString *) override
+    {
+        m_bytes->append(bytes);
+        return true;
+    }
+    bool close(QString *) override { return true; }
+
+private:
+    QString m_path;
+    QByteArray *m_bytes;
+};
+
 class ClosingTest : public SaleTest
 {
 protected:
