@@ -2,6 +2,8 @@
 // of a return or warranty shipment, a returned serial, and the trade bills of the instalments.
 #include "closingtest.h"
 
+#include "platform/report/report.h"
+#include "platform/report/rowset.h"
 #include "platform/textprint/golden.h"
 #include "platform/ui/modalrunner.h"
 #include "sales/closing/tradebills.h"
@@ -206,6 +208,44 @@ TEST_F(ClosingRowsTest, TheTradeBillsAreOfferedAfterTheCommit)
     EXPECT_EQ(path, QStringLiteral("/tmp/duplicatas.prn"));
     EXPECT_EQ(printed.count("\r\n"), 2 * sales::kTradeBillLines);
     EXPECT_TRUE(printed.contains("/01"));
+}
+
+TEST_F(ClosingRowsTest, LaserTradeBillsTwoToAPage)
+{
+    m_modulo->imprime_duplicata = QStringLiteral("1");
+    sql(QStringLiteral("update c000001 set TIPO_DUPLICATA = 'LASER'"));
+    sql(QStringLiteral("insert into c000015 (CODIGO, CONDPGTO, PARCELAS) values ('000902', '30/60', 2)"));
+    sql(QStringLiteral("insert into c000016 (CODIGO, CODCONDPGTO, NUMERO, DIAS, PERCENTUAL, JUROS, "
+                       "TIPO) values ('800011', '000902', 1, 30, 50, 0, 'CARTEIRA')"));
+    sql(QStringLiteral("insert into c000016 (CODIGO, CODCONDPGTO, NUMERO, DIAS, PERCENTUAL, JUROS, "
+                       "TIPO) values ('800012', '000902', 2, 60, 50, 0, 'CARTEIRA')"));
+    auto sale = saleWith({{"000030", 10, 10.0}});
+    auto closing = closingOf(*sale);
+    closing->setProgramFolder(QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime"));
+    int pages = 0;
+    QStringList numbers;
+    closing->setPreviewRunner([&](report::Report &bills) {
+        pages = bills.pageCount();
+        const QString folder = artifactFolder(QStringLiteral("LaserTradeBillsTwoToAPage"));
+        QDir().mkpath(folder);
+        EXPECT_TRUE(bills.exportPdf(folder + QStringLiteral("/duplicatas.pdf")));
+        auto *rows = static_cast<report::RowSet *>(bills.dataset(QStringLiteral("fsduplicata")));
+        for (int r = 0; r < rows->rowCount(); ++r)
+            numbers << rows->at(r, QStringLiteral("duplicata_numero")).toString() + u' '
+                           + rows->at(r, QStringLiteral("extenso")).toString();
+    });
+    type(*closing, "rcrediario", QStringLiteral("100,00"));
+    ui::ModalRunner plan;
+    plan.whenShown<receivables::Tfrmvenda_contasreceber>([](receivables::Tfrmvenda_contasreceber &w) {
+        w.findChild<QComboBox *>(QStringLiteral("combocondpgto"))->setEditText(QStringLiteral("30/60"));
+        w.leaveCondition();
+        w.confirm();
+    });
+    m_script.answer(Button::Yes);
+    EXPECT_TRUE(closing->bgravarClick());
+    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(numbers, (QStringList{QStringLiteral("000777/01 CINQUENTA REAIS."),
+                                    QStringLiteral("000777/02 CINQUENTA REAIS.")}));
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/os/paths.h"
+#include "platform/report/report.h"
 #include "platform/text/numberformat.h"
 #include "platform/textprint/printjob.h"
 #include "platform/textprint/printsink.h"
@@ -778,8 +780,17 @@ void Tfrmvenda_fechamento::printTradeBills(const salesdocs::SalePrintContext &sa
     frame::Tfrmmodulo &modulo = m_services.modulo;
     TradeBillData data{sale, modulo.numero_nf, modulo.total_venda};
     try {
-        if (m_config->tipoDuplicata == QLatin1String("LASER"))
-            return; // the laser layout has no template yet
+        if (m_config->tipoDuplicata == QLatin1String("LASER")) {
+            printLaserTradeBills(data, m_programFolder.isEmpty() ? os::programPath(QString())
+                                                                 : m_programFolder,
+                                 [this](report::Report &bills) {
+                                     if (m_previewRunner)
+                                         m_previewRunner(bills);
+                                     else
+                                         bills.showPreview(this);
+                                 });
+            return;
+        }
         const textprint::TextDocument document = dotMatrixTradeBills(data);
         const QString &path = m_config->portaImpressora;
         QString reason;

@@ -24,6 +24,9 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 
+namespace kd::report {
+class Report;
+}
 namespace kd::textprint {
 class PrintSink;
 }
@@ -62,6 +65,13 @@ public:
     void setPrinter(Printer printer) { m_printer = std::move(printer); }
     // Where the dot-matrix trade bills go (by default the configured printer path).
     void setTradeBillSink(SinkFactory factory) { m_sinkFactory = std::move(factory); }
+    // The laser trade bills' preview (by default shown over the window), and where their
+    // template is found (by default the program's folder).
+    void setPreviewRunner(std::function<void(report::Report &)> runner)
+    {
+        m_previewRunner = std::move(runner);
+    }
+    void setProgramFolder(const QString &folder) { m_programFolder = folder; }
     SaleWriter &writer() { return m_writer; }
 
     double value(const char *field) const;
@@ -115,6 +125,8 @@ private:
     std::unique_ptr<Config> m_config;
     Printer m_printer;
     SinkFactory m_sinkFactory;
+    std::function<void(report::Report &)> m_previewRunner;
+    QString m_programFolder;
     salesdocs::SalePrintContext m_written;
     QDateTime m_moment;
     bool m_confirmado = false; // contasreceber_confirmado

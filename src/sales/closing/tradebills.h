@@ -5,7 +5,14 @@
 
 #include "salesdocs/printing/salecontext.h"
 
+#include "platform/report/rowset.h"
 #include "platform/textprint/textdocument.h"
+
+#include <functional>
+
+namespace kd::report {
+class Report;
+}
 
 namespace kd::sales {
 
@@ -23,5 +30,13 @@ QList<salesdocs::SaleInstalment> billedInstalments(const salesdocs::SalePrintCon
 textprint::TextDocument dotMatrixTradeBills(const TradeBillData &data);
 
 inline constexpr int kTradeBillLines = 91;
+
+// The laser layout's rows ("fsduplicata"), one per billed instalment.
+report::RowSet laserTradeBillRows(const TradeBillData &data);
+
+// Loads rel/f000150 from the program folder and runs `show` on it prepared over those rows.
+// A missing or broken template is reported through kd::dialogs; answers whether it showed.
+bool printLaserTradeBills(const TradeBillData &data, const QString &programFolder,
+                          const std::function<void(report::Report &)> &show);
 
 } // namespace kd::sales
