@@ -120,6 +120,12 @@ protected:
         h.clienteNome = customer == QLatin1String("999999") ? QStringLiteral("CONSUMIDOR")
                                                             : QStringLiteral("JOSE DA SILVA");
         sale->workTable().openSale();
+        addLines(*sale, lines);
+        return sale;
+    }
+
+    static void addLines(sales::Tfrmvenda &sale, std::initializer_list<Line> lines)
+    {
         for (const Line &l : lines) {
             sales::WorkLine w;
             w.codproduto = QString::fromLatin1(l.product);
@@ -135,9 +141,9 @@ protected:
             w.piscofins = QStringLiteral("S");
             w.codbarras = w.codproduto == QLatin1String("000030") ? QStringLiteral("7893")
                                                                  : QStringLiteral("7894");
-            sale->workTable().addLine(w);
+            sale.workTable().addLine(w);
         }
-        return sale;
+        sale.refreshLines();
     }
 
     std::unique_ptr<sales::Tfrmvenda_fechamento> closingOf(sales::Tfrmvenda &sale)

@@ -4,12 +4,15 @@
 
 #include "platform/ui/modalrunner.h"
 #include "receivables/tfrmvenda_contasreceber.h"
+#include "sales/closing/tfrmvenda_fechamento_especial.h"
+#include "salesdocs/printing/tfrmvenda_impressaocp.h"
 #include "sales/counter/tfrmformas.h"
 #include "treasury/cash/tfrmvenda_troco.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -286,6 +289,63 @@ TEST_F(SaleClosingTest, CardPartsAndAnUnknownAdministrator)
         EXPECT_EQ(m_script.calls().last().title, QStringLiteral("Erro"));
         EXPECT_EQ(saleRows(), QStringLiteral("c000044:0 c000049:0 c000048:0 c000123:0 c000124:0 "
                                              "c000032:0 c000115:0"));
+    }
+}
+
+TEST_F(SaleClosingTest, F5OfTheSaleFormOpensTheClosingsAndTheSaleFormClosesAfterThem)
+{
+    sales::ClosingServices services(*m_modulo);
+    services.forms = &m_forms;
+    m_forms.add(sales::Tfrmvenda::closingForm(), [&](QWidget *owner) -> QDialog * {
+        return new sales::Tfrmvenda_fechamento(services, *qobject_cast<sales::Tfrmvenda *>(owner), owner);
+    });
+    m_forms.add(sales::Tfrmvenda::specialClosingForm(), [&](QWidget *owner) -> QDialog * {
+        return new sales::Tfrmvenda_fechamento_especial(services, *qobject_cast<sales::Tfrmvenda *>(owner),
+                                                        owner);
+    });
+    {
+        // The sale form clears the terminal's lines when it opens: lines typed after.
+        auto sale = saleWith({});
+        sale->show();
+        addLines(*sale, {{"000030", 3, 10.0}});
+        ui::ModalRunner closing;
+        ui::ModalRunner notice;
+        closing.whenShown<sales::Tfrmvenda_fechamento>([&](sales::Tfrmvenda_fechamento &w) {
+            EXPECT_EQ(w.windowTitle(), QStringLiteral("PEDIDO DE VENDA | Fechamento"));
+            // The receipt dialog of the sale comes after the commit.
+            notice.whenShown<salesdocs::Tfrmvenda_impressaoCP>([&](salesdocs::Tfrmvenda_impressaoCP &n) {
+                EXPECT_EQ(committed(QStringLiteral("select count(*) from c000048")).toInt(), 1);
+                n.reject();
+            });
+            w.bgravar()->click();
+            if (w.isVisible())
+                w.reject();
+        });
+        sale->bfinalizarClick();
+        EXPECT_TRUE(closing.called());
+        EXPECT_TRUE(notice.called());
+        EXPECT_TRUE(sale->session().vendaConcluida);
+        EXPECT_EQ(sale->result(), QDialog::Accepted);
+        EXPECT_EQ(value(QStringLiteral("select MEIO_DINHEIRO from c000048")).toDouble(), 30.0);
+    }
+    sql(QStringLiteral("delete from c000048"));
+    sql(QStringLiteral("delete from c000044"));
+    {
+        auto sale = saleWith({});
+        sale->show();
+        addLines(*sale, {{"000031", -1, 25.0, sales::Returned}, {"000030", 1, 10.0}});
+        ui::ModalRunner closing;
+        closing.whenShown<sales::Tfrmvenda_fechamento_especial>([](sales::Tfrmvenda_fechamento_especial &w) {
+            EXPECT_EQ(w.credito(), 15.0);
+            w.RadioButton3()->setChecked(true);
+            w.findChild<QPushButton *>(QStringLiteral("bgravar"))->click();
+            if (w.isVisible())
+                w.reject();
+        });
+        sale->bfinalizarClick();
+        EXPECT_TRUE(closing.called());
+        EXPECT_TRUE(sale->session().vendaConcluida);
+        EXPECT_EQ(value(QStringLiteral("select SAIDA from c000044 where MOVIMENTO = 3")).toDouble(), 15.0);
     }
 }
 
