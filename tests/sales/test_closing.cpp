@@ -23,23 +23,7 @@ using kd::sales::SaleWriter;
 namespace kd::testing {
 namespace {
 
-class SaleClosingTest : public ClosingTest
-{
-protected:
-    // The rows as "a|b|c" lines, readable in a failure.
-    std::string rows(const QString &statement)
-    {
-        QStringList out;
-        QSqlQuery q = db::exec(m_modulo->Conexao, statement);
-        while (q.next()) {
-            QStringList cols;
-            for (int i = 0; i < q.record().count(); ++i)
-                cols << q.value(i).toString();
-            out << cols.join(u'|');
-        }
-        return out.join(u'\n').toStdString();
-    }
-};
+using SaleClosingTest = ClosingTest;
 
 TEST_F(SaleClosingTest, CashAndStoreCreditInTwoInstalmentsThroughTheWindows)
 {

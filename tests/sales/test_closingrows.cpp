@@ -32,6 +32,18 @@ TEST_F(ClosingRowsTest, WhatTheCustomerTakesNowIsRecordedWithTheSale)
                        "ENTREGA_VIAS = 2"));
     auto sale = saleWith({{"000030", 10, 10.0}, {"000031", 1, 25.0}, {"000030", -1, 10.0, sales::Returned}});
     auto closing = closingOf(*sale);
+    QString note;
+    closing->setDeliveryNotePrinter([&](const salesdocs::DeliveryContext &c,
+                                        const QList<salesdocs::DeliveryLine> &lines, int layout,
+                                        int copies) {
+        // After the commit.
+        note = QStringLiteral("%1 %2 lines layout %3 copies %4 committed %5")
+                   .arg(c.saleCode)
+                   .arg(lines.size())
+                   .arg(layout)
+                   .arg(copies)
+                   .arg(committed(QStringLiteral("select count(*) from c000115")).toInt());
+    });
     ui::ModalRunner runner;
     QStringList seen;
     runner.whenShown<TfrmVenda_Entrega>([&](TfrmVenda_Entrega &w) {
@@ -49,10 +61,11 @@ TEST_F(ClosingRowsTest, WhatTheCustomerTakesNowIsRecordedWithTheSale)
         seen << grid->item(1, 5)->text() + u'/' + grid->item(1, 6)->text();
         // Nothing else of the grid can be typed into.
         EXPECT_FALSE(grid->item(0, 4)->flags() & Qt::ItemIsEditable);
-        w.findChild<QPushButton *>(QStringLiteral("bcancelar"))->click();
+        w.findChild<QPushButton *>(QStringLiteral("bgravar"))->click();
     });
     EXPECT_TRUE(closing->bgravarClick());
     EXPECT_TRUE(runner.called());
+    EXPECT_EQ(note, QStringLiteral("000777 2 lines layout 1 copies 2 committed 2"));
     EXPECT_EQ(seen, (QStringList{QStringLiteral("10,000/0,000"), QStringLiteral("4,000/6,000"),
                                  QStringLiteral("0,000/1,000")}));
     EXPECT_EQ(committed(QStringLiteral(

@@ -50,19 +50,6 @@ protected:
         return closing;
     }
 
-    std::string rows(const QString &statement)
-    {
-        QStringList out;
-        QSqlQuery q = db::exec(m_modulo->Conexao, statement);
-        while (q.next()) {
-            QStringList cols;
-            for (int i = 0; i < q.record().count(); ++i)
-                cols << q.value(i).toString();
-            out << cols.join(u'|');
-        }
-        return out.join(u'\n').toStdString();
-    }
-
     QString m_receiptPath;
     QByteArray m_receipt;
     bool m_printed = false;

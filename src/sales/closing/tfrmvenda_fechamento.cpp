@@ -14,6 +14,7 @@
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/formregistry.h"
 #include "receivables/tfrmvenda_contasreceber.h"
+#include "sales/closing/closingparts.h"
 #include "sales/closing/tradebills.h"
 #include "sales/counter/reporterrors.h"
 #include "sales/counter/tfrmformas.h"
@@ -662,6 +663,8 @@ bool Tfrmvenda_fechamento::runSubWindows()
             this);
         delivery.exec();
         sale.deliveries = delivery.lines();
+        m_noteLayout = delivery.printRequested() ? delivery.layout() : -1;
+        m_noteCopies = delivery.copies();
     }
     m_writer.setInsideUnitOfWork([this](db::Transaction &tx) { m_sale.workTable().discardClosed(tx); });
     try {
@@ -680,22 +683,9 @@ SaleDescriptor Tfrmvenda_fechamento::descriptor()
     const SaleSession &session = m_sale.session();
     SaleDescriptor sale;
     sale.variant = SaleVariant::Counter;
-    sale.header.saleCode = session.header.vendaCodigo;
-    sale.header.saleDate = session.header.vendaData;
+    sale.header = headerOf(session, modulo.Conexao);
     sale.header.moment = m_moment;
-    sale.header.customer = session.header.clienteCodigo;
-    sale.header.customerName = session.header.clienteNome;
-    sale.header.seller = session.header.vendedorCodigo;
-    sale.header.sellerName = session.header.vendedorNome;
-    sale.header.saleCash = session.header.caixaCodigo;
     sale.header.coupon = modulo.numero_cupom;
-    sale.header.observation = session.observacaoVenda;
-    sale.header.retirado = session.header.retirado;
-    sale.header.mode = session.natoperacao;
-    sale.header.region = db::scalar(modulo.Conexao,
-                                    QStringLiteral("select CODREGIAO from c000007 where codigo = ?"),
-                                    {sale.header.customer})
-                             .toString();
 
     PaymentSplit &p = sale.payments;
     p.subtotal = value("rsubtotal");
@@ -735,12 +725,7 @@ SaleDescriptor Tfrmvenda_fechamento::descriptor()
         if (!sale.instalments.isEmpty())
             sale.downPaymentKind = sale.instalments.last().tipo;
     }
-    for (const WorkLine &line : m_sale.workTable().lines()) {
-        SaleLine item;
-        static_cast<WorkLine &>(item) = line;
-        item.unit = m_sale.workTable().reservedUnit(line);
-        sale.items << item;
-    }
+    sale.items = linesOf(m_sale.workTable());
     sale.recordDeliveries = m_config->controlaEntrega;
     if (modulo.qrFilial && modulo.qrFilial->isOpen() && !modulo.qrFilial->isEmpty()) {
         if (modulo.qrFilial->hasField(QStringLiteral("PIS")))
@@ -768,6 +753,14 @@ void Tfrmvenda_fechamento::afterCommit(const SaleDescriptor &sale)
     } catch (const kd::Error &failure) {
         dialogs::error(QStringLiteral("Erro"), failure.text());
     }
+    if (m_noteLayout >= 0 && m_notePrinter) {
+        try {
+            m_notePrinter({sale.header.saleCode, sale.header.customer, sale.header.saleDate},
+                          sale.deliveries, m_noteLayout, m_noteCopies);
+        } catch (const kd::Error &failure) {
+            dialogs::error(QStringLiteral("Erro"), failure.text());
+        }
+    }
     if (modulo.imprime_duplicata == QLatin1String("1") && sale.payments.crediario != 0.0
         && !m_written.prestacoes.isEmpty()
         && dialogs::question(QStringLiteral("Aviso"), QStringLiteral("Deseja imprimir as duplicatas?"))
@@ -791,14 +784,7 @@ void Tfrmvenda_fechamento::printTradeBills(const salesdocs::SalePrintContext &sa
                                  });
             return;
         }
-        const textprint::TextDocument document = dotMatrixTradeBills(data);
-        const QString &path = m_config->portaImpressora;
-        QString reason;
-        std::unique_ptr<textprint::PrintSink> sink =
-            m_sinkFactory ? m_sinkFactory(path) : textprint::sinkForPath(path, &reason);
-        if (!sink)
-            throw textprint::PrintError(path, reason);
-        textprint::printDocument(std::move(sink), document);
+        printText(m_config->portaImpressora, dotMatrixTradeBills(data), m_sinkFactory);
     } catch (const textprint::PrintError &failure) {
         dialogs::error(QStringLiteral("Erro"), failure.message());
     } catch (const kd::Error &failure) {

@@ -42,6 +42,10 @@ class Tfrmvenda_fechamento : public QDialog
 public:
     using Printer = std::function<void(const salesdocs::SalePrintContext &)>;
     using SinkFactory = std::function<std::unique_ptr<textprint::PrintSink>(const QString &path)>;
+    // Prints the delivery note chosen in the delivery window, after the commit.
+    using DeliveryNotePrinter =
+        std::function<void(const salesdocs::DeliveryContext &, const QList<salesdocs::DeliveryLine> &,
+                           int layout, int copies)>;
 
     Tfrmvenda_fechamento(ClosingServices services, Tfrmvenda &sale, QWidget *owner = nullptr);
     ~Tfrmvenda_fechamento() override;
@@ -72,6 +76,7 @@ public:
         m_previewRunner = std::move(runner);
     }
     void setProgramFolder(const QString &folder) { m_programFolder = folder; }
+    void setDeliveryNotePrinter(DeliveryNotePrinter printer) { m_notePrinter = std::move(printer); }
     SaleWriter &writer() { return m_writer; }
 
     double value(const char *field) const;
@@ -127,6 +132,9 @@ private:
     SinkFactory m_sinkFactory;
     std::function<void(report::Report &)> m_previewRunner;
     QString m_programFolder;
+    DeliveryNotePrinter m_notePrinter;
+    int m_noteLayout = -1; // the note asked for in the delivery window; -1 none
+    int m_noteCopies = 0;
     salesdocs::SalePrintContext m_written;
     QDateTime m_moment;
     bool m_confirmado = false; // contasreceber_confirmado

@@ -8,6 +8,7 @@
 #include "platform/textprint/printjob.h"
 #include "platform/textprint/printsink.h"
 #include "platform/ui/focuscolor.h"
+#include "sales/closing/closingparts.h"
 #include "sales/closing/returnreceipt.h"
 #include "sales/counter/reporterrors.h"
 #include "sales/counter/tfrmvenda.h"
@@ -137,27 +138,10 @@ bool Tfrmvenda_fechamento_especial::bgravarClick()
         }
     }
     sale.exchangeCredit = sale.variant == SaleVariant::ExchangeZero ? 0.0 : amount;
-    sale.header.saleCode = session.header.vendaCodigo;
-    sale.header.saleDate = session.header.vendaData;
-    sale.header.moment = session.header.vendaData.startOfDay();
-    sale.header.customer = session.header.clienteCodigo;
-    sale.header.customerName = session.header.clienteNome;
-    sale.header.seller = session.header.vendedorCodigo;
-    sale.header.sellerName = session.header.vendedorNome;
-    sale.header.saleCash = session.header.caixaCodigo;
-    sale.header.retirado = session.header.retirado;
-    sale.header.mode = session.natoperacao;
-    sale.header.region = db::scalar(modulo.Conexao,
-                                    QStringLiteral("select CODREGIAO from c000007 where codigo = ?"),
-                                    {sale.header.customer})
-                             .toString();
+    sale.header = headerOf(session, modulo.Conexao);
+    sale.header.observation.clear();
     sale.payments.total = sale.payments.subtotal = total;
-    for (const WorkLine &line : m_sale.workTable().lines()) {
-        SaleLine item;
-        static_cast<WorkLine &>(item) = line;
-        item.unit = m_sale.workTable().reservedUnit(line);
-        sale.items << item;
-    }
+    sale.items = linesOf(m_sale.workTable());
 
     m_bgravar->setEnabled(false);
     salesdocs::SalePrintContext written;
@@ -191,14 +175,7 @@ void Tfrmvenda_fechamento_especial::printReceipt(const salesdocs::SalePrintConte
         data.subirPapel = db::scalar(modulo.Conexao,
                                      QStringLiteral("select BOBINA_SUBIRPAPEL from c000001"))
                               .toInt();
-        const textprint::TextDocument document = returnReceipt(data, m_vias->value());
-        const QString path = modulo.porta_impressora;
-        QString reason;
-        std::unique_ptr<textprint::PrintSink> sink =
-            m_sinkFactory ? m_sinkFactory(path) : textprint::sinkForPath(path, &reason);
-        if (!sink)
-            throw textprint::PrintError(path, reason);
-        textprint::printDocument(std::move(sink), document);
+        printText(modulo.porta_impressora, returnReceipt(data, m_vias->value()), m_sinkFactory);
     } catch (const textprint::PrintError &failure) {
         dialogs::error(QStringLiteral("Erro"), failure.message());
     } catch (const kd::Error &failure) {
