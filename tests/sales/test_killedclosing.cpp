@@ -1,8 +1,8 @@
 // A terminal killed (SIGKILL) in the middle of the sale writer on the database server, at each
 // of three points: none of the sale's rows is left; a run that is not killed writes them all.
-#include "frame/schema/schemaupdate.h"
 #include "platform/db/query.h"
-#include "support/testdatabase.h"
+#include "servercatalogue.h"
+#include "terminalprocess.h"
 
 #include <QProcess>
 
@@ -18,9 +18,7 @@ QString run(const kd::db::ConnectionParams &params, const QString &stopAt, bool 
     terminal.start(QStringLiteral(SALES_CLOSING_WORKSTATION), {});
     if (!terminal.waitForStarted())
         return QStringLiteral("not started");
-    const QStringList lines{params.protocol, params.host, QString::number(params.port),
-                            params.database, params.user, params.password, stopAt};
-    terminal.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    terminal.write(kd::testing::terminalInput(params, {stopAt}));
     terminal.waitForBytesWritten();
     while (!terminal.canReadLine()) {
         if (!terminal.waitForReadyRead(60000))
@@ -36,11 +34,7 @@ QString run(const kd::db::ConnectionParams &params, const QString &stopAt, bool 
 TEST(KilledClosing, NoneOrAllOfTheSale)
 {
     QString reason;
-    std::unique_ptr<kd::testing::ServerTestDatabase> database
-        = kd::testing::ServerTestDatabase::create(&reason, QStringLiteral("catalogue"),
-                                                  [](kd::db::Connection &c) {
-                                                      kd::schema::updateSchema(c);
-                                                  });
+    std::unique_ptr<kd::testing::ServerTestDatabase> database = kd::testing::serverCatalogue(&reason);
     if (!database)
         GTEST_SKIP() << reason.toStdString();
     kd::db::Connection &db = database->connection();

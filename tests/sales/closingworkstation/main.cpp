@@ -6,6 +6,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
+#include "../terminalprocess.h"
 #include "sales/closing/salewriter.h"
 #include "sales/counter/saleworktable.h"
 
@@ -18,13 +19,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QTextStream in(stdin);
-    kd::db::ConnectionParams params;
-    params.protocol = in.readLine();
-    params.host = in.readLine();
-    params.port = in.readLine().toInt();
-    params.database = in.readLine();
-    params.user = in.readLine();
-    params.password = in.readLine();
+    const kd::db::ConnectionParams params = kd::testing::readTerminalParams(in);
     const QString stopAt = in.readLine();
     try {
         kd::db::Connection connection(QStringLiteral("terminal"), params);
