@@ -37,15 +37,20 @@ QString code(int n)
 void prepare(kd::db::Connection &c)
 {
     kd::db::Transaction work(c);
-    kd::db::exec(c, QStringLiteral("update or insert into c000045 (CODIGO, DESCRICAO, DATA, SITUACAO) "
-                                   "values ('000001', 'CAIXA 1', '2026-12-17', 1) matching (CODIGO)"));
-    kd::db::exec(c, QStringLiteral("update c000001 set PLANO_VENDA_AV = '1.01', PLANO_VENDA_AP = '1.02'"));
+    kd::db::exec(
+        c, QStringLiteral("update or insert into c000045 (CODIGO, DESCRICAO, DATA, SITUACAO) "
+                          "values ('000001', 'CAIXA 1', '2026-12-17', 1) matching (CODIGO)"));
+    kd::db::exec(
+        c, QStringLiteral("update c000001 set PLANO_VENDA_AV = '1.01', PLANO_VENDA_AP = '1.02'"));
     kd::db::exec(c, QStringLiteral("insert into c000007 (CODIGO, NOME, CODREGIAO) "
                                    "values ('000001', 'JOSE DA SILVA', '000001')"));
-    kd::db::exec(c, QStringLiteral("insert into c000013 (NUMERO, BANCO, CARTAO_CREDITO, "
-                                   "COMISSAO_CREDITO, REC_CREDITO) values ('000007', 'VISTACARD', 1, 3, 30)"));
+    kd::db::exec(
+        c,
+        QStringLiteral("insert into c000013 (NUMERO, BANCO, CARTAO_CREDITO, "
+                       "COMISSAO_CREDITO, REC_CREDITO) values ('000007', 'VISTACARD', 1, 3, 30)"));
     QSqlQuery product = kd::db::prepare(
-        c, QStringLiteral("insert into c000025 (CODIGO, PRODUTO, UNIDADE, PRECOVENDA, SITUACAO, INVERTE_PRECO_QTD) "
+        c, QStringLiteral("insert into c000025 (CODIGO, PRODUTO, UNIDADE, PRECOVENDA, SITUACAO, "
+                          "INVERTE_PRECO_QTD) "
                           "values (?, ?, 'UN', 10, 0, 2)"));
     for (int i = 1; i <= 2000; ++i)
         kd::db::bindAndExec(product, {code(i), QStringLiteral("PRODUTO %1").arg(i)});
@@ -60,8 +65,9 @@ void closeSales(benchmark::State &state, kd::db::Connection &connection,
     registers.locate(QStringLiteral("CODIGO"), QStringLiteral("000001"));
     kd::frame::Codifica codes(params);
     kd::sales::SaleWorkTable table(connection, QStringLiteral("0001"));
-    kd::sales::SaleWriter writer(connection, kd::cash::CurrentRegister(connection, registers),
-                                 [&codes](const QString &counter) { return codes.codifica(counter); });
+    kd::sales::SaleWriter writer(
+        connection, kd::cash::CurrentRegister(connection, registers),
+        [&codes](const QString &counter) { return codes.codifica(counter); });
     writer.setInsideUnitOfWork([&table](kd::db::Transaction &tx) { table.discardClosed(tx); });
 
     std::vector<double> times;
@@ -141,7 +147,8 @@ int main(int argc, char **argv)
         kd::testing::TestDatabase::fromTemplate(QStringLiteral("catalogue"), build));
     prepare(s_embedded->connection());
     QString reason;
-    s_server = kd::testing::ServerTestDatabase::create(&reason, QStringLiteral("catalogue"), build);
+    s_server = kd::testing::ServerTestDatabase::create(&reason, QStringLiteral("catalogue"),
+                                                       build);
     if (s_server)
         prepare(s_server->connection());
 

@@ -24,7 +24,11 @@ namespace kd::testing {
 class BufferSink final : public textprint::PrintSink
 {
 public:
-    BufferSink(QString path, QByteArray *bytes) : m_path(std::move(path)), m_bytes(bytes) {}
+    BufferSink(QString path, QByteArray *bytes)
+        : m_path(std::move(path))
+        , m_bytes(bytes)
+    {
+    }
     QString path() const override { return m_path; }
     bool open(QString *) override { return true; }
     bool write(QByteArrayView bytes, QString *) override
@@ -64,8 +68,8 @@ protected:
                            "'JOSE DA SILVA', 1, 0, '000002', 'RUA DAS FLORES 10', 'CENTRO', "
                            "'CAMPINAS', 'SP', '13010-000', '11144477735')"));
         sql(QStringLiteral("insert into c000008 (CODIGO, NOME) values ('000005', 'ANA VENDAS')"));
-        addProduct({QStringLiteral("000030"), QStringLiteral("CANETA"), QStringLiteral("7893"), 10.0,
-                    50.0});
+        addProduct({QStringLiteral("000030"), QStringLiteral("CANETA"), QStringLiteral("7893"),
+                    10.0, 50.0});
         addProduct({QStringLiteral("000031"), QStringLiteral("CADERNO"), QStringLiteral("7894"),
                     25.0, 50.0});
         int n = 0;
@@ -79,11 +83,15 @@ protected:
         // 0/30/60 in thirds: the down payment in cash, two instalments on the customer's account.
         sql(QStringLiteral("insert into c000015 (CODIGO, CONDPGTO, PARCELAS) "
                            "values ('000901', '0/30/60', 3)"));
-        const struct { int dias; const char *tipo; } rows[] = {
-            {0, "CARTEIRA"}, {30, "CARTEIRA"}, {60, "CARTEIRA"}};
+        const struct
+        {
+            int dias;
+            const char *tipo;
+        } rows[] = {{0, "CARTEIRA"}, {30, "CARTEIRA"}, {60, "CARTEIRA"}};
         for (int i = 0; i < 3; ++i)
-            sql(QStringLiteral("insert into c000016 (CODIGO, CODCONDPGTO, NUMERO, DIAS, PERCENTUAL, "
-                               "JUROS, TIPO) values (?, '000901', ?, ?, 33.3333, 0, ?)"),
+            sql(QStringLiteral(
+                    "insert into c000016 (CODIGO, CODCONDPGTO, NUMERO, DIAS, PERCENTUAL, "
+                    "JUROS, TIPO) values (?, '000901', ?, ?, 33.3333, 0, ?)"),
                 {QStringLiteral("80000%1").arg(i + 1), i + 1, rows[i].dias,
                  QString::fromLatin1(rows[i].tipo)});
         // A card administrator: 3 % on credit, 30 days a part.
@@ -132,7 +140,7 @@ protected:
             sales::WorkLine w;
             w.codproduto = QString::fromLatin1(l.product);
             w.produto = w.codproduto == QLatin1String("000030") ? QStringLiteral("CANETA")
-                                                               : QStringLiteral("CADERNO");
+                                                                : QStringLiteral("CADERNO");
             w.numeracao = QStringLiteral("UN");
             w.qtde = l.qtde;
             w.unitario = l.unitario;
@@ -142,7 +150,7 @@ protected:
             w.aliquota = 18;
             w.piscofins = QStringLiteral("S");
             w.codbarras = w.codproduto == QLatin1String("000030") ? QStringLiteral("7893")
-                                                                 : QStringLiteral("7894");
+                                                                  : QStringLiteral("7894");
             sale.workTable().addLine(w);
         }
         sale.refreshLines();
@@ -185,8 +193,9 @@ protected:
         QStringList counts;
         for (const auto &[table, where] : tables)
             counts << QString::fromLatin1(table) + u':'
-                          + committed(QStringLiteral("select count(*) from %1 where %2")
-                                          .arg(QString::fromLatin1(table), QString::fromLatin1(where)))
+                          + committed(
+                                QStringLiteral("select count(*) from %1 where %2")
+                                    .arg(QString::fromLatin1(table), QString::fromLatin1(where)))
                                 .toString();
         return counts.join(u' ');
     }

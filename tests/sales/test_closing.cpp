@@ -5,8 +5,8 @@
 #include "platform/ui/modalrunner.h"
 #include "receivables/tfrmvenda_contasreceber.h"
 #include "sales/closing/tfrmvenda_fechamento_especial.h"
-#include "salesdocs/printing/tfrmvenda_impressaocp.h"
 #include "sales/counter/tfrmformas.h"
+#include "salesdocs/printing/tfrmvenda_impressaocp.h"
 #include "treasury/cash/tfrmvenda_troco.h"
 
 #include <QComboBox>
@@ -44,12 +44,15 @@ TEST_F(SaleClosingTest, CashAndStoreCreditInTwoInstalmentsThroughTheWindows)
     });
     ui::ModalRunner plan;
     ui::ModalRunner kind;
-    plan.whenShown<receivables::Tfrmvenda_contasreceber>([&](receivables::Tfrmvenda_contasreceber &w) {
-        kind.whenShown<sales::TfrmFormas>([](sales::TfrmFormas &f) { f.escolher(QStringLiteral("1")); });
-        w.findChild<QComboBox *>(QStringLiteral("combocondpgto"))->setEditText(QStringLiteral("0/30/60"));
-        w.leaveCondition();
-        w.confirm();
-    });
+    plan.whenShown<receivables::Tfrmvenda_contasreceber>(
+        [&](receivables::Tfrmvenda_contasreceber &w) {
+            kind.whenShown<sales::TfrmFormas>(
+                [](sales::TfrmFormas &f) { f.escolher(QStringLiteral("1")); });
+            w.findChild<QComboBox *>(QStringLiteral("combocondpgto"))
+                ->setEditText(QStringLiteral("0/30/60"));
+            w.leaveCondition();
+            w.confirm();
+        });
     EXPECT_TRUE(closing->bgravarClick());
     EXPECT_TRUE(plan.called());
     EXPECT_TRUE(kind.called());
@@ -59,16 +62,18 @@ TEST_F(SaleClosingTest, CashAndStoreCreditInTwoInstalmentsThroughTheWindows)
     ASSERT_EQ(m_printed.size(), 1);
     EXPECT_EQ(m_printed[0].vendaCodigo, QStringLiteral("000777"));
 
-    EXPECT_EQ(rows(QStringLiteral("select MOVIMENTO, ENTRADA, VALOR, CODCONTA, HISTORICO, CODCAIXA "
-                                  "from c000044 order by MOVIMENTO")),
-              "3|50|50|1.01|Venda No. 000777 - JOSE DA SILVA|000001\n"
-                  "4|0|100|1.02|Venda Crediario No. 000777 - JOSE DA SILVA|000001");
-    EXPECT_EQ(rows(QStringLiteral("select CODIGO, SITUACAO, VALOR_ORIGINAL, VALOR_PAGO, VALOR_ATUAL, "
-                                  "DOCUMENTO, TIPO, CODREGIAO, cast(DATA_VENCIMENTO as date) "
-                                  "from c000049 order by CODIGO")),
-              "000777/00|2|50|50|0|ENTRADA|CARTEIRA|000002|2026-12-17\n"
-                  "000777/01|1|50|0|50|000777/1|CARTEIRA|000002|2027-01-16\n"
-                  "000777/02|1|50|0|50|000777/2|CARTEIRA|000002|2027-02-15");
+    EXPECT_EQ(
+        rows(QStringLiteral("select MOVIMENTO, ENTRADA, VALOR, CODCONTA, HISTORICO, CODCAIXA "
+                            "from c000044 order by MOVIMENTO")),
+        "3|50|50|1.01|Venda No. 000777 - JOSE DA SILVA|000001\n"
+        "4|0|100|1.02|Venda Crediario No. 000777 - JOSE DA SILVA|000001");
+    EXPECT_EQ(
+        rows(QStringLiteral("select CODIGO, SITUACAO, VALOR_ORIGINAL, VALOR_PAGO, VALOR_ATUAL, "
+                            "DOCUMENTO, TIPO, CODREGIAO, cast(DATA_VENCIMENTO as date) "
+                            "from c000049 order by CODIGO")),
+        "000777/00|2|50|50|0|ENTRADA|CARTEIRA|000002|2026-12-17\n"
+        "000777/01|1|50|0|50|000777/1|CARTEIRA|000002|2027-01-16\n"
+        "000777/02|1|50|0|50|000777/2|CARTEIRA|000002|2027-02-15");
     EXPECT_EQ(rows(QStringLiteral("select TOTAL, SUBTOTAL, MEIO_DINHEIRO, MEIO_CREDIARIO, "
                                   "MEIO_CARTAOCRED, SIT_NFE, SAT, SITUACAO, CUPOM_FISCAL, "
                                   "CODVENDEDOR, DATA from c000048")),
@@ -77,13 +82,17 @@ TEST_F(SaleClosingTest, CashAndStoreCreditInTwoInstalmentsThroughTheWindows)
                                   "MOVIMENTO, MOVIMENTO_ESTOQUE, PIS, COFINS, NUMERONOTA "
                                   "from c000032 order by CUPOM_ITEM")),
               "001|2D|000030|10|100|2|-10|0|0|000000\n"
-                  "002|2D|000031|2|50|2|-2|0|0|000000");
+              "002|2D|000031|2|50|2|-2|0|0|000000");
     EXPECT_EQ(value(QStringLiteral("select cast(DATA_ULTIMACOMPRA as date) from c000007 "
                                    "where codigo = '000001'"))
                   .toDate(),
               QDate(2026, 12, 17));
-    EXPECT_EQ(committed(QStringLiteral("select count(*) from cl00001 where terminal = '0001'")).toInt(), 0);
-    EXPECT_EQ(committed(QStringLiteral("select count(*) from cl00002 where terminal = '0001'")).toInt(), 0);
+    EXPECT_EQ(
+        committed(QStringLiteral("select count(*) from cl00001 where terminal = '0001'")).toInt(),
+        0);
+    EXPECT_EQ(
+        committed(QStringLiteral("select count(*) from cl00002 where terminal = '0001'")).toInt(),
+        0);
 }
 
 TEST_F(SaleClosingTest, NothingTypedClosesInCashAndTheChangeComesOnlyOutOfTheCash)
@@ -110,7 +119,9 @@ TEST_F(SaleClosingTest, NothingTypedClosesInCashAndTheChangeComesOnlyOutOfTheCas
         EXPECT_TRUE(closing->bgravarClick());
         EXPECT_EQ(shown, QStringLiteral("10,00"));
         EXPECT_EQ(value(QStringLiteral("select MEIO_DINHEIRO from c000048")).toDouble(), 90.0);
-        EXPECT_EQ(value(QStringLiteral("select ENTRADA from c000044 where MOVIMENTO = 3")).toDouble(), 90.0);
+        EXPECT_EQ(
+            value(QStringLiteral("select ENTRADA from c000044 where MOVIMENTO = 3")).toDouble(),
+            90.0);
         sql(QStringLiteral("delete from c000048"));
         sql(QStringLiteral("delete from c000044"));
         sql(QStringLiteral("delete from c000032"));
@@ -146,7 +157,8 @@ TEST_F(SaleClosingTest, TheChecksRefuseInTheirOrder)
         {"credit 0.05 over the total passes the cap",
          {{"rcrediario", "100,05"}},
          false,
-         "Os valores informados nas formas de pagamento não confere com o valor total desta venda! "
+         "Os valores informados nas formas de pagamento não confere com o valor total desta "
+         "venda! "
          "Favor verificar!"},
         {"credit 0.11 over the total fails the cap",
          {{"rcrediario", "100,11"}},
@@ -169,7 +181,8 @@ TEST_F(SaleClosingTest, TheChecksRefuseInTheirOrder)
         {"credit with agreement",
          {{"rcrediario", "50,00"}, {"rconvenio", "50,00"}},
          false,
-         "Não é possível efetuar pagamento de convênio em conjunto com crediário! Favor verificar"},
+         "Não é possível efetuar pagamento de convênio em conjunto com crediário! Favor "
+         "verificar"},
         {"a finance company amount without its entry",
          {{"rfinanceira", "100,00"}},
          false,
@@ -235,7 +248,9 @@ TEST_F(SaleClosingTest, AFailureAtTheMovementsLeavesNothingAndF5Again)
     EXPECT_TRUE(closing->bgravar()->isEnabled());
     EXPECT_FALSE(sale->session().vendaConcluida);
     // The lines are still there for another try.
-    EXPECT_EQ(committed(QStringLiteral("select count(*) from cl00001 where terminal = '0001'")).toInt(), 1);
+    EXPECT_EQ(
+        committed(QStringLiteral("select count(*) from cl00001 where terminal = '0001'")).toInt(),
+        1);
     EXPECT_TRUE(m_printed.isEmpty());
 }
 
@@ -256,7 +271,9 @@ TEST_F(SaleClosingTest, CardPartsAndAnUnknownAdministrator)
                   "1|33.33|1|32.33|2027-01-16|CREDITO|100\n"
                   "2|33.33|1|32.33|2027-02-15|CREDITO|100\n"
                   "3|33.34|1|32.34|2027-03-17|CREDITO|100");
-        EXPECT_EQ(value(QStringLiteral("select VALOR from c000044 where MOVIMENTO = 7")).toDouble(), 100.0);
+        EXPECT_EQ(
+            value(QStringLiteral("select VALOR from c000044 where MOVIMENTO = 7")).toDouble(),
+            100.0);
     }
     sql(QStringLiteral("delete from c000124"));
     sql(QStringLiteral("delete from c000048"));
@@ -281,11 +298,12 @@ TEST_F(SaleClosingTest, F5OfTheSaleFormOpensTheClosingsAndTheSaleFormClosesAfter
     sales::ClosingServices services(*m_modulo);
     services.forms = &m_forms;
     m_forms.add(sales::Tfrmvenda::closingForm(), [&](QWidget *owner) -> QDialog * {
-        return new sales::Tfrmvenda_fechamento(services, *qobject_cast<sales::Tfrmvenda *>(owner), owner);
+        return new sales::Tfrmvenda_fechamento(services, *qobject_cast<sales::Tfrmvenda *>(owner),
+                                               owner);
     });
     m_forms.add(sales::Tfrmvenda::specialClosingForm(), [&](QWidget *owner) -> QDialog * {
-        return new sales::Tfrmvenda_fechamento_especial(services, *qobject_cast<sales::Tfrmvenda *>(owner),
-                                                        owner);
+        return new sales::Tfrmvenda_fechamento_especial(
+            services, *qobject_cast<sales::Tfrmvenda *>(owner), owner);
     });
     {
         // The sale form clears the terminal's lines when it opens: lines typed after.
@@ -297,10 +315,12 @@ TEST_F(SaleClosingTest, F5OfTheSaleFormOpensTheClosingsAndTheSaleFormClosesAfter
         closing.whenShown<sales::Tfrmvenda_fechamento>([&](sales::Tfrmvenda_fechamento &w) {
             EXPECT_EQ(w.windowTitle(), QStringLiteral("PEDIDO DE VENDA | Fechamento"));
             // The receipt dialog of the sale comes after the commit.
-            notice.whenShown<salesdocs::Tfrmvenda_impressaoCP>([&](salesdocs::Tfrmvenda_impressaoCP &n) {
-                EXPECT_EQ(committed(QStringLiteral("select count(*) from c000048")).toInt(), 1);
-                n.reject();
-            });
+            notice.whenShown<salesdocs::Tfrmvenda_impressaoCP>(
+                [&](salesdocs::Tfrmvenda_impressaoCP &n) {
+                    EXPECT_EQ(committed(QStringLiteral("select count(*) from c000048")).toInt(),
+                              1);
+                    n.reject();
+                });
             w.bgravar()->click();
             if (w.isVisible())
                 w.reject();
@@ -319,17 +339,20 @@ TEST_F(SaleClosingTest, F5OfTheSaleFormOpensTheClosingsAndTheSaleFormClosesAfter
         sale->show();
         addLines(*sale, {{"000031", -1, 25.0, sales::Returned}, {"000030", 1, 10.0}});
         ui::ModalRunner closing;
-        closing.whenShown<sales::Tfrmvenda_fechamento_especial>([](sales::Tfrmvenda_fechamento_especial &w) {
-            EXPECT_EQ(w.credito(), 15.0);
-            w.RadioButton3()->setChecked(true);
-            w.findChild<QPushButton *>(QStringLiteral("bgravar"))->click();
-            if (w.isVisible())
-                w.reject();
-        });
+        closing.whenShown<sales::Tfrmvenda_fechamento_especial>(
+            [](sales::Tfrmvenda_fechamento_especial &w) {
+                EXPECT_EQ(w.credito(), 15.0);
+                w.RadioButton3()->setChecked(true);
+                w.findChild<QPushButton *>(QStringLiteral("bgravar"))->click();
+                if (w.isVisible())
+                    w.reject();
+            });
         sale->bfinalizarClick();
         EXPECT_TRUE(closing.called());
         EXPECT_TRUE(sale->session().vendaConcluida);
-        EXPECT_EQ(value(QStringLiteral("select SAIDA from c000044 where MOVIMENTO = 3")).toDouble(), 15.0);
+        EXPECT_EQ(
+            value(QStringLiteral("select SAIDA from c000044 where MOVIMENTO = 3")).toDouble(),
+            15.0);
     }
 }
 

@@ -23,14 +23,14 @@ namespace kd::testing {
 namespace {
 
 class ClosingRowsTest : public ClosingTest
-{
-};
+{};
 
 TEST_F(ClosingRowsTest, WhatTheCustomerTakesNowIsRecordedWithTheSale)
 {
     sql(QStringLiteral("update c000001 set CONTROLA_ENTREGA = 1, ENTREGA_IMPRESSAO = 1, "
                        "ENTREGA_VIAS = 2"));
-    auto sale = saleWith({{"000030", 10, 10.0}, {"000031", 1, 25.0}, {"000030", -1, 10.0, sales::Returned}});
+    auto sale = saleWith(
+        {{"000030", 10, 10.0}, {"000031", 1, 25.0}, {"000030", -1, 10.0, sales::Returned}});
     auto closing = closingOf(*sale);
     QString note;
     closing->setDeliveryNotePrinter([&](const salesdocs::DeliveryContext &c,
@@ -68,14 +68,16 @@ TEST_F(ClosingRowsTest, WhatTheCustomerTakesNowIsRecordedWithTheSale)
     EXPECT_EQ(note, QStringLiteral("000777 2 lines layout 1 copies 2 committed 2"));
     EXPECT_EQ(seen, (QStringList{QStringLiteral("10,000/0,000"), QStringLiteral("4,000/6,000"),
                                  QStringLiteral("0,000/1,000")}));
-    EXPECT_EQ(committed(QStringLiteral(
-                  "select list(CODPRODUTO || ':' || cast(QTDE_VENDIDA as numeric(15,3)) || ':' || "
-                  "cast(QTDE_ENTREGUE as numeric(15,3)) || ':' || CODCLIENTE || ':' || "
-                  "cast(DATA_VENDA as date) || ':' || cast(DATA_ENTREGA as date), ' ') from "
-                  "(select * from c000115 where CODVENDA = '000777' order by CODPRODUTO)"))
-                  .toString(),
-              QStringLiteral("000030:10.000:4.000:000001:2026-12-17:2026-12-17 "
-                             "000031:1.000:0.000:000001:2026-12-17:2026-12-17"));
+    EXPECT_EQ(
+        committed(
+            QStringLiteral(
+                "select list(CODPRODUTO || ':' || cast(QTDE_VENDIDA as numeric(15,3)) || ':' || "
+                "cast(QTDE_ENTREGUE as numeric(15,3)) || ':' || CODCLIENTE || ':' || "
+                "cast(DATA_VENDA as date) || ':' || cast(DATA_ENTREGA as date), ' ') from "
+                "(select * from c000115 where CODVENDA = '000777' order by CODPRODUTO)"))
+            .toString(),
+        QStringLiteral("000030:10.000:4.000:000001:2026-12-17:2026-12-17 "
+                       "000031:1.000:0.000:000001:2026-12-17:2026-12-17"));
 }
 
 TEST_F(ClosingRowsTest, WithoutDeliveryControlNoWindowAndNoRow)
@@ -94,15 +96,17 @@ TEST_F(ClosingRowsTest, SupplierLinesOfAReturnOrAWarrantyShipment)
         SCOPED_TRACE(mode);
         m_modulo->natoperacao = QString::fromLatin1(mode);
         const double before = value(QStringLiteral("select ESTOQUE_ATUAL from c000100 "
-                                                   "where CODPRODUTO = '000031'")).toDouble();
+                                                   "where CODPRODUTO = '000031'"))
+                                  .toDouble();
         auto sale = saleWith({{"000031", 1, 25.0, sales::SupplierPlain}});
         auto closing = closingOf(*sale);
         EXPECT_TRUE(closing->bgravarClick());
         EXPECT_EQ(value(QStringLiteral("select MOVIMENTO from c000032")).toInt(), movimento);
         EXPECT_EQ(value(QStringLiteral("select MOVIMENTO_ESTOQUE from c000032")).toDouble(), -1.0);
-        EXPECT_EQ(value(QStringLiteral("select ESTOQUE_ATUAL from c000100 where CODPRODUTO = '000031'"))
-                      .toDouble(),
-                  before - 1);
+        EXPECT_EQ(
+            value(QStringLiteral("select ESTOQUE_ATUAL from c000100 where CODPRODUTO = '000031'"))
+                .toDouble(),
+            before - 1);
         for (const char *table : {"c000048", "c000044", "c000032"})
             sql(QStringLiteral("delete from ") + QString::fromLatin1(table));
     }
@@ -160,11 +164,10 @@ TEST_F(ClosingRowsTest, SerialAndCellLinesCarryTheirUnitAndPisCofinsFollowTheBra
                    .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
                         q.value(3).toString(), QString::number(q.value(4).toDouble(), 'f', 2),
                         QString::number(q.value(5).toDouble(), 'f', 2));
-    EXPECT_EQ(got.join(u'\n').toStdString(),
-              "001 2 [SN-1] [] 1.65 7.60\n"
-              "002 2 [] [000102] 0.00 0.00\n"
-              "003 7 [SN-3] [] -0.17 -0.76\n"
-              "004 7 [] [000104] 0.00 0.00");
+    EXPECT_EQ(got.join(u'\n').toStdString(), "001 2 [SN-1] [] 1.65 7.60\n"
+                                             "002 2 [] [000102] 0.00 0.00\n"
+                                             "003 7 [SN-3] [] -0.17 -0.76\n"
+                                             "004 7 [] [000104] 0.00 0.00");
 }
 
 TEST_F(ClosingRowsTest, TradeBillsOfTwoInstalments)
@@ -179,9 +182,10 @@ TEST_F(ClosingRowsTest, TradeBillsOfTwoInstalments)
     sale.cliente.cep = QStringLiteral("13010-000");
     sale.cliente.cpf = QStringLiteral("111.444.777-35");
     sale.emitente.cidade = QStringLiteral("CAMPINAS");
-    sale.prestacoes = {{0, QDate(2026, 12, 17), 50, QStringLiteral("000777/0"), QStringLiteral("DINHEIRO")},
-                       {1, QDate(2027, 1, 16), 50, QStringLiteral("000777/1"), QStringLiteral("CARTEIRA")},
-                       {2, QDate(2027, 2, 15), 1250.5, QStringLiteral("000777/2"), QStringLiteral("CARTEIRA")}};
+    sale.prestacoes = {
+        {0, QDate(2026, 12, 17), 50, QStringLiteral("000777/0"), QStringLiteral("DINHEIRO")},
+        {1, QDate(2027, 1, 16), 50, QStringLiteral("000777/1"), QStringLiteral("CARTEIRA")},
+        {2, QDate(2027, 2, 15), 1250.5, QStringLiteral("000777/2"), QStringLiteral("CARTEIRA")}};
     const textprint::TextDocument bills = sales::dotMatrixTradeBills({sale, QString(), 1350.5});
     // The paid down payment gets no bill: two forms of 91 lines.
     EXPECT_EQ(bills.lines().size(), 2 * sales::kTradeBillLines);
@@ -205,16 +209,21 @@ TEST_F(ClosingRowsTest, TheTradeBillsAreOfferedAfterTheCommit)
     });
     type(*closing, "rcrediario", QStringLiteral("100,00"));
     ui::ModalRunner plan;
-    plan.whenShown<receivables::Tfrmvenda_contasreceber>([](receivables::Tfrmvenda_contasreceber &w) {
-        w.findChild<QComboBox *>(QStringLiteral("combocondpgto"))->setEditText(QStringLiteral("30/60"));
-        w.leaveCondition();
-        w.confirm();
-    });
-    sql(QStringLiteral("insert into c000015 (CODIGO, CONDPGTO, PARCELAS) values ('000902', '30/60', 2)"));
-    sql(QStringLiteral("insert into c000016 (CODIGO, CODCONDPGTO, NUMERO, DIAS, PERCENTUAL, JUROS, "
-                       "TIPO) values ('800011', '000902', 1, 30, 50, 0, 'CARTEIRA')"));
-    sql(QStringLiteral("insert into c000016 (CODIGO, CODCONDPGTO, NUMERO, DIAS, PERCENTUAL, JUROS, "
-                       "TIPO) values ('800012', '000902', 2, 60, 50, 0, 'CARTEIRA')"));
+    plan.whenShown<receivables::Tfrmvenda_contasreceber>(
+        [](receivables::Tfrmvenda_contasreceber &w) {
+            w.findChild<QComboBox *>(QStringLiteral("combocondpgto"))
+                ->setEditText(QStringLiteral("30/60"));
+            w.leaveCondition();
+            w.confirm();
+        });
+    sql(QStringLiteral(
+        "insert into c000015 (CODIGO, CONDPGTO, PARCELAS) values ('000902', '30/60', 2)"));
+    sql(QStringLiteral(
+        "insert into c000016 (CODIGO, CODCONDPGTO, NUMERO, DIAS, PERCENTUAL, JUROS, "
+        "TIPO) values ('800011', '000902', 1, 30, 50, 0, 'CARTEIRA')"));
+    sql(QStringLiteral(
+        "insert into c000016 (CODIGO, CODCONDPGTO, NUMERO, DIAS, PERCENTUAL, JUROS, "
+        "TIPO) values ('800012', '000902', 2, 60, 50, 0, 'CARTEIRA')"));
     m_script.answer(Button::Yes);
     EXPECT_TRUE(closing->bgravarClick());
     EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Deseja imprimir as duplicatas?"));
@@ -227,11 +236,14 @@ TEST_F(ClosingRowsTest, LaserTradeBillsTwoToAPage)
 {
     m_modulo->imprime_duplicata = QStringLiteral("1");
     sql(QStringLiteral("update c000001 set TIPO_DUPLICATA = 'LASER'"));
-    sql(QStringLiteral("insert into c000015 (CODIGO, CONDPGTO, PARCELAS) values ('000902', '30/60', 2)"));
-    sql(QStringLiteral("insert into c000016 (CODIGO, CODCONDPGTO, NUMERO, DIAS, PERCENTUAL, JUROS, "
-                       "TIPO) values ('800011', '000902', 1, 30, 50, 0, 'CARTEIRA')"));
-    sql(QStringLiteral("insert into c000016 (CODIGO, CODCONDPGTO, NUMERO, DIAS, PERCENTUAL, JUROS, "
-                       "TIPO) values ('800012', '000902', 2, 60, 50, 0, 'CARTEIRA')"));
+    sql(QStringLiteral(
+        "insert into c000015 (CODIGO, CONDPGTO, PARCELAS) values ('000902', '30/60', 2)"));
+    sql(QStringLiteral(
+        "insert into c000016 (CODIGO, CODCONDPGTO, NUMERO, DIAS, PERCENTUAL, JUROS, "
+        "TIPO) values ('800011', '000902', 1, 30, 50, 0, 'CARTEIRA')"));
+    sql(QStringLiteral(
+        "insert into c000016 (CODIGO, CODCONDPGTO, NUMERO, DIAS, PERCENTUAL, JUROS, "
+        "TIPO) values ('800012', '000902', 2, 60, 50, 0, 'CARTEIRA')"));
     auto sale = saleWith({{"000030", 10, 10.0}});
     auto closing = closingOf(*sale);
     closing->setProgramFolder(QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime"));
@@ -249,11 +261,13 @@ TEST_F(ClosingRowsTest, LaserTradeBillsTwoToAPage)
     });
     type(*closing, "rcrediario", QStringLiteral("100,00"));
     ui::ModalRunner plan;
-    plan.whenShown<receivables::Tfrmvenda_contasreceber>([](receivables::Tfrmvenda_contasreceber &w) {
-        w.findChild<QComboBox *>(QStringLiteral("combocondpgto"))->setEditText(QStringLiteral("30/60"));
-        w.leaveCondition();
-        w.confirm();
-    });
+    plan.whenShown<receivables::Tfrmvenda_contasreceber>(
+        [](receivables::Tfrmvenda_contasreceber &w) {
+            w.findChild<QComboBox *>(QStringLiteral("combocondpgto"))
+                ->setEditText(QStringLiteral("30/60"));
+            w.leaveCondition();
+            w.confirm();
+        });
     m_script.answer(Button::Yes);
     EXPECT_TRUE(closing->bgravarClick());
     EXPECT_EQ(pages, 1);

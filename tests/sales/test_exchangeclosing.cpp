@@ -79,20 +79,25 @@ TEST_F(ExchangeClosingTest, ZeroCreditAndRefund)
         closing->findChild<QRadioButton *>(QString::fromLatin1(c.option))->setChecked(true);
         EXPECT_TRUE(closing->bgravarClick());
         EXPECT_TRUE(sale->session().vendaConcluida);
-        EXPECT_EQ(rows(QStringLiteral("select TOTAL, SUBTOTAL, OBS, MEIO_DINHEIRO, MEIO_CREDIARIO, "
-                                      "SITUACAO from c000048 where codigo = '000777'")),
-                  c.sale);
+        EXPECT_EQ(
+            rows(QStringLiteral("select TOTAL, SUBTOTAL, OBS, MEIO_DINHEIRO, MEIO_CREDIARIO, "
+                                "SITUACAO from c000048 where codigo = '000777'")),
+            c.sale);
         EXPECT_EQ(rows(QStringLiteral("select CODIGO, SITUACAO, VALOR_ORIGINAL, VALOR_ATUAL, "
                                       "DOCUMENTO, TIPO, CODREGIAO from c000049")),
                   c.receivables);
-        EXPECT_EQ(rows(QStringLiteral("select MOVIMENTO, ENTRADA, SAIDA, VALOR, CODCONTA, HISTORICO "
-                                      "from c000044")),
-                  c.cash);
+        EXPECT_EQ(
+            rows(QStringLiteral("select MOVIMENTO, ENTRADA, SAIDA, VALOR, CODCONTA, HISTORICO "
+                                "from c000044")),
+            c.cash);
         // The returned notebooks come back, the pens leave.
-        EXPECT_EQ(rows(QStringLiteral("select CODPRODUTO, MOVIMENTO, QTDE, TOTAL, "
-                                      "MOVIMENTO_ESTOQUE, NUMERONOTA from c000032 order by CODPRODUTO")),
-                  "000030|2|5|50|-5|000777\n000031|7|2|80|2|000777");
-        EXPECT_EQ(committed(QStringLiteral("select count(*) from cl00001 where terminal = '0001'")).toInt(), 0);
+        EXPECT_EQ(
+            rows(QStringLiteral("select CODPRODUTO, MOVIMENTO, QTDE, TOTAL, "
+                                "MOVIMENTO_ESTOQUE, NUMERONOTA from c000032 order by CODPRODUTO")),
+            "000030|2|5|50|-5|000777\n000031|7|2|80|2|000777");
+        EXPECT_EQ(committed(QStringLiteral("select count(*) from cl00001 where terminal = '0001'"))
+                      .toInt(),
+                  0);
         // "Razão" prints nothing.
         EXPECT_FALSE(m_printed);
         for (const char *table : {"c000048", "c000049", "c000044", "c000032"})
@@ -142,7 +147,8 @@ TEST_F(ExchangeClosingTest, TheReturnReceiptOnTheRollInTwoCopies)
     EXPECT_EQ(m_receiptPath, QStringLiteral("/dev/usb/lp0"));
     EXPECT_EQ(textprint::compareWithGolden(
                   QStringLiteral(KARDOMIR_FIXTURES "/printing/devolucao-bobina-2-vias.prn"),
-                  m_receipt, artifactFolder(QStringLiteral("TheReturnReceiptOnTheRollInTwoCopies"))),
+                  m_receipt,
+                  artifactFolder(QStringLiteral("TheReturnReceiptOnTheRollInTwoCopies"))),
               QString());
 }
 

@@ -34,7 +34,8 @@ QString run(const kd::db::ConnectionParams &params, const QString &stopAt, bool 
 TEST(KilledClosing, NoneOrAllOfTheSale)
 {
     QString reason;
-    std::unique_ptr<kd::testing::ServerTestDatabase> database = kd::testing::serverCatalogue(&reason);
+    std::unique_ptr<kd::testing::ServerTestDatabase> database = kd::testing::serverCatalogue(
+        &reason);
     if (!database)
         GTEST_SKIP() << reason.toStdString();
     kd::db::Connection &db = database->connection();
@@ -60,7 +61,8 @@ TEST(KilledClosing, NoneOrAllOfTheSale)
     };
     for (const char *step : {"CashRows", "SaleRow", "Movements"}) {
         SCOPED_TRACE(step);
-        ASSERT_EQ(run(database->params(), QString::fromLatin1(step), true), QStringLiteral("step"));
+        ASSERT_EQ(run(database->params(), QString::fromLatin1(step), true),
+                  QStringLiteral("step"));
         EXPECT_EQ(rows(), QStringLiteral("0 0 0 0 2"));
     }
     ASSERT_EQ(run(database->params(), QStringLiteral("none"), false), QStringLiteral("done"));

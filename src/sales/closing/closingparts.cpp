@@ -22,7 +22,8 @@ SaleDescriptorHeader headerOf(const SaleSession &session, db::Connection &connec
     h.observation = session.observacaoVenda;
     h.retirado = session.header.retirado;
     h.mode = session.natoperacao;
-    h.region = db::scalar(connection, QStringLiteral("select CODREGIAO from c000007 where codigo = ?"),
+    h.region = db::scalar(connection,
+                          QStringLiteral("select CODREGIAO from c000007 where codigo = ?"),
                           {h.customer})
                    .toString();
     return h;
@@ -44,8 +45,8 @@ void printText(const QString &path, const textprint::TextDocument &document,
                const SinkFactory &factory)
 {
     QString reason;
-    std::unique_ptr<textprint::PrintSink> sink =
-        factory ? factory(path) : textprint::sinkForPath(path, &reason);
+    std::unique_ptr<textprint::PrintSink> sink = factory ? factory(path)
+                                                         : textprint::sinkForPath(path, &reason);
     if (!sink)
         throw textprint::PrintError(path, reason);
     textprint::printDocument(std::move(sink), document);

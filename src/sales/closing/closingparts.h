@@ -11,10 +11,10 @@
 
 namespace kd::db {
 class Connection;
-}
+} // namespace kd::db
 namespace kd::textprint {
 class PrintSink;
-}
+} // namespace kd::textprint
 
 namespace kd::sales {
 

@@ -10,17 +10,20 @@
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::ui {
 class FormRegistry;
-}
+} // namespace kd::ui
 
 namespace kd::sales {
 
 struct ClosingServices
 {
-    explicit ClosingServices(frame::Tfrmmodulo &m) : modulo(m) {}
+    explicit ClosingServices(frame::Tfrmmodulo &m)
+        : modulo(m)
+    {
+    }
 
     frame::Tfrmmodulo &modulo;
     std::function<bool(const QString &funcao, int nivel)> autentica;

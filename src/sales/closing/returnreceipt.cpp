@@ -38,7 +38,8 @@ textprint::TextDocument returnReceipt(const ReturnReceiptData &data, int copies)
         dashLine();
         doc.line(kCondensed, QStringLiteral("No. ") + zeroFilled(sale.vendaCodigo, 6)
                                  + QStringLiteral("  Emis: ") + rightAligned(sale.vendaData, 10)
-                                 + u' ' + rightAligned(data.time.toString(QStringLiteral("hh:mm")), 5)
+                                 + u' '
+                                 + rightAligned(data.time.toString(QStringLiteral("hh:mm")), 5)
                                  + QStringLiteral("  Vd: ") + leftAligned(sale.vendedorNome, 13));
         dashLine();
         doc.line(kCondensed, QStringLiteral("Cliente...: ") + zeroFilled(sale.clienteCodigo, 6)
@@ -52,22 +53,25 @@ textprint::TextDocument returnReceipt(const ReturnReceiptData &data, int copies)
         dashLine();
         doc.line(kHeading, QStringLiteral("   DEVOLUCAO DE MERCADORIA"));
         dashLine();
-        doc.line(kCondensed, QStringLiteral("CODIGO PRODUTO                  QUANTIDADE     TOTAL"));
+        doc.line(kCondensed,
+                 QStringLiteral("CODIGO PRODUTO                  QUANTIDADE     TOTAL"));
         dashLine();
         for (const salesdocs::SaleItem &item : sale.itens) {
-            doc.line(kCondensed, zeroFilled(item.codproduto, 6) + u' ' + leftAligned(item.produto, 21)
-                                     + u' ' + receiptAmount(item.qtde) + u' '
+            doc.line(kCondensed, zeroFilled(item.codproduto, 6) + u' '
+                                     + leftAligned(item.produto, 21) + u' '
+                                     + receiptAmount(item.qtde) + u' '
                                      + leftAligned(item.numeracao, 2) + receiptAmount(item.total));
         }
         dashLine();
-        doc.line(kCondensed,
-                 QStringLiteral("                             | SUBTOTAL  |") + receiptAmount(data.total));
-        doc.line(kCondensed,
-                 QStringLiteral("                             | CREDITO   |") + receiptAmount(data.credito));
+        doc.line(kCondensed, QStringLiteral("                             | SUBTOTAL  |")
+                                 + receiptAmount(data.total));
+        doc.line(kCondensed, QStringLiteral("                             | CREDITO   |")
+                                 + receiptAmount(data.credito));
         dashLine();
         for (int i = 0; i < 3; ++i)
             doc.line(kCondensed, {});
-        doc.line(kCondensed, QStringLiteral("         ------------------------------------       "));
+        doc.line(kCondensed,
+                 QStringLiteral("         ------------------------------------       "));
         doc.line(kCondensed, QStringLiteral("                      Assinatura"));
         const int feed = copy == 0 ? data.subirPapel : 14;
         for (int i = 0; i < feed; ++i)

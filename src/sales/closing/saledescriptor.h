@@ -26,14 +26,14 @@ enum class SaleVariant {
 struct SaleDescriptorHeader
 {
     QString saleCode;
-    QDate saleDate;      // the date of the sale as the sale form shows it
-    QDateTime moment;    // the register's business date with the clock time of the confirmation
+    QDate saleDate;   // the date of the sale as the sale form shows it
+    QDateTime moment; // the register's business date with the clock time of the confirmation
     QString customer, customerName, region;
     QString seller, sellerName;
-    QString saleCash;    // the register code shown on the sale
-    QString coupon;      // numero_cupom; usually empty
-    QString observation; // observacao_venda
-    QString retirado;    // who picks the goods up (the walk-in customer)
+    QString saleCash;                       // the register code shown on the sale
+    QString coupon;                         // numero_cupom; usually empty
+    QString observation;                    // observacao_venda
+    QString retirado;                       // who picks the goods up (the walk-in customer)
     QString mode = QStringLiteral("venda"); // natoperacao: "venda", "devolucao", "garantia"
 };
 
@@ -53,7 +53,7 @@ struct PaymentSplit
 
 struct CardPayment
 {
-    QString card;  // c000013.NUMERO of the chosen administrator
+    QString card; // c000013.NUMERO of the chosen administrator
     int parts = 1;
 };
 
@@ -81,10 +81,10 @@ struct SaleDescriptor
     QList<receivables::PlanRow> instalments; // the instalment grid, first to last
     QString downPaymentKind;                 // the kind of the grid's last row
     QVector<SaleLine> items;
-    bool recordDeliveries = false;           // CONTROLA_ENTREGA = 1
+    bool recordDeliveries = false; // CONTROLA_ENTREGA = 1
     QList<salesdocs::DeliveryLine> deliveries;
-    double pis = 0.0, cofins = 0.0;          // the branch's percentages
-    double exchangeCredit = 0.0;             // C of an exchange: credit or refund
+    double pis = 0.0, cofins = 0.0; // the branch's percentages
+    double exchangeCredit = 0.0;    // C of an exchange: credit or refund
 };
 
 } // namespace kd::sales

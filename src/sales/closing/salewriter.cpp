@@ -41,9 +41,9 @@ QString cut(const QString &text, int width)
 
 PaymentSplit roundedToCents(PaymentSplit s)
 {
-    for (double *v : {&s.subtotal, &s.desconto, &s.acrescimo, &s.total, &s.dinheiro, &s.chequeav,
-                      &s.chequeap, &s.cartaocred, &s.cartaodeb, &s.crediario, &s.convenio,
-                      &s.financeira})
+    for (double *v :
+         {&s.subtotal, &s.desconto, &s.acrescimo, &s.total, &s.dinheiro, &s.chequeav, &s.chequeap,
+          &s.cartaocred, &s.cartaodeb, &s.crediario, &s.convenio, &s.financeira})
         *v = cents(*v);
     return s;
 }
@@ -144,8 +144,10 @@ void SaleWriter::writeCounter(db::Transaction &tx, const SaleDescriptor &sale)
         {p.chequeap, 6, venda},
         {p.cartaocred, 7, venda},
         {p.cartaodeb, 8, venda},
-        {p.crediario, 4, QStringLiteral("Venda Crediario No. ") + code + QStringLiteral(" - ") + name},
-        {p.convenio, 40, QStringLiteral("Venda Convenio No. ") + code + QStringLiteral(" - ") + name},
+        {p.crediario, 4,
+         QStringLiteral("Venda Crediario No. ") + code + QStringLiteral(" - ") + name},
+        {p.convenio, 40,
+         QStringLiteral("Venda Convenio No. ") + code + QStringLiteral(" - ") + name},
         {p.financeira, 42,
          QStringLiteral("Venda Financeira ") + sale.finance.nome + QStringLiteral(" No. ") + code
              + QStringLiteral(" - ") + name},
@@ -173,17 +175,17 @@ void SaleWriter::writeCounter(db::Transaction &tx, const SaleDescriptor &sale)
                                     [this](const QString &counter) { return m_codes(counter); });
     if (sale.registerCards) {
         if (p.cartaocred > 0)
-            cardRows.writeSale(tx, {code, sale.header.customer, sale.header.saleDate, p.cartaocred,
-                                    sale.credit.parts, sale.credit.card, cards::CardKind::Credito});
+            cardRows.writeSale(tx,
+                               {code, sale.header.customer, sale.header.saleDate, p.cartaocred,
+                                sale.credit.parts, sale.credit.card, cards::CardKind::Credito});
         if (p.cartaodeb > 0)
             cardRows.writeSale(tx, {code, sale.header.customer, sale.header.saleDate, p.cartaodeb,
                                     sale.debit.parts, sale.debit.card, cards::CardKind::Debito});
     }
 
     if (sale.recordDeliveries)
-        salesdocs::recordDeliveries(m_connection, tx,
-                                    {code, sale.header.customer, sale.header.saleDate},
-                                    sale.deliveries);
+        salesdocs::recordDeliveries(
+            m_connection, tx, {code, sale.header.customer, sale.header.saleDate}, sale.deliveries);
 
     writeMovements(sale);
     step(Step::Movements);
@@ -233,21 +235,38 @@ void SaleWriter::writeSaleRow(const SaleDescriptor &sale)
 {
     const PaymentSplit &p = sale.payments;
     const bool financed = nonZero(p.financeira);
-    db::exec(m_connection,
-             QStringLiteral(
-                 "insert into c000048 (CODIGO, DATA, CODCLIENTE, CODVENDEDOR, CODCAIXA, TOTAL, "
-                 "SUBTOTAL, MEIO_DINHEIRO, MEIO_CHEQUEAV, MEIO_CHEQUEAP, MEIO_CARTAOCRED, "
-                 "MEIO_CARTAODEB, MEIO_CREDIARIO, MEIO_CONVENIO, MEIO_FINANCEIRA, DESCONTO, "
-                 "ACRESCIMO, OBS, NUMERO_CUPOM_FISCAL, CUPOM_FISCAL, RETIRADO, COD_FINANCEIRA, "
-                 "COD_FINANCEIRA_LANCTO, SAT, SIT_NFE, SITUACAO, HORA) values (?, ?, ?, ?, ?, ?, ?, "
-                 "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?, 0, 0, 1, ?)"),
-             {sale.header.saleCode, sale.header.moment, sale.header.customer, sale.header.seller,
-              sale.header.saleCash, p.total, p.subtotal, p.dinheiro, p.chequeav, p.chequeap,
-              p.cartaocred, p.cartaodeb, p.crediario, p.convenio, p.financeira, p.desconto,
-              p.acrescimo, cut(sale.header.observation, 50), cut(sale.header.coupon, 10),
-              sale.header.coupon.isEmpty() ? 0 : 1,
-              financed ? cut(sale.finance.codbanco, 10) : QString(),
-              financed ? m_financeCode : QString(), sale.header.moment});
+    db::exec(
+        m_connection,
+        QStringLiteral(
+            "insert into c000048 (CODIGO, DATA, CODCLIENTE, CODVENDEDOR, CODCAIXA, TOTAL, "
+            "SUBTOTAL, MEIO_DINHEIRO, MEIO_CHEQUEAV, MEIO_CHEQUEAP, MEIO_CARTAOCRED, "
+            "MEIO_CARTAODEB, MEIO_CREDIARIO, MEIO_CONVENIO, MEIO_FINANCEIRA, DESCONTO, "
+            "ACRESCIMO, OBS, NUMERO_CUPOM_FISCAL, CUPOM_FISCAL, RETIRADO, COD_FINANCEIRA, "
+            "COD_FINANCEIRA_LANCTO, SAT, SIT_NFE, SITUACAO, HORA) values (?, ?, ?, ?, ?, ?, ?, "
+            "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?, 0, 0, 1, ?)"),
+        {sale.header.saleCode,
+         sale.header.moment,
+         sale.header.customer,
+         sale.header.seller,
+         sale.header.saleCash,
+         p.total,
+         p.subtotal,
+         p.dinheiro,
+         p.chequeav,
+         p.chequeap,
+         p.cartaocred,
+         p.cartaodeb,
+         p.crediario,
+         p.convenio,
+         p.financeira,
+         p.desconto,
+         p.acrescimo,
+         cut(sale.header.observation, 50),
+         cut(sale.header.coupon, 10),
+         sale.header.coupon.isEmpty() ? 0 : 1,
+         financed ? cut(sale.finance.codbanco, 10) : QString(),
+         financed ? m_financeCode : QString(),
+         sale.header.moment});
 }
 
 void SaleWriter::writeMovements(const SaleDescriptor &sale)
@@ -304,7 +323,8 @@ void SaleWriter::writeExchange(db::Transaction &tx, const SaleDescriptor &sale)
     const double credit = sale.exchangeCredit;
     if (sale.variant != SaleVariant::ExchangeZero
         && (credit <= 0.0 || credit > cents(-sale.payments.total) + 0.001))
-        throw db::Error(QStringLiteral("O valor do crédito não pode ser maior que o total da troca!"));
+        throw db::Error(
+            QStringLiteral("O valor do crédito não pode ser maior que o total da troca!"));
     const QString code = sale.header.saleCode;
     const QString name = sale.header.customerName;
 
@@ -314,7 +334,8 @@ void SaleWriter::writeExchange(db::Transaction &tx, const SaleDescriptor &sale)
         row.amount = -credit;
         if (sale.variant == SaleVariant::ExchangeCredit) {
             row.kind = 4;
-            row.history = QStringLiteral("Crédito Troca - Venda No. ") + code + QStringLiteral(" - ") + name;
+            row.history = QStringLiteral("Crédito Troca - Venda No. ") + code
+                          + QStringLiteral(" - ") + name;
         } else {
             row.kind = 3;
             row.history = QStringLiteral("Devol. Valor Troca - Venda No. ") + code
@@ -337,17 +358,18 @@ void SaleWriter::writeExchange(db::Transaction &tx, const SaleDescriptor &sale)
     step(Step::CashRows);
 
     const double total = sale.variant == SaleVariant::ExchangeZero ? 0.0 : -credit;
-    const QString obs = sale.variant == SaleVariant::ExchangeZero ? zeroedText()
+    const QString obs = sale.variant == SaleVariant::ExchangeZero     ? zeroedText()
                         : sale.variant == SaleVariant::ExchangeCredit ? creditText()
-                                                                     : refundText();
-    db::exec(m_connection,
-             QStringLiteral("insert into c000048 (CODIGO, DATA, CODCLIENTE, CODVENDEDOR, CODCAIXA, "
-                            "TOTAL, SUBTOTAL, OBS, MEIO_DINHEIRO, MEIO_CREDIARIO, SITUACAO, HORA) "
-                            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?)"),
-             {code, sale.header.saleDate.startOfDay(), sale.header.customer, sale.header.seller,
-              sale.header.saleCash, total, total, obs,
-              sale.variant == SaleVariant::ExchangeRefund ? -credit : 0.0,
-              sale.variant == SaleVariant::ExchangeCredit ? -credit : 0.0, sale.header.moment});
+                                                                      : refundText();
+    db::exec(
+        m_connection,
+        QStringLiteral("insert into c000048 (CODIGO, DATA, CODCLIENTE, CODVENDEDOR, CODCAIXA, "
+                       "TOTAL, SUBTOTAL, OBS, MEIO_DINHEIRO, MEIO_CREDIARIO, SITUACAO, HORA) "
+                       "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?)"),
+        {code, sale.header.saleDate.startOfDay(), sale.header.customer, sale.header.seller,
+         sale.header.saleCash, total, total, obs,
+         sale.variant == SaleVariant::ExchangeRefund ? -credit : 0.0,
+         sale.variant == SaleVariant::ExchangeCredit ? -credit : 0.0, sale.header.moment});
     step(Step::SaleRow);
 
     writeMovements(sale);
@@ -383,9 +405,9 @@ salesdocs::SalePrintContext SaleWriter::printContext(const SaleDescriptor &sale)
     c.itensTotal = cents(c.itensTotal);
     for (const receivables::PlanRow &row : sale.instalments)
         c.prestacoes << salesdocs::SaleInstalment{row.prestacao, row.vencimento, row.valor,
-                                                   row.documento, row.tipo};
+                                                  row.documento, row.tipo};
     const PaymentSplit &p = sale.payments;
-    c.fechamento = {p.dinheiro, p.chequeav, p.chequeap, p.cartaocred, p.cartaodeb,
+    c.fechamento = {p.dinheiro,  p.chequeav, p.chequeap,  p.cartaocred, p.cartaodeb,
                     p.crediario, p.desconto, p.acrescimo, p.total};
     c.emitente = m_issuer;
     if (!m_mascaraValor.isEmpty())
@@ -396,32 +418,32 @@ salesdocs::SalePrintContext SaleWriter::printContext(const SaleDescriptor &sale)
 
     // Read after the commit: a failure here leaves the printouts with less, never the sale.
     try {
-    QSqlQuery customer = db::exec(m_connection,
-                                  QStringLiteral("select * from c000007 where codigo = ?"),
-                                  {sale.header.customer});
-    if (customer.next()) {
-        const QSqlRecord record = customer.record();
-        auto text = [&](const char *name) {
-            return customer.value(QString::fromLatin1(name)).toString();
-        };
-        c.cliente.codigo = text("CODIGO");
-        c.cliente.nome = text("NOME");
-        c.cliente.endereco = text("ENDERECO");
-        c.cliente.bairro = text("BAIRRO");
-        c.cliente.cidade = text("CIDADE");
-        c.cliente.uf = text("UF");
-        c.cliente.cep = text("CEP");
-        c.cliente.telefone1 = text("TELEFONE1");
-        c.cliente.telefone2 = text("TELEFONE2");
-        c.cliente.celular = text("CELULAR");
-        c.cliente.complemento = text("COMPLEMENTO");
-        c.cliente.rg = text("RG");
-        c.cliente.cpf = text("CPF");
-        for (int i = 0; i < record.count(); ++i)
-            c.cliente.outros.insert(record.fieldName(i).toUpper(), customer.value(i));
-    }
-    c.venda = salesdocs::loadSaleRecord(m_connection, sale.header.saleCode);
-    c.contasReceber = salesdocs::loadSaleReceivables(m_connection, sale.header.saleCode);
+        QSqlQuery customer = db::exec(m_connection,
+                                      QStringLiteral("select * from c000007 where codigo = ?"),
+                                      {sale.header.customer});
+        if (customer.next()) {
+            const QSqlRecord record = customer.record();
+            auto text = [&](const char *name) {
+                return customer.value(QString::fromLatin1(name)).toString();
+            };
+            c.cliente.codigo = text("CODIGO");
+            c.cliente.nome = text("NOME");
+            c.cliente.endereco = text("ENDERECO");
+            c.cliente.bairro = text("BAIRRO");
+            c.cliente.cidade = text("CIDADE");
+            c.cliente.uf = text("UF");
+            c.cliente.cep = text("CEP");
+            c.cliente.telefone1 = text("TELEFONE1");
+            c.cliente.telefone2 = text("TELEFONE2");
+            c.cliente.celular = text("CELULAR");
+            c.cliente.complemento = text("COMPLEMENTO");
+            c.cliente.rg = text("RG");
+            c.cliente.cpf = text("CPF");
+            for (int i = 0; i < record.count(); ++i)
+                c.cliente.outros.insert(record.fieldName(i).toUpper(), customer.value(i));
+        }
+        c.venda = salesdocs::loadSaleRecord(m_connection, sale.header.saleCode);
+        c.contasReceber = salesdocs::loadSaleReceivables(m_connection, sale.header.saleCode);
     } catch (const db::Error &) {
     }
     return c;

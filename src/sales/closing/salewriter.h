@@ -17,11 +17,11 @@
 namespace kd::db {
 class Connection;
 class Transaction;
-}
+} // namespace kd::db
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::sales {
 
@@ -85,6 +85,5 @@ PaymentSplit roundedToCents(PaymentSplit split);
 // The stock movement code of a line by its kind and the sale's mode (22 "devolucao",
 // 24 "garantia" for the supplier lines).
 int movementOf(int tipo, const QString &mode);
-
 
 } // namespace kd::sales

@@ -48,9 +48,8 @@ double cents(double v)
     return text::Arredondar(2, v);
 }
 
-const char *const kPaymentFields[] = {"rdinheiro",   "rchequeav",  "rchequeap",
-                                      "rcartaocred", "rcartaodeb", "rcrediario",
-                                      "rconvenio",   "rfinanceira"};
+const char *const kPaymentFields[] = {"rdinheiro",  "rchequeav",  "rchequeap", "rcartaocred",
+                                      "rcartaodeb", "rcrediario", "rconvenio", "rfinanceira"};
 
 QString percentText(double value)
 {
@@ -175,7 +174,8 @@ Tfrmvenda_fechamento::Tfrmvenda_fechamento(ClosingServices services, Tfrmvenda &
     } menu[] = {
         {"CondicoesdePgto1", "Condições de Pgto", Qt::Key_F2,
          [this] { reportErrors([&] { openInstalments(); }); }},
-        {"Gravar1", "Gravar", Qt::Key_F5, [this] {
+        {"Gravar1", "Gravar", Qt::Key_F5,
+         [this] {
              if (m_bgravar->isEnabled())
                  reportErrors([&] { bgravarClick(); });
          }},
@@ -189,15 +189,21 @@ Tfrmvenda_fechamento::Tfrmvenda_fechamento(ClosingServices services, Tfrmvenda &
         addAction(action);
     }
 
-    connect(rdesconto1, &QLineEdit::editingFinished, this, &Tfrmvenda_fechamento::leaveDiscountPercent);
-    connect(rdesconto2, &QLineEdit::editingFinished, this, &Tfrmvenda_fechamento::leaveDiscountValue);
-    connect(racrescimo1, &QLineEdit::editingFinished, this, &Tfrmvenda_fechamento::leaveIncreasePercent);
-    connect(racrescimo2, &QLineEdit::editingFinished, this, &Tfrmvenda_fechamento::leaveIncreaseValue);
+    connect(rdesconto1, &QLineEdit::editingFinished, this,
+            &Tfrmvenda_fechamento::leaveDiscountPercent);
+    connect(rdesconto2, &QLineEdit::editingFinished, this,
+            &Tfrmvenda_fechamento::leaveDiscountValue);
+    connect(racrescimo1, &QLineEdit::editingFinished, this,
+            &Tfrmvenda_fechamento::leaveIncreasePercent);
+    connect(racrescimo2, &QLineEdit::editingFinished, this,
+            &Tfrmvenda_fechamento::leaveIncreaseValue);
     for (QLineEdit *payment : payments) {
         if (payment->objectName() == QLatin1String("rconvenio"))
-            connect(payment, &QLineEdit::editingFinished, this, &Tfrmvenda_fechamento::leaveAgreement);
+            connect(payment, &QLineEdit::editingFinished, this,
+                    &Tfrmvenda_fechamento::leaveAgreement);
         else
-            connect(payment, &QLineEdit::editingFinished, this, &Tfrmvenda_fechamento::leavePayment);
+            connect(payment, &QLineEdit::editingFinished, this,
+                    &Tfrmvenda_fechamento::leavePayment);
     }
 
     // Enter moves on: discount, increase, the payments, the brands to their part counters;
@@ -254,8 +260,8 @@ Tfrmvenda_fechamento::~Tfrmvenda_fechamento() = default;
 
 void Tfrmvenda_fechamento::loadBrands()
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{m_cbCredito, m_cbDebito, m_spinCredito,
-                                                       m_spinDebito})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{m_cbCredito, m_cbDebito, m_spinCredito, m_spinDebito})
         w->setVisible(m_config->cadastroCartao);
     if (!m_config->cadastroCartao)
         return;
@@ -315,14 +321,16 @@ void Tfrmvenda_fechamento::leaveDiscountValue()
 {
     setValue("rdesconto2", value("rdesconto2"));
     const double subtotal = value("rsubtotal");
-    m_desconto1 = subtotal == 0.0 ? 0.0 : text::Arredondar(3, value("rdesconto2") * 100.0 / subtotal);
+    m_desconto1 = subtotal == 0.0 ? 0.0
+                                  : text::Arredondar(3, value("rdesconto2") * 100.0 / subtotal);
     edit("rdesconto1")->setText(percentText(m_desconto1));
     recomputeTotal();
 }
 
 void Tfrmvenda_fechamento::leaveIncreasePercent()
 {
-    m_acrescimo1 = text::Arredondar(3, text::parseFloat(edit("racrescimo1")->text()).value_or(0.0));
+    m_acrescimo1 = text::Arredondar(3,
+                                    text::parseFloat(edit("racrescimo1")->text()).value_or(0.0));
     edit("racrescimo1")->setText(percentText(m_acrescimo1));
     setValue("racrescimo2", m_acrescimo1 == 0.0 ? 0.0 : value("rsubtotal") * m_acrescimo1 / 100.0);
     recomputeTotal();
@@ -332,7 +340,8 @@ void Tfrmvenda_fechamento::leaveIncreaseValue()
 {
     setValue("racrescimo2", value("racrescimo2"));
     const double subtotal = value("rsubtotal");
-    m_acrescimo1 = subtotal == 0.0 ? 0.0 : text::Arredondar(3, value("racrescimo2") * 100.0 / subtotal);
+    m_acrescimo1 = subtotal == 0.0 ? 0.0
+                                   : text::Arredondar(3, value("racrescimo2") * 100.0 / subtotal);
     edit("racrescimo1")->setText(percentText(m_acrescimo1));
     recomputeTotal();
 }
@@ -399,10 +408,10 @@ void Tfrmvenda_fechamento::leaveAgreement()
         discount = 0.0;
     edit("rconvenio_desconto")->setText(percentText(discount));
     const double subtotal = value("rsubtotal");
-    const double liquido = discount != 0.0
-                               ? subtotal - subtotal * (discount + m_desconto1) / 100.0
-                               : value("rtotal");
-    edit("rconvenio_liquido")->setText(text::formatFloat(QStringLiteral("###,###,##0.00"), liquido));
+    const double liquido = discount != 0.0 ? subtotal - subtotal * (discount + m_desconto1) / 100.0
+                                           : value("rtotal");
+    edit("rconvenio_liquido")
+        ->setText(text::formatFloat(QStringLiteral("###,###,##0.00"), liquido));
     auto *retirado = findChild<QComboBox *>(QStringLiteral("convenio_combo"));
     retirado->clear();
     retirado->addItem(QStringLiteral("O MESMO"));
@@ -439,7 +448,7 @@ bool Tfrmvenda_fechamento::openInstalments()
         return false;
     const receivables::SaleGridTotals &t = window.totals();
     const std::pair<const char *, double> sums[] = {
-        {"rdinheiro", t.rdinheiro},   {"rchequeav", t.rchequeav},   {"rchequeap", t.rchequeap},
+        {"rdinheiro", t.rdinheiro},   {"rchequeav", t.rchequeav},     {"rchequeap", t.rchequeap},
         {"rcartaodeb", t.rcartaodeb}, {"rcartaocred", t.rcartaocred}, {"rcrediario", t.rcrediario},
         {"rconvenio", t.rconvenio}};
     for (const auto &[name, sum] : sums) {
@@ -524,9 +533,10 @@ bool Tfrmvenda_fechamento::confirm()
 
     // 6. Store credit and agreement within the total.
     if (value("rcrediario") + value("rconvenio") > value("rtotal") + 0.10 + 1e-9) {
-        dialogs::warning(QStringLiteral("Atenção"),
-                         QStringLiteral("Os lançamentos em crediário/convênio não pode ultrapassar "
-                                        "o valor total da venda! Favor verificar!"));
+        dialogs::warning(
+            QStringLiteral("Atenção"),
+            QStringLiteral("Os lançamentos em crediário/convênio não pode ultrapassar "
+                           "o valor total da venda! Favor verificar!"));
         edit("rcrediario")->setFocus();
         return false;
     }
@@ -601,7 +611,8 @@ bool Tfrmvenda_fechamento::checkStoreCredit()
             return false;
     }
     if (client.value(5).toDouble() != 0.0 && value("rcrediario") > modulo.saldo_limite + 1e-9) {
-        const QString text = QStringLiteral("Este cliente possue um limite disponível de:\r ---> R$ ")
+        const QString text = QStringLiteral(
+                                 "Este cliente possue um limite disponível de:\r ---> R$ ")
                              + m_sale.session().header.clienteLimite + QStringLiteral("  <--- ")
                              + u'\r' + QStringLiteral("É necessário autorização para prosseguir! ")
                              + u'\r' + QStringLiteral("Deseja continuar?");
@@ -656,8 +667,8 @@ bool Tfrmvenda_fechamento::runSubWindows()
     if (sale.recordDeliveries) {
         QList<salesdocs::DeliveryLine> lines;
         for (const SaleLine &line : sale.items)
-            lines << salesdocs::DeliveryLine{line.item, line.codproduto, line.produto,
-                                             line.numeracao, line.qtde, line.qtde};
+            lines << salesdocs::DeliveryLine{line.item,      line.codproduto, line.produto,
+                                             line.numeracao, line.qtde,       line.qtde};
         salesdocs::TfrmVenda_Entrega delivery(
             modulo.Conexao, {header.vendaCodigo, header.clienteCodigo, header.vendaData}, lines,
             this);
@@ -666,7 +677,8 @@ bool Tfrmvenda_fechamento::runSubWindows()
         m_noteLayout = delivery.printRequested() ? delivery.layout() : -1;
         m_noteCopies = delivery.copies();
     }
-    m_writer.setInsideUnitOfWork([this](db::Transaction &tx) { m_sale.workTable().discardClosed(tx); });
+    m_writer.setInsideUnitOfWork(
+        [this](db::Transaction &tx) { m_sale.workTable().discardClosed(tx); });
     try {
         m_written = m_writer.write(sale);
     } catch (const kd::Error &failure) {
@@ -717,11 +729,9 @@ SaleDescriptor Tfrmvenda_fechamento::descriptor()
                                                  "order by prestacao"),
                                   {session.terminal});
         while (plan.next())
-            sale.instalments << receivables::PlanRow{plan.value(0).toInt(),
-                                                     plan.value(1).toDate(),
-                                                     plan.value(2).toDouble(),
-                                                     plan.value(3).toString(),
-                                                     plan.value(4).toString()};
+            sale.instalments << receivables::PlanRow{
+                plan.value(0).toInt(), plan.value(1).toDate(), plan.value(2).toDouble(),
+                plan.value(3).toString(), plan.value(4).toString()};
         if (!sale.instalments.isEmpty())
             sale.downPaymentKind = sale.instalments.last().tipo;
     }
@@ -763,7 +773,8 @@ void Tfrmvenda_fechamento::afterCommit(const SaleDescriptor &sale)
     }
     if (modulo.imprime_duplicata == QLatin1String("1") && sale.payments.crediario != 0.0
         && !m_written.prestacoes.isEmpty()
-        && dialogs::question(QStringLiteral("Aviso"), QStringLiteral("Deseja imprimir as duplicatas?"))
+        && dialogs::question(QStringLiteral("Aviso"),
+                             QStringLiteral("Deseja imprimir as duplicatas?"))
                == dialogs::Button::Yes)
         printTradeBills(m_written);
 }
@@ -774,14 +785,14 @@ void Tfrmvenda_fechamento::printTradeBills(const salesdocs::SalePrintContext &sa
     TradeBillData data{sale, modulo.numero_nf, modulo.total_venda};
     try {
         if (m_config->tipoDuplicata == QLatin1String("LASER")) {
-            printLaserTradeBills(data, m_programFolder.isEmpty() ? os::programPath(QString())
-                                                                 : m_programFolder,
-                                 [this](report::Report &bills) {
-                                     if (m_previewRunner)
-                                         m_previewRunner(bills);
-                                     else
-                                         bills.showPreview(this);
-                                 });
+            printLaserTradeBills(
+                data, m_programFolder.isEmpty() ? os::programPath(QString()) : m_programFolder,
+                [this](report::Report &bills) {
+                    if (m_previewRunner)
+                        m_previewRunner(bills);
+                    else
+                        bills.showPreview(this);
+                });
             return;
         }
         printText(m_config->portaImpressora, dotMatrixTradeBills(data), m_sinkFactory);

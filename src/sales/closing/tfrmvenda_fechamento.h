@@ -26,10 +26,10 @@ class QSpinBox;
 
 namespace kd::report {
 class Report;
-}
+} // namespace kd::report
 namespace kd::textprint {
 class PrintSink;
-}
+} // namespace kd::textprint
 
 namespace kd::sales {
 
@@ -43,9 +43,9 @@ public:
     using Printer = std::function<void(const salesdocs::SalePrintContext &)>;
     using SinkFactory = std::function<std::unique_ptr<textprint::PrintSink>(const QString &path)>;
     // Prints the delivery note chosen in the delivery window, after the commit.
-    using DeliveryNotePrinter =
-        std::function<void(const salesdocs::DeliveryContext &, const QList<salesdocs::DeliveryLine> &,
-                           int layout, int copies)>;
+    using DeliveryNotePrinter
+        = std::function<void(const salesdocs::DeliveryContext &,
+                             const QList<salesdocs::DeliveryLine> &, int layout, int copies)>;
 
     Tfrmvenda_fechamento(ClosingServices services, Tfrmvenda &sale, QWidget *owner = nullptr);
     ~Tfrmvenda_fechamento() override;
@@ -76,7 +76,10 @@ public:
         m_previewRunner = std::move(runner);
     }
     void setProgramFolder(const QString &folder) { m_programFolder = folder; }
-    void setDeliveryNotePrinter(DeliveryNotePrinter printer) { m_notePrinter = std::move(printer); }
+    void setDeliveryNotePrinter(DeliveryNotePrinter printer)
+    {
+        m_notePrinter = std::move(printer);
+    }
     SaleWriter &writer() { return m_writer; }
 
     double value(const char *field) const;

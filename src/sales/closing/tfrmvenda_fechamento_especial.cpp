@@ -76,7 +76,8 @@ Tfrmvenda_fechamento_especial::Tfrmvenda_fechamento_especial(ClosingServices ser
     bcancelar->setObjectName(QStringLiteral("bcancelar"));
     for (QPushButton *b : {m_bgravar, bcancelar})
         b->setAutoDefault(false);
-    connect(m_bgravar, &QPushButton::clicked, this, [this] { reportErrors([&] { bgravarClick(); }); });
+    connect(m_bgravar, &QPushButton::clicked, this,
+            [this] { reportErrors([&] { bgravarClick(); }); });
     connect(bcancelar, &QPushButton::clicked, this, &QDialog::reject);
 
     // Enter: the credit goes to the options, an option to "Confirmar".
@@ -145,7 +146,8 @@ bool Tfrmvenda_fechamento_especial::bgravarClick()
 
     m_bgravar->setEnabled(false);
     salesdocs::SalePrintContext written;
-    m_writer.setInsideUnitOfWork([this](db::Transaction &tx) { m_sale.workTable().discardClosed(tx); });
+    m_writer.setInsideUnitOfWork(
+        [this](db::Transaction &tx) { m_sale.workTable().discardClosed(tx); });
     try {
         written = m_writer.write(sale);
     } catch (const kd::Error &failure) {

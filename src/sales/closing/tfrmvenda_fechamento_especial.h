@@ -20,7 +20,7 @@ class QSpinBox;
 
 namespace kd::textprint {
 class PrintSink;
-}
+} // namespace kd::textprint
 
 namespace kd::sales {
 
@@ -60,10 +60,7 @@ public:
     {
         return QStringLiteral("O valor do crédito não pode ser maior que o total da troca!");
     }
-    static QString noCreditText()
-    {
-        return QStringLiteral("Informe o valor do crédito!");
-    }
+    static QString noCreditText() { return QStringLiteral("Informe o valor do crédito!"); }
     static QString walkInText()
     {
         return QStringLiteral("Não é possível lançar crédito para o consumidor!");

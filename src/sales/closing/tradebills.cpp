@@ -14,8 +14,8 @@ namespace {
 using textprint::amountField;
 using textprint::leftAligned;
 
-constexpr QByteArrayView kLineSpacing("\x1B\x33");     // ESC "3", completed by the CR
-constexpr QByteArrayView kNormal("\x12\x1B\x48\x14");  // DC2 ESC "H" DC4
+constexpr QByteArrayView kLineSpacing("\x1B\x33");       // ESC "3", completed by the CR
+constexpr QByteArrayView kNormal("\x12\x1B\x48\x14");    // DC2 ESC "H" DC4
 constexpr QByteArrayView kCondensed("\x0F\x1B\x48\x14"); // SI ESC "H" DC4
 
 QString billAmount(double value)
@@ -77,9 +77,7 @@ textprint::TextDocument dotMatrixTradeBills(const TradeBillData &data)
         blank(doc, 8);
         doc.line({}, spaces(2) + billAmount(data.totalVenda) + spaces(7)
                          + leftAligned(data.numeroNf, 10) + spaces(3) + billAmount(row.valor)
-                         + spaces(3)
-                         + leftAligned(billNumber(data.numeroNf, n), 10)
-                         + spaces(1)
+                         + spaces(3) + leftAligned(billNumber(data.numeroNf, n), 10) + spaces(1)
                          + leftAligned(row.vencimento.toString(QStringLiteral("dd/MM/yyyy")), 10));
         blank(doc, 10);
         doc.line({}, spaces(29) + customer.nome);
@@ -110,31 +108,50 @@ report::RowSet laserTradeBillRows(const TradeBillData &data)
     const salesdocs::SaleCustomer &customer = sale.cliente;
     report::RowSet rows(
         {QStringLiteral("emitente_fantasia"), QStringLiteral("emitente_razao"),
-         QStringLiteral("emitente_slogan"), QStringLiteral("emitente_telefone"),
+         QStringLiteral("emitente_slogan"),   QStringLiteral("emitente_telefone"),
          QStringLiteral("emitente_endereco"), QStringLiteral("emitente_cnpj"),
-         QStringLiteral("emitente_ie"), QStringLiteral("data_emissao"),
-         QStringLiteral("fatura_numero"), QStringLiteral("fatura_valor"),
-         QStringLiteral("duplicata_numero"), QStringLiteral("duplicata_valor"),
-         QStringLiteral("data_vencimento"), QStringLiteral("desconto"),
-         QStringLiteral("desconto_ate"), QStringLiteral("condicoes_especiais"),
-         QStringLiteral("sacado_nome"), QStringLiteral("sacado_endereco"),
-         QStringLiteral("sacado_municipio"), QStringLiteral("sacado_uf"),
-         QStringLiteral("sacado_cep"), QStringLiteral("sacado_praca"),
-         QStringLiteral("sacado_cnpj"), QStringLiteral("sacado_ie"),
-         QStringLiteral("notas_ficais"), QStringLiteral("extenso")});
+         QStringLiteral("emitente_ie"),       QStringLiteral("data_emissao"),
+         QStringLiteral("fatura_numero"),     QStringLiteral("fatura_valor"),
+         QStringLiteral("duplicata_numero"),  QStringLiteral("duplicata_valor"),
+         QStringLiteral("data_vencimento"),   QStringLiteral("desconto"),
+         QStringLiteral("desconto_ate"),      QStringLiteral("condicoes_especiais"),
+         QStringLiteral("sacado_nome"),       QStringLiteral("sacado_endereco"),
+         QStringLiteral("sacado_municipio"),  QStringLiteral("sacado_uf"),
+         QStringLiteral("sacado_cep"),        QStringLiteral("sacado_praca"),
+         QStringLiteral("sacado_cnpj"),       QStringLiteral("sacado_ie"),
+         QStringLiteral("notas_ficais"),      QStringLiteral("extenso")});
     const QDate date = QDate::fromString(sale.vendaData, QStringLiteral("dd/MM/yyyy"));
     // Without a coupon number the bill is numbered after the sale.
     const QString fatura = data.numeroNf.isEmpty() ? sale.vendaCodigo : data.numeroNf;
     int n = 0;
     for (const salesdocs::SaleInstalment &row : billedInstalments(sale)) {
         ++n;
-        rows.appendRow({shop.fantasia, shop.nome, QString(), shop.telefone, shop.endereco,
-                        shop.cnpj, shop.ie, date.toString(QStringLiteral("dd/MM/yyyy")), fatura, text::Arredondar(2, data.totalVenda),
-                        billNumber(fatura, n), text::Arredondar(2, row.valor), row.vencimento, 0.0,
-                        QString(), QString(), customer.nome,
-                        (customer.endereco + u' ' + customer.bairro).trimmed(), customer.cidade,
-                        customer.uf, customer.cep, shop.cidade, customer.cpf, customer.rg,
-                        data.numeroNf, amountInWords(row.valor)});
+        rows.appendRow({shop.fantasia,
+                        shop.nome,
+                        QString(),
+                        shop.telefone,
+                        shop.endereco,
+                        shop.cnpj,
+                        shop.ie,
+                        date.toString(QStringLiteral("dd/MM/yyyy")),
+                        fatura,
+                        text::Arredondar(2, data.totalVenda),
+                        billNumber(fatura, n),
+                        text::Arredondar(2, row.valor),
+                        row.vencimento,
+                        0.0,
+                        QString(),
+                        QString(),
+                        customer.nome,
+                        (customer.endereco + u' ' + customer.bairro).trimmed(),
+                        customer.cidade,
+                        customer.uf,
+                        customer.cep,
+                        shop.cidade,
+                        customer.cpf,
+                        customer.rg,
+                        data.numeroNf,
+                        amountInWords(row.valor)});
     }
     return rows;
 }
@@ -152,7 +169,8 @@ bool printLaserTradeBills(const TradeBillData &data, const QString &programFolde
         return false;
     }
     report::Report bills;
-    if (!bills.load(path) || (bills.setDataset(QStringLiteral("fsduplicata"), &rows), !bills.prepare())) {
+    if (!bills.load(path)
+        || (bills.setDataset(QStringLiteral("fsduplicata"), &rows), !bills.prepare())) {
         dialogs::error(QStringLiteral("Erro!"), bills.errorString());
         return false;
     }

@@ -12,15 +12,15 @@
 
 namespace kd::report {
 class Report;
-}
+} // namespace kd::report
 
 namespace kd::sales {
 
 struct TradeBillData
 {
     const salesdocs::SalePrintContext &sale;
-    QString numeroNf;   // numero_nf: the coupon number of the sale, usually empty
-    double totalVenda;  // total_venda
+    QString numeroNf;  // numero_nf: the coupon number of the sale, usually empty
+    double totalVenda; // total_venda
 };
 
 // The instalments that get a bill: every grid row but the down payment, which was paid.

@@ -20,9 +20,8 @@ double deliveredWithin(double sold, double typed)
 QList<DeliveryLine> deliveryList(QList<DeliveryLine> lines)
 {
     lines.removeIf([](const DeliveryLine &line) { return line.qtdeVendida <= 0.0; });
-    std::stable_sort(lines.begin(), lines.end(), [](const DeliveryLine &a, const DeliveryLine &b) {
-        return a.item < b.item;
-    });
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const DeliveryLine &a, const DeliveryLine &b) { return a.item < b.item; });
     for (DeliveryLine &line : lines)
         line.qtdeEntregue = deliveredWithin(line.qtdeVendida, line.qtdeEntregue);
     return lines;
@@ -40,10 +39,10 @@ void recordDeliveries(db::Connection &connection, db::Transaction &unitOfWork,
                                    "values (?, ?, ?, ?, ?, ?, ?)"));
     const QDateTime day = context.saleDate.startOfDay();
     for (const DeliveryLine &line : lines) {
-        db::bindAndExec(insert, {context.saleCode, line.codigo,
-                                 deliveredWithin(line.qtdeVendida, line.qtdeEntregue),
-                                 text::Arredondar(3, line.qtdeVendida), context.customer, day,
-                                 day});
+        db::bindAndExec(insert,
+                        {context.saleCode, line.codigo,
+                         deliveredWithin(line.qtdeVendida, line.qtdeEntregue),
+                         text::Arredondar(3, line.qtdeVendida), context.customer, day, day});
     }
 }
 

@@ -11,7 +11,7 @@
 namespace kd::db {
 class Connection;
 class Transaction;
-}
+} // namespace kd::db
 
 namespace kd::salesdocs {
 

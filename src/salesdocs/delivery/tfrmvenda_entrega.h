@@ -16,7 +16,7 @@ class QTableWidget;
 
 namespace kd::db {
 class Connection;
-}
+} // namespace kd::db
 
 namespace kd::salesdocs {
 

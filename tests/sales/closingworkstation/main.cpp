@@ -2,11 +2,11 @@
 // typed: reads the database to reach from its standard input (no password in the process
 // list), then the step of the writer at which it says "step" and waits to be killed ("none":
 // it closes the sale and says "done").
+#include "../terminalprocess.h"
 #include "frame/codifica.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
-#include "../terminalprocess.h"
 #include "sales/closing/salewriter.h"
 #include "sales/counter/saleworktable.h"
 
@@ -24,7 +24,8 @@ int main(int argc, char *argv[])
     try {
         kd::db::Connection connection(QStringLiteral("terminal"), params);
         connection.open();
-        kd::db::Dataset registers(connection, QStringLiteral("select * from c000045 order by codigo"));
+        kd::db::Dataset registers(connection,
+                                  QStringLiteral("select * from c000045 order by codigo"));
         registers.open();
         registers.locate(QStringLiteral("CODIGO"), QStringLiteral("000001"));
         kd::frame::Codifica codes(params);
@@ -46,8 +47,9 @@ int main(int argc, char *argv[])
         }
         sale.payments.subtotal = sale.payments.dinheiro = sale.payments.total;
 
-        kd::sales::SaleWriter writer(connection, kd::cash::CurrentRegister(connection, registers),
-                                     [&codes](const QString &counter) { return codes.codifica(counter); });
+        kd::sales::SaleWriter writer(
+            connection, kd::cash::CurrentRegister(connection, registers),
+            [&codes](const QString &counter) { return codes.codifica(counter); });
         writer.setInsideUnitOfWork([&table](kd::db::Transaction &tx) { table.discardClosed(tx); });
         const char *names[] = {"CashRows", "SaleRow", "Movements"};
         writer.setStepHook([&](kd::sales::SaleWriter::Step step) {
