@@ -23,7 +23,20 @@ namespace kd::testing {
 namespace {
 
 class ClosingRowsTest : public ClosingTest
-{};
+{
+protected:
+    // The instalment window, when it shows, plans "30/60" and confirms.
+    static void planInTwo(ui::ModalRunner &runner)
+    {
+        runner.whenShown<receivables::Tfrmvenda_contasreceber>(
+            [](receivables::Tfrmvenda_contasreceber &w) {
+                w.findChild<QComboBox *>(QStringLiteral("combocondpgto"))
+                    ->setEditText(QStringLiteral("30/60"));
+                w.leaveCondition();
+                w.confirm();
+            });
+    }
+};
 
 TEST_F(ClosingRowsTest, WhatTheCustomerTakesNowIsRecordedWithTheSale)
 {
@@ -209,13 +222,7 @@ TEST_F(ClosingRowsTest, TheTradeBillsAreOfferedAfterTheCommit)
     });
     type(*closing, "rcrediario", QStringLiteral("100,00"));
     ui::ModalRunner plan;
-    plan.whenShown<receivables::Tfrmvenda_contasreceber>(
-        [](receivables::Tfrmvenda_contasreceber &w) {
-            w.findChild<QComboBox *>(QStringLiteral("combocondpgto"))
-                ->setEditText(QStringLiteral("30/60"));
-            w.leaveCondition();
-            w.confirm();
-        });
+    planInTwo(plan);
     sql(QStringLiteral(
         "insert into c000015 (CODIGO, CONDPGTO, PARCELAS) values ('000902', '30/60', 2)"));
     sql(QStringLiteral(
@@ -261,13 +268,7 @@ TEST_F(ClosingRowsTest, LaserTradeBillsTwoToAPage)
     });
     type(*closing, "rcrediario", QStringLiteral("100,00"));
     ui::ModalRunner plan;
-    plan.whenShown<receivables::Tfrmvenda_contasreceber>(
-        [](receivables::Tfrmvenda_contasreceber &w) {
-            w.findChild<QComboBox *>(QStringLiteral("combocondpgto"))
-                ->setEditText(QStringLiteral("30/60"));
-            w.leaveCondition();
-            w.confirm();
-        });
+    planInTwo(plan);
     m_script.answer(Button::Yes);
     EXPECT_TRUE(closing->bgravarClick());
     EXPECT_EQ(pages, 1);
