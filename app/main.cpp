@@ -17,6 +17,7 @@
 #include "registers/lookups/reportwindow.h"
 #include "registers/partners/registerforms.h"
 #include "registers/places/placesforms.h"
+#include "sales/closing/registerforms.h"
 #include "sales/counter/registerforms.h"
 #include "stock/ledger/registerforms.h"
 #include "treasury/registerforms.h"
@@ -55,6 +56,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::nfe::services::ConfigurarComponenteDoModulo(*FisNFe1);
     kd::nfe::services::Inicia_NFe(*FisNFe1);
     kd::sales::registerForms(forms, frame);
+    kd::sales::registerClosingForms(forms, frame);
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 // A terminal killed (SIGKILL) with a serial and a grid cell reserved: the next sale opened on
 // that terminal gives both back and deletes its lines, and only its own.
-#include "frame/schema/schemaupdate.h"
 #include "platform/db/query.h"
 #include "sales/counter/saleworktable.h"
-#include "support/testdatabase.h"
+#include "servercatalogue.h"
+#include "terminalprocess.h"
 
 #include <QProcess>
 
@@ -16,11 +16,7 @@ namespace {
 TEST(AbandonedSale, TheNextSaleOnAKilledTerminalFreesWhatItsLinesHeld)
 {
     QString reason;
-    std::unique_ptr<kd::testing::ServerTestDatabase> database
-        = kd::testing::ServerTestDatabase::create(&reason, QStringLiteral("catalogue"),
-                                                  [](kd::db::Connection &c) {
-                                                      kd::schema::updateSchema(c);
-                                                  });
+    std::unique_ptr<kd::testing::ServerTestDatabase> database = kd::testing::serverCatalogue(&reason);
     if (!database)
         GTEST_SKIP() << reason.toStdString();
     kd::db::Connection &db = database->connection();
@@ -34,10 +30,7 @@ TEST(AbandonedSale, TheNextSaleOnAKilledTerminalFreesWhatItsLinesHeld)
     QProcess terminal;
     terminal.start(QStringLiteral(SALES_WORKSTATION), {});
     ASSERT_TRUE(terminal.waitForStarted());
-    const kd::db::ConnectionParams &params = database->params();
-    const QStringList lines{params.protocol, params.host, QString::number(params.port),
-                            params.database, params.user, params.password};
-    terminal.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    terminal.write(kd::testing::terminalInput(database->params()));
     ASSERT_TRUE(terminal.waitForBytesWritten());
     while (!terminal.canReadLine())
         ASSERT_TRUE(terminal.waitForReadyRead(60000)) << terminal.readAllStandardError().toStdString();

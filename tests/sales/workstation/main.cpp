@@ -3,6 +3,7 @@
 // a grid line on terminal "0001", says "lines", then waits to be killed.
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
+#include "../terminalprocess.h"
 #include "sales/counter/saleworktable.h"
 
 #include <QCoreApplication>
@@ -14,13 +15,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QTextStream in(stdin);
-    kd::db::ConnectionParams params;
-    params.protocol = in.readLine();
-    params.host = in.readLine();
-    params.port = in.readLine().toInt();
-    params.database = in.readLine();
-    params.user = in.readLine();
-    params.password = in.readLine();
+    const kd::db::ConnectionParams params = kd::testing::readTerminalParams(in);
     try {
         kd::db::Connection connection(QStringLiteral("terminal"), params);
         connection.open();

@@ -1,0 +1,90 @@
+#pragma once
+
+// Everything a sale closing hands to the one sale writer: the header, the split of the total
+// over the forms of payment, the card and finance-company details, the instalment plan, the
+// lines and what the customer takes now. The counter closing and the exchange closing fill
+// it; the pre-sale, quote and service-order closings are meant to fill it the same way.
+
+#include "receivables/instalments.h"
+#include "sales/counter/saleworktable.h"
+#include "salesdocs/delivery/deliveries.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QVector>
+
+namespace kd::sales {
+
+enum class SaleVariant {
+    Counter,        // a sale of positive total
+    ExchangeZero,   // an exchange closed without money: only the movements
+    ExchangeCredit, // an exchange whose difference becomes the customer's credit
+    ExchangeRefund, // an exchange whose difference is paid back in cash
+};
+
+struct SaleDescriptorHeader
+{
+    QString saleCode;
+    QDate saleDate;   // the date of the sale as the sale form shows it
+    QDateTime moment; // the register's business date with the clock time of the confirmation
+    QString customer, customerName, region;
+    QString seller, sellerName;
+    QString saleCash;                       // the register code shown on the sale
+    QString coupon;                         // numero_cupom; usually empty
+    QString observation;                    // observacao_venda
+    QString retirado;                       // who picks the goods up (the walk-in customer)
+    QString mode = QStringLiteral("venda"); // natoperacao: "venda", "devolucao", "garantia"
+};
+
+// The eight forms of payment after the change step, and the totals.
+struct PaymentSplit
+{
+    double subtotal = 0.0, desconto = 0.0, acrescimo = 0.0, total = 0.0;
+    double dinheiro = 0.0, chequeav = 0.0, chequeap = 0.0, cartaocred = 0.0, cartaodeb = 0.0,
+           crediario = 0.0, convenio = 0.0, financeira = 0.0;
+
+    double sum() const
+    {
+        return dinheiro + chequeav + chequeap + cartaocred + cartaodeb + crediario + convenio
+               + financeira;
+    }
+};
+
+struct CardPayment
+{
+    QString card; // c000013.NUMERO of the chosen administrator
+    int parts = 1;
+};
+
+// The finance company's credit (lanc_codbanco ... lanc_bordero).
+struct FinanceEntry
+{
+    QString codbanco, nome, proposta, bordero;
+    QDate dataPgto;
+};
+
+// A line of the sale and the unit it reserved (serial record or grid cell).
+struct SaleLine : WorkLine
+{
+    ReservedUnit unit = ReservedUnit::None;
+};
+
+struct SaleDescriptor
+{
+    SaleVariant variant = SaleVariant::Counter;
+    SaleDescriptorHeader header;
+    PaymentSplit payments;
+    bool registerCards = false; // VENDA_CADASTRO_CARTAO = 1
+    CardPayment credit, debit;
+    FinanceEntry finance;
+    QList<receivables::PlanRow> instalments; // the instalment grid, first to last
+    QString downPaymentKind;                 // the kind of the grid's last row
+    QVector<SaleLine> items;
+    bool recordDeliveries = false; // CONTROLA_ENTREGA = 1
+    QList<salesdocs::DeliveryLine> deliveries;
+    double pis = 0.0, cofins = 0.0; // the branch's percentages
+    double exchangeCredit = 0.0;    // C of an exchange: credit or refund
+};
+
+} // namespace kd::sales

@@ -1,0 +1,452 @@
+#include "sales/closing/salewriter.h"
+
+#include "frame/datamodule.h"
+#include "platform/db/connection.h"
+#include "platform/db/error.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/text/numberformat.h"
+#include "platform/text/text.h"
+#include "salesdocs/printing/saleprintdata.h"
+#include "stock/ledger/ledger.h"
+#include "stock/ledger/retryonconflict.h"
+#include "treasury/cards/cardreceivables.h"
+#include "treasury/cash/cashmovementwriter.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <cmath>
+
+namespace kd::sales {
+
+namespace {
+
+double cents(double value)
+{
+    return text::Arredondar(2, value);
+}
+
+bool nonZero(double value)
+{
+    return cents(value) != 0.0;
+}
+
+QString cut(const QString &text, int width)
+{
+    return text.left(width);
+}
+
+} // namespace
+
+PaymentSplit roundedToCents(PaymentSplit s)
+{
+    for (double *v :
+         {&s.subtotal, &s.desconto, &s.acrescimo, &s.total, &s.dinheiro, &s.chequeav, &s.chequeap,
+          &s.cartaocred, &s.cartaodeb, &s.crediario, &s.convenio, &s.financeira})
+        *v = cents(*v);
+    return s;
+}
+
+int movementOf(int tipo, const QString &mode)
+{
+    switch (tipo) {
+    case Plain:
+    case SerialSale:
+    case GridSale:
+    case ReservedSale:
+    case SerialExchangeOut:
+    case GridExchangeOut:
+        return 2;
+    case NegativeQuantity:
+    case Returned:
+    case SerialExchangeIn:
+    case GridExchangeIn:
+        return 7;
+    default:
+        // The supplier lines of a return to the supplier or a warranty shipment.
+        if (mode == QLatin1String("garantia"))
+            return 24;
+        if (mode == QLatin1String("devolucao"))
+            return 22;
+        return 2;
+    }
+}
+
+SaleWriter::SaleWriter(frame::Tfrmmodulo &modulo)
+    : SaleWriter(modulo.Conexao, cash::CurrentRegister(modulo),
+                 [&modulo](const QString &counter) { return modulo.codifica(counter); })
+{
+    m_issuer.nome = modulo.emitente_nome;
+    m_issuer.fantasia = modulo.emitente_fantasia;
+    m_issuer.endereco = modulo.emitente_endereco;
+    m_issuer.cidade = modulo.emitente_cidade;
+    m_issuer.cep = modulo.emitente_cep;
+    m_issuer.telefone = modulo.emitente_telefone;
+    m_issuer.cnpj = modulo.emitente_cnpj;
+    m_issuer.ie = modulo.emitente_ie;
+    m_mascaraValor = modulo.mascara_valor;
+    m_mascaraQtde = modulo.mascara_qtde;
+}
+
+SaleWriter::SaleWriter(db::Connection &connection, const cash::CurrentRegister &current,
+                       CodeSource codes)
+    : m_connection(connection)
+    , m_current(current)
+    , m_codes(std::move(codes))
+{
+}
+
+void SaleWriter::step(Step s)
+{
+    if (m_hook)
+        m_hook(s);
+}
+
+salesdocs::SalePrintContext SaleWriter::write(const SaleDescriptor &input)
+{
+    SaleDescriptor sale = input;
+    sale.payments = roundedToCents(sale.payments);
+    sale.exchangeCredit = cents(sale.exchangeCredit);
+    for (receivables::PlanRow &row : sale.instalments)
+        row.valor = cents(row.valor);
+
+    db::Connection &connection = m_connection;
+    stock::retryOnConflict(connection, [&] {
+        m_financeCode.clear();
+        db::Transaction tx(connection);
+        if (sale.variant == SaleVariant::Counter)
+            writeCounter(tx, sale);
+        else
+            writeExchange(tx, sale);
+        if (m_inside)
+            m_inside(tx);
+        tx.commit();
+    });
+    return printContext(sale);
+}
+
+void SaleWriter::writeCounter(db::Transaction &tx, const SaleDescriptor &sale)
+{
+    const PaymentSplit &p = sale.payments;
+    const QString code = sale.header.saleCode;
+    const QString name = sale.header.customerName;
+    const QString venda = QStringLiteral("Venda No. ") + code + QStringLiteral(" - ") + name;
+    struct Kind
+    {
+        double amount;
+        int movimento;
+        QString history;
+    };
+    const Kind kinds[] = {
+        {p.dinheiro, 3, venda},
+        {p.chequeav, 5, venda},
+        {p.chequeap, 6, venda},
+        {p.cartaocred, 7, venda},
+        {p.cartaodeb, 8, venda},
+        {p.crediario, 4,
+         QStringLiteral("Venda Crediario No. ") + code + QStringLiteral(" - ") + name},
+        {p.convenio, 40,
+         QStringLiteral("Venda Convenio No. ") + code + QStringLiteral(" - ") + name},
+        {p.financeira, 42,
+         QStringLiteral("Venda Financeira ") + sale.finance.nome + QStringLiteral(" No. ") + code
+             + QStringLiteral(" - ") + name},
+    };
+    cash::CashMovementWriter cashRows(m_current, m_codes);
+    for (const Kind &kind : kinds) {
+        if (!nonZero(kind.amount))
+            continue;
+        cash::CashMovement row;
+        row.kind = kind.movimento;
+        row.amount = kind.amount;
+        row.history = cut(kind.history, cash::CashMovementWriter::kHistoryLength);
+        cashRows.write(tx, row);
+        if (kind.movimento == 4 || kind.movimento == 40)
+            writeReceivables(tx, sale);
+        else if (kind.movimento == 42)
+            writeFinance(sale);
+    }
+    step(Step::CashRows);
+
+    writeSaleRow(sale);
+    step(Step::SaleRow);
+
+    cards::CardReceivables cardRows(m_connection,
+                                    [this](const QString &counter) { return m_codes(counter); });
+    if (sale.registerCards) {
+        if (p.cartaocred > 0)
+            cardRows.writeSale(tx,
+                               {code, sale.header.customer, sale.header.saleDate, p.cartaocred,
+                                sale.credit.parts, sale.credit.card, cards::CardKind::Credito});
+        if (p.cartaodeb > 0)
+            cardRows.writeSale(tx, {code, sale.header.customer, sale.header.saleDate, p.cartaodeb,
+                                    sale.debit.parts, sale.debit.card, cards::CardKind::Debito});
+    }
+
+    if (sale.recordDeliveries)
+        salesdocs::recordDeliveries(
+            m_connection, tx, {code, sale.header.customer, sale.header.saleDate}, sale.deliveries);
+
+    writeMovements(sale);
+    step(Step::Movements);
+
+    db::exec(m_connection,
+             QStringLiteral("update c000007 set data_ultimacompra = ? where codigo = ?"),
+             {sale.header.saleDate.startOfDay(), sale.header.customer});
+}
+
+void SaleWriter::writeReceivables(db::Transaction &tx, const SaleDescriptor &sale)
+{
+    receivables::SaleReceivables rows;
+    rows.saleCode = sale.header.saleCode;
+    rows.customer = sale.header.customer;
+    rows.region = sale.header.region;
+    rows.seller = sale.header.seller;
+    rows.cashRegister = sale.header.saleCash;
+    rows.saleDate = sale.header.saleDate;
+    rows.couponNumber = sale.header.coupon;
+    rows.downPayment = sale.payments.dinheiro;
+    rows.downPaymentKind = sale.downPaymentKind;
+    for (const receivables::PlanRow &row : sale.instalments) {
+        // The condition's own down payment is the cash already booked as "/00".
+        if (row.prestacao == 0 && nonZero(rows.downPayment))
+            continue;
+        rows.plan << row;
+    }
+    receivables::InstalmentRepository(m_connection).writeSale(tx, rows);
+}
+
+void SaleWriter::writeFinance(const SaleDescriptor &sale)
+{
+    m_financeCode = m_codes(QStringLiteral("000123"));
+    db::exec(m_connection,
+             QStringLiteral("insert into c000123 (CODIGO, CODBANCO, DATA, CODCLIENTE, VALOR, "
+                            "SITUACAO, DATA_PGTO, VALOR_PAGO, BORDERO, PROPOSTA, OBS, CODVENDA) "
+                            "values (?, ?, ?, ?, ?, 1, ?, 0, ?, ?, '', ?)"),
+             {m_financeCode, sale.finance.codbanco, sale.header.moment, sale.header.customer,
+              sale.payments.financeira,
+              sale.finance.dataPgto.isValid() ? QVariant(sale.finance.dataPgto.startOfDay())
+                                              : QVariant(),
+              cut(sale.finance.bordero, 10), cut(sale.finance.proposta, 20),
+              sale.header.saleCode});
+}
+
+void SaleWriter::writeSaleRow(const SaleDescriptor &sale)
+{
+    const PaymentSplit &p = sale.payments;
+    const bool financed = nonZero(p.financeira);
+    db::exec(
+        m_connection,
+        QStringLiteral(
+            "insert into c000048 (CODIGO, DATA, CODCLIENTE, CODVENDEDOR, CODCAIXA, TOTAL, "
+            "SUBTOTAL, MEIO_DINHEIRO, MEIO_CHEQUEAV, MEIO_CHEQUEAP, MEIO_CARTAOCRED, "
+            "MEIO_CARTAODEB, MEIO_CREDIARIO, MEIO_CONVENIO, MEIO_FINANCEIRA, DESCONTO, "
+            "ACRESCIMO, OBS, NUMERO_CUPOM_FISCAL, CUPOM_FISCAL, RETIRADO, COD_FINANCEIRA, "
+            "COD_FINANCEIRA_LANCTO, SAT, SIT_NFE, SITUACAO, HORA) values (?, ?, ?, ?, ?, ?, ?, "
+            "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?, 0, 0, 1, ?)"),
+        {sale.header.saleCode,
+         sale.header.moment,
+         sale.header.customer,
+         sale.header.seller,
+         sale.header.saleCash,
+         p.total,
+         p.subtotal,
+         p.dinheiro,
+         p.chequeav,
+         p.chequeap,
+         p.cartaocred,
+         p.cartaodeb,
+         p.crediario,
+         p.convenio,
+         p.financeira,
+         p.desconto,
+         p.acrescimo,
+         cut(sale.header.observation, 50),
+         cut(sale.header.coupon, 10),
+         sale.header.coupon.isEmpty() ? 0 : 1,
+         financed ? cut(sale.finance.codbanco, 10) : QString(),
+         financed ? m_financeCode : QString(),
+         sale.header.moment});
+}
+
+void SaleWriter::writeMovements(const SaleDescriptor &sale)
+{
+    const bool exchange = sale.variant != SaleVariant::Counter;
+    QList<stock::MovementRow> rows;
+    for (const SaleLine &line : sale.items) {
+        stock::MovementRow row;
+        row.codnota = sale.header.saleCode.left(6);
+        row.numeronota = exchange ? sale.header.saleCode : QStringLiteral("000000");
+        row.codproduto = line.codproduto;
+        row.qtde = exchange ? std::abs(line.qtde) : line.qtde;
+        row.unitario = line.unitario;
+        row.total = cents(exchange ? std::abs(line.total) : line.total);
+        row.desconto = line.desconto;
+        row.unidade = line.numeracao;
+        row.aliquota = line.aliquota;
+        row.cst = line.cst;
+        row.cupomItem = line.item.rightJustified(3, u'0');
+        row.cupomNumero = sale.header.coupon;
+        row.cupomModelo = exchange ? QString() : QStringLiteral("2D");
+        row.codcliente = sale.header.customer;
+        row.codvendedor = sale.header.seller;
+        row.movimento = movementOf(line.tipo, sale.header.mode);
+        if (row.movimento == 22 || row.movimento == 24)
+            row.movimentoEstoque = -row.qtde;
+        row.serial.clear();
+        const bool serialLine = line.tipo == SerialSale || line.tipo == SerialExchangeIn
+                                || line.tipo == SerialExchangeOut
+                                || (line.tipo == Returned && line.unit == ReservedUnit::Serial);
+        const bool cellLine = line.tipo == GridSale || line.tipo == GridExchangeIn
+                              || line.tipo == GridExchangeOut
+                              || (line.tipo == Returned && line.unit == ReservedUnit::Cell);
+        if (serialLine)
+            row.serial = line.serial;
+        if (cellLine)
+            row.codgrade = line.codgrade;
+        row.data = sale.header.saleDate.startOfDay();
+        if (!exchange && line.piscofins.trimmed().toUpper() == QLatin1String("S")) {
+            row.pis = cents(row.total * sale.pis / 100.0);
+            row.cofins = cents(row.total * sale.cofins / 100.0);
+        }
+        row.codsubgrupo = line.codsubgrupo;
+        row.codbarra = line.codbarras;
+        rows << row;
+    }
+    stock::Ledger(m_connection, [this](const QString &counter) {
+        return m_codes(counter);
+    }).insert(rows);
+}
+
+void SaleWriter::writeExchange(db::Transaction &tx, const SaleDescriptor &sale)
+{
+    const double credit = sale.exchangeCredit;
+    if (sale.variant != SaleVariant::ExchangeZero
+        && (credit <= 0.0 || credit > cents(-sale.payments.total) + 0.001))
+        throw db::Error(
+            QStringLiteral("O valor do crédito não pode ser maior que o total da troca!"));
+    const QString code = sale.header.saleCode;
+    const QString name = sale.header.customerName;
+
+    if (sale.variant != SaleVariant::ExchangeZero) {
+        cash::CashMovement row;
+        row.accountSetting = QStringLiteral("PLANO_OUTRAS_ENTRADAS");
+        row.amount = -credit;
+        if (sale.variant == SaleVariant::ExchangeCredit) {
+            row.kind = 4;
+            row.history = QStringLiteral("Crédito Troca - Venda No. ") + code
+                          + QStringLiteral(" - ") + name;
+        } else {
+            row.kind = 3;
+            row.history = QStringLiteral("Devol. Valor Troca - Venda No. ") + code
+                          + QStringLiteral(" - ") + name;
+        }
+        row.history = cut(row.history, cash::CashMovementWriter::kHistoryLength);
+        cash::CashMovementWriter(m_current, m_codes).write(tx, row);
+        if (sale.variant == SaleVariant::ExchangeCredit) {
+            receivables::SaleReceivables rows;
+            rows.saleCode = code;
+            rows.customer = sale.header.customer;
+            rows.region = sale.header.region;
+            rows.seller = sale.header.seller;
+            rows.cashRegister = sale.header.saleCash;
+            rows.saleDate = sale.header.saleDate;
+            rows.exchangeCredit = credit;
+            receivables::InstalmentRepository(m_connection).writeSale(tx, rows);
+        }
+    }
+    step(Step::CashRows);
+
+    const double total = sale.variant == SaleVariant::ExchangeZero ? 0.0 : -credit;
+    const QString obs = sale.variant == SaleVariant::ExchangeZero     ? zeroedText()
+                        : sale.variant == SaleVariant::ExchangeCredit ? creditText()
+                                                                      : refundText();
+    db::exec(
+        m_connection,
+        QStringLiteral("insert into c000048 (CODIGO, DATA, CODCLIENTE, CODVENDEDOR, CODCAIXA, "
+                       "TOTAL, SUBTOTAL, OBS, MEIO_DINHEIRO, MEIO_CREDIARIO, SITUACAO, HORA) "
+                       "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?)"),
+        {code, sale.header.saleDate.startOfDay(), sale.header.customer, sale.header.seller,
+         sale.header.saleCash, total, total, obs,
+         sale.variant == SaleVariant::ExchangeRefund ? -credit : 0.0,
+         sale.variant == SaleVariant::ExchangeCredit ? -credit : 0.0, sale.header.moment});
+    step(Step::SaleRow);
+
+    writeMovements(sale);
+    step(Step::Movements);
+}
+
+salesdocs::SalePrintContext SaleWriter::printContext(const SaleDescriptor &sale)
+{
+    salesdocs::SalePrintContext c;
+    c.vendaCodigo = sale.header.saleCode;
+    c.vendaData = sale.header.saleDate.toString(QStringLiteral("dd/MM/yyyy"));
+    c.vendedorNome = sale.header.sellerName;
+    c.clienteCodigo = sale.header.customer;
+    c.clienteNome = sale.header.customerName;
+    c.retirado = sale.header.retirado;
+    for (const SaleLine &line : sale.items) {
+        salesdocs::SaleItem item;
+        item.item = line.item;
+        item.codproduto = line.codproduto;
+        item.produto = line.produto;
+        item.serial = line.serial;
+        item.qtde = line.qtde;
+        item.numeracao = line.numeracao;
+        item.unitario = line.unitario;
+        item.total = line.total;
+        item.codgrade = line.codgrade;
+        item.codbarras = line.codbarras;
+        item.desconto = line.desconto;
+        item.tipo = QString::number(line.tipo);
+        c.itensTotal += line.total;
+        c.itens << item;
+    }
+    c.itensTotal = cents(c.itensTotal);
+    for (const receivables::PlanRow &row : sale.instalments)
+        c.prestacoes << salesdocs::SaleInstalment{row.prestacao, row.vencimento, row.valor,
+                                                  row.documento, row.tipo};
+    const PaymentSplit &p = sale.payments;
+    c.fechamento = {p.dinheiro,  p.chequeav, p.chequeap,  p.cartaocred, p.cartaodeb,
+                    p.crediario, p.desconto, p.acrescimo, p.total};
+    c.emitente = m_issuer;
+    if (!m_mascaraValor.isEmpty())
+        c.mascaraValor = m_mascaraValor;
+    if (!m_mascaraQtde.isEmpty())
+        c.mascaraQtde = m_mascaraQtde;
+    c.observacao = sale.header.observation;
+
+    // Read after the commit: a failure here leaves the printouts with less, never the sale.
+    try {
+        QSqlQuery customer = db::exec(m_connection,
+                                      QStringLiteral("select * from c000007 where codigo = ?"),
+                                      {sale.header.customer});
+        if (customer.next()) {
+            const QSqlRecord record = customer.record();
+            auto text = [&](const char *name) {
+                return customer.value(QString::fromLatin1(name)).toString();
+            };
+            c.cliente.codigo = text("CODIGO");
+            c.cliente.nome = text("NOME");
+            c.cliente.endereco = text("ENDERECO");
+            c.cliente.bairro = text("BAIRRO");
+            c.cliente.cidade = text("CIDADE");
+            c.cliente.uf = text("UF");
+            c.cliente.cep = text("CEP");
+            c.cliente.telefone1 = text("TELEFONE1");
+            c.cliente.telefone2 = text("TELEFONE2");
+            c.cliente.celular = text("CELULAR");
+            c.cliente.complemento = text("COMPLEMENTO");
+            c.cliente.rg = text("RG");
+            c.cliente.cpf = text("CPF");
+            for (int i = 0; i < record.count(); ++i)
+                c.cliente.outros.insert(record.fieldName(i).toUpper(), customer.value(i));
+        }
+        c.venda = salesdocs::loadSaleRecord(m_connection, sale.header.saleCode);
+        c.contasReceber = salesdocs::loadSaleReceivables(m_connection, sale.header.saleCode);
+    } catch (const db::Error &) {
+    }
+    return c;
+}
+
+} // namespace kd::sales

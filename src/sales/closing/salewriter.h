@@ -1,0 +1,89 @@
+#pragma once
+
+// The one writer of a closed sale: in a single unit of work of the main connection it writes
+// the cash movements of every form of payment into the open register (read again under a
+// lock first), the receivables, the finance company's credit, the sale row c000048, the card
+// receivables, the deliveries, the stock movements and the customer's last-purchase date,
+// and whatever the caller adds inside (the work table's rows going), then commits once.
+// A lost race runs it all again from the start; any other failure leaves nothing written
+// and reaches the caller as the error it was. Nothing here opens a window.
+
+#include "sales/closing/saledescriptor.h"
+#include "salesdocs/printing/salecontext.h"
+#include "treasury/cash/currentregister.h"
+
+#include <functional>
+
+namespace kd::db {
+class Connection;
+class Transaction;
+} // namespace kd::db
+
+namespace kd::frame {
+class Tfrmmodulo;
+} // namespace kd::frame
+
+namespace kd::sales {
+
+class SaleWriter
+{
+public:
+    // The points at which a test may stop or kill the writer.
+    enum class Step { CashRows, SaleRow, Movements };
+    using StepHook = std::function<void(Step)>;
+    using InsideUnitOfWork = std::function<void(db::Transaction &)>;
+
+    using CodeSource = std::function<QString(const QString &counter)>;
+
+    // On the main connection, the current register and codifica of the data module.
+    explicit SaleWriter(frame::Tfrmmodulo &modulo);
+    // A workstation without the data module (a second terminal, a benchmark).
+    SaleWriter(db::Connection &connection, const cash::CurrentRegister &current, CodeSource codes);
+
+    // The shop as the printouts show it (the data module's issuer by default).
+    void setIssuer(const salesdocs::SaleIssuer &issuer) { m_issuer = issuer; }
+
+    void setStepHook(StepHook hook) { m_hook = std::move(hook); }
+    // Runs inside the unit of work after the sale's rows, before the commit.
+    void setInsideUnitOfWork(InsideUnitOfWork inside) { m_inside = std::move(inside); }
+
+    // Writes and commits the sale; answers what its printouts read. Throws kd::Error (the
+    // cash register closed meanwhile, an unknown card administrator, a database failure).
+    salesdocs::SalePrintContext write(const SaleDescriptor &sale);
+
+    // The sale's codes as written by the last write.
+    const QString &financeCode() const { return m_financeCode; }
+
+    static QString zeroedText() { return QStringLiteral("TROCA DE MERCAD.- ZERADA"); }
+    static QString creditText() { return QStringLiteral("TROCA DE MERCAD.- CREDIT.VALOR"); }
+    static QString refundText() { return QStringLiteral("TROCA DE MERCAD.- DEVOL. VALOR"); }
+
+private:
+    void writeCounter(db::Transaction &tx, const SaleDescriptor &sale);
+    void writeExchange(db::Transaction &tx, const SaleDescriptor &sale);
+    void writeReceivables(db::Transaction &tx, const SaleDescriptor &sale);
+    void writeFinance(const SaleDescriptor &sale);
+    void writeSaleRow(const SaleDescriptor &sale);
+    void writeMovements(const SaleDescriptor &sale);
+    void step(Step s);
+
+    salesdocs::SalePrintContext printContext(const SaleDescriptor &sale);
+
+    db::Connection &m_connection;
+    cash::CurrentRegister m_current;
+    CodeSource m_codes;
+    salesdocs::SaleIssuer m_issuer;
+    QString m_mascaraValor, m_mascaraQtde;
+    StepHook m_hook;
+    InsideUnitOfWork m_inside;
+    QString m_financeCode;
+};
+
+// Amounts rounded to cents, as they are compared and stored.
+PaymentSplit roundedToCents(PaymentSplit split);
+
+// The stock movement code of a line by its kind and the sale's mode (22 "devolucao",
+// 24 "garantia" for the supplier lines).
+int movementOf(int tipo, const QString &mode);
+
+} // namespace kd::sales

@@ -1,0 +1,360 @@
+// The counter closing: the payment split through the real windows, its checks in order, the
+// change, and a failure inside the unit of work leaving nothing behind.
+#include "closingtest.h"
+
+#include "platform/ui/modalrunner.h"
+#include "receivables/tfrmvenda_contasreceber.h"
+#include "sales/closing/tfrmvenda_fechamento_especial.h"
+#include "sales/counter/tfrmformas.h"
+#include "salesdocs/printing/tfrmvenda_impressaocp.h"
+#include "treasury/cash/tfrmvenda_troco.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+using kd::dialogs::Button;
+using kd::sales::SaleWriter;
+
+namespace kd::testing {
+namespace {
+
+using SaleClosingTest = ClosingTest;
+
+TEST_F(SaleClosingTest, CashAndStoreCreditInTwoInstalmentsThroughTheWindows)
+{
+    auto sale = saleWith({{"000030", 10, 10.0}, {"000031", 2, 25.0}});
+    auto closing = closingOf(*sale);
+    closing->show();
+    EXPECT_EQ(closing->value("rsubtotal"), 150.0);
+    type(*closing, "rdinheiro", QStringLiteral("50,00"));
+    type(*closing, "rcrediario", QStringLiteral("100,00"));
+    EXPECT_EQ(closing->edit("rsoma")->text(), QStringLiteral("150,00"));
+    EXPECT_EQ(closing->edit("rdiferenca")->text(), QStringLiteral("0,00"));
+
+    // Before the commit nothing is visible to another workstation.
+    QString seenBeforeCommit;
+    closing->writer().setStepHook([&](SaleWriter::Step step) {
+        if (step == SaleWriter::Step::Movements)
+            seenBeforeCommit = saleRows();
+    });
+    ui::ModalRunner plan;
+    ui::ModalRunner kind;
+    plan.whenShown<receivables::Tfrmvenda_contasreceber>(
+        [&](receivables::Tfrmvenda_contasreceber &w) {
+            kind.whenShown<sales::TfrmFormas>(
+                [](sales::TfrmFormas &f) { f.escolher(QStringLiteral("1")); });
+            w.findChild<QComboBox *>(QStringLiteral("combocondpgto"))
+                ->setEditText(QStringLiteral("0/30/60"));
+            w.leaveCondition();
+            w.confirm();
+        });
+    EXPECT_TRUE(closing->bgravarClick());
+    EXPECT_TRUE(plan.called());
+    EXPECT_TRUE(kind.called());
+    EXPECT_EQ(seenBeforeCommit, QStringLiteral("c000044:0 c000049:0 c000048:0 c000123:0 c000124:0 "
+                                               "c000032:0 c000115:0"));
+    EXPECT_TRUE(sale->session().vendaConcluida);
+    ASSERT_EQ(m_printed.size(), 1);
+    EXPECT_EQ(m_printed[0].vendaCodigo, QStringLiteral("000777"));
+
+    EXPECT_EQ(
+        rows(QStringLiteral("select MOVIMENTO, ENTRADA, VALOR, CODCONTA, HISTORICO, CODCAIXA "
+                            "from c000044 order by MOVIMENTO")),
+        "3|50|50|1.01|Venda No. 000777 - JOSE DA SILVA|000001\n"
+        "4|0|100|1.02|Venda Crediario No. 000777 - JOSE DA SILVA|000001");
+    EXPECT_EQ(
+        rows(QStringLiteral("select CODIGO, SITUACAO, VALOR_ORIGINAL, VALOR_PAGO, VALOR_ATUAL, "
+                            "DOCUMENTO, TIPO, CODREGIAO, cast(DATA_VENCIMENTO as date) "
+                            "from c000049 order by CODIGO")),
+        "000777/00|2|50|50|0|ENTRADA|CARTEIRA|000002|2026-12-17\n"
+        "000777/01|1|50|0|50|000777/1|CARTEIRA|000002|2027-01-16\n"
+        "000777/02|1|50|0|50|000777/2|CARTEIRA|000002|2027-02-15");
+    EXPECT_EQ(rows(QStringLiteral("select TOTAL, SUBTOTAL, MEIO_DINHEIRO, MEIO_CREDIARIO, "
+                                  "MEIO_CARTAOCRED, SIT_NFE, SAT, SITUACAO, CUPOM_FISCAL, "
+                                  "CODVENDEDOR, DATA from c000048")),
+              "150|150|50|100|0|0|0|1|0|000005|2026-12-17T10:30:00.000");
+    EXPECT_EQ(rows(QStringLiteral("select CUPOM_ITEM, CUPOM_MODELO, CODPRODUTO, QTDE, TOTAL, "
+                                  "MOVIMENTO, MOVIMENTO_ESTOQUE, PIS, COFINS, NUMERONOTA "
+                                  "from c000032 order by CUPOM_ITEM")),
+              "001|2D|000030|10|100|2|-10|0|0|000000\n"
+              "002|2D|000031|2|50|2|-2|0|0|000000");
+    EXPECT_EQ(value(QStringLiteral("select cast(DATA_ULTIMACOMPRA as date) from c000007 "
+                                   "where codigo = '000001'"))
+                  .toDate(),
+              QDate(2026, 12, 17));
+    EXPECT_EQ(
+        committed(QStringLiteral("select count(*) from cl00001 where terminal = '0001'")).toInt(),
+        0);
+    EXPECT_EQ(
+        committed(QStringLiteral("select count(*) from cl00002 where terminal = '0001'")).toInt(),
+        0);
+}
+
+TEST_F(SaleClosingTest, NothingTypedClosesInCashAndTheChangeComesOnlyOutOfTheCash)
+{
+    {
+        auto sale = saleWith({{"000030", 9, 10.0}});
+        auto closing = closingOf(*sale);
+        EXPECT_TRUE(closing->bgravarClick());
+        EXPECT_EQ(value(QStringLiteral("select MEIO_DINHEIRO from c000048")).toDouble(), 90.0);
+        sql(QStringLiteral("delete from c000048"));
+        sql(QStringLiteral("delete from c000044"));
+        sql(QStringLiteral("delete from c000032"));
+    }
+    {
+        auto sale = saleWith({{"000030", 9, 10.0}});
+        auto closing = closingOf(*sale);
+        type(*closing, "rdinheiro", QStringLiteral("100,00"));
+        ui::ModalRunner troco;
+        QString shown;
+        troco.whenShown<cash::Tfrmvenda_troco>([&](cash::Tfrmvenda_troco &w) {
+            shown = w.ltroco()->text();
+            w.accept();
+        });
+        EXPECT_TRUE(closing->bgravarClick());
+        EXPECT_EQ(shown, QStringLiteral("10,00"));
+        EXPECT_EQ(value(QStringLiteral("select MEIO_DINHEIRO from c000048")).toDouble(), 90.0);
+        EXPECT_EQ(
+            value(QStringLiteral("select ENTRADA from c000044 where MOVIMENTO = 3")).toDouble(),
+            90.0);
+        sql(QStringLiteral("delete from c000048"));
+        sql(QStringLiteral("delete from c000044"));
+        sql(QStringLiteral("delete from c000032"));
+    }
+    {
+        // An excess paid by card would be change out of the drawer: refused.
+        auto sale = saleWith({{"000030", 9, 10.0}});
+        auto closing = closingOf(*sale);
+        type(*closing, "rcartaocred", QStringLiteral("100,00"));
+        m_script.answer(Button::Ok);
+        EXPECT_FALSE(closing->bgravarClick());
+        EXPECT_EQ(m_script.calls().last().text, sales::Tfrmvenda_fechamento::mismatchText());
+        EXPECT_EQ(m_script.calls().last().title, QStringLiteral("Atenção"));
+        EXPECT_EQ(saleRows(), QStringLiteral("c000044:0 c000049:0 c000048:0 c000123:0 c000124:0 "
+                                             "c000032:0 c000115:0"));
+        EXPECT_TRUE(closing->bgravar()->isEnabled());
+        EXPECT_EQ(closing->value("rcartaocred"), 100.0);
+    }
+}
+
+TEST_F(SaleClosingTest, TheChecksRefuseInTheirOrder)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<std::pair<const char *, const char *>> typed;
+        bool written;
+        const char *message; // empty: none
+        const char *asked = "";
+    };
+    sql(QStringLiteral("update c000001 set DESCONTO_TOTALNOTA = 5"));
+    const Case cases[] = {
+        {"credit 0.05 over the total passes the cap",
+         {{"rcrediario", "100,05"}},
+         false,
+         "Os valores informados nas formas de pagamento não confere com o valor total desta "
+         "venda! "
+         "Favor verificar!"},
+        {"credit 0.11 over the total fails the cap",
+         {{"rcrediario", "100,11"}},
+         false,
+         "Os lançamentos em crediário/convênio não pode ultrapassar o valor total da venda! Favor "
+         "verificar!"},
+        {"a shortfall of a cent",
+         {{"rdinheiro", "99,99"}},
+         false,
+         "O Somatório dos valores pagos é inferior ao total da venda!"},
+        {"a discount at the limit needs no log-in",
+         {{"rdesconto1", "5"}, {"rdinheiro", "95,00"}},
+         true,
+         ""},
+        {"a discount above the limit asks for one",
+         {{"rdesconto1", "6"}, {"rdinheiro", "94,00"}},
+         true,
+         "",
+         "Desconto Nota/3"},
+        {"credit with agreement",
+         {{"rcrediario", "50,00"}, {"rconvenio", "50,00"}},
+         false,
+         "Não é possível efetuar pagamento de convênio em conjunto com crediário! Favor "
+         "verificar"},
+        {"a finance company amount without its entry",
+         {{"rfinanceira", "100,00"}},
+         false,
+         "É necessário informar a Instituição Financeira para prosseguir com esta forma de "
+         "pagamento!"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_script.clear();
+        m_asked.clear();
+        auto sale = saleWith({{"000030", 10, 10.0}});
+        auto closing = closingOf(*sale);
+        for (const auto &[field, text] : c.typed)
+            type(*closing, field, QString::fromUtf8(text));
+        if (*c.message)
+            m_script.answer(Button::Ok);
+        EXPECT_EQ(closing->bgravarClick(), c.written);
+        if (*c.message) {
+            ASSERT_FALSE(m_script.calls().isEmpty());
+            EXPECT_EQ(m_script.calls().last().text, QString::fromUtf8(c.message));
+        } else {
+            EXPECT_TRUE(m_script.calls().isEmpty());
+        }
+        EXPECT_EQ(m_asked.join(u','), QString::fromUtf8(c.asked));
+        EXPECT_TRUE(closing->bgravar()->isEnabled());
+        sql(QStringLiteral("delete from c000048"));
+        sql(QStringLiteral("delete from c000044"));
+        sql(QStringLiteral("delete from c000032"));
+    }
+}
+
+TEST_F(SaleClosingTest, ARefusedDiscountLogInStops)
+{
+    m_authorised = false;
+    auto sale = saleWith({{"000030", 10, 10.0}});
+    auto closing = closingOf(*sale);
+    type(*closing, "rdesconto1", QStringLiteral("20"));
+    EXPECT_EQ(closing->value("rdesconto2"), 20.0);
+    EXPECT_EQ(closing->value("rtotal"), 80.0);
+    m_script.answer(Button::Ok);
+    EXPECT_FALSE(closing->bgravarClick());
+    EXPECT_EQ(m_asked, QStringList{QStringLiteral("Desconto Nota/3")});
+    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Acesso não permitido!"));
+    EXPECT_EQ(m_script.calls().last().title, QStringLiteral("Erro!"));
+}
+
+TEST_F(SaleClosingTest, AFailureAtTheMovementsLeavesNothingAndF5Again)
+{
+    sql(QStringLiteral("create exception kd_falha 'falha injetada'"));
+    sql(QStringLiteral("create trigger kd_falha_movimento for c000032 before insert as "
+                       "begin exception kd_falha; end"));
+    auto sale = saleWith({{"000030", 10, 10.0}});
+    auto closing = closingOf(*sale);
+    type(*closing, "rdinheiro", QStringLiteral("40,00"));
+    type(*closing, "rcartaodeb", QStringLiteral("60,00"));
+    m_script.answer(Button::Ok);
+    EXPECT_FALSE(closing->bgravarClick());
+    ASSERT_FALSE(m_script.calls().isEmpty());
+    EXPECT_EQ(m_script.calls().last().title, QStringLiteral("Erro"));
+    EXPECT_TRUE(m_script.calls().last().text.contains(QStringLiteral("falha injetada")));
+    EXPECT_EQ(saleRows(), QStringLiteral("c000044:0 c000049:0 c000048:0 c000123:0 c000124:0 "
+                                         "c000032:0 c000115:0"));
+    EXPECT_TRUE(closing->bgravar()->isEnabled());
+    EXPECT_FALSE(sale->session().vendaConcluida);
+    // The lines are still there for another try.
+    EXPECT_EQ(
+        committed(QStringLiteral("select count(*) from cl00001 where terminal = '0001'")).toInt(),
+        1);
+    EXPECT_TRUE(m_printed.isEmpty());
+}
+
+TEST_F(SaleClosingTest, CardPartsAndAnUnknownAdministrator)
+{
+    sql(QStringLiteral("update c000001 set VENDA_CADASTRO_CARTAO = 1"));
+    {
+        auto sale = saleWith({{"000030", 10, 10.0}});
+        auto closing = closingOf(*sale);
+        ASSERT_EQ(closing->cb_credito()->count(), 1);
+        EXPECT_EQ(closing->cb_credito()->currentText(), QStringLiteral("007 - VISTACARD"));
+        type(*closing, "rcartaocred", QStringLiteral("100,00"));
+        closing->spin_credito()->setValue(3);
+        EXPECT_TRUE(closing->bgravarClick());
+        EXPECT_EQ(rows(QStringLiteral("select PARCELA, VALOR, COMISSAO, LIQUIDO, "
+                                      "cast(DATA_RECEBIMENTO as date), TIPO, VALOR_TOTAL "
+                                      "from c000124 order by PARCELA")),
+                  "1|33.33|1|32.33|2027-01-16|CREDITO|100\n"
+                  "2|33.33|1|32.33|2027-02-15|CREDITO|100\n"
+                  "3|33.34|1|32.34|2027-03-17|CREDITO|100");
+        EXPECT_EQ(
+            value(QStringLiteral("select VALOR from c000044 where MOVIMENTO = 7")).toDouble(),
+            100.0);
+    }
+    sql(QStringLiteral("delete from c000124"));
+    sql(QStringLiteral("delete from c000048"));
+    sql(QStringLiteral("delete from c000044"));
+    sql(QStringLiteral("delete from c000032"));
+    {
+        auto sale = saleWith({{"000030", 10, 10.0}});
+        auto closing = closingOf(*sale);
+        type(*closing, "rcartaocred", QStringLiteral("100,00"));
+        // The administrator went away after the window opened.
+        sql(QStringLiteral("delete from c000013"));
+        m_script.answer(Button::Ok);
+        EXPECT_FALSE(closing->bgravarClick());
+        EXPECT_EQ(m_script.calls().last().title, QStringLiteral("Erro"));
+        EXPECT_EQ(saleRows(), QStringLiteral("c000044:0 c000049:0 c000048:0 c000123:0 c000124:0 "
+                                             "c000032:0 c000115:0"));
+    }
+}
+
+TEST_F(SaleClosingTest, F5OfTheSaleFormOpensTheClosingsAndTheSaleFormClosesAfterThem)
+{
+    sales::ClosingServices services(*m_modulo);
+    services.forms = &m_forms;
+    m_forms.add(sales::Tfrmvenda::closingForm(), [&](QWidget *owner) -> QDialog * {
+        return new sales::Tfrmvenda_fechamento(services, *qobject_cast<sales::Tfrmvenda *>(owner),
+                                               owner);
+    });
+    m_forms.add(sales::Tfrmvenda::specialClosingForm(), [&](QWidget *owner) -> QDialog * {
+        return new sales::Tfrmvenda_fechamento_especial(
+            services, *qobject_cast<sales::Tfrmvenda *>(owner), owner);
+    });
+    {
+        // The sale form clears the terminal's lines when it opens: lines typed after.
+        auto sale = saleWith({});
+        sale->show();
+        addLines(*sale, {{"000030", 3, 10.0}});
+        ui::ModalRunner closing;
+        ui::ModalRunner notice;
+        closing.whenShown<sales::Tfrmvenda_fechamento>([&](sales::Tfrmvenda_fechamento &w) {
+            EXPECT_EQ(w.windowTitle(), QStringLiteral("PEDIDO DE VENDA | Fechamento"));
+            // The receipt dialog of the sale comes after the commit.
+            notice.whenShown<salesdocs::Tfrmvenda_impressaoCP>(
+                [&](salesdocs::Tfrmvenda_impressaoCP &n) {
+                    EXPECT_EQ(committed(QStringLiteral("select count(*) from c000048")).toInt(),
+                              1);
+                    n.reject();
+                });
+            w.bgravar()->click();
+            if (w.isVisible())
+                w.reject();
+        });
+        sale->bfinalizarClick();
+        EXPECT_TRUE(closing.called());
+        EXPECT_TRUE(notice.called());
+        EXPECT_TRUE(sale->session().vendaConcluida);
+        EXPECT_EQ(sale->result(), QDialog::Accepted);
+        EXPECT_EQ(value(QStringLiteral("select MEIO_DINHEIRO from c000048")).toDouble(), 30.0);
+    }
+    sql(QStringLiteral("delete from c000048"));
+    sql(QStringLiteral("delete from c000044"));
+    {
+        auto sale = saleWith({});
+        sale->show();
+        addLines(*sale, {{"000031", -1, 25.0, sales::Returned}, {"000030", 1, 10.0}});
+        ui::ModalRunner closing;
+        closing.whenShown<sales::Tfrmvenda_fechamento_especial>(
+            [](sales::Tfrmvenda_fechamento_especial &w) {
+                EXPECT_EQ(w.credito(), 15.0);
+                w.RadioButton3()->setChecked(true);
+                w.findChild<QPushButton *>(QStringLiteral("bgravar"))->click();
+                if (w.isVisible())
+                    w.reject();
+            });
+        sale->bfinalizarClick();
+        EXPECT_TRUE(closing.called());
+        EXPECT_TRUE(sale->session().vendaConcluida);
+        EXPECT_EQ(
+            value(QStringLiteral("select SAIDA from c000044 where MOVIMENTO = 3")).toDouble(),
+            15.0);
+    }
+}
+
+} // namespace
+} // namespace kd::testing
