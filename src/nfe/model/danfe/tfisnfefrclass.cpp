@@ -99,6 +99,23 @@ QString linhaProtocolo(const document::TProcNFe &p)
     return q(p.nProt) + QLatin1Char(' ') + dataHoraTexto(p.dhRecbto);
 }
 
+// The address fields that the issuer, the recipient and the two places share.
+void carregaEndereco(TDataSetDANFE &ds, const document::TEndereco &end, bool comPais)
+{
+    ds.SetValor(QStringLiteral("XLgr"), q(end.xLgr));
+    ds.SetValor(QStringLiteral("Nro"), q(end.nro));
+    ds.SetValor(QStringLiteral("XCpl"), q(end.xCpl));
+    ds.SetValor(QStringLiteral("XBairro"), q(end.xBairro));
+    ds.SetValor(QStringLiteral("CMun"), QString::number(end.cMun));
+    ds.SetValor(QStringLiteral("XMun"), TratarNomeMunicipio(q(end.xMun)));
+    ds.SetValor(QStringLiteral("UF"), q(end.UF));
+    ds.SetValor(QStringLiteral("CEP"), q(validators::FormatarCEP(static_cast<long long>(end.CEP))));
+    if (comPais)
+        ds.SetValor(QStringLiteral("CPais"), QString::number(end.cPais));
+    ds.SetValor(QStringLiteral("XPais"), q(end.xPais));
+    ds.SetValor(QStringLiteral("Fone"), fone(end.fone));
+}
+
 template <typename Local>
 void carregaLocal(TDataSetDANFE &ds, const Local &local)
 {
@@ -107,17 +124,8 @@ void carregaLocal(TDataSetDANFE &ds, const Local &local)
         return;
     ds.Append();
     ds.SetValor(QStringLiteral("CNPJ"), q(validators::FormatarCNPJouCPF(local.CNPJCPF)));
-    ds.SetValor(QStringLiteral("XLgr"), q(local.xLgr));
-    ds.SetValor(QStringLiteral("Nro"), q(local.nro));
-    ds.SetValor(QStringLiteral("XCpl"), q(local.xCpl));
-    ds.SetValor(QStringLiteral("XBairro"), q(local.xBairro));
-    ds.SetValor(QStringLiteral("CMun"), QString::number(local.cMun));
-    ds.SetValor(QStringLiteral("XMun"), TratarNomeMunicipio(q(local.xMun)));
-    ds.SetValor(QStringLiteral("UF"), q(local.UF));
+    carregaEndereco(ds, local, false);
     ds.SetValor(QStringLiteral("XNome"), q(local.xNome));
-    ds.SetValor(QStringLiteral("CEP"), q(validators::FormatarCEP(static_cast<long long>(local.CEP))));
-    ds.SetValor(QStringLiteral("XPais"), q(local.xPais));
-    ds.SetValor(QStringLiteral("Fone"), fone(local.fone));
     ds.SetValor(QStringLiteral("IE"), q(local.IE));
     ds.Post();
 }
@@ -606,17 +614,7 @@ void TFisNFeFRClass::CarregaEmitente()
     ds.SetValor(QStringLiteral("CNPJ"), q(validators::FormatarCNPJouCPF(emitente.CNPJCPF)));
     ds.SetValor(QStringLiteral("XNome"), q(d.ManterNomeImpresso(emitente.xNome, emitente.xFant)));
     ds.SetValor(QStringLiteral("XFant"), q(emitente.xFant));
-    ds.SetValor(QStringLiteral("XLgr"), q(end.xLgr));
-    ds.SetValor(QStringLiteral("Nro"), q(end.nro));
-    ds.SetValor(QStringLiteral("XCpl"), q(end.xCpl));
-    ds.SetValor(QStringLiteral("XBairro"), q(end.xBairro));
-    ds.SetValor(QStringLiteral("CMun"), QString::number(end.cMun));
-    ds.SetValor(QStringLiteral("XMun"), TratarNomeMunicipio(q(end.xMun)));
-    ds.SetValor(QStringLiteral("UF"), q(end.UF));
-    ds.SetValor(QStringLiteral("CEP"), q(validators::FormatarCEP(static_cast<long long>(end.CEP))));
-    ds.SetValor(QStringLiteral("CPais"), QString::number(end.cPais));
-    ds.SetValor(QStringLiteral("XPais"), q(end.xPais));
-    ds.SetValor(QStringLiteral("Fone"), fone(end.fone));
+    carregaEndereco(ds, end, true);
     ds.SetValor(QStringLiteral("IE"), q(emitente.IE));
     ds.SetValor(QStringLiteral("IM"), q(emitente.IM));
     ds.SetValor(QStringLiteral("IEST"), q(emitente.IEST));
@@ -658,17 +656,7 @@ void TFisNFeFRClass::CarregaDestinatario()
                                                : q(validators::FormatarCNPJouCPF(dest.CNPJCPF)));
     ds.SetValor(QStringLiteral("IE"), q(dest.IE));
     ds.SetValor(QStringLiteral("XNome"), q(dest.xNome));
-    ds.SetValor(QStringLiteral("XLgr"), q(end.xLgr));
-    ds.SetValor(QStringLiteral("Nro"), q(end.nro));
-    ds.SetValor(QStringLiteral("XCpl"), q(end.xCpl));
-    ds.SetValor(QStringLiteral("XBairro"), q(end.xBairro));
-    ds.SetValor(QStringLiteral("CMun"), QString::number(end.cMun));
-    ds.SetValor(QStringLiteral("XMun"), TratarNomeMunicipio(q(end.xMun)));
-    ds.SetValor(QStringLiteral("UF"), q(end.UF));
-    ds.SetValor(QStringLiteral("CEP"), q(validators::FormatarCEP(static_cast<long long>(end.CEP))));
-    ds.SetValor(QStringLiteral("CPais"), QString::number(end.cPais));
-    ds.SetValor(QStringLiteral("XPais"), q(end.xPais));
-    ds.SetValor(QStringLiteral("Fone"), fone(end.fone));
+    carregaEndereco(ds, end, true);
 
     QString consumidor;
     if (cdsIdentificacao.Valor(0, QStringLiteral("Mod_")).toString() == QLatin1String("65")) {
