@@ -1,4 +1,5 @@
 #include "../xml/notasdeteste.h"
+#include "locais.h"
 #include "nfe/model/danfe/tfisnfedanfeclass.h"
 #include "nfe/model/danfe/tfisnfefrclass.h"
 #include "nfe/model/document/tnfe.h"
@@ -89,23 +90,8 @@ std::string mensagemSemDono()
     return "(nothing raised)";
 }
 
-class DumpsDANFE : public ::testing::TestWithParam<const char *>
+class DumpsDANFE : public SobLocal
 {
-protected:
-    void SetUp() override
-    {
-        m_anterior = QLocale();
-        QLocale::setDefault(QLocale(QString::fromLatin1(GetParam())));
-        std::setlocale(LC_ALL, (std::string(GetParam()) + ".UTF-8").c_str());
-    }
-    void TearDown() override
-    {
-        QLocale::setDefault(m_anterior);
-        std::setlocale(LC_ALL, "C");
-    }
-
-private:
-    QLocale m_anterior;
 };
 
 TEST_P(DumpsDANFE, NFeFixa)

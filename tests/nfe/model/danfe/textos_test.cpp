@@ -1,3 +1,4 @@
+#include "locais.h"
 #include "nfe/model/danfe/tfisnfedanfeclass.h"
 #include "nfe/model/document/tnfe.h"
 #include "nfe/model/xml/fisexception.h"
@@ -247,24 +248,8 @@ std::vector<CasoTexto> casos()
     };
 }
 
-// The same table under a Brazilian and an American locale: the texts may not move.
-class TextosDANFE : public ::testing::TestWithParam<const char *>
+class TextosDANFE : public SobLocal
 {
-protected:
-    void SetUp() override
-    {
-        m_anterior = QLocale();
-        QLocale::setDefault(QLocale(QString::fromLatin1(GetParam())));
-        std::setlocale(LC_ALL, (std::string(GetParam()) + ".UTF-8").c_str());
-    }
-    void TearDown() override
-    {
-        QLocale::setDefault(m_anterior);
-        std::setlocale(LC_ALL, "C");
-    }
-
-private:
-    QLocale m_anterior;
 };
 
 TEST_P(TextosDANFE, RegrasDeTexto)
