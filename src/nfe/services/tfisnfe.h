@@ -67,6 +67,11 @@ public:
     {
         return Configuracoes().Arquivos().GetPathNFe(data, cnpj, ie, modelo);
     }
+    QString GetPath(const QString &aPath, const QString &aLiteral, const QString &cnpj,
+                    const QString &ie, const QDateTime &data, const QString &modeloDescr) override
+    {
+        return Configuracoes().Arquivos().GetPath(aPath, aLiteral, cnpj, ie, data, modeloDescr);
+    }
 
     static bool CstatConfirmada(int aValue);
     static bool CstatProcessado(int aValue);

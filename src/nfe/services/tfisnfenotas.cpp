@@ -25,6 +25,7 @@ notes::TConfiguracoesNotas TFisNFe::ConfiguracoesNotas() const
     n.Salvar = arquivos.Salvar;
     n.SalvarApenasNFeProcessadas = arquivos.SalvarApenasNFeProcessadas;
     n.EmissaoPathNFe = arquivos.EmissaoPathNFe;
+    n.AdicionarLiteral = arquivos.AdicionarLiteral;
     n.PathSalvar = arquivos.PathSalvar();
     n.TimeZoneConf = c.WebServices().TimeZoneConf;
     n.IdCSRT = c.RespTec().IdCSRT;

@@ -42,6 +42,7 @@ struct TConfiguracoesNotas
     bool Salvar = true;
     bool SalvarApenasNFeProcessadas = false;
     bool EmissaoPathNFe = false;
+    bool AdicionarLiteral = false;
     QString PathSalvar; // ends with "/"
     xml::TTimeZoneConf TimeZoneConf;
     int IdCSRT = 0;
@@ -62,6 +63,10 @@ public:
     // The NF-e folder of the settings for a note (created), without a final "/".
     virtual QString GetPathNFe(const QDateTime &data, const QString &cnpj, const QString &ie,
                                int modelo) = 0;
+    // The file settings' folder rule over a given folder (created), without a final "/".
+    virtual QString GetPath(const QString &aPath, const QString &aLiteral, const QString &cnpj,
+                            const QString &ie, const QDateTime &data,
+                            const QString &modeloDescr) = 0;
 
     // The component's notes: what a printer asked for "every note" prints.
     virtual TNotasFiscais &NotasFiscais() = 0;
