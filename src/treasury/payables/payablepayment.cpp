@@ -146,7 +146,7 @@ PaymentResult PayablePayment::pay(const PaymentRequest &request)
                 : paymentCents(request.bank) != 0 ? MeioBanco
                                                    : MeioCheques;
 
-    const cash::RegisterRow register_ = m_current.requireOpen(unitOfWork);
+    const QString registerCode = m_current.code();
     const QDateTime when = request.date.startOfDay();
     PaymentResult result;
     result.means = means;
@@ -161,12 +161,14 @@ PaymentResult PayablePayment::pay(const PaymentRequest &request)
                     "UPDATE C000046 SET SITUACAO = 2, FILTRO = 0, DATA_PAGAMENTO = ?, "
                     "CODCAIXA = ?, MOVIMENTO = ?, VALORPAGO = ?, DESCONTO = ?, ACRESCIMO = ? "
                     "WHERE CODIGO = ? AND SITUACAO = 1"),
-                {when, register_.code, means, p.paidValue, p.discount, p.surcharge, p.code});
+                {when, registerCode, means, p.paidValue, p.discount, p.surcharge, p.code});
             if (q.numRowsAffected() != 1)
                 throw PayableBusy();
             result.paid << p.code;
         }
     });
+    // The register stays open until the payment ends.
+    m_current.requireOpen(unitOfWork);
 
     bank::SafeWriter safe(connection, m_codes);
     const QList<double> safeShares = shareOut(request.safe, paidValues);
