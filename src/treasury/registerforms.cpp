@@ -34,6 +34,7 @@
 #include "treasury/cash/tfrmsenha_caixa.h"
 #include "treasury/cash/tfrmsuprimentocaixa.h"
 #include "treasury/cash/tfrmvenda_troco.h"
+#include "treasury/payables/tfrmlista_pagar2.h"
 #include "treasury/payables/tfrmlista_planocontas2.h"
 #include "treasury/payables/tfrmloc_conta.h"
 #include "treasury/payables/tfrmplano.h"
@@ -170,6 +171,11 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &services,
     if (reports) {
         forms.add(QStringLiteral("Tfrmlista_planocontas2"), [modulo, reports](QWidget *owner) {
             QDialog *window = new payables::Tfrmlista_planocontas2(*modulo, *reports, owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        });
+        forms.add(QStringLiteral("Tfrmlista_pagar2"), [modulo, reports](QWidget *owner) {
+            QDialog *window = new payables::Tfrmlista_pagar2(*modulo, *reports, owner);
             window->setAttribute(Qt::WA_DeleteOnClose);
             return window;
         });
