@@ -16,6 +16,9 @@
 #include "treasury/bank/tfrmlista_banco2.h"
 #include "treasury/bank/tfrmlista_cheque2.h"
 #include "treasury/bank/tfrmloc_banco.h"
+#include "treasury/cards/conci/cardforms.h"
+#include "treasury/cards/conci/tfrm_conci_cartao.h"
+#include "treasury/cards/conci/tfrmlista_cartao.h"
 #include "treasury/cards/tfrm_forma_incluir.h"
 #include "treasury/cards/tfrmadmin_cartao.h"
 #include "treasury/cards/tfrmcondpgto.h"
@@ -216,6 +219,20 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &services,
     forms.add(QStringLiteral("Tfrmxloc_admin_cartao"),
               plainWindow<cards::Tfrmxloc_admin_cartao>(modulo));
     forms.add(QStringLiteral("Tfrmxloc_cartao"), plainWindow<cards::Tfrmxloc_cartao>(modulo));
+    forms.add(QStringLiteral("Tfrm_conci_cartao_ficha"),
+              plainWindow<cards::Tfrm_conci_cartao_ficha>(modulo));
+    if (reports) {
+        forms.add(QStringLiteral("Tfrm_conci_cartao"), [modulo, reports](QWidget *owner) {
+            QDialog *window = new cards::Tfrm_conci_cartao(*modulo, *reports, owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        });
+        forms.add(QStringLiteral("Tfrmlista_cartao"), [modulo, reports](QWidget *owner) {
+            QDialog *window = new cards::Tfrmlista_cartao(*modulo, *reports, owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        });
+    }
 }
 
 } // namespace kd::treasury
