@@ -25,6 +25,8 @@
 #include "treasury/cards/tfrmformapgto.h"
 #include "treasury/cards/tfrmxloc_admin_cartao.h"
 #include "treasury/cards/tfrmxloc_cartao.h"
+#include "treasury/cash/conference/tfrm_conf_rel.h"
+#include "treasury/cash/conference/tfrm_conferencia.h"
 #include "treasury/cash/tfrmcaixa.h"
 #include "treasury/cash/tfrmcaixa_abertura.h"
 #include "treasury/cash/tfrmcaixa_abertura_individual.h"
@@ -219,6 +221,7 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &services,
     forms.add(QStringLiteral("Tfrmxloc_admin_cartao"),
               plainWindow<cards::Tfrmxloc_admin_cartao>(modulo));
     forms.add(QStringLiteral("Tfrmxloc_cartao"), plainWindow<cards::Tfrmxloc_cartao>(modulo));
+    forms.add(QStringLiteral("Tfrm_conf_inativar"), plainWindow<cash::Tfrm_conf_inativar>(modulo));
     forms.add(QStringLiteral("Tfrm_conci_cartao_ficha"),
               plainWindow<cards::Tfrm_conci_cartao_ficha>(modulo));
     if (reports) {
@@ -229,6 +232,16 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &services,
         });
         forms.add(QStringLiteral("Tfrmlista_cartao"), [modulo, reports](QWidget *owner) {
             QDialog *window = new cards::Tfrmlista_cartao(*modulo, *reports, owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        });
+        forms.add(QStringLiteral("TFrm_conferencia"), [modulo, reports](QWidget *owner) {
+            QDialog *window = new cash::TFrm_conferencia(*modulo, *reports, owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        });
+        forms.add(QStringLiteral("TFrm_Conf_Rel"), [modulo, reports](QWidget *owner) {
+            QDialog *window = new cash::TFrm_Conf_Rel(*modulo, *reports, owner);
             window->setAttribute(Qt::WA_DeleteOnClose);
             return window;
         });

@@ -3501,6 +3501,8 @@ constexpr Column t_c000136[] = {
     {"SUPRIMENTO", Float, 0, 0, 0, false, false},
     {"OBS", Text, 200, 0, 0, false, false},
     {"ATIVO", Integer, 0, 0, 0, false, false},
+    {"MOTIVO_INATIVIDADE", Text, 200, 0, 0, false, false},
+    {"AUTORIZADOR", Text, 60, 0, 0, false, false},
 };
 constexpr Column t_c000137[] = {
     {"CODIGO", Text, 6, 0, 0, true, false},
