@@ -9,6 +9,7 @@
 #include "platform/report/report.h"
 #include "registers/lookups/reportwindow.h"
 #include "treasury/bank/bankfixture.h"
+#include "treasury/recordingreportservices.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,27 +26,6 @@ using kd::dialogs::Button;
 
 namespace {
 
-class ConciServices : public kd::lookups::ReportServices
-{
-public:
-    QString programFolder() const override
-    {
-        return QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/");
-    }
-    void writeUserLog(const QString &text, int kind) override
-    {
-        log << QStringLiteral("%1:%2").arg(kind).arg(text);
-    }
-    bool authorise(const QString &text, int level) override
-    {
-        asked << QStringLiteral("%1/%2").arg(text).arg(level);
-        return authorised;
-    }
-    bool openForm(const QString &, QWidget *) override { return false; }
-    QStringList log;
-    QStringList asked;
-    bool authorised = true;
-};
 
 class CardReconciliationTest : public kd::testing::BankWorkstation
 {
@@ -108,19 +88,9 @@ protected:
 
     QString bankHistory;
     QString bankCaption;
-    ConciServices m_services;
+    kd::testing::RecordingReportServices m_services;
 };
 
-QString artifactFolder()
-{
-    const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const QString folder = QStringLiteral(KARDOMIR_BINARY_DIR "/test-artifacts/%1.%2")
-                               .arg(QString::fromLatin1(info->test_suite_name()),
-                                    QString::fromLatin1(info->name()));
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
-    return folder;
-}
 
 } // namespace
 
@@ -352,7 +322,7 @@ TEST_F(CardReconciliationTest, TheReportGroupsByCardWithItsTotals)
     r.combo_periodo()->setCurrentText(QStringLiteral("VENDA"));
     r.edata1()->setDate(QDate(2026, 3, 1));
     r.edata2()->setDate(QDate(2026, 3, 31));
-    const QString pdf = artifactFolder() + QStringLiteral("/cartoes.pdf");
+    const QString pdf = kd::testing::testArtifactFolder() + QStringLiteral("/cartoes.pdf");
     r.setPreviewRunner([&pdf](kd::report::Report &report) {
         ASSERT_TRUE(report.exportPdf(pdf)) << report.errorString().toStdString();
         EXPECT_EQ(report.warnings(), QStringList());

@@ -3,8 +3,10 @@
 #include "treasury/cash/conference/tfrm_conferencia.h"
 
 #include "frame/datamodule.h"
+#include "treasury/cards/conci/cardforms.h"
 #include "platform/report/report.h"
 #include "treasury/bank/bankfixture.h"
+#include "treasury/recordingreportservices.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -21,17 +23,6 @@ using kd::dialogs::Button;
 
 namespace {
 
-class ConferenceServices : public kd::lookups::ReportServices
-{
-public:
-    QString programFolder() const override
-    {
-        return QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/");
-    }
-    void writeUserLog(const QString &, int) override {}
-    bool authorise(const QString &, int) override { return true; }
-    bool openForm(const QString &, QWidget *) override { return false; }
-};
 
 class CashConferenceTest : public kd::testing::BankWorkstation
 {
@@ -66,19 +57,9 @@ protected:
     }
 
     const QDate m_day{2026, 6, 15};
-    ConferenceServices m_services;
+    kd::testing::RecordingReportServices m_services;
 };
 
-QString conferenceArtifacts()
-{
-    const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const QString folder = QStringLiteral(KARDOMIR_BINARY_DIR "/test-artifacts/%1.%2")
-                               .arg(QString::fromLatin1(info->test_suite_name()),
-                                    QString::fromLatin1(info->name()));
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
-    return folder;
-}
 
 QString pdfText(const QString &pdf)
 {
@@ -105,6 +86,19 @@ TEST_F(CashConferenceTest, TheCountIsConfrontedAndTheCashGoesIntoTheSafe)
                          .toDouble(),
                      480);
     EXPECT_EQ(safeRows().join(QLatin1Char(';')), QStringLiteral("2|%1/CF|480|1|Ent. Conf").arg(code));
+
+    // "Lançar Cartões" opens the card entry for the shop's customer and a conference number.
+    QString customer, sale;
+    w->setDialogRunner([&](QDialog &d) {
+        if (auto *entry = qobject_cast<kd::cards::Tfrm_conci_cartao_ficha *>(&d)) {
+            customer = entry->ecliente()->text();
+            sale = entry->ecodvenda()->text();
+        }
+        return int(QDialog::Rejected);
+    });
+    w->lancarCartoes();
+    EXPECT_EQ(customer, QStringLiteral("000001"));
+    EXPECT_TRUE(sale.endsWith(QStringLiteral("/CF")) && sale.size() == 9) << sale.toStdString();
 
     // A second active conference of the employee, terminal and day is refused.
     auto again = window(QStringLiteral("000007"), QStringLiteral("Ana Souza "), QStringLiteral("1,00"));
@@ -148,7 +142,7 @@ TEST_F(CashConferenceTest, TheReportTotalsActiveAndInactiveConferences)
     m_script.answer(Button::Ok);
     ASSERT_TRUE(second->salvar());
 
-    const QString folder = conferenceArtifacts();
+    const QString folder = kd::testing::testArtifactFolder();
     auto run = [&](int situation, const QString &file) {
         TFrm_Conf_Rel r(*m_modulo, m_services);
         r.combo_situacao()->setCurrentIndex(situation);
