@@ -16,12 +16,17 @@
 #include "treasury/bank/tfrmlista_banco2.h"
 #include "treasury/bank/tfrmlista_cheque2.h"
 #include "treasury/bank/tfrmloc_banco.h"
+#include "treasury/cards/conci/cardforms.h"
+#include "treasury/cards/conci/tfrm_conci_cartao.h"
+#include "treasury/cards/conci/tfrmlista_cartao.h"
 #include "treasury/cards/tfrm_forma_incluir.h"
 #include "treasury/cards/tfrmadmin_cartao.h"
 #include "treasury/cards/tfrmcondpgto.h"
 #include "treasury/cards/tfrmformapgto.h"
 #include "treasury/cards/tfrmxloc_admin_cartao.h"
 #include "treasury/cards/tfrmxloc_cartao.h"
+#include "treasury/cash/conference/tfrm_conf_rel.h"
+#include "treasury/cash/conference/tfrm_conferencia.h"
 #include "treasury/cash/tfrmcaixa.h"
 #include "treasury/cash/tfrmcaixa_abertura.h"
 #include "treasury/cash/tfrmcaixa_abertura_individual.h"
@@ -222,6 +227,31 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &services,
     forms.add(QStringLiteral("Tfrmxloc_admin_cartao"),
               plainWindow<cards::Tfrmxloc_admin_cartao>(modulo));
     forms.add(QStringLiteral("Tfrmxloc_cartao"), plainWindow<cards::Tfrmxloc_cartao>(modulo));
+    forms.add(QStringLiteral("Tfrm_conf_inativar"), plainWindow<cash::Tfrm_conf_inativar>(modulo));
+    forms.add(QStringLiteral("Tfrm_conci_cartao_ficha"),
+              plainWindow<cards::Tfrm_conci_cartao_ficha>(modulo));
+    if (reports) {
+        forms.add(QStringLiteral("Tfrm_conci_cartao"), [modulo, reports](QWidget *owner) {
+            QDialog *window = new cards::Tfrm_conci_cartao(*modulo, *reports, owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        });
+        forms.add(QStringLiteral("Tfrmlista_cartao"), [modulo, reports](QWidget *owner) {
+            QDialog *window = new cards::Tfrmlista_cartao(*modulo, *reports, owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        });
+        forms.add(QStringLiteral("TFrm_conferencia"), [modulo, reports](QWidget *owner) {
+            QDialog *window = new cash::TFrm_conferencia(*modulo, *reports, owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        });
+        forms.add(QStringLiteral("TFrm_Conf_Rel"), [modulo, reports](QWidget *owner) {
+            QDialog *window = new cash::TFrm_Conf_Rel(*modulo, *reports, owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        });
+    }
 }
 
 } // namespace kd::treasury

@@ -1,11 +1,16 @@
 #pragma once
 
 // The report services of a treasury report window under test: the templates of the source
-// tree's runtime folder, each user-log line kept as "kind:text", no log-in, no look-up.
+// tree's runtime folder, each user-log line kept as "kind:text", each log-in asked kept as
+// "text/level" and refused unless `authorised`, no look-up. Also where a test leaves its
+// documents.
 
 #include "registers/lookups/reportwindow.h"
 
+#include <QDir>
 #include <QStringList>
+
+#include <gtest/gtest.h>
 
 namespace kd::testing {
 
@@ -20,10 +25,28 @@ public:
     {
         log << QStringLiteral("%1:%2").arg(kind).arg(text);
     }
-    bool authorise(const QString &, int) override { return false; }
+    bool authorise(const QString &text, int level) override
+    {
+        asked << QStringLiteral("%1/%2").arg(text).arg(level);
+        return authorised;
+    }
     bool openForm(const QString &, QWidget *) override { return false; }
 
     QStringList log;
+    QStringList asked;
+    bool authorised = false;
 };
+
+// build/test-artifacts/<suite>.<test>, emptied.
+inline QString testArtifactFolder()
+{
+    const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString folder = QStringLiteral(KARDOMIR_BINARY_DIR "/test-artifacts/%1.%2")
+                               .arg(QString::fromLatin1(info->test_suite_name()),
+                                    QString::fromLatin1(info->name()));
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    return folder;
+}
 
 } // namespace kd::testing

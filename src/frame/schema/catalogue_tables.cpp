@@ -3377,6 +3377,7 @@ constexpr Column t_c000124[] = {
     {"PARCELA", Integer, 0, 0, 0, false, false},
     {"VALOR_TOTAL", Float, 0, 15, 2, false, false},
     {"BANDEIRA", Text, 20, 0, 0, false, false},
+    {"COD_LANCAMENTO", Text, 10, 0, 0, false, false},
 };
 constexpr Column t_c000125[] = {
     {"CODIGO", Text, 10, 0, 0, true, false},
@@ -3500,6 +3501,8 @@ constexpr Column t_c000136[] = {
     {"SUPRIMENTO", Float, 0, 0, 0, false, false},
     {"OBS", Text, 200, 0, 0, false, false},
     {"ATIVO", Integer, 0, 0, 0, false, false},
+    {"MOTIVO_INATIVIDADE", Text, 200, 0, 0, false, false},
+    {"AUTORIZADOR", Text, 60, 0, 0, false, false},
 };
 constexpr Column t_c000137[] = {
     {"CODIGO", Text, 6, 0, 0, true, false},

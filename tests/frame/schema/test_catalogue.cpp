@@ -17,7 +17,9 @@ TEST(Catalogue, HoldsEveryTableAndColumnOfTheListing)
         EXPECT_TRUE(names.insert(std::string(t.name)).second) << "twice: " << t.name;
     }
     EXPECT_EQ(catalogue().size(), 198u);
-    EXPECT_EQ(columns, 4193u + 1u); // plus the join column of the one foreign key
+    // Plus the join column of the one foreign key, and the three added since: the bank row of
+    // a card settlement and the two inactivation columns of the cash conference.
+    EXPECT_EQ(columns, 4193u + 1u + 3u);
 }
 
 TEST(Catalogue, FloatPrecisionsMatchTheListing)

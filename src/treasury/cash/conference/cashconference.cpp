@@ -1,0 +1,153 @@
+#include "treasury/cash/conference/cashconference.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/text/numberformat.h"
+#include "treasury/bank/safewriter.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace kd::cash {
+
+namespace {
+
+const char *const kCountedLabels[kCountedKinds] = {
+    "Dinheiro: R$",         "Cartão de Crédito: R$", "Cartão de Débito: R$", "Outros: R$",
+    "Crédito Loja: R$",     "Vale Alimentação: R$",  "Vale Refeição: R$",    "Convênio: R$",
+    "Sangria: R$",          "Suprimento: R$",
+};
+
+// Shortest decimal text with the locale's comma: 20, 0,5, -12,35.
+QString plainNumber(double v)
+{
+    QString t = QString::number(text::Arredondar(2, v), 'f', 2);
+    while (t.endsWith(QLatin1Char('0')))
+        t.chop(1);
+    if (t.endsWith(QLatin1Char('.')))
+        t.chop(1);
+    if (t == QLatin1String("-0"))
+        t = QStringLiteral("0");
+    return t.replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+} // namespace
+
+CashConference::CashConference(db::Connection &connection, CodeSource codes)
+    : m_connection(connection)
+    , m_codes(std::move(codes))
+{
+}
+
+QString CashConference::operatorName(const QString &employeeName)
+{
+    return employeeName.trimmed().toUpper().left(20);
+}
+
+QStringList CashConference::confrontation(const std::array<double, kCountedKinds> &counted,
+                                          const std::array<double, kCountedKinds> &system)
+{
+    QStringList lines{QStringLiteral("Confronto com o Fechamento")};
+    for (int i = 0; i < kCountedKinds; ++i) {
+        const QString diff = plainNumber(system[i] - counted[i]);
+        if (diff != QLatin1String("0"))
+            lines << QString::fromUtf8(kCountedLabels[i]) + diff;
+    }
+    return lines;
+}
+
+SavedConference CashConference::save(const ConferenceInput &input)
+{
+    if (input.employeeCode.trimmed().isEmpty())
+        throw ConferenceRefusal(QStringLiteral("Selecione o Funcionário!"));
+    std::array<double, kCountedKinds> counted{};
+    for (int i = 0; i < kCountedKinds; ++i) {
+        const QString typed = input.amounts[i].trimmed();
+        // Only a plain amount: parseFloat alone would pass over a trailing "x".
+        static const QRegularExpression plain(QStringLiteral("^(R\\$)?\\s*[+-]?[0-9.,]+$"));
+        const std::optional<double> v =
+            typed.isEmpty()                  ? std::optional<double>(0.0)
+            : plain.match(typed).hasMatch() ? text::parseFloat(typed)
+                                             : std::nullopt;
+        if (!v)
+            throw ConferenceRefusal(QStringLiteral("'%1' não é um valor válido!").arg(typed));
+        counted[i] = text::Arredondar(2, *v);
+    }
+    bool numeric = false;
+    const int terminal = input.caixa.trimmed().toInt(&numeric);
+    if (!numeric)
+        throw ConferenceRefusal(
+            QStringLiteral("'%1' não é um número de caixa válido!").arg(input.caixa.trimmed()));
+    const QDate day = input.date.date();
+
+    db::Transaction unitOfWork(m_connection);
+    const int active = db::scalar(m_connection,
+                                  QStringLiteral("SELECT COUNT(*) FROM C000136 WHERE CODFUNC = ? "
+                                                 "AND CODCAIXA = ? AND ATIVO = 1 AND DATA >= ? "
+                                                 "AND DATA < ?"),
+                                  {input.employeeCode, input.caixa.trimmed(), day.startOfDay(),
+                                   day.addDays(1).startOfDay()})
+                           .toInt();
+    if (active > 0)
+        throw ConferenceRefusal(QStringLiteral("Já existe uma conferência ativa deste "
+                                               "funcionário para este caixa nesta data!"));
+
+    std::array<double, kCountedKinds> system{};
+    QSqlQuery closing = db::exec(
+        m_connection,
+        QStringLiteral("SELECT SUM(F_DINHEIRO), SUM(F_CART_CRED), SUM(F_CART_DEB), SUM(F_OUTROS), "
+                       "SUM(F_CRED_LJ), SUM(F_VALE_ALI), SUM(F_VALE_REF), SUM(F_CONVENIO), "
+                       "SUM(SANGRIA), SUM(SUPRIMENTO) FROM C000137 WHERE OPERADOR = ? "
+                       "AND DATA >= ? AND DATA < ? AND COD_CAIXA = ?"),
+        {operatorName(input.employeeName), day.startOfDay(), day.addDays(1).startOfDay(), terminal});
+    if (closing.next()) {
+        for (int i = 0; i < kCountedKinds; ++i)
+            system[i] = closing.value(i).toDouble();
+    }
+
+    QStringList obs;
+    if (!input.obs.trimmed().isEmpty())
+        obs << input.obs;
+    obs << confrontation(counted, system);
+    SavedConference saved;
+    saved.obs = obs.join(QLatin1Char('\n'));
+    saved.code = m_codes(QStringLiteral("000136"));
+    db::exec(m_connection,
+             QStringLiteral("INSERT INTO C000136 (CODIGO, DATA, CODFUNC, CODCAIXA, F_DINHEIRO, "
+                            "F_CREDITO, F_DEBITO, F_OUTROS, F_CREDLJ, F_VALE_ALI, F_VALE_REF, "
+                            "F_CONVENIO, SANGRIA, SUPRIMENTO, OBS, ATIVO) "
+                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)"),
+             {saved.code, input.date, input.employeeCode, input.caixa.trimmed().left(7),
+              counted[0], counted[1], counted[2], counted[3], counted[4], counted[5], counted[6],
+              counted[7], counted[8], counted[9], saved.obs.left(200)});
+    // The safe row names its conference, so the two can be found from each other.
+    saved.safeOperation = saved.code + QStringLiteral("/CF");
+    bank::SafeWriter safe(m_connection, m_codes);
+    bank::SafeMovement entry;
+    entry.date = input.date;
+    entry.kind = bank::SafeKind::Vendas;
+    entry.amount = counted[int(Counted::Dinheiro)];
+    entry.producer = input.caixa.trimmed();
+    entry.operation = saved.safeOperation;
+    entry.description = QStringLiteral("Ent. Conf");
+    safe.write(unitOfWork, entry);
+    unitOfWork.commit();
+    return saved;
+}
+
+void CashConference::inactivate(const QString &code, const QString &reason,
+                                const QString &authoriser)
+{
+    db::Transaction unitOfWork(m_connection);
+    QSqlQuery q = db::exec(m_connection,
+                           QStringLiteral("UPDATE C000136 SET ATIVO = 0, MOTIVO_INATIVIDADE = ?, "
+                                          "AUTORIZADOR = ? WHERE CODIGO = ?"),
+                           {reason.left(200), authoriser.left(60), code.trimmed()});
+    if (q.numRowsAffected() != 1)
+        throw ConferenceRefusal(QStringLiteral("Conferência não encontrada: ") + code.trimmed());
+    unitOfWork.commit();
+}
+
+} // namespace kd::cash

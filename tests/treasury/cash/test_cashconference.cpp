@@ -1,0 +1,189 @@
+#include "treasury/cash/conference/cashconference.h"
+#include "treasury/cash/conference/tfrm_conf_rel.h"
+#include "treasury/cash/conference/tfrm_conferencia.h"
+
+#include "frame/datamodule.h"
+#include "treasury/cards/conci/cardforms.h"
+#include "platform/report/report.h"
+#include "treasury/bank/bankfixture.h"
+#include "treasury/recordingreportservices.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+
+using namespace kd::cash;
+using kd::dialogs::Button;
+
+namespace {
+
+
+class CashConferenceTest : public kd::testing::BankWorkstation
+{
+protected:
+    void SetUp() override
+    {
+        BankWorkstation::SetUp();
+        exec(QStringLiteral("INSERT INTO C000008 (CODIGO, NOME) VALUES ('000007', 'Ana Souza ')"));
+        exec(QStringLiteral("INSERT INTO C000008 (CODIGO, NOME) VALUES ('000008', 'BRUNO')"));
+        // The point-of-sale program keeps the operator's name in upper case.
+        exec(QStringLiteral("INSERT INTO C000137 (CODIGO, DATA, COD_CAIXA, OPERADOR, F_DINHEIRO, "
+                            "F_CART_CRED) VALUES ('000001', ?, 2, 'ANA SOUZA', 500, 120)"),
+             {QDateTime(m_day, QTime(18, 0))});
+    }
+
+    // A conference window of terminal 2 on the day for the employee, with cash counted.
+    std::unique_ptr<TFrm_conferencia> window(const QString &code, const QString &name,
+                                             const QString &cash)
+    {
+        auto w = std::make_unique<TFrm_conferencia>(*m_modulo, m_services);
+        w->ecaixa()->setText(QStringLiteral("2"));
+        w->edata()->setDateTime(QDateTime(m_day, QTime(19, 30)));
+        w->setEmployee(code, name);
+        w->amount(Counted::Dinheiro)->setText(cash);
+        return w;
+    }
+
+    QString obsOf(const QString &code)
+    {
+        return committed(QStringLiteral("SELECT OBS FROM C000136 WHERE CODIGO = ?"), {code})
+            .toString();
+    }
+
+    const QDate m_day{2026, 6, 15};
+    kd::testing::RecordingReportServices m_services;
+};
+
+
+QString pdfText(const QString &pdf)
+{
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    text.waitForFinished();
+    return QString::fromUtf8(text.readAllStandardOutput());
+}
+
+} // namespace
+
+TEST_F(CashConferenceTest, TheCountIsConfrontedAndTheCashGoesIntoTheSafe)
+{
+    auto w = window(QStringLiteral("000007"), QStringLiteral("Ana Souza "), QStringLiteral("480,00"));
+    w->amount(Counted::Credito)->setText(QStringLiteral("120,00"));
+    m_script.answer(Button::Ok);
+    ASSERT_TRUE(w->salvar());
+    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Conferencia Concluida com Sucesso!"));
+    EXPECT_FALSE(w->bsalvar()->isEnabled());
+    const QString code = w->savedCode();
+    EXPECT_EQ(obsOf(code), QStringLiteral("Confronto com o Fechamento\nDinheiro: R$20"));
+    EXPECT_DOUBLE_EQ(committed(QStringLiteral("SELECT F_DINHEIRO FROM C000136 WHERE CODIGO = ?"),
+                               {code})
+                         .toDouble(),
+                     480);
+    EXPECT_EQ(safeRows().join(QLatin1Char(';')), QStringLiteral("2|%1/CF|480|1|Ent. Conf").arg(code));
+
+    // "Lançar Cartões" opens the card entry for the shop's customer and a conference number.
+    QString customer, sale;
+    w->setDialogRunner([&](QDialog &d) {
+        if (auto *entry = qobject_cast<kd::cards::Tfrm_conci_cartao_ficha *>(&d)) {
+            customer = entry->ecliente()->text();
+            sale = entry->ecodvenda()->text();
+        }
+        return int(QDialog::Rejected);
+    });
+    w->lancarCartoes();
+    EXPECT_EQ(customer, QStringLiteral("000001"));
+    EXPECT_TRUE(sale.endsWith(QStringLiteral("/CF")) && sale.size() == 9) << sale.toStdString();
+
+    // A second active conference of the employee, terminal and day is refused.
+    auto again = window(QStringLiteral("000007"), QStringLiteral("Ana Souza "), QStringLiteral("1,00"));
+    m_script.answer(Button::Ok);
+    EXPECT_FALSE(again->salvar());
+    EXPECT_EQ(m_script.calls().last().title, QStringLiteral("Erro"));
+    EXPECT_EQ(rows(QStringLiteral("C000136")), 1);
+}
+
+TEST_F(CashConferenceTest, EqualAmountsAddOnlyTheHeadingAndABadAmountWritesNothing)
+{
+    const std::array<double, kCountedKinds> same{500, 120};
+    EXPECT_EQ(CashConference::confrontation(same, same),
+              QStringList{QStringLiteral("Confronto com o Fechamento")});
+    std::array<double, kCountedKinds> counted{};
+    counted[int(Counted::Sangria)] = 12.5;
+    EXPECT_EQ(CashConference::confrontation(counted, {}),
+              (QStringList{QStringLiteral("Confronto com o Fechamento"),
+                           QStringLiteral("Sangria: R$-12,5")}));
+
+    auto w = window(QStringLiteral("000007"), QStringLiteral("Ana Souza "), QStringLiteral("12,3x"));
+    m_script.answer(Button::Ok);
+    EXPECT_FALSE(w->salvar());
+    EXPECT_TRUE(m_script.calls().last().text.contains(QStringLiteral("12,3x")));
+    EXPECT_EQ(rows(QStringLiteral("C000136")), 0);
+    EXPECT_EQ(rows(QStringLiteral("C000138")), 0);
+    EXPECT_TRUE(w->bsalvar()->isEnabled());
+
+    auto none = std::make_unique<TFrm_conferencia>(*m_modulo, m_services);
+    m_script.answer(Button::Ok);
+    EXPECT_FALSE(none->salvar());
+    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Selecione o Funcionário!"));
+}
+
+TEST_F(CashConferenceTest, TheReportTotalsActiveAndInactiveConferences)
+{
+    auto first = window(QStringLiteral("000007"), QStringLiteral("Ana Souza "), QStringLiteral("480,00"));
+    m_script.answer(Button::Ok);
+    ASSERT_TRUE(first->salvar());
+    auto second = window(QStringLiteral("000008"), QStringLiteral("BRUNO"), QStringLiteral("300,00"));
+    m_script.answer(Button::Ok);
+    ASSERT_TRUE(second->salvar());
+
+    const QString folder = kd::testing::testArtifactFolder();
+    auto run = [&](int situation, const QString &file) {
+        TFrm_Conf_Rel r(*m_modulo, m_services);
+        r.combo_situacao()->setCurrentIndex(situation);
+        r.edata1()->setDate(m_day);
+        r.edata2()->setDate(m_day);
+        const QString pdf = folder + file;
+        r.setPreviewRunner([&pdf](kd::report::Report &report) {
+            ASSERT_TRUE(report.exportPdf(pdf)) << report.errorString().toStdString();
+            EXPECT_EQ(report.warnings(), QStringList());
+        });
+        EXPECT_TRUE(r.visualizar());
+        return pdfText(pdf);
+    };
+    QString active = run(0, QStringLiteral("/ativos.pdf"));
+    EXPECT_TRUE(active.contains(QStringLiteral("RELATÓRIO DE FORMAS DE PAGAMENTO - Ativos")));
+    EXPECT_TRUE(active.contains(QRegularExpression(QStringLiteral("TOTAL:\\s+Dinheiro:\\s+780,00"))))
+        << active.toStdString();
+
+    // Inactivated, it moves to "Inativos" and its safe row stays.
+    Tfrm_conf_inativar inativar(*m_modulo);
+    inativar.eautorizador()->setText(QStringLiteral("GERENTE"));
+    inativar.ecodigo()->setText(first->savedCode());
+    inativar.mmotivo()->setPlainText(QStringLiteral("Contagem refeita"));
+    m_script.answer(Button::Ok);
+    EXPECT_TRUE(inativar.finalizar());
+    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Inativação Concluida com Sucesso!"));
+    EXPECT_EQ(committed(QStringLiteral("SELECT ATIVO || '|' || MOTIVO_INATIVIDADE || '|' || "
+                                       "AUTORIZADOR FROM C000136 WHERE CODIGO = ?"),
+                        {first->savedCode()})
+                  .toString(),
+              QStringLiteral("0|Contagem refeita|GERENTE"));
+    EXPECT_EQ(rows(QStringLiteral("C000138")), 2);
+    active = run(0, QStringLiteral("/ativos2.pdf"));
+    EXPECT_TRUE(active.contains(QRegularExpression(QStringLiteral("TOTAL:\\s+Dinheiro:\\s+300,00"))));
+    const QString inactive = run(1, QStringLiteral("/inativos.pdf"));
+    EXPECT_TRUE(inactive.contains(QStringLiteral("RELATÓRIO DE FORMAS DE PAGAMENTO - Inativo")));
+    EXPECT_TRUE(inactive.contains(QRegularExpression(QStringLiteral("TOTAL:\\s+Dinheiro:\\s+480,00"))));
+
+    // An unknown code says so and changes nothing.
+    inativar.ecodigo()->setText(QStringLiteral("999999"));
+    m_script.answer(Button::Ok);
+    EXPECT_FALSE(inativar.finalizar());
+    EXPECT_EQ(m_script.calls().last().title, QStringLiteral("Erro"));
+}
