@@ -217,6 +217,17 @@ void ReceiptDesk::receive(const ReceiptRequest &input)
     }
 }
 
+int ReceiptDesk::receiptsToReverse(const InstalmentKey &key) const
+{
+    const QDate businessDate = cash::CurrentRegister(m_modulo).generalCash().date;
+    return db::scalar(m_connection,
+                      QStringLiteral("SELECT COUNT(*) FROM C000050 WHERE CODCONTA = ? AND "
+                                     "COALESCE(CODCLIENTE, '') = ? AND DATA >= ? AND DATA < ?"),
+                      {receiptAccountCode(key.codigo), keyParams(key)[1],
+                       businessDate.startOfDay(), businessDate.addDays(1).startOfDay()})
+        .toInt();
+}
+
 int ReceiptDesk::reverse(const InstalmentKey &key, const QString &documento,
                          const QString &customerName)
 {

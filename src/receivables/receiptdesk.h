@@ -96,6 +96,8 @@ public:
     // many. customerName goes into histories and the log. Refused without receipts of that
     // date ("Esta conta não possue recebimentos nesta data!") or when an old receipt's money
     // row is nowhere to be found.
+    // How many receipts of the business date the instalment has (what reverse would undo).
+    int receiptsToReverse(const InstalmentKey &key) const;
     int reverse(const InstalmentKey &key, const QString &documento, const QString &customerName);
 
     // Deletes the instalments (with audit rows by userCode); refuses, before deleting any, a

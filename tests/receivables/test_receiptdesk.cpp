@@ -1,11 +1,20 @@
 #include "receivables/receiptdesk.h"
 
+#include "platform/ui/modalrunner.h"
+#include "receivables/tfrmcontasreceber.h"
+#include "receivables/tfrmcontasreceber_pgto2.h"
+
 #include "platform/db/dataset.h"
 #include "receivables/instalments.h"
 #include "receivables/interest.h"
 #include "receivablesworkstation.h"
 
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QSqlQuery>
+#include <QTableWidget>
 
 using kd::receivables::InstalmentKey;
 using kd::receivables::ReceiptDesk;
@@ -407,4 +416,142 @@ TEST_F(ReceiptDeskTest, DeletionRefusesPaidRowsAndAuditsEachOne)
         },
         ReceiptDesk::hasPaymentsText());
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM C000049")).toInt(), 2);
+}
+
+namespace {
+
+using kd::receivables::Tfrmcontasreceber;
+using kd::receivables::Tfrmcontasreceber_pgto2;
+
+class ReceivablesWindowTest : public ReceiptDeskTest
+{
+protected:
+    std::unique_ptr<Tfrmcontasreceber> open()
+    {
+        kd::receivables::ReceivablesServices s;
+        s.autentica = [this](const QString &funcao, int nivel) {
+            asked << funcao + QStringLiteral("/") + QString::number(nivel);
+            return true;
+        };
+        s.acesso = [](const QString &) { return QStringLiteral("SIM"); };
+        s.logUC = [this](const QString &text, int) { logged << text; };
+        s.today = [this] { return today; };
+        auto window = std::make_unique<Tfrmcontasreceber>(*m_modulo, std::move(s));
+        window->show();
+        return window;
+    }
+
+    QString cellText(Tfrmcontasreceber &w, int row, int column)
+    {
+        auto *grid = w.findChild<QTableWidget *>(QStringLiteral("wwDBGrid1"));
+        return grid->item(row, column) ? grid->item(row, column)->text() : QString();
+    }
+
+    QString label(Tfrmcontasreceber &w, const char *name)
+    {
+        return w.findChild<QLabel *>(QString::fromLatin1(name))->text();
+    }
+
+    QStringList asked, logged;
+};
+
+} // namespace
+
+TEST_F(ReceivablesWindowTest, ListsMarksAndReceivesIntoTheSafe)
+{
+    sql(QStringLiteral("INSERT INTO C000007 (CODIGO, NOME, SITUACAO, LIMITE) "
+                       "VALUES ('000007', 'MARIA DA SILVA', 1, 500)"));
+    addInstalment(key.codigo, 100, today.addDays(-12));
+    addInstalment(QStringLiteral("000123/02"), 40, today);
+    addInstalment(QStringLiteral("000123/03"), 50, today.addDays(1));
+    auto w = open();
+    auto *situation = w->findChild<QComboBox *>(QStringLiteral("combo_situacao"));
+    EXPECT_EQ(w->list().rows().size(), 3);
+    situation->setCurrentIndex(1); // Vencidas
+    w->filtrar();
+    ASSERT_EQ(w->list().rows().size(), 2);
+    EXPECT_EQ(cellText(*w, 0, 1), QStringLiteral("Vencidas"));
+    EXPECT_EQ(cellText(*w, 0, 13), QStringLiteral("12"));
+    EXPECT_EQ(cellText(*w, 0, 12), QStringLiteral("5,96"));
+    EXPECT_EQ(cellText(*w, 0, 14), QStringLiteral("105,96"));
+    EXPECT_EQ(cellText(*w, 1, 6), QStringLiteral("000123/02"));
+    EXPECT_EQ(label(*w, "rtotal"), QStringLiteral("145,96"));
+
+    situation->setCurrentIndex(0); // Abertas
+    w->filtrar();
+    auto *grid = w->findChild<QTableWidget *>(QStringLiteral("wwDBGrid1"));
+    grid->setCurrentCell(1, 0); // 40.00, due today
+    w->toggleCurrent();
+    grid->setCurrentCell(2, 0); // 50.00, tomorrow
+    w->toggleCurrent();
+    EXPECT_EQ(label(*w, "rselecao"), QStringLiteral("R$ 90,00"));
+    grid->setCurrentCell(1, 0);
+    w->toggleCurrent();
+    EXPECT_EQ(label(*w, "rselecao"), QStringLiteral("R$ 50,00"));
+
+    // Only the one 12 days late.
+    grid->setCurrentCell(2, 0);
+    w->toggleCurrent();
+    grid->setCurrentCell(0, 0);
+    w->toggleCurrent();
+    EXPECT_EQ(label(*w, "rselecao"), QStringLiteral("R$ 105,96"));
+    kd::ui::ModalRunner runner;
+    runner.whenShown<Tfrmcontasreceber_pgto2>([](Tfrmcontasreceber_pgto2 &receipt) {
+        EXPECT_EQ(receipt.findChild<QDoubleSpinBox *>(QStringLiteral("rtotal"))->value(), 105.96);
+        receipt.gravar();
+    });
+    w->receber();
+    EXPECT_EQ(safeRows(), QStringLiteral("CR|000123/01|105.96|2|Entrada CR"));
+    EXPECT_EQ(instalment(key.codigo),
+              QStringLiteral("2|0.00|105.96|") + today.toString(Qt::ISODate));
+    EXPECT_EQ(w->list().rows().size(), 2); // the list was filtered again
+
+    // Reversed from the list of received ones.
+    situation->setCurrentIndex(2);
+    w->filtrar();
+    ASSERT_EQ(w->list().rows().size(), 1);
+    m_script.answer(kd::dialogs::Button::Ok);
+    w->extornar();
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_EQ(m_script.calls().at(0).text, QStringLiteral("Estorno efetuado com sucesso!"));
+    EXPECT_TRUE(asked.contains(QStringLiteral("Estornar Recebimento/3")));
+    EXPECT_EQ(instalment(key.codigo), QStringLiteral("1|100.00|0.00|-"));
+    EXPECT_TRUE(logged.contains(QStringLiteral("Estornou Conta Nr: 000123/01 Cliente: MARIA DA SILVA")));
+}
+
+TEST_F(ReceivablesWindowTest, CarneSearchAndDeletionOfMarkedRows)
+{
+    sql(QStringLiteral("INSERT INTO C000007 (CODIGO, NOME, SITUACAO) VALUES ('000007', 'MARIA', 1)"));
+    addInstalment(key.codigo, 100, today.addDays(5));
+    addInstalment(QStringLiteral("000123/02"), 100, today.addDays(35));
+    auto w = open();
+    auto *carne = w->findChild<QLineEdit *>(QStringLiteral("edit2"));
+    w->findChild<QLineEdit *>(QStringLiteral("edit1"))->clear();
+    carne->setText(QStringLiteral("000123;01"));
+    w->filtrar();
+    EXPECT_EQ(carne->text(), QStringLiteral("000123/01"));
+    ASSERT_EQ(w->list().rows().size(), 1);
+    EXPECT_EQ(w->findChild<QLineEdit *>(QStringLiteral("Edit3"))->text(), QStringLiteral("000007"));
+
+    carne->setText(QStringLiteral("000999/01"));
+    w->findChild<QLineEdit *>(QStringLiteral("edit1"))->clear();
+    w->findChild<QLineEdit *>(QStringLiteral("Edit3"))->clear();
+    m_script.answer(kd::dialogs::Button::Ok);
+    w->filtrar();
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_EQ(m_script.calls().at(0).text, QStringLiteral("Boleto não encontrado!"));
+
+    carne->clear();
+    w->findChild<QLineEdit *>(QStringLiteral("edit1"))->setText(QStringLiteral("*"));
+    w->filtrar();
+    ASSERT_EQ(w->list().rows().size(), 2);
+    auto *grid = w->findChild<QTableWidget *>(QStringLiteral("wwDBGrid1"));
+    grid->setCurrentCell(0, 0);
+    w->toggleCurrent();
+    grid->setCurrentCell(1, 0);
+    w->toggleCurrent();
+    w->excluir();
+    EXPECT_TRUE(asked.contains(QStringLiteral("Excluir Prestação/4")));
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM C000049")).toInt(), 0);
+    EXPECT_EQ(logged.filter(QStringLiteral("Excluiu Conta Nr: ")).size(), 2);
 }
