@@ -12,6 +12,7 @@
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/formregistry.h"
 #include "receivables/receivableslegend.h"
+#include "receivables/tfrmcontasreceber_ficha.h"
 #include "receivables/tfrmcontasreceber_pgto2.h"
 #include "treasury/cash/currentregister.h"
 
@@ -234,7 +235,7 @@ Tfrmcontasreceber::Tfrmcontasreceber(frame::Tfrmmodulo &modulo, ReceivablesServi
     auto *bincluir = button(this, QStringLiteral("bincluir"), QStringLiteral("F4 | Incluir"));
     auto *include = new QMenu(bincluir);
     include->addAction(QStringLiteral("Única Parcela"), this,
-                       [this] { openByName(QStringLiteral("Tfrmcontasreceber_ficha")); });
+                       [this] { incluir(); });
     include->addAction(QStringLiteral("Várias Parcelas"), this,
                        [this] { openByName(QStringLiteral("Tfrmcontasreceber_ficha_varios")); });
     bincluir->setMenu(include);
@@ -256,8 +257,7 @@ Tfrmcontasreceber::Tfrmcontasreceber(frame::Tfrmmodulo &modulo, ReceivablesServi
     connect(bliquidar, &QPushButton::clicked, this, &Tfrmcontasreceber::liquidar);
     connect(bexcluir, &QPushButton::clicked, this, &Tfrmcontasreceber::excluir);
     connect(bextornar, &QPushButton::clicked, this, &Tfrmcontasreceber::extornar);
-    connect(balterar, &QPushButton::clicked, this,
-            [this] { openByName(QStringLiteral("Tfrmcontasreceber_alterar")); });
+    connect(balterar, &QPushButton::clicked, this, &Tfrmcontasreceber::alterar);
     connect(bextrato, &QPushButton::clicked, this,
             [this] { openByName(QStringLiteral("Tfrmcontasreceber_impressao")); });
     connect(brelatorios, &QPushButton::clicked, this,
@@ -673,6 +673,42 @@ void Tfrmcontasreceber::excluir()
     filtrar();
 }
 
+void Tfrmcontasreceber::incluir()
+{
+    Tfrmcontasreceber_ficha window(m_modulo, m_services.autentica, this);
+    window.exec();
+}
+
+void Tfrmcontasreceber::alterar()
+{
+    const int index = currentIndex();
+    if (index < 0) {
+        dialogs::warning(kAttention, kNoneSelected);
+        return;
+    }
+    const ListedRow r = m_list.rows()[index];
+    if (r.row.situacao != Aberta) {
+        dialogs::warning(kAttention,
+                         QStringLiteral("Esta conta não está em aberto! Impossível alterar."));
+        return;
+    }
+    if (r.row.valorPago != 0) {
+        dialogs::warning(kAttention, ReceiptDesk::hasPaymentsText());
+        return;
+    }
+    if (!m_services.autentica
+        || !m_services.autentica(QStringLiteral("Alterar Prestação"), m_modulo.nivel_autorizacao)) {
+        dialogs::error(kAttention, kNotAllowed);
+        return;
+    }
+    Tfrmcontasreceber_alterar window(m_modulo, r.key(), this);
+    if (window.exec() == QDialog::Accepted)
+        log(QStringLiteral("Alterou Conta Nr: ") + r.row.documento
+                + QStringLiteral(" do Cliente: ") + r.nomeCliente,
+            2);
+    filtrar();
+}
+
 void Tfrmcontasreceber::startOver()
 {
     m_edit1->clear();
@@ -699,8 +735,11 @@ void Tfrmcontasreceber::keyPressEvent(QKeyEvent *event)
     case Qt::Key_F3:
         liquidar();
         return;
+    case Qt::Key_F4:
+        incluir();
+        return;
     case Qt::Key_F5:
-        openByName(QStringLiteral("Tfrmcontasreceber_alterar"));
+        alterar();
         return;
     case Qt::Key_F6:
         extornar();

@@ -63,6 +63,9 @@ public:
     void extornar();
     void excluir();
     void startOver();
+    // "F4 | Incluir" / "Única Parcela" and "F5 | Alterar".
+    void incluir();
+    void alterar();
 
     const ReceivablesList &list() const { return m_list; }
     ReceiptDesk &desk() { return m_desk; }

@@ -2,6 +2,7 @@
 
 #include "platform/ui/modalrunner.h"
 #include "receivables/tfrmcontasreceber.h"
+#include "receivables/tfrmcontasreceber_ficha.h"
 #include "receivables/tfrmcontasreceber_pgto2.h"
 
 #include "platform/db/dataset.h"
@@ -554,4 +555,71 @@ TEST_F(ReceivablesWindowTest, CarneSearchAndDeletionOfMarkedRows)
     EXPECT_TRUE(asked.contains(QStringLiteral("Excluir Prestação/4")));
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM C000049")).toInt(), 0);
     EXPECT_EQ(logged.filter(QStringLiteral("Excluiu Conta Nr: ")).size(), 2);
+}
+
+TEST_F(ReceivablesWindowTest, ManualEntryWithinTheCreditAndChange)
+{
+    using kd::dialogs::Button;
+    sql(QStringLiteral("INSERT INTO C000007 (CODIGO, NOME, SITUACAO, LIMITE) VALUES "
+                       "('000007', 'MARIA', 1, 500)"));
+    sql(QStringLiteral("INSERT INTO C000007 (CODIGO, NOME, SITUACAO, LIMITE) VALUES "
+                       "('000008', 'JOSE', 5, 0)"));
+    addInstalment(key.codigo, 450, today.addDays(10));
+    QStringList authorised;
+    kd::receivables::Tfrmcontasreceber_ficha entry(
+        *m_modulo, [&](const QString &funcao, int nivel) {
+            authorised << funcao + QStringLiteral("/") + QString::number(nivel);
+            return true;
+        });
+    entry.findChild<QLineEdit *>(QStringLiteral("ecliente"))->setText(QStringLiteral("7"));
+    entry.customerLeft();
+    EXPECT_EQ(entry.findChild<QLabel *>(QStringLiteral("ldisponivel"))->text(),
+              QStringLiteral("50,00"));
+    entry.findChild<QDoubleSpinBox *>(QStringLiteral("evalor"))->setValue(100);
+    m_script.answer(Button::Yes);
+    m_script.answer(Button::Ok);
+    ASSERT_TRUE(entry.gravar());
+    ASSERT_GE(m_script.calls().size(), 1);
+    EXPECT_TRUE(m_script.calls().at(0).text.contains(QStringLiteral("R$ 50,00  <---")));
+    EXPECT_EQ(authorised, QStringList{QStringLiteral("Liberar venda/3")});
+    EXPECT_TRUE(entry.lastCode().endsWith(QStringLiteral("/INC")));
+    EXPECT_EQ(instalment(entry.lastCode()), QStringLiteral("1|100.00|0.00|-"));
+
+    // A customer in the SPC gets nothing.
+    const int before = committed(QStringLiteral("SELECT COUNT(*) FROM C000049")).toInt();
+    entry.findChild<QLineEdit *>(QStringLiteral("ecliente"))->setText(QStringLiteral("000008"));
+    entry.findChild<QDoubleSpinBox *>(QStringLiteral("evalor"))->setValue(10);
+    m_script.answer(Button::Ok);
+    EXPECT_FALSE(entry.gravar());
+    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Desculpe! Cliente no SPC, Verifique!"));
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM C000049")).toInt(), before);
+
+    // Change of the value sets both amounts.
+    sql(QStringLiteral("UPDATE C000049 SET VALOR_ORIGINAL = 100, VALOR_ATUAL = 100 WHERE CODIGO = ?"),
+        {key.codigo});
+    kd::receivables::Tfrmcontasreceber_alterar change(*m_modulo, key);
+    change.findChild<QDoubleSpinBox *>(QStringLiteral("evalor"))->setValue(120);
+    ASSERT_TRUE(change.gravar());
+    EXPECT_EQ(committed(QStringLiteral("SELECT CAST(VALOR_ORIGINAL AS NUMERIC(15,2)) || '|' || "
+                                       "CAST(VALOR_ATUAL AS NUMERIC(15,2)) FROM C000049 WHERE "
+                                       "CODIGO = ?"),
+                        {key.codigo})
+                  .toString(),
+              QStringLiteral("120.00|120.00"));
+
+    // A received row is refused by the list before the window opens.
+    sql(QStringLiteral("UPDATE C000049 SET SITUACAO = 2 WHERE CODIGO = ?"), {key.codigo});
+    auto w = open();
+    w->findChild<QComboBox *>(QStringLiteral("combo_situacao"))->setCurrentIndex(3);
+    w->filtrar();
+    auto *grid = w->findChild<QTableWidget *>(QStringLiteral("wwDBGrid1"));
+    for (int i = 0; i < w->list().rows().size(); ++i)
+        if (w->list().rows()[i].row.codigo == key.codigo)
+            grid->setCurrentCell(i, 0);
+    const int calls = int(m_script.calls().size());
+    m_script.answer(Button::Ok);
+    w->alterar();
+    ASSERT_EQ(m_script.calls().size(), calls + 1);
+    EXPECT_EQ(m_script.calls().last().text,
+              QStringLiteral("Esta conta não está em aberto! Impossível alterar."));
 }
