@@ -13,9 +13,9 @@ namespace kd::receivables {
 CustomerCredit readCustomerCredit(db::Connection &connection, const QString &customer)
 {
     CustomerCredit c;
-    QSqlQuery q = db::exec(connection,
-                           QStringLiteral("SELECT NOME, SITUACAO, LIMITE FROM C000007 WHERE CODIGO = ?"),
-                           {customer});
+    QSqlQuery q = db::exec(
+        connection, QStringLiteral("SELECT NOME, SITUACAO, LIMITE FROM C000007 WHERE CODIGO = ?"),
+        {customer});
     if (!q.next())
         return c;
     c.found = true;
@@ -51,7 +51,8 @@ bool confirmCustomerCredit(const CustomerCredit &credit, double value,
     }
     if (credit.state == 3 || credit.state == 4) {
         const QString text = credit.state == 3
-                                 ? QStringLiteral("Cliente com crédito Bloqueado!, Deseja continuar?")
+                                 ? QStringLiteral(
+                                     "Cliente com crédito Bloqueado!, Deseja continuar?")
                                  : QStringLiteral("Cliente INATIVO!, Deseja continuar?");
         if (dialogs::question(attention, text) != Button::Yes)
             return false;
@@ -59,8 +60,10 @@ bool confirmCustomerCredit(const CustomerCredit &credit, double value,
             return false;
     }
     if (credit.limit != 0 && credit.available() - value <= 0) {
-        const QString text = QStringLiteral("Este cliente possue um limite disponível de:\r ---> R$ ")
-                             + text::formatFloat(QStringLiteral("###,###,##0.00"), credit.available())
+        const QString text = QStringLiteral(
+                                 "Este cliente possue um limite disponível de:\r ---> R$ ")
+                             + text::formatFloat(QStringLiteral("###,###,##0.00"),
+                                                 credit.available())
                              + QStringLiteral("  <--- \rÉ necessário autorização para prosseguir! "
                                               "\rDeseja continuar?");
         if (dialogs::question(attention, text) != Button::Yes)

@@ -13,7 +13,7 @@ class QWidget;
 
 namespace kd::db {
 class Connection;
-}
+} // namespace kd::db
 
 namespace kd::receivables {
 
@@ -21,9 +21,9 @@ struct CustomerCredit
 {
     bool found = false;
     QString name;
-    int state = 0;      // c000007.SITUACAO
-    double limit = 0;   // LIMITE; 0: no limit
-    double used = 0;    // VALOR_ATUAL of every open instalment
+    int state = 0;    // c000007.SITUACAO
+    double limit = 0; // LIMITE; 0: no limit
+    double used = 0;  // VALOR_ATUAL of every open instalment
     double available() const { return limit - used; }
 };
 

@@ -105,10 +105,10 @@ QList<ReceiptShare> shareReceipt(const ReceiptRequest &request)
         shownInterest += toCents(line.juros);
     }
     const QList<double> discounts = shareByWeight(request.discount, weights);
-    const bool interestChanged =
-        request.interest && centsOf(*request.interest) != centsOf(shownInterest);
-    const QList<double> interests =
-        interestChanged ? shareByWeight(*request.interest, weights) : QList<double>{};
+    const bool interestChanged = request.interest
+                                 && centsOf(*request.interest) != centsOf(shownInterest);
+    const QList<double> interests = interestChanged ? shareByWeight(*request.interest, weights)
+                                                    : QList<double>{};
     QList<ReceiptShare> shares;
     for (int i = 0; i < request.lines.size(); ++i) {
         const ReceiptLine &line = request.lines[i];
@@ -199,12 +199,13 @@ void ReceiptDesk::receive(const ReceiptRequest &input)
                 moved = safe.write(unitOfWork, m).code;
             }
             step("money");
-            db::exec(m_connection,
-                     QStringLiteral("INSERT INTO C000050 (CODCONTA, DATA, VALOR_PARCELA, "
-                                    "VALOR_JUROS, VALOR_DESCONTO, VALOR_PAGO, CODCLIENTE, "
-                                    "CAIXA_BANCO, CODMOVIMENTO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                     {receiptAccountCode(line.key.codigo), when, s.principal, s.interest,
-                      s.discount, s.collected, keyParams(line.key)[1], account ? 2 : 1, moved});
+            db::exec(
+                m_connection,
+                QStringLiteral("INSERT INTO C000050 (CODCONTA, DATA, VALOR_PARCELA, "
+                               "VALOR_JUROS, VALOR_DESCONTO, VALOR_PAGO, CODCLIENTE, "
+                               "CAIXA_BANCO, CODMOVIMENTO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {receiptAccountCode(line.key.codigo), when, s.principal, s.interest, s.discount,
+                 s.collected, keyParams(line.key)[1], account ? 2 : 1, moved});
             step("receipt");
         }
         unitOfWork.commit();
@@ -236,9 +237,9 @@ int ReceiptDesk::reverse(const InstalmentKey &key, const QString &documento,
     const QString customer = customerName.left(40);
     const QVariantList receiptKey{receiptAccountCode(key.codigo), keyParams(key)[1],
                                   businessDate.startOfDay(), businessDate.addDays(1).startOfDay()};
-    const QString receiptFilter =
-        QStringLiteral(" FROM C000050 WHERE CODCONTA = ? AND COALESCE(CODCLIENTE, '') = ? "
-                       "AND DATA >= ? AND DATA < ?");
+    const QString receiptFilter = QStringLiteral(
+        " FROM C000050 WHERE CODCONTA = ? AND COALESCE(CODCLIENTE, '') = ? "
+        "AND DATA >= ? AND DATA < ?");
     const auto codes = [this](const QString &counter) { return m_modulo.codifica(counter); };
     bank::SafeWriter safe(m_connection, codes);
     bank::BankMovementWriter bankWriter(m_connection, codes);
@@ -296,7 +297,8 @@ int ReceiptDesk::reverse(const InstalmentKey &key, const QString &documento,
         m.description = QStringLiteral("Estorno CR");
         safe.write(unitOfWork, m);
     };
-    const auto bankCounter = [&](const QString &accountCode, double amount, const QDateTime &date) {
+    const auto bankCounter = [&](const QString &accountCode, double amount,
+                                 const QDateTime &date) {
         bank::BankMovement m;
         m.account = accountCode;
         m.date = date;
@@ -312,9 +314,11 @@ int ReceiptDesk::reverse(const InstalmentKey &key, const QString &documento,
         if (r.agreement()) {
             // The agreement receipt recorded the money as cash rows: counter them per kind.
             if (r.caixaBanco == 1) {
-                const std::pair<double, int> kinds[] = {
-                    {r.dinheiro, 9}, {r.chequeav, 10}, {r.chequeap, 11}, {r.cartao, 12},
-                    {r.boleto, 15}};
+                const std::pair<double, int> kinds[] = {{r.dinheiro, 9},
+                                                        {r.chequeav, 10},
+                                                        {r.chequeap, 11},
+                                                        {r.cartao, 12},
+                                                        {r.boleto, 15}};
                 for (const auto &[amount, kind] : kinds)
                     if (amount != 0)
                         cashRow(kind, amount, false);
@@ -323,11 +327,12 @@ int ReceiptDesk::reverse(const InstalmentKey &key, const QString &documento,
             }
         } else if (!r.movimento.isEmpty()) {
             if (r.caixaBanco == 2) {
-                const QString accountCode =
-                    db::scalar(m_connection,
-                               QStringLiteral("SELECT CODCONTACORRENTE FROM C000042 WHERE CODIGO = ?"),
-                               {r.movimento})
-                        .toString();
+                const QString accountCode
+                    = db::scalar(
+                          m_connection,
+                          QStringLiteral("SELECT CODCONTACORRENTE FROM C000042 WHERE CODIGO = ?"),
+                          {r.movimento})
+                          .toString();
                 if (accountCode.isEmpty())
                     throw ReceiptRefused(QStringLiteral(
                         "O lançamento bancário deste recebimento não foi encontrado! "
@@ -348,15 +353,15 @@ int ReceiptDesk::reverse(const InstalmentKey &key, const QString &documento,
             if (!safeRow.isNull()) {
                 safeCounter(r.pago, counterDate);
             } else {
-                const QString accountCode =
-                    db::scalar(m_connection,
-                               QStringLiteral("SELECT FIRST 1 CODCONTACORRENTE FROM C000042 "
-                                              "WHERE HISTORICO = 'Entrada por Conta a Receber' "
-                                              "AND DOCUMENTO = ? AND DATA >= ? AND DATA < ? "
-                                              "AND ABS(VALOR - ?) < 0.005"),
-                               {documento.left(9), r.data.date().startOfDay(),
-                                r.data.date().addDays(1).startOfDay(), r.pago})
-                        .toString();
+                const QString accountCode
+                    = db::scalar(m_connection,
+                                 QStringLiteral("SELECT FIRST 1 CODCONTACORRENTE FROM C000042 "
+                                                "WHERE HISTORICO = 'Entrada por Conta a Receber' "
+                                                "AND DOCUMENTO = ? AND DATA >= ? AND DATA < ? "
+                                                "AND ABS(VALOR - ?) < 0.005"),
+                                 {documento.left(9), r.data.date().startOfDay(),
+                                  r.data.date().addDays(1).startOfDay(), r.pago})
+                          .toString();
                 if (accountCode.isEmpty())
                     throw ReceiptRefused(QStringLiteral(
                         "Não foi encontrado o lançamento do cofre ou do banco deste "
@@ -368,13 +373,13 @@ int ReceiptDesk::reverse(const InstalmentKey &key, const QString &documento,
         restored += r.parcela;
     }
     db::exec(m_connection, QStringLiteral("DELETE") + receiptFilter, receiptKey);
-    QSqlQuery reopened =
-        db::exec(m_connection,
-                 QStringLiteral("UPDATE C000049 SET VALOR_PAGO = 0, "
-                                "VALOR_ATUAL = COALESCE(VALOR_ATUAL, 0) + ?, SITUACAO = 1, "
-                                "DATA_PAGAMENTO = NULL")
-                     + keyFilter(),
-                 QVariantList{toCents(restored)} + keyParams(key));
+    QSqlQuery reopened = db::exec(
+        m_connection,
+        QStringLiteral("UPDATE C000049 SET VALOR_PAGO = 0, "
+                       "VALOR_ATUAL = COALESCE(VALOR_ATUAL, 0) + ?, SITUACAO = 1, "
+                       "DATA_PAGAMENTO = NULL")
+            + keyFilter(),
+        QVariantList{toCents(restored)} + keyParams(key));
     if (reopened.numRowsAffected() != 1)
         throw ReceiptRefused(QStringLiteral("Não tem nenhuma conta selecionada!"));
     unitOfWork.commit();
@@ -386,15 +391,15 @@ void ReceiptDesk::remove(const QList<InstalmentKey> &keys, const QString &userCo
 {
     db::Transaction unitOfWork(m_connection);
     for (const InstalmentKey &key : keys) {
-        const QVariant state =
-            db::scalar(m_connection, QStringLiteral("SELECT SITUACAO FROM C000049") + keyFilter(),
-                       keyParams(key));
-        const int receipts =
-            db::scalar(m_connection,
-                       QStringLiteral("SELECT COUNT(*) FROM C000050 WHERE CODCONTA = ? AND "
-                                      "COALESCE(CODCLIENTE, '') = ?"),
-                       {receiptAccountCode(key.codigo), keyParams(key)[1]})
-                .toInt();
+        const QVariant state = db::scalar(
+            m_connection, QStringLiteral("SELECT SITUACAO FROM C000049") + keyFilter(),
+            keyParams(key));
+        const int receipts = db::scalar(m_connection,
+                                        QStringLiteral(
+                                            "SELECT COUNT(*) FROM C000050 WHERE CODCONTA = ? AND "
+                                            "COALESCE(CODCLIENTE, '') = ?"),
+                                        {receiptAccountCode(key.codigo), keyParams(key)[1]})
+                                 .toInt();
         if (state.toInt() == Recebida || receipts > 0)
             throw ReceiptRefused(hasPaymentsText());
     }

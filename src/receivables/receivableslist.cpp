@@ -136,11 +136,12 @@ void ReceivablesList::load(const ListFilter &f, const InterestSettings &settings
         where += dateClause(f, params);
         where += operationClause(f.operation);
     }
-    QSqlQuery q = db::exec(m_connection,
-                           QStringLiteral("SELECT R.*, (SELECT NOME FROM C000007 C WHERE C.CODIGO = "
-                                          "R.CODCLIENTE) AS NOME_CLI FROM C000049 R WHERE ")
-                               + where + orderClause(f.order),
-                           params);
+    QSqlQuery q = db::exec(
+        m_connection,
+        QStringLiteral("SELECT R.*, (SELECT NOME FROM C000007 C WHERE C.CODIGO = "
+                       "R.CODCLIENTE) AS NOME_CLI FROM C000049 R WHERE ")
+            + where + orderClause(f.order),
+        params);
     m_rows.clear();
     m_totals = {};
     while (q.next()) {

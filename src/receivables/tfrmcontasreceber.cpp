@@ -125,8 +125,8 @@ Tfrmcontasreceber::Tfrmcontasreceber(frame::Tfrmmodulo &modulo, ReceivablesServi
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     m_operacao = new QComboBox(this);
     m_operacao->setObjectName(QStringLiteral("cb_operacao"));
-    m_operacao->addItems({QStringLiteral("Todas"), QStringLiteral("Venda"),
-                          QStringLiteral("Serviço")});
+    m_operacao->addItems(
+        {QStringLiteral("Todas"), QStringLiteral("Venda"), QStringLiteral("Serviço")});
     search->addWidget(new QLabel(QStringLiteral("F10 | Situação:"), this), 1, 0);
     search->addWidget(m_situacao, 1, 1);
     search->addWidget(new QLabel(QStringLiteral("Ordem:"), this), 1, 2);
@@ -234,8 +234,7 @@ Tfrmcontasreceber::Tfrmcontasreceber(frame::Tfrmmodulo &modulo, ReceivablesServi
     auto *bliquidar = button(this, QStringLiteral("bliquidar"), QStringLiteral("F3 | Liquidar"));
     auto *bincluir = button(this, QStringLiteral("bincluir"), QStringLiteral("F4 | Incluir"));
     auto *include = new QMenu(bincluir);
-    include->addAction(QStringLiteral("Única Parcela"), this,
-                       [this] { incluir(); });
+    include->addAction(QStringLiteral("Única Parcela"), this, [this] { incluir(); });
     include->addAction(QStringLiteral("Várias Parcelas"), this,
                        [this] { openByName(QStringLiteral("Tfrmcontasreceber_ficha_varios")); });
     bincluir->setMenu(include);
@@ -244,8 +243,8 @@ Tfrmcontasreceber::Tfrmcontasreceber(frame::Tfrmmodulo &modulo, ReceivablesServi
     auto *bextornar = button(this, QStringLiteral("bextornar"), QStringLiteral("F6 | Extornar"));
     auto *bextrato = button(this, QStringLiteral("bextrato"), QStringLiteral("F8 | Extrato"));
     auto *brelatorios = button(this, QStringLiteral("brelatorios"), QStringLiteral("Relatórios"));
-    auto *brenegociar =
-        button(this, QStringLiteral("brenegociar"), QStringLiteral("F11 | Renegociar"));
+    auto *brenegociar = button(this, QStringLiteral("brenegociar"),
+                               QStringLiteral("F11 | Renegociar"));
     m_sair = button(this, QStringLiteral("bsair"), QStringLiteral("ESC | Sair"));
     for (QPushButton *b : {breceber, bliquidar, bincluir, balterar, bexcluir, bextornar, bextrato,
                            brelatorios, brenegociar, m_sair})
@@ -423,7 +422,8 @@ void Tfrmcontasreceber::filtrar()
             db::Transaction unitOfWork(m_modulo.Conexao);
             QSqlQuery released = db::exec(
                 m_modulo.Conexao,
-                QStringLiteral("UPDATE C000007 SET SITUACAO = 1 WHERE CODIGO = ? AND SITUACAO = 3"),
+                QStringLiteral(
+                    "UPDATE C000007 SET SITUACAO = 1 WHERE CODIGO = ? AND SITUACAO = 3"),
                 {f.customer});
             const bool changed = released.numRowsAffected() > 0;
             unitOfWork.commit();
@@ -543,13 +543,13 @@ void Tfrmcontasreceber::showReceipts()
             m_receipts->setItem(n, 0, cell(dateText(q.value(0).toDate())));
             for (int c = 1; c <= 6; ++c)
                 m_receipts->setItem(n, c, cell(money(q.value(c).toDouble()), true));
-            m_receipts->setItem(n, 7, cell(q.value(7).toInt() == 2 ? QStringLiteral("Banco")
-                                                                   : QStringLiteral("Caixa")));
+            m_receipts->setItem(
+                n, 7,
+                cell(q.value(7).toInt() == 2 ? QStringLiteral("Banco") : QStringLiteral("Caixa")));
             ++n;
         }
-        m_receiptsCover->setText(n == 0
-                                     ? QStringLiteral("Esta conta não possue nenhum recebimento!")
-                                     : QString());
+        m_receiptsCover->setText(
+            n == 0 ? QStringLiteral("Esta conta não possue nenhum recebimento!") : QString());
     } catch (const kd::Error &e) {
         m_receiptsCover->setText(e.text());
     }
@@ -650,7 +650,9 @@ void Tfrmcontasreceber::excluir()
         return;
     }
     if (!m_services.autentica || !m_services.autentica(QStringLiteral("Excluir Prestação"), 4)
-        || (m_services.acesso && QStringList{QStringLiteral("LIMITADO"), QStringLiteral("NAO")}.contains(m_services.acesso(QStringLiteral("04.07"))))) {
+        || (m_services.acesso
+            && QStringList{QStringLiteral("LIMITADO"), QStringLiteral("NAO")}.contains(
+                m_services.acesso(QStringLiteral("04.07"))))) {
         dialogs::error(kAttention, kNotAllowed);
         return;
     }
@@ -697,7 +699,8 @@ void Tfrmcontasreceber::alterar()
         return;
     }
     if (!m_services.autentica
-        || !m_services.autentica(QStringLiteral("Alterar Prestação"), m_modulo.nivel_autorizacao)) {
+        || !m_services.autentica(QStringLiteral("Alterar Prestação"),
+                                 m_modulo.nivel_autorizacao)) {
         dialogs::error(kAttention, kNotAllowed);
         return;
     }

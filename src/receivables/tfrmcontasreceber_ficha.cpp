@@ -145,8 +145,7 @@ void Tfrmcontasreceber_ficha::customerLeft()
     m_limite->setText(text::formatFloat(kEntryMoney, credit.limit));
     m_utilizado->setText(text::formatFloat(kEntryMoney, credit.used));
     m_disponivel->setText(text::formatFloat(kEntryMoney, credit.available()));
-    m_disponivel->setStyleSheet(credit.available() < 0 ? QStringLiteral("color: red")
-                                                       : QString());
+    m_disponivel->setStyleSheet(credit.available() < 0 ? QStringLiteral("color: red") : QString());
 }
 
 bool Tfrmcontasreceber_ficha::gravar()
@@ -207,22 +206,24 @@ bool Tfrmcontasreceber_ficha::gravar()
     return true;
 }
 
-Tfrmcontasreceber_alterar::Tfrmcontasreceber_alterar(frame::Tfrmmodulo &modulo,
-                                                     InstalmentKey key, QWidget *owner)
+Tfrmcontasreceber_alterar::Tfrmcontasreceber_alterar(frame::Tfrmmodulo &modulo, InstalmentKey key,
+                                                     QWidget *owner)
     : QDialog(owner)
     , m_modulo(modulo)
     , m_key(std::move(key))
 {
     setObjectName(QStringLiteral("Tfrmcontasreceber_alterar"));
     setWindowTitle(QStringLiteral("CONTAS A RECEBER | Alteração de Conta"));
-    QSqlQuery q = db::exec(modulo.Conexao,
-                           QStringLiteral("SELECT * FROM C000049 WHERE CODIGO = ? AND "
-                                          "COALESCE(CODCLIENTE, '') = ? AND COALESCE(CODVENDA, '') = ?"),
-                           {m_key.codigo, m_key.codcliente, m_key.codvenda});
+    QSqlQuery q = db::exec(
+        modulo.Conexao,
+        QStringLiteral("SELECT * FROM C000049 WHERE CODIGO = ? AND "
+                       "COALESCE(CODCLIENTE, '') = ? AND COALESCE(CODVENDA, '') = ?"),
+        {m_key.codigo, m_key.codcliente, m_key.codvenda});
     Instalment row;
     if (q.next())
         row = instalmentFromRecord(q.record());
-    m_nome = db::scalar(modulo.Conexao, QStringLiteral("SELECT NOME FROM C000007 WHERE CODIGO = ?"),
+    m_nome = db::scalar(modulo.Conexao,
+                        QStringLiteral("SELECT NOME FROM C000007 WHERE CODIGO = ?"),
                         {row.codcliente})
                  .toString();
     auto *layout = new QVBoxLayout(this);
@@ -242,7 +243,8 @@ Tfrmcontasreceber_alterar::Tfrmcontasreceber_alterar(frame::Tfrmmodulo &modulo,
         return l;
     };
     form->addRow(QStringLiteral("No. Venda:"), readOnly(row.codvenda));
-    form->addRow(QStringLiteral("Cliente:"), readOnly(row.codcliente + QStringLiteral(" ") + m_nome));
+    form->addRow(QStringLiteral("Cliente:"),
+                 readOnly(row.codcliente + QStringLiteral(" ") + m_nome));
     form->addRow(QStringLiteral("Vendedor:"), readOnly(row.codvendedor));
     form->addRow(QStringLiteral("Emissão:"), m_emissao);
     form->addRow(QStringLiteral("Vencimento:"), m_vencimento);

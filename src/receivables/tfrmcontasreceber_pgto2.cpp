@@ -15,9 +15,9 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace kd::receivables {
@@ -39,8 +39,8 @@ QDoubleSpinBox *moneyBox(QWidget *owner, const QString &name, int decimals = 2)
 } // namespace
 
 Tfrmcontasreceber_pgto2::Tfrmcontasreceber_pgto2(frame::Tfrmmodulo &modulo,
-                                                 QList<ReceiptLine> lines,
-                                                 ui::FormRegistry *forms, QWidget *owner)
+                                                 QList<ReceiptLine> lines, ui::FormRegistry *forms,
+                                                 QWidget *owner)
     : QDialog(owner)
     , m_modulo(modulo)
     , m_lines(std::move(lines))
@@ -195,8 +195,8 @@ void Tfrmcontasreceber_pgto2::gravar()
 {
     ReceiptRequest request;
     request.lines = m_lines;
-    request.destination =
-        m_tipo->currentIndex() == 1 ? ReceiptDestination::Bank : ReceiptDestination::Safe;
+    request.destination = m_tipo->currentIndex() == 1 ? ReceiptDestination::Bank
+                                                      : ReceiptDestination::Safe;
     request.bankAccount = m_conta->text().trimmed();
     request.date = m_data->date();
     request.discount = text::Arredondar(2, m_rdesconto2->value());

@@ -93,9 +93,8 @@ protected:
             QStringList cells;
             for (int i = 0; i < columns; ++i) {
                 const QVariant v = q.value(i);
-                cells << (v.typeId() == QMetaType::Double
-                              ? QString::number(v.toDouble(), 'f', 2)
-                              : v.toString().trimmed());
+                cells << (v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'f', 2)
+                                                          : v.toString().trimmed());
             }
             out << cells.join(QLatin1Char('|'));
         }
@@ -104,11 +103,12 @@ protected:
 
     QString instalment(const QString &codigo)
     {
-        return rowsOf(QStringLiteral("SELECT SITUACAO, CAST(VALOR_ATUAL AS DOUBLE PRECISION), "
-                                     "CAST(VALOR_PAGO AS DOUBLE PRECISION), "
-                                     "COALESCE(CAST(CAST(DATA_PAGAMENTO AS DATE) AS VARCHAR(10)), '-') "
-                                     "FROM C000049 WHERE CODIGO = ?"),
-                      4, {codigo});
+        return rowsOf(
+            QStringLiteral("SELECT SITUACAO, CAST(VALOR_ATUAL AS DOUBLE PRECISION), "
+                           "CAST(VALOR_PAGO AS DOUBLE PRECISION), "
+                           "COALESCE(CAST(CAST(DATA_PAGAMENTO AS DATE) AS VARCHAR(10)), '-') "
+                           "FROM C000049 WHERE CODIGO = ?"),
+            4, {codigo});
     }
 
     QString receipts()
@@ -246,8 +246,9 @@ TEST_F(ReceiptDeskTest, ADiscountLowersWhatIsCollectedAndABankTakesSeveralRows)
 
     addInstalment(QStringLiteral("000200/01"), 100, today.addDays(3), QStringLiteral("000200"));
     addInstalment(QStringLiteral("000200/02"), 50, today.addDays(33), QStringLiteral("000200"));
-    ReceiptRequest bank = safeRequest({line(QStringLiteral("000200/01"), QStringLiteral("000200")),
-                                       line(QStringLiteral("000200/02"), QStringLiteral("000200"))});
+    ReceiptRequest bank = safeRequest(
+        {line(QStringLiteral("000200/01"), QStringLiteral("000200")),
+         line(QStringLiteral("000200/02"), QStringLiteral("000200"))});
     bank.destination = ReceiptDestination::Bank;
     bank.bankAccount = QStringLiteral("12345-6");
     desk.receive(bank);
@@ -517,12 +518,14 @@ TEST_F(ReceivablesWindowTest, ListsMarksAndReceivesIntoTheSafe)
     EXPECT_EQ(m_script.calls().at(0).text, QStringLiteral("Estorno efetuado com sucesso!"));
     EXPECT_TRUE(asked.contains(QStringLiteral("Estornar Recebimento/3")));
     EXPECT_EQ(instalment(key.codigo), QStringLiteral("1|100.00|0.00|-"));
-    EXPECT_TRUE(logged.contains(QStringLiteral("Estornou Conta Nr: 000123/01 Cliente: MARIA DA SILVA")));
+    EXPECT_TRUE(
+        logged.contains(QStringLiteral("Estornou Conta Nr: 000123/01 Cliente: MARIA DA SILVA")));
 }
 
 TEST_F(ReceivablesWindowTest, CarneSearchAndDeletionOfMarkedRows)
 {
-    sql(QStringLiteral("INSERT INTO C000007 (CODIGO, NOME, SITUACAO) VALUES ('000007', 'MARIA', 1)"));
+    sql(QStringLiteral(
+        "INSERT INTO C000007 (CODIGO, NOME, SITUACAO) VALUES ('000007', 'MARIA', 1)"));
     addInstalment(key.codigo, 100, today.addDays(5));
     addInstalment(QStringLiteral("000123/02"), 100, today.addDays(35));
     auto w = open();
@@ -532,7 +535,8 @@ TEST_F(ReceivablesWindowTest, CarneSearchAndDeletionOfMarkedRows)
     w->filtrar();
     EXPECT_EQ(carne->text(), QStringLiteral("000123/01"));
     ASSERT_EQ(w->list().rows().size(), 1);
-    EXPECT_EQ(w->findChild<QLineEdit *>(QStringLiteral("Edit3"))->text(), QStringLiteral("000007"));
+    EXPECT_EQ(w->findChild<QLineEdit *>(QStringLiteral("Edit3"))->text(),
+              QStringLiteral("000007"));
 
     carne->setText(QStringLiteral("000999/01"));
     w->findChild<QLineEdit *>(QStringLiteral("edit1"))->clear();
@@ -591,11 +595,13 @@ TEST_F(ReceivablesWindowTest, ManualEntryWithinTheCreditAndChange)
     entry.findChild<QDoubleSpinBox *>(QStringLiteral("evalor"))->setValue(10);
     m_script.answer(Button::Ok);
     EXPECT_FALSE(entry.gravar());
-    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Desculpe! Cliente no SPC, Verifique!"));
+    EXPECT_EQ(m_script.calls().last().text,
+              QStringLiteral("Desculpe! Cliente no SPC, Verifique!"));
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM C000049")).toInt(), before);
 
     // Change of the value sets both amounts.
-    sql(QStringLiteral("UPDATE C000049 SET VALOR_ORIGINAL = 100, VALOR_ATUAL = 100 WHERE CODIGO = ?"),
+    sql(QStringLiteral(
+            "UPDATE C000049 SET VALOR_ORIGINAL = 100, VALOR_ATUAL = 100 WHERE CODIGO = ?"),
         {key.codigo});
     kd::receivables::Tfrmcontasreceber_alterar change(*m_modulo, key);
     change.findChild<QDoubleSpinBox *>(QStringLiteral("evalor"))->setValue(120);

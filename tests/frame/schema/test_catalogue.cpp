@@ -17,7 +17,9 @@ TEST(Catalogue, HoldsEveryTableAndColumnOfTheListing)
         EXPECT_TRUE(names.insert(std::string(t.name)).second) << "twice: " << t.name;
     }
     EXPECT_EQ(catalogue().size(), 198u);
-    EXPECT_EQ(columns, 4193u + 1u); // plus the join column of the one foreign key
+    // plus the join column of the one foreign key, and the receivables columns older
+    // databases have (c000049 CONTROLE_INTERNO, RETIRADO_POR; c000050 CODMOVIMENTO)
+    EXPECT_EQ(columns, 4193u + 1u + 3u);
 }
 
 TEST(Catalogue, FloatPrecisionsMatchTheListing)
