@@ -10,6 +10,7 @@
 #include "nfe/services/inicianfe.h"
 #include "nfe/services/tfisnfe.h"
 #include "platform/ui/formregistry.h"
+#include "receivables/registerforms.h"
 #include "registers/companies/registerforms.h"
 #include "registers/fiscal/registerforms.h"
 #include "registers/lookups/lista_forms.h"
@@ -52,6 +53,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::stock::registerForms(forms, frame);
     kd::catalogue::registerForms(forms, frame);
     kd::treasury::registerForms(forms, frame, reportServices.get());
+    kd::receivables::registerForms(forms, frame);
     FisNFe1 = std::make_unique<kd::nfe::services::TFisNFe>();
     kd::nfe::services::ConfigurarComponenteDoModulo(*FisNFe1);
     kd::nfe::services::Inicia_NFe(*FisNFe1);

@@ -147,16 +147,8 @@ void InstalmentRepository::writeSale(db::Transaction &unitOfWork, const SaleRece
     }
 }
 
-std::optional<Instalment> InstalmentRepository::find(const QString &codigo,
-                                                     const QString &codvenda) const
+Instalment instalmentFromRecord(const QSqlRecord &r)
 {
-    QSqlQuery query = db::exec(
-        m_connection,
-        QStringLiteral("SELECT * FROM C000049 WHERE CODIGO = ? AND CODVENDA = ?"),
-        {codigo, codvenda});
-    if (!query.next())
-        return std::nullopt;
-    const QSqlRecord r = query.record();
     Instalment row;
     row.codigo = r.value(QStringLiteral("CODIGO")).toString();
     row.codvenda = r.value(QStringLiteral("CODVENDA")).toString();
@@ -177,6 +169,18 @@ std::optional<Instalment> InstalmentRepository::find(const QString &codigo,
     row.codcedente = r.value(QStringLiteral("CODCEDENTE")).toString();
     row.numeroCupom = r.value(QStringLiteral("NUMERO_CUPOM")).toString();
     return row;
+}
+
+std::optional<Instalment> InstalmentRepository::find(const QString &codigo,
+                                                     const QString &codvenda) const
+{
+    QSqlQuery query = db::exec(
+        m_connection,
+        QStringLiteral("SELECT * FROM C000049 WHERE CODIGO = ? AND CODVENDA = ?"),
+        {codigo, codvenda});
+    if (!query.next())
+        return std::nullopt;
+    return instalmentFromRecord(query.record());
 }
 
 bool InstalmentRepository::updatePayment(db::Transaction &, const Instalment &row)

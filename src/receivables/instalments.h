@@ -13,6 +13,8 @@
 
 #include <optional>
 
+class QSqlRecord;
+
 namespace kd::db {
 class Connection;
 class Transaction;
@@ -58,6 +60,9 @@ struct Instalment
     std::optional<int> operacao;
     std::optional<int> emailEnviado;
 };
+
+// The row of a "SELECT *" of c000049.
+Instalment instalmentFromRecord(const QSqlRecord &record);
 
 // One row of c000050.
 struct Receipt

@@ -1558,6 +1558,8 @@ constexpr Column t_c000049[] = {
     {"EMAIL_ENVIADO", Integer, 0, 0, 0, false, false},
     {"HISTORICO", Text, 100, 0, 0, false, false},
     {"OPERACAO", Integer, 0, 0, 0, false, false},
+    {"CONTROLE_INTERNO", Text, 20, 0, 0, false, false},
+    {"RETIRADO_POR", Text, 40, 0, 0, false, false},
 };
 constexpr Column t_c000049pv[] = {
     {"CODIGO", Text, 12, 0, 0, true, false},
@@ -1597,6 +1599,7 @@ constexpr Column t_c000050[] = {
     {"CREDITO", Float, 0, 15, 3, false, false},
     {"CODCLIENTE", Text, 6, 0, 0, false, false},
     {"CAIXA_BANCO", Integer, 0, 0, 0, false, false},
+    {"CODMOVIMENTO", Text, 13, 0, 0, false, false},
 };
 constexpr Column t_c000051[] = {
     {"CODIGO", Text, 6, 0, 0, true, false},

@@ -32,7 +32,7 @@ WrittenSafeMovement SafeWriter::write(db::Transaction &, const SafeMovement &mov
         throw kd::Error(QStringLiteral("O valor do movimento do cofre não pode ser negativo!"));
     WrittenSafeMovement row;
     const double amount = text::Arredondar(detail::kMoneyDecimals, movement.amount);
-    row.valor = isEntry(movement.kind) ? amount : -amount;
+    row.valor = isEntry(movement.kind) != movement.counterRow ? amount : -amount;
     row.code = m_codes(QStringLiteral("000138"));
     db::exec(m_connection,
              QStringLiteral("INSERT INTO C000138 (CODIGO, DATA, CODCAIXA, CODOPERACAO, VALOR, "

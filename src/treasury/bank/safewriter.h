@@ -40,6 +40,7 @@ struct SafeMovement
     QString producer;    // CODCAIXA: the register, "CR", "CP", "Trasnferencia" (13)
     QString operation;   // CODOPERACAO (20)
     QString description; // TIPO_MOVIMENTACAO (40)
+    bool counterRow = false; // cancels an earlier row of the kind: stored with the other sign
 };
 
 struct WrittenSafeMovement

@@ -17,9 +17,10 @@ TEST(Catalogue, HoldsEveryTableAndColumnOfTheListing)
         EXPECT_TRUE(names.insert(std::string(t.name)).second) << "twice: " << t.name;
     }
     EXPECT_EQ(catalogue().size(), 198u);
-    // Plus the join column of the one foreign key, and the three added since: the bank row of
-    // a card settlement and the two inactivation columns of the cash conference.
-    EXPECT_EQ(columns, 4193u + 1u + 3u);
+    // Plus the join column of the one foreign key, and the six added since: the bank row of a
+    // card settlement, the two inactivation columns of the cash conference, and the
+    // receivables columns (c000049 CONTROLE_INTERNO, RETIRADO_POR; c000050 CODMOVIMENTO).
+    EXPECT_EQ(columns, 4193u + 1u + 6u);
 }
 
 TEST(Catalogue, FloatPrecisionsMatchTheListing)

@@ -1,0 +1,812 @@
+#include "receivables/tfrmcontasreceber.h"
+
+#include "frame/codehelpers.h"
+#include "frame/datamodule.h"
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+#include "platform/db/error.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/text/numberformat.h"
+#include "platform/ui/focuscolor.h"
+#include "platform/ui/formregistry.h"
+#include "receivables/receivableslegend.h"
+#include "receivables/tfrmcontasreceber_ficha.h"
+#include "receivables/tfrmcontasreceber_pgto2.h"
+#include "treasury/cash/currentregister.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kd::receivables {
+
+namespace {
+
+const QString kMoney = QStringLiteral("###,###,##0.00");
+const QString kAttention = QStringLiteral("Atenção");
+const QString kNoneSelected = QStringLiteral("Não tem nenhuma conta selecionada!");
+const QString kNotAllowed = QStringLiteral("Acesso não permitido!");
+
+QString money(double v)
+{
+    return text::formatFloat(kMoney, v);
+}
+
+QString dateText(const QDate &d)
+{
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+QTableWidgetItem *cell(const QString &text, bool right = false)
+{
+    auto *item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    if (right)
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
+QPushButton *button(QWidget *owner, const QString &name, const QString &caption)
+{
+    auto *b = new QPushButton(caption, owner);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+} // namespace
+
+Tfrmcontasreceber::Tfrmcontasreceber(frame::Tfrmmodulo &modulo, ReceivablesServices services,
+                                     QWidget *owner)
+    : QDialog(owner)
+    , m_modulo(modulo)
+    , m_services(std::move(services))
+    , m_list(modulo.Conexao)
+    , m_desk(modulo)
+{
+    setObjectName(QStringLiteral("Tfrmcontasreceber"));
+    setWindowTitle(QStringLiteral("CONTAS A RECEBER | Módulo de Consulta e Baixa"));
+    auto *layout = new QVBoxLayout(this);
+
+    auto *search = new QGridLayout;
+    m_edit1 = new QLineEdit(this);
+    m_edit1->setObjectName(QStringLiteral("edit1"));
+    m_edit3 = new QLineEdit(this);
+    m_edit3->setObjectName(QStringLiteral("Edit3"));
+    m_edit3->setReadOnly(true);
+    m_edit3->setFocusPolicy(Qt::NoFocus);
+    m_edit2 = new QLineEdit(this);
+    m_edit2->setObjectName(QStringLiteral("edit2"));
+    m_edit4 = new QLineEdit(this);
+    m_edit4->setObjectName(QStringLiteral("edit4"));
+    search->addWidget(new QLabel(QStringLiteral("Cliente:"), this), 0, 0);
+    search->addWidget(m_edit1, 0, 1);
+    search->addWidget(m_edit3, 0, 2);
+    search->addWidget(new QLabel(QStringLiteral("Carnê:"), this), 0, 3);
+    search->addWidget(m_edit2, 0, 4);
+    search->addWidget(new QLabel(QStringLiteral("Boleto:"), this), 0, 5);
+    search->addWidget(m_edit4, 0, 6);
+
+    m_situacao = new QComboBox(this);
+    m_situacao->setObjectName(QStringLiteral("combo_situacao"));
+    m_situacao->addItems({QStringLiteral("Abertas"), QStringLiteral("Vencidas"),
+                          QStringLiteral("Recebidas"), QStringLiteral("Todas")});
+    m_ordena = new QComboBox(this);
+    m_ordena->setObjectName(QStringLiteral("combo_ordena"));
+    m_ordena->addItems({QStringLiteral("Data Venda"), QStringLiteral("Venda/Nº"),
+                        QStringLiteral("Documento"), QStringLiteral("Vencimento"),
+                        QStringLiteral("Data Pagto")});
+    m_ordena->setCurrentIndex(4);
+    m_dataFiltro = new QComboBox(this);
+    m_dataFiltro->setObjectName(QStringLiteral("cbb_dataFiltro"));
+    m_dataFiltro->addItems({QStringLiteral("Data Venda"), QStringLiteral("Data Vencimento"),
+                            QStringLiteral("Data Pagto")});
+    m_de = new QDateEdit(QDate(2001, 1, 1), this);
+    m_de->setObjectName(QStringLiteral("DataFiltroDe"));
+    m_ate = new QDateEdit(QDate(2099, 12, 31), this);
+    m_ate->setObjectName(QStringLiteral("DataFiltroAte"));
+    for (QDateEdit *d : {m_de, m_ate})
+        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    m_operacao = new QComboBox(this);
+    m_operacao->setObjectName(QStringLiteral("cb_operacao"));
+    m_operacao->addItems(
+        {QStringLiteral("Todas"), QStringLiteral("Venda"), QStringLiteral("Serviço")});
+    search->addWidget(new QLabel(QStringLiteral("F10 | Situação:"), this), 1, 0);
+    search->addWidget(m_situacao, 1, 1);
+    search->addWidget(new QLabel(QStringLiteral("Ordem:"), this), 1, 2);
+    search->addWidget(m_ordena, 1, 3);
+    search->addWidget(new QLabel(QStringLiteral("Data Filtro:"), this), 1, 4);
+    search->addWidget(m_dataFiltro, 1, 5);
+    search->addWidget(m_de, 1, 6);
+    search->addWidget(m_ate, 1, 7);
+    search->addWidget(new QLabel(QStringLiteral("Operação:"), this), 1, 8);
+    search->addWidget(m_operacao, 1, 9);
+    auto *bfiltrar = button(this, QStringLiteral("bfiltrar"), QStringLiteral("Filtrar"));
+    search->addWidget(bfiltrar, 1, 10);
+    layout->addLayout(search);
+
+    auto *customer = new QHBoxLayout;
+    m_endereco = new QLabel(this);
+    m_endereco->setObjectName(QStringLiteral("lendereco"));
+    m_cpf = new QLabel(this);
+    m_cpf->setObjectName(QStringLiteral("lcpf"));
+    m_limite = new QLabel(this);
+    m_limite->setObjectName(QStringLiteral("llimite"));
+    customer->addWidget(m_endereco, 1);
+    customer->addWidget(new QLabel(QStringLiteral("CPF/CNPJ:"), this));
+    customer->addWidget(m_cpf);
+    customer->addWidget(new QLabel(QStringLiteral("Limite:"), this));
+    customer->addWidget(m_limite);
+    layout->addLayout(customer);
+
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("tabs"));
+    m_grid = new QTableWidget(this);
+    m_grid->setObjectName(QStringLiteral("wwDBGrid1"));
+    m_grid->setColumnCount(15);
+    m_grid->setHorizontalHeaderLabels(
+        {QStringLiteral("S"), QStringLiteral(" ?"), QStringLiteral("CLIENTE"),
+         QStringLiteral("Data Venda"), QStringLiteral("Venda/Nº"), QStringLiteral("C.Fiscal"),
+         QStringLiteral("Documento"), QStringLiteral("Vencimento"), QStringLiteral("Vlr.Orignal"),
+         QStringLiteral("Vlr.Pago"), QStringLiteral("Data Pgto"), QStringLiteral("Vlr.Atual"),
+         QStringLiteral("Juros/Multa"), QStringLiteral("Dias"), QStringLiteral("Líquido")});
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->installEventFilter(this);
+    m_tabs->addTab(m_grid, QStringLiteral("F1 | Relação de Contas"));
+    auto *receiptsPage = new QWidget(this);
+    auto *receiptsLayout = new QVBoxLayout(receiptsPage);
+    m_receipts = new QTableWidget(receiptsPage);
+    m_receipts->setObjectName(QStringLiteral("grid_recebimentos"));
+    m_receipts->setColumnCount(8);
+    m_receipts->setHorizontalHeaderLabels(
+        {QStringLiteral("Data"), QStringLiteral("Valor - R$"), QStringLiteral("Dinheiro:"),
+         QStringLiteral("Cheque AV:"), QStringLiteral("Cheque AP:"), QStringLiteral("Cartão:"),
+         QStringLiteral("Boleto/Dep:"), QStringLiteral("Lançado no:")});
+    m_receipts->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_receiptsCover = new QLabel(receiptsPage);
+    m_receiptsCover->setObjectName(QStringLiteral("capa_recebimentos"));
+    receiptsLayout->addWidget(m_receiptsCover);
+    receiptsLayout->addWidget(m_receipts);
+    m_tabs->addTab(receiptsPage, QStringLiteral("F7 | Recebimentos"));
+    layout->addWidget(m_tabs, 1);
+
+    auto *under = new QHBoxLayout;
+    m_retirado = new QLabel(this);
+    m_retirado->setObjectName(QStringLiteral("lretirado"));
+    m_tipo = new QLabel(this);
+    m_tipo->setObjectName(QStringLiteral("ltipo"));
+    m_nossonumero = new QLabel(this);
+    m_nossonumero->setObjectName(QStringLiteral("lnossonumero"));
+    under->addWidget(new QLabel(QStringLiteral("Retirado Por:"), this));
+    under->addWidget(m_retirado);
+    under->addWidget(new QLabel(QStringLiteral("Tipo:"), this));
+    under->addWidget(m_tipo);
+    under->addWidget(new QLabel(QStringLiteral("Nosso Número:"), this));
+    under->addWidget(m_nossonumero);
+    under->addStretch();
+    auto totalLabel = [this, under](const QString &name, const QString &caption) {
+        auto *l = new QLabel(this);
+        l->setObjectName(name);
+        under->addWidget(new QLabel(caption, this));
+        under->addWidget(l);
+        return l;
+    };
+    m_original = totalLabel(QStringLiteral("roriginal"), QStringLiteral("Original:"));
+    m_pago = totalLabel(QStringLiteral("rpago"), QStringLiteral("Pago:"));
+    m_subtotal = totalLabel(QStringLiteral("rsubtotal"), QStringLiteral("Subtotal:"));
+    m_juros = totalLabel(QStringLiteral("rjuros"), QStringLiteral("Juros:"));
+    m_total = totalLabel(QStringLiteral("rtotal"), QStringLiteral("Total:"));
+    layout->addLayout(under);
+
+    auto *selection = new QHBoxLayout;
+    m_rselecao = new QLabel(this);
+    m_rselecao->setObjectName(QStringLiteral("rselecao"));
+    selection->addWidget(new QLabel(QStringLiteral("Total das Prestações Selecionadas:"), this));
+    selection->addWidget(m_rselecao);
+    selection->addStretch();
+    m_legend = new ReceivablesLegend(modulo, m_services.autentica, this);
+    m_legend->hide();
+    auto *blegenda = button(this, QStringLiteral("blegenda"), QStringLiteral("Legenda"));
+    selection->addWidget(blegenda);
+    layout->addLayout(selection);
+    layout->addWidget(m_legend);
+
+    auto *buttons = new QHBoxLayout;
+    auto *breceber = button(this, QStringLiteral("breceber"), QStringLiteral("F2 | Receber"));
+    auto *bliquidar = button(this, QStringLiteral("bliquidar"), QStringLiteral("F3 | Liquidar"));
+    auto *bincluir = button(this, QStringLiteral("bincluir"), QStringLiteral("F4 | Incluir"));
+    auto *include = new QMenu(bincluir);
+    include->addAction(QStringLiteral("Única Parcela"), this, [this] { incluir(); });
+    include->addAction(QStringLiteral("Várias Parcelas"), this,
+                       [this] { openByName(QStringLiteral("Tfrmcontasreceber_ficha_varios")); });
+    bincluir->setMenu(include);
+    auto *balterar = button(this, QStringLiteral("balterar"), QStringLiteral("F5 | Alterar"));
+    auto *bexcluir = button(this, QStringLiteral("bexcluir"), QStringLiteral("Del | Excluir"));
+    auto *bextornar = button(this, QStringLiteral("bextornar"), QStringLiteral("F6 | Extornar"));
+    auto *bextrato = button(this, QStringLiteral("bextrato"), QStringLiteral("F8 | Extrato"));
+    auto *brelatorios = button(this, QStringLiteral("brelatorios"), QStringLiteral("Relatórios"));
+    auto *brenegociar = button(this, QStringLiteral("brenegociar"),
+                               QStringLiteral("F11 | Renegociar"));
+    m_sair = button(this, QStringLiteral("bsair"), QStringLiteral("ESC | Sair"));
+    for (QPushButton *b : {breceber, bliquidar, bincluir, balterar, bexcluir, bextornar, bextrato,
+                           brelatorios, brenegociar, m_sair})
+        buttons->addWidget(b);
+    layout->addLayout(buttons);
+
+    connect(bfiltrar, &QPushButton::clicked, this, &Tfrmcontasreceber::filtrar);
+    connect(breceber, &QPushButton::clicked, this, &Tfrmcontasreceber::receber);
+    connect(bliquidar, &QPushButton::clicked, this, &Tfrmcontasreceber::liquidar);
+    connect(bexcluir, &QPushButton::clicked, this, &Tfrmcontasreceber::excluir);
+    connect(bextornar, &QPushButton::clicked, this, &Tfrmcontasreceber::extornar);
+    connect(balterar, &QPushButton::clicked, this, &Tfrmcontasreceber::alterar);
+    connect(bextrato, &QPushButton::clicked, this,
+            [this] { openByName(QStringLiteral("Tfrmcontasreceber_impressao")); });
+    connect(brelatorios, &QPushButton::clicked, this,
+            [this] { openByName(QStringLiteral("Tfrmlista_receber2")); });
+    connect(brenegociar, &QPushButton::clicked, this,
+            [this] { openByName(QStringLiteral("Tfrmcontasreceber_renegociar")); });
+    connect(m_sair, &QPushButton::clicked, this, &QDialog::reject);
+    connect(blegenda, &QPushButton::clicked, m_legend, &QWidget::show);
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        if (section == 1)
+            m_legend->show();
+    });
+    connect(m_legend, &ReceivablesLegend::settingsChanged, this,
+            [this](const InterestSettings &s) {
+                m_settings = s;
+                filtrar();
+            });
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] { toggleCurrent(); });
+    connect(m_grid, &QTableWidget::currentCellChanged, this, [this] { showReceipts(); });
+    connect(m_edit1, &QLineEdit::returnPressed, this, &Tfrmcontasreceber::customerEntered);
+    for (QLineEdit *code : {m_edit2, m_edit4}) {
+        code->installEventFilter(this);
+        connect(code, &QLineEdit::returnPressed, this, &Tfrmcontasreceber::filtrar);
+    }
+    for (QComboBox *combo : {m_situacao, m_ordena, m_dataFiltro, m_operacao})
+        connect(combo, &QComboBox::activated, this, &Tfrmcontasreceber::filtrar);
+    ui::installFocusColors(this);
+}
+
+Tfrmcontasreceber::~Tfrmcontasreceber()
+{
+    for (QLineEdit *code : {m_edit2, m_edit4})
+        code->removeEventFilter(this);
+    m_grid->removeEventFilter(this);
+}
+
+QDate Tfrmcontasreceber::today() const
+{
+    return m_services.today ? m_services.today() : QDate::currentDate();
+}
+
+void Tfrmcontasreceber::log(const QString &text, int kind)
+{
+    if (m_services.logUC)
+        m_services.logUC(text, kind);
+}
+
+void Tfrmcontasreceber::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    if (m_modulo.numero_terminal.trimmed().isEmpty()) {
+        dialogs::error(kAttention, QStringLiteral("Não foi configurado o número do terminal! "
+                                                  "Esta venda será finalizada!"));
+        QTimer::singleShot(0, this, &QDialog::reject);
+        return;
+    }
+    m_settings = readInterestSettings(m_modulo.Conexao);
+    m_legend->setSettings(m_settings);
+    m_edit1->setFocus();
+    filtrar();
+}
+
+void Tfrmcontasreceber::done(int result)
+{
+    // Whatever a window left uncommitted on the main connection goes.
+    if (m_modulo.Conexao.inTransaction())
+        m_modulo.Conexao.rollback();
+    if (m_modulo.qrcliente) {
+        m_modulo.qrcliente->close();
+        m_modulo.qrcliente->setSql(QStringLiteral("select * from c000007 ORDER BY NOME"));
+    }
+    QDialog::done(result);
+}
+
+void Tfrmcontasreceber::takeCustomer(const QString &code, const QString &name)
+{
+    m_edit1->setText(name);
+    m_edit3->setText(code);
+    if (m_modulo.qrcliente) {
+        db::Dataset &c = *m_modulo.qrcliente;
+        c.close();
+        c.setSql(QStringLiteral("select * from c000007 where codigo = :codigo"));
+        c.setParam(QStringLiteral("codigo"), code);
+        c.open();
+    }
+}
+
+void Tfrmcontasreceber::customerEntered()
+{
+    const QString typed = m_edit1->text().trimmed();
+    if (typed.isEmpty() || typed == QLatin1String("*")) {
+        m_edit3->clear();
+        filtrar();
+        return;
+    }
+    const QString code = frame::zerarcodigo(typed, 6);
+    if (code != QLatin1String("000000")) {
+        const QVariant name = db::scalar(
+            m_modulo.Conexao, QStringLiteral("SELECT NOME FROM C000007 WHERE CODIGO = ?"), {code});
+        if (!name.isNull()) {
+            takeCustomer(code, name.toString());
+            filtrar();
+            return;
+        }
+    }
+    QSqlQuery found = db::exec(m_modulo.Conexao,
+                               QStringLiteral("SELECT CODIGO, NOME FROM C000007 WHERE "
+                                              "UPPER(NOME) LIKE ? ORDER BY NOME"),
+                               {typed.toUpper() + QStringLiteral("%")});
+    QList<std::pair<QString, QString>> customers;
+    while (found.next() && customers.size() < 2)
+        customers << std::pair{found.value(0).toString(), found.value(1).toString()};
+    if (customers.isEmpty()) {
+        dialogs::error(QStringLiteral("Atenção!"), QStringLiteral("Cliente não encontrado!"));
+        return;
+    }
+    if (customers.size() == 1) {
+        takeCustomer(customers[0].first, customers[0].second);
+        filtrar();
+        return;
+    }
+    if (!m_services.forms || !m_services.forms->contains(QStringLiteral("Tfrmxloc_cliente")))
+        return;
+    // The look-up's own search starts from the typed beginning of the name.
+    m_modulo.loc_sql.clear();
+    m_modulo.loc_retorno1.clear();
+    m_services.forms->open(QStringLiteral("Tfrmxloc_cliente"), this);
+    if (m_modulo.loc_retorno1.isEmpty())
+        return;
+    takeCustomer(m_modulo.loc_retorno1, m_modulo.loc_retorno2);
+    filtrar();
+}
+
+void Tfrmcontasreceber::filtrar()
+{
+    ListFilter f;
+    if (m_edit1->text().trimmed() != QLatin1String("*") && !m_edit1->text().trimmed().isEmpty()
+        && !m_edit3->text().isEmpty())
+        f.customer = m_edit3->text();
+    else if (m_edit1->text().trimmed().isEmpty() && !m_edit2->text().trimmed().isEmpty())
+        f.carne = m_edit2->text().trimmed();
+    else if (m_edit1->text().trimmed().isEmpty() && !m_edit4->text().trimmed().isEmpty())
+        f.boleto = m_edit4->text().trimmed();
+    else {
+        m_edit1->setText(QStringLiteral("*"));
+        m_edit3->clear();
+    }
+    if (!f.carne.isEmpty() && f.carne != carneCode(f.carne))
+        m_edit2->setText(carneCode(f.carne));
+    f.situation = SituationFilter(m_situacao->currentIndex());
+    f.order = ListOrder(m_ordena->currentIndex());
+    f.dateField = DateField(m_dataFiltro->currentIndex());
+    f.from = m_de->date();
+    f.to = m_ate->date();
+    f.operation = OperationFilter(m_operacao->currentIndex());
+    try {
+        m_list.load(f, m_settings, today());
+        if (m_list.rows().isEmpty() && !f.customer.isEmpty() && m_modulo.config_des_cli == 1) {
+            // A blocked customer with nothing owed is released.
+            db::Transaction unitOfWork(m_modulo.Conexao);
+            QSqlQuery released = db::exec(
+                m_modulo.Conexao,
+                QStringLiteral(
+                    "UPDATE C000007 SET SITUACAO = 1 WHERE CODIGO = ? AND SITUACAO = 3"),
+                {f.customer});
+            const bool changed = released.numRowsAffected() > 0;
+            unitOfWork.commit();
+            if (changed)
+                log(QStringLiteral("Liberou Cliente: ") + f.customer, 2);
+        }
+    } catch (const kd::Error &e) {
+        dialogs::error(kAttention, e.text());
+        return;
+    }
+    if (m_list.isCarneOrBoleto()) {
+        if (m_list.rows().isEmpty()) {
+            dialogs::warning(kAttention, QStringLiteral("Boleto não encontrado!"));
+            m_edit2->setFocus();
+        } else {
+            const ListedRow &first = m_list.rows().first();
+            takeCustomer(first.row.codcliente, first.nomeCliente);
+        }
+    }
+    if (m_modulo.qrcliente && m_modulo.qrcliente->isOpen() && !m_modulo.qrcliente->isEmpty()
+        && !m_edit3->text().isEmpty()) {
+        db::Dataset &c = *m_modulo.qrcliente;
+        m_endereco->setText(c.field(QStringLiteral("ENDERECO")).asString() + QLatin1Char(' ')
+                            + c.field(QStringLiteral("BAIRRO")).asString() + QStringLiteral(" - ")
+                            + c.field(QStringLiteral("CIDADE")).asString() + QLatin1Char('/')
+                            + c.field(QStringLiteral("UF")).asString());
+        m_cpf->setText(c.field(QStringLiteral("CPF")).asString());
+        m_limite->setText(money(c.field(QStringLiteral("LIMITE")).asDouble()));
+    } else {
+        m_endereco->clear();
+        m_cpf->clear();
+        m_limite->clear();
+    }
+    buildList();
+    showTotals();
+    showSelection();
+    m_tabs->setCurrentIndex(0);
+    if (!m_list.rows().isEmpty())
+        m_grid->setFocus();
+}
+
+void Tfrmcontasreceber::buildList()
+{
+    const QSignalBlocker blocker(m_grid);
+    m_grid->setRowCount(int(m_list.rows().size()));
+    for (int i = 0; i < m_list.rows().size(); ++i) {
+        const ListedRow &r = m_list.rows()[i];
+        const QString state = shownStateCaption(r.figures.situacao2);
+        auto *stateCell = cell(state);
+        if (r.figures.situacao2 != 0)
+            stateCell->setForeground(ReceivablesLegend::stateColor(r.figures.situacao2));
+        m_grid->setItem(i, 0, cell(r.filtro == 1 ? QStringLiteral("X") : QString()));
+        m_grid->setItem(i, 1, stateCell);
+        m_grid->setItem(i, 2, cell(r.nomeCliente));
+        m_grid->setItem(i, 3, cell(dateText(r.row.dataEmissao)));
+        m_grid->setItem(i, 4, cell(r.row.codvenda));
+        m_grid->setItem(i, 5, cell(r.row.numeroCupom));
+        m_grid->setItem(i, 6, cell(r.row.documento));
+        m_grid->setItem(i, 7, cell(dateText(r.row.dataVencimento)));
+        m_grid->setItem(i, 8, cell(money(r.row.valorOriginal), true));
+        m_grid->setItem(i, 9, cell(money(r.row.valorPago), true));
+        m_grid->setItem(i, 10, cell(dateText(r.row.dataPagamento)));
+        m_grid->setItem(i, 11, cell(money(r.row.valorAtual), true));
+        m_grid->setItem(i, 12, cell(r.figures.juros ? money(r.juros) : QString(), true));
+        m_grid->setItem(i, 13, cell(QString::number(r.figures.dias), true));
+        m_grid->setItem(i, 14, cell(money(r.restante), true));
+    }
+    if (!m_list.rows().isEmpty())
+        m_grid->setCurrentCell(0, 0);
+    showReceipts();
+}
+
+void Tfrmcontasreceber::showTotals()
+{
+    const ListTotals &t = m_list.totals();
+    m_original->setText(money(t.original));
+    m_pago->setText(money(t.pago));
+    m_subtotal->setText(money(t.subtotal));
+    m_juros->setText(money(t.juros));
+    m_total->setText(money(t.total));
+}
+
+void Tfrmcontasreceber::showSelection()
+{
+    m_rselecao->setText(QStringLiteral("R$ ") + money(m_list.rselecao()));
+    m_rselecao->setVisible(m_list.rselecao() != 0);
+    for (int i = 0; i < m_list.rows().size(); ++i)
+        if (QTableWidgetItem *mark = m_grid->item(i, 0))
+            mark->setText(m_list.rows()[i].filtro == 1 ? QStringLiteral("X") : QString());
+}
+
+void Tfrmcontasreceber::showReceipts()
+{
+    const int index = currentIndex();
+    m_receipts->setRowCount(0);
+    if (index < 0) {
+        m_receiptsCover->setText(kNoneSelected);
+        m_tipo->clear();
+        m_retirado->clear();
+        m_nossonumero->clear();
+        return;
+    }
+    const ListedRow &r = m_list.rows()[index];
+    m_tipo->setText(r.row.tipo);
+    m_retirado->setText(r.retiradoPor);
+    m_nossonumero->setText(r.row.nossonumero);
+    try {
+        QSqlQuery q = db::exec(
+            m_modulo.Conexao,
+            QStringLiteral("SELECT DATA, VALOR_PAGO, DINHEIRO, CHEQUEAV, CHEQUEAP, CARTAO, "
+                           "BOLETO, CAIXA_BANCO FROM C000050 WHERE CODCONTA = ? AND "
+                           "CODCLIENTE = ? ORDER BY DATA"),
+            {receiptAccountCode(r.row.codigo), r.row.codcliente});
+        int n = 0;
+        while (q.next()) {
+            m_receipts->setRowCount(n + 1);
+            m_receipts->setItem(n, 0, cell(dateText(q.value(0).toDate())));
+            for (int c = 1; c <= 6; ++c)
+                m_receipts->setItem(n, c, cell(money(q.value(c).toDouble()), true));
+            m_receipts->setItem(
+                n, 7,
+                cell(q.value(7).toInt() == 2 ? QStringLiteral("Banco") : QStringLiteral("Caixa")));
+            ++n;
+        }
+        m_receiptsCover->setText(
+            n == 0 ? QStringLiteral("Esta conta não possue nenhum recebimento!") : QString());
+    } catch (const kd::Error &e) {
+        m_receiptsCover->setText(e.text());
+    }
+}
+
+int Tfrmcontasreceber::currentIndex() const
+{
+    const int row = m_grid->currentRow();
+    return row >= 0 && row < m_list.rows().size() ? row : -1;
+}
+
+void Tfrmcontasreceber::toggleCurrent()
+{
+    const int index = currentIndex();
+    if (index < 0)
+        return;
+    m_list.toggle(index);
+    showSelection();
+}
+
+void Tfrmcontasreceber::receber()
+{
+    const int index = currentIndex();
+    if (index < 0) {
+        dialogs::warning(kAttention, kNoneSelected);
+        return;
+    }
+    if (m_list.rselecao() == 0 && m_list.marked().isEmpty())
+        toggleCurrent();
+    if (m_list.rows()[index].row.situacao == Recebida) {
+        dialogs::error(kAttention, ReceiptDesk::alreadyReceivedText());
+        return;
+    }
+    if (!cash::CurrentRegister(m_modulo).isOpen()) {
+        dialogs::error(kAttention, QStringLiteral("Este caixa está fechado! Favor verificar..."));
+        return;
+    }
+    QList<ReceiptLine> lines;
+    for (int i : m_list.marked())
+        lines << m_list.rows()[i].receiptLine();
+    Tfrmcontasreceber_pgto2 window(m_modulo, lines, m_services.forms, this);
+    m_receiptWindow = &window;
+    window.exec();
+    m_receiptWindow = nullptr;
+    filtrar();
+}
+
+void Tfrmcontasreceber::liquidar()
+{
+    if (m_list.rows().isEmpty()) {
+        dialogs::warning(kAttention, kNoneSelected);
+        return;
+    }
+    m_list.markAll();
+    for (const ListedRow &r : m_list.rows())
+        log(QStringLiteral("Liquidou Conta Nr: ") + r.row.codvenda
+                + QStringLiteral(" do Cliente: ") + m_edit1->text(),
+            3);
+    showSelection();
+    receber();
+}
+
+void Tfrmcontasreceber::extornar()
+{
+    const int index = currentIndex();
+    if (index < 0) {
+        dialogs::warning(kAttention, kNoneSelected);
+        return;
+    }
+    const ListedRow r = m_list.rows()[index];
+    try {
+        if (m_desk.receiptsToReverse(r.key()) == 0) {
+            dialogs::warning(kAttention,
+                             QStringLiteral("Esta conta não possue recebimentos nesta data!"));
+            return;
+        }
+        if (!m_services.autentica
+            || !m_services.autentica(QStringLiteral("Estornar Recebimento"), 3)) {
+            dialogs::error(kAttention, kNotAllowed);
+            return;
+        }
+        m_desk.reverse(r.key(), r.row.documento, r.nomeCliente);
+    } catch (const kd::Error &e) {
+        dialogs::error(kAttention, e.text());
+        return;
+    }
+    log(QStringLiteral("Estornou Conta Nr: ") + r.row.documento + QStringLiteral(" Cliente: ")
+            + r.nomeCliente.left(40),
+        3);
+    dialogs::warning(kAttention, QStringLiteral("Estorno efetuado com sucesso!"));
+    filtrar();
+}
+
+void Tfrmcontasreceber::excluir()
+{
+    if (m_list.rows().isEmpty()) {
+        dialogs::warning(kAttention, kNoneSelected);
+        return;
+    }
+    if (!m_services.autentica || !m_services.autentica(QStringLiteral("Excluir Prestação"), 4)
+        || (m_services.acesso
+            && QStringList{QStringLiteral("LIMITADO"), QStringLiteral("NAO")}.contains(
+                m_services.acesso(QStringLiteral("04.07"))))) {
+        dialogs::error(kAttention, kNotAllowed);
+        return;
+    }
+    QList<int> rows = m_list.marked();
+    if (rows.isEmpty() && currentIndex() >= 0)
+        rows << currentIndex();
+    QList<InstalmentKey> keys;
+    for (int i : rows)
+        keys << m_list.rows()[i].key();
+    try {
+        m_desk.remove(keys, m_modulo.codigo_usuario, m_edit1->text());
+    } catch (const kd::Error &e) {
+        dialogs::error(kAttention, e.text());
+        return;
+    }
+    for (int i : rows)
+        log(QStringLiteral("Excluiu Conta Nr: ") + m_list.rows()[i].row.documento
+                + QStringLiteral(" Cliente: ") + m_list.rows()[i].nomeCliente.left(40),
+            3);
+    filtrar();
+}
+
+void Tfrmcontasreceber::incluir()
+{
+    Tfrmcontasreceber_ficha window(m_modulo, m_services.autentica, this);
+    window.exec();
+}
+
+void Tfrmcontasreceber::alterar()
+{
+    const int index = currentIndex();
+    if (index < 0) {
+        dialogs::warning(kAttention, kNoneSelected);
+        return;
+    }
+    const ListedRow r = m_list.rows()[index];
+    if (r.row.situacao != Aberta) {
+        dialogs::warning(kAttention,
+                         QStringLiteral("Esta conta não está em aberto! Impossível alterar."));
+        return;
+    }
+    if (r.row.valorPago != 0) {
+        dialogs::warning(kAttention, ReceiptDesk::hasPaymentsText());
+        return;
+    }
+    if (!m_services.autentica
+        || !m_services.autentica(QStringLiteral("Alterar Prestação"),
+                                 m_modulo.nivel_autorizacao)) {
+        dialogs::error(kAttention, kNotAllowed);
+        return;
+    }
+    Tfrmcontasreceber_alterar window(m_modulo, r.key(), this);
+    if (window.exec() == QDialog::Accepted)
+        log(QStringLiteral("Alterou Conta Nr: ") + r.row.documento
+                + QStringLiteral(" do Cliente: ") + r.nomeCliente,
+            2);
+    filtrar();
+}
+
+void Tfrmcontasreceber::startOver()
+{
+    m_edit1->clear();
+    m_edit3->clear();
+    filtrar();
+    m_sair->setText(QStringLiteral("ESC | Sair"));
+    m_edit1->setFocus();
+}
+
+void Tfrmcontasreceber::openByName(const QString &className)
+{
+    if (m_services.forms && m_services.forms->contains(className)) {
+        m_services.forms->open(className, this);
+        filtrar();
+    }
+}
+
+void Tfrmcontasreceber::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_F2:
+        receber();
+        return;
+    case Qt::Key_F3:
+        liquidar();
+        return;
+    case Qt::Key_F4:
+        incluir();
+        return;
+    case Qt::Key_F5:
+        alterar();
+        return;
+    case Qt::Key_F6:
+        extornar();
+        return;
+    case Qt::Key_F8:
+        openByName(QStringLiteral("Tfrmcontasreceber_impressao"));
+        return;
+    case Qt::Key_F11:
+        openByName(QStringLiteral("Tfrmcontasreceber_renegociar"));
+        return;
+    case Qt::Key_F12:
+        if (m_list.rselecao() == 0)
+            toggleCurrent();
+        openByName(QStringLiteral("Tfrmcontasreceber_tipoboleto"));
+        return;
+    case Qt::Key_F1:
+        m_tabs->setCurrentIndex(0);
+        return;
+    case Qt::Key_F7:
+        m_tabs->setCurrentIndex(1);
+        return;
+    case Qt::Key_F10:
+        m_situacao->setCurrentIndex((m_situacao->currentIndex() + 1) % m_situacao->count());
+        filtrar();
+        return;
+    case Qt::Key_Delete:
+        excluir();
+        return;
+    case Qt::Key_Escape:
+        if (m_grid->hasFocus()) {
+            startOver();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool Tfrmcontasreceber::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grid) {
+        if (event->type() == QEvent::FocusIn)
+            m_sair->setText(QStringLiteral("ESC | Voltar"));
+        else if (event->type() == QEvent::FocusOut)
+            m_sair->setText(QStringLiteral("ESC | Sair"));
+        else if (event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Space) {
+                toggleCurrent();
+                return true;
+            }
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                receber();
+                return true;
+            }
+        }
+    } else if ((watched == m_edit2 || watched == m_edit4) && event->type() == QEvent::FocusIn) {
+        // Searching by carnê or boleto is for every customer.
+        m_edit1->clear();
+        m_edit3->clear();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace kd::receivables

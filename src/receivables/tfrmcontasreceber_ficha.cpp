@@ -1,0 +1,303 @@
+#include "receivables/tfrmcontasreceber_ficha.h"
+
+#include "frame/codehelpers.h"
+#include "frame/datamodule.h"
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/text/numberformat.h"
+#include "platform/ui/focuscolor.h"
+#include "receivables/customercredit.h"
+#include "receivables/instalments.h"
+#include "treasury/cash/currentregister.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVBoxLayout>
+
+namespace kd::receivables {
+
+namespace {
+
+const QString kEntryMoney = QStringLiteral("###,###,##0.00");
+
+QDateEdit *entryDate(QWidget *owner, const QString &name, const QDate &date)
+{
+    auto *d = new QDateEdit(date, owner);
+    d->setObjectName(name);
+    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    d->setCalendarPopup(true);
+    return d;
+}
+
+QComboBox *paymentForms(QWidget *owner, db::Connection &connection)
+{
+    auto *combo = new QComboBox(owner);
+    combo->setObjectName(QStringLiteral("combo_forma"));
+    QSqlQuery q = db::exec(connection,
+                           QStringLiteral("SELECT FORMAPGTO FROM C000014 ORDER BY FORMAPGTO"));
+    while (q.next())
+        combo->addItem(q.value(0).toString().trimmed());
+    return combo;
+}
+
+QDoubleSpinBox *entryValue(QWidget *owner)
+{
+    auto *v = new QDoubleSpinBox(owner);
+    v->setObjectName(QStringLiteral("evalor"));
+    v->setDecimals(2);
+    v->setRange(0, 999999999);
+    v->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    return v;
+}
+
+QPushButton *saveButton(QDialog *owner)
+{
+    auto *b = new QPushButton(QStringLiteral("F2 | Gravar"), owner);
+    b->setObjectName(QStringLiteral("bgravar"));
+    b->setAutoDefault(false);
+    b->setShortcut(Qt::Key_F2);
+    return b;
+}
+
+} // namespace
+
+Tfrmcontasreceber_ficha::Tfrmcontasreceber_ficha(frame::Tfrmmodulo &modulo, Authorise autentica,
+                                                 QWidget *owner)
+    : QDialog(owner)
+    , m_modulo(modulo)
+    , m_autentica(std::move(autentica))
+{
+    setObjectName(QStringLiteral("Tfrmcontasreceber_ficha"));
+    setWindowTitle(QStringLiteral("CONTAS A RECEBER | Inclusão"));
+    auto *layout = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    const QDate today = QDate::currentDate();
+    m_emissao = entryDate(this, QStringLiteral("edata_emissao"), today);
+    m_vencimento = entryDate(this, QStringLiteral("edata_vencimento"), today.addMonths(1));
+    m_venda = new QLineEdit(this);
+    m_venda->setObjectName(QStringLiteral("evenda"));
+    m_documento = new QLineEdit(this);
+    m_documento->setObjectName(QStringLiteral("edocumento"));
+    m_forma = paymentForms(this, modulo.Conexao);
+    m_cliente = new QLineEdit(this);
+    m_cliente->setObjectName(QStringLiteral("ecliente"));
+    m_nome = new QLabel(this);
+    m_nome->setObjectName(QStringLiteral("lnome_cliente"));
+    m_vendedor = new QLineEdit(this);
+    m_vendedor->setObjectName(QStringLiteral("evendedor"));
+    m_valor = entryValue(this);
+    m_tipo = new QComboBox(this);
+    m_tipo->setObjectName(QStringLiteral("combo_tipo"));
+    m_tipo->addItems({QStringLiteral("VENDA"), QStringLiteral("SERVIÇO")});
+    auto *customer = new QHBoxLayout;
+    customer->addWidget(m_cliente);
+    customer->addWidget(m_nome, 1);
+    form->addRow(QStringLiteral("Cliente:"), customer);
+    form->addRow(QStringLiteral("Emissão:"), m_emissao);
+    form->addRow(QStringLiteral("Vencimento:"), m_vencimento);
+    form->addRow(QStringLiteral("No. Venda:"), m_venda);
+    form->addRow(QStringLiteral("Documento:"), m_documento);
+    form->addRow(QStringLiteral("Forma Pag.:"), m_forma);
+    form->addRow(QStringLiteral("Vendedor:"), m_vendedor);
+    form->addRow(QStringLiteral("Valor:"), m_valor);
+    form->addRow(QStringLiteral("Tipo:"), m_tipo);
+    layout->addLayout(form);
+    auto *panel = new QFormLayout;
+    m_limite = new QLabel(this);
+    m_limite->setObjectName(QStringLiteral("llimite"));
+    m_utilizado = new QLabel(this);
+    m_utilizado->setObjectName(QStringLiteral("lutilizado"));
+    m_disponivel = new QLabel(this);
+    m_disponivel->setObjectName(QStringLiteral("ldisponivel"));
+    panel->addRow(QStringLiteral("Limite de Crédito"), m_limite);
+    panel->addRow(QStringLiteral("Utilizado"), m_utilizado);
+    panel->addRow(QStringLiteral("Disponível"), m_disponivel);
+    layout->addLayout(panel);
+    auto *buttons = new QHBoxLayout;
+    auto *bgravar = saveButton(this);
+    auto *bcancelar = new QPushButton(QStringLiteral("ESC | Cancelar"), this);
+    bcancelar->setAutoDefault(false);
+    buttons->addWidget(bgravar);
+    buttons->addWidget(bcancelar);
+    layout->addLayout(buttons);
+    connect(bgravar, &QPushButton::clicked, this, [this] { gravar(); });
+    connect(bcancelar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_cliente, &QLineEdit::editingFinished, this, &Tfrmcontasreceber_ficha::customerLeft);
+    ui::installFocusColors(this);
+}
+
+void Tfrmcontasreceber_ficha::customerLeft()
+{
+    const QString code = frame::zerarcodigo(m_cliente->text().trimmed(), 6);
+    m_cliente->setText(code);
+    const CustomerCredit credit = readCustomerCredit(m_modulo.Conexao, code);
+    m_nome->setText(credit.found ? credit.name : QString());
+    m_limite->setText(text::formatFloat(kEntryMoney, credit.limit));
+    m_utilizado->setText(text::formatFloat(kEntryMoney, credit.used));
+    m_disponivel->setText(text::formatFloat(kEntryMoney, credit.available()));
+    m_disponivel->setStyleSheet(credit.available() < 0 ? QStringLiteral("color: red") : QString());
+}
+
+bool Tfrmcontasreceber_ficha::gravar()
+{
+    const QString attention = QStringLiteral("Atenção");
+    const QString code = frame::zerarcodigo(m_cliente->text().trimmed(), 6);
+    const CustomerCredit credit = readCustomerCredit(m_modulo.Conexao, code);
+    if (code == QLatin1String("000000") || !credit.found) {
+        dialogs::warning(attention, QStringLiteral("Favor informar o cliente!"));
+        m_cliente->setFocus();
+        return false;
+    }
+    const double value = text::Arredondar(2, m_valor->value());
+    if (value == 0) {
+        dialogs::warning(attention, QStringLiteral("O valor está zerado!"));
+        m_valor->setFocus();
+        return false;
+    }
+    if (!confirmCustomerCredit(credit, value, m_autentica)) {
+        m_cliente->setFocus();
+        return false;
+    }
+    Instalment row;
+    row.codigo = manualInstalmentCode(m_modulo.codifica(QStringLiteral("000049")));
+    row.codvenda = m_venda->text().trimmed();
+    row.codcliente = code;
+    row.codregiao = db::scalar(m_modulo.Conexao,
+                               QStringLiteral("SELECT CODREGIAO FROM C000007 WHERE CODIGO = ?"),
+                               {code})
+                        .toString();
+    row.codvendedor = m_vendedor->text().trimmed().isEmpty()
+                          ? QString()
+                          : frame::zerarcodigo(m_vendedor->text().trimmed(), 6);
+    row.codcaixa = cash::CurrentRegister(m_modulo).code();
+    row.dataEmissao = m_emissao->date();
+    row.dataVencimento = m_vencimento->date();
+    row.valorOriginal = row.valorAtual = value;
+    row.documento = m_documento->text().trimmed();
+    row.tipo = m_forma->currentText();
+    row.situacao = Aberta;
+    row.operacao = m_tipo->currentIndex();
+    try {
+        db::Transaction unitOfWork(m_modulo.Conexao);
+        InstalmentRepository(m_modulo.Conexao).insert(unitOfWork, row);
+        unitOfWork.commit();
+    } catch (const kd::Error &e) {
+        dialogs::error(attention, e.text());
+        return false;
+    }
+    m_lastCode = row.codigo;
+    dialogs::ExibirDialogo(QStringLiteral("Conta inserida para o cliente: ") + credit.name
+                               + QStringLiteral("."),
+                           QStringLiteral("Kardomir"), dialogs::tdtInfo);
+    m_cliente->clear();
+    m_nome->clear();
+    m_valor->setValue(0);
+    m_cliente->setFocus();
+    return true;
+}
+
+Tfrmcontasreceber_alterar::Tfrmcontasreceber_alterar(frame::Tfrmmodulo &modulo, InstalmentKey key,
+                                                     QWidget *owner)
+    : QDialog(owner)
+    , m_modulo(modulo)
+    , m_key(std::move(key))
+{
+    setObjectName(QStringLiteral("Tfrmcontasreceber_alterar"));
+    setWindowTitle(QStringLiteral("CONTAS A RECEBER | Alteração de Conta"));
+    QSqlQuery q = db::exec(
+        modulo.Conexao,
+        QStringLiteral("SELECT * FROM C000049 WHERE CODIGO = ? AND "
+                       "COALESCE(CODCLIENTE, '') = ? AND COALESCE(CODVENDA, '') = ?"),
+        {m_key.codigo, m_key.codcliente, m_key.codvenda});
+    Instalment row;
+    if (q.next())
+        row = instalmentFromRecord(q.record());
+    m_nome = db::scalar(modulo.Conexao,
+                        QStringLiteral("SELECT NOME FROM C000007 WHERE CODIGO = ?"),
+                        {row.codcliente})
+                 .toString();
+    auto *layout = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    m_emissao = entryDate(this, QStringLiteral("edata_emissao"), row.dataEmissao);
+    m_vencimento = entryDate(this, QStringLiteral("edata_vencimento"), row.dataVencimento);
+    m_documento = new QLineEdit(row.documento, this);
+    m_documento->setObjectName(QStringLiteral("edocumento"));
+    m_forma = paymentForms(this, modulo.Conexao);
+    m_forma->setCurrentText(row.tipo.trimmed());
+    m_valor = entryValue(this);
+    m_valor->setValue(row.valorOriginal);
+    m_nossonumero = new QLineEdit(row.nossonumero, this);
+    m_nossonumero->setObjectName(QStringLiteral("enossonumero"));
+    auto readOnly = [this](const QString &text) {
+        auto *l = new QLabel(text, this);
+        return l;
+    };
+    form->addRow(QStringLiteral("No. Venda:"), readOnly(row.codvenda));
+    form->addRow(QStringLiteral("Cliente:"),
+                 readOnly(row.codcliente + QStringLiteral(" ") + m_nome));
+    form->addRow(QStringLiteral("Vendedor:"), readOnly(row.codvendedor));
+    form->addRow(QStringLiteral("Emissão:"), m_emissao);
+    form->addRow(QStringLiteral("Vencimento:"), m_vencimento);
+    form->addRow(QStringLiteral("Documento:"), m_documento);
+    form->addRow(QStringLiteral("Tipo:"), m_forma);
+    form->addRow(QStringLiteral("Valor:"), m_valor);
+    form->addRow(QStringLiteral("Nosso Número:"), m_nossonumero);
+    layout->addLayout(form);
+    auto *buttons = new QHBoxLayout;
+    auto *bgravar = saveButton(this);
+    auto *bcancelar = new QPushButton(QStringLiteral("ESC | Cancelar"), this);
+    bcancelar->setAutoDefault(false);
+    buttons->addWidget(bgravar);
+    buttons->addWidget(bcancelar);
+    layout->addLayout(buttons);
+    connect(bgravar, &QPushButton::clicked, this, [this] { gravar(); });
+    connect(bcancelar, &QPushButton::clicked, this, &QDialog::reject);
+    ui::installFocusColors(this);
+}
+
+bool Tfrmcontasreceber_alterar::gravar()
+{
+    const double value = text::Arredondar(2, m_valor->value());
+    if (value == 0) {
+        dialogs::warning(QStringLiteral("Atenção"), QStringLiteral("O valor está zerado!"));
+        m_valor->setFocus();
+        return false;
+    }
+    try {
+        db::Transaction unitOfWork(m_modulo.Conexao);
+        // Only while it is still open and received nothing.
+        QSqlQuery changed = db::exec(
+            m_modulo.Conexao,
+            QStringLiteral("UPDATE C000049 SET DATA_EMISSAO = ?, DATA_VENCIMENTO = ?, "
+                           "DOCUMENTO = ?, TIPO = ?, VALOR_ORIGINAL = ?, VALOR_ATUAL = ?, "
+                           "NOSSONUMERO = ?, SITUACAO = 1, FILTRO = 0 WHERE CODIGO = ? AND "
+                           "COALESCE(CODCLIENTE, '') = ? AND COALESCE(CODVENDA, '') = ? AND "
+                           "SITUACAO = 1 AND COALESCE(VALOR_PAGO, 0) = 0"),
+            {m_emissao->date().startOfDay(), m_vencimento->date().startOfDay(),
+             m_documento->text().trimmed(), m_forma->currentText(), value, value,
+             m_nossonumero->text().trimmed(), m_key.codigo, m_key.codcliente, m_key.codvenda});
+        if (changed.numRowsAffected() != 1)
+            throw ReceiptRefused(ReceiptDesk::hasPaymentsText());
+        m_modulo.log(m_modulo.codigo_usuario, QStringLiteral("C.RECEBER"),
+                     m_key.codigo + QStringLiteral(" - ") + m_nome, QStringLiteral("ALTEROU"),
+                     m_key.codigo);
+        unitOfWork.commit();
+    } catch (const kd::Error &e) {
+        dialogs::error(QStringLiteral("Atenção"), e.text());
+        return false;
+    }
+    accept();
+    return true;
+}
+
+} // namespace kd::receivables

@@ -1,0 +1,631 @@
+#include "receivables/receiptdesk.h"
+
+#include "platform/ui/modalrunner.h"
+#include "receivables/tfrmcontasreceber.h"
+#include "receivables/tfrmcontasreceber_ficha.h"
+#include "receivables/tfrmcontasreceber_pgto2.h"
+
+#include "platform/db/dataset.h"
+#include "receivables/instalments.h"
+#include "receivables/interest.h"
+#include "receivablesworkstation.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTableWidget>
+
+using kd::receivables::InstalmentKey;
+using kd::receivables::ReceiptDesk;
+using kd::receivables::ReceiptDestination;
+using kd::receivables::ReceiptLine;
+using kd::receivables::ReceiptRefused;
+using kd::receivables::ReceiptRequest;
+
+namespace {
+
+class ReceiptDeskTest : public kd::testing::ReceivablesWorkstation
+{
+protected:
+    const QDate today = QDate::currentDate();
+
+    void SetUp() override
+    {
+        ReceivablesWorkstation::SetUp();
+        sql(QStringLiteral("UPDATE OR INSERT INTO C000045 (CODIGO, DESCRICAO, DATA, SITUACAO) "
+                           "VALUES ('000099', 'CAIXA GERAL', ?, 1) MATCHING (CODIGO)"),
+            {today.startOfDay()});
+        sql(QStringLiteral("UPDATE C000001 SET CONTASRECEBER_TAXAJUROS = 0.33, "
+                           "CONTASRECEBER_MULTA = 2, CONTASRECEBER_CARENCIA = 10, "
+                           "PLANO_RECEBTO_CREDIARIO = '000300'"));
+        sql(QStringLiteral("INSERT INTO C000041 (CODIGO, CONTA, NOME_AGENCIA, SALDO) "
+                           "VALUES ('000001', '12345-6', 'CENTRO', 1000)"));
+        standOnGeneralCash();
+    }
+
+    void standOnGeneralCash()
+    {
+        kd::db::Dataset &ds = *m_modulo->qrcaixa_operador;
+        ds.close();
+        ds.setSql(QStringLiteral("select * from c000045 order by codigo"));
+        ds.open();
+        ASSERT_TRUE(ds.locate(QStringLiteral("CODIGO"), QStringLiteral("000099")));
+    }
+
+    void addInstalment(const QString &codigo, double valor, const QDate &due,
+                       const QString &codvenda = QStringLiteral("000123"))
+    {
+        sql(QStringLiteral("INSERT INTO C000049 (CODIGO, CODVENDA, CODCLIENTE, DATA_EMISSAO, "
+                           "DATA_VENCIMENTO, VALOR_ORIGINAL, VALOR_PAGO, VALOR_ATUAL, "
+                           "DOCUMENTO, TIPO, SITUACAO, FILTRO) VALUES (?, ?, '000007', ?, ?, ?, "
+                           "0, ?, ?, 'CARTEIRA', 1, 0)"),
+            {codigo, codvenda, due.addDays(-30).startOfDay(), due.startOfDay(), valor, valor,
+             codigo});
+    }
+
+    // The line as the list shows it today.
+    ReceiptLine line(const QString &codigo, const QString &codvenda = QStringLiteral("000123"))
+    {
+        kd::receivables::InstalmentRepository repository(m_modulo->Conexao);
+        const auto row = repository.find(codigo, codvenda);
+        EXPECT_TRUE(row.has_value());
+        const auto figures = kd::receivables::instalmentFigures(
+            *row, kd::receivables::readInterestSettings(m_modulo->Conexao), today);
+        ReceiptLine l;
+        l.key = InstalmentKey{codigo, row->codcliente, codvenda};
+        l.documento = row->documento;
+        l.situacao = row->situacao;
+        l.valorAtual = row->valorAtual;
+        l.juros = figures.juros.value_or(0);
+        l.restante = figures.restante;
+        return l;
+    }
+
+    QString rowsOf(const QString &statement, int columns, const QVariantList &params = {})
+    {
+        kd::db::Connection other(QStringLiteral("other"), m_modulo->Conexao.params());
+        other.open();
+        QSqlQuery q = kd::db::exec(other, statement, params);
+        QStringList out;
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < columns; ++i) {
+                const QVariant v = q.value(i);
+                cells << (v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'f', 2)
+                                                          : v.toString().trimmed());
+            }
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out.join(QLatin1Char(' '));
+    }
+
+    QString instalment(const QString &codigo)
+    {
+        return rowsOf(
+            QStringLiteral("SELECT SITUACAO, CAST(VALOR_ATUAL AS DOUBLE PRECISION), "
+                           "CAST(VALOR_PAGO AS DOUBLE PRECISION), "
+                           "COALESCE(CAST(CAST(DATA_PAGAMENTO AS DATE) AS VARCHAR(10)), '-') "
+                           "FROM C000049 WHERE CODIGO = ?"),
+            4, {codigo});
+    }
+
+    QString receipts()
+    {
+        return rowsOf(QStringLiteral("SELECT CODCONTA, CAST(VALOR_PARCELA AS DOUBLE PRECISION), "
+                                     "CAST(VALOR_JUROS AS DOUBLE PRECISION), "
+                                     "CAST(VALOR_DESCONTO AS DOUBLE PRECISION), "
+                                     "CAST(VALOR_PAGO AS DOUBLE PRECISION), CAIXA_BANCO "
+                                     "FROM C000050 ORDER BY CODCONTA"),
+                      6);
+    }
+
+    QString safeRows()
+    {
+        return rowsOf(QStringLiteral("SELECT CODCAIXA, CODOPERACAO, CAST(VALOR AS DOUBLE "
+                                     "PRECISION), TIPO, TIPO_MOVIMENTACAO FROM C000138 ORDER BY "
+                                     "CODIGO"),
+                      5);
+    }
+
+    QString bankRows()
+    {
+        return rowsOf(QStringLiteral("SELECT CODCONTACORRENTE, CAST(VALOR AS DOUBLE PRECISION), "
+                                     "TIPO, DOCUMENTO FROM C000042 ORDER BY CODIGO"),
+                      4);
+    }
+
+    QString cashRows()
+    {
+        return rowsOf(QStringLiteral("SELECT MOVIMENTO, COALESCE(CODCAIXA, ''), CODOPERADOR, "
+                                     "CAST(VALOR AS DOUBLE PRECISION), CAST(SAIDA AS DOUBLE "
+                                     "PRECISION) FROM C000044 ORDER BY CODIGO"),
+                      5);
+    }
+
+    double saldo()
+    {
+        return committed(QStringLiteral("SELECT SALDO FROM C000041 WHERE CODIGO = '000001'"))
+            .toDouble();
+    }
+
+    ReceiptRequest safeRequest(QList<ReceiptLine> lines)
+    {
+        ReceiptRequest r;
+        r.lines = std::move(lines);
+        r.date = today;
+        return r;
+    }
+
+    void expectRefused(const std::function<void()> &work, const QString &text)
+    {
+        try {
+            work();
+            ADD_FAILURE() << "not refused: " << text.toStdString();
+        } catch (const ReceiptRefused &e) {
+            EXPECT_EQ(e.text(), text);
+        }
+    }
+
+    const InstalmentKey key{QStringLiteral("000123/01"), QStringLiteral("000007"),
+                            QStringLiteral("000123")};
+};
+
+} // namespace
+
+TEST(ReceiptShareTest, DiscountAndChangedInterestFollowTheAmountsInCents)
+{
+    using kd::receivables::shareReceipt;
+    ReceiptRequest r;
+    ReceiptLine a, b, c;
+    a.valorAtual = a.restante = 100;
+    b.valorAtual = b.restante = 50;
+    c.valorAtual = c.restante = 50;
+    r.lines = {a, b, c};
+    r.discount = 10;
+    auto shares = shareReceipt(r);
+    ASSERT_EQ(shares.size(), 3);
+    EXPECT_DOUBLE_EQ(shares[0].discount, 5.00);
+    EXPECT_DOUBLE_EQ(shares[1].discount, 2.50);
+    EXPECT_DOUBLE_EQ(shares[2].discount, 2.50);
+    EXPECT_DOUBLE_EQ(shares[0].collected, 95.00);
+
+    r.lines = {a, b, b};
+    r.discount = 0.10; // 0.05 and 0.025 rounded up: the last takes what is left
+    r.interest = 1.00;
+    shares = shareReceipt(r);
+    EXPECT_DOUBLE_EQ(shares[0].discount, 0.05);
+    EXPECT_DOUBLE_EQ(shares[1].discount, 0.03);
+    EXPECT_DOUBLE_EQ(shares[2].discount, 0.02);
+    EXPECT_DOUBLE_EQ(shares[0].interest, 0.50);
+    EXPECT_DOUBLE_EQ(shares[2].interest, 0.25);
+    EXPECT_DOUBLE_EQ(shares[1].collected, 50.22);
+}
+
+TEST_F(ReceiptDeskTest, ReceivedIntoTheSafeAndReversedTheSameDay)
+{
+    addInstalment(key.codigo, 100, today.addDays(-12));
+    const ReceiptLine shown = line(key.codigo);
+    EXPECT_DOUBLE_EQ(shown.juros, 5.96);
+    EXPECT_DOUBLE_EQ(shown.restante, 105.96);
+
+    ReceiptDesk desk(*m_modulo);
+    desk.receive(safeRequest({shown}));
+    EXPECT_EQ(safeRows(), QStringLiteral("CR|000123/01|105.96|2|Entrada CR"));
+    EXPECT_EQ(receipts(), QStringLiteral("000123/01|100.00|5.96|0.00|105.96|1"));
+    EXPECT_EQ(instalment(key.codigo),
+              QStringLiteral("2|0.00|105.96|") + today.toString(Qt::ISODate));
+
+    EXPECT_EQ(desk.reverse(key, QStringLiteral("000123/01"), QStringLiteral("MARIA")), 1);
+    EXPECT_EQ(safeRows(), QStringLiteral("CR|000123/01|105.96|2|Entrada CR "
+                                         "CR|000123/01|-105.96|2|Estorno CR"));
+    EXPECT_EQ(cashRows(), QString());
+    EXPECT_EQ(receipts(), QString());
+    EXPECT_EQ(instalment(key.codigo), QStringLiteral("1|100.00|0.00|-"));
+
+    // Nothing left of today's: and a receipt of yesterday is not today's to reverse.
+    expectRefused([&] { desk.reverse(key, {}, {}); },
+                  QStringLiteral("Esta conta não possue recebimentos nesta data!"));
+    sql(QStringLiteral("INSERT INTO C000050 (CODCONTA, DATA, VALOR_PARCELA, VALOR_PAGO, "
+                       "CODCLIENTE, CAIXA_BANCO) VALUES ('000123/01', ?, 100, 100, '000007', 1)"),
+        {today.addDays(-1).startOfDay()});
+    expectRefused([&] { desk.reverse(key, {}, {}); },
+                  QStringLiteral("Esta conta não possue recebimentos nesta data!"));
+}
+
+TEST_F(ReceiptDeskTest, ADiscountLowersWhatIsCollectedAndABankTakesSeveralRows)
+{
+    addInstalment(key.codigo, 100, today.addDays(-12));
+    ReceiptDesk desk(*m_modulo);
+    ReceiptRequest r = safeRequest({line(key.codigo)});
+    r.discount = 5.96;
+    desk.receive(r);
+    EXPECT_EQ(receipts(), QStringLiteral("000123/01|100.00|5.96|5.96|100.00|1"));
+    EXPECT_EQ(safeRows(), QStringLiteral("CR|000123/01|100.00|2|Entrada CR"));
+
+    addInstalment(QStringLiteral("000200/01"), 100, today.addDays(3), QStringLiteral("000200"));
+    addInstalment(QStringLiteral("000200/02"), 50, today.addDays(33), QStringLiteral("000200"));
+    ReceiptRequest bank = safeRequest(
+        {line(QStringLiteral("000200/01"), QStringLiteral("000200")),
+         line(QStringLiteral("000200/02"), QStringLiteral("000200"))});
+    bank.destination = ReceiptDestination::Bank;
+    bank.bankAccount = QStringLiteral("12345-6");
+    desk.receive(bank);
+    EXPECT_EQ(bankRows(), QStringLiteral("000001|100.00|C|000200/01 000001|50.00|C|000200/02"));
+    EXPECT_DOUBLE_EQ(saldo(), 1150.00);
+    EXPECT_EQ(instalment(QStringLiteral("000200/02")),
+              QStringLiteral("2|0.00|50.00|") + today.toString(Qt::ISODate));
+
+    // The reversal takes it back out of the account.
+    desk.reverse(InstalmentKey{QStringLiteral("000200/02"), QStringLiteral("000007"),
+                               QStringLiteral("000200")},
+                 QStringLiteral("000200/02"), QStringLiteral("MARIA"));
+    EXPECT_DOUBLE_EQ(saldo(), 1100.00);
+    EXPECT_EQ(instalment(QStringLiteral("000200/02")), QStringLiteral("1|50.00|0.00|-"));
+}
+
+TEST_F(ReceiptDeskTest, RefusalsKeepNothing)
+{
+    addInstalment(key.codigo, 100, today.addDays(-12));
+    ReceiptDesk desk(*m_modulo);
+    const ReceiptLine shown = line(key.codigo);
+
+    ReceiptRequest noAccount = safeRequest({shown});
+    noAccount.destination = ReceiptDestination::Bank;
+    expectRefused([&] { desk.receive(noAccount); },
+                  QStringLiteral("Favor informar a conta corrente!"));
+
+    ReceiptLine received = shown;
+    received.situacao = 2;
+    expectRefused([&] { desk.receive(safeRequest({received})); },
+                  QStringLiteral("Não tem nenhuma conta em aberto selecionada!"));
+
+    // Changed by another workstation since it was listed.
+    sql(QStringLiteral("UPDATE C000049 SET VALOR_ATUAL = 90 WHERE CODIGO = ?"), {key.codigo});
+    expectRefused([&] { desk.receive(safeRequest({shown})); },
+                  QStringLiteral("Esta conta já foi recebida!"));
+    sql(QStringLiteral("UPDATE C000049 SET VALOR_ATUAL = 100 WHERE CODIGO = ?"), {key.codigo});
+
+    // A failure after the safe row keeps nothing; the retry receives once.
+    desk.setStepHook([](const char *step) {
+        if (QByteArray(step) == "money")
+            throw kd::Error(QStringLiteral("falha"));
+    });
+    EXPECT_THROW(desk.receive(safeRequest({shown})), kd::Error);
+    EXPECT_EQ(safeRows(), QString());
+    EXPECT_EQ(instalment(key.codigo), QStringLiteral("1|100.00|0.00|-"));
+    desk.setStepHook({});
+    desk.receive(safeRequest({shown}));
+    expectRefused([&] { desk.receive(safeRequest({shown})); },
+                  QStringLiteral("Esta conta já foi recebida!"));
+    EXPECT_EQ(receipts(), QStringLiteral("000123/01|100.00|5.96|0.00|105.96|1"));
+
+    // A failure after a reversal's counter-row leaves receipt and instalment as they were.
+    desk.setStepHook([](const char *step) {
+        if (QByteArray(step) == "counter")
+            throw kd::Error(QStringLiteral("falha"));
+    });
+    EXPECT_THROW(desk.reverse(key, {}, {}), kd::Error);
+    EXPECT_EQ(receipts(), QStringLiteral("000123/01|100.00|5.96|0.00|105.96|1"));
+    EXPECT_EQ(safeRows(), QStringLiteral("CR|000123/01|105.96|2|Entrada CR"));
+    desk.setStepHook({});
+
+    // A closed register receives nothing.
+    addInstalment(QStringLiteral("000124/01"), 40, today, QStringLiteral("000124"));
+    const ReceiptLine other = line(QStringLiteral("000124/01"), QStringLiteral("000124"));
+    sql(QStringLiteral("UPDATE C000045 SET SITUACAO = 2 WHERE CODIGO = '000099'"));
+    standOnGeneralCash();
+    expectRefused([&] { desk.receive(safeRequest({other})); },
+                  QStringLiteral("Este caixa está fechado! Favor verificar..."));
+}
+
+TEST_F(ReceiptDeskTest, ReceiptsOfTheOldProgramReverseAsBefore)
+{
+    const QDateTime now = today.startOfDay();
+    // A window receipt: the instalment kept the interest as a negative amount.
+    addInstalment(key.codigo, 100, today.addDays(-12));
+    sql(QStringLiteral("UPDATE C000049 SET SITUACAO = 2, VALOR_ATUAL = -5.96, VALOR_PAGO = "
+                       "105.96, DATA_PAGAMENTO = ? WHERE CODIGO = ?"),
+        {now, key.codigo});
+    sql(QStringLiteral("INSERT INTO C000050 (CODCONTA, DATA, VALOR_PARCELA, VALOR_JUROS, "
+                       "VALOR_PAGO, CODCLIENTE, CAIXA_BANCO) VALUES ('000123/01', ?, 105.96, "
+                       "5.96, 105.96, '000007', 1)"),
+        {now});
+    sql(QStringLiteral("INSERT INTO C000138 (CODIGO, DATA, CODCAIXA, CODOPERACAO, VALOR, TIPO, "
+                       "TIPO_MOVIMENTACAO) VALUES ('000000', ?, 'CR', '000123/01', 105.96, '2', "
+                       "'Entrada CR')"),
+        {now});
+    ReceiptDesk desk(*m_modulo);
+    desk.reverse(key, key.codigo, QStringLiteral("MARIA"));
+    EXPECT_EQ(instalment(key.codigo), QStringLiteral("1|100.00|0.00|-"));
+    EXPECT_EQ(safeRows(), QStringLiteral("CR|000123/01|105.96|2|Entrada CR "
+                                         "CR|000123/01|-105.96|2|Estorno CR"));
+    EXPECT_EQ(cashRows(), QString());
+
+    // Agreement receipts of 80.00 in cash and by deposit.
+    struct Case
+    {
+        const char *codigo;
+        const char *column;
+        int caixaBanco;
+        const char *expected;
+    };
+    for (const Case &c : {Case{"000300/01", "DINHEIRO", 1, "9||000099|-80.00|80.00"},
+                          Case{"000301/01", "BOLETO", 2, "15|000099|000099|-80.00|0.00"}}) {
+        SCOPED_TRACE(c.column);
+        sql(QStringLiteral("DELETE FROM C000044"));
+        const QString codigo = QString::fromLatin1(c.codigo);
+        addInstalment(codigo, 80, today.addDays(-1), codigo.left(6));
+        sql(QStringLiteral("UPDATE C000049 SET SITUACAO = 2, VALOR_ATUAL = 0, VALOR_PAGO = 80 "
+                           "WHERE CODIGO = ?"),
+            {codigo});
+        sql(QStringLiteral("INSERT INTO C000050 (CODCONTA, DATA, VALOR_PARCELA, VALOR_PAGO, "
+                           "CODCLIENTE, CAIXA_BANCO, %1) VALUES (?, ?, 80, 80, '000007', ?, 80)")
+                .arg(QString::fromLatin1(c.column)),
+            {codigo, now, c.caixaBanco});
+        desk.reverse(InstalmentKey{codigo, QStringLiteral("000007"), codigo.left(6)}, codigo,
+                     QStringLiteral("MARIA"));
+        EXPECT_EQ(cashRows(), QString::fromLatin1(c.expected));
+        EXPECT_EQ(instalment(codigo), QStringLiteral("1|80.00|0.00|-"));
+    }
+
+    // An old receipt whose money row is nowhere is not reversed.
+    addInstalment(QStringLiteral("000400/01"), 30, today.addDays(-1), QStringLiteral("000400"));
+    sql(QStringLiteral("INSERT INTO C000050 (CODCONTA, DATA, VALOR_PARCELA, VALOR_PAGO, "
+                       "CODCLIENTE, CAIXA_BANCO) VALUES ('000400/01', ?, 30, 30, '000007', 1)"),
+        {now});
+    expectRefused(
+        [&] {
+            desk.reverse(InstalmentKey{QStringLiteral("000400/01"), QStringLiteral("000007"),
+                                       QStringLiteral("000400")},
+                         {}, {});
+        },
+        QStringLiteral("Não foi encontrado o lançamento do cofre ou do banco deste recebimento! "
+                       "Estorno cancelado."));
+}
+
+TEST_F(ReceiptDeskTest, DeletionRefusesPaidRowsAndAuditsEachOne)
+{
+    for (int n = 1; n <= 4; ++n)
+        addInstalment(QStringLiteral("000500/0%1").arg(n), 10, today, QStringLiteral("000500"));
+    // The same code from an invoice is another row and stays.
+    sql(QStringLiteral("INSERT INTO C000049 (CODIGO, CODVENDA, CODCLIENTE, SITUACAO, "
+                       "VALOR_ATUAL) VALUES ('000500/05', 'NF000500', '000007', 1, 10)"));
+    ReceiptDesk desk(*m_modulo);
+    QList<InstalmentKey> three;
+    for (int n = 1; n <= 3; ++n)
+        three << InstalmentKey{QStringLiteral("000500/0%1").arg(n), QStringLiteral("000007"),
+                               QStringLiteral("000500")};
+    desk.remove(three, QStringLiteral("000001"), QStringLiteral("MARIA"));
+    EXPECT_EQ(committed(QStringLiteral("SELECT LIST(CODIGO, ' ') FROM (SELECT CODIGO FROM "
+                                       "C000049 ORDER BY CODIGO)"))
+                  .toString(),
+              QStringLiteral("000500/04 000500/05"));
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM C000101 WHERE TABELA = 'C.RECEBER' "
+                                       "AND FUNCAO = 'EXCLUIU'"))
+                  .toInt(),
+              3);
+
+    sql(QStringLiteral("INSERT INTO C000050 (CODCONTA, DATA, VALOR_PAGO, CODCLIENTE) "
+                       "VALUES ('000500/04', ?, 5, '000007')"),
+        {today.startOfDay()});
+    expectRefused(
+        [&] {
+            desk.remove({InstalmentKey{QStringLiteral("000500/04"), QStringLiteral("000007"),
+                                       QStringLiteral("000500")}},
+                        QStringLiteral("000001"), {});
+        },
+        ReceiptDesk::hasPaymentsText());
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM C000049")).toInt(), 2);
+}
+
+namespace {
+
+using kd::receivables::Tfrmcontasreceber;
+using kd::receivables::Tfrmcontasreceber_pgto2;
+
+class ReceivablesWindowTest : public ReceiptDeskTest
+{
+protected:
+    std::unique_ptr<Tfrmcontasreceber> open()
+    {
+        kd::receivables::ReceivablesServices s;
+        s.autentica = [this](const QString &funcao, int nivel) {
+            asked << funcao + QStringLiteral("/") + QString::number(nivel);
+            return true;
+        };
+        s.acesso = [](const QString &) { return QStringLiteral("SIM"); };
+        s.logUC = [this](const QString &text, int) { logged << text; };
+        s.today = [this] { return today; };
+        auto window = std::make_unique<Tfrmcontasreceber>(*m_modulo, std::move(s));
+        window->show();
+        return window;
+    }
+
+    QString cellText(Tfrmcontasreceber &w, int row, int column)
+    {
+        auto *grid = w.findChild<QTableWidget *>(QStringLiteral("wwDBGrid1"));
+        return grid->item(row, column) ? grid->item(row, column)->text() : QString();
+    }
+
+    QString label(Tfrmcontasreceber &w, const char *name)
+    {
+        return w.findChild<QLabel *>(QString::fromLatin1(name))->text();
+    }
+
+    QStringList asked, logged;
+};
+
+} // namespace
+
+TEST_F(ReceivablesWindowTest, ListsMarksAndReceivesIntoTheSafe)
+{
+    sql(QStringLiteral("INSERT INTO C000007 (CODIGO, NOME, SITUACAO, LIMITE) "
+                       "VALUES ('000007', 'MARIA DA SILVA', 1, 500)"));
+    addInstalment(key.codigo, 100, today.addDays(-12));
+    addInstalment(QStringLiteral("000123/02"), 40, today);
+    addInstalment(QStringLiteral("000123/03"), 50, today.addDays(1));
+    auto w = open();
+    auto *situation = w->findChild<QComboBox *>(QStringLiteral("combo_situacao"));
+    EXPECT_EQ(w->list().rows().size(), 3);
+    situation->setCurrentIndex(1); // Vencidas
+    w->filtrar();
+    ASSERT_EQ(w->list().rows().size(), 2);
+    EXPECT_EQ(cellText(*w, 0, 1), QStringLiteral("Vencidas"));
+    EXPECT_EQ(cellText(*w, 0, 13), QStringLiteral("12"));
+    EXPECT_EQ(cellText(*w, 0, 12), QStringLiteral("5,96"));
+    EXPECT_EQ(cellText(*w, 0, 14), QStringLiteral("105,96"));
+    EXPECT_EQ(cellText(*w, 1, 6), QStringLiteral("000123/02"));
+    EXPECT_EQ(label(*w, "rtotal"), QStringLiteral("145,96"));
+
+    situation->setCurrentIndex(0); // Abertas
+    w->filtrar();
+    auto *grid = w->findChild<QTableWidget *>(QStringLiteral("wwDBGrid1"));
+    grid->setCurrentCell(1, 0); // 40.00, due today
+    w->toggleCurrent();
+    grid->setCurrentCell(2, 0); // 50.00, tomorrow
+    w->toggleCurrent();
+    EXPECT_EQ(label(*w, "rselecao"), QStringLiteral("R$ 90,00"));
+    grid->setCurrentCell(1, 0);
+    w->toggleCurrent();
+    EXPECT_EQ(label(*w, "rselecao"), QStringLiteral("R$ 50,00"));
+
+    // Only the one 12 days late.
+    grid->setCurrentCell(2, 0);
+    w->toggleCurrent();
+    grid->setCurrentCell(0, 0);
+    w->toggleCurrent();
+    EXPECT_EQ(label(*w, "rselecao"), QStringLiteral("R$ 105,96"));
+    kd::ui::ModalRunner runner;
+    runner.whenShown<Tfrmcontasreceber_pgto2>([](Tfrmcontasreceber_pgto2 &receipt) {
+        EXPECT_EQ(receipt.findChild<QDoubleSpinBox *>(QStringLiteral("rtotal"))->value(), 105.96);
+        receipt.gravar();
+    });
+    w->receber();
+    EXPECT_EQ(safeRows(), QStringLiteral("CR|000123/01|105.96|2|Entrada CR"));
+    EXPECT_EQ(instalment(key.codigo),
+              QStringLiteral("2|0.00|105.96|") + today.toString(Qt::ISODate));
+    EXPECT_EQ(w->list().rows().size(), 2); // the list was filtered again
+
+    // Reversed from the list of received ones.
+    situation->setCurrentIndex(2);
+    w->filtrar();
+    ASSERT_EQ(w->list().rows().size(), 1);
+    m_script.answer(kd::dialogs::Button::Ok);
+    w->extornar();
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_EQ(m_script.calls().at(0).text, QStringLiteral("Estorno efetuado com sucesso!"));
+    EXPECT_TRUE(asked.contains(QStringLiteral("Estornar Recebimento/3")));
+    EXPECT_EQ(instalment(key.codigo), QStringLiteral("1|100.00|0.00|-"));
+    EXPECT_TRUE(
+        logged.contains(QStringLiteral("Estornou Conta Nr: 000123/01 Cliente: MARIA DA SILVA")));
+}
+
+TEST_F(ReceivablesWindowTest, CarneSearchAndDeletionOfMarkedRows)
+{
+    sql(QStringLiteral(
+        "INSERT INTO C000007 (CODIGO, NOME, SITUACAO) VALUES ('000007', 'MARIA', 1)"));
+    addInstalment(key.codigo, 100, today.addDays(5));
+    addInstalment(QStringLiteral("000123/02"), 100, today.addDays(35));
+    auto w = open();
+    auto *carne = w->findChild<QLineEdit *>(QStringLiteral("edit2"));
+    w->findChild<QLineEdit *>(QStringLiteral("edit1"))->clear();
+    carne->setText(QStringLiteral("000123;01"));
+    w->filtrar();
+    EXPECT_EQ(carne->text(), QStringLiteral("000123/01"));
+    ASSERT_EQ(w->list().rows().size(), 1);
+    EXPECT_EQ(w->findChild<QLineEdit *>(QStringLiteral("Edit3"))->text(),
+              QStringLiteral("000007"));
+
+    carne->setText(QStringLiteral("000999/01"));
+    w->findChild<QLineEdit *>(QStringLiteral("edit1"))->clear();
+    w->findChild<QLineEdit *>(QStringLiteral("Edit3"))->clear();
+    m_script.answer(kd::dialogs::Button::Ok);
+    w->filtrar();
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_EQ(m_script.calls().at(0).text, QStringLiteral("Boleto não encontrado!"));
+
+    carne->clear();
+    w->findChild<QLineEdit *>(QStringLiteral("edit1"))->setText(QStringLiteral("*"));
+    w->filtrar();
+    ASSERT_EQ(w->list().rows().size(), 2);
+    auto *grid = w->findChild<QTableWidget *>(QStringLiteral("wwDBGrid1"));
+    grid->setCurrentCell(0, 0);
+    w->toggleCurrent();
+    grid->setCurrentCell(1, 0);
+    w->toggleCurrent();
+    w->excluir();
+    EXPECT_TRUE(asked.contains(QStringLiteral("Excluir Prestação/4")));
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM C000049")).toInt(), 0);
+    EXPECT_EQ(logged.filter(QStringLiteral("Excluiu Conta Nr: ")).size(), 2);
+}
+
+TEST_F(ReceivablesWindowTest, ManualEntryWithinTheCreditAndChange)
+{
+    using kd::dialogs::Button;
+    sql(QStringLiteral("INSERT INTO C000007 (CODIGO, NOME, SITUACAO, LIMITE) VALUES "
+                       "('000007', 'MARIA', 1, 500)"));
+    sql(QStringLiteral("INSERT INTO C000007 (CODIGO, NOME, SITUACAO, LIMITE) VALUES "
+                       "('000008', 'JOSE', 5, 0)"));
+    addInstalment(key.codigo, 450, today.addDays(10));
+    QStringList authorised;
+    kd::receivables::Tfrmcontasreceber_ficha entry(
+        *m_modulo, [&](const QString &funcao, int nivel) {
+            authorised << funcao + QStringLiteral("/") + QString::number(nivel);
+            return true;
+        });
+    entry.findChild<QLineEdit *>(QStringLiteral("ecliente"))->setText(QStringLiteral("7"));
+    entry.customerLeft();
+    EXPECT_EQ(entry.findChild<QLabel *>(QStringLiteral("ldisponivel"))->text(),
+              QStringLiteral("50,00"));
+    entry.findChild<QDoubleSpinBox *>(QStringLiteral("evalor"))->setValue(100);
+    m_script.answer(Button::Yes);
+    m_script.answer(Button::Ok);
+    ASSERT_TRUE(entry.gravar());
+    ASSERT_GE(m_script.calls().size(), 1);
+    EXPECT_TRUE(m_script.calls().at(0).text.contains(QStringLiteral("R$ 50,00  <---")));
+    EXPECT_EQ(authorised, QStringList{QStringLiteral("Liberar venda/3")});
+    EXPECT_TRUE(entry.lastCode().endsWith(QStringLiteral("/INC")));
+    EXPECT_EQ(instalment(entry.lastCode()), QStringLiteral("1|100.00|0.00|-"));
+
+    // A customer in the SPC gets nothing.
+    const int before = committed(QStringLiteral("SELECT COUNT(*) FROM C000049")).toInt();
+    entry.findChild<QLineEdit *>(QStringLiteral("ecliente"))->setText(QStringLiteral("000008"));
+    entry.findChild<QDoubleSpinBox *>(QStringLiteral("evalor"))->setValue(10);
+    m_script.answer(Button::Ok);
+    EXPECT_FALSE(entry.gravar());
+    EXPECT_EQ(m_script.calls().last().text,
+              QStringLiteral("Desculpe! Cliente no SPC, Verifique!"));
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM C000049")).toInt(), before);
+
+    // Change of the value sets both amounts.
+    sql(QStringLiteral(
+            "UPDATE C000049 SET VALOR_ORIGINAL = 100, VALOR_ATUAL = 100 WHERE CODIGO = ?"),
+        {key.codigo});
+    kd::receivables::Tfrmcontasreceber_alterar change(*m_modulo, key);
+    change.findChild<QDoubleSpinBox *>(QStringLiteral("evalor"))->setValue(120);
+    ASSERT_TRUE(change.gravar());
+    EXPECT_EQ(committed(QStringLiteral("SELECT CAST(VALOR_ORIGINAL AS NUMERIC(15,2)) || '|' || "
+                                       "CAST(VALOR_ATUAL AS NUMERIC(15,2)) FROM C000049 WHERE "
+                                       "CODIGO = ?"),
+                        {key.codigo})
+                  .toString(),
+              QStringLiteral("120.00|120.00"));
+
+    // A received row is refused by the list before the window opens.
+    sql(QStringLiteral("UPDATE C000049 SET SITUACAO = 2 WHERE CODIGO = ?"), {key.codigo});
+    auto w = open();
+    w->findChild<QComboBox *>(QStringLiteral("combo_situacao"))->setCurrentIndex(3);
+    w->filtrar();
+    auto *grid = w->findChild<QTableWidget *>(QStringLiteral("wwDBGrid1"));
+    for (int i = 0; i < w->list().rows().size(); ++i)
+        if (w->list().rows()[i].row.codigo == key.codigo)
+            grid->setCurrentCell(i, 0);
+    const int calls = int(m_script.calls().size());
+    m_script.answer(Button::Ok);
+    w->alterar();
+    ASSERT_EQ(m_script.calls().size(), calls + 1);
+    EXPECT_EQ(m_script.calls().last().text,
+              QStringLiteral("Esta conta não está em aberto! Impossível alterar."));
+}
