@@ -1,4 +1,6 @@
 #include "catalogue/variants/tfrmproduto_ligth.h"
+#include "frame/commands.h"
+#include "frame/datamodule.h"
 #include "platform/db/dataset.h"
 #include "support/windowdriver.h"
 #include "support/workstation.h"
@@ -7,6 +9,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTest>
 
@@ -274,6 +277,45 @@ TEST_F(LigthRegisterTest, DeletionInactivatesAMovedProductAndDeletesAnUnmovedOne
     EXPECT_EQ(value("select count(*) from c000025 where CODIGO = '000002'").toInt(), 0);
     EXPECT_EQ(value("select count(*) from c000055").toInt(), 0);
     EXPECT_EQ(userLogEntries("Excluiu Produto - BOLACHA", 3), 1);
+}
+
+TEST_F(LigthRegisterTest, MenuEntriesOfLaterWindowsStayDisabledUntilRegistered)
+{
+    m_forms.add(QStringLiteral("Tfrmgrupo"), [](QWidget *) -> QDialog * { return nullptr; });
+    auto window = openRegister();
+    QMenu *menu = window->funcoes();
+    ASSERT_NE(menu, nullptr);
+    for (QAction *action : menu->actions()) {
+        const bool registered = action->objectName() == QLatin1String("Tfrmgrupo");
+        EXPECT_EQ(action->isEnabled(), registered) << action->text().toStdString();
+        EXPECT_EQ(action->toolTip() == kd::frame::notAvailableText(), !registered)
+            << action->text().toStdString();
+    }
+    QStringList captions;
+    for (QAction *action : menu->actions())
+        captions << action->text();
+    EXPECT_TRUE(captions.contains("Atualizar Check-Out (PDV)"));
+    EXPECT_TRUE(captions.contains("Natureza de Operação - CFOP"));
+}
+
+TEST_F(LigthRegisterTest, ChangeModeOpensOnTheProductAndClosesAfterTheSave)
+{
+    product("000007", "LEITE INTEGRAL");
+    product("000008", "LEITE DESNATADO");
+    m_modulo->modo_cadastro_produto = "1";
+    m_modulo->codigo_produto_editar = "000008";
+    auto window = openRegister();
+    QTest::qWait(10);
+    ASSERT_TRUE(window->isEditing());
+    kd::testing::WindowDriver driver(*window, &m_script);
+    EXPECT_EQ(driver.child<QLineEdit>("eproduto")->text(), "LEITE DESNATADO");
+    driver.type("evenda", "6,20");
+    driver.click("bgravar");
+    QTest::qWait(10);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(m_modulo->modo_cadastro_produto, "0");
+    EXPECT_EQ(value("select PRECOVENDA from c000025 where CODIGO = '000008'").toDouble(), 6.2);
+    EXPECT_EQ(value("select PRECOVENDA from c000025 where CODIGO = '000007'").toDouble(), 10.0);
 }
 
 TEST_F(LigthRegisterTest, PictureOfTheRegister)

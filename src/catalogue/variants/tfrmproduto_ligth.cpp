@@ -145,7 +145,7 @@ Tfrmproduto_ligth::Tfrmproduto_ligth(frame::Tfrmmodulo &modulo, ui::RegisterServ
     m_qroperator->setObjectName(QStringLiteral("qroperator"));
     dataset().setAfterScroll([this](db::Dataset &) { currentRecordChanged(); });
     buildWindow();
-    resize(900, 640);
+    resize(1000, 720);
 }
 
 Tfrmproduto_ligth::~Tfrmproduto_ligth()
