@@ -53,10 +53,15 @@ QString TNFeWebService::GerarVersaoDadosSoap()
 
 void TNFeWebService::EncerrarServico()
 {
+    RestaurarConexao();
+    m_fisNFe.setStatus(codes::TStatusFisNFe::stIdle);
+}
+
+void TNFeWebService::RestaurarConexao()
+{
     m_fisNFe.SSL().SSLType = m_oldSSLType;
     if (!m_oldHeaderElement.isEmpty())
         HeaderElement = m_oldHeaderElement;
-    m_fisNFe.setStatus(codes::TStatusFisNFe::stIdle);
 }
 
 codes::TnfeModeloDF TNFeWebService::ModeloPelaChave(const QString &chave) const

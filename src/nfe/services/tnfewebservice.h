@@ -35,6 +35,10 @@ public:
     // The model of the key's characters 21 and 22 when they say 55 or 65, else the settings'.
     codes::TnfeModeloDF ModeloPelaChave(const QString &chave) const;
 
+protected:
+    // Puts back the facade's TLS version and the header, leaving the state as it is.
+    void RestaurarConexao();
+
 private:
     TFisNFe &m_fisNFe;
     ssl::TSSLType m_oldSSLType = ssl::TSSLType::LT_all;
