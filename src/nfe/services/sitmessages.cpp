@@ -21,6 +21,29 @@ bool temProtocolo(int cStat)
 
 } // namespace
 
+bool TConsSitNFe::GerarXML()
+{
+    Gerador.ArquivoFormatoXML.clear();
+    Gerador.wGrupo("consSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"" + Versao
+                   + "\"");
+    Gerador.wCampo(TnfeTipoCampo::tcStr, "EP03", "tpAmb", 1, 1, 1,
+                   codes::TipoAmbienteToStr(tpAmb), "Identificação do Ambiente");
+    Gerador.wCampo(TnfeTipoCampo::tcStr, "EP04", "xServ", 9, 9, 1, std::string("CONSULTAR"),
+                   "Descrição do serviço");
+    Gerador.wCampo(TnfeTipoCampo::tcEsp, "EP05", "chNFe", 44, 44, 1, chNFe, "Chave da NFe");
+    Gerador.wGrupo("/consSitNFe");
+    return Gerador.ListaDeAlertas.empty();
+}
+
+std::string TConsSitNFe::ObterNomeArquivo() const
+{
+    std::string digitos;
+    for (const char c : chNFe)
+        if (c >= '0' && c <= '9')
+            digitos += c;
+    return digitos + "-ped-sit.xml";
+}
+
 bool TRetConsSitNFe::LerXml()
 {
     try {
@@ -73,6 +96,33 @@ bool TRetConsSitNFe::LerXml()
                 retCancNFe.dhRecbto =
                     Leitor.rCampo(TnfeTipoCampo::tcDatHor, "dhRecbto").AsDateTime();
                 retCancNFe.nProt = Leitor.rCampo(TnfeTipoCampo::tcStr, "nProt").AsString();
+            }
+        }
+        procEventoNFe.clear();
+        for (int n = 1;; ++n) {
+            Leitor.Grupo = Leitor.Arquivo;
+            const std::string grupo = Leitor.rExtrai(1, "procEventoNFe", "", n);
+            if (grupo.empty())
+                break;
+            TEventoDaSituacao &ev = procEventoNFe.emplace_back();
+            ev.XML = grupo;
+            if (!Leitor.rExtrai(2, "evento").empty()) {
+                ev.Id = Leitor.rAtributo("Id", "infEvento");
+                ev.chNFe = Leitor.rCampo(TnfeTipoCampo::tcStr, "chNFe").AsString();
+                ev.CNPJ = Leitor.rCampo(TnfeTipoCampo::tcStr, "CNPJ").AsString();
+                ev.tpEvento = Leitor.rCampo(TnfeTipoCampo::tcStr, "tpEvento").AsString();
+                ev.nSeqEvento = Leitor.rCampo(TnfeTipoCampo::tcInt, "nSeqEvento").AsInteger();
+                ev.nProtEvento = Leitor.rCampo(TnfeTipoCampo::tcStr, "nProt").AsString();
+                ev.xJust = Leitor.rCampo(TnfeTipoCampo::tcStr, "xJust").AsString();
+            }
+            Leitor.Grupo = grupo;
+            if (!Leitor.rExtrai(2, "retEvento").empty()) {
+                ev.cStat = Leitor.rCampo(TnfeTipoCampo::tcInt, "cStat").AsInteger();
+                ev.xMotivo = Leitor.rCampo(TnfeTipoCampo::tcStr, "xMotivo").AsString();
+                ev.xEvento = Leitor.rCampo(TnfeTipoCampo::tcStr, "xEvento").AsString();
+                ev.tpEventoRegistrado = Leitor.rCampo(TnfeTipoCampo::tcStr, "tpEvento").AsString();
+                ev.dhRegEvento = Leitor.rCampo(TnfeTipoCampo::tcDatHor, "dhRegEvento").AsDateTime();
+                ev.nProt = Leitor.rCampo(TnfeTipoCampo::tcStr, "nProt").AsString();
             }
         }
         return true;

@@ -135,6 +135,10 @@ public:
         return Enviar(QString::number(aLote), imprimir, sincrono, zipado);
     }
 
+    // The situation of the note of that key (the loaded notes emptied first), or of each
+    // loaded note without a key; the query service attaches the answers.
+    bool Consultar(const QString &aChave = {}, bool aExtrairEventos = false);
+
     void ImprimirEvento();
     void ImprimirEventoPDF();
     void ImprimirInutilizacao();

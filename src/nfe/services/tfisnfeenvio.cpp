@@ -1,5 +1,6 @@
 #include "nfe/model/notes/tfisdfedanfereport.h"
 #include "nfe/services/tfisnfe.h"
+#include "nfe/services/tnfeconsulta.h"
 #include "nfe/services/tnferecepcao.h"
 #include "nfe/services/twebservices.h"
 
@@ -33,6 +34,31 @@ bool TFisNFe::Enviar(const QString &aLote, bool imprimir, bool sincrono, bool zi
                 DANFE()->ImprimirDANFE(&notas[i].NFe());
     }
     return resultado;
+}
+
+bool TFisNFe::Consultar(const QString &aChave, bool aExtrairEventos)
+{
+    notes::TNotasFiscais &notas = NotasFiscais();
+    if (notas.Count() <= 0 && aChave.trimmed().isEmpty()) {
+        GerarException(QStringLiteral("ERRO: Nenhuma Nota Fiscal Eletrônica ou Chave Informada!"));
+        return false;
+    }
+    TNFeConsulta &consulta = WebServices().Consulta();
+    if (!aChave.trimmed().isEmpty()) {
+        notas.Clear();
+        consulta.setNFeChave(aChave);
+        consulta.ExtrairEventos = aExtrairEventos;
+        consulta.Clear();
+        consulta.Executar();
+        return true;
+    }
+    consulta.ExtrairEventos = aExtrairEventos;
+    for (int i = 0; i < notas.Count(); ++i) {
+        consulta.setNFeChave(QString::fromStdString(notas[i].NumID()));
+        consulta.Clear();
+        consulta.Executar();
+    }
+    return true;
 }
 
 } // namespace kd::nfe::services

@@ -204,15 +204,15 @@ void TNFeLoteWebService::AnexarProtocolo(notes::NotaFiscal &nota,
         nota.setXMLOriginal(escritor.Gerador.ArquivoFormatoXML);
     }
     if (cfg.Arquivos().Salvar && (!cfg.Arquivos().SalvarApenasNFeProcessadas || processada))
-        SalvarNota(nota);
+        SalvarNotaAutorizada(FisNFe(), nota);
 }
 
-void TNFeLoteWebService::SalvarNota(notes::NotaFiscal &nota)
+void SalvarNotaAutorizada(TFisNFe &fis, notes::NotaFiscal &nota)
 {
     QString gravado;
     const QString carregado = nota.NomeArq();
     if (!carregado.isEmpty() && QFileInfo::exists(carregado)) {
-        FisNFe().Gravar(carregado, QByteArray::fromStdString(nota.XMLOriginal()));
+        fis.Gravar(carregado, QByteArray::fromStdString(nota.XMLOriginal()));
         gravado = QFileInfo(carregado).absoluteFilePath();
     }
     const QString padrao = nota.CalcularNomeArquivoCompleto();

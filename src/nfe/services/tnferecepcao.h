@@ -21,6 +21,11 @@ class TNotasFiscais;
 namespace kd::nfe::services {
 
 class TretEnvNFe;
+
+// The authorised note over its loaded file when that exists, and under its standard name
+// when that differs.
+void SalvarNotaAutorizada(TFisNFe &fis, notes::NotaFiscal &nota);
+
 class TRetConsSitNFe;
 class TRetConsReciDFe;
 
@@ -49,7 +54,6 @@ protected:
     // "DigestValue do documento <key> não confere." with ValidarDigest and another digest.
     void AnexarProtocolo(notes::NotaFiscal &nota, const document::TProcNFe &protocolo,
                          const std::string &xmlProtocolo);
-    void SalvarNota(notes::NotaFiscal &nota);
 };
 
 class TNFeRecepcao : public TNFeLoteWebService

@@ -1,6 +1,7 @@
 #include "nfe/services/twebservices.h"
 
 #include "nfe/services/tfisnfe.h"
+#include "nfe/services/tnfeconsulta.h"
 #include "nfe/services/tnferecepcao.h"
 #include "nfe/services/tnfestatusservico.h"
 
@@ -12,6 +13,7 @@ TWebServices::TWebServices(TFisNFe &owner)
     , m_enviar(std::make_unique<TNFeRecepcao>(owner))
     , m_retorno(std::make_unique<TNFeRetRecepcao>(owner))
     , m_recibo(std::make_unique<TNFeRecibo>(owner))
+    , m_consulta(std::make_unique<TNFeConsulta>(owner))
 {}
 
 TWebServices::~TWebServices() = default;

@@ -14,6 +14,7 @@ class TNFeStatusServico;
 class TNFeRecepcao;
 class TNFeRetRecepcao;
 class TNFeRecibo;
+class TNFeConsulta;
 
 class TWebServices
 {
@@ -28,6 +29,7 @@ public:
     TNFeRecepcao &Enviar() const { return *m_enviar; }
     TNFeRetRecepcao &Retorno() const { return *m_retorno; }
     TNFeRecibo &Recibo() const { return *m_recibo; }
+    TNFeConsulta &Consulta() const { return *m_consulta; }
 
     // Sends the lot and, unless a synchronous answer brought the protocols, asks for its
     // receipt; a refusal or a lot without an authorised note raises the authority's reason.
@@ -43,6 +45,7 @@ private:
     std::unique_ptr<TNFeRecepcao> m_enviar;
     std::unique_ptr<TNFeRetRecepcao> m_retorno;
     std::unique_ptr<TNFeRecibo> m_recibo;
+    std::unique_ptr<TNFeConsulta> m_consulta;
 };
 
 } // namespace kd::nfe::services

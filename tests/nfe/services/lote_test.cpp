@@ -6,6 +6,7 @@
 #include "nfe/model/xml/timezone.h"
 #include "nfe/services/tnferecepcao.h"
 
+#include <QDirIterator>
 #include <QFileInfo>
 
 #include <zlib.h>
@@ -403,6 +404,217 @@ TEST_F(Lote, AReceiptQueryNeverAnsweredEndsInTheTimeOut)
     EXPECT_EQ(n.cStat(), 0);
     EXPECT_EQ(n.XMLOriginal().find("<nfeProc"), std::string::npos);
     EXPECT_EQ(fis->Status(), codes::TStatusFisNFe::stIdle);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Lote, ANoteLoadedFromAnotherFolderIsRewrittenThereAndSavedUnderItsStandardName)
+{
+    notes::NotaFiscal &n = nota();
+    const std::string digest = digestDe(n);
+    const QString outra = artefatos + QStringLiteral("/outra/nota.xml");
+    QDir().mkpath(artefatos + QStringLiteral("/outra"));
+    {
+        QFile f(outra);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::fromStdString(n.XMLAssinado()));
+    }
+    fis->NotasFiscais().Clear();
+    ASSERT_TRUE(fis->NotasFiscais().LoadFromFile(outra));
+    notes::NotaFiscal &carregada = fis->NotasFiscais()[0];
+    standin->answer(CaminhoLote, Reply::with(200, retEnvi103()));
+    standin->answer(CaminhoRecibo,
+                    Reply::with(200, retReci(104, protocolo(ChaveFixa, 100, "Autorizado", digest))));
+
+    EXPECT_TRUE(fis->Enviar(0, false));
+
+    EXPECT_TRUE(readFile(outra).contains("<nfeProc"));
+    EXPECT_EQ(readFile(outra), readFile(carregada.CalcularNomeArquivoCompleto()));
+}
+
+TEST_F(Lote, ASynchronousLotAnsweredWithAReceiptRaisesUnlessTheHookHandlesIt)
+{
+    nota();
+    fis->Configuracoes().Geral().ValidarDigest = false;
+    standin->answer(CaminhoLote,
+                    Reply::with(200, envelopeDeResposta(
+                                         "<retEnviNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+                                         "<tpAmb>2</tpAmb><verAplic>SP</verAplic><nRec>" + Recibo
+                                         + "</nRec><cStat>103</cStat><xMotivo>Lote recebido com sucesso"
+                                           "</xMotivo><cUF>35</cUF></retEnviNFe>")));
+    standin->answer(CaminhoRecibo,
+                    Reply::with(200, retReci(104, protocolo(ChaveFixa, 100, "Autorizado", ""))));
+
+    EXPECT_EQ(mensagemDe([&] { fis->Enviar(0, false, true); }), "Lote recebido com sucesso");
+    EXPECT_TRUE(pedidosEm(CaminhoRecibo).isEmpty());
+
+    fis->OnGerarLog = [](const QString &, bool &tratado) { tratado = true; };
+    EXPECT_TRUE(fis->Enviar(0, false, true));
+    EXPECT_EQ(pedidosEm(CaminhoRecibo).size(), 1);
+    EXPECT_TRUE(arquivosSalvos().contains(QStringLiteral("351000000000001-pro-rec.xml")));
+    EXPECT_TRUE(fis->NotasFiscais()[0].Autorizada());
+}
+
+} // namespace
+
+#include "nfe/services/tnfeconsulta.h"
+
+namespace {
+
+const QByteArray CaminhoConsulta = "/ws/NFeConsultaProtocolo4.asmx";
+
+QByteArray retConsSit(int cStat, const QByteArray &xMotivo, const QByteArray &grupos)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap12:Envelope "
+           "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body>"
+           "<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeConsultaProtocolo4\">"
+           "<retConsSitNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"
+           "<verAplic>SP_NFE_PL009_V4</verAplic><cStat>" + QByteArray::number(cStat)
+           + "</cStat><xMotivo>" + xMotivo + "</xMotivo><cUF>35</cUF>"
+           "<dhRecbto>2022-05-20T09:00:00-03:00</dhRecbto><chNFe>"
+           + QByteArray::fromStdString(ChaveFixa) + "</chNFe>" + grupos
+           + "</retConsSitNFe></nfeResultMsg></soap12:Body></soap12:Envelope>";
+}
+
+QByteArray procEvento(const QByteArray &tpEvento, const QByteArray &id, const QByteArray &nProt,
+                      const QByteArray &dhReg)
+{
+    return "<procEventoNFe versao=\"1.00\"><evento versao=\"1.00\"><infEvento Id=\"" + id
+           + "\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>11222333000181</CNPJ><chNFe>"
+           + QByteArray::fromStdString(ChaveFixa) + "</chNFe>"
+           "<dhEvento>2022-05-20T08:00:00-03:00</dhEvento><tpEvento>" + tpEvento
+           + "</tpEvento><nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento><detEvento "
+             "versao=\"1.00\"><descEvento>Evento</descEvento></detEvento></infEvento></evento>"
+             "<retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>SP</verAplic>"
+             "<cOrgao>35</cOrgao><cStat>135</cStat><xMotivo>Evento registrado</xMotivo><chNFe>"
+           + QByteArray::fromStdString(ChaveFixa) + "</chNFe><tpEvento>" + tpEvento
+           + "</tpEvento><nSeqEvento>1</nSeqEvento><dhRegEvento>" + dhReg
+           + "</dhRegEvento><nProt>" + nProt + "</nProt></infEvento></retEvento></procEventoNFe>";
+}
+
+using Consulta = Lote;
+
+TEST_F(Consulta, TheKeyIsKeptAsDigitsAndAWrongOneRaises)
+{
+    TNFeConsulta &c = fis->WebServices().Consulta();
+    c.setNFeChave(QStringLiteral("3519.0511.2223.3300.0181.5500.1000.0001.2311.0293.8471"));
+    EXPECT_EQ(c.NFeChave().toStdString(), ChaveFixa);
+    EXPECT_EQ(mensagemDe([&] { c.setNFeChave(QStringLiteral("35190511222333000181550010000001231102938470")); }),
+              "Chave \"35190511222333000181550010000001231102938470\" inválida.");
+    EXPECT_EQ(c.NFeChave().toStdString(), ChaveFixa);
+    EXPECT_EQ(mensagemDe([&] { fis->Consultar(); }),
+              "ERRO: Nenhuma Nota Fiscal Eletrônica ou Chave Informada!");
+}
+
+TEST_F(Consulta, AKeyOfSaoPauloAsksSaoPauloWhateverTheSettings)
+{
+    fis->Configuracoes().WebServices().setUF(QStringLiteral("MG"));
+    standin->answer(CaminhoConsulta, Reply::with(200, retConsSit(217, "Rejeicao: NF-e nao consta", {})));
+
+    EXPECT_TRUE(fis->Consultar(QString::fromStdString(ChaveFixa)));
+
+    const auto pedidos = pedidosEm(CaminhoConsulta);
+    ASSERT_EQ(pedidos.size(), 1);
+    EXPECT_TRUE(pedidos[0].body.contains(
+        "<consSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
+        "<xServ>CONSULTAR</xServ><chNFe>" + QByteArray::fromStdString(ChaveFixa) + "</chNFe></consSitNFe>"));
+    EXPECT_EQ(pedidos[0].header("SOAPAction"),
+              "\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeConsultaProtocolo4/nfeConsultaNF\"");
+    EXPECT_EQ(fis->WebServices().Consulta().cStat, 217);
+    EXPECT_TRUE(arquivosSalvos().contains(QString::fromStdString(ChaveFixa) + QStringLiteral("-sit.xml")));
+}
+
+TEST_F(Consulta, AnAuthorisedNoteLoadedFromAnotherFolderIsRewrittenAndSavedAgain)
+{
+    notes::NotaFiscal &n = nota();
+    const std::string digest = digestDe(n);
+    const QString outra = artefatos + QStringLiteral("/outra/nota.xml");
+    QDir().mkpath(artefatos + QStringLiteral("/outra"));
+    {
+        QFile f(outra);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::fromStdString(n.XMLAssinado()));
+    }
+    fis->NotasFiscais().Clear();
+    ASSERT_TRUE(fis->NotasFiscais().LoadFromFile(outra));
+    standin->answer(CaminhoConsulta,
+                    Reply::with(200, retConsSit(100, "Autorizado o uso da NF-e",
+                                                protocolo(ChaveFixa, 100, "Autorizado o uso da NF-e", digest))));
+
+    EXPECT_TRUE(fis->Consultar());
+
+    notes::NotaFiscal &carregada = fis->NotasFiscais()[0];
+    EXPECT_EQ(carregada.cStat(), 100);
+    EXPECT_EQ(fis->WebServices().Consulta().Protocolo, QStringLiteral("135220000000001"));
+    EXPECT_EQ(xml::teste::validarEsquema(carregada.XMLOriginal(), "procNFe_v4.00.xsd"), "");
+    EXPECT_TRUE(readFile(outra).contains("<nfeProc"));
+    EXPECT_EQ(readFile(outra), readFile(carregada.CalcularNomeArquivoCompleto()));
+}
+
+TEST_F(Consulta, ACancellationEventGivesTheSituationAndTheCombinedDocument)
+{
+    notes::NotaFiscal &n = nota();
+    const std::string digest = digestDe(n);
+    fis->Configuracoes().Arquivos().PathEvento = artefatos + QStringLiteral("/eventos");
+    standin->answer(
+        CaminhoConsulta,
+        Reply::with(200, retConsSit(101, "Cancelamento de NF-e homologado",
+                                    protocolo(ChaveFixa, 100, "Autorizado o uso da NF-e", digest)
+                                        + procEvento("110110", "ID1101103519051122233300018155001000000123110293847101",
+                                                     "135220000000010", "2022-05-20T08:30:00-03:00")
+                                        + procEvento("110111", "ID1101113519051122233300018155001000000123110293847101",
+                                                     "135220000000020", "2022-05-20T08:45:00-03:00"))));
+    TNFeConsulta &c = fis->WebServices().Consulta();
+    c.ExtrairEventos = true;
+    c.setNFeChave(QString::fromStdString(ChaveFixa));
+
+    EXPECT_TRUE(c.Executar());
+
+    EXPECT_EQ(c.Protocolo, QStringLiteral("135220000000020"));
+    EXPECT_EQ(c.DhRecbto, document::DateTime::fromDateTime(2022, 5, 20, 8, 45, 0));
+    ASSERT_EQ(c.procEventoNFe.size(), 2u);
+    // AtualizarXMLCancelado is off, but the authorisation protocol still updates the note.
+    EXPECT_EQ(n.NFe().procNFe.nProt, "135220000000001");
+    EXPECT_NE(n.XMLOriginal().find("<nfeProc"), std::string::npos);
+    EXPECT_TRUE(c.RetNFeDFe.startsWith(QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFeDFe><procNFe versao=\"4.00\">")));
+    EXPECT_TRUE(c.RetNFeDFe.endsWith(QStringLiteral("</procEventoNFe></procEventoNFe></NFeDFe>")));
+    const QString pasta = QFileInfo(n.CalcularNomeArquivoCompleto()).absolutePath();
+    EXPECT_TRUE(QFileInfo::exists(pasta + QLatin1Char('/') + QString::fromStdString(ChaveFixa)
+                                  + QStringLiteral("-NFeDFe.xml")));
+    QStringList eventos;
+    QDirIterator it(artefatos + QStringLiteral("/eventos"), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        eventos << QFileInfo(it.next()).fileName();
+    eventos.sort();
+    EXPECT_EQ(eventos, (QStringList{
+                  QStringLiteral("1101103519051122233300018155001000000123110293847101-procEventoNFe.xml"),
+                  QStringLiteral("1101113519051122233300018155001000000123110293847101-procEventoNFe.xml")}));
+}
+
+TEST_F(Consulta, AnEventIdentifierCannotLeaveTheEventsFolder)
+{
+    fis->Configuracoes().Arquivos().PathEvento = artefatos + QStringLiteral("/eventos");
+    standin->answer(CaminhoConsulta,
+                    Reply::with(200, retConsSit(101, "Cancelamento de NF-e homologado",
+                                                procEvento("110111", "ID../../../../tmp/x110111351905",
+                                                           "135220000000020",
+                                                           "2022-05-20T08:45:00-03:00"))));
+
+    EXPECT_TRUE(fis->Consultar(QString::fromStdString(ChaveFixa), true));
+
+    QStringList eventos;
+    QDirIterator it(artefatos, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        if (f.endsWith(QStringLiteral("-procEventoNFe.xml")))
+            eventos << f.mid(artefatos.size());
+    }
+    ASSERT_EQ(eventos.size(), 1);
+    EXPECT_TRUE(eventos[0].startsWith(QStringLiteral("/eventos/"))) << eventos[0].toStdString();
+    EXPECT_TRUE(eventos[0].endsWith(QStringLiteral("/110111351905-procEventoNFe.xml"))) << eventos[0].toStdString();
 }
 
 } // namespace
