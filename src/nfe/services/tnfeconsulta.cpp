@@ -19,18 +19,6 @@ std::string apenasDigitos(const std::string &texto)
     return xml::detail::somenteNumeros(texto);
 }
 
-QString dataHoraConsulta(const document::DateTime &valor)
-{
-    if (valor.isNull())
-        return {};
-    return QStringLiteral("%1/%2/%3 %4:%5:%6")
-        .arg(valor.day(), 2, 10, QLatin1Char('0'))
-        .arg(valor.month(), 2, 10, QLatin1Char('0'))
-        .arg(valor.year(), 4, 10, QLatin1Char('0'))
-        .arg(valor.hour(), 2, 10, QLatin1Char('0'))
-        .arg(valor.minute(), 2, 10, QLatin1Char('0'))
-        .arg(valor.second(), 2, 10, QLatin1Char('0'));
-}
 
 QDateTime comoQDateTime(const document::DateTime &d)
 {
@@ -366,7 +354,7 @@ QString TNFeConsulta::TextoLog() const
            + QStringLiteral("Status Descrição: %1 ").arg(XMotivo) + f
            + QStringLiteral("UF: %1 ").arg(QString::fromStdString(codes::CUFtoUF(cUF))) + f
            + QStringLiteral("Chave Acesso: %1 ").arg(m_chave) + f
-           + QStringLiteral("Recebimento: %1 ").arg(dataHoraConsulta(DhRecbto)) + f
+           + QStringLiteral("Recebimento: %1 ").arg(DataHoraLog(DhRecbto)) + f
            + QStringLiteral("Protocolo: %1 ").arg(Protocolo) + f
            + QStringLiteral("Digest Value: %1 ").arg(QString::fromStdString(protNFe.digVal)) + f;
 }

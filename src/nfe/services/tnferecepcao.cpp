@@ -21,18 +21,6 @@ namespace {
 
 const QString FimDeLinha = QStringLiteral("\r\n");
 
-QString lotDataHora(const document::DateTime &valor)
-{
-    if (valor.isNull())
-        return {};
-    return QStringLiteral("%1/%2/%3 %4:%5:%6")
-        .arg(valor.day(), 2, 10, QLatin1Char('0'))
-        .arg(valor.month(), 2, 10, QLatin1Char('0'))
-        .arg(valor.year(), 4, 10, QLatin1Char('0'))
-        .arg(valor.hour(), 2, 10, QLatin1Char('0'))
-        .arg(valor.minute(), 2, 10, QLatin1Char('0'))
-        .arg(valor.second(), 2, 10, QLatin1Char('0'));
-}
 
 QString lotAmbiente(codes::TnfeTipoAmbiente amb)
 {
@@ -386,7 +374,7 @@ QString TNFeRecepcao::TextoLog() const
                + QStringLiteral("Status Descrição: %1 ")
                      .arg(QString::fromStdString(r.protNFe.xMotivo)) + FimDeLinha
                + QStringLiteral("UF: %1 ").arg(lotUF(cUF)) + FimDeLinha
-               + QStringLiteral("dhRecbto: %1 ").arg(lotDataHora(dhRecbto)) + FimDeLinha
+               + QStringLiteral("dhRecbto: %1 ").arg(DataHoraLog(dhRecbto)) + FimDeLinha
                + QStringLiteral("chNFe: %1 ").arg(QString::fromStdString(r.protNFe.chNFe))
                + FimDeLinha;
     }
@@ -397,7 +385,7 @@ QString TNFeRecepcao::TextoLog() const
            + QStringLiteral("Status Descrição: %1 ").arg(xMotivo) + FimDeLinha
            + QStringLiteral("UF: %1 ").arg(lotUF(cUF)) + FimDeLinha
            + QStringLiteral("Recibo: %1 ").arg(Recibo()) + FimDeLinha
-           + QStringLiteral("Recebimento: %1 ").arg(lotDataHora(dhRecbto)) + FimDeLinha
+           + QStringLiteral("Recebimento: %1 ").arg(DataHoraLog(dhRecbto)) + FimDeLinha
            + QStringLiteral("Tempo Médio: %1 ").arg(TMed) + FimDeLinha;
 }
 

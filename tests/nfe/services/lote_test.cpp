@@ -190,6 +190,22 @@ protected:
         return lista;
     }
 
+    // The fixed note signed, written outside the NF-e folder and loaded from there.
+    QString carregadaDeOutraPasta(std::string &digest)
+    {
+        notes::NotaFiscal &n = nota();
+        digest = digestDe(n);
+        const QString outra = artefatos + QStringLiteral("/outra/nota.xml");
+        QDir().mkpath(artefatos + QStringLiteral("/outra"));
+        QFile f(outra);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::fromStdString(n.XMLAssinado()));
+        f.close();
+        fis->NotasFiscais().Clear();
+        EXPECT_TRUE(fis->NotasFiscais().LoadFromFile(outra));
+        return outra;
+    }
+
     QString arquivoPadrao(notes::NotaFiscal &n) { return n.CalcularNomeArquivoCompleto(); }
 
     std::vector<int> esperas;
@@ -412,17 +428,8 @@ namespace {
 
 TEST_F(Lote, ANoteLoadedFromAnotherFolderIsRewrittenThereAndSavedUnderItsStandardName)
 {
-    notes::NotaFiscal &n = nota();
-    const std::string digest = digestDe(n);
-    const QString outra = artefatos + QStringLiteral("/outra/nota.xml");
-    QDir().mkpath(artefatos + QStringLiteral("/outra"));
-    {
-        QFile f(outra);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray::fromStdString(n.XMLAssinado()));
-    }
-    fis->NotasFiscais().Clear();
-    ASSERT_TRUE(fis->NotasFiscais().LoadFromFile(outra));
+    std::string digest;
+    const QString outra = carregadaDeOutraPasta(digest);
     notes::NotaFiscal &carregada = fis->NotasFiscais()[0];
     standin->answer(CaminhoLote, Reply::with(200, retEnvi103()));
     standin->answer(CaminhoRecibo,
@@ -528,17 +535,8 @@ TEST_F(Consulta, AKeyOfSaoPauloAsksSaoPauloWhateverTheSettings)
 
 TEST_F(Consulta, AnAuthorisedNoteLoadedFromAnotherFolderIsRewrittenAndSavedAgain)
 {
-    notes::NotaFiscal &n = nota();
-    const std::string digest = digestDe(n);
-    const QString outra = artefatos + QStringLiteral("/outra/nota.xml");
-    QDir().mkpath(artefatos + QStringLiteral("/outra"));
-    {
-        QFile f(outra);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray::fromStdString(n.XMLAssinado()));
-    }
-    fis->NotasFiscais().Clear();
-    ASSERT_TRUE(fis->NotasFiscais().LoadFromFile(outra));
+    std::string digest;
+    const QString outra = carregadaDeOutraPasta(digest);
     standin->answer(CaminhoConsulta,
                     Reply::with(200, retConsSit(100, "Autorizado o uso da NF-e",
                                                 protocolo(ChaveFixa, 100, "Autorizado o uso da NF-e", digest))));
