@@ -13,10 +13,9 @@
 
 #include <vector>
 
-using namespace kd::nfe;
-using namespace kd::nfe::services;
-using namespace kd::nfe::services::test;
-
+// Inside the fixture's namespace rather than with using-directives, which a unity build would
+// carry into the next test file.
+namespace kd::nfe::services::test {
 namespace {
 
 const QByteArray CaminhoLote = "/ws/NFeAutorizacao4.asmx";
@@ -422,10 +421,6 @@ TEST_F(Lote, AReceiptQueryNeverAnsweredEndsInTheTimeOut)
     EXPECT_EQ(fis->Status(), codes::TStatusFisNFe::stIdle);
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(Lote, ANoteLoadedFromAnotherFolderIsRewrittenThereAndSavedUnderItsStandardName)
 {
     std::string digest;
@@ -465,9 +460,11 @@ TEST_F(Lote, ASynchronousLotAnsweredWithAReceiptRaisesUnlessTheHookHandlesIt)
 }
 
 } // namespace
+} // namespace kd::nfe::services::test
 
 #include "nfe/services/tnfeconsulta.h"
 
+namespace kd::nfe::services::test {
 namespace {
 
 const QByteArray CaminhoConsulta = "/ws/NFeConsultaProtocolo4.asmx";
@@ -616,3 +613,4 @@ TEST_F(Consulta, AnEventIdentifierCannotLeaveTheEventsFolder)
 }
 
 } // namespace
+} // namespace kd::nfe::services::test
