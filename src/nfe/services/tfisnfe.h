@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -128,6 +129,20 @@ public:
     bool StatusProcessado(int cStat) const override { return CstatProcessado(cStat); }
     bool StatusCancelado(int cStat) const override { return CstatCancelada(cStat); }
     bool TemMAIL() const override { return MAIL() != nullptr; }
+
+    // Signs and validates every note, sends the lot, waits for its result and prints the
+    // authorised notes. Raises without notes, above 50 notes, and with the authority's reason.
+    bool Enviar(const QString &aLote, bool imprimir = true, bool sincrono = false,
+                bool zipado = false);
+    bool Enviar(std::int64_t aLote, bool imprimir = true, bool sincrono = false,
+                bool zipado = false)
+    {
+        return Enviar(QString::number(aLote), imprimir, sincrono, zipado);
+    }
+
+    // The situation of the note of that key (the loaded notes emptied first), or of each
+    // loaded note without a key; the query service attaches the answers.
+    bool Consultar(const QString &aChave = {}, bool aExtrairEventos = false);
 
     void ImprimirEvento();
     void ImprimirEventoPDF();

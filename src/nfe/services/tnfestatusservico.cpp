@@ -18,18 +18,6 @@ document::DateTime paraDateTime(const QDateTime &momento)
                                             t.second(), t.msec());
 }
 
-QString dataHoraDoLog(const document::DateTime &valor)
-{
-    if (valor.isNull())
-        return {};
-    return QStringLiteral("%1/%2/%3 %4:%5:%6")
-        .arg(valor.day(), 2, 10, QLatin1Char('0'))
-        .arg(valor.month(), 2, 10, QLatin1Char('0'))
-        .arg(valor.year(), 4, 10, QLatin1Char('0'))
-        .arg(valor.hour(), 2, 10, QLatin1Char('0'))
-        .arg(valor.minute(), 2, 10, QLatin1Char('0'))
-        .arg(valor.second(), 2, 10, QLatin1Char('0'));
-}
 
 } // namespace
 
@@ -141,9 +129,9 @@ QString TNFeStatusServico::TextoLog() const
            + QStringLiteral("Status Código: %1").arg(cStat) + fim
            + QStringLiteral("Status Descrição: %1").arg(xMotivo) + fim
            + QStringLiteral("UF: %1").arg(QString::fromStdString(codes::CUFtoUF(cUF))) + fim
-           + QStringLiteral("Recebimento: %1").arg(dataHoraDoLog(dhRecbto)) + fim
+           + QStringLiteral("Recebimento: %1").arg(DataHoraLog(dhRecbto)) + fim
            + QStringLiteral("Tempo Médio: %1").arg(TMed) + fim
-           + QStringLiteral("Retorno: %1").arg(dataHoraDoLog(dhRetorno)) + fim
+           + QStringLiteral("Retorno: %1").arg(DataHoraLog(dhRetorno)) + fim
            + QStringLiteral("Observação: %1").arg(xObs) + fim;
 }
 

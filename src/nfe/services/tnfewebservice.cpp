@@ -53,10 +53,28 @@ QString TNFeWebService::GerarVersaoDadosSoap()
 
 void TNFeWebService::EncerrarServico()
 {
+    RestaurarConexao();
+    m_fisNFe.setStatus(codes::TStatusFisNFe::stIdle);
+}
+
+void TNFeWebService::RestaurarConexao()
+{
     m_fisNFe.SSL().SSLType = m_oldSSLType;
     if (!m_oldHeaderElement.isEmpty())
         HeaderElement = m_oldHeaderElement;
-    m_fisNFe.setStatus(codes::TStatusFisNFe::stIdle);
+}
+
+QString TNFeWebService::DataHoraLog(const document::DateTime &valor)
+{
+    if (valor.isNull())
+        return {};
+    return QStringLiteral("%1/%2/%3 %4:%5:%6")
+        .arg(valor.day(), 2, 10, QLatin1Char('0'))
+        .arg(valor.month(), 2, 10, QLatin1Char('0'))
+        .arg(valor.year(), 4, 10, QLatin1Char('0'))
+        .arg(valor.hour(), 2, 10, QLatin1Char('0'))
+        .arg(valor.minute(), 2, 10, QLatin1Char('0'))
+        .arg(valor.second(), 2, 10, QLatin1Char('0'));
 }
 
 codes::TnfeModeloDF TNFeWebService::ModeloPelaChave(const QString &chave) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nfe/model/codes/nfecodes.h"
+#include "nfe/model/document/datetime.h"
 #include "nfe/services/ssl/tdfesslhttp.h"
 #include "nfe/services/tdfewebservice.h"
 
@@ -32,8 +33,15 @@ public:
     QString GerarVersaoDadosSoap() override;
     void EncerrarServico() override;
 
+    // "DD/MM/YYYY hh:nn:ss" of the logs; empty for no date.
+    static QString DataHoraLog(const document::DateTime &valor);
+
     // The model of the key's characters 21 and 22 when they say 55 or 65, else the settings'.
     codes::TnfeModeloDF ModeloPelaChave(const QString &chave) const;
+
+protected:
+    // Puts back the facade's TLS version and the header, leaving the state as it is.
+    void RestaurarConexao();
 
 private:
     TFisNFe &m_fisNFe;

@@ -1,14 +1,20 @@
 #pragma once
 
+#include <QString>
+
+#include <cstdint>
 #include <memory>
 
 // The component's long-lived service objects, one per service; callers read their reply
-// fields after a call. Lot authorisation, queries, events, voiding and distribution add
-// their objects here.
+// fields after a call. Events, voiding and distribution add their objects here.
 namespace kd::nfe::services {
 
 class TFisNFe;
 class TNFeStatusServico;
+class TNFeRecepcao;
+class TNFeRetRecepcao;
+class TNFeRecibo;
+class TNFeConsulta;
 
 class TWebServices
 {
@@ -20,10 +26,26 @@ public:
 
     TFisNFe &FisNFe() const { return m_owner; }
     TNFeStatusServico &StatusServico() const { return *m_statusServico; }
+    TNFeRecepcao &Enviar() const { return *m_enviar; }
+    TNFeRetRecepcao &Retorno() const { return *m_retorno; }
+    TNFeRecibo &Recibo() const { return *m_recibo; }
+    TNFeConsulta &Consulta() const { return *m_consulta; }
+
+    // Sends the lot and, unless a synchronous answer brought the protocols, asks for its
+    // receipt; a refusal or a lot without an authorised note raises the authority's reason.
+    bool Envia(const QString &aLote, bool aSincrono = false, bool aZipado = false);
+    bool Envia(std::int64_t aLote, bool aSincrono = false, bool aZipado = false)
+    {
+        return Envia(QString::number(aLote), aSincrono, aZipado);
+    }
 
 private:
     TFisNFe &m_owner;
     std::unique_ptr<TNFeStatusServico> m_statusServico;
+    std::unique_ptr<TNFeRecepcao> m_enviar;
+    std::unique_ptr<TNFeRetRecepcao> m_retorno;
+    std::unique_ptr<TNFeRecibo> m_recibo;
+    std::unique_ptr<TNFeConsulta> m_consulta;
 };
 
 } // namespace kd::nfe::services

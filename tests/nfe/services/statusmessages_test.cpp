@@ -13,7 +13,7 @@ namespace {
 
 std::string respostaFixture(const char *nome)
 {
-    return test::readFile(QStringLiteral(KARDOMIR_FIXTURES "/nfe/replies/") + QString::fromLatin1(nome))
+    return services::test::readFile(QStringLiteral(KARDOMIR_FIXTURES "/nfe/replies/") + QString::fromLatin1(nome))
         .toStdString();
 }
 

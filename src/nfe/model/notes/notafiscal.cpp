@@ -154,6 +154,12 @@ bool NotaFiscal::Processada() const
     return host().StatusProcessado(cStat());
 }
 
+bool NotaFiscal::Denegada() const
+{
+    const int c = cStat();
+    return c == 110 || c == 301 || c == 302 || c == 303;
+}
+
 bool NotaFiscal::Cancelada() const
 {
     return host().StatusCancelado(cStat());

@@ -65,6 +65,10 @@ public:
     bool Confirmada() const;
     bool Processada() const;
     bool Cancelada() const;
+    // Authorised for use (100, 150); a denied note (110, 301, 302, 303) is processed but not
+    // authorised.
+    bool Autorizada() const { return cStat() == 100 || cStat() == 150; }
+    bool Denegada() const;
     int cStat() const { return m_nfe->procNFe.cStat; }
     const std::string &Msg() const { return m_nfe->procNFe.xMotivo; }
     // The 44 digits of the access key, empty before generation or loading.
