@@ -4,6 +4,7 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/text/numberformat.h"
+#include "receivables/cents.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -12,11 +13,6 @@
 namespace kd::receivables {
 
 namespace {
-
-double toCents(double v)
-{
-    return text::Arredondar(2, v);
-}
 
 // Each share rounded; the last row takes what the rounded whole leaves.
 QList<double> split(const QList<double> &exact)

@@ -6,6 +6,7 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/text/numberformat.h"
+#include "receivables/cents.h"
 #include "receivables/instalments.h"
 #include "treasury/bank/bankaccounts.h"
 #include "treasury/bank/bankmovementwriter.h"
@@ -21,11 +22,6 @@
 namespace kd::receivables {
 
 namespace {
-
-double toCents(double value)
-{
-    return text::Arredondar(2, value);
-}
 
 long long centsOf(double value)
 {

@@ -7,6 +7,7 @@
 #include "platform/db/transaction.h"
 #include "platform/text/numberformat.h"
 #include "platform/text/text.h"
+#include "sales/closing/cents.h"
 #include "salesdocs/printing/saleprintdata.h"
 #include "stock/ledger/ledger.h"
 #include "stock/ledger/retryonconflict.h"
@@ -21,11 +22,6 @@
 namespace kd::sales {
 
 namespace {
-
-double cents(double value)
-{
-    return text::Arredondar(2, value);
-}
 
 bool nonZero(double value)
 {

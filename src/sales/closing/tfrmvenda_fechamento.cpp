@@ -14,6 +14,7 @@
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/formregistry.h"
 #include "receivables/tfrmvenda_contasreceber.h"
+#include "sales/closing/cents.h"
 #include "sales/closing/closingparts.h"
 #include "sales/closing/tradebills.h"
 #include "sales/counter/reporterrors.h"
@@ -42,11 +43,6 @@
 namespace kd::sales {
 
 namespace {
-
-double cents(double v)
-{
-    return text::Arredondar(2, v);
-}
 
 const char *const kPaymentFields[] = {"rdinheiro",  "rchequeav",  "rchequeap", "rcartaocred",
                                       "rcartaodeb", "rcrediario", "rconvenio", "rfinanceira"};

@@ -13,10 +13,10 @@ namespace {
 
 using textprint::amountField;
 using textprint::leftAligned;
+using textprint::escp::kCondensedPlain;
 
 constexpr QByteArrayView kLineSpacing("\x1B\x33");       // ESC "3", completed by the CR
 constexpr QByteArrayView kNormal("\x12\x1B\x48\x14");    // DC2 ESC "H" DC4
-constexpr QByteArrayView kCondensed("\x0F\x1B\x48\x14"); // SI ESC "H" DC4
 
 QString billAmount(double value)
 {
@@ -94,7 +94,7 @@ textprint::TextDocument dotMatrixTradeBills(const TradeBillData &data)
         doc.line({}, spaces(31) + customer.cpf);
         blank(doc, 12);
         const QString words = amountInWords(row.valor);
-        doc.rawLine(textprint::printerBytes(spaces(26)) + kCondensed.toByteArray()
+        doc.rawLine(textprint::printerBytes(spaces(26)) + kCondensedPlain.toByteArray()
                     + textprint::printerBytes(words));
         blank(doc, 31);
     }
