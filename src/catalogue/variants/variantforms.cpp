@@ -17,7 +17,7 @@ void registerVariantForms(ui::FormRegistry &forms, frame::FrameServices &service
         auto *window = new Tfrmproduto_ligth(*modulo, *registers, registry, owner);
         window->setAttribute(Qt::WA_DeleteOnClose);
         return window;
-    });
+    }, ui::FormRegistry::Kind::Register);
 }
 
 } // namespace kd::catalogue
