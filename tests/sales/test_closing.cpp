@@ -4,7 +4,7 @@
 
 #include "platform/ui/modalrunner.h"
 #include "receivables/tfrmvenda_contasreceber.h"
-#include "sales/closing/tfrmvenda_fechamento_especial.h"
+#include "sales/closing/exchangeclosing.h"
 #include "sales/counter/tfrmformas.h"
 #include "salesdocs/printing/tfrmvenda_impressaocp.h"
 #include "treasury/cash/tfrmvenda_troco.h"

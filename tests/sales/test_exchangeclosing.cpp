@@ -3,7 +3,7 @@
 #include "closingtest.h"
 
 #include "platform/textprint/golden.h"
-#include "sales/closing/tfrmvenda_fechamento_especial.h"
+#include "sales/closing/exchangeclosing.h"
 
 #include <QLineEdit>
 #include <QRadioButton>

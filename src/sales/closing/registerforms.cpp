@@ -4,7 +4,7 @@
 #include "frame/startup.h"
 #include "platform/ui/formregistry.h"
 #include "sales/closing/tfrmvenda_fechamento.h"
-#include "sales/closing/tfrmvenda_fechamento_especial.h"
+#include "sales/closing/exchangeclosing.h"
 #include "sales/counter/tfrmvenda.h"
 
 namespace kd::sales {

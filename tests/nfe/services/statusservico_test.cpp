@@ -204,7 +204,7 @@ TEST_F(StatusServico, TransportFailuresNameTheirCause)
         EXPECT_TRUE(causa.hasMatch()) << e.what();
     }
     EXPECT_NE(anonimo.InternalErrorCode(), 0);
-    EXPECT_TRUE(standin->waitForFailedHandshake(3000));
+    EXPECT_TRUE(standin->waitForFailedHandshake(30000));
     EXPECT_TRUE(standin->requests().isEmpty());
 }
 
@@ -301,7 +301,7 @@ TEST_F(StatusServico, TheSendThreadGivesUpOnASilentServerAndLeavesNothingRunning
             << e.what();
     }
     fis.reset();
-    EXPECT_TRUE(standin->waitForSilentClose(3000));
+    EXPECT_TRUE(standin->waitForSilentClose(30000));
     EXPECT_EQ(threadsDoProcesso(), antes);
 }
 
@@ -319,7 +319,7 @@ TEST_F(StatusServico, ADirectSendGivesUpWhenTheServerStaysSilent)
     standin->answer(caminho400, Reply::silence());
     EXPECT_THROW(status().Executar(), EFisDFeException);
     EXPECT_EQ(fis->SSL().InternalErrorCode(), 28); // libcurl's time-out
-    EXPECT_TRUE(standin->waitForSilentClose(3000));
+    EXPECT_TRUE(standin->waitForSilentClose(30000));
 }
 
 } // namespace

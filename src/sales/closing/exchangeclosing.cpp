@@ -1,4 +1,4 @@
-#include "sales/closing/tfrmvenda_fechamento_especial.h"
+#include "sales/closing/exchangeclosing.h"
 
 #include "frame/datamodule.h"
 #include "platform/db/error.h"
