@@ -44,6 +44,7 @@
 #include "treasury/payables/tfrmloc_conta.h"
 #include "treasury/payables/tfrmplano.h"
 #include "treasury/payables/tfrmxloc_conta.h"
+#include "treasury/vouchers/tfrmvale.h"
 
 namespace kd::treasury {
 
@@ -248,6 +249,21 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &services,
         });
         forms.add(QStringLiteral("TFrm_Conf_Rel"), [modulo, reports](QWidget *owner) {
             QDialog *window = new cash::TFrm_Conf_Rel(*modulo, *reports, owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        });
+        forms.add(QStringLiteral("TfrmVale"), [modulo, reports](QWidget *owner) {
+            QDialog *window = new vouchers::TfrmVale(*modulo, *reports, owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        });
+        forms.add(QStringLiteral("TFrm_vale_rel"), [modulo, reports](QWidget *owner) {
+            QDialog *window = new vouchers::TFrm_vale_rel(*modulo, *reports, owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        });
+        forms.add(QStringLiteral("TFrm_Vale_Rel_2"), [modulo, reports](QWidget *owner) {
+            QDialog *window = new vouchers::TFrm_Vale_Rel_2(*modulo, *reports, owner);
             window->setAttribute(Qt::WA_DeleteOnClose);
             return window;
         });

@@ -3486,6 +3486,8 @@ constexpr Column t_c000135[] = {
     {"DATA_EMISSAO", DateTime, 0, 0, 0, false, false},
     {"DESCRICAO", Text, 100, 0, 0, false, false},
     {"ATIVO", Integer, 0, 0, 0, false, false},
+    {"MOTIVO_INATIVIDADE", Text, 200, 0, 0, false, false},
+    {"AUTORIZADOR", Text, 60, 0, 0, false, false},
 };
 constexpr Column t_c000136[] = {
     {"CODIGO", Text, kDefaultTextLength, 0, 0, true, false},

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QPushButton>
 
 namespace kd::bank::detail {
@@ -24,6 +25,12 @@ bool parseMoney(const QString &typed, double *value)
         return false;
     *value = text::Arredondar(2, *v);
     return true;
+}
+
+bool parsePlainMoney(const QString &typed, double *value)
+{
+    static const QRegularExpression plain(QStringLiteral("^(R\\$)?\\s*[+-]?[0-9.,]+$"));
+    return plain.match(typed.trimmed()).hasMatch() && parseMoney(typed, value);
 }
 
 QLineEdit *lineEdit(const QString &name, QWidget *parent, int maxLength)

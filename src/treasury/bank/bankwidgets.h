@@ -19,6 +19,9 @@ inline const QString kMoneyMask = QStringLiteral("###,###,##0.00");
 QString money(double value);
 // The typed amount; nothing when the text is no number.
 bool parseMoney(const QString &text, double *value);
+// The same, but only a plain amount (an optional "R$", sign, digits and separators):
+// parseFloat alone passes over a trailing "x".
+bool parsePlainMoney(const QString &text, double *value);
 
 QLineEdit *lineEdit(const QString &name, QWidget *parent, int maxLength = 0);
 QLineEdit *readOnlyEdit(const QString &name, QWidget *parent);

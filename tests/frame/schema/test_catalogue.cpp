@@ -20,7 +20,7 @@ TEST(Catalogue, HoldsEveryTableAndColumnOfTheListing)
     // Plus the join column of the one foreign key, and the six added since: the bank row of a
     // card settlement, the two inactivation columns of the cash conference, and the
     // receivables columns (c000049 CONTROLE_INTERNO, RETIRADO_POR; c000050 CODMOVIMENTO).
-    EXPECT_EQ(columns, 4193u + 1u + 6u);
+    EXPECT_EQ(columns, 4193u + 1u + 6u + 2u);
 }
 
 TEST(Catalogue, FloatPrecisionsMatchTheListing)

@@ -4,9 +4,9 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/text/numberformat.h"
+#include "treasury/bank/bankwidgets.h"
 #include "treasury/bank/safewriter.h"
 
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -65,15 +65,10 @@ SavedConference CashConference::save(const ConferenceInput &input)
     std::array<double, kCountedKinds> counted{};
     for (int i = 0; i < kCountedKinds; ++i) {
         const QString typed = input.amounts[i].trimmed();
-        // Only a plain amount: parseFloat alone would pass over a trailing "x".
-        static const QRegularExpression plain(QStringLiteral("^(R\\$)?\\s*[+-]?[0-9.,]+$"));
-        const std::optional<double> v =
-            typed.isEmpty()                  ? std::optional<double>(0.0)
-            : plain.match(typed).hasMatch() ? text::parseFloat(typed)
-                                             : std::nullopt;
-        if (!v)
+        double v = 0;
+        if (!typed.isEmpty() && !bank::detail::parsePlainMoney(typed, &v))
             throw ConferenceRefusal(QStringLiteral("'%1' não é um valor válido!").arg(typed));
-        counted[i] = text::Arredondar(2, *v);
+        counted[i] = v;
     }
     bool numeric = false;
     const int terminal = input.caixa.trimmed().toInt(&numeric);
