@@ -5,9 +5,12 @@
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QDateEdit>
 #include <QDialog>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QPushButton>
 
@@ -89,6 +92,35 @@ QPushButton *saveButtons(QDialog *dialog, QBoxLayout *layout, std::function<bool
     });
     QObject::connect(bcancelar, &QPushButton::clicked, dialog, &QDialog::reject);
     return bgravar;
+}
+
+QDateEdit *dateEdit(const QString &name, QWidget *parent)
+{
+    auto *edit = new QDateEdit(QDate::currentDate(), parent);
+    edit->setObjectName(name);
+    edit->setCalendarPopup(true);
+    edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    return edit;
+}
+
+InactivationFields inactivationForm(QDialog *dialog, QBoxLayout *layout,
+                                    std::function<bool()> finish, const QString &caption)
+{
+    InactivationFields fields;
+    auto *form = new QFormLayout;
+    fields.autorizador = lineEdit(QStringLiteral("eautorizador"), dialog, 60);
+    form->addRow(QStringLiteral("Nome do responsável a inativdade:"), fields.autorizador);
+    fields.codigo = lineEdit(QStringLiteral("ecodigo"), dialog, 10);
+    form->addRow(QStringLiteral("Código da Operação:"), fields.codigo);
+    fields.motivo = new QPlainTextEdit(dialog);
+    fields.motivo->setObjectName(QStringLiteral("mmotivo"));
+    form->addRow(QStringLiteral("Motivo:"), fields.motivo);
+    layout->addLayout(form);
+    QPushButton *bfinalizar = saveButtons(dialog, layout, std::move(finish), caption);
+    bfinalizar->setObjectName(QStringLiteral("bfinalizar"));
+    if (auto *close = dialog->findChild<QPushButton *>(QStringLiteral("bcancelar")))
+        close->setText(QStringLiteral("ESC | Fechar"));
+    return fields;
 }
 
 void shortcut(QWidget *window, int key, QPushButton *target)

@@ -33,15 +33,6 @@ using namespace bank::detail;
 
 namespace {
 
-QDateEdit *dateEdit(const QString &name, QWidget *parent)
-{
-    auto *edit = new QDateEdit(QDate::currentDate(), parent);
-    edit->setObjectName(name);
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    return edit;
-}
-
 // The read-only employee name with its look-up button; the choice comes back through
 // loc_retorno1 (code) and loc_retorno2 (name).
 QLineEdit *employeeRow(QFormLayout *form, QWidget *parent, std::function<void()> choose)
@@ -333,25 +324,16 @@ Tfrm_vale_inativar::Tfrm_vale_inativar(frame::Tfrmmodulo &modulo, QWidget *owner
     auto *title = new QLabel(QStringLiteral("FUNCIONÁRIOS | Inativar"), this);
     title->setObjectName(QStringLiteral("ltitulo"));
     layout->addWidget(title);
-    auto *form = new QFormLayout;
-    m_autor = lineEdit(QStringLiteral("eautorizador"), this, 60);
-    form->addRow(QStringLiteral("Nome do responsável a inativdade:"), m_autor);
-    m_codigo = lineEdit(QStringLiteral("ecodigo"), this, 10);
+    const InactivationFields fields =
+        inactivationForm(this, layout, [this] { return finalizar(); });
+    m_autor = fields.autorizador;
+    m_codigo = fields.codigo;
+    m_motivo = fields.motivo;
     connect(m_codigo, &QLineEdit::textEdited, this, [this](const QString &t) {
         const int at = m_codigo->cursorPosition();
         m_codigo->setText(t.toUpper());
         m_codigo->setCursorPosition(at);
     });
-    form->addRow(QStringLiteral("Código da Operação:"), m_codigo);
-    m_motivo = new QPlainTextEdit(this);
-    m_motivo->setObjectName(QStringLiteral("mmotivo"));
-    form->addRow(QStringLiteral("Motivo:"), m_motivo);
-    layout->addLayout(form);
-    QPushButton *finish = saveButtons(this, layout, [this] { return finalizar(); },
-                                      QStringLiteral("F2 | Finalizar"));
-    finish->setObjectName(QStringLiteral("bfinalizar"));
-    if (auto *close = findChild<QPushButton *>(QStringLiteral("bcancelar")))
-        close->setText(QStringLiteral("ESC | Fechar"));
     formConventions(this);
 }
 

@@ -27,15 +27,6 @@ using namespace bank::detail;
 
 namespace {
 
-QDateEdit *dateEdit(const QString &name, QWidget *parent)
-{
-    auto *edit = new QDateEdit(QDate::currentDate(), parent);
-    edit->setObjectName(name);
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    return edit;
-}
-
 QHBoxLayout *codeRow(QLineEdit *code, QPushButton *look, QLineEdit *name)
 {
     auto *row = new QHBoxLayout;

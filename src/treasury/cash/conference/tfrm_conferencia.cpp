@@ -192,20 +192,11 @@ Tfrm_conf_inativar::Tfrm_conf_inativar(frame::Tfrmmodulo &modulo, QWidget *owner
     setObjectName(QStringLiteral("Tfrm_conf_inativar"));
     setWindowTitle(QStringLiteral("Inativar Conferencia"));
     auto *layout = new QVBoxLayout(this);
-    auto *form = new QFormLayout;
-    m_autor = lineEdit(QStringLiteral("eautorizador"), this, 60);
-    form->addRow(QStringLiteral("Nome do responsável a inativdade:"), m_autor);
-    m_codigo = lineEdit(QStringLiteral("ecodigo"), this, 10);
-    form->addRow(QStringLiteral("Código da Operação:"), m_codigo);
-    m_motivo = new QPlainTextEdit(this);
-    m_motivo->setObjectName(QStringLiteral("mmotivo"));
-    form->addRow(QStringLiteral("Motivo:"), m_motivo);
-    layout->addLayout(form);
-    QPushButton *finish = saveButtons(this, layout, [this] { return finalizar(); },
-                                      QStringLiteral("Finalizar"));
-    finish->setObjectName(QStringLiteral("bfinalizar"));
-    if (auto *close = findChild<QPushButton *>(QStringLiteral("bcancelar")))
-        close->setText(QStringLiteral("ESC | Fechar"));
+    const InactivationFields fields =
+        inactivationForm(this, layout, [this] { return finalizar(); }, QStringLiteral("Finalizar"));
+    m_autor = fields.autorizador;
+    m_codigo = fields.codigo;
+    m_motivo = fields.motivo;
     formConventions(this);
 }
 
