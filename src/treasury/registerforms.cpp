@@ -39,6 +39,8 @@
 #include "treasury/cash/tfrmsenha_caixa.h"
 #include "treasury/cash/tfrmsuprimentocaixa.h"
 #include "treasury/cash/tfrmvenda_troco.h"
+#include "treasury/payables/tfrmdre.h"
+#include "treasury/payables/tfrmfluxo_caixa.h"
 #include "treasury/payables/tfrmlista_pagar2.h"
 #include "treasury/payables/tfrmlista_planocontas2.h"
 #include "treasury/payables/tfrmloc_conta.h"
@@ -249,6 +251,16 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &services,
         });
         forms.add(QStringLiteral("TFrm_Conf_Rel"), [modulo, reports](QWidget *owner) {
             QDialog *window = new cash::TFrm_Conf_Rel(*modulo, *reports, owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        });
+        forms.add(QStringLiteral("TfrmFluxo_Caixa"), [modulo, reports](QWidget *owner) {
+            QDialog *window = new payables::TfrmFluxo_Caixa(*modulo, *reports, owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        });
+        forms.add(QStringLiteral("TfrmDRE"), [modulo, reports](QWidget *owner) {
+            QDialog *window = new payables::TfrmDRE(*modulo, *reports, owner);
             window->setAttribute(Qt::WA_DeleteOnClose);
             return window;
         });

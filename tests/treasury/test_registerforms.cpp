@@ -80,7 +80,7 @@ TEST_F(TreasuryFormsTest, WindowsAreRegisteredByClassNameAndFreeThemselves)
           "Tfrmcontacorrente", "Tfrmloc_banco", "Tfrmlista_banco2",
           "TfrmContasreceber_banco", "TFrm_Cofre", "Tfrm_cofre_rel", "Tfrm_transferencia",
           "Tfrmcheque_menu", "Tfrmcheque_avulso", "Tfrmlista_cheque2",
-          "TfrmVale", "TFrm_vale_rel", "TFrm_Vale_Rel_2"}) {
+          "TfrmVale", "TFrm_vale_rel", "TFrm_Vale_Rel_2", "TfrmFluxo_Caixa", "TfrmDRE"}) {
         SCOPED_TRACE(name);
         QPointer<QDialog> form = m_forms.create(QString::fromLatin1(name), nullptr);
         ASSERT_TRUE(form);
