@@ -1,6 +1,7 @@
 // The program body. Each subsystem plugs its windows into the form registry here, so the
 // main window and its ribbon never include a subsystem's header.
 #include "catalogue/tools/registerforms.h"
+#include "catalogue/variants/pharmacyforms.h"
 #include "catalogue/variants/variantforms.h"
 #include "frame/commands.h"
 #include "frame/settings/tfrmconfig.h"
@@ -54,6 +55,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::stock::registerForms(forms, frame);
     kd::catalogue::registerForms(forms, frame);
     kd::catalogue::registerVariantForms(forms, frame);
+    kd::catalogue::registerPharmacyTools(forms, frame, reportServices.get());
     kd::treasury::registerForms(forms, frame, reportServices.get());
     kd::receivables::registerForms(forms, frame);
     FisNFe1 = std::make_unique<kd::nfe::services::TFisNFe>();

@@ -144,8 +144,12 @@ void ReceivablesList::load(const ListFilter &f, const InterestSettings &settings
         params);
     m_rows.clear();
     m_totals = {};
+    // The driver describes the columns anew at each record() call (a catalogue query per
+    // column): taken once, then only the values of each row.
+    QSqlRecord r = q.record();
     while (q.next()) {
-        const QSqlRecord r = q.record();
+        for (int i = 0; i < r.count(); ++i)
+            r.setValue(i, q.value(i));
         ListedRow listed;
         listed.row = instalmentFromRecord(r);
         listed.controleInterno = r.value(QStringLiteral("CONTROLE_INTERNO")).toString();

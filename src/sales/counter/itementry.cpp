@@ -23,11 +23,12 @@ QList<QVariantMap> itemRows(db::Connection &connection, const QString &sql,
 {
     QList<QVariantMap> rows;
     QSqlQuery q = db::exec(connection, sql, params);
+    // Described once: the driver queries the catalogue at each record() call.
+    const QSqlRecord record = q.record();
     while (q.next()) {
-        const QSqlRecord record = q.record();
         QVariantMap row;
         for (int i = 0; i < record.count(); ++i)
-            row.insert(record.fieldName(i).toUpper(), record.value(i));
+            row.insert(record.fieldName(i).toUpper(), q.value(i));
         rows.append(row);
     }
     return rows;

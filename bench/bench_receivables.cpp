@@ -1,0 +1,100 @@
+// The receivables window's "Abertas" for every customer over 100,000 open instalments of
+// 20,000 customers: the query to the in-memory copy with its figures and totals (target under
+// 2 s embedded), and one mark toggled (target under 5 ms).
+#include "receivables/receivableslist.h"
+
+#include "frame/schema/schemaupdate.h"
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "support/testdatabase.h"
+
+#include <QCoreApplication>
+#include <QDate>
+
+#include <benchmark/benchmark.h>
+
+#include <optional>
+
+namespace {
+
+const QDate kToday(2026, 6, 15);
+kd::db::Connection *s_connection = nullptr;
+
+QString six(int i)
+{
+    return QStringLiteral("%1").arg(i, 6, 10, QLatin1Char(u'0'));
+}
+
+void fill(kd::db::Connection &c)
+{
+    kd::db::Transaction unitOfWork(c);
+    QSqlQuery customer = kd::db::prepare(
+        c, QStringLiteral("INSERT INTO C000007 (CODIGO, NOME) VALUES (?, ?)"));
+    for (int i = 1; i <= 20000; ++i)
+        kd::db::bindAndExec(customer, {six(i), QStringLiteral("CLIENTE %1").arg(i)});
+    QSqlQuery instalment = kd::db::prepare(
+        c, QStringLiteral("INSERT INTO C000049 (CODIGO, CODVENDA, CODCLIENTE, DATA_EMISSAO, "
+                          "DATA_VENCIMENTO, VALOR_ORIGINAL, VALOR_PAGO, VALOR_ATUAL, DOCUMENTO, "
+                          "TIPO, SITUACAO, FILTRO) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, 'CARTEIRA', 1, 0)"));
+    for (int i = 0; i < 100000; ++i) {
+        const QString sale = six(i / 5 + 1);
+        const QString code = sale + QStringLiteral("/0%1").arg(i % 5 + 1);
+        const QDate due = kToday.addDays(i % 400 - 200);
+        const double value = 50 + i % 97;
+        kd::db::bindAndExec(instalment, {code, sale, six(i % 20000 + 1), due.addDays(-30).startOfDay(),
+                                         due.startOfDay(), value, value, code});
+    }
+    unitOfWork.commit();
+}
+
+kd::receivables::ListFilter everyOpen()
+{
+    kd::receivables::ListFilter filter;
+    filter.situation = kd::receivables::SituationFilter::Abertas;
+    filter.dateField = kd::receivables::DateField::DataVencimento;
+    return filter;
+}
+
+void BM_OpenInstalmentsOfEveryCustomer(benchmark::State &state)
+{
+    const kd::receivables::InterestSettings settings = kd::receivables::readInterestSettings(*s_connection);
+    for (auto _ : state) {
+        kd::receivables::ReceivablesList list(*s_connection);
+        list.load(everyOpen(), settings, kToday);
+        benchmark::DoNotOptimize(list.totals());
+        state.counters["rows"] = list.rows().size();
+    }
+}
+BENCHMARK(BM_OpenInstalmentsOfEveryCustomer)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ToggleAMark(benchmark::State &state)
+{
+    kd::receivables::ReceivablesList list(*s_connection);
+    list.load(everyOpen(), kd::receivables::readInterestSettings(*s_connection), kToday);
+    int i = 0;
+    for (auto _ : state) {
+        list.toggle(i);
+        i = (i + 7919) % int(list.rows().size());
+        benchmark::DoNotOptimize(list.rselecao());
+    }
+}
+BENCHMARK(BM_ToggleAMark)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    std::optional<kd::testing::TestDatabase> database;
+    database.emplace(kd::testing::TestDatabase::fromTemplate(
+        QStringLiteral("catalogue"), [](kd::db::Connection &c) { kd::schema::updateSchema(c); }));
+    s_connection = &database->connection();
+    fill(*s_connection);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
