@@ -45,4 +45,11 @@ public:
     bool LerXMLFromString(const std::string &aXML);
 };
 
+// The correction letter the invoice forms fill before sending: its events become the
+// component's event lot.
+struct TCartaCorrecao
+{
+    TEventoNFe CCe;
+};
+
 } // namespace kd::nfe::events
