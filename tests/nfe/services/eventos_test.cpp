@@ -28,6 +28,7 @@ const QByteArray CaminhoEvento = "/ws/NFeRecepcaoEvento4.asmx";
 const QByteArray CaminhoEventoAN = "/an/NFeRecepcaoEvento4.asmx";
 const QByteArray CaminhoEventoSVCAN = "/svc-an/NFeRecepcaoEvento4.asmx";
 const QByteArray CaminhoSituacao = "/ws/NFeConsultaProtocolo4.asmx";
+const QByteArray CaminhoEPECNFCe = "/ws/EventoEPEC.asmx";
 const std::string Chave = "35190511222333000181550010000001231102938471";
 const std::string Protocolo = "135220000000001";
 const std::string Justificativa = "Pedido cancelado pelo cliente";
@@ -352,6 +353,41 @@ TEST_F(Eventos, EventsGoToTheAddressOfTheirKind)
     }
 }
 
+TEST_F(Eventos, AnNFCeEpecOfSaoPauloGoesToTheStatesEpecService)
+{
+    fis->Configuracoes().Geral().setModeloDF(codes::TnfeModeloDF::moNFCe);
+    standin->answer(CaminhoEPECNFCe, Reply::with(200, retEnvEvento({})));
+    const std::string chave = xml::GerarChaveAcesso(
+        35, document::DateTime::fromDate(2022, 5, 1), "11222333000181", 1, 55, 9, 10293849, 65);
+    TInfEvento &ev = evento(T::teEPECNFe, chave);
+    ev.detEvento.cOrgaoAutor = 35;
+    ev.detEvento.verAplic = "Kardomir";
+    ev.detEvento.dhEmi = document::DateTime::fromDateTime(2022, 5, 20, 8, 0, 0);
+    ev.detEvento.IE = "111222333444";
+    ev.detEvento.vNF = document::Decimal4(10);
+    ev.detEvento.dest.UF = "SP";
+    ev.detEvento.dest.CNPJCPF = "12345678909";
+
+    EXPECT_TRUE(fis->EnviarEvento(1));
+
+    const auto pedidos = pedidosEm(CaminhoEPECNFCe);
+    ASSERT_EQ(pedidos.size(), 1);
+    EXPECT_TRUE(pedidos[0].body.contains("<dest><UF>SP</UF><CPF>12345678909</CPF></dest>"
+                                         "<vNF>10.00</vNF><vICMS>0.00</vICMS></detEvento>"));
+}
+
+TEST_F(Eventos, AMixedLotChecksEachDetailAgainstItsOwnSchema)
+{
+    TInfEvento &cancelamento = evento(T::teCancelamento);
+    cancelamento.detEvento.nProt = Protocolo;
+    cancelamento.detEvento.xJust = Justificativa;
+    carta(outraChave(), 1, "Corrige o peso bruto dos volumes");
+    standin->answer(CaminhoEvento, Reply::with(200, retEnvEvento({})));
+
+    EXPECT_TRUE(fis->EnviarEvento(1));
+    EXPECT_EQ(pedidosEm(CaminhoEvento).size(), 1);
+}
+
 TEST_F(Eventos, WhatStopsALotBeforeAnythingIsPosted)
 {
     struct Caso
@@ -423,6 +459,20 @@ TEST_F(Eventos, AVoidingWithoutProtocolAsksForItFirst)
     EXPECT_EQ(ev.CNPJ, n.NFe().Emit.CNPJCPF);
     EXPECT_TRUE(pedidos[1].body.contains("<CNPJ>11222333000181</CNPJ>"));
     EXPECT_EQ(ev.tpAmb, codes::TnfeTipoAmbiente::taHomologacao);
+}
+
+TEST_F(Eventos, AVoidingTakesTheProtocolOfTheAuthorisedNote)
+{
+    notes::NotaFiscal &n = notaAssinada();
+    n.NFe().procNFe.nProt = "135220000000099";
+    evento(T::teCancelamento).detEvento.xJust = Justificativa;
+    standin->answer(CaminhoEvento, Reply::with(200, retEnvEvento({})));
+
+    EXPECT_TRUE(fis->EnviarEvento(1));
+
+    const auto pedidos = standin->requests();
+    ASSERT_EQ(pedidos.size(), 1);
+    EXPECT_TRUE(pedidos[0].body.contains("<nProt>135220000000099</nProt>"));
 }
 
 TEST_F(Eventos, ASilentAuthorityGivesTheTimeOutAndSavesNothing)

@@ -44,12 +44,9 @@ struct TitemPedidoCollectionItem
 };
 using TitemPedidoCollection = document::TFisObjectList<TitemPedidoCollectionItem>;
 
-struct TautXMLEventoItem
-{
-    std::string CNPJCPF;
-    bool operator==(const TautXMLEventoItem &) const = default;
-};
-using TautXMLEventoCollection = document::TFisObjectList<TautXMLEventoItem>;
+// The parties an actor event authorises to download the XML, as the document names them.
+using document::TautXMLCollection;
+using document::TautXMLCollectionItem;
 
 class TDetEvento
 {
@@ -80,7 +77,7 @@ public:
     std::string hashComprovante;
     DateTime dhHashComprovante;
     std::string nProtEvento;
-    TautXMLEventoCollection autXML;
+    TautXMLCollection autXML;
     codes::TAutorizacao tpAutorizacao = codes::TAutorizacao::taNaoPermite;
 
     const std::string &xCondUso() const { return m_xCondUso; }

@@ -200,7 +200,7 @@ public:
             break;
         case T::teAtorInteressadoNFe:
             autorDoEvento();
-            for (const TautXMLEventoItem &a : det.autXML) {
+            for (const TautXMLCollectionItem &a : det.autXML) {
                 g.wGrupo("autXML");
                 g.wCampoCNPJCPF("P24", "P25", a.CNPJCPF);
                 g.wGrupo("/autXML");
