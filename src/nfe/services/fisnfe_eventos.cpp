@@ -14,18 +14,6 @@
 // sending the correction letter, and writing the event request to a stream.
 namespace kd::nfe::services {
 
-namespace {
-
-document::DateTime comoDataHoraDoEvento(const QDateTime &momento)
-{
-    const QDate d = momento.date();
-    const QTime t = momento.time();
-    return document::DateTime::fromDateTime(d.year(), d.month(), d.day(), t.hour(), t.minute(),
-                                            t.second());
-}
-
-} // namespace
-
 bool TFisNFe::EnviarEvento(std::int64_t idLote)
 {
     events::TInfEventoCollection &lista = EventoNFe().Evento;
@@ -114,7 +102,7 @@ bool TFisNFe::Cancelamento(const QString &aJustificativa, std::int64_t aLote)
         ev.CNPJ = notas[i].NFe().Emit.CNPJCPF;
         const QString uf = QString::fromStdString(chave.substr(0, 2));
         ev.setcOrgao(uf.toInt());
-        ev.dhEvento = comoDataHoraDoEvento(Agora());
+        ev.dhEvento = TNFeWebService::ParaDataHora(Agora());
         ev.tpEvento = codes::TnfeTpEvento::teCancelamento;
         ev.chNFe = chave;
         ev.detEvento.nProt = consulta.Protocolo.toStdString();

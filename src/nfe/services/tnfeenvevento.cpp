@@ -109,6 +109,8 @@ void TNFeEnvEvento::Clear()
 void TNFeEnvEvento::DefinirURL()
 {
     const TConfiguracoesNFe &cfg = ConfiguracoesNFe();
+    if (m_eventos.Evento.Empty())
+        throw EFisNFeException("ERRO: Nenhum Evento adicionado ao Lote");
     const events::TInfEvento &primeiro = m_eventos.Evento[0].InfEvento;
     CNPJ = QString::fromStdString(primeiro.CNPJ);
     TpAmb = primeiro.tpAmb;
