@@ -16,6 +16,10 @@
 namespace kd::nfe::notes {
 class TFisDFeDANFeReport;
 }
+namespace kd::nfe::events {
+class TEventoNFe;
+struct TCartaCorrecao;
+} // namespace kd::nfe::events
 
 // The NF-e component: the one object through which the program issues and manages NF-e.
 // It owns the NF-e settings and answers the base's questions for the NF-e (model name,
@@ -42,6 +46,10 @@ public:
 
     // The notes of the issue at hand.
     notes::TNotasFiscais &NotasFiscais() override { return *m_notasFiscais; }
+
+    // The events the event service sends, and the correction letter copied into them.
+    events::TEventoNFe &EventoNFe() { return *m_eventoNFe; }
+    events::TCartaCorrecao &CartaCorrecao() { return *m_cartaCorrecao; }
 
     // The web-service objects; their reply fields stay readable after each call.
     TWebServices &WebServices() { return *m_webServices; }
@@ -144,6 +152,19 @@ public:
     // loaded note without a key; the query service attaches the answers.
     bool Consultar(const QString &aChave = {}, bool aExtrairEventos = false);
 
+    // Sends the events of EventoNFe (at most 20), filling each from the loaded note of its
+    // key; raises the count messages, "Não existe NFe com a chave [...] carregada" and the
+    // service's message.
+    bool EnviarEvento(std::int64_t idLote);
+    // One voiding event lot per loaded note, after a protocol query of it; a failure raises
+    // the authority's reason.
+    bool Cancelamento(const QString &aJustificativa, std::int64_t aLote = 0);
+    // Sends the correction letter's events as correction letters.
+    bool EnviarCartaCorrecao(std::int64_t idLote);
+    // The event request (written first when empty) in Windows-1252, replacing the device's
+    // content.
+    bool GravarStream(QIODevice &aStream);
+
     void ImprimirEvento();
     void ImprimirEventoPDF();
     void ImprimirInutilizacao();
@@ -154,6 +175,8 @@ private:
     notes::TFisDFeDANFeReport *danfeAssociado();
 
     std::unique_ptr<notes::TNotasFiscais> m_notasFiscais;
+    std::unique_ptr<events::TCartaCorrecao> m_cartaCorrecao;
+    std::unique_ptr<events::TEventoNFe> m_eventoNFe;
     // Set by a worker thread while the window reads it.
     std::atomic<codes::TStatusFisNFe> m_status = codes::TStatusFisNFe::stIdle;
     notes::TFisDFeDANFeReport *m_danfe = nullptr;

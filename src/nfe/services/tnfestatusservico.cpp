@@ -8,19 +8,6 @@
 
 namespace kd::nfe::services {
 
-namespace {
-
-document::DateTime paraDateTime(const QDateTime &momento)
-{
-    const QDate d = momento.date();
-    const QTime t = momento.time();
-    return document::DateTime::fromDateTime(d.year(), d.month(), d.day(), t.hour(), t.minute(),
-                                            t.second(), t.msec());
-}
-
-
-} // namespace
-
 TNFeStatusServico::TNFeStatusServico(TFisNFe &owner)
     : TNFeWebService(owner)
 {}
@@ -104,7 +91,7 @@ bool TNFeStatusServico::TratarResposta()
     const QString hostRS = cfg.WebServices().HostAutorizadorVirtualRS.trimmed();
     dhRecbto = retorno.dhRecbto;
     if (!hostRS.isEmpty() && URL.contains(hostRS, Qt::CaseInsensitive) && !retorno.dhRecbto.isNull()) {
-        const document::DateTime agora = paraDateTime(FisNFe().Agora());
+        const document::DateTime agora = ParaDataHora(FisNFe().Agora());
         const long long minutos =
             std::llabs(agora.msecsSinceZero() - retorno.dhRecbto.msecsSinceZero()) / 60000;
         if (minutos > 50 && !xml::HorarioDeVeraoNaUF(codes::CUFtoUF(cUF), agora))

@@ -77,6 +77,14 @@ QString TNFeWebService::DataHoraLog(const document::DateTime &valor)
         .arg(valor.second(), 2, 10, QLatin1Char('0'));
 }
 
+document::DateTime TNFeWebService::ParaDataHora(const QDateTime &momento)
+{
+    const QDate d = momento.date();
+    const QTime t = momento.time();
+    return document::DateTime::fromDateTime(d.year(), d.month(), d.day(), t.hour(), t.minute(),
+                                            t.second(), t.msec());
+}
+
 codes::TnfeModeloDF TNFeWebService::ModeloPelaChave(const QString &chave) const
 {
     const QString limpa = chave.trimmed();

@@ -5,6 +5,8 @@
 #include "nfe/services/ssl/tdfesslhttp.h"
 #include "nfe/services/tdfewebservice.h"
 
+#include <QDateTime>
+
 // The NF-e layer of the call frame: the state reported to the component while a service
 // runs, the layout that names it in the services table, the default address look-up, the
 // SOAP header (none from layout 4.00 on) and the restoring of the facade's TLS version and
@@ -35,6 +37,8 @@ public:
 
     // "DD/MM/YYYY hh:nn:ss" of the logs; empty for no date.
     static QString DataHoraLog(const document::DateTime &valor);
+    // A moment of the clock as the documents hold it.
+    static document::DateTime ParaDataHora(const QDateTime &momento);
 
     // The model of the key's characters 21 and 22 when they say 55 or 65, else the settings'.
     codes::TnfeModeloDF ModeloPelaChave(const QString &chave) const;

@@ -15,6 +15,7 @@ class TNFeRecepcao;
 class TNFeRetRecepcao;
 class TNFeRecibo;
 class TNFeConsulta;
+class TNFeEnvEvento;
 
 class TWebServices
 {
@@ -30,6 +31,7 @@ public:
     TNFeRetRecepcao &Retorno() const { return *m_retorno; }
     TNFeRecibo &Recibo() const { return *m_recibo; }
     TNFeConsulta &Consulta() const { return *m_consulta; }
+    TNFeEnvEvento &EnvEvento() const { return *m_envEvento; }
 
     // Sends the lot and, unless a synchronous answer brought the protocols, asks for its
     // receipt; a refusal or a lot without an authorised note raises the authority's reason.
@@ -46,6 +48,7 @@ private:
     std::unique_ptr<TNFeRetRecepcao> m_retorno;
     std::unique_ptr<TNFeRecibo> m_recibo;
     std::unique_ptr<TNFeConsulta> m_consulta;
+    std::unique_ptr<TNFeEnvEvento> m_envEvento;
 };
 
 } // namespace kd::nfe::services

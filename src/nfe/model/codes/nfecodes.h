@@ -153,6 +153,8 @@ inline constexpr CodeEntry<TSchemaNFe> SchemaNFeTable[] = {
 inline constexpr CodeEntry<TSchemaNFe> SchemaEventoTable[] = {
     {"e110110", TSchemaNFe::schEnvCCe},
     {"e110111", TSchemaNFe::schcancNFe},
+    // The schema a voiding event's text is identified by: the same detail file.
+    {"e110111", TSchemaNFe::schEnvEventoCancNFe},
     {"e110112", TSchemaNFe::schCancSubst},
     {"e110140", TSchemaNFe::schEnvEPEC},
     {"e111500", TSchemaNFe::schPedProrrog1},

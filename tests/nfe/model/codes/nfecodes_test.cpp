@@ -25,7 +25,7 @@ TEST(NFeCodes, EveryTableConvertsEveryEntryBothWays)
     }
     EXPECT_EQ(std::size(SchemaNFeTable), 31u);
     testing::expectWrites(SchemaNFeTable, SchemaNFeToStr);
-    EXPECT_EQ(std::size(SchemaEventoTable), 15u);
+    EXPECT_EQ(std::size(SchemaEventoTable), 16u);
     testing::expectWrites(SchemaEventoTable, TpEventoToSchemaEvento);
 
     expectBothWays(ModeloDFTable, ModeloDFToStr, StrToModeloDF);
@@ -93,6 +93,8 @@ TEST(NFeCodes, ServicesLayoutsAndSchemas)
               "consSitNFe");
 
     EXPECT_EQ(TpEventoToSchemaEvento(TSchemaNFe::schEnvCCe), "e110110");
+    EXPECT_EQ(TpEventoToSchemaEvento(TSchemaNFe::schcancNFe), "e110111");
+    EXPECT_EQ(TpEventoToSchemaEvento(TSchemaNFe::schEnvEventoCancNFe), "e110111");
     EXPECT_EQ(TpEventoToSchemaEvento(TSchemaNFe::schAtorInteressadoNFe), "e110150");
     EXPECT_EQ(TpEventoToSchemaEvento(TSchemaNFe::schNfe), "");
 }
