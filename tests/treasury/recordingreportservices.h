@@ -8,6 +8,7 @@
 #include "registers/lookups/reportwindow.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -47,6 +48,15 @@ inline QString testArtifactFolder()
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
     return folder;
+}
+
+// The text of a PDF as pdftotext lays it out; the "fi" ligature of the fonts as two letters.
+inline QString pdfText(const QString &pdf)
+{
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    text.waitForFinished();
+    return QString::fromUtf8(text.readAllStandardOutput()).replace(QChar(0xFB01), QStringLiteral("fi"));
 }
 
 } // namespace kd::testing

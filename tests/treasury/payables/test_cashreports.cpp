@@ -17,14 +17,6 @@ using namespace kd::payables;
 
 namespace {
 
-QString pdfText(const QString &pdf)
-{
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    text.waitForFinished();
-    // The PDF's font joins "fi" into one glyph.
-    return QString::fromUtf8(text.readAllStandardOutput()).replace(QChar(0xFB01), QStringLiteral("fi"));
-}
 
 // The shop's money rows of March 2026, written straight into their tables.
 class CashReportsTest : public kd::testing::TreasuryWorkstation
@@ -151,7 +143,7 @@ TEST_F(CashReportsTest, TheCashFlowHoldsEachKindOfLineInDateOrder)
     ASSERT_TRUE(w.visualizar());
     EXPECT_EQ(w.header().line(2), QStringLiteral("PERÍODO: 01/03/2026 A 31/03/2026"));
     EXPECT_EQ(m_services.log, QStringList{QStringLiteral("0:Abriu Relatorio Fluxo de Caixa")});
-    const QString text = pdfText(pdf).simplified();
+    const QString text = kd::testing::pdfText(pdf).simplified();
     EXPECT_TRUE(text.contains(QStringLiteral("Contas a Pagar 1.234,56 D"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Contas a Receber 200,00 C")));
     EXPECT_TRUE(text.contains(QStringLiteral("Saldo da Conta - 12345-6 - LOJA 400,00 C")));
@@ -172,7 +164,7 @@ TEST_F(CashReportsTest, AnEmptyPeriodGivesAZeroFinalValue)
     });
     ASSERT_TRUE(w.visualizar());
     EXPECT_EQ(w.lines().rowCount(), 0);
-    EXPECT_TRUE(pdfText(pdf).simplified().contains(QStringLiteral("VALOR FINAL: 0,00")));
+    EXPECT_TRUE(kd::testing::pdfText(pdf).simplified().contains(QStringLiteral("VALOR FINAL: 0,00")));
 }
 
 TEST_F(CashReportsTest, TheIncomeStatementCountsACreditSaleOnceAndActiveVouchersOnly)
@@ -217,7 +209,7 @@ TEST_F(CashReportsTest, TheIncomeStatementCountsACreditSaleOnceAndActiveVouchers
         });
         EXPECT_TRUE(w.visualizar());
         EXPECT_EQ(w.header().line(2), QStringLiteral("PERÍODO : 01/03/2026 A 31/03/2026"));
-        return pdfText(pdf).simplified();
+        return kd::testing::pdfText(pdf).simplified();
     };
     const QString simple = run(0, QStringLiteral("/simplificado.pdf"));
     EXPECT_TRUE(simple.contains(QStringLiteral("DRE - Simplificado")));

@@ -18,13 +18,6 @@ using kd::dialogs::Button;
 
 namespace {
 
-QString pdfText(const QString &pdf)
-{
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    text.waitForFinished();
-    return QString::fromUtf8(text.readAllStandardOutput());
-}
 
 class VoucherTest : public kd::testing::TreasuryWorkstation
 {
@@ -111,14 +104,14 @@ TEST_F(VoucherTest, EachKindIsStoredWithItsSuffixAndItsSignedReceipt)
         EXPECT_TRUE(w->evalor()->text().isEmpty());
         EXPECT_EQ(w->mdescricao()->toPlainText(), QStringLiteral("almoço"));
 
-        const QString text = pdfText(pdf).simplified();
+        const QString text = kd::testing::pdfText(pdf).simplified();
         EXPECT_TRUE(text.contains(QStringLiteral("1ª Via Funcionário"))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("2ª Via Empresa")));
         EXPECT_TRUE(text.contains(QStringLiteral("Operação: ") + code));
         EXPECT_TRUE(text.contains(QStringLiteral("CPF: 123.456.789-09")));
         EXPECT_TRUE(text.contains(QStringLiteral("no dia 15/06/2026")));
     }
-    EXPECT_TRUE(pdfText(folder + QStringLiteral("/reciboVL.pdf"))
+    EXPECT_TRUE(kd::testing::pdfText(folder + QStringLiteral("/reciboVL.pdf"))
                     .simplified()
                     .contains(QStringLiteral("a quantia de: R$ 50,00")));
     EXPECT_EQ(m_previews, 3);
@@ -253,7 +246,7 @@ TEST_F(VoucherTest, TheReportsTakeTheirTitleTemplateAndSituation)
         ASSERT_TRUE(w.visualizarRelatorio());
         EXPECT_EQ(w.header().line(1), QString::fromUtf8(c.title));
         EXPECT_EQ(w.header().line(2), QStringLiteral("Periodo: 15/06/2026 até 15/06/2026"));
-        const QString text = pdfText(pdf).simplified();
+        const QString text = kd::testing::pdfText(pdf).simplified();
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.shows))) << text.toStdString();
     }
 
