@@ -6,6 +6,7 @@
 #include "platform/ui/formregistry.h"
 #include "platform/ui/registerwindow.h"
 #include "sales/list/tfrmnotas_venda.h"
+#include "sales/list/tfrmnotas_venda_impressao.h"
 
 namespace kd::sales {
 
@@ -37,6 +38,15 @@ void registerSalesListForms(ui::FormRegistry &forms, frame::FrameServices &frame
         window->setAttribute(Qt::WA_DeleteOnClose);
         return window;
     });
+    // Opened by the list with the sale to print in its owner's "codigo_venda".
+    forms.add(Tfrmnotas_venda_impressao::className(),
+              [registry, services](QWidget *owner) -> QDialog * {
+                  const QString code = owner ? owner->property("codigo_venda").toString() : QString();
+                  auto *window = new Tfrmnotas_venda_impressao(
+                      salesListServices(*registry, *services), code, owner);
+                  window->setAttribute(Qt::WA_DeleteOnClose);
+                  return window;
+              });
 }
 
 } // namespace kd::sales
