@@ -20,7 +20,7 @@ QVariantMap columnsOf(const QSqlQuery &q)
     return m;
 }
 
-salesdocs::SaleRecord readSale(db::Connection &c, const QString &codigo)
+salesdocs::SaleRecord readSaleRecord(db::Connection &c, const QString &codigo)
 {
     salesdocs::SaleRecord s;
     QSqlQuery q = db::exec(c,
@@ -51,7 +51,7 @@ salesdocs::SaleRecord readSale(db::Connection &c, const QString &codigo)
     return s;
 }
 
-salesdocs::SaleCustomer readCustomer(db::Connection &c, const QString &code)
+salesdocs::SaleCustomer readCustomerBlock(db::Connection &c, const QString &code)
 {
     salesdocs::SaleCustomer k;
     if (code == QLatin1String(kSemCliente)) {
@@ -80,7 +80,7 @@ salesdocs::SaleCustomer readCustomer(db::Connection &c, const QString &code)
     return k;
 }
 
-QList<salesdocs::SaleItem> readItems(db::Connection &c, const QString &codigo,
+QList<salesdocs::SaleItem> readSaleItems(db::Connection &c, const QString &codigo,
                                      const QString &customer)
 {
     QList<salesdocs::SaleItem> items;
@@ -120,12 +120,12 @@ salesdocs::SalePrintContext loadReprintContext(frame::Tfrmmodulo &modulo, const 
 {
     db::Connection &c = modulo.Conexao;
     salesdocs::SalePrintContext v;
-    v.venda = readSale(c, codigo);
+    v.venda = readSaleRecord(c, codigo);
     if (!v.venda.found)
         return v;
     const QString customer =
         v.venda.colunas.value(QStringLiteral("CODCLIENTE")).toString().trimmed();
-    v.cliente = readCustomer(c, customer);
+    v.cliente = readCustomerBlock(c, customer);
     v.vendaCodigo = v.venda.codigo;
     v.vendaData = v.venda.data.toString(QStringLiteral("dd/MM/yyyy"));
     v.vendedorNome = v.venda.vendedor;
@@ -133,7 +133,7 @@ salesdocs::SalePrintContext loadReprintContext(frame::Tfrmmodulo &modulo, const 
     v.clienteNome = v.cliente.nome;
     // A reprint names the customer itself, the walk-in customer included.
     v.retirado = v.cliente.nome;
-    v.itens = readItems(c, codigo, customer);
+    v.itens = readSaleItems(c, codigo, customer);
     v.contasReceber = salesdocs::loadSaleReceivables(c, codigo);
     // The continuous form lists the receivables as they stand now.
     for (const salesdocs::SaleReceivable &r : std::as_const(v.contasReceber)) {

@@ -40,7 +40,7 @@ struct MovementToUndo
     int movimento = 0;
 };
 
-StoredSale readSale(db::Connection &c, const QString &code)
+StoredSale readSaleToCancel(db::Connection &c, const QString &code)
 {
     QSqlQuery q = db::exec(
         c,
@@ -164,7 +164,7 @@ CancelledSale CancellationWriter::run(db::Transaction &joined, const QString &sa
             .numRowsAffected()
         < 1)
         throw CancellationRefused(alreadyCancelledText(), QStringLiteral("Erro"));
-    const StoredSale sale = readSale(c, saleCode);
+    const StoredSale sale = readSaleToCancel(c, saleCode);
 
     const QVariant received = db::scalar(
         c,

@@ -137,6 +137,33 @@ TEST_F(SalesListTest, ASaleWithoutSalesmanIsCancelledFromTheListAndTheCountersFo
     EXPECT_EQ(counterRows(), "3|0|20|-20|000001|2026-12-17|1.01");
 }
 
+TEST_F(SalesListTest, ShiftF8CountsTheSpecialDocumentsAndLeavesTheRows)
+{
+    sql(QStringLiteral("update c000048 set NUMERO_CUPOM_FISCAL = '900123' where CODIGO = '000101'"));
+    m_window->E1Click();
+    EXPECT_EQ(label("lqtde"), QStringLiteral("1"));
+    EXPECT_EQ(label("ltotal"), QStringLiteral("10,00"));
+    EXPECT_EQ(listed(), (QStringList{"000101", "000102", "000103", "000123"}));
+}
+
+TEST_F(SalesListTest, AWindowNeverShownCancelsTheSaleTheSharedDatasetStandsOn)
+{
+    // The invoice cancellation's way in: its invoice is gone, so no question is asked.
+    Tfrmnotas_venda hidden(listServices());
+    db::Dataset &shared = m_modulo->dataset(QStringLiteral("qrvenda"));
+    shared.close();
+    shared.setSql(QStringLiteral("select * from c000048 order by DATA, CODIGO"));
+    shared.open();
+    ASSERT_TRUE(shared.locate(QStringLiteral("CODIGO"), QStringLiteral("000123")));
+    m_modulo->cancelou_venda_nf = true;
+    m_authorised = false;
+    hidden.bcancelarClick();
+    EXPECT_EQ(value(QStringLiteral("select SITUACAO from c000048 where CODIGO = '000123'")).toInt(),
+              2);
+    EXPECT_FALSE(m_modulo->cancelou_venda_nf);
+    EXPECT_TRUE(m_script.calls().isEmpty());
+}
+
 TEST_F(SalesListTest, ACustomerCodeIsLookedUpOnEnter)
 {
     auto *box = m_window->findChild<QLineEdit *>(QStringLiteral("ecliente"));
