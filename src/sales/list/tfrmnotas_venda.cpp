@@ -73,7 +73,17 @@ Tfrmnotas_venda::Tfrmnotas_venda(SalesListServices services, QWidget *owner)
     setWindowTitle(QStringLiteral("Notas de Venda / Devolução / Garantia"));
     m_qrvenda->setObjectName(QStringLiteral("qrvenda"));
     m_qrproduto_mov->setObjectName(QStringLiteral("qrproduto_mov"));
+    const auto numbers = [](const QVariant &value, const QString &mask) {
+        return text::formatFloat(mask, value.toDouble());
+    };
+    m_qrvenda->setFormatter(numbers);
     m_qrvenda->setDisplayFormat(QStringLiteral("TOTAL"), kMoney);
+    m_qrproduto_mov->setFormatter(numbers);
+    m_qrproduto_mov->setDisplayFormat(QStringLiteral("QTDE"), m_services.modulo.mascara_qtde.isEmpty()
+                                                              ? QStringLiteral("###,###,##0.000")
+                                                              : m_services.modulo.mascara_qtde);
+    for (const char *field : {"UNITARIO", "DESCONTO", "TOTAL"})
+        m_qrproduto_mov->setDisplayFormat(QString::fromLatin1(field), kMoney);
     buildControls();
     m_qrvenda->setAfterScroll([this](db::Dataset &) { showSelected(); });
 }

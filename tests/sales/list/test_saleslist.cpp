@@ -4,6 +4,8 @@
 #include "sales/list/tfrmnotas_venda.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QTest>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -190,6 +192,21 @@ TEST_F(SalesListTest, TheViewPageShowsTheItemsOfTheSelectedSale)
     EXPECT_EQ(label("meio_cartaocred"), QStringLiteral("70,00"));
     EXPECT_EQ(m_window->qrproduto_mov().field(QStringLiteral("PRODUTO")).asString(),
               QStringLiteral("CELULAR X"));
+}
+
+TEST_F(SalesListTest, PictureOfTheList)
+{
+    const QByteArray folder = qgetenv("KARDOMIR_SCREENS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "KARDOMIR_SCREENS names the folder for the picture";
+    m_window->show();
+    QTest::qWait(50);
+    QDir().mkpath(QString::fromLocal8Bit(folder));
+    EXPECT_TRUE(m_window->grab().save(QString::fromLocal8Bit(folder) + "/tfrmnotas_venda.png"));
+    m_window->showViewPage();
+    QTest::qWait(20);
+    EXPECT_TRUE(
+        m_window->grab().save(QString::fromLocal8Bit(folder) + "/tfrmnotas_venda_itens.png"));
 }
 
 } // namespace
