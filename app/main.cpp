@@ -22,6 +22,7 @@
 #include "registers/places/placesforms.h"
 #include "sales/closing/registerforms.h"
 #include "sales/counter/registerforms.h"
+#include "sales/list/registerforms.h"
 #include "stock/ledger/registerforms.h"
 #include "treasury/registerforms.h"
 
@@ -63,6 +64,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::nfe::services::Inicia_NFe(*FisNFe1);
     kd::sales::registerForms(forms, frame);
     kd::sales::registerClosingForms(forms, frame);
+    kd::sales::registerSalesListForms(forms, frame);
 }
 
 } // namespace

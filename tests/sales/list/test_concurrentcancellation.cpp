@@ -1,0 +1,87 @@
+// Two workstations cancelling the same sale at the same moment on the Firebird server.
+#include "../servercatalogue.h"
+
+#include "frame/codifica.h"
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
+#include "sales/list/salecancellation.h"
+
+#include <QDate>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace kd::testing {
+namespace {
+
+using sales::CancellationRefused;
+using sales::CancellationWriter;
+
+TEST(ConcurrentCancellation, TwoWorkstationsAtOnceWriteOneSetOfCounterRows)
+{
+    QString reason;
+    std::unique_ptr<ServerTestDatabase> server = serverCatalogue(&reason);
+    if (!server)
+        GTEST_SKIP() << reason.toStdString();
+    db::Connection &c = server->connection();
+    const QDateTime day = QDate(2026, 12, 17).startOfDay();
+    db::exec(c, QStringLiteral("update c000001 set PLANO_VENDA_AV = '1.01', PLANO_VENDA_AP = '1.02'"));
+    db::exec(c, QStringLiteral("update or insert into c000045 (CODIGO, DESCRICAO, DATA, SITUACAO) "
+                               "values ('000001', 'CAIXA 1', ?, 1) matching (CODIGO)"),
+             {day});
+    db::exec(c, QStringLiteral("insert into c000048 (CODIGO, DATA, HORA, CODCLIENTE, CODCAIXA, "
+                               "SITUACAO, SUBTOTAL, TOTAL, MEIO_DINHEIRO, MEIO_CARTAOCRED) "
+                               "values ('000777', ?, ?, '000001', '000001', 1, 100, 100, 30, 70)"),
+             {day, day});
+    db::exec(c, QStringLiteral("insert into c000124 (CODIGO, COD_VENDA, VALOR) "
+                               "values ('000001', '000777', 70)"));
+
+    std::atomic<int> ready{0}, cancelled{0}, refused{0};
+    std::atomic<int> failures{0};
+    auto workstation = [&](int n) {
+        db::Connection own(QStringLiteral("ws%1").arg(n), server->params());
+        own.open();
+        frame::Codifica codes(server->params());
+        CancellationWriter writer(own, [&codes](const QString &t) { return codes.codifica(t); },
+                                  {});
+        // Both stop after their first statement until the other got there too.
+        writer.setStepHook([&](CancellationWriter::Step s) {
+            if (s == CancellationWriter::Step::CashRows) {
+                for (int i = 0; i < 200 && ready.load() < 2; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+        ++ready;
+        try {
+            writer.cancel(QStringLiteral("000777"), QStringLiteral("000001"));
+            ++cancelled;
+        } catch (const CancellationRefused &r) {
+            if (r.text() == CancellationWriter::alreadyCancelledText())
+                ++refused;
+            else
+                ++failures;
+        } catch (...) {
+            ++failures;
+        }
+    };
+    std::thread a(workstation, 1), b(workstation, 2);
+    a.join();
+    b.join();
+
+    EXPECT_EQ(cancelled.load(), 1);
+    EXPECT_EQ(refused.load(), 1);
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(db::scalar(c, QStringLiteral("select count(*) from c000044 "
+                                           "where HISTORICO starting with 'CANCELAMENTO'"))
+                  .toInt(),
+              2);
+    EXPECT_EQ(db::scalar(c, QStringLiteral("select SITUACAO from c000048 where CODIGO = '000777'"))
+                  .toInt(),
+              2);
+}
+
+} // namespace
+} // namespace kd::testing
