@@ -5,6 +5,7 @@
 #include "frame/userlog.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/formregistry.h"
+#include "receivables/documents/tfrmcontasreceber_ficha_varios.h"
 #include "receivables/documents/tfrmcontasreceber_renegociar.h"
 #include "receivables/tfrmcontasreceber.h"
 
@@ -46,6 +47,22 @@ void registerDocumentForms(ui::FormRegistry &forms, frame::FrameServices &servic
                       frame->modulo,
                       renegotiationInput(receivables->list(), currentRowOf(*receivables)),
                       RenegotiationServices{logUC}, owner);
+                  window->setAttribute(Qt::WA_DeleteOnClose);
+                  return window;
+              });
+    ui::FormRegistry *registry = &forms;
+    forms.add(QStringLiteral("Tfrmcontasreceber_ficha_varios"),
+              [frame, registry](QWidget *owner) -> QDialog * {
+                  if (!frame->autentica_caixa
+                      || !frame->autentica_caixa(owner, QStringLiteral("Incluir Conta"), 0))
+                      return nullptr;
+                  frame::MainWindowAccess *access = &frame->access;
+                  auto *window = new Tfrmcontasreceber_ficha_varios(
+                      frame->modulo,
+                      [access](const QString &funcao, int nivel) {
+                          return access->autentica(funcao, nivel);
+                      },
+                      registry, owner);
                   window->setAttribute(Qt::WA_DeleteOnClose);
                   return window;
               });
