@@ -3,12 +3,17 @@
 #include "frame/commands.h"
 #include "frame/startup.h"
 #include "frame/userlog.h"
+#include "frame/datamodule.h"
+#include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/formregistry.h"
 #include "receivables/documents/tfrmcontasreceber_ficha_varios.h"
+#include "receivables/documents/tfrmcontasreceber_impressao.h"
 #include "receivables/documents/tfrmcontasreceber_renegociar.h"
 #include "receivables/tfrmcontasreceber.h"
 
+#include <QLineEdit>
+#include <QSqlQuery>
 #include <QTableWidget>
 
 namespace kd::receivables::documents {
@@ -20,6 +25,54 @@ int currentRowOf(const Tfrmcontasreceber &window)
     const auto *grid = window.findChild<QTableWidget *>(QStringLiteral("wwDBGrid1"));
     const int row = grid ? grid->currentRow() : -1;
     return row < window.list().rows().size() ? row : -1;
+}
+
+// The debt statement of the customer the window is on: her rows of the list, the company
+// header and the feed; refused (nullptr, with a message) while the list is of every customer.
+QDialog *statementWindow(frame::Tfrmmodulo &modulo, Tfrmcontasreceber &receivables)
+{
+    const auto *code = receivables.findChild<QLineEdit *>(QStringLiteral("Edit3"));
+    const auto *typed = receivables.findChild<QLineEdit *>(QStringLiteral("edit1"));
+    const bool everybody = typed && typed->text().trimmed() == QLatin1String("*");
+    const QString customer = code && !everybody ? code->text().trimmed() : QString();
+    QSqlQuery c = customer.isEmpty()
+                      ? QSqlQuery()
+                      : db::exec(modulo.Conexao,
+                                 QStringLiteral("SELECT CODIGO, NOME, CPF, RG FROM C000007 "
+                                                "WHERE CODIGO = ?"),
+                                 {customer});
+    if (customer.isEmpty() || !c.next()) {
+        dialogs::warning(QStringLiteral("Atenção"),
+                         QStringLiteral("Informe o cliente para imprimir o extrato!"));
+        return nullptr;
+    }
+    DebtStatement header;
+    header.codigo = c.value(0).toString().trimmed();
+    header.nome = c.value(1).toString().trimmed();
+    header.cpf = c.value(2).toString().trimmed();
+    header.rg = c.value(3).toString().trimmed();
+    header.fantasia = modulo.emitente_fantasia;
+    header.endereco = modulo.emitente_endereco;
+    header.cidade = modulo.emitente_cidade;
+    header.cep = modulo.emitente_cep;
+    header.telefone = modulo.emitente_telefone;
+    header.emissao = QDate::currentDate();
+    QSqlQuery config = db::exec(modulo.Conexao,
+                                QStringLiteral("SELECT EXTRATO_TIPONOTA, BOBINA_SUBIRPAPEL "
+                                               "FROM C000001"));
+    int model = 0;
+    if (config.next()) {
+        model = config.value(0).toInt();
+        header.feedLines = qBound(0, config.value(1).toInt(), 50);
+    }
+    QList<StatementRow> rows;
+    for (const ListedRow &r : receivables.list().rows()) {
+        if (r.row.codcliente.trimmed() != header.codigo)
+            continue;
+        rows << StatementRow{r.filtro == 1,
+                             {r.row.dataEmissao, r.row.dataVencimento, r.figures.dias, r.restante}};
+    }
+    return new Tfrmcontasreceber_impressao(modulo, header, rows, model, &receivables);
 }
 
 } // namespace
@@ -50,6 +103,15 @@ void registerDocumentForms(ui::FormRegistry &forms, frame::FrameServices &servic
                   window->setAttribute(Qt::WA_DeleteOnClose);
                   return window;
               });
+    forms.add(QStringLiteral("Tfrmcontasreceber_impressao"), [frame](QWidget *owner) -> QDialog * {
+        auto *receivables = qobject_cast<Tfrmcontasreceber *>(owner);
+        if (!receivables)
+            return nullptr;
+        QDialog *window = statementWindow(frame->modulo, *receivables);
+        if (window)
+            window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    });
     ui::FormRegistry *registry = &forms;
     forms.add(QStringLiteral("Tfrmcontasreceber_ficha_varios"),
               [frame, registry](QWidget *owner) -> QDialog * {
