@@ -7,9 +7,13 @@
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/formregistry.h"
+#include "platform/os/paths.h"
+#include "receivables/documents/tfrmcontasreceber_duplicata.h"
 #include "receivables/documents/tfrmcontasreceber_ficha_varios.h"
 #include "receivables/documents/tfrmcontasreceber_impressao.h"
 #include "receivables/documents/tfrmcontasreceber_renegociar.h"
+#include "receivables/documents/tfrmcontasreceber_tipoboleto.h"
+#include "receivables/documents/tradebills.h"
 #include "receivables/tfrmcontasreceber.h"
 
 #include <QLineEdit>
@@ -77,30 +81,95 @@ QDialog *statementWindow(frame::Tfrmmodulo &modulo, Tfrmcontasreceber &receivabl
 
 } // namespace
 
-void registerDocumentForms(ui::FormRegistry &forms, frame::FrameServices &services)
+void registerDocumentForms(ui::FormRegistry &forms, frame::FrameServices &services,
+                           DocumentFormOptions options)
 {
     frame::FrameServices *frame = &services;
     auto logUC = [frame](const QString &text, int kind) {
         if (frame->userLog)
             frame->userLog->logUC(text, kind);
     };
+    const QString folder =
+        options.programFolder.isEmpty() ? os::sDiretorioAplicacao() : options.programFolder;
+    const auto preview = options.preview;
+    // The renegotiations: the marked rows (the current one when none is), after a log-in.
+    auto renegotiation = [frame, logUC, folder, preview](const QString &funcao, bool bills) {
+        return [=](QWidget *owner) -> QDialog * {
+            auto *receivables = qobject_cast<Tfrmcontasreceber *>(owner);
+            if (!receivables || receivables->list().rows().isEmpty())
+                return nullptr;
+            if (receivables->list().rselecao() == 0)
+                receivables->toggleCurrent();
+            if (!frame->access.autentica(funcao, 3)) {
+                dialogs::error(QStringLiteral("Atenção"), QStringLiteral("Acesso não permitido!"));
+                return nullptr;
+            }
+            RenegotiationInput input =
+                renegotiationInput(receivables->list(), currentRowOf(*receivables));
+            Tfrmcontasreceber_renegociar *window = nullptr;
+            if (bills) {
+                auto *d = new Tfrmcontasreceber_duplicata(frame->modulo, std::move(input),
+                                                          RenegotiationServices{logUC}, folder,
+                                                          owner);
+                d->setPreviewRunner(preview);
+                window = d;
+            } else {
+                window = new Tfrmcontasreceber_renegociar(frame->modulo, std::move(input),
+                                                          RenegotiationServices{logUC}, owner);
+            }
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        };
+    };
     forms.add(QStringLiteral("Tfrmcontasreceber_renegociar"),
-              [frame, logUC](QWidget *owner) -> QDialog * {
+              renegotiation(QStringLiteral("Renegociar Prestações"), false));
+    forms.add(QStringLiteral("Tfrmcontasreceber_duplicata"),
+              renegotiation(QStringLiteral("Duplicata"), true));
+    ui::FormRegistry *boletos = &forms;
+    forms.add(QStringLiteral("Tfrmcontasreceber_tipoboleto"),
+              [frame, boletos, folder, preview](QWidget *owner) -> QDialog * {
                   auto *receivables = qobject_cast<Tfrmcontasreceber *>(owner);
-                  if (!receivables || receivables->list().rows().isEmpty())
+                  if (!receivables)
                       return nullptr;
-                  if (receivables->list().rselecao() == 0)
-                      receivables->toggleCurrent();
-                  if (!frame->access.autentica(QStringLiteral("Renegociar Prestações"), 3)) {
-                      dialogs::error(QStringLiteral("Atenção"),
-                                     QStringLiteral("Acesso não permitido!"));
-                      return nullptr;
-                  }
-                  auto *window = new Tfrmcontasreceber_renegociar(
-                      frame->modulo,
-                      renegotiationInput(receivables->list(), currentRowOf(*receivables)),
-                      RenegotiationServices{logUC}, owner);
+                  auto *window = new Tfrmcontasreceber_tipoboleto(owner);
                   window->setAttribute(Qt::WA_DeleteOnClose);
+                  QObject::connect(window, &QDialog::finished, receivables, [=] {
+                      switch (window->choice()) {
+                      case 1:
+                          boletos->open(QStringLiteral("Tfrmcontasreceber_cedente"), receivables);
+                          break;
+                      case 2:
+                          if (!frame->access.autentica(QStringLiteral("Boleto Prestações"), 3))
+                              dialogs::error(QStringLiteral("Atenção"),
+                                             QStringLiteral("Acesso não permitido!"));
+                          else
+                              boletos->open(QStringLiteral("Tfrmcontasreceber_boleto"),
+                                            receivables);
+                          break;
+                      case 3: {
+                          QList<ListedRow> marked;
+                          for (int index : receivables->list().marked())
+                              marked << receivables->list().rows().at(index);
+                          QString failure;
+                          try {
+                              report::RowSet bills =
+                                  individualTradeBills(frame->modulo, marked);
+                              failure = previewTradeBills(bills, folder, preview, receivables);
+                          } catch (const kd::Error &e) {
+                              failure = e.text();
+                          }
+                          if (!failure.isEmpty())
+                              dialogs::error(QStringLiteral("Atenção"), failure);
+                          break;
+                      }
+                      case 4:
+                          boletos->open(QStringLiteral("Tfrmcontasreceber_duplicata"),
+                                        receivables);
+                          break;
+                      default:
+                          break;
+                      }
+                  });
                   return window;
               });
     forms.add(QStringLiteral("Tfrmcontasreceber_impressao"), [frame](QWidget *owner) -> QDialog * {

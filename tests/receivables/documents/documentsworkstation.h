@@ -49,14 +49,17 @@ protected:
         ReceivablesWorkstation::SetUp();
         sql(QStringLiteral("UPDATE C000001 SET CONTASRECEBER_TAXAJUROS = 0.33, "
                            "CONTASRECEBER_MULTA = 2, CONTASRECEBER_CARENCIA = 10"));
-        sql(QStringLiteral("INSERT INTO C000007 (CODIGO, NOME, SITUACAO, LIMITE, CPF, RG) "
-                           "VALUES ('000007', 'MARIA DA SILVA', 1, 0, '123.456.789-09', "
-                           "'12.345.678-9')"));
+        sql(QStringLiteral("INSERT INTO C000007 (CODIGO, NOME, SITUACAO, LIMITE, CPF, RG, "
+                           "ENDERECO, BAIRRO, CIDADE, UF, CEP) VALUES ('000007', 'MARIA DA "
+                           "SILVA', 1, 0, '123.456.789-09', '12.345.678-9', 'RUA A, 10', "
+                           "'CENTRO', 'CAMPINAS', 'SP', '13010-000')"));
         m_frame = std::make_unique<frame::FrameServices>(
             frame::FrameServices{*m_modulo, m_access});
         m_frame->userLog = m_userLog.get();
-        receivables::documents::registerDocumentForms(m_forms, *m_frame);
+        receivables::documents::registerDocumentForms(m_forms, *m_frame, documentOptions());
     }
+
+    virtual receivables::documents::DocumentFormOptions documentOptions() { return {}; }
 
     void addInstalment(const QString &codigo, double valor, const QDate &due,
                        const QString &codvenda = QStringLiteral("000123"),
