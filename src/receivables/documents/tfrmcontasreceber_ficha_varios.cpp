@@ -281,6 +281,19 @@ bool Tfrmcontasreceber_ficha_varios::gravar()
     return true;
 }
 
+void Tfrmcontasreceber_ficha_varios::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        QWidget *focus = focusWidget();
+        if (auto *button = qobject_cast<QPushButton *>(focus))
+            button->click();
+        else if (focus != m_cliente) // leaving the customer places the focus itself
+            focusNextChild();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 bool Tfrmcontasreceber_ficha_varios::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_grid && event->type() == QEvent::KeyPress) {

@@ -46,6 +46,7 @@ public:
     const QStringList &codes() const { return m_codes; }
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -49,7 +50,8 @@ Tfrmcontasreceber_impressao::Tfrmcontasreceber_impressao(frame::Tfrmmodulo &modu
     auto *buttons = new QHBoxLayout;
     auto *bgravar = new QPushButton(QStringLiteral("Imprimir"), this);
     bgravar->setObjectName(QStringLiteral("bgravar"));
-    bgravar->setDefault(true);
+    bgravar->setAutoDefault(false);
+    m_imprimir = bgravar;
     auto *bsair = new QPushButton(QStringLiteral("ESC | Sair"), this);
     bsair->setObjectName(QStringLiteral("bsair"));
     bsair->setAutoDefault(false);
@@ -59,6 +61,19 @@ Tfrmcontasreceber_impressao::Tfrmcontasreceber_impressao(frame::Tfrmmodulo &modu
     connect(bgravar, &QPushButton::clicked, this, [this] { imprimir(); });
     connect(bsair, &QPushButton::clicked, this, &QDialog::reject);
     ui::installFocusColors(this);
+}
+
+void Tfrmcontasreceber_impressao::keyPressEvent(QKeyEvent *event)
+{
+    // Enter in the model or the copies goes to "Imprimir"; on it, prints.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (focusWidget() == m_imprimir)
+            imprimir();
+        else
+            m_imprimir->setFocus();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool Tfrmcontasreceber_impressao::imprimir()

@@ -9,6 +9,7 @@
 #include <QDialog>
 
 class QComboBox;
+class QPushButton;
 class QSpinBox;
 
 namespace kd::frame {
@@ -35,12 +36,16 @@ public:
     // "Imprimir": answers whether something was printed (the window then closes).
     bool imprimir();
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     frame::Tfrmmodulo &m_modulo;
     DebtStatement m_header;
     QList<StatementRow> m_rows;
     QComboBox *m_modelo;
     QSpinBox *m_vias;
+    QPushButton *m_imprimir;
 };
 
 } // namespace kd::receivables::documents

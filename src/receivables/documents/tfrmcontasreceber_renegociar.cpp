@@ -115,6 +115,7 @@ Tfrmcontasreceber_renegociar::Tfrmcontasreceber_renegociar(frame::Tfrmmodulo &mo
     auto *bgravar = new QPushButton(QStringLiteral("Gravar"), this);
     bgravar->setObjectName(QStringLiteral("BGRAVAR"));
     bgravar->setAutoDefault(false);
+    m_gravar = bgravar;
     auto *bcancelar = new QPushButton(QStringLiteral("ESC | Cancelar"), this);
     bcancelar->setObjectName(QStringLiteral("bcancelar"));
     bcancelar->setAutoDefault(false);
@@ -196,6 +197,21 @@ QList<PlanRow> Tfrmcontasreceber_renegociar::plan() const
     std::stable_sort(rows.begin(), rows.end(),
                      [](const PlanRow &a, const PlanRow &b) { return a.prestacao < b.prestacao; });
     return rows;
+}
+
+void Tfrmcontasreceber_renegociar::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        QWidget *focus = focusWidget();
+        if (focus == m_grid)
+            m_gravar->setFocus();
+        else if (auto *button = qobject_cast<QPushButton *>(focus))
+            button->click();
+        else
+            focusNextChild();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool Tfrmcontasreceber_renegociar::gravar()

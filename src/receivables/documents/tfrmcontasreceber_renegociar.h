@@ -13,6 +13,7 @@
 #include <functional>
 
 class QDateEdit;
+class QPushButton;
 class QDoubleSpinBox;
 class QSpinBox;
 class QTableWidget;
@@ -45,6 +46,7 @@ public:
     Renegotiation &renegotiation() { return m_renegotiation; }
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     // After the commit; the trade-bill renegotiation prints here.
     virtual void afterSave(const RenegotiationResult &) {}
 
@@ -61,6 +63,7 @@ private:
     QSpinBox *m_prestacao, *m_intervalo;
     QDateEdit *m_emissao;
     QTableWidget *m_grid;
+    QPushButton *m_gravar;
 };
 
 } // namespace kd::receivables::documents

@@ -11,6 +11,8 @@
 #include "receivables/tfrmcontasreceber.h"
 
 #include <QLineEdit>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTableWidget>
 
 namespace kd::testing {
@@ -71,6 +73,26 @@ protected:
                            "'000002', ?, ?, ?, 0, ?, ?, 'CARTEIRA', 1, 0)"),
             {codigo, codvenda, customer, due.addDays(-30).startOfDay(), due.startOfDay(), valor,
              valor, codigo});
+    }
+
+    // What another workstation reads: rows as "a|b|c" (amounts with two decimals), joined
+    // by blanks.
+    QString rows(const QString &statement, const QVariantList &params = {})
+    {
+        db::Connection other(QStringLiteral("other"), m_modulo->Conexao.params());
+        other.open();
+        QSqlQuery q = db::exec(other, statement, params);
+        QStringList out;
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < q.record().count(); ++i) {
+                const QVariant v = q.value(i);
+                cells << (v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'f', 2)
+                                                          : v.toString().trimmed());
+            }
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out.join(QLatin1Char(' '));
     }
 
     // The receivables window on the customer, shown.

@@ -38,24 +38,6 @@ protected:
                 {QStringLiteral("M%1").arg(++n), kind, today.startOfDay()});
     }
 
-    QString rows(const QString &statement, const QVariantList &params = {})
-    {
-        kd::db::Connection other(QStringLiteral("other"), m_modulo->Conexao.params());
-        other.open();
-        QSqlQuery q = kd::db::exec(other, statement, params);
-        QStringList out;
-        while (q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.record().count(); ++i) {
-                const QVariant v = q.value(i);
-                cells << (v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'f', 2)
-                                                          : v.toString().trimmed());
-            }
-            out << cells.join(QLatin1Char('|'));
-        }
-        return out.join(QLatin1Char(' '));
-    }
-
     // The request of both rows marked, as the window would save it.
     RenegotiationRequest bothMarked()
     {

@@ -60,24 +60,11 @@ protected:
 
     QString written()
     {
-        QSqlQuery q = kd::db::exec(
-            m_modulo->Conexao,
-            QStringLiteral("SELECT CODIGO, CODVENDA, CODCLIENTE, CODREGIAO, "
-                           "CAST(DATA_EMISSAO AS DATE), CAST(DATA_VENCIMENTO AS DATE), "
-                           "CAST(VALOR_ORIGINAL AS DOUBLE PRECISION), "
-                           "CAST(VALOR_ATUAL AS DOUBLE PRECISION), DOCUMENTO, TIPO, SITUACAO "
-                           "FROM C000049 ORDER BY CODIGO"));
-        QStringList out;
-        while (q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.record().count(); ++i) {
-                const QVariant v = q.value(i);
-                cells << (v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'f', 2)
-                                                          : v.toString().trimmed());
-            }
-            out << cells.join(QLatin1Char('|'));
-        }
-        return out.join(QLatin1Char(' '));
+        return rows(QStringLiteral("SELECT CODIGO, CODVENDA, CODCLIENTE, CODREGIAO, "
+                                   "CAST(DATA_EMISSAO AS DATE), CAST(DATA_VENCIMENTO AS DATE), "
+                                   "CAST(VALOR_ORIGINAL AS DOUBLE PRECISION), "
+                                   "CAST(VALOR_ATUAL AS DOUBLE PRECISION), DOCUMENTO, TIPO, "
+                                   "SITUACAO FROM C000049 ORDER BY CODIGO"));
     }
 
     QStringList cashLogIns;
