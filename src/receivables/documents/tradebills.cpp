@@ -102,7 +102,8 @@ void appendTradeBill(report::RowSet &bills, const frame::Tfrmmodulo &m, db::Conn
     auto cut = [](const QString &text, int size) { return text.left(size); };
     const double amount = toCents(restante);
     bills.appendRow({cut(m.emitente_fantasia, 80), cut(m.emitente_nome, 80), QString(),
-                     cut(QStringLiteral("Fone: ") + m.emitente_telefone, 40),
+                     // The shared template writes "Fone: " itself.
+                     cut(m.emitente_telefone, 40),
                      cut(m.emitente_endereco + QStringLiteral(" - ") + m.emitente_cidade
                              + QStringLiteral(" - ") + m.emitente_cep,
                          100),

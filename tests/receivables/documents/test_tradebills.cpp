@@ -132,8 +132,8 @@ TEST_F(TradeBillsTest, RenegotiatingIntoTradeBillsPreviewsOneBillPerNewInstalmen
     QTest::keyClick(receivables.get(), Qt::Key_F12);
     ASSERT_TRUE(saved);
     EXPECT_TRUE(m_access.asked.contains(QStringLiteral("Duplicata/3")));
-    ASSERT_EQ(pages.size(), 1);
-    const QString page = pages.first();
+    ASSERT_EQ(pages.size(), 2); // two bills to a page
+    const QString page = pages.join(QLatin1Char('\n'));
     for (const char *shown :
          {"000500/01", "000500/02", "000500/03", "50,00", "CINQUENTA REAIS", "VARIAS",
           "123000", "300,00", "MARIA DA SILVA", "RUA A, 10 CENTRO", "CAMPINAS"})
