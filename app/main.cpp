@@ -12,6 +12,7 @@
 #include "nfe/services/inicianfe.h"
 #include "nfe/services/tfisnfe.h"
 #include "platform/ui/formregistry.h"
+#include "receivables/documents/documentforms.h"
 #include "receivables/registerforms.h"
 #include "registers/companies/registerforms.h"
 #include "registers/fiscal/registerforms.h"
@@ -59,6 +60,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::catalogue::registerPharmacyTools(forms, frame, reportServices.get());
     kd::treasury::registerForms(forms, frame, reportServices.get());
     kd::receivables::registerForms(forms, frame);
+    kd::receivables::documents::registerDocumentForms(forms, frame);
     FisNFe1 = std::make_unique<kd::nfe::services::TFisNFe>();
     kd::nfe::services::ConfigurarComponenteDoModulo(*FisNFe1);
     kd::nfe::services::Inicia_NFe(*FisNFe1);
