@@ -3,6 +3,7 @@
 #include "nfe/model/codes/nfecodes.h"
 #include "nfe/model/notes/fisnfehost.h"
 #include "nfe/model/notes/notafiscal.h"
+#include "nfe/model/voiding/tinutnfe.h"
 #include "nfe/services/tfisdfe.h"
 
 #include <QByteArray>
@@ -42,6 +43,9 @@ public:
 
     // The notes of the issue at hand.
     notes::TNotasFiscais &NotasFiscais() override { return *m_notasFiscais; }
+
+    // The number voiding at hand: the last one granted, or one loaded for its printout.
+    voiding::TinutNFe &InutNFe() { return m_inutNFe; }
 
     // The web-service objects; their reply fields stay readable after each call.
     TWebServices &WebServices() { return *m_webServices; }
@@ -144,6 +148,11 @@ public:
     // loaded note without a key; the query service attaches the answers.
     bool Consultar(const QString &aChave = {}, bool aExtrairEventos = false);
 
+    // Voids the range for the settings' model through WebServices().Inutiliza; true, or a
+    // raise with the reason.
+    bool Inutilizar(const QString &ACNPJ, const QString &AJustificativa, int AAno, int ASerie,
+                    int ANumInicial, int ANumFinal);
+
     void ImprimirEvento();
     void ImprimirEventoPDF();
     void ImprimirInutilizacao();
@@ -154,6 +163,7 @@ private:
     notes::TFisDFeDANFeReport *danfeAssociado();
 
     std::unique_ptr<notes::TNotasFiscais> m_notasFiscais;
+    voiding::TinutNFe m_inutNFe;
     // Set by a worker thread while the window reads it.
     std::atomic<codes::TStatusFisNFe> m_status = codes::TStatusFisNFe::stIdle;
     notes::TFisDFeDANFeReport *m_danfe = nullptr;

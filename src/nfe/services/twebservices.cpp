@@ -2,6 +2,7 @@
 
 #include "nfe/services/tfisnfe.h"
 #include "nfe/services/tnfeconsulta.h"
+#include "nfe/services/tnfeinutilizacao.h"
 #include "nfe/services/tnferecepcao.h"
 #include "nfe/services/tnfestatusservico.h"
 
@@ -14,6 +15,7 @@ TWebServices::TWebServices(TFisNFe &owner)
     , m_retorno(std::make_unique<TNFeRetRecepcao>(owner))
     , m_recibo(std::make_unique<TNFeRecibo>(owner))
     , m_consulta(std::make_unique<TNFeConsulta>(owner))
+    , m_inutilizacao(std::make_unique<TNFeInutilizacao>(owner))
 {}
 
 TWebServices::~TWebServices() = default;

@@ -15,6 +15,7 @@ class TNFeRecepcao;
 class TNFeRetRecepcao;
 class TNFeRecibo;
 class TNFeConsulta;
+class TNFeInutilizacao;
 
 class TWebServices
 {
@@ -30,6 +31,7 @@ public:
     TNFeRetRecepcao &Retorno() const { return *m_retorno; }
     TNFeRecibo &Recibo() const { return *m_recibo; }
     TNFeConsulta &Consulta() const { return *m_consulta; }
+    TNFeInutilizacao &Inutilizacao() const { return *m_inutilizacao; }
 
     // Sends the lot and, unless a synchronous answer brought the protocols, asks for its
     // receipt; a refusal or a lot without an authorised note raises the authority's reason.
@@ -39,6 +41,11 @@ public:
         return Envia(QString::number(aLote), aSincrono, aZipado);
     }
 
+    // Voids the range; raises "CNPJ: <digits>, inválido.", the justification's messages and
+    // the authority's reason (a 563 answer is saved first).
+    bool Inutiliza(const QString &CNPJ, const QString &AJustificativa, int Ano, int Modelo,
+                   int Serie, int NumeroInicial, int NumeroFinal);
+
 private:
     TFisNFe &m_owner;
     std::unique_ptr<TNFeStatusServico> m_statusServico;
@@ -46,6 +53,7 @@ private:
     std::unique_ptr<TNFeRetRecepcao> m_retorno;
     std::unique_ptr<TNFeRecibo> m_recibo;
     std::unique_ptr<TNFeConsulta> m_consulta;
+    std::unique_ptr<TNFeInutilizacao> m_inutilizacao;
 };
 
 } // namespace kd::nfe::services

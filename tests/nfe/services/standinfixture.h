@@ -42,10 +42,12 @@ protected:
         standin = std::make_unique<kd::nfe::test::TaxAuthorityStandin>(
             certificados().servidorPem, certificados().servidorKey, certificados().caPem);
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        artefatos = QStringLiteral(KARDOMIR_BINARY_DIR "/test-artifacts/%1.%2")
-                        .arg(QString::fromUtf8(info->test_suite_name()),
-                             QString::fromUtf8(info->name()))
-                        .replace(QLatin1Char('/'), QLatin1Char('_'));
+        // Parameterised names hold "/", which must not make folders of their own.
+        const QString nome = QStringLiteral("%1.%2")
+                                 .arg(QString::fromUtf8(info->test_suite_name()),
+                                      QString::fromUtf8(info->name()))
+                                 .replace(QLatin1Char('/'), QLatin1Char('_'));
+        artefatos = QStringLiteral(KARDOMIR_BINARY_DIR "/test-artifacts/") + nome;
         QDir(artefatos).removeRecursively();
         QDir().mkpath(artefatos);
         fis = componente(certificados().empresa.pfx, certificados().empresa.password, standin->port());
