@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nfe/model/codes/eventcodes.h"
 #include "nfe/model/codes/nfecodes.h"
 #include "nfe/model/notes/fisnfehost.h"
 #include "nfe/model/notes/notafiscal.h"
@@ -152,6 +153,18 @@ public:
     // raise with the reason.
     bool Inutilizar(const QString &ACNPJ, const QString &AJustificativa, int AAno, int ASerie,
                     int ANumInicial, int ANumFinal);
+
+    // The documents addressed to ACNPJCPF from the national environment: by one NSU, else by
+    // one key, else from the last NSU received; a refusal raises the authority's reason.
+    bool DistribuicaoDFe(int AcUFAutor, const QString &ACNPJCPF, const QString &AultNSU,
+                         const QString &ANSU, const QString &AchNFe = {});
+    bool DistribuicaoDFePorUltNSU(int AcUFAutor, const QString &ACNPJCPF, const QString &AultNSU);
+    bool DistribuicaoDFePorNSU(int AcUFAutor, const QString &ACNPJCPF, const QString &ANSU);
+    bool DistribuicaoDFePorChaveNFe(int AcUFAutor, const QString &ACNPJCPF,
+                                    const QString &AchNFe);
+    // Lists, creates or revokes an NFC-e security code; a refusal raises the reason.
+    bool AdministrarCSC(const QString &ARaizCNPJ, codes::TnfeIndOperacao AIndOP, int AIdCSC,
+                        const QString &ACodigoCSC);
 
     void ImprimirEvento();
     void ImprimirEventoPDF();

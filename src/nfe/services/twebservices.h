@@ -16,6 +16,10 @@ class TNFeRetRecepcao;
 class TNFeRecibo;
 class TNFeConsulta;
 class TNFeInutilizacao;
+class TDistribuicaoDFe;
+class TNFeConsultaCadastro;
+class TAdministrarCSCNFCe;
+class TNFeEnvioWebService;
 
 class TWebServices
 {
@@ -32,6 +36,10 @@ public:
     TNFeRecibo &Recibo() const { return *m_recibo; }
     TNFeConsulta &Consulta() const { return *m_consulta; }
     TNFeInutilizacao &Inutilizacao() const { return *m_inutilizacao; }
+    TDistribuicaoDFe &DistribuicaoDFe() const { return *m_distribuicaoDFe; }
+    TNFeConsultaCadastro &ConsultaCadastro() const { return *m_consultaCadastro; }
+    TAdministrarCSCNFCe &AdministrarCSCNFCe() const { return *m_administrarCSC; }
+    TNFeEnvioWebService &EnvioWebService() const { return *m_envioWebService; }
 
     // Sends the lot and, unless a synchronous answer brought the protocols, asks for its
     // receipt; a refusal or a lot without an authorised note raises the authority's reason.
@@ -54,6 +62,10 @@ private:
     std::unique_ptr<TNFeRecibo> m_recibo;
     std::unique_ptr<TNFeConsulta> m_consulta;
     std::unique_ptr<TNFeInutilizacao> m_inutilizacao;
+    std::unique_ptr<TDistribuicaoDFe> m_distribuicaoDFe;
+    std::unique_ptr<TNFeConsultaCadastro> m_consultaCadastro;
+    std::unique_ptr<TAdministrarCSCNFCe> m_administrarCSC;
+    std::unique_ptr<TNFeEnvioWebService> m_envioWebService;
 };
 
 } // namespace kd::nfe::services
