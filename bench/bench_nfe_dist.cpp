@@ -45,16 +45,23 @@ std::string resumo()
 std::string evento()
 {
     return "<procEventoNFe versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><evento "
-           "versao=\"1.00\"><infEvento Id=\"ID210200" + Chave + "01\"><cOrgao>91</cOrgao><tpAmb>2"
-           "</tpAmb><CNPJ>11222333000181</CNPJ><chNFe>" + Chave + "</chNFe><dhEvento>"
-           "2022-05-20T09:00:00-03:00</dhEvento><tpEvento>210200</tpEvento><nSeqEvento>1"
-           "</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=\"1.00\"><descEvento>"
-           "Confirmação da Operação</descEvento></detEvento></infEvento></evento><retEvento "
-           "versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>AN</verAplic><cOrgao>91</cOrgao>"
-           "<cStat>135</cStat><xMotivo>Evento registrado</xMotivo><chNFe>" + Chave + "</chNFe>"
-           "<tpEvento>210200</tpEvento><nSeqEvento>1</nSeqEvento><dhRegEvento>"
-           "2022-05-20T09:00:05-03:00</dhRegEvento><nProt>891220000000001</nProt></infEvento>"
-           "</retEvento></procEventoNFe>";
+           "versao=\"1.00\"><infEvento Id=\"ID210200"
+           + Chave
+           + "01\"><cOrgao>91</cOrgao><tpAmb>2"
+             "</tpAmb><CNPJ>11222333000181</CNPJ><chNFe>"
+           + Chave
+           + "</chNFe><dhEvento>"
+             "2022-05-20T09:00:00-03:00</dhEvento><tpEvento>210200</tpEvento><nSeqEvento>1"
+             "</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=\"1.00\"><descEvento>"
+             "Confirmação da Operação</descEvento></detEvento></infEvento></evento><retEvento "
+             "versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>AN</verAplic><cOrgao>91</"
+             "cOrgao>"
+             "<cStat>135</cStat><xMotivo>Evento registrado</xMotivo><chNFe>"
+           + Chave
+           + "</chNFe>"
+             "<tpEvento>210200</tpEvento><nSeqEvento>1</nSeqEvento><dhRegEvento>"
+             "2022-05-20T09:00:05-03:00</dhRegEvento><nProt>891220000000001</nProt></infEvento>"
+             "</retEvento></procEventoNFe>";
 }
 
 // A whole NF-e of 30 items with its protocol, as the recipient receives it.
@@ -78,14 +85,16 @@ std::string resposta()
     const QByteArray r = gzipDe(resumo()).toBase64();
     const QByteArray e = gzipDe(evento()).toBase64();
     const QByteArray n = gzipDe(notaCompleta()).toBase64();
-    std::string texto = "<retDistDFeInt versao=\"1.01\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
-                        "<tpAmb>1</tpAmb><verAplic>1.4.0</verAplic><cStat>138</cStat><xMotivo>"
-                        "Documento localizado</xMotivo><dhResp>2022-05-20T10:00:00-03:00</dhResp>"
-                        "<ultNSU>000000000000050</ultNSU><maxNSU>000000000000050</maxNSU>"
-                        "<loteDistDFeInt>";
+    std::string texto
+        = "<retDistDFeInt versao=\"1.01\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+          "<tpAmb>1</tpAmb><verAplic>1.4.0</verAplic><cStat>138</cStat><xMotivo>"
+          "Documento localizado</xMotivo><dhResp>2022-05-20T10:00:00-03:00</dhResp>"
+          "<ultNSU>000000000000050</ultNSU><maxNSU>000000000000050</maxNSU>"
+          "<loteDistDFeInt>";
     for (int i = 1; i <= 50; ++i) {
-        const char *schema = i % 5 == 0 ? "procNFe_v4.00" : i % 5 == 1 ? "procEventoNFe_v1.00"
-                                                                       : "resNFe_v1.01";
+        const char *schema = i % 5 == 0   ? "procNFe_v4.00"
+                             : i % 5 == 1 ? "procEventoNFe_v1.00"
+                                          : "resNFe_v1.01";
         const QByteArray &conteudo = i % 5 == 0 ? n : i % 5 == 1 ? e : r;
         texto += "<docZip NSU=\"" + std::to_string(i) + "\" schema=\"" + schema + "\">"
                  + conteudo.toStdString() + "</docZip>";
@@ -102,8 +111,8 @@ void BM_LerDistribuicao50Itens(benchmark::State &state)
         ret.LerXml();
         benchmark::DoNotOptimize(ret.docZip.size());
     }
-    state.counters["itens/s"] =
-        benchmark::Counter(50.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["itens/s"] = benchmark::Counter(50.0 * double(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_LerDistribuicao50Itens)->Unit(benchmark::kMillisecond);
 

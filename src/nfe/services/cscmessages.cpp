@@ -15,12 +15,11 @@ bool TAdmCSCNFCe::GerarXML()
     Gerador.ListaDeAlertas.clear();
     Gerador.wGrupo("admCscNFCe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"" + Versao
                    + "\"");
-    Gerador.wCampo(TnfeTipoCampo::tcStr, "AP03", "tpAmb", 1, 1, 1,
-                   codes::TipoAmbienteToStr(tpAmb), "Identificação do Ambiente");
-    Gerador.wCampo(TnfeTipoCampo::tcStr, "AP04", "indOp", 1, 1, 1,
-                   codes::IndOperacaoToStr(indOP), "Indicador de Operação");
-    Gerador.wCampo(TnfeTipoCampo::tcStr, "AP05", "raizCNPJ", 8, 8, 1, raizCNPJ,
-                   "Raiz do CNPJ");
+    Gerador.wCampo(TnfeTipoCampo::tcStr, "AP03", "tpAmb", 1, 1, 1, codes::TipoAmbienteToStr(tpAmb),
+                   "Identificação do Ambiente");
+    Gerador.wCampo(TnfeTipoCampo::tcStr, "AP04", "indOp", 1, 1, 1, codes::IndOperacaoToStr(indOP),
+                   "Indicador de Operação");
+    Gerador.wCampo(TnfeTipoCampo::tcStr, "AP05", "raizCNPJ", 8, 8, 1, raizCNPJ, "Raiz do CNPJ");
     if (indOP == codes::TnfeIndOperacao::ioRevogaCSC) {
         Gerador.wGrupo("dadosCsc");
         Gerador.wCampo(TnfeTipoCampo::tcStr, "AP07", "idCsc", 6, 6, 1,
@@ -49,8 +48,8 @@ bool TRetAdmCSCNFCe::LerXml()
         versao = Leitor.rAtributo("versao", "retAdmCscNFCe");
         tpAmb = lerTipoAmbiente(Leitor);
         bool ok = false;
-        const auto operacao =
-            codes::StrToIndOperacao(ok, Leitor.rCampo(TnfeTipoCampo::tcStr, "indOp").AsString());
+        const auto operacao = codes::StrToIndOperacao(
+            ok, Leitor.rCampo(TnfeTipoCampo::tcStr, "indOp").AsString());
         if (ok)
             indOP = operacao;
         cStat = Leitor.rCampo(TnfeTipoCampo::tcInt, "cStat").AsInteger();

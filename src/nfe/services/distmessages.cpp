@@ -97,15 +97,15 @@ std::string cnpjOuCpf(const xml::TLeitor &l)
 // --- TDistDFeInt
 
 TDistDFeInt::TDistDFeInt(std::string versao, bool gerarcUFAutor, std::string tagchDFe,
-                         std::string tagconsChDFe, std::string tagGrupoMsg,
-                         std::string nameSpace)
+                         std::string tagconsChDFe, std::string tagGrupoMsg, std::string nameSpace)
     : m_versao(std::move(versao))
     , m_gerarcUFAutor(gerarcUFAutor)
     , m_tagchDFe(std::move(tagchDFe))
     , m_tagconsChDFe(std::move(tagconsChDFe))
     , m_tagGrupoMsg(std::move(tagGrupoMsg))
     , m_nameSpace(std::move(nameSpace))
-{}
+{
+}
 
 std::string TDistDFeInt::NSUComZeros(const std::string &nsu)
 {
@@ -122,11 +122,10 @@ bool TDistDFeInt::GerarXML()
     if (!m_tagGrupoMsg.empty())
         Gerador.wGrupo(m_tagGrupoMsg);
     Gerador.wGrupo("distDFeInt " + m_nameSpace + " versao=\"" + m_versao + "\"");
-    Gerador.wCampo(TnfeTipoCampo::tcStr, "A03", "tpAmb", 1, 1, 1,
-                   codes::TipoAmbienteToStr(tpAmb), "Identificação do Ambiente");
+    Gerador.wCampo(TnfeTipoCampo::tcStr, "A03", "tpAmb", 1, 1, 1, codes::TipoAmbienteToStr(tpAmb),
+                   "Identificação do Ambiente");
     if (m_gerarcUFAutor)
-        Gerador.wCampo(TnfeTipoCampo::tcInt, "A04", "cUFAutor", 2, 2, 0, cUFAutor,
-                       "Sigla da UF");
+        Gerador.wCampo(TnfeTipoCampo::tcInt, "A04", "cUFAutor", 2, 2, 0, cUFAutor, "Sigla da UF");
     Gerador.wCampoCNPJCPF("A05", "A06", CNPJCPF, true, true);
     if (!NSU.empty()) {
         Gerador.wGrupo("consNSU");
@@ -135,8 +134,7 @@ bool TDistDFeInt::GerarXML()
         Gerador.wGrupo("/consNSU");
     } else if (!Chave.empty()) {
         Gerador.wGrupo(m_tagconsChDFe);
-        Gerador.wCampo(TnfeTipoCampo::tcStr, "A12", m_tagchDFe, 44, 44, 1, Chave,
-                       "Chave do DFe");
+        Gerador.wCampo(TnfeTipoCampo::tcStr, "A12", m_tagchDFe, 44, 44, 1, Chave, "Chave do DFe");
         if (!xml::ValidarChaveAcesso(Chave))
             Gerador.wAlerta("A12", m_tagchDFe, "Chave do DFe", "Chave do DFe inválida");
         Gerador.wGrupo("/" + m_tagconsChDFe);
@@ -163,7 +161,8 @@ std::string TDistDFeInt::ObterNomeArquivo() const
 TRetDistDFeInt::TRetDistDFeInt(std::string tpDFe, std::int64_t limite)
     : m_tpDFe(std::move(tpDFe))
     , m_limite(limite)
-{}
+{
+}
 
 std::string TRetDistDFeInt::DescompactarDocZip(const std::string &base64, std::int64_t limite)
 {
@@ -172,8 +171,8 @@ std::string TRetDistDFeInt::DescompactarDocZip(const std::string &base64, std::i
     for (const char c : base64)
         if (!std::isspace(static_cast<unsigned char>(c)))
             limpo += c;
-    const auto decodificado =
-        QByteArray::fromBase64Encoding(limpo, QByteArray::AbortOnBase64DecodingErrors);
+    const auto decodificado = QByteArray::fromBase64Encoding(
+        limpo, QByteArray::AbortOnBase64DecodingErrors);
     if (!decodificado || decodificado.decoded.isEmpty())
         throw EFisDFeException("Conteúdo do docZip não está em Base64.");
     const std::string dados = decodificado.decoded.toStdString();
@@ -307,8 +306,8 @@ void TRetDistDFeInt::lerDocumento(TdocZipCollectionItem &item, const std::string
     if (!grupo.empty()) {
         item.XML = DeclaracaoDistribuicao + grupo;
         TresDFe &r = item.resDFe;
-        const std::string grupoInf =
-            xml::detail::upper(m_tpDFe) == "CTE" ? std::string("infCte") : "inf" + m_tpDFe;
+        const std::string grupoInf = xml::detail::upper(m_tpDFe) == "CTE" ? std::string("infCte")
+                                                                          : "inf" + m_tpDFe;
         l.Grupo = grupo;
         const std::string id = l.rAtributo("Id", grupoInf);
         if (id.rfind(m_tpDFe, 0) == 0)
@@ -335,11 +334,20 @@ void TRetDistDFeInt::lerDocumento(TdocZipCollectionItem &item, const std::string
             r.dhRecbto = dataHora(l, "dhRecbto");
             r.nProt = texto(l, "nProt");
             switch (inteiro(l, "cStat")) {
-            case 100: r.cSitDFe = codes::TSituacaoDFe::snAutorizado; break;
-            case 101: r.cSitDFe = codes::TSituacaoDFe::snCancelado; break;
-            case 110: r.cSitDFe = codes::TSituacaoDFe::snDenegado; break;
-            case 132: r.cSitDFe = codes::TSituacaoDFe::snEncerrado; break;
-            default: break;
+            case 100:
+                r.cSitDFe = codes::TSituacaoDFe::snAutorizado;
+                break;
+            case 101:
+                r.cSitDFe = codes::TSituacaoDFe::snCancelado;
+                break;
+            case 110:
+                r.cSitDFe = codes::TSituacaoDFe::snDenegado;
+                break;
+            case 132:
+                r.cSitDFe = codes::TSituacaoDFe::snEncerrado;
+                break;
+            default:
+                break;
             }
         }
     }

@@ -157,8 +157,8 @@ struct TdocZipCollectionItem
 {
     std::string NSU;
     codes::TSchemaDFe schema = codes::TSchemaDFe::schresNFe;
-    std::string InfZip;  // the Base64 text as received
-    std::string XML;     // the unpacked document element, with a UTF-8 declaration
+    std::string InfZip; // the Base64 text as received
+    std::string XML;    // the unpacked document element, with a UTF-8 declaration
     TresDFe resDFe;
     TresEvento resEvento;
     TprocEvento procEvento;
@@ -169,8 +169,7 @@ class TRetDistDFeInt
 {
 public:
     // `tpDFe` is the document family ("NFe"); `limite` the largest unpacked document.
-    explicit TRetDistDFeInt(std::string tpDFe = "NFe",
-                            std::int64_t limite = 10 * 1024 * 1024);
+    explicit TRetDistDFeInt(std::string tpDFe = "NFe", std::int64_t limite = 10 * 1024 * 1024);
 
     xml::TLeitor Leitor;
     std::string XML;

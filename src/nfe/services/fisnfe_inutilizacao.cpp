@@ -1,13 +1,13 @@
-#include "nfe/services/tfisnfe.h"
 #include "nfe/services/tadministrarcscnfce.h"
 #include "nfe/services/tdistribuicaodfe.h"
+#include "nfe/services/tfisnfe.h"
 #include "nfe/services/twebservices.h"
 
 // The component's operations of number voiding, distribution and CSC administration.
 namespace kd::nfe::services {
 
-bool TFisNFe::Inutilizar(const QString &ACNPJ, const QString &AJustificativa, int AAno,
-                         int ASerie, int ANumInicial, int ANumFinal)
+bool TFisNFe::Inutilizar(const QString &ACNPJ, const QString &AJustificativa, int AAno, int ASerie,
+                         int ANumInicial, int ANumFinal)
 {
     return WebServices().Inutiliza(ACNPJ, AJustificativa, AAno,
                                    Configuracoes().Geral().ModeloDFCodigo(), ASerie, ANumInicial,
@@ -46,8 +46,8 @@ bool TFisNFe::DistribuicaoDFePorChaveNFe(int AcUFAutor, const QString &ACNPJCPF,
     return DistribuicaoDFe(AcUFAutor, ACNPJCPF, {}, {}, AchNFe);
 }
 
-bool TFisNFe::AdministrarCSC(const QString &ARaizCNPJ, codes::TnfeIndOperacao AIndOP,
-                             int AIdCSC, const QString &ACodigoCSC)
+bool TFisNFe::AdministrarCSC(const QString &ARaizCNPJ, codes::TnfeIndOperacao AIndOP, int AIdCSC,
+                             const QString &ACodigoCSC)
 {
     TAdministrarCSCNFCe &csc = WebServices().AdministrarCSCNFCe();
     csc.RaizCNPJ = ARaizCNPJ;

@@ -10,7 +10,8 @@ namespace kd::nfe::services {
 TAdministrarCSCNFCe::TAdministrarCSCNFCe(TFisNFe &owner)
     : TNFeWebService(owner)
     , m_retAdmCSCNFCe(std::make_unique<TRetAdmCSCNFCe>())
-{}
+{
+}
 
 TAdministrarCSCNFCe::~TAdministrarCSCNFCe() = default;
 
@@ -96,8 +97,8 @@ QString TAdministrarCSCNFCe::TextoLog() const
     const QString fim = QStringLiteral("\r\n");
     return QStringLiteral("Versão Layout: %1 ").arg(QString::fromStdString(r.versao)) + fim
            + QStringLiteral("Ambiente: %1 ")
-                 .arg(QString::fromStdString(codes::TipoAmbienteToStr(r.tpAmb))) + fim
-           + QStringLiteral("Status Código: %1 ").arg(r.cStat) + fim
+                 .arg(QString::fromStdString(codes::TipoAmbienteToStr(r.tpAmb)))
+           + fim + QStringLiteral("Status Código: %1 ").arg(r.cStat) + fim
            + QStringLiteral("Status Descrição: %1 ").arg(QString::fromStdString(r.xMotivo)) + fim;
 }
 

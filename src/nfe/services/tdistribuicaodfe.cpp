@@ -28,7 +28,8 @@ QDateTime paraQDateTime(const document::DateTime &d)
 TDistribuicaoDFe::TDistribuicaoDFe(TFisNFe &owner)
     : TNFeWebService(owner)
     , m_retDistDFeInt(std::make_unique<TRetDistDFeInt>())
-{}
+{
+}
 
 TDistribuicaoDFe::~TDistribuicaoDFe() = default;
 
@@ -195,9 +196,9 @@ QString TDistribuicaoDFe::TextoLog() const
     const QString fim = QStringLiteral("\r\n");
     return QStringLiteral("Versão Layout: %1 ").arg(QString::fromStdString(r.versao)) + fim
            + QStringLiteral("Ambiente: %1 ")
-                 .arg(QString::fromStdString(codes::TipoAmbienteToStr(r.tpAmb))) + fim
-           + QStringLiteral("Versão Aplicativo: %1 ").arg(QString::fromStdString(r.verAplic)) + fim
-           + QStringLiteral("Status Código: %1 ").arg(r.cStat) + fim
+                 .arg(QString::fromStdString(codes::TipoAmbienteToStr(r.tpAmb)))
+           + fim + QStringLiteral("Versão Aplicativo: %1 ").arg(QString::fromStdString(r.verAplic))
+           + fim + QStringLiteral("Status Código: %1 ").arg(r.cStat) + fim
            + QStringLiteral("Status Descrição: %1 ").arg(QString::fromStdString(r.xMotivo)) + fim
            + QStringLiteral("Resposta: %1 ").arg(DataHoraLog(r.dhResp)) + fim
            + QStringLiteral("Último NSU: %1 ").arg(QString::fromStdString(r.ultNSU)) + fim

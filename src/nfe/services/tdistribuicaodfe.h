@@ -31,7 +31,7 @@ public:
     QString NSU;
     QString chNFe;
 
-    QString NomeArq;     // the last document file formed
+    QString NomeArq;       // the last document file formed
     QStringList ListaArqs; // names without folder, in answer order
     TRetDistDFeInt &retDistDFeInt() const { return *m_retDistDFeInt; }
 

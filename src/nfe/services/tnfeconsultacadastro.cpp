@@ -9,7 +9,8 @@ namespace kd::nfe::services {
 TNFeConsultaCadastro::TNFeConsultaCadastro(TFisNFe &owner)
     : TNFeWebService(owner)
     , m_retConsCad(std::make_unique<TRetConsCad>())
-{}
+{
+}
 
 TNFeConsultaCadastro::~TNFeConsultaCadastro() = default;
 
@@ -78,9 +79,10 @@ void TNFeConsultaCadastro::DefinirURL()
     URL.clear();
     Servico.clear();
     SoapAction.clear();
-    FisNFe().TFisDFe::LerServicoDeParams(
-        FisNFe().GetNomeModeloDFe(), UF.trimmed().toUpper(), ConfiguracoesNFe().WebServices().Ambiente,
-        QString::fromStdString(codes::LayOutToServico(Layout)), versao, URL, Servico, SoapAction);
+    FisNFe().TFisDFe::LerServicoDeParams(FisNFe().GetNomeModeloDFe(), UF.trimmed().toUpper(),
+                                         ConfiguracoesNFe().WebServices().Ambiente,
+                                         QString::fromStdString(codes::LayOutToServico(Layout)),
+                                         versao, URL, Servico, SoapAction);
     VersaoServico = QString::number(versao, 'f', 2);
 }
 

@@ -6,7 +6,8 @@ namespace kd::nfe::services {
 
 TNFeEnvioWebService::TNFeEnvioWebService(TFisNFe &owner)
     : TNFeWebService(owner)
-{}
+{
+}
 
 void TNFeEnvioWebService::Clear()
 {

@@ -35,7 +35,8 @@ QByteArray semDeclaracao(QByteArray xml)
 
 TNFeInutilizacao::TNFeInutilizacao(TFisNFe &owner)
     : TNFeWebService(owner)
-{}
+{
+}
 
 bool TNFeInutilizacao::setJustificativa(const QString &value)
 {
@@ -90,10 +91,10 @@ void TNFeInutilizacao::DefinirURL()
     URL.clear();
     Servico.clear();
     SoapAction.clear();
-    FisNFe().TFisDFe::LerServicoDeParams(
-        QString::fromStdString(codes::ModeloDFToPrefixo(modelo)), cfg.WebServices().UF(),
-        cfg.WebServices().Ambiente, QString::fromStdString(codes::LayOutToServico(Layout)),
-        versaoServico, URL, Servico, SoapAction);
+    FisNFe().TFisDFe::LerServicoDeParams(QString::fromStdString(codes::ModeloDFToPrefixo(modelo)),
+                                         cfg.WebServices().UF(), cfg.WebServices().Ambiente,
+                                         QString::fromStdString(codes::LayOutToServico(Layout)),
+                                         versaoServico, URL, Servico, SoapAction);
     VersaoServico = QString::number(versaoServico, 'f', 2);
 }
 
@@ -179,8 +180,8 @@ bool TNFeInutilizacao::TratarResposta()
     if (cStat == 102 || cStat == 563) {
         XML_ProcInutNFe = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ProcInutNFe versao=\""
                           + VersaoServico.toUtf8() + "\" xmlns=\""
-                          + FisNFe().GetNameSpaceURI().toUtf8() + "\">"
-                          + semDeclaracao(DadosMsg) + semDeclaracao(RetWS) + "</ProcInutNFe>";
+                          + FisNFe().GetNameSpaceURI().toUtf8() + "\">" + semDeclaracao(DadosMsg)
+                          + semDeclaracao(RetWS) + "</ProcInutNFe>";
         const QString nome = PrefixoArquivo() + QStringLiteral("-procInutNFe.xml");
         const QString pasta = PastaInutilizacao();
         NomeArquivo = pasta + QLatin1Char('/') + nome;
@@ -197,8 +198,8 @@ QString TNFeInutilizacao::TextoLog() const
     const QString fim = QStringLiteral("\r\n");
     return QStringLiteral("Versão Layout: %1 ").arg(versao) + fim
            + QStringLiteral("Ambiente: %1 ")
-                 .arg(QString::fromStdString(codes::TipoAmbienteToStr(TpAmb))) + fim
-           + QStringLiteral("Versão Aplicativo: %1 ").arg(verAplic) + fim
+                 .arg(QString::fromStdString(codes::TipoAmbienteToStr(TpAmb)))
+           + fim + QStringLiteral("Versão Aplicativo: %1 ").arg(verAplic) + fim
            + QStringLiteral("Status Código: %1 ").arg(cStat) + fim
            + QStringLiteral("Status Descrição: %1 ").arg(xMotivo) + fim
            + QStringLiteral("UF: %1 ").arg(QString::fromStdString(codes::CUFtoUF(cUF))) + fim

@@ -24,8 +24,9 @@ std::string consCad(const std::function<void(TConsCad &)> &preencher)
     pedido.Versao = "2.00";
     preencher(pedido);
     pedido.GerarXML();
+    const auto &alertas = pedido.Gerador.ListaDeAlertas;
     return pedido.Gerador.ArquivoFormatoXML
-           + (pedido.Gerador.ListaDeAlertas.empty() ? "" : " ALERTA:" + pedido.Gerador.ListaDeAlertas.front());
+           + (alertas.empty() ? "" : " ALERTA:" + alertas.front());
 }
 
 TEST(TConsCad, TheFirstIdentifierGivenIsTheQuery)
@@ -37,7 +38,11 @@ TEST(TConsCad, TheFirstIdentifierGivenIsTheQuery)
         const char *esperado;
     };
     const Caso casos[] = {
-        {"IE before CNPJ", [](TConsCad &p) { p.IE = "110042490114"; p.CNPJ = "11222333000181"; },
+        {"IE before CNPJ",
+         [](TConsCad &p) {
+             p.IE = "110042490114";
+             p.CNPJ = "11222333000181";
+         },
          "<UF>SP</UF><IE>110042490114</IE></infCons></ConsCad>"},
         {"punctuated CNPJ", [](TConsCad &p) { p.CNPJ = "11.222.333/0001-81"; },
          "<UF>SP</UF><CNPJ>11222333000181</CNPJ></infCons></ConsCad>"},
@@ -53,28 +58,32 @@ TEST(TConsCad, TheFirstIdentifierGivenIsTheQuery)
     }
     EXPECT_NE(consCad([](TConsCad &p) { p.CNPJ = "1222333000181"; }).find("Conteúdo inválido"),
               std::string::npos);
-    EXPECT_EQ(consCad([](TConsCad &p) { p.IE = "1"; }).rfind(
-                  "<ConsCad xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"2.00\"><infCons>"
-                  "<xServ>CONS-CAD</xServ>",
-                  0),
-              0u);
+    EXPECT_EQ(
+        consCad([](TConsCad &p) { p.IE = "1"; })
+            .rfind(
+                "<ConsCad xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"2.00\"><infCons>"
+                "<xServ>CONS-CAD</xServ>",
+                0),
+        0u);
 }
 
 QByteArray retConsCad(int cStat, const QByteArray &xMotivo, const QByteArray &cadastros)
 {
     return "<retConsCad versao=\"2.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infCons>"
-           "<verAplic>SP-CAD_1.0</verAplic><cStat>" + QByteArray::number(cStat)
-           + "</cStat><xMotivo>" + xMotivo + "</xMotivo><UF>SP</UF><CNPJ>1222333000181</CNPJ>"
-           "<dhCons>2022-05-19T10:20:30-03:00</dhCons><cUF>35</cUF>" + cadastros
-           + "</infCons></retConsCad>";
+           "<verAplic>SP-CAD_1.0</verAplic><cStat>"
+           + QByteArray::number(cStat) + "</cStat><xMotivo>" + xMotivo
+           + "</xMotivo><UF>SP</UF><CNPJ>1222333000181</CNPJ>"
+             "<dhCons>2022-05-19T10:20:30-03:00</dhCons><cUF>35</cUF>"
+           + cadastros + "</infCons></retConsCad>";
 }
 
 QByteArray estabelecimento(const QByteArray &ie, const QByteArray &rua, const QByteArray &cidade)
 {
-    return "<infCad><IE>" + ie + "</IE><CNPJ>1222333000181</CNPJ><UF>SP</UF><cSit>1</cSit>"
-           "<indCredNFe>1</indCredNFe><indCredCTe>4</indCredCTe><xNome>Empresa Teste Ltda"
-           "</xNome><xRegApur>NORMAL - REGIME PERIÓDICO DE APURAÇÃO</xRegApur><CNAE>4711302"
-           "</CNAE><dIniAtiv>2010-01-04</dIniAtiv><dUltSit>2010-01-04</dUltSit><ender><xLgr>"
+    return "<infCad><IE>" + ie
+           + "</IE><CNPJ>1222333000181</CNPJ><UF>SP</UF><cSit>1</cSit>"
+             "<indCredNFe>1</indCredNFe><indCredCTe>4</indCredCTe><xNome>Empresa Teste Ltda"
+             "</xNome><xRegApur>NORMAL - REGIME PERIÓDICO DE APURAÇÃO</xRegApur><CNAE>4711302"
+             "</CNAE><dIniAtiv>2010-01-04</dIniAtiv><dUltSit>2010-01-04</dUltSit><ender><xLgr>"
            + rua + "</xLgr><nro>100</nro><xBairro>Centro</xBairro><cMun>3550308</cMun><xMun>"
            + cidade + "</xMun><CEP>1001000</CEP></ender></infCad>";
 }
@@ -104,8 +113,8 @@ TEST(TRetConsCad, EachEstablishmentIsAnItemWithItsAddress)
     EXPECT_EQ(ret.InfCad[1].xMun, "Campinas");
 
     TRetConsCad rejeicao;
-    rejeicao.Leitor.Arquivo = retConsCad(259, "Rejeição: CNPJ da consulta não cadastrado", {})
-                                  .toStdString();
+    rejeicao.Leitor.Arquivo
+        = retConsCad(259, "Rejeição: CNPJ da consulta não cadastrado", {}).toStdString();
     ASSERT_TRUE(rejeicao.LerXML());
     ASSERT_EQ(rejeicao.InfCad.size(), 1u);
     EXPECT_EQ(rejeicao.InfCad[0].IE, "");
@@ -115,9 +124,9 @@ TEST(TRetConsCad, EachEstablishmentIsAnItemWithItsAddress)
 QByteArray envelopeComResultado(const QByteArray &elemento, const QByteArray &corpo)
 {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap12:Envelope "
-           "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body><" + elemento
-           + " xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/x\">" + corpo + "</" + elemento
-           + "></soap12:Body></soap12:Envelope>";
+           "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body><"
+           + elemento + " xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/x\">" + corpo + "</"
+           + elemento + "></soap12:Body></soap12:Envelope>";
 }
 
 class Cadastro : public StandinTest
@@ -131,8 +140,9 @@ TEST_F(Cadastro, TheLastIdentifierSetIsSentAndTwoEstablishmentsAreTwoItems)
     standin->answer(CaminhoCadastroSP,
                     Reply::with(200, envelopeComResultado(
                                          "nfeResultMsg",
-                                         retConsCad(112, "Consulta cadastro com mais de uma "
-                                                         "ocorr&#234;ncia",
+                                         retConsCad(112,
+                                                    "Consulta cadastro com mais de uma "
+                                                    "ocorr&#234;ncia",
                                                     estabelecimento("1", "Rua A", "X")
                                                         + estabelecimento("2", "Rua B", "Y")))));
     servico().setCNPJ(QStringLiteral("11222333000181"));
@@ -162,9 +172,9 @@ TEST_F(Cadastro, MatoGrossoTakesItsOwnBodyElementForOneCallOnly)
                     Reply::with(200, envelopeComResultado(
                                          "consultaCadastro4Result",
                                          retConsCad(259, "Rejeição: CNPJ não cadastrado", {}))));
-    standin->answer(CaminhoCadastroSP,
-                    Reply::with(200, envelopeComResultado(
-                                         "nfeResultMsg", retConsCad(111, "Consulta", {}))));
+    standin->answer(
+        CaminhoCadastroSP,
+        Reply::with(200, envelopeComResultado("nfeResultMsg", retConsCad(111, "Consulta", {}))));
     servico().UF = QStringLiteral("mt");
     servico().setCNPJ(QStringLiteral("11222333000181"));
     EXPECT_FALSE(servico().Executar());
@@ -224,7 +234,8 @@ TEST(TAdmCSCNFCe, OnlyARevocationCarriesTheCode)
               "<tpAmb>2</tpAmb><indOp>3</indOp><raizCNPJ>11222333</raizCNPJ><dadosCsc>"
               "<idCsc>000002</idCsc><codigoCsc>A1B2C3D4E5F6G7H8</codigoCsc></dadosCsc>"
               "</admCscNFCe>");
-    for (const auto op : {codes::TnfeIndOperacao::ioConsultaCSC, codes::TnfeIndOperacao::ioNovoCSC})
+    for (const auto op :
+         {codes::TnfeIndOperacao::ioConsultaCSC, codes::TnfeIndOperacao::ioNovoCSC})
         EXPECT_EQ(admCsc(op).find("dadosCsc"), std::string::npos);
 
     TAdmCSCNFCe curto;
@@ -235,14 +246,14 @@ TEST(TAdmCSCNFCe, OnlyARevocationCarriesTheCode)
 QByteArray retCsc(int cStat, const QByteArray &codigos)
 {
     return "<retAdmCscNFCe versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
-           "<tpAmb>2</tpAmb><indOp>1</indOp><cStat>" + QByteArray::number(cStat)
-           + "</cStat><xMotivo>Motivo " + QByteArray::number(cStat) + "</xMotivo>" + codigos
-           + "</retAdmCscNFCe>";
+           "<tpAmb>2</tpAmb><indOp>1</indOp><cStat>"
+           + QByteArray::number(cStat) + "</cStat><xMotivo>Motivo " + QByteArray::number(cStat)
+           + "</xMotivo>" + codigos + "</retAdmCscNFCe>";
 }
 
-const QByteArray DoisCodigos =
-    "<dadosCsc><idCsc>000001</idCsc><codigoCsc>AAAABBBBCCCCDDDD</codigoCsc></dadosCsc>"
-    "<dadosCsc><idCsc>000002</idCsc><codigoCsc>EEEEFFFFGGGGHHHH</codigoCsc></dadosCsc>";
+const QByteArray DoisCodigos
+    = "<dadosCsc><idCsc>000001</idCsc><codigoCsc>AAAABBBBCCCCDDDD</codigoCsc></dadosCsc>"
+      "<dadosCsc><idCsc>000002</idCsc><codigoCsc>EEEEFFFFGGGGHHHH</codigoCsc></dadosCsc>";
 
 TEST(TRetAdmCSCNFCe, TheCodesListedAreItemsAndNoneIsOneEmptyItem)
 {
@@ -275,8 +286,8 @@ protected:
 TEST_F(CSC, AnswersFrom150To153AreASuccess)
 {
     for (const int cStat : {149, 150, 151, 152, 153, 154})
-        standin->answerOnce(CaminhoCSC, Reply::with(200, envelopeComResultado(
-                                                             "cscNFCeResult", retCsc(cStat, {}))));
+        standin->answerOnce(CaminhoCSC, Reply::with(200, envelopeComResultado("cscNFCeResult",
+                                                                              retCsc(cStat, {}))));
     std::vector<int> aceitos;
     for (int i = 0; i < 6; ++i) {
         servico().RaizCNPJ = QStringLiteral("11222333");
@@ -296,8 +307,9 @@ TEST_F(CSC, AnswersFrom150To153AreASuccess)
 
 TEST_F(CSC, ARevocationGoesOutWithTheCodeWhichNoSavedFileHolds)
 {
-    standin->answerOnce(CaminhoCSC, Reply::with(200, envelopeComResultado(
-                                                         "cscNFCeResult", retCsc(150, DoisCodigos))));
+    standin->answerOnce(
+        CaminhoCSC,
+        Reply::with(200, envelopeComResultado("cscNFCeResult", retCsc(150, DoisCodigos))));
     standin->answerOnce(CaminhoCSC,
                         Reply::with(200, envelopeComResultado("cscNFCeResult", retCsc(149, {}))));
     fis->Configuracoes().Geral().Salvar = true;
@@ -318,9 +330,9 @@ TEST_F(CSC, ARevocationGoesOutWithTheCodeWhichNoSavedFileHolds)
     }
     EXPECT_GE(arquivos, 2);
 
-    EXPECT_THROW(fis->AdministrarCSC(QStringLiteral("11222333"),
-                                     codes::TnfeIndOperacao::ioNovoCSC, 0, {}),
-                 EFisDFeException);
+    EXPECT_THROW(
+        fis->AdministrarCSC(QStringLiteral("11222333"), codes::TnfeIndOperacao::ioNovoCSC, 0, {}),
+        EFisDFeException);
 }
 
 // --- The generic sender
@@ -335,8 +347,8 @@ protected:
         servico().XMLEnvio = "<consStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
                              "versao=\"4.00\"><tpAmb>2</tpAmb><cUF>35</cUF><xServ>STATUS"
                              "</xServ></consStatServ>";
-        servico().URLEnvio =
-            QStringLiteral("https://127.0.0.1:%1/ws/generico.asmx").arg(standin->port());
+        servico().URLEnvio
+            = QStringLiteral("https://127.0.0.1:%1/ws/generico.asmx").arg(standin->port());
         servico().SoapActionEnvio = QStringLiteral("http://exemplo/wsdl/Generico/acao");
     }
 };
@@ -353,7 +365,8 @@ TEST_F(EnvioGenerico, TheReadyMessageGoesOutAndTheBodyComesBack)
     EXPECT_EQ(servico().RetWS, "<qualquer>1</qualquer>");
     const auto antes = standin->requests().back();
     EXPECT_EQ(antes.header("SOAPAction"), "\"http://exemplo/wsdl/Generico/acao\"");
-    EXPECT_NE(antes.body.indexOf("<versaoDados>4.00</versaoDados>"), -1) << antes.body.toStdString();
+    EXPECT_NE(antes.body.indexOf("<versaoDados>4.00</versaoDados>"), -1)
+        << antes.body.toStdString();
     EXPECT_NE(antes.body.indexOf("<nfeDadosMsg xmlns=\"http://exemplo/wsdl/Generico/acao\">"
                                  + servico().XMLEnvio + "</nfeDadosMsg>"),
               -1);
@@ -369,28 +382,12 @@ TEST_F(EnvioGenerico, WithoutAddressOrActionNothingIsSent)
 {
     preparar();
     servico().URLEnvio.clear();
-    EXPECT_THROW(
-        {
-            try {
-                servico().Executar();
-            } catch (const EFisDFeException &e) {
-                EXPECT_STREQ(e.what(), "URL não definida para: TNFeEnvioWebService");
-                throw;
-            }
-        },
-        EFisDFeException);
+    EXPECT_EQ(mensagemDe([&] { servico().Executar(); }),
+              "URL não definida para: TNFeEnvioWebService");
     preparar();
     servico().SoapActionEnvio.clear();
-    EXPECT_THROW(
-        {
-            try {
-                servico().Executar();
-            } catch (const EFisDFeException &e) {
-                EXPECT_STREQ(e.what(), "SoapAction não definido para: TNFeEnvioWebService");
-                throw;
-            }
-        },
-        EFisDFeException);
+    EXPECT_EQ(mensagemDe([&] { servico().Executar(); }),
+              "SoapAction não definido para: TNFeEnvioWebService");
     EXPECT_TRUE(standin->requests().isEmpty());
 }
 

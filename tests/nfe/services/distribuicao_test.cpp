@@ -44,7 +44,8 @@ QByteArray zipDe(const QByteArray &dados)
     };
     return "PK\x03\x04" + le(20, 2) + le(0, 2) + le(8, 2) + le(0, 4)
            + le(quint32(crc32(0, reinterpret_cast<const Bytef *>(dados.constData()),
-                              uInt(dados.size()))), 4)
+                              uInt(dados.size()))),
+                4)
            + le(quint32(corpo.size()), 4) + le(quint32(dados.size()), 4) + le(nome.size(), 2)
            + le(0, 2) + nome + corpo;
 }
@@ -65,18 +66,24 @@ QByteArray procEventoNFe(const QByteArray &id = {})
     const QByteArray chave = QByteArray::fromStdString(ChaveDoEvento);
     const QByteArray idEvento = id.isEmpty() ? "ID210200" + chave + "01" : id;
     return "<procEventoNFe versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
-           "<evento versao=\"1.00\"><infEvento Id=\"" + idEvento + "\"><cOrgao>91</cOrgao>"
-           "<tpAmb>2</tpAmb><CNPJ>11222333000181</CNPJ><chNFe>" + chave + "</chNFe>"
-           "<dhEvento>2022-05-20T09:00:00-03:00</dhEvento><tpEvento>210200</tpEvento>"
-           "<nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=\"1.00\">"
-           "<descEvento>Confirmação da Operação</descEvento></detEvento></infEvento></evento>"
-           "<retEvento versao=\"1.00\"><infEvento Id=\"ID891220000000001\"><tpAmb>2</tpAmb>"
-           "<verAplic>AN_1.4.0</verAplic><cOrgao>91</cOrgao><cStat>135</cStat>"
-           "<xMotivo>Evento registrado e vinculado a NF-e</xMotivo><chNFe>" + chave + "</chNFe>"
-           "<tpEvento>210200</tpEvento><xEvento>Confirmação da Operação</xEvento>"
-           "<nSeqEvento>1</nSeqEvento><CNPJDest>11222333000181</CNPJDest>"
-           "<dhRegEvento>2022-05-20T09:00:05-03:00</dhRegEvento><nProt>891220000000001</nProt>"
-           "</infEvento></retEvento></procEventoNFe>";
+           "<evento versao=\"1.00\"><infEvento Id=\""
+           + idEvento
+           + "\"><cOrgao>91</cOrgao>"
+             "<tpAmb>2</tpAmb><CNPJ>11222333000181</CNPJ><chNFe>"
+           + chave
+           + "</chNFe>"
+             "<dhEvento>2022-05-20T09:00:00-03:00</dhEvento><tpEvento>210200</tpEvento>"
+             "<nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=\"1.00\">"
+             "<descEvento>Confirmação da Operação</descEvento></detEvento></infEvento></evento>"
+             "<retEvento versao=\"1.00\"><infEvento Id=\"ID891220000000001\"><tpAmb>2</tpAmb>"
+             "<verAplic>AN_1.4.0</verAplic><cOrgao>91</cOrgao><cStat>135</cStat>"
+             "<xMotivo>Evento registrado e vinculado a NF-e</xMotivo><chNFe>"
+           + chave
+           + "</chNFe>"
+             "<tpEvento>210200</tpEvento><xEvento>Confirmação da Operação</xEvento>"
+             "<nSeqEvento>1</nSeqEvento><CNPJDest>11222333000181</CNPJDest>"
+             "<dhRegEvento>2022-05-20T09:00:05-03:00</dhRegEvento><nProt>891220000000001</nProt>"
+             "</infEvento></retEvento></procEventoNFe>";
 }
 
 QByteArray docZip(const char *nsu, const char *schema, const QByteArray &conteudo)
@@ -88,9 +95,10 @@ QByteArray docZip(const char *nsu, const char *schema, const QByteArray &conteud
 QByteArray retDist(int cStat, const QByteArray &xMotivo, const QByteArray &itens)
 {
     return "<retDistDFeInt versao=\"1.01\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
-           "<tpAmb>2</tpAmb><verAplic>1.4.0</verAplic><cStat>" + QByteArray::number(cStat)
-           + "</cStat><xMotivo>" + xMotivo + "</xMotivo><dhResp>2022-05-20T10:00:00-03:00"
-           "</dhResp><ultNSU>000000000000202</ultNSU><maxNSU>000000000000310</maxNSU>"
+           "<tpAmb>2</tpAmb><verAplic>1.4.0</verAplic><cStat>"
+           + QByteArray::number(cStat) + "</cStat><xMotivo>" + xMotivo
+           + "</xMotivo><dhResp>2022-05-20T10:00:00-03:00"
+             "</dhResp><ultNSU>000000000000202</ultNSU><maxNSU>000000000000310</maxNSU>"
            + (itens.isEmpty() ? QByteArray() : "<loteDistDFeInt>" + itens + "</loteDistDFeInt>")
            + "</retDistDFeInt>";
 }
@@ -147,9 +155,17 @@ TEST(TDistDFeInt, OneQueryIsWrittenInTheOrderNsuKeyLastNsu)
          "<distNSU><ultNSU>000000000000000</ultNSU></distNSU>"},
         {"beyond 32 bits", [](TDistDFeInt &p) { p.ultNSU = "3000000000"; },
          "<distNSU><ultNSU>000003000000000</ultNSU></distNSU>"},
-        {"NSU and key", [](TDistDFeInt &p) { p.NSU = "77"; p.Chave = ChaveDoEvento; },
+        {"NSU and key",
+         [](TDistDFeInt &p) {
+             p.NSU = "77";
+             p.Chave = ChaveDoEvento;
+         },
          "<consNSU><NSU>000000000000077</NSU></consNSU>"},
-        {"key", [](TDistDFeInt &p) { p.Chave = ChaveDoEvento; p.ultNSU = "5"; },
+        {"key",
+         [](TDistDFeInt &p) {
+             p.Chave = ChaveDoEvento;
+             p.ultNSU = "5";
+         },
          "<consChNFe><chNFe>35190511222333000181550010000001231102938471</chNFe></consChNFe>"},
     };
     for (const Caso &c : casos) {
@@ -209,18 +225,21 @@ TEST(TRetDistDFeInt, TheItemsAreUnpackedAndReadInOrder)
 
 TEST(TRetDistDFeInt, AZlibStreamAndTheFirstEntryOfAZipAreTakenToo)
 {
-    const QByteArray nfeProc =
-        "<nfeProc versao=\"3.10\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><NFe><infNFe "
-        "Id=\"NFe" + QByteArray::fromStdString(ChaveDoFornecedor) + "\" versao=\"3.10\"><ide>"
-        "<dEmi>2014-03-02</dEmi><tpNF>1</tpNF></ide><emit><CPF>12345678909</CPF>"
-        "<xNome>José Ferreira</xNome><IE>ISENTO</IE></emit><total><ICMSTot><vNF>99.90</vNF>"
-        "</ICMSTot></total></infNFe></NFe><protNFe versao=\"3.10\"><infProt><digVal>abc=</digVal>"
-        "<dhRecbto>2014-03-02T10:00:00</dhRecbto><nProt>135140000000001</nProt>"
-        "<cStat>101</cStat></infProt></protNFe></nfeProc>";
-    const TRetDistDFeInt ret = lido(retDist(
-        138, "Documento localizado",
-        docZip("1", "procNFe_v3.10", compactar(nfeProc, 15).toBase64())
-            + docZip("2", "resNFe_v1.01", zipDe(resNFe()).toBase64())));
+    const QByteArray nfeProc
+        = "<nfeProc versao=\"3.10\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><NFe><infNFe "
+          "Id=\"NFe"
+          + QByteArray::fromStdString(ChaveDoFornecedor)
+          + "\" versao=\"3.10\"><ide>"
+            "<dEmi>2014-03-02</dEmi><tpNF>1</tpNF></ide><emit><CPF>12345678909</CPF>"
+            "<xNome>José Ferreira</xNome><IE>ISENTO</IE></emit><total><ICMSTot><vNF>99.90</vNF>"
+            "</ICMSTot></total></infNFe></NFe><protNFe "
+            "versao=\"3.10\"><infProt><digVal>abc=</digVal>"
+            "<dhRecbto>2014-03-02T10:00:00</dhRecbto><nProt>135140000000001</nProt>"
+            "<cStat>101</cStat></infProt></protNFe></nfeProc>";
+    const TRetDistDFeInt ret = lido(
+        retDist(138, "Documento localizado",
+                docZip("1", "procNFe_v3.10", compactar(nfeProc, 15).toBase64())
+                    + docZip("2", "resNFe_v1.01", zipDe(resNFe()).toBase64())));
     ASSERT_EQ(ret.docZip.size(), 2u);
     const TresDFe &nota = ret.docZip[0].resDFe;
     EXPECT_EQ(nota.chDFe, ChaveDoFornecedor);
@@ -304,7 +323,8 @@ QByteArray envelopeDist(const QByteArray &corpo)
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
            "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
            "<nfeDistDFeInteresseResponse xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/"
-           "NFeDistribuicaoDFe\"><nfeDistDFeInteresseResult>" + corpo
+           "NFeDistribuicaoDFe\"><nfeDistDFeInteresseResult>"
+           + corpo
            + "</nfeDistDFeInteresseResult></nfeDistDFeInteresseResponse></soap:Body>"
              "</soap:Envelope>";
 }
@@ -317,9 +337,9 @@ protected:
 
 TEST_F(Distribuicao, DocumentsFoundAreNamedAndSavedEventsOnlyWhenAsked)
 {
-    standin->answer(CaminhoDistribuicao,
-                    Reply::with(200, envelopeDist(retDist(138, "Documento localizado",
-                                                          doisItens()))));
+    standin->answer(
+        CaminhoDistribuicao,
+        Reply::with(200, envelopeDist(retDist(138, "Documento localizado", doisItens()))));
     ASSERT_TRUE(fis->DistribuicaoDFePorUltNSU(35, QStringLiteral("11222333000181"),
                                               QStringLiteral("3000000000")));
 
@@ -358,14 +378,14 @@ TEST_F(Distribuicao, DocumentsFoundAreNamedAndSavedEventsOnlyWhenAsked)
 
 TEST_F(Distribuicao, NothingNewIsASuccessAndARefusalRaisesTheReason)
 {
-    standin->answerOnce(CaminhoDistribuicao,
-                        Reply::with(200, envelopeDist(retDist(
-                                             137, "Nenhum documento localizado", {}))));
-    standin->answerOnce(CaminhoDistribuicao,
-                        Reply::with(200, envelopeDist(retDist(
-                                             656, "Rejei&#231;&#227;o: Consumo Indevido", {}))));
-    EXPECT_TRUE(fis->DistribuicaoDFePorNSU(0, QStringLiteral("11222333000181"),
-                                           QStringLiteral("202")));
+    standin->answerOnce(
+        CaminhoDistribuicao,
+        Reply::with(200, envelopeDist(retDist(137, "Nenhum documento localizado", {}))));
+    standin->answerOnce(
+        CaminhoDistribuicao,
+        Reply::with(200, envelopeDist(retDist(656, "Rejei&#231;&#227;o: Consumo Indevido", {}))));
+    EXPECT_TRUE(
+        fis->DistribuicaoDFePorNSU(0, QStringLiteral("11222333000181"), QStringLiteral("202")));
     EXPECT_TRUE(servico().ListaArqs.isEmpty());
     EXPECT_EQ(servico().retDistDFeInt().ultNSU, "000000000000202");
     EXPECT_EQ(servico().Msg, QStringLiteral("Nenhum documento localizado"));
@@ -387,9 +407,8 @@ TEST_F(Distribuicao, NothingNewIsASuccessAndARefusalRaisesTheReason)
 TEST_F(Distribuicao, ADamagedItemFailsTheCallWithTheService)
 {
     standin->answer(CaminhoDistribuicao,
-                    Reply::with(200, envelopeDist(retDist(
-                                         138, "Documento localizado",
-                                         docZip("1", "resNFe_v1.01", "@@@")))));
+                    Reply::with(200, envelopeDist(retDist(138, "Documento localizado",
+                                                          docZip("1", "resNFe_v1.01", "@@@")))));
     try {
         fis->DistribuicaoDFePorUltNSU(35, QStringLiteral("11222333000181"), QStringLiteral("0"));
         ADD_FAILURE() << "a damaged item must raise";

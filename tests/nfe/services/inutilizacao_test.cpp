@@ -15,16 +15,6 @@ const QString CNPJDaEmpresa = QStringLiteral("11.222.333/0001-81");
 const QString JustificativaPadrao = QStringLiteral("Numeracao pulada por erro no sistema");
 const QString IdDaFaixa = QStringLiteral("35221122233300018155001000000010000000012");
 
-std::string falhaDe(const std::function<void()> &acao)
-{
-    try {
-        acao();
-    } catch (const std::exception &e) {
-        return e.what();
-    }
-    return "(nothing raised)";
-}
-
 // The element with its tags, as it stands in the text.
 QByteArray elementoInteiro(const QByteArray &texto, const QByteArray &nome)
 {
@@ -75,7 +65,8 @@ TEST_F(Inutilizacao, AGrantedVoidingIsSignedSentAndKeptAsItsProcessedDocument)
     EXPECT_EQ(pedido.header("SOAPAction"),
               "\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeInutilizacao4/nfeInutilizacaoNF\"");
     const QByteArray inutNFe = elementoInteiro(pedido.body, "inutNFe");
-    EXPECT_NE(inutNFe.indexOf("<infInut Id=\"ID" + IdDaFaixa.toUtf8() + "\">"), -1) << inutNFe.toStdString();
+    EXPECT_NE(inutNFe.indexOf("<infInut Id=\"ID" + IdDaFaixa.toUtf8() + "\">"), -1)
+        << inutNFe.toStdString();
     EXPECT_NE(inutNFe.indexOf("<ano>22</ano>"), -1);
     EXPECT_NE(inutNFe.indexOf("<CNPJ>11222333000181</CNPJ>"), -1);
     EXPECT_NE(inutNFe.indexOf("<Signature"), -1);
@@ -120,7 +111,7 @@ TEST_F(Inutilizacao, ARangeAlreadyVoidedIsSavedAndRaisesTheReason)
 {
     fis->Configuracoes().Arquivos().SepararPorCNPJ = true;
     standin->answer(CaminhoInutilizacao, Reply::with(200, reply("retinutnfe-563.xml")));
-    EXPECT_EQ(falhaDe([&] { inutilizar(); }), "Rejeição: Faixa de numeração já inutilizada");
+    EXPECT_EQ(mensagemDe([&] { inutilizar(); }), "Rejeição: Faixa de numeração já inutilizada");
     EXPECT_EQ(servico().cStat, 563);
     const QFileInfo salvo(servico().NomeArquivo);
     EXPECT_TRUE(salvo.exists()) << servico().NomeArquivo.toStdString();
@@ -154,11 +145,11 @@ TEST_F(Inutilizacao, WhatIsRefusedBeforeAnythingIsPosted)
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
-        EXPECT_EQ(falhaDe(c.acao), c.mensagem);
+        EXPECT_EQ(mensagemDe(c.acao), c.mensagem);
     }
 
     // The writer's own alerts stop the request before it is signed.
-    const std::string invertida = falhaDe([&] { inutilizar(JustificativaPadrao, 12, 10); });
+    const std::string invertida = mensagemDe([&] { inutilizar(JustificativaPadrao, 12, 10); });
     EXPECT_NE(invertida.find("O numero final não pode ser menor que o inicial"), std::string::npos)
         << invertida;
     EXPECT_TRUE(standin->requests().isEmpty());
@@ -187,7 +178,7 @@ TEST_F(Inutilizacao, ASilentAuthorityEndsInTheTimeOutAndSavesNothing)
 {
     standin->answer(CaminhoInutilizacao, Reply::silence());
     fis->Configuracoes().WebServices().TimeOut = 1000;
-    const std::string mensagem = falhaDe([&] { inutilizar(); });
+    const std::string mensagem = mensagemDe([&] { inutilizar(); });
     EXPECT_NE(mensagem.find("WebService Inutilização:"), std::string::npos) << mensagem;
     EXPECT_NE(mensagem.find("Erro Interno: 28"), std::string::npos) << mensagem;
     EXPECT_FALSE(QFileInfo::exists(arquivoProc()));

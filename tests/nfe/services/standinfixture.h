@@ -13,13 +13,26 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace kd::nfe::services::test {
 
 inline QByteArray reply(const QString &name)
 {
     return readFile(QStringLiteral(KARDOMIR_FIXTURES "/nfe/replies/") + name);
+}
+
+// The message the action raised, or "(nothing raised)".
+inline std::string mensagemDe(const std::function<void()> &acao)
+{
+    try {
+        acao();
+    } catch (const std::exception &e) {
+        return e.what();
+    }
+    return "(nothing raised)";
 }
 
 // A component set up as a shop's: the company certificate, homologation in SP, the test

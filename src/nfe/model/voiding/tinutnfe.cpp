@@ -64,15 +64,14 @@ bool TinutNFe::GerarXML()
     if (ID.size() < 43)
         Gerador.wAlerta("DP04", "ID", "ID", "ID de inutilização inválido");
 
-    Gerador.wCampo(TnfeTipoCampo::tcStr, "DP05", "tpAmb", 1, 1, 1,
-                   codes::TipoAmbienteToStr(tpAmb), "Identificação do Ambiente");
+    Gerador.wCampo(TnfeTipoCampo::tcStr, "DP05", "tpAmb", 1, 1, 1, codes::TipoAmbienteToStr(tpAmb),
+                   "Identificação do Ambiente");
     Gerador.wCampo(TnfeTipoCampo::tcStr, "DP06", "xServ", 10, 10, 1, std::string("INUTILIZAR"),
                    "Descrição do serviço");
     Gerador.wCampo(TnfeTipoCampo::tcInt, "DP07", "cUF", 2, 2, 1, cUF,
                    "Código do UF (Unidade da Federação)");
     if (!xml::ValidarCodigoUF(cUF))
-        Gerador.wAlerta("DP07", "cUF", "Código do UF (Unidade da Federação)",
-                        "Conteúdo inválido");
+        Gerador.wAlerta("DP07", "cUF", "Código do UF (Unidade da Federação)", "Conteúdo inválido");
     if (ano > 2000)
         ano -= 2000;
     Gerador.wCampo(TnfeTipoCampo::tcInt, "DP08", "ano", 2, 2, 1, ano, "Ano");
@@ -152,12 +151,11 @@ bool TinutNFe::LerXMLFromString(const std::string &AXML)
     Leitor.Grupo = texto;
     if (!Leitor.rExtrai(1, "Signature").empty()) {
         signature.URI = Leitor.rAtributo("Reference URI=");
-        signature.DigestValue =
-            Leitor.rCampo(TnfeTipoCampo::tcStr, "DigestValue").AsString();
-        signature.SignatureValue =
-            Leitor.rCampo(TnfeTipoCampo::tcStr, "SignatureValue").AsString();
-        signature.X509Certificate =
-            Leitor.rCampo(TnfeTipoCampo::tcStr, "X509Certificate").AsString();
+        signature.DigestValue = Leitor.rCampo(TnfeTipoCampo::tcStr, "DigestValue").AsString();
+        signature.SignatureValue
+            = Leitor.rCampo(TnfeTipoCampo::tcStr, "SignatureValue").AsString();
+        signature.X509Certificate
+            = Leitor.rCampo(TnfeTipoCampo::tcStr, "X509Certificate").AsString();
     }
 
     TRetInutNFe retorno;

@@ -24,7 +24,7 @@ public:
 
     codes::TnfeTipoAmbiente tpAmb = codes::TnfeTipoAmbiente::taHomologacao;
     int cUF = 0;
-    int ano = 0; // four or two digits; GerarXML keeps the two-digit form
+    int ano = 0;      // four or two digits; GerarXML keeps the two-digit form
     std::string CNPJ; // a CPF is accepted for state 51
     int modelo = 55;
     int serie = 0;

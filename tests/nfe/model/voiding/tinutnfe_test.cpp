@@ -71,7 +71,9 @@ TEST(TinutNFe, AnIndividualIssuerOfMatoGrossoIsACpfAnywhereElseItIsRefused)
 {
     TinutNFe mt = pedido(51, "123.456.789-09");
     EXPECT_TRUE(mt.GerarXML()) << mt.Gerador.ListaDeAlertas.front();
-    EXPECT_EQ(mt.ID, "ID5122" "00012345678909" "55001000000010000000012");
+    EXPECT_EQ(mt.ID, "ID5122"
+                     "00012345678909"
+                     "55001000000010000000012");
     EXPECT_EQ(elemento(mt.Gerador.ArquivoFormatoXML, "CPF"), "12345678909");
     EXPECT_EQ(elemento(mt.Gerador.ArquivoFormatoXML, "CNPJ"), "(absent)");
 
@@ -92,7 +94,11 @@ TEST(TinutNFe, WhatTheWriterRecordsAsAlerts)
         const char *alerta;
     };
     const Caso casos[] = {
-        {"final below initial", [](TinutNFe &i) { i.nNFIni = 9; i.nNFFin = 5; },
+        {"final below initial",
+         [](TinutNFe &i) {
+             i.nNFIni = 9;
+             i.nNFFin = 5;
+         },
          "O numero final não pode ser menor que o inicial"},
         {"short justification", [](TinutNFe &i) { i.xJust = "Pulou nota"; },
          "Tamanho menor que o mínimo permitido"},
@@ -139,24 +145,24 @@ TEST(TinutNFe, TheSignatureIsWrittenAfterTheGroupOnceItHasItsReference)
     EXPECT_NE(xml.find("<DigestValue>ZGlnZXN0</DigestValue>"), std::string::npos);
 }
 
-const std::string ProcInut =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-    "<ProcInutNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
-    "<inutNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">"
-    "<infInut Id=\"ID35221122233300018155001000000010000000012\"><tpAmb>2</tpAmb>"
-    "<xServ>INUTILIZAR</xServ><cUF>35</cUF><ano>22</ano><CNPJ>11222333000181</CNPJ>"
-    "<mod>55</mod><serie>1</serie><nNFIni>10</nNFIni><nNFFin>12</nNFFin>"
-    "<xJust>Numeração pulada por erro no sistema</xJust></infInut>"
-    "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo><Reference "
-    "URI=\"#ID35221122233300018155001000000010000000012\"><DigestValue>ZGln</DigestValue>"
-    "</Reference></SignedInfo><SignatureValue>c2ln</SignatureValue><KeyInfo><X509Data>"
-    "<X509Certificate>Y2Vy</X509Certificate></X509Data></KeyInfo></Signature></inutNFe>"
-    "<retInutNFe versao=\"4.00\"><infInut Id=\"ID135220000000099\"><tpAmb>2</tpAmb>"
-    "<verAplic>SP_NFE_PL009_V4</verAplic><cStat>102</cStat>"
-    "<xMotivo>Inutilização de número homologado</xMotivo><cUF>35</cUF><ano>22</ano>"
-    "<CNPJ>11222333000181</CNPJ><mod>55</mod><serie>1</serie><nNFIni>10</nNFIni>"
-    "<nNFFin>12</nNFFin><dhRecbto>2022-05-19T10:20:30-03:00</dhRecbto>"
-    "<nProt>135220000000099</nProt></infInut></retInutNFe></ProcInutNFe>";
+const std::string ProcInut
+    = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+      "<ProcInutNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+      "<inutNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">"
+      "<infInut Id=\"ID35221122233300018155001000000010000000012\"><tpAmb>2</tpAmb>"
+      "<xServ>INUTILIZAR</xServ><cUF>35</cUF><ano>22</ano><CNPJ>11222333000181</CNPJ>"
+      "<mod>55</mod><serie>1</serie><nNFIni>10</nNFIni><nNFFin>12</nNFFin>"
+      "<xJust>Numeração pulada por erro no sistema</xJust></infInut>"
+      "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo><Reference "
+      "URI=\"#ID35221122233300018155001000000010000000012\"><DigestValue>ZGln</DigestValue>"
+      "</Reference></SignedInfo><SignatureValue>c2ln</SignatureValue><KeyInfo><X509Data>"
+      "<X509Certificate>Y2Vy</X509Certificate></X509Data></KeyInfo></Signature></inutNFe>"
+      "<retInutNFe versao=\"4.00\"><infInut Id=\"ID135220000000099\"><tpAmb>2</tpAmb>"
+      "<verAplic>SP_NFE_PL009_V4</verAplic><cStat>102</cStat>"
+      "<xMotivo>Inutilização de número homologado</xMotivo><cUF>35</cUF><ano>22</ano>"
+      "<CNPJ>11222333000181</CNPJ><mod>55</mod><serie>1</serie><nNFIni>10</nNFIni>"
+      "<nNFFin>12</nNFFin><dhRecbto>2022-05-19T10:20:30-03:00</dhRecbto>"
+      "<nProt>135220000000099</nProt></infInut></retInutNFe></ProcInutNFe>";
 
 TEST(TinutNFe, AStoredVoidingLoadsBackWithItsReply)
 {
