@@ -479,6 +479,7 @@ void TWebServicesConf::Assign(const TWebServicesConf &source)
     SSLType = source.SSLType;
     ResourceName = source.ResourceName;
     HostAutorizadorVirtualRS = source.HostAutorizadorVirtualRS;
+    LimiteDescompactacao = source.LimiteDescompactacao;
     setArquivoCA(source.m_arquivoCA);
 }
 
@@ -510,6 +511,7 @@ void TWebServicesConf::GravarIni(text::IniFile &ini) const
     gravarOrdinal(ini, s, QStringLiteral("SSLType"), SSLType);
     ini.setValue(s, QStringLiteral("QuebradeLinha"), QuebradeLinha);
     ini.setValue(s, QStringLiteral("HostAutorizadorVirtualRS"), HostAutorizadorVirtualRS);
+    gravarInt(ini, s, QStringLiteral("LimiteDescompactacao"), LimiteDescompactacao);
 }
 
 void TWebServicesConf::LerIni(const text::IniFile &ini)
@@ -552,6 +554,8 @@ void TWebServicesConf::LerIni(const text::IniFile &ini)
     QuebradeLinha = lerTexto(ini, s, QStringLiteral("QuebradeLinha"), QuebradeLinha);
     HostAutorizadorVirtualRS = lerTexto(ini, s, QStringLiteral("HostAutorizadorVirtualRS"),
                                         HostAutorizadorVirtualRS).trimmed();
+    LimiteDescompactacao =
+        ini.intValue(s, QStringLiteral("LimiteDescompactacao"), LimiteDescompactacao);
 }
 
 // --- TCertificadosConf

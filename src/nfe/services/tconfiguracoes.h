@@ -161,6 +161,9 @@ public:
     // The host name of Rio Grande do Sul's virtual authority, whose status replies may carry
     // a receipt time one hour ahead; empty: no correction.
     QString HostAutorizadorVirtualRS;
+    // The largest document a distributed item may unpack to, in bytes; a larger one is
+    // refused as damaged, so a hostile reply cannot fill the memory.
+    int LimiteDescompactacao = 10 * 1024 * 1024;
 
     // The authorities the HTTPS transport trusts besides the system's: by default the
     // ICP-Brasil chain shipped in the program folder. Passed to the facade at once.

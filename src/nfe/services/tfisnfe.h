@@ -1,8 +1,10 @@
 #pragma once
 
+#include "nfe/model/codes/eventcodes.h"
 #include "nfe/model/codes/nfecodes.h"
 #include "nfe/model/notes/fisnfehost.h"
 #include "nfe/model/notes/notafiscal.h"
+#include "nfe/model/voiding/tinutnfe.h"
 #include "nfe/services/tfisdfe.h"
 
 #include <QByteArray>
@@ -50,6 +52,8 @@ public:
     // The events the event service sends, and the correction letter copied into them.
     events::TEventoNFe &EventoNFe() { return *m_eventoNFe; }
     events::TCartaCorrecao &CartaCorrecao() { return *m_cartaCorrecao; }
+    // The number voiding at hand: the last one granted, or one loaded for its printout.
+    voiding::TinutNFe &InutNFe() { return m_inutNFe; }
 
     // The web-service objects; their reply fields stay readable after each call.
     TWebServices &WebServices() { return *m_webServices; }
@@ -164,6 +168,22 @@ public:
     // The event request (written first when empty) in Windows-1252, replacing the device's
     // content.
     bool GravarStream(QIODevice &aStream);
+    // Voids the range for the settings' model through WebServices().Inutiliza; true, or a
+    // raise with the reason.
+    bool Inutilizar(const QString &ACNPJ, const QString &AJustificativa, int AAno, int ASerie,
+                    int ANumInicial, int ANumFinal);
+
+    // The documents addressed to ACNPJCPF from the national environment: by one NSU, else by
+    // one key, else from the last NSU received; a refusal raises the authority's reason.
+    bool DistribuicaoDFe(int AcUFAutor, const QString &ACNPJCPF, const QString &AultNSU,
+                         const QString &ANSU, const QString &AchNFe = {});
+    bool DistribuicaoDFePorUltNSU(int AcUFAutor, const QString &ACNPJCPF, const QString &AultNSU);
+    bool DistribuicaoDFePorNSU(int AcUFAutor, const QString &ACNPJCPF, const QString &ANSU);
+    bool DistribuicaoDFePorChaveNFe(int AcUFAutor, const QString &ACNPJCPF,
+                                    const QString &AchNFe);
+    // Lists, creates or revokes an NFC-e security code; a refusal raises the reason.
+    bool AdministrarCSC(const QString &ARaizCNPJ, codes::TnfeIndOperacao AIndOP, int AIdCSC,
+                        const QString &ACodigoCSC);
 
     void ImprimirEvento();
     void ImprimirEventoPDF();
@@ -177,6 +197,7 @@ private:
     std::unique_ptr<notes::TNotasFiscais> m_notasFiscais;
     std::unique_ptr<events::TCartaCorrecao> m_cartaCorrecao;
     std::unique_ptr<events::TEventoNFe> m_eventoNFe;
+    voiding::TinutNFe m_inutNFe;
     // Set by a worker thread while the window reads it.
     std::atomic<codes::TStatusFisNFe> m_status = codes::TStatusFisNFe::stIdle;
     notes::TFisDFeDANFeReport *m_danfe = nullptr;

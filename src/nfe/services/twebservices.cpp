@@ -3,6 +3,11 @@
 #include "nfe/services/tfisnfe.h"
 #include "nfe/services/tnfeconsulta.h"
 #include "nfe/services/tnfeenvevento.h"
+#include "nfe/services/tnfeinutilizacao.h"
+#include "nfe/services/tadministrarcscnfce.h"
+#include "nfe/services/tdistribuicaodfe.h"
+#include "nfe/services/tnfeconsultacadastro.h"
+#include "nfe/services/tnfeenviowebservice.h"
 #include "nfe/services/tnferecepcao.h"
 #include "nfe/services/tnfestatusservico.h"
 
@@ -16,6 +21,11 @@ TWebServices::TWebServices(TFisNFe &owner)
     , m_recibo(std::make_unique<TNFeRecibo>(owner))
     , m_consulta(std::make_unique<TNFeConsulta>(owner))
     , m_envEvento(std::make_unique<TNFeEnvEvento>(owner, owner.EventoNFe()))
+    , m_inutilizacao(std::make_unique<TNFeInutilizacao>(owner))
+    , m_distribuicaoDFe(std::make_unique<TDistribuicaoDFe>(owner))
+    , m_consultaCadastro(std::make_unique<TNFeConsultaCadastro>(owner))
+    , m_administrarCSC(std::make_unique<TAdministrarCSCNFCe>(owner))
+    , m_envioWebService(std::make_unique<TNFeEnvioWebService>(owner))
 {}
 
 TWebServices::~TWebServices() = default;

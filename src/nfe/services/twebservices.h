@@ -16,6 +16,11 @@ class TNFeRetRecepcao;
 class TNFeRecibo;
 class TNFeConsulta;
 class TNFeEnvEvento;
+class TNFeInutilizacao;
+class TDistribuicaoDFe;
+class TNFeConsultaCadastro;
+class TAdministrarCSCNFCe;
+class TNFeEnvioWebService;
 
 class TWebServices
 {
@@ -32,6 +37,11 @@ public:
     TNFeRecibo &Recibo() const { return *m_recibo; }
     TNFeConsulta &Consulta() const { return *m_consulta; }
     TNFeEnvEvento &EnvEvento() const { return *m_envEvento; }
+    TNFeInutilizacao &Inutilizacao() const { return *m_inutilizacao; }
+    TDistribuicaoDFe &DistribuicaoDFe() const { return *m_distribuicaoDFe; }
+    TNFeConsultaCadastro &ConsultaCadastro() const { return *m_consultaCadastro; }
+    TAdministrarCSCNFCe &AdministrarCSCNFCe() const { return *m_administrarCSC; }
+    TNFeEnvioWebService &EnvioWebService() const { return *m_envioWebService; }
 
     // Sends the lot and, unless a synchronous answer brought the protocols, asks for its
     // receipt; a refusal or a lot without an authorised note raises the authority's reason.
@@ -41,6 +51,11 @@ public:
         return Envia(QString::number(aLote), aSincrono, aZipado);
     }
 
+    // Voids the range; raises "CNPJ: <digits>, inválido.", the justification's messages and
+    // the authority's reason (a 563 answer is saved first).
+    bool Inutiliza(const QString &CNPJ, const QString &AJustificativa, int Ano, int Modelo,
+                   int Serie, int NumeroInicial, int NumeroFinal);
+
 private:
     TFisNFe &m_owner;
     std::unique_ptr<TNFeStatusServico> m_statusServico;
@@ -49,6 +64,11 @@ private:
     std::unique_ptr<TNFeRecibo> m_recibo;
     std::unique_ptr<TNFeConsulta> m_consulta;
     std::unique_ptr<TNFeEnvEvento> m_envEvento;
+    std::unique_ptr<TNFeInutilizacao> m_inutilizacao;
+    std::unique_ptr<TDistribuicaoDFe> m_distribuicaoDFe;
+    std::unique_ptr<TNFeConsultaCadastro> m_consultaCadastro;
+    std::unique_ptr<TAdministrarCSCNFCe> m_administrarCSC;
+    std::unique_ptr<TNFeEnvioWebService> m_envioWebService;
 };
 
 } // namespace kd::nfe::services

@@ -102,16 +102,6 @@ QByteArray conteudo(const QByteArray &texto, const QByteArray &elemento)
     return fim < 0 ? QByteArray() : texto.mid(inicio, fim - inicio);
 }
 
-std::string mensagemDe(const std::function<void()> &acao)
-{
-    try {
-        acao();
-    } catch (const std::exception &e) {
-        return e.what();
-    }
-    return "(nothing raised)";
-}
-
 class DanfeDoLote : public notes::TFisDFeDANFeReport
 {
 public:

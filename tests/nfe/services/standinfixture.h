@@ -13,13 +13,26 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace kd::nfe::services::test {
 
 inline QByteArray reply(const QString &name)
 {
     return readFile(QStringLiteral(KARDOMIR_FIXTURES "/nfe/replies/") + name);
+}
+
+// The message the action raised, or "(nothing raised)".
+inline std::string mensagemDe(const std::function<void()> &acao)
+{
+    try {
+        acao();
+    } catch (const std::exception &e) {
+        return e.what();
+    }
+    return "(nothing raised)";
 }
 
 // A component set up as a shop's: the company certificate, homologation in SP, the test
@@ -42,10 +55,12 @@ protected:
         standin = std::make_unique<kd::nfe::test::TaxAuthorityStandin>(
             certificados().servidorPem, certificados().servidorKey, certificados().caPem);
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        artefatos = QStringLiteral(KARDOMIR_BINARY_DIR "/test-artifacts/%1.%2")
-                        .arg(QString::fromUtf8(info->test_suite_name()),
-                             QString::fromUtf8(info->name()))
-                        .replace(QLatin1Char('/'), QLatin1Char('_'));
+        // Parameterised names hold "/", which must not make folders of their own.
+        const QString nome = QStringLiteral("%1.%2")
+                                 .arg(QString::fromUtf8(info->test_suite_name()),
+                                      QString::fromUtf8(info->name()))
+                                 .replace(QLatin1Char('/'), QLatin1Char('_'));
+        artefatos = QStringLiteral(KARDOMIR_BINARY_DIR "/test-artifacts/") + nome;
         QDir(artefatos).removeRecursively();
         QDir().mkpath(artefatos);
         fis = componente(certificados().empresa.pfx, certificados().empresa.password, standin->port());
