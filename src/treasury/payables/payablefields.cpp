@@ -1,0 +1,87 @@
+#include "treasury/payables/payablefields.h"
+
+#include "frame/datamodule.h"
+#include "platform/db/dataset.h"
+#include "platform/db/query.h"
+#include "platform/ui/codefield.h"
+#include "platform/ui/focuscolor.h"
+#include "platform/ui/formregistry.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace kd::payables {
+
+QString pickedName(frame::Tfrmmodulo &modulo, PickedTable table, const QString &code)
+{
+    if (code.trimmed().isEmpty())
+        return {};
+    return db::scalar(modulo.Conexao,
+                      table == PickedTable::Supplier
+                          ? QStringLiteral("SELECT NOME FROM C000009 WHERE CODIGO = ?")
+                          : QStringLiteral("SELECT CONTA FROM C000035 WHERE CODIGO = ?"),
+                      {code})
+        .toString();
+}
+
+CodePicker codePicker(QWidget *owner, frame::Tfrmmodulo &modulo, ui::FormRegistry *forms,
+                      PickedTable table, const QString &objectName)
+{
+    CodePicker p;
+    p.code = new ui::CodeField(owner);
+    p.code->setObjectName(objectName);
+    ui::installFocusColor(p.code);
+    p.name = new QLineEdit(owner);
+    p.name->setObjectName(QStringLiteral("l") + objectName);
+    p.name->setReadOnly(true);
+    p.name->setFocusPolicy(Qt::NoFocus);
+    p.button = new QPushButton(QStringLiteral("..."), owner);
+    p.button->setObjectName(QStringLiteral("b") + objectName);
+    p.button->setAutoDefault(false);
+    frame::Tfrmmodulo *m = &modulo;
+    QLineEdit *name = p.name;
+    ui::CodeField *code = p.code;
+    p.code->setFinder([m, table, name](const QString &typed) {
+        const QString found = pickedName(*m, table, typed);
+        if (found.isEmpty())
+            return false;
+        name->setText(found);
+        return true;
+    });
+    auto lookUp = [m, forms, table, name, code, owner] {
+        const QString form = table == PickedTable::Supplier ? QStringLiteral("TfrmLoc_fornecedor")
+                                                            : QStringLiteral("Tfrmloc_conta");
+        if (!forms || !forms->contains(form))
+            return;
+        m->loc_retorno1.clear();
+        int result = 0;
+        forms->open(form, owner, &result);
+        if (table == PickedTable::Supplier) {
+            db::Dataset &suppliers = m->dataset(QStringLiteral("qrfornecedor"));
+            if (result != QDialog::Accepted || !suppliers.isOpen() || suppliers.isEmpty())
+                return;
+            code->setText(suppliers.field(QStringLiteral("CODIGO")).asString());
+            name->setText(suppliers.field(QStringLiteral("NOME")).asString());
+        } else if (!m->loc_retorno1.isEmpty()) {
+            code->setText(m->loc_retorno1);
+            name->setText(m->loc_retorno4);
+        }
+    };
+    p.code->setLookUp(lookUp);
+    QObject::connect(p.button, &QPushButton::clicked, owner, lookUp);
+    return p;
+}
+
+void commitGridEdit(QTableWidget *grid)
+{
+    const int row = grid->currentRow();
+    const int column = grid->currentColumn();
+    // Moving off the cell commits its editor.
+    grid->setCurrentItem(nullptr);
+    if (row >= 0)
+        grid->setCurrentCell(row, column);
+}
+
+} // namespace kd::payables

@@ -1,0 +1,45 @@
+#pragma once
+
+// The supplier and chart-account code fields of the payables forms: a code that zero-fills on
+// leaving, shows the name of a stored one and opens the look-up otherwise.
+
+#include <QString>
+
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QWidget;
+
+namespace kd::frame {
+class Tfrmmodulo;
+} // namespace kd::frame
+
+namespace kd::ui {
+class CodeField;
+class FormRegistry;
+} // namespace kd::ui
+
+namespace kd::payables {
+
+struct CodePicker
+{
+    ui::CodeField *code = nullptr;
+    QLineEdit *name = nullptr; // read-only
+    QPushButton *button = nullptr;
+};
+
+enum class PickedTable { Supplier, ChartAccount };
+
+// objectName names the code field; its name field and button get "l" and "b" + objectName.
+// The supplier look-up is "TfrmLoc_fornecedor" (the code and name of qrfornecedor's current
+// row), the chart's "Tfrmloc_conta" (loc_retorno1 and loc_retorno4).
+CodePicker codePicker(QWidget *owner, frame::Tfrmmodulo &modulo, ui::FormRegistry *forms,
+                      PickedTable table, const QString &objectName);
+
+// The name of a stored supplier or chart account; empty when there is none.
+QString pickedName(frame::Tfrmmodulo &modulo, PickedTable table, const QString &code);
+
+// Posts the cell being edited, keeping the current cell.
+void commitGridEdit(QTableWidget *grid);
+
+} // namespace kd::payables
