@@ -3,6 +3,7 @@
 #include "frame/datamodule.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
+#include "platform/text/numberformat.h"
 #include "platform/ui/codefield.h"
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/formregistry.h"
@@ -40,6 +41,8 @@ CodePicker codePicker(QWidget *owner, frame::Tfrmmodulo &modulo, ui::FormRegistr
     p.button = new QPushButton(QStringLiteral("..."), owner);
     p.button->setObjectName(QStringLiteral("b") + objectName);
     p.button->setAutoDefault(false);
+    p.button->setFixedWidth(32);
+    p.code->setMaximumWidth(90);
     frame::Tfrmmodulo *m = &modulo;
     QLineEdit *name = p.name;
     ui::CodeField *code = p.code;
@@ -72,6 +75,14 @@ CodePicker codePicker(QWidget *owner, frame::Tfrmmodulo &modulo, ui::FormRegistr
     p.code->setLookUp(lookUp);
     QObject::connect(p.button, &QPushButton::clicked, owner, lookUp);
     return p;
+}
+
+QString MoneyDelegate::displayText(const QVariant &value, const QLocale &locale) const
+{
+    bool isNumber = false;
+    const double v = value.toDouble(&isNumber);
+    return isNumber ? text::formatFloat(QStringLiteral("###,###,##0.00"), v)
+                    : QStyledItemDelegate::displayText(value, locale);
 }
 
 void commitGridEdit(QTableWidget *grid)

@@ -4,6 +4,7 @@
 // leaving, shows the name of a stored one and opens the look-up otherwise.
 
 #include <QString>
+#include <QStyledItemDelegate>
 
 class QLineEdit;
 class QPushButton;
@@ -38,6 +39,14 @@ CodePicker codePicker(QWidget *owner, frame::Tfrmmodulo &modulo, ui::FormRegistr
 
 // The name of a stored supplier or chart account; empty when there is none.
 QString pickedName(frame::Tfrmmodulo &modulo, PickedTable table, const QString &code);
+
+// Money cells of the forms' grids shown as ###,###,##0.00.
+class MoneyDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant &value, const QLocale &locale) const override;
+};
 
 // Posts the cell being edited, keeping the current cell.
 void commitGridEdit(QTableWidget *grid);

@@ -130,6 +130,8 @@ Tfrmcontaspagar::Tfrmcontaspagar(frame::Tfrmmodulo &modulo, PayablesServices ser
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->horizontalHeader()->setSectionResizeMode(ColFornecedor, QHeaderView::Stretch);
     m_grid->horizontalHeader()->setSectionsClickable(true);
+    m_grid->setColumnWidth(ColS, 28);
+    m_grid->setColumnWidth(ColState, 110);
     m_grid->installEventFilter(this);
     layout->addWidget(m_grid, 1);
 
@@ -203,7 +205,7 @@ Tfrmcontaspagar::Tfrmcontaspagar(frame::Tfrmmodulo &modulo, PayablesServices ser
     for (QWidget *w : std::initializer_list<QWidget *>{m_situacao, m_fornecedor, m_periodo, m_de,
                                                        m_ate})
         w->installEventFilter(this);
-    layout->addLayout(filterRow);
+    layout->insertLayout(0, filterRow); // the filter heads the window
 
     auto *totals = new QHBoxLayout;
     m_aPagar = valueLabel(this, QStringLiteral("lapagar"));

@@ -82,6 +82,7 @@ QDoubleSpinBox *entryAmount(QWidget *owner, const QString &name)
     v->setRange(0, 999999999);
     v->setButtonSymbols(QAbstractSpinBox::NoButtons);
     v->setAlignment(Qt::AlignRight);
+    v->setMaximumWidth(150);
     ui::installFocusColor(v);
     return v;
 }
@@ -154,6 +155,7 @@ Tfrmcontaspagar_ficha::Tfrmcontaspagar_ficha(frame::Tfrmmodulo &modulo, ui::Form
     m_historico = entryText(this, QStringLiteral("ehistorico"), 60);
     m_valor = entryAmount(this, QStringLiteral("evalor"));
     m_quantidade = entryText(this, QStringLiteral("eqtde"), 4, QStringLiteral("1"));
+    m_quantidade->setMaximumWidth(60);
     m_gerar = new QPushButton(QStringLiteral("GERAR..."), this);
     m_gerar->setObjectName(QStringLiteral("bgerar"));
     m_gerar->setAutoDefault(false);
@@ -180,6 +182,9 @@ Tfrmcontaspagar_ficha::Tfrmcontaspagar_ficha(frame::Tfrmmodulo &modulo, ui::Form
                                        QStringLiteral("C"), QStringLiteral("E"),
                                        QStringLiteral("ESPECIE")});
     m_grid->setItemDelegateForColumn(ColEspecie, new KindDelegate(m_grid));
+    m_grid->setItemDelegateForColumn(ColValor, new MoneyDelegate(m_grid));
+    m_grid->setColumnWidth(ColC, 30);
+    m_grid->setColumnWidth(ColE, 30);
     m_grid->horizontalHeader()->setSectionResizeMode(ColHistorico, QHeaderView::Stretch);
     m_grid->installEventFilter(this);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);

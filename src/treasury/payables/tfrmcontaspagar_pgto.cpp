@@ -56,6 +56,7 @@ QDoubleSpinBox *meansBox(QWidget *owner, const QString &name)
     box->setRange(0, 999999999);
     box->setButtonSymbols(QAbstractSpinBox::NoButtons);
     box->setAlignment(Qt::AlignRight);
+    box->setMaximumWidth(130);
     ui::installFocusColor(box);
     return box;
 }
@@ -209,6 +210,8 @@ Tfrmcontaspagar_pgto::Tfrmcontaspagar_pgto(frame::Tfrmmodulo &modulo, ui::FormRe
          QStringLiteral("Valor"), QStringLiteral("Desconto"), QStringLiteral("Juros"),
          QStringLiteral("Valor Pago")});
     m_grid->horizontalHeader()->setSectionResizeMode(PayFornecedor, QHeaderView::Stretch);
+    for (int c : {PayDesconto, PayJuros})
+        m_grid->setItemDelegateForColumn(c, new MoneyDelegate(m_grid));
     m_filling = true;
     for (int i = 0; i < m_payables.size(); ++i) {
         const Payable &p = m_payables[i].payable;
@@ -280,6 +283,7 @@ Tfrmcontaspagar_pgto::Tfrmcontaspagar_pgto(frame::Tfrmmodulo &modulo, ui::FormRe
     m_conta->setObjectName(QStringLiteral("econta"));
     ui::installFocusColor(m_conta);
     auto *bconta = formButton(means, QStringLiteral("bconta"), QStringLiteral("..."));
+    bconta->setFixedWidth(32);
     m_agencia = new QLineEdit(means);
     m_agencia->setObjectName(QStringLiteral("lagencia"));
     m_agencia->setReadOnly(true);
