@@ -8,7 +8,9 @@
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/formregistry.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -83,6 +85,20 @@ QString MoneyDelegate::displayText(const QVariant &value, const QLocale &locale)
     const double v = value.toDouble(&isNumber);
     return isNumber ? text::formatFloat(QStringLiteral("###,###,##0.00"), v)
                     : QStyledItemDelegate::displayText(value, locale);
+}
+
+bool enterMovesOn(QWidget *form, QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    QWidget *focused = QApplication::focusWidget();
+    for (QWidget *w = focused; w && w != form; w = w->parentWidget())
+        if (qobject_cast<QTableWidget *>(w))
+            return false;
+    // The form moves the focus on as it does for Tab.
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QCoreApplication::sendEvent(form, &tab);
+    return true;
 }
 
 void commitGridEdit(QTableWidget *grid)

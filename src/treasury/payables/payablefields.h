@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStyledItemDelegate>
 
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
@@ -47,6 +48,10 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QString displayText(const QVariant &value, const QLocale &locale) const override;
 };
+
+// Enter in a field of the form moves to the next one, as Tab does (not inside a grid).
+// True when the key was taken.
+bool enterMovesOn(QWidget *form, QKeyEvent *event);
 
 // Posts the cell being edited, keeping the current cell.
 void commitGridEdit(QTableWidget *grid);

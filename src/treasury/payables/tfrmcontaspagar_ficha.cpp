@@ -371,6 +371,12 @@ bool Tfrmcontaspagar_ficha::gravar()
     return true;
 }
 
+void Tfrmcontaspagar_ficha::keyPressEvent(QKeyEvent *event)
+{
+    if (!enterMovesOn(this, event))
+        QDialog::keyPressEvent(event);
+}
+
 bool Tfrmcontaspagar_ficha::eventFilter(QObject *watched, QEvent *event)
 {
     // Keys typed into a cell's editor do not reach the grid.
@@ -489,6 +495,12 @@ bool Tfrmcontaspagar_fichaAlteracao::gravar()
                 3);
     accept();
     return true;
+}
+
+void Tfrmcontaspagar_fichaAlteracao::keyPressEvent(QKeyEvent *event)
+{
+    if (!enterMovesOn(this, event))
+        QDialog::keyPressEvent(event);
 }
 
 } // namespace kd::payables

@@ -53,6 +53,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void fixedToggled(bool on);
@@ -89,6 +90,9 @@ public:
                                    QWidget *owner = nullptr);
 
     bool gravar();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     frame::Tfrmmodulo &m_modulo;

@@ -16,6 +16,7 @@
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -302,6 +303,7 @@ Tfrmcontaspagar_pgto::Tfrmcontaspagar_pgto(frame::Tfrmmodulo &modulo, ui::FormRe
     m_cheque->setReadOnly(true); // the sum of the cheques chosen
     auto *bcheques = formButton(means, QStringLiteral("bcheques"),
                                 QStringLiteral("Baixar Cheques..."));
+    m_bcheques = bcheques;
     auto *chequeRow = new QHBoxLayout;
     chequeRow->addWidget(m_cheque);
     chequeRow->addWidget(bcheques);
@@ -317,6 +319,7 @@ Tfrmcontaspagar_pgto::Tfrmcontaspagar_pgto(frame::Tfrmmodulo &modulo, ui::FormRe
     auto *buttons = new QHBoxLayout;
     auto *bgravar = formButton(this, QStringLiteral("bgravar"), QStringLiteral("F2 | Gravar"));
     bgravar->setShortcut(Qt::Key_F2);
+    m_bgravar = bgravar;
     auto *bcancelar = formButton(this, QStringLiteral("bcancelar"),
                                  QStringLiteral("ESC | Cancelar"));
     buttons->addStretch();
@@ -479,6 +482,34 @@ bool Tfrmcontaspagar_pgto::gravar()
                 3);
     accept();
     return true;
+}
+
+void Tfrmcontaspagar_pgto::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F3) {
+        // "Finalizar Edição": the grid's edit is posted, on to the history.
+        commitGridEdit(m_grid);
+        m_historico->setFocus();
+        return;
+    }
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    QWidget *focused = focusWidget();
+    const bool open = paymentFormCents(soma()) != paymentFormCents(paidTotal());
+    if (enter && focused == m_caixa) {
+        (open ? static_cast<QWidget *>(m_banco) : m_bgravar)->setFocus();
+        return;
+    }
+    if (enter && focused == m_banco) {
+        (paymentFormCents(m_banco->value()) != 0 ? static_cast<QWidget *>(m_conta) : m_bcheques)
+            ->setFocus();
+        return;
+    }
+    if (enter && focused == m_documento) {
+        (open ? m_bcheques : m_bgravar)->setFocus();
+        return;
+    }
+    if (!enterMovesOn(this, event))
+        QDialog::keyPressEvent(event);
 }
 
 bool Tfrmcontaspagar_pgto::eventFilter(QObject *watched, QEvent *event)

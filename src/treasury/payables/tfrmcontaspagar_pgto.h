@@ -17,6 +17,7 @@ class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QComboBox;
+class QPushButton;
 class QTableWidget;
 
 namespace kd::frame {
@@ -85,6 +86,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void rowEdited(int row, int column);
@@ -107,6 +109,7 @@ private:
     QLineEdit *m_nomePlano, *m_historico, *m_conta, *m_agencia, *m_documento;
     QDateEdit *m_data;
     QDoubleSpinBox *m_caixa, *m_banco, *m_cheque;
+    QPushButton *m_bgravar, *m_bcheques;
 };
 
 } // namespace kd::payables

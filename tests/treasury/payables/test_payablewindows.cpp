@@ -584,3 +584,42 @@ TEST_F(PayableWindowsTest, ThePurchaseInvoiceBehindAPayable)
     w->notaFiscal();
     EXPECT_EQ(lastMessage(), QStringLiteral("Nota Fiscal não encontrada! Favor verificar!"));
 }
+
+TEST_F(PayableWindowsTest, KeysOfTheListAndOfThePaymentForm)
+{
+    addPayable(100.0, QDate(2026, 3, 5), false, QStringLiteral("000123/1"));
+    addPayable(50.0, QDate(2026, 3, 8), false, QStringLiteral("000124/1"));
+    auto w = openList();
+    activate(*w);
+    auto *list = grid(*w);
+    list->setFocus();
+    list->setCurrentCell(1, 2);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(label(*w, "lselecao"), QStringLiteral("50,00"));
+
+    // Enter pays the selection; in the form Enter follows the means.
+    kd::ui::ModalRunner runner;
+    QString afterSafe, afterBank;
+    runner.whenShown<Tfrmcontaspagar_pgto>([&](Tfrmcontaspagar_pgto &pay) {
+        auto *safe = pay.findChild<QDoubleSpinBox *>(QStringLiteral("ecaixa"));
+        safe->setFocus();
+        safe->setValue(20.0);
+        QTest::keyClick(safe, Qt::Key_Return);
+        afterSafe = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        auto *bank = pay.findChild<QDoubleSpinBox *>(QStringLiteral("ebanco"));
+        bank->setValue(0);
+        QTest::keyClick(bank, Qt::Key_Return);
+        afterBank = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        safe->setFocus();
+        safe->setValue(50.0);
+        QTest::keyClick(safe, Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("bgravar"));
+        QTest::keyClick(&pay, Qt::Key_F2);
+    });
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(runner.called());
+    EXPECT_EQ(afterSafe, QStringLiteral("ebanco"));
+    EXPECT_EQ(afterBank, QStringLiteral("bcheques"));
+    EXPECT_EQ(count(QStringLiteral("C000138")), 1);
+    EXPECT_EQ(w->list().rows().size(), 1);
+}
