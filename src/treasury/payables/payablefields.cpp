@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -79,12 +80,38 @@ CodePicker codePicker(QWidget *owner, frame::Tfrmmodulo &modulo, ui::FormRegistr
     return p;
 }
 
+QString money(double value)
+{
+    return text::formatFloat(QStringLiteral("###,###,##0.00"), value);
+}
+
+QDoubleSpinBox *moneyField(QWidget *owner, const QString &name, int maximumWidth)
+{
+    auto *box = new QDoubleSpinBox(owner);
+    box->setObjectName(name);
+    box->setDecimals(2);
+    box->setRange(0, 999999999);
+    box->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    box->setAlignment(Qt::AlignRight);
+    box->setMaximumWidth(maximumWidth);
+    ui::installFocusColor(box);
+    return box;
+}
+
+QTableWidgetItem *readOnlyCell(const QString &text, bool right)
+{
+    auto *item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    if (right)
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
 QString MoneyDelegate::displayText(const QVariant &value, const QLocale &locale) const
 {
     bool isNumber = false;
     const double v = value.toDouble(&isNumber);
-    return isNumber ? text::formatFloat(QStringLiteral("###,###,##0.00"), v)
-                    : QStyledItemDelegate::displayText(value, locale);
+    return isNumber ? money(v) : QStyledItemDelegate::displayText(value, locale);
 }
 
 bool enterMovesOn(QWidget *form, QKeyEvent *event)

@@ -6,10 +6,12 @@
 #include <QString>
 #include <QStyledItemDelegate>
 
+class QDoubleSpinBox;
 class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
+class QTableWidgetItem;
 class QWidget;
 
 namespace kd::frame {
@@ -40,6 +42,15 @@ CodePicker codePicker(QWidget *owner, frame::Tfrmmodulo &modulo, ui::FormRegistr
 
 // The name of a stored supplier or chart account; empty when there is none.
 QString pickedName(frame::Tfrmmodulo &modulo, PickedTable table, const QString &code);
+
+// Money as the payables forms show it: ###,###,##0.00.
+QString money(double value);
+
+// A money field of 2 decimals from 0, without arrows, painted while it has the focus.
+QDoubleSpinBox *moneyField(QWidget *owner, const QString &name, int maximumWidth);
+
+// A cell the user reads but does not edit.
+QTableWidgetItem *readOnlyCell(const QString &text, bool right = false);
 
 // Money cells of the forms' grids shown as ###,###,##0.00.
 class MoneyDelegate final : public QStyledItemDelegate

@@ -5,10 +5,10 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
-#include "platform/text/numberformat.h"
 #include "platform/ui/formregistry.h"
 #include "treasury/cash/currentregister.h"
 #include "treasury/payables/payablepayment.h"
+#include "treasury/payables/payablefields.h"
 #include "treasury/payables/tfrmcontaspagar_data.h"
 #include "treasury/payables/tfrmcontaspagar_ficha.h"
 #include "treasury/payables/tfrmcontaspagar_pgto.h"
@@ -37,23 +37,9 @@ enum ListColumn { ColS, ColState, ColVencimento, ColFornecedor, ColHistorico, Co
 const QString kListAttention = QStringLiteral("Atenção");
 const QString kListNotAllowed = QStringLiteral("Acesso não permitido!");
 
-QString listMoney(double v)
-{
-    return text::formatFloat(QStringLiteral("###,###,##0.00"), v);
-}
-
 QString listDate(const QDate &d)
 {
     return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
-
-QTableWidgetItem *listCell(const QString &text, bool right = false)
-{
-    auto *item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    if (right)
-        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return item;
 }
 
 QColor dueStateColor(int state)
@@ -303,6 +289,14 @@ void Tfrmcontaspagar::log(const QString &text, int kind)
         m_services.logUC(text, kind);
 }
 
+bool Tfrmcontaspagar::authorised(const QString &funcao)
+{
+    if (m_services.autentica && m_services.autentica(funcao, 4))
+        return true;
+    dialogs::error(QStringLiteral("Erro!"), kListNotAllowed);
+    return false;
+}
+
 void Tfrmcontaspagar::filtrar()
 {
     try {
@@ -363,17 +357,17 @@ void Tfrmcontaspagar::buildList()
         for (int i = 0; i < m_list.rows().size(); ++i) {
             const ListedPayable &r = m_list.rows()[i];
             const int state = dueState(r.payable, day);
-            auto *stateCell = listCell(dueStateLegend(state));
+            auto *stateCell = readOnlyCell(dueStateLegend(state));
             stateCell->setForeground(dueStateColor(state));
-            m_grid->setItem(i, ColS, listCell(r.marked ? QStringLiteral("X") : QString()));
+            m_grid->setItem(i, ColS, readOnlyCell(r.marked ? QStringLiteral("X") : QString()));
             m_grid->setItem(i, ColState, stateCell);
-            m_grid->setItem(i, ColVencimento, listCell(listDate(r.payable.due)));
-            m_grid->setItem(i, ColFornecedor, listCell(r.supplierName));
-            m_grid->setItem(i, ColHistorico, listCell(r.payable.history));
-            m_grid->setItem(i, ColNF, listCell(r.payable.invoice));
-            m_grid->setItem(i, ColDocumento, listCell(r.payable.document));
-            m_grid->setItem(i, ColEspecie, listCell(r.payable.kind));
-            m_grid->setItem(i, ColValor, listCell(listMoney(r.payable.value), true));
+            m_grid->setItem(i, ColVencimento, readOnlyCell(listDate(r.payable.due)));
+            m_grid->setItem(i, ColFornecedor, readOnlyCell(r.supplierName));
+            m_grid->setItem(i, ColHistorico, readOnlyCell(r.payable.history));
+            m_grid->setItem(i, ColNF, readOnlyCell(r.payable.invoice));
+            m_grid->setItem(i, ColDocumento, readOnlyCell(r.payable.document));
+            m_grid->setItem(i, ColEspecie, readOnlyCell(r.payable.kind));
+            m_grid->setItem(i, ColValor, readOnlyCell(money(r.payable.value), true));
         }
         if (!m_list.rows().isEmpty())
             m_grid->setCurrentCell(0, ColVencimento);
@@ -384,14 +378,14 @@ void Tfrmcontaspagar::buildList()
 
 void Tfrmcontaspagar::showTotals()
 {
-    m_aPagar->setText(listMoney(m_list.totals().aPagar));
-    m_pagas->setText(listMoney(m_list.totals().pagas));
+    m_aPagar->setText(money(m_list.totals().aPagar));
+    m_pagas->setText(money(m_list.totals().pagas));
 }
 
 void Tfrmcontaspagar::showSelection()
 {
     const bool any = m_list.selection() != 0;
-    m_selecao->setText(listMoney(m_list.selection()));
+    m_selecao->setText(money(m_list.selection()));
     m_selecao->setVisible(any);
     m_selecaoCaption->setVisible(any);
     for (int i = 0; i < m_list.rows().size(); ++i)
@@ -413,9 +407,9 @@ void Tfrmcontaspagar::currentChanged()
     }
     const ListedPayable &r = m_list.rows()[index];
     m_dataPagamento->setText(listDate(r.payable.paid));
-    m_juros->setText(listMoney(r.payable.surcharge));
-    m_desconto->setText(listMoney(r.payable.discount));
-    m_valorPago->setText(listMoney(r.payable.paidValue));
+    m_juros->setText(money(r.payable.surcharge));
+    m_desconto->setText(money(r.payable.discount));
+    m_valorPago->setText(money(r.payable.paidValue));
     m_conta->setText(r.accountName);
     m_c->setText(r.payable.c);
     m_e->setText(r.payable.e);
@@ -482,14 +476,12 @@ void Tfrmcontaspagar::excluir()
     const int index = currentIndex();
     if (index < 0)
         return;
-    if (!m_services.autentica || !m_services.autentica(QStringLiteral("Excluir Conta"), 4)) {
-        dialogs::error(QStringLiteral("Erro!"), kListNotAllowed);
+    if (!authorised(QStringLiteral("Excluir Conta")))
         return;
-    }
     const ListedPayable r = m_list.rows()[index];
-    const QString paidText = QStringLiteral("Esta conta já foi paga! Impossível excluir!");
     if (r.payable.state == Paga) {
-        dialogs::warning(QStringLiteral("Atenção!!"), paidText);
+        dialogs::warning(QStringLiteral("Atenção!!"),
+                         QStringLiteral("Esta conta já foi paga! Impossível excluir!"));
         return;
     }
     if (dialogs::question(kListAttention,
@@ -497,7 +489,7 @@ void Tfrmcontaspagar::excluir()
                               + r.supplierName + QStringLiteral("\nVencimento: ")
                               + listDate(r.payable.due) + QStringLiteral("\nDocumento: ")
                               + r.payable.document + QStringLiteral("\nValor - R$: ")
-                              + listMoney(r.payable.value))
+                              + money(r.payable.value))
         != dialogs::Button::Yes)
         return;
     try {
@@ -557,10 +549,8 @@ void Tfrmcontaspagar::extornar()
     const int index = currentIndex();
     if (index < 0)
         return;
-    if (!m_services.autentica || !m_services.autentica(QStringLiteral("Extornar Conta"), 4)) {
-        dialogs::error(QStringLiteral("Erro!"), kListNotAllowed);
+    if (!authorised(QStringLiteral("Extornar Conta")))
         return;
-    }
     const ListedPayable r = m_list.rows()[index];
     auto confirmEarlier = [](const QString &date) {
         return dialogs::question(
@@ -612,10 +602,8 @@ void Tfrmcontaspagar::alterarData()
     const int index = currentIndex();
     if (index < 0)
         return;
-    if (!m_services.autentica || !m_services.autentica(QStringLiteral("Excluir Conta"), 4)) {
-        dialogs::error(QStringLiteral("Erro!"), kListNotAllowed);
+    if (!authorised(QStringLiteral("Excluir Conta")))
         return;
-    }
     const ListedPayable &r = m_list.rows()[index];
     Tfrmcontaspagar_data form(m_modulo, r.payable.code, r.payable.paid, this);
     if (form.exec() == QDialog::Accepted)

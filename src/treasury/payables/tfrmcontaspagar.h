@@ -71,6 +71,8 @@ protected:
 
 private:
     PayablesFilter filter() const;
+    // autentica at level 4; a refusal is told.
+    bool authorised(const QString &funcao);
     void buildList();
     void showTotals();
     void showSelection();

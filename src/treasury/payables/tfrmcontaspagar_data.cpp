@@ -4,7 +4,7 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
-#include "platform/text/numberformat.h"
+#include "treasury/payables/payablefields.h"
 
 #include <QDateEdit>
 #include <QFormLayout>
@@ -21,11 +21,6 @@
 namespace kd::payables {
 
 namespace {
-
-QString invoiceMoney(const QVariant &v)
-{
-    return text::formatFloat(QStringLiteral("###,###,##0.00"), v.toDouble());
-}
 
 QPushButton *closeButton(QDialog *owner, const QString &name, const QString &caption)
 {
@@ -138,7 +133,7 @@ Tfrmcontaspagar_nf::Tfrmcontaspagar_nf(frame::Tfrmmodulo &modulo, const QString 
         items->insertRow(row);
         for (int c = 0; c < 10; ++c) {
             const QString shown = c == 5 ? QString::number(q.value(c).toDouble(), 'f', 3)
-                                  : c > 5 ? invoiceMoney(q.value(c))
+                                  : c > 5 ? money(q.value(c).toDouble())
                                           : q.value(c).toString();
             items->setItem(row, c, new QTableWidgetItem(shown));
         }
@@ -155,7 +150,7 @@ Tfrmcontaspagar_nf::Tfrmcontaspagar_nf(frame::Tfrmmodulo &modulo, const QString 
         {"Total da Nota", "TOTAL_NOTA"}};
     int i = 0;
     for (const auto &[caption, column] : figures) {
-        auto *value = new QLabel(invoiceMoney(note.value(QString::fromLatin1(column))), this);
+        auto *value = new QLabel(money(note.value(QString::fromLatin1(column)).toDouble()), this);
         value->setObjectName(QStringLiteral("l") + QString::fromLatin1(column).toLower());
         totals->addWidget(new QLabel(QString::fromUtf8(caption), this), (i / 6) * 2, i % 6);
         totals->addWidget(value, (i / 6) * 2 + 1, i % 6);

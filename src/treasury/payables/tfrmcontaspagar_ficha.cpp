@@ -74,19 +74,6 @@ QLineEdit *entryText(QWidget *owner, const QString &name, int width, const QStri
     return e;
 }
 
-QDoubleSpinBox *entryAmount(QWidget *owner, const QString &name)
-{
-    auto *v = new QDoubleSpinBox(owner);
-    v->setObjectName(name);
-    v->setDecimals(2);
-    v->setRange(0, 999999999);
-    v->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    v->setAlignment(Qt::AlignRight);
-    v->setMaximumWidth(150);
-    ui::installFocusColor(v);
-    return v;
-}
-
 QHBoxLayout *pickerRow(const CodePicker &p)
 {
     auto *row = new QHBoxLayout;
@@ -153,7 +140,7 @@ Tfrmcontaspagar_ficha::Tfrmcontaspagar_ficha(frame::Tfrmmodulo &modulo, ui::Form
     m_nomeConta = account.name;
     m_notaFiscal = entryText(this, QStringLiteral("enotafiscal"), 10);
     m_historico = entryText(this, QStringLiteral("ehistorico"), 60);
-    m_valor = entryAmount(this, QStringLiteral("evalor"));
+    m_valor = moneyField(this, QStringLiteral("evalor"), 150);
     m_quantidade = entryText(this, QStringLiteral("eqtde"), 4, QStringLiteral("1"));
     m_quantidade->setMaximumWidth(60);
     m_gerar = new QPushButton(QStringLiteral("GERAR..."), this);
@@ -310,7 +297,7 @@ void Tfrmcontaspagar_ficha::showTotal()
     double total = 0;
     for (const Instalment &r : instalments())
         total += r.value;
-    m_total->setText(text::formatFloat(QStringLiteral("###,###,##0.00"), text::Arredondar(2, total)));
+    m_total->setText(money(text::Arredondar(2, total)));
 }
 
 void Tfrmcontaspagar_ficha::fixedToggled(bool on)
@@ -423,7 +410,7 @@ Tfrmcontaspagar_fichaAlteracao::Tfrmcontaspagar_fichaAlteracao(
     m_conta->setText(payable.account);
     m_nomeConta->setText(accountName);
     m_notaFiscal = entryText(this, QStringLiteral("enotafiscal"), 10, payable.invoice);
-    m_valor = entryAmount(this, QStringLiteral("evalor"));
+    m_valor = moneyField(this, QStringLiteral("evalor"), 150);
     m_valor->setValue(payable.value);
     m_documento = entryText(this, QStringLiteral("edocumento"), 30, payable.document);
     m_historico = entryText(this, QStringLiteral("ehistorico"), 60, payable.history);

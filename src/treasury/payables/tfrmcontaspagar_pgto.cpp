@@ -35,33 +35,6 @@ namespace {
 enum PaymentColumn { PayFornecedor, PayDocumento, PayVencimento, PayValor, PayDesconto, PayJuros,
                      PayPago };
 
-QString paymentMoney(double v)
-{
-    return text::formatFloat(QStringLiteral("###,###,##0.00"), v);
-}
-
-QTableWidgetItem *fixedCell(const QString &text, bool right = false)
-{
-    auto *item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    if (right)
-        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return item;
-}
-
-QDoubleSpinBox *meansBox(QWidget *owner, const QString &name)
-{
-    auto *box = new QDoubleSpinBox(owner);
-    box->setObjectName(name);
-    box->setDecimals(2);
-    box->setRange(0, 999999999);
-    box->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    box->setAlignment(Qt::AlignRight);
-    box->setMaximumWidth(130);
-    ui::installFocusColor(box);
-    return box;
-}
-
 QPushButton *formButton(QWidget *owner, const QString &name, const QString &caption)
 {
     auto *b = new QPushButton(caption, owner);
@@ -132,13 +105,13 @@ Tfrmcontaspagar_cheque::Tfrmcontaspagar_cheque(frame::Tfrmmodulo &modulo,
     m_grid->setRowCount(int(m_cheques.size()));
     for (int i = 0; i < m_cheques.size(); ++i) {
         const Cheque &c = m_cheques[i];
-        m_grid->setItem(i, 0, fixedCell(c.marked ? QStringLiteral("X") : QString()));
-        m_grid->setItem(i, 1, fixedCell(c.number));
-        m_grid->setItem(i, 2, fixedCell(c.holder));
-        m_grid->setItem(i, 3, fixedCell(c.due.toString(QStringLiteral("dd/MM/yyyy"))));
-        m_grid->setItem(i, 4, fixedCell(paymentMoney(c.value), true));
+        m_grid->setItem(i, 0, readOnlyCell(c.marked ? QStringLiteral("X") : QString()));
+        m_grid->setItem(i, 1, readOnlyCell(c.number));
+        m_grid->setItem(i, 2, readOnlyCell(c.holder));
+        m_grid->setItem(i, 3, readOnlyCell(c.due.toString(QStringLiteral("dd/MM/yyyy"))));
+        m_grid->setItem(i, 4, readOnlyCell(money(c.value), true));
     }
-    m_ltotal->setText(paymentMoney(m_total));
+    m_ltotal->setText(money(m_total));
     connect(m_grid, &QTableWidget::cellDoubleClicked, this,
             [this](int row, int) { toggle(row); });
     connect(m_localizar, &QLineEdit::textEdited, this, &Tfrmcontaspagar_cheque::locate);
@@ -154,7 +127,7 @@ void Tfrmcontaspagar_cheque::toggle(int row)
     c.marked = !c.marked;
     m_total = text::Arredondar(2, m_total + (c.marked ? c.value : -c.value));
     m_grid->item(row, 0)->setText(c.marked ? QStringLiteral("X") : QString());
-    m_ltotal->setText(paymentMoney(m_total));
+    m_ltotal->setText(money(m_total));
 }
 
 void Tfrmcontaspagar_cheque::locate(const QString &typed)
@@ -216,17 +189,17 @@ Tfrmcontaspagar_pgto::Tfrmcontaspagar_pgto(frame::Tfrmmodulo &modulo, ui::FormRe
     m_filling = true;
     for (int i = 0; i < m_payables.size(); ++i) {
         const Payable &p = m_payables[i].payable;
-        m_grid->setItem(i, PayFornecedor, fixedCell(m_payables[i].supplierName));
-        m_grid->setItem(i, PayDocumento, fixedCell(p.document));
-        m_grid->setItem(i, PayVencimento, fixedCell(p.due.toString(QStringLiteral("dd/MM/yyyy"))));
-        m_grid->setItem(i, PayValor, fixedCell(paymentMoney(p.value), true));
+        m_grid->setItem(i, PayFornecedor, readOnlyCell(m_payables[i].supplierName));
+        m_grid->setItem(i, PayDocumento, readOnlyCell(p.document));
+        m_grid->setItem(i, PayVencimento, readOnlyCell(p.due.toString(QStringLiteral("dd/MM/yyyy"))));
+        m_grid->setItem(i, PayValor, readOnlyCell(money(p.value), true));
         for (int c : {PayDesconto, PayJuros}) {
             auto *item = new QTableWidgetItem;
             item->setData(Qt::EditRole, 0.0);
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             m_grid->setItem(i, c, item);
         }
-        m_grid->setItem(i, PayPago, fixedCell(paymentMoney(p.value), true));
+        m_grid->setItem(i, PayPago, readOnlyCell(money(p.value), true));
     }
     m_filling = false;
     if (!m_payables.isEmpty())
@@ -278,8 +251,8 @@ Tfrmcontaspagar_pgto::Tfrmcontaspagar_pgto(frame::Tfrmmodulo &modulo, ui::FormRe
 
     auto *means = new QGroupBox(QStringLiteral("Meios de Pagamentos / Especificações"), this);
     auto *meansForm = new QFormLayout(means);
-    m_caixa = meansBox(means, QStringLiteral("ecaixa"));
-    m_banco = meansBox(means, QStringLiteral("ebanco"));
+    m_caixa = moneyField(means, QStringLiteral("ecaixa"), 130);
+    m_banco = moneyField(means, QStringLiteral("ebanco"), 130);
     m_conta = new QLineEdit(means);
     m_conta->setObjectName(QStringLiteral("econta"));
     ui::installFocusColor(m_conta);
@@ -299,7 +272,7 @@ Tfrmcontaspagar_pgto::Tfrmcontaspagar_pgto(frame::Tfrmmodulo &modulo, ui::FormRe
     bankRow->addWidget(m_agencia, 1);
     bankRow->addWidget(new QLabel(QStringLiteral("Documento:"), means));
     bankRow->addWidget(m_documento);
-    m_cheque = meansBox(means, QStringLiteral("echeque"));
+    m_cheque = moneyField(means, QStringLiteral("echeque"), 130);
     m_cheque->setReadOnly(true); // the sum of the cheques chosen
     auto *bcheques = formButton(means, QStringLiteral("bcheques"),
                                 QStringLiteral("Baixar Cheques..."));
@@ -352,7 +325,7 @@ void Tfrmcontaspagar_pgto::rowEdited(int row, int column)
     m_filling = true;
     m_grid->item(row, column)->setData(Qt::EditRole, typed);
     m_grid->item(row, PayPago)->setText(
-        paymentMoney(text::Arredondar(2, p.value + m_surcharges[row] - m_discounts[row])));
+        money(text::Arredondar(2, p.value + m_surcharges[row] - m_discounts[row])));
     m_filling = false;
     showTotals();
 }
@@ -382,11 +355,11 @@ void Tfrmcontaspagar_pgto::showTotals()
         discount += m_discounts[i];
         surcharge += m_surcharges[i];
     }
-    m_rvalor->setText(paymentMoney(text::Arredondar(2, value)));
-    m_rdesconto->setText(paymentMoney(text::Arredondar(2, discount)));
-    m_rjuros->setText(paymentMoney(text::Arredondar(2, surcharge)));
-    m_rpago->setText(paymentMoney(paidTotal()));
-    m_soma->setText(paymentMoney(soma()));
+    m_rvalor->setText(money(text::Arredondar(2, value)));
+    m_rdesconto->setText(money(text::Arredondar(2, discount)));
+    m_rjuros->setText(money(text::Arredondar(2, surcharge)));
+    m_rpago->setText(money(paidTotal()));
+    m_soma->setText(money(soma()));
 }
 
 void Tfrmcontaspagar_pgto::bankAccountLeft()
