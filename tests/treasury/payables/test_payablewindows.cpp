@@ -73,6 +73,18 @@ protected:
         entry.findChild<QDoubleSpinBox *>(QStringLiteral("evalor"))->setValue(amount);
     }
 
+    // body acts on the form once shown; a form it leaves open is cancelled, so that a failure
+    // never leaves the test waiting on it.
+    template<typename T>
+    static void closedAfter(kd::ui::ModalRunner &runner, std::function<void(T &)> body)
+    {
+        runner.whenShown<T>([body](T &form) {
+            body(form);
+            if (form.isVisible())
+                form.reject();
+        });
+    }
+
     static QTableWidget *grid(QWidget &w, const char *name = "wwDBGrid1")
     {
         return w.findChild<QTableWidget *>(QString::fromLatin1(name));
@@ -218,7 +230,7 @@ TEST_F(PayableWindowsTest, PaymentFromTheSafeAndABankThroughTheWindows)
     EXPECT_EQ(label(*w, "lselecao"), QStringLiteral("150,00"));
 
     kd::ui::ModalRunner runner;
-    runner.whenShown<Tfrmcontaspagar_pgto>([](Tfrmcontaspagar_pgto &pay) {
+    closedAfter<Tfrmcontaspagar_pgto>(runner, [](Tfrmcontaspagar_pgto &pay) {
         grid(pay, "grid")->item(0, 4)->setData(Qt::EditRole, 10.0); // discount on the 100.00
         EXPECT_EQ(label(pay, "rpago"), QStringLiteral("140,00"));
         pay.findChild<QDoubleSpinBox *>(QStringLiteral("ecaixa"))->setValue(100.0);
@@ -251,7 +263,7 @@ TEST_F(PayableWindowsTest, TheSafeAloneAndTheCurrentRowWhenNothingIsSelected)
     select(*w, 0);
     select(*w, 1);
     kd::ui::ModalRunner runner;
-    runner.whenShown<Tfrmcontaspagar_pgto>([](Tfrmcontaspagar_pgto &pay) {
+    closedAfter<Tfrmcontaspagar_pgto>(runner, [](Tfrmcontaspagar_pgto &pay) {
         grid(pay, "grid")->item(0, 4)->setData(Qt::EditRole, 10.0);
         pay.findChild<QDoubleSpinBox *>(QStringLiteral("ecaixa"))->setValue(140.0);
         pay.gravar();
@@ -267,7 +279,7 @@ TEST_F(PayableWindowsTest, TheSafeAloneAndTheCurrentRowWhenNothingIsSelected)
     w->filtrar();
     ASSERT_EQ(w->list().rows().size(), 1);
     kd::ui::ModalRunner alone;
-    alone.whenShown<Tfrmcontaspagar_pgto>([](Tfrmcontaspagar_pgto &pay) {
+    closedAfter<Tfrmcontaspagar_pgto>(alone, [](Tfrmcontaspagar_pgto &pay) {
         // Means that do not add up are refused first.
         pay.findChild<QDoubleSpinBox *>(QStringLiteral("ecaixa"))->setValue(70.0);
         EXPECT_FALSE(pay.gravar());
@@ -293,17 +305,17 @@ TEST_F(PayableWindowsTest, CustomersChequesChosenInTheSubForm)
     addCheque(QStringLiteral("000502"), 40.0);
     auto w = openList();
     kd::ui::ModalRunner runner;
-    runner.whenShown<Tfrmcontaspagar_pgto>([](Tfrmcontaspagar_pgto &pay) {
+    closedAfter<Tfrmcontaspagar_pgto>(runner, [](Tfrmcontaspagar_pgto &pay) {
         // Cancelling the sub-form leaves the amount as it was.
         kd::ui::ModalRunner cancelled;
-        cancelled.whenShown<Tfrmcontaspagar_cheque>([](Tfrmcontaspagar_cheque &cheques) {
+        closedAfter<Tfrmcontaspagar_cheque>(cancelled, [](Tfrmcontaspagar_cheque &cheques) {
             cheques.toggle(0);
             cheques.reject();
         });
         pay.baixarCheques();
         EXPECT_DOUBLE_EQ(pay.findChild<QDoubleSpinBox *>(QStringLiteral("echeque"))->value(), 0.0);
         kd::ui::ModalRunner chosen;
-        chosen.whenShown<Tfrmcontaspagar_cheque>([](Tfrmcontaspagar_cheque &cheques) {
+        closedAfter<Tfrmcontaspagar_cheque>(chosen, [](Tfrmcontaspagar_cheque &cheques) {
             cheques.toggle(0);
             cheques.toggle(1);
             EXPECT_EQ(label(cheques, "ltotal"), QStringLiteral("100,00"));
@@ -332,7 +344,7 @@ TEST_F(PayableWindowsTest, APayablePaidElsewhereMeanwhileRollsThePaymentBack)
     EXPECT_EQ(column(code, QStringLiteral("FILTRO")).toInt(), 0);
 
     kd::ui::ModalRunner runner;
-    runner.whenShown<Tfrmcontaspagar_pgto>([this, code](Tfrmcontaspagar_pgto &pay) {
+    closedAfter<Tfrmcontaspagar_pgto>(runner, [this, code](Tfrmcontaspagar_pgto &pay) {
         // Another station pays it first.
         PaymentRequest r;
         r.payables = {{code, 0, 0}};
@@ -506,7 +518,7 @@ TEST_F(PayableWindowsTest, DeletionChangeAndThePaymentDate)
 
     // Its payment date moves.
     kd::ui::ModalRunner date;
-    date.whenShown<Tfrmcontaspagar_data>([](Tfrmcontaspagar_data &form) {
+    closedAfter<Tfrmcontaspagar_data>(date, [](Tfrmcontaspagar_data &form) {
         form.findChild<QDateEdit *>(QStringLiteral("edata"))->setDate(QDate(2026, 3, 9));
         form.gravar();
     });
@@ -516,7 +528,7 @@ TEST_F(PayableWindowsTest, DeletionChangeAndThePaymentDate)
     // The open one is changed...
     grid(*w)->setCurrentCell(rowOf(*w, open), 2);
     kd::ui::ModalRunner change;
-    change.whenShown<Tfrmcontaspagar_fichaAlteracao>([](Tfrmcontaspagar_fichaAlteracao &form) {
+    closedAfter<Tfrmcontaspagar_fichaAlteracao>(change, [](Tfrmcontaspagar_fichaAlteracao &form) {
         form.findChild<QDoubleSpinBox *>(QStringLiteral("evalor"))->setValue(35.0);
         form.findChild<QLineEdit *>(QStringLiteral("ehistorico"))->setText(QStringLiteral("FRETE"));
         form.gravar();
@@ -567,7 +579,7 @@ TEST_F(PayableWindowsTest, ThePurchaseInvoiceBehindAPayable)
     grid(*w)->setCurrentCell(rowOf(*w, linked), 2);
     EXPECT_TRUE(nf->isVisible());
     kd::ui::ModalRunner runner;
-    runner.whenShown<Tfrmcontaspagar_nf>([](Tfrmcontaspagar_nf &view) {
+    closedAfter<Tfrmcontaspagar_nf>(runner, [](Tfrmcontaspagar_nf &view) {
         EXPECT_EQ(label(view, "lnumero"), QStringLiteral("004455"));
         EXPECT_EQ(label(view, "lfornecedor"), QStringLiteral("DISTRIBUIDORA NORTE"));
         EXPECT_EQ(label(view, "ltotal_nota"), QStringLiteral("123,45"));
@@ -597,24 +609,27 @@ TEST_F(PayableWindowsTest, KeysOfTheListAndOfThePaymentForm)
     QTest::keyClick(list, Qt::Key_Space);
     EXPECT_EQ(label(*w, "lselecao"), QStringLiteral("50,00"));
 
-    // Enter pays the selection; in the form Enter follows the means.
+    // Enter pays the selection; in the form Enter follows the means up to "Gravar".
     kd::ui::ModalRunner runner;
     QString afterSafe, afterBank;
-    runner.whenShown<Tfrmcontaspagar_pgto>([&](Tfrmcontaspagar_pgto &pay) {
+    closedAfter<Tfrmcontaspagar_pgto>(runner, [&](Tfrmcontaspagar_pgto &pay) {
+        auto focused = [&pay] { return pay.focusWidget() ? pay.focusWidget()->objectName() : QString(); };
         auto *safe = pay.findChild<QDoubleSpinBox *>(QStringLiteral("ecaixa"));
         safe->setFocus();
         safe->setValue(20.0);
         QTest::keyClick(safe, Qt::Key_Return);
-        afterSafe = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        afterSafe = focused();
         auto *bank = pay.findChild<QDoubleSpinBox *>(QStringLiteral("ebanco"));
         bank->setValue(0);
         QTest::keyClick(bank, Qt::Key_Return);
-        afterBank = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        afterBank = focused();
         safe->setFocus();
         safe->setValue(50.0);
         QTest::keyClick(safe, Qt::Key_Return);
-        EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("bgravar"));
-        QTest::keyClick(&pay, Qt::Key_F2);
+        EXPECT_EQ(focused(), QStringLiteral("bgravar"));
+        if (pay.focusWidget())
+            QTest::keyClick(pay.focusWidget(), Qt::Key_Space);
+        EXPECT_FALSE(pay.isVisible()) << "the payment was not saved";
     });
     QTest::keyClick(list, Qt::Key_Return);
     ASSERT_TRUE(runner.called());
