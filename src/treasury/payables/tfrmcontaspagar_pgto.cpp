@@ -422,9 +422,9 @@ bool Tfrmcontaspagar_pgto::gravar()
                                          m_surcharges[i]};
     request.date = m_data->date();
     request.history = m_historico->text().trimmed();
-    request.chartAccount = m_plano->text().trimmed().isEmpty()
-                               ? QString()
-                               : ui::zeroFill(m_plano->text().trimmed());
+    // "000000" is what an account left empty turns into.
+    const QString chart = ui::zeroFill(m_plano->text().trimmed());
+    request.chartAccount = chart == QLatin1String("000000") ? QString() : chart;
     request.safe = text::Arredondar(2, m_caixa->value());
     request.bank = text::Arredondar(2, m_banco->value());
     request.bankAccountNumber = m_conta->text().trimmed();
