@@ -41,6 +41,7 @@
 #include "treasury/cash/tfrmvenda_troco.h"
 #include "treasury/payables/tfrmdre.h"
 #include "treasury/payables/tfrmfluxo_caixa.h"
+#include "treasury/payables/tfrmcontaspagar.h"
 #include "treasury/payables/tfrmlista_pagar2.h"
 #include "treasury/payables/tfrmlista_planocontas2.h"
 #include "treasury/payables/tfrmloc_conta.h"
@@ -174,6 +175,20 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &services,
             return window;
         }, ui::FormRegistry::Kind::Register);
     }
+    forms.add(QStringLiteral("Tfrmcontaspagar"), [modulo, &services, &forms](QWidget *owner) {
+        payables::PayablesServices payables;
+        frame::MainWindowAccess *access = &services.access;
+        payables.autentica = [access](const QString &funcao, int nivel) {
+            return access->autentica(funcao, nivel);
+        };
+        payables.autentica_caixa = services.autentica_caixa;
+        if (frame::UserLog *userLog = services.userLog)
+            payables.logUC = [userLog](const QString &text, int kind) { userLog->logUC(text, kind); };
+        payables.forms = &forms;
+        QDialog *window = new payables::Tfrmcontaspagar(*modulo, std::move(payables), owner);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    });
     forms.add(QStringLiteral("Tfrmxloc_CONTA"), plainWindow<payables::Tfrmxloc_CONTA>(modulo));
     forms.add(QStringLiteral("Tfrmloc_conta"), plainWindow<payables::Tfrmloc_conta>(modulo));
     if (reports) {

@@ -72,7 +72,7 @@ TEST_F(TreasuryFormsTest, WindowsAreRegisteredByClassNameAndFreeThemselves)
     kd::treasury::registerForms(m_forms, frame, &m_reports);
     for (const char *name :
          {"TfrmCaixa_operador", "Tfrmloc_caixa", "Tfrmvenda_troco", "Tfrmplano", "Tfrmcondpgto",
-          "Tfrmxloc_CONTA", "Tfrmloc_conta",
+          "Tfrmxloc_CONTA", "Tfrmloc_conta", "Tfrmcontaspagar", "Tfrmlista_pagar2",
           "Tfrmlista_planocontas2", "TfrmFormaPgto", "Tfrm_forma_incluir",
           "Tfrmxloc_admin_cartao", "Tfrmcaixa_abertura", "Tfrmcaixa_abertura_individual",
           "Tfrmcaixa_fechamento", "Tfrmcaixa_ficha", "Tfrmsuprimentocaixa", "Tfrmsangriacaixa",
