@@ -15,6 +15,8 @@ namespace kd::report {
 class Report;
 } // namespace kd::report
 
+class QDialog;
+
 namespace kd::sales {
 
 struct SalesListServices
@@ -34,6 +36,8 @@ struct SalesListServices
     std::function<QTime()> clock = [] { return QTime::currentTime(); };
     // Shows a prepared report; empty: the report engine's preview window.
     std::function<void(report::Report &)> showReport;
+    // Shows a form modally; empty: exec().
+    std::function<int(QDialog &)> runDialog;
 
     CancellationServices cancellation() const
     {

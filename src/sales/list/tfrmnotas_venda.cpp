@@ -1,8 +1,11 @@
 #include "sales/list/tfrmnotas_venda.h"
 
+#include "receivables/documents/tfrmcontrato_reserva.h"
+
 #include "frame/codehelpers.h"
 #include "frame/datamodule.h"
 #include "platform/db/dataset.h"
+#include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
@@ -262,6 +265,7 @@ void Tfrmnotas_venda::buildControls()
     QPushButton *bcancelar = button("bcancelar", "F4 | Cancela Venda");
     QPushButton *brelatorio = button("brelatorio", "F7 | Relatórios");
     QPushButton *imprimir = button("AdvGlowButton2", "F11 | Imprimir");
+    QPushButton *bcontrato = button("bcontrato", "Contrato");
     buttons->addStretch(1);
     QPushButton *bfechar = button("bfechar", "ESC | Sair");
     root->addLayout(buttons);
@@ -272,6 +276,7 @@ void Tfrmnotas_venda::buildControls()
     connect(brelatorio, &QPushButton::clicked, this, [this] { brelatorioClick(); });
     connect(imprimir, &QPushButton::clicked, this, [this] { AdvGlowButton2Click(); });
     connect(reimprimir, &QPushButton::clicked, this, [this] { AdvGlowButton1Click(); });
+    connect(bcontrato, &QPushButton::clicked, this, [this] { bcontratoClick(); });
     connect(bfechar, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_pages, &QTabWidget::currentChanged, this, [this](int page) {
         if (page == 1)
@@ -419,6 +424,25 @@ void Tfrmnotas_venda::E1Click()
         showTotals(salesTotals(m_services.modulo.Conexao, c));
     } catch (const kd::Error &e) {
         dialogs::error(QStringLiteral("Erro"), e.text());
+    }
+}
+
+void Tfrmnotas_venda::bcontratoClick()
+{
+    const QString codigo = selectedSale();
+    if (codigo.isEmpty())
+        return;
+    try {
+        receivables::documents::ContractServices services;
+        services.preview = m_services.showReport;
+        services.autentica = m_services.autentica;
+        receivables::documents::TfrmContrato_reserva contract(m_services.modulo, codigo, services, this);
+        if (m_services.runDialog)
+            m_services.runDialog(contract);
+        else
+            contract.exec();
+    } catch (const db::Error &error) {
+        dialogs::error(QStringLiteral("Erro"), error.text());
     }
 }
 

@@ -58,6 +58,8 @@ public:
     void AdvGlowButton2Click();
     // "Re-imprimir" on the view page: the reprint of the sale shown there.
     void AdvGlowButton1Click();
+    // "Contrato": the purchase contract with retention of title of the selected sale.
+    void bcontratoClick();
     // F2 / F3.
     void showListPage();
     void showViewPage();

@@ -209,5 +209,20 @@ TEST_F(SalesListTest, PictureOfTheList)
         m_window->grab().save(QString::fromLocal8Bit(folder) + "/tfrmnotas_venda_itens.png"));
 }
 
+TEST_F(SalesListTest, TheContractOpensOnTheSelectedSale)
+{
+    sales::SalesListServices services = listServices();
+    QString opened;
+    services.runDialog = [&opened](QDialog &d) {
+        opened = d.windowTitle();
+        return int(QDialog::Rejected);
+    };
+    Tfrmnotas_venda w(services);
+    w.abrir();
+    ASSERT_TRUE(w.selectSale(QStringLiteral("000102")));
+    w.bcontratoClick();
+    EXPECT_EQ(opened, QStringLiteral("Contrato de Compra e Venda com reserva de domínio"));
+}
+
 } // namespace
 } // namespace kd::testing
