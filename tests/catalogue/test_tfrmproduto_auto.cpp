@@ -102,6 +102,15 @@ protected:
         m_modulo->qrconfig->refresh();
     }
 
+    // A figure as a paste puts it in: typed key by key into an edit without the focus, a
+    // half-typed "18," would be read as it stands.
+    static void put(QWidget &window, const char *name, const QString &text)
+    {
+        auto *edit = window.findChild<QLineEdit *>(QString::fromLatin1(name));
+        ASSERT_NE(edit, nullptr) << name;
+        edit->setText(text);
+    }
+
     QStringList texts() const
     {
         QStringList out;
@@ -126,7 +135,7 @@ TEST_F(AutoRegisterTest, ANewPartIsSavedWithItsVehicleFlagReferenceAndOpeningSto
     EXPECT_EQ(driver.child<QLineEdit>("DBEdit2")->text(), "PASTILHA DE FREIO");
     driver.type("DBEdit4", "gol 1.0");
     driver.type("DBEdit10", "a3");
-    driver.type("evenda", "45,90");
+    put(*window, "evenda", "45,90");
     driver.type("eestoque", "4");
     driver.child<QCheckBox>("cveiculo")->setChecked(true);
     EXPECT_TRUE(driver.child<QCheckBox>("cveiculo2")->isChecked()) << "both boxes show the flag";
@@ -136,6 +145,7 @@ TEST_F(AutoRegisterTest, ANewPartIsSavedWithItsVehicleFlagReferenceAndOpeningSto
     const QString row = "select %1 from c000025 where CODIGO = '000123'";
     EXPECT_EQ(value(row.arg("CODRECEITA")).toString(), "SIM");
     EXPECT_EQ(value(row.arg("CODBARRA")).toString(), "123");
+    EXPECT_DOUBLE_EQ(value(row.arg("PRECOVENDA")).toDouble(), 45.9);
     EXPECT_EQ(value(row.arg("TIPO")).toString(), "VENDA");
     EXPECT_EQ(value(row.arg("AUTO_APLICACAO")).toString(), "GOL 1.0");
     EXPECT_EQ(value(row.arg("LOCALICAZAO")).toString(), "A3");
@@ -182,7 +192,7 @@ TEST_F(AutoRegisterTest, SaveAndFieldChecksSayWhatIsMissing)
     for (const Rate &rate : {Rate{"12", true}, Rate{"12,5", false}, Rate{"0", true}, Rate{"19", false}}) {
         m_script.clear();
         m_script.answer(Button::Ok);
-        driver.type("ealiquota", rate.typed);
+        put(*window, "ealiquota", rate.typed);
         EXPECT_EQ(window->sairAliquota(), rate.accepted) << rate.typed;
         if (!rate.accepted) {
             EXPECT_EQ(texts(), QStringList{"Aliquota fora da faixa!"});
