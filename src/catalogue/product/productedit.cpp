@@ -45,6 +45,28 @@ void ProductEditUnit::end(bool commit)
     }
 }
 
+void ProductEditUnit::recoverFailedSave(db::Dataset &products, bool posted, bool inserting,
+                                        const QString &product, const QVariantMap &typed)
+{
+    end(false);
+    try {
+        if (posted) {
+            products.refresh();
+            if (inserting) {
+                products.append();
+            } else {
+                products.locate(QStringLiteral("CODIGO"), product);
+                products.edit();
+            }
+            for (auto it = typed.cbegin(); it != typed.cend(); ++it)
+                products.field(it.key()).setValue(it.value());
+        }
+        begin();
+    } catch (const db::Error &) {
+        // The row stays as the failure left it; the error shown says why.
+    }
+}
+
 QString productLogText(int kind, const QString &name)
 {
     switch (kind) {

@@ -5,6 +5,7 @@
 // the deletion that never removes a product with movements (it offers to inactivate it).
 
 #include <QString>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -36,6 +37,12 @@ public:
     // window opened meanwhile ended the transaction itself.
     void end(bool commit);
     bool isOpen() const { return m_unit != nullptr; }
+
+    // After a save whose unit of work failed: rolls it back and puts the product row back
+    // into its insert or change with what was typed (typed: every column's value before the
+    // post; posted: the row had left its edit), in a fresh unit of work.
+    void recoverFailedSave(db::Dataset &products, bool posted, bool inserting,
+                           const QString &product, const QVariantMap &typed);
 
 private:
     db::Connection &m_connection;

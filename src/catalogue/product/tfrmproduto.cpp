@@ -1644,23 +1644,8 @@ bool Tfrmproduto::saveRecord()
         unit.commit();
         m_editUnit->end(true);
     } catch (const db::Error &error) {
-        m_editUnit->end(false);
         // Back to what the user typed, in a fresh unit of work.
-        try {
-            if (posted) {
-                p.refresh();
-                if (inserting)
-                    p.append();
-                else {
-                    p.locate(QStringLiteral("CODIGO"), product);
-                    p.edit();
-                }
-                for (auto it = typed.cbegin(); it != typed.cend(); ++it)
-                    p.field(it.key()).setValue(it.value());
-            }
-            m_editUnit->begin();
-        } catch (const db::Error &) {
-        }
+        m_editUnit->recoverFailedSave(p, posted, inserting, product, typed);
         dialogs::error(QStringLiteral("Erro"), error.text());
         return false;
     }

@@ -221,6 +221,44 @@ QComboBox *BoundProductRegister::boundList(QWidget *parent, const char *name,
     return box;
 }
 
+QComboBox *BoundProductRegister::buildCommonHeader(QGridLayout *grid, const QStringList &tipos)
+{
+    QWidget *area = pficha();
+    const auto put = [grid, area](int row, int column, const QString &caption, QWidget *box,
+                                  int span = 1) {
+        grid->addWidget(new QLabel(caption, area), row, column);
+        grid->addWidget(box, row, column + 1, 1, span);
+    };
+    auto *ecodigo = boundEdit(area, "DBEdit1", QStringLiteral("CODIGO"));
+    ecodigo->setReadOnly(true);
+    ecodigo->setFocusPolicy(Qt::NoFocus);
+    put(0, 0, QStringLiteral("Código:"), ecodigo);
+    put(0, 2, QStringLiteral("Referência:"), m_combocodbarra);
+    auto *tipo = boundList(area, "combo_tipo", QStringLiteral("TIPO"), tipos);
+    put(0, 4, QStringLiteral("Classificação:"), tipo);
+    put(1, 0, QStringLiteral("Data:"), boundEdit(area, "edata_cadastro", QStringLiteral("DATA_CADASTRO")));
+    grid->addWidget(boundCheck(area, "RzDBCheckBox1", QStringLiteral("Inativo"),
+                               QStringLiteral("SITUACAO"), 1, 0),
+                    1, 3);
+    m_eproduto = boundEdit(area, "DBEdit2", QStringLiteral("PRODUTO"), true);
+    put(2, 0, QStringLiteral("Produto:"), m_eproduto, 3);
+    m_eunidade = boundEdit(area, "DBEdit7", QStringLiteral("UNIDADE"), true);
+    put(2, 4, QStringLiteral("Unidade:"), m_eunidade);
+    return tipo;
+}
+
+void BoundProductRegister::requireNameOnEnter(std::initializer_list<QLineEdit *> boxes)
+{
+    for (QLineEdit *box : boxes) {
+        connect(box, &QLineEdit::returnPressed, this, [this] {
+            if (isEditing() && dataset().field(QStringLiteral("PRODUTO")).asString().trimmed().isEmpty()) {
+                dialogs::information(QString(), QStringLiteral("Favor Informar o Nome do Produto..."));
+                m_eproduto->setFocus();
+            }
+        });
+    }
+}
+
 void BoundProductRegister::buildWindow()
 {
     auto *layout = new QVBoxLayout(pficha());
@@ -252,7 +290,7 @@ void BoundProductRegister::buildWindow()
     auto *tabelasButton = boundButton(this, "LMDButton1", QStringLiteral(" Tabelas"));
     m_popmenu1 = new QMenu(tabelasButton);
     m_popmenu1->setObjectName(QStringLiteral("popmenu1"));
-    buildTabelas();
+    addTabelas(pharmacy());
     tabelasButton->setMenu(m_popmenu1);
     connect(m_popmenu1, &QMenu::aboutToShow, this, [this] {
         for (QAction *action : m_popmenu1->actions()) {
@@ -652,6 +690,27 @@ void BoundProductRegister::open(const QString &className)
         m_forms->open(className, this);
 }
 
+void BoundProductRegister::addTabelas(bool pharmacy)
+{
+    addTabela(QStringLiteral("Inventário"), QStringLiteral("TfrmInventario"));
+    if (pharmacy)
+        addTabela(QStringLiteral("Controle de Validades"), QStringLiteral("Tfrmproduto_validade"));
+    addTabela(QStringLiteral("Movimentar Estoque"), QStringLiteral("Tfrmproduto_movimentar"));
+    addTabela(QStringLiteral("Baixa no Estoque"), QStringLiteral("Tfrmbaixa_estoque"));
+    addTabela(QStringLiteral("Serviços"), QStringLiteral("Tfrmservico"));
+    addTabela(QStringLiteral("Grupo / Subgrupo"), QStringLiteral("Tfrmgrupo"));
+    addTabela(QStringLiteral("Fornecedor"), QStringLiteral("Tfrmfornecedor"));
+    addTabela(pharmacy ? QStringLiteral("Laboratórios") : QStringLiteral("Marca / Fabricante"),
+              QStringLiteral("Tfrmmarca"));
+    addTabela(QStringLiteral("Natureza de Operação - CFOP"), QStringLiteral("Tfrmcfop"));
+    addTabela(QStringLiteral("Exportar para arquivo"), QStringLiteral("Tfrmproduto_exportar"));
+    addTabela(QStringLiteral("Importar de Arquivo"), QStringLiteral("Tfrmproduto_importar"));
+    addTabela(QStringLiteral("Totalizar estoque"), QStringLiteral("Tfrmproduto_total"));
+    addTabela(QStringLiteral("Atualização de Preços"), QStringLiteral("Tfrmproduto_atualizapreco"));
+    if (pharmacy)
+        addTabela(QStringLiteral("Importação de Preços"), QStringLiteral("Tfrmproduto_farma_preco"));
+}
+
 void BoundProductRegister::addTabela(const QString &caption, const QString &className)
 {
     QAction *action = m_popmenu1->addAction(caption);
@@ -920,7 +979,7 @@ void BoundProductRegister::percentualSaiu()
 
 void BoundProductRegister::atualizarPrecoVenda()
 {
-    if (!m_qrpreco->isOpen() || m_qrpreco->isEmpty() && !sheetEditing())
+    if (!m_qrpreco->isOpen() || (m_qrpreco->isEmpty() && !sheetEditing()))
         return;
     if (!ensureEditing())
         return;
@@ -1195,23 +1254,8 @@ bool BoundProductRegister::saveRecord()
         unit.commit();
         m_editUnit->end(true);
     } catch (const db::Error &error) {
-        m_editUnit->end(false);
         // Back to what the user typed, in a fresh unit of work.
-        try {
-            if (posted) {
-                p.refresh();
-                if (inserting) {
-                    p.append();
-                } else {
-                    p.locate(QStringLiteral("CODIGO"), product);
-                    p.edit();
-                }
-                for (auto it = typed.cbegin(); it != typed.cend(); ++it)
-                    p.field(it.key()).setValue(it.value());
-            }
-            m_editUnit->begin();
-        } catch (const db::Error &) {
-        }
+        m_editUnit->recoverFailedSave(p, posted, inserting, product, typed);
         dialogs::error(QStringLiteral("Erro"), error.text());
         return false;
     }

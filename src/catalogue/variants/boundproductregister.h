@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 
+#include <initializer_list>
 #include <memory>
 
 class QCheckBox;
@@ -91,8 +92,8 @@ protected:
     virtual void buildStockFields(QGridLayout *grid) = 0;
     // Pages after "Cálculo Preço".
     virtual void addPages() = 0;
-    // The " Tabelas" entries.
-    virtual void buildTabelas() = 0;
+    // The pharmacy's own entries and captions (tools menu, laboratory).
+    virtual bool pharmacy() const = 0;
     // A page of the subclass became current or its product changed.
     virtual void refreshPage(QWidget *) {}
     virtual QString defaultTipo() const = 0;
@@ -120,8 +121,14 @@ protected:
                              const QString &nameColumn, const QString &lookUp,
                              const QString &notFound);
     void addTabela(const QString &caption, const QString &className);
+    void addTabelas(bool pharmacy);
     // What only an inclusion or change may touch, outside the edit area.
     void addEditable(QWidget *widget) { m_editables << widget; }
+    // The first rows of the header: code, reference, the type list, date, "Inativo", name
+    // and unit. Answers the type list.
+    QComboBox *buildCommonHeader(QGridLayout *grid, const QStringList &tipos);
+    // Enter in these boxes moves on only once the product has a name.
+    void requireNameOnEnter(std::initializer_list<QLineEdit *> boxes);
     void open(const QString &className);
     QString code() const;
     bool ensureEditing();

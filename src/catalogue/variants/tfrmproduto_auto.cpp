@@ -67,27 +67,13 @@ Tfrmproduto_auto::~Tfrmproduto_auto() = default;
 void Tfrmproduto_auto::buildHeader(QGridLayout *grid)
 {
     QWidget *area = pficha();
+    QComboBox *tipo = buildCommonHeader(grid, autoItems(kAutoTipos));
+    QWidget *data = findChild<QLineEdit *>(QStringLiteral("edata_cadastro"));
     const auto put = [grid, area](int row, int column, const QString &caption, QWidget *box,
                                   int span = 1) {
         grid->addWidget(new QLabel(caption, area), row, column);
         grid->addWidget(box, row, column + 1, 1, span);
     };
-    auto *ecodigo = boundEdit(area, "DBEdit1", QStringLiteral("CODIGO"));
-    ecodigo->setReadOnly(true);
-    ecodigo->setFocusPolicy(Qt::NoFocus);
-    put(0, 0, QStringLiteral("Código:"), ecodigo);
-    put(0, 2, QStringLiteral("Referência:"), m_combocodbarra);
-    auto *tipo = boundList(area, "combo_tipo", QStringLiteral("TIPO"), autoItems(kAutoTipos));
-    put(0, 4, QStringLiteral("Classificação:"), tipo);
-    auto *data = boundEdit(area, "edata_cadastro", QStringLiteral("DATA_CADASTRO"));
-    put(1, 0, QStringLiteral("Data:"), data);
-    grid->addWidget(boundCheck(area, "RzDBCheckBox1", QStringLiteral("Inativo"),
-                               QStringLiteral("SITUACAO"), 1, 0),
-                    1, 3);
-    m_eproduto = boundEdit(area, "DBEdit2", QStringLiteral("PRODUTO"), true);
-    put(2, 0, QStringLiteral("Produto:"), m_eproduto, 3);
-    m_eunidade = boundEdit(area, "DBEdit7", QStringLiteral("UNIDADE"), true);
-    put(2, 4, QStringLiteral("Unidade:"), m_eunidade);
     auto *aplicacao = boundEdit(area, "DBEdit4", QStringLiteral("AUTO_APLICACAO"), true);
     put(3, 0, QStringLiteral("Aplicação:"), aplicacao, 3);
     auto *complemento = boundEdit(area, "DBEdit6", QStringLiteral("AUTO_COMPLEMENTO"), true);
@@ -115,14 +101,7 @@ void Tfrmproduto_auto::buildHeader(QGridLayout *grid)
     // Enter in the type goes to the date; the name, application, complement and location
     // move on only with a name.
     setEnterTarget(tipo, data);
-    for (QLineEdit *box : {m_eproduto, aplicacao, complemento, localizacao}) {
-        connect(box, &QLineEdit::returnPressed, this, [this] {
-            if (isEditing() && dataset().field(QStringLiteral("PRODUTO")).asString().trimmed().isEmpty()) {
-                dialogs::information(QString(), QStringLiteral("Favor Informar o Nome do Produto..."));
-                m_eproduto->setFocus();
-            }
-        });
-    }
+    requireNameOnEnter({m_eproduto, aplicacao, complemento, localizacao});
 }
 
 void Tfrmproduto_auto::buildStockFields(QGridLayout *grid)
@@ -256,22 +235,6 @@ QWidget *Tfrmproduto_auto::buildVehiclePage()
     if (QPushButton *save = button(QStringLiteral("bgravar")))
         setEnterTarget(categoria, save);
     return page;
-}
-
-void Tfrmproduto_auto::buildTabelas()
-{
-    addTabela(QStringLiteral("Inventário"), QStringLiteral("TfrmInventario"));
-    addTabela(QStringLiteral("Movimentar Estoque"), QStringLiteral("Tfrmproduto_movimentar"));
-    addTabela(QStringLiteral("Baixa no Estoque"), QStringLiteral("Tfrmbaixa_estoque"));
-    addTabela(QStringLiteral("Serviços"), QStringLiteral("Tfrmservico"));
-    addTabela(QStringLiteral("Grupo / Subgrupo"), QStringLiteral("Tfrmgrupo"));
-    addTabela(QStringLiteral("Fornecedor"), QStringLiteral("Tfrmfornecedor"));
-    addTabela(QStringLiteral("Marca / Fabricante"), QStringLiteral("Tfrmmarca"));
-    addTabela(QStringLiteral("Natureza de Operação - CFOP"), QStringLiteral("Tfrmcfop"));
-    addTabela(QStringLiteral("Exportar para arquivo"), QStringLiteral("Tfrmproduto_exportar"));
-    addTabela(QStringLiteral("Importar de Arquivo"), QStringLiteral("Tfrmproduto_importar"));
-    addTabela(QStringLiteral("Totalizar estoque"), QStringLiteral("Tfrmproduto_total"));
-    addTabela(QStringLiteral("Atualização de Preços"), QStringLiteral("Tfrmproduto_atualizapreco"));
 }
 
 // --- pages -------------------------------------------------------------------------------

@@ -29,7 +29,7 @@ protected:
     void buildHeader(QGridLayout *grid) override;
     void buildStockFields(QGridLayout *grid) override;
     void addPages() override;
-    void buildTabelas() override;
+    bool pharmacy() const override { return false; }
     void refreshPage(QWidget *page) override;
     QString defaultTipo() const override { return QStringLiteral("VENDA"); }
     bool setsDefaultGroup() const override { return false; }

@@ -117,27 +117,12 @@ Tfrmproduto_farma::~Tfrmproduto_farma() = default;
 void Tfrmproduto_farma::buildHeader(QGridLayout *grid)
 {
     QWidget *area = pficha();
+    buildCommonHeader(grid, farmaItems(kFarmaTipos))->setEditable(false);
     const auto put = [grid, area](int row, int column, const QString &caption, QWidget *box,
                                   int span = 1) {
         grid->addWidget(new QLabel(caption, area), row, column);
         grid->addWidget(box, row, column + 1, 1, span);
     };
-    auto *ecodigo = boundEdit(area, "DBEdit1", QStringLiteral("CODIGO"));
-    ecodigo->setReadOnly(true);
-    ecodigo->setFocusPolicy(Qt::NoFocus);
-    put(0, 0, QStringLiteral("Código:"), ecodigo);
-    put(0, 2, QStringLiteral("Referência:"), m_combocodbarra);
-    auto *tipo = boundList(area, "combo_tipo", QStringLiteral("TIPO"), farmaItems(kFarmaTipos));
-    tipo->setEditable(false);
-    put(0, 4, QStringLiteral("Classificação:"), tipo);
-    put(1, 0, QStringLiteral("Data:"), boundEdit(area, "edata_cadastro", QStringLiteral("DATA_CADASTRO")));
-    grid->addWidget(boundCheck(area, "RzDBCheckBox1", QStringLiteral("Inativo"),
-                               QStringLiteral("SITUACAO"), 1, 0),
-                    1, 3);
-    m_eproduto = boundEdit(area, "DBEdit2", QStringLiteral("PRODUTO"), true);
-    put(2, 0, QStringLiteral("Produto:"), m_eproduto, 3);
-    m_eunidade = boundEdit(area, "DBEdit7", QStringLiteral("UNIDADE"), true);
-    put(2, 4, QStringLiteral("Unidade:"), m_eunidade);
     m_eapresentacao = boundEdit(area, "eapresentacao", QStringLiteral("FARMACIA_APRESENTACAO"));
     put(3, 0, QStringLiteral("Apresentação:"), m_eapresentacao);
     m_eprincipio = boundEdit(area, "eprincipio_ativo", QStringLiteral("AUTO_APLICACAO"), true);
@@ -152,14 +137,7 @@ void Tfrmproduto_farma::buildHeader(QGridLayout *grid)
     addPicker(grid, 5, 0, QStringLiteral("Fornecedor:"), QStringLiteral("CODFORNECEDOR"),
               QStringLiteral("qrfornecedor"), QStringLiteral("NOME"),
               QStringLiteral("TfrmLoc_fornecedor"), QStringLiteral("Fornecedor não cadastrado!"));
-    for (QLineEdit *box : {m_eproduto, m_eapresentacao, m_eprincipio}) {
-        connect(box, &QLineEdit::returnPressed, this, [this] {
-            if (isEditing() && dataset().field(QStringLiteral("PRODUTO")).asString().trimmed().isEmpty()) {
-                dialogs::information(QString(), QStringLiteral("Favor Informar o Nome do Produto..."));
-                m_eproduto->setFocus();
-            }
-        });
-    }
+    requireNameOnEnter({m_eproduto, m_eapresentacao, m_eprincipio});
     // Leaving the active ingredient or the presentation checks the name as well.
     for (QLineEdit *box : {m_eapresentacao, m_eprincipio}) {
         connect(box, &QLineEdit::editingFinished, this, [this] {
@@ -250,24 +228,6 @@ QWidget *Tfrmproduto_farma::buildLotPage()
                        {QStringLiteral("ESTOQUE"), QStringLiteral("ESTOQUE")}});
     layout->addWidget(lots, 1);
     return m_lotPage;
-}
-
-void Tfrmproduto_farma::buildTabelas()
-{
-    addTabela(QStringLiteral("Inventário"), QStringLiteral("TfrmInventario"));
-    addTabela(QStringLiteral("Controle de Validades"), QStringLiteral("Tfrmproduto_validade"));
-    addTabela(QStringLiteral("Movimentar Estoque"), QStringLiteral("Tfrmproduto_movimentar"));
-    addTabela(QStringLiteral("Baixa no Estoque"), QStringLiteral("Tfrmbaixa_estoque"));
-    addTabela(QStringLiteral("Serviços"), QStringLiteral("Tfrmservico"));
-    addTabela(QStringLiteral("Grupo / Subgrupo"), QStringLiteral("Tfrmgrupo"));
-    addTabela(QStringLiteral("Fornecedor"), QStringLiteral("Tfrmfornecedor"));
-    addTabela(QStringLiteral("Laboratórios"), QStringLiteral("Tfrmmarca"));
-    addTabela(QStringLiteral("Natureza de Operação - CFOP"), QStringLiteral("Tfrmcfop"));
-    addTabela(QStringLiteral("Exportar para arquivo"), QStringLiteral("Tfrmproduto_exportar"));
-    addTabela(QStringLiteral("Importar de Arquivo"), QStringLiteral("Tfrmproduto_importar"));
-    addTabela(QStringLiteral("Totalizar estoque"), QStringLiteral("Tfrmproduto_total"));
-    addTabela(QStringLiteral("Atualização de Preços"), QStringLiteral("Tfrmproduto_atualizapreco"));
-    addTabela(QStringLiteral("Importação de Preços"), QStringLiteral("Tfrmproduto_farma_preco"));
 }
 
 // --- pages -------------------------------------------------------------------------------

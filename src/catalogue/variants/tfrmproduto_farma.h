@@ -35,7 +35,7 @@ protected:
     void buildHeader(QGridLayout *grid) override;
     void buildStockFields(QGridLayout *grid) override;
     void addPages() override;
-    void buildTabelas() override;
+    bool pharmacy() const override { return true; }
     void refreshPage(QWidget *page) override;
     QString defaultTipo() const override
     {
