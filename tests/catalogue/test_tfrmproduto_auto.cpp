@@ -1,7 +1,9 @@
+#include "catalogue/product/tfrmloc_produto_auto.h"
 #include "catalogue/variants/simpleprice.h"
 #include "catalogue/variants/tfrmproduto_auto.h"
 #include "frame/datamodule.h"
 #include "platform/db/dataset.h"
+#include "platform/ui/modalrunner.h"
 #include "support/windowdriver.h"
 #include "support/workstation.h"
 
@@ -94,6 +96,13 @@ protected:
             " INVERTE_PRECO_QTD, SITUACAO, USA_GRADE, USA_SERIAL, TIPO)"
             " values (?, ?, 'UN', 5, ?, ?, 2, 0, 0, 0, 'VENDA')",
             {code, name, price, barcode});
+    }
+
+    // A purchase of the product 000009 today.
+    void movement(double qtde)
+    {
+        sql("insert into c000032 (CODIGO, CODPRODUTO, MOVIMENTO, QTDE, DATA) values"
+            " ('000090', '000009', 1, ?, ?)", {qtde, QDateTime::currentDateTime()});
     }
 
     void config(const QString &column, const QString &value)
@@ -324,6 +333,62 @@ TEST_F(AutoRegisterTest, AGridSumApartFromTheStockAsksAndNoLetsTheSaveGoOn)
     driver.click("bgravar");
     EXPECT_FALSE(window->isEditing());
     EXPECT_EQ(value("select PRECOVENDA from c000025 where CODIGO = '000009'").toDouble(), 300.0);
+
+    // Below the stock: the other question, No saves as well.
+    m_script.clear();
+    movement(5);
+    window->alterar();
+    driver.type("evenda", "310");
+    m_script.answer(Button::No);
+    driver.click("bgravar");
+    EXPECT_EQ(texts(), QStringList{"A somatório do Estoque da Grade está MENOR que o Estoque "
+                                   "atual do Produto! Deseja corrigir?"});
+    EXPECT_EQ(value("select PRECOVENDA from c000025 where CODIGO = '000009'").toDouble(), 310.0);
+}
+
+TEST_F(AutoRegisterTest, TheSearchHistoryAndPictureFollowTheProduct)
+{
+    product("000001", "CABO DE VELA");
+    product("000002", "DISCO DE FREIO", "DF-88");
+    sql("insert into c000032 (CODIGO, CODPRODUTO, MOVIMENTO, QTDE, DATA) values"
+        " ('000001', '000002', 17, 1, ?)", {QDateTime::currentDateTime()});
+    sql("insert into c000032 (CODIGO, CODPRODUTO, MOVIMENTO, QTDE, DATA) values"
+        " ('000002', '000002', 99, 2, ?)", {QDateTime::currentDateTime()});
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+
+    kd::ui::ModalRunner runner;
+    runner.whenShown<Tfrmloc_produto_auto>([](Tfrmloc_produto_auto &search) {
+        search.findChild<QLineEdit *>("ereferencia")->setText("DF-88");
+        search.search();
+        search.choose();
+    });
+    driver.click("blocalizar");
+    EXPECT_TRUE(runner.called());
+    EXPECT_EQ(driver.child<QLineEdit>("DBEdit1")->text(), "000002");
+    EXPECT_EQ(driver.child<QComboBox>("combocodbarra")->currentText(), "DF-88");
+
+    driver.child<QTabWidget>("PageView2")->setCurrentIndex(2);
+    kd::db::Dataset *exits = &window->qrmov_saida();
+    ASSERT_EQ(exits->recordCount(), 2);
+    exits->first();
+    EXPECT_EQ(exits->field("DESCRICAO").asString(), "INSTALAÇÃO");
+    exits->next();
+    EXPECT_EQ(exits->field("DESCRICAO").asString(), "SAÍDA SEM BAIXAR ESTOQUE");
+    EXPECT_EQ(driver.child<QLabel>("esaida")->text(), "3,000");
+
+    // The picture's path goes with the record, and only while editing.
+    window->inserirFoto("/tmp/nada.png");
+    EXPECT_TRUE(window->dataset().field("FOTO").isNull());
+    window->alterar();
+    window->inserirFoto("/tmp/disco.png");
+    driver.click("bgravar");
+    EXPECT_EQ(value("select FOTO from c000025 where CODIGO = '000002'").toByteArray(),
+              QByteArray("/tmp/disco.png"));
+    window->alterar();
+    window->excluirFoto();
+    driver.click("bgravar");
+    EXPECT_TRUE(value("select FOTO from c000025 where CODIGO = '000002'").isNull());
 }
 
 TEST_F(AutoRegisterTest, AFailedSaveIsShownAndKeepsTheEdit)

@@ -76,6 +76,8 @@ public:
     bool posicionar(const QString &codigo);
 
     db::Dataset &qrpreco() const { return *m_qrpreco; }
+    db::Dataset &qrmov_entrada() const { return *m_qrmov_entrada; }
+    db::Dataset &qrmov_saida() const { return *m_qrmov_saida; }
     QMenu *tabelas() const { return m_popmenu1; }
     QTabWidget *pages() const { return m_pageView1; }
     ui::CodeField *picker(const QString &column) const { return m_pickers.value(column); }

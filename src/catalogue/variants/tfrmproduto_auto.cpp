@@ -143,6 +143,8 @@ void Tfrmproduto_auto::buildStockFields(QGridLayout *grid)
                                QStringLiteral("CODRECEITA"), QStringLiteral("SIM"),
                                QStringLiteral("NAO")),
                     row++, 1);
+    if (QPushButton *save = button(QStringLiteral("bgravar")))
+        setEnterTarget(m_ealiquota, save);
     // Leaving the IPI checks the ICMS rate as well.
     ipi->installEventFilter(this);
     connect(ipi, &QLineEdit::editingFinished, this, [this] {

@@ -182,8 +182,8 @@ void Tfrmproduto_farma::buildStockFields(QGridLayout *grid)
                                                  {QStringLiteral("S"), QStringLiteral("N")}));
     put(QStringLiteral("Registro no\nMinistério da Saúde:"),
         boundEdit(page, "eregistro_ms", QStringLiteral("FARMACIA_REGISTRO_MEDICAMENTO"), true));
-    put(QStringLiteral("Preço Máximo\nao Consumidor:"),
-        boundEdit(page, "epmc", QStringLiteral("FARMACIA_PMC")));
+    auto *pmc = boundEdit(page, "epmc", QStringLiteral("FARMACIA_PMC"));
+    put(QStringLiteral("Preço Máximo\nao Consumidor:"), pmc);
     put(QStringLiteral("Genérico?"), boundList(page, "egenerico", QStringLiteral("CODRECEITA"),
                                                {QStringLiteral("SIM"), QStringLiteral("NÃO")}));
     put(QStringLiteral("Comissão:"), boundEdit(page, "ecomissao", QStringLiteral("COMISSAO")));
@@ -192,6 +192,10 @@ void Tfrmproduto_farma::buildStockFields(QGridLayout *grid)
         boundEdit(page, "eestoqueminimo", QStringLiteral("ESTOQUEMINIMO")));
     auto *embalagem = boundEdit(page, "eqtde_embalagem", QStringLiteral("FARMACIA_APRESENTACAO"));
     put(QStringLiteral("Quantidade Por\nEmbalagem (COMPRA):"), embalagem);
+    if (QPushButton *save = button(QStringLiteral("bgravar"))) {
+        setEnterTarget(pmc, save);
+        setEnterTarget(embalagem, save);
+    }
 }
 
 void Tfrmproduto_farma::addPages()
