@@ -7,9 +7,14 @@
 #include "platform/db/error.h"
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
+#include "frame/datamodule.h"
+#include "platform/ui/formregistry.h"
 #include "platform/ui/registerwindow.h"
 
 #include <QDate>
+#include <QDialog>
+#include <QLabel>
+#include <QPointer>
 
 namespace kd::catalogue {
 
@@ -111,6 +116,53 @@ void deleteProduct(db::Connection &connection, ui::RegisterServices &services,
         return services.takeCode(counter);
     }).remove(product);
     unit.commit();
+}
+
+void exportSavedProduct(frame::Tfrmmodulo &modulo, ui::RegisterServices &services,
+                        db::Dataset &products, bool inserted)
+{
+    if (!modulo.exporta_produto)
+        return;
+    try {
+        QVariantMap values;
+        for (const QString &name : products.fieldNames())
+            values.insert(name, products.field(name).value());
+        ProductRegister::exportProduct(modulo.conexao_adic, values, inserted,
+                                       inserted ? services.takeCode(QStringLiteral("000032"))
+                                                : QString());
+    } catch (const db::Error &error) {
+        dialogs::error(QStringLiteral("Erro"), error.text());
+    }
+}
+
+bool openStockMovement(ui::FormRegistry &forms, QWidget *owner, const QString &product)
+{
+    QDialog *window = forms.create(QStringLiteral("Tfrmproduto_movimentar"), owner);
+    if (!window)
+        return false;
+    QPointer<QDialog> guard(window);
+    bool ok = false;
+    QMetaObject::invokeMethod(window, "abrirProduto", Q_RETURN_ARG(bool, ok),
+                              Q_ARG(QString, product));
+    if (ok)
+        window->exec();
+    if (guard && !guard->testAttribute(Qt::WA_DeleteOnClose))
+        delete guard.data();
+    return ok;
+}
+
+void openSupplierCodes(ui::FormRegistry &forms, QWidget *owner, const QString &product,
+                       const QString &name)
+{
+    QDialog *window = forms.create(QStringLiteral("Tfrmfornecedor_codigo"), owner);
+    if (!window)
+        return;
+    QPointer<QDialog> guard(window);
+    if (auto *caption = window->findChild<QLabel *>(QStringLiteral("lproduto")))
+        caption->setText(product + QStringLiteral("-") + name);
+    window->exec();
+    if (guard && !guard->testAttribute(Qt::WA_DeleteOnClose))
+        delete guard.data();
 }
 
 bool toggleSerialAsked(ProductRegister &productRegister, ui::RegisterServices &services,

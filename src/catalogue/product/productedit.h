@@ -5,6 +5,8 @@
 // the deletion that never removes a product with movements (it offers to inactivate it).
 
 #include <QString>
+
+class QWidget;
 #include <QVariantMap>
 
 #include <memory>
@@ -15,7 +17,12 @@ class Dataset;
 class Transaction;
 } // namespace kd::db
 
+namespace kd::frame {
+class Tfrmmodulo;
+} // namespace kd::frame
+
 namespace kd::ui {
+class FormRegistry;
 class RegisterServices;
 } // namespace kd::ui
 
@@ -67,6 +74,20 @@ DeletionCheck checkProductDeletion(ProductRegister &productRegister, const QStri
 // user-log entry when logText is not empty. Throws kd::db::Error (nothing deleted then).
 void deleteProduct(db::Connection &connection, ui::RegisterServices &services,
                    const QString &product, const QString &logText);
+
+// After a save, with `exporta_produto` on: the saved row copied into the additional database.
+// Its failure is shown and never undoes the save.
+void exportSavedProduct(frame::Tfrmmodulo &modulo, ui::RegisterServices &services,
+                        db::Dataset &products, bool inserted);
+
+// The manual stock movement window on the product (opened by class name, modal). False
+// when the window is not there or refused the product.
+bool openStockMovement(ui::FormRegistry &forms, QWidget *owner, const QString &product);
+
+// The supplier codes of the product (Tfrmfornecedor_codigo, modal), its label showing
+// code + "-" + name.
+void openSupplierCodes(ui::FormRegistry &forms, QWidget *owner, const QString &product,
+                       const QString &name);
 
 // "Baixar / Retornar" on the serial the list stands on: the log-in "Baixar Serial", the
 // question for an available (write-off) or written-off (return) serial, then the change with

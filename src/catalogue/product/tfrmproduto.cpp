@@ -1655,19 +1655,7 @@ bool Tfrmproduto::saveRecord()
 
 void Tfrmproduto::afterSaved(bool inserted)
 {
-    if (m_modulo.exporta_produto) {
-        // The copy goes after the save: its failure never undoes what was committed here.
-        try {
-            QVariantMap values;
-            for (const QString &name : dataset().fieldNames())
-                values.insert(name, dataset().field(name).value());
-            ProductRegister::exportProduct(m_modulo.conexao_adic, values, inserted,
-                                           inserted ? services().takeCode(QStringLiteral("000032"))
-                                                    : QString());
-        } catch (const db::Error &error) {
-            dialogs::error(QStringLiteral("Erro"), error.text());
-        }
-    }
+    exportSavedProduct(m_modulo, services(), dataset(), inserted);
     refreshPages();
     if (m_closeAfter) {
         m_modulo.modo_cadastro_produto = QStringLiteral("0");
@@ -2192,17 +2180,7 @@ void Tfrmproduto::movimentarEstoque()
 {
     if (code().isEmpty() || !m_forms || isEditing())
         return;
-    QDialog *window = m_forms->create(QStringLiteral("Tfrmproduto_movimentar"), this);
-    if (!window)
-        return;
-    QPointer<QDialog> guard(window);
-    bool ok = false;
-    QMetaObject::invokeMethod(window, "abrirProduto", Q_RETURN_ARG(bool, ok),
-                              Q_ARG(QString, code()));
-    if (ok)
-        window->exec();
-    if (guard && !guard->testAttribute(Qt::WA_DeleteOnClose))
-        delete guard.data();
+    openStockMovement(*m_forms, this, code());
     refreshPages();
 }
 

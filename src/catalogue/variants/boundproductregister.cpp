@@ -737,16 +737,7 @@ void BoundProductRegister::movimentarEstoque()
         dialogs::error(QStringLiteral("Erro!"), QStringLiteral("Acesso não permitido!"));
         return;
     }
-    QDialog *window = m_forms->create(QStringLiteral("Tfrmproduto_movimentar"), this);
-    if (!window)
-        return;
-    QPointer<QDialog> guard(window);
-    bool ok = false;
-    QMetaObject::invokeMethod(window, "abrirProduto", Q_RETURN_ARG(bool, ok), Q_ARG(QString, code()));
-    if (ok)
-        window->exec();
-    if (guard && !guard->testAttribute(Qt::WA_DeleteOnClose))
-        delete guard.data();
+    openStockMovement(*m_forms, this, code());
     refreshPages();
 }
 
@@ -1264,19 +1255,7 @@ bool BoundProductRegister::saveRecord()
 
 void BoundProductRegister::afterSaved(bool inserted)
 {
-    if (m_modulo.exporta_produto) {
-        // The copy goes after the save: its failure never undoes what was committed here.
-        try {
-            QVariantMap values;
-            for (const QString &name : dataset().fieldNames())
-                values.insert(name, dataset().field(name).value());
-            ProductRegister::exportProduct(m_modulo.conexao_adic, values, inserted,
-                                           inserted ? services().takeCode(QStringLiteral("000032"))
-                                                    : QString());
-        } catch (const db::Error &error) {
-            dialogs::error(QStringLiteral("Erro"), error.text());
-        }
-    }
+    exportSavedProduct(m_modulo, services(), dataset(), inserted);
     m_pageView1->setCurrentIndex(0);
     m_pageView2->setCurrentIndex(0);
     currentRecordChanged();

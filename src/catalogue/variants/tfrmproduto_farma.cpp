@@ -1,5 +1,6 @@
 #include "catalogue/variants/tfrmproduto_farma.h"
 
+#include "catalogue/product/productedit.h"
 #include "catalogue/variants/movementmonths.h"
 #include "frame/datamodule.h"
 #include "platform/db/dataset.h"
@@ -271,15 +272,7 @@ void Tfrmproduto_farma::fornecedorCodigo()
 {
     if (!m_forms || code().isEmpty())
         return;
-    QDialog *window = m_forms->create(QStringLiteral("Tfrmfornecedor_codigo"), this);
-    if (!window)
-        return;
-    if (auto *caption = window->findChild<QLabel *>(QStringLiteral("lproduto")))
-        caption->setText(code() + QStringLiteral("-")
-                         + dataset().field(QStringLiteral("PRODUTO")).asString());
-    window->exec();
-    if (!window->testAttribute(Qt::WA_DeleteOnClose))
-        delete window;
+    openSupplierCodes(*m_forms, this, code(), dataset().field(QStringLiteral("PRODUTO")).asString());
 }
 
 // --- rules -------------------------------------------------------------------------------

@@ -217,14 +217,7 @@ void Tfrmproduto_ligth::buildWindow()
     connect(supplierCodes, &QPushButton::clicked, this, [this] {
         if (!m_forms || code().isEmpty())
             return;
-        QDialog *window = m_forms->create(QStringLiteral("Tfrmfornecedor_codigo"), this);
-        if (!window)
-            return;
-        if (auto *caption = window->findChild<QLabel *>(QStringLiteral("lproduto")))
-            caption->setText(code() + QStringLiteral("-") + m_eproduto->text());
-        window->exec();
-        if (!window->testAttribute(Qt::WA_DeleteOnClose))
-            delete window;
+        openSupplierCodes(*m_forms, this, code(), m_eproduto->text());
     });
     if (auto *bar = button(QStringLiteral("bincluir")) ? button(QStringLiteral("bincluir"))->parentWidget() : nullptr) {
         if (auto *row = qobject_cast<QBoxLayout *>(bar->layout())) {
@@ -762,16 +755,7 @@ void Tfrmproduto_ligth::movimentarEstoque()
         return;
     if (!services().authorise(QStringLiteral("Movimentar Estoque"), 4))
         return;
-    QDialog *window = m_forms->create(QStringLiteral("Tfrmproduto_movimentar"), this);
-    if (!window)
-        return;
-    QPointer<QDialog> guard(window);
-    bool ok = false;
-    QMetaObject::invokeMethod(window, "abrirProduto", Q_RETURN_ARG(bool, ok), Q_ARG(QString, code()));
-    if (ok)
-        window->exec();
-    if (guard && !guard->testAttribute(Qt::WA_DeleteOnClose))
-        delete guard.data();
+    openStockMovement(*m_forms, this, code());
     bcadastroClick();
 }
 
