@@ -160,6 +160,7 @@ TEST_F(AutoRegisterTest, ANewPartIsSavedWithItsVehicleFlagReferenceAndOpeningSto
     EXPECT_EQ(value(row.arg("LOCALICAZAO")).toString(), "A3");
     EXPECT_EQ(value(row.arg("ESTOQUE")).toDouble(), 4.0);
     EXPECT_EQ(value(row.arg("cast(DATA_REMARCACAO_VENDA as date)")).toDate(), QDate::currentDate());
+    EXPECT_EQ(value(row.arg("cast(DATA_CADASTRO as date)")).toDate(), QDate::currentDate());
     EXPECT_EQ(value("select MOVIMENTO from c000032 where CODPRODUTO = '000123'").toInt(), 0);
     EXPECT_EQ(driver.child<QLabel>("restoque")->text(), "4,000");
     EXPECT_TRUE(userLog().isEmpty()) << "this register writes no user log";

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -121,6 +122,7 @@ TEST_F(FarmaRegisterTest, ANewMedicineIsSavedWithThePharmacyColumnsAndAUserLogEn
     driver.child<QComboBox>("econtrolado")->setCurrentText("N");
     driver.type("efracao", "12");
     put(*window, "epmc", "22,40");
+    driver.child<QDateEdit>("elote_validade")->setDate(QDate(2027, 3, 31));
     driver.type("eregistro_ms", "1004300010012");
     driver.click("bgravar");
     EXPECT_TRUE(m_script.calls().isEmpty()) << texts().join('|').toStdString();
@@ -136,6 +138,8 @@ TEST_F(FarmaRegisterTest, ANewMedicineIsSavedWithThePharmacyColumnsAndAUserLogEn
     EXPECT_DOUBLE_EQ(value(row.arg("FARMACIA_PMC")).toDouble(), 22.4);
     EXPECT_DOUBLE_EQ(value(row.arg("PRECOVENDA")).toDouble(), 18.9);
     EXPECT_EQ(value(row.arg("ESTOQUE")).toDouble(), 10.0);
+    EXPECT_EQ(value(row.arg("cast(LOTE_VALIDADE as date)")).toDate(), QDate(2027, 3, 31));
+    EXPECT_EQ(value(row.arg("cast(DATA_CADASTRO as date)")).toDate(), QDate::currentDate());
     EXPECT_EQ(value("select QTDE from c000032 where CODPRODUTO = '000050' and MOVIMENTO = 0")
                   .toDouble(),
               10.0);

@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -209,6 +210,21 @@ QCheckBox *BoundProductRegister::boundCheck(QWidget *parent, const char *name,
     return box;
 }
 
+QDateEdit *BoundProductRegister::boundDate(QWidget *parent, const char *name,
+                                           const QString &column)
+{
+    auto *box = new QDateEdit(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    box->setCalendarPopup(true);
+    box->setSpecialValueText(QStringLiteral(" "));
+    box->setMinimumDate(QDate(1899, 12, 30));
+    ui::bindDateEdit(box, dataset(), column);
+    if (parent != pficha() && !pficha()->isAncestorOf(parent))
+        m_editables << box;
+    return box;
+}
+
 QComboBox *BoundProductRegister::boundList(QWidget *parent, const char *name,
                                            const QString &column, const QStringList &items)
 {
@@ -236,7 +252,7 @@ QComboBox *BoundProductRegister::buildCommonHeader(QGridLayout *grid, const QStr
     put(0, 2, QStringLiteral("Referência:"), m_combocodbarra);
     auto *tipo = boundList(area, "combo_tipo", QStringLiteral("TIPO"), tipos);
     put(0, 4, QStringLiteral("Classificação:"), tipo);
-    put(1, 0, QStringLiteral("Data:"), boundEdit(area, "edata_cadastro", QStringLiteral("DATA_CADASTRO")));
+    put(1, 0, QStringLiteral("Data:"), boundDate(area, "edata_cadastro", QStringLiteral("DATA_CADASTRO")));
     grid->addWidget(boundCheck(area, "RzDBCheckBox1", QStringLiteral("Inativo"),
                                QStringLiteral("SITUACAO"), 1, 0),
                     1, 3);

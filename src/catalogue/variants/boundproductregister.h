@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDateEdit;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -116,6 +117,8 @@ protected:
                          bool upper = false);
     QCheckBox *boundCheck(QWidget *parent, const char *name, const QString &caption,
                           const QString &column, const QVariant &on, const QVariant &off);
+    // A day box; an empty date stores none.
+    QDateEdit *boundDate(QWidget *parent, const char *name, const QString &column);
     QComboBox *boundList(QWidget *parent, const char *name, const QString &column,
                          const QStringList &items);
     ui::CodeField *addPicker(QGridLayout *grid, int row, int column, const QString &caption,

@@ -68,7 +68,7 @@ void Tfrmproduto_auto::buildHeader(QGridLayout *grid)
 {
     QWidget *area = pficha();
     QComboBox *tipo = buildCommonHeader(grid, autoItems(kAutoTipos));
-    QWidget *data = findChild<QLineEdit *>(QStringLiteral("edata_cadastro"));
+    QWidget *data = findChild<QWidget *>(QStringLiteral("edata_cadastro"));
     const auto put = [grid, area](int row, int column, const QString &caption, QWidget *box,
                                   int span = 1) {
         grid->addWidget(new QLabel(caption, area), row, column);

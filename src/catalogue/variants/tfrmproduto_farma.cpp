@@ -13,6 +13,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -178,7 +179,7 @@ void Tfrmproduto_farma::buildStockFields(QGridLayout *grid)
     setEnterTarget(m_ealiquota, classe);
     put(QStringLiteral("CF / NCM:"),
         boundEdit(page, "eclassificacao_fiscal", QStringLiteral("CLASSIFICACAO_FISCAL")));
-    put(QStringLiteral("Validade:"), boundEdit(page, "elote_validade", QStringLiteral("LOTE_VALIDADE")));
+    put(QStringLiteral("Validade:"), boundDate(page, "elote_validade", QStringLiteral("LOTE_VALIDADE")));
     put(QStringLiteral("Controlado?"), boundList(page, "econtrolado", QStringLiteral("FARMACIA_CONTROLADO"),
                                                  {QStringLiteral("S"), QStringLiteral("N")}));
     put(QStringLiteral("Registro no\nMinistério da Saúde:"),
