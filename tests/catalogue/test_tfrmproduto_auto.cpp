@@ -9,7 +9,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
 #include <QDir>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -473,6 +475,26 @@ TEST_F(AutoRegisterTest, SerialsAreWrittenOffAndReturnedWithTheSave)
     QTest::qWait(10);
     EXPECT_EQ(value("select SITUACAO from c000022 where CODIGO = '000001'").toInt(), 3);
     EXPECT_EQ(value("select count(*) from c000032").toInt(), 1);
+}
+
+TEST_F(AutoRegisterTest, TheSubgroupBoxOffersTheSubgroupsOfTheProductsGroup)
+{
+    sql("insert into c000017 (CODIGO, GRUPO) values ('000001', 'MOTOR')");
+    sql("insert into c000017 (CODIGO, GRUPO) values ('000002', 'FREIO')");
+    sql("insert into c000018 (CODIGO, CODGRUPO, SUBGRUPO) values ('000001', '000001', 'JUNTAS')");
+    sql("insert into c000018 (CODIGO, CODGRUPO, SUBGRUPO) values ('000002', '000002', 'PASTILHAS')");
+    product("000003", "JUNTA DO CABECOTE");
+    sql("update c000025 set CODGRUPO = '000001' where CODIGO = '000003'");
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    kd::db::Dataset &subgroups = m_modulo->dataset("qrsubgrupo");
+    EXPECT_EQ(subgroups.recordCount(), 2);
+    window->alterar();
+    QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(driver.child<QLineEdit>("esubgrupo"), &focus);
+    ASSERT_EQ(subgroups.recordCount(), 1);
+    EXPECT_EQ(subgroups.field("SUBGRUPO").asString(), "JUNTAS");
+    driver.click("bcancelar");
 }
 
 TEST_F(AutoRegisterTest, TabelasEntriesOfLaterWindowsStayDisabled)

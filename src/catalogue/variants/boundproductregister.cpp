@@ -275,6 +275,25 @@ void BoundProductRegister::requireNameOnEnter(std::initializer_list<QLineEdit *>
     }
 }
 
+// The auto-parts register offers only the subgroups of the product's group.
+void BoundProductRegister::narrowSubgroups()
+{
+    if (pharmacy() || !isEditing())
+        return;
+    const QString group = dataset().field(QStringLiteral("CODGRUPO")).asString();
+    if (group.isEmpty())
+        return;
+    try {
+        db::Dataset &subgroups = m_modulo.dataset(QStringLiteral("qrsubgrupo"));
+        subgroups.close();
+        subgroups.clearParams();
+        subgroups.setSql(QStringLiteral("select * from C000018 where CODGRUPO = :g order by SUBGRUPO"));
+        subgroups.setParam(QStringLiteral("g"), group);
+        subgroups.open();
+    } catch (const db::Error &) {
+    }
+}
+
 void BoundProductRegister::buildWindow()
 {
     auto *layout = new QVBoxLayout(pficha());
@@ -354,6 +373,7 @@ ui::CodeField *BoundProductRegister::addPicker(QGridLayout *grid, int row, int c
     grid->addWidget(box, row, column + 1);
     grid->addWidget(name, row, column + 2);
     m_pickers.insert(field, box);
+    box->installEventFilter(this);
     m_pickerNames.insert(field, name);
     m_pickerLists.insert(field, list + QLatin1Char('|') + nameColumn);
     db::Dataset *reference = &m_modulo.dataset(list);
@@ -372,18 +392,8 @@ ui::CodeField *BoundProductRegister::addPicker(QGridLayout *grid, int row, int c
     box->setLookUp([this, reference, field, lookUp, name, nameColumn] {
         if (!ensureEditing() || !m_forms)
             return;
-        if (field == QLatin1String("CODSUBGRUPO") && dataset().hasField(QStringLiteral("CODGRUPO"))
-            && !dataset().field(QStringLiteral("CODGRUPO")).asString().isEmpty()
-            && !setsDefaultGroup()) {
-            // The subgroups of the product's group only.
-            reference->close();
-            reference->clearParams();
-            reference->setSql(
-                QStringLiteral("select * from C000018 where CODGRUPO = :g order by SUBGRUPO"));
-            reference->setParam(QStringLiteral("g"),
-                                dataset().field(QStringLiteral("CODGRUPO")).asString());
-            reference->open();
-        }
+        if (field == QLatin1String("CODSUBGRUPO"))
+            narrowSubgroups();
         m_forms->open(lookUp, this);
         if (!reference->isOpen() || reference->isEmpty())
             return;
@@ -1024,6 +1034,8 @@ bool BoundProductRegister::eventFilter(QObject *watched, QEvent *event)
         }
         m_leaving = false;
     }
+    if (event->type() == QEvent::FocusIn && watched == m_pickers.value(QStringLiteral("CODSUBGRUPO")))
+        narrowSubgroups();
     if (event->type() == QEvent::KeyPress && watched == m_ecst
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return && isEditing()) {
         cstEnter();

@@ -199,6 +199,7 @@ private:
     QWidget *buildMovementPage(bool entries);
     QWidget *buildPricePage();
     void reloadReferenceLists();
+    void narrowSubgroups();
     void showPickerNames();
     void refreshPages();
     void showStock();
