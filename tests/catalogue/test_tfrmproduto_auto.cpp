@@ -542,10 +542,17 @@ TEST_F(AutoRegisterTest, PictureOfTheRegister)
     product("000030", "KIT EMBREAGEM", "KE-3040", 890);
     sql("update c000025 set AUTO_APLICACAO = 'GOL/PARATI 1.6', LOCALICAZAO = 'B-12' where"
         " CODIGO = '000030'");
+    sql("update c000025 set USA_SERIAL = 1 where CODIGO = '000030'");
+    for (int state = 1; state <= 3; ++state)
+        sql("insert into c000022 (CODIGO, CODPRODUTO, SERIAL, SITUACAO) values (?, '000030', ?, ?)",
+            {QString("00000%1").arg(state), QString("KE-%1").arg(state), state});
     auto window = openRegister();
     QTest::qWait(50);
     QDir().mkpath(QString::fromLocal8Bit(folder));
     EXPECT_TRUE(window->grab().save(QString::fromLocal8Bit(folder) + "/tfrmproduto_auto.png"));
+    window->pages()->setCurrentIndex(2);
+    QTest::qWait(50);
+    EXPECT_TRUE(window->grab().save(QString::fromLocal8Bit(folder) + "/tfrmproduto_auto_seriais.png"));
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -38,6 +39,34 @@ const char *const kAutoCombustiveis[] = {"ALCOOL",     "ALCOOL/GNC", "DIESEL",  
                                          "ELFONT EX",  "ELFONT IN",  "GAS METANO", "GASOGENIO",
                                          "GASOL/GNC",  "GASOLINA",   "ALCOOL/GASOLINA",
                                          "ALCOOL/GASOL/GNC"};
+
+// Sold serials (2) on red, written-off ones (3) on light yellow.
+class SerialStateDelegate : public QStyledItemDelegate
+{
+public:
+    SerialStateDelegate(db::Dataset &serials, QObject *parent)
+        : QStyledItemDelegate(parent)
+        , m_serials(serials)
+    {
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const int column = m_serials.fieldIndex(QStringLiteral("SITUACAO"));
+        if (column < 0 || index.row() >= m_serials.recordCount())
+            return;
+        const int state = m_serials.rowValue(index.row(), column).toInt();
+        if (state == 2)
+            option->backgroundBrush = QColor(Qt::red);
+        else if (state == 3)
+            option->backgroundBrush = QColor(0xFF, 0xFF, 0xA0);
+    }
+
+private:
+    db::Dataset &m_serials;
+};
 
 template<std::size_t N>
 QStringList autoItems(const char *const (&items)[N])
@@ -179,7 +208,12 @@ QWidget *Tfrmproduto_auto::buildSerialPage()
     bar->addWidget(m_cserial);
     bar->addWidget(baixar);
     bar->addStretch();
-    bar->addWidget(new QLabel(QStringLiteral("Seriais Vendidos / Seriais Baixados"), m_serialPage));
+    auto *sold = new QLabel(QStringLiteral("Seriais Vendidos"), m_serialPage);
+    sold->setStyleSheet(QStringLiteral("background: red"));
+    auto *written = new QLabel(QStringLiteral("Seriais Baixados"), m_serialPage);
+    written->setStyleSheet(QStringLiteral("background: #ffffa0"));
+    bar->addWidget(sold);
+    bar->addWidget(written);
     layout->addLayout(bar);
     m_serialView = new QTableView(m_serialPage);
     m_serialView->setObjectName(QStringLiteral("grid_serial"));
@@ -191,6 +225,7 @@ QWidget *Tfrmproduto_auto::buildSerialPage()
                        {QStringLiteral("PRECOVENDA"), QStringLiteral("PR.VENDA")},
                        {QStringLiteral("CLIENTE"), QStringLiteral("CLIENTE")},
                        {QStringLiteral("DATAVENDA"), QStringLiteral("DATA SAÍDA")}});
+    m_serialView->setItemDelegate(new SerialStateDelegate(*m_qrserial, m_serialView));
     layout->addWidget(m_serialView, 1);
     return m_serialPage;
 }
