@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>
 
@@ -123,6 +124,7 @@ TEST_F(FarmaRegisterTest, ANewMedicineIsSavedWithThePharmacyColumnsAndAUserLogEn
     driver.type("efracao", "12");
     put(*window, "epmc", "22,40");
     driver.child<QDateEdit>("elote_validade")->setDate(QDate(2027, 3, 31));
+    driver.child<QPlainTextEdit>("eobservacoes")->setPlainText("Tomar de 8 em 8 horas");
     driver.type("eregistro_ms", "1004300010012");
     driver.click("bgravar");
     EXPECT_TRUE(m_script.calls().isEmpty()) << texts().join('|').toStdString();
@@ -139,6 +141,7 @@ TEST_F(FarmaRegisterTest, ANewMedicineIsSavedWithThePharmacyColumnsAndAUserLogEn
     EXPECT_DOUBLE_EQ(value(row.arg("PRECOVENDA")).toDouble(), 18.9);
     EXPECT_EQ(value(row.arg("ESTOQUE")).toDouble(), 10.0);
     EXPECT_EQ(value(row.arg("cast(LOTE_VALIDADE as date)")).toDate(), QDate(2027, 3, 31));
+    EXPECT_EQ(value(row.arg("APLICACAO")).toString(), "Tomar de 8 em 8 horas");
     EXPECT_EQ(value(row.arg("cast(DATA_CADASTRO as date)")).toDate(), QDate::currentDate());
     EXPECT_EQ(value("select QTDE from c000032 where CODPRODUTO = '000050' and MOVIMENTO = 0")
                   .toDouble(),
