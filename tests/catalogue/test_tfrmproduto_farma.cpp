@@ -176,6 +176,11 @@ TEST_F(FarmaRegisterTest, ChecksOfTheRateReferenceAndNameAndTheCodeGivenBack)
     EXPECT_EQ(texts(), QStringList{"Já existe um produto cadastro com este código de barra! "
                                    "Verifique"});
     m_script.clear();
+    for (const char *longer : {"78912345678951", "7891234567895123456"}) {
+        driver.type("combocodbarra", longer);
+        EXPECT_TRUE(window->sairReferencia()) << longer << ": not the stored barcode";
+    }
+    EXPECT_TRUE(m_script.calls().isEmpty());
     driver.type("combocodbarra", "");
     EXPECT_TRUE(window->sairReferencia());
     EXPECT_EQ(driver.child<QComboBox>("combocodbarra")->currentText(), "9");

@@ -56,6 +56,8 @@ QString boundQuantity(double value)
 }
 
 const int kBoundRates[] = {0, 7, 12, 17, 18, 25, 27};
+// c000025.CODBARRA
+constexpr int kBarcodeLength = 15;
 
 const char *const kBoundEntries[] = {"** TODAS AS ENTRADAS **", "0 - IMPLANTAÇÃO DE SALDO",
                                      "1 - COMPRA", "7 - DEVOLUÇÃO DE VENDA", "8 - RETORNO SERIAL",
@@ -1056,10 +1058,14 @@ void BoundProductRegister::fillEmptyReference()
 
 QString BoundProductRegister::otherWithBarcode(const QString &barcode) const
 {
+    // Longer than the column no stored product can have it (and the engine would refuse to
+    // compare it).
+    if (barcode.isEmpty() || barcode.size() > kBarcodeLength)
+        return {};
     return db::scalar(m_modulo.Conexao,
                       QStringLiteral("select CODIGO from C000025 where CODBARRA = ?"
                                      " and CODIGO <> ?"),
-                      {barcode.left(13), code()})
+                      {barcode, code()})
         .toString();
 }
 
