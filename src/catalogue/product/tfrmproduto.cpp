@@ -1,5 +1,6 @@
 #include "catalogue/product/tfrmproduto.h"
 
+#include "catalogue/product/productedit.h"
 #include "catalogue/product/productregister.h"
 #include "catalogue/product/productrepository.h"
 #include "catalogue/product/productrules.h"
@@ -166,6 +167,7 @@ Tfrmproduto::Tfrmproduto(frame::Tfrmmodulo &modulo, ui::RegisterServices &servic
     m_register = std::make_unique<ProductRegister>(
         modulo.Conexao,
         [&services](const QString &counter) { return services.takeCode(counter); });
+    m_editUnit = std::make_unique<ProductEditUnit>(modulo.Conexao);
     // The product row's edit state starts with the sheet's.
     dataset().setAfterScroll([this](db::Dataset &) { currentRecordChanged(); });
     buildWindow();
@@ -1499,8 +1501,7 @@ void Tfrmproduto::modeChanged(Mode mode)
     m_lestoque_inicial_caption->hide();
     m_eestoque->hide();
     if (mode == Mode::Edit) {
-        if (!m_editUnit)
-            m_editUnit = std::make_unique<db::Transaction>(m_modulo.Conexao);
+        m_editUnit->begin();
         if (dataset().state() == db::DatasetState::Edit) {
             m_gpromo_relampago->hide();
             m_custoEmEdicao = dataset().field(QStringLiteral("PRECOCUSTO")).asDouble();
@@ -1511,24 +1512,6 @@ void Tfrmproduto::modeChanged(Mode mode)
     enableWindowButtons();
 }
 
-void Tfrmproduto::endEditUnit(bool commit)
-{
-    if (!m_editUnit)
-        return;
-    std::unique_ptr<db::Transaction> unit = std::move(m_editUnit);
-    // A window opened meanwhile may have ended the transaction itself: nothing is left to end.
-    if (!m_modulo.Conexao.inTransaction())
-        return;
-    if (commit) {
-        unit->commit();
-        return;
-    }
-    try {
-        unit->rollback();
-    } catch (const db::Error &) {
-        // The work is gone with the failed link anyway.
-    }
-}
 
 bool Tfrmproduto::validate()
 {
@@ -1659,25 +1642,10 @@ bool Tfrmproduto::saveRecord()
         m_register->writeHistory(product, custo, venda, price::markup(venda, custo).value_or(0),
                                  QDateTime::currentDateTime());
         unit.commit();
-        endEditUnit(true);
+        m_editUnit->end(true);
     } catch (const db::Error &error) {
-        endEditUnit(false);
         // Back to what the user typed, in a fresh unit of work.
-        try {
-            if (posted) {
-                p.refresh();
-                if (inserting)
-                    p.append();
-                else {
-                    p.locate(QStringLiteral("CODIGO"), product);
-                    p.edit();
-                }
-                for (auto it = typed.cbegin(); it != typed.cend(); ++it)
-                    p.field(it.key()).setValue(it.value());
-            }
-            m_editUnit = std::make_unique<db::Transaction>(m_modulo.Conexao);
-        } catch (const db::Error &) {
-        }
+        m_editUnit->recoverFailedSave(p, posted, inserting, product, typed);
         dialogs::error(QStringLiteral("Erro"), error.text());
         return false;
     }
@@ -1687,19 +1655,7 @@ bool Tfrmproduto::saveRecord()
 
 void Tfrmproduto::afterSaved(bool inserted)
 {
-    if (m_modulo.exporta_produto) {
-        // The copy goes after the save: its failure never undoes what was committed here.
-        try {
-            QVariantMap values;
-            for (const QString &name : dataset().fieldNames())
-                values.insert(name, dataset().field(name).value());
-            ProductRegister::exportProduct(m_modulo.conexao_adic, values, inserted,
-                                           inserted ? services().takeCode(QStringLiteral("000032"))
-                                                    : QString());
-        } catch (const db::Error &error) {
-            dialogs::error(QStringLiteral("Erro"), error.text());
-        }
-    }
+    exportSavedProduct(m_modulo, services(), dataset(), inserted);
     refreshPages();
     if (m_closeAfter) {
         m_modulo.modo_cadastro_produto = QStringLiteral("0");
@@ -1714,7 +1670,7 @@ void Tfrmproduto::afterCancelled(bool, const QString &)
         m_qrpreco->cancel();
     if (m_qrinfnutricional->isEditing())
         m_qrinfnutricional->cancel();
-    endEditUnit(false);
+    m_editUnit->end(false);
     m_pageView1->setCurrentIndex(0);
     QMetaObject::invokeMethod(
         this,
@@ -1735,17 +1691,7 @@ void Tfrmproduto::afterCancelled(bool, const QString &)
 
 QString Tfrmproduto::userLogText(int kind) const
 {
-    const QString name = dataset().field(QStringLiteral("PRODUTO")).asString();
-    switch (kind) {
-    case 1:
-        return QStringLiteral("Incluiu Produto - ") + name;
-    case 2:
-        return QStringLiteral("Alterou Produto - ") + name;
-    case 3:
-        return QStringLiteral("Excluiu Produto - ") + name;
-    default:
-        return {};
-    }
+    return productLogText(kind, dataset().field(QStringLiteral("PRODUTO")).asString());
 }
 
 QString Tfrmproduto::deleteAuthorisationText() const
@@ -1755,35 +1701,20 @@ QString Tfrmproduto::deleteAuthorisationText() const
 
 bool Tfrmproduto::mayDelete()
 {
-    const QString product = code();
-    try {
-        if (m_register->movementCount(product) == 0)
-            return true;
-        dialogs::warning(QStringLiteral("Atenção"),
-                         QStringLiteral("Este produto possue movimentações entradas/saídas! "
-                                        "Impossível excluí-lo!"));
-        if (dialogs::question(QStringLiteral("Atenção"),
-                              QStringLiteral("Deseja inativar este produto?"))
-            == dialogs::Button::Yes) {
-            m_register->inactivate(product);
+    const DeletionCheck check = checkProductDeletion(*m_register, code());
+    if (check == DeletionCheck::Inactivated) {
+        try {
             dataset().refresh();
+        } catch (const db::Error &) {
         }
-    } catch (const db::Error &error) {
-        dialogs::error(QStringLiteral("Erro"), error.text());
     }
-    return false;
+    return check == DeletionCheck::Delete;
 }
 
 bool Tfrmproduto::removeRecord()
 {
-    const QString product = code();
     try {
-        db::Transaction unit(m_modulo.Conexao);
-        services().writeUserLog(userLogText(3), 3);
-        ProductRepository(m_modulo.Conexao, [this](const QString &counter) {
-            return services().takeCode(counter);
-        }).remove(product);
-        unit.commit();
+        deleteProduct(m_modulo.Conexao, services(), code(), userLogText(3));
         dataset().refresh();
     } catch (const db::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());
@@ -2187,34 +2118,12 @@ void Tfrmproduto::limparGrade()
 
 void Tfrmproduto::baixarRetornarSerial()
 {
-    if (!m_qrserial->isOpen() || m_qrserial->isEmpty())
+    const QString serial
+        = m_qrserial->isOpen() && !m_qrserial->isEmpty()
+              ? m_qrserial->field(QStringLiteral("CODIGO")).asString()
+              : QString();
+    if (!toggleSerialAsked(*m_register, services(), *m_qrserial, m_modulo.codigo_usuario))
         return;
-    if (!services().authorise(QStringLiteral("Baixar Serial"), 4)) {
-        dialogs::error(QStringLiteral("Erro!"), QStringLiteral("Acesso não permitido!"));
-        return;
-    }
-    const QString serial = m_qrserial->field(QStringLiteral("CODIGO")).asString();
-    const int state = m_qrserial->field(QStringLiteral("SITUACAO")).asInt();
-    if (state == 2) {
-        dialogs::warning(QStringLiteral("Atenção"),
-                         QStringLiteral("Este serial já foi vendido! Impossível BAIXAR/RETORNAR o "
-                                        "mesmo!"));
-        return;
-    }
-    if (state != 1 && state != 3)
-        return;
-    const QString text = state == 1
-                             ? QStringLiteral(
-                                 "Tem certeza que deseja BAIXAR este serial do Estoque?")
-                             : QStringLiteral("Tem certeza que deseja RETORNAR este serial para o "
-                                              "Estoque?");
-    if (dialogs::question(QStringLiteral("Atenção"), text) != dialogs::Button::Yes)
-        return;
-    try {
-        m_register->toggleSerial(serial, m_modulo.codigo_usuario, QDate::currentDate());
-    } catch (const db::Error &error) {
-        dialogs::error(QStringLiteral("Erro"), error.text());
-    }
     reloadSideLists();
     m_qrserial->locate(QStringLiteral("CODIGO"), serial);
 }
@@ -2271,17 +2180,7 @@ void Tfrmproduto::movimentarEstoque()
 {
     if (code().isEmpty() || !m_forms || isEditing())
         return;
-    QDialog *window = m_forms->create(QStringLiteral("Tfrmproduto_movimentar"), this);
-    if (!window)
-        return;
-    QPointer<QDialog> guard(window);
-    bool ok = false;
-    QMetaObject::invokeMethod(window, "abrirProduto", Q_RETURN_ARG(bool, ok),
-                              Q_ARG(QString, code()));
-    if (ok)
-        window->exec();
-    if (guard && !guard->testAttribute(Qt::WA_DeleteOnClose))
-        delete guard.data();
+    openStockMovement(*m_forms, this, code());
     refreshPages();
 }
 

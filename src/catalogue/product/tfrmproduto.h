@@ -39,6 +39,7 @@ class FormRegistry;
 
 namespace kd::catalogue {
 
+class ProductEditUnit;
 class ProductRegister;
 
 // The standard product register "PRODUTOS | Ficha de Cadastro" over its own `qrproduto`
@@ -176,7 +177,6 @@ private:
     void loadComposition();
     void loadNutrition();
     void showPicture();
-    void endEditUnit(bool commit);
     PriceFormation sheet() const;
     void setSheet(const PriceFormation &sheet);
     bool sheetEditing() const;
@@ -195,7 +195,7 @@ private:
     std::unique_ptr<db::Dataset> m_qrcomposicao;
     std::unique_ptr<db::Dataset> m_qrrentabilidade;
     std::unique_ptr<ProductRegister> m_register;
-    std::unique_ptr<db::Transaction> m_editUnit;
+    std::unique_ptr<ProductEditUnit> m_editUnit;
     QHash<QString, QLineEdit *> m_priceEdits;
     // What only an inclusion or change may touch, outside the edit area.
     QList<QWidget *> m_editables;

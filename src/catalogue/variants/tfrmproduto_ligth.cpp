@@ -1,5 +1,6 @@
 #include "catalogue/variants/tfrmproduto_ligth.h"
 
+#include "catalogue/product/productedit.h"
 #include "catalogue/product/productregister.h"
 #include "catalogue/product/productrepository.h"
 #include "catalogue/product/tfrmloc_produto_ligth.h"
@@ -137,6 +138,7 @@ Tfrmproduto_ligth::Tfrmproduto_ligth(frame::Tfrmmodulo &modulo, ui::RegisterServ
     , m_qrmov_saida(std::make_unique<db::Dataset>(modulo.Conexao))
     , m_register(std::make_unique<ProductRegister>(
           modulo.Conexao, [this](const QString &counter) { return this->services().takeCode(counter); }))
+    , m_editUnit(std::make_unique<ProductEditUnit>(modulo.Conexao))
 {
     setObjectName(QStringLiteral("frmproduto_ligth"));
     setWindowTitle(QStringLiteral("PRODUTO SUPER | Ficha de Cadastro"));
@@ -215,14 +217,7 @@ void Tfrmproduto_ligth::buildWindow()
     connect(supplierCodes, &QPushButton::clicked, this, [this] {
         if (!m_forms || code().isEmpty())
             return;
-        QDialog *window = m_forms->create(QStringLiteral("Tfrmfornecedor_codigo"), this);
-        if (!window)
-            return;
-        if (auto *caption = window->findChild<QLabel *>(QStringLiteral("lproduto")))
-            caption->setText(code() + QStringLiteral("-") + m_eproduto->text());
-        window->exec();
-        if (!window->testAttribute(Qt::WA_DeleteOnClose))
-            delete window;
+        openSupplierCodes(*m_forms, this, code(), m_eproduto->text());
     });
     if (auto *bar = button(QStringLiteral("bincluir")) ? button(QStringLiteral("bincluir"))->parentWidget() : nullptr) {
         if (auto *row = qobject_cast<QBoxLayout *>(bar->layout())) {
@@ -760,16 +755,7 @@ void Tfrmproduto_ligth::movimentarEstoque()
         return;
     if (!services().authorise(QStringLiteral("Movimentar Estoque"), 4))
         return;
-    QDialog *window = m_forms->create(QStringLiteral("Tfrmproduto_movimentar"), this);
-    if (!window)
-        return;
-    QPointer<QDialog> guard(window);
-    bool ok = false;
-    QMetaObject::invokeMethod(window, "abrirProduto", Q_RETURN_ARG(bool, ok), Q_ARG(QString, code()));
-    if (ok)
-        window->exec();
-    if (guard && !guard->testAttribute(Qt::WA_DeleteOnClose))
-        delete guard.data();
+    openStockMovement(*m_forms, this, code());
     bcadastroClick();
 }
 
@@ -969,8 +955,7 @@ void Tfrmproduto_ligth::modeChanged(Mode mode)
     m_pfoto->setEnabled(editing);
     m_gestoque->setVisible(editing && dataset().state() == db::DatasetState::Insert);
     if (editing) {
-        if (!m_editUnit)
-            m_editUnit = std::make_unique<db::Transaction>(m_modulo.Conexao);
+        m_editUnit->begin();
         m_recNo = dataset().recNo();
         if (dataset().state() == db::DatasetState::Edit) {
             m_barcodeAtChange = m_combocodbarra->currentText();
@@ -981,22 +966,6 @@ void Tfrmproduto_ligth::modeChanged(Mode mode)
     }
 }
 
-void Tfrmproduto_ligth::endEditUnit(bool commit)
-{
-    if (!m_editUnit)
-        return;
-    std::unique_ptr<db::Transaction> unit = std::move(m_editUnit);
-    if (!m_modulo.Conexao.inTransaction())
-        return;
-    if (commit) {
-        unit->commit();
-        return;
-    }
-    try {
-        unit->rollback();
-    } catch (const db::Error &) {
-    }
-}
 
 bool Tfrmproduto_ligth::validate()
 {
@@ -1073,9 +1042,9 @@ bool Tfrmproduto_ligth::saveRecord()
                                           QDateTime::currentDateTime());
         services().writeUserLog(userLogText(inserting ? 1 : 2), inserting ? 1 : 2);
         unit.commit();
-        endEditUnit(true);
+        m_editUnit->end(true);
     } catch (const db::Error &error) {
-        endEditUnit(false);
+        m_editUnit->end(false);
         // The boxes still hold what was typed: the row goes back into its edit.
         try {
             if (posted) {
@@ -1088,7 +1057,7 @@ bool Tfrmproduto_ligth::saveRecord()
                     p.edit();
                 }
             }
-            m_editUnit = std::make_unique<db::Transaction>(m_modulo.Conexao);
+            m_editUnit->begin();
         } catch (const db::Error &) {
         }
         dialogs::error(QStringLiteral("Erro"), error.text());
@@ -1110,7 +1079,7 @@ void Tfrmproduto_ligth::afterSaved(bool)
 
 void Tfrmproduto_ligth::afterCancelled(bool, const QString &)
 {
-    endEditUnit(false);
+    m_editUnit->end(false);
     m_pageView->setCurrentIndex(0);
     QMetaObject::invokeMethod(
         this,
@@ -1130,17 +1099,7 @@ void Tfrmproduto_ligth::afterCancelled(bool, const QString &)
 
 QString Tfrmproduto_ligth::userLogText(int kind) const
 {
-    const QString name = m_eproduto->text().trimmed();
-    switch (kind) {
-    case 1:
-        return QStringLiteral("Incluiu Produto - ") + name;
-    case 2:
-        return QStringLiteral("Alterou Produto - ") + name;
-    case 3:
-        return QStringLiteral("Excluiu Produto - ") + name;
-    default:
-        return {};
-    }
+    return productLogText(kind, m_eproduto->text().trimmed());
 }
 
 QString Tfrmproduto_ligth::deleteAuthorisationText() const
@@ -1151,35 +1110,21 @@ QString Tfrmproduto_ligth::deleteAuthorisationText() const
 bool Tfrmproduto_ligth::mayDelete()
 {
     m_recNo = dataset().recNo();
-    const QString product = code();
-    try {
-        if (m_register->movementCount(product) == 0)
-            return true;
-        dialogs::warning(QStringLiteral("Atenção"),
-                         QStringLiteral("Este produto possue movimentações entradas/saídas! "
-                                        "Impossível excluí-lo!"));
-        if (dialogs::question(QStringLiteral("Atenção"), QStringLiteral("Deseja inativar este produto?"))
-            == dialogs::Button::Yes) {
-            m_register->inactivate(product);
+    const DeletionCheck check = checkProductDeletion(*m_register, code());
+    if (check == DeletionCheck::Inactivated) {
+        try {
             dataset().refresh();
-            bcadastroClick();
+        } catch (const db::Error &) {
         }
-    } catch (const db::Error &error) {
-        dialogs::error(QStringLiteral("Erro"), error.text());
+        bcadastroClick();
     }
-    return false;
+    return check == DeletionCheck::Delete;
 }
 
 bool Tfrmproduto_ligth::removeRecord()
 {
-    const QString product = code();
     try {
-        db::Transaction unit(m_modulo.Conexao);
-        services().writeUserLog(userLogText(3), 3);
-        ProductRepository(m_modulo.Conexao, [this](const QString &counter) {
-            return services().takeCode(counter);
-        }).remove(product);
-        unit.commit();
+        deleteProduct(m_modulo.Conexao, services(), code(), userLogText(3));
         dataset().refresh();
         if (m_recNo > 0 && m_recNo <= dataset().recordCount())
             dataset().setRecNo(m_recNo);

@@ -30,6 +30,7 @@ class FormRegistry;
 
 namespace kd::catalogue {
 
+class ProductEditUnit;
 class ProductRegister;
 
 // The supermarket product register "PRODUTO SUPER | Ficha de Cadastro". Its boxes are not
@@ -118,7 +119,6 @@ private:
     void showStock();
     void showPicture();
     void copyBoxesToRecord(bool inserting);
-    void endEditUnit(bool commit);
     void filtrar(bool entries);
     void hideBarcodes();
 
@@ -129,7 +129,7 @@ private:
     std::unique_ptr<db::Dataset> m_qrmov_entrada;
     std::unique_ptr<db::Dataset> m_qrmov_saida;
     std::unique_ptr<ProductRegister> m_register;
-    std::unique_ptr<db::Transaction> m_editUnit;
+    std::unique_ptr<ProductEditUnit> m_editUnit;
     QTabWidget *m_pageView = nullptr;
     QTabWidget *m_historyPages = nullptr;
     QLineEdit *m_elocalizar = nullptr;

@@ -1,5 +1,7 @@
 #include "catalogue/variants/variantforms.h"
 
+#include "catalogue/variants/tfrmproduto_auto.h"
+#include "catalogue/variants/tfrmproduto_farma.h"
 #include "catalogue/variants/tfrmproduto_ligth.h"
 #include "frame/startup.h"
 #include "platform/ui/formregistry.h"
@@ -15,6 +17,20 @@ void registerVariantForms(ui::FormRegistry &forms, frame::FrameServices &service
         if (!registers)
             return nullptr;
         auto *window = new Tfrmproduto_ligth(*modulo, *registers, registry, owner);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    }, ui::FormRegistry::Kind::Register);
+    forms.add(QStringLiteral("Tfrmproduto_auto"), [=](QWidget *owner) -> QDialog * {
+        if (!registers)
+            return nullptr;
+        auto *window = new Tfrmproduto_auto(*modulo, *registers, registry, owner);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    }, ui::FormRegistry::Kind::Register);
+    forms.add(QStringLiteral("Tfrmproduto_farma"), [=](QWidget *owner) -> QDialog * {
+        if (!registers)
+            return nullptr;
+        auto *window = new Tfrmproduto_farma(*modulo, *registers, registry, owner);
         window->setAttribute(Qt::WA_DeleteOnClose);
         return window;
     }, ui::FormRegistry::Kind::Register);
