@@ -20,12 +20,12 @@ namespace kd::report {
 // the rest is written into the information dictionary after the export.
 struct PdfOptions
 {
-    QString title;
-    QString creator;
-    QString author;
-    QString producer;
-    QString subject;
-    QString keywords;
+    QString title = {};
+    QString creator = {};
+    QString author = {};
+    QString producer = {};
+    QString subject = {};
+    QString keywords = {};
     int resolution = 1200;
 };
 

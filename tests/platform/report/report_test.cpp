@@ -50,7 +50,7 @@ TEST_F(ListReport, HundredRowsMakeThreePagesNumberedOneOfThree)
 {
     ASSERT_TRUE(report.prepare());
     const QString pdf = scratch("threepages") + "/lista.pdf";
-    ASSERT_TRUE(report.exportPdf(pdf, {.title = "Relação", .creator = "Kardomir"})) << report.errorString().toStdString();
+    ASSERT_TRUE(report.exportPdf(pdf, {"Relação", "Kardomir"})) << report.errorString().toStdString();
 
     const QStringList pages = pdfPages(pdf);
     ASSERT_EQ(pages.size(), 3);
