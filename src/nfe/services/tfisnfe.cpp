@@ -2,6 +2,7 @@
 
 #include "nfe/services/twebservices.h"
 
+#include "nfe/model/events/teventonfe.h"
 #include "nfe/model/notes/tfisdfedanfereport.h"
 #include "nfe/model/xml/fisexception.h"
 
@@ -13,6 +14,7 @@ TFisNFe::TFisNFe()
 {
     iniciar(std::make_unique<TConfiguracoesNFe>(this));
     m_notasFiscais = std::make_unique<notes::TNotasFiscais>(this);
+    m_eventoNFe = std::make_unique<events::TEventoNFe>();
     m_webServices = std::make_unique<TWebServices>(*this);
 }
 

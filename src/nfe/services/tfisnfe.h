@@ -1,8 +1,10 @@
 #pragma once
 
 #include "nfe/model/codes/nfecodes.h"
+#include "nfe/model/danfe/fisnfedocumentos.h"
 #include "nfe/model/notes/fisnfehost.h"
 #include "nfe/model/notes/notafiscal.h"
+#include "nfe/model/voiding/tinutnfe.h"
 #include "nfe/services/tfisdfe.h"
 
 #include <QByteArray>
@@ -16,6 +18,9 @@
 namespace kd::nfe::notes {
 class TFisDFeDANFeReport;
 }
+namespace kd::nfe::events {
+class TEventoNFe;
+} // namespace kd::nfe::events
 
 // The NF-e component: the one object through which the program issues and manages NF-e.
 // It owns the NF-e settings and answers the base's questions for the NF-e (model name,
@@ -25,7 +30,7 @@ namespace kd::nfe::services {
 
 class TWebServices;
 
-class TFisNFe : public TFisDFe, public notes::FisNFeHost
+class TFisNFe : public TFisDFe, public notes::FisNFeHost, public danfe::FisNFeDocumentosHost
 {
 public:
     TFisNFe();
@@ -42,6 +47,12 @@ public:
 
     // The notes of the issue at hand.
     notes::TNotasFiscais &NotasFiscais() override { return *m_notasFiscais; }
+
+    // The number voiding at hand: the last one granted, or one loaded for its printout.
+    voiding::TinutNFe &InutNFe() { return m_inutNFe; }
+
+    // The events the event service sends.
+    events::TEventoNFe &EventoNFe() { return *m_eventoNFe; }
 
     // The web-service objects; their reply fields stay readable after each call.
     TWebServices &WebServices() { return *m_webServices; }
@@ -149,11 +160,24 @@ public:
     void ImprimirInutilizacao();
     void ImprimirInutilizacaoPDF();
 
+    // Mails the event request as "<first event's identifier digits>-procEventoNFe.xml" with
+    // its PDF (printed through the DANFE printer) added to the attachments.
+    void EnviarEmailEvento(const QString &sPara, const QString &sAssunto,
+                           const QStringList &sMensagem = {}, const QStringList &sCC = {},
+                           const QStringList &anexos = {}, const QStringList &sReplyTo = {});
+
+    // What the event and voiding printouts read.
+    const events::TEventoNFe *EventoParaImpressao() override;
+    const voiding::TinutNFe *InutilizacaoParaImpressao() override;
+    QString QuebraDeLinhaDosEventos() const override;
+
 private:
     // The linked printer; none raises (a handled raise gives null).
     notes::TFisDFeDANFeReport *danfeAssociado();
 
     std::unique_ptr<notes::TNotasFiscais> m_notasFiscais;
+    std::unique_ptr<events::TEventoNFe> m_eventoNFe;
+    voiding::TinutNFe m_inutNFe;
     // Set by a worker thread while the window reads it.
     std::atomic<codes::TStatusFisNFe> m_status = codes::TStatusFisNFe::stIdle;
     notes::TFisDFeDANFeReport *m_danfe = nullptr;

@@ -31,4 +31,28 @@ void TFisNFeDANFEFR::ImprimirDANFEPDF(const document::TNFe *nfe)
     setArquivoPDFGravado(m_dmDanfe->frxPDFExport.FileName);
 }
 
+void TFisNFeDANFEFR::ImprimirEVENTO(const document::TNFe *nfe)
+{
+    m_dmDanfe->ImprimirEVENTO(nfe);
+}
+
+void TFisNFeDANFEFR::ImprimirEVENTOPDF(const document::TNFe *nfe)
+{
+    setArquivoPDFGravado(QString());
+    m_dmDanfe->ImprimirEVENTOPDF(nfe);
+    setArquivoPDFGravado(m_dmDanfe->frxPDFExport.FileName);
+}
+
+void TFisNFeDANFEFR::ImprimirINUTILIZACAO()
+{
+    m_dmDanfe->ImprimirINUTILIZACAO();
+}
+
+void TFisNFeDANFEFR::ImprimirINUTILIZACAOPDF()
+{
+    setArquivoPDFGravado(QString());
+    m_dmDanfe->ImprimirINUTILIZACAOPDF();
+    setArquivoPDFGravado(m_dmDanfe->frxPDFExport.FileName);
+}
+
 } // namespace kd::nfe::danfe

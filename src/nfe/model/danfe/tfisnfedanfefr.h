@@ -53,14 +53,30 @@ public:
     bool ThreadSafe() const { return m_dmDanfe->ThreadSafe; }
     void setThreadSafe(bool value) { m_dmDanfe->ThreadSafe = value; }
 
-    // The report prepared with every note's DANFE, or null (blank template, no pages).
+    // The report prepared with every note's DANFE, the component's events or its voiding;
+    // null when the template setting is blank or nothing was prepared.
     report::Report *PreparedReport() { return m_dmDanfe->GetPreparedReport(); }
+    report::Report *PreparedReportEvento() { return m_dmDanfe->GetPreparedReportEvento(); }
+    report::Report *PreparedReportInutilizacao()
+    {
+        return m_dmDanfe->GetPreparedReportInutilizacao();
+    }
 
     void ImprimirDANFE(const document::TNFe *nfe = nullptr) override;
     void ImprimirDANFEResumido(const document::TNFe *nfe = nullptr) override;
     // ArquivoPDF names the file written, or is empty when nothing was prepared.
     void ImprimirDANFEPDF(const document::TNFe *nfe = nullptr) override;
     using TFisNFeDANFEClass::ImprimirDANFEPDF;
+
+    // The events of the component's request, with the given note (else its first one).
+    void ImprimirEVENTO() override { ImprimirEVENTO(nullptr); }
+    virtual void ImprimirEVENTO(const document::TNFe *nfe);
+    void ImprimirEVENTOPDF() override { ImprimirEVENTOPDF(nullptr); }
+    virtual void ImprimirEVENTOPDF(const document::TNFe *nfe);
+    using TFisNFeDANFEClass::ImprimirEVENTOPDF;
+    void ImprimirINUTILIZACAO() override;
+    void ImprimirINUTILIZACAOPDF() override;
+    using TFisNFeDANFEClass::ImprimirINUTILIZACAOPDF;
 
 private:
     std::unique_ptr<TFisNFeFRClass> m_dmDanfe;

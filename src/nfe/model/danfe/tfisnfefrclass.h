@@ -19,6 +19,12 @@ struct PrintObject;
 namespace kd::nfe::document {
 struct TNFe;
 }
+namespace kd::nfe::events {
+class TEventoNFe;
+}
+namespace kd::nfe::voiding {
+class TRetInutNFe;
+}
 
 // The data a DANFE template reads: the eighteen named datasets and their filling from one
 // note and the options of the DANFE component that owns this class.
@@ -69,6 +75,8 @@ struct TFiltroPDF
     bool ShowProgress = false;
 };
 
+class FisNFeDocumentosHost;
+
 // The DANFE printer's failures: a template setting that is blank or names no file, and a
 // note, event or voiding that cannot be had from the NF-e component.
 class EFisNFeDANFEFR : public kd::Error
@@ -88,6 +96,9 @@ public:
 
     TFisNFeDANFEClass &DANFEClassOwner() const { return *m_owner; }
     const document::TNFe *NFe = nullptr; // the note being printed, not owned
+    // The event request and the voiding reply last printed, not owned.
+    const events::TEventoNFe *Evento = nullptr;
+    const voiding::TRetInutNFe *Inutilizacao = nullptr;
     // Appended to the status mark of the DANFE ("Mensagem0").
     QString MarcaDaguaMSG;
 
@@ -158,6 +169,25 @@ public:
     // filter's FileName is the file written, empty when there were no pages.
     void ImprimirDANFEPDF(const document::TNFe *ANFE = nullptr);
 
+    // The printout of every event of the component's request, with the given note (else
+    // its first note) in the NF-e datasets and "PossuiNFe" 'S'. Raises besides the template
+    // messages "Propriedade FisNFe não assinalada." and "Evento não foi assinalado.".
+    bool PrepareReportEvento(const document::TNFe *ANFE = nullptr);
+    // The printout of the component's voiding; "INUTILIZAÇÃO não foi assinalada." without one.
+    bool PrepareReportInutilizacao();
+    report::Report *GetPreparedReportEvento();
+    report::Report *GetPreparedReportInutilizacao();
+    // One record per event of Evento; one record of Inutilizacao, with Parametros filled
+    // without a note.
+    void CarregaDadosEventos();
+    void CarregaDadosInutilizacao();
+    void ImprimirEVENTO(const document::TNFe *ANFE = nullptr);
+    // "<event identifier digits>-procEventoNFe.pdf" without NomeDocumento.
+    void ImprimirEVENTOPDF(const document::TNFe *ANFE = nullptr);
+    void ImprimirINUTILIZACAO();
+    // "<voiding identifier digits>-procInutNFe.pdf" without NomeDocumento.
+    void ImprimirINUTILIZACAOPDF();
+
     // Called for every band and object before it is laid out: pictures whose name begins
     // with "ImgQrCode" receive the NFC-e's QR code.
     void frxReportBeforePrint(report::PrintObject &objeto);
@@ -176,6 +206,8 @@ private:
     void VisualizarOuImprimir();
     void ExportarPDF(const QString &titulo, const QString &nomeArquivo);
     QString TextoQRCode();
+    // The component's documents; raises without a link.
+    FisNFeDocumentosHost *Documentos();
 
     void CarregaParametros();
     void CarregaIdentificacao();

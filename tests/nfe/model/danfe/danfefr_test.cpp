@@ -258,6 +258,43 @@ TEST_F(Impressao, ThePreviewOpensOnThePreparedPages)
     EXPECT_TRUE(semMaximizar);
 }
 
+TEST_F(Impressao, TheNfceRollCarriesTheQrCodeOfTheNoteOrOfTheComponent)
+{
+    document::TNFe nfce = xml::teste::nfceSimples();
+    nfce.infNFe.ID = "NFe35190511222333000181650010000001231102938471";
+    danfe.setFastFile(QStringLiteral("nfe\\danfe\\DANFE_NFCE.fr3"));
+    danfe.setNomeDocumento(QStringLiteral("nfce.pdf"));
+    danfe.ImprimirDANFEPDF(&nfce);
+    ASSERT_FALSE(danfe.ArquivoPDF().isEmpty());
+    guardarCopia(danfe.ArquivoPDF());
+    EXPECT_NEAR(danfe.dmDanfe().frxReport().pages().front().size.width(), 80, 0.01);
+    EXPECT_TRUE(codigosDoPdf(danfe.ArquivoPDF())
+                    .contains(QStringLiteral("QR-Code:") + QString::fromStdString(nfce.infNFeSupl.qrCode)));
+    EXPECT_TRUE(textoDoPdf(danfe.ArquivoPDF()).contains(QStringLiteral("VALOR A PAGAR R$")));
+
+    // Without its text the component builds it from the note and the CSC.
+    nfce.infNFeSupl.qrCode = "  ";
+    fis.Configuracoes().Geral().setIdCSC(QStringLiteral("1"));
+    fis.Configuracoes().Geral().setCSC(QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
+    const QString esperado = fis.GetURLQRCode(
+        35, nfce.Ide.tpAmb, QStringLiteral("35190511222333000181650010000001231102938471"),
+        QString::fromStdString(nfce.Dest.CNPJCPF), nfce.Ide.dEmi, nfce.Total.ICMSTot.vNF,
+        nfce.Total.ICMSTot.vICMS, QStringLiteral("AAAA"), nfce.infNFe.Versao());
+    danfe.setNomeDocumento(QStringLiteral("nfce-componente.pdf"));
+    danfe.ImprimirDANFEPDF(&nfce);
+    EXPECT_TRUE(codigosDoPdf(danfe.ArquivoPDF()).contains(QStringLiteral("QR-Code:") + esperado))
+        << esperado.toStdString();
+
+    // The contingency bands show only outside normal issue.
+    const report::TemplateBand *banda =
+        danfe.dmDanfe().frxReport().findBand(QStringLiteral("ChildContingenciaCabecalho"));
+    ASSERT_NE(banda, nullptr);
+    EXPECT_FALSE(banda->visible);
+    nfce.Ide.tpEmis = codes::TnfeTipoEmissao::teOffLine;
+    ASSERT_TRUE(danfe.dmDanfe().PrepareReport(&nfce));
+    EXPECT_TRUE(danfe.dmDanfe().frxReport().findBand(QStringLiteral("ChildContingenciaCabecalho"))->visible);
+}
+
 TEST(PintarQRCode, OnePixelPerModuleWithAQuietZoneOfOne)
 {
     QImage imagem(5, 5, QImage::Format_RGB32);
