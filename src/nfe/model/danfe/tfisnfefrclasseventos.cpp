@@ -58,7 +58,7 @@ void TFisNFeFRClass::CarregaDadosEventos()
 {
     FisNFeDocumentosHost *documentos = Documentos();
     const QString quebra = documentos ? documentos->QuebraDeLinhaDosEventos() : QString();
-    const QString CR = QStringLiteral("\r");
+    const QString retorno = QStringLiteral("\r");
     TDataSetDANFE &ds = cdsEventos;
     ds.Close();
     DefinirCamposEventos();
@@ -92,12 +92,13 @@ void TFisNFeFRClass::CarregaDadosEventos()
         ds.SetValor(QStringLiteral("dhRegEvento"), momentoDoEvento(R.dhRegEvento));
         if (I.tpEvento == codes::TnfeTpEvento::teCCe) {
             QString condicoes = QString::fromStdString(I.detEvento.xCondUso());
-            condicoes.replace(QStringLiteral("com: I"), QStringLiteral("com:") + CR + QStringLiteral(" I"));
-            condicoes.replace(QStringLiteral(";"), QStringLiteral(";") + CR);
+            condicoes.replace(QStringLiteral("com: I"),
+                              QStringLiteral("com:") + retorno + QStringLiteral(" I"));
+            condicoes.replace(QStringLiteral(";"), QStringLiteral(";") + retorno);
             ds.SetValor(QStringLiteral("xCondUso"), condicoes);
             QString correcao = QString::fromStdString(I.detEvento.xCorrecao);
             if (!quebra.isEmpty())
-                correcao.replace(quebra, CR);
+                correcao.replace(quebra, retorno);
             ds.SetValor(QStringLiteral("xCorrecao"), correcao);
         } else {
             ds.SetValor(QStringLiteral("xJust"), QString::fromStdString(I.detEvento.xJust));
@@ -167,7 +168,8 @@ bool TFisNFeFRClass::PrepareReportEvento(const document::TNFe *ANFE)
             NFe = &notas[0].NFe();
     }
     // Our templates give 'N'; a note at hand turns it to 'S' for this printout only.
-    m_report->setVariable(QStringLiteral("PossuiNFe"), NFe ? QStringLiteral("S") : QStringLiteral("N"));
+    m_report->setVariable(QStringLiteral("PossuiNFe"),
+                          NFe ? QStringLiteral("S") : QStringLiteral("N"));
     if (NFe)
         CarregaDadosNFe();
     AplicarMargens();

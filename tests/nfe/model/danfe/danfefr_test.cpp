@@ -16,20 +16,6 @@ using namespace kd::nfe::danfe;
 using namespace kd::nfe::danfe::teste;
 namespace report = kd::report;
 
-namespace {
-
-std::string mensagemDe(const std::function<void()> &acao)
-{
-    try {
-        acao();
-    } catch (const std::exception &e) {
-        return e.what();
-    }
-    return "(nada)";
-}
-
-} // namespace
-
 TEST(TFisNFeDANFEFRCriacao, StartsWithItsDefaultsAndSharesItsSettingsWithTheDataClass)
 {
     TFisNFeDANFEFR danfe;
@@ -164,14 +150,14 @@ TEST_F(Impressao, TemplateSettingsAndLinksGiveTheirMessages)
     const document::TNFe nfe = notaAutorizada();
     for (const QString &vazio : {QString(), QStringLiteral("   ")}) {
         danfe.setFastFile(vazio);
-        EXPECT_EQ(mensagemDe([&] { danfe.ImprimirDANFEPDF(&nfe); }),
+        EXPECT_EQ(falhaDe([&] { danfe.ImprimirDANFEPDF(&nfe); }),
                   "Caminho do arquivo de impressão do DANFE não assinalado.");
         EXPECT_EQ(danfe.PreparedReport(), nullptr);
     }
     EXPECT_FALSE(QFileInfo::exists(pasta));
 
     danfe.setFastFile(QStringLiteral("C:\\Modelos\\danfe.FR3"));
-    EXPECT_EQ(mensagemDe([&] { danfe.ImprimirDANFE(&nfe); }),
+    EXPECT_EQ(falhaDe([&] { danfe.ImprimirDANFE(&nfe); }),
               "Caminho do arquivo de impressão do DANFE \"C:\\Modelos\\danfe.FR3\" inválido.");
 
     // Text that is no file name is the template itself.
@@ -183,13 +169,13 @@ TEST_F(Impressao, TemplateSettingsAndLinksGiveTheirMessages)
     EXPECT_TRUE(textoDoPdf(danfe.ArquivoPDF()).contains(QStringLiteral("LOJA EXEMPLO LTDA")));
     // ... and a broken one reports the engine's own error.
     danfe.setFastFile(QStringLiteral("<report><page>"));
-    EXPECT_NE(mensagemDe([&] { danfe.ImprimirDANFE(&nfe); }), "(nada)");
+    EXPECT_NE(falhaDe([&] { danfe.ImprimirDANFE(&nfe); }), "(nada)");
 
     TFisNFeDANFEFR solto;
     solto.setFastFile(QStringLiteral("nfe\\danfe\\DANFE.fr3"));
-    EXPECT_EQ(mensagemDe([&] { solto.ImprimirDANFE(); }), "Propriedade FisNFe não assinalada.");
+    EXPECT_EQ(falhaDe([&] { solto.ImprimirDANFE(); }), "Propriedade FisNFe não assinalada.");
 
-    EXPECT_EQ(mensagemDe([] { TFisNFeFRClass sem(nullptr); }),
+    EXPECT_EQ(falhaDe([] { TFisNFeFRClass sem(nullptr); }),
               "AOwner deve ser do tipo TFisDFeDANFeReport");
 }
 
@@ -229,7 +215,7 @@ TEST_F(Impressao, PrintingHandsTheSettingsToThePrinter)
     danfe.ImprimirDANFECancelado(&nfe);
     EXPECT_EQ(impressas, 2);
     EXPECT_FALSE(danfe.Cancelada);
-    EXPECT_EQ(mensagemDe([&] {
+    EXPECT_EQ(falhaDe([&] {
                   QBuffer b;
                   danfe.ImprimirDANFEPDF(b, &nfe);
               }),

@@ -16,16 +16,6 @@ using document::DateTime;
 
 namespace {
 
-std::string falhaDe(const std::function<void()> &acao)
-{
-    try {
-        acao();
-    } catch (const std::exception &e) {
-        return e.what();
-    }
-    return "(nada)";
-}
-
 const std::string IdCCe = "ID1101103519051122233300018155001000000123110293847101";
 const std::string IdInutilizacao = "ID35191122233300018155001000000010000000020";
 

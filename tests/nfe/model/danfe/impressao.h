@@ -16,9 +16,22 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace kd::nfe::danfe::teste {
 
 inline const std::string ChaveFixa = "35190511222333000181550010000001231102938471";
+
+// The text of what the action raised, or "(nada)".
+inline std::string falhaDe(const std::function<void()> &acao)
+{
+    try {
+        acao();
+    } catch (const std::exception &e) {
+        return e.what();
+    }
+    return "(nada)";
+}
 
 inline QString executar(const QString &programa, const QStringList &argumentos)
 {
