@@ -3,8 +3,8 @@
 #include "nfe/model/danfe/tfisnfedanfefr.h"
 #include "nfe/model/notes/notafiscal.h"
 #include "nfe/services/tfisnfe.h"
-#include "platform/report/report.h"
 #include "nfebancada.h"
+#include "platform/report/report.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -4,10 +4,10 @@
 
 namespace kd::nfe::events {
 class TEventoNFe;
-}
+} // namespace kd::nfe::events
 namespace kd::nfe::voiding {
 class TinutNFe;
-}
+} // namespace kd::nfe::voiding
 
 // What the event and voiding printouts read of the NF-e component besides its notes: the
 // event request, the voiding request and the line-break marker of correction texts. The

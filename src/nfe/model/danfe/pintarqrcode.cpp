@@ -25,10 +25,9 @@ void PintarQRCodeBitmap(const QString &texto, QImage &bitmap, TQRCodeEncoding en
     imagem.fill(Qt::white);
     QPainter pintor(&imagem);
     for (const QRectF &m : codigo.modules()) {
-        const QRect celula(int(std::lround(m.x() / unidade)) + 1,
-                           int(std::lround(m.y() / unidade)) + 1,
-                           int(std::lround(m.width() / unidade)),
-                           int(std::lround(m.height() / unidade)));
+        const QRect celula(
+            int(std::lround(m.x() / unidade)) + 1, int(std::lround(m.y() / unidade)) + 1,
+            int(std::lround(m.width() / unidade)), int(std::lround(m.height() / unidade)));
         pintor.fillRect(celula, Qt::black);
     }
     pintor.end();

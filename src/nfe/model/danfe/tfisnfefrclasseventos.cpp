@@ -181,8 +181,8 @@ bool TFisNFeFRClass::PrepareReportInutilizacao()
     CarregarModelo(FastFileInutilizacao, TTipoImpressao::Inutilizacao);
     AplicarConfiguracoes();
     FisNFeDocumentosHost *documentos = Documentos();
-    const voiding::TinutNFe *inutilizacao =
-        documentos ? documentos->InutilizacaoParaImpressao() : nullptr;
+    const voiding::TinutNFe *inutilizacao = documentos ? documentos->InutilizacaoParaImpressao()
+                                                       : nullptr;
     if (!inutilizacao)
         throw EFisNFeDANFEFR(QStringLiteral("INUTILIZAÇÃO não foi assinalada."));
     Inutilizacao = &inutilizacao->RetInutNFe;

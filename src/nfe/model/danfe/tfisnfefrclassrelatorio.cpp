@@ -21,8 +21,12 @@ namespace kd::nfe::danfe {
 namespace {
 
 // The objects the before-print rules switch on and off.
-const char *const ObjetosComutados[] = {"PageHeader1", "ReportTitle1", "ImgLogo", "Memo25",
-                                        "ValorTributos", "ChildContingenciaCabecalho",
+const char *const ObjetosComutados[] = {"PageHeader1",
+                                        "ReportTitle1",
+                                        "ImgLogo",
+                                        "Memo25",
+                                        "ValorTributos",
+                                        "ChildContingenciaCabecalho",
                                         "ChildContingenciaIdentificacao"};
 
 QString digitosDoTexto(const QString &texto)
@@ -38,9 +42,12 @@ QString digitosDoTexto(const QString &texto)
 QString nomeDaImpressao(int tipo)
 {
     switch (tipo) {
-    case 0: return QStringLiteral("do DANFE");
-    case 1: return QStringLiteral("do EVENTO");
-    default: return QStringLiteral("de INUTILIZAÇÃO");
+    case 0:
+        return QStringLiteral("do DANFE");
+    case 1:
+        return QStringLiteral("do EVENTO");
+    default:
+        return QStringLiteral("de INUTILIZAÇÃO");
     }
 }
 
@@ -94,8 +101,8 @@ void TFisNFeFRClass::CarregarModelo(const QString &modelo, TTipoImpressao tipo)
     m_report->clearPages();
     const QString impressao = nomeDaImpressao(int(tipo));
     if (modelo.trimmed().isEmpty())
-        throw EFisNFeDANFEFR(QStringLiteral("Caminho do arquivo de impressão %1 não assinalado.")
-                                 .arg(impressao));
+        throw EFisNFeDANFEFR(
+            QStringLiteral("Caminho do arquivo de impressão %1 não assinalado.").arg(impressao));
     const QString fim = modelo.right(4).toUpper();
     bool carregado = false;
     if (fim != QLatin1String(".FR3") && fim != QLatin1String(".XML")) {
@@ -176,8 +183,9 @@ void TFisNFeFRClass::AplicarVisibilidade()
     } else if (nfe.Ide.modelo == 65) {
         if (definir(QStringLiteral("ReportTitle1"), temImagem))
             definir(QStringLiteral("ImgLogo"), temImagem);
-        definir(QStringLiteral("Memo25"),
-                !cdsParametros.Valor(0, QStringLiteral("Contingencia_Valor")).toString().isEmpty());
+        definir(
+            QStringLiteral("Memo25"),
+            !cdsParametros.Valor(0, QStringLiteral("Contingencia_Valor")).toString().isEmpty());
         definir(QStringLiteral("ValorTributos"),
                 cdsCalculoImposto.Valor(0, QStringLiteral("VTotTrib")).toDouble() > 0);
         const bool contingencia = nfe.Ide.tpEmis != codes::TnfeTipoEmissao::teNormal;
@@ -203,8 +211,8 @@ QString TFisNFeFRClass::TextoQRCode()
         notes::FisNFeHost *host = m_owner->FisNFe();
         if (!host)
             throw EFisNFeDANFEFR(QStringLiteral("Propriedade FisNFe não assinalada."));
-        const std::string &destinatario =
-            nfe.Dest.idEstrangeiro.empty() ? nfe.Dest.CNPJCPF : nfe.Dest.idEstrangeiro;
+        const std::string &destinatario = nfe.Dest.idEstrangeiro.empty() ? nfe.Dest.CNPJCPF
+                                                                         : nfe.Dest.idEstrangeiro;
         texto = host->GetURLQRCode(
             nfe.Ide.cUF, nfe.Ide.tpAmb, digitosDoTexto(QString::fromStdString(nfe.infNFe.ID)),
             QString::fromStdString(destinatario), nfe.Ide.dEmi, nfe.Total.ICMSTot.vNF,

@@ -50,22 +50,24 @@ TEST_F(Impressao, AuthorisedNoteGivesItsPdfNamedAfterTheKey)
     const document::TNFe nfe = notaAutorizada();
     danfe.ImprimirDANFEPDF(&nfe);
 
-    const QString esperado =
-        pasta + QLatin1Char('/') + QString::fromStdString(ChaveFixa) + QStringLiteral("-nfe.pdf");
+    const QString esperado = pasta + QLatin1Char('/') + QString::fromStdString(ChaveFixa)
+                             + QStringLiteral("-nfe.pdf");
     EXPECT_EQ(danfe.ArquivoPDF(), esperado);
     ASSERT_TRUE(QFileInfo::exists(esperado));
     guardarCopia(esperado);
 
     const QString texto = textoDoPdf(esperado);
-    for (const char *trecho : {"3519 0511 2223 3300 0181 5500 1000 0001 2311 0293 8471",
-                               "11.222.333/0001-81", "10,00", "PROTOCOLO DE AUTORIZAÇÃO DE USO",
-                               "135190000000001 01/05/2019 10:01:00", "CLIENTE EXEMPLO SA",
-                               "PRODUTO 3", "Pedido: PED-0001", "NFe sem Valor Fiscal - HOMOLOGAÇÃO"})
+    for (const char *trecho :
+         {"3519 0511 2223 3300 0181 5500 1000 0001 2311 0293 8471", "11.222.333/0001-81", "10,00",
+          "PROTOCOLO DE AUTORIZAÇÃO DE USO", "135190000000001 01/05/2019 10:01:00",
+          "CLIENTE EXEMPLO SA", "PRODUTO 3", "Pedido: PED-0001",
+          "NFe sem Valor Fiscal - HOMOLOGAÇÃO"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(trecho))) << trecho;
     EXPECT_TRUE(codigosDoPdf(esperado).contains(QStringLiteral("CODE-128:")
                                                 + QString::fromStdString(ChaveFixa)));
     const QString info = infoDoPdf(esperado);
-    EXPECT_TRUE(info.contains(QStringLiteral("Title:           Nota Fiscal Eletrônica"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("Title:           Nota Fiscal Eletrônica")))
+        << info.toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral("Author:          Kardomir")));
     EXPECT_TRUE(info.contains(QStringLiteral("Subject:         Nota Fiscal Eletrônica")));
     EXPECT_TRUE(info.contains(QStringLiteral("Keywords:        Nota Fiscal Eletrônica")));
@@ -92,8 +94,10 @@ TEST_F(Impressao, ProductionCarriesNoHomologationMarkAndLandscapeAndNamedFilesWo
     const QString texto = textoDoPdf(danfe.ArquivoPDF());
     EXPECT_FALSE(texto.contains(QStringLiteral("HOMOLOGAÇÃO")));
     EXPECT_TRUE(texto.contains(QStringLiteral("135190000000001 01/05/2019 10:01:00")));
-    EXPECT_TRUE(infoDoPdf(danfe.ArquivoPDF()).contains(QStringLiteral("Author:          Loja Sistema")));
-    EXPECT_TRUE(infoDoPdf(danfe.ArquivoPDF()).contains(QStringLiteral("Page size:       842 x 595 pts (A4)")));
+    EXPECT_TRUE(
+        infoDoPdf(danfe.ArquivoPDF()).contains(QStringLiteral("Author:          Loja Sistema")));
+    EXPECT_TRUE(infoDoPdf(danfe.ArquivoPDF())
+                    .contains(QStringLiteral("Page size:       842 x 595 pts (A4)")));
 }
 
 TEST_F(Impressao, AllNotesGoIntoOnePdfWhosePageNumbersStartAgainPerNote)
@@ -121,7 +125,8 @@ TEST_F(Impressao, AllNotesGoIntoOnePdfWhosePageNumbersStartAgainPerNote)
     EXPECT_EQ(relatorio.pages().at(2).number, 2);
     const QStringList paginas = textoDoPdf(danfe.ArquivoPDF()).split(QLatin1Char('\f'));
     EXPECT_TRUE(paginas.at(0).contains(QStringLiteral("FOLHA 1/1")));
-    EXPECT_TRUE(paginas.at(1).contains(QStringLiteral("FOLHA 1/%1").arg(relatorio.pageCount() - 1)));
+    EXPECT_TRUE(
+        paginas.at(1).contains(QStringLiteral("FOLHA 1/%1").arg(relatorio.pageCount() - 1)));
 
     EXPECT_EQ(danfe.PreparedReport(), &relatorio);
 }
@@ -134,10 +139,11 @@ TEST_F(Impressao, MarginsAboveZeroReplaceThoseOfTheTemplate)
     danfe.MargemDireita = -1;
     danfe.MargemInferior = 12;
     ASSERT_TRUE(danfe.dmDanfe().PrepareReport(&nfe));
-    const report::TemplatePage &pagina = danfe.dmDanfe().frxReport().reportTemplate().pages.front();
-    EXPECT_DOUBLE_EQ(pagina.top, 8);      // the template's
+    const report::TemplatePage &pagina
+        = danfe.dmDanfe().frxReport().reportTemplate().pages.front();
+    EXPECT_DOUBLE_EQ(pagina.top, 8); // the template's
     EXPECT_DOUBLE_EQ(pagina.left, 0.6);
-    EXPECT_DOUBLE_EQ(pagina.right, 5.1);  // the template's
+    EXPECT_DOUBLE_EQ(pagina.right, 5.1); // the template's
     EXPECT_DOUBLE_EQ(pagina.bottom, 12);
     double esquerda = 1000;
     for (const report::PageItem &item : danfe.dmDanfe().frxReport().pages().front().items)
@@ -255,7 +261,8 @@ TEST_F(Impressao, TheNfceRollCarriesTheQrCodeOfTheNoteOrOfTheComponent)
     guardarCopia(danfe.ArquivoPDF());
     EXPECT_NEAR(danfe.dmDanfe().frxReport().pages().front().size.width(), 80, 0.01);
     EXPECT_TRUE(codigosDoPdf(danfe.ArquivoPDF())
-                    .contains(QStringLiteral("QR-Code:") + QString::fromStdString(nfce.infNFeSupl.qrCode)));
+                    .contains(QStringLiteral("QR-Code:")
+                              + QString::fromStdString(nfce.infNFeSupl.qrCode)));
     EXPECT_TRUE(textoDoPdf(danfe.ArquivoPDF()).contains(QStringLiteral("VALOR A PAGAR R$")));
 
     // Without its text the component builds it from the note and the CSC.
@@ -272,13 +279,16 @@ TEST_F(Impressao, TheNfceRollCarriesTheQrCodeOfTheNoteOrOfTheComponent)
         << esperado.toStdString();
 
     // The contingency bands show only outside normal issue.
-    const report::TemplateBand *banda =
-        danfe.dmDanfe().frxReport().findBand(QStringLiteral("ChildContingenciaCabecalho"));
+    const report::TemplateBand *banda = danfe.dmDanfe().frxReport().findBand(
+        QStringLiteral("ChildContingenciaCabecalho"));
     ASSERT_NE(banda, nullptr);
     EXPECT_FALSE(banda->visible);
     nfce.Ide.tpEmis = codes::TnfeTipoEmissao::teOffLine;
     ASSERT_TRUE(danfe.dmDanfe().PrepareReport(&nfce));
-    EXPECT_TRUE(danfe.dmDanfe().frxReport().findBand(QStringLiteral("ChildContingenciaCabecalho"))->visible);
+    EXPECT_TRUE(danfe.dmDanfe()
+                    .frxReport()
+                    .findBand(QStringLiteral("ChildContingenciaCabecalho"))
+                    ->visible);
 }
 
 TEST(PintarQRCode, OnePixelPerModuleWithAQuietZoneOfOne)

@@ -81,7 +81,8 @@ TEST_F(ImpressaoEventos, CorrectionLetterFillsItsRecordAndItsPdf)
     const TDataSetDANFE &ds = danfe.dmDanfe().cdsEventos;
     ASSERT_EQ(ds.RecordCount(), 1);
     auto campo = [&ds](const char *nome) { return ds.Valor(0, QString::fromLatin1(nome)); };
-    EXPECT_EQ(campo("DescricaoTipoEvento").toString(), QStringLiteral("CARTA DE CORREÇÃO ELETRÔNICA"));
+    EXPECT_EQ(campo("DescricaoTipoEvento").toString(),
+              QStringLiteral("CARTA DE CORREÇÃO ELETRÔNICA"));
     EXPECT_EQ(campo("Modelo").toString(), QStringLiteral("55"));
     EXPECT_EQ(campo("Serie").toString(), QStringLiteral("001"));
     EXPECT_EQ(campo("Numero").toString(), QStringLiteral("000000123"));
@@ -97,8 +98,8 @@ TEST_F(ImpressaoEventos, CorrectionLetterFillsItsRecordAndItsPdf)
     EXPECT_TRUE(campo("xJust").isNull());
     EXPECT_EQ(campo("dhRegEvento").toDateTime(), QDateTime(QDate(2019, 5, 2), QTime(9, 31)));
 
-    const QString pdf = pasta + QLatin1Char('/')
-                        + QString::fromStdString(IdCCe).mid(2) + QStringLiteral("-procEventoNFe.pdf");
+    const QString pdf = pasta + QLatin1Char('/') + QString::fromStdString(IdCCe).mid(2)
+                        + QStringLiteral("-procEventoNFe.pdf");
     ASSERT_EQ(danfe.ArquivoPDF(), pdf);
     guardarCopia(pdf);
     const QString texto = textoDoPdf(pdf);
@@ -109,8 +110,10 @@ TEST_F(ImpressaoEventos, CorrectionLetterFillsItsRecordAndItsPdf)
     ASSERT_GE(l1, 0);
     ASSERT_GT(l2, l1);
     EXPECT_TRUE(texto.mid(l1, l2 - l1).contains(QLatin1Char('\n'))) << "two lines";
-    EXPECT_TRUE(codigosDoPdf(pdf).contains(QStringLiteral("CODE-128:") + QString::fromStdString(ChaveFixa)));
-    EXPECT_TRUE(infoDoPdf(pdf).contains(QStringLiteral("Title:           Eventos Nota Fiscal Eletrônica")));
+    EXPECT_TRUE(codigosDoPdf(pdf).contains(QStringLiteral("CODE-128:")
+                                           + QString::fromStdString(ChaveFixa)));
+    EXPECT_TRUE(infoDoPdf(pdf).contains(
+        QStringLiteral("Title:           Eventos Nota Fiscal Eletrônica")));
 }
 
 TEST_F(ImpressaoEventos, PrintingAnEventUsesTheNoteItIsGiven)
@@ -136,7 +139,8 @@ TEST_F(ImpressaoEventos, PrintingAnEventUsesTheNoteItIsGiven)
     };
     danfe.ImprimirEVENTO(&dada);
     fis.ImprimirEvento(); // through the component: its first note
-    EXPECT_EQ(vistos, (QStringList{QStringLiteral("NOTA DADA"), QStringLiteral("PRIMEIRA NOTA DA COLECAO")}));
+    EXPECT_EQ(vistos, (QStringList{QStringLiteral("NOTA DADA"),
+                                   QStringLiteral("PRIMEIRA NOTA DA COLECAO")}));
     EXPECT_FALSE(config.ThreadSafe);
     EXPECT_TRUE(config.CacheEmArquivo);
     EXPECT_EQ(config.ModoImpressao, TfrxPrintMode::pmDefault);
@@ -147,8 +151,10 @@ TEST_F(ImpressaoEventos, VoidingPrintsWithoutTheStatusOfAnEarlierNote)
     inutilizacao();
     const document::TNFe nfe = notaAutorizada(); // homologation: its DANFE carries the mark
     danfe.ImprimirDANFEPDF(&nfe);
-    ASSERT_TRUE(danfe.dmDanfe().cdsParametros.Valor(0, QStringLiteral("Mensagem0"))
-                    .toString().contains(QStringLiteral("HOMOLOGAÇÃO")));
+    ASSERT_TRUE(danfe.dmDanfe()
+                    .cdsParametros.Valor(0, QStringLiteral("Mensagem0"))
+                    .toString()
+                    .contains(QStringLiteral("HOMOLOGAÇÃO")));
 
     fis.ImprimirInutilizacaoPDF();
     const QString pdf = pasta + QLatin1Char('/') + QString::fromStdString(IdInutilizacao).mid(2)
@@ -159,23 +165,28 @@ TEST_F(ImpressaoEventos, VoidingPrintsWithoutTheStatusOfAnEarlierNote)
     EXPECT_TRUE(dados.cdsParametros.Valor(0, QStringLiteral("Mensagem0")).toString().isEmpty());
     EXPECT_TRUE(dados.cdsParametros.Valor(0, QStringLiteral("Contingencia_Valor")).isNull());
     EXPECT_TRUE(dados.cdsParametros.Valor(0, QStringLiteral("nProt")).isNull());
-    EXPECT_EQ(dados.cdsParametros.Valor(0, QStringLiteral("Sistema")).toString(), QStringLiteral("Kardomir"));
+    EXPECT_EQ(dados.cdsParametros.Valor(0, QStringLiteral("Sistema")).toString(),
+              QStringLiteral("Kardomir"));
     EXPECT_EQ(dados.NFe, &nfe) << "the voiding leaves the note alone";
 
     const TDataSetDANFE &ds = dados.cdsInutilizacao;
     ASSERT_EQ(ds.RecordCount(), 1);
-    EXPECT_EQ(ds.Valor(0, QStringLiteral("ID")).toString(), QString::fromStdString(IdInutilizacao).mid(2));
-    EXPECT_EQ(ds.Valor(0, QStringLiteral("CNPJ")).toString(), QStringLiteral("11.222.333/0001-81"));
+    EXPECT_EQ(ds.Valor(0, QStringLiteral("ID")).toString(),
+              QString::fromStdString(IdInutilizacao).mid(2));
+    EXPECT_EQ(ds.Valor(0, QStringLiteral("CNPJ")).toString(),
+              QStringLiteral("11.222.333/0001-81"));
     EXPECT_EQ(ds.Valor(0, QStringLiteral("cUF")).toString(), QStringLiteral("SP"));
     EXPECT_EQ(ds.Valor(0, QStringLiteral("nNFFin")).toInt(), 20);
-    EXPECT_EQ(ds.Valor(0, QStringLiteral("TpAmb")).toString(), QStringLiteral("HOMOLOGAÇÃO - SEM VALOR FISCAL"));
+    EXPECT_EQ(ds.Valor(0, QStringLiteral("TpAmb")).toString(),
+              QStringLiteral("HOMOLOGAÇÃO - SEM VALOR FISCAL"));
 
     const QString texto = textoDoPdf(pdf);
     EXPECT_TRUE(texto.contains(QStringLiteral("INUTILIZAÇÃO DE NUMERAÇÃO DA NF-e")));
     EXPECT_TRUE(texto.contains(QStringLiteral("Falha no sistema de emissao")));
     EXPECT_TRUE(texto.contains(QStringLiteral("11.222.333/0001-81")));
     EXPECT_FALSE(texto.contains(QStringLiteral("NFe sem Valor Fiscal")));
-    EXPECT_TRUE(infoDoPdf(pdf).contains(QStringLiteral("Title:           Inutilização de Numeração")));
+    EXPECT_TRUE(
+        infoDoPdf(pdf).contains(QStringLiteral("Title:           Inutilização de Numeração")));
 
     // An empty identifier still gives the suffix.
     fis.InutNFe().RetInutNFe.Id.clear();
@@ -241,7 +252,8 @@ TEST_F(ImpressaoEventos, AnEventIsMailedWithItsXmlAndItsPdf)
     fis.setMAIL(&mail);
     cartaDeCorrecao();
 
-    fis.EnviarEmailEvento(QStringLiteral("cliente@exemplo.test"), QStringLiteral("Carta de correção"),
+    fis.EnviarEmailEvento(QStringLiteral("cliente@exemplo.test"),
+                          QStringLiteral("Carta de correção"),
                           {QStringLiteral("Segue a carta de correção")});
     const auto mails = servidor.mails();
     ASSERT_EQ(mails.size(), 1u);

@@ -43,7 +43,8 @@ inline QString executar(const QString &programa, const QStringList &argumentos)
 
 inline QString textoDoPdf(const QString &pdf)
 {
-    return executar(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    return executar(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
 }
 
 inline QString infoDoPdf(const QString &pdf)
@@ -55,12 +56,12 @@ inline QString infoDoPdf(const QString &pdf)
 inline QStringList codigosDoPdf(const QString &pdf, int pagina = 1)
 {
     const QString base = pdf + QStringLiteral(".pagina");
-    executar(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"),
-                                          QStringLiteral("-gray"), QStringLiteral("-png"),
-                                          QStringLiteral("-singlefile"), QStringLiteral("-f"),
-                                          QString::number(pagina), QStringLiteral("-l"),
-                                          QString::number(pagina), pdf, base});
-    return executar(QStringLiteral("zbarimg"), {QStringLiteral("-q"), base + QStringLiteral(".png")})
+    executar(QStringLiteral("pdftoppm"),
+             {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-gray"),
+              QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-f"),
+              QString::number(pagina), QStringLiteral("-l"), QString::number(pagina), pdf, base});
+    return executar(QStringLiteral("zbarimg"),
+                    {QStringLiteral("-q"), base + QStringLiteral(".png")})
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
