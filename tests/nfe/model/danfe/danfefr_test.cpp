@@ -131,6 +131,30 @@ TEST_F(Impressao, AllNotesGoIntoOnePdfWhosePageNumbersStartAgainPerNote)
     EXPECT_EQ(danfe.PreparedReport(), &relatorio);
 }
 
+TEST_F(Impressao, LongAdditionalDataMovesToAFollowingPageWithinItsBounds)
+{
+    document::TNFe nfe = notaAutorizada();
+    for (int i = 4; i <= 45; ++i)
+        xml::teste::novoItem(nfe, i, document::Decimal4(1), 10.0, document::Decimal4(10));
+    std::string longo;
+    while (longo.size() < 6800)
+        longo += "informacao complementar do contribuinte ";
+    nfe.InfAdic.infCpl = longo;
+    ASSERT_TRUE(danfe.dmDanfe().PrepareReport(&nfe));
+    const report::Report &relatorio = danfe.dmDanfe().frxReport();
+    int paginaDoBloco = -1;
+    for (int p = 0; p < relatorio.pageCount(); ++p) {
+        const report::PreparedPage &pagina = relatorio.pages().at(p);
+        for (const report::PageItem &item : pagina.items) {
+            EXPECT_LE(item.rect.bottom(), pagina.size.height() - 8 + 0.01)
+                << item.text().left(40).toStdString();
+            if (item.text().startsWith(QStringLiteral("INFORMAÇÕES COMPLEMENTARES")))
+                paginaDoBloco = p;
+        }
+    }
+    EXPECT_GT(paginaDoBloco, 0) << "the block did not fit after the items of the first page";
+}
+
 TEST_F(Impressao, MarginsAboveZeroReplaceThoseOfTheTemplate)
 {
     const document::TNFe nfe = notaAutorizada();
