@@ -2,6 +2,7 @@
 
 #include "nfe/model/codes/eventcodes.h"
 #include "nfe/model/codes/nfecodes.h"
+#include "nfe/model/danfe/fisnfedocumentos.h"
 #include "nfe/model/notes/fisnfehost.h"
 #include "nfe/model/notes/notafiscal.h"
 #include "nfe/model/voiding/tinutnfe.h"
@@ -31,7 +32,7 @@ namespace kd::nfe::services {
 
 class TWebServices;
 
-class TFisNFe : public TFisDFe, public notes::FisNFeHost
+class TFisNFe : public TFisDFe, public notes::FisNFeHost, public danfe::FisNFeDocumentosHost
 {
 public:
     TFisNFe();
@@ -189,6 +190,17 @@ public:
     void ImprimirEventoPDF();
     void ImprimirInutilizacao();
     void ImprimirInutilizacaoPDF();
+
+    // Mails the event request as "<first event's identifier digits>-procEventoNFe.xml" with
+    // its PDF (printed through the DANFE printer) added to the attachments.
+    void EnviarEmailEvento(const QString &sPara, const QString &sAssunto,
+                           const QStringList &sMensagem = {}, const QStringList &sCC = {},
+                           const QStringList &anexos = {}, const QStringList &sReplyTo = {});
+
+    // What the event and voiding printouts read.
+    const events::TEventoNFe *EventoParaImpressao() override;
+    const voiding::TinutNFe *InutilizacaoParaImpressao() override;
+    QString QuebraDeLinhaDosEventos() const override;
 
 private:
     // The linked printer; none raises (a handled raise gives null).

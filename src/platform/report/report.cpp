@@ -7,6 +7,7 @@
 
 #include "platform/text/numberformat.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +21,91 @@
 #include <QXmlStreamWriter>
 
 namespace kd::report {
+
+namespace {
+
+// A PDF text string: plain when ASCII, else UTF-16 with its byte-order mark, in hex.
+QByteArray pdfText(const QString &text)
+{
+    bool ascii = true;
+    for (QChar c : text)
+        ascii = ascii && c.unicode() >= 0x20 && c.unicode() < 0x7f;
+    if (ascii) {
+        QByteArray out = text.toLatin1();
+        out.replace('\\', "\\\\").replace('(', "\\(").replace(')', "\\)");
+        return '(' + out + ')';
+    }
+    QByteArray utf16("\xFE\xFF", 2);
+    for (QChar c : text) {
+        utf16.append(char(c.unicode() >> 8));
+        utf16.append(char(c.unicode() & 0xff));
+    }
+    return '<' + utf16.toHex().toUpper() + '>';
+}
+
+// Appends an incremental update whose trailer points at a new information dictionary
+// with every field of the options; the pages Qt wrote stay as they are.
+bool writePdfInfo(const QString &path, const PdfOptions &options)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    const QByteArray pdf = file.readAll();
+    const qsizetype start = pdf.lastIndexOf("startxref");
+    const qsizetype trailerAt = pdf.lastIndexOf("trailer");
+    if (start < 0 || trailerAt < 0 || trailerAt > start)
+        return false;
+    const QByteArray trailer = pdf.mid(trailerAt, start - trailerAt);
+    const QByteArray tail = pdf.mid(start + 9).trimmed();
+    bool ok = false;
+    const qlonglong previous = tail.left(tail.indexOf('\n') < 0 ? tail.size()
+                                                                 : tail.indexOf('\n'))
+                                   .trimmed().toLongLong(&ok);
+    const QRegularExpression sizeRe(QStringLiteral("/Size\\s+(\\d+)"));
+    const QRegularExpression rootRe(QStringLiteral("/Root\\s+(\\d+\\s+\\d+\\s+R)"));
+    const QRegularExpression idRe(QStringLiteral("/ID\\s*(\\[[^\\]]*\\])"));
+    const QString trailerText = QString::fromLatin1(trailer);
+    const auto size = sizeRe.match(trailerText);
+    const auto root = rootRe.match(trailerText);
+    if (!ok || !size.hasMatch() || !root.hasMatch())
+        return false;
+    const int object = size.captured(1).toInt();
+
+    QByteArray update = "\n";
+    const qsizetype objectAt = pdf.size() + update.size();
+    update += QByteArray::number(object) + " 0 obj\n<<\n";
+    auto entry = [&update](const char *key, const QString &value) {
+        if (!value.isEmpty())
+            update += QByteArray("/") + key + ' ' + pdfText(value) + '\n';
+    };
+    entry("Title", options.title);
+    entry("Author", options.author);
+    entry("Subject", options.subject);
+    entry("Keywords", options.keywords);
+    entry("Creator", options.creator);
+    entry("Producer", options.producer);
+    const QDateTime now = QDateTime::currentDateTime();
+    const int offset = now.offsetFromUtc() / 60;
+    update += "/CreationDate (D:" + now.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1()
+              + (offset < 0 ? '-' : '+')
+              + QString::asprintf("%02d'%02d'", std::abs(offset) / 60, std::abs(offset) % 60)
+                    .toLatin1()
+              + ")\n>>\nendobj\n";
+    const qsizetype xrefAt = pdf.size() + update.size();
+    update += "xref\n" + QByteArray::number(object) + " 1\n"
+              + QString::asprintf("%010lld 00000 n\r\n", qlonglong(objectAt)).toLatin1();
+    update += "trailer\n<<\n/Size " + QByteArray::number(object + 1) + "\n/Root "
+              + root.captured(1).toLatin1() + "\n/Info " + QByteArray::number(object)
+              + " 0 R\n";
+    const auto id = idRe.match(trailerText);
+    if (id.hasMatch())
+        update += "/ID " + id.captured(1).toLatin1() + '\n';
+    update += "/Prev " + QByteArray::number(previous) + "\n>>\nstartxref\n"
+              + QByteArray::number(xrefAt) + "\n%%EOF\n";
+    return file.seek(pdf.size()) && file.write(update) == update.size() && file.flush();
+}
+
+} // namespace
 
 bool Report::load(const QString &path)
 {
@@ -175,6 +261,11 @@ bool Report::exportPdf(const QString &path, const PdfOptions &options)
             PagePainter::paint(painter, m_pages[i], options.resolution);
         }
         painter.end();
+    }
+    if (!writePdfInfo(partial, options)) {
+        QFile::remove(partial);
+        m_error = QStringLiteral("Não foi possível gravar \"%1\".").arg(path);
+        return false;
     }
     QFile::remove(path);
     if (!QFile::rename(partial, path)) {

@@ -16,10 +16,16 @@ class QWidget;
 
 namespace kd::report {
 
+// The document information of the PDF. Qt's writer sets only the title and the creator;
+// the rest is written into the information dictionary after the export.
 struct PdfOptions
 {
-    QString title;
-    QString creator;
+    QString title = {};
+    QString creator = {};
+    QString author = {};
+    QString producer = {};
+    QString subject = {};
+    QString keywords = {};
     int resolution = 1200;
 };
 

@@ -126,6 +126,35 @@ TEST_F(ListReport, ObjectsHiddenInTheTemplateOrByConditionAreLeftOut)
     EXPECT_TRUE(all.contains("ARACAJU"));
 }
 
+TEST_F(ListReport, EveryInformationFieldReachesThePdf)
+{
+    ASSERT_TRUE(report.prepare());
+    const QString pdf = scratch("info") + "/info.pdf";
+    PdfOptions options;
+    options.title = QStringLiteral("Relação (de) clientes");
+    options.creator = QStringLiteral("Kardomir");
+    options.author = QStringLiteral("Loja Exemplo");
+    options.producer = QStringLiteral("Kardomir \\ PDF");
+    options.subject = QStringLiteral("Clientes por cidade");
+    options.keywords = QStringLiteral("clientes, São Paulo");
+    ASSERT_TRUE(report.exportPdf(pdf, options)) << report.errorString().toStdString();
+
+    int exitCode = -1;
+    const QString info = run("pdfinfo", {pdf}, &exitCode);
+    EXPECT_EQ(exitCode, 0);
+    for (const QString &line : {QStringLiteral("Title:           Relação (de) clientes"),
+                                QStringLiteral("Author:          Loja Exemplo"),
+                                QStringLiteral("Creator:         Kardomir"),
+                                QStringLiteral("Producer:        Kardomir \\ PDF"),
+                                QStringLiteral("Subject:         Clientes por cidade"),
+                                QStringLiteral("Keywords:        clientes, São Paulo"),
+                                QStringLiteral("Pages:           3")}) {
+        EXPECT_TRUE(info.contains(line)) << line.toStdString() << "\n" << info.toStdString();
+    }
+    // The pages stay readable after the update.
+    EXPECT_EQ(pdfPages(pdf).size(), 3);
+}
+
 TEST_F(ListReport, FontsAreEmbeddedInThePdf)
 {
     ASSERT_TRUE(report.prepare());

@@ -284,6 +284,8 @@ TFisNFeFRClass::TFisNFeFRClass(TFisNFeDANFEClass *AOwner)
 {
     if (!AOwner)
         throw EFisNFeException("AOwner deve ser do tipo TFisDFeDANFeReport");
+    m_report = std::make_unique<report::Report>();
+    m_report->setBeforePrint([this](report::PrintObject &objeto) { frxReportBeforePrint(objeto); });
     for (TDataSetDANFE *ds : DataSetsDoRelatorio())
         if (!ds->Campos().empty())
             ds->CreateDataSet();
