@@ -4,7 +4,11 @@
 #include "frame/startup.h"
 #include "frame/userlog.h"
 #include "platform/ui/formregistry.h"
+#include "platform/os/paths.h"
 #include "receivables/tfrmcontasreceber.h"
+#include "receivables/tfrmconvenio.h"
+#include "receivables/tfrmconvenio_receber.h"
+#include "receivables/tfrmxloc_convenio.h"
 
 namespace kd::receivables {
 
@@ -28,6 +32,47 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &services)
         window->setAttribute(Qt::WA_DeleteOnClose);
         return window;
     });
+    registerAgreementForms(forms, services);
+}
+
+void registerAgreementForms(ui::FormRegistry &forms, frame::FrameServices &services)
+{
+    frame::FrameServices *frame = &services;
+    ui::FormRegistry *registry = &forms;
+    const auto agreementServices = [frame, registry] {
+        AgreementServices s;
+        frame::MainWindowAccess *access = &frame->access;
+        s.autentica = [access](const QString &funcao, int nivel) {
+            return access->autentica(funcao, nivel);
+        };
+        s.autentica_caixa = frame->autentica_caixa;
+        s.forms = registry;
+        s.programFolder = os::sDiretorioAplicacao();
+        return s;
+    };
+    if (ui::RegisterServices *registerServices = services.registerServices) {
+        forms.add(
+            QStringLiteral("Tfrmconvenio"),
+            [frame, registerServices](QWidget *owner) -> QDialog * {
+                auto *window = new Tfrmconvenio(frame->modulo, *registerServices, owner);
+                window->setAttribute(Qt::WA_DeleteOnClose);
+                return window;
+            },
+            ui::FormRegistry::Kind::Register);
+    }
+    // The customer register picks the agreement through the look-up and reads loc_retorno1.
+    forms.add(QStringLiteral("Tfrmxloc_convenio"), [frame](QWidget *owner) -> QDialog * {
+        auto *window = new Tfrmxloc_convenio(frame->modulo, owner);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    });
+    forms.add(QStringLiteral("Tfrmconvenio_receber"),
+              [frame, agreementServices](QWidget *owner) -> QDialog * {
+                  auto *window = new Tfrmconvenio_receber(frame->modulo, agreementServices(),
+                                                          owner);
+                  window->setAttribute(Qt::WA_DeleteOnClose);
+                  return window;
+              });
 }
 
 } // namespace kd::receivables
