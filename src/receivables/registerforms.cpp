@@ -9,6 +9,14 @@
 #include "receivables/tfrmconvenio.h"
 #include "receivables/tfrmconvenio_receber.h"
 #include "receivables/tfrmxloc_convenio.h"
+#include "frame/permissions.h"
+#include "receivables/financeentryform.h"
+#include "receivables/tfrmfinanceira.h"
+#include "receivables/tfrmlista_financeira.h"
+#include "receivables/tfrmxloc_financeira.h"
+#include "registers/lookups/reportwindow.h"
+
+#include <memory>
 
 namespace kd::receivables {
 
@@ -33,6 +41,7 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &services)
         return window;
     });
     registerAgreementForms(forms, services);
+    registerFinanceForms(forms, services);
 }
 
 void registerAgreementForms(ui::FormRegistry &forms, frame::FrameServices &services)
@@ -73,6 +82,44 @@ void registerAgreementForms(ui::FormRegistry &forms, frame::FrameServices &servi
                   window->setAttribute(Qt::WA_DeleteOnClose);
                   return window;
               });
+}
+
+void registerFinanceForms(ui::FormRegistry &forms, frame::FrameServices &services)
+{
+    frame::FrameServices *frame = &services;
+    ui::FormRegistry *registry = &forms;
+    // The sale and pre-sale closings open it by class name and read the lanc_ block.
+    forms.add(QStringLiteral("Tfrmvenda_financeira"), [frame](QWidget *owner) -> QDialog * {
+        return new Tfrmvenda_financeira(frame->modulo, owner);
+    });
+    forms.add(QStringLiteral("Tfrmxloc_financeira"), [frame](QWidget *owner) -> QDialog * {
+        auto *window = new Tfrmxloc_financeira(frame->modulo, owner);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    });
+    forms.add(QStringLiteral("TfrmFinanceira"), [frame, registry](QWidget *owner) -> QDialog * {
+        FinanceServices s;
+        frame::MainWindowAccess *access = &frame->access;
+        s.autentica = [access](const QString &funcao, int nivel) {
+            return access->autentica(funcao, nivel);
+        };
+        if (frame::UserLog *userLog = frame->userLog)
+            s.logUC = [userLog](const QString &text, int kind) { userLog->logUC(text, kind); };
+        s.forms = registry;
+        auto *window = new TfrmFinanceira(frame->modulo, std::move(s), owner);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    });
+    if (services.userLog && services.permissions) {
+        auto reports = std::make_shared<lookups::FrameReportServices>(
+            *services.userLog, *services.permissions, forms);
+        forms.add(QStringLiteral("Tfrmlista_financeira"),
+                  [frame, reports](QWidget *owner) -> QDialog * {
+                      auto *window = new Tfrmlista_financeira(frame->modulo, *reports, owner);
+                      window->setAttribute(Qt::WA_DeleteOnClose);
+                      return window;
+                  });
+    }
 }
 
 } // namespace kd::receivables

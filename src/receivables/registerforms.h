@@ -18,4 +18,9 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &services);
 // monthly receipt "Tfrmconvenio_receber" (called by registerForms).
 void registerAgreementForms(ui::FormRegistry &forms, frame::FrameServices &services);
 
+// The finance companies: "TfrmFinanceira" with its report "Tfrmlista_financeira", the
+// look-up "Tfrmxloc_financeira" and the sale's entry "Tfrmvenda_financeira" (called by
+// registerForms).
+void registerFinanceForms(ui::FormRegistry &forms, frame::FrameServices &services);
+
 } // namespace kd::receivables
