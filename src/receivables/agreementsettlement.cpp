@@ -84,8 +84,7 @@ QList<AgreementReceivable> openAgreementReceivables(db::Connection &connection,
     QList<AgreementReceivable> out;
     while (q.next()) {
         AgreementReceivable r;
-        r.key = InstalmentKey{q.value(0).toString(), q.value(1).toString(),
-                              q.value(2).toString()};
+        r.key = InstalmentKey{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
         r.valorAtual = toCents(q.value(3).toDouble());
         out << r;
     }

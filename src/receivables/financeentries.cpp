@@ -40,26 +40,27 @@ FinanceEntry entryOf(const QSqlQuery &q)
 
 QVariant dateOrNull(const QDate &date)
 {
-    return date.isValid() ? QVariant(date.startOfDay()) : QVariant(QMetaType(QMetaType::QDateTime));
+    return date.isValid() ? QVariant(date.startOfDay())
+                          : QVariant(QMetaType(QMetaType::QDateTime));
 }
 
 } // namespace
 
-std::optional<FinanceCompany> findFinanceCompany(db::Connection &connection,
-                                                 const QString &numero)
+std::optional<FinanceCompany> findFinanceCompany(db::Connection &connection, const QString &numero)
 {
-    QSqlQuery q = db::exec(connection,
-                           QStringLiteral("SELECT NUMERO, BANCO, RESSARCIMENTO, PRAZO FROM C000013 "
-                                          "WHERE FINANCEIRA = 1 AND NUMERO = ?"),
-                           {numero});
+    QSqlQuery q = db::exec(
+        connection,
+        QStringLiteral("SELECT NUMERO, BANCO, RESSARCIMENTO, PRAZO FROM C000013 "
+                       "WHERE FINANCEIRA = 1 AND NUMERO = ?"),
+        {numero});
     if (!q.next())
         return std::nullopt;
     return FinanceCompany{q.value(0).toString().trimmed(), q.value(1).toString().trimmed(),
                           q.value(2), q.value(3)};
 }
 
-QDate reimbursementDate(const QVariant &ressarcimento, const QVariant &prazo,
-                        const QDate &today, const QDate &current)
+QDate reimbursementDate(const QVariant &ressarcimento, const QVariant &prazo, const QDate &today,
+                        const QDate &current)
 {
     const QString kind = ressarcimento.isNull() ? QString() : ressarcimento.toString().trimmed();
     if (kind.isEmpty())
@@ -119,9 +120,8 @@ QList<FinanceEntry> FinanceEntries::list(const FinanceFilter &filter) const
 
 std::optional<FinanceEntry> FinanceEntries::find(const QString &codigo) const
 {
-    QSqlQuery q = db::exec(m_connection,
-                           QLatin1String(kSelect) + QStringLiteral(" WHERE F.CODIGO = ?"),
-                           {codigo});
+    QSqlQuery q = db::exec(
+        m_connection, QLatin1String(kSelect) + QStringLiteral(" WHERE F.CODIGO = ?"), {codigo});
     if (!q.next())
         return std::nullopt;
     return entryOf(q);

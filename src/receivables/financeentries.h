@@ -16,11 +16,11 @@
 
 namespace kd::db {
 class Connection;
-}
+} // namespace kd::db
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::receivables {
 
@@ -46,12 +46,12 @@ struct FinanceEntry
 
 struct FinanceFilter
 {
-    QString codbanco;   // empty: every company
-    QString codcliente; // empty: every customer
+    QString codbanco;      // empty: every company
+    QString codcliente;    // empty: every customer
     bool byPayment = true; // DATA_PGTO, else DATA
     QDate from;
     QDate to;
-    int situacao = 0; // 0 every state
+    int situacao = 0;           // 0 every state
     bool orderByPeriod = false; // the report: ordered by the period's column
 };
 
@@ -70,8 +70,8 @@ std::optional<FinanceCompany> findFinanceCompany(db::Connection &connection,
 // The reimbursement date proposed for a company: RESSARCIMENTO 1 is day PRAZO of today's
 // month (its last day when the month is shorter), even when past; any other value is today
 // plus PRAZO days when PRAZO is set; none keeps the current date.
-QDate reimbursementDate(const QVariant &ressarcimento, const QVariant &prazo,
-                        const QDate &today, const QDate &current);
+QDate reimbursementDate(const QVariant &ressarcimento, const QVariant &prazo, const QDate &today,
+                        const QDate &current);
 
 // A change, receipt or reversal of a row that is no longer in the state it was listed in.
 class FinanceEntryChanged : public kd::Error

@@ -5,6 +5,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
 #include "platform/ui/focuscolor.h"
+#include "receivables/formparts.h"
 #include "receivables/tfrmxloc_financeira.h"
 #include "registers/lookups/tfrmxloc_cliente.h"
 
@@ -52,8 +53,7 @@ QString zeroFilledCode(const QString &typed)
 } // namespace
 
 FinanceEntryForm::FinanceEntryForm(frame::Tfrmmodulo &modulo, Kind kind, const QString &caption,
-                                   std::function<void(const QString &, int)> logUC,
-                                   QWidget *owner)
+                                   std::function<void(const QString &, int)> logUC, QWidget *owner)
     : QDialog(owner)
     , m_modulo(modulo)
     , m_kind(kind)
@@ -98,13 +98,7 @@ FinanceEntryForm::FinanceEntryForm(frame::Tfrmmodulo &modulo, Kind kind, const Q
         m_cliente = lineEdit(this, QStringLiteral("ecliente"), 10);
         m_nomeCliente = lineEdit(this, QStringLiteral("enome_cliente"), 0, true);
         m_nomeCliente->setFocusPolicy(Qt::NoFocus);
-        m_valor = new QDoubleSpinBox(this);
-        m_valor->setObjectName(QStringLiteral("evalor"));
-        m_valor->setRange(0, 999999999.99);
-        m_valor->setDecimals(2);
-        m_valor->setGroupSeparatorShown(true);
-        m_valor->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
-        m_valor->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        m_valor = moneyBox(this, QStringLiteral("evalor"));
         m_obs = lineEdit(this, QStringLiteral("eobs"), 100);
         m_codvenda = lineEdit(this, QStringLiteral("ecodvenda"), 10);
         form->addRow(QStringLiteral("Data:"), m_data);
@@ -142,13 +136,14 @@ FinanceEntryForm::FinanceEntryForm(frame::Tfrmmodulo &modulo, Kind kind, const Q
             connect(edit, &QLineEdit::returnPressed, next, [next] { next->setFocus(); });
     }
     if (m_obs)
-        connect(m_obs, &QLineEdit::returnPressed, m_confirmar, [this] { m_confirmar->setFocus(); });
+        connect(m_obs, &QLineEdit::returnPressed, m_confirmar,
+                [this] { m_confirmar->setFocus(); });
     ui::installFocusColors(this);
 
     if (m_kind == Kind::Change) {
-        for (QWidget *fixed : {static_cast<QWidget *>(m_financeira), static_cast<QWidget *>(m_data),
-                               static_cast<QWidget *>(m_cliente),
-                               static_cast<QWidget *>(m_codvenda)})
+        for (QWidget *fixed :
+             {static_cast<QWidget *>(m_financeira), static_cast<QWidget *>(m_data),
+              static_cast<QWidget *>(m_cliente), static_cast<QWidget *>(m_codvenda)})
             fixed->setEnabled(false);
         findChild<QPushButton *>(QStringLiteral("bfinanceira"))->setEnabled(false);
         findChild<QPushButton *>(QStringLiteral("bcliente"))->setEnabled(false);
@@ -232,9 +227,9 @@ void FinanceEntryForm::enterCliente()
         return;
     const QString typed = zeroFilledCode(m_cliente->text());
     if (!typed.isEmpty()) {
-        const QVariant name = db::scalar(m_modulo.Conexao,
-                                         QStringLiteral("SELECT NOME FROM C000007 WHERE CODIGO = ?"),
-                                         {typed});
+        const QVariant name = db::scalar(
+            m_modulo.Conexao, QStringLiteral("SELECT NOME FROM C000007 WHERE CODIGO = ?"),
+            {typed});
         if (!name.isValid()) {
             dialogs::error(QStringLiteral("Erro"), QStringLiteral("Registro não encontrado!"));
             m_cliente->setFocus();

@@ -101,8 +101,7 @@ class Tfrmfinanceira_ficha final : public FinanceEntryForm
 {
 public:
     Tfrmfinanceira_ficha(frame::Tfrmmodulo &modulo,
-                         std::function<void(const QString &, int)> logUC,
-                         QWidget *owner = nullptr)
+                         std::function<void(const QString &, int)> logUC, QWidget *owner = nullptr)
         : FinanceEntryForm(modulo, Kind::Manual, QStringLiteral("FINANCEIRA | Lançamento avulso"),
                            std::move(logUC), owner)
     {

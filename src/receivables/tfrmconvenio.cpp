@@ -60,34 +60,32 @@ Tfrmconvenio::Tfrmconvenio(frame::Tfrmmodulo &modulo, ui::RegisterServices &serv
     auto *area = new QWidget(pficha());
     auto *grid = new QGridLayout(area);
     grid->setContentsMargins(0, 0, 0, 0);
-    fields.add(area, {QStringLiteral("Código:"), QStringLiteral("CODIGO"), 6,
-                      TextCase::AsTyped, FieldKind::ReadOnly})
+    fields
+        .add(area, {QStringLiteral("Código:"), QStringLiteral("CODIGO"), 6, TextCase::AsTyped,
+                    FieldKind::ReadOnly})
         ->setMaximumWidth(90);
-    m_data = fields.add(area, {QStringLiteral("Data do Cadastro:"),
-                               QStringLiteral("DATA_CADASTRO"), 10, TextCase::AsTyped,
-                               FieldKind::Date});
-    m_nome = fields.add(area, {QStringLiteral("Nome:"), QStringLiteral("NOME"), 80,
-                               TextCase::Upper});
-    fields.add(area, {{QStringLiteral("Endereço:"), QStringLiteral("ENDERECO"), 80,
-                       TextCase::Upper},
-                      {QStringLiteral("Bairro:"), QStringLiteral("BAIRRO"), 30, TextCase::Upper},
-                      {QStringLiteral("Cidade:"), QStringLiteral("CIDADE"), 40,
-                       TextCase::Upper}});
+    m_data = fields.add(area,
+                        {QStringLiteral("Data do Cadastro:"), QStringLiteral("DATA_CADASTRO"), 10,
+                         TextCase::AsTyped, FieldKind::Date});
+    m_nome = fields.add(area,
+                        {QStringLiteral("Nome:"), QStringLiteral("NOME"), 80, TextCase::Upper});
+    fields.add(area,
+               {{QStringLiteral("Endereço:"), QStringLiteral("ENDERECO"), 80, TextCase::Upper},
+                {QStringLiteral("Bairro:"), QStringLiteral("BAIRRO"), 30, TextCase::Upper},
+                {QStringLiteral("Cidade:"), QStringLiteral("CIDADE"), 40, TextCase::Upper}});
     fields.addList(area, {QStringLiteral("UF:"), QStringLiteral("UF"), 2, TextCase::Upper},
                    states());
-    fields.add(area, {{QStringLiteral("CEP:"), QStringLiteral("CEP"), 8, TextCase::AsTyped,
-                       FieldKind::Cep},
-                      {QStringLiteral("Telefones:"), QStringLiteral("TELEFONE1"), 20,
-                       TextCase::AsTyped, FieldKind::Phone},
-                      {QString(), QStringLiteral("TELEFONE2"), 20, TextCase::AsTyped,
-                       FieldKind::Phone},
-                      {QStringLiteral("Fax:"), QStringLiteral("FAX"), 25, TextCase::AsTyped,
-                       FieldKind::Phone},
-                      {QStringLiteral("Email:"), QStringLiteral("EMAIL"), 80, TextCase::Lower}});
+    fields.add(
+        area,
+        {{QStringLiteral("CEP:"), QStringLiteral("CEP"), 8, TextCase::AsTyped, FieldKind::Cep},
+         {QStringLiteral("Telefones:"), QStringLiteral("TELEFONE1"), 20, TextCase::AsTyped,
+          FieldKind::Phone},
+         {QString(), QStringLiteral("TELEFONE2"), 20, TextCase::AsTyped, FieldKind::Phone},
+         {QStringLiteral("Fax:"), QStringLiteral("FAX"), 25, TextCase::AsTyped, FieldKind::Phone},
+         {QStringLiteral("Email:"), QStringLiteral("EMAIL"), 80, TextCase::Lower}});
     m_cnpj = fields.add(area, {QStringLiteral("CNPJ:"), QStringLiteral("CNPJ"), 18});
     fields.add(area, {{QStringLiteral("IE:"), QStringLiteral("IE"), 30},
-                      {QStringLiteral("Contato:"), QStringLiteral("CONTATO"), 50,
-                       TextCase::Upper},
+                      {QStringLiteral("Contato:"), QStringLiteral("CONTATO"), 50, TextCase::Upper},
                       {QStringLiteral("Celular:"), QStringLiteral("CELULAR"), 50,
                        TextCase::AsTyped, FieldKind::Mobile}});
     m_desconto = fields.add(area, {QStringLiteral("Desconto %"), QStringLiteral("DESCONTO"), 8});
@@ -149,8 +147,8 @@ bool Tfrmconvenio::leaveCnpj()
         return false;
     }
     if (!typed.contains(QLatin1Char('/'))) {
-        m_cnpj->setText(ui::formatMaskText(QStringLiteral("99.999.999/9999-99"),
-                                           text::somenteNumero(typed)));
+        m_cnpj->setText(
+            ui::formatMaskText(QStringLiteral("99.999.999/9999-99"), text::somenteNumero(typed)));
         dataset().field(QStringLiteral("CNPJ")).setValue(m_cnpj->text());
     }
     return true;
@@ -181,7 +179,8 @@ bool Tfrmconvenio::leaveGuarded(QLineEdit *edit)
     dialogs::error(QStringLiteral("Erro!"), QStringLiteral("Acesso não permitido!"));
     edit->setText(before);
     m_entered.insert(edit, before);
-    dataset().field(edit == m_desconto ? QStringLiteral("DESCONTO") : QStringLiteral("LIMITE"))
+    dataset()
+        .field(edit == m_desconto ? QStringLiteral("DESCONTO") : QStringLiteral("LIMITE"))
         .setValue(text::parseFloat(before).value_or(0.0));
     return false;
 }

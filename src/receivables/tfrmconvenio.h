@@ -12,7 +12,7 @@ class QLineEdit;
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::receivables {
 
@@ -45,10 +45,7 @@ protected:
     void newRecord() override;
     bool validate() override;
     QString userLogText(int kind) const override;
-    QString deleteAuthorisationText() const override
-    {
-        return QStringLiteral("Excluir CONVENIO");
-    }
+    QString deleteAuthorisationText() const override { return QStringLiteral("Excluir CONVENIO"); }
     bool mayDelete() override;
     void locate() override;
     QWidget *firstField() const override;

@@ -7,6 +7,7 @@
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/formregistry.h"
 #include "receivables/cents.h"
+#include "receivables/formparts.h"
 #include "treasury/bank/tfrmcontasreceber_banco.h"
 #include "treasury/cash/currentregister.h"
 
@@ -27,23 +28,6 @@
 
 namespace kd::receivables {
 
-namespace {
-
-QDoubleSpinBox *amountBox(QWidget *parent, const QString &name, int decimals, bool readOnly)
-{
-    auto *box = new QDoubleSpinBox(parent);
-    box->setObjectName(name);
-    box->setDecimals(decimals);
-    box->setRange(0, 999999999.0);
-    box->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    box->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    box->setReadOnly(readOnly);
-    box->setAlignment(Qt::AlignRight);
-    return box;
-}
-
-} // namespace
-
 Tfrmconvenio_pgto::Tfrmconvenio_pgto(frame::Tfrmmodulo &modulo, AgreementServices services,
                                      AgreementPayment payment, QWidget *owner)
     : QDialog(owner)
@@ -55,17 +39,17 @@ Tfrmconvenio_pgto::Tfrmconvenio_pgto(frame::Tfrmmodulo &modulo, AgreementService
     setWindowTitle(QStringLiteral("CONVÊNIO | Recebimento"));
     auto *layout = new QVBoxLayout(this);
     auto *amounts = new QFormLayout;
-    m_liquido = amountBox(this, QStringLiteral("rliquido"), 2, true);
-    m_percent = amountBox(this, QStringLiteral("rdesconto1"), 3, false);
+    m_liquido = moneyBox(this, QStringLiteral("rliquido"), 2, true);
+    m_percent = moneyBox(this, QStringLiteral("rdesconto1"), 3, false);
     m_percent->setSuffix(QStringLiteral(" %"));
     m_percent->setRange(0, 100);
-    m_discount = amountBox(this, QStringLiteral("rdesconto2"), 2, false);
-    m_juros = amountBox(this, QStringLiteral("rjuros"), 2, true);
+    m_discount = moneyBox(this, QStringLiteral("rdesconto2"), 2, false);
+    m_juros = moneyBox(this, QStringLiteral("rjuros"), 2, true);
     m_dias = new QSpinBox(this);
     m_dias->setObjectName(QStringLiteral("rdias"));
     m_dias->setRange(0, 9999);
     m_dias->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    m_total = amountBox(this, QStringLiteral("rtotal"), 2, true);
+    m_total = moneyBox(this, QStringLiteral("rtotal"), 2, true);
     auto *discountRow = new QHBoxLayout;
     discountRow->addWidget(m_percent);
     discountRow->addWidget(m_discount);
@@ -119,8 +103,7 @@ Tfrmconvenio_pgto::Tfrmconvenio_pgto(frame::Tfrmmodulo &modulo, AgreementService
     addAction(zerarJuros);
 
     connect(m_percent, &QDoubleSpinBox::editingFinished, this, &Tfrmconvenio_pgto::leavePercent);
-    connect(m_discount, &QDoubleSpinBox::editingFinished, this,
-            &Tfrmconvenio_pgto::leaveDiscount);
+    connect(m_discount, &QDoubleSpinBox::editingFinished, this, &Tfrmconvenio_pgto::leaveDiscount);
     connect(m_dias, &QSpinBox::editingFinished, this, &Tfrmconvenio_pgto::leaveDays);
     connect(bzerar, &QPushButton::clicked, this, &Tfrmconvenio_pgto::zerar);
     connect(zerarJuros, &QAction::triggered, this, &Tfrmconvenio_pgto::zerar);
@@ -154,8 +137,7 @@ void Tfrmconvenio_pgto::leavePercent()
 void Tfrmconvenio_pgto::leaveDiscount()
 {
     if (m_liquido->value() != 0)
-        m_percent->setValue(text::Arredondar(3, m_discount->value() * 100.0
-                                                    / m_liquido->value()));
+        m_percent->setValue(text::Arredondar(3, m_discount->value() * 100.0 / m_liquido->value()));
     recompute();
 }
 

@@ -19,11 +19,11 @@ class QSpinBox;
 
 namespace kd::ui {
 class FormRegistry;
-}
+} // namespace kd::ui
 
 namespace kd::report {
 class Report;
-}
+} // namespace kd::report
 
 namespace kd::receivables {
 

@@ -8,8 +8,9 @@
 #include "platform/report/report.h"
 #include "platform/report/templatefinder.h"
 #include "platform/text/numberformat.h"
-#include "registers/lookups/reportwindow.h"
+#include "receivables/formparts.h"
 #include "receivables/tfrmxloc_convenio.h"
+#include "registers/lookups/reportwindow.h"
 #include "treasury/cash/currentregister.h"
 
 #include <QAction>
@@ -41,7 +42,7 @@ QTableWidget *listGrid(QWidget *parent, const QString &name, const QStringList &
     return grid;
 }
 
-QString cell(const QVariant &v)
+QString cellText(const QVariant &v)
 {
     if (v.typeId() == QMetaType::Double)
         return text::formatFloat(QStringLiteral("###,###,##0.00"), v.toDouble());
@@ -61,7 +62,7 @@ void fillGrid(QTableWidget *grid, const report::RowSet &rows, const QStringList 
         const int at = grid->rowCount();
         grid->insertRow(at);
         for (int c = 0; c < columns.size(); ++c)
-            grid->setItem(at, c, new QTableWidgetItem(cell(rows.at(r, columns[c]))));
+            grid->setItem(at, c, new QTableWidgetItem(cellText(rows.at(r, columns[c]))));
     }
 }
 
@@ -78,8 +79,8 @@ const char *const kItemColumns
 
 } // namespace
 
-Tfrmconvenio_receber::Tfrmconvenio_receber(frame::Tfrmmodulo &modulo,
-                                           AgreementServices services, QWidget *owner)
+Tfrmconvenio_receber::Tfrmconvenio_receber(frame::Tfrmmodulo &modulo, AgreementServices services,
+                                           QWidget *owner)
     : QDialog(owner)
     , m_modulo(modulo)
     , m_services(std::move(services))
@@ -110,9 +111,9 @@ Tfrmconvenio_receber::Tfrmconvenio_receber(frame::Tfrmmodulo &modulo,
     m_pages->setObjectName(QStringLiteral("PageControl1"));
     auto *summaryPage = new QWidget(m_pages);
     auto *summaryLayout = new QVBoxLayout(summaryPage);
-    m_grid = listGrid(summaryPage, QStringLiteral("grid"),
-                      {QStringLiteral("CODIGO"), QStringLiteral("CLIENTE CONVENIADO"),
-                       QStringLiteral("TOTAL")});
+    m_grid = listGrid(
+        summaryPage, QStringLiteral("grid"),
+        {QStringLiteral("CODIGO"), QStringLiteral("CLIENTE CONVENIADO"), QStringLiteral("TOTAL")});
     m_footer = new QLabel(summaryPage);
     m_footer->setObjectName(QStringLiteral("lrodape"));
     summaryLayout->addWidget(m_grid, 2);
@@ -139,22 +140,11 @@ Tfrmconvenio_receber::Tfrmconvenio_receber(frame::Tfrmmodulo &modulo,
     layout->addWidget(m_pages, 1);
 
     auto *buttons = new QHBoxLayout;
-    const auto addButton = [&](const QString &name, const QString &caption,
-                               const QKeySequence &key, const std::function<void()> &slot) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        connect(b, &QPushButton::clicked, this, slot);
-        auto *a = new QAction(caption, this);
-        a->setShortcut(key);
-        connect(a, &QAction::triggered, this, slot);
-        addAction(a);
-        buttons->addWidget(b);
-    };
-    addButton(QStringLiteral("bfechamento"), QStringLiteral("F2 | Fechamento"),
+    keyButton(this, buttons, QStringLiteral("bfechamento"), QStringLiteral("F2 | Fechamento"),
               QKeySequence(Qt::Key_F2), [this] { fechamento(); });
-    addButton(QStringLiteral("bextrato"), QStringLiteral("F3 | Extrato"),
+    keyButton(this, buttons, QStringLiteral("bextrato"), QStringLiteral("F3 | Extrato"),
               QKeySequence(Qt::Key_F3), [this] { extrato(); });
-    addButton(QStringLiteral("bresumo"), QStringLiteral("F4 | Resumo"),
+    keyButton(this, buttons, QStringLiteral("bresumo"), QStringLiteral("F4 | Resumo"),
               QKeySequence(Qt::Key_F4), [this] { resumo(); });
     auto *sair = new QPushButton(QStringLiteral("ESC | Sair"), this);
     sair->setObjectName(QStringLiteral("bsair"));
@@ -186,8 +176,8 @@ bool Tfrmconvenio_receber::chooseAgreement()
                            {typed.toUpper() + QLatin1Char('%')});
     QList<QStringList> found;
     while (q.next() && found.size() < 2)
-        found << QStringList{q.value(0).toString(), q.value(1).toString(),
-                             q.value(2).toString(), q.value(3).toString()};
+        found << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                             q.value(3).toString()};
     if (found.isEmpty()) {
         dialogs::warning(QStringLiteral("Atenção"), QStringLiteral("Convênio não encontrado!"));
         return false;
@@ -301,8 +291,7 @@ void Tfrmconvenio_receber::showMember()
                                   QStringLiteral("ACRESCIMO"),  QStringLiteral("TOTAL")};
     QStringList sales;
     const auto ofMember = [&](const report::RowSet &rows, int r) {
-        return !member.isEmpty()
-               && rows.at(r, QStringLiteral("CODCLIENTE")).toString() == member;
+        return !member.isEmpty() && rows.at(r, QStringLiteral("CODCLIENTE")).toString() == member;
     };
     QSignalBlocker block(m_sales);
     const int saleRow = m_sales->currentRow();
@@ -323,8 +312,7 @@ void Tfrmconvenio_receber::showMember()
         return ofMember(m_goods, r) && !sale.isEmpty()
                && m_goods.at(r, QStringLiteral("CODNOTA")).toString() == sale;
     });
-    fillGrid(m_memberItems, m_goods, itemColumns,
-             [&](int r) { return ofMember(m_goods, r); });
+    fillGrid(m_memberItems, m_goods, itemColumns, [&](int r) { return ofMember(m_goods, r); });
 }
 
 void Tfrmconvenio_receber::fechamento()
@@ -400,7 +388,8 @@ bool Tfrmconvenio_receber::extrato()
 {
     if (m_code.isEmpty())
         return false;
-    return preview(QStringLiteral("rel\\f000087.fr3"), QStringLiteral("CONVÊNIO - Extrato de Débito"),
+    return preview(QStringLiteral("rel\\f000087.fr3"),
+                   QStringLiteral("CONVÊNIO - Extrato de Débito"),
                    {{QStringLiteral("fscliente"), &m_summary},
                     {QStringLiteral("fscontasreceber"), &m_receber},
                     {QStringLiteral("fsproduto"), &m_items}});
@@ -425,7 +414,8 @@ bool Tfrmconvenio_receber::resumo()
         {agreement, baseDate().addDays(1).startOfDay()});
     readInto(m_debts, q);
     return preview(QStringLiteral("rel\\f000136.fr3"),
-                   QStringLiteral("CONVÊNIO - Resumo dos Débitos"), {{QStringLiteral("fsconvenio"), &m_debts}});
+                   QStringLiteral("CONVÊNIO - Resumo dos Débitos"),
+                   {{QStringLiteral("fsconvenio"), &m_debts}});
 }
 
 } // namespace kd::receivables

@@ -60,11 +60,11 @@ private:
     AgreementServices m_services;
     QString m_code;
     QString m_name;
-    report::RowSet m_summary;  // qrcliente
-    report::RowSet m_receber;  // qrreceber
-    report::RowSet m_items;    // qrproduto3
-    report::RowSet m_goods;    // qrproduto / qrproduto2: every item of the members
-    report::RowSet m_debts;    // query
+    report::RowSet m_summary; // qrcliente
+    report::RowSet m_receber; // qrreceber
+    report::RowSet m_items;   // qrproduto3
+    report::RowSet m_goods;   // qrproduto / qrproduto2: every item of the members
+    report::RowSet m_debts;   // query
     QList<AgreementReceivable> m_lines;
     std::function<void(Tfrmconvenio_pgto &)> m_paymentHook;
     QLineEdit *m_locconvenio = nullptr;

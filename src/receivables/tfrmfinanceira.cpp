@@ -6,6 +6,7 @@
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/formregistry.h"
 #include "receivables/financeentryform.h"
+#include "receivables/formparts.h"
 #include "receivables/tfrmfinanceira_pgto.h"
 #include "receivables/tfrmxloc_financeira.h"
 
@@ -31,8 +32,7 @@ QString financeMoney(double value)
 
 } // namespace
 
-TfrmFinanceira::TfrmFinanceira(frame::Tfrmmodulo &modulo, FinanceServices services,
-                               QWidget *owner)
+TfrmFinanceira::TfrmFinanceira(frame::Tfrmmodulo &modulo, FinanceServices services, QWidget *owner)
     : QDialog(owner)
     , m_modulo(modulo)
     , m_services(std::move(services))
@@ -64,8 +64,8 @@ TfrmFinanceira::TfrmFinanceira(frame::Tfrmmodulo &modulo, FinanceServices servic
     }
     m_situacao = new QComboBox(this);
     m_situacao->setObjectName(QStringLiteral("combo_situacao"));
-    m_situacao->addItems({QStringLiteral("Todas"), QStringLiteral("Aberto"),
-                          QStringLiteral("Baixada")});
+    m_situacao->addItems(
+        {QStringLiteral("Todas"), QStringLiteral("Aberto"), QStringLiteral("Baixada")});
     m_situacao->setCurrentIndex(1);
     auto *bfiltrar = new QPushButton(QStringLiteral("Filtrar"), this);
     bfiltrar->setObjectName(QStringLiteral("bfiltrar"));
@@ -113,27 +113,16 @@ TfrmFinanceira::TfrmFinanceira(frame::Tfrmmodulo &modulo, FinanceServices servic
     layout->addLayout(obsRow);
 
     auto *buttons = new QHBoxLayout;
-    const auto addButton = [&](const QString &name, const QString &caption, Qt::Key key,
-                               void (TfrmFinanceira::*slot)()) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        connect(b, &QPushButton::clicked, this, slot);
-        auto *a = new QAction(caption, this);
-        a->setShortcut(key);
-        connect(a, &QAction::triggered, this, slot);
-        addAction(a);
-        buttons->addWidget(b);
-    };
-    addButton(QStringLiteral("bincluir"), QStringLiteral("F2 | Incluir"), Qt::Key_F2,
-              &TfrmFinanceira::incluir);
-    addButton(QStringLiteral("balterar"), QStringLiteral("F3 | Alterar"), Qt::Key_F3,
-              &TfrmFinanceira::alterar);
-    addButton(QStringLiteral("bexcluir"), QStringLiteral("F4 | Excluir"), Qt::Key_F4,
-              &TfrmFinanceira::excluir);
-    addButton(QStringLiteral("bbaixar"), QStringLiteral("F5 | Baixar"), Qt::Key_F5,
-              &TfrmFinanceira::baixar);
-    addButton(QStringLiteral("brelatorios"), QStringLiteral("F7 | Relatórios"), Qt::Key_F7,
-              &TfrmFinanceira::relatorios);
+    keyButton(this, buttons, QStringLiteral("bincluir"), QStringLiteral("F2 | Incluir"),
+              QKeySequence(Qt::Key_F2), [this] { incluir(); });
+    keyButton(this, buttons, QStringLiteral("balterar"), QStringLiteral("F3 | Alterar"),
+              QKeySequence(Qt::Key_F3), [this] { alterar(); });
+    keyButton(this, buttons, QStringLiteral("bexcluir"), QStringLiteral("F4 | Excluir"),
+              QKeySequence(Qt::Key_F4), [this] { excluir(); });
+    keyButton(this, buttons, QStringLiteral("bbaixar"), QStringLiteral("F5 | Baixar"),
+              QKeySequence(Qt::Key_F5), [this] { baixar(); });
+    keyButton(this, buttons, QStringLiteral("brelatorios"), QStringLiteral("F7 | Relatórios"),
+              QKeySequence(Qt::Key_F7), [this] { relatorios(); });
     auto *sair = new QPushButton(QStringLiteral("ESC | Sair"), this);
     sair->setObjectName(QStringLiteral("bsair"));
     connect(sair, &QPushButton::clicked, this, &QDialog::reject);
@@ -218,8 +207,7 @@ void TfrmFinanceira::enterFinanceira()
     Tfrmxloc_financeira look(m_modulo, this);
     look.exec();
     m_financeira->setText(m_modulo.loc_retorno1);
-    m_nomeFinanceira->setText(m_modulo.loc_retorno1.isEmpty() ? QString()
-                                                              : m_modulo.loc_retorno2);
+    m_nomeFinanceira->setText(m_modulo.loc_retorno1.isEmpty() ? QString() : m_modulo.loc_retorno2);
     if (!m_modulo.loc_retorno1.isEmpty())
         m_periodo->setFocus();
 }
@@ -328,8 +316,7 @@ void TfrmFinanceira::baixar()
         return;
     }
     if (m_services.logUC)
-        m_services.logUC(QStringLiteral("Estornou Baixa Mov.Financeira - CodVenda: ")
-                             + e.codvenda,
+        m_services.logUC(QStringLiteral("Estornou Baixa Mov.Financeira - CodVenda: ") + e.codvenda,
                          3);
     filtrar();
 }

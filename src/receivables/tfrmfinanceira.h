@@ -18,7 +18,7 @@ class QTableWidget;
 
 namespace kd::ui {
 class FormRegistry;
-}
+} // namespace kd::ui
 
 namespace kd::receivables {
 
@@ -35,8 +35,7 @@ class TfrmFinanceira : public QDialog
     Q_OBJECT
 
 public:
-    TfrmFinanceira(frame::Tfrmmodulo &modulo, FinanceServices services,
-                   QWidget *owner = nullptr);
+    TfrmFinanceira(frame::Tfrmmodulo &modulo, FinanceServices services, QWidget *owner = nullptr);
 
     void filtrar();
     void enterFinanceira();

@@ -4,6 +4,7 @@
 #include "platform/db/error.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/focuscolor.h"
+#include "receivables/formparts.h"
 
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -29,13 +30,7 @@ TfrmFinanceira_Pgto::TfrmFinanceira_Pgto(frame::Tfrmmodulo &modulo, FinanceEntry
     m_data = new QLineEdit(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")), this);
     m_data->setObjectName(QStringLiteral("edata"));
     m_data->setInputMask(QStringLiteral("99/99/9999;_"));
-    m_valor = new QDoubleSpinBox(this);
-    m_valor->setObjectName(QStringLiteral("evalor"));
-    m_valor->setRange(0, 999999999.99);
-    m_valor->setDecimals(2);
-    m_valor->setGroupSeparatorShown(true);
-    m_valor->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    m_valor->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    m_valor = moneyBox(this, QStringLiteral("evalor"));
     m_valor->setValue(m_entry.valor);
     form->addRow(QStringLiteral("Data:"), m_data);
     form->addRow(QStringLiteral("Valor Recebido:"), m_valor);

@@ -20,8 +20,7 @@ class TfrmFinanceira_Pgto : public QDialog
 
 public:
     TfrmFinanceira_Pgto(frame::Tfrmmodulo &modulo, FinanceEntry entry,
-                        std::function<void(const QString &, int)> logUC,
-                        QWidget *owner = nullptr);
+                        std::function<void(const QString &, int)> logUC, QWidget *owner = nullptr);
 
     // False when the date is missing or the row was changed meanwhile (the message shown).
     bool confirmar();

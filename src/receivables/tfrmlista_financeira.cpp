@@ -33,13 +33,12 @@ Tfrmlista_financeira::Tfrmlista_financeira(frame::Tfrmmodulo &modulo,
     combo_relatorio()->addItem(QStringLiteral("RELAÇÃO"));
     m_cliente = addFilterList(QStringLiteral("combo_cliente"), QStringLiteral("Cliente:"),
                               {QStringLiteral("Tfrmxloc_cliente"), nullptr, {}});
-    m_financeira = addFilterList(QStringLiteral("combo_financeira"),
-                                 QStringLiteral("Financeira:"),
+    m_financeira = addFilterList(QStringLiteral("combo_financeira"), QStringLiteral("Financeira:"),
                                  {QStringLiteral("Tfrmxloc_financeira"), nullptr, {}});
     m_financeira->setItemText(0, QStringLiteral("TODAS"));
-    m_situacao = addList(QStringLiteral("combo_situacao"), QStringLiteral("Situação:"),
-                         {QStringLiteral("TODOS"), QStringLiteral("ABERTO"),
-                          QStringLiteral("BAIXADO")});
+    m_situacao = addList(
+        QStringLiteral("combo_situacao"), QStringLiteral("Situação:"),
+        {QStringLiteral("TODOS"), QStringLiteral("ABERTO"), QStringLiteral("BAIXADO")});
     m_periodo = addList(QStringLiteral("combo_periodo"), QStringLiteral("Período:"),
                         {QStringLiteral("PAGAMENTO"), QStringLiteral("VENDA")});
     auto *period = new QGroupBox(this);
@@ -91,20 +90,17 @@ lookups::ReportWindow::Run Tfrmlista_financeira::prepareRun()
                      + f.from.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" A ")
                      + f.to.toString(QStringLiteral("dd/MM/yyyy")));
 
-    m_rows = report::RowSet({QStringLiteral("CODIGO"), QStringLiteral("CODBANCO"),
-                             QStringLiteral("BANCO"), QStringLiteral("DATA"),
-                             QStringLiteral("CODCLIENTE"), QStringLiteral("NOME"),
-                             QStringLiteral("VALOR"), QStringLiteral("SITUACAO"),
-                             QStringLiteral("SIT"), QStringLiteral("DATA_PGTO"),
-                             QStringLiteral("VALOR_PAGO"), QStringLiteral("BORDERO"),
-                             QStringLiteral("PROPOSTA"), QStringLiteral("OBS"),
-                             QStringLiteral("CODVENDA")});
+    m_rows = report::RowSet(
+        {QStringLiteral("CODIGO"), QStringLiteral("CODBANCO"), QStringLiteral("BANCO"),
+         QStringLiteral("DATA"), QStringLiteral("CODCLIENTE"), QStringLiteral("NOME"),
+         QStringLiteral("VALOR"), QStringLiteral("SITUACAO"), QStringLiteral("SIT"),
+         QStringLiteral("DATA_PGTO"), QStringLiteral("VALOR_PAGO"), QStringLiteral("BORDERO"),
+         QStringLiteral("PROPOSTA"), QStringLiteral("OBS"), QStringLiteral("CODVENDA")});
     for (const FinanceEntry &e : FinanceEntries(modulo()).list(f))
-        m_rows.appendRow({e.codigo, e.codbanco, e.banco, e.data, e.codcliente, e.nome, e.valor,
-                          e.situacao,
-                          e.situacao == FinanceReceived ? QStringLiteral("BAIXADO")
-                                                        : QStringLiteral("ABERTO"),
-                          e.dataPgto, e.valorPago, e.bordero, e.proposta, e.obs, e.codvenda});
+        m_rows.appendRow(
+            {e.codigo, e.codbanco, e.banco, e.data, e.codcliente, e.nome, e.valor, e.situacao,
+             e.situacao == FinanceReceived ? QStringLiteral("BAIXADO") : QStringLiteral("ABERTO"),
+             e.dataPgto, e.valorPago, e.bordero, e.proposta, e.obs, e.codvenda});
     Run run;
     run.title = QStringLiteral("MOVIMENTO DE FINANCEIRA");
     run.templateName = QStringLiteral("rel\\f000182.fr3");

@@ -55,9 +55,8 @@ protected:
     kd::receivables::AgreementPayment payment()
     {
         return {QStringLiteral("FARMACIA CENTRAL"), QStringLiteral("11.222.333/0001-81"),
-                kd::receivables::openAgreementReceivables(m_modulo->Conexao,
-                                                          QStringLiteral("000001"),
-                                                          QDate(2026, 3, 10))};
+                kd::receivables::openAgreementReceivables(
+                    m_modulo->Conexao, QStringLiteral("000001"), QDate(2026, 3, 10))};
     }
 
     static void discount(Tfrmconvenio_pgto &pgto, double percent)
@@ -114,8 +113,7 @@ TEST_F(AgreementTest, TheSummaryCountsOnlyOpenAgreementPurchasesUpToTheBaseDate)
 
 TEST_F(AgreementTest, ASaleWithSeveralOpenInstalmentsListsItsItemsOnce)
 {
-    addReceivable(QStringLiteral("000501/02"), QStringLiteral("000007"), 100.0,
-                  QDate(2026, 3, 1));
+    addReceivable(QStringLiteral("000501/02"), QStringLiteral("000007"), 100.0, QDate(2026, 3, 1));
     sql(QStringLiteral("INSERT INTO C000025 (CODIGO, PRODUTO, INVERTE_PRECO_QTD) "
                        "VALUES ('000010', 'DIPIRONA', 0)"));
     sql(QStringLiteral("INSERT INTO C000032 (CODIGO, CODNOTA, CODPRODUTO, CODCLIENTE, DATA, "
@@ -133,10 +131,10 @@ TEST_F(AgreementTest, ASaleWithSeveralOpenInstalmentsListsItsItemsOnce)
         for (const auto &page : r.pages())
             for (const auto &item : page.items)
                 texts << item.text();
-        r.exportPdf(QStringLiteral(KARDOMIR_BINARY_DIR "/test-artifacts/")
-                    + QString::fromLatin1(
-                        ::testing::UnitTest::GetInstance()->current_test_info()->name())
-                    + QStringLiteral(".pdf"));
+        r.exportPdf(
+            QStringLiteral(KARDOMIR_BINARY_DIR "/test-artifacts/")
+            + QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())
+            + QStringLiteral(".pdf"));
     };
     Tfrmconvenio_receber statement(*m_modulo, s);
     statement.findChild<QLineEdit *>(QStringLiteral("locconvenio"))->setText(QStringLiteral("F"));
@@ -177,9 +175,9 @@ TEST_F(AgreementTest, ACashSettlementWithDiscountWritesOneCashRowAndReceiptsThat
     kd::receivables::ReceiptDesk desk(*m_modulo);
     for (const char *code : {"000501/01", "000502/01"}) {
         const QString c = QString::fromLatin1(code);
-        desk.reverse({c, value(QStringLiteral("SELECT CODCLIENTE FROM C000049 WHERE CODIGO = ?"),
-                               {c})
-                             .toString(),
+        desk.reverse({c,
+                      value(QStringLiteral("SELECT CODCLIENTE FROM C000049 WHERE CODIGO = ?"), {c})
+                          .toString(),
                       c.left(6)},
                      c, QStringLiteral("CLIENTE"));
     }
@@ -266,8 +264,8 @@ TEST_F(AgreementTest, ASecondSettlementOfTheSameInstalmentsSettlesNothing)
     EXPECT_EQ(rowsOf(QStringLiteral("SELECT COUNT(*) FROM C000044"), 1), QStringLiteral("1"));
 
     // Through the form: the message, and the form closes.
-    Tfrmconvenio_pgto pgto(*m_modulo, services(), {QStringLiteral("FARMACIA CENTRAL"), {},
-                                                   request.lines});
+    Tfrmconvenio_pgto pgto(*m_modulo, services(),
+                           {QStringLiteral("FARMACIA CENTRAL"), {}, request.lines});
     m_script.answer(Button::Ok);
     EXPECT_FALSE(pgto.gravar());
     EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Houve erro no processamento!"));
@@ -365,14 +363,16 @@ TEST_F(AgreementTest, TheRegisterKeepsAgreementsInUseAndGuardsTheDiscountOfExist
 TEST_F(AgreementTest, TheLookUpGivenTheBeginningOfANameListsThoseAndStartsInTheGrid)
 {
     sql(QStringLiteral("INSERT INTO C000071 (CODIGO, NOME) VALUES ('000002', 'FARMA VIDA')"));
-    sql(QStringLiteral("INSERT INTO C000071 (CODIGO, NOME) VALUES ('000003', 'SUPERMERCADO FARIA')"));
+    sql(QStringLiteral(
+        "INSERT INTO C000071 (CODIGO, NOME) VALUES ('000003', 'SUPERMERCADO FARIA')"));
     m_modulo->loc_sql = QStringLiteral("far");
     Tfrmxloc_convenio look(*m_modulo);
     activate(look);
     QStringList names;
     for (look.query().first(); !look.query().eof(); look.query().next())
         names << look.query().field(QStringLiteral("NOME")).asString();
-    EXPECT_EQ(names, (QStringList{QStringLiteral("FARMA VIDA"), QStringLiteral("FARMACIA CENTRAL")}));
+    EXPECT_EQ(names,
+              (QStringList{QStringLiteral("FARMA VIDA"), QStringLiteral("FARMACIA CENTRAL")}));
     EXPECT_TRUE(look.grid()->hasFocus());
     look.query().first();
     look.chooseCurrent();

@@ -96,9 +96,9 @@ TEST(ReimbursementDate, FollowsTheCompanysRule)
         QDate today;
         QDate proposed;
     } rows[] = {
-        {1, 5, {2026, 3, 20}, {2026, 3, 5}},    // that day of the month, even when past
-        {0, 30, {2026, 3, 20}, {2026, 4, 19}},  // today plus the days
-        {1, 31, {2026, 4, 10}, {2026, 4, 30}},  // a day the month lacks: its last day
+        {1, 5, {2026, 3, 20}, {2026, 3, 5}},           // that day of the month, even when past
+        {0, 30, {2026, 3, 20}, {2026, 4, 19}},         // today plus the days
+        {1, 31, {2026, 4, 10}, {2026, 4, 30}},         // a day the month lacks: its last day
         {QVariant(), 5, {2026, 3, 20}, {2026, 3, 20}}, // no rule: the date stays
         {2, QVariant(), {2026, 3, 20}, {2026, 3, 20}},
     };
@@ -245,7 +245,10 @@ namespace {
 class ReportStub : public kd::lookups::ReportServices
 {
 public:
-    QString programFolder() const override { return QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/"); }
+    QString programFolder() const override
+    {
+        return QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/");
+    }
     void writeUserLog(const QString &, int) override {}
     bool authorise(const QString &, int) override { return true; }
     bool openForm(const QString &, QWidget *) override { return false; }
@@ -273,7 +276,8 @@ TEST_F(FinanceTest, TheReportRestrictedToOneCompanyListsOnlyItsRows)
     });
     ASSERT_TRUE(report.visualizar());
     ASSERT_EQ(report.rows().rowCount(), 1);
-    EXPECT_EQ(report.rows().at(0, QStringLiteral("CODVENDA")).toString(), QStringLiteral("000903"));
+    EXPECT_EQ(report.rows().at(0, QStringLiteral("CODVENDA")).toString(),
+              QStringLiteral("000903"));
     EXPECT_EQ(report.rows().at(0, QStringLiteral("SIT")).toString(), QStringLiteral("ABERTO"));
     EXPECT_TRUE(texts.contains(QStringLiteral("MOVIMENTO DE FINANCEIRA")));
     EXPECT_TRUE(texts.contains(QStringLiteral("BANCO: 000202 CREDITO BETA")));

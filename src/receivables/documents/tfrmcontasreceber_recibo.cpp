@@ -33,8 +33,8 @@ QString receiptMoney(double value)
 } // namespace
 
 textprint::TextDocument agreementRollReceipt(const ReceiptIssuer &issuer,
-                                             const AgreementReceiptData &payment,
-                                             int feedLines, const QDate &today)
+                                             const AgreementReceiptData &payment, int feedLines,
+                                             const QDate &today)
 {
     using namespace textprint;
     const QByteArrayView normal = escp::kNormalBold;
@@ -90,8 +90,7 @@ textprint::TextDocument agreementRollReceipt(const ReceiptIssuer &issuer,
 }
 
 Tfrmcontasreceber_recibo::Tfrmcontasreceber_recibo(frame::Tfrmmodulo &modulo,
-                                                   AgreementReceiptData payment,
-                                                   QWidget *owner)
+                                                   AgreementReceiptData payment, QWidget *owner)
     : QDialog(owner)
     , m_modulo(modulo)
     , m_payment(std::move(payment))
@@ -180,10 +179,8 @@ void registerReceiptForm(ui::FormRegistry &forms, frame::Tfrmmodulo &modulo)
     forms.add(QStringLiteral("Tfrmcontasreceber_recibo"), [target](QWidget *owner) -> QDialog * {
         // The payment form that opens it holds the settlement it prints.
         auto *payment = qobject_cast<Tfrmconvenio_pgto *>(owner);
-        return new Tfrmcontasreceber_recibo(*target,
-                                            payment ? payment->receiptData()
-                                                    : AgreementReceiptData{},
-                                            owner);
+        return new Tfrmcontasreceber_recibo(
+            *target, payment ? payment->receiptData() : AgreementReceiptData{}, owner);
     });
 }
 

@@ -15,11 +15,11 @@ class QSpinBox;
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::ui {
 class FormRegistry;
-}
+} // namespace kd::ui
 
 namespace kd::receivables::documents {
 
@@ -35,8 +35,8 @@ struct ReceiptIssuer
 
 // The roll receipt as the printer receives it; feedLines is BOBINA_SUBIRPAPEL.
 textprint::TextDocument agreementRollReceipt(const ReceiptIssuer &issuer,
-                                             const AgreementReceiptData &payment,
-                                             int feedLines, const QDate &today);
+                                             const AgreementReceiptData &payment, int feedLines,
+                                             const QDate &today);
 
 class Tfrmcontasreceber_recibo : public QDialog
 {

@@ -31,10 +31,9 @@ AgreementReceiptData twoMembers(const QString &name)
     AgreementReceiptData d;
     d.agreementName = name;
     d.agreementCnpj = QStringLiteral("11.222.333/0001-81");
-    d.receipts = {{QStringLiteral("000501/01"), QStringLiteral("000007"), {2026, 3, 10}, 300, 6,
-                   0, 294},
-                  {QStringLiteral("000502/01"), QStringLiteral("000008"), {2026, 3, 10}, 200, 4,
-                   0, 196}};
+    d.receipts = {
+        {QStringLiteral("000501/01"), QStringLiteral("000007"), {2026, 3, 10}, 300, 6, 0, 294},
+        {QStringLiteral("000502/01"), QStringLiteral("000008"), {2026, 3, 10}, 200, 4, 0, 196}};
     d.liquido = 500;
     d.desconto = 10;
     d.total = 490;
@@ -83,12 +82,11 @@ TEST(AgreementRollReceipt, MatchesTheGoldenBytes)
         QStringLiteral("LOJA MODELO"), QStringLiteral("RUA DAS FLORES, 100"),
         QStringLiteral("CAMPINAS"), QStringLiteral("13000-000"), QStringLiteral("(19) 3333-4444")};
     // A name longer than 38 characters is cut; BOBINA_SUBIRPAPEL 0 still feeds three lines.
-    const QByteArray bytes = kd::receivables::documents::agreementRollReceipt(
-                                 issuer,
-                                 twoMembers(QStringLiteral(
-                                     "FARMACIA CENTRAL DOS TRABALHADORES DO COMERCIO")),
-                                 0, QDate(2025, 3, 3))
-                                 .bytes();
+    const QByteArray bytes
+        = kd::receivables::documents::agreementRollReceipt(
+              issuer, twoMembers(QStringLiteral("FARMACIA CENTRAL DOS TRABALHADORES DO COMERCIO")),
+              0, QDate(2025, 3, 3))
+              .bytes();
     EXPECT_EQ(kd::textprint::compareWithGolden(
                   QStringLiteral(KARDOMIR_FIXTURES "/printing/agreement-receipt.prn"), bytes,
                   artifactFolder()),
@@ -99,10 +97,11 @@ TEST_F(AgreementReceiptTest, TheSettlementPrintsOneCopyOfTheReceiptAfterItsCommi
 {
     kd::receivables::AgreementServices services;
     services.forms = &m_forms;
-    Tfrmconvenio_pgto pgto(*m_modulo, services,
-                           {QStringLiteral("FARMACIA CENTRAL"), QStringLiteral("11.222.333/0001-81"),
-                            kd::receivables::openAgreementReceivables(
-                                m_modulo->Conexao, QStringLiteral("000001"), businessDate)});
+    Tfrmconvenio_pgto pgto(
+        *m_modulo, services,
+        {QStringLiteral("FARMACIA CENTRAL"), QStringLiteral("11.222.333/0001-81"),
+         kd::receivables::openAgreementReceivables(m_modulo->Conexao, QStringLiteral("000001"),
+                                                   businessDate)});
     kd::ui::ModalRunner runner;
     bool committedFirst = false;
     runner.whenShown<Tfrmcontasreceber_recibo>([&](Tfrmcontasreceber_recibo &notice) {
@@ -132,7 +131,8 @@ TEST_F(AgreementReceiptTest, APrintFailureOrAModelNotBuiltLeavesTheSettlementAsC
     kd::receivables::AgreementServices services;
     services.forms = &m_forms;
     Tfrmconvenio_pgto pgto(*m_modulo, services,
-                           {QStringLiteral("FARMACIA CENTRAL"), {},
+                           {QStringLiteral("FARMACIA CENTRAL"),
+                            {},
                             kd::receivables::openAgreementReceivables(
                                 m_modulo->Conexao, QStringLiteral("000001"), businessDate)});
     kd::ui::ModalRunner runner;
