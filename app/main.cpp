@@ -13,6 +13,7 @@
 #include "nfe/services/tfisnfe.h"
 #include "platform/ui/formregistry.h"
 #include "receivables/documents/documentforms.h"
+#include "receivables/documents/tfrmcontasreceber_recibo.h"
 #include "receivables/registerforms.h"
 #include "registers/companies/registerforms.h"
 #include "registers/fiscal/registerforms.h"
@@ -61,6 +62,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::treasury::registerForms(forms, frame, reportServices.get());
     kd::receivables::registerForms(forms, frame);
     kd::receivables::documents::registerDocumentForms(forms, frame);
+    kd::receivables::documents::registerReceiptForm(forms, frame.modulo);
     FisNFe1 = std::make_unique<kd::nfe::services::TFisNFe>();
     kd::nfe::services::ConfigurarComponenteDoModulo(*FisNFe1);
     kd::nfe::services::Inicia_NFe(*FisNFe1);

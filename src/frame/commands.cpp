@@ -145,7 +145,7 @@ QList<CommandDef> makeCommands()
     {"act4", nullptr, "Tanque", "", nullptr, nullptr, nullptr, false, K::Nothing, nullptr, false, false},
     {"mensagensinternas", cUsu, "Mensagens Internas", "F12", nullptr, nullptr, nullptr, false, K::Nothing, nullptr, false, false},
     // Rights only: no button, no shortcut, no operation.
-    {"Action15", cCad, "Convênios", "", nullptr, nullptr, nullptr, false, K::Nothing, nullptr, false, false},
+    {"Action15", cCad, "Convênios", "", nullptr, nullptr, nullptr, false, K::Open, "Tfrmconvenio", false, false},
     {"Action79", cCad, "Empresas", "", nullptr, nullptr, nullptr, false, K::Nothing, nullptr, false, false},
     {"Action16", cOutros, "Setor", "", nullptr, nullptr, nullptr, false, K::Nothing, nullptr, false, false},
     {"Action17", cOutros, "Veículos de Terceiros", "", nullptr, nullptr, nullptr, false, K::Nothing, nullptr, false, false},
@@ -154,7 +154,7 @@ QList<CommandDef> makeCommands()
     {"Action28", cEst, "Consulta Serial", "", nullptr, nullptr, nullptr, false, K::Nothing, nullptr, false, false},
     {"Action29", cEst, "Produtos - Vendas/Faltas", "", nullptr, nullptr, nullptr, false, K::Nothing, nullptr, false, false},
     {"Action32", cEst, "Industrialização", "", nullptr, nullptr, nullptr, false, K::Nothing, nullptr, false, false},
-    {"Action35", cFin, "Financeiras", "", nullptr, nullptr, nullptr, false, K::Nothing, nullptr, false, false},
+    {"Action35", cFin, "Financeiras", "", nullptr, nullptr, nullptr, false, K::Open, "TfrmFinanceira", false, false},
     {"Action36", cFin, "Cheques", "", nullptr, nullptr, nullptr, false, K::Open, "Tfrmcheque_menu", false, false},
     {"Action39", cFin, "Boleto Bancário", "", nullptr, nullptr, nullptr, false, K::Nothing, nullptr, false, false},
     {"Action6", cMov, "Controle de Entrega", "", nullptr, nullptr, nullptr, false, K::Nothing, nullptr, false, false},

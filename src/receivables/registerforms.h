@@ -14,4 +14,13 @@ namespace kd::receivables {
 // Receber"); it opens the other receivables windows through the same registry.
 void registerForms(ui::FormRegistry &forms, frame::FrameServices &services);
 
+// The agreements: the register "Tfrmconvenio", its look-up "Tfrmxloc_convenio" and the
+// monthly receipt "Tfrmconvenio_receber" (called by registerForms).
+void registerAgreementForms(ui::FormRegistry &forms, frame::FrameServices &services);
+
+// The finance companies: "TfrmFinanceira" with its report "Tfrmlista_financeira", the
+// look-up "Tfrmxloc_financeira" and the sale's entry "Tfrmvenda_financeira" (called by
+// registerForms).
+void registerFinanceForms(ui::FormRegistry &forms, frame::FrameServices &services);
+
 } // namespace kd::receivables
