@@ -179,7 +179,8 @@ TEST_F(CommandsTest, EveryReachableCommandOpensItsWindow)
         {"Action80", "NORMAL", "<close>"},
         {"mensagensinternas", "NORMAL", ""},
         {"act4", "NORMAL", ""},
-        {"Action15", "NORMAL", ""},
+        // Without a button (the rights list only), but opening its window when run.
+        {"Action15", "NORMAL", "Tfrmconvenio"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(std::string(row.command) + " / " + row.variant);
