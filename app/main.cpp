@@ -12,6 +12,7 @@
 #include "nfe/services/inicianfe.h"
 #include "nfe/services/tfisnfe.h"
 #include "platform/ui/formregistry.h"
+#include "receivables/documents/receivablesreportforms.h"
 #include "receivables/registerforms.h"
 #include "registers/companies/registerforms.h"
 #include "registers/fiscal/registerforms.h"
@@ -58,6 +59,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::catalogue::registerPharmacyTools(forms, frame, reportServices.get());
     kd::treasury::registerForms(forms, frame, reportServices.get());
     kd::receivables::registerForms(forms, frame);
+    kd::receivables::registerReportForms(forms, frame, reportServices.get());
     FisNFe1 = std::make_unique<kd::nfe::services::TFisNFe>();
     kd::nfe::services::ConfigurarComponenteDoModulo(*FisNFe1);
     kd::nfe::services::Inicia_NFe(*FisNFe1);
