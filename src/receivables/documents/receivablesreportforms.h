@@ -14,7 +14,8 @@ class FormRegistry;
 
 namespace kd::receivables {
 
-// Registers the receivables reports ("Tfrmlista_receber2") by class name. The windows work
+// Registers the receivables reports ("Tfrmlista_receber2") and the customers' financial
+// summary ("Tfrmcliente_financeiro") by class name. The windows work
 // on services.modulo and need reports; without reports nothing is registered. services and
 // reports outlive the registry's use.
 void registerReportForms(ui::FormRegistry &forms, frame::FrameServices &services,

@@ -1,6 +1,7 @@
 #include "receivables/documents/tfrmprocesso.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
@@ -74,9 +75,15 @@ bool ProgressPass::step(const QString &text)
 {
     if (!m_open || m_window.isNull())
         return false;
+    ++m_done;
+    // Painting and polling a few dozen times a second is enough to follow the pass and see
+    // "Cancelar"; doing it for each of many thousand rows would cost more than the pass.
+    if (m_shown.isValid() && m_shown.elapsed() < 25)
+        return true;
     m_window->setWindowTitle(QStringLiteral("Processando...  ") + text);
-    m_window->setPartsComplete(m_window->PartsComplete() + 1);
+    m_window->setPartsComplete(m_done);
     QCoreApplication::processEvents();
+    m_shown.restart();
     return m_open && !m_window.isNull();
 }
 

@@ -5,6 +5,7 @@
 // the window, which frees itself, and the caller's pass stops at its next step.
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPointer>
 
 class QProgressBar;
@@ -44,7 +45,8 @@ public:
     ProgressPass(const ProgressPass &) = delete;
     ProgressPass &operator=(const ProgressPass &) = delete;
 
-    // Caption "Processando...  " + text, one part more; false when the user cancelled.
+    // One part more; the caption "Processando...  " + text and the bar follow at most every
+    // 25 ms, when pending events run too. False when the user cancelled.
     bool step(const QString &text);
     bool cancelled() const { return !m_open; }
     // The bar full and the window closed.
@@ -55,6 +57,8 @@ public:
 private:
     QPointer<Tfrmprocesso> m_window;
     bool m_open = true;
+    int m_done = 0;
+    QElapsedTimer m_shown;
 };
 
 } // namespace kd::receivables
