@@ -831,6 +831,7 @@ void Tfrmcliente_financeiro::drawChart()
     chart->addAxis(axisY, Qt::AlignLeft);
     series->attachAxis(axisY);
     chart->legend()->hide();
+    m_chartNames = names;
     QChart *old = m_chart->chart();
     m_chart->setChart(chart);
     delete old;

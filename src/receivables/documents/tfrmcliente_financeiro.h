@@ -84,6 +84,8 @@ public:
     const report::RowSet &abc() const { return m_abc; }
     const report::RowSet &inactive() const { return m_inactive; }
     FinancialSelection selection() const;
+    // The bars of "Gráficos": customers' names as drawn.
+    const QStringList &chartNames() const { return m_chartNames; }
     // The ABC grid's colour of a class ("" draws like C).
     static QColor abcColor(const QString &abc);
 
@@ -122,6 +124,7 @@ private:
     QDate m_today;
     report::RowSet m_overdue, m_summary, m_general, m_abc, m_inactive;
     FinancialFilter m_lastFilter;
+    QStringList m_chartNames;
 
     QTabWidget *m_pages = nullptr;
     CustomerFilterBox m_box1, m_box2, m_box3;

@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
@@ -255,6 +256,22 @@ TEST_F(CustomerFinancialTest, TwoWindowsFilteringTheRankingAtOnceEachKeepTheirOw
     EXPECT_EQ(march->findChild<QTableWidget *>(QStringLiteral("gridAbc"))->rowCount(), 1);
     EXPECT_EQ(march->findChild<QTableWidget *>(QStringLiteral("gridAbc"))->item(0, 0)->background().color(),
               QColor(255, 64, 64));
+    // "Gráficos" draws the ranking's purchases.
+    EXPECT_EQ(march->chartNames(), QStringList{QStringLiteral("ANA MARIA")});
+    EXPECT_EQ(april->chartNames(), QStringList{QStringLiteral("BRUNO COSTA")});
+}
+
+TEST_F(CustomerFinancialTest, ChangingTheInterestNeedsTheRight)
+{
+    auto w = window();
+    m_script.answer(Button::Ok);
+    w->alterarJuros();
+    EXPECT_EQ(m_reports.asked, QStringList{QStringLiteral("Alterar Juros/4")});
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_EQ(m_script.calls()[0].title, QStringLiteral("Aviso"));
+    EXPECT_EQ(m_script.calls()[0].text, QStringLiteral("Desculpe! Seu acesso não foi autorizado!"));
+    EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("ltaxa"))->text(), QStringLiteral("1,00%"));
+    EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("lcarencia"))->text(), QStringLiteral("0 dia(s)"));
 }
 
 TEST_F(CustomerFinancialTest, TheSummaryAddsChequesAndFinanceCreditsAndSkipsBlockedCustomers)
