@@ -35,7 +35,8 @@
 
 namespace kd::receivables {
 
-namespace {
+// Named, not anonymous: the folder's files are built as one in the CI build.
+namespace financialwindow {
 
 const QString kRefused = QStringLiteral("Desculpe! Seu acesso não foi autorizado!");
 const QString kMoney = QStringLiteral("###,###,##0.00");
@@ -136,7 +137,9 @@ void seek(QTableWidget *grid, const report::RowSet &rows, const QString &column,
     }
 }
 
-} // namespace
+} // namespace financialwindow
+
+using namespace financialwindow;
 
 Tfrmcliente_financeiro::Tfrmcliente_financeiro(frame::Tfrmmodulo &modulo,
                                                lookups::ReportServices &services,

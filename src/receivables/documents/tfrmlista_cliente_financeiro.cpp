@@ -8,7 +8,8 @@
 
 namespace kd::receivables {
 
-namespace {
+// Named, not anonymous: the folder's files are built as one in the CI build.
+namespace financialreports {
 
 struct FinancialReport
 {
@@ -26,7 +27,9 @@ const FinancialReport kFinancialReports[] = {
     {"COMPRAS", "rel\\f000151.fr3"},
 };
 
-} // namespace
+} // namespace financialreports
+
+using namespace financialreports;
 
 Tfrmlista_cliente_financeiro::Tfrmlista_cliente_financeiro(frame::Tfrmmodulo &modulo,
                                                            lookups::ReportServices &services,

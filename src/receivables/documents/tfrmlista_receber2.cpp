@@ -21,7 +21,8 @@
 
 namespace kd::receivables {
 
-namespace {
+// Named, not anonymous: the folder's files are built as one in the CI build.
+namespace receivablesreports {
 
 const QString kFscontas = QStringLiteral("fscontas_receber");
 
@@ -60,7 +61,9 @@ bool isAll(const QComboBox *combo)
            || text == QLatin1String("SELECIONAR");
 }
 
-} // namespace
+} // namespace receivablesreports
+
+using namespace receivablesreports;
 
 Tfrmlista_receber2::Tfrmlista_receber2(frame::Tfrmmodulo &modulo,
                                        lookups::ReportServices &services, QWidget *owner)

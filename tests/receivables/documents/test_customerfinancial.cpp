@@ -2,13 +2,13 @@
 #include "receivables/documents/tfrmlista_cliente_financeiro.h"
 
 #include "receivables/receivablesworkstation.h"
+#include "reportpdftext.h"
 #include "treasury/recordingreportservices.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -80,15 +80,6 @@ protected:
 
     kd::testing::RecordingReportServices m_reports;
 };
-
-QString pdfText(const QString &pdf)
-{
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!text.waitForFinished(60000))
-        return {};
-    return QString::fromUtf8(text.readAllStandardOutput());
-}
 
 } // namespace
 
@@ -346,7 +337,7 @@ TEST_F(CustomerFinancialTest, TheReportsPrintTheSelectionsAndTheCollectionLetter
             ASSERT_TRUE(report.exportPdf(pdf)) << report.errorString().toStdString();
         });
         ASSERT_TRUE(reports.visualizar());
-        const QString out = pdfText(pdf);
+        const QString out = kd::testing::reportPdfText(pdf);
         for (const QString &e : c.expected)
             EXPECT_TRUE(out.contains(e)) << e.toStdString() << "\n" << out.toStdString();
     }

@@ -1,12 +1,12 @@
 #include "receivables/documents/tfrmlista_receber2.h"
 
 #include "receivables/receivablesworkstation.h"
+#include "reportpdftext.h"
 #include "treasury/recordingreportservices.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QPlainTextEdit>
-#include <QProcess>
 
 #include <functional>
 #include <tuple>
@@ -15,7 +15,7 @@ namespace {
 
 using kd::receivables::Tfrmlista_receber2;
 
-const QDate kToday(2026, 3, 20);
+const QDate kReportsToday(2026, 3, 20);
 
 class ReceivablesReportsTest : public kd::testing::ReceivablesWorkstation
 {
@@ -32,7 +32,7 @@ protected:
         sql(QStringLiteral("INSERT INTO C000064 (CODIGO, DESCRICAO, CODCONTA) VALUES "
                            "('000001', 'BANCO SUL', '1234-5')"));
         m_window = std::make_unique<Tfrmlista_receber2>(*m_modulo, m_reports);
-        m_window->setToday(kToday);
+        m_window->setToday(kReportsToday);
         m_window->FormShow();
         m_window->DateEdit1()->setDate(QDate(2026, 3, 1));
         m_window->DateEdit2()->setDate(QDate(2026, 3, 31));
@@ -95,15 +95,6 @@ protected:
     std::unique_ptr<Tfrmlista_receber2> m_window;
 };
 
-QString pdfText(const QString &pdf)
-{
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!text.waitForFinished(60000))
-        return {};
-    return QString::fromUtf8(text.readAllStandardOutput());
-}
-
 } // namespace
 
 TEST_F(ReceivablesReportsTest, WithEveryFilterOpenOnlyThePeriodLimitsTheRows)
@@ -133,7 +124,7 @@ TEST_F(ReceivablesReportsTest, WithEveryFilterOpenOnlyThePeriodLimitsTheRows)
     EXPECT_EQ(m_reports.log.last(),
               QStringLiteral("0:Abriu Relatorio Contas a Receber - RELACAO SINTETICA"));
 
-    const QString out = pdfText(pdf);
+    const QString out = kd::testing::reportPdfText(pdf);
     EXPECT_TRUE(out.contains(QStringLiteral("RELATÓRIO DE CONTAS A RECEBER"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("PERÍODO DE VENCIMENTO: 01/03/2026 A 31/03/2026")));
     EXPECT_TRUE(out.contains(QStringLiteral("BRUNO COSTA")));
@@ -239,7 +230,7 @@ TEST_F(ReceivablesReportsTest, TheSummaryTotalsWithAndWithoutInterestUnderTheSam
     ASSERT_EQ(billed.rowCount(), 2);
     EXPECT_DOUBLE_EQ(billed.at(0, QStringLiteral("TOTAL")).toDouble(), 100.0);
     EXPECT_DOUBLE_EQ(billed.at(0, QStringLiteral("TOTALGERAL")).toDouble(), 112.0);
-    const QString out = pdfText(pdf);
+    const QString out = kd::testing::reportPdfText(pdf);
     EXPECT_TRUE(out.contains(QStringLiteral("TOTAL COM JUROS"))) << out.toStdString();
     const QString total = out.mid(out.indexOf(QStringLiteral("TOTAL GERAL:")));
     EXPECT_TRUE(total.contains(QStringLiteral("130,00"))) << total.toStdString();
@@ -278,7 +269,7 @@ TEST_F(ReceivablesReportsTest, TheGroupedReportsPrintEachGroupOnceWithItsSubtota
             ASSERT_TRUE(report.exportPdf(pdf));
         });
         ASSERT_TRUE(m_window->visualizar());
-        const QString out = pdfText(pdf);
+        const QString out = kd::testing::reportPdfText(pdf);
         EXPECT_EQ(out.count(c.group), 1) << out.toStdString();
         EXPECT_TRUE(out.contains(c.extra));
         const QString after = out.mid(out.indexOf(c.group));
@@ -322,7 +313,7 @@ TEST_F(ReceivablesReportsTest, TheReceiptsAreNarrowedByPeriodAndCustomerOnly)
         EXPECT_EQ(m_window->header().line(line), QString()) << line;
     EXPECT_EQ(m_window->header().line(2),
               QStringLiteral("PERÍODO DE VENCIMENTO: 01/03/2026 A 31/03/2026"));
-    const QString out = pdfText(pdf);
+    const QString out = kd::testing::reportPdfText(pdf);
     EXPECT_TRUE(out.contains(QStringLiteral("RELATÓRIO DE RECEBIMENTOS"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("100,00")));
     EXPECT_EQ(m_reports.log.last(),
