@@ -14,6 +14,7 @@
 #include "platform/ui/formregistry.h"
 #include "receivables/documents/documentforms.h"
 #include "receivables/documents/tfrmcontasreceber_recibo.h"
+#include "receivables/documents/receivablesreportforms.h"
 #include "receivables/registerforms.h"
 #include "registers/companies/registerforms.h"
 #include "registers/fiscal/registerforms.h"
@@ -63,6 +64,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::receivables::registerForms(forms, frame);
     kd::receivables::documents::registerDocumentForms(forms, frame);
     kd::receivables::documents::registerReceiptForm(forms, frame.modulo);
+    kd::receivables::registerReportForms(forms, frame, reportServices.get());
     FisNFe1 = std::make_unique<kd::nfe::services::TFisNFe>();
     kd::nfe::services::ConfigurarComponenteDoModulo(*FisNFe1);
     kd::nfe::services::Inicia_NFe(*FisNFe1);
