@@ -147,8 +147,12 @@ bool Tfrmproduto_farma_preco::gravar()
         m_log->append(line);
     dialogs::information(QStringLiteral("Informação"),
                          QStringLiteral("Atualização feita com sucesso!\rQuantidade: %1").arg(result.updated));
-    if (m_modulo.qrproduto && m_modulo.qrproduto->isOpen())
-        m_modulo.qrproduto->refresh();
+    try {
+        if (m_modulo.qrproduto && m_modulo.qrproduto->isOpen())
+            m_modulo.qrproduto->refresh();
+    } catch (const db::Error &) {
+        // The prices are committed; the shared list shows them at its next opening.
+    }
     return true;
 }
 
@@ -323,8 +327,14 @@ bool Tfrmfornecedor_codigo::fornecedorEnter()
         localizarFornecedor();
         return !m_nomeFornecedor->text().isEmpty();
     }
-    const QVariant name = db::scalar(m_modulo.Conexao,
-                                     QStringLiteral("SELECT NOME FROM C000009 WHERE CODIGO = ?"), {code});
+    QVariant name;
+    try {
+        name = db::scalar(m_modulo.Conexao,
+                          QStringLiteral("SELECT NOME FROM C000009 WHERE CODIGO = ?"), {code});
+    } catch (const db::Error &e) {
+        dialogs::error(QStringLiteral("Erro"), e.text());
+        return false;
+    }
     if (!name.isValid() || name.isNull()) {
         dialogs::information(QStringLiteral("Aviso"), QStringLiteral("Fornecedor não cadastrado!"));
         m_fornecedor->clear();
