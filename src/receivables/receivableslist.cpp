@@ -271,6 +271,12 @@ void ReceivablesList::clearMarks()
     m_rselecao = m_valorAtual = m_juros = 0;
 }
 
+void ReceivablesList::setNossoNumero(int index, const QString &nossonumero)
+{
+    if (index >= 0 && index < m_rows.size())
+        m_rows[index].row.nossonumero = nossonumero;
+}
+
 QList<int> ReceivablesList::marked() const
 {
     QList<int> out;
