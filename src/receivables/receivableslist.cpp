@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -203,10 +204,11 @@ void ReceivablesList::load(const ListFilter &f, const InterestSettings &settings
         params);
     m_rows.clear();
     m_totals = {};
-    std::vector<ListedRow> read;
+    // Built in place and never moved while reading: a row is two dozen strings.
+    std::deque<ListedRow> read;
     std::vector<Fetched> keys;
     while (q.next()) {
-        ListedRow listed;
+        ListedRow &listed = read.emplace_back();
         listed.row = instalmentAt(q);
         listed.controleInterno = q.value(kExtra).toString();
         listed.retiradoPor = q.value(kExtra + 1).toString();
@@ -223,8 +225,7 @@ void ReceivablesList::load(const ListFilter &f, const InterestSettings &settings
         const QVariant key = q.value(kExtra + 3);
         keys.push_back({listed.row.dataVencimento,
                         key.isNull() ? std::nullopt : std::optional<qint64>(key.toLongLong()),
-                        int(read.size())});
-        read.push_back(std::move(listed));
+                        int(read.size()) - 1});
     }
     // The order chosen comes first, but the list always runs by due date.
     std::stable_sort(keys.begin(), keys.end(), fetchedBefore);
