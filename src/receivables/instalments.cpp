@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringList>
 #include <QVariant>
 
 namespace kd::receivables {
@@ -168,6 +169,52 @@ Instalment instalmentFromRecord(const QSqlRecord &r)
     row.nossonumero = r.value(QStringLiteral("NOSSONUMERO")).toString();
     row.codcedente = r.value(QStringLiteral("CODCEDENTE")).toString();
     row.numeroCupom = r.value(QStringLiteral("NUMERO_CUPOM")).toString();
+    return row;
+}
+
+QString instalmentColumns(const QString &alias)
+{
+    static const char *const columns[kInstalmentColumnCount] = {
+        "CODIGO", "CODVENDA", "CODVENDEDOR", "CODCAIXA", "CODCLIENTE", "CODREGIAO",
+        "DATA_EMISSAO", "DATA_VENCIMENTO", "DATA_PAGAMENTO", "VALOR_ORIGINAL", "VALOR_PAGO",
+        "VALOR_ATUAL", "DOCUMENTO", "TIPO", "SITUACAO", "NOSSONUMERO", "CODCEDENTE",
+        "NUMERO_CUPOM"};
+    const QString prefix = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+    QStringList named;
+    for (int i = 0; i < kInstalmentColumnCount; ++i) {
+        const QString column = prefix + QLatin1String(columns[i]);
+        named << (i >= 6 && i <= 8 ? QStringLiteral("CAST(") + column + QStringLiteral(" AS DATE)")
+                                   : column);
+    }
+    return named.join(QStringLiteral(", "));
+}
+
+Instalment instalmentAt(const QSqlQuery &q, int first)
+{
+    // toDate(): a DATE column comes as a QDate, with no time zone to work out.
+    const auto date = [&](int i) {
+        const QVariant v = q.value(first + i);
+        return v.isNull() ? QDate() : v.toDate();
+    };
+    Instalment row;
+    row.codigo = q.value(first).toString();
+    row.codvenda = q.value(first + 1).toString();
+    row.codvendedor = q.value(first + 2).toString();
+    row.codcaixa = q.value(first + 3).toString();
+    row.codcliente = q.value(first + 4).toString();
+    row.codregiao = q.value(first + 5).toString();
+    row.dataEmissao = date(6);
+    row.dataVencimento = date(7);
+    row.dataPagamento = date(8);
+    row.valorOriginal = q.value(first + 9).toDouble();
+    row.valorPago = q.value(first + 10).toDouble();
+    row.valorAtual = q.value(first + 11).toDouble();
+    row.documento = q.value(first + 12).toString();
+    row.tipo = q.value(first + 13).toString();
+    row.situacao = q.value(first + 14).toInt();
+    row.nossonumero = q.value(first + 15).toString();
+    row.codcedente = q.value(first + 16).toString();
+    row.numeroCupom = q.value(first + 17).toString();
     return row;
 }
 

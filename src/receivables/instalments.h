@@ -13,6 +13,7 @@
 
 #include <optional>
 
+class QSqlQuery;
 class QSqlRecord;
 
 namespace kd::db {
@@ -63,6 +64,14 @@ struct Instalment
 
 // The row of a "SELECT *" of c000049.
 Instalment instalmentFromRecord(const QSqlRecord &record);
+
+// For long lists: the columns instalmentFromRecord reads, named for a statement (dates
+// as DATE), prefixed with `alias` + "." when one is given; instalmentAt reads them by
+// position from `first` on. A record's by-name look-ups and the driver's local date-times
+// cost more than the rest of a row.
+QString instalmentColumns(const QString &alias = {});
+inline constexpr int kInstalmentColumnCount = 18;
+Instalment instalmentAt(const QSqlQuery &query, int first = 0);
 
 // One row of c000050.
 struct Receipt

@@ -119,8 +119,22 @@ QList<ReceiptShare> shareReceipt(const ReceiptRequest &request)
 }
 
 ReceiptDesk::ReceiptDesk(frame::Tfrmmodulo &modulo)
-    : m_modulo(modulo)
-    , m_connection(modulo.Conexao)
+    : ReceiptDesk(
+          modulo.Conexao, *modulo.qrcaixa_operador,
+          [&modulo](const QString &counter) { return modulo.codifica(counter); },
+          [&modulo](const QString &user, const QString &table, const QString &history,
+                    const QString &function, const QString &code) {
+              modulo.log(user, table, history, function, code);
+          })
+{
+}
+
+ReceiptDesk::ReceiptDesk(db::Connection &connection, db::Dataset &registers, CodeSource codes,
+                         AuditLog audit)
+    : m_connection(connection)
+    , m_registers(registers)
+    , m_codes(std::move(codes))
+    , m_audit(std::move(audit))
 {
 }
 
@@ -139,7 +153,7 @@ void ReceiptDesk::receive(const ReceiptRequest &input)
             request.lines << line;
     if (request.lines.isEmpty())
         throw ReceiptRefused(QStringLiteral("Não tem nenhuma conta em aberto selecionada!"));
-    cash::CurrentRegister current(m_modulo);
+    cash::CurrentRegister current(m_connection, m_registers);
     if (!current.isOpen())
         throw ReceiptRefused(QStringLiteral("Este caixa está fechado! Favor verificar..."));
     std::optional<bank::BankAccount> account;
@@ -153,7 +167,7 @@ void ReceiptDesk::receive(const ReceiptRequest &input)
         if (s.collected < 0)
             throw ReceiptRefused(QStringLiteral("O desconto é maior que o valor a receber!"));
 
-    const auto codes = [this](const QString &counter) { return m_modulo.codifica(counter); };
+    const auto codes = m_codes;
     bank::SafeWriter safe(m_connection, codes);
     bank::BankMovementWriter bankWriter(m_connection, codes);
     const QDateTime when = request.date.startOfDay();
@@ -216,7 +230,7 @@ void ReceiptDesk::receive(const ReceiptRequest &input)
 
 int ReceiptDesk::receiptsToReverse(const InstalmentKey &key) const
 {
-    const QDate businessDate = cash::CurrentRegister(m_modulo).generalCash().date;
+    const QDate businessDate = cash::CurrentRegister(m_connection, m_registers).generalCash().date;
     return db::scalar(m_connection,
                       QStringLiteral("SELECT COUNT(*) FROM C000050 WHERE CODCONTA = ? AND "
                                      "COALESCE(CODCLIENTE, '') = ? AND DATA >= ? AND DATA < ?"),
@@ -228,7 +242,7 @@ int ReceiptDesk::receiptsToReverse(const InstalmentKey &key) const
 int ReceiptDesk::reverse(const InstalmentKey &key, const QString &documento,
                          const QString &customerName)
 {
-    cash::CurrentRegister current(m_modulo);
+    cash::CurrentRegister current(m_connection, m_registers);
     const QDate businessDate = current.generalCash().date;
     const QString customer = customerName.left(40);
     const QVariantList receiptKey{receiptAccountCode(key.codigo), keyParams(key)[1],
@@ -236,7 +250,7 @@ int ReceiptDesk::reverse(const InstalmentKey &key, const QString &documento,
     const QString receiptFilter = QStringLiteral(
         " FROM C000050 WHERE CODCONTA = ? AND COALESCE(CODCLIENTE, '') = ? "
         "AND DATA >= ? AND DATA < ?");
-    const auto codes = [this](const QString &counter) { return m_modulo.codifica(counter); };
+    const auto codes = m_codes;
     bank::SafeWriter safe(m_connection, codes);
     bank::BankMovementWriter bankWriter(m_connection, codes);
     cash::CashMovementWriter cashWriter(current, codes);
@@ -385,6 +399,9 @@ int ReceiptDesk::reverse(const InstalmentKey &key, const QString &documento,
 void ReceiptDesk::remove(const QList<InstalmentKey> &keys, const QString &userCode,
                          const QString &customerText)
 {
+    // Every deletion leaves its audit row: without a way to write one, nothing goes.
+    if (!m_audit)
+        throw kd::Error(QStringLiteral("Exclusão sem registro de auditoria: nada foi excluído."));
     db::Transaction unitOfWork(m_connection);
     for (const InstalmentKey &key : keys) {
         const QVariant state = db::scalar(
@@ -400,7 +417,7 @@ void ReceiptDesk::remove(const QList<InstalmentKey> &keys, const QString &userCo
             throw ReceiptRefused(hasPaymentsText());
     }
     for (const InstalmentKey &key : keys) {
-        m_modulo.log(userCode, QStringLiteral("C.RECEBER"),
+        m_audit(userCode, QStringLiteral("C.RECEBER"),
                      key.codigo + QStringLiteral(" - ") + customerText, QStringLiteral("EXCLUIU"),
                      key.codigo);
         db::exec(m_connection, QStringLiteral("DELETE FROM C000049") + keyFilter(),

@@ -15,6 +15,7 @@
 
 namespace kd::db {
 class Connection;
+class Dataset;
 } // namespace kd::db
 
 namespace kd::frame {
@@ -81,8 +82,17 @@ public:
     // A test's way to fail or pause at a named step of an operation.
     using StepHook = std::function<void(const char *step)>;
 
+    using CodeSource = std::function<QString(const QString &counter)>;
+    // An audit row, as Tfrmmodulo::log writes it (user, table, history, function, code).
+    using AuditLog = std::function<void(const QString &, const QString &, const QString &,
+                                        const QString &, const QString &)>;
+
     // On the main connection, codes from codifica, the register the log-in chose.
     explicit ReceiptDesk(frame::Tfrmmodulo &modulo);
+    // A workstation without the data module (a second one in a test): its connection, the
+    // register dataset on whose row it stands, its codes and, for deletions, its audit.
+    ReceiptDesk(db::Connection &connection, db::Dataset &registers, CodeSource codes,
+                AuditLog audit = {});
 
     void setStepHook(StepHook hook) { m_hook = std::move(hook); }
 
@@ -111,8 +121,10 @@ public:
 private:
     void step(const char *name) const;
 
-    frame::Tfrmmodulo &m_modulo;
     db::Connection &m_connection;
+    db::Dataset &m_registers;
+    CodeSource m_codes;
+    AuditLog m_audit;
     StepHook m_hook;
 };
 

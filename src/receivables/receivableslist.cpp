@@ -5,10 +5,13 @@
 #include "platform/text/numberformat.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QVariant>
 
 #include <algorithm>
+#include <cmath>
+#include <deque>
+#include <optional>
+#include <vector>
 
 namespace kd::receivables {
 
@@ -16,20 +19,27 @@ namespace {
 
 double listCents(double value)
 {
+    // Most figures are whole cents already and come out of Arredondar unchanged: those skip
+    // its trip through text, which costs more than the rest of a row.
+    const double scaled = value * 100.0;
+    const double whole = std::nearbyint(scaled);
+    if (std::abs(scaled) < 1e12 && std::abs(scaled - whole) < 1e-6)
+        return whole / 100.0;
     return text::Arredondar(2, value);
 }
+
 
 QString situationClause(SituationFilter s, QVariantList &params, const QDate &today)
 {
     switch (s) {
     case SituationFilter::Abertas:
-        return QStringLiteral(" AND SITUACAO = 1 ");
+        return QStringLiteral(" AND R.SITUACAO = 1 ");
     case SituationFilter::Vencidas:
         // Due today counts: compared to the start of tomorrow so a time of day does too.
         params << today.addDays(1).startOfDay();
-        return QStringLiteral(" AND SITUACAO = 1 AND DATA_VENCIMENTO < ? ");
+        return QStringLiteral(" AND R.SITUACAO = 1 AND R.DATA_VENCIMENTO < ? ");
     case SituationFilter::Recebidas:
-        return QStringLiteral(" AND SITUACAO = 2 ");
+        return QStringLiteral(" AND R.SITUACAO = 2 ");
     case SituationFilter::Todas:
         break;
     }
@@ -38,7 +48,8 @@ QString situationClause(SituationFilter s, QVariantList &params, const QDate &to
 
 QString dateClause(const ListFilter &f, QVariantList &params)
 {
-    static const char *const columns[] = {"DATA_EMISSAO", "DATA_VENCIMENTO", "DATA_PAGAMENTO"};
+    static const char *const columns[] = {"R.DATA_EMISSAO", "R.DATA_VENCIMENTO",
+                                          "R.DATA_PAGAMENTO"};
     const QString column = QString::fromLatin1(columns[int(f.dateField)]);
     params << f.from.startOfDay() << f.to.addDays(1).startOfDay();
     return QStringLiteral(" AND ") + column + QStringLiteral(" >= ? AND ") + column
@@ -49,21 +60,62 @@ QString operationClause(OperationFilter o)
 {
     switch (o) {
     case OperationFilter::Venda:
-        return QStringLiteral(" AND OPERACAO = 0 ");
+        return QStringLiteral(" AND R.OPERACAO = 0 ");
     case OperationFilter::Servico:
-        return QStringLiteral(" AND OPERACAO = 1 ");
+        return QStringLiteral(" AND R.OPERACAO = 1 ");
     case OperationFilter::Todas:
         break;
     }
     return {};
 }
 
-QString orderClause(ListOrder o)
+// The list runs by due date, then by the order chosen. A sort on the server moves whole
+// rows about (every text column at its full width), so a date order is done here over a
+// key the server gives in milliseconds (no local date-times to work out); the codes are
+// left to the server's own collation.
+struct OrderKey
 {
-    static const char *const orders[] = {" ORDER BY DATA_EMISSAO", " ORDER BY CODVENDA",
-                                         " ORDER BY CODIGO", " ORDER BY DATA_VENCIMENTO",
-                                         " ORDER BY DATA_PAGAMENTO"};
-    return QString::fromLatin1(orders[int(o)]);
+    QString clause; // the statement's ORDER BY, or empty
+    QString key;    // a BIGINT key column, or empty
+};
+
+OrderKey orderKey(ListOrder o)
+{
+    const auto millis = [](const char *column) {
+        return OrderKey{{},
+                        QStringLiteral("DATEDIFF(MILLISECOND FROM TIMESTAMP '1900-01-01 00:00:00' "
+                                       "TO R.")
+                            + QLatin1String(column) + QLatin1Char(')')};
+    };
+    switch (o) {
+    case ListOrder::DataVenda:
+        return millis("DATA_EMISSAO");
+    case ListOrder::VendaNumero:
+        return {QStringLiteral(" ORDER BY CAST(R.DATA_VENCIMENTO AS DATE), R.CODVENDA"), {}};
+    case ListOrder::Documento:
+        return {QStringLiteral(" ORDER BY CAST(R.DATA_VENCIMENTO AS DATE), R.CODIGO"), {}};
+    case ListOrder::Vencimento:
+        return millis("DATA_VENCIMENTO");
+    case ListOrder::DataPagto:
+        break;
+    }
+    return millis("DATA_PAGAMENTO");
+}
+
+struct Fetched
+{
+    QDate due;
+    std::optional<qint64> key; // nothing: NULL, which the server sorts first
+    int index = 0;
+};
+
+bool fetchedBefore(const Fetched &a, const Fetched &b)
+{
+    if (a.due != b.due)
+        return a.due < b.due;
+    if (a.key.has_value() != b.key.has_value())
+        return !a.key.has_value();
+    return a.key.value_or(0) < b.key.value_or(0);
 }
 
 } // namespace
@@ -109,18 +161,18 @@ void ReceivablesList::load(const ListFilter &f, const InterestSettings &settings
         m_byCode = true;
         const QString carne = f.carne.trimmed();
         if (!carne.contains(QLatin1Char(';')) && !carne.contains(QLatin1Char('/'))) {
-            where = QStringLiteral("NOSSONUMERO LIKE ?");
+            where = QStringLiteral("R.NOSSONUMERO LIKE ?");
             params << QStringLiteral("%") + carne + QStringLiteral("%");
             where += situationClause(f.situation, params, today);
         } else {
-            where = QStringLiteral("CODIGO = ?");
+            where = QStringLiteral("R.CODIGO = ?");
             params << carneCode(carne);
             where += situationClause(f.situation, params, today);
             where += dateClause(f, params);
         }
     } else if (f.customer.isEmpty() && !f.boleto.trimmed().isEmpty()) {
         m_byCode = true;
-        where = QStringLiteral("CONTROLE_INTERNO = ?");
+        where = QStringLiteral("R.CONTROLE_INTERNO = ?");
         params << f.boleto.trimmed();
         where += situationClause(f.situation, params, today);
         where += dateClause(f, params);
@@ -128,7 +180,7 @@ void ReceivablesList::load(const ListFilter &f, const InterestSettings &settings
         if (f.customer.isEmpty()) {
             where = QStringLiteral("1=1");
         } else {
-            where = QStringLiteral("CODCLIENTE = ?");
+            where = QStringLiteral("R.CODCLIENTE = ?");
             params << f.customer;
         }
         // One after the other: the parameters follow the order of the fragments.
@@ -136,25 +188,31 @@ void ReceivablesList::load(const ListFilter &f, const InterestSettings &settings
         where += dateClause(f, params);
         where += operationClause(f.operation);
     }
+    // Only the columns the copy shows, read by position: the whole list is read at once.
+    constexpr int kExtra = kInstalmentColumnCount;
+    const OrderKey order = orderKey(f.order);
     QSqlQuery q = db::exec(
         m_connection,
-        QStringLiteral("SELECT R.*, (SELECT NOME FROM C000007 C WHERE C.CODIGO = "
-                       "R.CODCLIENTE) AS NOME_CLI FROM C000049 R WHERE ")
-            + where + orderClause(f.order),
+        QStringLiteral("SELECT ") + instalmentColumns(QStringLiteral("R"))
+            // A join, not a sub-select per row: CODIGO is the customers' key, so the rows
+            // are the same.
+            + QStringLiteral(", R.CONTROLE_INTERNO, R.RETIRADO_POR, C.NOME, ")
+            + (order.key.isEmpty() ? QStringLiteral("NULL") : order.key)
+            + QStringLiteral(" FROM C000049 R LEFT JOIN C000007 C ON C.CODIGO = R.CODCLIENTE "
+                             "WHERE ")
+            + where + order.clause,
         params);
     m_rows.clear();
     m_totals = {};
-    // The driver describes the columns anew at each record() call (a catalogue query per
-    // column): taken once, then only the values of each row.
-    QSqlRecord r = q.record();
+    // Built in place and never moved while reading: a row is two dozen strings.
+    std::deque<ListedRow> read;
+    std::vector<Fetched> keys;
     while (q.next()) {
-        for (int i = 0; i < r.count(); ++i)
-            r.setValue(i, q.value(i));
-        ListedRow listed;
-        listed.row = instalmentFromRecord(r);
-        listed.controleInterno = r.value(QStringLiteral("CONTROLE_INTERNO")).toString();
-        listed.retiradoPor = r.value(QStringLiteral("RETIRADO_POR")).toString();
-        listed.nomeCliente = r.value(QStringLiteral("NOME_CLI")).toString();
+        ListedRow &listed = read.emplace_back();
+        listed.row = instalmentAt(q);
+        listed.controleInterno = q.value(kExtra).toString();
+        listed.retiradoPor = q.value(kExtra + 1).toString();
+        listed.nomeCliente = q.value(kExtra + 2).toString();
         listed.filtro = 0;
         listed.figures = instalmentFigures(listed.row, settings, today);
         listed.juros = listCents(listed.figures.juros.value_or(0));
@@ -164,12 +222,16 @@ void ReceivablesList::load(const ListFilter &f, const InterestSettings &settings
         m_totals.subtotal += listed.row.valorAtual;
         m_totals.juros += listed.juros;
         m_totals.total += listed.restante;
-        m_rows << listed;
+        const QVariant key = q.value(kExtra + 3);
+        keys.push_back({listed.row.dataVencimento,
+                        key.isNull() ? std::nullopt : std::optional<qint64>(key.toLongLong()),
+                        int(read.size()) - 1});
     }
-    // The order chosen goes into the statement, but the list always runs by due date.
-    std::stable_sort(m_rows.begin(), m_rows.end(), [](const ListedRow &a, const ListedRow &b) {
-        return a.row.dataVencimento < b.row.dataVencimento;
-    });
+    // The order chosen comes first, but the list always runs by due date.
+    std::stable_sort(keys.begin(), keys.end(), fetchedBefore);
+    m_rows.reserve(qsizetype(read.size()));
+    for (const Fetched &k : keys)
+        m_rows.append(std::move(read[std::size_t(k.index)]));
     m_totals.original = listCents(m_totals.original);
     m_totals.pago = listCents(m_totals.pago);
     m_totals.subtotal = listCents(m_totals.subtotal);
@@ -208,6 +270,12 @@ void ReceivablesList::clearMarks()
     for (ListedRow &r : m_rows)
         r.filtro = 0;
     m_rselecao = m_valorAtual = m_juros = 0;
+}
+
+void ReceivablesList::setNossoNumero(int index, const QString &nossonumero)
+{
+    if (index >= 0 && index < m_rows.size())
+        m_rows[index].row.nossonumero = nossonumero;
 }
 
 QList<int> ReceivablesList::marked() const

@@ -78,6 +78,8 @@ public:
     // "Liquidar": every row marked and summed.
     void markAll();
     void clearMarks();
+    // The own number stored for a row, kept in the copy too.
+    void setNossoNumero(int index, const QString &nossonumero);
 
     double rselecao() const { return m_rselecao; }
     double selecaoValorAtual() const { return m_valorAtual; }

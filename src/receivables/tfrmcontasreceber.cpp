@@ -31,6 +31,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
+#include <QPalette>
 #include <QVBoxLayout>
 
 namespace kd::receivables {
@@ -95,8 +97,17 @@ Tfrmcontasreceber::Tfrmcontasreceber(frame::Tfrmmodulo &modulo, ReceivablesServi
     m_edit2->setObjectName(QStringLiteral("edit2"));
     m_edit4 = new QLineEdit(this);
     m_edit4->setObjectName(QStringLiteral("edit4"));
+    auto *blocalizar = new QToolButton(this);
+    blocalizar->setObjectName(QStringLiteral("blocalizar_cliente"));
+    blocalizar->setText(QStringLiteral("..."));
+    blocalizar->setToolTip(QStringLiteral("Localizar cliente (Ctrl+L)"));
+    blocalizar->setFocusPolicy(Qt::NoFocus);
+    auto *customerField = new QHBoxLayout;
+    customerField->setContentsMargins(0, 0, 0, 0);
+    customerField->addWidget(m_edit1, 1);
+    customerField->addWidget(blocalizar);
     search->addWidget(new QLabel(QStringLiteral("Cliente:"), this), 0, 0);
-    search->addWidget(m_edit1, 0, 1);
+    search->addLayout(customerField, 0, 1);
     search->addWidget(m_edit3, 0, 2);
     search->addWidget(new QLabel(QStringLiteral("Carnê:"), this), 0, 3);
     search->addWidget(m_edit2, 0, 4);
@@ -186,6 +197,25 @@ Tfrmcontasreceber::Tfrmcontasreceber(frame::Tfrmmodulo &modulo, ReceivablesServi
     receiptsLayout->addWidget(m_receiptsCover);
     receiptsLayout->addWidget(m_receipts);
     m_tabs->addTab(receiptsPage, QStringLiteral("F7 | Recebimentos"));
+    m_productsPage = new QWidget(this);
+    auto *productsLayout = new QVBoxLayout(m_productsPage);
+    m_productsCover = new QLabel(m_productsPage);
+    m_productsCover->setObjectName(QStringLiteral("capa_produtos"));
+    const auto itemsGrid = [this](const char *name, const QString &what) {
+        auto *g = new QTableWidget(m_productsPage);
+        g->setObjectName(QString::fromLatin1(name));
+        g->setColumnCount(5);
+        g->setHorizontalHeaderLabels({QStringLiteral("Código"), what, QStringLiteral("Qtde"),
+                                      QStringLiteral("Unitário"), QStringLiteral("Total")});
+        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        return g;
+    };
+    m_products = itemsGrid("grid_produtos", QStringLiteral("Produto"));
+    m_serviceItems = itemsGrid("grid_servicos", QStringLiteral("Serviço"));
+    productsLayout->addWidget(m_productsCover);
+    productsLayout->addWidget(m_products, 2);
+    productsLayout->addWidget(m_serviceItems, 1);
+    m_tabs->addTab(m_productsPage, QStringLiteral("F9 | Produtos"));
     layout->addWidget(m_tabs, 1);
 
     auto *under = new QHBoxLayout;
@@ -195,6 +225,12 @@ Tfrmcontasreceber::Tfrmcontasreceber(frame::Tfrmmodulo &modulo, ReceivablesServi
     m_tipo->setObjectName(QStringLiteral("ltipo"));
     m_nossonumero = new QLabel(this);
     m_nossonumero->setObjectName(QStringLiteral("lnossonumero"));
+    m_nossonumero->setToolTip(
+        QStringLiteral("Clique aqui para alterar/incluir o Nosso Número..."));
+    m_nossonumero->setCursor(Qt::PointingHandCursor);
+    m_nossonumero->setMinimumWidth(120);
+    m_nossonumero->setAutoFillBackground(true);
+    m_nossonumero->installEventFilter(this);
     under->addWidget(new QLabel(QStringLiteral("Retirado Por:"), this));
     under->addWidget(m_retirado);
     under->addWidget(new QLabel(QStringLiteral("Tipo:"), this));
@@ -275,7 +311,17 @@ Tfrmcontasreceber::Tfrmcontasreceber(frame::Tfrmmodulo &modulo, ReceivablesServi
                 filtrar();
             });
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] { toggleCurrent(); });
-    connect(m_grid, &QTableWidget::currentCellChanged, this, [this] { showReceipts(); });
+    connect(m_grid, &QTableWidget::currentCellChanged, this, [this] {
+        showReceipts();
+        if (m_tabs->currentWidget() == m_productsPage)
+            showProducts();
+    });
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this] {
+        if (m_tabs->currentWidget() == m_productsPage)
+            showProducts();
+    });
+    connect(blocalizar, &QToolButton::clicked, this, &Tfrmcontasreceber::lookUpCustomer);
+    m_edit1->installEventFilter(this);
     connect(m_edit1, &QLineEdit::returnPressed, this, &Tfrmcontasreceber::customerEntered);
     for (QLineEdit *code : {m_edit2, m_edit4}) {
         code->installEventFilter(this);
@@ -288,9 +334,10 @@ Tfrmcontasreceber::Tfrmcontasreceber(frame::Tfrmmodulo &modulo, ReceivablesServi
 
 Tfrmcontasreceber::~Tfrmcontasreceber()
 {
-    for (QLineEdit *code : {m_edit2, m_edit4})
+    for (QLineEdit *code : {m_edit2, m_edit4, m_edit1})
         code->removeEventFilter(this);
     m_grid->removeEventFilter(this);
+    m_nossonumero->removeEventFilter(this);
 }
 
 QDate Tfrmcontasreceber::today() const
@@ -381,6 +428,11 @@ void Tfrmcontasreceber::customerEntered()
         filtrar();
         return;
     }
+    lookUpCustomer();
+}
+
+void Tfrmcontasreceber::lookUpCustomer()
+{
     if (!m_services.forms || !m_services.forms->contains(QStringLiteral("Tfrmxloc_cliente")))
         return;
     // The look-up's own search starts from the typed beginning of the name.
@@ -391,6 +443,91 @@ void Tfrmcontasreceber::customerEntered()
         return;
     takeCustomer(m_modulo.loc_retorno1, m_modulo.loc_retorno2);
     filtrar();
+}
+
+void Tfrmcontasreceber::showProducts()
+{
+    m_products->setRowCount(0);
+    m_serviceItems->setRowCount(0);
+    const int index = currentIndex();
+    if (index < 0) {
+        m_productsCover->setText(kNoneSelected);
+        return;
+    }
+    const ListedRow &r = m_list.rows()[index];
+    // A service order's instalments carry its code with an "s" after it.
+    QString order = r.row.codvenda;
+    if (order.endsWith(QLatin1Char('s')))
+        order.chop(1);
+    const auto fill = [](QTableWidget *grid, QSqlQuery &q) {
+        int n = 0;
+        while (q.next()) {
+            grid->setRowCount(n + 1);
+            grid->setItem(n, 0, cell(q.value(0).toString()));
+            grid->setItem(n, 1, cell(q.value(1).toString()));
+            grid->setItem(n, 2, cell(text::formatFloat(QStringLiteral("###,##0.000"),
+                                                       q.value(2).toDouble()),
+                                     true));
+            grid->setItem(n, 3, cell(money(q.value(3).toDouble()), true));
+            grid->setItem(n, 4, cell(money(q.value(4).toDouble()), true));
+            ++n;
+        }
+    };
+    try {
+        QSqlQuery products = db::exec(
+            m_modulo.Conexao,
+            QStringLiteral("SELECT MOV.CODPRODUTO, PRO.PRODUTO, MOV.QTDE, MOV.UNITARIO, MOV.TOTAL "
+                           "FROM C000032 MOV, C000025 PRO WHERE MOV.CODPRODUTO = PRO.CODIGO AND "
+                           "MOV.CODNOTA = ? AND MOV.MOVIMENTO IN (0, 2, 7, 9) AND "
+                           "MOV.CODCLIENTE = ? ORDER BY MOV.CODIGO"),
+            {r.row.codvenda, r.row.codcliente});
+        fill(m_products, products);
+        QSqlQuery services = db::exec(
+            m_modulo.Conexao,
+            QStringLiteral("SELECT CODSERVICO, SERVICO, QTDE, UNITARIO, TOTAL FROM C000053 "
+                           "WHERE CODOS = ? AND CODCLIENTE = ?"),
+            {order, r.row.codcliente});
+        fill(m_serviceItems, services);
+        m_productsCover->clear();
+    } catch (const kd::Error &) {
+        m_products->setRowCount(0);
+        m_serviceItems->setRowCount(0);
+        m_productsCover->setText(QStringLiteral("Houve erro no filtro! Verifique os Dados!"));
+    }
+}
+
+void Tfrmcontasreceber::alterarNossoNumero()
+{
+    const int index = currentIndex();
+    if (index < 0)
+        return;
+    // Asked once in the window's life.
+    if (!m_nossonumeroLiberado) {
+        if (!m_services.autentica || !m_services.autentica(QStringLiteral("Alterar Boleto"), 3))
+            return;
+        m_nossonumeroLiberado = true;
+    }
+    const ListedRow &r = m_list.rows()[index];
+    QString value = r.row.nossonumero;
+    if (!dialogs::inputText(QStringLiteral("Alterar Boleto"),
+                            QStringLiteral("Informe o \"Nosso Número\":"), &value))
+        return;
+    value = value.trimmed().left(30);
+    try {
+        db::Transaction unitOfWork(m_modulo.Conexao);
+        db::exec(m_modulo.Conexao,
+                 QStringLiteral("UPDATE C000049 SET NOSSONUMERO = ? WHERE CODIGO = ? AND "
+                                "COALESCE(CODCLIENTE, '') = ? AND COALESCE(CODVENDA, '') = ?"),
+                 {value.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(value),
+                  r.row.codigo, r.row.codcliente.isNull() ? QStringLiteral("") : r.row.codcliente,
+                  r.row.codvenda.isNull() ? QStringLiteral("") : r.row.codvenda});
+        unitOfWork.commit();
+    } catch (const kd::Error &e) {
+        dialogs::error(QStringLiteral("Atenção"), e.text());
+        return;
+    }
+    m_list.setNossoNumero(index, value);
+    showReceipts();
 }
 
 void Tfrmcontasreceber::filtrar()
@@ -524,12 +661,19 @@ void Tfrmcontasreceber::showReceipts()
         m_tipo->clear();
         m_retirado->clear();
         m_nossonumero->clear();
+        m_nossonumero->setPalette(QPalette());
         return;
     }
     const ListedRow &r = m_list.rows()[index];
     m_tipo->setText(r.row.tipo);
     m_retirado->setText(r.retiradoPor);
     m_nossonumero->setText(r.row.nossonumero);
+    // A row with an own number shows its bank-slip panel in the focus colour.
+    QPalette panel;
+    panel.setColor(QPalette::Window, r.row.nossonumero.isEmpty()
+                                         ? panel.color(QPalette::Button)
+                                         : ui::focusColor());
+    m_nossonumero->setPalette(panel);
     try {
         QSqlQuery q = db::exec(
             m_modulo.Conexao,
@@ -731,6 +875,17 @@ void Tfrmcontasreceber::openByName(const QString &className)
 
 void Tfrmcontasreceber::keyPressEvent(QKeyEvent *event)
 {
+    // "Pesquisa Boleto", "Pesquisa Carnê" and "Ordem".
+    if (event->modifiers() == Qt::AltModifier) {
+        QWidget *target = event->key() == Qt::Key_B   ? static_cast<QWidget *>(m_edit4)
+                          : event->key() == Qt::Key_C ? static_cast<QWidget *>(m_edit2)
+                          : event->key() == Qt::Key_O ? static_cast<QWidget *>(m_ordena)
+                                                      : nullptr;
+        if (target) {
+            target->setFocus();
+            return;
+        }
+    }
     switch (event->key()) {
     case Qt::Key_F2:
         receber();
@@ -763,6 +918,9 @@ void Tfrmcontasreceber::keyPressEvent(QKeyEvent *event)
         return;
     case Qt::Key_F7:
         m_tabs->setCurrentIndex(1);
+        return;
+    case Qt::Key_F9:
+        m_tabs->setCurrentWidget(m_productsPage);
         return;
     case Qt::Key_F10:
         m_situacao->setCurrentIndex((m_situacao->currentIndex() + 1) % m_situacao->count());
@@ -801,6 +959,15 @@ bool Tfrmcontasreceber::eventFilter(QObject *watched, QEvent *event)
                 return true;
             }
         }
+    } else if (watched == m_edit1 && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_L && key->modifiers() == Qt::ControlModifier) {
+            lookUpCustomer();
+            return true;
+        }
+    } else if (watched == m_nossonumero && event->type() == QEvent::MouseButtonRelease) {
+        alterarNossoNumero();
+        return true;
     } else if ((watched == m_edit2 || watched == m_edit4) && event->type() == QEvent::FocusIn) {
         // Searching by carnê or boleto is for every customer.
         m_edit1->clear();

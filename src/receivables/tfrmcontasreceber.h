@@ -66,6 +66,10 @@ public:
     // "F4 | Incluir" / "Única Parcela" and "F5 | Alterar".
     void incluir();
     void alterar();
+    // The customer look-up (the field's button, Ctrl+L).
+    void lookUpCustomer();
+    // A click on "Nosso Número:": the current row's own number, typed in.
+    void alterarNossoNumero();
 
     const ReceivablesList &list() const { return m_list; }
     ReceiptDesk &desk() { return m_desk; }
@@ -83,6 +87,7 @@ private:
     void showTotals();
     void showSelection();
     void showReceipts();
+    void showProducts();
     void takeCustomer(const QString &code, const QString &name);
     void openByName(const QString &className);
     int currentIndex() const;
@@ -102,8 +107,10 @@ private:
     QComboBox *m_situacao, *m_ordena, *m_dataFiltro, *m_operacao;
     QDateEdit *m_de, *m_ate;
     QTabWidget *m_tabs;
-    QTableWidget *m_grid, *m_receipts;
-    QLabel *m_receiptsCover;
+    QTableWidget *m_grid, *m_receipts, *m_products, *m_serviceItems;
+    QLabel *m_receiptsCover, *m_productsCover;
+    QWidget *m_productsPage;
+    bool m_nossonumeroLiberado = false;
     QLabel *m_rselecao;
     QLabel *m_original, *m_pago, *m_subtotal, *m_juros, *m_total;
     QLabel *m_tipo, *m_retirado, *m_nossonumero;

@@ -1,5 +1,7 @@
 #include "receivables/receiptdesk.h"
 
+#include "platform/ui/focuscolor.h"
+#include "platform/ui/formregistry.h"
 #include "platform/ui/modalrunner.h"
 #include "receivables/tfrmcontasreceber.h"
 #include "receivables/tfrmcontasreceber_ficha.h"
@@ -15,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlQuery>
+#include <QTabWidget>
 #include <QTableWidget>
 
 using kd::receivables::InstalmentKey;
@@ -433,8 +436,9 @@ protected:
         kd::receivables::ReceivablesServices s;
         s.autentica = [this](const QString &funcao, int nivel) {
             asked << funcao + QStringLiteral("/") + QString::number(nivel);
-            return true;
+            return grant;
         };
+        s.forms = forms;
         s.acesso = [](const QString &) { return QStringLiteral("SIM"); };
         s.logUC = [this](const QString &text, int) { logged << text; };
         s.today = [this] { return today; };
@@ -455,6 +459,8 @@ protected:
     }
 
     QStringList asked, logged;
+    bool grant = true;
+    kd::ui::FormRegistry *forms = nullptr;
 };
 
 } // namespace
@@ -628,4 +634,88 @@ TEST_F(ReceivablesWindowTest, ManualEntryWithinTheCreditAndChange)
     ASSERT_EQ(m_script.calls().size(), calls + 1);
     EXPECT_EQ(m_script.calls().last().text,
               QStringLiteral("Esta conta não está em aberto! Impossível alterar."));
+}
+
+TEST_F(ReceivablesWindowTest, ProductsTabOwnNumberAndCustomerLookUp)
+{
+    sql(QStringLiteral("INSERT INTO C000007 (CODIGO, NOME, SITUACAO) VALUES ('000007', 'MARIA', 1)"));
+    sql(QStringLiteral("INSERT INTO C000007 (CODIGO, NOME, SITUACAO) VALUES ('000008', 'JOSE', 1)"));
+    addInstalment(key.codigo, 100, today);
+    sql(QStringLiteral("INSERT INTO C000025 (CODIGO, PRODUTO, INVERTE_PRECO_QTD) VALUES ('000001', "
+                       "'CANETA AZUL', 0)"));
+    const char *const moves[][3] = {{"0000000001", "2", "000007"}, // sold: shown
+                                    {"0000000002", "1", "000007"}, // another movement
+                                    {"0000000003", "2", "000008"}}; // another customer
+    for (const auto &m : moves)
+        sql(QStringLiteral("INSERT INTO C000032 (CODIGO, CODNOTA, CODPRODUTO, QTDE, UNITARIO, "
+                           "TOTAL, MOVIMENTO, CODCLIENTE) VALUES (?, '000123', '000001', 2, 1.5, "
+                           "3, ?, ?)"),
+            {QString::fromLatin1(m[0]), QString::fromLatin1(m[1]).toInt(),
+             QString::fromLatin1(m[2])});
+    sql(QStringLiteral("INSERT INTO C000053 (CODSERVICO, SERVICO, CODOS, CODCLIENTE, QTDE, "
+                       "UNITARIO, TOTAL) VALUES ('000009', 'MONTAGEM', '000123', '000007', 1, 10, "
+                       "10)"));
+
+    kd::ui::FormRegistry registry;
+    registry.add(QStringLiteral("Tfrmxloc_cliente"), [this](QWidget *owner) {
+        m_modulo->loc_retorno1 = QStringLiteral("000008");
+        m_modulo->loc_retorno2 = QStringLiteral("JOSE");
+        return new QDialog(owner);
+    });
+    registry.setModalRunner([](QDialog &) { return int(QDialog::Accepted); });
+    forms = &registry;
+    grant = false;
+    auto w = open();
+    auto *grid = w->findChild<QTableWidget *>(QStringLiteral("wwDBGrid1"));
+    grid->setCurrentCell(0, 0);
+    QTest::keyClick(w.get(), Qt::Key_F9);
+    auto *products = w->findChild<QTableWidget *>(QStringLiteral("grid_produtos"));
+    auto *services = w->findChild<QTableWidget *>(QStringLiteral("grid_servicos"));
+    EXPECT_EQ(w->findChild<QTabWidget *>(QStringLiteral("tabs"))->currentIndex(), 2);
+    ASSERT_EQ(products->rowCount(), 1);
+    EXPECT_EQ(products->item(0, 1)->text(), QStringLiteral("CANETA AZUL"));
+    EXPECT_EQ(products->item(0, 4)->text(), QStringLiteral("3,00"));
+    ASSERT_EQ(services->rowCount(), 1);
+    EXPECT_EQ(services->item(0, 1)->text(), QStringLiteral("MONTAGEM"));
+
+    // The own number: refused, nothing is asked; granted once, then typed twice.
+    auto *number = w->findChild<QLabel *>(QStringLiteral("lnossonumero"));
+    const auto stored = [this] {
+        return committed(QStringLiteral("SELECT NOSSONUMERO FROM C000049 WHERE CODIGO = ?"),
+                         {key.codigo})
+            .toString();
+    };
+    QTest::mouseClick(number, Qt::LeftButton);
+    EXPECT_TRUE(m_script.calls().isEmpty());
+    EXPECT_EQ(stored(), QString());
+    grant = true;
+    m_script.answerText(QStringLiteral("4711"));
+    QTest::mouseClick(number, Qt::LeftButton);
+    EXPECT_EQ(stored(), QStringLiteral("4711"));
+    EXPECT_EQ(number->text(), QStringLiteral("4711"));
+    EXPECT_EQ(number->palette().color(QPalette::Window), kd::ui::focusColor());
+    m_script.answerText(QStringLiteral("4712"));
+    QTest::mouseClick(number, Qt::LeftButton);
+    EXPECT_EQ(stored(), QStringLiteral("4712"));
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("Alterar Boleto/3"),
+                                  QStringLiteral("Alterar Boleto/3")}));
+    // The edit of Maria's row found her row only.
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM C000049 WHERE NOSSONUMERO IS NOT "
+                                       "NULL"))
+                  .toInt(),
+              1);
+
+    // Ctrl+L on the customer field opens the look-up and takes its answer.
+    auto *customer = w->findChild<QLineEdit *>(QStringLiteral("edit1"));
+    QTest::keyClick(customer, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(customer->text(), QStringLiteral("JOSE"));
+    EXPECT_EQ(w->findChild<QLineEdit *>(QStringLiteral("Edit3"))->text(), QStringLiteral("000008"));
+    EXPECT_TRUE(w->list().rows().isEmpty());
+
+    QTest::keyClick(w.get(), Qt::Key_B, Qt::AltModifier);
+    EXPECT_EQ(w->focusWidget(), w->findChild<QLineEdit *>(QStringLiteral("edit4")));
+    QTest::keyClick(w.get(), Qt::Key_C, Qt::AltModifier);
+    EXPECT_EQ(w->focusWidget(), w->findChild<QLineEdit *>(QStringLiteral("edit2")));
+    QTest::keyClick(w.get(), Qt::Key_O, Qt::AltModifier);
+    EXPECT_EQ(w->focusWidget(), w->findChild<QComboBox *>(QStringLiteral("combo_ordena")));
 }
