@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <latch>
 #include <thread>
 
 namespace kd::testing {
@@ -39,22 +40,17 @@ TEST(ConcurrentCancellation, TwoWorkstationsAtOnceWriteOneSetOfCounterRows)
     db::exec(c, QStringLiteral("insert into c000124 (CODIGO, COD_VENDA, VALOR) "
                                "values ('000001', '000777', 70)"));
 
-    std::atomic<int> ready{0}, cancelled{0}, refused{0};
+    std::atomic<int> cancelled{0}, refused{0};
     std::atomic<int> failures{0};
+    // Both start their cancellation together.
+    std::latch start(2);
     auto workstation = [&](int n) {
         db::Connection own(QStringLiteral("ws%1").arg(n), server->params());
         own.open();
         frame::Codifica codes(server->params());
         CancellationWriter writer(own, [&codes](const QString &t) { return codes.codifica(t); },
                                   {});
-        // Both stop after their first statement until the other got there too.
-        writer.setStepHook([&](CancellationWriter::Step s) {
-            if (s == CancellationWriter::Step::CashRows) {
-                for (int i = 0; i < 200 && ready.load() < 2; ++i)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-        });
-        ++ready;
+        start.arrive_and_wait();
         try {
             writer.cancel(QStringLiteral("000777"), QStringLiteral("000001"));
             ++cancelled;

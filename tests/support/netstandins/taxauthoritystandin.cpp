@@ -74,23 +74,30 @@ bool TaxAuthorityStandin::waitForSilentClose(int ms)
 
 bool TaxAuthorityStandin::waitForFailedHandshake(int ms) const
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (m_failedHandshakes == 0 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return m_failedHandshakes > 0;
+    // Woken by the refusal itself; the bound only keeps a broken test from hanging.
+    std::unique_lock lock(m_mutex);
+    return m_closed.wait_for(lock, std::chrono::milliseconds(ms),
+                             [this] { return m_failedHandshakes > 0; });
+}
+
+void TaxAuthorityStandin::handshakeFailed()
+{
+    std::lock_guard lock(m_mutex);
+    ++m_failedHandshakes;
+    m_closed.notify_all();
 }
 
 void TaxAuthorityStandin::serve(kd::net::test::StandinConnection &connection)
 {
     if (!connection.startTls(m_context)) {
-        ++m_failedHandshakes;
+        handshakeFailed();
         return;
     }
     RecordedRequest request;
     std::string line;
     if (!connection.readLine(&line)) {
         // A client that sent no certificate is refused at its first read.
-        ++m_failedHandshakes;
+        handshakeFailed();
         return;
     }
     const QByteArray requestLine = QByteArray::fromStdString(line);

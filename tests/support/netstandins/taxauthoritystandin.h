@@ -88,9 +88,11 @@ public:
 
 private:
     void serve(kd::net::test::StandinConnection &connection);
+    void handshakeFailed();
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_closed;
+    // Signalled when a silent reply's connection closes and when a handshake fails.
+    mutable std::condition_variable m_closed;
     QMap<QByteArray, StandinReply> m_script;
     QMap<QByteArray, QList<StandinReply>> m_once;
     QList<RecordedRequest> m_requests;
