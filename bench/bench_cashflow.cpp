@@ -39,13 +39,14 @@ void fill(kd::db::Connection &c)
     for (int i = 0; i < 100000; ++i) {
         const QDateTime due = kStart.addDays(i % 540 - 120).startOfDay();
         const bool paid = i % 3 == 0;
-        kd::db::bindAndExec(receivable, {code(i), paid ? 2 : 1, due,
-                                         paid ? QVariant(due.addDays(2)) : QVariant(),
-                                         paid ? 100.0 : 0.0});
+        kd::db::bindAndExec(receivable,
+                            {code(i), paid ? 2 : 1, due,
+                             paid ? QVariant(due.addDays(2)) : QVariant(), paid ? 100.0 : 0.0});
     }
     QSqlQuery payable = kd::db::prepare(
-        c, QStringLiteral("INSERT INTO C000046 (CODIGO, SITUACAO, DATA_VENCIMENTO, DATA_PAGAMENTO, "
-                          "VALOR, LIQUIDO, VALORPAGO) VALUES (?, ?, ?, ?, 80, 80, ?)"));
+        c,
+        QStringLiteral("INSERT INTO C000046 (CODIGO, SITUACAO, DATA_VENCIMENTO, DATA_PAGAMENTO, "
+                       "VALOR, LIQUIDO, VALORPAGO) VALUES (?, ?, ?, ?, 80, 80, ?)"));
     for (int i = 0; i < 20000; ++i) {
         const QDateTime due = kStart.addDays(i % 480 - 60).startOfDay();
         const bool paid = i % 2 == 0;
@@ -53,23 +54,27 @@ void fill(kd::db::Connection &c)
                                       paid ? QVariant(due) : QVariant(), paid ? 80.0 : 0.0});
     }
     QSqlQuery cash = kd::db::prepare(
-        c, QStringLiteral("INSERT INTO C000044 (CODIGO, DATA, VALOR, SITUACAO) VALUES (?, ?, ?, 1)"));
+        c,
+        QStringLiteral("INSERT INTO C000044 (CODIGO, DATA, VALOR, SITUACAO) VALUES (?, ?, ?, 1)"));
     for (int i = 0; i < 200000; ++i)
-        kd::db::bindAndExec(cash, {code(i), kStart.addDays(i % 365).startOfDay().addSecs(i % 36000),
-                                   i % 5 == 0 ? -20.0 : 35.0});
+        kd::db::bindAndExec(cash,
+                            {code(i), kStart.addDays(i % 365).startOfDay().addSecs(i % 36000),
+                             i % 5 == 0 ? -20.0 : 35.0});
     QSqlQuery account = kd::db::prepare(
-        c, QStringLiteral("INSERT INTO C000041 (CODIGO, CONTA, TITULAR, SALDO) VALUES (?, ?, 'LOJA', 0)"));
+        c, QStringLiteral(
+               "INSERT INTO C000041 (CODIGO, CONTA, TITULAR, SALDO) VALUES (?, ?, 'LOJA', 0)"));
     QSqlQuery movement = kd::db::prepare(
-        c, QStringLiteral("INSERT INTO C000042 (CODIGO, CODCONTACORRENTE, DATA, VALOR) VALUES (?, ?, ?, ?)"));
+        c, QStringLiteral(
+               "INSERT INTO C000042 (CODIGO, CODCONTACORRENTE, DATA, VALOR) VALUES (?, ?, ?, ?)"));
     int n = 0;
     for (int a = 1; a <= 3; ++a) {
         const QString id = QStringLiteral("%1").arg(a, 6, 10, QLatin1Char('0'));
         kd::db::bindAndExec(account, {id, QStringLiteral("1000%1-0").arg(a)});
         for (int d = 0; d < 5 * 365; ++d)
             for (int k = 0; k < 4; ++k)
-                kd::db::bindAndExec(movement, {code(++n), id,
-                                               kStart.addDays(d - 5 * 365).startOfDay(),
-                                               k == 3 ? -150.0 : 60.0});
+                kd::db::bindAndExec(movement,
+                                    {code(++n), id, kStart.addDays(d - 5 * 365).startOfDay(),
+                                     k == 3 ? -150.0 : 60.0});
     }
     unitOfWork.commit();
 }
@@ -79,12 +84,12 @@ void BM_CashFlowYear(benchmark::State &state)
     const QString path = kd::report::findTemplate(QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/"),
                                                   QStringLiteral("rel\\f000200.fr3"));
     kd::report::RowSet header({QStringLiteral("LINHA1"), QStringLiteral("LINHA2")});
-    header.appendRow({QStringLiteral("FLUXO DE CAIXA"), QStringLiteral("PERÍODO: 01/01/2026 A 31/12/2026")});
+    header.appendRow(
+        {QStringLiteral("FLUXO DE CAIXA"), QStringLiteral("PERÍODO: 01/01/2026 A 31/12/2026")});
     kd::report::RowSet issuer({QStringLiteral("NOME")});
     issuer.appendRow({QStringLiteral("LOJA")});
     for (auto _ : state) {
-        kd::report::RowSet lines =
-            kd::payables::cashFlowLines(*s_connection, kStart, kEnd, {});
+        kd::report::RowSet lines = kd::payables::cashFlowLines(*s_connection, kStart, kEnd, {});
         kd::report::Report report;
         report.setDataset(QStringLiteral("fxfluxo"), &lines);
         report.setDataset(QStringLiteral("fxrelatorio"), &header);

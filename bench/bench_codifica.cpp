@@ -43,8 +43,8 @@ void BM_CodificaOneCounter(benchmark::State &state)
     kd::frame::Codifica codes(databaseParams());
     for (auto _ : state)
         benchmark::DoNotOptimize(codes.codifica(QStringLiteral("000048")));
-    state.counters["codes_per_second"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["codes_per_second"] = benchmark::Counter(double(state.iterations()),
+                                                            benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CodificaOneCounter)->Threads(1)->Threads(4)->UseRealTime();
 
@@ -55,8 +55,8 @@ void BM_CodificaOwnCounter(benchmark::State &state)
     const QString counter = QStringLiteral("T%1").arg(state.thread_index());
     for (auto _ : state)
         benchmark::DoNotOptimize(codes.codifica(counter));
-    state.counters["codes_per_second"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["codes_per_second"] = benchmark::Counter(double(state.iterations()),
+                                                            benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CodificaOwnCounter)->Threads(4)->UseRealTime();
 

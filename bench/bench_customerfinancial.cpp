@@ -35,17 +35,18 @@ void fill(kd::db::Connection &c)
     for (int i = 1; i <= 20000; ++i)
         kd::db::bindAndExec(customer, {six(i), QStringLiteral("CLIENTE %1").arg(i)});
     QSqlQuery instalment = kd::db::prepare(
-        c, QStringLiteral("INSERT INTO C000049 (CODIGO, CODVENDA, CODCLIENTE, DATA_EMISSAO, "
-                          "DATA_VENCIMENTO, VALOR_ORIGINAL, VALOR_PAGO, VALOR_ATUAL, DOCUMENTO, "
-                          "TIPO, SITUACAO, FILTRO) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, 'CARTEIRA', 1, 0)"));
+        c, QStringLiteral(
+               "INSERT INTO C000049 (CODIGO, CODVENDA, CODCLIENTE, DATA_EMISSAO, "
+               "DATA_VENCIMENTO, VALOR_ORIGINAL, VALOR_PAGO, VALOR_ATUAL, DOCUMENTO, "
+               "TIPO, SITUACAO, FILTRO) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, 'CARTEIRA', 1, 0)"));
     for (int i = 0; i < 100000; ++i) {
         const QString sale = six(i / 5 + 1);
         const QString code = sale + QStringLiteral("/0%1").arg(i % 5 + 1);
         const QDate due = kBenchToday.addDays(-(i % 400));
         const double value = 50 + i % 97;
-        kd::db::bindAndExec(instalment, {code, sale, six(i % 20000 + 1),
-                                         due.addDays(-30).startOfDay(), due.startOfDay(), value,
-                                         value, code});
+        kd::db::bindAndExec(instalment,
+                            {code, sale, six(i % 20000 + 1), due.addDays(-30).startOfDay(),
+                             due.startOfDay(), value, value, code});
     }
     unitOfWork.commit();
 }
@@ -75,7 +76,8 @@ void BM_TotalizarUnderTheProgressWindow(benchmark::State &state)
     for (auto _ : state) {
         kd::receivables::FinancialTotals totals;
         kd::receivables::ProgressPass pass(rows.rowCount(), nullptr);
-        benchmark::DoNotOptimize(kd::receivables::CustomerFinancial::totalize(rows, totals, &pass));
+        benchmark::DoNotOptimize(
+            kd::receivables::CustomerFinancial::totalize(rows, totals, &pass));
         benchmark::DoNotOptimize(totals.total);
     }
     state.counters["rows"] = rows.rowCount();

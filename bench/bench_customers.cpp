@@ -6,8 +6,8 @@
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
-#include "platform/dialogs/scripteddialogs.h"
 #include "platform/dialogs/dialogbackend.h"
+#include "platform/dialogs/scripteddialogs.h"
 #include "registers/lookups/tfrmxloc_cliente.h"
 #include "support/testdatabase.h"
 
@@ -29,13 +29,13 @@ kd::frame::Tfrmmodulo *s_modulo = nullptr;
 
 void fillCustomers(kd::db::Connection &connection)
 {
-    const char *const first[] = {"ANA", "BRUNO", "CARLA", "DANIEL", "EDUARDA", "FABIO",
-                                 "GABRIELA", "HEITOR", "ISABEL", "JOAO", "KARINA", "LUCAS",
-                                 "MARIA", "NELSON", "OTAVIO", "PAULA", "RAFAEL", "SILVIA",
-                                 "TIAGO", "VERA"};
-    const char *const last[] = {"SILVA", "SANTOS", "OLIVEIRA", "SOUZA", "RODRIGUES",
-                                "FERREIRA", "ALVES", "PEREIRA", "LIMA", "GOMES", "COSTA",
-                                "RIBEIRO", "MARTINS", "CARVALHO", "ALMEIDA", "LOPES"};
+    const char *const first[] = {"ANA",    "BRUNO",    "CARLA",  "DANIEL", "EDUARDA",
+                                 "FABIO",  "GABRIELA", "HEITOR", "ISABEL", "JOAO",
+                                 "KARINA", "LUCAS",    "MARIA",  "NELSON", "OTAVIO",
+                                 "PAULA",  "RAFAEL",   "SILVIA", "TIAGO",  "VERA"};
+    const char *const last[] = {
+        "SILVA", "SANTOS", "OLIVEIRA", "SOUZA",   "RODRIGUES", "FERREIRA", "ALVES",   "PEREIRA",
+        "LIMA",  "GOMES",  "COSTA",    "RIBEIRO", "MARTINS",   "CARVALHO", "ALMEIDA", "LOPES"};
     kd::db::Transaction work(connection);
     QSqlQuery insert = kd::db::prepare(
         connection, QStringLiteral("insert into c000007 (codigo, nome, cidade, bairro, uf, "

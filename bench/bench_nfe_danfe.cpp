@@ -24,8 +24,8 @@ void BM_DadosDANFE990Itens(benchmark::State &state)
         dados.CarregaDadosNFe();
         benchmark::DoNotOptimize(dados.cdsDadosProdutos.RecordCount());
     }
-    state.counters["cargas/s"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["cargas/s"] = benchmark::Counter(double(state.iterations()),
+                                                    benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DadosDANFE990Itens)->Unit(benchmark::kMillisecond);
 

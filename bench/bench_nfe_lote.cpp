@@ -75,28 +75,36 @@ struct BancadaLote
         QByteArray protocolos;
         for (int n = 0; n < kNotasPorLote; ++n) {
             notes::NotaFiscal &nota = fis.NotasFiscais()[n];
-            protocolos += "<protNFe versao=\"4.00\"><infProt Id=\"ID1352200000" + QByteArray::number(10000 + n)
-                          + "\"><tpAmb>2</tpAmb><verAplic>SP</verAplic><chNFe>"
-                          + QByteArray::fromStdString(nota.NumID())
-                          + "</chNFe><dhRecbto>2022-05-19T10:20:31-03:00</dhRecbto><nProt>1352200000"
-                          + QByteArray::number(10000 + n) + "</nProt><digVal>"
-                          + QByteArray::fromStdString(nota.NFe().signature.DigestValue)
-                          + "</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo>"
-                            "</infProt></protNFe>";
+            protocolos
+                += "<protNFe versao=\"4.00\"><infProt Id=\"ID1352200000"
+                   + QByteArray::number(10000 + n)
+                   + "\"><tpAmb>2</tpAmb><verAplic>SP</verAplic><chNFe>"
+                   + QByteArray::fromStdString(nota.NumID())
+                   + "</chNFe><dhRecbto>2022-05-19T10:20:31-03:00</dhRecbto><nProt>1352200000"
+                   + QByteArray::number(10000 + n) + "</nProt><digVal>"
+                   + QByteArray::fromStdString(nota.NFe().signature.DigestValue)
+                   + "</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo>"
+                     "</infProt></protNFe>";
         }
-        standin.answer("/ws/NFeAutorizacao4.asmx",
-                       kd::nfe::test::StandinReply::with(
-                           200, envelopeLote("<retEnviNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
-                                             "<tpAmb>2</tpAmb><verAplic>SP</verAplic><cStat>103</cStat>"
-                                             "<xMotivo>Lote recebido com sucesso</xMotivo><cUF>35</cUF>"
-                                             "<infRec><nRec>351000000000001</nRec><tMed>1</tMed></infRec>"
-                                             "</retEnviNFe>")));
-        standin.answer("/ws/NFeRetAutorizacao4.asmx",
-                       kd::nfe::test::StandinReply::with(
-                           200, envelopeLote("<retConsReciNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
-                                             "<tpAmb>2</tpAmb><verAplic>SP</verAplic><nRec>351000000000001</nRec>"
-                                             "<cStat>104</cStat><xMotivo>Lote processado</xMotivo><cUF>35</cUF>"
-                                             + protocolos + "</retConsReciNFe>")));
+        standin.answer(
+            "/ws/NFeAutorizacao4.asmx",
+            kd::nfe::test::StandinReply::with(
+                200,
+                envelopeLote(
+                    "<retEnviNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+                    "<tpAmb>2</tpAmb><verAplic>SP</verAplic><cStat>103</cStat>"
+                    "<xMotivo>Lote recebido com sucesso</xMotivo><cUF>35</cUF>"
+                    "<infRec><nRec>351000000000001</nRec><tMed>1</tMed></infRec>"
+                    "</retEnviNFe>")));
+        standin.answer(
+            "/ws/NFeRetAutorizacao4.asmx",
+            kd::nfe::test::StandinReply::with(
+                200,
+                envelopeLote(
+                    "<retConsReciNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+                    "<tpAmb>2</tpAmb><verAplic>SP</verAplic><nRec>351000000000001</nRec>"
+                    "<cStat>104</cStat><xMotivo>Lote processado</xMotivo><cUF>35</cUF>"
+                    + protocolos + "</retConsReciNFe>")));
     }
 };
 
@@ -105,10 +113,10 @@ void BM_LoteDe50Notas(benchmark::State &state)
     BancadaLote b;
     for (auto _ : state)
         benchmark::DoNotOptimize(b.fis.Enviar(0, false));
-    state.counters["lotes/s"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["notas/s"] = benchmark::Counter(double(kNotasPorLote) * double(state.iterations()),
+    state.counters["lotes/s"] = benchmark::Counter(double(state.iterations()),
                                                    benchmark::Counter::kIsRate);
+    state.counters["notas/s"] = benchmark::Counter(
+        double(kNotasPorLote) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_LoteDe50Notas)->Unit(benchmark::kMillisecond)->Iterations(5);
 

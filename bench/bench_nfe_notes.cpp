@@ -57,8 +57,8 @@ void BM_GerarAssinarValidar(benchmark::State &state)
         c.fis.NotasFiscais().Assinar();
         c.fis.NotasFiscais().Validar();
     }
-    state.counters["notas/s"] =
-        benchmark::Counter(double(kNotas) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["notas/s"] = benchmark::Counter(double(kNotas) * double(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_GerarAssinarValidar)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -70,8 +70,8 @@ void BM_ValidarAssinadas(benchmark::State &state)
     c.fis.NotasFiscais().Assinar();
     for (auto _ : state)
         c.fis.NotasFiscais().Validar();
-    state.counters["notas/s"] =
-        benchmark::Counter(double(kNotas) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["notas/s"] = benchmark::Counter(double(kNotas) * double(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ValidarAssinadas)->Unit(benchmark::kMillisecond);
 

@@ -32,7 +32,8 @@ QString makeCertificate()
     p.start(QStringLiteral("openssl"),
             {QStringLiteral("pkcs12"), QStringLiteral("-export"), QStringLiteral("-inkey"),
              QStringLiteral("k.pem"), QStringLiteral("-in"), QStringLiteral("c.pem"),
-             QStringLiteral("-out"), pfx, QStringLiteral("-passout"), QStringLiteral("pass:bench")});
+             QStringLiteral("-out"), pfx, QStringLiteral("-passout"),
+             QStringLiteral("pass:bench")});
     p.waitForFinished();
     return pfx;
 }
@@ -49,11 +50,12 @@ struct Setup
         ssl.setSenha("bench");
         QByteArray itens;
         for (int i = 1; i <= 20; ++i)
-            itens += "<det nItem=\"" + QByteArray::number(i)
-                     + "\"><prod><cProd>PRD-" + QByteArray::number(i)
+            itens += "<det nItem=\"" + QByteArray::number(i) + "\"><prod><cProd>PRD-"
+                     + QByteArray::number(i)
                      + "</cProd><xProd>Parafuso sextavado &amp; porca</xProd><qCom>12.5000</qCom>"
                        "<vProd>33.44</vProd></prod></det>";
-        xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+        xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFe "
+              "xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
               "<infNFe versao=\"4.00\" Id=\"NFe35240111222333000181550010000000011000000010\">"
               "<ide><cUF>35</cUF><natOp>VENDA</natOp></ide>"
               + itens + "</infNFe></NFe>";
@@ -71,7 +73,8 @@ void BM_Sign(benchmark::State &state)
     Setup &s = setup();
     for (auto _ : state)
         for (int i = 0; i < kDocuments; ++i)
-            benchmark::DoNotOptimize(s.ssl.Assinar(s.xml, QStringLiteral("NFe"), QStringLiteral("infNFe")));
+            benchmark::DoNotOptimize(
+                s.ssl.Assinar(s.xml, QStringLiteral("NFe"), QStringLiteral("infNFe")));
     state.counters["docs/s"] = benchmark::Counter(double(kDocuments) * double(state.iterations()),
                                                   benchmark::Counter::kIsRate);
 }
@@ -80,11 +83,13 @@ void BM_Sign(benchmark::State &state)
 void BM_Verify(benchmark::State &state)
 {
     Setup &s = setup();
-    const QByteArray signed_ = s.ssl.Assinar(s.xml, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+    const QByteArray signed_ = s.ssl.Assinar(s.xml, QStringLiteral("NFe"),
+                                             QStringLiteral("infNFe"));
     QString msg;
     for (auto _ : state)
         for (int i = 0; i < kDocuments; ++i)
-            benchmark::DoNotOptimize(s.ssl.VerificarAssinatura(signed_, msg, QStringLiteral("infNFe")));
+            benchmark::DoNotOptimize(
+                s.ssl.VerificarAssinatura(signed_, msg, QStringLiteral("infNFe")));
     state.counters["docs/s"] = benchmark::Counter(double(kDocuments) * double(state.iterations()),
                                                   benchmark::Counter::kIsRate);
 }
@@ -92,12 +97,14 @@ void BM_Verify(benchmark::State &state)
 void BM_Validate(benchmark::State &state)
 {
     Setup &s = setup();
-    const QByteArray xml = "<consStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">"
-                           "<tpAmb>2</tpAmb><cUF>35</cUF><xServ>STATUS</xServ></consStatServ>";
+    const QByteArray xml
+        = "<consStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">"
+          "<tpAmb>2</tpAmb><cUF>35</cUF><xServ>STATUS</xServ></consStatServ>";
     // build/bin/bench_nfe_ssl sits two levels under the tree that ships runtime/.
     const QString tree = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()
                          + QStringLiteral("/../../..");
-    const QString schema = QDir::cleanPath(tree + QStringLiteral("/runtime/Schemas/consStatServ_v4.00.xsd"));
+    const QString schema = QDir::cleanPath(
+        tree + QStringLiteral("/runtime/Schemas/consStatServ_v4.00.xsd"));
     QString msg;
     for (auto _ : state)
         for (int i = 0; i < kDocuments; ++i)
@@ -138,19 +145,23 @@ struct TokenSetup
             return p.waitForFinished(60000) && p.exitCode() == 0;
         };
         const QStringList login{QStringLiteral("--module"), modulo, QStringLiteral("--login"),
-                                QStringLiteral("--pin"), pin, QStringLiteral("--id"),
+                                QStringLiteral("--pin"),    pin,    QStringLiteral("--id"),
                                 QStringLiteral("01")};
         ok = !modulo.isEmpty()
              && run(QStringLiteral("softhsm2-util"),
-                    {QStringLiteral("--init-token"), QStringLiteral("--free"), QStringLiteral("--label"),
-                     QStringLiteral("BENCH"), QStringLiteral("--pin"), pin, QStringLiteral("--so-pin"), pin})
+                    {QStringLiteral("--init-token"), QStringLiteral("--free"),
+                     QStringLiteral("--label"), QStringLiteral("BENCH"), QStringLiteral("--pin"),
+                     pin, QStringLiteral("--so-pin"), pin})
              && run(QStringLiteral("pkcs11-tool"),
-                    login + QStringList{QStringLiteral("--write-object"), QStringLiteral("k.pem"),
-                                        QStringLiteral("--type"), QStringLiteral("privkey"),
-                                        QStringLiteral("--usage-sign"), QStringLiteral("--sensitive")})
+                    login
+                        + QStringList{QStringLiteral("--write-object"), QStringLiteral("k.pem"),
+                                      QStringLiteral("--type"), QStringLiteral("privkey"),
+                                      QStringLiteral("--usage-sign"),
+                                      QStringLiteral("--sensitive")})
              && run(QStringLiteral("pkcs11-tool"),
-                    login + QStringList{QStringLiteral("--write-object"), QStringLiteral("c.pem"),
-                                        QStringLiteral("--type"), QStringLiteral("cert")});
+                    login
+                        + QStringList{QStringLiteral("--write-object"), QStringLiteral("c.pem"),
+                                      QStringLiteral("--type"), QStringLiteral("cert")});
         QFile::remove(pfx);
         ssl.setSSLCryptLib(cryWinCrypt);
         ssl.setSSLXmlSignLib(xsLibXml2);
@@ -174,9 +185,10 @@ void BM_SignOnToken(benchmark::State &state)
     const QByteArray xml = setup().xml;
     for (auto _ : state)
         for (int i = 0; i < kTokenDocuments; ++i)
-            benchmark::DoNotOptimize(t.ssl.Assinar(xml, QStringLiteral("NFe"), QStringLiteral("infNFe")));
-    state.counters["docs/s"] = benchmark::Counter(double(kTokenDocuments) * double(state.iterations()),
-                                                  benchmark::Counter::kIsRate);
+            benchmark::DoNotOptimize(
+                t.ssl.Assinar(xml, QStringLiteral("NFe"), QStringLiteral("infNFe")));
+    state.counters["docs/s"] = benchmark::Counter(
+        double(kTokenDocuments) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 } // namespace

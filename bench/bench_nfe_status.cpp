@@ -16,14 +16,14 @@ namespace {
 
 constexpr int kCalls = 1'000;
 
-const QByteArray resposta =
-    "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap12:Envelope "
-    "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body><nfeResultMsg "
-    "xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4\"><retConsStatServ "
-    "versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb><verAplic>SP"
-    "</verAplic><cStat>107</cStat><xMotivo>Servico em Operacao</xMotivo><cUF>35</cUF><dhRecbto>"
-    "2026-12-17T10:20:30-03:00</dhRecbto><tMed>1</tMed></retConsStatServ></nfeResultMsg>"
-    "</soap12:Body></soap12:Envelope>";
+const QByteArray resposta
+    = "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap12:Envelope "
+      "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body><nfeResultMsg "
+      "xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4\"><retConsStatServ "
+      "versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb><verAplic>SP"
+      "</verAplic><cStat>107</cStat><xMotivo>Servico em Operacao</xMotivo><cUF>35</cUF><dhRecbto>"
+      "2026-12-17T10:20:30-03:00</dhRecbto><tMed>1</tMed></retConsStatServ></nfeResultMsg>"
+      "</soap12:Body></soap12:Envelope>";
 
 // The component of a shop against the loopback stand-in; no files saved.
 struct Bancada
@@ -38,10 +38,12 @@ struct Bancada
                        kd::nfe::test::StandinReply::with(200, resposta));
         const QString pasta = QDir::temp().filePath(QStringLiteral("bench_nfe_status"));
         QDir().mkpath(pasta + QStringLiteral("/schemas"));
-        QFile(pasta + QStringLiteral("/schemas/consStatServ_v4.00.xsd")).open(QIODevice::WriteOnly);
+        QFile(pasta + QStringLiteral("/schemas/consStatServ_v4.00.xsd"))
+            .open(QIODevice::WriteOnly);
         QFile tabela(pasta + QStringLiteral("/servicos.ini"));
         tabela.open(QIODevice::WriteOnly);
-        tabela.write("[NFe_SP_H]\nNfeStatusServico_4.00=" + standin.url(QStringLiteral("/ws/NFeStatusServico4.asmx")).toUtf8() + "\n");
+        tabela.write("[NFe_SP_H]\nNfeStatusServico_4.00="
+                     + standin.url(QStringLiteral("/ws/NFeStatusServico4.asmx")).toUtf8() + "\n");
         tabela.close();
         TConfiguracoesNFe &cfg = fis.Configuracoes();
         cfg.Geral().setSSLLib(TSSLLib::libOpenSSL);

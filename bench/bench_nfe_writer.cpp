@@ -28,8 +28,8 @@ void BM_NFe30Itens(benchmark::State &state)
             benchmark::DoNotOptimize(w.Gerador.ArquivoFormatoXML.data());
         }
     }
-    state.counters["notas/s"] =
-        benchmark::Counter(double(kNotas) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["notas/s"] = benchmark::Counter(double(kNotas) * double(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_NFe30Itens)->Unit(benchmark::kMillisecond);
 

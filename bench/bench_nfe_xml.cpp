@@ -46,8 +46,8 @@ void BM_GerarChaveAcesso(benchmark::State &state)
     const DateTime emissao = DateTime::fromDate(2024, 5, 17);
     int numero = 0;
     for (auto _ : state) {
-        std::string chave =
-            GerarChaveAcesso(35, emissao, "11.222.333/0001-81", 1, ++numero, 1, 0, 55);
+        std::string chave = GerarChaveAcesso(35, emissao, "11.222.333/0001-81", 1, ++numero, 1, 0,
+                                             55);
         benchmark::DoNotOptimize(chave.data());
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));

@@ -34,9 +34,10 @@ void fill(kd::db::Connection &c, const QString &table)
 {
     kd::db::Transaction unitOfWork(c);
     QSqlQuery product = kd::db::prepare(
-        c, QStringLiteral("INSERT INTO C000025 (CODIGO, PRODUTO, UNIDADE, CODBARRA, PRECO_PROMOCAO, "
-                          "PRECOVENDA, PRECOCUSTO, INVERTE_PRECO_QTD, SITUACAO, USA_GRADE, USA_SERIAL, "
-                          "PISCOFINS) VALUES (?, ?, 'UN', ?, ?, 10, 5, 2, 0, 0, 0, 'S')"));
+        c, QStringLiteral(
+               "INSERT INTO C000025 (CODIGO, PRODUTO, UNIDADE, CODBARRA, PRECO_PROMOCAO, "
+               "PRECOVENDA, PRECOCUSTO, INVERTE_PRECO_QTD, SITUACAO, USA_GRADE, USA_SERIAL, "
+               "PISCOFINS) VALUES (?, ?, 'UN', ?, ?, 10, 5, 2, 0, 0, 0, 'S')"));
     for (int i = 0; i < 50000; ++i)
         kd::db::bindAndExec(product, {QStringLiteral("%1").arg(i + 1, 6, 10, QLatin1Char(u'0')),
                                       QStringLiteral("MEDICAMENTO %1").arg(i), barcode(i * 2),
@@ -63,8 +64,8 @@ void fill(kd::db::Connection &c, const QString &table)
 void BM_PriceListImport(benchmark::State &state)
 {
     for (auto _ : state) {
-        const std::optional<kd::catalogue::PriceListTable> table =
-            kd::catalogue::PriceListTable::read(s_table);
+        const std::optional<kd::catalogue::PriceListTable> table
+            = kd::catalogue::PriceListTable::read(s_table);
         if (!table) {
             state.SkipWithError("table not read");
             break;

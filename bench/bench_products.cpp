@@ -36,11 +36,11 @@ QString code(int n)
 
 void fillCatalogue(kd::db::Connection &connection)
 {
-    const char *const kinds[] = {"ARROZ", "FEIJAO", "ACUCAR", "CAFE", "PARAFUSO", "TENIS",
-                                 "CAMISA", "OLEO", "SABAO", "CABO", "FILTRO", "LAMPADA",
-                                 "TINTA", "CADERNO", "BISCOITO", "SUCO"};
+    const char *const kinds[] = {"ARROZ",  "FEIJAO",  "ACUCAR",   "CAFE", "PARAFUSO", "TENIS",
+                                 "CAMISA", "OLEO",    "SABAO",    "CABO", "FILTRO",   "LAMPADA",
+                                 "TINTA",  "CADERNO", "BISCOITO", "SUCO"};
     const char *const marks[] = {"BRANCO", "PRETO", "INTEGRAL", "PREMIUM", "ECONOMICO",
-                                 "TIPO 1", "LIGHT", "GRANDE", "PEQUENO", "MEDIO"};
+                                 "TIPO 1", "LIGHT", "GRANDE",   "PEQUENO", "MEDIO"};
     kd::db::Transaction work(connection);
     QSqlQuery product = kd::db::prepare(
         connection, QStringLiteral("INSERT INTO C000025 (CODIGO, PRODUTO, CODBARRA, UNIDADE,"
@@ -48,11 +48,11 @@ void fillCatalogue(kd::db::Connection &connection)
                                    " VALUES (?, ?, ?, 'UN', 9.9, 0, 2)"));
     for (int i = 1; i <= kProducts; ++i) {
         // One product in ten thousand starts with "INÍCIO": the prefix search lists 50.
-        const QString name = i % 10000 == 0
-            ? QStringLiteral("INÍCIO DE LINHA %1").arg(i)
-            : QStringLiteral("%1 %2 %3")
-                  .arg(QLatin1String(kinds[i % 16]), QLatin1String(marks[(i / 16) % 10]))
-                  .arg(i);
+        const QString name = i % 10000 == 0 ? QStringLiteral("INÍCIO DE LINHA %1").arg(i)
+                                            : QStringLiteral("%1 %2 %3")
+                                                  .arg(QLatin1String(kinds[i % 16]),
+                                                       QLatin1String(marks[(i / 16) % 10]))
+                                                  .arg(i);
         kd::db::bindAndExec(product, {code(i), name, QStringLiteral("789") + code(i)});
     }
     QSqlQuery cell = kd::db::prepare(
@@ -62,11 +62,11 @@ void fillCatalogue(kd::db::Connection &connection)
     for (int p = 1; p <= kGriddedProducts; ++p) {
         for (int size = 1; size <= 5; ++size) {
             ++cells;
-            kd::db::bindAndExec(cell, {QString::number(cells), code(p), QString::number(size),
-                                       QStringLiteral("978") + code(p)
-                                           + QStringLiteral("%1").arg(size, 3, 10,
-                                                                      QLatin1Char('0'))
-                                           + QLatin1Char('0')});
+            kd::db::bindAndExec(cell,
+                                {QString::number(cells), code(p), QString::number(size),
+                                 QStringLiteral("978") + code(p)
+                                     + QStringLiteral("%1").arg(size, 3, 10, QLatin1Char('0'))
+                                     + QLatin1Char('0')});
         }
     }
     work.commit();
@@ -128,9 +128,7 @@ class QuietRegisterServices : public kd::ui::RegisterServices
 public:
     bool authorise(const QString &, int) override { return true; }
     void writeUserLog(const QString &, int) override {}
-    void writeAudit(const QString &, const QString &, const QString &, const QString &) override
-    {
-    }
+    void writeAudit(const QString &, const QString &, const QString &, const QString &) override {}
     QString takeCode(const QString &counter) override { return s_modulo->codifica(counter); }
     bool giveCodeBack(const QString &, const QString &) override { return false; }
     bool registerControl(const QString &, const QString &, const QString &) override

@@ -34,16 +34,18 @@ void fill(kd::db::Connection &c)
     for (int i = 1; i <= 20000; ++i)
         kd::db::bindAndExec(customer, {six(i), QStringLiteral("CLIENTE %1").arg(i)});
     QSqlQuery instalment = kd::db::prepare(
-        c, QStringLiteral("INSERT INTO C000049 (CODIGO, CODVENDA, CODCLIENTE, DATA_EMISSAO, "
-                          "DATA_VENCIMENTO, VALOR_ORIGINAL, VALOR_PAGO, VALOR_ATUAL, DOCUMENTO, "
-                          "TIPO, SITUACAO, FILTRO) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, 'CARTEIRA', 1, 0)"));
+        c, QStringLiteral(
+               "INSERT INTO C000049 (CODIGO, CODVENDA, CODCLIENTE, DATA_EMISSAO, "
+               "DATA_VENCIMENTO, VALOR_ORIGINAL, VALOR_PAGO, VALOR_ATUAL, DOCUMENTO, "
+               "TIPO, SITUACAO, FILTRO) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, 'CARTEIRA', 1, 0)"));
     for (int i = 0; i < 100000; ++i) {
         const QString sale = six(i / 5 + 1);
         const QString code = sale + QStringLiteral("/0%1").arg(i % 5 + 1);
         const QDate due = kToday.addDays(i % 400 - 200);
         const double value = 50 + i % 97;
-        kd::db::bindAndExec(instalment, {code, sale, six(i % 20000 + 1), due.addDays(-30).startOfDay(),
-                                         due.startOfDay(), value, value, code});
+        kd::db::bindAndExec(instalment,
+                            {code, sale, six(i % 20000 + 1), due.addDays(-30).startOfDay(),
+                             due.startOfDay(), value, value, code});
     }
     unitOfWork.commit();
 }
@@ -58,7 +60,8 @@ kd::receivables::ListFilter everyOpen()
 
 void BM_OpenInstalmentsOfEveryCustomer(benchmark::State &state)
 {
-    const kd::receivables::InterestSettings settings = kd::receivables::readInterestSettings(*s_connection);
+    const kd::receivables::InterestSettings settings = kd::receivables::readInterestSettings(
+        *s_connection);
     for (auto _ : state) {
         kd::receivables::ReceivablesList list(*s_connection);
         list.load(everyOpen(), settings, kToday);

@@ -40,17 +40,18 @@ QString code(int n)
 
 QString cellBarcode(int product, int size)
 {
-    return QStringLiteral("978") + code(product) + QStringLiteral("%1").arg(size, 3, 10, QLatin1Char('0'))
-        + QLatin1Char('0');
+    return QStringLiteral("978") + code(product)
+           + QStringLiteral("%1").arg(size, 3, 10, QLatin1Char('0')) + QLatin1Char('0');
 }
 
 void fillCatalogue(kd::db::Connection &connection)
 {
     kd::db::Transaction work(connection);
     QSqlQuery product = kd::db::prepare(
-        connection, QStringLiteral("INSERT INTO C000025 (CODIGO, PRODUTO, CODBARRA, UNIDADE, "
-                                   "PRECOVENDA, SITUACAO, INVERTE_PRECO_QTD, USA_GRADE, USA_SERIAL) "
-                                   "VALUES (?, ?, ?, 'UN', 9.9, 0, 2, ?, ?)"));
+        connection,
+        QStringLiteral("INSERT INTO C000025 (CODIGO, PRODUTO, CODBARRA, UNIDADE, "
+                       "PRECOVENDA, SITUACAO, INVERTE_PRECO_QTD, USA_GRADE, USA_SERIAL) "
+                       "VALUES (?, ?, ?, 'UN', 9.9, 0, 2, ?, ?)"));
     QSqlQuery balance = kd::db::prepare(
         connection, QStringLiteral("UPDATE OR INSERT INTO C000100 (CODPRODUTO, ESTOQUE_ATUAL) "
                                    "VALUES (?, 1000000) MATCHING (CODPRODUTO)"));
@@ -58,9 +59,9 @@ void fillCatalogue(kd::db::Connection &connection)
     for (int i = 1; i <= kProducts; ++i) {
         const bool gridded = i <= kGriddedProducts;
         const bool serial = i >= serialFrom && i < serialFrom + kSerialProducts;
-        kd::db::bindAndExec(product, {code(i), QStringLiteral("PRODUTO %1").arg(i),
-                                      QStringLiteral("789") + code(i), gridded ? 1 : 0,
-                                      serial ? 1 : 0});
+        kd::db::bindAndExec(product,
+                            {code(i), QStringLiteral("PRODUTO %1").arg(i),
+                             QStringLiteral("789") + code(i), gridded ? 1 : 0, serial ? 1 : 0});
         kd::db::bindAndExec(balance, {code(i)});
     }
     QSqlQuery cell = kd::db::prepare(
@@ -69,8 +70,8 @@ void fillCatalogue(kd::db::Connection &connection)
     int cells = 0;
     for (int p = 1; p <= kGriddedProducts; ++p) {
         for (int size = 1; size <= 5; ++size)
-            kd::db::bindAndExec(cell, {code(++cells), code(p), QString::number(size),
-                                       cellBarcode(p, size)});
+            kd::db::bindAndExec(
+                cell, {code(++cells), code(p), QString::number(size), cellBarcode(p, size)});
     }
     QSqlQuery serialRow = kd::db::prepare(
         connection, QStringLiteral("INSERT INTO C000022 (CODIGO, CODPRODUTO, SERIAL, SITUACAO) "
@@ -79,8 +80,9 @@ void fillCatalogue(kd::db::Connection &connection)
     for (int p = serialFrom; p < serialFrom + kSerialProducts; ++p) {
         for (int n = 1; n <= 5; ++n) {
             ++serials;
-            kd::db::bindAndExec(serialRow, {code(serials), code(p),
-                                            QStringLiteral("SN%1").arg(serials, 8, 10, QLatin1Char('0'))});
+            kd::db::bindAndExec(serialRow,
+                                {code(serials), code(p),
+                                 QStringLiteral("SN%1").arg(serials, 8, 10, QLatin1Char('0'))});
         }
     }
     work.commit();

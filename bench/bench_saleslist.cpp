@@ -28,24 +28,26 @@ kd::frame::Tfrmmodulo *s_modulo = nullptr;
 // One sale every 31.5 seconds from the first of January, generated in the engine itself.
 void fillSales(kd::db::Connection &connection)
 {
-    kd::db::exec(connection,
-                 QStringLiteral("execute block as declare i integer = 0; begin "
-                                "while (i < 1000) do begin "
-                                "insert into c000007 (codigo, nome, situacao) values "
-                                "(lpad(:i + 1, 6, '0'), 'CLIENTE ' || :i, 1); i = i + 1; end "
-                                "insert into c000008 (codigo, nome) values ('000001', 'VENDEDOR'); "
-                                "end"));
-    kd::db::exec(connection,
-                 QStringLiteral("execute block as declare i integer = 0; declare d timestamp; "
-                                "begin while (i < %1) do begin "
-                                "d = dateadd(i * 315 / 10 second to timestamp '2026-01-01 00:00:00'); "
-                                "insert into c000048 (codigo, data, hora, codcliente, codvendedor, "
-                                "codcaixa, situacao, subtotal, total, meio_dinheiro) values "
-                                "(lpad(:i + 1, 7, '0'), :d, :d, lpad(mod(:i, 1000) + 1, 6, '0'), "
-                                "iif(mod(:i, 7) = 0, null, '000001'), '000001', "
-                                "iif(mod(:i, 50) = 0, 2, 1), 10 + mod(:i, 90), 10 + mod(:i, 90), "
-                                "10 + mod(:i, 90)); i = i + 1; end end")
-                     .arg(kSales));
+    kd::db::exec(
+        connection,
+        QStringLiteral("execute block as declare i integer = 0; begin "
+                       "while (i < 1000) do begin "
+                       "insert into c000007 (codigo, nome, situacao) values "
+                       "(lpad(:i + 1, 6, '0'), 'CLIENTE ' || :i, 1); i = i + 1; end "
+                       "insert into c000008 (codigo, nome) values ('000001', 'VENDEDOR'); "
+                       "end"));
+    kd::db::exec(
+        connection,
+        QStringLiteral("execute block as declare i integer = 0; declare d timestamp; "
+                       "begin while (i < %1) do begin "
+                       "d = dateadd(i * 315 / 10 second to timestamp '2026-01-01 00:00:00'); "
+                       "insert into c000048 (codigo, data, hora, codcliente, codvendedor, "
+                       "codcaixa, situacao, subtotal, total, meio_dinheiro) values "
+                       "(lpad(:i + 1, 7, '0'), :d, :d, lpad(mod(:i, 1000) + 1, 6, '0'), "
+                       "iif(mod(:i, 7) = 0, null, '000001'), '000001', "
+                       "iif(mod(:i, 50) = 0, 2, 1), 10 + mod(:i, 90), 10 + mod(:i, 90), "
+                       "10 + mod(:i, 90)); i = i + 1; end end")
+            .arg(kSales));
 }
 
 void filter(benchmark::State &state, const QDate &from, const QDate &to)

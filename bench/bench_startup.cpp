@@ -70,8 +70,7 @@ struct Installation
         ini.write(("999-001 " + database + "\r\n").toLocal8Bit());
         ini.close();
         registry = folder.path() + QStringLiteral("/registry.ini");
-        kd::os::Registry(registry).writeString(kTerminalKey, kTerminalKey,
-                                               QStringLiteral("001"));
+        kd::os::Registry(registry).writeString(kTerminalKey, kTerminalKey, QStringLiteral("001"));
 
         kd::db::Connection c(QStringLiteral("fill"),
                              kd::testing::TestDatabase::embeddedParams(database));

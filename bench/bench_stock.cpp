@@ -62,7 +62,8 @@ int main(int argc, char **argv)
         setup = &server->connection();
         std::cerr << "Firebird server database\n";
     } else {
-        embedded.emplace(kd::testing::TestDatabase::fromTemplate(QStringLiteral("catalogue"), build));
+        embedded.emplace(
+            kd::testing::TestDatabase::fromTemplate(QStringLiteral("catalogue"), build));
         s_params = embedded->params();
         setup = &embedded->connection();
         std::cerr << "embedded database (" << reason.toStdString() << ")\n";

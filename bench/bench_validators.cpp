@@ -71,10 +71,10 @@ struct Registration
 std::vector<Registration> registrations()
 {
     static const std::pair<const char *, std::size_t> kStates[] = {
-        {"AC", 13}, {"AL", 9},  {"AP", 9}, {"AM", 9},  {"BA", 9},  {"CE", 9},  {"DF", 13},
-        {"ES", 9},  {"GO", 9},  {"MA", 9}, {"MT", 11}, {"MS", 9},  {"MG", 13}, {"PA", 9},
-        {"PB", 9},  {"PR", 10}, {"PE", 9}, {"PI", 9},  {"RJ", 8},  {"RN", 9},  {"RS", 10},
-        {"RO", 14}, {"RR", 9},  {"SC", 9}, {"SP", 12}, {"SE", 9},  {"TO", 11}};
+        {"AC", 13}, {"AL", 9},  {"AP", 9}, {"AM", 9},  {"BA", 9}, {"CE", 9},  {"DF", 13},
+        {"ES", 9},  {"GO", 9},  {"MA", 9}, {"MT", 11}, {"MS", 9}, {"MG", 13}, {"PA", 9},
+        {"PB", 9},  {"PR", 10}, {"PE", 9}, {"PI", 9},  {"RJ", 8}, {"RN", 9},  {"RS", 10},
+        {"RO", 14}, {"RR", 9},  {"SC", 9}, {"SP", 12}, {"SE", 9}, {"TO", 11}};
     std::mt19937 rng(27);
     std::vector<Registration> all;
     all.reserve(kCount);
@@ -96,17 +96,17 @@ struct IeTemplate
 };
 
 constexpr IeTemplate kIeTemplates[] = {
-    {"AC", "01dddddddddXY", 1}, {"AL", "24ddddddX", 1},      {"AP", "03ddddddX", 1},
-    {"AM", "ddddddddX", 1},     {"BA", "dddddddYX", 4},      {"CE", "0dddddddX", 2},
-    {"DF", "07dddddddddXY", 1}, {"ES", "ddddddddX", 1},      {"GO", "10ddddddX", 1},
-    {"GO", "15ddddddX", 1},     {"MA", "12ddddddX", 1},      {"MT", "ddddddddddX", 1},
-    {"MS", "28ddddddX", 1},     {"MG", "dddddddddddXY", 8},  {"PA", "15ddddddX", 1},
-    {"PB", "16ddddddX", 1},     {"PR", "ddddddddXY", 5},     {"PE", "dddddddXY", 2},
-    {"PE", "181ddddddddddX", 1}, {"PI", "19ddddddX", 1},     {"RJ", "8ddddddX", 6},
-    {"RN", "20ddddddX", 1},     {"RN", "20dddddddX", 1},     {"RS", "dddddddddX", 5},
-    {"RO", "3dddddddX", 1},     {"RO", "dddddddddddddX", 1}, {"RR", "24ddddddX", 1},
-    {"SC", "ddddddddX", 4},     {"SE", "ddddddddX", 1},      {"SP", "ddddddddXddY", 20},
-    {"SP", "PddddddddXddd", 1}, {"TO", "2901ddddddX", 1},    {"TO", "ddddddddX", 1},
+    {"AC", "01dddddddddXY", 1},  {"AL", "24ddddddX", 1},      {"AP", "03ddddddX", 1},
+    {"AM", "ddddddddX", 1},      {"BA", "dddddddYX", 4},      {"CE", "0dddddddX", 2},
+    {"DF", "07dddddddddXY", 1},  {"ES", "ddddddddX", 1},      {"GO", "10ddddddX", 1},
+    {"GO", "15ddddddX", 1},      {"MA", "12ddddddX", 1},      {"MT", "ddddddddddX", 1},
+    {"MS", "28ddddddX", 1},      {"MG", "dddddddddddXY", 8},  {"PA", "15ddddddX", 1},
+    {"PB", "16ddddddX", 1},      {"PR", "ddddddddXY", 5},     {"PE", "dddddddXY", 2},
+    {"PE", "181ddddddddddX", 1}, {"PI", "19ddddddX", 1},      {"RJ", "8ddddddX", 6},
+    {"RN", "20ddddddX", 1},      {"RN", "20dddddddX", 1},     {"RS", "dddddddddX", 5},
+    {"RO", "3dddddddX", 1},      {"RO", "dddddddddddddX", 1}, {"RR", "24ddddddX", 1},
+    {"SC", "ddddddddX", 4},      {"SE", "ddddddddX", 1},      {"SP", "ddddddddXddY", 20},
+    {"SP", "PddddddddXddd", 1},  {"TO", "2901ddddddX", 1},    {"TO", "ddddddddX", 1},
 };
 
 // The check digits of a laid-out number, as the validator computes them: X first, then Y.

@@ -26,8 +26,7 @@ QString withSlash(QString folder)
 
 bool isSeparator(QChar c)
 {
-    return c == QLatin1Char('.') || c == QLatin1Char('/') || c == QLatin1Char('-')
-           || c.isSpace();
+    return c == QLatin1Char('.') || c == QLatin1Char('/') || c == QLatin1Char('-') || c.isSpace();
 }
 
 void reopenBranches(Tfrmmodulo &modulo)

@@ -110,11 +110,10 @@ bool Codifica::devolve(const QString &tabela, const QString &codigo)
         try {
             db::Transaction transaction(*m_connection);
             // Only while nobody took a code after this one.
-            QSqlQuery update = db::exec(
-                *m_connection,
-                QStringLiteral("update c000000 set sequencia = ? "
-                               "where codigo = ? and sequencia = ?"),
-                {number, tabela, number + 1});
+            QSqlQuery update = db::exec(*m_connection,
+                                        QStringLiteral("update c000000 set sequencia = ? "
+                                                       "where codigo = ? and sequencia = ?"),
+                                        {number, tabela, number + 1});
             const bool moved = update.numRowsAffected() == 1;
             transaction.commit();
             return moved;

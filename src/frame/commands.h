@@ -20,7 +20,7 @@ class QWidget;
 namespace kd::ui {
 class FormRegistry;
 class Ribbon;
-}
+} // namespace kd::ui
 
 namespace kd::frame {
 
@@ -64,24 +64,24 @@ enum class CommandKind {
     UserManagement,
     ChangePassword,
     ChangeUser,
-    Close,          // asks the main window to close
-    Nothing,        // a right with no operation
+    Close,   // asks the main window to close
+    Nothing, // a right with no operation
 };
 
 struct CommandDef
 {
-    const char *name;      // the action's component name; empty for a button of its own
-    const char *category;  // nullptr: outside the rights list
+    const char *name;     // the action's component name; empty for a button of its own
+    const char *category; // nullptr: outside the rights list
     const char *caption;
-    const char *shortcut;  // QKeySequence text, or empty
-    const char *tab;       // object name of the ribbon tab; nullptr: no button
+    const char *shortcut; // QKeySequence text, or empty
+    const char *tab;      // object name of the ribbon tab; nullptr: no button
     const char *group;
-    const char *button;    // button text when it differs from the caption; nullptr: caption
+    const char *button; // button text when it differs from the caption; nullptr: caption
     bool large;
     CommandKind kind;
-    const char *opens;     // window class for Open, SalesNotes, Sale, Company, Authorised
-    bool buttonDisabled;   // the button is created disabled and stays so
-    bool designDisabled;   // the action is disabled until the first log-in
+    const char *opens;   // window class for Open, SalesNotes, Sale, Company, Authorised
+    bool buttonDisabled; // the button is created disabled and stays so
+    bool designDisabled; // the action is disabled until the first log-in
 };
 
 // Every action and ribbon button, in ribbon order, then the rights-only actions.

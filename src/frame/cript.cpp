@@ -62,8 +62,9 @@ QString Cript::unscramble(const QString &scrambled) const
         const QString digits = scrambled.mid(at, 2);
         *ok = true;
         for (const QChar c : digits)
-            *ok = *ok && ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F')
-                          || (c >= u'a' && c <= u'f'));
+            *ok = *ok
+                  && ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F')
+                      || (c >= u'a' && c <= u'f'));
         return *ok ? digits.toInt(nullptr, 16) : 0;
     };
     bool ok = false;

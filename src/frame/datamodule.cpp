@@ -121,8 +121,7 @@ db::Dataset &Tfrmmodulo::dataset(const QString &name) const
 void Tfrmmodulo::closeAll()
 {
     for (db::Connection *connection : {&Conexao, &econexao2, &ConexaoLocal, &conexao_adic,
-                                       &conexao_ecfserver, &DB, &conn, &Global,
-                                       &Conexao_Posto}) {
+                                       &conexao_ecfserver, &DB, &conn, &Global, &Conexao_Posto}) {
         connection->close();
     }
 }
@@ -332,8 +331,8 @@ void Tfrmmodulo::loadConfiguration()
     porta_impressora = value("VENDA_PORTA_IMPRESSORA").asString();
     estoque_negativo = value("ESTOQUE_NEGATIVO").asInt() == 1;
 
-    const DecimalFormat quantity = decimalFormatFor(
-        value("CASAS_DECIMAIS_qtde").asInt(), true, {mascara_qtde, casas_qtde, arredonda_qtde});
+    const DecimalFormat quantity = decimalFormatFor(value("CASAS_DECIMAIS_qtde").asInt(), true,
+                                                    {mascara_qtde, casas_qtde, arredonda_qtde});
     mascara_qtde = quantity.mascara;
     casas_qtde = quantity.casas;
     arredonda_qtde = quantity.arredonda;
@@ -345,8 +344,8 @@ void Tfrmmodulo::loadConfiguration()
 
     for (const char *field : {"ESTOQUE", "ESTOQUEMINIMO"})
         qrproduto->setDisplayFormat(QString::fromLatin1(field), mascara_qtde);
-    for (const char *field : {"PRECOCUSTO", "PRECOVENDA", "PRECOCUSTO_ANTERIOR",
-                              "PRECOVENDA_ANTERIOR", "CUSTOMEDIO"})
+    for (const char *field :
+         {"PRECOCUSTO", "PRECOVENDA", "PRECOCUSTO_ANTERIOR", "PRECOVENDA_ANTERIOR", "CUSTOMEDIO"})
         qrproduto->setDisplayFormat(QString::fromLatin1(field), mascara_valor);
     for (const char *field : {"CUSTO_COMPRA", "VALOR_ULTIMA_COMPRA", "PRECO_VENDA", "LUCRO"})
         qrpreco->setDisplayFormat(QString::fromLatin1(field), mascara_valor);
@@ -391,8 +390,8 @@ void Tfrmmodulo::Recomunicar()
 {
     const QString host = Conexao.params().host;
     const QString database = Conexao.params().database;
-    for (db::Connection *connection : {&conexao_adic, &DB, &conexao_ecfserver, &econexao2,
-                                       &conn}) {
+    for (db::Connection *connection :
+         {&conexao_adic, &DB, &conexao_ecfserver, &econexao2, &conn}) {
         connection->close();
         connection->repoint(host, database);
         connection->open();
@@ -425,17 +424,17 @@ void Tfrmmodulo::log(const QString &codusuario, const QString &tabela, const QSt
     audit.log(codusuario, tabela, hISTORICO, funcao, codregistro);
 }
 
-QString Tfrmmodulo::agenda(const QString &vsituacao, const QString &vtipo,
-                           const QString &vtipoi, const QString &vhomepage, const QString &vfax,
-                           const QString &vemail, const QString &vcelular,
-                           const QString &vtelefone3, const QString &vtelefone2,
-                           const QString &vtelefone1, const QString &vnome)
+QString Tfrmmodulo::agenda(const QString &vsituacao, const QString &vtipo, const QString &vtipoi,
+                           const QString &vhomepage, const QString &vfax, const QString &vemail,
+                           const QString &vcelular, const QString &vtelefone3,
+                           const QString &vtelefone2, const QString &vtelefone1,
+                           const QString &vnome)
 {
     if (!m_phoneBook)
         throw db::Error(QStringLiteral("The database is not open"));
     PhoneBook &book = Conexao.inTransaction() ? *m_phoneBookInWork : *m_phoneBook;
-    return book.agenda(vsituacao, vtipo, vtipoi, vhomepage, vfax, vemail, vcelular,
-                               vtelefone3, vtelefone2, vtelefone1, vnome);
+    return book.agenda(vsituacao, vtipo, vtipoi, vhomepage, vfax, vemail, vcelular, vtelefone3,
+                       vtelefone2, vtelefone1, vnome);
 }
 
 } // namespace kd::frame

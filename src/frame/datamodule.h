@@ -16,7 +16,7 @@
 
 namespace kd::db {
 class Dataset;
-}
+} // namespace kd::db
 
 namespace kd::frame {
 
@@ -34,9 +34,9 @@ struct DatabaseAccounts
     QString firebirdPassword;
     QString mysqlUser = QStringLiteral("brovast_web");
     QString mysqlPassword;
-    QString globalUser;      // cloud shop directory "global"
+    QString globalUser; // cloud shop directory "global"
     QString globalPassword;
-    QString postoUser;       // pump automation "f_auto"
+    QString postoUser; // pump automation "f_auto"
     QString postoPassword;
 
     static DatabaseAccounts fromRegistry();
@@ -110,9 +110,8 @@ public:
              const QString &funcao, const QString &codregistro);
     QString agenda(const QString &vsituacao, const QString &vtipo, const QString &vtipoi,
                    const QString &vhomepage, const QString &vfax, const QString &vemail,
-                   const QString &vcelular, const QString &vtelefone3,
-                   const QString &vtelefone2, const QString &vtelefone1,
-                   const QString &vnome);
+                   const QString &vcelular, const QString &vtelefone3, const QString &vtelefone2,
+                   const QString &vtelefone1, const QString &vnome);
 
     // A shared dataset by name (case-insensitive); throws kd::db::Error when unknown.
     db::Dataset &dataset(const QString &name) const;
@@ -189,8 +188,8 @@ public:
     int ramo_loja = 0;
     bool estoque_negativo = false;
     QString imprime_duplicata;
-    QString emitente_nome, emitente_fantasia, emitente_endereco, emitente_cidade,
-        emitente_cep, emitente_telefone, emitente_cnpj, emitente_ie;
+    QString emitente_nome, emitente_fantasia, emitente_endereco, emitente_cidade, emitente_cep,
+        emitente_telefone, emitente_cnpj, emitente_ie;
 
     // Workstation values.
     QString numero_terminal;
@@ -214,18 +213,18 @@ public:
 
     // What windows hand each other.
     QString loc_sql;
-    QString loc_retorno1, loc_retorno2, loc_retorno3, loc_retorno4, loc_retorno5,
-        loc_retorno6, loc_retorno7, loc_retorno8, loc_retorno9, loc_retorno10;
-    QString lanc_codigo, lanc_codbanco, lanc_bordero, lanc_proposta, lanc_data_pgto,
-        lanc_nome, lanc_data, lanc_codcliente, lanc_valor, lanc_obs, lanc_codvenda,
-        lanc_comissao, lanc_liquido;
+    QString loc_retorno1, loc_retorno2, loc_retorno3, loc_retorno4, loc_retorno5, loc_retorno6,
+        loc_retorno7, loc_retorno8, loc_retorno9, loc_retorno10;
+    QString lanc_codigo, lanc_codbanco, lanc_bordero, lanc_proposta, lanc_data_pgto, lanc_nome,
+        lanc_data, lanc_codcliente, lanc_valor, lanc_obs, lanc_codvenda, lanc_comissao,
+        lanc_liquido;
     QString cheque_codcliente, cheque_coddocumento;
     QString numero_cupom, numero_cupom_os, numero_nf, codigo_nf_cupom, numero_cupom_nf;
     double total_venda = 0.0;
     double saldo_limite = 0.0;
     int venda_iniciada = 0;
-    QString codigo_item_grade, codigo_venda_prevenda, codigo_produto_loc,
-        codigo_produto_editar, modo_cadastro_produto;
+    QString codigo_item_grade, codigo_venda_prevenda, codigo_produto_loc, codigo_produto_editar,
+        modo_cadastro_produto;
     bool abrir_no_registro = false;
     bool produto_alterado = false;
     bool flag_pecas_aplicacao = false;

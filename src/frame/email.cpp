@@ -72,8 +72,8 @@ void EnviarFEmail(const QString &Dest, const QString &Titulo, const QString &Ane
     } else if (result.error == net::NetError::Connection
                || result.error == net::NetError::Authentication
                || result.error == net::NetError::Certificate) {
-        writeLog(log, QStringLiteral("FEMAIL - Erro na conexão ou autenticação: ")
-                          + result.message);
+        writeLog(log,
+                 QStringLiteral("FEMAIL - Erro na conexão ou autenticação: ") + result.message);
     } else {
         writeLog(log, QStringLiteral("FEMAIL - Erro ao enviar a mensagem: ") + result.message);
     }

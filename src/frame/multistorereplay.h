@@ -12,7 +12,7 @@
 
 namespace kd::db {
 class Dataset;
-}
+} // namespace kd::db
 
 namespace kd::frame {
 

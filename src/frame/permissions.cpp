@@ -58,9 +58,8 @@ LumbraAccess::LumbraAccess(access::AccessControl &access, TfrmsenhaSetup setup)
 
 bool LumbraAccess::login(QWidget *owner)
 {
-    m_access.setLoginForm([this, owner] {
-        return new Tfrmsenha(m_access, m_setup, Tfrmsenha::Mode::LogIn, owner);
-    });
+    m_access.setLoginForm(
+        [this, owner] { return new Tfrmsenha(m_access, m_setup, Tfrmsenha::Mode::LogIn, owner); });
     return m_access.startLogin();
 }
 

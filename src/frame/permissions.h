@@ -14,7 +14,7 @@
 
 namespace kd::access {
 class AccessControl;
-}
+} // namespace kd::access
 
 namespace kd::frame {
 

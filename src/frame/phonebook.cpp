@@ -15,11 +15,11 @@ PhoneBook::PhoneBook(db::Connection &connection, Codifica &codes)
 {
 }
 
-QString PhoneBook::agenda(const QString &vsituacao, const QString &vtipo,
-                          const QString &vtipoi, const QString &vhomepage, const QString &vfax,
-                          const QString &vemail, const QString &vcelular,
-                          const QString &vtelefone3, const QString &vtelefone2,
-                          const QString &vtelefone1, const QString &vnome)
+QString PhoneBook::agenda(const QString &vsituacao, const QString &vtipo, const QString &vtipoi,
+                          const QString &vhomepage, const QString &vfax, const QString &vemail,
+                          const QString &vcelular, const QString &vtelefone3,
+                          const QString &vtelefone2, const QString &vtelefone1,
+                          const QString &vnome)
 {
     if (vsituacao != QLatin1String("1"))
         return {};

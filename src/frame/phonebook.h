@@ -4,7 +4,7 @@
 
 namespace kd::db {
 class Connection;
-}
+} // namespace kd::db
 
 namespace kd::frame {
 
@@ -23,9 +23,8 @@ public:
     // change and writes nothing). Answers the code written, empty when nothing was.
     QString agenda(const QString &vsituacao, const QString &vtipo, const QString &vtipoi,
                    const QString &vhomepage, const QString &vfax, const QString &vemail,
-                   const QString &vcelular, const QString &vtelefone3,
-                   const QString &vtelefone2, const QString &vtelefone1,
-                   const QString &vnome);
+                   const QString &vcelular, const QString &vtelefone3, const QString &vtelefone2,
+                   const QString &vtelefone1, const QString &vnome);
 
 private:
     db::Connection &m_connection;

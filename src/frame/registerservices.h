@@ -4,11 +4,11 @@
 
 namespace kd::access {
 class AccessControl;
-}
+} // namespace kd::access
 
 namespace kd::ui {
 class FormRegistry;
-}
+} // namespace kd::ui
 
 namespace kd::frame {
 

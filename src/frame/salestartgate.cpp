@@ -9,7 +9,7 @@ namespace kd::frame {
 
 namespace {
 const QString kAtencao = QStringLiteral("Atenção");
-}
+} // namespace
 
 SaleStartGate::SaleStartGate(Tfrmmodulo &modulo, Hooks hooks)
     : m_modulo(modulo)
@@ -26,10 +26,10 @@ bool SaleStartGate::run()
     m_modulo.bcontinua_venda = true;
     m_modulo.natoperacao = QStringLiteral("venda");
 
-    const int mode = config.isEmpty() ? 0
-                                      : config.field(QStringLiteral("USA_CAIXA_PADRAO_USUARIO"))
-                                            .value()
-                                            .toInt();
+    const int mode
+        = config.isEmpty()
+              ? 0
+              : config.field(QStringLiteral("USA_CAIXA_PADRAO_USUARIO")).value().toInt();
     if (mode == 1) {
         const QString code = defaultRegisterOfUser();
         if (code.trimmed().isEmpty()) {
@@ -72,7 +72,7 @@ bool SaleStartGate::openIfRegisterOpen()
     if (!registers.isOpen())
         registers.open();
     const bool open = !registers.isEmpty()
-        && registers.field(QStringLiteral("SITUACAO")).value().toInt() == 1;
+                      && registers.field(QStringLiteral("SITUACAO")).value().toInt() == 1;
     if (!open) {
         dialogs::warning(kAtencao, closedRegisterText());
         return false;

@@ -198,8 +198,8 @@ void applyStockSign(db::Dataset &movement)
     if (schema::movimentoEstoque(code.asInt(), 1.0, marker) == marker)
         return;
     db::Field signedQuantity = movement.field(QStringLiteral("MOVIMENTO_ESTOQUE"));
-    signedQuantity.setValue(schema::movimentoEstoque(
-        code.asInt(), movement.field(QStringLiteral("QTDE")).asDouble()));
+    signedQuantity.setValue(
+        schema::movimentoEstoque(code.asInt(), movement.field(QStringLiteral("QTDE")).asDouble()));
 }
 
 SharedDatasets::SharedDatasets(const SharedDatasetConnections &connections, CodeSource codes,
@@ -209,8 +209,8 @@ SharedDatasets::SharedDatasets(const SharedDatasetConnections &connections, Code
     , m_parent(parent)
 {
     for (const SharedDatasetDef &def : kDatasets) {
-        add(QString::fromLatin1(def.name),
-            def.table ? QString::fromLatin1(def.table) : QString(), def.connection);
+        add(QString::fromLatin1(def.name), def.table ? QString::fromLatin1(def.table) : QString(),
+            def.connection);
     }
     installRules();
 }
@@ -282,16 +282,16 @@ void SharedDatasets::installRules()
         name.setValue(name.asString().toUpper());
         if (isNewRow(ds)) {
             ds.field(QStringLiteral("CODIGO")).setValue(codes(QStringLiteral("000018")));
-            ds.field(QStringLiteral("CODGRUPO")).setValue(
-                grupo.field(QStringLiteral("CODIGO")).value());
+            ds.field(QStringLiteral("CODGRUPO"))
+                .setValue(grupo.field(QStringLiteral("CODIGO")).value());
         }
     });
     get(QStringLiteral("qrgrade_subgrupo")).setBeforePost([&codes, &subgrupo](db::Dataset &ds) {
         if (!isNewRow(ds))
             return;
         ds.field(QStringLiteral("CODIGO")).setValue(codes(QStringLiteral("000020")));
-        ds.field(QStringLiteral("CODSUBGRUPO")).setValue(
-            subgrupo.field(QStringLiteral("CODIGO")).value());
+        ds.field(QStringLiteral("CODSUBGRUPO"))
+            .setValue(subgrupo.field(QStringLiteral("CODIGO")).value());
     });
 
     get(QStringLiteral("qrproduto_mov")).setBeforePost(applyStockSign);
@@ -305,18 +305,26 @@ void SharedDatasets::installRules()
     // What a small register edited in a grid writes is durable at once, unless the window
     // was opened inside a caller's unit of work: then it goes with the caller's.
     const char *const gridRegisters[] = {
-        "qrfiscal_cst",         "qrfiscal_modelo",        "qrfiscal_ecf",
-        "qrfiscal_classe",      "qrfiscal_classe_pis",    "qrfiscal_classe_cofins",
-        "qrfiscal_classe_csll", "qrfiscal_classe_irrf",   "qrsintegra_r60",
-        "qrrelatorio",          "qrcnae",                 "qradic_mestre",
+        "qrfiscal_cst",
+        "qrfiscal_modelo",
+        "qrfiscal_ecf",
+        "qrfiscal_classe",
+        "qrfiscal_classe_pis",
+        "qrfiscal_classe_cofins",
+        "qrfiscal_classe_csll",
+        "qrfiscal_classe_irrf",
+        "qrsintegra_r60",
+        "qrrelatorio",
+        "qrcnae",
+        "qradic_mestre",
     };
     for (const char *name : gridRegisters)
         get(QString::fromLatin1(name)).setWritesInTransaction(true);
 
     db::Dataset &conhecimento = get(QStringLiteral("qrconhecimento"));
     get(QStringLiteral("qrNF_CTE")).setOnNewRecord([&codes, &conhecimento](db::Dataset &ds) {
-        ds.field(QStringLiteral("CODCTE")).setValue(
-            conhecimento.field(QStringLiteral("NUMERO")).value());
+        ds.field(QStringLiteral("CODCTE"))
+            .setValue(conhecimento.field(QStringLiteral("NUMERO")).value());
         ds.field(QStringLiteral("CODIGO")).setValue(codes(QStringLiteral("NF_CTE")));
     });
 

@@ -15,7 +15,7 @@
 namespace kd::db {
 class Connection;
 class Dataset;
-}
+} // namespace kd::db
 
 namespace kd::frame {
 
@@ -39,8 +39,7 @@ struct SharedDatasetConnections
 class SharedDatasets
 {
 public:
-    SharedDatasets(const SharedDatasetConnections &connections, CodeSource codes,
-                   QObject *parent);
+    SharedDatasets(const SharedDatasetConnections &connections, CodeSource codes, QObject *parent);
 
     // By name, without regard to case; nullptr when there is no such shared dataset.
     db::Dataset *dataset(const QString &name) const;

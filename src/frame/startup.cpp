@@ -64,15 +64,15 @@ int runProgram(int argc, char **argv, const ProgramParts &parts)
         auto lumbra = std::make_unique<LumbraAccess>(*control, setup);
         permissions = &lumbra->permissions();
         userLog = std::make_unique<UserLog>(*control);
-        registerServices = std::make_unique<FrameRegisterServices>(modulo, *permissions,
-                                                                   *userLog, *control);
+        registerServices = std::make_unique<FrameRegisterServices>(modulo, *permissions, *userLog,
+                                                                   *control);
         access = std::move(lumbra);
     }
 
     ui::FormRegistry forms;
     // Registered windows keep a reference to it: it lives as long as the program runs.
-    FrameServices services{modulo, *access, control.get(), permissions, userLog.get(),
-                           registerServices.get()};
+    FrameServices services{modulo,      *access,       control.get(),
+                           permissions, userLog.get(), registerServices.get()};
     try {
         if (parts.registerForms)
             parts.registerForms(forms, services);
@@ -131,11 +131,10 @@ int runProgram(int argc, char **argv, const ProgramParts &parts)
     if (control) {
         // The acting user of the audit rows and the registers' "Usuário:" is whoever logged
         // in last: the start-up log-in and each change of user.
-        QObject::connect(control.get(), &access::AccessControl::afterLogin, &app,
-                         [&modulo, &control] {
-                             modulo.codigo_usuario
-                                 = Tfrmmodulo::userCode(control->currentUser().id);
-                         });
+        QObject::connect(
+            control.get(), &access::AccessControl::afterLogin, &app, [&modulo, &control] {
+                modulo.codigo_usuario = Tfrmmodulo::userCode(control->currentUser().id);
+            });
         QObject::connect(control.get(), &access::AccessControl::loggedOff, &app,
                          [&modulo](int) { modulo.codigo_usuario.clear(); });
     }
@@ -143,8 +142,9 @@ int runProgram(int argc, char **argv, const ProgramParts &parts)
     if (!modulo.caption().isEmpty())
         window.setWindowTitle(modulo.caption());
 
-    QObject::connect(&window, &TfrmPrincipal::endProgramRequested, &app,
-                     [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    QObject::connect(
+        &window, &TfrmPrincipal::endProgramRequested, &app, [] { QCoreApplication::exit(0); },
+        Qt::QueuedConnection);
     window.showMaximized();
     try {
         if (!window.FormShow())

@@ -12,12 +12,12 @@ class QWidget;
 
 namespace kd::access {
 class AccessControl;
-}
+} // namespace kd::access
 
 namespace kd::ui {
 class FormRegistry;
 class RegisterServices;
-}
+} // namespace kd::ui
 
 namespace kd::frame {
 

@@ -52,8 +52,8 @@ const QString kBranches = QStringLiteral("select * from c000004 order by codigo"
 
 } // namespace
 
-TfrmPrincipal::TfrmPrincipal(ui::FormRegistry &forms, MainWindowAccess *access,
-                             Options options, QWidget *parent)
+TfrmPrincipal::TfrmPrincipal(ui::FormRegistry &forms, MainWindowAccess *access, Options options,
+                             QWidget *parent)
     : QMainWindow(parent)
     , m_forms(forms)
     , m_access(access)
@@ -177,10 +177,18 @@ void TfrmPrincipal::buildApplicationMenu()
     company->setObjectName(QStringLiteral("pgEmpresa"));
     auto *form = new QFormLayout(company);
     const char *const fields[][2] = {
-        {"FILIAL", "EMPRESA"},       {"ENDERECO", "ENDEREÇO"},  {"CIDADE", "CIDADE"},
-        {"BAIRRO", "BAIRRO"},        {"CEP", "CEP"},            {"TELEFONE", "TELEFONE"},
-        {"RESPONSAVEL", "RESPONSÁVEL"}, {"IE", "IE"},          {"CNPJ", "CNPJ"},
-        {"INSC_MUNICIPAL", "IM"},    {"EMAIL", "E-MAIL"},       {"ATIVIDADE", "RAMO ATIVIDADE"},
+        {"FILIAL", "EMPRESA"},
+        {"ENDERECO", "ENDEREÇO"},
+        {"CIDADE", "CIDADE"},
+        {"BAIRRO", "BAIRRO"},
+        {"CEP", "CEP"},
+        {"TELEFONE", "TELEFONE"},
+        {"RESPONSAVEL", "RESPONSÁVEL"},
+        {"IE", "IE"},
+        {"CNPJ", "CNPJ"},
+        {"INSC_MUNICIPAL", "IM"},
+        {"EMAIL", "E-MAIL"},
+        {"ATIVIDADE", "RAMO ATIVIDADE"},
     };
     for (const auto &field : fields) {
         auto *edit = new QLineEdit(company);
@@ -336,13 +344,12 @@ void TfrmPrincipal::showFirstPart()
     const int quantidade = counts.record().indexOf(QStringLiteral("quantidade"));
     while (counts.next()) {
         if (counts.value(quantidade).toInt() > 0) {
-            ExibirMensagemNotificacao(QStringLiteral("Atenção, o PDV ")
-                                          + counts.value(pdv).toString()
-                                          + QStringLiteral(" possui ")
-                                          + counts.value(quantidade).toString()
-                                          + QStringLiteral(" contingencias."),
-                                      QStringLiteral("Mensagem do Servidor"), 100, true,
-                                      ui::NotificationPanel::fromColorValue(6248624));
+            ExibirMensagemNotificacao(
+                QStringLiteral("Atenção, o PDV ") + counts.value(pdv).toString()
+                    + QStringLiteral(" possui ") + counts.value(quantidade).toString()
+                    + QStringLiteral(" contingencias."),
+                QStringLiteral("Mensagem do Servidor"), 100, true,
+                ui::NotificationPanel::fromColorValue(6248624));
         }
     }
 
@@ -363,8 +370,7 @@ void TfrmPrincipal::showFirstPart()
     showBranches(names, cnpjs, -1);
 }
 
-void TfrmPrincipal::showBranches(const QStringList &names, const QStringList &cnpjs,
-                                 int selected)
+void TfrmPrincipal::showBranches(const QStringList &names, const QStringList &cnpjs, int selected)
 {
     for (QAbstractButton *button : m_lojas->buttons()) {
         m_lojas->removeButton(button);
@@ -424,8 +430,7 @@ void TfrmPrincipal::LumbraAfterLogin()
     db::Dataset &config = *m_modulo->qrconfig;
     config.close();
     config.open();
-    const int ramo = config.isEmpty() ? 0
-                                      : config.field(QStringLiteral("RAMO_ATIVIDADE")).asInt();
+    const int ramo = config.isEmpty() ? 0 : config.field(QStringLiteral("RAMO_ATIVIDADE")).asInt();
     if (ramo >= 1 && ramo <= 3)
         m_ribbon->setTabVisible(QStringLiteral("tb_posto"), false);
     else if (ramo == 4)
@@ -457,15 +462,15 @@ void TfrmPrincipal::readTerminalNumber()
     const QString defaultNumber = QStringLiteral("001");
     if (registry.keyExists(kTerminalKey)) {
         if (registry.readString(kTerminalKey, kTerminalKey).isEmpty()) {
-            registry.writeString(kTerminalKey, kTerminalKey,
-                                 dialogs::inputBox(QStringLiteral("Config. Terminal"), prompt,
-                                                   defaultNumber));
+            registry.writeString(
+                kTerminalKey, kTerminalKey,
+                dialogs::inputBox(QStringLiteral("Config. Terminal"), prompt, defaultNumber));
         }
     } else {
         registry.createKey(kTerminalKey);
-        registry.writeString(kTerminalKey, kTerminalKey,
-                             dialogs::inputBox(QStringLiteral("Config. Terminal."), prompt,
-                                               defaultNumber));
+        registry.writeString(
+            kTerminalKey, kTerminalKey,
+            dialogs::inputBox(QStringLiteral("Config. Terminal."), prompt, defaultNumber));
     }
     if (m_modulo)
         m_modulo->numero_terminal = registry.readString(kTerminalKey, kTerminalKey);
@@ -527,11 +532,12 @@ void TfrmPrincipal::yearlyInventory()
 
     QList<QVariantList> rows;
     {
-        QSqlQuery products = db::exec(conexao, QStringLiteral("select prod.*, est.*\n"
-                                                              "from c000025 prod, c000100 est\n"
-                                                              "where prod.codigo = est.codproduto\n"
-                                                              "and situacao = 0\n"
-                                                              "order by prod.produto"));
+        QSqlQuery products = db::exec(conexao,
+                                      QStringLiteral("select prod.*, est.*\n"
+                                                     "from c000025 prod, c000100 est\n"
+                                                     "where prod.codigo = est.codproduto\n"
+                                                     "and situacao = 0\n"
+                                                     "order by prod.produto"));
         const QSqlRecord record = products.record();
         const int codigo = record.indexOf(QStringLiteral("codigo"));
         const int produto = record.indexOf(QStringLiteral("produto"));
@@ -543,11 +549,10 @@ void TfrmPrincipal::yearlyInventory()
         const int custo = record.indexOf(QStringLiteral("precocusto"));
         const int venda = record.indexOf(QStringLiteral("precovenda"));
         while (products.next()) {
-            rows << QVariantList{products.value(codigo),   products.value(produto),
-                                 products.value(tipo),     products.value(unidade),
-                                 products.value(cst),      products.value(aliquota),
-                                 products.value(estoque),  products.value(custo),
-                                 products.value(venda)};
+            rows << QVariantList{
+                products.value(codigo),  products.value(produto), products.value(tipo),
+                products.value(unidade), products.value(cst),     products.value(aliquota),
+                products.value(estoque), products.value(custo),   products.value(venda)};
         }
     }
     if (rows.isEmpty())
@@ -626,8 +631,7 @@ void TfrmPrincipal::placePanels()
     for (int i = 0; i < m_panels.size(); ++i) {
         ui::NotificationPanel *panel = m_panels[i];
         panel->move(ui::NotificationPanel::placement(size(), panel->height(),
-                                                     m_bottomImage->height(),
-                                                     m_panelOffsets[i]));
+                                                     m_bottomImage->height(), m_panelOffsets[i]));
     }
 }
 
@@ -666,8 +670,8 @@ void TfrmPrincipal::closeEvent(QCloseEvent *event)
             }
         } catch (const kd::Error &error) {
             dialogs::TKernel_MensagemMemo::Mensagem(QStringLiteral("Varentis Sistemas"),
-                                                    error.text(),
-                                                    dialogs::icErromm, {dialogs::mbOkmm});
+                                                    error.text(), dialogs::icErromm,
+                                                    {dialogs::mbOkmm});
         }
     }
     event->accept();

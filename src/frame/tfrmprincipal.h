@@ -24,7 +24,7 @@ namespace kd::ui {
 class FormRegistry;
 class NotificationPanel;
 class Ribbon;
-}
+} // namespace kd::ui
 
 namespace kd::frame {
 

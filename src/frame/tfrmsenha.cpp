@@ -180,12 +180,11 @@ void Tfrmsenha::cb_lojaChange(const QString &shop)
     if (!m_setup.global->isOpen())
         m_setup.global->open();
     QSqlQuery query = db::exec(*m_setup.global,
-                               QStringLiteral("Select * from lojas where razao_social=?"),
-                               {shop});
+                               QStringLiteral("Select * from lojas where razao_social=?"), {shop});
     if (!query.next())
         return;
-    const QString database = query.value(query.record().indexOf(QStringLiteral("BD_REF")))
-                                 .toString();
+    const QString database
+        = query.value(query.record().indexOf(QStringLiteral("BD_REF"))).toString();
     db::Connection &conexao = *m_setup.conexao;
     conexao.close();
     conexao.repoint(conexao.params().host, database);
@@ -247,9 +246,8 @@ bool Tfrmsenha::askNewPassword(QString *password)
                             &first, dialogs::Echo::Password))
         return false;
     QString second;
-    if (!dialogs::inputText(QStringLiteral("Nova Senha"),
-                            QStringLiteral("Confirme a nova senha:"), &second,
-                            dialogs::Echo::Password))
+    if (!dialogs::inputText(QStringLiteral("Nova Senha"), QStringLiteral("Confirme a nova senha:"),
+                            &second, dialogs::Echo::Password))
         return false;
     if (first.isEmpty() || first.size() > kPasswordLength) {
         dialogs::error(QStringLiteral("Atenção"),

@@ -18,11 +18,11 @@ class QPushButton;
 
 namespace kd::access {
 class AccessControl;
-}
+} // namespace kd::access
 
 namespace kd::db {
 class Connection;
-}
+} // namespace kd::db
 
 namespace kd::frame {
 

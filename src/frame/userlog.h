@@ -4,7 +4,7 @@
 
 namespace kd::access {
 class AccessControl;
-}
+} // namespace kd::access
 
 namespace kd::frame {
 

@@ -18,7 +18,7 @@ enum class Kind { Text, Number, Ignored, IgnoredNumber };
 struct Key
 {
     const char *name; // matched on its own length from column 1
-    int start; // 0-based column of the value
+    int start;        // 0-based column of the value
     int width;
     bool trimmed;
     Kind kind;
@@ -199,8 +199,7 @@ WorkstationSettings WorkstationSettings::load(const QString &path)
 {
     const std::optional<QString> content = readFile(path);
     if (!content) {
-        throw SettingsError(QStringLiteral(u"Não foi possível abrir o arquivo \"%1\".")
-                                .arg(path));
+        throw SettingsError(QStringLiteral(u"Não foi possível abrir o arquivo \"%1\".").arg(path));
     }
     return parse(*content);
 }

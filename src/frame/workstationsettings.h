@@ -24,29 +24,29 @@ public:
 // Windows-1252 code page and never written here.
 struct WorkstationSettings
 {
-    QString conexao_database; // 999-001: path of the main database
-    QString conexao_hostname; // 999-002: its host
-    QString protocolo; // 999-003: "mysql", or Firebird for anything else
-    int multiloja_nuvem = 0; // 999-004: 1 = cloud multi-shop mode
-    int id_cliente_nuvem = 0; // 999-005: customer id in the shop directory, 0 = all
-    QString local_database; // loc-001
-    QString local_hostname; // loc-002
-    QString pasta_foto_produto; // img-001
-    QString pasta_foto_cliente; // img-002
-    QString tipo_conexao; // tipo
+    QString conexao_database;               // 999-001: path of the main database
+    QString conexao_hostname;               // 999-002: its host
+    QString protocolo;                      // 999-003: "mysql", or Firebird for anything else
+    int multiloja_nuvem = 0;                // 999-004: 1 = cloud multi-shop mode
+    int id_cliente_nuvem = 0;               // 999-005: customer id in the shop directory, 0 = all
+    QString local_database;                 // loc-001
+    QString local_hostname;                 // loc-002
+    QString pasta_foto_produto;             // img-001
+    QString pasta_foto_cliente;             // img-002
+    QString tipo_conexao;                   // tipo
     QString pdv_loja = QStringLiteral("2"); // pdv-loj, not trimmed
-    QString ver_dad; // ver-dad, not trimmed; no visible effect
-    int nivel_autorizacao = 4; // aju-usu
-    QString verifica_debito; // ver_deb
-    int altera_custo = 0; // alt_cus
-    int config_des_cli = 0; // des_cli
-    int lancar_pelo_total = 0; // lan_tot
-    int etiqueta_qtde_modo = 0; // imp-qnt
-    int config_cod_nfi = 0; // cod_nfi
-    QString usa_nfe = QStringLiteral("1"); // usa-nfe
-    QString oslibera; // usa-002
-    int ecf_impressao = 0; // ecf_imp
-    bool lanca_mov_cartao_aut = false; // lan-mcc = "1"
+    QString ver_dad;                        // ver-dad, not trimmed; no visible effect
+    int nivel_autorizacao = 4;              // aju-usu
+    QString verifica_debito;                // ver_deb
+    int altera_custo = 0;                   // alt_cus
+    int config_des_cli = 0;                 // des_cli
+    int lancar_pelo_total = 0;              // lan_tot
+    int etiqueta_qtde_modo = 0;             // imp-qnt
+    int config_cod_nfi = 0;                 // cod_nfi
+    QString usa_nfe = QStringLiteral("1");  // usa-nfe
+    QString oslibera;                       // usa-002
+    int ecf_impressao = 0;                  // ecf_imp
+    bool lanca_mov_cartao_aut = false;      // lan-mcc = "1"
 
     // The main window's caption set by the 999-002 line; empty when there is none.
     QString caption;

@@ -240,8 +240,7 @@ QList<PlanRow> PlanStore::load() const
 void PlanStore::replace(const QList<PlanRow> &rows)
 {
     db::Transaction unitOfWork(m_connection);
-    db::exec(m_connection, QStringLiteral("DELETE FROM CL00002 WHERE TERMINAL = ?"),
-             {m_terminal});
+    db::exec(m_connection, QStringLiteral("DELETE FROM CL00002 WHERE TERMINAL = ?"), {m_terminal});
     for (const PlanRow &row : rows) {
         db::exec(m_connection,
                  QStringLiteral("INSERT INTO CL00002 (PRESTACAO, VENCIMENTO, VALOR, DOCUMENTO, "

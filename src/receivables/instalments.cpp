@@ -27,7 +27,8 @@ double cents(double v)
 
 QVariant dateValue(const QDate &date)
 {
-    return date.isValid() ? QVariant(date.startOfDay()) : QVariant(QMetaType::fromType<QDateTime>());
+    return date.isValid() ? QVariant(date.startOfDay())
+                          : QVariant(QMetaType::fromType<QDateTime>());
 }
 
 template<typename T>
@@ -92,12 +93,27 @@ void InstalmentRepository::insert(db::Transaction &, const Instalment &row)
                  "VALOR_PAGO, VALOR_ATUAL, DOCUMENTO, TIPO, SITUACAO, FILTRO, NOSSONUMERO, "
                  "CODCEDENTE, NUMERO_CUPOM, P3, P5, OPERACAO, EMAIL_ENVIADO) "
                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?)"),
-             {row.codigo, row.codvenda, row.codvendedor, row.codcaixa, row.codcliente,
-              row.codregiao, dateValue(row.dataEmissao), dateValue(row.dataVencimento),
-              dateValue(row.dataPagamento), cents(row.valorOriginal), cents(row.valorPago),
-              cents(row.valorAtual), row.documento.left(20), row.tipo.left(20), row.situacao,
-              row.nossonumero, row.codcedente, row.numeroCupom, optionalValue(row.p3),
-              optionalValue(row.p5), optionalValue(row.operacao),
+             {row.codigo,
+              row.codvenda,
+              row.codvendedor,
+              row.codcaixa,
+              row.codcliente,
+              row.codregiao,
+              dateValue(row.dataEmissao),
+              dateValue(row.dataVencimento),
+              dateValue(row.dataPagamento),
+              cents(row.valorOriginal),
+              cents(row.valorPago),
+              cents(row.valorAtual),
+              row.documento.left(20),
+              row.tipo.left(20),
+              row.situacao,
+              row.nossonumero,
+              row.codcedente,
+              row.numeroCupom,
+              optionalValue(row.p3),
+              optionalValue(row.p5),
+              optionalValue(row.operacao),
               optionalValue(row.emailEnviado)});
 }
 
@@ -175,10 +191,10 @@ Instalment instalmentFromRecord(const QSqlRecord &r)
 QString instalmentColumns(const QString &alias)
 {
     static const char *const columns[kInstalmentColumnCount] = {
-        "CODIGO", "CODVENDA", "CODVENDEDOR", "CODCAIXA", "CODCLIENTE", "CODREGIAO",
-        "DATA_EMISSAO", "DATA_VENCIMENTO", "DATA_PAGAMENTO", "VALOR_ORIGINAL", "VALOR_PAGO",
-        "VALOR_ATUAL", "DOCUMENTO", "TIPO", "SITUACAO", "NOSSONUMERO", "CODCEDENTE",
-        "NUMERO_CUPOM"};
+        "CODIGO",      "CODVENDA",     "CODVENDEDOR",     "CODCAIXA",       "CODCLIENTE",
+        "CODREGIAO",   "DATA_EMISSAO", "DATA_VENCIMENTO", "DATA_PAGAMENTO", "VALOR_ORIGINAL",
+        "VALOR_PAGO",  "VALOR_ATUAL",  "DOCUMENTO",       "TIPO",           "SITUACAO",
+        "NOSSONUMERO", "CODCEDENTE",   "NUMERO_CUPOM"};
     const QString prefix = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
     QStringList named;
     for (int i = 0; i < kInstalmentColumnCount; ++i) {
@@ -222,8 +238,7 @@ std::optional<Instalment> InstalmentRepository::find(const QString &codigo,
                                                      const QString &codvenda) const
 {
     QSqlQuery query = db::exec(
-        m_connection,
-        QStringLiteral("SELECT * FROM C000049 WHERE CODIGO = ? AND CODVENDA = ?"),
+        m_connection, QStringLiteral("SELECT * FROM C000049 WHERE CODIGO = ? AND CODVENDA = ?"),
         {codigo, codvenda});
     if (!query.next())
         return std::nullopt;
@@ -236,8 +251,8 @@ bool InstalmentRepository::updatePayment(db::Transaction &, const Instalment &ro
         m_connection,
         QStringLiteral("UPDATE C000049 SET VALOR_PAGO = ?, VALOR_ATUAL = ?, DATA_PAGAMENTO = ?, "
                        "SITUACAO = ? WHERE CODIGO = ? AND CODVENDA = ?"),
-        {cents(row.valorPago), cents(row.valorAtual), dateValue(row.dataPagamento),
-         row.situacao, row.codigo, row.codvenda});
+        {cents(row.valorPago), cents(row.valorAtual), dateValue(row.dataPagamento), row.situacao,
+         row.codigo, row.codvenda});
     return query.numRowsAffected() > 0;
 }
 
@@ -252,9 +267,8 @@ bool InstalmentRepository::remove(db::Transaction &, const QString &codigo,
 
 int InstalmentRepository::removeOrigin(db::Transaction &, const QString &codvenda)
 {
-    QSqlQuery query = db::exec(m_connection,
-                               QStringLiteral("DELETE FROM C000049 WHERE CODVENDA = ?"),
-                               {codvenda});
+    QSqlQuery query = db::exec(
+        m_connection, QStringLiteral("DELETE FROM C000049 WHERE CODVENDA = ?"), {codvenda});
     return query.numRowsAffected();
 }
 
@@ -265,9 +279,8 @@ void InstalmentRepository::insertReceipt(db::Transaction &, const Receipt &recei
                             "VALOR_DESCONTO, VALOR_PAGO, CODCLIENTE, CAIXA_BANCO) "
                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
              {receiptAccountCode(receipt.instalmentCode), dateValue(receipt.data),
-              cents(receipt.valorParcela), cents(receipt.valorJuros),
-              cents(receipt.valorDesconto), cents(receipt.valorPago), receipt.codcliente,
-              receipt.caixaBanco});
+              cents(receipt.valorParcela), cents(receipt.valorJuros), cents(receipt.valorDesconto),
+              cents(receipt.valorPago), receipt.codcliente, receipt.caixaBanco});
 }
 
 } // namespace kd::receivables

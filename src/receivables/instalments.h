@@ -19,7 +19,7 @@ class QSqlRecord;
 namespace kd::db {
 class Connection;
 class Transaction;
-}
+} // namespace kd::db
 
 namespace kd::receivables {
 

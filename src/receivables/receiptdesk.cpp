@@ -120,12 +120,11 @@ QList<ReceiptShare> shareReceipt(const ReceiptRequest &request)
 
 ReceiptDesk::ReceiptDesk(frame::Tfrmmodulo &modulo)
     : ReceiptDesk(
-          modulo.Conexao, *modulo.qrcaixa_operador,
-          [&modulo](const QString &counter) { return modulo.codifica(counter); },
-          [&modulo](const QString &user, const QString &table, const QString &history,
-                    const QString &function, const QString &code) {
-              modulo.log(user, table, history, function, code);
-          })
+        modulo.Conexao, *modulo.qrcaixa_operador,
+        [&modulo](const QString &counter) { return modulo.codifica(counter); },
+        [&modulo](const QString &user, const QString &table, const QString &history,
+                  const QString &function,
+                  const QString &code) { modulo.log(user, table, history, function, code); })
 {
 }
 
@@ -418,8 +417,8 @@ void ReceiptDesk::remove(const QList<InstalmentKey> &keys, const QString &userCo
     }
     for (const InstalmentKey &key : keys) {
         m_audit(userCode, QStringLiteral("C.RECEBER"),
-                     key.codigo + QStringLiteral(" - ") + customerText, QStringLiteral("EXCLUIU"),
-                     key.codigo);
+                key.codigo + QStringLiteral(" - ") + customerText, QStringLiteral("EXCLUIU"),
+                key.codigo);
         db::exec(m_connection, QStringLiteral("DELETE FROM C000049") + keyFilter(),
                  keyParams(key));
     }

@@ -14,7 +14,7 @@ class QLabel;
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::receivables {
 

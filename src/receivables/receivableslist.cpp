@@ -28,7 +28,6 @@ double listCents(double value)
     return text::Arredondar(2, value);
 }
 
-
 QString situationClause(SituationFilter s, QVariantList &params, const QDate &today)
 {
     switch (s) {
@@ -193,7 +192,8 @@ void ReceivablesList::load(const ListFilter &f, const InterestSettings &settings
     const OrderKey order = orderKey(f.order);
     QSqlQuery q = db::exec(
         m_connection,
-        QStringLiteral("SELECT ") + instalmentColumns(QStringLiteral("R"))
+        QStringLiteral("SELECT ")
+            + instalmentColumns(QStringLiteral("R"))
             // A join, not a sub-select per row: CODIGO is the customers' key, so the rows
             // are the same.
             + QStringLiteral(", R.CONTROLE_INTERNO, R.RETIRADO_POR, C.NOME, ")

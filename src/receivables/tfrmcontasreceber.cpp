@@ -26,13 +26,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPalette>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
-#include <QPalette>
 #include <QVBoxLayout>
 
 namespace kd::receivables {
@@ -465,9 +465,10 @@ void Tfrmcontasreceber::showProducts()
             grid->setRowCount(n + 1);
             grid->setItem(n, 0, cell(q.value(0).toString()));
             grid->setItem(n, 1, cell(q.value(1).toString()));
-            grid->setItem(n, 2, cell(text::formatFloat(QStringLiteral("###,##0.000"),
-                                                       q.value(2).toDouble()),
-                                     true));
+            grid->setItem(
+                n, 2,
+                cell(text::formatFloat(QStringLiteral("###,##0.000"), q.value(2).toDouble()),
+                     true));
             grid->setItem(n, 3, cell(money(q.value(3).toDouble()), true));
             grid->setItem(n, 4, cell(money(q.value(4).toDouble()), true));
             ++n;
@@ -670,9 +671,8 @@ void Tfrmcontasreceber::showReceipts()
     m_nossonumero->setText(r.row.nossonumero);
     // A row with an own number shows its bank-slip panel in the focus colour.
     QPalette panel;
-    panel.setColor(QPalette::Window, r.row.nossonumero.isEmpty()
-                                         ? panel.color(QPalette::Button)
-                                         : ui::focusColor());
+    panel.setColor(QPalette::Window,
+                   r.row.nossonumero.isEmpty() ? panel.color(QPalette::Button) : ui::focusColor());
     m_nossonumero->setPalette(panel);
     try {
         QSqlQuery q = db::exec(

@@ -15,9 +15,8 @@
 
 namespace kd::receivables {
 
-Tfrmprevenda_contasreceber::Tfrmprevenda_contasreceber(frame::Tfrmmodulo &modulo,
-                                                       PlanInput input, QString kind,
-                                                       QWidget *owner)
+Tfrmprevenda_contasreceber::Tfrmprevenda_contasreceber(frame::Tfrmmodulo &modulo, PlanInput input,
+                                                       QString kind, QWidget *owner)
     : PlanGridWindow(modulo, std::move(input), owner)
     , m_kind(std::move(kind))
 {

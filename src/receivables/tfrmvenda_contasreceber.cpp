@@ -139,8 +139,8 @@ void PlanGridWindow::reloadConditions()
     const QSignalBlocker block(m_combocondpgto);
     m_combocondpgto->clear();
     try {
-        QSqlQuery query = db::exec(m_modulo.Conexao,
-                                   QStringLiteral("SELECT CONDPGTO FROM C000015 ORDER BY CONDPGTO"));
+        QSqlQuery query = db::exec(
+            m_modulo.Conexao, QStringLiteral("SELECT CONDPGTO FROM C000015 ORDER BY CONDPGTO"));
         while (query.next())
             m_combocondpgto->addItem(query.value(0).toString());
     } catch (const db::Error &) {
@@ -154,8 +154,8 @@ void PlanGridWindow::loadPaymentForms()
     const QSignalBlocker block(m_combotipo);
     m_combotipo->clear();
     try {
-        QSqlQuery query = db::exec(m_modulo.Conexao,
-                                   QStringLiteral("SELECT FORMAPGTO FROM C000014 ORDER BY FORMAPGTO"));
+        QSqlQuery query = db::exec(
+            m_modulo.Conexao, QStringLiteral("SELECT FORMAPGTO FROM C000014 ORDER BY FORMAPGTO"));
         while (query.next())
             m_combotipo->addItem(query.value(0).toString());
     } catch (const db::Error &) {
@@ -217,9 +217,8 @@ void PlanGridWindow::showRows()
     }
     if (current >= 0 && current < m_rows.size())
         m_grid->setCurrentCell(current, std::max(0, m_grid->currentColumn()));
-    m_rsoma->setText(text::formatFloat(m_modulo.mascara_valor.isEmpty() ? kMoneyMask
-                                                                         : m_modulo.mascara_valor,
-                                       m_soma));
+    m_rsoma->setText(text::formatFloat(
+        m_modulo.mascara_valor.isEmpty() ? kMoneyMask : m_modulo.mascara_valor, m_soma));
     m_rdiferenca->setText(text::formatFloat(kMoneyMask, rdiferenca()));
     m_showing = false;
     rowChosen();
@@ -323,8 +322,7 @@ void PlanGridWindow::confirm()
 
 bool PlanGridWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    const bool onCondition =
-        watched == m_combocondpgto || watched == m_combocondpgto->lineEdit();
+    const bool onCondition = watched == m_combocondpgto || watched == m_combocondpgto->lineEdit();
     if (onCondition && event->type() == QEvent::FocusIn) {
         reloadConditions();
     } else if (onCondition && event->type() == QEvent::FocusOut) {
@@ -379,9 +377,8 @@ Tfrmvenda_contasreceber::Tfrmvenda_contasreceber(frame::Tfrmmodulo &modulo, Plan
 QList<PlanRow> Tfrmvenda_contasreceber::planOf(const Condition &condition)
 {
     m_soma = text::Arredondar(2, m_input.amount);
-    return salePlan(m_input, condition.rows, [this] {
-        return m_picker ? m_picker(this) : QStringLiteral("1");
-    });
+    return salePlan(m_input, condition.rows,
+                    [this] { return m_picker ? m_picker(this) : QStringLiteral("1"); });
 }
 
 void Tfrmvenda_contasreceber::emptyCondition()

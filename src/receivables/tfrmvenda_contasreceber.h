@@ -20,7 +20,7 @@ class QTableWidget;
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::receivables {
 

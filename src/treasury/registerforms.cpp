@@ -39,9 +39,9 @@
 #include "treasury/cash/tfrmsenha_caixa.h"
 #include "treasury/cash/tfrmsuprimentocaixa.h"
 #include "treasury/cash/tfrmvenda_troco.h"
+#include "treasury/payables/tfrmcontaspagar.h"
 #include "treasury/payables/tfrmdre.h"
 #include "treasury/payables/tfrmfluxo_caixa.h"
-#include "treasury/payables/tfrmcontaspagar.h"
 #include "treasury/payables/tfrmlista_pagar2.h"
 #include "treasury/payables/tfrmlista_planocontas2.h"
 #include "treasury/payables/tfrmloc_conta.h"
@@ -143,12 +143,15 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &services,
     };
     ui::RegisterServices *registers = services.registerServices;
     if (registers) {
-        forms.add(QStringLiteral("TfrmCaixa_operador"), [modulo, registers](QWidget *owner) {
-            QDialog *window = new cash::TfrmCaixa_operador(
-                *modulo, *registers, cash::RegisterPasswords::fromSettings(), owner);
-            window->setAttribute(Qt::WA_DeleteOnClose);
-            return window;
-        }, ui::FormRegistry::Kind::Register);
+        forms.add(
+            QStringLiteral("TfrmCaixa_operador"),
+            [modulo, registers](QWidget *owner) {
+                QDialog *window = new cash::TfrmCaixa_operador(
+                    *modulo, *registers, cash::RegisterPasswords::fromSettings(), owner);
+                window->setAttribute(Qt::WA_DeleteOnClose);
+                return window;
+            },
+            ui::FormRegistry::Kind::Register);
     }
     forms.add(QStringLiteral("Tfrmloc_caixa"), plainWindow<cash::Tfrmloc_caixa>(modulo));
     registerCashDay(forms, services, reports);
@@ -158,22 +161,31 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &services,
         return window;
     });
     if (registers) {
-        forms.add(QStringLiteral("Tfrmcondpgto"), [modulo, registers](QWidget *owner) {
-            QDialog *window = new cards::Tfrmcondpgto(*modulo, *registers, owner);
-            window->setAttribute(Qt::WA_DeleteOnClose);
-            return window;
-        }, ui::FormRegistry::Kind::Register);
-        forms.add(QStringLiteral("Tfrmadmin_cartao"), [modulo, registers](QWidget *owner) {
-            QDialog *window = new cards::Tfrmadmin_cartao(*modulo, *registers, owner);
-            window->setAttribute(Qt::WA_DeleteOnClose);
-            return window;
-        }, ui::FormRegistry::Kind::Register);
+        forms.add(
+            QStringLiteral("Tfrmcondpgto"),
+            [modulo, registers](QWidget *owner) {
+                QDialog *window = new cards::Tfrmcondpgto(*modulo, *registers, owner);
+                window->setAttribute(Qt::WA_DeleteOnClose);
+                return window;
+            },
+            ui::FormRegistry::Kind::Register);
+        forms.add(
+            QStringLiteral("Tfrmadmin_cartao"),
+            [modulo, registers](QWidget *owner) {
+                QDialog *window = new cards::Tfrmadmin_cartao(*modulo, *registers, owner);
+                window->setAttribute(Qt::WA_DeleteOnClose);
+                return window;
+            },
+            ui::FormRegistry::Kind::Register);
         ui::FormRegistry *registry = &forms;
-        forms.add(QStringLiteral("Tfrmplano"), [modulo, registers, registry](QWidget *owner) {
-            QDialog *window = new payables::Tfrmplano(*modulo, *registers, registry, owner);
-            window->setAttribute(Qt::WA_DeleteOnClose);
-            return window;
-        }, ui::FormRegistry::Kind::Register);
+        forms.add(
+            QStringLiteral("Tfrmplano"),
+            [modulo, registers, registry](QWidget *owner) {
+                QDialog *window = new payables::Tfrmplano(*modulo, *registers, registry, owner);
+                window->setAttribute(Qt::WA_DeleteOnClose);
+                return window;
+            },
+            ui::FormRegistry::Kind::Register);
     }
     forms.add(QStringLiteral("Tfrmcontaspagar"), [modulo, &services, &forms](QWidget *owner) {
         payables::PayablesServices payables;
@@ -183,7 +195,9 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &services,
         };
         payables.autentica_caixa = services.autentica_caixa;
         if (frame::UserLog *userLog = services.userLog)
-            payables.logUC = [userLog](const QString &text, int kind) { userLog->logUC(text, kind); };
+            payables.logUC = [userLog](const QString &text, int kind) {
+                userLog->logUC(text, kind);
+            };
         payables.forms = &forms;
         QDialog *window = new payables::Tfrmcontaspagar(*modulo, std::move(payables), owner);
         window->setAttribute(Qt::WA_DeleteOnClose);
@@ -241,7 +255,8 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &services,
         });
     }
     forms.add(QStringLiteral("TfrmFormaPgto"), plainWindow<cards::TfrmFormaPgto>(modulo));
-    forms.add(QStringLiteral("Tfrm_forma_incluir"), plainWindow<cards::Tfrm_forma_incluir>(modulo));
+    forms.add(QStringLiteral("Tfrm_forma_incluir"),
+              plainWindow<cards::Tfrm_forma_incluir>(modulo));
     forms.add(QStringLiteral("Tfrmxloc_admin_cartao"),
               plainWindow<cards::Tfrmxloc_admin_cartao>(modulo));
     forms.add(QStringLiteral("Tfrmxloc_cartao"), plainWindow<cards::Tfrmxloc_cartao>(modulo));

@@ -23,8 +23,8 @@ inline constexpr auto kUfOfLetters = [] {
     for (signed char &place : places)
         place = -1;
     for (std::size_t i = 0; i < kUfs.size(); ++i)
-        places[static_cast<std::size_t>((kUfs[i][0] - 'A') * 26 + (kUfs[i][1] - 'A'))] =
-            static_cast<signed char>(i);
+        places[static_cast<std::size_t>((kUfs[i][0] - 'A') * 26 + (kUfs[i][1] - 'A'))]
+            = static_cast<signed char>(i);
     return places;
 }();
 
@@ -48,7 +48,8 @@ struct Check
         , complemento(complemento_)
         , ajustarTamanho(ajustarTamanho_)
         , exibeDigitoCorreto(exibeDigitoCorreto_)
-    {}
+    {
+    }
 
     CleanedText &docto;
     std::string_view complemento;
@@ -64,8 +65,8 @@ void checkStateRegistration(Check &check);
 
 struct RuleContext
 {
-    std::string docto;              // cleaned document
-    const std::string &documento;   // as typed
+    std::string docto;            // cleaned document
+    const std::string &documento; // as typed
     const std::string &complemento;
     bool ajustarTamanho;
     bool exibeDigitoCorreto;

@@ -14,7 +14,7 @@
 namespace kd::validators::detail {
 
 // At most N characters; more is a fault of the caller.
-template <std::size_t N>
+template<std::size_t N>
 class FixedText
 {
 public:
@@ -36,6 +36,7 @@ public:
         std::memcpy(m_chars.data() + m_size, text.data(), count);
         m_size += count;
     }
+
 private:
     std::array<char, N> m_chars;
     std::size_t m_size = 0;
@@ -56,7 +57,7 @@ public:
     }
 
     // A literal: its length is known here, so the copy needs no call.
-    template <std::size_t N>
+    template<std::size_t N>
     void add(const char (&literal)[N])
     {
         constexpr std::size_t size = N - 1;

@@ -20,8 +20,7 @@ std::vector<std::string_view> characters(std::string_view text)
     result.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
         std::size_t len = 1;
-        while (i + len < text.size()
-               && (static_cast<unsigned char>(text[i + len]) & 0xC0) == 0x80)
+        while (i + len < text.size() && (static_cast<unsigned char>(text[i + len]) & 0xC0) == 0x80)
             ++len;
         result.push_back(text.substr(i, len));
         i += len;
@@ -189,8 +188,7 @@ std::string FormatarFone(const std::string &fone, const std::string &ddd)
     if (n == 9)
         mask = "*****-****";
     else if (n == 10)
-        mask = leadingZero && digits.compare(1, 2, "00") == 0 ? "****-***-****"
-                                                              : "(**)****-****";
+        mask = leadingZero && digits.compare(1, 2, "00") == 0 ? "****-***-****" : "(**)****-****";
     else if (n == 11)
         mask = "(**)*****-****";
     else if (n == 12)

@@ -20,26 +20,19 @@ constexpr std::size_t kPlaces = 14;
 
 // Weights of the places 1 (rightmost) to 14.
 constexpr int kWeightRows[14][kPlaces] = {
-    {0, 2, 3, 4, 5, 6, 7, 8, 9, 2, 3, 4, 5, 6},
-    {0, 0, 2, 3, 4, 5, 6, 7, 8, 9, 2, 3, 4, 5},
-    {2, 0, 3, 4, 5, 6, 7, 8, 9, 2, 3, 4, 5, 6},
-    {0, 2, 3, 4, 5, 6, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 8, 7, 6, 5, 4, 3, 2, 1, 0, 0, 0, 0, 0},
-    {0, 2, 3, 4, 5, 6, 7, 0, 0, 8, 9, 0, 0, 0},
-    {0, 2, 3, 4, 5, 6, 7, 8, 9, 1, 2, 3, 4, 5},
-    {0, 2, 3, 4, 5, 6, 7, 2, 3, 4, 5, 6, 7, 8},
-    {0, 0, 2, 3, 4, 5, 6, 7, 2, 3, 4, 5, 6, 7},
-    {0, 0, 2, 1, 2, 1, 2, 1, 2, 1, 1, 2, 1, 0},
-    {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 2, 3, 0},
-    {0, 0, 0, 0, 10, 8, 7, 6, 5, 4, 3, 1, 0, 0},
-    {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 2, 3, 0, 0},
-    {0, 0, 2, 3, 4, 5, 6, 7, 8, 3, 4, 5, 6, 7},
+    {0, 2, 3, 4, 5, 6, 7, 8, 9, 2, 3, 4, 5, 6},   {0, 0, 2, 3, 4, 5, 6, 7, 8, 9, 2, 3, 4, 5},
+    {2, 0, 3, 4, 5, 6, 7, 8, 9, 2, 3, 4, 5, 6},   {0, 2, 3, 4, 5, 6, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 8, 7, 6, 5, 4, 3, 2, 1, 0, 0, 0, 0, 0},   {0, 2, 3, 4, 5, 6, 7, 0, 0, 8, 9, 0, 0, 0},
+    {0, 2, 3, 4, 5, 6, 7, 8, 9, 1, 2, 3, 4, 5},   {0, 2, 3, 4, 5, 6, 7, 2, 3, 4, 5, 6, 7, 8},
+    {0, 0, 2, 3, 4, 5, 6, 7, 2, 3, 4, 5, 6, 7},   {0, 0, 2, 1, 2, 1, 2, 1, 2, 1, 1, 2, 1, 0},
+    {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 2, 3, 0}, {0, 0, 0, 0, 10, 8, 7, 6, 5, 4, 3, 1, 0, 0},
+    {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 2, 3, 0, 0},  {0, 0, 2, 3, 4, 5, 6, 7, 8, 3, 4, 5, 6, 7},
 };
 
 struct Computation
 {
-    int row = 0;                // 1-based weight row; 0: no computation
-    std::string_view letters;   // A, B, C, E (D: the remainder itself)
+    int row = 0;              // 1-based weight row; 0: no computation
+    std::string_view letters; // A, B, C, E (D: the remainder itself)
     int modulus = 11;
 };
 
@@ -51,8 +44,8 @@ struct StateCase
     std::string_view positions; // classes left to right: d X Y [list] or a character
     Computation first;
     Computation second;
-    int p = 0;                  // digit for a result of 11 (and factor of rule C)
-    int q = 0;                  // digit for a result of 10
+    int p = 0; // digit for a result of 11 (and factor of rule C)
+    int q = 0; // digit for a result of 10
 };
 
 constexpr std::array kStates = {
@@ -109,11 +102,11 @@ struct Position
 // part only where its letter says, so that every computation runs the same instructions.
 struct DigitRule
 {
-    int row = 0;              // as in Computation
-    bool addTens = false;     // A: the tens of each product are added
-    int times = 1;            // B: the sum is taken ten times
-    bool addC = false;        // C: 5 + 4p is added
-    bool complement = false;  // E: the digit is the modulus less the remainder
+    int row = 0;             // as in Computation
+    bool addTens = false;    // A: the tens of each product are added
+    int times = 1;           // B: the sum is taken ten times
+    bool addC = false;       // C: 5 + 4p is added
+    bool complement = false; // E: the digit is the modulus less the remainder
     int modulus = 11;
 };
 
@@ -146,7 +139,7 @@ constexpr std::size_t kSpecials = 4;
 // A state's case laid out for the engine.
 struct Layout
 {
-    std::array<Position, kPlaces> positions{};  // from the left
+    std::array<Position, kPlaces> positions{}; // from the left
     // The positions that can refuse a digit, the rest filled with ones that fit anything:
     // every other position takes any digit, so only these and the letter P need a look.
     std::array<Special, kSpecials> specials{};
@@ -155,7 +148,7 @@ struct Layout
     int p = 0;
     int q = 0;
     std::size_t length = 0;
-    int xPosition = -1;  // 0-based positions of the check digits, from the left
+    int xPosition = -1; // 0-based positions of the check digits, from the left
     int yPosition = -1;
     Selector selector = Selector::Only;
     std::size_t selectedLength = 0;
@@ -223,7 +216,6 @@ constexpr auto kLayouts = [] {
         all[i] = layoutOf(kStates[i]);
     return all;
 }();
-
 
 // Guards the tables built above at compile time: every position takes something, and a
 // special is its position or takes anything.
@@ -476,8 +468,8 @@ void checkStateRegistration(Check &check)
     const bool secondFits = !hasSecond || number[y] - '0' == secondDigit;
     // The digit shown is the first refused, else the last computed; a single figure, as
     // results of 10 and 11 became q and p.
-    const char figure = static_cast<char>('0' + (firstFits && hasSecond ? secondDigit
-                                                                         : firstDigit));
+    const char figure = static_cast<char>('0'
+                                          + (firstFits && hasSecond ? secondDigit : firstDigit));
     check.digitoCalculado.assign(std::string_view(&figure, 1));
     if (!(firstFits && secondFits)) {
         refuse();

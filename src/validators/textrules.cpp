@@ -116,8 +116,8 @@ bool isBlank(char c)
 
 std::size_t cleanDocument(std::string_view typed, const IgnoredChars &ignored, char *out)
 {
-    std::size_t size = 0;  // bytes kept
-    std::size_t end = 0;   // size up to the last byte that is not blank
+    std::size_t size = 0; // bytes kept
+    std::size_t end = 0;  // size up to the last byte that is not blank
     const auto keep = [&](char c) {
         if (size == 0 && isBlank(c))
             return;

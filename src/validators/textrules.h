@@ -97,7 +97,7 @@ private:
     std::string_view m_text;
     bool m_ascii = true;
     bool m_anyDigit = false;
-    std::uint64_t m_low = 0;  // the ASCII ones, a bit each; two words stay in registers
+    std::uint64_t m_low = 0; // the ASCII ones, a bit each; two words stay in registers
     std::uint64_t m_high = 0;
 };
 

@@ -12,9 +12,9 @@ void TFisCalcDigito::CalculoPadrao()
 
 void TFisCalcDigito::Calcular()
 {
-    const detail::CheckDigit result = detail::calculate(
-        m_documento, m_multiplicadorInicial, m_multiplicadorFinal, m_multiplicadorAtual,
-        m_formula);
+    const detail::CheckDigit result = detail::calculate(m_documento, m_multiplicadorInicial,
+                                                        m_multiplicadorFinal, m_multiplicadorAtual,
+                                                        m_formula);
     m_somaDigitos = result.soma;
     m_moduloFinal = result.modulo;
     m_digitoFinal = result.digito;

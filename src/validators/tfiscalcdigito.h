@@ -56,8 +56,8 @@ struct CheckDigit
 };
 
 // What Calcular computes, for a text the caller keeps (the checks that must not allocate).
-CheckDigit calculate(std::string_view documento, int multiplicadorInicial,
-                     int multiplicadorFinal, int multiplicadorAtual, TFisCalcDigFormula formula);
+CheckDigit calculate(std::string_view documento, int multiplicadorInicial, int multiplicadorFinal,
+                     int multiplicadorAtual, TFisCalcDigFormula formula);
 
 } // namespace detail
 

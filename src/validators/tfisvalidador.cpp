@@ -15,23 +15,40 @@ namespace {
 const char *kindName(TFisValTipoDocto tipo)
 {
     switch (tipo) {
-    case TFisValTipoDocto::docCPF: return "CPF";
-    case TFisValTipoDocto::docCNPJ: return "CNPJ";
-    case TFisValTipoDocto::docUF: return "UF";
-    case TFisValTipoDocto::docInscEst: return "Inscrição Estadual";
-    case TFisValTipoDocto::docNumCheque: return "Número de Cheque";
-    case TFisValTipoDocto::docPIS: return "PIS";
-    case TFisValTipoDocto::docCEP: return "CEP";
-    case TFisValTipoDocto::docCartaoCredito: return "Número de Cartão";
-    case TFisValTipoDocto::docSuframa: return "SUFRAMA";
-    case TFisValTipoDocto::docGTIN: return "GTIN";
-    case TFisValTipoDocto::docRenavam: return "Renavam";
-    case TFisValTipoDocto::docEmail: return "E-Mail";
-    case TFisValTipoDocto::docCNH: return "Carteira Nacional de Habilitação";
-    case TFisValTipoDocto::docPrefixoGTIN: return "Prefixo do Código GTIN";
-    case TFisValTipoDocto::docCAEPF: return "CAEPF";
-    case TFisValTipoDocto::docPlacaMercosul: return "Placa";
-    case TFisValTipoDocto::docCNS: return "Número Cartão Nacional do SUS";
+    case TFisValTipoDocto::docCPF:
+        return "CPF";
+    case TFisValTipoDocto::docCNPJ:
+        return "CNPJ";
+    case TFisValTipoDocto::docUF:
+        return "UF";
+    case TFisValTipoDocto::docInscEst:
+        return "Inscrição Estadual";
+    case TFisValTipoDocto::docNumCheque:
+        return "Número de Cheque";
+    case TFisValTipoDocto::docPIS:
+        return "PIS";
+    case TFisValTipoDocto::docCEP:
+        return "CEP";
+    case TFisValTipoDocto::docCartaoCredito:
+        return "Número de Cartão";
+    case TFisValTipoDocto::docSuframa:
+        return "SUFRAMA";
+    case TFisValTipoDocto::docGTIN:
+        return "GTIN";
+    case TFisValTipoDocto::docRenavam:
+        return "Renavam";
+    case TFisValTipoDocto::docEmail:
+        return "E-Mail";
+    case TFisValTipoDocto::docCNH:
+        return "Carteira Nacional de Habilitação";
+    case TFisValTipoDocto::docPrefixoGTIN:
+        return "Prefixo do Código GTIN";
+    case TFisValTipoDocto::docCAEPF:
+        return "CAEPF";
+    case TFisValTipoDocto::docPlacaMercosul:
+        return "Placa";
+    case TFisValTipoDocto::docCNS:
+        return "Número Cartão Nacional do SUS";
     }
     return nullptr;
 }
@@ -41,21 +58,36 @@ using Rule = void (*)(detail::RuleContext &);
 Rule ruleOf(TFisValTipoDocto tipo)
 {
     switch (tipo) {
-    case TFisValTipoDocto::docUF: return detail::checkUf;
-    case TFisValTipoDocto::docNumCheque: return detail::checkCheque;
-    case TFisValTipoDocto::docPIS: return detail::checkPis;
-    case TFisValTipoDocto::docCEP: return detail::checkCep;
-    case TFisValTipoDocto::docCartaoCredito: return detail::checkCardNumber;
-    case TFisValTipoDocto::docSuframa: return detail::checkSuframa;
-    case TFisValTipoDocto::docGTIN: return detail::checkGtin;
-    case TFisValTipoDocto::docRenavam: return detail::checkRenavam;
-    case TFisValTipoDocto::docEmail: return detail::checkEmail;
-    case TFisValTipoDocto::docCNH: return detail::checkCnh;
-    case TFisValTipoDocto::docPrefixoGTIN: return detail::checkGtinPrefix;
-    case TFisValTipoDocto::docCAEPF: return detail::checkCaepf;
-    case TFisValTipoDocto::docPlacaMercosul: return detail::checkMercosurPlate;
-    case TFisValTipoDocto::docCNS: return detail::checkCns;
-    default: return nullptr;  // the kinds of fastRuleOf, or none
+    case TFisValTipoDocto::docUF:
+        return detail::checkUf;
+    case TFisValTipoDocto::docNumCheque:
+        return detail::checkCheque;
+    case TFisValTipoDocto::docPIS:
+        return detail::checkPis;
+    case TFisValTipoDocto::docCEP:
+        return detail::checkCep;
+    case TFisValTipoDocto::docCartaoCredito:
+        return detail::checkCardNumber;
+    case TFisValTipoDocto::docSuframa:
+        return detail::checkSuframa;
+    case TFisValTipoDocto::docGTIN:
+        return detail::checkGtin;
+    case TFisValTipoDocto::docRenavam:
+        return detail::checkRenavam;
+    case TFisValTipoDocto::docEmail:
+        return detail::checkEmail;
+    case TFisValTipoDocto::docCNH:
+        return detail::checkCnh;
+    case TFisValTipoDocto::docPrefixoGTIN:
+        return detail::checkGtinPrefix;
+    case TFisValTipoDocto::docCAEPF:
+        return detail::checkCaepf;
+    case TFisValTipoDocto::docPlacaMercosul:
+        return detail::checkMercosurPlate;
+    case TFisValTipoDocto::docCNS:
+        return detail::checkCns;
+    default:
+        return nullptr; // the kinds of fastRuleOf, or none
     }
 }
 
@@ -64,10 +96,14 @@ using FastRule = void (*)(detail::Check &);
 FastRule fastRuleOf(TFisValTipoDocto tipo)
 {
     switch (tipo) {
-    case TFisValTipoDocto::docCPF: return detail::checkCpf;
-    case TFisValTipoDocto::docCNPJ: return detail::checkCnpj;
-    case TFisValTipoDocto::docInscEst: return detail::checkStateRegistration;
-    default: return nullptr;
+    case TFisValTipoDocto::docCPF:
+        return detail::checkCpf;
+    case TFisValTipoDocto::docCNPJ:
+        return detail::checkCnpj;
+    case TFisValTipoDocto::docInscEst:
+        return detail::checkStateRegistration;
+    default:
+        return nullptr;
     }
 }
 
@@ -131,9 +167,9 @@ bool TFisValidador::Validar()
     // The text setDocumento cleaned is not cleaned again; the check may pad it.
     const bool doctoLimpo = std::exchange(m_doctoLimpo, false);
     if (const FastRule fast = fastRuleOf(m_tipoDocto)) {
-        detail::CleanedText docto = doctoLimpo
-            ? detail::CleanedText(m_docto, detail::CleanedText::AlreadyCleaned{})
-            : detail::CleanedText(m_documento, detail::IgnoredChars(m_ignorarChar));
+        detail::CleanedText docto
+            = doctoLimpo ? detail::CleanedText(m_docto, detail::CleanedText::AlreadyCleaned{})
+                         : detail::CleanedText(m_documento, detail::IgnoredChars(m_ignorarChar));
         if (docto.empty() && m_permiteVazio) {
             m_docto.clear();
             return true;
@@ -154,8 +190,14 @@ bool TFisValidador::Validar()
                 return true;
             m_msgErro = std::string(kindName(m_tipoDocto)) + " não pode ser vazio.";
         } else {
-            detail::RuleContext ctx{m_docto,         m_documento, m_complemento, m_ajustarTamanho,
-                                    m_exibeDigitoCorreto, m_modulo, {}, {}};
+            detail::RuleContext ctx{m_docto,
+                                    m_documento,
+                                    m_complemento,
+                                    m_ajustarTamanho,
+                                    m_exibeDigitoCorreto,
+                                    m_modulo,
+                                    {},
+                                    {}};
             rule(ctx);
             m_docto = std::move(ctx.docto);
             m_msgErro = std::move(ctx.msgErro);
@@ -176,16 +218,26 @@ std::string TFisValidador::Formatar() const
 {
     const std::string docto = cleaned();
     switch (m_tipoDocto) {
-    case TFisValTipoDocto::docCPF: return FormatarCPF(docto);
-    case TFisValTipoDocto::docCNPJ: return FormatarCNPJ(docto);
-    case TFisValTipoDocto::docInscEst: return FormatarIE(docto, m_complemento);
-    case TFisValTipoDocto::docNumCheque: return FormatarCheque(docto);
-    case TFisValTipoDocto::docPIS: return FormatarPIS(docto);
-    case TFisValTipoDocto::docCEP: return FormatarCEP(docto);
-    case TFisValTipoDocto::docSuframa: return FormatarSUFRAMA(docto);
-    case TFisValTipoDocto::docCAEPF: return FormatarCAEPF(docto);
-    case TFisValTipoDocto::docPlacaMercosul: return FormatarPlaca(docto);
-    default: return docto;
+    case TFisValTipoDocto::docCPF:
+        return FormatarCPF(docto);
+    case TFisValTipoDocto::docCNPJ:
+        return FormatarCNPJ(docto);
+    case TFisValTipoDocto::docInscEst:
+        return FormatarIE(docto, m_complemento);
+    case TFisValTipoDocto::docNumCheque:
+        return FormatarCheque(docto);
+    case TFisValTipoDocto::docPIS:
+        return FormatarPIS(docto);
+    case TFisValTipoDocto::docCEP:
+        return FormatarCEP(docto);
+    case TFisValTipoDocto::docSuframa:
+        return FormatarSUFRAMA(docto);
+    case TFisValTipoDocto::docCAEPF:
+        return FormatarCAEPF(docto);
+    case TFisValTipoDocto::docPlacaMercosul:
+        return FormatarPlaca(docto);
+    default:
+        return docto;
     }
 }
 
@@ -217,8 +269,8 @@ std::string ValidarCNPJ(const std::string &documento)
 
 std::string ValidarIE(const std::string &documento, const std::string &uf)
 {
-    return validateFast(detail::checkStateRegistration, TFisValTipoDocto::docInscEst,
-                        documento, uf);
+    return validateFast(detail::checkStateRegistration, TFisValTipoDocto::docInscEst, documento,
+                        uf);
 }
 
 std::string ValidarGTIN(const std::string &documento)

@@ -91,8 +91,8 @@ private:
 
     std::string m_docto;
     std::string m_msgErro;
-    bool m_naoValidado = false;  // a new Documento since the last Validar
-    bool m_doctoLimpo = false;   // m_docto is Documento cleaned as the settings now say
+    bool m_naoValidado = false; // a new Documento since the last Validar
+    bool m_doctoLimpo = false;  // m_docto is Documento cleaned as the settings now say
     std::string m_digitoCalculado;
     TFisCalcDigito m_modulo;
 };

@@ -11,7 +11,10 @@ namespace kd::validators {
 class ValidationError : public kd::Error
 {
 public:
-    explicit ValidationError(const std::string &message) : kd::Error(message) {}
+    explicit ValidationError(const std::string &message)
+        : kd::Error(message)
+    {
+    }
 };
 
 } // namespace kd::validators

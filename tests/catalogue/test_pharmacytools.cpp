@@ -75,11 +75,13 @@ protected:
     void product(const QString &code, const QString &name, const QString &barcode, double fraction,
                  const QString &ingredient = {})
     {
-        sql(QStringLiteral("insert into c000025 (CODIGO, PRODUTO, UNIDADE, CODBARRA, PRECO_PROMOCAO, "
-                           "AUTO_APLICACAO, PRECOVENDA, PRECOCUSTO, INVERTE_PRECO_QTD, SITUACAO, "
-                           "USA_GRADE, USA_SERIAL, PISCOFINS) values (?, ?, 'UN', ?, ?, ?, 9, 4, 2, 0, "
-                           "0, 0, 'S')"),
-            {code, name, barcode, fraction, ingredient.isEmpty() ? QVariant() : QVariant(ingredient)});
+        sql(QStringLiteral(
+                "insert into c000025 (CODIGO, PRODUTO, UNIDADE, CODBARRA, PRECO_PROMOCAO, "
+                "AUTO_APLICACAO, PRECOVENDA, PRECOCUSTO, INVERTE_PRECO_QTD, SITUACAO, "
+                "USA_GRADE, USA_SERIAL, PISCOFINS) values (?, ?, 'UN', ?, ?, ?, 9, 4, 2, 0, "
+                "0, 0, 'S')"),
+            {code, name, barcode, fraction,
+             ingredient.isEmpty() ? QVariant() : QVariant(ingredient)});
     }
 
     // "PRECOVENDA|PRECOCUSTO|AUTO_APLICACAO" as stored.
@@ -93,28 +95,33 @@ protected:
     }
 };
 
-const char *const kLongIngredient =
-    "DIPIRONA MONOIDRATADA ASSOCIADA A CAFEINA ANIDRA E ORFENADRINA CITRATO 35MG";
+const char *const kLongIngredient
+    = "DIPIRONA MONOIDRATADA ASSOCIADA A CAFEINA ANIDRA E ORFENADRINA CITRATO 35MG";
 
 } // namespace
 
 TEST_F(PharmacyToolsTest, ThePriceListUpdatesProductsByBarcodeDividedByTheirFraction)
 {
-    product(QStringLiteral("000001"), QStringLiteral("DIPIRONA 500MG CX 20"), QStringLiteral("7891000000011"), 20);
-    product(QStringLiteral("000002"), QStringLiteral("PARACETAMOL 750MG"), QStringLiteral("7891000000028"), 0);
-    product(QStringLiteral("000003"), QStringLiteral("AMOXICILINA 500MG"), QStringLiteral("7891000000035"), -1,
-            QStringLiteral("AMOXICILINA"));
-    product(QStringLiteral("000004"), QStringLiteral("ÁGUA BORICADA"), QStringLiteral("7891000000042"), 0);
-    product(QStringLiteral("000005"), QStringLiteral("SORO FISIOLOGICO"), QStringLiteral("7891000000059"), 0);
+    product(QStringLiteral("000001"), QStringLiteral("DIPIRONA 500MG CX 20"),
+            QStringLiteral("7891000000011"), 20);
+    product(QStringLiteral("000002"), QStringLiteral("PARACETAMOL 750MG"),
+            QStringLiteral("7891000000028"), 0);
+    product(QStringLiteral("000003"), QStringLiteral("AMOXICILINA 500MG"),
+            QStringLiteral("7891000000035"), -1, QStringLiteral("AMOXICILINA"));
+    product(QStringLiteral("000004"), QStringLiteral("ÁGUA BORICADA"),
+            QStringLiteral("7891000000042"), 0);
+    product(QStringLiteral("000005"), QStringLiteral("SORO FISIOLOGICO"),
+            QStringLiteral("7891000000059"), 0);
     const QString path = artifactFolder() + QStringLiteral("/tabela.dbf");
-    writePriceTable(path, {
-        {"7891000000011", "DIPIRONA", 50.00, 30.00, kLongIngredient},
-        {"7891000000028", "PARACETAMOL", 12.34, 8.10, "PARACETAMOL"},
-        {"7891000000035", "AMOXICILINA", 40.00, 25.00, "AMOXICILINA TRI-HIDRATADA"},
-        {"7891000000059", "SORO", 5.00, 3.00, "CLORETO DE SODIO"},
-        // A row without description is not read, not even for a matching barcode.
-        {"7891000000042", "", 99.00, 99.00, "AGUA"},
-    });
+    writePriceTable(
+        path, {
+                  {"7891000000011", "DIPIRONA", 50.00, 30.00, kLongIngredient},
+                  {"7891000000028", "PARACETAMOL", 12.34, 8.10, "PARACETAMOL"},
+                  {"7891000000035", "AMOXICILINA", 40.00, 25.00, "AMOXICILINA TRI-HIDRATADA"},
+                  {"7891000000059", "SORO", 5.00, 3.00, "CLORETO DE SODIO"},
+                  // A row without description is not read, not even for a matching barcode.
+                  {"7891000000042", "", 99.00, 99.00, "AGUA"},
+              });
 
     Tfrmproduto_farma_preco w(*m_modulo);
     w.setTablePath(path);
@@ -125,7 +132,8 @@ TEST_F(PharmacyToolsTest, ThePriceListUpdatesProductsByBarcodeDividedByTheirFrac
     });
     m_script.answer(Button::Ok);
     ASSERT_TRUE(w.gravar());
-    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Atualização feita com sucesso!\rQuantidade: 3"));
+    EXPECT_EQ(m_script.calls().last().text,
+              QStringLiteral("Atualização feita com sucesso!\rQuantidade: 3"));
     EXPECT_EQ(prices(QStringLiteral("000001")),
               QStringLiteral("2.500|1.500|") + QString::fromLatin1(kLongIngredient).left(60));
     EXPECT_EQ(prices(QStringLiteral("000002")), QStringLiteral("12.340|8.100|PARACETAMOL"));
@@ -134,15 +142,21 @@ TEST_F(PharmacyToolsTest, ThePriceListUpdatesProductsByBarcodeDividedByTheirFrac
     EXPECT_EQ(prices(QStringLiteral("000005")), QStringLiteral("9.000|4.000|"));
     const QStringList log = w.log()->toPlainText().split(QLatin1Char('\n'));
     ASSERT_EQ(log.size(), 5);
-    EXPECT_EQ(log.at(0), QStringLiteral("000001 | DIPIRONA 500MG CX 20                    ...  ATUALIZADO!"));
-    EXPECT_EQ(log.at(3), QStringLiteral("000004 | AGUA BORICADA                           ...  Não atualizado!"));
-    EXPECT_EQ(log.at(4), QStringLiteral("000005 | SORO FISIOLOGICO                        ...  Barras inválida!"));
+    EXPECT_EQ(log.at(0),
+              QStringLiteral("000001 | DIPIRONA 500MG CX 20                    ...  ATUALIZADO!"));
+    EXPECT_EQ(
+        log.at(3),
+        QStringLiteral("000004 | AGUA BORICADA                           ...  Não atualizado!"));
+    EXPECT_EQ(
+        log.at(4),
+        QStringLiteral("000005 | SORO FISIOLOGICO                        ...  Barras inválida!"));
     EXPECT_EQ(w.progress()->value(), 5);
 }
 
 TEST_F(PharmacyToolsTest, AMissingTableIsSaidAndChangesNothing)
 {
-    product(QStringLiteral("000001"), QStringLiteral("DIPIRONA"), QStringLiteral("7891000000011"), 0);
+    product(QStringLiteral("000001"), QStringLiteral("DIPIRONA"), QStringLiteral("7891000000011"),
+            0);
     // By default the table stands in the "abcfarma" folder under the base folder.
     EXPECT_TRUE(PriceListTable::defaultPath().endsWith(QStringLiteral("/abcfarma/tabela.dbf")));
     const QString missing = artifactFolder() + QStringLiteral("/nada/tabela.dbf");
@@ -152,14 +166,16 @@ TEST_F(PharmacyToolsTest, AMissingTableIsSaidAndChangesNothing)
     EXPECT_FALSE(w.gravar());
     EXPECT_EQ(m_script.calls().last().title, QStringLiteral("Atenção"));
     EXPECT_EQ(m_script.calls().last().text,
-              QStringLiteral("Não foi possível conectar ao arquivo \"%1\"! Favor verificar!").arg(missing));
+              QStringLiteral("Não foi possível conectar ao arquivo \"%1\"! Favor verificar!")
+                  .arg(missing));
     EXPECT_EQ(prices(QStringLiteral("000001")), QStringLiteral("9.000|4.000|"));
 }
 
 TEST_F(PharmacyToolsTest, ASupplierKeepsOneReferencePerProductAndDeletingNeedsTheRight)
 {
     product(QStringLiteral("000001"), QStringLiteral("DIPIRONA"), QString(), 0);
-    sql(QStringLiteral("insert into c000009 (CODIGO, NOME) values ('000010', 'DISTRIBUIDORA SUL')"));
+    sql(QStringLiteral(
+        "insert into c000009 (CODIGO, NOME) values ('000010', 'DISTRIBUIDORA SUL')"));
     sql(QStringLiteral("insert into c000009 (CODIGO, NOME) values ('000011', 'DROGARIA NORTE')"));
     QStringList asked;
     bool allow = false;
@@ -193,12 +209,16 @@ TEST_F(PharmacyToolsTest, ASupplierKeepsOneReferencePerProductAndDeletingNeedsTh
     w.ereferencia()->setText(QStringLiteral("REF-77"));
     m_script.answer(Button::Ok);
     EXPECT_FALSE(w.gravar());
-    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Referência já cadastrada para este fornecedor!"));
+    EXPECT_EQ(m_script.calls().last().text,
+              QStringLiteral("Referência já cadastrada para este fornecedor!"));
     EXPECT_TRUE(w.editing());
     w.efornecedor()->setText(QStringLiteral("000011"));
     ASSERT_TRUE(w.fornecedorEnter());
     ASSERT_TRUE(w.gravar());
-    EXPECT_EQ(value(QStringLiteral("select count(*) from fornecedor_codigo where CODIGO = 'REF-77'")).toInt(), 2);
+    EXPECT_EQ(
+        value(QStringLiteral("select count(*) from fornecedor_codigo where CODIGO = 'REF-77'"))
+            .toInt(),
+        2);
 
     // An unknown supplier is said and emptied.
     w.incluir();
@@ -217,7 +237,8 @@ TEST_F(PharmacyToolsTest, ASupplierKeepsOneReferencePerProductAndDeletingNeedsTh
     EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Acesso não permitido!"));
     allow = true;
     EXPECT_TRUE(w.excluir());
-    EXPECT_EQ(asked, (QStringList{QStringLiteral("Excluir Referência/4"), QStringLiteral("Excluir Referência/4")}));
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("Excluir Referência/4"),
+                                  QStringLiteral("Excluir Referência/4")}));
     EXPECT_EQ(value(QStringLiteral("select count(*) from fornecedor_codigo")).toInt(), 1);
 }
 
@@ -226,10 +247,12 @@ TEST_F(PharmacyToolsTest, LotsExpiringTodayAreExpiredAndThePrintoutsTakeTheirPag
     const QDate today(2026, 6, 15);
     product(QStringLiteral("000001"), QStringLiteral("DIPIRONA"), QString(), 0);
     product(QStringLiteral("000002"), QStringLiteral("XAROPE"), QString(), 0);
-    sql(QStringLiteral("update c000025 set LOTE_FABRICACAO = 'L9', LOTE_VALIDADE = ? where CODIGO = '000001'"),
+    sql(QStringLiteral("update c000025 set LOTE_FABRICACAO = 'L9', LOTE_VALIDADE = ? where CODIGO "
+                       "= '000001'"),
         {QDate(2026, 8, 1).startOfDay()});
-    const QString lot = QStringLiteral("insert into c000088 (CODIGO, CODPRODUTO, DATA, LOTE_FABRICACAO, "
-                                       "LOTE_VALIDADE) values (?, ?, ?, ?, ?)");
+    const QString lot = QStringLiteral(
+        "insert into c000088 (CODIGO, CODPRODUTO, DATA, LOTE_FABRICACAO, "
+        "LOTE_VALIDADE) values (?, ?, ?, ?, ?)");
     sql(lot, {QStringLiteral("1"), QStringLiteral("000001"), today.addMonths(-6).startOfDay(),
               QStringLiteral("HOJE"), QDateTime(today, QTime(0, 0))});
     sql(lot, {QStringLiteral("2"), QStringLiteral("000002"), today.addMonths(-6).startOfDay(),
@@ -239,7 +262,10 @@ TEST_F(PharmacyToolsTest, LotsExpiringTodayAreExpiredAndThePrintoutsTakeTheirPag
 
     struct Services : kd::lookups::ReportServices
     {
-        QString programFolder() const override { return QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/"); }
+        QString programFolder() const override
+        {
+            return QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/");
+        }
         void writeUserLog(const QString &, int) override {}
         bool authorise(const QString &, int) override { return false; }
         bool openForm(const QString &, QWidget *) override { return false; }
@@ -273,13 +299,16 @@ TEST_F(PharmacyToolsTest, LotsExpiringTodayAreExpiredAndThePrintoutsTakeTheirPag
         });
         ASSERT_TRUE(w.visualizar());
         EXPECT_EQ(w.header().line(1), QStringLiteral("RELAÇÃO DE PRODUTOS / DATA DE VALIDADE"));
-        EXPECT_TRUE(loaded.endsWith(page == 0 ? QStringLiteral("f000205.xml") : QStringLiteral("f000206.xml")))
+        EXPECT_TRUE(loaded.endsWith(page == 0 ? QStringLiteral("f000205.xml")
+                                              : QStringLiteral("f000206.xml")))
             << loaded.toStdString();
         QProcess text;
-        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        text.start(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         text.waitForFinished();
         const QString shown = QString::fromUtf8(text.readAllStandardOutput());
-        EXPECT_TRUE(shown.contains(page == 0 ? QStringLiteral("01/08/2026") : QStringLiteral("16/06/2026")))
+        EXPECT_TRUE(shown.contains(page == 0 ? QStringLiteral("01/08/2026")
+                                             : QStringLiteral("16/06/2026")))
             << shown.toStdString();
     }
 }

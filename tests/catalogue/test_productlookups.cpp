@@ -70,8 +70,8 @@ protected:
         return codes;
     }
 
-    void searchFor(Tfrmxloc_produto &window, const QString &text, int reference = 1,
-                   int by = 0, int situation = 0)
+    void searchFor(Tfrmxloc_produto &window, const QString &text, int reference = 1, int by = 0,
+                   int situation = 0)
     {
         window.findChild<QComboBox *>("combo_localizar")->setCurrentIndex(by);
         window.findChild<QComboBox *>("combo_referencia")->setCurrentIndex(reference);
@@ -103,7 +103,7 @@ TEST_F(ProductLookupTest, NameSearchesListOneLinePerBalanceRowOfActiveProducts)
         {"789100000004", 0, 2, 0, {"000004"}},
         {"978000004", 0, 2, 0, {"000004"}}, // a grid cell's barcode finds its product
         {"978000004", 0, 0, 0, {"000004"}},
-        {"XYZ", 1, 0, 0, {}},               // nothing found: an empty list
+        {"XYZ", 1, 0, 0, {}}, // nothing found: an empty list
         {"", 1, 0, 0, {}},
         {"*", 1, 0, 1, {"000003"}},
     };
@@ -126,8 +126,11 @@ TEST_F(ProductLookupTest, TheTwoBranchLinesCarryEachBranchsStock)
     QStringList stocks;
     for (int row = 0; row < 2; ++row)
         stocks << window->query().rowValue(row, window->query().fieldIndex("CODFILIAL")).toString()
-                      + "=" + QString::number(window->query().rowValue(
-                          row, window->query().fieldIndex("ESTOQUE_ATUAL")).toDouble());
+                      + "="
+                      + QString::number(
+                          window->query()
+                              .rowValue(row, window->query().fieldIndex("ESTOQUE_ATUAL"))
+                              .toDouble());
     stocks.sort();
     EXPECT_EQ(stocks, QStringList({"000001=5", "000002=7"}));
 }

@@ -22,15 +22,14 @@ protected:
 TEST_F(ProductRepositoryTest, AnInsertedProductHasOneBalanceRowThatItsFirstMovementMoves)
 {
     setCounter("000025", "PRODUTOS", 123);
-    const QString code = repository().insert({{"PRODUTO", "  arroz 5kg"}, {"UNIDADE", "UN"},
-                                              {"CST", "041"}, {"PRECOVENDA", 20.0}});
+    const QString code = repository().insert(
+        {{"PRODUTO", "  arroz 5kg"}, {"UNIDADE", "UN"}, {"CST", "041"}, {"PRECOVENDA", 20.0}});
     EXPECT_EQ(code, "000123");
     EXPECT_EQ(value("select PRODUTO from c000025 where CODIGO = ?", {code}).toString(),
               "ARROZ 5KG");
     EXPECT_EQ(value("select CODBARRA from c000025 where CODIGO = ?", {code}).toString(),
               "9781000001235");
-    EXPECT_EQ(value("select SITUACAO_TRIBUTARIA from c000025 where CODIGO = ?", {code})
-                  .toString(),
+    EXPECT_EQ(value("select SITUACAO_TRIBUTARIA from c000025 where CODIGO = ?", {code}).toString(),
               "N");
     EXPECT_EQ(value("select count(*) from c000100 where CODPRODUTO = ?", {code}).toInt(), 1);
 

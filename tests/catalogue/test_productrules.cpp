@@ -52,21 +52,34 @@ TEST(ProductRules, TheCstGivesTheTaxLetter)
 TEST(ProductRules, ATaxProfileGivesItsValuesInTheProductColumnsInOrder)
 {
     const QVariantMap profile{
-        {"ncm", "22021000"}, {"CEST", "0300700"}, {"CST", "060"},     {"CFOP", "5405"},
-        {"ST", "F"},         {"ICMS", 17.9},      {"IPI", 5.2},       {"MVA", 40.0},
-        {"CSOSN", "500"},    {"IAT", "A"},        {"IPPT", "P"},      {"USA_PIS_COFINS", "S"},
-        {"INCIDENCIA", "MONOFÁSICA"}, {"BENE_FISCAL", "SP000001"},   {"F_COMB_POBREZA", 2.0},
-        {"COD_ANP", "320102001"},     {"DESCRI_ANP", "GASOLINA"},    {"DESCRICAO", "BEBIDAS ST"},
+        {"ncm", "22021000"},
+        {"CEST", "0300700"},
+        {"CST", "060"},
+        {"CFOP", "5405"},
+        {"ST", "F"},
+        {"ICMS", 17.9},
+        {"IPI", 5.2},
+        {"MVA", 40.0},
+        {"CSOSN", "500"},
+        {"IAT", "A"},
+        {"IPPT", "P"},
+        {"USA_PIS_COFINS", "S"},
+        {"INCIDENCIA", "MONOFÁSICA"},
+        {"BENE_FISCAL", "SP000001"},
+        {"F_COMB_POBREZA", 2.0},
+        {"COD_ANP", "320102001"},
+        {"DESCRI_ANP", "GASOLINA"},
+        {"DESCRICAO", "BEBIDAS ST"},
     };
     const ColumnValues copy = taxProfileCopy(profile);
     QStringList columns;
     for (const auto &[column, value] : copy)
         columns << column;
-    EXPECT_EQ(columns, QStringList({"CLASSIFICACAO_FISCAL", "CEST", "CST",
-                                    "IND_CFOP_VENDA_DENTRO", "SITUACAO_TRIBUTARIA", "ALIQUOTA",
-                                    "IPI", "MARGEM_AGREGADA", "CSOSN", "IAT", "IPPT",
-                                    "PISCOFINS", "INCIDENCIA_PISCOFINS", "C_BENEF",
-                                    "FCP_PERCENT", "COMB_COD_ANP", "COMB_DESC_ANP", "TRIBUTOS"}));
+    EXPECT_EQ(columns,
+              QStringList({"CLASSIFICACAO_FISCAL", "CEST", "CST", "IND_CFOP_VENDA_DENTRO",
+                           "SITUACAO_TRIBUTARIA", "ALIQUOTA", "IPI", "MARGEM_AGREGADA", "CSOSN",
+                           "IAT", "IPPT", "PISCOFINS", "INCIDENCIA_PISCOFINS", "C_BENEF",
+                           "FCP_PERCENT", "COMB_COD_ANP", "COMB_DESC_ANP", "TRIBUTOS"}));
     EXPECT_EQ(copy[0].second.toString(), "22021000"); // the column name in any case
     EXPECT_DOUBLE_EQ(copy[5].second.toDouble(), 17);  // whole numbers
     EXPECT_DOUBLE_EQ(copy[6].second.toDouble(), 5);

@@ -53,8 +53,8 @@ TEST_F(TfrmcomposicaoTest, ANewRecipesItemsCarryItsCodeAndGoWithIt)
 {
     recipeWithTwoItems();
     ASSERT_FALSE(m_window->isEditing());
-    const QString recipe = value("select CODIGO from c000024 where RECEITA = 'BOLO DE FUBA'")
-                               .toString();
+    const QString recipe
+        = value("select CODIGO from c000024 where RECEITA = 'BOLO DE FUBA'").toString();
     ASSERT_FALSE(recipe.isEmpty());
     EXPECT_EQ(m_window->codigoReceita(), recipe);
     EXPECT_EQ(value("select count(*) from c000027 where CODRECEITA = ?", {recipe}).toInt(), 2);

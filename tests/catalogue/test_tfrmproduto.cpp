@@ -23,10 +23,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
-#include <QRadioButton>
 #include <QTimeEdit>
 
 #include <gtest/gtest.h>
@@ -709,8 +709,8 @@ TEST_F(ProdutoRegisterTest, IncluirSerialOpensTheCardOnTheProductShown)
     window->findChild<QTabWidget *>("PageView1")->setCurrentIndex(3);
     kd::ui::ModalRunner runner;
     runner.whenShown<TfrmProduto_serial_ficha>([](TfrmProduto_serial_ficha &card) {
-        for (const auto &[name, text] : {std::pair{"enota", "77"}, {"efornecedor", "000012"},
-                                         {"eserial", "SN-77"}}) {
+        for (const auto &[name, text] :
+             {std::pair{"enota", "77"}, {"efornecedor", "000012"}, {"eserial", "SN-77"}}) {
             auto *edit = card.findChild<QLineEdit *>(name);
             edit->clear();
             QTest::keyClicks(edit, text);
@@ -745,7 +745,8 @@ TEST_F(ProdutoRegisterTest, AFlashPromotionCopyIsANewProductThatEndsByItself)
     ASSERT_FALSE(window->isEditing()) << texts().join("\n").toStdString();
     EXPECT_DOUBLE_EQ(value("select PRECOVENDA from c000025 where CODIGO = '000124'").toDouble(),
                      18.90);
-    EXPECT_EQ(value("select PRODUTO from c000025 where CODIGO = '000124'").toString(), "CAFE 500G");
+    EXPECT_EQ(value("select PRODUTO from c000025 where CODIGO = '000124'").toString(),
+              "CAFE 500G");
     EXPECT_EQ(value("select CODBARRA from c000025 where CODIGO = '000124'").toString(),
               "9781000001242");
     EXPECT_EQ(value("select DATA_PROMO_RELAMPAGO from c000025 where CODIGO = '000124'")
@@ -786,7 +787,7 @@ TEST_F(ProdutoRegisterTest, ThePromotionPeriodMustNotEndBeforeItStarts)
     } const cases[] = {
         {QDate(2026, 5, 10), QDate(2026, 5, 9), false},
         {QDate(2026, 5, 10), QDate(2026, 5, 10), true},
-        {QDate(2026, 5, 10), fim->minimumDate(), false}, // an empty end
+        {QDate(2026, 5, 10), fim->minimumDate(), false},  // an empty end
         {inicio->minimumDate(), QDate(2026, 5, 9), true}, // an empty start
     };
     for (const Case &c : cases) {
@@ -814,7 +815,7 @@ TEST_F(ProdutoRegisterTest, RepricingDateByLineOfBusiness)
         product("000001", "LEITE", 4.0);
         sql("update c000025 set DATA_REMARCACAO_VENDA = ?, PRECOVENDA_NOVO = 3.5", {old});
         auto window = openRegister();
-    QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
         kd::testing::WindowDriver driver(*window, &m_script);
         ASSERT_TRUE(window->posicionar("000001"));
         window->alterar();
@@ -827,7 +828,8 @@ TEST_F(ProdutoRegisterTest, RepricingDateByLineOfBusiness)
         driver.type("evenda", "5");
         window->gravar();
         ASSERT_FALSE(window->isEditing());
-        EXPECT_EQ(value("select DATA_REMARCACAO_VENDA from c000025").toDate(), QDate::currentDate());
+        EXPECT_EQ(value("select DATA_REMARCACAO_VENDA from c000025").toDate(),
+                  QDate::currentDate());
         EXPECT_DOUBLE_EQ(value("select PRECOVENDA_NOVO from c000025").toDouble(),
                          ramo == 2 ? 5.0 : 3.5);
     }
@@ -860,7 +862,8 @@ TEST_F(ProdutoRegisterTest, YieldRowsFollowTheProductsUnitOfWork)
         window->gravarRentabilidade();
     };
     addRow("2", "60,00");
-    EXPECT_EQ(value("select PRODUTO from c000078 where CODPRODUTO = '000002'").toString(), "PICANHA");
+    EXPECT_EQ(value("select PRODUTO from c000078 where CODPRODUTO = '000002'").toString(),
+              "PICANHA");
     addRow("000003", "35,00");
     window->rentabilidadePerda();
     driver.child<QLineEdit>("erentabilidade")->setText("5,00");

@@ -7,9 +7,9 @@
 #include "support/windowdriver.h"
 #include "support/workstation.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QApplication>
 #include <QDir>
 #include <QFocusEvent>
 #include <QLabel>
@@ -104,7 +104,8 @@ protected:
     void movement(double qtde)
     {
         sql("insert into c000032 (CODIGO, CODPRODUTO, MOVIMENTO, QTDE, DATA) values"
-            " ('000090', '000009', 1, ?, ?)", {qtde, QDateTime::currentDateTime()});
+            " ('000090', '000009', 1, ?, ?)",
+            {qtde, QDateTime::currentDateTime()});
     }
 
     void config(const QString &column, const QString &value)
@@ -161,7 +162,8 @@ TEST_F(AutoRegisterTest, ANewPartIsSavedWithItsVehicleFlagReferenceAndOpeningSto
     EXPECT_EQ(value(row.arg("AUTO_APLICACAO")).toString(), "GOL 1.0");
     EXPECT_EQ(value(row.arg("LOCALICAZAO")).toString(), "A3");
     EXPECT_EQ(value(row.arg("ESTOQUE")).toDouble(), 4.0);
-    EXPECT_EQ(value(row.arg("cast(DATA_REMARCACAO_VENDA as date)")).toDate(), QDate::currentDate());
+    EXPECT_EQ(value(row.arg("cast(DATA_REMARCACAO_VENDA as date)")).toDate(),
+              QDate::currentDate());
     EXPECT_EQ(value(row.arg("cast(DATA_CADASTRO as date)")).toDate(), QDate::currentDate());
     EXPECT_EQ(value("select MOVIMENTO from c000032 where CODPRODUTO = '000123'").toInt(), 0);
     EXPECT_EQ(driver.child<QLabel>("restoque")->text(), "4,000");
@@ -178,7 +180,8 @@ TEST_F(AutoRegisterTest, ANewPartIsSavedWithItsVehicleFlagReferenceAndOpeningSto
     window->alterar();
     driver.type("evenda", "47");
     driver.click("bgravar");
-    EXPECT_EQ(value(row.arg("cast(DATA_REMARCACAO_VENDA as date)")).toDate(), QDate::currentDate());
+    EXPECT_EQ(value(row.arg("cast(DATA_REMARCACAO_VENDA as date)")).toDate(),
+              QDate::currentDate());
 }
 
 TEST_F(AutoRegisterTest, SaveAndFieldChecksSayWhatIsMissing)
@@ -201,7 +204,8 @@ TEST_F(AutoRegisterTest, SaveAndFieldChecksSayWhatIsMissing)
         const char *typed;
         bool accepted;
     };
-    for (const Rate &rate : {Rate{"12", true}, Rate{"12,5", false}, Rate{"0", true}, Rate{"19", false}}) {
+    for (const Rate &rate :
+         {Rate{"12", true}, Rate{"12,5", false}, Rate{"0", true}, Rate{"19", false}}) {
         m_script.clear();
         m_script.answer(Button::Ok);
         put(*window, "ealiquota", rate.typed);
@@ -264,8 +268,9 @@ TEST_F(AutoRegisterTest, RepeatedReferencesAndNamesFollowTheConfiguration)
     m_script.answer(Button::Yes);
     EXPECT_TRUE(window->sairDescricao());
     ASSERT_EQ(m_script.calls().size(), 1);
-    EXPECT_EQ(m_script.calls()[0].text, "Existe um produto cadastrado com este nome!\n000001 - "
-                                         "FILTRO DE OLEO\nPreço de Venda: 30,00!\nDeseja prosseguir?");
+    EXPECT_EQ(m_script.calls()[0].text,
+              "Existe um produto cadastrado com este nome!\n000001 - "
+              "FILTRO DE OLEO\nPreço de Venda: 30,00!\nDeseja prosseguir?");
     m_script.clear();
     config("VERIFICA_NOME_PRODUTO", "1");
     EXPECT_TRUE(window->sairDescricao());
@@ -354,9 +359,11 @@ TEST_F(AutoRegisterTest, TheSearchHistoryAndPictureFollowTheProduct)
     product("000001", "CABO DE VELA");
     product("000002", "DISCO DE FREIO", "DF-88");
     sql("insert into c000032 (CODIGO, CODPRODUTO, MOVIMENTO, QTDE, DATA) values"
-        " ('000001', '000002', 17, 1, ?)", {QDateTime::currentDateTime()});
+        " ('000001', '000002', 17, 1, ?)",
+        {QDateTime::currentDateTime()});
     sql("insert into c000032 (CODIGO, CODPRODUTO, MOVIMENTO, QTDE, DATA) values"
-        " ('000002', '000002', 99, 2, ?)", {QDateTime::currentDateTime()});
+        " ('000002', '000002', 99, 2, ?)",
+        {QDateTime::currentDateTime()});
     auto window = openRegister();
     kd::testing::WindowDriver driver(*window, &m_script);
 
@@ -482,7 +489,8 @@ TEST_F(AutoRegisterTest, TheSubgroupBoxOffersTheSubgroupsOfTheProductsGroup)
     sql("insert into c000017 (CODIGO, GRUPO) values ('000001', 'MOTOR')");
     sql("insert into c000017 (CODIGO, GRUPO) values ('000002', 'FREIO')");
     sql("insert into c000018 (CODIGO, CODGRUPO, SUBGRUPO) values ('000001', '000001', 'JUNTAS')");
-    sql("insert into c000018 (CODIGO, CODGRUPO, SUBGRUPO) values ('000002', '000002', 'PASTILHAS')");
+    sql("insert into c000018 (CODIGO, CODGRUPO, SUBGRUPO) values ('000002', '000002', "
+        "'PASTILHAS')");
     product("000003", "JUNTA DO CABECOTE");
     sql("update c000025 set CODGRUPO = '000001' where CODIGO = '000003'");
     auto window = openRegister();
@@ -544,7 +552,8 @@ TEST_F(AutoRegisterTest, PictureOfTheRegister)
         " CODIGO = '000030'");
     sql("update c000025 set USA_SERIAL = 1 where CODIGO = '000030'");
     for (int state = 1; state <= 3; ++state)
-        sql("insert into c000022 (CODIGO, CODPRODUTO, SERIAL, SITUACAO) values (?, '000030', ?, ?)",
+        sql("insert into c000022 (CODIGO, CODPRODUTO, SERIAL, SITUACAO) values (?, '000030', ?, "
+            "?)",
             {QString("00000%1").arg(state), QString("KE-%1").arg(state), state});
     auto window = openRegister();
     QTest::qWait(50);
@@ -552,7 +561,8 @@ TEST_F(AutoRegisterTest, PictureOfTheRegister)
     EXPECT_TRUE(window->grab().save(QString::fromLocal8Bit(folder) + "/tfrmproduto_auto.png"));
     window->pages()->setCurrentIndex(2);
     QTest::qWait(50);
-    EXPECT_TRUE(window->grab().save(QString::fromLocal8Bit(folder) + "/tfrmproduto_auto_seriais.png"));
+    EXPECT_TRUE(
+        window->grab().save(QString::fromLocal8Bit(folder) + "/tfrmproduto_auto_seriais.png"));
 }
 
 } // namespace

@@ -44,7 +44,8 @@ protected:
     void movement(const QString &code, const QString &product, int kind, double qtde,
                   const QDateTime &when)
     {
-        sql("insert into c000032 (CODIGO, CODPRODUTO, MOVIMENTO, QTDE, DATA) values (?, ?, ?, ?, ?)",
+        sql("insert into c000032 (CODIGO, CODPRODUTO, MOVIMENTO, QTDE, DATA) values (?, ?, ?, ?, "
+            "?)",
             {code, product, kind, qtde, when});
     }
 
@@ -75,8 +76,10 @@ TEST_F(FarmaRegisterTest, TheChartsCoverTheTwelveMonthsEndingThisMonth)
     movement("000001", "000001", 2, 3, QDateTime(thisMonth, QTime(0, 0)));
     movement("000002", "000001", 9, 2, QDateTime(thisMonth.addMonths(-11), QTime(8, 0)));
     movement("000003", "000001", 2, 100, QDateTime(thisMonth.addMonths(1), QTime(0, 0)));
-    movement("000004", "000001", 2, 50, QDateTime(thisMonth.addMonths(-11).addDays(-1), QTime(23, 59)));
-    movement("000005", "000001", 1, 5, QDateTime(thisMonth.addMonths(-1).addDays(-1), QTime(23, 59, 59)));
+    movement("000004", "000001", 2, 50,
+             QDateTime(thisMonth.addMonths(-11).addDays(-1), QTime(23, 59)));
+    movement("000005", "000001", 1, 5,
+             QDateTime(thisMonth.addMonths(-1).addDays(-1), QTime(23, 59, 59)));
     movement("000006", "000001", 7, 9, QDateTime(thisMonth, QTime(9, 0)));
     movement("000007", "000002", 2, 40, QDateTime(thisMonth, QTime(9, 0)));
 
@@ -100,7 +103,8 @@ TEST_F(FarmaRegisterTest, TheChartsCoverTheTwelveMonthsEndingThisMonth)
     EXPECT_EQ(window->purchaseBars(), QList<double>(12, 0.0));
 
     // Across a year's end.
-    const MovementMonths january = movementMonths(m_modulo->Conexao, "000001", true, QDate(2027, 1, 15));
+    const MovementMonths january = movementMonths(m_modulo->Conexao, "000001", true,
+                                                  QDate(2027, 1, 15));
     EXPECT_EQ(january.labels.first(), "02/2026");
     EXPECT_EQ(january.labels.last(), "01/2027");
 }
@@ -143,9 +147,9 @@ TEST_F(FarmaRegisterTest, ANewMedicineIsSavedWithThePharmacyColumnsAndAUserLogEn
     EXPECT_EQ(value(row.arg("cast(LOTE_VALIDADE as date)")).toDate(), QDate(2027, 3, 31));
     EXPECT_EQ(value(row.arg("APLICACAO")).toString(), "Tomar de 8 em 8 horas");
     EXPECT_EQ(value(row.arg("cast(DATA_CADASTRO as date)")).toDate(), QDate::currentDate());
-    EXPECT_EQ(value("select QTDE from c000032 where CODPRODUTO = '000050' and MOVIMENTO = 0")
-                  .toDouble(),
-              10.0);
+    EXPECT_EQ(
+        value("select QTDE from c000032 where CODPRODUTO = '000050' and MOVIMENTO = 0").toDouble(),
+        10.0);
     EXPECT_EQ(userLog(), QStringList{"1:Incluiu Produto - AMOXICILINA 500MG"});
 
     window->alterar();
@@ -249,12 +253,12 @@ TEST_F(FarmaRegisterTest, TheToolsMenuListsItsEntriesInOrder)
     QStringList captions;
     for (QAction *action : window->tabelas()->actions())
         captions << action->text();
-    EXPECT_EQ(captions, (QStringList{"Inventário", "Controle de Validades", "Movimentar Estoque",
-                                     "Baixa no Estoque", "Serviços", "Grupo / Subgrupo",
-                                     "Fornecedor", "Laboratórios", "Natureza de Operação - CFOP",
-                                     "Exportar para arquivo", "Importar de Arquivo",
-                                     "Totalizar estoque", "Atualização de Preços",
-                                     "Importação de Preços"}));
+    EXPECT_EQ(captions,
+              (QStringList{"Inventário", "Controle de Validades", "Movimentar Estoque",
+                           "Baixa no Estoque", "Serviços", "Grupo / Subgrupo", "Fornecedor",
+                           "Laboratórios", "Natureza de Operação - CFOP", "Exportar para arquivo",
+                           "Importar de Arquivo", "Totalizar estoque", "Atualização de Preços",
+                           "Importação de Preços"}));
 }
 
 TEST_F(FarmaRegisterTest, PictureOfTheRegister)

@@ -82,7 +82,8 @@ TEST_F(LigthRegisterTest, TheBoxesStoreTheirColumnsAndTheDisplayReadsThemBack)
     driver.type("efim_promocao", "20/12/2026");
     driver.click("bgravar");
     ASSERT_FALSE(window->isEditing()) << texts().join('|').toStdString();
-    EXPECT_EQ(value("select TIPO from c000025 where CODIGO = '000040'").toString(), "Materia-Prima");
+    EXPECT_EQ(value("select TIPO from c000025 where CODIGO = '000040'").toString(),
+              "Materia-Prima");
     EXPECT_EQ(value("select USA_BALANCA from c000025 where CODIGO = '000040'").toInt(), 2);
     EXPECT_EQ(value("select PRECOVENDA from c000025 where CODIGO = '000040'").toDouble(), 4.5);
     EXPECT_EQ(value("select ESTOQUE from c000025 where CODIGO = '000040'").toDouble(), 3.0);
@@ -169,7 +170,8 @@ TEST_F(LigthRegisterTest, FieldRulesOfBarcodeRateAndCancel)
         const char *typed;
         bool accepted;
     };
-    for (const Rate &rate : {Rate{"4", false}, Rate{"0", true}, Rate{"18", true}, Rate{"x", false}}) {
+    for (const Rate &rate :
+         {Rate{"4", false}, Rate{"0", true}, Rate{"18", true}, Rate{"x", false}}) {
         m_script.answer(Button::Ok);
         driver.type("ealiq", rate.typed);
         EXPECT_EQ(window->sairAliquota(), rate.accepted) << rate.typed;

@@ -38,9 +38,9 @@ public:
     // A database of the whole catalogue at Server/BD/name.
     void install(const QString &name) const
     {
-        TestDatabase::copyTemplate(QStringLiteral("catalogue"),
-                                   [](db::Connection &c) { schema::updateSchema(c); },
-                                   file(name));
+        TestDatabase::copyTemplate(
+            QStringLiteral("catalogue"), [](db::Connection &c) { schema::updateSchema(c); },
+            file(name));
     }
 
     // Starts the data module on Server/BD/name (installed when missing).

@@ -11,8 +11,8 @@
 
 namespace {
 
-using kd::frame::BranchSwitch;
 using kd::frame::branchDatabaseFile;
+using kd::frame::BranchSwitch;
 
 TEST(BranchDatabaseFile, CnpjGivesTheSameFileWithOrWithoutSeparators)
 {
@@ -61,9 +61,9 @@ protected:
     QStringList connectionsNotOn(const QString &file) const
     {
         QStringList wrong;
-        const kd::db::Connection *all[] = {&m_modulo.Conexao,    &m_modulo.conexao_adic,
-                                           &m_modulo.DB,         &m_modulo.conexao_ecfserver,
-                                           &m_modulo.econexao2,  &m_modulo.conn};
+        const kd::db::Connection *all[] = {&m_modulo.Conexao,   &m_modulo.conexao_adic,
+                                           &m_modulo.DB,        &m_modulo.conexao_ecfserver,
+                                           &m_modulo.econexao2, &m_modulo.conn};
         for (const kd::db::Connection *c : all) {
             if (c->params().database != m_folder.file(file) || !c->isOpen())
                 wrong << c->label();
@@ -116,8 +116,8 @@ TEST_F(BranchSwitchTest, BranchListComesFromTheDirectoryInCodeOrder)
     BranchSwitch branches(m_modulo);
     const kd::frame::BranchSwitchResult result = branches.afterCompanyRegister(5);
 
-    EXPECT_EQ(result.branches.names, (QStringList{QStringLiteral("LOJA A"),
-                                                   QStringLiteral("LOJA B")}));
+    EXPECT_EQ(result.branches.names,
+              (QStringList{QStringLiteral("LOJA A"), QStringLiteral("LOJA B")}));
     EXPECT_EQ(result.branches.cnpjs, (QStringList{QStringLiteral("11"), QStringLiteral("22")}));
     EXPECT_EQ(result.index, 0);
     EXPECT_EQ(connectionsNotOn(QStringLiteral("BASE11.fdb")), QStringList());

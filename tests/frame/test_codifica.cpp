@@ -36,9 +36,8 @@ void setCounter(kd::db::Connection &connection, const QString &name, const QVari
 
 QVariant counter(kd::db::Connection &connection, const QString &name)
 {
-    return kd::db::scalar(connection,
-                          QStringLiteral("select sequencia from c000000 where codigo = ?"),
-                          {name});
+    return kd::db::scalar(
+        connection, QStringLiteral("select sequencia from c000000 where codigo = ?"), {name});
 }
 
 class CodificaTest : public ::testing::Test
@@ -218,8 +217,8 @@ TEST(CodificaWorkstation, TwoWorkstationsAtOnceGetDistinctCodesAndNoneIsLost)
     for (const QString &output : outputs) {
         QFile file(output);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
-        const QStringList lines = QString::fromUtf8(file.readAll()).split(
-            QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList lines
+            = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         EXPECT_EQ(lines.size(), kCodesPerWorkstation);
         total += lines.size();
         for (const QString &line : lines) {

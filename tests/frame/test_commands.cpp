@@ -59,8 +59,7 @@ protected:
         context.closeMainWindow = [this] { m_opened << QStringLiteral("<close>"); };
         context.startProgram = [this](const QString &program) { m_opened << program; };
         context.afterChangeOfUser = [this](bool loggedIn) {
-            m_opened << (loggedIn ? QStringLiteral("<after log-in>")
-                                  : QStringLiteral("<end>"));
+            m_opened << (loggedIn ? QStringLiteral("<after log-in>") : QStringLiteral("<end>"));
         };
         m_commands = std::make_unique<Commands>(context);
         m_commands->build(m_ribbon);

@@ -55,8 +55,7 @@ protected:
     void installDatabase(const QString &path)
     {
         // The same template as kd::testing::catalogueDatabase().
-        kd::testing::TestDatabase::copyTemplate(QStringLiteral("catalogue"), buildCatalogue,
-                                                path);
+        kd::testing::TestDatabase::copyTemplate(QStringLiteral("catalogue"), buildCatalogue, path);
     }
 
     std::unique_ptr<kd::db::Connection> connect(const QString &path)
@@ -93,11 +92,11 @@ TEST_F(DataModuleTest, OpensTheDatabaseOfTheSettingsAndLoadsConfigurationAndIssu
     installDatabase(m_database);
     {
         auto db = connect(m_database);
-        kd::db::exec(*db, QStringLiteral(
-                              "update c000001 set casas_decimais_valor = 3, "
-                              "casas_decimais_qtde = 1, venda_porta_impressora = 'LPT2', "
-                              "estoque_negativo = 1, ramo_atividade = 2, ecf_modelo = 'MP4000', "
-                              "imprime_duplicata = 1, imprimi_orcamento_auto = 1"));
+        kd::db::exec(
+            *db, QStringLiteral("update c000001 set casas_decimais_valor = 3, "
+                                "casas_decimais_qtde = 1, venda_porta_impressora = 'LPT2', "
+                                "estoque_negativo = 1, ramo_atividade = 2, ecf_modelo = 'MP4000', "
+                                "imprime_duplicata = 1, imprimi_orcamento_auto = 1"));
         kd::db::exec(*db, QStringLiteral("delete from c999999"));
         kd::db::exec(*db, QStringLiteral("insert into c999999 (codigo, nome, fantasia, "
                                          "endereco, bairro, cidade, uf, cep, telefone, cnpj, "
@@ -241,8 +240,8 @@ TEST_F(DataModuleTest, RefusedMainConnectionIsShownAndEndsTheProgram)
     const auto &shown = m_script.calls().first();
     EXPECT_EQ(shown.kind, kd::dialogs::DialogCall::Kind::Memo);
     EXPECT_EQ(shown.title, QStringLiteral("Kardomir"));
-    EXPECT_TRUE(shown.text.startsWith(
-        QStringLiteral("Não foi possível conectar no banco de dados. \n")))
+    EXPECT_TRUE(
+        shown.text.startsWith(QStringLiteral("Não foi possível conectar no banco de dados. \n")))
         << shown.text.toStdString();
     EXPECT_EQ(shown.memoTipo, kd::dialogs::icErromm);
     EXPECT_FALSE(m_modulo.Conexao.isOpen());
@@ -276,8 +275,8 @@ TEST_F(DataModuleTest, MovementsPostedThroughQrprodutoMovGetTheSignedQuantity)
         double stored;
     };
     const Row rows[] = {
-        {3, 5, 0, 5}, {2, 5, 0, -5}, {99, 5, 3, 0}, {21, 5, 7, 7},
-        {16, 2.5, 0, 2.5}, {0, 1, 0, 1}, {20, 1, 0, -1}, {11, 4, 4, -4},
+        {3, 5, 0, 5},      {2, 5, 0, -5}, {99, 5, 3, 0},  {21, 5, 7, 7},
+        {16, 2.5, 0, 2.5}, {0, 1, 0, 1},  {20, 1, 0, -1}, {11, 4, 4, -4},
     };
     kd::db::Dataset &mov = *m_modulo.qrproduto_mov;
     mov.open();
@@ -308,17 +307,16 @@ TEST_F(DataModuleTest, AuditAndPhoneBookRowsBelongToTheUnitOfWorkTheyAreWrittenI
     const auto writeBoth = [this] {
         m_modulo.log(QStringLiteral("000003"), QStringLiteral("CLIENTE"), QString(100, 'H'),
                      QStringLiteral("EXCLUIU"), QStringLiteral("123456789012"));
-        return m_modulo.agenda(QStringLiteral("1"), QStringLiteral("CLIENTE"),
-                               QStringLiteral("1"), QStringLiteral("www.loja.com.br"),
-                               QString(), QStringLiteral("a@loja.com.br"),
-                               QStringLiteral("(82)99999-0000"), QString(), QString(),
-                               QStringLiteral("(82)3333-4444"), QStringLiteral("MARIA"));
+        return m_modulo.agenda(QStringLiteral("1"), QStringLiteral("CLIENTE"), QStringLiteral("1"),
+                               QStringLiteral("www.loja.com.br"), QString(),
+                               QStringLiteral("a@loja.com.br"), QStringLiteral("(82)99999-0000"),
+                               QString(), QString(), QStringLiteral("(82)3333-4444"),
+                               QStringLiteral("MARIA"));
     };
     {
         kd::db::Transaction unitOfWork(m_modulo.Conexao);
-        kd::db::exec(m_modulo.Conexao,
-                     QStringLiteral("insert into c000005 (codigo, regiao) "
-                                    "values ('000001', 'N')"));
+        kd::db::exec(m_modulo.Conexao, QStringLiteral("insert into c000005 (codigo, regiao) "
+                                                      "values ('000001', 'N')"));
         writeBoth();
         unitOfWork.rollback();
     }
@@ -386,9 +384,7 @@ TEST_F(DataModuleTest, AFreshDatabaseGetsTheMunicipalitiesAndAsksForTheCpfOfANew
 
     EXPECT_FALSE(m_modulo.DataModuleCreate(options()).endProgram);
 
-    const auto one = [this](const QString &sql) {
-        return kd::db::scalar(m_modulo.Conexao, sql);
-    };
+    const auto one = [this](const QString &sql) { return kd::db::scalar(m_modulo.Conexao, sql); };
     EXPECT_EQ(one(QStringLiteral("select count(*) from c000006")).toInt(), 5570);
     QSqlQuery city = kd::db::exec(
         m_modulo.Conexao,
@@ -407,9 +403,8 @@ TEST_F(DataModuleTest, PhoneBookWritesOnlyAfterAnInclusionWithAWholeKind)
 {
     startOnInstalledDatabase();
     const QString none;
-    EXPECT_EQ(m_modulo.agenda(QStringLiteral("2"), QStringLiteral("CLIENTE"),
-                              QStringLiteral("1"), none, none, none, none, none, none, none,
-                              QStringLiteral("JOAO")),
+    EXPECT_EQ(m_modulo.agenda(QStringLiteral("2"), QStringLiteral("CLIENTE"), QStringLiteral("1"),
+                              none, none, none, none, none, none, none, QStringLiteral("JOAO")),
               QString());
     EXPECT_THROW(m_modulo.agenda(QStringLiteral("1"), QStringLiteral("CLIENTE"),
                                  QStringLiteral("x"), none, none, none, none, none, none, none,
@@ -461,16 +456,14 @@ TEST_F(DataModuleTest, SharedDatasetRulesGiveCodesAndDerivedFields)
                  {QDateTime(QDate(2025, 1, 10), QTime(0, 0))});
     kd::db::Dataset &periodicos = m_modulo.dataset(QStringLiteral("qrservicos_periodicos"));
     periodicos.open();
-    EXPECT_EQ(periodicos.field(QStringLiteral("proxima_manutencao")).asDate(),
-              QDate(2025, 2, 9));
+    EXPECT_EQ(periodicos.field(QStringLiteral("proxima_manutencao")).asDate(), QDate(2025, 2, 9));
 }
 
 TEST_F(DataModuleTest, GridRegistersCommitTheMainConnectionAtOnce)
 {
     startOnInstalledDatabase();
-    kd::db::exec(m_modulo.Conexao,
-                 QStringLiteral("insert into c000083 (codigo, situacao) "
-                                "values ('040', 'ISENTA')"));
+    kd::db::exec(m_modulo.Conexao, QStringLiteral("insert into c000083 (codigo, situacao) "
+                                                  "values ('040', 'ISENTA')"));
     kd::db::Dataset &cst = m_modulo.dataset(QStringLiteral("qrfiscal_cst"));
     cst.open();
     auto other = connect(m_database);

@@ -42,8 +42,8 @@ const Certificates &certificates()
         const QList<QStringList> steps = {
             {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out",
              "ca.pem", "-days", "2", "-subj", "/CN=Kardomir Mail Test CA"},
-            {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out",
-             "server.csr", "-subj", "/CN=localhost"},
+            {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr",
+             "-subj", "/CN=localhost"},
             {"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
              "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "server.ext"},
         };
@@ -67,8 +67,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(certificates().error.isEmpty()) << certificates().error.toStdString();
-        m_server = std::make_unique<SmtpStandin>(SmtpStandin::Mode::ImplicitTls, kUser,
-                                                 kPassword,
+        m_server = std::make_unique<SmtpStandin>(SmtpStandin::Mode::ImplicitTls, kUser, kPassword,
                                                  certificates().server.toStdString(),
                                                  certificates().key.toStdString());
         m_account.host = QStringLiteral("127.0.0.1");
@@ -128,8 +127,7 @@ TEST_F(EmailTest, MessageArrivesOverTlsWithSubjectLatin1BodyAndAttachment)
 TEST_F(EmailTest, MissingAttachmentIsLeftOut)
 {
     EnviarFEmail(QStringLiteral("cliente@exemplo.test"), QStringLiteral("Aviso"),
-                 m_folder.path() + QStringLiteral("/nao-existe.pdf"), QString(), m_account,
-                 m_log);
+                 m_folder.path() + QStringLiteral("/nao-existe.pdf"), QString(), m_account, m_log);
     const auto mails = m_server->mails();
     ASSERT_EQ(mails.size(), 1u);
     EXPECT_FALSE(QByteArray::fromStdString(mails[0].data).contains("multipart"));

@@ -52,8 +52,7 @@ TEST_F(PermissionsTest, AuthorisationChecksTheLevelAndNeverChangesTheSessionsUse
     };
     const Row rows[] = {
         {"gerente", "g3", 4, false}, // level 3 below 4
-        {"gerente", "g3", 3, true},
-        {"super", "s4", 4, true},
+        {"gerente", "g3", 3, true},   {"super", "s4", 4, true},
         {"admin", "123456", 4, true}, // privileged
         {"caixa", "c1", 2, false},
     };
@@ -64,10 +63,10 @@ TEST_F(PermissionsTest, AuthorisationChecksTheLevelAndNeverChangesTheSessionsUse
                   row.granted);
         EXPECT_EQ(m_access.currentUser().login, QStringLiteral("caixa"));
     }
-    EXPECT_EQ(kd::db::scalar(m_db.connection(),
-                             QStringLiteral("SELECT COUNT(*) FROM UCTabUsersLogged"))
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        kd::db::scalar(m_db.connection(), QStringLiteral("SELECT COUNT(*) FROM UCTabUsersLogged"))
+            .toInt(),
+        1);
     EXPECT_EQ(m_ends, 0);
 }
 
@@ -75,10 +74,10 @@ TEST_F(PermissionsTest, AuthorisationAsksForTheRightWhenOneIsNamed)
 {
     m_access.setActionRights(m_gerente, {QStringLiteral("Action24")});
     answerWith(QStringLiteral("gerente"), QStringLiteral("g3"));
-    EXPECT_TRUE(m_permissions.autentica(QStringLiteral("Configurações"), 3,
-                                        QStringLiteral("Action24")));
-    EXPECT_FALSE(m_permissions.autentica(QStringLiteral("Configurações"), 3,
-                                         QStringLiteral("Action76")));
+    EXPECT_TRUE(
+        m_permissions.autentica(QStringLiteral("Configurações"), 3, QStringLiteral("Action24")));
+    EXPECT_FALSE(
+        m_permissions.autentica(QStringLiteral("Configurações"), 3, QStringLiteral("Action76")));
 }
 
 TEST_F(PermissionsTest, ARefusedOrCancelledAuthorisationRefusesTheActionOnly)

@@ -69,15 +69,17 @@ TEST_F(TextLogTest, RestartsAfterThreeThousandLines)
     EXPECT_EQ(all.back(), QStringLiteral("[07/03/2025 09:05:03] : a 3000a"));
 
     log().Logtxt(QStringLiteral("nova"));
-    EXPECT_EQ(lines(),
-              (QStringList{
-                  QStringLiteral("[07/03/2025 09:05:03] : Limite de Linhas Atingido! Limpando log..."),
-                  QStringLiteral("[07/03/2025 09:05:03] : nova")}));
+    EXPECT_EQ(
+        lines(),
+        (QStringList{
+            QStringLiteral("[07/03/2025 09:05:03] : Limite de Linhas Atingido! Limpando log..."),
+            QStringLiteral("[07/03/2025 09:05:03] : nova")}));
 }
 
 TEST_F(TextLogTest, AFileThatCannotBeWrittenIsReported)
 {
-    const TextLog blocked(m_dir + QStringLiteral("/sem-pasta/logMANAGER.txt"), [] { return kNow; });
+    const TextLog blocked(m_dir + QStringLiteral("/sem-pasta/logMANAGER.txt"),
+                          [] { return kNow; });
     EXPECT_THROW(blocked.Logtxt(QStringLiteral("x")), TextLogError);
 }
 

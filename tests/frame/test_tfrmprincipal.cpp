@@ -51,15 +51,16 @@ protected:
         ASSERT_TRUE(m_folder.isValid());
         QDir(m_folder.path()).mkpath(QStringLiteral("atualizacao"));
         m_registryFile = m_folder.path() + QStringLiteral("/registry.ini");
-        kd::os::Registry(m_registryFile).writeString(kTerminalKey, kTerminalKey,
-                                                     QStringLiteral("001"));
-        for (kd::db::Connection *c : {&m_modulo.Conexao, &m_modulo.conexao_adic, &m_modulo.DB,
-                                      &m_modulo.conexao_ecfserver, &m_modulo.econexao2,
-                                      &m_modulo.conn})
+        kd::os::Registry(m_registryFile)
+            .writeString(kTerminalKey, kTerminalKey, QStringLiteral("001"));
+        for (kd::db::Connection *c :
+             {&m_modulo.Conexao, &m_modulo.conexao_adic, &m_modulo.DB, &m_modulo.conexao_ecfserver,
+              &m_modulo.econexao2, &m_modulo.conn})
             c->setParams(m_db.params());
         m_modulo.Conexao.open();
-        sql(QStringLiteral("insert into c000004 (codigo, cod_emp, caminho_banco, filial, cnpj, ie) "
-                           "values ('000001', 1, '', 'LOJA CENTRO', '11.222.333/0001-81', '240000001')"));
+        sql(QStringLiteral(
+            "insert into c000004 (codigo, cod_emp, caminho_banco, filial, cnpj, ie) "
+            "values ('000001', 1, '', 'LOJA CENTRO', '11.222.333/0001-81', '240000001')"));
         m_access.nextLogins << FakeUser{QStringLiteral("MARIA"), {QStringLiteral("Action9")}};
     }
 
@@ -85,14 +86,14 @@ protected:
         return kd::db::scalar(m_db.connection(), statement, values);
     }
 
-    template <typename T>
+    template<typename T>
     T *child(const char *name) const
     {
         return m_window->findChild<T *>(QString::fromLatin1(name));
     }
 
-    kd::testing::TestDatabase m_db =
-        kd::testing::TestDatabase::fromTemplate(QStringLiteral("catalogue"), buildMainCatalogue);
+    kd::testing::TestDatabase m_db = kd::testing::TestDatabase::fromTemplate(
+        QStringLiteral("catalogue"), buildMainCatalogue);
     QTemporaryDir m_folder{QDir::tempPath() + QStringLiteral("/kd-mw-XXXXXX")};
     QString m_registryFile;
     QDate m_today{2027, 3, 10};
@@ -229,7 +230,7 @@ TEST_F(MainWindowTest, LineOfBusinessShowsOrHidesThePostoTab)
         bool before;
         bool after;
     };
-    const Row rows[] = {{4, false, true}, {1, true, false}, {3, true, false},
+    const Row rows[] = {{4, false, true}, {1, true, false},  {3, true, false},
                         {7, true, true},  {7, false, false}, {2, true, false}};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.ramo.toString().toStdString() + (row.before ? " shown" : " hidden"));
@@ -336,9 +337,9 @@ TEST_F(MainWindowTest, GeneralCashRegisterTakesTodaysDate)
         {QDateTime(QDate(2020, 1, 2), QTime(13, 14))});
     makeWindow();
     ASSERT_TRUE(m_window->FormShow());
-    EXPECT_EQ(scalar(QStringLiteral("select data from c000045 where codigo = '000099'"))
-                  .toDateTime(),
-              QDateTime(m_today, QTime(0, 0)));
+    EXPECT_EQ(
+        scalar(QStringLiteral("select data from c000045 where codigo = '000099'")).toDateTime(),
+        QDateTime(m_today, QTime(0, 0)));
     EXPECT_EQ(m_modulo.qrcaixa_operador->field(QStringLiteral("codigo")).asString(),
               QStringLiteral("000099"));
 

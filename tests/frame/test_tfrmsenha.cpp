@@ -1,8 +1,8 @@
 #include "test_tfrmsenha.h"
 
+#include "frame/schema/schemaerror.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
-#include "frame/schema/schemaerror.h"
 #include "support/mariadbtestserver.h"
 #include "support/qtprinters.h"
 
@@ -106,9 +106,8 @@ TEST_F(TfrmsenhaTest, ACheckThatFailsAsksWithoutTheBlankAfterTheComma)
     m_script.answer(Button::Yes);
     enter(*form, QStringLiteral("gerente"), QStringLiteral("g3"));
     ASSERT_EQ(m_script.calls().size(), 1);
-    EXPECT_EQ(m_script.calls()[0].text,
-              QString(kRetry).replace(QStringLiteral("inválida, ou"),
-                                      QStringLiteral("inválida,ou")));
+    EXPECT_EQ(m_script.calls()[0].text, QString(kRetry).replace(QStringLiteral("inválida, ou"),
+                                                                QStringLiteral("inválida,ou")));
     EXPECT_EQ(form->outcome(), Tfrmsenha::Outcome::Pending);
 }
 
@@ -244,8 +243,9 @@ TEST_F(TfrmsenhaTest, CloudShopChoiceRepointsTheMainConnection)
                                         "razao_social varchar(60), bd_ref varchar(250))"));
     kd::testing::TestDatabase shopB;
     const QString pathB = shopB.path();
-    kd::db::exec(global, QStringLiteral("insert into lojas values (1, 7, 'LOJA A', 'a.fdb'), "
-                                        "(2, 7, 'LOJA B', ?), (3, 8, 'OUTRO', 'c.fdb')"),
+    kd::db::exec(global,
+                 QStringLiteral("insert into lojas values (1, 7, 'LOJA A', 'a.fdb'), "
+                                "(2, 7, 'LOJA B', ?), (3, 8, 'OUTRO', 'c.fdb')"),
                  {pathB});
     QFile ini(m_setup.comIniPath);
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));

@@ -65,8 +65,8 @@ protected:
         return m_access.addUser(user, password);
     }
 
-    std::unique_ptr<frame::Tfrmsenha> window(
-        frame::Tfrmsenha::Mode mode = frame::Tfrmsenha::Mode::LogIn)
+    std::unique_ptr<frame::Tfrmsenha> window(frame::Tfrmsenha::Mode mode
+                                             = frame::Tfrmsenha::Mode::LogIn)
     {
         auto form = std::make_unique<frame::Tfrmsenha>(m_access, m_setup, mode);
         form->show();

@@ -63,9 +63,9 @@ TEST_F(UserLogTest, RowFollowsTheCallersTransaction)
         kd::db::Transaction work(m_db.connection());
         log.logUC(QStringLiteral("Incluiu Cliente - X"), 1);
     } // not committed
-    EXPECT_EQ(kd::db::scalar(m_db.connection(), QStringLiteral("SELECT COUNT(*) FROM UCLog"))
-                  .toInt(),
-              0);
+    EXPECT_EQ(
+        kd::db::scalar(m_db.connection(), QStringLiteral("SELECT COUNT(*) FROM UCLog")).toInt(),
+        0);
 }
 
 TEST_F(UserLogTest, ASecondFailureGoesToTheCaller)

@@ -37,37 +37,39 @@ TEST(WorkstationSettings, AbsentKeysKeepTheirDefaults)
     EXPECT_EQ(s.multiloja_nuvem, 0);
     EXPECT_TRUE(s.conexao_database.isEmpty());
     EXPECT_TRUE(s.caption.isEmpty());
-    EXPECT_EQ(s.ignorados.value(QStringLiteral("prg-bal")), QStringLiteral("\\Filizola\\TSC\\TSC.exe"));
+    EXPECT_EQ(s.ignorados.value(QStringLiteral("prg-bal")),
+              QStringLiteral("\\Filizola\\TSC\\TSC.exe"));
 }
 
 TEST(WorkstationSettings, EachKeyTakesItsColumnsWidthAndTrimming)
 {
     const QString longPath = QStringLiteral("/dados/") + QString(60, u'x');
     const WorkstationSettings s = WorkstationSettings::parse(
-        QStringLiteral("999-001 ") + longPath + QStringLiteral("\r\n"
-        "999-003=mysql\r\n"
-        "999-004 1\r\n"
-        "999-005   42  \r\n"
-        "loc-001 /local/BASE.fdb\r\n"
-        "loc-002 127.0.0.1\r\n"
-        "img-001  /fotos/produtos  \r\n"
-        "img-002 /fotos/clientes\r\n"
-        "tipo MySQL\r\n"
-        "ver-dad 1\r\n"
-        "aju-usu 37\r\n" // one character wide: 3
-        "ver_deb 1\r\n"
-        "alt_cus 1\r\n"
-        "des_cli 1\r\n"
-        "lan_tot 1\r\n"
-        "imp-qnt 2\r\n"
-        "cod_nfi 1\r\n"
-        "usa-nfe 0\r\n"
-        "usa-002 1\r\n"
-        "ecf_imp 3\r\n"
-        "lan-mcc 1\r\n"
-        "porta 9100\r\n"
-        "senha segredo\r\n"
-        "ali-007 18,00\r\n"));
+        QStringLiteral("999-001 ") + longPath
+        + QStringLiteral("\r\n"
+                         "999-003=mysql\r\n"
+                         "999-004 1\r\n"
+                         "999-005   42  \r\n"
+                         "loc-001 /local/BASE.fdb\r\n"
+                         "loc-002 127.0.0.1\r\n"
+                         "img-001  /fotos/produtos  \r\n"
+                         "img-002 /fotos/clientes\r\n"
+                         "tipo MySQL\r\n"
+                         "ver-dad 1\r\n"
+                         "aju-usu 37\r\n" // one character wide: 3
+                         "ver_deb 1\r\n"
+                         "alt_cus 1\r\n"
+                         "des_cli 1\r\n"
+                         "lan_tot 1\r\n"
+                         "imp-qnt 2\r\n"
+                         "cod_nfi 1\r\n"
+                         "usa-nfe 0\r\n"
+                         "usa-002 1\r\n"
+                         "ecf_imp 3\r\n"
+                         "lan-mcc 1\r\n"
+                         "porta 9100\r\n"
+                         "senha segredo\r\n"
+                         "ali-007 18,00\r\n"));
     EXPECT_EQ(s.conexao_database, longPath.left(50));
     EXPECT_EQ(s.protocolo, QStringLiteral("mysql"));
     EXPECT_EQ(s.multiloja_nuvem, 1);
@@ -108,7 +110,8 @@ TEST(WorkstationSettings, TipoPortaAndSenhaHaveTheirOwnColumns)
     EXPECT_EQ(parse("tipo MySQL").tipo_conexao, QStringLiteral("MySQL"));
     EXPECT_EQ(parse("tipo=Firebird").tipo_conexao, QStringLiteral("Firebird"));
     EXPECT_EQ(parse("tipoXMySQL").tipo_conexao, QStringLiteral("MySQL"));
-    EXPECT_EQ(parse("porta 3050").ignorados.value(QStringLiteral("porta")), QStringLiteral("3050"));
+    EXPECT_EQ(parse("porta 3050").ignorados.value(QStringLiteral("porta")),
+              QStringLiteral("3050"));
     EXPECT_THROW(parse("porta abc"), SettingsError); // numeric although without effect
     EXPECT_NO_THROW(parse("senha abc"));
     EXPECT_EQ(parse("TIPO MySQL").tipo_conexao, QString()); // keys compare with case
@@ -136,8 +139,10 @@ TEST(WorkstationSettings, CaptionNamesTheServerUnlessItIsExactlyLocalhost)
     const Row rows[] = {
         {"999-002 SERVIDOR01",
          "SISTEMA KARDOMIR  | CLIENTE                 [ SERVIDOR: SERVIDOR01 ]"},
-        {"999-002 localhost", "SISTEMA KARDOMIR  | CLIENTE                 [ SERVIDOR: localhost ]"},
-        {"999-002   LOCALHOST  ", "SISTEMA KARDOMIR | ENTERPRISE                 [ SERVIDOR LOCAL ]"},
+        {"999-002 localhost",
+         "SISTEMA KARDOMIR  | CLIENTE                 [ SERVIDOR: localhost ]"},
+        {"999-002   LOCALHOST  ",
+         "SISTEMA KARDOMIR | ENTERPRISE                 [ SERVIDOR LOCAL ]"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.line);
@@ -167,7 +172,8 @@ TEST(WorkstationSettings, NumericKeyThatIsNotAWholeNumberStopsTheReading)
     try {
         parse("aju-usu x");
     } catch (const SettingsError &e) {
-        EXPECT_STREQ(e.what(), "'x' n\xC3\xA3o \xC3\xA9 um valor inteiro v\xC3\xA1lido (chave aju-usu)");
+        EXPECT_STREQ(e.what(),
+                     "'x' n\xC3\xA3o \xC3\xA9 um valor inteiro v\xC3\xA1lido (chave aju-usu)");
     }
 }
 

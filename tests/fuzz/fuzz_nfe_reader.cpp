@@ -32,8 +32,8 @@ void lerCampos(const std::string &texto)
                 static_cast<void>(valor.AsString());
                 static_cast<void>(valor.AsInteger());
                 static_cast<void>(valor.AsDecimal());
-                static_cast<void>(leitor.rCampo(static_cast<TnfeTipoCampo>(tipo), tag)
-                                      .AsDecimal());
+                static_cast<void>(
+                    leitor.rCampo(static_cast<TnfeTipoCampo>(tipo), tag).AsDecimal());
             } catch (const kd::Error &) {
             }
         }

@@ -54,10 +54,9 @@ TEST(SalePlanTest, TheDownPaymentKindIsAskedAndNamed)
     } cases[] = {{"1", "DINHEIRO"}, {"2", "CHEQUE A VISTA"}, {"3", "CARTAO DE DEBITO"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.answer);
-        const QList<PlanRow> rows =
-            salePlan({QStringLiteral("000001"), QDate(2026, 3, 10), 50},
-                     {{0, 100, 0, QStringLiteral("CARTEIRA")}},
-                     [&] { return QString::fromLatin1(c.answer); });
+        const QList<PlanRow> rows = salePlan({QStringLiteral("000001"), QDate(2026, 3, 10), 50},
+                                             {{0, 100, 0, QStringLiteral("CARTEIRA")}},
+                                             [&] { return QString::fromLatin1(c.answer); });
         ASSERT_EQ(rows.size(), 1);
         EXPECT_EQ(rows.at(0).prestacao, 0);
         EXPECT_EQ(rows.at(0).tipo, QString::fromLatin1(c.kind));
@@ -119,10 +118,10 @@ TEST(PresalePlanTest, MonthlyInstalmentsKeepTheDayOrTakeTheMonthsLast)
 
 TEST(PresalePlanTest, AConditionRowsInterestRaisesItsValue)
 {
-    const QList<PlanRow> rows =
-        presalePlan({QStringLiteral("000900"), {}, 200},
-                    {{0, 50, 10, QStringLiteral("X")}, {30, 50, 0, QStringLiteral("X")}},
-                    QDate(2027, 1, 31), QStringLiteral("CONVENIO"));
+    const QList<PlanRow> rows = presalePlan(
+        {QStringLiteral("000900"), {}, 200},
+        {{0, 50, 10, QStringLiteral("X")}, {30, 50, 0, QStringLiteral("X")}}, QDate(2027, 1, 31),
+        QStringLiteral("CONVENIO"));
     EXPECT_EQ(values(rows), (QList<double>{110, 100}));
     EXPECT_EQ(rows.at(0).prestacao, 1);
     EXPECT_EQ(rows.at(0).vencimento, QDate(2027, 1, 31));
@@ -131,8 +130,7 @@ TEST(PresalePlanTest, AConditionRowsInterestRaisesItsValue)
 
 namespace {
 class PlanStoreTest : public kd::testing::ReceivablesWorkstation
-{
-};
+{};
 } // namespace
 
 TEST_F(PlanStoreTest, EachWorkstationSeesAndReplacesOnlyItsOwnRows)

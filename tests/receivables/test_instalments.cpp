@@ -22,7 +22,8 @@ protected:
                        "CAST(VALOR_ORIGINAL AS NUMERIC(15,2)) || '|' || "
                        "CAST(COALESCE(VALOR_PAGO, 0) AS NUMERIC(15,2)) || '|' || "
                        "CAST(VALOR_ATUAL AS NUMERIC(15,2)) || '|' || COALESCE(DOCUMENTO, '') "
-                       "|| '|' || COALESCE(TIPO, '') || '|' || CAST(CAST(DATA_VENCIMENTO AS DATE) AS VARCHAR(10)) || '|' || "
+                       "|| '|' || COALESCE(TIPO, '') || '|' || CAST(CAST(DATA_VENCIMENTO AS DATE) "
+                       "AS VARCHAR(10)) || '|' || "
                        "FILTRO || '|' || COALESCE(OPERACAO, -1), ' ') FROM (SELECT * FROM "
                        "C000049 WHERE CODVENDA = ? ORDER BY CODIGO)"),
                    {codvenda})
@@ -57,8 +58,8 @@ TEST_F(InstalmentRepositoryTest, ASaleWithDownPaymentAndThreeInstalmentsWritesFo
     sale.downPayment = 10;
     sale.downPaymentKind = QStringLiteral("DINHEIRO");
     for (int n = 1; n <= 3; ++n)
-        sale.plan << PlanRow{n, sold.addDays(30 * n), 30.003,
-                             QStringLiteral("000123/%1").arg(n), QStringLiteral("CARTEIRA")};
+        sale.plan << PlanRow{n, sold.addDays(30 * n), 30.003, QStringLiteral("000123/%1").arg(n),
+                             QStringLiteral("CARTEIRA")};
     InstalmentRepository repository(m_modulo->Conexao);
     {
         kd::db::Transaction unitOfWork(m_modulo->Conexao);
@@ -82,13 +83,14 @@ TEST_F(InstalmentRepositoryTest, AnExchangeCreditIsANegativeOpenRowTheCustomerHo
     kd::db::Transaction unitOfWork(m_modulo->Conexao);
     repository.writeSale(unitOfWork, sale);
     unitOfWork.commit();
-    EXPECT_EQ(rows(QStringLiteral("000124")),
-              QStringLiteral("000124/01|1|-50.00|0.00|-50.00|CRED.TROCA|CREDIARIO|2026-03-10|0|-1"));
+    EXPECT_EQ(
+        rows(QStringLiteral("000124")),
+        QStringLiteral("000124/01|1|-50.00|0.00|-50.00|CRED.TROCA|CREDIARIO|2026-03-10|0|-1"));
     const auto row = repository.find(QStringLiteral("000124/01"), QStringLiteral("000124"));
     ASSERT_TRUE(row.has_value());
-    EXPECT_EQ(kd::receivables::instalmentFigures(*row, {10, 0.33, 2}, QDate(2026, 12, 1))
-                  .situacao2,
-              kd::receivables::CreditoCliente);
+    EXPECT_EQ(
+        kd::receivables::instalmentFigures(*row, {10, 0.33, 2}, QDate(2026, 12, 1)).situacao2,
+        kd::receivables::CreditoCliente);
 }
 
 TEST_F(InstalmentRepositoryTest, AnInstalmentIsFoundByItsCodeAndItsOrigin)

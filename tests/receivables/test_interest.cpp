@@ -11,13 +11,13 @@ struct FigureCase
 {
     const char *name;
     int situacao;
-    int dueIn;      // days from today to the due date
-    int paidIn;     // days from today to the last part payment; 99: none
+    int dueIn;  // days from today to the due date
+    int paidIn; // days from today to the last part payment; 99: none
     double valor;
     InterestSettings settings;
     int state;
     int dias;
-    double juros;   // -1: empty
+    double juros; // -1: empty
     double restante;
 };
 
@@ -35,8 +35,16 @@ TEST(InstalmentFiguresTest, LateInstalmentsFollowGraceRateAndFine)
         {"due today", 1, 0, 99, 100, usual, 4, 0, -1, 100},
         {"customer credit", 1, -30, 99, -50, usual, 5, 0, 0, -50},
         {"received down payment", 2, -30, -30, 0, usual, 2, 0, 0, 0},
-        {"no daily rate past the grace: the fine is collected", 1, -12, 99, 100, {10, 0, 2}, 3,
-         12, 2, 102},
+        {"no daily rate past the grace: the fine is collected",
+         1,
+         -12,
+         99,
+         100,
+         {10, 0, 2},
+         3,
+         12,
+         2,
+         102},
     };
     for (const FigureCase &c : cases) {
         SCOPED_TRACE(c.name);

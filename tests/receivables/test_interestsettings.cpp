@@ -16,8 +16,7 @@ using kd::testing::WindowDriver;
 
 namespace {
 class InterestSettingsTest : public kd::testing::ReceivablesWorkstation
-{
-};
+{};
 } // namespace
 
 TEST_F(InterestSettingsTest, SavedSettingsAreCommittedAndHandedBack)
@@ -27,8 +26,7 @@ TEST_F(InterestSettingsTest, SavedSettingsAreCommittedAndHandedBack)
     m_modulo->qrconfig->close();
     Tfrmcontasreceber_juros window(*m_modulo);
     WindowDriver driver(window, &m_script);
-    EXPECT_EQ(driver.child<QLineEdit>(QStringLiteral("ejuros"))->text(),
-              QStringLiteral("0,200%"));
+    EXPECT_EQ(driver.child<QLineEdit>(QStringLiteral("ejuros"))->text(), QStringLiteral("0,200%"));
     EXPECT_EQ(driver.child<QLineEdit>(QStringLiteral("ecarencia"))->text(),
               QStringLiteral("5 Dias"));
     driver.type(QStringLiteral("ejuros"), QStringLiteral("0,33"));
@@ -53,7 +51,8 @@ TEST_F(InterestSettingsTest, TheLegendNeedsASupervisorToChangeTheSettings)
         return granted;
     });
     legend.setSettings({10, 0.33, 2});
-    EXPECT_EQ(legend.findChild<QLabel *>(QStringLiteral("ltaxa"))->text(), QStringLiteral("0,33%"));
+    EXPECT_EQ(legend.findChild<QLabel *>(QStringLiteral("ltaxa"))->text(),
+              QStringLiteral("0,33%"));
     EXPECT_EQ(legend.findChild<QLabel *>(QStringLiteral("lcarencia"))->text(),
               QStringLiteral("10 dia(s)"));
     m_script.answer(Button::Ok);
@@ -75,5 +74,6 @@ TEST_F(InterestSettingsTest, TheLegendNeedsASupervisorToChangeTheSettings)
     legend.alterarJuros();
     EXPECT_TRUE(runner.called());
     EXPECT_DOUBLE_EQ(told.multa, 3);
-    EXPECT_EQ(legend.findChild<QLabel *>(QStringLiteral("lmulta"))->text(), QStringLiteral("3,00%"));
+    EXPECT_EQ(legend.findChild<QLabel *>(QStringLiteral("lmulta"))->text(),
+              QStringLiteral("3,00%"));
 }

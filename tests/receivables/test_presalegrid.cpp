@@ -72,9 +72,9 @@ TEST_F(PresaleGridTest, AQuantityGivesMonthlyRowsFromTheBusinessDate)
     EXPECT_TRUE(driver.child<QPushButton>(QStringLiteral("bgravar"))->hasFocus());
     window->confirm();
     EXPECT_TRUE(window->confirmed());
-    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM CL00002 WHERE TERMINAL = '0001'"))
-                  .toInt(),
-              3);
+    EXPECT_EQ(
+        committed(QStringLiteral("SELECT COUNT(*) FROM CL00002 WHERE TERMINAL = '0001'")).toInt(),
+        3);
     EXPECT_TRUE(m_script.calls().isEmpty());
 }
 

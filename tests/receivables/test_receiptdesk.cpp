@@ -638,13 +638,16 @@ TEST_F(ReceivablesWindowTest, ManualEntryWithinTheCreditAndChange)
 
 TEST_F(ReceivablesWindowTest, ProductsTabOwnNumberAndCustomerLookUp)
 {
-    sql(QStringLiteral("INSERT INTO C000007 (CODIGO, NOME, SITUACAO) VALUES ('000007', 'MARIA', 1)"));
-    sql(QStringLiteral("INSERT INTO C000007 (CODIGO, NOME, SITUACAO) VALUES ('000008', 'JOSE', 1)"));
+    sql(QStringLiteral(
+        "INSERT INTO C000007 (CODIGO, NOME, SITUACAO) VALUES ('000007', 'MARIA', 1)"));
+    sql(QStringLiteral(
+        "INSERT INTO C000007 (CODIGO, NOME, SITUACAO) VALUES ('000008', 'JOSE', 1)"));
     addInstalment(key.codigo, 100, today);
-    sql(QStringLiteral("INSERT INTO C000025 (CODIGO, PRODUTO, INVERTE_PRECO_QTD) VALUES ('000001', "
-                       "'CANETA AZUL', 0)"));
-    const char *const moves[][3] = {{"0000000001", "2", "000007"}, // sold: shown
-                                    {"0000000002", "1", "000007"}, // another movement
+    sql(QStringLiteral(
+        "INSERT INTO C000025 (CODIGO, PRODUTO, INVERTE_PRECO_QTD) VALUES ('000001', "
+        "'CANETA AZUL', 0)"));
+    const char *const moves[][3] = {{"0000000001", "2", "000007"},  // sold: shown
+                                    {"0000000002", "1", "000007"},  // another movement
                                     {"0000000003", "2", "000008"}}; // another customer
     for (const auto &m : moves)
         sql(QStringLiteral("INSERT INTO C000032 (CODIGO, CODNOTA, CODPRODUTO, QTDE, UNITARIO, "
@@ -709,7 +712,8 @@ TEST_F(ReceivablesWindowTest, ProductsTabOwnNumberAndCustomerLookUp)
     auto *customer = w->findChild<QLineEdit *>(QStringLiteral("edit1"));
     QTest::keyClick(customer, Qt::Key_L, Qt::ControlModifier);
     EXPECT_EQ(customer->text(), QStringLiteral("JOSE"));
-    EXPECT_EQ(w->findChild<QLineEdit *>(QStringLiteral("Edit3"))->text(), QStringLiteral("000008"));
+    EXPECT_EQ(w->findChild<QLineEdit *>(QStringLiteral("Edit3"))->text(),
+              QStringLiteral("000008"));
     EXPECT_TRUE(w->list().rows().isEmpty());
 
     QTest::keyClick(w.get(), Qt::Key_B, Qt::AltModifier);

@@ -88,17 +88,19 @@ TEST(ReceiptProcess, AKilledOrCutWorkstationLeavesNothingAndTheRetryReceivesOnce
     ASSERT_TRUE(server) << reason.toStdString();
     kd::db::Connection &db = server->connection();
     for (const char *code : {"000001", "000099"})
-        kd::db::exec(db, QStringLiteral("UPDATE OR INSERT INTO C000045 (CODIGO, DATA, SITUACAO) "
-                                        "VALUES (?, ?, 1) MATCHING (CODIGO)"),
+        kd::db::exec(db,
+                     QStringLiteral("UPDATE OR INSERT INTO C000045 (CODIGO, DATA, SITUACAO) "
+                                    "VALUES (?, ?, 1) MATCHING (CODIGO)"),
                      {QString::fromLatin1(code), kPausedDay.startOfDay()});
     const QStringList codes{QStringLiteral("000801/01"), QStringLiteral("000802/01")};
     for (const QString &code : codes)
-        kd::db::exec(db, QStringLiteral("INSERT INTO C000049 (CODIGO, CODVENDA, CODCLIENTE, "
-                                        "DATA_EMISSAO, DATA_VENCIMENTO, VALOR_ORIGINAL, "
-                                        "VALOR_PAGO, VALOR_ATUAL, SITUACAO, FILTRO) VALUES "
-                                        "(?, ?, '000007', ?, ?, 100, 0, 100, 1, 0)"),
-                     {code, code.left(6), kPausedDay.addDays(-30).startOfDay(),
-                      kPausedDay.startOfDay()});
+        kd::db::exec(
+            db,
+            QStringLiteral("INSERT INTO C000049 (CODIGO, CODVENDA, CODCLIENTE, "
+                           "DATA_EMISSAO, DATA_VENCIMENTO, VALOR_ORIGINAL, "
+                           "VALOR_PAGO, VALOR_ATUAL, SITUACAO, FILTRO) VALUES "
+                           "(?, ?, '000007', ?, ?, 100, 0, 100, 1, 0)"),
+            {code, code.left(6), kPausedDay.addDays(-30).startOfDay(), kPausedDay.startOfDay()});
     if (db.inTransaction())
         db.commit();
     const kd::db::ConnectionParams &params = server->params();
@@ -140,12 +142,13 @@ TEST(ReceiptProcess, AKilledOrCutWorkstationLeavesNothingAndTheRetryReceivesOnce
             child.waitForReadyRead(1000);
             said += child.readAllStandardOutput();
         }
-        ASSERT_TRUE(said.contains("PAUSED")) << said.toStdString()
-                                             << child.readAllStandardError().toStdString();
+        ASSERT_TRUE(said.contains("PAUSED"))
+            << said.toStdString() << child.readAllStandardError().toStdString();
 
         // Inside its unit of work the safe row is written but not committed.
-        EXPECT_EQ(kd::db::scalar(*reader, QStringLiteral("SELECT COUNT(*) FROM C000138 WHERE "
-                                                         "CODOPERACAO = ?"),
+        EXPECT_EQ(kd::db::scalar(*reader,
+                                 QStringLiteral("SELECT COUNT(*) FROM C000138 WHERE "
+                                                "CODOPERACAO = ?"),
                                  {code})
                       .toInt(),
                   0);
@@ -163,8 +166,9 @@ TEST(ReceiptProcess, AKilledOrCutWorkstationLeavesNothingAndTheRetryReceivesOnce
                     theirs << q.value(0);
             ASSERT_FALSE(theirs.isEmpty());
             for (const QVariant &id : std::as_const(theirs))
-                kd::db::exec(*reader, QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE "
-                                                     "MON$ATTACHMENT_ID = ?"),
+                kd::db::exec(*reader,
+                             QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE "
+                                            "MON$ATTACHMENT_ID = ?"),
                              {id});
             if (reader->inTransaction())
                 reader->commit();
@@ -192,7 +196,8 @@ TEST(ReceiptProcess, AKilledOrCutWorkstationLeavesNothingAndTheRetryReceivesOnce
         const auto counted = [&](const QString &sql) {
             return kd::db::scalar(*last, sql, {code}).toInt();
         };
-        EXPECT_EQ(counted(QStringLiteral("SELECT COUNT(*) FROM C000138 WHERE CODOPERACAO = ?")), 1);
+        EXPECT_EQ(counted(QStringLiteral("SELECT COUNT(*) FROM C000138 WHERE CODOPERACAO = ?")),
+                  1);
         EXPECT_EQ(counted(QStringLiteral("SELECT COUNT(*) FROM C000050 WHERE CODCONTA = ?")), 1);
         EXPECT_EQ(counted(QStringLiteral("SELECT COUNT(*) FROM C000049 WHERE CODIGO = ? AND "
                                          "SITUACAO = 2")),

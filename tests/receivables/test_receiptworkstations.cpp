@@ -45,9 +45,9 @@ public:
         kd::receivables::ReceiptRequest request;
         request.lines = {line};
         request.date = kReceiptDay;
-        ReceiptDesk(m_connection, *m_registers,
-                    [this](const QString &counter) { return m_codes->codifica(counter); })
-            .receive(request);
+        ReceiptDesk(m_connection, *m_registers, [this](const QString &counter) {
+            return m_codes->codifica(counter);
+        }).receive(request);
     }
 
 private:
@@ -67,15 +67,17 @@ TEST(ReceiptTwoWorkstations, OneReceivesAnInstalmentAndTheOtherIsToldAndWritesNo
     ASSERT_TRUE(server) << reason.toStdString();
     kd::db::Connection &db = server->connection();
     for (const char *code : {"000001", "000002", "000099"})
-        kd::db::exec(db, QStringLiteral("UPDATE OR INSERT INTO C000045 (CODIGO, DATA, SITUACAO) "
-                                        "VALUES (?, ?, 1) MATCHING (CODIGO)"),
+        kd::db::exec(db,
+                     QStringLiteral("UPDATE OR INSERT INTO C000045 (CODIGO, DATA, SITUACAO) "
+                                    "VALUES (?, ?, 1) MATCHING (CODIGO)"),
                      {QString::fromLatin1(code), kReceiptDay.startOfDay()});
     constexpr int kRounds = 5;
     for (int i = 0; i < kRounds; ++i)
-        kd::db::exec(db, QStringLiteral("INSERT INTO C000049 (CODIGO, CODVENDA, CODCLIENTE, "
-                                        "DATA_EMISSAO, DATA_VENCIMENTO, VALOR_ORIGINAL, "
-                                        "VALOR_PAGO, VALOR_ATUAL, SITUACAO, FILTRO) VALUES "
-                                        "(?, ?, '000007', ?, ?, 100, 0, 100, 1, 0)"),
+        kd::db::exec(db,
+                     QStringLiteral("INSERT INTO C000049 (CODIGO, CODVENDA, CODCLIENTE, "
+                                    "DATA_EMISSAO, DATA_VENCIMENTO, VALOR_ORIGINAL, "
+                                    "VALOR_PAGO, VALOR_ATUAL, SITUACAO, FILTRO) VALUES "
+                                    "(?, ?, '000007', ?, ?, 100, 0, 100, 1, 0)"),
                      {QStringLiteral("00070%1/01").arg(i), QStringLiteral("00070%1").arg(i),
                       kReceiptDay.addDays(-30).startOfDay(), kReceiptDay.startOfDay()});
     if (db.inTransaction())
@@ -89,10 +91,9 @@ TEST(ReceiptTwoWorkstations, OneReceivesAnInstalmentAndTheOtherIsToldAndWritesNo
         QString told[2];
         auto run = [&](int which) {
             try {
-                ReceivingStation station(QStringLiteral("receiver%1-%2").arg(which).arg(round),
-                                         server->params(),
-                                         which == 0 ? QStringLiteral("000001")
-                                                    : QStringLiteral("000002"));
+                ReceivingStation station(
+                    QStringLiteral("receiver%1-%2").arg(which).arg(round), server->params(),
+                    which == 0 ? QStringLiteral("000001") : QStringLiteral("000002"));
                 start.arrive_and_wait();
                 station.receive(code);
                 received[which] = true;
@@ -104,8 +105,8 @@ TEST(ReceiptTwoWorkstations, OneReceivesAnInstalmentAndTheOtherIsToldAndWritesNo
         std::thread b(run, 1);
         a.join();
         b.join();
-        ASSERT_NE(received[0], received[1]) << told[0].toStdString() << " / "
-                                            << told[1].toStdString();
+        ASSERT_NE(received[0], received[1])
+            << told[0].toStdString() << " / " << told[1].toStdString();
         EXPECT_EQ(told[received[0] ? 1 : 0], ReceiptDesk::alreadyReceivedText());
         auto reader = server->connect(QStringLiteral("reader%1").arg(round));
         const auto count = [&](const QString &sql) {

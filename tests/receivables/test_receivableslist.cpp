@@ -50,8 +50,8 @@ TEST_F(ReceivablesListTest, RowsOfOneDueDateFollowTheOrderChosen)
     add("000300/01", evening, day.addDays(10), {}, "000001");
     add("000100/01", evening, day, QDateTime(day, QTime(9, 0)), "000001");
     add("000200/01", morning, day, {}, "000001");
-    add("000150/01", QDateTime(day, QTime(18, 30, 0, 100)), day,
-        QDateTime(day, QTime(8, 0)), "000002");
+    add("000150/01", QDateTime(day, QTime(18, 30, 0, 100)), day, QDateTime(day, QTime(8, 0)),
+        "000002");
 
     const struct
     {

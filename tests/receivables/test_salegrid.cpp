@@ -22,13 +22,17 @@ protected:
     {
         ReceivablesWorkstation::SetUp();
         addCondition(QStringLiteral("000901"), QStringLiteral("0/30/60"),
-                     {{0, 20, 0, "CARTEIRA"}, {30, 40, 0, "CARTAO DE CREDITO"},
+                     {{0, 20, 0, "CARTEIRA"},
+                      {30, 40, 0, "CARTAO DE CREDITO"},
                       {60, 40, 0, "CARTAO DE CREDITO"}});
         addCondition(QStringLiteral("000902"), QStringLiteral("30/60/90/120"),
-                     {{30, 25, 0, "CARTEIRA"}, {60, 25, 0, "CARTEIRA"},
-                      {90, 25, 0, "CARTEIRA"}, {120, 25, 0, "CARTEIRA"}});
+                     {{30, 25, 0, "CARTEIRA"},
+                      {60, 25, 0, "CARTEIRA"},
+                      {90, 25, 0, "CARTEIRA"},
+                      {120, 25, 0, "CARTEIRA"}});
         addCondition(QStringLiteral("000903"), QStringLiteral("TERCOS"),
-                     {{30, 33.333, 0, "CARTEIRA"}, {60, 33.333, 0, "CARTEIRA"},
+                     {{30, 33.333, 0, "CARTEIRA"},
+                      {60, 33.333, 0, "CARTEIRA"},
                       {90, 33.333, 0, "CARTEIRA"}});
     }
 
@@ -98,8 +102,9 @@ TEST_F(SaleGridTest, AConditionWithADownPaymentGivesDatedRowsAndAsksTheKindOnce)
     EXPECT_EQ(m_asked, 1);
     EXPECT_TRUE(window->planBuilt());
     EXPECT_EQ(window->condicaoPagamento(), QStringLiteral("0/30/60"));
-    EXPECT_EQ(storedRows(),
-              QStringLiteral("0|20.00|DINHEIRO 1|40.00|CARTAO DE CREDITO 2|40.00|CARTAO DE CREDITO"));
+    EXPECT_EQ(
+        storedRows(),
+        QStringLiteral("0|20.00|DINHEIRO 1|40.00|CARTAO DE CREDITO 2|40.00|CARTAO DE CREDITO"));
 
     window->confirm();
     EXPECT_TRUE(window->confirmed());
@@ -179,8 +184,7 @@ TEST_F(SaleGridTest, RowsThatMissTheTotalAreNotConfirmed)
     auto window = open();
     choose(*window, QStringLiteral("30/60/90/120"));
     // A row changed without Enter leaves the plan a cent short.
-    window->grid()->item(3, 2)->setFlags(window->grid()->item(3, 2)->flags()
-                                         | Qt::ItemIsEditable);
+    window->grid()->item(3, 2)->setFlags(window->grid()->item(3, 2)->flags() | Qt::ItemIsEditable);
     window->grid()->item(3, 2)->setText(QStringLiteral("24,99"));
     EXPECT_EQ(window->findChild<QLineEdit *>(QStringLiteral("rdiferenca"))->text(),
               QStringLiteral("0,01"));
@@ -201,7 +205,8 @@ TEST_F(SaleGridTest, AnUnknownConditionIsSaidAndThePlanStays)
     m_script.answer(Button::Ok);
     choose(*window, QStringLiteral("NENHUMA"));
     ASSERT_FALSE(m_script.calls().isEmpty());
-    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Condição de Pagamento não encontrada!"));
+    EXPECT_EQ(m_script.calls().last().text,
+              QStringLiteral("Condição de Pagamento não encontrada!"));
     EXPECT_EQ(m_script.calls().last().title, QStringLiteral("Aviso"));
     EXPECT_EQ(window->grid()->rowCount(), 3);
 

@@ -2,11 +2,11 @@
 
 #include "test_lista_fixture.h"
 
+#include "frame/permissions.h"
 #include "platform/db/dataset.h"
 #include "platform/dialogs/dialogtypes.h"
 #include "platform/report/previewwindow.h"
 #include "platform/report/templateeditor.h"
-#include "frame/permissions.h"
 #include "platform/ui/formregistry.h"
 #include "platform/ui/lookupwindow.h"
 #include "platform/ui/modalrunner.h"
@@ -20,8 +20,8 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QTest>
 #include <QScreen>
+#include <QTest>
 
 using kd::dialogs::Button;
 using kd::lookups::Tfrmlista_cliente2;
@@ -54,8 +54,8 @@ protected:
         for (const Customer &c : customers)
             sql("INSERT INTO c000007 (CODIGO, NOME, CIDADE, UF, TIPO, SITUACAO, NASCIMENTO, "
                 "CODVENDEDOR, CODREGIAO) VALUES (?, ?, ?, 'PE', ?, ?, ?, ?, ?)",
-                {c.codigo, QString::fromUtf8(c.nome), c.cidade, c.tipo, c.situacao,
-                 c.nascimento, c.vendedor, c.regiao});
+                {c.codigo, QString::fromUtf8(c.nome), c.cidade, c.tipo, c.situacao, c.nascimento,
+                 c.vendedor, c.regiao});
         m_form = std::make_unique<Tfrmlista_cliente2>(m_modulo, *m_services);
         m_form->setToday([] { return QDate(2024, 3, 15); });
         m_form->FormShow();
@@ -137,8 +137,8 @@ TEST_F(ClienteListTest, GroupedByCityPrintsEachCityOnceWithItsCountAndCustomers)
     EXPECT_EQ(texts[olinda + 1], "2 cliente(s)");
     EXPECT_EQ(texts[recife + 1], "3 cliente(s)");
     QStringList underOlinda, underRecife;
-    for (const char *name : {"ANA SOUZA", "BRUNO LIMA", "CARLA DIAS", "DANIEL ROCHA",
-                             "ELISA MELO"}) {
+    for (const char *name :
+         {"ANA SOUZA", "BRUNO LIMA", "CARLA DIAS", "DANIEL ROCHA", "ELISA MELO"}) {
         const int at = texts.indexOf(QString::fromLatin1(name));
         ASSERT_GT(at, olinda) << name;
         (at < recife ? underOlinda : underRecife) << name;
@@ -246,9 +246,10 @@ TEST_F(ClienteListTest, EachPreviewWritesItsKindZeroUserLogLine)
     ASSERT_TRUE(m_form->visualizar());
     choose(m_form->combo_relatorio(), "ETIQUETAS");
     ASSERT_TRUE(m_form->visualizar());
-    EXPECT_EQ(userLog(), QStringList({"0:Abriu Relatorio Clientes - ETIQUETAS",
-                                      "0:Abriu Relatorio Clientes - FICHA CADASTRAL",
-                                      "0:Abriu Relatorio Clientes - RELACAO AGRUPADA POR CIDADE"}));
+    EXPECT_EQ(userLog(),
+              QStringList({"0:Abriu Relatorio Clientes - ETIQUETAS",
+                           "0:Abriu Relatorio Clientes - FICHA CADASTRAL",
+                           "0:Abriu Relatorio Clientes - RELACAO AGRUPADA POR CIDADE"}));
 }
 
 TEST_F(ClienteListTest, FiltersPickedThroughTheLookUpsNarrowAndHeadTheReport)
@@ -285,7 +286,7 @@ TEST_F(ClienteListTest, FiltersPickedThroughTheLookUpsNarrowAndHeadTheReport)
 TEST_F(ClienteListTest, ALookUpLeftWithoutChoiceOrMissingSetsTheFilterBackToTodos)
 {
     m_services->forms["Tfrmxloc_cliente"] = [] {}; // Esc: loc_retorno1 stays empty
-    m_modulo.loc_retorno1 = "000001";               // left over from an earlier look-up
+    m_modulo.loc_retorno1 = "000001";              // left over from an earlier look-up
     QComboBox *cliente = m_form->combo_cliente();
     cliente->setCurrentIndex(1);
     emit cliente->activated(1);
@@ -360,8 +361,8 @@ TEST_F(ClienteListTest, ScreenshotOfThePreviewOnAShopScreen)
         EXPECT_TRUE(room.contains(w.frameGeometry()))
             << w.frameGeometry().width() << "x" << w.frameGeometry().height();
         QDir().mkpath(folder);
-        EXPECT_TRUE(w.screen()->grabWindow(0).save(folder
-                                                   + QStringLiteral("/preview-screen.png")));
+        EXPECT_TRUE(
+            w.screen()->grabWindow(0).save(folder + QStringLiteral("/preview-screen.png")));
         w.accept();
     });
     EXPECT_TRUE(m_form->visualizar());
@@ -372,8 +373,7 @@ TEST_F(ClienteListTest, TheDefaultPreviewIsTheModalPreviewWindow)
 {
     m_form->setPreviewRunner({});
     kd::ui::ModalRunner runner;
-    runner.whenShown<kd::report::PreviewWindow>(
-        [](kd::report::PreviewWindow &w) { w.accept(); });
+    runner.whenShown<kd::report::PreviewWindow>([](kd::report::PreviewWindow &w) { w.accept(); });
     EXPECT_TRUE(m_form->visualizar());
     EXPECT_TRUE(runner.called());
     EXPECT_EQ(userLog().size(), 1);

@@ -25,7 +25,10 @@ namespace kd::testing {
 class TestReportServices : public lookups::ReportServices
 {
 public:
-    explicit TestReportServices(frame::UserLog &log) : m_log(log) {}
+    explicit TestReportServices(frame::UserLog &log)
+        : m_log(log)
+    {
+    }
 
     QString programFolder() const override { return folder; }
     void writeUserLog(const QString &text, int kind) override { m_log.logUC(text, kind); }
@@ -111,9 +114,8 @@ protected:
     // Previews record the texts of the pages shown instead of waiting for a person.
     void capturePreviews(lookups::ReportWindow &form)
     {
-        form.setPreviewRunner([this](report::Report &report) {
-            m_previews << reportTexts(report).join('|');
-        });
+        form.setPreviewRunner(
+            [this](report::Report &report) { m_previews << reportTexts(report).join('|'); });
     }
 
     TestDatabase m_db = catalogueDatabase();

@@ -3,8 +3,8 @@
 #include "test_lista_fixture.h"
 
 #include "platform/db/dataset.h"
-#include "registers/lookups/lista_forms.h"
 #include "platform/ui/formregistry.h"
+#include "registers/lookups/lista_forms.h"
 #include "support/qtprinters.h"
 
 #include <QComboBox>

@@ -49,13 +49,15 @@ protected:
 
     void addProduct(const Product &p)
     {
-        sql(QStringLiteral("insert into c000025 (CODIGO, PRODUTO, SITUACAO, CODBARRA, UNIDADE, "
-                           "PRECOVENDA, PRECOATACADO2, USA_GRADE, USA_SERIAL, USA_TB_PC, CST, "
-                           "ALIQUOTA, PISCOFINS, INVERTE_PRECO_QTD) values (?, ?, 0, ?, 'UN', ?, ?, "
-                           "?, ?, ?, '000', 18, 'S', 0)"),
+        sql(QStringLiteral(
+                "insert into c000025 (CODIGO, PRODUTO, SITUACAO, CODBARRA, UNIDADE, "
+                "PRECOVENDA, PRECOATACADO2, USA_GRADE, USA_SERIAL, USA_TB_PC, CST, "
+                "ALIQUOTA, PISCOFINS, INVERTE_PRECO_QTD) values (?, ?, 0, ?, 'UN', ?, ?, "
+                "?, ?, ?, '000', 18, 'S', 0)"),
             {p.code, p.name, p.barcode, p.price, p.atacado2, p.grade, p.serial, p.tbPc});
-        sql(QStringLiteral("update or insert into c000100 (CODPRODUTO, ESTOQUE_ATUAL) values (?, ?) "
-                           "matching (CODPRODUTO)"),
+        sql(QStringLiteral(
+                "update or insert into c000100 (CODPRODUTO, ESTOQUE_ATUAL) values (?, ?) "
+                "matching (CODPRODUTO)"),
             {p.code, p.stock});
     }
     void addSerial(const QString &code, const QString &product, const QString &serial,
@@ -68,8 +70,9 @@ protected:
     void addCell(const QString &code, const QString &product, const QString &barcode,
                  const QString &size, double stock)
     {
-        sql(QStringLiteral("insert into c000021 (CODIGO, CODPRODUTO, CODBARRA, NUMERACAO, ESTOQUE) "
-                           "values (?, ?, ?, ?, ?)"),
+        sql(QStringLiteral(
+                "insert into c000021 (CODIGO, CODPRODUTO, CODBARRA, NUMERACAO, ESTOQUE) "
+                "values (?, ?, ?, ?, ?)"),
             {code, product, barcode, size, stock});
     }
 
@@ -86,18 +89,21 @@ protected:
         return h;
     }
 
-    std::unique_ptr<sales::ItemEntry> entry(sales::ItemEntry::Mode mode = sales::ItemEntry::Mode::Sale)
+    std::unique_ptr<sales::ItemEntry> entry(sales::ItemEntry::Mode mode
+                                            = sales::ItemEntry::Mode::Sale)
     {
         return std::make_unique<sales::ItemEntry>(*m_modulo, m_session, *m_table, hooks(), mode);
     }
 
     int serialState(const QString &code)
     {
-        return value(QStringLiteral("select situacao from c000022 where codigo = ?"), {code}).toInt();
+        return value(QStringLiteral("select situacao from c000022 where codigo = ?"), {code})
+            .toInt();
     }
     double cellStock(const QString &code)
     {
-        return value(QStringLiteral("select estoque from c000021 where codigo = ?"), {code}).toDouble();
+        return value(QStringLiteral("select estoque from c000021 where codigo = ?"), {code})
+            .toDouble();
     }
     QStringList messages() const
     {

@@ -16,7 +16,8 @@ namespace {
 TEST(AbandonedSale, TheNextSaleOnAKilledTerminalFreesWhatItsLinesHeld)
 {
     QString reason;
-    std::unique_ptr<kd::testing::ServerTestDatabase> database = kd::testing::serverCatalogue(&reason);
+    std::unique_ptr<kd::testing::ServerTestDatabase> database = kd::testing::serverCatalogue(
+        &reason);
     if (!database)
         GTEST_SKIP() << reason.toStdString();
     kd::db::Connection &db = database->connection();
@@ -33,7 +34,8 @@ TEST(AbandonedSale, TheNextSaleOnAKilledTerminalFreesWhatItsLinesHeld)
     terminal.write(kd::testing::terminalInput(database->params()));
     ASSERT_TRUE(terminal.waitForBytesWritten());
     while (!terminal.canReadLine())
-        ASSERT_TRUE(terminal.waitForReadyRead(60000)) << terminal.readAllStandardError().toStdString();
+        ASSERT_TRUE(terminal.waitForReadyRead(60000))
+            << terminal.readAllStandardError().toStdString();
     ASSERT_EQ(terminal.readLine().trimmed(), QByteArray("lines"));
     terminal.kill(); // SIGKILL: no cleanup of any kind
     ASSERT_TRUE(terminal.waitForFinished());

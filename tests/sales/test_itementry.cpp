@@ -13,18 +13,19 @@ protected:
     void SetUp() override
     {
         SaleTest::SetUp();
-        addProduct({QStringLiteral("000012"), QStringLiteral("PARAFUSO"), QStringLiteral("7890001"),
-                    2.0, 100.0});
-        addProduct({QStringLiteral("000013"), QStringLiteral("BONE AZUL"), QString(), 20.0, 10.0,
-                    1, 0});
-        addCell(QStringLiteral("000300"), QStringLiteral("000013"), QStringLiteral("9780000130012"),
-                QStringLiteral("P"), 0);
-        addProduct({QStringLiteral("000014"), QStringLiteral("RELOGIO"), QString(), 90.0, 3.0, 0, 1});
+        addProduct({QStringLiteral("000012"), QStringLiteral("PARAFUSO"),
+                    QStringLiteral("7890001"), 2.0, 100.0});
+        addProduct(
+            {QStringLiteral("000013"), QStringLiteral("BONE AZUL"), QString(), 20.0, 10.0, 1, 0});
+        addCell(QStringLiteral("000300"), QStringLiteral("000013"),
+                QStringLiteral("9780000130012"), QStringLiteral("P"), 0);
+        addProduct(
+            {QStringLiteral("000014"), QStringLiteral("RELOGIO"), QString(), 90.0, 3.0, 0, 1});
         addSerial(QStringLiteral("000400"), QStringLiteral("000014"), QStringLiteral("R-77"));
-        addProduct({QStringLiteral("000015"), QStringLiteral("ALICATE"), QString(), 50.0, 10.0, 0, 0,
-                    QStringLiteral("SIM"), 40.0});
-        addProduct({QStringLiteral("000016"), QStringLiteral("MARTELO"), QString(), 35.0, 10.0, 0, 0,
-                    QStringLiteral("NAO"), 25.0});
+        addProduct({QStringLiteral("000015"), QStringLiteral("ALICATE"), QString(), 50.0, 10.0, 0,
+                    0, QStringLiteral("SIM"), 40.0});
+        addProduct({QStringLiteral("000016"), QStringLiteral("MARTELO"), QString(), 35.0, 10.0, 0,
+                    0, QStringLiteral("NAO"), 25.0});
         m_table->openSale();
     }
 };
@@ -37,11 +38,8 @@ TEST_F(ItemEntryTest, TheChainFindsCodesBarcodesSerialsCellsAndDescriptions)
         const char *product;
         int kind;
     } rows[] = {
-        {"12", "000012", 0},
-        {"7890001", "000012", 0},
-        {"R-77", "000014", 1},
-        {"ALIC", "000015", 0},
-        {"parafu", "000012", 0},
+        {"12", "000012", 0},   {"7890001", "000012", 0}, {"R-77", "000014", 1},
+        {"ALIC", "000015", 0}, {"parafu", "000012", 0},
     };
     m_priceLevel = QStringLiteral("vr1");
     for (const Row &row : rows) {
@@ -114,7 +112,8 @@ TEST_F(ItemEntryTest, TheAvailableStockSubtractsOnlyThisTerminalsLines)
     EXPECT_DOUBLE_EQ(e->available(), 60);
     m_script.answer(Button::Ok);
     EXPECT_FALSE(e->checkQuantity(61));
-    EXPECT_EQ(messages().last(), QStringLiteral("Este produto não possue esta quantidade em estoque!"));
+    EXPECT_EQ(messages().last(),
+              QStringLiteral("Este produto não possue esta quantidade em estoque!"));
     EXPECT_TRUE(e->checkQuantity(60));
 }
 

@@ -43,8 +43,7 @@ void trigger(QWidget &window, const char *action)
 }
 
 class PickerTest : public SaleTest
-{
-};
+{};
 
 TEST_F(PickerTest, TheGridPickerChoosesOnlyWithEnter)
 {
@@ -92,7 +91,8 @@ TEST_F(PickerTest, ThePriceLevelPickerShowsTheLevelsAndNeedsAChoice)
                 QStringLiteral("SIM"), 1234.5});
     sales::Tfrm_tb_preco window(m_modulo->Conexao, QStringLiteral("000015"));
     window.show();
-    EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("lat2"))->text(), QStringLiteral("1.234,50"));
+    EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("lat2"))->text(),
+              QStringLiteral("1.234,50"));
     window.reject();
     EXPECT_TRUE(window.isVisible());
     const struct
@@ -107,7 +107,8 @@ TEST_F(PickerTest, ThePriceLevelPickerShowsTheLevelsAndNeedsAChoice)
         EXPECT_EQ(window.tipoPreco(), QString::fromLatin1(row.tipo));
         EXPECT_FALSE(window.isVisible());
     }
-    EXPECT_EQ(window.findChild<QAction *>(QStringLiteral("mvr5"))->shortcut(), QKeySequence(Qt::Key_F10));
+    EXPECT_EQ(window.findChild<QAction *>(QStringLiteral("mvr5"))->shortcut(),
+              QKeySequence(Qt::Key_F10));
 }
 
 TEST_F(PickerTest, ThePaymentKindPickerAnswersOneOfThreeKinds)
@@ -117,7 +118,8 @@ TEST_F(PickerTest, ThePaymentKindPickerAnswersOneOfThreeKinds)
         const char *menu;
         const char *button;
         const char *tipo;
-    } rows[] = {{"Dinheiro1", "bdinheiro", "1"}, {"ChequeaVista1", "bcheque", "2"},
+    } rows[] = {{"Dinheiro1", "bdinheiro", "1"},
+                {"ChequeaVista1", "bcheque", "2"},
                 {"CartoDbito1", "bdebito", "3"}};
     for (const auto &row : rows) {
         SCOPED_TRACE(row.tipo);
@@ -156,15 +158,17 @@ TEST_F(PickerTest, TheSalesmanPickerLocatesByTheBeginningOfTheName)
                        "('000001', 'ANTONIO', 1, 1)"));
     sql(QStringLiteral("insert into c000008 (CODIGO, NOME, F_VENDEDOR, SITUACAO) values "
                        "('000002', 'BEATRIZ', 1, 1)"));
-    db::Dataset qrfunci(m_modulo->Conexao,
-                        QStringLiteral("select * from c000008 where f_vendedor = 1 and situacao = 1"));
+    db::Dataset qrfunci(
+        m_modulo->Conexao,
+        QStringLiteral("select * from c000008 where f_vendedor = 1 and situacao = 1"));
     qrfunci.open();
     {
         sales::Tfrmloc_funci_venda window(qrfunci);
         window.show();
         QTest::keyClicks(window.localizar(), QStringLiteral("be"));
         EXPECT_EQ(window.localizar()->text(), QStringLiteral("BE"));
-        EXPECT_EQ(qrfunci.field(QStringLiteral("CODIGO")).value().toString(), QStringLiteral("000002"));
+        EXPECT_EQ(qrfunci.field(QStringLiteral("CODIGO")).value().toString(),
+                  QStringLiteral("000002"));
         QTest::keyClick(window.localizar(), Qt::Key_Return);
         EXPECT_TRUE(window.chosen());
     }
@@ -183,7 +187,8 @@ TEST_F(PickerTest, TheAutoPartsSearchStartsFromTheTypedTextAndTakesADoubleClick)
     m_modulo->codigo_produto_loc = QStringLiteral("999999");
     sales::Tfrmloc_venda_produto_auto window(*m_modulo, QStringLiteral("oleo"));
     EXPECT_TRUE(m_modulo->codigo_produto_loc.isEmpty());
-    EXPECT_TRUE(window.windowTitle().startsWith(QStringLiteral("Pedido de Venda - Localizar Produtos")));
+    EXPECT_TRUE(
+        window.windowTitle().startsWith(QStringLiteral("Pedido de Venda - Localizar Produtos")));
     EXPECT_TRUE(window.windowTitle().endsWith(QStringLiteral(":: Auto ::")));
     window.show();
     ASSERT_EQ(window.query().recordCount(), 2);

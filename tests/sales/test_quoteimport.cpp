@@ -17,18 +17,22 @@ protected:
     {
         SaleTest::SetUp();
         m_services = std::make_unique<sales::CounterServices>(sales::CounterServices{*m_modulo});
-        addProduct({QStringLiteral("000010"), QStringLiteral("CELULAR"), QString(), 500.0, 5.0, 0, 1});
+        addProduct(
+            {QStringLiteral("000010"), QStringLiteral("CELULAR"), QString(), 500.0, 5.0, 0, 1});
         addSerial(QStringLiteral("000100"), QStringLiteral("000010"), QStringLiteral("SN-Q"));
         addProduct({QStringLiteral("000030"), QStringLiteral("CANETA"), QString(), 10.0, 3.0});
-        sql(QStringLiteral("insert into c000056 (CODIGO, CODCLIENTE, GERA_NF) values ('000500', '000001', 0)"));
+        sql(QStringLiteral(
+            "insert into c000056 (CODIGO, CODCLIENTE, GERA_NF) values ('000500', '000001', 0)"));
         m_table->openSale();
     }
-    void addQuoteItem(const QString &product, double qtde, const QString &unit = QStringLiteral("UN"),
-                      const QString &serial = {}, const QString &codgrade = {})
+    void addQuoteItem(const QString &product, double qtde,
+                      const QString &unit = QStringLiteral("UN"), const QString &serial = {},
+                      const QString &codgrade = {})
     {
-        sql(QStringLiteral("insert into c000057 (CODORCAMENTO, CODPRODUTO, PRODUTO, UNIDADE, QTDE, "
-                           "UNITARIO, TOTAL, DESCONTO, SERIAL, CODGRADE) values ('000500', ?, 'X', ?, "
-                           "?, 10, ?, 0, ?, ?)"),
+        sql(QStringLiteral(
+                "insert into c000057 (CODORCAMENTO, CODPRODUTO, PRODUTO, UNIDADE, QTDE, "
+                "UNITARIO, TOTAL, DESCONTO, SERIAL, CODGRADE) values ('000500', ?, 'X', ?, "
+                "?, 10, ?, 0, ?, ?)"),
             {product, unit, qtde, qtde * 10, serial, codgrade});
     }
     int import()

@@ -24,7 +24,8 @@ protected:
         sql(QStringLiteral("update or insert into c000045 (CODIGO, DESCRICAO, DATA, SITUACAO) "
                            "values ('000002', 'CAIXA 2', ?, 2) matching (CODIGO)"),
             {QDate(2026, 12, 16).startOfDay()});
-        sql(QStringLiteral("insert into c000003 (CODIGO, USUARIO, NIVEL) values ('000090', 'OUTRO', 1)"));
+        sql(QStringLiteral(
+            "insert into c000003 (CODIGO, USUARIO, NIVEL) values ('000090', 'OUTRO', 1)"));
         sql(QStringLiteral("insert into c000003 (CODIGO, USUARIO, NIVEL, COD_CAIXA) "
                            "values ('000091', 'MARIA', 1, ?)"),
             {m_userRegister});
@@ -52,7 +53,8 @@ protected:
         };
         hooks.openSaleStart = [this] {
             ++m_opened;
-            m_openedOn = m_modulo->qrcaixa_operador->field(QStringLiteral("CODIGO")).value().toString();
+            m_openedOn
+                = m_modulo->qrcaixa_operador->field(QStringLiteral("CODIGO")).value().toString();
         };
         return SaleStartGate(*m_modulo, hooks).run();
     }
@@ -140,8 +142,9 @@ protected:
     }
     void addInstalment(const QString &code, const QDate &due, double amount, int state = 1)
     {
-        sql(QStringLiteral("insert into c000049 (CODIGO, CODCLIENTE, DATA_VENCIMENTO, VALOR_ATUAL, "
-                           "SITUACAO) values (?, '000050', ?, ?, ?)"),
+        sql(QStringLiteral(
+                "insert into c000049 (CODIGO, CODCLIENTE, DATA_VENCIMENTO, VALOR_ATUAL, "
+                "SITUACAO) values (?, '000050', ?, ?, ?)"),
             {code, due.startOfDay(), amount, state});
     }
     void setBlockDays(int days)
@@ -151,12 +154,13 @@ protected:
     }
     bool allowed()
     {
-        SaleStartChecks checks(*m_modulo,
-                               [this](const QString &funcao, int nivel) {
-                                   m_asked << funcao + QLatin1Char('/') + QString::number(nivel);
-                                   return m_authorised;
-                               },
-                               m_today);
+        SaleStartChecks checks(
+            *m_modulo,
+            [this](const QString &funcao, int nivel) {
+                m_asked << funcao + QLatin1Char('/') + QString::number(nivel);
+                return m_authorised;
+            },
+            m_today);
         return checks.allowed(checks.read(QStringLiteral("000050")));
     }
 
@@ -173,7 +177,8 @@ TEST_F(CreditTest, CustomerStatesAskForTheirLevelOrStopTheSale)
         bool allowed;
     } rows[] = {
         {1, nullptr, nullptr, true},
-        {2, "Cliente com Crédito em Observação:\nPAGA ATRASADO\nLIGAR ANTES\n\n\nDeseja continuar?",
+        {2,
+         "Cliente com Crédito em Observação:\nPAGA ATRASADO\nLIGAR ANTES\n\n\nDeseja continuar?",
          "Liberar venda/3", true},
         {3, "Cliente com crédito Bloqueado!, Deseja continuar?", "Liberar venda/4", true},
         {4, "Cliente INATIVO!, Deseja continuar?", "Liberar venda/3", true},
@@ -212,7 +217,8 @@ TEST_F(CreditTest, ARefusedAuthorisationOrANoStopsTheSale)
     m_script.answer(Button::Yes);
     m_script.answer(Button::Ok);
     EXPECT_FALSE(allowed());
-    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Desculpe! Seu acesso não foi autorizado!"));
+    EXPECT_EQ(m_script.calls().last().text,
+              QStringLiteral("Desculpe! Seu acesso não foi autorizado!"));
     EXPECT_EQ(m_script.calls().last().title, QStringLiteral("Aviso"));
 }
 

@@ -60,7 +60,8 @@ protected:
     {
         db::Connection other(QStringLiteral("terminal2"), m_modulo->Conexao.params());
         other.open();
-        return db::scalar(other, QStringLiteral("select situacao from c000022 where codigo = '000100'"))
+        return db::scalar(other,
+                          QStringLiteral("select situacao from c000022 where codigo = '000100'"))
             .toInt();
     }
 
@@ -177,7 +178,8 @@ TEST_F(SaleWindowsTest, ASaleFromItsStartToItsCancel)
     EXPECT_EQ(m_script.calls().first().text,
               QStringLiteral("Cliente com crédito Bloqueado!, Deseja continuar?"));
     EXPECT_EQ(committedSerialState(), 1);
-    EXPECT_EQ(value(QStringLiteral("select count(*) from cl00001 where terminal = '0001'")).toInt(), 0);
+    EXPECT_EQ(
+        value(QStringLiteral("select count(*) from cl00001 where terminal = '0001'")).toInt(), 0);
 }
 
 TEST_F(SaleWindowsTest, ASerialLineTakesTheSubgroupChosenInTheEntry)
@@ -228,7 +230,8 @@ TEST_F(SaleWindowsTest, AVehicleIsSoldAloneInTheAutoPartsVariant)
     EXPECT_TRUE(sale.findChild<QWidget *>(QStringLiteral("pveiculo"))->isVisible());
     m_script.answer(Button::Ok);
     sale.bincluirClick();
-    EXPECT_EQ(messages().last(), QStringLiteral("Venda de veículo não pode conter outros produtos!"));
+    EXPECT_EQ(messages().last(),
+              QStringLiteral("Venda de veículo não pode conter outros produtos!"));
     m_script.answer(Button::Yes);
     sale.bexcluirClick();
     EXPECT_FALSE(m_modulo->flag_pecas_aplicacao);
@@ -248,7 +251,8 @@ TEST_F(SaleWindowsTest, AQuantityAboveTheStockIsRefusedOnceAndWritesNothing)
     EXPECT_FALSE(entry.quantityLeft()); // leaving the field for the button
     EXPECT_FALSE(entry.confirm());
     EXPECT_EQ(m_script.calls().size(), 1);
-    EXPECT_EQ(messages().last(), QStringLiteral("Este produto não possue esta quantidade em estoque!"));
+    EXPECT_EQ(messages().last(),
+              QStringLiteral("Este produto não possue esta quantidade em estoque!"));
     entry.rqtde()->setText(QStringLiteral("50"));
     EXPECT_TRUE(entry.confirm());
     EXPECT_DOUBLE_EQ(m_table->lines().first().qtde, 50);
@@ -276,8 +280,9 @@ TEST_F(SaleWindowsTest, WithoutATerminalNumberTheSaleFormSaysSoAndCloses)
     Tfrmvenda sale(*m_services);
     m_script.answer(Button::Ok);
     EXPECT_FALSE(sale.FormShow());
-    EXPECT_EQ(messages().last(),
-              QStringLiteral("Não foi configurado o número do terminal! Esta venda será finalizada!"));
+    EXPECT_EQ(
+        messages().last(),
+        QStringLiteral("Não foi configurado o número do terminal! Esta venda será finalizada!"));
 }
 
 TEST_F(SaleWindowsTest, TheRibbonsVendasAndF5BothRunTheGate)

@@ -61,9 +61,9 @@ TEST_F(WorkLineTest, ASerialSoldOnOneTerminalIsNotFoundOnAnotherAndRemovalFreesI
     auto e = entry();
     ASSERT_TRUE(sell(*e, QStringLiteral("SN-ABC")));
     EXPECT_EQ(committedSerialState(), 2);
-    EXPECT_EQ(value(QStringLiteral("select codvenda from c000022 where codigo = '000100'"))
-                  .toString(),
-              QStringLiteral("000777"));
+    EXPECT_EQ(
+        value(QStringLiteral("select codvenda from c000022 where codigo = '000100'")).toString(),
+        QStringLiteral("000777"));
 
     // The second terminal sees the serial as sold.
     {
@@ -87,7 +87,8 @@ TEST_F(WorkLineTest, TheSecondOfTwoTerminalsRacingForASerialWritesNothing)
     auto e = entry();
     ASSERT_TRUE(e->lookUp(QStringLiteral("SN-ABC")));
     // Another terminal takes it between the look-up and the confirmation.
-    db::exec(otherTerminal(), QStringLiteral("update c000022 set situacao = 2 where codigo = '000100'"));
+    db::exec(otherTerminal(),
+             QStringLiteral("update c000022 set situacao = 2 where codigo = '000100'"));
     m_script.answer(Button::Ok);
     EXPECT_FALSE(e->confirm(1, 500, 0, 0));
     EXPECT_EQ(messages().last(), QStringLiteral("Serial não encontrado!"));
@@ -185,18 +186,24 @@ TEST_F(WorkLineTest, AnAbandonedSaleIsUndoneWhenItsTerminalOpensTheNextOneOnly)
     ASSERT_TRUE(sell(*e, QStringLiteral("97800002"), 2));
     sql(QStringLiteral("insert into cl00001 (ITEM, CODPRODUTO, QTDE, TIPO, TERMINAL) "
                        "values ('001', '000030', 1, 0, '0002')"));
-    sql(QStringLiteral("insert into cl00002 (PRESTACAO, DOCUMENTO, VALOR, TERMINAL) values (1, 'A1', 10, '0001')"));
-    sql(QStringLiteral("insert into cl00002 (PRESTACAO, DOCUMENTO, VALOR, TERMINAL) values (1, 'B1', 10, '0002')"));
+    sql(QStringLiteral("insert into cl00002 (PRESTACAO, DOCUMENTO, VALOR, TERMINAL) values (1, "
+                       "'A1', 10, '0001')"));
+    sql(QStringLiteral("insert into cl00002 (PRESTACAO, DOCUMENTO, VALOR, TERMINAL) values (1, "
+                       "'B1', 10, '0002')"));
 
     // The terminal comes back (its window and table gone) and opens a sale.
     SaleWorkTable again(m_modulo->Conexao, QStringLiteral("0001"));
     again.openSale();
     EXPECT_EQ(committedSerialState(), 1);
     EXPECT_DOUBLE_EQ(cellStock(QStringLiteral("000200")), 5);
-    EXPECT_EQ(value(QStringLiteral("select count(*) from cl00001 where terminal = '0001'")).toInt(), 0);
-    EXPECT_EQ(value(QStringLiteral("select count(*) from cl00001 where terminal = '0002'")).toInt(), 1);
-    EXPECT_EQ(value(QStringLiteral("select count(*) from cl00002 where terminal = '0002'")).toInt(), 1);
-    EXPECT_EQ(value(QStringLiteral("select count(*) from cl00002 where terminal = '0001'")).toInt(), 0);
+    EXPECT_EQ(
+        value(QStringLiteral("select count(*) from cl00001 where terminal = '0001'")).toInt(), 0);
+    EXPECT_EQ(
+        value(QStringLiteral("select count(*) from cl00001 where terminal = '0002'")).toInt(), 1);
+    EXPECT_EQ(
+        value(QStringLiteral("select count(*) from cl00002 where terminal = '0002'")).toInt(), 1);
+    EXPECT_EQ(
+        value(QStringLiteral("select count(*) from cl00002 where terminal = '0001'")).toInt(), 0);
 }
 
 TEST_F(WorkLineTest, ThePriceChangeKeepsTheLineDiscount)

@@ -27,15 +27,18 @@ protected:
         QDir().mkpath(m_folder);
         m_printer = m_folder + QStringLiteral("/impressora.prn");
         sql("DELETE FROM c000001");
-        sql("INSERT INTO c000001 (CODIGO, VENDA_TIPONOTA, VENDA_QTDE_VIAS_NOTA, BOBINA_SUBIRPAPEL, "
+        sql("INSERT INTO c000001 (CODIGO, VENDA_TIPONOTA, VENDA_QTDE_VIAS_NOTA, "
+            "BOBINA_SUBIRPAPEL, "
             "VENDA_PORTA_IMPRESSORA) VALUES ('000001', 2, 1, 2, ?)",
             {m_printer});
         sql("INSERT INTO c000007 (CODIGO, NOME, CIDADE, UF) VALUES "
             "('999999', 'CONSUMIDOR FINAL', 'SAO PAULO', 'SP')");
         sql("INSERT INTO c000008 (CODIGO, NOME) VALUES ('000001', 'JOSE CARLOS')");
-        sql("INSERT INTO c000048 (CODIGO, DATA, HORA, CODCLIENTE, CODVENDEDOR, CODCAIXA, SUBTOTAL, "
+        sql("INSERT INTO c000048 (CODIGO, DATA, HORA, CODCLIENTE, CODVENDEDOR, CODCAIXA, "
+            "SUBTOTAL, "
             "DESCONTO, ACRESCIMO, TOTAL, MEIO_DINHEIRO, SITUACAO, RETIRADO) VALUES "
-            "('000123', '2022-03-05', '10:15:00', '999999', '000001', '000001', 50, 0, 0, 50, 50, 1, 'MARIA')");
+            "('000123', '2022-03-05', '10:15:00', '999999', '000001', '000001', 50, 0, 0, 50, 50, "
+            "1, 'MARIA')");
     }
 
     void TearDown() override { QDir(m_folder).removeRecursively(); }

@@ -114,8 +114,8 @@ inline salesdocs::SalePrintContext everyKindSale()
     a.racrescimo2 = 5;
     a.rtotal = 445;
     for (int i = 1; i <= 3; ++i) {
-        v.prestacoes.append({i, QDate(2022, 3 + i, 5), 100,
-                             QStringLiteral("000123-%1/3").arg(i), QStringLiteral("CREDIARIO")});
+        v.prestacoes.append({i, QDate(2022, 3 + i, 5), 100, QStringLiteral("000123-%1/3").arg(i),
+                             QStringLiteral("CREDIARIO")});
     }
     v.venda.subtotal = 445;
     v.venda.total = 445;

@@ -127,8 +127,8 @@ TEST(TemplatePrintouts, AnAmountBeyondTheWordsTellsSoAndLeavesTheWordsEmpty)
 class TemplateDialog : public SaleDialogFixture
 {
 protected:
-    std::unique_ptr<Tfrmvenda_impressaoCP> dialog(int layout, const QString &programFolder =
-                                                                  QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/"))
+    std::unique_ptr<Tfrmvenda_impressaoCP> dialog(
+        int layout, const QString &programFolder = QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/"))
     {
         sql("UPDATE c000001 SET VENDA_TIPONOTA = ?", {layout});
         auto form = std::make_unique<Tfrmvenda_impressaoCP>(m_modulo, walkInSale());
@@ -157,9 +157,12 @@ TEST_F(TemplateDialog, ContractThenBookletForThreeInstalments)
     EXPECT_EQ(form->header().line(4), QStringLiteral("100,00"));
     EXPECT_EQ(form->header().line(6), QStringLiteral("2"));
     ASSERT_EQ(m_shown, (QStringList{QStringLiteral("f000048"), QStringLiteral("f000049")}));
-    EXPECT_TRUE(m_texts[0].contains(QStringLiteral("CONTRATO DE COMPRA E VENDA"))) << m_texts[0].toStdString();
-    EXPECT_TRUE(m_texts[0].contains(QStringLiteral("3 parcela(s) de R$ 100,00"))) << m_texts[0].toStdString();
-    EXPECT_TRUE(m_texts[0].contains(QStringLiteral("CINQUENTA REAIS."))) << m_texts[0].toStdString();
+    EXPECT_TRUE(m_texts[0].contains(QStringLiteral("CONTRATO DE COMPRA E VENDA")))
+        << m_texts[0].toStdString();
+    EXPECT_TRUE(m_texts[0].contains(QStringLiteral("3 parcela(s) de R$ 100,00")))
+        << m_texts[0].toStdString();
+    EXPECT_TRUE(m_texts[0].contains(QStringLiteral("CINQUENTA REAIS.")))
+        << m_texts[0].toStdString();
     EXPECT_EQ(m_texts[1].count(QStringLiteral("Valor: R$ 100,00")), 6) << m_texts[1].toStdString();
     EXPECT_TRUE(m_texts[1].contains(QStringLiteral("000123-3")));
 }
@@ -183,7 +186,8 @@ TEST_F(TemplateDialog, TheBarcodeBookletFollowsItsOrder)
     EXPECT_TRUE(form->bgravarClick());
     ASSERT_EQ(m_shown, (QStringList{QStringLiteral("f000154"), QStringLiteral("f000153")}));
     EXPECT_EQ(form->header().line(3), QStringLiteral("2"));
-    EXPECT_EQ(m_texts[1].count(QStringLiteral("CARNÊ - LOJA MODELO")), 2) << m_texts[1].toStdString();
+    EXPECT_EQ(m_texts[1].count(QStringLiteral("CARNÊ - LOJA MODELO")), 2)
+        << m_texts[1].toStdString();
 }
 
 TEST_F(TemplateDialog, AMissingTemplateIsReportedAndTheLayoutGoesOn)
@@ -198,7 +202,8 @@ TEST_F(TemplateDialog, AMissingTemplateIsReportedAndTheLayoutGoesOn)
     script.answer(Button::Ok);
     EXPECT_TRUE(form->bgravarClick());
     ASSERT_EQ(script.calls().size(), 1);
-    EXPECT_TRUE(script.calls()[0].text.contains(QStringLiteral("f000048"))) << script.calls()[0].text.toStdString();
+    EXPECT_TRUE(script.calls()[0].text.contains(QStringLiteral("f000048")))
+        << script.calls()[0].text.toStdString();
     EXPECT_EQ(m_shown, QStringList{QStringLiteral("f000049")});
 }
 

@@ -53,8 +53,9 @@ TEST(Bobina, SerialNumbersTakeTheNameColumnAndWideAmountsFillWithStars)
     v.itens = {saleItem(1, QStringLiteral("000010"), QStringLiteral("NOTEBOOK GAMER"), 1,
                         1234567.89, QStringLiteral("SN-0123456789ABCDEFGHIJKLMNOPQ"))};
     const QStringList lines = textOf(bobina(v, 1));
-    const qsizetype at =
-        lines.indexOf(QStringLiteral("PRODUTO        QTDE.   X   UNITARIO  =  VLR.TOTAL")) + 1;
+    const qsizetype at = lines.indexOf(
+                             QStringLiteral("PRODUTO        QTDE.   X   UNITARIO  =  VLR.TOTAL"))
+                         + 1;
     ASSERT_GT(at, 0);
     // 30 characters of serial leave 6 for the name.
     EXPECT_EQ(lines[at + 1], QStringLiteral("000010 NOTEBO SN-0123456789ABCDEFGHIJKLMNOPQ"));
@@ -110,7 +111,8 @@ TEST(Carta, ThreeItemsFillNineteenRowsAndEndWithTheFormFeed)
     expectGolden(QStringLiteral("05-carta-tres-itens.prn"), d.bytes());
     EXPECT_EQ(d.lines().last(), QByteArray("\x0C\r\n"));
     // A registered customer is named as on the roll receipts, not by "Retirado por:".
-    EXPECT_TRUE(textOf(d).contains(QStringLiteral("Cliente...: 000045 JOAO DA SILVA                   ")));
+    EXPECT_TRUE(
+        textOf(d).contains(QStringLiteral("Cliente...: 000045 JOAO DA SILVA                   ")));
     SalePrintContext many = everyKindSale();
     while (many.itens.size() < 25)
         many.itens.append(many.itens.first());
@@ -160,10 +162,15 @@ TEST(FormularioContinuo, PaymentLineNamesTheKindsAndKeepsEveryInstalment)
     for (int i = 1; i <= 8; ++i)
         v.prestacoes.append({i, QDate(2022, 3, 5).addMonths(i), 10, {}, {}});
     const QStringList lines = textOf(formularioContinuo(v, 1));
-    const qsizetype at = lines.indexOf(QStringLiteral("                                               ----------- Assinatura ----------")) - 3;
-    EXPECT_EQ(lines[at], QString::fromLatin1("A Vista/Cart\x86o Cr\x82" "dito     ")
+    const qsizetype at
+        = lines.indexOf(QStringLiteral(
+              "                                               ----------- Assinatura ----------"))
+          - 3;
+    EXPECT_EQ(lines[at], QString::fromLatin1("A Vista/Cart\x86o Cr\x82"
+                                             "dito     ")
                              + QStringLiteral("05/04/2022 -> 10,00 | 05/05/2022 -> 10,00 | "
                                               "05/06/2022 -> 10,00 | 05/07/2022 -> 10,00 | "
                                               "05/08/2022 -> 10,00 | 05/09/2022 -> 10,00 | "));
-    EXPECT_EQ(lines[at + 1], QString(27, u' ') + QStringLiteral("05/10/2022 -> 10,00 | 05/11/2022 -> 10,00 | "));
+    EXPECT_EQ(lines[at + 1],
+              QString(27, u' ') + QStringLiteral("05/10/2022 -> 10,00 | 05/11/2022 -> 10,00 | "));
 }

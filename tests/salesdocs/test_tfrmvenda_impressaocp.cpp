@@ -29,7 +29,9 @@ class FailingSink final : public kd::textprint::PrintSink
 {
 public:
     FailingSink(QString path, int failAt, QByteArray *written)
-        : m_path(std::move(path)), m_failAt(failAt), m_written(written)
+        : m_path(std::move(path))
+        , m_failAt(failAt)
+        , m_written(written)
     {
     }
     QString path() const override { return m_path; }
@@ -148,7 +150,8 @@ TEST_F(PrintDialog, AnEmptyPrinterPathIsRefusedWithAMessage)
     script.answer(Button::Ok);
     EXPECT_FALSE(form->bgravarClick());
     ASSERT_EQ(script.calls().size(), 1);
-    EXPECT_EQ(script.calls()[0].text, QStringLiteral(u"O caminho da impressora não foi configurado."));
+    EXPECT_EQ(script.calls()[0].text,
+              QStringLiteral(u"O caminho da impressora não foi configurado."));
 }
 
 TEST_F(PrintDialog, TheWorkstationsOwnPrinterPathWins)
@@ -190,13 +193,13 @@ TEST_F(PrintDialog, TheRollReceiptReachesARawCupsQueueByteForByte)
     sql("UPDATE c000001 SET VENDA_PORTA_IMPRESSORA = ?", {cups.printerPath()});
     auto form = dialog();
     ScopedDialogScript script; // a failure would show its message here
-    EXPECT_TRUE(form->bgravarClick()) << (script.calls().isEmpty() ? std::string()
-                                                                  : script.calls()[0].text.toStdString());
+    EXPECT_TRUE(form->bgravarClick())
+        << (script.calls().isEmpty() ? std::string() : script.calls()[0].text.toStdString());
     QFile golden(goldenPath(QStringLiteral("03-bobina-consumidor.prn")));
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
     const QByteArray expected = golden.readAll();
     const QByteArray received = cups.waitForOutput(expected.size());
-    const QString diff = kd::textprint::compareWithGolden(
-        golden.fileName(), received, artifactFolder());
+    const QString diff = kd::textprint::compareWithGolden(golden.fileName(), received,
+                                                          artifactFolder());
     EXPECT_TRUE(diff.isEmpty()) << diff.toStdString() << "\n" << cups.log().toStdString();
 }

@@ -122,8 +122,8 @@ TEST_P(LedgerTest, MovementsOfADocumentMoveTheBalanceAndItsDeletionRestoresIt)
         row.movimentoEstoque = step.written;
         row.data = QDateTime(QDate(2025, 6, 2), QTime(10, 0));
         const QString code = m_ledger->insert(row);
-        const QVariant stored
-            = scalar("select MOVIMENTO_ESTOQUE from C000032 where CODIGO = ?", {code});
+        const QVariant stored = scalar("select MOVIMENTO_ESTOQUE from C000032 where CODIGO = ?",
+                                       {code});
         ASSERT_EQ(stored.isNull(), !step.stored.has_value());
         if (step.stored) {
             EXPECT_DOUBLE_EQ(stored.toDouble(), *step.stored);
@@ -274,8 +274,7 @@ TEST_P(LedgerTest, TwoFirstMovementsOfANewProductAtOnceBothLandOnOneBalanceRow)
     EXPECT_DOUBLE_EQ(m_ledger->balance(QStringLiteral("000050")).entradas, 10);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, LedgerTest,
-                         ::testing::Values(Engine::Firebird, Engine::MariaDb),
+INSTANTIATE_TEST_SUITE_P(Engines, LedgerTest, ::testing::Values(Engine::Firebird, Engine::MariaDb),
                          [](const auto &info) {
                              return std::string(info.param == Engine::Firebird ? "Firebird"
                                                                                : "MariaDB");

@@ -73,12 +73,12 @@ TEST_F(ProdutoBalancoTest, ACountIsAnAdjustmentMovementThatLaterMovementsBuildOn
                                        " MOVIMENTO_ESTOQUE = -3")),
               1);
     EXPECT_DOUBLE_EQ(balance(QStringLiteral("000010")), 7);
-    EXPECT_DOUBLE_EQ(value(QStringLiteral("select ESTOQUE from c000025 where CODIGO = '000010'"))
-                         .toDouble(),
-                     7);
-    EXPECT_EQ(value(QStringLiteral("select count(*) from c000100 where CODPRODUTO = '000011'"))
-                  .toInt(),
-              1);
+    EXPECT_DOUBLE_EQ(
+        value(QStringLiteral("select ESTOQUE from c000025 where CODIGO = '000010'")).toDouble(),
+        7);
+    EXPECT_EQ(
+        value(QStringLiteral("select count(*) from c000100 where CODPRODUTO = '000011'")).toInt(),
+        1);
     EXPECT_DOUBLE_EQ(balance(QStringLiteral("000011")), 4);
     EXPECT_DOUBLE_EQ(balance(QStringLiteral("000012")), 4);
     EXPECT_EQ(movements(QStringLiteral("CODPRODUTO = '000012'")), 0);
@@ -105,12 +105,12 @@ TEST_F(ProdutoBalancoTest, ClosingWithoutConcluirWritesNothing)
     }
     EXPECT_EQ(movements(), 0);
     EXPECT_DOUBLE_EQ(balance(QStringLiteral("000010")), 10);
-    EXPECT_DOUBLE_EQ(value(QStringLiteral("select ESTOQUE from c000025 where CODIGO = '000010'"))
-                         .toDouble(),
-                     10);
-    EXPECT_EQ(value(QStringLiteral("select count(*) from c000100 where CODPRODUTO = '000011'"))
-                  .toInt(),
-              0);
+    EXPECT_DOUBLE_EQ(
+        value(QStringLiteral("select ESTOQUE from c000025 where CODIGO = '000010'")).toDouble(),
+        10);
+    EXPECT_EQ(
+        value(QStringLiteral("select count(*) from c000100 where CODPRODUTO = '000011'")).toInt(),
+        0);
     EXPECT_FALSE(m_modulo->Conexao.inTransaction());
 }
 

@@ -46,8 +46,7 @@ protected:
                                                  const QString &qtde, const QString &unitario)
     {
         auto window = std::make_unique<Tfrmproduto_movimentar>(
-            *m_modulo,
-            [this](const QString &funcao, int nivel) {
+            *m_modulo, [this](const QString &funcao, int nivel) {
                 authorisations << QStringLiteral("%1/%2").arg(funcao).arg(nivel);
                 return authorised;
             });
@@ -124,10 +123,14 @@ TEST_F(ProdutoMovimentarTest, EntryAndAuthorisedExitWriteSignedAdjustmentRows)
     };
     const QDateTime typedDayNow(QDate(2025, 5, 30), kNow.time());
     const Case cases[] = {
-        {"ENTRADA", {QStringLiteral("000010"), 2, 5, 10, 2, QStringLiteral("UN"), typedDayNow},
-         12, {}},
-        {"SAÍDA", {QStringLiteral("000010"), -2, -5, 10, -2, QStringLiteral("UN"), typedDayNow},
-         10, {QStringLiteral("Excluir PRODUTO/4")}},
+        {"ENTRADA",
+         {QStringLiteral("000010"), 2, 5, 10, 2, QStringLiteral("UN"), typedDayNow},
+         12,
+         {}},
+        {"SAÍDA",
+         {QStringLiteral("000010"), -2, -5, 10, -2, QStringLiteral("UN"), typedDayNow},
+         10,
+         {QStringLiteral("Excluir PRODUTO/4")}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.kind);

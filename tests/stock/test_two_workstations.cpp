@@ -15,10 +15,9 @@ TEST(TwoWorkstations, SellingOneProductAtOnceLosesNoMovementAndNoUnitOfBalance)
 {
     QString reason;
     std::unique_ptr<kd::testing::ServerTestDatabase> database
-        = kd::testing::ServerTestDatabase::create(&reason, QStringLiteral("catalogue"),
-                                                  [](kd::db::Connection &c) {
-                                                      kd::schema::updateSchema(c);
-                                                  });
+        = kd::testing::ServerTestDatabase::create(
+            &reason, QStringLiteral("catalogue"),
+            [](kd::db::Connection &c) { kd::schema::updateSchema(c); });
     if (!database)
         GTEST_SKIP() << reason.toStdString();
     kd::db::Connection &db = database->connection();
@@ -26,8 +25,9 @@ TEST(TwoWorkstations, SellingOneProductAtOnceLosesNoMovementAndNoUnitOfBalance)
                                     " INVERTE_PRECO_QTD) values ('000010', 'REFRIGERANTE',"
                                     " 'UN', 0)"));
     kd::db::exec(db, QStringLiteral("delete from c000100 where CODPRODUTO = '000010'"));
-    kd::db::exec(db, QStringLiteral("insert into c000100 (CODPRODUTO, ESTOQUE_INICIAL, ENTRADAS,"
-                                    " SAIDAS, ESTOQUE_ATUAL) values ('000010', 2000, 0, 0, 2000)"));
+    kd::db::exec(db,
+                 QStringLiteral("insert into c000100 (CODPRODUTO, ESTOQUE_INICIAL, ENTRADAS,"
+                                " SAIDAS, ESTOQUE_ATUAL) values ('000010', 2000, 0, 0, 2000)"));
 
     constexpr int kSales = 500;
     const kd::db::ConnectionParams &params = database->params();
@@ -37,10 +37,14 @@ TEST(TwoWorkstations, SellingOneProductAtOnceLosesNoMovementAndNoUnitOfBalance)
         p = std::make_unique<QProcess>();
         p->start(QStringLiteral(STOCK_WORKSTATION), {});
         ASSERT_TRUE(p->waitForStarted());
-        const QStringList lines{params.protocol,  params.host,
-                                QString::number(params.port), params.database,
-                                params.user,      params.password,
-                                QStringLiteral("000010"), QString::number(kSales),
+        const QStringList lines{params.protocol,
+                                params.host,
+                                QString::number(params.port),
+                                params.database,
+                                params.user,
+                                params.password,
+                                QStringLiteral("000010"),
+                                QString::number(kSales),
                                 QStringLiteral("W%1").arg(i + 1)};
         p->write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
         ASSERT_TRUE(p->waitForBytesWritten());
@@ -70,9 +74,9 @@ TEST(TwoWorkstations, SellingOneProductAtOnceLosesNoMovementAndNoUnitOfBalance)
                                                 " where CODPRODUTO = '000010' and MOVIMENTO = 2"))
                   .toInt(),
               2 * kSales);
-    EXPECT_EQ(kd::db::scalar(db, QStringLiteral("select count(distinct CODIGO) from c000032"))
-                  .toInt(),
-              2 * kSales);
+    EXPECT_EQ(
+        kd::db::scalar(db, QStringLiteral("select count(distinct CODIGO) from c000032")).toInt(),
+        2 * kSales);
     EXPECT_EQ(kd::db::scalar(db, QStringLiteral("select count(*) from c000100"
                                                 " where CODPRODUTO = '000010'"))
                   .toInt(),

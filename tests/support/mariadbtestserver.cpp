@@ -23,8 +23,8 @@ QString findProgram(const QString &name)
     const QString found = QStandardPaths::findExecutable(name);
     if (!found.isEmpty())
         return found;
-    return QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"),
-                                                 QStringLiteral("/usr/bin")});
+    return QStandardPaths::findExecutable(
+        name, {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")});
 }
 
 int freeLoopbackPort()
@@ -75,10 +75,8 @@ std::unique_ptr<MariaDbTestServer> MariaDbTestServer::start(QString *reason)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TMPDIR"), temp);
     install.setProcessEnvironment(environment);
-    install.start(installer, {QStringLiteral("--no-defaults"),
-                              QStringLiteral("--datadir=") + data,
-                              QStringLiteral("--tmpdir=") + temp,
-                              QStringLiteral("--user=root"),
+    install.start(installer, {QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + data,
+                              QStringLiteral("--tmpdir=") + temp, QStringLiteral("--user=root"),
                               QStringLiteral("--auth-root-authentication-method=normal"),
                               QStringLiteral("--skip-test-db")});
     if (!install.waitForFinished(180000) || install.exitCode() != 0)
@@ -88,18 +86,20 @@ std::unique_ptr<MariaDbTestServer> MariaDbTestServer::start(QString *reason)
     server->m_port = freeLoopbackPort();
     server->m_server.setProcessChannelMode(QProcess::MergedChannels);
     server->m_server.setStandardOutputFile(server->m_folder + QStringLiteral("/server.log"));
-    server->m_server.start(daemon, {
-        QStringLiteral("--no-defaults"),
-        QStringLiteral("--datadir=") + data,
-        QStringLiteral("--tmpdir=") + temp,
-        QStringLiteral("--port=") + QString::number(server->m_port),
-        QStringLiteral("--bind-address=127.0.0.1"),
-        QStringLiteral("--socket=") + server->m_folder + QStringLiteral("/server.sock"),
-        QStringLiteral("--pid-file=") + server->m_folder + QStringLiteral("/server.pid"),
-        QStringLiteral("--user=root"),
-        QStringLiteral("--skip-name-resolve"),
-        QStringLiteral("--innodb-buffer-pool-size=32M"),
-    });
+    server->m_server.start(
+        daemon,
+        {
+            QStringLiteral("--no-defaults"),
+            QStringLiteral("--datadir=") + data,
+            QStringLiteral("--tmpdir=") + temp,
+            QStringLiteral("--port=") + QString::number(server->m_port),
+            QStringLiteral("--bind-address=127.0.0.1"),
+            QStringLiteral("--socket=") + server->m_folder + QStringLiteral("/server.sock"),
+            QStringLiteral("--pid-file=") + server->m_folder + QStringLiteral("/server.pid"),
+            QStringLiteral("--user=root"),
+            QStringLiteral("--skip-name-resolve"),
+            QStringLiteral("--innodb-buffer-pool-size=32M"),
+        });
     if (!server->m_server.waitForStarted(10000))
         throw db::Error(QStringLiteral("mariadbd did not start"));
 
@@ -111,8 +111,7 @@ std::unique_ptr<MariaDbTestServer> MariaDbTestServer::start(QString *reason)
             break;
         } catch (const db::Error &error) {
             if (attempt >= 150 || server->m_server.state() == QProcess::NotRunning)
-                throw db::Error(QStringLiteral("MariaDB server not reachable: ")
-                                + error.text());
+                throw db::Error(QStringLiteral("MariaDB server not reachable: ") + error.text());
             QThread::msleep(200);
         }
     }
@@ -152,12 +151,11 @@ db::ConnectionParams MariaDbTestServer::createDatabase()
     db::Connection admin(QStringLiteral("mariadb_admin"), adminParams());
     admin.open();
     // Names and password are made here of letters and digits only; DDL takes no parameters.
-    db::exec(admin, QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4")
-                        .arg(params.database));
+    db::exec(admin,
+             QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4").arg(params.database));
     db::exec(admin, QStringLiteral("CREATE USER '%1'@'127.0.0.1' IDENTIFIED BY '%2'")
                         .arg(params.user, params.password));
-    db::exec(admin, QStringLiteral("GRANT ALL ON %1.* TO '%1'@'127.0.0.1'")
-                        .arg(params.database));
+    db::exec(admin, QStringLiteral("GRANT ALL ON %1.* TO '%1'@'127.0.0.1'").arg(params.database));
     return params;
 }
 

@@ -29,8 +29,8 @@ void RecordingRegisterServices::writeUserLog(const QString &text, int kind)
     if (m_watched) {
         const QString code = m_watched->field(QStringLiteral("CODIGO")).asString();
         // The table is one the test names, never input.
-        const QString sql = QStringLiteral("select count(*) from %1 where codigo = ?")
-                                .arg(m_watchedTable);
+        const QString sql
+            = QStringLiteral("select count(*) from %1 where codigo = ?").arg(m_watchedTable);
         rowPresentAtUserLog << (db::scalar(m_modulo.Conexao, sql, {code}).toInt() > 0);
     }
     m_userLog.logUC(text, kind);
@@ -54,8 +54,7 @@ bool RecordingRegisterServices::giveCodeBack(const QString &counter, const QStri
     return m_modulo.devolveCodigo(counter, code);
 }
 
-void RecordingRegisterServices::watchRowAtUserLog(const db::Dataset &dataset,
-                                                  const QString &table)
+void RecordingRegisterServices::watchRowAtUserLog(const db::Dataset &dataset, const QString &table)
 {
     m_watched = &dataset;
     m_watchedTable = table;
@@ -68,8 +67,8 @@ void WorkstationTest::SetUp()
     QDir(m_folder.path()).mkpath(QStringLiteral("BD"));
     qputenv("KARDOMIR_HOME", m_folder.path().toLocal8Bit());
     const QString database = m_folder.path() + QStringLiteral("/BD/BASE.fdb");
-    TestDatabase::copyTemplate(QStringLiteral("catalogue"),
-                               [](db::Connection &c) { schema::updateSchema(c); }, database);
+    TestDatabase::copyTemplate(
+        QStringLiteral("catalogue"), [](db::Connection &c) { schema::updateSchema(c); }, database);
     QFile settings(m_folder.path() + QStringLiteral("/ini/com.ini"));
     ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
     settings.write((QStringLiteral("999-001 ") + database + QStringLiteral("\r\n")).toLatin1());
@@ -115,8 +114,7 @@ QVariant WorkstationTest::value(const QString &statement, const QVariantList &pa
 
 int WorkstationTest::counter(const QString &name)
 {
-    return value(QStringLiteral("select sequencia from c000000 where codigo = ?"), {name})
-        .toInt();
+    return value(QStringLiteral("select sequencia from c000000 where codigo = ?"), {name}).toInt();
 }
 
 void WorkstationTest::setCounter(const QString &name, const QString &table, int next)

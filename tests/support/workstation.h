@@ -24,7 +24,7 @@
 
 namespace kd::db {
 class Dataset;
-}
+} // namespace kd::db
 
 namespace kd::testing {
 

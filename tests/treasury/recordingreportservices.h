@@ -56,7 +56,8 @@ inline QString pdfText(const QString &pdf)
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     text.waitForFinished();
-    return QString::fromUtf8(text.readAllStandardOutput()).replace(QChar(0xFB01), QStringLiteral("fi"));
+    return QString::fromUtf8(text.readAllStandardOutput())
+        .replace(QChar(0xFB01), QStringLiteral("fi"));
 }
 
 } // namespace kd::testing

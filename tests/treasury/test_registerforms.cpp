@@ -70,17 +70,41 @@ TEST_F(TreasuryFormsTest, WindowsAreRegisteredByClassNameAndFreeThemselves)
     kd::frame::FrameServices frame{*m_modulo, m_access};
     frame.registerServices = m_services.get();
     kd::treasury::registerForms(m_forms, frame, &m_reports);
-    for (const char *name :
-         {"TfrmCaixa_operador", "Tfrmloc_caixa", "Tfrmvenda_troco", "Tfrmplano", "Tfrmcondpgto",
-          "Tfrmxloc_CONTA", "Tfrmloc_conta", "Tfrmcontaspagar", "Tfrmlista_pagar2",
-          "Tfrmlista_planocontas2", "TfrmFormaPgto", "Tfrm_forma_incluir",
-          "Tfrmxloc_admin_cartao", "Tfrmcaixa_abertura", "Tfrmcaixa_abertura_individual",
-          "Tfrmcaixa_fechamento", "Tfrmcaixa_ficha", "Tfrmsuprimentocaixa", "Tfrmsangriacaixa",
-          "Tfrmlista_caixa2",
-          "Tfrmcontacorrente", "Tfrmloc_banco", "Tfrmlista_banco2",
-          "TfrmContasreceber_banco", "TFrm_Cofre", "Tfrm_cofre_rel", "Tfrm_transferencia",
-          "Tfrmcheque_menu", "Tfrmcheque_avulso", "Tfrmlista_cheque2",
-          "TfrmVale", "TFrm_vale_rel", "TFrm_Vale_Rel_2", "TfrmFluxo_Caixa", "TfrmDRE"}) {
+    for (const char *name : {"TfrmCaixa_operador",
+                             "Tfrmloc_caixa",
+                             "Tfrmvenda_troco",
+                             "Tfrmplano",
+                             "Tfrmcondpgto",
+                             "Tfrmxloc_CONTA",
+                             "Tfrmloc_conta",
+                             "Tfrmcontaspagar",
+                             "Tfrmlista_pagar2",
+                             "Tfrmlista_planocontas2",
+                             "TfrmFormaPgto",
+                             "Tfrm_forma_incluir",
+                             "Tfrmxloc_admin_cartao",
+                             "Tfrmcaixa_abertura",
+                             "Tfrmcaixa_abertura_individual",
+                             "Tfrmcaixa_fechamento",
+                             "Tfrmcaixa_ficha",
+                             "Tfrmsuprimentocaixa",
+                             "Tfrmsangriacaixa",
+                             "Tfrmlista_caixa2",
+                             "Tfrmcontacorrente",
+                             "Tfrmloc_banco",
+                             "Tfrmlista_banco2",
+                             "TfrmContasreceber_banco",
+                             "TFrm_Cofre",
+                             "Tfrm_cofre_rel",
+                             "Tfrm_transferencia",
+                             "Tfrmcheque_menu",
+                             "Tfrmcheque_avulso",
+                             "Tfrmlista_cheque2",
+                             "TfrmVale",
+                             "TFrm_vale_rel",
+                             "TFrm_Vale_Rel_2",
+                             "TfrmFluxo_Caixa",
+                             "TfrmDRE"}) {
         SCOPED_TRACE(name);
         QPointer<QDialog> form = m_forms.create(QString::fromLatin1(name), nullptr);
         ASSERT_TRUE(form);

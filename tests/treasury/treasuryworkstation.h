@@ -39,8 +39,7 @@ protected:
     }
 
     // A register row (the general cash exists already as a seed row).
-    void addRegister(const QString &code, int state, const QDate &date,
-                     const QString &senha = {})
+    void addRegister(const QString &code, int state, const QDate &date, const QString &senha = {})
     {
         exec(QStringLiteral("UPDATE OR INSERT INTO C000045 (CODIGO, DESCRICAO, SENHA, DATA, "
                             "SITUACAO) VALUES (?, ?, ?, ?, ?) MATCHING (CODIGO)"),

@@ -51,13 +51,15 @@ long allowedFor(const std::string &message)
     return message.size() > std::string().capacity() ? 1 : 0;
 }
 
-std::string plainCheck(TFisValTipoDocto tipo, const std::string &documento,
-                       const std::string &uf)
+std::string plainCheck(TFisValTipoDocto tipo, const std::string &documento, const std::string &uf)
 {
     switch (tipo) {
-    case TFisValTipoDocto::docCPF: return ValidarCPF(documento);
-    case TFisValTipoDocto::docCNPJ: return ValidarCNPJ(documento);
-    default: return ValidarIE(documento, uf);
+    case TFisValTipoDocto::docCPF:
+        return ValidarCPF(documento);
+    case TFisValTipoDocto::docCNPJ:
+        return ValidarCNPJ(documento);
+    default:
+        return ValidarIE(documento, uf);
     }
 }
 

@@ -28,8 +28,7 @@ TEST(Formatting, MaskFillsFromTheRight)
     expectRows({
         {"exact", FormatarMascaraNumerica("12345", "**-***"), "12-345"},
         {"short value gets zeros", FormatarMascaraNumerica("45", "**-***"), "00-045"},
-        {"long value keeps its right end", FormatarMascaraNumerica("9912345", "**-***"),
-         "12-345"},
+        {"long value keeps its right end", FormatarMascaraNumerica("9912345", "**-***"), "12-345"},
         {"value trimmed", FormatarMascaraNumerica("  12 ", "(**)"), "(12)"},
         {"no places", FormatarMascaraNumerica("12", "--"), "--"},
         {"whole characters", FormatarMascaraNumerica("ção", "*-**"), "ç-ão"},

@@ -26,8 +26,7 @@ TEST(TFisCalcDigito, CalculatesSumRemainderAndDigit)
     const CalcRow rows[] = {
         {"rising 2 to 11", "123456789", 2, 11, 0, TFisCalcDigFormula::frModulo11, 210, 1, 0},
         // The ninth digit from the right is weighted 2 again.
-        {"series 2 to 9 restarts", "100000000", 2, 9, 0, TFisCalcDigFormula::frModulo11, 2, 2,
-         9},
+        {"series 2 to 9 restarts", "100000000", 2, 9, 0, TFisCalcDigFormula::frModulo11, 2, 2, 9},
         {"empty mod 11", "", 2, 9, 0, TFisCalcDigFormula::frModulo11, 0, 0, 0},
         {"empty mod 10 PIS", "", 2, 9, 0, TFisCalcDigFormula::frModulo10PIS, 0, 0, 0},
         {"empty mod 10", "", 2, 9, 0, TFisCalcDigFormula::frModulo10, 0, 0, 0},
@@ -37,8 +36,7 @@ TEST(TFisCalcDigito, CalculatesSumRemainderAndDigit)
         // Falling 2 to 1: 9*2 -> 1+8, 9*1, 9*2 -> 9: 27.
         {"falling mod 10", "999", 2, 1, 0, TFisCalcDigFormula::frModulo10, 27, 7, 3},
         {"non-digit counts 0", "1A1", 2, 9, 0, TFisCalcDigFormula::frModulo11, 6, 6, 5},
-        {"PIS 11 minus remainder", "1", 2, 9, 0, TFisCalcDigFormula::frModulo10PIS, 2, 2,
-         9},
+        {"PIS 11 minus remainder", "1", 2, 9, 0, TFisCalcDigFormula::frModulo10PIS, 2, 2, 9},
         {"PIS remainder 1", "000000006", 2, 9, 0, TFisCalcDigFormula::frModulo10PIS, 12, 1, 0},
         {"mod 10 remainder 0", "5", 2, 9, 0, TFisCalcDigFormula::frModulo10, 1, 1, 9},
     };

@@ -18,16 +18,18 @@ void registerClassificationForms(ui::FormRegistry &forms, frame::FrameServices &
     frame::Tfrmmodulo *modulo = &services.modulo;
     ui::RegisterServices *registerServices = services.registerServices;
     ui::FormRegistry *registry = &forms;
-    forms.add(QStringLiteral("Tfrmgrupo"), [=](QWidget *owner) -> QDialog * {
-        if (!registerServices)
-            return nullptr;
-        auto *window = new Tfrmgrupo(*modulo, *registerServices, owner);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        return window;
-    }, ui::FormRegistry::Kind::Register);
-    forms.add(QStringLiteral("Tfrmxloc_grupo"), [=](QWidget *owner) -> QDialog * {
-        return new Tfrmxloc_grupo(*modulo, owner);
-    });
+    forms.add(
+        QStringLiteral("Tfrmgrupo"),
+        [=](QWidget *owner) -> QDialog * {
+            if (!registerServices)
+                return nullptr;
+            auto *window = new Tfrmgrupo(*modulo, *registerServices, owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        },
+        ui::FormRegistry::Kind::Register);
+    forms.add(QStringLiteral("Tfrmxloc_grupo"),
+              [=](QWidget *owner) -> QDialog * { return new Tfrmxloc_grupo(*modulo, owner); });
     forms.add(QStringLiteral("Tfrmxloc_subgrupo"), [=](QWidget *owner) -> QDialog * {
         return new Tfrmxloc_subgrupo(*modulo, QString(), owner);
     });
@@ -57,7 +59,8 @@ void registerClassificationForms(ui::FormRegistry &forms, frame::FrameServices &
     };
     forms.add(QStringLiteral("Tfrmmarca"), withServices([=](QWidget *owner) -> QDialog * {
                   return new Tfrmmarca(*modulo, *registerServices, owner);
-              }), ui::FormRegistry::Kind::Register);
+              }),
+              ui::FormRegistry::Kind::Register);
     forms.add(QStringLiteral("Tfrmreceita"), withServices([=](QWidget *owner) -> QDialog * {
                   return new Tfrmreceita(*modulo, *registerServices, owner);
               }));
@@ -67,18 +70,16 @@ void registerClassificationForms(ui::FormRegistry &forms, frame::FrameServices &
     forms.add(QStringLiteral("Tfrmtamanho"), withServices([=](QWidget *owner) -> QDialog * {
                   return new Tfrmtamanho(*modulo, *registerServices, owner);
               }));
-    forms.add(QStringLiteral("Tfrmxloc_marca"), [=](QWidget *owner) -> QDialog * {
-        return new Tfrmxloc_marca(*modulo, owner);
-    });
+    forms.add(QStringLiteral("Tfrmxloc_marca"),
+              [=](QWidget *owner) -> QDialog * { return new Tfrmxloc_marca(*modulo, owner); });
     forms.add(QStringLiteral("Tfrmloc_marca"), [=](QWidget *owner) -> QDialog * {
         auto *window = new Tfrmloc_marca(*modulo, owner);
         window->setRegisterAction(
             [window, registry] { registry->open(QStringLiteral("Tfrmmarca"), window); });
         return window;
     });
-    forms.add(QStringLiteral("Tfrmloc_receita"), [=](QWidget *owner) -> QDialog * {
-        return new Tfrmloc_receita(*modulo, owner);
-    });
+    forms.add(QStringLiteral("Tfrmloc_receita"),
+              [=](QWidget *owner) -> QDialog * { return new Tfrmloc_receita(*modulo, owner); });
 }
 
 } // namespace kd::catalogue

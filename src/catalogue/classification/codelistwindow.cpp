@@ -101,8 +101,7 @@ void CodeListWindow::excluir()
         m_query->cancel();
         return;
     }
-    if (dialogs::question(QStringLiteral("Aviso"), m_spec.deleteQuestion)
-        != dialogs::Button::Yes)
+    if (dialogs::question(QStringLiteral("Aviso"), m_spec.deleteQuestion) != dialogs::Button::Yes)
         return;
     try {
         if (m_query->isEditing())
@@ -124,22 +123,27 @@ void CodeListWindow::excluir()
     }
 }
 
-Tfrmreceita::Tfrmreceita(frame::Tfrmmodulo &modulo, ui::RegisterServices &services,
-                         QWidget *owner)
+Tfrmreceita::Tfrmreceita(frame::Tfrmmodulo &modulo, ui::RegisterServices &services, QWidget *owner)
     : CodeListWindow(modulo, services,
-                     {QStringLiteral("Tfrmreceita"), QStringLiteral("RECEITAS | Relação"),
-                      QStringLiteral("C000024"), QStringLiteral("000024"), {},
+                     {QStringLiteral("Tfrmreceita"),
+                      QStringLiteral("RECEITAS | Relação"),
+                      QStringLiteral("C000024"),
+                      QStringLiteral("000024"),
+                      {},
                       {{QStringLiteral("CODIGO"), QStringLiteral("Código")},
                        {QStringLiteral("RECEITA"), QStringLiteral("Receita")}},
-                      QStringLiteral("Confirma a exclusão desta receita?"), {}},
+                      QStringLiteral("Confirma a exclusão desta receita?"),
+                      {}},
                      owner)
 {
 }
 
 Tfrmcor::Tfrmcor(frame::Tfrmmodulo &modulo, ui::RegisterServices &services, QWidget *owner)
     : CodeListWindow(modulo, services,
-                     {QStringLiteral("Tfrmcor"), QStringLiteral("COR | Relação"),
-                      QStringLiteral("C000129"), QStringLiteral("000129"),
+                     {QStringLiteral("Tfrmcor"),
+                      QStringLiteral("COR | Relação"),
+                      QStringLiteral("C000129"),
+                      QStringLiteral("000129"),
                       {QStringLiteral("COR")},
                       {{QStringLiteral("CODIGO"), QStringLiteral("CODIGO")},
                        {QStringLiteral("NOME"), QStringLiteral("NOME")},
@@ -147,18 +151,20 @@ Tfrmcor::Tfrmcor(frame::Tfrmmodulo &modulo, ui::RegisterServices &services, QWid
                       QStringLiteral("Confirma a exclusão desta cor?"),
                       [](const db::Dataset &ds) {
                           return QStringLiteral("Excluiu Cor - ")
-                              + ds.field(QStringLiteral("NOME")).asString()
-                              + QStringLiteral(" / ") + ds.field(QStringLiteral("COR")).asString();
+                                 + ds.field(QStringLiteral("NOME")).asString()
+                                 + QStringLiteral(" / ")
+                                 + ds.field(QStringLiteral("COR")).asString();
                       }},
                      owner)
 {
 }
 
-Tfrmtamanho::Tfrmtamanho(frame::Tfrmmodulo &modulo, ui::RegisterServices &services,
-                         QWidget *owner)
+Tfrmtamanho::Tfrmtamanho(frame::Tfrmmodulo &modulo, ui::RegisterServices &services, QWidget *owner)
     : CodeListWindow(modulo, services,
-                     {QStringLiteral("Tfrmtamanho"), QStringLiteral("TAMANHO | Relação"),
-                      QStringLiteral("C000128"), QStringLiteral("000128"),
+                     {QStringLiteral("Tfrmtamanho"),
+                      QStringLiteral("TAMANHO | Relação"),
+                      QStringLiteral("C000128"),
+                      QStringLiteral("000128"),
                       {QStringLiteral("TAMANHO")},
                       {{QStringLiteral("CODIGO"), QStringLiteral("CÓDIGO")},
                        {QStringLiteral("TAMANHO"), QStringLiteral("TAMANHO")}},

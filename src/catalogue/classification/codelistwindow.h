@@ -9,17 +9,17 @@
 
 namespace kd::db {
 class Dataset;
-}
+} // namespace kd::db
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::ui {
 class DataGrid;
 class RegisterServices;
 struct DataGridColumn;
-}
+} // namespace kd::ui
 
 namespace kd::catalogue {
 
@@ -29,10 +29,10 @@ struct CodeListSpec
     QString objectName;
     QString caption;
     QString table;
-    QString counter;          // codifica counter of a new row's CODIGO
-    QStringList upperColumns; // stored in upper case
+    QString counter;                        // codifica counter of a new row's CODIGO
+    QStringList upperColumns;               // stored in upper case
     QList<QPair<QString, QString>> columns; // column and title
-    QString deleteQuestion;   // "Confirma a exclusão desta cor?"
+    QString deleteQuestion;                 // "Confirma a exclusão desta cor?"
     // The user-log entry of a deletion (kind 3) for the row about to go; empty: none.
     std::function<QString(const db::Dataset &)> deleteLogText;
 };
@@ -46,8 +46,8 @@ class CodeListWindow : public QDialog
     Q_OBJECT
 
 public:
-    CodeListWindow(frame::Tfrmmodulo &modulo, ui::RegisterServices &services,
-                   CodeListSpec spec, QWidget *owner = nullptr);
+    CodeListWindow(frame::Tfrmmodulo &modulo, ui::RegisterServices &services, CodeListSpec spec,
+                   QWidget *owner = nullptr);
     ~CodeListWindow() override;
 
     db::Dataset &query() const { return *m_query; }

@@ -25,8 +25,8 @@ void GroupRegister::renumberSizes(const QString &subgroup)
     while (rows.next())
         codes << rows.value(0).toString();
     rows.finish();
-    QSqlQuery update = db::prepare(m_connection,
-                                   QStringLiteral("UPDATE C000020 SET ORDEM = ? WHERE CODIGO = ?"));
+    QSqlQuery update = db::prepare(
+        m_connection, QStringLiteral("UPDATE C000020 SET ORDEM = ? WHERE CODIGO = ?"));
     for (int i = 0; i < codes.size(); ++i)
         db::bindAndExec(update, {i + 1, codes.at(i)});
     transaction.commit();

@@ -9,7 +9,7 @@
 
 namespace kd::db {
 class Connection;
-}
+} // namespace kd::db
 
 namespace kd::catalogue {
 

@@ -164,8 +164,8 @@ void Tfrmgrupo::openDataset()
 void Tfrmgrupo::loadSubgroups(bool force)
 {
     const QString group = dataset().isOpen() && !dataset().isEmpty()
-        ? dataset().field(QStringLiteral("CODIGO")).asString()
-        : QString();
+                              ? dataset().field(QStringLiteral("CODIGO")).asString()
+                              : QString();
     if (!force && group == m_loadedGroup)
         return;
     m_loadedGroup = group;
@@ -183,9 +183,9 @@ void Tfrmgrupo::loadSubgroups(bool force)
 void Tfrmgrupo::loadSizes()
 {
     const QString subgroup = m_subgrupo.isOpen() && !m_subgrupo.isEmpty()
-            && m_subgrupo.state() != db::DatasetState::Insert
-        ? m_subgrupo.field(QStringLiteral("CODIGO")).asString()
-        : QString();
+                                     && m_subgrupo.state() != db::DatasetState::Insert
+                                 ? m_subgrupo.field(QStringLiteral("CODIGO")).asString()
+                                 : QString();
     if (subgroup == m_loadedSubgroup && m_grade.isOpen())
         return;
     m_loadedSubgroup = subgroup;
@@ -281,10 +281,10 @@ bool Tfrmgrupo::saveRecord()
         if (!dataset().post())
             return false;
         posted = true;
-        services().writeUserLog((inserting ? QStringLiteral("Incluiu Grupo - ")
-                                           : QStringLiteral("Alterou Grupo - "))
-                                    + groupName(),
-                                inserting ? 1 : 2);
+        services().writeUserLog(
+            (inserting ? QStringLiteral("Incluiu Grupo - ") : QStringLiteral("Alterou Grupo - "))
+                + groupName(),
+            inserting ? 1 : 2);
         if (m_subgrupo.isOpen() && !m_subgrupo.isEmpty())
             GroupRegister(m_modulo.Conexao)
                 .renumberSizes(m_subgrupo.field(QStringLiteral("CODIGO")).asString());

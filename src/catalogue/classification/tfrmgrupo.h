@@ -9,11 +9,11 @@
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::ui {
 class DataGrid;
-}
+} // namespace kd::ui
 
 class QAction;
 class QLineEdit;
@@ -31,8 +31,7 @@ class Tfrmgrupo : public ui::RegisterWindow
     Q_OBJECT
 
 public:
-    Tfrmgrupo(frame::Tfrmmodulo &modulo, ui::RegisterServices &services,
-              QWidget *owner = nullptr);
+    Tfrmgrupo(frame::Tfrmmodulo &modulo, ui::RegisterServices &services, QWidget *owner = nullptr);
     ~Tfrmgrupo() override;
 
     // F7 and F8 while editing.

@@ -11,8 +11,7 @@ ui::LocateSpec locateSpecOf(const QString &caption, const QString &column, const
     ui::LocateSpec spec;
     spec.caption = caption;
     spec.searchColumn = column;
-    spec.columns = {{QStringLiteral("CODIGO"), 8, QStringLiteral("Código")},
-                    {column, 40, title}};
+    spec.columns = {{QStringLiteral("CODIGO"), 8, QStringLiteral("Código")}, {column, 40, title}};
     spec.escInGridReturnsToSearch = true;
     spec.registerCaption = QStringLiteral("F2 | Cadastrar");
     return spec;

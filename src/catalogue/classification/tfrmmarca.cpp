@@ -11,8 +11,8 @@
 
 #include <QDate>
 #include <QFormLayout>
-#include <QPushButton>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSqlQuery>
 
 namespace kd::catalogue {
@@ -124,10 +124,11 @@ bool Tfrmmarca::nomeSaiu()
                                   {name.toUpper()});
         if (!same.next())
             return true;
-        const QString text = QStringLiteral("Existe uma marca/fabricante cadastrado com este nome!\n")
-            + same.value(0).toString() + QStringLiteral(" - ") + same.value(1).toString()
-            + QStringLiteral("\nEndereço: ") + same.value(2).toString()
-            + QStringLiteral("!\nDeseja prosseguir?");
+        const QString text = QStringLiteral(
+                                 "Existe uma marca/fabricante cadastrado com este nome!\n")
+                             + same.value(0).toString() + QStringLiteral(" - ")
+                             + same.value(1).toString() + QStringLiteral("\nEndereço: ")
+                             + same.value(2).toString() + QStringLiteral("!\nDeseja prosseguir?");
         same.finish();
         if (dialogs::message(dialogs::Icon::Warning, QStringLiteral("Atenção"), text,
                              dialogs::Button::Yes | dialogs::Button::No, dialogs::Button::No)

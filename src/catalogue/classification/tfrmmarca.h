@@ -6,7 +6,7 @@ class QLineEdit;
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::catalogue {
 
@@ -19,8 +19,7 @@ class Tfrmmarca : public ui::RegisterWindow
     Q_OBJECT
 
 public:
-    Tfrmmarca(frame::Tfrmmodulo &modulo, ui::RegisterServices &services,
-              QWidget *owner = nullptr);
+    Tfrmmarca(frame::Tfrmmodulo &modulo, ui::RegisterServices &services, QWidget *owner = nullptr);
 
     // Leaving the name, the CNPJ and the date (false: the focus stays).
     bool nomeSaiu();

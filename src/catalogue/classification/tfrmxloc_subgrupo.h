@@ -6,7 +6,7 @@ class QLabel;
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::catalogue {
 

@@ -2,12 +2,12 @@
 
 #include "catalogue/product/productregister.h"
 #include "catalogue/product/productrepository.h"
+#include "frame/datamodule.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
-#include "frame/datamodule.h"
 #include "platform/ui/formregistry.h"
 #include "platform/ui/registerwindow.h"
 

@@ -27,13 +27,16 @@ void registerProductForms(ui::FormRegistry &forms, frame::FrameServices &service
         return window;
     });
     ui::RegisterServices *registers = services.registerServices;
-    forms.add(QStringLiteral("Tfrmproduto"), [=](QWidget *owner) -> QDialog * {
-        if (!registers)
-            return nullptr;
-        auto *window = new Tfrmproduto(*modulo, *registers, registry, owner);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        return window;
-    }, ui::FormRegistry::Kind::Register);
+    forms.add(
+        QStringLiteral("Tfrmproduto"),
+        [=](QWidget *owner) -> QDialog * {
+            if (!registers)
+                return nullptr;
+            auto *window = new Tfrmproduto(*modulo, *registers, registry, owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        },
+        ui::FormRegistry::Kind::Register);
     forms.add(QStringLiteral("Tfrmloc_produto_ligth"), [=](QWidget *owner) -> QDialog * {
         return new Tfrmloc_produto_ligth(modulo->Conexao, owner);
     });

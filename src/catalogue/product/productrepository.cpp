@@ -117,7 +117,7 @@ bool ProductRepository::mainBarcodeTaken(const QString &barcode) const
     return db::scalar(m_connection,
                       QStringLiteral("SELECT COUNT(*) FROM C000025 WHERE CODBARRA = ?"), {barcode})
                .toInt()
-        > 0;
+           > 0;
 }
 
 QString ProductRepository::freeInternalBarcode(const QString &productCode) const
@@ -133,7 +133,7 @@ bool ProductRepository::extraBarcodeTaken(const QString &barcode) const
     return db::scalar(m_connection,
                       QStringLiteral("SELECT COUNT(*) FROM C000055 WHERE CODBARRA = ?"), {barcode})
                .toInt()
-        > 0;
+           > 0;
 }
 
 QString ProductRepository::addExtraBarcode(const QString &productCode, const QString &barcode)

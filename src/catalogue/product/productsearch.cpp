@@ -85,8 +85,7 @@ QString ProductSearch::textCondition(const QString &column, const QString &param
                          : QStringLiteral("UPPER(%1) LIKE :%2").arg(column, param);
     }
     return QStringLiteral("UPPER(%1) %2 CAST(:%3 AS VARCHAR(%4))")
-        .arg(column, beginning ? QStringLiteral("STARTING WITH") : QStringLiteral("LIKE"),
-             param)
+        .arg(column, beginning ? QStringLiteral("STARTING WITH") : QStringLiteral("LIKE"), param)
         .arg(kPatternLength);
 }
 
@@ -120,10 +119,10 @@ SearchStatement ProductSearch::byText(SearchBy by, Reference reference, Situatio
     } else if (beginning) {
         // Codes and barcodes are compared as stored, so that their own index serves.
         condition = m_connection.isMySql()
-            ? QStringLiteral("%1 LIKE :TEXTO").arg(column)
-            : QStringLiteral("%1 STARTING WITH CAST(:TEXTO AS VARCHAR(%2))")
-                  .arg(column)
-                  .arg(kPatternLength);
+                        ? QStringLiteral("%1 LIKE :TEXTO").arg(column)
+                        : QStringLiteral("%1 STARTING WITH CAST(:TEXTO AS VARCHAR(%2))")
+                              .arg(column)
+                              .arg(kPatternLength);
         value = textValue(text, true);
     } else {
         condition = textCondition(column, QStringLiteral("TEXTO"), false);
@@ -148,18 +147,17 @@ SearchStatement ProductSearch::byOwner(SearchBy by, Situation situation,
             {{QStringLiteral("DONO"), ownerCode}}};
 }
 
-SearchStatement ProductSearch::owners(SearchBy by, Reference reference,
-                                      const QString &text) const
+SearchStatement ProductSearch::owners(SearchBy by, Reference reference, const QString &text) const
 {
     const QString table = by == SearchBy::Marca ? QStringLiteral("C000019")
                                                 : QStringLiteral("C000009");
     if (text.isEmpty())
         return {QStringLiteral("SELECT CODIGO, NOME FROM %1 WHERE 1 = 0").arg(table), {}};
     const bool beginning = reference == Reference::Inicio;
-    return {QStringLiteral("SELECT CODIGO, NOME FROM %1 WHERE %2 ORDER BY NOME")
-                .arg(table, textCondition(QStringLiteral("NOME"), QStringLiteral("TEXTO"),
-                                          beginning)),
-            {{QStringLiteral("TEXTO"), textValue(text, beginning)}}};
+    return {
+        QStringLiteral("SELECT CODIGO, NOME FROM %1 WHERE %2 ORDER BY NOME")
+            .arg(table, textCondition(QStringLiteral("NOME"), QStringLiteral("TEXTO"), beginning)),
+        {{QStringLiteral("TEXTO"), textValue(text, beginning)}}};
 }
 
 QString ProductSearch::productOfGridCell(const QString &text) const
@@ -167,8 +165,9 @@ QString ProductSearch::productOfGridCell(const QString &text) const
     if (text.isEmpty() || text == QLatin1String("*"))
         return {};
     const QString condition = m_connection.isMySql()
-        ? QStringLiteral("CODBARRA LIKE ?")
-        : QStringLiteral("CODBARRA STARTING WITH CAST(? AS VARCHAR(%1))").arg(kPatternLength);
+                                  ? QStringLiteral("CODBARRA LIKE ?")
+                                  : QStringLiteral("CODBARRA STARTING WITH CAST(? AS VARCHAR(%1))")
+                                        .arg(kPatternLength);
     QSqlQuery q = db::exec(
         m_connection,
         QStringLiteral("SELECT CODPRODUTO FROM C000021 WHERE %1 ORDER BY CODBARRA").arg(condition),

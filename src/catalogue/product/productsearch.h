@@ -11,7 +11,7 @@
 
 namespace kd::db {
 class Connection;
-}
+} // namespace kd::db
 
 namespace kd::catalogue {
 
@@ -26,9 +26,9 @@ struct SearchStatement
 };
 
 // The texts of the look-ups' choices, in their order.
-QStringList searchByTexts();    // "NOME" ... "MARCA"
-QStringList referenceTexts();   // "INÍCIO", "PARTE"
-QStringList situationTexts();   // "Somente Ativos", "Somente Inativos", "Todos"
+QStringList searchByTexts();  // "NOME" ... "MARCA"
+QStringList referenceTexts(); // "INÍCIO", "PARTE"
+QStringList situationTexts(); // "Somente Ativos", "Somente Inativos", "Todos"
 
 class ProductSearch
 {

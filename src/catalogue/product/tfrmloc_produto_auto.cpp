@@ -139,9 +139,9 @@ void Tfrmloc_produto_auto::loadOwners(QComboBox *box, const QString &table)
     box->addItem(QString(), QString());
     try {
         // table comes from the two fixed names above.
-        QSqlQuery q = db::exec(m_modulo.Conexao,
-                               QStringLiteral("SELECT CODIGO, NOME FROM %1 ORDER BY NOME")
-                                   .arg(table));
+        QSqlQuery q = db::exec(
+            m_modulo.Conexao,
+            QStringLiteral("SELECT CODIGO, NOME FROM %1 ORDER BY NOME").arg(table));
         while (q.next())
             box->addItem(q.value(1).toString(), q.value(0).toString());
     } catch (const db::Error &) {
@@ -210,10 +210,9 @@ void Tfrmloc_produto_auto::showCurrent()
     }
     const QLocale br(QLocale::Portuguese, QLocale::Brazil);
     m_lestoque->setText(row ? br.toString(stock, 'f', 3) : QString());
-    m_lpreco->setText(row ? br.toString(m_query->field(QStringLiteral("PRECOVENDA")).value()
-                                            .toDouble(),
-                                        'f', 2)
-                          : QString());
+    m_lpreco->setText(
+        row ? br.toString(m_query->field(QStringLiteral("PRECOVENDA")).value().toDouble(), 'f', 2)
+            : QString());
     m_lfornecedor->setText(supplier);
     m_lmarca->setText(brand);
     m_lunidade->setText(value("UNIDADE"));
@@ -232,15 +231,14 @@ void Tfrmloc_produto_auto::choose()
 void Tfrmloc_produto_auto::done(int result)
 {
     m_codigoAuto = m_searched && m_query->isOpen() && !m_query->isEmpty()
-        ? m_query->field(QStringLiteral("CODIGO")).asString()
-        : QString();
+                       ? m_query->field(QStringLiteral("CODIGO")).asString()
+                       : QString();
     QDialog::done(result);
 }
 
 bool Tfrmloc_produto_auto::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut
-        && (watched == m_cbfornecedor || watched == m_cbmarca)) {
+    if (event->type() == QEvent::FocusOut && (watched == m_cbfornecedor || watched == m_cbmarca)) {
         search();
     }
     if (event->type() != QEvent::KeyPress)

@@ -51,8 +51,8 @@ Tfrmloc_produto_ligth::~Tfrmloc_produto_ligth()
 void Tfrmloc_produto_ligth::selecionar()
 {
     m_codigo = m_query->isOpen() && !m_query->isEmpty()
-        ? m_query->field(QStringLiteral("CODIGO")).asString()
-        : QString();
+                   ? m_query->field(QStringLiteral("CODIGO")).asString()
+                   : QString();
     accept();
 }
 

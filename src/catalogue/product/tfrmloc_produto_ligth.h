@@ -8,11 +8,11 @@
 namespace kd::db {
 class Connection;
 class Dataset;
-}
+} // namespace kd::db
 
 namespace kd::ui {
 class DataGrid;
-}
+} // namespace kd::ui
 
 namespace kd::catalogue {
 

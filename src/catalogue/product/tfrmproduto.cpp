@@ -24,9 +24,9 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QPixmap>
 #include <QPointer>
@@ -1512,7 +1512,6 @@ void Tfrmproduto::modeChanged(Mode mode)
     enableWindowButtons();
 }
 
-
 bool Tfrmproduto::validate()
 {
     db::Dataset &p = dataset();
@@ -2118,10 +2117,9 @@ void Tfrmproduto::limparGrade()
 
 void Tfrmproduto::baixarRetornarSerial()
 {
-    const QString serial
-        = m_qrserial->isOpen() && !m_qrserial->isEmpty()
-              ? m_qrserial->field(QStringLiteral("CODIGO")).asString()
-              : QString();
+    const QString serial = m_qrserial->isOpen() && !m_qrserial->isEmpty()
+                               ? m_qrserial->field(QStringLiteral("CODIGO")).asString()
+                               : QString();
     if (!toggleSerialAsked(*m_register, services(), *m_qrserial, m_modulo.codigo_usuario))
         return;
     reloadSideLists();

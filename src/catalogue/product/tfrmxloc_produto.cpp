@@ -294,9 +294,8 @@ void Tfrmxloc_produto::showNames()
                                   m_query->field(QStringLiteral("CODMARCA")).asString()));
     m_lgrupo->setText(nameOf(c, QStringLiteral("SELECT GRUPO FROM C000017 WHERE CODIGO = ?"),
                              m_query->field(QStringLiteral("CODGRUPO")).asString()));
-    m_lsubgrupo->setText(
-        nameOf(c, QStringLiteral("SELECT SUBGRUPO FROM C000018 WHERE CODIGO = ?"),
-               m_query->field(QStringLiteral("CODSUBGRUPO")).asString()));
+    m_lsubgrupo->setText(nameOf(c, QStringLiteral("SELECT SUBGRUPO FROM C000018 WHERE CODIGO = ?"),
+                                m_query->field(QStringLiteral("CODSUBGRUPO")).asString()));
 }
 
 void Tfrmxloc_produto::handBack(int count)
@@ -359,8 +358,8 @@ void Tfrmxloc_produto::nextReference()
 
 bool Tfrmxloc_produto::openRegister(bool editing)
 {
-    if (m_acesso && m_acesso(m_modulo.codigo_usuario, QStringLiteral("02.01"))
-                        == QLatin1String("NAO")) {
+    if (m_acesso
+        && m_acesso(m_modulo.codigo_usuario, QStringLiteral("02.01")) == QLatin1String("NAO")) {
         dialogs::warning(QStringLiteral("Atenção"), QStringLiteral("Acesso não permitido!"));
         return false;
     }

@@ -15,16 +15,16 @@ class QPushButton;
 
 namespace kd::db {
 class Dataset;
-}
+} // namespace kd::db
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::ui {
 class DataGrid;
 class FormRegistry;
-}
+} // namespace kd::ui
 
 namespace kd::catalogue {
 

@@ -6,10 +6,10 @@
 #include "catalogue/tools/tfrmcomposicao.h"
 #include "catalogue/tools/tfrmproduto_atualizapreco.h"
 #include "catalogue/tools/tfrmproduto_consultapreco.h"
-#include "catalogue/tools/tfrmproduto_total.h"
-#include "catalogue/tools/tfrmpromocao.h"
 #include "catalogue/tools/tfrmproduto_consultaserial.h"
 #include "catalogue/tools/tfrmproduto_serial_ficha.h"
+#include "catalogue/tools/tfrmproduto_total.h"
+#include "catalogue/tools/tfrmpromocao.h"
 #include "frame/datamodule.h"
 #include "frame/startup.h"
 #include "platform/db/dataset.h"
@@ -26,18 +26,21 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &services)
     frame::Tfrmmodulo *modulo = &services.modulo;
     ui::RegisterServices *registerServices = services.registerServices;
     ui::FormRegistry *registry = &forms;
-    forms.add(QStringLiteral("Tfrmcomposicao"), [=](QWidget *owner) -> QDialog * {
-        if (!registerServices)
-            return nullptr;
-        const auto pick = [modulo, registry](QWidget *over) {
-            modulo->loc_retorno1.clear();
-            registry->open(QStringLiteral("Tfrmxloc_produto"), over);
-            return modulo->loc_retorno1;
-        };
-        auto *window = new Tfrmcomposicao(*modulo, *registerServices, pick, owner);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        return window;
-    }, ui::FormRegistry::Kind::Register);
+    forms.add(
+        QStringLiteral("Tfrmcomposicao"),
+        [=](QWidget *owner) -> QDialog * {
+            if (!registerServices)
+                return nullptr;
+            const auto pick = [modulo, registry](QWidget *over) {
+                modulo->loc_retorno1.clear();
+                registry->open(QStringLiteral("Tfrmxloc_produto"), over);
+                return modulo->loc_retorno1;
+            };
+            auto *window = new Tfrmcomposicao(*modulo, *registerServices, pick, owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        },
+        ui::FormRegistry::Kind::Register);
     forms.add(QStringLiteral("TfrmProduto_consultaserial"), [=](QWidget *owner) -> QDialog * {
         auto *window = new TfrmProduto_consultaserial(*modulo, owner);
         window->setAttribute(Qt::WA_DeleteOnClose);
@@ -71,13 +74,16 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &services)
         window->setAttribute(Qt::WA_DeleteOnClose);
         return window;
     });
-    forms.add(QStringLiteral("TfrmPromocao"), [=](QWidget *owner) -> QDialog * {
-        if (!registerServices)
-            return nullptr;
-        auto *window = new TfrmPromocao(*modulo, *registerServices, registry, owner);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        return window;
-    }, ui::FormRegistry::Kind::Register);
+    forms.add(
+        QStringLiteral("TfrmPromocao"),
+        [=](QWidget *owner) -> QDialog * {
+            if (!registerServices)
+                return nullptr;
+            auto *window = new TfrmPromocao(*modulo, *registerServices, registry, owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        },
+        ui::FormRegistry::Kind::Register);
     // The card is for the product the register stands on (the shared product dataset).
     forms.add(QStringLiteral("TfrmProduto_serial_ficha"), [=](QWidget *owner) -> QDialog * {
         db::Dataset *products = modulo->qrproduto;

@@ -9,8 +9,7 @@
 
 namespace kd::catalogue {
 
-SerialCard::SerialCard(db::Connection &connection,
-                       std::function<QString(const QString &)> codes)
+SerialCard::SerialCard(db::Connection &connection, std::function<QString(const QString &)> codes)
     : m_connection(connection)
     , m_codes(std::move(codes))
 {
@@ -53,11 +52,11 @@ SerialRefusal SerialCard::save(const QString &product, const SerialPurchase &pur
                        " SITUACAO, DATACOMPRA, NUMERONOTA, CODFORNECEDOR, CODNOTA)"
                        " VALUES (?, ?, ?, 1, ?, 1, ?, ?, ?, 'AVULSO')"));
     for (const QString &s : std::as_const(list)) {
-        db::bindAndExec(insert, {m_codes(QStringLiteral("000022")), product, s,
-                                 purchase.precoCusto,
-                                 purchase.data.isValid() ? QVariant(purchase.data)
-                                                         : QVariant(QMetaType(QMetaType::QDate)),
-                                 purchase.numeroNota, supplier});
+        db::bindAndExec(insert,
+                        {m_codes(QStringLiteral("000022")), product, s, purchase.precoCusto,
+                         purchase.data.isValid() ? QVariant(purchase.data)
+                                                 : QVariant(QMetaType(QMetaType::QDate)),
+                         purchase.numeroNota, supplier});
     }
     transaction.commit();
     return {};
@@ -68,8 +67,9 @@ std::optional<SerialFound> SerialCard::find(const QString &text) const
     if (text.isEmpty())
         return std::nullopt;
     const QString condition = m_connection.isMySql()
-        ? QStringLiteral("S.SERIAL LIKE ?")
-        : QStringLiteral("S.SERIAL STARTING WITH CAST(? AS VARCHAR(1024))");
+                                  ? QStringLiteral("S.SERIAL LIKE ?")
+                                  : QStringLiteral(
+                                      "S.SERIAL STARTING WITH CAST(? AS VARCHAR(1024))");
     QString pattern = text;
     if (m_connection.isMySql())
         pattern += QLatin1Char('%');

@@ -148,8 +148,8 @@ void Tfrmcomposicao::openDataset()
 void Tfrmcomposicao::loadItems()
 {
     const QString recipe = dataset().isOpen() && !dataset().isEmpty()
-        ? dataset().field(QStringLiteral("CODIGO")).asString()
-        : QString();
+                               ? dataset().field(QStringLiteral("CODIGO")).asString()
+                               : QString();
     m_loadedRecipe = recipe;
     try {
         if (m_itens->isEditing())
@@ -165,8 +165,8 @@ void Tfrmcomposicao::loadItems()
 void Tfrmcomposicao::currentRecordChanged()
 {
     const QString recipe = dataset().isOpen() && !dataset().isEmpty()
-        ? dataset().field(QStringLiteral("CODIGO")).asString()
-        : QString();
+                               ? dataset().field(QStringLiteral("CODIGO")).asString()
+                               : QString();
     if (recipe != m_loadedRecipe)
         loadItems();
 }
@@ -205,10 +205,10 @@ void Tfrmcomposicao::incluirProduto()
         if (m_itens->isEditing() && !m_itens->post())
             return;
         m_itens->append();
-        m_itens->field(QStringLiteral("CODIGO")).setValue(services().takeCode(
-            QStringLiteral("000027")));
-        m_itens->field(QStringLiteral("CODRECEITA")).setValue(
-            dataset().field(QStringLiteral("CODIGO")).value());
+        m_itens->field(QStringLiteral("CODIGO"))
+            .setValue(services().takeCode(QStringLiteral("000027")));
+        m_itens->field(QStringLiteral("CODRECEITA"))
+            .setValue(dataset().field(QStringLiteral("CODIGO")).value());
         m_itens->field(QStringLiteral("PRODUTO")).setValue(product);
         // The quantity is typed in the grid afterwards; one unit until then.
         m_itens->field(QStringLiteral("QTDE")).setValue(1.0);
@@ -273,8 +273,7 @@ bool Tfrmcomposicao::removeRecord()
         db::Transaction transaction(m_modulo.Conexao);
         db::exec(m_modulo.Conexao, QStringLiteral("DELETE FROM C000027 WHERE CODRECEITA = ?"),
                  {code});
-        db::exec(m_modulo.Conexao, QStringLiteral("DELETE FROM C000024 WHERE CODIGO = ?"),
-                 {code});
+        db::exec(m_modulo.Conexao, QStringLiteral("DELETE FROM C000024 WHERE CODIGO = ?"), {code});
         services().writeUserLog(QStringLiteral("Excluiu Composição - ")
                                     + dataset().field(QStringLiteral("RECEITA")).asString(),
                                 3);

@@ -15,11 +15,11 @@ class QLineEdit;
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::ui {
 class DataGrid;
-}
+} // namespace kd::ui
 
 namespace kd::catalogue {
 
@@ -37,8 +37,8 @@ public:
     // Picks a product for "F3 | Incluir Produto": its code, empty when none was chosen.
     using ProductPicker = std::function<QString(QWidget *owner)>;
 
-    Tfrmcomposicao(frame::Tfrmmodulo &modulo, ui::RegisterServices &services,
-                   ProductPicker picker, QWidget *owner = nullptr);
+    Tfrmcomposicao(frame::Tfrmmodulo &modulo, ui::RegisterServices &services, ProductPicker picker,
+                   QWidget *owner = nullptr);
     ~Tfrmcomposicao() override;
 
     db::Dataset &itens() const { return *m_itens; }

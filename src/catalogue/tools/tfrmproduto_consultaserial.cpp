@@ -31,8 +31,7 @@ QString day(const QDate &date)
 
 } // namespace
 
-TfrmProduto_consultaserial::TfrmProduto_consultaserial(frame::Tfrmmodulo &modulo,
-                                                       QWidget *owner)
+TfrmProduto_consultaserial::TfrmProduto_consultaserial(frame::Tfrmmodulo &modulo, QWidget *owner)
     : QDialog(owner)
     , m_modulo(modulo)
 {

@@ -8,7 +8,7 @@ class QWidget;
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::catalogue {
 

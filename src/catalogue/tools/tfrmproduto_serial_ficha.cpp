@@ -141,9 +141,8 @@ void TfrmProduto_serial_ficha::gravar()
     price.remove(QLatin1Char('.'));
     purchase.precoCusto = br.toDouble(price);
     try {
-        SerialCard card(m_modulo.Conexao, [this](const QString &t) {
-            return m_modulo.codifica(t);
-        });
+        SerialCard card(m_modulo.Conexao,
+                        [this](const QString &t) { return m_modulo.codifica(t); });
         const SerialRefusal refusal = card.save(m_product, purchase, serials);
         if (!refusal.isEmpty()) {
             dialogs::warning(refusal.title, refusal.text);

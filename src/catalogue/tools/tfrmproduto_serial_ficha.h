@@ -9,7 +9,7 @@ class QListWidget;
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::catalogue {
 

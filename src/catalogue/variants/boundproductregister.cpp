@@ -37,8 +37,8 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTabWidget>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 
 namespace kd::catalogue {
 
@@ -59,18 +59,26 @@ const int kBoundRates[] = {0, 7, 12, 17, 18, 25, 27};
 // c000025.CODBARRA
 constexpr int kBarcodeLength = 15;
 
-const char *const kBoundEntries[] = {"** TODAS AS ENTRADAS **", "0 - IMPLANTAÇÃO DE SALDO",
-                                     "1 - COMPRA", "7 - DEVOLUÇÃO DE VENDA", "8 - RETORNO SERIAL",
-                                     "10-ACERTO ESTOQUE", "13-ENTRADA PRODUTO ACABADO",
-                                     "16-ENTRADA DA RENTABILIDADE"};
-const char *const kBoundExits[] = {"** TODAS AS SAÍDAS **",  "2 - VENDA",
-                                   "3 - DEVOLUÇÃO DE COMPRA", "4 - OUTRAS SAÍDAS",
-                                   "5 - BAIXA DE SERIAL",    "6 - EXCLUSÃO SERIAL",
-                                   "9 - VENDA EM O.S",       "11-BAIXA MATÉRIA-PRIMA",
-                                   "12-ESTORNA MATÉRIA-PRIMA", "14-ESTORNA PRODUTO ACABADO",
-                                   "15-BAIXA PARA RENTABILIDADE", "17-INSTALAÇÃO",
-                                   "18-GARANTIA DE SERVIÇO", "19-SAIDA PARA OFICINA",
-                                   "20-DOAÇÃO",              "99-SAÍDA SEM BAIXAR ESTOQUE"};
+const char *const kBoundEntries[] = {
+    "** TODAS AS ENTRADAS **",    "0 - IMPLANTAÇÃO DE SALDO",   "1 - COMPRA",
+    "7 - DEVOLUÇÃO DE VENDA",     "8 - RETORNO SERIAL",         "10-ACERTO ESTOQUE",
+    "13-ENTRADA PRODUTO ACABADO", "16-ENTRADA DA RENTABILIDADE"};
+const char *const kBoundExits[] = {"** TODAS AS SAÍDAS **",
+                                   "2 - VENDA",
+                                   "3 - DEVOLUÇÃO DE COMPRA",
+                                   "4 - OUTRAS SAÍDAS",
+                                   "5 - BAIXA DE SERIAL",
+                                   "6 - EXCLUSÃO SERIAL",
+                                   "9 - VENDA EM O.S",
+                                   "11-BAIXA MATÉRIA-PRIMA",
+                                   "12-ESTORNA MATÉRIA-PRIMA",
+                                   "14-ESTORNA PRODUTO ACABADO",
+                                   "15-BAIXA PARA RENTABILIDADE",
+                                   "17-INSTALAÇÃO",
+                                   "18-GARANTIA DE SERVIÇO",
+                                   "19-SAIDA PARA OFICINA",
+                                   "20-DOAÇÃO",
+                                   "99-SAÍDA SEM BAIXAR ESTOQUE"};
 
 // The names these registers give the movement codes (no names for 22 and 24).
 QString boundMovementName(int code)
@@ -148,9 +156,8 @@ const SheetBox kSheetShares[] = {{"ICMS de Entrada: (-)", "ICMS_ENTRADA"},
 } // namespace
 
 BoundProductRegister::BoundProductRegister(frame::Tfrmmodulo &modulo,
-                                           ui::RegisterServices &services,
-                                           ui::FormRegistry *forms, QWidget *owner,
-                                           const QString &registerName)
+                                           ui::RegisterServices &services, ui::FormRegistry *forms,
+                                           QWidget *owner, const QString &registerName)
     : ui::RegisterWindow(services, newBoundQuery(modulo.Conexao), registerName, owner)
     , m_modulo(modulo)
     , m_forms(forms)
@@ -254,7 +261,8 @@ QComboBox *BoundProductRegister::buildCommonHeader(QGridLayout *grid, const QStr
     put(0, 2, QStringLiteral("Referência:"), m_combocodbarra);
     auto *tipo = boundList(area, "combo_tipo", QStringLiteral("TIPO"), tipos);
     put(0, 4, QStringLiteral("Classificação:"), tipo);
-    put(1, 0, QStringLiteral("Data:"), boundDate(area, "edata_cadastro", QStringLiteral("DATA_CADASTRO")));
+    put(1, 0, QStringLiteral("Data:"),
+        boundDate(area, "edata_cadastro", QStringLiteral("DATA_CADASTRO")));
     grid->addWidget(boundCheck(area, "RzDBCheckBox1", QStringLiteral("Inativo"),
                                QStringLiteral("SITUACAO"), 1, 0),
                     1, 3);
@@ -269,8 +277,10 @@ void BoundProductRegister::requireNameOnEnter(std::initializer_list<QLineEdit *>
 {
     for (QLineEdit *box : boxes) {
         connect(box, &QLineEdit::returnPressed, this, [this] {
-            if (isEditing() && dataset().field(QStringLiteral("PRODUTO")).asString().trimmed().isEmpty()) {
-                dialogs::information(QString(), QStringLiteral("Favor Informar o Nome do Produto..."));
+            if (isEditing()
+                && dataset().field(QStringLiteral("PRODUTO")).asString().trimmed().isEmpty()) {
+                dialogs::information(QString(),
+                                     QStringLiteral("Favor Informar o Nome do Produto..."));
                 m_eproduto->setFocus();
             }
         });
@@ -289,7 +299,8 @@ void BoundProductRegister::narrowSubgroups()
         db::Dataset &subgroups = m_modulo.dataset(QStringLiteral("qrsubgrupo"));
         subgroups.close();
         subgroups.clearParams();
-        subgroups.setSql(QStringLiteral("select * from C000018 where CODGRUPO = :g order by SUBGRUPO"));
+        subgroups.setSql(
+            QStringLiteral("select * from C000018 where CODGRUPO = :g order by SUBGRUPO"));
         subgroups.setParam(QStringLiteral("g"), group);
         subgroups.open();
     } catch (const db::Error &) {
@@ -428,9 +439,12 @@ QWidget *BoundProductRegister::buildStockPage()
     m_lsaidas = label("rsaida");
     m_restoque = label("restoque");
     const std::pair<const char *, QLabel *> figures[] = {
-        {"Última Compra - Data:", m_lultima_compra}, {"Nota Fiscal:", m_lnota},
-        {"Última Venda:", m_lultima_venda},          {"Estoque Inicial:", m_lestoque_inicial},
-        {"Entradas:", m_lentradas},                  {"Saídas:", m_lsaidas},
+        {"Última Compra - Data:", m_lultima_compra},
+        {"Nota Fiscal:", m_lnota},
+        {"Última Venda:", m_lultima_venda},
+        {"Estoque Inicial:", m_lestoque_inicial},
+        {"Entradas:", m_lentradas},
+        {"Saídas:", m_lsaidas},
         {"Estoque Atual:", m_restoque}};
     int row = 0;
     for (const auto &[caption, value] : figures) {
@@ -472,7 +486,8 @@ QWidget *BoundProductRegister::buildMovementPage(bool entries)
     auto *layout = new QVBoxLayout(page);
     auto *filter = new QHBoxLayout;
     auto *choice = new QComboBox(page);
-    choice->setObjectName(entries ? QStringLiteral("combo_entrada") : QStringLiteral("combo_saida"));
+    choice->setObjectName(entries ? QStringLiteral("combo_entrada")
+                                  : QStringLiteral("combo_saida"));
     if (entries) {
         for (const char *item : kBoundEntries)
             choice->addItem(QString::fromUtf8(item));
@@ -487,7 +502,8 @@ QWidget *BoundProductRegister::buildMovementPage(bool entries)
         box->setObjectName(QString::fromLatin1(name));
         return box;
     };
-    auto *from = dateBox(entries ? "di_entrada" : "di_saida", QDate(today.year(), today.month(), 1));
+    auto *from = dateBox(entries ? "di_entrada" : "di_saida",
+                         QDate(today.year(), today.month(), 1));
     auto *to = dateBox(entries ? "df_entrada" : "df_saida",
                        QDate(today.year(), today.month(), today.daysInMonth()));
     filter->addWidget(from);
@@ -509,10 +525,11 @@ QWidget *BoundProductRegister::buildMovementPage(bool entries)
         const QString owner = ds.field(QStringLiteral("CODCLIENTE")).asString();
         if (!owner.isEmpty()) {
             try {
-                name = db::scalar(connection,
-                                  entries ? QStringLiteral("select NOME from C000009 where CODIGO = ?")
-                                          : QStringLiteral("select NOME from C000007 where CODIGO = ?"),
-                                  {owner})
+                name = db::scalar(
+                           connection,
+                           entries ? QStringLiteral("select NOME from C000009 where CODIGO = ?")
+                                   : QStringLiteral("select NOME from C000007 where CODIGO = ?"),
+                           {owner})
                            .toString();
             } catch (const db::Error &) {
             }
@@ -609,8 +626,9 @@ QWidget *BoundProductRegister::buildPhotoPage()
     auto *file = boundButton(m_photoPage, "binserir_foto",
                              QStringLiteral("Inserir imagem de um arquivo"));
     connect(file, &QPushButton::clicked, this, [this] {
-        const QString chosen = dialogs::openFile(QStringLiteral("Foto"), m_modulo.pasta_foto_produto,
-                                                 QStringLiteral("Imagens (*.jpg *.jpeg *.png *.bmp)"));
+        const QString chosen = dialogs::openFile(
+            QStringLiteral("Foto"), m_modulo.pasta_foto_produto,
+            QStringLiteral("Imagens (*.jpg *.jpeg *.png *.bmp)"));
         if (!chosen.isEmpty())
             inserirFoto(chosen);
     });
@@ -635,7 +653,8 @@ QWidget *BoundProductRegister::buildNotesPage()
     layout->setContentsMargins(0, 0, 0, 0);
     auto *holder = new QWidget(page);
     new QVBoxLayout(holder);
-    QPlainTextEdit *notes = ui::FieldFactory(dataset()).addMemo(holder, QStringLiteral("APLICACAO"));
+    QPlainTextEdit *notes = ui::FieldFactory(dataset()).addMemo(holder,
+                                                                QStringLiteral("APLICACAO"));
     notes->setObjectName(QStringLiteral("eobservacoes"));
     layout->addWidget(holder);
     m_editables << notes;
@@ -683,7 +702,8 @@ void BoundProductRegister::openDataset()
         products.setParam(QStringLiteral("codigo"), m_modulo.codigo_produto_editar);
         products.open();
         products.first();
-        QMetaObject::invokeMethod(this, [this] { alterar(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { alterar(); }, Qt::QueuedConnection);
         return;
     }
     products.setSql(QStringLiteral("select * from C000025 order by PRODUTO"));
@@ -691,7 +711,8 @@ void BoundProductRegister::openDataset()
     products.first();
     if (m_modulo.modo_cadastro_produto == QLatin1String("2")) {
         m_modulo.modo_cadastro_produto = QStringLiteral("0");
-        QMetaObject::invokeMethod(this, [this] { incluir(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { incluir(); }, Qt::QueuedConnection);
     }
 }
 
@@ -734,9 +755,11 @@ void BoundProductRegister::addTabelas(bool pharmacy)
     addTabela(QStringLiteral("Exportar para arquivo"), QStringLiteral("Tfrmproduto_exportar"));
     addTabela(QStringLiteral("Importar de Arquivo"), QStringLiteral("Tfrmproduto_importar"));
     addTabela(QStringLiteral("Totalizar estoque"), QStringLiteral("Tfrmproduto_total"));
-    addTabela(QStringLiteral("Atualização de Preços"), QStringLiteral("Tfrmproduto_atualizapreco"));
+    addTabela(QStringLiteral("Atualização de Preços"),
+              QStringLiteral("Tfrmproduto_atualizapreco"));
     if (pharmacy)
-        addTabela(QStringLiteral("Importação de Preços"), QStringLiteral("Tfrmproduto_farma_preco"));
+        addTabela(QStringLiteral("Importação de Preços"),
+                  QStringLiteral("Tfrmproduto_farma_preco"));
 }
 
 void BoundProductRegister::addTabela(const QString &caption, const QString &className)
@@ -779,9 +802,8 @@ void BoundProductRegister::reports()
 void BoundProductRegister::currentRecordChanged()
 {
     if (!isEditing())
-        m_combocodbarra->setEditText(code().isEmpty()
-                                         ? QString()
-                                         : dataset().field(QStringLiteral("CODBARRA")).asString());
+        m_combocodbarra->setEditText(
+            code().isEmpty() ? QString() : dataset().field(QStringLiteral("CODBARRA")).asString());
     showPickerNames();
     refreshPages();
 }
@@ -867,8 +889,9 @@ void BoundProductRegister::filtrar(bool entries)
         return QDate::fromString(box->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
     };
     // The first two characters of a choice are its code.
-    const int movement = choice->currentIndex() <= 0 ? -1
-                                                     : choice->currentText().left(2).trimmed().toInt();
+    const int movement = choice->currentIndex() <= 0
+                             ? -1
+                             : choice->currentText().left(2).trimmed().toInt();
     try {
         ProductRegister::openMovements(list, entries, code(),
                                        day(entries ? m_di_entrada : m_di_saida),
@@ -885,7 +908,8 @@ void BoundProductRegister::loadPriceSheet()
         return;
     m_qrpreco->close();
     m_qrpreco->clearParams();
-    m_qrpreco->setSql(QStringLiteral("select * from C000026 where CODPRODUTO = :p order by CODIGO"));
+    m_qrpreco->setSql(
+        QStringLiteral("select * from C000026 where CODPRODUTO = :p order by CODIGO"));
     m_qrpreco->setParam(QStringLiteral("p"), code());
     m_qrpreco->open();
     m_qrpreco->first();
@@ -894,10 +918,10 @@ void BoundProductRegister::loadPriceSheet()
 
 void BoundProductRegister::showPicture()
 {
-    const QString path = code().isEmpty() ? QString()
-                                           : QString::fromUtf8(dataset().field(QStringLiteral("FOTO"))
-                                                                   .value()
-                                                                   .toByteArray());
+    const QString path = code().isEmpty()
+                             ? QString()
+                             : QString::fromUtf8(
+                                 dataset().field(QStringLiteral("FOTO")).value().toByteArray());
     const QImage image = path.isEmpty() ? QImage() : Tfrmproduto_foto::imageOf(path.toUtf8());
     if (image.isNull())
         m_foto->clear();
@@ -965,7 +989,8 @@ void BoundProductRegister::criarCalculo()
             return;
         const double custo = dataset().field(QStringLiteral("PRECOCUSTO")).asDouble();
         m_qrpreco->append();
-        m_qrpreco->field(QStringLiteral("CODIGO")).setValue(services().takeCode(QStringLiteral("000026")));
+        m_qrpreco->field(QStringLiteral("CODIGO"))
+            .setValue(services().takeCode(QStringLiteral("000026")));
         m_qrpreco->field(QStringLiteral("CODPRODUTO")).setValue(code());
         m_qrpreco->field(QStringLiteral("VALOR_ULTIMA_COMPRA")).setValue(custo);
         m_qrpreco->field(QStringLiteral("CUSTO_COMPRA")).setValue(custo);
@@ -1003,9 +1028,11 @@ void BoundProductRegister::atualizarPrecoVenda()
     if (!ensureEditing())
         return;
     m_qrpreco->flushEdits();
-    dataset().field(QStringLiteral("PRECOVENDA"))
+    dataset()
+        .field(QStringLiteral("PRECOVENDA"))
         .setValue(m_qrpreco->field(QStringLiteral("PRECO_VENDA")).asDouble());
-    dataset().field(QStringLiteral("PRECOCUSTO"))
+    dataset()
+        .field(QStringLiteral("PRECOCUSTO"))
         .setValue(m_qrpreco->field(QStringLiteral("CUSTO_COMPRA")).asDouble());
 }
 
@@ -1036,7 +1063,8 @@ bool BoundProductRegister::eventFilter(QObject *watched, QEvent *event)
         }
         m_leaving = false;
     }
-    if (event->type() == QEvent::FocusIn && watched == m_pickers.value(QStringLiteral("CODSUBGRUPO")))
+    if (event->type() == QEvent::FocusIn
+        && watched == m_pickers.value(QStringLiteral("CODSUBGRUPO")))
         narrowSubgroups();
     if (event->type() == QEvent::KeyPress && watched == m_ecst
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return && isEditing()) {
@@ -1087,7 +1115,8 @@ bool BoundProductRegister::askDuplicateName(const QVariantList &other) const
                          + other.value(1).toString() + QStringLiteral("\nPreço de Venda: ")
                          + boundLocale().toString(other.value(2).toDouble(), 'f', 2)
                          + QStringLiteral("!\nDeseja prosseguir?");
-    return dialogs::question(QStringLiteral("Atenção"), text, dialogs::Button::Yes | dialogs::Button::No, dialogs::Button::No)
+    return dialogs::question(QStringLiteral("Atenção"), text,
+                             dialogs::Button::Yes | dialogs::Button::No, dialogs::Button::No)
            == dialogs::Button::Yes;
 }
 
@@ -1253,7 +1282,8 @@ bool BoundProductRegister::saveRecord()
         p.field(QStringLiteral("DATA_REMARCACAO_VENDA"))
             .setValue(QDateTime(QDate::currentDate(), QTime()));
     p.field(QStringLiteral("CODBARRA")).setValue(m_combocodbarra->currentText().trimmed());
-    const double opening = boundLocale().toDouble(m_eestoque->text().trimmed().remove(QLatin1Char('.')));
+    const double opening = boundLocale().toDouble(
+        m_eestoque->text().trimmed().remove(QLatin1Char('.')));
     // The record keeps the opening figure; the balance follows from its movement.
     if (inserting)
         p.field(QStringLiteral("ESTOQUE")).setValue(opening);
@@ -1271,9 +1301,10 @@ bool BoundProductRegister::saveRecord()
             return false;
         posted = true;
         if (inserting && opening != 0.0)
-            m_register->writeOpeningStock(product, typed.value(QStringLiteral("UNIDADE")).toString(),
-                                          opening, typed.value(QStringLiteral("PRECOCUSTO")).toDouble(),
-                                          QDateTime::currentDateTime());
+            m_register->writeOpeningStock(
+                product, typed.value(QStringLiteral("UNIDADE")).toString(), opening,
+                typed.value(QStringLiteral("PRECOCUSTO")).toDouble(),
+                QDateTime::currentDateTime());
         if (logsChanges())
             services().writeUserLog(userLogText(inserting ? 1 : 2), inserting ? 1 : 2);
         unit.commit();
@@ -1297,7 +1328,8 @@ void BoundProductRegister::afterSaved(bool inserted)
         b->setFocus();
     if (m_closeAfter) {
         m_modulo.modo_cadastro_produto = QStringLiteral("0");
-        QMetaObject::invokeMethod(this, [this] { QDialog::accept(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { QDialog::accept(); }, Qt::QueuedConnection);
     }
 }
 
@@ -1327,8 +1359,9 @@ void BoundProductRegister::afterCancelled(bool, const QString &)
 
 QString BoundProductRegister::userLogText(int kind) const
 {
-    return logsChanges() ? productLogText(kind, dataset().field(QStringLiteral("PRODUTO")).asString())
-                         : QString();
+    return logsChanges()
+               ? productLogText(kind, dataset().field(QStringLiteral("PRODUTO")).asString())
+               : QString();
 }
 
 QString BoundProductRegister::deleteAuthorisationText() const

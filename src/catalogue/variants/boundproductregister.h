@@ -122,9 +122,8 @@ protected:
     QComboBox *boundList(QWidget *parent, const char *name, const QString &column,
                          const QStringList &items);
     ui::CodeField *addPicker(QGridLayout *grid, int row, int column, const QString &caption,
-                             const QString &field, const QString &list,
-                             const QString &nameColumn, const QString &lookUp,
-                             const QString &notFound);
+                             const QString &field, const QString &list, const QString &nameColumn,
+                             const QString &lookUp, const QString &notFound);
     void addTabela(const QString &caption, const QString &className);
     void addTabelas(bool pharmacy);
     // What only an inclusion or change may touch, outside the edit area.

@@ -36,12 +36,12 @@ MovementMonths movementMonths(db::Connection &connection, const QString &product
     const QDate end = monthStart(today, -1);
     // The product's rows of the year, put into their months here: one plain statement that
     // every engine takes alike.
-    QSqlQuery q = db::exec(connection,
-                           QStringLiteral("select DATA, QTDE from C000032 where CODPRODUTO = ?"
-                                          " and DATA >= ? and DATA < ? and ")
-                               + (sales ? QStringLiteral("MOVIMENTO in (2, 9)")
-                                        : QStringLiteral("MOVIMENTO = 1")),
-                           {product, QDateTime(first, QTime()), QDateTime(end, QTime())});
+    QSqlQuery q = db::exec(
+        connection,
+        QStringLiteral("select DATA, QTDE from C000032 where CODPRODUTO = ?"
+                       " and DATA >= ? and DATA < ? and ")
+            + (sales ? QStringLiteral("MOVIMENTO in (2, 9)") : QStringLiteral("MOVIMENTO = 1")),
+        {product, QDateTime(first, QTime()), QDateTime(end, QTime())});
     while (q.next()) {
         const QDate day = q.value(0).toDateTime().date();
         const int month = (day.year() - first.year()) * 12 + day.month() - first.month();

@@ -17,20 +17,24 @@ void registerPharmacyTools(ui::FormRegistry &forms, frame::FrameServices &servic
         window->setAttribute(Qt::WA_DeleteOnClose);
         return window;
     });
-    forms.add(QStringLiteral("Tfrmfornecedor_codigo"), [modulo, access](QWidget *owner) -> QDialog * {
-        auto *window = new Tfrmfornecedor_codigo(
-            *modulo,
-            [access](const QString &funcao, int nivel) { return access->autentica(funcao, nivel); },
-            owner);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        return window;
-    });
+    forms.add(QStringLiteral("Tfrmfornecedor_codigo"),
+              [modulo, access](QWidget *owner) -> QDialog * {
+                  auto *window = new Tfrmfornecedor_codigo(
+                      *modulo,
+                      [access](const QString &funcao, int nivel) {
+                          return access->autentica(funcao, nivel);
+                      },
+                      owner);
+                  window->setAttribute(Qt::WA_DeleteOnClose);
+                  return window;
+              });
     if (reports)
-        forms.add(QStringLiteral("Tfrmproduto_validade"), [modulo, reports](QWidget *owner) -> QDialog * {
-            auto *window = new Tfrmproduto_validade(*modulo, *reports, owner);
-            window->setAttribute(Qt::WA_DeleteOnClose);
-            return window;
-        });
+        forms.add(QStringLiteral("Tfrmproduto_validade"),
+                  [modulo, reports](QWidget *owner) -> QDialog * {
+                      auto *window = new Tfrmproduto_validade(*modulo, *reports, owner);
+                      window->setAttribute(Qt::WA_DeleteOnClose);
+                      return window;
+                  });
 }
 
 } // namespace kd::catalogue

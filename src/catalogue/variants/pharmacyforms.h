@@ -2,15 +2,15 @@
 
 namespace kd::frame {
 struct FrameServices;
-}
+} // namespace kd::frame
 
 namespace kd::lookups {
 class ReportServices;
-}
+} // namespace kd::lookups
 
 namespace kd::ui {
 class FormRegistry;
-}
+} // namespace kd::ui
 
 namespace kd::catalogue {
 

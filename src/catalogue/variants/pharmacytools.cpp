@@ -69,7 +69,8 @@ void fillGrid(QTableWidget *grid, const report::RowSet &rows, const QStringList 
         grid->insertRow(r);
         for (int c = 0; c < columns.size(); ++c) {
             const QVariant v = rows.at(r, columns.at(c));
-            const QString text = v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate
+            const QString text = v.typeId() == QMetaType::QDateTime
+                                         || v.typeId() == QMetaType::QDate
                                      ? v.toDate().toString(QStringLiteral("dd/MM/yyyy"))
                                      : v.toString();
             grid->setItem(r, c, new QTableWidgetItem(text));
@@ -145,8 +146,9 @@ bool Tfrmproduto_farma_preco::gravar()
     }
     for (const QString &line : std::as_const(result.log))
         m_log->append(line);
-    dialogs::information(QStringLiteral("Informação"),
-                         QStringLiteral("Atualização feita com sucesso!\rQuantidade: %1").arg(result.updated));
+    dialogs::information(
+        QStringLiteral("Informação"),
+        QStringLiteral("Atualização feita com sucesso!\rQuantidade: %1").arg(result.updated));
     try {
         if (m_modulo.qrproduto && m_modulo.qrproduto->isOpen())
             m_modulo.qrproduto->refresh();
@@ -173,8 +175,9 @@ Tfrmfornecedor_codigo::Tfrmfornecedor_codigo(frame::Tfrmmodulo &modulo, Authoris
     layout->addWidget(m_lproduto);
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("PageControl1"));
-    m_grid = readOnlyGrid(m_pages, "grid", {QStringLiteral("CÓDIGO"), QStringLiteral("FORNECEDOR"),
-                                            QStringLiteral("REREFERÊNCIA"), QStringLiteral("PREÇO")});
+    m_grid = readOnlyGrid(m_pages, "grid",
+                          {QStringLiteral("CÓDIGO"), QStringLiteral("FORNECEDOR"),
+                           QStringLiteral("REREFERÊNCIA"), QStringLiteral("PREÇO")});
     m_pages->addTab(m_grid, QStringLiteral("Listagem"));
     m_panel = new QWidget(m_pages);
     auto *form = new QFormLayout(m_panel);
@@ -266,12 +269,13 @@ void Tfrmfornecedor_codigo::listar()
 {
     m_rows.clear();
     try {
-        QSqlQuery q = db::exec(m_modulo.Conexao,
-                               QStringLiteral("SELECT F.CODFORNECEDOR, S.NOME, F.CODIGO, F.PRECO FROM "
-                                              "FORNECEDOR_CODIGO F LEFT JOIN C000009 S ON "
-                                              "S.CODIGO = F.CODFORNECEDOR WHERE F.CODPRODUTO = ? "
-                                              "ORDER BY F.CODFORNECEDOR, F.CODIGO"),
-                               {productCode()});
+        QSqlQuery q = db::exec(
+            m_modulo.Conexao,
+            QStringLiteral("SELECT F.CODFORNECEDOR, S.NOME, F.CODIGO, F.PRECO FROM "
+                           "FORNECEDOR_CODIGO F LEFT JOIN C000009 S ON "
+                           "S.CODIGO = F.CODFORNECEDOR WHERE F.CODPRODUTO = ? "
+                           "ORDER BY F.CODFORNECEDOR, F.CODIGO"),
+            {productCode()});
         while (q.next())
             m_rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
                            q.value(3).toDouble()});
@@ -336,7 +340,8 @@ bool Tfrmfornecedor_codigo::fornecedorEnter()
         return false;
     }
     if (!name.isValid() || name.isNull()) {
-        dialogs::information(QStringLiteral("Aviso"), QStringLiteral("Fornecedor não cadastrado!"));
+        dialogs::information(QStringLiteral("Aviso"),
+                             QStringLiteral("Fornecedor não cadastrado!"));
         m_fornecedor->clear();
         m_nomeFornecedor->clear();
         m_fornecedor->setFocus();
@@ -382,13 +387,15 @@ bool Tfrmfornecedor_codigo::gravar()
         db::Transaction unitOfWork(m_modulo.Conexao);
         if (m_mode == Mode::Insert) {
             const int same = db::scalar(m_modulo.Conexao,
-                                        QStringLiteral("SELECT COUNT(*) FROM FORNECEDOR_CODIGO WHERE "
-                                                       "CODFORNECEDOR = ? AND CODPRODUTO = ? AND CODIGO = ?"),
+                                        QStringLiteral(
+                                            "SELECT COUNT(*) FROM FORNECEDOR_CODIGO WHERE "
+                                            "CODFORNECEDOR = ? AND CODPRODUTO = ? AND CODIGO = ?"),
                                         {supplier, productCode(), reference})
                                  .toInt();
             if (same > 0) {
-                dialogs::information(QStringLiteral("Atenção"),
-                                     QStringLiteral("Referência já cadastrada para este fornecedor!"));
+                dialogs::information(
+                    QStringLiteral("Atenção"),
+                    QStringLiteral("Referência já cadastrada para este fornecedor!"));
                 m_referencia->setFocus();
                 return false;
             }
@@ -398,8 +405,9 @@ bool Tfrmfornecedor_codigo::gravar()
                      {supplier, productCode(), reference, text::Arredondar(2, *price)});
         } else {
             db::exec(m_modulo.Conexao,
-                     QStringLiteral("UPDATE FORNECEDOR_CODIGO SET CODFORNECEDOR = ?, CODIGO = ?, "
-                                    "PRECO = ? WHERE CODFORNECEDOR = ? AND CODPRODUTO = ? AND CODIGO = ?"),
+                     QStringLiteral(
+                         "UPDATE FORNECEDOR_CODIGO SET CODFORNECEDOR = ?, CODIGO = ?, "
+                         "PRECO = ? WHERE CODFORNECEDOR = ? AND CODPRODUTO = ? AND CODIGO = ?"),
                      {supplier, reference, text::Arredondar(2, *price), m_editing.supplier,
                       productCode(), m_editing.reference});
         }
@@ -464,8 +472,9 @@ Tfrmproduto_validade::Tfrmproduto_validade(frame::Tfrmmodulo &modulo,
         fechar->setText(QStringLiteral("ESC | Sair"));
     keyFor(this, QKeySequence(Qt::Key_F10), bimprimir());
 
-    const QStringList titles{QStringLiteral("Código"), QStringLiteral("Produto"), QStringLiteral("Lote"),
-                             QStringLiteral("Entrada"), QStringLiteral("Validade")};
+    const QStringList titles{QStringLiteral("Código"), QStringLiteral("Produto"),
+                             QStringLiteral("Lote"), QStringLiteral("Entrada"),
+                             QStringLiteral("Validade")};
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("PageControl1"));
     m_gridProdutos = readOnlyGrid(m_pages, "grid_produtos", titles);
@@ -478,12 +487,14 @@ Tfrmproduto_validade::Tfrmproduto_validade(frame::Tfrmmodulo &modulo,
         m_filters[i] = new QRadioButton(QString::fromUtf8(captions[i]), lotsPage);
         m_filters[i]->setObjectName(QStringLiteral("rb%1").arg(i + 1));
         choices->addWidget(m_filters[i]);
-        connect(m_filters[i], &QRadioButton::clicked, this, [this, i] { listarLotes(LotFilter(i)); });
+        connect(m_filters[i], &QRadioButton::clicked, this,
+                [this, i] { listarLotes(LotFilter(i)); });
     }
     m_filters[int(LotFilter::Vencidos)]->setChecked(true);
     choices->addStretch();
     lotsLayout->addLayout(choices);
-    m_gridLotes = readOnlyGrid(lotsPage, "grid_lotes", titles + QStringList{QStringLiteral("dias")});
+    m_gridLotes = readOnlyGrid(lotsPage, "grid_lotes",
+                               titles + QStringList{QStringLiteral("dias")});
     lotsLayout->addWidget(m_gridLotes, 1);
     m_pages->addTab(lotsPage, QStringLiteral("Validades"));
     if (auto *box = qobject_cast<QBoxLayout *>(layout()))
@@ -504,14 +515,16 @@ Tfrmproduto_validade::Tfrmproduto_validade(frame::Tfrmmodulo &modulo,
 
 void Tfrmproduto_validade::listarProdutos()
 {
-    QSqlQuery q = db::exec(modulo().Conexao,
-                           QStringLiteral("SELECT CODIGO, PRODUTO, LOTE_FABRICACAO, DATA_ULTIMACOMPRA, "
-                                          "LOTE_VALIDADE FROM C000025 WHERE LOTE_VALIDADE IS NOT NULL "
-                                          "ORDER BY LOTE_VALIDADE, CODIGO"));
+    QSqlQuery q = db::exec(
+        modulo().Conexao,
+        QStringLiteral("SELECT CODIGO, PRODUTO, LOTE_FABRICACAO, DATA_ULTIMACOMPRA, "
+                       "LOTE_VALIDADE FROM C000025 WHERE LOTE_VALIDADE IS NOT NULL "
+                       "ORDER BY LOTE_VALIDADE, CODIGO"));
     m_products = report::RowSet::fromQuery(q);
     fillGrid(m_gridProdutos, m_products,
-             {QStringLiteral("CODIGO"), QStringLiteral("PRODUTO"), QStringLiteral("LOTE_FABRICACAO"),
-              QStringLiteral("DATA_ULTIMACOMPRA"), QStringLiteral("LOTE_VALIDADE")});
+             {QStringLiteral("CODIGO"), QStringLiteral("PRODUTO"),
+              QStringLiteral("LOTE_FABRICACAO"), QStringLiteral("DATA_ULTIMACOMPRA"),
+              QStringLiteral("LOTE_VALIDADE")});
 }
 
 void Tfrmproduto_validade::listarLotes(LotFilter filter)
@@ -532,7 +545,8 @@ void Tfrmproduto_validade::listarLotes(LotFilter filter)
                                QStringLiteral("SELECT I.CODPRODUTO, P.PRODUTO, I.LOTE_FABRICACAO, "
                                               "I.DATA, I.LOTE_VALIDADE FROM C000088 I LEFT JOIN "
                                               "C000025 P ON P.CODIGO = I.CODPRODUTO WHERE ")
-                                   + where + QStringLiteral(" ORDER BY I.LOTE_VALIDADE, I.CODPRODUTO"),
+                                   + where
+                                   + QStringLiteral(" ORDER BY I.LOTE_VALIDADE, I.CODPRODUTO"),
                                params);
         m_lots = report::RowSet::fromQuery(q);
     } catch (const db::Error &e) {
@@ -540,8 +554,9 @@ void Tfrmproduto_validade::listarLotes(LotFilter filter)
         return;
     }
     fillGrid(m_gridLotes, m_lots,
-             {QStringLiteral("CODPRODUTO"), QStringLiteral("PRODUTO"), QStringLiteral("LOTE_FABRICACAO"),
-              QStringLiteral("DATA"), QStringLiteral("LOTE_VALIDADE")});
+             {QStringLiteral("CODPRODUTO"), QStringLiteral("PRODUTO"),
+              QStringLiteral("LOTE_FABRICACAO"), QStringLiteral("DATA"),
+              QStringLiteral("LOTE_VALIDADE")});
 }
 
 lookups::ReportWindow::Run Tfrmproduto_validade::prepareRun()

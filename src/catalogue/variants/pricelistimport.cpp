@@ -75,8 +75,9 @@ std::optional<PriceListTable> PriceListTable::read(const QString &path)
         const QString key = cell(h.get(), r, barcode);
         if (key.isEmpty() || table.m_rows.contains(key))
             continue;
-        table.m_rows.insert(key, PriceListEntry{number(h.get(), r, consumer), number(h.get(), r, list),
-                                                cell(h.get(), r, ingredient)});
+        table.m_rows.insert(key,
+                            PriceListEntry{number(h.get(), r, consumer), number(h.get(), r, list),
+                                           cell(h.get(), r, ingredient)});
     }
     return table;
 }
@@ -102,7 +103,8 @@ QString PharmacyPriceImport::logLine(const QString &code, const QString &name,
 
 QString PharmacyPriceImport::notConnectedText(const QString &path)
 {
-    return QStringLiteral("Não foi possível conectar ao arquivo \"%1\"! Favor verificar!").arg(path);
+    return QStringLiteral("Não foi possível conectar ao arquivo \"%1\"! Favor verificar!")
+        .arg(path);
 }
 
 PriceImportResult PharmacyPriceImport::run(const PriceListTable &table, const Progress &progress)
@@ -137,10 +139,11 @@ PriceImportResult PharmacyPriceImport::run(const PriceListTable &table, const Pr
                     m_hook(p.code);
                 // The fraction is how many sale units one package holds.
                 const double divisor = p.fraction > 0 ? p.fraction : 1;
-                const QString ingredient = p.ingredient.trimmed().isEmpty() ? entry->ingredient.left(60)
-                                                                            : p.ingredient;
-                db::bindAndExec(update, {entry->consumerPrice / divisor, entry->listPrice / divisor,
-                                         ingredient, p.code});
+                const QString ingredient = p.ingredient.trimmed().isEmpty()
+                                               ? entry->ingredient.left(60)
+                                               : p.ingredient;
+                db::bindAndExec(update, {entry->consumerPrice / divisor,
+                                         entry->listPrice / divisor, ingredient, p.code});
                 result.log << logLine(p.code, p.name, QStringLiteral("...  ATUALIZADO!"));
                 ++result.updated;
             } catch (const kd::Error &) {

@@ -30,15 +30,14 @@ namespace kd::catalogue {
 namespace {
 
 const char *const kAutoTipos[] = {"VENDA", "CONSUMO", "MATÉRIA-PRIMA", "IMOBILIZADO", ""};
-const char *const kAutoEspecies[] = {"CARGA", "CORRIDA", "ESPECIAL", "MISTO", "PASSAGEIRO", "TRACAO"};
-const char *const kAutoVeiculos[] = {"AUTOMOVEL", "CAMINHAO",  "CAMINHONETA", "CARGA/CAM",
-                                     "CICLOMOTO", "ESP/ONIBUS", "MICROONIBUS", "MISTO/CAM",
-                                     "MOTOCICLO", "MOTONETA",  "ONIBUS",      "REBOQUE",
-                                     "TRICICLO",  "C.TRATOR"};
-const char *const kAutoCombustiveis[] = {"ALCOOL",     "ALCOOL/GNC", "DIESEL",   "DIESEL/GNC",
-                                         "ELFONT EX",  "ELFONT IN",  "GAS METANO", "GASOGENIO",
-                                         "GASOL/GNC",  "GASOLINA",   "ALCOOL/GASOLINA",
-                                         "ALCOOL/GASOL/GNC"};
+const char *const kAutoEspecies[] = {"CARGA", "CORRIDA",    "ESPECIAL",
+                                     "MISTO", "PASSAGEIRO", "TRACAO"};
+const char *const kAutoVeiculos[] = {
+    "AUTOMOVEL", "CAMINHAO",  "CAMINHONETA", "CARGA/CAM", "CICLOMOTO", "ESP/ONIBUS", "MICROONIBUS",
+    "MISTO/CAM", "MOTOCICLO", "MOTONETA",    "ONIBUS",    "REBOQUE",   "TRICICLO",   "C.TRATOR"};
+const char *const kAutoCombustiveis[] = {
+    "ALCOOL",     "ALCOOL/GNC", "DIESEL",    "DIESEL/GNC", "ELFONT EX",       "ELFONT IN",
+    "GAS METANO", "GASOGENIO",  "GASOL/GNC", "GASOLINA",   "ALCOOL/GASOLINA", "ALCOOL/GASOL/GNC"};
 
 // Sold serials (2) on red, written-off ones (3) on light yellow.
 class SerialStateDelegate : public QStyledItemDelegate
@@ -142,10 +141,14 @@ void Tfrmproduto_auto::buildStockFields(QGridLayout *grid)
         grid->addWidget(new QLabel(caption, page), row, 0);
         grid->addWidget(box, row++, 1);
     };
-    auto *custoAnterior = boundEdit(page, "ecusto_anterior", QStringLiteral("PRECOCUSTO_ANTERIOR"));
-    auto *vendaAnterior = boundEdit(page, "evenda_anterior", QStringLiteral("PRECOVENDA_ANTERIOR"));
-    auto *remarcCusto = boundEdit(page, "eremarcacao_custo", QStringLiteral("DATA_REMARCACAO_CUSTO"));
-    auto *remarcVenda = boundEdit(page, "eremarcacao_venda", QStringLiteral("DATA_REMARCACAO_VENDA"));
+    auto *custoAnterior = boundEdit(page, "ecusto_anterior",
+                                    QStringLiteral("PRECOCUSTO_ANTERIOR"));
+    auto *vendaAnterior = boundEdit(page, "evenda_anterior",
+                                    QStringLiteral("PRECOVENDA_ANTERIOR"));
+    auto *remarcCusto = boundEdit(page, "eremarcacao_custo",
+                                  QStringLiteral("DATA_REMARCACAO_CUSTO"));
+    auto *remarcVenda = boundEdit(page, "eremarcacao_venda",
+                                  QStringLiteral("DATA_REMARCACAO_VENDA"));
     for (QLineEdit *box : {custoAnterior, vendaAnterior, remarcCusto, remarcVenda}) {
         box->setReadOnly(true);
         box->setFocusPolicy(Qt::NoFocus);
@@ -158,12 +161,13 @@ void Tfrmproduto_auto::buildStockFields(QGridLayout *grid)
     put(QStringLiteral("CST:"), m_ecst);
     m_ealiquota = boundEdit(page, "ealiquota", QStringLiteral("ALIQUOTA"));
     put(QStringLiteral("ICMS:"), m_ealiquota);
-    put(QStringLiteral("CF/NCM:"), boundEdit(page, "eclassificacao_fiscal",
-                                             QStringLiteral("CLASSIFICACAO_FISCAL")));
+    put(QStringLiteral("CF/NCM:"),
+        boundEdit(page, "eclassificacao_fiscal", QStringLiteral("CLASSIFICACAO_FISCAL")));
     put(QStringLiteral("Comissão:"), boundEdit(page, "ecomissao", QStringLiteral("COMISSAO")));
     auto *ipi = boundEdit(page, "eipi", QStringLiteral("IPI"));
     put(QStringLiteral("IPI:"), ipi);
-    put(QStringLiteral("Fração:"), boundEdit(page, "eqtde_embalagem", QStringLiteral("QTDE_EMBALAGEM")));
+    put(QStringLiteral("Fração:"),
+        boundEdit(page, "eqtde_embalagem", QStringLiteral("QTDE_EMBALAGEM")));
     put(QStringLiteral("Estoque mínimo:"),
         boundEdit(page, "eestoqueminimo", QStringLiteral("ESTOQUEMINIMO")));
     put(QStringLiteral("Cód. do Fornecedor:"),
@@ -187,7 +191,8 @@ void Tfrmproduto_auto::addPages()
     m_pageView1->addTab(buildSerialPage(), QStringLiteral("Seriais"));
     m_pageView1->addTab(buildPhotoPage(), QStringLiteral("Foto"));
     m_pageView1->addTab(buildNotesPage(), QStringLiteral("Observações"));
-    m_pageView1->addTab(buildVehiclePage(), QStringLiteral("Informações Complementares do Veículo"));
+    m_pageView1->addTab(buildVehiclePage(),
+                        QStringLiteral("Informações Complementares do Veículo"));
 }
 
 QWidget *Tfrmproduto_auto::buildSerialPage()
@@ -253,7 +258,8 @@ QWidget *Tfrmproduto_auto::buildVehiclePage()
     put(QStringLiteral("Marca/Modelo:"), marca);
     put(QStringLiteral("Ano Fabricação:"),
         boundEdit(page, "eano_fabricacao", QStringLiteral("VEIC_ANO_FABRICACAO")));
-    put(QStringLiteral("Ano Modelo:"), boundEdit(page, "eano_modelo", QStringLiteral("VEIC_ANO_MODELO")));
+    put(QStringLiteral("Ano Modelo:"),
+        boundEdit(page, "eano_modelo", QStringLiteral("VEIC_ANO_MODELO")));
     put(QStringLiteral("Cor:"), boundEdit(page, "ecor", QStringLiteral("VEIC_COR"), true));
     auto *combustivel = boundList(page, "cbcombustivel", QStringLiteral("VEIC_TIPO_COMBUSTIVEL"),
                                   autoItems(kAutoCombustiveis));
@@ -261,7 +267,8 @@ QWidget *Tfrmproduto_auto::buildVehiclePage()
     put(QStringLiteral("Placa:"), boundEdit(page, "eplaca", QStringLiteral("VEIC_SERIE"), true));
     auto *renavam = boundEdit(page, "erenavam", QStringLiteral("VEIC_RENAVAM"), true);
     put(QStringLiteral("RENAVAM:"), renavam);
-    put(QStringLiteral("Chassi:"), boundEdit(page, "echassi", QStringLiteral("VEIC_CHASSI"), true));
+    put(QStringLiteral("Chassi:"),
+        boundEdit(page, "echassi", QStringLiteral("VEIC_CHASSI"), true));
     auto *categoria = boundEdit(page, "ecategoria", QStringLiteral("VEIC_NUMERO_MOTOR"), true);
     put(QStringLiteral("Categoria:"), categoria);
     grid->setRowStretch(row, 1);
@@ -284,7 +291,8 @@ void Tfrmproduto_auto::refreshPage(QWidget *page)
 
 void Tfrmproduto_auto::loadSerials()
 {
-    const bool uses = !code().isEmpty() && dataset().field(QStringLiteral("USA_SERIAL")).asInt() == 1;
+    const bool uses = !code().isEmpty()
+                      && dataset().field(QStringLiteral("USA_SERIAL")).asInt() == 1;
     m_cserial->setChecked(uses);
     m_serialView->setVisible(uses);
     m_qrserial->close();

@@ -31,11 +31,16 @@ namespace kd::catalogue {
 
 namespace {
 
-const char *const kFarmaTipos[] = {"00 - Mercadoria para Revenda", "01 - Materia-Prima",
-                                   "02 - Embalagem",               "03 - Produto em Processo",
-                                   "04 - Produto Acabado",         "05 - Subproduto",
-                                   "06 - Produto Intermediario",   "07 - Material de Uso e Consumo",
-                                   "08 - Ativo Imobilizado",       "10 - Outros Insumos",
+const char *const kFarmaTipos[] = {"00 - Mercadoria para Revenda",
+                                   "01 - Materia-Prima",
+                                   "02 - Embalagem",
+                                   "03 - Produto em Processo",
+                                   "04 - Produto Acabado",
+                                   "05 - Subproduto",
+                                   "06 - Produto Intermediario",
+                                   "07 - Material de Uso e Consumo",
+                                   "08 - Ativo Imobilizado",
+                                   "10 - Outros Insumos",
                                    "99 - Outras"};
 const char *const kFarmaClasses[] = {"CORRELATO", "LIBERADO", "MONITORADO", "NÃO MONITORADO",
                                      "OUTROS"};
@@ -105,8 +110,9 @@ Tfrmproduto_farma::Tfrmproduto_farma(frame::Tfrmmodulo &modulo, ui::RegisterServ
     codes->setObjectName(QStringLiteral("bfornecedor_codigo"));
     codes->setAutoDefault(false);
     connect(codes, &QPushButton::clicked, this, &Tfrmproduto_farma::fornecedorCodigo);
-    if (QWidget *bar = button(QStringLiteral("bincluir")) ? button(QStringLiteral("bincluir"))->parentWidget()
-                                                         : nullptr) {
+    if (QWidget *bar = button(QStringLiteral("bincluir"))
+                           ? button(QStringLiteral("bincluir"))->parentWidget()
+                           : nullptr) {
         if (auto *row = qobject_cast<QBoxLayout *>(bar->layout()))
             row->insertWidget(row->count() - 1, codes);
     }
@@ -179,9 +185,11 @@ void Tfrmproduto_farma::buildStockFields(QGridLayout *grid)
     setEnterTarget(m_ealiquota, classe);
     put(QStringLiteral("CF / NCM:"),
         boundEdit(page, "eclassificacao_fiscal", QStringLiteral("CLASSIFICACAO_FISCAL")));
-    put(QStringLiteral("Validade:"), boundDate(page, "elote_validade", QStringLiteral("LOTE_VALIDADE")));
-    put(QStringLiteral("Controlado?"), boundList(page, "econtrolado", QStringLiteral("FARMACIA_CONTROLADO"),
-                                                 {QStringLiteral("S"), QStringLiteral("N")}));
+    put(QStringLiteral("Validade:"),
+        boundDate(page, "elote_validade", QStringLiteral("LOTE_VALIDADE")));
+    put(QStringLiteral("Controlado?"),
+        boundList(page, "econtrolado", QStringLiteral("FARMACIA_CONTROLADO"),
+                  {QStringLiteral("S"), QStringLiteral("N")}));
     put(QStringLiteral("Registro no\nMinistério da Saúde:"),
         boundEdit(page, "eregistro_ms", QStringLiteral("FARMACIA_REGISTRO_MEDICAMENTO"), true));
     auto *pmc = boundEdit(page, "epmc", QStringLiteral("FARMACIA_PMC"));
@@ -213,7 +221,8 @@ QWidget *Tfrmproduto_farma::buildMovementPage()
     m_movementPage = new QWidget;
     auto *layout = new QVBoxLayout(m_movementPage);
     m_salesChart = farmaChart(m_movementPage, "grafico_vendas", QStringLiteral("V E N D A S"));
-    m_purchaseChart = farmaChart(m_movementPage, "grafico_compras", QStringLiteral("C O M P R A S"));
+    m_purchaseChart = farmaChart(m_movementPage, "grafico_compras",
+                                 QStringLiteral("C O M P R A S"));
     layout->addWidget(m_salesChart, 1);
     layout->addWidget(m_purchaseChart, 1);
     return m_movementPage;
@@ -273,7 +282,8 @@ void Tfrmproduto_farma::fornecedorCodigo()
 {
     if (!m_forms || code().isEmpty())
         return;
-    openSupplierCodes(*m_forms, this, code(), dataset().field(QStringLiteral("PRODUTO")).asString());
+    openSupplierCodes(*m_forms, this, code(),
+                      dataset().field(QStringLiteral("PRODUTO")).asString());
 }
 
 // --- rules -------------------------------------------------------------------------------

@@ -37,10 +37,7 @@ protected:
     void addPages() override;
     bool pharmacy() const override { return true; }
     void refreshPage(QWidget *page) override;
-    QString defaultTipo() const override
-    {
-        return QStringLiteral("00 - Mercadoria para Revenda");
-    }
+    QString defaultTipo() const override { return QStringLiteral("00 - Mercadoria para Revenda"); }
     bool setsDefaultGroup() const override { return true; }
     bool logsChanges() const override { return true; }
     void locate() override;

@@ -72,7 +72,8 @@ QString ligthDateText(const QVariant &value)
 QVariant ligthDate(const QLineEdit *box)
 {
     const QDate day = QDate::fromString(box->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
-    return day.isValid() ? QVariant(QDateTime(day, QTime())) : QVariant(QMetaType(QMetaType::QDateTime));
+    return day.isValid() ? QVariant(QDateTime(day, QTime()))
+                         : QVariant(QMetaType(QMetaType::QDateTime));
 }
 
 // "Classificação": what each item stores; the third is the raw material of production.
@@ -81,18 +82,26 @@ const char *const kTipoStored[] = {"VENDA", "CONSUMO", "Materia-Prima", "IMOBILI
 
 const int kRates[] = {0, 7, 12, 17, 18, 25, 27};
 
-const char *const kLigthEntries[] = {"** TODAS AS ENTRADAS **", "0 - IMPLANTAÇÃO DE SALDO",
-                                     "1 - COMPRA", "7 - DEVOL.DE VENDA", "8 - RETORNO SERIAL",
-                                     "10-ACERTO ESTOQUE", "13-ENTRADA PRODUTO ACABADO",
-                                     "16-ENTRADA DA RENTABILIDADE"};
-const char *const kLigthExits[] = {"** TODAS AS SAÍDAS **",  "2 - VENDA",
-                                   "3 - DEVOL.DE COMPRA",    "4 - SAÍDA",
-                                   "5 - BAIXA DE SERIAL",    "6 - EXCLUSÃO SERIAL",
-                                   "9 - VENDA EM O.S",       "11-BAIXA MATÉRIA-PRIMA",
-                                   "12-ESTORNA MATÉRIA-PRIMA", "14-ESTORNA PRODUTO ACABADO",
-                                   "15-BAIXA PARA RENTABILIDADE", "17-INSTALAÇÃO",
-                                   "18-GARANTIA DE SERVIÇO", "19-SAIDA PARA OFICINA",
-                                   "20-DOAÇÃO",              "99-SEM BAIXA DE ESTOQUE"};
+const char *const kLigthEntries[] = {
+    "** TODAS AS ENTRADAS **",    "0 - IMPLANTAÇÃO DE SALDO",   "1 - COMPRA",
+    "7 - DEVOL.DE VENDA",         "8 - RETORNO SERIAL",         "10-ACERTO ESTOQUE",
+    "13-ENTRADA PRODUTO ACABADO", "16-ENTRADA DA RENTABILIDADE"};
+const char *const kLigthExits[] = {"** TODAS AS SAÍDAS **",
+                                   "2 - VENDA",
+                                   "3 - DEVOL.DE COMPRA",
+                                   "4 - SAÍDA",
+                                   "5 - BAIXA DE SERIAL",
+                                   "6 - EXCLUSÃO SERIAL",
+                                   "9 - VENDA EM O.S",
+                                   "11-BAIXA MATÉRIA-PRIMA",
+                                   "12-ESTORNA MATÉRIA-PRIMA",
+                                   "14-ESTORNA PRODUTO ACABADO",
+                                   "15-BAIXA PARA RENTABILIDADE",
+                                   "17-INSTALAÇÃO",
+                                   "18-GARANTIA DE SERVIÇO",
+                                   "19-SAIDA PARA OFICINA",
+                                   "20-DOAÇÃO",
+                                   "99-SEM BAIXA DE ESTOQUE"};
 
 QLineEdit *ligthBox(QWidget *parent, const char *name, bool upper = false)
 {
@@ -137,7 +146,8 @@ Tfrmproduto_ligth::Tfrmproduto_ligth(frame::Tfrmmodulo &modulo, ui::RegisterServ
     , m_qrmov_entrada(std::make_unique<db::Dataset>(modulo.Conexao))
     , m_qrmov_saida(std::make_unique<db::Dataset>(modulo.Conexao))
     , m_register(std::make_unique<ProductRegister>(
-          modulo.Conexao, [this](const QString &counter) { return this->services().takeCode(counter); }))
+          modulo.Conexao,
+          [this](const QString &counter) { return this->services().takeCode(counter); }))
     , m_editUnit(std::make_unique<ProductEditUnit>(modulo.Conexao))
 {
     setObjectName(QStringLiteral("frmproduto_ligth"));
@@ -206,20 +216,24 @@ void Tfrmproduto_ligth::buildWindow()
     for (const auto &[key, page] : {std::pair{Qt::Key_F5, 0}, std::pair{Qt::Key_F9, 2}}) {
         auto *show = new QAction(this);
         show->setShortcut(key);
-        connect(show, &QAction::triggered, this, [this, page] { m_pageView->setCurrentIndex(page); });
+        connect(show, &QAction::triggered, this,
+                [this, page] { m_pageView->setCurrentIndex(page); });
         QWidget::addAction(show);
     }
 
     buildFunctionsMenu();
     auto *functions = ligthButton(this, "LMDButton1", QStringLiteral("Funções"));
     functions->setMenu(m_popupMenu1);
-    auto *supplierCodes = ligthButton(this, "bfornecedor_codigo", QStringLiteral("Ref. Fornecedor"));
+    auto *supplierCodes = ligthButton(this, "bfornecedor_codigo",
+                                      QStringLiteral("Ref. Fornecedor"));
     connect(supplierCodes, &QPushButton::clicked, this, [this] {
         if (!m_forms || code().isEmpty())
             return;
         openSupplierCodes(*m_forms, this, code(), m_eproduto->text());
     });
-    if (auto *bar = button(QStringLiteral("bincluir")) ? button(QStringLiteral("bincluir"))->parentWidget() : nullptr) {
+    if (auto *bar = button(QStringLiteral("bincluir"))
+                        ? button(QStringLiteral("bincluir"))->parentWidget()
+                        : nullptr) {
         if (auto *row = qobject_cast<QBoxLayout *>(bar->layout())) {
             row->insertWidget(row->count() - 1, functions);
             row->insertWidget(row->count() - 1, supplierCodes);
@@ -260,9 +274,8 @@ QWidget *Tfrmproduto_ligth::buildRecordPage()
     m_combocodbarra->addItem(QStringLiteral("VARIOS"));
     m_combocodbarra->setCurrentIndex(-1);
     m_combocodbarra->lineEdit()->setObjectName(QStringLiteral("ecodbarra"));
-    connect(m_combocodbarra->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &t) {
-        m_combocodbarra->lineEdit()->setText(t.toUpper());
-    });
+    connect(m_combocodbarra->lineEdit(), &QLineEdit::textEdited, this,
+            [this](const QString &t) { m_combocodbarra->lineEdit()->setText(t.toUpper()); });
     m_combocodbarra->lineEdit()->installEventFilter(this);
     grid->addWidget(m_combocodbarra, row, 3);
     auto *bcodigo = ligthButton(page, "bcodigo", QStringLiteral("Ver Códigos"));
@@ -417,9 +430,10 @@ QWidget *Tfrmproduto_ligth::buildRecordPage()
     auto *codes = new QVBoxLayout(m_panel1);
     m_codigosGrid = new ui::DataGrid(m_panel1);
     m_codigosGrid->setObjectName(QStringLiteral("wwDBGrid1"));
-    m_codigosGrid->setDataset(*m_qrcodbarra, {{QStringLiteral("CODIGO"), 7, QStringLiteral("CÓDIGO")},
-                                              {QStringLiteral("CODPRODUTO"), 7, QStringLiteral("PRODUTO")},
-                                              {QStringLiteral("CODBARRA"), 16, QStringLiteral("CÓD.BARRAS")}});
+    m_codigosGrid->setDataset(*m_qrcodbarra,
+                              {{QStringLiteral("CODIGO"), 7, QStringLiteral("CÓDIGO")},
+                               {QStringLiteral("CODPRODUTO"), 7, QStringLiteral("PRODUTO")},
+                               {QStringLiteral("CODBARRA"), 16, QStringLiteral("CÓD.BARRAS")}});
     codes->addWidget(m_codigosGrid, 1);
     auto *addRow = new QHBoxLayout;
     m_enovo_codigo = ligthBox(m_panel1, "enovo_codbarra", true);
@@ -460,10 +474,12 @@ QWidget *Tfrmproduto_ligth::buildPhotoPage()
     m_foto->setScaledContents(true);
     m_foto->setFrameShape(QFrame::Box);
     inner->addWidget(m_foto);
-    auto *insert = ligthButton(m_pfoto, "binserir_foto", QStringLiteral("Inserir imagem de um arquivo"));
+    auto *insert = ligthButton(m_pfoto, "binserir_foto",
+                               QStringLiteral("Inserir imagem de um arquivo"));
     connect(insert, &QPushButton::clicked, this, [this] {
-        const QString file = dialogs::openFile(QStringLiteral("Abrir imagem"), m_modulo.pasta_foto_produto,
-                                               QStringLiteral("Imagens (*.jpg *.jpeg *.png *.bmp)"));
+        const QString file = dialogs::openFile(
+            QStringLiteral("Abrir imagem"), m_modulo.pasta_foto_produto,
+            QStringLiteral("Imagens (*.jpg *.jpeg *.png *.bmp)"));
         if (!file.isEmpty())
             inserirFoto(file);
     });
@@ -482,7 +498,8 @@ QWidget *Tfrmproduto_ligth::buildMovementPage(bool entries)
     auto *layout = new QVBoxLayout(page);
     auto *filter = new QHBoxLayout;
     auto *choice = new QComboBox(page);
-    choice->setObjectName(entries ? QStringLiteral("combo_entrada") : QStringLiteral("combo_saida"));
+    choice->setObjectName(entries ? QStringLiteral("combo_entrada")
+                                  : QStringLiteral("combo_saida"));
     if (entries)
         for (const char *item : kLigthEntries)
             choice->addItem(QString::fromUtf8(item));
@@ -624,8 +641,8 @@ void Tfrmproduto_ligth::bcadastroClick()
     m_edata_cadastro->setText(any ? ligthDateText(p.field(QStringLiteral("DATA_CADASTRO")).value())
                                   : QString());
     m_epreco_promocao->setText(ligthMoney(number("PRECO_PROMOCAO")));
-    m_einicio_promocao->setText(any ? ligthDateText(p.field(QStringLiteral("DATA_PROMOCAO")).value())
-                                    : QString());
+    m_einicio_promocao->setText(
+        any ? ligthDateText(p.field(QStringLiteral("DATA_PROMOCAO")).value()) : QString());
     m_efim_promocao->setText(any ? ligthDateText(p.field(QStringLiteral("FIM_PROMOCAO")).value())
                                  : QString());
     m_ebalanca->setChecked(any && p.field(QStringLiteral("USA_BALANCA")).asInt() == 1);
@@ -657,8 +674,8 @@ void Tfrmproduto_ligth::showNames()
             return QString();
         }
     };
-    m_enome_subgrupo->setText(
-        name(QStringLiteral("select SUBGRUPO from C000018 where CODIGO = ?"), m_esubgrupo->text()));
+    m_enome_subgrupo->setText(name(QStringLiteral("select SUBGRUPO from C000018 where CODIGO = ?"),
+                                   m_esubgrupo->text()));
     m_enome_fornecedor->setText(
         name(QStringLiteral("select NOME from C000009 where CODIGO = ?"), m_efornecedor->text()));
     m_enome_cst->setText(
@@ -673,9 +690,9 @@ void Tfrmproduto_ligth::showStock()
     try {
         if (!product.isEmpty()) {
             balance = stock::Ledger(m_modulo.Conexao, {}).balance(product);
-            QSqlQuery row = db::exec(m_modulo.Conexao,
-                                     QStringLiteral("select NOTA_FISCAL from C000100 where CODPRODUTO = ?"),
-                                     {product});
+            QSqlQuery row = db::exec(
+                m_modulo.Conexao,
+                QStringLiteral("select NOTA_FISCAL from C000100 where CODPRODUTO = ?"), {product});
             if (row.next())
                 nota = row.value(0).toString();
         }
@@ -740,7 +757,8 @@ void Tfrmproduto_ligth::filtrar(bool entries)
     };
     db::Dataset &list = entries ? *m_qrmov_entrada : *m_qrmov_saida;
     try {
-        ProductRegister::openMovements(list, entries, code(), day(entries ? m_di_entrada : m_di_saida),
+        ProductRegister::openMovements(list, entries, code(),
+                                       day(entries ? m_di_entrada : m_di_saida),
                                        day(entries ? m_df_entrada : m_df_saida), movement);
         (entries ? m_eentrada : m_esaida)
             ->setText(ligthQuantity(ProductRegister::totalQuantity(list)));
@@ -779,7 +797,8 @@ void Tfrmproduto_ligth::openDataset()
     m_closeAfter = m_modulo.modo_cadastro_produto == QLatin1String("1");
     if (m_closeAfter) {
         selectProducts(QStringLiteral("CODIGO = :p0"), {m_modulo.codigo_produto_editar});
-        QMetaObject::invokeMethod(this, [this] { alterar(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { alterar(); }, Qt::QueuedConnection);
     } else {
         selectProducts({}, {});
     }
@@ -834,12 +853,14 @@ void Tfrmproduto_ligth::pesquisar()
             found.setSql(QStringLiteral("select CODIGO, PRODUTO, UNIDADE, PRECOVENDA from C000025"
                                         " where upper(PRODUTO) like :nome order by PRODUTO"));
             const QString upper = text.toUpper();
-            found.setParam(QStringLiteral("nome"), m_combo_referencia->currentIndex() == 1
-                                                       ? QLatin1Char('%') + upper + QLatin1Char('%')
-                                                       : upper + QLatin1Char('%'));
+            found.setParam(QStringLiteral("nome"),
+                           m_combo_referencia->currentIndex() == 1
+                               ? QLatin1Char('%') + upper + QLatin1Char('%')
+                               : upper + QLatin1Char('%'));
             found.open();
             if (found.isEmpty()) {
-                dialogs::error(QStringLiteral("Atenção"), QStringLiteral("Produto não encontrado!"));
+                dialogs::error(QStringLiteral("Atenção"),
+                               QStringLiteral("Produto não encontrado!"));
                 m_elocalizar->setFocus();
                 return;
             }
@@ -861,17 +882,20 @@ void Tfrmproduto_ligth::pesquisar()
             // compare it): the code is tried only up to six characters, the extra barcodes
             // up to thirteen.
             if (text.size() <= 6)
-                selectProducts(QStringLiteral("CODIGO = :p0 or CODBARRA = :p1"), {text, text.left(13)});
+                selectProducts(QStringLiteral("CODIGO = :p0 or CODBARRA = :p1"),
+                               {text, text.left(13)});
             else
                 selectProducts(QStringLiteral("CODBARRA = :p0"), {text.left(13)});
             if (dataset().isEmpty()) {
                 QSqlQuery extra;
                 if (text.size() <= 13)
-                    extra = db::exec(m_modulo.Conexao,
-                                     QStringLiteral("select CODPRODUTO from C000055 where CODBARRA = ?"),
-                                     {text});
+                    extra = db::exec(
+                        m_modulo.Conexao,
+                        QStringLiteral("select CODPRODUTO from C000055 where CODBARRA = ?"),
+                        {text});
                 if (!extra.isActive() || !extra.next()) {
-                    dialogs::warning(QStringLiteral("AViso"), QStringLiteral("Produto não encontrado!!!"));
+                    dialogs::warning(QStringLiteral("AViso"),
+                                     QStringLiteral("Produto não encontrado!!!"));
                     bcadastroClick();
                     return;
                 }
@@ -879,7 +903,8 @@ void Tfrmproduto_ligth::pesquisar()
                 extra.finish();
                 selectProducts(QStringLiteral("CODIGO = :p0"), {product});
                 if (dataset().isEmpty()) {
-                    dialogs::warning(QStringLiteral("AViso"), QStringLiteral("Produto não encontrado!!"));
+                    dialogs::warning(QStringLiteral("AViso"),
+                                     QStringLiteral("Produto não encontrado!!"));
                     bcadastroClick();
                     return;
                 }
@@ -966,7 +991,6 @@ void Tfrmproduto_ligth::modeChanged(Mode mode)
     }
 }
 
-
 bool Tfrmproduto_ligth::validate()
 {
     if (ligthNumber(m_evenda) == 0.0) {
@@ -975,12 +999,14 @@ bool Tfrmproduto_ligth::validate()
         return false;
     }
     if (m_eproduto->text().trimmed().isEmpty()) {
-        dialogs::error(QStringLiteral("Atenção"), QStringLiteral("Favor informar o nome do produto!"));
+        dialogs::error(QStringLiteral("Atenção"),
+                       QStringLiteral("Favor informar o nome do produto!"));
         m_eproduto->setFocus();
         return false;
     }
     if (m_episcofins->currentIndex() < 0) {
-        dialogs::error(QStringLiteral("Atenção"), QStringLiteral("Favor informar o PIS/COFINS do produto!"));
+        dialogs::error(QStringLiteral("Atenção"),
+                       QStringLiteral("Favor informar o PIS/COFINS do produto!"));
         m_episcofins->setFocus();
         return false;
     }
@@ -1020,7 +1046,8 @@ void Tfrmproduto_ligth::copyBoxesToRecord(bool inserting)
     set("VALIDADE", m_evalidade->text());
     set("CODRECEITA", m_ereceita->text());
     set("SITUACAO", m_rsituacao->isChecked() ? 1 : 0);
-    set("FOTO", m_fotoPath.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(m_fotoPath.toUtf8()));
+    set("FOTO", m_fotoPath.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray))
+                                     : QVariant(m_fotoPath.toUtf8()));
     set("ULTIMA_ALTERACAO", QDateTime(QDate::currentDate(), QTime()));
 }
 
@@ -1038,8 +1065,8 @@ bool Tfrmproduto_ligth::saveRecord()
             return false;
         posted = true;
         if (inserting && opening != 0.0)
-            m_register->writeOpeningStock(product, m_eunidade->text(), opening, ligthNumber(m_ecusto),
-                                          QDateTime::currentDateTime());
+            m_register->writeOpeningStock(product, m_eunidade->text(), opening,
+                                          ligthNumber(m_ecusto), QDateTime::currentDateTime());
         services().writeUserLog(userLogText(inserting ? 1 : 2), inserting ? 1 : 2);
         unit.commit();
         m_editUnit->end(true);
@@ -1073,7 +1100,8 @@ void Tfrmproduto_ligth::afterSaved(bool)
     m_elocalizar->setFocus();
     if (m_closeAfter) {
         m_modulo.modo_cadastro_produto = QStringLiteral("0");
-        QMetaObject::invokeMethod(this, [this] { QDialog::accept(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { QDialog::accept(); }, Qt::QueuedConnection);
     }
 }
 
@@ -1142,7 +1170,13 @@ bool Tfrmproduto_ligth::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_elocalizar && event->type() == QEvent::FocusIn && isEditing()) {
         // Going back to the search gives up the pending insert or change.
-        QMetaObject::invokeMethod(this, [this] { if (isEditing()) cancelar(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (isEditing())
+                    cancelar();
+            },
+            Qt::QueuedConnection);
     }
     if (watched == m_edata_cadastro && event->type() == QEvent::FocusIn
         && ligthDate(m_edata_cadastro).isNull())
@@ -1173,7 +1207,8 @@ bool Tfrmproduto_ligth::eventFilter(QObject *watched, QEvent *event)
             m_leaving = false;
             if (stay && isEditing())
                 QMetaObject::invokeMethod(
-                    this, [w = QPointer<QWidget>(qobject_cast<QWidget *>(watched))] {
+                    this,
+                    [w = QPointer<QWidget>(qobject_cast<QWidget *>(watched))] {
                         if (w)
                             w->setFocus();
                     },
@@ -1238,9 +1273,11 @@ bool Tfrmproduto_ligth::sairDescricao()
     } catch (const db::Error &) {
         return true;
     }
-    const QString question = QStringLiteral("Existe um produto cadastrado com este nome!\n") + found
-                             + QStringLiteral(" - ") + foundName + QStringLiteral("\nPreço de Venda: ")
-                             + brazil().toString(price, 'f', 2) + QStringLiteral("!\nDeseja prosseguir?");
+    const QString question = QStringLiteral("Existe um produto cadastrado com este nome!\n")
+                             + found + QStringLiteral(" - ") + foundName
+                             + QStringLiteral("\nPreço de Venda: ")
+                             + brazil().toString(price, 'f', 2)
+                             + QStringLiteral("!\nDeseja prosseguir?");
     if (dialogs::message(dialogs::Icon::Warning, QStringLiteral("Atenção"), question,
                          dialogs::Button::Yes | dialogs::Button::No, dialogs::Button::No)
         == dialogs::Button::Yes)
@@ -1276,9 +1313,9 @@ void Tfrmproduto_ligth::sairCst()
     const QString typed = m_ecst->text().trimmed();
     if (!typed.isEmpty()) {
         try {
-            QSqlQuery row = db::exec(m_modulo.Conexao,
-                                     QStringLiteral("select CODIGO, SITUACAO from C000083 where CODIGO = ?"),
-                                     {typed});
+            QSqlQuery row = db::exec(
+                m_modulo.Conexao,
+                QStringLiteral("select CODIGO, SITUACAO from C000083 where CODIGO = ?"), {typed});
             if (row.next()) {
                 m_ecst->setText(row.value(0).toString());
                 m_enome_cst->setText(row.value(1).toString());
@@ -1301,7 +1338,8 @@ namespace {
 // A code box of a shared list: zero-filled; "000000" or an unknown code opens the look-up,
 // whose current row then gives code and name.
 void ligthPick(frame::Tfrmmodulo &modulo, ui::FormRegistry *forms, QWidget *owner, QLineEdit *box,
-               QLineEdit *name, const QString &list, const QString &nameColumn, const QString &lookUp)
+               QLineEdit *name, const QString &list, const QString &nameColumn,
+               const QString &lookUp)
 {
     if (box->text().trimmed().isEmpty()) {
         name->clear();
@@ -1333,7 +1371,8 @@ void Tfrmproduto_ligth::sairSubgrupo()
 void Tfrmproduto_ligth::sairFornecedor()
 {
     ligthPick(m_modulo, m_forms, this, m_efornecedor, m_enome_fornecedor,
-              QStringLiteral("qrfornecedor"), QStringLiteral("NOME"), QStringLiteral("TfrmLoc_fornecedor"));
+              QStringLiteral("qrfornecedor"), QStringLiteral("NOME"),
+              QStringLiteral("TfrmLoc_fornecedor"));
 }
 
 void Tfrmproduto_ligth::sairPromocao()
@@ -1380,10 +1419,10 @@ bool Tfrmproduto_ligth::incluirCodigo(const QString &barcode)
     if (!isEditing() || barcode.isEmpty())
         return false;
     try {
-        const QString refused
-            = ProductRepository(m_modulo.Conexao, [this](const QString &counter) {
-                  return services().takeCode(counter);
-              }).addExtraBarcode(code(), barcode);
+        const QString refused = ProductRepository(m_modulo.Conexao, [this](
+                                                                        const QString &counter) {
+                                    return services().takeCode(counter);
+                                }).addExtraBarcode(code(), barcode);
         if (!refused.isEmpty()) {
             dialogs::warning(ProductRepository::kExtraBarcodeTitle, refused);
             return false;
@@ -1399,7 +1438,8 @@ bool Tfrmproduto_ligth::incluirCodigo(const QString &barcode)
 
 void Tfrmproduto_ligth::excluirCodigo()
 {
-    if (!isEditing() || !m_panel1->isVisible() || !m_qrcodbarra->isOpen() || m_qrcodbarra->isEmpty())
+    if (!isEditing() || !m_panel1->isVisible() || !m_qrcodbarra->isOpen()
+        || m_qrcodbarra->isEmpty())
         return;
     if (dialogs::question(QStringLiteral("Aviso"),
                           QStringLiteral("Tem certeza que deseja exlcuir este código de barras?"))

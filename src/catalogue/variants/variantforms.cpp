@@ -13,27 +13,36 @@ void registerVariantForms(ui::FormRegistry &forms, frame::FrameServices &service
     frame::Tfrmmodulo *modulo = &services.modulo;
     ui::FormRegistry *registry = &forms;
     ui::RegisterServices *registers = services.registerServices;
-    forms.add(QStringLiteral("Tfrmproduto_ligth"), [=](QWidget *owner) -> QDialog * {
-        if (!registers)
-            return nullptr;
-        auto *window = new Tfrmproduto_ligth(*modulo, *registers, registry, owner);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        return window;
-    }, ui::FormRegistry::Kind::Register);
-    forms.add(QStringLiteral("Tfrmproduto_auto"), [=](QWidget *owner) -> QDialog * {
-        if (!registers)
-            return nullptr;
-        auto *window = new Tfrmproduto_auto(*modulo, *registers, registry, owner);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        return window;
-    }, ui::FormRegistry::Kind::Register);
-    forms.add(QStringLiteral("Tfrmproduto_farma"), [=](QWidget *owner) -> QDialog * {
-        if (!registers)
-            return nullptr;
-        auto *window = new Tfrmproduto_farma(*modulo, *registers, registry, owner);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        return window;
-    }, ui::FormRegistry::Kind::Register);
+    forms.add(
+        QStringLiteral("Tfrmproduto_ligth"),
+        [=](QWidget *owner) -> QDialog * {
+            if (!registers)
+                return nullptr;
+            auto *window = new Tfrmproduto_ligth(*modulo, *registers, registry, owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        },
+        ui::FormRegistry::Kind::Register);
+    forms.add(
+        QStringLiteral("Tfrmproduto_auto"),
+        [=](QWidget *owner) -> QDialog * {
+            if (!registers)
+                return nullptr;
+            auto *window = new Tfrmproduto_auto(*modulo, *registers, registry, owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        },
+        ui::FormRegistry::Kind::Register);
+    forms.add(
+        QStringLiteral("Tfrmproduto_farma"),
+        [=](QWidget *owner) -> QDialog * {
+            if (!registers)
+                return nullptr;
+            auto *window = new Tfrmproduto_farma(*modulo, *registers, registry, owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        },
+        ui::FormRegistry::Kind::Register);
 }
 
 } // namespace kd::catalogue

@@ -18,11 +18,10 @@ constexpr std::array<UniqueKey, 1> kUniqueKeys = {{
 
 bool sameName(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size()
-           && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-                  return std::toupper(static_cast<unsigned char>(x))
-                         == std::toupper(static_cast<unsigned char>(y));
-              });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x))
+                      == std::toupper(static_cast<unsigned char>(y));
+           });
 }
 
 } // namespace

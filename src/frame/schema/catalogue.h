@@ -9,15 +9,15 @@
 namespace kd::schema {
 
 enum class ColumnType {
-    Text,      // character column of at most `length` characters
-    Integer,   // 32-bit integer
-    SmallInt,  // 16-bit integer
-    Float,     // numeric(precision, scale) when precision > 0, else double precision
-    DateTime,  // timestamp
+    Text,     // character column of at most `length` characters
+    Integer,  // 32-bit integer
+    SmallInt, // 16-bit integer
+    Float,    // numeric(precision, scale) when precision > 0, else double precision
+    DateTime, // timestamp
     Date,
     Time,
-    Blob,      // raw bytes
-    Memo,      // text blob
+    Blob, // raw bytes
+    Memo, // text blob
 };
 
 // Length given to text columns that the catalogue lists without one.
@@ -27,8 +27,8 @@ struct Column
 {
     std::string_view name;
     ColumnType type;
-    int length;     // text columns
-    int precision;  // float columns; 0 means a plain floating-point column
+    int length;    // text columns
+    int precision; // float columns; 0 means a plain floating-point column
     int scale;
     bool key;
     bool required;

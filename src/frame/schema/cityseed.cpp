@@ -44,8 +44,8 @@ QList<City> readCities(const QString &path)
             continue;
         const QStringList f = line.split(QLatin1Char('\t'));
         if (f.size() < 5 || f.at(0).size() != 7 || f.at(2).size() != 2) {
-            throw SchemaError(QStringLiteral("Linha %1 inválida na lista de municípios").arg(i + 1),
-                              path);
+            throw SchemaError(
+                QStringLiteral("Linha %1 inválida na lista de municípios").arg(i + 1), path);
         }
         // ESTADO holds ten characters: the state's name as far as it fits.
         cities.append({plainUpper(f.at(1)).left(40), f.at(2).toUpper(),

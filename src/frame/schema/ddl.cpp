@@ -174,8 +174,8 @@ QString objectName(const QString &prefix, const QString &table, const QStringLis
     const QString full = parts.join(QLatin1Char('_'));
     if (full.size() <= kMaxNameLength)
         return full;
-    const QString hash = QStringLiteral("%1").arg(stableHash(full), 8, 16, QLatin1Char('0'))
-                             .toUpper();
+    const QString hash
+        = QStringLiteral("%1").arg(stableHash(full), 8, 16, QLatin1Char('0')).toUpper();
     return full.left(kMaxNameLength - hash.size() - 1) + QLatin1Char('_') + hash;
 }
 

@@ -9,7 +9,6 @@
 
 namespace kd::schema {
 
-
 QString executeFirebirdDdl(const QSqlDatabase &db, const QString &sql)
 {
     const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();

@@ -39,9 +39,8 @@ bool sameShape(const Column &c, const ExistingColumn &e)
 
 Dialect dialectOf(const QString &protocol)
 {
-    return protocol.compare(QLatin1String("mysql"), Qt::CaseInsensitive) == 0
-               ? Dialect::MariaDb
-               : Dialect::Firebird;
+    return protocol.compare(QLatin1String("mysql"), Qt::CaseInsensitive) == 0 ? Dialect::MariaDb
+                                                                              : Dialect::Firebird;
 }
 
 QStringList updateSchema(db::Connection &connection, const QString &citiesFile)
@@ -61,11 +60,12 @@ QStringList updateSchema(db::Connection &connection, const QString &citiesFile)
 bool schemaIncomplete(db::Connection &connection)
 {
     const bool mariaDb = connection.isMySql();
-    const QString tablesSql
-        = mariaDb ? QStringLiteral("SELECT UPPER(TABLE_NAME) FROM INFORMATION_SCHEMA.TABLES "
-                                   "WHERE TABLE_SCHEMA = DATABASE()")
-                  : QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
-                                   "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
+    const QString tablesSql = mariaDb ? QStringLiteral(
+                                  "SELECT UPPER(TABLE_NAME) FROM INFORMATION_SCHEMA.TABLES "
+                                  "WHERE TABLE_SCHEMA = DATABASE()")
+                                      : QStringLiteral(
+                                          "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
+                                          "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
     QSqlQuery q(connection.sql());
     if (!q.exec(tablesSql))
         throw SchemaError(q.lastError().text(), tablesSql);
@@ -192,8 +192,8 @@ void SchemaUpdate::createTablesAndColumns()
             // A required column joins a table that may hold rows: it comes in nullable.
             for (const Column *c : missing) {
                 if (c->required || c->key)
-                    m_notes << QStringLiteral("%1.%2: added as nullable").arg(name,
-                                                                               latin1Text(c->name));
+                    m_notes << QStringLiteral("%1.%2: added as nullable")
+                                   .arg(name, latin1Text(c->name));
             }
             execute(addColumnsStatement(existing->name, missing, m_dialect));
         }
@@ -292,8 +292,7 @@ void SchemaUpdate::createStockRoutines()
         || !m_structure.table(QStringLiteral("C000100")))
         return;
     for (const StockRoutine &r : stockBalanceRoutines(m_dialect)) {
-        const QStringList &present = r.isProcedure ? m_structure.procedures
-                                                   : m_structure.triggers;
+        const QStringList &present = r.isProcedure ? m_structure.procedures : m_structure.triggers;
         if (!present.contains(r.name, Qt::CaseInsensitive))
             execute(r.sql);
     }

@@ -89,52 +89,51 @@ QList<StockRoutine> firebirdRoutines()
     const QString v = QStringLiteral(":");
     const QString same = QStringLiteral("CODFILIAL IS NOT DISTINCT FROM :P_FILIAL");
     // P_SENTIDO 1 applies a movement, -1 takes it back (a take-back leaves the dates alone).
-    const QString procedure =
-        QStringLiteral("CREATE PROCEDURE %1 (P_PRODUTO VARCHAR(10), P_FILIAL VARCHAR(10),"
-                       " P_QTDE NUMERIC(18,4), P_DATA TIMESTAMP, P_SENTIDO SMALLINT)"
-                       " AS"
-                       " DECLARE VARIABLE V_ENT NUMERIC(18,4) = 0;"
-                       " DECLARE VARIABLE V_SAI NUMERIC(18,4) = 0;"
-                       " DECLARE VARIABLE V_DATA TIMESTAMP;"
-                       " BEGIN"
-                       " IF (P_PRODUTO IS NULL OR P_QTDE IS NULL OR P_QTDE = 0) THEN EXIT;"
-                       " IF (P_QTDE > 0) THEN V_ENT = P_QTDE * P_SENTIDO;"
-                       " ELSE V_SAI = -P_QTDE * P_SENTIDO;"
-                       " IF (P_SENTIDO > 0) THEN V_DATA = P_DATA;"
-                       " IF (EXISTS (SELECT 1 FROM C000100 WHERE CODPRODUTO = :P_PRODUTO AND %2))"
-                       " THEN %3;"
-                       " ELSE BEGIN %4;"
-                       " WHEN GDSCODE unique_key_violation DO BEGIN %3;"
-                       " IF (ROW_COUNT = 0) THEN EXCEPTION; END"
-                       " END"
-                       " END")
-            .arg(kProcedure, same, balanceUpdate(v, same), balanceInsert(v));
-    const QString signRule =
-        QStringLiteral("CREATE TRIGGER TR_C000032_SINAL FOR C000032 ACTIVE"
-                       " BEFORE INSERT OR UPDATE POSITION 0 AS"
-                       " BEGIN NEW.MOVIMENTO_ESTOQUE = %1; END")
-            .arg(signRuleExpression());
-    const QString upkeep =
-        QStringLiteral(
-            "CREATE TRIGGER TR_C000032_ESTOQUE FOR C000032 ACTIVE"
-            " AFTER INSERT OR UPDATE OR DELETE POSITION 0 AS"
-            " BEGIN"
-            " IF (UPDATING AND OLD.CODPRODUTO IS NOT DISTINCT FROM NEW.CODPRODUTO"
-            " AND OLD.CODFILIAL IS NOT DISTINCT FROM NEW.CODFILIAL"
-            " AND OLD.MOVIMENTO_ESTOQUE IS NOT DISTINCT FROM NEW.MOVIMENTO_ESTOQUE"
-            " AND OLD.DATA IS NOT DISTINCT FROM NEW.DATA) THEN EXIT;"
-            " IF (UPDATING OR DELETING) THEN EXECUTE PROCEDURE %1(OLD.CODPRODUTO,"
-            " OLD.CODFILIAL, OLD.MOVIMENTO_ESTOQUE, OLD.DATA, -1);"
-            " IF (INSERTING OR UPDATING) THEN EXECUTE PROCEDURE %1(NEW.CODPRODUTO,"
-            " NEW.CODFILIAL, NEW.MOVIMENTO_ESTOQUE, NEW.DATA, 1);"
-            " END")
-            .arg(kProcedure);
-    const QString productRow =
-        QStringLiteral("CREATE TRIGGER %1 FOR C000025 ACTIVE AFTER INSERT POSITION 0 AS"
-                       " BEGIN"
-                       " IF (NOT EXISTS (SELECT 1 FROM C000100 WHERE %2)) THEN %3;"
-                       " END")
-            .arg(kProductRowTrigger, productRowSameBranch(), productRowInsert());
+    const QString procedure
+        = QStringLiteral(
+              "CREATE PROCEDURE %1 (P_PRODUTO VARCHAR(10), P_FILIAL VARCHAR(10),"
+              " P_QTDE NUMERIC(18,4), P_DATA TIMESTAMP, P_SENTIDO SMALLINT)"
+              " AS"
+              " DECLARE VARIABLE V_ENT NUMERIC(18,4) = 0;"
+              " DECLARE VARIABLE V_SAI NUMERIC(18,4) = 0;"
+              " DECLARE VARIABLE V_DATA TIMESTAMP;"
+              " BEGIN"
+              " IF (P_PRODUTO IS NULL OR P_QTDE IS NULL OR P_QTDE = 0) THEN EXIT;"
+              " IF (P_QTDE > 0) THEN V_ENT = P_QTDE * P_SENTIDO;"
+              " ELSE V_SAI = -P_QTDE * P_SENTIDO;"
+              " IF (P_SENTIDO > 0) THEN V_DATA = P_DATA;"
+              " IF (EXISTS (SELECT 1 FROM C000100 WHERE CODPRODUTO = :P_PRODUTO AND %2))"
+              " THEN %3;"
+              " ELSE BEGIN %4;"
+              " WHEN GDSCODE unique_key_violation DO BEGIN %3;"
+              " IF (ROW_COUNT = 0) THEN EXCEPTION; END"
+              " END"
+              " END")
+              .arg(kProcedure, same, balanceUpdate(v, same), balanceInsert(v));
+    const QString signRule = QStringLiteral("CREATE TRIGGER TR_C000032_SINAL FOR C000032 ACTIVE"
+                                            " BEFORE INSERT OR UPDATE POSITION 0 AS"
+                                            " BEGIN NEW.MOVIMENTO_ESTOQUE = %1; END")
+                                 .arg(signRuleExpression());
+    const QString upkeep
+        = QStringLiteral("CREATE TRIGGER TR_C000032_ESTOQUE FOR C000032 ACTIVE"
+                         " AFTER INSERT OR UPDATE OR DELETE POSITION 0 AS"
+                         " BEGIN"
+                         " IF (UPDATING AND OLD.CODPRODUTO IS NOT DISTINCT FROM NEW.CODPRODUTO"
+                         " AND OLD.CODFILIAL IS NOT DISTINCT FROM NEW.CODFILIAL"
+                         " AND OLD.MOVIMENTO_ESTOQUE IS NOT DISTINCT FROM NEW.MOVIMENTO_ESTOQUE"
+                         " AND OLD.DATA IS NOT DISTINCT FROM NEW.DATA) THEN EXIT;"
+                         " IF (UPDATING OR DELETING) THEN EXECUTE PROCEDURE %1(OLD.CODPRODUTO,"
+                         " OLD.CODFILIAL, OLD.MOVIMENTO_ESTOQUE, OLD.DATA, -1);"
+                         " IF (INSERTING OR UPDATING) THEN EXECUTE PROCEDURE %1(NEW.CODPRODUTO,"
+                         " NEW.CODFILIAL, NEW.MOVIMENTO_ESTOQUE, NEW.DATA, 1);"
+                         " END")
+              .arg(kProcedure);
+    const QString productRow
+        = QStringLiteral("CREATE TRIGGER %1 FOR C000025 ACTIVE AFTER INSERT POSITION 0 AS"
+                         " BEGIN"
+                         " IF (NOT EXISTS (SELECT 1 FROM C000100 WHERE %2)) THEN %3;"
+                         " END")
+              .arg(kProductRowTrigger, productRowSameBranch(), productRowInsert());
     return {
         {kProcedure, true, procedure},
         {QStringLiteral("TR_C000032_SINAL"), false, signRule},
@@ -147,25 +146,25 @@ QList<StockRoutine> mariaDbRoutines()
 {
     const QString v;
     const QString same = QStringLiteral("CODFILIAL <=> P_FILIAL");
-    const QString procedure =
-        QStringLiteral("CREATE PROCEDURE %1 (IN P_PRODUTO VARCHAR(10), IN P_FILIAL VARCHAR(10),"
-                       " IN P_QTDE DECIMAL(18,4), IN P_DATA DATETIME, IN P_SENTIDO SMALLINT)"
-                       " BEGIN"
-                       " DECLARE V_ENT DECIMAL(18,4) DEFAULT 0;"
-                       " DECLARE V_SAI DECIMAL(18,4) DEFAULT 0;"
-                       " DECLARE V_DATA DATETIME DEFAULT NULL;"
-                       " IF P_PRODUTO IS NOT NULL AND P_QTDE IS NOT NULL AND P_QTDE <> 0 THEN"
-                       " IF P_QTDE > 0 THEN SET V_ENT = P_QTDE * P_SENTIDO;"
-                       " ELSE SET V_SAI = -P_QTDE * P_SENTIDO; END IF;"
-                       " IF P_SENTIDO > 0 THEN SET V_DATA = P_DATA; END IF;"
-                       " IF EXISTS (SELECT 1 FROM C000100 WHERE CODPRODUTO = P_PRODUTO AND %2)"
-                       " THEN %3;"
-                       " ELSE %4 ON DUPLICATE KEY UPDATE%5;"
-                       " END IF;"
-                       " END IF;"
-                       " END")
-            .arg(kProcedure, same, balanceUpdate(v, same), balanceInsert(v),
-                 balanceAssignments(v));
+    const QString procedure
+        = QStringLiteral("CREATE PROCEDURE %1 (IN P_PRODUTO VARCHAR(10), IN P_FILIAL VARCHAR(10),"
+                         " IN P_QTDE DECIMAL(18,4), IN P_DATA DATETIME, IN P_SENTIDO SMALLINT)"
+                         " BEGIN"
+                         " DECLARE V_ENT DECIMAL(18,4) DEFAULT 0;"
+                         " DECLARE V_SAI DECIMAL(18,4) DEFAULT 0;"
+                         " DECLARE V_DATA DATETIME DEFAULT NULL;"
+                         " IF P_PRODUTO IS NOT NULL AND P_QTDE IS NOT NULL AND P_QTDE <> 0 THEN"
+                         " IF P_QTDE > 0 THEN SET V_ENT = P_QTDE * P_SENTIDO;"
+                         " ELSE SET V_SAI = -P_QTDE * P_SENTIDO; END IF;"
+                         " IF P_SENTIDO > 0 THEN SET V_DATA = P_DATA; END IF;"
+                         " IF EXISTS (SELECT 1 FROM C000100 WHERE CODPRODUTO = P_PRODUTO AND %2)"
+                         " THEN %3;"
+                         " ELSE %4 ON DUPLICATE KEY UPDATE%5;"
+                         " END IF;"
+                         " END IF;"
+                         " END")
+              .arg(kProcedure, same, balanceUpdate(v, same), balanceInsert(v),
+                   balanceAssignments(v));
     const QString signRule = QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON C000032 FOR EACH ROW"
                                             " SET NEW.MOVIMENTO_ESTOQUE = %3");
     const QString take = QStringLiteral("CALL %1(OLD.CODPRODUTO, OLD.CODFILIAL,"

@@ -64,7 +64,7 @@ ExistingColumn firebirdColumn(const QSqlQuery &q)
             c.nativeType = QStringLiteral("NUMERIC");
         } else {
             c.type = type == SmallIntType ? ColumnType::SmallInt : ColumnType::Integer;
-            c.nativeType = type == SmallIntType ? QStringLiteral("SMALLINT")
+            c.nativeType = type == SmallIntType  ? QStringLiteral("SMALLINT")
                            : type == IntegerType ? QStringLiteral("INTEGER")
                                                  : QStringLiteral("BIGINT");
         }
@@ -312,8 +312,8 @@ DatabaseStructure readStructure(const QSqlDatabase &db, Dialect dialect)
             continue;
         const QString name = upperText(q.value(1));
         if (it->indexes.isEmpty() || it->indexes.last().name != name) {
-            it->indexes << ExistingIndex{name, {}, q.value(2).toInt() != 0,
-                                         q.value(4).toString().trimmed()};
+            it->indexes << ExistingIndex{
+                name, {}, q.value(2).toInt() != 0, q.value(4).toString().trimmed()};
         }
         const QString column = upperText(q.value(3));
         if (!column.isEmpty())

@@ -17,8 +17,8 @@ struct ExistingColumn
 {
     QString name;
     ColumnType type = ColumnType::Text;
-    int length = 0;     // text columns, in characters
-    int precision = 0;  // exact numerics; 0 for a floating-point column
+    int length = 0;    // text columns, in characters
+    int precision = 0; // exact numerics; 0 for a floating-point column
     int scale = 0;
     bool notNull = false;
     QString nativeType; // as the engine names it, for messages
@@ -29,7 +29,7 @@ struct ExistingIndex
     QString name;
     QStringList columns; // empty for an index on an expression
     bool unique = false;
-    QString expression;  // Firebird COMPUTED BY indexes: the expression as written
+    QString expression; // Firebird COMPUTED BY indexes: the expression as written
 };
 
 struct ExistingTable

@@ -15,15 +15,15 @@ void refreshSettingsGlobals(Tfrmmodulo &m)
     m.porta_impressora = field("VENDA_PORTA_IMPRESSORA").asString();
     m.estoque_negativo = field("ESTOQUE_NEGATIVO").asInt() == 1;
 
-    const DecimalFormat quantity
-        = decimalFormatFor(field("CASAS_DECIMAIS_QTDE").asInt(), true,
-                           {m.mascara_qtde, m.casas_qtde, m.arredonda_qtde});
+    const DecimalFormat quantity = decimalFormatFor(
+        field("CASAS_DECIMAIS_QTDE").asInt(), true,
+        {m.mascara_qtde, m.casas_qtde, m.arredonda_qtde});
     m.mascara_qtde = quantity.mascara;
     m.casas_qtde = quantity.casas;
     m.arredonda_qtde = quantity.arredonda;
-    const DecimalFormat money
-        = decimalFormatFor(field("CASAS_DECIMAIS_VALOR").asInt(), false,
-                           {m.mascara_valor, m.casas_valor, m.arredonda_valor});
+    const DecimalFormat money = decimalFormatFor(
+        field("CASAS_DECIMAIS_VALOR").asInt(), false,
+        {m.mascara_valor, m.casas_valor, m.arredonda_valor});
     m.mascara_valor = money.mascara;
     m.casas_valor = money.casas;
     m.arredonda_valor = money.arredonda;

@@ -40,9 +40,9 @@ SettingsRepairs::SettingsRepairs(db::Connection &connection, CodeSource codes)
 void SettingsRepairs::corrigirCodProduto(int *skipped)
 {
     db::Transaction transaction(m_connection);
-    const QStringList balances
-        = textColumn(m_connection, QStringLiteral("select distinct CODPRODUTO from c000100"
-                                                  " where CODPRODUTO is not null"));
+    const QStringList balances = textColumn(
+        m_connection, QStringLiteral("select distinct CODPRODUTO from c000100"
+                                     " where CODPRODUTO is not null"));
     for (const QString &code : balances) {
         const QString filled = zerarcodigo(code.trimmed(), 6);
         // A product under the filled code has rows of its own (every product gets one):
@@ -58,8 +58,8 @@ void SettingsRepairs::corrigirCodProduto(int *skipped)
                      {filled, code});
         }
     }
-    const QStringList products
-        = textColumn(m_connection, QStringLiteral("select CODIGO from c000025"));
+    const QStringList products = textColumn(m_connection,
+                                            QStringLiteral("select CODIGO from c000025"));
     QSet<QString> taken(products.begin(), products.end());
     int kept = 0;
     for (const QString &code : products) {
@@ -143,8 +143,8 @@ int SettingsRepairs::popularCustoMedio()
     const QDate today = QDate::currentDate();
     for (const Product &p : products) {
         // A product without cost has no margin to speak of.
-        const double percentage
-            = p.custo == 0.0 ? 0.0 : std::trunc(p.venda * 100.0 / p.custo - 100.0);
+        const double percentage = p.custo == 0.0 ? 0.0
+                                                 : std::trunc(p.venda * 100.0 / p.custo - 100.0);
         const QString code = QString::number(m_codes(QStringLiteral("000142")).toLongLong());
         db::bindAndExec(insert, {code, p.codigo, today, p.custo, p.venda, percentage});
     }
@@ -155,8 +155,8 @@ int SettingsRepairs::popularCustoMedio()
 int SettingsRepairs::corrigirContasReceber()
 {
     db::Transaction transaction(m_connection);
-    const QStringList sales
-        = textColumn(m_connection, QStringLiteral("select CODIGO from c000048"));
+    const QStringList sales = textColumn(m_connection,
+                                         QStringLiteral("select CODIGO from c000048"));
     int renumbered = 0;
     int parked = 0;
     for (const QString &sale : sales) {

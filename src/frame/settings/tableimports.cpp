@@ -52,7 +52,8 @@ QString nextChangeLogCode(db::Connection &connection)
 }
 
 // Runs one import as a unit of work; the reason of any failure reaches the caller.
-template <typename Body> int runImport(db::Connection &connection, Body body)
+template<typename Body>
+int runImport(db::Connection &connection, Body body)
 {
     try {
         db::Transaction transaction(connection);
@@ -155,8 +156,8 @@ int TableImports::importCest(const QString &path)
 {
     return runImport(m_connection, [&] {
         const QStringList lines = readTextLines(path);
-        QSqlQuery update
-            = db::prepare(m_connection, QStringLiteral("update ncm set CEST = ? where NCM = ?"));
+        QSqlQuery update = db::prepare(m_connection,
+                                       QStringLiteral("update ncm set CEST = ? where NCM = ?"));
         int read = 0;
         for (int i = 1; i < lines.size(); ++i) {
             if (lines[i].trimmed().isEmpty())

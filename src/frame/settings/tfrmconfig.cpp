@@ -8,12 +8,12 @@
 #include "frame/settings/settingslists.h"
 #include "frame/settings/settingsrepairs.h"
 #include "frame/settings/tableimports.h"
-#include "platform/ui/databinding.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/ui/databinding.h"
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/formregistry.h"
 #include "platform/ui/maskededit.h"
@@ -330,12 +330,12 @@ QWidget *Tfrmconfig::buildGeral()
     };
 
     auto *tools = new QVBoxLayout;
-    QPushButton *boletos
-        = button(QStringLiteral("Boletos de Cobrança"), QStringLiteral("bboletos"));
-    QPushButton *transf
-        = button(QStringLiteral("Transferência de Dados"), QStringLiteral("btransferencia"));
-    QPushButton *custo
-        = button(QStringLiteral("Popular Custo Médio"), QStringLiteral("bpopular_custo"));
+    QPushButton *boletos = button(QStringLiteral("Boletos de Cobrança"),
+                                  QStringLiteral("bboletos"));
+    QPushButton *transf = button(QStringLiteral("Transferência de Dados"),
+                                 QStringLiteral("btransferencia"));
+    QPushButton *custo = button(QStringLiteral("Popular Custo Médio"),
+                                QStringLiteral("bpopular_custo"));
     tools->addWidget(boletos);
     tools->addWidget(transf);
     tools->addWidget(custo);
@@ -480,8 +480,8 @@ QWidget *Tfrmconfig::buildFinanceiro()
     tipoVenda->addItems({QStringLiteral("NORMAL"), QStringLiteral("PRE-VENDA")});
     pdv->addRow(QStringLiteral("Tipo de\r\nVenda:"), tipoVenda);
 
-    QPushButton *fix
-        = button(QStringLiteral("Corrigir contas a receber"), QStringLiteral("bcorrigir_receber"));
+    QPushButton *fix = button(QStringLiteral("Corrigir contas a receber"),
+                              QStringLiteral("bcorrigir_receber"));
     connect(fix, &QPushButton::clicked, this, &Tfrmconfig::corrigirContasReceber);
 
     return row({column({group(QStringLiteral("Alertas ao Entrar no Sistema"), alerts),
@@ -498,8 +498,8 @@ QWidget *Tfrmconfig::buildMovimento()
     QPushButton *add = button(QStringLiteral("+"), QStringLiteral("badicionar_item"));
     m_checklist = new QListWidget;
     m_checklist->setObjectName(QStringLiteral("lbchecklist"));
-    QPushButton *remove
-        = button(QStringLiteral("Remover Selecionado"), QStringLiteral("bremover_item"));
+    QPushButton *remove = button(QStringLiteral("Remover Selecionado"),
+                                 QStringLiteral("bremover_item"));
     layout->addWidget(new QLabel(QStringLiteral("Nome do Item")), 0, 0);
     layout->addWidget(m_itemName, 1, 0);
     layout->addWidget(add, 1, 1);
@@ -576,10 +576,10 @@ QWidget *Tfrmconfig::buildNotaFiscal()
                            kCfopSearch));
         return group(title, layout);
     };
-    QWidget *industria
-        = column({pair(QStringLiteral("Nota de Entrada"), QStringLiteral("ENTRADA")),
-                  pair(QStringLiteral("Nota de Saída"), QStringLiteral("SAIDA")),
-                  pair(QStringLiteral("Perda"), QStringLiteral("PERDA"))});
+    QWidget *industria = column(
+        {pair(QStringLiteral("Nota de Entrada"), QStringLiteral("ENTRADA")),
+         pair(QStringLiteral("Nota de Saída"), QStringLiteral("SAIDA")),
+         pair(QStringLiteral("Perda"), QStringLiteral("PERDA"))});
 
     auto *tipo = new QVBoxLayout;
     m_nfTipo = new QButtonGroup(this);
@@ -763,10 +763,10 @@ QWidget *Tfrmconfig::buildPlanoContas()
 
 QWidget *Tfrmconfig::buildEstoque()
 {
-    QPushButton *codes
-        = button(QStringLiteral("Corrigir CODPRODUTO"), QStringLiteral("bcorrigir_codproduto"));
-    QPushButton *zero
-        = button(QStringLiteral("Zerar Estoque..."), QStringLiteral("bzerar_estoque"));
+    QPushButton *codes = button(QStringLiteral("Corrigir CODPRODUTO"),
+                                QStringLiteral("bcorrigir_codproduto"));
+    QPushButton *zero = button(QStringLiteral("Zerar Estoque..."),
+                               QStringLiteral("bzerar_estoque"));
     connect(codes, &QPushButton::clicked, this, &Tfrmconfig::corrigirCodProduto);
     connect(zero, &QPushButton::clicked, this, &Tfrmconfig::zerarEstoque);
     return column({codes, zero});
@@ -819,11 +819,13 @@ QWidget *Tfrmconfig::buildFtp()
     m_proxyTipo = new QComboBox;
     m_proxyTipo->setObjectName(QStringLiteral("eftp_proxytipo"));
     // The stored values are the updater's own names; the clerk reads what each one means.
-    const QStringList proxyCaptions{
-        QStringLiteral("Nenhum (conexão direta)"), QStringLiteral("Proxy HTTP com FTP"),
-        QStringLiteral("OPEN servidor"),           QStringLiteral("SITE servidor"),
-        QStringLiteral("Transparente"),            QStringLiteral("USER usuário@servidor"),
-        QStringLiteral("USER com SITE")};
+    const QStringList proxyCaptions{QStringLiteral("Nenhum (conexão direta)"),
+                                    QStringLiteral("Proxy HTTP com FTP"),
+                                    QStringLiteral("OPEN servidor"),
+                                    QStringLiteral("SITE servidor"),
+                                    QStringLiteral("Transparente"),
+                                    QStringLiteral("USER usuário@servidor"),
+                                    QStringLiteral("USER com SITE")};
     const QStringList proxyValues = ftpProxyTypes();
     for (qsizetype i = 0; i < proxyValues.size(); ++i)
         m_proxyTipo->addItem(proxyCaptions.value(i, proxyValues.at(i)), proxyValues.at(i));
@@ -846,10 +848,10 @@ QWidget *Tfrmconfig::buildImposto()
 
 QWidget *Tfrmconfig::buildImportarExportar()
 {
-    QPushButton *out
-        = button(QStringLiteral("Exportar Cadastro"), QStringLiteral("bexportar_cadastro"));
-    QPushButton *in
-        = button(QStringLiteral("Importar Cadastro"), QStringLiteral("bimportar_cadastro"));
+    QPushButton *out = button(QStringLiteral("Exportar Cadastro"),
+                              QStringLiteral("bexportar_cadastro"));
+    QPushButton *in = button(QStringLiteral("Importar Cadastro"),
+                             QStringLiteral("bimportar_cadastro"));
     connect(out, &QPushButton::clicked, this, &Tfrmconfig::exportarCadastro);
     connect(in, &QPushButton::clicked, this, &Tfrmconfig::importarCadastro);
     return column({out, in});
@@ -862,10 +864,10 @@ QWidget *Tfrmconfig::buildBottomBar()
     auto *layout = new QHBoxLayout(bar);
     layout->addStretch();
     m_gravar = button(QStringLiteral("F3 | Gravar"), QStringLiteral("bgravar"));
-    QPushButton *aplicarButton
-        = button(QStringLiteral("F4 | Aplicar"), QStringLiteral("baplicar"));
-    QPushButton *cancelarButton
-        = button(QStringLiteral("ESC | Cancelar"), QStringLiteral("bcancelar"));
+    QPushButton *aplicarButton = button(QStringLiteral("F4 | Aplicar"),
+                                        QStringLiteral("baplicar"));
+    QPushButton *cancelarButton = button(QStringLiteral("ESC | Cancelar"),
+                                         QStringLiteral("bcancelar"));
     layout->addWidget(m_gravar);
     layout->addWidget(aplicarButton);
     layout->addWidget(cancelarButton);
@@ -916,10 +918,10 @@ void Tfrmconfig::prepare()
     issuer.close();
     issuer.open();
     issuer.first();
-    m_issuerGlobals
-        = {m_modulo.emitente_nome,   m_modulo.emitente_fantasia, m_modulo.emitente_endereco,
-           m_modulo.emitente_cidade, m_modulo.emitente_cep,      m_modulo.emitente_telefone,
-           m_modulo.emitente_cnpj,   m_modulo.emitente_ie};
+    m_issuerGlobals = {m_modulo.emitente_nome,     m_modulo.emitente_fantasia,
+                       m_modulo.emitente_endereco, m_modulo.emitente_cidade,
+                       m_modulo.emitente_cep,      m_modulo.emitente_telefone,
+                       m_modulo.emitente_cnpj,     m_modulo.emitente_ie};
     fillFromRow();
     m_pages->setCurrentIndex(0);
     readFtp();
@@ -990,10 +992,10 @@ bool Tfrmconfig::commitRow()
         return false;
     }
     m_issuerStaged = false;
-    m_issuerGlobals
-        = {m_modulo.emitente_nome,   m_modulo.emitente_fantasia, m_modulo.emitente_endereco,
-           m_modulo.emitente_cidade, m_modulo.emitente_cep,      m_modulo.emitente_telefone,
-           m_modulo.emitente_cnpj,   m_modulo.emitente_ie};
+    m_issuerGlobals = {m_modulo.emitente_nome,     m_modulo.emitente_fantasia,
+                       m_modulo.emitente_endereco, m_modulo.emitente_cidade,
+                       m_modulo.emitente_cep,      m_modulo.emitente_telefone,
+                       m_modulo.emitente_cnpj,     m_modulo.emitente_ie};
     // Only what is committed reaches the data module and the other windows.
     refreshSettingsGlobals(m_modulo);
     storeMailPassword(m_mailPassword->text());
@@ -1368,10 +1370,10 @@ void Tfrmconfig::zerarEstoque()
                          QStringLiteral("Acesso não permitido!"));
         return;
     }
-    const auto answer
-        = dialogs::message(dialogs::Icon::Warning, QStringLiteral("Aviso"),
-                           QStringLiteral("Tem certeza que deseja zerar o estoque?"),
-                           dialogs::Button::Yes | dialogs::Button::No, dialogs::Button::No);
+    const auto answer = dialogs::message(dialogs::Icon::Warning, QStringLiteral("Aviso"),
+                                         QStringLiteral("Tem certeza que deseja zerar o estoque?"),
+                                         dialogs::Button::Yes | dialogs::Button::No,
+                                         dialogs::Button::No);
     if (answer != dialogs::Button::Yes)
         return;
     try {
@@ -1411,13 +1413,13 @@ void Tfrmconfig::corrigirContasReceber()
 
 void registerForms(ui::FormRegistry &forms, Tfrmmodulo &modulo, Tfrmconfig::Authorizer autentica)
 {
-    forms.add(QStringLiteral("Tfrmconfig"), [&forms, &modulo, autentica](QWidget *owner)
-                                                -> QDialog * {
-        auto *window = new Tfrmconfig(modulo, owner);
-        window->setFormRegistry(&forms);
-        window->setAuthorizer(autentica);
-        return window;
-    });
+    forms.add(QStringLiteral("Tfrmconfig"),
+              [&forms, &modulo, autentica](QWidget *owner) -> QDialog * {
+                  auto *window = new Tfrmconfig(modulo, owner);
+                  window->setFormRegistry(&forms);
+                  window->setAuthorizer(autentica);
+                  return window;
+              });
 }
 
 } // namespace kd::frame

@@ -30,7 +30,7 @@ class QWidget;
 
 namespace kd::ui {
 class FormRegistry;
-}
+} // namespace kd::ui
 
 namespace kd::frame {
 

@@ -44,8 +44,8 @@ bool PackageVerifier::loadPublicKey(const QString &pemPath, QString *error)
     m_key.reset();
     QFile file(pemPath);
     if (!file.open(QIODevice::ReadOnly)) {
-        setError(error, QStringLiteral("chave pública do fornecedor não encontrada (%1)")
-                            .arg(pemPath));
+        setError(error,
+                 QStringLiteral("chave pública do fornecedor não encontrada (%1)").arg(pemPath));
         return false;
     }
     const QByteArray pem = file.read(kMaxSignatureSize * 4);
@@ -54,8 +54,8 @@ bool PackageVerifier::loadPublicKey(const QString &pemPath, QString *error)
     key->pkey = bio ? PEM_read_bio_PUBKEY(bio, nullptr, nullptr, nullptr) : nullptr;
     BIO_free(bio);
     if (!key->pkey || EVP_PKEY_get_base_id(key->pkey) != EVP_PKEY_RSA) {
-        setError(error, QStringLiteral("o arquivo %1 não contém uma chave pública RSA")
-                            .arg(pemPath));
+        setError(error,
+                 QStringLiteral("o arquivo %1 não contém uma chave pública RSA").arg(pemPath));
         return false;
     }
     m_key = std::move(key);
@@ -143,8 +143,7 @@ QByteArray PackageVerifier::sha256Hex(const QString &filePath, QString *error)
     return QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex();
 }
 
-bool PackageVerifier::parseChecksumList(const QByteArray &text,
-                                        QHash<QString, QByteArray> *sums)
+bool PackageVerifier::parseChecksumList(const QByteArray &text, QHash<QString, QByteArray> *sums)
 {
     sums->clear();
     const QList<QByteArray> lines = text.split('\n');

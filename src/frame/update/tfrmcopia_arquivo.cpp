@@ -35,8 +35,7 @@ bool isSafeHost(const QString &host)
 
 } // namespace
 
-Tfrmcopia_arquivo::Tfrmcopia_arquivo(const QString &serverHost, Options options,
-                                     QWidget *parent)
+Tfrmcopia_arquivo::Tfrmcopia_arquivo(const QString &serverHost, Options options, QWidget *parent)
     : QDialog(parent)
     , m_host(serverHost.trimmed())
     , m_options(std::move(options))
@@ -126,8 +125,8 @@ void Tfrmcopia_arquivo::executar()
 
     CopyFile(source, kept);
     // Even a kept copy the user chose not to overwrite takes the server file's time.
-    const QDateTime when =
-        QDateTime::fromString(RetornaDataHora(source), QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    const QDateTime when = QDateTime::fromString(RetornaDataHora(source),
+                                                 QStringLiteral("dd/MM/yyyy hh:mm:ss"));
     QFile keptFile(kept);
     if (when.isValid() && keptFile.open(QIODevice::ReadWrite))
         keptFile.setFileTime(when, QFileDevice::FileModificationTime);
@@ -139,8 +138,8 @@ bool Tfrmcopia_arquivo::CopyFile(const QString &source, const QString &destinati
     QDir folder = target.absoluteDir();
     if (!folder.exists()) {
         if (!QDir().mkdir(folder.absolutePath()))
-            throw CopyError(QStringLiteral("Não foi possível criar a pasta %1")
-                                .arg(folder.absolutePath()));
+            throw CopyError(
+                QStringLiteral("Não foi possível criar a pasta %1").arg(folder.absolutePath()));
     } else if (target.exists()) {
         const auto answer = kd::dialogs::question(
             QStringLiteral("Segurança"),
@@ -153,14 +152,14 @@ bool Tfrmcopia_arquivo::CopyFile(const QString &source, const QString &destinati
 
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
-        throw CopyError(QStringLiteral("Não foi possível ler %1: %2")
-                            .arg(source, in.errorString()));
+        throw CopyError(
+            QStringLiteral("Não foi possível ler %1: %2").arg(source, in.errorString()));
     // Written aside and renamed at the end: a failed copy never leaves a half file that
     // the main window would take for a newer program.
     QSaveFile out(destination);
     if (!out.open(QIODevice::WriteOnly))
-        throw CopyError(QStringLiteral("Não foi possível gravar %1: %2")
-                            .arg(destination, out.errorString()));
+        throw CopyError(
+            QStringLiteral("Não foi possível gravar %1: %2").arg(destination, out.errorString()));
 
     const qint64 size = in.size();
     const qint64 scale = size > INT_MAX ? 1024 : 1;
@@ -173,13 +172,13 @@ bool Tfrmcopia_arquivo::CopyFile(const QString &source, const QString &destinati
         const qint64 n = in.read(block.data(), std::min(kBlockSize, remaining));
         if (n <= 0) {
             out.cancelWriting();
-            throw CopyError(QStringLiteral("Erro de leitura em %1: %2")
-                                .arg(source, in.errorString()));
+            throw CopyError(
+                QStringLiteral("Erro de leitura em %1: %2").arg(source, in.errorString()));
         }
         if (out.write(block.constData(), n) != n) {
             out.cancelWriting();
-            throw CopyError(QStringLiteral("Erro de gravação em %1: %2")
-                                .arg(destination, out.errorString()));
+            throw CopyError(
+                QStringLiteral("Erro de gravação em %1: %2").arg(destination, out.errorString()));
         }
         remaining -= n;
         done += n;
@@ -187,8 +186,8 @@ bool Tfrmcopia_arquivo::CopyFile(const QString &source, const QString &destinati
     }
     in.close();
     if (!out.commit())
-        throw CopyError(QStringLiteral("Erro de gravação em %1: %2")
-                            .arg(destination, out.errorString()));
+        throw CopyError(
+            QStringLiteral("Erro de gravação em %1: %2").arg(destination, out.errorString()));
     return true;
 }
 

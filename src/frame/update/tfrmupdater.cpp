@@ -331,18 +331,20 @@ void TFrmUpdater::btnVerificaClick()
     m_client = std::make_unique<kd::net::FtpClient>(job.settings.ftp);
 
     m_thread = new TThreadConnection(std::move(job), m_client.get());
-    connect(m_thread, &TThreadConnection::statusChanged, this,
-            [this](const QString &text) { m_sb->showMessage(text); }, Qt::QueuedConnection);
+    connect(
+        m_thread, &TThreadConnection::statusChanged, this,
+        [this](const QString &text) { m_sb->showMessage(text); }, Qt::QueuedConnection);
     connect(m_thread, &TThreadConnection::transferBegin, this, &TFrmUpdater::onTransferBegin,
             Qt::QueuedConnection);
-    connect(m_thread, &TThreadConnection::transferProgress, this,
-            &TFrmUpdater::onTransferProgress, Qt::QueuedConnection);
+    connect(m_thread, &TThreadConnection::transferProgress, this, &TFrmUpdater::onTransferProgress,
+            Qt::QueuedConnection);
     connect(m_thread, &TThreadConnection::transferEnd, this, &TFrmUpdater::onTransferEnd,
             Qt::QueuedConnection);
-    connect(m_thread, &TThreadConnection::figuresCleared, this,
-            &TFrmUpdater::onFiguresCleared, Qt::QueuedConnection);
-    connect(m_thread, &TThreadConnection::versionChosen, this,
-            [](const QString &version) { s_versaoEscolhida = version; }, Qt::QueuedConnection);
+    connect(m_thread, &TThreadConnection::figuresCleared, this, &TFrmUpdater::onFiguresCleared,
+            Qt::QueuedConnection);
+    connect(
+        m_thread, &TThreadConnection::versionChosen, this,
+        [](const QString &version) { s_versaoEscolhida = version; }, Qt::QueuedConnection);
     connect(m_thread, &TThreadConnection::runFinished, this, &TFrmUpdater::onRunFinished,
             Qt::QueuedConnection);
     m_thread->start(QThread::LowestPriority);
@@ -385,7 +387,8 @@ TFrmUpdater::Figures TFrmUpdater::figures(qint64 done, qint64 total)
     f.porcentagem = QString::number(percent) + u'%';
     f.kbTransferidos = QStringLiteral("%1 KB de %2 KB").arg(kilobytes(doneKb), kilobytes(totalKb));
     f.maximo = int(std::max<qint64>(totalKb, 1));
-    f.posicao = int(totalKb > 0 ? std::min(doneKb, totalKb) : (total > 0 && done >= total ? 1 : 0));
+    f.posicao = int(totalKb > 0 ? std::min(doneKb, totalKb)
+                                : (total > 0 && done >= total ? 1 : 0));
     return f;
 }
 

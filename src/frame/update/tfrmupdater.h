@@ -22,7 +22,7 @@ class QVBoxLayout;
 
 namespace kd::net {
 class FtpClient;
-}
+} // namespace kd::net
 
 namespace kd::frame {
 
@@ -75,7 +75,7 @@ public:
     // its bytes for the percentage and filling a bar of one step once it has arrived.
     struct Figures
     {
-        QString porcentagem; // Label1
+        QString porcentagem;    // Label1
         QString kbTransferidos; // lbKbTrans
         int posicao = 0;
         int maximo = 0;

@@ -46,8 +46,7 @@ bool moveOver(const QString &from, const QString &to, QString *reason)
 
 } // namespace
 
-TThreadConnection::TThreadConnection(UpdateJob job, kd::net::FtpClient *client,
-                                     QObject *parent)
+TThreadConnection::TThreadConnection(UpdateJob job, kd::net::FtpClient *client, QObject *parent)
     : QThread(parent)
     , m_job(std::move(job))
     , m_client(client)
@@ -122,17 +121,16 @@ TThreadConnection::Outcome TThreadConnection::body(QString *message)
             return Cancelled;
 
         log(QStringLiteral("Atualizando arquivos na Raiz."));
-        const QString root = m_job.canal == 1
-                                 ? QStringLiteral("/release/Beta/SERVER/")
-                                 : QStringLiteral("/release/Estavel/") + version
-                                       + QStringLiteral("/SERVER/");
+        const QString root = m_job.canal == 1 ? QStringLiteral("/release/Beta/SERVER/")
+                                              : QStringLiteral("/release/Estavel/") + version
+                                                    + QStringLiteral("/SERVER/");
         if (!synchronise(root, m_job.programFolder, true, message))
             return vKill ? Cancelled : Refused;
         log(QStringLiteral("Atualizado arquivos na Raiz."));
 
         log(QStringLiteral("Atualizando arquivos de suporte."));
-        const QString tools =
-            kd::os::resolveNoCase(m_job.programFolder + QStringLiteral("Ferramentas"));
+        const QString tools = kd::os::resolveNoCase(m_job.programFolder
+                                                    + QStringLiteral("Ferramentas"));
         if (!QDir().mkpath(tools))
             throw UpdateError(QStringLiteral("não foi possível criar a pasta %1").arg(tools));
         if (!synchronise(QStringLiteral("/release/Ferramentas"), tools + u'/', false, message))
@@ -147,8 +145,9 @@ TThreadConnection::Outcome TThreadConnection::body(QString *message)
     }
     if (vKill)
         return Cancelled;
-    *message = m_precisaReiniciar ? QStringLiteral("Sistema atualizado com sucesso, e irá reiniciar.")
-                                  : QStringLiteral("Sistema atualizado com sucesso!");
+    *message = m_precisaReiniciar
+                   ? QStringLiteral("Sistema atualizado com sucesso, e irá reiniciar.")
+                   : QStringLiteral("Sistema atualizado com sucesso!");
     return Updated;
 }
 
@@ -283,8 +282,7 @@ bool TThreadConnection::synchronise(const QString &serverFolder, const QString &
 }
 
 bool TThreadConnection::verify(const QString &serverFolder, const QString &stagingFolder,
-                               const QStringList &serverNames, const Staged &file,
-                               QString *reason)
+                               const QStringList &serverNames, const Staged &file, QString *reason)
 {
     if (!m_verifier.hasKey()) {
         *reason = m_keyError;
@@ -293,8 +291,8 @@ bool TThreadConnection::verify(const QString &serverFolder, const QString &stagi
     const QString sigName = file.name + QLatin1String(PackageVerifier::kSignatureSuffix);
     if (serverNames.contains(sigName)) {
         const QString sigPath = stagingFolder + u'/' + sigName;
-        const kd::net::NetResult result =
-            m_client->download(joinServer(serverFolder, sigName), sigPath);
+        const kd::net::NetResult result = m_client->download(joinServer(serverFolder, sigName),
+                                                             sigPath);
         if (!result.ok()) {
             *reason = QStringLiteral("assinatura não baixada: ") + result.message;
             return false;
@@ -321,8 +319,8 @@ bool TThreadConnection::verify(const QString &serverFolder, const QString &stagi
     return true;
 }
 
-bool TThreadConnection::loadChecksums(const QString &serverFolder,
-                                      const QString &stagingFolder, QString *reason)
+bool TThreadConnection::loadChecksums(const QString &serverFolder, const QString &stagingFolder,
+                                      QString *reason)
 {
     if (m_checksumsLoaded) {
         *reason = m_checksumError;
@@ -372,8 +370,8 @@ void TThreadConnection::install(const QList<Staged> &files, const QString &local
                 QFile::remove(backupPath);
             QString reason;
             if (QFileInfo::exists(exePath) && !moveOver(exePath, backupPath, &reason))
-                throw UpdateError(QStringLiteral("não foi possível renomear %1: %2")
-                                      .arg(exePath, reason));
+                throw UpdateError(
+                    QStringLiteral("não foi possível renomear %1: %2").arg(exePath, reason));
             movedAside = true;
         }
         const QString target = localFolder + file.name;
@@ -381,7 +379,8 @@ void TThreadConnection::install(const QList<Staged> &files, const QString &local
         if (!moveOver(file.path, target, &reason)) {
             if (movedAside)
                 moveOver(backupPath, exePath, nullptr);
-            throw UpdateError(QStringLiteral("não foi possível gravar %1: %2").arg(target, reason));
+            throw UpdateError(
+                QStringLiteral("não foi possível gravar %1: %2").arg(target, reason));
         }
         bool unpacked = true;
         if (file.name.endsWith(QLatin1String(".zip"))) {
@@ -405,9 +404,12 @@ bool TThreadConnection::unpack(const QString &package, const QString &localFolde
 {
     int exitCode = -1;
     // Quiet on the console; errors still reach it.
-    const QStringList arguments{QStringLiteral("x"), QStringLiteral("-aoa"),
-                                QStringLiteral("-bso0"), QStringLiteral("-bsp0"),
-                                QStringLiteral("-o") + localFolder, QStringLiteral("--"),
+    const QStringList arguments{QStringLiteral("x"),
+                                QStringLiteral("-aoa"),
+                                QStringLiteral("-bso0"),
+                                QStringLiteral("-bsp0"),
+                                QStringLiteral("-o") + localFolder,
+                                QStringLiteral("--"),
                                 package};
     if (!kd::os::WinExecAndWait(m_job.sevenZip, arguments, true, &exitCode)) {
         *reason = QStringLiteral("não foi possível executar %1").arg(m_job.sevenZip);

@@ -11,7 +11,7 @@
 
 namespace kd::net {
 class FtpClient;
-}
+} // namespace kd::net
 
 namespace kd::frame {
 
@@ -20,11 +20,11 @@ class TextLog;
 // What one update run needs, gathered on the user-interface thread before it starts.
 struct UpdateJob
 {
-    int canal = 0;          // 0 newest stable, 1 beta, 2 the chosen stable version
-    QString versao;         // the chosen stable version (channel 2)
-    QString programFolder;  // with a trailing "/"
-    QString executable;     // the running program's file
-    QString sevenZip;       // the 7-Zip console program
+    int canal = 0;         // 0 newest stable, 1 beta, 2 the chosen stable version
+    QString versao;        // the chosen stable version (channel 2)
+    QString programFolder; // with a trailing "/"
+    QString executable;    // the running program's file
+    QString sevenZip;      // the 7-Zip console program
     UpdaterSettings settings;
 };
 
@@ -89,8 +89,7 @@ private:
                      QString *message);
     bool verify(const QString &serverFolder, const QString &stagingFolder,
                 const QStringList &serverNames, const Staged &file, QString *reason);
-    bool loadChecksums(const QString &serverFolder, const QString &stagingFolder,
-                       QString *reason);
+    bool loadChecksums(const QString &serverFolder, const QString &stagingFolder, QString *reason);
     void install(const QList<Staged> &files, const QString &localFolder, bool selfRule);
     bool unpack(const QString &package, const QString &localFolder, QString *reason) const;
     void status(const QString &text);

@@ -10,8 +10,7 @@ namespace kd::frame {
 
 namespace {
 
-constexpr QFileDevice::Permissions kOthersMayRead = QFileDevice::ReadGroup
-                                                    | QFileDevice::ReadOther
+constexpr QFileDevice::Permissions kOthersMayRead = QFileDevice::ReadGroup | QFileDevice::ReadOther
                                                     | QFileDevice::WriteGroup
                                                     | QFileDevice::WriteOther;
 
@@ -44,8 +43,8 @@ UpdaterSettings UpdaterSettings::load(const QString &iniPath, const QString &pro
     settings.ftp.password = ini.value(section, QStringLiteral("SENHA"));
     const QString port = ini.value(section, QStringLiteral("Port")).trimmed();
     settings.ftp.port = port.isEmpty() ? 21 : port.toInt();
-    settings.ftp.activeMode =
-        ini.value(section, QStringLiteral("PASSIVO")).trimmed().toUpper() != QLatin1String("S");
+    settings.ftp.activeMode = ini.value(section, QStringLiteral("PASSIVO")).trimmed().toUpper()
+                              != QLatin1String("S");
     settings.ftp.security = securityFrom(ini.value(section, QStringLiteral("TLS")));
     settings.ftp.ipv4Only = true;
 

@@ -14,8 +14,7 @@ double versionNumber(const QString &name, bool *ok)
 
 } // namespace
 
-bool versionFolders(const QList<kd::net::FtpEntry> &entries, QStringList *versions,
-                    QString *error)
+bool versionFolders(const QList<kd::net::FtpEntry> &entries, QStringList *versions, QString *error)
 {
     versions->clear();
     for (const kd::net::FtpEntry &entry : entries) {

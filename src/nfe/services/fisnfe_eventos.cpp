@@ -112,8 +112,8 @@ bool TFisNFe::Cancelamento(const QString &aJustificativa, std::int64_t aLote)
         } catch (const std::exception &e) {
             // The authority's reason; without a reply, the cause itself.
             const std::string motivo = WebServices().EnvEvento().EventoRetorno().xMotivo;
-            GerarException(QString::fromStdString(motivo.empty() ? std::string(e.what())
-                                                                 : motivo));
+            GerarException(
+                QString::fromStdString(motivo.empty() ? std::string(e.what()) : motivo));
             return false;
         }
     }
@@ -154,8 +154,8 @@ bool TFisNFe::GravarStream(QIODevice &aStream)
     else if (auto *arquivo = qobject_cast<QFileDevice *>(&aStream))
         arquivo->resize(0);
     aStream.seek(0);
-    aStream.write(QByteArray::fromStdString(
-        xml::detail::paraWindows1252(lote.Gerador.ArquivoFormatoXML)));
+    aStream.write(
+        QByteArray::fromStdString(xml::detail::paraWindows1252(lote.Gerador.ArquivoFormatoXML)));
     return true;
 }
 

@@ -54,7 +54,8 @@ void ConfigurarComponenteDoModulo(TFisNFe &fisNFe)
     cfg.Geral().setSSLXmlSignLib(ssl::xsLibXml2);
     cfg.Geral().ValidarDigest = false;
     cfg.Geral().VersaoQRCode = codes::TnfeVersaoQrCode::veqr000;
-    cfg.Arquivos().setPathSalvar(os::varentisPath(QStringLiteral("C:\\Varentis\\server\\nfe\\NFe\\")));
+    cfg.Arquivos().setPathSalvar(
+        os::varentisPath(QStringLiteral("C:\\Varentis\\server\\nfe\\NFe\\")));
     // The schemas stay in the program folder's "Schemas", where the program ships them.
     cfg.Arquivos().AdicionarLiteral = true;
     cfg.Arquivos().setSepararPorMes(true);

@@ -32,15 +32,16 @@ TConsReciDFe::TConsReciDFe(std::string versao, std::string tagGrupoMsg, std::str
     : m_versao(std::move(versao))
     , m_tagGrupoMsg(std::move(tagGrupoMsg))
     , m_nameSpace(std::move(nameSpace))
-{}
+{
+}
 
 bool TConsReciDFe::GerarXML()
 {
     Gerador.ArquivoFormatoXML.clear();
     Gerador.wGrupo("consReci" + m_tagGrupoMsg + " " + m_nameSpace + " versao=\"" + m_versao
                    + "\"");
-    Gerador.wCampo(TnfeTipoCampo::tcStr, "BP03", "tpAmb", 1, 1, 1,
-                   codes::TipoAmbienteToStr(tpAmb), "Identificação do Ambiente");
+    Gerador.wCampo(TnfeTipoCampo::tcStr, "BP03", "tpAmb", 1, 1, 1, codes::TipoAmbienteToStr(tpAmb),
+                   "Identificação do Ambiente");
     Gerador.wCampo(TnfeTipoCampo::tcEsp, "BP04", "nRec", 15, 15, 1, nRec, "Numero do recibo");
     Gerador.wGrupo("/consReci" + m_tagGrupoMsg);
     return Gerador.ListaDeAlertas.empty();
@@ -57,7 +58,8 @@ std::string TConsReciDFe::ObterNomeArquivo() const
 
 TRetConsReciDFe::TRetConsReciDFe(std::string tagGrupoMsg)
     : m_tagGrupoMsg(std::move(tagGrupoMsg))
-{}
+{
+}
 
 bool TRetConsReciDFe::LerXML()
 {

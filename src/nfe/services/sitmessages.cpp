@@ -11,7 +11,15 @@ namespace {
 bool temProtocolo(int cStat)
 {
     switch (cStat) {
-    case 100: case 101: case 104: case 110: case 150: case 151: case 155: case 301: case 302:
+    case 100:
+    case 101:
+    case 104:
+    case 110:
+    case 150:
+    case 151:
+    case 155:
+    case 301:
+    case 302:
     case 303:
         return true;
     default:
@@ -26,8 +34,8 @@ bool TConsSitNFe::GerarXML()
     Gerador.ArquivoFormatoXML.clear();
     Gerador.wGrupo("consSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"" + Versao
                    + "\"");
-    Gerador.wCampo(TnfeTipoCampo::tcStr, "EP03", "tpAmb", 1, 1, 1,
-                   codes::TipoAmbienteToStr(tpAmb), "Identificação do Ambiente");
+    Gerador.wCampo(TnfeTipoCampo::tcStr, "EP03", "tpAmb", 1, 1, 1, codes::TipoAmbienteToStr(tpAmb),
+                   "Identificação do Ambiente");
     Gerador.wCampo(TnfeTipoCampo::tcStr, "EP04", "xServ", 9, 9, 1, std::string("CONSULTAR"),
                    "Descrição do serviço");
     Gerador.wCampo(TnfeTipoCampo::tcEsp, "EP05", "chNFe", 44, 44, 1, chNFe, "Chave da NFe");
@@ -71,8 +79,8 @@ bool TRetConsSitNFe::LerXml()
                     protNFe.tpAmb = lerTipoAmbiente(Leitor);
                     protNFe.verAplic = Leitor.rCampo(TnfeTipoCampo::tcStr, "verAplic").AsString();
                     protNFe.chNFe = Leitor.rCampo(TnfeTipoCampo::tcStr, "chNFe").AsString();
-                    protNFe.dhRecbto =
-                        Leitor.rCampo(TnfeTipoCampo::tcDatHor, "dhRecbto").AsDateTime();
+                    protNFe.dhRecbto
+                        = Leitor.rCampo(TnfeTipoCampo::tcDatHor, "dhRecbto").AsDateTime();
                     protNFe.nProt = Leitor.rCampo(TnfeTipoCampo::tcStr, "nProt").AsString();
                     protNFe.digVal = Leitor.rCampo(TnfeTipoCampo::tcStr, "digVal").AsString();
                     protNFe.cStat = Leitor.rCampo(TnfeTipoCampo::tcInt, "cStat").AsInteger();
@@ -93,8 +101,8 @@ bool TRetConsSitNFe::LerXml()
                 retCancNFe.xMotivo = Leitor.rCampo(TnfeTipoCampo::tcStr, "xMotivo").AsString();
                 retCancNFe.cUF = Leitor.rCampo(TnfeTipoCampo::tcInt, "cUF").AsInteger();
                 retCancNFe.chNFE = Leitor.rCampo(TnfeTipoCampo::tcStr, "chNFe").AsString();
-                retCancNFe.dhRecbto =
-                    Leitor.rCampo(TnfeTipoCampo::tcDatHor, "dhRecbto").AsDateTime();
+                retCancNFe.dhRecbto
+                    = Leitor.rCampo(TnfeTipoCampo::tcDatHor, "dhRecbto").AsDateTime();
                 retCancNFe.nProt = Leitor.rCampo(TnfeTipoCampo::tcStr, "nProt").AsString();
             }
         }
@@ -121,7 +129,8 @@ bool TRetConsSitNFe::LerXml()
                 ev.xMotivo = Leitor.rCampo(TnfeTipoCampo::tcStr, "xMotivo").AsString();
                 ev.xEvento = Leitor.rCampo(TnfeTipoCampo::tcStr, "xEvento").AsString();
                 ev.tpEventoRegistrado = Leitor.rCampo(TnfeTipoCampo::tcStr, "tpEvento").AsString();
-                ev.dhRegEvento = Leitor.rCampo(TnfeTipoCampo::tcDatHor, "dhRegEvento").AsDateTime();
+                ev.dhRegEvento
+                    = Leitor.rCampo(TnfeTipoCampo::tcDatHor, "dhRegEvento").AsDateTime();
                 ev.nProt = Leitor.rCampo(TnfeTipoCampo::tcStr, "nProt").AsString();
             }
         }

@@ -25,7 +25,8 @@ TConsStatServ::TConsStatServ(std::string versao, bool gerarcUF, std::string tagG
     , m_gerarcUF(gerarcUF)
     , m_tagGrupoMsg(std::move(tagGrupoMsg))
     , m_nameSpace(std::move(nameSpace))
-{}
+{
+}
 
 bool TConsStatServ::GerarXML()
 {
@@ -50,7 +51,8 @@ std::string TConsStatServ::ObterNomeArquivo() const
 
 TRetConsStatServ::TRetConsStatServ(std::string tagGrupoMsg)
     : m_tagGrupoMsg(std::move(tagGrupoMsg))
-{}
+{
+}
 
 bool TRetConsStatServ::LerXml()
 {

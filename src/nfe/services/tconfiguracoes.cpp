@@ -50,7 +50,7 @@ void gravarInt(text::IniFile &ini, const QString &sessao, const QString &chave, 
     ini.setValue(sessao, chave, QString::number(valor));
 }
 
-template <typename E>
+template<typename E>
 E lerOrdinal(const text::IniFile &ini, const QString &sessao, const QString &chave, E atual,
              int maximo)
 {
@@ -58,7 +58,7 @@ E lerOrdinal(const text::IniFile &ini, const QString &sessao, const QString &cha
     return valor >= 0 && valor <= maximo ? static_cast<E>(valor) : atual;
 }
 
-template <typename E>
+template<typename E>
 void gravarOrdinal(text::IniFile &ini, const QString &sessao, const QString &chave, E valor)
 {
     gravarInt(ini, sessao, chave, static_cast<int>(valor));
@@ -156,7 +156,8 @@ QByteArray StrCrypt(const QByteArray &text, const QByteArray &key)
 
 TGeralConf::TGeralConf(TConfiguracoes &owner)
     : m_owner(owner)
-{}
+{
+}
 
 void TGeralConf::setSSLLib(TSSLLib value)
 {
@@ -377,24 +378,25 @@ void TGeralConfNFe::LerIni(const text::IniFile &ini)
         return;
     if (ini.contains(s, QStringLiteral("IdCSC")))
         setIdCSC(ini.value(s, QStringLiteral("IdCSC")));
-    setCSC(QString::fromUtf8(lerProtegido(ini, s, QStringLiteral("CSC"), m_csc.toUtf8(),
-                                          m_owner.ChaveCryptINI)));
+    setCSC(QString::fromUtf8(
+        lerProtegido(ini, s, QStringLiteral("CSC"), m_csc.toUtf8(), m_owner.ChaveCryptINI)));
     setModeloDF(lerOrdinal(ini, s, QStringLiteral("ModeloDF"), m_modelo, 1));
     VersaoDF = lerOrdinal(ini, s, QStringLiteral("VersaoDF"), VersaoDF, 3);
-    AtualizarXMLCancelado =
-        lerBool(ini, s, QStringLiteral("AtualizarXMLCancelado"), AtualizarXMLCancelado);
+    AtualizarXMLCancelado = lerBool(ini, s, QStringLiteral("AtualizarXMLCancelado"),
+                                    AtualizarXMLCancelado);
     VersaoQRCode = lerOrdinal(ini, s, QStringLiteral("VersaoQRCode"), VersaoQRCode, 2);
-    CamposFatObrigatorios =
-        lerBool(ini, s, QStringLiteral("CamposFatObrigatorios"), CamposFatObrigatorios);
-    ForcarGerarTagRejeicao938 =
-        lerOrdinal(ini, s, QStringLiteral("TagNT2018005"), ForcarGerarTagRejeicao938, 3);
+    CamposFatObrigatorios = lerBool(ini, s, QStringLiteral("CamposFatObrigatorios"),
+                                    CamposFatObrigatorios);
+    ForcarGerarTagRejeicao938 = lerOrdinal(ini, s, QStringLiteral("TagNT2018005"),
+                                           ForcarGerarTagRejeicao938, 3);
 }
 
 // --- TWebServicesConf
 
 TWebServicesConf::TWebServicesConf(TConfiguracoes &owner)
     : m_owner(owner)
-{}
+{
+}
 
 void TWebServicesConf::setUF(const QString &value)
 {
@@ -543,8 +545,8 @@ void TWebServicesConf::LerIni(const text::IniFile &ini)
     TimeOut = ini.intValue(s, QStringLiteral("Timeout"), TimeOut);
     TimeOutPorThread = lerBool(ini, s, QStringLiteral("TimeoutPorThread"), TimeOutPorThread);
     Visualizar = lerBool(ini, s, QStringLiteral("Visualizar"), Visualizar);
-    AjustaAguardaConsultaRet =
-        lerBool(ini, s, QStringLiteral("AjustaAguardaConsultaRet"), AjustaAguardaConsultaRet);
+    AjustaAguardaConsultaRet = lerBool(ini, s, QStringLiteral("AjustaAguardaConsultaRet"),
+                                       AjustaAguardaConsultaRet);
     AguardarConsultaRet = static_cast<unsigned>(
         ini.intValue(s, QStringLiteral("AguardarConsultaRet"), int(AguardarConsultaRet)));
     setIntervaloTentativas(static_cast<unsigned>(
@@ -553,16 +555,18 @@ void TWebServicesConf::LerIni(const text::IniFile &ini)
     SSLType = lerOrdinal(ini, s, QStringLiteral("SSLType"), SSLType, 7);
     QuebradeLinha = lerTexto(ini, s, QStringLiteral("QuebradeLinha"), QuebradeLinha);
     HostAutorizadorVirtualRS = lerTexto(ini, s, QStringLiteral("HostAutorizadorVirtualRS"),
-                                        HostAutorizadorVirtualRS).trimmed();
-    LimiteDescompactacao =
-        ini.intValue(s, QStringLiteral("LimiteDescompactacao"), LimiteDescompactacao);
+                                        HostAutorizadorVirtualRS)
+                                   .trimmed();
+    LimiteDescompactacao = ini.intValue(s, QStringLiteral("LimiteDescompactacao"),
+                                        LimiteDescompactacao);
 }
 
 // --- TCertificadosConf
 
 TCertificadosConf::TCertificadosConf(TConfiguracoes &owner)
     : m_owner(owner)
-{}
+{
+}
 
 void TCertificadosConf::setURLPFX(const QString &value)
 {
@@ -631,7 +635,8 @@ void TCertificadosConf::GravarIni(text::IniFile &ini) const
 {
     ini.setValue(sessaoDFe, QStringLiteral("URLPFX"), m_urlPFX);
     ini.setValue(sessaoDFe, QStringLiteral("ArquivoPFX"), m_arquivoPFX);
-    ini.setValue(sessaoDFe, QStringLiteral("DadosPFX"), QString::fromLatin1(m_dadosPFX.toBase64()));
+    ini.setValue(sessaoDFe, QStringLiteral("DadosPFX"),
+                 QString::fromLatin1(m_dadosPFX.toBase64()));
     gravarProtegido(ini, sessaoDFe, QStringLiteral("Senha"), Senha(), m_owner.ChaveCryptINI);
     ini.setValue(sessaoDFe, QStringLiteral("NumeroSerie"), m_numeroSerie);
     gravarBool(ini, sessaoDFe, QStringLiteral("VerificarValidade"), VerificarValidade);
@@ -642,20 +647,21 @@ void TCertificadosConf::LerIni(const text::IniFile &ini)
     setURLPFX(lerTexto(ini, sessaoDFe, QStringLiteral("URLPFX"), m_urlPFX));
     setArquivoPFX(lerTexto(ini, sessaoDFe, QStringLiteral("ArquivoPFX"), m_arquivoPFX));
     if (ini.contains(sessaoDFe, QStringLiteral("DadosPFX")))
-        setDadosPFX(QByteArray::fromBase64(
-            ini.value(sessaoDFe, QStringLiteral("DadosPFX")).toLatin1()));
-    setSenha(lerProtegido(ini, sessaoDFe, QStringLiteral("Senha"), Senha(),
-                          m_owner.ChaveCryptINI));
+        setDadosPFX(
+            QByteArray::fromBase64(ini.value(sessaoDFe, QStringLiteral("DadosPFX")).toLatin1()));
+    setSenha(
+        lerProtegido(ini, sessaoDFe, QStringLiteral("Senha"), Senha(), m_owner.ChaveCryptINI));
     setNumeroSerie(lerTexto(ini, sessaoDFe, QStringLiteral("NumeroSerie"), m_numeroSerie));
-    VerificarValidade =
-        lerBool(ini, sessaoDFe, QStringLiteral("VerificarValidade"), VerificarValidade);
+    VerificarValidade = lerBool(ini, sessaoDFe, QStringLiteral("VerificarValidade"),
+                                VerificarValidade);
 }
 
 // --- TArquivosConf
 
 TArquivosConf::TArquivosConf(TConfiguracoes &owner)
     : m_owner(owner)
-{}
+{
+}
 
 QString TArquivosConf::PathSalvar() const
 {
@@ -693,8 +699,8 @@ void TArquivosConf::setSepararPorDia(bool value)
         m_porMes = true;
 }
 
-QString TArquivosConf::GetPath(const QString &aPath, const QString &aLiteral,
-                               const QString &cnpj, const QString &ie, const QDateTime &data,
+QString TArquivosConf::GetPath(const QString &aPath, const QString &aLiteral, const QString &cnpj,
+                               const QString &ie, const QDateTime &data,
                                const QString &modeloDescr)
 {
     QString pasta = aPath.trimmed().isEmpty() ? PathSalvar() : aPath.trimmed();
@@ -749,8 +755,7 @@ QString TArquivosConf::GetPath(const QString &aPath, const QString &aLiteral,
             QString semBarra = pasta;
             while (semBarra.endsWith(QLatin1Char('/')))
                 semBarra.chop(1);
-            if (!aLiteral.isEmpty()
-                && !semBarra.endsWith(aLiteral, Qt::CaseInsensitive))
+            if (!aLiteral.isEmpty() && !semBarra.endsWith(aLiteral, Qt::CaseInsensitive))
                 adicionarNivel(pasta, aLiteral);
             break;
         }
@@ -846,16 +851,16 @@ void TArquivosConf::LerIni(const text::IniFile &ini)
     SepararPorAno = lerBool(ini, s, QStringLiteral("SepararPorAno"), SepararPorAno);
     setSepararPorMes(lerBool(ini, s, QStringLiteral("SepararPorMes"), m_porMes));
     setSepararPorDia(lerBool(ini, s, QStringLiteral("SepararPorDia"), m_porDia));
-    DownloadDFe.PathDownload =
-        lerTexto(ini, s, QStringLiteral("Download.PathDownload"), DownloadDFe.PathDownload);
-    DownloadDFe.SepararPorNome =
-        lerBool(ini, s, QStringLiteral("Download.SepararPorNome"), DownloadDFe.SepararPorNome);
+    DownloadDFe.PathDownload = lerTexto(ini, s, QStringLiteral("Download.PathDownload"),
+                                        DownloadDFe.PathDownload);
+    DownloadDFe.SepararPorNome = lerBool(ini, s, QStringLiteral("Download.SepararPorNome"),
+                                         DownloadDFe.SepararPorNome);
 }
 
 // --- TArquivosConfNFe
 
-QString TArquivosConfNFe::GetPathNFe(const QDateTime &data, const QString &cnpj,
-                                     const QString &ie, int modelo)
+QString TArquivosConfNFe::GetPathNFe(const QDateTime &data, const QString &cnpj, const QString &ie,
+                                     int modelo)
 {
     QString descricao;
     switch (modelo) {
@@ -929,24 +934,25 @@ void TArquivosConfNFe::LerIni(const text::IniFile &ini)
     SalvarApenasNFeProcessadas = lerBool(ini, s, QStringLiteral("SalvarApenasNFeProcessadas"),
                                          SalvarApenasNFeProcessadas);
     EmissaoPathNFe = lerBool(ini, s, QStringLiteral("EmissaoPathNFe"), EmissaoPathNFe);
-    NormatizarMunicipios =
-        lerBool(ini, s, QStringLiteral("NormatizarMunicipios"), NormatizarMunicipios);
+    NormatizarMunicipios = lerBool(ini, s, QStringLiteral("NormatizarMunicipios"),
+                                   NormatizarMunicipios);
     PathNFe = lerTexto(ini, s, QStringLiteral("PathNFe"), PathNFe);
     PathInu = lerTexto(ini, s, QStringLiteral("PathInu"), PathInu);
     PathEvento = lerTexto(ini, s, QStringLiteral("PathEvento"), PathEvento);
-    PathArquivoMunicipios =
-        lerTexto(ini, s, QStringLiteral("PathArquivoMunicipios"), PathArquivoMunicipios);
+    PathArquivoMunicipios = lerTexto(ini, s, QStringLiteral("PathArquivoMunicipios"),
+                                     PathArquivoMunicipios);
 }
 
 // --- TConfiguracoes
 
 TConfiguracoes::TConfiguracoes(TFisDFe *owner)
-    : m_geral(std::make_unique<TGeralConf>(*this)),
-      m_webServices(std::make_unique<TWebServicesConf>(*this)),
-      m_certificados(std::make_unique<TCertificadosConf>(*this)),
-      m_arquivos(std::make_unique<TArquivosConf>(*this)),
-      m_owner(owner)
-{}
+    : m_geral(std::make_unique<TGeralConf>(*this))
+    , m_webServices(std::make_unique<TWebServicesConf>(*this))
+    , m_certificados(std::make_unique<TCertificadosConf>(*this))
+    , m_arquivos(std::make_unique<TArquivosConf>(*this))
+    , m_owner(owner)
+{
+}
 
 TConfiguracoes::~TConfiguracoes() = default;
 
@@ -985,8 +991,8 @@ void TConfiguracoes::LerIni(const text::IniFile &ini)
     m_arquivos->LerIni(ini);
     if (!SessaoIni.isEmpty()) {
         m_respTec.IdCSRT = ini.intValue(SessaoIni, QStringLiteral("IdCSRT"), m_respTec.IdCSRT);
-        m_respTec.CSRT = QString::fromUtf8(lerProtegido(
-            ini, SessaoIni, QStringLiteral("CSRT"), m_respTec.CSRT.toUtf8(), ChaveCryptINI));
+        m_respTec.CSRT = QString::fromUtf8(lerProtegido(ini, SessaoIni, QStringLiteral("CSRT"),
+                                                        m_respTec.CSRT.toUtf8(), ChaveCryptINI));
     }
 }
 
@@ -1021,9 +1027,9 @@ void TConfiguracoes::LerParams(const QString &nomeArqParams)
 {
     QFile file(nomeArqParams);
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        throw EFisDFeException(
-            QStringLiteral("Arquivo de Parâmetro não encontrado: %1").arg(nomeArqParams)
-                .toStdString());
+        throw EFisDFeException(QStringLiteral("Arquivo de Parâmetro não encontrado: %1")
+                                   .arg(nomeArqParams)
+                                   .toStdString());
     QStringList linhas = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
     for (QString &linha : linhas) {
         if (linha.endsWith(QLatin1Char('\r')))

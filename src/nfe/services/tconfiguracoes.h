@@ -16,7 +16,7 @@
 
 namespace kd::text {
 class IniFile;
-}
+} // namespace kd::text
 
 // The settings tree of a fiscal-document component: general options, web services,
 // certificate, files and folders, technical responsible. Setters that normalise or that the
@@ -29,7 +29,14 @@ namespace kd::nfe::services {
 class TFisDFe;
 class TConfiguracoes;
 
-enum class TSSLLib { libNone, libOpenSSL, libCapicom, libCapicomDelphiSoap, libWinCrypt, libCustom };
+enum class TSSLLib {
+    libNone,
+    libOpenSSL,
+    libCapicom,
+    libCapicomDelphiSoap,
+    libWinCrypt,
+    libCustom
+};
 // The facade's own enumerations: the settings hand them over unchanged.
 using TSSLHttpLib = ssl::TSSLHttpLib;
 using TSSLType = ssl::TSSLType;
@@ -42,8 +49,8 @@ QString TagOrdenacaoPathToStr(TTagOrdenacaoPath value);
 // (i mod L, or L), except where the two are equal. Empty text or key: unchanged.
 QByteArray StrCrypt(const QByteArray &text, const QByteArray &key);
 
-inline const QString FormatoAlertaPadrao =
-    QStringLiteral("TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%.");
+inline const QString FormatoAlertaPadrao = QStringLiteral(
+    "TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%.");
 
 class TGeralConf
 {

@@ -28,10 +28,10 @@ bool temAssinatura(const QByteArray &xml)
 
 TDFeWebService::TDFeWebService(TFisDFe &owner)
     : SoapVersion(QStringLiteral("soap12"))
-    , SoapEnvelopeAtributtes(QStringLiteral(
-          "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-          "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
-          "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\""))
+    , SoapEnvelopeAtributtes(
+          QStringLiteral("xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                         "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+                         "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\""))
     , HeaderElement(QStringLiteral("nfeCabecMsg"))
     , BodyElement(QStringLiteral("nfeDadosMsg"))
     , m_owner(owner)
@@ -48,7 +48,8 @@ TConfiguracoes &TDFeWebService::Configuracoes() const
 
 void TDFeWebService::naoImplementado(const char *passo) const
 {
-    falharDFe(QString::fromLatin1(passo) + QStringLiteral(" não implementado para: ") + className());
+    falharDFe(QString::fromLatin1(passo) + QStringLiteral(" não implementado para: ")
+              + className());
 }
 
 void TDFeWebService::RegistrarLog(const QString &msg, bool exibir)
@@ -132,8 +133,8 @@ void TDFeWebService::MontarEnvelope()
                  + MontarCabecalho().toUtf8() + "</" + h + "></" + v + ":Header>";
     }
     const QByteArray b = BodyElement.toUtf8();
-    texto += "<" + v + ":Body><" + b + " xmlns=\"" + Servico.toUtf8() + "\">" + DadosMsg + "</"
-             + b + "></" + v + ":Body></" + v + ":Envelope>";
+    texto += "<" + v + ":Body><" + b + " xmlns=\"" + Servico.toUtf8() + "\">" + DadosMsg + "</" + b
+             + "></" + v + ":Body></" + v + ":Envelope>";
     EnvelopeSoap = texto;
 }
 
@@ -214,8 +215,8 @@ void TDFeWebService::Transmitir()
         } catch (const std::exception &) {
             if (!m_owner.OnTransmitError)
                 throw;
-            m_owner.OnTransmitError(codigoHttp, codigoInterno, URL, envelope, SoapAction,
-                                    retentar, tratado);
+            m_owner.OnTransmitError(codigoHttp, codigoInterno, URL, envelope, SoapAction, retentar,
+                                    tratado);
             if (!retentar && !tratado)
                 throw;
         }
@@ -345,9 +346,8 @@ void TDFeWebService::AplicarOpcoesGerador(xml::TGeradorOpcoes &opcoes) const
 QByteArray TDFeWebService::ConteudoDoElemento(const QByteArray &xml, const QString &nomeLocal)
 {
     const QString texto = QString::fromUtf8(xml);
-    const QRegularExpression abertura(
-        QStringLiteral("<((?:[A-Za-z_][\\w.-]*:)?)%1(\\s[^>]*)?>")
-            .arg(QRegularExpression::escape(nomeLocal)));
+    const QRegularExpression abertura(QStringLiteral("<((?:[A-Za-z_][\\w.-]*:)?)%1(\\s[^>]*)?>")
+                                          .arg(QRegularExpression::escape(nomeLocal)));
     QRegularExpressionMatch m = abertura.match(texto);
     while (m.hasMatch()) {
         if (m.captured(2).endsWith(QLatin1Char('/'))) {
@@ -377,7 +377,7 @@ QByteArray TDFeWebService::SemReferencias(const QByteArray &xml)
         const QString numero = m.captured(1);
         bool ok = false;
         const uint codigo = numero.startsWith(QLatin1Char('x')) ? numero.mid(1).toUInt(&ok, 16)
-                                                               : numero.toUInt(&ok, 10);
+                                                                : numero.toUInt(&ok, 10);
         const bool marcacao = codigo == '<' || codigo == '>' || codigo == '&' || codigo == '"'
                               || codigo == '\'';
         if (ok && !marcacao && codigo > 0 && codigo <= 0x10FFFF

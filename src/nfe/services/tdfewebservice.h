@@ -7,7 +7,7 @@
 
 namespace kd::nfe::xml {
 class TGeradorOpcoes;
-}
+} // namespace kd::nfe::xml
 
 // One tax-authority web service call, the frame every service derives from: prepare, build
 // the message, wrap it in the SOAP 1.2 envelope, save it, transmit it (the owner's OnTransmit
@@ -42,12 +42,12 @@ public:
     QString URL;
     QString VersaoServico;
     QByteArray CabMsg;
-    QByteArray DadosMsg;    // the request message, UTF-8
+    QByteArray DadosMsg; // the request message, UTF-8
     QByteArray EnvelopeSoap;
-    QByteArray RetornoWS;   // the whole reply as received
-    QByteArray RetWS;       // the part the service reads
+    QByteArray RetornoWS; // the whole reply as received
+    QByteArray RetWS;     // the part the service reads
     QString Msg;
-    QString ArqEnv;         // middle part of the saved request's name; empty: not saved
+    QString ArqEnv; // middle part of the saved request's name; empty: not saved
     QString ArqResp;
 
     TFisDFe &FisDFe() const { return m_owner; }

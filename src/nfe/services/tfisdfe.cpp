@@ -38,7 +38,8 @@ public:
 TFisDFe::TFisDFe()
     : Aguardar([](int ms) { QThread::msleep(ulong(std::max(0, ms))); })
     , m_ssl(std::make_unique<ssl::TDFeSSL>())
-{}
+{
+}
 
 bool TFisDFe::iniciarOperacao(std::thread::id dono)
 {
@@ -107,7 +108,8 @@ bool TFisDFe::Gravar(const QString &nomeArquivo, const QByteArray &conteudoXML,
         const QFileInfo info(nome);
         if (info.fileName().isEmpty())
             falhar(QStringLiteral("Nome de arquivo não informado"));
-        QString pasta = nome.contains(QLatin1Char('/')) ? nome.left(nome.lastIndexOf('/')) : QString();
+        QString pasta = nome.contains(QLatin1Char('/')) ? nome.left(nome.lastIndexOf('/'))
+                                                        : QString();
         if (pasta.isEmpty())
             pasta = aPath.trimmed();
         if (pasta.isEmpty())
@@ -151,9 +153,9 @@ bool TFisDFe::Gravar(const QString &nomeArquivo, const QByteArray &conteudoXML,
                 QStringLiteral("%1: %2").arg(arquivo.fileName(), causa).toStdString());
         }
         if (!arquivo.commit())
-            throw FalhaAoGravar(
-                QStringLiteral("%1: %2").arg(arquivo.fileName(), arquivo.errorString())
-                    .toStdString());
+            throw FalhaAoGravar(QStringLiteral("%1: %2")
+                                    .arg(arquivo.fileName(), arquivo.errorString())
+                                    .toStdString());
         return true;
     } catch (const std::exception &e) {
         GerarException(QStringLiteral("Erro ao salvar."), &e);
@@ -163,8 +165,8 @@ bool TFisDFe::Gravar(const QString &nomeArquivo, const QByteArray &conteudoXML,
 
 void TFisDFe::EnviarEmail(const QString &sPara, const QString &sAssunto,
                           const QStringList &sMensagem, const QStringList &sCC,
-                          const QStringList &anexos, QIODevice *streamNFe,
-                          const QString &nomeArq, const QStringList &sReplyTo)
+                          const QStringList &anexos, QIODevice *streamNFe, const QString &nomeArq,
+                          const QStringList &sReplyTo)
 {
     TFisMail *mail = MAIL();
     if (!mail)
@@ -242,9 +244,9 @@ void TFisDFe::LerDeParams(const QString &nomeSessao, const QString &nomeServico,
 }
 
 void TFisDFe::LerServicoDeParams(const QString &modeloDFe, const QString &uf,
-                                 codes::TnfeTipoAmbiente tipoAmbiente,
-                                 const QString &nomeServico, double &versao, QString &url,
-                                 QString &servico, QString &soapAction)
+                                 codes::TnfeTipoAmbiente tipoAmbiente, const QString &nomeServico,
+                                 double &versao, QString &url, QString &servico,
+                                 QString &soapAction)
 {
     if (modeloDFe.isEmpty())
         falhar(QStringLiteral("ModeloDFe não pode ser vazio"));
@@ -269,15 +271,16 @@ void TFisDFe::LerServicoDeParams(const QString &modeloDFe, const QString &uf,
     while (url.isEmpty()) {
         if (visitadas.contains(sessao, Qt::CaseInsensitive))
             falhar(QStringLiteral("Redirecionamento circular detectado: Sessão %1 no arquivo %2")
-                      .arg(entreAspas(sessao), entreAspas(recurso)));
+                       .arg(entreAspas(sessao), entreAspas(recurso)));
         visitadas.append(sessao);
         if (!m_servicos.hasSection(sessao))
             falhar(QStringLiteral("Sessão %1, não encontrada no arquivo %2")
-                      .arg(entreAspas(sessao), entreAspas(recurso)));
+                       .arg(entreAspas(sessao), entreAspas(recurso)));
         const QString usar = m_servicos.value(sessao, QStringLiteral("Usar"));
         if (usar.isEmpty())
-            falhar(QStringLiteral("URL para o serviço %1 não encontrada na sessão %2 no arquivo %3")
-                      .arg(entreAspas(nomeServico), entreAspas(sessao), entreAspas(recurso)));
+            falhar(
+                QStringLiteral("URL para o serviço %1 não encontrada na sessão %2 no arquivo %3")
+                    .arg(entreAspas(nomeServico), entreAspas(sessao), entreAspas(recurso)));
         sessao = usar;
         encontrada = versao;
         procurar();
@@ -304,17 +307,16 @@ void TFisDFe::LerServicoDeParams(const QString &modeloDFe, const QString &uf,
 }
 
 void TFisDFe::LerServicoDeParams(const QString &modeloDFe, const QString &uf,
-                                 codes::TnfeTipoAmbiente tipoAmbiente,
-                                 const QString &nomeServico, double &versao, QString &url)
+                                 codes::TnfeTipoAmbiente tipoAmbiente, const QString &nomeServico,
+                                 double &versao, QString &url)
 {
     QString servico, soapAction;
-    LerServicoDeParams(modeloDFe, uf, tipoAmbiente, nomeServico, versao, url, servico,
-                       soapAction);
+    LerServicoDeParams(modeloDFe, uf, tipoAmbiente, nomeServico, versao, url, servico, soapAction);
 }
 
 double TFisDFe::LerVersaoDeParams(const QString &modeloDFe, const QString &uf,
-                                  codes::TnfeTipoAmbiente tipoAmbiente,
-                                  const QString &nomeServico, double versaoBase)
+                                  codes::TnfeTipoAmbiente tipoAmbiente, const QString &nomeServico,
+                                  double versaoBase)
 {
     QString url;
     double versao = versaoBase;
@@ -356,10 +358,9 @@ QString TFisDFe::LocalizarArquivoSchema(const QString &nomeSchema, double &versa
         });
     }
 
-    const QString procurado = versao != 0
-                                  ? nomeSchema + QStringLiteral("_v") + VersaoParaTexto(versao)
-                                        + QStringLiteral(".xsd")
-                                  : nomeSchema + QStringLiteral(".xsd");
+    const QString procurado = versao != 0 ? nomeSchema + QStringLiteral("_v")
+                                                + VersaoParaTexto(versao) + QStringLiteral(".xsd")
+                                          : nomeSchema + QStringLiteral(".xsd");
     for (const QString &nome : m_schemas) {
         if (nome.compare(procurado, Qt::CaseInsensitive) == 0)
             return pasta + nome;
@@ -402,7 +403,8 @@ QString TFisDFe::VersaoParaTexto(double versao) const
 double TFisDFe::TextoParaVersao(const QString &texto) const
 {
     bool ok = false;
-    const double v = QString(texto.trimmed()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    const double v
+        = QString(texto.trimmed()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
     return ok ? v : 0;
 }
 

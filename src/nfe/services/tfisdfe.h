@@ -30,15 +30,13 @@ namespace kd::nfe::services {
 // The log hook: a message and whether the hook took care of it.
 using TFisGerarLog = std::function<void(const QString &msg, bool &tratado)>;
 // Replaces the HTTPS post of the web services: the reply and the two codes come back.
-using TFisTransmit = std::function<void(const QByteArray &dados, const QString &url,
-                                        const QString &soapAction, const QString &mimeType,
-                                        QByteArray &resposta, int &httpResultCode,
-                                        int &internalErrorCode)>;
+using TFisTransmit = std::function<void(
+    const QByteArray &dados, const QString &url, const QString &soapAction,
+    const QString &mimeType, QByteArray &resposta, int &httpResultCode, int &internalErrorCode)>;
 // After a failed post: retry it, or go on with an empty reply.
-using TFisTransmitError = std::function<void(int httpError, int internalError,
-                                             const QString &url, const QByteArray &dadosEnviados,
-                                             const QString &soapAction, bool &retentar,
-                                             bool &tratado)>;
+using TFisTransmitError = std::function<void(
+    int httpError, int internalError, const QString &url, const QByteArray &dadosEnviados,
+    const QString &soapAction, bool &retentar, bool &tratado)>;
 
 class TFisDFe
 {
@@ -94,8 +92,7 @@ public:
 
     void LerServicoDeParams(const QString &modeloDFe, const QString &uf,
                             codes::TnfeTipoAmbiente tipoAmbiente, const QString &nomeServico,
-                            double &versao, QString &url, QString &servico,
-                            QString &soapAction);
+                            double &versao, QString &url, QString &servico, QString &soapAction);
     void LerServicoDeParams(const QString &modeloDFe, const QString &uf,
                             codes::TnfeTipoAmbiente tipoAmbiente, const QString &nomeServico,
                             double &versao, QString &url);

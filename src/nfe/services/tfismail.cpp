@@ -8,7 +8,8 @@ namespace kd::nfe::services {
 
 TFisMail::TFisMail(QObject *parent)
     : QObject(parent)
-{}
+{
+}
 
 void TFisMail::Clear()
 {

@@ -126,8 +126,8 @@ TSchemaNFe TFisNFe::IdentificaSchema(const QByteArray &aXML)
 
 QString TFisNFe::GerarNomeArqSchema(codes::TLayOut aLayOut, double versaoServico)
 {
-    const QString nome =
-        NomeSchemaDoServico(QString::fromStdString(codes::LayOutToServico(aLayOut)));
+    const QString nome = NomeSchemaDoServico(
+        QString::fromStdString(codes::LayOutToServico(aLayOut)));
     if (nome.isEmpty())
         return {};
     double versao = versaoServico;
@@ -189,8 +189,8 @@ QString TFisNFe::LerVersaoDeParams(codes::TLayOut layOutServico)
 
 void TFisNFe::EnviarEmail(const QString &sPara, const QString &sAssunto,
                           const QStringList &sMensagem, const QStringList &sCC,
-                          const QStringList &anexos, QIODevice *streamNFe,
-                          const QString &nomeArq, const QStringList &sReplyTo)
+                          const QStringList &anexos, QIODevice *streamNFe, const QString &nomeArq,
+                          const QStringList &sReplyTo)
 {
     setStatus(codes::TStatusFisNFe::stNFeEmail);
     try {

@@ -18,7 +18,7 @@
 
 namespace kd::nfe::notes {
 class TFisDFeDANFeReport;
-}
+} // namespace kd::nfe::notes
 namespace kd::nfe::events {
 class TEventoNFe;
 struct TCartaCorrecao;
@@ -180,8 +180,7 @@ public:
                          const QString &ANSU, const QString &AchNFe = {});
     bool DistribuicaoDFePorUltNSU(int AcUFAutor, const QString &ACNPJCPF, const QString &AultNSU);
     bool DistribuicaoDFePorNSU(int AcUFAutor, const QString &ACNPJCPF, const QString &ANSU);
-    bool DistribuicaoDFePorChaveNFe(int AcUFAutor, const QString &ACNPJCPF,
-                                    const QString &AchNFe);
+    bool DistribuicaoDFePorChaveNFe(int AcUFAutor, const QString &ACNPJCPF, const QString &AchNFe);
     // Lists, creates or revokes an NFC-e security code; a refusal raises the reason.
     bool AdministrarCSC(const QString &ARaizCNPJ, codes::TnfeIndOperacao AIndOP, int AIdCSC,
                         const QString &ACodigoCSC);

@@ -19,8 +19,9 @@ const char PesosContingencia[] = "43298765432987654329876543298765432";
 
 int DigitoChaveContingencia(const std::string &digitos)
 {
-    if (digitos.size() != 35
-        || !std::all_of(digitos.begin(), digitos.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (digitos.size() != 35 || !std::all_of(digitos.begin(), digitos.end(), [](char c) {
+            return c >= '0' && c <= '9';
+        }))
         return 0;
     int soma = 0;
     for (std::size_t i = 0; i < 35; ++i)
@@ -74,7 +75,7 @@ QString TFisNFe::GerarChaveContingencia(const document::TNFe &fNFe) const
         chave = "99";
     } else {
         const int cMun = fNFe.Ide.tpNF == codes::TnfeTipoNFe::tnSaida ? fNFe.Dest.EnderDest.cMun
-                                                                       : fNFe.Emit.EnderEmit.cMun;
+                                                                      : fNFe.Emit.EnderEmit.cMun;
         chave = std::to_string(cMun).substr(0, 2);
     }
 
@@ -122,8 +123,8 @@ codes::TnfeVersaoQrCode TFisNFe::AjustarVersaoQRCode(codes::TnfeVersaoQrCode aVe
 QString TFisNFe::GetURLConsultaNFCe(int cUF, codes::TnfeTipoAmbiente tipoAmbiente, double versao)
 {
     bool ok = false;
-    const codes::TnfeVersaoQrCode q =
-        AjustarVersaoQRCode(Configuracoes().Geral().VersaoQRCode, codes::DblToVersaoDF(ok, versao));
+    const codes::TnfeVersaoQrCode q = AjustarVersaoQRCode(Configuracoes().Geral().VersaoQRCode,
+                                                          codes::DblToVersaoDF(ok, versao));
     return LerURLDeParams(QStringLiteral("NFCe"), QString::fromStdString(xml::CodigoParaUF(cUF)),
                           tipoAmbiente, QStringLiteral("URL-ConsultaNFCe"),
                           codes::VersaoQrCodeToDbl(q));
@@ -131,9 +132,9 @@ QString TFisNFe::GetURLConsultaNFCe(int cUF, codes::TnfeTipoAmbiente tipoAmbient
 
 QString TFisNFe::GetURLQRCode(int cUF, codes::TnfeTipoAmbiente tipoAmbiente,
                               const QString &aChaveNFe, const QString &destinatario,
-                              document::DateTime dataHoraEmissao,
-                              document::Decimal4 valorTotalNF, document::Decimal4 valorTotalICMS,
-                              const QString &digestValue, double versao)
+                              document::DateTime dataHoraEmissao, document::Decimal4 valorTotalNF,
+                              document::Decimal4 valorTotalICMS, const QString &digestValue,
+                              double versao)
 {
     const TGeralConfNFe &geral = Configuracoes().Geral();
     // Hashing an empty secret would give a code every reader rejects.
@@ -142,14 +143,13 @@ QString TFisNFe::GetURLQRCode(int cUF, codes::TnfeTipoAmbiente tipoAmbiente,
         throw EFisNFeException("CSC da NFC-e não informado.");
 
     bool ok = false;
-    const codes::TnfeVersaoQrCode versaoQR =
-        AjustarVersaoQRCode(geral.VersaoQRCode, codes::DblToVersaoDF(ok, versao));
+    const codes::TnfeVersaoQrCode versaoQR = AjustarVersaoQRCode(geral.VersaoQRCode,
+                                                                 codes::DblToVersaoDF(ok, versao));
     const int q = int(codes::VersaoQrCodeToDbl(versaoQR));
     const std::string uf = xml::CodigoParaUF(cUF);
-    const std::string base =
-        LerURLDeParams(QStringLiteral("NFCe"), QString::fromStdString(uf), tipoAmbiente,
-                       QStringLiteral("URL-QRCode"), q)
-            .toStdString();
+    const std::string base = LerURLDeParams(QStringLiteral("NFCe"), QString::fromStdString(uf),
+                                            tipoAmbiente, QStringLiteral("URL-QRCode"), q)
+                                 .toStdString();
 
     const std::string chave = xml::detail::somenteNumeros(aChaveNFe.toStdString());
     const std::string dest = destinatario.trimmed().toStdString();
@@ -160,8 +160,7 @@ QString TFisNFe::GetURLQRCode(int cUF, codes::TnfeTipoAmbiente tipoAmbiente,
     // The offset by the component's time-zone settings, as the notes and requests use them.
     xml::InstanciaTimeZoneConf().Assign(Configuracoes().WebServices().TimeZoneConf);
     const bool minusculas = cUF == 35 || cUF == 41 || cUF == 50;
-    const std::string dhEmiHex =
-        hexadecimal(quando + xml::FusoHorarioDaUF(uf, d), minusculas);
+    const std::string dhEmiHex = hexadecimal(quando + xml::FusoHorarioDaUF(uf, d), minusculas);
     const std::string digestHex = hexadecimal(digestValue.toStdString(), minusculas);
 
     bool numerico = false;

@@ -19,7 +19,6 @@ std::string apenasDigitos(const std::string &texto)
     return xml::detail::somenteNumeros(texto);
 }
 
-
 QDateTime comoQDateTime(const document::DateTime &d)
 {
     if (d.isNull())
@@ -48,7 +47,8 @@ std::string conteudoDoElemento(const std::string &texto, const std::string &nome
 
 TNFeConsulta::TNFeConsulta(TFisNFe &owner)
     : TNFeWebService(owner)
-{}
+{
+}
 
 void TNFeConsulta::setNFeChave(const QString &value)
 {
@@ -90,9 +90,15 @@ void TNFeConsulta::DefinirURL()
     TpAmb = notas.Count() > 0 ? notas[0].NFe().Ide.tpAmb : cfg.WebServices().Ambiente;
     QString autoridade;
     switch (cfg.Geral().FormaEmissao) {
-    case codes::TnfeTipoEmissao::teSVCAN: autoridade = QStringLiteral("SVC-AN"); break;
-    case codes::TnfeTipoEmissao::teSVCRS: autoridade = QStringLiteral("SVC-RS"); break;
-    default: autoridade = QString::fromStdString(codes::CUFtoUF(cUF)); break;
+    case codes::TnfeTipoEmissao::teSVCAN:
+        autoridade = QStringLiteral("SVC-AN");
+        break;
+    case codes::TnfeTipoEmissao::teSVCRS:
+        autoridade = QStringLiteral("SVC-RS");
+        break;
+    default:
+        autoridade = QString::fromStdString(codes::CUFtoUF(cUF));
+        break;
     }
     double versao = codes::VersaoDFToDbl(cfg.Geral().VersaoDF);
     URL.clear();
@@ -176,7 +182,8 @@ bool TNFeConsulta::TratarResposta()
         procEventoNFe = r.procEventoNFe;
         // The last cancelling registration wins.
         for (const TEventoDaSituacao &ev : procEventoNFe) {
-            if (eventoCancela(ev.tpEventoRegistrado.empty() ? ev.tpEvento : ev.tpEventoRegistrado)) {
+            if (eventoCancela(ev.tpEventoRegistrado.empty() ? ev.tpEvento
+                                                            : ev.tpEventoRegistrado)) {
                 Protocolo = QString::fromStdString(ev.nProt);
                 DhRecbto = ev.dhRegEvento;
                 Msg = QString::fromStdString(ev.xMotivo);
@@ -267,7 +274,8 @@ bool TNFeConsulta::TratarResposta()
             std::string prot = r.XMLprotNFe;
             std::replace(prot.begin(), prot.end(), '\'', '"');
             escritor.XML_prot = prot;
-            escritor.Versao = protNFe.Versao.empty() ? VersaoServico.toStdString() : protNFe.Versao;
+            escritor.Versao = protNFe.Versao.empty() ? VersaoServico.toStdString()
+                                                     : protNFe.Versao;
             if (escritor.GerarXML())
                 nota->setXMLOriginal(escritor.Gerador.ArquivoFormatoXML);
         }
@@ -278,14 +286,15 @@ bool TNFeConsulta::TratarResposta()
         const std::string v = versao.toStdString();
         RetNFeDFe = QString::fromStdString(
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFeDFe><procNFe versao=\"" + v + "\">"
-            + conteudoDoElemento(nota->XMLOriginal(), "nfeProc") + "</procNFe><procEventoNFe versao=\""
-            + v + "\">" + eventos + "</procEventoNFe></NFeDFe>");
+            + conteudoDoElemento(nota->XMLOriginal(), "nfeProc")
+            + "</procNFe><procEventoNFe versao=\"" + v + "\">" + eventos
+            + "</procEventoNFe></NFeDFe>");
     }
 
     if (atualizar && cfg.Arquivos().Salvar) {
         const document::TNFe &nfe = nota->NFe();
         const QDateTime data = cfg.Arquivos().EmissaoPathNFe ? comoQDateTime(nfe.Ide.dEmi)
-                                                              : QDateTime::currentDateTime();
+                                                             : QDateTime::currentDateTime();
         QString pasta = FisNFe().Configuracoes().Arquivos().GetPathNFe(
             data, QString::fromStdString(nfe.Emit.CNPJCPF), QString::fromStdString(nfe.Emit.IE),
             nfe.Ide.modelo);
@@ -312,10 +321,10 @@ void TNFeConsulta::SalvarEventosDaConsulta(const std::string &eventos)
         const std::string peca = texto.substr(a, b + fimTag.size() - a);
         texto = texto.substr(b + fimTag.size());
 
-        const std::string documento =
-            "<procEventoNFe versao=\"" + versao.toStdString()
-            + "\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
-            + conteudoDoElemento(peca, "procEventoNFe") + "</procEventoNFe>";
+        const std::string documento = "<procEventoNFe versao=\"" + versao.toStdString()
+                                      + "\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+                                      + conteudoDoElemento(peca, "procEventoNFe")
+                                      + "</procEventoNFe>";
         // A name from the reply keeps only its digits: no folder can be reached through it.
         std::string nome;
         const auto id = documento.find("Id=");
@@ -348,8 +357,9 @@ QString TNFeConsulta::TextoLog() const
     const QString f = QStringLiteral("\r\n");
     return QStringLiteral("Versão Layout: %1 ").arg(versao) + f
            + QStringLiteral("Identificador: %1 ").arg(m_chave) + f
-           + QStringLiteral("Ambiente: %1 ").arg(QString::fromStdString(codes::TipoAmbienteToStr(TpAmb))) + f
-           + QStringLiteral("Versão Aplicativo: %1 ").arg(verAplic) + f
+           + QStringLiteral("Ambiente: %1 ")
+                 .arg(QString::fromStdString(codes::TipoAmbienteToStr(TpAmb)))
+           + f + QStringLiteral("Versão Aplicativo: %1 ").arg(verAplic) + f
            + QStringLiteral("Status Código: %1 ").arg(cStat) + f
            + QStringLiteral("Status Descrição: %1 ").arg(XMotivo) + f
            + QStringLiteral("UF: %1 ").arg(QString::fromStdString(codes::CUFtoUF(cUF))) + f

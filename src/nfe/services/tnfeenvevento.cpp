@@ -64,30 +64,46 @@ TNFeEnvEvento::TNFeEnvEvento(TFisNFe &owner, events::TEventoNFe &eventos)
     : TNFeWebService(owner)
     , m_eventos(eventos)
     , m_retorno(std::make_unique<events::TRetEventoNFe>())
-{}
+{
+}
 
 TNFeEnvEvento::~TNFeEnvEvento() = default;
 
 TSchemaNFe TNFeEnvEvento::SchemaDoEvento(TnfeTpEvento tipo)
 {
     switch (tipo) {
-    case TnfeTpEvento::teCCe: return TSchemaNFe::schEnvCCe;
-    case TnfeTpEvento::teCancelamento: return TSchemaNFe::schcancNFe;
-    case TnfeTpEvento::teManifDestConfirmacao: return TSchemaNFe::schManifDestConfirmacao;
-    case TnfeTpEvento::teManifDestCiencia: return TSchemaNFe::schManifDestCiencia;
-    case TnfeTpEvento::teManifDestDesconhecimento: return TSchemaNFe::schManifDestDesconhecimento;
+    case TnfeTpEvento::teCCe:
+        return TSchemaNFe::schEnvCCe;
+    case TnfeTpEvento::teCancelamento:
+        return TSchemaNFe::schcancNFe;
+    case TnfeTpEvento::teManifDestConfirmacao:
+        return TSchemaNFe::schManifDestConfirmacao;
+    case TnfeTpEvento::teManifDestCiencia:
+        return TSchemaNFe::schManifDestCiencia;
+    case TnfeTpEvento::teManifDestDesconhecimento:
+        return TSchemaNFe::schManifDestDesconhecimento;
     case TnfeTpEvento::teManifDestOperNaoRealizada:
         return TSchemaNFe::schManifDestOperNaoRealizada;
-    case TnfeTpEvento::teEPECNFe: return TSchemaNFe::schEnvEPEC;
-    case TnfeTpEvento::tePedProrrog1: return TSchemaNFe::schPedProrrog1;
-    case TnfeTpEvento::tePedProrrog2: return TSchemaNFe::schPedProrrog2;
-    case TnfeTpEvento::teCanPedProrrog1: return TSchemaNFe::schCanPedProrrog1;
-    case TnfeTpEvento::teCanPedProrrog2: return TSchemaNFe::schCanPedProrrog2;
-    case TnfeTpEvento::teCancSubst: return TSchemaNFe::schCancSubst;
-    case TnfeTpEvento::teComprEntregaNFe: return TSchemaNFe::schCompEntrega;
-    case TnfeTpEvento::teCancComprEntregaNFe: return TSchemaNFe::schCancCompEntrega;
-    case TnfeTpEvento::teAtorInteressadoNFe: return TSchemaNFe::schAtorInteressadoNFe;
-    default: return TSchemaNFe::schErro;
+    case TnfeTpEvento::teEPECNFe:
+        return TSchemaNFe::schEnvEPEC;
+    case TnfeTpEvento::tePedProrrog1:
+        return TSchemaNFe::schPedProrrog1;
+    case TnfeTpEvento::tePedProrrog2:
+        return TSchemaNFe::schPedProrrog2;
+    case TnfeTpEvento::teCanPedProrrog1:
+        return TSchemaNFe::schCanPedProrrog1;
+    case TnfeTpEvento::teCanPedProrrog2:
+        return TSchemaNFe::schCanPedProrrog2;
+    case TnfeTpEvento::teCancSubst:
+        return TSchemaNFe::schCancSubst;
+    case TnfeTpEvento::teComprEntregaNFe:
+        return TSchemaNFe::schCompEntrega;
+    case TnfeTpEvento::teCancComprEntregaNFe:
+        return TSchemaNFe::schCancCompEntrega;
+    case TnfeTpEvento::teAtorInteressadoNFe:
+        return TSchemaNFe::schAtorInteressadoNFe;
+    default:
+        return TSchemaNFe::schErro;
     }
 }
 
@@ -120,8 +136,12 @@ void TNFeEnvEvento::DefinirURL()
 
     QString autoridade;
     switch (cfg.Geral().FormaEmissao) {
-    case codes::TnfeTipoEmissao::teSVCAN: autoridade = QStringLiteral("SVC-AN"); break;
-    case codes::TnfeTipoEmissao::teSVCRS: autoridade = QStringLiteral("SVC-RS"); break;
+    case codes::TnfeTipoEmissao::teSVCAN:
+        autoridade = QStringLiteral("SVC-AN");
+        break;
+    case codes::TnfeTipoEmissao::teSVCRS:
+        autoridade = QStringLiteral("SVC-RS");
+        break;
     default:
         autoridade = QString::fromStdString(codes::CUFtoUF(chave.left(2).toInt()));
         break;
@@ -241,7 +261,8 @@ void TNFeEnvEvento::DefinirDadosMsg()
         QString erro;
         if (!FisNFe().SSL().Validar(QByteArray::fromStdString(detalhe),
                                     FisNFe().GerarNomeArqSchemaEvento(schemas[i], versao), erro))
-            throw EFisNFeException("Falha na validação dos dados do Evento: " + erro.toStdString());
+            throw EFisNFeException("Falha na validação dos dados do Evento: "
+                                   + erro.toStdString());
     }
 
     for (std::size_t i = 0; i < lote.Evento.Count(); ++i)
@@ -260,14 +281,14 @@ QByteArray TNFeEnvEvento::documentoDoEvento(int indiceEnviado, int indiceRespost
     resposta.Arquivo = RetWS.toStdString();
     const std::string registro = resposta.rExtrai(1, "infEvento", "", indiceResposta);
 
-    const std::string ver =
-        FisNFe().LerVersaoDeParams(codes::TLayOut::LayNFeEvento).toStdString();
-    const std::string documento =
-        "<procEventoNFe versao=\"" + ver + "\" xmlns=\"" + FisNFe().GetNameSpaceURI().toStdString()
-        + "\"><evento versao=\"" + ver + "\">" + infEvento
-        + "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">" + signedInfo + signatureValue
-        + keyInfo + "</Signature></evento><retEvento versao=\"" + ver + "\">" + registro
-        + "</retEvento></procEventoNFe>";
+    const std::string ver = FisNFe().LerVersaoDeParams(codes::TLayOut::LayNFeEvento).toStdString();
+    const std::string documento = "<procEventoNFe versao=\"" + ver + "\" xmlns=\""
+                                  + FisNFe().GetNameSpaceURI().toStdString()
+                                  + "\"><evento versao=\"" + ver + "\">" + infEvento
+                                  + "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">"
+                                  + signedInfo + signatureValue + keyInfo
+                                  + "</Signature></evento><retEvento versao=\"" + ver + "\">"
+                                  + registro + "</retEvento></procEventoNFe>";
     return QByteArray::fromStdString(documento);
 }
 
@@ -350,15 +371,15 @@ bool TNFeEnvEvento::TratarResposta()
 QString TNFeEnvEvento::TextoLog() const
 {
     const events::TRetEventoNFe &r = *m_retorno;
-    QString texto =
-        QStringLiteral("Versão Layout: %1 ").arg(QString::fromStdString(r.versao)) + QuebraEvento
-        + QStringLiteral("Ambiente: %1 ")
-              .arg(QString::fromStdString(codes::TipoAmbienteToStr(r.tpAmb)))
-        + QuebraEvento
-        + QStringLiteral("Versão Aplicativo: %1 ").arg(QString::fromStdString(r.verAplic))
-        + QuebraEvento + QStringLiteral("Status Código: %1 ").arg(r.cStat) + QuebraEvento
-        + QStringLiteral("Status Descrição: %1 ").arg(QString::fromStdString(r.xMotivo))
-        + QuebraEvento;
+    QString texto
+        = QStringLiteral("Versão Layout: %1 ").arg(QString::fromStdString(r.versao)) + QuebraEvento
+          + QStringLiteral("Ambiente: %1 ")
+                .arg(QString::fromStdString(codes::TipoAmbienteToStr(r.tpAmb)))
+          + QuebraEvento
+          + QStringLiteral("Versão Aplicativo: %1 ").arg(QString::fromStdString(r.verAplic))
+          + QuebraEvento + QStringLiteral("Status Código: %1 ").arg(r.cStat) + QuebraEvento
+          + QStringLiteral("Status Descrição: %1 ").arg(QString::fromStdString(r.xMotivo))
+          + QuebraEvento;
     if (!r.retEvento.Empty())
         texto += QStringLiteral("Recebimento: %1 ").arg(DataHoraLog(r.retEvento[0].dhRegEvento))
                  + QuebraEvento;

@@ -21,7 +21,6 @@ namespace {
 
 const QString FimDeLinha = QStringLiteral("\r\n");
 
-
 QString lotAmbiente(codes::TnfeTipoAmbiente amb)
 {
     return QString::fromStdString(codes::TipoAmbienteToStr(amb));
@@ -36,7 +35,8 @@ QString lotUF(int cUF)
 QByteArray gzip(const QByteArray &dados)
 {
     z_stream z{};
-    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY)
+        != Z_OK)
         throw EFisNFeException("Falha ao compactar o lote.");
     QByteArray saida;
     saida.resize(int(deflateBound(&z, uLong(dados.size()))) + 32);
@@ -94,7 +94,8 @@ QString soDigitos(const QString &texto)
 
 TNFeLoteWebService::TNFeLoteWebService(TFisNFe &owner)
     : TNFeWebService(owner)
-{}
+{
+}
 
 notes::TNotasFiscais &TNFeLoteWebService::NotasFiscais() const
 {
@@ -144,9 +145,15 @@ void TNFeLoteWebService::DefinirURL()
                                                               : LayoutRecepcao();
     QString autoridade;
     switch (cfg.Geral().FormaEmissao) {
-    case codes::TnfeTipoEmissao::teSVCAN: autoridade = QStringLiteral("SVC-AN"); break;
-    case codes::TnfeTipoEmissao::teSVCRS: autoridade = QStringLiteral("SVC-RS"); break;
-    default: autoridade = lotUF(uf); break;
+    case codes::TnfeTipoEmissao::teSVCAN:
+        autoridade = QStringLiteral("SVC-AN");
+        break;
+    case codes::TnfeTipoEmissao::teSVCRS:
+        autoridade = QStringLiteral("SVC-RS");
+        break;
+    default:
+        autoridade = lotUF(uf);
+        break;
     }
     double versao = codes::VersaoDFToDbl(versaoLayout);
     URL.clear();
@@ -187,8 +194,8 @@ void TNFeLoteWebService::AnexarProtocolo(notes::NotaFiscal &nota,
         escritor.XML_prot = xmlProtocolo;
         escritor.Versao = VersaoServico.toStdString();
         if (!escritor.GerarXML())
-            throw EFisNFeException("Falha ao gerar o documento autorizado da NF-e "
-                                   + nota.NumID() + ".");
+            throw EFisNFeException("Falha ao gerar o documento autorizado da NF-e " + nota.NumID()
+                                   + ".");
         nota.setXMLOriginal(escritor.Gerador.ArquivoFormatoXML);
     }
     if (cfg.Arquivos().Salvar && (!cfg.Arquivos().SalvarApenasNFeProcessadas || processada))
@@ -214,7 +221,8 @@ TNFeRecepcao::TNFeRecepcao(TFisNFe &owner)
     : TNFeLoteWebService(owner)
     , m_sincrono(std::make_unique<TRetConsSitNFe>())
     , m_assincrono(std::make_unique<TretEnvNFe>())
-{}
+{
+}
 
 TNFeRecepcao::~TNFeRecepcao() = default;
 
@@ -296,8 +304,9 @@ void TNFeRecepcao::DefinirDadosMsg()
     // Counted in characters, as the authority limits it.
     const qsizetype tamanho = QString::fromUtf8(DadosMsg).size();
     if (tamanho > 512000)
-        LevantarErro(QStringLiteral("Tamanho do XML de Dados superior a 500 Kbytes. Tamanho atual: ")
-                     + QString::number(tamanho / 1024) + QStringLiteral(" Kbytes"));
+        LevantarErro(
+            QStringLiteral("Tamanho do XML de Dados superior a 500 Kbytes. Tamanho atual: ")
+            + QString::number(tamanho / 1024) + QStringLiteral(" Kbytes"));
     m_recibo.clear();
 }
 
@@ -372,8 +381,8 @@ QString TNFeRecepcao::TextoLog() const
                + QStringLiteral("Versão Aplicativo: %1 ").arg(verAplic) + FimDeLinha
                + QStringLiteral("Status Código: %1 ").arg(r.protNFe.cStat) + FimDeLinha
                + QStringLiteral("Status Descrição: %1 ")
-                     .arg(QString::fromStdString(r.protNFe.xMotivo)) + FimDeLinha
-               + QStringLiteral("UF: %1 ").arg(lotUF(cUF)) + FimDeLinha
+                     .arg(QString::fromStdString(r.protNFe.xMotivo))
+               + FimDeLinha + QStringLiteral("UF: %1 ").arg(lotUF(cUF)) + FimDeLinha
                + QStringLiteral("dhRecbto: %1 ").arg(DataHoraLog(dhRecbto)) + FimDeLinha
                + QStringLiteral("chNFe: %1 ").arg(QString::fromStdString(r.protNFe.chNFe))
                + FimDeLinha;
@@ -412,7 +421,8 @@ QString TNFeRecepcao::PrefixoArquivo() const
 TNFeConsultaRecibo::TNFeConsultaRecibo(TFisNFe &owner)
     : TNFeLoteWebService(owner)
     , m_retorno(std::make_unique<TRetConsReciDFe>("NFe"))
-{}
+{
+}
 
 TNFeConsultaRecibo::~TNFeConsultaRecibo() = default;
 
@@ -487,7 +497,8 @@ bool TNFeConsultaRecibo::TratarResposta()
 
 TNFeRetRecepcao::TNFeRetRecepcao(TFisNFe &owner)
     : TNFeConsultaRecibo(owner)
-{}
+{
+}
 
 void TNFeRetRecepcao::Clear()
 {
@@ -612,7 +623,8 @@ QString TNFeRetRecepcao::TextoLog() const
 
 QString TNFeRetRecepcao::TextoErro(const std::exception &) const
 {
-    return QStringLiteral("WebService Retorno de Recepção:\r\n- Inativo ou Inoperante tente novamente.");
+    return QStringLiteral(
+        "WebService Retorno de Recepção:\r\n- Inativo ou Inoperante tente novamente.");
 }
 
 QString TNFeRetRecepcao::PrefixoArquivo() const
@@ -622,7 +634,8 @@ QString TNFeRetRecepcao::PrefixoArquivo() const
 
 TNFeRecibo::TNFeRecibo(TFisNFe &owner)
     : TNFeConsultaRecibo(owner)
-{}
+{
+}
 
 void TNFeRecibo::Clear()
 {
@@ -643,7 +656,8 @@ QString TNFeRecibo::TextoLog() const
 
 QString TNFeRecibo::TextoErro(const std::exception &) const
 {
-    return QStringLiteral("WebService Consulta Recibo:\r\n- Inativo ou Inoperante tente novamente.");
+    return QStringLiteral(
+        "WebService Consulta Recibo:\r\n- Inativo ou Inoperante tente novamente.");
 }
 
 } // namespace kd::nfe::services

@@ -10,7 +10,8 @@ namespace kd::nfe::services {
 
 TNFeStatusServico::TNFeStatusServico(TFisNFe &owner)
     : TNFeWebService(owner)
-{}
+{
+}
 
 void TNFeStatusServico::Clear()
 {
@@ -48,7 +49,8 @@ void TNFeStatusServico::DefinirServicoEAction()
                        && cfg.Geral().FormaEmissao == codes::TnfeTipoEmissao::teNormal;
     if (Servico.isEmpty())
         Servico = UrlWsdl()
-                  + (bahia ? QStringLiteral("NfeStatusServico") : QStringLiteral("NfeStatusServico2"));
+                  + (bahia ? QStringLiteral("NfeStatusServico")
+                           : QStringLiteral("NfeStatusServico2"));
     if (SoapAction.isEmpty())
         SoapAction = bahia ? Servico + QStringLiteral("/NfeStatusServicoNF") : Servico;
 }
@@ -90,10 +92,12 @@ bool TNFeStatusServico::TratarResposta()
     const TConfiguracoesNFe &cfg = ConfiguracoesNFe();
     const QString hostRS = cfg.WebServices().HostAutorizadorVirtualRS.trimmed();
     dhRecbto = retorno.dhRecbto;
-    if (!hostRS.isEmpty() && URL.contains(hostRS, Qt::CaseInsensitive) && !retorno.dhRecbto.isNull()) {
+    if (!hostRS.isEmpty() && URL.contains(hostRS, Qt::CaseInsensitive)
+        && !retorno.dhRecbto.isNull()) {
         const document::DateTime agora = ParaDataHora(FisNFe().Agora());
-        const long long minutos =
-            std::llabs(agora.msecsSinceZero() - retorno.dhRecbto.msecsSinceZero()) / 60000;
+        const long long minutos = std::llabs(agora.msecsSinceZero()
+                                             - retorno.dhRecbto.msecsSinceZero())
+                                  / 60000;
         if (minutos > 50 && !xml::HorarioDeVeraoNaUF(codes::CUFtoUF(cUF), agora))
             dhRecbto = retorno.dhRecbto.addMSecs(-3600 * 1000);
     }
@@ -111,8 +115,9 @@ QString TNFeStatusServico::TextoLog() const
 {
     const QString fim = QStringLiteral("\r\n");
     return QStringLiteral("Versão Layout: %1 ").arg(versao) + fim
-           + QStringLiteral("Ambiente: %1").arg(QString::fromStdString(codes::TipoAmbienteToStr(tpAmb))) + fim
-           + QStringLiteral("Versão Aplicativo: %1 ").arg(verAplic) + fim
+           + QStringLiteral("Ambiente: %1")
+                 .arg(QString::fromStdString(codes::TipoAmbienteToStr(tpAmb)))
+           + fim + QStringLiteral("Versão Aplicativo: %1 ").arg(verAplic) + fim
            + QStringLiteral("Status Código: %1").arg(cStat) + fim
            + QStringLiteral("Status Descrição: %1").arg(xMotivo) + fim
            + QStringLiteral("UF: %1").arg(QString::fromStdString(codes::CUFtoUF(cUF))) + fim
@@ -124,7 +129,8 @@ QString TNFeStatusServico::TextoLog() const
 
 QString TNFeStatusServico::TextoErro(const std::exception &) const
 {
-    return QStringLiteral("WebService Consulta Status serviço:\r\n- Inativo ou Inoperante tente novamente.");
+    return QStringLiteral(
+        "WebService Consulta Status serviço:\r\n- Inativo ou Inoperante tente novamente.");
 }
 
 } // namespace kd::nfe::services

@@ -1,13 +1,13 @@
 #include "nfe/services/twebservices.h"
 
-#include "nfe/services/tfisnfe.h"
-#include "nfe/services/tnfeconsulta.h"
-#include "nfe/services/tnfeenvevento.h"
-#include "nfe/services/tnfeinutilizacao.h"
 #include "nfe/services/tadministrarcscnfce.h"
 #include "nfe/services/tdistribuicaodfe.h"
+#include "nfe/services/tfisnfe.h"
+#include "nfe/services/tnfeconsulta.h"
 #include "nfe/services/tnfeconsultacadastro.h"
+#include "nfe/services/tnfeenvevento.h"
 #include "nfe/services/tnfeenviowebservice.h"
+#include "nfe/services/tnfeinutilizacao.h"
 #include "nfe/services/tnferecepcao.h"
 #include "nfe/services/tnfestatusservico.h"
 
@@ -26,7 +26,8 @@ TWebServices::TWebServices(TFisNFe &owner)
     , m_consultaCadastro(std::make_unique<TNFeConsultaCadastro>(owner))
     , m_administrarCSC(std::make_unique<TAdministrarCSCNFCe>(owner))
     , m_envioWebService(std::make_unique<TNFeEnvioWebService>(owner))
-{}
+{
+}
 
 TWebServices::~TWebServices() = default;
 

@@ -15,7 +15,8 @@ namespace kd::nfe::services {
 
 WorkerRunner::WorkerRunner(TFisNFe &fisNFe)
     : m_fisNFe(fisNFe)
-{}
+{
+}
 
 bool WorkerRunner::run(const std::function<bool()> &operacao)
 {
@@ -40,7 +41,8 @@ bool WorkerRunner::run(const std::function<bool()> &operacao)
             erro = std::current_exception();
         }
         m_fisNFe.encerrarOperacao();
-        QMetaObject::invokeMethod(&contexto, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &contexto, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
 
     auto partir = [&](Partida p) {

@@ -93,8 +93,7 @@ QString codeHash(const QString &code)
 
 } // namespace
 
-AccessControl::AccessControl(db::Connection &connection, AccessSettings settings,
-                             QObject *parent)
+AccessControl::AccessControl(db::Connection &connection, AccessSettings settings, QObject *parent)
     : QObject(parent)
     , m_connection(connection)
     , m_settings(std::move(settings))
@@ -413,8 +412,7 @@ void AccessControl::setControlRights(int userId, const QString &group,
 
 // --- users ----------------------------------------------------------------------------
 
-std::optional<UserRecord> AccessControl::readUser(const QString &where,
-                                                  const QVariantList &params)
+std::optional<UserRecord> AccessControl::readUser(const QString &where, const QVariantList &params)
 {
     QSqlQuery query = db::exec(m_connection, kUserColumns + where, params);
     if (!query.next())
@@ -457,10 +455,9 @@ int AccessControl::addUser(const UserRecord &user, const QString &password)
         throw AccessError(QStringLiteral("Informe a senha do usuário."));
     const QString hash = PasswordHash::make(password, m_settings.hashIterations);
     db::Transaction transaction(m_connection);
-    const int id = db::scalar(m_connection,
-                              QStringLiteral("SELECT MAX(UCIdUser) FROM UCTabUsers"))
-                       .toInt()
-                   + 1;
+    const int id
+        = db::scalar(m_connection, QStringLiteral("SELECT MAX(UCIdUser) FROM UCTabUsers")).toInt()
+          + 1;
     db::exec(m_connection,
              QStringLiteral("INSERT INTO UCTabUsers (UCIdUser, UCUserName, UCLogin, UCPassword, "
                             "UCEmail, UCPrivileged, UCTypeRec, UCProfile, UCPASSEXPIRED, "
@@ -563,14 +560,15 @@ net::NetResult AccessControl::requestPasswordReset(const QString &login)
     const QString expires = QDateTime::currentDateTimeUtc()
                                 .addSecs(qint64(m_settings.resetCodeMinutes) * 60)
                                 .toString(kStampFormat);
-    const net::NetResult sent = mail(*found, QStringLiteral("Recuperação de senha"),
-                QStringLiteral("Foi pedida a recuperação da senha do usuário %1.\n\n"
-                               "Código de acesso: %2\n\n"
-                               "Na tela de entrada, informe o usuário e este código no campo "
-                               "SENHA para definir uma nova senha. O código vale uma única vez, "
-                               "por %3 minutos.\n"
-                               "Se não foi você quem pediu, ignore esta mensagem.")
-                    .arg(found->login, code, QString::number(m_settings.resetCodeMinutes)));
+    const net::NetResult sent = mail(
+        *found, QStringLiteral("Recuperação de senha"),
+        QStringLiteral("Foi pedida a recuperação da senha do usuário %1.\n\n"
+                       "Código de acesso: %2\n\n"
+                       "Na tela de entrada, informe o usuário e este código no campo "
+                       "SENHA para definir uma nova senha. O código vale uma única vez, "
+                       "por %3 minutos.\n"
+                       "Se não foi você quem pediu, ignore esta mensagem.")
+            .arg(found->login, code, QString::number(m_settings.resetCodeMinutes)));
     // A code nobody received must not open the account: it is kept only once it was sent.
     if (sent.ok()) {
         db::exec(m_connection,
@@ -636,8 +634,7 @@ net::NetResult AccessControl::mail(const UserRecord &user, const QString &subjec
 
 QString AccessControl::machineName() const
 {
-    return m_settings.machineName.isEmpty() ? QSysInfo::machineHostName()
-                                            : m_settings.machineName;
+    return m_settings.machineName.isEmpty() ? QSysInfo::machineHostName() : m_settings.machineName;
 }
 
 } // namespace kd::access

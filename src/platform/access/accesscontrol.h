@@ -21,7 +21,7 @@ class QWidget;
 
 namespace kd::db {
 class Connection;
-}
+} // namespace kd::db
 
 namespace kd::access {
 
@@ -146,8 +146,7 @@ public:
     void removeUser(int id);
     // Sets a password; `expired` makes the next log-in ask for a new one. When `notify`,
     // mails the user that the password changed (never the password itself).
-    void setPassword(int id, const QString &password, bool expired = false,
-                     bool notify = false);
+    void setPassword(int id, const QString &password, bool expired = false, bool notify = false);
     // Checks the old password first; false when it is wrong. Mails the notice.
     bool changePassword(int id, const QString &oldPassword, const QString &newPassword);
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/net/smtpclient.h"
 #include "platform/access/passwordhash.h"
+#include "platform/net/smtpclient.h"
 
 #include "platform/error/error.h"
 

@@ -9,7 +9,6 @@
 
 #include <QStringList>
 
-
 namespace kd::access {
 
 namespace {
@@ -72,8 +71,7 @@ QString PasswordHash::sha256Hex(const QString &text)
 {
     const QByteArray data = text.toUtf8();
     unsigned char digest[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char *>(data.constData()), size_t(data.size()),
-           digest);
+    SHA256(reinterpret_cast<const unsigned char *>(data.constData()), size_t(data.size()), digest);
     return QString::fromLatin1(
         QByteArray(reinterpret_cast<const char *>(digest), SHA256_DIGEST_LENGTH).toHex());
 }

@@ -151,8 +151,8 @@ void UserManagementWindow::fillTree()
         auto *top = new QTreeWidgetItem(treeDireitos, {title});
         top->setFlags(top->flags() | Qt::ItemIsAutoTristate | Qt::ItemIsUserCheckable);
         for (const RightAction &right : rights) {
-            auto *item = new QTreeWidgetItem(top, {right.caption.isEmpty() ? right.name
-                                                                           : right.caption});
+            auto *item = new QTreeWidgetItem(
+                top, {right.caption.isEmpty() ? right.name : right.caption});
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(0, Qt::Unchecked);
             item->setData(0, kKindRole, kind);
@@ -235,9 +235,14 @@ void UserManagementWindow::loadRights()
             const QString name = item->data(0, kNameRole).toString();
             bool on = false;
             switch (item->data(0, kKindRole).toInt()) {
-            case ActionRight: on = actions.contains(name); break;
-            case FunctionRight: on = functions.contains(name); break;
-            default: on = controls.value(item->data(0, kGroupRole).toString()).contains(name);
+            case ActionRight:
+                on = actions.contains(name);
+                break;
+            case FunctionRight:
+                on = functions.contains(name);
+                break;
+            default:
+                on = controls.value(item->data(0, kGroupRole).toString()).contains(name);
             }
             item->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
         }
@@ -296,9 +301,14 @@ bool UserManagementWindow::save()
                 continue;
             const QString name = item->data(0, kNameRole).toString();
             switch (item->data(0, kKindRole).toInt()) {
-            case ActionRight: actions.insert(name); break;
-            case FunctionRight: functions.insert(name); break;
-            default: controls[item->data(0, kGroupRole).toString()].insert(name);
+            case ActionRight:
+                actions.insert(name);
+                break;
+            case FunctionRight:
+                functions.insert(name);
+                break;
+            default:
+                controls[item->data(0, kGroupRole).toString()].insert(name);
             }
         }
     }
@@ -332,8 +342,8 @@ bool UserManagementWindow::removeCurrent()
 {
     if (m_id == 0)
         return false;
-    if (dialogs::question(kTitle, QStringLiteral("Confirma a exclusão do usuário %1?")
-                                      .arg(edtLogin->text()))
+    if (dialogs::question(
+            kTitle, QStringLiteral("Confirma a exclusão do usuário %1?").arg(edtLogin->text()))
         != dialogs::Button::Yes)
         return false;
     const int id = m_id;

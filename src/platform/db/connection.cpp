@@ -124,8 +124,7 @@ void Connection::open()
         QSqlQuery query(db);
         if (!query.exec(QStringLiteral("SET NAMES utf8mb4")))
             throw Error::fromSql(query.lastError());
-        if (!query.exec(QStringLiteral(
-                "SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED")))
+        if (!query.exec(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED")))
             throw Error::fromSql(query.lastError());
     }
     m_inTransaction = false;
@@ -154,8 +153,7 @@ bool Connection::isOpen() const
 void Connection::repoint(const QString &host, const QString &database)
 {
     if (m_inTransaction)
-        throw Error(QStringLiteral("Connection %1 cannot move during a transaction")
-                        .arg(m_label));
+        throw Error(QStringLiteral("Connection %1 cannot move during a transaction").arg(m_label));
     const bool wasOpen = isOpen();
     close();
     m_params.host = host;

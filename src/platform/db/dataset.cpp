@@ -197,9 +197,9 @@ void Dataset::open()
     QSqlQuery query = prepare(*m_connection, m_sql);
     // Parameters kept from an earlier statement text are not bound to this one.
     for (auto it = m_params.cbegin(); it != m_params.cend(); ++it) {
-        const QRegularExpression used(QStringLiteral(":%1\\b")
-                                          .arg(QRegularExpression::escape(it.key())),
-                                      QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpression used(
+            QStringLiteral(":%1\\b").arg(QRegularExpression::escape(it.key())),
+            QRegularExpression::CaseInsensitiveOption);
         if (m_sql.contains(used))
             query.bindValue(QLatin1Char(':') + it.key(), it.value());
     }
@@ -362,8 +362,8 @@ void Dataset::setFieldValue(int index, const QVariant &value)
         return;
     }
     if (!isEditing())
-        throw Error(QStringLiteral("Dataset is not in edit or insert state (field %1)")
-                        .arg(column.name));
+        throw Error(
+            QStringLiteral("Dataset is not in edit or insert state (field %1)").arg(column.name));
     m_buffer[index] = stored;
     if (!m_inNewRecord)
         m_assigned[index] = true;
@@ -477,8 +477,7 @@ bool Dataset::locate(const QString &fieldName, const QVariant &value, LocateOpti
             match = isNullValue(candidate);
         } else if (textual) {
             const QString text = valueToText(candidate);
-            match = partial ? text.startsWith(wantedText, cs)
-                            : text.compare(wantedText, cs) == 0;
+            match = partial ? text.startsWith(wantedText, cs) : text.compare(wantedText, cs) == 0;
         } else {
             match = sameValue(candidate, wanted);
         }
@@ -753,8 +752,7 @@ void Dataset::writeUpdate()
             throw Error(QStringLiteral("Key field %1 is empty").arg(m_keyFields.at(i)));
     }
     values << keys;
-    const QString sql = QStringLiteral("UPDATE %1 SET %2").arg(m_table,
-                                                                assignments.join(", "))
+    const QString sql = QStringLiteral("UPDATE %1 SET %2").arg(m_table, assignments.join(", "))
                         + whereByKey();
     if (exec(*m_connection, sql, values).numRowsAffected() == 0)
         throw Error(recordGone(m_table));

@@ -13,8 +13,6 @@ namespace kd::db {
 
 namespace {
 
-
-
 // DDL takes no parameters: a literal is quoted with its apostrophes doubled.
 QString quoted(const QString &value)
 {
@@ -43,8 +41,7 @@ isc_db_handle attach(const ConnectionParams &params, const QByteArray &extraDpb)
 
     ISC_STATUS_ARRAY status = {};
     isc_db_handle db = 0;
-    isc_attach_database(status, 0, target.constData(), &db, short(dpb.size()),
-                        dpb.constData());
+    isc_attach_database(status, 0, target.constData(), &db, short(dpb.size()), dpb.constData());
     if (firebirdFailed(status))
         throw Error(QStringLiteral("Could not open database %1\n%2")
                         .arg(params.database, firebirdStatusText(status)));

@@ -18,7 +18,8 @@ public:
     virtual bool input(const InputRequest &request, QString *value) = 0;
     // The confirmation dialog; true when confirmed.
     virtual bool exibirDialogo(const QString &mensagem, const QString &caption,
-                               TfrmDialogTipo tipo) = 0;
+                               TfrmDialogTipo tipo)
+        = 0;
     // The file or folder chooser; true and the chosen path in *path when accepted.
     virtual bool chooseFile(const FileRequest &request, QString *path) = 0;
     // The memo message window; true when closed with OK or yes.

@@ -6,7 +6,7 @@ namespace kd::dialogs {
 
 namespace {
 bool s_inputBlocked = false;
-}
+} // namespace
 
 Button message(Icon icon, const QString &title, const QString &text, Buttons buttons,
                Button defaultButton)
@@ -35,8 +35,7 @@ void error(const QString &title, const QString &text)
     message(Icon::Critical, title, text);
 }
 
-Button question(const QString &title, const QString &text, Buttons buttons,
-                Button defaultButton)
+Button question(const QString &title, const QString &text, Buttons buttons, Button defaultButton)
 {
     return message(Icon::Question, title, text, buttons, defaultButton);
 }

@@ -10,15 +10,14 @@ namespace kd::dialogs {
 
 // A message box with the given icon, buttons and default button; answers the button
 // pressed (the escape button when closed otherwise).
-Button message(Icon icon, const QString &title, const QString &text,
-               Buttons buttons = Button::Ok, Button defaultButton = Button::NoButton);
+Button message(Icon icon, const QString &title, const QString &text, Buttons buttons = Button::Ok,
+               Button defaultButton = Button::NoButton);
 
 void information(const QString &title, const QString &text);
 void warning(const QString &title, const QString &text);
 void error(const QString &title, const QString &text);
 Button question(const QString &title, const QString &text,
-                Buttons buttons = Button::Yes | Button::No,
-                Button defaultButton = Button::Yes);
+                Buttons buttons = Button::Yes | Button::No, Button defaultButton = Button::Yes);
 
 // Asks for a line of text; *value holds the default and, when accepted, the answer.
 bool inputText(const QString &title, const QString &prompt, QString *value,
@@ -28,8 +27,7 @@ QString inputBox(const QString &title, const QString &prompt, const QString &def
 
 // The file choosers; each answers the chosen path, empty when cancelled.
 QString openFile(const QString &title, const QString &start = {}, const QString &filter = {});
-QString saveFile(const QString &title, const QString &suggestion = {},
-                 const QString &filter = {});
+QString saveFile(const QString &title, const QString &suggestion = {}, const QString &filter = {});
 QString chooseFolder(const QString &title, const QString &start = {});
 
 // The confirmation dialog: a question (confirm/cancel) or an error or notice (close).
@@ -37,8 +35,8 @@ bool ExibirDialogo(const QString &mensagem, const QString &caption, TfrmDialogTi
 
 // The wait window: fills it; shows it or hides it; with fechaAutomatico it also shows
 // and hides itself after timeOut seconds. Never blocks.
-void Aguarde(const QString &sTitulo, const QString &sTexto, int timeOut = 0,
-             bool bMostra = true, bool fechaAutomatico = false);
+void Aguarde(const QString &sTitulo, const QString &sTexto, int timeOut = 0, bool bMostra = true,
+             bool fechaAutomatico = false);
 void FechaAguarde();
 
 // The NF-e status window, shown with the text until hidden.

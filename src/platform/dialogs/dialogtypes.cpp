@@ -5,9 +5,9 @@
 namespace kd::dialogs {
 
 namespace {
-constexpr Button kOrder[] = {Button::Ok, Button::Cancel, Button::Yes, Button::No,
-                             Button::Abort, Button::Retry, Button::Ignore, Button::Close};
-}
+constexpr Button kOrder[] = {Button::Ok,    Button::Cancel, Button::Yes,    Button::No,
+                             Button::Abort, Button::Retry,  Button::Ignore, Button::Close};
+} // namespace
 
 Button escapeButton(Buttons buttons)
 {
@@ -32,15 +32,24 @@ QString buttonsName(Buttons buttons)
 QString buttonName(Button button)
 {
     switch (button) {
-    case Button::NoButton: return QStringLiteral("NoButton");
-    case Button::Ok: return QStringLiteral("Ok");
-    case Button::Cancel: return QStringLiteral("Cancel");
-    case Button::Yes: return QStringLiteral("Yes");
-    case Button::No: return QStringLiteral("No");
-    case Button::Abort: return QStringLiteral("Abort");
-    case Button::Retry: return QStringLiteral("Retry");
-    case Button::Ignore: return QStringLiteral("Ignore");
-    case Button::Close: return QStringLiteral("Close");
+    case Button::NoButton:
+        return QStringLiteral("NoButton");
+    case Button::Ok:
+        return QStringLiteral("Ok");
+    case Button::Cancel:
+        return QStringLiteral("Cancel");
+    case Button::Yes:
+        return QStringLiteral("Yes");
+    case Button::No:
+        return QStringLiteral("No");
+    case Button::Abort:
+        return QStringLiteral("Abort");
+    case Button::Retry:
+        return QStringLiteral("Retry");
+    case Button::Ignore:
+        return QStringLiteral("Ignore");
+    case Button::Close:
+        return QStringLiteral("Close");
     }
     return QStringLiteral("?");
 }
@@ -48,11 +57,16 @@ QString buttonName(Button button)
 QString iconName(Icon icon)
 {
     switch (icon) {
-    case Icon::None: return QStringLiteral("None");
-    case Icon::Information: return QStringLiteral("Information");
-    case Icon::Warning: return QStringLiteral("Warning");
-    case Icon::Critical: return QStringLiteral("Critical");
-    case Icon::Question: return QStringLiteral("Question");
+    case Icon::None:
+        return QStringLiteral("None");
+    case Icon::Information:
+        return QStringLiteral("Information");
+    case Icon::Warning:
+        return QStringLiteral("Warning");
+    case Icon::Critical:
+        return QStringLiteral("Critical");
+    case Icon::Question:
+        return QStringLiteral("Question");
     }
     return QStringLiteral("?");
 }

@@ -16,9 +16,8 @@
 namespace kd::dialogs {
 
 namespace {
-constexpr Button kAllButtons[] = {Button::Yes, Button::No, Button::Ok, Button::Cancel,
-                                  Button::Abort, Button::Retry, Button::Ignore,
-                                  Button::Close};
+constexpr Button kAllButtons[] = {Button::Yes,   Button::No,    Button::Ok,     Button::Cancel,
+                                  Button::Abort, Button::Retry, Button::Ignore, Button::Close};
 
 bool haveGui(const QString &what)
 {
@@ -31,15 +30,24 @@ bool haveGui(const QString &what)
 QMessageBox::StandardButton toQt(Button button)
 {
     switch (button) {
-    case Button::Ok: return QMessageBox::Ok;
-    case Button::Cancel: return QMessageBox::Cancel;
-    case Button::Yes: return QMessageBox::Yes;
-    case Button::No: return QMessageBox::No;
-    case Button::Abort: return QMessageBox::Abort;
-    case Button::Retry: return QMessageBox::Retry;
-    case Button::Ignore: return QMessageBox::Ignore;
-    case Button::Close: return QMessageBox::Close;
-    case Button::NoButton: break;
+    case Button::Ok:
+        return QMessageBox::Ok;
+    case Button::Cancel:
+        return QMessageBox::Cancel;
+    case Button::Yes:
+        return QMessageBox::Yes;
+    case Button::No:
+        return QMessageBox::No;
+    case Button::Abort:
+        return QMessageBox::Abort;
+    case Button::Retry:
+        return QMessageBox::Retry;
+    case Button::Ignore:
+        return QMessageBox::Ignore;
+    case Button::Close:
+        return QMessageBox::Close;
+    case Button::NoButton:
+        break;
     }
     return QMessageBox::NoButton;
 }
@@ -58,15 +66,24 @@ QWidget *dialogParent()
 QString QtDialogBackend::buttonCaption(Button button)
 {
     switch (button) {
-    case Button::Ok: return QStringLiteral("OK");
-    case Button::Cancel: return QStringLiteral("Cancelar");
-    case Button::Yes: return QStringLiteral("&Sim");
-    case Button::No: return QStringLiteral("&Não");
-    case Button::Abort: return QStringLiteral("&Anular");
-    case Button::Retry: return QStringLiteral("&Repetir");
-    case Button::Ignore: return QStringLiteral("&Ignorar");
-    case Button::Close: return QStringLiteral("&Fechar");
-    case Button::NoButton: break;
+    case Button::Ok:
+        return QStringLiteral("OK");
+    case Button::Cancel:
+        return QStringLiteral("Cancelar");
+    case Button::Yes:
+        return QStringLiteral("&Sim");
+    case Button::No:
+        return QStringLiteral("&Não");
+    case Button::Abort:
+        return QStringLiteral("&Anular");
+    case Button::Retry:
+        return QStringLiteral("&Repetir");
+    case Button::Ignore:
+        return QStringLiteral("&Ignorar");
+    case Button::Close:
+        return QStringLiteral("&Fechar");
+    case Button::NoButton:
+        break;
     }
     return QString();
 }
@@ -79,11 +96,21 @@ std::unique_ptr<QMessageBox> QtDialogBackend::createMessageBox(const MessageRequ
     box->setTextFormat(Qt::PlainText);
     box->setText(request.text);
     switch (request.icon) {
-    case Icon::None: box->setIcon(QMessageBox::NoIcon); break;
-    case Icon::Information: box->setIcon(QMessageBox::Information); break;
-    case Icon::Warning: box->setIcon(QMessageBox::Warning); break;
-    case Icon::Critical: box->setIcon(QMessageBox::Critical); break;
-    case Icon::Question: box->setIcon(QMessageBox::Question); break;
+    case Icon::None:
+        box->setIcon(QMessageBox::NoIcon);
+        break;
+    case Icon::Information:
+        box->setIcon(QMessageBox::Information);
+        break;
+    case Icon::Warning:
+        box->setIcon(QMessageBox::Warning);
+        break;
+    case Icon::Critical:
+        box->setIcon(QMessageBox::Critical);
+        break;
+    case Icon::Question:
+        box->setIcon(QMessageBox::Question);
+        break;
     }
     Buttons buttons = request.buttons ? request.buttons : Buttons(Button::Ok);
     for (Button b : kAllButtons) {

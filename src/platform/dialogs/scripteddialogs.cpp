@@ -8,11 +8,16 @@ namespace {
 QString kindName(DialogCall::Kind kind)
 {
     switch (kind) {
-    case DialogCall::Kind::Message: return QStringLiteral("message");
-    case DialogCall::Kind::Input: return QStringLiteral("input");
-    case DialogCall::Kind::Dialogo: return QStringLiteral("ExibirDialogo");
-    case DialogCall::Kind::Memo: return QStringLiteral("Mensagem");
-    case DialogCall::Kind::File: return QStringLiteral("file chooser");
+    case DialogCall::Kind::Message:
+        return QStringLiteral("message");
+    case DialogCall::Kind::Input:
+        return QStringLiteral("input");
+    case DialogCall::Kind::Dialogo:
+        return QStringLiteral("ExibirDialogo");
+    case DialogCall::Kind::Memo:
+        return QStringLiteral("Mensagem");
+    case DialogCall::Kind::File:
+        return QStringLiteral("file chooser");
     }
     return QString();
 }
@@ -20,9 +25,12 @@ QString kindName(DialogCall::Kind kind)
 Icon iconOf(TfrmDialogTipo tipo)
 {
     switch (tipo) {
-    case tdtPergunta: return Icon::Question;
-    case tdtErro: return Icon::Critical;
-    case tdtInfo: return Icon::Information;
+    case tdtPergunta:
+        return Icon::Question;
+    case tdtErro:
+        return Icon::Critical;
+    case tdtInfo:
+        return Icon::Information;
     }
     return Icon::None;
 }
@@ -30,11 +38,16 @@ Icon iconOf(TfrmDialogTipo tipo)
 Icon iconOf(TMyIconeMensagemMemo tipo)
 {
     switch (tipo) {
-    case icInformacaomm: return Icon::Information;
-    case icDeletarmm: return Icon::Warning;
-    case icQuestaomm: return Icon::Question;
-    case icCuidadomm: return Icon::Warning;
-    case icErromm: return Icon::Critical;
+    case icInformacaomm:
+        return Icon::Information;
+    case icDeletarmm:
+        return Icon::Warning;
+    case icQuestaomm:
+        return Icon::Question;
+    case icCuidadomm:
+        return Icon::Warning;
+    case icErromm:
+        return Icon::Critical;
     }
     return Icon::None;
 }
@@ -49,18 +62,21 @@ QString DialogCall::describe() const
 QString ScriptedDialogs::Answer::describe() const
 {
     switch (kind) {
-    case Kind::Button: return QStringLiteral("button ") + buttonName(button);
-    case Kind::Text: return QStringLiteral("text \"%1\"").arg(text);
-    case Kind::Accept: return QStringLiteral("accept");
-    case Kind::Reject: return QStringLiteral("reject");
+    case Kind::Button:
+        return QStringLiteral("button ") + buttonName(button);
+    case Kind::Text:
+        return QStringLiteral("text \"%1\"").arg(text);
+    case Kind::Accept:
+        return QStringLiteral("accept");
+    case Kind::Reject:
+        return QStringLiteral("reject");
     }
     return QString();
 }
 
 ScriptedDialogs::ScriptedDialogs()
-    : m_failureHandler([](const QString &problem) {
-          qWarning().noquote() << "kd::dialogs script:" << problem;
-      })
+    : m_failureHandler(
+        [](const QString &problem) { qWarning().noquote() << "kd::dialogs script:" << problem; })
 {
 }
 
@@ -184,8 +200,8 @@ bool ScriptedDialogs::input(const InputRequest &request, QString *value)
     Answer answer;
     if (take(call, &answer)) {
         const bool okButton = answer.kind == Answer::Kind::Button && answer.button == Button::Ok;
-        const bool cancelButton =
-            answer.kind == Answer::Kind::Button && answer.button == Button::Cancel;
+        const bool cancelButton = answer.kind == Answer::Kind::Button
+                                  && answer.button == Button::Cancel;
         if (answer.kind == Answer::Kind::Text) {
             accepted = true;
             if (value)
@@ -269,7 +285,7 @@ bool ScriptedDialogs::mensagemMemo(const MemoRequest &request)
     // The send-error button of an error closes with OK as well.
     if (request.botoes.contains(mbOkmm) || request.tipo == icErromm)
         call.buttons |= Button::Ok;
-    call.defaultButton = request.botoes.contains(mbOkmm) ? Button::Ok
+    call.defaultButton = request.botoes.contains(mbOkmm)       ? Button::Ok
                          : request.botoes.contains(mbSimNaomm) ? Button::No
                                                                : Button::NoButton;
 

@@ -20,20 +20,20 @@ struct DialogCall
     enum class Kind { Message, Input, Dialogo, Memo, File };
 
     Kind kind = Kind::Message;
-    QString title;     // title or caption; Titulo of a memo
-    QString text;      // text or message; the prompt of an input box; Texto of a memo
+    QString title; // title or caption; Titulo of a memo
+    QString text;  // text or message; the prompt of an input box; Texto of a memo
     Icon icon = Icon::None;
-    Buttons buttons;   // what the dialog offers
+    Buttons buttons; // what the dialog offers
     Button defaultButton = Button::NoButton;
-    QString value;     // input box: the default shown; file chooser: where it starts
+    QString value; // input box: the default shown; file chooser: where it starts
     FileRequest::Kind fileKind = FileRequest::Kind::Open;
-    QString filter;    // file chooser
+    QString filter; // file chooser
     Echo echo = Echo::Normal;
     TfrmDialogTipo dialogoTipo = tdtPergunta;
     TMyIconeMensagemMemo memoTipo = icInformacaomm;
     QList<TMyButtons> memoBotoes;
     bool answered = false;
-    QString problem;   // empty when answered as scripted
+    QString problem; // empty when answered as scripted
 
     QString describe() const;
 };
@@ -44,7 +44,7 @@ struct WindowCall
     enum class Kind { Wait, Status };
 
     Kind kind = Kind::Wait;
-    WaitRequest wait;   // Aguarde's arguments (FechaAguarde: empty, false, false)
+    WaitRequest wait; // Aguarde's arguments (FechaAguarde: empty, false, false)
     QString statusText;
     bool statusVisible = false;
 };
@@ -55,10 +55,10 @@ public:
     ScriptedDialogs();
 
     // Answers, consumed in the order the dialogs come.
-    void answer(Button button);          // a message box button; Yes/Ok confirm the others
+    void answer(Button button);           // a message box button; Yes/Ok confirm the others
     void answerText(const QString &text); // an input box or a file chooser accepted with it
-    void accept();                       // confirm; an input box keeps its default
-    void reject();                       // Esc or cancel
+    void accept();                        // confirm; an input box keeps its default
+    void reject();                        // Esc or cancel
 
     const QList<DialogCall> &calls() const { return m_calls; }
     const QList<WindowCall> &windowCalls() const { return m_windowCalls; }

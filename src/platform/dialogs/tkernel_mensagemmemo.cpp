@@ -138,8 +138,7 @@ TKernel_MensagemMemo::TKernel_MensagemMemo(QWidget *parent)
 }
 
 bool TKernel_MensagemMemo::Mensagem(const QString &Titulo, const QString &Texto,
-                                     TMyIconeMensagemMemo Tipo,
-                                     const QList<TMyButtons> &Botoes)
+                                    TMyIconeMensagemMemo Tipo, const QList<TMyButtons> &Botoes)
 {
     MemoRequest request;
     request.titulo = Titulo;

@@ -28,8 +28,8 @@ public:
     explicit TKernel_MensagemMemo(QWidget *parent = nullptr);
 
     // Shows the window modally; true when closed with OK or yes.
-    static bool Mensagem(const QString &Titulo, const QString &Texto,
-                         TMyIconeMensagemMemo Tipo, const QList<TMyButtons> &Botoes);
+    static bool Mensagem(const QString &Titulo, const QString &Texto, TMyIconeMensagemMemo Tipo,
+                         const QList<TMyButtons> &Botoes);
 
     // Fills the window as Mensagem does before showing it.
     void prepare(const MemoRequest &request);

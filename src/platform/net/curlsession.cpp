@@ -185,7 +185,8 @@ bool CurlSession::isSafeHost(const QString &host)
         if (!host.endsWith(QLatin1Char(']')) || host.size() < 3)
             return false;
         for (QChar c : host.mid(1, host.size() - 2)) {
-            if (!(c.isDigit() || (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'))
+            if (!(c.isDigit()
+                  || (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'))
                   || c == QLatin1Char(':') || c == QLatin1Char('.')))
                 return false;
         }

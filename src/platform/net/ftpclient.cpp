@@ -72,7 +72,8 @@ FtpClient::FtpClient(FtpSettings settings)
     , m_user(m_settings.user.toUtf8())
     , m_password(m_settings.password.toUtf8())
     , m_caFile(m_settings.caFile.toLocal8Bit())
-{}
+{
+}
 
 FtpClient::~FtpClient() = default;
 
@@ -110,8 +111,7 @@ void FtpClient::prepare()
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discardBytes);
 }
 
-bool FtpClient::encodePath(const QString &path, bool folder, QByteArray *url,
-                           QString *error) const
+bool FtpClient::encodePath(const QString &path, bool folder, QByteArray *url, QString *error) const
 {
     if (hasControl(path)) {
         *error = QStringLiteral("Invalid FTP path");
@@ -286,9 +286,9 @@ NetResult FtpClient::download(const QString &remotePath, const QString &localPat
 
     QSaveFile file(localPath);
     if (!file.open(QIODevice::WriteOnly))
-        return NetResult::failure(NetError::LocalFile,
-                                  QStringLiteral("Cannot write \"%1\": %2")
-                                      .arg(localPath, file.errorString()));
+        return NetResult::failure(
+            NetError::LocalFile,
+            QStringLiteral("Cannot write \"%1\": %2").arg(localPath, file.errorString()));
     Transfer transfer{&file, &progress, &m_cancelled, std::max<qint64>(info.size, 0), -1};
     prepare();
     CURL *curl = m_session->handle();
@@ -300,16 +300,16 @@ NetResult FtpClient::download(const QString &remotePath, const QString &localPat
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
     result = perform();
     if (result.error == NetError::LocalFile)
-        result.message = QStringLiteral("Cannot write \"%1\": %2")
-                             .arg(localPath, file.errorString());
+        result.message
+            = QStringLiteral("Cannot write \"%1\": %2").arg(localPath, file.errorString());
     if (!result.ok()) {
         file.cancelWriting();
         return result;
     }
     if (!file.commit())
-        return NetResult::failure(NetError::LocalFile,
-                                  QStringLiteral("Cannot write \"%1\": %2")
-                                      .arg(localPath, file.errorString()));
+        return NetResult::failure(
+            NetError::LocalFile,
+            QStringLiteral("Cannot write \"%1\": %2").arg(localPath, file.errorString()));
     if (progress && transfer.reported != transfer.written)
         progress(transfer.written, std::max(transfer.knownSize, transfer.written));
     return result;

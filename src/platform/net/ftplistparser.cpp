@@ -105,9 +105,9 @@ QList<FtpEntry> FtpListParser::parseList(const QByteArray &listing, const QDateT
     static const QRegularExpression unixLine(QStringLiteral(
         "^([-dlcbps])\\S*\\s+\\d+\\s+\\S+\\s+(?:\\S+\\s+)?(\\d+)\\s+([A-Za-z]{3})\\s+(\\d{1,2})"
         "\\s+(\\d{4}|\\d{1,2}:\\d{2})\\s+(.+)$"));
-    static const QRegularExpression dosLine(QStringLiteral(
-        "^(\\d{2})-(\\d{2})-(\\d{2,4})\\s+(\\d{1,2}):(\\d{2})\\s*([AaPp][Mm])?\\s+"
-        "(<DIR>|\\d+)\\s+(.+)$"));
+    static const QRegularExpression dosLine(
+        QStringLiteral("^(\\d{2})-(\\d{2})-(\\d{2,4})\\s+(\\d{1,2}):(\\d{2})\\s*([AaPp][Mm])?\\s+"
+                       "(<DIR>|\\d+)\\s+(.+)$"));
     QList<FtpEntry> entries;
     for (const QByteArray &raw : lines(listing)) {
         const QString line = QString::fromUtf8(raw);

@@ -38,7 +38,8 @@ QByteArray HttpResponse::header(const QByteArray &name) const
 
 HttpsClient::HttpsClient(HttpsSettings settings)
     : m_settings(std::move(settings))
-{}
+{
+}
 
 HttpsClient::~HttpsClient() = default;
 
@@ -73,9 +74,9 @@ HttpResponse HttpsClient::send(const QString &url, const QByteArray *body,
     const QUrl parsed(url, QUrl::StrictMode);
     if (!parsed.isValid() || parsed.scheme() != QLatin1String("https")
         || !CurlSession::isSafeHost(parsed.host()) || hasLineBreak(url)) {
-        response.result = NetResult::failure(NetError::InvalidInput,
-                                             QStringLiteral("Invalid HTTPS address: %1")
-                                                 .arg(parsed.toDisplayString()));
+        response.result = NetResult::failure(
+            NetError::InvalidInput,
+            QStringLiteral("Invalid HTTPS address: %1").arg(parsed.toDisplayString()));
         return response;
     }
     if (contentType.contains('\r') || contentType.contains('\n')) {
@@ -136,9 +137,9 @@ HttpResponse HttpsClient::send(const QString &url, const QByteArray *body,
     const QByteArray proxyPassword = m_settings.proxyPassword.toUtf8();
     if (!m_settings.proxyHost.isEmpty()) {
         if (!CurlSession::isSafeHost(m_settings.proxyHost)) {
-            response.result = NetResult::failure(NetError::InvalidInput,
-                                                 QStringLiteral("Invalid proxy host: \"%1\"")
-                                                     .arg(m_settings.proxyHost));
+            response.result = NetResult::failure(
+                NetError::InvalidInput,
+                QStringLiteral("Invalid proxy host: \"%1\"").arg(m_settings.proxyHost));
             return response;
         }
         proxyHost = m_settings.proxyHost.toLatin1();
@@ -161,8 +162,7 @@ HttpResponse HttpsClient::send(const QString &url, const QByteArray *body,
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &CurlSession::appendHeaderLine);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &response.headers);
 
-    response.result = session.perform(
-        {m_settings.certificatePassword, m_settings.proxyPassword});
+    response.result = session.perform({m_settings.certificatePassword, m_settings.proxyPassword});
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     response.status = int(status);

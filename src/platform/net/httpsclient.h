@@ -51,11 +51,9 @@ public:
     explicit HttpsClient(HttpsSettings settings);
     ~HttpsClient();
 
-    HttpResponse post(const QString &url, const QByteArray &body,
-                      const QByteArray &contentType);
+    HttpResponse post(const QString &url, const QByteArray &body, const QByteArray &contentType);
     // Content type "application/soap+xml; charset=utf-8; action=\"<action>\"".
-    HttpResponse postSoap(const QString &url, const QByteArray &envelope,
-                          const QString &action);
+    HttpResponse postSoap(const QString &url, const QByteArray &envelope, const QString &action);
     // A download, such as the company's PKCS#12 file; no client certificate is sent.
     HttpResponse get(const QString &url);
 

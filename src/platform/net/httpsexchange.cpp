@@ -38,8 +38,8 @@ CURLcode installClientCertificate(CURL *, void *sslContext, void *userData)
     if (settings->clientCertificateDer.isEmpty())
         return CURLE_OK;
     auto *context = static_cast<SSL_CTX *>(sslContext);
-    const auto *cursor =
-        reinterpret_cast<const unsigned char *>(settings->clientCertificateDer.constData());
+    const auto *cursor = reinterpret_cast<const unsigned char *>(
+        settings->clientCertificateDer.constData());
     X509 *certificate = d2i_X509(nullptr, &cursor, long(settings->clientCertificateDer.size()));
     if (!certificate)
         return CURLE_SSL_CERTPROBLEM;
@@ -162,7 +162,8 @@ HttpResponse HttpsExchange::perform(const HttpsExchangeSettings &settings,
         if (followed >= settings.maxRedirects) {
             response.transportCode = CURLE_TOO_MANY_REDIRECTS;
             response.result = NetResult::failure(
-                NetError::Connection, QString::fromUtf8(curl_easy_strerror(CURLE_TOO_MANY_REDIRECTS)));
+                NetError::Connection,
+                QString::fromUtf8(curl_easy_strerror(CURLE_TOO_MANY_REDIRECTS)));
             return response;
         }
         if (status == 303 || (method == "POST" && (status == 301 || status == 302))) {
@@ -195,7 +196,8 @@ HttpResponse HttpsExchange::performOnce(const HttpsExchangeSettings &settings,
             return fail(CURLE_BAD_FUNCTION_ARGUMENT, QStringLiteral("Invalid request header"));
     }
     if (m_aborted)
-        return fail(CURLE_ABORTED_BY_CALLBACK, QString::fromUtf8(curl_easy_strerror(CURLE_ABORTED_BY_CALLBACK)));
+        return fail(CURLE_ABORTED_BY_CALLBACK,
+                    QString::fromUtf8(curl_easy_strerror(CURLE_ABORTED_BY_CALLBACK)));
 
     CurlSession session;
     CURL *curl = session.handle();
@@ -266,7 +268,8 @@ HttpResponse HttpsExchange::performOnce(const HttpsExchangeSettings &settings,
         curl_easy_setopt(curl, CURLOPT_PROXYTYPE, long(CURLPROXY_HTTP));
         if (settings.proxyPort > 0)
             curl_easy_setopt(curl, CURLOPT_PROXYPORT, long(settings.proxyPort));
-        curl_easy_setopt(curl, CURLOPT_HTTPPROXYTUNNEL, scheme == QLatin1String("https") ? 1L : 0L);
+        curl_easy_setopt(curl, CURLOPT_HTTPPROXYTUNNEL,
+                         scheme == QLatin1String("https") ? 1L : 0L);
         if (!proxyUser.isEmpty()) {
             curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, proxyUser.constData());
             curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, proxyPassword.constData());
@@ -298,10 +301,9 @@ HttpResponse HttpsExchange::performOnce(const HttpsExchangeSettings &settings,
         if (state.stalled) {
             code = CURLE_OPERATION_TIMEDOUT;
             response.result = NetResult::failure(
-                NetError::Connection,
-                QStringLiteral("%1: no progress for %2 ms")
-                    .arg(QString::fromUtf8(curl_easy_strerror(code)))
-                    .arg(settings.timeoutMs));
+                NetError::Connection, QStringLiteral("%1: no progress for %2 ms")
+                                          .arg(QString::fromUtf8(curl_easy_strerror(code)))
+                                          .arg(settings.timeoutMs));
         }
         response.transportCode = code;
         response.status = 0;

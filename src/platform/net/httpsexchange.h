@@ -25,12 +25,12 @@ enum class TlsVersion { Any, Tls1_0, Tls1_1, Tls1_2, Tls1_3, Unsupported };
 
 struct HttpsExchangeSettings
 {
-    QString caFile;                   // the trusted authorities; empty: the system's
-    QByteArray clientCertificateDer;  // empty: no client certificate
+    QString caFile;                  // the trusted authorities; empty: the system's
+    QByteArray clientCertificateDer; // empty: no client certificate
     std::shared_ptr<evp_pkey_st> clientKey;
     TlsVersion tlsVersion = TlsVersion::Any;
-    int timeoutMs = 0;                // <= 0: no limit
-    QString proxyHost;                // empty: the environment's proxy, never for loopback
+    int timeoutMs = 0; // <= 0: no limit
+    QString proxyHost; // empty: the environment's proxy, never for loopback
     int proxyPort = 0;
     QString proxyUser;
     QString proxyPassword;
@@ -53,7 +53,8 @@ public:
     HttpsExchange(const HttpsExchange &) = delete;
     HttpsExchange &operator=(const HttpsExchange &) = delete;
 
-    HttpResponse perform(const HttpsExchangeSettings &settings, const HttpExchangeRequest &request);
+    HttpResponse perform(const HttpsExchangeSettings &settings,
+                         const HttpExchangeRequest &request);
 
     // From any thread: the running request (or the next one) ends at once with
     // CURLE_ABORTED_BY_CALLBACK; its connection is shut down.

@@ -215,7 +215,8 @@ bool MimeWriter::compose(const MailMessage &message, QByteArray *out, QString *e
 
     QByteArray body;
     if (!encodeBody(message.body, message.charset, &body)) {
-        *error = QStringLiteral("Conjunto de caracteres desconhecido: %1").arg(QString::fromLatin1(message.charset));
+        *error = QStringLiteral("Conjunto de caracteres desconhecido: %1")
+                     .arg(QString::fromLatin1(message.charset));
         return false;
     }
 
@@ -232,12 +233,14 @@ bool MimeWriter::compose(const MailMessage &message, QByteArray *out, QString *e
             }
             data = file.readAll();
         }
-        const QString name = safeFileName(
-            attachment.fileName.isEmpty() ? attachment.path : attachment.fileName);
+        const QString name = safeFileName(attachment.fileName.isEmpty() ? attachment.path
+                                                                        : attachment.fileName);
         QByteArray type = attachment.contentType;
         if (type.isEmpty())
-            type = QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension)
-                       .name().toLatin1();
+            type = QMimeDatabase()
+                       .mimeTypeForFile(name, QMimeDatabase::MatchExtension)
+                       .name()
+                       .toLatin1();
         if (type.isEmpty() || type.contains('\r') || type.contains('\n'))
             type = "application/octet-stream";
         const QByteArray param = fileNameParameter(name);

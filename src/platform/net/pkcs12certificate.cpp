@@ -53,7 +53,8 @@ bool parse(const QByteArray &der, const QByteArray &password, Parsed *out)
     if (!p12)
         return false;
     const bool ok = PKCS12_parse(p12, password.constData(), &out->key, &out->certificate,
-                                 &out->chain) == 1;
+                                 &out->chain)
+                    == 1;
     PKCS12_free(p12);
     return ok && out->key && out->certificate;
 }

@@ -46,7 +46,8 @@ private:
 
 SmtpClient::SmtpClient(SmtpSettings settings)
     : m_settings(std::move(settings))
-{}
+{
+}
 
 NetResult SmtpClient::send(const MailMessage &message) const
 {

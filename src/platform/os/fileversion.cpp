@@ -12,8 +12,8 @@
 
 // Kept in the binary even when unused, so VersaoExe finds it in every program of ours.
 extern "C" {
-[[gnu::used]] const char kardomir_file_version_marker[] =
-    "KARDOMIR-FILE-VERSION:" KARDOMIR_VERSION;
+[[gnu::used]] const char kardomir_file_version_marker[]
+    = "KARDOMIR-FILE-VERSION:" KARDOMIR_VERSION;
 }
 
 namespace kd::os {

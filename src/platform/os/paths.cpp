@@ -74,8 +74,8 @@ QString resolveNoCase(const QString &path)
         QString part = parts.at(i);
         const QString dir = current.isEmpty() ? QStringLiteral(".") : current;
         if (matching && !QFileInfo::exists(withSlash(current) + part)) {
-            const QStringList entries =
-                QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+            const QStringList entries = QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot
+                                                            | QDir::Hidden);
             matching = false;
             for (const QString &e : entries) {
                 if (e.compare(part, Qt::CaseInsensitive) == 0) {

@@ -6,8 +6,7 @@
 
 namespace kd::os {
 
-bool WinExecAndWait(const QString &program, const QStringList &arguments, bool wait,
-                    int *exitCode)
+bool WinExecAndWait(const QString &program, const QStringList &arguments, bool wait, int *exitCode)
 {
     if (!wait)
         return QProcess::startDetached(program, arguments);

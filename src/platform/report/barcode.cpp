@@ -17,7 +17,7 @@ Barcode Barcode::encode(BarcodeType type, const QString &data, QString *error)
         return b;
     }
     std::unique_ptr<zint_symbol, decltype(&ZBarcode_Delete)> symbol(ZBarcode_Create(),
-                                                                     &ZBarcode_Delete);
+                                                                    &ZBarcode_Delete);
     switch (type) {
     case BarcodeType::Code128:
         symbol->symbology = BARCODE_CODE128;
@@ -86,8 +86,9 @@ QImage Barcode::toImage(int moduleSize, int quietModules) const
     image.fill(Qt::white);
     QPainter p(&image);
     for (const QRectF &m : m_modules)
-        p.fillRect(QRectF(q + m.x() * moduleSize, q + m.y() * moduleSize,
-                          m.width() * moduleSize, m.height() * moduleSize), Qt::black);
+        p.fillRect(QRectF(q + m.x() * moduleSize, q + m.y() * moduleSize, m.width() * moduleSize,
+                          m.height() * moduleSize),
+                   Qt::black);
     return image;
 }
 

@@ -43,9 +43,15 @@ bool isDateMask(const QString &mask)
 bool DisplayFormat::isNumeric(const QVariant &v)
 {
     switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
-    case QMetaType::ULongLong: case QMetaType::Double: case QMetaType::Float:
-    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
     case QMetaType::ULong:
         return true;
     default:
@@ -88,7 +94,9 @@ QString DisplayFormat::dateTime(const QString &mask, const QDateTime &value)
             continue;
         }
         const int n = (c == 'd' || c == 'm' || c == 'y' || c == 'h' || c == 'n' || c == 's'
-                       || c == 'z') ? run(c) : 1;
+                       || c == 'z')
+                          ? run(c)
+                          : 1;
         bool hour = false;
         if (c == 'd') {
             if (n >= 4)

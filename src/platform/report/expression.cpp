@@ -45,7 +45,11 @@ bool isIdentPart(QChar c)
 class Parser
 {
 public:
-    explicit Parser(const QString &s) : m_s(s) { advance(); }
+    explicit Parser(const QString &s)
+        : m_s(s)
+    {
+        advance();
+    }
 
     NodePtr parse()
     {
@@ -125,8 +129,8 @@ private:
     }
     bool isWord(const char *word) const
     {
-        return m_tok.kind == Token::Ident && m_tok.text.compare(QLatin1String(word),
-                                                                Qt::CaseInsensitive) == 0;
+        return m_tok.kind == Token::Ident
+               && m_tok.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
     }
 
     static NodePtr binary(const QString &op, NodePtr l, NodePtr r)

@@ -16,7 +16,11 @@ public:
     explicit PageView(QWidget *parent = nullptr);
 
     void setPage(const PreparedPage *page, double pixelsPerMm);
-    void setHighlight(const QRectF &mm) { m_highlight = mm; update(); }
+    void setHighlight(const QRectF &mm)
+    {
+        m_highlight = mm;
+        update();
+    }
     QRect highlightRect() const;
     QSize sizeHint() const override;
 

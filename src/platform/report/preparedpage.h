@@ -40,9 +40,9 @@ struct PageItem
 
 struct PreparedPage
 {
-    QSizeF size;       // millimetres
-    int document = 0;  // which appended document the page belongs to
-    int number = 0;    // page number within its document, from 1
+    QSizeF size;      // millimetres
+    int document = 0; // which appended document the page belongs to
+    int number = 0;   // page number within its document, from 1
     QVector<PageItem> items;
 };
 

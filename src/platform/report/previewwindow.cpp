@@ -8,8 +8,8 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QGuiApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,8 +17,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
@@ -64,8 +64,8 @@ PreviewWindow::PreviewWindow(Report *report, QWidget *parent)
     m_last = button(this, "bultima", QStringLiteral(">|"));
     m_zoom = new QComboBox(this);
     m_zoom->setObjectName("czoom");
-    m_zoom->addItems({QStringLiteral("Página inteira"), QStringLiteral("Largura da página"),
-                      "50%", "75%", "100%", "150%", "200%"});
+    m_zoom->addItems({QStringLiteral("Página inteira"), QStringLiteral("Largura da página"), "50%",
+                      "75%", "100%", "150%", "200%"});
     m_findEdit = new QLineEdit(this);
     m_findEdit->setObjectName("elocalizar");
     m_findEdit->setPlaceholderText(QStringLiteral("Localizar"));
@@ -75,9 +75,9 @@ PreviewWindow::PreviewWindow(Report *report, QWidget *parent)
     m_close = button(this, "bfechar", QStringLiteral("Fechar"));
 
     auto *bar = new QHBoxLayout;
-    for (QWidget *w : std::initializer_list<QWidget *>{m_first, m_prior, m_pageBox, m_pageCount,
-                                                       m_next, m_last, m_zoom, m_findEdit,
-                                                       m_find, m_print, m_pdf})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{m_first, m_prior, m_pageBox, m_pageCount, m_next, m_last,
+                                          m_zoom, m_findEdit, m_find, m_print, m_pdf})
         bar->addWidget(w);
     bar->addStretch();
     bar->addWidget(m_close);
@@ -152,7 +152,8 @@ double PreviewWindow::scale() const
     const QSize room = m_scroll->viewport()->size() - QSize(4, 4);
     switch (m_mode) {
     case WholePage:
-        return std::max(0.5, std::min(room.width() / paper.width(), room.height() / paper.height()));
+        return std::max(0.5,
+                        std::min(room.width() / paper.width(), room.height() / paper.height()));
     case PageWidth:
         return std::max(0.5, room.width() / paper.width());
     case Percent:

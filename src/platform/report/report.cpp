@@ -58,9 +58,9 @@ bool writePdfInfo(const QString &path, const PdfOptions &options)
     const QByteArray trailer = pdf.mid(trailerAt, start - trailerAt);
     const QByteArray tail = pdf.mid(start + 9).trimmed();
     bool ok = false;
-    const qlonglong previous = tail.left(tail.indexOf('\n') < 0 ? tail.size()
-                                                                 : tail.indexOf('\n'))
-                                   .trimmed().toLongLong(&ok);
+    const qlonglong previous = tail.left(tail.indexOf('\n') < 0 ? tail.size() : tail.indexOf('\n'))
+                                   .trimmed()
+                                   .toLongLong(&ok);
     const QRegularExpression sizeRe(QStringLiteral("/Size\\s+(\\d+)"));
     const QRegularExpression rootRe(QStringLiteral("/Root\\s+(\\d+\\s+\\d+\\s+R)"));
     const QRegularExpression idRe(QStringLiteral("/ID\\s*(\\[[^\\]]*\\])"));
@@ -95,8 +95,7 @@ bool writePdfInfo(const QString &path, const PdfOptions &options)
     update += "xref\n" + QByteArray::number(object) + " 1\n"
               + QString::asprintf("%010lld 00000 n\r\n", qlonglong(objectAt)).toLatin1();
     update += "trailer\n<<\n/Size " + QByteArray::number(object + 1) + "\n/Root "
-              + root.captured(1).toLatin1() + "\n/Info " + QByteArray::number(object)
-              + " 0 R\n";
+              + root.captured(1).toLatin1() + "\n/Info " + QByteArray::number(object) + " 0 R\n";
     const auto id = idRe.match(trailerText);
     if (id.hasMatch())
         update += "/ID " + id.captured(1).toLatin1() + '\n';
@@ -229,7 +228,8 @@ bool Report::exportPdf(const QString &path, const PdfOptions &options)
     }
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath())) {
-        m_error = QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(info.absolutePath());
+        m_error
+            = QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(info.absolutePath());
         return false;
     }
     // Written beside the target and renamed at the end, so a failed export never
@@ -241,10 +241,9 @@ bool Report::exportPdf(const QString &path, const PdfOptions &options)
         writer.setTitle(options.title);
         writer.setCreator(options.creator);
         auto layoutFor = [](const PreparedPage &page) {
-            return QPageLayout(QPageSize(page.size, QPageSize::Millimeter, QString(),
-                                         QPageSize::ExactMatch),
-                               QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                               QPageLayout::Millimeter);
+            return QPageLayout(
+                QPageSize(page.size, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
         };
         writer.setPageLayout(layoutFor(m_pages.first()));
         QPainter painter;
@@ -369,9 +368,9 @@ bool Report::print(QPrinter &printer, int copies)
     printer.setCopyCount(1);
     printer.setFullPage(true);
     auto layoutFor = [](const PreparedPage &page) {
-        return QPageLayout(QPageSize(page.size, QPageSize::Millimeter, QString(),
-                                     QPageSize::ExactMatch),
-                           QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+        return QPageLayout(
+            QPageSize(page.size, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+            QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     };
     printer.setPageLayout(layoutFor(m_pages.first()));
     QPainter painter;

@@ -115,7 +115,8 @@ void ReportEngine::endPage(bool last)
         const double h = layoutBand(b, items);
         if (h < 0)
             continue;
-        const double y = m_page->isRoll() ? m_y : m_page->size.height() - m_page->bottom - b.height;
+        const double y = m_page->isRoll() ? m_y
+                                          : m_page->size.height() - m_page->bottom - b.height;
         place(items, y);
         if (m_page->isRoll())
             m_y += h;
@@ -205,7 +206,8 @@ bool ReportEngine::layoutObject(const TemplateObject &o, QVector<PageItem> &item
         po.text = o.text.evaluate(*this, o.format);
     } else if (o.kind == ObjectKind::Picture) {
         pictureValue = o.text.isConstant() && o.text.source().trimmed().isEmpty()
-                           ? QVariant(o.file) : o.text.value(*this);
+                           ? QVariant(o.file)
+                           : o.text.value(*this);
         if (pictureValue.typeId() == QMetaType::QByteArray)
             po.image = QImage::fromData(pictureValue.toByteArray());
         else if (!pictureValue.toString().trimmed().isEmpty())
@@ -516,11 +518,16 @@ QVariant ReportEngine::name(const QString &id) const
         if (t.def->name != id)
             continue;
         switch (t.def->function) {
-        case TemplateTotal::Sum: return t.sum;
-        case TemplateTotal::Count: return t.count;
-        case TemplateTotal::Avg: return t.count ? t.sum / t.count : 0.0;
-        case TemplateTotal::Min: return t.min;
-        case TemplateTotal::Max: return t.max;
+        case TemplateTotal::Sum:
+            return t.sum;
+        case TemplateTotal::Count:
+            return t.count;
+        case TemplateTotal::Avg:
+            return t.count ? t.sum / t.count : 0.0;
+        case TemplateTotal::Min:
+            return t.min;
+        case TemplateTotal::Max:
+            return t.max;
         }
     }
     const auto v = m_vars.constFind(id);
@@ -582,8 +589,7 @@ const QFontMetricsF &ReportEngine::metrics(const QFont &font)
 
 QImage ReportEngine::loadImage(const QString &path)
 {
-    const QString full = QFileInfo(path).isAbsolute() ? path
-                                                       : QDir(m_in.baseDir).filePath(path);
+    const QString full = QFileInfo(path).isAbsolute() ? path : QDir(m_in.baseDir).filePath(path);
     auto it = m_images.constFind(full);
     if (it != m_images.constEnd())
         return it.value();

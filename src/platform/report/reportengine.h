@@ -24,11 +24,11 @@ public:
     struct Input
     {
         const ReportTemplate *report = nullptr;
-        QHash<QString, RowSource *> datasets;   // lower-case names
-        QHash<QString, QVariant> variables;     // lower-case names
-        QHash<QString, BeforePrint> hooks;      // lower-case object names
+        QHash<QString, RowSource *> datasets; // lower-case names
+        QHash<QString, QVariant> variables;   // lower-case names
+        QHash<QString, BeforePrint> hooks;    // lower-case object names
         BeforePrint anyHook;
-        QString baseDir;                        // for picture files
+        QString baseDir; // for picture files
         int document = 0;
     };
 

@@ -11,7 +11,10 @@ namespace {
 class TemplateReader
 {
 public:
-    explicit TemplateReader(const QByteArray &xml) : m_xml(xml) {}
+    explicit TemplateReader(const QByteArray &xml)
+        : m_xml(xml)
+    {
+    }
 
     ReportTemplate read(QString *error)
     {
@@ -25,8 +28,8 @@ public:
             fail(QStringLiteral("no <report> element"));
         }
         if (m_error.isEmpty() && m_xml.hasError())
-            m_error = QStringLiteral("line %1: %2").arg(m_xml.lineNumber())
-                          .arg(m_xml.errorString());
+            m_error
+                = QStringLiteral("line %1: %2").arg(m_xml.lineNumber()).arg(m_xml.errorString());
         if (m_error.isEmpty() && t.pages.empty())
             m_error = QStringLiteral("the template has no <page>");
         if (m_error.isEmpty())
@@ -249,9 +252,11 @@ private:
 
     bool readObject(TemplateBand &band)
     {
-        static const QHash<QString, ObjectKind> kinds = {
-            {"text", ObjectKind::Text}, {"line", ObjectKind::Line}, {"rect", ObjectKind::Rect},
-            {"picture", ObjectKind::Picture}, {"barcode", ObjectKind::Barcode}};
+        static const QHash<QString, ObjectKind> kinds = {{"text", ObjectKind::Text},
+                                                         {"line", ObjectKind::Line},
+                                                         {"rect", ObjectKind::Rect},
+                                                         {"picture", ObjectKind::Picture},
+                                                         {"barcode", ObjectKind::Barcode}};
         const auto it = kinds.constFind(m_xml.name().toString());
         if (it == kinds.constEnd())
             return false;
@@ -387,7 +392,7 @@ private:
     QString m_error;
 };
 
-template <typename Visit>
+template<typename Visit>
 bool visitBands(std::vector<TemplateBand> &bands, const Visit &visit)
 {
     for (TemplateBand &b : bands) {
@@ -401,7 +406,7 @@ bool visitBands(std::vector<TemplateBand> &bands, const Visit &visit)
     return false;
 }
 
-template <typename Visit>
+template<typename Visit>
 bool visitAll(std::vector<TemplatePage> &pages, const Visit &visit)
 {
     for (TemplatePage &p : pages) {

@@ -15,14 +15,29 @@
 
 namespace kd::report {
 
-enum class BandType { ReportTitle, PageHeader, PageFooter, Data, Header, Footer, Group, Child,
-                      Summary };
+enum class BandType {
+    ReportTitle,
+    PageHeader,
+    PageFooter,
+    Data,
+    Header,
+    Footer,
+    Group,
+    Child,
+    Summary
+};
 enum class ObjectKind { Text, Line, Rect, Picture, Barcode };
 enum class BarcodeType { Code128, Ean13, Interleaved2of5, QrCode };
 
 // Which sides of an object's box get a line.
-enum FrameSide { FrameNone = 0, FrameLeft = 1, FrameTop = 2, FrameRight = 4, FrameBottom = 8,
-                 FrameAll = 15 };
+enum FrameSide {
+    FrameNone = 0,
+    FrameLeft = 1,
+    FrameTop = 2,
+    FrameRight = 4,
+    FrameBottom = 8,
+    FrameAll = 15
+};
 
 // One object of a band; lengths in millimetres, relative to the band's top left.
 struct TemplateObject
@@ -64,15 +79,15 @@ struct TemplateBand
     Expression printIf;
     std::vector<TemplateObject> objects;
 
-    QString dataset;                              // data bands, lower case
-    QVector<QPair<QString, Expression>> link;     // detail field = master expression
-    int rows = 1;                                 // data band without a dataset
+    QString dataset;                          // data bands, lower case
+    QVector<QPair<QString, Expression>> link; // detail field = master expression
+    int rows = 1;                             // data band without a dataset
     bool startNewPage = false;
     bool resetPageNumbers = false;
-    Expression condition;                         // group
-    bool reprint = false;                         // header or group header on every page
-    bool printOnFirstPage = true;                 // page header
-    bool printOnLastPage = true;                  // page footer
+    Expression condition;         // group
+    bool reprint = false;         // header or group header on every page
+    bool printOnFirstPage = true; // page header
+    bool printOnLastPage = true;  // page footer
 
     std::vector<TemplateBand> headers, footers, groups, details, children;
 };
@@ -80,7 +95,7 @@ struct TemplateBand
 struct TemplatePage
 {
     QString name;
-    QSizeF size{210, 297};   // height 0: a roll that grows with its content
+    QSizeF size{210, 297}; // height 0: a roll that grows with its content
     double left = 10, top = 10, right = 10, bottom = 10;
     std::vector<TemplateBand> titles, pageHeaders, pageFooters, data, summaries;
     bool isRoll() const { return size.height() <= 0; }
@@ -89,16 +104,16 @@ struct TemplatePage
 struct TemplateTotal
 {
     enum Function { Sum, Count, Avg, Min, Max };
-    QString name;   // lower case
+    QString name; // lower case
     Function function = Sum;
     Expression expression;
-    QString band;   // data band whose rows it adds up, lower case
-    QString reset;  // group name, "page", or empty for the whole document
+    QString band;  // data band whose rows it adds up, lower case
+    QString reset; // group name, "page", or empty for the whole document
 };
 
 struct TemplateVariable
 {
-    QString name;   // lower case
+    QString name; // lower case
     Expression value;
 };
 

@@ -23,8 +23,8 @@ namespace {
 
 QString bandCaption(const TemplateBand &b)
 {
-    static const char *names[] = {"reportTitle", "pageHeader", "pageFooter", "data", "header",
-                                  "footer", "group", "child", "summary"};
+    static const char *names[] = {"reportTitle", "pageHeader", "pageFooter", "data",   "header",
+                                  "footer",      "group",      "child",      "summary"};
     QString caption = QLatin1String(names[int(b.type)]);
     if (!b.name.isEmpty())
         caption += ' ' + b.name;
@@ -105,12 +105,10 @@ TemplateEditor::TemplateEditor(Report *report, QWidget *parent)
     connect(m_preview, &QPushButton::clicked, this, [this] { preview(); });
     connect(m_save, &QPushButton::clicked, this, &TemplateEditor::save);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_tree, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) {
-        goToLine(item->data(0, Qt::UserRole).toInt());
-    });
-    connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
-        goToLine(item->data(0, Qt::UserRole).toInt());
-    });
+    connect(m_tree, &QTreeWidget::itemActivated, this,
+            [this](QTreeWidgetItem *item) { goToLine(item->data(0, Qt::UserRole).toInt()); });
+    connect(m_tree, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem *item) { goToLine(item->data(0, Qt::UserRole).toInt()); });
 }
 
 bool TemplateEditor::openFile(const QString &path)
@@ -193,10 +191,10 @@ void TemplateEditor::fillOutline()
 {
     m_tree->clear();
     for (const TemplatePage &p : m_report->reportTemplate().pages) {
-        auto *page = new QTreeWidgetItem(m_tree, {QStringLiteral("page %1").arg(p.name),
-                                                  QString::number(p.size.height())});
-        for (const auto *list : {&p.titles, &p.pageHeaders, &p.data, &p.summaries,
-                                 &p.pageFooters}) {
+        auto *page = new QTreeWidgetItem(
+            m_tree, {QStringLiteral("page %1").arg(p.name), QString::number(p.size.height())});
+        for (const auto *list :
+             {&p.titles, &p.pageHeaders, &p.data, &p.summaries, &p.pageFooters}) {
             for (const TemplateBand &b : *list)
                 addBand(page, b);
         }

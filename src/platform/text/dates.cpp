@@ -25,8 +25,8 @@ QDate parseDate(const QString &text)
 
 QDateTime parseDateTime(const QString &text)
 {
-    static const QRegularExpression re(QStringLiteral(
-        "^\\s*(\\S+)(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?\\s*$"));
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*(\\S+)(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?\\s*$"));
     const QRegularExpressionMatch m = re.match(text);
     if (!m.hasMatch())
         return QDateTime();

@@ -7,7 +7,7 @@
 // Dates as the system writes and reads them: dd/mm/yyyy, whatever the machine's locale.
 namespace kd::text {
 
-QString formatDate(const QDate &date); // "31/12/2025"; empty for an invalid date
+QString formatDate(const QDate &date);           // "31/12/2025"; empty for an invalid date
 QString formatDateTime(const QDateTime &moment); // "31/12/2025 23:59:58"
 
 // Reads "d/m/yyyy" (one or two digits for day and month); an invalid date when the

@@ -8,15 +8,15 @@ namespace kd::text {
 
 namespace {
 
-const char *const kUnidades[9] = {"Um", "Dois", "Tres", "Quatro", "Cinco",
+const char *const kUnidades[9] = {"Um",   "Dois", "Tres", "Quatro", "Cinco",
                                   "Seis", "Sete", "Oito", "Nove"};
-const char *const kOnzeDezenove[9] = {"Onze", "Doze", "Treze", "Quatorze", "Quinze",
+const char *const kOnzeDezenove[9] = {"Onze",      "Doze",      "Treze",   "Quatorze", "Quinze",
                                       "Dezesseis", "Dezessete", "Dezoito", "Dezenove"};
-const char *const kDezenas[9] = {"Dez", "Vinte", "Trinta", "Quarenta", "Cinquenta",
+const char *const kDezenas[9] = {"Dez",      "Vinte",   "Trinta",  "Quarenta", "Cinquenta",
                                  "Sessenta", "Setenta", "Oitenta", "Noventa"};
-const char *const kCentenas[9] = {"Cento", "Duzentos", "Trezentos", "Quatrocentos",
-                                  "Quinhentos", "Seiscentos", "Setecentos", "Oitocentos",
-                                  "Novecentos"};
+const char *const kCentenas[9] = {"Cento",        "Duzentos",   "Trezentos",
+                                  "Quatrocentos", "Quinhentos", "Seiscentos",
+                                  "Setecentos",   "Oitocentos", "Novecentos"};
 
 QString extenso_escolhe(bool condicao, const QString &sim, const QString &nao)
 {
@@ -58,8 +58,8 @@ QString extenso_centena(const QString &grupo)
 
     const QString e = QStringLiteral(" e ");
     return centena
-           + extenso_escolhe(!centena.isEmpty() && (!dezena.isEmpty() || !unidade.isEmpty()),
-                             e, QString())
+           + extenso_escolhe(!centena.isEmpty() && (!dezena.isEmpty() || !unidade.isEmpty()), e,
+                             QString())
            + dezena + extenso_escolhe(!dezena.isEmpty() && !unidade.isEmpty(), e, QString())
            + unidade;
 }

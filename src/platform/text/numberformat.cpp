@@ -14,7 +14,7 @@ constexpr QChar kThousandSep = u'.';
 // |v| as decimal digits, rounded half up at `decimals` decimals on its 15-digit text.
 struct Digits
 {
-    QString integer; // no leading zeros; empty for a zero integer part
+    QString integer;  // no leading zeros; empty for a zero integer part
     QString fraction; // exactly `decimals` digits
 };
 
@@ -58,7 +58,8 @@ Digits decimalDigits(double v, int decimals)
 
 bool isZero(const Digits &d)
 {
-    return d.integer.isEmpty() && !d.fraction.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    return d.integer.isEmpty()
+           && !d.fraction.contains(QRegularExpression(QStringLiteral("[1-9]")));
 }
 
 // One mask section, split into its parts.
@@ -66,7 +67,7 @@ struct Section
 {
     QString text;
     int intPlaces = 0; // "0"/"#" before the point
-    int intZeros = 0; // places from the first "0" before the point up to the point
+    int intZeros = 0;  // places from the first "0" before the point up to the point
     int fracPlaces = 0;
     int fracZeros = 0; // places up to the last "0" after the point
     bool thousands = false;
@@ -210,8 +211,8 @@ QString formatScientific(const Section &s, double v)
         integer.remove(0, 1);
     const qsizetype plusAt = std::max(s.text.indexOf(u"E+"), s.text.indexOf(u"e+"));
     const bool alwaysSign = plusAt >= 0;
-    const qsizetype signAt =
-        alwaysSign ? plusAt : std::max(s.text.indexOf(u"E-"), s.text.indexOf(u"e-"));
+    const qsizetype signAt = alwaysSign ? plusAt
+                                        : std::max(s.text.indexOf(u"E-"), s.text.indexOf(u"e-"));
     int zeros = 0;
     for (qsizetype i = signAt + 2; i < s.text.size() && s.text.at(i) == u'0'; ++i)
         ++zeros;
@@ -302,10 +303,10 @@ QString formatFloat(const QString &mask, double v)
 
 std::optional<double> parseFloat(const QString &text)
 {
-    static const QRegularExpression number(QStringLiteral(
-        "^\\s*([^0-9,.+-]*?)\\s*([+-]?)\\s*([^0-9,.+-]*?)\\s*"
-        "((?:\\d{1,3}(?:\\.\\d{3})+|\\d+)(?:,\\d*)?|,\\d+)"
-        "\\s*([^0-9,.+-]*)\\s*$"));
+    static const QRegularExpression number(
+        QStringLiteral("^\\s*([^0-9,.+-]*?)\\s*([+-]?)\\s*([^0-9,.+-]*?)\\s*"
+                       "((?:\\d{1,3}(?:\\.\\d{3})+|\\d+)(?:,\\d*)?|,\\d+)"
+                       "\\s*([^0-9,.+-]*)\\s*$"));
     const QRegularExpressionMatch m = number.match(text);
     if (!m.hasMatch())
         return std::nullopt;

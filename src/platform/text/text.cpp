@@ -17,21 +17,56 @@ constexpr std::array<char16_t, 96> makeAccentTable()
 {
     std::array<char16_t, 96> t{};
     auto set = [&t](char16_t in, char16_t out) { t[in - 0xA0] = out; };
-    set(u'ª', 0xA6); set(u'º', 0xA7);
-    set(u'À', u'A'); set(u'Á', u'A'); set(u'Ã', u'A'); set(u'Ä', u'A');
-    set(u'Â', 0x8F); set(u'Ç', 0x80);
-    set(u'È', u'E'); set(u'Ê', u'E'); set(u'Ë', u'E'); set(u'É', 0x90);
-    set(u'Ì', u'I'); set(u'Í', u'I'); set(u'Î', u'I'); set(u'Ï', u'I');
+    set(u'ª', 0xA6);
+    set(u'º', 0xA7);
+    set(u'À', u'A');
+    set(u'Á', u'A');
+    set(u'Ã', u'A');
+    set(u'Ä', u'A');
+    set(u'Â', 0x8F);
+    set(u'Ç', 0x80);
+    set(u'È', u'E');
+    set(u'Ê', u'E');
+    set(u'Ë', u'E');
+    set(u'É', 0x90);
+    set(u'Ì', u'I');
+    set(u'Í', u'I');
+    set(u'Î', u'I');
+    set(u'Ï', u'I');
     set(u'Ñ', 0xA5);
-    set(u'Ò', u'O'); set(u'Ó', u'O'); set(u'Ô', u'O'); set(u'Õ', u'O'); set(u'Ö', u'O');
-    set(u'Ù', u'U'); set(u'Ú', u'U'); set(u'Û', u'U'); set(u'Ü', 0x9A);
-    set(u'à', 0x85); set(u'á', 0xA0); set(u'â', 0x83); set(u'ã', 0x86); set(u'ä', 0x84);
+    set(u'Ò', u'O');
+    set(u'Ó', u'O');
+    set(u'Ô', u'O');
+    set(u'Õ', u'O');
+    set(u'Ö', u'O');
+    set(u'Ù', u'U');
+    set(u'Ú', u'U');
+    set(u'Û', u'U');
+    set(u'Ü', 0x9A);
+    set(u'à', 0x85);
+    set(u'á', 0xA0);
+    set(u'â', 0x83);
+    set(u'ã', 0x86);
+    set(u'ä', 0x84);
     set(u'ç', 0x87);
-    set(u'è', u'e'); set(u'é', 0x82); set(u'ê', 0x88); set(u'ë', 0x89);
-    set(u'ì', u'i'); set(u'í', 0xA1); set(u'î', u'i'); set(u'ï', 0x8B);
+    set(u'è', u'e');
+    set(u'é', 0x82);
+    set(u'ê', 0x88);
+    set(u'ë', 0x89);
+    set(u'ì', u'i');
+    set(u'í', 0xA1);
+    set(u'î', u'i');
+    set(u'ï', 0x8B);
     set(u'ñ', 0xA4);
-    set(u'ò', 0x95); set(u'ó', 0xA2); set(u'ô', 0x93); set(u'õ', u'o'); set(u'ö', 0x94);
-    set(u'ù', u'u'); set(u'ú', 0xA3); set(u'û', u'u'); set(u'ü', 0x81);
+    set(u'ò', 0x95);
+    set(u'ó', 0xA2);
+    set(u'ô', 0x93);
+    set(u'õ', u'o');
+    set(u'ö', 0x94);
+    set(u'ù', u'u');
+    set(u'ú', 0xA3);
+    set(u'û', u'u');
+    set(u'ü', 0x81);
     return t;
 }
 
@@ -160,8 +195,8 @@ QString FormataCEP(const QString &cep)
 
 bool ChecaEstado(const QString &Dado)
 {
-    static const QString states =
-        QStringLiteral("SPMGRJRSSCPRESDFMTMSGOTOBASEALPBPEMARNCEPIPAAMAPFNACRRROEX");
+    static const QString states = QStringLiteral(
+        "SPMGRJRSSCPRESDFMTMSGOTOBASEALPBPEMARNCEPIPAAMAPFNACRRROEX");
     if (Dado.isEmpty())
         return true;
     // Only a pair can be a state: "S" or "SPMG" also occur at odd positions.

@@ -22,8 +22,8 @@ QString texto_justifica(const QString &Texto, int qtde_caracteres, const QString
 QString RemoveAcentos(const QString &Str);
 
 QString somenteNumero(const QString &sNum); // digits 0 to 9 only
-QString tira_ponto(const QString &Texto); // without "." and ","
-QString tira_aspa(const QString &Texto); // without apostrophes
+QString tira_ponto(const QString &Texto);   // without "." and ","
+QString tira_aspa(const QString &Texto);    // without apostrophes
 QString Space(int Len);
 QString tbReplChar(QChar Ch, int Len);
 

@@ -13,9 +13,9 @@ inline constexpr char SO = '\x0E';  // double width on, for the rest of the line
 inline constexpr char DC4 = '\x14'; // double width off
 inline constexpr char FF = '\x0C';  // form feed
 
-inline constexpr QByteArrayView kBoldOn("\x1B\x47");   // ESC G
-inline constexpr QByteArrayView kBoldOff("\x1B\x48");  // ESC H
-inline constexpr QByteArrayView kPica("\x1B\x50");     // ESC P, 10 characters per inch
+inline constexpr QByteArrayView kBoldOn("\x1B\x47");  // ESC G
+inline constexpr QByteArrayView kBoldOff("\x1B\x48"); // ESC H
+inline constexpr QByteArrayView kPica("\x1B\x50");    // ESC P, 10 characters per inch
 
 // Condensed, plain: body lines of the roll receipts.
 inline constexpr QByteArrayView kCondensedPlain("\x0F\x1B\x48\x14");

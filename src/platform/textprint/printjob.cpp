@@ -8,7 +8,10 @@ namespace {
 class BorrowedSink final : public PrintSink
 {
 public:
-    explicit BorrowedSink(PrintSink &sink) : m_sink(sink) {}
+    explicit BorrowedSink(PrintSink &sink)
+        : m_sink(sink)
+    {
+    }
     QString path() const override { return m_sink.path(); }
     bool open(QString *error) override { return m_sink.open(error); }
     bool write(QByteArrayView bytes, QString *error) override
@@ -33,8 +36,9 @@ std::unique_ptr<PrintSink> sinkOrThrow(const QString &path)
 } // namespace
 
 PrintError::PrintError(const QString &path, const QString &reason)
-    : std::runtime_error(QStringLiteral("%1: %2").arg(path, reason).toStdString()),
-      m_path(path), m_reason(reason)
+    : std::runtime_error(QStringLiteral("%1: %2").arg(path, reason).toStdString())
+    , m_path(path)
+    , m_reason(reason)
 {
 }
 
@@ -45,9 +49,15 @@ QString PrintError::message() const
     return QStringLiteral(u"Erro ao imprimir em \"%1\": %2").arg(m_path, m_reason);
 }
 
-PrintJob::PrintJob(std::unique_ptr<PrintSink> sink) : m_sink(std::move(sink)) {}
+PrintJob::PrintJob(std::unique_ptr<PrintSink> sink)
+    : m_sink(std::move(sink))
+{
+}
 
-PrintJob::PrintJob(const QString &path) : m_sink(sinkOrThrow(path)) {}
+PrintJob::PrintJob(const QString &path)
+    : m_sink(sinkOrThrow(path))
+{
+}
 
 PrintJob::~PrintJob()
 {

@@ -60,7 +60,10 @@ QString cupsError()
 
 // File or device ---------------------------------------------------------------------
 
-FileSink::FileSink(QString path) : m_path(std::move(path)) {}
+FileSink::FileSink(QString path)
+    : m_path(std::move(path))
+{
+}
 
 FileSink::~FileSink()
 {
@@ -71,7 +74,8 @@ FileSink::~FileSink()
 bool FileSink::open(QString *error)
 {
     const QByteArray name = QFile::encodeName(m_path);
-    struct stat st{};
+    struct stat st
+    {};
     // A device node is written as it is; a file is created or emptied.
     const bool device = ::stat(name.constData(), &st) == 0 && S_ISCHR(st.st_mode);
     const int flags = device ? (O_WRONLY | O_NOCTTY) : (O_WRONLY | O_CREAT | O_TRUNC);
@@ -110,7 +114,10 @@ bool FileSink::close(QString *error)
 // CUPS ------------------------------------------------------------------------------
 
 CupsSink::CupsSink(QString path, QString host, int port, QString queue)
-    : m_path(std::move(path)), m_host(std::move(host)), m_port(port), m_queue(std::move(queue))
+    : m_path(std::move(path))
+    , m_host(std::move(host))
+    , m_port(port)
+    , m_queue(std::move(queue))
 {
 }
 
@@ -135,11 +142,10 @@ bool CupsSink::open(QString *error)
 {
     const QByteArray host = m_host.isEmpty() ? QByteArray(cupsServer()) : m_host.toUtf8();
     const int port = m_port > 0 ? m_port : ippPort();
-    m_http = host.startsWith('/')
-                 ? httpConnect2(host.constData(), 0, nullptr, AF_LOCAL,
-                                HTTP_ENCRYPTION_IF_REQUESTED, 1, 30000, nullptr)
-                 : httpConnect2(host.constData(), port, nullptr, AF_UNSPEC,
-                                HTTP_ENCRYPTION_IF_REQUESTED, 1, 30000, nullptr);
+    m_http = host.startsWith('/') ? httpConnect2(host.constData(), 0, nullptr, AF_LOCAL,
+                                                 HTTP_ENCRYPTION_IF_REQUESTED, 1, 30000, nullptr)
+                                  : httpConnect2(host.constData(), port, nullptr, AF_UNSPEC,
+                                                 HTTP_ENCRYPTION_IF_REQUESTED, 1, 30000, nullptr);
     if (!m_http) {
         *error = QStringLiteral(u"servidor de impressão %1 inacessível: %2")
                      .arg(QString::fromUtf8(host), systemError(errno));
@@ -150,8 +156,8 @@ bool CupsSink::open(QString *error)
     // not on the connection it is given.
     char uri[HTTP_MAX_URI];
     httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr,
-                     host.startsWith('/') ? "localhost" : host.constData(), port,
-                     "/printers/%s", queue.constData());
+                     host.startsWith('/') ? "localhost" : host.constData(), port, "/printers/%s",
+                     queue.constData());
     ipp_t *request = ippNewRequest(IPP_OP_CREATE_JOB);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
@@ -163,7 +169,8 @@ bool CupsSink::open(QString *error)
     cupsFreeOptions(count, options);
     const QByteArray resource = "/printers/" + queue;
     ipp_t *response = cupsDoRequest(httpOf(m_http), request, resource.constData());
-    ipp_attribute_t *id = response ? ippFindAttribute(response, "job-id", IPP_TAG_INTEGER) : nullptr;
+    ipp_attribute_t *id = response ? ippFindAttribute(response, "job-id", IPP_TAG_INTEGER)
+                                   : nullptr;
     m_jobId = id && cupsLastError() <= IPP_STATUS_OK_CONFLICTING ? ippGetInteger(id, 0) : 0;
     ippDelete(response);
     if (m_jobId <= 0) {
@@ -172,8 +179,8 @@ bool CupsSink::open(QString *error)
         abandon();
         return false;
     }
-    if (cupsStartDocument(httpOf(m_http), queue.constData(), m_jobId, "Kardomir",
-                          CUPS_FORMAT_RAW, 1)
+    if (cupsStartDocument(httpOf(m_http), queue.constData(), m_jobId, "Kardomir", CUPS_FORMAT_RAW,
+                          1)
         != HTTP_STATUS_CONTINUE) {
         *error = cupsError();
         abandon();
@@ -217,7 +224,10 @@ bool CupsSink::close(QString *error)
 // Raw port ---------------------------------------------------------------------------
 
 SocketSink::SocketSink(QString path, QString host, int port, int timeoutMs)
-    : m_path(std::move(path)), m_host(std::move(host)), m_port(port), m_timeoutMs(timeoutMs)
+    : m_path(std::move(path))
+    , m_host(std::move(host))
+    , m_port(port)
+    , m_timeoutMs(timeoutMs)
 {
 }
 

@@ -89,7 +89,10 @@ private:
 class CaptureSink final : public PrintSink
 {
 public:
-    explicit CaptureSink(QString path = QStringLiteral("captura")) : m_path(std::move(path)) {}
+    explicit CaptureSink(QString path = QStringLiteral("captura"))
+        : m_path(std::move(path))
+    {
+    }
 
     QString path() const override { return m_path; }
     bool open(QString *) override;

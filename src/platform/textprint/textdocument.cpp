@@ -9,7 +9,7 @@ namespace kd::textprint {
 
 namespace {
 constexpr QByteArrayView kCrLf("\r\n");
-}
+} // namespace
 
 void TextDocument::line(QByteArrayView prefix, const QString &text)
 {

@@ -16,9 +16,9 @@
 namespace kd::ui {
 
 using db::Dataset;
+using db::DatasetModel;
 using db::Error;
 using db::Field;
-using db::DatasetModel;
 using db::GridColumn;
 
 namespace {
@@ -51,11 +51,10 @@ void follow(QWidget *widget, Dataset &dataset, const QString &field,
 {
     QObject::connect(&dataset, &Dataset::currentChanged, widget, show);
     QObject::connect(&dataset, &Dataset::stateChanged, widget, show);
-    QObject::connect(&dataset, &Dataset::fieldChanged, widget,
-                     [&dataset, field, show](int index) {
-                         if (dataset.fieldIndex(field) == index)
-                             show();
-                     });
+    QObject::connect(&dataset, &Dataset::fieldChanged, widget, [&dataset, field, show](int index) {
+        if (dataset.fieldIndex(field) == index)
+            show();
+    });
     show();
 }
 
@@ -265,8 +264,8 @@ db::DatasetModel *bindTableView(QTableView *view, Dataset &dataset,
         view->setCurrentIndex(model->index(row, current.isValid() ? current.column() : 0));
     };
     QObject::connect(&dataset, &Dataset::currentChanged, view, selectCurrent);
-    QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged,
-                     &dataset, [&dataset, guard](const QModelIndex &current) {
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, &dataset,
+                     [&dataset, guard](const QModelIndex &current) {
                          if (*guard || !current.isValid() || !dataset.isOpen())
                              return;
                          if (current.row() != dataset.recNo() - 1)

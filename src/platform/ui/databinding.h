@@ -14,7 +14,7 @@ class QTableView;
 
 namespace kd::db {
 class Dataset;
-}
+} // namespace kd::db
 
 namespace kd::ui {
 

@@ -10,8 +10,7 @@
 
 namespace kd::ui {
 
-DataGridModel::DataGridModel(db::Dataset &dataset, QList<DataGridColumn> columns,
-                             QObject *parent)
+DataGridModel::DataGridModel(db::Dataset &dataset, QList<DataGridColumn> columns, QObject *parent)
     : QAbstractTableModel(parent)
     , m_dataset(&dataset)
     , m_columns(std::move(columns))

@@ -1,8 +1,8 @@
 #include "platform/ui/fieldfactory.h"
 
-#include "platform/ui/databinding.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/codefield.h"
+#include "platform/ui/databinding.h"
 #include "platform/ui/maskededit.h"
 
 #include <QBoxLayout>
@@ -201,23 +201,20 @@ QPlainTextEdit *FieldFactory::addMemo(QWidget *parent, const QString &column)
     db::Dataset &dataset = m_dataset;
     // What the memo shows of the row is not typed: it must not be written back.
     auto showing = std::make_shared<bool>(false);
-    QObject::connect(&dataset, &db::Dataset::currentChanged, memo,
-                     [memo, &dataset, column, showing] {
-                         const bool hasRow = dataset.isOpen()
-                                             && (dataset.recNo() > 0 || dataset.isEditing());
-                         const QString text = hasRow ? dataset.field(column).asString()
-                                                     : QString();
-                         if (memo->toPlainText() == text)
-                             return;
-                         *showing = true;
-                         memo->setPlainText(text);
-                         *showing = false;
-                     });
-    QObject::connect(memo, &QPlainTextEdit::textChanged, memo,
-                     [memo, &dataset, column, showing] {
-                         if (!*showing && dataset.isEditing())
-                             dataset.field(column).setValue(memo->toPlainText());
-                     });
+    QObject::connect(
+        &dataset, &db::Dataset::currentChanged, memo, [memo, &dataset, column, showing] {
+            const bool hasRow = dataset.isOpen() && (dataset.recNo() > 0 || dataset.isEditing());
+            const QString text = hasRow ? dataset.field(column).asString() : QString();
+            if (memo->toPlainText() == text)
+                return;
+            *showing = true;
+            memo->setPlainText(text);
+            *showing = false;
+        });
+    QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [memo, &dataset, column, showing] {
+        if (!*showing && dataset.isEditing())
+            dataset.field(column).setValue(memo->toPlainText());
+    });
     return memo;
 }
 

@@ -16,7 +16,7 @@ class QWidget;
 
 namespace kd::db {
 class Dataset;
-}
+} // namespace kd::db
 
 namespace kd::ui {
 
@@ -92,8 +92,7 @@ public:
 
 private:
     QLineEdit *makeEdit(QWidget *parent, const FieldRow &row);
-    QLabel *place(QWidget *parent, const QString &column, const QString &caption,
-                  QWidget *field);
+    QLabel *place(QWidget *parent, const QString &column, const QString &caption, QWidget *field);
 
     db::Dataset &m_dataset;
     QHash<QString, QLabel *> m_labels;

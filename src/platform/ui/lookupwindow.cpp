@@ -43,16 +43,15 @@ constexpr int kPatternLength = 1024;
 // A text condition on a column, upper-cased, at the beginning or anywhere. The beginning
 // is written so that an index can serve it: STARTING WITH on Firebird, and on MariaDB a
 // LIKE on the bare column, whose case-insensitive collation makes the upper() needless.
-QString textCondition(const db::Connection &connection, const QString &column,
-                      const QString &name, bool beginning)
+QString textCondition(const db::Connection &connection, const QString &column, const QString &name,
+                      bool beginning)
 {
     if (connection.isMySql()) {
         return beginning ? QStringLiteral("%1 like :%2").arg(column, name)
                          : QStringLiteral("upper(%1) like :%2").arg(column, name);
     }
     return QStringLiteral("upper(%1) %2 cast(:%3 as varchar(%4))")
-        .arg(column,
-             beginning ? QStringLiteral("starting with") : QStringLiteral("like"), name)
+        .arg(column, beginning ? QStringLiteral("starting with") : QStringLiteral("like"), name)
         .arg(kPatternLength);
 }
 
@@ -109,8 +108,8 @@ int lookupWindowWidth(const DataGrid *grid, int least)
             columns += grid->columnWidth(i);
     }
     // The grid's frame, its scroll bar and the window's margins.
-    columns += 2 * grid->frameWidth()
-               + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 30;
+    columns += 2 * grid->frameWidth() + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent)
+               + 30;
     int wanted = std::max(least, columns);
     if (const QScreen *display = grid->screen())
         wanted = std::min(wanted, std::max(least, display->availableGeometry().width() - 20));
@@ -264,12 +263,12 @@ void SearchWindow::prepare()
         } else {
             given = true;
             const QString &column = m_spec.prefixColumn;
-            openStatement(QStringLiteral("select * from %1 where %2 order by %3")
-                              .arg(m_spec.table,
-                                   textCondition(m_connection, column,
-                                                 QStringLiteral("prefixo"), true),
-                                   column),
-                          {{QStringLiteral("prefixo"), textValue(m_connection, locSql, true)}});
+            openStatement(
+                QStringLiteral("select * from %1 where %2 order by %3")
+                    .arg(m_spec.table,
+                         textCondition(m_connection, column, QStringLiteral("prefixo"), true),
+                         column),
+                {{QStringLiteral("prefixo"), textValue(m_connection, locSql, true)}});
         }
         break;
     case LocSqlUse::Kind:
@@ -321,8 +320,7 @@ bool SearchWindow::appendFilter(QString *where, QVariantMap *params) const
             const bool beginning = condition.op == SearchCondition::Op::BeginsWith;
             *where += QStringLiteral(" and ")
                       + textCondition(m_connection, condition.column, name, beginning);
-            params->insert(name,
-                           textValue(m_connection, condition.value.toString(), beginning));
+            params->insert(name, textValue(m_connection, condition.value.toString(), beginning));
             break;
         }
         case SearchCondition::Op::IsNotNull:

@@ -21,7 +21,7 @@ class QPushButton;
 namespace kd::db {
 class Connection;
 class Dataset;
-}
+} // namespace kd::db
 
 namespace kd::ui {
 
@@ -78,19 +78,19 @@ struct SearchSpec
     bool emptyListsAll = false;   // an empty text lists every row, else none
     QString emptyOrder;           // order of that list
     LocSqlUse locSql = LocSqlUse::NotRead;
-    QString prefixColumn;         // NamePrefix
+    QString prefixColumn; // NamePrefix
     QString kindColumn = QStringLiteral("TIPO");
     // Each returned value: the fields of the row joined by two blanks.
     QList<QStringList> returns;
-    int escClears = 1;            // loc_retorno1 .. loc_retornoN emptied by Esc
+    int escClears = 1; // loc_retorno1 .. loc_retornoN emptied by Esc
     bool closeClearsLocSql = true;
     QList<DataGridColumn> columns;
     QColor alternateColor;
-    bool searchOnEnter = false;   // searches on Enter, not on each change
-    QString notFoundTitle;        // searchOnEnter: the message when nothing is found
+    bool searchOnEnter = false; // searches on Enter, not on each change
+    QString notFoundTitle;      // searchOnEnter: the message when nothing is found
     QString notFoundText;
     bool focusGridWhenGiven = true;
-    QString registerCaption;      // "F2 | Cadastrar ": a button that opens the register
+    QString registerCaption; // "F2 | Cadastrar ": a button that opens the register
 };
 
 // The search windows (`Tfrmxloc_` classes): their own query over a table searched by the
@@ -180,8 +180,8 @@ struct LocateSpec
     bool enterInSearchMovesToGrid = false; // pickers: Enter goes to the grid
     QColor alternateColor;
     QString searchLabel = QStringLiteral("Localizar:");
-    QString registerCaption; // "F2 | Cadastrar"
-    QString closeCaption;    // a close button ("ESC | Sair")
+    QString registerCaption;  // "F2 | Cadastrar"
+    QString closeCaption;     // a close button ("ESC | Sair")
     bool hideOnClose = false; // kept for the caller to read (otherwise freed on close)
 };
 

@@ -4,7 +4,7 @@ namespace kd::ui {
 
 namespace {
 constexpr int kPollMs = 10;
-}
+} // namespace
 
 ModalRunner::ModalRunner(QObject *parent)
     : QObject(parent)

@@ -30,14 +30,15 @@ public:
     template<typename T>
     void whenShown(std::function<void(T &)> callback, int timeoutMs = 10000)
     {
-        start([callback](QWidget *widget) {
-                  if (auto *window = dynamic_cast<T *>(widget)) {
-                      callback(*window);
-                      return true;
-                  }
-                  return false;
-              },
-              timeoutMs);
+        start(
+            [callback](QWidget *widget) {
+                if (auto *window = dynamic_cast<T *>(widget)) {
+                    callback(*window);
+                    return true;
+                }
+                return false;
+            },
+            timeoutMs);
     }
 
     bool called() const { return m_called; }

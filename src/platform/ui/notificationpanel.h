@@ -19,8 +19,8 @@ class NotificationPanel : public QFrame
 public:
     static constexpr int kWidth = 421;
 
-    NotificationPanel(QWidget *parent, const QString &titulo, const QString &mensagem,
-                      int altura, const QColor &cor);
+    NotificationPanel(QWidget *parent, const QString &titulo, const QString &mensagem, int altura,
+                      const QColor &cor);
 
     // Top-left corner of a panel of height altura in an area of the given size, above a
     // bottom picture of bottomImageHeight and the panels already stacked (offset).

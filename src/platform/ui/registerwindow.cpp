@@ -131,24 +131,24 @@ RegisterWindow::RegisterWindow(RegisterServices &services, db::Dataset &dataset,
 
     m_browseMenu = new QMenu(this);
     m_browseMenu->setObjectName(QStringLiteral("popnormal"));
-    addAction(m_browseMenu, QStringLiteral("Incluir1"), QStringLiteral("Incluir"),
-              Qt::Key_F2, &RegisterWindow::incluir);
-    addAction(m_browseMenu, QStringLiteral("Alterar1"), QStringLiteral("Alterar"),
-              Qt::Key_F3, &RegisterWindow::alterar);
-    addAction(m_browseMenu, QStringLiteral("Excluir1"), QStringLiteral("Excluir"),
-              Qt::Key_Delete, &RegisterWindow::excluir);
-    addAction(m_browseMenu, QStringLiteral("Localizar1"), QStringLiteral("Localizar"),
-              Qt::Key_F6, &RegisterWindow::localizar);
+    addAction(m_browseMenu, QStringLiteral("Incluir1"), QStringLiteral("Incluir"), Qt::Key_F2,
+              &RegisterWindow::incluir);
+    addAction(m_browseMenu, QStringLiteral("Alterar1"), QStringLiteral("Alterar"), Qt::Key_F3,
+              &RegisterWindow::alterar);
+    addAction(m_browseMenu, QStringLiteral("Excluir1"), QStringLiteral("Excluir"), Qt::Key_Delete,
+              &RegisterWindow::excluir);
+    addAction(m_browseMenu, QStringLiteral("Localizar1"), QStringLiteral("Localizar"), Qt::Key_F6,
+              &RegisterWindow::localizar);
     addAction(m_browseMenu, QStringLiteral("Relatorios1"), QStringLiteral("Relatórios"),
               Qt::Key_F7, &RegisterWindow::relatorios);
-    addAction(m_browseMenu, QStringLiteral("Fechar1"), QStringLiteral("Fechar"),
-              Qt::Key_Escape, &RegisterWindow::reject);
+    addAction(m_browseMenu, QStringLiteral("Fechar1"), QStringLiteral("Fechar"), Qt::Key_Escape,
+              &RegisterWindow::reject);
     m_editMenu = new QMenu(this);
     m_editMenu->setObjectName(QStringLiteral("popedicao"));
     addAction(m_editMenu, QStringLiteral("Gravar1"), QStringLiteral("Gravar"), Qt::Key_F2,
               &RegisterWindow::gravar);
-    addAction(m_editMenu, QStringLiteral("Cancelar1"), QStringLiteral("Cancelar"),
-              Qt::Key_Escape, &RegisterWindow::cancelar);
+    addAction(m_editMenu, QStringLiteral("Cancelar1"), QStringLiteral("Cancelar"), Qt::Key_Escape,
+              &RegisterWindow::cancelar);
 
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
@@ -165,8 +165,7 @@ RegisterWindow::RegisterWindow(RegisterServices &services, db::Dataset &dataset,
 
 RegisterWindow::~RegisterWindow() = default;
 
-QPushButton *RegisterWindow::addButton(QWidget *bar, const QString &name,
-                                       const QString &caption)
+QPushButton *RegisterWindow::addButton(QWidget *bar, const QString &name, const QString &caption)
 {
     auto *button = new QPushButton(caption, bar);
     button->setObjectName(name);
@@ -455,7 +454,8 @@ void RegisterWindow::gravar()
     if (!m_auditWritten && !table.isEmpty()) {
         try {
             m_services.writeAudit(table, auditHistory(),
-                                  inserting ? QStringLiteral("INCLUIU") : QStringLiteral("ALTEROU"),
+                                  inserting ? QStringLiteral("INCLUIU")
+                                            : QStringLiteral("ALTEROU"),
                                   m_dataset.field(codeFieldName()).asString());
         } catch (const db::Error &error) {
             showDatabaseError(error.text());
@@ -502,7 +502,8 @@ bool RegisterWindow::saveRecord()
         const QString table = auditTable();
         if (!table.isEmpty()) {
             m_services.writeAudit(table, auditHistory(),
-                                  inserting ? QStringLiteral("INCLUIU") : QStringLiteral("ALTEROU"),
+                                  inserting ? QStringLiteral("INCLUIU")
+                                            : QStringLiteral("ALTEROU"),
                                   m_dataset.field(codeFieldName()).asString());
         }
         transaction.commit();

@@ -12,7 +12,7 @@ class QPushButton;
 
 namespace kd::db {
 class Dataset;
-}
+} // namespace kd::db
 
 namespace kd::ui {
 
@@ -30,15 +30,16 @@ public:
     // transaction of the main connection.
     virtual void writeUserLog(const QString &text, int kind) = 0;
     // Audit row of the current user, durable at once on its own connection.
-    virtual void writeAudit(const QString &table, const QString &history,
-                            const QString &function, const QString &record) = 0;
+    virtual void writeAudit(const QString &table, const QString &history, const QString &function,
+                            const QString &record)
+        = 0;
     // Record codes of a counter, and giving one back (only while nobody took a later one).
     virtual QString takeCode(const QString &counter) = 0;
     virtual bool giveCodeBack(const QString &counter, const QString &code) = 0;
     // Registers the control under the group with the access control and answers whether
     // the current user may use it.
-    virtual bool registerControl(const QString &group, const QString &name,
-                                 const QString &caption) = 0;
+    virtual bool registerControl(const QString &group, const QString &name, const QString &caption)
+        = 0;
 };
 
 // The one shape of the register windows. While browsing the edit area `pficha` is disabled
@@ -82,8 +83,8 @@ class RegisterWindow : public QDialog
 public:
     enum class Mode { Browse, Edit };
 
-    RegisterWindow(RegisterServices &services, db::Dataset &dataset,
-                   const QString &registerName, QWidget *owner = nullptr);
+    RegisterWindow(RegisterServices &services, db::Dataset &dataset, const QString &registerName,
+                   QWidget *owner = nullptr);
     ~RegisterWindow() override;
 
     db::Dataset &dataset() const { return m_dataset; }

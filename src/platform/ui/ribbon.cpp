@@ -91,12 +91,13 @@ Ribbon::Ribbon(QWidget *parent)
     m_appPages->setTabPosition(QTabWidget::West);
     menuLayout->addWidget(m_appPages);
 
-    setStyleSheet(QStringLiteral(
-                      "#ribbonTabs > QTabBar::tab { padding: 4px 14px; background: white; }"
-                      "#ribbonTabs > QTabBar::tab:selected { color: %1; border-bottom: 2px solid %1; }"
-                      "QFrame[kdRibbonGroup=\"true\"] { border-right: 1px solid #d8d8d8; }"
-                      "QLabel[kdGroupCaption=\"true\"] { color: #606060; }")
-                      .arg(kAccent.name()));
+    setStyleSheet(
+        QStringLiteral(
+            "#ribbonTabs > QTabBar::tab { padding: 4px 14px; background: white; }"
+            "#ribbonTabs > QTabBar::tab:selected { color: %1; border-bottom: 2px solid %1; }"
+            "QFrame[kdRibbonGroup=\"true\"] { border-right: 1px solid #d8d8d8; }"
+            "QLabel[kdGroupCaption=\"true\"] { color: #606060; }")
+            .arg(kAccent.name()));
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -128,9 +129,9 @@ QWidget *Ribbon::addGroup(QWidget *tab, const QString &caption)
 {
     auto *group = new QFrame(tab);
     group->setProperty("kdRibbonGroup", true);
-    group->setObjectName(tab->objectName() + QStringLiteral("_grupo_")
-                         + (caption.isEmpty() ? QString::number(tab->children().size())
-                                              : slug(caption)));
+    group->setObjectName(
+        tab->objectName() + QStringLiteral("_grupo_")
+        + (caption.isEmpty() ? QString::number(tab->children().size()) : slug(caption)));
     auto *layout = new QVBoxLayout(group);
     layout->setContentsMargins(4, 2, 6, 2);
     layout->setSpacing(2);
@@ -170,7 +171,8 @@ QToolButton *Ribbon::makeButton(QWidget *group, const QString &caption, ButtonSi
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setIcon(initialsIcon(caption, 16));
     button->setIconSize(QSize(16, 16));
-    auto *column = qobject_cast<QWidget *>(group->property(kSmallColumnProperty).value<QObject *>());
+    auto *column = qobject_cast<QWidget *>(
+        group->property(kSmallColumnProperty).value<QObject *>());
     if (!column || column->layout()->count() >= kSmallPerColumn) {
         column = new QWidget(content);
         auto *columnLayout = new QVBoxLayout(column);

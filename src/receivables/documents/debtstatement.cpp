@@ -34,7 +34,8 @@ textprint::TextDocument debtStatementDocument(const DebtStatement &s)
     for (const DebtStatementLine &l : s.lines) {
         d.line(condensed, rightAligned(l.emissao.toString(date), 10) + QString(5, QLatin1Char(' '))
                               + rightAligned(l.vencimento.toString(date), 10)
-                              + QString(4, QLatin1Char(' ')) + rightAligned(QString::number(l.dias), 5)
+                              + QString(4, QLatin1Char(' '))
+                              + rightAligned(QString::number(l.dias), 5)
                               + amountField(text::formatFloat(mask, toCents(l.restante)), 14));
         total += toCents(l.restante);
     }

@@ -1,13 +1,13 @@
 #include "receivables/documents/documentforms.h"
 
 #include "frame/commands.h"
+#include "frame/datamodule.h"
 #include "frame/startup.h"
 #include "frame/userlog.h"
-#include "frame/datamodule.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
-#include "platform/ui/formregistry.h"
 #include "platform/os/paths.h"
+#include "platform/ui/formregistry.h"
 #include "receivables/documents/tfrmcontasreceber_duplicata.h"
 #include "receivables/documents/tfrmcontasreceber_ficha_varios.h"
 #include "receivables/documents/tfrmcontasreceber_impressao.h"
@@ -73,8 +73,8 @@ QDialog *statementWindow(frame::Tfrmmodulo &modulo, Tfrmcontasreceber &receivabl
     for (const ListedRow &r : receivables.list().rows()) {
         if (r.row.codcliente.trimmed() != header.codigo)
             continue;
-        rows << StatementRow{r.filtro == 1,
-                             {r.row.dataEmissao, r.row.dataVencimento, r.figures.dias, r.restante}};
+        rows << StatementRow{
+            r.filtro == 1, {r.row.dataEmissao, r.row.dataVencimento, r.figures.dias, r.restante}};
     }
     return new Tfrmcontasreceber_impressao(modulo, header, rows, model, &receivables);
 }
@@ -89,8 +89,8 @@ void registerDocumentForms(ui::FormRegistry &forms, frame::FrameServices &servic
         if (frame->userLog)
             frame->userLog->logUC(text, kind);
     };
-    const QString folder =
-        options.programFolder.isEmpty() ? os::sDiretorioAplicacao() : options.programFolder;
+    const QString folder = options.programFolder.isEmpty() ? os::sDiretorioAplicacao()
+                                                           : options.programFolder;
     const auto preview = options.preview;
     // The renegotiations: the marked rows (the current one when none is), after a log-in.
     auto renegotiation = [frame, logUC, folder, preview](const QString &funcao, bool bills) {
@@ -104,13 +104,12 @@ void registerDocumentForms(ui::FormRegistry &forms, frame::FrameServices &servic
                 dialogs::error(QStringLiteral("Atenção"), QStringLiteral("Acesso não permitido!"));
                 return nullptr;
             }
-            RenegotiationInput input =
-                renegotiationInput(receivables->list(), currentRowOf(*receivables));
+            RenegotiationInput input = renegotiationInput(receivables->list(),
+                                                          currentRowOf(*receivables));
             Tfrmcontasreceber_renegociar *window = nullptr;
             if (bills) {
-                auto *d = new Tfrmcontasreceber_duplicata(frame->modulo, std::move(input),
-                                                          RenegotiationServices{logUC}, folder,
-                                                          owner);
+                auto *d = new Tfrmcontasreceber_duplicata(
+                    frame->modulo, std::move(input), RenegotiationServices{logUC}, folder, owner);
                 d->setPreviewRunner(preview);
                 window = d;
             } else {
@@ -126,52 +125,50 @@ void registerDocumentForms(ui::FormRegistry &forms, frame::FrameServices &servic
     forms.add(QStringLiteral("Tfrmcontasreceber_duplicata"),
               renegotiation(QStringLiteral("Duplicata"), true));
     ui::FormRegistry *boletos = &forms;
-    forms.add(QStringLiteral("Tfrmcontasreceber_tipoboleto"),
-              [frame, boletos, folder, preview](QWidget *owner) -> QDialog * {
-                  auto *receivables = qobject_cast<Tfrmcontasreceber *>(owner);
-                  if (!receivables)
-                      return nullptr;
-                  auto *window = new Tfrmcontasreceber_tipoboleto(owner);
-                  window->setAttribute(Qt::WA_DeleteOnClose);
-                  QObject::connect(window, &QDialog::finished, receivables, [=] {
-                      switch (window->choice()) {
-                      case 1:
-                          boletos->open(QStringLiteral("Tfrmcontasreceber_cedente"), receivables);
-                          break;
-                      case 2:
-                          if (!frame->access.autentica(QStringLiteral("Boleto Prestações"), 3))
-                              dialogs::error(QStringLiteral("Atenção"),
-                                             QStringLiteral("Acesso não permitido!"));
-                          else
-                              boletos->open(QStringLiteral("Tfrmcontasreceber_boleto"),
-                                            receivables);
-                          break;
-                      case 3: {
-                          QList<ListedRow> marked;
-                          for (int index : receivables->list().marked())
-                              marked << receivables->list().rows().at(index);
-                          QString failure;
-                          try {
-                              report::RowSet bills =
-                                  individualTradeBills(frame->modulo, marked);
-                              failure = previewTradeBills(bills, folder, preview, receivables);
-                          } catch (const kd::Error &e) {
-                              failure = e.text();
-                          }
-                          if (!failure.isEmpty())
-                              dialogs::error(QStringLiteral("Atenção"), failure);
-                          break;
-                      }
-                      case 4:
-                          boletos->open(QStringLiteral("Tfrmcontasreceber_duplicata"),
-                                        receivables);
-                          break;
-                      default:
-                          break;
-                      }
-                  });
-                  return window;
-              });
+    forms.add(
+        QStringLiteral("Tfrmcontasreceber_tipoboleto"),
+        [frame, boletos, folder, preview](QWidget *owner) -> QDialog * {
+            auto *receivables = qobject_cast<Tfrmcontasreceber *>(owner);
+            if (!receivables)
+                return nullptr;
+            auto *window = new Tfrmcontasreceber_tipoboleto(owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            QObject::connect(window, &QDialog::finished, receivables, [=] {
+                switch (window->choice()) {
+                case 1:
+                    boletos->open(QStringLiteral("Tfrmcontasreceber_cedente"), receivables);
+                    break;
+                case 2:
+                    if (!frame->access.autentica(QStringLiteral("Boleto Prestações"), 3))
+                        dialogs::error(QStringLiteral("Atenção"),
+                                       QStringLiteral("Acesso não permitido!"));
+                    else
+                        boletos->open(QStringLiteral("Tfrmcontasreceber_boleto"), receivables);
+                    break;
+                case 3: {
+                    QList<ListedRow> marked;
+                    for (int index : receivables->list().marked())
+                        marked << receivables->list().rows().at(index);
+                    QString failure;
+                    try {
+                        report::RowSet bills = individualTradeBills(frame->modulo, marked);
+                        failure = previewTradeBills(bills, folder, preview, receivables);
+                    } catch (const kd::Error &e) {
+                        failure = e.text();
+                    }
+                    if (!failure.isEmpty())
+                        dialogs::error(QStringLiteral("Atenção"), failure);
+                    break;
+                }
+                case 4:
+                    boletos->open(QStringLiteral("Tfrmcontasreceber_duplicata"), receivables);
+                    break;
+                default:
+                    break;
+                }
+            });
+            return window;
+        });
     forms.add(QStringLiteral("Tfrmcontasreceber_impressao"), [frame](QWidget *owner) -> QDialog * {
         auto *receivables = qobject_cast<Tfrmcontasreceber *>(owner);
         if (!receivables)

@@ -74,8 +74,8 @@ void Renegotiation::check(const RenegotiationRequest &request)
         throw RenegotiationRefused(QStringLiteral("Nenhuma prestação foi marcada!"));
     for (const ListedRow &row : in.marked) {
         if (row.row.codcliente != in.marked.first().row.codcliente)
-            throw RenegotiationRefused(QStringLiteral(
-                "As prestações marcadas são de mais de um cliente! Renegocie um cliente por vez."));
+            throw RenegotiationRefused(QStringLiteral("As prestações marcadas são de mais de um "
+                                                      "cliente! Renegocie um cliente por vez."));
     }
     if (request.plan.isEmpty())
         throw RenegotiationRefused(
@@ -125,7 +125,8 @@ RenegotiationResult Renegotiation::save(const RenegotiationRequest &request)
                                        + QStringLiteral(" foi recebida ou alterada em outro "
                                                         "terminal! Filtre a lista novamente."));
         QSqlQuery sale = db::exec(
-            conn, QStringLiteral("SELECT NUMERO_CUPOM_FISCAL, TOTAL FROM C000048 WHERE CODIGO = ?"),
+            conn,
+            QStringLiteral("SELECT NUMERO_CUPOM_FISCAL, TOTAL FROM C000048 WHERE CODIGO = ?"),
             {row.codvenda});
         RenegotiatedSale s;
         if (sale.next()) {

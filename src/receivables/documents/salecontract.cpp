@@ -15,23 +15,25 @@ namespace kd::receivables::documents {
 
 namespace {
 
-const QStringList kResponsavelKeys{
-    QStringLiteral("NOME"),   QStringLiteral("NACIONALIDADE"), QStringLiteral("ESTADO_CIVIL"),
-    QStringLiteral("PROFISSAO"), QStringLiteral("RG"),          QStringLiteral("CPF"),
-    QStringLiteral("ENDERECO"), QStringLiteral("BAIRRO"),       QStringLiteral("CIDADE"),
-    QStringLiteral("UF"),     QStringLiteral("CEP")};
+const QStringList kResponsavelKeys{QStringLiteral("NOME"),         QStringLiteral("NACIONALIDADE"),
+                                   QStringLiteral("ESTADO_CIVIL"), QStringLiteral("PROFISSAO"),
+                                   QStringLiteral("RG"),           QStringLiteral("CPF"),
+                                   QStringLiteral("ENDERECO"),     QStringLiteral("BAIRRO"),
+                                   QStringLiteral("CIDADE"),       QStringLiteral("UF"),
+                                   QStringLiteral("CEP")};
 // The record's names of those keys.
-const QStringList kResponsavelFields{
-    QStringLiteral("nome"),   QStringLiteral("nacionalidade"), QStringLiteral("est_civil"),
-    QStringLiteral("profissao"), QStringLiteral("rg"),          QStringLiteral("cpf"),
-    QStringLiteral("endereco"), QStringLiteral("bairro"),       QStringLiteral("cidade"),
-    QStringLiteral("uf"),     QStringLiteral("cep")};
+const QStringList kResponsavelFields{QStringLiteral("nome"),      QStringLiteral("nacionalidade"),
+                                     QStringLiteral("est_civil"), QStringLiteral("profissao"),
+                                     QStringLiteral("rg"),        QStringLiteral("cpf"),
+                                     QStringLiteral("endereco"),  QStringLiteral("bairro"),
+                                     QStringLiteral("cidade"),    QStringLiteral("uf"),
+                                     QStringLiteral("cep")};
 // The customer's representatives: record names and c000007 column suffixes.
-const QStringList kCustomerRepFields{
-    QStringLiteral("nome"),   QStringLiteral("cpf"),    QStringLiteral("rg"),
-    QStringLiteral("endereco"), QStringLiteral("bairro"), QStringLiteral("cidade"),
-    QStringLiteral("uf"),     QStringLiteral("cep"),    QStringLiteral("estado_civil"),
-    QStringLiteral("profissao")};
+const QStringList kCustomerRepFields{QStringLiteral("nome"),         QStringLiteral("cpf"),
+                                     QStringLiteral("rg"),           QStringLiteral("endereco"),
+                                     QStringLiteral("bairro"),       QStringLiteral("cidade"),
+                                     QStringLiteral("uf"),           QStringLiteral("cep"),
+                                     QStringLiteral("estado_civil"), QStringLiteral("profissao")};
 
 QHash<QString, QString> recordOf(QSqlQuery &q)
 {
@@ -46,17 +48,34 @@ QHash<QString, QString> recordOf(QSqlQuery &q)
 
 QString stateName(const QString &uf)
 {
-    static const QHash<QString, QString> names{
-        {"SP", "São Paulo"},          {"MG", "Minas Gerais"},     {"RJ", "Rio de Janeiro"},
-        {"RS", "Rio Grande do Sul"},  {"SC", "Santa Catarina"},   {"PR", "Paraná"},
-        {"ES", "Espírito Santo"},     {"DF", "Distrito Federal"}, {"MT", "Mato Grosso"},
-        {"MS", "Mato Grosso do Sul"}, {"GO", "Goiás"},            {"TO", "Tocantins"},
-        {"BA", "Bahia"},              {"SE", "Sergipe"},          {"AL", "Alagoas"},
-        {"PB", "Paraíba"},            {"PE", "Pernambuco"},       {"MA", "Maranhão"},
-        {"RN", "Rio Grande do Norte"}, {"CE", "Ceará"},           {"PI", "Piauí"},
-        {"PA", "Pará"},               {"AM", "Amazonas"},         {"AP", "Amapá"},
-        {"AC", "Acre"},               {"RR", "Roraima"},          {"RO", "Rondonia"},
-        {"EX", "Exterior"}};
+    static const QHash<QString, QString> names{{"SP", "São Paulo"},
+                                               {"MG", "Minas Gerais"},
+                                               {"RJ", "Rio de Janeiro"},
+                                               {"RS", "Rio Grande do Sul"},
+                                               {"SC", "Santa Catarina"},
+                                               {"PR", "Paraná"},
+                                               {"ES", "Espírito Santo"},
+                                               {"DF", "Distrito Federal"},
+                                               {"MT", "Mato Grosso"},
+                                               {"MS", "Mato Grosso do Sul"},
+                                               {"GO", "Goiás"},
+                                               {"TO", "Tocantins"},
+                                               {"BA", "Bahia"},
+                                               {"SE", "Sergipe"},
+                                               {"AL", "Alagoas"},
+                                               {"PB", "Paraíba"},
+                                               {"PE", "Pernambuco"},
+                                               {"MA", "Maranhão"},
+                                               {"RN", "Rio Grande do Norte"},
+                                               {"CE", "Ceará"},
+                                               {"PI", "Piauí"},
+                                               {"PA", "Pará"},
+                                               {"AM", "Amazonas"},
+                                               {"AP", "Amapá"},
+                                               {"AC", "Acre"},
+                                               {"RR", "Roraima"},
+                                               {"RO", "Rondonia"},
+                                               {"EX", "Exterior"}};
     return names.value(uf.trimmed().toUpper());
 }
 
@@ -84,8 +103,8 @@ ContractSettings readContractSettings(const QString &programFolder)
     s.cpf2 = ini.value(QStringLiteral("TESTEMUNHA"), QStringLiteral("CPF2"));
     for (int r = 0; r < 2; ++r)
         for (const QString &key : kResponsavelKeys)
-            s.responsavel[r].insert(
-                key, ini.value(QStringLiteral("RESPONSAVEL_%1").arg(r + 1), key));
+            s.responsavel[r].insert(key,
+                                    ini.value(QStringLiteral("RESPONSAVEL_%1").arg(r + 1), key));
     return s;
 }
 
@@ -182,8 +201,10 @@ report::RowSet contractRecord(const ContractSource &source, const ContractSettin
         put(QStringLiteral("prestacao_valor_extenso"), QString());
         put(QStringLiteral("prestacao_dia"), QString());
     }
-    put(QStringLiteral("testemunha1"), typed.test1Nome + QStringLiteral(" - CPF: ") + typed.test1Cpf);
-    put(QStringLiteral("testemunha2"), typed.test2Nome + QStringLiteral(" - CPF: ") + typed.test2Cpf);
+    put(QStringLiteral("testemunha1"),
+        typed.test1Nome + QStringLiteral(" - CPF: ") + typed.test1Cpf);
+    put(QStringLiteral("testemunha2"),
+        typed.test2Nome + QStringLiteral(" - CPF: ") + typed.test2Cpf);
     put(QStringLiteral("data"), contractDate(source.data));
     const QString number = typed.numeroFiscal.trimmed();
     put(QStringLiteral("doc_fiscal"),

@@ -27,9 +27,9 @@ QString contractDate(const QDate &date);
 // Settings of dll/contrato.ini; a missing file leaves every value empty.
 struct ContractSettings
 {
-    QString produto;                          // "PRODUTO" NOME
-    QString nome1, cpf1, nome2, cpf2;         // "TESTEMUNHA"
-    QHash<QString, QString> responsavel[2];   // "RESPONSAVEL_1", "RESPONSAVEL_2" by key
+    QString produto;                        // "PRODUTO" NOME
+    QString nome1, cpf1, nome2, cpf2;       // "TESTEMUNHA"
+    QHash<QString, QString> responsavel[2]; // "RESPONSAVEL_1", "RESPONSAVEL_2" by key
 };
 ContractSettings readContractSettings(const QString &programFolder);
 

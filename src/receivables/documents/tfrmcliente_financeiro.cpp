@@ -30,8 +30,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 namespace kd::receivables {
 
@@ -108,7 +108,9 @@ QSpinBox *newDays(const QString &name, QWidget *parent)
     s->setObjectName(name);
     s->setRange(0, 10000);
     s->setGroupSeparatorShown(true);
-    auto suffix = [s](int v) { s->setSuffix(v > 1 ? QStringLiteral(" dias") : QStringLiteral(" dia")); };
+    auto suffix = [s](int v) {
+        s->setSuffix(v > 1 ? QStringLiteral(" dias") : QStringLiteral(" dia"));
+    };
     QObject::connect(s, &QSpinBox::valueChanged, s, suffix);
     suffix(0);
     return s;
@@ -142,8 +144,7 @@ void seek(QTableWidget *grid, const report::RowSet &rows, const QString &column,
 using namespace financialwindow;
 
 Tfrmcliente_financeiro::Tfrmcliente_financeiro(frame::Tfrmmodulo &modulo,
-                                               lookups::ReportServices &services,
-                                               QWidget *owner)
+                                               lookups::ReportServices &services, QWidget *owner)
     : QDialog(owner)
     , m_modulo(modulo)
     , m_services(services)
@@ -171,7 +172,8 @@ Tfrmcliente_financeiro::Tfrmcliente_financeiro(frame::Tfrmmodulo &modulo,
         std::function<void()> run;
     };
     const QList<BarButton> buttons = {
-        {"bbloquear", "F3 | Bloquear", Qt::Key_F3, [this] { stateAction(CustomerStateAction::Bloquear); }},
+        {"bbloquear", "F3 | Bloquear", Qt::Key_F3,
+         [this] { stateAction(CustomerStateAction::Bloquear); }},
         {"bobservacao", "F4 | Colocar Observação", Qt::Key_F4,
          [this] { stateAction(CustomerStateAction::ColocarObservacao); }},
         {"bdesbloquear", "F5 | Desbloquear", Qt::Key_F5,
@@ -193,7 +195,8 @@ Tfrmcliente_financeiro::Tfrmcliente_financeiro(frame::Tfrmmodulo &modulo,
         connect(action, &QAction::triggered, this, b.run);
         addAction(action);
     }
-    const char *const pages[] = {"Relação Detalhada", "Resumo por Cliente", "Curva ABC", "Compras"};
+    const char *const pages[] = {"Relação Detalhada", "Resumo por Cliente", "Curva ABC",
+                                 "Compras"};
     const Qt::Key keys[] = {Qt::Key_F9, Qt::Key_F10, Qt::Key_F11, Qt::Key_F12};
     for (int i = 0; i < 4; ++i) {
         auto *action = new QAction(QString::fromUtf8(pages[i]), this);
@@ -208,7 +211,8 @@ Tfrmcliente_financeiro::Tfrmcliente_financeiro(frame::Tfrmmodulo &modulo,
             if (page == 1) {
                 m_summary = m_data.dueSummary(today());
                 fillGrid(m_gridResumo, m_summary,
-                         {{"CODIGO", "Código"}, {"NOME", "Nome"},
+                         {{"CODIGO", "Código"},
+                          {"NOME", "Nome"},
                           {"TOTAL", "Total sem Juros", GridColumn::Money},
                           {"TOTALGERAL", "Total com Juros", GridColumn::Money}});
             } else if (page == 2) {
@@ -445,7 +449,8 @@ QWidget *Tfrmcliente_financeiro::buildOverduePage()
     auto *legend = new QPushButton(QStringLiteral("Legenda"), page);
     legend->setObjectName(QStringLiteral("blegenda"));
     legend->setAutoDefault(false);
-    connect(legend, &QPushButton::clicked, this, [this] { m_legend->setVisible(!m_legend->isVisible()); });
+    connect(legend, &QPushButton::clicked, this,
+            [this] { m_legend->setVisible(!m_legend->isVisible()); });
     bottom->addWidget(legend);
     bottom->addStretch(1);
     auto *totalizarButton = new QPushButton(QStringLiteral("Totalizar:"), page);
@@ -496,7 +501,8 @@ QWidget *Tfrmcliente_financeiro::buildSummaryPage()
     auto *legend = new QPushButton(QStringLiteral("Legenda / Informações"), page);
     legend->setObjectName(QStringLiteral("blegenda2"));
     legend->setAutoDefault(false);
-    connect(legend, &QPushButton::clicked, this, [this] { m_legend->setVisible(!m_legend->isVisible()); });
+    connect(legend, &QPushButton::clicked, this,
+            [this] { m_legend->setVisible(!m_legend->isVisible()); });
     filters->addWidget(legend);
     layout->addLayout(filters);
 
@@ -532,7 +538,8 @@ QWidget *Tfrmcliente_financeiro::buildSummaryPage()
     auto *totalizarButton = new QPushButton(QStringLiteral("Totalizar:"), page);
     totalizarButton->setObjectName(QStringLiteral("btotalizar2"));
     totalizarButton->setAutoDefault(false);
-    connect(totalizarButton, &QPushButton::clicked, this, &Tfrmcliente_financeiro::totalizarResumo);
+    connect(totalizarButton, &QPushButton::clicked, this,
+            &Tfrmcliente_financeiro::totalizarResumo);
     bottom->addWidget(totalizarButton);
     m_rTotalResumo = newTotal(QStringLiteral("rTotalResumo"), page);
     bottom->addWidget(m_rTotalResumo);
@@ -580,7 +587,8 @@ QWidget *Tfrmcliente_financeiro::buildInactivePage()
     auto *page = new QWidget(this);
     auto *layout = new QVBoxLayout(page);
     auto *row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("Visualizar clientes que não compram a mais de:"), page));
+    row->addWidget(
+        new QLabel(QStringLiteral("Visualizar clientes que não compram a mais de:"), page));
     m_rdias4 = new QSpinBox(page);
     m_rdias4->setObjectName(QStringLiteral("RDIAS4"));
     m_rdias4->setRange(0, 10000);
@@ -677,10 +685,15 @@ void Tfrmcliente_financeiro::filtrar()
                          QStringLiteral("Processamento interrompido!"));
     }
     fillGrid(m_grid, m_overdue,
-             {{"CODCLIENTE", "Código"}, {"NOME", "Cliente"}, {"CODIGO", "Prestação"},
-              {"DATA_VENCIMENTO", "Vencimento", GridColumn::Date}, {"DIAS", "Dias"},
-              {"VALOR_ATUAL", "Valor", GridColumn::Money}, {"JUROS", "Juros", GridColumn::Money},
-              {"RESTANTE", "Total", GridColumn::Money}, {"TIPO", "Tipo"}});
+             {{"CODCLIENTE", "Código"},
+              {"NOME", "Cliente"},
+              {"CODIGO", "Prestação"},
+              {"DATA_VENCIMENTO", "Vencimento", GridColumn::Date},
+              {"DIAS", "Dias"},
+              {"VALOR_ATUAL", "Valor", GridColumn::Money},
+              {"JUROS", "Juros", GridColumn::Money},
+              {"RESTANTE", "Total", GridColumn::Money},
+              {"TIPO", "Tipo"}});
     // The state of each row's customer in the first column's colour.
     for (int r = 0; r < m_overdue.rowCount(); ++r) {
         const int state = m_overdue.at(r, QStringLiteral("CLIENTE_SITUACAO")).toInt();
@@ -753,7 +766,9 @@ void Tfrmcliente_financeiro::filtrarResumo()
         return;
     }
     fillGrid(m_gridResumo, m_summary,
-             {{"SITUACAO", "?"}, {"CODIGO", "Código"}, {"NOME", "Nome"},
+             {{"SITUACAO", "?"},
+              {"CODIGO", "Código"},
+              {"NOME", "Nome"},
               {"TOTAL", "Total sem Juros", GridColumn::Money},
               {"TOTALGERAL", "Total com Juros", GridColumn::Money}});
     totalizarResumo();
@@ -776,9 +791,13 @@ void Tfrmcliente_financeiro::mostrarResumoGeral()
         return;
     }
     fillGrid(m_gridGeral, m_general,
-             {{"CODIGO", "Código"}, {"NOME", "NOME"}, {"SITUACAO", "SITUACAO"},
-              {"CREDIARIO", "Crédiario", GridColumn::Money}, {"CHEQUE", "Cheque", GridColumn::Money},
-              {"FINANCEIRA", "Financeira", GridColumn::Money}, {"TOTAL", "Total", GridColumn::Money}});
+             {{"CODIGO", "Código"},
+              {"NOME", "NOME"},
+              {"SITUACAO", "SITUACAO"},
+              {"CREDIARIO", "Crédiario", GridColumn::Money},
+              {"CHEQUE", "Cheque", GridColumn::Money},
+              {"FINANCEIRA", "Financeira", GridColumn::Money},
+              {"TOTAL", "Total", GridColumn::Money}});
 }
 
 QColor Tfrmcliente_financeiro::abcColor(const QString &abc)
@@ -800,9 +819,12 @@ void Tfrmcliente_financeiro::filtrarAbc()
         return;
     }
     fillGrid(m_gridAbc, m_abc,
-             {{"VALOR2", "?"}, {"CODIGO", "CÓDIGO"}, {"CAMPO1", "CLIENTE"},
+             {{"VALOR2", "?"},
+              {"CODIGO", "CÓDIGO"},
+              {"CAMPO1", "CLIENTE"},
               {"VALOR1", "TOTAL DAS COMPRAS", GridColumn::Money},
-              {"PERCENTUAL", "PERCENTUAL", GridColumn::Percent}, {"ABC", "ABC"}});
+              {"PERCENTUAL", "PERCENTUAL", GridColumn::Percent},
+              {"ABC", "ABC"}});
     for (int r = 0; r < m_abc.rowCount(); ++r) {
         const QColor colour = abcColor(m_abc.at(r, QStringLiteral("ABC")).toString());
         for (int c = 0; c < m_gridAbc->columnCount(); ++c)
@@ -849,7 +871,9 @@ void Tfrmcliente_financeiro::filtrarInativos()
         return;
     }
     fillGrid(m_gridInativo, m_inactive,
-             {{"SITUACAO", "?"}, {"CODIGO", "Código"}, {"NOME", "Nome"},
+             {{"SITUACAO", "?"},
+              {"CODIGO", "Código"},
+              {"NOME", "Nome"},
               {"DATA_ULTIMACOMPRA", "Última Compra", GridColumn::Date}});
 }
 

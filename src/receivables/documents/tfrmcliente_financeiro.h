@@ -26,25 +26,25 @@ class QTableWidget;
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::lookups {
 class ReportServices;
-}
+} // namespace kd::lookups
 
 namespace kd::receivables {
 
 // What the reports window prints of the summary window.
 struct FinancialSelection
 {
-    FinancialFilter filter;    // page 1 as last filtered
+    FinancialFilter filter; // page 1 as last filtered
     InterestSettings settings;
     QDate today;
-    QString daysText;          // RDIAS as shown ("5 dias")
-    QString customerLine;      // "CLIENTE 000001 ANA" / "REGIÃO …"; empty for "Todos"
-    QString inactiveDaysText;  // page 4's day count as shown
-    const report::RowSet *summary = nullptr;   // "fsresumo"
-    const report::RowSet *inactive = nullptr;  // "fscliente_inativo"
+    QString daysText;         // RDIAS as shown ("5 dias")
+    QString customerLine;     // "CLIENTE 000001 ANA" / "REGIÃO …"; empty for "Todos"
+    QString inactiveDaysText; // page 4's day count as shown
+    const report::RowSet *summary = nullptr;  // "fsresumo"
+    const report::RowSet *inactive = nullptr; // "fscliente_inativo"
 };
 
 class Tfrmcliente_financeiro : public QDialog

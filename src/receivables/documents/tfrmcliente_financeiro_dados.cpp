@@ -121,7 +121,8 @@ bool CustomerFinancial::totalize(const report::RowSet &rows, FinancialTotals &to
     for (int i = 0; i < rows.rowCount(); ++i) {
         if (pass
             && !pass->step(rows.at(i, QStringLiteral("CODCLIENTE")).toString()
-                           + QStringLiteral(" | ") + rows.at(i, QStringLiteral("NOME")).toString()))
+                           + QStringLiteral(" | ")
+                           + rows.at(i, QStringLiteral("NOME")).toString()))
             return false;
         totals.valor += rows.at(i, QStringLiteral("VALOR_ATUAL")).toDouble();
         totals.juros += rows.at(i, QStringLiteral("JUROS")).toDouble();
@@ -143,15 +144,17 @@ report::RowSet CustomerFinancial::summary(const FinancialFilter &filter, const Q
     customerConditions(filter, today, sql, params);
     sql += QStringLiteral(" ORDER BY CLIENTE.NOME, CLIENTE.CODIGO");
     QSqlQuery q = db::exec(m_connection, sql, params);
-    report::RowSet out({QStringLiteral("SITUACAO"), QStringLiteral("NOME"), QStringLiteral("CODIGO"),
-                        QStringLiteral("TOTAL"), QStringLiteral("TOTALGERAL")});
+    report::RowSet out({QStringLiteral("SITUACAO"), QStringLiteral("NOME"),
+                        QStringLiteral("CODIGO"), QStringLiteral("TOTAL"),
+                        QStringLiteral("TOTALGERAL")});
     QString code;
     QVariantList current;
     double total = 0, totalgeral = 0;
     auto flush = [&] {
         if (!current.isEmpty())
-            out.appendRow(current + QVariantList{text::Arredondar(2, total),
-                                                 text::Arredondar(2, totalgeral)});
+            out.appendRow(
+                current
+                + QVariantList{text::Arredondar(2, total), text::Arredondar(2, totalgeral)});
     };
     while (q.next()) {
         if (current.isEmpty() || q.value(0).toString() != code) {
@@ -252,9 +255,9 @@ report::RowSet CustomerFinancial::abc(const QString &region, const QDate &from,
     }
     sql += QStringLiteral(" GROUP BY C.SITUACAO, C.NOME, C.CODIGO ORDER BY 4 DESC, C.NOME");
     QSqlQuery q = db::exec(m_connection, sql, params);
-    report::RowSet out({QStringLiteral("CODIGO"), QStringLiteral("CAMPO1"), QStringLiteral("VALOR1"),
-                        QStringLiteral("VALOR2"), QStringLiteral("PERCENTUAL"),
-                        QStringLiteral("ABC")});
+    report::RowSet out({QStringLiteral("CODIGO"), QStringLiteral("CAMPO1"),
+                        QStringLiteral("VALOR1"), QStringLiteral("VALOR2"),
+                        QStringLiteral("PERCENTUAL"), QStringLiteral("ABC")});
     while (q.next()) {
         const double purchases = text::Arredondar(2, q.value(3).toDouble());
         QVariant percent;

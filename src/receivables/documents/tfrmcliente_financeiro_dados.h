@@ -16,7 +16,7 @@
 
 namespace kd::db {
 class Connection;
-}
+} // namespace kd::db
 
 namespace kd::receivables {
 
@@ -27,10 +27,10 @@ struct FinancialFilter
 {
     enum class Customers { Todos, Selecionar, Regiao };
     Customers customers = Customers::Todos;
-    QString code;          // the customer or the region
-    bool byDays = true;    // "Por dias"; otherwise "Por período"
-    int days = 0;          // due on or before today minus this
-    QDate from, to;        // "Inicial", "Final"
+    QString code;             // the customer or the region
+    bool byDays = true;       // "Por dias"; otherwise "Por período"
+    int days = 0;             // due on or before today minus this
+    QDate from, to;           // "Inicial", "Final"
     bool orderByDate = false; // "Data"; otherwise "Cliente"
 };
 
@@ -44,9 +44,9 @@ enum class CustomerStateAction { Bloquear, ColocarObservacao, Desbloquear, Tirar
 
 struct CustomerStateActionText
 {
-    QString permission;  // autentica at level 4
+    QString permission; // autentica at level 4
     QString question;
-    QString userLog;     // followed by the customer's code, kind 3
+    QString userLog; // followed by the customer's code, kind 3
 };
 CustomerStateActionText customerStateActionText(CustomerStateAction action);
 

@@ -74,8 +74,8 @@ Tfrmcontasreceber_ficha_varios::Tfrmcontasreceber_ficha_varios(
     m_venda->setObjectName(QStringLiteral("evenda"));
     m_tipo = new QComboBox(this);
     m_tipo->setObjectName(QStringLiteral("combotipo"));
-    QSqlQuery forms_ = db::exec(modulo.Conexao,
-                                QStringLiteral("SELECT FORMAPGTO FROM C000014 ORDER BY FORMAPGTO"));
+    QSqlQuery forms_ = db::exec(
+        modulo.Conexao, QStringLiteral("SELECT FORMAPGTO FROM C000014 ORDER BY FORMAPGTO"));
     while (forms_.next())
         m_tipo->addItem(forms_.value(0).toString().trimmed());
     m_valor = amountField(this, QStringLiteral("RVALOR"));
@@ -126,7 +126,8 @@ Tfrmcontasreceber_ficha_varios::Tfrmcontasreceber_ficha_varios(
 
     connect(m_cliente, &QLineEdit::editingFinished, this,
             &Tfrmcontasreceber_ficha_varios::customerLeft);
-    connect(m_locate, &QPushButton::clicked, this, &Tfrmcontasreceber_ficha_varios::locateCustomer);
+    connect(m_locate, &QPushButton::clicked, this,
+            &Tfrmcontasreceber_ficha_varios::locateCustomer);
     connect(m_venda, &QLineEdit::editingFinished, this, [this] {
         if (!m_venda->text().trimmed().isEmpty())
             m_venda->setText(frame::zerarcodigo(m_venda->text().trimmed(), 6));

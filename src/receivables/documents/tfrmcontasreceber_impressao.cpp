@@ -37,7 +37,8 @@ Tfrmcontasreceber_impressao::Tfrmcontasreceber_impressao(frame::Tfrmmodulo &modu
     auto *form = new QFormLayout;
     m_modelo = new QComboBox(this);
     m_modelo->setObjectName(QStringLiteral("combo_modelo"));
-    m_modelo->addItems({QStringLiteral("01 - Bobina"), QStringLiteral("02 - Papel A4 - Laser / Tinta"),
+    m_modelo->addItems({QStringLiteral("01 - Bobina"),
+                        QStringLiteral("02 - Papel A4 - Laser / Tinta"),
                         QStringLiteral("03 - Papel A4 - Laser / Tinta c/ Juros")});
     m_modelo->setCurrentIndex(model >= 0 && model < m_modelo->count() ? model : 0);
     m_vias = new QSpinBox(this);

@@ -141,8 +141,8 @@ Tfrmcontasreceber_renegociar::Tfrmcontasreceber_renegociar(frame::Tfrmmodulo &mo
 
 void Tfrmcontasreceber_renegociar::recalcular()
 {
-    m_liquido->setValue(toCents(m_atualizado->value() + m_acrescimo->value()
-                                - m_desconto->value()));
+    m_liquido->setValue(
+        toCents(m_atualizado->value() + m_acrescimo->value() - m_desconto->value()));
 }
 
 double Tfrmcontasreceber_renegociar::liquido() const
@@ -154,7 +154,8 @@ void Tfrmcontasreceber_renegociar::gerar()
 {
     recalcular();
     if (liquido() <= 0) {
-        dialogs::warning(QStringLiteral("Atenção"), QStringLiteral("O valor líquido está zerado!"));
+        dialogs::warning(QStringLiteral("Atenção"),
+                         QStringLiteral("O valor líquido está zerado!"));
         return;
     }
     showPlan(renegotiationPlan(liquido(), m_prestacao->value(), m_intervalo->value(),

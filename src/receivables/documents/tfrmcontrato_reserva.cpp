@@ -146,8 +146,7 @@ bool TfrmContrato_reserva::imprimir()
 
 void TfrmContrato_reserva::editar()
 {
-    if (!m_services.autentica
-        || !m_services.autentica(QStringLiteral("Editar Relatórios"), 4)) {
+    if (!m_services.autentica || !m_services.autentica(QStringLiteral("Editar Relatórios"), 4)) {
         dialogs::error(QStringLiteral("Atenção"), QStringLiteral("Acesso não permitido!"));
         return;
     }

@@ -28,7 +28,7 @@ namespace kd::receivables::documents {
 struct ContractServices
 {
     QString programFolder; // with a trailing "/"; empty: the program folder
-    std::function<void(report::Report &)> preview; // empty: the modal preview
+    std::function<void(report::Report &)> preview;       // empty: the modal preview
     std::function<bool(const QString &, int)> autentica; // "Editar"
 };
 

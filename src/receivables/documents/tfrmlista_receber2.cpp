@@ -51,8 +51,8 @@ const ReportSpec kReceivableReports[] = {
 // The date columns and texts of combo_periodo, from this fixed list only.
 const char *const kPeriodColumns[] = {"CR.DATA_VENCIMENTO", "CR.DATA_EMISSAO",
                                       "CR.DATA_PAGAMENTO"};
-const char *const kPeriodTitles[] = {"PERÍODO DE VENCIMENTO: ", "PERÍODO DA COMPRA: ",
-                                     "PERÍODO DE PAGAMENTO: "};
+const char *const kPeriodTitles[] = {
+    "PERÍODO DE VENCIMENTO: ", "PERÍODO DA COMPRA: ", "PERÍODO DE PAGAMENTO: "};
 
 bool isAll(const QComboBox *combo)
 {
@@ -83,9 +83,9 @@ Tfrmlista_receber2::Tfrmlista_receber2(frame::Tfrmmodulo &modulo,
     // The operator look-up of this program hands its choice back like the search windows.
     m_caixa = addFilterList(QStringLiteral("combo_caixa"), QStringLiteral("Caixa:"),
                             {QStringLiteral("Tfrmloc_caixa"), nullptr, {}});
-    m_situacao = addList(QStringLiteral("combo_situacao"), QStringLiteral("Situação:"),
-                         {QStringLiteral("A RECEBER"), QStringLiteral("RECEBIDAS"),
-                          QStringLiteral("TODAS")});
+    m_situacao = addList(
+        QStringLiteral("combo_situacao"), QStringLiteral("Situação:"),
+        {QStringLiteral("A RECEBER"), QStringLiteral("RECEBIDAS"), QStringLiteral("TODAS")});
     m_forma = addList(QStringLiteral("combo_forma"), QStringLiteral("Forma Recebto:"),
                       {QStringLiteral("TODAS")});
     m_cedente = addList(QStringLiteral("COMBOCONTA"), QStringLiteral("Cedente:"), {});
@@ -155,8 +155,8 @@ void Tfrmlista_receber2::FormShow()
     m_settings = readInterestSettings(modulo().Conexao);
     listForms();
     listCedentes();
-    for (QComboBox *c : {combo_relatorio(), m_cliente, m_vendedor, m_caixa, m_situacao, m_forma,
-                         m_periodo})
+    for (QComboBox *c :
+         {combo_relatorio(), m_cliente, m_vendedor, m_caixa, m_situacao, m_forma, m_periodo})
         c->setCurrentIndex(0);
     m_cedente->setCurrentIndex(-1);
     QDate day = cash::readRegister(modulo().Conexao, cash::kGeneralCash).date;
@@ -304,7 +304,8 @@ void Tfrmlista_receber2::loadSummary(const Conditions &where)
     bool any = false;
     auto flush = [&] {
         if (any)
-            m_resumo->appendRow({name, code, text::Arredondar(2, total), text::Arredondar(2, totalgeral)});
+            m_resumo->appendRow(
+                {name, code, text::Arredondar(2, total), text::Arredondar(2, totalgeral)});
     };
     while (q.next()) {
         const QString rowCode = q.value(0).toString();
@@ -367,9 +368,8 @@ lookups::ReportWindow::Run Tfrmlista_receber2::prepareRun()
         loadInstalments(where, QStringLiteral("CR.TIPO, CLIENTE.NOME, CR.DATA_VENCIMENTO"));
         break;
     case PorCedente:
-        loadInstalments(where,
-                        QStringLiteral("CED.DESCRICAO, CR.CODCEDENTE, CLIENTE.NOME, "
-                                       "CR.DATA_VENCIMENTO"));
+        loadInstalments(where, QStringLiteral("CED.DESCRICAO, CR.CODCEDENTE, CLIENTE.NOME, "
+                                              "CR.DATA_VENCIMENTO"));
         break;
     case ResumoCliente:
         loadSummary(where);

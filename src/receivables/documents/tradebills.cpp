@@ -63,25 +63,26 @@ report::RowSet tradeBillRowSet()
 {
     return report::RowSet(
         {QStringLiteral("emitente_fantasia"), QStringLiteral("emitente_razao"),
-         QStringLiteral("emitente_slogan"), QStringLiteral("emitente_telefone"),
+         QStringLiteral("emitente_slogan"),   QStringLiteral("emitente_telefone"),
          QStringLiteral("emitente_endereco"), QStringLiteral("emitente_cnpj"),
-         QStringLiteral("emitente_ie"), QStringLiteral("data_emissao"),
-         QStringLiteral("fatura_numero"), QStringLiteral("fatura_valor"),
-         QStringLiteral("duplicata_numero"), QStringLiteral("duplicata_valor"),
-         QStringLiteral("data_vencimento"), QStringLiteral("desconto"),
-         QStringLiteral("desconto_ate"), QStringLiteral("condicoes_especiais"),
-         QStringLiteral("sacado_nome"), QStringLiteral("sacado_endereco"),
-         QStringLiteral("sacado_municipio"), QStringLiteral("sacado_uf"),
-         QStringLiteral("sacado_cep"), QStringLiteral("sacado_praca"),
-         QStringLiteral("sacado_cnpj"), QStringLiteral("sacado_ie"),
-         QStringLiteral("notas_ficais"), QStringLiteral("extenso")});
+         QStringLiteral("emitente_ie"),       QStringLiteral("data_emissao"),
+         QStringLiteral("fatura_numero"),     QStringLiteral("fatura_valor"),
+         QStringLiteral("duplicata_numero"),  QStringLiteral("duplicata_valor"),
+         QStringLiteral("data_vencimento"),   QStringLiteral("desconto"),
+         QStringLiteral("desconto_ate"),      QStringLiteral("condicoes_especiais"),
+         QStringLiteral("sacado_nome"),       QStringLiteral("sacado_endereco"),
+         QStringLiteral("sacado_municipio"),  QStringLiteral("sacado_uf"),
+         QStringLiteral("sacado_cep"),        QStringLiteral("sacado_praca"),
+         QStringLiteral("sacado_cnpj"),       QStringLiteral("sacado_ie"),
+         QStringLiteral("notas_ficais"),      QStringLiteral("extenso")});
 }
 
 RenegotiatedSale saleOfInstalment(db::Connection &connection, const QString &codvenda,
                                   double restante)
 {
     QSqlQuery sale = db::exec(
-        connection, QStringLiteral("SELECT NUMERO_CUPOM_FISCAL, TOTAL FROM C000048 WHERE CODIGO = ?"),
+        connection,
+        QStringLiteral("SELECT NUMERO_CUPOM_FISCAL, TOTAL FROM C000048 WHERE CODIGO = ?"),
         {codvenda});
     if (sale.next())
         return {sale.value(0).toString().trimmed(), toCents(sale.value(1).toDouble())};
@@ -91,10 +92,11 @@ RenegotiatedSale saleOfInstalment(db::Connection &connection, const QString &cod
 void appendTradeBill(report::RowSet &bills, const frame::Tfrmmodulo &m, db::Connection &connection,
                      const Instalment &row, double restante, const TradeBillInvoice &invoice)
 {
-    QSqlQuery c = db::exec(connection,
-                           QStringLiteral("SELECT NOME, ENDERECO, BAIRRO, CIDADE, UF, CEP, CPF, RG "
-                                          "FROM C000007 WHERE CODIGO = ?"),
-                           {row.codcliente});
+    QSqlQuery c = db::exec(
+        connection,
+        QStringLiteral("SELECT NOME, ENDERECO, BAIRRO, CIDADE, UF, CEP, CPF, RG "
+                       "FROM C000007 WHERE CODIGO = ?"),
+        {row.codcliente});
     QStringList customer(8);
     if (c.next())
         for (int i = 0; i < 8; ++i)

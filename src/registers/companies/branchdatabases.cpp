@@ -43,8 +43,7 @@ QString BranchDatabases::fileFor(const QString &cnpj) const
     return frame::branchDatabaseFile(m_folder, cnpj);
 }
 
-void BranchDatabases::createEmpty(const db::ConnectionParams &access,
-                                  const QString &target) const
+void BranchDatabases::createEmpty(const db::ConnectionParams &access, const QString &target) const
 {
     if (access.isMySql())
         throw db::Error(QStringLiteral("O banco de dados por loja exige o Firebird."));

@@ -21,12 +21,28 @@ namespace {
 
 // The company columns the issuer row takes under the same name; NOME takes FILIAL.
 const char *const kIssuerColumns[] = {
-    "CODIGO",        "ENDERECO",       "BAIRRO",           "CIDADE",
-    "UF",            "CEP",            "TELEFONE",         "CNPJ",
-    "IE",            "EMAIL",          "RESPONSAVEL",      "FAX",
-    "NUMERO",        "COMPLEMENTO",    "CONTRIBUINTE_IPI", "SUBSTITUTO_TRIBUTARIO",
-    "CONHECIMENTO",  "INSC_MUNICIPAL", "DATA_ABERTURA",    "COD_MUNICIPIO_IBGE",
-    "IBGE",          "FANTASIA",
+    "CODIGO",
+    "ENDERECO",
+    "BAIRRO",
+    "CIDADE",
+    "UF",
+    "CEP",
+    "TELEFONE",
+    "CNPJ",
+    "IE",
+    "EMAIL",
+    "RESPONSAVEL",
+    "FAX",
+    "NUMERO",
+    "COMPLEMENTO",
+    "CONTRIBUINTE_IPI",
+    "SUBSTITUTO_TRIBUTARIO",
+    "CONHECIMENTO",
+    "INSC_MUNICIPAL",
+    "DATA_ABERTURA",
+    "COD_MUNICIPIO_IBGE",
+    "IBGE",
+    "FANTASIA",
 };
 
 // Some issuer columns are narrower than the company's (COMPLEMENTO 30 against 50): the
@@ -40,7 +56,8 @@ QVariant fitIssuerColumn(const QString &column, const QVariant &value)
         return value;
     for (const schema::Column &c : issuer->columns) {
         if (column.compare(QLatin1String(c.name.data(), qsizetype(c.name.size())),
-                           Qt::CaseInsensitive) == 0) {
+                           Qt::CaseInsensitive)
+            == 0) {
             if (c.type == schema::ColumnType::Text && c.length > 0)
                 return value.toString().left(c.length);
             break;
@@ -177,9 +194,8 @@ void CompanyRegister::writeIssuer(db::Connection &connection, const QVariantMap 
     bool hasRow = false;
     bool filled = false;
     {
-        QSqlQuery rows = db::exec(connection,
-                                  QStringLiteral("select codigo, nome from c999999 "
-                                                 "order by codigo"));
+        QSqlQuery rows = db::exec(connection, QStringLiteral("select codigo, nome from c999999 "
+                                                             "order by codigo"));
         if (rows.next()) {
             hasRow = true;
             issuerCode = rows.value(0).toString();
@@ -329,8 +345,7 @@ void CompanyRegister::giveFirstCompanyItsCopy()
         db::Connection copy(QStringLiteral("first-branch"), params);
         copy.open();
         db::Transaction transaction(copy);
-        db::exec(copy, QStringLiteral("delete from c000004 where codigo <> ?"),
-                 {codes.first()});
+        db::exec(copy, QStringLiteral("delete from c000004 where codigo <> ?"), {codes.first()});
         transaction.commit();
         copy.close();
     } catch (const kd::Error &error) {

@@ -11,12 +11,12 @@
 
 namespace kd::db {
 class Connection;
-}
+} // namespace kd::db
 
 namespace kd::frame {
 class BranchSwitch;
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::companies {
 

@@ -14,8 +14,6 @@ namespace kd::companies {
 
 namespace {
 
-
-
 void appendShortString(QByteArray &buffer, char tag, const QByteArray &value)
 {
     buffer.append(tag);
@@ -83,8 +81,7 @@ public:
     void run(const QByteArray &request)
     {
         ISC_STATUS_ARRAY status = {};
-        isc_service_start(status, &m_handle, nullptr, ushort(request.size()),
-                          request.constData());
+        isc_service_start(status, &m_handle, nullptr, ushort(request.size()), request.constData());
         if (db::firebirdFailed(status))
             throw db::Error(db::firebirdStatusText(status));
         const char items[] = {char(isc_info_svc_line)};

@@ -4,7 +4,7 @@
 
 namespace kd::db {
 struct ConnectionParams;
-}
+} // namespace kd::db
 
 namespace kd::companies {
 

@@ -37,11 +37,14 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &services)
         return;
     frame::Tfrmmodulo &modulo = services.modulo;
     ui::RegisterServices &registerServices = *services.registerServices;
-    forms.add(QStringLiteral("Tfrmempresa"), [&modulo, &registerServices](QWidget *owner) {
-        auto *form = new Tfrmempresa(registerServices, modulo, branchModeOf(owner), owner);
-        form->setAttribute(Qt::WA_DeleteOnClose);
-        return form;
-    }, ui::FormRegistry::Kind::Register);
+    forms.add(
+        QStringLiteral("Tfrmempresa"),
+        [&modulo, &registerServices](QWidget *owner) {
+            auto *form = new Tfrmempresa(registerServices, modulo, branchModeOf(owner), owner);
+            form->setAttribute(Qt::WA_DeleteOnClose);
+            return form;
+        },
+        ui::FormRegistry::Kind::Register);
 }
 
 } // namespace kd::companies

@@ -4,11 +4,11 @@
 
 namespace kd::frame {
 struct FrameServices;
-}
+} // namespace kd::frame
 
 namespace kd::ui {
 class FormRegistry;
-}
+} // namespace kd::ui
 
 namespace kd::companies {
 

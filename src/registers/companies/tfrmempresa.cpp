@@ -2,12 +2,12 @@
 
 #include "frame/codehelpers.h"
 #include "frame/datamodule.h"
-#include "platform/ui/databinding.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/text.h"
+#include "platform/ui/databinding.h"
 #include "platform/ui/maskededit.h"
 #include "registers/lookups/tfrmxloc_cidade.h"
 #include "registers/lookups/tfrmxloc_empresa.h"
@@ -49,9 +49,9 @@ const QStringList kRegimes = {
     QStringLiteral("3 - REGIME NORMAL"),
 };
 
-const char *const kNoFlags[] = {"EMPRESA_ESTADUAL", "CONTRIBUINTE_IPI", "OPTANTE_SIMPLES",
-                                "ECF",              "SUBSTITUTO_TRIBUTARIO",
-                                "OPTANTE_SUPER_SIMPLES"};
+const char *const kNoFlags[] = {"EMPRESA_ESTADUAL",      "CONTRIBUINTE_IPI",
+                                "OPTANTE_SIMPLES",       "ECF",
+                                "SUBSTITUTO_TRIBUTARIO", "OPTANTE_SUPER_SIMPLES"};
 
 QString objectNameFor(const QString &field)
 {
@@ -199,8 +199,8 @@ QWidget *Tfrmempresa::buildCompanyPage()
     m_permiteCredito->setEnabled(false);
     ui::bindCheckBox(m_permiteCredito, dataset(), QStringLiteral("PERMITE_CREDITO"), 1, 0);
     f->addWidget(m_permiteCredito, 1, 0, 1, 2);
-    addCombo(f, 2, 0, QStringLiteral("Micro Empresa Estadual"),
-             QStringLiteral("EMPRESA_ESTADUAL"), kNoYes);
+    addCombo(f, 2, 0, QStringLiteral("Micro Empresa Estadual"), QStringLiteral("EMPRESA_ESTADUAL"),
+             kNoYes);
     addCombo(f, 2, 2, QStringLiteral("Contribuinte de IPI"), QStringLiteral("CONTRIBUINTE_IPI"),
              kNoYes);
     addCombo(f, 3, 0, QStringLiteral("Optante pelo Simples"), QStringLiteral("OPTANTE_SIMPLES"),
@@ -214,8 +214,7 @@ QWidget *Tfrmempresa::buildCompanyPage()
     addEdit(f, 5, 2, QStringLiteral("Simples Nacional % "), QStringLiteral("ISS"), 0, false);
     addEdit(f, 6, 0, QStringLiteral("Taxa de PIS % / CST"), QStringLiteral("PIS"), 0, false);
     addEdit(f, 6, 2, QString(), QStringLiteral("CSTPIS"), 0, false);
-    addEdit(f, 7, 0, QStringLiteral("Taxa de COFINS % / CST"), QStringLiteral("COFINS"), 0,
-            false);
+    addEdit(f, 7, 0, QStringLiteral("Taxa de COFINS % / CST"), QStringLiteral("COFINS"), 0, false);
     addEdit(f, 7, 2, QString(), QStringLiteral("CSTCOFINS"), 0, false);
     lower->addWidget(fiscal, 1);
 
@@ -260,10 +259,10 @@ QWidget *Tfrmempresa::buildAccountantPage()
     auto *dados = new QGroupBox(QStringLiteral("Dados da Empresa"), page);
     auto *g = new QGridLayout(dados);
     addEdit(g, 0, 0, QStringLiteral("Nome:"), QStringLiteral("CONTADOR_NOME"), 60, true, 0, 3);
-    addEdit(g, 1, 0, QStringLiteral("Endereço:"), QStringLiteral("CONTADOR_ENDERECO"), 60, true,
-            0, 3);
-    zeroFillOnLeave(addEdit(g, 1, 4, QStringLiteral("Número:"), QStringLiteral("CONTADOR_NUMERO"),
-                            5, true));
+    addEdit(g, 1, 0, QStringLiteral("Endereço:"), QStringLiteral("CONTADOR_ENDERECO"), 60, true, 0,
+            3);
+    zeroFillOnLeave(
+        addEdit(g, 1, 4, QStringLiteral("Número:"), QStringLiteral("CONTADOR_NUMERO"), 5, true));
     addEdit(g, 2, 0, QStringLiteral("Bairro:"), QStringLiteral("CONTADOR_BAIRRO"), 60, true);
     addEdit(g, 2, 2, QStringLiteral("Complemento:"), QStringLiteral("CONTADOR_COMPLEMENTO"), 60,
             true, 0, 3);
@@ -287,8 +286,8 @@ QWidget *Tfrmempresa::buildAccountantPage()
             int(MaskKind::Phone));
     addEdit(g, 5, 4, QStringLiteral("Fax:"), QStringLiteral("CONTADOR_FAX"), 15, false,
             int(MaskKind::Phone));
-    QLineEdit *email = addEdit(g, 6, 0, QStringLiteral("Email:"),
-                               QStringLiteral("CONTADOR_EMAIL"), 60, false, 0, 3);
+    QLineEdit *email = addEdit(g, 6, 0, QStringLiteral("Email:"), QStringLiteral("CONTADOR_EMAIL"),
+                               60, false, 0, 3);
     connect(email, &QLineEdit::textEdited, email, [email](const QString &text) {
         const QString lower = text.toLower();
         if (lower != text) {
@@ -376,9 +375,8 @@ void Tfrmempresa::newRecord()
     filial.field(QStringLiteral("IPI")).setValue(0);
     filial.field(QStringLiteral("ISS")).setValue(0);
     // Both are required by the table: the first company is the main one.
-    const int companies = db::scalar(m_modulo.Conexao,
-                                     QStringLiteral("select count(*) from c000004"))
-                              .toInt();
+    const int companies
+        = db::scalar(m_modulo.Conexao, QStringLiteral("select count(*) from c000004")).toInt();
     if (filial.hasField(QStringLiteral("COD_EMP")))
         filial.field(QStringLiteral("COD_EMP")).setValue(companies == 0 ? 1 : 0);
     if (filial.hasField(QStringLiteral("CAMINHO_BANCO")))
@@ -455,7 +453,8 @@ void Tfrmempresa::crtChanged(int index)
     if (m_crt->currentIndex() != index)
         m_crt->setCurrentIndex(index);
     const bool simples = index < 2;
-    dataset().field(QStringLiteral("OPTANTE_SIMPLES"))
+    dataset()
+        .field(QStringLiteral("OPTANTE_SIMPLES"))
         .setValue(simples ? QStringLiteral("S") : QStringLiteral("N"));
     m_permiteCredito->setEnabled(simples);
 }

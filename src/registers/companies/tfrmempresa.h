@@ -17,7 +17,7 @@ class QTabWidget;
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::companies {
 

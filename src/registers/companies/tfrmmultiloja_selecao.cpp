@@ -84,8 +84,8 @@ void Tfrmmultiloja_selecao::gravar()
 {
     QList<frame::ReplayBranch> branches;
     for (int i = 0; i < m_lojas->count(); ++i) {
-        branches.append({m_names.value(i), m_cnpjs.value(i),
-                         m_lojas->item(i)->checkState() == Qt::Checked});
+        branches.append(
+            {m_names.value(i), m_cnpjs.value(i), m_lojas->item(i)->checkState() == Qt::Checked});
     }
     m_outcome = m_replay.replay(branches, m_current);
     m_selected = m_outcome.selected;

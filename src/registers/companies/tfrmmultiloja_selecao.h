@@ -11,7 +11,7 @@ class QPushButton;
 
 namespace kd::frame {
 class BranchSwitch;
-}
+} // namespace kd::frame
 
 namespace kd::companies {
 

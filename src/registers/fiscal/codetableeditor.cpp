@@ -62,8 +62,8 @@ void CodeTableEditor::prepare()
     db::Dataset &table = m_modulo.dataset(m_spec.dataset);
     try {
         table.close();
-        table.setSql(QStringLiteral("select * from ") + m_spec.table
-                     + QStringLiteral(" order by ") + m_spec.orderBy);
+        table.setSql(QStringLiteral("select * from ") + m_spec.table + QStringLiteral(" order by ")
+                     + m_spec.orderBy);
         table.open();
         table.first();
     } catch (const db::Error &error) {

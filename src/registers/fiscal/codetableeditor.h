@@ -8,11 +8,11 @@
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::ui {
 class RegisterServices;
-}
+} // namespace kd::ui
 
 namespace kd::fiscal {
 
@@ -21,12 +21,12 @@ struct CodeTableSpec
 {
     QString objectName;
     QString caption;
-    QString dataset;        // shared dataset of the data module
+    QString dataset; // shared dataset of the data module
     QString orderBy;
     QString table;
     QList<ui::DataGridColumn> columns;
-    QString deleteText;     // asked of autentica
-    QString deleteLog;      // user-log text before the deleted row's logField
+    QString deleteText; // asked of autentica
+    QString deleteLog;  // user-log text before the deleted row's logField
     QString logField;
 };
 
@@ -39,8 +39,8 @@ class CodeTableEditor : public QDialog
     Q_OBJECT
 
 public:
-    CodeTableEditor(ui::RegisterServices &services, frame::Tfrmmodulo &modulo,
-                    CodeTableSpec spec, QWidget *owner = nullptr);
+    CodeTableEditor(ui::RegisterServices &services, frame::Tfrmmodulo &modulo, CodeTableSpec spec,
+                    QWidget *owner = nullptr);
 
     ui::DataGrid *grid() const { return m_grid; }
     // The show: reopens the table in code order.

@@ -4,7 +4,7 @@
 
 namespace kd::db {
 class Dataset;
-}
+} // namespace kd::db
 
 namespace kd::fiscal {
 

@@ -1,10 +1,10 @@
 #include "registers/fiscal/tfrm_gp_tributacao.h"
 
 #include "frame/datamodule.h"
-#include "platform/ui/databinding.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/ui/databinding.h"
 #include "platform/ui/formregistry.h"
 #include "registers/fiscal/valuecombo.h"
 #include "registers/lookups/tfrmncm.h"
@@ -79,9 +79,8 @@ Tfrm_gp_tributacao::Tfrm_gp_tributacao(ui::RegisterServices &services, frame::Tf
 }
 
 Tfrm_gp_tributacao::Tfrm_gp_tributacao(std::unique_ptr<db::Dataset> query,
-                                       ui::RegisterServices &services,
-                                       frame::Tfrmmodulo &modulo, ui::FormRegistry *forms,
-                                       QWidget *owner)
+                                       ui::RegisterServices &services, frame::Tfrmmodulo &modulo,
+                                       ui::FormRegistry *forms, QWidget *owner)
     : ui::RegisterWindow(services, *query, QStringLiteral("Tributacoes"), owner)
     , m_query(std::move(query))
     , m_modulo(modulo)
@@ -116,12 +115,12 @@ void Tfrm_gp_tributacao::build()
     e->addWidget(new QLabel(QStringLiteral("Tipo:")), 0, 2);
     m_tipo = new QComboBox;
     m_tipo->setObjectName(QStringLiteral("etipo"));
-    m_tipo->addItems({QStringLiteral("Independente"), QStringLiteral("Grupo"),
-                      QStringLiteral("Subgrupo")});
+    m_tipo->addItems(
+        {QStringLiteral("Independente"), QStringLiteral("Grupo"), QStringLiteral("Subgrupo")});
     ui::bindComboBoxIndex(m_tipo, row, QStringLiteral("TIPO"));
     e->addWidget(m_tipo, 0, 3);
-    m_descricao = lineFor(e, 1, 0, QStringLiteral("Descrição:"), row,
-                          QStringLiteral("DESCRICAO"), kDescriptionWidth);
+    m_descricao = lineFor(e, 1, 0, QStringLiteral("Descrição:"), row, QStringLiteral("DESCRICAO"),
+                          kDescriptionWidth);
     QPushButton *grupo = ellipsis(QStringLiteral("bgrupo"));
     connect(grupo, &QPushButton::clicked, this, &Tfrm_gp_tributacao::escolheGrupo);
     e->addWidget(grupo, 1, 2);
@@ -134,9 +133,9 @@ void Tfrm_gp_tributacao::build()
     QPushButton *cst = ellipsis(QStringLiteral("bcst"));
     connect(cst, &QPushButton::clicked, this, &Tfrm_gp_tributacao::pesquisaCst);
     b->addWidget(cst, 0, 4);
-    QComboBox *st = listFor(b, 1, 0, QStringLiteral("ST:"), row, QStringLiteral("ST"),
-                            {QStringLiteral("T"), QStringLiteral("I"), QStringLiteral("N"),
-                             QStringLiteral("F")});
+    QComboBox *st = listFor(
+        b, 1, 0, QStringLiteral("ST:"), row, QStringLiteral("ST"),
+        {QStringLiteral("T"), QStringLiteral("I"), QStringLiteral("N"), QStringLiteral("F")});
     st->setToolTip(
         QStringLiteral("T=Tributado, I=Isento, N=Não Tributado, F=Substituição Tributaria"));
     QLineEdit *ncm = lineFor(b, 1, 2, QStringLiteral("CF/NCM:"), row, QStringLiteral("NCM"), 10);
@@ -172,8 +171,8 @@ void Tfrm_gp_tributacao::build()
     QStringList stored;
     for (const QString &item : incidencias)
         stored << TaxGroupRegister::storedIncidencia(item);
-    listFor(a, 2, 2, QStringLiteral("Incidência:"), row, QStringLiteral("INCIDENCIA"),
-            incidencias, stored);
+    listFor(a, 2, 2, QStringLiteral("Incidência:"), row, QStringLiteral("INCIDENCIA"), incidencias,
+            stored);
     lineFor(a, 3, 0, QStringLiteral("C. Ben. Fiscal:"), row, QStringLiteral("BENE_FISCAL"), 8);
     layout->addWidget(avancada);
 
@@ -275,8 +274,8 @@ void Tfrm_gp_tributacao::escolheGrupo()
     m_modulo.loc_retorno1.clear();
     m_modulo.loc_retorno2.clear();
     if (m_forms)
-        m_forms->open(grupo ? QStringLiteral("Tfrmxloc_grupo") : QStringLiteral("Tfrmxloc_subgrupo"),
-                      this);
+        m_forms->open(
+            grupo ? QStringLiteral("Tfrmxloc_grupo") : QStringLiteral("Tfrmxloc_subgrupo"), this);
     if (m_modulo.loc_retorno1.isEmpty())
         return;
     row.field(grupo ? QStringLiteral("COD_GRUPO") : QStringLiteral("COD_SUBGRUPO"))

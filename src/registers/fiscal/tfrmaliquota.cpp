@@ -42,9 +42,9 @@ QList<ui::DataGridColumn> rateColumns()
         {QStringLiteral("CODIGO"), 6, QStringLiteral("Código")},
         {QStringLiteral("TRIBUTADO"), 6, QStringLiteral("Tribut.?")},
     };
-    for (const char *state : {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO",
-                              "MA", "MG", "MS", "MT", "PA", "PB", "PE", "PI", "PR",
-                              "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP"}) {
+    for (const char *state :
+         {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT",
+          "PA", "PB", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP"}) {
         columns.append({QString::fromLatin1(state), 6, QString::fromLatin1(state)});
     }
     columns.append({QStringLiteral("TOC"), 6, QStringLiteral("TO")});
@@ -106,9 +106,9 @@ void TfrmAliquota::prepare()
         db::Dataset &issuer = *m_modulo.qremitente;
         issuer.close();
         issuer.open();
-        const QString column = issuer.isEmpty()
-                                   ? QString()
-                                   : rateColumnOfState(issuer.field(QStringLiteral("UF")).asString());
+        const QString column = issuer.isEmpty() ? QString()
+                                                : rateColumnOfState(
+                                                    issuer.field(QStringLiteral("UF")).asString());
         const QList<ui::DataGridColumn> columns = rateColumns();
         for (int i = 0; i < columns.size(); ++i) {
             if (!column.isEmpty() && columns.at(i).field == column) {

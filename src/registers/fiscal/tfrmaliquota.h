@@ -5,12 +5,12 @@
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::ui {
 class DataGrid;
 class RegisterServices;
-}
+} // namespace kd::ui
 
 namespace kd::fiscal {
 

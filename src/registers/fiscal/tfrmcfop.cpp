@@ -1,10 +1,10 @@
 #include "registers/fiscal/tfrmcfop.h"
 
 #include "frame/datamodule.h"
-#include "platform/ui/databinding.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/ui/databinding.h"
 #include "registers/lookups/tfrmxloc_cfop.h"
 
 #include <QEvent>
@@ -93,9 +93,8 @@ bool Tfrmcfop::leaveCfop()
     const QString code = m_cfop->text().trimmed();
     if (dataset().state() != db::DatasetState::Insert || code.isEmpty())
         return true;
-    const QVariant found = db::scalar(m_modulo.Conexao,
-                                      QStringLiteral("select count(*) from c000030 where cfop = ?"),
-                                      {code});
+    const QVariant found = db::scalar(
+        m_modulo.Conexao, QStringLiteral("select count(*) from c000030 where cfop = ?"), {code});
     if (found.toInt() == 0)
         return true;
     dialogs::message(dialogs::Icon::Warning, QStringLiteral("Atenção!"),

@@ -6,7 +6,7 @@ class QLineEdit;
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::fiscal {
 

@@ -7,7 +7,7 @@ class QComboBox;
 
 namespace kd::db {
 class Dataset;
-}
+} // namespace kd::db
 
 namespace kd::fiscal {
 

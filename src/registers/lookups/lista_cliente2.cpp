@@ -39,9 +39,12 @@ const VariantDef kDefs[] = {
 };
 
 const QStringList kSituacoes = {
-    QStringLiteral("CADASTRO APROVADO"), QStringLiteral("CADASTRO EM OBSERVAÇÃO"),
-    QStringLiteral("CADASTRO BLOQUEADO"), QStringLiteral("INATIVO"),
-    QStringLiteral("SPC"), QStringLiteral("TODOS"),
+    QStringLiteral("CADASTRO APROVADO"),
+    QStringLiteral("CADASTRO EM OBSERVAÇÃO"),
+    QStringLiteral("CADASTRO BLOQUEADO"),
+    QStringLiteral("INATIVO"),
+    QStringLiteral("SPC"),
+    QStringLiteral("TODOS"),
 };
 
 const QStringList kMeses = {
@@ -64,12 +67,18 @@ QStringList dias()
 QString situacaoText(const QVariant &situacao)
 {
     switch (situacao.toInt()) {
-    case 1: return QStringLiteral("APROVADO");
-    case 2: return QStringLiteral("EM OBERVAÇÃO");
-    case 3: return QStringLiteral("BLOQUEADO");
-    case 4: return QStringLiteral("INATIVO");
-    case 5: return QStringLiteral("SPC");
-    default: return QString();
+    case 1:
+        return QStringLiteral("APROVADO");
+    case 2:
+        return QStringLiteral("EM OBERVAÇÃO");
+    case 3:
+        return QStringLiteral("BLOQUEADO");
+    case 4:
+        return QStringLiteral("INATIVO");
+    case 5:
+        return QStringLiteral("SPC");
+    default:
+        return QString();
     }
 }
 
@@ -95,8 +104,7 @@ Tfrmlista_cliente2::Tfrmlista_cliente2(frame::Tfrmmodulo &modulo, ReportServices
     setWindowTitle(QStringLiteral("CLIENTE | Relatórios"));
     m_combo_cliente = addFilterList(QStringLiteral("combo_cliente"), QStringLiteral("Cliente:"),
                                     {QStringLiteral("Tfrmxloc_cliente"), nullptr, {}});
-    m_combo_vendedor = addFilterList(QStringLiteral("combo_vendedor"),
-                                     QStringLiteral("Vendedor:"),
+    m_combo_vendedor = addFilterList(QStringLiteral("combo_vendedor"), QStringLiteral("Vendedor:"),
                                      {QStringLiteral("Tfrmloc_funci"),
                                       &modulo.dataset(QStringLiteral("qrfunci")),
                                       QStringLiteral("NOME")});
@@ -119,8 +127,8 @@ Tfrmlista_cliente2::Tfrmlista_cliente2(frame::Tfrmmodulo &modulo, ReportServices
     m_qrregiao->addCalculatedField(QStringLiteral("regiao"));
     m_qrregiao->setOnCalcFields([this](db::Dataset &ds) {
         ds.field(QStringLiteral("regiao"))
-            .setValue(m_regionNames.value(ds.field(QStringLiteral("CODREGIAO")).asString()
-                                              .trimmed()));
+            .setValue(
+                m_regionNames.value(ds.field(QStringLiteral("CODREGIAO")).asString().trimmed()));
     });
     m_fxcliente = std::make_unique<report::DatasetSource>(*m_qrcliente);
     m_fxcliente2 = std::make_unique<report::DatasetSource>(*m_qrcidade);
@@ -192,8 +200,8 @@ Tfrmlista_cliente2::Selection Tfrmlista_cliente2::selection(bool birthdays)
         if (m_combo_dia->currentIndex() > 0) {
             const QString dia = m_combo_dia->currentText();
             s.params.insert(QStringLiteral("nascimento"), dia + '/' + mes + '%');
-            header().setLine(2, QStringLiteral("DIA: %1   MÊS: %2")
-                                    .arg(dia, m_combo_mes->currentText()));
+            header().setLine(
+                2, QStringLiteral("DIA: %1   MÊS: %2").arg(dia, m_combo_mes->currentText()));
         } else {
             s.params.insert(QStringLiteral("nascimento"), QStringLiteral("%/") + mes + "/%");
             header().setLine(2, QStringLiteral("MÊS: ") + m_combo_mes->currentText());
@@ -237,14 +245,13 @@ void Tfrmlista_cliente2::calcCustomer(db::Dataset &ds)
     ds.field(QStringLiteral("pessoa"))
         .setValue(ds.field(QStringLiteral("TIPO")).asInt() == 2 ? QStringLiteral("JURIDICA")
                                                                 : QStringLiteral("FISICA"));
-    ds.field(QStringLiteral("sit")).setValue(situacaoText(ds.field(QStringLiteral("SITUACAO"))
-                                                              .value()));
+    ds.field(QStringLiteral("sit"))
+        .setValue(situacaoText(ds.field(QStringLiteral("SITUACAO")).value()));
     ds.field(QStringLiteral("regiao"))
-        .setValue(m_regionNames.value(ds.field(QStringLiteral("CODREGIAO")).asString()
-                                          .trimmed()));
+        .setValue(m_regionNames.value(ds.field(QStringLiteral("CODREGIAO")).asString().trimmed()));
     ds.field(QStringLiteral("vendedor"))
-        .setValue(m_sellerNames.value(ds.field(QStringLiteral("CODVENDEDOR")).asString()
-                                          .trimmed()));
+        .setValue(
+            m_sellerNames.value(ds.field(QStringLiteral("CODVENDEDOR")).asString().trimmed()));
 }
 
 ReportWindow::Run Tfrmlista_cliente2::prepareRun()

@@ -24,8 +24,7 @@ ui::FormRegistry::Factory factory(frame::Tfrmmodulo &modulo, ReportServices &ser
 void registerListForms(ui::FormRegistry &forms, frame::Tfrmmodulo &modulo,
                        ReportServices &services)
 {
-    forms.add(QStringLiteral("Tfrmlista_cliente2"),
-              factory<Tfrmlista_cliente2>(modulo, services));
+    forms.add(QStringLiteral("Tfrmlista_cliente2"), factory<Tfrmlista_cliente2>(modulo, services));
     forms.add(QStringLiteral("Tfrmlista_funcionario2"),
               factory<Tfrmlista_funcionario2>(modulo, services));
 }

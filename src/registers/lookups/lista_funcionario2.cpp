@@ -21,8 +21,8 @@ RegisterListSpec Tfrmlista_funcionario2::listSpec()
     return spec;
 }
 
-Tfrmlista_funcionario2::Tfrmlista_funcionario2(frame::Tfrmmodulo &modulo,
-                                               ReportServices &services, QWidget *owner)
+Tfrmlista_funcionario2::Tfrmlista_funcionario2(frame::Tfrmmodulo &modulo, ReportServices &services,
+                                               QWidget *owner)
     : RegisterListWindow(modulo, services, listSpec(), owner)
 {
     setObjectName(QStringLiteral("frmlista_funcionario2"));

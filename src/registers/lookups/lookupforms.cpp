@@ -35,26 +35,25 @@ void offerRegister(ui::FormRegistry &forms, Window *window, const QString &regis
 {
     if (!forms.contains(registerClass))
         return;
-    window->setRegisterAction([&forms, window, registerClass] {
-        forms.open(registerClass, window);
-    });
+    window->setRegisterAction(
+        [&forms, window, registerClass] { forms.open(registerClass, window); });
 }
 
 template<typename Window>
 void add(ui::FormRegistry &forms, frame::Tfrmmodulo &modulo, const QString &className,
          const QString &registerClass = {}, bool freedOnClose = true)
 {
-    forms.add(className, [&forms, &modulo, registerClass, freedOnClose](QWidget *owner)
-                             -> QDialog * {
-        auto *window = new Window(modulo, owner);
-        if (freedOnClose)
-            window->setAttribute(Qt::WA_DeleteOnClose);
-        if constexpr (requires { window->setRegisterAction(nullptr); }) {
-            if (!registerClass.isEmpty())
-                offerRegister(forms, window, registerClass);
-        }
-        return window;
-    });
+    forms.add(className,
+              [&forms, &modulo, registerClass, freedOnClose](QWidget *owner) -> QDialog * {
+                  auto *window = new Window(modulo, owner);
+                  if (freedOnClose)
+                      window->setAttribute(Qt::WA_DeleteOnClose);
+                  if constexpr (requires { window->setRegisterAction(nullptr); }) {
+                      if (!registerClass.isEmpty())
+                          offerRegister(forms, window, registerClass);
+                  }
+                  return window;
+              });
 }
 
 } // namespace
@@ -83,7 +82,8 @@ void registerForms(ui::FormRegistry &forms, frame::Tfrmmodulo &modulo)
     add<Tfrmloc_contacorrente>(forms, modulo, QStringLiteral("Tfrmloc_contacorrente"));
     add<Tfrmloc_cliente>(forms, modulo, QStringLiteral("Tfrmloc_cliente"), clientes);
     add<TfrmLoc_fornecedor>(forms, modulo, QStringLiteral("TfrmLoc_fornecedor"), fornecedores);
-    add<Tfrmloc_transportador>(forms, modulo, QStringLiteral("Tfrmloc_transportador"), transportadores);
+    add<Tfrmloc_transportador>(forms, modulo, QStringLiteral("Tfrmloc_transportador"),
+                               transportadores);
     add<Tfrmloc_filial>(forms, modulo, QStringLiteral("Tfrmloc_filial"));
     add<Tfrmloc_aliquota>(forms, modulo, QStringLiteral("Tfrmloc_aliquota"));
     add<Tfrmxloc_tributos>(forms, modulo, QStringLiteral("Tfrmxloc_tributos"), {}, false);

@@ -5,11 +5,11 @@
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::ui {
 class FormRegistry;
-}
+} // namespace kd::ui
 
 namespace kd::lookups {
 

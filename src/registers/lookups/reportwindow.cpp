@@ -37,8 +37,8 @@ QStringList headerColumns()
         columns << QStringLiteral("LINHA%1").arg(i);
     for (int i = 1; i <= 35; ++i)
         columns << QStringLiteral("VALOR%1").arg(i);
-    columns << QStringLiteral("TEXTO_GRANDE") << QStringLiteral("TP")
-            << QStringLiteral("VALOR36") << QStringLiteral("LINHA11");
+    columns << QStringLiteral("TEXTO_GRANDE") << QStringLiteral("TP") << QStringLiteral("VALOR36")
+            << QStringLiteral("LINHA11");
     for (int i : {37, 38, 39, 40, 41, 42, 50, 51})
         columns << QStringLiteral("VALOR%1").arg(i);
     return columns;
@@ -48,7 +48,10 @@ QStringList headerColumns()
 class Finally
 {
 public:
-    explicit Finally(std::function<void()> action) : m_action(std::move(action)) {}
+    explicit Finally(std::function<void()> action)
+        : m_action(std::move(action))
+    {
+    }
     ~Finally() { m_action(); }
     Finally(const Finally &) = delete;
     Finally &operator=(const Finally &) = delete;
@@ -61,8 +64,7 @@ private:
 
 // --- FrameReportServices -------------------------------------------------------------
 
-FrameReportServices::FrameReportServices(frame::UserLog &userLog,
-                                         frame::Permissions &permissions,
+FrameReportServices::FrameReportServices(frame::UserLog &userLog, frame::Permissions &permissions,
                                          ui::FormRegistry &forms, QString programFolder)
     : m_userLog(userLog)
     , m_permissions(permissions)
@@ -129,8 +131,7 @@ QVariant ReportHeader::value(const QString &column) const
 
 // --- ReportWindow ------------------------------------------------------------------------
 
-ReportWindow::ReportWindow(frame::Tfrmmodulo &modulo, ReportServices &services,
-                           QWidget *owner)
+ReportWindow::ReportWindow(frame::Tfrmmodulo &modulo, ReportServices &services, QWidget *owner)
     : QDialog(owner)
     , m_modulo(modulo)
     , m_services(services)
@@ -147,8 +148,8 @@ void ReportWindow::buildWindow()
     m_filters = new QGridLayout;
     m_filters->setColumnStretch(1, 1);
     layout->addLayout(m_filters);
-    m_combo_relatorio = addList(QStringLiteral("combo_relatorio"),
-                                QStringLiteral("Relatório:"), {});
+    m_combo_relatorio = addList(QStringLiteral("combo_relatorio"), QStringLiteral("Relatório:"),
+                                {});
     connect(m_combo_relatorio, &QComboBox::currentIndexChanged, this,
             [this] { variantChanged(); });
     layout->addStretch(1);

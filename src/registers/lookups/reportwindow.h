@@ -26,17 +26,17 @@ class QPushButton;
 
 namespace kd::db {
 class Dataset;
-}
+} // namespace kd::db
 
 namespace kd::frame {
 class Permissions;
 class Tfrmmodulo;
 class UserLog;
-}
+} // namespace kd::frame
 
 namespace kd::ui {
 class FormRegistry;
-}
+} // namespace kd::ui
 
 namespace kd::lookups {
 
@@ -101,11 +101,11 @@ private:
 // Where a filter list's "SELECIONAR" looks the record up.
 struct FilterLookup
 {
-    QString className;               // the look-up window
+    QString className; // the look-up window
     // Search windows (Tfrmxloc_) hand the choice back in loc_retorno1 and loc_retorno2;
     // locate windows (Tfrmloc_) leave this dataset on the chosen row.
     db::Dataset *located = nullptr;
-    QString nameField;               // locate windows: the name shown after the code
+    QString nameField; // locate windows: the name shown after the code
 };
 
 class ReportWindow : public QDialog
@@ -116,16 +116,15 @@ public:
     // One preview as the member sets it up.
     struct Run
     {
-        QString title;         // LINHA1
-        QString templateName;  // "rel\\f000001.fr3"
-        QString userLog;       // kind 0 entry after the preview; empty: none
+        QString title;        // LINHA1
+        QString templateName; // "rel\\f000001.fr3"
+        QString userLog;      // kind 0 entry after the preview; empty: none
         QList<QPair<QString, report::RowSource *>> datasets;
     };
     // Shows the prepared report; by default the modal preview. Tests read the pages.
     using PreviewRunner = std::function<void(report::Report &)>;
 
-    ReportWindow(frame::Tfrmmodulo &modulo, ReportServices &services,
-                 QWidget *owner = nullptr);
+    ReportWindow(frame::Tfrmmodulo &modulo, ReportServices &services, QWidget *owner = nullptr);
     ~ReportWindow() override;
 
     frame::Tfrmmodulo &modulo() const { return m_modulo; }
@@ -167,8 +166,7 @@ protected:
     virtual void variantChanged() {}
 
     // Building the window: a labelled drop-down list in the next row of the filter area.
-    QComboBox *addList(const QString &objectName, const QString &label,
-                       const QStringList &items);
+    QComboBox *addList(const QString &objectName, const QString &label, const QStringList &items);
     QLabel *labelOf(QComboBox *combo) const { return m_labels.value(combo); }
     // The list and its label shown or hidden together.
     void showList(QComboBox *combo, bool visible);
@@ -213,14 +211,14 @@ struct ListVariant
 struct RegisterListSpec
 {
     QString caption;
-    QString table;           // from the members' fixed table, never from input
-    QString datasetName;     // the records as the templates read them ("fsfuncionario")
-    QString filterName;      // "combo_funcionario"
-    QString filterLabel;     // "Funcionário:"
-    QString lookupClass;     // "Tfrmxloc_Funcionario"
-    QString headerPrefix;    // LINHA3: "FUNCIONÁRIO: " and the item
+    QString table;        // from the members' fixed table, never from input
+    QString datasetName;  // the records as the templates read them ("fsfuncionario")
+    QString filterName;   // "combo_funcionario"
+    QString filterLabel;  // "Funcionário:"
+    QString lookupClass;  // "Tfrmxloc_Funcionario"
+    QString headerPrefix; // LINHA3: "FUNCIONÁRIO: " and the item
     QList<ListVariant> variants;
-    QString userLogPrefix;   // followed by the variant; empty: no entry
+    QString userLogPrefix; // followed by the variant; empty: no entry
     bool userLogWithoutAccents = false;
     // Computed fields of the records and the hook that fills them.
     QStringList calculatedFields;
@@ -234,8 +232,8 @@ class RegisterListWindow : public ReportWindow
     Q_OBJECT
 
 public:
-    RegisterListWindow(frame::Tfrmmodulo &modulo, ReportServices &services,
-                       RegisterListSpec spec, QWidget *owner = nullptr);
+    RegisterListWindow(frame::Tfrmmodulo &modulo, ReportServices &services, RegisterListSpec spec,
+                       QWidget *owner = nullptr);
     ~RegisterListWindow() override;
 
     const RegisterListSpec &spec() const { return m_spec; }

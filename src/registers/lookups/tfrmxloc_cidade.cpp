@@ -26,12 +26,8 @@ ui::SearchSpec Tfrmxloc_cidade::searchSpec()
     spec.locSql = ui::LocSqlUse::NamePrefix;
     spec.prefixColumn = QStringLiteral("CIDADE");
     spec.returns = {
-        {QStringLiteral("codigo")},
-        {QStringLiteral("CIDADE")},
-        {QStringLiteral("UF")},
-        {QStringLiteral("ESTADO")},
-        {QStringLiteral("IBGE")},
-        {QStringLiteral("MUNICIPIO")},
+        {QStringLiteral("codigo")}, {QStringLiteral("CIDADE")}, {QStringLiteral("UF")},
+        {QStringLiteral("ESTADO")}, {QStringLiteral("IBGE")},   {QStringLiteral("MUNICIPIO")},
     };
     spec.escClears = 6;
     spec.closeClearsLocSql = true;

@@ -3,7 +3,6 @@
 #include "frame/datamodule.h"
 #include "frame/shareddatasets.h"
 #include "platform/db/connection.h"
-#include "platform/ui/databinding.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
@@ -11,16 +10,18 @@
 #include "platform/text/numberformat.h"
 #include "platform/text/text.h"
 #include "platform/ui/codefield.h"
+#include "platform/ui/databinding.h"
 #include "platform/ui/datagrid.h"
+#include "platform/ui/fieldfactory.h"
 #include "platform/ui/formregistry.h"
 #include "platform/ui/maskededit.h"
-#include "platform/ui/fieldfactory.h"
+#include "registers/lookups/tfrmxloc_cliente.h"
 #include "registers/partners/cliente_inicio.h"
 #include "registers/partners/customerregister.h"
 #include "registers/partners/partnerchecks.h"
-#include "registers/lookups/tfrmxloc_cliente.h"
 
 #include <QAbstractTableModel>
+#include <QBuffer>
 #include <QCamera>
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,7 +49,6 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
-#include <QBuffer>
 #include <QVBoxLayout>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -70,34 +70,33 @@ const QStringList kStates = {
     QStringLiteral("RO"), QStringLiteral("RR"), QStringLiteral("RS"), QStringLiteral("SC"),
     QStringLiteral("SE"), QStringLiteral("SP"), QStringLiteral("TO")};
 
-const QStringList kSituacoes = {QStringLiteral("CADASTRO APROVADO"),
-                                QStringLiteral("CADASTRO EM OBSERVAÇÃO"),
-                                QStringLiteral("CADASTRO BLOQUEADO"), QStringLiteral("INATIVO"),
-                                QStringLiteral("SPC")};
+const QStringList kSituacoes = {
+    QStringLiteral("CADASTRO APROVADO"), QStringLiteral("CADASTRO EM OBSERVAÇÃO"),
+    QStringLiteral("CADASTRO BLOQUEADO"), QStringLiteral("INATIVO"), QStringLiteral("SPC")};
 
 const QStringList kOrgaos = {
-    QStringLiteral("SSP"),    QStringLiteral("PMMG"),  QStringLiteral("PCMG"),
-    QStringLiteral("CNT"),    QStringLiteral("DIC"),   QStringLiteral("CTPS"),
-    QStringLiteral("FGTS"),   QStringLiteral("IFP"),   QStringLiteral("IPF"),
-    QStringLiteral("IML"),    QStringLiteral("MTE"),   QStringLiteral("MMA"),
-    QStringLiteral("MAE"),    QStringLiteral("MEX"),   QStringLiteral("POF"),
-    QStringLiteral("POM"),    QStringLiteral("SES"),   QStringLiteral("SSP"),
-    QStringLiteral("SJS"),    QStringLiteral("SJTS"),  QStringLiteral("COREN"),
-    QStringLiteral("CRA"),    QStringLiteral("CRAS"),  QStringLiteral("CRB"),
-    QStringLiteral("CRC"),    QStringLiteral("CRE"),   QStringLiteral("CREA"),
-    QStringLiteral("CRECI"),  QStringLiteral("CREFIT"), QStringLiteral("CRF"),
-    QStringLiteral("CRM"),    QStringLiteral("CRN"),   QStringLiteral("CRO"),
-    QStringLiteral("CRP"),    QStringLiteral("CRPRE"), QStringLiteral("CRQ"),
-    QStringLiteral("CRRC"),   QStringLiteral("CRMV"),  QStringLiteral("DPF"),
-    QStringLiteral("EST"),    QStringLiteral("ICLA"),  QStringLiteral("OAB"),
-    QStringLiteral("OMB"),    QStringLiteral("IFP"),   QStringLiteral("OUT")};
+    QStringLiteral("SSP"),   QStringLiteral("PMMG"),   QStringLiteral("PCMG"),
+    QStringLiteral("CNT"),   QStringLiteral("DIC"),    QStringLiteral("CTPS"),
+    QStringLiteral("FGTS"),  QStringLiteral("IFP"),    QStringLiteral("IPF"),
+    QStringLiteral("IML"),   QStringLiteral("MTE"),    QStringLiteral("MMA"),
+    QStringLiteral("MAE"),   QStringLiteral("MEX"),    QStringLiteral("POF"),
+    QStringLiteral("POM"),   QStringLiteral("SES"),    QStringLiteral("SSP"),
+    QStringLiteral("SJS"),   QStringLiteral("SJTS"),   QStringLiteral("COREN"),
+    QStringLiteral("CRA"),   QStringLiteral("CRAS"),   QStringLiteral("CRB"),
+    QStringLiteral("CRC"),   QStringLiteral("CRE"),    QStringLiteral("CREA"),
+    QStringLiteral("CRECI"), QStringLiteral("CREFIT"), QStringLiteral("CRF"),
+    QStringLiteral("CRM"),   QStringLiteral("CRN"),    QStringLiteral("CRO"),
+    QStringLiteral("CRP"),   QStringLiteral("CRPRE"),  QStringLiteral("CRQ"),
+    QStringLiteral("CRRC"),  QStringLiteral("CRMV"),   QStringLiteral("DPF"),
+    QStringLiteral("EST"),   QStringLiteral("ICLA"),   QStringLiteral("OAB"),
+    QStringLiteral("OMB"),   QStringLiteral("IFP"),    QStringLiteral("OUT")};
 
 const QStringList kParentescos = {
-    QStringLiteral("AMIGO(A)"),  QStringLiteral("AVO"),       QStringLiteral("COLEGA TRABALHO"),
-    QStringLiteral("CONJUGE"),   QStringLiteral("CUNHADO(A)"), QStringLiteral("FILHO(A)"),
-    QStringLiteral("IRMA(O)"),   QStringLiteral("MAE"),       QStringLiteral("NETO(A)"),
-    QStringLiteral("PAI"),       QStringLiteral("SOBRINHO(A)"), QStringLiteral("SOGRO(A)"),
-    QStringLiteral("TIO(A)"),    QStringLiteral("VIZINHO(A)")};
+    QStringLiteral("AMIGO(A)"), QStringLiteral("AVO"),         QStringLiteral("COLEGA TRABALHO"),
+    QStringLiteral("CONJUGE"),  QStringLiteral("CUNHADO(A)"),  QStringLiteral("FILHO(A)"),
+    QStringLiteral("IRMA(O)"),  QStringLiteral("MAE"),         QStringLiteral("NETO(A)"),
+    QStringLiteral("PAI"),      QStringLiteral("SOBRINHO(A)"), QStringLiteral("SOGRO(A)"),
+    QStringLiteral("TIO(A)"),   QStringLiteral("VIZINHO(A)")};
 
 QColor situacaoColor(int index)
 {
@@ -327,17 +326,16 @@ void Tfrmcliente::buildWindow()
     m_pcabecalho = new QWidget(pficha());
     m_pcabecalho->setObjectName(QStringLiteral("pcabecalho"));
     auto *header = new QHBoxLayout(m_pcabecalho);
-    m_ecodigo = m_factory->add(m_pcabecalho,
-                               {QStringLiteral("Código:"), QStringLiteral("CODIGO"), 0,
-                                TextCase::AsTyped, FieldKind::ReadOnly});
+    m_ecodigo = m_factory->add(m_pcabecalho, {QStringLiteral("Código:"), QStringLiteral("CODIGO"),
+                                              0, TextCase::AsTyped, FieldKind::ReadOnly});
     m_ecodigo->setFocusPolicy(Qt::NoFocus);
     m_ecodigo->setMaximumWidth(80);
     // The kind is written from the list's position when the record is saved.
     m_etipo = m_factory->addList(m_pcabecalho, {QStringLiteral("Pessoa:"), QStringLiteral("TIPO")},
                                  {QStringLiteral("FISICA"), QStringLiteral("JURIDICA")}, false,
                                  ui::FieldFactory::ListValue::Unbound);
-    m_enome = m_factory->add(m_pcabecalho, {QStringLiteral("Nome:"), QStringLiteral("NOME"), 80,
-                                            TextCase::Upper});
+    m_enome = m_factory->add(
+        m_pcabecalho, {QStringLiteral("Nome:"), QStringLiteral("NOME"), 80, TextCase::Upper});
     header->setStretchFactor(m_enome, 1);
     // The situation caption stays readable while the header is locked.
     auto *headerRow = new QHBoxLayout;
@@ -361,16 +359,13 @@ void Tfrmcliente::buildWindow()
     auto *body = new QHBoxLayout;
     m_lista_paginas = new QListWidget(pficha());
     m_lista_paginas->setObjectName(QStringLiteral("lista_paginas"));
-    m_lista_paginas->addItems({QStringLiteral("1 - Informações Cadastrais"),
-                               QStringLiteral("2 - Mov. Financeiro"),
-                               QStringLiteral("3 - Adicionais"),
-                               QStringLiteral("4 - Infor. de Compra"),
-                               QStringLiteral("5 - Serviços Periódicos"),
-                               QStringLiteral("6 - Histórico"), QStringLiteral("7 - Foto"),
-                               QStringLiteral("12 - Ótica"), QStringLiteral("8 - Infor. Pessoais"),
-                               QStringLiteral("9 - Infor. Municipais"),
-                               QStringLiteral("10 - Referências"),
-                               QStringLiteral("11 - Responsáveis")});
+    m_lista_paginas->addItems(
+        {QStringLiteral("1 - Informações Cadastrais"), QStringLiteral("2 - Mov. Financeiro"),
+         QStringLiteral("3 - Adicionais"), QStringLiteral("4 - Infor. de Compra"),
+         QStringLiteral("5 - Serviços Periódicos"), QStringLiteral("6 - Histórico"),
+         QStringLiteral("7 - Foto"), QStringLiteral("12 - Ótica"),
+         QStringLiteral("8 - Infor. Pessoais"), QStringLiteral("9 - Infor. Municipais"),
+         QStringLiteral("10 - Referências"), QStringLiteral("11 - Responsáveis")});
     m_lista_paginas->setMaximumWidth(170);
     m_lista_paginas->setFocusPolicy(Qt::NoFocus);
     body->addWidget(m_lista_paginas);
@@ -493,15 +488,15 @@ QWidget *Tfrmcliente::buildCadastro()
     const auto lower = TextCase::Lower;
     const auto plain = TextCase::AsTyped;
     // Made in the order Enter goes through them.
-    m_factory->add(m_pdados, {{QStringLiteral("Apelido:"), QStringLiteral("APELIDO"), 50, upper},
-                              {QStringLiteral("Endereço:"), QStringLiteral("ENDERECO"), 80, upper},
-                              {QStringLiteral("Número:"), QStringLiteral("NUMERO"), 5, upper},
-                              {QStringLiteral("Bairro:"), QStringLiteral("BAIRRO"), 60, upper},
-                              {QStringLiteral("Complemento:"), QStringLiteral("COMPLEMENTO"), 80,
-                               upper}});
-    QLineEdit *cidade = m_factory->add(m_pdados, {QStringLiteral("Cidade:"),
-                                                  QStringLiteral("CIDADE"), 40, plain,
-                                                  FieldKind::ReadOnly});
+    m_factory->add(m_pdados,
+                   {{QStringLiteral("Apelido:"), QStringLiteral("APELIDO"), 50, upper},
+                    {QStringLiteral("Endereço:"), QStringLiteral("ENDERECO"), 80, upper},
+                    {QStringLiteral("Número:"), QStringLiteral("NUMERO"), 5, upper},
+                    {QStringLiteral("Bairro:"), QStringLiteral("BAIRRO"), 60, upper},
+                    {QStringLiteral("Complemento:"), QStringLiteral("COMPLEMENTO"), 80, upper}});
+    QLineEdit *cidade = m_factory->add(
+        m_pdados,
+        {QStringLiteral("Cidade:"), QStringLiteral("CIDADE"), 40, plain, FieldKind::ReadOnly});
     watchLeave(cidade);
     auto *bcidade = new QPushButton(QStringLiteral("..."), m_pdados);
     bcidade->setObjectName(QStringLiteral("bcidade"));
@@ -517,8 +512,8 @@ QWidget *Tfrmcliente::buildCadastro()
     m_factory->add(m_pdados,
                    {QStringLiteral("CEP:"), QStringLiteral("CEP"), 8, plain, FieldKind::Cep});
     m_ecodregiao = static_cast<ui::CodeField *>(
-        m_factory->add(m_pdados, {QStringLiteral("Região:"), QStringLiteral("CODREGIAO"), 6,
-                                  plain, FieldKind::Code}));
+        m_factory->add(m_pdados, {QStringLiteral("Região:"), QStringLiteral("CODREGIAO"), 6, plain,
+                                  FieldKind::Code}));
     m_ecodregiao->setMaximumWidth(80);
     m_lregiao = new QLabel(m_pdados);
     m_lregiao->setObjectName(QStringLiteral("lnome_regiao"));
@@ -537,22 +532,20 @@ QWidget *Tfrmcliente::buildCadastro()
 
     m_lusuario = new QLabel(m_pdados);
     m_lusuario->setObjectName(QStringLiteral("lusuario"));
-    QLineEdit *cadastro = m_factory->add(m_pdados, {QStringLiteral("Data:"),
-                                                    QStringLiteral("DATA_CADASTRO"), 10, plain,
-                                                    FieldKind::Date});
+    QLineEdit *cadastro = m_factory->add(
+        m_pdados,
+        {QStringLiteral("Data:"), QStringLiteral("DATA_CADASTRO"), 10, plain, FieldKind::Date});
     watchLeave(cadastro);
-    m_enascimento = m_factory->add(m_pdados, {QStringLiteral("Nascimento:"),
-                                              QStringLiteral("NASCIMENTO"), 10, plain,
-                                              FieldKind::Date});
+    m_enascimento = m_factory->add(
+        m_pdados,
+        {QStringLiteral("Nascimento:"), QStringLiteral("NASCIMENTO"), 10, plain, FieldKind::Date});
     watchLeave(m_enascimento);
-    m_factory->add(m_pdados,
-                   {{QStringLiteral("Residencial"), QStringLiteral("TELEFONE1"), 14, plain,
-                     FieldKind::Phone},
-                    {QStringLiteral("Comercial:"), QStringLiteral("TELEFONE2"), 14, plain,
-                     FieldKind::Phone},
-                    {QStringLiteral("Celular:"), QStringLiteral("CELULAR"), 14, plain,
-                     FieldKind::Mobile},
-                    {QStringLiteral("RG:"), QStringLiteral("RG"), 25, upper}});
+    m_factory->add(
+        m_pdados,
+        {{QStringLiteral("Residencial"), QStringLiteral("TELEFONE1"), 14, plain, FieldKind::Phone},
+         {QStringLiteral("Comercial:"), QStringLiteral("TELEFONE2"), 14, plain, FieldKind::Phone},
+         {QStringLiteral("Celular:"), QStringLiteral("CELULAR"), 14, plain, FieldKind::Mobile},
+         {QStringLiteral("RG:"), QStringLiteral("RG"), 25, upper}});
     QComboBox *orgao = m_factory->addList(
         m_pdados, {QStringLiteral("Org"), QStringLiteral("RG_ORGAO"), 0, upper}, kOrgaos);
     orgao->setCurrentIndex(-1);
@@ -563,12 +556,12 @@ QWidget *Tfrmcliente::buildCadastro()
         m_pdados, {QStringLiteral("UF:"), QStringLiteral("RG_ESTADO"), 0, upper}, rgStates);
     rgEstado->setCurrentIndex(-1);
     watchLeave(rgEstado);
-    QLineEdit *emissao = m_factory->add(m_pdados, {QStringLiteral("Emiss:"),
-                                                   QStringLiteral("RG_EMISSAO"), 10, plain,
-                                                   FieldKind::Date});
+    QLineEdit *emissao = m_factory->add(
+        m_pdados,
+        {QStringLiteral("Emiss:"), QStringLiteral("RG_EMISSAO"), 10, plain, FieldKind::Date});
     watchLeave(emissao);
-    m_ecpf = m_factory->add(m_pdados, {QStringLiteral("CPF"), QStringLiteral("CPF"), 18, plain,
-                                       FieldKind::Digits});
+    m_ecpf = m_factory->add(
+        m_pdados, {QStringLiteral("CPF"), QStringLiteral("CPF"), 18, plain, FieldKind::Digits});
     watchLeave(m_ecpf);
 
     put(QStringLiteral("APELIDO"), 0, 0, 3);
@@ -608,8 +601,8 @@ QWidget *Tfrmcliente::buildCadastro()
     m_bcad->setMaximumWidth(28);
     credit->addWidget(m_bcad);
     connect(m_bcad, &QPushButton::clicked, this, &Tfrmcliente::liberarCredito);
-    QLineEdit *limite = m_factory->add(m_gcredito, {QStringLiteral("Limite:"),
-                                                    QStringLiteral("LIMITE")});
+    QLineEdit *limite = m_factory->add(m_gcredito,
+                                       {QStringLiteral("Limite:"), QStringLiteral("LIMITE")});
     setEnterTarget(limite, m_enascimento);
     // The situation is written from the list's position when the record is saved.
     m_esituacao = m_factory->addList(m_gcredito,
@@ -618,9 +611,9 @@ QWidget *Tfrmcliente::buildCadastro()
     m_esituacao->setAutoFillBackground(true);
     // "lsituacao" is the header's situation caption.
     m_factory->label(QStringLiteral("SITUACAO"))->setObjectName(QString());
-    m_factory->add(m_gcredito, {QStringLiteral("Última Compra:"),
-                                QStringLiteral("DATA_ULTIMACOMPRA"), 10, plain,
-                                FieldKind::ReadOnly});
+    m_factory->add(m_gcredito,
+                   {QStringLiteral("Última Compra:"), QStringLiteral("DATA_ULTIMACOMPRA"), 10,
+                    plain, FieldKind::ReadOnly});
     credit->addStretch(1);
     layout->addWidget(m_gcredito);
 
@@ -646,13 +639,13 @@ QWidget *Tfrmcliente::buildCadastro()
         {QStringLiteral("CASADO(A)"), QStringLiteral("SOLTEIRO(A)"), QStringLiteral("VIUVO(A)"),
          QStringLiteral("AMASIADO(A)"), QStringLiteral("DESQUITADO(A)")},
         false);
-    QLineEdit *conjuge = m_factory->add(pessoais, {QStringLiteral("Cônjuge:"),
-                                                   QStringLiteral("CONJUGE"), 60, upper});
+    QLineEdit *conjuge = m_factory->add(
+        pessoais, {QStringLiteral("Cônjuge:"), QStringLiteral("CONJUGE"), 60, upper});
     setEnterTarget(civil, conjuge);
     m_factory->addList(pessoais, {QStringLiteral("Sexo:"), QStringLiteral("SEXO")},
                        {QStringLiteral("M"), QStringLiteral("F")}, false);
-    QCheckBox *moradia =
-        m_factory->addCheck(pessoais, QStringLiteral("Casa Própria"), QStringLiteral("MORADIA"));
+    QCheckBox *moradia = m_factory->addCheck(pessoais, QStringLiteral("Casa Própria"),
+                                             QStringLiteral("MORADIA"));
     m_gconvenio = new QGroupBox(QStringLiteral("Convênio"), pessoais);
     m_gconvenio->setObjectName(QStringLiteral("gconvenio"));
     m_gconvenio->setLayout(new QHBoxLayout);
@@ -695,11 +688,11 @@ QWidget *Tfrmcliente::buildCadastro()
     municipais->setObjectName(QStringLiteral("pgmunicipais"));
     municipais->setLayout(new QFormLayout);
     const QList<QLineEdit *> municipal = m_factory->add(
-        municipais, {{QStringLiteral("Cód.IBGE.:"), QStringLiteral("IBGE"), 5, plain,
-                      FieldKind::Digits},
-                     {QStringLiteral("Cód.Município.:"), QStringLiteral("COD_MUNICIPIO_IBGE"), 10,
-                      plain, FieldKind::Digits},
-                     {QStringLiteral("CNAE:"), QStringLiteral("CNAE"), 10}});
+        municipais,
+        {{QStringLiteral("Cód.IBGE.:"), QStringLiteral("IBGE"), 5, plain, FieldKind::Digits},
+         {QStringLiteral("Cód.Município.:"), QStringLiteral("COD_MUNICIPIO_IBGE"), 10, plain,
+          FieldKind::Digits},
+         {QStringLiteral("CNAE:"), QStringLiteral("CNAE"), 10}});
     QLineEdit *municipio = municipal.at(1);
     QLineEdit *cnae = municipal.at(2);
     for (QLineEdit *edit : municipal)
@@ -714,7 +707,8 @@ QWidget *Tfrmcliente::buildCadastro()
     auto *referencias = new QWidget;
     referencias->setObjectName(QStringLiteral("pgreferencias"));
     referencias->setLayout(new QFormLayout);
-    m_factory->add(referencias, {QStringLiteral("Referências:"), QStringLiteral("REF1"), 50, upper});
+    m_factory->add(referencias,
+                   {QStringLiteral("Referências:"), QStringLiteral("REF1"), 50, upper});
     QLineEdit *ref2 = m_factory->add(referencias, {QString(), QStringLiteral("REF2"), 50, upper});
     setEnterTarget(ref2, municipio);
     setEnterTarget(cnae, nullptr);
@@ -748,29 +742,30 @@ QWidget *Tfrmcliente::buildCadastro()
                   {QStringLiteral("Cidade:"), p + QStringLiteral("CIDADE"), 40, upper}});
         if (firstCpf)
             setEnterTarget(firstCpf, first.first());
-        m_factory->addList(tab, {QStringLiteral("UF:"), p + QStringLiteral("UF"), 0, upper},
-                           respStates)
+        m_factory
+            ->addList(tab, {QStringLiteral("UF:"), p + QStringLiteral("UF"), 0, upper}, respStates)
             ->setCurrentIndex(-1);
         QLineEdit *cpf = m_factory
-                             ->add(tab,
-                                   {{QStringLiteral("CEP:"), p + QStringLiteral("CEP"), 8, plain,
-                                     FieldKind::Cep},
-                                    {QStringLiteral("Estado Civil:"),
-                                     p + QStringLiteral("ESTADO_CIVIL"), 30, upper},
-                                    {QStringLiteral("Profissão:"), p + QStringLiteral("PROFISSAO"),
-                                     50, upper},
-                                    {QStringLiteral("RG:"), p + QStringLiteral("RG"), 25, upper},
-                                    {QStringLiteral("CPF:"), p + QStringLiteral("CPF"), 25, upper}})
+                             ->add(
+                                 tab,
+                                 {{QStringLiteral("CEP:"), p + QStringLiteral("CEP"), 8, plain,
+                                   FieldKind::Cep},
+                                  {QStringLiteral("Estado Civil:"),
+                                   p + QStringLiteral("ESTADO_CIVIL"), 30, upper},
+                                  {QStringLiteral("Profissão:"), p + QStringLiteral("PROFISSAO"),
+                                   50, upper},
+                                  {QStringLiteral("RG:"), p + QStringLiteral("RG"), 25, upper},
+                                  {QStringLiteral("CPF:"), p + QStringLiteral("CPF"), 25, upper}})
                              .last();
         // Three pairs a row, as on the other lower pages.
         const struct
         {
             const char *column;
             int row, pair, pairs;
-        } cells[] = {{"NOME", 0, 0, 2},         {"CPF", 0, 2, 1},       {"ENDERECO", 1, 0, 2},
-                     {"BAIRRO", 1, 2, 1},       {"CIDADE", 2, 0, 1},    {"UF", 2, 1, 1},
-                     {"CEP", 2, 2, 1},          {"ESTADO_CIVIL", 3, 0, 1},
-                     {"PROFISSAO", 3, 1, 1},    {"RG", 3, 2, 1}};
+        } cells[] = {{"NOME", 0, 0, 2},   {"CPF", 0, 2, 1},          {"ENDERECO", 1, 0, 2},
+                     {"BAIRRO", 1, 2, 1}, {"CIDADE", 2, 0, 1},       {"UF", 2, 1, 1},
+                     {"CEP", 2, 2, 1},    {"ESTADO_CIVIL", 3, 0, 1}, {"PROFISSAO", 3, 1, 1},
+                     {"RG", 3, 2, 1}};
         for (const auto &cell : cells) {
             const QString column = p + QString::fromLatin1(cell.column);
             QWidget *field = m_factory->field(column);
@@ -810,11 +805,11 @@ QWidget *Tfrmcliente::buildFinanceiro()
     m_qrreceber = std::make_unique<db::Dataset>(conexao,
                                                 CustomerRegister::statement(S::OpenInstalments));
     m_qrreceber->setObjectName(QStringLiteral("qrreceber"));
-    m_qrrecebidas = std::make_unique<db::Dataset>(
-        conexao, CustomerRegister::statement(S::PaidInstalments));
+    m_qrrecebidas = std::make_unique<db::Dataset>(conexao,
+                                                  CustomerRegister::statement(S::PaidInstalments));
     m_qrrecebidas->setObjectName(QStringLiteral("qrrecebidas"));
-    for (db::Dataset *ds : {m_qrvendas.get(), m_qrprodutos.get(), m_qrreceber.get(),
-                            m_qrrecebidas.get()}) {
+    for (db::Dataset *ds :
+         {m_qrvendas.get(), m_qrprodutos.get(), m_qrreceber.get(), m_qrrecebidas.get()}) {
         ds->setFormatter(moneyFormatter);
         for (const char *field : {"TOTAL", "UNITARIO", "VALOR_ORIGINAL", "VALOR_PAGO",
                                   "VALOR_ATUAL", "JUROS", "RESTANTE"})
@@ -828,8 +823,8 @@ QWidget *Tfrmcliente::buildFinanceiro()
         parcela.vencimento = ds.field(QStringLiteral("DATA_VENCIMENTO")).asDate();
         parcela.pagamento = ds.field(QStringLiteral("DATA_PAGAMENTO")).asDate();
         parcela.valorAtual = ds.field(QStringLiteral("VALOR_ATUAL")).asDouble();
-        const ClienteParcelaFiguras f =
-            calculaParcelaCliente(parcela, m_juros, QDate::currentDate());
+        const ClienteParcelaFiguras f = calculaParcelaCliente(parcela, m_juros,
+                                                              QDate::currentDate());
         ds.field(QStringLiteral("situacao2")).setValue(f.situacao2);
         ds.field(QStringLiteral("DIAS")).setValue(f.dias);
         ds.field(QStringLiteral("RESTANTE")).setValue(f.restante);
@@ -915,16 +910,16 @@ QWidget *Tfrmcliente::buildFinanceiro()
     recebidasLayout->addLayout(paidTotal);
     m_pprestacoes->addTab(recebidas, QStringLiteral("RECEBIDAS"));
     prestacoesLayout->addWidget(m_pprestacoes);
-    prestacoesLayout->addWidget(new QLabel(QStringLiteral("DUPLO CLIQUE - Verificar pagamentos"),
-                                           prestacoes));
+    prestacoesLayout->addWidget(
+        new QLabel(QStringLiteral("DUPLO CLIQUE - Verificar pagamentos"), prestacoes));
     connect(m_greceber, &QTableView::doubleClicked, this,
             [this](const QModelIndex &index) { mostrarPagamentos(false, index.row()); });
     connect(m_grecebidas, &QTableView::doubleClicked, this,
             [this](const QModelIndex &index) { mostrarPagamentos(true, index.row()); });
     layout->addWidget(prestacoes, 1, 0, 1, 2);
 
-    auto *mensal = new QGroupBox(QStringLiteral("Movimento de Mensal de compras (Últimos 12 Meses)"),
-                                 page);
+    auto *mensal = new QGroupBox(
+        QStringLiteral("Movimento de Mensal de compras (Últimos 12 Meses)"), page);
     auto *mensalLayout = new QVBoxLayout(mensal);
     m_gmensal = new QTableWidget(1, 12, mensal);
     m_gmensal->setObjectName(QStringLiteral("gmensal"));
@@ -1004,11 +999,10 @@ QWidget *Tfrmcliente::buildCompra()
     if (db::Dataset *vendedores = sharedDataset(m_modulo, QStringLiteral("qrfunci")))
         m_ecodvendedor->setDataset(vendedores, QStringLiteral("CODIGO"));
     m_ecodvendedor->setLookUp([this] { pesquisarVendedor(); });
-    QComboBox *condicao = m_factory->addList(
-        m_gcompra,
-        {QStringLiteral("Condição de Pgto Padrão:"), QStringLiteral("CONDPGTO"), 0,
-         TextCase::Upper},
-        {});
+    QComboBox *condicao = m_factory->addList(m_gcompra,
+                                             {QStringLiteral("Condição de Pgto Padrão:"),
+                                              QStringLiteral("CONDPGTO"), 0, TextCase::Upper},
+                                             {});
     try {
         condicao->addItems(m_register->paymentConditions());
     } catch (const db::Error &) {
@@ -1049,17 +1043,16 @@ QWidget *Tfrmcliente::buildServicos()
     });
     m_gservicos = new ui::DataGrid(group);
     m_gservicos->setObjectName(QStringLiteral("gservicos"));
-    m_gservicos->setDataset(
-        *m_qrservicos,
-        {{QStringLiteral("STATUS"), 3, QStringLiteral("ST")},
-         {QStringLiteral("CODSERVICO"), 6, QStringLiteral("CÓD")},
-         {QStringLiteral("SERVICO"), 25, QStringLiteral("SERVIÇO")},
-         {QStringLiteral("MARCA"), 12, QStringLiteral("MARCA")},
-         {QStringLiteral("MODELO"), 12, QStringLiteral("MODELO")},
-         {QStringLiteral("SERIE"), 12, QStringLiteral("SÉRIE")},
-         {QStringLiteral("ULTIMA_MANUTENCAO"), 10, QStringLiteral("ÚLTIMA")},
-         {QStringLiteral("proxima_manutencao"), 10, QStringLiteral("PROXIMA")},
-         {QStringLiteral("CODTECNICO"), 8, QStringLiteral("TÉCNICO")}});
+    m_gservicos->setDataset(*m_qrservicos,
+                            {{QStringLiteral("STATUS"), 3, QStringLiteral("ST")},
+                             {QStringLiteral("CODSERVICO"), 6, QStringLiteral("CÓD")},
+                             {QStringLiteral("SERVICO"), 25, QStringLiteral("SERVIÇO")},
+                             {QStringLiteral("MARCA"), 12, QStringLiteral("MARCA")},
+                             {QStringLiteral("MODELO"), 12, QStringLiteral("MODELO")},
+                             {QStringLiteral("SERIE"), 12, QStringLiteral("SÉRIE")},
+                             {QStringLiteral("ULTIMA_MANUTENCAO"), 10, QStringLiteral("ÚLTIMA")},
+                             {QStringLiteral("proxima_manutencao"), 10, QStringLiteral("PROXIMA")},
+                             {QStringLiteral("CODTECNICO"), 8, QStringLiteral("TÉCNICO")}});
     inner->addWidget(m_gservicos);
     auto *imprimir = new QPushButton(QStringLiteral("Imprimir Serv. Periódicos"), group);
     imprimir->setObjectName(QStringLiteral("bimprimir_servicos"));
@@ -1140,7 +1133,8 @@ QWidget *Tfrmcliente::buildOtica()
     for (int c = 0; c < 3; ++c)
         grid->addWidget(new QLabel(heads.at(c), dioptria), 0, c + 1);
     const QStringList eyes = {QStringLiteral("Olho Direito"), QStringLiteral("Olho Esquerdo")};
-    const QStringList suffix = {QStringLiteral("ESF"), QStringLiteral("CIL"), QStringLiteral("EIX")};
+    const QStringList suffix = {QStringLiteral("ESF"), QStringLiteral("CIL"),
+                                QStringLiteral("EIX")};
     for (int r = 0; r < 2; ++r) {
         grid->addWidget(new QLabel(eyes.at(r), dioptria), r + 1, 0);
         for (int c = 0; c < 3; ++c) {
@@ -1272,10 +1266,14 @@ void Tfrmcliente::aplicarLayout(bool juridica)
         const char *person;
         const char *company;
     } captions[] = {
-        {"APELIDO", "Apelido:", "Fantasia:"},     {"TELEFONE1", "Residencial", "Telefone 01:"},
-        {"TELEFONE2", "Comercial:", "Telefone 02:"}, {"RG", "RG:", "IE:"},
-        {"CPF", "CPF", "CNPJ:"},                  {"NASCIMENTO", "Nascimento:", "Fundação:"},
-        {"PROFISSAO", "Profissão:", "Ramo:"},     {"EMPRESA", "Empresa:", "Titular:"},
+        {"APELIDO", "Apelido:", "Fantasia:"},
+        {"TELEFONE1", "Residencial", "Telefone 01:"},
+        {"TELEFONE2", "Comercial:", "Telefone 02:"},
+        {"RG", "RG:", "IE:"},
+        {"CPF", "CPF", "CNPJ:"},
+        {"NASCIMENTO", "Nascimento:", "Fundação:"},
+        {"PROFISSAO", "Profissão:", "Ramo:"},
+        {"EMPRESA", "Empresa:", "Titular:"},
     };
     for (const auto &caption : captions) {
         if (QLabel *label = m_factory->label(QString::fromLatin1(caption.field)))
@@ -1285,7 +1283,8 @@ void Tfrmcliente::aplicarLayout(bool juridica)
         m_factory->label(QString::fromLatin1(column))->setVisible(!juridica);
         field(column)->setVisible(!juridica);
     }
-    for (const char *column : {"FILIACAO", "ESTADOCIVIL", "CONJUGE", "PREVISAO", "RENDA", "SEXO"}) {
+    for (const char *column :
+         {"FILIACAO", "ESTADOCIVIL", "CONJUGE", "PREVISAO", "RENDA", "SEXO"}) {
         m_factory->label(QString::fromLatin1(column))->setEnabled(!juridica);
         field(column)->setEnabled(!juridica);
     }
@@ -1560,7 +1559,8 @@ bool Tfrmcliente::eventFilter(QObject *watched, QEvent *event)
         // Entering these dates of a new customer sets its registration date to today.
         for (const char *field : {"DATA_CADASTRO", "RG_EMISSAO", "PREVISAO"}) {
             if (watched == m_factory->field(QString::fromLatin1(field))) {
-                dataset().field(QStringLiteral("DATA_CADASTRO"))
+                dataset()
+                    .field(QStringLiteral("DATA_CADASTRO"))
                     .setValue(QDateTime(QDate::currentDate(), QTime()));
                 break;
             }
@@ -1675,7 +1675,8 @@ void Tfrmcliente::pesquisarRegiao()
     db::Dataset *regioes = sharedDataset(m_modulo, QStringLiteral("qrregiao"));
     if (isEditing() && regioes && regioes->isOpen() && regioes->recNo() > 0 && m_forms
         && m_forms->contains(QStringLiteral("Tfrmloc_regiao"))) {
-        dataset().field(QStringLiteral("CODREGIAO"))
+        dataset()
+            .field(QStringLiteral("CODREGIAO"))
             .setValue(regioes->field(QStringLiteral("CODIGO")).asString());
     }
     carregarNomes();
@@ -1689,7 +1690,8 @@ void Tfrmcliente::pesquisarVendedor()
     db::Dataset *vendedores = sharedDataset(m_modulo, QStringLiteral("qrfunci"));
     if (isEditing() && vendedores && vendedores->isOpen() && vendedores->recNo() > 0 && m_forms
         && m_forms->contains(QStringLiteral("Tfrmloc_funci"))) {
-        dataset().field(QStringLiteral("CODVENDEDOR"))
+        dataset()
+            .field(QStringLiteral("CODVENDEDOR"))
             .setValue(vendedores->field(QStringLiteral("CODIGO")).asString());
     }
     carregarNomes();
@@ -1761,8 +1763,8 @@ void Tfrmcliente::carregarFinanceiro()
         for (int i = 0; i < 12; ++i) {
             m_gmensal->setHorizontalHeaderItem(
                 i, new QTableWidgetItem(months.at(i).toString(QStringLiteral("MM/yyyy"))));
-            m_gmensal->setItem(0, i, new QTableWidgetItem(sums.at(i) != 0 ? money(sums.at(i))
-                                                                          : QString()));
+            m_gmensal->setItem(
+                0, i, new QTableWidgetItem(sums.at(i) != 0 ? money(sums.at(i)) : QString()));
         }
     } catch (const db::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());
@@ -1798,8 +1800,8 @@ void Tfrmcliente::mostrarVenda(int row)
         return;
     const QString client = codigoAtual();
     using S = CustomerRegister::Statement;
-    const QString sale = m_qrvendas->rowValue(row, m_qrvendas->fieldIndex(QStringLiteral("CODIGO")))
-                             .toString();
+    const QString sale
+        = m_qrvendas->rowValue(row, m_qrvendas->fieldIndex(QStringLiteral("CODIGO"))).toString();
     try {
         m_qrprodutos->close();
         m_qrprodutos->setSql(CustomerRegister::statement(S::ProductsOfSale));
@@ -1829,10 +1831,12 @@ void Tfrmcliente::mostrarPagamentos(bool recebidas, int row)
     db::Dataset &ds = recebidas ? *m_qrrecebidas : *m_qrreceber;
     if (!ds.isOpen() || row < 0 || row >= ds.recordCount())
         return;
-    if (!recebidas && ds.rowValue(row, ds.fieldIndex(QStringLiteral("VALOR_PAGO"))).toDouble() == 0)
+    if (!recebidas
+        && ds.rowValue(row, ds.fieldIndex(QStringLiteral("VALOR_PAGO"))).toDouble() == 0)
         return;
     const QString conta = ds.rowValue(row, ds.fieldIndex(QStringLiteral("CODIGO"))).toString();
-    const QString cliente = ds.rowValue(row, ds.fieldIndex(QStringLiteral("CODCLIENTE"))).toString();
+    const QString cliente
+        = ds.rowValue(row, ds.fieldIndex(QStringLiteral("CODCLIENTE"))).toString();
     m_lista_pagamentos->clear();
     try {
         m_lista_pagamentos->addItems(m_register->pagamentos(conta, cliente));
@@ -1905,8 +1909,8 @@ void Tfrmcliente::mostrarFotoCampo()
         m_imagem->setText(QStringLiteral("Não foi possível abrir a foto: ") + path);
         return;
     }
-    m_imagem->setPixmap(picture.scaled(m_imagem->size(), Qt::KeepAspectRatio,
-                                       Qt::SmoothTransformation));
+    m_imagem->setPixmap(
+        picture.scaled(m_imagem->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 void Tfrmcliente::mostrarFoto(int entry)
@@ -1920,8 +1924,8 @@ void Tfrmcliente::mostrarFoto(int entry)
         dialogs::error(QStringLiteral("Erro"), error.text());
         return;
     }
-    m_imagem->setPixmap(picture.scaled(m_imagem->size(), Qt::KeepAspectRatio,
-                                       Qt::SmoothTransformation));
+    m_imagem->setPixmap(
+        picture.scaled(m_imagem->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 void Tfrmcliente::fotoDeArquivo()
@@ -1944,8 +1948,8 @@ void Tfrmcliente::adicionarFoto(const QString &path)
         return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        dialogs::error(QStringLiteral("Erro"), QStringLiteral("Não foi possível abrir a foto: ")
-                                                   + path);
+        dialogs::error(QStringLiteral("Erro"),
+                       QStringLiteral("Não foi possível abrir a foto: ") + path);
         return;
     }
     const QByteArray bytes = file.readAll();
@@ -1955,8 +1959,8 @@ void Tfrmcliente::adicionarFoto(const QString &path)
         dataset().field(QStringLiteral("FOTO")).setValue(path.left(100));
     QPixmap picture;
     picture.loadFromData(bytes);
-    m_imagem->setPixmap(picture.scaled(m_imagem->size(), Qt::KeepAspectRatio,
-                                       Qt::SmoothTransformation));
+    m_imagem->setPixmap(
+        picture.scaled(m_imagem->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     // Stored with the record when it is saved.
     m_register->addPicture(bytes);
     carregarFotos();

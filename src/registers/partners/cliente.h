@@ -27,14 +27,14 @@ class QVideoWidget;
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::ui {
 class CodeField;
 class DataGrid;
 class FieldFactory;
 class FormRegistry;
-}
+} // namespace kd::ui
 
 namespace kd::partners {
 

@@ -9,7 +9,7 @@ class QLineEdit;
 
 namespace kd::db {
 class Dataset;
-}
+} // namespace kd::db
 
 namespace kd::partners {
 

@@ -5,8 +5,7 @@
 namespace kd::partners {
 
 ClienteParcelaFiguras calculaParcelaCliente(const ClienteParcela &parcela,
-                                            const ClienteJurosConfig &config,
-                                            const QDate &hoje)
+                                            const ClienteJurosConfig &config, const QDate &hoje)
 {
     ClienteParcelaFiguras result;
     const double v = parcela.valorAtual;

@@ -150,10 +150,10 @@ QString CustomerRegister::userName(const QString &codigo) const
     bool numeric = false;
     const int id = codigo.toInt(&numeric);
     const QString name
-        = numeric ? nameOf(QStringLiteral("select uclogin from uctabusers where uciduser = ?"),
-                           QString::number(id))
-                  : nameOf(QStringLiteral("select uclogin from uctabusers where uclogin = ?"),
-                           codigo);
+        = numeric
+              ? nameOf(QStringLiteral("select uclogin from uctabusers where uciduser = ?"),
+                       QString::number(id))
+              : nameOf(QStringLiteral("select uclogin from uctabusers where uclogin = ?"), codigo);
     return name.isEmpty() ? codigo : name;
 }
 

@@ -13,15 +13,15 @@
 
 namespace kd::db {
 class Dataset;
-}
+} // namespace kd::db
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::ui {
 class RegisterServices;
-}
+} // namespace kd::ui
 
 namespace kd::partners {
 

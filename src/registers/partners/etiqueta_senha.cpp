@@ -25,8 +25,7 @@ bool comecaComDoisDigitos(const QString &texto)
 
 } // namespace
 
-QImage EtiquetaSenha::codigoBarras(const QString &texto, int modulo, int *modulos,
-                                   QString *erro)
+QImage EtiquetaSenha::codigoBarras(const QString &texto, int modulo, int *modulos, QString *erro)
 {
     if (texto.isEmpty()) {
         if (erro)
@@ -34,7 +33,7 @@ QImage EtiquetaSenha::codigoBarras(const QString &texto, int modulo, int *modulo
         return {};
     }
     std::unique_ptr<zint_symbol, decltype(&ZBarcode_Delete)> symbol(ZBarcode_Create(),
-                                                                     &ZBarcode_Delete);
+                                                                    &ZBarcode_Delete);
     QByteArray data;
     if (comecaComDoisDigitos(texto)) {
         // One element whose "identifier" is the first two digits: the bars are FNC1 and
@@ -52,8 +51,8 @@ QImage EtiquetaSenha::codigoBarras(const QString &texto, int modulo, int *modulo
     symbol->whitespace_width = 0;
     symbol->height = 50;
     const int rc = ZBarcode_Encode_and_Buffer_Vector(
-        symbol.get(), reinterpret_cast<const unsigned char *>(data.constData()),
-        int(data.size()), 0);
+        symbol.get(), reinterpret_cast<const unsigned char *>(data.constData()), int(data.size()),
+        0);
     if (rc >= ZINT_ERROR || !symbol->vector) {
         if (erro)
             *erro = QString::fromUtf8(symbol->errtxt);
@@ -87,31 +86,30 @@ bool EtiquetaSenha::preparar(const QString &senha)
     const double largura = std::min(area, modulos * kModulo);
     const double esquerda = (area - largura) / 2;
     const double topo = (kAltura - 2 * kMargem - kAlturaBarras) / 2;
-    const QString xml =
-        QStringLiteral("<report name=\"Etiqueta de senha\">"
-                       "<page size=\"custom\" width=\"%1\" height=\"%2\" left=\"%3\" "
-                       "top=\"%3\" right=\"%3\" bottom=\"%3\">"
-                       "<data name=\"MasterData1\" height=\"%4\">"
-                       "<picture name=\"BarCode1\" left=\"%5\" top=\"%6\" width=\"%7\" "
-                       "height=\"%8\" keepAspect=\"false\"></picture>"
-                       "</data></page></report>")
-            .arg(kLargura)
-            .arg(kAltura)
-            .arg(kMargem)
-            .arg(kAltura - 2 * kMargem)
-            .arg(esquerda, 0, 'f', 2)
-            .arg(topo, 0, 'f', 2)
-            .arg(largura, 0, 'f', 2)
-            .arg(kAlturaBarras);
+    const QString xml = QStringLiteral(
+                            "<report name=\"Etiqueta de senha\">"
+                            "<page size=\"custom\" width=\"%1\" height=\"%2\" left=\"%3\" "
+                            "top=\"%3\" right=\"%3\" bottom=\"%3\">"
+                            "<data name=\"MasterData1\" height=\"%4\">"
+                            "<picture name=\"BarCode1\" left=\"%5\" top=\"%6\" width=\"%7\" "
+                            "height=\"%8\" keepAspect=\"false\"></picture>"
+                            "</data></page></report>")
+                            .arg(kLargura)
+                            .arg(kAltura)
+                            .arg(kMargem)
+                            .arg(kAltura - 2 * kMargem)
+                            .arg(esquerda, 0, 'f', 2)
+                            .arg(topo, 0, 'f', 2)
+                            .arg(largura, 0, 'f', 2)
+                            .arg(kAlturaBarras);
     if (!m_report.loadFromText(xml.toUtf8())) {
         m_erro = m_report.errorString();
         return false;
     }
     m_report.setVariable(QStringLiteral("senha"), senha);
     const QImage codigo = m_codigo;
-    m_report.setBeforePrint(QStringLiteral("BarCode1"), [codigo](report::PrintObject &object) {
-        object.image = codigo;
-    });
+    m_report.setBeforePrint(QStringLiteral("BarCode1"),
+                            [codigo](report::PrintObject &object) { object.image = codigo; });
     if (!m_report.prepare()) {
         m_erro = m_report.errorString();
         return false;

@@ -2,21 +2,21 @@
 
 #include "frame/datamodule.h"
 #include "platform/db/connection.h"
-#include "platform/ui/databinding.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
 #include "platform/text/text.h"
+#include "platform/ui/databinding.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/fieldfactory.h"
 #include "platform/ui/formregistry.h"
 #include "platform/ui/maskededit.h"
 #include "registers/lookups/tfrmxloc_cidade.h"
-#include "registers/partners/xloc_fornecedor.h"
 #include "registers/partners/fornecedor_compras.h"
 #include "registers/partners/fornecedorcadastro.h"
+#include "registers/partners/xloc_fornecedor.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -133,11 +133,20 @@ public:
         QStyledItemDelegate::paint(painter, plain, index);
         QColor color;
         switch (index.data().toInt()) {
-        case 1: color = QColor(0, 120, 215); break;
-        case 2: color = QColor(0, 150, 0); break;
-        case 3: color = Qt::red; break;
-        case 4: color = QColor(230, 160, 0); break;
-        default: return;
+        case 1:
+            color = QColor(0, 120, 215);
+            break;
+        case 2:
+            color = QColor(0, 150, 0);
+            break;
+        case 3:
+            color = Qt::red;
+            break;
+        case 4:
+            color = QColor(230, 160, 0);
+            break;
+        default:
+            return;
         }
         const int side = qMin(option.rect.height(), option.rect.width()) - 6;
         QRect mark(0, 0, side, side);
@@ -278,11 +287,10 @@ void Tfrmfornecedor::buildWindow()
             menu->addAction(action);
         QWidget::addAction(action);
     };
-    addKey(browseMenu(), QStringLiteral("compras"), QStringLiteral("Compras"), Qt::Key_F8,
-           [this] {
-               if (!isEditing())
-                   compras();
-           });
+    addKey(browseMenu(), QStringLiteral("compras"), QStringLiteral("Compras"), Qt::Key_F8, [this] {
+        if (!isEditing())
+            compras();
+    });
     addKey(browseMenu(), QStringLiteral("Movimentacoes1"), QStringLiteral("Movimentações"),
            Qt::Key_F11, [this] { mostrarPagina(1); });
     addKey(nullptr, QStringLiteral("Ficha1"), QStringLiteral("Ficha de Cadastro"), Qt::Key_F10,
@@ -361,14 +369,14 @@ QWidget *Tfrmfornecedor::buildFicha()
         m_factory->add(left, {caption, name, 20, ui::TextCase::AsTyped, ui::FieldKind::Phone});
     }
 
-    m_factory->add(
-        right, {QStringLiteral("Contato 1:"), QStringLiteral("CONTATO1"), 40, ui::TextCase::Upper});
-    m_factory->add(
-        right, {QStringLiteral("Contato 2:"), QStringLiteral("CONTATO2"), 40, ui::TextCase::Upper});
+    m_factory->add(right, {QStringLiteral("Contato 1:"), QStringLiteral("CONTATO1"), 40,
+                           ui::TextCase::Upper});
+    m_factory->add(right, {QStringLiteral("Contato 2:"), QStringLiteral("CONTATO2"), 40,
+                           ui::TextCase::Upper});
     m_factory->add(right,
                    {QStringLiteral("E-mail:"), QStringLiteral("EMAIL"), 80, ui::TextCase::Lower});
-    m_factory->add(
-        right, {QStringLiteral("Home Page:"), QStringLiteral("HOMEPAGE"), 80, ui::TextCase::Lower});
+    m_factory->add(right, {QStringLiteral("Home Page:"), QStringLiteral("HOMEPAGE"), 80,
+                           ui::TextCase::Lower});
     m_ecnpj = m_factory->add(right, {QStringLiteral("CNPJ:"), QStringLiteral("CNPJ"), 25});
     m_lcnpj = findChild<QLabel *>(QStringLiteral("lcnpj"));
     ui::makeDigitsOnly(m_ecnpj);
@@ -396,8 +404,8 @@ QWidget *Tfrmfornecedor::buildFicha()
     QLineEdit *obs1 = m_factory->add(right, {QStringLiteral("Obs.:"), QStringLiteral("OBS1"), 80});
     m_factory->add(right, {QString(), QStringLiteral("OBS2"), 80});
     QLineEdit *obs3 = m_factory->add(right, {QString(), QStringLiteral("OBS3"), 80});
-    QLineEdit *data =
-        m_factory->add(right, {QStringLiteral("Cadastro:"), QStringLiteral("DATA"), 10});
+    QLineEdit *data = m_factory->add(right,
+                                     {QStringLiteral("Cadastro:"), QStringLiteral("DATA"), 10});
     data->setReadOnly(true);
     data->setFocusPolicy(Qt::NoFocus);
 
@@ -427,11 +435,10 @@ QWidget *Tfrmfornecedor::buildMovimento()
     m_qrnotas->setDisplayFormat(QStringLiteral("TOTAL_NOTA"), kSupplierMoney);
     m_gnotas = new ui::DataGrid(entradas);
     m_gnotas->setObjectName(QStringLiteral("gnotas"));
-    m_gnotas->setDataset(*m_qrnotas, {{QStringLiteral("NUMERO"), 10, QStringLiteral("NÚMERO")},
-                                      {QStringLiteral("DATA_LANCAMENTO"), 10,
-                                       QStringLiteral("DATA")},
-                                      {QStringLiteral("TOTAL_NOTA"), 12,
-                                       QStringLiteral("VALOR-R$")}});
+    m_gnotas->setDataset(*m_qrnotas,
+                         {{QStringLiteral("NUMERO"), 10, QStringLiteral("NÚMERO")},
+                          {QStringLiteral("DATA_LANCAMENTO"), 10, QStringLiteral("DATA")},
+                          {QStringLiteral("TOTAL_NOTA"), 12, QStringLiteral("VALOR-R$")}});
     connect(m_gnotas, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex &index) { mostrarNota(index.row()); });
     entradasLayout->addWidget(m_gnotas, 1);
@@ -905,8 +912,8 @@ bool Tfrmfornecedor::validate()
         edit->applyMask();
     if (!sairUf())
         return false;
-    const DocumentoFornecedor documento =
-        conferirDocumentoFornecedor(m_ecnpj->text(), m_combo_pessoa->currentIndex() == 1);
+    const DocumentoFornecedor documento = conferirDocumentoFornecedor(
+        m_ecnpj->text(), m_combo_pessoa->currentIndex() == 1);
     if (!documento.valido) {
         dialogs::message(dialogs::Icon::None, QString(),
                          m_combo_pessoa->currentIndex() == 1 ? QStringLiteral("CNPJ Inválido!")
@@ -1075,8 +1082,7 @@ bool Tfrmfornecedor::sairNome()
     }
     if (!other)
         return true;
-    const QString question =
-        PartnerChecks::namesakeQuestion(QStringLiteral("fornecedor"), *other);
+    const QString question = PartnerChecks::namesakeQuestion(QStringLiteral("fornecedor"), *other);
     if (dialogs::message(dialogs::Icon::Warning, QStringLiteral("Atenção"), question,
                          dialogs::Button::Yes | dialogs::Button::No, dialogs::Button::No)
         == dialogs::Button::Yes)
@@ -1155,8 +1161,8 @@ void Tfrmfornecedor::pesquisarCidade()
     if (!isEditing())
         return;
     m_modulo.loc_sql.clear();
-    for (QString *value : {&m_modulo.loc_retorno2, &m_modulo.loc_retorno3,
-                           &m_modulo.loc_retorno5, &m_modulo.loc_retorno6})
+    for (QString *value : {&m_modulo.loc_retorno2, &m_modulo.loc_retorno3, &m_modulo.loc_retorno5,
+                           &m_modulo.loc_retorno6})
         value->clear();
     {
         lookups::Tfrmxloc_cidade search(m_modulo, this);

@@ -21,13 +21,13 @@ class QTableWidget;
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::ui {
 class FieldFactory;
 class DataGrid;
 class FormRegistry;
-}
+} // namespace kd::ui
 
 namespace kd::partners {
 

@@ -104,17 +104,16 @@ Tfrmfornecedor_compras::Tfrmfornecedor_compras(frame::Tfrmmodulo &modulo, QWidge
     groups->addWidget(groupTitle(QStringLiteral("Informações do Produto"), this), 0, 2);
     m_grid = new ui::DataGrid(this);
     m_grid->setObjectName(QStringLiteral("GRID"));
-    m_grid->setDataset(*m_qritens,
-                       {{QStringLiteral("CODPRODUTO"), 8, QStringLiteral("Código")},
-                        {QStringLiteral("PRODUTO"), 40, QStringLiteral("Nome")},
-                        {QStringLiteral("UNIDADE"), 3, QStringLiteral("Un.")},
-                        {QStringLiteral("NOTAFISCAL"), 6, QStringLiteral("NF")},
-                        {QStringLiteral("DATA"), 10, QStringLiteral("Lançamento")},
-                        {QStringLiteral("QTDE"), 10, QStringLiteral("Quantidade")},
-                        {QStringLiteral("UNITARIO"), 9, QStringLiteral("Unitário")},
-                        {QStringLiteral("ESTOQUE"), 9, QStringLiteral("Estoque")},
-                        {QStringLiteral("PRECOCUSTO"), 11, QStringLiteral("Custo")},
-                        {QStringLiteral("PRECOVENDA"), 10, QStringLiteral("Venda")}});
+    m_grid->setDataset(*m_qritens, {{QStringLiteral("CODPRODUTO"), 8, QStringLiteral("Código")},
+                                    {QStringLiteral("PRODUTO"), 40, QStringLiteral("Nome")},
+                                    {QStringLiteral("UNIDADE"), 3, QStringLiteral("Un.")},
+                                    {QStringLiteral("NOTAFISCAL"), 6, QStringLiteral("NF")},
+                                    {QStringLiteral("DATA"), 10, QStringLiteral("Lançamento")},
+                                    {QStringLiteral("QTDE"), 10, QStringLiteral("Quantidade")},
+                                    {QStringLiteral("UNITARIO"), 9, QStringLiteral("Unitário")},
+                                    {QStringLiteral("ESTOQUE"), 9, QStringLiteral("Estoque")},
+                                    {QStringLiteral("PRECOCUSTO"), 11, QStringLiteral("Custo")},
+                                    {QStringLiteral("PRECOVENDA"), 10, QStringLiteral("Venda")}});
     groups->addWidget(m_grid, 1, 0, 1, 3);
     layout->addLayout(groups, 1);
 
@@ -142,9 +141,9 @@ Tfrmfornecedor_compras::Tfrmfornecedor_compras(frame::Tfrmmodulo &modulo, QWidge
             [this] { m_enumero->setFocus(Qt::ShortcutFocusReason); });
     addAction(pesquisa);
 
-    for (QWidget *field : {static_cast<QWidget *>(m_edata_inicio),
-                           static_cast<QWidget *>(m_edata_final),
-                           static_cast<QWidget *>(m_enumero)}) {
+    for (QWidget *field :
+         {static_cast<QWidget *>(m_edata_inicio), static_cast<QWidget *>(m_edata_final),
+          static_cast<QWidget *>(m_enumero)}) {
         ui::installFocusColor(field);
         field->installEventFilter(this);
     }

@@ -13,15 +13,15 @@ class QPushButton;
 
 namespace kd::db {
 class Dataset;
-}
+} // namespace kd::db
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::ui {
 class DataGrid;
-}
+} // namespace kd::ui
 
 namespace kd::partners {
 

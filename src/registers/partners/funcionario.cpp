@@ -3,21 +3,21 @@
 #include "frame/cript.h"
 #include "frame/datamodule.h"
 #include "frame/shareddatasets.h"
-#include "platform/ui/databinding.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/os/paths.h"
 #include "platform/report/report.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/databinding.h"
 #include "platform/ui/fieldfactory.h"
 #include "platform/ui/formregistry.h"
 #include "platform/ui/maskededit.h"
 #include "registers/partners/cartao_frentista.h"
-#include "registers/partners/partnerchecks.h"
 #include "registers/partners/etiqueta_senha.h"
 #include "registers/partners/funcionario_campos.h"
 #include "registers/partners/funcionariocadastro.h"
+#include "registers/partners/partnerchecks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -74,8 +74,8 @@ QString withoutCurrency(QString text)
 
 frame::Cript criptFromSettings()
 {
-    return frame::Cript::fromSettings(os::resolveNoCase(os::programPath(QStringLiteral(
-        "ini/com.ini"))));
+    return frame::Cript::fromSettings(
+        os::resolveNoCase(os::programPath(QStringLiteral("ini/com.ini"))));
 }
 
 } // namespace
@@ -408,8 +408,8 @@ void Tfrmfuncionario::showSalary()
     const db::Field salario = dataset().field(QStringLiteral("SALARIO"));
     const QString text = salario.isNull()
                              ? QString()
-                             : QStringLiteral("R$ ") + text::formatFloat(kEmployeeMoney,
-                                                                          salario.asDouble());
+                             : QStringLiteral("R$ ")
+                                   + text::formatFloat(kEmployeeMoney, salario.asDouble());
     if (m_esalario->text() != text) {
         const QSignalBlocker blocker(m_esalario);
         m_esalario->setText(text);
@@ -562,7 +562,8 @@ bool Tfrmfuncionario::eventFilter(QObject *watched, QEvent *event)
         if (dataset().state() == db::DatasetState::Insert
             && (watched == m_edata_admissao || watched == m_edata_demissao
                 || watched == m_enascimento)) {
-            dataset().field(QStringLiteral("DATA_ADMISSAO"))
+            dataset()
+                .field(QStringLiteral("DATA_ADMISSAO"))
                 .setValue(QDateTime(QDate::currentDate(), QTime()));
         }
     }
@@ -673,14 +674,15 @@ void Tfrmfuncionario::gerarSenha()
         return;
     }
     if (senha.isEmpty()) {
-        dialogs::error(QStringLiteral("Atenção"),
-                       QStringLiteral("Todas as senhas de %1 dígitos já estão em uso!")
-                           .arg(digits));
+        dialogs::error(
+            QStringLiteral("Atenção"),
+            QStringLiteral("Todas as senhas de %1 dígitos já estão em uso!").arg(digits));
         return;
     }
     m_senhaAberta = false;
-    dataset().field(QStringLiteral("SENHA")).setValue(
-        m_cadastro->cript()(QStringLiteral("C"), senha));
+    dataset()
+        .field(QStringLiteral("SENHA"))
+        .setValue(m_cadastro->cript()(QStringLiteral("C"), senha));
     showPassword();
 }
 

@@ -17,16 +17,16 @@ class QPushButton;
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::report {
 class Report;
-}
+} // namespace kd::report
 
 namespace kd::ui {
 class FieldFactory;
 class FormRegistry;
-}
+} // namespace kd::ui
 
 namespace kd::partners {
 

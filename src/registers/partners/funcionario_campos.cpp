@@ -14,8 +14,7 @@ ui::FieldRow cardFieldRow(const QString &column, int length, bool upper)
         kind = ui::FieldKind::Cep;
     else if (column == QLatin1String("TELEFONE") || column == QLatin1String("CELULAR"))
         kind = ui::FieldKind::Phone;
-    return {QString(), column, length, upper ? ui::TextCase::Upper : ui::TextCase::AsTyped,
-            kind};
+    return {QString(), column, length, upper ? ui::TextCase::Upper : ui::TextCase::AsTyped, kind};
 }
 
 QString emptyDateMask()

@@ -11,11 +11,11 @@ class QLineEdit;
 
 namespace kd::db {
 class Dataset;
-}
+} // namespace kd::db
 
 namespace kd::ui {
 struct FieldRow;
-}
+} // namespace kd::ui
 
 namespace kd::partners {
 

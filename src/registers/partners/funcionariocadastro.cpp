@@ -34,8 +34,8 @@ QString firstRowSql(const char *firebird, bool mysql)
 {
     QString sql = QString::fromLatin1(firebird);
     if (mysql)
-        sql.replace(QLatin1String("select first 1 1"), QLatin1String("select 1")).append(
-            QLatin1String(" limit 1"));
+        sql.replace(QLatin1String("select first 1 1"), QLatin1String("select 1"))
+            .append(QLatin1String(" limit 1"));
     return sql;
 }
 

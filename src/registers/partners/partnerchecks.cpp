@@ -37,8 +37,7 @@ PartnerChecks::PartnerChecks(db::Connection &conexao, PartnerTable table)
 {
 }
 
-std::optional<PartnerRecord> PartnerChecks::namesake(const QString &nome,
-                                                     const QString &own) const
+std::optional<PartnerRecord> PartnerChecks::namesake(const QString &nome, const QString &own) const
 {
     // The table comes from the fixed list above, never from input.
     QSqlQuery q = db::exec(m_conexao,

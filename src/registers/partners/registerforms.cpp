@@ -49,12 +49,14 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &services,
     ui::FormRegistry *registry = &forms;
     ui::RegisterServices *registers = services.registerServices;
     // The customer register needs the data module's qrcliente as well.
-    forms.add(QStringLiteral("Tfrmcliente"),
-              [modulo, registry, registers](QWidget *owner) -> QDialog * {
-                  if (!modulo->qrcliente)
-                      return nullptr;
-                  return registerWindow<Tfrmcliente>(modulo, registry, registers)(owner);
-              }, ui::FormRegistry::Kind::Register);
+    forms.add(
+        QStringLiteral("Tfrmcliente"),
+        [modulo, registry, registers](QWidget *owner) -> QDialog * {
+            if (!modulo->qrcliente)
+                return nullptr;
+            return registerWindow<Tfrmcliente>(modulo, registry, registers)(owner);
+        },
+        ui::FormRegistry::Kind::Register);
     forms.add(QStringLiteral("Tfrmfornecedor"),
               registerWindow<Tfrmfornecedor>(modulo, registry, registers),
               ui::FormRegistry::Kind::Register);
@@ -69,7 +71,8 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &services,
         window->setAttribute(Qt::WA_DeleteOnClose);
         return window;
     });
-    forms.add(QStringLiteral("Tfrmlista_fornecedor2"), listWindow<Tfrmlista_fornecedor2>(modulo, reports));
+    forms.add(QStringLiteral("Tfrmlista_fornecedor2"),
+              listWindow<Tfrmlista_fornecedor2>(modulo, reports));
     if (reports) {
         forms.add(QStringLiteral("Tfrmlista_transportador2"),
                   listWindow<Tfrmlista_transportador2>(modulo, reports));

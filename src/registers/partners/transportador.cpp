@@ -2,16 +2,16 @@
 
 #include "frame/codehelpers.h"
 #include "frame/datamodule.h"
-#include "platform/ui/databinding.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/ui/databinding.h"
 #include "platform/ui/fieldfactory.h"
 #include "platform/ui/formregistry.h"
 #include "platform/ui/maskededit.h"
-#include "registers/partners/partnerchecks.h"
 #include "registers/partners/funcionario_campos.h"
+#include "registers/partners/partnerchecks.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -47,9 +47,9 @@ const QStringList kPlateStates = {
     QStringLiteral("EX")};
 
 // Leaving one of these with no city opens the city search.
-const char *const kCityCheckedFields[] = {"NOME", "ENDERECO", "BAIRRO", "CIDADE", "RG",
-                                          "PLACA", "OBS1", "OBS2", "OBS3", "UF", "UFPLACA",
-                                          "ANTT"};
+const char *const kCityCheckedFields[] = {"NOME", "ENDERECO", "BAIRRO",  "CIDADE",
+                                          "RG",   "PLACA",    "OBS1",    "OBS2",
+                                          "OBS3", "UF",       "UFPLACA", "ANTT"};
 
 bool isCarrierLeaving(QEvent *event)
 {
@@ -368,8 +368,8 @@ bool Tfrmtransportador::sairDocumento()
     const bool driver = m_etipo->text().trimmed() == QLatin1String("1");
     if (dataset().state() == db::DatasetState::Insert) {
         // The stored form is the formatted one, so a typed text is sought in both forms.
-        const QString formatted =
-            ui::formatOnLeave(driver ? ui::MaskKind::Cpf : ui::MaskKind::Cnpj, texto);
+        const QString formatted = ui::formatOnLeave(
+            driver ? ui::MaskKind::Cpf : ui::MaskKind::Cnpj, texto);
         QString existing;
         try {
             existing = db::scalar(m_modulo.Conexao,

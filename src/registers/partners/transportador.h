@@ -14,12 +14,12 @@ class QPushButton;
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::ui {
 class FieldFactory;
 class FormRegistry;
-}
+} // namespace kd::ui
 
 namespace kd::partners {
 

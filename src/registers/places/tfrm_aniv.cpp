@@ -85,8 +85,7 @@ void Tfrm_aniv::listar(int period)
     }
 }
 
-void Tfrm_aniv::open(db::Dataset &query, const QString &table, const QString &column,
-                     bool byDay)
+void Tfrm_aniv::open(db::Dataset &query, const QString &table, const QString &column, bool byDay)
 {
     // Month and day of a date in each engine's own words.
     const bool mysql = m_conexao.isMySql();

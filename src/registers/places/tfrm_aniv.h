@@ -10,11 +10,11 @@ class QComboBox;
 namespace kd::db {
 class Connection;
 class Dataset;
-}
+} // namespace kd::db
 
 namespace kd::ui {
 class DataGrid;
-}
+} // namespace kd::ui
 
 namespace kd::places {
 

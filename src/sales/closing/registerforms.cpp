@@ -3,8 +3,8 @@
 #include "frame/commands.h"
 #include "frame/startup.h"
 #include "platform/ui/formregistry.h"
-#include "sales/closing/tfrmvenda_fechamento.h"
 #include "sales/closing/exchangeclosing.h"
+#include "sales/closing/tfrmvenda_fechamento.h"
 #include "sales/counter/tfrmvenda.h"
 
 namespace kd::sales {

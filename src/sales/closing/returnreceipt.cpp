@@ -15,7 +15,7 @@ using textprint::rightAligned;
 using textprint::zeroFilled;
 using textprint::escp::kCondensedPlain;
 
-constexpr QByteArrayView kHeading("\x12\x1B\x47\x14");   // DC2 ESC "G" DC4
+constexpr QByteArrayView kHeading("\x12\x1B\x47\x14"); // DC2 ESC "G" DC4
 
 QString receiptAmount(double value)
 {
@@ -37,20 +37,22 @@ textprint::TextDocument returnReceipt(const ReturnReceiptData &data, int copies)
         doc.line(kCondensedPlain, centred(shop.cidade + QStringLiteral(" - CEP ") + shop.cep, 52));
         doc.line(kCondensedPlain, centred(QStringLiteral("Telefone: ") + shop.telefone, 52));
         dashLine();
-        doc.line(kCondensedPlain, QStringLiteral("No. ") + zeroFilled(sale.vendaCodigo, 6)
-                                 + QStringLiteral("  Emis: ") + rightAligned(sale.vendaData, 10)
-                                 + u' '
-                                 + rightAligned(data.time.toString(QStringLiteral("hh:mm")), 5)
-                                 + QStringLiteral("  Vd: ") + leftAligned(sale.vendedorNome, 13));
+        doc.line(kCondensedPlain,
+                 QStringLiteral("No. ") + zeroFilled(sale.vendaCodigo, 6)
+                     + QStringLiteral("  Emis: ") + rightAligned(sale.vendaData, 10) + u' '
+                     + rightAligned(data.time.toString(QStringLiteral("hh:mm")), 5)
+                     + QStringLiteral("  Vd: ") + leftAligned(sale.vendedorNome, 13));
         dashLine();
-        doc.line(kCondensedPlain, QStringLiteral("Cliente...: ") + zeroFilled(sale.clienteCodigo, 6)
-                                 + u' ' + leftAligned(sale.nomeRecibo(), 32));
-        doc.line(kCondensedPlain, QStringLiteral("Endereco..: ")
-                                 + leftAligned(customer.endereco + u' ' + customer.bairro, 39));
+        doc.line(kCondensedPlain, QStringLiteral("Cliente...: ")
+                                      + zeroFilled(sale.clienteCodigo, 6) + u' '
+                                      + leftAligned(sale.nomeRecibo(), 32));
+        doc.line(kCondensedPlain,
+                 QStringLiteral("Endereco..: ")
+                     + leftAligned(customer.endereco + u' ' + customer.bairro, 39));
         doc.line(kCondensedPlain, QStringLiteral("Cid/UF/CEP: ")
-                                 + leftAligned(customer.cidade + u'/' + customer.uf
-                                                   + QStringLiteral("  ") + customer.cep,
-                                               39));
+                                      + leftAligned(customer.cidade + u'/' + customer.uf
+                                                        + QStringLiteral("  ") + customer.cep,
+                                                    39));
         dashLine();
         doc.line(kHeading, QStringLiteral("   DEVOLUCAO DE MERCADORIA"));
         dashLine();
@@ -58,16 +60,16 @@ textprint::TextDocument returnReceipt(const ReturnReceiptData &data, int copies)
                  QStringLiteral("CODIGO PRODUTO                  QUANTIDADE     TOTAL"));
         dashLine();
         for (const salesdocs::SaleItem &item : sale.itens) {
-            doc.line(kCondensedPlain, zeroFilled(item.codproduto, 6) + u' '
-                                     + leftAligned(item.produto, 21) + u' '
-                                     + receiptAmount(item.qtde) + u' '
-                                     + leftAligned(item.numeracao, 2) + receiptAmount(item.total));
+            doc.line(kCondensedPlain,
+                     zeroFilled(item.codproduto, 6) + u' ' + leftAligned(item.produto, 21) + u' '
+                         + receiptAmount(item.qtde) + u' ' + leftAligned(item.numeracao, 2)
+                         + receiptAmount(item.total));
         }
         dashLine();
         doc.line(kCondensedPlain, QStringLiteral("                             | SUBTOTAL  |")
-                                 + receiptAmount(data.total));
+                                      + receiptAmount(data.total));
         doc.line(kCondensedPlain, QStringLiteral("                             | CREDITO   |")
-                                 + receiptAmount(data.credito));
+                                      + receiptAmount(data.credito));
         dashLine();
         for (int i = 0; i < 3; ++i)
             doc.line(kCondensedPlain, {});

@@ -15,8 +15,8 @@ using textprint::amountField;
 using textprint::leftAligned;
 using textprint::escp::kCondensedPlain;
 
-constexpr QByteArrayView kLineSpacing("\x1B\x33");       // ESC "3", completed by the CR
-constexpr QByteArrayView kNormal("\x12\x1B\x48\x14");    // DC2 ESC "H" DC4
+constexpr QByteArrayView kLineSpacing("\x1B\x33");    // ESC "3", completed by the CR
+constexpr QByteArrayView kNormal("\x12\x1B\x48\x14"); // DC2 ESC "H" DC4
 
 QString billAmount(double value)
 {

@@ -11,17 +11,20 @@
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::ui {
 class FormRegistry;
-}
+} // namespace kd::ui
 
 namespace kd::sales {
 
 struct CounterServices
 {
-    explicit CounterServices(frame::Tfrmmodulo &m) : modulo(m) {}
+    explicit CounterServices(frame::Tfrmmodulo &m)
+        : modulo(m)
+    {
+    }
 
     frame::Tfrmmodulo &modulo;
     // autentica(funcao, nivel): a supervisor's new log-in.

@@ -19,7 +19,7 @@ const QString kItemAtencaoExcl = QStringLiteral("Atenção!");
 const QString kItemNotFound = QStringLiteral("Produto não encontrado!");
 
 QList<QVariantMap> itemRows(db::Connection &connection, const QString &sql,
-                          const QVariantList &params)
+                            const QVariantList &params)
 {
     QList<QVariantMap> rows;
     QSqlQuery q = db::exec(connection, sql, params);
@@ -143,14 +143,15 @@ bool ItemEntry::lookUp(const QString &typed)
         loadProduct(frame::zerarcodigo(value, kCodeWidth));
 
     if (m_product.isEmpty() && value.size() <= kSerialWidth) {
-        rows = itemRows(c, QStringLiteral("select codigo, codproduto from c000022 where serial = ?"),
-                      {value});
+        rows = itemRows(
+            c, QStringLiteral("select codigo, codproduto from c000022 where serial = ?"), {value});
         if (!rows.isEmpty() && loadProduct(fieldText(rows.first(), "CODPRODUTO")))
             m_foundSerial = fieldText(rows.first(), "CODIGO");
     }
     if (m_product.isEmpty() && value.size() <= kCellBarcodeWidth) {
         rows = itemRows(
-            c, QStringLiteral("select codigo, codproduto, estoque from c000021 where codbarra = ?"),
+            c,
+            QStringLiteral("select codigo, codproduto, estoque from c000021 where codbarra = ?"),
             {value});
         if (!rows.isEmpty()) {
             const QVariantMap cell = rows.first();
@@ -178,9 +179,9 @@ bool ItemEntry::lookUp(const QString &typed)
             return false;
         }
         rows = itemRows(c,
-                      QStringLiteral("select * from c000025 where situacao = 0 and "
-                                     "position(? in upper(produto)) > 0 order by produto"),
-                      {value.toUpper()});
+                        QStringLiteral("select * from c000025 where situacao = 0 and "
+                                       "position(? in upper(produto)) > 0 order by produto"),
+                        {value.toUpper()});
         if (rows.isEmpty()) {
             dialogs::message(dialogs::Icon::Warning, QStringLiteral("Aviso"), kItemNotFound);
             return false;
@@ -246,8 +247,8 @@ bool ItemEntry::chooseUnit()
     if (m_product.value(QStringLiteral("USA_GRADE")).toInt() == 1) {
         QVariantMap cell;
         if (!m_foundCell.isEmpty()) {
-            const QList<QVariantMap> rows =
-                itemRows(c, QStringLiteral("select * from c000021 where codigo = ?"), {m_foundCell});
+            const QList<QVariantMap> rows = itemRows(
+                c, QStringLiteral("select * from c000021 where codigo = ?"), {m_foundCell});
             if (rows.isEmpty()) {
                 dialogs::warning(kItemAtencao, QStringLiteral("Grade não encontrada!"));
                 clear();
@@ -304,8 +305,9 @@ bool ItemEntry::chooseUnit()
                                "order by codigo"),
                 {code, state});
             if (rows.isEmpty()) {
-                dialogs::warning(kItemAtencao, QStringLiteral("Produto utiliza controle de serial mas "
-                                                          "não tem nenhum serial cadastrado!"));
+                dialogs::warning(kItemAtencao,
+                                 QStringLiteral("Produto utiliza controle de serial mas "
+                                                "não tem nenhum serial cadastrado!"));
                 clear();
                 return false;
             }
@@ -328,10 +330,11 @@ bool ItemEntry::chooseUnit()
 
 bool ItemEntry::checkQuantity(double quantity) const
 {
-    if (m_mode == Mode::Return || m_modulo.estoque_negativo
-        || m_modulo.importando_orcamento == 1 || quantity <= m_available + 1e-9)
+    if (m_mode == Mode::Return || m_modulo.estoque_negativo || m_modulo.importando_orcamento == 1
+        || quantity <= m_available + 1e-9)
         return true;
-    dialogs::warning(kItemAtencao, QStringLiteral("Este produto não possue esta quantidade em estoque!"));
+    dialogs::warning(kItemAtencao,
+                     QStringLiteral("Este produto não possue esta quantidade em estoque!"));
     return false;
 }
 
@@ -394,14 +397,15 @@ bool ItemEntry::confirm(double quantity, double unitPrice, double discountPercen
     if (sale) {
         line.codbarras = fieldText(m_product, "CODBARRA");
         line.codsubgrupo = fieldText(m_product, "CODSUBGRUPO");
-        line.piscofins = fieldText(m_product, "PISCOFINS") == QLatin1String("S") ? QStringLiteral("S")
-                                                                             : QStringLiteral("N");
+        line.piscofins = fieldText(m_product, "PISCOFINS") == QLatin1String("S")
+                             ? QStringLiteral("S")
+                             : QStringLiteral("N");
         line.qtde = quantity;
         line.total = lineTotal(quantity, unitPrice, discountAmount);
-        line.tipo = m_kind == 1   ? SerialSale
-            : m_kind == 2         ? GridSale
-            : m_session.isSale() ? Plain
-                                  : SupplierPlain;
+        line.tipo = m_kind == 1          ? SerialSale
+                    : m_kind == 2        ? GridSale
+                    : m_session.isSale() ? Plain
+                                         : SupplierPlain;
         if (quantity < 0)
             line.tipo = NegativeQuantity;
     } else {
@@ -426,7 +430,7 @@ bool ItemEntry::confirm(double quantity, double unitPrice, double discountPercen
     db::Dataset &config = *m_modulo.qrconfig;
     if (sale && !config.isEmpty()
         && config.field(QStringLiteral("CADASTRO_PRODUTO")).value().toString().trimmed()
-            == QLatin1String("PECAS")
+               == QLatin1String("PECAS")
         && fieldText(m_product, "CODRECEITA").toUpper() == QLatin1String("SIM")) {
         m_modulo.flag_pecas_aplicacao = true;
         m_vehicleSold = m_product.value(QStringLiteral("APLICACAO")).toString();

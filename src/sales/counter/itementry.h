@@ -18,7 +18,7 @@
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::sales {
 
@@ -77,8 +77,7 @@ public:
     bool authoriseReturn();
 
     // "Confirmar": true when the line was written (and its unit reserved).
-    bool confirm(double quantity, double unitPrice, double discountPercent,
-                 double discountAmount);
+    bool confirm(double quantity, double unitPrice, double discountPercent, double discountAmount);
 
     void clear();
 

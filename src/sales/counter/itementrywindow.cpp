@@ -130,10 +130,11 @@ ItemEntryWindow::ItemEntryWindow(const CounterServices &services, SaleSession &s
     layout->addWidget(m_psubgrupo);
     layout->addLayout(buttons);
 
-    connect(m_bgravar, &QPushButton::clicked, this, [this] { reportErrors([this] { confirm(); }); });
+    connect(m_bgravar, &QPushButton::clicked, this,
+            [this] { reportErrors([this] { confirm(); }); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    for (QLineEdit *edit : {m_eproduto, m_rqtde, m_runitario, m_rdesconto1, m_rdesconto2,
-                            m_ecst, m_ealiquota, m_esubgrupo, m_ecomplemento})
+    for (QLineEdit *edit : {m_eproduto, m_rqtde, m_runitario, m_rdesconto1, m_rdesconto2, m_ecst,
+                            m_ealiquota, m_esubgrupo, m_ecomplemento})
         edit->installEventFilter(this);
     connect(m_eproduto, &QLineEdit::textEdited, this, [this](const QString &text) {
         const int cursor = m_eproduto->cursorPosition();
@@ -162,9 +163,10 @@ ItemEntryHooks ItemEntryWindow::windowHooks()
         db::Dataset &config = *modulo.qrconfig;
         if (!config.isOpen())
             config.open();
-        const bool autoParts = !config.isEmpty()
-            && config.field(QStringLiteral("CADASTRO_PRODUTO")).value().toString().trimmed()
-                == QLatin1String("PECAS");
+        const bool autoParts
+            = !config.isEmpty()
+              && config.field(QStringLiteral("CADASTRO_PRODUTO")).value().toString().trimmed()
+                     == QLatin1String("PECAS");
         if (autoParts) {
             Tfrmloc_venda_produto_auto search(modulo, text, this);
             search.exec();
@@ -188,7 +190,8 @@ ItemEntryHooks ItemEntryWindow::windowHooks()
 void ItemEntryWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    m_runitario->setEnabled(m_mode == ItemEntry::Mode::Return || m_services.modulo.altera_unitario);
+    m_runitario->setEnabled(m_mode == ItemEntry::Mode::Return
+                            || m_services.modulo.altera_unitario);
     m_eproduto->setFocus();
 }
 
@@ -294,13 +297,13 @@ void ItemEntryWindow::lookUp()
     }
     const QVariantMap &product = m_entry->product();
     m_eproduto->setText(product.value(QStringLiteral("PRODUTO")).toString().trimmed());
-    m_restoque->setText(text::formatFloat(QStringLiteral("###,###,##0.000"), m_entry->available()));
+    m_restoque->setText(
+        text::formatFloat(QStringLiteral("###,###,##0.000"), m_entry->available()));
     m_lserial->setText(m_entry->unitKind() == 0 ? QStringLiteral("---") : m_entry->unitLabel());
-    m_lfornecedor->setText(
-        db::scalar(m_services.modulo.Conexao,
-                   QStringLiteral("select nome from c000009 where codigo = ?"),
-                   {product.value(QStringLiteral("CODFORNECEDOR")).toString()})
-            .toString());
+    m_lfornecedor->setText(db::scalar(m_services.modulo.Conexao,
+                                      QStringLiteral("select nome from c000009 where codigo = ?"),
+                                      {product.value(QStringLiteral("CODFORNECEDOR")).toString()})
+                               .toString());
     m_ecst->setText(product.value(QStringLiteral("CST")).toString().trimmed());
     setNumber(m_ealiquota, product.value(QStringLiteral("ALIQUOTA")).toDouble());
     setNumber(m_rqtde, 1, 3);
@@ -311,10 +314,10 @@ void ItemEntryWindow::lookUp()
     if (m_entry->unitKind() == 1 && m_mode == ItemEntry::Mode::Sale) {
         const QString subgroup = product.value(QStringLiteral("CODSUBGRUPO")).toString().trimmed();
         m_esubgrupo->setText(subgroup);
-        m_lsubgrupo->setText(db::scalar(m_services.modulo.Conexao,
-                                        QStringLiteral("select subgrupo from c000018 where codigo = ?"),
-                                        {subgroup})
-                                 .toString());
+        m_lsubgrupo->setText(
+            db::scalar(m_services.modulo.Conexao,
+                       QStringLiteral("select subgrupo from c000018 where codigo = ?"), {subgroup})
+                .toString());
         m_psubgrupo->show();
     }
     if (m_entry->quantityLocked()) {

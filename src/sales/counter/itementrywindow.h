@@ -61,8 +61,8 @@ signals:
     void vehicleSold(const QString &aplicacao);
 
 protected:
-    ItemEntryWindow(const CounterServices &services, SaleSession &session,
-                    SaleWorkTable &table, ItemEntry::Mode mode, QWidget *owner);
+    ItemEntryWindow(const CounterServices &services, SaleSession &session, SaleWorkTable &table,
+                    ItemEntry::Mode mode, QWidget *owner);
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 

@@ -45,10 +45,11 @@ void QuoteImport::run(QWidget *owner)
     m_session.orcamentoImportado = true;
     modulo.cod_orcamento.clear();
     modulo.importando_orcamento = 1;
-    const int quotes = db::scalar(modulo.Conexao,
-                                  QStringLiteral("select count(*) from c000056 where codcliente = ? "
-                                                 "and gera_nf = 0"),
-                                  {m_session.header.clienteCodigo})
+    const int quotes = db::scalar(
+                           modulo.Conexao,
+                           QStringLiteral("select count(*) from c000056 where codcliente = ? "
+                                          "and gera_nf = 0"),
+                           {m_session.header.clienteCodigo})
                            .toInt();
     if (quotes == 0) {
         dialogs::information(QStringLiteral("Atenção"),
@@ -92,7 +93,7 @@ bool QuoteImport::servicesAllow(const QString &quote) const
                                      "upper(trim(unidade)) = 'OS'"),
                       {quote})
                .toInt()
-        == 0;
+           == 0;
 }
 
 int QuoteImport::importQuote(const QString &quote)
@@ -114,10 +115,11 @@ int QuoteImport::importQuote(const QString &quote)
     }
     QSqlQuery items = db::exec(
         modulo.Conexao,
-        QStringLiteral("select i.codproduto, i.codbarra, i.produto, i.unidade, i.qtde, i.unitario, "
-                       "i.total, i.desconto, i.serial, i.codgrade, p.usa_serial, p.usa_grade, "
-                       "p.piscofins from c000057 i left join c000025 p on p.codigo = i.codproduto "
-                       "where i.codorcamento = ?"),
+        QStringLiteral(
+            "select i.codproduto, i.codbarra, i.produto, i.unidade, i.qtde, i.unitario, "
+            "i.total, i.desconto, i.serial, i.codgrade, p.usa_serial, p.usa_grade, "
+            "p.piscofins from c000057 i left join c000025 p on p.codigo = i.codproduto "
+            "where i.codorcamento = ?"),
         {quote});
     QVector<WorkLine> lines;
     while (items.next()) {
@@ -131,11 +133,11 @@ int QuoteImport::importQuote(const QString &quote)
         line.total = items.value(6).toDouble();
         line.desconto = items.value(7).toDouble();
         line.piscofins = items.value(12).toString().trimmed() == QLatin1String("S")
-            ? QStringLiteral("S")
-            : QStringLiteral("N");
-        line.tipo = items.value(10).toInt() == 1 ? SerialSale
-            : items.value(11).toInt() == 1       ? GridSale
-                                                 : Plain;
+                             ? QStringLiteral("S")
+                             : QStringLiteral("N");
+        line.tipo = items.value(10).toInt() == 1   ? SerialSale
+                    : items.value(11).toInt() == 1 ? GridSale
+                                                   : Plain;
         if (line.tipo != Plain) {
             line.serial = items.value(8).toString();
             line.codgrade = items.value(9).toString();

@@ -40,7 +40,7 @@ bool Reservations::releaseSerial(const QString &product, const QString &serial)
 {
     return freeSerial(m_connection, QStringLiteral("codproduto = ? and serial = ?"),
                       {product, serial})
-        > 0;
+           > 0;
 }
 
 void Reservations::returnSerial(const QString &serialCode)

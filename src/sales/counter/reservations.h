@@ -12,7 +12,7 @@
 
 namespace kd::db {
 class Connection;
-}
+} // namespace kd::db
 
 namespace kd::sales {
 
@@ -20,7 +20,10 @@ namespace kd::sales {
 class ReservationLost : public db::Error
 {
 public:
-    explicit ReservationLost(const QString &text) : db::Error(text) {}
+    explicit ReservationLost(const QString &text)
+        : db::Error(text)
+    {
+    }
 };
 
 struct SerialBuyer
@@ -35,7 +38,10 @@ struct SerialBuyer
 class Reservations
 {
 public:
-    explicit Reservations(db::Connection &connection) : m_connection(connection) {}
+    explicit Reservations(db::Connection &connection)
+        : m_connection(connection)
+    {
+    }
 
     // SITUACAO 1 -> 2 with the buyer; throws ReservationLost when the serial is not available.
     void sellSerial(const QString &serialCode, const SerialBuyer &buyer);

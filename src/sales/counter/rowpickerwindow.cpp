@@ -30,8 +30,8 @@ RowPickerWindow::RowPickerWindow(const QString &objectName, const QString &capti
     m_grid->setHorizontalHeaderLabels(titles);
     for (int r = 0; r < rows.size(); ++r) {
         for (int c = 0; c < columns.size(); ++c) {
-            m_grid->setItem(r, c, new QTableWidgetItem(
-                                      rows[r].value(columns[c].field.toUpper()).toString()));
+            m_grid->setItem(
+                r, c, new QTableWidgetItem(rows[r].value(columns[c].field.toUpper()).toString()));
         }
     }
     if (!rows.isEmpty())

@@ -10,9 +10,9 @@ namespace kd::sales {
 
 struct SaleHeader
 {
-    QString vendaCodigo;   // lvenda_codigo: next code of "000048"
-    QDate vendaData;       // lvenda_data: business date of the open register
-    QString caixaCodigo;   // lcaixa_codigo
+    QString vendaCodigo; // lvenda_codigo: next code of "000048"
+    QDate vendaData;     // lvenda_data: business date of the open register
+    QString caixaCodigo; // lcaixa_codigo
     QString vendedorCodigo, vendedorNome;
     QString clienteCodigo, clienteNome, clienteCpf;
     QString clienteLimite; // formatted, empty in the supplier modes
@@ -22,7 +22,7 @@ struct SaleHeader
 
 struct SaleSession
 {
-    QString terminal;                 // terminal_venda
+    QString terminal; // terminal_venda
     QString natoperacao = QStringLiteral("venda");
     SaleHeader header;
     bool orcamentoImportado = false;

@@ -30,11 +30,12 @@ CustomerCredit SaleStartChecks::read(const QString &customer) const
     for (int i = 1; i <= 4; ++i)
         credit.obs << row.value(i).toString();
     credit.limit = row.value(5).toDouble();
-    QSqlQuery due = db::exec(m_modulo.Conexao,
-                             QStringLiteral("select data_vencimento, sum(valor_atual) from c000049 "
-                                            "where codcliente = ? and situacao = 1 "
-                                            "group by data_vencimento order by data_vencimento"),
-                             {customer});
+    QSqlQuery due = db::exec(
+        m_modulo.Conexao,
+        QStringLiteral("select data_vencimento, sum(valor_atual) from c000049 "
+                       "where codcliente = ? and situacao = 1 "
+                       "group by data_vencimento order by data_vencimento"),
+        {customer});
     while (due.next()) {
         const double amount = due.value(1).toDouble();
         credit.dueGroups.append({due.value(0).toDate(), amount});
@@ -58,9 +59,10 @@ bool SaleStartChecks::allowed(const CustomerCredit &credit) const
         db::Dataset &config = *m_modulo.qrconfig;
         if (!config.isOpen())
             config.open();
-        const int blockDays = config.isEmpty()
-            ? 0
-            : config.field(QStringLiteral("CONTASRECEBER_BLOQUEIO")).value().toInt();
+        const int blockDays
+            = config.isEmpty()
+                  ? 0
+                  : config.field(QStringLiteral("CONTASRECEBER_BLOQUEIO")).value().toInt();
         for (const auto &group : credit.dueGroups) {
             const qint64 days = group.first.isValid() ? group.first.daysTo(m_today) : 0;
             if (days < blockDays)
@@ -115,8 +117,8 @@ void openSaleHeader(frame::Tfrmmodulo &modulo, SaleHeader &header, const Custome
     }
     if (credit) {
         modulo.saldo_limite = credit->saldoLimite();
-        header.clienteLimite =
-            kd::text::formatFloat(QStringLiteral("###,###,##0.00"), credit->saldoLimite());
+        header.clienteLimite = kd::text::formatFloat(QStringLiteral("###,###,##0.00"),
+                                                     credit->saldoLimite());
     } else {
         header.clienteLimite.clear();
     }

@@ -14,7 +14,7 @@
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::sales {
 
@@ -24,7 +24,7 @@ struct CustomerCredit
 {
     bool found = false;
     int situacao = 0;
-    QStringList obs;     // OBS1 to OBS4
+    QStringList obs; // OBS1 to OBS4
     double limit = 0.0;
     double openAmount = 0.0;
     // Open receivables summed per due date, oldest first.
@@ -46,7 +46,10 @@ public:
     // authorisation refused (with its message) or a customer listed with the SPC.
     bool allowed(const CustomerCredit &credit) const;
 
-    static QString refusedText() { return QStringLiteral("Desculpe! Seu acesso não foi autorizado!"); }
+    static QString refusedText()
+    {
+        return QStringLiteral("Desculpe! Seu acesso não foi autorizado!");
+    }
 
 private:
     bool authorised(int nivel) const;

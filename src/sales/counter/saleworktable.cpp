@@ -100,10 +100,8 @@ void SaleWorkTable::undo(const WorkLine &line)
 
 void SaleWorkTable::deleteRows()
 {
-    db::exec(m_connection, QStringLiteral("delete from cl00001 where terminal = ?"),
-             {m_terminal});
-    db::exec(m_connection, QStringLiteral("delete from cl00002 where terminal = ?"),
-             {m_terminal});
+    db::exec(m_connection, QStringLiteral("delete from cl00001 where terminal = ?"), {m_terminal});
+    db::exec(m_connection, QStringLiteral("delete from cl00002 where terminal = ?"), {m_terminal});
 }
 
 void SaleWorkTable::openSale()
@@ -124,9 +122,9 @@ void SaleWorkTable::insert(const WorkLine &line)
                             "tipo, aliquota, cst, terminal, codsubgrupo, piscofins) "
                             "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?)"),
              {line.item, line.codproduto, line.produto.left(80), line.codbarras.left(13),
-              line.serial.left(30), line.numeracao.left(10), line.qtde, line.unitario,
-              line.total, line.desconto, line.codgrade, line.tipo, line.aliquota,
-              line.cst.left(3), m_terminal, line.codsubgrupo, line.piscofins.left(1)});
+              line.serial.left(30), line.numeracao.left(10), line.qtde, line.unitario, line.total,
+              line.desconto, line.codgrade, line.tipo, line.aliquota, line.cst.left(3), m_terminal,
+              line.codsubgrupo, line.piscofins.left(1)});
 }
 
 WorkLine SaleWorkTable::addLine(WorkLine line, const SerialBuyer &buyer)
@@ -169,8 +167,7 @@ SaleWorkTable::Removal SaleWorkTable::removeLine(const QString &item)
     if (line.tipo == GridExchangeIn || line.tipo == GridExchangeOut)
         return Removal::GridExchange;
     undo(line);
-    db::exec(m_connection,
-             QStringLiteral("delete from cl00001 where terminal = ? and item = ?"),
+    db::exec(m_connection, QStringLiteral("delete from cl00001 where terminal = ? and item = ?"),
              {m_terminal, item});
     lines.removeAt(at);
     for (qsizetype i = at; i < lines.size(); ++i) {
@@ -195,8 +192,8 @@ void SaleWorkTable::changeUnitPrice(const QString &item, double unitario)
     const double desconto = q.value(1).toDouble();
     // A return keeps its negative total.
     const double total = q.value(2).toInt() == Returned
-        ? -kd::text::Arredondar(2, std::abs(qtde) * unitario - desconto)
-        : kd::text::Arredondar(2, qtde * unitario - desconto);
+                             ? -kd::text::Arredondar(2, std::abs(qtde) * unitario - desconto)
+                             : kd::text::Arredondar(2, qtde * unitario - desconto);
     db::exec(m_connection,
              QStringLiteral("update cl00001 set unitario = ?, total = ? "
                             "where terminal = ? and item = ?"),

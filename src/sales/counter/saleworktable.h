@@ -20,7 +20,7 @@
 namespace kd::db {
 class Connection;
 class Transaction;
-}
+} // namespace kd::db
 
 namespace kd::sales {
 
@@ -30,13 +30,13 @@ struct WorkLine
     QString codproduto;
     QString produto;
     QString codbarras;
-    QString serial;       // serial number, or the cell's size text
-    QString numeracao;    // the unit of sale
+    QString serial;    // serial number, or the cell's size text
+    QString numeracao; // the unit of sale
     double qtde = 0.0;
     double unitario = 0.0;
     double total = 0.0;
     double desconto = 0.0;
-    QString codgrade;     // serial record or grid cell
+    QString codgrade; // serial record or grid cell
     int tipo = Plain;
     double aliquota = 0.0;
     QString cst;

@@ -13,8 +13,7 @@
 
 namespace kd::sales {
 
-Tfrm_tb_preco::Tfrm_tb_preco(db::Connection &connection, const QString &codProduto,
-                             QWidget *owner)
+Tfrm_tb_preco::Tfrm_tb_preco(db::Connection &connection, const QString &codProduto, QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("frm_tb_preco"));
@@ -37,7 +36,7 @@ Tfrm_tb_preco::Tfrm_tb_preco(db::Connection &connection, const QString &codProdu
         for (int level = 1; level <= 5; ++level) {
             const int index = group * 5 + level - 1;
             const QString tipo = (atacado ? QStringLiteral("at") : QStringLiteral("vr"))
-                + QString::number(level);
+                                 + QString::number(level);
             const QString key = QStringLiteral("F") + QString::number(index + 1);
             auto *button = new QPushButton(key, box);
             button->setObjectName(QStringLiteral("b") + tipo);
@@ -46,7 +45,7 @@ Tfrm_tb_preco::Tfrm_tb_preco(db::Connection &connection, const QString &codProdu
             grid->addWidget(button, level, 0);
             const QString caption = (atacado ? QStringLiteral("Preço Atacado ")
                                              : QStringLiteral("Preço Varejo "))
-                + QString::number(level);
+                                    + QString::number(level);
             grid->addWidget(new QLabel(caption + QStringLiteral(":  "), box), level, 1);
             auto *value = new QLabel(
                 kd::text::formatFloat(QStringLiteral("###,###,##0.00"),

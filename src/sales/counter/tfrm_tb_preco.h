@@ -8,7 +8,7 @@
 
 namespace kd::db {
 class Connection;
-}
+} // namespace kd::db
 
 namespace kd::sales {
 
@@ -17,8 +17,7 @@ class Tfrm_tb_preco : public QDialog
     Q_OBJECT
 
 public:
-    Tfrm_tb_preco(db::Connection &connection, const QString &codProduto,
-                  QWidget *owner = nullptr);
+    Tfrm_tb_preco(db::Connection &connection, const QString &codProduto, QWidget *owner = nullptr);
 
     // tipo_preco: "at1" ... "at5", "vr1" ... "vr5"; empty until chosen.
     const QString &tipoPreco() const { return m_tipoPreco; }

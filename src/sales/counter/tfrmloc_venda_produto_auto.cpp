@@ -35,7 +35,7 @@ Tfrmloc_venda_produto_auto::Tfrmloc_venda_produto_auto(frame::Tfrmmodulo &modulo
 QString Tfrmloc_venda_produto_auto::caption()
 {
     return QStringLiteral("Pedido de Venda - Localizar Produtos") + QString(40, QLatin1Char(' '))
-        + QStringLiteral(":: Auto ::");
+           + QStringLiteral(":: Auto ::");
 }
 
 } // namespace kd::sales

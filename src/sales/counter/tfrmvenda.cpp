@@ -25,7 +25,7 @@ namespace kd::sales {
 
 namespace {
 const QString kSaleMoney = QStringLiteral("###,###,##0.00");
-}
+} // namespace
 
 Tfrmvenda::Tfrmvenda(const CounterServices &services, QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -50,7 +50,8 @@ Tfrmvenda::Tfrmvenda(const CounterServices &services, QWidget *owner)
     m_qrvenda_contasreceber->setObjectName(QStringLiteral("qrvenda_contasreceber"));
     m_qrvenda_contasreceber->setParam(QStringLiteral("terminal"), m_session.terminal);
     m_qrvenda_contasreceber->setTable(QStringLiteral("CL00002"));
-    m_qrvenda_contasreceber->setKeyFields({QStringLiteral("TERMINAL"), QStringLiteral("DOCUMENTO")});
+    m_qrvenda_contasreceber->setKeyFields(
+        {QStringLiteral("TERMINAL"), QStringLiteral("DOCUMENTO")});
     // Every instalment row posted through the form belongs to this terminal.
     m_qrvenda_contasreceber->setBeforePost([this](db::Dataset &ds) {
         ds.field(QStringLiteral("TERMINAL")).setValue(m_session.terminal);
@@ -215,7 +216,8 @@ bool Tfrmvenda::FormShow()
     if (!config.isOpen())
         config.open();
     modulo.altera_unitario = config.isEmpty()
-        || config.field(QStringLiteral("ALTERAR_UNITARIO")).value().toInt() != 1;
+                             || config.field(QStringLiteral("ALTERAR_UNITARIO")).value().toInt()
+                                    != 1;
     modulo.flag_pecas_aplicacao = false;
     // A quote import of an earlier sale does not carry over.
     m_session.orcamentoImportado = false;
@@ -259,8 +261,10 @@ void Tfrmvenda::refreshLines()
     const WorkTotals totals = m_table->totals();
     findChild<QLabel *>(QStringLiteral("ritem"))
         ->setText(text::formatFloat(QStringLiteral("###,###,##0"), totals.items));
-    findChild<QLabel *>(QStringLiteral("rqtde"))->setText(text::formatFloat(kSaleMoney, totals.quantity));
-    findChild<QLabel *>(QStringLiteral("rtotal"))->setText(text::formatFloat(kSaleMoney, totals.total));
+    findChild<QLabel *>(QStringLiteral("rqtde"))
+        ->setText(text::formatFloat(kSaleMoney, totals.quantity));
+    findChild<QLabel *>(QStringLiteral("rtotal"))
+        ->setText(text::formatFloat(kSaleMoney, totals.total));
 }
 
 QString Tfrmvenda::currentItem() const
@@ -274,8 +278,8 @@ bool Tfrmvenda::isAutoParts() const
 {
     db::Dataset &config = *m_services.modulo.qrconfig;
     return !config.isEmpty()
-        && config.field(QStringLiteral("CADASTRO_PRODUTO")).value().toString().trimmed()
-        == QLatin1String("PECAS");
+           && config.field(QStringLiteral("CADASTRO_PRODUTO")).value().toString().trimmed()
+                  == QLatin1String("PECAS");
 }
 
 void Tfrmvenda::bincluirClick()
@@ -322,7 +326,8 @@ void Tfrmvenda::bexcluirClick()
         dialogs::warning(QStringLiteral("Atenção"), SaleWorkTable::gridExchangeText());
         return;
     }
-    if (dialogs::question(QStringLiteral("Aviso"), QStringLiteral("Confirma a exclusão do registro?"),
+    if (dialogs::question(QStringLiteral("Aviso"),
+                          QStringLiteral("Confirma a exclusão do registro?"),
                           dialogs::Button::Yes | dialogs::Button::No, dialogs::Button::No)
         != dialogs::Button::Yes)
         return;
@@ -342,8 +347,8 @@ void Tfrmvenda::wwDBGrid1DblClick()
     const double current = m_qrvenda_produto->field(QStringLiteral("UNITARIO")).value().toDouble();
     QString answer = text::formatFloat(kSaleMoney, current);
     // Cancel changes nothing.
-    if (!dialogs::inputText(QStringLiteral("Alterar Valor"), QStringLiteral("Digite o novo valor: "),
-                            &answer))
+    if (!dialogs::inputText(QStringLiteral("Alterar Valor"),
+                            QStringLiteral("Digite o novo valor: "), &answer))
         return;
     const std::optional<double> price = text::parseFloat(answer);
     if (!price || *price < 0) {

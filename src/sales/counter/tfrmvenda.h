@@ -23,11 +23,11 @@ class QWidget;
 
 namespace kd::db {
 class Dataset;
-}
+} // namespace kd::db
 
 namespace kd::ui {
 class DataGrid;
-}
+} // namespace kd::ui
 
 namespace kd::sales {
 

@@ -182,8 +182,8 @@ void Tfrmvenda_inicio::EVENDEDORExit()
 void Tfrmvenda_inicio::evendedorButtonClick()
 {
     m_qrfunci->close();
-    m_qrfunci->setSql(
-        QStringLiteral("select * from c000008 where f_vendedor = 1 and situacao = 1 order by nome"));
+    m_qrfunci->setSql(QStringLiteral(
+        "select * from c000008 where f_vendedor = 1 and situacao = 1 order by nome"));
     m_qrfunci->open();
     Tfrmloc_funci_venda picker(*m_qrfunci, this);
     picker.exec();
@@ -277,7 +277,8 @@ void Tfrmvenda_inicio::loadPartner(const QString &code)
                                  {code});
     QStringList entries;
     while (persons.next())
-        entries << persons.value(0).toString() + QStringLiteral(" - ") + persons.value(1).toString();
+        entries << persons.value(0).toString() + QStringLiteral(" - ")
+                       + persons.value(1).toString();
     if (entries.isEmpty()) {
         m_combobox1->show();
         m_bgravar->setFocus();
@@ -319,8 +320,9 @@ bool Tfrmvenda_inicio::bgravarClick()
         && frame::zerarcodigo(m_ecliente->text().trimmed(), 6) != m_partnerCode)
         ECLIENTEExit();
     if (m_partnerCode.isEmpty()) {
-        dialogs::warning(kStartTitle, isSaleMode() ? QStringLiteral("Favor informar o cliente!")
-                                                   : QStringLiteral("Favor informar o Fornecedor!"));
+        dialogs::warning(kStartTitle, isSaleMode()
+                                          ? QStringLiteral("Favor informar o cliente!")
+                                          : QStringLiteral("Favor informar o Fornecedor!"));
         return stop();
     }
     if (!isSaleMode()) {
@@ -346,8 +348,8 @@ void Tfrmvenda_inicio::openSale(const CustomerCredit *credit)
     header.vendedorNome = m_enomevendedor->text();
     if (isSaleMode())
         header.retirado = m_eretirado->isVisible() || m_combobox1->count() == 0
-            ? m_eretirado->text()
-            : m_combobox1->currentText();
+                              ? m_eretirado->text()
+                              : m_combobox1->currentText();
     openSaleHeader(m_services.modulo, header, credit);
     if (m_saleRunner)
         m_saleRunner(sale);

@@ -20,7 +20,7 @@ class QPushButton;
 
 namespace kd::db {
 class Dataset;
-}
+} // namespace kd::db
 
 namespace kd::sales {
 
@@ -35,7 +35,10 @@ public:
     ~Tfrmvenda_inicio() override;
 
     // How the sale form is shown; by default modally. Tests drive it instead.
-    void setSaleRunner(std::function<void(Tfrmvenda &)> runner) { m_saleRunner = std::move(runner); }
+    void setSaleRunner(std::function<void(Tfrmvenda &)> runner)
+    {
+        m_saleRunner = std::move(runner);
+    }
 
     QLineEdit *evendedor() const { return m_evendedor; }
     QLineEdit *ecliente() const { return m_ecliente; }

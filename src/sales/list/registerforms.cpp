@@ -39,14 +39,14 @@ void registerSalesListForms(ui::FormRegistry &forms, frame::FrameServices &frame
         return window;
     });
     // Opened by the list with the sale to print in its owner's "codigo_venda".
-    forms.add(Tfrmnotas_venda_impressao::className(),
-              [registry, services](QWidget *owner) -> QDialog * {
-                  const QString code = owner ? owner->property("codigo_venda").toString() : QString();
-                  auto *window = new Tfrmnotas_venda_impressao(
-                      salesListServices(*registry, *services), code, owner);
-                  window->setAttribute(Qt::WA_DeleteOnClose);
-                  return window;
-              });
+    forms.add(
+        Tfrmnotas_venda_impressao::className(), [registry, services](QWidget *owner) -> QDialog * {
+            const QString code = owner ? owner->property("codigo_venda").toString() : QString();
+            auto *window = new Tfrmnotas_venda_impressao(salesListServices(*registry, *services),
+                                                         code, owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        });
 }
 
 } // namespace kd::sales

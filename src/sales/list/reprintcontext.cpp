@@ -81,7 +81,7 @@ salesdocs::SaleCustomer readCustomerBlock(db::Connection &c, const QString &code
 }
 
 QList<salesdocs::SaleItem> readSaleItems(db::Connection &c, const QString &codigo,
-                                     const QString &customer)
+                                         const QString &customer)
 {
     QList<salesdocs::SaleItem> items;
     QSqlQuery q = db::exec(
@@ -123,8 +123,8 @@ salesdocs::SalePrintContext loadReprintContext(frame::Tfrmmodulo &modulo, const 
     v.venda = readSaleRecord(c, codigo);
     if (!v.venda.found)
         return v;
-    const QString customer =
-        v.venda.colunas.value(QStringLiteral("CODCLIENTE")).toString().trimmed();
+    const QString customer
+        = v.venda.colunas.value(QStringLiteral("CODCLIENTE")).toString().trimmed();
     v.cliente = readCustomerBlock(c, customer);
     v.vendaCodigo = v.venda.codigo;
     v.vendaData = v.venda.data.toString(QStringLiteral("dd/MM/yyyy"));

@@ -1,16 +1,16 @@
 #include "sales/list/reprinttemplates.h"
 
-#include "registers/lookups/reportwindow.h"
 #include "platform/text/extenso.h"
 #include "platform/textprint/textdocument.h"
+#include "registers/lookups/reportwindow.h"
 #include "salesdocs/printing/textreceipts.h"
 
 #include <algorithm>
 
 namespace kd::sales {
 
-using salesdocs::SaleReceivable;
 using salesdocs::SalePrintContext;
+using salesdocs::SaleReceivable;
 
 namespace {
 
@@ -23,16 +23,16 @@ QList<SaleReceivable> receivablesOf(const SalePrintContext &v, bool openOnly, Du
         if (!openOnly || r.situacao() == 1)
             out << r;
     }
-    std::stable_sort(out.begin(), out.end(), [order](const SaleReceivable &a,
-                                                     const SaleReceivable &b) {
-        return order == Due::Earliest ? a.vencimento() < b.vencimento()
-                                      : a.vencimento() > b.vencimento();
-    });
+    std::stable_sort(out.begin(), out.end(),
+                     [order](const SaleReceivable &a, const SaleReceivable &b) {
+                         return order == Due::Earliest ? a.vencimento() < b.vencimento()
+                                                       : a.vencimento() > b.vencimento();
+                     });
     return out;
 }
 
-constexpr int kLineWidth = 200;      // LINHA1..LINHA8
-constexpr int kBigTextWidth = 300;   // TEXTO_GRANDE
+constexpr int kLineWidth = 200;    // LINHA1..LINHA8
+constexpr int kBigTextWidth = 300; // TEXTO_GRANDE
 
 } // namespace
 
@@ -47,11 +47,10 @@ QString reprintInstalmentList(const SalePrintContext &v, const QList<SaleReceiva
 {
     QString text;
     for (const SaleReceivable &r : read)
-        text.prepend(textprint::leftAligned(r.vencimento().toString(QStringLiteral("dd/MM/yyyy")),
-                                            10)
-                     + QStringLiteral(" - R$ ")
-                     + textprint::rightAligned(salesdocs::money(v, r.valorOriginal()), 8)
-                     + separator);
+        text.prepend(
+            textprint::leftAligned(r.vencimento().toString(QStringLiteral("dd/MM/yyyy")), 10)
+            + QStringLiteral(" - R$ ")
+            + textprint::rightAligned(salesdocs::money(v, r.valorOriginal()), 8) + separator);
     return text;
 }
 
@@ -86,7 +85,8 @@ salesdocs::TemplatePlan planReprintTemplates(int model, const SalePrintContext &
         if (plan.receivables.isEmpty())
             plan.templates << QStringLiteral("rel\\f000050.fr3");
         else
-            plan.templates << QStringLiteral("rel\\f000074.fr3") << QStringLiteral("rel\\f000153.fr3");
+            plan.templates << QStringLiteral("rel\\f000074.fr3")
+                           << QStringLiteral("rel\\f000153.fr3");
         break;
 
     case kModelRazao:
@@ -133,9 +133,9 @@ salesdocs::TemplatePlan planReprintTemplates(int model, const SalePrintContext &
 
     case kModelLaser2:
         plan.receivables = receivablesOf(v, true, Due::Latest);
-        h.setValue(QStringLiteral("TEXTO_GRANDE"),
-                   reprintInstalmentList(v, plan.receivables, QStringLiteral(" "))
-                       .left(kBigTextWidth));
+        h.setValue(
+            QStringLiteral("TEXTO_GRANDE"),
+            reprintInstalmentList(v, plan.receivables, QStringLiteral(" ")).left(kBigTextWidth));
         h.setLine(1, place);
         h.setLine(2, words());
         h.setLine(3, QString::number(plan.receivables.size()));

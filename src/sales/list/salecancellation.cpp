@@ -187,7 +187,7 @@ CancelledSale CancellationWriter::run(db::Transaction &joined, const QString &sa
         reg = target.requireOpen(joined);
     } catch (const cash::RegisterNotOpen &) {
         throw CancellationRefused(registerCode == sale.cashRegister ? registerClosedText()
-                                                                     : generalCashClosedText(),
+                                                                    : generalCashClosedText(),
                                   QStringLiteral("Atenção"));
     }
 
@@ -236,9 +236,10 @@ CancelledSale CancellationWriter::run(db::Transaction &joined, const QString &sa
 
 SaleCancellation::SaleCancellation(CancellationServices services)
     : m_services(std::move(services))
-    , m_writer(m_services.modulo.Conexao,
-               [m = &m_services.modulo](const QString &counter) { return m->codifica(counter); },
-               m_services.userLog)
+    , m_writer(
+          m_services.modulo.Conexao,
+          [m = &m_services.modulo](const QString &counter) { return m->codifica(counter); },
+          m_services.userLog)
 {
 }
 

@@ -78,7 +78,10 @@ public:
     // fails (everything rolled back).
     CancelledSale cancel(const QString &saleCode, const QString &registerCode);
 
-    static QString alreadyCancelledText() { return QStringLiteral("Esta venda já foi cancelada!"); }
+    static QString alreadyCancelledText()
+    {
+        return QStringLiteral("Esta venda já foi cancelada!");
+    }
     static QString registerClosedText()
     {
         return QStringLiteral(

@@ -82,9 +82,10 @@ Tfrmnotas_venda::Tfrmnotas_venda(SalesListServices services, QWidget *owner)
     m_qrvenda->setFormatter(numbers);
     m_qrvenda->setDisplayFormat(QStringLiteral("TOTAL"), kMoney);
     m_qrproduto_mov->setFormatter(numbers);
-    m_qrproduto_mov->setDisplayFormat(QStringLiteral("QTDE"), m_services.modulo.mascara_qtde.isEmpty()
-                                                              ? QStringLiteral("###,###,##0.000")
-                                                              : m_services.modulo.mascara_qtde);
+    m_qrproduto_mov->setDisplayFormat(QStringLiteral("QTDE"),
+                                      m_services.modulo.mascara_qtde.isEmpty()
+                                          ? QStringLiteral("###,###,##0.000")
+                                          : m_services.modulo.mascara_qtde);
     for (const char *field : {"UNITARIO", "DESCONTO", "TOTAL"})
         m_qrproduto_mov->setDisplayFormat(QString::fromLatin1(field), kMoney);
     buildControls();
@@ -156,17 +157,17 @@ void Tfrmnotas_venda::buildControls()
     auto *listLayout = new QVBoxLayout(listPage);
     m_grid = new ui::DataGrid(listPage);
     m_grid->setObjectName(QStringLiteral("wwDBGrid1"));
-    m_grid->setDataset(*m_qrvenda, {{QStringLiteral("SITUACAO"), 4, QStringLiteral("SIT")},
-                                    {QStringLiteral("SIT_NFE"), 4, QStringLiteral("NFE")},
-                                    {QStringLiteral("NUMERO_CUPOM_FISCAL"), 10,
-                                     QStringLiteral("CUPOM/SAT")},
-                                    {QStringLiteral("CODNFSAIDA"), 8, QStringLiteral("NFSAIDA")},
-                                    {QStringLiteral("CODIGO"), 8, QStringLiteral("CODIGO")},
-                                    {QStringLiteral("DATA"), 16, QStringLiteral("DATA")},
-                                    {QStringLiteral("NOME"), 30, QStringLiteral("CLIENTE")},
-                                    {QStringLiteral("TOTAL"), 12, QStringLiteral("TOTAL")},
-                                    {QStringLiteral("NOME_1"), 20, QStringLiteral("VENDEDOR")},
-                                    {QStringLiteral("CODCAIXA"), 6, QStringLiteral("CAIXA")}});
+    m_grid->setDataset(*m_qrvenda,
+                       {{QStringLiteral("SITUACAO"), 4, QStringLiteral("SIT")},
+                        {QStringLiteral("SIT_NFE"), 4, QStringLiteral("NFE")},
+                        {QStringLiteral("NUMERO_CUPOM_FISCAL"), 10, QStringLiteral("CUPOM/SAT")},
+                        {QStringLiteral("CODNFSAIDA"), 8, QStringLiteral("NFSAIDA")},
+                        {QStringLiteral("CODIGO"), 8, QStringLiteral("CODIGO")},
+                        {QStringLiteral("DATA"), 16, QStringLiteral("DATA")},
+                        {QStringLiteral("NOME"), 30, QStringLiteral("CLIENTE")},
+                        {QStringLiteral("TOTAL"), 12, QStringLiteral("TOTAL")},
+                        {QStringLiteral("NOME_1"), 20, QStringLiteral("VENDEDOR")},
+                        {QStringLiteral("CODCAIXA"), 6, QStringLiteral("CAIXA")}});
     listLayout->addWidget(m_grid, 1);
     auto *below = new QGridLayout;
     m_localizar = new QLineEdit(listPage);
@@ -189,10 +190,10 @@ void Tfrmnotas_venda::buildControls()
     auto *panel = new QGroupBox(listPage);
     auto *panelLayout = new QHBoxLayout(panel);
     const std::pair<const char *, const char *> meios[] = {
-        {"MEIO_DINHEIRO", "Dinheiro"},    {"MEIO_CHEQUEAV", "Cheque"},
-        {"MEIO_CHEQUEAP", "Ch.Prazo"},    {"MEIO_CARTAOCRED", "Cartão"},
-        {"MEIO_CARTAODEB", "C.Débito"},   {"MEIO_CREDIARIO", "Crediário"},
-        {"MEIO_CONVENIO", "Convênio"},    {"MEIO_FINANCEIRA", "Financ."}};
+        {"MEIO_DINHEIRO", "Dinheiro"},  {"MEIO_CHEQUEAV", "Cheque"},
+        {"MEIO_CHEQUEAP", "Ch.Prazo"},  {"MEIO_CARTAOCRED", "Cartão"},
+        {"MEIO_CARTAODEB", "C.Débito"}, {"MEIO_CREDIARIO", "Crediário"},
+        {"MEIO_CONVENIO", "Convênio"},  {"MEIO_FINANCEIRA", "Financ."}};
     for (const auto &[column, caption] : meios) {
         auto *value = new QLabel(moneyText(0.0), panel);
         value->setObjectName(QString::fromLatin1(column).toLower());
@@ -209,15 +210,15 @@ void Tfrmnotas_venda::buildControls()
     auto *viewLayout = new QVBoxLayout(viewPage);
     auto *form = new QGridLayout;
     const std::pair<const char *, const char *> fields[] = {
-        {"CODIGO", "Número"},          {"CODCAIXA", "Caixa"},
+        {"CODIGO", "Número"},           {"CODCAIXA", "Caixa"},
         {"NUMERO_CUPOM_FISCAL", "NFe"}, {"DATA", "Data"},
-        {"CODCLIENTE", "Cliente"},     {"NOME", ""},
-        {"CODVENDEDOR", "Vendedor"},   {"NOME_1", ""},
-        {"MEIO_DINHEIRO", "Dinheiro"}, {"MEIO_CHEQUEAV", "Cheque"},
-        {"MEIO_CHEQUEAP", "Ch.Prazo"}, {"MEIO_CARTAOCRED", "Cartão"},
+        {"CODCLIENTE", "Cliente"},      {"NOME", ""},
+        {"CODVENDEDOR", "Vendedor"},    {"NOME_1", ""},
+        {"MEIO_DINHEIRO", "Dinheiro"},  {"MEIO_CHEQUEAV", "Cheque"},
+        {"MEIO_CHEQUEAP", "Ch.Prazo"},  {"MEIO_CARTAOCRED", "Cartão"},
         {"MEIO_CARTAODEB", "C.Débito"}, {"MEIO_CREDIARIO", "Crediário"},
-        {"MEIO_CONVENIO", "Convênio"}, {"SUBTOTAL", "Subtotal"},
-        {"DESCONTO", "Desconto"},      {"ACRESCIMO", "Acréscimo"},
+        {"MEIO_CONVENIO", "Convênio"},  {"SUBTOTAL", "Subtotal"},
+        {"DESCONTO", "Desconto"},       {"ACRESCIMO", "Acréscimo"},
         {"TOTAL", "Total da Nota"}};
     int n = 0;
     for (const auto &[column, caption] : fields) {
@@ -309,8 +310,8 @@ void Tfrmnotas_venda::buildControls()
               QKeySequence(Qt::Key_F4), [this] { bcancelarClick(); });
     addAction(QStringLiteral("Cliente1"), QStringLiteral("Cliente"), QKeySequence(Qt::Key_F6),
               [this] { m_ecliente->setFocus(); });
-    addAction(QStringLiteral("Relatrios1"), QStringLiteral("Relatórios"),
-              QKeySequence(Qt::Key_F7), [this] { brelatorioClick(); });
+    addAction(QStringLiteral("Relatrios1"), QStringLiteral("Relatórios"), QKeySequence(Qt::Key_F7),
+              [this] { brelatorioClick(); });
     addAction(QStringLiteral("Filtro1"), QStringLiteral("Filtro"), QKeySequence(Qt::Key_F8),
               [this] { m_dateEdit1->setFocus(); });
     addAction(QStringLiteral("E1"), QStringLiteral("Especial"),
@@ -326,8 +327,10 @@ void Tfrmnotas_venda::buildControls()
     // The rights of the window's controls.
     if (m_services.registerControl) {
         const std::pair<QPushButton *, const char *> guarded[] = {
-            {bcancelar, "F4 | Cancela Venda"}, {brelatorio, "F7 | Relatórios"},
-            {imprimir, "F11 | Imprimir"},      {reimprimir, "Re-imprimir"},
+            {bcancelar, "F4 | Cancela Venda"},
+            {brelatorio, "F7 | Relatórios"},
+            {imprimir, "F11 | Imprimir"},
+            {reimprimir, "Re-imprimir"},
             {m_bfiltro, "Filtrar"}};
         for (const auto &[b, caption] : guarded)
             b->setEnabled(m_services.registerControl(rightsGroup(), b->objectName(),
@@ -436,7 +439,8 @@ void Tfrmnotas_venda::bcontratoClick()
         receivables::documents::ContractServices services;
         services.preview = m_services.showReport;
         services.autentica = m_services.autentica;
-        receivables::documents::TfrmContrato_reserva contract(m_services.modulo, codigo, services, this);
+        receivables::documents::TfrmContrato_reserva contract(m_services.modulo, codigo, services,
+                                                              this);
         if (m_services.runDialog)
             m_services.runDialog(contract);
         else

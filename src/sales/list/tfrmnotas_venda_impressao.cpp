@@ -25,8 +25,8 @@ namespace kd::sales {
 
 namespace {
 
-constexpr int kModelBobina = 2;              // "03 - Bobina"
-constexpr int kModelContinuo = 10;           // "11 - Formulário Contínuo - Razão 2"
+constexpr int kModelBobina = 2;               // "03 - Bobina"
+constexpr int kModelContinuo = 10;            // "11 - Formulário Contínuo - Razão 2"
 constexpr int kModelBobinaSemFormatacao = 12; // "13 - Bobina sem formatação"
 
 } // namespace
@@ -100,8 +100,8 @@ Tfrmnotas_venda_impressao::Tfrmnotas_venda_impressao(SalesListServices services,
 
     frame::Tfrmmodulo &modulo = m_services.modulo;
     try {
-        const salesdocs::SalePrintSettings settings =
-            salesdocs::loadSalePrintSettings(modulo.Conexao);
+        const salesdocs::SalePrintSettings settings = salesdocs::loadSalePrintSettings(
+            modulo.Conexao);
         const int model = settings.tipoNota.isNull() ? 0 : settings.tipoNota.toInt();
         m_combo_modelo->setCurrentIndex(model >= 0 && model < m_combo_modelo->count() ? model
                                                                                       : -1);
@@ -121,10 +121,17 @@ bool Tfrmnotas_venda_impressao::print(int model)
 {
     textprint::TextDocument document;
     switch (model) {
-    case kModelBobina: document = reprintBobina(m_venda); break;
-    case kModelBobinaSemFormatacao: document = reprintBobinaSemFormatacao(m_venda); break;
-    case kModelContinuo: document = salesdocs::formularioContinuo(m_venda, m_evias->value()); break;
-    default: return true; // the models that print nothing here
+    case kModelBobina:
+        document = reprintBobina(m_venda);
+        break;
+    case kModelBobinaSemFormatacao:
+        document = reprintBobinaSemFormatacao(m_venda);
+        break;
+    case kModelContinuo:
+        document = salesdocs::formularioContinuo(m_venda, m_evias->value());
+        break;
+    default:
+        return true; // the models that print nothing here
     }
     if (document.isEmpty())
         return true;
@@ -148,11 +155,11 @@ bool Tfrmnotas_venda_impressao::print(int model)
 
 void Tfrmnotas_venda_impressao::runTemplates(int model)
 {
-    const salesdocs::TemplatePlan plan =
-        planReprintTemplates(model, m_venda, m_header, {}, [](const QString &text) {
-            dialogs::warning(QStringLiteral("Atenção"), text);
-        });
-    const QString folder = m_programFolder.isEmpty() ? os::programPath(QString()) : m_programFolder;
+    const salesdocs::TemplatePlan plan = planReprintTemplates(
+        model, m_venda, m_header, {},
+        [](const QString &text) { dialogs::warning(QStringLiteral("Atenção"), text); });
+    const QString folder = m_programFolder.isEmpty() ? os::programPath(QString())
+                                                     : m_programFolder;
     m_templatesShown = salesdocs::runTemplateLayout(plan, m_venda, m_header, folder,
                                                     [this](report::Report &r) {
                                                         if (m_services.showReport)

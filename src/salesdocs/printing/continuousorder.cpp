@@ -38,16 +38,18 @@ void heading(TextDocument &d, const SalePrintContext &v, bool firstForm)
     cliente += escp::kPicaBold;
     cliente += printerBytes(zeroFilled(c.codigo, 6) + u' ' + leftAligned(nome, 32));
     d.rawLine(cliente);
-    d.line(escp::kPicaCondensed, QStringLiteral("Endereco..: ")
-                                     + leftAligned(c.endereco + u' ' + c.bairro, 35) + QStringLiteral("  ")
-                                     + leftAligned(c.cidade + u'/' + c.uf + QStringLiteral(" CEP: ")
-                                                       + c.cep,
-                                                   33));
+    d.line(escp::kPicaCondensed,
+           QStringLiteral("Endereco..: ") + leftAligned(c.endereco + u' ' + c.bairro, 35)
+               + QStringLiteral("  ")
+               + leftAligned(c.cidade + u'/' + c.uf + QStringLiteral(" CEP: ") + c.cep, 33));
     d.line(escp::kPicaCondensed, QStringLiteral("Telefones.: ") + leftAligned(c.telefones(), 15)
                                      + QStringLiteral(" CPF: ") + leftAligned(c.cpf, 21)
                                      + QStringLiteral("RG: ") + leftAligned(c.rg, 18));
     d.line(escp::kPicaPlain, dashes(80));
-    d.line(escp::kPicaPlain, QStringLiteral("CODIGO PRODUTO                               QTDE UN  X   UNITARIO =    TOTAL-R$"));
+    d.line(
+        escp::kPicaPlain,
+        QStringLiteral(
+            "CODIGO PRODUTO                               QTDE UN  X   UNITARIO =    TOTAL-R$"));
     d.line(escp::kPicaPlain, dashes(80));
 }
 
@@ -89,7 +91,8 @@ TextDocument formularioContinuo(const SalePrintContext &v, int vias)
         for (qsizetype i = 0; i < v.itens.size(); ++i) {
             if (onForm == kItemsPerForm) {
                 d.line(escp::kPicaPlain, dashes(80));
-                d.line(escp::kPicaPlain, QStringLiteral("                                           **** Continua na proxima pagina ****"));
+                d.line(escp::kPicaPlain, QStringLiteral("                                         "
+                                                        "  **** Continua na proxima pagina ****"));
                 for (int b = 0; b < 7; ++b)
                     d.bare();
                 heading(d, v, false);
@@ -98,8 +101,8 @@ TextDocument formularioContinuo(const SalePrintContext &v, int vias)
             const SaleItem &item = v.itens[i];
             d.line(escp::kPicaPlain,
                    zeroFilled(item.codproduto, 6) + u' '
-                       + leftAligned(item.produto, 29 - int(item.serial.size())) + u' ' + item.serial
-                       + u' ' + amountField(quantity(v, item.qtde), 11) + u' '
+                       + leftAligned(item.produto, 29 - int(item.serial.size())) + u' '
+                       + item.serial + u' ' + amountField(quantity(v, item.qtde), 11) + u' '
                        + leftAligned(item.numeracao, 2) + QStringLiteral("  X ")
                        + amountField(money(v, item.unitario), 10) + QStringLiteral(" =  ")
                        + amountField(money(v, item.total), 10));
@@ -109,12 +112,11 @@ TextDocument formularioContinuo(const SalePrintContext &v, int vias)
             d.bare();
 
         d.line(escp::kPicaPlain, dashes(80));
-        d.line(escp::kPicaPlain, QStringLiteral("SUBTOTAL: ") + amountField(money(v, s.subtotal), 9)
-                                     + QStringLiteral("  DESCONTO: ")
-                                     + amountField(money(v, s.desconto), 9)
-                                     + QStringLiteral("  ACRESCIMO: ")
-                                     + amountField(money(v, s.acrescimo), 8)
-                                     + QStringLiteral("  TOTAL: ") + amountField(money(v, s.total), 9));
+        d.line(escp::kPicaPlain,
+               QStringLiteral("SUBTOTAL: ") + amountField(money(v, s.subtotal), 9)
+                   + QStringLiteral("  DESCONTO: ") + amountField(money(v, s.desconto), 9)
+                   + QStringLiteral("  ACRESCIMO: ") + amountField(money(v, s.acrescimo), 8)
+                   + QStringLiteral("  TOTAL: ") + amountField(money(v, s.total), 9));
         d.line(escp::kPicaPlain, dashes(80));
 
         QString first, rest;
@@ -122,13 +124,15 @@ TextDocument formularioContinuo(const SalePrintContext &v, int vias)
             for (qsizetype i = 0; i < v.prestacoes.size(); ++i)
                 (i < kInstalmentsOnTheLine ? first : rest) += instalmentEntry(v, v.prestacoes[i]);
         }
-        d.line(escp::kPicaCondensed, leftAligned(paymentKindsText(s), 25) + QStringLiteral("  ") + first);
+        d.line(escp::kPicaCondensed,
+               leftAligned(paymentKindsText(s), 25) + QStringLiteral("  ") + first);
         // Instalments after the sixth get a line of their own rather than being lost.
         if (!rest.isEmpty())
             d.line(escp::kPicaCondensed, QString(27, u' ') + rest);
 
         d.bare();
-        d.line(escp::kPicaPlain, QStringLiteral("                                               ----------- Assinatura ----------"));
+        d.line(escp::kPicaPlain, QStringLiteral("                                               "
+                                                "----------- Assinatura ----------"));
         for (int b = 0; b < 3; ++b)
             d.bare();
     }

@@ -49,8 +49,8 @@ struct SaleInstalment
 // The closing form's amounts.
 struct ClosingAmounts
 {
-    double rdinheiro = 0.0, rchequeav = 0.0, rchequeap = 0.0, rcartaocred = 0.0,
-           rcartaodeb = 0.0, rcrediario = 0.0;
+    double rdinheiro = 0.0, rchequeav = 0.0, rchequeap = 0.0, rcartaocred = 0.0, rcartaodeb = 0.0,
+           rcrediario = 0.0;
     double rdesconto2 = 0.0, racrescimo2 = 0.0, rtotal = 0.0;
 };
 
@@ -62,8 +62,8 @@ struct SaleRecord
     QDate data;
     QString cliente, vendedor;
     double subtotal = 0.0, desconto = 0.0, acrescimo = 0.0, total = 0.0;
-    double meio_dinheiro = 0.0, meio_chequeav = 0.0, meio_chequeap = 0.0,
-           meio_cartaocred = 0.0, meio_cartaodeb = 0.0, meio_crediario = 0.0;
+    double meio_dinheiro = 0.0, meio_chequeav = 0.0, meio_chequeap = 0.0, meio_cartaocred = 0.0,
+           meio_cartaodeb = 0.0, meio_crediario = 0.0;
     // Every column by its upper-case name, for the templates.
     QVariantMap colunas;
 };
@@ -96,7 +96,7 @@ struct SalePrintContext
     QString vendedorNome;
     QString clienteCodigo;
     QString clienteNome;
-    QString retirado; // "Retirado por:"
+    QString retirado;        // "Retirado por:"
     double itensTotal = 0.0; // the sale form's rtotal, the sum of the items
 
     SaleCustomer cliente;

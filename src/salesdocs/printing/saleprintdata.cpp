@@ -24,9 +24,10 @@ QVariantMap rowOf(const QSqlQuery &q)
 SalePrintSettings loadSalePrintSettings(db::Connection &connection)
 {
     SalePrintSettings s;
-    QSqlQuery q = db::exec(connection, QStringLiteral(
-        "SELECT VENDA_TIPONOTA, VENDA_QTDE_VIAS_NOTA, BOBINA_SUBIRPAPEL, VENDA_PORTA_IMPRESSORA "
-        "FROM c000001"));
+    QSqlQuery q = db::exec(connection,
+                           QStringLiteral("SELECT VENDA_TIPONOTA, VENDA_QTDE_VIAS_NOTA, "
+                                          "BOBINA_SUBIRPAPEL, VENDA_PORTA_IMPRESSORA "
+                                          "FROM c000001"));
     if (q.next()) {
         s.tipoNota = q.value(0);
         s.vias = q.value(1).toInt();
@@ -39,10 +40,11 @@ SalePrintSettings loadSalePrintSettings(db::Connection &connection)
 SaleRecord loadSaleRecord(db::Connection &connection, const QString &codigo)
 {
     SaleRecord s;
-    QSqlQuery q = db::exec(connection, QStringLiteral(
-        "SELECT v.*, c.NOME AS CLIENTE, f.NOME AS VENDEDOR FROM c000048 v "
-        "JOIN c000007 c ON c.CODIGO = v.CODCLIENTE "
-        "JOIN c000008 f ON f.CODIGO = v.CODVENDEDOR WHERE v.CODIGO = ?"),
+    QSqlQuery q = db::exec(
+        connection,
+        QStringLiteral("SELECT v.*, c.NOME AS CLIENTE, f.NOME AS VENDEDOR FROM c000048 v "
+                       "JOIN c000007 c ON c.CODIGO = v.CODCLIENTE "
+                       "JOIN c000008 f ON f.CODIGO = v.CODVENDEDOR WHERE v.CODIGO = ?"),
         {codigo});
     if (!q.next())
         return s;
@@ -70,10 +72,11 @@ SaleRecord loadSaleRecord(db::Connection &connection, const QString &codigo)
 QList<SaleReceivable> loadSaleReceivables(db::Connection &connection, const QString &codigo)
 {
     QList<SaleReceivable> out;
-    QSqlQuery q = db::exec(connection, QStringLiteral(
-        "SELECT r.*, c.NOME AS CLIENTE FROM c000049 r "
-        "LEFT JOIN c000007 c ON c.CODIGO = r.CODCLIENTE WHERE r.CODVENDA = ? "
-        "ORDER BY r.DATA_VENCIMENTO, r.CODIGO"),
+    QSqlQuery q = db::exec(
+        connection,
+        QStringLiteral("SELECT r.*, c.NOME AS CLIENTE FROM c000049 r "
+                       "LEFT JOIN c000007 c ON c.CODIGO = r.CODCLIENTE WHERE r.CODVENDA = ? "
+                       "ORDER BY r.DATA_VENCIMENTO, r.CODIGO"),
         {codigo});
     while (q.next())
         out.append({rowOf(q)});

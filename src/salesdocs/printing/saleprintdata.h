@@ -7,17 +7,17 @@
 
 namespace kd::db {
 class Connection;
-}
+} // namespace kd::db
 
 namespace kd::salesdocs {
 
 // The printing settings of the configuration row, read when the dialog shows.
 struct SalePrintSettings
 {
-    QVariant tipoNota; // VENDA_TIPONOTA; null counts as 0
-    int vias = 0;      // VENDA_QTDE_VIAS_NOTA
+    QVariant tipoNota;  // VENDA_TIPONOTA; null counts as 0
+    int vias = 0;       // VENDA_QTDE_VIAS_NOTA
     int subirPapel = 0; // BOBINA_SUBIRPAPEL
-    QString porta;     // VENDA_PORTA_IMPRESSORA
+    QString porta;      // VENDA_PORTA_IMPRESSORA
 };
 
 // Reads the configuration row. Throws kd::db::Error.

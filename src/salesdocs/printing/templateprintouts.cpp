@@ -2,13 +2,13 @@
 
 #include "salesdocs/printing/textreceipts.h"
 
-#include "registers/lookups/reportwindow.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/report/report.h"
 #include "platform/report/rowset.h"
 #include "platform/report/templatefinder.h"
 #include "platform/text/extenso.h"
 #include "platform/textprint/textdocument.h"
+#include "registers/lookups/reportwindow.h"
 
 #include <algorithm>
 
@@ -26,10 +26,11 @@ QList<SaleReceivable> select(const QList<SaleReceivable> &all,
         if (!keep || keep(r))
             out.append(r);
     }
-    std::stable_sort(out.begin(), out.end(), [order](const SaleReceivable &a, const SaleReceivable &b) {
-        return order == Order::Earliest ? a.vencimento() < b.vencimento()
-                                        : a.vencimento() > b.vencimento();
-    });
+    std::stable_sort(out.begin(), out.end(),
+                     [order](const SaleReceivable &a, const SaleReceivable &b) {
+                         return order == Order::Earliest ? a.vencimento() < b.vencimento()
+                                                         : a.vencimento() > b.vencimento();
+                     });
     return out;
 }
 
@@ -40,9 +41,10 @@ QString instalmentList(const SalePrintContext &v, const QList<SaleReceivable> &r
 {
     QString text;
     for (const SaleReceivable &r : read) {
-        text.prepend(textprint::leftAligned(r.vencimento().toString(QStringLiteral("dd/MM/yyyy")), 10)
-                     + QStringLiteral(" - R$ ") + textprint::amountField(money(v, r.valorOriginal()), 8)
-                     + separator);
+        text.prepend(
+            textprint::leftAligned(r.vencimento().toString(QStringLiteral("dd/MM/yyyy")), 10)
+            + QStringLiteral(" - R$ ") + textprint::amountField(money(v, r.valorOriginal()), 8)
+            + separator);
     }
     return text;
 }
@@ -64,13 +66,12 @@ report::RowSet oneRow(const QVariantMap &values)
 
 report::RowSet itemRows(const SalePrintContext &v)
 {
-    report::RowSet rows({QStringLiteral("ITEM"), QStringLiteral("CODPRODUTO"),
-                         QStringLiteral("PRODUTO"), QStringLiteral("NUMERACAO"),
-                         QStringLiteral("SERIAL"), QStringLiteral("QTDE"),
-                         QStringLiteral("UNITARIO"), QStringLiteral("TOTAL"), QStringLiteral("MIX"),
-                         QStringLiteral("CODGRADE"), QStringLiteral("CODBARRAS"),
-                         QStringLiteral("DESCONTO"), QStringLiteral("ACRESCIMO"),
-                         QStringLiteral("TIPO")});
+    report::RowSet rows(
+        {QStringLiteral("ITEM"), QStringLiteral("CODPRODUTO"), QStringLiteral("PRODUTO"),
+         QStringLiteral("NUMERACAO"), QStringLiteral("SERIAL"), QStringLiteral("QTDE"),
+         QStringLiteral("UNITARIO"), QStringLiteral("TOTAL"), QStringLiteral("MIX"),
+         QStringLiteral("CODGRADE"), QStringLiteral("CODBARRAS"), QStringLiteral("DESCONTO"),
+         QStringLiteral("ACRESCIMO"), QStringLiteral("TIPO")});
     for (const SaleItem &i : v.itens) {
         rows.appendRow({i.item, i.codproduto, i.produto, i.numeracao, i.serial, i.qtde, i.unitario,
                         i.total, i.mix, i.codgrade, i.codbarras, i.desconto, i.acrescimo, i.tipo});
@@ -80,16 +81,16 @@ report::RowSet itemRows(const SalePrintContext &v)
 
 report::RowSet receivableRows(const QList<SaleReceivable> &list)
 {
-    QStringList columns = {QStringLiteral("CODIGO"), QStringLiteral("CODVENDEDOR"),
-                           QStringLiteral("CODCAIXA"), QStringLiteral("CODCLIENTE"),
-                           QStringLiteral("DATA_EMISSAO"), QStringLiteral("DATA_VENCIMENTO"),
+    QStringList columns = {QStringLiteral("CODIGO"),         QStringLiteral("CODVENDEDOR"),
+                           QStringLiteral("CODCAIXA"),       QStringLiteral("CODCLIENTE"),
+                           QStringLiteral("DATA_EMISSAO"),   QStringLiteral("DATA_VENCIMENTO"),
                            QStringLiteral("DATA_PAGAMENTO"), QStringLiteral("VALOR_ORIGINAL"),
-                           QStringLiteral("VALOR_PAGO"), QStringLiteral("VALOR_JUROS"),
-                           QStringLiteral("VALOR_ATUAL"), QStringLiteral("VALOR_DESCONTO"),
-                           QStringLiteral("DOCUMENTO"), QStringLiteral("TIPO"),
-                           QStringLiteral("SITUACAO"), QStringLiteral("FILTRO"),
-                           QStringLiteral("CODVENDA"), QStringLiteral("NOSSONUMERO"),
-                           QStringLiteral("CODREGIAO"), QStringLiteral("CLIENTE")};
+                           QStringLiteral("VALOR_PAGO"),     QStringLiteral("VALOR_JUROS"),
+                           QStringLiteral("VALOR_ATUAL"),    QStringLiteral("VALOR_DESCONTO"),
+                           QStringLiteral("DOCUMENTO"),      QStringLiteral("TIPO"),
+                           QStringLiteral("SITUACAO"),       QStringLiteral("FILTRO"),
+                           QStringLiteral("CODVENDA"),       QStringLiteral("NOSSONUMERO"),
+                           QStringLiteral("CODREGIAO"),      QStringLiteral("CLIENTE")};
     for (const SaleReceivable &r : list) {
         for (auto it = r.colunas.cbegin(); it != r.colunas.cend(); ++it) {
             if (!columns.contains(it.key()))
@@ -109,11 +110,19 @@ report::RowSet receivableRows(const QList<SaleReceivable> &list)
 report::RowSet customerRow(const SaleCustomer &c)
 {
     QVariantMap m = c.outros;
-    const QPair<const char *, QString> fields[] = {
-        {"CODIGO", c.codigo}, {"NOME", c.nome}, {"ENDERECO", c.endereco},
-        {"BAIRRO", c.bairro}, {"CIDADE", c.cidade}, {"UF", c.uf}, {"CEP", c.cep},
-        {"TELEFONE1", c.telefone1}, {"TELEFONE2", c.telefone2}, {"CELULAR", c.celular},
-        {"COMPLEMENTO", c.complemento}, {"RG", c.rg}, {"CPF", c.cpf}};
+    const QPair<const char *, QString> fields[] = {{"CODIGO", c.codigo},
+                                                   {"NOME", c.nome},
+                                                   {"ENDERECO", c.endereco},
+                                                   {"BAIRRO", c.bairro},
+                                                   {"CIDADE", c.cidade},
+                                                   {"UF", c.uf},
+                                                   {"CEP", c.cep},
+                                                   {"TELEFONE1", c.telefone1},
+                                                   {"TELEFONE2", c.telefone2},
+                                                   {"CELULAR", c.celular},
+                                                   {"COMPLEMENTO", c.complemento},
+                                                   {"RG", c.rg},
+                                                   {"CPF", c.cpf}};
     for (const auto &f : fields)
         m.insert(QLatin1String(f.first), f.second);
     return oneRow(m);
@@ -123,9 +132,8 @@ report::RowSet issuerRow(const SaleIssuer &e)
 {
     QVariantMap m = e.colunas;
     const QPair<const char *, QString> fields[] = {
-        {"NOME", e.nome}, {"FANTASIA", e.fantasia}, {"ENDERECO", e.endereco},
-        {"CIDADE", e.cidade}, {"CEP", e.cep}, {"TELEFONE", e.telefone},
-        {"CNPJ", e.cnpj}, {"IE", e.ie}};
+        {"NOME", e.nome}, {"FANTASIA", e.fantasia}, {"ENDERECO", e.endereco}, {"CIDADE", e.cidade},
+        {"CEP", e.cep},   {"TELEFONE", e.telefone}, {"CNPJ", e.cnpj},         {"IE", e.ie}};
     for (const auto &f : fields) {
         if (!m.contains(QLatin1String(f.first)) || !f.second.isEmpty())
             m.insert(QLatin1String(f.first), f.second);
@@ -173,14 +181,12 @@ bool isTemplateLayout(int index)
 
 QString placeAndDate(const QString &cidade, const QDate &date)
 {
-    static const char16_t *const weekdays[7] = {u"segunda-feira", u"terça-feira",
-                                                u"quarta-feira",  u"quinta-feira",
-                                                u"sexta-feira",   u"sábado",
+    static const char16_t *const weekdays[7] = {u"segunda-feira", u"terça-feira", u"quarta-feira",
+                                                u"quinta-feira",  u"sexta-feira", u"sábado",
                                                 u"domingo"};
-    static const char16_t *const months[12] = {u"janeiro", u"fevereiro", u"março",
-                                               u"abril",   u"maio",      u"junho",
-                                               u"julho",   u"agosto",    u"setembro",
-                                               u"outubro", u"novembro",  u"dezembro"};
+    static const char16_t *const months[12] = {
+        u"janeiro", u"fevereiro", u"março",    u"abril",   u"maio",     u"junho",
+        u"julho",   u"agosto",    u"setembro", u"outubro", u"novembro", u"dezembro"};
     if (!date.isValid())
         return cidade;
     return cidade + QStringLiteral(", ") + QString::fromUtf16(weekdays[date.dayOfWeek() - 1])
@@ -250,7 +256,7 @@ TemplatePlan planTemplateLayout(int index, const SalePrintContext &v, lookups::R
             h.setLine(4, m(plan.receivables.first().valorAtual()));
             h.setLine(6, itemCount);
             plan.templates << (index == kLayoutContratoCarne ? QStringLiteral("rel\\f000048_1.fr3")
-                                                              : QStringLiteral("rel\\f000048.fr3"))
+                                                             : QStringLiteral("rel\\f000048.fr3"))
                            << QStringLiteral("rel\\f000049.fr3");
         }
         if (index == kLayoutContratoCapa)
@@ -273,8 +279,8 @@ TemplatePlan planTemplateLayout(int index, const SalePrintContext &v, lookups::R
         }
         if (any) {
             h.setLine(7, v.observacao);
-            const QString list = instalmentList(v, plan.receivables,
-                                                barras ? QStringLiteral(" | ") : QStringLiteral(" "));
+            const QString list = instalmentList(
+                v, plan.receivables, barras ? QStringLiteral(" | ") : QStringLiteral(" "));
             if (barras)
                 h.setLine(8, list);
             else

@@ -11,10 +11,10 @@
 
 namespace kd::lookups {
 class ReportHeader;
-}
+} // namespace kd::lookups
 namespace kd::report {
 class Report;
-}
+} // namespace kd::report
 
 namespace kd::salesdocs {
 

@@ -47,8 +47,8 @@ QList<Kind> kindsOf(const SalePrintContext &v, ReceiptFamily f)
              QStringLiteral("Cheque  Prazo R$")},
             {a.rcartaocred, QStringLiteral("Cartao Credito R$"),
              QStringLiteral("Cartao Credito R$"), QStringLiteral("Cartao Credito R$")},
-            {a.rcartaodeb, QStringLiteral("Cartao Debito .R$"), QStringLiteral("Cartao Debito .R$"),
-             QStringLiteral("Cartao Debito R$")},
+            {a.rcartaodeb, QStringLiteral("Cartao Debito .R$"),
+             QStringLiteral("Cartao Debito .R$"), QStringLiteral("Cartao Debito R$")},
             {a.rcrediario, QStringLiteral("Crediario ... R$"), QStringLiteral("Crediario ....R$"),
              QStringLiteral("Crediario ....R$")},
         };
@@ -84,9 +84,12 @@ Separators separatorsOf(ReceiptFamily f)
         s.row[1] = QStringLiteral(" |                            DESCONTO  |");
         s.row[2] = QStringLiteral(" |                            ACRESCIMO |");
         s.row[4] = QStringLiteral(" | T O T A L |");
-        s.empty[2] = QStringLiteral("                             |                            ACRESCIMO |");
-        s.empty[3] = QStringLiteral("                             |--------------------------------------------------");
-        s.empty[4] = QStringLiteral("                             |                            T O T A L |");
+        s.empty[2] = QStringLiteral(
+            "                             |                            ACRESCIMO |");
+        s.empty[3] = QStringLiteral(
+            "                             |--------------------------------------------------");
+        s.empty[4] = QStringLiteral(
+            "                             |                            T O T A L |");
         break;
     case ReceiptFamily::BobinaSemFormatacao:
         s.row[1] = QStringLiteral(" | DESCONTO  |");
@@ -127,7 +130,8 @@ void heading(TextDocument &d, const SalePrintContext &v, const Shape &s)
     d.line(s.body, s.customerLabel + zeroFilled(v.clienteCodigo, 6) + u' '
                        + leftAligned(v.nomeRecibo(), s.nameWidth));
     const SaleCustomer &c = v.cliente;
-    const QString values[5] = {c.endereco + u' ' + c.bairro, c.cidade + u'/' + c.uf + QStringLiteral("  ") + c.cep,
+    const QString values[5] = {c.endereco + u' ' + c.bairro,
+                               c.cidade + u'/' + c.uf + QStringLiteral("  ") + c.cep,
                                c.telefones(), c.cpf, c.rg};
     for (int i = 0; i < 5; ++i)
         d.line(s.body, s.dataCaptions[i] + leftAligned(values[i], s.dataWidth));
@@ -165,7 +169,6 @@ Shape bobinaShape()
 const QStringList kWideCaptions = {QStringLiteral("Endereco..: "), QStringLiteral("Cid/UF/CEP: "),
                                    QStringLiteral("Telefones.: "), QStringLiteral("CPF/CNPJ..: "),
                                    QStringLiteral("RG/IE.....: ")};
-
 
 // Items on two lines each: code, name and serial; then quantity, unit and amounts.
 void twoLineItems(TextDocument &d, const SalePrintContext &v, QByteArrayView body, int nameWidth,
@@ -277,14 +280,15 @@ TextDocument bobina(const SalePrintContext &v, int vias)
         heading(d, v, s);
         twoLineItems(d, v, body, 36, 9, 11);
         summary(d, v, s);
-        instalments(d, v, body,
-                    {dashes(49), QStringLiteral("                 PRESTACOES                      "),
-                     dashes(49), QStringLiteral("No. Vencimento  Documento    Valor-R$            "),
-                     dashes(49)},
-                    [&v](const SaleInstalment &p) {
-                        return leftAligned(p.documento, 9) + u' ' + amountField(money(v, p.valor), 8)
-                               + QStringLiteral("  ___________");
-                    });
+        instalments(
+            d, v, body,
+            {dashes(49), QStringLiteral("                 PRESTACOES                      "),
+             dashes(49), QStringLiteral("No. Vencimento  Documento    Valor-R$            "),
+             dashes(49)},
+            [&v](const SaleInstalment &p) {
+                return leftAligned(p.documento, 9) + u' ' + amountField(money(v, p.valor), 8)
+                       + QStringLiteral("  ___________");
+            });
         signature(d, body, 49, QStringLiteral("      ------------------------------------       "),
                   QStringLiteral("                   Assinatura"));
         for (int i = 0; i < v.bobinaSubirPapel; ++i)
@@ -297,26 +301,28 @@ TextDocument bobina(const SalePrintContext &v, int vias)
 
 TextDocument cartaContinuo(const SalePrintContext &v)
 {
-    const Shape s{ReceiptFamily::Carta,
-                  escp::kNormalPlain,
-                  80,
-                  QStringLiteral("  Emis: "),
-                  QStringLiteral("  Vendedor: "),
-                  30,
-                  QStringLiteral("Cliente...: "),
-                  32,
-                  kWideCaptions,
-                  39,
-                  QStringLiteral("P R O D U T O                                   QTDE. X  UNITARIO  =  VLR.TOTAL"),
-                  QStringLiteral("  ** Meios de  Pagamento **  |                            SUBTOTAL  |")};
+    const Shape s{
+        ReceiptFamily::Carta,
+        escp::kNormalPlain,
+        80,
+        QStringLiteral("  Emis: "),
+        QStringLiteral("  Vendedor: "),
+        30,
+        QStringLiteral("Cliente...: "),
+        32,
+        kWideCaptions,
+        39,
+        QStringLiteral(
+            "P R O D U T O                                   QTDE. X  UNITARIO  =  VLR.TOTAL"),
+        QStringLiteral("  ** Meios de  Pagamento **  |                            SUBTOTAL  |")};
     const QByteArrayView body = s.body;
     const SaleIssuer &e = v.emitente;
     TextDocument d;
     d.line(escp::kBoldDoubleWidth, centred(e.fantasia, 40));
-    d.line(escp::kCondensedPlain, centred(e.endereco + QStringLiteral(" - ") + e.cidade
-                                              + QStringLiteral(" - CEP ") + e.cep
-                                              + QStringLiteral(" Fone: ") + e.telefone,
-                                          130));
+    d.line(escp::kCondensedPlain,
+           centred(e.endereco + QStringLiteral(" - ") + e.cidade + QStringLiteral(" - CEP ")
+                       + e.cep + QStringLiteral(" Fone: ") + e.telefone,
+                   130));
     heading(d, v, s);
     for (const SaleItem &item : v.itens) {
         d.line(body, zeroFilled(item.codproduto, 6) + u' '
@@ -329,14 +335,15 @@ TextDocument cartaContinuo(const SalePrintContext &v)
     for (qsizetype i = v.itens.size(); i < 19; ++i)
         d.line(body, QString());
     summary(d, v, s);
-    instalments(d, v, body,
-                {dashes(80), QStringLiteral("                   PRESTACOES                       "),
-                 dashes(52), QStringLiteral("No.  Vencimento   Documento     Tipo        Valor-R$"),
-                 dashes(52)},
-                [&v](const SaleInstalment &p) {
-                    return leftAligned(p.documento, 13) + u' ' + leftAligned(p.tipo, 9) + u' '
-                           + amountField(money(v, p.valor), 10);
-                });
+    instalments(
+        d, v, body,
+        {dashes(80), QStringLiteral("                   PRESTACOES                       "),
+         dashes(52), QStringLiteral("No.  Vencimento   Documento     Tipo        Valor-R$"),
+         dashes(52)},
+        [&v](const SaleInstalment &p) {
+            return leftAligned(p.documento, 13) + u' ' + leftAligned(p.tipo, 9) + u' '
+                   + amountField(money(v, p.valor), 10);
+        });
     signature(d, body, 80,
               QStringLiteral("                       ------------------------------------       "),
               QStringLiteral("                                  Assinatura"));

@@ -43,7 +43,9 @@ void showExtensoMessage(const QString &text)
 
 Tfrmvenda_impressaoCP::Tfrmvenda_impressaoCP(frame::Tfrmmodulo &modulo, SalePrintContext venda,
                                              QWidget *owner)
-    : QDialog(owner), m_modulo(modulo), m_venda(std::move(venda))
+    : QDialog(owner)
+    , m_modulo(modulo)
+    , m_venda(std::move(venda))
 {
     setObjectName(QStringLiteral("frmvenda_impressaoCP"));
     setWindowTitle(QStringLiteral(u"Aviso de Impressão"));
@@ -182,11 +184,20 @@ bool Tfrmvenda_impressaoCP::printDocumentOf(int index)
     m_venda.horaImpressao = m_clock ? m_clock() : QTime::currentTime();
     textprint::TextDocument document;
     switch (index) {
-    case kBobina: document = bobina(m_venda, m_evias->value()); break;
-    case kCarta: document = cartaContinuo(m_venda); break;
-    case kBobinaSemFormatacao: document = bobinaSemFormatacao(m_venda); break;
-    case kContinuo: document = formularioContinuo(m_venda, m_evias->value()); break;
-    default: return true;
+    case kBobina:
+        document = bobina(m_venda, m_evias->value());
+        break;
+    case kCarta:
+        document = cartaContinuo(m_venda);
+        break;
+    case kBobinaSemFormatacao:
+        document = bobinaSemFormatacao(m_venda);
+        break;
+    case kContinuo:
+        document = formularioContinuo(m_venda, m_evias->value());
+        break;
+    default:
+        return true;
     }
     try {
         std::unique_ptr<textprint::PrintSink> sink;
@@ -218,8 +229,8 @@ bool Tfrmvenda_impressaoCP::bgravarClick()
         return false;
     if (isTemplateLayout(index)) {
         const TemplatePlan plan = planTemplateLayout(index, m_venda, m_header, showExtensoMessage);
-        const QString folder =
-            m_programFolder.isEmpty() ? os::programPath(QString()) : m_programFolder;
+        const QString folder = m_programFolder.isEmpty() ? os::programPath(QString())
+                                                         : m_programFolder;
         m_templatesShown = runTemplateLayout(plan, m_venda, m_header, folder,
                                              [this](report::Report &r) {
                                                  if (m_previewRunner)

@@ -22,13 +22,13 @@ class QSpinBox;
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 namespace kd::report {
 class Report;
-}
+} // namespace kd::report
 namespace kd::textprint {
 class PrintSink;
-}
+} // namespace kd::textprint
 
 namespace kd::salesdocs {
 

@@ -25,7 +25,8 @@ QString zeroFilled(const QString &numero)
 } // namespace
 
 Tfrmvenda_nf::Tfrmvenda_nf(frame::Tfrmmodulo &modulo, QWidget *owner)
-    : QDialog(owner), m_modulo(modulo)
+    : QDialog(owner)
+    , m_modulo(modulo)
 {
     setObjectName(QStringLiteral("frmvenda_nf"));
     setWindowTitle(QStringLiteral("PEDIDO DE VENDA | Emitir NF"));
@@ -39,8 +40,8 @@ Tfrmvenda_nf::Tfrmvenda_nf(frame::Tfrmmodulo &modulo, QWidget *owner)
     big.setPointSize(20);
     big.setBold(true);
     m_enf->setFont(big);
-    m_enf->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]{0,9}")), m_enf));
+    m_enf->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), m_enf));
 
     m_bok = new QPushButton(QStringLiteral("OK"), this);
     m_bok->setObjectName(QStringLiteral("bok"));

@@ -10,7 +10,7 @@ class QPushButton;
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::salesdocs {
 

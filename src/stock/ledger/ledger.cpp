@@ -133,14 +133,14 @@ QString Ledger::insert(const MovementRow &row)
 int Ledger::removeDocument(const QString &codnota, const QString &codproduto)
 {
     db::Transaction transaction(m_connection);
-    QSqlQuery query
-        = codproduto.isEmpty()
-              ? db::exec(m_connection, QStringLiteral("delete from C000032 where CODNOTA = ?"),
-                         {codnota})
-              : db::exec(m_connection,
-                         QStringLiteral("delete from C000032 where CODNOTA = ?"
-                                        " and CODPRODUTO = ?"),
-                         {codnota, codproduto});
+    QSqlQuery query = codproduto.isEmpty()
+                          ? db::exec(m_connection,
+                                     QStringLiteral("delete from C000032 where CODNOTA = ?"),
+                                     {codnota})
+                          : db::exec(m_connection,
+                                     QStringLiteral("delete from C000032 where CODNOTA = ?"
+                                                    " and CODPRODUTO = ?"),
+                                     {codnota, codproduto});
     const int removed = query.numRowsAffected();
     query.finish();
     transaction.commit();

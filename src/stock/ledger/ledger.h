@@ -11,7 +11,7 @@
 
 namespace kd::db {
 class Connection;
-}
+} // namespace kd::db
 
 namespace kd::stock {
 

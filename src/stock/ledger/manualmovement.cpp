@@ -13,8 +13,8 @@ namespace {
 // Quantities and values of c000032 carry three decimals.
 constexpr int kMovementDecimals = 3;
 
-MovementRow manualRow(const QString &codproduto, const QString &unidade,
-                      const QDateTime &when, double unitario, double qtde)
+MovementRow manualRow(const QString &codproduto, const QString &unidade, const QDateTime &when,
+                      double unitario, double qtde)
 {
     MovementRow row;
     row.codproduto = codproduto;

@@ -12,7 +12,7 @@ class QPushButton;
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::stock {
 

@@ -34,8 +34,8 @@ double valueOf(const QLineEdit *edit)
 
 } // namespace
 
-Tfrmproduto_movimentar::Tfrmproduto_movimentar(frame::Tfrmmodulo &modulo,
-                                               Authorizer authorizer, QWidget *owner)
+Tfrmproduto_movimentar::Tfrmproduto_movimentar(frame::Tfrmmodulo &modulo, Authorizer authorizer,
+                                               QWidget *owner)
     : QDialog(owner)
     , m_modulo(modulo)
     , m_authorizer(std::move(authorizer))
@@ -124,7 +124,8 @@ bool Tfrmproduto_movimentar::abrirProduto(const QString &codigo)
 {
     QSqlQuery query = db::exec(
         m_modulo.Conexao,
-        QStringLiteral("select CODIGO, PRODUTO, UNIDADE, PRECOVENDA from C000025 where CODIGO = ?"),
+        QStringLiteral(
+            "select CODIGO, PRODUTO, UNIDADE, PRECOVENDA from C000025 where CODIGO = ?"),
         {codigo});
     if (!query.next())
         return false;

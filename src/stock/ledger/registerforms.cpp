@@ -15,13 +15,15 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &services)
     frame::Tfrmmodulo *modulo = &services.modulo;
     forms.add(QStringLiteral("Tfrmproduto_movimentar"),
               [access, modulo](QWidget *owner) -> QDialog * {
-        auto *window = new Tfrmproduto_movimentar(
-            *modulo,
-            [access](const QString &funcao, int nivel) { return access->autentica(funcao, nivel); },
-            owner);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        return window;
-    });
+                  auto *window = new Tfrmproduto_movimentar(
+                      *modulo,
+                      [access](const QString &funcao, int nivel) {
+                          return access->autentica(funcao, nivel);
+                      },
+                      owner);
+                  window->setAttribute(Qt::WA_DeleteOnClose);
+                  return window;
+              });
     forms.add(QStringLiteral("Tfrmproduto_balanco"), [modulo](QWidget *owner) -> QDialog * {
         auto *window = new Tfrmproduto_balanco(*modulo, owner);
         window->setAttribute(Qt::WA_DeleteOnClose);

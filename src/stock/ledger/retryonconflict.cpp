@@ -32,8 +32,7 @@ bool lostRace(const db::Error &error)
 
 } // namespace
 
-int retryOnConflict(db::Connection &connection, const std::function<void()> &work,
-                    int maxAttempts)
+int retryOnConflict(db::Connection &connection, const std::function<void()> &work, int maxAttempts)
 {
     const bool joined = connection.inTransaction();
     for (int attempt = 1;; ++attempt) {

@@ -28,9 +28,9 @@ void StockCount::load()
     m_products.clear();
     m_counts.clear();
     m_position = 0;
-    QSqlQuery query = db::exec(
-        m_connection, QStringLiteral("select CODIGO, PRODUTO, CODBARRA, ESTOQUEMINIMO"
-                                     " from C000025 order by CODIGO"));
+    QSqlQuery query = db::exec(m_connection,
+                               QStringLiteral("select CODIGO, PRODUTO, CODBARRA, ESTOQUEMINIMO"
+                                              " from C000025 order by CODIGO"));
     while (query.next()) {
         m_products.append({query.value(0).toString(), query.value(1).toString(),
                            query.value(2).toString(), query.value(3).toDouble()});
@@ -89,7 +89,8 @@ int StockCount::concluir()
         written = 0;
         QList<MovementRow> rows;
         for (auto it = m_counts.constBegin(); it != m_counts.constEnd(); ++it) {
-            db::exec(m_connection, QStringLiteral("update C000025 set ESTOQUE = ? where CODIGO = ?"),
+            db::exec(m_connection,
+                     QStringLiteral("update C000025 set ESTOQUE = ? where CODIGO = ?"),
                      {it->count, it.key()});
             if (it->adjustment == 0.0)
                 continue;

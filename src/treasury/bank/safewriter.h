@@ -36,10 +36,10 @@ struct SafeMovement
 {
     QDateTime date; // DATA
     SafeKind kind = SafeKind::Vendas;
-    double amount = 0.0; // positive; stored negated for the exit kinds 3 and 5
-    QString producer;    // CODCAIXA: the register, "CR", "CP", "Trasnferencia" (13)
-    QString operation;   // CODOPERACAO (20)
-    QString description; // TIPO_MOVIMENTACAO (40)
+    double amount = 0.0;     // positive; stored negated for the exit kinds 3 and 5
+    QString producer;        // CODCAIXA: the register, "CR", "CP", "Trasnferencia" (13)
+    QString operation;       // CODOPERACAO (20)
+    QString description;     // TIPO_MOVIMENTACAO (40)
     bool counterRow = false; // cancels an earlier row of the kind: stored with the other sign
 };
 

@@ -63,9 +63,8 @@ QStringList CardReceivables::writeSale(db::Transaction &, const CardSale &sale)
 
 int CardReceivables::removeSale(db::Transaction &, const QString &saleCode)
 {
-    QSqlQuery query = db::exec(m_connection,
-                               QStringLiteral("DELETE FROM C000124 WHERE COD_VENDA = ?"),
-                               {saleCode});
+    QSqlQuery query = db::exec(
+        m_connection, QStringLiteral("DELETE FROM C000124 WHERE COD_VENDA = ?"), {saleCode});
     return query.numRowsAffected();
 }
 

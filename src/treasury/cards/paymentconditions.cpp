@@ -41,11 +41,16 @@ QList<InstalmentRow> generateInstalments(const GeneratorInput &input)
 
 QStringList paymentFormKinds()
 {
-    return {QStringLiteral("Dinheiro"),         QStringLiteral("Cheque"),
-            QStringLiteral("Cartão de Crédito"), QStringLiteral("Cartão de Débito"),
-            QStringLiteral("Crédito Loja"),      QStringLiteral("Vale Alimentação"),
-            QStringLiteral("Vale Refeição"),     QStringLiteral("Vale Presente"),
-            QStringLiteral("Vale Combustível"),  QStringLiteral("Convenio"),
+    return {QStringLiteral("Dinheiro"),
+            QStringLiteral("Cheque"),
+            QStringLiteral("Cartão de Crédito"),
+            QStringLiteral("Cartão de Débito"),
+            QStringLiteral("Crédito Loja"),
+            QStringLiteral("Vale Alimentação"),
+            QStringLiteral("Vale Refeição"),
+            QStringLiteral("Vale Presente"),
+            QStringLiteral("Vale Combustível"),
+            QStringLiteral("Convenio"),
             QStringLiteral("Outros")};
 }
 
@@ -87,8 +92,8 @@ QString PaymentConditions::addPaymentForm(db::Transaction &, const PaymentForm &
     db::exec(m_connection,
              QStringLiteral("INSERT INTO C000014 (CODIGO, FORMAPGTO, TIPO, TX_ADMIN, TX_ADIANT, "
                             "DIAS_REC) VALUES (?, ?, ?, ?, ?, ?)"),
-             {code, form.name.trimmed().toUpper().left(25), form.kind, form.txAdmin,
-              form.txAdiant, form.diasRec});
+             {code, form.name.trimmed().toUpper().left(25), form.kind, form.txAdmin, form.txAdiant,
+              form.diasRec});
     return code;
 }
 

@@ -12,7 +12,7 @@
 namespace kd::db {
 class Connection;
 class Transaction;
-}
+} // namespace kd::db
 
 namespace kd::cards {
 
@@ -26,7 +26,7 @@ struct InstalmentRow
 
 struct GeneratorInput
 {
-    int parcelas = 0;          // n; below 1 nothing is generated
+    int parcelas = 0; // n; below 1 nothing is generated
     int diasEntreParcelas = 30;
     bool possuiEntrada = false;
     QString tipoCrediario = QStringLiteral("CARTEIRA");

@@ -41,11 +41,12 @@ Tfrmadmin_cartao::Tfrmadmin_cartao(frame::Tfrmmodulo &modulo, ui::RegisterServic
     auto *main = new QWidget(pficha());
     auto *mainForm = new QFormLayout(main);
     mainForm->setContentsMargins(0, 0, 0, 0);
-    fields.add(main, {QStringLiteral("Código:"), QStringLiteral("NUMERO"), 6, TextCase::AsTyped,
-                      FieldKind::ReadOnly})
+    fields
+        .add(main, {QStringLiteral("Código:"), QStringLiteral("NUMERO"), 6, TextCase::AsTyped,
+                    FieldKind::ReadOnly})
         ->setMaximumWidth(90);
-    m_nome = fields.add(main, {QStringLiteral("Nome:"), QStringLiteral("BANCO"), 50,
-                               TextCase::Upper});
+    m_nome = fields.add(main,
+                        {QStringLiteral("Nome:"), QStringLiteral("BANCO"), 50, TextCase::Upper});
     // No form of the program set these two; the register keeps them.
     fields.addCheck(main, QStringLiteral("Cartão"), QStringLiteral("CARTAO_CREDITO"));
     fields.addCheck(main, QStringLiteral("Financeira"), QStringLiteral("FINANCEIRA"));
@@ -62,8 +63,8 @@ Tfrmadmin_cartao::Tfrmadmin_cartao(frame::Tfrmmodulo &modulo, ui::RegisterServic
         if (days.isEmpty())
             return nullptr;
         grid->addWidget(new QLabel(QStringLiteral("Dias:"), group), row, 2);
-        QLineEdit *edit = fields.edit(group, {QString(), days, 3, TextCase::AsTyped,
-                                              FieldKind::Digits});
+        QLineEdit *edit = fields.edit(group,
+                                      {QString(), days, 3, TextCase::AsTyped, FieldKind::Digits});
         edit->setValidator(validator);
         grid->addWidget(edit, row, 3);
         return edit;
@@ -122,9 +123,9 @@ QString Tfrmadmin_cartao::userLogText(int kind) const
 bool Tfrmadmin_cartao::mayDelete()
 {
     const QString numero = dataset().field(QStringLiteral("NUMERO")).asString();
-    const QVariant used = db::scalar(m_modulo.Conexao,
-                                     QStringLiteral("SELECT COUNT(*) FROM C000124 WHERE BANCO = ?"),
-                                     {numero});
+    const QVariant used = db::scalar(
+        m_modulo.Conexao, QStringLiteral("SELECT COUNT(*) FROM C000124 WHERE BANCO = ?"),
+        {numero});
     if (used.toInt() == 0)
         return true;
     dialogs::message(dialogs::Icon::Critical, QStringLiteral("Erro"), inUseText());

@@ -11,7 +11,7 @@ class QLineEdit;
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::cards {
 

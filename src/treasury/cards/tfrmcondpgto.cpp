@@ -7,8 +7,8 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
-#include "platform/ui/fieldfactory.h"
 #include "platform/ui/datagrid.h"
+#include "platform/ui/fieldfactory.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -98,11 +98,12 @@ Tfrmcondpgto::Tfrmcondpgto(frame::Tfrmmodulo &modulo, ui::RegisterServices &serv
     ui::FieldFactory factory(condicoes);
     auto *record = new QWidget(pficha());
     new QGridLayout(record);
-    factory.add(record, {QStringLiteral("Código:"), QStringLiteral("CODIGO"), 6,
-                         TextCase::AsTyped, FieldKind::ReadOnly})
+    factory
+        .add(record, {QStringLiteral("Código:"), QStringLiteral("CODIGO"), 6, TextCase::AsTyped,
+                      FieldKind::ReadOnly})
         ->setMaximumWidth(90);
-    m_descricao = factory.add(record, {QStringLiteral("Descrição:"), QStringLiteral("CONDPGTO"),
-                                       30, TextCase::Upper});
+    m_descricao = factory.add(
+        record, {QStringLiteral("Descrição:"), QStringLiteral("CONDPGTO"), 30, TextCase::Upper});
     right->addWidget(record);
 
     m_parcelas->setDisplayFormat(QStringLiteral("PERCENTUAL"), QStringLiteral("###,###,##0.00"));

@@ -17,15 +17,15 @@ class QLineEdit;
 namespace kd::db {
 class Dataset;
 class Transaction;
-}
+} // namespace kd::db
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::ui {
 class DataGrid;
-}
+} // namespace kd::ui
 
 namespace kd::cards {
 

@@ -28,7 +28,8 @@ TfrmFormaPgto::TfrmFormaPgto(frame::Tfrmmodulo &modulo, QWidget *owner)
     m_formas->setKeyFields({QStringLiteral("CODIGO")});
     m_formas->setBeforePost([this](db::Dataset &ds) {
         if (ds.state() == db::DatasetState::Insert)
-            ds.field(QStringLiteral("CODIGO")).setValue(m_modulo.codifica(QStringLiteral("000014")));
+            ds.field(QStringLiteral("CODIGO"))
+                .setValue(m_modulo.codifica(QStringLiteral("000014")));
         db::Field name = ds.field(QStringLiteral("FORMAPGTO"));
         if (!name.isNull())
             name.setValue(name.asString().toUpper());

@@ -26,8 +26,8 @@ ui::SearchSpec Tfrmxloc_cartao::searchSpec()
     spec.emptyListsAll = false;
     spec.locSql = ui::LocSqlUse::Kind;
     spec.kindColumn = QStringLiteral("CARTAO_CREDITO");
-    spec.returns = {{QStringLiteral("NUMERO")},      {QStringLiteral("BANCO")},
-                    {QStringLiteral("REC_DEBITO")},  {QStringLiteral("REC_CREDITO")},
+    spec.returns = {{QStringLiteral("NUMERO")},          {QStringLiteral("BANCO")},
+                    {QStringLiteral("REC_DEBITO")},      {QStringLiteral("REC_CREDITO")},
                     {QStringLiteral("COMISSAO_DEBITO")}, {QStringLiteral("COMISSAO_CREDITO")}};
     spec.escClears = 2;
     spec.focusGridWhenGiven = false;

@@ -9,7 +9,7 @@
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::cards {
 

@@ -19,9 +19,12 @@ constexpr int kValueDecimals = 3; // c000044 keeps NUMERIC(15,3)
 const QStringList &accountSettings()
 {
     static const QStringList list = {
-        QStringLiteral("PLANO_VENDA_AV"),        QStringLiteral("PLANO_VENDA_AP"),
-        QStringLiteral("PLANO_OS_AV"),           QStringLiteral("PLANO_OS_AP"),
-        QStringLiteral("PLANO_OUTRAS_ENTRADAS"), QStringLiteral("PLANO_OUTRAS_SAIDAS"),
+        QStringLiteral("PLANO_VENDA_AV"),
+        QStringLiteral("PLANO_VENDA_AP"),
+        QStringLiteral("PLANO_OS_AV"),
+        QStringLiteral("PLANO_OS_AP"),
+        QStringLiteral("PLANO_OUTRAS_ENTRADAS"),
+        QStringLiteral("PLANO_OUTRAS_SAIDAS"),
         QStringLiteral("PLANO_RECEBTO_CREDIARIO"),
     };
     return list;

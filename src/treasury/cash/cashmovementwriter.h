@@ -12,15 +12,15 @@
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::cash {
 
 struct CashMovement
 {
-    int kind = 0;          // MOVIMENTO
-    double amount = 0.0;   // VALOR, signed: money received positive, paid out negative
-    QString history;       // cut to 60 characters
+    int kind = 0;        // MOVIMENTO
+    double amount = 0.0; // VALOR, signed: money received positive, paid out negative
+    QString history;     // cut to 60 characters
     // CODCONTA. Empty: the chart account of the configuration setting below.
     QString account;
     // A PLANO_* column of c000001; empty: the kind's own setting (defaultAccountSetting).

@@ -11,7 +11,7 @@
 namespace kd::db {
 class Connection;
 class Transaction;
-}
+} // namespace kd::db
 
 namespace kd::cash {
 
@@ -42,7 +42,10 @@ public:
     QString deletionRefusal(const QString &code);
     void remove(db::Transaction &unitOfWork, const QString &code);
 
-    static QString generalCashText() { return QStringLiteral("Caixa geral não pode ser apagado!"); }
+    static QString generalCashText()
+    {
+        return QStringLiteral("Caixa geral não pode ser apagado!");
+    }
     static QString mismatchText() { return QStringLiteral("As senhas digitadas não conferem!"); }
     static QString hasMovementsText()
     {

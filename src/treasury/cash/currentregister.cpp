@@ -69,8 +69,7 @@ QString CurrentRegister::code() const
 QDate CurrentRegister::businessDate() const
 {
     const db::Dataset &ds = dataset();
-    return isCurrentRowUsable(ds) ? ds.field(QStringLiteral("DATA")).asDateTime().date()
-                                  : QDate();
+    return isCurrentRowUsable(ds) ? ds.field(QStringLiteral("DATA")).asDateTime().date() : QDate();
 }
 
 int CurrentRegister::state() const
@@ -92,11 +91,10 @@ RegisterRow CurrentRegister::requireOpen(db::Transaction &) const
     db::Connection &c = connection();
     if (!c.inTransaction())
         throw db::Error(QStringLiteral("A cash write needs an open unit of work"));
-    const QString sql = c.isMySql()
-                            ? QStringLiteral("SELECT CODIGO, DATA, SITUACAO FROM C000045 "
-                                             "WHERE CODIGO = ? FOR UPDATE")
-                            : QStringLiteral("SELECT CODIGO, DATA, SITUACAO FROM C000045 "
-                                             "WHERE CODIGO = ? WITH LOCK");
+    const QString sql = c.isMySql() ? QStringLiteral("SELECT CODIGO, DATA, SITUACAO FROM C000045 "
+                                                     "WHERE CODIGO = ? FOR UPDATE")
+                                    : QStringLiteral("SELECT CODIGO, DATA, SITUACAO FROM C000045 "
+                                                     "WHERE CODIGO = ? WITH LOCK");
     RegisterRow row;
     try {
         QSqlQuery query = db::exec(c, sql, {current});

@@ -13,11 +13,11 @@ namespace kd::db {
 class Connection;
 class Dataset;
 class Transaction;
-}
+} // namespace kd::db
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::cash {
 
@@ -30,8 +30,8 @@ struct RegisterRow
 {
     bool found = false;
     QString code;
-    QDate date;     // the business date (the date part of DATA)
-    int state = 0;  // SITUACAO; 0 when empty
+    QDate date;    // the business date (the date part of DATA)
+    int state = 0; // SITUACAO; 0 when empty
 };
 
 // A write refused because its register is not open (closed meanwhile by another

@@ -35,16 +35,17 @@ TfrmCaixa_operador::TfrmCaixa_operador(frame::Tfrmmodulo &modulo, ui::RegisterSe
     using ui::FieldKind;
     using ui::TextCase;
     ui::FieldFactory fields(dataset());
-    fields.add(pficha(), {QStringLiteral("Código:"), QStringLiteral("CODIGO"), 6,
-                          TextCase::AsTyped, FieldKind::ReadOnly})
+    fields
+        .add(pficha(), {QStringLiteral("Código:"), QStringLiteral("CODIGO"), 6, TextCase::AsTyped,
+                        FieldKind::ReadOnly})
         ->setMaximumWidth(90);
     m_descricao = fields.add(pficha(), {QStringLiteral("Descrição:"), QStringLiteral("DESCRICAO"),
                                         30, TextCase::Upper});
     // The operator is optional: an empty field stays empty, a code is zero-filled and
     // looked up, the button picks an employee.
-    m_operador = fields.add(pficha(), {QStringLiteral("Operador:"),
-                                       QStringLiteral("CODFUNCIONARIO"), 6, TextCase::AsTyped,
-                                       FieldKind::Digits});
+    m_operador = fields.add(pficha(),
+                            {QStringLiteral("Operador:"), QStringLiteral("CODFUNCIONARIO"), 6,
+                             TextCase::AsTyped, FieldKind::Digits});
     m_operador->setMaximumWidth(90);
     connect(m_operador, &QLineEdit::editingFinished, this, [this] { leaveOperator(); });
     auto *bloc = new QPushButton(QStringLiteral("..."), pficha());
@@ -133,8 +134,8 @@ QString TfrmCaixa_operador::userLogText(int kind) const
 
 bool TfrmCaixa_operador::mayDelete()
 {
-    const QString refusal =
-        m_registers.deletionRefusal(dataset().field(QStringLiteral("CODIGO")).asString());
+    const QString refusal = m_registers.deletionRefusal(
+        dataset().field(QStringLiteral("CODIGO")).asString());
     if (refusal.isEmpty())
         return true;
     dialogs::message(dialogs::Icon::Critical, QStringLiteral("Erro"), refusal);
@@ -197,7 +198,8 @@ void TfrmCaixa_operador::localizarOperador()
     db::Dataset &funci = m_modulo.dataset(QStringLiteral("qrfunci"));
     if (!funci.isOpen() || funci.isEmpty())
         return;
-    dataset().field(QStringLiteral("CODFUNCIONARIO"))
+    dataset()
+        .field(QStringLiteral("CODFUNCIONARIO"))
         .setValue(funci.field(QStringLiteral("CODIGO")).value());
     showOperator();
     m_senha->setFocus();

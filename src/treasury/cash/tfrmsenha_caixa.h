@@ -13,7 +13,7 @@ class QPushButton;
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::cash {
 
@@ -27,8 +27,8 @@ public:
 
     // autentica_caixa: the window for one log-in, its function line "nivel - funcao", shown
     // modally; true when a register was accepted (qrcaixa_operador stands on it).
-    static bool autentica_caixa(frame::Tfrmmodulo &modulo, QWidget *owner,
-                                const QString &funcao, int nivel);
+    static bool autentica_caixa(frame::Tfrmmodulo &modulo, QWidget *owner, const QString &funcao,
+                                int nivel);
 
     void setFuncao(const QString &line);
     // Leaving "CAIXA:": zero-fill, look up, ask or tell; false when the code was refused.

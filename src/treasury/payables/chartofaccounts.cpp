@@ -14,9 +14,8 @@ namespace {
 // The highest number among the children "parent.NN..." of the given width, or 0.
 int highestChild(const QString &parent, int width, const QStringList &children)
 {
-    const QRegularExpression pattern(QStringLiteral("^%1\\.(\\d{%2})$")
-                                         .arg(QRegularExpression::escape(parent))
-                                         .arg(width));
+    const QRegularExpression pattern(
+        QStringLiteral("^%1\\.(\\d{%2})$").arg(QRegularExpression::escape(parent)).arg(width));
     int highest = 0;
     for (const QString &child : children) {
         const QRegularExpressionMatch match = pattern.match(child.trimmed());
@@ -222,10 +221,10 @@ QString ChartOfAccounts::usage(const ChartRow &r)
             conditions << column + QStringLiteral(" = ?");
             values << r.code;
         }
-        const QVariant count = db::scalar(
-            m_connection,
-            QStringLiteral("SELECT COUNT(*) FROM C000001 WHERE ") + conditions.join(QStringLiteral(" OR ")),
-            values);
+        const QVariant count = db::scalar(m_connection,
+                                          QStringLiteral("SELECT COUNT(*) FROM C000001 WHERE ")
+                                              + conditions.join(QStringLiteral(" OR ")),
+                                          values);
         if (count.toInt() > 0)
             return QStringLiteral("contas padrão das configurações");
     }

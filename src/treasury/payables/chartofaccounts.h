@@ -12,7 +12,7 @@
 namespace kd::db {
 class Connection;
 class Transaction;
-}
+} // namespace kd::db
 
 namespace kd::payables {
 

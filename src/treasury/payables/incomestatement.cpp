@@ -34,11 +34,12 @@ QString periodFilter(const Source &s)
 
 double sum(db::Connection &connection, const Source &s, const QVariantList &period)
 {
-    return db::scalar(connection,
-                      QStringLiteral("SELECT CAST(COALESCE(SUM(%1), 0) AS DOUBLE PRECISION) FROM %2")
-                              .arg(QString::fromLatin1(s.amount), QString::fromLatin1(s.from))
-                          + periodFilter(s),
-                      period)
+    return db::scalar(
+               connection,
+               QStringLiteral("SELECT CAST(COALESCE(SUM(%1), 0) AS DOUBLE PRECISION) FROM %2")
+                       .arg(QString::fromLatin1(s.amount), QString::fromLatin1(s.from))
+                   + periodFilter(s),
+               period)
         .toDouble();
 }
 
@@ -46,8 +47,9 @@ report::RowSet byDay(db::Connection &connection, const Source &s, const QVariant
 {
     QSqlQuery q = db::exec(
         connection,
-        QStringLiteral("SELECT DIA AS DATA, CAST(SUM(V) AS DOUBLE PRECISION) AS TOTAL FROM "
-                       "(SELECT CAST(%1 AS DATE) AS DIA, %2 AS V FROM %3%4) GROUP BY DIA ORDER BY DIA")
+        QStringLiteral(
+            "SELECT DIA AS DATA, CAST(SUM(V) AS DOUBLE PRECISION) AS TOTAL FROM "
+            "(SELECT CAST(%1 AS DATE) AS DIA, %2 AS V FROM %3%4) GROUP BY DIA ORDER BY DIA")
             .arg(QString::fromLatin1(s.date), QString::fromLatin1(s.amount),
                  QString::fromLatin1(s.from), periodFilter(s)),
         period);
@@ -92,11 +94,11 @@ report::RowSet incomeRow(const IncomeFigures &figures)
                         QStringLiteral("Lucro"), QStringLiteral("Lucro%"),
                         QStringLiteral("LUCRO_PERCENTUAL")});
     const std::optional<double> percent = figures.lucroPercent();
-    row.appendRow({figures.despesas(), figures.receitas(), figures.lucro(),
-                   percent ? QVariant(*percent) : QVariant(),
-                   percent ? text::formatFloat(QStringLiteral("#,##0.##"), *percent)
-                                 + QStringLiteral(" %")
-                           : QString()});
+    row.appendRow(
+        {figures.despesas(), figures.receitas(), figures.lucro(),
+         percent ? QVariant(*percent) : QVariant(),
+         percent ? text::formatFloat(QStringLiteral("#,##0.##"), *percent) + QStringLiteral(" %")
+                 : QString()});
     return row;
 }
 

@@ -71,9 +71,9 @@ QList<double> shareOut(double means, const QList<double> &amounts)
         if (i == amounts.size() - 1)
             share = total - given;
         else if (base != 0)
-            share = static_cast<qint64>(std::llround(static_cast<double>(total)
-                                                     * static_cast<double>(paymentCents(amounts[i]))
-                                                     / static_cast<double>(base)));
+            share = static_cast<qint64>(std::llround(
+                static_cast<double>(total) * static_cast<double>(paymentCents(amounts[i]))
+                / static_cast<double>(base)));
         given += share;
         out.append(fromCents(share));
     }
@@ -142,9 +142,9 @@ PaymentResult PayablePayment::pay(const PaymentRequest &request)
                      + (paymentCents(cheques) != 0);
     int means = MeioVarios;
     if (used == 1)
-        means = paymentCents(request.safe) != 0  ? MeioCofre
+        means = paymentCents(request.safe) != 0   ? MeioCofre
                 : paymentCents(request.bank) != 0 ? MeioBanco
-                                                   : MeioCheques;
+                                                  : MeioCheques;
 
     const QString registerCode = m_current.code();
     const QDateTime when = request.date.startOfDay();
@@ -175,9 +175,9 @@ PaymentResult PayablePayment::pay(const PaymentRequest &request)
     for (int i = 0; i < payables.size(); ++i) {
         if (paymentCents(safeShares[i]) <= 0)
             continue;
-        safe.write(unitOfWork, {when, bank::SafeKind::Pagamentos, safeShares[i],
-                                QStringLiteral("CP"), payables[i].code,
-                                QStringLiteral("Saida CP")});
+        safe.write(unitOfWork,
+                   {when, bank::SafeKind::Pagamentos, safeShares[i], QStringLiteral("CP"),
+                    payables[i].code, QStringLiteral("Saida CP")});
     }
 
     cash::CashMovementWriter cashWriter(m_current, m_codes);
@@ -213,12 +213,12 @@ PaymentResult PayablePayment::pay(const PaymentRequest &request)
         m.history = request.history;
         m.account = request.chartAccount;
         cashWriter.write(unitOfWork, m);
-        const QString destination
-            = chequeDestination(payables.size() == 1
-                                    ? supplierName(connection, payables.first().supplier)
-                                    : QString(),
-                                payables.first().document, static_cast<int>(payables.size()))
-                  .left(50);
+        const QString destination = chequeDestination(payables.size() == 1 ? supplierName(
+                                                          connection, payables.first().supplier)
+                                                                           : QString(),
+                                                      payables.first().document,
+                                                      static_cast<int>(payables.size()))
+                                        .left(50);
         // A cheque paying one payable remembers it, so that its reversal gives it back.
         const QString mark = payables.size() == 1 ? payables.first().code : QStringLiteral("1");
         asBusy([&] {
@@ -320,12 +320,15 @@ ReversalResult PayablePayment::reverse(const QString &code,
         }
         if (p->means == MeioBanco) {
             // The debit of this payable's document on its payment date gives the account back.
-            const QString account = db::scalar(
-                connection,
-                QStringLiteral("SELECT FIRST 1 CODCONTACORRENTE FROM C000042 WHERE DOCUMENTO = ? "
-                               "AND TIPO = 'D' AND DATA >= ? AND DATA < ? ORDER BY CODIGO DESC"),
-                {p->document.left(15), p->paid.startOfDay(), p->paid.addDays(1).startOfDay()})
-                .toString();
+            const QString account
+                = db::scalar(
+                      connection,
+                      QStringLiteral(
+                          "SELECT FIRST 1 CODCONTACORRENTE FROM C000042 WHERE DOCUMENTO = ? "
+                          "AND TIPO = 'D' AND DATA >= ? AND DATA < ? ORDER BY CODIGO DESC"),
+                      {p->document.left(15), p->paid.startOfDay(),
+                       p->paid.addDays(1).startOfDay()})
+                      .toString();
             if (!account.isEmpty()) {
                 bank::BankMovement b;
                 b.account = account;

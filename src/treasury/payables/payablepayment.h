@@ -37,9 +37,9 @@ struct PaymentRequest
 
 struct PaymentResult
 {
-    QStringList paid;       // codes in due-date order
+    QStringList paid;        // codes in due-date order
     QStringList fixedCopies; // next month's bills
-    int means = 0;          // MOVIMENTO written
+    int means = 0;           // MOVIMENTO written
     double total = 0.0;
 };
 
@@ -50,9 +50,9 @@ QString chequeDestination(const QString &supplierName, const QString &document, 
 QList<double> shareOut(double means, const QList<double> &amounts);
 
 enum class ReversalOutcome {
-    Refused,         // nothing written; message holds why
-    NotConfirmed,    // an earlier day's payment and the user said No
-    ReopenedOnly,    // reopened without any movement (earlier day, several means or payables)
+    Refused,      // nothing written; message holds why
+    NotConfirmed, // an earlier day's payment and the user said No
+    ReopenedOnly, // reopened without any movement (earlier day, several means or payables)
     ReopenedWithCounterRows,
 };
 
@@ -79,7 +79,8 @@ public:
     // Reverses the payment of a paid payable. registerCode is the register the operator
     // identified (only asked for same-day payments of one means: askRegister). confirmEarlier
     // answers the question about an earlier cash day.
-    ReversalResult reverse(const QString &code, const std::function<bool(const QString &)> &confirmEarlier,
+    ReversalResult reverse(const QString &code,
+                           const std::function<bool(const QString &)> &confirmEarlier,
                            const std::function<std::optional<QString>()> &askRegister);
 
 private:

@@ -17,7 +17,8 @@ namespace {
 
 QVariant dateOrNull(const QDate &date)
 {
-    return date.isValid() ? QVariant(date.startOfDay()) : QVariant(QMetaType(QMetaType::QDateTime));
+    return date.isValid() ? QVariant(date.startOfDay())
+                          : QVariant(QMetaType(QMetaType::QDateTime));
 }
 
 QString text(const QString &value)
@@ -108,8 +109,8 @@ Payable PayableRepository::fromRow(const QSqlQuery &row)
 
 std::optional<Payable> PayableRepository::load(const QString &code)
 {
-    QSqlQuery q = db::exec(m_connection,
-                           QStringLiteral("SELECT * FROM C000046 WHERE CODIGO = ?"), {code});
+    QSqlQuery q = db::exec(m_connection, QStringLiteral("SELECT * FROM C000046 WHERE CODIGO = ?"),
+                           {code});
     if (!q.next())
         return std::nullopt;
     return fromRow(q);
@@ -126,13 +127,26 @@ QString PayableRepository::insert(db::Transaction &, Payable p)
                  "DOCUMENTO, NOTAFISCAL, HISTORICO, C, E, FILTRO, ESPECIE, SITUACAO, CODNOTA, "
                  "MOVIMENTO, CODCAIXA, CONTA_FIXA) VALUES (?, ?, ?, NULL, ?, ?, ?, ?, ?, ?, ?, "
                  "?, ?, ?, ?, ?, 0, ?, 1, ?, ?, ?, ?)"),
-             {p.code, dateOrNull(p.emission), dateOrNull(p.due), text(p.account),
-              text(p.supplier), p.value, text::Arredondar(2, p.paidValue),
-              text::Arredondar(2, p.value), text::Arredondar(2, p.discount),
-              text::Arredondar(2, p.surcharge), text(p.document.left(30)),
-              text(p.invoice.left(10)), text(p.history.left(60)), text(p.c.left(1)),
-              text(p.e.left(1)), text(p.kind.left(20)), text(p.invoiceLink.left(10)), p.means,
-              text(p.register_.left(6)), p.fixed ? 1 : 0});
+             {p.code,
+              dateOrNull(p.emission),
+              dateOrNull(p.due),
+              text(p.account),
+              text(p.supplier),
+              p.value,
+              text::Arredondar(2, p.paidValue),
+              text::Arredondar(2, p.value),
+              text::Arredondar(2, p.discount),
+              text::Arredondar(2, p.surcharge),
+              text(p.document.left(30)),
+              text(p.invoice.left(10)),
+              text(p.history.left(60)),
+              text(p.c.left(1)),
+              text(p.e.left(1)),
+              text(p.kind.left(20)),
+              text(p.invoiceLink.left(10)),
+              p.means,
+              text(p.register_.left(6)),
+              p.fixed ? 1 : 0});
     return p.code;
 }
 

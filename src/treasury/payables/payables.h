@@ -35,9 +35,9 @@ struct Payable
     QString code;
     QDate emission;
     QDate due;
-    QDate paid; // DATA_PAGAMENTO; invalid while open
-    QString account;  // CODCONTA
-    QString supplier; // CODFORNECEDOR
+    QDate paid;             // DATA_PAGAMENTO; invalid while open
+    QString account;        // CODCONTA
+    QString supplier;       // CODFORNECEDOR
     double value = 0.0;     // VALOR (LIQUIDO is kept equal to it)
     double paidValue = 0.0; // VALORPAGO
     double discount = 0.0;

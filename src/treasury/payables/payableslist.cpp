@@ -51,11 +51,13 @@ QString periodClause(const PayablesFilter &f, QVariantList &params)
 
 QString sortOrder(SortColumn c)
 {
-    static const char *const orders[] = {
-        " ORDER BY P.DATA_VENCIMENTO, P.CODIGO", " ORDER BY P.CODFORNECEDOR, P.CODIGO",
-        " ORDER BY P.HISTORICO, P.CODIGO",       " ORDER BY P.NOTAFISCAL, P.CODIGO",
-        " ORDER BY P.DOCUMENTO, P.CODIGO",       " ORDER BY P.ESPECIE, P.CODIGO",
-        " ORDER BY P.VALOR, P.CODIGO"};
+    static const char *const orders[] = {" ORDER BY P.DATA_VENCIMENTO, P.CODIGO",
+                                         " ORDER BY P.CODFORNECEDOR, P.CODIGO",
+                                         " ORDER BY P.HISTORICO, P.CODIGO",
+                                         " ORDER BY P.NOTAFISCAL, P.CODIGO",
+                                         " ORDER BY P.DOCUMENTO, P.CODIGO",
+                                         " ORDER BY P.ESPECIE, P.CODIGO",
+                                         " ORDER BY P.VALOR, P.CODIGO"};
     return QString::fromLatin1(orders[int(c)]);
 }
 

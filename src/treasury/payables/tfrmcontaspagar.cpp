@@ -7,8 +7,8 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/formregistry.h"
 #include "treasury/cash/currentregister.h"
-#include "treasury/payables/payablepayment.h"
 #include "treasury/payables/payablefields.h"
+#include "treasury/payables/payablepayment.h"
 #include "treasury/payables/tfrmcontaspagar_data.h"
 #include "treasury/payables/tfrmcontaspagar_ficha.h"
 #include "treasury/payables/tfrmcontaspagar_pgto.h"
@@ -31,8 +31,17 @@ namespace kd::payables {
 
 namespace {
 
-enum ListColumn { ColS, ColState, ColVencimento, ColFornecedor, ColHistorico, ColNF, ColDocumento,
-                  ColEspecie, ColValor };
+enum ListColumn {
+    ColS,
+    ColState,
+    ColVencimento,
+    ColFornecedor,
+    ColHistorico,
+    ColNF,
+    ColDocumento,
+    ColEspecie,
+    ColValor
+};
 
 const QString kListAttention = QStringLiteral("Atenção");
 const QString kListNotAllowed = QStringLiteral("Acesso não permitido!");
@@ -152,8 +161,8 @@ Tfrmcontaspagar::Tfrmcontaspagar(frame::Tfrmmodulo &modulo, PayablesServices ser
     auto *filterRow = new QHBoxLayout;
     m_situacao = new QComboBox(this);
     m_situacao->setObjectName(QStringLiteral("combo_situacao"));
-    m_situacao->addItems({QStringLiteral("A Pagar"), QStringLiteral("Pagas"),
-                          QStringLiteral("Todas")});
+    m_situacao->addItems(
+        {QStringLiteral("A Pagar"), QStringLiteral("Pagas"), QStringLiteral("Todas")});
     m_fornecedor = new QComboBox(this);
     m_fornecedor->setObjectName(QStringLiteral("combo_fornecedor"));
     m_fornecedor->setEditable(true);
@@ -167,8 +176,8 @@ Tfrmcontaspagar::Tfrmcontaspagar(frame::Tfrmmodulo &modulo, PayablesServices ser
     }
     m_periodo = new QComboBox(this);
     m_periodo->setObjectName(QStringLiteral("combo_periodo"));
-    m_periodo->addItems({QStringLiteral("Vencimento"), QStringLiteral("Emissão"),
-                         QStringLiteral("Pagamento")});
+    m_periodo->addItems(
+        {QStringLiteral("Vencimento"), QStringLiteral("Emissão"), QStringLiteral("Pagamento")});
     m_de = new QDateEdit(QDate(2001, 1, 1), this);
     m_de->setObjectName(QStringLiteral("data_de"));
     m_ate = new QDateEdit(QDate(2099, 12, 31), this);
@@ -188,8 +197,8 @@ Tfrmcontaspagar::Tfrmcontaspagar(frame::Tfrmmodulo &modulo, PayablesServices ser
     filterRow->addWidget(m_de);
     filterRow->addWidget(m_ate);
     filterRow->addWidget(m_filtrar);
-    for (QWidget *w : std::initializer_list<QWidget *>{m_situacao, m_fornecedor, m_periodo, m_de,
-                                                       m_ate})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{m_situacao, m_fornecedor, m_periodo, m_de, m_ate})
         w->installEventFilter(this);
     layout->insertLayout(0, filterRow); // the filter heads the window
 
@@ -212,14 +221,13 @@ Tfrmcontaspagar::Tfrmcontaspagar(frame::Tfrmmodulo &modulo, PayablesServices ser
     auto *bincluir = listButton(this, QStringLiteral("bincluir"), QStringLiteral("F2 | Incluir"));
     m_alterar = listButton(this, QStringLiteral("balterar"), QStringLiteral("F3 | Alterar"));
     auto *bexcluir = listButton(this, QStringLiteral("bexcluir"), QStringLiteral("Del | Excluir"));
-    m_pagamento = listButton(this, QStringLiteral("bpagamento"),
-                             QStringLiteral("F4 | Pagamento"));
+    m_pagamento = listButton(this, QStringLiteral("bpagamento"), QStringLiteral("F4 | Pagamento"));
     auto *brelatorios = listButton(this, QStringLiteral("brelatorios"),
                                    QStringLiteral("F7 | Relatórios"));
     m_extornar = listButton(this, QStringLiteral("bextornar"), QStringLiteral("F9 | Extornar"));
     auto *bsair = listButton(this, QStringLiteral("bsair"), QStringLiteral("ESC | Sair"));
-    for (QPushButton *b : {bincluir, m_alterar, bexcluir, m_pagamento, brelatorios, m_extornar,
-                           bsair})
+    for (QPushButton *b :
+         {bincluir, m_alterar, bexcluir, m_pagamento, brelatorios, m_extornar, bsair})
         buttons->addWidget(b);
     layout->addLayout(buttons);
 
@@ -311,11 +319,13 @@ void Tfrmcontaspagar::filtrar()
 
 void Tfrmcontaspagar::sortByColumn(int column)
 {
-    static const std::pair<int, SortColumn> sortable[] = {
-        {ColVencimento, SortColumn::Vencimento}, {ColFornecedor, SortColumn::Fornecedor},
-        {ColHistorico, SortColumn::Historico},   {ColNF, SortColumn::NotaFiscal},
-        {ColDocumento, SortColumn::Documento},   {ColEspecie, SortColumn::Especie},
-        {ColValor, SortColumn::Valor}};
+    static const std::pair<int, SortColumn> sortable[] = {{ColVencimento, SortColumn::Vencimento},
+                                                          {ColFornecedor, SortColumn::Fornecedor},
+                                                          {ColHistorico, SortColumn::Historico},
+                                                          {ColNF, SortColumn::NotaFiscal},
+                                                          {ColDocumento, SortColumn::Documento},
+                                                          {ColEspecie, SortColumn::Especie},
+                                                          {ColValor, SortColumn::Valor}};
     for (const auto &[col, by] : sortable) {
         if (col != column)
             continue;
@@ -465,8 +475,8 @@ void Tfrmcontaspagar::alterar()
                          QStringLiteral("Esta conta já foi paga! Impossível fazer alteração!"));
         return;
     }
-    Tfrmcontaspagar_fichaAlteracao change(m_modulo, m_services.forms, m_services.logUC,
-                                          r.payable, r.supplierName, r.accountName, this);
+    Tfrmcontaspagar_fichaAlteracao change(m_modulo, m_services.forms, m_services.logUC, r.payable,
+                                          r.supplierName, r.accountName, this);
     if (change.exec() == QDialog::Accepted)
         reload();
 }
@@ -496,9 +506,9 @@ void Tfrmcontaspagar::excluir()
         db::Transaction unitOfWork(m_modulo.Conexao);
         m_modulo.log(m_modulo.codigo_usuario, QStringLiteral("C.PAGAR"), r.supplierName,
                      QStringLiteral("EXCLUIU"), r.payable.code);
-        PayableRepository(m_modulo.Conexao,
-                          [this](const QString &counter) { return m_modulo.codifica(counter); })
-            .remove(unitOfWork, r.payable.code);
+        PayableRepository(m_modulo.Conexao, [this](const QString &counter) {
+            return m_modulo.codifica(counter);
+        }).remove(unitOfWork, r.payable.code);
         unitOfWork.commit();
     } catch (const PayableRefused &e) {
         // Paid by another workstation meanwhile.
@@ -617,7 +627,8 @@ void Tfrmcontaspagar::notaFiscal()
         return;
     Tfrmcontaspagar_nf view(m_modulo, m_list.rows()[index].payable.invoiceLink.trimmed(), this);
     if (!view.found()) {
-        dialogs::error(kListAttention, QStringLiteral("Nota Fiscal não encontrada! Favor verificar!"));
+        dialogs::error(kListAttention,
+                       QStringLiteral("Nota Fiscal não encontrada! Favor verificar!"));
         return;
     }
     view.exec();

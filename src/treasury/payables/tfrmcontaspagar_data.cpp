@@ -97,7 +97,8 @@ Tfrmcontaspagar_nf::Tfrmcontaspagar_nf(frame::Tfrmmodulo &modulo, const QString 
     const QSqlRecord note = head.record();
     auto *layout = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
-    auto headLabel = [this, top](const QString &caption, const QString &name, const QString &text) {
+    auto headLabel = [this, top](const QString &caption, const QString &name,
+                                 const QString &text) {
         auto *l = new QLabel(text, this);
         l->setObjectName(name);
         top->addWidget(new QLabel(caption, this));
@@ -106,7 +107,9 @@ Tfrmcontaspagar_nf::Tfrmcontaspagar_nf(frame::Tfrmmodulo &modulo, const QString 
     headLabel(QStringLiteral("Nota Fiscal:"), QStringLiteral("lnumero"),
               note.value(QStringLiteral("NUMERO")).toString());
     headLabel(QStringLiteral("Data:"), QStringLiteral("ldata"),
-              note.value(QStringLiteral("DATA_EMISSAO")).toDate().toString(QStringLiteral("dd/MM/yyyy")));
+              note.value(QStringLiteral("DATA_EMISSAO"))
+                  .toDate()
+                  .toString(QStringLiteral("dd/MM/yyyy")));
     headLabel(QStringLiteral("Fornecedor:"), QStringLiteral("lfornecedor"),
               note.value(QStringLiteral("NOME_FORNECEDOR")).toString());
     top->addStretch();
@@ -114,11 +117,11 @@ Tfrmcontaspagar_nf::Tfrmcontaspagar_nf(frame::Tfrmmodulo &modulo, const QString 
 
     auto *items = new QTableWidget(0, 10, this);
     items->setObjectName(QStringLiteral("grid_itens"));
-    items->setHorizontalHeaderLabels(
-        {QStringLiteral("Código"), QStringLiteral("Produto"), QStringLiteral("Un."),
-         QStringLiteral("CFOP"), QStringLiteral("CST"), QStringLiteral("Qtde."),
-         QStringLiteral("Unitário"), QStringLiteral("Subtotal"), QStringLiteral("Desconto"),
-         QStringLiteral("Total")});
+    items->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Produto"),
+                                      QStringLiteral("Un."), QStringLiteral("CFOP"),
+                                      QStringLiteral("CST"), QStringLiteral("Qtde."),
+                                      QStringLiteral("Unitário"), QStringLiteral("Subtotal"),
+                                      QStringLiteral("Desconto"), QStringLiteral("Total")});
     items->setEditTriggers(QAbstractItemView::NoEditTriggers);
     items->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     QSqlQuery q = db::exec(
@@ -132,7 +135,7 @@ Tfrmcontaspagar_nf::Tfrmcontaspagar_nf(frame::Tfrmmodulo &modulo, const QString 
         const int row = items->rowCount();
         items->insertRow(row);
         for (int c = 0; c < 10; ++c) {
-            const QString shown = c == 5 ? QString::number(q.value(c).toDouble(), 'f', 3)
+            const QString shown = c == 5  ? QString::number(q.value(c).toDouble(), 'f', 3)
                                   : c > 5 ? money(q.value(c).toDouble())
                                           : q.value(c).toString();
             items->setItem(row, c, new QTableWidgetItem(shown));
@@ -142,11 +145,16 @@ Tfrmcontaspagar_nf::Tfrmcontaspagar_nf(frame::Tfrmmodulo &modulo, const QString 
 
     auto *totals = new QGridLayout;
     const std::pair<const char *, const char *> figures[] = {
-        {"Base C. ICMS", "BASE_ICMS"},     {"Valor ICMS", "VALOR_ICMS"},
-        {"Base C. Subst.", "BASE_SUB"},    {"Valor Subst.", "VALOR_SUB"},
-        {"Total dos Produtos", "TOTAL_PRODUTOS"}, {"Frete", "FRETE"},
-        {"Seguro", "SEGURO"},              {"Outras Desp.", "OUTRAS"},
-        {"Valor IPI", "IPI"},              {"Desconto", "DESCONTO"},
+        {"Base C. ICMS", "BASE_ICMS"},
+        {"Valor ICMS", "VALOR_ICMS"},
+        {"Base C. Subst.", "BASE_SUB"},
+        {"Valor Subst.", "VALOR_SUB"},
+        {"Total dos Produtos", "TOTAL_PRODUTOS"},
+        {"Frete", "FRETE"},
+        {"Seguro", "SEGURO"},
+        {"Outras Desp.", "OUTRAS"},
+        {"Valor IPI", "IPI"},
+        {"Desconto", "DESCONTO"},
         {"Total da Nota", "TOTAL_NOTA"}};
     int i = 0;
     for (const auto &[caption, column] : figures) {

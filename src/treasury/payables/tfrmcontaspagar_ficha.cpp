@@ -112,10 +112,10 @@ QTableWidgetItem *entryCell(const QVariant &value)
 
 QStringList documentKinds()
 {
-    return {QStringLiteral("BOLETO"),      QStringLiteral("CARTÃO"),
-            QStringLiteral("CHEQUE"),      QStringLiteral("CREDIÁRIO"),
+    return {QStringLiteral("BOLETO"),       QStringLiteral("CARTÃO"),
+            QStringLiteral("CHEQUE"),       QStringLiteral("CREDIÁRIO"),
             QStringLiteral("DÉBITO CONTA"), QStringLiteral("DUPLICATA"),
-            QStringLiteral("NOTA AVULSA"), QStringLiteral("PROMISSÓRIA")};
+            QStringLiteral("NOTA AVULSA"),  QStringLiteral("PROMISSÓRIA")};
 }
 
 Tfrmcontaspagar_ficha::Tfrmcontaspagar_ficha(frame::Tfrmmodulo &modulo, ui::FormRegistry *forms,
@@ -351,8 +351,9 @@ bool Tfrmcontaspagar_ficha::gravar()
         return false;
     }
     if (!m_written.isEmpty() && m_logUC)
-        m_logUC(QStringLiteral("Inclui Conta a Pagar Conta Nr: ") + entry.instalments.last().document
-                    + QStringLiteral(" Fornecedor: ") + entry.supplier,
+        m_logUC(QStringLiteral("Inclui Conta a Pagar Conta Nr: ")
+                    + entry.instalments.last().document + QStringLiteral(" Fornecedor: ")
+                    + entry.supplier,
                 3);
     accept();
     return true;
@@ -468,9 +469,9 @@ bool Tfrmcontaspagar_fichaAlteracao::gravar()
     }
     try {
         db::Transaction unitOfWork(m_modulo.Conexao);
-        PayableRepository(m_modulo.Conexao,
-                          [this](const QString &counter) { return m_modulo.codifica(counter); })
-            .change(unitOfWork, p);
+        PayableRepository(m_modulo.Conexao, [this](const QString &counter) {
+            return m_modulo.codifica(counter);
+        }).change(unitOfWork, p);
         unitOfWork.commit();
     } catch (const kd::Error &e) {
         dialogs::error(QStringLiteral("Atenção"), e.text());

@@ -40,8 +40,8 @@ class Tfrmcontaspagar_ficha final : public QDialog
     Q_OBJECT
 
 public:
-    Tfrmcontaspagar_ficha(frame::Tfrmmodulo &modulo, ui::FormRegistry *forms,
-                          UserLogWriter logUC, QWidget *owner = nullptr);
+    Tfrmcontaspagar_ficha(frame::Tfrmmodulo &modulo, ui::FormRegistry *forms, UserLogWriter logUC,
+                          QWidget *owner = nullptr);
 
     // "GERAR...".
     void gerar();

@@ -16,11 +16,11 @@
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QFocusEvent>
-#include <QKeyEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,8 +32,15 @@ namespace kd::payables {
 
 namespace {
 
-enum PaymentColumn { PayFornecedor, PayDocumento, PayVencimento, PayValor, PayDesconto, PayJuros,
-                     PayPago };
+enum PaymentColumn {
+    PayFornecedor,
+    PayDocumento,
+    PayVencimento,
+    PayValor,
+    PayDesconto,
+    PayJuros,
+    PayPago
+};
 
 QPushButton *formButton(QWidget *owner, const QString &name, const QString &caption)
 {
@@ -112,8 +119,7 @@ Tfrmcontaspagar_cheque::Tfrmcontaspagar_cheque(frame::Tfrmmodulo &modulo,
         m_grid->setItem(i, 4, readOnlyCell(money(c.value), true));
     }
     m_ltotal->setText(money(m_total));
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this,
-            [this](int row, int) { toggle(row); });
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { toggle(row); });
     connect(m_localizar, &QLineEdit::textEdited, this, &Tfrmcontaspagar_cheque::locate);
     connect(bgravar, &QPushButton::clicked, this, &Tfrmcontaspagar_cheque::gravar);
     connect(bcancelar, &QPushButton::clicked, this, &QDialog::reject);
@@ -179,10 +185,10 @@ Tfrmcontaspagar_pgto::Tfrmcontaspagar_pgto(frame::Tfrmmodulo &modulo, ui::FormRe
     auto *layout = new QVBoxLayout(this);
     m_grid = new QTableWidget(int(m_payables.size()), 7, this);
     m_grid->setObjectName(QStringLiteral("grid"));
-    m_grid->setHorizontalHeaderLabels(
-        {QStringLiteral("Fornecedor"), QStringLiteral("Documento"), QStringLiteral("Vencimento"),
-         QStringLiteral("Valor"), QStringLiteral("Desconto"), QStringLiteral("Juros"),
-         QStringLiteral("Valor Pago")});
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("Fornecedor"), QStringLiteral("Documento"),
+                                       QStringLiteral("Vencimento"), QStringLiteral("Valor"),
+                                       QStringLiteral("Desconto"), QStringLiteral("Juros"),
+                                       QStringLiteral("Valor Pago")});
     m_grid->horizontalHeader()->setSectionResizeMode(PayFornecedor, QHeaderView::Stretch);
     for (int c : {PayDesconto, PayJuros})
         m_grid->setItemDelegateForColumn(c, new MoneyDelegate(m_grid));
@@ -191,7 +197,8 @@ Tfrmcontaspagar_pgto::Tfrmcontaspagar_pgto(frame::Tfrmmodulo &modulo, ui::FormRe
         const Payable &p = m_payables[i].payable;
         m_grid->setItem(i, PayFornecedor, readOnlyCell(m_payables[i].supplierName));
         m_grid->setItem(i, PayDocumento, readOnlyCell(p.document));
-        m_grid->setItem(i, PayVencimento, readOnlyCell(p.due.toString(QStringLiteral("dd/MM/yyyy"))));
+        m_grid->setItem(i, PayVencimento,
+                        readOnlyCell(p.due.toString(QStringLiteral("dd/MM/yyyy"))));
         m_grid->setItem(i, PayValor, readOnlyCell(money(p.value), true));
         for (int c : {PayDesconto, PayJuros}) {
             auto *item = new QTableWidgetItem;
@@ -317,15 +324,16 @@ void Tfrmcontaspagar_pgto::rowEdited(int row, int column)
         || (column != PayDesconto && column != PayJuros))
         return;
     const Payable &p = m_payables[row].payable;
-    double typed = text::Arredondar(2, qMax(0.0, m_grid->item(row, column)->data(Qt::EditRole).toDouble()));
+    double typed = text::Arredondar(
+        2, qMax(0.0, m_grid->item(row, column)->data(Qt::EditRole).toDouble()));
     // A discount never makes the paid value negative.
     if (column == PayDesconto)
         typed = qMin(typed, text::Arredondar(2, p.value + m_surcharges[row]));
     (column == PayDesconto ? m_discounts : m_surcharges)[row] = typed;
     m_filling = true;
     m_grid->item(row, column)->setData(Qt::EditRole, typed);
-    m_grid->item(row, PayPago)->setText(
-        money(text::Arredondar(2, p.value + m_surcharges[row] - m_discounts[row])));
+    m_grid->item(row, PayPago)
+        ->setText(money(text::Arredondar(2, p.value + m_surcharges[row] - m_discounts[row])));
     m_filling = false;
     showTotals();
 }

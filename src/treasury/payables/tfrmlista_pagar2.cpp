@@ -27,9 +27,9 @@ Tfrmlista_pagar2::Tfrmlista_pagar2(frame::Tfrmmodulo &modulo, lookups::ReportSer
                                  {QStringLiteral("Tfrmxloc_fornecedor"), nullptr, {}});
     m_conta = addFilterList(QStringLiteral("combo_conta"), QStringLiteral("Conta:"),
                             {QStringLiteral("Tfrmxloc_CONTA"), nullptr, {}});
-    m_situacao = addList(QStringLiteral("combo_situacao"), QStringLiteral("Situação:"),
-                         {QStringLiteral("A PAGAR"), QStringLiteral("PAGAS"),
-                          QStringLiteral("TODAS")});
+    m_situacao = addList(
+        QStringLiteral("combo_situacao"), QStringLiteral("Situação:"),
+        {QStringLiteral("A PAGAR"), QStringLiteral("PAGAS"), QStringLiteral("TODAS")});
     m_periodo = addList(QStringLiteral("combo_periodo"), QStringLiteral("Período:"),
                         {QStringLiteral("DATA DE VENCIMENTO"), QStringLiteral("DATA DA COMPRA"),
                          QStringLiteral("DATA DO PAGAMENTO")});

@@ -37,7 +37,8 @@ void Tfrmlista_planocontas2::showEvent(QShowEvent *event)
 lookups::ReportWindow::Run Tfrmlista_planocontas2::prepareRun()
 {
     m_roots->close();
-    m_roots->setSql(QStringLiteral("SELECT * FROM C000035 WHERE NIVEL = 1 ORDER BY CLASSIFICACAO"));
+    m_roots->setSql(
+        QStringLiteral("SELECT * FROM C000035 WHERE NIVEL = 1 ORDER BY CLASSIFICACAO"));
     m_roots->open();
     // The order is one of the two columns of the list, never typed text.
     const QString order = m_combo_ordem->currentText() == QLatin1String("CONTA")

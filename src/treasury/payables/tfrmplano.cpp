@@ -49,8 +49,9 @@ Tfrmplano::Tfrmplano(frame::Tfrmmodulo &modulo, ui::RegisterServices &services,
     using ui::TextCase;
     auto *grid = new QGridLayout(pficha());
     ui::FieldFactory fields(plano);
-    fields.add(pficha(), {QStringLiteral("Código:"), QStringLiteral("CODIGO"), 6,
-                          TextCase::AsTyped, FieldKind::ReadOnly})
+    fields
+        .add(pficha(), {QStringLiteral("Código:"), QStringLiteral("CODIGO"), 6, TextCase::AsTyped,
+                        FieldKind::ReadOnly})
         ->setMaximumWidth(90);
 
     const int kindRow = grid->rowCount();
@@ -68,8 +69,9 @@ Tfrmplano::Tfrmplano(frame::Tfrmmodulo &modulo, ui::RegisterServices &services,
         m_grupo->clear();
     });
 
-    fields.add(pficha(), {QStringLiteral("Subgrupo:"), QStringLiteral("CODGRUPO"), 6,
-                          TextCase::AsTyped, FieldKind::ReadOnly})
+    fields
+        .add(pficha(), {QStringLiteral("Subgrupo:"), QStringLiteral("CODGRUPO"), 6,
+                        TextCase::AsTyped, FieldKind::ReadOnly})
         ->setMaximumWidth(90);
     m_grupo = new QLabel(pficha());
     m_grupo->setObjectName(QStringLiteral("egrupo"));
@@ -83,11 +85,12 @@ Tfrmplano::Tfrmplano(frame::Tfrmmodulo &modulo, ui::RegisterServices &services,
     subgrupo->addWidget(m_grupo, 1);
     grid->addLayout(subgrupo, grid->rowCount() - 1, 2);
 
-    fields.add(pficha(), {QStringLiteral("Classificação:"), QStringLiteral("CLASSIFICACAO"), 10,
-                          TextCase::AsTyped, FieldKind::ReadOnly})
+    fields
+        .add(pficha(), {QStringLiteral("Classificação:"), QStringLiteral("CLASSIFICACAO"), 10,
+                        TextCase::AsTyped, FieldKind::ReadOnly})
         ->setMaximumWidth(120);
-    m_conta = fields.add(pficha(), {QStringLiteral("Descrição:"), QStringLiteral("CONTA"), 40,
-                                    TextCase::Upper});
+    m_conta = fields.add(
+        pficha(), {QStringLiteral("Descrição:"), QStringLiteral("CONTA"), 40, TextCase::Upper});
     grid->addWidget(m_conta, grid->rowCount() - 1, 1, 1, 2);
     grid->setColumnStretch(2, 1);
 
@@ -142,7 +145,7 @@ void Tfrmplano::newRecord()
 QWidget *Tfrmplano::firstField() const
 {
     return dataset().state() == db::DatasetState::Insert ? static_cast<QWidget *>(m_combogrupo)
-                                                          : m_conta;
+                                                         : m_conta;
 }
 
 void Tfrmplano::modeChanged(Mode mode)
@@ -160,8 +163,8 @@ void Tfrmplano::currentRecordChanged()
     const db::Dataset &plano = dataset();
     if (!plano.isOpen() || plano.isEmpty() || plano.state() == db::DatasetState::Insert)
         return;
-    m_combogrupo->setCurrentText(plano.field(QStringLiteral("TIPO")).asInt() == Receita ? kReceita
-                                                                                      : kDespesa);
+    m_combogrupo->setCurrentText(
+        plano.field(QStringLiteral("TIPO")).asInt() == Receita ? kReceita : kDespesa);
     const QString group = plano.field(QStringLiteral("CODGRUPO")).asString();
     m_grupo->setText(group.isEmpty() ? QString() : m_chart.row(group).name);
 }
@@ -328,11 +331,11 @@ void Tfrmplano::fillTree()
                                                 : new QTreeWidgetItem(items.at(node.parent));
         item->setText(0, node.text);
         item->setData(0, Qt::UserRole, node.code);
-        const QStyle::StandardPixmap icon =
-            node.level == Raiz    ? (node.kind == Receita ? QStyle::SP_ArrowUp
-                                                          : QStyle::SP_ArrowDown)
-            : node.level == Grupo ? QStyle::SP_DirIcon
-                                  : QStyle::SP_FileIcon;
+        const QStyle::StandardPixmap icon = node.level == Raiz
+                                                ? (node.kind == Receita ? QStyle::SP_ArrowUp
+                                                                        : QStyle::SP_ArrowDown)
+                                            : node.level == Grupo ? QStyle::SP_DirIcon
+                                                                  : QStyle::SP_FileIcon;
         item->setIcon(0, style->standardIcon(icon));
         items << item;
     }

@@ -18,11 +18,11 @@ class QTreeWidget;
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::ui {
 class FormRegistry;
-}
+} // namespace kd::ui
 
 namespace kd::payables {
 
@@ -32,8 +32,8 @@ class Tfrmplano : public ui::RegisterWindow
 
 public:
     // forms opens the report ("F7 | Relatórios"); may be null.
-    Tfrmplano(frame::Tfrmmodulo &modulo, ui::RegisterServices &services,
-              ui::FormRegistry *forms, QWidget *owner = nullptr);
+    Tfrmplano(frame::Tfrmmodulo &modulo, ui::RegisterServices &services, ui::FormRegistry *forms,
+              QWidget *owner = nullptr);
     ~Tfrmplano() override;
 
     // The picker `bloc`: the group the new account goes in, or none for a new group.

@@ -46,10 +46,9 @@ ui::SearchSpec Tfrmxloc_CONTA::searchSpec(const ChartFilter &filter)
         conditions << QStringLiteral("TIPO = %1").arg(filter.kind);
     if (filter.belowLevel >= 1 && filter.belowLevel <= 4)
         conditions << QStringLiteral("NIVEL < %1").arg(filter.belowLevel);
-    spec.table = conditions.isEmpty()
-                     ? QStringLiteral("C000035")
-                     : QStringLiteral("(SELECT * FROM C000035 WHERE %1) CONTAS")
-                           .arg(conditions.join(QStringLiteral(" AND ")));
+    spec.table = conditions.isEmpty() ? QStringLiteral("C000035")
+                                      : QStringLiteral("(SELECT * FROM C000035 WHERE %1) CONTAS")
+                                            .arg(conditions.join(QStringLiteral(" AND ")));
     spec.items = {
         {QStringLiteral("NOME"), QStringLiteral("CONTA")},
         {QStringLiteral("CODIGO"), QStringLiteral("CODIGO")},

@@ -8,7 +8,7 @@
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::payables {
 
@@ -31,8 +31,7 @@ class Tfrmxloc_CONTA : public ui::SearchWindow
 public:
     // The filter is read from the data module's loc_sql.
     explicit Tfrmxloc_CONTA(frame::Tfrmmodulo &modulo, QWidget *owner = nullptr);
-    Tfrmxloc_CONTA(frame::Tfrmmodulo &modulo, const ChartFilter &filter,
-                   QWidget *owner = nullptr);
+    Tfrmxloc_CONTA(frame::Tfrmmodulo &modulo, const ChartFilter &filter, QWidget *owner = nullptr);
 
     static ui::SearchSpec searchSpec(const ChartFilter &filter);
 };

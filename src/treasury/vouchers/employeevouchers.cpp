@@ -53,7 +53,8 @@ QString EmployeeVouchers::record(const VoucherInput &input)
     if (amount == 0)
         throw VoucherRefusal(QStringLiteral("O valor está zerado!"));
     const VoucherKindInfo &kind = kindInfo(input.kind);
-    const QString description = QString::fromUtf8(kind.tipo) + QLatin1Char(' ') + input.description;
+    const QString description = QString::fromUtf8(kind.tipo) + QLatin1Char(' ')
+                                + input.description;
     // The database would refuse it anyway; said in the user's words instead.
     if (description.size() > 100)
         throw VoucherRefusal(QStringLiteral("A descrição é longa demais!"));

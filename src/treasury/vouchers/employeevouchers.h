@@ -15,7 +15,7 @@
 
 namespace kd::db {
 class Connection;
-}
+} // namespace kd::db
 
 namespace kd::vouchers {
 
@@ -38,7 +38,7 @@ struct VoucherInput
     QDate date;
     QString employeeCode; // c000008.CODIGO
     VoucherKind kind = VoucherKind::Vale;
-    QString amount;       // as typed, in the system's number format
+    QString amount; // as typed, in the system's number format
     QString description;
 };
 

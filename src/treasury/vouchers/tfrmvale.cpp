@@ -103,8 +103,10 @@ TfrmVale::TfrmVale(frame::Tfrmmodulo &modulo, lookups::ReportServices &services,
     layout->addLayout(form);
 
     auto *buttons = new QHBoxLayout;
-    QPushButton *bfinalizar = button(QStringLiteral("bfinalizar"), QStringLiteral("F2 | Finalizar"), this);
-    QPushButton *brelatorios = button(QStringLiteral("brelatorios"), QStringLiteral("F7 | Relatórios"), this);
+    QPushButton *bfinalizar = button(QStringLiteral("bfinalizar"),
+                                     QStringLiteral("F2 | Finalizar"), this);
+    QPushButton *brelatorios = button(QStringLiteral("brelatorios"),
+                                      QStringLiteral("F7 | Relatórios"), this);
     QPushButton *bfechar = button(QStringLiteral("bfechar"), QStringLiteral("ESC | Fechar"), this);
     buttons->addWidget(bfinalizar);
     buttons->addWidget(brelatorios);
@@ -245,8 +247,10 @@ TFrm_vale_rel::TFrm_vale_rel(frame::Tfrmmodulo &modulo, lookups::ReportServices 
     layout->addWidget(m_grid, 1);
 
     auto *buttons = new QHBoxLayout;
-    QPushButton *binativar = button(QStringLiteral("binativar"), QStringLiteral("F2 | Inativar"), this);
-    QPushButton *brelatorios = button(QStringLiteral("brelatorios"), QStringLiteral("F7 | Relatórios"), this);
+    QPushButton *binativar = button(QStringLiteral("binativar"), QStringLiteral("F2 | Inativar"),
+                                    this);
+    QPushButton *brelatorios = button(QStringLiteral("brelatorios"),
+                                      QStringLiteral("F7 | Relatórios"), this);
     QPushButton *bfechar = button(QStringLiteral("bfechar"), QStringLiteral("ESC | Fechar"), this);
     buttons->addWidget(binativar);
     buttons->addWidget(brelatorios);
@@ -284,7 +288,8 @@ void TFrm_vale_rel::filtrar()
             QStringLiteral("SELECT CODIGO, VALOR, DATA_EMISSAO, DESCRICAO FROM C000135 "
                            "WHERE ATIVO = 1 AND CODFUNC = ? AND DATA_EMISSAO >= ? "
                            "AND DATA_EMISSAO < ? ORDER BY DATA_EMISSAO, CODIGO"),
-            {m_employeeCode, m_first->date().startOfDay(), m_last->date().addDays(1).startOfDay()});
+            {m_employeeCode, m_first->date().startOfDay(),
+             m_last->date().addDays(1).startOfDay()});
         while (q.next()) {
             const int row = m_grid->rowCount();
             m_grid->insertRow(row);
@@ -324,8 +329,8 @@ Tfrm_vale_inativar::Tfrm_vale_inativar(frame::Tfrmmodulo &modulo, QWidget *owner
     auto *title = new QLabel(QStringLiteral("FUNCIONÁRIOS | Inativar"), this);
     title->setObjectName(QStringLiteral("ltitulo"));
     layout->addWidget(title);
-    const InactivationFields fields =
-        inactivationForm(this, layout, [this] { return finalizar(); });
+    const InactivationFields fields = inactivationForm(this, layout,
+                                                       [this] { return finalizar(); });
     m_autor = fields.autorizador;
     m_codigo = fields.codigo;
     m_motivo = fields.motivo;
@@ -394,21 +399,22 @@ lookups::ReportWindow::Run TFrm_Vale_Rel_2::prepareRun()
     const bool analytic = combo_relatorio()->currentIndex() == 1;
     // Anything but "Ativos" lists the inactive ones.
     const bool active = m_situacao->currentIndex() == 0;
-    header().setLine(2, QStringLiteral("Periodo: ")
-                            + m_first->date().toString(QStringLiteral("dd/MM/yyyy"))
-                            + QStringLiteral(" até ")
-                            + m_last->date().toString(QStringLiteral("dd/MM/yyyy")));
-    const QString where = QStringLiteral(" FROM C000135 V LEFT JOIN C000008 F ON F.CODIGO = V.CODFUNC "
-                                         "WHERE V.ATIVO = ? AND V.DATA_EMISSAO >= ? "
-                                         "AND V.DATA_EMISSAO < ?");
-    const QString statement =
-        analytic ? QStringLiteral("SELECT F.NOME, V.DATA_EMISSAO, V.VALOR") + where
-                       + QStringLiteral(" ORDER BY V.DATA_EMISSAO, V.CODIGO")
-                 : QStringLiteral("SELECT F.NOME, SUM(V.VALOR) AS VALOR") + where
-                       + QStringLiteral(" GROUP BY F.NOME ORDER BY F.NOME");
-    QSqlQuery q = db::exec(modulo().Conexao, statement,
-                           {active ? 1 : 0, m_first->date().startOfDay(),
-                            m_last->date().addDays(1).startOfDay()});
+    header().setLine(
+        2, QStringLiteral("Periodo: ") + m_first->date().toString(QStringLiteral("dd/MM/yyyy"))
+               + QStringLiteral(" até ") + m_last->date().toString(QStringLiteral("dd/MM/yyyy")));
+    const QString where = QStringLiteral(
+        " FROM C000135 V LEFT JOIN C000008 F ON F.CODIGO = V.CODFUNC "
+        "WHERE V.ATIVO = ? AND V.DATA_EMISSAO >= ? "
+        "AND V.DATA_EMISSAO < ?");
+    const QString statement = analytic
+                                  ? QStringLiteral("SELECT F.NOME, V.DATA_EMISSAO, V.VALOR")
+                                        + where
+                                        + QStringLiteral(" ORDER BY V.DATA_EMISSAO, V.CODIGO")
+                                  : QStringLiteral("SELECT F.NOME, SUM(V.VALOR) AS VALOR") + where
+                                        + QStringLiteral(" GROUP BY F.NOME ORDER BY F.NOME");
+    QSqlQuery q = db::exec(
+        modulo().Conexao, statement,
+        {active ? 1 : 0, m_first->date().startOfDay(), m_last->date().addDays(1).startOfDay()});
     m_rows = report::RowSet::fromQuery(q);
     Run run;
     if (analytic)
@@ -417,7 +423,8 @@ lookups::ReportWindow::Run TFrm_Vale_Rel_2::prepareRun()
     else
         run.title = active ? QStringLiteral("Relátorio Sintético (Ativos) - Funcionários")
                            : QStringLiteral("Relátorio Sintético (Inativos)- Funcionários");
-    run.templateName = analytic ? QStringLiteral("rel\\FVL0003.fr3") : QStringLiteral("rel\\FVL0003_1.fr3");
+    run.templateName = analytic ? QStringLiteral("rel\\FVL0003.fr3")
+                                : QStringLiteral("rel\\FVL0003_1.fr3");
     run.datasets.append({QStringLiteral("frxrel"), &m_rows});
     return run;
 }

@@ -20,11 +20,11 @@ class QTableWidget;
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::report {
 class Report;
-}
+} // namespace kd::report
 
 namespace kd::vouchers {
 

@@ -1,7 +1,7 @@
 #include "enginedatabase.h"
 
-#include "platform/db/error.h"
 #include "frame/schema/schemaupdate.h"
+#include "platform/db/error.h"
 #include "support/catalogue_template.h"
 #include "support/mariadbtestserver.h"
 #include "support/testdatabase.h"

@@ -121,10 +121,11 @@ TEST_P(SchemaUpdateTest, SeedRowsArePresentOnce)
     for (const Row &r : rows) {
         SCOPED_TRACE(r.table);
         EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(*) FROM %1").arg(r.table)).toInt(), 1);
-        EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2")
-                                   .arg(r.table, r.condition))
-                      .toInt(),
-                  1);
+        EXPECT_EQ(
+            scalar(db(),
+                   QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(r.table, r.condition))
+                .toInt(),
+            1);
     }
 }
 
@@ -175,7 +176,8 @@ TEST_P(SchemaUpdateTest, TextColumnNarrowerThanTheCatalogueIsWidenedKeepingItsVa
     EXPECT_EQ(scalar(db(), "SELECT DESCRICAO FROM C000045 WHERE CODIGO = '000003'").toString(),
               "BALCAO");
     EXPECT_TRUE(m_notes.filter("C000045.SENHA").isEmpty()) << m_notes.join('\n').toStdString();
-    run(db(), "UPDATE C000045 SET SENHA = ? WHERE CODIGO = '000003'", {QString(95, QLatin1Char('h'))});
+    run(db(), "UPDATE C000045 SET SENHA = ? WHERE CODIGO = '000003'",
+        {QString(95, QLatin1Char('h'))});
     EXPECT_EQ(update(), QStringList());
 }
 

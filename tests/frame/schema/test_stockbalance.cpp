@@ -28,10 +28,9 @@ TEST(SignRule, GivesTheSignedQuantityOfEachMovementCode)
         double expected; // for a quantity of 5 and a written value of 1.5
     };
     const Case cases[] = {
-        {0, 5},   {1, 5},   {3, 5},   {7, 5},   {8, 5},   {10, 5},  {12, 5},
-        {13, 5},  {16, 5},  {2, -5},  {4, -5},  {5, -5},  {6, -5},  {9, -5},
-        {11, -5}, {14, -5}, {15, -5}, {17, -5}, {18, -5}, {19, -5}, {20, -5},
-        {99, 0},  {21, 1.5}, {-1, 1.5},
+        {0, 5},   {1, 5},   {3, 5},   {7, 5},   {8, 5},   {10, 5}, {12, 5},   {13, 5},
+        {16, 5},  {2, -5},  {4, -5},  {5, -5},  {6, -5},  {9, -5}, {11, -5},  {14, -5},
+        {15, -5}, {17, -5}, {18, -5}, {19, -5}, {20, -5}, {99, 0}, {21, 1.5}, {-1, 1.5},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code);
@@ -112,24 +111,22 @@ protected:
 
 TEST_P(StockBalanceTest, MovementsMoveTheBalanceByTheSignRule)
 {
-    move("M1", "000010", 0, 10);  // in
-    move("M2", "000010", 1, 5);   // in
-    move("M3", "000010", 3, 2);   // in
-    move("M4", "000010", 2, 4);   // out
-    move("M5", "000010", 4, 1);   // out
-    move("M6", "000010", 99, 7);  // no stock effect
+    move("M1", "000010", 0, 10); // in
+    move("M2", "000010", 1, 5);  // in
+    move("M3", "000010", 3, 2);  // in
+    move("M4", "000010", 2, 4);  // out
+    move("M5", "000010", 4, 1);  // out
+    move("M6", "000010", 99, 7); // no stock effect
 
     Balance b = balance("000010");
     EXPECT_EQ(b.rows, 1);
     EXPECT_DOUBLE_EQ(b.entradas, 17);
     EXPECT_DOUBLE_EQ(b.saidas, 5);
     EXPECT_DOUBLE_EQ(b.atual, 12);
-    EXPECT_DOUBLE_EQ(scalar(db(), "SELECT MOVIMENTO_ESTOQUE FROM C000032 WHERE CODIGO = 'M4'")
-                         .toDouble(),
-                     -4);
-    EXPECT_DOUBLE_EQ(scalar(db(), "SELECT MOVIMENTO_ESTOQUE FROM C000032 WHERE CODIGO = 'M6'")
-                         .toDouble(),
-                     0);
+    EXPECT_DOUBLE_EQ(
+        scalar(db(), "SELECT MOVIMENTO_ESTOQUE FROM C000032 WHERE CODIGO = 'M4'").toDouble(), -4);
+    EXPECT_DOUBLE_EQ(
+        scalar(db(), "SELECT MOVIMENTO_ESTOQUE FROM C000032 WHERE CODIGO = 'M6'").toDouble(), 0);
 
     run(db(), "UPDATE C000032 SET QTDE = 6 WHERE CODIGO = 'M4'");
     b = balance("000010");
@@ -161,7 +158,9 @@ TEST_P(StockBalanceTest, BalanceIsKeptPerProductAndBranch)
     EXPECT_DOUBLE_EQ(balance("000010", "000002").atual, 3);
     EXPECT_DOUBLE_EQ(balance("000011", "000001").atual, -1);
     EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM C000100 WHERE CODPRODUTO = '000012'"
-                           " AND CODFILIAL IS NULL").toInt(), 1);
+                           " AND CODFILIAL IS NULL")
+                  .toInt(),
+              1);
     move("M5", "000012", 1, 1, QVariant(QMetaType(QMetaType::QString)));
     EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM C000100 WHERE CODPRODUTO = '000012'").toInt(), 1);
 
@@ -223,7 +222,8 @@ TEST_P(StockBalanceTest, TwoWorkstationsMovingANewProductAtOnceKeepOneTrueBalanc
     const Balance b = balance("000050");
     EXPECT_EQ(b.rows, 1);
     const double moved = scalar(db(), "SELECT SUM(MOVIMENTO_ESTOQUE) FROM C000032"
-                                      " WHERE CODPRODUTO = '000050'").toDouble();
+                                      " WHERE CODPRODUTO = '000050'")
+                             .toDouble();
     EXPECT_DOUBLE_EQ(b.entradas, moved);
     EXPECT_DOUBLE_EQ(b.atual, moved);
 }

@@ -70,8 +70,8 @@ TEST(SchemaLists, ObjectNamesFitFirebirdAndStayDistinct)
     const QString longName = objectName(QStringLiteral("IX"), "PRODUTOS_MARGEM_AGREGADA",
                                         {"GRUPOMVAID"});
     EXPECT_EQ(longName.size(), 31);
-    EXPECT_EQ(longName, objectName(QStringLiteral("IX"), "PRODUTOS_MARGEM_AGREGADA",
-                                   {"GRUPOMVAID"}));
+    EXPECT_EQ(longName,
+              objectName(QStringLiteral("IX"), "PRODUTOS_MARGEM_AGREGADA", {"GRUPOMVAID"}));
 }
 
 TEST(SchemaLists, DdlSpellsEachTypePerEngine)

@@ -38,8 +38,8 @@ QString planOf(QSqlDatabase db, const QString &sql)
     char item = isc_info_sql_get_plan;
     char buffer[4096] = {};
     if (!isc_dsql_allocate_statement(status, &attachment, &statement)
-        && !isc_dsql_prepare(status, &transaction, &statement, 0, text.constData(),
-                             SQL_DIALECT_V6, nullptr)
+        && !isc_dsql_prepare(status, &transaction, &statement, 0, text.constData(), SQL_DIALECT_V6,
+                             nullptr)
         && !isc_dsql_sql_info(status, &statement, 1, &item, sizeof buffer, buffer)
         && buffer[0] == isc_info_sql_get_plan) {
         const short length = static_cast<short>(isc_vax_integer(buffer + 1, 2));
@@ -82,9 +82,10 @@ TEST_F(UpperIndexTest, FreshDatabaseServesThePrefixSearchesFromThem)
     for (const UpperIndex &i : upperIndexes()) {
         const QString name = upperIndexName(qsIndexes(i.table), qsIndexes(i.column));
         SCOPED_TRACE(name.toStdString());
-        EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = ?"
-                               " AND RDB$RELATION_NAME = ? AND RDB$EXPRESSION_SOURCE IS NOT NULL"
-                               " AND COALESCE(RDB$INDEX_INACTIVE, 0) = 0",
+        EXPECT_EQ(scalar(db(),
+                         "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = ?"
+                         " AND RDB$RELATION_NAME = ? AND RDB$EXPRESSION_SOURCE IS NOT NULL"
+                         " AND COALESCE(RDB$INDEX_INACTIVE, 0) = 0",
                          {name, qsIndexes(i.table)})
                       .toInt(),
                   1);
@@ -115,9 +116,9 @@ TEST_F(UpperIndexTest, ExistingDatabaseGetsThemOnItsNextUpdate)
         EXPECT_TRUE(s.table(qsIndexes(i.table))->hasUpperIndexOn(qsIndexes(i.column)));
         EXPECT_TRUE(planOf(db(), prefixSearch(i)).contains(name));
     }
-    EXPECT_EQ(scalar(db(), prefixSearch(upperIndexes()[0]), {QStringLiteral("JOSÉ DA")})
-                  .toString(),
-              "000001");
+    EXPECT_EQ(
+        scalar(db(), prefixSearch(upperIndexes()[0]), {QStringLiteral("JOSÉ DA")}).toString(),
+        "000001");
     EXPECT_EQ(update(), QStringList());
 }
 

@@ -39,11 +39,11 @@ protected:
 TEST_F(SettingsToolsTest, CfopLinesGiveTheirKindFromTheFifthField)
 {
     exec(QStringLiteral("insert into c000030 (CFOP, NATUREZA, TIPO) values ('9999', 'OLD', 1)"));
-    const QString file
-        = writeFile(QStringLiteral("cfop.txt"),
-                    QStringLiteral("5102;VENDA DE MERCADORIA;x;y;Saida\r\n"
-                                   "1102;COMPRA PARA COMERCIALIZAÇÃO;x;y;Entrada\r\n"
-                                   "1202;DEVOLUCAO;x;y;entrada\r\n"));
+    const QString file = writeFile(
+        QStringLiteral("cfop.txt"),
+        QStringLiteral("5102;VENDA DE MERCADORIA;x;y;Saida\r\n"
+                       "1102;COMPRA PARA COMERCIALIZAÇÃO;x;y;Entrada\r\n"
+                       "1202;DEVOLUCAO;x;y;entrada\r\n"));
 
     EXPECT_EQ(TableImports(m_modulo->Conexao).importCfop(file), 3);
 
@@ -88,13 +88,13 @@ TEST_F(SettingsToolsTest, NcmFileWithOnlyItsHeaderEmptiesTheTablesAndLogsTheChan
 TEST_F(SettingsToolsTest, NcmFileLoadsCodesOnceAndRatesPerLine)
 {
     const QString longName = QString(70, QLatin1Char('a'));
-    const QString file
-        = writeFile(QStringLiteral("ncm.csv"),
-                    QStringLiteral("codigo;ex;tipo;descricao;nac;imp;est;mun\r\n"
-                                   "01012100;;0;\"Cavalos\" reprodutores;13,45;15.45;18;0\r\n"
-                                   "01012100;01;0;Cavalos outros;7;9;17;0\r\n"
-                                   "02011000;;0;%1;4,2;6;12;1\r\n")
-                        .arg(longName));
+    const QString file = writeFile(
+        QStringLiteral("ncm.csv"),
+        QStringLiteral("codigo;ex;tipo;descricao;nac;imp;est;mun\r\n"
+                       "01012100;;0;\"Cavalos\" reprodutores;13,45;15.45;18;0\r\n"
+                       "01012100;01;0;Cavalos outros;7;9;17;0\r\n"
+                       "02011000;;0;%1;4,2;6;12;1\r\n")
+            .arg(longName));
 
     EXPECT_EQ(TableImports(m_modulo->Conexao).importNcm(file), 3);
 

@@ -3,6 +3,7 @@
 #include "frame/settings/tfrmconfig.h"
 #include "platform/db/dataset.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,7 +13,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QApplication>
 
 namespace {
 
@@ -34,7 +34,8 @@ protected:
         delete m_window.data();
         SettingsFixture::TearDown();
     }
-    template <typename T> T *child(const char *name)
+    template<typename T>
+    T *child(const char *name)
     {
         T *found = m_window->findChild<T *>(QString::fromLatin1(name));
         EXPECT_NE(found, nullptr) << name;

@@ -97,9 +97,8 @@ TEST_F(CopiaArquivoTest, CopiesAHigherServerVersionAndTakesItsTime)
             EXPECT_TRUE(script.calls().isEmpty());
         }
         EXPECT_EQ(readFile(kept), row.copied ? serverBytes : keptBytes);
-        const QDateTime expected = row.timeTaken
-                                       ? serverTime.addMSecs(-serverTime.time().msec())
-                                       : keptTime;
+        const QDateTime expected = row.timeTaken ? serverTime.addMSecs(-serverTime.time().msec())
+                                                 : keptTime;
         if (row.keptVersion || row.copied) {
             EXPECT_EQ(modified(kept), expected);
         }
@@ -108,8 +107,8 @@ TEST_F(CopiaArquivoTest, CopiesAHigherServerVersionAndTakesItsTime)
 
 TEST_F(CopiaArquivoTest, NothingHappensWithoutAServerFileOrWithAHostThatLeavesTheFolder)
 {
-    for (const QString &host : {QStringLiteral("outro"), QStringLiteral(".."),
-                               QStringLiteral("servidor/../servidor")}) {
+    for (const QString &host :
+         {QStringLiteral("outro"), QStringLiteral(".."), QStringLiteral("servidor/../servidor")}) {
         SCOPED_TRACE(host.toStdString());
         writeFile(serverFile, programBytes("9.0.0.0"), serverTime);
         ScopedDialogScript script;
@@ -136,8 +135,7 @@ TEST_F(CopiaArquivoTest, CopiesInBlocksOf8194BytesWithTheGauge)
         for (qint64 i = 0; i < row.size; ++i)
             bytes += char(i * 7 % 251);
         const QString source = dir->path() + QStringLiteral("/origem.bin");
-        const QString target =
-            dir->path() + QStringLiteral("/destino-%1/copia.bin").arg(row.size);
+        const QString target = dir->path() + QStringLiteral("/destino-%1/copia.bin").arg(row.size);
         writeFile(source, bytes);
 
         Tfrmcopia_arquivo window(QStringLiteral("servidor"), options);

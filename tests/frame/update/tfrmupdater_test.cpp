@@ -55,8 +55,8 @@ const Keys &keys()
         QString out;
         for (const QString &key : {k.publisherPrivate, k.strangerPrivate}) {
             if (!run(QStringLiteral("openssl"),
-                     {"genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048",
-                      "-out", key},
+                     {"genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-out",
+                      key},
                      &out))
                 k.error += out;
         }
@@ -100,7 +100,6 @@ QStringList logTexts(const QString &path)
 class UpdaterTest : public ::testing::Test
 {
 public: // the rows of a table spoil the fixture's server
-
     void SetUp() override
     {
         ASSERT_TRUE(keys().error.isEmpty()) << keys().error.toStdString();
@@ -115,13 +114,15 @@ public: // the rows of a table spoil the fixture's server
 
         oldProgram = programBytes("1.0.0.0", "antigo");
         newProgram = programBytes("2.0.0.0", "novo");
-        buildPackage(beta + QStringLiteral("kardomir.zip"), newProgram, utc(2024, 3, 5, 14, 30, 15));
+        buildPackage(beta + QStringLiteral("kardomir.zip"), newProgram,
+                     utc(2024, 3, 5, 14, 30, 15));
         sign(beta + QStringLiteral("kardomir.zip"));
         writeFile(beta + QStringLiteral("leia-me.txt"), "leia-me novo", leiaMeTime);
         sign(beta + QStringLiteral("leia-me.txt"));
         writeFile(beta + QStringLiteral("nota.txt"), "nota nova", utc(2024, 2, 1, 9, 0, 0));
         writeChecksums(beta, {QStringLiteral("nota.txt")});
-        writeFile(tools + QStringLiteral("ferramenta.txt"), "ferramenta", utc(2024, 1, 1, 0, 0, 0));
+        writeFile(tools + QStringLiteral("ferramenta.txt"), "ferramenta",
+                  utc(2024, 1, 1, 0, 0, 0));
         sign(tools + QStringLiteral("ferramenta.txt"));
 
         writeFile(program + QStringLiteral("kardomir"), oldProgram, utc(2023, 1, 1, 0, 0, 0));
@@ -230,8 +231,8 @@ TEST_F(UpdaterTest, BetaInstallsTheSignedNewerFilesAndRestarts)
     // Signatures and the list serve the check only; nothing is left half way.
     EXPECT_FALSE(QFile::exists(program + "kardomir.zip.sig"));
     EXPECT_FALSE(QFile::exists(program + "SHA256SUMS"));
-    EXPECT_TRUE(QDir(program).entryList({".atualizacao-*"}, QDir::AllEntries | QDir::Hidden)
-                    .isEmpty());
+    EXPECT_TRUE(
+        QDir(program).entryList({".atualizacao-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
 
     QStringList texts = logTexts(program + "logUpdate.txt");
     QStringList checked;
@@ -386,8 +387,8 @@ TEST_F(UpdaterTest, ServerAndListingErrorsEndTheRunWithTheirMessage)
     writeSettings(QStringLiteral("senha errada"), keys().publisherPublic);
     const QList<DialogCall> refused = runUpdate(1);
     ASSERT_EQ(refused.size(), 1);
-    EXPECT_TRUE(refused[0].text.startsWith(QStringLiteral(
-        "Erro ao acessar o servidor de atualização: \r\nMensagem de Erro: ")));
+    EXPECT_TRUE(refused[0].text.startsWith(
+        QStringLiteral("Erro ao acessar o servidor de atualização: \r\nMensagem de Erro: ")));
     EXPECT_FALSE(refused[0].text.contains(QStringLiteral("senha errada")));
     EXPECT_EQ(refused[0].title, QStringLiteral("Varentis"));
     EXPECT_EQ(refused[0].dialogoTipo, kd::dialogs::tdtErro);
@@ -426,8 +427,8 @@ TEST(UpdaterFigures, WholeKilobytesAndFilesUnderOneKilobyte)
         {500, 500, "100%", "0 KB de 0 KB", 1, 1},
         {1536000, 3072000, "50%", "1.500 KB de 3.000 KB", 1500, 3000},
         {1023, 2048, "0%", "0 KB de 2 KB", 0, 2},
-        {5 * 1024 * 1024 * 1024LL, 5 * 1024 * 1024 * 1024LL, "100%", "5.242.880 KB de 5.242.880 KB",
-         5242880, 5242880},
+        {5 * 1024 * 1024 * 1024LL, 5 * 1024 * 1024 * 1024LL, "100%",
+         "5.242.880 KB de 5.242.880 KB", 5242880, 5242880},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.done);

@@ -35,23 +35,24 @@ const std::string Justificativa = "Pedido cancelado pelo cliente";
 
 std::string outraChave()
 {
-    return xml::GerarChaveAcesso(35, document::DateTime::fromDate(2019, 5, 1), "11222333000181",
-                                 1, 124, 1, 10293848, 55);
+    return xml::GerarChaveAcesso(35, document::DateTime::fromDate(2019, 5, 1), "11222333000181", 1,
+                                 124, 1, 10293848, 55);
 }
 
 QByteArray resultadoSOAP(const QByteArray &servico, const QByteArray &corpo)
 {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap12:Envelope "
            "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body>"
-           "<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/" + servico + "\">"
-           + corpo + "</nfeResultMsg></soap12:Body></soap12:Envelope>";
+           "<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/"
+           + servico + "\">" + corpo + "</nfeResultMsg></soap12:Body></soap12:Envelope>";
 }
 
 QByteArray registro(const std::string &chave, const QByteArray &tipo, int seq, int cStat,
                     const QByteArray &nProt = {})
 {
-    return "<retEvento versao=\"1.00\"><infEvento Id=\"ID" + nProt + "\"><tpAmb>2</tpAmb>"
-           "<verAplic>SP_EVENTOS_PL_100</verAplic><cOrgao>35</cOrgao><cStat>"
+    return "<retEvento versao=\"1.00\"><infEvento Id=\"ID" + nProt
+           + "\"><tpAmb>2</tpAmb>"
+             "<verAplic>SP_EVENTOS_PL_100</verAplic><cOrgao>35</cOrgao><cStat>"
            + QByteArray::number(cStat) + "</cStat><xMotivo>"
            + (cStat == 573 ? QByteArray("Rejeicao: Duplicidade de Evento")
                            : QByteArray("Evento registrado e vinculado a NF-e"))
@@ -64,27 +65,33 @@ QByteArray registro(const std::string &chave, const QByteArray &tipo, int seq, i
 
 QByteArray retEnvEvento(const QByteArray &registros, int cStat = 128)
 {
-    return resultadoSOAP("NFeRecepcaoEvento4",
-                         "<retEnvEvento versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
-                         "<idLote>1</idLote><tpAmb>2</tpAmb><verAplic>SP_EVENTOS_PL_100</verAplic>"
-                         "<cOrgao>35</cOrgao><cStat>" + QByteArray::number(cStat)
-                             + "</cStat><xMotivo>Lote de Evento Processado</xMotivo>" + registros
-                             + "</retEnvEvento>");
+    return resultadoSOAP(
+        "NFeRecepcaoEvento4",
+        "<retEnvEvento versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+        "<idLote>1</idLote><tpAmb>2</tpAmb><verAplic>SP_EVENTOS_PL_100</verAplic>"
+        "<cOrgao>35</cOrgao><cStat>"
+            + QByteArray::number(cStat) + "</cStat><xMotivo>Lote de Evento Processado</xMotivo>"
+            + registros + "</retEnvEvento>");
 }
 
 QByteArray situacaoAutorizada(const std::string &digest)
 {
     return resultadoSOAP(
         "NFeConsultaProtocolo4",
-        "<retConsSitNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"
+        "<retConsSitNFe versao=\"4.00\" "
+        "xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"
         "<verAplic>SP_NFE_PL009_V4</verAplic><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e"
         "</xMotivo><cUF>35</cUF><dhRecbto>2022-05-19T10:20:31-03:00</dhRecbto><chNFe>"
-            + QByteArray::fromStdString(Chave) + "</chNFe><protNFe versao=\"4.00\"><infProt>"
-            "<tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><chNFe>"
-            + QByteArray::fromStdString(Chave) + "</chNFe><dhRecbto>2022-05-19T10:20:31-03:00"
-            "</dhRecbto><nProt>" + QByteArray::fromStdString(Protocolo) + "</nProt><digVal>"
-            + QByteArray::fromStdString(digest) + "</digVal><cStat>100</cStat><xMotivo>Autorizado "
-            "o uso da NF-e</xMotivo></infProt></protNFe></retConsSitNFe>");
+            + QByteArray::fromStdString(Chave)
+            + "</chNFe><protNFe versao=\"4.00\"><infProt>"
+              "<tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><chNFe>"
+            + QByteArray::fromStdString(Chave)
+            + "</chNFe><dhRecbto>2022-05-19T10:20:31-03:00"
+              "</dhRecbto><nProt>"
+            + QByteArray::fromStdString(Protocolo) + "</nProt><digVal>"
+            + QByteArray::fromStdString(digest)
+            + "</digVal><cStat>100</cStat><xMotivo>Autorizado "
+              "o uso da NF-e</xMotivo></infProt></protNFe></retConsSitNFe>");
 }
 
 // The lot inside the SOAP body, as the schemas read it.
@@ -121,8 +128,8 @@ protected:
         cfg.Arquivos().PathEvento = artefatos + QStringLiteral("/eventos");
         cfg.WebServices().TimeZoneConf.SetModoDeteccao(xml::TTimeZoneModoDeteccao::tzManual);
         cfg.WebServices().TimeZoneConf.SetTimeZoneStr("-03:00");
-        QByteArray tabela = readFile(QStringLiteral(KARDOMIR_FIXTURES
-                                                    "/nfe/replies/FisNFeServicos-eventos.ini"));
+        QByteArray tabela = readFile(
+            QStringLiteral(KARDOMIR_FIXTURES "/nfe/replies/FisNFeServicos-eventos.ini"));
         tabela.replace("{PORT}", QByteArray::number(standin->port()));
         const QString arquivo = m_dir->filePath(QStringLiteral("eventos.ini"));
         QFile f(arquivo);
@@ -184,8 +191,9 @@ protected:
     QStringList eventosSalvos() const
     {
         QStringList nomes;
-        QDirIterator it(artefatos + QStringLiteral("/eventos"), {QStringLiteral("*-procEventoNFe.xml")},
-                        QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(artefatos + QStringLiteral("/eventos"),
+                        {QStringLiteral("*-procEventoNFe.xml")}, QDir::Files,
+                        QDirIterator::Subdirectories);
         while (it.hasNext())
             nomes << it.next().mid(artefatos.size() + 9);
         nomes.sort();
@@ -204,9 +212,10 @@ TEST_F(Eventos, AnAuthorisedNoteIsCancelledUnderTheProtocolTheQueryGave)
 {
     notes::NotaFiscal &n = notaAssinada();
     fis->Configuracoes().Arquivos().AdicionarLiteral = true;
-    standin->answer(CaminhoSituacao, Reply::with(200, situacaoAutorizada(n.NFe().signature.DigestValue)));
-    standin->answer(CaminhoEvento,
-                    Reply::with(200, retEnvEvento(registro(Chave, "110111", 1, 135, "135220000000077"))));
+    standin->answer(CaminhoSituacao,
+                    Reply::with(200, situacaoAutorizada(n.NFe().signature.DigestValue)));
+    standin->answer(CaminhoEvento, Reply::with(200, retEnvEvento(registro(Chave, "110111", 1, 135,
+                                                                          "135220000000077"))));
 
     EXPECT_TRUE(fis->Cancelamento(QString::fromStdString(Justificativa), 3));
 
@@ -221,7 +230,8 @@ TEST_F(Eventos, AnAuthorisedNoteIsCancelledUnderTheProtocolTheQueryGave)
     EXPECT_EQ(xml::teste::validarEsquema(lote, "../envEvento_v1.00.xsd"), "");
     EXPECT_EQ(QByteArray::fromStdString(lote).count("<evento "), 1);
     EXPECT_NE(lote.find("<idLote>3</idLote>"), std::string::npos);
-    EXPECT_NE(lote.find("<tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento>"), std::string::npos);
+    EXPECT_NE(lote.find("<tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento>"),
+              std::string::npos);
     EXPECT_NE(lote.find("<detEvento versao=\"1.00\"><descEvento>Cancelamento</descEvento><nProt>"
                         + Protocolo + "</nProt><xJust>" + Justificativa + "</xJust></detEvento>"),
               std::string::npos)
@@ -232,7 +242,8 @@ TEST_F(Eventos, AnAuthorisedNoteIsCancelledUnderTheProtocolTheQueryGave)
     EXPECT_EQ(item.InfEvento.id.size(), 54u);
     EXPECT_EQ(item.RetInfEvento.cStat, 135);
     EXPECT_EQ(item.RetInfEvento.nProt, "135220000000077");
-    EXPECT_EQ(item.RetInfEvento.dhRegEvento, document::DateTime::fromDateTime(2022, 5, 20, 9, 10, 0));
+    EXPECT_EQ(item.RetInfEvento.dhRegEvento,
+              document::DateTime::fromDateTime(2022, 5, 20, 9, 10, 0));
 
     const QString nome = QString::fromStdString("110111" + Chave + "01-procEventoNFe.xml");
     const QString arquivo = QString::fromStdString(item.RetInfEvento.NomeArquivo);
@@ -240,8 +251,10 @@ TEST_F(Eventos, AnAuthorisedNoteIsCancelledUnderTheProtocolTheQueryGave)
         << arquivo.toStdString();
     const QByteArray salvo = readFile(arquivo);
     ASSERT_FALSE(salvo.isEmpty());
-    EXPECT_TRUE(salvo.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?><procEventoNFe versao=\"1.00\""));
-    EXPECT_EQ(xml::teste::validarEsquema(salvo.toStdString(), "../procEventoCancNFe_v1.00.xsd"), "");
+    EXPECT_TRUE(salvo.startsWith(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><procEventoNFe versao=\"1.00\""));
+    EXPECT_EQ(xml::teste::validarEsquema(salvo.toStdString(), "../procEventoCancNFe_v1.00.xsd"),
+              "");
     EXPECT_TRUE(xmlsec1Verifica(nome, salvo));
     EXPECT_EQ(item.RetInfEvento.XML, salvo.toStdString());
     EXPECT_EQ(fis->Status(), codes::TStatusFisNFe::stIdle);
@@ -261,10 +274,10 @@ TEST_F(Eventos, EachEventTakesTheRegistrationOfItsOwnKeyTypeAndSequence)
         ev.detEvento.xCorrecao = "Corrige o peso bruto dos volumes, numero " + std::to_string(seq);
     }
     // The authority answers the second letter first.
-    standin->answer(CaminhoEvento,
-                    Reply::with(200, retEnvEvento(registro(Chave, "110110", 2, 573)
-                                                  + registro(Chave, "110110", 1, 135,
-                                                             "135220000000031"))));
+    standin->answer(
+        CaminhoEvento,
+        Reply::with(200, retEnvEvento(registro(Chave, "110110", 2, 573)
+                                      + registro(Chave, "110110", 1, 135, "135220000000031"))));
 
     EXPECT_TRUE(fis->EnviarCartaCorrecao(8));
 
@@ -289,10 +302,10 @@ TEST_F(Eventos, LettersForTwoKeysGiveTwoDocumentsEachWithItsOwnSignature)
     const std::string segunda = outraChave();
     carta(Chave, 1, "Corrige o peso bruto dos volumes");
     carta(segunda, 1, "Corrige a especie dos volumes");
-    standin->answer(CaminhoEvento,
-                    Reply::with(200, retEnvEvento(registro(Chave, "110110", 1, 135, "135220000000041")
-                                                  + registro(segunda, "110110", 1, 136,
-                                                             "135220000000042"))));
+    standin->answer(
+        CaminhoEvento,
+        Reply::with(200, retEnvEvento(registro(Chave, "110110", 1, 135, "135220000000041")
+                                      + registro(segunda, "110110", 1, 136, "135220000000042"))));
 
     EXPECT_TRUE(fis->EnviarEvento(9));
 
@@ -310,8 +323,10 @@ TEST_F(Eventos, LettersForTwoKeysGiveTwoDocumentsEachWithItsOwnSignature)
         return texto.substr(a, texto.find("</SignatureValue>") - a);
     };
     EXPECT_NE(valor(primeiro), valor(segundo));
-    EXPECT_TRUE(xmlsec1Verifica(QStringLiteral("primeiro.xml"), QByteArray::fromStdString(primeiro)));
-    EXPECT_TRUE(xmlsec1Verifica(QStringLiteral("segundo.xml"), QByteArray::fromStdString(segundo)));
+    EXPECT_TRUE(
+        xmlsec1Verifica(QStringLiteral("primeiro.xml"), QByteArray::fromStdString(primeiro)));
+    EXPECT_TRUE(
+        xmlsec1Verifica(QStringLiteral("segundo.xml"), QByteArray::fromStdString(segundo)));
     EXPECT_EQ(eventosSalvos().size(), 2);
 }
 
@@ -325,7 +340,8 @@ TEST_F(Eventos, EventsGoToTheAddressOfTheirKind)
         QByteArray caminho;
     };
     const Caso casos[] = {
-        {"manifestation", T::teManifDestCiencia, codes::TnfeTipoEmissao::teNormal, CaminhoEventoAN},
+        {"manifestation", T::teManifDestCiencia, codes::TnfeTipoEmissao::teNormal,
+         CaminhoEventoAN},
         {"EPEC of an NF-e", T::teEPECNFe, codes::TnfeTipoEmissao::teNormal, CaminhoEventoAN},
         {"letter under SVC-AN", T::teCCe, codes::TnfeTipoEmissao::teSVCAN, CaminhoEventoSVCAN},
         {"letter", T::teCCe, codes::TnfeTipoEmissao::teNormal, CaminhoEvento},
@@ -357,8 +373,8 @@ TEST_F(Eventos, AnNFCeEpecOfSaoPauloGoesToTheStatesEpecService)
 {
     fis->Configuracoes().Geral().setModeloDF(codes::TnfeModeloDF::moNFCe);
     standin->answer(CaminhoEPECNFCe, Reply::with(200, retEnvEvento({})));
-    const std::string chave = xml::GerarChaveAcesso(
-        35, document::DateTime::fromDate(2022, 5, 1), "11222333000181", 1, 55, 9, 10293849, 65);
+    const std::string chave = xml::GerarChaveAcesso(35, document::DateTime::fromDate(2022, 5, 1),
+                                                    "11222333000181", 1, 55, 9, 10293849, 65);
     TInfEvento &ev = evento(T::teEPECNFe, chave);
     ev.detEvento.cOrgaoAutor = 35;
     ev.detEvento.verAplic = "Kardomir";
@@ -397,8 +413,7 @@ TEST_F(Eventos, WhatStopsALotBeforeAnythingIsPosted)
         std::string inicio;
     };
     const Caso casos[] = {
-        {"a letter of ten characters",
-         [&] { carta(Chave, 1, "Corrige nc"); },
+        {"a letter of ten characters", [&] { carta(Chave, 1, "Corrige nc"); },
          "Falha na validação dos dados do Evento: "},
         {"twenty-one events",
          [&] {
@@ -407,8 +422,7 @@ TEST_F(Eventos, WhatStopsALotBeforeAnythingIsPosted)
          },
          "ERRO: Conjunto de Eventos transmitidos (máximo de 20) excedido. Quantidade atual: 21"},
         {"no event", [] {}, "ERRO: Nenhum Evento adicionado ao Lote"},
-        {"a kind without a detail schema",
-         [&] { evento(T::teRegistroCTe); },
+        {"a kind without a detail schema", [&] { evento(T::teRegistroCTe); },
          "Falha na validação da Mensagem do Evento: "},
         {"a key no loaded note has",
          [&] {
@@ -446,15 +460,18 @@ TEST_F(Eventos, AVoidingWithoutProtocolAsksForItFirst)
     TInfEvento &ev = evento(T::teCancelamento);
     ev.CNPJ.clear();
     ev.detEvento.xJust = Justificativa;
-    standin->answer(CaminhoSituacao, Reply::with(200, situacaoAutorizada(n.NFe().signature.DigestValue)));
-    standin->answer(CaminhoEvento, Reply::with(200, retEnvEvento(registro(Chave, "110111", 1, 135, "135220000000078"))));
+    standin->answer(CaminhoSituacao,
+                    Reply::with(200, situacaoAutorizada(n.NFe().signature.DigestValue)));
+    standin->answer(CaminhoEvento, Reply::with(200, retEnvEvento(registro(Chave, "110111", 1, 135,
+                                                                          "135220000000078"))));
 
     EXPECT_TRUE(fis->EnviarEvento(4));
 
     const auto pedidos = standin->requests();
     ASSERT_EQ(pedidos.size(), 2);
     EXPECT_EQ(pedidos[0].path, CaminhoSituacao);
-    EXPECT_TRUE(pedidos[1].body.contains(QByteArray::fromStdString("<nProt>" + Protocolo + "</nProt>")));
+    EXPECT_TRUE(
+        pedidos[1].body.contains(QByteArray::fromStdString("<nProt>" + Protocolo + "</nProt>")));
     EXPECT_EQ(ev.nSeqEvento, 1);
     EXPECT_EQ(ev.CNPJ, n.NFe().Emit.CNPJCPF);
     EXPECT_TRUE(pedidos[1].body.contains("<CNPJ>11222333000181</CNPJ>"));
@@ -492,9 +509,9 @@ TEST_F(Eventos, ASilentAuthorityGivesTheTimeOutAndSavesNothing)
 TEST_F(Eventos, ACancellationThatFailsRaisesTheAuthoritysReason)
 {
     notes::NotaFiscal &n = notaAssinada();
-    standin->answer(CaminhoSituacao, Reply::with(200, situacaoAutorizada(n.NFe().signature.DigestValue)));
-    standin->answer(CaminhoEvento,
-                    Reply::with(200, retEnvEvento({}, 215)));
+    standin->answer(CaminhoSituacao,
+                    Reply::with(200, situacaoAutorizada(n.NFe().signature.DigestValue)));
+    standin->answer(CaminhoEvento, Reply::with(200, retEnvEvento({}, 215)));
 
     EXPECT_EQ(erroDe([&] { fis->Cancelamento(QString::fromStdString(Justificativa)); }),
               "Lote de Evento Processado");

@@ -30,7 +30,8 @@ inline std::unique_ptr<QTemporaryDir> scratch()
 }
 
 // A schema folder holding empty files of these names.
-inline QString schemaFolder(const QTemporaryDir &dir, const QString &name, const QStringList &files)
+inline QString schemaFolder(const QTemporaryDir &dir, const QString &name,
+                            const QStringList &files)
 {
     const QString folder = dir.filePath(name);
     QDir().mkpath(folder);

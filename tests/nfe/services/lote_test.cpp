@@ -37,8 +37,8 @@ QByteArray retEnvi103()
         "<retEnviNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"
         "<verAplic>SP_NFE_PL009_V4</verAplic><cStat>103</cStat>"
         "<xMotivo>Lote recebido com sucesso</xMotivo><cUF>35</cUF>"
-        "<dhRecbto>2022-05-19T10:20:30-03:00</dhRecbto><infRec><nRec>" + Recibo
-        + "</nRec><tMed>1</tMed></infRec></retEnviNFe>");
+        "<dhRecbto>2022-05-19T10:20:30-03:00</dhRecbto><infRec><nRec>"
+        + Recibo + "</nRec><tMed>1</tMed></infRec></retEnviNFe>");
 }
 
 QByteArray protocolo(const std::string &chave, int cStat, const QByteArray &xMotivo,
@@ -46,7 +46,8 @@ QByteArray protocolo(const std::string &chave, int cStat, const QByteArray &xMot
 {
     const bool comProtocolo = cStat == 100 || cStat == 302;
     return "<protNFe versao=\"4.00\"><infProt Id=\"ID135220000000001\"><tpAmb>2</tpAmb>"
-           "<verAplic>SP_NFE_PL009_V4</verAplic><chNFe>" + QByteArray::fromStdString(chave)
+           "<verAplic>SP_NFE_PL009_V4</verAplic><chNFe>"
+           + QByteArray::fromStdString(chave)
            + "</chNFe><dhRecbto>2022-05-19T10:20:31-03:00</dhRecbto>"
            + (comProtocolo ? QByteArray("<nProt>135220000000001</nProt>") : QByteArray())
            + (digVal.empty() ? QByteArray()
@@ -60,8 +61,8 @@ QByteArray retReci(int cStat, const QByteArray &protocolos = {})
     const QByteArray motivo = cStat == 105 ? "Lote em processamento" : "Lote processado";
     return envelopeDeResposta(
         "<retConsReciNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
-        "<tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><nRec>" + Recibo + "</nRec><cStat>"
-        + QByteArray::number(cStat) + "</cStat><xMotivo>" + motivo
+        "<tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><nRec>"
+        + Recibo + "</nRec><cStat>" + QByteArray::number(cStat) + "</cStat><xMotivo>" + motivo
         + "</xMotivo><cUF>35</cUF><dhRecbto>2022-05-19T10:20:31-03:00</dhRecbto>" + protocolos
         + "</retConsReciNFe>");
 }
@@ -72,8 +73,8 @@ QByteArray retEnviSincrono(const QByteArray &protocolos)
     return envelopeDeResposta(
         "<retEnviNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"
         "<verAplic>SP_NFE_PL009_V4</verAplic><cStat>104</cStat><xMotivo>Lote processado</xMotivo>"
-        "<cUF>35</cUF><dhRecbto>2022-05-19T10:20:31-03:00</dhRecbto>" + protocolos
-        + "</retEnviNFe>");
+        "<cUF>35</cUF><dhRecbto>2022-05-19T10:20:31-03:00</dhRecbto>"
+        + protocolos + "</retEnviNFe>");
 }
 
 QByteArray gunzip(const QByteArray &dados)
@@ -228,8 +229,9 @@ TEST_F(Lote, AnAsynchronousLotIsPolledAndTheAuthorisedNoteSaved)
     const auto recibos = pedidosEm(CaminhoRecibo);
     ASSERT_EQ(recibos.size(), 2);
     EXPECT_TRUE(recibos[0].body.contains("<nRec>351000000000001</nRec>"));
-    EXPECT_EQ(recibos[0].header("SOAPAction"),
-              "\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeRetAutorizacao4/nfeRetAutorizacaoLote\"");
+    EXPECT_EQ(
+        recibos[0].header("SOAPAction"),
+        "\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeRetAutorizacao4/nfeRetAutorizacaoLote\"");
     EXPECT_EQ(esperas, (std::vector<int>{3000, 1500}));
 
     EXPECT_TRUE(n.Autorizada());
@@ -260,8 +262,9 @@ TEST_F(Lote, RefusedAndDeniedNotesAreNotAuthorised)
         QByteArray xMotivo;
         bool nfeProc;
     };
-    for (const Caso &caso : {Caso{204, "Rejeicao: Duplicidade de NF-e", false},
-                             Caso{302, "Uso Denegado: Irregularidade fiscal do destinatario", true}}) {
+    for (const Caso &caso :
+         {Caso{204, "Rejeicao: Duplicidade de NF-e", false},
+          Caso{302, "Uso Denegado: Irregularidade fiscal do destinatario", true}}) {
         SCOPED_TRACE(caso.cStat);
         fis->NotasFiscais().Clear();
         QFile::remove(artefatos + QStringLiteral("/nfe/") + QString::fromStdString(ChaveFixa)
@@ -331,8 +334,9 @@ TEST_F(Lote, ASynchronousAuthorisationNeedsNoReceipt)
 {
     notes::NotaFiscal &n = nota();
     const std::string digest = digestDe(n);
-    standin->answer(CaminhoLote,
-                    Reply::with(200, retEnviSincrono(protocolo(ChaveFixa, 100, "Autorizado", digest))));
+    standin->answer(
+        CaminhoLote,
+        Reply::with(200, retEnviSincrono(protocolo(ChaveFixa, 100, "Autorizado", digest))));
 
     EXPECT_TRUE(fis->Enviar(7, false, true));
 
@@ -349,7 +353,8 @@ TEST_F(Lote, AZippedLotIsBase64OfGzipUnderItsOwnActionAndElement)
 {
     nota();
     standin->answer(CaminhoLote, Reply::with(200, retEnvi103()));
-    standin->answer(CaminhoRecibo, Reply::with(200, retReci(104, protocolo(ChaveFixa, 100, "Autorizado", ""))));
+    standin->answer(CaminhoRecibo,
+                    Reply::with(200, retReci(104, protocolo(ChaveFixa, 100, "Autorizado", ""))));
     fis->Configuracoes().Geral().ValidarDigest = false;
 
     EXPECT_TRUE(fis->Enviar(0, false, false, true));
@@ -370,8 +375,9 @@ TEST_F(Lote, WhatStopsALotBeforeItIsSent)
 
     for (int i = 0; i < 51; ++i)
         fis->NotasFiscais().Add();
-    EXPECT_EQ(mensagemDe([&] { fis->Enviar(0, false); }),
-              "ERRO: Conjunto de NF-e transmitidas (máximo de 50 NF-e) excedido. Quantidade atual: 51");
+    EXPECT_EQ(
+        mensagemDe([&] { fis->Enviar(0, false); }),
+        "ERRO: Conjunto de NF-e transmitidas (máximo de 50 NF-e) excedido. Quantidade atual: 51");
     // Nothing was signed.
     EXPECT_TRUE(fis->NotasFiscais()[0].NFe().signature.DigestValue.empty());
 
@@ -417,8 +423,9 @@ TEST_F(Lote, ANoteLoadedFromAnotherFolderIsRewrittenThereAndSavedUnderItsStandar
     const QString outra = carregadaDeOutraPasta(digest);
     notes::NotaFiscal &carregada = fis->NotasFiscais()[0];
     standin->answer(CaminhoLote, Reply::with(200, retEnvi103()));
-    standin->answer(CaminhoRecibo,
-                    Reply::with(200, retReci(104, protocolo(ChaveFixa, 100, "Autorizado", digest))));
+    standin->answer(
+        CaminhoRecibo,
+        Reply::with(200, retReci(104, protocolo(ChaveFixa, 100, "Autorizado", digest))));
 
     EXPECT_TRUE(fis->Enviar(0, false));
 
@@ -430,12 +437,15 @@ TEST_F(Lote, ASynchronousLotAnsweredWithAReceiptRaisesUnlessTheHookHandlesIt)
 {
     nota();
     fis->Configuracoes().Geral().ValidarDigest = false;
-    standin->answer(CaminhoLote,
-                    Reply::with(200, envelopeDeResposta(
-                                         "<retEnviNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
-                                         "<tpAmb>2</tpAmb><verAplic>SP</verAplic><nRec>" + Recibo
-                                         + "</nRec><cStat>103</cStat><xMotivo>Lote recebido com sucesso"
-                                           "</xMotivo><cUF>35</cUF></retEnviNFe>")));
+    standin->answer(
+        CaminhoLote,
+        Reply::with(200,
+                    envelopeDeResposta(
+                        "<retEnviNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+                        "<tpAmb>2</tpAmb><verAplic>SP</verAplic><nRec>"
+                        + Recibo
+                        + "</nRec><cStat>103</cStat><xMotivo>Lote recebido com sucesso"
+                          "</xMotivo><cUF>35</cUF></retEnviNFe>")));
     standin->answer(CaminhoRecibo,
                     Reply::with(200, retReci(104, protocolo(ChaveFixa, 100, "Autorizado", ""))));
 
@@ -464,10 +474,12 @@ QByteArray retConsSit(int cStat, const QByteArray &xMotivo, const QByteArray &gr
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap12:Envelope "
            "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body>"
            "<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeConsultaProtocolo4\">"
-           "<retConsSitNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"
-           "<verAplic>SP_NFE_PL009_V4</verAplic><cStat>" + QByteArray::number(cStat)
-           + "</cStat><xMotivo>" + xMotivo + "</xMotivo><cUF>35</cUF>"
-           "<dhRecbto>2022-05-20T09:00:00-03:00</dhRecbto><chNFe>"
+           "<retConsSitNFe versao=\"4.00\" "
+           "xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"
+           "<verAplic>SP_NFE_PL009_V4</verAplic><cStat>"
+           + QByteArray::number(cStat) + "</cStat><xMotivo>" + xMotivo
+           + "</xMotivo><cUF>35</cUF>"
+             "<dhRecbto>2022-05-20T09:00:00-03:00</dhRecbto><chNFe>"
            + QByteArray::fromStdString(ChaveFixa) + "</chNFe>" + grupos
            + "</retConsSitNFe></nfeResultMsg></soap12:Body></soap12:Envelope>";
 }
@@ -477,15 +489,17 @@ QByteArray procEvento(const QByteArray &tpEvento, const QByteArray &id, const QB
 {
     return "<procEventoNFe versao=\"1.00\"><evento versao=\"1.00\"><infEvento Id=\"" + id
            + "\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>11222333000181</CNPJ><chNFe>"
-           + QByteArray::fromStdString(ChaveFixa) + "</chNFe>"
-           "<dhEvento>2022-05-20T08:00:00-03:00</dhEvento><tpEvento>" + tpEvento
+           + QByteArray::fromStdString(ChaveFixa)
+           + "</chNFe>"
+             "<dhEvento>2022-05-20T08:00:00-03:00</dhEvento><tpEvento>"
+           + tpEvento
            + "</tpEvento><nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento><detEvento "
              "versao=\"1.00\"><descEvento>Evento</descEvento></detEvento></infEvento></evento>"
              "<retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>SP</verAplic>"
              "<cOrgao>35</cOrgao><cStat>135</cStat><xMotivo>Evento registrado</xMotivo><chNFe>"
            + QByteArray::fromStdString(ChaveFixa) + "</chNFe><tpEvento>" + tpEvento
-           + "</tpEvento><nSeqEvento>1</nSeqEvento><dhRegEvento>" + dhReg
-           + "</dhRegEvento><nProt>" + nProt + "</nProt></infEvento></retEvento></procEventoNFe>";
+           + "</tpEvento><nSeqEvento>1</nSeqEvento><dhRegEvento>" + dhReg + "</dhRegEvento><nProt>"
+           + nProt + "</nProt></infEvento></retEvento></procEventoNFe>";
 }
 
 using Consulta = Lote;
@@ -495,7 +509,9 @@ TEST_F(Consulta, TheKeyIsKeptAsDigitsAndAWrongOneRaises)
     TNFeConsulta &c = fis->WebServices().Consulta();
     c.setNFeChave(QStringLiteral("3519.0511.2223.3300.0181.5500.1000.0001.2311.0293.8471"));
     EXPECT_EQ(c.NFeChave().toStdString(), ChaveFixa);
-    EXPECT_EQ(mensagemDe([&] { c.setNFeChave(QStringLiteral("35190511222333000181550010000001231102938470")); }),
+    EXPECT_EQ(mensagemDe([&] {
+                  c.setNFeChave(QStringLiteral("35190511222333000181550010000001231102938470"));
+              }),
               "Chave \"35190511222333000181550010000001231102938470\" inválida.");
     EXPECT_EQ(c.NFeChave().toStdString(), ChaveFixa);
     EXPECT_EQ(mensagemDe([&] { fis->Consultar(); }),
@@ -505,7 +521,8 @@ TEST_F(Consulta, TheKeyIsKeptAsDigitsAndAWrongOneRaises)
 TEST_F(Consulta, AKeyOfSaoPauloAsksSaoPauloWhateverTheSettings)
 {
     fis->Configuracoes().WebServices().setUF(QStringLiteral("MG"));
-    standin->answer(CaminhoConsulta, Reply::with(200, retConsSit(217, "Rejeicao: NF-e nao consta", {})));
+    standin->answer(CaminhoConsulta,
+                    Reply::with(200, retConsSit(217, "Rejeicao: NF-e nao consta", {})));
 
     EXPECT_TRUE(fis->Consultar(QString::fromStdString(ChaveFixa)));
 
@@ -513,11 +530,13 @@ TEST_F(Consulta, AKeyOfSaoPauloAsksSaoPauloWhateverTheSettings)
     ASSERT_EQ(pedidos.size(), 1);
     EXPECT_TRUE(pedidos[0].body.contains(
         "<consSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
-        "<xServ>CONSULTAR</xServ><chNFe>" + QByteArray::fromStdString(ChaveFixa) + "</chNFe></consSitNFe>"));
+        "<xServ>CONSULTAR</xServ><chNFe>"
+        + QByteArray::fromStdString(ChaveFixa) + "</chNFe></consSitNFe>"));
     EXPECT_EQ(pedidos[0].header("SOAPAction"),
               "\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeConsultaProtocolo4/nfeConsultaNF\"");
     EXPECT_EQ(fis->WebServices().Consulta().cStat, 217);
-    EXPECT_TRUE(arquivosSalvos().contains(QString::fromStdString(ChaveFixa) + QStringLiteral("-sit.xml")));
+    EXPECT_TRUE(
+        arquivosSalvos().contains(QString::fromStdString(ChaveFixa) + QStringLiteral("-sit.xml")));
 }
 
 TEST_F(Consulta, AnAuthorisedNoteLoadedFromAnotherFolderIsRewrittenAndSavedAgain)
@@ -526,7 +545,8 @@ TEST_F(Consulta, AnAuthorisedNoteLoadedFromAnotherFolderIsRewrittenAndSavedAgain
     const QString outra = carregadaDeOutraPasta(digest);
     standin->answer(CaminhoConsulta,
                     Reply::with(200, retConsSit(100, "Autorizado o uso da NF-e",
-                                                protocolo(ChaveFixa, 100, "Autorizado o uso da NF-e", digest))));
+                                                protocolo(ChaveFixa, 100,
+                                                          "Autorizado o uso da NF-e", digest))));
 
     EXPECT_TRUE(fis->Consultar());
 
@@ -545,12 +565,16 @@ TEST_F(Consulta, ACancellationEventGivesTheSituationAndTheCombinedDocument)
     fis->Configuracoes().Arquivos().PathEvento = artefatos + QStringLiteral("/eventos");
     standin->answer(
         CaminhoConsulta,
-        Reply::with(200, retConsSit(101, "Cancelamento de NF-e homologado",
-                                    protocolo(ChaveFixa, 100, "Autorizado o uso da NF-e", digest)
-                                        + procEvento("110110", "ID1101103519051122233300018155001000000123110293847101",
-                                                     "135220000000010", "2022-05-20T08:30:00-03:00")
-                                        + procEvento("110111", "ID1101113519051122233300018155001000000123110293847101",
-                                                     "135220000000020", "2022-05-20T08:45:00-03:00"))));
+        Reply::with(
+            200,
+            retConsSit(101, "Cancelamento de NF-e homologado",
+                       protocolo(ChaveFixa, 100, "Autorizado o uso da NF-e", digest)
+                           + procEvento("110110",
+                                        "ID1101103519051122233300018155001000000123110293847101",
+                                        "135220000000010", "2022-05-20T08:30:00-03:00")
+                           + procEvento("110111",
+                                        "ID1101113519051122233300018155001000000123110293847101",
+                                        "135220000000020", "2022-05-20T08:45:00-03:00"))));
     TNFeConsulta &c = fis->WebServices().Consulta();
     c.ExtrairEventos = true;
     c.setNFeChave(QString::fromStdString(ChaveFixa));
@@ -570,23 +594,27 @@ TEST_F(Consulta, ACancellationEventGivesTheSituationAndTheCombinedDocument)
     EXPECT_TRUE(QFileInfo::exists(pasta + QLatin1Char('/') + QString::fromStdString(ChaveFixa)
                                   + QStringLiteral("-NFeDFe.xml")));
     QStringList eventos;
-    QDirIterator it(artefatos + QStringLiteral("/eventos"), QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(artefatos + QStringLiteral("/eventos"), QDir::Files,
+                    QDirIterator::Subdirectories);
     while (it.hasNext())
         eventos << QFileInfo(it.next()).fileName();
     eventos.sort();
-    EXPECT_EQ(eventos, (QStringList{
-                  QStringLiteral("1101103519051122233300018155001000000123110293847101-procEventoNFe.xml"),
-                  QStringLiteral("1101113519051122233300018155001000000123110293847101-procEventoNFe.xml")}));
+    EXPECT_EQ(eventos,
+              (QStringList{
+                  QStringLiteral(
+                      "1101103519051122233300018155001000000123110293847101-procEventoNFe.xml"),
+                  QStringLiteral(
+                      "1101113519051122233300018155001000000123110293847101-procEventoNFe.xml")}));
 }
 
 TEST_F(Consulta, AnEventIdentifierCannotLeaveTheEventsFolder)
 {
     fis->Configuracoes().Arquivos().PathEvento = artefatos + QStringLiteral("/eventos");
-    standin->answer(CaminhoConsulta,
-                    Reply::with(200, retConsSit(101, "Cancelamento de NF-e homologado",
-                                                procEvento("110111", "ID../../../../tmp/x110111351905",
-                                                           "135220000000020",
-                                                           "2022-05-20T08:45:00-03:00"))));
+    standin->answer(
+        CaminhoConsulta,
+        Reply::with(200, retConsSit(101, "Cancelamento de NF-e homologado",
+                                    procEvento("110111", "ID../../../../tmp/x110111351905",
+                                               "135220000000020", "2022-05-20T08:45:00-03:00"))));
 
     EXPECT_TRUE(fis->Consultar(QString::fromStdString(ChaveFixa), true));
 
@@ -599,7 +627,8 @@ TEST_F(Consulta, AnEventIdentifierCannotLeaveTheEventsFolder)
     }
     ASSERT_EQ(eventos.size(), 1);
     EXPECT_TRUE(eventos[0].startsWith(QStringLiteral("/eventos/"))) << eventos[0].toStdString();
-    EXPECT_TRUE(eventos[0].endsWith(QStringLiteral("/110111351905-procEventoNFe.xml"))) << eventos[0].toStdString();
+    EXPECT_TRUE(eventos[0].endsWith(QStringLiteral("/110111351905-procEventoNFe.xml")))
+        << eventos[0].toStdString();
 }
 
 } // namespace

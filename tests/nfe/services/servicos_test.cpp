@@ -19,7 +19,8 @@ protected:
     void SetUp() override
     {
         dir = scratch();
-        fis.Configuracoes().Arquivos().setIniServicos(fixture(QStringLiteral("FisNFeServicos.ini")));
+        fis.Configuracoes().Arquivos().setIniServicos(
+            fixture(QStringLiteral("FisNFeServicos.ini")));
         useSchemas({QStringLiteral("nfe_v4.00.xsd")});
     }
 
@@ -217,8 +218,10 @@ TEST_F(ServicesTable, SchemaNamesOfServicesAndEvents)
 TEST(BuiltInServicesTable, ServesWhenNoFileStandsInTheProgramFolder)
 {
     TFisNFe fis;
-    fis.Configuracoes().Arquivos().setIniServicos(QStringLiteral("/nao/existe/FisNFeServicos.ini"));
-    fis.Configuracoes().Arquivos().setPathSchemas(QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/Schemas"));
+    fis.Configuracoes().Arquivos().setIniServicos(
+        QStringLiteral("/nao/existe/FisNFeServicos.ini"));
+    fis.Configuracoes().Arquivos().setPathSchemas(
+        QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/Schemas"));
     fis.CarregarTabelaServicos();
     EXPECT_EQ(fis.TabelaServicos().sections().size(), 127);
     EXPECT_EQ(fis.Configuracoes().WebServices().Params.join('\n').toUtf8() + '\n',

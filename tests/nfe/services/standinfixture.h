@@ -63,7 +63,8 @@ protected:
         artefatos = QStringLiteral(KARDOMIR_BINARY_DIR "/test-artifacts/") + nome;
         QDir(artefatos).removeRecursively();
         QDir().mkpath(artefatos);
-        fis = componente(certificados().empresa.pfx, certificados().empresa.password, standin->port());
+        fis = componente(certificados().empresa.pfx, certificados().empresa.password,
+                         standin->port());
     }
 
     std::unique_ptr<TFisNFe> componente(const QString &pfx, const QString &senha, int porta)
@@ -78,12 +79,11 @@ protected:
         cfg.WebServices().setArquivoCA(certificados().caPem);
         cfg.WebServices().Salvar = true;
         cfg.Arquivos().setPathSalvar(artefatos);
-        cfg.Arquivos().setPathSchemas(
-            schemaFolder(*m_dir, QStringLiteral("schemas"),
-                         {QStringLiteral("consStatServ_v4.00.xsd"),
-                          QStringLiteral("consStatServ_v3.10.xsd")}));
-        QByteArray tabela = readFile(QStringLiteral(KARDOMIR_FIXTURES
-                                                    "/nfe/replies/FisNFeServicos-standin.ini"));
+        cfg.Arquivos().setPathSchemas(schemaFolder(
+            *m_dir, QStringLiteral("schemas"),
+            {QStringLiteral("consStatServ_v4.00.xsd"), QStringLiteral("consStatServ_v3.10.xsd")}));
+        QByteArray tabela = readFile(
+            QStringLiteral(KARDOMIR_FIXTURES "/nfe/replies/FisNFeServicos-standin.ini"));
         tabela.replace("{PORT}", QByteArray::number(porta));
         const QString arquivo = m_dir->filePath(QStringLiteral("servicos-%1.ini").arg(porta));
         QFile f(arquivo);

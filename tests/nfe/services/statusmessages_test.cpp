@@ -13,7 +13,8 @@ namespace {
 
 std::string respostaFixture(const char *nome)
 {
-    return services::test::readFile(QStringLiteral(KARDOMIR_FIXTURES "/nfe/replies/") + QString::fromLatin1(nome))
+    return services::test::readFile(QStringLiteral(KARDOMIR_FIXTURES "/nfe/replies/")
+                                    + QString::fromLatin1(nome))
         .toStdString();
 }
 
@@ -75,13 +76,15 @@ TEST(StatusMessages, TheReceiptQueryRecordsAlertsForABadReceiptNumber)
         EXPECT_EQ(pedido.GerarXML(), caso.valido);
         EXPECT_EQ(pedido.Gerador.ArquivoFormatoXML,
                   "<consReciNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">"
-                  "<tpAmb>2</tpAmb><nRec>" + std::string(caso.nRec) + "</nRec></consReciNFe>");
+                  "<tpAmb>2</tpAmb><nRec>"
+                      + std::string(caso.nRec) + "</nRec></consReciNFe>");
         std::string alertas;
         for (const std::string &a : pedido.Gerador.ListaDeAlertas)
             alertas += a + "\n";
         EXPECT_NE(alertas.find(caso.alerta), std::string::npos) << alertas;
         EXPECT_EQ(pedido.ObterNomeArquivo(),
-                  std::string(caso.valido ? "351000000012345" : "35100000001234") + "-ped-rec.xml");
+                  std::string(caso.valido ? "351000000012345" : "35100000001234")
+                      + "-ped-rec.xml");
     }
 }
 

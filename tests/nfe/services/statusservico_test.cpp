@@ -15,15 +15,15 @@ namespace {
 
 const QByteArray caminho400 = "/ws/NFeStatusServico4.asmx";
 
-const QByteArray envelope400 =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-    "<soap12:Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-    "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
-    "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body>"
-    "<nfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4\">"
-    "<consStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
-    "<cUF>35</cUF><xServ>STATUS</xServ></consStatServ></nfeDadosMsg></soap12:Body>"
-    "</soap12:Envelope>";
+const QByteArray envelope400
+    = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+      "<soap12:Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+      "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+      "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body>"
+      "<nfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4\">"
+      "<consStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
+      "<cUF>35</cUF><xServ>STATUS</xServ></consStatServ></nfeDadosMsg></soap12:Body>"
+      "</soap12:Envelope>";
 
 using StatusServico = StandinTest;
 
@@ -64,8 +64,9 @@ TEST_F(StatusServico, InOperationAt400PostsTheEnvelopeWithTheCertificateAndReads
     ASSERT_EQ(arquivos.size(), 4) << arquivos.join(' ').toStdString();
     for (const QString &arquivo : arquivos)
         EXPECT_TRUE(nome.match(arquivo).hasMatch()) << arquivo.toStdString();
-    const QString resposta = artefatos + QLatin1Char('/')
-                             + arquivos.filter(QRegularExpression(QStringLiteral("^\\d{14}-sta\\.xml$"))).first();
+    const QString resposta
+        = artefatos + QLatin1Char('/')
+          + arquivos.filter(QRegularExpression(QStringLiteral("^\\d{14}-sta\\.xml$"))).first();
     EXPECT_TRUE(readFile(resposta).contains("<cStat>107</cStat>"));
 }
 
@@ -76,7 +77,8 @@ TEST_F(StatusServico, AStoppedServiceAnswersFalseWithItsReasonAndNoException)
     EXPECT_FALSE(status().Executar());
 
     EXPECT_EQ(status().cStat, 108);
-    EXPECT_EQ(status().xMotivo, QStringLiteral("Serviço Paralisado Momentaneamente (curto prazo)"));
+    EXPECT_EQ(status().xMotivo,
+              QStringLiteral("Serviço Paralisado Momentaneamente (curto prazo)"));
     EXPECT_EQ(status().Msg, status().xMotivo + QStringLiteral("\r\nManutenção programada"));
     EXPECT_EQ(fis->Status(), codes::TStatusFisNFe::stIdle);
 }
@@ -131,8 +133,10 @@ TEST_F(StatusServico, RepliesOutsideTheAcceptedStatusesRaiseWithTheReplyBody)
     const QByteArray falta = reply(QStringLiteral("soap-fault.xml"));
     const Falha casos[] = {
         {"202 accepted", Reply::with(202, reply(QStringLiteral("status-107.xml"))), true, ""},
-        {"500 fault", Reply::with(500, falta), false, "Erro Interno: 0\r\nErro HTTP: 500\r\nURL: "},
-        {"203", Reply::with(203, reply(QStringLiteral("status-107.xml"))), false, "Erro HTTP: 203"},
+        {"500 fault", Reply::with(500, falta), false,
+         "Erro Interno: 0\r\nErro HTTP: 500\r\nURL: "},
+        {"203", Reply::with(203, reply(QStringLiteral("status-107.xml"))), false,
+         "Erro HTTP: 203"},
     };
     for (const Falha &caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -162,11 +166,12 @@ TEST_F(StatusServico, TransportFailuresNameTheirCause)
     // A port where nothing listens.
     int fechada = 0;
     {
-        kd::nfe::test::TaxAuthorityStandin efemero(certificados().servidorPem,
-                                                  certificados().servidorKey, certificados().caPem);
+        kd::nfe::test::TaxAuthorityStandin efemero(
+            certificados().servidorPem, certificados().servidorKey, certificados().caPem);
         fechada = efemero.port();
     }
-    auto semServidor = componente(certificados().empresa.pfx, certificados().empresa.password, fechada);
+    auto semServidor = componente(certificados().empresa.pfx, certificados().empresa.password,
+                                  fechada);
     EXPECT_THROW(semServidor->WebServices().StatusServico().Executar(), EFisDFeException);
     EXPECT_EQ(semServidor->SSL().HTTPResultCode(), 0);
     EXPECT_NE(semServidor->SSL().InternalErrorCode(), 0);
@@ -174,7 +179,7 @@ TEST_F(StatusServico, TransportFailuresNameTheirCause)
     // A server whose certificate another authority signed.
     const auto &outros = kd::net::test::TestCertificates::get();
     kd::nfe::test::TaxAuthorityStandin estranho(outros.serverPem, outros.serverKey,
-                                               certificados().caPem);
+                                                certificados().caPem);
     estranho.answer(caminho400, Reply::with(200, reply(QStringLiteral("status-107.xml"))));
     auto desconfiado = componente(certificados().empresa.pfx, certificados().empresa.password,
                                   estranho.port());
@@ -218,10 +223,12 @@ TEST_F(StatusServico, AnExpiredCertificateStopsTheCallBeforeAnythingIsPosted)
         ADD_FAILURE() << "an expired certificate was used";
     } catch (const EFisDFeException &e) {
         const QString msg = QString::fromUtf8(e.what());
-        EXPECT_TRUE(QRegularExpression(QStringLiteral(
-                        "\nData de Validade do Certificado já expirou: (01/01/2021|31/12/2020)$"))
-                        .match(msg)
-                        .hasMatch())
+        EXPECT_TRUE(
+            QRegularExpression(
+                QStringLiteral(
+                    "\nData de Validade do Certificado já expirou: (01/01/2021|31/12/2020)$"))
+                .match(msg)
+                .hasMatch())
             << msg.toStdString();
     }
     EXPECT_TRUE(standin->requests().isEmpty());
@@ -259,8 +266,8 @@ TEST_F(StatusServico, AHandledTransmissionErrorGoesOnWithAnEmptyReply)
 
 TEST_F(StatusServico, ARedirectionIsFollowedOnlyToTheSameHost)
 {
-    const QByteArray outroHost =
-        "https://localhost:" + QByteArray::number(standin->port()) + caminho400;
+    const QByteArray outroHost = "https://localhost:" + QByteArray::number(standin->port())
+                                 + caminho400;
     standin->answer(caminho400, Reply::redirect(302, outroHost));
     try {
         status().Executar();
@@ -283,7 +290,9 @@ TEST_F(StatusServico, ARedirectionIsFollowedOnlyToTheSameHost)
 
 int threadsDoProcesso()
 {
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    return int(QDir(QStringLiteral("/proc/self/task"))
+                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                   .size());
 }
 
 TEST_F(StatusServico, TheSendThreadGivesUpOnASilentServerAndLeavesNothingRunning)

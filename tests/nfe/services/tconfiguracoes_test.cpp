@@ -177,7 +177,8 @@ TEST(TConfiguracoesNFe, DefaultFoldersLieInTheProgramFolder)
     EXPECT_TRUE(arq.PathSalvar().endsWith("/Docs/"));
     EXPECT_TRUE(arq.PathSchemas().endsWith("/Schemas/"));
     EXPECT_TRUE(arq.IniServicos().endsWith("/FisNFeServicos.ini"));
-    EXPECT_TRUE(fis.Configuracoes().WebServices().ArquivoCA().endsWith("/nfe/icp-brasil-chain.pem"));
+    EXPECT_TRUE(
+        fis.Configuracoes().WebServices().ArquivoCA().endsWith("/nfe/icp-brasil-chain.pem"));
     EXPECT_EQ(fis.SSL().CAFileHTTPS, fis.Configuracoes().WebServices().ArquivoCA());
 }
 
@@ -240,8 +241,8 @@ TEST_F(SettingsFile, WrittenSettingsReadBackIntoANewComponent)
     EXPECT_EQ(fs::status(file.toStdString()).permissions(),
               fs::perms::owner_read | fs::perms::owner_write);
     const QByteArray text = readFile(file);
-    for (const char *secret : {"senha-do-proxy", "senha-do-certificado", "CSC-SECRETO",
-                               "CSRT-SECRETO"})
+    for (const char *secret :
+         {"senha-do-proxy", "senha-do-certificado", "CSC-SECRETO", "CSRT-SECRETO"})
         EXPECT_FALSE(text.contains(secret)) << secret;
 
     TFisNFe target;

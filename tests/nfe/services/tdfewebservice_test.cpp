@@ -55,19 +55,21 @@ TEST_F(CallFrame, TheEnvelopeCarriesAHeaderOnlyWithAHeaderElement)
     s.DadosMsg = "<pedido/>";
     s.VersaoServico = QStringLiteral("3.10");
     s.MontarEnvelope();
-    const QByteArray inicio =
-        "<soap12:Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-        "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
-        "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\">";
+    const QByteArray inicio
+        = "<soap12:Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+          "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+          "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\">";
     EXPECT_EQ(s.EnvelopeSoap,
-              inicio + "<soap12:Header><nfeCabecMsg xmlns=\"urn:servico\"><cUF>35</cUF>"
-                       "<versaoDados>3.10</versaoDados></nfeCabecMsg></soap12:Header>"
-                       "<soap12:Body><nfeDadosMsg xmlns=\"urn:servico\"><pedido/></nfeDadosMsg>"
-                       "</soap12:Body></soap12:Envelope>");
+              inicio
+                  + "<soap12:Header><nfeCabecMsg xmlns=\"urn:servico\"><cUF>35</cUF>"
+                    "<versaoDados>3.10</versaoDados></nfeCabecMsg></soap12:Header>"
+                    "<soap12:Body><nfeDadosMsg xmlns=\"urn:servico\"><pedido/></nfeDadosMsg>"
+                    "</soap12:Body></soap12:Envelope>");
     s.HeaderElement.clear();
     s.MontarEnvelope();
-    EXPECT_EQ(s.EnvelopeSoap, inicio + "<soap12:Body><nfeDadosMsg xmlns=\"urn:servico\"><pedido/>"
-                                       "</nfeDadosMsg></soap12:Body></soap12:Envelope>");
+    EXPECT_EQ(s.EnvelopeSoap, inicio
+                                  + "<soap12:Body><nfeDadosMsg xmlns=\"urn:servico\"><pedido/>"
+                                    "</nfeDadosMsg></soap12:Body></soap12:Envelope>");
 }
 
 TEST_F(CallFrame, EachSavedFileTakesItsOwnTimeStamp)
@@ -121,7 +123,9 @@ TEST_F(CallFrame, AnUnreadableReplyRaisesTheServiceTextAndTheCause)
     EXPECT_EQ(fis->Status(), codes::TStatusFisNFe::stIdle);
 
     // A log hook that takes the error turns it into a false result.
-    fis->OnGerarLog = [](const QString &msg, bool &tratado) { tratado = msg.startsWith("ERRO: "); };
+    fis->OnGerarLog = [](const QString &msg, bool &tratado) {
+        tratado = msg.startsWith("ERRO: ");
+    };
     EXPECT_FALSE(status().Executar());
 }
 
@@ -144,7 +148,8 @@ TEST_F(CallFrame, TheVirtualAuthoritysReceiptTimeIsCorrectedBehindItsHostSetting
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.nome);
         fis->Configuracoes().WebServices().setUF(QString::fromLatin1(caso.uf));
-        fis->Configuracoes().WebServices().HostAutorizadorVirtualRS = QString::fromLatin1(caso.host);
+        fis->Configuracoes().WebServices().HostAutorizadorVirtualRS = QString::fromLatin1(
+            caso.host);
         EXPECT_TRUE(status().Executar());
         EXPECT_EQ(status().dhRecbto,
                   document::DateTime::fromDateTime(2026, 12, 17, caso.horaEsperada, 20, 30));
@@ -155,7 +160,8 @@ TEST_F(CallFrame, ANoReceiptTimeLeavesTheLogLineEmpty)
 {
     respostaSimulada.replace("<dhRecbto>2026-12-17T10:20:30-03:00</dhRecbto>", "");
     EXPECT_TRUE(status().Executar());
-    EXPECT_TRUE(status().TextoLog().contains(QStringLiteral("\r\nRecebimento: \r\nTempo Médio: 3\r\n")));
+    EXPECT_TRUE(
+        status().TextoLog().contains(QStringLiteral("\r\nRecebimento: \r\nTempo Médio: 3\r\n")));
 }
 
 TEST_F(CallFrame, AnInternalErrorOfTheTransmitHookFailsTheCall)

@@ -187,11 +187,13 @@ TEST(TFisNFe, GravarWritesUtf8WithItsDeclarationIntoNewFolders)
     ASSERT_TRUE(fis.Gravar(dir->filePath(QStringLiteral("outra/x.xml")), "<a/>",
                            dir->filePath(QStringLiteral("nao"))));
     EXPECT_TRUE(QFileInfo::exists(dir->filePath(QStringLiteral("outra/x.xml"))));
-    ASSERT_TRUE(fis.Gravar(QStringLiteral("y.xml"), "<a/>", dir->filePath(QStringLiteral("apath"))));
+    ASSERT_TRUE(
+        fis.Gravar(QStringLiteral("y.xml"), "<a/>", dir->filePath(QStringLiteral("apath"))));
     EXPECT_TRUE(QFileInfo::exists(dir->filePath(QStringLiteral("apath/y.xml"))));
 
-    const QString copy = QStringLiteral(KARDOMIR_BINARY_DIR "/test-artifacts/"
-                                        "TFisNFe.GravarWritesUtf8WithItsDeclarationIntoNewFolders");
+    const QString copy = QStringLiteral(
+        KARDOMIR_BINARY_DIR "/test-artifacts/"
+                            "TFisNFe.GravarWritesUtf8WithItsDeclarationIntoNewFolders");
     QDir().mkpath(copy);
     QFile::remove(copy + QStringLiteral("/nota3-nfe.xml"));
     QFile::copy(dir->filePath(QStringLiteral("docs/novo/nota3-nfe.xml")),
@@ -246,8 +248,8 @@ TEST(TFisNFe, DanfeLinkClearsWhenEitherSideGoes)
         EXPECT_EQ(printer->FisNFe(), &fis);
         fis.ImprimirEvento();
         fis.ImprimirInutilizacaoPDF();
-        EXPECT_EQ(printer->calls, (QStringList{QStringLiteral("evento"),
-                                               QStringLiteral("inutilizacaoPDF")}));
+        EXPECT_EQ(printer->calls,
+                  (QStringList{QStringLiteral("evento"), QStringLiteral("inutilizacaoPDF")}));
     }
     EXPECT_EQ(printer->FisNFe(), nullptr);
 
@@ -296,8 +298,9 @@ TEST(TFisNFe, MailSendsTheStreamUnderItsName)
     QBuffer stream(&xml);
     stream.open(QIODevice::ReadOnly);
     fis.EnviarEmail(QStringLiteral("cliente@exemplo.test"), QStringLiteral("Sua NF-e"),
-                    {QStringLiteral("<b>Segue</b> a nota")}, {QStringLiteral("copia@exemplo.test")},
-                    {}, &stream, QStringLiteral("35230000000000000000550010000000011000000010-nfe.xml"),
+                    {QStringLiteral("<b>Segue</b> a nota")},
+                    {QStringLiteral("copia@exemplo.test")}, {}, &stream,
+                    QStringLiteral("35230000000000000000550010000000011000000010-nfe.xml"),
                     {QStringLiteral("vendas@loja.test")});
     const auto mails = server.mails();
     ASSERT_EQ(mails.size(), 1u);

@@ -32,8 +32,9 @@ TEST_F(WorkerRunnerCall, TheWindowKeepsItsEventLoopWhileTheStatusCallRuns)
     aplicacao();
     QWidget janela;
     janela.show();
-    standin->answer("/ws/NFeStatusServico4.asmx",
-                    kd::nfe::test::StandinReply::with(200, reply(QStringLiteral("status-107.xml")), 300));
+    standin->answer(
+        "/ws/NFeStatusServico4.asmx",
+        kd::nfe::test::StandinReply::with(200, reply(QStringLiteral("status-107.xml")), 300));
 
     WorkerRunner runner(*fis);
     int disparos = 0;
@@ -77,8 +78,9 @@ TEST_F(WorkerRunnerCall, TheWindowKeepsItsEventLoopWhileTheStatusCallRuns)
 TEST_F(WorkerRunnerCall, TheOperationsExceptionArrivesOnTheCallingThread)
 {
     aplicacao();
-    standin->answer("/ws/NFeStatusServico4.asmx",
-                    kd::nfe::test::StandinReply::with(500, reply(QStringLiteral("soap-fault.xml"))));
+    standin->answer(
+        "/ws/NFeStatusServico4.asmx",
+        kd::nfe::test::StandinReply::with(500, reply(QStringLiteral("soap-fault.xml"))));
     WorkerRunner runner(*fis);
     EXPECT_THROW(runner.run([this] { return status().Executar(); }), EFisDFeException);
     EXPECT_FALSE(fis->ocupado());

@@ -155,8 +155,8 @@ TEST_F(AccessControlTest, LogInAcceptsOnlyAGoodActiveUserAndRecordsTheLogOn)
         const char *login;
         const char *password;
     };
-    const Row refused[] = {{"maria", "M1"}, {"maria", ""}, {"ninguem", "m1"}, {"inativo", "x1"},
-                           {"MARIA", "m1"}};
+    const Row refused[] = {
+        {"maria", "M1"}, {"maria", ""}, {"ninguem", "m1"}, {"inativo", "x1"}, {"MARIA", "m1"}};
     for (const Row &row : refused) {
         SCOPED_TRACE(row.login);
         EXPECT_FALSE(
@@ -218,14 +218,12 @@ TEST_F(AccessControlTest, RightsFollowWhatIsGrantedAndPrivilegedUsersHoldAll)
     EXPECT_FALSE(m_access.hasActionRight(id, QStringLiteral("Action24")));
     EXPECT_TRUE(m_access.hasFunctionRight(id, QStringLiteral("01.07")));
     EXPECT_FALSE(m_access.hasFunctionRight(id, QStringLiteral("02.01")));
-    EXPECT_TRUE(
-        m_access.hasControlRight(id, QStringLiteral("Form.X"), QStringLiteral("bgravar")));
+    EXPECT_TRUE(m_access.hasControlRight(id, QStringLiteral("Form.X"), QStringLiteral("bgravar")));
     EXPECT_FALSE(
         m_access.hasControlRight(id, QStringLiteral("Form.X"), QStringLiteral("bexcluir")));
     // A register whose controls the owner never limited is the user's as a whole; one whose
     // controls were all refused stays refused.
-    EXPECT_TRUE(
-        m_access.hasControlRight(id, QStringLiteral("Form.Y"), QStringLiteral("bgravar")));
+    EXPECT_TRUE(m_access.hasControlRight(id, QStringLiteral("Form.Y"), QStringLiteral("bgravar")));
     m_access.setControlRights(id, QStringLiteral("Form.Z"), {});
     EXPECT_FALSE(
         m_access.hasControlRight(id, QStringLiteral("Form.Z"), QStringLiteral("bgravar")));
@@ -280,8 +278,8 @@ TEST_F(AccessControlTest, ControlsAndActionsWithoutTheRightAreDisabled)
     m_access.applyActionRights();
     EXPECT_TRUE(excluir->isEnabled());
     EXPECT_TRUE(receber.isEnabled());
-    EXPECT_EQ(m_access.categories(), (QStringList{QStringLiteral("Cadastros"),
-                                                  QStringLiteral("Financeiro")}));
+    EXPECT_EQ(m_access.categories(),
+              (QStringList{QStringLiteral("Cadastros"), QStringLiteral("Financeiro")}));
 }
 
 TEST_F(AccessControlTest, ChangePasswordChecksTheOldOneAndMailsNoPassword)
@@ -329,10 +327,10 @@ TEST_F(AccessControlTest, ResetCodeIsMailedHashedAndGoodOnceBeforeItExpires)
 
     ASSERT_TRUE(m_access.requestPasswordReset(QStringLiteral("lia")).ok());
     const QString second = m_mails.last().body.mid(at + 18, 10);
-    kd::db::exec(m_db.connection(),
-                 QStringLiteral("UPDATE UCTabUsers SET UCResetExpires = ? WHERE UCLogin = 'lia'"),
-                 {QDateTime::currentDateTimeUtc().addSecs(-60).toString(
-                     QStringLiteral("yyyyMMddhhmmss"))});
+    kd::db::exec(
+        m_db.connection(),
+        QStringLiteral("UPDATE UCTabUsers SET UCResetExpires = ? WHERE UCLogin = 'lia'"),
+        {QDateTime::currentDateTimeUtc().addSecs(-60).toString(QStringLiteral("yyyyMMddhhmmss"))});
     EXPECT_FALSE(m_access.checkResetCode(QStringLiteral("lia"), second));
 }
 

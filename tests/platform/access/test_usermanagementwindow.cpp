@@ -33,8 +33,8 @@ protected:
             return kd::net::NetResult::success();
         });
         m_access->initialise();
-        m_access->registerAction({QStringLiteral("Action9"), QStringLiteral("Clientes"),
-                                  QStringLiteral("Cadastros")});
+        m_access->registerAction(
+            {QStringLiteral("Action9"), QStringLiteral("Clientes"), QStringLiteral("Cadastros")});
         m_access->registerAction({QStringLiteral("Action23"), QStringLiteral("Contas a Receber"),
                                   QStringLiteral("Financeiro")});
         m_access->registerControl(QStringLiteral("Form.X"), QStringLiteral("bexcluir"),

@@ -26,10 +26,7 @@ protected:
                  "VALOR NUMERIC(15,2), DATA DATE)");
     }
 
-    int count()
-    {
-        return db::scalar(m_db.connection(), "SELECT COUNT(*) FROM T").toInt();
-    }
+    int count() { return db::scalar(m_db.connection(), "SELECT COUNT(*) FROM T").toInt(); }
 
     kt::TestDatabase m_db;
 };
@@ -47,10 +44,10 @@ TEST(FirebirdFile, CreatesAnEmptyUtf8DatabaseThatOpensEmbedded)
         connection.open();
         EXPECT_TRUE(connection.isFirebird());
         EXPECT_EQ(db::scalar(connection, "SELECT TRIM(RDB$CHARACTER_SET_NAME) FROM "
-                                         "RDB$DATABASE").toString(),
+                                         "RDB$DATABASE")
+                      .toString(),
                   "UTF8");
-        EXPECT_EQ(db::scalar(connection, "SELECT MON$PAGE_SIZE FROM MON$DATABASE").toInt(),
-                  16384);
+        EXPECT_EQ(db::scalar(connection, "SELECT MON$PAGE_SIZE FROM MON$DATABASE").toInt(), 16384);
     }
     EXPECT_THROW(db::createFirebirdDatabase(params), db::Error) << "the file already exists";
     QFile::remove(path);
@@ -59,19 +56,18 @@ TEST(FirebirdFile, CreatesAnEmptyUtf8DatabaseThatOpensEmbedded)
 TEST_F(ConnectionTest, BoundTextWithApostropheAndAccentsRoundTrips)
 {
     const QString name = QString::fromUtf8("D'Ávila São João ç ñ €");
-    db::exec(m_db.connection(), "INSERT INTO T (CODIGO, NOME) VALUES (?, ?)",
-             {"000001", name});
-    EXPECT_EQ(db::scalar(m_db.connection(), "SELECT NOME FROM T WHERE NOME = ?", {name})
-                  .toString(),
-              name);
+    db::exec(m_db.connection(), "INSERT INTO T (CODIGO, NOME) VALUES (?, ?)", {"000001", name});
+    EXPECT_EQ(
+        db::scalar(m_db.connection(), "SELECT NOME FROM T WHERE NOME = ?", {name}).toString(),
+        name);
     EXPECT_EQ(db::scalarNamed(m_db.connection(), "SELECT CODIGO FROM T WHERE NOME = :nome",
                               {{"nome", name}})
                   .toString(),
               "000001");
     // The text is a value, never SQL: an injection attempt finds nothing and drops nothing.
-    EXPECT_FALSE(db::scalar(m_db.connection(), "SELECT CODIGO FROM T WHERE NOME = ?",
-                            {"x' OR '1'='1"})
-                     .isValid());
+    EXPECT_FALSE(
+        db::scalar(m_db.connection(), "SELECT CODIGO FROM T WHERE NOME = ?", {"x' OR '1'='1"})
+            .isValid());
     EXPECT_EQ(count(), 1);
 }
 

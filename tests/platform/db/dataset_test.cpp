@@ -80,8 +80,7 @@ protected:
 
     QVariant stored(const QString &column, const QString &code)
     {
-        return db::scalar(c(), QString("SELECT %1 FROM CLI WHERE CODIGO = ?").arg(column),
-                          {code});
+        return db::scalar(c(), QString("SELECT %1 FROM CLI WHERE CODIGO = ?").arg(column), {code});
     }
 
     static inline std::unique_ptr<kt::MariaDbTestServer> s_mariadb;
@@ -220,8 +219,8 @@ TEST_P(DatasetTest, InsertEditAndDeleteWriteThroughGeneratedStatementsWithHooks)
     EXPECT_FALSE(stored("CODIGO", "000002").isValid());
     EXPECT_EQ(ds->recordCount(), 3);
     EXPECT_EQ(ds->field("CODIGO").asString(), "000003") << "the next row becomes current";
-    EXPECT_EQ(events, QStringList({"new", "beforePost", "afterPost", "afterPost",
-                                   "beforeDelete", "afterDelete"}));
+    EXPECT_EQ(events, QStringList({"new", "beforePost", "afterPost", "afterPost", "beforeDelete",
+                                   "afterDelete"}));
 }
 
 TEST_P(DatasetTest, AbortingHookStopsSilentlyAndKeepsTheBuffer)

@@ -94,8 +94,7 @@ TEST(TfrmDialogWindow, LongMessageGrowsTheDialogByTheLabelsGrowth)
         dialog.show();
         const QSize growth = dialog.labelGrowth();
         EXPECT_TRUE(growth.width() > 0 || growth.height() > 0);
-        EXPECT_EQ(dialog.size(),
-                  QSize(TfrmDialog::kWidth, TfrmDialog::kHeight) + growth);
+        EXPECT_EQ(dialog.size(), QSize(TfrmDialog::kWidth, TfrmDialog::kHeight) + growth);
         // The message still lies inside the grown label.
         EXPECT_GE(child<QLabel>(&dialog, "lblmen")->height(),
                   dialog.height() - TfrmDialog::kHeight + 68);
@@ -232,12 +231,9 @@ TEST(MemoWindow, ModalAnswerByButton)
         bool expected;
     };
     const Row rows[] = {
-        {"Sim", {mbSimNaomm}, "btSim", true},
-        {"Não", {mbSimNaomm}, "btNao", false},
-        {"Esc", {mbSimNaomm}, nullptr, false},
-        {"Ok", {mbOkmm}, "btOk", true},
-        {"Enviar", {}, "btEnviaErro", true},
-        {"Esc with no buttons", {}, nullptr, false},
+        {"Sim", {mbSimNaomm}, "btSim", true},  {"Não", {mbSimNaomm}, "btNao", false},
+        {"Esc", {mbSimNaomm}, nullptr, false}, {"Ok", {mbOkmm}, "btOk", true},
+        {"Enviar", {}, "btEnviaErro", true},   {"Esc with no buttons", {}, nullptr, false},
     };
     QtDialogBackend qt;
     for (const Row &row : rows) {
@@ -270,8 +266,8 @@ TEST(QtMessageBox, PortugueseCaptionsDefaultAndPlainText)
     EXPECT_EQ(box->button(QMessageBox::No)->text(), "&Não");
     EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
 
-    request.buttons = Button::Ok | Button::Cancel | Button::Abort | Button::Retry
-                      | Button::Ignore | Button::Close;
+    request.buttons = Button::Ok | Button::Cancel | Button::Abort | Button::Retry | Button::Ignore
+                      | Button::Close;
     box = QtDialogBackend::createMessageBox(request);
     EXPECT_EQ(box->button(QMessageBox::Ok)->text(), "OK");
     EXPECT_EQ(box->button(QMessageBox::Cancel)->text(), "Cancelar");
@@ -328,7 +324,7 @@ TEST(QtInputBox, ShowsPromptDefaultAndEchoAndAnswersTheTypedText)
 TEST(WaitWindow, ShowsReusesAndHidesTheOneWindow)
 {
     QtDialogBackend qt;
-    qt.aguarde({});  // FechaAguarde before any Aguarde
+    qt.aguarde({}); // FechaAguarde before any Aguarde
     TFAguarde *window = TFAguarde::instance();
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), "Aguarde");

@@ -254,7 +254,11 @@ TEST_F(Script, MensagemRecordsItsParametersAndAnswersByButtonSet)
         {"Ok", icInformacaomm, {mbOkmm}, Button::Ok, true, Button::Ok},
         {"Enviar of an error", icErromm, {}, Button::Ok, true, Button::Ok},
         {"no buttons, Esc", icCuidadomm, {}, Button::NoButton, false, Buttons()},
-        {"both, Ok", icDeletarmm, {mbSimNaomm, mbOkmm}, Button::Ok, true,
+        {"both, Ok",
+         icDeletarmm,
+         {mbSimNaomm, mbOkmm},
+         Button::Ok,
+         true,
          Button::Yes | Button::No | Button::Ok},
     };
     for (const Row &row : rows) {
@@ -264,8 +268,8 @@ TEST_F(Script, MensagemRecordsItsParametersAndAnswersByButtonSet)
             script.reject();
         else
             script.answer(row.answer);
-        EXPECT_EQ(TKernel_MensagemMemo::Mensagem("Rejeição 539", "Duplicidade de NF-e",
-                                                 row.tipo, row.botoes),
+        EXPECT_EQ(TKernel_MensagemMemo::Mensagem("Rejeição 539", "Duplicidade de NF-e", row.tipo,
+                                                 row.botoes),
                   row.expected);
         ASSERT_EQ(script.calls().size(), 1);
         const DialogCall &call = script.calls()[0];

@@ -140,8 +140,9 @@ TEST_F(FtpClientTest, DownloadMatchesAndReportsProgressUpToTheSize)
         EXPECT_GE(steps[i].first, steps[i - 1].first);
 
     // The session stays open: a second file comes over the same log-in.
-    ASSERT_TRUE(client.download(QStringLiteral("release/Beta/SERVER/nota fiscal.xml"),
-                                local + "/nota fiscal.xml")
+    ASSERT_TRUE(client
+                    .download(QStringLiteral("release/Beta/SERVER/nota fiscal.xml"),
+                              local + "/nota fiscal.xml")
                     .ok());
     EXPECT_EQ(readFile(local + "/nota fiscal.xml"), QByteArray("<NFe/>"));
 }
@@ -154,8 +155,8 @@ TEST_F(FtpClientTest, FailedOrCancelledDownloadLeavesTheLocalFileAlone)
     writeFile(target, "versão anterior");
 
     FtpClient client(settings(server.port()));
-    NetResult result = client.download(QStringLiteral("/release/Beta/SERVER/Kardomir.zip"),
-                                       target, [&](qint64, qint64) { client.cancel(); });
+    NetResult result = client.download(QStringLiteral("/release/Beta/SERVER/Kardomir.zip"), target,
+                                       [&](qint64, qint64) { client.cancel(); });
     EXPECT_EQ(result.error, NetError::Cancelled) << result.message.toStdString();
     EXPECT_EQ(readFile(target), QByteArray("versão anterior"));
 

@@ -56,12 +56,12 @@ TEST(FtpListParser, ListLinesOfUnixAndDosServers)
 
 TEST(FtpListParser, MlsdFactsAndNamesWithBlanks)
 {
-    const QByteArray listing =
-        "type=cdir;modify=20250101000000; .\r\n"
-        "type=pdir;modify=20250101000000; ..\r\n"
-        "type=file;size=300000;modify=20240305143015.250;perm=r; Kardomir.zip\r\n"
-        "Type=dir;Modify=20250201090000; Schemas\r\n"
-        "type=file;size=6;modify=20250102030405; nota fiscal; final.xml\r\n";
+    const QByteArray listing
+        = "type=cdir;modify=20250101000000; .\r\n"
+          "type=pdir;modify=20250101000000; ..\r\n"
+          "type=file;size=300000;modify=20240305143015.250;perm=r; Kardomir.zip\r\n"
+          "Type=dir;Modify=20250201090000; Schemas\r\n"
+          "type=file;size=6;modify=20250102030405; nota fiscal; final.xml\r\n";
     const QList<FtpEntry> entries = FtpListParser::parseMlsd(listing);
     ASSERT_EQ(entries.size(), 3);
     EXPECT_EQ(entries[0].name, QStringLiteral("Kardomir.zip"));

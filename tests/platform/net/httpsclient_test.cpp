@@ -72,7 +72,8 @@ TEST_F(HttpsClientTest, WithoutAClientCertificateTheServerRefuses)
     s.certificatePath.clear();
     const HttpResponse response = HttpsClient(s).postSoap(url, envelope, action);
     EXPECT_FALSE(response.result.ok());
-    EXPECT_EQ(response.result.error, NetError::Connection) << response.result.message.toStdString();
+    EXPECT_EQ(response.result.error, NetError::Connection)
+        << response.result.message.toStdString();
     EXPECT_TRUE(server->requests().empty());
 }
 
@@ -91,8 +92,8 @@ TEST_F(HttpsClientTest, FailuresAreReportedByKind)
         {"missing certificate file",
          [](HttpsSettings &s, QString &) { s.certificatePath += QStringLiteral(".none"); },
          NetError::Certificate},
-        {"server not trusted",
-         [](HttpsSettings &s, QString &) { s.caFile.clear(); }, NetError::Connection},
+        {"server not trusted", [](HttpsSettings &s, QString &) { s.caFile.clear(); },
+         NetError::Connection},
         {"host name not in the server certificate",
          [this](HttpsSettings &, QString &u) {
              u = QStringLiteral("https://127.0.0.2:%1/").arg(server->port());

@@ -93,8 +93,7 @@ MimeMail readMime(const QByteArray &data)
 {
     MimeMail mail;
     mail.top = readPart(data);
-    static const QRegularExpression boundaryParameter(
-        QStringLiteral("boundary=\"?([^\";]+)\"?"));
+    static const QRegularExpression boundaryParameter(QStringLiteral("boundary=\"?([^\";]+)\"?"));
     const auto m = boundaryParameter.match(
         QString::fromLatin1(mail.top.headers.value("content-type")));
     if (!m.hasMatch())

@@ -11,8 +11,8 @@ namespace kd::net::test {
 
 struct MimePart
 {
-    QMap<QByteArray, QByteArray> headers; // names in lower case, values unfolded
-    QByteArray body;                      // decoded by its transfer encoding
+    QMap<QByteArray, QByteArray> headers;         // names in lower case, values unfolded
+    QByteArray body;                              // decoded by its transfer encoding
     QString header(const QByteArray &name) const; // RFC 2047 words decoded
 };
 

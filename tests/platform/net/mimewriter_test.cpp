@@ -32,8 +32,8 @@ TEST(MimeWriter, HeaderTextIsEncodedOnlyWhenNotAscii)
     EXPECT_EQ(MimeWriter::encodeHeaderText(QStringLiteral("Oi\r\nBcc: x@y.test")),
               "Oi  Bcc: x@y.test");
 
-    const QString longSubject = QStringLiteral(
-        "Brovast - Orçamento nº 4521 – ação promocional de verão com condições especiais 🙂");
+    const QString longSubject = QStringLiteral("Brovast - Orçamento nº 4521 – ação promocional de "
+                                               "verão com condições especiais 🙂");
     const QByteArray encoded = MimeWriter::encodeHeaderText(longSubject);
     for (const QByteArray &word : encoded.split('\n'))
         EXPECT_LE(word.trimmed().size(), 75) << word.toStdString();

@@ -78,7 +78,8 @@ TEST(SmtpClient, MessageArrivesWithSubjectLatin1BodyAndAttachment)
                                         "arquivo@loja.test"}));
     const MimeMail mail = readMime(QByteArray::fromStdString(mails[0].data));
     EXPECT_EQ(mail.top.header("subject"), message.subject);
-    EXPECT_EQ(mail.top.header("from"), QStringLiteral("\"Brovast Automail\" <automail@loja.test>"));
+    EXPECT_EQ(mail.top.header("from"),
+              QStringLiteral("\"Brovast Automail\" <automail@loja.test>"));
     EXPECT_EQ(mail.top.header("reply-to"), QStringLiteral("automail@loja.test"));
     EXPECT_EQ(mail.top.header("cc"), QStringLiteral("contador@exemplo.test"));
     EXPECT_FALSE(mail.top.headers.contains("bcc"));
@@ -115,8 +116,8 @@ TEST(SmtpClient, EachSecurityModeDeliversOverItsStandin)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        SmtpStandin server(row.server, accountUser, accountPassword,
-                           certs.serverPem.toStdString(), certs.serverKey.toStdString());
+        SmtpStandin server(row.server, accountUser, accountPassword, certs.serverPem.toStdString(),
+                           certs.serverKey.toStdString());
         SmtpSettings settings = settingsFor(server.port(), row.client);
         settings.caFile = certs.caPem;
         const NetResult result = sendMail(settings, simpleMessage());
@@ -129,8 +130,8 @@ TEST(SmtpClient, EachSecurityModeDeliversOverItsStandin)
 TEST(SmtpClient, StartTlsRequiredFailsAgainstAServerWithoutIt)
 {
     SmtpStandin server(SmtpStandin::Mode::Plain, accountUser, accountPassword);
-    const NetResult result =
-        sendMail(settingsFor(server.port(), SmtpSecurity::StartTls), simpleMessage());
+    const NetResult result = sendMail(settingsFor(server.port(), SmtpSecurity::StartTls),
+                                      simpleMessage());
     EXPECT_EQ(result.error, NetError::Connection) << result.message.toStdString();
     EXPECT_TRUE(server.mails().empty());
 }

@@ -66,9 +66,11 @@ TEST_F(OsTest, ProgramFilesAreFoundWithoutRegardToCase)
     write(QStringLiteral("rel/F000001.fr3"), "x");
     EXPECT_EQ(programPath(QStringLiteral("ini\\com.ini")), ini);
     EXPECT_EQ(programPath(QStringLiteral("INI\\COM.INI")), ini);
-    EXPECT_EQ(programPath(QStringLiteral("rel/f000001.fr3")), m_home + QStringLiteral("/rel/F000001.fr3"));
+    EXPECT_EQ(programPath(QStringLiteral("rel/f000001.fr3")),
+              m_home + QStringLiteral("/rel/F000001.fr3"));
     // A file not there yet keeps the name it was asked by, in the folder that exists.
-    EXPECT_EQ(programPath(QStringLiteral("INI\\novo.ini")), m_home + QStringLiteral("/ini/novo.ini"));
+    EXPECT_EQ(programPath(QStringLiteral("INI\\novo.ini")),
+              m_home + QStringLiteral("/ini/novo.ini"));
 }
 
 TEST_F(OsTest, VarentisFoldersLiveUnderTheBaseFolderSetting)
@@ -210,9 +212,8 @@ TEST_F(OsTest, ComputerNameAndAddress)
     EXPECT_FALSE(NomeComputador().isEmpty());
     const QString ip = GetIP();
     if (!ip.isEmpty()) {
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{1,3}(\\.\\d{1,3}){3}$"))
-                        .match(ip)
-                        .hasMatch());
+        EXPECT_TRUE(
+            QRegularExpression(QStringLiteral("^\\d{1,3}(\\.\\d{1,3}){3}$")).match(ip).hasMatch());
     }
     EXPECT_EQ(sUnidadeSistema(), QStringLiteral("/"));
 }

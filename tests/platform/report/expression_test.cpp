@@ -22,8 +22,10 @@ public:
     }
     QVariant name(const QString &identifier) const override { return names.value(identifier); }
 
-    QHash<QString, QVariant> fields{{"qrcliente.nome", "ANA"}, {"qrcliente.limite", 1234.5},
-                                    {"qrcliente.tipo", 2}, {"fxrelatorio.linha10", "000123"},
+    QHash<QString, QVariant> fields{{"qrcliente.nome", "ANA"},
+                                    {"qrcliente.limite", 1234.5},
+                                    {"qrcliente.tipo", 2},
+                                    {"fxrelatorio.linha10", "000123"},
                                     {"qrcliente.vazio", QVariant()}};
     QHash<QString, QVariant> names{{"page#", 2}, {"totalpages#", 3}, {"possuinfe", "S"}};
 };

@@ -50,12 +50,20 @@ TEST(LayoutTest, GroupHeadersAndFootersCountTheirRows)
     ASSERT_TRUE(report.load(fixture("grupos.xml"))) << report.errorString().toStdString();
     report.setDataset("fxcliente", &rows);
     ASSERT_TRUE(report.prepare());
-    const QStringList expected = {
-        "CIDADE: ARACAJU", "1 CLIENTE 1", "2 CLIENTE 2", "3 CLIENTE 3",
-        "ARACAJU: 3 cliente(s), 600,00",
-        "CIDADE: BELEM", "1 CLIENTE 4", "2 CLIENTE 5", "BELEM: 2 cliente(s), 900,00",
-        "CIDADE: CURITIBA", "1 CLIENTE 6", "2 CLIENTE 7", "CURITIBA: 2 cliente(s), 1.300,00",
-        "Total: 7"};
+    const QStringList expected = {"CIDADE: ARACAJU",
+                                  "1 CLIENTE 1",
+                                  "2 CLIENTE 2",
+                                  "3 CLIENTE 3",
+                                  "ARACAJU: 3 cliente(s), 600,00",
+                                  "CIDADE: BELEM",
+                                  "1 CLIENTE 4",
+                                  "2 CLIENTE 5",
+                                  "BELEM: 2 cliente(s), 900,00",
+                                  "CIDADE: CURITIBA",
+                                  "1 CLIENTE 6",
+                                  "2 CLIENTE 7",
+                                  "CURITIBA: 2 cliente(s), 1.300,00",
+                                  "Total: 7"};
     EXPECT_EQ(allTexts(report), expected);
 }
 
@@ -176,8 +184,8 @@ TEST(LayoutTest, EachMasterRowCanStartADocumentOfItsOwn)
     for (const PageItem &item : itemsNamed(report, "pg"))
         numbering << item.text();
     // A5 holds 190 - 5 mm of bands: 37 lines of 5 mm.
-    EXPECT_EQ(numbering, QStringList({"1 de 2", "2 de 2", "1 de 1", "1 de 4", "2 de 4", "3 de 4",
-                                      "4 de 4"}));
+    EXPECT_EQ(numbering,
+              QStringList({"1 de 2", "2 de 2", "1 de 1", "1 de 4", "2 de 4", "3 de 4", "4 de 4"}));
     // The reprinted header opens every page of a note's items.
     int headers = 0;
     for (const QString &t : allTexts(report))
@@ -194,7 +202,8 @@ TEST(LayoutTest, VariablesAndUnknownNamesReachTheText)
         </report>)"));
     ASSERT_TRUE(report.prepare());
     EXPECT_EQ(allTexts(report), QStringList({"N--"}));
-    EXPECT_TRUE(report.warnings().join(';').contains("nada")) << report.warnings().join(';').toStdString();
+    EXPECT_TRUE(report.warnings().join(';').contains("nada"))
+        << report.warnings().join(';').toStdString();
     report.setVariable("possuinfe", "S");
     report.setVariable("Cupom", 12);
     ASSERT_TRUE(report.prepare());
@@ -276,7 +285,9 @@ TEST(LayoutTest, PageSizesAndChildBands)
         ASSERT_TRUE(report.loadFromText(QStringLiteral(R"(<report><page %1>
             <data name="Pai" height="5"><text width="50" height="5">pai</text>
               <child name="Filho" height="4"><text width="50" height="4">filho</text></child>
-            </data></page></report>)").arg(QLatin1String(row.page)).toUtf8()))
+            </data></page></report>)")
+                                            .arg(QLatin1String(row.page))
+                                            .toUtf8()))
             << report.errorString().toStdString();
         ASSERT_TRUE(report.prepare());
         EXPECT_EQ(report.pages().at(0).size, row.size);

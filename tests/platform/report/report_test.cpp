@@ -50,7 +50,8 @@ TEST_F(ListReport, HundredRowsMakeThreePagesNumberedOneOfThree)
 {
     ASSERT_TRUE(report.prepare());
     const QString pdf = scratch("threepages") + "/lista.pdf";
-    ASSERT_TRUE(report.exportPdf(pdf, {"Relação", "Kardomir"})) << report.errorString().toStdString();
+    ASSERT_TRUE(report.exportPdf(pdf, {"Relação", "Kardomir"}))
+        << report.errorString().toStdString();
 
     const QStringList pages = pdfPages(pdf);
     ASSERT_EQ(pages.size(), 3);
@@ -62,7 +63,7 @@ TEST_F(ListReport, HundredRowsMakeThreePagesNumberedOneOfThree)
     EXPECT_FALSE(pages[1].contains(QStringLiteral("RELAÇÃO DE CLIENTES")));
     EXPECT_TRUE(pages[2].contains("CLIENTE 100"));
     EXPECT_TRUE(pages[2].contains("Total de clientes: 100"));
-    EXPECT_TRUE(pages[2].contains("505.000,00")); // sum of 100 * (1..100)
+    EXPECT_TRUE(pages[2].contains("505.000,00"));             // sum of 100 * (1..100)
     EXPECT_TRUE(pages[1].contains(QStringLiteral("CÓDIGO"))); // column titles on every page
 }
 
@@ -115,8 +116,8 @@ TEST_F(ListReport, ObjectsHiddenInTheTemplateOrByConditionAreLeftOut)
 {
     report.findObject("Impresso")->visible = false;
     QString error;
-    report.findObject("Cidade")->printIf =
-        Expression::compile("fxcliente.CIDADE <> 'BELEM'", &error);
+    report.findObject("Cidade")->printIf = Expression::compile("fxcliente.CIDADE <> 'BELEM'",
+                                                               &error);
     ASSERT_TRUE(report.prepare());
     QStringList all;
     for (int p = 0; p < report.pageCount(); ++p)
@@ -185,7 +186,8 @@ TEST(BarcodeReportTest, BarcodesAndQrCodeDecodeToTheirData)
 {
     const QString key = "35260412345678000199550010000001231000001239";
     ASSERT_EQ(key.size(), 44);
-    const QString url = QStringLiteral("https://www.sefaz.example/nfce/qrcode?p=%1|2|1|ação").arg(key);
+    const QString url
+        = QStringLiteral("https://www.sefaz.example/nfce/qrcode?p=%1|2|1|ação").arg(key);
     RowSet data = oneRow({"Id", "EAN", "ITF", "URL"}, {key, "789100000001", "12345678", url});
     Report report;
     ASSERT_TRUE(report.load(fixture("codigos.xml"))) << report.errorString().toStdString();
@@ -238,8 +240,8 @@ TEST_F(ListReport, SpreadsheetExportKeepsRowsColumnsAndPageBreaks)
     ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
     ASSERT_GE(rows.size(), 8);
     EXPECT_EQ(rows[0], QStringList({QStringLiteral("S:RELAÇÃO DE CLIENTES")}));
-    EXPECT_EQ(rows[2], QStringList({QStringLiteral("S:CÓDIGO"), "S:NOME", "S:CIDADE",
-                                    "S:LIMITE"}));
+    EXPECT_EQ(rows[2],
+              QStringList({QStringLiteral("S:CÓDIGO"), "S:NOME", "S:CIDADE", "S:LIMITE"}));
     EXPECT_EQ(rows[3], QStringList({"S:000001", "S:CLIENTE 1", "S:ARACAJU", "N:100"}));
     EXPECT_EQ(rows.last(), QStringList()); // the break after the only page
 }

@@ -51,7 +51,8 @@ TEST(ReportTemplateTest, MistakesAreNamedWithTheirLine)
         {"<report><page><data><group height=\"5\"/></data></page></report>",
          "<group> needs a condition"},
         {"<report><page><data><text>[a.b</text></data></page></report>", "without \"]\""},
-        {"<report><total name=\"t\" function=\"count\" band=\"X\"/><page/></report>", "no data band \"x\""},
+        {"<report><total name=\"t\" function=\"count\" band=\"X\"/><page/></report>",
+         "no data band \"x\""},
         {"<report><page size=\"carta\"/></report>", "unknown page size"},
         {"<report><page><data><barcode type=\"pdf417\"/></data></page></report>",
          "unknown barcode type"},
@@ -81,14 +82,10 @@ TEST(TemplateFinderTest, FindsByNameWithoutRegardToCaseOrEnding)
         const char *found;
     };
     const Row rows[] = {
-        {"f000001.fr3", "rel/F000001.xml"},
-        {"REL\\F000001.FR3", "rel/F000001.xml"},
-        {"rel/f000001", "rel/F000001.xml"},
-        {"F000002.fr3", "f000002.xml"},
-        {"OUTRA\\danfe.fr3", "outra/Danfe.XML"},
-        {"f000099.fr3", ""},
-        {"../report/finder/f000002.fr3", ""},
-        {"", ""},
+        {"f000001.fr3", "rel/F000001.xml"},      {"REL\\F000001.FR3", "rel/F000001.xml"},
+        {"rel/f000001", "rel/F000001.xml"},      {"F000002.fr3", "f000002.xml"},
+        {"OUTRA\\danfe.fr3", "outra/Danfe.XML"}, {"f000099.fr3", ""},
+        {"../report/finder/f000002.fr3", ""},    {"", ""},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.asked);

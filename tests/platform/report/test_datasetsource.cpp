@@ -96,8 +96,7 @@ TEST_F(DatasetSourceTest, ARowInEditIsReadFromItsBufferAndStaysUnposted)
     report.setDataset("lista", &rows);
     ASSERT_TRUE(report.prepare()) << report.errorString().toStdString();
 
-    EXPECT_EQ(texts(report),
-              QStringList({"Cabeçalho ANA MARIA", "ANA MARIA", "BRUNO", "CARLA"}));
+    EXPECT_EQ(texts(report), QStringList({"Cabeçalho ANA MARIA", "ANA MARIA", "BRUNO", "CARLA"}));
     EXPECT_EQ(m_clients.state(), kd::db::DatasetState::Edit);
     EXPECT_EQ(kd::db::scalar(m_db.connection(), "SELECT NOME FROM CLI WHERE CODIGO = '000001'")
                   .toString(),

@@ -17,7 +17,8 @@ TEST(Dates, FixedDayMonthYearForm)
     EXPECT_FALSE(parseDate(QStringLiteral("07/03/25")).isValid());
     EXPECT_EQ(parseDateTime(QStringLiteral("01/02/2024 10:20:30")),
               QDateTime(QDate(2024, 2, 1), QTime(10, 20, 30)));
-    EXPECT_EQ(parseDateTime(QStringLiteral("01/02/2024")), QDateTime(QDate(2024, 2, 1), QTime(0, 0)));
+    EXPECT_EQ(parseDateTime(QStringLiteral("01/02/2024")),
+              QDateTime(QDate(2024, 2, 1), QTime(0, 0)));
     EXPECT_FALSE(parseDateTime(QStringLiteral("01/02/2024 25:00")).isValid());
 }
 

@@ -67,5 +67,6 @@ TEST(Extenso, GroupOfThreeDigits)
     EXPECT_EQ(kd::text::extenso_centena(QStringLiteral("100")), QStringLiteral("Cem"));
     EXPECT_EQ(kd::text::extenso_centena(QStringLiteral("115")), QStringLiteral("Cento e Quinze"));
     EXPECT_EQ(kd::text::extenso_centena(QStringLiteral("010")), QStringLiteral("Dez"));
-    EXPECT_EQ(kd::text::extenso_centena(QStringLiteral("909")), QStringLiteral("Novecentos e Nove"));
+    EXPECT_EQ(kd::text::extenso_centena(QStringLiteral("909")),
+              QStringLiteral("Novecentos e Nove"));
 }

@@ -57,12 +57,12 @@ TEST(IniFile, FindsSectionsAndKeysWithoutRegardToCase)
 TEST(IniFile, WritesKeepEveryOtherLineInPlace)
 {
     IniFile ini = sample();
-    ASSERT_TRUE(ini.setValue(QStringLiteral("conexao"), QStringLiteral("PORTA"),
-                             QStringLiteral("2121")));
+    ASSERT_TRUE(
+        ini.setValue(QStringLiteral("conexao"), QStringLiteral("PORTA"), QStringLiteral("2121")));
     ASSERT_TRUE(ini.setValue(QStringLiteral("CONEXAO"), QStringLiteral("Usuario"),
                              QStringLiteral("anon")));
-    ASSERT_TRUE(ini.setValue(QStringLiteral("Nova"), QStringLiteral("Chave"),
-                             QStringLiteral(" x ")));
+    ASSERT_TRUE(
+        ini.setValue(QStringLiteral("Nova"), QStringLiteral("Chave"), QStringLiteral(" x ")));
     EXPECT_EQ(ini.text(), QStringLiteral("; written by hand\r\n"
                                          "[CONEXAO]\r\n"
                                          "Host = ftp.example.com \r\n"
@@ -86,9 +86,11 @@ TEST(IniFile, RefusesNamesAndValuesThatWouldForgeLines)
     const QString before = ini.text();
     EXPECT_FALSE(ini.setValue(QStringLiteral("CONEXAO"), QStringLiteral("Host"),
                               QStringLiteral("x\r\n[Email]\r\nHostOrc=evil")));
-    EXPECT_FALSE(ini.setValue(QStringLiteral("CONEXAO"), QStringLiteral("a=b"), QStringLiteral("1")));
+    EXPECT_FALSE(
+        ini.setValue(QStringLiteral("CONEXAO"), QStringLiteral("a=b"), QStringLiteral("1")));
     EXPECT_FALSE(ini.setValue(QStringLiteral("A]B"), QStringLiteral("k"), QStringLiteral("1")));
-    EXPECT_FALSE(ini.setValue(QStringLiteral("CONEXAO"), QStringLiteral(" "), QStringLiteral("1")));
+    EXPECT_FALSE(
+        ini.setValue(QStringLiteral("CONEXAO"), QStringLiteral(" "), QStringLiteral("1")));
     EXPECT_EQ(ini.text(), before);
 }
 
@@ -109,18 +111,20 @@ TEST(IniFile, FileRoundTripInWindows1252AndUtf8)
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("[Loja]\nNome=Cal\xE7" "ados S\xE3o Jo\xE3o\n");
+        f.write("[Loja]\nNome=Cal\xE7"
+                "ados S\xE3o Jo\xE3o\n");
     }
     IniFile ini;
     ASSERT_TRUE(ini.load(path));
     EXPECT_EQ(ini.value(QStringLiteral("LOJA"), QStringLiteral("nome")),
               QStringLiteral(u"Calçados São João"));
-    ASSERT_TRUE(ini.setValue(QStringLiteral("Loja"), QStringLiteral("Cidade"),
-                             QStringLiteral(u"Maceió")));
+    ASSERT_TRUE(
+        ini.setValue(QStringLiteral("Loja"), QStringLiteral("Cidade"), QStringLiteral(u"Maceió")));
     ASSERT_TRUE(ini.save(path));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("[Loja]\nNome=Cal\xE7" "ados S\xE3o Jo\xE3o\nCidade=Macei\xF3\n"));
+    EXPECT_EQ(f.readAll(), QByteArray("[Loja]\nNome=Cal\xE7"
+                                      "ados S\xE3o Jo\xE3o\nCidade=Macei\xF3\n"));
 
     IniFile utf8(IniFile::Encoding::Utf8);
     ASSERT_TRUE(utf8.setValue(QStringLiteral("A"), QStringLiteral("b"), QStringLiteral(u"ção")));

@@ -69,7 +69,7 @@ TEST(TextoJustifica, PadsCutsAndCentres)
         {u"ABC", 6, "E", '0', "000ABC"},
         {u"ABC", 6, "D", ' ', "ABC   "},
         {u"ABC", 6, "C", '*', "**ABC*"},
-        {u"ABC", 5, "C", '*', "*ABC"}, // odd width lowered by one
+        {u"ABC", 5, "C", '*', "*ABC"},       // odd width lowered by one
         {u"ABCDEFGH", 5, "E", ' ', "ABCDE"}, // longer text keeps its first characters
         {u"ABCDEFGH", 5, "D", ' ', "ABCDE"},
         {u"ABCDEFGH", 4, "C", ' ', "ABCD"},
@@ -142,8 +142,8 @@ TEST(TextHelpers, ChecaEstado)
         bool valid;
     };
     const Row rows[] = {
-        {"SP", true}, {"sp", true}, {"EX", true}, {"FN", true}, {"RR", true}, {"", true},
-        {"SS", false}, // occurs first at an even position
+        {"SP", true},  {"sp", true}, {"EX", true},    {"FN", true},
+        {"RR", true},  {"", true},   {"SS", false}, // occurs first at an even position
         {"XX", false}, {"S", false}, {"SPMG", false},
     };
     for (const Row &row : rows) {

@@ -38,34 +38,36 @@ public:
                              "    Order deny,allow\n  </Limit>\n</Policy>\n")
                   .arg(m_port));
         write(QStringLiteral("etc/cups-files.conf"),
-              QStringLiteral("FileDevice Yes\nServerRoot %1/etc\nRequestRoot %1/spool\n"
-                             "TempDir %1/spool/tmp\nCacheDir %1/cache\nStateDir %1/state\n"
-                             "AccessLog %1/log/access_log\nErrorLog %1/log/error_log\n"
-                             "PageLog %1/log/page_log\nPrintcap %1/state/printcap\nServerBin /usr/lib/cups\n"
-                             "DataDir /usr/share/cups\nUser lp\nGroup lp\nSystemGroup root\n")
+              QStringLiteral(
+                  "FileDevice Yes\nServerRoot %1/etc\nRequestRoot %1/spool\n"
+                  "TempDir %1/spool/tmp\nCacheDir %1/cache\nStateDir %1/state\n"
+                  "AccessLog %1/log/access_log\nErrorLog %1/log/error_log\n"
+                  "PageLog %1/log/page_log\nPrintcap %1/state/printcap\nServerBin /usr/lib/cups\n"
+                  "DataDir /usr/share/cups\nUser lp\nGroup lp\nSystemGroup root\n")
                   .arg(folder));
         write(QStringLiteral("etc/printers.conf"),
               QStringLiteral("<Printer %1>\nDeviceURI file:%2\nState Idle\nAccepting Yes\n"
                              "Shared No\n</Printer>\n")
                   .arg(queue(), m_output));
         // Raw jobs pass untouched through the scheduler's copy filter to the device.
-        write(QStringLiteral("etc/ppd/%1.ppd").arg(queue()),
-              QStringLiteral("*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
-                             "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n"
-                             "*PCFileName: \"KDTEXTO.PPD\"\n*Manufacturer: \"Generic\"\n"
-                             "*Product: \"(Text printer)\"\n*ModelName: \"Generic text printer\"\n"
-                             "*ShortNickName: \"Generic text printer\"\n"
-                             "*NickName: \"Generic text printer\"\n"
-                             "*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n"
-                             "*ColorDevice: False\n*DefaultColorSpace: Gray\n"
-                             "*FileSystem: False\n*Throughput: \"1\"\n"
-                             "*cupsFilter: \"application/vnd.cups-raw 0 gziptoany\"\n"
-                             "*OpenUI *PageSize/Media Size: PickOne\n*DefaultPageSize: Letter\n"
-                             "*PageSize Letter/Letter: \"\"\n*CloseUI: *PageSize\n"
-                             "*DefaultImageableArea: Letter\n"
-                             "*ImageableArea Letter/Letter: \"0 0 612 792\"\n"
-                             "*DefaultPaperDimension: Letter\n"
-                             "*PaperDimension Letter/Letter: \"612 792\"\n"));
+        write(
+            QStringLiteral("etc/ppd/%1.ppd").arg(queue()),
+            QStringLiteral("*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
+                           "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n"
+                           "*PCFileName: \"KDTEXTO.PPD\"\n*Manufacturer: \"Generic\"\n"
+                           "*Product: \"(Text printer)\"\n*ModelName: \"Generic text printer\"\n"
+                           "*ShortNickName: \"Generic text printer\"\n"
+                           "*NickName: \"Generic text printer\"\n"
+                           "*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n"
+                           "*ColorDevice: False\n*DefaultColorSpace: Gray\n"
+                           "*FileSystem: False\n*Throughput: \"1\"\n"
+                           "*cupsFilter: \"application/vnd.cups-raw 0 gziptoany\"\n"
+                           "*OpenUI *PageSize/Media Size: PickOne\n*DefaultPageSize: Letter\n"
+                           "*PageSize Letter/Letter: \"\"\n*CloseUI: *PageSize\n"
+                           "*DefaultImageableArea: Letter\n"
+                           "*ImageableArea Letter/Letter: \"0 0 612 792\"\n"
+                           "*DefaultPaperDimension: Letter\n"
+                           "*PaperDimension Letter/Letter: \"612 792\"\n"));
 
         m_process.setProgram(QString::fromLatin1(kDaemon));
         m_process.setArguments({QStringLiteral("-f"), QStringLiteral("-c"),

@@ -48,7 +48,10 @@ TextDocument sample()
 class FailingSink final : public PrintSink
 {
 public:
-    explicit FailingSink(int failAt) : m_failAt(failAt) {}
+    explicit FailingSink(int failAt)
+        : m_failAt(failAt)
+    {
+    }
     QString path() const override { return QStringLiteral("/dev/usb/lp0"); }
     bool open(QString *) override { return opened = true; }
     bool write(QByteArrayView bytes, QString *error) override
@@ -80,7 +83,8 @@ private:
 TEST(TextDocument, LinesArePrefixWindows1252TextAndCrLf)
 {
     const QByteArray expected = QByteArray("\x12\x1B\x47\x14  JOAO & CIA  \r\n"
-                                           "\x0F\x1B\x48\x14" "a\x87\x86o  |\r\n"
+                                           "\x0F\x1B\x48\x14"
+                                           "a\x87\x86o  |\r\n"
                                            "\r\n"
                                            "\x0C\r\n");
     EXPECT_EQ(byteDiff(expected, sample().bytes()), QString());
@@ -135,7 +139,8 @@ TEST(PrintJob, FailuresNameThePathAndTheSystemsReason)
     } catch (const PrintError &e) {
         EXPECT_EQ(e.path(), missing);
         EXPECT_EQ(e.message(), QStringLiteral(u"Erro ao imprimir em \"%1\": No such file or "
-                                              u"directory").arg(missing));
+                                              u"directory")
+                                   .arg(missing));
     }
 
     // The fifth line fails: the job ends there, the device is released, nothing follows.
@@ -193,7 +198,8 @@ TEST(PrintJob, PathsThatNameNoPrinterHereAreRefused)
     EXPECT_TRUE(dynamic_cast<CupsSink *>(sinkForPath(QStringLiteral("cups:EPSON"), &error).get()));
     EXPECT_TRUE(dynamic_cast<SocketSink *>(
         sinkForPath(QStringLiteral("socket://192.168.0.50"), &error).get()));
-    EXPECT_TRUE(dynamic_cast<FileSink *>(sinkForPath(QStringLiteral("/dev/usb/lp0"), &error).get()));
+    EXPECT_TRUE(
+        dynamic_cast<FileSink *>(sinkForPath(QStringLiteral("/dev/usb/lp0"), &error).get()));
 }
 
 TEST(PrintJob, ANetworkPrintersRawPortReceivesTheBytes)
@@ -216,8 +222,8 @@ TEST(PrintJob, ANetworkPrintersRawPortReceivesTheBytes)
         ::close(c);
     });
     QString error;
-    std::unique_ptr<PrintSink> sink =
-        sinkForPath(QStringLiteral("socket://127.0.0.1:%1").arg(ntohs(a.sin_port)), &error);
+    std::unique_ptr<PrintSink> sink = sinkForPath(
+        QStringLiteral("socket://127.0.0.1:%1").arg(ntohs(a.sin_port)), &error);
     ASSERT_TRUE(sink);
     EXPECT_NO_THROW(printDocument(std::move(sink), sample()));
     printer.join();
@@ -226,9 +232,9 @@ TEST(PrintJob, ANetworkPrintersRawPortReceivesTheBytes)
 
     // Nobody listening any more: the reason is the system's.
     try {
-        printDocument(sinkForPath(QStringLiteral("socket://127.0.0.1:%1").arg(ntohs(a.sin_port)),
-                                  &error),
-                      sample());
+        printDocument(
+            sinkForPath(QStringLiteral("socket://127.0.0.1:%1").arg(ntohs(a.sin_port)), &error),
+            sample());
         FAIL();
     } catch (const PrintError &e) {
         EXPECT_EQ(e.reason(), QStringLiteral("Connection refused"));
@@ -237,8 +243,10 @@ TEST(PrintJob, ANetworkPrintersRawPortReceivesTheBytes)
 
 TEST(Golden, TheDiffShowsTheFirstDifferingLineReadably)
 {
-    const QByteArray expected("\x1B\x47" "ABC\r\nlinha 2\r\n");
-    const QByteArray actual("\x1B\x47" "ABC\r\nlinha\x87 2\r\n");
+    const QByteArray expected("\x1B\x47"
+                              "ABC\r\nlinha 2\r\n");
+    const QByteArray actual("\x1B\x47"
+                            "ABC\r\nlinha\x87 2\r\n");
     EXPECT_EQ(byteDiff(expected, expected), QString());
     EXPECT_EQ(byteDiff(expected, actual),
               QStringLiteral("16 bytes expected, 17 written (2 and 2 lines); first difference at "

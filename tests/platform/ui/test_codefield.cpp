@@ -26,14 +26,13 @@ protected:
                                     "key, regiao varchar(30))"));
         kd::db::exec(m_db.connection(),
                      QStringLiteral("insert into regioes values ('000007', 'NORTE')"));
-        m_regions = std::make_unique<kd::db::Dataset>(
-            m_db.connection(), QStringLiteral("select * from regioes"));
+        m_regions = std::make_unique<kd::db::Dataset>(m_db.connection(),
+                                                      QStringLiteral("select * from regioes"));
         m_regions->open();
         m_field.setDataset(m_regions.get());
         m_field.setLookUp([this] { ++m_lookUps; });
-        QObject::connect(&m_field, &CodeField::found, [this](const QString &code) {
-            m_found = code;
-        });
+        QObject::connect(&m_field, &CodeField::found,
+                         [this](const QString &code) { m_found = code; });
     }
 
     kd::testing::TestDatabase m_db;
@@ -97,8 +96,7 @@ TEST(ModalRunner, ActsOnTheWindowThatCodeUnderTestOpensModally)
 TEST(ModalRunner, RejectsAWindowItWasNotWaitingForAfterTheTimeOut)
 {
     class Other : public QDialog
-    {
-    };
+    {};
     kd::ui::ModalRunner runner;
     runner.whenShown<Other>([](Other &other) { other.accept(); }, 100);
     QDialog dialog;

@@ -1,6 +1,6 @@
-#include "platform/ui/databinding.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
+#include "platform/ui/databinding.h"
 
 #include "support/qtprinters.h"
 #include "support/testdatabase.h"
@@ -127,8 +127,8 @@ TEST_F(DataBindingTest, CheckBoxComboAndDateFollowTheFieldBothWays)
 TEST_F(DataBindingTest, GridShowsTheRowsAndItsCurrentRowFollowsTheDataset)
 {
     QTableView grid;
-    db::DatasetModel *model = ui::bindTableView(
-        &grid, m_ds, {{"CODIGO", "Código", 60}, {"NOME", "Nome", 200}});
+    db::DatasetModel *model = ui::bindTableView(&grid, m_ds,
+                                                {{"CODIGO", "Código", 60}, {"NOME", "Nome", 200}});
     EXPECT_EQ(model->rowCount(), 2);
     EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), "Nome");
     EXPECT_EQ(grid.columnWidth(1), 200);

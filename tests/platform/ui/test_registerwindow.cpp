@@ -1,10 +1,10 @@
 #include "platform/ui/registerwindow.h"
 
-#include "platform/ui/databinding.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/scopeddialogscript.h"
+#include "platform/ui/databinding.h"
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/maskededit.h"
 #include "support/testdatabase.h"
@@ -44,7 +44,8 @@ public:
         const int rows = kd::db::scalar(m_connection,
                                         QStringLiteral("select count(*) from tfornec where "
                                                        "codigo = ?"),
-                                        {lastCode}).toInt();
+                                        {lastCode})
+                             .toInt();
         userLog << QStringLiteral("%1|%2|%3").arg(kind).arg(text).arg(rows);
     }
     void writeAudit(const QString &table, const QString &history, const QString &function,
@@ -210,8 +211,7 @@ TEST_F(RegisterWindowTest, IncluirNumbersTheRowAndGravarPostsLogsAndCommits)
     // The entry is written after the post: its row was there already (count 1).
     EXPECT_EQ(m_services->userLog,
               QStringList{QStringLiteral("1|Incluiu Fornec - CASA DO PAO|1")});
-    EXPECT_EQ(m_services->audit,
-              QStringList{QStringLiteral("FORNEC|CASA DO PAO|INCLUIU|000001")});
+    EXPECT_EQ(m_services->audit, QStringList{QStringLiteral("FORNEC|CASA DO PAO|INCLUIU|000001")});
     EXPECT_TRUE(m_services->groups.contains(QStringLiteral("Form.Fornec")));
 }
 
@@ -260,8 +260,7 @@ TEST_F(RegisterWindowTest, AlterarChangesTheCurrentRowAndLogsKindTwo)
               QStringLiteral("NOVO NOME"));
     EXPECT_EQ(committed(QStringLiteral("select nome from tfornec where codigo = '000101'")),
               QStringLiteral("FORNECEDOR 1"));
-    EXPECT_EQ(m_services->audit,
-              QStringList{QStringLiteral("FORNEC|NOVO NOME|ALTEROU|000102")});
+    EXPECT_EQ(m_services->audit, QStringList{QStringLiteral("FORNEC|NOVO NOME|ALTEROU|000102")});
     ASSERT_EQ(m_services->userLog.size(), 1);
     EXPECT_TRUE(m_services->userLog[0].startsWith(QStringLiteral("2|Alterou Fornec - NOVO")));
 }
@@ -393,8 +392,7 @@ namespace {
 class HookedFornec : public Tfrmfornec
 {
 public:
-    HookedFornec(FakeServices &services, kd::db::Dataset &dataset,
-                 kd::testing::TestDatabase &db)
+    HookedFornec(FakeServices &services, kd::db::Dataset &dataset, kd::testing::TestDatabase &db)
         : Tfrmfornec(services, dataset)
         , m_fake(services)
         , m_db(db)
@@ -579,6 +577,5 @@ TEST_F(RegisterWindowTest, ARegisterWithItsOwnSaveStaysEditingUntilItSucceeds)
     EXPECT_EQ(window.saved, QList<bool>{true});
     // Neither the base's entry: the register writes its own.
     EXPECT_TRUE(m_services->userLog.isEmpty());
-    EXPECT_EQ(m_services->audit,
-              QStringList{QStringLiteral("FORNEC|CASA|INCLUIU|000001")});
+    EXPECT_EQ(m_services->audit, QStringList{QStringLiteral("FORNEC|CASA|INCLUIU|000001")});
 }

@@ -96,8 +96,8 @@ protected:
     }
 
     // The receivables window on the customer, shown.
-    std::unique_ptr<receivables::Tfrmcontasreceber> openReceivables(
-        const QString &customer = QStringLiteral("000007"))
+    std::unique_ptr<receivables::Tfrmcontasreceber> openReceivables(const QString &customer
+                                                                    = QStringLiteral("000007"))
     {
         receivables::ReceivablesServices s;
         s.autentica = [this](const QString &funcao, int nivel) {

@@ -102,10 +102,12 @@ TEST_F(CustomerFinancialTest, ByZeroDaysEveryOpenPositiveInstalmentDueUpToTodayI
     EXPECT_EQ(w->overdue().at(0, QStringLiteral("DIAS")).toInt(), 10);
     EXPECT_TRUE(w->overdue().at(1, QStringLiteral("DIAS")).isNull());
     EXPECT_DOUBLE_EQ(w->overdue().at(0, QStringLiteral("RESTANTE")).toDouble(), 112.0);
-    EXPECT_EQ(w->findChild<QLineEdit *>(QStringLiteral("rvalor"))->text(), QStringLiteral("170,00"));
+    EXPECT_EQ(w->findChild<QLineEdit *>(QStringLiteral("rvalor"))->text(),
+              QStringLiteral("170,00"));
     // 20 days for CARLA: 20 × 1 % + 2 % of 20.00 = 4.40.
     EXPECT_EQ(w->findChild<QLineEdit *>(QStringLiteral("rjuro"))->text(), QStringLiteral("16,40"));
-    EXPECT_EQ(w->findChild<QLineEdit *>(QStringLiteral("rtotal"))->text(), QStringLiteral("186,40"));
+    EXPECT_EQ(w->findChild<QLineEdit *>(QStringLiteral("rtotal"))->text(),
+              QStringLiteral("186,40"));
 
     // A region, five days and a period.
     w->findChild<QRadioButton *>(QStringLiteral("rregiao"))->setChecked(true);
@@ -137,7 +139,8 @@ TEST_F(CustomerFinancialTest, BlockingFromThreeRowsOfOneCustomerUpdatesAndLogsEa
     w->stateAction(CustomerStateAction::Bloquear);
     EXPECT_EQ(m_reports.asked.last(), QStringLiteral("Bloquear Clientes/4"));
     ASSERT_FALSE(m_script.calls().isEmpty());
-    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Desculpe! Seu acesso não foi autorizado!"));
+    EXPECT_EQ(m_script.calls().last().text,
+              QStringLiteral("Desculpe! Seu acesso não foi autorizado!"));
     EXPECT_EQ(m_script.calls().last().title, QStringLiteral("Aviso"));
 
     // No: nothing changes either.
@@ -145,19 +148,23 @@ TEST_F(CustomerFinancialTest, BlockingFromThreeRowsOfOneCustomerUpdatesAndLogsEa
     m_script.answer(Button::No);
     w->stateAction(CustomerStateAction::Bloquear);
     EXPECT_EQ(m_script.calls().last().defaultButton, Button::No);
-    EXPECT_EQ(value(QStringLiteral("SELECT SITUACAO FROM C000007 WHERE CODIGO = '000001'")).toInt(), 1);
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT SITUACAO FROM C000007 WHERE CODIGO = '000001'")).toInt(), 1);
 
     m_script.answer(Button::Yes);
     m_script.answer(Button::Ok);
     w->stateAction(CustomerStateAction::Bloquear);
-    EXPECT_EQ(committed(QStringLiteral("SELECT SITUACAO FROM C000007 WHERE CODIGO = '000001'")).toInt(), 3);
+    EXPECT_EQ(
+        committed(QStringLiteral("SELECT SITUACAO FROM C000007 WHERE CODIGO = '000001'")).toInt(),
+        3);
     EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Processamento concluído"));
     EXPECT_EQ(m_reports.log, QStringList(3, QStringLiteral("3:Bloqueou Clientes: 000001")));
 
     m_script.answer(Button::Yes);
     m_script.answer(Button::Ok);
     w->stateAction(CustomerStateAction::ColocarObservacao);
-    EXPECT_EQ(committed(QStringLiteral("SELECT SITUACAO || ' ' || OBS4 FROM C000007 WHERE CODIGO = '000001'"))
+    EXPECT_EQ(committed(QStringLiteral(
+                            "SELECT SITUACAO || ' ' || OBS4 FROM C000007 WHERE CODIGO = '000001'"))
                   .toString(),
               QStringLiteral("2 Cliente com prestações em Atrazo!"));
     m_script.answer(Button::Yes);
@@ -195,11 +202,14 @@ TEST_F(CustomerFinancialTest, PurchaseSharesGiveTheirClassAndAPeriodWithoutSales
         QStringList names, percents, classes;
     };
     const Case cases[] = {
-        {QDate(2026, 3, 1), QDate(2026, 3, 31),
-         {QStringLiteral("ANA MARIA"), QStringLiteral("BRUNO COSTA"), QStringLiteral("CARLA DIAS")},
+        {QDate(2026, 3, 1),
+         QDate(2026, 3, 31),
+         {QStringLiteral("ANA MARIA"), QStringLiteral("BRUNO COSTA"),
+          QStringLiteral("CARLA DIAS")},
          {QStringLiteral("70"), QStringLiteral("20"), QStringLiteral("10")},
          {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}},
-        {QDate(2026, 4, 1), QDate(2026, 4, 30),
+        {QDate(2026, 4, 1),
+         QDate(2026, 4, 30),
          {QStringLiteral("ANA MARIA"), QStringLiteral("BRUNO COSTA")},
          {QStringLiteral("80.01"), QStringLiteral("19.99")},
          {QStringLiteral("A"), QStringLiteral("C")}},
@@ -215,9 +225,10 @@ TEST_F(CustomerFinancialTest, PurchaseSharesGiveTheirClassAndAPeriodWithoutSales
     EXPECT_EQ(CustomerFinancial::abcClass(69.99), QStringLiteral("B"));
 
     // A region keeps its customers, measured against the sales of everyone.
-    const kd::report::RowSet north =
-        data.abc(QStringLiteral("000001"), QDate(2026, 3, 1), QDate(2026, 3, 31));
-    EXPECT_EQ(column(north, "PERCENTUAL"), (QStringList{QStringLiteral("70"), QStringLiteral("10")}));
+    const kd::report::RowSet north = data.abc(QStringLiteral("000001"), QDate(2026, 3, 1),
+                                              QDate(2026, 3, 31));
+    EXPECT_EQ(column(north, "PERCENTUAL"),
+              (QStringList{QStringLiteral("70"), QStringLiteral("10")}));
 
     // Sales and returns that cancel out: no percentage, no class, drawn like C.
     sale(QStringLiteral("000006"), QStringLiteral("000003"), QDate(2026, 6, 2), 10.0);
@@ -245,7 +256,10 @@ TEST_F(CustomerFinancialTest, TwoWindowsFilteringTheRankingAtOnceEachKeepTheirOw
     EXPECT_EQ(column(march->abc(), "CODIGO"), QStringList{QStringLiteral("000001")});
     EXPECT_EQ(column(april->abc(), "CODIGO"), QStringList{QStringLiteral("000002")});
     EXPECT_EQ(march->findChild<QTableWidget *>(QStringLiteral("gridAbc"))->rowCount(), 1);
-    EXPECT_EQ(march->findChild<QTableWidget *>(QStringLiteral("gridAbc"))->item(0, 0)->background().color(),
+    EXPECT_EQ(march->findChild<QTableWidget *>(QStringLiteral("gridAbc"))
+                  ->item(0, 0)
+                  ->background()
+                  .color(),
               QColor(255, 64, 64));
     // "Gráficos" draws the ranking's purchases.
     EXPECT_EQ(march->chartNames(), QStringList{QStringLiteral("ANA MARIA")});
@@ -260,9 +274,11 @@ TEST_F(CustomerFinancialTest, ChangingTheInterestNeedsTheRight)
     EXPECT_EQ(m_reports.asked, QStringList{QStringLiteral("Alterar Juros/4")});
     ASSERT_EQ(m_script.calls().size(), 1);
     EXPECT_EQ(m_script.calls()[0].title, QStringLiteral("Aviso"));
-    EXPECT_EQ(m_script.calls()[0].text, QStringLiteral("Desculpe! Seu acesso não foi autorizado!"));
+    EXPECT_EQ(m_script.calls()[0].text,
+              QStringLiteral("Desculpe! Seu acesso não foi autorizado!"));
     EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("ltaxa"))->text(), QStringLiteral("1,00%"));
-    EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("lcarencia"))->text(), QStringLiteral("0 dia(s)"));
+    EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("lcarencia"))->text(),
+              QStringLiteral("0 dia(s)"));
 }
 
 TEST_F(CustomerFinancialTest, TheSummaryAddsChequesAndFinanceCreditsAndSkipsBlockedCustomers)
@@ -288,7 +304,8 @@ TEST_F(CustomerFinancialTest, TheSummaryAddsChequesAndFinanceCreditsAndSkipsBloc
     EXPECT_DOUBLE_EQ(w->generalSummary().at(0, QStringLiteral("CHEQUE")).toDouble(), 25.0);
     EXPECT_DOUBLE_EQ(w->generalSummary().at(0, QStringLiteral("FINANCEIRA")).toDouble(), 10.0);
     EXPECT_DOUBLE_EQ(w->generalSummary().at(0, QStringLiteral("TOTAL")).toDouble(), 135.0);
-    EXPECT_EQ(w->findChild<QLineEdit *>(QStringLiteral("rTotalResumo"))->text(), QStringLiteral("135,00"));
+    EXPECT_EQ(w->findChild<QLineEdit *>(QStringLiteral("rTotalResumo"))->text(),
+              QStringLiteral("135,00"));
 }
 
 TEST_F(CustomerFinancialTest, TheReportsPrintTheSelectionsAndTheCollectionLetters)
@@ -313,18 +330,22 @@ TEST_F(CustomerFinancialTest, TheReportsPrintTheSelectionsAndTheCollectionLetter
         QStringList expected;
     };
     const Case cases[] = {
-        {"RELAÇÃO SINTÉTICA", "sintetica.pdf",
+        {"RELAÇÃO SINTÉTICA",
+         "sintetica.pdf",
          {QStringLiteral("DIAS DE ATRAZO: 5 DIA(S)"), QStringLiteral("ANA MARIA"),
           QStringLiteral("112,00")}},
-        {"RELAÇÃO AGRUPADA POR CLIENTE", "por-cliente.pdf",
+        {"RELAÇÃO AGRUPADA POR CLIENTE",
+         "por-cliente.pdf",
          {QStringLiteral("CARLA DIAS"), QStringLiteral("SUBTOTAL:")}},
-        {"CARTA DE COBRANÇA - 1a. Cobrança", "carta1.pdf",
+        {"CARTA DE COBRANÇA - 1a. Cobrança",
+         "carta1.pdf",
          {QStringLiteral("sexta-feira, 20 de março de 2026"), QStringLiteral("ANA MARIA"),
           QStringLiteral("CARLA DIAS")}},
         {"CARTA DE COBRANÇA - 2a. Cobrança", "carta2.pdf", {QStringLiteral("2ª")}},
         {"CARTA DE COBRANÇA - Registro SPC/SERASA", "carta3.pdf", {QStringLiteral("SPC")}},
         {"RESUMO POR CLIENTE", "resumo.pdf", {QStringLiteral("TOTAL COM JUROS")}},
-        {"COMPRAS", "compras.pdf",
+        {"COMPRAS",
+         "compras.pdf",
          {QStringLiteral("CLIENTES QUE NÃO COMPRAM A MAIS DE 30 DIA(S)"),
           QStringLiteral("BRUNO COSTA"), QStringLiteral("01/12/2025")}},
     };

@@ -90,8 +90,8 @@ TEST_F(DebtStatementWindowTest, OnlyMarkedWithNothingMarkedPrintsTheHeadingAndZe
     EXPECT_TRUE(bytes.contains("Cliente...: 000007 MARIA DA SILVA"));
     EXPECT_TRUE(bytes.contains("DT.COMPRA     VENCIMENTO      DIAS    VALOR - R$"));
     EXPECT_TRUE(bytes.contains("TOTAL DO CLIENTE...................:        0,00\r\n"));
-    EXPECT_FALSE(bytes.contains(today.toString(QStringLiteral("dd/MM/yyyy")).toLatin1()
-                                + "     "));
+    EXPECT_FALSE(
+        bytes.contains(today.toString(QStringLiteral("dd/MM/yyyy")).toLatin1() + "     "));
     // Two feed lines of the condensed prefix alone close it.
     EXPECT_TRUE(bytes.endsWith(QByteArray("\x0F\x1B\x48\x14\r\n\x0F\x1B\x48\x14\r\n")));
 }

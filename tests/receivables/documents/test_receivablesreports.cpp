@@ -36,9 +36,8 @@ protected:
         m_window->FormShow();
         m_window->DateEdit1()->setDate(QDate(2026, 3, 1));
         m_window->DateEdit2()->setDate(QDate(2026, 3, 31));
-        m_window->setPreviewRunner([](kd::report::Report &report) {
-            EXPECT_EQ(report.warnings(), QStringList());
-        });
+        m_window->setPreviewRunner(
+            [](kd::report::Report &report) { EXPECT_EQ(report.warnings(), QStringList()); });
     }
 
     void customer(const QString &code, const QString &name)
@@ -106,7 +105,8 @@ TEST_F(ReceivablesReportsTest, WithEveryFilterOpenOnlyThePeriodLimitsTheRows)
     instalment({"000102/01", "000002", QDate(2026, 4, 1), 70.0}); // after the period
     m_window->combo_situacao()->setCurrentText(QStringLiteral("TODAS"));
 
-    const QString pdf = kd::testing::testArtifactFolder() + QStringLiteral("/contas-a-receber.pdf");
+    const QString pdf = kd::testing::testArtifactFolder()
+                        + QStringLiteral("/contas-a-receber.pdf");
     m_window->setPreviewRunner([&pdf](kd::report::Report &report) {
         EXPECT_EQ(report.warnings(), QStringList());
         ASSERT_TRUE(report.exportPdf(pdf)) << report.errorString().toStdString();
@@ -120,12 +120,14 @@ TEST_F(ReceivablesReportsTest, WithEveryFilterOpenOnlyThePeriodLimitsTheRows)
     for (int line = 3; line <= 7; ++line)
         EXPECT_EQ(m_window->header().line(line), QString()) << line;
     // Ten days late at 1 % a day plus the 2 % fine.
-    EXPECT_DOUBLE_EQ(m_window->contasReceber().at(0, QStringLiteral("RESTANTE")).toDouble(), 112.0);
+    EXPECT_DOUBLE_EQ(m_window->contasReceber().at(0, QStringLiteral("RESTANTE")).toDouble(),
+                     112.0);
     EXPECT_EQ(m_reports.log.last(),
               QStringLiteral("0:Abriu Relatorio Contas a Receber - RELACAO SINTETICA"));
 
     const QString out = kd::testing::reportPdfText(pdf);
-    EXPECT_TRUE(out.contains(QStringLiteral("RELATÓRIO DE CONTAS A RECEBER"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("RELATÓRIO DE CONTAS A RECEBER")))
+        << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("PERÍODO DE VENCIMENTO: 01/03/2026 A 31/03/2026")));
     EXPECT_TRUE(out.contains(QStringLiteral("BRUNO COSTA")));
     const QString total = out.mid(out.indexOf(QStringLiteral("TOTAL GERAL:")));
@@ -139,8 +141,8 @@ TEST_F(ReceivablesReportsTest, EachFilterNarrowsTheRowsAndNamesItselfInTheHeader
     instalment({"000100/02", "000001", QDate(2026, 3, 12), 50.0, 2});
     instalment({"000101/01", "000002", QDate(2026, 3, 15), 30.0, 1, "CHEQUE A VISTA", "000002",
                 "000002", "000001"});
-    instalment({"000102/01", "000002", QDate(2026, 3, 16), 20.0, 1, "CHEQUE PRE", "000003",
-                "000003"});
+    instalment(
+        {"000102/01", "000002", QDate(2026, 3, 16), 20.0, 1, "CHEQUE PRE", "000003", "000003"});
 
     struct Case
     {
@@ -152,36 +154,54 @@ TEST_F(ReceivablesReportsTest, EachFilterNarrowsTheRowsAndNamesItselfInTheHeader
     };
     const QList<Case> cases = {
         {"customer",
-         [](Tfrmlista_receber2 &w) { choose(w.combo_cliente(), QStringLiteral("000002 BRUNO COSTA")); },
-         {QStringLiteral("000101/01"), QStringLiteral("000102/01")}, 3,
+         [](Tfrmlista_receber2 &w) {
+             choose(w.combo_cliente(), QStringLiteral("000002 BRUNO COSTA"));
+         },
+         {QStringLiteral("000101/01"), QStringLiteral("000102/01")},
+         3,
          QStringLiteral("CLIENTE: 000002 BRUNO COSTA")},
         {"seller",
          [](Tfrmlista_receber2 &w) { choose(w.combo_vendedor(), QStringLiteral("000002 JOAO")); },
-         {QStringLiteral("000101/01")}, 4, QStringLiteral("VENEDEDOR: 000002 JOAO")},
+         {QStringLiteral("000101/01")},
+         4,
+         QStringLiteral("VENEDEDOR: 000002 JOAO")},
         {"register",
          [](Tfrmlista_receber2 &w) { choose(w.combo_caixa(), QStringLiteral("000003 CAIXA 3")); },
-         {QStringLiteral("000102/01")}, 5, QStringLiteral("CAIXA 000003 CAIXA 3   ")},
+         {QStringLiteral("000102/01")},
+         5,
+         QStringLiteral("CAIXA 000003 CAIXA 3   ")},
         {"form contained in the kind",
          [](Tfrmlista_receber2 &w) { w.combo_forma()->setCurrentText(QStringLiteral("CHEQUE")); },
-         {QStringLiteral("000101/01"), QStringLiteral("000102/01")}, 5,
+         {QStringLiteral("000101/01"), QStringLiteral("000102/01")},
+         5,
          QStringLiteral("FORMA DE RECEBIMENTO: CHEQUE")},
         {"register and form share their line",
          [](Tfrmlista_receber2 &w) {
              choose(w.combo_caixa(), QStringLiteral("000002 CAIXA 2"));
              w.combo_forma()->setCurrentText(QStringLiteral("CHEQUE"));
          },
-         {QStringLiteral("000101/01")}, 5,
+         {QStringLiteral("000101/01")},
+         5,
          QStringLiteral("CAIXA 000002 CAIXA 2   FORMA DE RECEBIMENTO: CHEQUE")},
         {"cedente",
          [](Tfrmlista_receber2 &w) { w.COMBOCONTA()->setCurrentIndex(0); },
-         {QStringLiteral("000101/01")}, 7, QStringLiteral("CENDENTE: BANCO SUL   ")},
+         {QStringLiteral("000101/01")},
+         7,
+         QStringLiteral("CENDENTE: BANCO SUL   ")},
         {"open only",
-         [](Tfrmlista_receber2 &w) { w.combo_situacao()->setCurrentText(QStringLiteral("A RECEBER")); },
-         {QStringLiteral("000100/01"), QStringLiteral("000101/01"), QStringLiteral("000102/01")}, 6,
+         [](Tfrmlista_receber2 &w) {
+             w.combo_situacao()->setCurrentText(QStringLiteral("A RECEBER"));
+         },
+         {QStringLiteral("000100/01"), QStringLiteral("000101/01"), QStringLiteral("000102/01")},
+         6,
          QStringLiteral("SITUAÇÃO: A RECEBER")},
         {"received only",
-         [](Tfrmlista_receber2 &w) { w.combo_situacao()->setCurrentText(QStringLiteral("RECEBIDAS")); },
-         {QStringLiteral("000100/02")}, 6, QStringLiteral("SITUAÇÃO: RECEBIDAS")},
+         [](Tfrmlista_receber2 &w) {
+             w.combo_situacao()->setCurrentText(QStringLiteral("RECEBIDAS"));
+         },
+         {QStringLiteral("000100/02")},
+         6,
+         QStringLiteral("SITUAÇÃO: RECEBIDAS")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,8 +221,8 @@ TEST_F(ReceivablesReportsTest, TheSummaryTotalsWithAndWithoutInterestUnderTheSam
     instalment({"000100/01", "000001", QDate(2026, 3, 10), 100.0, 1, "CARTEIRA", "000001",
                 "000001", "000001"});
     instalment({"000100/02", "000001", QDate(2026, 3, 10), 40.0}); // no cedente
-    instalment({"000101/01", "000002", QDate(2026, 3, 25), 30.0, 1, "CARTEIRA", "000001",
-                "000001", "000001"});
+    instalment({"000101/01", "000002", QDate(2026, 3, 25), 30.0, 1, "CARTEIRA", "000001", "000001",
+                "000001"});
     instalment({"000101/02", "000002", QDate(2026, 3, 26), 30.0, 2}); // received: nothing due
     m_window->combo_relatorio()->setCurrentText(QStringLiteral("RESUMO POR CLIENTE"));
     m_window->combo_situacao()->setCurrentText(QStringLiteral("TODAS"));
@@ -252,13 +272,19 @@ TEST_F(ReceivablesReportsTest, TheGroupedReportsPrintEachGroupOnceWithItsSubtota
         QString extra;
     };
     const Case cases[] = {
-        {"RELAÇÃO AGRUPADA POR CLIENTE SINTÉTICA", "por-cliente.pdf",
-         QStringLiteral("000001 - ANA MARIA"), QStringLiteral("40,00"), {}},
+        {"RELAÇÃO AGRUPADA POR CLIENTE SINTÉTICA",
+         "por-cliente.pdf",
+         QStringLiteral("000001 - ANA MARIA"),
+         QStringLiteral("40,00"),
+         {}},
         {"RELAÇÃO AGRUPADA POR CLIENTE SINTÉTICA - COM ENDEREÇO", "por-cliente-endereco.pdf",
          QStringLiteral("000001 - ANA MARIA"), QStringLiteral("40,00"),
          QStringLiteral("RUA DAS FLORES 10")},
-        {"RELAÇÃO AGRUPADA POR FORMA DE PAGAMENTO", "por-forma.pdf",
-         QStringLiteral("FORMA DE RECEBIMENTO: CARTEIRA"), QStringLiteral("50,00"), {}},
+        {"RELAÇÃO AGRUPADA POR FORMA DE PAGAMENTO",
+         "por-forma.pdf",
+         QStringLiteral("FORMA DE RECEBIMENTO: CARTEIRA"),
+         QStringLiteral("50,00"),
+         {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.report);
@@ -273,7 +299,8 @@ TEST_F(ReceivablesReportsTest, TheGroupedReportsPrintEachGroupOnceWithItsSubtota
         EXPECT_EQ(out.count(c.group), 1) << out.toStdString();
         EXPECT_TRUE(out.contains(c.extra));
         const QString after = out.mid(out.indexOf(c.group));
-        EXPECT_TRUE(after.mid(after.indexOf(QStringLiteral("SUBTOTAL:")), 200).contains(c.subtotal))
+        EXPECT_TRUE(
+            after.mid(after.indexOf(QStringLiteral("SUBTOTAL:")), 200).contains(c.subtotal))
             << out.toStdString();
     }
 }

@@ -1,9 +1,9 @@
 #include "receivables/documents/renegotiation.h"
 
 #include "documentsworkstation.h"
-#include "support/qtprinters.h"
 #include "platform/db/query.h"
 #include "receivables/documents/tfrmcontasreceber_renegociar.h"
+#include "support/qtprinters.h"
 
 #include <QDateEdit>
 #include <QDoubleSpinBox>
@@ -14,10 +14,10 @@
 
 using kd::receivables::PlanRow;
 using kd::receivables::documents::Renegotiation;
+using kd::receivables::documents::renegotiationPlan;
 using kd::receivables::documents::RenegotiationRefused;
 using kd::receivables::documents::RenegotiationRequest;
 using kd::receivables::documents::Tfrmcontasreceber_renegociar;
-using kd::receivables::documents::renegotiationPlan;
 
 namespace {
 
@@ -108,12 +108,15 @@ TEST_F(RenegotiationTest, MarkedInstalmentsBecomeTheNewPlanFromTheReceivablesWin
                                   "CAST(VALOR_ORIGINAL AS DOUBLE PRECISION), "
                                   "CAST(VALOR_ATUAL AS DOUBLE PRECISION), DOCUMENTO, TIPO, "
                                   "SITUACAO FROM C000049 ORDER BY CODIGO")),
-              QStringList({code + "/01|" + code + "|000007|000002|000099|2026-03-01|2026-03-31|"
-                                                  "50.00|50.00|RENEGO/01|CARTEIRA|1",
-                           code + "/02|" + code + "|000007|000002|000099|2026-03-01|2026-04-30|"
-                                                  "50.00|50.00|RENEGO/02|CARTEIRA|1",
-                           code + "/03|" + code + "|000007|000002|000099|2026-03-01|2026-05-30|"
-                                                  "50.00|50.00|RENEGO/03|CARTEIRA|1"})
+              QStringList({code + "/01|" + code
+                               + "|000007|000002|000099|2026-03-01|2026-03-31|"
+                                 "50.00|50.00|RENEGO/01|CARTEIRA|1",
+                           code + "/02|" + code
+                               + "|000007|000002|000099|2026-03-01|2026-04-30|"
+                                 "50.00|50.00|RENEGO/02|CARTEIRA|1",
+                           code + "/03|" + code
+                               + "|000007|000002|000099|2026-03-01|2026-05-30|"
+                                 "50.00|50.00|RENEGO/03|CARTEIRA|1"})
                   .join(' '));
     EXPECT_EQ(rows(QStringLiteral("SELECT MOVIMENTO, CODNOTA FROM C000032 ORDER BY MOVIMENTO")),
               QStringLiteral("0|000123 2|%1 7|%1 9|000123").arg(code));
@@ -209,9 +212,8 @@ TEST_F(RenegotiationTest, ARefusedLogInOpensNothing)
     auto window = openReceivables();
     m_access.granted = false;
     bool opened = false;
-    whenOpened<Tfrmcontasreceber_renegociar>([&](Tfrmcontasreceber_renegociar &) {
-        opened = true;
-    });
+    whenOpened<Tfrmcontasreceber_renegociar>(
+        [&](Tfrmcontasreceber_renegociar &) { opened = true; });
     m_script.answer(kd::dialogs::Button::Ok);
     window->findChild<QPushButton *>(QStringLiteral("brenegociar"))->click();
     EXPECT_FALSE(opened);

@@ -10,8 +10,8 @@
 #include <QRadioButton>
 
 using kd::receivables::documents::ContractServices;
-using kd::receivables::documents::TfrmContrato_reserva;
 using kd::receivables::documents::stateName;
+using kd::receivables::documents::TfrmContrato_reserva;
 
 TEST(SaleContractTest, StateNames)
 {
@@ -32,10 +32,9 @@ protected:
         m_programFolder = m_folder.path() + QStringLiteral("/");
         QDir().mkpath(m_programFolder + QStringLiteral("rel"));
         for (const char *name : {"contrato_reserva", "contrato_reserva_j1", "contrato_reserva_j2"})
-            ASSERT_TRUE(QFile::copy(QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/rel/%1.xml")
-                                        .arg(QLatin1String(name)),
-                                    m_programFolder + QStringLiteral("rel/%1.xml")
-                                                          .arg(QLatin1String(name))));
+            ASSERT_TRUE(QFile::copy(
+                QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/rel/%1.xml").arg(QLatin1String(name)),
+                m_programFolder + QStringLiteral("rel/%1.xml").arg(QLatin1String(name))));
         sql(QStringLiteral("UPDATE C999999 SET NOME = 'ZE COMERCIO LTDA', CIDADE = 'PORTO VELHO', "
                            "UF = 'RO', CNPJ = '11.222.333/0001-81'"));
         sql(QStringLiteral("UPDATE C000007 SET TIPO = 1, UF = 'RO', ESTADOCIVIL = 'CASADA', "
@@ -49,8 +48,9 @@ protected:
             sql(QStringLiteral("INSERT INTO C000025 (CODIGO, PRODUTO, INVERTE_PRECO_QTD) "
                                "VALUES (?, ?, 0)"),
                 {QStringLiteral("00010%1").arg(n), QString::fromLatin1(product)});
-            sql(QStringLiteral("INSERT INTO C000032 (CODIGO, CODNOTA, CODPRODUTO, CODCLIENTE, "
-                               "MOVIMENTO, QTDE, DATA) VALUES (?, '000200', ?, '000007', 2, 1, ?)"),
+            sql(QStringLiteral(
+                    "INSERT INTO C000032 (CODIGO, CODNOTA, CODPRODUTO, CODCLIENTE, "
+                    "MOVIMENTO, QTDE, DATA) VALUES (?, '000200', ?, '000007', 2, 1, ?)"),
                 {QStringLiteral("C%1").arg(n), QStringLiteral("00010%1").arg(n),
                  QDate(2026, 12, 17).startOfDay()});
         }
@@ -77,7 +77,8 @@ protected:
             ASSERT_NE(record, nullptr);
             for (const QString &column : record->columns())
                 m_record.insert(column, record->at(0, column).toString());
-            const QString folder = QStringLiteral(KARDOMIR_BINARY_DIR "/test-artifacts/SaleContract");
+            const QString folder = QStringLiteral(KARDOMIR_BINARY_DIR
+                                                  "/test-artifacts/SaleContract");
             QDir().mkpath(folder);
             const QString pdf = folder + QStringLiteral("/") + m_template + QStringLiteral(".pdf");
             ASSERT_TRUE(report.exportPdf(pdf));

@@ -124,8 +124,7 @@ TEST_F(SeveralInstalmentsTest, ARowChangedByMoreThanFiveCentsIsRefused)
         sql(QStringLiteral("DELETE FROM C000049"));
         auto w = entry();
         setValue(*w, 2, QString::fromLatin1(c.last));
-        EXPECT_EQ(w->findChild<QDoubleSpinBox *>(QStringLiteral("RTOTAL"))->value(),
-                  c.total);
+        EXPECT_EQ(w->findChild<QDoubleSpinBox *>(QStringLiteral("RTOTAL"))->value(), c.total);
         if (!c.saves)
             m_script.answer(kd::dialogs::Button::Ok);
         const int before = int(m_script.calls().size());
@@ -156,7 +155,8 @@ TEST_F(SeveralInstalmentsTest, WithoutACustomerOrForACustomerInTheSpcNothingIsWr
     w->findChild<QLineEdit *>(QStringLiteral("ecliente"))->setText(QStringLiteral("000007"));
     m_script.answer(kd::dialogs::Button::Ok);
     EXPECT_FALSE(w->gravar());
-    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Desculpe! Cliente no SPC, Verifique!"));
+    EXPECT_EQ(m_script.calls().last().text,
+              QStringLiteral("Desculpe! Cliente no SPC, Verifique!"));
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM C000049")).toInt(), 0);
 }
 

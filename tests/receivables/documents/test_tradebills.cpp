@@ -68,10 +68,10 @@ protected:
         kd::receivables::documents::DocumentFormOptions options;
         options.programFolder = QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/");
         options.preview = [this](kd::report::Report &report) {
-            const QString folder = QStringLiteral(KARDOMIR_BINARY_DIR "/test-artifacts/")
-                                   + QString::fromLatin1(::testing::UnitTest::GetInstance()
-                                                             ->current_test_info()
-                                                             ->name());
+            const QString folder
+                = QStringLiteral(KARDOMIR_BINARY_DIR "/test-artifacts/")
+                  + QString::fromLatin1(
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
             QDir().mkpath(folder);
             const QString pdf = folder + QStringLiteral("/duplicatas.pdf");
             ASSERT_TRUE(report.exportPdf(pdf)) << report.errorString().toStdString();
@@ -135,13 +135,13 @@ TEST_F(TradeBillsTest, RenegotiatingIntoTradeBillsPreviewsOneBillPerNewInstalmen
     ASSERT_EQ(pages.size(), 2); // two bills to a page
     const QString page = pages.join(QLatin1Char('\n'));
     for (const char *shown :
-         {"000500/01", "000500/02", "000500/03", "50,00", "CINQUENTA REAIS", "VARIAS",
-          "123000", "300,00", "MARIA DA SILVA", "RUA A, 10 CENTRO", "CAMPINAS"})
+         {"000500/01", "000500/02", "000500/03", "50,00", "CINQUENTA REAIS", "VARIAS", "123000",
+          "300,00", "MARIA DA SILVA", "RUA A, 10 CENTRO", "CAMPINAS"})
         EXPECT_TRUE(page.contains(QString::fromUtf8(shown))) << shown << "\n"
                                                              << page.toStdString();
-    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM C000049 WHERE CODVENDA = '000500'"))
-                  .toInt(),
-              3);
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT COUNT(*) FROM C000049 WHERE CODVENDA = '000500'")).toInt(),
+        3);
 }
 
 TEST_F(TradeBillsTest, AMissingSaleContributesItsCodeAndBalance)

@@ -3,8 +3,8 @@
 #include "registers/companies/tfrmmultiloja_selecao.h"
 
 #include "frame/branchswitch.h"
-#include "frame/datamodule.h"
 #include "frame/branchswitch_testfolder.h"
+#include "frame/datamodule.h"
 #include "platform/db/dataset.h"
 #include "platform/dialogs/scopeddialogscript.h"
 #include "platform/ui/registerwindow.h"
@@ -63,9 +63,7 @@ public:
     }
     bool authorise(const QString &, int) override { return true; }
     void writeUserLog(const QString &text, int) override { log << text; }
-    void writeAudit(const QString &, const QString &, const QString &, const QString &) override
-    {
-    }
+    void writeAudit(const QString &, const QString &, const QString &, const QString &) override {}
     QString takeCode(const QString &counter) override { return m_modulo.codifica(counter); }
     bool giveCodeBack(const QString &counter, const QString &code) override
     {
@@ -166,9 +164,9 @@ TEST_F(CompanyRegisterTest, SavingWithoutNameWritesNothing)
               QStringLiteral("Favor informar um nome válido para esta empresa!"));
     EXPECT_EQ(m_script.calls()[0].title, QStringLiteral("Aviso"));
     EXPECT_TRUE(m_form->isEditing());
-    EXPECT_TRUE(m_folder.column(QStringLiteral("BASE.fdb"),
-                                QStringLiteral("select codigo from c000004"))
-                    .isEmpty());
+    EXPECT_TRUE(
+        m_folder.column(QStringLiteral("BASE.fdb"), QStringLiteral("select codigo from c000004"))
+            .isEmpty());
 }
 
 TEST_F(CompanyRegisterTest, FirstCompanyIsSavedInTheMainDatabaseAsItsIssuer)
@@ -178,9 +176,9 @@ TEST_F(CompanyRegisterTest, FirstCompanyIsSavedInTheMainDatabaseAsItsIssuer)
     EXPECT_FALSE(m_form->isEditing());
     EXPECT_FALSE(m_multiloja);
     EXPECT_FALSE(QFile::exists(m_folder.file(kFirstFile)));
-    EXPECT_EQ(m_folder.column(QStringLiteral("BASE.fdb"),
-                              QStringLiteral("select filial from c000004")),
-              QStringList{QStringLiteral("LOJA MATRIZ")});
+    EXPECT_EQ(
+        m_folder.column(QStringLiteral("BASE.fdb"), QStringLiteral("select filial from c000004")),
+        QStringList{QStringLiteral("LOJA MATRIZ")});
     EXPECT_EQ(issuerName(QStringLiteral("BASE.fdb")), QStringLiteral("LOJA MATRIZ"));
     EXPECT_EQ(m_folder.column(QStringLiteral("BASE.fdb"),
                               QStringLiteral("select endereco from c999999")),
@@ -281,9 +279,9 @@ TEST_F(CompanyRegisterTest, ADatabaseThatCannotBeCreatedIsReportedAndNothingIsSa
     EXPECT_TRUE(m_form->isEditing());
     EXPECT_FALSE(m_multiloja);
     EXPECT_FALSE(QFile::exists(m_folder.file(kFirstFile)));
-    EXPECT_EQ(m_folder.column(QStringLiteral("BASE.fdb"),
-                              QStringLiteral("select filial from c000004")),
-              QStringList{QStringLiteral("LOJA MATRIZ")});
+    EXPECT_EQ(
+        m_folder.column(QStringLiteral("BASE.fdb"), QStringLiteral("select filial from c000004")),
+        QStringList{QStringLiteral("LOJA MATRIZ")});
     EXPECT_EQ(m_modulo.Conexao.params().database, m_folder.file(QStringLiteral("BASE.fdb")));
 }
 
@@ -388,7 +386,8 @@ TEST_F(CompanyRegisterTest, BranchSelectionTicksTheCurrentBranchAndCollectsTheTi
     form.AddQuery(*m_modulo.qrFilial, kd::frame::tdtler);
     form.gravar();
 
-    EXPECT_EQ(form.multiloja_cnpjs_sel(), (QStringList{QStringLiteral("11"), QStringLiteral("33")}));
+    EXPECT_EQ(form.multiloja_cnpjs_sel(),
+              (QStringList{QStringLiteral("11"), QStringLiteral("33")}));
     EXPECT_EQ(form.result(), QDialog::Accepted);
 }
 

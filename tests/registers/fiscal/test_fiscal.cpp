@@ -65,9 +65,7 @@ public:
     }
     bool authorise(const QString &, int) override { return granted; }
     void writeUserLog(const QString &text, int) override { log << text; }
-    void writeAudit(const QString &, const QString &, const QString &, const QString &) override
-    {
-    }
+    void writeAudit(const QString &, const QString &, const QString &, const QString &) override {}
     QString takeCode(const QString &counter) override { return m_modulo.codifica(counter); }
     bool giveCodeBack(const QString &counter, const QString &code) override
     {
@@ -130,8 +128,7 @@ protected:
             return new QDialog(owner);
         });
         m_forms.setModalRunner([](QDialog &) { return int(QDialog::Accepted); });
-        m_form = std::make_unique<kd::fiscal::Tfrm_gp_tributacao>(m_services, m_modulo,
-                                                                  &m_forms);
+        m_form = std::make_unique<kd::fiscal::Tfrm_gp_tributacao>(m_services, m_modulo, &m_forms);
         m_form->start();
     }
 
@@ -144,7 +141,8 @@ TEST_F(TaxGroupTest, GroupTaxGroupSetsCodTribOfTheGroupInTheSameCommit)
     m_form->button(QStringLiteral("bincluir"))->click();
     m_form->findChild<QComboBox *>(QStringLiteral("etipo"))->setCurrentIndex(1);
     m_form->escolheGrupo();
-    QTest::keyClicks(m_form->findChild<QLineEdit *>(QStringLiteral("eicms")), QStringLiteral("18"));
+    QTest::keyClicks(m_form->findChild<QLineEdit *>(QStringLiteral("eicms")),
+                     QStringLiteral("18"));
     m_form->button(QStringLiteral("bgravar"))->click();
 
     EXPECT_FALSE(m_form->isEditing());
@@ -158,7 +156,8 @@ TEST_F(TaxGroupTest, GroupTaxGroupSetsCodTribOfTheGroupInTheSameCommit)
     // The group's name as the description, within the column's 15 characters, locked.
     EXPECT_EQ(column(QStringLiteral("select descricao from c000143 where codigo = '1'")),
               QStringList{QStringLiteral("BEBIDAS E REFRI")});
-    EXPECT_EQ(m_services.log, QStringList{QStringLiteral("Criou GP Tributação - BEBIDAS E REFRI")});
+    EXPECT_EQ(m_services.log,
+              QStringList{QStringLiteral("Criou GP Tributação - BEBIDAS E REFRI")});
 }
 
 TEST_F(TaxGroupTest, NewTaxGroupStartsWithTheDefaultsAndKeepsTheLongIncidence)
@@ -204,8 +203,8 @@ protected:
         const QString insert = QStringLiteral("insert into c000030 (cfop, natureza, tipo) "
                                               "values (?, ?, ?)");
         exec(insert, {QStringLiteral("1102"), QStringLiteral("COMPRA PARA COMERCIALIZACAO"), 1});
-        exec(insert, {QStringLiteral("5202"), QStringLiteral("COMPRA DEVOLVIDA AO FORNECEDOR"),
-                      2});
+        exec(insert,
+             {QStringLiteral("5202"), QStringLiteral("COMPRA DEVOLVIDA AO FORNECEDOR"), 2});
         exec(insert, {QStringLiteral("5933"), QStringLiteral("COMPRA DE SERVICO"), 3});
     }
 };
@@ -233,7 +232,8 @@ TEST_F(CfopTest, EntrySearchNeverListsOtherKindsEvenWhenTheTextMatches)
         search.search();
         QStringList listed;
         for (int i = 0; i < search.query().recordCount(); ++i)
-            listed << search.query().rowValue(i, search.query().fieldIndex(QStringLiteral("CFOP")))
+            listed << search.query()
+                          .rowValue(i, search.query().fieldIndex(QStringLiteral("CFOP")))
                           .toString();
         listed.sort();
         EXPECT_EQ(listed, row.listed);
@@ -333,7 +333,8 @@ TEST_F(FiscalTest, RateDeleteNeedsTheLogIn)
     form.excluir();
     ASSERT_EQ(m_script.calls().size(), 1);
     EXPECT_EQ(m_script.calls()[0].text, QStringLiteral("Acesso não permitido!"));
-    EXPECT_EQ(column(QStringLiteral("select codigo from c000023")), QStringList{QStringLiteral("T18")});
+    EXPECT_EQ(column(QStringLiteral("select codigo from c000023")),
+              QStringList{QStringLiteral("T18")});
 
     m_services.granted = true;
     form.excluir();

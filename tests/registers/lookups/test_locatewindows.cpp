@@ -56,8 +56,8 @@ TEST_F(LookupTest, RatePickerShowsTheRateOfTheIssuersState)
         const char *field;
         const char *title;
     };
-    const Row rows[] = {{"SP", "SP", "ICMS - SP"}, {"TO", "TOC", "ICMS - TO"},
-                        {"XX", "ES", "ICMS - ES"}};
+    const Row rows[] = {
+        {"SP", "SP", "ICMS - SP"}, {"TO", "TOC", "ICMS - TO"}, {"XX", "ES", "ICMS - ES"}};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.uf);
         exec(QStringLiteral("delete from c999999"));
@@ -94,8 +94,8 @@ TEST_F(LookupTest, TaxGroupPickerKeepsTheChosenRowAfterClosing)
 
 TEST_F(LookupTest, CustomerLocateKeepsTheTextAsTypedAndFindsNamesInCapitals)
 {
-    for (const char *row : {"000001|ANA LIMA", "000002|MARCOS REIS", "000003|MARIA SOUZA",
-                            "000004|Mariana Alves"}) {
+    for (const char *row :
+         {"000001|ANA LIMA", "000002|MARCOS REIS", "000003|MARIA SOUZA", "000004|Mariana Alves"}) {
         const QStringList f = QString::fromLatin1(row).split(QLatin1Char('|'));
         exec(QStringLiteral("insert into c000007 (codigo, nome) values (?, ?)"), {f[0], f[1]});
     }

@@ -81,12 +81,14 @@ TEST_F(CitySearchTest, SearchesAtTheBeginningOrAnywhereWithTheTextBound)
         QStringList expected;
     };
     const Row rows[] = {
-        {"name beginning", 0, false, "sa",
-         {"SANTA BARBARA D'OESTE", "SANTOS", "SAO PAULO"}},
+        {"name beginning", 0, false, "sa", {"SANTA BARBARA D'OESTE", "SANTOS", "SAO PAULO"}},
         {"name part", 0, true, "sso", {"JOAO PESSOA", "PASSO FUNDO"}},
         {"apostrophe at the beginning finds nothing", 0, false, "d'o", {}},
         {"apostrophe as a part", 0, true, "d'o", {"SANTA BARBARA D'OESTE"}},
-        {"code beginning, in code order", 1, false, "00000",
+        {"code beginning, in code order",
+         1,
+         false,
+         "00000",
          {"SAO PAULO", "SANTOS", "JOAO PESSOA", "SANTA BARBARA D'OESTE", "PASSO FUNDO"}},
         {"an apostrophe that would close a spliced text", 0, true, "' or '1'='1", {}},
     };
@@ -165,10 +167,10 @@ TEST_F(CitySearchTest, EscFromTheGridGoesBackAndASecondEscClearsAndCloses)
 // The municipalities a fresh database is given, as the city look-up hands them on.
 TEST_F(LookupTest, TheMunicipalitiesOfAFreshDatabaseAreFoundByTheirPlainName)
 {
-    ASSERT_EQ(kd::schema::seedCities(m_db.connection().sql(), kd::schema::Dialect::Firebird,
-                                     QStringLiteral(KARDOMIR_RUNTIME_DIR
-                                                    "/dados/municipios-ibge.tsv")),
-              5570);
+    ASSERT_EQ(
+        kd::schema::seedCities(m_db.connection().sql(), kd::schema::Dialect::Firebird,
+                               QStringLiteral(KARDOMIR_RUNTIME_DIR "/dados/municipios-ibge.tsv")),
+        5570);
     Tfrmxloc_cidade window(m_modulo);
     activate(window);
     QTest::keyClicks(window.searchEdit(), QStringLiteral("SAO PAULO"));
@@ -179,10 +181,10 @@ TEST_F(LookupTest, TheMunicipalitiesOfAFreshDatabaseAreFoundByTheirPlainName)
             names << query.rowValue(row, query.fieldIndex(QStringLiteral("CIDADE"))).toString();
         return names;
     }();
-    EXPECT_EQ(found, (QStringList{QStringLiteral("SAO PAULO"),
-                                  QStringLiteral("SAO PAULO DAS MISSOES"),
-                                  QStringLiteral("SAO PAULO DE OLIVENCA"),
-                                  QStringLiteral("SAO PAULO DO POTENGI")}));
+    EXPECT_EQ(found,
+              (QStringList{QStringLiteral("SAO PAULO"), QStringLiteral("SAO PAULO DAS MISSOES"),
+                           QStringLiteral("SAO PAULO DE OLIVENCA"),
+                           QStringLiteral("SAO PAULO DO POTENGI")}));
     QTest::keyClick(window.searchEdit(), Qt::Key_Down);
     QTest::keyClick(window.grid(), Qt::Key_Return);
     EXPECT_EQ(m_modulo.loc_retorno2, QStringLiteral("SAO PAULO"));
@@ -460,9 +462,8 @@ TEST_F(LookupTest, CustomerSearchFindsWholeCodesAndPunctuatedDocumentsEitherWay)
 {
     for (const char *insert : kDocumentCustomers)
         exec(QString::fromLatin1(insert));
-    searchCodesAndDocuments([this] {
-        return std::make_unique<kd::lookups::Tfrmxloc_cliente>(m_modulo);
-    });
+    searchCodesAndDocuments(
+        [this] { return std::make_unique<kd::lookups::Tfrmxloc_cliente>(m_modulo); });
 }
 
 TEST(CustomerSearchOnMariaDb, FindsWholeCodesAndPunctuatedDocumentsEitherWay)

@@ -24,8 +24,8 @@ void FornecedorFixture::TearDown()
     WorkstationTest::TearDown();
 }
 
-void FornecedorFixture::addSupplier(const QString &code, const QString &name,
-                                    const QString &cnpj, int tipo)
+void FornecedorFixture::addSupplier(const QString &code, const QString &name, const QString &cnpj,
+                                    int tipo)
 {
     sql(QStringLiteral("insert into c000009 (codigo, nome, uf, cnpj, tipo, endereco) "
                        "values (?, ?, 'SP', ?, ?, 'RUA DO PORTO, 5')"),

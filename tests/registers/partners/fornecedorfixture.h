@@ -24,7 +24,10 @@ namespace kd::testing {
 class FornecedorReportServices : public lookups::ReportServices
 {
 public:
-    explicit FornecedorReportServices(frame::UserLog &log) : m_log(log) {}
+    explicit FornecedorReportServices(frame::UserLog &log)
+        : m_log(log)
+    {
+    }
 
     QString programFolder() const override
     {

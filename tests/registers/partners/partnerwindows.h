@@ -9,11 +9,11 @@
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::ui {
 class FormRegistry;
-}
+} // namespace kd::ui
 
 namespace kd::testing {
 
@@ -23,8 +23,7 @@ using WindowMaker = std::function<std::unique_ptr<ui::RegisterWindow>(
 template<typename Window>
 WindowMaker maker()
 {
-    return [](frame::Tfrmmodulo &modulo, ui::RegisterServices &services,
-              ui::FormRegistry *forms) {
+    return [](frame::Tfrmmodulo &modulo, ui::RegisterServices &services, ui::FormRegistry *forms) {
         return std::make_unique<Window>(modulo, services, forms);
     };
 }

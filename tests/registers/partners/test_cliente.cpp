@@ -7,14 +7,14 @@
 #include "frame/tfrmsenha.h"
 
 #include "platform/db/dataset.h"
+#include "platform/db/transaction.h"
 #include "platform/dialogs/dialogbackend.h"
 #include "platform/dialogs/dialogs.h"
-#include "platform/db/transaction.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/modalrunner.h"
+#include "registers/lookups/tfrmxloc_cliente.h"
 #include "registers/partners/cliente.h"
 #include "registers/partners/cliente_inicio.h"
-#include "registers/lookups/tfrmxloc_cliente.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -26,8 +26,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
@@ -189,9 +189,9 @@ TEST_F(ClienteTest, NewPersonIsStoredWithMaskedCpfPhoneBookAuditAndUserLog)
               1);
     // The entry is written once the row is posted.
     EXPECT_EQ(m_services->rowPresentAtUserLog, QList<bool>{true});
-    EXPECT_EQ(value(QStringLiteral("select telefone1 from c000007 where codigo = ?"), {code})
-                  .toString(),
-              QStringLiteral("(82)3333-4444"));
+    EXPECT_EQ(
+        value(QStringLiteral("select telefone1 from c000007 where codigo = ?"), {code}).toString(),
+        QStringLiteral("(82)3333-4444"));
 }
 
 TEST_F(ClienteTest, ChangeWritesAlterouAndNoPhoneBookRow)
@@ -203,12 +203,11 @@ TEST_F(ClienteTest, ChangeWritesAlterouAndNoPhoneBookRow)
     ASSERT_TRUE(m_window->isEditing());
     type(QStringLiteral("ebairro"), QStringLiteral("centro"));
     child<QPushButton>(QStringLiteral("bgravar"))->click();
-    EXPECT_EQ(value(QStringLiteral("select bairro from c000007 where codigo = '000001'"))
-                  .toString(),
-              QStringLiteral("CENTRO"));
-    EXPECT_EQ(value(QStringLiteral("select count(*) from c000101 where funcao = 'ALTEROU'"))
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        value(QStringLiteral("select bairro from c000007 where codigo = '000001'")).toString(),
+        QStringLiteral("CENTRO"));
+    EXPECT_EQ(
+        value(QStringLiteral("select count(*) from c000101 where funcao = 'ALTEROU'")).toInt(), 1);
     EXPECT_EQ(value(QStringLiteral("select count(*) from c000034")).toInt(), 0);
 }
 
@@ -313,8 +312,7 @@ TEST_F(ClienteTest, AskForCpfSettingDecidesTheFirstStep)
         setAskForCpf(c.setting);
         const int before = counter(QStringLiteral("000007"));
         ModalRunner runner;
-        runner.whenShown<Tfrmcliente_inicio>([](Tfrmcliente_inicio &step) { step.reject(); },
-                                             400);
+        runner.whenShown<Tfrmcliente_inicio>([](Tfrmcliente_inicio &step) { step.reject(); }, 400);
         child<QPushButton>(QStringLiteral("bincluir"))->click();
         runner.stop();
         EXPECT_EQ(runner.called(), c.asks);
@@ -354,12 +352,11 @@ TEST_F(ClienteTest, CancelledInclusionLeavesNoPicturesOrBuyersAndGivesTheCodeBac
 
     child<QPushButton>(QStringLiteral("bcancelar"))->click();
     EXPECT_FALSE(m_window->isEditing());
-    EXPECT_EQ(value(QStringLiteral("select count(*) from c000140 where codref = ?"), {code})
-                  .toInt(),
-              0);
-    EXPECT_EQ(value(QStringLiteral("select count(*) from c000070 where codcliente = ?"), {code})
-                  .toInt(),
-              0);
+    EXPECT_EQ(
+        value(QStringLiteral("select count(*) from c000140 where codref = ?"), {code}).toInt(), 0);
+    EXPECT_EQ(
+        value(QStringLiteral("select count(*) from c000070 where codcliente = ?"), {code}).toInt(),
+        0);
     EXPECT_EQ(value(QStringLiteral("select count(*) from c000007")).toInt(), 0);
     EXPECT_EQ(child<QListWidget>(QStringLiteral("lista_fotos"))->count(), 0);
 
@@ -464,11 +461,11 @@ TEST_F(ClienteTest, InsideACallersUnitOfWorkTheCallersRollbackLeavesNothing)
                 addBuyer(QStringLiteral("pedro"), QStringLiteral("IRMA(O)"));
             } else {
                 ASSERT_TRUE(m_modulo->qrcliente->locate(QStringLiteral("CODIGO"),
-                                                         QStringLiteral("000001")));
+                                                        QStringLiteral("000001")));
                 child<QPushButton>(QStringLiteral("balterar"))->click();
                 m_window->mostrarPagina(2);
-                QAbstractItemModel *buyers =
-                    child<QTableView>(QStringLiteral("gautorizados"))->model();
+                QAbstractItemModel *buyers
+                    = child<QTableView>(QStringLiteral("gautorizados"))->model();
                 buyers->setData(buyers->index(0, 2), QStringLiteral("2222"));
             }
             m_window->adicionarFoto(picture);
@@ -546,9 +543,9 @@ TEST_F(ClienteTest, HistoryIsSavedWithTheRecordAndFollowsTheCurrentCustomer)
     QTest::keyClicks(historico, QStringLiteral("Cliente antigo"));
     child<QPushButton>(QStringLiteral("bgravar"))->click();
     ASSERT_FALSE(m_window->isEditing());
-    EXPECT_EQ(value(QStringLiteral("select historico from c000007 where codigo = '000001'"))
-                  .toString(),
-              QStringLiteral("Cliente antigo"));
+    EXPECT_EQ(
+        value(QStringLiteral("select historico from c000007 where codigo = '000001'")).toString(),
+        QStringLiteral("Cliente antigo"));
 }
 
 TEST_F(ClienteTest, DeletionIsRefusedWhileAReceivableOrSaleExists)
@@ -760,12 +757,11 @@ TEST_F(ClienteTest, AChangeUnlocksTheCreditGroupAfterAnAuthorisationAndStoresThe
     child<QComboBox>(QStringLiteral("esituacao"))->setCurrentIndex(2);
     child<QPushButton>(QStringLiteral("bgravar"))->click();
     ASSERT_FALSE(m_window->isEditing());
-    EXPECT_DOUBLE_EQ(value(QStringLiteral("select limite from c000007 where codigo = '000001'"))
-                         .toDouble(),
-                     250.0);
-    EXPECT_EQ(value(QStringLiteral("select situacao from c000007 where codigo = '000001'"))
-                  .toInt(),
-              3);
+    EXPECT_DOUBLE_EQ(
+        value(QStringLiteral("select limite from c000007 where codigo = '000001'")).toDouble(),
+        250.0);
+    EXPECT_EQ(
+        value(QStringLiteral("select situacao from c000007 where codigo = '000001'")).toInt(), 3);
     // Saved: locked again for the next change.
     EXPECT_FALSE(limit->isEnabled());
 }
@@ -831,14 +827,13 @@ TEST_F(ClienteTest, ARegionCodeNotFoundTakesTheLocateWindowsRegionNeverTheTypedC
     sql(QStringLiteral("insert into c000005 (codigo, regiao) values ('000001', 'NORTE')"));
     sql(QStringLiteral("insert into c000005 (codigo, regiao) values ('000002', 'SUL')"));
     int located = 0;
-    m_forms.add(QStringLiteral("Tfrmloc_regiao"), [](QWidget *owner) {
-        return new QDialog(owner);
-    });
+    m_forms.add(QStringLiteral("Tfrmloc_regiao"),
+                [](QWidget *owner) { return new QDialog(owner); });
     m_forms.setModalRunner([this, &located](QDialog &) {
         ++located;
         // The clerk picks "SUL" in the locate window.
-        m_modulo->dataset(QStringLiteral("qrregiao")).locate(QStringLiteral("CODIGO"),
-                                                            QStringLiteral("000002"));
+        m_modulo->dataset(QStringLiteral("qrregiao"))
+            .locate(QStringLiteral("CODIGO"), QStringLiteral("000002"));
         return int(QDialog::Accepted);
     });
     ASSERT_NO_FATAL_FAILURE(includeAnaInAnActiveWindow(&m_forms));
@@ -859,9 +854,8 @@ TEST_F(ClienteTest, ARegionCodeNotFoundTakesTheLocateWindowsRegionNeverTheTypedC
 TEST_F(ClienteTest, ACashierWithTheRegisterIncludesButIsRefusedADeletionAndCancellingEndsNothing)
 {
     setAskForCpf(0);
-    const int caixa = m_access->addUser({0, QStringLiteral("Caixa"), QStringLiteral("caixa"), {},
-                                         false, 1},
-                                        QStringLiteral("c1"));
+    const int caixa = m_access->addUser(
+        {0, QStringLiteral("Caixa"), QStringLiteral("caixa"), {}, false, 1}, QStringLiteral("c1"));
     m_access->setActionRights(caixa, {QStringLiteral("Action9")});
     ASSERT_TRUE(m_access->logIn(QStringLiteral("caixa"), QStringLiteral("c1")));
     kd::frame::TfrmsenhaSetup setup;
@@ -892,7 +886,8 @@ TEST_F(ClienteTest, ACashierWithTheRegisterIncludesButIsRefusedADeletionAndCance
     // The deletion asks a level-4 log-in: the cashier's own is refused...
     permissions.setRunner([](kd::frame::Tfrmsenha &form) {
         form.show();
-        form.findChild<QLineEdit *>(QStringLiteral("editUsuario"))->setText(QStringLiteral("caixa"));
+        form.findChild<QLineEdit *>(QStringLiteral("editUsuario"))
+            ->setText(QStringLiteral("caixa"));
         form.findChild<QLineEdit *>(QStringLiteral("editSenha"))->setText(QStringLiteral("c1"));
         form.findChild<QPushButton *>(QStringLiteral("Button1"))->click();
     });
@@ -1081,8 +1076,8 @@ TEST_F(ClienteTest, ScreenshotOfASavedCustomer)
     const QRect room = m_window->screen()->availableGeometry();
     EXPECT_TRUE(room.contains(m_window->frameGeometry()))
         << m_window->frameGeometry().width() << "x" << m_window->frameGeometry().height();
-    EXPECT_TRUE(m_window->screen()->grabWindow(0).save(folder
-                                                       + QStringLiteral("/customer-screen.png")));
+    EXPECT_TRUE(
+        m_window->screen()->grabWindow(0).save(folder + QStringLiteral("/customer-screen.png")));
 }
 
 } // namespace

@@ -38,26 +38,43 @@ TEST_F(CustomerRegisterTest, CheckAnswersTheFirstProblemAndTheFieldToFocus)
         const char *message;
         bool required;
     } cases[] = {
-        {"no state", {QStringLiteral("ANA"), QString(), QString(), false, QString()}, "UF",
-         "Favor informar um Estado válido para este cliente!", true},
-        {"no name", {QStringLiteral("  "), QStringLiteral("AL"), QString(), false, QString()},
-         "NOME", "Favor informar um nome válido para este cliente!", true},
+        {"no state",
+         {QStringLiteral("ANA"), QString(), QString(), false, QString()},
+         "UF",
+         "Favor informar um Estado válido para este cliente!",
+         true},
+        {"no name",
+         {QStringLiteral("  "), QStringLiteral("AL"), QString(), false, QString()},
+         "NOME",
+         "Favor informar um nome válido para este cliente!",
+         true},
         {"bad cpf",
          {QStringLiteral("ANA"), QStringLiteral("AL"), QStringLiteral("52998224700"), false, {}},
-         "CPF", "CPF Inválido!", false},
+         "CPF",
+         "CPF Inválido!",
+         false},
         {"bad cnpj",
          {QStringLiteral("ANA"), QStringLiteral("AL"), QStringLiteral("11222333000100"), true, {}},
-         "CPF", "CNPJ Inválido!", false},
-        {"bad state", {QStringLiteral("ANA"), QStringLiteral("XX"), QString(), false, QString()},
-         "UF", "Unidade de Federação Inválida...", false},
+         "CPF",
+         "CNPJ Inválido!",
+         false},
+        {"bad state",
+         {QStringLiteral("ANA"), QStringLiteral("XX"), QString(), false, QString()},
+         "UF",
+         "Unidade de Federação Inválida...",
+         false},
         {"bad birth date",
          {QStringLiteral("ANA"), QStringLiteral("AL"), QString(), false,
           QStringLiteral("31/02/2000")},
-         "NASCIMENTO", "Data Inválida", false},
+         "NASCIMENTO",
+         "Data Inválida",
+         false},
         {"all good",
          {QStringLiteral("ANA"), QStringLiteral("EX"), QStringLiteral("52998224725"), false,
           QStringLiteral("  /  /    ")},
-         "", "", false},
+         "",
+         "",
+         false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -91,9 +108,8 @@ TEST_F(CustomerRegisterTest, SaveWritesTheRowItsEntriesBuyersAndPicturesInOneUni
                     {code})
                   .toString(),
               QStringLiteral("SOBRINHO(A"));
-    EXPECT_EQ(value(QStringLiteral("select count(*) from c000140 where codref = ?"), {code})
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        value(QStringLiteral("select count(*) from c000140 where codref = ?"), {code}).toInt(), 1);
     EXPECT_EQ(m_services->audits, QStringList{QStringLiteral("CLIENTE")});
     EXPECT_EQ(value(QStringLiteral("select count(*) from c000034 where nome = 'ANA'")).toInt(), 1);
     EXPECT_EQ(customer.pictureCount(), 1);
@@ -117,9 +133,8 @@ TEST_F(CustomerRegisterTest, AFailureAfterTheRowWritesNoneOfIt)
     EXPECT_FALSE(m_modulo->Conexao.inTransaction());
     EXPECT_EQ(value(QStringLiteral("select count(*) from c000007")).toInt(), 0);
     EXPECT_EQ(value(QStringLiteral("select count(*) from c000070")).toInt(), 0);
-    EXPECT_EQ(value(QStringLiteral("select count(*) from c000140 where codref = ?"), {code})
-                  .toInt(),
-              0);
+    EXPECT_EQ(
+        value(QStringLiteral("select count(*) from c000140 where codref = ?"), {code}).toInt(), 0);
     EXPECT_EQ(userLogEntries(QStringLiteral("Incluiu Cliente - ANA"), 1), 0);
     EXPECT_EQ(value(QStringLiteral("select count(*) from c000034")).toInt(), 0);
     EXPECT_TRUE(m_services->audits.isEmpty());

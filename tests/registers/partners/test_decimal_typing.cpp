@@ -6,9 +6,9 @@
 #include "funcionariofixture.h"
 
 #include "platform/db/dataset.h"
-#include "support/qtprinters.h"
 #include "registers/partners/cliente.h"
 #include "registers/partners/funcionario.h"
+#include "support/qtprinters.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,9 +26,8 @@ struct Typed
     const char *name; // of the row, unlike the others' (a namesake is asked about)
 };
 
-const Typed kAmounts[] = {{"1.500,50", 1500.50, "ANA"},
-                          {"2,5", 2.5, "BRUNO"},
-                          {"0,01", 0.01, "CARLA"}};
+const Typed kAmounts[] = {
+    {"1.500,50", 1500.50, "ANA"}, {"2,5", 2.5, "BRUNO"}, {"0,01", 0.01, "CARLA"}};
 
 // Shows the window and brings the edit's page to the front, so the edit can take the focus.
 QLineEdit *focusOn(QWidget &window, const QString &name)
@@ -70,12 +69,10 @@ void showActive(QWidget &window)
 }
 
 class CustomerDecimalTyping : public kd::testing::ClienteFixture
-{
-};
+{};
 
 class EmployeeDecimalTyping : public kd::testing::CadastroFixture
-{
-};
+{};
 
 } // namespace
 
@@ -100,14 +97,13 @@ TEST_F(CustomerDecimalTyping, LimitAndIncomeAreStoredAsTyped)
         ASSERT_FALSE(window.isEditing()) << m_script.problems().join('\n').toStdString();
 
         const QString code = m_modulo->qrcliente->field(QStringLiteral("CODIGO")).asString();
-        EXPECT_DOUBLE_EQ(value(QStringLiteral("select limite from c000007 where codigo = ?"),
-                               {code})
-                             .toDouble(),
-                         row.stored);
-        EXPECT_DOUBLE_EQ(value(QStringLiteral("select renda from c000007 where codigo = ?"),
-                               {code})
-                             .toDouble(),
-                         row.stored)
+        EXPECT_DOUBLE_EQ(
+            value(QStringLiteral("select limite from c000007 where codigo = ?"), {code})
+                .toDouble(),
+            row.stored);
+        EXPECT_DOUBLE_EQ(
+            value(QStringLiteral("select renda from c000007 where codigo = ?"), {code}).toDouble(),
+            row.stored)
             << "the save writes the edit still focused";
     }
 }
@@ -132,13 +128,13 @@ TEST_F(EmployeeDecimalTyping, SalaryAndCommissionAreStoredAsTyped)
         const QString code = m_modulo->dataset(QStringLiteral("qrfunci"))
                                  .field(QStringLiteral("CODIGO"))
                                  .asString();
-        EXPECT_DOUBLE_EQ(value(QStringLiteral("select salario from c000008 where codigo = ?"),
-                               {code})
-                             .toDouble(),
-                         row.stored);
-        EXPECT_DOUBLE_EQ(value(QStringLiteral("select comissao from c000008 where codigo = ?"),
-                               {code})
-                             .toDouble(),
-                         row.stored);
+        EXPECT_DOUBLE_EQ(
+            value(QStringLiteral("select salario from c000008 where codigo = ?"), {code})
+                .toDouble(),
+            row.stored);
+        EXPECT_DOUBLE_EQ(
+            value(QStringLiteral("select comissao from c000008 where codigo = ?"), {code})
+                .toDouble(),
+            row.stored);
     }
 }

@@ -90,8 +90,7 @@ TEST(EtiquetaSenhaTest, EmptyTextPreparesNothing)
 }
 
 class EtiquetaFuncionarioTest : public kd::testing::CadastroFixture
-{
-};
+{};
 
 TEST_F(EtiquetaFuncionarioTest, PasswordGoesToThePrinterAndTheCodeToThePreview)
 {

@@ -1,12 +1,12 @@
 #include "fornecedorfixture.h"
 
-#include "support/windowdriver.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/modalrunner.h"
 #include "registers/lookups/tfrmxloc_cidade.h"
 #include "registers/partners/fornecedor.h"
 #include "registers/partners/fornecedor_compras.h"
 #include "registers/partners/fornecedorcadastro.h"
+#include "support/windowdriver.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -185,7 +185,7 @@ TEST_F(FornecedorTest, DocumentIsCheckedByKindOfPerson)
         {1, "52998224725", "529.982.247-25", nullptr},
         {1, "52998224700", nullptr, "CPF Inválido!"},
         {2, "11222333000100", nullptr, "CNPJ Inválido!"},
-        {3, "52998224725", "529.982.247-25", nullptr},  // producers carry a CPF
+        {3, "52998224725", "529.982.247-25", nullptr},   // producers carry a CPF
         {4, "11444777000161", nullptr, "CPF Inválido!"}, // and so do the others
     };
     click(QStringLiteral("bincluir"));
@@ -208,9 +208,8 @@ TEST_F(FornecedorTest, DocumentIsCheckedByKindOfPerson)
     }
     // Already punctuated: checked again and kept as it is.
     EXPECT_EQ(kd::partners::conferirDocumentoFornecedor(kSupplierCpf, false).texto, kSupplierCpf);
-    EXPECT_FALSE(kd::partners::conferirDocumentoFornecedor(
-                     QStringLiteral("529.982.247-26"), false)
-                     .valido);
+    EXPECT_FALSE(
+        kd::partners::conferirDocumentoFornecedor(QStringLiteral("529.982.247-26"), false).valido);
     click(QStringLiteral("bcancelar"));
 }
 
@@ -333,8 +332,7 @@ TEST_F(FornecedorTest, SupplierInUseIsNotDeleted)
         EXPECT_EQ(suppliers(QStringLiteral("codigo = '000002'")), 1);
         sql(QString::fromLatin1(cleanups[i]));
     }
-    EXPECT_EQ(m_services->authorisations,
-              QStringList(3, QStringLiteral("Excluir FORNECEDOR/4")));
+    EXPECT_EQ(m_services->authorisations, QStringList(3, QStringLiteral("Excluir FORNECEDOR/4")));
     EXPECT_TRUE(userLog().isEmpty());
 }
 

@@ -1,11 +1,11 @@
 #include "fornecedorfixture.h"
 
-#include "platform/report/report.h"
-#include "platform/ui/formregistry.h"
 #include "frame/commands.h"
 #include "frame/startup.h"
-#include "registers/partners/registerforms.h"
+#include "platform/report/report.h"
+#include "platform/ui/formregistry.h"
 #include "registers/partners/lista_fornecedor2.h"
+#include "registers/partners/registerforms.h"
 
 #include <QComboBox>
 #include <QPointer>

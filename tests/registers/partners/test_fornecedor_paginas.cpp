@@ -1,8 +1,8 @@
 #include "fornecedorfixture.h"
 
-#include "support/windowdriver.h"
 #include "platform/ui/datagrid.h"
 #include "registers/partners/fornecedor.h"
+#include "support/windowdriver.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -1,11 +1,11 @@
 #include "funcionariofixture.h"
 
-#include "support/windowdriver.h"
 #include "frame/cript.h"
 #include "platform/db/dataset.h"
 #include "platform/dialogs/dialogs.h"
 #include "registers/partners/funcionario.h"
 #include "support/mariadbtestserver.h"
+#include "support/windowdriver.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -154,12 +154,12 @@ TEST_F(FuncionarioTest, GeneratedCashierPasswordIsTheOneNoOtherEmployeeHas)
     for (int n = 0; n < 1000; ++n) {
         if (n == 417)
             continue;
-        kd::db::exec(m_modulo->Conexao,
-                     QStringLiteral("insert into c000008 (codigo, nome, senha) values (?, ?, ?)"),
-                     {QStringLiteral("%1").arg(n + 1, 6, 10, QLatin1Char('0')),
-                      QStringLiteral("CAIXA %1").arg(n),
-                      cript(QStringLiteral("C"),
-                            QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')))});
+        kd::db::exec(
+            m_modulo->Conexao,
+            QStringLiteral("insert into c000008 (codigo, nome, senha) values (?, ?, ?)"),
+            {QStringLiteral("%1").arg(n + 1, 6, 10, QLatin1Char('0')),
+             QStringLiteral("CAIXA %1").arg(n),
+             cript(QStringLiteral("C"), QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')))});
     }
     m_modulo->Conexao.commit();
     sql(QStringLiteral("delete from c000000 where codigo = '000008'"));
@@ -310,8 +310,7 @@ TEST_F(FuncionarioTest, InvalidDateKeepsTheFocusAndSavesNothing)
 
     type(QStringLiteral("enascimento"), QStringLiteral("05/03/1990"));
     click(QStringLiteral("bgravar"));
-    EXPECT_EQ(value(QStringLiteral("select nascimento from c000008")).toDate(),
-              QDate(1990, 3, 5));
+    EXPECT_EQ(value(QStringLiteral("select nascimento from c000008")).toDate(), QDate(1990, 3, 5));
 }
 
 TEST_F(FuncionarioTest, EmployeeNamedBySalesPurchasesOrServiceOrdersIsNotDeleted)
@@ -378,8 +377,8 @@ TEST_F(FuncionarioTest, CardFailureIsReportedAndTheEmployeeStaysSaved)
 TEST_F(FuncionarioTest, FuelCardIsWrittenOnceAfterTheSave)
 {
     QString reason;
-    std::unique_ptr<kd::testing::MariaDbTestServer> server =
-        kd::testing::MariaDbTestServer::start(&reason);
+    std::unique_ptr<kd::testing::MariaDbTestServer> server = kd::testing::MariaDbTestServer::start(
+        &reason);
     if (!server)
         GTEST_SKIP() << reason.toStdString();
     const kd::db::ConnectionParams posto = server->createDatabase();

@@ -50,8 +50,9 @@ const PartnerRegister kRegisters[] = {
      "Excluir funci"},
 };
 
-class PartnerRegisterTest : public kd::testing::CadastroFixture,
-                            public ::testing::WithParamInterface<PartnerRegister>
+class PartnerRegisterTest :
+    public kd::testing::CadastroFixture,
+    public ::testing::WithParamInterface<PartnerRegister>
 {
 protected:
     void SetUp() override

@@ -23,8 +23,7 @@ using kd::testing::maker;
 using kd::testing::WindowMaker;
 
 class ScreenFitTest : public kd::testing::CadastroFixture
-{
-};
+{};
 
 } // namespace
 

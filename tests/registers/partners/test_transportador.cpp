@@ -1,12 +1,12 @@
 #include "funcionariofixture.h"
 
-#include "support/windowdriver.h"
 #include "platform/db/dataset.h"
 #include "platform/dialogs/dialogs.h"
 #include "registers/lookups/reportwindow.h"
 #include "registers/lookups/tfrmxloc_cidade.h"
 #include "registers/partners/lista_transportador2.h"
 #include "registers/partners/transportador.h"
+#include "support/windowdriver.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -104,9 +104,8 @@ TEST_F(PlacesTest, RegionsEditedInsideACallersUnitOfWorkGoWithItsRollback)
     {
         // A register opened from inside another action, as a sale closing opens one.
         kd::db::Transaction caller(*m_main);
-        kd::places::Tfrmregiao window(*m_main, [](const QString &) {
-            return QStringLiteral("000002");
-        });
+        kd::places::Tfrmregiao window(*m_main,
+                                      [](const QString &) { return QStringLiteral("000002"); });
         window.abrir();
         QAbstractItemModel *model = window.grid()->model();
         model->setData(model->index(0, 1), QStringLiteral("centro velho"));
@@ -131,17 +130,20 @@ TEST_F(PlacesTest, BirthdaysOfTheDayAndOfTheMonth)
         QDate born;
     };
     const Person customers[] = {
-        {"ANA", QDate(1980, 2, 29)},   {"BRUNO", QDate(1999, 2, 10)},
-        {"CARLA", QDate(2001, 3, 29)}, {"DAVI", QDate(1899, 12, 30)}, // the zero date
+        {"ANA", QDate(1980, 2, 29)},
+        {"BRUNO", QDate(1999, 2, 10)},
+        {"CARLA", QDate(2001, 3, 29)},
+        {"DAVI", QDate(1899, 12, 30)}, // the zero date
         {"ELIS", QDate()},
     };
     int code = 0;
     for (const Person &p : customers) {
-        kd::db::exec(*m_main,
-                     QStringLiteral("insert into c000007 (codigo, nome, dt_nasc) values (?, ?, ?)"),
-                     {QStringLiteral("%1").arg(++code, 6, 10, QLatin1Char('0')),
-                      QString::fromLatin1(p.name),
-                      p.born.isValid() ? QVariant(p.born.startOfDay()) : QVariant()});
+        kd::db::exec(
+            *m_main,
+            QStringLiteral("insert into c000007 (codigo, nome, dt_nasc) values (?, ?, ?)"),
+            {QStringLiteral("%1").arg(++code, 6, 10, QLatin1Char('0')),
+             QString::fromLatin1(p.name),
+             p.born.isValid() ? QVariant(p.born.startOfDay()) : QVariant()});
     }
     kd::db::exec(*m_main, QStringLiteral("insert into c000008 (codigo, nome, nascimento) values "
                                          "('000001', 'FABIO', '1970-02-28')"));

@@ -8,11 +8,11 @@
 #include "frame/userlog.h"
 #include "platform/access/accesscontrol.h"
 #include "platform/access/usermanagementwindow.h"
-#include "platform/ui/formregistry.h"
-#include "platform/ui/databinding.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/scopeddialogscript.h"
+#include "platform/ui/databinding.h"
+#include "platform/ui/formregistry.h"
 #include "support/testdatabase.h"
 
 #include <QDir>
@@ -56,9 +56,9 @@ protected:
     QString region() const { return dataset().field(QStringLiteral("REGIAO")).asString(); }
     QString userLogText(int kind) const override
     {
-        return (kind == 1 ? QStringLiteral("Incluiu Região - ")
-                          : kind == 2 ? QStringLiteral("Alterou Região - ")
-                                      : QStringLiteral("Excluiu Região - "))
+        return (kind == 1   ? QStringLiteral("Incluiu Região - ")
+                : kind == 2 ? QStringLiteral("Alterou Região - ")
+                            : QStringLiteral("Excluiu Região - "))
                + region();
     }
     QString auditTable() const override { return QStringLiteral("REGIAO"); }
@@ -75,8 +75,8 @@ protected:
         QDir(m_folder.path()).mkpath(QStringLiteral("ini"));
         const QString database = m_folder.path() + QStringLiteral("/BASE.fdb");
         kd::testing::TestDatabase::copyTemplate(
-            QStringLiteral("catalogue"), [](kd::db::Connection &c) { kd::schema::updateSchema(c); },
-            database);
+            QStringLiteral("catalogue"),
+            [](kd::db::Connection &c) { kd::schema::updateSchema(c); }, database);
         QFile settings(m_folder.path() + QStringLiteral("/ini/com.ini"));
         ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
         settings.write(("999-001 " + database + "\r\n").toLocal8Bit());
@@ -104,8 +104,8 @@ protected:
             *m_access, [this](Tfrmsenha::Mode mode) {
                 return std::make_unique<Tfrmsenha>(*m_access, m_setup, mode);
             });
-        m_services = std::make_unique<kd::frame::FrameRegisterServices>(
-            m_modulo, *m_permissions, *m_userLog, *m_access);
+        m_services = std::make_unique<kd::frame::FrameRegisterServices>(m_modulo, *m_permissions,
+                                                                        *m_userLog, *m_access);
         m_regions = &m_modulo.dataset(QStringLiteral("qrregiao"));
     }
 

@@ -29,13 +29,16 @@ TEST(ConcurrentCancellation, TwoWorkstationsAtOnceWriteOneSetOfCounterRows)
         GTEST_SKIP() << reason.toStdString();
     db::Connection &c = server->connection();
     const QDateTime day = QDate(2026, 12, 17).startOfDay();
-    db::exec(c, QStringLiteral("update c000001 set PLANO_VENDA_AV = '1.01', PLANO_VENDA_AP = '1.02'"));
-    db::exec(c, QStringLiteral("update or insert into c000045 (CODIGO, DESCRICAO, DATA, SITUACAO) "
-                               "values ('000001', 'CAIXA 1', ?, 1) matching (CODIGO)"),
+    db::exec(
+        c, QStringLiteral("update c000001 set PLANO_VENDA_AV = '1.01', PLANO_VENDA_AP = '1.02'"));
+    db::exec(c,
+             QStringLiteral("update or insert into c000045 (CODIGO, DESCRICAO, DATA, SITUACAO) "
+                            "values ('000001', 'CAIXA 1', ?, 1) matching (CODIGO)"),
              {day});
-    db::exec(c, QStringLiteral("insert into c000048 (CODIGO, DATA, HORA, CODCLIENTE, CODCAIXA, "
-                               "SITUACAO, SUBTOTAL, TOTAL, MEIO_DINHEIRO, MEIO_CARTAOCRED) "
-                               "values ('000777', ?, ?, '000001', '000001', 1, 100, 100, 30, 70)"),
+    db::exec(c,
+             QStringLiteral("insert into c000048 (CODIGO, DATA, HORA, CODCLIENTE, CODCAIXA, "
+                            "SITUACAO, SUBTOTAL, TOTAL, MEIO_DINHEIRO, MEIO_CARTAOCRED) "
+                            "values ('000777', ?, ?, '000001', '000001', 1, 100, 100, 30, 70)"),
              {day, day});
     db::exec(c, QStringLiteral("insert into c000124 (CODIGO, COD_VENDA, VALOR) "
                                "values ('000001', '000777', 70)"));

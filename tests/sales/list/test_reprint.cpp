@@ -37,7 +37,8 @@ protected:
                            "VENDA_QTDE_VIAS_NOTA = 1"));
     }
 
-    sales::SaleDescriptor cashSale(int lines = 2, const QString &customer = QStringLiteral("000001"))
+    sales::SaleDescriptor cashSale(int lines = 2,
+                                   const QString &customer = QStringLiteral("000001"))
     {
         sales::SaleDescriptor sale = header();
         sale.header.customer = customer;
@@ -58,9 +59,8 @@ protected:
     {
         Tfrmnotas_venda_impressao window(listServices(), QStringLiteral("000777"));
         QByteArray bytes;
-        window.setSinkFactory([&bytes](const QString &path) {
-            return std::make_unique<BufferSink>(path, &bytes);
-        });
+        window.setSinkFactory(
+            [&bytes](const QString &path) { return std::make_unique<BufferSink>(path, &bytes); });
         window.findChild<QComboBox *>(QStringLiteral("combo_modelo"))->setCurrentIndex(model);
         window.findChild<QSpinBox *>(QStringLiteral("evias"))->setValue(vias);
         ASSERT_TRUE(window.bgravarClick());
@@ -97,10 +97,9 @@ TEST_F(ReprintTest, TheRollReceiptOfASaleWithAllSixKindsAndInstalments)
     p.cartaocred = 25.0;
     p.cartaodeb = 9.0;
     p.crediario = 40.0;
-    sale.instalments = {{1, QDate(2027, 1, 17), 20.0, QStringLiteral("000777/01"),
-                         QStringLiteral("CARTEIRA")},
-                        {2, QDate(2027, 2, 17), 20.0, QStringLiteral("000777/02"),
-                         QStringLiteral("CARTEIRA")}};
+    sale.instalments = {
+        {1, QDate(2027, 1, 17), 20.0, QStringLiteral("000777/01"), QStringLiteral("CARTEIRA")},
+        {2, QDate(2027, 2, 17), 20.0, QStringLiteral("000777/02"), QStringLiteral("CARTEIRA")}};
     write(sale);
     expectPrinted(2, QStringLiteral("reimpressao-03-bobina-seis-meios.prn"));
     expectPrinted(12, QStringLiteral("reimpressao-13-bobina-sem-formatacao.prn"));
@@ -129,9 +128,8 @@ TEST_F(ReprintTest, ModelsThatPrintNothingCloseTheWindow)
         SCOPED_TRACE(model);
         Tfrmnotas_venda_impressao window(listServices(), QStringLiteral("000777"));
         QByteArray bytes;
-        window.setSinkFactory([&bytes](const QString &path) {
-            return std::make_unique<BufferSink>(path, &bytes);
-        });
+        window.setSinkFactory(
+            [&bytes](const QString &path) { return std::make_unique<BufferSink>(path, &bytes); });
         window.findChild<QComboBox *>(QStringLiteral("combo_modelo"))->setCurrentIndex(model);
         EXPECT_TRUE(window.bgravarClick());
         EXPECT_TRUE(bytes.isEmpty());
@@ -147,7 +145,8 @@ TEST_F(ReprintTest, ContractAndPreviewOfACashSaleShowTheDeliveryGuide)
     Tfrmnotas_venda_impressao window(services, QStringLiteral("000777"));
     window.setProgramFolder(QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/"));
 
-    window.findChild<QComboBox *>(QStringLiteral("combo_modelo"))->setCurrentIndex(sales::kModelContrato);
+    window.findChild<QComboBox *>(QStringLiteral("combo_modelo"))
+        ->setCurrentIndex(sales::kModelContrato);
     ASSERT_TRUE(window.bgravarClick());
     EXPECT_EQ(window.templatesShown(), QStringList{QStringLiteral("rel\\f000050.fr3")});
     EXPECT_EQ(window.header().line(6), QStringLiteral("3"));
@@ -174,7 +173,8 @@ TEST_F(ReprintTest, InstalmentListsRunInTheOrderEachModelReadsThem)
     const salesdocs::SalePrintContext v = context();
     lookups::ReportHeader h;
 
-    salesdocs::TemplatePlan plan = sales::planReprintTemplates(sales::kModelRazao, v, h, QStringLiteral("3x"));
+    salesdocs::TemplatePlan plan = sales::planReprintTemplates(sales::kModelRazao, v, h,
+                                                               QStringLiteral("3x"));
     EXPECT_EQ(h.line(8), QStringLiteral("10/01/2027 - R$ 12.345,6 | 10/02/2027 - R$    50,00 | "
                                         "10/03/2027 - R$    50,00 | "));
     EXPECT_EQ(h.line(7), QStringLiteral("3x"));
@@ -222,7 +222,8 @@ TEST_F(ReprintTest, TheContractTemplateOfACreditSaleLoads)
     services.showReport = [&shown](report::Report &r) { shown << QString::number(r.pageCount()); };
     Tfrmnotas_venda_impressao window(services, QStringLiteral("000777"));
     window.setProgramFolder(QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/"));
-    window.findChild<QComboBox *>(QStringLiteral("combo_modelo"))->setCurrentIndex(sales::kModelContrato);
+    window.findChild<QComboBox *>(QStringLiteral("combo_modelo"))
+        ->setCurrentIndex(sales::kModelContrato);
     ASSERT_TRUE(window.bgravarClick());
     EXPECT_EQ(window.templatesShown(), (QStringList{QStringLiteral("rel\\f000074.fr3"),
                                                     QStringLiteral("rel\\f000153.fr3")}));

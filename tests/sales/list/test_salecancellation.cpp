@@ -39,9 +39,9 @@ TEST_F(CancellationTest, ACashAndCardSaleWithASerialAndACellIsUndoneWhole)
 {
     const double serialBalance = balance("000040"), cellBalance = balance("000041");
     write(serialAndCellSale());
-    ASSERT_EQ(value(QStringLiteral("select count(*) from c000124 where COD_VENDA = '000777'"))
-                  .toInt(),
-              2);
+    ASSERT_EQ(
+        value(QStringLiteral("select count(*) from c000124 where COD_VENDA = '000777'")).toInt(),
+        2);
 
     const auto done = cancel();
     ASSERT_TRUE(done.has_value()) << m_script.calls().value(0).text.toStdString();
@@ -49,22 +49,22 @@ TEST_F(CancellationTest, ACashAndCardSaleWithASerialAndACellIsUndoneWhole)
     EXPECT_EQ(counterRows(), "3|0|30|-30|000001|2026-12-17|1.01\n"
                              "7|0|0|-70|000001|2026-12-17|1.02");
     EXPECT_EQ(situacao(), 2);
-    for (const char *statement :
-         {"select count(*) from c000049 where CODVENDA = '000777'",
-          "select count(*) from c000124 where COD_VENDA = '000777'",
-          "select count(*) from c000032 where CODNOTA = '000777'"}) {
+    for (const char *statement : {"select count(*) from c000049 where CODVENDA = '000777'",
+                                  "select count(*) from c000124 where COD_VENDA = '000777'",
+                                  "select count(*) from c000032 where CODNOTA = '000777'"}) {
         SCOPED_TRACE(statement);
         EXPECT_EQ(value(QString::fromLatin1(statement)).toInt(), 0);
     }
     EXPECT_DOUBLE_EQ(balance("000040"), serialBalance);
     EXPECT_DOUBLE_EQ(balance("000041"), cellBalance);
-    EXPECT_EQ(rows(QStringLiteral("select SITUACAO, coalesce(CLIENTE, ''), coalesce(CODCLIENTE, ''), "
-                                  "coalesce(CODVENDA, ''), coalesce(DATAVENDA, '') "
-                                  "from c000022 where CODIGO = '000501'")),
-              "1||||");
-    EXPECT_DOUBLE_EQ(value(QStringLiteral("select ESTOQUE from c000021 where CODIGO = '000601'"))
-                         .toDouble(),
-                     5.0);
+    EXPECT_EQ(
+        rows(QStringLiteral("select SITUACAO, coalesce(CLIENTE, ''), coalesce(CODCLIENTE, ''), "
+                            "coalesce(CODVENDA, ''), coalesce(DATAVENDA, '') "
+                            "from c000022 where CODIGO = '000501'")),
+        "1||||");
+    EXPECT_DOUBLE_EQ(
+        value(QStringLiteral("select ESTOQUE from c000021 where CODIGO = '000601'")).toDouble(),
+        5.0);
     EXPECT_EQ(rows(QStringLiteral("select TABELA, FUNCAO, CODREGISTRO, HISTORICO from c000101 "
                                   "where TABELA = 'VENDA'")),
               "VENDA|EXCLUIU|000777|JOSE DA SILVA");
@@ -117,10 +117,10 @@ TEST_F(CancellationTest, AFaultAtTheCardRowsLeavesTheSaleActiveAndNothingWritten
         QStringLiteral("Não foi possível cancelar a venda. Nada foi gravado.")));
     EXPECT_EQ(situacao(), 1);
     EXPECT_EQ(counterRows(), "");
-    EXPECT_EQ(value(QStringLiteral("select count(*) from c000032 where CODNOTA = '000777'")).toInt(),
-              2);
-    EXPECT_EQ(value(QStringLiteral("select SITUACAO from c000022 where CODIGO = '000501'")).toInt(),
-              2);
+    EXPECT_EQ(
+        value(QStringLiteral("select count(*) from c000032 where CODNOTA = '000777'")).toInt(), 2);
+    EXPECT_EQ(
+        value(QStringLiteral("select SITUACAO from c000022 where CODIGO = '000501'")).toInt(), 2);
     EXPECT_EQ(userLogEntries(QStringLiteral("Cancelou Venda Nr: 000777"), 3), 0);
     EXPECT_EQ(value(QStringLiteral("select count(*) from c000101 where TABELA = 'VENDA'")).toInt(),
               0);
@@ -177,15 +177,14 @@ TEST_F(CancellationTest, AnInstalmentReceivedAfterTheClosingRefusesTheCancellati
     sale.payments.dinheiro = 20.0;
     sale.payments.crediario = 80.0;
     sale.downPaymentKind = QStringLiteral("CARTEIRA");
-    sale.instalments = {{1, QDate(2027, 1, 17), 40.0, QStringLiteral("000777/01"),
-                         QStringLiteral("CARTEIRA")},
-                        {2, QDate(2027, 2, 17), 40.0, QStringLiteral("000777/02"),
-                         QStringLiteral("CARTEIRA")}};
+    sale.instalments = {
+        {1, QDate(2027, 1, 17), 40.0, QStringLiteral("000777/01"), QStringLiteral("CARTEIRA")},
+        {2, QDate(2027, 2, 17), 40.0, QStringLiteral("000777/02"), QStringLiteral("CARTEIRA")}};
     sale.items << line("000030", "CANETA", 10, 10.0);
     write(sale);
-    ASSERT_GE(value(QStringLiteral("select count(*) from c000049 where CODVENDA = '000777'"))
-                  .toInt(),
-              2);
+    ASSERT_GE(
+        value(QStringLiteral("select count(*) from c000049 where CODVENDA = '000777'")).toInt(),
+        2);
 
     // The first instalment received at the counter after the closing.
     sql(QStringLiteral("update c000049 set VALOR_PAGO = 40, SITUACAO = 2 "
@@ -202,8 +201,9 @@ TEST_F(CancellationTest, AnInstalmentReceivedAfterTheClosingRefusesTheCancellati
                        "where CODIGO = '000777/01'"));
     m_script.clear();
     ASSERT_TRUE(cancel().has_value());
-    EXPECT_EQ(value(QStringLiteral("select count(*) from c000049 where CODVENDA = '000777'")).toInt(),
-              0);
+    EXPECT_EQ(
+        value(QStringLiteral("select count(*) from c000049 where CODVENDA = '000777'")).toInt(),
+        0);
 }
 
 // The invoice window, as the invoice engineer's will answer the Tag-100 contract.
@@ -236,7 +236,8 @@ TEST_F(CancellationTest, ASaleWithAnInvoiceIsCancelledOnlyAfterItsInvoice)
     sale.payments.subtotal = sale.payments.total = sale.payments.dinheiro = 10.0;
     sale.items << line("000030", "CANETA", 1, 10.0);
     write(sale);
-    sql(QStringLiteral("update c000048 set NUMERO_CUPOM_FISCAL = '001234' where CODIGO = '000777'"));
+    sql(QStringLiteral(
+        "update c000048 set NUMERO_CUPOM_FISCAL = '001234' where CODIGO = '000777'"));
     bool cancels = false;
     m_forms.add(SaleCancellation::invoiceWindow(), [this, &cancels](QWidget *owner) -> QDialog * {
         return new InvoiceWindow(*m_modulo, cancels, owner);
@@ -273,7 +274,8 @@ TEST_F(CancellationTest, ASaleWithAnInvoiceIsCancelledOnlyAfterItsInvoice)
     write(third);
     m_script.answer(Button::Ok);
     EXPECT_FALSE(cancel(QStringLiteral("000780")).has_value());
-    EXPECT_EQ(m_script.calls()[0].text, QStringLiteral("Desculpe! Seu acesso não foi autorizado!"));
+    EXPECT_EQ(m_script.calls()[0].text,
+              QStringLiteral("Desculpe! Seu acesso não foi autorizado!"));
     EXPECT_EQ(situacao(QStringLiteral("000780")), 1);
 }
 

@@ -4,12 +4,12 @@
 #include "sales/list/tfrmnotas_venda.h"
 
 #include <QComboBox>
-#include <QDir>
-#include <QTest>
 #include <QDateEdit>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 using kd::dialogs::Button;
 using kd::sales::Tfrmnotas_venda;
@@ -103,7 +103,11 @@ TEST_F(SalesListTest, NumberCustomerAndStateNarrowTheList)
         {"123", 1, "", {"000123"}, "1", "3,00"},
         {"000000", 2, "", {"000104"}, "1", "7,00"},
         {"000000", 1, "000404", {"000103"}, "1", "5,00"},
-        {"000000", 0, "000001 JOSE DA SILVA", {"000101", "000102", "000104", "000123"}, "4",
+        {"000000",
+         0,
+         "000001 JOSE DA SILVA",
+         {"000101", "000102", "000104", "000123"},
+         "4",
          "40,00"},
     };
     for (const auto &c : cases) {
@@ -130,8 +134,8 @@ TEST_F(SalesListTest, ASaleWithoutSalesmanIsCancelledFromTheListAndTheCountersFo
 {
     ASSERT_TRUE(m_window->selectSale(QStringLiteral("000102")));
     m_window->bcancelarClick();
-    EXPECT_EQ(value(QStringLiteral("select SITUACAO from c000048 where CODIGO = '000102'")).toInt(),
-              2);
+    EXPECT_EQ(
+        value(QStringLiteral("select SITUACAO from c000048 where CODIGO = '000102'")).toInt(), 2);
     EXPECT_EQ(label("lqtde"), QStringLiteral("3"));
     EXPECT_EQ(label("ltotal"), QStringLiteral("18,00"));
     // Not reloaded: the row is still there until the next filter.
@@ -141,7 +145,8 @@ TEST_F(SalesListTest, ASaleWithoutSalesmanIsCancelledFromTheListAndTheCountersFo
 
 TEST_F(SalesListTest, ShiftF8CountsTheSpecialDocumentsAndLeavesTheRows)
 {
-    sql(QStringLiteral("update c000048 set NUMERO_CUPOM_FISCAL = '900123' where CODIGO = '000101'"));
+    sql(QStringLiteral(
+        "update c000048 set NUMERO_CUPOM_FISCAL = '900123' where CODIGO = '000101'"));
     m_window->E1Click();
     EXPECT_EQ(label("lqtde"), QStringLiteral("1"));
     EXPECT_EQ(label("ltotal"), QStringLiteral("10,00"));
@@ -160,8 +165,8 @@ TEST_F(SalesListTest, AWindowNeverShownCancelsTheSaleTheSharedDatasetStandsOn)
     m_modulo->cancelou_venda_nf = true;
     m_authorised = false;
     hidden.bcancelarClick();
-    EXPECT_EQ(value(QStringLiteral("select SITUACAO from c000048 where CODIGO = '000123'")).toInt(),
-              2);
+    EXPECT_EQ(
+        value(QStringLiteral("select SITUACAO from c000048 where CODIGO = '000123'")).toInt(), 2);
     EXPECT_FALSE(m_modulo->cancelou_venda_nf);
     EXPECT_TRUE(m_script.calls().isEmpty());
 }

@@ -1,9 +1,9 @@
 // A sale terminal that is killed in the middle of a sale: reads the database to reach from
 // its standard input (so no password shows in the process list), confirms a serial line and
 // a grid line on terminal "0001", says "lines", then waits to be killed.
+#include "../terminalprocess.h"
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
-#include "../terminalprocess.h"
 #include "sales/counter/saleworktable.h"
 
 #include <QCoreApplication>

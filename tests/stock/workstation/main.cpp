@@ -31,8 +31,8 @@ int main(int argc, char *argv[])
         kd::db::Connection connection(QStringLiteral("workstation"), params);
         connection.open();
         kd::frame::Codifica codes(params);
-        kd::stock::Ledger ledger(connection,
-                                 [&codes](const QString &counter) { return codes.codifica(counter); });
+        kd::stock::Ledger ledger(
+            connection, [&codes](const QString &counter) { return codes.codifica(counter); });
         std::printf("ready\n");
         std::fflush(stdout);
         if (in.readLine() != QLatin1String("go"))

@@ -24,24 +24,38 @@ bool openssl(const QString &folder, const QStringList &arguments, QString *error
 }
 
 CompanyCertificate make(const QString &folder, const QString &name, const QString &subject,
-                        const QString &altName, const QString &serial, bool legacy,
-                        QString *error)
+                        const QString &altName, const QString &serial, bool legacy, QString *error)
 {
     CompanyCertificate c;
     c.password = QStringLiteral("senha ") + name;
     c.pem = folder + QLatin1Char('/') + name + QStringLiteral(".pem");
     c.pfx = folder + QLatin1Char('/') + name + QStringLiteral(".pfx");
     const QString key = name + QStringLiteral(".key");
-    QStringList req{QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                    QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
-                    key, QStringLiteral("-out"), c.pem, QStringLiteral("-days"),
-                    QStringLiteral("400"), QStringLiteral("-subj"), subject,
-                    QStringLiteral("-CA"), QStringLiteral("ca.pem"), QStringLiteral("-CAkey"),
-                    QStringLiteral("ca.key"), QStringLiteral("-set_serial"), serial};
+    QStringList req{QStringLiteral("req"),
+                    QStringLiteral("-x509"),
+                    QStringLiteral("-newkey"),
+                    QStringLiteral("rsa:2048"),
+                    QStringLiteral("-nodes"),
+                    QStringLiteral("-keyout"),
+                    key,
+                    QStringLiteral("-out"),
+                    c.pem,
+                    QStringLiteral("-days"),
+                    QStringLiteral("400"),
+                    QStringLiteral("-subj"),
+                    subject,
+                    QStringLiteral("-CA"),
+                    QStringLiteral("ca.pem"),
+                    QStringLiteral("-CAkey"),
+                    QStringLiteral("ca.key"),
+                    QStringLiteral("-set_serial"),
+                    serial};
     if (!altName.isEmpty())
         req << QStringLiteral("-addext") << QStringLiteral("subjectAltName=") + altName;
-    QStringList p12{QStringLiteral("pkcs12"), QStringLiteral("-export"), QStringLiteral("-inkey"),
-                    key, QStringLiteral("-in"), c.pem, QStringLiteral("-out"), c.pfx,
+    QStringList p12{QStringLiteral("pkcs12"),   QStringLiteral("-export"),
+                    QStringLiteral("-inkey"),   key,
+                    QStringLiteral("-in"),      c.pem,
+                    QStringLiteral("-out"),     c.pfx,
                     QStringLiteral("-passout"), QStringLiteral("pass:") + c.password};
     if (legacy)
         p12 << QStringLiteral("-legacy");
@@ -78,18 +92,18 @@ CompanyCertificates build()
     c.outraRaiz = make(c.folder, QStringLiteral("outra"),
                        QStringLiteral("/C=BR/O=ICP-Brasil/CN=OUTRA EMPRESA SA:11444777000161"),
                        QString(), QStringLiteral("0x2345"), false, &c.error);
-    c.cpf = make(c.folder, QStringLiteral("pessoa"),
-                 QStringLiteral("/C=BR/O=ICP-Brasil/CN=FULANO DE TAL"),
-                 QStringLiteral("otherName:2.16.76.1.3.1;UTF8:01011980529982247250000000000000000"),
-                 QStringLiteral("0x3456"), false, &c.error);
+    c.cpf = make(
+        c.folder, QStringLiteral("pessoa"), QStringLiteral("/C=BR/O=ICP-Brasil/CN=FULANO DE TAL"),
+        QStringLiteral("otherName:2.16.76.1.3.1;UTF8:01011980529982247250000000000000000"),
+        QStringLiteral("0x3456"), false, &c.error);
     c.legado = make(c.folder, QStringLiteral("legado"),
                     QStringLiteral("/C=BR/O=ICP-Brasil/CN=EMPRESA TESTE LTDA:11222333000181"),
                     cnpj + QStringLiteral("11222333000181"), QStringLiteral("0x4567"), true,
                     &c.error);
     c.caPem = c.folder + QStringLiteral("/ca.pem");
-    const CompanyCertificate servidor =
-        make(c.folder, QStringLiteral("servidor"), QStringLiteral("/CN=127.0.0.1"),
-             QStringLiteral("IP:127.0.0.1"), QStringLiteral("0x5678"), false, &c.error);
+    const CompanyCertificate servidor = make(
+        c.folder, QStringLiteral("servidor"), QStringLiteral("/CN=127.0.0.1"),
+        QStringLiteral("IP:127.0.0.1"), QStringLiteral("0x5678"), false, &c.error);
     c.servidorPem = servidor.pem;
     c.servidorKey = c.folder + QStringLiteral("/servidor.key");
 

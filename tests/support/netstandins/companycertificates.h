@@ -16,7 +16,7 @@ struct CompanyCertificate
 struct CompanyCertificates
 {
     QString folder;
-    CompanyCertificate empresa;     // CN "EMPRESA TESTE LTDA:11222333000181" and the CNPJ otherName
+    CompanyCertificate empresa; // CN "EMPRESA TESTE LTDA:11222333000181" and the CNPJ otherName
     CompanyCertificate soOtherName; // the CNPJ of a branch in the otherName only
     CompanyCertificate outraRaiz;   // another company
     CompanyCertificate cpf;         // a person: the CPF otherName only
@@ -26,9 +26,9 @@ struct CompanyCertificates
     QString servidorPem;            // a server certificate for 127.0.0.1 and its key
     QString servidorKey;
     QString caPem;
-    QString store;                  // a folder with the first one and "outra", one password
+    QString store; // a folder with the first one and "outra", one password
     QString storePassword;
-    QString error;                  // empty when all were made
+    QString error; // empty when all were made
 
     static const CompanyCertificates &get();
 };

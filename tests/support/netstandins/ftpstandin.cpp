@@ -2,11 +2,16 @@
 
 namespace kd::net::test {
 
-FtpStandin::FtpStandin(const QString &root, const QString &user, const QString &password,
-                       Tls tls, bool mlsd, const QString &certificate, const QString &key)
+FtpStandin::FtpStandin(const QString &root, const QString &user, const QString &password, Tls tls,
+                       bool mlsd, const QString &certificate, const QString &key)
 {
     QStringList arguments{QStringLiteral(KARDOMIR_NET_STANDINS "/ftp_standin.py"),
-                          "--root", root, "--user", user, "--password", password};
+                          "--root",
+                          root,
+                          "--user",
+                          user,
+                          "--password",
+                          password};
     if (tls != Tls::Off) {
         if (certificate.isEmpty() || key.isEmpty()) {
             m_error = QStringLiteral("FTP stand-in: TLS needs a certificate and a key");

@@ -13,7 +13,8 @@ namespace kd::net::test {
 
 StandinConnection::StandinConnection(int socket)
     : m_socket(socket)
-{}
+{
+}
 
 StandinConnection::~StandinConnection()
 {

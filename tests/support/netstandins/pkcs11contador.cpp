@@ -12,7 +12,8 @@ std::atomic<int> logins{0};
 CK_FUNCTION_LIST real{};
 CK_FUNCTION_LIST wrapped{};
 
-CK_RV countingLogin(CK_SESSION_HANDLE session, CK_USER_TYPE user, CK_UTF8CHAR_PTR pin, CK_ULONG len)
+CK_RV countingLogin(CK_SESSION_HANDLE session, CK_USER_TYPE user, CK_UTF8CHAR_PTR pin,
+                    CK_ULONG len)
 {
     ++logins;
     return real.C_Login(session, user, pin, len);
@@ -31,8 +32,9 @@ __attribute__((visibility("default"))) CK_RV C_GetFunctionList(CK_FUNCTION_LIST_
 {
     if (!real.C_GetFunctionList) {
         void *handle = dlopen(KARDOMIR_SOFTHSM_MODULE, RTLD_NOW | RTLD_LOCAL);
-        auto get = handle ? reinterpret_cast<CK_C_GetFunctionList>(dlsym(handle, "C_GetFunctionList"))
-                          : nullptr;
+        auto get = handle
+                       ? reinterpret_cast<CK_C_GetFunctionList>(dlsym(handle, "C_GetFunctionList"))
+                       : nullptr;
         CK_FUNCTION_LIST_PTR softhsm = nullptr;
         if (!get || get(&softhsm) != CKR_OK)
             return CKR_GENERAL_ERROR;

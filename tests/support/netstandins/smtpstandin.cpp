@@ -129,8 +129,8 @@ void SmtpStandin::serve(StandinConnection &c)
             }
             loggedIn = checkLogin(user, password);
             c.write(loggedIn ? "235 2.7.0 Authentication successful\r\n"
-                             : "535 5.7.8 Authentication failed for " + user + " with "
-                                   + password + "\r\n");
+                             : "535 5.7.8 Authentication failed for " + user + " with " + password
+                                   + "\r\n");
         } else if (command == "MAIL") {
             if (!m_user.empty() && !loggedIn) {
                 c.write("530 5.7.0 Authentication required\r\n");

@@ -69,7 +69,8 @@ QList<RecordedRequest> TaxAuthorityStandin::requests() const
 bool TaxAuthorityStandin::waitForSilentClose(int ms)
 {
     std::unique_lock lock(m_mutex);
-    return m_closed.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_silentClosed; });
+    return m_closed.wait_for(lock, std::chrono::milliseconds(ms),
+                             [this] { return m_silentClosed; });
 }
 
 bool TaxAuthorityStandin::waitForFailedHandshake(int ms) const

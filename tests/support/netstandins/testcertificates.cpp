@@ -17,7 +17,8 @@ bool openssl(const QString &folder, const QStringList &arguments, QString *error
     process.start(QStringLiteral("openssl"), arguments);
     if (!process.waitForFinished(60000) || process.exitCode() != 0) {
         *error = QStringLiteral("openssl %1 failed: %2")
-                     .arg(arguments.join(' '), QString::fromLocal8Bit(process.readAllStandardError()));
+                     .arg(arguments.join(' '),
+                          QString::fromLocal8Bit(process.readAllStandardError()));
         return false;
     }
     return true;
@@ -58,8 +59,8 @@ TestCertificates make()
          "-subj", "/CN=EMPRESA TESTE LTDA:12345678000195"},
         {"x509", "-req", "-in", "client.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
          "-CAcreateserial", "-out", "client.pem", "-days", "2", "-extfile", "client.ext"},
-        {"pkcs12", "-export", "-in", "client.pem", "-inkey", "client.key", "-certfile",
-         "ca.pem", "-passout", "pass:" + c.clientP12Password, "-out", "client.p12"},
+        {"pkcs12", "-export", "-in", "client.pem", "-inkey", "client.key", "-certfile", "ca.pem",
+         "-passout", "pass:" + c.clientP12Password, "-out", "client.p12"},
     };
     for (const QStringList &step : steps) {
         if (!openssl(f, step, &c.error))

@@ -15,7 +15,7 @@ namespace kd::nfe::ssl::test {
 namespace {
 
 bool executar(const QString &folder, const QString &program, const QStringList &arguments,
-         QString *error)
+              QString *error)
 {
     if (!error->isEmpty())
         return false;
@@ -65,52 +65,62 @@ TokenTeste fazerToken()
     const QString soPin = algarismos(8);
     const QString key = c.folder + QStringLiteral("/empresa.key");
     executar(t.folder, QStringLiteral("softhsm2-util"),
-        {QStringLiteral("--init-token"), QStringLiteral("--free"), QStringLiteral("--label"),
-         QStringLiteral("KARDOMIR TESTE"), QStringLiteral("--pin"), t.pin,
-         QStringLiteral("--so-pin"), soPin},
-        &t.error);
+             {QStringLiteral("--init-token"), QStringLiteral("--free"), QStringLiteral("--label"),
+              QStringLiteral("KARDOMIR TESTE"), QStringLiteral("--pin"), t.pin,
+              QStringLiteral("--so-pin"), soPin},
+             &t.error);
     executar(t.folder, QStringLiteral("openssl"),
-        {QStringLiteral("pkey"), QStringLiteral("-in"), key, QStringLiteral("-outform"),
-         QStringLiteral("DER"), QStringLiteral("-out"), QStringLiteral("key.der")},
-        &t.error);
+             {QStringLiteral("pkey"), QStringLiteral("-in"), key, QStringLiteral("-outform"),
+              QStringLiteral("DER"), QStringLiteral("-out"), QStringLiteral("key.der")},
+             &t.error);
     executar(t.folder, QStringLiteral("openssl"),
-        {QStringLiteral("pkey"), QStringLiteral("-in"), key, QStringLiteral("-pubout"),
-         QStringLiteral("-outform"), QStringLiteral("DER"), QStringLiteral("-out"),
-         QStringLiteral("pub.der")},
-        &t.error);
+             {QStringLiteral("pkey"), QStringLiteral("-in"), key, QStringLiteral("-pubout"),
+              QStringLiteral("-outform"), QStringLiteral("DER"), QStringLiteral("-out"),
+              QStringLiteral("pub.der")},
+             &t.error);
     executar(t.folder, QStringLiteral("openssl"),
-        {QStringLiteral("x509"), QStringLiteral("-in"), c.empresa.pem, QStringLiteral("-outform"),
-         QStringLiteral("DER"), QStringLiteral("-out"), QStringLiteral("cert.der")},
-        &t.error);
-    const QStringList common{QStringLiteral("--module"), t.moduloReal, QStringLiteral("--login"),
-                             QStringLiteral("--pin"), t.pin, QStringLiteral("--id"),
-                             QStringLiteral("01"), QStringLiteral("--label"),
+             {QStringLiteral("x509"), QStringLiteral("-in"), c.empresa.pem,
+              QStringLiteral("-outform"), QStringLiteral("DER"), QStringLiteral("-out"),
+              QStringLiteral("cert.der")},
+             &t.error);
+    const QStringList common{QStringLiteral("--module"),
+                             t.moduloReal,
+                             QStringLiteral("--login"),
+                             QStringLiteral("--pin"),
+                             t.pin,
+                             QStringLiteral("--id"),
+                             QStringLiteral("01"),
+                             QStringLiteral("--label"),
                              QStringLiteral("empresa")};
     // The key goes on sensitive and without --extractable: it can never be read back.
     executar(t.folder, QStringLiteral("pkcs11-tool"),
-        common + QStringList{QStringLiteral("--write-object"), QStringLiteral("key.der"),
-                             QStringLiteral("--type"), QStringLiteral("privkey"),
-                             QStringLiteral("--usage-sign"), QStringLiteral("--sensitive")},
-        &t.error);
+             common
+                 + QStringList{QStringLiteral("--write-object"), QStringLiteral("key.der"),
+                               QStringLiteral("--type"), QStringLiteral("privkey"),
+                               QStringLiteral("--usage-sign"), QStringLiteral("--sensitive")},
+             &t.error);
     executar(t.folder, QStringLiteral("pkcs11-tool"),
-        common + QStringList{QStringLiteral("--write-object"), QStringLiteral("pub.der"),
-                             QStringLiteral("--type"), QStringLiteral("pubkey")},
-        &t.error);
+             common
+                 + QStringList{QStringLiteral("--write-object"), QStringLiteral("pub.der"),
+                               QStringLiteral("--type"), QStringLiteral("pubkey")},
+             &t.error);
     executar(t.folder, QStringLiteral("pkcs11-tool"),
-        common + QStringList{QStringLiteral("--write-object"), QStringLiteral("cert.der"),
-                             QStringLiteral("--type"), QStringLiteral("cert")},
-        &t.error);
+             common
+                 + QStringList{QStringLiteral("--write-object"), QStringLiteral("cert.der"),
+                               QStringLiteral("--type"), QStringLiteral("cert")},
+             &t.error);
     // Another company's certificate without its key, as a token may carry.
     executar(t.folder, QStringLiteral("openssl"),
-        {QStringLiteral("x509"), QStringLiteral("-in"), c.outraRaiz.pem, QStringLiteral("-outform"),
-         QStringLiteral("DER"), QStringLiteral("-out"), QStringLiteral("outra.der")},
-        &t.error);
+             {QStringLiteral("x509"), QStringLiteral("-in"), c.outraRaiz.pem,
+              QStringLiteral("-outform"), QStringLiteral("DER"), QStringLiteral("-out"),
+              QStringLiteral("outra.der")},
+             &t.error);
     executar(t.folder, QStringLiteral("pkcs11-tool"),
-        {QStringLiteral("--module"), t.moduloReal, QStringLiteral("--login"), QStringLiteral("--pin"),
-         t.pin, QStringLiteral("--id"), QStringLiteral("02"), QStringLiteral("--label"),
-         QStringLiteral("outra"), QStringLiteral("--write-object"), QStringLiteral("outra.der"),
-         QStringLiteral("--type"), QStringLiteral("cert")},
-        &t.error);
+             {QStringLiteral("--module"), t.moduloReal, QStringLiteral("--login"),
+              QStringLiteral("--pin"), t.pin, QStringLiteral("--id"), QStringLiteral("02"),
+              QStringLiteral("--label"), QStringLiteral("outra"), QStringLiteral("--write-object"),
+              QStringLiteral("outra.der"), QStringLiteral("--type"), QStringLiteral("cert")},
+             &t.error);
     // The key's copies outside the token go.
     QFile::remove(t.folder + QStringLiteral("/key.der"));
     return t;

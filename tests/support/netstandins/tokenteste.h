@@ -14,9 +14,9 @@ struct TokenTeste
     QString modulo;     // the counting module to configure in the program
     QString moduloReal; // SoftHSM2 itself
     QString pin;
-    QString serie;      // the certificate's serial as the program shows it
+    QString serie; // the certificate's serial as the program shows it
     QString pem;
-    QString error;      // empty when the token was made
+    QString error; // empty when the token was made
 
     // The logins the program's calls made through `modulo` since the process started.
     int logins() const;

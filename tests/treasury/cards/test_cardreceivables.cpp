@@ -55,9 +55,9 @@ protected:
 
 TEST_F(CardReceivablesTest, ACreditSaleInThreePartsLeavesOneReceivablePerPart)
 {
-    const QStringList codes =
-        write({QStringLiteral("000321"), QStringLiteral("000001"), QDate(2026, 3, 10), 100, 3,
-               QStringLiteral("000101"), CardKind::Credito});
+    const QStringList codes = write({QStringLiteral("000321"), QStringLiteral("000001"),
+                                     QDate(2026, 3, 10), 100, 3, QStringLiteral("000101"),
+                                     CardKind::Credito});
     EXPECT_EQ(codes.size(), 3);
     EXPECT_EQ(codes.first().size(), 6);
     EXPECT_EQ(rows(QStringLiteral("000321")),
@@ -75,10 +75,9 @@ TEST_F(CardReceivablesTest, AnEmptyFeeTakesNothingAndAnUnknownCardIsRefused)
 
     kd::db::Transaction unitOfWork(m_modulo->Conexao);
     CardReceivables writer = receivables();
-    EXPECT_THROW(writer.writeSale(unitOfWork,
-                                  {QStringLiteral("000323"), QStringLiteral("000001"),
-                                   QDate(2026, 3, 10), 50, 1, QStringLiteral("101"),
-                                   CardKind::Credito}),
+    EXPECT_THROW(writer.writeSale(unitOfWork, {QStringLiteral("000323"), QStringLiteral("000001"),
+                                               QDate(2026, 3, 10), 50, 1, QStringLiteral("101"),
+                                               CardKind::Credito}),
                  kd::cards::UnknownCardAdministrator);
 }
 

@@ -26,7 +26,6 @@ using kd::dialogs::Button;
 
 namespace {
 
-
 class CardReconciliationTest : public kd::testing::BankWorkstation
 {
 protected:
@@ -36,7 +35,8 @@ protected:
         exec(QStringLiteral("INSERT INTO C000013 (NUMERO, BANCO, CARTAO_CREDITO, ADMIN_CARTAO, "
                             "COMISSAO_CREDITO, REC_CREDITO, COMISSAO_DEBITO, REC_DEBITO, TX_ANT) "
                             "VALUES ('000101', 'VISA', 1, 1, 2.5, 30, 1, 1, 1.5)"));
-        exec(QStringLiteral("INSERT INTO C000007 (CODIGO, NOME) VALUES ('000001', 'JOSE DA SILVA')"));
+        exec(QStringLiteral(
+            "INSERT INTO C000007 (CODIGO, NOME) VALUES ('000001', 'JOSE DA SILVA')"));
         addBankAccount(QStringLiteral("000001"), QStringLiteral("3000-1"), 500);
         setCounter(QStringLiteral("000042"), QStringLiteral("LANCAMENTOS"), 100);
     }
@@ -57,7 +57,8 @@ protected:
         return committed(
                    QStringLiteral(
                        "SELECT LIST(PARCELA || '|' || CAST(LIQUIDO AS NUMERIC(15,2)) || '|' || "
-                       "DATEDIFF(DAY FROM DATA_VENDA TO DATA_RECEBIMENTO) || '|' || SITUACAO, ' ') "
+                       "DATEDIFF(DAY FROM DATA_VENDA TO DATA_RECEBIMENTO) || '|' || SITUACAO, ' "
+                       "') "
                        "FROM (SELECT * FROM C000124 WHERE COD_VENDA = ? ORDER BY PARCELA)"),
                    {sale})
             .toString();
@@ -90,7 +91,6 @@ protected:
     QString bankCaption;
     kd::testing::RecordingReportServices m_services;
 };
-
 
 } // namespace
 
@@ -143,12 +143,14 @@ TEST_F(CardReconciliationTest, ASaleListsOpenAndSettlesIntoTheBankAndBack)
               QStringLiteral("Este lançamento já foi baixado! Deseja extornar a baixa?"));
     EXPECT_EQ(stored(QStringLiteral("000321")),
               QStringLiteral("1|32.01|30|ABERTO 2|32.50|60|ABERTO 3|32.51|90|ABERTO"));
-    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM C000124 WHERE DATA_BAIXA IS NOT NULL"))
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        committed(QStringLiteral("SELECT COUNT(*) FROM C000124 WHERE DATA_BAIXA IS NOT NULL"))
+            .toInt(),
+        1);
     const QStringList after = bankRows();
     ASSERT_EQ(after.size(), 2);
-    EXPECT_TRUE(after.last().contains(QStringLiteral("|000001|-32.01|D|"))) << after.last().toStdString();
+    EXPECT_TRUE(after.last().contains(QStringLiteral("|000001|-32.01|D|")))
+        << after.last().toStdString();
     EXPECT_DOUBLE_EQ(saldo(QStringLiteral("000001")), 500);
 }
 
@@ -257,11 +259,12 @@ TEST_F(CardReconciliationTest, ChangeAndDeletionOfReceivables)
     w.alterar();
     EXPECT_EQ(m_services.log.last(),
               QStringLiteral("2:Alterou Mov.Cartao Credito Nr: 000600 Cliente: JOSE DA SILVA"));
-    EXPECT_EQ(committed(QStringLiteral("SELECT CAST(LIQUIDO AS NUMERIC(15,2)) || '|' || "
-                                       "CAST(DATA_RECEBIMENTO AS DATE) FROM C000124 WHERE CODIGO = ?"),
-                        {code})
-                  .toString(),
-              QStringLiteral("32.00|2026-05-20"));
+    EXPECT_EQ(
+        committed(QStringLiteral("SELECT CAST(LIQUIDO AS NUMERIC(15,2)) || '|' || "
+                                 "CAST(DATA_RECEBIMENTO AS DATE) FROM C000124 WHERE CODIGO = ?"),
+                  {code})
+            .toString(),
+        QStringLiteral("32.00|2026-05-20"));
     EXPECT_EQ(w.rows().at(w.currentIndex()).code, code);
 
     // A settled row is not changed.

@@ -12,14 +12,16 @@ QString describe(const QList<InstalmentRow> &rows)
 {
     QStringList out;
     for (const InstalmentRow &r : rows)
-        out << QStringLiteral("%1/%2/%3/%4").arg(r.numero).arg(r.dias).arg(r.percentual, 0, 'f', 3)
+        out << QStringLiteral("%1/%2/%3/%4")
+                   .arg(r.numero)
+                   .arg(r.dias)
+                   .arg(r.percentual, 0, 'f', 3)
                    .arg(r.tipo);
     return out.join(QLatin1Char(' '));
 }
 
 class PaymentConditionsTest : public kd::testing::TreasuryWorkstation
-{
-};
+{};
 
 } // namespace
 
@@ -68,9 +70,8 @@ TEST_F(PaymentConditionsTest, GeneratedRowsReplaceTheOldOnesAndARolledBackEditKe
 {
     exec(QStringLiteral("INSERT INTO C000015 (CODIGO, CONDPGTO, PARCELAS) VALUES "
                         "('000001', '30/60/90', 3)"));
-    kd::cards::PaymentConditions conditions(m_modulo->Conexao, [this](const QString &counter) {
-        return m_modulo->codifica(counter);
-    });
+    kd::cards::PaymentConditions conditions(
+        m_modulo->Conexao, [this](const QString &counter) { return m_modulo->codifica(counter); });
     GeneratorInput input;
     input.parcelas = 3;
     {
@@ -105,9 +106,8 @@ TEST_F(PaymentConditionsTest, GeneratedRowsReplaceTheOldOnesAndARolledBackEditKe
 
 TEST_F(PaymentConditionsTest, APaymentFormIsAddedWithItsCodeAndKind)
 {
-    kd::cards::PaymentConditions conditions(m_modulo->Conexao, [this](const QString &counter) {
-        return m_modulo->codifica(counter);
-    });
+    kd::cards::PaymentConditions conditions(
+        m_modulo->Conexao, [this](const QString &counter) { return m_modulo->codifica(counter); });
     kd::cards::PaymentForm form;
     form.name = QStringLiteral("visa");
     form.kind = 2;

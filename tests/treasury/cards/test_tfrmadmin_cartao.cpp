@@ -51,13 +51,14 @@ TEST_F(AdminCartaoTest, ANewRowIsAnAdministratorAndACardOnlyOnceTicked)
     driver.child<QLineEdit>(QStringLiteral("erec_credito"))->setText(QStringLiteral("30"));
     window.gravar();
     ASSERT_FALSE(window.isEditing());
-    EXPECT_EQ(committed(QStringLiteral("SELECT BANCO || '|' || ADMIN_CARTAO || '|' || "
-                                       "COALESCE(CARTAO_CREDITO, 0) || '|' || REC_DEBITO || '|' || "
-                                       "REC_CREDITO || '|' || CAST(COMISSAO_CREDITO AS "
-                                       "NUMERIC(15,2)) FROM C000013 WHERE NUMERO = ?"),
-                        {code})
-                  .toString(),
-              QStringLiteral("ELO|1|0|1|30|3.50"));
+    EXPECT_EQ(
+        committed(QStringLiteral("SELECT BANCO || '|' || ADMIN_CARTAO || '|' || "
+                                 "COALESCE(CARTAO_CREDITO, 0) || '|' || REC_DEBITO || '|' || "
+                                 "REC_CREDITO || '|' || CAST(COMISSAO_CREDITO AS "
+                                 "NUMERIC(15,2)) FROM C000013 WHERE NUMERO = ?"),
+                  {code})
+            .toString(),
+        QStringLiteral("ELO|1|0|1|30|3.50"));
     EXPECT_EQ(userLogEntries(QStringLiteral("Incluiu Banco - ELO"), 1), 1);
     EXPECT_EQ(cardsFound(QStringLiteral("EL")), QStringList());
 
@@ -98,15 +99,15 @@ TEST_F(AdminCartaoTest, ARowNamedByCardReceivablesIsNotDeleted)
     window.excluir();
     ASSERT_EQ(m_script.calls().size(), 1);
     EXPECT_EQ(m_script.calls().at(0).text, Tfrmadmin_cartao::inUseText());
-    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM C000013 WHERE NUMERO = '000201'"))
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        committed(QStringLiteral("SELECT COUNT(*) FROM C000013 WHERE NUMERO = '000201'")).toInt(),
+        1);
 
     exec(QStringLiteral("DELETE FROM C000124"));
     window.excluir();
-    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM C000013 WHERE NUMERO = '000201'"))
-                  .toInt(),
-              0);
+    EXPECT_EQ(
+        committed(QStringLiteral("SELECT COUNT(*) FROM C000013 WHERE NUMERO = '000201'")).toInt(),
+        0);
     EXPECT_EQ(userLogEntries(QStringLiteral("Excluiu Banco - CIELO"), 3), 1);
 }
 

@@ -122,7 +122,8 @@ TEST_F(CondPgtoTest, NameAndNumbersAreAskedForAndDeletionTakesTheRows)
     EXPECT_EQ(rows(code), QStringLiteral("1/0/100.000/CARTEIRA"));
 
     window.excluir();
-    EXPECT_EQ(m_services->authorisations.last(), QStringLiteral("Excluir Condição de Pagamento/4"));
+    EXPECT_EQ(m_services->authorisations.last(),
+              QStringLiteral("Excluir Condição de Pagamento/4"));
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM C000015")).toInt(), 0);
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM C000016")).toInt(), 0);
     EXPECT_EQ(userLogEntries(QStringLiteral("Excluiu Condicoes de Pagamento - A VISTA"), 3), 1);

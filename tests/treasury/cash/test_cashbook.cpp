@@ -186,11 +186,11 @@ TEST_F(CashBookTest, ReportTotalsCountACancelledRowOnlyInTheOverallSums)
     // VALOR1 takes every VALOR, the cancelled row included; VALOR3 is 225 in and 30 out
     // over the valid rows; VALOR10 holds the voucher with the two sales.
     const Expected all[] = {
-        {"VALOR1", 258.0},  {"VALOR2", 30.0},   {"VALOR34", 20.0},  {"VALOR3", 195.0},
-        {"VALOR4", 60.0},   {"VALOR8", 40.0},   {"VALOR10", 104.0}, {"VALOR11", 15.0},
-        {"VALOR18", 15.0},  {"VALOR19", -8.0},  {"VALOR22", -8.0},  {"VALOR23", -30.0},
-        {"VALOR25", -30.0}, {"VALOR32", 0.0},   {"VALOR35", 0.0},   {"VALOR36", 2.5},
-        {"VALOR37", 1.0},   {"VALOR39", 4.0},   {"VALOR50", 12.5},  {"VALOR51", 3.0},
+        {"VALOR1", 258.0},  {"VALOR2", 30.0},  {"VALOR34", 20.0},  {"VALOR3", 195.0},
+        {"VALOR4", 60.0},   {"VALOR8", 40.0},  {"VALOR10", 104.0}, {"VALOR11", 15.0},
+        {"VALOR18", 15.0},  {"VALOR19", -8.0}, {"VALOR22", -8.0},  {"VALOR23", -30.0},
+        {"VALOR25", -30.0}, {"VALOR32", 0.0},  {"VALOR35", 0.0},   {"VALOR36", 2.5},
+        {"VALOR37", 1.0},   {"VALOR39", 4.0},  {"VALOR50", 12.5},  {"VALOR51", 3.0},
     };
     for (const Expected &e : all) {
         SCOPED_TRACE(e.column);

@@ -3,9 +3,9 @@
 #include "treasury/cash/conference/tfrm_conferencia.h"
 
 #include "frame/datamodule.h"
-#include "treasury/cards/conci/cardforms.h"
 #include "platform/report/report.h"
 #include "treasury/bank/bankfixture.h"
+#include "treasury/cards/conci/cardforms.h"
 #include "treasury/recordingreportservices.h"
 
 #include <QComboBox>
@@ -22,7 +22,6 @@ using namespace kd::cash;
 using kd::dialogs::Button;
 
 namespace {
-
 
 class CashConferenceTest : public kd::testing::BankWorkstation
 {
@@ -60,7 +59,6 @@ protected:
     kd::testing::RecordingReportServices m_services;
 };
 
-
 QString pdfText(const QString &pdf)
 {
     QProcess text;
@@ -73,7 +71,8 @@ QString pdfText(const QString &pdf)
 
 TEST_F(CashConferenceTest, TheCountIsConfrontedAndTheCashGoesIntoTheSafe)
 {
-    auto w = window(QStringLiteral("000007"), QStringLiteral("Ana Souza "), QStringLiteral("480,00"));
+    auto w = window(QStringLiteral("000007"), QStringLiteral("Ana Souza "),
+                    QStringLiteral("480,00"));
     w->amount(Counted::Credito)->setText(QStringLiteral("120,00"));
     m_script.answer(Button::Ok);
     ASSERT_TRUE(w->salvar());
@@ -81,11 +80,12 @@ TEST_F(CashConferenceTest, TheCountIsConfrontedAndTheCashGoesIntoTheSafe)
     EXPECT_FALSE(w->bsalvar()->isEnabled());
     const QString code = w->savedCode();
     EXPECT_EQ(obsOf(code), QStringLiteral("Confronto com o Fechamento\nDinheiro: R$20"));
-    EXPECT_DOUBLE_EQ(committed(QStringLiteral("SELECT F_DINHEIRO FROM C000136 WHERE CODIGO = ?"),
-                               {code})
-                         .toDouble(),
-                     480);
-    EXPECT_EQ(safeRows().join(QLatin1Char(';')), QStringLiteral("2|%1/CF|480|1|Ent. Conf").arg(code));
+    EXPECT_DOUBLE_EQ(
+        committed(QStringLiteral("SELECT F_DINHEIRO FROM C000136 WHERE CODIGO = ?"), {code})
+            .toDouble(),
+        480);
+    EXPECT_EQ(safeRows().join(QLatin1Char(';')),
+              QStringLiteral("2|%1/CF|480|1|Ent. Conf").arg(code));
 
     // "Lançar Cartões" opens the card entry for the shop's customer and a conference number.
     QString customer, sale;
@@ -101,7 +101,8 @@ TEST_F(CashConferenceTest, TheCountIsConfrontedAndTheCashGoesIntoTheSafe)
     EXPECT_TRUE(sale.endsWith(QStringLiteral("/CF")) && sale.size() == 9) << sale.toStdString();
 
     // A second active conference of the employee, terminal and day is refused.
-    auto again = window(QStringLiteral("000007"), QStringLiteral("Ana Souza "), QStringLiteral("1,00"));
+    auto again = window(QStringLiteral("000007"), QStringLiteral("Ana Souza "),
+                        QStringLiteral("1,00"));
     m_script.answer(Button::Ok);
     EXPECT_FALSE(again->salvar());
     EXPECT_EQ(m_script.calls().last().title, QStringLiteral("Erro"));
@@ -119,7 +120,8 @@ TEST_F(CashConferenceTest, EqualAmountsAddOnlyTheHeadingAndABadAmountWritesNothi
               (QStringList{QStringLiteral("Confronto com o Fechamento"),
                            QStringLiteral("Sangria: R$-12,5")}));
 
-    auto w = window(QStringLiteral("000007"), QStringLiteral("Ana Souza "), QStringLiteral("12,3x"));
+    auto w = window(QStringLiteral("000007"), QStringLiteral("Ana Souza "),
+                    QStringLiteral("12,3x"));
     m_script.answer(Button::Ok);
     EXPECT_FALSE(w->salvar());
     EXPECT_TRUE(m_script.calls().last().text.contains(QStringLiteral("12,3x")));
@@ -135,10 +137,12 @@ TEST_F(CashConferenceTest, EqualAmountsAddOnlyTheHeadingAndABadAmountWritesNothi
 
 TEST_F(CashConferenceTest, TheReportTotalsActiveAndInactiveConferences)
 {
-    auto first = window(QStringLiteral("000007"), QStringLiteral("Ana Souza "), QStringLiteral("480,00"));
+    auto first = window(QStringLiteral("000007"), QStringLiteral("Ana Souza "),
+                        QStringLiteral("480,00"));
     m_script.answer(Button::Ok);
     ASSERT_TRUE(first->salvar());
-    auto second = window(QStringLiteral("000008"), QStringLiteral("BRUNO"), QStringLiteral("300,00"));
+    auto second = window(QStringLiteral("000008"), QStringLiteral("BRUNO"),
+                         QStringLiteral("300,00"));
     m_script.answer(Button::Ok);
     ASSERT_TRUE(second->salvar());
 
@@ -158,7 +162,8 @@ TEST_F(CashConferenceTest, TheReportTotalsActiveAndInactiveConferences)
     };
     QString active = run(0, QStringLiteral("/ativos.pdf"));
     EXPECT_TRUE(active.contains(QStringLiteral("RELATÓRIO DE FORMAS DE PAGAMENTO - Ativos")));
-    EXPECT_TRUE(active.contains(QRegularExpression(QStringLiteral("TOTAL:\\s+Dinheiro:\\s+780,00"))))
+    EXPECT_TRUE(
+        active.contains(QRegularExpression(QStringLiteral("TOTAL:\\s+Dinheiro:\\s+780,00"))))
         << active.toStdString();
 
     // Inactivated, it moves to "Inativos" and its safe row stays.
@@ -176,10 +181,12 @@ TEST_F(CashConferenceTest, TheReportTotalsActiveAndInactiveConferences)
               QStringLiteral("0|Contagem refeita|GERENTE"));
     EXPECT_EQ(rows(QStringLiteral("C000138")), 2);
     active = run(0, QStringLiteral("/ativos2.pdf"));
-    EXPECT_TRUE(active.contains(QRegularExpression(QStringLiteral("TOTAL:\\s+Dinheiro:\\s+300,00"))));
+    EXPECT_TRUE(
+        active.contains(QRegularExpression(QStringLiteral("TOTAL:\\s+Dinheiro:\\s+300,00"))));
     const QString inactive = run(1, QStringLiteral("/inativos.pdf"));
     EXPECT_TRUE(inactive.contains(QStringLiteral("RELATÓRIO DE FORMAS DE PAGAMENTO - Inativo")));
-    EXPECT_TRUE(inactive.contains(QRegularExpression(QStringLiteral("TOTAL:\\s+Dinheiro:\\s+480,00"))));
+    EXPECT_TRUE(
+        inactive.contains(QRegularExpression(QStringLiteral("TOTAL:\\s+Dinheiro:\\s+480,00"))));
 
     // An unknown code says so and changes nothing.
     inativar.ecodigo()->setText(QStringLiteral("999999"));

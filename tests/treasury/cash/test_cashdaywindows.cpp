@@ -380,8 +380,8 @@ TEST_F(CashDayWindowsTest, EachCashReportFillsItsHeaderAndTheSeparatorOnlyLogs)
     addMovement(QStringLiteral("000003"), QStringLiteral("000003"), 9, 15.0, 0, 15.0,
                 QStringLiteral("Recebto"));
     // A cash sale after hours: out of the points-of-sale summary only.
-    const QString late = addMovement(QStringLiteral("000003"), QStringLiteral("000003"), 3, 5.0,
-                                     0, 5.0, QStringLiteral("Venda"));
+    const QString late = addMovement(QStringLiteral("000003"), QStringLiteral("000003"), 3, 5.0, 0,
+                                     5.0, QStringLiteral("Venda"));
     exec(QStringLiteral("UPDATE C000044 SET HORA = CASE WHEN CODIGO = ? THEN '20:00:00' ELSE "
                         "'10:00:00' END"),
          {late});
@@ -393,8 +393,8 @@ TEST_F(CashDayWindowsTest, EachCashReportFillsItsHeaderAndTheSeparatorOnlyLogs)
     window.show();
     EXPECT_EQ(window.edata1()->date(), kNextDay);
     EXPECT_TRUE(window.cbpagar()->isChecked());
-    const QString folder =
-        artifacts(QStringLiteral("CashDayWindowsTest.EachCashReportFillsItsHeader"));
+    const QString folder = artifacts(
+        QStringLiteral("CashDayWindowsTest.EachCashReportFillsItsHeader"));
     struct Case
     {
         int variant;

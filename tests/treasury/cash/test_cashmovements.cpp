@@ -39,13 +39,14 @@ protected:
 
     QString row(const QString &code)
     {
-        return committed(QStringLiteral(
-                             "SELECT CODCAIXA || '|' || CODOPERADOR || '|' || "
-                             "CAST(CAST(DATA AS DATE) AS VARCHAR(10)) || '|' || "
-                             "CAST(ENTRADA AS NUMERIC(15,2)) || '|' || CAST(SAIDA AS NUMERIC(15,2)) "
-                             "|| '|' || CAST(VALOR AS NUMERIC(15,2)) || '|' || COALESCE(CODCONTA, '') "
-                             "|| '|' || MOVIMENTO || '|' || SITUACAO FROM C000044 WHERE CODIGO = ?"),
-                         {code})
+        return committed(
+                   QStringLiteral(
+                       "SELECT CODCAIXA || '|' || CODOPERADOR || '|' || "
+                       "CAST(CAST(DATA AS DATE) AS VARCHAR(10)) || '|' || "
+                       "CAST(ENTRADA AS NUMERIC(15,2)) || '|' || CAST(SAIDA AS NUMERIC(15,2)) "
+                       "|| '|' || CAST(VALOR AS NUMERIC(15,2)) || '|' || COALESCE(CODCONTA, '') "
+                       "|| '|' || MOVIMENTO || '|' || SITUACAO FROM C000044 WHERE CODIGO = ?"),
+                   {code})
             .toString();
     }
 };
@@ -181,12 +182,18 @@ TEST(CashMovementKinds, CaptionsAndDrawerKinds)
         bool drawer;
     };
     const Case cases[] = {
-        {0, "IMPLANTAÇÃO DE SALDO", true}, {2, "LANCTO. SAÍDA", true},
-        {3, "VENDA DINHEIRO", true},       {4, "VENDA CREDIÁRIO", false},
-        {9, "RECEBTO. DINHEIRO", true},    {10, "RECEBTO. CHEQUE A.V.", false},
-        {18, "O.S. DINHEIRO", true},       {24, "", false},
-        {25, "PAGTO - CAIXA", true},       {27, "PAGTO - CHEQUE TERC.", false},
-        {42, "VENDA FINANCEIRA", false},   {43, "", false},
+        {0, "IMPLANTAÇÃO DE SALDO", true},
+        {2, "LANCTO. SAÍDA", true},
+        {3, "VENDA DINHEIRO", true},
+        {4, "VENDA CREDIÁRIO", false},
+        {9, "RECEBTO. DINHEIRO", true},
+        {10, "RECEBTO. CHEQUE A.V.", false},
+        {18, "O.S. DINHEIRO", true},
+        {24, "", false},
+        {25, "PAGTO - CAIXA", true},
+        {27, "PAGTO - CHEQUE TERC.", false},
+        {42, "VENDA FINANCEIRA", false},
+        {43, "", false},
         {59, "", false},
     };
     for (const Case &c : cases) {

@@ -28,8 +28,10 @@ protected:
     {
         TreasuryWorkstation::SetUp();
         const kd::cash::RegisterPasswords passwords(kd::frame::Cript(), 1000);
-        addRegister(QStringLiteral("000099"), 1, kWindowDay, passwords.hash(QStringLiteral("geral")));
-        addRegister(QStringLiteral("000003"), 1, kWindowDay, passwords.hash(QStringLiteral("tres")));
+        addRegister(QStringLiteral("000099"), 1, kWindowDay,
+                    passwords.hash(QStringLiteral("geral")));
+        addRegister(QStringLiteral("000003"), 1, kWindowDay,
+                    passwords.hash(QStringLiteral("tres")));
     }
 
     // Types the code and Enter, then the password, and presses "ENTRAR".
@@ -155,7 +157,7 @@ TEST_F(CashWindowsTest, AutenticaCaixaShowsTheFunctionLineAndAnswersTheLogIn)
             logIn(form, QStringLiteral("000003"), QString::fromLatin1(c.password));
         });
         EXPECT_EQ(Tfrmsenha_caixa::autentica_caixa(*m_modulo, nullptr,
-                                                    QStringLiteral("Acesso ao Caixa"), 0),
+                                                   QStringLiteral("Acesso ao Caixa"), 0),
                   c.answer);
         EXPECT_TRUE(runner.called());
         EXPECT_EQ(line, QStringLiteral("0 - Acesso ao Caixa"));

@@ -145,9 +145,9 @@ TEST_F(RegisterLoginTest, GeneralCashAndRegistersWithMovementsAreNotDeleted)
         registers.remove(unitOfWork, QStringLiteral("000007"));
         unitOfWork.commit();
     }
-    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM C000045 WHERE CODIGO = '000007'"))
-                  .toInt(),
-              0);
+    EXPECT_EQ(
+        committed(QStringLiteral("SELECT COUNT(*) FROM C000045 WHERE CODIGO = '000007'")).toInt(),
+        0);
 
     EXPECT_FALSE(CashRegisters::checkPassword(QStringLiteral("123"), QStringLiteral("124")).ok());
     EXPECT_EQ(CashRegisters::checkPassword(QStringLiteral("123"), QStringLiteral("124")).field,

@@ -55,7 +55,8 @@ TEST_F(CaixaOperadorTest, PasswordTypedTwiceIsStoredHashedAndSurvivesAChangeOfDe
     window.start();
     WindowDriver driver(window, &m_script);
     window.incluir();
-    EXPECT_EQ(driver.child<QLineEdit>(QStringLiteral("ecodigo"))->text(), QStringLiteral("000003"));
+    EXPECT_EQ(driver.child<QLineEdit>(QStringLiteral("ecodigo"))->text(),
+              QStringLiteral("000003"));
     driver.type(QStringLiteral("edescricao"), QStringLiteral("balcao"));
     driver.type(QStringLiteral("esenha"), QStringLiteral("123"));
     driver.type(QStringLiteral("esenha2"), QStringLiteral("124"));
@@ -83,8 +84,8 @@ TEST_F(CaixaOperadorTest, PasswordTypedTwiceIsStoredHashedAndSurvivesAChangeOfDe
 
     // A change of the description alone keeps the password.
     window.start();
-    ASSERT_TRUE(m_modulo->qrcaixa_operador->locate(QStringLiteral("CODIGO"),
-                                                   QStringLiteral("000003")));
+    ASSERT_TRUE(
+        m_modulo->qrcaixa_operador->locate(QStringLiteral("CODIGO"), QStringLiteral("000003")));
     window.alterar();
     EXPECT_EQ(driver.child<QLineEdit>(QStringLiteral("esenha"))->text(), QString());
     driver.type(QStringLiteral("edescricao"), QStringLiteral("balcao 2"));

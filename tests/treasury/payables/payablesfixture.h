@@ -44,8 +44,9 @@ protected:
 
     payables::PayableRepository repository()
     {
-        return payables::PayableRepository(
-            m_modulo->Conexao, [this](const QString &counter) { return m_modulo->codifica(counter); });
+        return payables::PayableRepository(m_modulo->Conexao, [this](const QString &counter) {
+            return m_modulo->codifica(counter);
+        });
     }
 
     payables::PayablePayment payment()

@@ -17,7 +17,6 @@ using namespace kd::payables;
 
 namespace {
 
-
 // The shop's money rows of March 2026, written straight into their tables.
 class CashReportsTest : public kd::testing::TreasuryWorkstation
 {
@@ -38,11 +37,12 @@ protected:
               paid.isValid() ? QVariant(at(paid, 15)) : QVariant()});
     }
 
-    void payable(const QString &code, int situacao, const QDate &due, double valor,
-                 double liquido, double pago = 0, const QDate &paid = {})
+    void payable(const QString &code, int situacao, const QDate &due, double valor, double liquido,
+                 double pago = 0, const QDate &paid = {})
     {
-        exec(QStringLiteral("INSERT INTO C000046 (CODIGO, SITUACAO, DATA_VENCIMENTO, VALOR, LIQUIDO, "
-                            "VALORPAGO, DATA_PAGAMENTO) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        exec(QStringLiteral(
+                 "INSERT INTO C000046 (CODIGO, SITUACAO, DATA_VENCIMENTO, VALOR, LIQUIDO, "
+                 "VALORPAGO, DATA_PAGAMENTO) VALUES (?, ?, ?, ?, ?, ?, ?)"),
              {code, situacao, at(due), valor, liquido, pago,
               paid.isValid() ? QVariant(at(paid, 15)) : QVariant()});
     }
@@ -61,7 +61,9 @@ protected:
         for (int r = 0; r < lines.rowCount(); ++r)
             out << QStringLiteral("%1|%2|%3|%4|%5")
                        .arg(lines.at(r, QStringLiteral("TIPO")).toInt())
-                       .arg(lines.at(r, QStringLiteral("DATA")).toDate().toString(QStringLiteral("dd/MM")))
+                       .arg(lines.at(r, QStringLiteral("DATA"))
+                                .toDate()
+                                .toString(QStringLiteral("dd/MM")))
                        .arg(lines.at(r, QStringLiteral("HISTORICO")).toString().trimmed(),
                             lines.at(r, QStringLiteral("COMPLEMENTO")).toString().trimmed())
                        .arg(lines.at(r, QStringLiteral("VALOR")).toDouble(), 0, 'f', 2);
@@ -80,17 +82,19 @@ TEST_F(CashReportsTest, TheCashFlowHoldsEachKindOfLineInDateOrder)
     receivable(QStringLiteral("R3"), 1, kStart.addDays(-3), 70, 72.5); // overdue at the start
     receivable(QStringLiteral("R4"), 1, kStart.addDays(14), 200, 200);
     payable(QStringLiteral("P1"), 2, kStart.addDays(2), 40, 40, 40, kStart.addDays(2));
-    payable(QStringLiteral("P2"), 1, kStart.addDays(-1), 30, 30);       // overdue
+    payable(QStringLiteral("P2"), 1, kStart.addDays(-1), 30, 30); // overdue
     // Two payables due one day give one line with their sum.
     payable(QStringLiteral("P3"), 1, kStart.addDays(14), 1000, 1000);
     payable(QStringLiteral("P4"), 1, kStart.addDays(14), 234.56, 234.56);
-    payable(QStringLiteral("P5"), 1, kEnd.addDays(1), 99, 99);          // after the period
-    const QString cheque = QStringLiteral("INSERT INTO C000040 (CODIGO, VENCIMENTO, VALOR, SITUACAO) "
-                                          "VALUES (?, ?, ?, ?)");
+    payable(QStringLiteral("P5"), 1, kEnd.addDays(1), 99, 99); // after the period
+    const QString cheque = QStringLiteral(
+        "INSERT INTO C000040 (CODIGO, VENCIMENTO, VALOR, SITUACAO) "
+        "VALUES (?, ?, ?, ?)");
     exec(cheque, {QStringLiteral("C1"), at(kStart.addDays(-10)), 80, 1});
     exec(cheque, {QStringLiteral("C2"), at(kStart.addDays(7)), 25, 1});
     exec(cheque, {QStringLiteral("C3"), at(kStart.addDays(7)), 60, 2});
-    const QString cash = QStringLiteral("INSERT INTO C000044 (CODIGO, DATA, VALOR, SITUACAO) VALUES (?, ?, ?, 1)");
+    const QString cash = QStringLiteral(
+        "INSERT INTO C000044 (CODIGO, DATA, VALOR, SITUACAO) VALUES (?, ?, ?, 1)");
     exec(cash, {QStringLiteral("M1"), at(kStart.addDays(3), 9), 300});
     exec(cash, {QStringLiteral("M2"), at(kStart.addDays(3), 18), -20});
     exec(cash, {QStringLiteral("M3"), at(kStart.addDays(4)), 15});
@@ -106,31 +110,34 @@ TEST_F(CashReportsTest, TheCashFlowHoldsEachKindOfLineInDateOrder)
 
     EXPECT_EQ(describe(cashFlowLines(m_modulo->Conexao, kStart, kEnd, {})).join(QLatin1Char('\n')),
               (QStringList{
-                  QStringLiteral("0|01/03|Contas a Receber vencidas||72.50"),
-                  QStringLiteral("1|01/03|Contas a Pagar Vencidas||-30.00"),
-                  QStringLiteral("2|01/03|Cheques a receber vencidos||80.00"),
-                  QStringLiteral("4|01/03|Saldo da Conta|12345-6 - LOJA|400.00"),
-                  QStringLiteral("4|01/03|Saldo da Conta|999-0 - SOCIO|42.00"),
-                  QStringLiteral("8|01/03|Contas Recebidas||155.00"),
-                  QStringLiteral("9|01/03|Contas Pagas||-40.00"),
-                  QStringLiteral("3|04/03|Saldo do Caixa||280.00"),
-                  QStringLiteral("3|05/03|Saldo do Caixa||15.00"),
-                  QStringLiteral("6|08/03|Cheque a Receber||25.00"),
-                  QStringLiteral("5|15/03|Contas a Receber||200.00"),
-                  QStringLiteral("7|15/03|Contas a Pagar||-1234.56"),
-              }).join(QLatin1Char('\n')));
+                   QStringLiteral("0|01/03|Contas a Receber vencidas||72.50"),
+                   QStringLiteral("1|01/03|Contas a Pagar Vencidas||-30.00"),
+                   QStringLiteral("2|01/03|Cheques a receber vencidos||80.00"),
+                   QStringLiteral("4|01/03|Saldo da Conta|12345-6 - LOJA|400.00"),
+                   QStringLiteral("4|01/03|Saldo da Conta|999-0 - SOCIO|42.00"),
+                   QStringLiteral("8|01/03|Contas Recebidas||155.00"),
+                   QStringLiteral("9|01/03|Contas Pagas||-40.00"),
+                   QStringLiteral("3|04/03|Saldo do Caixa||280.00"),
+                   QStringLiteral("3|05/03|Saldo do Caixa||15.00"),
+                   QStringLiteral("6|08/03|Cheque a Receber||25.00"),
+                   QStringLiteral("5|15/03|Contas a Receber||200.00"),
+                   QStringLiteral("7|15/03|Contas a Pagar||-1234.56"),
+               })
+                  .join(QLatin1Char('\n')));
 
     // With every option off the received, paid, receivable and payable lines stay.
     CashFlowOptions none;
-    none.overdueReceivables = none.overduePayables = none.cheques = none.overdueCheques =
-        none.bankBalances = none.cashBalance = false;
-    EXPECT_EQ(describe(cashFlowLines(m_modulo->Conexao, kStart, kEnd, none)).join(QLatin1Char('\n')),
-              (QStringList{
-                  QStringLiteral("8|01/03|Contas Recebidas||155.00"),
-                  QStringLiteral("9|01/03|Contas Pagas||-40.00"),
-                  QStringLiteral("5|15/03|Contas a Receber||200.00"),
-                  QStringLiteral("7|15/03|Contas a Pagar||-1234.56"),
-              }).join(QLatin1Char('\n')));
+    none.overdueReceivables = none.overduePayables = none.cheques = none.overdueCheques
+        = none.bankBalances = none.cashBalance = false;
+    EXPECT_EQ(
+        describe(cashFlowLines(m_modulo->Conexao, kStart, kEnd, none)).join(QLatin1Char('\n')),
+        (QStringList{
+             QStringLiteral("8|01/03|Contas Recebidas||155.00"),
+             QStringLiteral("9|01/03|Contas Pagas||-40.00"),
+             QStringLiteral("5|15/03|Contas a Receber||200.00"),
+             QStringLiteral("7|15/03|Contas a Pagar||-1234.56"),
+         })
+            .join(QLatin1Char('\n')));
 
     // The window's preview: values signed C and D, the day's total and the final value.
     TfrmFluxo_Caixa w(*m_modulo, m_services);
@@ -164,7 +171,8 @@ TEST_F(CashReportsTest, AnEmptyPeriodGivesAZeroFinalValue)
     });
     ASSERT_TRUE(w.visualizar());
     EXPECT_EQ(w.lines().rowCount(), 0);
-    EXPECT_TRUE(kd::testing::pdfText(pdf).simplified().contains(QStringLiteral("VALOR FINAL: 0,00")));
+    EXPECT_TRUE(
+        kd::testing::pdfText(pdf).simplified().contains(QStringLiteral("VALOR FINAL: 0,00")));
 }
 
 TEST_F(CashReportsTest, TheIncomeStatementCountsACreditSaleOnceAndActiveVouchersOnly)
@@ -172,8 +180,9 @@ TEST_F(CashReportsTest, TheIncomeStatementCountsACreditSaleOnceAndActiveVouchers
     payable(QStringLiteral("P1"), 1, kStart, 100, 100);
     payable(QStringLiteral("P2"), 2, kEnd, 200, 200, 200, kEnd); // due on the last day
     payable(QStringLiteral("P3"), 1, kEnd.addDays(1), 999, 999); // the next day
-    const QString voucher = QStringLiteral("INSERT INTO C000135 (CODIGO, CODFUNC, VALOR, TIPO, "
-                                           "DATA_EMISSAO, ATIVO) VALUES (?, '1', ?, 'Vale', ?, ?)");
+    const QString voucher = QStringLiteral(
+        "INSERT INTO C000135 (CODIGO, CODFUNC, VALOR, TIPO, "
+        "DATA_EMISSAO, ATIVO) VALUES (?, '1', ?, 'Vale', ?, ?)");
     exec(voucher, {QStringLiteral("000001/VL"), 100, at(kStart.addDays(3)), 1});
     exec(voucher, {QStringLiteral("000002/VL"), 50, at(kStart.addDays(3)), 0});
     // Two sales, one of them on credit with its own receivables; a cancelled one.
@@ -218,15 +227,19 @@ TEST_F(CashReportsTest, TheIncomeStatementCountsACreditSaleOnceAndActiveVouchers
     EXPECT_TRUE(simple.contains(QStringLiteral("Lucro 300,00 75 %")));
     const QString detailed = run(1, QStringLiteral("/detalhado.pdf"));
     EXPECT_TRUE(detailed.contains(QStringLiteral("DRE - Detalhado")));
-    EXPECT_TRUE(detailed.contains(QStringLiteral("DESPESAS - Depesas Funcionarios Data Total 04/03/2026 100,00")))
+    EXPECT_TRUE(detailed.contains(
+        QStringLiteral("DESPESAS - Depesas Funcionarios Data Total 04/03/2026 100,00")))
         << detailed.toStdString();
-    EXPECT_TRUE(detailed.contains(QStringLiteral("RECEITAS - Vendas Data Total 04/03/2026 120,00 05/03/2026 80,00")));
+    EXPECT_TRUE(detailed.contains(
+        QStringLiteral("RECEITAS - Vendas Data Total 04/03/2026 120,00 05/03/2026 80,00")));
     EXPECT_TRUE(detailed.contains(QStringLiteral("Receitas - 700,00")));
 
     // Without expenses the percentage is empty.
-    const IncomeFigures later = incomeFigures(m_modulo->Conexao, kStart.addDays(3), kStart.addDays(4));
+    const IncomeFigures later = incomeFigures(m_modulo->Conexao, kStart.addDays(3),
+                                              kStart.addDays(4));
     EXPECT_DOUBLE_EQ(later.despesas(), 100);
-    const IncomeFigures quiet = incomeFigures(m_modulo->Conexao, kStart.addDays(10), kStart.addDays(11));
+    const IncomeFigures quiet = incomeFigures(m_modulo->Conexao, kStart.addDays(10),
+                                              kStart.addDays(11));
     EXPECT_DOUBLE_EQ(quiet.receitas(), 500);
     EXPECT_FALSE(quiet.lucroPercent());
     EXPECT_EQ(incomeRow(quiet).at(0, QStringLiteral("LUCRO_PERCENTUAL")).toString(), QString());

@@ -12,7 +12,8 @@ QStringList range(const QString &parent, int from, int to, int width)
 {
     QStringList out;
     for (int i = from; i <= to; ++i)
-        out << parent + QLatin1Char('.') + QStringLiteral("%1").arg(i, width, 10, QLatin1Char('0'));
+        out << parent + QLatin1Char('.')
+                   + QStringLiteral("%1").arg(i, width, 10, QLatin1Char('0'));
     return out;
 }
 
@@ -39,7 +40,9 @@ TEST(ChartNumbering, ContinuesAfterTheHighestNumberOfTheParent)
         {"first group of the expense root", "2", {}, "2.01"},
         {"after 2.01 and 2.02", "2", {"2.01", "2.02"}, "2.03"},
         {"2.07 deleted, 2.09 the highest", "2", gap, "2.10"},
-        {"groups of the other root and accounts do not count", "1", {"2.05", "1.01.007", "1.02"},
+        {"groups of the other root and accounts do not count",
+         "1",
+         {"2.05", "1.01.007", "1.02"},
          "1.03"},
         {"a full root", "1", range("1", 1, 99, 2), ""},
     };
@@ -69,14 +72,13 @@ TEST_F(ChartTest, TheRootsComeWithTheDatabaseAndNumberTheirGroups)
     addAccount(QStringLiteral("000001"), QStringLiteral("VENDAS"), 1, QStringLiteral("1.03"));
     for (int i = 1; i <= 9; ++i) {
         addAccount(QStringLiteral("00001%1").arg(i), QStringLiteral("CONTA %1").arg(i), 1,
-            QStringLiteral("1.03.00%1").arg(i), QStringLiteral("000001"));
+                   QStringLiteral("1.03.00%1").arg(i), QStringLiteral("000001"));
     }
     EXPECT_EQ(chart.nextGroup(kd::payables::Receita), QStringLiteral("1.04"));
 
     // The picker: a root is no parent; a group numbers its next account.
-    const kd::payables::ParentChoice root = chart.chooseParent(QStringLiteral("1"),
-                                                               QStringLiteral("1"),
-                                                               QStringLiteral("1"));
+    const kd::payables::ParentChoice root = chart.chooseParent(
+        QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"));
     EXPECT_EQ(root.message, QStringLiteral("Conta inválida para subgrupo!"));
     const kd::payables::ParentChoice group = chart.chooseParent(
         QStringLiteral("000001"), QStringLiteral("2"), QStringLiteral("1.03"));
@@ -106,21 +108,22 @@ TEST_F(ChartTest, TheRootsComeWithTheDatabaseAndNumberTheirGroups)
 
 TEST_F(ChartTest, DeletingAGroupRemovesItsAccountsAndUsedAccountsStay)
 {
-    addAccount(QStringLiteral("000001"), QStringLiteral("DESPESAS FIXAS"), 2, QStringLiteral("2.01"));
+    addAccount(QStringLiteral("000001"), QStringLiteral("DESPESAS FIXAS"), 2,
+               QStringLiteral("2.01"));
     addAccount(QStringLiteral("000002"), QStringLiteral("ALUGUEL"), 2, QStringLiteral("2.01.001"),
-        QStringLiteral("000001"));
+               QStringLiteral("000001"));
     addAccount(QStringLiteral("000003"), QStringLiteral("LUZ"), 2, QStringLiteral("2.01.002"),
-        QStringLiteral("000001"));
+               QStringLiteral("000001"));
     addAccount(QStringLiteral("000004"), QStringLiteral("AGUA"), 2, QStringLiteral("2.01.003"),
-        QStringLiteral("000001"));
+               QStringLiteral("000001"));
     addAccount(QStringLiteral("000005"), QStringLiteral("OUTRAS"), 2, QStringLiteral("2.02"));
     addAccount(QStringLiteral("000006"), QStringLiteral("TAXAS"), 2, QStringLiteral("2.02.001"),
-        QStringLiteral("000005"));
+               QStringLiteral("000005"));
     addAccount(QStringLiteral("000007"), QStringLiteral("SERVICOS"), 1, QStringLiteral("1.01"));
-    addAccount(QStringLiteral("000008"), QStringLiteral("CONSERTOS"), 1, QStringLiteral("1.01.001"),
-        QStringLiteral("000007"));
+    addAccount(QStringLiteral("000008"), QStringLiteral("CONSERTOS"), 1,
+               QStringLiteral("1.01.001"), QStringLiteral("000007"));
     addAccount(QStringLiteral("000009"), QStringLiteral("JUROS"), 1, QStringLiteral("1.01.002"),
-        QStringLiteral("000007"));
+               QStringLiteral("000007"));
     exec(QStringLiteral("INSERT INTO C000044 (CODIGO, CODOPERADOR, MOVIMENTO, VALOR, CODCONTA, "
                         "SITUACAO) VALUES ('000001', '000099', 2, -5, '000006', 1)"));
     exec(QStringLiteral("UPDATE C000001 SET PLANO_OS_AV = '000009'"));
@@ -157,11 +160,11 @@ TEST_F(ChartTest, TheTreeHangsGroupsUnderRootsAndAccountsUnderGroups)
 {
     addAccount(QStringLiteral("000001"), QStringLiteral("VENDAS"), 1, QStringLiteral("1.01"));
     addAccount(QStringLiteral("000002"), QStringLiteral("BALCAO"), 1, QStringLiteral("1.01.001"),
-        QStringLiteral("000001"));
+               QStringLiteral("000001"));
     addAccount(QStringLiteral("000003"), QStringLiteral("FIXAS"), 2, QStringLiteral("2.01"));
     addAccount(QStringLiteral("000004"), QStringLiteral("ESTRANHA"), 2, QStringLiteral("2.1"));
-    const QList<kd::payables::ChartTreeNode> nodes =
-        kd::payables::chartTree(ChartOfAccounts(m_modulo->Conexao).rowsByClassification());
+    const QList<kd::payables::ChartTreeNode> nodes = kd::payables::chartTree(
+        ChartOfAccounts(m_modulo->Conexao).rowsByClassification());
     QStringList shown;
     for (const kd::payables::ChartTreeNode &n : nodes)
         shown << QStringLiteral("%1<%2").arg(n.text).arg(n.parent);

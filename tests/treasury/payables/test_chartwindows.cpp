@@ -33,7 +33,6 @@ protected:
         addAccount("000005", "ALUGUEL", 2, "2.01.001", "000004");
     }
 
-
     static QStringList listed(kd::db::Dataset &query, const QString &field)
     {
         QStringList out;
@@ -137,7 +136,8 @@ TEST_F(ChartWindowsTest, ReportPrintsEachRootOnItsOwnPageWithItsKindsRows)
     kd::payables::Tfrmlista_planocontas2 window(*m_modulo, services);
     QList<QStringList> pages;
     // The chart as printed, for people and tools to look at.
-    const QString artifacts = QStringLiteral(KARDOMIR_BINARY_DIR "/test-artifacts/"
+    const QString artifacts = QStringLiteral(KARDOMIR_BINARY_DIR
+                                             "/test-artifacts/"
                                              "ChartWindowsTest.ReportPrintsEachRootOnItsOwnPage");
     QDir().mkpath(artifacts);
     int printed = 0;

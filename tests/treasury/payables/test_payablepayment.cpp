@@ -162,8 +162,8 @@ TEST_F(PayablePaymentTest, CustomersChequesArePassedOnAndComeBackOnReversal)
                   .toInt(),
               2);
 
-    const ReversalResult back
-        = payment().reverse(m_first, answer(false), identifiedAs(QStringLiteral("000099")));
+    const ReversalResult back = payment().reverse(m_first, answer(false),
+                                                  identifiedAs(QStringLiteral("000099")));
     EXPECT_EQ(back.outcome, ReversalOutcome::ReopenedWithCounterRows);
     EXPECT_EQ(cashRows(),
               (QStringList{QStringLiteral("27|0.00|-100.00"), QStringLiteral("27|0.00|100.00")}));
@@ -189,8 +189,8 @@ TEST_F(PayablePaymentTest, ReversalOfTheSameDayMirrorsAOneMeansPayment)
 {
     // Safe: a counter-row in the safe, none in the drawer.
     payment().pay(alone(m_second, 50.0));
-    ReversalResult r
-        = payment().reverse(m_second, answer(false), identifiedAs(QStringLiteral("000099")));
+    ReversalResult r = payment().reverse(m_second, answer(false),
+                                         identifiedAs(QStringLiteral("000099")));
     EXPECT_EQ(r.outcome, ReversalOutcome::ReopenedWithCounterRows);
     EXPECT_DOUBLE_EQ(sum(QStringLiteral("C000138")), 0.0);
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM C000138 WHERE TIPO_MOVIMENTACAO = "
@@ -213,7 +213,8 @@ TEST_F(PayablePaymentTest, ReversalOfTheSameDayMirrorsAOneMeansPayment)
     EXPECT_EQ(r.outcome, ReversalOutcome::ReopenedWithCounterRows);
     EXPECT_EQ(cashRows(),
               (QStringList{QStringLiteral("26|0.00|-90.00"), QStringLiteral("26|0.00|90.00")}));
-    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM C000042 WHERE TIPO = 'C'")).toInt(), 1);
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM C000042 WHERE TIPO = 'C'")).toInt(),
+              1);
     EXPECT_DOUBLE_EQ(saldo(), 0.0);
 
     // Another register paid it: refused.
@@ -230,10 +231,11 @@ TEST_F(PayablePaymentTest, SeveralMeansOrAnEarlierDayReopenWithoutMovements)
     payment().pay(both(100.0, 40.0));
     const QStringList cashBefore = cashRows();
     const int safeBefore = count(QStringLiteral("C000138"));
-    const ReversalResult several
-        = payment().reverse(m_first, answer(false), identifiedAs(QStringLiteral("000099")));
+    const ReversalResult several = payment().reverse(m_first, answer(false),
+                                                     identifiedAs(QStringLiteral("000099")));
     EXPECT_EQ(several.outcome, ReversalOutcome::ReopenedOnly);
-    EXPECT_TRUE(several.message.startsWith(QStringLiteral("Esta conta foi paga com várias formas")));
+    EXPECT_TRUE(
+        several.message.startsWith(QStringLiteral("Esta conta foi paga com várias formas")));
     EXPECT_EQ(column(m_first, QStringLiteral("SITUACAO")).toInt(), 1);
 
     // The cash day moved on: the question; No changes nothing, Yes reopens alone.

@@ -18,7 +18,7 @@ protected:
         e.invoice = invoiceNumber(QStringLiteral("123"));
         e.amount = amount;
         e.instalments = generateInstalments(e.emission, e.invoice, QStringLiteral("COMPRA"),
-                                             amount, count);
+                                            amount, count);
         return e;
     }
 
@@ -41,7 +41,9 @@ TEST(PayableInstalments, SplitMonthlyWithTheRemainderOnTheLast)
         QStringList expected; // "due document value"
     };
     const Case cases[] = {
-        {QDate(2026, 1, 31), 100.0, 3,
+        {QDate(2026, 1, 31),
+         100.0,
+         3,
          {"2026-02-28 000123/1 33.33", "2026-03-31 000123/2 33.33", "2026-04-30 000123/3 33.34"}},
         {QDate(2028, 1, 31), 10.0, 1, {"2028-02-29 000123/1 10.00"}},
         {QDate(2026, 5, 15), 0.0, 2, {"2026-06-15 000123/1 0.00", "2026-07-15 000123/2 0.00"}},
@@ -81,8 +83,10 @@ TEST_F(PayableEntryTest, SavesOneOpenPayablePerInstalmentAddingUpToTheAmount)
     const QStringList codes = save(entry(100.0, 3));
     ASSERT_EQ(codes.size(), 3);
     EXPECT_DOUBLE_EQ(sum(QStringLiteral("C000046")), 100.0);
-    EXPECT_EQ(column(codes[0], QStringLiteral("DOCUMENTO")).toString(), QStringLiteral("000123/1"));
-    EXPECT_EQ(column(codes[2], QStringLiteral("DOCUMENTO")).toString(), QStringLiteral("000123/3"));
+    EXPECT_EQ(column(codes[0], QStringLiteral("DOCUMENTO")).toString(),
+              QStringLiteral("000123/1"));
+    EXPECT_EQ(column(codes[2], QStringLiteral("DOCUMENTO")).toString(),
+              QStringLiteral("000123/3"));
     EXPECT_DOUBLE_EQ(column(codes[2], QStringLiteral("VALOR")).toDouble(), 33.34);
     EXPECT_DOUBLE_EQ(column(codes[2], QStringLiteral("LIQUIDO")).toDouble(), 33.34);
     EXPECT_EQ(column(codes[0], QStringLiteral("SITUACAO")).toInt(), 1);

@@ -68,8 +68,10 @@ protected:
         auto *account = entry.findChild<kd::ui::CodeField *>(QStringLiteral("econta"));
         account->setText(QStringLiteral("201"));
         account->leave();
-        entry.findChild<QLineEdit *>(QStringLiteral("enotafiscal"))->setText(QStringLiteral("123"));
-        entry.findChild<QLineEdit *>(QStringLiteral("ehistorico"))->setText(QStringLiteral("MERCADORIAS"));
+        entry.findChild<QLineEdit *>(QStringLiteral("enotafiscal"))
+            ->setText(QStringLiteral("123"));
+        entry.findChild<QLineEdit *>(QStringLiteral("ehistorico"))
+            ->setText(QStringLiteral("MERCADORIAS"));
         entry.findChild<QDoubleSpinBox *>(QStringLiteral("evalor"))->setValue(amount);
     }
 
@@ -249,8 +251,9 @@ TEST_F(PayableWindowsTest, PaymentFromTheSafeAndABankThroughTheWindows)
     for (const QString &code : {first, second})
         EXPECT_EQ(column(code, QStringLiteral("MOVIMENTO")).toInt(), 99);
     EXPECT_DOUBLE_EQ(column(first, QStringLiteral("VALORPAGO")).toDouble(), 90.0);
-    EXPECT_EQ(logged, QStringList{QStringLiteral(
-                          "Pagou Conta a Pagar Conta Nr: 000123/1 Fornecedor: DISTRIBUIDORA NORTE")});
+    EXPECT_EQ(logged,
+              QStringList{QStringLiteral(
+                  "Pagou Conta a Pagar Conta Nr: 000123/1 Fornecedor: DISTRIBUIDORA NORTE")});
     EXPECT_TRUE(w->list().rows().isEmpty()); // the list was filtered again
     EXPECT_EQ(label(*w, "lpagas"), QStringLiteral("140,00"));
 }
@@ -410,7 +413,8 @@ TEST_F(PayableWindowsTest, ReversalOfTheSameDayAndOfAnEarlierOne)
     grid(*w)->setCurrentCell(rowOf(*w, bank), 2);
     w->extornar();
     EXPECT_EQ(cashRows().last(), QStringLiteral("26|0.00|90.00"));
-    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM C000042 WHERE TIPO = 'C'")).toInt(), 1);
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM C000042 WHERE TIPO = 'C'")).toInt(),
+              1);
     EXPECT_DOUBLE_EQ(saldo(), -30.0);
 
     // 99: the information message, no rows.
@@ -492,7 +496,8 @@ TEST_F(PayableWindowsTest, FilterFixedBillsTotalsAndSorting)
     EXPECT_EQ(w->list().rows().size(), 3);
 
     // Another supplier: nothing listed, nothing summed.
-    w->findChild<QComboBox *>(QStringLiteral("combo_fornecedor"))->setCurrentText(QStringLiteral("OUTRO"));
+    w->findChild<QComboBox *>(QStringLiteral("combo_fornecedor"))
+        ->setCurrentText(QStringLiteral("OUTRO"));
     w->filtrar();
     EXPECT_TRUE(w->list().rows().isEmpty());
     EXPECT_EQ(label(*w, "lapagar"), QStringLiteral("0,00"));
@@ -514,7 +519,8 @@ TEST_F(PayableWindowsTest, DeletionChangeAndThePaymentDate)
     EXPECT_EQ(lastMessage(), QStringLiteral("Esta conta já foi paga! Impossível excluir!"));
     m_script.answer(Button::Ok);
     w->alterar();
-    EXPECT_EQ(lastMessage(), QStringLiteral("Esta conta já foi paga! Impossível fazer alteração!"));
+    EXPECT_EQ(lastMessage(),
+              QStringLiteral("Esta conta já foi paga! Impossível fazer alteração!"));
 
     // Its payment date moves.
     kd::ui::ModalRunner date;
@@ -523,14 +529,16 @@ TEST_F(PayableWindowsTest, DeletionChangeAndThePaymentDate)
         form.gravar();
     });
     w->alterarData();
-    EXPECT_EQ(column(paid, QStringLiteral("DATA_PAGAMENTO")).toDateTime().date(), QDate(2026, 3, 9));
+    EXPECT_EQ(column(paid, QStringLiteral("DATA_PAGAMENTO")).toDateTime().date(),
+              QDate(2026, 3, 9));
 
     // The open one is changed...
     grid(*w)->setCurrentCell(rowOf(*w, open), 2);
     kd::ui::ModalRunner change;
     closedAfter<Tfrmcontaspagar_fichaAlteracao>(change, [](Tfrmcontaspagar_fichaAlteracao &form) {
         form.findChild<QDoubleSpinBox *>(QStringLiteral("evalor"))->setValue(35.0);
-        form.findChild<QLineEdit *>(QStringLiteral("ehistorico"))->setText(QStringLiteral("FRETE"));
+        form.findChild<QLineEdit *>(QStringLiteral("ehistorico"))
+            ->setText(QStringLiteral("FRETE"));
         form.gravar();
     });
     w->alterar();
@@ -544,9 +552,9 @@ TEST_F(PayableWindowsTest, DeletionChangeAndThePaymentDate)
     m_script.answer(Button::Yes);
     w->excluir();
     EXPECT_TRUE(lastMessage().contains(QStringLiteral("Valor - R$: 35,00")));
-    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM C000046 WHERE CODIGO = ?"), {open})
-                  .toInt(),
-              0);
+    EXPECT_EQ(
+        committed(QStringLiteral("SELECT COUNT(*) FROM C000046 WHERE CODIGO = ?"), {open}).toInt(),
+        0);
     EXPECT_EQ(committed(QStringLiteral("SELECT TABELA || '|' || FUNCAO || '|' || HISTORICO FROM "
                                        "C000101 WHERE CODREGISTRO = ?"),
                         {open})
@@ -559,8 +567,9 @@ TEST_F(PayableWindowsTest, DeletionChangeAndThePaymentDate)
 
 TEST_F(PayableWindowsTest, ThePurchaseInvoiceBehindAPayable)
 {
-    exec(QStringLiteral("INSERT INTO C000025 (CODIGO, PRODUTO, INVERTE_PRECO_QTD) VALUES ('000010', "
-                        "'PARAFUSO', 0)"));
+    exec(QStringLiteral(
+        "INSERT INTO C000025 (CODIGO, PRODUTO, INVERTE_PRECO_QTD) VALUES ('000010', "
+        "'PARAFUSO', 0)"));
     exec(QStringLiteral("INSERT INTO C000087 (CODIGO, NUMERO, CODFORNECEDOR, DATA_EMISSAO, "
                         "TOTAL_NOTA) VALUES ('000077', '004455', '000001', ?, 123.45)"),
          {QDate(2026, 2, 1).startOfDay()});
@@ -613,7 +622,9 @@ TEST_F(PayableWindowsTest, KeysOfTheListAndOfThePaymentForm)
     kd::ui::ModalRunner runner;
     QString afterSafe, afterBank;
     closedAfter<Tfrmcontaspagar_pgto>(runner, [&](Tfrmcontaspagar_pgto &pay) {
-        auto focused = [&pay] { return pay.focusWidget() ? pay.focusWidget()->objectName() : QString(); };
+        auto focused = [&pay] {
+            return pay.focusWidget() ? pay.focusWidget()->objectName() : QString();
+        };
         auto *safe = pay.findChild<QDoubleSpinBox *>(QStringLiteral("ecaixa"));
         safe->setFocus();
         safe->setValue(20.0);

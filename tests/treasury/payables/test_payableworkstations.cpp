@@ -57,13 +57,15 @@ TEST(PayableTwoWorkstations, OnePaysAPayableAndTheOtherIsToldAndWritesNothing)
         [](kd::db::Connection &c) { kd::schema::updateSchema(c); });
     ASSERT_TRUE(server) << reason.toStdString();
     kd::db::Connection &db = server->connection();
-    kd::db::exec(db, QStringLiteral("UPDATE OR INSERT INTO C000045 (CODIGO, DATA, SITUACAO) "
-                                    "VALUES ('000099', ?, 1) MATCHING (CODIGO)"),
+    kd::db::exec(db,
+                 QStringLiteral("UPDATE OR INSERT INTO C000045 (CODIGO, DATA, SITUACAO) "
+                                "VALUES ('000099', ?, 1) MATCHING (CODIGO)"),
                  {QDate(2026, 3, 10).startOfDay()});
     constexpr int kRounds = 5;
     for (int i = 0; i < kRounds; ++i)
-        kd::db::exec(db, QStringLiteral("INSERT INTO C000046 (CODIGO, VALOR, SITUACAO, FILTRO, "
-                                        "DATA_VENCIMENTO) VALUES (?, 100, 1, 0, ?)"),
+        kd::db::exec(db,
+                     QStringLiteral("INSERT INTO C000046 (CODIGO, VALOR, SITUACAO, FILTRO, "
+                                    "DATA_VENCIMENTO) VALUES (?, 100, 1, 0, ?)"),
                      {QStringLiteral("9000%1").arg(i), QDate(2026, 3, 1).startOfDay()});
     if (db.inTransaction())
         db.commit();
@@ -93,8 +95,9 @@ TEST(PayableTwoWorkstations, OnePaysAPayableAndTheOtherIsToldAndWritesNothing)
         EXPECT_EQ(told[paid[0] ? 1 : 0],
                   QStringLiteral("Esta conta está sendo utilizada em outro terminal! Aguarde..."));
         auto reader = server->connect(QStringLiteral("reader%1").arg(round));
-        EXPECT_EQ(kd::db::scalar(*reader, QStringLiteral("SELECT COUNT(*) FROM C000138 WHERE "
-                                                         "CODOPERACAO = ?"),
+        EXPECT_EQ(kd::db::scalar(*reader,
+                                 QStringLiteral("SELECT COUNT(*) FROM C000138 WHERE "
+                                                "CODOPERACAO = ?"),
                                  {code})
                       .toInt(),
                   1);

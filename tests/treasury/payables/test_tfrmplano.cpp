@@ -45,8 +45,8 @@ protected:
         });
         window.escolherSubgrupo();
         EXPECT_TRUE(runner.called());
-        const QString classification =
-            driver.child<QLineEdit>(QStringLiteral("eclassificacao"))->text();
+        const QString classification
+            = driver.child<QLineEdit>(QStringLiteral("eclassificacao"))->text();
         if (!name.isEmpty()) {
             driver.type(QStringLiteral("econta"), name);
             window.gravar();
@@ -73,7 +73,7 @@ TEST_F(PlanoTest, NewGroupsAndAccountsContinueAfterTheHighestNumber)
     addAccount("000003", "VENDAS", 1, "1.03");
     for (int i = 1; i <= 9; ++i) {
         addAccount(QStringLiteral("00001%1").arg(i), QStringLiteral("VENDA %1").arg(i), 1,
-            QStringLiteral("1.03.00%1").arg(i), "000003");
+                   QStringLiteral("1.03.00%1").arg(i), "000003");
     }
     Tfrmplano window(*m_modulo, *m_services, nullptr);
     window.start();
@@ -89,7 +89,7 @@ TEST_F(PlanoTest, NewGroupsAndAccountsContinueAfterTheHighestNumber)
     exec(QStringLiteral("DELETE FROM C000035 WHERE TIPO = 2 AND NIVEL = 2"));
     for (int i : {1, 2, 3, 4, 5, 6, 8, 9})
         addAccount(QStringLiteral("00002%1").arg(i), QStringLiteral("G%1").arg(i), 2,
-            QStringLiteral("2.0%1").arg(i));
+                   QStringLiteral("2.0%1").arg(i));
     EXPECT_EQ(include(window, "DESPESA", {}, "pessoal"), QStringLiteral("2.10"));
     EXPECT_EQ(stored("2.10"), QStringLiteral("PESSOAL|2|2|"));
     EXPECT_TRUE(m_script.calls().isEmpty());

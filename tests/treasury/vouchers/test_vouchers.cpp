@@ -18,7 +18,6 @@ using kd::dialogs::Button;
 
 namespace {
 
-
 class VoucherTest : public kd::testing::TreasuryWorkstation
 {
 protected:
@@ -57,10 +56,7 @@ protected:
             .toString();
     }
 
-    int vouchers()
-    {
-        return committed(QStringLiteral("SELECT COUNT(*) FROM C000135")).toInt();
-    }
+    int vouchers() { return committed(QStringLiteral("SELECT COUNT(*) FROM C000135")).toInt(); }
 
     const QDate m_day{2026, 6, 15};
     kd::testing::RecordingReportServices m_services;
@@ -83,19 +79,20 @@ TEST_F(VoucherTest, EachKindIsStoredWithItsSuffixAndItsSignedReceipt)
         {VoucherKind::Vale, "50,00", "/VL", "Vale|Vale almoço|50.00|1|000007"},
         // Shown "Salário", stored without the accent.
         {VoucherKind::Salario, "1.500,00", "/SL", "Salario|Salario almoço|1500.00|1|000007"},
-        {VoucherKind::Adiantamento, "200",
-         "/ADS", "Adiantamento Salarial|Adiantamento Salarial almoço|200.00|1|000007"},
+        {VoucherKind::Adiantamento, "200", "/ADS",
+         "Adiantamento Salarial|Adiantamento Salarial almoço|200.00|1|000007"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.suffix);
-        const QString pdf = folder + QStringLiteral("/recibo") + QString::fromLatin1(c.suffix).mid(1)
-                            + QStringLiteral(".pdf");
+        const QString pdf = folder + QStringLiteral("/recibo")
+                            + QString::fromLatin1(c.suffix).mid(1) + QStringLiteral(".pdf");
         auto w = entry(c.kind, QString::fromUtf8(c.amount), QStringLiteral("almoço"), pdf);
         m_script.answer(Button::Ok);
         ASSERT_TRUE(w->finalizar());
         EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Operação Concluída!"));
         const QString code = w->savedCode();
-        EXPECT_TRUE(code.endsWith(QString::fromLatin1(c.suffix)) && code.size() == 6 + int(strlen(c.suffix)))
+        EXPECT_TRUE(code.endsWith(QString::fromLatin1(c.suffix))
+                    && code.size() == 6 + int(strlen(c.suffix)))
             << code.toStdString();
         EXPECT_EQ(stored(code), QString::fromUtf8(c.row));
         // Ready for the next payment; the description stays.
@@ -195,7 +192,8 @@ TEST_F(VoucherTest, TheListShowsActiveVouchersAndInactivationNeedsAKnownCode)
     m_script.answer(Button::Ok);
     EXPECT_FALSE(dialog.finalizar());
     EXPECT_EQ(m_script.calls().last().title, QStringLiteral("Erro"));
-    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM C000135 WHERE ATIVO = 1")).toInt(), 2);
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM C000135 WHERE ATIVO = 1")).toInt(),
+              2);
 }
 
 TEST_F(VoucherTest, TheReportsTakeTheirTitleTemplateAndSituation)
@@ -207,8 +205,10 @@ TEST_F(VoucherTest, TheReportsTakeTheirTitleTemplateAndSituation)
         const char *employee;
         int ativo;
         double value;
-    } rows[] = {{"000001/VL", "000007", 1, 10}, {"000002/SL", "000007", 1, 1000},
-                {"000003/VL", "000008", 1, 25.5}, {"000004/VL", "000008", 0, 99}};
+    } rows[] = {{"000001/VL", "000007", 1, 10},
+                {"000002/SL", "000007", 1, 1000},
+                {"000003/VL", "000008", 1, 25.5},
+                {"000004/VL", "000008", 0, 99}};
     for (const auto &r : rows)
         exec(QStringLiteral("INSERT INTO C000135 (CODIGO, CODFUNC, VALOR, TIPO, DATA_EMISSAO, "
                             "DESCRICAO, ATIVO) VALUES (?, ?, ?, 'Vale', ?, 'Vale x', ?)"),

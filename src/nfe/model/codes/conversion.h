@@ -13,7 +13,7 @@
 // ASCII letter case and without trimming (" 1" is not "1", "2b" is "2B").
 namespace kd::nfe::codes {
 
-template <typename E>
+template<typename E>
 struct CodeEntry
 {
     std::string_view code;
@@ -22,7 +22,7 @@ struct CodeEntry
 
 // A row of a table that maps one value to another (a layout to its schema, a number to its
 // caption).
-template <typename K, typename V>
+template<typename K, typename V>
 struct MapEntry
 {
     K key;
@@ -48,7 +48,7 @@ std::string upperAscii(std::string_view text);
 int textToInt(std::string_view text, int fallback);
 
 // Code to value: `ok` is true when some row matched.
-template <typename E>
+template<typename E>
 E StrToEnumerado(bool &ok, std::string_view code, std::span<const CodeEntry<E>> table)
 {
     std::optional<E> result;
@@ -62,14 +62,14 @@ E StrToEnumerado(bool &ok, std::string_view code, std::span<const CodeEntry<E>> 
     return table.empty() ? E{} : table.front().value;
 }
 
-template <typename E, std::size_t N>
+template<typename E, std::size_t N>
 E StrToEnumerado(bool &ok, std::string_view code, const CodeEntry<E> (&table)[N])
 {
     return StrToEnumerado<E>(ok, code, std::span<const CodeEntry<E>>(table));
 }
 
 // Value to code: the last row holding the value, or the empty text.
-template <typename E>
+template<typename E>
 std::string EnumeradoToStr(E value, std::span<const CodeEntry<E>> table)
 {
     std::string_view result;
@@ -80,28 +80,28 @@ std::string EnumeradoToStr(E value, std::span<const CodeEntry<E>> table)
     return std::string(result);
 }
 
-template <typename E, std::size_t N>
+template<typename E, std::size_t N>
 std::string EnumeradoToStr(E value, const CodeEntry<E> (&table)[N])
 {
     return EnumeradoToStr<E>(value, std::span<const CodeEntry<E>>(table));
 }
 
 // One text per value in ordinal order; a value beyond the list gives the empty text.
-template <typename E>
+template<typename E>
 std::string EnumeradoIndexadoToStr(E value, std::span<const std::string_view> texts)
 {
     const auto index = static_cast<std::size_t>(value);
     return index < texts.size() ? std::string(texts[index]) : std::string();
 }
 
-template <typename E, std::size_t N>
+template<typename E, std::size_t N>
 std::string EnumeradoIndexadoToStr(E value, const std::string_view (&texts)[N])
 {
     return EnumeradoIndexadoToStr<E>(value, std::span<const std::string_view>(texts));
 }
 
 // Key to value over a map table: the last row holding the key, or `fallback`.
-template <typename K, typename V, std::size_t N>
+template<typename K, typename V, std::size_t N>
 V MapLookup(K key, const MapEntry<K, V> (&table)[N], V fallback)
 {
     V result = fallback;

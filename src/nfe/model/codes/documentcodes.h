@@ -14,9 +14,9 @@
 namespace kd::nfe::codes {
 
 // The states in the order the NF-e lists them, with their IBGE codes (parallel arrays).
-inline constexpr std::string_view DFeUF[] = {
-    "AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA",
-    "PB", "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO"};
+inline constexpr std::string_view DFeUF[] = {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO",
+                                             "MA", "MT", "MS", "MG", "PA", "PB", "PR", "PE", "PI",
+                                             "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO"};
 inline constexpr int DFeUFCodigo[] = {12, 27, 16, 13, 29, 23, 53, 32, 52, 21, 51, 50, 31, 15,
                                       25, 41, 26, 22, 33, 24, 43, 11, 14, 42, 35, 28, 17};
 static_assert(std::size(DFeUF) == std::size(DFeUFCodigo));
@@ -37,32 +37,38 @@ TnfeIndicadorPagamento StrToIndicadorPagamento(bool &ok, std::string_view code);
 
 // tpImp
 enum class TnfeTipoImpressao {
-    tiSemGeracao, tiRetrato, tiPaisagem, tiSimplificado, tiNFCe, tiMsgEletronica
+    tiSemGeracao,
+    tiRetrato,
+    tiPaisagem,
+    tiSimplificado,
+    tiNFCe,
+    tiMsgEletronica
 };
 inline constexpr CodeEntry<TnfeTipoImpressao> TipoImpressaoTable[] = {
-    {"0", TnfeTipoImpressao::tiSemGeracao},
-    {"1", TnfeTipoImpressao::tiRetrato},
-    {"2", TnfeTipoImpressao::tiPaisagem},
-    {"3", TnfeTipoImpressao::tiSimplificado},
-    {"4", TnfeTipoImpressao::tiNFCe},
-    {"5", TnfeTipoImpressao::tiMsgEletronica},
+    {"0", TnfeTipoImpressao::tiSemGeracao}, {"1", TnfeTipoImpressao::tiRetrato},
+    {"2", TnfeTipoImpressao::tiPaisagem},   {"3", TnfeTipoImpressao::tiSimplificado},
+    {"4", TnfeTipoImpressao::tiNFCe},       {"5", TnfeTipoImpressao::tiMsgEletronica},
 };
 std::string TipoImpressaoToStr(TnfeTipoImpressao value);
 TnfeTipoImpressao StrToTipoImpressao(bool &ok, std::string_view code);
 
 // tpEmis
 enum class TnfeTipoEmissao {
-    teNormal, teContingencia, teSCAN, teDPEC, teFSDA, teSVCAN, teSVCRS, teSVCSP, teOffLine
+    teNormal,
+    teContingencia,
+    teSCAN,
+    teDPEC,
+    teFSDA,
+    teSVCAN,
+    teSVCRS,
+    teSVCSP,
+    teOffLine
 };
 inline constexpr CodeEntry<TnfeTipoEmissao> TipoEmissaoTable[] = {
-    {"1", TnfeTipoEmissao::teNormal},
-    {"2", TnfeTipoEmissao::teContingencia},
-    {"3", TnfeTipoEmissao::teSCAN},
-    {"4", TnfeTipoEmissao::teDPEC},
-    {"5", TnfeTipoEmissao::teFSDA},
-    {"6", TnfeTipoEmissao::teSVCAN},
-    {"7", TnfeTipoEmissao::teSVCRS},
-    {"8", TnfeTipoEmissao::teSVCSP},
+    {"1", TnfeTipoEmissao::teNormal},  {"2", TnfeTipoEmissao::teContingencia},
+    {"3", TnfeTipoEmissao::teSCAN},    {"4", TnfeTipoEmissao::teDPEC},
+    {"5", TnfeTipoEmissao::teFSDA},    {"6", TnfeTipoEmissao::teSVCAN},
+    {"7", TnfeTipoEmissao::teSVCRS},   {"8", TnfeTipoEmissao::teSVCSP},
     {"9", TnfeTipoEmissao::teOffLine},
 };
 std::string TipoEmissaoToStr(TnfeTipoEmissao value);
@@ -79,7 +85,10 @@ TnfeTipoAmbiente StrToTipoAmbiente(bool &ok, std::string_view code);
 
 // procEmi
 enum class TnfeProcessoEmissao {
-    peAplicativoContribuinte, peAvulsaFisco, peAvulsaContribuinte, peContribuinteAplicativoFisco
+    peAplicativoContribuinte,
+    peAvulsaFisco,
+    peAvulsaContribuinte,
+    peContribuinteAplicativoFisco
 };
 inline constexpr CodeEntry<TnfeProcessoEmissao> ProcessoEmissaoTable[] = {
     {"0", TnfeProcessoEmissao::peAplicativoContribuinte},
@@ -120,8 +129,13 @@ TnfeConsumidorFinal StrToConsumidorFinal(bool &ok, std::string_view code);
 
 // indPres
 enum class TnfePresencaComprador {
-    pcNao, pcPresencial, pcInternet, pcTeleatendimento, pcEntregaDomicilio,
-    pcPresencialForaEstabelecimento, pcOutros
+    pcNao,
+    pcPresencial,
+    pcInternet,
+    pcTeleatendimento,
+    pcEntregaDomicilio,
+    pcPresencialForaEstabelecimento,
+    pcOutros
 };
 inline constexpr CodeEntry<TnfePresencaComprador> PresencaCompradorTable[] = {
     {"0", TnfePresencaComprador::pcNao},
@@ -190,7 +204,11 @@ TindIntermed StrToIndIntermed(bool &ok, std::string_view code);
 
 // indProc of procRef
 enum class TnfeIndicadorProcesso {
-    ipSEFAZ, ipJusticaFederal, ipJusticaEstadual, ipSecexRFB, ipOutros
+    ipSEFAZ,
+    ipJusticaFederal,
+    ipJusticaEstadual,
+    ipSecexRFB,
+    ipOutros
 };
 inline constexpr CodeEntry<TnfeIndicadorProcesso> IndicadorProcessoTable[] = {
     {"0", TnfeIndicadorProcesso::ipSEFAZ},
@@ -217,8 +235,27 @@ std::string IndicadorProcessoToDescricao(TnfeIndicadorProcesso value);
 
 // The type of a field, which fixes its text form.
 enum class TnfeTipoCampo {
-    tcStr, tcInt, tcDat, tcDatHor, tcEsp, tcDe2, tcDe3, tcDe4, tcDe5, tcDe6, tcDe7, tcDe8,
-    tcDe10, tcHor, tcDatCFe, tcHorCFe, tcDatVcto, tcDatHorCFe, tcBoolStr, tcStrOrig, tcNumStr,
+    tcStr,
+    tcInt,
+    tcDat,
+    tcDatHor,
+    tcEsp,
+    tcDe2,
+    tcDe3,
+    tcDe4,
+    tcDe5,
+    tcDe6,
+    tcDe7,
+    tcDe8,
+    tcDe10,
+    tcHor,
+    tcDatCFe,
+    tcHorCFe,
+    tcDatVcto,
+    tcDatHorCFe,
+    tcBoolStr,
+    tcStrOrig,
+    tcNumStr,
     tcInt64
 };
 // Which text the field writer saves to a file.

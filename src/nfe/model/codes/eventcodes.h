@@ -15,22 +15,74 @@ namespace kd::nfe::codes {
 // tpEvento. Six codes belong to two values each, so a code alone does not give the value:
 // the document kind's registered converter decides.
 enum class TnfeTpEvento {
-    teNaoMapeado, teCCe, teCancelamento, teManifDestConfirmacao, teManifDestCiencia,
-    teManifDestDesconhecimento, teManifDestOperNaoRealizada, teEncerramento, teEPEC,
-    teInclusaoCondutor, teMultiModal, teRegistroPassagem, teRegistroPassagemBRId, teEPECNFe,
-    teRegistroCTe, teRegistroPassagemNFeCancelado, teRegistroPassagemNFeRFID, teCTeCancelado,
-    teMDFeCancelado, teVistoriaSuframa, tePedProrrog1, tePedProrrog2, teCanPedProrrog1,
-    teCanPedProrrog2, teEventoFiscoPP1, teEventoFiscoPP2, teEventoFiscoCPP1, teEventoFiscoCPP2,
-    teRegistroPassagemNFe, teConfInternalizacao, teCTeAutorizado, teMDFeAutorizado,
-    tePrestDesacordo, teGTV, teMDFeAutorizado2, teNaoEmbarque, teMDFeCancelado2,
-    teMDFeAutorizadoComCTe, teRegPasNfeProMDFe, teRegPasNfeProMDFeCte, teRegPasAutMDFeComCte,
-    teCancelamentoMDFeAutComCTe, teAverbacaoExportacao, teAutCteComplementar,
-    teCancCteComplementar, teCTeSubstituicao, teCTeAnulacao, teLiberacaoEPEC, teLiberacaoPrazoCanc,
-    teAutorizadoRedespacho, teautorizadoRedespIntermed, teAutorizadoSubcontratacao,
-    teautorizadoServMultimodal, teCancSubst, teAlteracaoPoltrona, teComprEntrega,
-    teCancComprEntrega, teInclusaoDFe, teAutorizadoSubstituicao, teAutorizadoAjuste,
-    teLiberacaoPrazoCancelado, tePagamentoOperacao, teExcessoBagagem, teEncerramentoFisco,
-    teComprEntregaNFe, teCancComprEntregaNFe, teAtorInteressadoNFe, teComprEntregaCTe,
+    teNaoMapeado,
+    teCCe,
+    teCancelamento,
+    teManifDestConfirmacao,
+    teManifDestCiencia,
+    teManifDestDesconhecimento,
+    teManifDestOperNaoRealizada,
+    teEncerramento,
+    teEPEC,
+    teInclusaoCondutor,
+    teMultiModal,
+    teRegistroPassagem,
+    teRegistroPassagemBRId,
+    teEPECNFe,
+    teRegistroCTe,
+    teRegistroPassagemNFeCancelado,
+    teRegistroPassagemNFeRFID,
+    teCTeCancelado,
+    teMDFeCancelado,
+    teVistoriaSuframa,
+    tePedProrrog1,
+    tePedProrrog2,
+    teCanPedProrrog1,
+    teCanPedProrrog2,
+    teEventoFiscoPP1,
+    teEventoFiscoPP2,
+    teEventoFiscoCPP1,
+    teEventoFiscoCPP2,
+    teRegistroPassagemNFe,
+    teConfInternalizacao,
+    teCTeAutorizado,
+    teMDFeAutorizado,
+    tePrestDesacordo,
+    teGTV,
+    teMDFeAutorizado2,
+    teNaoEmbarque,
+    teMDFeCancelado2,
+    teMDFeAutorizadoComCTe,
+    teRegPasNfeProMDFe,
+    teRegPasNfeProMDFeCte,
+    teRegPasAutMDFeComCte,
+    teCancelamentoMDFeAutComCTe,
+    teAverbacaoExportacao,
+    teAutCteComplementar,
+    teCancCteComplementar,
+    teCTeSubstituicao,
+    teCTeAnulacao,
+    teLiberacaoEPEC,
+    teLiberacaoPrazoCanc,
+    teAutorizadoRedespacho,
+    teautorizadoRedespIntermed,
+    teAutorizadoSubcontratacao,
+    teautorizadoServMultimodal,
+    teCancSubst,
+    teAlteracaoPoltrona,
+    teComprEntrega,
+    teCancComprEntrega,
+    teInclusaoDFe,
+    teAutorizadoSubstituicao,
+    teAutorizadoAjuste,
+    teLiberacaoPrazoCancelado,
+    tePagamentoOperacao,
+    teExcessoBagagem,
+    teEncerramentoFisco,
+    teComprEntregaNFe,
+    teCancComprEntregaNFe,
+    teAtorInteressadoNFe,
+    teComprEntregaCTe,
     teCancComprEntregaCTe
 };
 // One code per value, in ordinal order.
@@ -195,7 +247,12 @@ TnfeTpEvento StrToTpEventoDFe(bool &ok, std::string_view code, std::string_view 
 
 // tpAutor
 enum class TnfeTipoAutor {
-    taEmpresaEmitente, taEmpresaDestinataria, taEmpresa, taFisco, taRFB, taOutros
+    taEmpresaEmitente,
+    taEmpresaDestinataria,
+    taEmpresa,
+    taFisco,
+    taRFB,
+    taOutros
 };
 inline constexpr CodeEntry<TnfeTipoAutor> TipoAutorTable[] = {
     {"1", TnfeTipoAutor::taEmpresaEmitente},
@@ -238,23 +295,37 @@ TSituacaoDFe StrToSituacaoDFe(bool &ok, std::string_view code);
 
 // modal of a transport document's event
 enum class TpcteModal {
-    mdRodoviario, mdAereo, mdAquaviario, mdFerroviario, mdDutoviario, mdMultimodal
+    mdRodoviario,
+    mdAereo,
+    mdAquaviario,
+    mdFerroviario,
+    mdDutoviario,
+    mdMultimodal
 };
 inline constexpr CodeEntry<TpcteModal> ModalCTeTable[] = {
-    {"01", TpcteModal::mdRodoviario},
-    {"02", TpcteModal::mdAereo},
-    {"03", TpcteModal::mdAquaviario},
-    {"04", TpcteModal::mdFerroviario},
-    {"05", TpcteModal::mdDutoviario},
-    {"06", TpcteModal::mdMultimodal},
+    {"01", TpcteModal::mdRodoviario}, {"02", TpcteModal::mdAereo},
+    {"03", TpcteModal::mdAquaviario}, {"04", TpcteModal::mdFerroviario},
+    {"05", TpcteModal::mdDutoviario}, {"06", TpcteModal::mdMultimodal},
 };
 TpcteModal StrToModalCTe(bool &ok, std::string_view code);
 
 // The schema of a distributed document (the schema attribute of its docZip).
 enum class TSchemaDFe {
-    schresNFe, schresEvento, schprocNFe, schprocEventoNFe, schresCTe, schprocCTe, schprocCTeOS,
-    schprocEventoCTe, schresMDFe, schprocMDFe, schprocEventoMDFe, schresBPe, schprocBPe,
-    schprocEventoBPe, schprocGTVe
+    schresNFe,
+    schresEvento,
+    schprocNFe,
+    schprocEventoNFe,
+    schresCTe,
+    schprocCTe,
+    schprocCTeOS,
+    schprocEventoCTe,
+    schresMDFe,
+    schprocMDFe,
+    schprocEventoMDFe,
+    schresBPe,
+    schprocBPe,
+    schprocEventoBPe,
+    schprocGTVe
 };
 inline constexpr CodeEntry<TSchemaDFe> SchemaDFeTable[] = {
     {"schresNFe", TSchemaDFe::schresNFe},

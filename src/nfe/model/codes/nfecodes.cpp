@@ -8,7 +8,7 @@ constexpr std::string_view naoDefinido = "NÃO DEFINIDO";
 constexpr std::string_view naoDefinida = "NÃO DEFINIDA";
 
 // The caption of a numbered code, or `shown` followed directly by `unknown`.
-template <std::size_t N>
+template<std::size_t N>
 std::string describe(int codigo, const MapEntry<int, std::string_view> (&table)[N],
                      std::string_view shown, std::string_view unknown)
 {

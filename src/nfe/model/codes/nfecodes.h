@@ -13,27 +13,79 @@ namespace kd::nfe::codes {
 
 // The web service a request goes to.
 enum class TLayOut {
-    LayNfeRecepcao, LayNfeRetRecepcao, LayNfeCancelamento, LayNfeInutilizacao, LayNfeConsulta,
-    LayNfeStatusServico, LayNfeCadastro, LayNFeCCe, LayNFeEvento, LayNFeEventoAN,
-    LayNFeConsNFeDest, LayNFeDownloadNFe, LayNfeAutorizacao, LayNfeRetAutorizacao,
-    LayAdministrarCSCNFCe, LayDistDFeInt, LayNFCeEPEC
+    LayNfeRecepcao,
+    LayNfeRetRecepcao,
+    LayNfeCancelamento,
+    LayNfeInutilizacao,
+    LayNfeConsulta,
+    LayNfeStatusServico,
+    LayNfeCadastro,
+    LayNFeCCe,
+    LayNFeEvento,
+    LayNFeEventoAN,
+    LayNFeConsNFeDest,
+    LayNFeDownloadNFe,
+    LayNfeAutorizacao,
+    LayNfeRetAutorizacao,
+    LayAdministrarCSCNFCe,
+    LayDistDFeInt,
+    LayNFCeEPEC
 };
 
 // The XML schema that validates a document or an event detail.
 enum class TSchemaNFe {
-    schErro, schNfe, schcancNFe, schInutNFe, schEnvCCe, schEnvEventoCancNFe, schEnvConfRecebto,
-    schEnvEPEC, schconsReciNFe, schconsSitNFe, schconsStatServ, schconsCad, schenvEvento,
-    schconsNFeDest, schdownloadNFe, schretEnviNFe, schadmCscNFCe, schdistDFeInt, scheventoEPEC,
-    schCancSubst, schPedProrrog1, schPedProrrog2, schCanPedProrrog1, schCanPedProrrog2,
-    schManifDestConfirmacao, schManifDestCiencia, schManifDestDesconhecimento,
-    schManifDestOperNaoRealizada, schCompEntrega, schCancCompEntrega, schAtorInteressadoNFe
+    schErro,
+    schNfe,
+    schcancNFe,
+    schInutNFe,
+    schEnvCCe,
+    schEnvEventoCancNFe,
+    schEnvConfRecebto,
+    schEnvEPEC,
+    schconsReciNFe,
+    schconsSitNFe,
+    schconsStatServ,
+    schconsCad,
+    schenvEvento,
+    schconsNFeDest,
+    schdownloadNFe,
+    schretEnviNFe,
+    schadmCscNFCe,
+    schdistDFeInt,
+    scheventoEPEC,
+    schCancSubst,
+    schPedProrrog1,
+    schPedProrrog2,
+    schCanPedProrrog1,
+    schCanPedProrrog2,
+    schManifDestConfirmacao,
+    schManifDestCiencia,
+    schManifDestDesconhecimento,
+    schManifDestOperNaoRealizada,
+    schCompEntrega,
+    schCancCompEntrega,
+    schAtorInteressadoNFe
 };
 
 // What the NF-e component is doing; no codes.
 enum class TStatusFisNFe {
-    stIdle, stNFeStatusServico, stNFeRecepcao, stNFeRetRecepcao, stNFeConsulta, stNFeCancelamento,
-    stNFeInutilizacao, stNFeRecibo, stNFeCadastro, stNFeEmail, stNFeCCe, stNFeEvento,
-    stConsNFeDest, stDownloadNFe, stAdmCSCNFCe, stDistDFeInt, stEnvioWebService
+    stIdle,
+    stNFeStatusServico,
+    stNFeRecepcao,
+    stNFeRetRecepcao,
+    stNFeConsulta,
+    stNFeCancelamento,
+    stNFeInutilizacao,
+    stNFeRecibo,
+    stNFeCadastro,
+    stNFeEmail,
+    stNFeCCe,
+    stNFeEvento,
+    stConsNFeDest,
+    stDownloadNFe,
+    stAdmCSCNFCe,
+    stDistDFeInt,
+    stEnvioWebService
 };
 
 // Document model: NF-e (55) or NFC-e (65).
@@ -49,7 +101,12 @@ enum class TnfeIndicadorNFe { inTodas, inSemManifestacaoComCiencia, inSemManifes
 enum class TnfeVersaoQrCode { veqr000, veqr100, veqr200 };
 
 // tpOp of a new vehicle.
-enum class TnfeTipoOperacao { toVendaConcessionaria, toFaturamentoDireto, toVendaDireta, toOutros };
+enum class TnfeTipoOperacao {
+    toVendaConcessionaria,
+    toFaturamentoDireto,
+    toVendaDireta,
+    toOutros
+};
 
 // condVeic of a new vehicle.
 enum class TnfeCondicaoVeiculo { cvAcabado, cvInacabado, cvSemiAcabado };
@@ -62,8 +119,12 @@ enum class TnfeIndEscala { ieRelevante, ieNaoRelevante, ieNenhum };
 
 // modFrete of the transport group.
 enum class TnfeModalidadeFrete {
-    mfContaEmitente, mfContaDestinatario, mfContaTerceiros, mfProprioRemetente,
-    mfProprioDestinatario, mfSemFrete
+    mfContaEmitente,
+    mfContaDestinatario,
+    mfContaTerceiros,
+    mfProprioRemetente,
+    mfProprioDestinatario,
+    mfSemFrete
 };
 
 // Where the DANFE shows the payments; no codes.
@@ -282,31 +343,14 @@ inline constexpr MapEntry<int, std::string_view> RestricaoVeiculoTable[] = {
     {9, "9-OUTRAS"},
 };
 inline constexpr MapEntry<int, std::string_view> CorVeiculoTable[] = {
-    {1, "01-AMARELO"},
-    {2, "02-AZUL"},
-    {3, "03-BEGE"},
-    {4, "04-BRANCA"},
-    {5, "05-CINZA"},
-    {6, "06-DOURADA"},
-    {7, "07-GRENÁ"},
-    {8, "08-LARANJA"},
-    {9, "09-MARROM"},
-    {10, "10-PRATA"},
-    {11, "11-PRETA"},
-    {12, "12-ROSA"},
-    {13, "13-ROXA"},
-    {14, "14-VERDE"},
-    {15, "15-VERMELHA"},
-    {16, "16-FANTASIA"},
+    {1, "01-AMARELO"}, {2, "02-AZUL"},    {3, "03-BEGE"},      {4, "04-BRANCA"},
+    {5, "05-CINZA"},   {6, "06-DOURADA"}, {7, "07-GRENÁ"},     {8, "08-LARANJA"},
+    {9, "09-MARROM"},  {10, "10-PRATA"},  {11, "11-PRETA"},    {12, "12-ROSA"},
+    {13, "13-ROXA"},   {14, "14-VERDE"},  {15, "15-VERMELHA"}, {16, "16-FANTASIA"},
 };
 inline constexpr MapEntry<int, std::string_view> EspecieVeiculoTable[] = {
-    {1, "01-PASSAGEIRO"},
-    {2, "02-CARGA"},
-    {3, "03-MISTO"},
-    {4, "04-CORRIDA"},
-    {5, "05-TRAÇÃO"},
-    {6, "06-ESPECIAL"},
-    {7, "07-COLEÇÃO"},
+    {1, "01-PASSAGEIRO"}, {2, "02-CARGA"},    {3, "03-MISTO"},   {4, "04-CORRIDA"},
+    {5, "05-TRAÇÃO"},     {6, "06-ESPECIAL"}, {7, "07-COLEÇÃO"},
 };
 inline constexpr MapEntry<int, std::string_view> TipoVeiculoTable[] = {
     {1, "01-BICICLETA"},

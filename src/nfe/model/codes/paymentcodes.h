@@ -11,10 +11,24 @@ namespace kd::nfe::codes {
 
 // tPag
 enum class TnfeFormaPagamento {
-    fpDinheiro, fpCheque, fpCartaoCredito, fpCartaoDebito, fpCreditoLoja, fpValeAlimentacao,
-    fpValeRefeicao, fpValePresente, fpValeCombustivel, fpDuplicataMercantil, fpBoletoBancario,
-    fpDepositoBancario, fpPagamentoInstantaneo, fpTransfBancario, fpProgramaFidelidade,
-    fpSemPagamento, fpRegimeEspecial, fpOutro
+    fpDinheiro,
+    fpCheque,
+    fpCartaoCredito,
+    fpCartaoDebito,
+    fpCreditoLoja,
+    fpValeAlimentacao,
+    fpValeRefeicao,
+    fpValePresente,
+    fpValeCombustivel,
+    fpDuplicataMercantil,
+    fpBoletoBancario,
+    fpDepositoBancario,
+    fpPagamentoInstantaneo,
+    fpTransfBancario,
+    fpProgramaFidelidade,
+    fpSemPagamento,
+    fpRegimeEspecial,
+    fpOutro
 };
 inline constexpr CodeEntry<TnfeFormaPagamento> FormaPagamentoTable[] = {
     {"01", TnfeFormaPagamento::fpDinheiro},
@@ -64,10 +78,34 @@ std::string FormaPagamentoToDescricao(TnfeFormaPagamento value, std::string_view
 // tBand: 28 brands and, as 255, no brand at all (a card group without a brand code). No brand
 // writes as the empty code and prints as the empty description.
 enum class TnfeBandeiraCartao {
-    bcVisa, bcMasterCard, bcAmericanExpress, bcSorocred, bcDinersClub, bcElo, bcHipercard, bcAura,
-    bcCabal, bcAlelo, bcBanesCard, bcCalCard, bcCredz, bcDiscover, bcGoodCard, bcGreenCard,
-    bcHiper, bcJcB, bcMais, bcMaxVan, bcPolicard, bcRedeCompras, bcSodexo, bcValeCard,
-    bcVerocheque, bcVR, bcTicket, bcOutros,
+    bcVisa,
+    bcMasterCard,
+    bcAmericanExpress,
+    bcSorocred,
+    bcDinersClub,
+    bcElo,
+    bcHipercard,
+    bcAura,
+    bcCabal,
+    bcAlelo,
+    bcBanesCard,
+    bcCalCard,
+    bcCredz,
+    bcDiscover,
+    bcGoodCard,
+    bcGreenCard,
+    bcHiper,
+    bcJcB,
+    bcMais,
+    bcMaxVan,
+    bcPolicard,
+    bcRedeCompras,
+    bcSodexo,
+    bcValeCard,
+    bcVerocheque,
+    bcVR,
+    bcTicket,
+    bcOutros,
     bcSemBandeira = 255
 };
 inline constexpr CodeEntry<TnfeBandeiraCartao> BandeiraCartaoTable[] = {

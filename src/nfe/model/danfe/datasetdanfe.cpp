@@ -93,13 +93,25 @@ void TDataSetDANFE::SetValor(const QString &campo, const QVariant &valor)
         return;
     }
     switch (def.Tipo) {
-    case TTipoCampo::Texto: destino = valor.toString().left(def.Tamanho); break;
-    case TTipoCampo::Float: destino = valor.toDouble(); break;
-    case TTipoCampo::Inteiro: destino = valor.toInt(); break;
-    case TTipoCampo::DataHora: destino = valor.toDateTime(); break;
-    case TTipoCampo::Booleano: destino = valor.toBool(); break;
+    case TTipoCampo::Texto:
+        destino = valor.toString().left(def.Tamanho);
+        break;
+    case TTipoCampo::Float:
+        destino = valor.toDouble();
+        break;
+    case TTipoCampo::Inteiro:
+        destino = valor.toInt();
+        break;
+    case TTipoCampo::DataHora:
+        destino = valor.toDateTime();
+        break;
+    case TTipoCampo::Booleano:
+        destino = valor.toBool();
+        break;
     case TTipoCampo::Blob:
-    case TTipoCampo::Grafico: destino = valor.toByteArray(); break;
+    case TTipoCampo::Grafico:
+        destino = valor.toByteArray();
+        break;
     }
 }
 
@@ -127,7 +139,9 @@ QString TDataSetDANFE::Despejo() const
             QString valor;
             if (!v.isNull()) {
                 switch (c.Tipo) {
-                case TTipoCampo::Float: valor = QString::number(v.toDouble(), 'f', 4); break;
+                case TTipoCampo::Float:
+                    valor = QString::number(v.toDouble(), 'f', 4);
+                    break;
                 case TTipoCampo::DataHora:
                     valor = v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
                     break;
@@ -138,7 +152,9 @@ QString TDataSetDANFE::Despejo() const
                 case TTipoCampo::Grafico:
                     valor = QString::fromLatin1(v.toByteArray().toHex());
                     break;
-                default: valor = v.toString(); break;
+                default:
+                    valor = v.toString();
+                    break;
                 }
             }
             // Line breaks inside a value stay visible in the one-line form.

@@ -33,8 +33,7 @@ QDateTime paraQDateTime(const document::DateTime &d)
 {
     if (d.isNull())
         return QDateTime::currentDateTime();
-    return QDateTime(QDate(d.year(), d.month(), d.day()),
-                     QTime(d.hour(), d.minute(), d.second()));
+    return QDateTime(QDate(d.year(), d.month(), d.day()), QTime(d.hour(), d.minute(), d.second()));
 }
 
 } // namespace
@@ -51,7 +50,8 @@ std::string ListarComPontoEVirgula(const std::vector<std::string> &entradas)
 
 TFisDFeDANFeReport::TFisDFeDANFeReport(QObject *parent)
     : notes::TFisDFeDANFeReport(parent)
-{}
+{
+}
 
 TFisDFeDANFeReport::~TFisDFeDANFeReport() = default;
 
@@ -64,7 +64,8 @@ void TFisDFeDANFeReport::NaoImplementado(const char *operacao) const
 {
     QString classe = QString::fromLatin1(metaObject()->className());
     classe = classe.mid(classe.lastIndexOf(QLatin1Char(':')) + 1);
-    throw EFisNFeException(std::string(operacao) + " não implementado em: " + classe.toStdString());
+    throw EFisNFeException(std::string(operacao)
+                           + " não implementado em: " + classe.toStdString());
 }
 
 void TFisDFeDANFeReport::ImprimirDANFE(const document::TNFe *)
@@ -150,10 +151,17 @@ QString TFisDFeDANFeReport::AplicarSeparadorPathPDF(const QString &aPath)
     QString literal;
     if (cfg.AdicionarLiteral) {
         switch (nfe.Ide.modelo) {
-        case 0: literal = host->GetNomeModeloDFe(); break;
-        case 55: literal = QStringLiteral("NFe"); break;
-        case 65: literal = QStringLiteral("NFCe"); break;
-        default: break;
+        case 0:
+            literal = host->GetNomeModeloDFe();
+            break;
+        case 55:
+            literal = QStringLiteral("NFe");
+            break;
+        case 65:
+            literal = QStringLiteral("NFCe");
+            break;
+        default:
+            break;
         }
     }
     return host->GetPath(aPath, literal, QString::fromStdString(nfe.Emit.CNPJCPF),
@@ -222,7 +230,8 @@ std::string TFisDFeDANFeReport::TrataDocumento(const std::string &sCNPJCPF) cons
 {
     if (sCNPJCPF.empty())
         return {};
-    return (sCNPJCPF.size() == 14 ? " CNPJ: " : " CPF: ") + validators::FormatarCNPJouCPF(sCNPJCPF);
+    return (sCNPJCPF.size() == 14 ? " CNPJ: " : " CPF: ")
+           + validators::FormatarCNPJouCPF(sCNPJCPF);
 }
 
 std::string TFisDFeDANFeReport::ManterinfAdProd(const document::TNFe &aNFE, int inItem) const
@@ -263,8 +272,8 @@ std::string TFisDFeDANFeReport::ManterProcreferenciado(const document::TNFe &aNF
 {
     std::vector<std::string> entradas;
     for (const auto &proc : aNFE.InfAdic.procRef)
-        entradas.push_back("PROCESSO OU ATO CONCESSÓRIO Nº: " + proc.nProc + " - ORIGEM: "
-                           + codes::IndicadorProcessoToDescricao(proc.indProc));
+        entradas.push_back("PROCESSO OU ATO CONCESSÓRIO Nº: " + proc.nProc
+                           + " - ORIGEM: " + codes::IndicadorProcessoToDescricao(proc.indProc));
     return ListarComPontoEVirgula(entradas);
 }
 

@@ -13,7 +13,7 @@
 
 namespace kd::nfe::document {
 struct TNFe;
-}
+} // namespace kd::nfe::document
 
 // The base of every DANFE printer: the DANFE options, the link with the NF-e component, the
 // print operations a concrete printer implements, and the text rules that turn the note's
@@ -33,7 +33,7 @@ public:
 
     // Links a component of any (polymorphic) class: one that is not the NF-e component is
     // refused with EFisNFeException and nothing changes; none unlinks.
-    template <typename Componente>
+    template<typename Componente>
     void LigarFisNFe(Componente *componente)
     {
         notes::FisNFeHost *host = nullptr;

@@ -73,7 +73,8 @@ std::string TextoDataHora(const document::DateTime &data)
 
 TFisNFeDANFEClass::TFisNFeDANFEClass(QObject *parent)
     : TFisDFeDANFeReport(parent)
-{}
+{
+}
 
 TFisNFeDANFEClass::~TFisNFeDANFEClass() = default;
 
@@ -86,8 +87,10 @@ void TFisNFeDANFEClass::setTributosPercentual(codes::TnfePercentualTributos valu
 
 void TFisNFeDANFEClass::setTributosPercentualPersonalizado(double value)
 {
-    m_tributosPersonalizado =
-        m_tributosPercentual == codes::TnfePercentualTributos::ptPersonalizado ? value : 0;
+    m_tributosPersonalizado = m_tributosPercentual
+                                      == codes::TnfePercentualTributos::ptPersonalizado
+                                  ? value
+                                  : 0;
 }
 
 std::string TFisNFeDANFEClass::ManterinfAdProd(const document::TNFe &aNFE, int inItem) const
@@ -286,9 +289,12 @@ double TFisNFeDANFEClass::ManterVDesc(document::Decimal4 dvDesc, double dVUnCom,
 bool TFisNFeDANFEClass::ManterColunaDesconto(double Value) const
 {
     switch (ImprimeDescAcrescItem) {
-    case codes::TnfeImprimeDescAcrescItem::idaiNunca: return false;
-    case codes::TnfeImprimeDescAcrescItem::idaiComValor: return Value > 0;
-    case codes::TnfeImprimeDescAcrescItem::idaiSempre: break;
+    case codes::TnfeImprimeDescAcrescItem::idaiNunca:
+        return false;
+    case codes::TnfeImprimeDescAcrescItem::idaiComValor:
+        return Value > 0;
+    case codes::TnfeImprimeDescAcrescItem::idaiSempre:
+        break;
     }
     return true;
 }
@@ -300,7 +306,8 @@ double TFisNFeDANFEClass::ManterVTribPerc(double dVTotTrib, double dVProd, doubl
         return dVProd > 0 ? dVTotTrib * 100 / dVProd : 0;
     case codes::TnfePercentualTributos::ptValorNF:
         return dVNF > 0 ? dVTotTrib * 100 / dVNF : 0;
-    case codes::TnfePercentualTributos::ptPersonalizado: break;
+    case codes::TnfePercentualTributos::ptPersonalizado:
+        break;
     }
     return m_tributosPersonalizado;
 }
@@ -313,23 +320,23 @@ std::string TFisNFeDANFEClass::ManterDocreferenciados(const document::TNFe &aNFE
     for (const auto &ref : aNFE.Ide.NFref) {
         adicionarReferencia(texto, !ref.refNFe.empty(), tituloChaveReferenciada(ref.refNFe),
                             xml::FormatarChaveAcesso(ref.refNFe));
-        adicionarReferencia(texto, !ref.refCTe.empty(), "CTe Ref.:",
-                            xml::FormatarChaveAcesso(ref.refCTe));
+        adicionarReferencia(texto, !ref.refCTe.empty(),
+                            "CTe Ref.:", xml::FormatarChaveAcesso(ref.refCTe));
         adicionarReferencia(texto, ref.RefECF.modelo != codes::TnfeECFModRef::ECFModRefVazio,
                             "ECF Ref.:",
-                            "modelo: " + codes::ECFModRefToStr(ref.RefECF.modelo) + " ECF: "
-                                + ref.RefECF.nECF + " COO: " + ref.RefECF.nCOO);
+                            "modelo: " + codes::ECFModRefToStr(ref.RefECF.modelo)
+                                + " ECF: " + ref.RefECF.nECF + " COO: " + ref.RefECF.nCOO);
         adicionarReferencia(texto, !ref.RefNF.CNPJ.empty(), "NF Ref.:",
-                            "série: " + std::to_string(ref.RefNF.serie) + " número: "
-                                + std::to_string(ref.RefNF.nNF) + " emit: "
-                                + validators::FormatarCNPJouCPF(ref.RefNF.CNPJ) + " modelo: "
-                                + std::to_string(ref.RefNF.modelo));
+                            "série: " + std::to_string(ref.RefNF.serie)
+                                + " número: " + std::to_string(ref.RefNF.nNF)
+                                + " emit: " + validators::FormatarCNPJouCPF(ref.RefNF.CNPJ)
+                                + " modelo: " + std::to_string(ref.RefNF.modelo));
         adicionarReferencia(texto, ref.RefNFP.nNF > 0, "NFP Ref.:",
                             "série: " + std::to_string(ref.RefNFP.serie) + " número: "
-                                + std::to_string(ref.RefNFP.nNF) + " modelo: "
-                                + ref.RefNFP.modelo + " emit: "
-                                + validators::FormatarCNPJouCPF(ref.RefNFP.CNPJCPF) + " IE: "
-                                + ref.RefNFP.IE + " UF: " + codes::CUFtoUF(ref.RefNFP.cUF));
+                                + std::to_string(ref.RefNFP.nNF) + " modelo: " + ref.RefNFP.modelo
+                                + " emit: " + validators::FormatarCNPJouCPF(ref.RefNFP.CNPJCPF)
+                                + " IE: " + ref.RefNFP.IE
+                                + " UF: " + codes::CUFtoUF(ref.RefNFP.cUF));
     }
     if (!texto.empty())
         texto += SeparadorDetalhamentos();
@@ -338,10 +345,11 @@ std::string TFisNFeDANFEClass::ManterDocreferenciados(const document::TNFe &aNFE
 
 std::string TFisNFeDANFEClass::ManterContingencia(const document::TNFe &aNFE) const
 {
-    static const std::string problemas =
-        "DANFE EM CONTINGÊNCIA, IMPRESSO EM DECORRÊNCIA DE PROBLEMAS TÉCNICOS;";
+    static const std::string problemas
+        = "DANFE EM CONTINGÊNCIA, IMPRESSO EM DECORRÊNCIA DE PROBLEMAS TÉCNICOS;";
     switch (aNFE.Ide.tpEmis) {
-    case TnfeTipoEmissao::teNormal: return {};
+    case TnfeTipoEmissao::teNormal:
+        return {};
     case TnfeTipoEmissao::teDPEC: {
         const std::string inicio = aNFE.Ide.dhCont.isNull() ? " " : TextoDataHora(aNFE.Ide.dhCont);
         const std::string motivo = aNFE.Ide.xJust.empty() ? " " : aNFE.Ide.xJust;
@@ -349,7 +357,8 @@ std::string TFisNFeDANFEClass::ManterContingencia(const document::TNFe &aNFE) co
                "DO BRASIL;DATA/HORA INÍCIO: "
                + inicio + ";MOTIVO CONTINGÊNCIA: " + motivo + ";";
     }
-    default: return problemas;
+    default:
+        return problemas;
     }
 }
 

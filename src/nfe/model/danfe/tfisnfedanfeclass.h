@@ -14,7 +14,7 @@
 namespace kd::nfe::danfe {
 
 // A set over an enumeration's ordinals, stored as bits.
-template <typename E>
+template<typename E>
 class TConjunto
 {
 public:
@@ -43,14 +43,42 @@ private:
 };
 
 enum class TDetVeiculo {
-    dv_tpOp, dv_chassi, dv_cCor, dv_xCor, dv_pot, dv_cilin, dv_pesoL, dv_pesoB, dv_nSerie,
-    dv_tpComb, dv_nMotor, dv_CMT, dv_dist, dv_anoMod, dv_anoFab, dv_tpPint, dv_tpVeic,
-    dv_espVeic, dv_VIN, dv_condVeic, dv_cMod, dv_cCorDENATRAN, dv_lota, dv_tpRest
+    dv_tpOp,
+    dv_chassi,
+    dv_cCor,
+    dv_xCor,
+    dv_pot,
+    dv_cilin,
+    dv_pesoL,
+    dv_pesoB,
+    dv_nSerie,
+    dv_tpComb,
+    dv_nMotor,
+    dv_CMT,
+    dv_dist,
+    dv_anoMod,
+    dv_anoFab,
+    dv_tpPint,
+    dv_tpVeic,
+    dv_espVeic,
+    dv_VIN,
+    dv_condVeic,
+    dv_cMod,
+    dv_cCorDENATRAN,
+    dv_lota,
+    dv_tpRest
 };
 enum class TDetMedicamento { dm_nLote, dm_qLote, dm_dFab, dm_dVal, dm_vPMC };
 enum class TDetArmamento { da_tpArma, da_nSerie, da_nCano, da_descr };
 enum class TDetCombustivel {
-    dc_cProdANP, dc_CODIF, dc_qTemp, dc_UFCons, dc_CIDE, dc_qBCProd, dc_vAliqProd, dc_vCIDE
+    dc_cProdANP,
+    dc_CODIF,
+    dc_qTemp,
+    dc_UFCons,
+    dc_CIDE,
+    dc_qBCProd,
+    dc_vAliqProd,
+    dc_vCIDE
 };
 enum class TDetRastro { dr_nLote, dr_qLote, dr_dFab, dr_dVal, dr_cAgreg };
 
@@ -71,8 +99,8 @@ public:
     codes::TImprimirUnidQtdeValor ImprimeValor = codes::TImprimirUnidQtdeValor::iuComercial;
     bool ImprimeDescPorPercentual = false;
     bool ImprimeDetalhamentoEspecifico = true;
-    codes::TnfeImprimeDescAcrescItem ImprimeDescAcrescItem =
-        codes::TnfeImprimeDescAcrescItem::idaiSempre;
+    codes::TnfeImprimeDescAcrescItem ImprimeDescAcrescItem
+        = codes::TnfeImprimeDescAcrescItem::idaiSempre;
     codes::TPosRecibo PosCanhoto = codes::TPosRecibo::prCabecalho;
     codes::TPosReciboLayout PosCanhotoLayout = codes::TPosReciboLayout::prlPadrao;
     bool ExibeResumoCanhoto = true;
@@ -80,16 +108,17 @@ public:
     bool ExibeCampoFatura = true;
     bool ExibeDadosISSQN = false;
     bool ExibeDadosDocReferenciados = true;
-    TDetVeiculos DetVeiculos{TDetVeiculo::dv_chassi, TDetVeiculo::dv_xCor, TDetVeiculo::dv_nSerie,
-                             TDetVeiculo::dv_tpComb, TDetVeiculo::dv_nMotor,
-                             TDetVeiculo::dv_anoMod, TDetVeiculo::dv_anoFab};
+    TDetVeiculos DetVeiculos{TDetVeiculo::dv_chassi, TDetVeiculo::dv_xCor,
+                             TDetVeiculo::dv_nSerie, TDetVeiculo::dv_tpComb,
+                             TDetVeiculo::dv_nMotor, TDetVeiculo::dv_anoMod,
+                             TDetVeiculo::dv_anoFab};
     TDetMedicamentos DetMedicamentos = TDetMedicamentos::Todos(TDetMedicamento::dm_vPMC);
     TDetArmamentos DetArmamentos = TDetArmamentos::Todos(TDetArmamento::da_descr);
     TDetCombustiveis DetCombustiveis = TDetCombustiveis::Todos(TDetCombustivel::dc_vCIDE);
     TDetRastros DetRastros = TDetRastros::Todos(TDetRastro::dr_cAgreg);
     bool ExpandirDadosAdicionaisAuto = false;
-    codes::TnfeInformacoesDePagamento ExibeCampoDePagamento =
-        codes::TnfeInformacoesDePagamento::eipNunca;
+    codes::TnfeInformacoesDePagamento ExibeCampoDePagamento
+        = codes::TnfeInformacoesDePagamento::eipNunca;
 
     codes::TnfePercentualTributos TributosPercentual() const { return m_tributosPercentual; }
     // Any basis but ptPersonalizado also clears the custom percentage.
@@ -118,8 +147,8 @@ public:
     std::string ManterInformacoesDadosAdicionais(const document::TNFe &aNFE) const;
 
 private:
-    codes::TnfePercentualTributos m_tributosPercentual =
-        codes::TnfePercentualTributos::ptValorProdutos;
+    codes::TnfePercentualTributos m_tributosPercentual
+        = codes::TnfePercentualTributos::ptValorProdutos;
     double m_tributosPersonalizado = 0;
 };
 

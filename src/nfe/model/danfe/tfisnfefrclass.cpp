@@ -37,10 +37,10 @@ TDefCampo campo(const char *nome, T tipo)
 
 std::vector<TDefCampo> camposLocal()
 {
-    return {txt("CNPJ", 18), txt("XLgr", 60),  txt("Nro", 60),  txt("XCpl", 60),
-            txt("XBairro", 60), txt("CMun", 7), txt("XMun", 60), txt("UF", 2),
-            txt("XNome", 60), txt("CEP", 9),  txt("CPais", 4), txt("XPais", 60),
-            txt("Fone", 17), txt("IE", 15)};
+    return {txt("CNPJ", 18),    txt("XLgr", 60), txt("Nro", 60),  txt("XCpl", 60),
+            txt("XBairro", 60), txt("CMun", 7),  txt("XMun", 60), txt("UF", 2),
+            txt("XNome", 60),   txt("CEP", 9),   txt("CPais", 4), txt("XPais", 60),
+            txt("Fone", 17),    txt("IE", 15)};
 }
 
 QString q(const std::string &texto)
@@ -109,14 +109,15 @@ void carregaEndereco(TDataSetDANFE &ds, const document::TEndereco &end, bool com
     ds.SetValor(QStringLiteral("CMun"), QString::number(end.cMun));
     ds.SetValor(QStringLiteral("XMun"), TratarNomeMunicipio(q(end.xMun)));
     ds.SetValor(QStringLiteral("UF"), q(end.UF));
-    ds.SetValor(QStringLiteral("CEP"), q(validators::FormatarCEP(static_cast<long long>(end.CEP))));
+    ds.SetValor(QStringLiteral("CEP"),
+                q(validators::FormatarCEP(static_cast<long long>(end.CEP))));
     if (comPais)
         ds.SetValor(QStringLiteral("CPais"), QString::number(end.cPais));
     ds.SetValor(QStringLiteral("XPais"), q(end.xPais));
     ds.SetValor(QStringLiteral("Fone"), fone(end.fone));
 }
 
-template <typename Local>
+template<typename Local>
 void carregaLocal(TDataSetDANFE &ds, const Local &local)
 {
     ds.CreateDataSet();
@@ -186,77 +187,142 @@ QStringList DividirInformacoes(const QString &texto)
 }
 
 TFisNFeFRClass::TFisNFeFRClass(TFisNFeDANFEClass *AOwner)
-    : cdsIdentificacao(QStringLiteral("Identificacao"),
-                       {txt("Id", 44), campo("Versao", T::Float), txt("Chave", 60), txt("cUF", 2),
-                        txt("cNF", 9), txt("NatOp", 60), txt("IndPag", 1), txt("Mod_", 2),
-                        txt("Serie", 3), txt("NNF", 11), txt("DEmi", 19), txt("DSaiEnt", 10),
-                        txt("TpNF", 1), txt("CMunFG", 7), txt("TpImp", 1), txt("TpEmis", 1),
-                        txt("CDV", 1), txt("TpAmb", 1), txt("FinNFe", 1), txt("ProcEmi", 1),
-                        txt("VerProc", 6), txt("HoraSaida", 10), txt("MensagemFiscal", 200),
-                        txt("URL", 1000)})
-    , cdsEmitente(QStringLiteral("Emitente"),
-                  {txt("CNPJ", 18), txt("XNome", 60), txt("XFant", 60), txt("XLgr", 60),
-                   txt("Nro", 60), txt("XCpl", 60), txt("XBairro", 60), txt("CMun", 7),
-                   txt("XMun", 60), txt("UF", 2), txt("CEP", 9), txt("CPais", 4),
-                   txt("XPais", 60), txt("Fone", 17), txt("IE", 15), txt("IM", 15),
-                   txt("IEST", 15), txt("CRT", 1), txt("DESCR_CST", 30),
-                   txt("DADOS_ENDERECO", 1000)})
+    : cdsIdentificacao(QStringLiteral("Identificacao"), {txt("Id", 44),
+                                                         campo("Versao", T::Float),
+                                                         txt("Chave", 60),
+                                                         txt("cUF", 2),
+                                                         txt("cNF", 9),
+                                                         txt("NatOp", 60),
+                                                         txt("IndPag", 1),
+                                                         txt("Mod_", 2),
+                                                         txt("Serie", 3),
+                                                         txt("NNF", 11),
+                                                         txt("DEmi", 19),
+                                                         txt("DSaiEnt", 10),
+                                                         txt("TpNF", 1),
+                                                         txt("CMunFG", 7),
+                                                         txt("TpImp", 1),
+                                                         txt("TpEmis", 1),
+                                                         txt("CDV", 1),
+                                                         txt("TpAmb", 1),
+                                                         txt("FinNFe", 1),
+                                                         txt("ProcEmi", 1),
+                                                         txt("VerProc", 6),
+                                                         txt("HoraSaida", 10),
+                                                         txt("MensagemFiscal", 200),
+                                                         txt("URL", 1000)})
+    , cdsEmitente(
+          QStringLiteral("Emitente"),
+          {txt("CNPJ", 18),  txt("XNome", 60), txt("XFant", 60),     txt("XLgr", 60),
+           txt("Nro", 60),   txt("XCpl", 60),  txt("XBairro", 60),   txt("CMun", 7),
+           txt("XMun", 60),  txt("UF", 2),     txt("CEP", 9),        txt("CPais", 4),
+           txt("XPais", 60), txt("Fone", 17),  txt("IE", 15),        txt("IM", 15),
+           txt("IEST", 15),  txt("CRT", 1),    txt("DESCR_CST", 30), txt("DADOS_ENDERECO", 1000)})
     , cdsDestinatario(QStringLiteral("Destinatario"),
                       {txt("CNPJCPF", 20), txt("XNome", 60), txt("XLgr", 60), txt("Nro", 60),
                        txt("XCpl", 60), txt("XBairro", 60), txt("CMun", 7), txt("XMun", 60),
                        txt("UF", 2), txt("CEP", 9), txt("CPais", 4), txt("XPais", 60),
                        txt("Fone", 17), txt("IE", 18), txt("Consumidor", 400)})
-    , cdsDadosProdutos(
-          QStringLiteral("DadosProdutos"),
-          {txt("CProd", 60),     txt("cEAN", 60),      txt("XProd", 120),
-           txt("infAdProd", 1000), txt("NCM", 9),      txt("EXTIPI", 8),
-           txt("genero", 8),     txt("CFOP", 4),       txt("UCom", 6),
-           campo("QCom", T::Float), campo("VUnCom", T::Float), txt("VProd", 18),
-           txt("cEANTrib", 60),  txt("UTrib", 6),      campo("QTrib", T::Float),
-           campo("vUnTrib", T::Float), txt("vFrete", 18), txt("vOutro", 18),
-           txt("vSeg", 18),      txt("vDesc", 18),     txt("ORIGEM", 1),
-           txt("CST", 3),        txt("vBC", 18),       txt("pICMS", 18),
-           txt("vICMS", 18),     txt("vIPI", 18),      txt("vIPIDevol", 18),
-           txt("pIPI", 18),      txt("VTotTrib", 18),  txt("ChaveNFe", 50),
-           txt("vISSQN", 18),    txt("vBcISSQN", 18),  txt("vBcST", 18),
-           txt("pMVAST", 18),    txt("pICMSST", 18),   txt("vICMSST", 18),
-           txt("DescricaoProduto", 2000), txt("Unidade", 14), txt("Quantidade", 50),
-           txt("ValorUnitario", 50), txt("ValorLiquido", 18), txt("ValorAcrescimos", 18),
-           txt("ValorDescontos", 18)})
+    , cdsDadosProdutos(QStringLiteral("DadosProdutos"), {txt("CProd", 60),
+                                                         txt("cEAN", 60),
+                                                         txt("XProd", 120),
+                                                         txt("infAdProd", 1000),
+                                                         txt("NCM", 9),
+                                                         txt("EXTIPI", 8),
+                                                         txt("genero", 8),
+                                                         txt("CFOP", 4),
+                                                         txt("UCom", 6),
+                                                         campo("QCom", T::Float),
+                                                         campo("VUnCom", T::Float),
+                                                         txt("VProd", 18),
+                                                         txt("cEANTrib", 60),
+                                                         txt("UTrib", 6),
+                                                         campo("QTrib", T::Float),
+                                                         campo("vUnTrib", T::Float),
+                                                         txt("vFrete", 18),
+                                                         txt("vOutro", 18),
+                                                         txt("vSeg", 18),
+                                                         txt("vDesc", 18),
+                                                         txt("ORIGEM", 1),
+                                                         txt("CST", 3),
+                                                         txt("vBC", 18),
+                                                         txt("pICMS", 18),
+                                                         txt("vICMS", 18),
+                                                         txt("vIPI", 18),
+                                                         txt("vIPIDevol", 18),
+                                                         txt("pIPI", 18),
+                                                         txt("VTotTrib", 18),
+                                                         txt("ChaveNFe", 50),
+                                                         txt("vISSQN", 18),
+                                                         txt("vBcISSQN", 18),
+                                                         txt("vBcST", 18),
+                                                         txt("pMVAST", 18),
+                                                         txt("pICMSST", 18),
+                                                         txt("vICMSST", 18),
+                                                         txt("DescricaoProduto", 2000),
+                                                         txt("Unidade", 14),
+                                                         txt("Quantidade", 50),
+                                                         txt("ValorUnitario", 50),
+                                                         txt("ValorLiquido", 18),
+                                                         txt("ValorAcrescimos", 18),
+                                                         txt("ValorDescontos", 18)})
     // "Mensagem0" holds 300 characters: the whole status mark of a cancelled note in
     // homologation contingency, with its watermark, must reach the template.
     , cdsParametros(QStringLiteral("Parametros"),
-                    {txt("poscanhoto", 1), txt("ResumoCanhoto", 200), txt("Mensagem0", 300),
-                     txt("Imagem", 256), txt("Sistema", 300), txt("Usuario", 60),
-                     txt("Fax", 60), txt("Site", 60), txt("Email", 60), txt("Desconto", 60),
-                     txt("TotalLiquido", 60), txt("ChaveAcesso_Descricao", 90),
-                     txt("Contingencia_ID", 36), txt("Contingencia_Descricao", 60),
-                     txt("Contingencia_Valor", 60), campo("LinhasPorPagina", T::Inteiro),
-                     txt("LogoExpandido", 1), txt("DESCR_CST", 30),
-                     txt("ConsultaAutenticidade", 300), txt("sDisplayFormat", 25),
-                     campo("iFormato", T::Inteiro), campo("Casas_qCom", T::Inteiro),
-                     campo("Casas_vUnCom", T::Inteiro), txt("Mask_qCom", 30),
-                     txt("Mask_vUnCom", 30), campo("LogoCarregado", T::Blob),
-                     campo("QrCodeCarregado", T::Grafico), txt("QrCodeLateral", 1),
-                     txt("ImprimeEm1Linha", 1), txt("ImprimeEmDuasLinhas", 1),
-                     txt("DescricaoViaEstabelec", 30), campo("QtdeItens", T::Inteiro),
+                    {txt("poscanhoto", 1),
+                     txt("ResumoCanhoto", 200),
+                     txt("Mensagem0", 300),
+                     txt("Imagem", 256),
+                     txt("Sistema", 300),
+                     txt("Usuario", 60),
+                     txt("Fax", 60),
+                     txt("Site", 60),
+                     txt("Email", 60),
+                     txt("Desconto", 60),
+                     txt("TotalLiquido", 60),
+                     txt("ChaveAcesso_Descricao", 90),
+                     txt("Contingencia_ID", 36),
+                     txt("Contingencia_Descricao", 60),
+                     txt("Contingencia_Valor", 60),
+                     campo("LinhasPorPagina", T::Inteiro),
+                     txt("LogoExpandido", 1),
+                     txt("DESCR_CST", 30),
+                     txt("ConsultaAutenticidade", 300),
+                     txt("sDisplayFormat", 25),
+                     campo("iFormato", T::Inteiro),
+                     campo("Casas_qCom", T::Inteiro),
+                     campo("Casas_vUnCom", T::Inteiro),
+                     txt("Mask_qCom", 30),
+                     txt("Mask_vUnCom", 30),
+                     campo("LogoCarregado", T::Blob),
+                     campo("QrCodeCarregado", T::Grafico),
+                     txt("QrCodeLateral", 1),
+                     txt("ImprimeEm1Linha", 1),
+                     txt("ImprimeEmDuasLinhas", 1),
+                     txt("DescricaoViaEstabelec", 30),
+                     campo("QtdeItens", T::Inteiro),
                      txt("ExpandirDadosAdicionaisAuto", 1),
-                     campo("ImprimeDescAcrescItem", T::Inteiro), txt("nProt", 30),
-                     campo("dhRecbto", T::DataHora), txt("poscanhotolayout", 1),
+                     campo("ImprimeDescAcrescItem", T::Inteiro),
+                     txt("nProt", 30),
+                     campo("dhRecbto", T::DataHora),
+                     txt("poscanhotolayout", 1),
                      campo("ExibeICMSDesoneradoComoDesconto", T::Booleano)})
     , cdsDuplicatas(QStringLiteral("Duplicatas"), {txt("NDup", 60), txt("DVenc", 10),
                                                    campo("VDup", T::Float), txt("ChaveNFe", 50)})
-    , cdsCalculoImposto(
-          QStringLiteral("CalculoImposto"),
-          {campo("VBC", T::Float),      campo("VICMS", T::Float),   campo("VBCST", T::Float),
-           campo("VST", T::Float),      campo("VProd", T::Float),   campo("VFrete", T::Float),
-           campo("VSeg", T::Float),     campo("VDesc", T::Float),   campo("vICMSDeson", T::Float),
-           campo("VII", T::Float),      campo("VIPI", T::Float),    campo("VPIS", T::Float),
-           campo("VCOFINS", T::Float),  campo("VOutro", T::Float),  campo("VNF", T::Float),
-           campo("VTotTrib", T::Float), campo("VTribPerc", T::Float), txt("VTribFonte", 100),
-           campo("vTotPago", T::Float), campo("vTroco", T::Float), campo("ValorApagar", T::Float),
-           campo("VFCP", T::Float),     campo("VFCPST", T::Float), campo("VFCPSTRet", T::Float),
-           campo("VIPIDevol", T::Float)})
+    , cdsCalculoImposto(QStringLiteral("CalculoImposto"),
+                        {campo("VBC", T::Float),         campo("VICMS", T::Float),
+                         campo("VBCST", T::Float),       campo("VST", T::Float),
+                         campo("VProd", T::Float),       campo("VFrete", T::Float),
+                         campo("VSeg", T::Float),        campo("VDesc", T::Float),
+                         campo("vICMSDeson", T::Float),  campo("VII", T::Float),
+                         campo("VIPI", T::Float),        campo("VPIS", T::Float),
+                         campo("VCOFINS", T::Float),     campo("VOutro", T::Float),
+                         campo("VNF", T::Float),         campo("VTotTrib", T::Float),
+                         campo("VTribPerc", T::Float),   txt("VTribFonte", 100),
+                         campo("vTotPago", T::Float),    campo("vTroco", T::Float),
+                         campo("ValorApagar", T::Float), campo("VFCP", T::Float),
+                         campo("VFCPST", T::Float),      campo("VFCPSTRet", T::Float),
+                         campo("VIPIDevol", T::Float)})
     , cdsTransportador(QStringLiteral("Transportador"),
                        {txt("ModFrete", 20), txt("CNPJCPF", 18), txt("XNome", 60), txt("IE", 15),
                         txt("XEnder", 60), txt("XMun", 60), txt("UF", 2)})
@@ -273,9 +339,9 @@ TFisNFeFRClass::TFisNFeFRClass(TFisNFeDANFEClass *AOwner)
                  campo("vOrig", T::Float), campo("vDesc", T::Float), campo("vLiq", T::Float)})
     , cdsLocalRetirada(QStringLiteral("LocalRetirada"), camposLocal())
     , cdsLocalEntrega(QStringLiteral("LocalEntrega"), camposLocal())
-    , cdsInformacoesAdicionais(QStringLiteral("InformacoesAdicionais"),
-                               {txt("OBS", 6900), campo("LinhasOBS", T::Inteiro),
-                                txt("MensagemSEFAZ", 200)})
+    , cdsInformacoesAdicionais(
+          QStringLiteral("InformacoesAdicionais"),
+          {txt("OBS", 6900), campo("LinhasOBS", T::Inteiro), txt("MensagemSEFAZ", 200)})
     , cdsPagamento(QStringLiteral("Pagamento"),
                    {txt("tPag", 50), campo("vPag", T::Float), campo("vTroco", T::Float),
                     txt("CNPJ", 50), txt("tBand", 50), txt("cAut", 20)})
@@ -285,7 +351,8 @@ TFisNFeFRClass::TFisNFeFRClass(TFisNFeDANFEClass *AOwner)
     if (!AOwner)
         throw EFisNFeException("AOwner deve ser do tipo TFisDFeDANFeReport");
     m_report = std::make_unique<report::Report>();
-    m_report->setBeforePrint([this](report::PrintObject &objeto) { frxReportBeforePrint(objeto); });
+    m_report->setBeforePrint(
+        [this](report::PrintObject &objeto) { frxReportBeforePrint(objeto); });
     for (TDataSetDANFE *ds : DataSetsDoRelatorio())
         if (!ds->Campos().empty())
             ds->CreateDataSet();
@@ -295,12 +362,15 @@ TFisNFeFRClass::~TFisNFeFRClass() = default;
 
 std::vector<TDataSetDANFE *> TFisNFeFRClass::DataSetsDoRelatorio()
 {
-    return {&cdsIdentificacao, &cdsEmitente,          &cdsDestinatario,
-            &cdsDadosProdutos, &cdsCalculoImposto,    &cdsTransportador,
-            &cdsVeiculo,       &cdsVolumes,           &cdsEventos,
-            &cdsISSQN,         &cdsFatura,            &cdsLocalRetirada,
-            &cdsLocalEntrega,  &cdsInformacoesAdicionais, &cdsPagamento,
-            &cdsParametros,    &cdsDuplicatas,        &cdsInutilizacao};
+    return {&cdsIdentificacao,  &cdsEmitente,
+            &cdsDestinatario,   &cdsDadosProdutos,
+            &cdsCalculoImposto, &cdsTransportador,
+            &cdsVeiculo,        &cdsVolumes,
+            &cdsEventos,        &cdsISSQN,
+            &cdsFatura,         &cdsLocalRetirada,
+            &cdsLocalEntrega,   &cdsInformacoesAdicionais,
+            &cdsPagamento,      &cdsParametros,
+            &cdsDuplicatas,     &cdsInutilizacao};
 }
 
 void TFisNFeFRClass::SetDataSetsToFrxReport(report::Report &relatorio)
@@ -312,14 +382,27 @@ void TFisNFeFRClass::SetDataSetsToFrxReport(report::Report &relatorio)
 
 void TFisNFeFRClass::DefinirCamposEventos()
 {
-    cdsEventos.DefinirCampos(
-        {txt("DescricaoTipoEvento", 150), txt("Modelo", 2), txt("Serie", 3), txt("Numero", 9),
-         txt("MesAno", 5), txt("Barras", 44), txt("ChaveAcesso", 60),
-         campo("cOrgao", T::Inteiro), txt("tpAmb", 100), campo("dhEvento", T::DataHora),
-         txt("TipoEvento", 6), txt("DescEvento", 100), campo("nSeqEvento", T::Inteiro),
-         txt("versaoEvento", 10), campo("cStat", T::Inteiro), txt("xMotivo", 100),
-         txt("nProt", 20), campo("dhRegEvento", T::DataHora), campo("xJust", T::Blob),
-         campo("xCondUso", T::Blob), campo("xCorrecao", T::Blob)});
+    cdsEventos.DefinirCampos({txt("DescricaoTipoEvento", 150),
+                              txt("Modelo", 2),
+                              txt("Serie", 3),
+                              txt("Numero", 9),
+                              txt("MesAno", 5),
+                              txt("Barras", 44),
+                              txt("ChaveAcesso", 60),
+                              campo("cOrgao", T::Inteiro),
+                              txt("tpAmb", 100),
+                              campo("dhEvento", T::DataHora),
+                              txt("TipoEvento", 6),
+                              txt("DescEvento", 100),
+                              campo("nSeqEvento", T::Inteiro),
+                              txt("versaoEvento", 10),
+                              campo("cStat", T::Inteiro),
+                              txt("xMotivo", 100),
+                              txt("nProt", 20),
+                              campo("dhRegEvento", T::DataHora),
+                              campo("xJust", T::Blob),
+                              campo("xCondUso", T::Blob),
+                              campo("xCorrecao", T::Blob)});
 }
 
 void TFisNFeFRClass::DefinirCamposInutilizacao()
@@ -358,8 +441,8 @@ void TFisNFeFRClass::CarregaParametros()
     TDataSetDANFE &ds = cdsParametros;
     ds.CreateDataSet();
     ds.Append();
-    for (const char *nome : {"poscanhoto", "poscanhotolayout", "ResumoCanhoto", "Mensagem0",
-                             "Contingencia_ID"})
+    for (const char *nome :
+         {"poscanhoto", "poscanhotolayout", "ResumoCanhoto", "Mensagem0", "Contingencia_ID"})
         ds.SetValor(QString::fromLatin1(nome), QString());
     ds.SetValor(QStringLiteral("ConsultaAutenticidade"),
                 QStringLiteral("Consulta de autenticidade no portal nacional da NF-e") + CR
@@ -415,7 +498,8 @@ void TFisNFeFRClass::CarregaParametros()
             if (!host)
                 throw EFisNFeException("Propriedade FisNFe não assinalada.");
             const QString contingencia = host->GerarChaveContingencia(nfe);
-            ds.SetValor(QStringLiteral("ChaveAcesso_Descricao"), QStringLiteral("CHAVE DE ACESSO"));
+            ds.SetValor(QStringLiteral("ChaveAcesso_Descricao"),
+                        QStringLiteral("CHAVE DE ACESSO"));
             ds.SetValor(QStringLiteral("Contingencia_ID"), contingencia);
             ds.SetValor(QStringLiteral("Contingencia_Descricao"), QStringLiteral("DADOS DA NF-E"));
             ds.SetValor(QStringLiteral("Contingencia_Valor"),
@@ -441,7 +525,8 @@ void TFisNFeFRClass::CarregaParametros()
             ds.SetValor(QStringLiteral("dhRecbto"), dataHora(prot.dhRecbto));
             break;
         default: {
-            ds.SetValor(QStringLiteral("ChaveAcesso_Descricao"), QStringLiteral("CHAVE DE ACESSO"));
+            ds.SetValor(QStringLiteral("ChaveAcesso_Descricao"),
+                        QStringLiteral("CHAVE DE ACESSO"));
             ds.SetValor(QStringLiteral("Contingencia_ID"), QString());
             const int cStat = prot.cStat;
             if (d.Cancelada || cStat == 101 || cStat == 151 || cStat == 155)
@@ -468,7 +553,8 @@ void TFisNFeFRClass::CarregaParametros()
                 if (traco >= 0) {
                     ds.SetValor(QStringLiteral("nProt"), aparado(d.Protocolo.left(traco)));
                     const QDateTime lida = QDateTime::fromString(
-                        aparado(d.Protocolo.mid(traco + 1)), QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+                        aparado(d.Protocolo.mid(traco + 1)),
+                        QStringLiteral("dd/MM/yyyy hh:mm:ss"));
                     ds.SetValor(QStringLiteral("dhRecbto"),
                                 lida.isValid() ? QVariant(lida) : QVariant());
                 } else {
@@ -493,7 +579,8 @@ void TFisNFeFRClass::CarregaParametros()
                 d.Sistema.isEmpty() ? QStringLiteral("Kardomir") : d.Sistema);
     ds.SetValor(QStringLiteral("Usuario"),
                 d.Usuario.isEmpty() ? QString() : QStringLiteral(" - ") + d.Usuario);
-    ds.SetValor(QStringLiteral("Fax"), d.Fax.isEmpty() ? QString() : QStringLiteral(" - FAX ") + d.Fax);
+    ds.SetValor(QStringLiteral("Fax"),
+                d.Fax.isEmpty() ? QString() : QStringLiteral(" - FAX ") + d.Fax);
     ds.SetValor(QStringLiteral("Site"), d.Site);
     ds.SetValor(QStringLiteral("Email"), d.Email);
     ds.SetValor(QStringLiteral("Desconto"),
@@ -586,7 +673,8 @@ void TFisNFeFRClass::CarregaIdentificacao()
                              + QStringLiteral("Pendente de autorização");
         if (ide.tpAmb == codes::TnfeTipoAmbiente::taHomologacao)
             mensagemFiscal += CRLF + CRLF
-                              + QStringLiteral("EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL");
+                              + QStringLiteral(
+                                  "EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL");
         if (mensagemFiscal.isEmpty())
             mensagemFiscal = QStringLiteral("ÁREA DE MENSAGEM FISCAL");
         url = q(nfe.infNFeSupl.urlChave);
@@ -709,7 +797,8 @@ void TFisNFeFRClass::CarregaDadosProdutos()
         ds.SetValor(QStringLiteral("XProd"), q(prod.xProd).replace(QLatin1Char(';'), CR));
         ds.SetValor(QStringLiteral("VProd"),
                     q(d.ManterVprod(prod.vProd.toDouble(), prod.vDesc.toDouble())));
-        ds.SetValor(QStringLiteral("VTotTrib"), q(d.ManterdvTotTrib(det.Imposto.vTotTrib.toDouble())));
+        ds.SetValor(QStringLiteral("VTotTrib"),
+                    q(d.ManterdvTotTrib(det.Imposto.vTotTrib.toDouble())));
         ds.SetValor(QStringLiteral("infAdProd"), q(d.ManterinfAdProd(nfe, item)));
         ds.SetValor(QStringLiteral("DescricaoProduto"), q(d.ManterXProd(nfe, item)));
         ds.SetValor(QStringLiteral("NCM"), q(prod.NCM));
@@ -772,10 +861,11 @@ void TFisNFeFRClass::CarregaDadosProdutos()
         const double vDesc = prod.vDesc.toDouble();
         const double acrescimos = prod.vOutro.toDouble() + prod.vFrete.toDouble()
                                   + prod.vSeg.toDouble();
-        const double desonerado =
-            d.ExibeICMSDesoneradoComoDesconto ? icms.vICMSDeson.toDouble() : 0.0;
+        const double desonerado = d.ExibeICMSDesoneradoComoDesconto ? icms.vICMSDeson.toDouble()
+                                                                    : 0.0;
         ds.SetValor(QStringLiteral("ValorDescontos"), dinheiro(vDesc + desonerado));
-        ds.SetValor(QStringLiteral("ValorLiquido"), dinheiro(vProd - vDesc - desonerado + acrescimos));
+        ds.SetValor(QStringLiteral("ValorLiquido"),
+                    dinheiro(vProd - vDesc - desonerado + acrescimos));
         ds.SetValor(QStringLiteral("ValorAcrescimos"), dinheiro(acrescimos));
         ds.Post();
     }
@@ -790,18 +880,18 @@ void TFisNFeFRClass::CarregaCalculoImposto()
     const auto &t = NFe->Total.ICMSTot;
     ds.Append();
     const std::pair<const char *, Decimal4> valores[] = {
-        {"VBC", t.vBC},         {"VICMS", t.vICMS},       {"VBCST", t.vBCST},
-        {"VST", t.vST},         {"VProd", t.vProd},       {"VFrete", t.vFrete},
-        {"VSeg", t.vSeg},       {"VDesc", t.vDesc},       {"vICMSDeson", t.vICMSDeson},
-        {"VII", t.vII},         {"VIPI", t.vIPI},         {"VPIS", t.vPIS},
-        {"VCOFINS", t.vCOFINS}, {"VOutro", t.vOutro},     {"VNF", t.vNF},
-        {"VTotTrib", t.vTotTrib}, {"ValorApagar", t.vNF}, {"VFCP", t.vFCP},
-        {"VFCPST", t.vFCPST},   {"VFCPSTRet", t.vFCPSTRet}, {"VIPIDevol", t.vIPIDevol}};
+        {"VBC", t.vBC},           {"VICMS", t.vICMS},         {"VBCST", t.vBCST},
+        {"VST", t.vST},           {"VProd", t.vProd},         {"VFrete", t.vFrete},
+        {"VSeg", t.vSeg},         {"VDesc", t.vDesc},         {"vICMSDeson", t.vICMSDeson},
+        {"VII", t.vII},           {"VIPI", t.vIPI},           {"VPIS", t.vPIS},
+        {"VCOFINS", t.vCOFINS},   {"VOutro", t.vOutro},       {"VNF", t.vNF},
+        {"VTotTrib", t.vTotTrib}, {"ValorApagar", t.vNF},     {"VFCP", t.vFCP},
+        {"VFCPST", t.vFCPST},     {"VFCPSTRet", t.vFCPSTRet}, {"VIPIDevol", t.vIPIDevol}};
     for (const auto &[nome, valor] : valores)
         ds.SetValor(QString::fromLatin1(nome), valor.toDouble());
-    ds.SetValor(QStringLiteral("VTribPerc"),
-                m_owner->ManterVTribPerc(t.vTotTrib.toDouble(), t.vProd.toDouble(),
-                                         t.vNF.toDouble()));
+    ds.SetValor(
+        QStringLiteral("VTribPerc"),
+        m_owner->ManterVTribPerc(t.vTotTrib.toDouble(), t.vProd.toDouble(), t.vNF.toDouble()));
     if (!m_owner->FonteTributos.isEmpty())
         ds.SetValor(QStringLiteral("VTribFonte"),
                     QStringLiteral("(Fonte: ") + m_owner->FonteTributos + QLatin1Char(')'));
@@ -822,7 +912,8 @@ void TFisNFeFRClass::CarregaTransportador()
     bool ok = false;
     const codes::TnfeVersaoDF versao = codes::DblToVersaoDF(ok, NFe->infNFe.Versao());
     ds.Append();
-    ds.SetValor(QStringLiteral("ModFrete"), q(codes::DescricaoModalidadeFrete(transp.modFrete, versao)));
+    ds.SetValor(QStringLiteral("ModFrete"),
+                q(codes::DescricaoModalidadeFrete(transp.modFrete, versao)));
     ds.SetValor(QStringLiteral("CNPJCPF"), q(validators::FormatarCNPJouCPF(t.CNPJCPF)));
     ds.SetValor(QStringLiteral("XNome"), q(t.xNome));
     ds.SetValor(QStringLiteral("IE"), q(t.IE));
@@ -960,7 +1051,8 @@ void TFisNFeFRClass::CarregaPagamento()
         return;
     for (const auto &pag : NFe->pag) {
         ds.Append();
-        ds.SetValor(QStringLiteral("tPag"), q(codes::FormaPagamentoToDescricao(pag.tPag, pag.xPag)));
+        ds.SetValor(QStringLiteral("tPag"),
+                    q(codes::FormaPagamentoToDescricao(pag.tPag, pag.xPag)));
         ds.SetValor(QStringLiteral("vPag"), pag.vPag.toDouble());
         ds.SetValor(QStringLiteral("CNPJ"), q(validators::FormatarCNPJ(pag.CNPJ)));
         ds.SetValor(QStringLiteral("tBand"), q(codes::BandeiraCartaoToDescricao(pag.tBand)));

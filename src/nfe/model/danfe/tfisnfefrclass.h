@@ -15,16 +15,16 @@
 namespace kd::report {
 class Report;
 struct PrintObject;
-}
+} // namespace kd::report
 namespace kd::nfe::document {
 struct TNFe;
-}
+} // namespace kd::nfe::document
 namespace kd::nfe::events {
 class TEventoNFe;
-}
+} // namespace kd::nfe::events
 namespace kd::nfe::voiding {
 class TRetInutNFe;
-}
+} // namespace kd::nfe::voiding
 
 // The data a DANFE template reads: the eighteen named datasets and their filling from one
 // note and the options of the DANFE component that owns this class.
@@ -230,7 +230,7 @@ private:
     std::unique_ptr<report::Report> m_report;
     TConfiguracaoRelatorio m_config;
     QVector<QPair<QString, bool>> m_visibilidadeOriginal; // as the template has them
-    QString m_qrCode; // of the note being laid out
+    QString m_qrCode;                                     // of the note being laid out
     bool m_qrCodeCalculado = false;
 };
 

@@ -7,8 +7,8 @@ namespace kd::nfe::document {
 namespace {
 
 constexpr std::int64_t msecsPerDay = 86'400'000;
-constexpr std::chrono::sys_days zeroDate =
-    std::chrono::sys_days(std::chrono::year(1899) / std::chrono::December / 30);
+constexpr std::chrono::sys_days zeroDate = std::chrono::sys_days(std::chrono::year(1899)
+                                                                 / std::chrono::December / 30);
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b)
 {
@@ -20,8 +20,7 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b)
 
 std::chrono::year_month_day civil(std::int64_t msecs)
 {
-    return std::chrono::year_month_day(zeroDate
-                                       + std::chrono::days(floorDiv(msecs, msecsPerDay)));
+    return std::chrono::year_month_day(zeroDate + std::chrono::days(floorDiv(msecs, msecsPerDay)));
 }
 
 std::int64_t timeOfDay(std::int64_t msecs)

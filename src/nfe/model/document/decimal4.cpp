@@ -89,7 +89,8 @@ void checkDecimals(int decimals)
 
 Decimal4::Decimal4(double value)
     : m_units(unitsOf(value))
-{}
+{
+}
 
 std::optional<Decimal4> Decimal4::parse(std::string_view text)
 {
@@ -100,8 +101,8 @@ std::optional<Decimal4> Decimal4::parse(std::string_view text)
     }
     const std::size_t point = text.find('.');
     const std::string_view whole = text.substr(0, point);
-    const std::string_view decimals =
-        point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    const std::string_view decimals = point == std::string_view::npos ? std::string_view()
+                                                                      : text.substr(point + 1);
     if (whole.empty() && decimals.empty())
         return std::nullopt;
     Wide units = 0;

@@ -21,10 +21,11 @@ public:
 
     constexpr Decimal4() = default;
     Decimal4(double value);
-    template <std::integral I>
+    template<std::integral I>
     constexpr Decimal4(I value)
         : m_units(static_cast<std::int64_t>(value) * Scale)
-    {}
+    {
+    }
 
     static constexpr Decimal4 fromUnits(std::int64_t units)
     {

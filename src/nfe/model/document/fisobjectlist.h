@@ -10,7 +10,7 @@ namespace kd::nfe::document {
 
 // Gives a group of the tree its Assign: a deep copy of every property, owned groups and lists
 // included, exactly what copying the value does.
-template <typename T>
+template<typename T>
 class Assignable
 {
 public:
@@ -21,12 +21,12 @@ public:
 // The owning list of a repeating group. Each element lives on its own, so the reference that
 // New returns stays valid while further elements are added; copying the list copies every
 // element (the copy shares nothing with the source).
-template <typename T>
+template<typename T>
 class TFisObjectList
 {
     using Storage = std::vector<std::unique_ptr<T>>;
 
-    template <typename Value, typename Base>
+    template<typename Value, typename Base>
     class Iterator
     {
     public:
@@ -39,7 +39,8 @@ class TFisObjectList
         Iterator() = default;
         explicit Iterator(Base base)
             : m_base(base)
-        {}
+        {
+        }
         reference operator*() const { return **m_base; }
         pointer operator->() const { return m_base->get(); }
         Iterator &operator++()

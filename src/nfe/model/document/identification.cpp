@@ -5,7 +5,8 @@ namespace kd::nfe::document {
 TInfNFe::TInfNFe(const TInfNFe &other)
     : ID(other.ID)
     , m_versao(other.Versao())
-{}
+{
+}
 
 TInfNFe &TInfNFe::operator=(const TInfNFe &other)
 {

@@ -4,8 +4,8 @@ namespace kd::nfe::document {
 
 std::string TveicProd::CombDescricao() const
 {
-    const std::string_view caption =
-        codes::MapLookup(codes::textToInt(tpComb, 0), CombDescricaoTable, std::string_view());
+    const std::string_view caption = codes::MapLookup(codes::textToInt(tpComb, 0),
+                                                      CombDescricaoTable, std::string_view());
     return caption.empty() ? tpComb : std::string(caption);
 }
 

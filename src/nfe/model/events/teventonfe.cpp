@@ -47,7 +47,8 @@ public:
         : g(g)
         , ev(ev)
         , det(ev.detEvento)
-    {}
+    {
+    }
 
     void autor()
     {
@@ -345,7 +346,7 @@ double lerDoubleIni(const QString &texto)
     return ok ? v : 0.0;
 }
 
-template <typename E>
+template<typename E>
 E lerCodigoIni(const QString &texto, E (*conversao)(bool &, std::string_view), E padrao)
 {
     bool ok = false;
@@ -406,7 +407,8 @@ bool TEventoNFe::LerFromIni(const std::string &aIniString, bool cce)
         if (ev.tpEvento == T::teEPECNFe) {
             det.cOrgaoAutor = inteiro(s, "cOrgaoAutor", 0);
             det.tpAutor = lerCodigoIni(valor(s, "tpAutor", QStringLiteral("1")),
-                                       codes::StrToTipoAutor, codes::TnfeTipoAutor::taEmpresaEmitente);
+                                       codes::StrToTipoAutor,
+                                       codes::TnfeTipoAutor::taEmpresaEmitente);
             det.verAplic = valor(s, "verAplic", QStringLiteral("1.0")).toStdString();
             det.dhEmi = lerDataIni(valor(s, "dhEmi"));
             det.tpNF = lerCodigoIni(valor(s, "tpNF", QStringLiteral("1")), codes::StrToTipoNFe,
@@ -432,7 +434,8 @@ bool TEventoNFe::LerFromIni(const std::string &aIniString, bool cce)
 
         auto tipoAutor = [&] {
             det.tpAutor = lerCodigoIni(valor(s, "tpAutor", QStringLiteral("1")),
-                                       codes::StrToTipoAutor, codes::TnfeTipoAutor::taEmpresaEmitente);
+                                       codes::StrToTipoAutor,
+                                       codes::TnfeTipoAutor::taEmpresaEmitente);
         };
         if (ev.tpEvento == T::teComprEntregaNFe) {
             tipoAutor();

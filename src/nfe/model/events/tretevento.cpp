@@ -11,7 +11,7 @@ using codes::TnfeTipoCampo;
 
 namespace {
 
-template <typename E>
+template<typename E>
 E codigoLido(const xml::TLeitor &l, const char *tag, E (*conversao)(bool &, std::string_view),
              E padrao)
 {

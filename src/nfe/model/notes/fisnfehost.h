@@ -59,14 +59,16 @@ public:
     virtual TConfiguracoesNotas ConfiguracoesNotas() const = 0;
     // The component's file writer (UTF-8, complete or not at all); false when handled.
     virtual bool Gravar(const QString &nomeArquivo, const QByteArray &conteudoXML,
-                        const QString &aPath = {}, bool conteudoEhUTF8 = true) = 0;
+                        const QString &aPath = {}, bool conteudoEhUTF8 = true)
+        = 0;
     // The NF-e folder of the settings for a note (created), without a final "/".
     virtual QString GetPathNFe(const QDateTime &data, const QString &cnpj, const QString &ie,
-                               int modelo) = 0;
+                               int modelo)
+        = 0;
     // The file settings' folder rule over a given folder (created), without a final "/".
     virtual QString GetPath(const QString &aPath, const QString &aLiteral, const QString &cnpj,
-                            const QString &ie, const QDateTime &data,
-                            const QString &modeloDescr) = 0;
+                            const QString &ie, const QDateTime &data, const QString &modeloDescr)
+        = 0;
 
     // The component's notes: what a printer asked for "every note" prints.
     virtual TNotasFiscais &NotasFiscais() = 0;
@@ -78,10 +80,12 @@ public:
     virtual bool TemAntesDeAssinar() = 0;
     virtual void ValidarCNPJCertificado(const QString &cnpjDocumento) = 0;
     virtual QByteArray AssinarXML(const QByteArray &xml, const QString &docElement,
-                                  const QString &infElement) = 0;
+                                  const QString &infElement)
+        = 0;
     virtual bool ValidarXML(const QByteArray &xml, const QString &arqSchema, QString &msg) = 0;
     virtual bool VerificarAssinaturaXML(const QByteArray &xml, QString &msg,
-                                        const QString &infElement) = 0;
+                                        const QString &infElement)
+        = 0;
     virtual QString GerarNomeArqSchema(codes::TLayOut aLayOut, double versaoServico) = 0;
     // Whether a note of this version, model and UF goes to the authorisation service.
     virtual bool VaiParaAutorizacao(codes::TnfeVersaoDF versao, codes::TnfeModeloDF modelo,
@@ -96,9 +100,11 @@ public:
                                  document::DateTime dataHoraEmissao,
                                  document::Decimal4 valorTotalNF,
                                  document::Decimal4 valorTotalICMS, const QString &digestValue,
-                                 double versao) = 0;
+                                 double versao)
+        = 0;
     virtual QString GetURLConsultaNFCe(int cUF, codes::TnfeTipoAmbiente tipoAmbiente,
-                                       double versao) = 0;
+                                       double versao)
+        = 0;
     virtual QString GerarChaveContingencia(const document::TNFe &fNFe) const = 0;
 
     // Mail through the linked mail component, which must be there.
@@ -106,7 +112,8 @@ public:
     virtual void EnviarEmail(const QString &sPara, const QString &sAssunto,
                              const QStringList &sMensagem, const QStringList &sCC,
                              const QStringList &anexos, QIODevice *streamNFe,
-                             const QString &nomeArq, const QStringList &sReplyTo) = 0;
+                             const QString &nomeArq, const QStringList &sReplyTo)
+        = 0;
 };
 
 } // namespace kd::nfe::notes

@@ -63,8 +63,7 @@ QDateTime paraQDateTime(document::DateTime d)
 {
     if (d.isNull())
         return QDateTime::currentDateTime();
-    return QDateTime(QDate(d.year(), d.month(), d.day()),
-                     QTime(d.hour(), d.minute(), d.second()));
+    return QDateTime(QDate(d.year(), d.month(), d.day()), QTime(d.hour(), d.minute(), d.second()));
 }
 
 } // namespace
@@ -235,9 +234,9 @@ TFisDFeDANFeReport &NotaFiscal::danfe() const
 {
     TFisDFeDANFeReport *danfe = host().DANFE();
     if (!danfe)
-        throw EFisNFeException(("Componente DA" + host().GetNomeModeloDFe()
-                                + QStringLiteral(" não associado."))
-                                   .toStdString());
+        throw EFisNFeException(
+            ("Componente DA" + host().GetNomeModeloDFe() + QStringLiteral(" não associado."))
+                .toStdString());
     return *danfe;
 }
 
@@ -260,9 +259,8 @@ bool NotaFiscal::ImprimirPDF(QIODevice &stream)
 }
 
 void NotaFiscal::EnviarEmail(const QString &sPara, const QString &sAssunto,
-                             const QStringList &sMensagem, bool enviaPDF,
-                             const QStringList &sCC, const QStringList &anexos,
-                             const QStringList &sReplyTo)
+                             const QStringList &sMensagem, bool enviaPDF, const QStringList &sCC,
+                             const QStringList &anexos, const QStringList &sReplyTo)
 {
     if (!host().TemMAIL())
         throw EFisNFeException("Componente FisMail não associado");
@@ -337,12 +335,11 @@ bool TNotasFiscais::GravarTXT(const QString &aPathNomeArquivo)
     if (linhas.isEmpty())
         return false;
     linhas.prepend(QStringLiteral("NOTA FISCAL|") + QString::number(linhas.size()));
-    const QString arquivo = aPathNomeArquivo.isEmpty()
-                                ? m_owner->ConfiguracoesNotas().PathSalvar
-                                      + QStringLiteral("NFe.TXT")
-                                : aPathNomeArquivo;
-    const std::string texto = (linhas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))
-                                  .toStdString();
+    const QString arquivo = aPathNomeArquivo.isEmpty() ? m_owner->ConfiguracoesNotas().PathSalvar
+                                                             + QStringLiteral("NFe.TXT")
+                                                       : aPathNomeArquivo;
+    const std::string texto
+        = (linhas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toStdString();
     // Plain 8-bit text: the XML file writer would put an XML declaration in front.
     QSaveFile saida(arquivo);
     const std::string bytes = xml::detail::paraWindows1252(texto);

@@ -26,13 +26,12 @@ const char *const NameSpaceNotas = "http://www.portalfiscal.inf.br/nfe";
 // The HTML-style names of accented letters that some issuers write; XML's own references
 // are left to the reader, which decodes them once.
 constexpr std::pair<std::string_view, std::string_view> LetrasAcentuadas[] = {
-    {"&aacute;", "á"}, {"&Aacute;", "Á"}, {"&acirc;", "â"}, {"&Acirc;", "Â"},
-    {"&atilde;", "ã"}, {"&Atilde;", "Ã"}, {"&agrave;", "à"}, {"&Agrave;", "À"},
-    {"&eacute;", "é"}, {"&Eacute;", "É"}, {"&ecirc;", "ê"}, {"&Ecirc;", "Ê"},
-    {"&iacute;", "í"}, {"&Iacute;", "Í"}, {"&oacute;", "ó"}, {"&Oacute;", "Ó"},
-    {"&otilde;", "õ"}, {"&Otilde;", "Õ"}, {"&ocirc;", "ô"}, {"&Ocirc;", "Ô"},
-    {"&uacute;", "ú"}, {"&Uacute;", "Ú"}, {"&uuml;", "ü"}, {"&Uuml;", "Ü"},
-    {"&ccedil;", "ç"}, {"&Ccedil;", "Ç"},
+    {"&aacute;", "á"}, {"&Aacute;", "Á"}, {"&acirc;", "â"},  {"&Acirc;", "Â"},  {"&atilde;", "ã"},
+    {"&Atilde;", "Ã"}, {"&agrave;", "à"}, {"&Agrave;", "À"}, {"&eacute;", "é"}, {"&Eacute;", "É"},
+    {"&ecirc;", "ê"},  {"&Ecirc;", "Ê"},  {"&iacute;", "í"}, {"&Iacute;", "Í"}, {"&oacute;", "ó"},
+    {"&Oacute;", "Ó"}, {"&otilde;", "õ"}, {"&Otilde;", "Õ"}, {"&ocirc;", "ô"},  {"&Ocirc;", "Ô"},
+    {"&uacute;", "ú"}, {"&Uacute;", "Ú"}, {"&uuml;", "ü"},   {"&Uuml;", "Ü"},   {"&ccedil;", "ç"},
+    {"&Ccedil;", "Ç"},
 };
 
 std::string aparado(const std::string &texto)
@@ -96,9 +95,9 @@ void NotaFiscal::Assinar()
         fis.ValidarCNPJCertificado(QString::fromStdString(m_nfe->Emit.CNPJCPF));
 
     gerar(true, false);
-    const QByteArray assinado =
-        fis.AssinarXML(QByteArray::fromStdString(detail::paraUtf8ComDeclaracao(m_xmlOriginal)),
-                       QStringLiteral("NFe"), QStringLiteral("infNFe"));
+    const QByteArray assinado = fis.AssinarXML(
+        QByteArray::fromStdString(detail::paraUtf8ComDeclaracao(m_xmlOriginal)),
+        QStringLiteral("NFe"), QStringLiteral("infNFe"));
     m_xmlAssinado = assinado.toStdString();
     m_xmlOriginal = m_xmlAssinado;
 
@@ -112,18 +111,20 @@ void NotaFiscal::Assinar()
 
     if (m_nfe->Ide.modelo == 65) {
         const auto &dest = m_nfe->Dest;
-        const std::string destinatario =
-            aparado(dest.idEstrangeiro).empty() ? aparado(dest.CNPJCPF) : aparado(dest.idEstrangeiro);
+        const std::string destinatario = aparado(dest.idEstrangeiro).empty()
+                                             ? aparado(dest.CNPJCPF)
+                                             : aparado(dest.idEstrangeiro);
         const auto &tot = m_nfe->Total.ICMSTot;
         const double versao = m_nfe->infNFe.Versao();
-        m_nfe->infNFeSupl.qrCode =
-            fis.GetURLQRCode(m_nfe->Ide.cUF, m_nfe->Ide.tpAmb, QString::fromStdString(NumID()),
-                             QString::fromStdString(destinatario), m_nfe->Ide.dEmi, tot.vNF,
-                             tot.vICMS, QString::fromStdString(s.DigestValue), versao)
-                .toStdString();
+        m_nfe->infNFeSupl.qrCode = fis.GetURLQRCode(m_nfe->Ide.cUF, m_nfe->Ide.tpAmb,
+                                                    QString::fromStdString(NumID()),
+                                                    QString::fromStdString(destinatario),
+                                                    m_nfe->Ide.dEmi, tot.vNF, tot.vICMS,
+                                                    QString::fromStdString(s.DigestValue), versao)
+                                       .toStdString();
         if (versao >= 4.00)
-            m_nfe->infNFeSupl.urlChave =
-                fis.GetURLConsultaNFCe(m_nfe->Ide.cUF, m_nfe->Ide.tpAmb, versao).toStdString();
+            m_nfe->infNFeSupl.urlChave
+                = fis.GetURLConsultaNFCe(m_nfe->Ide.cUF, m_nfe->Ide.tpAmb, versao).toStdString();
         gerar(true, false);
     }
 
@@ -149,18 +150,17 @@ void NotaFiscal::Validar()
     const double versao = m_nfe->infNFe.Versao();
     bool ok = false;
     const codes::TnfeVersaoDF versaoDF = codes::DblToVersaoDF(ok, versao);
-    const codes::TnfeModeloDF modelo =
-        m_nfe->Ide.modelo == 65 ? codes::TnfeModeloDF::moNFCe : codes::TnfeModeloDF::moNFe;
+    const codes::TnfeModeloDF modelo = m_nfe->Ide.modelo == 65 ? codes::TnfeModeloDF::moNFCe
+                                                               : codes::TnfeModeloDF::moNFe;
     const codes::TLayOut servico = fis.VaiParaAutorizacao(versaoDF, modelo, m_nfe->Ide.cUF)
                                        ? codes::TLayOut::LayNfeAutorizacao
                                        : codes::TLayOut::LayNfeRecepcao;
 
     QString relatorio;
     const std::string nfe = nfeDoTexto(relatorio);
-    const bool valido =
-        !nfe.empty()
-        && fis.ValidarXML(QByteArray::fromStdString(nfe), fis.GerarNomeArqSchema(servico, versao),
-                          relatorio);
+    const bool valido = !nfe.empty()
+                        && fis.ValidarXML(QByteArray::fromStdString(nfe),
+                                          fis.GerarNomeArqSchema(servico, versao), relatorio);
     if (valido) {
         // A pass leaves no earlier failure readable.
         m_erroValidacao.clear();

@@ -6,7 +6,8 @@ namespace kd::nfe::notes {
 
 TFisDFeDANFeReport::TFisDFeDANFeReport(QObject *parent)
     : QObject(parent)
-{}
+{
+}
 
 TFisDFeDANFeReport::~TFisDFeDANFeReport()
 {

@@ -9,7 +9,7 @@ class QIODevice;
 
 namespace kd::nfe::document {
 struct TNFe;
-}
+} // namespace kd::nfe::document
 
 // The DANFE printer as the NF-e component sees it: the component links itself through
 // FisNFe, and each side's link is emptied when the other goes.
@@ -39,8 +39,8 @@ public:
     virtual void ImprimirDANFEPDF(const document::TNFe *nfe = nullptr) = 0;
     virtual void ImprimirDANFEPDF(QIODevice &stream, const document::TNFe *nfe = nullptr) = 0;
     virtual void ImprimirDANFEResumidoPDF(const document::TNFe *nfe = nullptr) = 0;
-    virtual void ImprimirDANFEResumidoPDF(QIODevice &stream,
-                                          const document::TNFe *nfe = nullptr) = 0;
+    virtual void ImprimirDANFEResumidoPDF(QIODevice &stream, const document::TNFe *nfe = nullptr)
+        = 0;
     virtual void ImprimirEVENTO() = 0;
     virtual void ImprimirEVENTOPDF() = 0;
     virtual void ImprimirINUTILIZACAO() = 0;

@@ -74,8 +74,9 @@ bool conteudoDoElemento(const std::string &xml, const std::string &elemento, std
             ++fimNome;
         std::string qualificado = baixo.substr(n, fimNome - n);
         const size_t doisPontos = qualificado.find(':');
-        const std::string local =
-            doisPontos == std::string::npos ? qualificado : qualificado.substr(doisPontos + 1);
+        const std::string local = doisPontos == std::string::npos
+                                      ? qualificado
+                                      : qualificado.substr(doisPontos + 1);
         if (local == nome) {
             const size_t fimTag = baixo.find('>', fimNome);
             if (fimTag == std::string::npos)
@@ -102,9 +103,8 @@ std::string normalizarNome(const std::string &nome)
 
 } // namespace
 
-std::string GerarChaveAcesso(int codigoUF, DateTime emissao, const std::string &cnpjcpf,
-                             int serie, int numero, int tipoEmissao, int codigoNumerico,
-                             int modelo)
+std::string GerarChaveAcesso(int codigoUF, DateTime emissao, const std::string &cnpjcpf, int serie,
+                             int numero, int tipoEmissao, int codigoNumerico, int modelo)
 {
     if (codigoNumerico == 0 || codigoNumerico == -1)
         codigoNumerico = GerarCodigoNumerico(numero);
@@ -114,9 +114,9 @@ std::string GerarChaveAcesso(int codigoUF, DateTime emissao, const std::string &
     documento = documento.size() >= 14 ? documento.substr(0, 14)
                                        : std::string(14 - documento.size(), '0') + documento;
     std::string chave = larguraFixa(codigoUF, 2) + larguraFixa(emissao.year() % 100, 2)
-        + larguraFixa(emissao.month(), 2) + documento + larguraFixa(modelo, 2)
-        + larguraFixa(serie, 3) + larguraFixa(numero, 9) + larguraFixa(tipoEmissao, 1)
-        + larguraFixa(codigoNumerico, 8);
+                        + larguraFixa(emissao.month(), 2) + documento + larguraFixa(modelo, 2)
+                        + larguraFixa(serie, 3) + larguraFixa(numero, 9)
+                        + larguraFixa(tipoEmissao, 1) + larguraFixa(codigoNumerico, 8);
     return chave + validators::Modulo11(chave, 2, 9);
 }
 
@@ -172,7 +172,7 @@ bool ValidarNumeroDrawback(const std::string &numero)
     const int ano = std::stoi(d.substr(0, 2));
     const int atual = anoAtualDoisDigitos();
     return ano >= atual - 2 && ano <= atual + 2
-        && validators::Modulo11(d.substr(0, 8), 2, 9) == d.substr(8, 1);
+           && validators::Modulo11(d.substr(0, 8), 2, 9) == d.substr(8, 1);
 }
 
 bool ValidarNumeroRECOPI(const std::string &numero)
@@ -181,7 +181,7 @@ bool ValidarNumeroRECOPI(const std::string &numero)
     if (d.size() != 20)
         return false;
     return validators::Modulo11(d.substr(0, 18), 1, 18) == d.substr(18, 1)
-        && validators::Modulo11(d.substr(0, 19), 1, 19) == d.substr(19, 1);
+           && validators::Modulo11(d.substr(0, 19), 1, 19) == d.substr(19, 1);
 }
 
 bool ValidarNVE(const std::string &codigo)
@@ -231,8 +231,7 @@ std::string ExtrairGrupoXML(const std::string &xml, const std::string &elemento,
     const std::string abre = "<" + elemento + " xmlns";
     const std::string fecha = "</" + elemento + ">";
     const size_t inicio = corpo.find(abre);
-    const size_t fim =
-        inicio == std::string::npos ? std::string::npos : corpo.find(fecha, inicio);
+    const size_t fim = inicio == std::string::npos ? std::string::npos : corpo.find(fecha, inicio);
     std::string conteudo;
     if (fim != std::string::npos)
         result = corpo.substr(inicio, fim + fecha.size() - inicio);
@@ -282,8 +281,8 @@ void TFisIBGE::carregar()
         const std::string codigo = trim(linha.substr(0, p1));
         if (!TextoNumerico(codigo) || codigo.size() > 9)
             continue;
-        m_municipios.push_back(
-            {std::stoi(codigo), trim(linha.substr(p1 + 1, p2 - p1 - 1)), trim(linha.substr(p2 + 1))});
+        m_municipios.push_back({std::stoi(codigo), trim(linha.substr(p1 + 1, p2 - p1 - 1)),
+                                trim(linha.substr(p2 + 1))});
     }
 }
 
@@ -344,8 +343,7 @@ std::string ObterNomeMunicipio(const std::string &, int codigo, const std::strin
     return InstanciaIBGE(pasta).BuscarPorCodigo(codigo, m) ? m.nome : std::string();
 }
 
-int ObterCodigoMunicipio(const std::string &nome, const std::string &uf,
-                         const std::string &pasta)
+int ObterCodigoMunicipio(const std::string &nome, const std::string &uf, const std::string &pasta)
 {
     TFisIBGE::Municipio m;
     return InstanciaIBGE(pasta).BuscarPorNome(nome, uf, m) ? m.codigo : 0;

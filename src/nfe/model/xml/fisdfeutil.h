@@ -16,9 +16,8 @@ using document::DateTime;
 // The 44-digit key: UF, YYMM, CNPJ/CPF, model, series, number, form of issue, numeric code
 // and check digit. A numeric code of 0 or -1 is drawn (see GerarCodigoNumerico), one of -2 or
 // less becomes 0; the code used is read back with CodigoNumericoDaChave.
-std::string GerarChaveAcesso(int codigoUF, DateTime emissao, const std::string &cnpjcpf,
-                             int serie, int numero, int tipoEmissao, int codigoNumerico,
-                             int modelo);
+std::string GerarChaveAcesso(int codigoUF, DateTime emissao, const std::string &cnpjcpf, int serie,
+                             int numero, int tipoEmissao, int codigoNumerico, int modelo);
 // A random code from 0 to 99 999 998 that differs from the number and from the forbidden
 // codes. One generator for the process, seeded once; safe from any thread.
 int GerarCodigoNumerico(int numero);
@@ -78,7 +77,6 @@ private:
 // The process-wide list, its file pointed at the folder (the program folder when empty).
 TFisIBGE &InstanciaIBGE(const std::string &pasta);
 std::string ObterNomeMunicipio(const std::string &uf, int codigo, const std::string &pasta);
-int ObterCodigoMunicipio(const std::string &nome, const std::string &uf,
-                         const std::string &pasta);
+int ObterCodigoMunicipio(const std::string &nome, const std::string &uf, const std::string &pasta);
 
 } // namespace kd::nfe::xml

@@ -12,7 +12,8 @@ class EFisException : public std::runtime_error
 public:
     explicit EFisException(const std::string &msg)
         : std::runtime_error(msg)
-    {}
+    {
+    }
 };
 
 class EFisDFeException : public EFisException
@@ -20,7 +21,8 @@ class EFisDFeException : public EFisException
 public:
     explicit EFisDFeException(const std::string &msg)
         : EFisException(msg)
-    {}
+    {
+    }
     static EFisDFeException Create(const std::string &msg) { return EFisDFeException(msg); }
     static EFisDFeException CreateDef(const std::string &msg) { return EFisDFeException(msg); }
 };

@@ -107,46 +107,44 @@ struct LinhaUF
 
 // In table order; the last two rows are the codes that read back as "DF".
 constexpr std::array<LinhaUF, 29> tabelaUF = {{
-    {12, "AC"}, {27, "AL"}, {16, "AP"}, {13, "AM"}, {29, "BA"}, {23, "CE"}, {53, "DF"},
-    {32, "ES"}, {52, "GO"}, {21, "MA"}, {51, "MT"}, {50, "MS"}, {31, "MG"}, {15, "PA"},
-    {25, "PB"}, {41, "PR"}, {26, "PE"}, {22, "PI"}, {33, "RJ"}, {24, "RN"}, {43, "RS"},
-    {11, "RO"}, {14, "RR"}, {42, "SC"}, {35, "SP"}, {28, "SE"}, {17, "TO"}, {90, "DF"},
-    {91, "DF"},
+    {12, "AC"}, {27, "AL"}, {16, "AP"}, {13, "AM"}, {29, "BA"}, {23, "CE"}, {53, "DF"}, {32, "ES"},
+    {52, "GO"}, {21, "MA"}, {51, "MT"}, {50, "MS"}, {31, "MG"}, {15, "PA"}, {25, "PB"}, {41, "PR"},
+    {26, "PE"}, {22, "PI"}, {33, "RJ"}, {24, "RN"}, {43, "RS"}, {11, "RO"}, {14, "RR"}, {42, "SC"},
+    {35, "SP"}, {28, "SE"}, {17, "TO"}, {90, "DF"}, {91, "DF"},
 }};
 
 constexpr std::array<int, 240> tabelaPaises = {
-    132, 175, 230, 310, 370, 400, 418, 434, 477, 531, 590, 639, 647, 655, 698, 728, 736, 779,
-    809, 817, 833, 850, 876, 884, 906, 930, 973, 981, 1015, 1058, 1082, 1112, 1155, 1198, 1279,
-    1376, 1414, 1457, 1490, 1504, 1508, 1511, 1538, 1546, 1589, 1600, 1619, 1635, 1651, 1694,
-    1732, 1775, 1830, 1872, 1902, 1937, 1953, 1961, 1988, 1996, 2291, 2321, 2356, 2399, 2402,
-    2437, 2445, 2453, 2461, 2470, 2496, 2518, 2534, 2550, 2593, 2674, 2712, 2755, 2810, 2852,
-    2895, 2917, 2933, 2976, 3018, 3050, 3093, 3131, 3174, 3255, 3298, 3310, 3344, 3379, 3417,
-    3450, 3514, 3557, 3573, 3595, 3611, 3654, 3697, 3727, 3751, 3794, 3832, 3867, 3913, 3964,
-    3999, 4030, 4111, 4200, 4235, 4260, 4278, 4316, 4340, 4383, 4405, 4421, 4456, 4472, 4499,
-    4502, 4525, 4553, 4588, 4618, 4642, 4677, 4723, 4740, 4766, 4774, 4855, 4880, 4901, 4936,
-    4944, 4952, 4979, 4985, 4995, 5010, 5053, 5070, 5088, 5118, 5177, 5215, 5258, 5282, 5312,
-    5355, 5380, 5428, 5452, 5487, 5517, 5568, 5665, 5738, 5754, 5762, 5800, 5860, 5894, 5932,
-    5991, 6033, 6076, 6114, 6238, 6254, 6289, 6408, 6475, 6602, 6653, 6700, 6750, 6769, 6777,
-    6781, 6858, 6874, 6904, 6912, 6955, 6971, 7005, 7056, 7102, 7153, 7285, 7315, 7358, 7370,
-    7412, 7447, 7480, 7501, 7544, 7560, 7595, 7641, 7676, 7706, 7722, 7765, 7803, 7820, 7838,
-    7889, 7919, 7951, 8001, 8052, 8109, 8150, 8206, 8230, 8249, 8273, 8281, 8311, 8338, 8451,
-    8478, 8486, 8508, 8583, 8630, 8664, 8702, 8737, 8885, 8907
-};
+    132,  175,  230,  310,  370,  400,  418,  434,  477,  531,  590,  639,  647,  655,  698,
+    728,  736,  779,  809,  817,  833,  850,  876,  884,  906,  930,  973,  981,  1015, 1058,
+    1082, 1112, 1155, 1198, 1279, 1376, 1414, 1457, 1490, 1504, 1508, 1511, 1538, 1546, 1589,
+    1600, 1619, 1635, 1651, 1694, 1732, 1775, 1830, 1872, 1902, 1937, 1953, 1961, 1988, 1996,
+    2291, 2321, 2356, 2399, 2402, 2437, 2445, 2453, 2461, 2470, 2496, 2518, 2534, 2550, 2593,
+    2674, 2712, 2755, 2810, 2852, 2895, 2917, 2933, 2976, 3018, 3050, 3093, 3131, 3174, 3255,
+    3298, 3310, 3344, 3379, 3417, 3450, 3514, 3557, 3573, 3595, 3611, 3654, 3697, 3727, 3751,
+    3794, 3832, 3867, 3913, 3964, 3999, 4030, 4111, 4200, 4235, 4260, 4278, 4316, 4340, 4383,
+    4405, 4421, 4456, 4472, 4499, 4502, 4525, 4553, 4588, 4618, 4642, 4677, 4723, 4740, 4766,
+    4774, 4855, 4880, 4901, 4936, 4944, 4952, 4979, 4985, 4995, 5010, 5053, 5070, 5088, 5118,
+    5177, 5215, 5258, 5282, 5312, 5355, 5380, 5428, 5452, 5487, 5517, 5568, 5665, 5738, 5754,
+    5762, 5800, 5860, 5894, 5932, 5991, 6033, 6076, 6114, 6238, 6254, 6289, 6408, 6475, 6602,
+    6653, 6700, 6750, 6769, 6777, 6781, 6858, 6874, 6904, 6912, 6955, 6971, 7005, 7056, 7102,
+    7153, 7285, 7315, 7358, 7370, 7412, 7447, 7480, 7501, 7544, 7560, 7595, 7641, 7676, 7706,
+    7722, 7765, 7803, 7820, 7838, 7889, 7919, 7951, 8001, 8052, 8109, 8150, 8206, 8230, 8249,
+    8273, 8281, 8311, 8338, 8451, 8478, 8486, 8508, 8583, 8630, 8664, 8702, 8737, 8885, 8907};
 
 // Item number times 100 plus sub-item, as ranges of the municipal service list.
 constexpr std::pair<int, int> itensServico[] = {
-    {101, 108}, {201, 201}, {302, 305}, {401, 423}, {501, 509}, {601, 605}, {701, 713},
-    {716, 722}, {801, 802}, {901, 903}, {1001, 1010}, {1101, 1104}, {1201, 1217},
-    {1302, 1305}, {1401, 1413}, {1501, 1518}, {1601, 1601}, {1701, 1706}, {1708, 1724},
-    {1801, 1801}, {1901, 1901}, {2001, 2003}, {2101, 2101}, {2201, 2201}, {2301, 2301},
-    {2401, 2401}, {2501, 2504}, {2601, 2601}, {2701, 2701}, {2801, 2801}, {2901, 2901},
-    {3001, 3001}, {3101, 3101}, {3201, 3201}, {3301, 3301}, {3401, 3401}, {3501, 3501},
-    {3601, 3601}, {3701, 3701}, {3801, 3801}, {3901, 3901}, {4001, 4001},
+    {101, 108},   {201, 201},   {302, 305},   {401, 423},   {501, 509},   {601, 605},
+    {701, 713},   {716, 722},   {801, 802},   {901, 903},   {1001, 1010}, {1101, 1104},
+    {1201, 1217}, {1302, 1305}, {1401, 1413}, {1501, 1518}, {1601, 1601}, {1701, 1706},
+    {1708, 1724}, {1801, 1801}, {1901, 1901}, {2001, 2003}, {2101, 2101}, {2201, 2201},
+    {2301, 2301}, {2401, 2401}, {2501, 2504}, {2601, 2601}, {2701, 2701}, {2801, 2801},
+    {2901, 2901}, {3001, 3001}, {3101, 3101}, {3201, 3201}, {3301, 3301}, {3401, 3401},
+    {3501, 3501}, {3601, 3601}, {3701, 3701}, {3801, 3801}, {3901, 3901}, {4001, 4001},
 };
 
 // Valid whatever their check digit; a code sharing their first six digits must be one of them.
 constexpr std::array<int, 9> municipiosExcecao = {2201919, 2202251, 2201988, 2611533, 3117836,
-                                                 3152131, 4305871, 5203939, 5203962};
+                                                  3152131, 4305871, 5203939, 5203962};
 
 constexpr std::array<long long, 20> codigosProibidos = {
     0,        11111111, 22222222, 33333333, 44444444, 55555555, 66666666,
@@ -212,7 +210,7 @@ bool ValidarCodigoMunicipio(int codigo)
     for (int excecao : municipiosExcecao)
         if (codigo / 10 == excecao / 10)
             return std::find(municipiosExcecao.begin(), municipiosExcecao.end(), codigo)
-                != municipiosExcecao.end();
+                   != municipiosExcecao.end();
     if (codigo < 1000000 || codigo > 9999999)
         return false;
     const std::string d = std::to_string(codigo);
@@ -241,9 +239,9 @@ int ValidarCodigoPais(int codigo)
 
 bool ValidarItemListaServico(int codigo)
 {
-    return std::any_of(std::begin(itensServico), std::end(itensServico), [codigo](const auto &faixa) {
-        return codigo >= faixa.first && codigo <= faixa.second;
-    });
+    return std::any_of(
+        std::begin(itensServico), std::end(itensServico),
+        [codigo](const auto &faixa) { return codigo >= faixa.first && codigo <= faixa.second; });
 }
 
 bool ValidarModeloReferenciado(int modelo, double versao)
@@ -264,7 +262,7 @@ bool ValidarAnoMes(const std::string &texto)
 bool TextoNumerico(std::string_view texto)
 {
     return !texto.empty()
-        && std::all_of(texto.begin(), texto.end(), [](char c) { return c >= '0' && c <= '9'; });
+           && std::all_of(texto.begin(), texto.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 bool InscricaoSUFRAMAValida(const std::string &texto)
@@ -388,15 +386,15 @@ std::string CNPJCPFDaChave(const std::string &chave)
     const std::string modelo = d.substr(20, 2);
     const int serie = std::stoi(d.substr(22, 3));
     const bool cpf = ((modelo == "55" || modelo == "65") && serie >= 910 && serie <= 969)
-        || (modelo == "58" && serie >= 920 && serie <= 969);
+                     || (modelo == "58" && serie >= 920 && serie <= 969);
     return cpf ? d.substr(9, 11) : d.substr(6, 14);
 }
 
 bool CodigoNumericoPermitido(long long codigo, long long numero)
 {
     return codigo != numero
-        && std::find(codigosProibidos.begin(), codigosProibidos.end(), codigo)
-        == codigosProibidos.end();
+           && std::find(codigosProibidos.begin(), codigosProibidos.end(), codigo)
+                  == codigosProibidos.end();
 }
 
 std::string ZerosAEsquerda(long long valor, int largura)
@@ -421,8 +419,8 @@ std::string DataHoraParaXML(DateTime momento)
 namespace {
 
 // The plain letter of each Windows-1252 letter from 192 to 255.
-constexpr std::string_view semAcento =
-    "AAAAAAACEEEEIIIIDNOOOOOx0UUUUYbBaaaaaaaceeeeiiiionooooo/0uuuuyby";
+constexpr std::string_view semAcento
+    = "AAAAAAACEEEEIIIIDNOOOOOx0UUUUYbBaaaaaaaceeeeiiiionooooo/0uuuuyby";
 
 void retirarAcentos(std::string &bytes)
 {
@@ -441,12 +439,23 @@ std::string escapar(const std::string &bytes)
     out.reserve(bytes.size() + 8);
     for (char c : bytes) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -509,8 +518,8 @@ std::string decodificarHexa(const std::string &texto)
         const char *first = digitos.data();
         const char *last = first + digitos.size();
         auto [ptr, ec] = std::from_chars(first, last, cp, 16);
-        const bool valido = !digitos.empty() && ec == std::errc() && ptr == last
-            && cp > 0 && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+        const bool valido = !digitos.empty() && ec == std::errc() && ptr == last && cp > 0
+                            && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
         if (valido)
             appendUtf8(out, char32_t(cp));
         else
@@ -614,15 +623,24 @@ int detail::decimaisDoTipo(codes::TnfeTipoCampo tipo)
 {
     using codes::TnfeTipoCampo;
     switch (tipo) {
-    case TnfeTipoCampo::tcDe2: return 2;
-    case TnfeTipoCampo::tcDe3: return 3;
-    case TnfeTipoCampo::tcDe4: return 4;
-    case TnfeTipoCampo::tcDe5: return 5;
-    case TnfeTipoCampo::tcDe6: return 6;
-    case TnfeTipoCampo::tcDe7: return 7;
-    case TnfeTipoCampo::tcDe8: return 8;
-    case TnfeTipoCampo::tcDe10: return 10;
-    default: return -1;
+    case TnfeTipoCampo::tcDe2:
+        return 2;
+    case TnfeTipoCampo::tcDe3:
+        return 3;
+    case TnfeTipoCampo::tcDe4:
+        return 4;
+    case TnfeTipoCampo::tcDe5:
+        return 5;
+    case TnfeTipoCampo::tcDe6:
+        return 6;
+    case TnfeTipoCampo::tcDe7:
+        return 7;
+    case TnfeTipoCampo::tcDe8:
+        return 8;
+    case TnfeTipoCampo::tcDe10:
+        return 10;
+    default:
+        return -1;
     }
 }
 

@@ -84,7 +84,7 @@ bool TagNaLista(std::string_view tag, std::string_view lista);
 // 1-based position of the first occurrence at or after inicio; 0 when none.
 int PosicaoAPartirDe(std::string_view procurado, std::string_view texto, int inicio = 1);
 
-template <typename T>
+template<typename T>
 T EscolherValor(bool condicao, const T &a, const T &b)
 {
     return condicao ? a : b;

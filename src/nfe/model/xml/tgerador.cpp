@@ -86,8 +86,7 @@ std::string textoDecimal4(Decimal4 valor, int decimais, char separador)
 {
     const std::int64_t units = valor.units();
     const bool negativo = units < 0;
-    const std::uint64_t abs =
-        negativo ? std::uint64_t(-(units + 1)) + 1 : std::uint64_t(units);
+    const std::uint64_t abs = negativo ? std::uint64_t(-(units + 1)) + 1 : std::uint64_t(units);
     std::uint64_t inteiro = 0;
     std::string fracao;
     if (decimais < 4) {
@@ -208,8 +207,8 @@ std::string TGeradorValor::texto() const
             if (d.isNull())
                 return std::string();
             return doisDigitos(d.day()) + "/" + doisDigitos(d.month()) + "/"
-                + quatroDigitos(d.year()) + " " + doisDigitos(d.hour()) + ":"
-                + doisDigitos(d.minute()) + ":" + doisDigitos(d.second());
+                   + quatroDigitos(d.year()) + " " + doisDigitos(d.hour()) + ":"
+                   + doisDigitos(d.minute()) + ":" + doisDigitos(d.second());
         }
         std::string operator()(bool b) const { return b ? "True" : "False"; }
     };
@@ -346,8 +345,8 @@ void TGerador::wGrupo(const std::string &TAG, const std::string &ID, bool Identa
         ++Opcoes.NivelIdentacao;
 }
 
-void TGerador::wCampo(TnfeTipoCampo Tipo, const std::string &ID, const std::string &TAG,
-                      int min, int max, int ocorrencias, const TGeradorValor &valor,
+void TGerador::wCampo(TnfeTipoCampo Tipo, const std::string &ID, const std::string &TAG, int min,
+                      int max, int ocorrencias, const TGeradorValor &valor,
                       const std::string &Descricao, bool ParseTextoXML,
                       const std::string &Atributo)
 {
@@ -365,8 +364,9 @@ void TGerador::wCampo(TnfeTipoCampo Tipo, const std::string &ID, const std::stri
     auto inteiro = [&](bool de32bits) {
         std::int64_t n = 0;
         if (!valor.paraInteiro(n)
-            || (de32bits && (n < std::numeric_limits<std::int32_t>::min()
-                             || n > std::numeric_limits<std::int32_t>::max())))
+            || (de32bits
+                && (n < std::numeric_limits<std::int32_t>::min()
+                    || n > std::numeric_limits<std::int32_t>::max())))
             n = 0;
         texto = std::to_string(n);
         vazio = texto == "0" && ocorrencias == 0;
@@ -396,7 +396,7 @@ void TGerador::wCampo(TnfeTipoCampo Tipo, const std::string &ID, const std::stri
         break;
     case TnfeTipoCampo::tcDat:
         texto = quatroDigitos(data.year()) + "-" + doisDigitos(data.month()) + "-"
-            + doisDigitos(data.day());
+                + doisDigitos(data.day());
         vazio = semData;
         break;
     case TnfeTipoCampo::tcDatCFe:
@@ -405,7 +405,7 @@ void TGerador::wCampo(TnfeTipoCampo Tipo, const std::string &ID, const std::stri
         break;
     case TnfeTipoCampo::tcDatVcto:
         texto = doisDigitos(data.day()) + "/" + doisDigitos(data.month()) + "/"
-            + quatroDigitos(data.year());
+                + quatroDigitos(data.year());
         vazio = semData;
         break;
     case TnfeTipoCampo::tcDatHor:
@@ -414,18 +414,17 @@ void TGerador::wCampo(TnfeTipoCampo Tipo, const std::string &ID, const std::stri
         break;
     case TnfeTipoCampo::tcDatHorCFe:
         texto = quatroDigitos(data.year()) + doisDigitos(data.month()) + doisDigitos(data.day())
-            + doisDigitos(data.hour()) + doisDigitos(data.minute())
-            + doisDigitos(data.second());
+                + doisDigitos(data.hour()) + doisDigitos(data.minute())
+                + doisDigitos(data.second());
         vazio = semData;
         break;
     case TnfeTipoCampo::tcHor:
         texto = doisDigitos(data.hour()) + ":" + doisDigitos(data.minute()) + ":"
-            + doisDigitos(data.second());
+                + doisDigitos(data.second());
         vazio = data.hour() == 0 && data.minute() == 0 && data.second() == 0;
         break;
     case TnfeTipoCampo::tcHorCFe:
-        texto = doisDigitos(data.hour()) + doisDigitos(data.minute())
-            + doisDigitos(data.second());
+        texto = doisDigitos(data.hour()) + doisDigitos(data.minute()) + doisDigitos(data.second());
         vazio = data.hour() == 0 && data.minute() == 0 && data.second() == 0;
         break;
     case TnfeTipoCampo::tcBoolStr:
@@ -437,9 +436,9 @@ void TGerador::wCampo(TnfeTipoCampo Tipo, const std::string &ID, const std::stri
         if (Opcoes.SuprimirDecimais && numero.integral)
             texto = FormatarDecimal(valor, 0, Opcoes.DecimalChar);
         else
-            texto = numero.numero ? FormatarDecimal(valor, decimais, Opcoes.DecimalChar)
-                                  : FormatarDecimal(TGeradorValor(0), decimais,
-                                                    Opcoes.DecimalChar);
+            texto = numero.numero
+                        ? FormatarDecimal(valor, decimais, Opcoes.DecimalChar)
+                        : FormatarDecimal(TGeradorValor(0), decimais, Opcoes.DecimalChar);
         vazio = numero.zero && ocorrencias == 0;
         if (!Opcoes.SuprimirDecimais) {
             min += 1;
@@ -488,8 +487,7 @@ void TGerador::wCampo(TnfeTipoCampo Tipo, const std::string &ID, const std::stri
         xml += '>';
         if (!vazio)
             xml += ParseTextoXML ? FiltrarTextoXML(Opcoes.RetirarEspacos, texto,
-                                                   Opcoes.RetirarAcentos, true,
-                                                   Opcoes.QuebraLinha)
+                                                   Opcoes.RetirarAcentos, true, Opcoes.QuebraLinha)
                                  : texto;
         xml += "</";
         xml += tag;
@@ -553,8 +551,8 @@ void TGerador::wCampoCPF(const std::string &ID, const std::string &CPF, int cPai
         wAlerta(ID, "CPF", "CPF", conteudoInvalido);
 }
 
-void TGerador::wAlerta(const std::string &ID, const std::string &TAG,
-                       const std::string &Descricao, const std::string &Alerta)
+void TGerador::wAlerta(const std::string &ID, const std::string &TAG, const std::string &Descricao,
+                       const std::string &Alerta)
 {
     if (trim(Alerta).empty())
         return;
@@ -670,8 +668,8 @@ bool TGerador::SalvarArquivo(const std::string &CaminhoArquivo,
                              TnfeFormatoGravacao FormatoGravacao) const
 {
     const std::string conteudo = FormatoGravacao == TnfeFormatoGravacao::fgTXT
-        ? paraWindows1252(ArquivoFormatoTXT)
-        : ArquivoFormatoXML;
+                                     ? paraWindows1252(ArquivoFormatoTXT)
+                                     : ArquivoFormatoXML;
     std::ofstream arquivo(CaminhoArquivo, std::ios::binary | std::ios::trunc);
     if (!arquivo)
         return false;

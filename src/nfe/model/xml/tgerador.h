@@ -29,27 +29,33 @@ public:
     TGeradorValor() = default;
     TGeradorValor(const char *texto)
         : m_valor(std::string(texto ? texto : ""))
-    {}
+    {
+    }
     TGeradorValor(std::string texto)
         : m_valor(std::move(texto))
-    {}
-    template <std::integral I>
-        requires(!std::same_as<I, bool>)
-    TGeradorValor(I valor)
+    {
+    }
+    template<std::integral I>
+    requires(!std::same_as<I, bool>) TGeradorValor(I valor)
         : m_valor(static_cast<std::int64_t>(valor))
-    {}
+    {
+    }
     TGeradorValor(Decimal4 valor)
         : m_valor(valor)
-    {}
+    {
+    }
     TGeradorValor(double valor)
         : m_valor(valor)
-    {}
+    {
+    }
     TGeradorValor(DateTime valor)
         : m_valor(valor)
-    {}
+    {
+    }
     TGeradorValor(bool valor)
         : m_valor(valor)
-    {}
+    {
+    }
 
     // The value as text: numbers in their shortest decimal form with a point, a date-time
     // "DD/MM/YYYY hh:nn:ss" ("" for the zero date), booleans "True"/"False".
@@ -112,11 +118,9 @@ public:
                 int max, int ocorrencias, const TGeradorValor &valor,
                 const std::string &Descricao = "", bool ParseTextoXML = true,
                 const std::string &Atributo = "");
-    void wCampoCNPJCPF(const std::string &ID1, const std::string &ID2,
-                       const std::string &CNPJCPF, bool obrigatorio = true,
-                       bool PreencheZeros = true);
-    void wCampoCNPJ(const std::string &ID, const std::string &CNPJ, int cPais,
-                    bool obrigatorio);
+    void wCampoCNPJCPF(const std::string &ID1, const std::string &ID2, const std::string &CNPJCPF,
+                       bool obrigatorio = true, bool PreencheZeros = true);
+    void wCampoCNPJ(const std::string &ID, const std::string &CNPJ, int cPais, bool obrigatorio);
     void wCampoCPF(const std::string &ID, const std::string &CPF, int cPais, bool obrigatorio);
     // Records one alert; a blank message records nothing.
     void wAlerta(const std::string &ID, const std::string &TAG, const std::string &Descricao,

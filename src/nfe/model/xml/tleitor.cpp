@@ -66,8 +66,8 @@ bool dataValida(int ano, int mes, int dia)
 DateTime compor(int ano, int mes, int dia, int hora = 0, int minuto = 0, int segundo = 0)
 {
     if (!dataValida(ano, mes, dia))
-        throw kd::Error("Data inválida: " + std::to_string(dia) + "/" + std::to_string(mes)
-                        + "/" + std::to_string(ano));
+        throw kd::Error("Data inválida: " + std::to_string(dia) + "/" + std::to_string(mes) + "/"
+                        + std::to_string(ano));
     if (hora < 0 || hora > 23 || minuto < 0 || minuto > 59 || segundo < 0 || segundo > 59)
         throw kd::Error("Hora inválida: " + std::to_string(hora) + ":" + std::to_string(minuto)
                         + ":" + std::to_string(segundo));
@@ -109,8 +109,8 @@ bool lerNumeroDecimal(const std::string &texto, double &valor)
     char *fim = nullptr;
     errno = 0;
     valor = std::strtod(inicio, &fim);
-    return fim == inicio + texto.size() && errno == 0 && texto.find_first_of("xXnNiI")
-        == std::string::npos;
+    return fim == inicio + texto.size() && errno == 0
+           && texto.find_first_of("xXnNiI") == std::string::npos;
 }
 
 // Well-formed UTF-8 with at least one multi-byte character.
@@ -414,9 +414,10 @@ TLeitorValor TLeitor::rCampo(TnfeTipoCampo Tipo, const std::string &TAG,
         errno = 0;
         char *fim = nullptr;
         const unsigned long long v = std::strtoull(digitos.c_str(), &fim, 10);
-        const unsigned long long limite = Tipo == T_::tcInt
-            ? static_cast<unsigned long long>(std::numeric_limits<int>::max())
-            : static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max());
+        const unsigned long long limite
+            = Tipo == T_::tcInt
+                  ? static_cast<unsigned long long>(std::numeric_limits<int>::max())
+                  : static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max());
         if (errno != 0 || v > limite)
             return TLeitorValor(std::int64_t(0));
         return TLeitorValor(static_cast<std::int64_t>(v));
@@ -512,10 +513,10 @@ TLeitorValor TLeitor::rCampo(TnfeTipoCampo Tipo, const std::string &TAG,
     case T_::tcDatHorCFe:
         if (conteudo.empty())
             return TLeitorValor(DateTime());
-        return TLeitorValor(compor(
-            parteInteira(copiar(conteudo, 1, 4)), parteInteira(copiar(conteudo, 5, 2)),
-            parteInteira(copiar(conteudo, 7, 2)), parteInteira(copiar(conteudo, 9, 2)),
-            parteInteira(copiar(conteudo, 11, 2)), parteInteira(copiar(conteudo, 13, 2))));
+        return TLeitorValor(
+            compor(parteInteira(copiar(conteudo, 1, 4)), parteInteira(copiar(conteudo, 5, 2)),
+                   parteInteira(copiar(conteudo, 7, 2)), parteInteira(copiar(conteudo, 9, 2)),
+                   parteInteira(copiar(conteudo, 11, 2)), parteInteira(copiar(conteudo, 13, 2))));
     case T_::tcBoolStr:
     case T_::tcStrOrig:
     case T_::tcNumStr:
@@ -573,8 +574,8 @@ std::string TLeitor::rAtributo(const std::string &Atributo, const std::string &T
     if (posAtributo == 0)
         return {};
 
-    const std::string resto =
-        trim(std::string_view(Grupo).substr(static_cast<std::size_t>(posAtributo - 1) + tamanho));
+    const std::string resto = trim(
+        std::string_view(Grupo).substr(static_cast<std::size_t>(posAtributo - 1) + tamanho));
     const auto duplas = resto.find('"');
     const auto simples = resto.find('\'');
     char aspa = '"';

@@ -30,19 +30,23 @@ public:
     TLeitorValor() = default;
     explicit TLeitorValor(std::string texto)
         : m_valor(std::move(texto))
-    {}
+    {
+    }
     explicit TLeitorValor(std::int64_t valor)
         : m_valor(valor)
-    {}
+    {
+    }
     // The decimal with the text it was read from, so a fixed-point value takes its four
     // decimals from the text itself, rounded, never through a double's error.
     TLeitorValor(double valor, std::string texto)
         : m_valor(valor)
         , m_textoDecimal(std::move(texto))
-    {}
+    {
+    }
     explicit TLeitorValor(DateTime valor)
         : m_valor(valor)
-    {}
+    {
+    }
 
     // A number gives its decimal form (an absent integer gives "0"), a date its
     // "DD/MM/YYYY hh:nn:ss" form ("" for no date).

@@ -49,7 +49,8 @@ double versaoDoAtributo(const std::string &texto)
 
 TNFeR::TNFeR(document::TNFe &AOwner)
     : NFe(AOwner)
-{}
+{
+}
 
 std::string TNFeR::texto(const char *tag) const
 {
@@ -86,14 +87,14 @@ DateTime TNFeR::dataHora(const char *tag) const
     return Leitor.rCampo(T::tcDatHor, tag).AsDateTime();
 }
 
-template <typename E>
+template<typename E>
 E TNFeR::codigo(const char *tag, E (*conversao)(bool &, std::string_view)) const
 {
     bool ok = false;
     return conversao(ok, texto(tag));
 }
 
-template <typename E>
+template<typename E>
 E TNFeR::codigoNumerico(int numero, E (*conversao)(bool &, std::string_view)) const
 {
     bool ok = false;
@@ -357,8 +358,8 @@ void TNFeR::LerDet()
             Leitor.Arquivo = item;
             const auto p = item.find("nItem=") + 7;
             const auto fim = item.find(m_aspas, p);
-            const std::string numeroEscrito =
-                item.substr(p, fim == std::string::npos ? std::string::npos : fim - p);
+            const std::string numeroEscrito = item.substr(
+                p, fim == std::string::npos ? std::string::npos : fim - p);
             const int numero = inteiroEstrito(numeroEscrito);
 
             itens.erase(itens.find(item), item.size());
@@ -410,8 +411,7 @@ void TNFeR::LerProd(TDetCollectionItem &det)
     p.vSeg = decimal("vSeg");
     p.vDesc = decimal("vDesc");
     p.vOutro = decimal("vOutro");
-    p.IndTot = codigoNumerico(static_cast<int>(std::lround(real("indTot"))),
-                              StrToIndicadorTotal);
+    p.IndTot = codigoNumerico(static_cast<int>(std::lround(real("indTot"))), StrToIndicadorTotal);
     p.xPed = texto("xPed");
     p.nItemPed = texto("nItemPed");
     p.nRECOPI = texto("nRECOPI");

@@ -33,9 +33,9 @@ private:
     double real(const char *tag) const;
     DateTime data(const char *tag) const;
     DateTime dataHora(const char *tag) const;
-    template <typename E>
+    template<typename E>
     E codigo(const char *tag, E (*conversao)(bool &, std::string_view)) const;
-    template <typename E>
+    template<typename E>
     E codigoNumerico(int numero, E (*conversao)(bool &, std::string_view)) const;
 
     void LerIde();

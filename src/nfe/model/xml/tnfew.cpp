@@ -21,10 +21,10 @@ using detail::upper;
 namespace {
 
 const char *const NameSpaceNFe = "http://www.portalfiscal.inf.br/nfe";
-const char *const TextoHomologacaoDest =
-    "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
-const char *const TextoHomologacaoProd =
-    "NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
+const char *const TextoHomologacaoDest
+    = "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
+const char *const TextoHomologacaoProd
+    = "NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
 const char *const MaximoExcedido = "Número de ocorrências maior que o máximo permitido - Máximo ";
 
 std::string escaparXML(const std::string &texto)
@@ -33,11 +33,20 @@ std::string escaparXML(const std::string &texto)
     r.reserve(texto.size());
     for (char c : texto) {
         switch (c) {
-        case '&': r += "&amp;"; break;
-        case '<': r += "&lt;"; break;
-        case '>': r += "&gt;"; break;
-        case '"': r += "&quot;"; break;
-        default: r += c;
+        case '&':
+            r += "&amp;";
+            break;
+        case '<':
+            r += "&lt;";
+            break;
+        case '>':
+            r += "&gt;";
+            break;
+        case '"':
+            r += "&quot;";
+            break;
+        default:
+            r += c;
         }
     }
     return r;
@@ -96,8 +105,8 @@ bool TNFeW::GerarXml()
     const size_t aspas = atributoVersao.find('"');
     Versao = aspas == std::string::npos ? atributoVersao : atributoVersao.substr(aspas + 1, 4);
 
-    const std::string documento =
-        trim(NFe.Avulsa.CNPJ).empty() ? NFe.Emit.CNPJCPF : NFe.Avulsa.CNPJ;
+    const std::string documento = trim(NFe.Avulsa.CNPJ).empty() ? NFe.Emit.CNPJCPF
+                                                                : NFe.Avulsa.CNPJ;
     int tpEmis = 0;
     try {
         tpEmis = std::stoi(TipoEmissaoToStr(NFe.Ide.tpEmis));
@@ -105,8 +114,7 @@ bool TNFeW::GerarXml()
         tpEmis = 0;
     }
     ChaveNFe = GerarChaveAcesso(NFe.Ide.cUF, NFe.Ide.dEmi, somenteNumeros(documento),
-                                NFe.Ide.serie, NFe.Ide.nNF, tpEmis, NFe.Ide.cNF,
-                                NFe.Ide.modelo);
+                                NFe.Ide.serie, NFe.Ide.nNF, tpEmis, NFe.Ide.cNF, NFe.Ide.modelo);
     NFe.infNFe.ID = "NFe" + ChaveNFe;
     NFe.Ide.cDV = DigitoDaChave(NFe.infNFe.ID);
     NFe.Ide.cNF = CodigoNumericoDaChave(NFe.infNFe.ID);
@@ -169,7 +177,8 @@ void TNFeW::GerarGrupoIde()
     const auto &ide = NFe.Ide;
     const double v = versao();
     Gerador.wGrupo("ide", "B01");
-    Gerador.wCampo(T::tcInt, "B02", "cUF", 2, 2, 1, ide.cUF, "Código do UF (Unidade da Federação)");
+    Gerador.wCampo(T::tcInt, "B02", "cUF", 2, 2, 1, ide.cUF,
+                   "Código do UF (Unidade da Federação)");
     if (!ValidarCodigoUF(ide.cUF))
         Gerador.wAlerta("B02", "cUF", "Código do UF (Unidade da Federação)", "Conteúdo inválido");
     Gerador.wCampo(T::tcStr, "B03", "cNF", 8, 8, 1, ZerosAEsquerda(ide.cNF, 8),
@@ -223,8 +232,8 @@ void TNFeW::GerarGrupoIde()
                        "Indicador de Presença do Consumidor Final");
     }
     if (v >= 4.00)
-        Gerador.wCampo(T::tcStr, "B25b", "indIntermed", 1, 1, 0,
-                       IndIntermedToStr(ide.indIntermed), "Indicador de Intermediador/marketplace");
+        Gerador.wCampo(T::tcStr, "B25b", "indIntermed", 1, 1, 0, IndIntermedToStr(ide.indIntermed),
+                       "Indicador de Intermediador/marketplace");
     Gerador.wCampo(T::tcStr, "B26", "procEmi", 1, 1, 1, ProcessoEmissaoToStr(ide.procEmi),
                    "Processo de emissão do DF-e");
     Gerador.wCampo(T::tcStr, "B27", "verProc", 1, 20, 1, ide.verProc,
@@ -892,7 +901,8 @@ void TNFeW::GerarGrupoComb(std::size_t i)
             Gerador.wCampo(T::tcDe2, "LA03d", "vPart", 1, 15, 1, c.vPart, "Valor de partida");
         }
     } else {
-        Gerador.wCampo(T::tcDe4, "L102a", "pMixGN", 0, 6, 0, c.pMixGN, "Percentual de Gás Natural");
+        Gerador.wCampo(T::tcDe4, "L102a", "pMixGN", 0, 6, 0, c.pMixGN,
+                       "Percentual de Gás Natural");
     }
     if (!trim(c.CODIF).empty())
         Gerador.wCampo(T::tcEsp, "L103", "CODIF", 0, 21, 1, c.CODIF,
@@ -901,10 +911,10 @@ void TNFeW::GerarGrupoComb(std::size_t i)
         Gerador.wCampo(T::tcDe4, "L104", "qTemp", 1, 16, 1, c.qTemp,
                        "Quantidade de combustível faturada à temperatura ambiente.");
     const Decimal4 zero;
-    const bool semValores = c.ICMS.vBCICMS <= zero && c.ICMS.vICMS <= zero &&
-                            c.ICMS.vBCICMSST <= zero && c.ICMS.vICMSST <= zero &&
-                            c.ICMSInter.vBCICMSSTDest <= zero && c.ICMSInter.vICMSSTDest <= zero &&
-                            c.ICMSCons.vBCICMSSTCons <= zero && c.ICMSCons.vICMSSTCons <= zero;
+    const bool semValores = c.ICMS.vBCICMS <= zero && c.ICMS.vICMS <= zero
+                            && c.ICMS.vBCICMSST <= zero && c.ICMS.vICMSST <= zero
+                            && c.ICMSInter.vBCICMSSTDest <= zero && c.ICMSInter.vICMSSTDest <= zero
+                            && c.ICMSCons.vBCICMSSTCons <= zero && c.ICMSCons.vICMSSTCons <= zero;
     if (v >= 2.00 || semValores) {
         wUFCons(c.UFcons);
         GerarGrupoCIDE(c.CIDE);
@@ -986,7 +996,7 @@ void TNFeW::GerarGrupoImposto(std::size_t i)
     Gerador.wCampo(T::tcDe2, "M02", "vTotTrib", 1, 15, 0, imp.vTotTrib,
                    "Valor Total Aproximado dos Tributos");
     const bool servico = imp.ISSQN.cSitTrib != TnfeISSQNcSitTrib::ISSQNcSitTribVazio
-        || (versao() > 3.00 && !imp.ISSQN.cListServ.empty());
+                         || (versao() > 3.00 && !imp.ISSQN.cListServ.empty());
     if (servico) {
         if (versao() >= 3.00)
             GerarGrupoIPI(imp.IPI);
@@ -1008,10 +1018,14 @@ void TNFeW::GerarGrupoImposto(std::size_t i)
 int TNFeW::ForcarTagRejeicao938() const
 {
     switch (Opcoes.ForcarGerarTagRejeicao938) {
-    case TForcarGeracaoTag::fgtSempre: return 1;
-    case TForcarGeracaoTag::fgtSomenteProducao: return homologacao() ? 0 : 1;
-    case TForcarGeracaoTag::fgtSomenteHomologacao: return homologacao() ? 1 : 0;
-    case TForcarGeracaoTag::fgtNunca: break;
+    case TForcarGeracaoTag::fgtSempre:
+        return 1;
+    case TForcarGeracaoTag::fgtSomenteProducao:
+        return homologacao() ? 0 : 1;
+    case TForcarGeracaoTag::fgtSomenteHomologacao:
+        return homologacao() ? 1 : 0;
+    case TForcarGeracaoTag::fgtNunca:
+        break;
     }
     return 0;
 }
@@ -1019,24 +1033,39 @@ int TNFeW::ForcarTagRejeicao938() const
 std::string TNFeW::SufixoGrupoICMS(TnfeCSTIcms cst) const
 {
     switch (cst) {
-    case TnfeCSTIcms::cst00: return "00";
-    case TnfeCSTIcms::cst10: return "10";
-    case TnfeCSTIcms::cst20: return "20";
-    case TnfeCSTIcms::cst30: return "30";
+    case TnfeCSTIcms::cst00:
+        return "00";
+    case TnfeCSTIcms::cst10:
+        return "10";
+    case TnfeCSTIcms::cst20:
+        return "20";
+    case TnfeCSTIcms::cst30:
+        return "30";
     case TnfeCSTIcms::cst40:
     case TnfeCSTIcms::cst41:
-    case TnfeCSTIcms::cst50: return "40";
-    case TnfeCSTIcms::cst51: return "51";
-    case TnfeCSTIcms::cst60: return "60";
-    case TnfeCSTIcms::cst70: return "70";
-    case TnfeCSTIcms::cst80: return "80";
-    case TnfeCSTIcms::cst81: return "81";
-    case TnfeCSTIcms::cst90: return "90";
+    case TnfeCSTIcms::cst50:
+        return "40";
+    case TnfeCSTIcms::cst51:
+        return "51";
+    case TnfeCSTIcms::cst60:
+        return "60";
+    case TnfeCSTIcms::cst70:
+        return "70";
+    case TnfeCSTIcms::cst80:
+        return "80";
+    case TnfeCSTIcms::cst81:
+        return "81";
+    case TnfeCSTIcms::cst90:
+        return "90";
     case TnfeCSTIcms::cstPart10:
-    case TnfeCSTIcms::cstPart90: return "Part";
-    case TnfeCSTIcms::cstRep41: return "ST";
-    case TnfeCSTIcms::cstRep60: return versao() < 4.00 ? "60" : "ST";
-    default: return "";
+    case TnfeCSTIcms::cstPart90:
+        return "Part";
+    case TnfeCSTIcms::cstRep41:
+        return "ST";
+    case TnfeCSTIcms::cstRep60:
+        return versao() < 4.00 ? "60" : "ST";
+    default:
+        return "";
     }
 }
 
@@ -1097,10 +1126,13 @@ void TNFeW::GerarGrupoICMS(const document::TICMS &icms)
             return;
         de2("N26", "vBCSTRet", 1, icms.vBCSTRet, descBase);
         if (v >= 4.00) {
-            wPercentual("N26a", "pST", occPST, icms.pST, "Alíquota suportada pelo Consumidor Final");
-            de2("N26b", "vICMSSubstituto", forcar, icms.vICMSSubstituto, "Valor do ICMS Substituto");
+            wPercentual("N26a", "pST", occPST, icms.pST,
+                        "Alíquota suportada pelo Consumidor Final");
+            de2("N26b", "vICMSSubstituto", forcar, icms.vICMSSubstituto,
+                "Valor do ICMS Substituto");
         }
-        de2("N27", "vICMSSTRet", 1, icms.vICMSSTRet, "Valor do ICMS Substituição Tributaria Retido");
+        de2("N27", "vICMSSTRet", 1, icms.vICMSSTRet,
+            "Valor do ICMS Substituição Tributaria Retido");
     };
     auto fcpstRet = [&](int occ) {
         if (icms.vBCFCPSTRet <= zero && icms.pFCPSTRet <= zero && icms.vFCPSTRet <= zero)
@@ -1175,7 +1207,9 @@ void TNFeW::GerarGrupoICMS(const document::TICMS &icms)
         Gerador.wCampo(T::tcStr, "N12a", "CSOSN", 3, 3, 1, CSOSNIcmsToStr(csosn),
                        "Código de Situação da Operação – Simples Nacional");
         switch (csosn) {
-        case TnfeCSOSNIcms::csosn101: credito(); break;
+        case TnfeCSOSNIcms::csosn101:
+            credito();
+            break;
         case TnfeCSOSNIcms::csosn201:
             st(false);
             fcpst(1);
@@ -1201,7 +1235,8 @@ void TNFeW::GerarGrupoICMS(const document::TICMS &icms)
             if (icms.pCredSN > zero)
                 credito();
             break;
-        default: break;
+        default:
+            break;
         }
         Gerador.wGrupo("/" + grupo);
     } else {
@@ -1357,7 +1392,8 @@ void TNFeW::GerarGrupoICMS(const document::TICMS &icms)
                 "Valor do ICMS Substituição Tributaria da UF de Destino");
             efetivo();
             break;
-        default: break;
+        default:
+            break;
         }
         Gerador.wGrupo("/" + grupo);
     }
@@ -1370,8 +1406,8 @@ void TNFeW::GerarGrupoIPI(document::TIPI &ipi)
     const bool naoTributado = ipi.CST >= TnfeCstIpi::ipi01;
     if (NFe.Ide.modelo != 55 || (naoTributado && !Opcoes.GerarTagIPIparaNaoTributado))
         return;
-    if (ipi.cEnq.empty() && ipi.CST == TnfeCstIpi::ipi00 && ipi.vBC == zero
-        && ipi.qUnid == zero && ipi.vUnid == zero && ipi.pIPI == zero && ipi.vIPI == zero)
+    if (ipi.cEnq.empty() && ipi.CST == TnfeCstIpi::ipi00 && ipi.vBC == zero && ipi.qUnid == zero
+        && ipi.vUnid == zero && ipi.pIPI == zero && ipi.vIPI == zero)
         return;
     Gerador.wGrupo("IPI", "O01");
     if (ipi.cEnq.empty())
@@ -1436,11 +1472,11 @@ void TNFeW::GerarGrupoII(const document::TII &ii, const std::string &cfop)
 // PIS and COFINS share their shape; only names, identifiers and texts differ.
 struct TNFeW::Contribuicao
 {
-    const char *grupo;      // "PIS"
-    char letra;             // 'Q'
-    const char *aliquota;   // "pPIS"
+    const char *grupo;    // "PIS"
+    char letra;           // 'Q'
+    const char *aliquota; // "pPIS"
     const char *descAliquota;
-    const char *valor;      // "vPIS"
+    const char *valor; // "vPIS"
     const char *descValor;
     const char *idValor;    // Q09
     const char *idQtd;      // Q10
@@ -1455,9 +1491,8 @@ void TNFeW::GerarGrupoContribuicao(const Contribuicao &c, int cst, const std::st
     const Decimal4 zero;
     // cst is the ordinal: 0-1 rate, 2 quantity, 3-8 not taxed, 9 on other operations.
     const bool naoTributado = cst >= 3 && cst <= 8;
-    if (NFe.Ide.modelo != 55 && vBC == zero && aliquota == zero && valor == zero
-        && qBCProd == zero && vAliqProd == zero && !naoTributado && cst != 9
-        && codigo != "99")
+    if (NFe.Ide.modelo != 55 && vBC == zero && aliquota == zero && valor == zero && qBCProd == zero
+        && vAliqProd == zero && !naoTributado && cst != 9 && codigo != "99")
         return;
     const std::string L(1, c.letra);
     const std::string g = c.grupo;
@@ -1511,8 +1546,15 @@ void TNFeW::GerarGrupoContribuicao(const Contribuicao &c, int cst, const std::st
 
 void TNFeW::GerarGrupoPIS(const document::TPIS &pis)
 {
-    static const Contribuicao c{"PIS", 'Q', "pPIS", "Alíquota do PIS (em percentual)", "vPIS",
-                                "Valor do PIS", "Q09", "Q10", "Q11",
+    static const Contribuicao c{"PIS",
+                                'Q',
+                                "pPIS",
+                                "Alíquota do PIS (em percentual)",
+                                "vPIS",
+                                "Valor do PIS",
+                                "Q09",
+                                "Q10",
+                                "Q11",
                                 "As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com "
                                 "as TAG <qBCProd> e <vAliqProd>"};
     GerarGrupoContribuicao(c, int(pis.CST), CstPisToStr(pis.CST), pis.vBC, pis.pPIS, pis.vPIS,
@@ -1521,8 +1563,15 @@ void TNFeW::GerarGrupoPIS(const document::TPIS &pis)
 
 void TNFeW::GerarGrupoCOFINS(const document::TCOFINS &cof)
 {
-    static const Contribuicao c{"COFINS", 'S', "pCOFINS", "Alíquota da COFINS (em percentual)",
-                                "vCOFINS", "Valor do COFINS", "S11", "S09", "S10",
+    static const Contribuicao c{"COFINS",
+                                'S',
+                                "pCOFINS",
+                                "Alíquota da COFINS (em percentual)",
+                                "vCOFINS",
+                                "Valor do COFINS",
+                                "S11",
+                                "S09",
+                                "S10",
                                 "As TAG <vBC> e <pCOFINS> não podem ser informadas em conjunto "
                                 "com as TAG <qBCProd> e <vAliqProd>"};
     GerarGrupoContribuicao(c, int(cof.CST), CstCofinsToStr(cof.CST), cof.vBC, cof.pCOFINS,
@@ -1563,8 +1612,14 @@ void TNFeW::GerarGrupoContribuicaoST(const ContribuicaoST &c, Decimal4 vBC, Deci
 void TNFeW::GerarGrupoPISST(const document::TPISST &st)
 {
     static const ContribuicaoST c{
-        "PISST", 'R', "Grupo PIS outras operações", "pPIS", "Alíquota do PIS (em percentual)",
-        "vPIS", "Valor do PIS", "indSomaPISST",
+        "PISST",
+        'R',
+        "Grupo PIS outras operações",
+        "pPIS",
+        "Alíquota do PIS (em percentual)",
+        "vPIS",
+        "Valor do PIS",
+        "indSomaPISST",
         "Indica se o valor do PIS ST compõe o valor total da NF-e",
         "As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com as TAG <qBCProd> e "
         "<vAliqProd>"};
@@ -1575,8 +1630,14 @@ void TNFeW::GerarGrupoPISST(const document::TPISST &st)
 void TNFeW::GerarGrupoCOFINSST(const document::TCOFINSST &st)
 {
     static const ContribuicaoST c{
-        "COFINSST", 'T', "Grupo de COFINS Substituição Tributária", "pCOFINS",
-        "Alíquota da COFINS (em percentual)", "vCOFINS", "Valor do COFINS", "indSomaCOFINSST",
+        "COFINSST",
+        'T',
+        "Grupo de COFINS Substituição Tributária",
+        "pCOFINS",
+        "Alíquota da COFINS (em percentual)",
+        "vCOFINS",
+        "Valor do COFINS",
+        "indSomaCOFINSST",
         "Indica se o valor da COFINS ST compõe o valor total da NF-e",
         "As TAG <vBC> e <pCOFINS> não podem ser informadas em conjunto com as TAG <qBCProd> e "
         "<vAliqProd>"};
@@ -1608,7 +1669,8 @@ void TNFeW::GerarGrupoISSQN(const document::TISSQN &iss)
     } else {
         Gerador.wCampo(T::tcStr, "U06", "cListServ", 5, 5, 1, iss.cListServ,
                        "Lista Prestação de Serviços");
-        conferir = iss.cListServ.substr(0, 2) + (iss.cListServ.size() > 3 ? iss.cListServ.substr(3, 2) : "");
+        conferir = iss.cListServ.substr(0, 2)
+                   + (iss.cListServ.size() > 3 ? iss.cListServ.substr(3, 2) : "");
     }
     if (Opcoes.ValidarListaServicos && !iss.cListServ.empty()) {
         int codigo = 0;
@@ -1618,7 +1680,8 @@ void TNFeW::GerarGrupoISSQN(const document::TISSQN &iss)
             codigo = 0;
         }
         if (!ValidarItemListaServico(codigo))
-            Gerador.wAlerta("U06", "cListServ", "Lista Prestação de Serviços", "Conteúdo inválido");
+            Gerador.wAlerta("U06", "cListServ", "Lista Prestação de Serviços",
+                            "Conteúdo inválido");
     }
     if (v >= 2.00 && v < 3.00)
         Gerador.wCampo(T::tcStr, "U07", "cSitTrib", 1, 1, 1, ISSQNcSitTribToStr(iss.cSitTrib),
@@ -1634,9 +1697,10 @@ void TNFeW::GerarGrupoISSQN(const document::TISSQN &iss)
         Gerador.wCampo(T::tcStr, "U14", "cServico", 1, 20, 0, iss.cServico, "Código do Serviço");
         Gerador.wCampo(T::tcInt, "U15", "cMun", 1, 7, 0, iss.cMun, "Código do Município");
         Gerador.wCampo(T::tcInt, "U16", "cPais", 1, 4, 0, iss.cPais, "Código do País");
-        Gerador.wCampo(T::tcStr, "U17", "nProcesso", 1, 30, 0, iss.nProcesso, "Número do Processo");
-        Gerador.wCampo(T::tcStr, "U18", "indIncentivo", 1, 1, 1, indIncentivoToStr(iss.indIncentivo),
-                       "Indicador de Incentivo Fiscal");
+        Gerador.wCampo(T::tcStr, "U17", "nProcesso", 1, 30, 0, iss.nProcesso,
+                       "Número do Processo");
+        Gerador.wCampo(T::tcStr, "U18", "indIncentivo", 1, 1, 1,
+                       indIncentivoToStr(iss.indIncentivo), "Indicador de Incentivo Fiscal");
     }
     Gerador.wGrupo("/ISSQN");
 }
@@ -1657,9 +1721,12 @@ void TNFeW::GerarGrupoICMSUFDest(const document::TICMSUFDest &d)
                    "Alíquota interestadual das UF envolvidas");
     wPercentual("NA11", "pICMSInterPart", 1, d.pICMSInterPart,
                 "Percentual provisório de partilha entre os Estados");
-    de2("NA13", "vFCPUFDest", d.vFCPUFDest, "Valor do ICMS realtivo ao Fundo de Combate à Pobreza");
-    de2("NA15", "vICMSUFDest", d.vICMSUFDest, "Valor do ICMS de partilha para a UF do destinatário");
-    de2("NA17", "vICMSUFRemet", d.vICMSUFRemet, "Valor do ICMS de partilha para a UF do remetente");
+    de2("NA13", "vFCPUFDest", d.vFCPUFDest,
+        "Valor do ICMS realtivo ao Fundo de Combate à Pobreza");
+    de2("NA15", "vICMSUFDest", d.vICMSUFDest,
+        "Valor do ICMS de partilha para a UF do destinatário");
+    de2("NA17", "vICMSUFRemet", d.vICMSUFRemet,
+        "Valor do ICMS de partilha para a UF do remetente");
     Gerador.wGrupo("/ICMSUFDest");
 }
 
@@ -1682,12 +1749,14 @@ void TNFeW::GerarGrupoTotal()
         de2("W04g", "vICMSUFRemet", 0, t.vICMSUFRemet, "Valor do ICMS");
     }
     if (v >= 4.00)
-        de2("W04h", "vFCP", 1, t.vFCP, "Valor do ICMS relativo ao Fundo de Combate à Pobreza (FCP)");
+        de2("W04h", "vFCP", 1, t.vFCP,
+            "Valor do ICMS relativo ao Fundo de Combate à Pobreza (FCP)");
     de2("W05", "vBCST", 1, t.vBCST, "Valor da BC do ICMS ST");
     de2("W06", "vST", 1, t.vST, "Valor TOTAL Icms substituição Tributária");
     if (v >= 4.00) {
         de2("W06a", "vFCPST", 1, t.vFCPST, "Valor do FCP retido por Substituição Tributária");
-        de2("W06b", "vFCPSTRet", 1, t.vFCPSTRet, "Valor do FCP retido por Substituição Tributária");
+        de2("W06b", "vFCPSTRet", 1, t.vFCPSTRet,
+            "Valor do FCP retido por Substituição Tributária");
     }
     de2("W07", "vProd", 1, t.vProd, "Valor Total Bruto dos Produtos ou Serviços");
     de2("W08", "vFrete", 1, t.vFrete, "Valor Total do Frete");
@@ -1835,8 +1904,10 @@ void TNFeW::GerarGrupoTransp()
         Gerador.wGrupo("vol", "X26");
         Gerador.wCampo(T::tcInt, "X27", "qVol", 1, 15, 1, vol.qVol,
                        "Quantidade de volumes transportados");
-        Gerador.wCampo(T::tcStr, "X28", "esp", 1, 60, 0, vol.esp, "Espécie dos volumes transportados");
-        Gerador.wCampo(T::tcStr, "X29", "marca", 1, 60, 0, vol.marca, "Marca dos volumes transportados");
+        Gerador.wCampo(T::tcStr, "X28", "esp", 1, 60, 0, vol.esp,
+                       "Espécie dos volumes transportados");
+        Gerador.wCampo(T::tcStr, "X29", "marca", 1, 60, 0, vol.marca,
+                       "Marca dos volumes transportados");
         Gerador.wCampo(T::tcStr, "X30", "nVol", 1, 60, 0, vol.nVol,
                        "Numeração dos volumes transportados");
         Gerador.wCampo(T::tcDe3, "X31", "pesoL", 1, 15, 0, vol.pesoL, "Peso Líquido (em kg)");
@@ -1857,7 +1928,7 @@ void TNFeW::GerarGrupoCobr()
     const auto &c = NFe.Cobr;
     const Decimal4 zero;
     const bool fat = !trim(c.Fat.nFat).empty() || c.Fat.vOrig > zero || c.Fat.vDesc > zero
-        || c.Fat.vLiq > zero;
+                     || c.Fat.vLiq > zero;
     if (!fat && c.Dup.Count() == 0)
         return;
     const bool v4 = versao() >= 4.00;
@@ -1866,7 +1937,8 @@ void TNFeW::GerarGrupoCobr()
         const int occ = Opcoes.CamposFatObrigatorios && v4 ? 1 : 0;
         Gerador.wGrupo("fat", "Y02");
         Gerador.wCampo(T::tcStr, "Y03", "nFat", 1, 60, occ, c.Fat.nFat, "Número da fatura");
-        Gerador.wCampo(T::tcDe2, "Y04", "vOrig", 1, 15, occ, c.Fat.vOrig, "Valor Original da Fatura");
+        Gerador.wCampo(T::tcDe2, "Y04", "vOrig", 1, 15, occ, c.Fat.vOrig,
+                       "Valor Original da Fatura");
         Gerador.wCampo(T::tcDe2, "Y05", "vDesc", 1, 15, occ, c.Fat.vDesc, "Valor do desconto");
         Gerador.wCampo(T::tcDe2, "Y06", "vLiq", 1, 15, occ, c.Fat.vLiq, "Valor Líquido da Fatura");
         Gerador.wGrupo("/fat");
@@ -1875,7 +1947,8 @@ void TNFeW::GerarGrupoCobr()
         const auto &d = c.Dup.Items(i);
         Gerador.wGrupo("dup", "Y07");
         Gerador.wCampo(T::tcStr, "Y08", "nDup", 1, 60, v4 ? 1 : 0, d.nDup, "Número da duplicata");
-        Gerador.wCampo(T::tcDat, "Y09", "dVenc", 10, 10, v4 ? 1 : 0, d.dVenc, "Data de vencimento");
+        Gerador.wCampo(T::tcDat, "Y09", "dVenc", 10, 10, v4 ? 1 : 0, d.dVenc,
+                       "Data de vencimento");
         Gerador.wCampo(T::tcDe2, "Y10", "vDup", 1, 15, 1, d.vDup, "Valor da duplicata");
         Gerador.wGrupo("/dup");
     }
@@ -1903,7 +1976,7 @@ void TNFeW::GerarGrupoPag()
                        "Descrição da forma de Pagamento");
         Gerador.wCampo(T::tcDe2, "YA03", "vPag", 1, 15, 1, p.vPag, "Valor do Pagamento");
         const bool cartao = p.tPag == TnfeFormaPagamento::fpCartaoCredito
-            || p.tPag == TnfeFormaPagamento::fpCartaoDebito;
+                            || p.tPag == TnfeFormaPagamento::fpCartaoDebito;
         if (cartao && (!p.CNPJ.empty() || p.tpIntegra != TtpIntegra::tiNaoInformado)) {
             Gerador.wGrupo("card", "YA04");
             Gerador.wCampo(T::tcStr, "YA04a", "tpIntegra", 1, 1, 1, tpIntegraToStr(p.tpIntegra),
@@ -2083,8 +2156,8 @@ void TNFeW::GerarGrupoSupl()
 {
     const auto &s = NFe.infNFeSupl;
     const std::string qr = s.qrCode.find("?p=") != std::string::npos
-        ? s.qrCode
-        : "<![CDATA[" + s.qrCode + "]]>";
+                               ? s.qrCode
+                               : "<![CDATA[" + s.qrCode + "]]>";
     Gerador.wGrupo("infNFeSupl");
     Gerador.wCampo(T::tcStr, "ZX02", "qrCode", 100, 600, 1, qr,
                    "Texto com o QR-Code impresso no DANFE NFC-e.", false);
@@ -2097,16 +2170,24 @@ void TNFeW::GerarGrupoSupl()
 void TNFeW::GerarGrupoAssinatura()
 {
     const auto &sig = NFe.signature;
-    const bool todos =
-        !sig.DigestValue.empty() && !sig.SignatureValue.empty() && !sig.X509Certificate.empty();
-    const bool nenhum =
-        sig.DigestValue.empty() && sig.SignatureValue.empty() && sig.X509Certificate.empty();
+    const bool todos = !sig.DigestValue.empty() && !sig.SignatureValue.empty()
+                       && !sig.X509Certificate.empty();
+    const bool nenhum = sig.DigestValue.empty() && sig.SignatureValue.empty()
+                        && sig.X509Certificate.empty();
     bool gerar = false;
     switch (Opcoes.GerarTagAssinatura) {
-    case TnfeTagAssinatura::taSempre: gerar = true; break;
-    case TnfeTagAssinatura::taNunca: gerar = false; break;
-    case TnfeTagAssinatura::taSomenteSeAssinada: gerar = todos; break;
-    case TnfeTagAssinatura::taSomenteParaNaoAssinada: gerar = nenhum; break;
+    case TnfeTagAssinatura::taSempre:
+        gerar = true;
+        break;
+    case TnfeTagAssinatura::taNunca:
+        gerar = false;
+        break;
+    case TnfeTagAssinatura::taSomenteSeAssinada:
+        gerar = todos;
+        break;
+    case TnfeTagAssinatura::taSomenteParaNaoAssinada:
+        gerar = nenhum;
+        break;
     }
     if (!gerar)
         return;

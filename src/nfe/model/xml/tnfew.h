@@ -94,8 +94,8 @@ private:
     void GerarGrupoICMSUFDest(const document::TICMSUFDest &d);
     struct Contribuicao;
     void GerarGrupoContribuicao(const Contribuicao &c, int cst, const std::string &codigo,
-                                Decimal4 vBC, Decimal4 aliquota, Decimal4 valor,
-                                Decimal4 qBCProd, Decimal4 vAliqProd);
+                                Decimal4 vBC, Decimal4 aliquota, Decimal4 valor, Decimal4 qBCProd,
+                                Decimal4 vAliqProd);
     struct ContribuicaoST
     {
         const char *grupo;

@@ -26,12 +26,23 @@ std::string escaparTextoDoProtocolo(const std::string &texto)
     saida.reserve(texto.size());
     for (char c : texto) {
         switch (c) {
-        case '&': saida += "&amp;"; break;
-        case '<': saida += "&lt;"; break;
-        case '>': saida += "&gt;"; break;
-        case '"': saida += "&quot;"; break;
-        case '\'': saida += "&#39;"; break;
-        default: saida += c;
+        case '&':
+            saida += "&amp;";
+            break;
+        case '<':
+            saida += "&lt;";
+            break;
+        case '>':
+            saida += "&gt;";
+            break;
+        case '"':
+            saida += "&quot;";
+            break;
+        case '\'':
+            saida += "&#39;";
+            break;
+        default:
+            saida += c;
         }
     }
     return saida;
@@ -122,8 +133,8 @@ bool TProcNFe::GerarXML()
         Gerador.wTexto("<nfeProc versao=\"" + Versao
                        + "\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">");
         Gerador.wTexto("<NFe xmlns");
-        Gerador.wTexto(XML_NFe.substr(corpo, fim == std::string::npos ? std::string::npos
-                                                                        : fim - corpo));
+        Gerador.wTexto(
+            XML_NFe.substr(corpo, fim == std::string::npos ? std::string::npos : fim - corpo));
         Gerador.wTexto("</NFe>");
         Gerador.wTexto(XML_prot);
         Gerador.wTexto("</nfeProc>");
@@ -144,7 +155,7 @@ std::string TProcNFe::protocoloDasPropriedades() const
 
     const std::string id = nProt.find("ID") != std::string::npos ? nProt : "ID" + nProt;
     std::string t = "<protNFe versao=\"" + Versao + "\"><infProt Id=\""
-        + escaparTextoDoProtocolo(id) + "\">";
+                    + escaparTextoDoProtocolo(id) + "\">";
     t += elementoDoProtocolo("tpAmb", codes::TipoAmbienteToStr(tpAmb));
     t += elementoDoProtocolo("verAplic", escaparTextoDoProtocolo(verAplic));
     t += elementoDoProtocolo("chNFe", escaparTextoDoProtocolo(chNFe));
@@ -200,7 +211,7 @@ std::string TProcNFe::protocoloDaSituacao()
         return elementoDoProtocolo(tag, entreTags(fonte, tag));
     };
     std::string t = "<protNFe versao=\"" + Versao + "\"><infProt Id=\"ID"
-        + entreTags(parte, "nProt") + "\">";
+                    + entreTags(parte, "nProt") + "\">";
     t += campo(resposta, "tpAmb");
     t += campo(resposta, "verAplic");
     t += campo(resposta, "chNFe");

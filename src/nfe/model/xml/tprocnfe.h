@@ -16,11 +16,13 @@ public:
     TProcNFe() = default;
     explicit TProcNFe(const document::TProcNFe &valores)
         : document::TProcNFe(valores)
-    {}
+    {
+    }
     // Values only: each object keeps its own writer.
     TProcNFe(const TProcNFe &other)
         : document::TProcNFe(other)
-    {}
+    {
+    }
     TProcNFe &operator=(const TProcNFe &other)
     {
         document::TProcNFe::operator=(other);

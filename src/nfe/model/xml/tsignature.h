@@ -13,11 +13,13 @@ public:
     TSignature() = default;
     explicit TSignature(const document::TSignature &valores)
         : document::TSignature(valores)
-    {}
+    {
+    }
     // Values only: each object keeps its own writer.
     TSignature(const TSignature &other)
         : document::TSignature(other)
-    {}
+    {
+    }
     TSignature &operator=(const TSignature &other)
     {
         document::TSignature::operator=(other);

@@ -12,7 +12,8 @@ std::unique_ptr<TDFeSSLXmlSignClass> newLibXml2Sign(TDFeSSL &owner);
 TDadosCertificado dadosDoCertificado(const QByteArray &der);
 
 // The value of the signed element's Id, and the empty signature around "#" + it.
-QByteArray uriReferencia(const QByteArray &xml, const QByteArray &docElement, const QString &idAttr);
+QByteArray uriReferencia(const QByteArray &xml, const QByteArray &docElement,
+                         const QString &idAttr);
 QByteArray montarElementoAssinatura(const QByteArray &uri, const QString &idSignature,
                                     TSSLDgst digest);
 

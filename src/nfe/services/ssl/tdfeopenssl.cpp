@@ -41,14 +41,22 @@ void loadProvidersOnce()
 const char *digestName(TSSLDgst digest)
 {
     switch (digest) {
-    case dgstMD2: return "md2";
-    case dgstMD4: return "md4";
-    case dgstMD5: return "md5";
-    case dgstRMD160: return "rmd160";
-    case dgstSHA: return "sha";
-    case dgstSHA1: return "sha1";
-    case dgstSHA256: return "sha256";
-    case dgstSHA512: return "sha512";
+    case dgstMD2:
+        return "md2";
+    case dgstMD4:
+        return "md4";
+    case dgstMD5:
+        return "md5";
+    case dgstRMD160:
+        return "rmd160";
+    case dgstSHA:
+        return "sha";
+    case dgstSHA1:
+        return "sha1";
+    case dgstSHA256:
+        return "sha256";
+    case dgstSHA512:
+        return "sha512";
     }
     return "sha1";
 }
@@ -77,9 +85,8 @@ QString serialText(const X509 *cert)
         const unsigned char len = der[pos++];
         if (len & 0x80)
             pos += len & 0x7F;
-        out = QString::fromLatin1(QByteArray(reinterpret_cast<char *>(der) + pos, size - pos)
-                                      .toHex()
-                                      .toUpper());
+        out = QString::fromLatin1(
+            QByteArray(reinterpret_cast<char *>(der) + pos, size - pos).toHex().toUpper());
     }
     OPENSSL_free(der);
     return out;
@@ -250,8 +257,10 @@ class TDFeOpenSSL : public TDFeSSLCryptClass
 public:
     // As `cryWinCrypt`, it speaks with the CryptoAPI back-end's class name and messages.
     TDFeOpenSSL(TDFeSSL &owner, bool winCrypt)
-        : TDFeSSLCryptClass(owner), m_winCrypt(winCrypt)
-    {}
+        : TDFeSSLCryptClass(owner)
+        , m_winCrypt(winCrypt)
+    {
+    }
     ~TDFeOpenSSL() override { release(); }
     QString className() const override
     {
@@ -280,16 +289,21 @@ public:
         }
         BIO_free(bio);
         if (m_winCrypt && !p12)
-            raiseOpenSsl(QStringLiteral("PFXDataToCertContextWinApi: DadosPFX informado não são válidos"));
+            raiseOpenSsl(
+                QStringLiteral("PFXDataToCertContextWinApi: DadosPFX informado não são válidos"));
         if (!ok) {
             release();
-            raiseOpenSsl(m_winCrypt ? QStringLiteral("PFXDataToCertContextWinApi: Senha informada está errada")
-                             : QStringLiteral("Erro ao ler informações do Certificado.\r\nProvavelmente a senha está errada"));
+            raiseOpenSsl(
+                m_winCrypt
+                    ? QStringLiteral("PFXDataToCertContextWinApi: Senha informada está errada")
+                    : QStringLiteral("Erro ao ler informações do Certificado.\r\nProvavelmente a "
+                                     "senha está errada"));
         }
         // Only a store lists certificates without their key.
         if (m_winCrypt && !m_key && !m_owner.carregandoDoStore()) {
             release();
-            raiseOpenSsl(QStringLiteral("PFXDataToCertContextWinApi: Falha ao localizar o Certificado com a Chave Privada."));
+            raiseOpenSsl(QStringLiteral("PFXDataToCertContextWinApi: Falha ao localizar o "
+                                        "Certificado com a Chave Privada."));
         }
         fill();
     }
@@ -297,7 +311,8 @@ public:
     void CarregarCertificadoDoToken(const pkcs11::CertificadoToken &certificado) override
     {
         release();
-        const unsigned char *cursor = reinterpret_cast<const unsigned char *>(certificado.der.constData());
+        const unsigned char *cursor = reinterpret_cast<const unsigned char *>(
+            certificado.der.constData());
         X509 *cert = d2i_X509(nullptr, &cursor, long(certificado.der.size()));
         if (!cert)
             raiseOpenSsl(QStringLiteral("Falha ao ler o Certificado do Token"));
@@ -363,12 +378,14 @@ public:
             ok = EVP_DigestSignInit(ctx, nullptr, md, nullptr, key) == 1
                  && EVP_DigestSign(ctx, nullptr, &size,
                                    reinterpret_cast<const unsigned char *>(data.constData()),
-                                   size_t(data.size())) == 1;
+                                   size_t(data.size()))
+                        == 1;
             if (ok) {
                 out.resize(qsizetype(size));
                 ok = EVP_DigestSign(ctx, reinterpret_cast<unsigned char *>(out.data()), &size,
                                     reinterpret_cast<const unsigned char *>(data.constData()),
-                                    size_t(data.size())) == 1;
+                                    size_t(data.size()))
+                     == 1;
                 out.resize(qsizetype(size)); // the key's size in bytes, leading zeros kept
             }
         } else {
@@ -395,13 +412,13 @@ public:
         const EVP_MD *md = digestOf(digest);
         EVP_PKEY *pub = X509_get0_pubkey(m_cert);
         EVP_MD_CTX *ctx = EVP_MD_CTX_new();
-        const bool ok =
-            EVP_DigestVerifyInit(ctx, nullptr, md, nullptr, pub) == 1
-            && EVP_DigestVerify(ctx, reinterpret_cast<const unsigned char *>(hash.constData()),
-                                size_t(hash.size()),
-                                reinterpret_cast<const unsigned char *>(data.constData()),
-                                size_t(data.size()))
-                   == 1;
+        const bool ok = EVP_DigestVerifyInit(ctx, nullptr, md, nullptr, pub) == 1
+                        && EVP_DigestVerify(
+                               ctx, reinterpret_cast<const unsigned char *>(hash.constData()),
+                               size_t(hash.size()),
+                               reinterpret_cast<const unsigned char *>(data.constData()),
+                               size_t(data.size()))
+                               == 1;
         EVP_MD_CTX_free(ctx);
         return ok;
     }
@@ -460,12 +477,15 @@ private:
         case pkcs11::ResultadoPIN::ok:
             break;
         case pkcs11::ResultadoPIN::errado:
-            raiseOpenSsl(QStringLiteral("O cartão não pode ser acessado porque o PIN errado foi apresentado."));
+            raiseOpenSsl(QStringLiteral(
+                "O cartão não pode ser acessado porque o PIN errado foi apresentado."));
         case pkcs11::ResultadoPIN::bloqueado:
-            raiseOpenSsl(QStringLiteral("O cartão não pode ser acessado porque o número máximo de tentativas de entrada de PIN foi atingido"));
+            raiseOpenSsl(QStringLiteral("O cartão não pode ser acessado porque o número máximo de "
+                                        "tentativas de entrada de PIN foi atingido"));
         case pkcs11::ResultadoPIN::outro:
             if (raiseOthers)
-                raiseOpenSsl(QStringLiteral("Falha ao Definir PIN do Certificado. Erro: ") + textoErroToken(codigo));
+                raiseOpenSsl(QStringLiteral("Falha ao Definir PIN do Certificado. Erro: ")
+                             + textoErroToken(codigo));
             return;
         }
         if (!m_sessao->chaveAcessivel()) {
@@ -508,7 +528,8 @@ private:
             raiseOpenSsl(QStringLiteral("Digest dgstRMD160 não suportado em ") + className());
         const EVP_MD *md = EVP_get_digestbyname(digestName(digest));
         if (!md)
-            raiseOpenSsl(QStringLiteral("Erro ao carregar Digest: ") + QLatin1String(digestName(digest)));
+            raiseOpenSsl(QStringLiteral("Erro ao carregar Digest: ")
+                         + QLatin1String(digestName(digest)));
         return md;
     }
 

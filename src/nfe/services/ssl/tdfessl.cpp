@@ -89,12 +89,14 @@ void TDadosCertificado::setIssuerName(const QString &value)
 
 void TDFeSSLCryptClass::naoSuportado(const char *operation) const
 {
-    raiseSsl(QStringLiteral("\"%1\" não suportado em: %2").arg(QLatin1String(operation), className()));
+    raiseSsl(
+        QStringLiteral("\"%1\" não suportado em: %2").arg(QLatin1String(operation), className()));
 }
 
 void TDFeSSLCryptClass::CarregarCertificadoDeDadosPFX()
 {
-    raiseSsl(QStringLiteral("\"CarregarCertificadoDeDadosPFX\" não implementado em: ") + className());
+    raiseSsl(QStringLiteral("\"CarregarCertificadoDeDadosPFX\" não implementado em: ")
+             + className());
 }
 
 void TDFeSSLCryptClass::CarregarCertificadoDeNumeroSerie()
@@ -170,7 +172,8 @@ QByteArray TDFeSSLXmlSignClass::InserirElementoAssinatura(const QByteArray &cont
         raiseSsl(QStringLiteral("Não encontrei final do elemento: ") + QString::fromUtf8(fim));
     QByteArray assinatura = montarElementoAssinatura(uri, idSignature, m_owner.SSLDgst);
     if (!addX509Data)
-        assinatura.replace("<KeyInfo><X509Data><X509Certificate></X509Certificate></X509Data></KeyInfo>", "");
+        assinatura.replace(
+            "<KeyInfo><X509Data><X509Certificate></X509Certificate></X509Data></KeyInfo>", "");
     QByteArray out = conteudoXML;
     return out.insert(pos, assinatura);
 }
@@ -260,7 +263,8 @@ void TDFeSSL::setSSLCryptLib(TSSLCryptLib value)
     if (value == m_cryptLib)
         return;
     if (value == cryCapicom)
-        raiseSsl(QStringLiteral("Suporte a libCapicom foi desativado por compilação {$DEFINE DFE_SEM_CAPICOM}"));
+        raiseSsl(QStringLiteral(
+            "Suporte a libCapicom foi desativado por compilação {$DEFINE DFE_SEM_CAPICOM}"));
     // The one OpenSSL back-end stands in for the CryptoAPI one the forms select.
     if (value == cryNone)
         m_crypt = std::make_unique<TDFeSSLCryptClass>(*this);
@@ -274,9 +278,11 @@ void TDFeSSL::setSSLXmlSignLib(TSSLXmlSignLib value)
     if (value == m_xmlSignLib)
         return;
     if (value == xsXmlSec)
-        raiseSsl(QStringLiteral("Suporte a \"xsXmlSec\" foi desativado por compilação {$DEFINE DFE_SEM_XMLSEC}"));
+        raiseSsl(QStringLiteral(
+            "Suporte a \"xsXmlSec\" foi desativado por compilação {$DEFINE DFE_SEM_XMLSEC}"));
     if (value == xsMsXmlCapicom || value == xsMsXml)
-        raiseSsl(QStringLiteral("Suporte a \"xsMsXmlCapicom\" disponível apenas em MSWINDOWS, e sem a diretiva de compilação {$DEFINE DFE_SEM_CAPICOM}"));
+        raiseSsl(QStringLiteral("Suporte a \"xsMsXmlCapicom\" disponível apenas em MSWINDOWS, e "
+                                "sem a diretiva de compilação {$DEFINE DFE_SEM_CAPICOM}"));
     if (value == xsNone)
         m_xmlSign = std::make_unique<TDFeSSLXmlSignClass>(*this);
     else
@@ -383,15 +389,18 @@ void TDFeSSL::CarregarCertificado()
     } else if (!m_arquivoPFX.isEmpty()) {
         QFile file(m_arquivoPFX);
         if (!file.exists())
-            raiseSsl(QStringLiteral("Arquivo: ") + m_arquivoPFX + QStringLiteral(" não encontrado"));
+            raiseSsl(QStringLiteral("Arquivo: ") + m_arquivoPFX
+                     + QStringLiteral(" não encontrado"));
         if (!file.open(QIODevice::ReadOnly))
-            raiseSsl(QStringLiteral("Arquivo: ") + m_arquivoPFX + QStringLiteral(" não encontrado"));
+            raiseSsl(QStringLiteral("Arquivo: ") + m_arquivoPFX
+                     + QStringLiteral(" não encontrado"));
         setDadosPFX(file.readAll());
         m_crypt->CarregarCertificadoDeDadosPFX();
     } else if (!m_numeroSerie.isEmpty()) {
         carregarDeNumeroSerie();
     } else {
-        raiseSsl(QStringLiteral("DadosPFX, ArquivoPFX, URLPFX ou NumeroSerie não especificados !"));
+        raiseSsl(
+            QStringLiteral("DadosPFX, ArquivoPFX, URLPFX ou NumeroSerie não especificados !"));
     }
     m_crypt->PreencherDadosCertificado();
     m_crypt->CertificadoLido = true;
@@ -432,7 +441,9 @@ void TDFeSSL::carregarDaURL()
     kd::net::HttpsClient client(settings);
     const kd::net::HttpResponse response = client.get(url);
     if (!response.result.ok() || response.status < 200 || response.status > 202)
-        raiseSsl(QStringLiteral("Http erro %1, baixando Certificado de %2").arg(response.status).arg(url));
+        raiseSsl(QStringLiteral("Http erro %1, baixando Certificado de %2")
+                     .arg(response.status)
+                     .arg(url));
     if (response.body.isEmpty())
         raiseSsl(QStringLiteral("Certificado obtido de %1 é inválido").arg(url));
     m_dadosPFX = response.body;
@@ -446,7 +457,8 @@ void TDFeSSL::carregarDaURL()
     }
     if (!cnpjCache.isEmpty() && m_crypt->DadosCertificado.CNPJ != cnpjCache) {
         m_crypt->DescarregarCertificado();
-        raiseSsl(QStringLiteral("CNPJ do Certificado obtido de %1 é diferente do CNPJ atual").arg(url));
+        raiseSsl(
+            QStringLiteral("CNPJ do Certificado obtido de %1 é diferente do CNPJ atual").arg(url));
     }
     if (!arquivo.isEmpty()) {
         QFile::remove(arquivo);
@@ -576,14 +588,46 @@ void TDFeSSL::certNeeded()
         CarregarCertificado();
 }
 
-QString TDFeSSL::CertNumeroSerie() { certNeeded(); return m_crypt->DadosCertificado.NumeroSerie; }
-QDateTime TDFeSSL::CertDataVenc() { certNeeded(); return m_crypt->DadosCertificado.DataVenc; }
-QString TDFeSSL::CertCertificadora() { certNeeded(); return m_crypt->DadosCertificado.Certificadora; }
-QString TDFeSSL::CertIssuerName() { certNeeded(); return m_crypt->DadosCertificado.IssuerName; }
-QString TDFeSSL::CertSubjectName() { certNeeded(); return m_crypt->DadosCertificado.SubjectName; }
-QString TDFeSSL::CertRazaoSocial() { certNeeded(); return m_crypt->DadosCertificado.RazaoSocial; }
-QString TDFeSSL::CertCNPJ() { certNeeded(); return m_crypt->DadosCertificado.CNPJ; }
-TSSLTipoCertificado TDFeSSL::CertTipo() { certNeeded(); return m_crypt->DadosCertificado.Tipo; }
+QString TDFeSSL::CertNumeroSerie()
+{
+    certNeeded();
+    return m_crypt->DadosCertificado.NumeroSerie;
+}
+QDateTime TDFeSSL::CertDataVenc()
+{
+    certNeeded();
+    return m_crypt->DadosCertificado.DataVenc;
+}
+QString TDFeSSL::CertCertificadora()
+{
+    certNeeded();
+    return m_crypt->DadosCertificado.Certificadora;
+}
+QString TDFeSSL::CertIssuerName()
+{
+    certNeeded();
+    return m_crypt->DadosCertificado.IssuerName;
+}
+QString TDFeSSL::CertSubjectName()
+{
+    certNeeded();
+    return m_crypt->DadosCertificado.SubjectName;
+}
+QString TDFeSSL::CertRazaoSocial()
+{
+    certNeeded();
+    return m_crypt->DadosCertificado.RazaoSocial;
+}
+QString TDFeSSL::CertCNPJ()
+{
+    certNeeded();
+    return m_crypt->DadosCertificado.CNPJ;
+}
+TSSLTipoCertificado TDFeSSL::CertTipo()
+{
+    certNeeded();
+    return m_crypt->DadosCertificado.Tipo;
+}
 
 QByteArray TDFeSSL::CalcHash(const QByteArray &data, TSSLDgst digest, TSSLHashOutput modoSaida,
                              bool assina)
@@ -646,7 +690,8 @@ QByteArray TDFeSSL::Assinar(const QByteArray &conteudoXML, const QString &docEle
     if (AntesDeAssinar) {
         QByteArray copia = conteudoXML;
         AntesDeAssinar(copia, docElement, infElement, QStringLiteral("Signature"),
-                       QStringLiteral("xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\""), idSignature);
+                       QStringLiteral("xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\""),
+                       idSignature);
         if (copia != conteudoXML)
             return copia;
     }
@@ -667,7 +712,8 @@ bool TDFeSSL::Validar(const QByteArray &conteudoXML, const QString &arqSchema, Q
     if (arqSchema.isEmpty())
         raiseSsl(QStringLiteral("Arquivo de Schema não especificado"));
     if (!QFile::exists(arqSchema))
-        raiseSsl(QStringLiteral("Arquivo \r\n") + arqSchema + QStringLiteral("\r\nNão encontrado"));
+        raiseSsl(QStringLiteral("Arquivo \r\n") + arqSchema
+                 + QStringLiteral("\r\nNão encontrado"));
     return m_xmlSign->Validar(conteudoXML, arqSchema, msgErro);
 }
 

@@ -23,7 +23,7 @@ namespace kd::nfe::ssl {
 
 namespace pkcs11 {
 struct CertificadoToken;
-}
+} // namespace pkcs11
 
 enum TSSLCryptLib { cryNone, cryOpenSSL, cryCapicom, cryWinCrypt };
 enum TSSLXmlSignLib { xsNone, xsXmlSec, xsMsXml, xsMsXmlCapicom, xsLibXml2 };
@@ -53,10 +53,9 @@ struct TDadosCertificado
 class TDFeSSL;
 
 // Lets the owner sign instead of the XML back-end: a changed text is taken as signed.
-using TDFeSSLAntesDeAssinar =
-    std::function<void(QByteArray &conteudoXML, const QString &docElement,
-                       const QString &infElement, const QString &signatureNode,
-                       const QString &selectionNamespaces, const QString &idSignature)>;
+using TDFeSSLAntesDeAssinar = std::function<void(
+    QByteArray &conteudoXML, const QString &docElement, const QString &infElement,
+    const QString &signatureNode, const QString &selectionNamespaces, const QString &idSignature)>;
 
 // Shows the certificates of the store and returns the index chosen, -1 on cancel.
 using TDFeSSLSeletor = std::function<int(const QList<TDadosCertificado> &certificados)>;
@@ -66,7 +65,8 @@ class TDFeSSLCryptClass
 public:
     explicit TDFeSSLCryptClass(TDFeSSL &owner)
         : m_owner(owner)
-    {}
+    {
+    }
     virtual ~TDFeSSLCryptClass() = default;
     virtual QString className() const { return QStringLiteral("TDFeSSLCryptClass"); }
 
@@ -100,7 +100,8 @@ class TDFeSSLXmlSignClass
 public:
     explicit TDFeSSLXmlSignClass(TDFeSSL &owner)
         : m_owner(owner)
-    {}
+    {
+    }
     virtual ~TDFeSSLXmlSignClass() = default;
     virtual QString className() const { return QStringLiteral("TDFeSSLXmlSignClass"); }
 

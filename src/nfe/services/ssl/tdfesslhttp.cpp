@@ -189,8 +189,8 @@ const ConexaoHTTP &TDFeSSLHttpClass::conexao()
     s.proxyUser = m_owner.ProxyUser;
     s.proxyPassword = m_owner.ProxyPass;
     if (m_owner.UseCertificateHTTP && m_owner.CertificadoLido()) {
-        s.clientCertificateDer =
-            QByteArray::fromBase64(m_owner.DadosCertificado().DERBase64.toLatin1());
+        s.clientCertificateDer = QByteArray::fromBase64(
+            m_owner.DadosCertificado().DERBase64.toLatin1());
         s.clientKey = net::HttpsExchange::shareKey(m_owner.SSLCryptClass().chavePrivada());
         if (s.clientKey == nullptr)
             falhar(QStringLiteral("Certificado sem chave privada"));
@@ -273,7 +273,8 @@ bool TDFeSendThread::Done() const
 bool TDFeSendThread::esperar(int ms) const
 {
     std::unique_lock estado(m_estado);
-    return m_terminou.wait_for(estado, std::chrono::milliseconds(ms), [this] { return m_terminado; });
+    return m_terminou.wait_for(estado, std::chrono::milliseconds(ms),
+                               [this] { return m_terminado; });
 }
 
 QByteArray TDFeSendThread::Response() const
@@ -316,11 +317,11 @@ QByteArray TDFeSSL::Enviar(const QByteArray &conteudoXML, const QString &aURL,
     // The deadline in milliseconds: whole seconds gave up at once below 1000.
     using Clock = std::chrono::steady_clock;
     const Clock::time_point prazo = Clock::now() + std::chrono::milliseconds(std::max(0, TimeOut));
-    auto envio = std::make_unique<TDFeSendThread>(this, m_httpLib, conteudoXML, aURL,
-                                                  aSoapAction, mime, aAuthorizationHeader);
+    auto envio = std::make_unique<TDFeSendThread>(this, m_httpLib, conteudoXML, aURL, aSoapAction,
+                                                  mime, aAuthorizationHeader);
     while (!envio->Done()) {
-        const auto resta =
-            std::chrono::duration_cast<std::chrono::milliseconds>(prazo - Clock::now()).count();
+        const auto resta
+            = std::chrono::duration_cast<std::chrono::milliseconds>(prazo - Clock::now()).count();
         if (resta <= 0)
             break;
         envio->esperar(int(std::min<long long>(resta, 50)));

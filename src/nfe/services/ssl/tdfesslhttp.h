@@ -18,7 +18,16 @@
 namespace kd::nfe::ssl {
 
 enum class TSSLHttpLib { httpNone, httpWinINet, httpWinHttp, httpOpenSSL, httpIndy };
-enum class TSSLType { LT_all, LT_SSLv2, LT_SSLv3, LT_TLSv1, LT_TLSv1_1, LT_TLSv1_2, LT_TLSv1_3, LT_SSHv2 };
+enum class TSSLType {
+    LT_all,
+    LT_SSLv2,
+    LT_SSLv3,
+    LT_TLSv1,
+    LT_TLSv1_1,
+    LT_TLSv1_2,
+    LT_TLSv1_3,
+    LT_SSHv2
+};
 
 class TDFeSSL;
 struct ConexaoHTTP;
@@ -33,7 +42,7 @@ public:
 
     QByteArray DataResp;
     QByteArray DataReq;
-    QStringList HeaderReq;  // "Name: value"
+    QStringList HeaderReq; // "Name: value"
     QStringList HeaderResp;
     QString URL;
     QString Method;

@@ -140,13 +140,15 @@ QList<CertificadoToken> certificadosDosTokens(const QString &caminho)
 }
 
 Sessao::Sessao(const CertificadoToken &certificado)
-    : m_modulo(carregarModulo(certificado.modulo)), m_id(certificado.id)
+    : m_modulo(carregarModulo(certificado.modulo))
+    , m_id(certificado.id)
 {
     if (!m_modulo
         || m_modulo->f->C_OpenSession(certificado.slot, CKF_SERIAL_SESSION, nullptr, nullptr,
                                       &m_sessao)
                != CKR_OK)
-        raiseToken(QStringLiteral("Provedor de Criptografia não encontrado. Verifique a configuração do Certificado"));
+        raiseToken(QStringLiteral(
+            "Provedor de Criptografia não encontrado. Verifique a configuração do Certificado"));
 }
 
 Sessao::~Sessao()
@@ -213,13 +215,14 @@ QByteArray Sessao::assinar(const QByteArray &entrada, bool bruto, unsigned long 
         return {};
     QByteArray dados = entrada;
     CK_ULONG tamanho = 0;
-    codigo = f->C_Sign(m_sessao, reinterpret_cast<CK_BYTE_PTR>(dados.data()), CK_ULONG(dados.size()),
-                       nullptr, &tamanho);
+    codigo = f->C_Sign(m_sessao, reinterpret_cast<CK_BYTE_PTR>(dados.data()),
+                       CK_ULONG(dados.size()), nullptr, &tamanho);
     if (codigo != CKR_OK)
         return {};
     QByteArray out(qsizetype(tamanho), '\0');
-    codigo = f->C_Sign(m_sessao, reinterpret_cast<CK_BYTE_PTR>(dados.data()), CK_ULONG(dados.size()),
-                       reinterpret_cast<CK_BYTE_PTR>(out.data()), &tamanho);
+    codigo = f->C_Sign(m_sessao, reinterpret_cast<CK_BYTE_PTR>(dados.data()),
+                       CK_ULONG(dados.size()), reinterpret_cast<CK_BYTE_PTR>(out.data()),
+                       &tamanho);
     if (codigo != CKR_OK)
         return {};
     out.resize(qsizetype(tamanho));

@@ -8,9 +8,9 @@
 #include <libxml/xmlschemas.h>
 #include <xmlsec/base64.h>
 #include <xmlsec/crypto.h>
+#include <xmlsec/openssl/evp.h>
 #include <xmlsec/xmldsig.h>
 #include <xmlsec/xmlsec.h>
-#include <xmlsec/openssl/evp.h>
 #include <xmlsec/xmltree.h>
 
 #include <openssl/evp.h>
@@ -121,7 +121,8 @@ xmlNodePtr localizarAssinatura(xmlDocPtr doc, const QByteArray &infElement)
 
 } // namespace
 
-QByteArray uriReferencia(const QByteArray &xml, const QByteArray &docElement, const QString &idAttr)
+QByteArray uriReferencia(const QByteArray &xml, const QByteArray &docElement,
+                         const QString &idAttr)
 {
     const QByteArray attr = idAttr.isEmpty() ? QByteArray("Id") : idAttr.toUtf8();
     qsizetype pos = xml.indexOf("<" + docElement);
@@ -153,9 +154,11 @@ QByteArray montarElementoAssinatura(const QByteArray &uri, const QString &idSign
            + "><SignedInfo><CanonicalizationMethod Algorithm=\"" + c14n
            + "\" /><SignatureMethod Algorithm=\"" + method + "\" /><Reference URI=\""
            + (uri.isEmpty() ? QByteArray() : "#" + uri)
-           + "\"><Transforms><Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\" />"
-             "<Transform Algorithm=\"" + c14n + "\" /></Transforms><DigestMethod Algorithm=\""
-           + digestMethod + "\" /><DigestValue></DigestValue></Reference></SignedInfo>"
+           + "\"><Transforms><Transform "
+             "Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\" />"
+             "<Transform Algorithm=\""
+           + c14n + "\" /></Transforms><DigestMethod Algorithm=\"" + digestMethod
+           + "\" /><DigestValue></DigestValue></Reference></SignedInfo>"
              "<SignatureValue></SignatureValue><KeyInfo><X509Data><X509Certificate>"
              "</X509Certificate></X509Data></KeyInfo></Signature>";
 }
@@ -165,8 +168,8 @@ namespace {
 xmlNodePtr inserirNoDocumento(xmlDocPtr doc, const QByteArray &templ, const QByteArray &docElement)
 {
     const QByteArray wrapped = "<a>" + templ + "</a>";
-    Doc fragment{xmlReadMemory(wrapped.constData(), int(wrapped.size()), nullptr, "UTF-8",
-                               parseOptions)};
+    Doc fragment{
+        xmlReadMemory(wrapped.constData(), int(wrapped.size()), nullptr, "UTF-8", parseOptions)};
     xmlNodePtr root = xmlDocGetRootElement(doc);
     xmlNodePtr target = docElement.isEmpty() ? root : findFrom(root, docElement);
     if (!target)
@@ -198,7 +201,8 @@ QByteArray serializar(xmlDocPtr doc)
     xmlSaveCtxtPtr save = xmlSaveToBuffer(buffer, "UTF-8", XML_SAVE_NO_EMPTY | XML_SAVE_NO_DECL);
     xmlSaveDoc(save, doc);
     xmlSaveClose(save);
-    QByteArray out(reinterpret_cast<const char *>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
+    QByteArray out(reinterpret_cast<const char *>(xmlBufferContent(buffer)),
+                   xmlBufferLength(buffer));
     xmlBufferFree(buffer);
     return out;
 }
@@ -228,7 +232,8 @@ std::shared_ptr<xmlSchema> schemaFor(const QString &path, QString &msgErro)
     entry = Entry();
     xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(path.toLocal8Bit().constData());
     if (!parser) {
-        msgErro = QStringLiteral("Error: não foi possivel criar um contexto de validação para o Schema");
+        msgErro = QStringLiteral(
+            "Error: não foi possivel criar um contexto de validação para o Schema");
         return nullptr;
     }
     xmlSchemaPtr schema = xmlSchemaParse(parser);
@@ -301,7 +306,8 @@ public:
         xmlNodePtr cert = find(signature->children, "X509Certificate", dsigNs);
         if (!cert)
             raiseXmlSign(QStringLiteral("Node X509Certificate não encontrado"));
-        xmlNodeSetContent(cert, BAD_CAST m_owner.DadosCertificado().DERBase64.toLatin1().constData());
+        xmlNodeSetContent(cert,
+                          BAD_CAST m_owner.DadosCertificado().DERBase64.toLatin1().constData());
         return removerQuebras(serializar(doc.doc));
     }
 
@@ -310,8 +316,8 @@ public:
     {
         initOnce();
         msgErro.clear();
-        Doc doc{xmlReadMemory(conteudoXML.constData(), int(conteudoXML.size()), nullptr,
-                              "UTF-8", parseOptions)};
+        Doc doc{xmlReadMemory(conteudoXML.constData(), int(conteudoXML.size()), nullptr, "UTF-8",
+                              parseOptions)};
         if (!doc.doc || !xmlDocGetRootElement(doc.doc)) {
             msgErro = QStringLiteral("Erro: Falha ao interpretar o XML \"xmlParseDoc\"");
             return false;
@@ -330,7 +336,8 @@ public:
                 const xmlError *err = xmlGetLastError();
                 msgErro = err ? QString::number(err->code) + QStringLiteral(" - ")
                                     + QString::fromUtf8(err->message)
-                              : QStringLiteral("Erro indefinido, ao validar o Documento com o Schema");
+                              : QStringLiteral(
+                                  "Erro indefinido, ao validar o Documento com o Schema");
             }
             xmlSchemaFreeValidCtxt(valid);
         }
@@ -348,8 +355,8 @@ public:
             ~Unload() { owner.DescarregarCertificado(); }
         } unload{m_owner};
         const QByteArray inf = localName(infElement);
-        Doc doc{xmlReadMemory(conteudoXML.constData(), int(conteudoXML.size()), nullptr,
-                              "UTF-8", parseOptions)};
+        Doc doc{xmlReadMemory(conteudoXML.constData(), int(conteudoXML.size()), nullptr, "UTF-8",
+                              parseOptions)};
         if (!doc.doc) {
             msgErro = QStringLiteral("Erro: Falha ao interpretar o XML \"xmlParseDoc\"");
             return false;
@@ -366,25 +373,30 @@ public:
         registrarId(doc.doc, inf, idAttr);
         xmlNodePtr certNode = find(signature->children, "X509Certificate", dsigNs);
         xmlChar *certText = certNode ? xmlNodeGetContent(certNode) : nullptr;
-        const QByteArray der = QByteArray::fromBase64(certText ? reinterpret_cast<const char *>(certText) : "");
+        const QByteArray der = QByteArray::fromBase64(
+            certText ? reinterpret_cast<const char *>(certText) : "");
         xmlFree(certText);
 
         DSigCtx dsig;
         // Only references inside this document are followed.
-        dsig.ctx->enabledReferenceUris = xmlSecTransformUriTypeEmpty | xmlSecTransformUriTypeSameDocument;
+        dsig.ctx->enabledReferenceUris = xmlSecTransformUriTypeEmpty
+                                         | xmlSecTransformUriTypeSameDocument;
         // Nor does an outside signature get to run XSLT or other transforms.
-        for (xmlSecTransformId id : {xmlSecTransformEnvelopedId, xmlSecTransformInclC14NId,
-                                     xmlSecTransformInclC14NWithCommentsId, xmlSecTransformExclC14NId,
-                                     xmlSecTransformSha1Id, xmlSecTransformSha256Id, xmlSecTransformSha512Id})
+        for (xmlSecTransformId id :
+             {xmlSecTransformEnvelopedId, xmlSecTransformInclC14NId,
+              xmlSecTransformInclC14NWithCommentsId, xmlSecTransformExclC14NId,
+              xmlSecTransformSha1Id, xmlSecTransformSha256Id, xmlSecTransformSha512Id})
             xmlSecDSigCtxEnableReferenceTransform(dsig.ctx, id);
-        for (xmlSecTransformId id : {xmlSecTransformInclC14NId, xmlSecTransformExclC14NId,
-                                     xmlSecTransformRsaSha1Id, xmlSecTransformRsaSha256Id,
-                                     xmlSecTransformRsaSha512Id})
+        for (xmlSecTransformId id :
+             {xmlSecTransformInclC14NId, xmlSecTransformExclC14NId, xmlSecTransformRsaSha1Id,
+              xmlSecTransformRsaSha256Id, xmlSecTransformRsaSha512Id})
             xmlSecDSigCtxEnableSignatureTransform(dsig.ctx, id);
-        dsig.ctx->signKey = der.isEmpty() ? nullptr
-                            : xmlSecCryptoAppKeyLoadMemory(reinterpret_cast<const xmlSecByte *>(der.constData()),
-                                                           static_cast<xmlSecSize>(der.size()), xmlSecKeyDataFormatCertDer,
-                                                           nullptr, nullptr, nullptr);
+        dsig.ctx->signKey = der.isEmpty()
+                                ? nullptr
+                                : xmlSecCryptoAppKeyLoadMemory(
+                                    reinterpret_cast<const xmlSecByte *>(der.constData()),
+                                    static_cast<xmlSecSize>(der.size()),
+                                    xmlSecKeyDataFormatCertDer, nullptr, nullptr, nullptr);
         if (!dsig.ctx->signKey)
             raiseXmlSign(QStringLiteral("Erro ao carregar o Certificado da Assinatura"));
         const bool processed = xmlSecDSigCtxVerify(dsig.ctx, signature) >= 0;
@@ -394,7 +406,8 @@ public:
             auto *ref = static_cast<xmlSecDSigReferenceCtxPtr>(
                 xmlSecPtrListGetItem(&dsig.ctx->signedInfoReferences, i));
             if (ref && ref->status != xmlSecDSigStatusSucceeded) {
-                msgErro = QStringLiteral("DigestValue não confere. Conteúdo de \"%1\" foi alterado")
+                msgErro = QStringLiteral(
+                              "DigestValue não confere. Conteúdo de \"%1\" foi alterado")
                               .arg(infElement);
                 return false;
             }

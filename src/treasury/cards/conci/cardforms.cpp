@@ -123,7 +123,8 @@ void CardFields::chooseAdmin()
     m_banco->setText(m_modulo.loc_retorno1);
     m_nomeBanco->clear();
     if (!m_modulo.loc_retorno1.isEmpty()) {
-        if (std::optional<CardAdministrator> admin = m_ledger.administrator(m_modulo.loc_retorno1)) {
+        if (std::optional<CardAdministrator> admin = m_ledger.administrator(
+                m_modulo.loc_retorno1)) {
             m_nomeBanco->setText(admin->name);
             adminChosen(*admin);
         }
@@ -146,9 +147,8 @@ void CardFields::leaveCustomer()
         m_nomeCliente->setText(m_modulo.loc_retorno2);
         return;
     }
-    const QVariant name = db::scalar(m_modulo.Conexao,
-                                     QStringLiteral("SELECT NOME FROM C000007 WHERE CODIGO = ?"),
-                                     {code});
+    const QVariant name = db::scalar(
+        m_modulo.Conexao, QStringLiteral("SELECT NOME FROM C000007 WHERE CODIGO = ?"), {code});
     if (name.isNull()) {
         dialogs::error(QStringLiteral("Erro"), QStringLiteral("Registro não encontrado!"));
         m_cliente->clear();
@@ -181,8 +181,8 @@ Tfrm_conci_cartao_ficha::Tfrm_conci_cartao_ficha(frame::Tfrmmodulo &modulo, QWid
     form->addRow(QStringLiteral("DIFERENÇA:"), m_diferenca);
     auto *layout = static_cast<QVBoxLayout *>(this->layout());
     layout->addLayout(form);
-    QPushButton *confirm = saveButtons(this, layout, [this] { return confirmar(); },
-                                       QStringLiteral("Confirmar"));
+    QPushButton *confirm = saveButtons(
+        this, layout, [this] { return confirmar(); }, QStringLiteral("Confirmar"));
     confirm->setObjectName(QStringLiteral("bconfirmar"));
     formConventions(this);
     connect(m_valor, &QLineEdit::editingFinished, this, &Tfrm_conci_cartao_ficha::leaveValue);
@@ -268,9 +268,9 @@ bool Tfrm_conci_cartao_ficha::confirmar()
 
 // ---------------------------------------------------------------------------------------
 
-Tfrm_conci_cartao_alterar::Tfrm_conci_cartao_alterar(frame::Tfrmmodulo &modulo, const CardRow &row,
-                                                     std::function<void(const QString &, int)> userLog,
-                                                     QWidget *owner)
+Tfrm_conci_cartao_alterar::Tfrm_conci_cartao_alterar(
+    frame::Tfrmmodulo &modulo, const CardRow &row,
+    std::function<void(const QString &, int)> userLog, QWidget *owner)
     : CardFields(modulo, owner)
     , m_userLog(std::move(userLog))
 {
@@ -278,8 +278,8 @@ Tfrm_conci_cartao_alterar::Tfrm_conci_cartao_alterar(frame::Tfrmmodulo &modulo, 
     setWindowTitle(QStringLiteral("CARTÃO | Alterar"));
     buildFields(QStringLiteral("Comissão:"));
     auto *layout = static_cast<QVBoxLayout *>(this->layout());
-    QPushButton *confirm = saveButtons(this, layout, [this] { return confirmar(); },
-                                       QStringLiteral("Confirmar"));
+    QPushButton *confirm = saveButtons(
+        this, layout, [this] { return confirmar(); }, QStringLiteral("Confirmar"));
     confirm->setObjectName(QStringLiteral("bconfirmar"));
     formConventions(this);
     connect(m_valor, &QLineEdit::editingFinished, this, &CardFields::leaveFee);
@@ -373,8 +373,8 @@ Tfrm_conci_Cartao_PGTO::Tfrm_conci_Cartao_PGTO(double liquido, double anticipati
     form->addRow(QStringLiteral("Taxa de Antecipação:"), m_taxa);
     m_taxa->setVisible(false);
     layout->addLayout(form);
-    QPushButton *confirm = saveButtons(this, layout, [this] { return confirmar(); },
-                                       QStringLiteral("Confirmar"));
+    QPushButton *confirm = saveButtons(
+        this, layout, [this] { return confirmar(); }, QStringLiteral("Confirmar"));
     confirm->setObjectName(QStringLiteral("bconfirmar"));
     formConventions(this);
     connect(m_antecipacao, &QCheckBox::toggled, this, &Tfrm_conci_Cartao_PGTO::setAnticipation);

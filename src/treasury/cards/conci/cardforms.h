@@ -16,7 +16,7 @@ class QSpinBox;
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::cards {
 

@@ -13,12 +13,12 @@ namespace kd::cards {
 
 namespace {
 
-constexpr auto kRowSelect =
-    "SELECT R.CODIGO, R.COD_VENDA, R.BANCO, COALESCE(NULLIF(TRIM(R.BANDEIRA), ''), A.BANCO), "
-    "R.COD_CLIENTE, C.NOME, R.DATA_VENDA, R.VALOR, R.COMISSAO, R.LIQUIDO, R.DATA_RECEBIMENTO, "
-    "R.DATA_BAIXA, R.SITUACAO, R.TIPO, R.PARCELA, R.VALOR_TOTAL, R.COD_LANCAMENTO "
-    "FROM C000124 R LEFT JOIN C000013 A ON A.NUMERO = R.BANCO "
-    "LEFT JOIN C000007 C ON C.CODIGO = R.COD_CLIENTE ";
+constexpr auto kRowSelect
+    = "SELECT R.CODIGO, R.COD_VENDA, R.BANCO, COALESCE(NULLIF(TRIM(R.BANDEIRA), ''), A.BANCO), "
+      "R.COD_CLIENTE, C.NOME, R.DATA_VENDA, R.VALOR, R.COMISSAO, R.LIQUIDO, R.DATA_RECEBIMENTO, "
+      "R.DATA_BAIXA, R.SITUACAO, R.TIPO, R.PARCELA, R.VALOR_TOTAL, R.COD_LANCAMENTO "
+      "FROM C000124 R LEFT JOIN C000013 A ON A.NUMERO = R.BANCO "
+      "LEFT JOIN C000007 C ON C.CODIGO = R.COD_CLIENTE ";
 
 CardRow cardRowOf(const QSqlQuery &q)
 {
@@ -68,9 +68,11 @@ QList<CardRow> CardLedger::list(const CardFilter &filter) const
         sql += QStringLiteral(" AND R.SITUACAO = 'ABERTO'");
     else if (filter.situation == CardFilter::Situation::Baixada)
         sql += QStringLiteral(" AND R.SITUACAO = 'BAIXADO'");
-    const QString column = filter.period == CardFilter::Period::Venda  ? QStringLiteral("R.DATA_VENDA")
-                           : filter.period == CardFilter::Period::Baixa ? QStringLiteral("R.DATA_BAIXA")
-                                                                        : QStringLiteral("R.DATA_RECEBIMENTO");
+    const QString column = filter.period == CardFilter::Period::Venda
+                               ? QStringLiteral("R.DATA_VENDA")
+                           : filter.period == CardFilter::Period::Baixa
+                               ? QStringLiteral("R.DATA_BAIXA")
+                               : QStringLiteral("R.DATA_RECEBIMENTO");
     // Up to the end of the last day, so rows with a time of day count.
     sql += QStringLiteral(" AND %1 >= ? AND %1 < ?").arg(column);
     params << filter.first.startOfDay() << filter.last.addDays(1).startOfDay();
@@ -96,11 +98,12 @@ std::optional<CardAdministrator> CardLedger::administrator(const QString &numero
 {
     if (numero.trimmed().isEmpty())
         return std::nullopt;
-    QSqlQuery q = db::exec(m_connection,
-                           QStringLiteral("SELECT NUMERO, BANCO, COMISSAO_CREDITO, COMISSAO_DEBITO, "
-                                          "REC_CREDITO, REC_DEBITO, TX_ANT FROM C000013 "
-                                          "WHERE NUMERO = ? AND ADMIN_CARTAO = 1"),
-                           {numero.trimmed()});
+    QSqlQuery q = db::exec(
+        m_connection,
+        QStringLiteral("SELECT NUMERO, BANCO, COMISSAO_CREDITO, COMISSAO_DEBITO, "
+                       "REC_CREDITO, REC_DEBITO, TX_ANT FROM C000013 "
+                       "WHERE NUMERO = ? AND ADMIN_CARTAO = 1"),
+        {numero.trimmed()});
     if (!q.next())
         return std::nullopt;
     CardAdministrator a;
@@ -145,8 +148,9 @@ void CardLedger::change(db::Transaction &, const QString &code, const CardChange
 {
     QSqlQuery q = db::exec(
         m_connection,
-        QStringLiteral("UPDATE C000124 SET COMISSAO = ?, LIQUIDO = ?, DATA_RECEBIMENTO = ?, "
-                       "TIPO = ?, PARCELA = ?, VALOR = ? WHERE CODIGO = ? AND SITUACAO = 'ABERTO'"),
+        QStringLiteral(
+            "UPDATE C000124 SET COMISSAO = ?, LIQUIDO = ?, DATA_RECEBIMENTO = ?, "
+            "TIPO = ?, PARCELA = ?, VALOR = ? WHERE CODIGO = ? AND SITUACAO = 'ABERTO'"),
         {cents(values.comissao), cents(values.liquido), values.receiptDate.startOfDay(),
          values.tipo, values.parcela, cents(values.valor), code});
     if (q.numRowsAffected() != 1)
@@ -158,15 +162,16 @@ void CardLedger::remove(db::Transaction &, const QString &code)
     db::exec(m_connection, QStringLiteral("DELETE FROM C000124 WHERE CODIGO = ?"), {code});
 }
 
-void CardLedger::settle(db::Transaction &, const QString &code, const QDate &date,
-                        double received, const QString &bankMovement)
+void CardLedger::settle(db::Transaction &, const QString &code, const QDate &date, double received,
+                        const QString &bankMovement)
 {
     QSqlQuery q = db::exec(
         m_connection,
         QStringLiteral("UPDATE C000124 SET SITUACAO = 'BAIXADO', LIQUIDO = ?, DATA_BAIXA = ?, "
                        "COD_LANCAMENTO = ? WHERE CODIGO = ? AND SITUACAO = 'ABERTO'"),
         {cents(received), date.startOfDay(),
-         bankMovement.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(bankMovement),
+         bankMovement.isEmpty() ? QVariant(QMetaType::fromType<QString>())
+                                : QVariant(bankMovement),
          code});
     if (q.numRowsAffected() != 1)
         throw CardRefusal(QStringLiteral("Este lançamento já foi baixado!"));

@@ -19,11 +19,11 @@
 namespace kd::db {
 class Connection;
 class Transaction;
-}
+} // namespace kd::db
 
 namespace kd::bank {
 class BankMovementWriter;
-}
+} // namespace kd::bank
 
 namespace kd::cards {
 
@@ -31,8 +31,8 @@ struct CardRow
 {
     QString code;
     QString saleCode;
-    QString banco;      // c000013.NUMERO
-    QString bandeira;   // the administrator's name as listed
+    QString banco;    // c000013.NUMERO
+    QString bandeira; // the administrator's name as listed
     QString customer;
     QString customerName;
     QDate saleDate;
@@ -127,8 +127,7 @@ public:
                 double received, const QString &bankMovement);
     // Opens the receivable again; its bank credit, if any, is booked back on the same
     // account. LIQUIDO and DATA_BAIXA stay as the settlement wrote them.
-    void reverse(db::Transaction &unitOfWork, const QString &code,
-                 bank::BankMovementWriter &bank);
+    void reverse(db::Transaction &unitOfWork, const QString &code, bank::BankMovementWriter &bank);
 
     // The received value with the anticipation fee taken once.
     static double anticipated(double value, double fee);

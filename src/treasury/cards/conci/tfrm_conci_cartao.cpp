@@ -30,11 +30,16 @@ using namespace bank::detail;
 namespace {
 
 const QStringList kConciColumns = {
-    QStringLiteral("Cartão\nAdministradora"), QStringLiteral("Cartão\nTipo"),
-    QStringLiteral("Venda\nCliente"),         QStringLiteral("Venda\nNúmero"),
-    QStringLiteral("Venda\nData"),            QStringLiteral("Venda\nValor"),
-    QStringLiteral("Parcela do Cartão\nNº"),  QStringLiteral("Parcela do Cartão\nTotal-R$"),
-    QStringLiteral("Recebimento\nData Receb"), QStringLiteral("Recebimento\nValor-R$"),
+    QStringLiteral("Cartão\nAdministradora"),
+    QStringLiteral("Cartão\nTipo"),
+    QStringLiteral("Venda\nCliente"),
+    QStringLiteral("Venda\nNúmero"),
+    QStringLiteral("Venda\nData"),
+    QStringLiteral("Venda\nValor"),
+    QStringLiteral("Parcela do Cartão\nNº"),
+    QStringLiteral("Parcela do Cartão\nTotal-R$"),
+    QStringLiteral("Recebimento\nData Receb"),
+    QStringLiteral("Recebimento\nValor-R$"),
     QStringLiteral("Recebimento\nSituação"),
 };
 
@@ -67,7 +72,8 @@ Tfrm_conci_cartao::Tfrm_conci_cartao(frame::Tfrmmodulo &modulo, lookups::ReportS
     bar->addWidget(new QLabel(QStringLiteral("Período:"), this));
     m_period = new QComboBox(this);
     m_period->setObjectName(QStringLiteral("comboperiodo"));
-    m_period->addItems({QStringLiteral("Recebto."), QStringLiteral("Venda"), QStringLiteral("Baixa")});
+    m_period->addItems(
+        {QStringLiteral("Recebto."), QStringLiteral("Venda"), QStringLiteral("Baixa")});
     bar->addWidget(m_period);
     for (QDateEdit **edit : {&m_first, &m_last}) {
         *edit = new QDateEdit(this);
@@ -83,7 +89,8 @@ Tfrm_conci_cartao::Tfrm_conci_cartao(frame::Tfrmmodulo &modulo, lookups::ReportS
     bar->addWidget(new QLabel(QStringLiteral("Situação:"), this));
     m_situation = new QComboBox(this);
     m_situation->setObjectName(QStringLiteral("combosituacao"));
-    m_situation->addItems({QStringLiteral("Todas"), QStringLiteral("Aberto"), QStringLiteral("Baixada")});
+    m_situation->addItems(
+        {QStringLiteral("Todas"), QStringLiteral("Aberto"), QStringLiteral("Baixada")});
     bar->addWidget(m_situation);
     auto *bfiltrar = button(QStringLiteral("bfiltrar"), QStringLiteral("Filtrar"), this);
     bar->addWidget(bfiltrar);
@@ -189,7 +196,8 @@ void Tfrm_conci_cartao::showRows(const QString &keep)
     CardFilter filter;
     filter.admin = m_admin->text().trimmed();
     filter.period = static_cast<CardFilter::Period>(std::max(0, m_period->currentIndex()));
-    filter.situation = static_cast<CardFilter::Situation>(std::max(0, m_situation->currentIndex()));
+    filter.situation = static_cast<CardFilter::Situation>(
+        std::max(0, m_situation->currentIndex()));
     filter.first = m_first->date();
     filter.last = m_last->date();
     try {
@@ -203,10 +211,17 @@ void Tfrm_conci_cartao::showRows(const QString &keep)
     int keepRow = m_rows.isEmpty() ? -1 : 0;
     for (int i = 0; i < m_rows.size(); ++i) {
         const CardRow &r = m_rows.at(i);
-        const QStringList cells = {r.bandeira,          r.tipo,          r.customerName,
-                                   r.saleCode,          shortDate(r.saleDate), money(r.valor),
-                                   r.parcela,           money(r.valorTotal), shortDate(r.receiptDate),
-                                   money(r.liquido),    r.situacao};
+        const QStringList cells = {r.bandeira,
+                                   r.tipo,
+                                   r.customerName,
+                                   r.saleCode,
+                                   shortDate(r.saleDate),
+                                   money(r.valor),
+                                   r.parcela,
+                                   money(r.valorTotal),
+                                   shortDate(r.receiptDate),
+                                   money(r.liquido),
+                                   r.situacao};
         for (int c = 0; c < cells.size(); ++c) {
             auto *item = new QTableWidgetItem(cells.at(c));
             if (c == 5 || c == 7 || c == 9)
@@ -306,9 +321,10 @@ void Tfrm_conci_cartao::baixar()
         return;
     const CardRow row = *current;
     if (row.situacao != QLatin1String("ABERTO")) {
-        if (dialogs::question(QStringLiteral("Atenção"),
-                              QStringLiteral("Este lançamento já foi baixado! Deseja extornar a baixa?"),
-                              dialogs::Button::Yes | dialogs::Button::No, dialogs::Button::No)
+        if (dialogs::question(
+                QStringLiteral("Atenção"),
+                QStringLiteral("Este lançamento já foi baixado! Deseja extornar a baixa?"),
+                dialogs::Button::Yes | dialogs::Button::No, dialogs::Button::No)
             != dialogs::Button::Yes)
             return;
         try {
@@ -337,9 +353,9 @@ void Tfrm_conci_cartao::baixar()
         credit.setAmount(payment.received());
         credit.DateEdit1()->setDate(QDate::currentDate());
         credit.Edit2()->setText(row.saleCode);
-        credit.Edit1()->setText((payment.anticipated() ? QStringLiteral("Baixa Adiantada ")
-                                                       : QStringLiteral("Baixa "))
-                                + row.bandeira + QStringLiteral(" Venda :") + row.saleCode);
+        credit.Edit1()->setText(
+            (payment.anticipated() ? QStringLiteral("Baixa Adiantada ") : QStringLiteral("Baixa "))
+            + row.bandeira + QStringLiteral(" Venda :") + row.saleCode);
         m_run(credit);
         if (!credit.success()) {
             unitOfWork.rollback();

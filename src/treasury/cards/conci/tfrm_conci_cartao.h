@@ -17,11 +17,11 @@ class QTableWidget;
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::lookups {
 class ReportServices;
-}
+} // namespace kd::lookups
 
 namespace kd::cards {
 

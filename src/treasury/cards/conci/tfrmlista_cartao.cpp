@@ -26,8 +26,9 @@ Tfrmlista_cartao::Tfrmlista_cartao(frame::Tfrmmodulo &modulo, lookups::ReportSer
     m_bandeira = addFilterList(QStringLiteral("combo_bandeira"), QStringLiteral("Bandeira:"),
                                {QStringLiteral("Tfrmxloc_cartao"), nullptr, {}});
     m_bandeira->setItemText(0, QStringLiteral("TODAS"));
-    m_situacao = addList(QStringLiteral("combo_situacao"), QStringLiteral("Situação:"),
-                         {QStringLiteral("TODOS"), QStringLiteral("ABERTO"), QStringLiteral("BAIXADO")});
+    m_situacao = addList(
+        QStringLiteral("combo_situacao"), QStringLiteral("Situação:"),
+        {QStringLiteral("TODOS"), QStringLiteral("ABERTO"), QStringLiteral("BAIXADO")});
     m_periodo = addList(QStringLiteral("combo_periodo"), QStringLiteral("Período:"),
                         {QStringLiteral("RECEBIMENTO"), QStringLiteral("VENDA")});
     auto *dates = new QHBoxLayout;
@@ -35,8 +36,8 @@ Tfrmlista_cartao::Tfrmlista_cartao(frame::Tfrmmodulo &modulo, lookups::ReportSer
         *edit = new QDateEdit(QDate::currentDate(), this);
         (*edit)->setCalendarPopup(true);
         (*edit)->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        dates->addWidget(new QLabel(edit == &m_first ? QStringLiteral("Início:") : QStringLiteral("Fim:"),
-                                    this));
+        dates->addWidget(new QLabel(
+            edit == &m_first ? QStringLiteral("Início:") : QStringLiteral("Fim:"), this));
         dates->addWidget(*edit);
     }
     m_first->setObjectName(QStringLiteral("edata1"));
@@ -86,12 +87,15 @@ lookups::ReportWindow::Run Tfrmlista_cartao::prepareRun()
         h.setLine(6, QStringLiteral("SITUAÇÃO: ") + m_situacao->currentText());
     }
     const bool sale = m_periodo->currentText() == QLatin1String("VENDA");
-    const QString column = sale ? QStringLiteral("R.DATA_VENDA") : QStringLiteral("R.DATA_RECEBIMENTO");
+    const QString column = sale ? QStringLiteral("R.DATA_VENDA")
+                                : QStringLiteral("R.DATA_RECEBIMENTO");
     sql += QStringLiteral(" AND %1 >= ? AND %1 < ? ORDER BY R.BANCO, %1, R.CODIGO").arg(column);
     params << m_first->date().startOfDay() << m_last->date().addDays(1).startOfDay();
-    const QString span = m_first->date().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" A ")
+    const QString span = m_first->date().toString(QStringLiteral("dd/MM/yyyy"))
+                         + QStringLiteral(" A ")
                          + m_last->date().toString(QStringLiteral("dd/MM/yyyy"));
-    h.setLine(2, (sale ? QStringLiteral("PERÍODO DA VENDA: ") : QStringLiteral("PERÍODO DE RECEBIMENTO: "))
+    h.setLine(2, (sale ? QStringLiteral("PERÍODO DA VENDA: ")
+                       : QStringLiteral("PERÍODO DE RECEBIMENTO: "))
                      + span);
     QSqlQuery q = db::exec(modulo().Conexao, sql, params);
     m_rows = report::RowSet::fromQuery(q);

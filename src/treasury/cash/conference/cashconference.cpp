@@ -15,9 +15,9 @@ namespace kd::cash {
 namespace {
 
 const char *const kCountedLabels[kCountedKinds] = {
-    "Dinheiro: R$",         "Cartão de Crédito: R$", "Cartão de Débito: R$", "Outros: R$",
-    "Crédito Loja: R$",     "Vale Alimentação: R$",  "Vale Refeição: R$",    "Convênio: R$",
-    "Sangria: R$",          "Suprimento: R$",
+    "Dinheiro: R$",     "Cartão de Crédito: R$", "Cartão de Débito: R$", "Outros: R$",
+    "Crédito Loja: R$", "Vale Alimentação: R$",  "Vale Refeição: R$",    "Convênio: R$",
+    "Sangria: R$",      "Suprimento: R$",
 };
 
 // Shortest decimal text with the locale's comma: 20, 0,5, -12,35.
@@ -96,7 +96,8 @@ SavedConference CashConference::save(const ConferenceInput &input)
                        "SUM(F_CRED_LJ), SUM(F_VALE_ALI), SUM(F_VALE_REF), SUM(F_CONVENIO), "
                        "SUM(SANGRIA), SUM(SUPRIMENTO) FROM C000137 WHERE OPERADOR = ? "
                        "AND DATA >= ? AND DATA < ? AND COD_CAIXA = ?"),
-        {operatorName(input.employeeName), day.startOfDay(), day.addDays(1).startOfDay(), terminal});
+        {operatorName(input.employeeName), day.startOfDay(), day.addDays(1).startOfDay(),
+         terminal});
     if (closing.next()) {
         for (int i = 0; i < kCountedKinds; ++i)
             system[i] = closing.value(i).toDouble();

@@ -15,7 +15,7 @@
 
 namespace kd::db {
 class Connection;
-}
+} // namespace kd::db
 
 namespace kd::cash {
 
@@ -38,9 +38,9 @@ constexpr int kCountedKinds = int(Counted::Count);
 struct ConferenceInput
 {
     QDateTime date;
-    QString caixa;        // the terminal number as typed
-    QString employeeCode; // c000008.CODIGO
-    QString employeeName; // as the point-of-sale program knows the operator
+    QString caixa;                              // the terminal number as typed
+    QString employeeCode;                       // c000008.CODIGO
+    QString employeeName;                       // as the point-of-sale program knows the operator
     std::array<QString, kCountedKinds> amounts; // as typed, in the locale's format
     QString obs;
 };

@@ -29,7 +29,8 @@ TFrm_Conf_Rel::TFrm_Conf_Rel(frame::Tfrmmodulo &modulo, lookups::ReportServices 
         *edit = new QDateEdit(QDate::currentDate(), this);
         (*edit)->setCalendarPopup(true);
         (*edit)->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        dates->addWidget(new QLabel(edit == &m_first ? QStringLiteral("De:") : QStringLiteral("Até:"), this));
+        dates->addWidget(
+            new QLabel(edit == &m_first ? QStringLiteral("De:") : QStringLiteral("Até:"), this));
         dates->addWidget(*edit);
     }
     m_first->setObjectName(QStringLiteral("edata1"));
@@ -44,16 +45,16 @@ lookups::ReportWindow::Run TFrm_Conf_Rel::prepareRun()
 {
     const bool inactive = m_situacao->currentIndex() == 1;
     header().clear();
-    header().setLine(2, QStringLiteral("PERÍODO: ") + m_first->date().toString(QStringLiteral("dd/MM/yyyy"))
-                            + QStringLiteral(" a ")
-                            + m_last->date().toString(QStringLiteral("dd/MM/yyyy")));
+    header().setLine(
+        2, QStringLiteral("PERÍODO: ") + m_first->date().toString(QStringLiteral("dd/MM/yyyy"))
+               + QStringLiteral(" a ") + m_last->date().toString(QStringLiteral("dd/MM/yyyy")));
     // Up to the end of the last day: conferences keep the time they were made.
-    QSqlQuery q = db::exec(modulo().Conexao,
-                           QStringLiteral("SELECT C.*, F.NOME FROM C000136 C JOIN C000008 F ON "
-                                          "F.CODIGO = C.CODFUNC WHERE C.ATIVO = ? AND C.DATA >= ? "
-                                          "AND C.DATA < ? ORDER BY C.DATA, C.CODIGO"),
-                           {inactive ? 0 : 1, m_first->date().startOfDay(),
-                            m_last->date().addDays(1).startOfDay()});
+    QSqlQuery q = db::exec(
+        modulo().Conexao,
+        QStringLiteral("SELECT C.*, F.NOME FROM C000136 C JOIN C000008 F ON "
+                       "F.CODIGO = C.CODFUNC WHERE C.ATIVO = ? AND C.DATA >= ? "
+                       "AND C.DATA < ? ORDER BY C.DATA, C.CODIGO"),
+        {inactive ? 0 : 1, m_first->date().startOfDay(), m_last->date().addDays(1).startOfDay()});
     m_rows = report::RowSet::fromQuery(q);
     Run run;
     run.title = inactive ? QStringLiteral("RELATÓRIO DE FORMAS DE PAGAMENTO - Inativo")

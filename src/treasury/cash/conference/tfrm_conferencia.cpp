@@ -30,11 +30,11 @@ struct AmountField
 };
 
 const AmountField kAmountFields[kCountedKinds] = {
-    {"edinheiro", "Dinheiro:"},         {"ecredito", "Cartão de Crédito:"},
-    {"edebito", "Cartão de Dédito:"},   {"eoutros", "Outros:"},
-    {"ecredlj", "Crédito Loja:"},       {"evale_ali", "Vale Alimentação:"},
-    {"evale_ref", "Vale Refeição:"},    {"econvenio", "Convênio:"},
-    {"esangria", "Sangria:"},           {"esuprimento", "Suprimento:"},
+    {"edinheiro", "Dinheiro:"},       {"ecredito", "Cartão de Crédito:"},
+    {"edebito", "Cartão de Dédito:"}, {"eoutros", "Outros:"},
+    {"ecredlj", "Crédito Loja:"},     {"evale_ali", "Vale Alimentação:"},
+    {"evale_ref", "Vale Refeição:"},  {"econvenio", "Convênio:"},
+    {"esangria", "Sangria:"},         {"esuprimento", "Suprimento:"},
 };
 
 } // namespace
@@ -78,7 +78,8 @@ TFrm_conferencia::TFrm_conferencia(frame::Tfrmmodulo &modulo, lookups::ReportSer
     }
     // "Suprimento:" comes first on the screen.
     for (Counted kind : {Counted::Suprimento, Counted::Sangria})
-        movesForm->addRow(QString::fromUtf8(kAmountFields[int(kind)].caption), m_amounts[int(kind)]);
+        movesForm->addRow(QString::fromUtf8(kAmountFields[int(kind)].caption),
+                          m_amounts[int(kind)]);
     layout->addWidget(received);
     layout->addWidget(moves);
     auto *notes = new QGroupBox(QStringLiteral("Observações"), this);
@@ -96,7 +97,8 @@ TFrm_conferencia::TFrm_conferencia(frame::Tfrmmodulo &modulo, lookups::ReportSer
     auto *buttons = new QHBoxLayout;
     m_bsalvar = button(QStringLiteral("bsalvar"), QStringLiteral("F2 | Salvar"), this);
     auto *binativar = button(QStringLiteral("binativar"), QStringLiteral("F3 | Inativar"), this);
-    auto *brelatorios = button(QStringLiteral("brelatorios"), QStringLiteral("F7 | Relatórios"), this);
+    auto *brelatorios = button(QStringLiteral("brelatorios"), QStringLiteral("F7 | Relatórios"),
+                               this);
     auto *bfechar = button(QStringLiteral("bfechar"), QStringLiteral("ESC | Fechar"), this);
     for (QPushButton *b : {m_bsalvar, binativar, brelatorios})
         buttons->addWidget(b);
@@ -135,7 +137,8 @@ void TFrm_conferencia::chooseEmployee()
 bool TFrm_conferencia::salvar()
 {
     if (m_funcionario->text().trimmed().isEmpty() || m_employeeCode.isEmpty()) {
-        dialogs::information(QStringLiteral("Atenção"), QStringLiteral("Selecione o Funcionário!"));
+        dialogs::information(QStringLiteral("Atenção"),
+                             QStringLiteral("Selecione o Funcionário!"));
         return false;
     }
     ConferenceInput input;
@@ -192,8 +195,8 @@ Tfrm_conf_inativar::Tfrm_conf_inativar(frame::Tfrmmodulo &modulo, QWidget *owner
     setObjectName(QStringLiteral("Tfrm_conf_inativar"));
     setWindowTitle(QStringLiteral("Inativar Conferencia"));
     auto *layout = new QVBoxLayout(this);
-    const InactivationFields fields =
-        inactivationForm(this, layout, [this] { return finalizar(); }, QStringLiteral("Finalizar"));
+    const InactivationFields fields = inactivationForm(
+        this, layout, [this] { return finalizar(); }, QStringLiteral("Finalizar"));
     m_autor = fields.autorizador;
     m_codigo = fields.codigo;
     m_motivo = fields.motivo;

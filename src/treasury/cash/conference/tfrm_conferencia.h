@@ -17,11 +17,11 @@ class QPushButton;
 
 namespace kd::frame {
 class Tfrmmodulo;
-}
+} // namespace kd::frame
 
 namespace kd::lookups {
 class ReportServices;
-}
+} // namespace kd::lookups
 
 namespace kd::cash {
 

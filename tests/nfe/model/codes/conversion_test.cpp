@@ -64,9 +64,8 @@ TEST(CodeConversion, TextToIntAcceptsOnlyAWholeNumber)
         const char *text;
         int expected;
     };
-    const Case cases[] = {{"05", 5},   {"17", 17}, {" 3", 3},   {"-2", -2},
-                          {"+4", 4},   {"", 0},    {"XX", 0},   {"3 ", 0},
-                          {"2a", 0},   {"-", 0},   {"99999999999", 0}};
+    const Case cases[] = {{"05", 5}, {"17", 17}, {" 3", 3}, {"-2", -2}, {"+4", 4},         {"", 0},
+                          {"XX", 0}, {"3 ", 0},  {"2a", 0}, {"-", 0},   {"99999999999", 0}};
     for (const Case &c : cases)
         EXPECT_EQ(textToInt(c.text, 0), c.expected) << '"' << c.text << '"';
     EXPECT_EQ(textToInt("x", -1), -1);

@@ -122,8 +122,7 @@ TEST(ItemCodes, UnknownCodesFallBackToTheFirstEntry)
 {
     EXPECT_EQ(read(StrToCSOSNIcms, "0"), std::pair(TnfeCSOSNIcms::csosnVazio, false));
     EXPECT_EQ(CSOSNIcmsToStr(TnfeCSOSNIcms::csosn900), "900");
-    EXPECT_EQ(read(StrToOrigemMercadoria, ""),
-              std::pair(TnfeOrigemMercadoria::oeVazio, true));
+    EXPECT_EQ(read(StrToOrigemMercadoria, ""), std::pair(TnfeOrigemMercadoria::oeVazio, true));
     EXPECT_EQ(read(StrToOrigemMercadoria, "A"),
               std::pair(TnfeOrigemMercadoria::oeNacional, false));
     EXPECT_EQ(read(StrToDeterminacaoBaseIcms, ""),

@@ -121,10 +121,18 @@ TEST(NFeCodes, VersionNumbersGoByRanges)
         TnfeVersaoDF expected;
     };
     const Case cases[] = {
-        {0, TnfeVersaoDF::ve200},    {1.10, TnfeVersaoDF::ve200}, {2.00, TnfeVersaoDF::ve200},
-        {2.99, TnfeVersaoDF::ve200}, {3.00, TnfeVersaoDF::ve300}, {3.05, TnfeVersaoDF::ve300},
-        {3.1, TnfeVersaoDF::ve310},  {3.10, TnfeVersaoDF::ve310}, {3.99, TnfeVersaoDF::ve310},
-        {4.00, TnfeVersaoDF::ve400}, {4.01, TnfeVersaoDF::ve400}, {-1, TnfeVersaoDF::ve200},
+        {0, TnfeVersaoDF::ve200},
+        {1.10, TnfeVersaoDF::ve200},
+        {2.00, TnfeVersaoDF::ve200},
+        {2.99, TnfeVersaoDF::ve200},
+        {3.00, TnfeVersaoDF::ve300},
+        {3.05, TnfeVersaoDF::ve300},
+        {3.1, TnfeVersaoDF::ve310},
+        {3.10, TnfeVersaoDF::ve310},
+        {3.99, TnfeVersaoDF::ve310},
+        {4.00, TnfeVersaoDF::ve400},
+        {4.01, TnfeVersaoDF::ve400},
+        {-1, TnfeVersaoDF::ve200},
         {std::nextafter(3.1, 0.0), TnfeVersaoDF::ve300},
     };
     for (const Case &c : cases) {

@@ -29,19 +29,17 @@ inline std::string withCase(std::string_view text, bool upper)
 
 // Every row's code, in its own, lower and upper case, reads as the value of the last row with
 // that code, with ok true; a code in no row reads as the first row's value with ok false.
-template <typename E, std::size_t N, typename StrTo>
+template<typename E, std::size_t N, typename StrTo>
 void expectReads(const CodeEntry<E> (&table)[N], StrTo strTo)
 {
     for (std::size_t i = 0; i < N; ++i) {
-        SCOPED_TRACE("row " + std::to_string(i) + " code \"" + std::string(table[i].code)
-                     + "\"");
+        SCOPED_TRACE("row " + std::to_string(i) + " code \"" + std::string(table[i].code) + "\"");
         E expected = table[i].value;
         for (std::size_t j = i + 1; j < N; ++j) {
             if (sameText(table[j].code, table[i].code))
                 expected = table[j].value;
         }
-        for (const std::string &code : {std::string(table[i].code),
-                                        withCase(table[i].code, false),
+        for (const std::string &code : {std::string(table[i].code), withCase(table[i].code, false),
                                         withCase(table[i].code, true)}) {
             bool ok = false;
             EXPECT_EQ(strTo(ok, code), expected) << code;
@@ -54,7 +52,7 @@ void expectReads(const CodeEntry<E> (&table)[N], StrTo strTo)
 }
 
 // Every row's value writes as the code of the last row holding it.
-template <typename E, std::size_t N, typename ToStr>
+template<typename E, std::size_t N, typename ToStr>
 void expectWrites(const CodeEntry<E> (&table)[N], ToStr toStr)
 {
     for (std::size_t i = 0; i < N; ++i) {
@@ -67,7 +65,7 @@ void expectWrites(const CodeEntry<E> (&table)[N], ToStr toStr)
     }
 }
 
-template <typename E, std::size_t N, typename ToStr, typename StrTo>
+template<typename E, std::size_t N, typename ToStr, typename StrTo>
 void expectBothWays(const CodeEntry<E> (&table)[N], ToStr toStr, StrTo strTo)
 {
     expectWrites(table, toStr);
@@ -75,7 +73,7 @@ void expectBothWays(const CodeEntry<E> (&table)[N], ToStr toStr, StrTo strTo)
 }
 
 // A code-to-value conversion's result and its ok flag, for one-line checks.
-template <typename StrTo>
+template<typename StrTo>
 auto read(StrTo strTo, std::string_view code)
 {
     bool ok = false;
@@ -84,7 +82,7 @@ auto read(StrTo strTo, std::string_view code)
 }
 
 // The value's ordinal, for checking enumerations whose order differs from their table's.
-template <typename E>
+template<typename E>
 constexpr int ordinal(E value)
 {
     return static_cast<int>(value);

@@ -94,7 +94,8 @@ TEST(ImpressaoDANFE, ABaseNaoImprime)
     EXPECT_EQ(mensagemDe([&] { danfe.ImprimirDANFE(); }), "ImprimirDANFE" + classe);
     EXPECT_EQ(mensagemDe([&] { danfe.ImprimirDANFECancelado(); }), "ImprimirDANFE" + classe);
     EXPECT_FALSE(danfe.Cancelada);
-    EXPECT_EQ(mensagemDe([&] { danfe.ImprimirDANFEResumido(); }), "ImprimirDANFEResumido" + classe);
+    EXPECT_EQ(mensagemDe([&] { danfe.ImprimirDANFEResumido(); }),
+              "ImprimirDANFEResumido" + classe);
     EXPECT_EQ(mensagemDe([&] { danfe.ImprimirDANFEPDF(); }), "ImprimirDANFEPDF" + classe);
     EXPECT_EQ(mensagemDe([&] { danfe.ImprimirDANFEPDF(destino); }), "ImprimirDANFEPDF" + classe);
     EXPECT_EQ(mensagemDe([&] { danfe.ImprimirDANFEResumidoPDF(destino); }),

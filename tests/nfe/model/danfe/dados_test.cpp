@@ -91,8 +91,7 @@ std::string mensagemSemDono()
 }
 
 class DumpsDANFE : public SobLocal
-{
-};
+{};
 
 TEST_P(DumpsDANFE, NFeFixa)
 {
@@ -273,9 +272,11 @@ TEST(MarcasDANFE, ProtocoloDoPrograma)
         imp.danfe.Protocolo = QString::fromUtf8(caso.protocolo);
         const auto nfe = notaDeProducao();
         imp.carregar(nfe);
-        EXPECT_EQ(imp.parametro("nProt").toString(), QString::fromLatin1(caso.nProt)) << caso.protocolo;
+        EXPECT_EQ(imp.parametro("nProt").toString(), QString::fromLatin1(caso.nProt))
+            << caso.protocolo;
         EXPECT_EQ(imp.parametro("dhRecbto").toDateTime(), caso.dhRecbto) << caso.protocolo;
-        EXPECT_EQ(imp.parametro("Contingencia_Valor").toString(), QString::fromUtf8(caso.protocolo));
+        EXPECT_EQ(imp.parametro("Contingencia_Valor").toString(),
+                  QString::fromUtf8(caso.protocolo));
         EXPECT_EQ(imp.parametro("Mensagem0").toString(), QString()) << "a protocol is given";
     }
 }
@@ -310,7 +311,8 @@ TEST(CargaDANFE, MunicipiosEInformacoes)
         {"Ýpsilon ÿ", "YPSILON Y"},
     };
     for (const auto &[nome, esperado] : nomes)
-        EXPECT_EQ(TratarNomeMunicipio(QString::fromUtf8(nome)), QString::fromUtf8(esperado)) << nome;
+        EXPECT_EQ(TratarNomeMunicipio(QString::fromUtf8(nome)), QString::fromUtf8(esperado))
+            << nome;
 
     EXPECT_EQ(DividirInformacoes(QStringLiteral("a; b;\"c;d\";e")),
               QStringList({QStringLiteral("a"), QStringLiteral(" b"), QStringLiteral("c;d"),
@@ -340,7 +342,8 @@ TEST(CargaDANFE, CartaoSemCNPJETroco)
     imp.carregar(nfe);
     const auto &ds = imp.dados.cdsPagamento;
     ASSERT_EQ(ds.RecordCount(), 2);
-    EXPECT_EQ(ds.Valor(0, QStringLiteral("CNPJ")).toString(), QStringLiteral("00.000.000/0000-00"));
+    EXPECT_EQ(ds.Valor(0, QStringLiteral("CNPJ")).toString(),
+              QStringLiteral("00.000.000/0000-00"));
     EXPECT_EQ(ds.Valor(1, QStringLiteral("tPag")).toString(), QStringLiteral("Troco R$"));
     EXPECT_DOUBLE_EQ(ds.Valor(1, QStringLiteral("vPag")).toDouble(), 2.5);
     EXPECT_TRUE(ds.Valor(1, QStringLiteral("CNPJ")).isNull());

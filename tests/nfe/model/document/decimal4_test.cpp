@@ -20,7 +20,7 @@ TEST(Decimal4, ADoubleIsRoundedHalfAwayFromZeroToFourDecimals)
         {0, 0},
         {1, 10000},
         {2.5, 25000},
-        {2.00005, 20001},     // 2.0000499999... in binary: the decimal digits decide
+        {2.00005, 20001}, // 2.0000499999... in binary: the decimal digits decide
         {-2.00005, -20001},
         {1.00004999, 10000},
         {0.00005, 1},
@@ -28,7 +28,7 @@ TEST(Decimal4, ADoubleIsRoundedHalfAwayFromZeroToFourDecimals)
         {0.00004, 0},
         {2.675, 26750},
         {1234.56785, 12345679},
-        {0.1 + 0.2, 3000},    // 0.30000000000000004
+        {0.1 + 0.2, 3000}, // 0.30000000000000004
         {123456789.12345, 1234567891235},
         {1e-20, 0},
     };

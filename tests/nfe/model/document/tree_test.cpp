@@ -232,8 +232,11 @@ TEST(DocumentTree, PaymentListsCopyTheChangeAndNewPayments)
     EXPECT_EQ(copy[0].tBand, TnfeBandeiraCartao::bcElo);
 }
 
-template <typename Target, typename Source>
-concept Assigns = requires(Target target, const Source &source) { target.Assign(source); };
+template<typename Target, typename Source>
+concept Assigns = requires(Target target, const Source &source)
+{
+    target.Assign(source);
+};
 
 TEST(DocumentTree, TheSignatureTakesOnlyASignature)
 {
@@ -263,8 +266,9 @@ TEST(DocumentTree, FuelCaptionOfAVehicle)
         const char *caption;
     };
     const Case cases[] = {
-        {"2", "02 - GASOLINA"}, {"02", "02 - GASOLINA"},   {"1", "01 - ALCOOL"},
-        {"18", "18 - GASOLINA/ELETRICO"}, {"19", "19"},    {"0", "0"},
+        {"2", "02 - GASOLINA"}, {"02", "02 - GASOLINA"},
+        {"1", "01 - ALCOOL"},   {"18", "18 - GASOLINA/ELETRICO"},
+        {"19", "19"},           {"0", "0"},
         {"XX", "XX"},           {"", ""},
     };
     for (const Case &c : cases) {

@@ -88,7 +88,7 @@ public:
     void fill(TNFe &x);
 
 private:
-    template <typename List>
+    template<typename List>
     void fillList(List &list)
     {
         for (int i = 0; i < 2; ++i)
@@ -104,7 +104,7 @@ private:
                                       m_next % 24, m_next % 60, 7);
     }
     // Ordinal 1: never the default of a field, which is 0 or a later value.
-    template <typename E>
+    template<typename E>
     E other()
     {
         ++m_next;

@@ -73,11 +73,16 @@ TEST_F(Pedido, ACancellationCarriesItsIdentifierProtocolAndJustification)
     xml::teste::guardarArtefato("envEvento.xml", xml);
     EXPECT_EQ(ev.id, "ID110111" + ChaveSP + "01");
     EXPECT_EQ(ev.id.size(), 54u);
-    EXPECT_EQ(xml,
-              "<envEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\">"
-              "<idLote>12</idLote><evento xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
-              "versao=\"1.00\"><infEvento Id=\"" + ev.id + "\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb>"
-              "<CNPJ>11222333000181</CNPJ><chNFe>" + ChaveSP + "</chNFe>"
+    EXPECT_EQ(
+        xml,
+        "<envEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\">"
+        "<idLote>12</idLote><evento xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+        "versao=\"1.00\"><infEvento Id=\""
+            + ev.id
+            + "\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb>"
+              "<CNPJ>11222333000181</CNPJ><chNFe>"
+            + ChaveSP
+            + "</chNFe>"
               "<dhEvento>2022-05-20T08:40:00-03:00</dhEvento><tpEvento>110111</tpEvento>"
               "<nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=\"1.00\">"
               "<descEvento>Cancelamento</descEvento><nProt>135220000000001</nProt>"
@@ -105,9 +110,10 @@ TEST_F(Pedido, TheAuthorFollowsTheKeyTheSeriesAndTheEventType)
     };
     const Caso casos[] = {
         {"empty CNPJ takes the key's", T::teCCe, ChaveSP, "", "<CNPJ>11222333000181</CNPJ>"},
-        {"series 920 gives a CPF", T::teCCe, chaveDaSerie(920), "", "<CPF>" + CPFEmitente + "</CPF>"},
-        {"a 14-digit CPF of series 920", T::teCancelamento, chaveDaSerie(920),
-         "000" + CPFEmitente, "<CPF>" + CPFEmitente + "</CPF>"},
+        {"series 920 gives a CPF", T::teCCe, chaveDaSerie(920), "",
+         "<CPF>" + CPFEmitente + "</CPF>"},
+        {"a 14-digit CPF of series 920", T::teCancelamento, chaveDaSerie(920), "000" + CPFEmitente,
+         "<CPF>" + CPFEmitente + "</CPF>"},
         {"a manifestation keeps the CNPJ", T::teManifDestCiencia, chaveDaSerie(920),
          "11222333000181", "<CNPJ>11222333000181</CNPJ>"},
         {"series 970 is a company's", T::teCCe, chaveDaSerie(970), "11222333000181",
@@ -261,7 +267,8 @@ TEST_F(Pedido, AnActorEventWritesEachDownloaderInOrder)
 
     EXPECT_NE(xml.find("<verAplic>Kardomir</verAplic><autXML><CNPJ>33000167000101</CNPJ></autXML>"
                        "<autXML><CPF>12345678909</CPF></autXML><tpAutorizacao>1</tpAutorizacao>"
-                       "<xCondUso>" + std::string(CondicoesDeUsoAtorInteressado) + "</xCondUso>"),
+                       "<xCondUso>"
+                       + std::string(CondicoesDeUsoAtorInteressado) + "</xCondUso>"),
               std::string::npos)
         << xml;
 }
@@ -316,7 +323,8 @@ TEST(TiposDeEvento, DescriptionsAndTitles)
     const Linha linhas[] = {
         {T::teCCe, "110110", "Carta de Correcao", "CARTA DE CORREÇÃO ELETRÔNICA"},
         {T::teCancelamento, "110111", "Cancelamento", "CANCELAMENTO DE NF-e"},
-        {T::teCancSubst, "110112", "Cancelamento por substituicao", "Cancelamento por substituicao"},
+        {T::teCancSubst, "110112", "Cancelamento por substituicao",
+         "Cancelamento por substituicao"},
         {T::teManifDestCiencia, "210210", "Ciencia da Operacao", "CIÊNCIA DA OPERAÇÃO"},
         {T::teManifDestOperNaoRealizada, "210240", "Operacao nao Realizada",
          "OPERAÇÃO NÃO REALIZADA"},
@@ -359,10 +367,13 @@ TEST(LoteDeIni, ReadsNumberedSectionsUpToTheFirstGap)
     TEventoNFe lote;
     lote.Evento.New();
     const std::string ini = "[CCE]\nidLote=9\n"
-                            "[EVENTO001]\nchNFe=" + ChaveSP + "\ncOrgao=35\nCNPJ=11222333000181\n"
-                            "dhEvento=20/05/2022 08:30:15\ntpEvento=110111\nnSeqEvento=2\n"
-                            "nProt=135220000000001\nxJust=Pedido cancelado pelo cliente\n"
-                            "[EVENTO003]\nchNFe=" + ChaveSP + "\ntpEvento=110110\n";
+                            "[EVENTO001]\nchNFe="
+                            + ChaveSP
+                            + "\ncOrgao=35\nCNPJ=11222333000181\n"
+                              "dhEvento=20/05/2022 08:30:15\ntpEvento=110111\nnSeqEvento=2\n"
+                              "nProt=135220000000001\nxJust=Pedido cancelado pelo cliente\n"
+                              "[EVENTO003]\nchNFe="
+                            + ChaveSP + "\ntpEvento=110110\n";
 
     EXPECT_TRUE(lote.LerFromIni(ini));
 
@@ -384,12 +395,15 @@ TEST(LoteDeIni, ReadsNumberedSectionsUpToTheFirstGap)
 TEST(LoteDeIni, ReadsTheRecipientOfAnEpecAndTheDownloadersOfAnActorEvent)
 {
     TEventoNFe lote;
-    EXPECT_TRUE(lote.LerFromIni("[EVENTO001]\nchNFe=" + ChaveSP + "\ntpEvento=110140\n"
-                                "dhEmi=20/05/2022 08:00:00\nIE=111222333444\nvNF=150,50\n"
-                                "vICMS=27.09\n[DEST]\nDestUF=RJ\nDestCNPJCPF=33000167000101\n"
-                                "[EVENTO002]\nchNFe=" + ChaveSP + "\ntpEvento=110150\n"
-                                "tpAutorizacao=1\n[autXML01]\nCNPJCPF=33.000.167/0001-01\n"
-                                "[autXML02]\nCNPJCPF=12345678909\n[autXML04]\nCNPJCPF=1\n"));
+    EXPECT_TRUE(lote.LerFromIni("[EVENTO001]\nchNFe=" + ChaveSP
+                                + "\ntpEvento=110140\n"
+                                  "dhEmi=20/05/2022 08:00:00\nIE=111222333444\nvNF=150,50\n"
+                                  "vICMS=27.09\n[DEST]\nDestUF=RJ\nDestCNPJCPF=33000167000101\n"
+                                  "[EVENTO002]\nchNFe="
+                                + ChaveSP
+                                + "\ntpEvento=110150\n"
+                                  "tpAutorizacao=1\n[autXML01]\nCNPJCPF=33.000.167/0001-01\n"
+                                  "[autXML02]\nCNPJCPF=12345678909\n[autXML04]\nCNPJCPF=1\n"));
     ASSERT_EQ(lote.Evento.Count(), 2u);
     const TDetEvento &epec = lote.Evento[0].InfEvento.detEvento;
     EXPECT_EQ(epec.dest.UF, "RJ");

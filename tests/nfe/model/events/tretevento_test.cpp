@@ -110,11 +110,14 @@ TEST(RespostaDeEvento, AStoredActorEventKeepsBothDownloaders)
 TEST(RespostaDeEvento, ADetailWithoutConditionsGetsTheFixedText)
 {
     TRetEventoNFe r;
-    r.Leitor.Arquivo =
-        "<evento versao=\"1.00\"><infEvento Id=\"ID110110" + ChaveLida + "01\"><cOrgao>0</cOrgao>"
-        "<chNFe>" + ChaveLida + "</chNFe><tpEvento>110110</tpEvento><detEvento versao=\"1.00\">"
-        "<descEvento>Carta de Correcao</descEvento><xCorrecao>Corrige o peso bruto</xCorrecao>"
-        "</detEvento></infEvento></evento>";
+    r.Leitor.Arquivo
+        = "<evento versao=\"1.00\"><infEvento Id=\"ID110110" + ChaveLida
+          + "01\"><cOrgao>0</cOrgao>"
+            "<chNFe>"
+          + ChaveLida
+          + "</chNFe><tpEvento>110110</tpEvento><detEvento versao=\"1.00\">"
+            "<descEvento>Carta de Correcao</descEvento><xCorrecao>Corrige o peso bruto</xCorrecao>"
+            "</detEvento></infEvento></evento>";
     EXPECT_TRUE(r.LerXml());
     EXPECT_EQ(r.InfEvento.detEvento.xCondUso(), CondicoesDeUsoCCe);
     EXPECT_EQ(r.InfEvento.detEvento.xCorrecao, "Corrige o peso bruto");

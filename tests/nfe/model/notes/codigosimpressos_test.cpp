@@ -65,7 +65,8 @@ TEST(CodigosImpressosTest, ContingencyKey)
              n.Dest.CNPJCPF.clear();
          },
          [](Chave k) { EXPECT_EQ(k.substr(0, 17), "995" + std::string(14, '0')); }},
-        {"emissão normal", [](document::TNFe &n) { n.Ide.tpEmis = codes::TnfeTipoEmissao::teNormal; },
+        {"emissão normal",
+         [](document::TNFe &n) { n.Ide.tpEmis = codes::TnfeTipoEmissao::teNormal; },
          [](Chave k) { EXPECT_EQ(k[2], '0'); }},
         {"entrada pelo município do emitente",
          [](document::TNFe &n) { n.Ide.tpNF = codes::TnfeTipoNFe::tnEntrada; },
@@ -76,13 +77,17 @@ TEST(CodigosImpressosTest, ContingencyKey)
              n.Total.ICMSTot.vNF = Decimal4::parse("0.125").value();
              n.Ide.dEmi = DateTime::fromDate(2019, 5, 23);
          },
-         [](Chave k) { EXPECT_EQ(k.substr(17, 18), std::string("00000000000012") + "22" + "23"); }},
+         [](Chave k) {
+             EXPECT_EQ(k.substr(17, 18), std::string("00000000000012") + "22" + "23");
+         }},
         {"com ST, meio centavo ímpar",
          [](document::TNFe &n) {
              n.Total.ICMSTot.vST = 1;
              n.Total.ICMSTot.vNF = Decimal4::parse("0.135").value();
          },
-         [](Chave k) { EXPECT_EQ(k.substr(17, 18), std::string("00000000000014") + "11" + "01"); }},
+         [](Chave k) {
+             EXPECT_EQ(k.substr(17, 18), std::string("00000000000014") + "11" + "01");
+         }},
     };
     const std::string pesos = "43298765432987654329876543298765432";
     for (const Caso &caso : casos) {
@@ -143,12 +148,12 @@ TEST(CodigosImpressosTest, QrCodeTexts)
     geral.VersaoQRCode = TnfeVersaoQrCode::veqr100;
     {
         SCOPED_TRACE("1.00, address with a query, with recipient");
-        const std::string p = "chNFe=" + chaveRJ + "&nVersao=100&tpAmb=2&cDest=12345678000195&dhEmi="
-                              + DhEmiHex + "&vNF=10.00&vICMS=1.80&digVal=" + DigestHex
-                              + "&cIdToken=";
+        const std::string p = "chNFe=" + chaveRJ
+                              + "&nVersao=100&tpAmb=2&cDest=12345678000195&dhEmi=" + DhEmiHex
+                              + "&vNF=10.00&vICMS=1.80&digVal=" + DigestHex + "&cIdToken=";
         EXPECT_EQ(qr(33, chaveRJ, QStringLiteral(" 12345678000195 ")),
-                  "https://127.0.0.1/rj/qrcode?tipo=nfce&" + p + "000001&cHashQRCode="
-                      + sha1(p + "000001" + Csc));
+                  "https://127.0.0.1/rj/qrcode?tipo=nfce&" + p
+                      + "000001&cHashQRCode=" + sha1(p + "000001" + Csc));
     }
     {
         SCOPED_TRACE("1.00, plain address, no recipient, lower-case hexadecimal for SP");
@@ -156,8 +161,8 @@ TEST(CodigosImpressosTest, QrCodeTexts)
         const std::string minusculo = QString::fromStdString(DhEmiHex).toLower().toStdString();
         const std::string p = "chNFe=" + chaveSP + "&nVersao=100&tpAmb=2&dhEmi=" + minusculo
                               + "&vNF=10.00&vICMS=1.80&digVal=41414141&cIdToken=";
-        EXPECT_EQ(qr(35, chaveSP, {}), "https://127.0.0.1/sp/qrcode?" + p + "000001&cHashQRCode="
-                                           + sha1(p + "000001" + Csc));
+        EXPECT_EQ(qr(35, chaveSP, {}), "https://127.0.0.1/sp/qrcode?" + p
+                                           + "000001&cHashQRCode=" + sha1(p + "000001" + Csc));
     }
 
     geral.VersaoQRCode = TnfeVersaoQrCode::veqr200;

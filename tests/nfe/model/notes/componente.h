@@ -75,13 +75,15 @@ inline bool xmlsec1Verifica(const QString &arquivo)
     return ssl::test::xmlsec1Verifies(arquivo, certificados().empresa.pem, "infNFe");
 }
 
-inline std::string entre(const std::string &texto, const std::string &abre, const std::string &fecha)
+inline std::string entre(const std::string &texto, const std::string &abre,
+                         const std::string &fecha)
 {
     const size_t a = texto.find(abre);
     if (a == std::string::npos)
         return {};
     const size_t b = texto.find(fecha, a + abre.size());
-    return b == std::string::npos ? std::string() : texto.substr(a + abre.size(), b - a - abre.size());
+    return b == std::string::npos ? std::string()
+                                  : texto.substr(a + abre.size(), b - a - abre.size());
 }
 
 } // namespace kd::nfe::notes::teste

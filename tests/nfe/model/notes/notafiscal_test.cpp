@@ -69,7 +69,10 @@ public:
         s.write("%PDF");
         registrar("pdfStream", n);
     }
-    void ImprimirDANFEResumidoPDF(const document::TNFe *n) override { registrar("resumidoPdf", n); }
+    void ImprimirDANFEResumidoPDF(const document::TNFe *n) override
+    {
+        registrar("resumidoPdf", n);
+    }
     void ImprimirDANFEResumidoPDF(QIODevice &, const document::TNFe *n) override
     {
         registrar("resumidoPdfStream", n);
@@ -148,8 +151,9 @@ TEST(NotaFiscalTest, TextRulesAndStatus)
         int cStat;
         bool confirmada, cancelada;
     };
-    for (const Caso caso : {Caso{0, false, false}, Caso{100, true, false}, Caso{150, true, false},
-                            Caso{135, false, true}, Caso{101, false, true}, Caso{204, false, false}}) {
+    for (const Caso caso :
+         {Caso{0, false, false}, Caso{100, true, false}, Caso{150, true, false},
+          Caso{135, false, true}, Caso{101, false, true}, Caso{204, false, false}}) {
         SCOPED_TRACE(caso.cStat);
         nota.NFe().procNFe.cStat = caso.cStat;
         EXPECT_EQ(nota.cStat(), caso.cStat);
@@ -298,11 +302,11 @@ TEST(NotaFiscalTest, ValidationAgainstTheSchema)
     EXPECT_EQ(messageOf([&] { vazia.Validar(); }),
               "Falha na validação dos dados da nota: 0" + CRLF);
     const std::string fim = "NFe não encontrada no XML";
-    EXPECT_EQ(vazia.ErroValidacaoCompleto().substr(vazia.ErroValidacaoCompleto().size() - fim.size()),
-              fim);
+    EXPECT_EQ(
+        vazia.ErroValidacaoCompleto().substr(vazia.ErroValidacaoCompleto().size() - fim.size()),
+        fim);
     EXPECT_FALSE(vazia.VerificarAssinatura());
-    EXPECT_EQ(vazia.ErroValidacao(),
-              "Falha na validação da assinatura da nota: 0" + CRLF + fim);
+    EXPECT_EQ(vazia.ErroValidacao(), "Falha na validação da assinatura da nota: 0" + CRLF + fim);
 }
 
 TEST(NotaFiscalTest, AuthorisedNoteSavedAndLoadedBack)
@@ -360,7 +364,8 @@ TEST(NotaFiscalTest, CertificateOfAnotherCompanyWritesNothing)
     NotaFiscal &nota = notaFixa(c.fis.NotasFiscais());
     EXPECT_EQ(messageOf([&] { nota.Assinar(); }),
               "O CNPJ do Documento é diferente do CNPJ do Certificado Digital");
-    EXPECT_TRUE(arquivosEm(c.pasta->path()).isEmpty()) << arquivosEm(c.pasta->path()).join(' ').toStdString();
+    EXPECT_TRUE(arquivosEm(c.pasta->path()).isEmpty())
+        << arquivosEm(c.pasta->path()).join(' ').toStdString();
 }
 
 TEST(NotaFiscalTest, NfceGetsItsQrCodeAfterTheSignature)
@@ -373,12 +378,14 @@ TEST(NotaFiscalTest, NfceGetsItsQrCodeAfterTheSignature)
     nota.Assinar();
 
     const auto &supl = nota.NFe().infNFeSupl;
-    EXPECT_EQ(supl.qrCode.rfind("https://127.0.0.1/sp/qrcode?p=" + nota.NumID() + "|2|2|1|", 0), 0u)
+    EXPECT_EQ(supl.qrCode.rfind("https://127.0.0.1/sp/qrcode?p=" + nota.NumID() + "|2|2|1|", 0),
+              0u)
         << supl.qrCode;
     EXPECT_EQ(supl.urlChave, "https://127.0.0.1/sp/consulta");
     const std::string &xml = nota.XMLAssinado();
     EXPECT_EQ(xml, nota.XMLOriginal());
-    EXPECT_NE(xml.find("</infNFe><infNFeSupl><qrCode>" + supl.qrCode + "</qrCode>"), std::string::npos);
+    EXPECT_NE(xml.find("</infNFe><infNFeSupl><qrCode>" + supl.qrCode + "</qrCode>"),
+              std::string::npos);
     EXPECT_NE(xml.find("</urlChave></infNFeSupl><Signature"), std::string::npos);
     EXPECT_EQ(entre(xml, "<DigestValue>", "</DigestValue>"), nota.NFe().signature.DigestValue);
     EXPECT_TRUE(nota.VerificarAssinatura());
@@ -393,8 +400,8 @@ TEST(NotaFiscalTest, LoadingSplitsAndReadsEachReferenceOnce)
     const std::string nfe = xml::teste::lerArquivo(xml::teste::Fixtures / "nfe400.xml");
     const std::string nfce = xml::teste::lerArquivo(xml::teste::Fixtures / "nfce400.xml");
 
-    ASSERT_TRUE(notas.LoadFromString("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + nfe + "\n"
-                                     + nfce));
+    ASSERT_TRUE(
+        notas.LoadFromString("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + nfe + "\n" + nfce));
     ASSERT_EQ(notas.Count(), 2);
     EXPECT_EQ(notas[0].NFe().Ide.modelo, 55);
     EXPECT_EQ(notas[1].NFe().Ide.modelo, 65);
@@ -439,8 +446,9 @@ TEST(NotaFiscalTest, LoadingSplitsAndReadsEachReferenceOnce)
     EXPECT_TRUE(notas[1].NomeArq().isEmpty());
     EXPECT_EQ(notas[1].XMLAssinado(), notas[1].XMLOriginal()); // the fixture is signed
 
-    EXPECT_EQ(messageOf([&] { notas.LoadFromFile(c.pasta->filePath(QStringLiteral("nao.xml"))); })
-                  .rfind("Arquivo não encontrado: ", 0),
+    EXPECT_EQ(messageOf([&] {
+                  notas.LoadFromFile(c.pasta->filePath(QStringLiteral("nao.xml")));
+              }).rfind("Arquivo não encontrado: ", 0),
               0u);
 }
 

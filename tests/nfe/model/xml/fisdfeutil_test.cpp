@@ -19,13 +19,14 @@ const std::string chave2022 = "35220311222333000181550010000001231123456709";
 
 TEST(GerarChaveAcesso, KnownKeys)
 {
-    EXPECT_EQ(GerarChaveAcesso(35, DateTime::fromDate(2019, 5, 1), "11.222.333/0001-81", 1, 123,
-                               1, 10293847, 55),
+    EXPECT_EQ(GerarChaveAcesso(35, DateTime::fromDate(2019, 5, 1), "11.222.333/0001-81", 1, 123, 1,
+                               10293847, 55),
               chave2019);
     EXPECT_EQ(GerarChaveAcesso(35, DateTime::fromDate(2022, 3, 15), "11222333000181", 1, 123, 1,
                                12345670, 55),
               chave2022);
-    EXPECT_EQ(FormatarChaveAcesso(chave2019), "3519 0511 2223 3300 0181 5500 1000 0001 2311 0293 8471");
+    EXPECT_EQ(FormatarChaveAcesso(chave2019),
+              "3519 0511 2223 3300 0181 5500 1000 0001 2311 0293 8471");
     EXPECT_EQ(FormatarChaveAcesso(chave2019 + "9"),
               "3519 0511 2223 3300 0181 5500 1000 0001 2311 0293 8471 9");
     EXPECT_TRUE(ValidarChaveAcesso(chave2019));
@@ -44,8 +45,8 @@ TEST(GerarChaveAcesso, NumericCode)
               "00000000");
     for (int i = 0; i < 10000; ++i) {
         const int pedido = i % 2 ? 0 : -1;
-        const std::string chave =
-            GerarChaveAcesso(35, data, "11222333000181", 1, 12345678, 1, pedido, 55);
+        const std::string chave = GerarChaveAcesso(35, data, "11222333000181", 1, 12345678, 1,
+                                                   pedido, 55);
         const int codigo = CodigoNumericoDaChave(chave);
         ASSERT_TRUE(CodigoNumericoPermitido(codigo, 12345678)) << codigo;
         ASSERT_TRUE(ValidarChaveAcesso(chave));
@@ -71,7 +72,7 @@ int anoAtual()
     return int(std::chrono::year_month_day(
                    std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()))
                    .year())
-        % 100;
+           % 100;
 }
 
 std::string doisDigitos(int v)
@@ -150,9 +151,9 @@ TEST(XmlTexto, ElementGroup)
     EXPECT_EQ(ExtrairGrupoXML(proc, "NFe", "http://www.portalfiscal.inf.br/nfe"), decl + nfe);
     // Without its own namespace the element gets the one given; a prefix and the case of
     // the name do not matter.
-    EXPECT_EQ(ExtrairGrupoXML("<a><ns:Evento versao=\"1\"><x/></ns:Evento></a>", "evento",
-                              "urn:e"),
-              "<evento xmlns=\"urn:e\"><x/></evento>");
+    EXPECT_EQ(
+        ExtrairGrupoXML("<a><ns:Evento versao=\"1\"><x/></ns:Evento></a>", "evento", "urn:e"),
+        "<evento xmlns=\"urn:e\"><x/></evento>");
     EXPECT_EQ(ExtrairGrupoXML(decl + "<a><b/></a>", "NFe", "urn:x"), "");
 }
 
@@ -169,8 +170,8 @@ TEST(XmlTexto, TechnicalResponsibleHash)
 TEST(Municipios, LookUpsOverTheCacheFile)
 {
     const char *tmp = std::getenv("KARDOMIR_TEST_TMP");
-    const std::filesystem::path pasta =
-        std::filesystem::path(tmp ? tmp : "/tmp") / "nfe_model_xml_ibge";
+    const std::filesystem::path pasta = std::filesystem::path(tmp ? tmp : "/tmp")
+                                        / "nfe_model_xml_ibge";
     std::filesystem::create_directories(pasta);
     {
         std::ofstream f(pasta / "FisIBGE.txt", std::ios::binary | std::ios::trunc);

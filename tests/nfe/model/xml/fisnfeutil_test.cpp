@@ -37,10 +37,10 @@ TEST(CodigosLayout, MunicipalityCountryAndServiceList)
         bool valido;
     };
     const Caso municipios[] = {
-        {3550308, true},  {5203939, true},  {9999999, true}, {3550309, false},
-        {5203938, false}, // shares the six digits of an exception, is not one
+        {3550308, true},  {5203939, true},  {9999999, true},
+        {3550309, false}, {5203938, false}, // shares the six digits of an exception, is not one
         {3500000, false}, {3500001, false}, // "0000" in digits 3 to 6
-        {9950308, false}, // no such UF
+        {9950308, false},                   // no such UF
         {355030, false},  {4106902, true},  {5300108, true},
     };
     for (const Caso &c : municipios)
@@ -193,7 +193,10 @@ TEST(Textos, FilterInItsOrder)
         {"line breaks", true, "x\r\ny\rz", true, true, ";", "x;y;z"},
         {"line feed kept", true, "x\r\ny", true, true, "\n", "x\ny"},
         {"breaks not asked", true, "x\ny", true, false, ";", "x\ny"},
-        {"tab and controls become blanks", true, "a\tb\x01" "c", true, true, ";", "a b c"},
+        {"tab and controls become blanks", true,
+         "a\tb\x01"
+         "c",
+         true, true, ";", "a b c"},
         {"accents kept", true, "Ação  ÿ", false, true, ";", "Ação ÿ"},
         {"ends trimmed", true, "  \r\n texto \t", false, true, ";", "; texto"},
         {"every Latin letter", true, "ÀÆÇÈÌÐÑÒ×ØÙÝÞßàæçèìðñò÷øùýþÿ", true, true, ";",
@@ -216,8 +219,7 @@ TEST(Textos, ReverseFilter)
     EXPECT_EQ(DecodificarTextoXML("&#xZZ;"), "ZZ");
     EXPECT_EQ(DecodificarTextoXML("&lt;&gt;&quot;&#39;&apos; &#65;"), "<>\"'' &#65;");
     EXPECT_EQ(DecodificarTextoXML("  <![CDATA[a &amp; b]]> "), "a &amp; b");
-    EXPECT_EQ(DecodificarTextoXML(FiltrarTextoXML(true, "Pão & <leite>", false)),
-              "Pão & <leite>");
+    EXPECT_EQ(DecodificarTextoXML(FiltrarTextoXML(true, "Pão & <leite>", false)), "Pão & <leite>");
 }
 
 } // namespace

@@ -33,8 +33,8 @@ void ComFusoFixo::TearDown()
 }
 
 const std::filesystem::path Fixtures = std::filesystem::path(KARDOMIR_FIXTURES) / "nfe";
-const std::filesystem::path Schemas =
-    std::filesystem::path(KARDOMIR_SOURCE_DIR) / "runtime/Schemas/PL_010b_V1.30";
+const std::filesystem::path Schemas = std::filesystem::path(KARDOMIR_SOURCE_DIR)
+                                      / "runtime/Schemas/PL_010b_V1.30";
 
 std::string lerArquivo(const std::filesystem::path &caminho)
 {
@@ -48,7 +48,7 @@ void guardarArtefato(const std::string &nome, const std::string &texto)
 {
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
     const auto pasta = std::filesystem::path(KARDOMIR_BINARY_DIR) / "test-artifacts"
-        / (std::string(info->test_suite_name()) + "." + info->name());
+                       / (std::string(info->test_suite_name()) + "." + info->name());
     std::filesystem::create_directories(pasta);
     std::ofstream(pasta / nome, std::ios::binary | std::ios::trunc) << texto;
 }
@@ -72,7 +72,8 @@ std::string validarEsquema(const std::string &xml, const std::string &arquivoXsd
     xmlSchemaFreeParserCtxt(pctx);
     if (!schema)
         return "schema not loaded";
-    xmlDocPtr doc = xmlReadMemory(xml.data(), int(xml.size()), "nfe.xml", nullptr, XML_PARSE_NONET);
+    xmlDocPtr doc = xmlReadMemory(xml.data(), int(xml.size()), "nfe.xml", nullptr,
+                                  XML_PARSE_NONET);
     if (!doc) {
         xmlSchemaFree(schema);
         return "not well formed";
@@ -97,7 +98,7 @@ std::string diferenca(const std::string &esperado, const std::string &obtido)
         return "";
     const size_t inicio = i > 60 ? i - 60 : 0;
     return "at byte " + std::to_string(i) + "\nexpected: ..." + esperado.substr(inicio, 160)
-        + "\nactual:   ..." + obtido.substr(inicio, 160);
+           + "\nactual:   ..." + obtido.substr(inicio, 160);
 }
 
 void preencherEmitente(TNFe &nfe, int modelo)
@@ -118,7 +119,8 @@ void preencherEmitente(TNFe &nfe, int modelo)
     ide.tpEmis = TnfeTipoEmissao::teNormal;
     ide.tpAmb = TnfeTipoAmbiente::taHomologacao;
     ide.finNFe = TnfeFinalidadeNFe::fnNormal;
-    ide.indFinal = modelo == 65 ? TnfeConsumidorFinal::cfConsumidorFinal : TnfeConsumidorFinal::cfNao;
+    ide.indFinal = modelo == 65 ? TnfeConsumidorFinal::cfConsumidorFinal
+                                : TnfeConsumidorFinal::cfNao;
     ide.indPres = TnfePresencaComprador::pcPresencial;
     ide.procEmi = TnfeProcessoEmissao::peAplicativoContribuinte;
     ide.verProc = "Kardomir 1.0";
@@ -337,9 +339,9 @@ TNFe nfceSimples()
     pg.tPag = TnfeFormaPagamento::fpDinheiro;
     pg.vPag = 10;
     nfe.pag.vTroco = 2;
-    nfe.infNFeSupl.qrCode =
-        "https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p="
-        "35190511222333000181650010000001231102938471|2|2|1|0123456789ABCDEF0123456789ABCDEF01234567";
+    nfe.infNFeSupl.qrCode = "https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p="
+                            "35190511222333000181650010000001231102938471|2|2|1|"
+                            "0123456789ABCDEF0123456789ABCDEF01234567";
     nfe.infNFeSupl.urlChave = "https://www.homologacao.nfce.fazenda.sp.gov.br/consulta";
     nfe.signature.DigestValue = "AAAA";
     nfe.signature.SignatureValue = "AAAA";

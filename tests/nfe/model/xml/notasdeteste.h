@@ -31,8 +31,8 @@ std::string validarEsquema(const std::string &xml, const std::string &xsd = "nfe
 std::string diferenca(const std::string &esperado, const std::string &obtido);
 
 void preencherEmitente(document::TNFe &nfe, int modelo);
-document::TDetCollectionItem &novoItem(document::TNFe &nfe, int n, document::Decimal4 q,
-                                       double un, document::Decimal4 total);
+document::TDetCollectionItem &novoItem(document::TNFe &nfe, int n, document::Decimal4 q, double un,
+                                       document::Decimal4 total);
 void pisCofins(document::TDetCollectionItem &det, document::Decimal4 base);
 // The full NF-e: recipient, delivery place, downloader, three items, carrier, invoice, card.
 document::TNFe notaCompleta();

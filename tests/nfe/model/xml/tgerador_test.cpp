@@ -103,10 +103,9 @@ TEST(TGerador, SizesAndAlerts)
     g.wCampo(T::tcStr, "Z01", "nada", 1, 60, -1, "", "skipped");
     g.wGrupo("/dest");
 
-    EXPECT_EQ(g.ArquivoFormatoXML,
-              "<dest><xNome/><cEAN/><xFant>" + longo
-                  + "</xFant><IE>1</IE><vNF>1234567890123.45</vNF>"
-                    "<vOutro>12345678901234.50</vOutro></dest>");
+    EXPECT_EQ(g.ArquivoFormatoXML, "<dest><xNome/><cEAN/><xFant>" + longo
+                                       + "</xFant><IE>1</IE><vNF>1234567890123.45</vNF>"
+                                         "<vOutro>12345678901234.50</vOutro></dest>");
     const std::vector<std::string> esperado = {
         "TAG:<dest> ID:E04/xNome(Razão Social ou Nome) - Nenhum valor informado.",
         "TAG:<dest> ID:E05/xFant(Nome fantasia) - Tamanho maior que o máximo permitido [" + longo
@@ -160,16 +159,15 @@ TEST(TGerador, TagLevelAndIndentation)
               "TAG:<det nItem=\"1\"><prod> ID:I04/xProd(Descrição) - Nenhum valor informado.");
     EXPECT_EQ(g.TagNivel, "");
     EXPECT_EQ(g.Opcoes.NivelIdentacao, 0);
-    EXPECT_EQ(g.ArquivoFormatoXML,
-              "<NFe xmlns=\"urn:nfe\">\r\n"
-              "   <infNFe versao=\"4.00\">\r\n"
-              "      <det nItem=\"1\">\r\n"
-              "         <prod>\r\n"
-              "            <xProd/>\r\n"
-              "         </prod>\r\n"
-              "      </det>\r\n"
-              "   </infNFe>\r\n"
-              "</NFe>\r\n");
+    EXPECT_EQ(g.ArquivoFormatoXML, "<NFe xmlns=\"urn:nfe\">\r\n"
+                                   "   <infNFe versao=\"4.00\">\r\n"
+                                   "      <det nItem=\"1\">\r\n"
+                                   "         <prod>\r\n"
+                                   "            <xProd/>\r\n"
+                                   "         </prod>\r\n"
+                                   "      </det>\r\n"
+                                   "   </infNFe>\r\n"
+                                   "</NFe>\r\n");
 
     TGerador p;
     p.Prefixo = "ns:";
@@ -194,12 +192,24 @@ TEST(TGerador, CNPJorCPF)
     const Caso casos[] = {
         {"CPF with punctuation", "123.456.789-09", true, true, "<CPF>12345678909</CPF>", {}},
         {"CNPJ", "11.222.333/0001-81", true, true, "<CNPJ>11222333000181</CNPJ>", {}},
-        {"empty required", "", true, true, "<CNPJ>00000000000000</CNPJ>",
+        {"empty required",
+         "",
+         true,
+         true,
+         "<CNPJ>00000000000000</CNPJ>",
          {"A02/CNPJ - Conteúdo inválido"}},
         {"empty optional", "", false, true, "", {}},
-        {"short CPF filled", "45678909", true, true, "<CPF>00045678909</CPF>",
+        {"short CPF filled",
+         "45678909",
+         true,
+         true,
+         "<CPF>00045678909</CPF>",
          {"A03/CPF - Conteúdo inválido"}},
-        {"13 digits unfilled", "1122233300018", true, false, "<CNPJ>1122233300018</CNPJ>",
+        {"13 digits unfilled",
+         "1122233300018",
+         true,
+         false,
+         "<CNPJ>1122233300018</CNPJ>",
          {"A02/CNPJ - Conteúdo inválido", "A02-A03/CNPJ-CPF - Conteúdo inválido"}},
         {"15 digits cut", "112223330001819", true, true, "<CNPJ>11222333000181</CNPJ>", {}},
     };

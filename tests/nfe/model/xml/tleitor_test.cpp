@@ -41,8 +41,8 @@ TEST(TLeitorTest, FieldsAreFoundByTagWhateverTheirCaseAndAttributes)
         {"raw", "<a><x> A &amp; B </x></a>", T::tcEsp, "x", "A &amp; B"},
         {"decoded once", "<a><x>&amp;lt;</x></a>", T::tcStr, "x", "&lt;"},
         {"cdata", "<a><x><![CDATA[a&b<c]]></x></a>", T::tcStr, "x", "a&b<c"},
-        {"nested first", "<ICMS><sub><vBC>1.00</vBC></sub><vBC>2.00</vBC></ICMS>", T::tcStr,
-         "vBC", "1.00"},
+        {"nested first", "<ICMS><sub><vBC>1.00</vBC></sub><vBC>2.00</vBC></ICMS>", T::tcStr, "vBC",
+         "1.00"},
         {"integer text of absent", "<a/>", T::tcInt, "n", "0"},
     };
     for (const Caso &c : casos) {
@@ -79,8 +79,8 @@ TEST(TLeitorTest, NumbersKeepTheirDigitsAndEitherSeparator)
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.conteudo);
-        const auto valor =
-            leitorDe(std::string("<a><v>") + c.conteudo + "</v></a>").rCampo(c.tipo, "v");
+        const auto valor
+            = leitorDe(std::string("<a><v>") + c.conteudo + "</v></a>").rCampo(c.tipo, "v");
         if (c.decimal)
             EXPECT_EQ(valor.AsDecimal().toString(4), c.decimal);
         else

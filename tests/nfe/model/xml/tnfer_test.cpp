@@ -21,8 +21,7 @@ using namespace teste;
 using document::TNFe;
 
 class TNFeRTest : public ComFusoFixo
-{
-};
+{};
 
 const char *const Chave = "35190511222333000181550010000001231102938471";
 
@@ -30,7 +29,7 @@ const char *const Chave = "35190511222333000181550010000001231102938471";
 std::string nota(const std::string &grupos, const std::string &versao = "4.00")
 {
     return "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe versao=\"" + versao
-        + "\" Id=\"NFe" + Chave + "\">" + grupos + "</infNFe></NFe>";
+           + "\" Id=\"NFe" + Chave + "\">" + grupos + "</infNFe></NFe>";
 }
 
 TNFe lida(const std::string &xml)
@@ -42,13 +41,15 @@ TNFe lida(const std::string &xml)
 
 std::string protocolo(int cStat = 100)
 {
-    return std::string("<protNFe versao=\"4.00\"><infProt Id=\"ID135190000000001\"><tpAmb>2</tpAmb>"
-                       "<verAplic>SP_NFE_PL009_V4</verAplic><chNFe>")
-        + Chave
-        + "</chNFe><dhRecbto>2019-05-01T10:05:30-03:00</dhRecbto><nProt>135190000000001</nProt>"
-          "<digVal>AAAA</digVal><cStat>"
-        + std::to_string(cStat) + "</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo>"
-                                  "</infProt></protNFe>";
+    return std::string(
+               "<protNFe versao=\"4.00\"><infProt Id=\"ID135190000000001\"><tpAmb>2</tpAmb>"
+               "<verAplic>SP_NFE_PL009_V4</verAplic><chNFe>")
+           + Chave
+           + "</chNFe><dhRecbto>2019-05-01T10:05:30-03:00</dhRecbto><nProt>135190000000001</nProt>"
+             "<digVal>AAAA</digVal><cStat>"
+           + std::to_string(cStat)
+           + "</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo>"
+             "</infProt></protNFe>";
 }
 
 struct Golden
@@ -158,10 +159,11 @@ TEST_F(TNFeRTest, TheAuthorisedDocumentReadsAsTheBareOneApartFromTheProtocol)
 TEST_F(TNFeRTest, TheFrameChecksIdAndVersionOfInfNFe)
 {
     // The outer version is not the document's.
-    const std::string proc = "<nfeProc versao=\"4.00\">"
-        + nota("<ide><dhEmi>2020-03-01T10:00:00-02:00</dhEmi><indIntermed>1</indIntermed></ide>",
-               "3.10")
-        + "</nfeProc>";
+    const std::string proc
+        = "<nfeProc versao=\"4.00\">"
+          + nota("<ide><dhEmi>2020-03-01T10:00:00-02:00</dhEmi><indIntermed>1</indIntermed></ide>",
+                 "3.10")
+          + "</nfeProc>";
     TNFe antiga;
     antiga.Ide.indIntermed = TindIntermed::iiSemOperacao;
     SetXMLString(antiga, proc);
@@ -177,12 +179,12 @@ TEST_F(TNFeRTest, TheFrameChecksIdAndVersionOfInfNFe)
         const char *xml;
         const char *mensagem;
     };
-    for (const Caso &c : {Caso{"<infNFe versao=\"4.00\" Id=\"NFe\"></infNFe>",
-                               "Não encontrei o atributo: Id"},
-                          Caso{"<infNFe versao=\"4.00\"></infNFe>", "Não encontrei o atributo: Id"},
-                          Caso{"<infNFe Id=\"NFe1\"></infNFe>", "Não encontrei o atributo: versao"},
-                          Caso{"<infNFe versao=\"x\" Id=\"NFe1\"></infNFe>",
-                               "Não encontrei o atributo: versao"}}) {
+    for (const Caso &c :
+         {Caso{"<infNFe versao=\"4.00\" Id=\"NFe\"></infNFe>", "Não encontrei o atributo: Id"},
+          Caso{"<infNFe versao=\"4.00\"></infNFe>", "Não encontrei o atributo: Id"},
+          Caso{"<infNFe Id=\"NFe1\"></infNFe>", "Não encontrei o atributo: versao"},
+          Caso{"<infNFe versao=\"x\" Id=\"NFe1\"></infNFe>",
+               "Não encontrei o atributo: versao"}}) {
         SCOPED_TRACE(c.xml);
         TNFe nfe;
         try {
@@ -196,10 +198,10 @@ TEST_F(TNFeRTest, TheFrameChecksIdAndVersionOfInfNFe)
 
 TEST_F(TNFeRTest, IdentificationAndPartiesFollowTheirReadingRules)
 {
-    const TNFe nfe = lida(nota(
-        "<ide><cNF>0</cNF><tpEmis>Z</tpEmis><NFref><refNFe>" + std::string(Chave)
-        + "</refNFe></NFref></ide><emit><CPF>12345678909</CPF><enderEmit><xLgr>R</xLgr>"
-          "</enderEmit></emit><retirada><xLgr>R</xLgr></retirada>"));
+    const TNFe nfe = lida(
+        nota("<ide><cNF>0</cNF><tpEmis>Z</tpEmis><NFref><refNFe>" + std::string(Chave)
+             + "</refNFe></NFref></ide><emit><CPF>12345678909</CPF><enderEmit><xLgr>R</xLgr>"
+               "</enderEmit></emit><retirada><xLgr>R</xLgr></retirada>"));
     EXPECT_EQ(nfe.Ide.cNF, -2);
     EXPECT_EQ(nfe.Ide.tpEmis, TnfeTipoEmissao::teNormal);
     EXPECT_EQ(nfe.Ide.indPag, TnfeIndicadorPagamento::ipNenhum);
@@ -229,7 +231,7 @@ TEST_F(TNFeRTest, ItemsAreReadInTextOrderEachFromItsOwnText)
 {
     auto item = [](const std::string &n, const std::string &x) {
         return "<det nItem=\"" + n + "\"><prod><cProd>" + x + "</cProd><xProd>" + x
-            + "</xProd><vProd>" + x + ".00</vProd></prod><imposto></imposto></det>";
+               + "</xProd><vProd>" + x + ".00</vProd></prod><imposto></imposto></det>";
     };
     // Out of order, written with leading zeros, or repeated: each as written, in text order.
     const TNFe nfe = lida(nota(item("1", "10") + item("3", "30") + item("2", "20")
@@ -306,16 +308,16 @@ TEST_F(TNFeRTest, ItemTaxGroupsAreToldApartByTheirInnerElements)
 
 TEST_F(TNFeRTest, ClosingGroupsSignatureAndProtocol)
 {
-    const TNFe nfe = lida(nota(
-        "<transp><modFrete>9</modFrete><vol><qVol>1</qVol><lacres><nLacre>A</nLacre></lacres>"
-        "<lacres><nLacre>B</nLacre></lacres></vol><vol><qVol>2</qVol></vol></transp>"
-        "<pag><detPag><tPag>01</tPag><vPag>5.00</vPag></detPag><detPag><tPag>03</tPag>"
-        "<vPag>5.00</vPag></detPag><vTroco>10.00</vTroco></pag>"
-        "<infAdic><obsCont xCampo=\"Pedido\"><xTexto>123</xTexto></obsCont></infAdic>"
-        "<infNFeSupl><qrCode><![CDATA[https://x/qr?p=1&b=2]]></qrCode>"
-        "<urlChave>https://x/c?a=1&amp;b=2</urlChave></infNFeSupl>"
-        "<Signature><SignedInfo><Reference URI=\"#NFe1\"><DigestValue>D</DigestValue>"
-        "</Reference></SignedInfo><SignatureValue>S</SignatureValue></Signature>")
+    const TNFe nfe = lida(
+        nota("<transp><modFrete>9</modFrete><vol><qVol>1</qVol><lacres><nLacre>A</nLacre></lacres>"
+             "<lacres><nLacre>B</nLacre></lacres></vol><vol><qVol>2</qVol></vol></transp>"
+             "<pag><detPag><tPag>01</tPag><vPag>5.00</vPag></detPag><detPag><tPag>03</tPag>"
+             "<vPag>5.00</vPag></detPag><vTroco>10.00</vTroco></pag>"
+             "<infAdic><obsCont xCampo=\"Pedido\"><xTexto>123</xTexto></obsCont></infAdic>"
+             "<infNFeSupl><qrCode><![CDATA[https://x/qr?p=1&b=2]]></qrCode>"
+             "<urlChave>https://x/c?a=1&amp;b=2</urlChave></infNFeSupl>"
+             "<Signature><SignedInfo><Reference URI=\"#NFe1\"><DigestValue>D</DigestValue>"
+             "</Reference></SignedInfo><SignatureValue>S</SignatureValue></Signature>")
         + protocolo());
     ASSERT_EQ(nfe.Transp.Vol.Count(), 2u);
     EXPECT_EQ(nfe.Transp.Vol[0].Lacres.Count(), 2u);
@@ -356,11 +358,12 @@ TEST_F(TNFeRTest, ClosingGroupsSignatureAndProtocol)
 
 TEST_F(TNFeRTest, PrefixedElementsStayInvisibleWithoutAnError)
 {
-    const std::string xml =
-        "<n:NFe xmlns:n=\"http://www.portalfiscal.inf.br/nfe\"><n:infNFe versao=\"4.00\" Id=\"NFe"
-        + std::string(Chave)
-        + "\"><n:ide><n:cUF>35</n:cUF></n:ide><n:det nItem=\"1\"><n:prod/></n:det><n:total/>"
-          "</n:infNFe></n:NFe>";
+    const std::string xml
+        = "<n:NFe xmlns:n=\"http://www.portalfiscal.inf.br/nfe\"><n:infNFe versao=\"4.00\" "
+          "Id=\"NFe"
+          + std::string(Chave)
+          + "\"><n:ide><n:cUF>35</n:cUF></n:ide><n:det nItem=\"1\"><n:prod/></n:det><n:total/>"
+            "</n:infNFe></n:NFe>";
     TNFe nfe;
     nfe.Ide.cUF = 41;
     EXPECT_NO_THROW(SetXMLString(nfe, xml));

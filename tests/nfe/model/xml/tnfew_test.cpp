@@ -14,8 +14,8 @@
 #include "nfe/model/codes/itemcodes.h"
 #include "nfe/model/codes/nfecodes.h"
 #include "nfe/model/codes/paymentcodes.h"
-#include "notasdeteste.h"
 #include "nfe/model/xml/timezone.h"
+#include "notasdeteste.h"
 
 namespace kd::nfe::xml {
 namespace {
@@ -27,7 +27,6 @@ using document::DateTime;
 using document::Decimal4;
 using document::TNFe;
 
-
 void compararGolden(const std::string &arquivo, const std::string &xml)
 {
     guardarArtefato(arquivo, xml);
@@ -37,9 +36,7 @@ void compararGolden(const std::string &arquivo, const std::string &xml)
 }
 
 class TNFeWTest : public ComFusoFixo
-{
-};
-
+{};
 
 TEST_F(TNFeWTest, FullInvoiceMatchesGoldenAndSchema)
 {
@@ -95,7 +92,9 @@ TEST_F(TNFeWTest, NfceWithChangeMatchesGoldenAndSchema)
     TNFe nfe = nfceSimples();
     TNFeW w(nfe);
     w.Opcoes.GerarTagAssinatura = TnfeTagAssinatura::taSempre;
-    EXPECT_TRUE(w.GerarXml()) << (w.Gerador.ListaDeAlertas.empty() ? "" : w.Gerador.ListaDeAlertas.front());
+    EXPECT_TRUE(w.GerarXml()) << (w.Gerador.ListaDeAlertas.empty()
+                                      ? ""
+                                      : w.Gerador.ListaDeAlertas.front());
     const std::string &xml = w.Gerador.ArquivoFormatoXML;
     EXPECT_NE(xml.find("<pag><detPag><tPag>01</tPag><vPag>10.00</vPag></detPag>"
                        "<vTroco>2.00</vTroco></pag>"),
@@ -169,9 +168,9 @@ TEST_F(TNFeWTest, IcmsSituationsPickTheirGroupAndFields)
 TEST_F(TNFeWTest, Rejection938ForcingFollowsTheEnvironment)
 {
     const std::string vazio = "<ICMS><ICMS60><orig>0</orig><CST>60</CST></ICMS60></ICMS>";
-    const std::string forcado =
-        "<ICMS><ICMS60><orig>0</orig><CST>60</CST><vBCSTRet>0.00</vBCSTRet><pST>0.0000</pST>"
-        "<vICMSSubstituto>0.00</vICMSSubstituto><vICMSSTRet>0.00</vICMSSTRet></ICMS60></ICMS>";
+    const std::string forcado
+        = "<ICMS><ICMS60><orig>0</orig><CST>60</CST><vBCSTRet>0.00</vBCSTRet><pST>0.0000</pST>"
+          "<vICMSSubstituto>0.00</vICMSSubstituto><vICMSSTRet>0.00</vICMSSTRet></ICMS60></ICMS>";
     struct Caso
     {
         TForcarGeracaoTag forcar;
@@ -301,8 +300,9 @@ TEST_F(TNFeWTest, OtherItemTaxRules)
         double versao;
         const char *esperado;
     };
-    for (const Servico &c : {Servico{3.10, "<cListServ>14.01</cListServ>"},
-                             Servico{2.00, "<cListServ>14.01</cListServ><cSitTrib>N</cSitTrib>"}}) {
+    for (const Servico &c :
+         {Servico{3.10, "<cListServ>14.01</cListServ>"},
+          Servico{2.00, "<cListServ>14.01</cListServ><cSitTrib>N</cSitTrib>"}}) {
         TNFe nfe = notaCompleta();
         nfe.infNFe.setVersao(c.versao);
         auto &iss = nfe.Det.Items(0).Imposto.ISSQN;
@@ -313,7 +313,8 @@ TEST_F(TNFeWTest, OtherItemTaxRules)
         EXPECT_TRUE(contem(xml, c.esperado)) << c.versao;
         // A service item has no ICMS of its own.
         const std::string item1 = xml.substr(xml.find("<det nItem=\"1\">"),
-                                             xml.find("<det nItem=\"2\">") - xml.find("<det nItem=\"1\">"));
+                                             xml.find("<det nItem=\"2\">")
+                                                 - xml.find("<det nItem=\"1\">"));
         EXPECT_FALSE(contem(item1, "<ICMS>")) << c.versao;
     }
 }
@@ -343,7 +344,8 @@ TEST_F(TNFeWTest, TotalsTransportAndBillingRules)
         const std::string xml = gerar(nfe, &alertas);
         EXPECT_TRUE(contem(xml, "<IE>123456789</IE>"));
         size_t reboques = 0, dups = 0;
-        for (size_t p = xml.find("<reboque>"); p != std::string::npos; p = xml.find("<reboque>", p + 1))
+        for (size_t p = xml.find("<reboque>"); p != std::string::npos;
+             p = xml.find("<reboque>", p + 1))
             ++reboques;
         for (size_t p = xml.find("<dup>"); p != std::string::npos; p = xml.find("<dup>", p + 1))
             ++dups;
@@ -474,8 +476,8 @@ TEST_F(TNFeWTest, ItemSubgroupRules)
         TnfeTipoViaTransp via;
         bool comAFRMM;
     };
-    for (const Via &c : {Via{TnfeTipoViaTransp::tvMaritima, true},
-                         Via{TnfeTipoViaTransp::tvAerea, false}}) {
+    for (const Via &c :
+         {Via{TnfeTipoViaTransp::tvMaritima, true}, Via{TnfeTipoViaTransp::tvAerea, false}}) {
         TNFe nfe = notaComSubgrupos();
         nfe.Det.Items(0).Prod.DI.Items(0).tpViaTransp = c.via;
         EXPECT_EQ(contem(gerar(nfe), "<vAFRMM>0.00</vAFRMM>"), c.comAFRMM);
@@ -515,10 +517,10 @@ TEST_F(TNFeWTest, ItemSubgroupRules)
         const char *codigo;
         bool valido;
     };
-    for (const Anvisa &c : {Anvisa{"1234567890123", true}, Anvisa{"ISENTO", true},
-                            Anvisa{"isento", false}, Anvisa{"123456", false},
-                            Anvisa{"12345678901", false}, Anvisa{"123456789012A", false},
-                            Anvisa{"", false}}) {
+    for (const Anvisa &c :
+         {Anvisa{"1234567890123", true}, Anvisa{"ISENTO", true}, Anvisa{"isento", false},
+          Anvisa{"123456", false}, Anvisa{"12345678901", false}, Anvisa{"123456789012A", false},
+          Anvisa{"", false}}) {
         EXPECT_EQ(TNFeW::CodigoANVISAValido(c.codigo), c.valido) << c.codigo;
         TNFe nfe = notaComSubgrupos();
         nfe.Det.Items(0).Prod.med.Items(0).cProdANVISA = c.codigo;
@@ -591,7 +593,8 @@ TEST_F(TNFeWTest, PaperReferencesAreChecked)
     };
     for (const Caso &c :
          {Caso{35, "1904", 2, 4.00, nullptr},
-          Caso{99, "1904", 1, 4.00, "ID:B15/cUF(Código do UF (Unidade da Federação)) - Conteúdo inválido"},
+          Caso{99, "1904", 1, 4.00,
+               "ID:B15/cUF(Código do UF (Unidade da Federação)) - Conteúdo inválido"},
           Caso{35, "1913", 1, 4.00, "ID:B16/AAMM(Ano e Mês) - Periodo inválido"},
           Caso{35, "1904", 2, 3.10, "ID:B18/mod(Modelo) - Modelo de documento inválido"}}) {
         TNFe nfe = notaComSubgrupos();
@@ -662,7 +665,9 @@ TEST_F(TNFeWTest, ProtocolTextsAreEscaped)
     TNFeW w(nfe);
     w.GerarXml();
     const std::string &xml = w.Gerador.ArquivoFormatoXML;
-    EXPECT_EQ(xml.rfind("<nfeProc versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">", 0), 0u);
+    EXPECT_EQ(
+        xml.rfind("<nfeProc versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">", 0),
+        0u);
     EXPECT_NE(xml.find("<xMotivo>Autorizado o uso da NF-e &amp; &lt;ok&gt;</xMotivo>"),
               std::string::npos);
     EXPECT_NE(xml.find("<dhRecbto>2019-05-01T10:00:05-03:00</dhRecbto>"), std::string::npos);

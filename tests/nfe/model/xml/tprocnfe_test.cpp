@@ -14,15 +14,14 @@ using namespace teste;
 using codes::TnfeTipoAmbiente;
 
 class TProcNFeTest : public ComFusoFixo
-{
-};
+{};
 
-const std::string ProtocoloRecebido =
-    "<protNFe versao=\"4.00\"><infProt Id=\"ID135190000000001\"><tpAmb>2</tpAmb>"
-    "<verAplic>SP_NFE_PL009_V4</verAplic><chNFe>35190511222333000181550010000001231102938471"
-    "</chNFe><dhRecbto>2019-05-01T10:05:30-03:00</dhRecbto><nProt>135190000000001</nProt>"
-    "<digVal>AAAA</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo>"
-    "</infProt></protNFe>";
+const std::string ProtocoloRecebido
+    = "<protNFe versao=\"4.00\"><infProt Id=\"ID135190000000001\"><tpAmb>2</tpAmb>"
+      "<verAplic>SP_NFE_PL009_V4</verAplic><chNFe>35190511222333000181550010000001231102938471"
+      "</chNFe><dhRecbto>2019-05-01T10:05:30-03:00</dhRecbto><nProt>135190000000001</nProt>"
+      "<digVal>AAAA</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo>"
+      "</infProt></protNFe>";
 
 bool temAlerta(const TProcNFe &p, const std::string &parte)
 {
@@ -41,10 +40,9 @@ TEST_F(TProcNFeTest, TextModeJoinsTheSignedNoteAndItsProtocolUnchanged)
     const std::string &xml = proc.Gerador.ArquivoFormatoXML;
     guardarArtefato("nfeProc.xml", xml);
 
-    EXPECT_EQ(xml,
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc versao=\"4.00\" "
-              "xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
-                  + nfe + ProtocoloRecebido + "</nfeProc>");
+    EXPECT_EQ(xml, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc versao=\"4.00\" "
+                   "xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+                       + nfe + ProtocoloRecebido + "</nfeProc>");
     EXPECT_EQ(validarEsquema(xml, "procNFe_v4.00.xsd"), "");
 
     TProcNFe semProtocolo;

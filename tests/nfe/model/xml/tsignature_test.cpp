@@ -41,8 +41,9 @@ TEST(TSignature, WritesTheElementAsTheGoldenFile)
     s.Gerador.ArquivoFormatoXML = "left over";
     EXPECT_TRUE(s.GerarXML());
     guardarArtefato("test_nfe_model_xml", "signature.xml", s.Gerador.ArquivoFormatoXML);
-    EXPECT_EQ(s.Gerador.ArquivoFormatoXML,
-              lerAssinaturaEsperada(std::filesystem::path(KARDOMIR_FIXTURES) / "nfe" / "signature.xml"));
+    EXPECT_EQ(
+        s.Gerador.ArquivoFormatoXML,
+        lerAssinaturaEsperada(std::filesystem::path(KARDOMIR_FIXTURES) / "nfe" / "signature.xml"));
     EXPECT_EQ(s.Gerador.Opcoes.NivelIdentacao, 0);
 }
 

@@ -57,7 +57,8 @@ inline bool xmlsec1Verifies(const QString &file, const QString &pem, const char 
     tool.start(QStringLiteral("xmlsec1"),
                {QStringLiteral("--verify"), QStringLiteral("--pubkey-cert-pem"), pem,
                 QStringLiteral("--id-attr:Id"),
-                QStringLiteral("http://www.portalfiscal.inf.br/nfe:") + QLatin1String(element), file});
+                QStringLiteral("http://www.portalfiscal.inf.br/nfe:") + QLatin1String(element),
+                file});
     EXPECT_TRUE(tool.waitForFinished(30000));
     return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }

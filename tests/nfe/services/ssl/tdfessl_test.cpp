@@ -128,7 +128,8 @@ TEST(CertificadoTest, ReadsTheDataOfEachCertificate)
         QString cnpj;
     } rows[] = {
         {&c.empresa, QStringLiteral("EMPRESA TESTE LTDA"), QStringLiteral("11222333000181")},
-        {&c.soOtherName, QStringLiteral("EMPRESA TESTE LTDA FILIAL"), QStringLiteral("11222333000262")},
+        {&c.soOtherName, QStringLiteral("EMPRESA TESTE LTDA FILIAL"),
+         QStringLiteral("11222333000262")},
         {&c.outraRaiz, QStringLiteral("OUTRA EMPRESA SA"), QStringLiteral("11444777000161")},
         {&c.cpf, QStringLiteral("FULANO DE TAL"), QStringLiteral("52998224725")},
         {&c.legado, QStringLiteral("EMPRESA TESTE LTDA"), QStringLiteral("11222333000181")},
@@ -143,12 +144,13 @@ TEST(CertificadoTest, ReadsTheDataOfEachCertificate)
         EXPECT_EQ(ssl.CertTipo(), tpcA1);
         EXPECT_EQ(ssl.CertCertificadora(), QStringLiteral("AC TESTE"));
         EXPECT_EQ(ssl.DadosCertificado().ThumbPrint,
-                  QString::fromLatin1(QCryptographicHash::hash(der, QCryptographicHash::Sha1).toHex().toUpper()));
+                  QString::fromLatin1(
+                      QCryptographicHash::hash(der, QCryptographicHash::Sha1).toHex().toUpper()));
         // Made for 400 days a moment ago.
-        EXPECT_LE(std::abs(ssl.CertDataVenc().secsTo(QDateTime::currentDateTime().addDays(400))), 600);
+        EXPECT_LE(std::abs(ssl.CertDataVenc().secsTo(QDateTime::currentDateTime().addDays(400))),
+                  600);
         EXPECT_EQ(ssl.CertDataVenc().timeSpec(), Qt::LocalTime);
-        EXPECT_EQ(ssl.DadosCertificado().DERBase64,
-                  QString::fromLatin1(der.toBase64()));
+        EXPECT_EQ(ssl.DadosCertificado().DERBase64, QString::fromLatin1(der.toBase64()));
         // Loading from the file keeps the bytes in memory only.
         EXPECT_TRUE(ssl.ArquivoPFX().isEmpty());
         EXPECT_EQ(ssl.DadosPFX(), readFile(row.cert->pfx));
@@ -199,8 +201,9 @@ TEST(CertificadoTest, RefusesAWrongPasswordAndAMissingSource)
     TDFeSSL nenhum;
     EXPECT_EQ(messageOf([&] { nenhum.SSLCryptClass().SelecionarCertificado(); }),
               "\"SelecionarCertificado\" não suportado em: TDFeSSLCryptClass");
-    EXPECT_EQ(messageOf([&] { nenhum.setSSLCryptLib(cryCapicom); }).rfind(
-                  "Suporte a libCapicom foi desativado por compilação", 0),
+    EXPECT_EQ(messageOf([&] {
+                  nenhum.setSSLCryptLib(cryCapicom);
+              }).rfind("Suporte a libCapicom foi desativado por compilação", 0),
               0u);
     EXPECT_EQ(nenhum.SSLCryptLib(), cryNone);
 }
@@ -235,8 +238,9 @@ TEST(CertificadoTest, DocumentCnpjMustBelongToTheCertificate)
     EXPECT_NO_THROW(ssl.ValidarCNPJCertificado(QStringLiteral("11.222.333/0002-62")));
     EXPECT_EQ(messageOf([&] { ssl.ValidarCNPJCertificado(QStringLiteral("11444777000161")); }),
               "O CNPJ do Documento é diferente do CNPJ do Certificado Digital");
-    EXPECT_EQ(messageOf([&] { ssl.ValidarCNPJCertificado(QStringLiteral("11444777000199")); })
-                  .rfind("Erro CNPJ Documento: ", 0),
+    EXPECT_EQ(messageOf([&] {
+                  ssl.ValidarCNPJCertificado(QStringLiteral("11444777000199"));
+              }).rfind("Erro CNPJ Documento: ", 0),
               0u);
 }
 
@@ -252,14 +256,16 @@ TEST(AssinaturaTest, SignsEachDocumentKindAsTheAuthorityChecks)
     } rows[] = {
         {"nfe-assinar.xml", "NFe", "infNFe", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"},
         {"evento-assinar.xml", "evento", "infEvento", ""},
-        {"inutnfe-assinar.xml", "inutNFe", "infInut", "<?xml version=\"1.0\" encoding=\"utf-8\"?>"},
+        {"inutnfe-assinar.xml", "inutNFe", "infInut",
+         "<?xml version=\"1.0\" encoding=\"utf-8\"?>"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.file);
         TDFeSSL ssl;
         setUp(ssl, c.empresa);
         const QByteArray xml = fixture(row.file);
-        const QByteArray signed_ = ssl.Assinar(xml, QLatin1String(row.doc), QLatin1String(row.inf));
+        const QByteArray signed_ = ssl.Assinar(xml, QLatin1String(row.doc),
+                                               QLatin1String(row.inf));
         const QString artifact = keepArtifact(QLatin1String(row.file), signed_, c.empresa.pem);
         EXPECT_TRUE(xmlsec1Verifies(artifact, c.empresa.pem, row.inf));
         {
@@ -267,7 +273,8 @@ TEST(AssinaturaTest, SignsEachDocumentKindAsTheAuthorityChecks)
             QByteArray changed = signed_;
             const qsizetype at = changed.indexOf("<CNPJ>") + 6;
             changed[at] = changed[at] == '1' ? '2' : '1';
-            const QString path = QDir::temp().filePath(QStringLiteral("alterado-") + QLatin1String(row.file));
+            const QString path = QDir::temp().filePath(QStringLiteral("alterado-")
+                                                       + QLatin1String(row.file));
             QFile f(path);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(changed);
@@ -284,20 +291,27 @@ TEST(AssinaturaTest, SignsEachDocumentKindAsTheAuthorityChecks)
         EXPECT_TRUE(signed_.endsWith("</Signature></" + QByteArray(row.doc) + ">"));
         const QByteArray id = between(xml, "Id=\"", "\"");
         EXPECT_TRUE(signed_.contains("<Reference URI=\"#" + id + "\">"));
-        EXPECT_TRUE(signed_.contains("<DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"></DigestMethod>"));
-        EXPECT_EQ(between(signed_, "<DigestValue>", "</DigestValue>"), digestOfElement(signed_, row.inf));
-        EXPECT_EQ(QByteArray::fromBase64(between(signed_, "<SignatureValue>", "</SignatureValue>")).size(), 256);
+        EXPECT_TRUE(signed_.contains(
+            "<DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"></DigestMethod>"));
+        EXPECT_EQ(between(signed_, "<DigestValue>", "</DigestValue>"),
+                  digestOfElement(signed_, row.inf));
+        EXPECT_EQ(QByteArray::fromBase64(between(signed_, "<SignatureValue>", "</SignatureValue>"))
+                      .size(),
+                  256);
         EXPECT_EQ(between(signed_, "<X509Certificate>", "</X509Certificate>"),
                   ssl.DadosCertificado().DERBase64.toLatin1());
 
         QString msg;
-        EXPECT_TRUE(ssl.VerificarAssinatura(signed_, msg, QLatin1String(row.inf))) << msg.toStdString();
+        EXPECT_TRUE(ssl.VerificarAssinatura(signed_, msg, QLatin1String(row.inf)))
+            << msg.toStdString();
         EXPECT_TRUE(msg.isEmpty());
 
         // Signing again replaces the signature.
-        const QByteArray again = ssl.Assinar(signed_, QLatin1String(row.doc), QLatin1String(row.inf));
+        const QByteArray again = ssl.Assinar(signed_, QLatin1String(row.doc),
+                                             QLatin1String(row.inf));
         EXPECT_EQ(again.count("<Signature "), 1);
-        EXPECT_TRUE(ssl.VerificarAssinatura(again, msg, QLatin1String(row.inf))) << msg.toStdString();
+        EXPECT_TRUE(ssl.VerificarAssinatura(again, msg, QLatin1String(row.inf)))
+            << msg.toStdString();
     }
 }
 
@@ -335,7 +349,8 @@ TEST(AssinaturaTest, PrettyPrintedInputSignsAndVerifies)
                                            QStringLiteral("NFe"), QStringLiteral("infNFe"));
     keepArtifact(QStringLiteral("nfe-assinar-identado.xml"), signed_, c.empresa.pem);
     QString msg;
-    EXPECT_TRUE(ssl.VerificarAssinatura(signed_, msg, QStringLiteral("infNFe"))) << msg.toStdString();
+    EXPECT_TRUE(ssl.VerificarAssinatura(signed_, msg, QStringLiteral("infNFe")))
+        << msg.toStdString();
 }
 
 TEST(AssinaturaTest, ExternalEntitiesAreNotRead)
@@ -362,9 +377,13 @@ TEST(AssinaturaTest, SigningWithoutCertificateOrBackEndFails)
               "TDFeSSLXmlSignClass.Assinar, não implementado");
     ssl.setSSLXmlSignLib(xsLibXml2);
     ssl.setSSLCryptLib(cryOpenSSL);
-    EXPECT_EQ(messageOf([&] { ssl.Assinar("<a Id=\"x\"><b/></a>", QStringLiteral("a"), QStringLiteral("b")); }),
+    EXPECT_EQ(messageOf([&] {
+                  ssl.Assinar("<a Id=\"x\"><b/></a>", QStringLiteral("a"), QStringLiteral("b"));
+              }),
               "DadosPFX, ArquivoPFX, URLPFX ou NumeroSerie não especificados !");
-    EXPECT_EQ(messageOf([&] { ssl.Assinar("<a Id=\"x\"><b/></a>", QStringLiteral("a"), QStringLiteral("c")); }),
+    EXPECT_EQ(messageOf([&] {
+                  ssl.Assinar("<a Id=\"x\"><b/></a>", QStringLiteral("a"), QStringLiteral("c"));
+              }),
               "Erro: Falha ao localizar o nó de Assinatura");
     EXPECT_EQ(messageOf([&] { ssl.Assinar("<a", QStringLiteral("a"), QStringLiteral("b")); }),
               "Erro: Falha ao interpretar o XML \"xmlParseDoc\"");
@@ -374,7 +393,8 @@ TEST(ValidacaoTest, ChecksAgainstTheShippedSchema)
 {
     TDFeSSL ssl;
     ssl.setSSLXmlSignLib(xsLibXml2);
-    const QString schema = QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/Schemas/consStatServ_v4.00.xsd");
+    const QString schema = QStringLiteral(KARDOMIR_SOURCE_DIR
+                                          "/runtime/Schemas/consStatServ_v4.00.xsd");
     const QByteArray xml = fixture("consstatserv.xml");
     QString msg;
     EXPECT_TRUE(ssl.Validar(xml, schema, msg)) << msg.toStdString();
@@ -383,11 +403,13 @@ TEST(ValidacaoTest, ChecksAgainstTheShippedSchema)
     QByteArray wrong = xml;
     wrong.replace("<tpAmb>2</tpAmb>", "<tpAmb>3</tpAmb>");
     EXPECT_FALSE(ssl.Validar(wrong, schema, msg));
-    EXPECT_TRUE(msg.contains(QRegularExpression(QStringLiteral("^\\d+ - .*tpAmb")))) << msg.toStdString();
+    EXPECT_TRUE(msg.contains(QRegularExpression(QStringLiteral("^\\d+ - .*tpAmb"))))
+        << msg.toStdString();
 
     EXPECT_EQ(messageOf([&] { ssl.Validar(xml, QStringLiteral("/nao/existe.xsd"), msg); }),
               "Arquivo \r\n/nao/existe.xsd\r\nNão encontrado");
-    EXPECT_EQ(messageOf([&] { ssl.Validar(xml, QString(), msg); }), "Arquivo de Schema não especificado");
+    EXPECT_EQ(messageOf([&] { ssl.Validar(xml, QString(), msg); }),
+              "Arquivo de Schema não especificado");
 }
 
 TEST(ValidacaoTest, AReplacedSchemaFileIsReadAgain)
@@ -398,8 +420,10 @@ TEST(ValidacaoTest, AReplacedSchemaFileIsReadAgain)
     QDir(dir).removeRecursively();
     QDir().mkpath(dir);
     const QString schema = dir + QStringLiteral("/status.xsd");
-    QFile::copy(QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/Schemas/consStatServ_v4.00.xsd"), schema);
-    for (const char *name : {"leiauteConsStatServ_v4.00.xsd", "tiposBasico_v4.00.xsd", "xmldsig-core-schema_v1.01.xsd"})
+    QFile::copy(QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/Schemas/consStatServ_v4.00.xsd"),
+                schema);
+    for (const char *name : {"leiauteConsStatServ_v4.00.xsd", "tiposBasico_v4.00.xsd",
+                             "xmldsig-core-schema_v1.01.xsd"})
         QFile::copy(QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/Schemas/") + QLatin1String(name),
                     dir + QLatin1Char('/') + QLatin1String(name));
     QString msg;
@@ -421,11 +445,13 @@ class PfxServer
 {
 public:
     PfxServer(int status, QByteArray body)
-        : m_status(status), m_body(std::move(body)),
-          m_context(kd::net::test::makeServerContext(pki().servidorPem.toStdString(),
-                                                     pki().servidorKey.toStdString())),
-          m_server([this](kd::net::test::StandinConnection &c) { serve(c); })
-    {}
+        : m_status(status)
+        , m_body(std::move(body))
+        , m_context(kd::net::test::makeServerContext(pki().servidorPem.toStdString(),
+                                                     pki().servidorKey.toStdString()))
+        , m_server([this](kd::net::test::StandinConnection &c) { serve(c); })
+    {
+    }
     ~PfxServer() { SSL_CTX_free(m_context); }
     QString url() const
     {
@@ -439,11 +465,12 @@ private:
         if (!c.startTls(m_context))
             return;
         std::string line;
-        while (c.readLine(&line) && !line.empty()) {}
+        while (c.readLine(&line) && !line.empty()) {
+        }
         ++m_requests;
-        c.write("HTTP/1.1 " + std::to_string(m_status) + " X\r\nContent-Length: "
-                + std::to_string(m_body.size()) + "\r\nConnection: close\r\n\r\n"
-                + m_body.toStdString());
+        c.write("HTTP/1.1 " + std::to_string(m_status)
+                + " X\r\nContent-Length: " + std::to_string(m_body.size())
+                + "\r\nConnection: close\r\n\r\n" + m_body.toStdString());
     }
 
     int m_status;
@@ -522,15 +549,18 @@ TEST(CertificadoUrlTest, RefusesFailedDownloadsAnotherCompanyAndAnUntrustedServe
         TDFeSSL ssl;
         setUpUrl(ssl, server.url(), cache, c.empresa);
         EXPECT_EQ(messageOf([&] { ssl.CarregarCertificado(); }),
-                  QStringLiteral("Http erro 404, baixando Certificado de %1").arg(server.url()).toStdString());
+                  QStringLiteral("Http erro 404, baixando Certificado de %1")
+                      .arg(server.url())
+                      .toStdString());
         EXPECT_FALSE(QFile::exists(cache));
     }
     {
         PfxServer server(200, "nao e um pfx");
         TDFeSSL ssl;
         setUpUrl(ssl, server.url(), cache, c.empresa);
-        EXPECT_EQ(messageOf([&] { ssl.CarregarCertificado(); }),
-                  QStringLiteral("Certificado obtido de %1 é inválido").arg(server.url()).toStdString());
+        EXPECT_EQ(
+            messageOf([&] { ssl.CarregarCertificado(); }),
+            QStringLiteral("Certificado obtido de %1 é inválido").arg(server.url()).toStdString());
         EXPECT_FALSE(QFile::exists(cache));
     }
     {
@@ -557,7 +587,8 @@ TEST(CertificadoUrlTest, RefusesFailedDownloadsAnotherCompanyAndAnUntrustedServe
         ssl.Hoje = [] { return QDate::currentDate().addDays(398); };
         EXPECT_EQ(messageOf([&] { ssl.CarregarCertificado(); }),
                   QStringLiteral("CNPJ do Certificado obtido de %1 é diferente do CNPJ atual")
-                      .arg(server.url()).toStdString());
+                      .arg(server.url())
+                      .toStdString());
         EXPECT_EQ(server.requests(), 1);
         EXPECT_EQ(readFile(cache), before);
     }
@@ -581,7 +612,8 @@ TEST(CertificadoTest, ExpiredAndKeylessCertificates)
     semChave.setArquivoPFX(c.semChave.pfx);
     EXPECT_EQ(semChave.CertCNPJ(), QStringLiteral("11222333000181"));
     try {
-        semChave.Assinar(fixture("nfe-assinar.xml"), QStringLiteral("NFe"), QStringLiteral("infNFe"));
+        semChave.Assinar(fixture("nfe-assinar.xml"), QStringLiteral("NFe"),
+                         QStringLiteral("infNFe"));
         ADD_FAILURE() << "signed without a key";
     } catch (const EFisDFeExceptionNoPrivateKey &e) {
         EXPECT_STREQ(e.what(), "Certificado sem chave privada");
@@ -624,14 +656,15 @@ TEST(AssinaturaTest, AntesDeAssinarLetsTheOwnerSign)
         visto = doc + QLatin1Char('/') + inf;
         xml = "<assinado/>";
     };
-    EXPECT_EQ(ssl.Assinar(fixture("nfe-assinar.xml"), QStringLiteral("NFe"), QStringLiteral("infNFe")),
-              QByteArray("<assinado/>"));
+    EXPECT_EQ(
+        ssl.Assinar(fixture("nfe-assinar.xml"), QStringLiteral("NFe"), QStringLiteral("infNFe")),
+        QByteArray("<assinado/>"));
     EXPECT_EQ(visto, QStringLiteral("NFe/infNFe"));
     // Left unchanged, the XML back-end signs.
     ssl.AntesDeAssinar = [](QByteArray &, const QString &, const QString &, const QString &,
                             const QString &, const QString &) {};
-    const QByteArray signed_ =
-        ssl.Assinar(fixture("nfe-assinar.xml"), QStringLiteral("NFe"), QStringLiteral("infNFe"));
+    const QByteArray signed_ = ssl.Assinar(fixture("nfe-assinar.xml"), QStringLiteral("NFe"),
+                                           QStringLiteral("infNFe"));
     EXPECT_TRUE(TDFeSSLXmlSignClass::PosicaoAssinatura(signed_));
 }
 
@@ -639,35 +672,44 @@ TEST(AssinaturaTest, TextLevelHelpers)
 {
     TDFeSSL ssl;
     const QByteArray xml = "<NFe><infNFe Id=\"NFe123\"><a>1</a></infNFe></NFe>";
-    const QByteArray com = ssl.SSLXmlSignClass().InserirElementoAssinatura(xml, true, QStringLiteral("NFe"));
+    const QByteArray com = ssl.SSLXmlSignClass().InserirElementoAssinatura(xml, true,
+                                                                           QStringLiteral("NFe"));
     EXPECT_TRUE(com.startsWith("<NFe><infNFe Id=\"NFe123\"><a>1</a></infNFe><Signature "));
     EXPECT_TRUE(com.endsWith("</Signature></NFe>"));
     EXPECT_TRUE(com.contains("<Reference URI=\"#NFe123\">"));
     EXPECT_TRUE(com.contains("<X509Data>"));
-    EXPECT_FALSE(ssl.SSLXmlSignClass().InserirElementoAssinatura(xml, false, QStringLiteral("NFe"))
+    EXPECT_FALSE(ssl.SSLXmlSignClass()
+                     .InserirElementoAssinatura(xml, false, QStringLiteral("NFe"))
                      .contains("KeyInfo"));
-    EXPECT_EQ(messageOf([&] { ssl.SSLXmlSignClass().InserirElementoAssinatura(xml, true, QStringLiteral("CTe")); }),
+    EXPECT_EQ(messageOf([&] {
+                  ssl.SSLXmlSignClass().InserirElementoAssinatura(xml, true,
+                                                                  QStringLiteral("CTe"));
+              }),
               "Não encontrei final do elemento: </CTe>");
 
-    const QByteArray assinado =
-        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<NFe><Signature><SignedInfo/>"
-        "<SignatureValue>AB CD</SignatureValue>\n<KeyInfo> <X509Data><X509Certificate>velho"
-        "</X509Certificate><X509Certificate>novo</X509Certificate></X509Data> </KeyInfo>"
-        "</Signature></NFe>";
-    EXPECT_EQ(TDFeSSLXmlSignClass::AjustarTextoAssinado(assinado),
-              QByteArray("<NFe><Signature><SignedInfo/><SignatureValue>ABCD</SignatureValue><KeyInfo>"
-                         "<X509Data><X509Certificate>novo</X509Certificate></X509Data></KeyInfo>"
-                         "</Signature></NFe>"));
-    EXPECT_EQ(TDFeSSLXmlSignClass::AjustarTextoAssinado(assinado, "CERT"),
-              QByteArray("<NFe><Signature><SignedInfo/><SignatureValue>ABCD</SignatureValue><KeyInfo>"
-                         "<X509Data><X509Certificate>CERT</X509Certificate></X509Data></KeyInfo>"
-                         "</Signature></NFe>"));
-    EXPECT_EQ(TDFeSSLXmlSignClass::AjustarTextoAssinado(
-                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a><SignatureValue>X</SignatureValue>"
-                  "<KeyInfo></KeyInfo></a>",
-                  "C"),
-              QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a><SignatureValue>X</SignatureValue>"
-                         "<KeyInfo><X509Data><X509Certificate>C</X509Certificate></X509Data></KeyInfo></a>"));
+    const QByteArray assinado
+        = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<NFe><Signature><SignedInfo/>"
+          "<SignatureValue>AB CD</SignatureValue>\n<KeyInfo> <X509Data><X509Certificate>velho"
+          "</X509Certificate><X509Certificate>novo</X509Certificate></X509Data> </KeyInfo>"
+          "</Signature></NFe>";
+    EXPECT_EQ(
+        TDFeSSLXmlSignClass::AjustarTextoAssinado(assinado),
+        QByteArray("<NFe><Signature><SignedInfo/><SignatureValue>ABCD</SignatureValue><KeyInfo>"
+                   "<X509Data><X509Certificate>novo</X509Certificate></X509Data></KeyInfo>"
+                   "</Signature></NFe>"));
+    EXPECT_EQ(
+        TDFeSSLXmlSignClass::AjustarTextoAssinado(assinado, "CERT"),
+        QByteArray("<NFe><Signature><SignedInfo/><SignatureValue>ABCD</SignatureValue><KeyInfo>"
+                   "<X509Data><X509Certificate>CERT</X509Certificate></X509Data></KeyInfo>"
+                   "</Signature></NFe>"));
+    EXPECT_EQ(
+        TDFeSSLXmlSignClass::AjustarTextoAssinado(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a><SignatureValue>X</SignatureValue>"
+            "<KeyInfo></KeyInfo></a>",
+            "C"),
+        QByteArray(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a><SignatureValue>X</SignatureValue>"
+            "<KeyInfo><X509Data><X509Certificate>C</X509Certificate></X509Data></KeyInfo></a>"));
 
     EXPECT_TRUE(TDFeSSLXmlSignClass::PosicaoAssinatura("<a><SIGNATURE xmlns=\"x\"/></a>"));
     EXPECT_FALSE(TDFeSSLXmlSignClass::PosicaoAssinatura("<a>Signature</a>"));

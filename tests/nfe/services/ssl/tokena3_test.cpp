@@ -46,12 +46,13 @@ void noToken(TDFeSSL &ssl, const TokenTeste &t, const QByteArray &pin)
 // Signs the NF-e fixture and checks it with Debian's xmlsec1, keeping both for a look.
 void assinaEVerifica(TDFeSSL &ssl, const TokenTeste &t, const QString &nome)
 {
-    const QByteArray signed_ =
-        ssl.Assinar(readFile(QStringLiteral(KARDOMIR_FIXTURES "/nfe/nfe-assinar.xml")),
-                    QStringLiteral("NFe"), QStringLiteral("infNFe"));
+    const QByteArray signed_ = ssl.Assinar(
+        readFile(QStringLiteral(KARDOMIR_FIXTURES "/nfe/nfe-assinar.xml")), QStringLiteral("NFe"),
+        QStringLiteral("infNFe"));
     EXPECT_TRUE(xmlsec1Verifies(keepArtifact(nome, signed_, t.pem), t.pem, "infNFe"));
     QString msg;
-    EXPECT_TRUE(ssl.VerificarAssinatura(signed_, msg, QStringLiteral("infNFe"))) << msg.toStdString();
+    EXPECT_TRUE(ssl.VerificarAssinatura(signed_, msg, QStringLiteral("infNFe")))
+        << msg.toStdString();
 }
 
 } // namespace
@@ -153,8 +154,9 @@ TEST(TokenA3Test, SignsWithTheTokenKeyAndHandsThePinOnce)
     semPin.CarregarCertificado();
     EXPECT_EQ(semPin.CertTipo(), tpcA3);
     EXPECT_EQ(messageOf([&] {
-                  semPin.Assinar(readFile(QStringLiteral(KARDOMIR_FIXTURES "/nfe/nfe-assinar.xml")),
-                                 QStringLiteral("NFe"), QStringLiteral("infNFe"));
+                  semPin.Assinar(
+                      readFile(QStringLiteral(KARDOMIR_FIXTURES "/nfe/nfe-assinar.xml")),
+                      QStringLiteral("NFe"), QStringLiteral("infNFe"));
               }),
               "O recipiente da chave não pôde ser aberto");
     EXPECT_EQ(semPin.SSLCryptClass().privateKeyPem(), QByteArray());
@@ -186,7 +188,8 @@ TEST(TokenA3Test, AWrongPinIsRefusedAndEmptiesThePassword)
     const int antes = t.logins();
     ssl.setNumeroSerie(QStringLiteral("2345"));
     ssl.setSenha(t.pin.toUtf8());
-    EXPECT_EQ(messageOf([&] { ssl.CarregarCertificado(); }), "O recipiente da chave não pôde ser aberto");
+    EXPECT_EQ(messageOf([&] { ssl.CarregarCertificado(); }),
+              "O recipiente da chave não pôde ser aberto");
     EXPECT_EQ(t.logins(), antes + 1);
     EXPECT_EQ(ssl.Senha(), QByteArray());
     EXPECT_EQ(SeriesComPIN(), QString());
@@ -287,10 +290,10 @@ std::string clienteTls(int port, X509 *cert, EVP_PKEY *chave, int versao)
 TEST(TokenA3Test, TheTokenKeyAuthenticatesATlsClient)
 {
     const TokenTeste &t = token();
-    const kd::nfe::ssl::test::CompanyCertificates &c = kd::nfe::ssl::test::CompanyCertificates::get();
-    SSL_CTX *servidor = kd::net::test::makeServerContext(c.servidorPem.toStdString(),
-                                                         c.servidorKey.toStdString(),
-                                                         c.caPem.toStdString());
+    const kd::nfe::ssl::test::CompanyCertificates &c
+        = kd::nfe::ssl::test::CompanyCertificates::get();
+    SSL_CTX *servidor = kd::net::test::makeServerContext(
+        c.servidorPem.toStdString(), c.servidorKey.toStdString(), c.caPem.toStdString());
     kd::net::test::LoopbackServer server([servidor](kd::net::test::StandinConnection &conn) {
         if (conn.startTls(servidor))
             conn.write(conn.peerCertificateSubject());

@@ -56,9 +56,11 @@ TEST(SelecionarCertificadoTest, ThePickerListsTheStoreAndLoadsTheChoice)
     EXPECT_EQ(shown.at(0), QStringLiteral("Selecione um Certificado"));
     EXPECT_EQ(shown.at(1), QStringLiteral("Selecione o Certificado que deseja utilizar:"));
     const QString venc = QDate::currentDate().addDays(400).toString(QStringLiteral("dd/MM/yyyy"));
-    EXPECT_TRUE(shown.at(2).contains(QStringLiteral("EMPRESA TESTE LTDA:11222333000181|0080ABCDEF|")));
+    EXPECT_TRUE(
+        shown.at(2).contains(QStringLiteral("EMPRESA TESTE LTDA:11222333000181|0080ABCDEF|")));
     EXPECT_TRUE(shown.at(3).startsWith(QStringLiteral("C=BR, O=ICP-Brasil, CN=OUTRA EMPRESA SA")));
-    EXPECT_TRUE(shown.at(3).endsWith(QStringLiteral("|2345|") + venc)) << shown.at(3).toStdString();
+    EXPECT_TRUE(shown.at(3).endsWith(QStringLiteral("|2345|") + venc))
+        << shown.at(3).toStdString();
     EXPECT_TRUE(ssl.CertificadoLido());
     EXPECT_EQ(ssl.NumeroSerie(), QStringLiteral("2345"));
     EXPECT_EQ(ssl.CertRazaoSocial(), QStringLiteral("OUTRA EMPRESA SA"));
