@@ -301,23 +301,75 @@ QString formatFloat(const QString &mask, double v)
     return negative ? u'-' + body : body;
 }
 
+namespace {
+
+// The digits and separators of a typed number as the amount a Brazilian user means: the
+// last of "," and "." present in both is the decimal separator, and the other must group
+// thousands by three; "," alone is the decimal comma; "." alone groups thousands when every
+// group after the first has three digits and the first does not start with 0 ("1.500",
+// "1.234.567"), and is a decimal point otherwise ("10.25", "0.500"). Nothing for anything
+// else ("10.2.5", "1,2,3", "1.23,4").
+std::optional<QString> canonicalDigits(const QString &core)
+{
+    static const QRegularExpression grouped(QStringLiteral("^[1-9]\\d{0,2}(?:\\.\\d{3})+$"));
+    static const QRegularExpression dotThousandsCommaDecimals(
+        QStringLiteral("^\\d{1,3}(?:\\.\\d{3})+,\\d*$"));
+    static const QRegularExpression commaThousandsDotDecimals(
+        QStringLiteral("^\\d{1,3}(?:,\\d{3})+\\.\\d*$"));
+    static const QRegularExpression oneSeparator(QStringLiteral("^(?:\\d+[.,]?\\d*|[.,]\\d+)$"));
+    const bool comma = core.contains(u',');
+    const bool dot = core.contains(u'.');
+    QString digits = core;
+    if (comma && dot) {
+        if (dotThousandsCommaDecimals.match(core).hasMatch())
+            return digits.remove(u'.').replace(u',', u'.');
+        if (commaThousandsDotDecimals.match(core).hasMatch())
+            return digits.remove(u',');
+        return std::nullopt;
+    }
+    if (dot && grouped.match(core).hasMatch())
+        return digits.remove(u'.');
+    if (!oneSeparator.match(core).hasMatch())
+        return std::nullopt;
+    return digits.replace(u',', u'.');
+}
+
+} // namespace
+
 std::optional<double> parseFloat(const QString &text)
 {
     static const QRegularExpression number(
         QStringLiteral("^\\s*([^0-9,.+-]*?)\\s*([+-]?)\\s*([^0-9,.+-]*?)\\s*"
-                       "((?:\\d{1,3}(?:\\.\\d{3})+|\\d+)(?:,\\d*)?|,\\d+)"
+                       "([0-9.,]*[0-9][0-9.,]*)"
                        "\\s*([^0-9,.+-]*)\\s*$"));
     const QRegularExpressionMatch m = number.match(text);
     if (!m.hasMatch())
         return std::nullopt;
-    QString digits = m.captured(4);
-    digits.remove(kThousandSep);
-    digits.replace(kDecimalSep, u'.');
+    const std::optional<QString> digits = canonicalDigits(m.captured(4));
+    if (!digits)
+        return std::nullopt;
     bool ok = false;
-    const double value = digits.toDouble(&ok);
+    const double value = digits->toDouble(&ok);
     if (!ok)
         return std::nullopt;
     return m.captured(2) == u"-" ? -value : value;
+}
+
+NumberError::NumberError(const QString &field, const QString &typed)
+    : Error(QStringLiteral("O valor digitado em \"%1\" não é um número válido: \"%2\"!")
+                .arg(field, typed.trimmed()))
+    , m_field(field)
+{
+}
+
+double readNumber(const QString &text, const QString &field, double whenEmpty)
+{
+    if (text.trimmed().isEmpty())
+        return whenEmpty;
+    const std::optional<double> value = parseFloat(text);
+    if (!value)
+        throw NumberError(field, text);
+    return *value;
 }
 
 } // namespace kd::text

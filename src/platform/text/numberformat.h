@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/error/error.h"
+
 #include <QString>
 
 #include <optional>
@@ -20,9 +22,28 @@ double Arredondar(int Decimals, double Value);
 // rounded half away from zero. An empty mask gives the general form (15 digits).
 QString formatFloat(const QString &mask, double v);
 
-// Reads what formatFloat writes: optional sign, digits with or without "." every three,
-// "," before the decimals; blanks and a literal prefix or suffix ("R$ ", " kg", "%") are
-// passed over. Nothing when the text holds no such number.
+// The one reader of numbers that a person types or that formatFloat wrote: an optional
+// sign, blanks and a literal prefix or suffix ("R$ ", " kg", "%") passed over, and the
+// separators as a Brazilian user means them: "10,25", "1.500,50" and "1.234.567" as
+// formatFloat writes them, and also "10.25", "1500.50" and "1,500.50" (the last of "," and
+// "." is the decimal one when both stand; "." alone groups thousands only when every group
+// after the first has three digits, as in "1.500"). Nothing for anything else ("10.2.5",
+// "1,2,3", "abc", an empty text).
 std::optional<double> parseFloat(const QString &text);
+
+// A typed number that is not one; its text names the field, for the window to show.
+class NumberError : public Error
+{
+public:
+    NumberError(const QString &field, const QString &typed);
+    const QString &field() const { return m_field; }
+
+private:
+    QString m_field;
+};
+
+// The number typed into the box named `field` (its caption as the user sees it): `whenEmpty`
+// for a blank box, else parseFloat's reading. Throws NumberError for text that is no number.
+double readNumber(const QString &text, const QString &field, double whenEmpty = 0);
 
 } // namespace kd::text

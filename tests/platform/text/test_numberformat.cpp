@@ -138,6 +138,57 @@ TEST(ParseFloat, ReadsWhatTheMasksWrite)
     }
 }
 
+TEST(ParseFloat, ReadsTypedAmountsAsABrazilianUserMeansThem)
+{
+    struct Row
+    {
+        const char *text;
+        std::optional<double> expected;
+    };
+    const Row rows[] = {
+        {"10.25", 10.25},
+        {"10,25", 10.25},
+        {"1.500,50", 1500.5},
+        {"1500.50", 1500.5},
+        {"1,500.50", 1500.5},
+        {"1.500", 1500},
+        {"0.500", 0.5},
+        {"-10.25", -10.25},
+        {".5", 0.5},
+        {"10.", 10},
+        {"10.2.5", std::nullopt},
+        {"1,2,3", std::nullopt},
+        {"1.500.5", std::nullopt},
+        {"1,500,000", std::nullopt},
+        {"1.5,000.0", std::nullopt},
+        {".", std::nullopt},
+        {"--1", std::nullopt},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.text);
+        const std::optional<double> got = parseFloat(QString::fromUtf8(row.text));
+        ASSERT_EQ(got.has_value(), row.expected.has_value());
+        if (got) {
+            EXPECT_DOUBLE_EQ(*got, *row.expected);
+        }
+    }
+}
+
+TEST(ReadNumber, NamesTheFieldOfTextThatIsNoNumber)
+{
+    EXPECT_DOUBLE_EQ(readNumber(QStringLiteral("10.25"), QStringLiteral("Preço de Venda")), 10.25);
+    EXPECT_DOUBLE_EQ(readNumber(QStringLiteral("  "), QStringLiteral("Custo"), 3), 3);
+    try {
+        readNumber(QStringLiteral("abc"), QStringLiteral("Preço de Venda"));
+        FAIL() << "abc was read as a number";
+    } catch (const NumberError &e) {
+        EXPECT_EQ(e.field(), QStringLiteral("Preço de Venda"));
+        EXPECT_EQ(e.text(),
+                  QStringLiteral(
+                      "O valor digitado em \"Preço de Venda\" não é um número válido: \"abc\"!"));
+    }
+}
+
 TEST(ParseFloat, RoundTripsFormattedAmounts)
 {
     const double values[] = {0, 0.01, -0.5, 1234.5, 987654321.99, -1000000};
