@@ -148,12 +148,12 @@ Section analyse(const QString &text)
     return s;
 }
 
-QString withThousands(const QString &digits, qsizetype index, bool thousands)
+void appendDigit(QString &out, const QString &digits, qsizetype index, bool thousands)
 {
+    out += digits.at(index);
     const qsizetype fromRight = digits.size() - 1 - index;
     if (thousands && fromRight > 0 && fromRight % 3 == 0)
-        return QString(digits.at(index)) + kThousandSep;
-    return QString(digits.at(index));
+        out += kThousandSep;
 }
 
 // Writes `d` into the section's places; literals stay where they stand.
@@ -165,6 +165,7 @@ QString render(const Section &s, QString integer, QString fraction, const QStrin
         fraction.chop(1);
     const qsizetype n = integer.size();
     QString out;
+    out.reserve(s.text.size() + n + n / 3 + exponentPart.size());
     int intPlace = 0;
     int fracPlace = 0;
     bool afterPoint = false;
@@ -195,9 +196,9 @@ QString render(const Section &s, QString integer, QString fraction, const QStrin
                 const qsizetype j = intPlace - (s.intPlaces - n);
                 if (intPlace == 0 && j > 0) {
                     for (qsizetype k = 0; k <= j; ++k)
-                        out += withThousands(integer, k, s.thousands);
+                        appendDigit(out, integer, k, s.thousands);
                 } else if (j >= 0) {
-                    out += withThousands(integer, j, s.thousands);
+                    appendDigit(out, integer, j, s.thousands);
                 }
                 ++intPlace;
             }

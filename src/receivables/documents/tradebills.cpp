@@ -43,8 +43,7 @@ TradeBillInvoice tradeBillInvoice(const QList<RenegotiatedSale> &sales)
     // Grouped by number and total, as the sales were listed.
     QMap<std::pair<QString, qint64>, double> groups;
     for (const RenegotiatedSale &s : sales) {
-        const auto key = std::pair{s.produto,
-                                   qint64(std::llround(text::roundToCents(s.total) * 100))};
+        const auto key = std::pair{s.produto, qint64(text::Money(s.total).cents())};
         groups[key] = text::roundToCents(groups.value(key) + s.total);
     }
     double all = 0;
