@@ -167,10 +167,16 @@ Tfrmproduto::Tfrmproduto(frame::Tfrmmodulo &modulo, ui::RegisterServices &servic
     m_register = std::make_unique<ProductRegister>(
         modulo.Conexao,
         [&services](const QString &counter) { return services.takeCode(counter); });
-    m_editUnit = std::make_unique<ProductEditUnit>(modulo.Conexao);
+    m_register->setLogWriter(
+        [&services](const QString &text, int kind) { services.writeUserLog(text, kind); });
     // The product row's edit state starts with the sheet's.
     dataset().setAfterScroll([this](db::Dataset &) { currentRecordChanged(); });
     buildWindow();
+    m_numbers.add(m_ecusto, QStringLiteral("Custo"), dataset(), QStringLiteral("PRECOCUSTO"));
+    m_numbers.add(m_evenda, QStringLiteral("Venda"), dataset(), QStringLiteral("PRECOVENDA"));
+    m_numbers.add(findChild<QLineEdit *>(QStringLiteral("epreco_promocao")),
+                  QStringLiteral("Preço Promoção"), dataset(), QStringLiteral("PRECO_PROMOCAO"));
+    m_numbers.add(m_eestoque, QStringLiteral("Estoque Inicial"));
     // The record buttons walk the whole catalogue: past an end of the window it moves. Where
     // the row stood is taken as the button goes down, before the window's own move.
     for (const char *name : {"banterior", "bproximo"}) {
@@ -219,7 +225,6 @@ Tfrmproduto::~Tfrmproduto()
 {
     for (QObject *child : findChildren<QObject *>())
         child->blockSignals(true);
-    m_editUnit.reset();
 }
 
 QString Tfrmproduto::code() const
@@ -1500,8 +1505,9 @@ void Tfrmproduto::modeChanged(Mode mode)
         w->setEnabled(mode == Mode::Edit);
     m_lestoque_inicial_caption->hide();
     m_eestoque->hide();
+    m_numbers.forget();
     if (mode == Mode::Edit) {
-        m_editUnit->begin();
+        m_register->beginEdit();
         if (dataset().state() == db::DatasetState::Edit) {
             m_gpromo_relampago->hide();
             m_custoEmEdicao = dataset().field(QStringLiteral("PRECOCUSTO")).asDouble();
@@ -1515,6 +1521,8 @@ void Tfrmproduto::modeChanged(Mode mode)
 bool Tfrmproduto::validate()
 {
     db::Dataset &p = dataset();
+    if (!m_numbers.check())
+        return false;
     if (m_pageView1->currentIndex() == 1 && m_qrpreco->isEditing())
         m_qrpreco->flushEdits();
     if (p.field(QStringLiteral("PRECOVENDA")).asDouble() == 0.0) {
@@ -1609,8 +1617,8 @@ bool Tfrmproduto::saveRecord()
         if (supermarket())
             p.field(QStringLiteral("PRECOVENDA_NOVO")).setValue(venda);
     }
-    const double opening
-        = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(m_eestoque->text().trimmed());
+    // Checked by validate(): a number or blank.
+    const double opening = inserting ? m_numbers.read(m_eestoque) : 0.0;
     // The record keeps the opening figure; the balance follows from its movement.
     if (inserting && opening != 0.0)
         p.field(QStringLiteral("ESTOQUE")).setValue(opening);
@@ -1618,33 +1626,21 @@ bool Tfrmproduto::saveRecord()
     QVariantMap typed;
     for (const QString &name : p.fieldNames())
         typed.insert(name, p.field(name).value());
+    ProductRegister::Save what;
+    what.sideRows = {m_qrpreco.get(), m_qrinfnutricional.get()};
+    what.openingStock = opening;
+    what.history = true;
+    what.porcentagem = price::markup(typed.value(QStringLiteral("PRECOVENDA")).toDouble(),
+                                     typed.value(QStringLiteral("PRECOCUSTO")).toDouble())
+                           .value_or(0);
+    what.logText = userLogText(inserting ? 1 : 2);
     const QString product = code();
-    bool posted = false;
     try {
-        db::Transaction unit(m_modulo.Conexao);
-        if (m_qrpreco->isEditing())
-            m_qrpreco->post();
-        if (m_qrinfnutricional->isEditing())
-            m_qrinfnutricional->post();
-        if (!p.post())
+        if (!m_register->save(p, what))
             return false;
-        posted = true;
-        if (inserting && opening != 0.0)
-            m_register->writeOpeningStock(
-                product, typed.value(QStringLiteral("UNIDADE")).toString(), opening,
-                typed.value(QStringLiteral("PRECOCUSTO")).toDouble(),
-                QDateTime::currentDateTime());
-        const QString text = userLogText(inserting ? 1 : 2);
-        services().writeUserLog(text, inserting ? 1 : 2);
-        const double custo = typed.value(QStringLiteral("PRECOCUSTO")).toDouble();
-        const double venda = typed.value(QStringLiteral("PRECOVENDA")).toDouble();
-        m_register->writeHistory(product, custo, venda, price::markup(venda, custo).value_or(0),
-                                 QDateTime::currentDateTime());
-        unit.commit();
-        m_editUnit->end(true);
     } catch (const db::Error &error) {
-        // Back to what the user typed, in a fresh unit of work.
-        m_editUnit->recoverFailedSave(p, posted, inserting, product, typed);
+        // Back to what the user typed; nothing of the save is left in the database.
+        recoverFailedSave(p, inserting, product, typed);
         dialogs::error(QStringLiteral("Erro"), error.text());
         return false;
     }
@@ -1669,7 +1665,11 @@ void Tfrmproduto::afterCancelled(bool, const QString &)
         m_qrpreco->cancel();
     if (m_qrinfnutricional->isEditing())
         m_qrinfnutricional->cancel();
-    m_editUnit->end(false);
+    try {
+        m_register->cancelEdit();
+    } catch (const db::Error &error) {
+        dialogs::error(QStringLiteral("Erro"), error.text());
+    }
     m_pageView1->setCurrentIndex(0);
     QMetaObject::invokeMethod(
         this,
@@ -2120,7 +2120,8 @@ void Tfrmproduto::baixarRetornarSerial()
     const QString serial = m_qrserial->isOpen() && !m_qrserial->isEmpty()
                                ? m_qrserial->field(QStringLiteral("CODIGO")).asString()
                                : QString();
-    if (!toggleSerialAsked(*m_register, services(), *m_qrserial, m_modulo.codigo_usuario))
+    if (!toggleSerialAsked(*m_register, services(), *m_qrserial, m_modulo.codigo_usuario,
+                           isEditing()))
         return;
     reloadSideLists();
     m_qrserial->locate(QStringLiteral("CODIGO"), serial);
@@ -2164,10 +2165,7 @@ void Tfrmproduto::excluirSerial()
         return;
     }
     try {
-        db::Transaction unit(m_modulo.Conexao);
-        db::exec(m_modulo.Conexao, QStringLiteral("delete from C000022 where CODIGO = ?"),
-                 {m_qrserial->field(QStringLiteral("CODIGO")).asString()});
-        unit.commit();
+        m_register->removeSerial(m_qrserial->field(QStringLiteral("CODIGO")).asString());
     } catch (const db::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());
     }

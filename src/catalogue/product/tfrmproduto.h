@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/product/numberboxes.h"
 #include "catalogue/product/priceformation.h"
 #include "platform/ui/registerwindow.h"
 
@@ -39,18 +40,18 @@ class FormRegistry;
 
 namespace kd::catalogue {
 
-class ProductEditUnit;
 class ProductRegister;
 
 // The standard product register "PRODUTOS | Ficha de Cadastro" over its own `qrproduto`
 // (c000025): the record with its taxes, the price-formation sheet (c000026), the grid
 // cells, the serials, the stock position and the entry and exit lists.
 //
-// From the start of an inclusion or change to its save or cancel the register keeps one
-// unit of work open on the main connection: grid and serial changes made meanwhile, the
-// product, its price sheet, the opening stock (a code-0 movement) and the price-history
-// row all commit together at the save, or roll back at the cancel. A failed save is shown
-// and the record stays in edit with what was typed.
+// No transaction is held while a product is edited: the product, its price sheet and
+// nutrition facts, the opening stock (a code-0 movement), the price-history row and the
+// serials written off or returned meanwhile are written by the save in one short unit of
+// work (ProductRegister), or forgotten by the cancel. Grid cells and yield rows are each
+// written when asked for; a cancelled inclusion takes them away. A failed save is shown and
+// the record stays in edit with what was typed.
 //
 // Only a window of the catalogue is held in memory (by description), so the register
 // opens and locates at once over any number of products.
@@ -195,7 +196,7 @@ private:
     std::unique_ptr<db::Dataset> m_qrcomposicao;
     std::unique_ptr<db::Dataset> m_qrrentabilidade;
     std::unique_ptr<ProductRegister> m_register;
-    std::unique_ptr<ProductEditUnit> m_editUnit;
+    NumberBoxes m_numbers;
     QHash<QString, QLineEdit *> m_priceEdits;
     // What only an inclusion or change may touch, outside the edit area.
     QList<QWidget *> m_editables;
