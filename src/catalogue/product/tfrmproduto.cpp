@@ -4,6 +4,7 @@
 #include "catalogue/product/productregister.h"
 #include "catalogue/product/productrepository.h"
 #include "catalogue/product/productrules.h"
+#include "catalogue/product/taxcodes.h"
 #include "frame/datamodule.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
@@ -768,13 +769,10 @@ void Tfrmproduto::taxFieldLeft(const QString &column)
     db::Dataset &p = dataset();
     p.flushEdits();
     const QString typed = p.field(column).asString().trimmed();
-    const auto exists = [this](const QString &sql, const QString &value) {
-        return db::scalar(m_modulo.Conexao, sql, {value}).toInt() > 0;
-    };
+    const TaxCodes taxes(m_modulo.Conexao);
     try {
         if (column == QLatin1String("CST")) {
-            if (!exists(QStringLiteral("select count(*) from C000083 where CODIGO = ?"), typed)
-                && m_forms) {
+            if (!taxes.cstExists(typed) && m_forms) {
                 m_modulo.loc_sql.clear();
                 m_modulo.loc_retorno1.clear();
                 m_forms->open(QStringLiteral("Tfrmxloc_cst"), this);
@@ -796,7 +794,7 @@ void Tfrmproduto::taxFieldLeft(const QString &column)
                 const QString code = ui::zeroFill(typed, 6);
                 if (code != typed)
                     p.field(column).setValue(code);
-                if (!exists(QStringLiteral("select count(*) from NCM where NCM = ?"), code))
+                if (!taxes.ncmExists(code))
                     dialogs::warning(QStringLiteral("Atenção"),
                                      QStringLiteral("NCM não encontrado!"));
             }
@@ -804,7 +802,7 @@ void Tfrmproduto::taxFieldLeft(const QString &column)
             const QString code = ui::zeroFill(typed, 3);
             if (code != typed)
                 p.field(column).setValue(code);
-            if (!exists(QStringLiteral("select count(*) from CSOSN where CODIGO = ?"), code))
+            if (!taxes.csosnExists(code))
                 dialogs::warning(QStringLiteral("Atenção"),
                                  QStringLiteral("CSOSN não cadastrada!"));
         }
@@ -814,16 +812,10 @@ void Tfrmproduto::taxFieldLeft(const QString &column)
     m_leaving = false;
 }
 
-// The tax columns of the profile row the query stands before, copied onto the product.
-void Tfrmproduto::applyTaxProfile(QSqlQuery &profileQuery)
+// The tax columns of a profile copied onto the product.
+void Tfrmproduto::applyTaxProfile(const ColumnValues &profile)
 {
-    if (!profileQuery.next())
-        return;
-    QVariantMap profile;
-    const QSqlRecord record = profileQuery.record();
-    for (int i = 0; i < record.count(); ++i)
-        profile.insert(record.fieldName(i), profileQuery.value(i));
-    for (const auto &[column, value] : taxProfileCopy(profile)) {
+    for (const auto &[column, value] : profile) {
         if (dataset().hasField(column))
             dataset().field(column).setValue(value);
     }
@@ -834,12 +826,8 @@ void Tfrmproduto::offerGroupTaxation(const QString &column, const QString &code)
 {
     const bool group = column == QLatin1String("CODGRUPO");
     try {
-        const QVariant trib = db::scalar(
-            m_modulo.Conexao,
-            group ? QStringLiteral("select COD_TRIB from C000017 where CODIGO = ?")
-                  : QStringLiteral("select COD_TRIB from C000018 where CODIGO = ?"),
-            {code});
-        if (trib.isNull() || trib.toString().trimmed().isEmpty())
+        const TaxCodes taxes(m_modulo.Conexao);
+        if (!taxes.namesProfile(group, code))
             return;
         if (dialogs::question(QStringLiteral("Tributações"),
                               QStringLiteral("Tributação Encontrada!, Deseja utilizar?"))
@@ -848,12 +836,7 @@ void Tfrmproduto::offerGroupTaxation(const QString &column, const QString &code)
                                  QStringLiteral("A Tributação não foi aplicada"));
             return;
         }
-        QSqlQuery q = db::exec(
-            m_modulo.Conexao,
-            group ? QStringLiteral("select * from C000143 where COD_GRUPO = ?")
-                  : QStringLiteral("select * from C000143 where COD_SUBGRUPO = ?"),
-            {code});
-        applyTaxProfile(q);
+        applyTaxProfile(taxes.groupProfile(group, code));
         dialogs::information(QStringLiteral("Tributações"), QStringLiteral("Tributação Aplicada"));
     } catch (const db::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());
@@ -1472,15 +1455,7 @@ void Tfrmproduto::newRecord()
     set("FLAG_SIS", QStringLiteral("S"));
     set("SITUACAO_TRIBUTARIA", QStringLiteral("T"));
     set("INCIDENCIA_PISCOFINS", QStringLiteral("NENHUMA"));
-    QString csosn = QStringLiteral("102");
-    try {
-        if (db::scalar(m_modulo.Conexao, QStringLiteral("select PERMITE_CREDITO from C000004"))
-                .toInt()
-            == 1)
-            csosn = QStringLiteral("101");
-    } catch (const db::Error &) {
-    }
-    set("CSOSN", csosn);
+    set("CSOSN", TaxCodes(m_modulo.Conexao).newProductCsosn());
     set("DATA_INVENTARIO", QDateTime(QDate(QDate::currentDate().year() - 1, 12, 31), QTime()));
     set("CUSTO_INVENTARIO", 0);
     set("ESTOQUE_INVENTARIO", 0);
@@ -1545,10 +1520,7 @@ bool Tfrmproduto::validate()
             QStringLiteral("Tributação Não Encontrada!, Deseja utilizar a Padrão?"));
         if (answer == dialogs::Button::Yes) {
             try {
-                QSqlQuery q = db::exec(m_modulo.Conexao,
-                                       QStringLiteral("select * from C000143 where CODIGO = ?"),
-                                       {QStringLiteral("0")});
-                applyTaxProfile(q);
+                applyTaxProfile(TaxCodes(m_modulo.Conexao).standardProfile());
             } catch (const db::Error &error) {
                 dialogs::error(QStringLiteral("Erro"), error.text());
             }

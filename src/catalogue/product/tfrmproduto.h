@@ -2,6 +2,7 @@
 
 #include "catalogue/product/numberboxes.h"
 #include "catalogue/product/priceformation.h"
+#include "catalogue/product/productrules.h"
 #include "platform/ui/registerwindow.h"
 
 #include <QDate>
@@ -173,7 +174,7 @@ private:
     // The configuration's line of business is the supermarket (2).
     bool supermarket() const;
     void filtrar(bool entries);
-    void applyTaxProfile(QSqlQuery &profileQuery);
+    void applyTaxProfile(const ColumnValues &profile);
     void reloadSideLists();
     void loadComposition();
     void loadNutrition();

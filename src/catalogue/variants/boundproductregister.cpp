@@ -2,6 +2,7 @@
 
 #include "catalogue/product/productedit.h"
 #include "catalogue/product/productregister.h"
+#include "catalogue/product/taxcodes.h"
 #include "catalogue/tools/tfrmproduto_foto.h"
 #include "catalogue/variants/simpleprice.h"
 #include "frame/commands.h"
@@ -1175,13 +1176,9 @@ void BoundProductRegister::cstEnter()
     const QString typed = dataset().field(QStringLiteral("CST")).asString().trimmed();
     bool found = false;
     try {
-        found = !typed.isEmpty()
-                && db::scalar(m_modulo.Conexao,
-                              QStringLiteral("select count(*) from C000083 where CODIGO = ?"),
-                              {typed})
-                           .toInt()
-                       > 0;
+        found = !typed.isEmpty() && TaxCodes(m_modulo.Conexao).cstExists(typed);
     } catch (const db::Error &) {
+        // Not known to be there: the look-up is offered.
     }
     if (!found && m_forms) {
         m_modulo.loc_sql.clear();
