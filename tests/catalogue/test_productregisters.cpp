@@ -1,0 +1,160 @@
+// What the four product registers do alike, each through its own window: a product with
+// movements is made inactive instead of deleted, and a save that the database refuses is
+// shown, leaves nothing and keeps what was typed for the save that follows.
+#include "catalogue/product/tfrmproduto.h"
+#include "catalogue/variants/tfrmproduto_auto.h"
+#include "catalogue/variants/tfrmproduto_farma.h"
+#include "catalogue/variants/tfrmproduto_ligth.h"
+#include "support/windowdriver.h"
+#include "support/workstation.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace kd::catalogue;
+using kd::dialogs::Button;
+
+namespace {
+
+struct Register
+{
+    const char *name;
+    std::function<std::unique_ptr<kd::ui::RegisterWindow>(
+        kd::frame::Tfrmmodulo &, kd::ui::RegisterServices &, kd::ui::FormRegistry &)>
+        open;
+    // The name box, and what a new product needs besides its name and barcode.
+    const char *nameBox;
+    const char *barcodeBox;
+    std::function<void(kd::testing::WindowDriver &)> fill;
+};
+
+template<typename Window>
+auto opener()
+{
+    return [](kd::frame::Tfrmmodulo &modulo, kd::ui::RegisterServices &services,
+              kd::ui::FormRegistry &forms) -> std::unique_ptr<kd::ui::RegisterWindow> {
+        return std::make_unique<Window>(modulo, services, &forms);
+    };
+}
+
+const Register kRegisters[] = {
+    {"standard", opener<Tfrmproduto>(), "eproduto", "ecodbarra",
+     [](kd::testing::WindowDriver &driver) {
+         driver.type("eind_cfop_venda_dentro", "5102");
+         driver.type("evenda", "4,50");
+     }},
+    {"supermarket", opener<Tfrmproduto_ligth>(), "eproduto", "combocodbarra",
+     [](kd::testing::WindowDriver &driver) {
+         driver.child<QComboBox>("episcofins")->setCurrentIndex(0);
+         driver.type("evenda", "4,50");
+     }},
+    {"autoparts", opener<Tfrmproduto_auto>(), "DBEdit2", "combocodbarra",
+     [](kd::testing::WindowDriver &driver) { driver.type("evenda", "4,50"); }},
+    {"pharmacy", opener<Tfrmproduto_farma>(), "DBEdit2", "combocodbarra",
+     [](kd::testing::WindowDriver &driver) { driver.type("evenda", "4,50"); }},
+};
+
+class ProductRegistersTest :
+    public kd::testing::WorkstationTest,
+    public ::testing::WithParamInterface<Register>
+{
+protected:
+    void SetUp() override
+    {
+        WorkstationTest::SetUp();
+        sql("update c000143 set CFOP = '5102', NCM = '12345678' where CODIGO = '0'");
+    }
+
+    std::unique_ptr<kd::ui::RegisterWindow> openRegister()
+    {
+        auto window = GetParam().open(*m_modulo, *m_services, m_forms);
+        window->show();
+        return window;
+    }
+
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const auto &call : m_script.calls())
+            out << call.text;
+        return out;
+    }
+};
+
+TEST_P(ProductRegistersTest, AProductWithMovementsIsMadeInactiveInsteadOfDeleted)
+{
+    sql("insert into c000025 (CODIGO, PRODUTO, UNIDADE, PRECOCUSTO, PRECOVENDA,"
+        " INVERTE_PRECO_QTD, SITUACAO, USA_GRADE, USA_SERIAL, TIPO, IND_CFOP_VENDA_DENTRO)"
+        " values ('000001', 'BORRACHA', 'UN', 5, 10, 2, 0, 0, 0, 'VENDA', '5102')");
+    sql("insert into c000032 (CODIGO, CODPRODUTO, MOVIMENTO, QTDE, MOVIMENTO_ESTOQUE, DATA)"
+        " values ('000001', '000001', 1, 3, 3, ?)",
+        {QDateTime::currentDateTime()});
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    // Kept when the offer is refused.
+    m_script.answer(Button::Ok);
+    m_script.answer(Button::No);
+    driver.click("bexcluir");
+    EXPECT_EQ(value("select SITUACAO from c000025 where CODIGO = '000001'").toInt(), 0);
+    m_script.clear();
+    m_script.answer(Button::Ok);
+    m_script.answer(Button::Yes);
+    driver.click("bexcluir");
+    EXPECT_EQ(texts(), (QStringList{"Este produto possue movimentações entradas/saídas! "
+                                    "Impossível excluí-lo!",
+                                    "Deseja inativar este produto?"}));
+    EXPECT_EQ(value("select SITUACAO from c000025 where CODIGO = '000001'").toInt(), 1);
+    EXPECT_EQ(value("select count(*) from c000032").toInt(), 1);
+}
+
+TEST_P(ProductRegistersTest, ARefusedSaveLeavesNothingAndTheNextSaveStoresWhatWasTyped)
+{
+    const Register &reg = GetParam();
+    setCounter("000025", "c000025", 3);
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    driver.click("bincluir");
+    ASSERT_TRUE(window->isEditing());
+    const QString code = window->dataset().field("CODIGO").asString();
+    driver.type(reg.nameBox, "VELA DE IGNICAO");
+    reg.fill(driver);
+    driver.type("eestoque", "2");
+    // Longer than the column: the database refuses the row.
+    driver.type(reg.barcodeBox, QString(80, QLatin1Char('9')));
+    m_script.answer(Button::Ok);
+    driver.click("bgravar");
+    ASSERT_EQ(m_script.calls().size(), 1) << texts().join('|').toStdString();
+    EXPECT_EQ(m_script.calls()[0].title, "Erro");
+    EXPECT_TRUE(window->isEditing());
+    EXPECT_EQ(driver.child<QLineEdit>(reg.nameBox)->text(), "VELA DE IGNICAO");
+    EXPECT_EQ(value("select count(*) from c000025").toInt(), 0);
+    EXPECT_EQ(value("select count(*) from c000032").toInt(), 0);
+    EXPECT_EQ(value("select count(*) from c000142").toInt(), 0);
+
+    m_script.clear();
+    driver.type(reg.barcodeBox, "7891234567895");
+    driver.click("bgravar");
+    EXPECT_TRUE(m_script.calls().isEmpty()) << texts().join('|').toStdString();
+    ASSERT_FALSE(window->isEditing());
+    EXPECT_EQ(value("select PRODUTO from c000025 where CODIGO = ?", {code}).toString(),
+              "VELA DE IGNICAO");
+    EXPECT_EQ(value("select CODBARRA from c000025 where CODIGO = ?", {code}).toString(),
+              "7891234567895");
+    EXPECT_EQ(value("select count(*) from c000032 where CODPRODUTO = ? and MOVIMENTO = 0 and"
+                    " QTDE = 2",
+                    {code})
+                  .toInt(),
+              1)
+        << "one opening movement, none left by the refused save";
+}
+
+INSTANTIATE_TEST_SUITE_P(ProductRegisters, ProductRegistersTest, ::testing::ValuesIn(kRegisters),
+                         [](const ::testing::TestParamInfo<Register> &info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
