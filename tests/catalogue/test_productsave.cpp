@@ -9,6 +9,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
+#include "platform/db/transaction.h"
 #include "stock/ledger/stockcount.h"
 #include "support/testdatabase.h"
 #include "support/windowdriver.h"
@@ -25,6 +26,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <future>
 
 using namespace kd::catalogue;
@@ -130,7 +132,8 @@ const char *const kChildTest = "ProductSaveProcess.ChildSavesAndPausesBeforeTheC
 
 // A new product 000050 with a price sheet row, an opening stock of 6 and its price history.
 void saveProduct(kd::db::Connection &connection, kd::frame::Codifica &codes,
-                 const ProductRegister::StepHook &pause = {})
+                 const ProductRegister::StepHook &pause = {},
+                 const std::function<void(const QVariantMap &, bool)> &saved = {})
 {
     ProductRegister productRegister(connection,
                                     [&codes](const QString &c) { return codes.codifica(c); });
@@ -175,7 +178,34 @@ void saveProduct(kd::db::Connection &connection, kd::frame::Codifica &codes,
     what.history = true;
     what.porcentagem = 75;
     what.logText = QStringLiteral("Incluiu Produto - MOUSE");
+    what.saved = saved;
     ASSERT_TRUE(productRegister.save(products, what));
+}
+
+TEST_F(ProductEditTest, ASaveInACallersUnitOfWorkIsToldOnlyWhenThatCommits)
+{
+    sql("create table TEST_USER_LOG (MSG varchar(250), NIVEL integer)");
+    kd::frame::Codifica codes(kd::testing::TestDatabase::embeddedParams(
+        m_folder.path() + QStringLiteral("/BD/BASE.fdb")));
+    kd::db::Connection &main = m_modulo->Conexao;
+    QStringList told;
+    const auto tell = [&told](const QVariantMap &row, bool inserted) {
+        told << row.value(QStringLiteral("PRODUTO")).toString() + (inserted ? "+" : "");
+    };
+    {
+        kd::db::Transaction caller(main);
+        saveProduct(main, codes, {}, tell);
+        EXPECT_TRUE(told.isEmpty()) << "not before the caller's commit";
+    } // the caller gives up: rolled back
+    EXPECT_TRUE(told.isEmpty());
+    EXPECT_EQ(value("select count(*) from c000025 where CODIGO = '000050'").toInt(), 0);
+    {
+        kd::db::Transaction caller(main);
+        saveProduct(main, codes, {}, tell);
+        caller.commit();
+    }
+    EXPECT_EQ(told, QStringList{"MOUSE+"});
+    EXPECT_EQ(value("select count(*) from c000026 where CODPRODUTO = '000050'").toInt(), 1);
 }
 
 kd::db::ConnectionParams childParams()

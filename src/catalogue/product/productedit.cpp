@@ -85,15 +85,12 @@ void deleteProduct(db::Connection &connection, ui::RegisterServices &services,
 }
 
 void exportSavedProduct(frame::Tfrmmodulo &modulo, ui::RegisterServices &services,
-                        db::Dataset &products, bool inserted)
+                        const QVariantMap &product, bool inserted)
 {
     if (!modulo.exporta_produto)
         return;
     try {
-        QVariantMap values;
-        for (const QString &name : products.fieldNames())
-            values.insert(name, products.field(name).value());
-        ProductRegister::exportProduct(modulo.conexao_adic, values, inserted,
+        ProductRegister::exportProduct(modulo.conexao_adic, product, inserted,
                                        inserted ? services.takeCode(QStringLiteral("000032"))
                                                 : QString());
     } catch (const db::Error &error) {

@@ -52,10 +52,10 @@ DeletionCheck checkProductDeletion(ProductRegister &productRegister, const QStri
 void deleteProduct(db::Connection &connection, ui::RegisterServices &services,
                    const QString &product, const QString &logText);
 
-// After a save, with `exporta_produto` on: the saved row copied into the additional database.
-// Its failure is shown and never undoes the save.
+// Once a save is stored, with `exporta_produto` on: the saved row copied into the additional
+// database. Its failure is shown and never undoes the save.
 void exportSavedProduct(frame::Tfrmmodulo &modulo, ui::RegisterServices &services,
-                        db::Dataset &products, bool inserted);
+                        const QVariantMap &product, bool inserted);
 
 // The manual stock movement window on the product (opened by class name, modal). False
 // when the window is not there or refused the product.

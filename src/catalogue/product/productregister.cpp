@@ -93,7 +93,15 @@ bool ProductRegister::save(db::Dataset &row, const Save &what)
     for (const SerialToggle &toggle : std::as_const(m_serialToggles))
         toggleSerial(toggle.serial, toggle.usuario, toggle.today);
     step("side rows");
+    QVariantMap stored;
+    if (what.saved) {
+        for (const QString &name : row.fieldNames())
+            stored.insert(name, row.field(name).value());
+    }
     unit.commit();
+    if (what.saved)
+        m_connection.afterCommit(
+            [saved = what.saved, stored, inserting] { saved(stored, inserting); });
     // What the edit wrote meanwhile stays with the saved product.
     m_serialToggles.clear();
     m_undo.clear();

@@ -56,6 +56,10 @@ public:
         std::optional<int> porcentagem;
         // The user-log entry; empty writes none.
         QString logText;
+        // Told once the save is stored, with the row as saved: right after the commit, or
+        // when the caller's unit of work that the save joined commits (never when it rolls
+        // back). It reports its own failures; the save stands whatever it meets.
+        std::function<void(const QVariantMap &row, bool inserted)> saved;
     };
     // Posts the product row being included or changed and writes everything of `what` and
     // the pending serial changes in one unit of work (joining one already open on the

@@ -1599,6 +1599,9 @@ bool Tfrmproduto::saveRecord()
     for (const QString &name : p.fieldNames())
         typed.insert(name, p.field(name).value());
     ProductRegister::Save what;
+    what.saved = [this](const QVariantMap &row, bool inserted) {
+        exportSavedProduct(m_modulo, services(), row, inserted);
+    };
     what.sideRows = {m_qrpreco.get(), m_qrinfnutricional.get()};
     what.openingStock = opening;
     what.history = true;
@@ -1620,9 +1623,8 @@ bool Tfrmproduto::saveRecord()
     return true;
 }
 
-void Tfrmproduto::afterSaved(bool inserted)
+void Tfrmproduto::afterSaved(bool)
 {
-    exportSavedProduct(m_modulo, services(), dataset(), inserted);
     refreshPages();
     if (m_closeAfter) {
         m_modulo.modo_cadastro_produto = QStringLiteral("0");

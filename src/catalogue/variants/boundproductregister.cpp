@@ -1296,6 +1296,9 @@ bool BoundProductRegister::saveRecord()
     for (const QString &name : p.fieldNames())
         typed.insert(name, p.field(name).value());
     ProductRegister::Save what;
+    what.saved = [this](const QVariantMap &row, bool inserted) {
+        exportSavedProduct(m_modulo, services(), row, inserted);
+    };
     what.sideRows = {m_qrpreco.get()};
     what.openingStock = opening;
     if (logsChanges())
@@ -1312,9 +1315,8 @@ bool BoundProductRegister::saveRecord()
     return true;
 }
 
-void BoundProductRegister::afterSaved(bool inserted)
+void BoundProductRegister::afterSaved(bool)
 {
-    exportSavedProduct(m_modulo, services(), dataset(), inserted);
     m_pageView1->setCurrentIndex(0);
     m_pageView2->setCurrentIndex(0);
     currentRecordChanged();
