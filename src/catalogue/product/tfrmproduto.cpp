@@ -2068,7 +2068,7 @@ void Tfrmproduto::gerarGrade()
                              QStringLiteral("O subgrupo a qual este produto pertence não possue "
                                             "grade! Favor verificar!"));
     } catch (const db::Error &) {
-        // The generation stops; the cells made so far stay in the edit's unit of work.
+        // The generation stops and keeps none of its cells (one unit of work).
     }
     reloadSideLists();
 }

@@ -50,9 +50,9 @@ class ProductRegister;
 // No transaction is held while a product is edited: the product, its price sheet and
 // nutrition facts, the opening stock (a code-0 movement), the price-history row and the
 // serials written off or returned meanwhile are written by the save in one short unit of
-// work (ProductRegister), or forgotten by the cancel. Grid cells and yield rows are each
-// written when asked for; a cancelled inclusion takes them away. A failed save is shown and
-// the record stays in edit with what was typed.
+// work (ProductRegister), or forgotten by the cancel. Grid cells, yield rows and serials
+// deleted are each written when asked for, and the cancel takes them back. A failed save is
+// shown and the record stays in edit with what was typed.
 //
 // Only a window of the catalogue is held in memory (by description), so the register
 // opens and locates at once over any number of products.
@@ -103,7 +103,7 @@ public:
     void promocaoRelampago();
     // Leaving "Fim:" of the promotion: false (the message shown) when it is before "Início:".
     bool fimPromocaoSaiu();
-    // The yield split (c000078): its rows are written in the product's unit of work.
+    // The yield split (c000078): its rows are written at once; a cancel takes them back.
     void usarRentabilidade(bool on);
     void rentabilidadeProduto();
     void rentabilidadePerda();

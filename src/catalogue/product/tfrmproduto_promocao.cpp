@@ -364,7 +364,7 @@ void Tfrmproduto::gravarRentabilidade()
                        QStringLiteral("Este produto não utiliza rentabilidade! Favor verificar!"));
         return;
     }
-    // The rows belong to the product's unit of work.
+    // The rows belong to the product's edit: a cancel takes them back.
     if (code().isEmpty() || !ensureEditing())
         return;
     const bool loss = m_radioPerda->isChecked();

@@ -40,7 +40,7 @@ class ProductRegister;
 // As in the standard register no transaction is held while a product is edited: the
 // product with its picture path, the opening stock (a code-0 movement) and the user-log
 // entry are written by the save in one short unit of work (ProductRegister). An extra
-// barcode is written when it is added; a cancelled inclusion takes it away. A failed save is
+// barcode is written when it is added or deleted; the cancel takes it back. A failed save is
 // shown and the edit stays with what was typed.
 class Tfrmproduto_ligth : public ui::RegisterWindow
 {
