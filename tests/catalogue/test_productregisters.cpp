@@ -1,10 +1,15 @@
 // What the four product registers do alike, each through its own window: a product with
-// movements is made inactive instead of deleted, and a save that the database refuses is
-// shown, leaves nothing and keeps what was typed for the save that follows.
+// movements is made inactive instead of deleted, the search brings the product found onto
+// the register, and a save that the database refuses is shown, leaves nothing and keeps what
+// was typed for the save that follows.
+#include "catalogue/product/tfrmloc_produto_auto.h"
 #include "catalogue/product/tfrmproduto.h"
+#include "catalogue/product/tfrmxloc_produto.h"
 #include "catalogue/variants/tfrmproduto_auto.h"
 #include "catalogue/variants/tfrmproduto_farma.h"
 #include "catalogue/variants/tfrmproduto_ligth.h"
+#include "platform/ui/formregistry.h"
+#include "platform/ui/modalrunner.h"
 #include "support/windowdriver.h"
 #include "support/workstation.h"
 
@@ -30,7 +35,22 @@ struct Register
     const char *nameBox;
     const char *barcodeBox;
     std::function<void(kd::testing::WindowDriver &)> fill;
+    // Looks for "DISCO" the register's way (its look-up window, or its own search box).
+    std::function<void(kd::ui::RegisterWindow &, kd::testing::WindowDriver &)> search;
 };
+
+// The general look-up, opened by class name: the text typed, Enter, Enter on the first line.
+void searchByLookUp(kd::ui::RegisterWindow &, kd::testing::WindowDriver &driver)
+{
+    kd::ui::ModalRunner runner;
+    runner.whenShown<Tfrmxloc_produto>([](Tfrmxloc_produto &lookUp) {
+        lookUp.findChild<QLineEdit *>("loc")->setText("DISCO");
+        lookUp.search();
+        lookUp.chooseCurrent();
+    });
+    driver.click("blocalizar");
+    EXPECT_TRUE(runner.called());
+}
 
 template<typename Window>
 auto opener()
@@ -46,16 +66,31 @@ const Register kRegisters[] = {
      [](kd::testing::WindowDriver &driver) {
          driver.type("eind_cfop_venda_dentro", "5102");
          driver.type("evenda", "4,50");
-     }},
+     },
+     searchByLookUp},
     {"supermarket", opener<Tfrmproduto_ligth>(), "eproduto", "combocodbarra",
      [](kd::testing::WindowDriver &driver) {
          driver.child<QComboBox>("episcofins")->setCurrentIndex(0);
          driver.type("evenda", "4,50");
+     },
+     [](kd::ui::RegisterWindow &window, kd::testing::WindowDriver &driver) {
+         driver.type("elocalizar", "DISCO");
+         static_cast<Tfrmproduto_ligth &>(window).pesquisar();
      }},
     {"autoparts", opener<Tfrmproduto_auto>(), "DBEdit2", "combocodbarra",
-     [](kd::testing::WindowDriver &driver) { driver.type("evenda", "4,50"); }},
+     [](kd::testing::WindowDriver &driver) { driver.type("evenda", "4,50"); },
+     [](kd::ui::RegisterWindow &, kd::testing::WindowDriver &driver) {
+         kd::ui::ModalRunner runner;
+         runner.whenShown<Tfrmloc_produto_auto>([](Tfrmloc_produto_auto &lookUp) {
+             lookUp.findChild<QLineEdit *>("ereferencia")->setText("DF-88");
+             lookUp.search();
+             lookUp.choose();
+         });
+         driver.click("blocalizar");
+         EXPECT_TRUE(runner.called());
+     }},
     {"pharmacy", opener<Tfrmproduto_farma>(), "DBEdit2", "combocodbarra",
-     [](kd::testing::WindowDriver &driver) { driver.type("evenda", "4,50"); }},
+     [](kd::testing::WindowDriver &driver) { driver.type("evenda", "4,50"); }, searchByLookUp},
 };
 
 class ProductRegistersTest :
@@ -71,6 +106,9 @@ protected:
 
     std::unique_ptr<kd::ui::RegisterWindow> openRegister()
     {
+        m_forms.add(QStringLiteral("Tfrmxloc_produto"), [this](QWidget *owner) -> QDialog * {
+            return new Tfrmxloc_produto(*m_modulo, {}, &m_forms, owner);
+        });
         auto window = GetParam().open(*m_modulo, *m_services, m_forms);
         window->show();
         return window;
@@ -109,6 +147,22 @@ TEST_P(ProductRegistersTest, AProductWithMovementsIsMadeInactiveInsteadOfDeleted
                                     "Deseja inativar este produto?"}));
     EXPECT_EQ(value("select SITUACAO from c000025 where CODIGO = '000001'").toInt(), 1);
     EXPECT_EQ(value("select count(*) from c000032").toInt(), 1);
+}
+
+TEST_P(ProductRegistersTest, TheSearchBringsTheProductFoundOntoTheRegister)
+{
+    sql("insert into c000025 (CODIGO, PRODUTO, UNIDADE, PRECOCUSTO, PRECOVENDA, CODBARRA,"
+        " INVERTE_PRECO_QTD, SITUACAO, USA_GRADE, USA_SERIAL, TIPO) values"
+        " ('000001', 'CABO DE VELA', 'UN', 5, 10, '7891234567895', 2, 0, 0, 0, 'VENDA')");
+    sql("insert into c000025 (CODIGO, PRODUTO, UNIDADE, PRECOCUSTO, PRECOVENDA, CODBARRA,"
+        " INVERTE_PRECO_QTD, SITUACAO, USA_GRADE, USA_SERIAL, TIPO) values"
+        " ('000002', 'DISCO DE FREIO', 'UN', 5, 10, 'DF-88', 2, 0, 0, 0, 'VENDA')");
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    ASSERT_EQ(window->dataset().field("CODIGO").asString(), "000001");
+    GetParam().search(*window, driver);
+    EXPECT_EQ(window->dataset().field("CODIGO").asString(), "000002");
+    EXPECT_EQ(driver.child<QLineEdit>(GetParam().nameBox)->text(), "DISCO DE FREIO");
 }
 
 TEST_P(ProductRegistersTest, ARefusedSaveLeavesNothingAndTheNextSaveStoresWhatWasTyped)
