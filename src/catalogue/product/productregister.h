@@ -77,7 +77,6 @@ public:
     void queueSerialToggle(const QString &serialCode, const QString &usuario, const QDate &today);
     // The state the serial shows until the save: its stored one with a pending change.
     int shownSerialState(const QString &serialCode, int stored) const;
-    bool hasPending() const { return !m_serialToggles.isEmpty() || !m_undo.isEmpty(); }
 
     // An inclusion or change begins: the side rows written from now on are noted.
     void beginEdit();
