@@ -81,6 +81,11 @@ public:
 
     QList<RecordedRequest> requests() const;
     int failedHandshakes() const { return m_failedHandshakes; }
+    // Connections that carried at least one request, since the start.
+    int connections() const { return m_connections; }
+    // Keeps each connection open for further requests until the client closes it. While one
+    // client holds its connection no other is served: for one client at a time.
+    void setKeepAlive(bool keep) { m_keepAlive = keep; }
     // The refusal is counted on the server's thread, possibly after the client gave up.
     bool waitForFailedHandshake(int ms) const;
     // True once a silent answer saw its client close the connection, within `ms`.
@@ -88,6 +93,8 @@ public:
 
 private:
     void serve(kd::net::test::StandinConnection &connection);
+    // One request of the connection; false when the connection is to end.
+    bool serveRequest(kd::net::test::StandinConnection &connection, bool first);
     void handshakeFailed();
 
     mutable std::mutex m_mutex;
@@ -97,6 +104,8 @@ private:
     QMap<QByteArray, QList<StandinReply>> m_once;
     QList<RecordedRequest> m_requests;
     std::atomic<int> m_failedHandshakes{0};
+    std::atomic<int> m_connections{0};
+    std::atomic<bool> m_keepAlive{false};
     bool m_silentClosed = false;
     SSL_CTX *m_context = nullptr;
     std::unique_ptr<kd::net::test::LoopbackServer> m_server;
