@@ -88,6 +88,13 @@ void TaxAuthorityStandin::handshakeFailed()
     m_closed.notify_all();
 }
 
+void TaxAuthorityStandin::release()
+{
+    std::lock_guard lock(m_mutex);
+    m_released = true;
+    m_closed.notify_all();
+}
+
 void TaxAuthorityStandin::serve(kd::net::test::StandinConnection &connection)
 {
     if (!connection.startTls(m_context)) {
@@ -160,6 +167,11 @@ bool TaxAuthorityStandin::serveRequest(kd::net::test::StandinConnection &connect
         m_silentClosed = true;
         m_closed.notify_all();
         return false;
+    }
+    if (reply.held) {
+        // Bounded only so that a broken test cannot hang the run.
+        std::unique_lock lock(m_mutex);
+        m_closed.wait_for(lock, std::chrono::seconds(60), [this] { return m_released; });
     }
     if (reply.delayMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
