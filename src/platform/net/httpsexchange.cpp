@@ -121,6 +121,25 @@ struct ExchangeCallbacks
 
 HttpsExchange::HttpsExchange() = default;
 
+CurlSession &HttpsExchange::sessionFor(const HttpsExchangeSettings &settings)
+{
+    // Everything that shapes the connection itself; a connection made for another
+    // certificate or authority is never reused.
+    QByteArray identity = settings.caFile.toUtf8() + '\0' + settings.clientCertificateDer + '\0'
+                          + QByteArray::number(quintptr(settings.clientKey.get())) + '\0'
+                          + QByteArray::number(int(settings.tlsVersion)) + '\0'
+                          + settings.proxyHost.toUtf8() + '\0'
+                          + QByteArray::number(settings.proxyPort) + '\0'
+                          + settings.proxyUser.toUtf8() + '\0' + settings.proxyPassword.toUtf8();
+    if (!m_session || identity != m_sessionSettings) {
+        m_session = std::make_unique<CurlSession>();
+        m_sessionSettings = std::move(identity);
+    } else {
+        m_session->reset();
+    }
+    return *m_session;
+}
+
 HttpsExchange::~HttpsExchange() = default;
 
 void HttpsExchange::abort()
@@ -199,7 +218,7 @@ HttpResponse HttpsExchange::performOnce(const HttpsExchangeSettings &settings,
         return fail(CURLE_ABORTED_BY_CALLBACK,
                     QString::fromUtf8(curl_easy_strerror(CURLE_ABORTED_BY_CALLBACK)));
 
-    CurlSession session;
+    CurlSession &session = sessionFor(settings);
     CURL *curl = session.handle();
     const QByteArray address = parsed.toEncoded();
     curl_easy_setopt(curl, CURLOPT_URL, address.constData());
@@ -236,6 +255,9 @@ HttpResponse HttpsExchange::performOnce(const HttpsExchangeSettings &settings,
         return fail(CURLE_NOT_BUILT_IN, QStringLiteral("TLS version not supported"));
     }
     curl_easy_setopt(curl, CURLOPT_SSLVERSION, version);
+    // A new connection shakes hands in full and shows the certificate again, as one made by
+    // a fresh handle did: only an open connection is reused, never a TLS session.
+    curl_easy_setopt(curl, CURLOPT_SSL_SESSIONID_CACHE, 0L);
     if (!settings.clientCertificateDer.isEmpty()) {
         curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, installClientCertificate);
         curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &settings);

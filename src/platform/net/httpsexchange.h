@@ -13,12 +13,19 @@
 
 struct evp_pkey_st;
 
+namespace kd::net {
+class CurlSession;
+} // namespace kd::net
+
 // One HTTP(S) request as the fiscal web services need it: the client certificate handed over
 // in memory (a key on a token works too), the server always checked against the given
 // authorities, a time-out on connecting and on any stretch without progress, the TLS version
 // pinned when asked, redirections followed by hand, and a cut from another thread.
 // A reply with any HTTP status is a completed exchange; transport failures (refused
 // connection, TLS, time-out, cut) leave status 0 and set `transportCode` and the message.
+// Requests of one exchange share one libcurl handle and so its open connection, as long as
+// the certificate, key, authorities, TLS version and proxy stay the same: a lot of notes or a
+// distribution loop shakes hands once.
 namespace kd::net {
 
 enum class TlsVersion { Any, Tls1_0, Tls1_1, Tls1_2, Tls1_3, Unsupported };
@@ -69,10 +76,16 @@ private:
                              const QString &url, const QByteArray &body,
                              const QList<QByteArray> &headers, QString *redirect);
 
+    // The handle for these settings: the kept one, or a new one when they changed.
+    CurlSession &sessionFor(const HttpsExchangeSettings &settings);
+
     friend struct ExchangeCallbacks;
     std::atomic<bool> m_aborted{false};
     std::mutex m_socketMutex;
     std::set<int> m_sockets;
+    // Last: its connection closes through the socket callbacks above.
+    std::unique_ptr<CurlSession> m_session;
+    QByteArray m_sessionSettings;
 };
 
 } // namespace kd::net

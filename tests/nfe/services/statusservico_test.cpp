@@ -70,6 +70,23 @@ TEST_F(StatusServico, InOperationAt400PostsTheEnvelopeWithTheCertificateAndReads
     EXPECT_TRUE(readFile(resposta).contains("<cStat>107</cStat>"));
 }
 
+// A lot of notes or a distribution loop makes one call after another: one handshake for all.
+TEST_F(StatusServico, CallsInARowShareOneConnection)
+{
+    standin->setKeepAlive(true);
+    standin->answer(caminho400, Reply::with(200, reply(QStringLiteral("status-107.xml"))));
+
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(status().Executar());
+
+    const auto pedidos = standin->requests();
+    ASSERT_EQ(pedidos.size(), 5);
+    EXPECT_EQ(standin->connections(), 1);
+    for (const kd::nfe::test::RecordedRequest &pedido : pedidos)
+        EXPECT_TRUE(
+            pedido.clientSubject.contains(QStringLiteral("EMPRESA TESTE LTDA:11222333000181")));
+}
+
 TEST_F(StatusServico, AStoppedServiceAnswersFalseWithItsReasonAndNoException)
 {
     standin->answer(caminho400, Reply::with(200, reply(QStringLiteral("status-108.xml"))));

@@ -32,9 +32,11 @@ TEST_F(WorkerRunnerCall, TheWindowKeepsItsEventLoopWhileTheStatusCallRuns)
     aplicacao();
     QWidget janela;
     janela.show();
-    standin->answer(
-        "/ws/NFeStatusServico4.asmx",
-        kd::nfe::test::StandinReply::with(200, reply(QStringLiteral("status-107.xml")), 300));
+    // The answer is held until the refusals below are done: however slow the machine, the
+    // call is still running when they are tried.
+    standin->answer("/ws/NFeStatusServico4.asmx",
+                    kd::nfe::test::StandinReply::heldUntilReleased(
+                        200, reply(QStringLiteral("status-107.xml"))));
 
     WorkerRunner runner(*fis);
     int disparos = 0;
@@ -54,6 +56,7 @@ TEST_F(WorkerRunnerCall, TheWindowKeepsItsEventLoopWhileTheStatusCallRuns)
             } catch (const EFisDFeException &) {
                 ++recusas;
             }
+            standin->release();
         }
     });
     relogio.start(20);

@@ -88,23 +88,39 @@ void TaxAuthorityStandin::handshakeFailed()
     m_closed.notify_all();
 }
 
+void TaxAuthorityStandin::release()
+{
+    std::lock_guard lock(m_mutex);
+    m_released = true;
+    m_closed.notify_all();
+}
+
 void TaxAuthorityStandin::serve(kd::net::test::StandinConnection &connection)
 {
     if (!connection.startTls(m_context)) {
         handshakeFailed();
         return;
     }
+    for (bool first = true; serveRequest(connection, first); first = false) {
+    }
+}
+
+bool TaxAuthorityStandin::serveRequest(kd::net::test::StandinConnection &connection, bool first)
+{
     RecordedRequest request;
     std::string line;
     if (!connection.readLine(&line)) {
         // A client that sent no certificate is refused at its first read.
-        handshakeFailed();
-        return;
+        if (first)
+            handshakeFailed();
+        return false;
     }
+    if (first)
+        ++m_connections;
     const QByteArray requestLine = QByteArray::fromStdString(line);
     const QList<QByteArray> parts = requestLine.split(' ');
     if (parts.size() < 2)
-        return;
+        return false;
     request.method = parts.at(0);
     request.path = parts.at(1);
     request.clientSubject = QString::fromStdString(connection.peerCertificateSubject());
@@ -122,7 +138,7 @@ void TaxAuthorityStandin::serve(kd::net::test::StandinConnection &connection)
     }
     std::string body;
     if (length > 0 && !connection.readExact(length, &body))
-        return;
+        return false;
     request.body = QByteArray::fromStdString(body);
 
     StandinReply reply;
@@ -150,7 +166,12 @@ void TaxAuthorityStandin::serve(kd::net::test::StandinConnection &connection)
         std::lock_guard lock(m_mutex);
         m_silentClosed = true;
         m_closed.notify_all();
-        return;
+        return false;
+    }
+    if (reply.held) {
+        // Bounded only so that a broken test cannot hang the run.
+        std::unique_lock lock(m_mutex);
+        m_closed.wait_for(lock, std::chrono::seconds(60), [this] { return m_released; });
     }
     if (reply.delayMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
@@ -159,9 +180,10 @@ void TaxAuthorityStandin::serve(kd::net::test::StandinConnection &connection)
     if (!reply.location.isEmpty())
         answer += "Location: " + reply.location.toStdString() + "\r\n";
     answer += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
-    answer += "Connection: close\r\n\r\n";
+    const bool keep = m_keepAlive;
+    answer += keep ? "\r\n" : "Connection: close\r\n\r\n";
     answer += reply.body.toStdString();
-    connection.write(answer);
+    return connection.write(answer) && keep;
 }
 
 } // namespace kd::nfe::test

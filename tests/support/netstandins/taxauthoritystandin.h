@@ -26,6 +26,7 @@ struct StandinReply
     QByteArray contentType = "application/soap+xml; charset=utf-8";
     int delayMs = 0;
     bool silent = false;
+    bool held = false;   // answered only once the test calls release()
     QByteArray location; // a redirection's Location header
 
     static StandinReply with(int status, const QByteArray &body, int delayMs = 0)
@@ -34,6 +35,14 @@ struct StandinReply
         r.status = status;
         r.body = body;
         r.delayMs = delayMs;
+        return r;
+    }
+    // The answer waits for the test's word instead of a clock: the call is sure to be
+    // running while the test does what it must meanwhile.
+    static StandinReply heldUntilReleased(int status, const QByteArray &body)
+    {
+        StandinReply r = with(status, body);
+        r.held = true;
         return r;
     }
     static StandinReply silence()
@@ -81,13 +90,22 @@ public:
 
     QList<RecordedRequest> requests() const;
     int failedHandshakes() const { return m_failedHandshakes; }
+    // Connections that carried at least one request, since the start.
+    int connections() const { return m_connections; }
+    // Keeps each connection open for further requests until the client closes it. While one
+    // client holds its connection no other is served: for one client at a time.
+    void setKeepAlive(bool keep) { m_keepAlive = keep; }
     // The refusal is counted on the server's thread, possibly after the client gave up.
     bool waitForFailedHandshake(int ms) const;
     // True once a silent answer saw its client close the connection, within `ms`.
     bool waitForSilentClose(int ms);
+    // Lets held answers go, this one and those to come.
+    void release();
 
 private:
     void serve(kd::net::test::StandinConnection &connection);
+    // One request of the connection; false when the connection is to end.
+    bool serveRequest(kd::net::test::StandinConnection &connection, bool first);
     void handshakeFailed();
 
     mutable std::mutex m_mutex;
@@ -97,7 +115,10 @@ private:
     QMap<QByteArray, QList<StandinReply>> m_once;
     QList<RecordedRequest> m_requests;
     std::atomic<int> m_failedHandshakes{0};
+    std::atomic<int> m_connections{0};
+    std::atomic<bool> m_keepAlive{false};
     bool m_silentClosed = false;
+    bool m_released = false;
     SSL_CTX *m_context = nullptr;
     std::unique_ptr<kd::net::test::LoopbackServer> m_server;
 };

@@ -1,8 +1,10 @@
 #include "nfe/model/xml/tleitor.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -18,12 +20,45 @@ using detail::trim;
 
 namespace {
 
+// Offset of the first occurrence at or after `de`, npos when none. The C library's search:
+// a tag starts with '<', which std::string::find stops at and compares at every tag.
+std::size_t achar(std::string_view texto, std::string_view procurado, std::size_t de = 0)
+{
+    if (de > texto.size())
+        return std::string_view::npos;
+    if (procurado.empty())
+        return de;
+    const void *p = ::memmem(texto.data() + de, texto.size() - de, procurado.data(),
+                             procurado.size());
+    return p ? static_cast<std::size_t>(static_cast<const char *>(p) - texto.data())
+             : std::string_view::npos;
+}
+
+// Offset of the first "</E>", else of the first "</E:" (a prefixed name); npos when neither.
+// One pass: a group that is not there is the common case, and it cost two.
+std::size_t fimDoGrupo(std::string_view texto, std::string_view E)
+{
+    const std::string abre = "</" + std::string(E);
+    std::size_t prefixado = std::string_view::npos;
+    for (std::size_t p = achar(texto, abre); p != std::string_view::npos;
+         p = achar(texto, abre, p + 1)) {
+        const std::size_t depois = p + abre.size();
+        if (depois >= texto.size())
+            break;
+        if (texto[depois] == '>')
+            return p;
+        if (texto[depois] == ':' && prefixado == std::string_view::npos)
+            prefixado = p;
+    }
+    return prefixado;
+}
+
 // 1-based position of the first occurrence at or after `inicio` (1-based); 0 when none.
 int posicao(std::string_view procurado, std::string_view texto, int inicio = 1)
 {
     if (inicio < 1 || static_cast<std::size_t>(inicio) > texto.size() + 1)
         return 0;
-    const auto p = texto.find(procurado, static_cast<std::size_t>(inicio - 1));
+    const auto p = achar(texto, procurado, static_cast<std::size_t>(inicio - 1));
     return p == std::string_view::npos ? 0 : static_cast<int>(p) + 1;
 }
 
@@ -35,13 +70,6 @@ std::string copiar(const std::string &texto, int de, int quantos)
     if (quantos <= 0 || static_cast<std::size_t>(de) > texto.size())
         return {};
     return texto.substr(static_cast<std::size_t>(de - 1), static_cast<std::size_t>(quantos));
-}
-
-std::string trimDireita(std::string texto)
-{
-    while (!texto.empty() && static_cast<unsigned char>(texto.back()) <= ' ')
-        texto.pop_back();
-    return texto;
 }
 
 // A part of a date or time: a decimal integer, or the conversion error.
@@ -266,6 +294,10 @@ DateTime TLeitorValor::AsDateTime() const
 
 TLeitor::TLeitor() = default;
 
+namespace {
+constexpr std::size_t maximoComMarcas = 16 * 1024;
+} // namespace
+
 bool TLeitor::CarregarArquivo(const std::string &CaminhoArquivo)
 {
     std::ifstream arquivo(CaminhoArquivo, std::ios::binary);
@@ -325,62 +357,63 @@ std::string TLeitor::rExtrai(int nivel, const std::string &TagInicio, const std:
     if (E.empty())
         E = S;
     const std::string fimTag = "</" + E + ">";
-    const std::string fimPrefixado = "</" + E + ":";
-    const int tamE = static_cast<int>(E.size());
+    const std::size_t tamE = E.size();
 
-    FNivel[0] = Arquivo;
-    std::string texto = FNivel[static_cast<std::size_t>(nivel - 1)];
+    // The mirror is refreshed only when the file changed: copying the whole file at each
+    // group was most of the reading time.
+    if (FNivel[0].size() != Arquivo.size() || FNivel[0] != Arquivo)
+        FNivel[0] = Arquivo;
+    // Views into the level above: only the group found is copied.
+    std::string_view texto = FNivel[static_cast<std::size_t>(nivel - 1)];
     Grupo.clear();
 
-    for (int i = 1; i < item; ++i) {
-        const auto p = texto.find(fimTag);
-        if (p != std::string::npos)
-            texto.erase(0, p + fimTag.size());
+    for (int i = 1; i < item && !texto.empty(); ++i) {
+        const auto p = achar(texto, fimTag);
+        if (p != std::string_view::npos)
+            texto.remove_prefix(p + fimTag.size());
         else
-            texto.erase(0, std::min(texto.size(), static_cast<std::size_t>(tamE + 2)));
+            texto.remove_prefix(std::min(texto.size(), tamE + 2));
     }
 
-    int p = posicao(fimTag, texto);
-    if (p == 0)
-        p = posicao(fimPrefixado, texto);
-    texto = copiar(texto, 1, p + tamE + 3);
+    // Up to the first end tag (or a few characters when there is none).
+    auto fim = fimDoGrupo(texto, E);
+    const std::size_t ate = fim == std::string_view::npos ? tamE + 3 : fim + 1 + tamE + 3;
+    texto = texto.substr(0, std::min(ate, texto.size()));
 
-    int inicio = posicao("<" + S + ">", texto);
-    if (inicio == 0)
-        inicio = posicao("<" + S + " ", texto);
-    if (inicio == 0)
-        inicio = posicao("<" + S + ":", texto);
-    if (inicio == 0)
+    auto inicio = achar(texto, "<" + S + ">");
+    if (inicio == std::string_view::npos)
+        inicio = achar(texto, "<" + S + " ");
+    if (inicio == std::string_view::npos)
+        inicio = achar(texto, "<" + S + ":");
+    if (inicio == std::string_view::npos)
         return {};
 
-    texto.erase(0, static_cast<std::size_t>(inicio - 1));
-    int q = posicao(fimTag, texto);
-    if (q == 0)
-        q = posicao(fimPrefixado, texto);
-    if (q > 0)
-        texto = copiar(texto, 1, q + tamE + 2);
-    texto = trimDireita(std::move(texto));
+    texto.remove_prefix(inicio);
+    const auto q = fimDoGrupo(texto, E);
+    if (q != std::string_view::npos)
+        texto = texto.substr(0, std::min(q + 1 + tamE + 2, texto.size()));
+    while (!texto.empty() && static_cast<unsigned char>(texto.back()) <= ' ')
+        texto.remove_suffix(1);
 
-    FNivel[static_cast<std::size_t>(nivel)] = texto;
-    Grupo = texto;
-    return texto;
+    std::string &nivelAtual = FNivel[static_cast<std::size_t>(nivel)];
+    nivelAtual.assign(texto);
+    Grupo = nivelAtual;
+    return nivelAtual;
 }
 
 TLeitorValor TLeitor::rCampo(TnfeTipoCampo Tipo, const std::string &TAG,
                              const std::string &TAGparada) const
 {
     const std::string T = codes::upperAscii(trim(TAG));
-    const std::string &grupoMaiusculo = this->grupoMaiusculo();
-    const std::string inicioTag = "<" + T + ">";
-    const std::string fimTag = "</" + T + ">";
-
-    const int inicio = posicao(inicioTag, grupoMaiusculo);
+    grupoMaiusculo();
+    const int inicio = marca(T, false);
+    const int fim = marca(T, true);
     int parada = 0;
     const std::string P = codes::upperAscii(trim(TAGparada));
     if (P.empty()) {
-        parada = posicao(fimTag, grupoMaiusculo);
+        parada = fim;
     } else {
-        parada = posicao("<" + P + ">", grupoMaiusculo);
+        parada = marca(P, false);
         if (parada == 0)
             parada = inicio;
     }
@@ -393,9 +426,9 @@ TLeitorValor TLeitor::rCampo(TnfeTipoCampo Tipo, const std::string &TAG,
             const auto ultimo = cabeca.rfind('>');
             de = ultimo == std::string::npos ? 1 : static_cast<int>(ultimo) + 2;
         } else {
-            de = inicio + static_cast<int>(inicioTag.size());
+            de = inicio + static_cast<int>(T.size()) + 2;
         }
-        const int ate = posicao(fimTag, grupoMaiusculo);
+        const int ate = fim;
         if (ate > 0 && ate >= de)
             conteudo = trim(copiar(Grupo, de, ate - de));
     }
@@ -534,8 +567,39 @@ const std::string &TLeitor::grupoMaiusculo() const
             if (c >= 'a' && c <= 'z')
                 c = static_cast<char>(c - 'a' + 'A');
         }
+        m_marcas.clear();
+        // A whole file is read for a field or two (the signature): searched as text.
+        m_comMarcas = m_grupoMaiusculo.size() <= maximoComMarcas;
+        const std::string_view texto = m_grupoMaiusculo;
+        std::size_t abre = std::string_view::npos;
+        for (std::size_t i = 0; m_comMarcas && i < texto.size(); ++i) {
+            if (texto[i] == '<') {
+                abre = i;
+            } else if (texto[i] == '>' && abre != std::string_view::npos) {
+                m_marcas.emplace_back(texto.substr(abre + 1, i - abre - 1),
+                                      static_cast<int>(abre) + 1);
+                abre = std::string_view::npos;
+            }
+        }
     }
     return m_grupoMaiusculo;
+}
+
+int TLeitor::marca(std::string_view nome, bool fecha) const
+{
+    bool simples = m_comMarcas;
+    for (const char c : nome)
+        simples = simples && c != '<' && c != '>';
+    // A name with '<' or '>' is no single mark: searched as text.
+    if (!simples)
+        return posicao((fecha ? "</" : "<") + std::string(nome) + ">", m_grupoMaiusculo);
+    const std::size_t tamanho = nome.size() + (fecha ? 1 : 0);
+    for (const auto &[texto, posicao] : m_marcas) {
+        if (texto.size() == tamanho && (!fecha || texto[0] == '/')
+            && texto.substr(fecha ? 1 : 0) == nome)
+            return posicao;
+    }
+    return 0;
 }
 
 std::string TLeitor::rCampoCNPJCPF(const std::string &TAGparada) const

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <istream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -102,8 +104,14 @@ private:
     // The capitals of the group last searched: the fields of one group are read one after
     // another, and upper-casing it for each one was most of the reading time.
     const std::string &grupoMaiusculo() const;
+    // 1-based position in the capitals of the first "<nome>" (or "</nome>"), 0 when none.
+    int marca(std::string_view nome, bool fecha) const;
     mutable std::string m_grupoDoCache;
     mutable std::string m_grupoMaiusculo;
+    // Every "<...>" of the capitals (without '<' inside) with its 1-based position, in order:
+    // the fields are looked up here instead of searching the group once or twice per field.
+    mutable std::vector<std::pair<std::string_view, int>> m_marcas;
+    mutable bool m_comMarcas = false;
 };
 
 } // namespace kd::nfe::xml

@@ -1,5 +1,6 @@
 #include "nfe/model/xml/fisexception.h"
 #include "nfe/services/ssl/backends.h"
+#include "nfe/services/ssl/tokenkey.h"
 #include "nfe/services/ssl/tokenpkcs11.h"
 #include "validators/tfisvalidador.h"
 
@@ -9,7 +10,6 @@
 #include <openssl/pem.h>
 #include <openssl/pkcs12.h>
 #include <openssl/provider.h>
-#include <openssl/rsa.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
@@ -177,81 +177,6 @@ QString textoErroToken(unsigned long codigo)
     return QStringLiteral("%1").arg(codigo, 8, 16, QLatin1Char('0')).toUpper();
 }
 
-// An RSA key whose private operation the token does: OpenSSL pads (or builds the
-// DigestInfo) and hands the block over, so signing, XML signing and TLS all use it.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-using SessaoToken = std::shared_ptr<pkcs11::Sessao>;
-
-int indiceSessao()
-{
-    static const int index = RSA_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
-    return index;
-}
-
-int tokenPrivEnc(int flen, const unsigned char *from, unsigned char *to, RSA *rsa, int padding)
-{
-    auto *sessao = static_cast<SessaoToken *>(RSA_get_ex_data(rsa, indiceSessao()));
-    if (!sessao || (padding != RSA_PKCS1_PADDING && padding != RSA_NO_PADDING))
-        return -1;
-    unsigned long codigo = 0;
-    const QByteArray out = (*sessao)->assinar(
-        QByteArray(reinterpret_cast<const char *>(from), flen), padding == RSA_NO_PADDING, codigo);
-    if (out.isEmpty() || out.size() > RSA_size(rsa))
-        return -1;
-    memcpy(to, out.constData(), size_t(out.size()));
-    return int(out.size());
-}
-
-// A decryption would need the private exponent, which stays on the token.
-int tokenPrivDec(int, const unsigned char *, unsigned char *, RSA *, int)
-{
-    return -1;
-}
-
-int tokenFinish(RSA *rsa)
-{
-    delete static_cast<SessaoToken *>(RSA_get_ex_data(rsa, indiceSessao()));
-    RSA_set_ex_data(rsa, indiceSessao(), nullptr);
-    return 1;
-}
-
-const RSA_METHOD *metodoToken()
-{
-    static RSA_METHOD *method = [] {
-        RSA_METHOD *m = RSA_meth_dup(RSA_PKCS1_OpenSSL());
-        RSA_meth_set1_name(m, "kardomir pkcs11");
-        RSA_meth_set_priv_enc(m, tokenPrivEnc);
-        RSA_meth_set_priv_dec(m, tokenPrivDec);
-        RSA_meth_set_finish(m, tokenFinish);
-        RSA_meth_set_flags(m, RSA_meth_get_flags(m) | RSA_FLAG_EXT_PKEY);
-        return m;
-    }();
-    return method;
-}
-
-// The certificate's public key, with its private half on the token.
-EVP_PKEY *chaveDoToken(X509 *cert, const SessaoToken &sessao)
-{
-    const RSA *pub = EVP_PKEY_get0_RSA(X509_get0_pubkey(cert));
-    if (!pub)
-        return nullptr; // only RSA company certificates are signed with
-    const BIGNUM *n = nullptr;
-    const BIGNUM *e = nullptr;
-    RSA_get0_key(pub, &n, &e, nullptr);
-    RSA *rsa = RSA_new();
-    RSA_set_method(rsa, metodoToken());
-    // A stand-in private exponent marks the key as private for the XML signer; the
-    // method above never uses it.
-    RSA_set0_key(rsa, BN_dup(n), BN_dup(e), BN_dup(BN_value_one()));
-    RSA_set_flags(rsa, RSA_FLAG_EXT_PKEY);
-    RSA_set_ex_data(rsa, indiceSessao(), new SessaoToken(sessao));
-    EVP_PKEY *key = EVP_PKEY_new();
-    EVP_PKEY_assign_RSA(key, rsa);
-    return key;
-}
-#pragma GCC diagnostic pop
-
 class TDFeOpenSSL : public TDFeSSLCryptClass
 {
 public:
@@ -324,7 +249,7 @@ public:
         }
         m_cert = cert;
         if (certificado.temChave)
-            m_key = chaveDoToken(m_cert, m_sessao);
+            m_key = pkcs11::chaveDoToken(m_cert, m_sessao);
         fill();
         m_serieToken = DadosCertificado.NumeroSerie;
     }

@@ -246,6 +246,115 @@ std::shared_ptr<xmlSchema> schemaFor(const QString &path, QString &msgErro)
     return entry.schema;
 }
 
+// Whether `node` lies in the subtree of `raiz`.
+bool dentroDe(xmlNodePtr node, xmlNodePtr raiz)
+{
+    for (; node; node = node->parent)
+        if (node == raiz)
+            return true;
+    return false;
+}
+
+// The node set of a same-document reference after the enveloped-signature transform: the
+// subtree of `raiz` without that of `fora`. Namespace nodes come as the element they are in
+// scope on (libxml2 hands them with their element as parent).
+struct Selecao
+{
+    xmlNodePtr raiz;
+    xmlNodePtr fora;
+};
+
+int visivel(void *dados, xmlNodePtr node, xmlNodePtr pai)
+{
+    const auto *s = static_cast<const Selecao *>(dados);
+    xmlNodePtr elemento = node;
+    if (!node || node->type == XML_NAMESPACE_DECL || node->type == XML_ATTRIBUTE_NODE)
+        elemento = node && node->type == XML_ATTRIBUTE_NODE ? node->parent : pai;
+    return dentroDe(elemento, s->raiz) && !(s->fora && dentroDe(elemento, s->fora)) ? 1 : 0;
+}
+
+// Inclusive Canonical XML 1.0 without comments of the subtree of `raiz` less that of `fora`.
+QByteArray canonico(xmlDocPtr doc, xmlNodePtr raiz, xmlNodePtr fora)
+{
+    Selecao selecao{raiz, fora};
+    xmlOutputBufferPtr saida = xmlAllocOutputBuffer(nullptr);
+    if (!saida)
+        return {};
+    const int ok = xmlC14NExecute(doc, visivel, &selecao, XML_C14N_1_0, nullptr, 0, saida);
+    QByteArray out;
+    if (ok >= 0)
+        out = QByteArray(reinterpret_cast<const char *>(xmlOutputBufferGetContent(saida)),
+                         qsizetype(xmlOutputBufferGetSize(saida)));
+    xmlOutputBufferClose(saida);
+    return ok < 0 ? QByteArray() : out;
+}
+
+const EVP_MD *resumoDe(TSSLDgst digest)
+{
+    switch (digest) {
+    case dgstSHA256:
+        return EVP_sha256();
+    case dgstSHA512:
+        return EVP_sha512();
+    default:
+        return EVP_sha1();
+    }
+}
+
+// A key that xmlsec cannot take for private (one on a token, whose private half is not in
+// the process): the signer digests the reference and signs SignedInfo itself, through the
+// key's own signature (the token's C_Sign).
+void assinarComChaveExterna(xmlDocPtr doc, xmlNodePtr assinatura, const QByteArray &uri,
+                            EVP_PKEY *chave, TSSLDgst digest)
+{
+    xmlNodePtr referido = xmlDocGetRootElement(doc);
+    if (!uri.isEmpty()) {
+        xmlAttrPtr id = xmlGetID(doc, BAD_CAST uri.constData());
+        referido = id ? id->parent : nullptr;
+    }
+    xmlNodePtr signedInfo = find(assinatura->children, "SignedInfo", dsigNs);
+    xmlNodePtr digestValue = signedInfo ? find(signedInfo->children, "DigestValue", dsigNs)
+                                        : nullptr;
+    xmlNodePtr signatureValue = find(assinatura->children, "SignatureValue", dsigNs);
+    if (!referido || !digestValue || !signatureValue)
+        raiseXmlSign(QStringLiteral("Erro ao assinar o documento"));
+    const EVP_MD *md = resumoDe(digest);
+    const QByteArray referencia = canonico(doc, referido, assinatura);
+    unsigned char resumo[EVP_MAX_MD_SIZE];
+    unsigned int tamanho = 0;
+    if (referencia.isEmpty()
+        || EVP_Digest(referencia.constData(), size_t(referencia.size()), resumo, &tamanho, md,
+                      nullptr)
+               != 1)
+        raiseXmlSign(QStringLiteral("Erro ao assinar o documento"));
+    xmlNodeSetContent(digestValue,
+                      BAD_CAST QByteArray(reinterpret_cast<const char *>(resumo), int(tamanho))
+                          .toBase64()
+                          .constData());
+    // SignedInfo is canonicalised only now, with its digest in.
+    const QByteArray info = canonico(doc, signedInfo, nullptr);
+    EVP_MD_CTX *ctx = EVP_MD_CTX_new();
+    size_t tamAssinatura = 0;
+    QByteArray valor;
+    bool ok = ctx && !info.isEmpty() && EVP_DigestSignInit(ctx, nullptr, md, nullptr, chave) == 1
+              && EVP_DigestSign(ctx, nullptr, &tamAssinatura,
+                                reinterpret_cast<const unsigned char *>(info.constData()),
+                                size_t(info.size()))
+                     == 1;
+    if (ok) {
+        valor.resize(qsizetype(tamAssinatura));
+        ok = EVP_DigestSign(ctx, reinterpret_cast<unsigned char *>(valor.data()), &tamAssinatura,
+                            reinterpret_cast<const unsigned char *>(info.constData()),
+                            size_t(info.size()))
+             == 1;
+        valor.resize(qsizetype(tamAssinatura));
+    }
+    EVP_MD_CTX_free(ctx);
+    if (!ok)
+        raiseXmlSign(QStringLiteral("Erro ao assinar o documento"));
+    xmlNodeSetContent(signatureValue, BAD_CAST valor.toBase64().constData());
+}
+
 class TDFeSSLXmlSignLibXml2 : public TDFeSSLXmlSignClass
 {
 public:
@@ -288,6 +397,10 @@ public:
         EVP_PKEY *chave = m_owner.SSLCryptClass().chavePrivada();
         if (!chave)
             throw EFisDFeExceptionNoPrivateKey("Certificado sem chave privada");
+        if (m_owner.DadosCertificado().Tipo == tpcA3) {
+            assinarComChaveExterna(doc.doc, signature, uri, chave, m_owner.SSLDgst);
+            return concluir(doc.doc, signature);
+        }
         DSigCtx dsig;
         EVP_PKEY_up_ref(chave);
         xmlSecKeyDataPtr dados = xmlSecOpenSSLEvpKeyAdopt(chave);
@@ -303,12 +416,18 @@ public:
         }
         if (!dsig.ctx->signKey || xmlSecDSigCtxSign(dsig.ctx, signature) < 0)
             raiseXmlSign(QStringLiteral("Erro ao assinar o documento"));
+        return concluir(doc.doc, signature);
+    }
+
+    // The certificate goes in and the document out.
+    QByteArray concluir(xmlDocPtr doc, xmlNodePtr signature)
+    {
         xmlNodePtr cert = find(signature->children, "X509Certificate", dsigNs);
         if (!cert)
             raiseXmlSign(QStringLiteral("Node X509Certificate não encontrado"));
         xmlNodeSetContent(cert,
                           BAD_CAST m_owner.DadosCertificado().DERBase64.toLatin1().constData());
-        return removerQuebras(serializar(doc.doc));
+        return removerQuebras(serializar(doc));
     }
 
     bool Validar(const QByteArray &conteudoXML, const QString &arqSchema,

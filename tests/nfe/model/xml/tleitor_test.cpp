@@ -44,10 +44,33 @@ TEST(TLeitorTest, FieldsAreFoundByTagWhateverTheirCaseAndAttributes)
         {"nested first", "<ICMS><sub><vBC>1.00</vBC></sub><vBC>2.00</vBC></ICMS>", T::tcStr, "vBC",
          "1.00"},
         {"integer text of absent", "<a/>", T::tcInt, "n", "0"},
+        {"not a longer tag it begins", "<a><vBCST>9</vBCST><vBC>1</vBC></a>", T::tcStr, "vBC",
+         "1"},
+        {"a stray angle before it", "<a>1 < 2<x>ok</x></a>", T::tcStr, "x", "ok"},
+        {"an end tag before it", "<a></x><x>ok</x></a>", T::tcStr, "x", ""},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
         EXPECT_EQ(leitorDe(c.grupo).rCampo(c.tipo, c.tag).AsString(), c.esperado);
+    }
+}
+
+// A whole file read as the group (the signature's fields) is searched as text, a small group
+// through its marks: both find the same fields.
+TEST(TLeitorTest, ALargeGroupFindsItsFieldsAsASmallOneDoes)
+{
+    const std::string enchimento = "<det><prod><xProd>" + std::string(20000, 'x')
+                                   + "</xProd></prod></det>";
+    for (const std::string &recheio : {std::string(), enchimento}) {
+        SCOPED_TRACE(recheio.size());
+        TLeitor l = leitorDe("<NFe>" + recheio
+                             + "<Signature><DigestValue>abc=</DigestValue><vBCST>9</vBCST>"
+                               "<vBC>1</vBC></Signature></NFe>");
+        EXPECT_EQ(l.rCampo(T::tcStr, "DigestValue").AsString(), "abc=");
+        EXPECT_EQ(l.rCampo(T::tcStr, "vbc").AsString(), "1");
+        EXPECT_EQ(l.rCampo(T::tcStr, "SignatureValue").AsString(), "");
+        l.Grupo += " ";
+        EXPECT_EQ(l.rCampo(T::tcStr, "vBCST").AsString(), "9"); // the changed group is read
     }
 }
 

@@ -5,6 +5,8 @@
 #include "sslteste.h"
 #include "tokenteste.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 #include <p11-kit/pkcs11.h>
 
@@ -167,6 +169,32 @@ TEST(TokenA3Test, SignsWithTheTokenKeyAndHandsThePinOnce)
     EXPECT_EQ(t.logins(), antes + 3);
     semPin.DescarregarCertificado();
     EXPECT_EQ(SeriesComPIN(), QString());
+}
+
+// A day's notes signed one after another on one login: each one passes xmlsec1 and the key
+// never leaves the token.
+TEST(TokenA3Test, TenNotesSignedOnTheTokenPassXmlsec1)
+{
+    const TokenTeste &t = token();
+    TDFeSSL ssl;
+    noToken(ssl, t, t.pin.toUtf8());
+    ssl.CarregarCertificado();
+    EXPECT_EQ(ssl.SSLCryptClass().privateKeyPem(), QByteArray());
+    const QByteArray modelo = readFile(QStringLiteral(KARDOMIR_FIXTURES "/nfe/nfe-assinar.xml"));
+    QSet<QByteArray> assinaturas;
+    for (int i = 1; i <= 10; ++i) {
+        SCOPED_TRACE(i);
+        QByteArray nota = modelo;
+        nota.replace("<nNF>1</nNF>", "<nNF>" + QByteArray::number(i) + "</nNF>");
+        const QByteArray assinada = ssl.Assinar(nota, QStringLiteral("NFe"),
+                                                QStringLiteral("infNFe"));
+        const QString arquivo = keepArtifact(
+            QStringLiteral("nfe-token-%1.xml").arg(i, 2, 10, QLatin1Char('0')), assinada, t.pem);
+        EXPECT_TRUE(xmlsec1Verifies(arquivo, t.pem, "infNFe"));
+        const qsizetype de = assinada.indexOf("<SignatureValue>");
+        assinaturas.insert(assinada.mid(de, assinada.indexOf("</SignatureValue>") - de));
+    }
+    EXPECT_EQ(assinaturas.size(), 10); // each note its own signature
 }
 
 TEST(TokenA3Test, AWrongPinIsRefusedAndEmptiesThePassword)
