@@ -1,7 +1,7 @@
 // The customers' financial summary over 100,000 open instalments of 20,000 customers, all
 // overdue: "Filtrar" (the list with its interest, in memory) and "Totalizar:" walking it under
 // the progress window (target under 2 s embedded for the two together).
-#include "receivables/documents/tfrmcliente_financeiro_dados.h"
+#include "receivables/documents/customerfinancial.h"
 #include "receivables/documents/tfrmprocesso.h"
 
 #include "frame/schema/schemaupdate.h"

@@ -1,7 +1,8 @@
 # cmake -DSOURCE_DIR=<tree> -P CheckLayers.cmake
-# Fails when a file of a src/ folder includes a header of a folder on a higher level of the
-# table in src/CMakeLists.txt (a platform header including a frame header, say). Folders of
-# one level may include each other; the table says which folders exist and where they stand.
+# Fails when a file of a src/ folder includes a header of a folder on its own or a higher
+# level of the table in src/CMakeLists.txt (a platform header including a frame header, say,
+# or two folders of one level including each other), so no cycle between folders can hide in
+# a level. The level numbers must rise down the table: the table is the build order.
 cmake_minimum_required(VERSION 3.25)
 if(NOT SOURCE_DIR)
     message(FATAL_ERROR "CheckLayers: SOURCE_DIR not set")
@@ -12,6 +13,10 @@ set(level "")
 set(folders "")
 foreach(line IN LISTS table)
     if(line MATCHES "^# *Level ([0-9]+)")
+        if(NOT level STREQUAL "" AND NOT CMAKE_MATCH_1 GREATER level)
+            message(FATAL_ERROR "CheckLayers: level ${CMAKE_MATCH_1} comes after level ${level}; "
+                                "each level needs a number of its own, rising down the table")
+        endif()
         set(level ${CMAKE_MATCH_1})
     elseif(line MATCHES "^ *kardomir_folder\\(([^) ]+)\\)")
         if(level STREQUAL "")
@@ -34,17 +39,18 @@ foreach(folder IN LISTS folders)
         foreach(include IN LISTS includes)
             string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" header "${include}")
             get_filename_component(dir "${header}" DIRECTORY)
-            if(DEFINED "level_${dir}" AND level_${dir} GREATER own)
+            if(DEFINED "level_${dir}" AND NOT dir STREQUAL folder
+               AND NOT level_${dir} LESS own)
                 file(RELATIVE_PATH where ${SOURCE_DIR} ${file})
                 message("${where}: includes ${header}: level ${level_${dir}} (${dir}) "
-                        "above level ${own} (${folder})")
+                        "not below level ${own} (${folder})")
                 math(EXPR faults "${faults} + 1")
             endif()
         endforeach()
     endforeach()
 endforeach()
 if(faults GREATER 0)
-    message(FATAL_ERROR "CheckLayers: ${faults} upward include(s)")
+    message(FATAL_ERROR "CheckLayers: ${faults} include(s) not downward")
 endif()
 list(LENGTH folders count)
-message("CheckLayers: ${count} folders, no upward include")
+message("CheckLayers: ${count} folders, every include downward")

@@ -6,6 +6,7 @@
 #include "frame/datamodule.h"
 #include "frame/salestartgate.h"
 #include "frame/workstationsettings.h"
+#include "frame/yearlyinventory.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
@@ -514,13 +515,9 @@ void TfrmPrincipal::yearlyInventory()
     if (config.isEmpty() || config.field(QStringLiteral("INVENTARIO_AUTOMATICO")).asInt() != 1)
         return;
     const int year = today().year() - 1;
-    db::Connection &conexao = m_modulo->Conexao;
-    QSqlQuery existing = db::execNamed(
-        conexao, QStringLiteral("select * from INVENTARIO where ano = :vinventario_ano"),
-        {{QStringLiteral("vinventario_ano"), year}});
-    if (existing.next())
+    YearlyInventory inventory(m_modulo->Conexao);
+    if (inventory.taken(year))
         return;
-    existing.finish();
     const auto answer = dialogs::message(
         dialogs::Icon::Question, QStringLiteral("INVENTÁRIO"),
         QStringLiteral("O Inventário de %1 Ainda Não foi Gerado.\n"
@@ -530,61 +527,23 @@ void TfrmPrincipal::yearlyInventory()
     if (answer != dialogs::Button::Yes)
         return;
 
-    QList<QVariantList> rows;
-    {
-        QSqlQuery products = db::exec(conexao,
-                                      QStringLiteral("select prod.*, est.*\n"
-                                                     "from c000025 prod, c000100 est\n"
-                                                     "where prod.codigo = est.codproduto\n"
-                                                     "and situacao = 0\n"
-                                                     "order by prod.produto"));
-        const QSqlRecord record = products.record();
-        const int codigo = record.indexOf(QStringLiteral("codigo"));
-        const int produto = record.indexOf(QStringLiteral("produto"));
-        const int tipo = record.indexOf(QStringLiteral("tipo"));
-        const int unidade = record.indexOf(QStringLiteral("unidade"));
-        const int cst = record.indexOf(QStringLiteral("cst"));
-        const int aliquota = record.indexOf(QStringLiteral("aliquota"));
-        const int estoque = record.indexOf(QStringLiteral("estoque_atual"));
-        const int custo = record.indexOf(QStringLiteral("precocusto"));
-        const int venda = record.indexOf(QStringLiteral("precovenda"));
-        while (products.next()) {
-            rows << QVariantList{
-                products.value(codigo),  products.value(produto), products.value(tipo),
-                products.value(unidade), products.value(cst),     products.value(aliquota),
-                products.value(estoque), products.value(custo),   products.value(venda)};
-        }
-    }
-    if (rows.isEmpty())
+    const QList<InventoryItem> items = inventory.items();
+    if (items.isEmpty())
         return;
 
     QProgressDialog progress(this);
     progress.setObjectName(QStringLiteral("Tfrmmensagem_inventario"));
     progress.setWindowTitle(QStringLiteral("INVENTÁRIO"));
     progress.setCancelButton(nullptr);
-    progress.setRange(0, int(rows.size()));
+    progress.setRange(0, int(items.size()));
     progress.setMinimumDuration(0);
-    const QDateTime date(QDate(year, 12, 31), QTime(0, 0));
-    const QDateTime after(QDate(year + 1, 1, 1), QTime(0, 0));
     try {
-        db::Transaction work(conexao);
-        QSqlQuery insert = db::prepare(
-            conexao, QStringLiteral("insert into inventario (data, data_posterior, ano, mes, "
-                                    "tipo, codproduto, produto, unidade, cst, aliquota, "
-                                    "estoque, custo, venda, total) values "
-                                    "(?, ?, ?, 12, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        int done = 0;
-        for (const QVariantList &row : rows) {
-            progress.setLabelText(QString(9, QLatin1Char(' ')) + row[0].toString()
-                                  + QLatin1Char(' ') + row[1].toString().left(30));
-            const double stock = row[6].toDouble();
-            const double cost = row[7].toDouble();
-            db::bindAndExec(insert, {date, after, year, row[2], row[0], row[1], row[3], row[4],
-                                     row[5], row[6], row[7], row[8], stock * cost});
-            progress.setValue(++done);
+        inventory.write(year, items, [&progress](int written, const InventoryItem &item) {
+            progress.setLabelText(QString(9, QLatin1Char(' ')) + item.codigo.toString()
+                                  + QLatin1Char(' ') + item.produto.toString().left(30));
+            progress.setValue(written);
             QCoreApplication::processEvents();
-        }
-        work.commit();
+        });
     } catch (const db::Error &error) {
         // Nothing of a half-written inventory stays.
         progress.close();

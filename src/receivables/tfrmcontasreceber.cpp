@@ -11,6 +11,7 @@
 #include "platform/text/numberformat.h"
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/formregistry.h"
+#include "receivables/instalmentchanges.h"
 #include "receivables/receivableslegend.h"
 #include "receivables/tfrmcontasreceber_ficha.h"
 #include "receivables/tfrmcontasreceber_pgto2.h"
@@ -371,9 +372,8 @@ void Tfrmcontasreceber::showEvent(QShowEvent *event)
 
 void Tfrmcontasreceber::done(int result)
 {
-    // Whatever a window left uncommitted on the main connection goes.
-    if (m_modulo.Conexao.inTransaction())
-        m_modulo.Conexao.rollback();
+    // Each action of the window commits or rolls back its own unit before it returns; a unit
+    // still open here is the caller's, and stays the caller's to end.
     if (m_modulo.qrcliente) {
         m_modulo.qrcliente->close();
         m_modulo.qrcliente->setSql(QStringLiteral("select * from c000007 ORDER BY NOME"));
@@ -516,12 +516,8 @@ void Tfrmcontasreceber::alterarNossoNumero()
     value = value.trimmed().left(30);
     try {
         db::Transaction unitOfWork(m_modulo.Conexao);
-        db::exec(m_modulo.Conexao,
-                 QStringLiteral("UPDATE C000049 SET NOSSONUMERO = ? WHERE CODIGO = ? AND "
-                                "COALESCE(CODCLIENTE, '') = ? AND COALESCE(CODVENDA, '') = ?"),
-                 {value.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(value),
-                  r.row.codigo, r.row.codcliente.isNull() ? QStringLiteral("") : r.row.codcliente,
-                  r.row.codvenda.isNull() ? QStringLiteral("") : r.row.codvenda});
+        InstalmentChanges(m_modulo.Conexao)
+            .setNossoNumero({r.row.codigo, r.row.codcliente, r.row.codvenda}, value);
         unitOfWork.commit();
     } catch (const kd::Error &e) {
         dialogs::error(QStringLiteral("Atenção"), e.text());
@@ -558,12 +554,8 @@ void Tfrmcontasreceber::filtrar()
         if (m_list.rows().isEmpty() && !f.customer.isEmpty() && m_modulo.config_des_cli == 1) {
             // A blocked customer with nothing owed is released.
             db::Transaction unitOfWork(m_modulo.Conexao);
-            QSqlQuery released = db::exec(
-                m_modulo.Conexao,
-                QStringLiteral(
-                    "UPDATE C000007 SET SITUACAO = 1 WHERE CODIGO = ? AND SITUACAO = 3"),
-                {f.customer});
-            const bool changed = released.numRowsAffected() > 0;
+            const bool changed
+                = InstalmentChanges(m_modulo.Conexao).releaseBlockedCustomer(f.customer);
             unitOfWork.commit();
             if (changed)
                 log(QStringLiteral("Liberou Cliente: ") + f.customer, 2);

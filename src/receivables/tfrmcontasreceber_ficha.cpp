@@ -9,6 +9,7 @@
 #include "platform/text/numberformat.h"
 #include "platform/ui/focuscolor.h"
 #include "receivables/customercredit.h"
+#include "receivables/instalmentchanges.h"
 #include "receivables/instalments.h"
 #include "treasury/cash/currentregister.h"
 
@@ -276,17 +277,13 @@ bool Tfrmcontasreceber_alterar::gravar()
     try {
         db::Transaction unitOfWork(m_modulo.Conexao);
         // Only while it is still open and received nothing.
-        QSqlQuery changed = db::exec(
-            m_modulo.Conexao,
-            QStringLiteral("UPDATE C000049 SET DATA_EMISSAO = ?, DATA_VENCIMENTO = ?, "
-                           "DOCUMENTO = ?, TIPO = ?, VALOR_ORIGINAL = ?, VALOR_ATUAL = ?, "
-                           "NOSSONUMERO = ?, SITUACAO = 1, FILTRO = 0 WHERE CODIGO = ? AND "
-                           "COALESCE(CODCLIENTE, '') = ? AND COALESCE(CODVENDA, '') = ? AND "
-                           "SITUACAO = 1 AND COALESCE(VALOR_PAGO, 0) = 0"),
-            {m_emissao->date().startOfDay(), m_vencimento->date().startOfDay(),
-             m_documento->text().trimmed(), m_forma->currentText(), value, value,
-             m_nossonumero->text().trimmed(), m_key.codigo, m_key.codcliente, m_key.codvenda});
-        if (changed.numRowsAffected() != 1)
+        const OpenInstalmentChange change{m_emissao->date(),
+                                          m_vencimento->date(),
+                                          m_documento->text().trimmed(),
+                                          m_forma->currentText(),
+                                          value,
+                                          m_nossonumero->text().trimmed()};
+        if (!InstalmentChanges(m_modulo.Conexao).changeOpen(m_key, change))
             throw ReceiptRefused(ReceiptDesk::hasPaymentsText());
         m_modulo.log(m_modulo.codigo_usuario, QStringLiteral("C.RECEBER"),
                      m_key.codigo + QStringLiteral(" - ") + m_nome, QStringLiteral("ALTEROU"),

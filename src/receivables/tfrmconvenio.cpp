@@ -9,6 +9,7 @@
 #include "platform/ui/fieldfactory.h"
 #include "platform/ui/maskededit.h"
 #include "receivables/tfrmxloc_convenio.h"
+#include "registers/partners/partnerchecks.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -141,25 +142,23 @@ bool Tfrmconvenio::leaveCnpj()
     const QString typed = m_cnpj->text().trimmed();
     if (typed.isEmpty())
         return true;
-    if (!text::TestaCnpj(typed)) {
+    const partners::PartnerDocument cnpj = partners::PartnerChecks::document(typed, true);
+    if (!cnpj.valido) {
         dialogs::message(dialogs::Icon::None, QString(), QStringLiteral("CNPJ Inválido!"));
         m_cnpj->setFocus();
         return false;
     }
-    if (!typed.contains(QLatin1Char('/'))) {
-        m_cnpj->setText(
-            ui::formatMaskText(QStringLiteral("99.999.999/9999-99"), text::somenteNumero(typed)));
-        dataset().field(QStringLiteral("CNPJ")).setValue(m_cnpj->text());
+    // A number typed without its "/" is stored masked.
+    if (cnpj.texto != typed) {
+        m_cnpj->setText(cnpj.texto);
+        dataset().field(QStringLiteral("CNPJ")).setValue(cnpj.texto);
     }
     return true;
 }
 
 bool Tfrmconvenio::leaveDate()
 {
-    const QString typed = m_data->text().trimmed();
-    if (typed.isEmpty() || typed == QLatin1String("/  /"))
-        return true;
-    if (QDate::fromString(typed, QStringLiteral("dd/MM/yyyy")).isValid())
+    if (partners::PartnerChecks::validDate(m_data->text()))
         return true;
     dialogs::message(dialogs::Icon::None, QString(), QStringLiteral("Data Inválida"));
     m_data->setFocus();

@@ -8,9 +8,11 @@
 #include "receivables/tfrmcontasreceber_pgto2.h"
 
 #include "platform/db/dataset.h"
+#include "platform/db/transaction.h"
 #include "receivables/instalments.h"
 #include "receivables/interest.h"
 #include "receivablesworkstation.h"
+#include "support/rows.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -60,12 +62,13 @@ protected:
     void addInstalment(const QString &codigo, double valor, const QDate &due,
                        const QString &codvenda = QStringLiteral("000123"))
     {
-        sql(QStringLiteral("INSERT INTO C000049 (CODIGO, CODVENDA, CODCLIENTE, DATA_EMISSAO, "
-                           "DATA_VENCIMENTO, VALOR_ORIGINAL, VALOR_PAGO, VALOR_ATUAL, "
-                           "DOCUMENTO, TIPO, SITUACAO, FILTRO) VALUES (?, ?, '000007', ?, ?, ?, "
-                           "0, ?, ?, 'CARTEIRA', 1, 0)"),
-            {codigo, codvenda, due.addDays(-30).startOfDay(), due.startOfDay(), valor, valor,
-             codigo});
+        kd::testing::instalment(codigo, QStringLiteral("000007"), valor)
+            .set(QStringLiteral("CODVENDA"), codvenda)
+            .set(QStringLiteral("DATA_EMISSAO"), due.addDays(-30).startOfDay())
+            .due(due)
+            .set(QStringLiteral("DOCUMENTO"), codigo)
+            .set(QStringLiteral("TIPO"), QStringLiteral("CARTEIRA"))
+            .insert(m_modulo->Conexao);
     }
 
     // The line as the list shows it today.
@@ -393,8 +396,9 @@ TEST_F(ReceiptDeskTest, DeletionRefusesPaidRowsAndAuditsEachOne)
     for (int n = 1; n <= 4; ++n)
         addInstalment(QStringLiteral("000500/0%1").arg(n), 10, today, QStringLiteral("000500"));
     // The same code from an invoice is another row and stays.
-    sql(QStringLiteral("INSERT INTO C000049 (CODIGO, CODVENDA, CODCLIENTE, SITUACAO, "
-                       "VALOR_ATUAL) VALUES ('000500/05', 'NF000500', '000007', 1, 10)"));
+    kd::testing::instalment(QStringLiteral("000500/05"), QStringLiteral("000007"), 10)
+        .set(QStringLiteral("CODVENDA"), QStringLiteral("NF000500"))
+        .insert(m_modulo->Conexao);
     ReceiptDesk desk(*m_modulo);
     QList<InstalmentKey> three;
     for (int n = 1; n <= 3; ++n)
@@ -464,6 +468,22 @@ protected:
 };
 
 } // namespace
+
+TEST_F(ReceivablesWindowTest, ClosingTheWindowLeavesTheCallersUnitOfWorkToTheCaller)
+{
+    sql(QStringLiteral("INSERT INTO C000007 (CODIGO, NOME, SITUACAO) VALUES ('000007', 'MARIA', "
+                       "1)"));
+    kd::db::Transaction caller(m_modulo->Conexao);
+    addInstalment(key.codigo, 100, today);
+    {
+        auto w = open();
+        w->reject();
+    }
+    ASSERT_TRUE(m_modulo->Conexao.inTransaction());
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM C000049")).toInt(), 0);
+    caller.commit();
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM C000049")).toInt(), 1);
+}
 
 TEST_F(ReceivablesWindowTest, ListsMarksAndReceivesIntoTheSafe)
 {
@@ -643,18 +663,19 @@ TEST_F(ReceivablesWindowTest, ProductsTabOwnNumberAndCustomerLookUp)
     sql(QStringLiteral(
         "INSERT INTO C000007 (CODIGO, NOME, SITUACAO) VALUES ('000008', 'JOSE', 1)"));
     addInstalment(key.codigo, 100, today);
-    sql(QStringLiteral(
-        "INSERT INTO C000025 (CODIGO, PRODUTO, INVERTE_PRECO_QTD) VALUES ('000001', "
-        "'CANETA AZUL', 0)"));
+    kd::testing::product(QStringLiteral("000001"), QStringLiteral("CANETA AZUL"))
+        .insert(m_modulo->Conexao);
     const char *const moves[][3] = {{"0000000001", "2", "000007"},  // sold: shown
                                     {"0000000002", "1", "000007"},  // another movement
                                     {"0000000003", "2", "000008"}}; // another customer
     for (const auto &m : moves)
-        sql(QStringLiteral("INSERT INTO C000032 (CODIGO, CODNOTA, CODPRODUTO, QTDE, UNITARIO, "
-                           "TOTAL, MOVIMENTO, CODCLIENTE) VALUES (?, '000123', '000001', 2, 1.5, "
-                           "3, ?, ?)"),
-            {QString::fromLatin1(m[0]), QString::fromLatin1(m[1]).toInt(),
-             QString::fromLatin1(m[2])});
+        kd::testing::movement(QString::fromLatin1(m[0]), QStringLiteral("000001"),
+                              QString::fromLatin1(m[1]).toInt(), 2)
+            .set(QStringLiteral("CODNOTA"), QStringLiteral("000123"))
+            .set(QStringLiteral("UNITARIO"), 1.5)
+            .set(QStringLiteral("TOTAL"), 3)
+            .set(QStringLiteral("CODCLIENTE"), QString::fromLatin1(m[2]))
+            .insert(m_modulo->Conexao);
     sql(QStringLiteral("INSERT INTO C000053 (CODSERVICO, SERVICO, CODOS, CODCLIENTE, QTDE, "
                        "UNITARIO, TOTAL) VALUES ('000009', 'MONTAGEM', '000123', '000007', 1, 10, "
                        "10)"));

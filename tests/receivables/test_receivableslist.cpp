@@ -1,6 +1,7 @@
 #include "receivables/receivableslist.h"
 
 #include "receivablesworkstation.h"
+#include "support/rows.h"
 
 #include <QDateTime>
 
@@ -16,13 +17,13 @@ protected:
     void add(const char *code, const QDateTime &sold, const QDate &due, const QDateTime &paid,
              const char *customer)
     {
-        sql(QStringLiteral("INSERT INTO C000049 (CODIGO, CODVENDA, CODCLIENTE, DATA_EMISSAO, "
-                           "DATA_VENCIMENTO, DATA_PAGAMENTO, VALOR_ORIGINAL, VALOR_PAGO, "
-                           "VALOR_ATUAL, SITUACAO, FILTRO) VALUES (?, ?, ?, ?, ?, ?, 10, 0, 10, "
-                           "1, 0)"),
-            {QString::fromLatin1(code), QString::fromLatin1(code).left(6),
-             QString::fromLatin1(customer), sold, due.startOfDay(),
-             paid.isValid() ? QVariant(paid) : QVariant(QMetaType::fromType<QDateTime>())});
+        kd::testing::instalment(QString::fromLatin1(code), QString::fromLatin1(customer), 10)
+            .set(QStringLiteral("CODVENDA"), QString::fromLatin1(code).left(6))
+            .set(QStringLiteral("DATA_EMISSAO"), sold)
+            .due(due)
+            .set(QStringLiteral("DATA_PAGAMENTO"),
+                 paid.isValid() ? QVariant(paid) : QVariant(QMetaType::fromType<QDateTime>()))
+            .insert(m_modulo->Conexao);
     }
 
     QString listed(ListOrder order)

@@ -10,6 +10,7 @@
 #include "sales/counter/itementry.h"
 #include "sales/counter/salesession.h"
 #include "sales/counter/saleworktable.h"
+#include "support/rows.h"
 #include "support/workstation.h"
 
 #include <QStringList>
@@ -49,12 +50,18 @@ protected:
 
     void addProduct(const Product &p)
     {
-        sql(QStringLiteral(
-                "insert into c000025 (CODIGO, PRODUTO, SITUACAO, CODBARRA, UNIDADE, "
-                "PRECOVENDA, PRECOATACADO2, USA_GRADE, USA_SERIAL, USA_TB_PC, CST, "
-                "ALIQUOTA, PISCOFINS, INVERTE_PRECO_QTD) values (?, ?, 0, ?, 'UN', ?, ?, "
-                "?, ?, ?, '000', 18, 'S', 0)"),
-            {p.code, p.name, p.barcode, p.price, p.atacado2, p.grade, p.serial, p.tbPc});
+        product(p.code, p.name)
+            .set(QStringLiteral("SITUACAO"), 0)
+            .set(QStringLiteral("CODBARRA"), p.barcode)
+            .set(QStringLiteral("PRECOVENDA"), p.price)
+            .set(QStringLiteral("PRECOATACADO2"), p.atacado2)
+            .set(QStringLiteral("USA_GRADE"), p.grade)
+            .set(QStringLiteral("USA_SERIAL"), p.serial)
+            .set(QStringLiteral("USA_TB_PC"), p.tbPc)
+            .set(QStringLiteral("CST"), QStringLiteral("000"))
+            .set(QStringLiteral("ALIQUOTA"), 18)
+            .set(QStringLiteral("PISCOFINS"), QStringLiteral("S"))
+            .insert(m_modulo->Conexao);
         sql(QStringLiteral(
                 "update or insert into c000100 (CODPRODUTO, ESTOQUE_ATUAL) values (?, ?) "
                 "matching (CODPRODUTO)"),

@@ -4,6 +4,7 @@
 #include "frame/salestartgate.h"
 #include "platform/db/dataset.h"
 #include "sales/counter/salestartchecks.h"
+#include "support/rows.h"
 
 using kd::dialogs::Button;
 using kd::frame::SaleStartGate;
@@ -142,10 +143,10 @@ protected:
     }
     void addInstalment(const QString &code, const QDate &due, double amount, int state = 1)
     {
-        sql(QStringLiteral(
-                "insert into c000049 (CODIGO, CODCLIENTE, DATA_VENCIMENTO, VALOR_ATUAL, "
-                "SITUACAO) values (?, '000050', ?, ?, ?)"),
-            {code, due.startOfDay(), amount, state});
+        kd::testing::instalment(code, QStringLiteral("000050"), amount)
+            .due(due)
+            .set(QStringLiteral("SITUACAO"), state)
+            .insert(m_modulo->Conexao);
     }
     void setBlockDays(int days)
     {

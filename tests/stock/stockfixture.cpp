@@ -1,25 +1,30 @@
 #include "stockfixture.h"
 
+#include "frame/datamodule.h"
 #include "platform/db/query.h"
+#include "support/rows.h"
 
 namespace kd::testing {
 
 void StockFixture::addProduct(const QString &code, const QString &name, double price,
                               double balance, const QString &recipe)
 {
-    sql(QStringLiteral("insert into C000025 (CODIGO, PRODUTO, UNIDADE, PRECOVENDA, PRECOCUSTO,"
-                       " ESTOQUE, CODRECEITA, CODBARRA, INVERTE_PRECO_QTD)"
-                       " values (?, ?, 'UN', ?, ?, ?, ?, ?, 0)"),
-        {code, name, price, price / 2, balance < 0 ? 0.0 : balance,
-         recipe.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(recipe),
-         QStringLiteral("789") + code});
-    // The fixture's own balance row in place of the one the product got when inserted.
-    sql(QStringLiteral("delete from c000100 where CODPRODUTO = ?"), {code});
-    if (balance >= 0) {
-        sql(QStringLiteral("insert into c000100 (CODPRODUTO, ESTOQUE_INICIAL, ENTRADAS, SAIDAS,"
-                           " ESTOQUE_ATUAL) values (?, ?, 0, 0, ?)"),
-            {code, balance, balance});
-    }
+    Row row = product(code, name)
+                  .set(QStringLiteral("PRECOVENDA"), price)
+                  .set(QStringLiteral("PRECOCUSTO"), price / 2)
+                  .set(QStringLiteral("ESTOQUE"), balance < 0 ? 0.0 : balance)
+                  .set(QStringLiteral("CODBARRA"), QStringLiteral("789") + code);
+    if (recipe.isEmpty())
+        row.nullText(QStringLiteral("CODRECEITA"));
+    else
+        row.set(QStringLiteral("CODRECEITA"), recipe);
+    row.insert(m_modulo->Conexao);
+    // The fixture's own balance row in place of the one the product got when inserted; a
+    // negative balance stands for a product with no balance row at all.
+    if (balance >= 0)
+        setBalance(m_modulo->Conexao, code, balance);
+    else
+        sql(QStringLiteral("delete from c000100 where CODPRODUTO = ?"), {code});
 }
 
 double StockFixture::balance(const QString &product)

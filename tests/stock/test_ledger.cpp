@@ -7,6 +7,7 @@
 #include "stock/ledger/retryonconflict.h"
 #include "support/catalogue_template.h"
 #include "support/mariadbtestserver.h"
+#include "support/rows.h"
 
 #include <QSqlQuery>
 #include <QThread>
@@ -55,11 +56,29 @@ protected:
                 return kd::frame::codeText(++m_lastCode);
             });
         }
-        exec("insert into C000025 (CODIGO, PRODUTO, UNIDADE, INVERTE_PRECO_QTD)"
-             " values ('000010', 'ARROZ 5KG', 'UN', 0)");
-        exec("delete from C000100 where CODPRODUTO = '000010'"); // the row of the insert
-        exec("insert into C000100 (CODPRODUTO, ESTOQUE_INICIAL, ENTRADAS, SAIDAS, ESTOQUE_ATUAL)"
-             " values ('000010', 10, 0, 0, 10)");
+        kd::testing::product(QStringLiteral("000010"), QStringLiteral("ARROZ 5KG"))
+            .insert(*m_connection);
+        kd::testing::setBalance(*m_connection, QStringLiteral("000010"), 10);
+    }
+
+    // Returns once another workstation is inside its movement insert, which cannot end before
+    // this one's uncommitted balance row does. Each look is a statement of its own on a
+    // connection of its own, so it sees the server as it stands.
+    void waitUntilAnotherInsertRuns(const QString &label)
+    {
+        kd::db::Connection watcher(label, m_connection->params());
+        watcher.open();
+        const QString sql = GetParam() == Engine::Firebird
+                                ? QStringLiteral(
+                                    "select count(*) from MON$STATEMENTS where MON$STATE = 1 and"
+                                    " MON$ATTACHMENT_ID <> CURRENT_CONNECTION and"
+                                    " MON$SQL_TEXT containing 'insert into C000032'")
+                                : QStringLiteral(
+                                    "select count(*) from information_schema.PROCESSLIST where"
+                                    " ID <> CONNECTION_ID() and"
+                                    " lower(INFO) like '%insert into c000032%'");
+        while (kd::db::scalar(watcher, sql).toInt() == 0)
+            QThread::msleep(2);
     }
 
     static kd::testing::MariaDbTestServer *sharedServer()
@@ -264,7 +283,7 @@ TEST_P(LedgerTest, TwoFirstMovementsOfANewProductAtOnceBothLandOnOneBalanceRow)
             failure = e.text();
         }
     });
-    QThread::msleep(400);
+    waitUntilAnotherInsertRuns(QStringLiteral("ledger_watcher"));
     first.commit();
     other.join();
 

@@ -1,5 +1,6 @@
 #include "frame/schema/schemaupdate.h"
 #include "platform/db/query.h"
+#include "support/rows.h"
 #include "support/testdatabase.h"
 
 #include <QProcess>
@@ -21,13 +22,8 @@ TEST(TwoWorkstations, SellingOneProductAtOnceLosesNoMovementAndNoUnitOfBalance)
     if (!database)
         GTEST_SKIP() << reason.toStdString();
     kd::db::Connection &db = database->connection();
-    kd::db::exec(db, QStringLiteral("insert into C000025 (CODIGO, PRODUTO, UNIDADE,"
-                                    " INVERTE_PRECO_QTD) values ('000010', 'REFRIGERANTE',"
-                                    " 'UN', 0)"));
-    kd::db::exec(db, QStringLiteral("delete from c000100 where CODPRODUTO = '000010'"));
-    kd::db::exec(db,
-                 QStringLiteral("insert into c000100 (CODPRODUTO, ESTOQUE_INICIAL, ENTRADAS,"
-                                " SAIDAS, ESTOQUE_ATUAL) values ('000010', 2000, 0, 0, 2000)"));
+    kd::testing::product(QStringLiteral("000010"), QStringLiteral("REFRIGERANTE")).insert(db);
+    kd::testing::setBalance(db, QStringLiteral("000010"), 2000);
 
     constexpr int kSales = 500;
     const kd::db::ConnectionParams &params = database->params();

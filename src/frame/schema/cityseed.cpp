@@ -1,6 +1,8 @@
 #include "frame/schema/cityseed.h"
 
 #include "frame/schema/schemaerror.h"
+#include "platform/db/error.h"
+#include "platform/db/handletransaction.h"
 #include "platform/os/paths.h"
 
 #include <QFile>
@@ -8,6 +10,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
+
+#include <optional>
 
 namespace kd::schema {
 
@@ -76,12 +80,15 @@ int seedCities(const QSqlDatabase &constDb, Dialect dialect, const QString &path
     if (cities.isEmpty())
         return 0;
 
-    if (!db.transaction())
-        throw SchemaError(db.lastError().text(), QStringLiteral("transaction"));
-    const auto fail = [&db](const QSqlQuery &q, const QString &sql) {
-        const QString text = q.lastError().text();
-        db.rollback();
-        throw SchemaError(text, sql);
+    std::optional<db::HandleTransaction> work;
+    try {
+        work.emplace(db);
+    } catch (const db::Error &e) {
+        throw SchemaError(e.text(), QStringLiteral("transaction"));
+    }
+    // Leaving the scope rolls the seed back.
+    const auto fail = [](const QSqlQuery &q, const QString &sql) {
+        throw SchemaError(q.lastError().text(), sql);
     };
     const QString insertSql = QStringLiteral("INSERT INTO %1 (CODIGO, CIDADE, UF, ESTADO, IBGE, "
                                              "MUNICIPIO) VALUES (?, ?, ?, ?, ?, ?)")
@@ -126,10 +133,10 @@ int seedCities(const QSqlDatabase &constDb, Dialect dialect, const QString &path
         if (!move.exec())
             fail(move, moveSql);
     }
-    if (!db.commit()) {
-        const QString text = db.lastError().text();
-        db.rollback();
-        throw SchemaError(text, QStringLiteral("commit"));
+    try {
+        work->commit();
+    } catch (const db::Error &e) {
+        throw SchemaError(e.text(), QStringLiteral("commit"));
     }
     return code;
 }

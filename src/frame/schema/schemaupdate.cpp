@@ -9,11 +9,15 @@
 #include "frame/schema/seedrows.h"
 #include "frame/schema/stockbalance.h"
 #include "platform/db/connection.h"
+#include "platform/db/error.h"
+#include "platform/db/handletransaction.h"
 
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <optional>
 
 namespace kd::schema {
 
@@ -147,8 +151,12 @@ void SchemaUpdate::execute(const QString &sql, const QVariantList &values)
         return;
     }
     // Each statement in a transaction of its own, so that a failed commit is seen.
-    if (!m_db.transaction())
-        throw SchemaError(m_db.lastError().text(), sql);
+    std::optional<db::HandleTransaction> work;
+    try {
+        work.emplace(m_db);
+    } catch (const db::Error &e) {
+        throw SchemaError(e.text(), sql);
+    }
     QSqlQuery q(m_db);
     bool ok = false;
     if (values.isEmpty()) {
@@ -159,15 +167,13 @@ void SchemaUpdate::execute(const QString &sql, const QVariantList &values)
             q.addBindValue(v);
         ok = ok && q.exec();
     }
-    QString error = ok ? QString() : q.lastError().text();
+    if (!ok)
+        throw SchemaError(q.lastError().text(), sql);
     q.finish();
-    if (ok && !m_db.commit()) {
-        ok = false;
-        error = m_db.lastError().text();
-    }
-    if (!ok) {
-        m_db.rollback();
-        throw SchemaError(error, sql);
+    try {
+        work->commit();
+    } catch (const db::Error &e) {
+        throw SchemaError(e.text(), sql);
     }
     m_executed << sql;
 }

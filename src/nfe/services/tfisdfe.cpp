@@ -1,6 +1,7 @@
 #include "nfe/services/tfisdfe.h"
 
 #include "nfe/model/xml/fisexception.h"
+#include "platform/error/error.h"
 #include "platform/text/codepage.h"
 
 #include <QDir>
@@ -27,10 +28,10 @@ QString entreAspas(const QString &texto)
 }
 
 // A file-system failure carried into the component's error rule as its cause.
-class FalhaAoGravar : public std::runtime_error
+class FalhaAoGravar : public kd::Error
 {
 public:
-    using std::runtime_error::runtime_error;
+    using kd::Error::Error;
 };
 
 } // namespace

@@ -36,7 +36,7 @@ std::unique_ptr<PrintSink> sinkOrThrow(const QString &path)
 } // namespace
 
 PrintError::PrintError(const QString &path, const QString &reason)
-    : std::runtime_error(QStringLiteral("%1: %2").arg(path, reason).toStdString())
+    : kd::Error(QStringLiteral("%1: %2").arg(path, reason))
     , m_path(path)
     , m_reason(reason)
 {

@@ -1,17 +1,17 @@
 #pragma once
 
+#include "platform/error/error.h"
 #include "platform/textprint/printsink.h"
 #include "platform/textprint/textdocument.h"
 
 #include <QString>
 
 #include <memory>
-#include <stdexcept>
 
 namespace kd::textprint {
 
 // A failed print job: the path and the system's reason, ready to be shown.
-class PrintError : public std::runtime_error
+class PrintError : public kd::Error
 {
 public:
     PrintError(const QString &path, const QString &reason);

@@ -6,7 +6,7 @@
 // who stopped buying. "F8 | Relatórios" prints the same selections (Tfrmlista_cliente_financeiro).
 // Every row is kept by the window itself: two workstations never see each other's.
 
-#include "receivables/documents/tfrmcliente_financeiro_dados.h"
+#include "receivables/documents/customerfinancial.h"
 
 #include <QDialog>
 

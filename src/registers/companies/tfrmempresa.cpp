@@ -11,6 +11,7 @@
 #include "platform/ui/maskededit.h"
 #include "registers/lookups/tfrmxloc_cidade.h"
 #include "registers/lookups/tfrmxloc_empresa.h"
+#include "registers/places/states.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -30,16 +31,6 @@
 namespace kd::companies {
 
 namespace {
-
-const QStringList kStates = {
-    QStringLiteral("AC"), QStringLiteral("AL"), QStringLiteral("AP"), QStringLiteral("AM"),
-    QStringLiteral("BA"), QStringLiteral("CE"), QStringLiteral("DF"), QStringLiteral("ES"),
-    QStringLiteral("EX"), QStringLiteral("GO"), QStringLiteral("MA"), QStringLiteral("MT"),
-    QStringLiteral("MS"), QStringLiteral("MG"), QStringLiteral("PA"), QStringLiteral("PB"),
-    QStringLiteral("PR"), QStringLiteral("PE"), QStringLiteral("PI"), QStringLiteral("RR"),
-    QStringLiteral("RO"), QStringLiteral("RJ"), QStringLiteral("RN"), QStringLiteral("RS"),
-    QStringLiteral("SC"), QStringLiteral("SP"), QStringLiteral("SE"), QStringLiteral("TO"),
-};
 
 const QStringList kNoYes = {QStringLiteral("N"), QStringLiteral("S")};
 
@@ -145,7 +136,7 @@ QWidget *Tfrmempresa::buildCompanyPage()
     cityButton->setAutoDefault(false);
     connect(cityButton, &QPushButton::clicked, this, &Tfrmempresa::pesquisaCidade);
     g->addWidget(cityButton, 4, 2);
-    addCombo(g, 4, 3, QStringLiteral("UF:"), QStringLiteral("UF"), kStates);
+    addCombo(g, 4, 3, QStringLiteral("UF:"), QStringLiteral("UF"), places::stateList());
     addEdit(g, 4, 5, QStringLiteral("IBGE:"), QStringLiteral("IBGE"), 10, true);
     addEdit(g, 5, 0, QStringLiteral("Cód.Municipio:"), QStringLiteral("COD_MUNICIPIO_IBGE"), 10,
             false);
@@ -266,7 +257,7 @@ QWidget *Tfrmempresa::buildAccountantPage()
     addEdit(g, 2, 0, QStringLiteral("Bairro:"), QStringLiteral("CONTADOR_BAIRRO"), 60, true);
     addEdit(g, 2, 2, QStringLiteral("Complemento:"), QStringLiteral("CONTADOR_COMPLEMENTO"), 60,
             true, 0, 3);
-    addCombo(g, 3, 0, QStringLiteral("UF:"), QStringLiteral("CONTADOR_UF"), kStates);
+    addCombo(g, 3, 0, QStringLiteral("UF:"), QStringLiteral("CONTADOR_UF"), places::stateList());
     addEdit(g, 3, 2, QStringLiteral("IBGE:"), QStringLiteral("CONTADOR_COD_MUNICIPIO_IBGE"), 10,
             true);
     addEdit(g, 3, 4, QStringLiteral("Cód.Municipio:"), QStringLiteral("CONTADOR_COD_MUNICIPIO"),

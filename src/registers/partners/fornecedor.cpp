@@ -17,6 +17,7 @@
 #include "registers/partners/fornecedor_compras.h"
 #include "registers/partners/fornecedorcadastro.h"
 #include "registers/partners/xloc_fornecedor.h"
+#include "registers/places/states.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -49,15 +50,6 @@ const QString kQuantity = QStringLiteral("###,###,###0.000");
 
 const QStringList kPessoas = {QStringLiteral("FÍSICA"), QStringLiteral("JURÍDICA"),
                               QStringLiteral("PRODUTOR RURAL"), QStringLiteral("OUTROS")};
-
-const QStringList kSupplierStates = {
-    QStringLiteral("AC"), QStringLiteral("AL"), QStringLiteral("AP"), QStringLiteral("AM"),
-    QStringLiteral("BA"), QStringLiteral("CE"), QStringLiteral("DF"), QStringLiteral("ES"),
-    QStringLiteral("EX"), QStringLiteral("GO"), QStringLiteral("MA"), QStringLiteral("MT"),
-    QStringLiteral("MS"), QStringLiteral("MG"), QStringLiteral("PA"), QStringLiteral("PB"),
-    QStringLiteral("PR"), QStringLiteral("PE"), QStringLiteral("PI"), QStringLiteral("RR"),
-    QStringLiteral("RO"), QStringLiteral("RJ"), QStringLiteral("RN"), QStringLiteral("RS"),
-    QStringLiteral("SC"), QStringLiteral("SP"), QStringLiteral("SE"), QStringLiteral("TO")};
 
 bool isLetterKey(QEvent *event)
 {
@@ -346,7 +338,7 @@ QWidget *Tfrmfornecedor::buildFicha()
     m_euf = new QComboBox(left);
     m_euf->setObjectName(QStringLiteral("euf"));
     m_euf->setEditable(true);
-    m_euf->addItems(kSupplierStates);
+    m_euf->addItems(places::stateList());
     m_euf->lineEdit()->setMaxLength(2);
     ui::makeUpperCase(m_euf->lineEdit());
     ui::bindComboBoxText(m_euf, dataset(), QStringLiteral("UF"));

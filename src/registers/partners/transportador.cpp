@@ -12,6 +12,7 @@
 #include "platform/ui/maskededit.h"
 #include "registers/partners/funcionario_campos.h"
 #include "registers/partners/partnerchecks.h"
+#include "registers/places/states.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,15 +27,6 @@
 namespace kd::partners {
 
 namespace {
-
-const QStringList kCarrierStates = {
-    QStringLiteral("AC"), QStringLiteral("AL"), QStringLiteral("AP"), QStringLiteral("AM"),
-    QStringLiteral("BA"), QStringLiteral("CE"), QStringLiteral("DF"), QStringLiteral("ES"),
-    QStringLiteral("EX"), QStringLiteral("GO"), QStringLiteral("MA"), QStringLiteral("MT"),
-    QStringLiteral("MS"), QStringLiteral("MG"), QStringLiteral("PA"), QStringLiteral("PB"),
-    QStringLiteral("PR"), QStringLiteral("PE"), QStringLiteral("PI"), QStringLiteral("RR"),
-    QStringLiteral("RO"), QStringLiteral("RJ"), QStringLiteral("RN"), QStringLiteral("RS"),
-    QStringLiteral("SC"), QStringLiteral("SP"), QStringLiteral("SE"), QStringLiteral("TO")};
 
 const QStringList kPlateStates = {
     QStringLiteral("SP"), QStringLiteral("MG"), QStringLiteral("RJ"), QStringLiteral("RS"),
@@ -159,7 +151,7 @@ void Tfrmtransportador::buildWindow()
     grid->addLayout(cidade, row, 3);
     auto *euf = new QComboBox(pficha());
     euf->setObjectName(QStringLiteral("euf"));
-    euf->addItems(kCarrierStates);
+    euf->addItems(places::stateList());
     ui::bindComboBoxText(euf, dataset(), QStringLiteral("UF"));
     euf->installEventFilter(this);
     m_fields.insert(QStringLiteral("UF"), euf);

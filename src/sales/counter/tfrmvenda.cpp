@@ -403,9 +403,9 @@ void Tfrmvenda::bcancelarClick()
                           QStringLiteral("Confirma a cancelamento desta venda?"))
         != dialogs::Button::Yes)
         return;
+    // The work table ends its own unit; whatever else is open on the local connection belongs
+    // to whoever opened it.
     m_table->cancelSale();
-    if (m_services.modulo.ConexaoLocal.isOpen() && m_services.modulo.ConexaoLocal.inTransaction())
-        m_services.modulo.ConexaoLocal.rollback();
     reject();
 }
 

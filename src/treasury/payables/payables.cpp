@@ -162,6 +162,16 @@ void PayableRepository::change(db::Transaction &, const Payable &p)
         throw PayableBusy();
 }
 
+bool PayableRepository::changePaymentDate(db::Transaction &, const QString &code,
+                                          const QDate &paid)
+{
+    QSqlQuery q = db::exec(m_connection,
+                           QStringLiteral("UPDATE C000046 SET DATA_PAGAMENTO = ? WHERE "
+                                          "CODIGO = ? AND SITUACAO = 2"),
+                           {paid.startOfDay(), code});
+    return q.numRowsAffected() == 1;
+}
+
 void PayableRepository::remove(db::Transaction &, const QString &code)
 {
     QSqlQuery q = db::exec(m_connection,

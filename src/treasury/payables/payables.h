@@ -92,6 +92,9 @@ public:
     // The columns the change form writes, only while the payable is open; PayableBusy when it
     // was paid or deleted meanwhile.
     void change(db::Transaction &unitOfWork, const Payable &payable);
+    // Moves the payment date of a paid payable; false when it is not paid (or not there): only
+    // a paid one has a payment date.
+    bool changePaymentDate(db::Transaction &unitOfWork, const QString &code, const QDate &paid);
     // Deletes an open payable (PayableRefused "Esta conta já foi paga! Impossível excluir!").
     void remove(db::Transaction &unitOfWork, const QString &code);
     // The purchase entry and the NF-e import start over: the invoice's payables by CODNOTA.

@@ -5,6 +5,7 @@
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
 #include "treasury/payables/payablefields.h"
+#include "treasury/payables/payables.h"
 
 #include <QDateEdit>
 #include <QFormLayout>
@@ -62,12 +63,8 @@ bool Tfrmcontaspagar_data::gravar()
 {
     try {
         db::Transaction unitOfWork(m_modulo.Conexao);
-        // Only a paid payable has a payment date to change.
-        QSqlQuery q = db::exec(m_modulo.Conexao,
-                               QStringLiteral("UPDATE C000046 SET DATA_PAGAMENTO = ? WHERE "
-                                              "CODIGO = ? AND SITUACAO = 2"),
-                               {m_data->date().startOfDay(), m_code});
-        if (q.numRowsAffected() != 1) {
+        if (!PayableRepository(m_modulo.Conexao, {})
+                 .changePaymentDate(unitOfWork, m_code, m_data->date())) {
             dialogs::warning(QStringLiteral("Aviso"), QStringLiteral("Esta conta não foi paga!"));
             return false;
         }

@@ -3,6 +3,7 @@
 #include "nfe/model/xml/fisexception.h"
 #include "testcertificates.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include <vector>
@@ -335,8 +336,18 @@ TEST_F(StatusServico, TheSendThreadWaitsMillisecondsBelowASecond)
 {
     fis->Configuracoes().WebServices().TimeOutPorThread = true;
     fis->Configuracoes().WebServices().TimeOut = 900;
+    // A reply after 100 ms comes within 900: the time-out is not whole seconds rounded down.
     standin->answer(caminho400, Reply::with(200, reply(QStringLiteral("status-107.xml")), 100));
     EXPECT_TRUE(status().Executar());
+
+    // A server that stays silent is given up after the 900 ms: read as seconds, the send would
+    // wait a quarter of an hour.
+    standin->answer(caminho400, Reply::silence());
+    QElapsedTimer elapsed;
+    elapsed.start();
+    EXPECT_THROW(status().Executar(), EFisDFeException);
+    EXPECT_GE(elapsed.elapsed(), 900);
+    EXPECT_LT(elapsed.elapsed(), 60000);
 }
 
 TEST_F(StatusServico, ADirectSendGivesUpWhenTheServerStaysSilent)

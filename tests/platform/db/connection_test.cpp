@@ -1,6 +1,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
 #include "platform/db/firebirdfile.h"
+#include "platform/db/handletransaction.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 
@@ -8,6 +9,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +109,23 @@ TEST_F(ConnectionTest, TransactionCommitsRollsBackAndNestedJoins)
     }
     EXPECT_EQ(count(), 2);
     EXPECT_FALSE(c.inTransaction());
+}
+
+TEST_F(ConnectionTest, AHandleTransactionCommitsOnceAndRollsBackWhenLeftOpen)
+{
+    // The schema update's way: straight on the Qt handle, below Connection.
+    QSqlDatabase handle = m_db.connection().sql();
+    {
+        db::HandleTransaction work(handle);
+        QSqlQuery(handle).exec("INSERT INTO T (CODIGO) VALUES ('000001')");
+    }
+    EXPECT_EQ(count(), 0) << "leaving the scope uncommitted rolls back";
+
+    db::HandleTransaction work(handle);
+    QSqlQuery(handle).exec("INSERT INTO T (CODIGO) VALUES ('000002')");
+    work.commit();
+    EXPECT_THROW(work.commit(), db::Error);
+    EXPECT_EQ(count(), 1);
 }
 
 TEST_F(ConnectionTest, FailingStatementThrowsTheDriverText)

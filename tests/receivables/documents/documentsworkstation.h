@@ -9,6 +9,7 @@
 #include "frame/startup.h"
 #include "receivables/documents/documentforms.h"
 #include "receivables/tfrmcontasreceber.h"
+#include "support/rows.h"
 
 #include <QLineEdit>
 #include <QSqlQuery>
@@ -67,12 +68,14 @@ protected:
                        const QString &codvenda = QStringLiteral("000123"),
                        const QString &customer = QStringLiteral("000007"))
     {
-        sql(QStringLiteral("INSERT INTO C000049 (CODIGO, CODVENDA, CODCLIENTE, CODVENDEDOR, "
-                           "DATA_EMISSAO, DATA_VENCIMENTO, VALOR_ORIGINAL, VALOR_PAGO, "
-                           "VALOR_ATUAL, DOCUMENTO, TIPO, SITUACAO, FILTRO) VALUES (?, ?, ?, "
-                           "'000002', ?, ?, ?, 0, ?, ?, 'CARTEIRA', 1, 0)"),
-            {codigo, codvenda, customer, due.addDays(-30).startOfDay(), due.startOfDay(), valor,
-             valor, codigo});
+        instalment(codigo, customer, valor)
+            .set(QStringLiteral("CODVENDA"), codvenda)
+            .set(QStringLiteral("CODVENDEDOR"), QStringLiteral("000002"))
+            .set(QStringLiteral("DATA_EMISSAO"), due.addDays(-30).startOfDay())
+            .due(due)
+            .set(QStringLiteral("DOCUMENTO"), codigo)
+            .set(QStringLiteral("TIPO"), QStringLiteral("CARTEIRA"))
+            .insert(m_modulo->Conexao);
     }
 
     // What another workstation reads: rows as "a|b|c" (amounts with two decimals), joined

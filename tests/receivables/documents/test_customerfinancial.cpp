@@ -3,6 +3,7 @@
 
 #include "receivables/receivablesworkstation.h"
 #include "reportpdftext.h"
+#include "support/rows.h"
 #include "treasury/recordingreportservices.h"
 
 #include <QComboBox>
@@ -47,12 +48,14 @@ protected:
     void instalment(const QString &code, const QString &customer, const QDate &due, double value,
                     int situacao = 1)
     {
-        sql(QStringLiteral("INSERT INTO C000049 (CODIGO, CODVENDA, CODCLIENTE, DATA_EMISSAO, "
-                           "DATA_VENCIMENTO, VALOR_ORIGINAL, VALOR_PAGO, VALOR_ATUAL, DOCUMENTO, "
-                           "TIPO, SITUACAO, FILTRO) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, "
-                           "'CARTEIRA', ?, 0)"),
-            {code, code.left(6), customer, QDate(2026, 1, 5).startOfDay(), due.startOfDay(), value,
-             value, code, situacao});
+        kd::testing::instalment(code, customer, value)
+            .set(QStringLiteral("CODVENDA"), code.left(6))
+            .set(QStringLiteral("DATA_EMISSAO"), QDate(2026, 1, 5).startOfDay())
+            .due(due)
+            .set(QStringLiteral("DOCUMENTO"), code)
+            .set(QStringLiteral("TIPO"), QStringLiteral("CARTEIRA"))
+            .set(QStringLiteral("SITUACAO"), situacao)
+            .insert(m_modulo->Conexao);
     }
 
     void sale(const QString &code, const QString &customer, const QDate &day, double total)

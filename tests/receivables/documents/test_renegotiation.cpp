@@ -4,6 +4,7 @@
 #include "platform/db/query.h"
 #include "receivables/documents/tfrmcontasreceber_renegociar.h"
 #include "support/qtprinters.h"
+#include "support/rows.h"
 
 #include <QDateEdit>
 #include <QDoubleSpinBox>
@@ -32,10 +33,12 @@ protected:
         addInstalment(QStringLiteral("000123/02"), 50, today.addDays(1));
         int n = 0;
         for (int kind : {0, 2, 7, 9})
-            sql(QStringLiteral("INSERT INTO C000032 (CODIGO, CODNOTA, CODPRODUTO, CODCLIENTE, "
-                               "MOVIMENTO, QTDE, DATA) VALUES (?, '000123', '000001', '000007', "
-                               "?, 1, ?)"),
-                {QStringLiteral("M%1").arg(++n), kind, today.startOfDay()});
+            kd::testing::movement(QStringLiteral("M%1").arg(++n), QStringLiteral("000001"), kind,
+                                  1)
+                .set(QStringLiteral("CODNOTA"), QStringLiteral("000123"))
+                .set(QStringLiteral("CODCLIENTE"), QStringLiteral("000007"))
+                .set(QStringLiteral("DATA"), today.startOfDay())
+                .insert(m_modulo->Conexao);
     }
 
     // The request of both rows marked, as the window would save it.

@@ -4,6 +4,7 @@
 #include "documentsworkstation.h"
 #include "platform/report/report.h"
 #include "support/qtprinters.h"
+#include "support/rows.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -45,14 +46,13 @@ protected:
         int n = 0;
         for (const char *product : {"GELADEIRA FROST FREE", "FOGAO 4 BOCAS"}) {
             ++n;
-            sql(QStringLiteral("INSERT INTO C000025 (CODIGO, PRODUTO, INVERTE_PRECO_QTD) "
-                               "VALUES (?, ?, 0)"),
-                {QStringLiteral("00010%1").arg(n), QString::fromLatin1(product)});
-            sql(QStringLiteral(
-                    "INSERT INTO C000032 (CODIGO, CODNOTA, CODPRODUTO, CODCLIENTE, "
-                    "MOVIMENTO, QTDE, DATA) VALUES (?, '000200', ?, '000007', 2, 1, ?)"),
-                {QStringLiteral("C%1").arg(n), QStringLiteral("00010%1").arg(n),
-                 QDate(2026, 12, 17).startOfDay()});
+            const QString code = QStringLiteral("00010%1").arg(n);
+            kd::testing::product(code, QString::fromLatin1(product)).insert(m_modulo->Conexao);
+            kd::testing::movement(QStringLiteral("C%1").arg(n), code, 2, 1)
+                .set(QStringLiteral("CODNOTA"), QStringLiteral("000200"))
+                .set(QStringLiteral("CODCLIENTE"), QStringLiteral("000007"))
+                .set(QStringLiteral("DATA"), QDate(2026, 12, 17).startOfDay())
+                .insert(m_modulo->Conexao);
         }
     }
 

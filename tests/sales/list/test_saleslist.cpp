@@ -2,6 +2,7 @@
 #include "listtest.h"
 
 #include "sales/list/tfrmnotas_venda.h"
+#include "support/rows.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -42,12 +43,17 @@ protected:
             {"000105", QDateTime(day.addDays(1), QTime(0, 0)), "000001", "000005", 1, 100.0},
         };
         for (const Row &r : rows)
-            sql(QStringLiteral("insert into c000048 (CODIGO, DATA, HORA, CODCLIENTE, CODVENDEDOR, "
-                               "CODCAIXA, SITUACAO, SUBTOTAL, TOTAL, MEIO_DINHEIRO, RETIRADO) "
-                               "values (?, ?, ?, ?, ?, '000001', ?, ?, ?, ?, 'O MESMO')"),
-                {QString::fromLatin1(r.code), r.data, r.data, QString::fromLatin1(r.customer),
-                 r.seller ? QVariant(QString::fromLatin1(r.seller)) : QVariant(), r.situacao,
-                 r.total, r.total, r.total});
+            kd::testing::sale(QString::fromLatin1(r.code), QString::fromLatin1(r.customer),
+                              r.total)
+                .set(QStringLiteral("DATA"), r.data)
+                .set(QStringLiteral("HORA"), r.data)
+                .set(QStringLiteral("CODVENDEDOR"),
+                     r.seller ? QVariant(QString::fromLatin1(r.seller)) : QVariant())
+                .set(QStringLiteral("CODCAIXA"), QStringLiteral("000001"))
+                .set(QStringLiteral("SITUACAO"), r.situacao)
+                .set(QStringLiteral("MEIO_DINHEIRO"), r.total)
+                .set(QStringLiteral("RETIRADO"), QStringLiteral("O MESMO"))
+                .insert(m_modulo->Conexao);
         m_window = std::make_unique<Tfrmnotas_venda>(listServices());
         m_window->abrir();
     }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "platform/error/error.h"
+
 #include <cstddef>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -31,10 +32,10 @@ struct MapEntry
 
 // The only failure a conversion raises: a distributed document's schema name that no value
 // holds.
-class ConversionError : public std::runtime_error
+class ConversionError : public kd::Error
 {
 public:
-    using std::runtime_error::runtime_error;
+    using kd::Error::Error;
 };
 
 // Whole texts equal when ASCII letter case is ignored; every code of the tables is ASCII.

@@ -1,17 +1,18 @@
 #pragma once
 
-#include <stdexcept>
+#include "platform/error/error.h"
+
 #include <string>
 
-// The exceptions of the fiscal-document code. Callers catch EFisDFeException (or its base)
-// and show the message; the message is kept exactly as given.
+// The exceptions of the fiscal-document code. Callers catch EFisDFeException (or its base, or
+// kd::Error as any window does) and show the message; the message is kept exactly as given.
 namespace kd::nfe {
 
-class EFisException : public std::runtime_error
+class EFisException : public kd::Error
 {
 public:
     explicit EFisException(const std::string &msg)
-        : std::runtime_error(msg)
+        : kd::Error(msg)
     {
     }
 };

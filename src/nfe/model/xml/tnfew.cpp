@@ -1,6 +1,7 @@
 #include "nfe/model/xml/tnfew.h"
 
 #include <charconv>
+#include <stdexcept>
 
 #include "nfe/model/codes/itemcodes.h"
 #include "nfe/model/codes/nfecodes.h"
@@ -110,7 +111,8 @@ bool TNFeW::GerarXml()
     int tpEmis = 0;
     try {
         tpEmis = std::stoi(TipoEmissaoToStr(NFe.Ide.tpEmis));
-    } catch (...) {
+    } catch (const std::logic_error &) {
+        // No number (or too long): the key carries 0 and the schema check names the field.
         tpEmis = 0;
     }
     ChaveNFe = GerarChaveAcesso(NFe.Ide.cUF, NFe.Ide.dEmi, somenteNumeros(documento),
@@ -1676,7 +1678,8 @@ void TNFeW::GerarGrupoISSQN(const document::TISSQN &iss)
         int codigo = 0;
         try {
             codigo = std::stoi(conferir);
-        } catch (...) {
+        } catch (const std::logic_error &) {
+            // Not a number: 0 is no item of the list, so the alert below is given.
             codigo = 0;
         }
         if (!ValidarItemListaServico(codigo))

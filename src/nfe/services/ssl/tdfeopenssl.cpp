@@ -430,6 +430,8 @@ private:
                 try {
                     definirPIN(QByteArray(), true);
                 } catch (...) {
+                    // The destructor unloads through here and must not throw; the key and the
+                    // certificate below are freed whatever the token answers.
                 }
             }
         }

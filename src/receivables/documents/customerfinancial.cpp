@@ -1,4 +1,4 @@
-#include "receivables/documents/tfrmcliente_financeiro_dados.h"
+#include "receivables/documents/customerfinancial.h"
 
 #include "platform/db/connection.h"
 #include "platform/db/query.h"

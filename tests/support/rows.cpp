@@ -1,0 +1,106 @@
+#include "support/rows.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
+
+#include <QStringList>
+
+namespace kd::testing {
+
+Row::Row(const QString &table)
+    : m_table(table)
+{
+}
+
+Row &Row::set(const QString &column, const QVariant &value)
+{
+    const QString name = column.toUpper();
+    for (auto &c : m_columns) {
+        if (c.first == name) {
+            c.second = value;
+            return *this;
+        }
+    }
+    m_columns.append({name, value});
+    return *this;
+}
+
+Row &Row::nullText(const QString &column)
+{
+    return set(column, QVariant(QMetaType::fromType<QString>()));
+}
+
+QVariant Row::value(const QString &column) const
+{
+    const QString name = column.toUpper();
+    for (const auto &c : m_columns)
+        if (c.first == name)
+            return c.second;
+    return {};
+}
+
+void Row::insert(db::Connection &connection) const
+{
+    QStringList names;
+    QStringList marks;
+    QVariantList values;
+    for (const auto &c : m_columns) {
+        names << c.first;
+        marks << QStringLiteral("?");
+        values << c.second;
+    }
+    db::exec(connection,
+             QStringLiteral("insert into %1 (%2) values (%3)")
+                 .arg(m_table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+             values);
+}
+
+Row product(const QString &code, const QString &name)
+{
+    return Row(QStringLiteral("C000025"))
+        .set(QStringLiteral("CODIGO"), code)
+        .set(QStringLiteral("PRODUTO"), name)
+        .set(QStringLiteral("UNIDADE"), QStringLiteral("UN"))
+        .set(QStringLiteral("INVERTE_PRECO_QTD"), 0);
+}
+
+void setBalance(db::Connection &connection, const QString &product, double balance)
+{
+    db::exec(connection, QStringLiteral("delete from C000100 where CODPRODUTO = ?"), {product});
+    db::exec(connection,
+             QStringLiteral("insert into C000100 (CODPRODUTO, ESTOQUE_INICIAL, ENTRADAS, SAIDAS,"
+                            " ESTOQUE_ATUAL) values (?, ?, 0, 0, ?)"),
+             {product, balance, balance});
+}
+
+Row movement(const QString &code, const QString &product, int movimento, double qtde)
+{
+    return Row(QStringLiteral("C000032"))
+        .set(QStringLiteral("CODIGO"), code)
+        .set(QStringLiteral("CODPRODUTO"), product)
+        .set(QStringLiteral("MOVIMENTO"), movimento)
+        .set(QStringLiteral("QTDE"), qtde);
+}
+
+Row instalment(const QString &code, const QString &customer, double valor)
+{
+    return Row(QStringLiteral("C000049"))
+        .set(QStringLiteral("CODIGO"), code)
+        .set(QStringLiteral("CODCLIENTE"), customer)
+        .set(QStringLiteral("VALOR_ORIGINAL"), valor)
+        .set(QStringLiteral("VALOR_PAGO"), 0)
+        .set(QStringLiteral("VALOR_ATUAL"), valor)
+        .set(QStringLiteral("SITUACAO"), 1)
+        .set(QStringLiteral("FILTRO"), 0);
+}
+
+Row sale(const QString &code, const QString &customer, double total)
+{
+    return Row(QStringLiteral("C000048"))
+        .set(QStringLiteral("CODIGO"), code)
+        .set(QStringLiteral("CODCLIENTE"), customer)
+        .set(QStringLiteral("SUBTOTAL"), total)
+        .set(QStringLiteral("TOTAL"), total);
+}
+
+} // namespace kd::testing

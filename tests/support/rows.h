@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+
+namespace kd::db {
+class Connection;
+} // namespace kd::db
+
+// Builders of the rows the tests' fixtures insert, so that a test names only the columns it
+// is about. Every value is bound; columns left out take the table's defaults.
+//
+//     product("000010", "ARROZ 5KG").set("PRECOVENDA", 10.0).insert(db);
+//     instalment("000100/01", "000007", 50.0).due(today).insert(db);
+namespace kd::testing {
+
+class Row
+{
+public:
+    explicit Row(const QString &table);
+
+    // Sets a column, replacing what an earlier set() or the builder gave it.
+    Row &set(const QString &column, const QVariant &value);
+    // A text column set to null.
+    Row &nullText(const QString &column);
+    // DATA_VENCIMENTO: the day an instalment falls due.
+    Row &due(const QDate &date)
+    {
+        return set(QStringLiteral("DATA_VENCIMENTO"), date.startOfDay());
+    }
+
+    QVariant value(const QString &column) const;
+    void insert(db::Connection &connection) const;
+
+private:
+    QString m_table;
+    QList<QPair<QString, QVariant>> m_columns;
+};
+
+// C000025: a product sold by the unit, price not inverted.
+Row product(const QString &code, const QString &name);
+// C000100 of a product made anew, as if it had held `balance` from the start: the row the
+// product got when inserted gives way to it.
+void setBalance(db::Connection &connection, const QString &product, double balance);
+
+// C000032: a movement of `qtde` of a product under a movement code.
+Row movement(const QString &code, const QString &product, int movimento, double qtde);
+
+// C000049: an open instalment of a customer, nothing received: VALOR_ORIGINAL and VALOR_ATUAL
+// the amount, VALOR_PAGO 0, SITUACAO 1, FILTRO 0.
+Row instalment(const QString &code, const QString &customer, double valor);
+
+// C000048: a sale of a customer whose subtotal and total are the amount.
+Row sale(const QString &code, const QString &customer, double total);
+
+} // namespace kd::testing
