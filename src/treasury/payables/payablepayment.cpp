@@ -5,6 +5,7 @@
 #include "platform/db/query.h"
 #include "platform/db/retry.h"
 #include "platform/db/transaction.h"
+#include "platform/text/money.h"
 #include "platform/text/numberformat.h"
 #include "treasury/bank/bankaccounts.h"
 #include "treasury/bank/bankmovementwriter.h"
@@ -20,16 +21,16 @@ namespace kd::payables {
 
 namespace {
 
+// Cents by the one rounding of amounts.
 qint64 paymentCents(double value)
 {
-    return std::llround(value * 100.0);
+    return text::Money(value).cents();
 }
 
 double fromCents(qint64 cents)
 {
-    return static_cast<double>(cents) / 100.0;
+    return text::Money::fromCents(cents).toDouble();
 }
-
 QString supplierName(db::Connection &connection, const QString &code)
 {
     return db::scalar(connection, QStringLiteral("SELECT NOME FROM C000009 WHERE CODIGO = ?"),
@@ -62,22 +63,8 @@ QString chequeDestination(const QString &supplierName, const QString &document, 
 QList<double> shareOut(double means, const QList<double> &amounts)
 {
     QList<double> out;
-    const qint64 total = paymentCents(means);
-    qint64 base = 0;
-    for (double a : amounts)
-        base += paymentCents(a);
-    qint64 given = 0;
-    for (int i = 0; i < amounts.size(); ++i) {
-        qint64 share = 0;
-        if (i == amounts.size() - 1)
-            share = total - given;
-        else if (base != 0)
-            share = static_cast<qint64>(std::llround(
-                static_cast<double>(total) * static_cast<double>(paymentCents(amounts[i]))
-                / static_cast<double>(base)));
-        given += share;
-        out.append(fromCents(share));
-    }
+    for (text::Money share : text::Money::shareByWeight(text::Money(means), amounts))
+        out.append(share.toDouble());
     return out;
 }
 
