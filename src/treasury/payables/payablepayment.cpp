@@ -31,6 +31,7 @@ double fromCents(qint64 cents)
 {
     return text::Money::fromCents(cents).toDouble();
 }
+
 QString supplierName(db::Connection &connection, const QString &code)
 {
     return db::scalar(connection, QStringLiteral("SELECT NOME FROM C000009 WHERE CODIGO = ?"),
