@@ -4,6 +4,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
+#include "platform/db/retry.h"
 #include "platform/db/transaction.h"
 #include "platform/text/money.h"
 #include "receivables/instalments.h"
@@ -139,63 +140,75 @@ std::optional<AgreementReceiptData> AgreementSettlement::settle(const Settlement
     const QString column = paymentColumn(request.destination, request.paymentForm);
     const int caixaBanco = request.destination == CreditDestination::Banco ? 2 : 1;
 
-    db::Transaction unitOfWork(connection);
-    const cash::RegisterRow row = current.requireOpen(unitOfWork);
-    const QDate businessDate = row.date;
-    if (request.destination == CreditDestination::Banco) {
-        if (!bankCredit || !bankCredit(unitOfWork, result.total)) {
-            unitOfWork.rollback();
-            return std::nullopt;
-        }
-        step("bank");
+    // The bank credit cancelled: out of the retry, with everything rolled back.
+    struct Cancelled
+    {};
+    const AgreementReceiptData computed = result;
+    try {
+        // A lost race (the register's lock, a receivable another workstation holds) runs the
+        // whole settlement again.
+        db::retryOnLostRace(connection, [&] {
+            result = computed;
+            db::Transaction unitOfWork(connection);
+            const cash::RegisterRow row = current.requireOpen(unitOfWork);
+            const QDate businessDate = row.date;
+            if (request.destination == CreditDestination::Banco) {
+                if (!bankCredit || !bankCredit(unitOfWork, result.total))
+                    throw Cancelled();
+                step("bank");
+            }
+            for (int i = 0; i < request.lines.size(); ++i) {
+                const AgreementReceivable &line = request.lines[i];
+                const ReceiptShare &s = shares[i];
+                // Settled only while still open with what was listed: a second workstation settling
+                // the same agreement finds nothing left and the whole settlement goes back.
+                QSqlQuery settled = db::exec(
+                    connection,
+                    QStringLiteral("UPDATE C000049 SET VALOR_PAGO = COALESCE(VALOR_PAGO, 0) + ?, "
+                                   "DATA_PAGAMENTO = ?, VALOR_ATUAL = 0, SITUACAO = 2, FILTRO = 0 "
+                                   "WHERE CODIGO = ? AND COALESCE(CODCLIENTE, '') = ? "
+                                   "AND COALESCE(CODVENDA, '') = ? AND SITUACAO = 1 "
+                                   "AND ABS(VALOR_ATUAL - ?) < 0.005"),
+                    {line.valorAtual, businessDate.startOfDay(), line.key.codigo,
+                     orEmpty(line.key.codcliente), orEmpty(line.key.codvenda), line.valorAtual});
+                if (settled.numRowsAffected() != 1)
+                    throw kd::Error(ReceiptDesk::alreadyReceivedText());
+                SettledReceipt receipt;
+                receipt.codconta = receiptAccountCode(line.key.codigo);
+                receipt.codcliente = line.key.codcliente;
+                receipt.data = businessDate;
+                receipt.parcela = s.principal;
+                receipt.desconto = s.discount;
+                receipt.juros = s.interest;
+                receipt.pago = s.collected;
+                db::exec(connection,
+                         QStringLiteral(
+                             "INSERT INTO C000050 (CODCONTA, DATA, VALOR_PARCELA, VALOR_JUROS, "
+                             "VALOR_DESCONTO, VALOR_PAGO, ")
+                             + column
+                             + QStringLiteral(", CODCLIENTE, CAIXA_BANCO) "
+                                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                         {receipt.codconta, businessDate.startOfDay(), receipt.parcela,
+                          receipt.juros, receipt.desconto, receipt.pago, receipt.pago,
+                          orEmpty(receipt.codcliente), caixaBanco});
+                result.receipts << receipt;
+                step("receipt");
+            }
+            cash::CashMovement movement;
+            movement.kind = kind;
+            movement.amount = result.total;
+            movement.history = QStringLiteral("Recebto.Convenio: ") + request.agreementName;
+            movement.accountSetting = QStringLiteral("PLANO_RECEBTO_CREDIARIO");
+            movement.producer = QStringLiteral("");
+            cash::CashMovementWriter(current, [this](const QString &counter) {
+                return m_modulo.codifica(counter);
+            }).write(unitOfWork, movement);
+            step("cash");
+            unitOfWork.commit();
+        });
+    } catch (const Cancelled &) {
+        return std::nullopt;
     }
-    for (int i = 0; i < request.lines.size(); ++i) {
-        const AgreementReceivable &line = request.lines[i];
-        const ReceiptShare &s = shares[i];
-        // Settled only while still open with what was listed: a second workstation settling
-        // the same agreement finds nothing left and the whole settlement goes back.
-        QSqlQuery settled = db::exec(
-            connection,
-            QStringLiteral("UPDATE C000049 SET VALOR_PAGO = COALESCE(VALOR_PAGO, 0) + ?, "
-                           "DATA_PAGAMENTO = ?, VALOR_ATUAL = 0, SITUACAO = 2, FILTRO = 0 "
-                           "WHERE CODIGO = ? AND COALESCE(CODCLIENTE, '') = ? "
-                           "AND COALESCE(CODVENDA, '') = ? AND SITUACAO = 1 "
-                           "AND ABS(VALOR_ATUAL - ?) < 0.005"),
-            {line.valorAtual, businessDate.startOfDay(), line.key.codigo,
-             orEmpty(line.key.codcliente), orEmpty(line.key.codvenda), line.valorAtual});
-        if (settled.numRowsAffected() != 1)
-            throw kd::Error(ReceiptDesk::alreadyReceivedText());
-        SettledReceipt receipt;
-        receipt.codconta = receiptAccountCode(line.key.codigo);
-        receipt.codcliente = line.key.codcliente;
-        receipt.data = businessDate;
-        receipt.parcela = s.principal;
-        receipt.desconto = s.discount;
-        receipt.juros = s.interest;
-        receipt.pago = s.collected;
-        db::exec(connection,
-                 QStringLiteral("INSERT INTO C000050 (CODCONTA, DATA, VALOR_PARCELA, VALOR_JUROS, "
-                                "VALOR_DESCONTO, VALOR_PAGO, ")
-                     + column
-                     + QStringLiteral(", CODCLIENTE, CAIXA_BANCO) "
-                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                 {receipt.codconta, businessDate.startOfDay(), receipt.parcela, receipt.juros,
-                  receipt.desconto, receipt.pago, receipt.pago, orEmpty(receipt.codcliente),
-                  caixaBanco});
-        result.receipts << receipt;
-        step("receipt");
-    }
-    cash::CashMovement movement;
-    movement.kind = kind;
-    movement.amount = result.total;
-    movement.history = QStringLiteral("Recebto.Convenio: ") + request.agreementName;
-    movement.accountSetting = QStringLiteral("PLANO_RECEBTO_CREDIARIO");
-    movement.producer = QStringLiteral("");
-    cash::CashMovementWriter(current, [this](const QString &counter) {
-        return m_modulo.codifica(counter);
-    }).write(unitOfWork, movement);
-    step("cash");
-    unitOfWork.commit();
     return result;
 }
 

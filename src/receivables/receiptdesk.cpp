@@ -4,6 +4,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
+#include "platform/db/retry.h"
 #include "platform/db/transaction.h"
 #include "platform/text/money.h"
 #include "platform/text/numberformat.h"
@@ -154,59 +155,60 @@ void ReceiptDesk::receive(const ReceiptRequest &input)
     bank::BankMovementWriter bankWriter(m_connection, codes);
     const QDateTime when = request.date.startOfDay();
     try {
-        db::Transaction unitOfWork(m_connection);
-        current.requireOpen(unitOfWork);
-        for (int i = 0; i < request.lines.size(); ++i) {
-            const ReceiptLine &line = request.lines[i];
-            const ReceiptShare &s = shares[i];
-            // Settled only while it is still open with the amount the list showed.
-            QSqlQuery settled = db::exec(
-                m_connection,
-                QStringLiteral("UPDATE C000049 SET DATA_PAGAMENTO = ?, VALOR_PAGO = ?, "
-                               "VALOR_ATUAL = 0, SITUACAO = 2")
-                    + keyFilter()
-                    + QStringLiteral(" AND SITUACAO = 1 AND ABS(VALOR_ATUAL - ?) < 0.005"),
-                QVariantList{when, s.collected} + keyParams(line.key)
-                    + QVariantList{line.valorAtual});
-            if (settled.numRowsAffected() != 1)
-                throw ReceiptRefused(alreadyReceivedText());
-            QString moved;
-            if (account) {
-                bank::BankMovement m;
-                m.account = account->code;
-                m.date = when;
-                m.direction = bank::Direction::Credit;
-                m.amount = s.collected;
-                m.history = QStringLiteral("Entrada por Conta a Receber");
-                m.document = line.documento.left(9);
-                moved = bankWriter.write(unitOfWork, m).code;
-            } else {
-                bank::SafeMovement m;
-                m.date = when;
-                m.kind = bank::SafeKind::Recebimentos;
-                m.amount = s.collected;
-                m.producer = QStringLiteral("CR");
-                m.operation = line.key.codigo;
-                m.description = QStringLiteral("Entrada CR");
-                moved = safe.write(unitOfWork, m).code;
+        // A lost race (the register's lock, a receivable another workstation holds) runs the
+        // whole receipt again: what the other one received is then refused as received.
+        db::retryOnLostRace(m_connection, [&] {
+            db::Transaction unitOfWork(m_connection);
+            current.requireOpen(unitOfWork);
+            for (int i = 0; i < request.lines.size(); ++i) {
+                const ReceiptLine &line = request.lines[i];
+                const ReceiptShare &s = shares[i];
+                // Settled only while it is still open with the amount the list showed.
+                QSqlQuery settled = db::exec(
+                    m_connection,
+                    QStringLiteral("UPDATE C000049 SET DATA_PAGAMENTO = ?, VALOR_PAGO = ?, "
+                                   "VALOR_ATUAL = 0, SITUACAO = 2")
+                        + keyFilter()
+                        + QStringLiteral(" AND SITUACAO = 1 AND ABS(VALOR_ATUAL - ?) < 0.005"),
+                    QVariantList{when, s.collected} + keyParams(line.key)
+                        + QVariantList{line.valorAtual});
+                if (settled.numRowsAffected() != 1)
+                    throw ReceiptRefused(alreadyReceivedText());
+                QString moved;
+                if (account) {
+                    bank::BankMovement m;
+                    m.account = account->code;
+                    m.date = when;
+                    m.direction = bank::Direction::Credit;
+                    m.amount = s.collected;
+                    m.history = QStringLiteral("Entrada por Conta a Receber");
+                    m.document = line.documento.left(9);
+                    moved = bankWriter.write(unitOfWork, m).code;
+                } else {
+                    bank::SafeMovement m;
+                    m.date = when;
+                    m.kind = bank::SafeKind::Recebimentos;
+                    m.amount = s.collected;
+                    m.producer = QStringLiteral("CR");
+                    m.operation = line.key.codigo;
+                    m.description = QStringLiteral("Entrada CR");
+                    moved = safe.write(unitOfWork, m).code;
+                }
+                step("money");
+                db::exec(m_connection,
+                         QStringLiteral(
+                             "INSERT INTO C000050 (CODCONTA, DATA, VALOR_PARCELA, "
+                             "VALOR_JUROS, VALOR_DESCONTO, VALOR_PAGO, CODCLIENTE, "
+                             "CAIXA_BANCO, CODMOVIMENTO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                         {receiptAccountCode(line.key.codigo), when, s.principal, s.interest,
+                          s.discount, s.collected, keyParams(line.key)[1], account ? 2 : 1,
+                          moved});
+                step("receipt");
             }
-            step("money");
-            db::exec(
-                m_connection,
-                QStringLiteral("INSERT INTO C000050 (CODCONTA, DATA, VALOR_PARCELA, "
-                               "VALOR_JUROS, VALOR_DESCONTO, VALOR_PAGO, CODCLIENTE, "
-                               "CAIXA_BANCO, CODMOVIMENTO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {receiptAccountCode(line.key.codigo), when, s.principal, s.interest, s.discount,
-                 s.collected, keyParams(line.key)[1], account ? 2 : 1, moved});
-            step("receipt");
-        }
-        unitOfWork.commit();
+            unitOfWork.commit();
+        });
     } catch (const cash::RegisterNotOpen &) {
         throw ReceiptRefused(QStringLiteral("Este caixa está fechado! Favor verificar..."));
-    } catch (const db::Error &e) {
-        if (e.isUpdateConflict())
-            throw ReceiptRefused(alreadyReceivedText());
-        throw;
     }
 }
 
@@ -238,144 +240,150 @@ int ReceiptDesk::reverse(const InstalmentKey &key, const QString &documento,
     cash::CashMovementWriter cashWriter(current, codes);
     const QString suffix = customer + QStringLiteral(" - Docto: ") + documento;
 
-    db::Transaction unitOfWork(m_connection);
-    QList<StoredReceipt> receipts;
-    {
-        QSqlQuery q = db::exec(
-            m_connection,
-            QStringLiteral("SELECT DATA, VALOR_PARCELA, VALOR_JUROS, VALOR_DESCONTO, VALOR_PAGO, "
-                           "DINHEIRO, CHEQUEAV, CHEQUEAP, CARTAO, BOLETO, CAIXA_BANCO, "
-                           "CODMOVIMENTO")
-                + receiptFilter,
-            receiptKey);
-        while (q.next()) {
-            StoredReceipt r;
-            r.data = q.value(0).toDateTime();
-            r.parcela = q.value(1).toDouble();
-            r.juros = q.value(2).toDouble();
-            r.desconto = q.value(3).toDouble();
-            r.pago = q.value(4).toDouble();
-            r.dinheiro = q.value(5).toDouble();
-            r.chequeav = q.value(6).toDouble();
-            r.chequeap = q.value(7).toDouble();
-            r.cartao = q.value(8).toDouble();
-            r.boleto = q.value(9).toDouble();
-            r.caixaBanco = q.value(10).toInt();
-            r.movimento = q.value(11).toString().trimmed();
-            receipts << r;
-        }
-    }
-    if (receipts.isEmpty())
-        throw ReceiptRefused(QStringLiteral("Esta conta não possue recebimentos nesta data!"));
-
-    const auto cashRow = [&](int kind, double amount, bool general) {
-        cash::CashMovement m;
-        m.kind = kind;
-        m.amount = -text::roundToCents(amount);
-        m.history = QStringLiteral("Estorno ") + suffix;
-        m.accountSetting = QStringLiteral("PLANO_RECEBTO_CREDIARIO");
-        m.producer = general ? cash::kGeneralCash : QStringLiteral("");
-        m.book = cash::kGeneralCash;
-        cashWriter.write(unitOfWork, m);
-    };
-    const auto safeCounter = [&](double amount, const QDateTime &date) {
-        bank::SafeMovement m;
-        m.date = date;
-        m.kind = bank::SafeKind::Recebimentos;
-        m.amount = text::roundToCents(amount);
-        m.counterRow = true;
-        m.producer = QStringLiteral("CR");
-        m.operation = key.codigo;
-        m.description = QStringLiteral("Estorno CR");
-        safe.write(unitOfWork, m);
-    };
-    const auto bankCounter = [&](const QString &accountCode, double amount,
-                                 const QDateTime &date) {
-        bank::BankMovement m;
-        m.account = accountCode;
-        m.date = date;
-        m.direction = bank::Direction::Debit;
-        m.amount = text::roundToCents(amount);
-        m.history = QStringLiteral("Estorno de Conta a Receber");
-        m.document = documento.left(9);
-        bankWriter.write(unitOfWork, m);
-    };
-    const QDateTime counterDate = businessDate.startOfDay();
-    double restored = 0;
-    for (const StoredReceipt &r : receipts) {
-        if (r.agreement()) {
-            // The agreement receipt recorded the money as cash rows: counter them per kind.
-            if (r.caixaBanco == 1) {
-                const std::pair<double, int> kinds[] = {{r.dinheiro, 9},
-                                                        {r.chequeav, 10},
-                                                        {r.chequeap, 11},
-                                                        {r.cartao, 12},
-                                                        {r.boleto, 15}};
-                for (const auto &[amount, kind] : kinds)
-                    if (amount != 0)
-                        cashRow(kind, amount, false);
-            } else {
-                cashRow(15, r.boleto != 0 ? r.boleto : r.pago, true);
-            }
-        } else if (!r.movimento.isEmpty()) {
-            if (r.caixaBanco == 2) {
-                const QString accountCode
-                    = db::scalar(
-                          m_connection,
-                          QStringLiteral("SELECT CODCONTACORRENTE FROM C000042 WHERE CODIGO = ?"),
-                          {r.movimento})
-                          .toString();
-                if (accountCode.isEmpty())
-                    throw ReceiptRefused(QStringLiteral(
-                        "O lançamento bancário deste recebimento não foi encontrado! "
-                        "Estorno cancelado."));
-                bankCounter(accountCode, r.pago, counterDate);
-            } else {
-                safeCounter(r.pago, counterDate);
-            }
-        } else {
-            // A receipt of the old program: find the money row it wrote.
-            const QVariant safeRow = db::scalar(
+    int reversed = 0;
+    db::retryOnLostRace(m_connection, [&] {
+        db::Transaction unitOfWork(m_connection);
+        QList<StoredReceipt> receipts;
+        {
+            QSqlQuery q = db::exec(
                 m_connection,
-                QStringLiteral("SELECT FIRST 1 CODIGO FROM C000138 WHERE CODCAIXA = 'CR' "
-                               "AND CODOPERACAO = ? AND DATA >= ? AND DATA < ? "
-                               "AND ABS(VALOR - ?) < 0.005"),
-                {key.codigo, r.data.date().startOfDay(), r.data.date().addDays(1).startOfDay(),
-                 r.pago});
-            if (!safeRow.isNull()) {
-                safeCounter(r.pago, counterDate);
-            } else {
-                const QString accountCode
-                    = db::scalar(m_connection,
-                                 QStringLiteral("SELECT FIRST 1 CODCONTACORRENTE FROM C000042 "
-                                                "WHERE HISTORICO = 'Entrada por Conta a Receber' "
-                                                "AND DOCUMENTO = ? AND DATA >= ? AND DATA < ? "
-                                                "AND ABS(VALOR - ?) < 0.005"),
-                                 {documento.left(9), r.data.date().startOfDay(),
-                                  r.data.date().addDays(1).startOfDay(), r.pago})
-                          .toString();
-                if (accountCode.isEmpty())
-                    throw ReceiptRefused(QStringLiteral(
-                        "Não foi encontrado o lançamento do cofre ou do banco deste "
-                        "recebimento! Estorno cancelado."));
-                bankCounter(accountCode, r.pago, counterDate);
+                QStringLiteral(
+                    "SELECT DATA, VALOR_PARCELA, VALOR_JUROS, VALOR_DESCONTO, VALOR_PAGO, "
+                    "DINHEIRO, CHEQUEAV, CHEQUEAP, CARTAO, BOLETO, CAIXA_BANCO, "
+                    "CODMOVIMENTO")
+                    + receiptFilter,
+                receiptKey);
+            while (q.next()) {
+                StoredReceipt r;
+                r.data = q.value(0).toDateTime();
+                r.parcela = q.value(1).toDouble();
+                r.juros = q.value(2).toDouble();
+                r.desconto = q.value(3).toDouble();
+                r.pago = q.value(4).toDouble();
+                r.dinheiro = q.value(5).toDouble();
+                r.chequeav = q.value(6).toDouble();
+                r.chequeap = q.value(7).toDouble();
+                r.cartao = q.value(8).toDouble();
+                r.boleto = q.value(9).toDouble();
+                r.caixaBanco = q.value(10).toInt();
+                r.movimento = q.value(11).toString().trimmed();
+                receipts << r;
             }
         }
-        step("counter");
-        restored += r.parcela;
-    }
-    db::exec(m_connection, QStringLiteral("DELETE") + receiptFilter, receiptKey);
-    QSqlQuery reopened = db::exec(
-        m_connection,
-        QStringLiteral("UPDATE C000049 SET VALOR_PAGO = 0, "
-                       "VALOR_ATUAL = COALESCE(VALOR_ATUAL, 0) + ?, SITUACAO = 1, "
-                       "DATA_PAGAMENTO = NULL")
-            + keyFilter(),
-        QVariantList{text::roundToCents(restored)} + keyParams(key));
-    if (reopened.numRowsAffected() != 1)
-        throw ReceiptRefused(QStringLiteral("Não tem nenhuma conta selecionada!"));
-    unitOfWork.commit();
-    return int(receipts.size());
+        if (receipts.isEmpty())
+            throw ReceiptRefused(QStringLiteral("Esta conta não possue recebimentos nesta data!"));
+
+        const auto cashRow = [&](int kind, double amount, bool general) {
+            cash::CashMovement m;
+            m.kind = kind;
+            m.amount = -text::roundToCents(amount);
+            m.history = QStringLiteral("Estorno ") + suffix;
+            m.accountSetting = QStringLiteral("PLANO_RECEBTO_CREDIARIO");
+            m.producer = general ? cash::kGeneralCash : QStringLiteral("");
+            m.book = cash::kGeneralCash;
+            cashWriter.write(unitOfWork, m);
+        };
+        const auto safeCounter = [&](double amount, const QDateTime &date) {
+            bank::SafeMovement m;
+            m.date = date;
+            m.kind = bank::SafeKind::Recebimentos;
+            m.amount = text::roundToCents(amount);
+            m.counterRow = true;
+            m.producer = QStringLiteral("CR");
+            m.operation = key.codigo;
+            m.description = QStringLiteral("Estorno CR");
+            safe.write(unitOfWork, m);
+        };
+        const auto bankCounter = [&](const QString &accountCode, double amount,
+                                     const QDateTime &date) {
+            bank::BankMovement m;
+            m.account = accountCode;
+            m.date = date;
+            m.direction = bank::Direction::Debit;
+            m.amount = text::roundToCents(amount);
+            m.history = QStringLiteral("Estorno de Conta a Receber");
+            m.document = documento.left(9);
+            bankWriter.write(unitOfWork, m);
+        };
+        const QDateTime counterDate = businessDate.startOfDay();
+        double restored = 0;
+        for (const StoredReceipt &r : receipts) {
+            if (r.agreement()) {
+                // The agreement receipt recorded the money as cash rows: counter them per kind.
+                if (r.caixaBanco == 1) {
+                    const std::pair<double, int> kinds[] = {{r.dinheiro, 9},
+                                                            {r.chequeav, 10},
+                                                            {r.chequeap, 11},
+                                                            {r.cartao, 12},
+                                                            {r.boleto, 15}};
+                    for (const auto &[amount, kind] : kinds)
+                        if (amount != 0)
+                            cashRow(kind, amount, false);
+                } else {
+                    cashRow(15, r.boleto != 0 ? r.boleto : r.pago, true);
+                }
+            } else if (!r.movimento.isEmpty()) {
+                if (r.caixaBanco == 2) {
+                    const QString accountCode
+                        = db::scalar(m_connection,
+                                     QStringLiteral(
+                                         "SELECT CODCONTACORRENTE FROM C000042 WHERE CODIGO = ?"),
+                                     {r.movimento})
+                              .toString();
+                    if (accountCode.isEmpty())
+                        throw ReceiptRefused(QStringLiteral(
+                            "O lançamento bancário deste recebimento não foi encontrado! "
+                            "Estorno cancelado."));
+                    bankCounter(accountCode, r.pago, counterDate);
+                } else {
+                    safeCounter(r.pago, counterDate);
+                }
+            } else {
+                // A receipt of the old program: find the money row it wrote.
+                const QVariant safeRow = db::scalar(
+                    m_connection,
+                    QStringLiteral("SELECT FIRST 1 CODIGO FROM C000138 WHERE CODCAIXA = 'CR' "
+                                   "AND CODOPERACAO = ? AND DATA >= ? AND DATA < ? "
+                                   "AND ABS(VALOR - ?) < 0.005"),
+                    {key.codigo, r.data.date().startOfDay(), r.data.date().addDays(1).startOfDay(),
+                     r.pago});
+                if (!safeRow.isNull()) {
+                    safeCounter(r.pago, counterDate);
+                } else {
+                    const QString accountCode
+                        = db::scalar(
+                              m_connection,
+                              QStringLiteral("SELECT FIRST 1 CODCONTACORRENTE FROM C000042 "
+                                             "WHERE HISTORICO = 'Entrada por Conta a Receber' "
+                                             "AND DOCUMENTO = ? AND DATA >= ? AND DATA < ? "
+                                             "AND ABS(VALOR - ?) < 0.005"),
+                              {documento.left(9), r.data.date().startOfDay(),
+                               r.data.date().addDays(1).startOfDay(), r.pago})
+                              .toString();
+                    if (accountCode.isEmpty())
+                        throw ReceiptRefused(QStringLiteral(
+                            "Não foi encontrado o lançamento do cofre ou do banco deste "
+                            "recebimento! Estorno cancelado."));
+                    bankCounter(accountCode, r.pago, counterDate);
+                }
+            }
+            step("counter");
+            restored += r.parcela;
+        }
+        db::exec(m_connection, QStringLiteral("DELETE") + receiptFilter, receiptKey);
+        QSqlQuery reopened = db::exec(
+            m_connection,
+            QStringLiteral("UPDATE C000049 SET VALOR_PAGO = 0, "
+                           "VALOR_ATUAL = COALESCE(VALOR_ATUAL, 0) + ?, SITUACAO = 1, "
+                           "DATA_PAGAMENTO = NULL")
+                + keyFilter(),
+            QVariantList{text::roundToCents(restored)} + keyParams(key));
+        if (reopened.numRowsAffected() != 1)
+            throw ReceiptRefused(QStringLiteral("Não tem nenhuma conta selecionada!"));
+        unitOfWork.commit();
+        reversed = int(receipts.size());
+    });
+    return reversed;
 }
 
 void ReceiptDesk::remove(const QList<InstalmentKey> &keys, const QString &userCode,

@@ -108,7 +108,8 @@ salesdocs::SalePrintContext SaleWriter::write(const SaleDescriptor &input)
         row.valor = text::roundToCents(row.valor);
 
     db::Connection &connection = m_connection;
-    stock::retryOnConflict(connection, [&] {
+    m_conflicts = 0;
+    m_conflicts = stock::retryOnConflict(connection, [&] {
         m_financeCode.clear();
         db::Transaction tx(connection);
         if (sale.variant == SaleVariant::Counter)

@@ -53,6 +53,8 @@ public:
 
     // The sale's codes as written by the last write.
     const QString &financeCode() const { return m_financeCode; }
+    // The lost races the last write met and ran again (0 when its first attempt went through).
+    int conflictsMet() const { return m_conflicts; }
 
     static QString zeroedText() { return QStringLiteral("TROCA DE MERCAD.- ZERADA"); }
     static QString creditText() { return QStringLiteral("TROCA DE MERCAD.- CREDIT.VALOR"); }
@@ -77,6 +79,7 @@ private:
     StepHook m_hook;
     InsideUnitOfWork m_inside;
     QString m_financeCode;
+    int m_conflicts = 0;
 };
 
 // Amounts rounded to cents, as they are compared and stored.

@@ -67,6 +67,33 @@ bool CashRegisterLogin::enter(const QString &password)
     return true;
 }
 
+bool CashRegisterLogin::needsFirstPassword() const
+{
+    if (m_chosen != kGeneralCash)
+        return false;
+    db::Dataset &ds = *m_modulo.qrcaixa_operador;
+    if (!ds.locate(QStringLiteral("CODIGO"), m_chosen))
+        return false;
+    return ds.field(QStringLiteral("SENHA")).asString().trimmed().isEmpty();
+}
+
+bool CashRegisterLogin::setFirstPassword(const QString &password)
+{
+    if (password.isEmpty() || !needsFirstPassword())
+        return false;
+    db::Transaction unitOfWork(m_modulo.Conexao);
+    // Only while none is stored: of two first log-ins at once the second sets nothing.
+    const int set = db::exec(m_modulo.Conexao,
+                             QStringLiteral("UPDATE C000045 SET SENHA = ? WHERE CODIGO = ? AND "
+                                            "COALESCE(TRIM(SENHA), '') = ''"),
+                             {m_passwords.hash(password), m_chosen})
+                        .numRowsAffected();
+    unitOfWork.commit();
+    m_modulo.qrcaixa_operador->refresh();
+    m_modulo.qrcaixa_operador->locate(QStringLiteral("CODIGO"), m_chosen);
+    return set == 1;
+}
+
 void CashRegisterLogin::storeHashed(const QString &password, const QString &old)
 {
     try {

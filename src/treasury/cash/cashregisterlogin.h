@@ -3,7 +3,7 @@
 // The log-in to a cash register behind autentica_caixa: the typed code is zero-filled and
 // looked up, the general cash "000099" must be open for an individual register (it may be
 // logged into while closed, so that a closed day can be opened), and the password must
-// match. On success the data module's qrcaixa_operador stands on the register, which is
+// match (the general cash of a fresh install has none: its first log-in sets it). On success the data module's qrcaixa_operador stands on the register, which is
 // then the current register. Shows nothing: the window shows the texts below.
 
 #include "treasury/cash/registerpasswords.h"
@@ -37,6 +37,14 @@ public:
     bool enter(const QString &password);
 
     const QString &chosen() const { return m_chosen; }
+
+    // The general cash chosen and no password stored yet (a fresh install): its first
+    // log-in sets one instead of checking one.
+    bool needsFirstPassword() const;
+    // Stores the general cash's first password hashed and logs in with it; qrcaixa_operador
+    // then stands on it. False for an empty password, or when another workstation set one
+    // meanwhile (that one must then be typed).
+    bool setFirstPassword(const QString &password);
 
     static QString unknownText()
     {

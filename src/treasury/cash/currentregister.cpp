@@ -6,6 +6,8 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 
+#include <QSqlError>
+
 namespace kd::cash {
 
 namespace {
@@ -13,8 +15,14 @@ namespace {
 RegisterRow rowOf(QSqlQuery &query)
 {
     RegisterRow row;
-    if (!query.next())
+    if (!query.next()) {
+        // Firebird takes a row lock as the row is fetched: a lost race shows here, not in
+        // the statement, and must not pass for a missing row.
+        if (query.lastError().isValid())
+            throw db::Error::fromSql(query.lastError(),
+                                     QStringLiteral("Could not read the register"));
         return row;
+    }
     row.found = true;
     row.code = query.value(0).toString();
     row.date = query.value(1).toDateTime().date();
@@ -95,16 +103,11 @@ RegisterRow CurrentRegister::requireOpen(db::Transaction &) const
                                                      "WHERE CODIGO = ? FOR UPDATE")
                                     : QStringLiteral("SELECT CODIGO, DATA, SITUACAO FROM C000045 "
                                                      "WHERE CODIGO = ? WITH LOCK");
-    RegisterRow row;
-    try {
-        QSqlQuery query = db::exec(c, sql, {current});
-        row = rowOf(query);
-    } catch (const db::Error &error) {
-        // Another workstation changed the row since this unit of work began (a closing).
-        if (error.isUpdateConflict())
-            throw RegisterNotOpen(current);
-        throw;
-    }
+    // A lock lost to another workstation leaves as the error it is (see rowOf), so that the
+    // unit of work runs again and reads the row afresh: only a register that is really not
+    // open is refused.
+    QSqlQuery query = db::exec(c, sql, {current});
+    const RegisterRow row = rowOf(query);
     if (!row.found || row.state != Aberto)
         throw RegisterNotOpen(current);
     return row;

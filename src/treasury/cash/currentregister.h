@@ -66,8 +66,10 @@ public:
 
     // Inside the open unit of work of the main connection: the current register's row read
     // again under a row lock, so that nobody closes it until that unit of work ends. Throws
-    // RegisterNotOpen when there is no current register, when it is missing or not open,
-    // or when another workstation is changing it; other failures as kd::db::Error.
+    // RegisterNotOpen when there is no current register or when it is missing or not open.
+    // A lock lost to another workstation's unit of work is a kd::db::Error whose
+    // isUpdateConflict() holds: the caller runs its whole unit of work again (see
+    // kd::db::retryOnLostRace), which then sees the row as the other one left it.
     RegisterRow requireOpen(db::Transaction &unitOfWork) const;
 
     db::Connection &connection() const;

@@ -160,12 +160,42 @@ void Tfrmsenha_caixa::entrar()
         if (m_closing)
             return;
     }
-    m_senhaOk = m_login.enter(m_senha->text());
+    m_senhaOk = m_login.needsFirstPassword() ? firstPassword() : m_login.enter(m_senha->text());
     m_closing = true;
     if (m_senhaOk)
         accept();
     else
         QDialog::reject();
+}
+
+bool Tfrmsenha_caixa::firstPassword()
+{
+    QString first;
+    if (!dialogs::inputText(
+            QStringLiteral("Nova Senha"),
+            QStringLiteral("O caixa %1 ainda não tem senha.\nInforme a nova senha:")
+                .arg(m_login.chosen()),
+            &first, dialogs::Echo::Password))
+        return false;
+    QString second;
+    if (!dialogs::inputText(QStringLiteral("Nova Senha"), QStringLiteral("Confirme a nova senha:"),
+                            &second, dialogs::Echo::Password))
+        return false;
+    if (first.isEmpty()) {
+        dialogs::error(QStringLiteral("Atenção"),
+                       QStringLiteral("A senha do caixa não pode ficar em branco."));
+        return false;
+    }
+    if (first != second) {
+        dialogs::error(QStringLiteral("Atenção"), QStringLiteral("As senhas não conferem."));
+        return false;
+    }
+    if (m_login.setFirstPassword(first))
+        return true;
+    // Another workstation set it first: that one is the password now.
+    dialogs::error(QStringLiteral("Atenção"),
+                   QStringLiteral("A senha deste caixa acabou de ser definida em outra estação."));
+    return false;
 }
 
 void Tfrmsenha_caixa::cancelar()

@@ -33,7 +33,8 @@ public:
     void setFuncao(const QString &line);
     // Leaving "CAIXA:": zero-fill, look up, ask or tell; false when the code was refused.
     bool leaveCode();
-    // "ENTRAR" and "CANCELAR".
+    // "ENTRAR" and "CANCELAR". "ENTRAR" on the general cash of a fresh install, which has no
+    // password yet, asks for its new password twice and stores it; an empty one is refused.
     void entrar();
     void cancelar();
 
@@ -45,6 +46,8 @@ protected:
     void reject() override;
 
 private:
+    bool firstPassword();
+
     CashRegisterLogin m_login;
     QLabel *m_lfuncao = nullptr;
     QLineEdit *m_caixa = nullptr;

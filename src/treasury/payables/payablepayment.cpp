@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
+#include "platform/db/retry.h"
 #include "platform/db/transaction.h"
 #include "platform/text/money.h"
 #include "platform/text/numberformat.h"
@@ -19,6 +20,17 @@
 namespace kd::payables {
 
 namespace {
+
+// Cents by the one rounding of amounts.
+qint64 paymentCents(double value)
+{
+    return text::Money(value).cents();
+}
+
+double fromCents(qint64 cents)
+{
+    return text::Money::fromCents(cents).toDouble();
+}
 
 QString supplierName(db::Connection &connection, const QString &code)
 {
@@ -85,143 +97,153 @@ PaymentResult PayablePayment::pay(const PaymentRequest &request)
     std::stable_sort(payables.begin(), payables.end(),
                      [](const Payable &a, const Payable &b) { return a.due < b.due; });
 
-    text::Money paid;
+    qint64 paidCents = 0;
     QList<double> paidValues;
     for (const Payable &p : payables) {
-        paid += text::Money(p.paidValue);
+        paidCents += paymentCents(p.paidValue);
         paidValues.append(p.paidValue);
     }
 
-    // The cheques' sum is the third means; read with the rest inside the unit of work.
-    db::Transaction unitOfWork(connection);
-    double cheques = 0.0;
-    for (const QString &code : request.cheques)
-        cheques += db::scalar(connection,
-                              QStringLiteral("SELECT VALOR FROM C000040 WHERE CODIGO = ? AND "
-                                             "SITUACAO = 1"),
-                              {code})
-                       .toDouble();
-    cheques = text::Arredondar(2, cheques);
-
-    const text::Money safeAmount(request.safe), bankAmount(request.bank), chequeAmount(cheques);
-    if (safeAmount + bankAmount + chequeAmount != paid || request.safe < 0 || request.bank < 0)
-        throw PayableRefused(QStringLiteral(
-            "O Valor informado não confere com o somatório das contas! Favor verificar!"));
-    if (!bankAmount.isZero() && request.bankAccountNumber.trimmed().isEmpty())
-        throw PayableRefused(QStringLiteral("Impossível prosseguir com pagamento relacionado "
-                                            "com o Banco sem informar a conta!"));
-    bank::BankAccount account;
-    if (!bankAmount.isZero())
-        account = bank::requireAccountByNumber(connection, request.bankAccountNumber);
-
-    const int used = (!safeAmount.isZero()) + (!bankAmount.isZero()) + (!chequeAmount.isZero());
-    int means = MeioVarios;
-    if (used == 1)
-        means = !safeAmount.isZero() ? MeioCofre : !bankAmount.isZero() ? MeioBanco : MeioCheques;
-
-    const QString registerCode = m_current.code();
-    const QDateTime when = request.date.startOfDay();
+    // A lost race on the register's lock runs the whole payment again.
     PaymentResult result;
-    result.means = means;
-    result.total = paid.toDouble();
+    db::retryOnLostRace(connection, [&] {
+        result = {};
+        // The cheques' sum is the third means; read with the rest inside the unit of work.
+        db::Transaction unitOfWork(connection);
+        double cheques = 0.0;
+        for (const QString &code : request.cheques)
+            cheques += db::scalar(connection,
+                                  QStringLiteral("SELECT VALOR FROM C000040 WHERE CODIGO = ? AND "
+                                                 "SITUACAO = 1"),
+                                  {code})
+                           .toDouble();
+        cheques = text::Arredondar(2, cheques);
 
-    // The payables first: one that another workstation paid or holds stops everything.
-    asBusy([&] {
-        for (const Payable &p : payables) {
-            QSqlQuery q = db::exec(
-                connection,
-                QStringLiteral(
-                    "UPDATE C000046 SET SITUACAO = 2, FILTRO = 0, DATA_PAGAMENTO = ?, "
-                    "CODCAIXA = ?, MOVIMENTO = ?, VALORPAGO = ?, DESCONTO = ?, ACRESCIMO = ? "
-                    "WHERE CODIGO = ? AND SITUACAO = 1"),
-                {when, registerCode, means, p.paidValue, p.discount, p.surcharge, p.code});
-            if (q.numRowsAffected() != 1)
-                throw PayableBusy();
-            result.paid << p.code;
-        }
-    });
-    // The register stays open until the payment ends.
-    m_current.requireOpen(unitOfWork);
+        const qint64 meansCents = paymentCents(request.safe) + paymentCents(request.bank)
+                                  + paymentCents(cheques);
+        if (meansCents != paidCents || request.safe < 0 || request.bank < 0)
+            throw PayableRefused(QStringLiteral(
+                "O Valor informado não confere com o somatório das contas! Favor verificar!"));
+        if (paymentCents(request.bank) != 0 && request.bankAccountNumber.trimmed().isEmpty())
+            throw PayableRefused(QStringLiteral("Impossível prosseguir com pagamento relacionado "
+                                                "com o Banco sem informar a conta!"));
+        bank::BankAccount account;
+        if (paymentCents(request.bank) != 0)
+            account = bank::requireAccountByNumber(connection, request.bankAccountNumber);
 
-    bank::SafeWriter safe(connection, m_codes);
-    const QList<double> safeShares = shareOut(request.safe, paidValues);
-    for (int i = 0; i < payables.size(); ++i) {
-        if (text::Money(safeShares[i]) <= text::Money())
-            continue;
-        safe.write(unitOfWork,
-                   {when, bank::SafeKind::Pagamentos, safeShares[i], QStringLiteral("CP"),
-                    payables[i].code, QStringLiteral("Saida CP")});
-    }
+        const int used = (paymentCents(request.safe) != 0) + (paymentCents(request.bank) != 0)
+                         + (paymentCents(cheques) != 0);
+        int means = MeioVarios;
+        if (used == 1)
+            means = paymentCents(request.safe) != 0   ? MeioCofre
+                    : paymentCents(request.bank) != 0 ? MeioBanco
+                                                      : MeioCheques;
 
-    cash::CashMovementWriter cashWriter(m_current, m_codes);
-    if (!bankAmount.isZero()) {
-        cash::CashMovement m;
-        m.kind = MeioBanco;
-        m.amount = -request.bank;
-        m.history = request.history;
-        m.account = request.chartAccount;
-        cashWriter.write(unitOfWork, m);
-        bank::BankMovementWriter bankWriter(connection, m_codes);
-        const QList<double> bankShares = shareOut(request.bank, paidValues);
-        for (int i = 0; i < payables.size(); ++i) {
-            if (text::Money(bankShares[i]) <= text::Money())
-                continue;
-            bank::BankMovement b;
-            b.account = account.code;
-            b.date = when;
-            b.direction = bank::Direction::Debit;
-            b.amount = bankShares[i];
-            b.document = payables[i].document;
-            b.history = supplierName(connection, payables[i].supplier) + QStringLiteral(" - ")
-                        + request.history;
-            b.chartAccount = request.chartAccount;
-            asBusy([&] { bankWriter.write(unitOfWork, b); });
-        }
-    }
+        const QString registerCode = m_current.code();
+        const QDateTime when = request.date.startOfDay();
+        result.means = means;
+        result.total = fromCents(paidCents);
 
-    if (!chequeAmount.isZero()) {
-        cash::CashMovement m;
-        m.kind = MeioCheques;
-        m.amount = -cheques;
-        m.history = request.history;
-        m.account = request.chartAccount;
-        cashWriter.write(unitOfWork, m);
-        const QString destination = chequeDestination(payables.size() == 1 ? supplierName(
-                                                          connection, payables.first().supplier)
-                                                                           : QString(),
-                                                      payables.first().document,
-                                                      static_cast<int>(payables.size()))
-                                        .left(50);
-        // A cheque paying one payable remembers it, so that its reversal gives it back.
-        const QString mark = payables.size() == 1 ? payables.first().code : QStringLiteral("1");
+        // The payables first: one that another workstation paid or holds stops everything.
         asBusy([&] {
-            for (const QString &code : request.cheques) {
+            for (const Payable &p : payables) {
                 QSqlQuery q = db::exec(
                     connection,
-                    QStringLiteral("UPDATE C000040 SET SITUACAO = 7, DESTINO = ?, DATA_BAIXA = ?, "
-                                   "CODCONTAS_PAGAR = ? WHERE CODIGO = ? AND SITUACAO = 1"),
-                    {destination, when, mark, code});
+                    QStringLiteral(
+                        "UPDATE C000046 SET SITUACAO = 2, FILTRO = 0, DATA_PAGAMENTO = ?, "
+                        "CODCAIXA = ?, MOVIMENTO = ?, VALORPAGO = ?, DESCONTO = ?, ACRESCIMO = ? "
+                        "WHERE CODIGO = ? AND SITUACAO = 1"),
+                    {when, registerCode, means, p.paidValue, p.discount, p.surcharge, p.code});
                 if (q.numRowsAffected() != 1)
                     throw PayableBusy();
+                result.paid << p.code;
             }
         });
-    }
+        // The register stays open until the payment ends.
+        m_current.requireOpen(unitOfWork);
 
-    for (const Payable &p : payables) {
-        if (!p.fixed)
-            continue;
-        Payable copy = p;
-        copy.code.clear();
-        copy.due = p.due.addMonths(1);
-        copy.paid = {};
-        copy.paidValue = 0;
-        copy.discount = 0;
-        copy.surcharge = 0;
-        copy.means = 0;
-        copy.register_.clear();
-        result.fixedCopies << repository.insert(unitOfWork, copy);
-    }
-    unitOfWork.commit();
+        bank::SafeWriter safe(connection, m_codes);
+        const QList<double> safeShares = shareOut(request.safe, paidValues);
+        for (int i = 0; i < payables.size(); ++i) {
+            if (paymentCents(safeShares[i]) <= 0)
+                continue;
+            safe.write(unitOfWork,
+                       {when, bank::SafeKind::Pagamentos, safeShares[i], QStringLiteral("CP"),
+                        payables[i].code, QStringLiteral("Saida CP")});
+        }
+
+        cash::CashMovementWriter cashWriter(m_current, m_codes);
+        if (paymentCents(request.bank) != 0) {
+            cash::CashMovement m;
+            m.kind = MeioBanco;
+            m.amount = -request.bank;
+            m.history = request.history;
+            m.account = request.chartAccount;
+            cashWriter.write(unitOfWork, m);
+            bank::BankMovementWriter bankWriter(connection, m_codes);
+            const QList<double> bankShares = shareOut(request.bank, paidValues);
+            for (int i = 0; i < payables.size(); ++i) {
+                if (paymentCents(bankShares[i]) <= 0)
+                    continue;
+                bank::BankMovement b;
+                b.account = account.code;
+                b.date = when;
+                b.direction = bank::Direction::Debit;
+                b.amount = bankShares[i];
+                b.document = payables[i].document;
+                b.history = supplierName(connection, payables[i].supplier) + QStringLiteral(" - ")
+                            + request.history;
+                b.chartAccount = request.chartAccount;
+                asBusy([&] { bankWriter.write(unitOfWork, b); });
+            }
+        }
+
+        if (paymentCents(cheques) != 0) {
+            cash::CashMovement m;
+            m.kind = MeioCheques;
+            m.amount = -cheques;
+            m.history = request.history;
+            m.account = request.chartAccount;
+            cashWriter.write(unitOfWork, m);
+            const QString destination
+                = chequeDestination(payables.size() == 1
+                                        ? supplierName(connection, payables.first().supplier)
+                                        : QString(),
+                                    payables.first().document, static_cast<int>(payables.size()))
+                      .left(50);
+            // A cheque paying one payable remembers it, so that its reversal gives it back.
+            const QString mark = payables.size() == 1 ? payables.first().code
+                                                      : QStringLiteral("1");
+            asBusy([&] {
+                for (const QString &code : request.cheques) {
+                    QSqlQuery q = db::exec(
+                        connection,
+                        QStringLiteral(
+                            "UPDATE C000040 SET SITUACAO = 7, DESTINO = ?, DATA_BAIXA = ?, "
+                            "CODCONTAS_PAGAR = ? WHERE CODIGO = ? AND SITUACAO = 1"),
+                        {destination, when, mark, code});
+                    if (q.numRowsAffected() != 1)
+                        throw PayableBusy();
+                }
+            });
+        }
+
+        for (const Payable &p : payables) {
+            if (!p.fixed)
+                continue;
+            Payable copy = p;
+            copy.code.clear();
+            copy.due = p.due.addMonths(1);
+            copy.paid = {};
+            copy.paidValue = 0;
+            copy.discount = 0;
+            copy.surcharge = 0;
+            copy.means = 0;
+            copy.register_.clear();
+            result.fixedCopies << repository.insert(unitOfWork, copy);
+        }
+        unitOfWork.commit();
+    });
     return result;
 }
 
@@ -275,70 +297,75 @@ ReversalResult PayablePayment::reverse(const QString &code,
                                    "prosseguir com o estorno!")};
     }
 
-    db::Transaction unitOfWork(connection);
-    const QDateTime when = general.date.startOfDay();
-    if (movements) {
-        const QString history = QStringLiteral("Estorno de Pagto. Docto. ") + p->document;
-        if (p->means == MeioCofre) {
-            bank::SafeWriter(connection, m_codes)
-                .write(unitOfWork, {when, bank::SafeKind::EntradasDiversas, p->paidValue,
-                                    QStringLiteral("CP"), p->code, QStringLiteral("Estorno CP")});
-        } else {
-            cash::CashMovement m;
-            m.kind = p->means;
-            m.amount = p->paidValue;
-            m.history = history;
-            m.account = p->account;
-            cash::CashMovementWriter(m_current, m_codes).write(unitOfWork, m);
-        }
-        if (p->means == MeioBanco) {
-            // The debit of this payable's document on its payment date gives the account back.
-            const QString account
-                = db::scalar(
-                      connection,
-                      QStringLiteral(
-                          "SELECT FIRST 1 CODCONTACORRENTE FROM C000042 WHERE DOCUMENTO = ? "
-                          "AND TIPO = 'D' AND DATA >= ? AND DATA < ? ORDER BY CODIGO DESC"),
-                      {p->document.left(15), p->paid.startOfDay(),
-                       p->paid.addDays(1).startOfDay()})
-                      .toString();
-            if (!account.isEmpty()) {
-                bank::BankMovement b;
-                b.account = account;
-                b.date = when;
-                b.direction = bank::Direction::Credit;
-                b.amount = p->paidValue;
-                b.document = p->document;
-                b.history = history;
-                b.chartAccount = p->account;
-                bank::BankMovementWriter(connection, m_codes).write(unitOfWork, b);
+    db::retryOnLostRace(connection, [&] {
+        db::Transaction unitOfWork(connection);
+        const QDateTime when = general.date.startOfDay();
+        if (movements) {
+            const QString history = QStringLiteral("Estorno de Pagto. Docto. ") + p->document;
+            if (p->means == MeioCofre) {
+                bank::SafeWriter(connection, m_codes)
+                    .write(unitOfWork,
+                           {when, bank::SafeKind::EntradasDiversas, p->paidValue,
+                            QStringLiteral("CP"), p->code, QStringLiteral("Estorno CP")});
+            } else {
+                cash::CashMovement m;
+                m.kind = p->means;
+                m.amount = p->paidValue;
+                m.history = history;
+                m.account = p->account;
+                cash::CashMovementWriter(m_current, m_codes).write(unitOfWork, m);
             }
+            if (p->means == MeioBanco) {
+                // The debit of this payable's document on its payment date gives the account back.
+                const QString account
+                    = db::scalar(
+                          connection,
+                          QStringLiteral(
+                              "SELECT FIRST 1 CODCONTACORRENTE FROM C000042 WHERE DOCUMENTO = ? "
+                              "AND TIPO = 'D' AND DATA >= ? AND DATA < ? ORDER BY CODIGO DESC"),
+                          {p->document.left(15), p->paid.startOfDay(),
+                           p->paid.addDays(1).startOfDay()})
+                          .toString();
+                if (!account.isEmpty()) {
+                    bank::BankMovement b;
+                    b.account = account;
+                    b.date = when;
+                    b.direction = bank::Direction::Credit;
+                    b.amount = p->paidValue;
+                    b.document = p->document;
+                    b.history = history;
+                    b.chartAccount = p->account;
+                    bank::BankMovementWriter(connection, m_codes).write(unitOfWork, b);
+                }
+            }
+            if (p->means == MeioCheques)
+                db::exec(
+                    connection,
+                    QStringLiteral("UPDATE C000040 SET SITUACAO = 1, DESTINO = '', DATA_BAIXA = "
+                                   "NULL, CODCONTAS_PAGAR = '0' WHERE SITUACAO = 7 AND "
+                                   "CODCONTAS_PAGAR = ?"),
+                    {p->code});
         }
-        if (p->means == MeioCheques)
-            db::exec(connection,
-                     QStringLiteral("UPDATE C000040 SET SITUACAO = 1, DESTINO = '', DATA_BAIXA = "
-                                    "NULL, CODCONTAS_PAGAR = '0' WHERE SITUACAO = 7 AND "
-                                    "CODCONTAS_PAGAR = ?"),
-                     {p->code});
-    }
-    // The next month's copy of a fixed bill goes while nobody paid it.
-    if (p->fixed)
-        db::exec(connection,
-                 QStringLiteral("DELETE FROM C000046 WHERE CONTA_FIXA = 1 AND SITUACAO = 1 AND "
-                                "CODFORNECEDOR = ? AND DOCUMENTO = ? AND DATA_VENCIMENTO >= ? AND "
-                                "DATA_VENCIMENTO < ?"),
-                 {p->supplier, p->document, p->due.addMonths(1).startOfDay(),
-                  p->due.addMonths(1).addDays(1).startOfDay()});
-    asBusy([&] {
-        QSqlQuery q = db::exec(connection,
-                               QStringLiteral("UPDATE C000046 SET SITUACAO = 1, FILTRO = 0, "
-                                              "VALORPAGO = 0, DATA_PAGAMENTO = NULL WHERE "
-                                              "CODIGO = ? AND SITUACAO = 2"),
-                               {p->code});
-        if (q.numRowsAffected() != 1)
-            throw PayableBusy();
+        // The next month's copy of a fixed bill goes while nobody paid it.
+        if (p->fixed)
+            db::exec(
+                connection,
+                QStringLiteral("DELETE FROM C000046 WHERE CONTA_FIXA = 1 AND SITUACAO = 1 AND "
+                               "CODFORNECEDOR = ? AND DOCUMENTO = ? AND DATA_VENCIMENTO >= ? AND "
+                               "DATA_VENCIMENTO < ?"),
+                {p->supplier, p->document, p->due.addMonths(1).startOfDay(),
+                 p->due.addMonths(1).addDays(1).startOfDay()});
+        asBusy([&] {
+            QSqlQuery q = db::exec(connection,
+                                   QStringLiteral("UPDATE C000046 SET SITUACAO = 1, FILTRO = 0, "
+                                                  "VALORPAGO = 0, DATA_PAGAMENTO = NULL WHERE "
+                                                  "CODIGO = ? AND SITUACAO = 2"),
+                                   {p->code});
+            if (q.numRowsAffected() != 1)
+                throw PayableBusy();
+        });
+        unitOfWork.commit();
     });
-    unitOfWork.commit();
     return {movements ? ReversalOutcome::ReopenedWithCounterRows : ReversalOutcome::ReopenedOnly,
             information};
 }

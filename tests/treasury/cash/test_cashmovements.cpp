@@ -4,6 +4,7 @@
 #include "treasury/cash/movementkinds.h"
 
 #include "platform/db/dataset.h"
+#include "platform/db/retry.h"
 #include "platform/db/transaction.h"
 #include "treasury/treasuryworkstation.h"
 
@@ -138,6 +139,42 @@ TEST_F(CashMovementsTest, RegisterClosedByAnotherWorkstationRefusesTheWholeUnitO
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM C000005")).toInt(), 0);
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM C000044")).toInt(), 0);
     EXPECT_FALSE(m_modulo->Conexao.inTransaction());
+}
+
+TEST_F(CashMovementsTest, ARegisterLockLostToAnotherSaleIsRunAgainNotToldAsClosed)
+{
+    // Another workstation's sale on the same register locks its row and commits after this
+    // unit of work began: the lock here loses that race, and the register is still open.
+    std::unique_ptr<kd::db::Connection> other = otherWorkstation();
+    CashMovementWriter writer(*m_modulo);
+    CashMovement sale;
+    sale.kind = 3;
+    sale.amount = 60.0;
+    QStringList attempts;
+    const int conflicts = kd::db::retryOnLostRace(m_modulo->Conexao, [&] {
+        kd::db::Transaction unitOfWork(m_modulo->Conexao);
+        if (attempts.isEmpty()) {
+            kd::db::Transaction theirs(*other);
+            kd::db::scalar(*other, QStringLiteral("SELECT CODIGO FROM C000045 WHERE CODIGO = "
+                                                  "'000003' WITH LOCK"));
+            theirs.commit();
+        }
+        try {
+            writer.write(unitOfWork, sale);
+            attempts << QStringLiteral("written");
+        } catch (const kd::cash::RegisterNotOpen &) {
+            attempts << QStringLiteral("told closed");
+            throw;
+        } catch (const kd::db::Error &error) {
+            attempts << (error.isUpdateConflict() ? QStringLiteral("lost race")
+                                                  : QStringLiteral("failed"));
+            throw;
+        }
+        unitOfWork.commit();
+    });
+    EXPECT_EQ(attempts, QStringList({QStringLiteral("lost race"), QStringLiteral("written")}));
+    EXPECT_EQ(conflicts, 1);
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM C000044")).toInt(), 1);
 }
 
 TEST_F(CashMovementsTest, NoRegisterOrNoUnitOfWorkWritesNothing)

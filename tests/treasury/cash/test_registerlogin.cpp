@@ -88,6 +88,46 @@ TEST_F(RegisterLoginTest, AnEmptyPasswordNeverLogsIn)
     EXPECT_FALSE(login.enter(QStringLiteral("x")));
 }
 
+TEST_F(RegisterLoginTest, TheGeneralCashWithoutPasswordTakesItsFirstOneAndNeverAnEmptyOne)
+{
+    addRegister(QStringLiteral("000099"), 2, kLoginDay);
+    addRegister(QStringLiteral("000004"), 1, kLoginDay);
+    CashRegisterLogin login(*m_modulo, fastPasswords());
+    login.start();
+
+    // Only the general cash: an individual register without a password stays shut.
+    ASSERT_EQ(login.chooseRegister(QStringLiteral("4")), Check::GeneralClosed);
+    ASSERT_EQ(login.chooseRegister(QStringLiteral("99")), Check::Chosen);
+    ASSERT_TRUE(login.needsFirstPassword());
+    EXPECT_FALSE(login.enter(QString()));
+    EXPECT_FALSE(login.setFirstPassword(QString()));
+    EXPECT_TRUE(storedPassword(QStringLiteral("000099")).isEmpty());
+
+    ASSERT_TRUE(login.setFirstPassword(QStringLiteral("geral")));
+    const QString stored = storedPassword(QStringLiteral("000099"));
+    EXPECT_TRUE(RegisterPasswords::isHashed(stored)) << stored.toStdString();
+    EXPECT_EQ(currentCode(), QStringLiteral("000099"));
+    EXPECT_FALSE(login.needsFirstPassword());
+    EXPECT_FALSE(login.enter(QStringLiteral("outra")));
+    EXPECT_TRUE(login.enter(QStringLiteral("geral")));
+}
+
+TEST_F(RegisterLoginTest, AFirstPasswordSetMeanwhileByAnotherWorkstationStands)
+{
+    addRegister(QStringLiteral("000099"), 2, kLoginDay);
+    CashRegisterLogin login(*m_modulo, fastPasswords());
+    login.start();
+    ASSERT_EQ(login.chooseRegister(QStringLiteral("99")), Check::Chosen);
+    ASSERT_TRUE(login.needsFirstPassword());
+
+    const QString theirs = fastPasswords().hash(QStringLiteral("geral"));
+    kd::db::exec(*otherWorkstation(),
+                 QStringLiteral("UPDATE C000045 SET SENHA = ? WHERE CODIGO = '000099'"), {theirs});
+    EXPECT_FALSE(login.setFirstPassword(QStringLiteral("outra")));
+    EXPECT_EQ(storedPassword(QStringLiteral("000099")), theirs);
+    EXPECT_TRUE(login.enter(QStringLiteral("geral")));
+}
+
 TEST_F(RegisterLoginTest, PasswordScrambledTheOldWayLogsInOnceAndIsStoredHashed)
 {
     const kd::frame::Cript cript;
