@@ -40,7 +40,7 @@ const QString kTerminalKey = QStringLiteral("\\Software\\Varentis\\Kardomir\\Ter
 
 void buildMainCatalogue(kd::db::Connection &connection)
 {
-    kd::schema::updateSchema(connection);
+    kd::schema::updateSchema(connection, {}, kd::schema::ReferenceLists::Left);
 }
 
 // The main window over a fresh catalogue database, a program folder of its own and a
