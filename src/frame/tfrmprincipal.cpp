@@ -87,6 +87,7 @@ void TfrmPrincipal::saleStart()
     hooks.currentLogin = m_access ? m_access->currentLogin() : QString();
     hooks.autenticaCaixa = m_options.autenticaCaixa;
     hooks.openSaleStart = [this, form] { m_forms.open(form, this); };
+    hooks.openRegister = [this](const QString &formClass) { m_forms.open(formClass, this); };
     SaleStartGate(*m_modulo, std::move(hooks)).run();
 }
 
