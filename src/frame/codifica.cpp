@@ -49,6 +49,8 @@ QString Codifica::codifica(const QString &tabela)
     return codeText(takeNext(tabela));
 }
 
+// The counter table is spelt as the catalogue creates it: MariaDB on Linux tells table names
+// apart by case.
 qint64 Codifica::takeNext(const QString &tabela)
 {
     db::Connection &connection = *m_connection;
@@ -60,14 +62,14 @@ qint64 Codifica::takeNext(const QString &tabela)
             if (connection.isFirebird()) {
                 // Firebird 3 answers one row, NULL when no counter row matched.
                 next = db::scalar(connection,
-                                  QStringLiteral("update c000000 set sequencia = ")
+                                  QStringLiteral("update C000000 set sequencia = ")
                                       + kNextExpression
                                       + QStringLiteral(" where codigo = ? returning sequencia"),
                                   {tabela});
             } else {
                 QSqlQuery update = db::exec(
                     connection,
-                    QStringLiteral("update c000000 set sequencia = last_insert_id(")
+                    QStringLiteral("update C000000 set sequencia = last_insert_id(")
                         + kNextExpression + QStringLiteral(") where codigo = ?"),
                     {tabela});
                 if (update.numRowsAffected() > 0)
@@ -79,7 +81,7 @@ qint64 Codifica::takeNext(const QString &tabela)
             }
             try {
                 db::exec(connection,
-                         QStringLiteral("insert into c000000 (codigo, tabela, sequencia) "
+                         QStringLiteral("insert into C000000 (codigo, tabela, sequencia) "
                                         "values (?, ?, 2)"),
                          {tabela, kCreatedText});
             } catch (const db::Error &error) {
@@ -111,7 +113,7 @@ bool Codifica::devolve(const QString &tabela, const QString &codigo)
             db::Transaction transaction(*m_connection);
             // Only while nobody took a code after this one.
             QSqlQuery update = db::exec(*m_connection,
-                                        QStringLiteral("update c000000 set sequencia = ? "
+                                        QStringLiteral("update C000000 set sequencia = ? "
                                                        "where codigo = ? and sequencia = ?"),
                                         {number, tabela, number + 1});
             const bool moved = update.numRowsAffected() == 1;

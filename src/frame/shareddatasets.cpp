@@ -181,6 +181,16 @@ QStringList keyFieldsOf(const QString &table)
     return keys;
 }
 
+// The catalogue's spelling of a table: MariaDB on Linux tells table names apart by case, and
+// the schema update creates them as the catalogue writes them.
+QString catalogueName(const QString &table)
+{
+    const QByteArray name = table.toLatin1();
+    const schema::Table *found = schema::findTable(
+        std::string_view(name.constData(), size_t(name.size())));
+    return found ? QString::fromLatin1(found->name.data(), qsizetype(found->name.size())) : table;
+}
+
 bool isNewRow(const db::Dataset &dataset)
 {
     return dataset.state() == db::DatasetState::Insert;
@@ -221,9 +231,10 @@ db::Dataset *SharedDatasets::add(const QString &name, const QString &table,
     auto *dataset = new db::Dataset(connectionFor(connection), m_parent);
     dataset->setObjectName(name);
     if (!table.isEmpty()) {
-        dataset->setSql(QStringLiteral("select * from ") + table);
-        dataset->setTable(table);
-        dataset->setKeyFields(keyFieldsOf(table));
+        const QString spelt = catalogueName(table);
+        dataset->setSql(QStringLiteral("select * from ") + spelt);
+        dataset->setTable(spelt);
+        dataset->setKeyFields(keyFieldsOf(spelt));
     }
     m_byName.insert(name.toLower(), dataset);
     m_all << dataset;

@@ -18,18 +18,19 @@ namespace {
 
 using kd::frame::Codifica;
 
+// Spelt as the catalogue does: a MariaDB server on Linux tells table names apart by case.
 void buildCounterTable(kd::db::Connection &connection)
 {
-    kd::db::exec(connection, QStringLiteral("create table c000000 (codigo varchar(6) not null "
+    kd::db::exec(connection, QStringLiteral("create table C000000 (codigo varchar(6) not null "
                                             "primary key, tabela varchar(30), "
                                             "sequencia integer)"));
 }
 
 void setCounter(kd::db::Connection &connection, const QString &name, const QVariant &value)
 {
-    kd::db::exec(connection, QStringLiteral("delete from c000000 where codigo = ?"), {name});
+    kd::db::exec(connection, QStringLiteral("delete from C000000 where codigo = ?"), {name});
     kd::db::exec(connection,
-                 QStringLiteral("insert into c000000 (codigo, tabela, sequencia) "
+                 QStringLiteral("insert into C000000 (codigo, tabela, sequencia) "
                                 "values (?, 'teste', ?)"),
                  {name, value});
 }
@@ -37,7 +38,7 @@ void setCounter(kd::db::Connection &connection, const QString &name, const QVari
 QVariant counter(kd::db::Connection &connection, const QString &name)
 {
     return kd::db::scalar(
-        connection, QStringLiteral("select sequencia from c000000 where codigo = ?"), {name});
+        connection, QStringLiteral("select sequencia from C000000 where codigo = ?"), {name});
 }
 
 class CodificaTest : public ::testing::Test
@@ -52,7 +53,7 @@ TEST_F(CodificaTest, MissingCounterIsCreatedAndHandsOutOneThenTwo)
 {
     EXPECT_EQ(m_codes.codifica(QStringLiteral("000999")), QStringLiteral("000001"));
     EXPECT_EQ(kd::db::scalar(m_db.connection(),
-                             QStringLiteral("select tabela from c000000 where codigo = ?"),
+                             QStringLiteral("select tabela from C000000 where codigo = ?"),
                              {QStringLiteral("000999")})
                   .toString(),
               QStringLiteral("Criado Automaticamente"));
@@ -90,7 +91,7 @@ TEST_F(CodificaTest, CodeStaysTakenWhenTheMainUnitOfWorkRollsBack)
     {
         kd::db::Transaction unitOfWork(m_db.connection());
         kd::db::exec(m_db.connection(),
-                     QStringLiteral("insert into c000000 (codigo, tabela, sequencia) "
+                     QStringLiteral("insert into C000000 (codigo, tabela, sequencia) "
                                     "values ('XYZ', 'outro', 1)"));
         EXPECT_EQ(m_codes.codifica(QStringLiteral("000025")), QStringLiteral("000010"));
         // A second workstation sees the counter moved before the first one commits.

@@ -1,6 +1,7 @@
 #include "dialogfixture.h"
 #include "platform/textprint/privatecups.h"
 
+#include "salesdocs/printing/saleprintdata.h"
 #include "salesdocs/printing/textreceipts.h"
 #include "salesdocs/printing/tfrmvenda_impressaocp.h"
 
@@ -202,4 +203,18 @@ TEST_F(PrintDialog, TheRollReceiptReachesARawCupsQueueByteForByte)
     const QString diff = kd::textprint::compareWithGolden(golden.fileName(), received,
                                                           artifactFolder());
     EXPECT_TRUE(diff.isEmpty()) << diff.toStdString() << "\n" << cups.log().toStdString();
+}
+
+TEST_F(PrintDialog, ASaleWithoutASellerIsReadWithItsFigures)
+{
+    for (const char *seller : {"NULL", "'000777'"}) {
+        SCOPED_TRACE(seller);
+        sql((QByteArray("UPDATE c000048 SET CODVENDEDOR = ") + seller).constData());
+        const SaleRecord venda = loadSaleRecord(m_modulo.Conexao, QStringLiteral("000123"));
+        ASSERT_TRUE(venda.found);
+        EXPECT_EQ(venda.cliente, QStringLiteral("CONSUMIDOR FINAL"));
+        EXPECT_EQ(venda.vendedor, QString());
+        EXPECT_DOUBLE_EQ(venda.total, 50);
+        EXPECT_DOUBLE_EQ(venda.meio_dinheiro, 50);
+    }
 }

@@ -62,6 +62,10 @@ void RecordingRegisterServices::watchRowAtUserLog(const db::Dataset &dataset, co
 
 void WorkstationTest::SetUp()
 {
+    // A message box the test did not answer, or an answer it scripted for a box that never
+    // came, fails the test whatever main() the executable has.
+    m_script.setFailureHandler(
+        [](const QString &problem) { ADD_FAILURE() << "message box: " << problem.toStdString(); });
     ASSERT_TRUE(m_folder.isValid());
     QDir(m_folder.path()).mkpath(QStringLiteral("ini"));
     QDir(m_folder.path()).mkpath(QStringLiteral("BD"));
@@ -94,6 +98,10 @@ void WorkstationTest::SetUp()
 
 void WorkstationTest::TearDown()
 {
+    // Answers left over are told here, while the test still owns its windows.
+    for (const QString &problem : m_script.unusedAnswers())
+        ADD_FAILURE() << "message box: " << problem.toStdString();
+    m_script.clear();
     m_services.reset();
     m_userLog.reset();
     m_access.reset();

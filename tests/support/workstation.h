@@ -66,7 +66,8 @@ private:
 };
 
 // A test with a workstation of its own. Everything is made in SetUp and goes in TearDown;
-// the dialog script answers and records every message of the test.
+// the dialog script answers and records every message of the test, and a message the test
+// left unanswered (or an answer it scripted that no message took) fails it.
 class WorkstationTest : public ::testing::Test
 {
 protected:

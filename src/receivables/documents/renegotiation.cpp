@@ -104,12 +104,22 @@ RenegotiationResult Renegotiation::save(const RenegotiationRequest &request)
     RenegotiationResult result;
     db::Transaction unitOfWork(conn);
     result.saleCode = m_modulo.codifica(QStringLiteral("000048"));
+    // The sale the plan comes from, carried over a renegotiation of a renegotiation: its
+    // instalments are that sale's revenue, not receivables of their own.
+    QString origin;
     for (const ListedRow &marked : in.marked) {
         const Instalment &row = marked.row;
         db::exec(conn,
                  QStringLiteral("UPDATE C000032 SET CODNOTA = ? WHERE CODNOTA = ? AND "
                                 "MOVIMENTO IN (2, 7) AND CODCLIENTE = ?"),
                  {result.saleCode, row.codvenda, row.codcliente});
+        const QString earlier
+            = db::scalar(conn,
+                         QStringLiteral("SELECT COD_VENDA_ORIGINAL FROM C000049 WHERE CODIGO = ? "
+                                        "AND COALESCE(CODVENDA, '') = ?"),
+                         {row.codigo, row.codvenda})
+                  .toString()
+                  .trimmed();
         // Still open and as listed: a row received or changed meanwhile stops it all.
         QSqlQuery gone = db::exec(
             conn,
@@ -129,10 +139,13 @@ RenegotiationResult Renegotiation::save(const RenegotiationRequest &request)
         if (sale.next()) {
             s.produto = sale.value(0).toString().trimmed();
             s.total = text::roundToCents(sale.value(1).toDouble());
+            s.codvenda = row.codvenda;
         } else {
             s.produto = row.codvenda;
             s.total = marked.restante;
         }
+        if (origin.isEmpty())
+            origin = s.codvenda.isEmpty() ? earlier : s.codvenda;
         result.sales << s;
     }
     if (m_hook)
@@ -153,6 +166,10 @@ RenegotiationResult Renegotiation::save(const RenegotiationRequest &request)
         row.situacao = Aberta;
         repository.insert(unitOfWork, row);
     }
+    if (!origin.isEmpty())
+        db::exec(conn,
+                 QStringLiteral("UPDATE C000049 SET COD_VENDA_ORIGINAL = ? WHERE CODVENDA = ?"),
+                 {origin, result.saleCode});
     if (m_hook)
         m_hook("inserted");
     unitOfWork.commit();

@@ -57,6 +57,9 @@ struct RenegotiatedSale
 {
     QString produto;
     double total = 0;
+    // The sale's code when its row was found: its total counts once however many of its
+    // instalments were marked. Empty for a missing sale, whose balances add up.
+    QString codvenda;
 };
 
 struct RenegotiationResult

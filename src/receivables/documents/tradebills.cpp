@@ -11,6 +11,7 @@
 #include "receivables/interest.h"
 
 #include <QMap>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -40,9 +41,16 @@ TradeBillInvoice tradeBillInvoice(const QList<RenegotiatedSale> &sales)
         return invoice;
     }
     invoice.numero = QStringLiteral("VARIAS");
-    // Grouped by number and total, as the sales were listed.
+    // Grouped by number and total, as the sales were listed; a sale of several marked
+    // instalments is one sale.
     QMap<std::pair<QString, qint64>, double> groups;
+    QSet<QString> counted;
     for (const RenegotiatedSale &s : sales) {
+        if (!s.codvenda.isEmpty()) {
+            if (counted.contains(s.codvenda))
+                continue;
+            counted.insert(s.codvenda);
+        }
         const auto key = std::pair{s.produto, qint64(text::Money(s.total).cents())};
         groups[key] = text::roundToCents(groups.value(key) + s.total);
     }
@@ -85,8 +93,9 @@ RenegotiatedSale saleOfInstalment(db::Connection &connection, const QString &cod
         QStringLiteral("SELECT NUMERO_CUPOM_FISCAL, TOTAL FROM C000048 WHERE CODIGO = ?"),
         {codvenda});
     if (sale.next())
-        return {sale.value(0).toString().trimmed(), text::roundToCents(sale.value(1).toDouble())};
-    return {codvenda, text::roundToCents(restante)};
+        return {sale.value(0).toString().trimmed(), text::roundToCents(sale.value(1).toDouble()),
+                codvenda};
+    return {codvenda, text::roundToCents(restante), QString()};
 }
 
 void appendTradeBill(report::RowSet &bills, const frame::Tfrmmodulo &m, db::Connection &connection,

@@ -28,7 +28,7 @@ struct TradeBillInvoice
 };
 
 // One sale: its number and total; several: "VARIAS", one entry per sale (number and total
-// grouped and summed) and the sum of all.
+// grouped and summed, each sale's total taken once) and the sum of all.
 TradeBillInvoice tradeBillInvoice(const QList<RenegotiatedSale> &sales);
 
 // An empty "fsduplicata" with its columns.

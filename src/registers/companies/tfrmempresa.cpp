@@ -9,6 +9,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/databinding.h"
 #include "platform/ui/maskededit.h"
+#include "registers/lookups/postcodecheck.h"
 #include "registers/lookups/tfrmxloc_cidade.h"
 #include "registers/lookups/tfrmxloc_empresa.h"
 #include "registers/places/states.h"
@@ -396,7 +397,8 @@ bool Tfrmempresa::validate()
         m_nome->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    return true;
+    return lookups::cepAccepted(findChild<QLineEdit *>(QStringLiteral("ecep")))
+           && lookups::cepAccepted(findChild<QLineEdit *>(QStringLiteral("econtador_cep")));
 }
 
 bool Tfrmempresa::saveRecord()

@@ -15,6 +15,7 @@
 #include "platform/ui/fieldfactory.h"
 #include "platform/ui/formregistry.h"
 #include "platform/ui/maskededit.h"
+#include "registers/lookups/postcodecheck.h"
 #include "registers/lookups/tfrmxloc_cliente.h"
 #include "registers/partners/cliente_inicio.h"
 #include "registers/partners/customerregister.h"
@@ -1433,6 +1434,10 @@ bool Tfrmcliente::validate()
         if (QWidget *focus = m_factory->field(problem.column))
             focus->setFocus(Qt::OtherFocusReason);
         return false;
+    }
+    for (QLineEdit *cep : m_factory->fieldsOfKind(FieldKind::Cep)) {
+        if (!lookups::cepAccepted(cep))
+            return false;
     }
     // The number in its stored form.
     const QString documento = PartnerChecks::document(entry.cpf, juridica).texto;

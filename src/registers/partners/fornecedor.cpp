@@ -13,6 +13,7 @@
 #include "platform/ui/fieldfactory.h"
 #include "platform/ui/formregistry.h"
 #include "platform/ui/maskededit.h"
+#include "registers/lookups/postcodecheck.h"
 #include "registers/lookups/tfrmxloc_cidade.h"
 #include "registers/partners/fornecedor_compras.h"
 #include "registers/partners/fornecedorcadastro.h"
@@ -903,6 +904,8 @@ bool Tfrmfornecedor::validate()
     for (ui::MaskedEdit *edit : m_pficha->findChildren<ui::MaskedEdit *>())
         edit->applyMask();
     if (!sairUf())
+        return false;
+    if (!lookups::cepAccepted(findChild<QLineEdit *>(QStringLiteral("ecep"))))
         return false;
     const DocumentoFornecedor documento = conferirDocumentoFornecedor(
         m_ecnpj->text(), m_combo_pessoa->currentIndex() == 1);

@@ -13,6 +13,7 @@
 #include "platform/ui/fieldfactory.h"
 #include "platform/ui/formregistry.h"
 #include "platform/ui/maskededit.h"
+#include "registers/lookups/postcodecheck.h"
 #include "registers/partners/cartao_frentista.h"
 #include "registers/partners/etiqueta_senha.h"
 #include "registers/partners/funcionario_campos.h"
@@ -472,7 +473,7 @@ bool Tfrmfuncionario::validate()
         if (!sairData(date))
             return false;
     }
-    return true;
+    return lookups::cepAccepted(findChild<QLineEdit *>(QStringLiteral("ecep")));
 }
 
 QString Tfrmfuncionario::userLogText(int kind) const

@@ -10,6 +10,7 @@
 #include "platform/ui/fieldfactory.h"
 #include "platform/ui/formregistry.h"
 #include "platform/ui/maskededit.h"
+#include "registers/lookups/postcodecheck.h"
 #include "registers/partners/funcionario_campos.h"
 #include "registers/partners/partnerchecks.h"
 #include "registers/places/states.h"
@@ -262,7 +263,7 @@ bool Tfrmtransportador::validate()
         sairNumero();
     if (!sairData())
         return false;
-    return true;
+    return lookups::cepAccepted(findChild<QLineEdit *>(QStringLiteral("ecep")));
 }
 
 QString Tfrmtransportador::userLogText(int kind) const

@@ -44,7 +44,7 @@ SaleRecord loadSaleRecord(db::Connection &connection, const QString &codigo)
         connection,
         QStringLiteral("SELECT v.*, c.NOME AS CLIENTE, f.NOME AS VENDEDOR FROM c000048 v "
                        "JOIN c000007 c ON c.CODIGO = v.CODCLIENTE "
-                       "JOIN c000008 f ON f.CODIGO = v.CODVENDEDOR WHERE v.CODIGO = ?"),
+                       "LEFT JOIN c000008 f ON f.CODIGO = v.CODVENDEDOR WHERE v.CODIGO = ?"),
         {codigo});
     if (!q.next())
         return s;

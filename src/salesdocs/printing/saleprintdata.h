@@ -23,8 +23,8 @@ struct SalePrintSettings
 // Reads the configuration row. Throws kd::db::Error.
 SalePrintSettings loadSalePrintSettings(db::Connection &connection);
 
-// The sale row joined with its customer and seller (inner joins: a sale whose customer or
-// seller row is missing is not found). Throws kd::db::Error.
+// The sale row joined with its customer (a sale whose customer row is missing is not found)
+// and its seller, when it has one. Throws kd::db::Error.
 SaleRecord loadSaleRecord(db::Connection &connection, const QString &codigo);
 
 // The sale's receivables (c000049 by CODVENDA) with the customer's name. Throws kd::db::Error.

@@ -20,10 +20,11 @@ struct Source
 // Our own statement texts; only the dates are parameters.
 const Source kPayables{"VALOR", "DATA_VENCIMENTO", "C000046 WHERE 1 = 1"};
 const Source kVouchers{"VALOR", "DATA_EMISSAO", "C000135 WHERE ATIVO = 1"};
-// Receivables a sale gave rise to are already in the sale's total.
+// Receivables a sale gave rise to are already in the sale's total, and so are those of a
+// renegotiated sale, re-coded under a number that has no sale row.
 const Source kReceivables{"VALOR_ORIGINAL", "DATA_VENCIMENTO",
                           "C000049 R WHERE NOT EXISTS (SELECT 1 FROM C000048 S "
-                          "WHERE S.CODIGO = R.CODVENDA)"};
+                          "WHERE S.CODIGO = R.CODVENDA OR S.CODIGO = R.COD_VENDA_ORIGINAL)"};
 // A cancelled sale earned nothing.
 const Source kSales{"TOTAL", "DATA", "C000048 WHERE COALESCE(SITUACAO, 1) <> 2"};
 

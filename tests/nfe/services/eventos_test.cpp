@@ -392,6 +392,36 @@ TEST_F(Eventos, AnNFCeEpecOfSaoPauloGoesToTheStatesEpecService)
                                          "<vNF>10.00</vNF><vICMS>0.00</vICMS></detEvento>"));
 }
 
+TEST_F(Eventos, AnNFCeEpecOfAnUnidentifiedConsumerIsSentAndAccepted)
+{
+    fis->Configuracoes().Geral().setModeloDF(codes::TnfeModeloDF::moNFCe);
+    const std::string chave = xml::GerarChaveAcesso(35, document::DateTime::fromDate(2022, 5, 1),
+                                                    "11222333000181", 1, 56, 9, 10293849, 65);
+    standin->answer(
+        CaminhoEPECNFCe,
+        Reply::with(200, retEnvEvento(registro(chave, "110140", 1, 135, "135220000000099"))));
+    TInfEvento &ev = evento(T::teEPECNFe, chave);
+    ev.detEvento.cOrgaoAutor = 35;
+    ev.detEvento.verAplic = "Kardomir";
+    ev.detEvento.dhEmi = document::DateTime::fromDateTime(2022, 5, 20, 8, 0, 0);
+    ev.detEvento.IE = "111222333444";
+    ev.detEvento.vNF = document::Decimal4(10);
+
+    EXPECT_TRUE(fis->EnviarEvento(1));
+
+    const auto pedidos = pedidosEm(CaminhoEPECNFCe);
+    ASSERT_EQ(pedidos.size(), 1);
+    const std::string lote = loteEnviado(pedidos[0].body);
+    xml::teste::guardarArtefato("envEvento.xml", lote);
+    EXPECT_EQ(xml::teste::validarEsquema(lote, "../envEvento_v1.00.xsd"), "");
+    EXPECT_NE(lote.find("<dest><UF>SP</UF><idEstrangeiro></idEstrangeiro></dest>"
+                        "<vNF>10.00</vNF><vICMS>0.00</vICMS></detEvento>"),
+              std::string::npos)
+        << lote;
+    EXPECT_EQ(fis->EventoNFe().Evento[0].RetInfEvento.cStat, 135);
+    EXPECT_EQ(fis->EventoNFe().Evento[0].RetInfEvento.nProt, "135220000000099");
+}
+
 TEST_F(Eventos, AMixedLotChecksEachDetailAgainstItsOwnSchema)
 {
     TInfEvento &cancelamento = evento(T::teCancelamento);

@@ -3,10 +3,12 @@
 #include "../../platform/report/reporttools.h"
 #include "documentsworkstation.h"
 #include "platform/report/report.h"
+#include "platform/textprint/golden.h"
 #include "receivables/documents/tfrmcontasreceber_duplicata.h"
 #include "receivables/documents/tfrmcontasreceber_tipoboleto.h"
 #include "receivables/documents/tfrmduplicata_impressao.h"
 #include "support/qtprinters.h"
+#include "treasury/payables/incomestatement.h"
 
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -27,10 +29,31 @@ TEST(TradeBillInvoiceTest, NumberValueAndSalesOfTheRenegotiatedInstalments)
         QString numero, valor, notas;
     };
     const Case cases[] = {
-        {"one instalment", {{"123", 150}}, "123", "150,00", ""},
-        {"two of one sale", {{"123", 150}, {"123", 150}}, "VARIAS", "300,00", "123000    300,00 "},
+        {"one instalment", {{"123", 150, "000123"}}, "123", "150,00", ""},
+        // A sale's total once, however many of its instalments were marked.
+        {"two of one sale",
+         {{"123", 150, "000123"}, {"123", 150, "000123"}},
+         "VARIAS",
+         "150,00",
+         "123000    150,00 "},
+        // The balances of a sale whose row is missing are separate debts.
+        {"two of a missing sale",
+         {{"000123", 100, ""}, {"000123", 50, ""}},
+         "VARIAS",
+         "150,00",
+         "000123     50,00 000123    100,00 "},
+        {"two of a missing sale alike",
+         {{"000123", 50, ""}, {"000123", 50, ""}},
+         "VARIAS",
+         "100,00",
+         "000123    100,00 "},
+        {"two sales without a coupon number",
+         {{"", 150, "000123"}, {"", 150, "000124"}},
+         "VARIAS",
+         "300,00",
+         "000000    300,00 "},
         {"two sales",
-         {{"123", 150}, {"4567890", 1080.5}},
+         {{"123", 150, "000123"}, {"4567890", 1080.5, "000124"}},
          "VARIAS",
          "1.230,50",
          "123000    150,00 456789  1.080,50 "},
@@ -76,6 +99,8 @@ protected:
             const QString pdf = folder + QStringLiteral("/duplicatas.pdf");
             ASSERT_TRUE(report.exportPdf(pdf)) << report.errorString().toStdString();
             pages = kd::report::testing::pdfPages(pdf);
+            if (inspect)
+                inspect(report);
         };
         return options;
     }
@@ -107,6 +132,7 @@ protected:
     }
 
     QStringList pages;
+    std::function<void(kd::report::Report &)> inspect;
 };
 
 } // namespace
@@ -127,7 +153,7 @@ TEST_F(TradeBillsTest, RenegotiatingIntoTradeBillsPreviewsOneBillPerNewInstalmen
         w.gerar();
         saved = w.gravar();
         EXPECT_EQ(w.invoice().numero, QStringLiteral("VARIAS"));
-        EXPECT_EQ(w.invoice().notas, QStringLiteral("123000    300,00 "));
+        EXPECT_EQ(w.invoice().notas, QStringLiteral("123000    150,00 "));
     });
     QTest::keyClick(receivables.get(), Qt::Key_F12);
     ASSERT_TRUE(saved);
@@ -136,7 +162,7 @@ TEST_F(TradeBillsTest, RenegotiatingIntoTradeBillsPreviewsOneBillPerNewInstalmen
     const QString page = pages.join(QLatin1Char('\n'));
     for (const char *shown :
          {"000500/01", "000500/02", "000500/03", "50,00", "CINQUENTA REAIS", "VARIAS", "123000",
-          "300,00", "MARIA DA SILVA", "RUA A, 10 CENTRO", "CAMPINAS"})
+          "150,00", "MARIA DA SILVA", "RUA A, 10 CENTRO", "CAMPINAS"})
         EXPECT_TRUE(page.contains(QString::fromUtf8(shown))) << shown << "\n"
                                                              << page.toStdString();
     EXPECT_EQ(
@@ -172,4 +198,52 @@ TEST_F(TradeBillsTest, IndividualBillsOfTheMarkedRows)
     EXPECT_FALSE(page.contains(QStringLiteral("000123/01")));
     EXPECT_TRUE(page.contains(QStringLiteral("CINQUENTA REAIS"))) << page.toStdString();
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM C000049")).toInt(), 2);
+}
+
+TEST_F(TradeBillsTest, ASaleOfThreeInstalmentsIsListedOnceWithItsTotal)
+{
+    sql(QStringLiteral("DELETE FROM C000049"));
+    sql(QStringLiteral("INSERT INTO C000048 (CODIGO, DATA, HORA, TOTAL, "
+                       "NUMERO_CUPOM_FISCAL, CODCLIENTE, SITUACAO) VALUES ('000321', ?, ?, 300, "
+                       "'321', '000007', 1)"),
+        {today.startOfDay(), QTime(10, 0)});
+    for (int i = 1; i <= 3; ++i)
+        addInstalment(QStringLiteral("000321/0%1").arg(i), 100, today.addDays(30 * i - 29),
+                      QStringLiteral("000321"));
+    // The invoice fields of every bill, without the dates of today.
+    QByteArray dump;
+    inspect = [&dump](kd::report::Report &report) {
+        auto *bills = static_cast<kd::report::RowSet *>(
+            report.dataset(QStringLiteral("fsduplicata")));
+        for (int r = 0; r < bills->rowCount(); ++r) {
+            QStringList cells;
+            for (const char *column : {"duplicata_numero", "duplicata_valor", "fatura_numero",
+                                       "fatura_valor", "notas_ficais", "extenso"})
+                cells << bills->at(r, QString::fromLatin1(column)).toString();
+            dump += cells.join(QLatin1Char('|')).toUtf8() + '\n';
+        }
+    };
+    auto receivables = openReceivables();
+    mark(*receivables, {0, 1, 2});
+    onF12(4, [](Tfrmcontasreceber_duplicata &w) {
+        w.findChild<QSpinBox *>(QStringLiteral("rprestacao"))->setValue(2);
+        w.gerar();
+        EXPECT_TRUE(w.gravar());
+    });
+    QTest::keyClick(receivables.get(), Qt::Key_F12);
+    const QString folder = QStringLiteral(KARDOMIR_BINARY_DIR "/test-artifacts/")
+                           + QString::fromLatin1(
+                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    EXPECT_EQ(
+        kd::textprint::compareWithGolden(
+            QStringLiteral(KARDOMIR_FIXTURES "/receivables/duplicatas-venda-tres-parcelas.txt"),
+            dump, folder),
+        QString());
+    // The plan is the sale's revenue: the income statement counts the sale alone.
+    EXPECT_EQ(rows(QStringLiteral("SELECT DISTINCT CODVENDA, COD_VENDA_ORIGINAL FROM C000049")),
+              QStringLiteral("000500|000321"));
+    EXPECT_DOUBLE_EQ(
+        kd::payables::incomeFigures(m_modulo->Conexao, today.addDays(-1), today.addDays(90))
+            .receitas(),
+        300);
 }

@@ -169,6 +169,27 @@ TEST_F(CompanyRegisterTest, SavingWithoutNameWritesNothing)
             .isEmpty());
 }
 
+TEST_F(CompanyRegisterTest, ACepShortOfItsEightDigitsIsRefusedOnSaving)
+{
+    for (const char *field : {"ecep", "econtador_cep"}) {
+        SCOPED_TRACE(field);
+        m_script.clear();
+        m_script.answer(kd::dialogs::Button::Ok);
+        m_form->button(QStringLiteral("bincluir"))->click();
+        type(QStringLiteral("efilial"), QStringLiteral("loja matriz"));
+        type(QString::fromLatin1(field), QStringLiteral("570000"));
+        m_form->button(QStringLiteral("bgravar"))->click();
+        ASSERT_EQ(m_script.calls().size(), 1);
+        EXPECT_EQ(m_script.calls()[0].text,
+                  QStringLiteral("CEP deve ter 8 dígitos. (Apenas números)"));
+        EXPECT_TRUE(m_form->isEditing());
+        m_form->button(QStringLiteral("bcancelar"))->click();
+    }
+    EXPECT_TRUE(
+        m_folder.column(QStringLiteral("BASE.fdb"), QStringLiteral("select codigo from c000004"))
+            .isEmpty());
+}
+
 TEST_F(CompanyRegisterTest, FirstCompanyIsSavedInTheMainDatabaseAsItsIssuer)
 {
     includeCompany(QStringLiteral("loja matriz"), kFirstCnpj);

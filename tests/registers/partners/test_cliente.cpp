@@ -811,13 +811,23 @@ TEST_F(ClienteTest, PostcodesPhonesAndEmailsAreStoredInTheirForms)
     child<QComboBox>(QStringLiteral("euf"))->setCurrentText(QStringLiteral("AL"));
     type(QStringLiteral("ecep"), QStringLiteral("123"));
     type(QStringLiteral("eemail"), QStringLiteral("Ana.Souza@Loja.COM.br"));
+    // A postcode short of its 8 digits is refused, and nothing is written.
+    m_script.answer(Button::Ok);
+    child<QPushButton>(QStringLiteral("bgravar"))->click();
+    ASSERT_TRUE(m_window->isEditing());
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_EQ(m_script.calls()[0].text,
+              QStringLiteral("CEP deve ter 8 dígitos. (Apenas números)"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000007")).toInt(), 0);
+
+    type(QStringLiteral("ecep"), QStringLiteral("57000000"));
     child<QPushButton>(QStringLiteral("bgravar"))->click();
     ASSERT_FALSE(m_window->isEditing());
     QSqlQuery row = kd::db::exec(m_modulo->Conexao,
                                  QStringLiteral("select cep, email from c000007"));
     ASSERT_TRUE(row.next());
-    // Short of its digits a postcode keeps them, never a mask with blanks.
-    EXPECT_EQ(row.value(0).toString(), QStringLiteral("123"));
+    // A whole postcode is stored in its masked form.
+    EXPECT_EQ(row.value(0).toString(), QStringLiteral("57000-000"));
     EXPECT_EQ(row.value(1).toString(), QStringLiteral("ana.souza@loja.com.br"));
 }
 

@@ -180,10 +180,12 @@ TEST_F(FornecedorTest, SaveIsRefusedWithoutNameOrStateAndTheRowStaysInEdit)
         const char *name;
         const char *uf;
         const char *message;
+        const char *cep = "";
     } cases[] = {
         {"", "SP", "Favor informar um nome válido para este fornecedor!"},
         {"DELTA", "", "Favor informar um Estado válido para este fornecedor!"},
         {"DELTA", "XX", "Unidade de Federação Inválida..."},
+        {"DELTA", "SP", "CEP deve ter 8 dígitos. (Apenas números)", "1301000"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message);
@@ -192,6 +194,7 @@ TEST_F(FornecedorTest, SaveIsRefusedWithoutNameOrStateAndTheRowStaysInEdit)
         m_script.answer(Button::Ok);
         type(QStringLiteral("enome"), QString::fromUtf8(c.name));
         child<QComboBox>(QStringLiteral("euf"))->setCurrentText(QString::fromUtf8(c.uf));
+        type(QStringLiteral("ecep"), QString::fromLatin1(c.cep));
         click(QStringLiteral("bgravar"));
         EXPECT_TRUE(m_window->isEditing());
         ASSERT_EQ(m_script.calls().size(), 1);

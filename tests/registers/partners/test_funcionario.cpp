@@ -122,6 +122,19 @@ TEST_F(FuncionarioTest, EmptyNameIsRefused)
     EXPECT_TRUE(m_window->isEditing());
 }
 
+TEST_F(FuncionarioTest, ACepShortOfItsEightDigitsIsRefusedOnSaving)
+{
+    include(QStringLiteral("maria souza"));
+    type(QStringLiteral("ecep"), QStringLiteral("5700"));
+    m_script.answer(Button::Ok);
+    click(QStringLiteral("bgravar"));
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_EQ(m_script.calls()[0].text,
+              QStringLiteral("CEP deve ter 8 dígitos. (Apenas números)"));
+    EXPECT_TRUE(m_window->isEditing());
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000008")).toInt(), 0);
+}
+
 TEST_F(FuncionarioTest, PasswordFieldShowsForCashiersAndManagersOnly)
 {
     const struct

@@ -106,6 +106,20 @@ TEST_F(TransportadorTest, NewCarrierIsStoredWithItsCodeNumberAndUserLog)
     EXPECT_EQ(value(QStringLiteral("select count(*) from c000101")).toInt(), 0);
 }
 
+TEST_F(TransportadorTest, ACepShortOfItsEightDigitsIsRefusedOnSaving)
+{
+    click(QStringLiteral("bincluir"));
+    type(QStringLiteral("enome"), QStringLiteral("joao das cargas"));
+    type(QStringLiteral("ecep"), QStringLiteral("5700000"));
+    m_script.answer(Button::Ok);
+    click(QStringLiteral("bgravar"));
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_EQ(m_script.calls()[0].text,
+              QStringLiteral("CEP deve ter 8 dígitos. (Apenas números)"));
+    EXPECT_TRUE(m_window->isEditing());
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000010")).toInt(), 0);
+}
+
 TEST_F(TransportadorTest, NumberIsZeroFilledToFiveOnLeaving)
 {
     const struct

@@ -244,3 +244,54 @@ TEST_F(CashReportsTest, TheIncomeStatementCountsACreditSaleOnceAndActiveVouchers
     EXPECT_FALSE(quiet.lucroPercent());
     EXPECT_EQ(incomeRow(quiet).at(0, QStringLiteral("LUCRO_PERCENTUAL")).toString(), QString());
 }
+
+TEST_F(CashReportsTest, TheIncomeStatementCountsARenegotiatedSaleOnce)
+{
+    const QString sale = QStringLiteral("INSERT INTO C000048 (CODIGO, DATA, HORA, TOTAL, "
+                                        "SITUACAO) VALUES (?, ?, ?, ?, ?)");
+    exec(sale, {QStringLiteral("000020"), at(kStart.addDays(4)), QTime(10, 0), 300, 1});
+    exec(sale, {QStringLiteral("000021"), at(kStart.addDays(4)), QTime(11, 0), 900, 2});
+    struct Row
+    {
+        const char *codigo, *codvenda, *original;
+        double valor;
+    };
+    struct Case
+    {
+        const char *name;
+        QList<Row> receivables;
+        double receitas;
+    };
+    // A renegotiation re-codes the plan under a sale number that has no sale row.
+    const Case cases[] = {
+        {"the sale's own instalments",
+         {{"000020/01", "000020", "", 150}, {"000020/02", "000020", "", 150}},
+         300},
+        {"a renegotiated sale",
+         {{"000500/01", "000500", "000020", 160}, {"000500/02", "000500", "000020", 160}},
+         300},
+        {"part renegotiated",
+         {{"000020/01", "000020", "", 150}, {"000501/01", "000501", "000020", 155}},
+         300},
+        {"a renegotiated receivable of no sale", {{"000502/01", "000502", "", 70}}, 370},
+        {"a renegotiated cancelled sale", {{"000503/01", "000503", "000021", 900}}, 300},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM C000049"));
+        for (const Row &r : c.receivables)
+            exec(QStringLiteral("INSERT INTO C000049 (CODIGO, CODVENDA, COD_VENDA_ORIGINAL, "
+                                "SITUACAO, DATA_VENCIMENTO, VALOR_ORIGINAL, VALOR_ATUAL) "
+                                "VALUES (?, ?, ?, 1, ?, ?, ?)"),
+                 {QString::fromLatin1(r.codigo), QString::fromLatin1(r.codvenda),
+                  *r.original ? QVariant(QString::fromLatin1(r.original)) : QVariant(),
+                  at(kStart.addDays(20)), r.valor, r.valor});
+        EXPECT_DOUBLE_EQ(incomeFigures(m_modulo->Conexao, kStart, kEnd).receitas(), c.receitas);
+        double byDay = 0;
+        const IncomeByDay days = incomeByDay(m_modulo->Conexao, kStart, kEnd);
+        for (const kd::report::RowSet *part : {&days.receivables, &days.sales})
+            for (int r = 0; r < part->rowCount(); ++r)
+                byDay += part->at(r, QStringLiteral("TOTAL")).toDouble();
+        EXPECT_DOUBLE_EQ(byDay, c.receitas);
+    }
+}

@@ -117,8 +117,9 @@ public:
     TDetCombustiveis DetCombustiveis = TDetCombustiveis::Todos(TDetCombustivel::dc_vCIDE);
     TDetRastros DetRastros = TDetRastros::Todos(TDetRastro::dr_cAgreg);
     bool ExpandirDadosAdicionaisAuto = false;
+    // The payments' own block by default: the NFC-e roll must list them.
     codes::TnfeInformacoesDePagamento ExibeCampoDePagamento
-        = codes::TnfeInformacoesDePagamento::eipNunca;
+        = codes::TnfeInformacoesDePagamento::eipQuadro;
 
     codes::TnfePercentualTributos TributosPercentual() const { return m_tributosPercentual; }
     // Any basis but ptPersonalizado also clears the custom percentage.

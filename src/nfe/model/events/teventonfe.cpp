@@ -130,12 +130,16 @@ public:
             g.wGrupo("/dest");
             return;
         }
-        if (!d.UF.empty() && (!d.CNPJCPF.empty() || !d.idEstrangeiro.empty())) {
-            g.wGrupo("dest");
-            g.wCampo(TnfeTipoCampo::tcStr, "P27", "UF", 2, 2, 1, d.UF);
+        // The NFC-e detail always has dest: a consumer who was not identified goes as an
+        // empty foreign id, which that schema admits, in the state of the note.
+        g.wGrupo("dest");
+        g.wCampo(TnfeTipoCampo::tcStr, "P27", "UF", 2, 2, 1,
+                 d.UF.empty() ? xml::CodigoParaUF(xml::UFDaChave(ev.chNFe)) : d.UF);
+        if (digitos(d.CNPJCPF).empty() && d.idEstrangeiro.empty() && d.UF != "EX")
+            g.wCampo(TnfeTipoCampo::tcStr, "P30", "idEstrangeiro", 0, 20, 1, std::string());
+        else
             identificacaoDoDestinatario();
-            g.wGrupo("/dest");
-        }
+        g.wGrupo("/dest");
         valoresEPEC(false);
     }
 

@@ -30,11 +30,10 @@ std::string larguraFixa(long long valor, size_t largura)
     return std::string(largura - texto.size(), '0') + texto;
 }
 
-int anoAtualDoisDigitos()
+std::chrono::year_month_day hojePeloRelogio()
 {
-    const auto hoje = std::chrono::year_month_day(
+    return std::chrono::year_month_day(
         std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
-    return int(hoje.year()) % 100;
 }
 
 std::mt19937 &gerador()
@@ -152,17 +151,27 @@ std::string FormatarNumeroDocumentoFiscal(const std::string &numero)
 
 bool ValidarNumeroRE(const std::string &numero)
 {
+    return ValidarNumeroRE(numero, hojePeloRelogio());
+}
+
+bool ValidarNumeroRE(const std::string &numero, std::chrono::year_month_day hoje)
+{
     if (numero.empty() || numero == "000000000000")
         return true;
     if (numero.size() != 12 || !TextoNumerico(numero))
         return false;
     const int ano = std::stoi(numero.substr(0, 2));
-    const int atual = anoAtualDoisDigitos();
+    const int atual = int(hoje.year()) % 100;
     const int sequencia = std::stoi(numero.substr(9, 3));
     return ano >= atual - 1 && ano <= atual + 1 && sequencia >= 1 && sequencia <= 999;
 }
 
 bool ValidarNumeroDrawback(const std::string &numero)
+{
+    return ValidarNumeroDrawback(numero, hojePeloRelogio());
+}
+
+bool ValidarNumeroDrawback(const std::string &numero, std::chrono::year_month_day hoje)
 {
     std::string d = somenteNumeros(numero);
     if (d.size() == 11)
@@ -170,7 +179,7 @@ bool ValidarNumeroDrawback(const std::string &numero)
     if (d.size() != 9)
         return false;
     const int ano = std::stoi(d.substr(0, 2));
-    const int atual = anoAtualDoisDigitos();
+    const int atual = int(hoje.year()) % 100;
     return ano >= atual - 2 && ano <= atual + 2
            && validators::Modulo11(d.substr(0, 8), 2, 9) == d.substr(8, 1);
 }

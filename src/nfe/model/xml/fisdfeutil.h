@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -26,9 +27,11 @@ std::string FormatarChaveAcesso(const std::string &chave);
 // "000.001.234".
 std::string FormatarNumeroDocumentoFiscal(const std::string &numero);
 
-// The year checks compare with the current year.
+// The year checks compare with the current year, or with the year of `hoje` when given.
 bool ValidarNumeroRE(const std::string &numero);
+bool ValidarNumeroRE(const std::string &numero, std::chrono::year_month_day hoje);
 bool ValidarNumeroDrawback(const std::string &numero);
+bool ValidarNumeroDrawback(const std::string &numero, std::chrono::year_month_day hoje);
 bool ValidarNumeroRECOPI(const std::string &numero);
 bool ValidarNVE(const std::string &codigo);
 

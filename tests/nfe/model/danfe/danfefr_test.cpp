@@ -315,6 +315,32 @@ TEST_F(Impressao, TheNfceRollCarriesTheQrCodeOfTheNoteOrOfTheComponent)
                     ->visible);
 }
 
+TEST_F(Impressao, TheNfceRollListsEveryPaymentByDefault)
+{
+    document::TNFe nfce = xml::teste::nfceSimples();
+    nfce.infNFe.ID = "NFe35190511222333000181650010000001231102938471";
+    nfce.pag.Clear();
+    auto &dinheiro = nfce.pag.New();
+    dinheiro.tPag = codes::TnfeFormaPagamento::fpDinheiro;
+    dinheiro.vPag = 7;
+    auto &cartao = nfce.pag.New();
+    cartao.tPag = codes::TnfeFormaPagamento::fpCartaoCredito;
+    cartao.vPag = 5;
+    cartao.tBand = codes::TnfeBandeiraCartao::bcVisa;
+    cartao.cAut = "123456";
+    nfce.pag.vTroco = 2;
+    danfe.setFastFile(QStringLiteral("nfe\\danfe\\DANFE_NFCE.fr3"));
+    danfe.setNomeDocumento(QStringLiteral("nfce-dinheiro-cartao.pdf"));
+    danfe.ImprimirDANFEPDF(&nfce);
+    ASSERT_FALSE(danfe.ArquivoPDF().isEmpty());
+    guardarCopia(danfe.ArquivoPDF());
+    QFile golden(QStringLiteral(KARDOMIR_FIXTURES "/nfe/danfe/nfce-dinheiro-cartao.txt"));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    EXPECT_EQ(xml::teste::diferenca(golden.readAll().toStdString(),
+                                    textoDoPdf(danfe.ArquivoPDF()).toStdString()),
+              "");
+}
+
 TEST(PintarQRCode, OnePixelPerModuleWithAQuietZoneOfOne)
 {
     QImage imagem(5, 5, QImage::Format_RGB32);

@@ -242,14 +242,38 @@ TEST_F(Pedido, AnEpecWritesTheRecipientBlockOfItsModel)
     EXPECT_NE(xmlNFe.find("<dhEmi>2022-05-20T08:00:00-03:00</dhEmi><tpNF>1</tpNF>"),
               std::string::npos);
 
-    lote.Evento.Clear();
-    epec(chaveDaSerie(1, 65));
-    const std::string xmlNFCe = escrito();
-    EXPECT_EQ(xmlNFCe.find("<dest>"), std::string::npos);
-    EXPECT_NE(xmlNFCe.find("<IE>111222333444</IE><vNF>150.50</vNF><vICMS>27.09</vICMS>"
-                           "</detEvento>"),
-              std::string::npos)
-        << xmlNFCe;
+    // An NFC-e's detail always names its consumer, an unidentified one by an empty foreign id
+    // in the state of the note; either way the detail is what its schema wants.
+    struct Caso
+    {
+        const char *nome, *uf, *documento;
+        std::string dest;
+    };
+    const Caso casos[] = {
+        {"unidentified consumer", "", "", "<dest><UF>SP</UF><idEstrangeiro/></dest>"},
+        {"unidentified consumer of a state", "SP", "", "<dest><UF>SP</UF><idEstrangeiro/></dest>"},
+        {"consumer by CPF", "SP", "123.456.789-09",
+         "<dest><UF>SP</UF><CPF>12345678909</CPF></dest>"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        lote.Evento.Clear();
+        TDetEvento &nfce = epec(chaveDaSerie(1, 65));
+        nfce.dest.UF = c.uf;
+        nfce.dest.CNPJCPF = c.documento;
+        const std::string xmlNFCe = escrito();
+        EXPECT_NE(xmlNFCe.find("<IE>111222333444</IE>" + c.dest
+                               + "<vNF>150.50</vNF><vICMS>27.09</vICMS></detEvento>"),
+                  std::string::npos)
+            << xmlNFCe;
+        const auto a = xmlNFCe.find('>', xmlNFCe.find("<detEvento")) + 1;
+        const std::string detalhe = xmlNFCe.substr(a, xmlNFCe.find("</detEvento>") - a);
+        EXPECT_EQ(xml::teste::validarEsquema(
+                      "<detEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\">"
+                          + detalhe + "</detEvento>",
+                      "../e110140NFCe_v1.00.xsd"),
+                  "");
+    }
 }
 
 TEST_F(Pedido, AnActorEventWritesEachDownloaderInOrder)

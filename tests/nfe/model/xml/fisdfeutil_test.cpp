@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -67,14 +68,6 @@ TEST(Formatos, DocumentNumber)
     EXPECT_EQ(FormatarNumeroDocumentoFiscal("1234567890"), "123.456.789");
 }
 
-int anoAtual()
-{
-    return int(std::chrono::year_month_day(
-                   std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()))
-                   .year())
-           % 100;
-}
-
 std::string doisDigitos(int v)
 {
     char b[8];
@@ -84,25 +77,28 @@ std::string doisDigitos(int v)
 
 TEST(Validacoes, ForeignTradeNumbers)
 {
-    const int ano = anoAtual();
-    EXPECT_TRUE(ValidarNumeroRE(""));
-    EXPECT_TRUE(ValidarNumeroRE("000000000000"));
-    EXPECT_TRUE(ValidarNumeroRE(doisDigitos(ano) + "1234567001"));
-    EXPECT_TRUE(ValidarNumeroRE(doisDigitos(ano - 1) + "1234567999"));
-    EXPECT_FALSE(ValidarNumeroRE(doisDigitos(ano) + "1234567000"));
-    EXPECT_FALSE(ValidarNumeroRE(doisDigitos(ano + 2) + "1234567001"));
-    EXPECT_FALSE(ValidarNumeroRE("12345678901"));
+    // A day given, not the clock's: the checks compare with its year.
+    using namespace std::chrono;
+    const year_month_day hoje = 2026y / December / 31;
+    const int ano = 26;
+    EXPECT_TRUE(ValidarNumeroRE("", hoje));
+    EXPECT_TRUE(ValidarNumeroRE("000000000000", hoje));
+    EXPECT_TRUE(ValidarNumeroRE(doisDigitos(ano) + "1234567001", hoje));
+    EXPECT_TRUE(ValidarNumeroRE(doisDigitos(ano - 1) + "1234567999", hoje));
+    EXPECT_FALSE(ValidarNumeroRE(doisDigitos(ano) + "1234567000", hoje));
+    EXPECT_FALSE(ValidarNumeroRE(doisDigitos(ano + 2) + "1234567001", hoje));
+    EXPECT_FALSE(ValidarNumeroRE("12345678901", hoje));
 
     const std::string base = doisDigitos(ano) + "345678";
     const std::string drawback = base + validators::Modulo11(base, 2, 9);
-    EXPECT_TRUE(ValidarNumeroDrawback(drawback));
-    EXPECT_TRUE(ValidarNumeroDrawback("20" + drawback));
-    EXPECT_TRUE(ValidarNumeroDrawback(drawback.substr(0, 4) + "." + drawback.substr(4)));
+    EXPECT_TRUE(ValidarNumeroDrawback(drawback, hoje));
+    EXPECT_TRUE(ValidarNumeroDrawback("20" + drawback, hoje));
+    EXPECT_TRUE(ValidarNumeroDrawback(drawback.substr(0, 4) + "." + drawback.substr(4), hoje));
     std::string errado = drawback;
     errado[8] = errado[8] == '9' ? '0' : char(errado[8] + 1);
-    EXPECT_FALSE(ValidarNumeroDrawback(errado));
+    EXPECT_FALSE(ValidarNumeroDrawback(errado, hoje));
     const std::string antigo = doisDigitos(ano - 3) + "345678";
-    EXPECT_FALSE(ValidarNumeroDrawback(antigo + validators::Modulo11(antigo, 2, 9)));
+    EXPECT_FALSE(ValidarNumeroDrawback(antigo + validators::Modulo11(antigo, 2, 9), hoje));
 
     std::string recopi = "201210150000000001";
     recopi += validators::Modulo11(recopi, 1, 18);
@@ -195,6 +191,40 @@ TEST(Municipios, LookUpsOverTheCacheFile)
     EXPECT_EQ(InstanciaIBGE(p).CacheArquivo(), (pasta / "FisIBGE.txt").string());
     // Another folder without the file finds nothing.
     EXPECT_EQ(ObterNomeMunicipio("SP", 3550308, (pasta / "vazia").string()), "");
+}
+
+// The file the program ships in its folder, made from the public list of municipalities.
+TEST(Municipios, LookUpsOverTheProgramFoldersFile)
+{
+    ASSERT_EQ(std::system(KARDOMIR_SOURCE_DIR "/scripts/fisibge --check"), 0);
+    const char *antes = std::getenv("KARDOMIR_HOME");
+    const std::string guardado = antes ? antes : "";
+    setenv("KARDOMIR_HOME", KARDOMIR_SOURCE_DIR "/runtime", 1);
+    struct Caso
+    {
+        int codigo;
+        const char *uf, *nome, *procurado;
+    };
+    const Caso casos[] = {
+        {3550308, "SP", "São Paulo", "SAO PAULO"},
+        {5300108, "DF", "Brasília", "brasilia"},
+        {1100015, "RO", "Alta Floresta D'Oeste", "Alta Floresta D'Oeste"},
+        {2927408, "BA", "Salvador", "Salvador"},
+        {3530607, "SP", "Mogi das Cruzes", "MOGI DAS CRUZES"},
+        // One of the codes the check-digit rule does not give.
+        {2201919, "PI", "Bom Princípio do Piauí", "Bom Principio do Piaui"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(ObterNomeMunicipio(c.uf, c.codigo, ""), c.nome);
+        EXPECT_EQ(ObterCodigoMunicipio(c.procurado, c.uf, ""), c.codigo);
+    }
+    EXPECT_EQ(ObterCodigoMunicipio("Salvador", "SP", ""), 0);
+    EXPECT_EQ(InstanciaIBGE("").CacheArquivo(), KARDOMIR_SOURCE_DIR "/runtime/FisIBGE.txt");
+    if (antes)
+        setenv("KARDOMIR_HOME", guardado.c_str(), 1);
+    else
+        unsetenv("KARDOMIR_HOME");
 }
 
 } // namespace
