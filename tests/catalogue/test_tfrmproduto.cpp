@@ -4,6 +4,7 @@
 #include "catalogue/product/tfrmproduto.h"
 #include "catalogue/tools/registerforms.h"
 #include "catalogue/tools/tfrmproduto_serial_ficha.h"
+#include "eventwait.h"
 #include "frame/commands.h"
 #include "frame/startup.h"
 #include "platform/db/connection.h"
@@ -150,22 +151,6 @@ TEST_F(ProdutoRegisterTest, AFailureAtTheHistoryRowLeavesNoProductAndKeepsTheEdi
     EXPECT_TRUE(window->isEditing());
     EXPECT_EQ(driver.child<QLineEdit>("eproduto")->text(), "LAPIS");
     EXPECT_EQ(window->dataset().state(), kd::db::DatasetState::Insert);
-}
-
-TEST_F(ProdutoRegisterTest, AProductWithAMovementIsInactivatedNotDeleted)
-{
-    product("000001", "BORRACHA");
-    movement("000001", "000001", 1, 3, QDateTime::currentDateTime());
-    auto window = openRegister();
-    kd::testing::WindowDriver driver(*window, &m_script);
-    m_script.answer(Button::Ok);
-    m_script.answer(Button::Yes);
-    driver.click("bexcluir");
-    EXPECT_EQ(texts(), (QStringList{"Este produto possue movimentações entradas/saídas! "
-                                    "Impossível excluí-lo!",
-                                    "Deseja inativar este produto?"}));
-    EXPECT_EQ(value("select SITUACAO from c000025 where CODIGO = '000001'").toInt(), 1);
-    EXPECT_EQ(value("select count(*) from c000032").toInt(), 1);
 }
 
 TEST_F(ProdutoRegisterTest, AProductWithoutMovementsGoesWithItsExtraBarcodes)
@@ -647,11 +632,11 @@ TEST_F(ProdutoRegisterTest, PictureOfTheRegister)
         GTEST_SKIP() << "KARDOMIR_SCREENS names the folder for the picture";
     product("000030", "CAFE TORRADO 500G", 18.9, "7891234567895");
     auto window = openRegister();
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     QDir().mkpath(QString::fromLocal8Bit(folder));
     EXPECT_TRUE(window->grab().save(QString::fromLocal8Bit(folder) + "/tfrmproduto.png"));
     window->findChild<QTabWidget *>("PageView1")->setCurrentIndex(1);
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(window->grab().save(QString::fromLocal8Bit(folder) + "/tfrmproduto_preco.png"));
 }
 

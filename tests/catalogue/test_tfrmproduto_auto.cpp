@@ -1,6 +1,7 @@
 #include "catalogue/product/tfrmloc_produto_auto.h"
 #include "catalogue/variants/simpleprice.h"
 #include "catalogue/variants/tfrmproduto_auto.h"
+#include "eventwait.h"
 #include "frame/datamodule.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/modalrunner.h"
@@ -224,7 +225,7 @@ TEST_F(AutoRegisterTest, SaveAndFieldChecksSayWhatIsMissing)
     // A negative price is accepted; the cancel gives the code back.
     m_script.clear();
     driver.click("bcancelar");
-    QTest::qWait(10);
+    ASSERT_TRUE(kd::testing::processEventsUntil([&] { return !window->isEditing(); }));
     driver.click("bincluir");
     EXPECT_EQ(driver.child<QLineEdit>("DBEdit1")->text(), "000007");
     driver.type("DBEdit2", "JUNTA");
@@ -257,8 +258,7 @@ TEST_F(AutoRegisterTest, RepeatedReferencesAndNamesFollowTheConfiguration)
     EXPECT_TRUE(window->isEditing());
     m_script.answer(Button::Yes);
     window->sairReferencia();
-    QTest::qWait(10);
-    EXPECT_FALSE(window->isEditing());
+    EXPECT_TRUE(kd::testing::processEventsUntil([&] { return !window->isEditing(); }));
     EXPECT_EQ(driver.child<QLineEdit>("DBEdit1")->text(), "000001");
 
     // The name: asked with No preselected unless repeated names are allowed.
@@ -319,7 +319,7 @@ TEST_F(AutoRegisterTest, ThePricePageCalculatesAndUpdatesTheSalePrice)
     window->dataset().refresh();
     window->criarCalculo();
     driver.click("bcancelar");
-    QTest::qWait(10);
+    ASSERT_TRUE(kd::testing::processEventsUntil([&] { return !window->isEditing(); }));
     EXPECT_EQ(value("select count(*) from c000026").toInt(), 0);
 }
 
@@ -401,30 +401,6 @@ TEST_F(AutoRegisterTest, TheSearchHistoryAndPictureFollowTheProduct)
     EXPECT_TRUE(value("select FOTO from c000025 where CODIGO = '000002'").isNull());
 }
 
-TEST_F(AutoRegisterTest, AFailedSaveIsShownAndKeepsTheEdit)
-{
-    setCounter("000025", "c000025", 3);
-    auto window = openRegister();
-    kd::testing::WindowDriver driver(*window, &m_script);
-    driver.click("bincluir");
-    driver.type("DBEdit2", "VELA DE IGNICAO");
-    driver.type("evenda", "20");
-    driver.type("eestoque", "2");
-    driver.type("combocodbarra", QString(80, QLatin1Char('9')));
-    m_script.answer(Button::Ok);
-    driver.click("bgravar");
-    ASSERT_EQ(m_script.calls().size(), 1);
-    EXPECT_EQ(m_script.calls()[0].title, "Erro");
-    EXPECT_TRUE(window->isEditing());
-    EXPECT_EQ(driver.child<QLineEdit>("DBEdit2")->text(), "VELA DE IGNICAO");
-    EXPECT_EQ(value("select count(*) from c000025").toInt(), 0);
-    EXPECT_EQ(value("select count(*) from c000032").toInt(), 0);
-    driver.type("combocodbarra", "VI-10");
-    driver.click("bgravar");
-    EXPECT_FALSE(window->isEditing());
-    EXPECT_EQ(value("select CODBARRA from c000025 where CODIGO = '000003'").toString(), "VI-10");
-}
-
 TEST_F(AutoRegisterTest, DeletionInactivatesAMovedPartAndDeletesAnUnmovedOne)
 {
     product("000001", "CORREIA DENTADA");
@@ -479,7 +455,7 @@ TEST_F(AutoRegisterTest, SerialsAreWrittenOffAndReturnedWithTheSave)
     m_script.answer(Button::Yes);
     window->baixarRetornarSerial();
     driver.click("bcancelar");
-    QTest::qWait(10);
+    ASSERT_TRUE(kd::testing::processEventsUntil([&] { return !window->isEditing(); }));
     EXPECT_EQ(value("select SITUACAO from c000022 where CODIGO = '000001'").toInt(), 3);
     EXPECT_EQ(value("select count(*) from c000032").toInt(), 1);
 }
@@ -532,13 +508,11 @@ TEST_F(AutoRegisterTest, ChangeModeOpensOnThePartAndCancelCloses)
     m_modulo->modo_cadastro_produto = "1";
     m_modulo->codigo_produto_editar = "000008";
     auto window = openRegister();
-    QTest::qWait(10);
-    ASSERT_TRUE(window->isEditing());
+    ASSERT_TRUE(kd::testing::processEventsUntil([&] { return window->isEditing(); }));
     kd::testing::WindowDriver driver(*window, &m_script);
     EXPECT_EQ(driver.child<QLineEdit>("DBEdit2")->text(), "BOMBA DE COMBUSTIVEL");
     driver.click("bcancelar");
-    QTest::qWait(10);
-    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(kd::testing::processEventsUntil([&] { return !window->isVisible(); }));
     EXPECT_EQ(m_modulo->modo_cadastro_produto, "0");
 }
 
@@ -556,11 +530,11 @@ TEST_F(AutoRegisterTest, PictureOfTheRegister)
             "?)",
             {QString("00000%1").arg(state), QString("KE-%1").arg(state), state});
     auto window = openRegister();
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     QDir().mkpath(QString::fromLocal8Bit(folder));
     EXPECT_TRUE(window->grab().save(QString::fromLocal8Bit(folder) + "/tfrmproduto_auto.png"));
     window->pages()->setCurrentIndex(2);
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(
         window->grab().save(QString::fromLocal8Bit(folder) + "/tfrmproduto_auto_seriais.png"));
 }

@@ -1,5 +1,6 @@
 #include "catalogue/variants/movementmonths.h"
 #include "catalogue/variants/tfrmproduto_farma.h"
+#include "eventwait.h"
 #include "frame/datamodule.h"
 #include "platform/db/dataset.h"
 #include "support/windowdriver.h"
@@ -193,12 +194,12 @@ TEST_F(FarmaRegisterTest, ChecksOfTheRateReferenceAndNameAndTheCodeGivenBack)
     m_script.answer(Button::No);
     EXPECT_FALSE(window->sairDescricao());
     EXPECT_FALSE(window->isEditing()) << "No gives the insert up";
-    QTest::qWait(10);
-    EXPECT_EQ(counter("000025"), 9) << "the code went back";
+    EXPECT_TRUE(kd::testing::processEventsUntil([&] { return counter("000025") == 9; }))
+        << "the code went back";
     driver.click("bincluir");
     EXPECT_EQ(driver.child<QLineEdit>("DBEdit1")->text(), "000009");
     driver.click("bcancelar");
-    QTest::qWait(10);
+    ASSERT_TRUE(kd::testing::processEventsUntil([&] { return !window->isEditing(); }));
     driver.click("bincluir");
     EXPECT_EQ(driver.child<QLineEdit>("DBEdit1")->text(), "000009");
     driver.click("bcancelar");
@@ -276,7 +277,7 @@ TEST_F(FarmaRegisterTest, PictureOfTheRegister)
     }
     auto window = openRegister();
     window->pages()->setCurrentIndex(2);
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     QDir().mkpath(QString::fromLocal8Bit(folder));
     EXPECT_TRUE(window->grab().save(QString::fromLocal8Bit(folder) + "/tfrmproduto_farma.png"));
 }

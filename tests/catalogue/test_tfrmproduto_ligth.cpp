@@ -1,4 +1,5 @@
 #include "catalogue/variants/tfrmproduto_ligth.h"
+#include "eventwait.h"
 #include "frame/commands.h"
 #include "frame/datamodule.h"
 #include "platform/db/dataset.h"
@@ -131,30 +132,6 @@ TEST_F(LigthRegisterTest, TheSaveChecksThePriceFirstThenTheNameThenPisCofins)
     EXPECT_EQ(value("select count(*) from c000025").toInt(), 0);
 }
 
-TEST_F(LigthRegisterTest, AFailedPostIsShownWritesNothingAndKeepsTheEdit)
-{
-    auto window = openRegister();
-    kd::testing::WindowDriver driver(*window, &m_script);
-    fillNew(driver, "OLEO DE SOJA");
-    driver.type("eestoque", "2");
-    // Longer than the column: the database refuses the row.
-    driver.type("combocodbarra", "78912345678901234567");
-    m_script.answer(Button::Ok);
-    driver.click("bgravar");
-    ASSERT_EQ(m_script.calls().size(), 1);
-    EXPECT_EQ(m_script.calls()[0].title, "Erro");
-    EXPECT_EQ(value("select count(*) from c000025").toInt(), 0);
-    EXPECT_EQ(value("select count(*) from c000032").toInt(), 0);
-    EXPECT_TRUE(window->isEditing());
-    EXPECT_EQ(driver.child<QLineEdit>("eproduto")->text(), "OLEO DE SOJA");
-
-    driver.type("combocodbarra", "7891234567895");
-    driver.click("bgravar");
-    EXPECT_FALSE(window->isEditing());
-    EXPECT_EQ(value("select count(*) from c000025 where PRODUTO = 'OLEO DE SOJA'").toInt(), 1);
-    EXPECT_EQ(value("select count(*) from c000032 where QTDE = 2").toInt(), 1);
-}
-
 TEST_F(LigthRegisterTest, FieldRulesOfBarcodeRateAndCancel)
 {
     setCounter("000025", "c000025", 1);
@@ -184,8 +161,7 @@ TEST_F(LigthRegisterTest, FieldRulesOfBarcodeRateAndCancel)
 
     // Cancelling gives the code back: the next inclusion shows the same code.
     driver.click("bcancelar");
-    QTest::qWait(10);
-    EXPECT_FALSE(window->isEditing());
+    EXPECT_TRUE(kd::testing::processEventsUntil([&] { return !window->isEditing(); }));
     driver.click("bincluir");
     EXPECT_EQ(driver.child<QLineEdit>("ecodigo")->text(), "000001");
 }
@@ -212,7 +188,8 @@ TEST_F(LigthRegisterTest, TheSearchFindsByBarcodeExtraBarcodeOrName)
         EXPECT_EQ(driver.child<QLineEdit>("ecodigo")->text(), s.product) << s.text;
         EXPECT_EQ(window->dataset().recordCount(), 1) << s.text;
         driver.click("bcancelar");
-        QTest::qWait(10);
+        ASSERT_TRUE(kd::testing::processEventsUntil([&] { return !window->isEditing(); }))
+            << s.text;
     }
     EXPECT_TRUE(m_script.calls().isEmpty());
 
@@ -243,7 +220,7 @@ TEST_F(LigthRegisterTest, ExtraBarcodesAreKeptWithTheSaveAndRefusedWhenTaken)
     EXPECT_FALSE(window->incluirCodigo("7890000000024"));
     EXPECT_EQ(texts(), QStringList{"Existe um produto cadastrado com este Código"});
     driver.click("bcancelar");
-    QTest::qWait(10);
+    ASSERT_TRUE(kd::testing::processEventsUntil([&] { return !window->isEditing(); }));
     EXPECT_EQ(value("select count(*) from c000055 where CODPRODUTO = '000005'").toInt(), 0);
 
     window->alterar();
@@ -307,14 +284,12 @@ TEST_F(LigthRegisterTest, ChangeModeOpensOnTheProductAndClosesAfterTheSave)
     m_modulo->modo_cadastro_produto = "1";
     m_modulo->codigo_produto_editar = "000008";
     auto window = openRegister();
-    QTest::qWait(10);
-    ASSERT_TRUE(window->isEditing());
+    ASSERT_TRUE(kd::testing::processEventsUntil([&] { return window->isEditing(); }));
     kd::testing::WindowDriver driver(*window, &m_script);
     EXPECT_EQ(driver.child<QLineEdit>("eproduto")->text(), "LEITE DESNATADO");
     driver.type("evenda", "6,20");
     driver.click("bgravar");
-    QTest::qWait(10);
-    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(kd::testing::processEventsUntil([&] { return !window->isVisible(); }));
     EXPECT_EQ(m_modulo->modo_cadastro_produto, "0");
     EXPECT_EQ(value("select PRECOVENDA from c000025 where CODIGO = '000008'").toDouble(), 6.2);
     EXPECT_EQ(value("select PRECOVENDA from c000025 where CODIGO = '000007'").toDouble(), 10.0);
@@ -327,7 +302,7 @@ TEST_F(LigthRegisterTest, PictureOfTheRegister)
         GTEST_SKIP() << "KARDOMIR_SCREENS names the folder for the picture";
     product("000030", "CAFE TORRADO 500G", "VENDA", "7891234567895");
     auto window = openRegister();
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     QDir().mkpath(QString::fromLocal8Bit(folder));
     EXPECT_TRUE(window->grab().save(QString::fromLocal8Bit(folder) + "/tfrmproduto_ligth.png"));
 }

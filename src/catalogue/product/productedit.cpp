@@ -18,55 +18,21 @@
 
 namespace kd::catalogue {
 
-ProductEditUnit::ProductEditUnit(db::Connection &connection)
-    : m_connection(connection)
+void recoverFailedSave(db::Dataset &products, bool inserting, const QString &product,
+                       const QVariantMap &typed)
 {
-}
-
-ProductEditUnit::~ProductEditUnit() = default;
-
-void ProductEditUnit::begin()
-{
-    if (!m_unit)
-        m_unit = std::make_unique<db::Transaction>(m_connection);
-}
-
-void ProductEditUnit::end(bool commit)
-{
-    if (!m_unit)
+    if (products.isEditing())
         return;
-    std::unique_ptr<db::Transaction> unit = std::move(m_unit);
-    // A window opened meanwhile may have ended the transaction itself: nothing is left to end.
-    if (!m_connection.inTransaction())
-        return;
-    if (commit) {
-        unit->commit();
-        return;
-    }
     try {
-        unit->rollback();
-    } catch (const db::Error &) {
-        // The work is gone with the failed link anyway.
-    }
-}
-
-void ProductEditUnit::recoverFailedSave(db::Dataset &products, bool posted, bool inserting,
-                                        const QString &product, const QVariantMap &typed)
-{
-    end(false);
-    try {
-        if (posted) {
-            products.refresh();
-            if (inserting) {
-                products.append();
-            } else {
-                products.locate(QStringLiteral("CODIGO"), product);
-                products.edit();
-            }
-            for (auto it = typed.cbegin(); it != typed.cend(); ++it)
-                products.field(it.key()).setValue(it.value());
+        products.refresh();
+        if (inserting) {
+            products.append();
+        } else {
+            products.locate(QStringLiteral("CODIGO"), product);
+            products.edit();
         }
-        begin();
+        for (auto it = typed.cbegin(); it != typed.cend(); ++it)
+            products.field(it.key()).setValue(it.value());
     } catch (const db::Error &) {
         // The row stays as the failure left it; the error shown says why.
     }
@@ -119,15 +85,12 @@ void deleteProduct(db::Connection &connection, ui::RegisterServices &services,
 }
 
 void exportSavedProduct(frame::Tfrmmodulo &modulo, ui::RegisterServices &services,
-                        db::Dataset &products, bool inserted)
+                        const QVariantMap &product, bool inserted)
 {
     if (!modulo.exporta_produto)
         return;
     try {
-        QVariantMap values;
-        for (const QString &name : products.fieldNames())
-            values.insert(name, products.field(name).value());
-        ProductRegister::exportProduct(modulo.conexao_adic, values, inserted,
+        ProductRegister::exportProduct(modulo.conexao_adic, product, inserted,
                                        inserted ? services.takeCode(QStringLiteral("000032"))
                                                 : QString());
     } catch (const db::Error &error) {
@@ -166,7 +129,7 @@ void openSupplierCodes(ui::FormRegistry &forms, QWidget *owner, const QString &p
 }
 
 bool toggleSerialAsked(ProductRegister &productRegister, ui::RegisterServices &services,
-                       db::Dataset &serials, const QString &usuario)
+                       db::Dataset &serials, const QString &usuario, bool editing)
 {
     if (!serials.isOpen() || serials.isEmpty())
         return false;
@@ -175,7 +138,8 @@ bool toggleSerialAsked(ProductRegister &productRegister, ui::RegisterServices &s
         return false;
     }
     const QString serial = serials.field(QStringLiteral("CODIGO")).asString();
-    const int state = serials.field(QStringLiteral("SITUACAO")).asInt();
+    const int state = productRegister.shownSerialState(
+        serial, serials.field(QStringLiteral("SITUACAO")).asInt());
     if (state == 2) {
         dialogs::warning(QStringLiteral("Atenção"),
                          QStringLiteral("Este serial já foi vendido! Impossível BAIXAR/RETORNAR o "
@@ -191,6 +155,10 @@ bool toggleSerialAsked(ProductRegister &productRegister, ui::RegisterServices &s
                                               "Estoque?");
     if (dialogs::question(QStringLiteral("Atenção"), text) != dialogs::Button::Yes)
         return false;
+    if (editing) {
+        productRegister.queueSerialToggle(serial, usuario, QDate::currentDate());
+        return true;
+    }
     try {
         productRegister.toggleSerial(serial, usuario, QDate::currentDate());
     } catch (const db::Error &error) {

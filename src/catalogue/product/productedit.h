@@ -1,20 +1,17 @@
 #pragma once
 
-// What every product register does the same way around its edit: the unit of work held
-// from the start of an inclusion or change to its save or cancel, the user-log texts, and
-// the deletion that never removes a product with movements (it offers to inactivate it).
+// What every product register does the same way around its edit: the row put back after a
+// failed save, the user-log texts, and the deletion that never removes a product with
+// movements (it offers to inactivate it).
 
 #include <QString>
 
 class QWidget;
 #include <QVariantMap>
 
-#include <memory>
-
 namespace kd::db {
 class Connection;
 class Dataset;
-class Transaction;
 } // namespace kd::db
 
 namespace kd::frame {
@@ -30,31 +27,11 @@ namespace kd::catalogue {
 
 class ProductRegister;
 
-// The edit's unit of work on the main connection: side rows written while the product is
-// in edit (extra barcodes, serials, price sheet) commit or roll back with it.
-class ProductEditUnit
-{
-public:
-    explicit ProductEditUnit(db::Connection &connection);
-    ~ProductEditUnit();
-
-    // Opens the unit when none is open.
-    void begin();
-    // Commits (a failure throws kd::db::Error) or rolls back; nothing when none is open or a
-    // window opened meanwhile ended the transaction itself.
-    void end(bool commit);
-    bool isOpen() const { return m_unit != nullptr; }
-
-    // After a save whose unit of work failed: rolls it back and puts the product row back
-    // into its insert or change with what was typed (typed: every column's value before the
-    // post; posted: the row had left its edit), in a fresh unit of work.
-    void recoverFailedSave(db::Dataset &products, bool posted, bool inserting,
-                           const QString &product, const QVariantMap &typed);
-
-private:
-    db::Connection &m_connection;
-    std::unique_ptr<db::Transaction> m_unit;
-};
+// After a save whose unit of work failed (and was rolled back): puts the product row back
+// into its insert or change with what was typed (typed: every column's value before the
+// save), when the row had left its edit.
+void recoverFailedSave(db::Dataset &products, bool inserting, const QString &product,
+                       const QVariantMap &typed);
 
 // "Incluiu Produto - " (kind 1), "Alterou Produto - " (2), "Excluiu Produto - " (3) + name.
 QString productLogText(int kind, const QString &name);
@@ -75,10 +52,10 @@ DeletionCheck checkProductDeletion(ProductRegister &productRegister, const QStri
 void deleteProduct(db::Connection &connection, ui::RegisterServices &services,
                    const QString &product, const QString &logText);
 
-// After a save, with `exporta_produto` on: the saved row copied into the additional database.
-// Its failure is shown and never undoes the save.
+// Once a save is stored, with `exporta_produto` on: the saved row copied into the additional
+// database. Its failure is shown and never undoes the save.
 void exportSavedProduct(frame::Tfrmmodulo &modulo, ui::RegisterServices &services,
-                        db::Dataset &products, bool inserted);
+                        const QVariantMap &product, bool inserted);
 
 // The manual stock movement window on the product (opened by class name, modal). False
 // when the window is not there or refused the product.
@@ -91,9 +68,10 @@ void openSupplierCodes(ui::FormRegistry &forms, QWidget *owner, const QString &p
 
 // "Baixar / Retornar" on the serial the list stands on: the log-in "Baixar Serial", the
 // question for an available (write-off) or written-off (return) serial, then the change with
-// its movement 5 or 8 in the open unit of work. True when the serial changed; the caller
-// reads its list again.
+// its movement 5 or 8 in a unit of work of its own, or, while the product is edited
+// (editing), kept for its save. True when the serial changed or will; the caller reads its
+// list again.
 bool toggleSerialAsked(ProductRegister &productRegister, ui::RegisterServices &services,
-                       db::Dataset &serials, const QString &usuario);
+                       db::Dataset &serials, const QString &usuario, bool editing);
 
 } // namespace kd::catalogue

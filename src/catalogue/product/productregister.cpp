@@ -1,5 +1,6 @@
 #include "catalogue/product/productregister.h"
 
+#include "catalogue/product/productrepository.h"
 #include "catalogue/product/productrules.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
@@ -8,6 +9,9 @@
 #include "stock/ledger/ledger.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <utility>
 
 namespace kd::catalogue {
 
@@ -53,6 +57,206 @@ ProductRegister::ProductRegister(db::Connection &connection, CodeSource codes)
     : m_connection(connection)
     , m_codes(std::move(codes))
 {
+}
+
+void ProductRegister::step(const char *name) const
+{
+    if (m_step)
+        m_step(name);
+}
+
+bool ProductRegister::save(db::Dataset &row, const Save &what)
+{
+    const bool inserting = row.state() == db::DatasetState::Insert;
+    // Read before the post: the row may move when it leaves its edit.
+    const QString product = row.field(QStringLiteral("CODIGO")).asString();
+    const QString unidade = row.field(QStringLiteral("UNIDADE")).asString();
+    const double custo = row.field(QStringLiteral("PRECOCUSTO")).asDouble();
+    const double venda = row.field(QStringLiteral("PRECOVENDA")).asDouble();
+    const QDateTime now = QDateTime::currentDateTime();
+    db::Transaction unit(m_connection);
+    if (!row.post()) {
+        unit.commit();
+        return false;
+    }
+    step("product");
+    for (db::Dataset *side : what.sideRows) {
+        if (side && side->isEditing())
+            side->post();
+    }
+    if (inserting && what.openingStock != 0.0)
+        writeOpeningStock(product, unidade, what.openingStock, custo, now);
+    if (!what.logText.isEmpty() && m_log)
+        m_log(what.logText, inserting ? 1 : 2);
+    if (what.history)
+        writeHistory(product, custo, venda, what.porcentagem, now);
+    for (const SerialToggle &toggle : std::as_const(m_serialToggles))
+        toggleSerial(toggle.serial, toggle.usuario, toggle.today);
+    step("side rows");
+    QVariantMap stored;
+    if (what.saved) {
+        for (const QString &name : row.fieldNames())
+            stored.insert(name, row.field(name).value());
+    }
+    unit.commit();
+    if (what.saved)
+        m_connection.afterCommit(
+            [saved = what.saved, stored, inserting] { saved(stored, inserting); });
+    // What the edit wrote meanwhile stays with the saved product.
+    m_serialToggles.clear();
+    m_undo.clear();
+    m_editing = false;
+    return true;
+}
+
+void ProductRegister::queueSerialToggle(const QString &serialCode, const QString &usuario,
+                                        const QDate &today)
+{
+    for (int i = 0; i < m_serialToggles.size(); ++i) {
+        if (m_serialToggles.at(i).serial == serialCode) {
+            m_serialToggles.removeAt(i);
+            return;
+        }
+    }
+    m_serialToggles.append({serialCode, usuario, today});
+}
+
+int ProductRegister::shownSerialState(const QString &serialCode, int stored) const
+{
+    for (const SerialToggle &toggle : m_serialToggles) {
+        if (toggle.serial == serialCode)
+            return stored == 1 ? 3 : stored == 3 ? 1 : stored;
+    }
+    return stored;
+}
+
+void ProductRegister::beginEdit()
+{
+    m_serialToggles.clear();
+    m_undo.clear();
+    m_editing = true;
+}
+
+void ProductRegister::cancelEdit()
+{
+    m_serialToggles.clear();
+    m_editing = false;
+    const QList<Undo> undo = std::exchange(m_undo, {});
+    if (undo.isEmpty())
+        return;
+    db::Transaction unit(m_connection);
+    for (auto it = undo.crbegin(); it != undo.crend(); ++it) {
+        if (it->row.isEmpty()) {
+            db::exec(m_connection,
+                     QStringLiteral("delete from %1 where CODIGO = ?").arg(it->table), {it->code});
+            continue;
+        }
+        QStringList columns;
+        QStringList marks;
+        QVariantList values;
+        for (auto column = it->row.cbegin(); column != it->row.cend(); ++column) {
+            columns << column.key();
+            marks << QStringLiteral("?");
+            values << column.value();
+        }
+        db::exec(m_connection,
+                 QStringLiteral("insert into %1 (%2) values (%3)")
+                     .arg(it->table, columns.join(QStringLiteral(", ")),
+                          marks.join(QStringLiteral(", "))),
+                 values);
+    }
+    unit.commit();
+}
+
+void ProductRegister::insertRow(const QString &table, const QVariantMap &row)
+{
+    QStringList columns;
+    QStringList marks;
+    QVariantList values;
+    for (auto column = row.cbegin(); column != row.cend(); ++column) {
+        columns << column.key();
+        marks << QStringLiteral("?");
+        values << column.value();
+    }
+    db::exec(m_connection,
+             QStringLiteral("insert into %1 (%2) values (%3)")
+                 .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+             values);
+    if (m_editing)
+        m_undo.append({table, row.value(QStringLiteral("CODIGO")), {}});
+}
+
+void ProductRegister::deleteRows(const QString &table, const QString &where,
+                                 const QVariantList &params)
+{
+    QList<Undo> undo;
+    if (m_editing) {
+        QSqlQuery rows = db::exec(
+            m_connection, QStringLiteral("select * from %1 where %2").arg(table, where), params);
+        while (rows.next()) {
+            QVariantMap row;
+            const QSqlRecord record = rows.record();
+            for (int i = 0; i < record.count(); ++i)
+                row.insert(record.fieldName(i), rows.value(i));
+            undo.append({table, {}, row});
+        }
+    }
+    db::exec(m_connection, QStringLiteral("delete from %1 where %2").arg(table, where), params);
+    m_undo.append(undo);
+}
+
+void ProductRegister::addYieldRow(const QString &product, const QString &receiving,
+                                  const QString &name, double share)
+{
+    db::Transaction unit(m_connection);
+    insertRow(QStringLiteral("C000078"),
+              {{QStringLiteral("CODIGO"), m_codes(QStringLiteral("000078"))},
+               {QStringLiteral("RENTABILIDADE"), product},
+               {QStringLiteral("CODPRODUTO"), receiving},
+               {QStringLiteral("PRODUTO"), name.left(40)},
+               {QStringLiteral("RENDIMENTO"), share}});
+    unit.commit();
+}
+
+void ProductRegister::removeYieldRow(const QString &rowCode)
+{
+    db::Transaction unit(m_connection);
+    deleteRows(QStringLiteral("C000078"), QStringLiteral("CODIGO = ?"), {rowCode});
+    unit.commit();
+}
+
+void ProductRegister::clearYieldRows(const QString &product)
+{
+    db::Transaction unit(m_connection);
+    deleteRows(QStringLiteral("C000078"), QStringLiteral("RENTABILIDADE = ?"), {product});
+    unit.commit();
+}
+
+QString ProductRegister::addExtraBarcode(const QString &product, const QString &barcode)
+{
+    if (ProductRepository(m_connection, m_codes).extraBarcodeTaken(barcode))
+        return QStringLiteral("Existe um produto cadastrado com este Código");
+    db::Transaction unit(m_connection);
+    insertRow(QStringLiteral("C000055"),
+              {{QStringLiteral("CODIGO"), m_codes(QStringLiteral("000055"))},
+               {QStringLiteral("CODPRODUTO"), product},
+               {QStringLiteral("CODBARRA"), barcode}});
+    unit.commit();
+    return {};
+}
+
+void ProductRegister::removeExtraBarcode(const QVariant &rowCode)
+{
+    db::Transaction unit(m_connection);
+    deleteRows(QStringLiteral("C000055"), QStringLiteral("CODIGO = ?"), {rowCode});
+    unit.commit();
+}
+
+void ProductRegister::removeSerial(const QString &serialCode)
+{
+    db::Transaction unit(m_connection);
+    deleteRows(QStringLiteral("C000022"), QStringLiteral("CODIGO = ?"), {serialCode});
+    unit.commit();
 }
 
 void ProductRegister::writeHistory(const QString &product, double custo, double venda,
@@ -177,11 +381,14 @@ int ProductRegister::generateGrid(const QString &product, const QString &subgrou
         return -1;
     db::Transaction unit(m_connection);
     for (const auto &[numeracao, ordem] : list) {
-        db::exec(m_connection,
-                 QStringLiteral("insert into C000021 (CODIGO, CODPRODUTO, NUMERACAO, CODBARRA,"
-                                " ESTOQUE, DIFERENCA) values (?, ?, ?, ?, 1, ?)"),
-                 {m_codes(QStringLiteral("000021")), product, numeracao,
-                  withBarcode ? gridCellBarcode(product, ordem) : QString(), price});
+        insertRow(QStringLiteral("C000021"),
+                  {{QStringLiteral("CODIGO"), m_codes(QStringLiteral("000021"))},
+                   {QStringLiteral("CODPRODUTO"), product},
+                   {QStringLiteral("NUMERACAO"), numeracao},
+                   {QStringLiteral("CODBARRA"),
+                    withBarcode ? gridCellBarcode(product, ordem) : QString()},
+                   {QStringLiteral("ESTOQUE"), 1},
+                   {QStringLiteral("DIFERENCA"), price}});
     }
     unit.commit();
     return int(list.size());
@@ -190,7 +397,7 @@ int ProductRegister::generateGrid(const QString &product, const QString &subgrou
 void ProductRegister::clearGrid(const QString &product)
 {
     db::Transaction unit(m_connection);
-    db::exec(m_connection, QStringLiteral("delete from C000021 where CODPRODUTO = ?"), {product});
+    deleteRows(QStringLiteral("C000021"), QStringLiteral("CODPRODUTO = ?"), {product});
     unit.commit();
 }
 

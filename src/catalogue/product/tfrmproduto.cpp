@@ -4,6 +4,7 @@
 #include "catalogue/product/productregister.h"
 #include "catalogue/product/productrepository.h"
 #include "catalogue/product/productrules.h"
+#include "catalogue/product/taxcodes.h"
 #include "frame/datamodule.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
@@ -167,10 +168,16 @@ Tfrmproduto::Tfrmproduto(frame::Tfrmmodulo &modulo, ui::RegisterServices &servic
     m_register = std::make_unique<ProductRegister>(
         modulo.Conexao,
         [&services](const QString &counter) { return services.takeCode(counter); });
-    m_editUnit = std::make_unique<ProductEditUnit>(modulo.Conexao);
+    m_register->setLogWriter(
+        [&services](const QString &text, int kind) { services.writeUserLog(text, kind); });
     // The product row's edit state starts with the sheet's.
     dataset().setAfterScroll([this](db::Dataset &) { currentRecordChanged(); });
     buildWindow();
+    m_numbers.add(m_ecusto, QStringLiteral("Custo"), dataset(), QStringLiteral("PRECOCUSTO"));
+    m_numbers.add(m_evenda, QStringLiteral("Venda"), dataset(), QStringLiteral("PRECOVENDA"));
+    m_numbers.add(findChild<QLineEdit *>(QStringLiteral("epreco_promocao")),
+                  QStringLiteral("Preço Promoção"), dataset(), QStringLiteral("PRECO_PROMOCAO"));
+    m_numbers.add(m_eestoque, QStringLiteral("Estoque Inicial"));
     // The record buttons walk the whole catalogue: past an end of the window it moves. Where
     // the row stood is taken as the button goes down, before the window's own move.
     for (const char *name : {"banterior", "bproximo"}) {
@@ -219,7 +226,6 @@ Tfrmproduto::~Tfrmproduto()
 {
     for (QObject *child : findChildren<QObject *>())
         child->blockSignals(true);
-    m_editUnit.reset();
 }
 
 QString Tfrmproduto::code() const
@@ -763,13 +769,10 @@ void Tfrmproduto::taxFieldLeft(const QString &column)
     db::Dataset &p = dataset();
     p.flushEdits();
     const QString typed = p.field(column).asString().trimmed();
-    const auto exists = [this](const QString &sql, const QString &value) {
-        return db::scalar(m_modulo.Conexao, sql, {value}).toInt() > 0;
-    };
+    const TaxCodes taxes(m_modulo.Conexao);
     try {
         if (column == QLatin1String("CST")) {
-            if (!exists(QStringLiteral("select count(*) from C000083 where CODIGO = ?"), typed)
-                && m_forms) {
+            if (!taxes.cstExists(typed) && m_forms) {
                 m_modulo.loc_sql.clear();
                 m_modulo.loc_retorno1.clear();
                 m_forms->open(QStringLiteral("Tfrmxloc_cst"), this);
@@ -791,7 +794,7 @@ void Tfrmproduto::taxFieldLeft(const QString &column)
                 const QString code = ui::zeroFill(typed, 6);
                 if (code != typed)
                     p.field(column).setValue(code);
-                if (!exists(QStringLiteral("select count(*) from NCM where NCM = ?"), code))
+                if (!taxes.ncmExists(code))
                     dialogs::warning(QStringLiteral("Atenção"),
                                      QStringLiteral("NCM não encontrado!"));
             }
@@ -799,7 +802,7 @@ void Tfrmproduto::taxFieldLeft(const QString &column)
             const QString code = ui::zeroFill(typed, 3);
             if (code != typed)
                 p.field(column).setValue(code);
-            if (!exists(QStringLiteral("select count(*) from CSOSN where CODIGO = ?"), code))
+            if (!taxes.csosnExists(code))
                 dialogs::warning(QStringLiteral("Atenção"),
                                  QStringLiteral("CSOSN não cadastrada!"));
         }
@@ -809,16 +812,10 @@ void Tfrmproduto::taxFieldLeft(const QString &column)
     m_leaving = false;
 }
 
-// The tax columns of the profile row the query stands before, copied onto the product.
-void Tfrmproduto::applyTaxProfile(QSqlQuery &profileQuery)
+// The tax columns of a profile copied onto the product.
+void Tfrmproduto::applyTaxProfile(const ColumnValues &profile)
 {
-    if (!profileQuery.next())
-        return;
-    QVariantMap profile;
-    const QSqlRecord record = profileQuery.record();
-    for (int i = 0; i < record.count(); ++i)
-        profile.insert(record.fieldName(i), profileQuery.value(i));
-    for (const auto &[column, value] : taxProfileCopy(profile)) {
+    for (const auto &[column, value] : profile) {
         if (dataset().hasField(column))
             dataset().field(column).setValue(value);
     }
@@ -829,12 +826,8 @@ void Tfrmproduto::offerGroupTaxation(const QString &column, const QString &code)
 {
     const bool group = column == QLatin1String("CODGRUPO");
     try {
-        const QVariant trib = db::scalar(
-            m_modulo.Conexao,
-            group ? QStringLiteral("select COD_TRIB from C000017 where CODIGO = ?")
-                  : QStringLiteral("select COD_TRIB from C000018 where CODIGO = ?"),
-            {code});
-        if (trib.isNull() || trib.toString().trimmed().isEmpty())
+        const TaxCodes taxes(m_modulo.Conexao);
+        if (!taxes.namesProfile(group, code))
             return;
         if (dialogs::question(QStringLiteral("Tributações"),
                               QStringLiteral("Tributação Encontrada!, Deseja utilizar?"))
@@ -843,12 +836,7 @@ void Tfrmproduto::offerGroupTaxation(const QString &column, const QString &code)
                                  QStringLiteral("A Tributação não foi aplicada"));
             return;
         }
-        QSqlQuery q = db::exec(
-            m_modulo.Conexao,
-            group ? QStringLiteral("select * from C000143 where COD_GRUPO = ?")
-                  : QStringLiteral("select * from C000143 where COD_SUBGRUPO = ?"),
-            {code});
-        applyTaxProfile(q);
+        applyTaxProfile(taxes.groupProfile(group, code));
         dialogs::information(QStringLiteral("Tributações"), QStringLiteral("Tributação Aplicada"));
     } catch (const db::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());
@@ -1467,15 +1455,7 @@ void Tfrmproduto::newRecord()
     set("FLAG_SIS", QStringLiteral("S"));
     set("SITUACAO_TRIBUTARIA", QStringLiteral("T"));
     set("INCIDENCIA_PISCOFINS", QStringLiteral("NENHUMA"));
-    QString csosn = QStringLiteral("102");
-    try {
-        if (db::scalar(m_modulo.Conexao, QStringLiteral("select PERMITE_CREDITO from C000004"))
-                .toInt()
-            == 1)
-            csosn = QStringLiteral("101");
-    } catch (const db::Error &) {
-    }
-    set("CSOSN", csosn);
+    set("CSOSN", TaxCodes(m_modulo.Conexao).newProductCsosn());
     set("DATA_INVENTARIO", QDateTime(QDate(QDate::currentDate().year() - 1, 12, 31), QTime()));
     set("CUSTO_INVENTARIO", 0);
     set("ESTOQUE_INVENTARIO", 0);
@@ -1500,8 +1480,9 @@ void Tfrmproduto::modeChanged(Mode mode)
         w->setEnabled(mode == Mode::Edit);
     m_lestoque_inicial_caption->hide();
     m_eestoque->hide();
+    m_numbers.forget();
     if (mode == Mode::Edit) {
-        m_editUnit->begin();
+        m_register->beginEdit();
         if (dataset().state() == db::DatasetState::Edit) {
             m_gpromo_relampago->hide();
             m_custoEmEdicao = dataset().field(QStringLiteral("PRECOCUSTO")).asDouble();
@@ -1515,6 +1496,8 @@ void Tfrmproduto::modeChanged(Mode mode)
 bool Tfrmproduto::validate()
 {
     db::Dataset &p = dataset();
+    if (!m_numbers.check())
+        return false;
     if (m_pageView1->currentIndex() == 1 && m_qrpreco->isEditing())
         m_qrpreco->flushEdits();
     if (p.field(QStringLiteral("PRECOVENDA")).asDouble() == 0.0) {
@@ -1537,10 +1520,7 @@ bool Tfrmproduto::validate()
             QStringLiteral("Tributação Não Encontrada!, Deseja utilizar a Padrão?"));
         if (answer == dialogs::Button::Yes) {
             try {
-                QSqlQuery q = db::exec(m_modulo.Conexao,
-                                       QStringLiteral("select * from C000143 where CODIGO = ?"),
-                                       {QStringLiteral("0")});
-                applyTaxProfile(q);
+                applyTaxProfile(TaxCodes(m_modulo.Conexao).standardProfile());
             } catch (const db::Error &error) {
                 dialogs::error(QStringLiteral("Erro"), error.text());
             }
@@ -1609,8 +1589,8 @@ bool Tfrmproduto::saveRecord()
         if (supermarket())
             p.field(QStringLiteral("PRECOVENDA_NOVO")).setValue(venda);
     }
-    const double opening
-        = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(m_eestoque->text().trimmed());
+    // Checked by validate(): a number or blank.
+    const double opening = inserting ? m_numbers.read(m_eestoque) : 0.0;
     // The record keeps the opening figure; the balance follows from its movement.
     if (inserting && opening != 0.0)
         p.field(QStringLiteral("ESTOQUE")).setValue(opening);
@@ -1618,33 +1598,24 @@ bool Tfrmproduto::saveRecord()
     QVariantMap typed;
     for (const QString &name : p.fieldNames())
         typed.insert(name, p.field(name).value());
+    ProductRegister::Save what;
+    what.saved = [this](const QVariantMap &row, bool inserted) {
+        exportSavedProduct(m_modulo, services(), row, inserted);
+    };
+    what.sideRows = {m_qrpreco.get(), m_qrinfnutricional.get()};
+    what.openingStock = opening;
+    what.history = true;
+    what.porcentagem = price::markup(typed.value(QStringLiteral("PRECOVENDA")).toDouble(),
+                                     typed.value(QStringLiteral("PRECOCUSTO")).toDouble())
+                           .value_or(0);
+    what.logText = userLogText(inserting ? 1 : 2);
     const QString product = code();
-    bool posted = false;
     try {
-        db::Transaction unit(m_modulo.Conexao);
-        if (m_qrpreco->isEditing())
-            m_qrpreco->post();
-        if (m_qrinfnutricional->isEditing())
-            m_qrinfnutricional->post();
-        if (!p.post())
+        if (!m_register->save(p, what))
             return false;
-        posted = true;
-        if (inserting && opening != 0.0)
-            m_register->writeOpeningStock(
-                product, typed.value(QStringLiteral("UNIDADE")).toString(), opening,
-                typed.value(QStringLiteral("PRECOCUSTO")).toDouble(),
-                QDateTime::currentDateTime());
-        const QString text = userLogText(inserting ? 1 : 2);
-        services().writeUserLog(text, inserting ? 1 : 2);
-        const double custo = typed.value(QStringLiteral("PRECOCUSTO")).toDouble();
-        const double venda = typed.value(QStringLiteral("PRECOVENDA")).toDouble();
-        m_register->writeHistory(product, custo, venda, price::markup(venda, custo).value_or(0),
-                                 QDateTime::currentDateTime());
-        unit.commit();
-        m_editUnit->end(true);
     } catch (const db::Error &error) {
-        // Back to what the user typed, in a fresh unit of work.
-        m_editUnit->recoverFailedSave(p, posted, inserting, product, typed);
+        // Back to what the user typed; nothing of the save is left in the database.
+        recoverFailedSave(p, inserting, product, typed);
         dialogs::error(QStringLiteral("Erro"), error.text());
         return false;
     }
@@ -1652,9 +1623,8 @@ bool Tfrmproduto::saveRecord()
     return true;
 }
 
-void Tfrmproduto::afterSaved(bool inserted)
+void Tfrmproduto::afterSaved(bool)
 {
-    exportSavedProduct(m_modulo, services(), dataset(), inserted);
     refreshPages();
     if (m_closeAfter) {
         m_modulo.modo_cadastro_produto = QStringLiteral("0");
@@ -1669,7 +1639,11 @@ void Tfrmproduto::afterCancelled(bool, const QString &)
         m_qrpreco->cancel();
     if (m_qrinfnutricional->isEditing())
         m_qrinfnutricional->cancel();
-    m_editUnit->end(false);
+    try {
+        m_register->cancelEdit();
+    } catch (const db::Error &error) {
+        dialogs::error(QStringLiteral("Erro"), error.text());
+    }
     m_pageView1->setCurrentIndex(0);
     QMetaObject::invokeMethod(
         this,
@@ -2094,7 +2068,7 @@ void Tfrmproduto::gerarGrade()
                              QStringLiteral("O subgrupo a qual este produto pertence não possue "
                                             "grade! Favor verificar!"));
     } catch (const db::Error &) {
-        // The generation stops; the cells made so far stay in the edit's unit of work.
+        // The generation stops and keeps none of its cells (one unit of work).
     }
     reloadSideLists();
 }
@@ -2120,7 +2094,8 @@ void Tfrmproduto::baixarRetornarSerial()
     const QString serial = m_qrserial->isOpen() && !m_qrserial->isEmpty()
                                ? m_qrserial->field(QStringLiteral("CODIGO")).asString()
                                : QString();
-    if (!toggleSerialAsked(*m_register, services(), *m_qrserial, m_modulo.codigo_usuario))
+    if (!toggleSerialAsked(*m_register, services(), *m_qrserial, m_modulo.codigo_usuario,
+                           isEditing()))
         return;
     reloadSideLists();
     m_qrserial->locate(QStringLiteral("CODIGO"), serial);
@@ -2164,10 +2139,7 @@ void Tfrmproduto::excluirSerial()
         return;
     }
     try {
-        db::Transaction unit(m_modulo.Conexao);
-        db::exec(m_modulo.Conexao, QStringLiteral("delete from C000022 where CODIGO = ?"),
-                 {m_qrserial->field(QStringLiteral("CODIGO")).asString()});
-        unit.commit();
+        m_register->removeSerial(m_qrserial->field(QStringLiteral("CODIGO")).asString());
     } catch (const db::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());
     }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "catalogue/product/numberboxes.h"
 #include "catalogue/product/priceformation.h"
+#include "catalogue/product/productrules.h"
 #include "platform/ui/registerwindow.h"
 
 #include <QDate>
@@ -39,18 +41,18 @@ class FormRegistry;
 
 namespace kd::catalogue {
 
-class ProductEditUnit;
 class ProductRegister;
 
 // The standard product register "PRODUTOS | Ficha de Cadastro" over its own `qrproduto`
 // (c000025): the record with its taxes, the price-formation sheet (c000026), the grid
 // cells, the serials, the stock position and the entry and exit lists.
 //
-// From the start of an inclusion or change to its save or cancel the register keeps one
-// unit of work open on the main connection: grid and serial changes made meanwhile, the
-// product, its price sheet, the opening stock (a code-0 movement) and the price-history
-// row all commit together at the save, or roll back at the cancel. A failed save is shown
-// and the record stays in edit with what was typed.
+// No transaction is held while a product is edited: the product, its price sheet and
+// nutrition facts, the opening stock (a code-0 movement), the price-history row and the
+// serials written off or returned meanwhile are written by the save in one short unit of
+// work (ProductRegister), or forgotten by the cancel. Grid cells, yield rows and serials
+// deleted are each written when asked for, and the cancel takes them back. A failed save is
+// shown and the record stays in edit with what was typed.
 //
 // Only a window of the catalogue is held in memory (by description), so the register
 // opens and locates at once over any number of products.
@@ -101,7 +103,7 @@ public:
     void promocaoRelampago();
     // Leaving "Fim:" of the promotion: false (the message shown) when it is before "Início:".
     bool fimPromocaoSaiu();
-    // The yield split (c000078): its rows are written in the product's unit of work.
+    // The yield split (c000078): its rows are written at once; a cancel takes them back.
     void usarRentabilidade(bool on);
     void rentabilidadeProduto();
     void rentabilidadePerda();
@@ -172,7 +174,7 @@ private:
     // The configuration's line of business is the supermarket (2).
     bool supermarket() const;
     void filtrar(bool entries);
-    void applyTaxProfile(QSqlQuery &profileQuery);
+    void applyTaxProfile(const ColumnValues &profile);
     void reloadSideLists();
     void loadComposition();
     void loadNutrition();
@@ -195,7 +197,7 @@ private:
     std::unique_ptr<db::Dataset> m_qrcomposicao;
     std::unique_ptr<db::Dataset> m_qrrentabilidade;
     std::unique_ptr<ProductRegister> m_register;
-    std::unique_ptr<ProductEditUnit> m_editUnit;
+    NumberBoxes m_numbers;
     QHash<QString, QLineEdit *> m_priceEdits;
     // What only an inclusion or change may touch, outside the edit area.
     QList<QWidget *> m_editables;

@@ -7,6 +7,7 @@
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/text/numberformat.h"
 #include "platform/ui/databinding.h"
 #include "platform/ui/formregistry.h"
 
@@ -39,15 +40,10 @@ QString yieldPercent(double value)
            + QLatin1Char('%');
 }
 
-double yieldShare(const QString &text)
+// The share typed, its "%" passed over. Throws text::NumberError.
+double yieldShare(const QString &typed)
 {
-    QString t = text.trimmed();
-    if (t.endsWith(QLatin1Char('%')))
-        t.chop(1);
-    const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
-    bool ok = false;
-    const double value = brazil.toDouble(t, &ok);
-    return ok ? value : 0.0;
+    return text::readNumber(typed, QStringLiteral("Rentabilidade %"));
 }
 
 // The day of a promotion box; an empty box counts as the earliest day.
@@ -368,18 +364,21 @@ void Tfrmproduto::gravarRentabilidade()
                        QStringLiteral("Este produto não utiliza rentabilidade! Favor verificar!"));
         return;
     }
-    // The rows belong to the product's unit of work.
+    // The rows belong to the product's edit: a cancel takes them back.
     if (code().isEmpty() || !ensureEditing())
         return;
     const bool loss = m_radioPerda->isChecked();
-    const double share = yieldShare(m_erentabilidade->text());
+    double share = 0;
     try {
-        const QString rowCode = services().takeCode(QStringLiteral("000078"));
-        db::exec(m_modulo.Conexao,
-                 QStringLiteral("insert into C000078 (CODIGO, RENTABILIDADE, CODPRODUTO, PRODUTO,"
-                                " RENDIMENTO) values (?, ?, ?, ?, ?)"),
-                 {rowCode, code(), loss ? kLossCode : m_elocproduto->text(),
-                  (loss ? kLossName : m_edescricao_rent->text()).left(40), share});
+        share = yieldShare(m_erentabilidade->text());
+    } catch (const text::NumberError &error) {
+        dialogs::warning(QStringLiteral("Atenção"), error.text());
+        m_erentabilidade->setFocus();
+        return;
+    }
+    try {
+        m_register->addYieldRow(code(), loss ? kLossCode : m_elocproduto->text(),
+                                loss ? kLossName : m_edescricao_rent->text(), share);
         usarRentabilidade(true);
     } catch (const db::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());
@@ -404,8 +403,7 @@ void Tfrmproduto::excluirRentabilidade()
     if (code().isEmpty() || !ensureEditing())
         return;
     try {
-        db::exec(m_modulo.Conexao, QStringLiteral("delete from C000078 where CODIGO = ?"),
-                 {rowCode});
+        m_register->removeYieldRow(rowCode);
         usarRentabilidade(true);
     } catch (const db::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());
@@ -424,8 +422,7 @@ void Tfrmproduto::limparRentabilidade()
     if (code().isEmpty() || !ensureEditing())
         return;
     try {
-        db::exec(m_modulo.Conexao, QStringLiteral("delete from C000078 where RENTABILIDADE = ?"),
-                 {code()});
+        m_register->clearYieldRows(code());
         usarRentabilidade(m_check_rentabilidade->isChecked());
     } catch (const db::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());

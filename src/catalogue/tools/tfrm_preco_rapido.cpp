@@ -6,6 +6,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/text/numberformat.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/formregistry.h"
 
@@ -158,12 +159,11 @@ void Tfrm_preco_rapido::finalizar()
                              QStringLiteral("Valor Zerado!, Coloque um valor acima de Zero"));
         return;
     }
-    bool ok = false;
-    const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
-    const double v = brazil.toDouble(text, &ok);
-    if (!ok) {
-        dialogs::error(QStringLiteral("Erro"),
-                       QStringLiteral("'%1' não é um valor válido").arg(text));
+    double v = 0;
+    try {
+        v = text::readNumber(text, QStringLiteral("Valor"));
+    } catch (const text::NumberError &error) {
+        dialogs::error(QStringLiteral("Erro"), error.text());
         return;
     }
     if (m_tipoEscolhido >= 0) {

@@ -1,6 +1,7 @@
 #include "catalogue/tools/tfrmcomposicao.h"
 
 #include "catalogue/classification/tfrmloc_marca.h"
+#include "catalogue/tools/compositionregister.h"
 #include "frame/datamodule.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
@@ -270,14 +271,10 @@ bool Tfrmcomposicao::removeRecord()
     // The recipe and its items go in one unit of work.
     const QString code = dataset().field(QStringLiteral("CODIGO")).asString();
     try {
-        db::Transaction transaction(m_modulo.Conexao);
-        db::exec(m_modulo.Conexao, QStringLiteral("DELETE FROM C000027 WHERE CODRECEITA = ?"),
-                 {code});
-        db::exec(m_modulo.Conexao, QStringLiteral("DELETE FROM C000024 WHERE CODIGO = ?"), {code});
-        services().writeUserLog(QStringLiteral("Excluiu Composição - ")
-                                    + dataset().field(QStringLiteral("RECEITA")).asString(),
-                                3);
-        transaction.commit();
+        const QString name = dataset().field(QStringLiteral("RECEITA")).asString();
+        CompositionRegister(m_modulo.Conexao).deleteRecipe(code, [this, &name] {
+            services().writeUserLog(QStringLiteral("Excluiu Composição - ") + name, 3);
+        });
     } catch (const db::Error &error) {
         undoShown(error.text(), false);
         return false;

@@ -7,6 +7,7 @@
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/text/numberformat.h"
 #include "platform/ui/focuscolor.h"
 #include "registers/lookups/tfrmloc_fornecedor.h"
 
@@ -136,10 +137,13 @@ void TfrmProduto_serial_ficha::gravar()
     purchase.data = QDate::fromString(m_edata->text(), QStringLiteral("dd/MM/yyyy"));
     purchase.numeroNota = m_enota->text().trimmed();
     purchase.codFornecedor = m_efornecedor->text().trimmed();
-    const QLocale br(QLocale::Portuguese, QLocale::Brazil);
-    QString price = m_epreco->text();
-    price.remove(QLatin1Char('.'));
-    purchase.precoCusto = br.toDouble(price);
+    try {
+        purchase.precoCusto = text::readNumber(m_epreco->text(), QStringLiteral("Preço de Custo"));
+    } catch (const text::NumberError &error) {
+        dialogs::warning(QStringLiteral("Atenção"), error.text());
+        m_epreco->setFocus();
+        return;
+    }
     try {
         SerialCard card(m_modulo.Conexao,
                         [this](const QString &t) { return m_modulo.codifica(t); });

@@ -2,6 +2,7 @@
 
 #include "catalogue/product/productedit.h"
 #include "catalogue/product/productregister.h"
+#include "catalogue/product/taxcodes.h"
 #include "catalogue/tools/tfrmproduto_foto.h"
 #include "catalogue/variants/simpleprice.h"
 #include "frame/commands.h"
@@ -164,11 +165,12 @@ BoundProductRegister::BoundProductRegister(frame::Tfrmmodulo &modulo,
     , m_qrpreco(std::make_unique<db::Dataset>(modulo.Conexao))
     , m_qrmov_entrada(std::make_unique<db::Dataset>(modulo.Conexao))
     , m_qrmov_saida(std::make_unique<db::Dataset>(modulo.Conexao))
-    , m_register(std::make_unique<ProductRegister>(
-          modulo.Conexao,
-          [this](const QString &counter) { return this->services().takeCode(counter); }))
-    , m_editUnit(std::make_unique<ProductEditUnit>(modulo.Conexao))
+    , m_register(std::make_unique<ProductRegister>(modulo.Conexao, [this](const QString &counter) {
+        return this->services().takeCode(counter);
+    }))
 {
+    m_register->setLogWriter(
+        [this](const QString &text, int kind) { this->services().writeUserLog(text, kind); });
     dataset().setParent(this);
     m_qrpreco->setObjectName(QStringLiteral("qrpreco"));
     m_qrpreco->setTable(QStringLiteral("C000026"));
@@ -180,7 +182,6 @@ BoundProductRegister::~BoundProductRegister()
 {
     for (QObject *child : findChildren<QObject *>())
         child->blockSignals(true);
-    m_editUnit.reset();
     dataset().close();
 }
 
@@ -468,6 +469,9 @@ QWidget *BoundProductRegister::buildStockPage()
     grid->addWidget(m_eestoque, row++, 1);
     m_lestoque_inicial_caption->hide();
     m_eestoque->hide();
+    m_numbers.add(m_ecusto, QStringLiteral("Custo"), dataset(), QStringLiteral("PRECOCUSTO"));
+    m_numbers.add(m_evenda, QStringLiteral("Venda"), dataset(), QStringLiteral("PRECOVENDA"));
+    m_numbers.add(m_eestoque, QStringLiteral("Estoque Inicial"));
     auto *own = new QGridLayout;
     grid->addLayout(own, 0, 3, row, 4);
     buildStockFields(own);
@@ -1172,13 +1176,9 @@ void BoundProductRegister::cstEnter()
     const QString typed = dataset().field(QStringLiteral("CST")).asString().trimmed();
     bool found = false;
     try {
-        found = !typed.isEmpty()
-                && db::scalar(m_modulo.Conexao,
-                              QStringLiteral("select count(*) from C000083 where CODIGO = ?"),
-                              {typed})
-                           .toInt()
-                       > 0;
+        found = !typed.isEmpty() && TaxCodes(m_modulo.Conexao).cstExists(typed);
     } catch (const db::Error &) {
+        // Not known to be there: the look-up is offered.
     }
     if (!found && m_forms) {
         m_modulo.loc_sql.clear();
@@ -1238,8 +1238,9 @@ void BoundProductRegister::modeChanged(Mode mode)
     const bool editing = mode == Mode::Edit;
     for (QWidget *w : std::as_const(m_editables))
         w->setEnabled(editing);
+    m_numbers.forget();
     if (editing) {
-        m_editUnit->begin();
+        m_register->beginEdit();
         if (dataset().state() == db::DatasetState::Edit) {
             m_precoAntes = dataset().field(QStringLiteral("PRECOVENDA")).asDouble();
             m_combocodbarra->setEditText(dataset().field(QStringLiteral("CODBARRA")).asString());
@@ -1256,6 +1257,8 @@ bool BoundProductRegister::validate()
     p.flushEdits();
     if (m_qrpreco->isEditing())
         m_qrpreco->flushEdits();
+    if (!m_numbers.check())
+        return false;
     if (p.field(QStringLiteral("PRECOVENDA")).asDouble() == 0.0) {
         dialogs::information(QString(), QStringLiteral("Favor Informar O Preço de Venda!"));
         m_pageView1->setCurrentIndex(0);
@@ -1282,8 +1285,8 @@ bool BoundProductRegister::saveRecord()
         p.field(QStringLiteral("DATA_REMARCACAO_VENDA"))
             .setValue(QDateTime(QDate::currentDate(), QTime()));
     p.field(QStringLiteral("CODBARRA")).setValue(m_combocodbarra->currentText().trimmed());
-    const double opening = boundLocale().toDouble(
-        m_eestoque->text().trimmed().remove(QLatin1Char('.')));
+    // Checked by validate(): a number or blank.
+    const double opening = inserting ? m_numbers.read(m_eestoque) : 0.0;
     // The record keeps the opening figure; the balance follows from its movement.
     if (inserting)
         p.field(QStringLiteral("ESTOQUE")).setValue(opening);
@@ -1292,35 +1295,28 @@ bool BoundProductRegister::saveRecord()
     QVariantMap typed;
     for (const QString &name : p.fieldNames())
         typed.insert(name, p.field(name).value());
-    bool posted = false;
+    ProductRegister::Save what;
+    what.saved = [this](const QVariantMap &row, bool inserted) {
+        exportSavedProduct(m_modulo, services(), row, inserted);
+    };
+    what.sideRows = {m_qrpreco.get()};
+    what.openingStock = opening;
+    if (logsChanges())
+        what.logText = userLogText(inserting ? 1 : 2);
     try {
-        db::Transaction unit(m_modulo.Conexao);
-        if (m_qrpreco->isEditing())
-            m_qrpreco->post();
-        if (!p.post())
+        if (!m_register->save(p, what))
             return false;
-        posted = true;
-        if (inserting && opening != 0.0)
-            m_register->writeOpeningStock(
-                product, typed.value(QStringLiteral("UNIDADE")).toString(), opening,
-                typed.value(QStringLiteral("PRECOCUSTO")).toDouble(),
-                QDateTime::currentDateTime());
-        if (logsChanges())
-            services().writeUserLog(userLogText(inserting ? 1 : 2), inserting ? 1 : 2);
-        unit.commit();
-        m_editUnit->end(true);
     } catch (const db::Error &error) {
-        // Back to what the user typed, in a fresh unit of work.
-        m_editUnit->recoverFailedSave(p, posted, inserting, product, typed);
+        // Back to what the user typed; nothing of the save is left in the database.
+        recoverFailedSave(p, inserting, product, typed);
         dialogs::error(QStringLiteral("Erro"), error.text());
         return false;
     }
     return true;
 }
 
-void BoundProductRegister::afterSaved(bool inserted)
+void BoundProductRegister::afterSaved(bool)
 {
-    exportSavedProduct(m_modulo, services(), dataset(), inserted);
     m_pageView1->setCurrentIndex(0);
     m_pageView2->setCurrentIndex(0);
     currentRecordChanged();
@@ -1337,7 +1333,11 @@ void BoundProductRegister::afterCancelled(bool, const QString &)
 {
     if (m_qrpreco->isEditing())
         m_qrpreco->cancel();
-    m_editUnit->end(false);
+    try {
+        m_register->cancelEdit();
+    } catch (const db::Error &error) {
+        dialogs::error(QStringLiteral("Erro"), error.text());
+    }
     m_pageView1->setCurrentIndex(0);
     QMetaObject::invokeMethod(
         this,

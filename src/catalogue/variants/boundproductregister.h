@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/product/numberboxes.h"
 #include "platform/ui/registerwindow.h"
 
 #include <QHash>
@@ -32,7 +33,6 @@ class FormRegistry;
 
 namespace kd::catalogue {
 
-class ProductEditUnit;
 class ProductRegister;
 struct SimplePrice;
 
@@ -41,10 +41,10 @@ struct SimplePrice;
 // (position, entries, exits), the simple price sheet (c000026), the picture path, the
 // " Tabelas" menu and the save, cancel and deletion.
 //
-// As in the other product registers one unit of work is open on the main connection from
-// the start of an inclusion or change to its save or cancel: the price sheet, the serial
-// changes, the product, the opening stock (a code-0 movement) and the user-log entry
-// commit together. A failed save is shown and the edit stays with what was typed. A
+// As in the other product registers no transaction is held while a product is edited: the
+// price sheet, the serials written off or returned meanwhile, the product, the opening stock
+// (a code-0 movement) and the user-log entry are written by the save in one short unit of
+// work (ProductRegister), or forgotten by the cancel. A failed save is shown and the edit stays with what was typed. A
 // product with movements is never deleted; the user may inactivate it instead.
 class BoundProductRegister : public ui::RegisterWindow
 {
@@ -171,7 +171,7 @@ protected:
     std::unique_ptr<db::Dataset> m_qrmov_entrada;
     std::unique_ptr<db::Dataset> m_qrmov_saida;
     std::unique_ptr<ProductRegister> m_register;
-    std::unique_ptr<ProductEditUnit> m_editUnit;
+    NumberBoxes m_numbers;
     QTabWidget *m_pageView1 = nullptr;
     QTabWidget *m_pageView2 = nullptr;
     QComboBox *m_combocodbarra = nullptr;

@@ -325,7 +325,8 @@ void Tfrmproduto_auto::baixarRetornarSerial()
     const QString serial = m_qrserial->isOpen() && !m_qrserial->isEmpty()
                                ? m_qrserial->field(QStringLiteral("CODIGO")).asString()
                                : QString();
-    if (!toggleSerialAsked(*m_register, services(), *m_qrserial, m_modulo.codigo_usuario))
+    if (!toggleSerialAsked(*m_register, services(), *m_qrserial, m_modulo.codigo_usuario,
+                           isEditing()))
         return;
     try {
         loadSerials();

@@ -13,6 +13,7 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/text/numberformat.h"
 #include "platform/ui/codefield.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/formregistry.h"
@@ -55,11 +56,6 @@ QString ligthQuantity(double value)
 QString ligthMoney(double value)
 {
     return brazil().toString(value, 'f', 2);
-}
-
-double ligthNumber(const QLineEdit *box)
-{
-    return brazil().toDouble(box->text().trimmed().remove(QLatin1Char('.')));
 }
 
 QString ligthDateText(const QVariant &value)
@@ -145,11 +141,12 @@ Tfrmproduto_ligth::Tfrmproduto_ligth(frame::Tfrmmodulo &modulo, ui::RegisterServ
     , m_qroperator(std::make_unique<db::Dataset>(modulo.Conexao))
     , m_qrmov_entrada(std::make_unique<db::Dataset>(modulo.Conexao))
     , m_qrmov_saida(std::make_unique<db::Dataset>(modulo.Conexao))
-    , m_register(std::make_unique<ProductRegister>(
-          modulo.Conexao,
-          [this](const QString &counter) { return this->services().takeCode(counter); }))
-    , m_editUnit(std::make_unique<ProductEditUnit>(modulo.Conexao))
+    , m_register(std::make_unique<ProductRegister>(modulo.Conexao, [this](const QString &counter) {
+        return this->services().takeCode(counter);
+    }))
 {
+    m_register->setLogWriter(
+        [this](const QString &text, int kind) { this->services().writeUserLog(text, kind); });
     setObjectName(QStringLiteral("frmproduto_ligth"));
     setWindowTitle(QStringLiteral("PRODUTO SUPER | Ficha de Cadastro"));
     dataset().setParent(this);
@@ -157,6 +154,11 @@ Tfrmproduto_ligth::Tfrmproduto_ligth(frame::Tfrmmodulo &modulo, ui::RegisterServ
     m_qroperator->setObjectName(QStringLiteral("qroperator"));
     dataset().setAfterScroll([this](db::Dataset &) { currentRecordChanged(); });
     buildWindow();
+    m_numbers.add(m_ealiq, QStringLiteral("Alíquota"));
+    m_numbers.add(m_ecusto, QStringLiteral("Custo"));
+    m_numbers.add(m_evenda, QStringLiteral("Venda"));
+    m_numbers.add(m_epreco_promocao, QStringLiteral("Preço Promoção"));
+    m_numbers.add(m_eestoque, QStringLiteral("Estoque Inicial"));
     resize(1000, 720);
 }
 
@@ -164,7 +166,6 @@ Tfrmproduto_ligth::~Tfrmproduto_ligth()
 {
     for (QObject *child : findChildren<QObject *>())
         child->blockSignals(true);
-    m_editUnit.reset();
     dataset().close();
 }
 
@@ -979,8 +980,9 @@ void Tfrmproduto_ligth::modeChanged(Mode mode)
     const bool editing = mode == Mode::Edit;
     m_pfoto->setEnabled(editing);
     m_gestoque->setVisible(editing && dataset().state() == db::DatasetState::Insert);
+    m_numbers.forget();
     if (editing) {
-        m_editUnit->begin();
+        m_register->beginEdit();
         m_recNo = dataset().recNo();
         if (dataset().state() == db::DatasetState::Edit) {
             m_barcodeAtChange = m_combocodbarra->currentText();
@@ -993,7 +995,9 @@ void Tfrmproduto_ligth::modeChanged(Mode mode)
 
 bool Tfrmproduto_ligth::validate()
 {
-    if (ligthNumber(m_evenda) == 0.0) {
+    if (!m_numbers.check())
+        return false;
+    if (m_numbers.read(m_evenda) == 0.0) {
         dialogs::information(QString(), QStringLiteral("Favor Informar O Preço de Venda!"));
         m_evenda->setFocus();
         return false;
@@ -1024,7 +1028,7 @@ void Tfrmproduto_ligth::copyBoxesToRecord(bool inserting)
         set("USA_SERIAL", 0);
         set("USA_GRADE", 0);
         set("INVERTE_PRECO_QTD", 2);
-        set("ESTOQUE", ligthNumber(m_eestoque));
+        set("ESTOQUE", m_numbers.read(m_eestoque));
     }
     set("CODBARRA", m_combocodbarra->currentText());
     const int item = m_combo_tipo->currentIndex();
@@ -1033,13 +1037,13 @@ void Tfrmproduto_ligth::copyBoxesToRecord(bool inserting)
     set("PRODUTO", m_eproduto->text().trimmed());
     set("UNIDADE", m_eunidade->text());
     set("CST", m_ecst->text());
-    set("ALIQUOTA", ligthNumber(m_ealiq));
+    set("ALIQUOTA", m_numbers.read(m_ealiq));
     set("CODSUBGRUPO", m_esubgrupo->text());
     set("CODFORNECEDOR", m_efornecedor->text());
     set("PISCOFINS", m_episcofins->currentText());
-    set("PRECOCUSTO", ligthNumber(m_ecusto));
-    set("PRECOVENDA", ligthNumber(m_evenda));
-    set("PRECO_PROMOCAO", ligthNumber(m_epreco_promocao));
+    set("PRECOCUSTO", m_numbers.read(m_ecusto));
+    set("PRECOVENDA", m_numbers.read(m_evenda));
+    set("PRECO_PROMOCAO", m_numbers.read(m_epreco_promocao));
     set("DATA_PROMOCAO", ligthDate(m_einicio_promocao));
     set("FIM_PROMOCAO", ligthDate(m_efim_promocao));
     set("USA_BALANCA", m_ebalanca->isChecked() ? 1 : 2);
@@ -1056,37 +1060,20 @@ bool Tfrmproduto_ligth::saveRecord()
     db::Dataset &p = dataset();
     const bool inserting = p.state() == db::DatasetState::Insert;
     const QString product = code();
-    const double opening = ligthNumber(m_eestoque);
-    bool posted = false;
+    ProductRegister::Save what;
+    // Checked by validate(): numbers or blank.
+    what.openingStock = inserting ? m_numbers.read(m_eestoque) : 0.0;
+    what.logText = userLogText(inserting ? 1 : 2);
     try {
-        db::Transaction unit(m_modulo.Conexao);
         copyBoxesToRecord(inserting);
-        if (!p.post())
+        if (!m_register->save(p, what))
             return false;
-        posted = true;
-        if (inserting && opening != 0.0)
-            m_register->writeOpeningStock(product, m_eunidade->text(), opening,
-                                          ligthNumber(m_ecusto), QDateTime::currentDateTime());
-        services().writeUserLog(userLogText(inserting ? 1 : 2), inserting ? 1 : 2);
-        unit.commit();
-        m_editUnit->end(true);
     } catch (const db::Error &error) {
-        m_editUnit->end(false);
         // The boxes still hold what was typed: the row goes back into its edit.
-        try {
-            if (posted) {
-                p.refresh();
-                if (inserting) {
-                    p.append();
-                    p.field(QStringLiteral("CODIGO")).setValue(product);
-                } else {
-                    p.locate(QStringLiteral("CODIGO"), product);
-                    p.edit();
-                }
-            }
-            m_editUnit->begin();
-        } catch (const db::Error &) {
-        }
+        QVariantMap typed;
+        if (inserting)
+            typed.insert(QStringLiteral("CODIGO"), product);
+        recoverFailedSave(p, inserting, product, typed);
         dialogs::error(QStringLiteral("Erro"), error.text());
         return false;
     }
@@ -1107,7 +1094,11 @@ void Tfrmproduto_ligth::afterSaved(bool)
 
 void Tfrmproduto_ligth::afterCancelled(bool, const QString &)
 {
-    m_editUnit->end(false);
+    try {
+        m_register->cancelEdit();
+    } catch (const db::Error &error) {
+        dialogs::error(QStringLiteral("Erro"), error.text());
+    }
     m_pageView->setCurrentIndex(0);
     QMetaObject::invokeMethod(
         this,
@@ -1296,9 +1287,10 @@ bool Tfrmproduto_ligth::sairUnidade()
 
 bool Tfrmproduto_ligth::sairAliquota()
 {
-    bool number = false;
-    const double rate = brazil().toDouble(m_ealiq->text().trimmed(), &number);
-    if (number || m_ealiq->text().trimmed().isEmpty()) {
+    const QString typed = m_ealiq->text().trimmed();
+    const std::optional<double> number = typed.isEmpty() ? 0.0 : text::parseFloat(typed);
+    if (number) {
+        const double rate = *number;
         for (int allowed : kRates)
             if (rate == allowed)
                 return true;
@@ -1377,7 +1369,9 @@ void Tfrmproduto_ligth::sairFornecedor()
 
 void Tfrmproduto_ligth::sairPromocao()
 {
-    if (ligthNumber(m_epreco_promocao) != 0.0)
+    // A promotion price that is no number keeps its days; the save names it.
+    const QString typed = m_epreco_promocao->text().trimmed();
+    if (!typed.isEmpty() && text::parseFloat(typed).value_or(1) != 0.0)
         return;
     m_einicio_promocao->clear();
     m_efim_promocao->clear();
@@ -1419,10 +1413,7 @@ bool Tfrmproduto_ligth::incluirCodigo(const QString &barcode)
     if (!isEditing() || barcode.isEmpty())
         return false;
     try {
-        const QString refused = ProductRepository(m_modulo.Conexao, [this](
-                                                                        const QString &counter) {
-                                    return services().takeCode(counter);
-                                }).addExtraBarcode(code(), barcode);
+        const QString refused = m_register->addExtraBarcode(code(), barcode);
         if (!refused.isEmpty()) {
             dialogs::warning(ProductRepository::kExtraBarcodeTitle, refused);
             return false;
@@ -1446,8 +1437,7 @@ void Tfrmproduto_ligth::excluirCodigo()
         != dialogs::Button::Yes)
         return;
     try {
-        db::exec(m_modulo.Conexao, QStringLiteral("delete from C000055 where CODIGO = ?"),
-                 {m_qrcodbarra->field(QStringLiteral("CODIGO")).value()});
+        m_register->removeExtraBarcode(m_qrcodbarra->field(QStringLiteral("CODIGO")).value());
         m_qrcodbarra->refresh();
     } catch (const db::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/product/numberboxes.h"
 #include "platform/ui/registerwindow.h"
 
 #include <QString>
@@ -30,18 +31,17 @@ class FormRegistry;
 
 namespace kd::catalogue {
 
-class ProductEditUnit;
 class ProductRegister;
 
 // The supermarket product register "PRODUTO SUPER | Ficha de Cadastro". Its boxes are not
 // bound to the record: the display routine (bcadastroClick) copies the product on which
 // `qrproduto` stands into them, the save copies them back and posts.
 //
-// As in the standard register, from the start of an inclusion or change to its save or
-// cancel one unit of work is open on the main connection: the extra barcodes added
-// meanwhile, the product with its picture path, the opening stock (a code-0 movement) and
-// the user-log entry commit together, or roll back at the cancel. A failed save is shown
-// and the edit stays with what was typed.
+// As in the standard register no transaction is held while a product is edited: the
+// product with its picture path, the opening stock (a code-0 movement) and the user-log
+// entry are written by the save in one short unit of work (ProductRegister). An extra
+// barcode is written when it is added or deleted; the cancel takes it back. A failed save is
+// shown and the edit stays with what was typed.
 class Tfrmproduto_ligth : public ui::RegisterWindow
 {
     Q_OBJECT
@@ -129,7 +129,7 @@ private:
     std::unique_ptr<db::Dataset> m_qrmov_entrada;
     std::unique_ptr<db::Dataset> m_qrmov_saida;
     std::unique_ptr<ProductRegister> m_register;
-    std::unique_ptr<ProductEditUnit> m_editUnit;
+    NumberBoxes m_numbers;
     QTabWidget *m_pageView = nullptr;
     QTabWidget *m_historyPages = nullptr;
     QLineEdit *m_elocalizar = nullptr;
