@@ -300,6 +300,14 @@ TEST_F(SaleClosingTest, TheChecksRefuseInTheirOrder)
          false,
          "Não é possível efetuar pagamento de convênio em conjunto com crediário! Favor "
          "verificar"},
+        {"negative cash beside a cheque",
+         {{"rdinheiro", "-10,00"}, {"rchequeav", "110,00"}},
+         false,
+         "Não é permitido valor negativo nas formas de pagamento! Favor verificar!"},
+        {"a negative card beside cash",
+         {{"rcartaodeb", "-0,01"}, {"rdinheiro", "100,01"}},
+         false,
+         "Não é permitido valor negativo nas formas de pagamento! Favor verificar!"},
         {"a finance company amount without its entry",
          {{"rfinanceira", "100,00"}},
          false,
@@ -325,6 +333,10 @@ TEST_F(SaleClosingTest, TheChecksRefuseInTheirOrder)
         }
         EXPECT_EQ(m_asked.join(u','), QString::fromUtf8(c.asked));
         EXPECT_TRUE(closing->bgravar()->isEnabled());
+        if (!c.written) {
+            EXPECT_EQ(saleRows(), QStringLiteral("c000044:0 c000049:0 c000048:0 c000123:0 "
+                                                 "c000124:0 c000032:0 c000115:0"));
+        }
         sql(QStringLiteral("delete from c000048"));
         sql(QStringLiteral("delete from c000044"));
         sql(QStringLiteral("delete from c000032"));
@@ -470,6 +482,26 @@ TEST_F(SaleClosingTest, F5OfTheSaleFormOpensTheClosingsAndTheSaleFormClosesAfter
         EXPECT_EQ(
             value(QStringLiteral("select SAIDA from c000044 where MOVIMENTO = 3")).toDouble(),
             15.0);
+    }
+    sql(QStringLiteral("delete from c000048"));
+    sql(QStringLiteral("delete from c000044"));
+    {
+        // An empty cart: no closing opens and nothing is written.
+        auto sale = saleWith({});
+        sale->show();
+        ui::ModalRunner special;
+        special.whenShown<sales::Tfrmvenda_fechamento_especial>(
+            [](sales::Tfrmvenda_fechamento_especial &w) { w.reject(); });
+        m_script.clear();
+        m_script.answer(Button::Ok);
+        const QString before = saleRows();
+        sale->bfinalizarClick();
+        EXPECT_FALSE(special.called());
+        ASSERT_EQ(m_script.calls().size(), 1);
+        EXPECT_EQ(m_script.calls()[0].text, sales::Tfrmvenda::nothingToCloseText());
+        EXPECT_FALSE(sale->session().vendaConcluida);
+        EXPECT_EQ(saleRows(), before);
+        EXPECT_EQ(committed(QStringLiteral("select count(*) from c000048")).toInt(), 0);
     }
 }
 

@@ -258,6 +258,35 @@ TEST_F(SaleWindowsTest, AQuantityAboveTheStockIsRefusedOnceAndWritesNothing)
     EXPECT_DOUBLE_EQ(m_table->lines().first().qtde, 50);
 }
 
+TEST_F(SaleWindowsTest, AUnitPriceThatIsNoNumberIsRefusedAndWritesNothing)
+{
+    m_modulo->altera_unitario = true;
+    sales::SaleSession session;
+    session.terminal = QStringLiteral("0001");
+    Tfrmvenda_item_2 entry(*m_services, session, *m_table);
+    entry.show();
+    QTest::keyClicks(entry.eproduto(), QStringLiteral("7893"));
+    QTest::keyClick(entry.eproduto(), Qt::Key_Return);
+    entry.runitario()->setText(QStringLiteral("abc"));
+    // Enter in the field and the button both refuse it.
+    m_script.answer(Button::Ok);
+    QTest::keyClick(entry.runitario(), Qt::Key_Return);
+    m_script.answer(Button::Ok);
+    EXPECT_FALSE(entry.confirm());
+    ASSERT_EQ(m_script.calls().size(), 2);
+    for (const auto &call : m_script.calls()) {
+        EXPECT_EQ(call.text, Tfrmvenda_item_2::badPriceText());
+        EXPECT_EQ(call.title, QStringLiteral("Atenção"));
+    }
+    EXPECT_TRUE(m_table->lines().isEmpty());
+    EXPECT_EQ(value(QStringLiteral("select count(*) from cl00001")).toInt(), 0);
+
+    entry.runitario()->setText(QStringLiteral("8,50"));
+    EXPECT_TRUE(entry.confirm());
+    ASSERT_EQ(m_table->lines().size(), 1);
+    EXPECT_DOUBLE_EQ(m_table->lines().first().unitario, 8.5);
+}
+
 TEST_F(SaleWindowsTest, ACustomerInTheSpcNeverStartsASale)
 {
     sql(QStringLiteral("update c000007 set situacao = 5 where codigo = '000060'"));

@@ -512,6 +512,14 @@ bool Tfrmvenda_fechamento::confirm()
 {
     frame::Tfrmmodulo &modulo = m_services.modulo;
     leavePayment();
+    // A negative payment would be written as money leaving the drawer.
+    for (const char *name : kPaymentFields) {
+        if (text::Money(value(name)) < text::Money()) {
+            dialogs::warning(QStringLiteral("Atenção"), negativePaymentText());
+            edit(name)->setFocus();
+            return false;
+        }
+    }
 
     // 2. Nothing typed: all in cash.
     if (value("rsoma") == 0.0) {

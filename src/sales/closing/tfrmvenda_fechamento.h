@@ -105,6 +105,11 @@ public:
     {
         return QStringLiteral("O Somatório dos valores pagos é inferior ao total da venda!");
     }
+    static QString negativePaymentText()
+    {
+        return QStringLiteral("Não é permitido valor negativo nas formas de pagamento! "
+                              "Favor verificar!");
+    }
     static QString financeMissingText()
     {
         return QStringLiteral("É necessário informar a Instituição Financeira para prosseguir "
