@@ -5,6 +5,7 @@
 #include "platform/text/money.h"
 #include "platform/textprint/golden.h"
 #include "platform/ui/modalrunner.h"
+#include "receivables/tfrmcontasreceber_pgto2.h"
 #include "receivables/tfrmvenda_contasreceber.h"
 #include "sales/closing/exchangeclosing.h"
 #include "sales/counter/tfrmformas.h"
@@ -13,6 +14,7 @@
 #include "treasury/cash/tfrmvenda_troco.h"
 
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -167,6 +169,25 @@ TEST_F(TwoHalvesTest, CashTypedBesideStoreCreditStaysAndThePlanSpreadsTheRest)
                   salesdocs::bobina(m_printed[0], 1).bytes(),
                   artifactFolder(QStringLiteral("CashTypedBesideStoreCreditStays"))),
               QString());
+
+    // /01 received late: with no interest rate set the cashier types 1,50 of interest, and
+    // what the window shows is what it records.
+    receivables::ReceiptLine first;
+    first.key = {QStringLiteral("000777/01"), QStringLiteral("000001"), QStringLiteral("000777")};
+    first.documento = QStringLiteral("000777/1");
+    first.valorAtual = 20;
+    first.restante = 20;
+    receivables::Tfrmcontasreceber_pgto2 receipt(*m_modulo, {first}, nullptr);
+    receipt.show();
+    receipt.mudarJuros();
+    receipt.findChild<QDoubleSpinBox *>(QStringLiteral("rjuros"))->setValue(1.50);
+    EXPECT_EQ(receipt.findChild<QDoubleSpinBox *>(QStringLiteral("rtotal"))->value(), 21.50);
+    receipt.gravar();
+    ASSERT_TRUE(receipt.received());
+    EXPECT_EQ(rows(QStringLiteral("select VALOR_PARCELA, VALOR_JUROS, VALOR_PAGO from c000050")),
+              "20|1.5|21.5");
+    EXPECT_EQ(rows(QStringLiteral("select SITUACAO from c000049 where CODIGO = '000777/01'")),
+              "2");
 }
 
 TEST_F(TwoHalvesTest, F2SpreadsWhatTheTypedPaymentsLeave)
