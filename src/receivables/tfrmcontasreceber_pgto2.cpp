@@ -3,6 +3,7 @@
 #include "frame/datamodule.h"
 #include "platform/db/dataset.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/text/money.h"
 #include "platform/text/numberformat.h"
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/formregistry.h"
@@ -140,6 +141,10 @@ Tfrmcontasreceber_pgto2::Tfrmcontasreceber_pgto2(frame::Tfrmmodulo &modulo,
             &Tfrmcontasreceber_pgto2::discountPercentChanged);
     connect(m_rdesconto2, &QDoubleSpinBox::valueChanged, this,
             &Tfrmcontasreceber_pgto2::discountMoneyChanged);
+    // The total shown is always what "Gravar" records.
+    connect(m_rjuros, &QDoubleSpinBox::valueChanged, this, &Tfrmcontasreceber_pgto2::showTotal);
+    connect(m_rdesconto2, &QDoubleSpinBox::valueChanged, this,
+            &Tfrmcontasreceber_pgto2::showTotal);
     connect(m_conta, &QLineEdit::editingFinished, this, [this] {
         const auto account = bank::accountByNumber(m_modulo.Conexao, m_conta->text().trimmed());
         m_nomeConta->setText(account ? account->agencyName : QString());
@@ -191,7 +196,7 @@ void Tfrmcontasreceber_pgto2::localizarConta()
     m_nomeConta->setText(accounts.field(QStringLiteral("NOME_AGENCIA")).asString());
 }
 
-void Tfrmcontasreceber_pgto2::gravar()
+ReceiptRequest Tfrmcontasreceber_pgto2::request() const
 {
     ReceiptRequest request;
     request.lines = m_lines;
@@ -202,8 +207,21 @@ void Tfrmcontasreceber_pgto2::gravar()
     request.discount = text::Arredondar(2, m_rdesconto2->value());
     if (!m_rjuros->isReadOnly())
         request.interest = text::Arredondar(2, m_rjuros->value());
+    return request;
+}
+
+void Tfrmcontasreceber_pgto2::showTotal()
+{
+    text::Money collected;
+    for (const ReceiptShare &share : shareReceipt(request()))
+        collected += text::Money(share.collected);
+    m_rtotal->setValue(collected.toDouble());
+}
+
+void Tfrmcontasreceber_pgto2::gravar()
+{
     try {
-        m_desk.receive(request);
+        m_desk.receive(request());
     } catch (const ReceiptRefused &e) {
         dialogs::error(QStringLiteral("Atenção"), e.text());
         return;

@@ -41,6 +41,9 @@ public:
     ReceiptDesk &desk() { return m_desk; }
 
 private:
+    // What "Gravar" records, and "Total:" as the sum it collects.
+    ReceiptRequest request() const;
+    void showTotal();
     void discountPercentChanged();
     void discountMoneyChanged();
     void destinationChanged();

@@ -548,6 +548,51 @@ TEST_F(ReceivablesWindowTest, ListsMarksAndReceivesIntoTheSafe)
         logged.contains(QStringLiteral("Estornou Conta Nr: 000123/01 Cliente: MARIA DA SILVA")));
 }
 
+TEST_F(ReceivablesWindowTest, TheTotalShownIsTheTotalRecorded)
+{
+    // As a fresh database has it: no interest rate, so the cashier types the interest.
+    sql(QStringLiteral("UPDATE C000001 SET CONTASRECEBER_TAXAJUROS = 0, CONTASRECEBER_MULTA = 0"));
+    const struct
+    {
+        const char *name;
+        double interest; // typed after "Mudar Juros"; < 0: not changed
+        double discount;
+        double total;
+    } cases[] = {
+        {"as listed", -1, 0, 20.00},
+        {"interest typed", 1.50, 0, 21.50},
+        {"interest and a discount", 1.50, 0.50, 21.00},
+        {"a discount alone", -1, 2.00, 18.00},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString codigo = QStringLiteral("000300/0%1").arg(++n);
+        addInstalment(codigo, 20, today.addDays(-15), QStringLiteral("000300"));
+        Tfrmcontasreceber_pgto2 receipt(*m_modulo, {line(codigo, QStringLiteral("000300"))},
+                                        nullptr);
+        receipt.show();
+        auto *total = receipt.findChild<QDoubleSpinBox *>(QStringLiteral("rtotal"));
+        EXPECT_EQ(total->value(), 20.00);
+        if (c.interest >= 0) {
+            receipt.mudarJuros();
+            receipt.findChild<QDoubleSpinBox *>(QStringLiteral("rjuros"))->setValue(c.interest);
+        }
+        receipt.findChild<QDoubleSpinBox *>(QStringLiteral("rdesconto2"))->setValue(c.discount);
+        EXPECT_EQ(total->value(), c.total);
+        receipt.gravar();
+        EXPECT_TRUE(receipt.received());
+        EXPECT_EQ(rowsOf(QStringLiteral("SELECT CAST(VALOR_PAGO AS DOUBLE PRECISION) FROM C000050 "
+                                        "WHERE CODCONTA = ?"),
+                         1, {codigo}),
+                  QString::number(c.total, 'f', 2));
+        EXPECT_EQ(rowsOf(QStringLiteral("SELECT CAST(VALOR AS DOUBLE PRECISION) FROM C000138 "
+                                        "WHERE CODOPERACAO = ?"),
+                         1, {codigo}),
+                  QString::number(c.total, 'f', 2));
+    }
+}
+
 TEST_F(ReceivablesWindowTest, CarneSearchAndDeletionOfMarkedRows)
 {
     sql(QStringLiteral(

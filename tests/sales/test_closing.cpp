@@ -2,14 +2,19 @@
 // change, and a failure inside the unit of work leaving nothing behind.
 #include "closingtest.h"
 
+#include "platform/text/money.h"
+#include "platform/textprint/golden.h"
 #include "platform/ui/modalrunner.h"
+#include "receivables/tfrmcontasreceber_pgto2.h"
 #include "receivables/tfrmvenda_contasreceber.h"
 #include "sales/closing/exchangeclosing.h"
 #include "sales/counter/tfrmformas.h"
+#include "salesdocs/printing/textreceipts.h"
 #include "salesdocs/printing/tfrmvenda_impressaocp.h"
 #include "treasury/cash/tfrmvenda_troco.h"
 
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -36,6 +41,7 @@ TEST_F(SaleClosingTest, CashAndStoreCreditInTwoInstalmentsThroughTheWindows)
     EXPECT_EQ(closing->edit("rsoma")->text(), QStringLiteral("150,00"));
     EXPECT_EQ(closing->edit("rdiferenca")->text(), QStringLiteral("0,00"));
 
+    // The 50,00 typed in cash stays; the plan spreads the 100,00 left, its third down in cash.
     // Before the commit nothing is visible to another workstation.
     QString seenBeforeCommit;
     closing->writer().setStepHook([&](SaleWriter::Step step) {
@@ -65,19 +71,19 @@ TEST_F(SaleClosingTest, CashAndStoreCreditInTwoInstalmentsThroughTheWindows)
     EXPECT_EQ(
         rows(QStringLiteral("select MOVIMENTO, ENTRADA, VALOR, CODCONTA, HISTORICO, CODCAIXA "
                             "from c000044 order by MOVIMENTO")),
-        "3|50|50|1.01|Venda No. 000777 - JOSE DA SILVA|000001\n"
-        "4|0|100|1.02|Venda Crediario No. 000777 - JOSE DA SILVA|000001");
+        "3|83.33|83.33|1.01|Venda No. 000777 - JOSE DA SILVA|000001\n"
+        "4|0|66.67|1.02|Venda Crediario No. 000777 - JOSE DA SILVA|000001");
     EXPECT_EQ(
         rows(QStringLiteral("select CODIGO, SITUACAO, VALOR_ORIGINAL, VALOR_PAGO, VALOR_ATUAL, "
                             "DOCUMENTO, TIPO, CODREGIAO, cast(DATA_VENCIMENTO as date) "
                             "from c000049 order by CODIGO")),
-        "000777/00|2|50|50|0|ENTRADA|CARTEIRA|000002|2026-12-17\n"
-        "000777/01|1|50|0|50|000777/1|CARTEIRA|000002|2027-01-16\n"
-        "000777/02|1|50|0|50|000777/2|CARTEIRA|000002|2027-02-15");
+        "000777/00|2|83.33|83.33|0|ENTRADA|CARTEIRA|000002|2026-12-17\n"
+        "000777/01|1|33.33|0|33.33|000777/1|CARTEIRA|000002|2027-01-16\n"
+        "000777/02|1|33.34|0|33.34|000777/2|CARTEIRA|000002|2027-02-15");
     EXPECT_EQ(rows(QStringLiteral("select TOTAL, SUBTOTAL, MEIO_DINHEIRO, MEIO_CREDIARIO, "
                                   "MEIO_CARTAOCRED, SIT_NFE, SAT, SITUACAO, CUPOM_FISCAL, "
                                   "CODVENDEDOR, DATA from c000048")),
-              "150|150|50|100|0|0|0|1|0|000005|2026-12-17T10:30:00.000");
+              "150|150|83.33|66.67|0|0|0|1|0|000005|2026-12-17T10:30:00.000");
     EXPECT_EQ(rows(QStringLiteral("select CUPOM_ITEM, CUPOM_MODELO, CODPRODUTO, QTDE, TOTAL, "
                                   "MOVIMENTO, MOVIMENTO_ESTOQUE, PIS, COFINS, NUMERONOTA "
                                   "from c000032 order by CUPOM_ITEM")),
@@ -93,6 +99,138 @@ TEST_F(SaleClosingTest, CashAndStoreCreditInTwoInstalmentsThroughTheWindows)
     EXPECT_EQ(
         committed(QStringLiteral("select count(*) from cl00002 where terminal = '0001'")).toInt(),
         0);
+}
+
+// "2X 30/60": two halves on the customer's account, no down payment.
+class TwoHalvesTest : public ClosingTest
+{
+protected:
+    void SetUp() override
+    {
+        ClosingTest::SetUp();
+        sql(QStringLiteral("insert into c000015 (CODIGO, CONDPGTO, PARCELAS) "
+                           "values ('000902', '2X 30/60', 2)"));
+        for (int i = 0; i < 2; ++i)
+            sql(QStringLiteral("insert into c000016 (CODIGO, CODCONDPGTO, NUMERO, DIAS, "
+                               "PERCENTUAL, JUROS, TIPO) values (?, '000902', ?, ?, 50, 0, "
+                               "'CARTEIRA')"),
+                {QStringLiteral("80010%1").arg(i + 1), i + 1, 30 * (i + 1)});
+    }
+};
+
+// Chooses the condition in the instalment window and confirms, keeping what it was opened on.
+void planIn(ui::ModalRunner &plan, const QString &condition, double *openedOn)
+{
+    plan.whenShown<receivables::Tfrmvenda_contasreceber>(
+        [condition, openedOn](receivables::Tfrmvenda_contasreceber &w) {
+            *openedOn = w.rsoma();
+            w.findChild<QComboBox *>(QStringLiteral("combocondpgto"))->setEditText(condition);
+            w.leaveCondition();
+            w.confirm();
+        });
+}
+
+TEST_F(TwoHalvesTest, CashTypedBesideStoreCreditStaysAndThePlanSpreadsTheRest)
+{
+    auto sale = saleWith({{"000030", 2, 12.90}, {"000031", 1, 25.00}});
+    auto closing = closingOf(*sale);
+    closing->show();
+    type(*closing, "rdinheiro", QStringLiteral("10,80"));
+    type(*closing, "rcrediario", QStringLiteral("40,00"));
+    EXPECT_EQ(closing->edit("rsoma")->text(), QStringLiteral("50,80"));
+    EXPECT_EQ(closing->edit("rdiferenca")->text(), QStringLiteral("0,00"));
+
+    ui::ModalRunner plan;
+    double openedOn = 0;
+    planIn(plan, QStringLiteral("2X 30/60"), &openedOn);
+    ASSERT_TRUE(closing->bgravarClick());
+    EXPECT_TRUE(plan.called());
+    EXPECT_EQ(openedOn, 40.0);
+
+    EXPECT_EQ(text::Money(value(QStringLiteral("select TOTAL from c000048")).toDouble()),
+              text::Money(50.80));
+    EXPECT_EQ(rows(QStringLiteral("select MEIO_DINHEIRO, MEIO_CREDIARIO from c000048")),
+              "10.8|40");
+    // The cash is the down payment, received at once.
+    EXPECT_EQ(rows(QStringLiteral("select CODIGO, VALOR_ORIGINAL, DOCUMENTO, TIPO, "
+                                  "cast(DATA_VENCIMENTO as date) from c000049 order by CODIGO")),
+              "000777/00|10.8|ENTRADA|CARTEIRA|2026-12-17\n"
+              "000777/01|20|000777/1|CARTEIRA|2027-01-16\n"
+              "000777/02|20|000777/2|CARTEIRA|2027-02-15");
+    EXPECT_EQ(rows(QStringLiteral("select MOVIMENTO, ENTRADA, VALOR, CODCAIXA from c000044 "
+                                  "order by MOVIMENTO")),
+              "3|10.8|10.8|000001\n"
+              "4|0|40|000001");
+
+    // The roll receipt shows both.
+    ASSERT_EQ(m_printed.size(), 1);
+    EXPECT_EQ(textprint::compareWithGolden(
+                  QStringLiteral(KARDOMIR_FIXTURES "/printing/bobina-dinheiro-e-crediario.prn"),
+                  salesdocs::bobina(m_printed[0], 1).bytes(),
+                  artifactFolder(QStringLiteral("CashTypedBesideStoreCreditStays"))),
+              QString());
+
+    // /01 received late: with no interest rate set the cashier types 1,50 of interest, and
+    // what the window shows is what it records.
+    receivables::ReceiptLine first;
+    first.key = {QStringLiteral("000777/01"), QStringLiteral("000001"), QStringLiteral("000777")};
+    first.documento = QStringLiteral("000777/1");
+    first.valorAtual = 20;
+    first.restante = 20;
+    receivables::Tfrmcontasreceber_pgto2 receipt(*m_modulo, {first}, nullptr);
+    receipt.show();
+    receipt.mudarJuros();
+    receipt.findChild<QDoubleSpinBox *>(QStringLiteral("rjuros"))->setValue(1.50);
+    EXPECT_EQ(receipt.findChild<QDoubleSpinBox *>(QStringLiteral("rtotal"))->value(), 21.50);
+    receipt.gravar();
+    ASSERT_TRUE(receipt.received());
+    EXPECT_EQ(rows(QStringLiteral("select VALOR_PARCELA, VALOR_JUROS, VALOR_PAGO from c000050")),
+              "20|1.5|21.5");
+    EXPECT_EQ(rows(QStringLiteral("select SITUACAO from c000049 where CODIGO = '000777/01'")),
+              "2");
+}
+
+TEST_F(TwoHalvesTest, F2SpreadsWhatTheTypedPaymentsLeave)
+{
+    const struct
+    {
+        const char *name;
+        std::initializer_list<std::pair<const char *, const char *>> typed;
+        double openedOn;
+        double dinheiro, chequeav, crediario;
+    } cases[] = {
+        {"nothing typed: the whole total", {}, 50.80, 0, 0, 50.80},
+        {"store credit alone: still the whole total",
+         {{"rcrediario", "30,00"}},
+         50.80,
+         0,
+         0,
+         50.80},
+        {"cash stays", {{"rdinheiro", "10,80"}}, 40.00, 10.80, 0, 40.00},
+        {"cheque and cash stay",
+         {{"rdinheiro", "0,80"}, {"rchequeav", "30,00"}, {"rcrediario", "20,00"}},
+         20.00,
+         0.80,
+         30.00,
+         20.00},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sale = saleWith({{"000030", 2, 12.90}, {"000031", 1, 25.00}});
+        auto closing = closingOf(*sale);
+        closing->show();
+        for (const auto &[field, text] : c.typed)
+            type(*closing, field, QString::fromLatin1(text));
+        ui::ModalRunner plan;
+        double openedOn = 0;
+        planIn(plan, QStringLiteral("2X 30/60"), &openedOn);
+        EXPECT_TRUE(closing->openInstalments());
+        EXPECT_EQ(openedOn, c.openedOn);
+        EXPECT_EQ(closing->value("rdinheiro"), c.dinheiro);
+        EXPECT_EQ(closing->value("rchequeav"), c.chequeav);
+        EXPECT_EQ(closing->value("rcrediario"), c.crediario);
+        EXPECT_EQ(closing->edit("rdiferenca")->text(), QStringLiteral("0,00"));
+    }
 }
 
 TEST_F(SaleClosingTest, NothingTypedClosesInCashAndTheChangeComesOnlyOutOfTheCash)
@@ -183,6 +321,14 @@ TEST_F(SaleClosingTest, TheChecksRefuseInTheirOrder)
          false,
          "Não é possível efetuar pagamento de convênio em conjunto com crediário! Favor "
          "verificar"},
+        {"negative cash beside a cheque",
+         {{"rdinheiro", "-10,00"}, {"rchequeav", "110,00"}},
+         false,
+         "Não é permitido valor negativo nas formas de pagamento! Favor verificar!"},
+        {"a negative card beside cash",
+         {{"rcartaodeb", "-0,01"}, {"rdinheiro", "100,01"}},
+         false,
+         "Não é permitido valor negativo nas formas de pagamento! Favor verificar!"},
         {"a finance company amount without its entry",
          {{"rfinanceira", "100,00"}},
          false,
@@ -208,6 +354,10 @@ TEST_F(SaleClosingTest, TheChecksRefuseInTheirOrder)
         }
         EXPECT_EQ(m_asked.join(u','), QString::fromUtf8(c.asked));
         EXPECT_TRUE(closing->bgravar()->isEnabled());
+        if (!c.written) {
+            EXPECT_EQ(saleRows(), QStringLiteral("c000044:0 c000049:0 c000048:0 c000123:0 "
+                                                 "c000124:0 c000032:0 c000115:0"));
+        }
         sql(QStringLiteral("delete from c000048"));
         sql(QStringLiteral("delete from c000044"));
         sql(QStringLiteral("delete from c000032"));
@@ -353,6 +503,26 @@ TEST_F(SaleClosingTest, F5OfTheSaleFormOpensTheClosingsAndTheSaleFormClosesAfter
         EXPECT_EQ(
             value(QStringLiteral("select SAIDA from c000044 where MOVIMENTO = 3")).toDouble(),
             15.0);
+    }
+    sql(QStringLiteral("delete from c000048"));
+    sql(QStringLiteral("delete from c000044"));
+    {
+        // An empty cart: no closing opens and nothing is written.
+        auto sale = saleWith({});
+        sale->show();
+        ui::ModalRunner special;
+        special.whenShown<sales::Tfrmvenda_fechamento_especial>(
+            [](sales::Tfrmvenda_fechamento_especial &w) { w.reject(); });
+        m_script.clear();
+        m_script.answer(Button::Ok);
+        const QString before = saleRows();
+        sale->bfinalizarClick();
+        EXPECT_FALSE(special.called());
+        ASSERT_EQ(m_script.calls().size(), 1);
+        EXPECT_EQ(m_script.calls()[0].text, sales::Tfrmvenda::nothingToCloseText());
+        EXPECT_FALSE(sale->session().vendaConcluida);
+        EXPECT_EQ(saleRows(), before);
+        EXPECT_EQ(committed(QStringLiteral("select count(*) from c000048")).toInt(), 0);
     }
 }
 

@@ -258,6 +258,64 @@ TEST_F(SaleWindowsTest, AQuantityAboveTheStockIsRefusedOnceAndWritesNothing)
     EXPECT_DOUBLE_EQ(m_table->lines().first().qtde, 50);
 }
 
+TEST_F(SaleWindowsTest, AUnitPriceThatIsNoNumberIsRefusedAndWritesNothing)
+{
+    m_modulo->altera_unitario = true;
+    sales::SaleSession session;
+    session.terminal = QStringLiteral("0001");
+    Tfrmvenda_item_2 entry(*m_services, session, *m_table);
+    entry.show();
+    QTest::keyClicks(entry.eproduto(), QStringLiteral("7893"));
+    QTest::keyClick(entry.eproduto(), Qt::Key_Return);
+    entry.runitario()->setText(QStringLiteral("abc"));
+    // Enter in the field and the button both refuse it.
+    m_script.answer(Button::Ok);
+    QTest::keyClick(entry.runitario(), Qt::Key_Return);
+    m_script.answer(Button::Ok);
+    EXPECT_FALSE(entry.confirm());
+    ASSERT_EQ(m_script.calls().size(), 2);
+    for (const auto &call : m_script.calls()) {
+        EXPECT_EQ(call.text, Tfrmvenda_item_2::badPriceText());
+        EXPECT_EQ(call.title, QStringLiteral("Atenção"));
+    }
+    EXPECT_TRUE(m_table->lines().isEmpty());
+    EXPECT_EQ(value(QStringLiteral("select count(*) from cl00001")).toInt(), 0);
+
+    entry.runitario()->setText(QStringLiteral("8,50"));
+    EXPECT_TRUE(entry.confirm());
+    ASSERT_EQ(m_table->lines().size(), 1);
+    EXPECT_DOUBLE_EQ(m_table->lines().first().unitario, 8.5);
+}
+
+TEST_F(SaleWindowsTest, ALoweredUnitPriceFollowsTheSettingThatLocksIt)
+{
+    const struct
+    {
+        int setting; // ALTERAR_UNITARIO
+        bool editable;
+    } cases[] = {{0, true}, {1, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.setting);
+        sql(QStringLiteral("update c000001 set ALTERAR_UNITARIO = ?"), {c.setting});
+        m_modulo->qrconfig->close();
+        Tfrmvenda sale(*m_services);
+        sale.show();
+        Tfrmvenda_item_2 entry(*m_services, sale.session(), sale.workTable());
+        entry.show();
+        EXPECT_EQ(entry.runitario()->isEnabled(), c.editable);
+        QTest::keyClicks(entry.eproduto(), QStringLiteral("7893"));
+        QTest::keyClick(entry.eproduto(), Qt::Key_Return);
+        if (entry.runitario()->isEnabled())
+            entry.runitario()->setText(QStringLiteral("8,50"));
+        m_script.clear();
+        EXPECT_TRUE(entry.confirm());
+        EXPECT_TRUE(m_script.calls().isEmpty());
+        ASSERT_EQ(sale.workTable().lines().size(), 1);
+        EXPECT_DOUBLE_EQ(sale.workTable().lines().first().unitario, c.editable ? 8.5 : 10.0);
+        sale.workTable().openSale();
+    }
+}
+
 TEST_F(SaleWindowsTest, ACustomerInTheSpcNeverStartsASale)
 {
     sql(QStringLiteral("update c000007 set situacao = 5 where codigo = '000060'"));

@@ -47,6 +47,12 @@ namespace {
 const char *const kPaymentFields[] = {"rdinheiro",  "rchequeav",  "rchequeap", "rcartaocred",
                                       "rcartaodeb", "rcrediario", "rconvenio", "rfinanceira"};
 
+// The fields an instalment plan stands for; the others are paid at the counter.
+bool isPlannedField(const char *name)
+{
+    return qstrcmp(name, "rcrediario") == 0 || qstrcmp(name, "rconvenio") == 0;
+}
+
 QString percentText(double value)
 {
     return text::formatFloat(QStringLiteral("###,###,##0.00%"), value);
@@ -430,26 +436,38 @@ bool Tfrmvenda_fechamento::openInstalments()
 {
     frame::Tfrmmodulo &modulo = m_services.modulo;
     const SaleHeader &header = m_sale.session().header;
+    // The payments typed beside store credit and agreement stay; the plan spreads what they
+    // leave of the total (all of it when nothing else was typed).
+    text::Money typed;
+    for (const char *name : kPaymentFields) {
+        if (!isPlannedField(name))
+            typed += text::Money(value(name));
+    }
+    const double planned = (text::Money(value("rtotal")) - typed).toDouble();
     receivables::Tfrmvenda_contasreceber window(
-        modulo, receivables::PlanInput{header.vendaCodigo, header.vendaData, value("rtotal")},
+        modulo, receivables::PlanInput{header.vendaCodigo, header.vendaData, planned},
         [](QWidget *owner) { return TfrmFormas::tipoEntrada(owner, QStringLiteral("1")); }, this);
     m_confirmado = false;
     window.exec();
     if (window.planBuilt()) {
-        for (const char *name : kPaymentFields)
-            setValue(name, 0.0);
+        setValue("rcrediario", 0.0);
+        setValue("rconvenio", 0.0);
         recomputeSums();
     }
     if (!window.confirmed())
         return false;
+    // A plan built here adds each kind to what was typed in its field; rows kept from an
+    // earlier plan stand for their fields as they are.
     const receivables::SaleGridTotals &t = window.totals();
     const std::pair<const char *, double> sums[] = {
         {"rdinheiro", t.rdinheiro},   {"rchequeav", t.rchequeav},     {"rchequeap", t.rchequeap},
         {"rcartaodeb", t.rcartaodeb}, {"rcartaocred", t.rcartaocred}, {"rcrediario", t.rcrediario},
         {"rconvenio", t.rconvenio}};
     for (const auto &[name, sum] : sums) {
-        if (text::roundToCents(sum) != 0.0)
-            setValue(name, sum);
+        if (text::roundToCents(sum) == 0.0)
+            continue;
+        const double kept = window.planBuilt() ? value(name) : 0.0;
+        setValue(name, (text::Money(kept) + text::Money(sum)).toDouble());
     }
     if (t.spin_debito > 0)
         m_spinDebito->setValue(t.spin_debito);
@@ -494,6 +512,14 @@ bool Tfrmvenda_fechamento::confirm()
 {
     frame::Tfrmmodulo &modulo = m_services.modulo;
     leavePayment();
+    // A negative payment would be written as money leaving the drawer.
+    for (const char *name : kPaymentFields) {
+        if (text::Money(value(name)) < text::Money()) {
+            dialogs::warning(QStringLiteral("Atenção"), negativePaymentText());
+            edit(name)->setFocus();
+            return false;
+        }
+    }
 
     // 2. Nothing typed: all in cash.
     if (value("rsoma") == 0.0) {

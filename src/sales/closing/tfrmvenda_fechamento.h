@@ -52,7 +52,8 @@ public:
 
     // "F5 | Confirmar": true when the sale was written (the window then closes).
     bool bgravarClick();
-    // F2 "Condições de Pgto": the instalment window for the whole total.
+    // F2 "Condições de Pgto": the instalment window for what the typed payments leave of
+    // the total (all of it when only store credit or agreement was typed).
     bool openInstalments();
     // F8 "Obs.".
     void bitbtn1Click();
@@ -103,6 +104,11 @@ public:
     static QString shortfallText()
     {
         return QStringLiteral("O Somatório dos valores pagos é inferior ao total da venda!");
+    }
+    static QString negativePaymentText()
+    {
+        return QStringLiteral("Não é permitido valor negativo nas formas de pagamento! "
+                              "Favor verificar!");
     }
     static QString financeMissingText()
     {

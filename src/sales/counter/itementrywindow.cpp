@@ -200,6 +200,16 @@ double ItemEntryWindow::number(const QLineEdit *edit) const
     return text::parseFloat(edit->text()).value_or(0.0);
 }
 
+bool ItemEntryWindow::priceReadable()
+{
+    if (m_runitario->text().trimmed().isEmpty() || text::parseFloat(m_runitario->text()))
+        return true;
+    dialogs::warning(QStringLiteral("Atenção"), badPriceText());
+    m_runitario->setFocus();
+    m_runitario->selectAll();
+    return false;
+}
+
 void ItemEntryWindow::setNumber(QLineEdit *edit, double value, int decimals)
 {
     QString mask = QStringLiteral("###,###,##0.");
@@ -382,6 +392,9 @@ bool ItemEntryWindow::confirm()
             return false;
         }
     }
+    // Text that is no number would go in as a price of 0,00.
+    if (!priceReadable())
+        return false;
     if (!m_entry->confirm(number(m_rqtde), number(m_runitario), number(m_rdesconto1),
                           number(m_rdesconto2))) {
         if (!m_entry->hasProduct()) {
@@ -432,6 +445,8 @@ bool ItemEntryWindow::eventFilter(QObject *watched, QEvent *event)
             m_rqtde->setFocus();
             return true;
         }
+        if (watched == m_runitario && !priceReadable())
+            return true;
         focusNextChild();
         return true;
     }

@@ -49,6 +49,11 @@ public:
     bool confirm();
     void clearFields();
 
+    static QString badPriceText()
+    {
+        return QStringLiteral("Favor informar um valor unitário válido!");
+    }
+
     QWidget *psubgrupo() const { return m_psubgrupo; }
     QLineEdit *esubgrupo() const { return m_esubgrupo; }
     // Enter in the subgroup code, and its look-up button.
@@ -68,6 +73,8 @@ protected:
 
 private:
     double number(const QLineEdit *edit) const;
+    // False (after saying so) when the unit price is text that is no number.
+    bool priceReadable();
     void setNumber(QLineEdit *edit, double value, int decimals = 2);
     ItemEntryHooks windowHooks();
     void loadSubgroups();

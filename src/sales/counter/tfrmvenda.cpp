@@ -375,7 +375,13 @@ void Tfrmvenda::bfinalizarClick()
 {
     m_session.flagFechamento = false;
     m_session.vendaConcluida = false;
-    const double total = m_table->totals().total;
+    const WorkTotals totals = m_table->totals();
+    // With no line there is no sale and no exchange: nothing is written.
+    if (totals.items == 0) {
+        dialogs::warning(QStringLiteral("Atenção"), nothingToCloseText());
+        return;
+    }
+    const double total = totals.total;
     if (m_session.isSale() && total <= 0.005)
         openClosing(specialClosingForm(), -total);
     else if (total > 0.005)

@@ -66,6 +66,10 @@ public:
     // The class names of the closings opened by F5.
     static QString closingForm() { return QStringLiteral("Tfrmvenda_fechamento"); }
     static QString specialClosingForm() { return QStringLiteral("Tfrmvenda_fechamento_especial"); }
+    static QString nothingToCloseText()
+    {
+        return QStringLiteral("Nenhum item lançado nesta venda! Não há o que fechar.");
+    }
 
 protected:
     void showEvent(QShowEvent *event) override;

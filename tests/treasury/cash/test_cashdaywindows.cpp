@@ -12,6 +12,8 @@
 #include "cashdayfixture.h"
 #include "platform/db/transaction.h"
 #include "platform/report/report.h"
+#include "platform/text/money.h"
+#include "platform/text/numberformat.h"
 #include "platform/ui/modalrunner.h"
 #include "support/windowdriver.h"
 #include "treasury/recordingreportservices.h"
@@ -457,4 +459,48 @@ TEST_F(CashDayWindowsTest, PicturesOfTheBookWhenAsked)
     closing.show();
     QTest::qWait(200);
     EXPECT_TRUE(closing.grab().save(folder + QStringLiteral("/tfrmcaixa_fechamento.png")));
+}
+
+TEST_F(CashDayWindowsTest, AStoreCreditSaleStaysApartFromTheCashInTheSummary)
+{
+    logIn(QStringLiteral("99"), QStringLiteral("geral"));
+    auto general = openBook();
+    ModalRunner opening;
+    opening.whenShown<kd::cash::Tfrmcaixa_abertura>([this](kd::cash::Tfrmcaixa_abertura &w) {
+        w.edata()->setDate(kNextDay);
+        m_script.answer(Button::Ok); // opened
+        WindowDriver(w).click(QStringLiteral("bconfirmar"));
+    });
+    triggerMenu(*general, "mabertura");
+    ASSERT_TRUE(opening.called());
+    general->FormShow();
+    const QString before = general->amountText(QStringLiteral("rsaldo"));
+
+    // A sale of 50,80: 10,80 in cash, 40,00 on the customer's account.
+    {
+        kd::cash::CashMovementWriter writer(*m_modulo);
+        kd::db::Transaction sale(m_modulo->Conexao);
+        for (const auto &[kind, amount] : {std::pair{3, 10.80}, std::pair{4, 40.0}}) {
+            kd::cash::CashMovement m;
+            m.kind = kind;
+            m.amount = amount;
+            m.history = QStringLiteral("Venda No. 000001 - JOSE DA SILVA");
+            writer.write(sale, m);
+        }
+        sale.commit();
+    }
+    general->FormShow();
+    // Only the cash reaches the drawer.
+    EXPECT_EQ(kd::text::Money(
+                  kd::text::parseFloat(general->amountText(QStringLiteral("rsaldo"))).value_or(0)),
+              kd::text::Money(kd::text::parseFloat(before).value_or(0)) + kd::text::Money(10.80));
+    general->tabs()->setCurrentIndex(1);
+    const std::pair<const char *, const char *> shown[] = {
+        {"rvenda_dinheiro", "10,80"},
+        {"rvenda_crediario", "40,00"},
+        {"rvenda_total", "50,80"},
+    };
+    for (const auto &[field, text] : shown)
+        EXPECT_EQ(general->amountText(QString::fromLatin1(field)), QString::fromLatin1(text))
+            << field;
 }
