@@ -47,6 +47,8 @@ private:
     void widenTextColumns();
     void createIndexesAndKeys();
     void createStockRoutines();
+    void createSearchTables();
+    void createSearchIndexes();
     void createSeedRows();
     void createCities();
     void noteDifferences();
