@@ -76,7 +76,8 @@ void fillCatalogue(kd::db::Connection &connection)
     QStringList indexes;
     QSqlQuery names = kd::db::exec(
         connection, QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE"
-                                   " RDB$RELATION_NAME IN ('C000025', 'C000100', 'C000021')"));
+                                   " RDB$RELATION_NAME IN ('C000025', 'C000100', 'C000021',"
+                                   " 'C000025_BUSCA')"));
     while (names.next())
         indexes << names.value(0).toString();
     names.finish();

@@ -225,19 +225,14 @@ void BM_ValidarIETyped(benchmark::State &state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * numbers.size()));
 }
 
-// The customer and supplier registers' check of a typed CPF: a validator of their own.
+// The customer and supplier registers' check of a typed CPF: the answer alone, no message.
 void BM_RegisterCPF(benchmark::State &state)
 {
     const std::vector<std::string> numbers = cpfs();
     for (auto _ : state) {
         std::size_t valid = 0;
-        for (const std::string &n : numbers) {
-            TFisValidador validador;
-            validador.setTipoDocto(TFisValTipoDocto::docCPF);
-            validador.setIgnorarChar("./-");
-            validador.setDocumento(n);
-            valid += validador.Validar();
-        }
+        for (const std::string &n : numbers)
+            valid += CPFValido(n);
         benchmark::DoNotOptimize(valid);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * numbers.size()));

@@ -262,6 +262,15 @@ std::string ValidarCPF(const std::string &documento)
     return validateFast(detail::checkCpf, TFisValTipoDocto::docCPF, documento, {});
 }
 
+bool CPFValido(std::string_view documento)
+{
+    static constexpr detail::IgnoredChars kIgnorados("./-");
+    detail::CleanedText docto(documento, kIgnorados);
+    detail::Check check(docto, {}, false, false);
+    detail::checkCpf(check);
+    return check.msgErro.empty();
+}
+
 std::string ValidarCNPJ(const std::string &documento)
 {
     return validateFast(detail::checkCnpj, TFisValTipoDocto::docCNPJ, documento, {});

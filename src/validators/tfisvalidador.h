@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "validators/tfiscalcdigito.h"
 
@@ -101,6 +102,9 @@ private:
 std::string ValidarDocumento(TFisValTipoDocto tipo, const std::string &documento,
                              const std::string &complemento = std::string());
 std::string ValidarCPF(const std::string &documento);
+// ValidarCPF(documento).empty() without composing the message: the registers' check of a
+// typed number.
+bool CPFValido(std::string_view documento);
 std::string ValidarCNPJ(const std::string &documento);
 std::string ValidarIE(const std::string &documento, const std::string &uf);
 std::string ValidarGTIN(const std::string &documento);

@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QSqlQuery>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -115,6 +116,49 @@ TEST_F(ProductLookupTest, NameSearchesListOneLinePerBalanceRowOfActiveProducts)
         if (QString::fromLatin1(c.text) == "*")
             got.sort();
         EXPECT_EQ(got, c.codes);
+    }
+}
+
+TEST_F(ProductLookupTest, ASearchByPartListsTheLinesOfAScanOfEveryProduct)
+{
+    product("000006", "Açúcar Cristal", 0, "7891000000059");
+    product("000007", "ACUCAR MASCAVO", 0, "7891000000066");
+    product("000008", "CONTRAPARTE do Eixo", 0, "7891000000073");
+    product("000009", "PARTE ELÉTRICA", 1, "7891000000080");
+    product("000010", "100% ALGODÃO", 0, "7891000000097");
+    const char *const terms[] = {"ARROZ", "rroz",  "RROZ T", "açúcar",  "AÇÚ",      "ACUCAR",
+                                 "çúc",   "parte", "PARTE ", "ARTE DO", "elétrica", "ALGODÃO",
+                                 "0% A",  "OZ_V",  "EIJ",    "XYZW",    "FE"};
+    auto window = lookup();
+    for (int situation : {0, 1, 2}) {
+        for (const char *term : terms) {
+            SCOPED_TRACE(term);
+            SCOPED_TRACE(situation);
+            const QString text = QString::fromUtf8(term);
+            // One line per balance row, ordered by name then code as the look-up lists them.
+            QStringList plain;
+            QSqlQuery q(m_modulo->Conexao.sql());
+            ASSERT_TRUE(q.prepare(
+                "select P.CODIGO from c000025 P join c000100 E on E.CODPRODUTO = P.CODIGO"
+                " where upper(P.PRODUTO) like cast(? as varchar(1024))"
+                " and (? = 2 or (? = 1 and P.SITUACAO = 1) or (? = 0 and P.SITUACAO <> 1))"
+                " order by upper(P.PRODUTO), P.CODIGO"));
+            for (const QVariant &v :
+                 {QVariant(QLatin1Char('%') + text.toUpper() + QLatin1Char('%')),
+                  QVariant(situation), QVariant(situation), QVariant(situation)})
+                q.addBindValue(v);
+            ASSERT_TRUE(q.exec());
+            while (q.next())
+                plain << q.value(0).toString();
+            // Set rather than typed: the key simulation knows no accented letters.
+            window->findChild<QComboBox *>("combo_localizar")->setCurrentIndex(0);
+            window->findChild<QComboBox *>("combo_referencia")->setCurrentIndex(1);
+            window->findChild<QComboBox *>("combo_situacao")->setCurrentIndex(situation);
+            kd::testing::WindowDriver driver(*window, &m_script);
+            driver.child<QLineEdit>("loc")->setText(text);
+            QTest::keyClick(driver.child<QLineEdit>("loc"), Qt::Key_Return);
+            EXPECT_EQ(listed(window->query()), plain);
+        }
     }
 }
 

@@ -308,6 +308,33 @@ TEST(TFisValidador, FormatsByKind)
     }
 }
 
+TEST(TFisValidador, CpfAnswerAloneAgreesWithTheMessageOfTheCheck)
+{
+    const char *const typed[] = {
+        "123.456.789-09",
+        "12345678909",
+        "123.456.789-00",
+        "111.111.111-11",
+        "",
+        "1234567890",
+        "123456789090",
+        " 123.456.789-09 ",
+        "123 456 789 09",
+        "abc.def.ghi-jk",
+        "123.456.789/09",
+        "123,456,789-09",
+        "000.000.001-91",
+        "１２３.456.789-09",
+        "-.-.",
+    };
+    for (const char *documento : typed) {
+        SCOPED_TRACE(documento);
+        EXPECT_EQ(CPFValido(documento), ValidarCPF(documento).empty());
+    }
+    EXPECT_TRUE(CPFValido("123.456.789-09"));
+    EXPECT_FALSE(CPFValido("123.456.789-00"));
+}
+
 TEST(TFisValidador, PlainRoutinesGiveEmptyOrMessage)
 {
     EXPECT_EQ(ValidarCPF("123.456.789-09"), "");

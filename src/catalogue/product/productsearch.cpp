@@ -1,5 +1,6 @@
 #include "catalogue/product/productsearch.h"
 
+#include "frame/schema/searchindex.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 
@@ -13,12 +14,20 @@ namespace {
 // than the column would not fit, so it is cast to a text wide enough for anything typed.
 constexpr int kPatternLength = 1024;
 
-const QString kBase = QStringLiteral(
-    "SELECT PROD.CODIGO, PROD.PRODUTO, PROD.UNIDADE, PROD.PRECOVENDA, PROD.CODBARRA,"
-    " PROD.CODGRUPO, PROD.CODSUBGRUPO, PROD.CODMARCA, PROD.CODFORNECEDOR,"
-    " ESTQ.CODPRODUTO, ESTQ.CODFILIAL, ESTQ.ESTOQUE_INICIAL, ESTQ.ENTRADAS, ESTQ.SAIDAS,"
-    " ESTQ.ESTOQUE_ATUAL, ESTQ.ULTIMA_ENTRADA, ESTQ.ULTIMA_SAIDA, ESTQ.NOTA_FISCAL"
-    " FROM C000025 PROD JOIN C000100 ESTQ ON PROD.CODIGO = ESTQ.CODPRODUTO");
+// The columns and the join, around the products' source (the table, or the candidates that
+// the search index narrows it to).
+QString baseOver(const QString &products)
+{
+    return QStringLiteral(
+               "SELECT PROD.CODIGO, PROD.PRODUTO, PROD.UNIDADE, PROD.PRECOVENDA, PROD.CODBARRA,"
+               " PROD.CODGRUPO, PROD.CODSUBGRUPO, PROD.CODMARCA, PROD.CODFORNECEDOR,"
+               " ESTQ.CODPRODUTO, ESTQ.CODFILIAL, ESTQ.ESTOQUE_INICIAL, ESTQ.ENTRADAS,"
+               " ESTQ.SAIDAS, ESTQ.ESTOQUE_ATUAL, ESTQ.ULTIMA_ENTRADA, ESTQ.ULTIMA_SAIDA,"
+               " ESTQ.NOTA_FISCAL FROM %1 JOIN C000100 ESTQ ON PROD.CODIGO = ESTQ.CODPRODUTO")
+        .arg(products);
+}
+
+const QString kBase = baseOver(QStringLiteral("C000025 PROD"));
 
 QString situationCondition(Situation situation, const QString &prefix)
 {
@@ -102,11 +111,23 @@ SearchStatement ProductSearch::byText(SearchBy by, Reference reference, Situatio
 {
     if (text.isEmpty())
         return nothing();
-    QString sql = kBase + QStringLiteral(" WHERE 1 = 1") + situationCondition(situation, "PROD.");
-    if (text == QLatin1String("*"))
-        return {sql, {}};
     const QString column = columnOf(by);
     const bool beginning = reference == Reference::Inicio;
+    // A part of the description is looked up in the index first; the condition below still
+    // decides which candidates are listed.
+    QVariantMap params;
+    QString base = kBase;
+    if (by == SearchBy::Nome && !beginning && text != QLatin1String("*")) {
+        if (const auto indexed = schema::indexedSource(
+                QStringLiteral("C000025"), QStringLiteral("PRODUTO"), text.toUpper(),
+                m_connection.isMySql(), QStringLiteral("PROD"))) {
+            base = baseOver(indexed->from);
+            params = indexed->params;
+        }
+    }
+    QString sql = base + QStringLiteral(" WHERE 1 = 1") + situationCondition(situation, "PROD.");
+    if (text == QLatin1String("*"))
+        return {sql, {}};
     QString condition;
     QString value;
     QString order = column;
@@ -133,7 +154,8 @@ SearchStatement ProductSearch::byText(SearchBy by, Reference reference, Situatio
     if (!beginning && !m_connection.isMySql())
         order = QStringLiteral("%1 || ''").arg(order);
     sql += QStringLiteral(" AND ") + condition + QStringLiteral(" ORDER BY ") + order;
-    return {sql, {{QStringLiteral("TEXTO"), value}}};
+    params.insert(QStringLiteral("TEXTO"), value);
+    return {sql, params};
 }
 
 SearchStatement ProductSearch::byOwner(SearchBy by, Situation situation,

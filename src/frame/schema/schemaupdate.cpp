@@ -7,6 +7,7 @@
 #include "frame/schema/indexes.h"
 #include "frame/schema/referencelists.h"
 #include "frame/schema/schemaerror.h"
+#include "frame/schema/searchindex.h"
 #include "frame/schema/seedrows.h"
 #include "frame/schema/stockbalance.h"
 #include "platform/db/connection.h"
@@ -124,11 +125,13 @@ void SchemaUpdate::run()
     try {
         refresh();
         createTablesAndColumns();
+        createSearchTables();
         refresh();
         widenTextColumns();
         noteDifferences();
         createIndexesAndKeys();
         createStockRoutines();
+        createSearchIndexes();
         // Before the seed rows, which are the last step a start looks for.
         createCities();
         createReferenceLists();
@@ -338,6 +341,53 @@ void SchemaUpdate::createStockRoutines()
         const QStringList &present = r.isProcedure ? m_structure.procedures : m_structure.triggers;
         if (!present.contains(r.name, Qt::CaseInsensitive))
             execute(r.sql);
+    }
+}
+
+// The tables of the search indexes come with the catalogue's; their upkeep with the routines.
+void SchemaUpdate::createSearchTables()
+{
+    for (const SearchIndex &index : searchIndexes()) {
+        if (m_structure.table(QLatin1String(index.pieces)))
+            continue;
+        for (const SearchIndexStatement &s : searchIndexStatements(index, m_dialect)) {
+            if (s.kind == SearchIndexStatement::Table)
+                execute(s.sql);
+        }
+    }
+}
+
+void SchemaUpdate::createSearchIndexes()
+{
+    for (const SearchIndex &index : searchIndexes()) {
+        const ExistingTable *t = m_structure.table(QLatin1String(index.table));
+        if (!t || !t->column(QLatin1String(index.textColumn))
+            || !m_structure.table(QLatin1String(index.pieces)))
+            continue;
+        bool triggersMade = false;
+        for (const SearchIndexStatement &s : searchIndexStatements(index, m_dialect)) {
+            switch (s.kind) {
+            case SearchIndexStatement::Table:
+                continue;
+            case SearchIndexStatement::Procedure:
+                if (m_structure.procedures.contains(s.name, Qt::CaseInsensitive))
+                    continue;
+                break;
+            case SearchIndexStatement::Trigger:
+                if (m_structure.triggers.contains(s.name, Qt::CaseInsensitive))
+                    continue;
+                // Pieces written while no trigger kept them may be stale: all are made again.
+                if (!triggersMade)
+                    execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(index.pieces)));
+                triggersMade = true;
+                break;
+            case SearchIndexStatement::Fill:
+                if (!triggersMade)
+                    continue;
+                break;
+            }
+            execute(s.sql);
+        }
     }
 }
 

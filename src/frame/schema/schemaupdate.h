@@ -64,6 +64,8 @@ private:
     void createIndexesAndKeys();
     void createStockRoutines();
     void createReferenceLists();
+    void createSearchTables();
+    void createSearchIndexes();
     void createSeedRows();
     void createSeedRow(const SeedRow &row);
     void createCities();

@@ -404,9 +404,18 @@ void SearchWindow::runSearch()
         QVariantMap params{{QStringLiteral("texto"), textValue(m_connection, text, beginning)}};
         if (!appendKind(&where, &params))
             where = QStringLiteral("1 = 0");
-        openStatement(QStringLiteral("select * from %1 where %2 order by %3")
-                          .arg(m_spec.table, where, column),
-                      params);
+        const QString statement = QStringLiteral("select * from %1 where %2 order by %3");
+        if (!beginning && m_spec.containsSource) {
+            if (const auto indexed = m_spec.containsSource(column, text, m_connection.isMySql())) {
+                QVariantMap narrowed = params;
+                narrowed.insert(indexed->second);
+                openStatement(statement.arg(indexed->first, where, column), narrowed);
+                // A database whose update has not made the index yet is searched whole.
+                if (m_query->isOpen())
+                    return;
+            }
+        }
+        openStatement(statement.arg(m_spec.table, where, column), params);
     }
 }
 

@@ -8,10 +8,13 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class QComboBox;
 class QLabel;
@@ -91,6 +94,13 @@ struct SearchSpec
     QString notFoundText;
     bool focusGridWhenGiven = true;
     QString registerCaption; // "F2 | Cadastrar ": a button that opens the register
+    // A search by part served by an index the database keeps: for the column, the text in
+    // capitals and the engine (MariaDB or not), the table narrowed to the candidates as a
+    // source under the table's own name, with its parameters; nothing where the index cannot
+    // serve, and the whole table is read.
+    std::function<std::optional<std::pair<QString, QVariantMap>>(
+        const QString &column, const QString &upperText, bool mySql)>
+        containsSource;
 };
 
 // The search windows (`Tfrmxloc_` classes): their own query over a table searched by the

@@ -1,6 +1,7 @@
 #include "registers/lookups/tfrmxloc_cliente.h"
 
 #include "frame/datamodule.h"
+#include "frame/schema/searchindex.h"
 #include "platform/db/dataset.h"
 #include "registers/lookups/lookupchannel.h"
 
@@ -101,6 +102,14 @@ ui::SearchSpec Tfrmxloc_cliente::searchSpec()
     spec.notFoundTitle = QStringLiteral("Atenção");
     spec.notFoundText = QStringLiteral("Cliente não encontrado!");
     spec.registerCaption = QStringLiteral("F2 | Cadastrar ");
+    spec.containsSource = [](const QString &column, const QString &upperText,
+                             bool mySql) -> std::optional<std::pair<QString, QVariantMap>> {
+        const auto indexed = schema::indexedSource(QStringLiteral("C000007"), column, upperText,
+                                                   mySql);
+        if (!indexed)
+            return std::nullopt;
+        return std::make_pair(indexed->from, indexed->params);
+    };
     return spec;
 }
 

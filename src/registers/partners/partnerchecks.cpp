@@ -29,6 +29,21 @@ QString tableName(PartnerTable table)
     return {};
 }
 
+// A CPF field holds a few ASCII characters: they are read on the stack rather than through
+// a converted copy of the text.
+bool cpfValido(const QString &texto)
+{
+    char bytes[64];
+    if (texto.size() <= qsizetype(sizeof bytes)) {
+        qsizetype i = 0;
+        for (; i < texto.size() && texto.at(i).unicode() < 0x80; ++i)
+            bytes[i] = static_cast<char>(texto.at(i).unicode());
+        if (i == texto.size())
+            return validators::CPFValido(std::string_view(bytes, static_cast<std::size_t>(i)));
+    }
+    return validators::CPFValido(texto.toStdString());
+}
+
 } // namespace
 
 PartnerChecks::PartnerChecks(db::Connection &conexao, PartnerTable table)
@@ -66,11 +81,7 @@ PartnerDocument PartnerChecks::document(const QString &texto, bool juridica, Mas
         if (!text::TestaCnpj(texto))
             return {};
     } else {
-        validators::TFisValidador validador;
-        validador.setTipoDocto(validators::TFisValTipoDocto::docCPF);
-        validador.setIgnorarChar("./-");
-        validador.setDocumento(texto.toStdString());
-        if (!validador.Validar())
+        if (!cpfValido(texto))
             return {};
     }
     const ui::MaskKind kind = juridica ? ui::MaskKind::Cnpj : ui::MaskKind::Cpf;

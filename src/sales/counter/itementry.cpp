@@ -149,10 +149,8 @@ bool ItemEntry::lookUp(const QString &typed)
             m_foundSerial = fieldText(rows.first(), "CODIGO");
     }
     if (m_product.isEmpty() && value.size() <= kCellBarcodeWidth) {
-        rows = itemRows(
-            c,
-            QStringLiteral("select codigo, codproduto, estoque from c000021 where codbarra = ?"),
-            {value});
+        // The whole cell: the unit chosen below is this row, not read again.
+        rows = itemRows(c, QStringLiteral("select * from c000021 where codbarra = ?"), {value});
         if (!rows.isEmpty()) {
             const QVariantMap cell = rows.first();
             // A return goes back into its cell whatever the cell holds.
@@ -169,7 +167,7 @@ bool ItemEntry::lookUp(const QString &typed)
                 }
             }
             if (loadProduct(fieldText(cell, "CODPRODUTO")))
-                m_foundCell = fieldText(cell, "CODIGO");
+                m_foundCell = cell;
         }
     }
     if (m_product.isEmpty()) {
@@ -247,14 +245,7 @@ bool ItemEntry::chooseUnit()
     if (m_product.value(QStringLiteral("USA_GRADE")).toInt() == 1) {
         QVariantMap cell;
         if (!m_foundCell.isEmpty()) {
-            const QList<QVariantMap> rows = itemRows(
-                c, QStringLiteral("select * from c000021 where codigo = ?"), {m_foundCell});
-            if (rows.isEmpty()) {
-                dialogs::warning(kItemAtencao, QStringLiteral("Grade não encontrada!"));
-                clear();
-                return false;
-            }
-            cell = rows.first();
+            cell = m_foundCell;
         } else {
             const QList<QVariantMap> rows = itemRows(
                 c,

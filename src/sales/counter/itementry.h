@@ -106,7 +106,7 @@ private:
     QString m_unitCode;  // serial record or cell
     QString m_unitLabel; // serial number or size text
     QString m_foundSerial;
-    QString m_foundCell;
+    QVariantMap m_foundCell; // the cell its barcode found, whole
     double m_available = 0.0;
     double m_unitPrice = 0.0;
     bool m_stockAuthorised = false;

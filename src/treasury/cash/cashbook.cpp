@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 
 #include <initializer_list>
+#include <utility>
 
 namespace kd::cash {
 
@@ -85,7 +86,7 @@ QList<BookRow> CashBook::rows(const QString &code, const QDate &date)
         row.saida = text::Arredondar(2, query.value(7).toDouble());
         row.account = query.value(8).toString();
         row.accountName = query.value(9).toString();
-        out << row;
+        out.append(std::move(row));
     }
     return out;
 }

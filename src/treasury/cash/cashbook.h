@@ -32,6 +32,13 @@ struct BookRow
     QString accountName;
 };
 
+} // namespace kd::cash
+
+// Moved as bytes when the list of a busy day grows, rather than copied row by row.
+Q_DECLARE_TYPEINFO(kd::cash::BookRow, Q_RELOCATABLE_TYPE);
+
+namespace kd::cash {
+
 struct BookSummary
 {
     QHash<int, double> byKind; // sum of VALOR by MOVIMENTO

@@ -1,0 +1,229 @@
+#include "frame/schema/searchindex.h"
+
+#include <array>
+
+namespace kd::schema {
+
+namespace {
+
+// Products by description and customers by name: the two registers large enough that reading
+// every row for a part of a name keeps the user waiting.
+constexpr std::array<SearchIndex, 2> kIndexes = {{
+    {"C000025", "PRODUTO", "C000025_BUSCA"},
+    {"C000007", "NOME", "C000007_BUSCA"},
+}};
+
+// Wide enough for a text column widened by a later catalogue.
+constexpr int kTextLength = 1024;
+constexpr int kCodeLength = 20;
+constexpr int kShortestKey = 3;
+
+const QString kKeyParam = QStringLiteral("CHAVE_BUSCA");
+
+QString procedureName(const SearchIndex &index)
+{
+    return QStringLiteral("SP_%1").arg(QLatin1String(index.pieces));
+}
+
+QString triggerName(const SearchIndex &index, const QString &suffix = QString())
+{
+    return QStringLiteral("TR_%1%2").arg(QLatin1String(index.pieces), suffix);
+}
+
+// The pieces of the whole table, as the procedure writes them for one row.
+QString fillStatement(const SearchIndex &index, Dialect dialect)
+{
+    const QString position = dialect == Dialect::MariaDb
+                                 ? QStringLiteral("SUBSTRING(UPPER(T.%1), N.I, %2)")
+                                 : QStringLiteral("SUBSTRING(UPPER(T.%1) FROM N.I FOR %2)");
+    // The positions go as far as the longest text: both engines bound a recursion's depth.
+    const QString table = QLatin1String(index.table);
+    const QString column = QLatin1String(index.textColumn);
+    return QStringLiteral("INSERT INTO ") + QLatin1String(index.pieces)
+           + QStringLiteral(" (CODIGO, PEDACO) WITH RECURSIVE N (I) AS (SELECT 1 FROM"
+                            " RDB$DATABASE UNION ALL SELECT I + 1 FROM N WHERE I < (SELECT"
+                            " MAX(CHAR_LENGTH(%1)) FROM %2)) SELECT T.CODIGO, ")
+                 .arg(column, table)
+           + position.arg(column).arg(kSearchPieceLength)
+           + QStringLiteral(" FROM %1 T JOIN N ON N.I <= CHAR_LENGTH(T.%2)"
+                            " WHERE T.CODIGO IS NOT NULL AND ")
+                 .arg(table, column)
+           + position.arg(column).arg(1) + QStringLiteral(" <> ' '");
+}
+
+QList<SearchIndexStatement> firebirdStatements(const SearchIndex &index)
+{
+    const QString pieces = QLatin1String(index.pieces);
+    const QString procedure = procedureName(index);
+    const QString trigger = triggerName(index);
+    return {
+        {SearchIndexStatement::Table, pieces,
+         QStringLiteral(
+             "CREATE TABLE %1 (CODIGO VARCHAR(%2) NOT NULL, PEDACO VARCHAR(%3) NOT NULL)")
+             .arg(pieces)
+             .arg(kCodeLength)
+             .arg(kSearchPieceLength)},
+        {SearchIndexStatement::Table, pieces,
+         QStringLiteral("CREATE INDEX IX_%1_P ON %1 (PEDACO)").arg(pieces)},
+        {SearchIndexStatement::Table, pieces,
+         QStringLiteral("CREATE INDEX IX_%1_C ON %1 (CODIGO)").arg(pieces)},
+        {SearchIndexStatement::Procedure, procedure,
+         QStringLiteral("CREATE PROCEDURE %1 (P_CODIGO VARCHAR(%2), P_TEXTO VARCHAR(%3)) AS"
+                        " DECLARE VARIABLE V_TEXTO VARCHAR(%3);"
+                        " DECLARE VARIABLE I INTEGER = 1;"
+                        " BEGIN"
+                        " IF (P_CODIGO IS NULL OR P_TEXTO IS NULL) THEN EXIT;"
+                        " V_TEXTO = UPPER(P_TEXTO);"
+                        " WHILE (I <= CHAR_LENGTH(V_TEXTO)) DO BEGIN"
+                        " IF (SUBSTRING(V_TEXTO FROM I FOR 1) <> ' ') THEN"
+                        " INSERT INTO %4 (CODIGO, PEDACO)"
+                        " VALUES (:P_CODIGO, SUBSTRING(:V_TEXTO FROM :I FOR %5));"
+                        " I = I + 1;"
+                        " END"
+                        " END")
+             .arg(procedure)
+             .arg(kCodeLength)
+             .arg(kTextLength)
+             .arg(pieces)
+             .arg(kSearchPieceLength)},
+        {SearchIndexStatement::Trigger, trigger,
+         QStringLiteral("CREATE TRIGGER %1 FOR %2 ACTIVE AFTER INSERT OR UPDATE OR DELETE"
+                        " POSITION 10 AS"
+                        " BEGIN"
+                        " IF (UPDATING AND OLD.CODIGO IS NOT DISTINCT FROM NEW.CODIGO"
+                        " AND OLD.%3 IS NOT DISTINCT FROM NEW.%3) THEN EXIT;"
+                        " IF (UPDATING OR DELETING) THEN"
+                        " DELETE FROM %4 WHERE CODIGO = OLD.CODIGO;"
+                        " IF (INSERTING OR UPDATING) THEN"
+                        " EXECUTE PROCEDURE %5(NEW.CODIGO, NEW.%3);"
+                        " END")
+             .arg(trigger, QLatin1String(index.table), QLatin1String(index.textColumn), pieces,
+                  procedure)},
+        {SearchIndexStatement::Fill, trigger, fillStatement(index, Dialect::Firebird)},
+    };
+}
+
+QList<SearchIndexStatement> mariaDbStatements(const SearchIndex &index)
+{
+    const QString pieces = QLatin1String(index.pieces);
+    const QString procedure = procedureName(index);
+    const QString table = QLatin1String(index.table);
+    const QString column = QLatin1String(index.textColumn);
+    const QString write = QStringLiteral("CALL %1(NEW.CODIGO, NEW.%2)").arg(procedure, column);
+    const QString erase = QStringLiteral("DELETE FROM %1 WHERE CODIGO = OLD.CODIGO").arg(pieces);
+    const QString trigger = QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 FOR EACH ROW %4");
+    QString fill = fillStatement(index, Dialect::MariaDb);
+    fill.replace(QStringLiteral(" FROM RDB$DATABASE"), QString());
+    return {
+        {SearchIndexStatement::Table, pieces,
+         QStringLiteral(
+             "CREATE TABLE %1 (CODIGO VARCHAR(%2) NOT NULL, PEDACO VARCHAR(%3) NOT NULL,"
+             " KEY IX_%1_P (PEDACO), KEY IX_%1_C (CODIGO))"
+             " ENGINE=InnoDB DEFAULT CHARSET=utf8mb4")
+             .arg(pieces)
+             .arg(kCodeLength)
+             .arg(kSearchPieceLength)},
+        {SearchIndexStatement::Procedure, procedure,
+         QStringLiteral("CREATE PROCEDURE %1 (IN P_CODIGO VARCHAR(%2), IN P_TEXTO VARCHAR(%3))"
+                        " BEGIN"
+                        " DECLARE V_TEXTO VARCHAR(%3) DEFAULT UPPER(P_TEXTO);"
+                        " DECLARE I INT DEFAULT 1;"
+                        " IF P_CODIGO IS NOT NULL AND P_TEXTO IS NOT NULL THEN"
+                        " WHILE I <= CHAR_LENGTH(V_TEXTO) DO"
+                        " IF SUBSTRING(V_TEXTO, I, 1) <> ' ' THEN"
+                        " INSERT INTO %4 (CODIGO, PEDACO)"
+                        " VALUES (P_CODIGO, SUBSTRING(V_TEXTO, I, %5));"
+                        " END IF;"
+                        " SET I = I + 1;"
+                        " END WHILE;"
+                        " END IF;"
+                        " END")
+             .arg(procedure)
+             .arg(kCodeLength)
+             .arg(kTextLength)
+             .arg(pieces)
+             .arg(kSearchPieceLength)},
+        {SearchIndexStatement::Trigger, triggerName(index, QStringLiteral("_I")),
+         trigger.arg(triggerName(index, QStringLiteral("_I")), QStringLiteral("INSERT"), table,
+                     write)},
+        {SearchIndexStatement::Trigger, triggerName(index, QStringLiteral("_U")),
+         trigger.arg(triggerName(index, QStringLiteral("_U")), QStringLiteral("UPDATE"), table,
+                     QStringLiteral("IF NOT (OLD.CODIGO <=> NEW.CODIGO AND OLD.%1 <=> NEW.%1)"
+                                    " THEN %2; %3; END IF")
+                         .arg(column, erase, write))},
+        {SearchIndexStatement::Trigger, triggerName(index, QStringLiteral("_D")),
+         trigger.arg(triggerName(index, QStringLiteral("_D")), QStringLiteral("DELETE"), table,
+                     erase)},
+        {SearchIndexStatement::Fill, triggerName(index, QStringLiteral("_D")), fill},
+    };
+}
+
+bool isPatternCharacter(QChar c)
+{
+    // LIKE's wildcards, and MariaDB's escape.
+    return c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\');
+}
+
+// The longest run of the text that LIKE compares as it stands, without blanks at its ends.
+QString literalKey(const QString &text)
+{
+    QString best;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !isPatternCharacter(text.at(i)))
+            continue;
+        const QString run = text.mid(start, i - start).trimmed();
+        if (run.size() > best.size())
+            best = run;
+        start = i + 1;
+    }
+    return best;
+}
+
+} // namespace
+
+std::span<const SearchIndex> searchIndexes()
+{
+    return kIndexes;
+}
+
+const SearchIndex *findSearchIndex(const QString &table, const QString &column)
+{
+    for (const SearchIndex &index : kIndexes) {
+        if (table.compare(QLatin1String(index.table), Qt::CaseInsensitive) == 0
+            && column.compare(QLatin1String(index.textColumn), Qt::CaseInsensitive) == 0)
+            return &index;
+    }
+    return nullptr;
+}
+
+QList<SearchIndexStatement> searchIndexStatements(const SearchIndex &index, Dialect dialect)
+{
+    return dialect == Dialect::MariaDb ? mariaDbStatements(index) : firebirdStatements(index);
+}
+
+std::optional<IndexedSource> indexedSource(const QString &table, const QString &column,
+                                           const QString &upperText, bool mySql,
+                                           const QString &alias)
+{
+    const SearchIndex *index = findSearchIndex(table, column);
+    if (!index)
+        return std::nullopt;
+    const QString key = literalKey(upperText).left(kSearchPieceLength);
+    if (key.size() < kShortestKey)
+        return std::nullopt;
+    const QString lookup = mySql ? QStringLiteral("PEDACO LIKE :%1").arg(kKeyParam)
+                                 : QStringLiteral("PEDACO STARTING WITH CAST(:%1 AS VARCHAR(%2))")
+                                       .arg(kKeyParam)
+                                       .arg(kSearchPieceLength);
+    // The candidates drive the join, read by the key of the table; each row once however many
+    // of its pieces match.
+    const QString from = QStringLiteral("(SELECT T.* FROM (SELECT DISTINCT CODIGO FROM %1"
+                                        " WHERE %2) B JOIN %3 T ON T.CODIGO = B.CODIGO) %4")
+                             .arg(QLatin1String(index->pieces), lookup,
+                                  QLatin1String(index->table),
+                                  alias.isEmpty() ? QLatin1String(index->table) : alias);
+    return IndexedSource{from, {{kKeyParam, mySql ? key + QLatin1Char('%') : key}}};
+}
+
+} // namespace kd::schema
