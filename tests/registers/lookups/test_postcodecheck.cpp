@@ -17,7 +17,8 @@ TEST(PostcodeCheck, OnlyAPostcodeShortOfItsEightDigitsIsRefused)
         SCOPED_TRACE(c.typed);
         const QString refusal = kd::lookups::cepRefusal(QString::fromLatin1(c.typed));
         EXPECT_EQ(refusal.isEmpty(), !c.refused);
-        if (c.refused)
+        if (c.refused) {
             EXPECT_EQ(refusal, QStringLiteral("CEP deve ter 8 dígitos. (Apenas números)"));
+        }
     }
 }

@@ -992,8 +992,9 @@ TEST_F(ClienteTest, TheFirstPageFitsAShopScreenWithoutScrollingAndItsFieldsShowT
     m_window->mostrarPagina(0, 0);
     QApplication::processEvents();
     for (QScrollArea *area : m_window->findChildren<QScrollArea *>()) {
-        if (area->widget() && area->widget()->isAncestorOf(child(QStringLiteral("enome"))))
+        if (area->widget() && area->widget()->isAncestorOf(child(QStringLiteral("enome")))) {
             EXPECT_EQ(area->verticalScrollBar()->maximum(), 0) << "the record scrolls";
+        }
     }
     const QRect inSight = m_window->rect();
     for (const char *name : {"esexo", "emoradia", "gconvenio", "ecodconvenio", "bmenu",
