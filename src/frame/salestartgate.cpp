@@ -26,6 +26,14 @@ bool SaleStartGate::run()
     m_modulo.bcontinua_venda = true;
     m_modulo.natoperacao = QStringLiteral("venda");
 
+    const Missing missing = missingPrerequisite();
+    if (!missing.text.isEmpty()) {
+        dialogs::warning(kAtencao, missing.text);
+        if (m_hooks.openRegister)
+            m_hooks.openRegister(missing.formClass);
+        return false;
+    }
+
     const int mode
         = config.isEmpty()
               ? 0
@@ -46,6 +54,31 @@ bool SaleStartGate::run()
         || !m_hooks.autenticaCaixa(m_hooks.owner, QStringLiteral("Pedido de Venda"), 0))
         return false;
     return openIfRegisterOpen();
+}
+
+SaleStartGate::Missing SaleStartGate::missingPrerequisite() const
+{
+    const auto none = [this](const char *sql) {
+        return db::scalar(m_modulo.Conexao, QString::fromLatin1(sql)).toInt() == 0;
+    };
+    if (none("select count(*) from c000008 where f_vendedor = 1 and situacao = 1")) {
+        return {QStringLiteral("Nenhum vendedor cadastrado! Cadastre um funcionário como "
+                               "Vendedor, com Situação 1 - Ativo, antes de vender."),
+                QStringLiteral("Tfrmfuncionario")};
+    }
+    // The general cash takes no sale.
+    if (none("select count(*) from c000045 where codigo <> '000099' and senha is not null "
+             "and senha <> ''")) {
+        return {QStringLiteral("Nenhum caixa com senha cadastrado! Cadastre um caixa e a sua "
+                               "senha antes de vender."),
+                QStringLiteral("TfrmCaixa_operador")};
+    }
+    if (none("select count(*) from c000015")) {
+        return {QStringLiteral("Nenhuma condição de pagamento cadastrada! Cadastre uma antes "
+                               "de vender."),
+                QStringLiteral("Tfrmcondpgto")};
+    }
+    return {};
 }
 
 QString SaleStartGate::defaultRegisterOfUser() const

@@ -3,7 +3,9 @@
 // The gate before a counter sale ("Vendas", F5): the data module is put into sale mode and the
 // sale is booked only on an open cash register. With USA_CAIXA_PADRAO_USUARIO = 1 that is the
 // logged-in user's default register (c000003.COD_CAIXA), on which qrcaixa_operador is placed
-// before its state is read; otherwise the register the operator logs into.
+// before its state is read; otherwise the register the operator logs into. A shop that lacks
+// what every sale needs (an active seller, a cash register with a password, a payment
+// condition) is told which one and gets its register opened.
 
 #include <QString>
 
@@ -27,6 +29,8 @@ public:
         std::function<bool(QWidget *owner, const QString &funcao, int nivel)> autenticaCaixa;
         // Opens the sale start window modally.
         std::function<void()> openSaleStart;
+        // Opens a register window by its class name, modally.
+        std::function<void(const QString &formClass)> openRegister;
     };
 
     SaleStartGate(Tfrmmodulo &modulo, Hooks hooks);
@@ -43,6 +47,15 @@ public:
     {
         return QStringLiteral("Este caixa está fechado! Favor verificar...");
     }
+
+    // What a sale needs and the shop lacks: the message and the register that supplies it.
+    struct Missing
+    {
+        QString text;
+        QString formClass;
+    };
+    // Empty text when nothing is missing.
+    Missing missingPrerequisite() const;
 
 private:
     QString defaultRegisterOfUser() const;

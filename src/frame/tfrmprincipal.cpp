@@ -32,11 +32,13 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStatusBar>
@@ -85,12 +87,17 @@ void TfrmPrincipal::saleStart()
     hooks.currentLogin = m_access ? m_access->currentLogin() : QString();
     hooks.autenticaCaixa = m_options.autenticaCaixa;
     hooks.openSaleStart = [this, form] { m_forms.open(form, this); };
+    hooks.openRegister = [this](const QString &formClass) { m_forms.open(formClass, this); };
     SaleStartGate(*m_modulo, std::move(hooks)).run();
 }
 
 void TfrmPrincipal::buildWindow()
 {
-    resize(1100, 720);
+    // The ribbon's captions need the whole of a shop's screen (often 1366×768): the window
+    // opens maximised, and its normal size is the screen's too.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        resize(screen->availableGeometry().size());
+    setWindowState(windowState() | Qt::WindowMaximized);
     auto *central = new QWidget(this);
     auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -355,7 +362,8 @@ void TfrmPrincipal::showFirstPart()
 
     if (multiloja)
         m_rgmultiloja->show();
-    if (filial.recordCount() == 1) {
+    // A fresh database has no company yet: one shop as much as a database with one.
+    if (filial.recordCount() <= 1) {
         m_rgmultiloja->hide();
         return;
     }
@@ -408,7 +416,7 @@ void TfrmPrincipal::companyCommand()
         m_rgmultiloja->show();
         fillStatusBar();
     } catch (const db::Error &error) {
-        dialogs::error(QStringLiteral("Erro!"), error.text());
+        dialogs::error(QStringLiteral("Erro!"), db::userMessage(error.text(), error.nativeCode()));
     }
 }
 

@@ -220,7 +220,7 @@ std::optional<access::UserRecord> Tfrmsenha::check(const QString &login, const Q
     std::optional<access::UserRecord> user = m_access.checkCredentials(login, password);
     if (user && user->passwordExpired) {
         QString newPassword;
-        if (!askNewPassword(&newPassword))
+        if (!askNewPassword(&newPassword, password))
             return std::nullopt;
         m_access.setPassword(user->id, newPassword, false, true);
         user->passwordExpired = false;
@@ -239,7 +239,7 @@ std::optional<access::UserRecord> Tfrmsenha::check(const QString &login, const Q
     return user;
 }
 
-bool Tfrmsenha::askNewPassword(QString *password)
+bool Tfrmsenha::askNewPassword(QString *password, const QString &current)
 {
     QString first;
     if (!dialogs::inputText(QStringLiteral("Nova Senha"), QStringLiteral("Informe a nova senha:"),
@@ -256,6 +256,12 @@ bool Tfrmsenha::askNewPassword(QString *password)
     }
     if (first != second) {
         dialogs::error(QStringLiteral("Atenção"), QStringLiteral("As senhas não conferem."));
+        return false;
+    }
+    // An expired password (the initial one above all) is known to others.
+    if (!current.isEmpty() && first == current) {
+        dialogs::error(QStringLiteral("Atenção"),
+                       QStringLiteral("A nova senha deve ser diferente da senha atual."));
         return false;
     }
     *password = first;

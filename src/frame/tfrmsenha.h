@@ -93,7 +93,8 @@ private:
     void fillShops();
     void runMarkedUpdate();
     std::optional<access::UserRecord> check(const QString &login, const QString &password);
-    bool askNewPassword(QString *password);
+    // Refuses current (the password being replaced) as the new one.
+    bool askNewPassword(QString *password, const QString &current = {});
     void setSenhaOk(bool value);
 
     access::AccessControl &m_access;

@@ -203,7 +203,16 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &services,
         window->setAttribute(Qt::WA_DeleteOnClose);
         return window;
     });
-    forms.add(QStringLiteral("Tfrmxloc_CONTA"), plainWindow<payables::Tfrmxloc_CONTA>(modulo));
+    forms.add(QStringLiteral("Tfrmxloc_CONTA"), [modulo, &forms](QWidget *owner) -> QDialog * {
+        auto *window = new payables::Tfrmxloc_CONTA(*modulo, owner);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        // "F2 | Cadastrar" opens the chart's register where it is registered.
+        if (forms.contains(QStringLiteral("Tfrmplano"))) {
+            window->setRegisterAction(
+                [&forms, window] { forms.open(QStringLiteral("Tfrmplano"), window); });
+        }
+        return window;
+    });
     forms.add(QStringLiteral("Tfrmloc_conta"), plainWindow<payables::Tfrmloc_conta>(modulo));
     if (reports) {
         forms.add(QStringLiteral("Tfrmlista_planocontas2"), [modulo, reports](QWidget *owner) {

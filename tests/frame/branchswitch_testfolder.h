@@ -39,7 +39,8 @@ public:
     void install(const QString &name) const
     {
         TestDatabase::copyTemplate(
-            QStringLiteral("catalogue"), [](db::Connection &c) { schema::updateSchema(c); },
+            QStringLiteral("catalogue"),
+            [](db::Connection &c) { schema::updateSchema(c, {}, schema::ReferenceLists::Left); },
             file(name));
     }
 

@@ -25,7 +25,7 @@ using kd::frame::Tfrmmodulo;
 
 void buildCatalogue(kd::db::Connection &connection)
 {
-    kd::schema::updateSchema(connection);
+    kd::schema::updateSchema(connection, {}, kd::schema::ReferenceLists::Left);
 }
 
 // A program folder of one workstation: ini/com.ini and the database under BD/. Kept short

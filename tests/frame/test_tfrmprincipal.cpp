@@ -19,8 +19,10 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -38,7 +40,7 @@ const QString kTerminalKey = QStringLiteral("\\Software\\Varentis\\Kardomir\\Ter
 
 void buildMainCatalogue(kd::db::Connection &connection)
 {
-    kd::schema::updateSchema(connection);
+    kd::schema::updateSchema(connection, {}, kd::schema::ReferenceLists::Left);
 }
 
 // The main window over a fresh catalogue database, a program folder of its own and a
@@ -107,6 +109,15 @@ protected:
 
 } // namespace
 
+TEST_F(MainWindowTest, OpensMaximisedOnTheWholeScreen)
+{
+    makeWindow();
+    m_window->show();
+    EXPECT_TRUE(m_window->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(m_window->size(), QGuiApplication::primaryScreen()->availableGeometry().size());
+    m_window->hide();
+}
+
 TEST_F(MainWindowTest, TwoBranchesFillLojasAndTheirCnpjsAndStillLogIn)
 {
     sql(QStringLiteral("insert into c000004 (codigo, cod_emp, caminho_banco, filial, cnpj) "
@@ -137,6 +148,17 @@ TEST_F(MainWindowTest, OneBranchHidesLojasAndACancelledLogInEndsTheProgram)
     EXPECT_FALSE(m_window->FormShow());
     EXPECT_TRUE(m_window->programEnded());
     EXPECT_FALSE(m_window->multiloja);
+    EXPECT_TRUE(child<QGroupBox>("rgmultiloja")->isHidden());
+}
+
+TEST_F(MainWindowTest, AFreshDatabaseWithoutACompanyIsOneShop)
+{
+    // Else the company register would look for branch databases that were never set up.
+    sql(QStringLiteral("delete from c000004"));
+    makeWindow();
+    ASSERT_TRUE(m_window->FormShow());
+    EXPECT_FALSE(m_window->multiloja);
+    EXPECT_TRUE(m_window->multiloja_cnpjs.isEmpty());
     EXPECT_TRUE(child<QGroupBox>("rgmultiloja")->isHidden());
 }
 

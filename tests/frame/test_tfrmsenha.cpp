@@ -218,6 +218,18 @@ TEST_F(TfrmsenhaTest, ExpiredPasswordMustBeReplacedBeforeTheLogIn)
     enter(*form, QStringLiteral("caixa"), QStringLiteral("temp"));
     EXPECT_FALSE(m_access.isLoggedIn());
 
+    // The password being replaced is not a new one.
+    m_script.answerText(QStringLiteral("temp"));
+    m_script.answerText(QStringLiteral("temp"));
+    m_script.answer(Button::Ok);
+    m_script.answer(Button::Yes);
+    enter(*form, QStringLiteral("caixa"), QStringLiteral("temp"));
+    EXPECT_FALSE(m_access.isLoggedIn());
+    EXPECT_TRUE(std::any_of(m_script.calls().cbegin(), m_script.calls().cend(), [](const auto &c) {
+        return c.text == QStringLiteral("A nova senha deve ser diferente da senha atual.");
+    }));
+    EXPECT_TRUE(m_access.user(m_caixa)->passwordExpired);
+
     m_script.answerText(QStringLiteral("minha"));
     m_script.answerText(QStringLiteral("minha"));
     enter(*form, QStringLiteral("caixa"), QStringLiteral("temp"));

@@ -62,8 +62,9 @@ TEST(ReceiptTwoWorkstations, OneReceivesAnInstalmentAndTheOtherIsToldAndWritesNo
 {
     QString reason;
     auto server = kd::testing::ServerTestDatabase::create(
-        &reason, QStringLiteral("catalogue"),
-        [](kd::db::Connection &c) { kd::schema::updateSchema(c); });
+        &reason, QStringLiteral("catalogue"), [](kd::db::Connection &c) {
+            kd::schema::updateSchema(c, {}, kd::schema::ReferenceLists::Left);
+        });
     ASSERT_TRUE(server) << reason.toStdString();
     kd::db::Connection &db = server->connection();
     for (const char *code : {"000001", "000002", "000099"})

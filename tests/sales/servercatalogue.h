@@ -12,8 +12,9 @@ namespace kd::testing {
 // The schema updated on a fresh copy; null (with the reason) when the server does not run.
 inline std::unique_ptr<ServerTestDatabase> serverCatalogue(QString *reason)
 {
-    return ServerTestDatabase::create(reason, QStringLiteral("catalogue"),
-                                      [](db::Connection &c) { schema::updateSchema(c); });
+    return ServerTestDatabase::create(reason, QStringLiteral("catalogue"), [](db::Connection &c) {
+        schema::updateSchema(c, {}, schema::ReferenceLists::Left);
+    });
 }
 
 } // namespace kd::testing

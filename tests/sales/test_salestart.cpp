@@ -24,6 +24,12 @@ protected:
         sql(QStringLiteral("update or insert into c000045 (CODIGO, DESCRICAO, DATA, SITUACAO) "
                            "values ('000002', 'CAIXA 2', ?, 2) matching (CODIGO)"),
             {QDate(2026, 12, 16).startOfDay()});
+        // What every sale needs: a seller, a register with a password, a condition.
+        sql(QStringLiteral("insert into c000008 (CODIGO, NOME, F_VENDEDOR, SITUACAO) "
+                           "values ('000005', 'ANA VENDEDORA', 1, 1)"));
+        sql(QStringLiteral("update c000045 set SENHA = 'x' where CODIGO = '000001'"));
+        sql(QStringLiteral("insert into c000015 (CODIGO, CONDPGTO, PARCELAS) "
+                           "values ('000001', 'A VISTA', 1)"));
         sql(QStringLiteral(
             "insert into c000003 (CODIGO, USUARIO, NIVEL) values ('000090', 'OUTRO', 1)"));
         sql(QStringLiteral("insert into c000003 (CODIGO, USUARIO, NIVEL, COD_CAIXA) "
@@ -51,6 +57,7 @@ protected:
             registers.locate(QStringLiteral("CODIGO"), loginRegister);
             return login;
         };
+        hooks.openRegister = [this](const QString &form) { m_registers << form; };
         hooks.openSaleStart = [this] {
             ++m_opened;
             m_openedOn
@@ -66,9 +73,55 @@ protected:
 
     QString m_userRegister;
     QStringList m_prompts;
+    QStringList m_registers;
     int m_opened = 0;
     QString m_openedOn;
 };
+
+TEST_F(SaleStartTest, WhatASaleLacksIsNamedAndItsRegisterOpened)
+{
+    struct Row
+    {
+        const char *name;
+        const char *statement; // takes away what the sale needs
+        const char *restore;
+        const char *begins;
+        const char *form;
+    } rows[] = {
+        {"an inactive seller", "update c000008 set SITUACAO = 2",
+         "update c000008 set SITUACAO = 1", "Nenhum vendedor cadastrado!", "Tfrmfuncionario"},
+        {"an employee who does not sell", "update c000008 set F_VENDEDOR = 0",
+         "update c000008 set F_VENDEDOR = 1", "Nenhum vendedor cadastrado!", "Tfrmfuncionario"},
+        {"registers without a password", "update c000045 set SENHA = NULL",
+         "update c000045 set SENHA = 'x' where CODIGO = '000001'",
+         "Nenhum caixa com senha cadastrado!", "TfrmCaixa_operador"},
+        {"only the general cash has one",
+         "update c000045 set SENHA = case when CODIGO = '000099' then 'x' else '' end",
+         "update c000045 set SENHA = 'x' where CODIGO = '000001'",
+         "Nenhum caixa com senha cadastrado!", "TfrmCaixa_operador"},
+        {"no payment condition", "delete from c000015",
+         "insert into c000015 (CODIGO, CONDPGTO, PARCELAS) values ('000001', 'A VISTA', 1)",
+         "Nenhuma condição de pagamento cadastrada!", "Tfrmcondpgto"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        sql(QString::fromUtf8(row.statement));
+        m_script.clear();
+        m_registers.clear();
+        m_opened = 0;
+        m_script.answer(Button::Ok);
+        EXPECT_FALSE(gate(0));
+        EXPECT_EQ(m_opened, 0);
+        EXPECT_TRUE(m_prompts.isEmpty()) << "no register log-in before what is missing";
+        ASSERT_EQ(m_script.calls().size(), 1);
+        EXPECT_TRUE(m_script.calls()[0].text.startsWith(QString::fromUtf8(row.begins)))
+            << m_script.calls()[0].text.toStdString();
+        EXPECT_EQ(m_registers, QStringList{QString::fromLatin1(row.form)});
+        sql(QString::fromUtf8(row.restore));
+    }
+    m_script.clear();
+    EXPECT_TRUE(gate(0));
+}
 
 TEST_F(SaleStartTest, TheGateOpensTheSaleStartOnlyOnAnOpenRegister)
 {

@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -119,6 +120,36 @@ TEST_F(TreasuryFormsTest, WindowsAreRegisteredByClassNameAndFreeThemselves)
     kd::treasury::registerForms(without, other, nullptr);
     EXPECT_FALSE(without.contains(QStringLiteral("Tfrmlista_planocontas2")));
     EXPECT_FALSE(without.contains(QStringLiteral("Tfrmlista_caixa2")));
+}
+
+TEST_F(TreasuryFormsTest, TheChartSearchOffersTheChartRegisterWhereThereIsOne)
+{
+    kd::frame::FrameServices frame{*m_modulo, m_access};
+    frame.registerServices = m_services.get();
+    kd::treasury::registerForms(m_forms, frame, &m_reports);
+    QStringList opened;
+    m_forms.setModalRunner([&opened](QDialog &form) {
+        opened << QString::fromLatin1(form.metaObject()->className());
+        return int(QDialog::Rejected);
+    });
+    {
+        std::unique_ptr<QDialog> search(m_forms.create(QStringLiteral("Tfrmxloc_CONTA"), nullptr));
+        auto *cadastrar = search->findChild<QPushButton *>(QStringLiteral("bcadastrar"));
+        ASSERT_NE(cadastrar, nullptr);
+        EXPECT_EQ(cadastrar->text(), QStringLiteral("F2 | Cadastrar"));
+        ASSERT_TRUE(cadastrar->isEnabled());
+        cadastrar->click();
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_TRUE(opened.first().endsWith(QStringLiteral("Tfrmplano")))
+            << opened.first().toStdString();
+    }
+
+    // Without the registers' services there is no chart register to open.
+    kd::ui::FormRegistry without;
+    kd::frame::FrameServices other{*m_modulo, m_access};
+    kd::treasury::registerForms(without, other, nullptr);
+    std::unique_ptr<QDialog> search(without.create(QStringLiteral("Tfrmxloc_CONTA"), nullptr));
+    EXPECT_FALSE(search->findChild<QPushButton *>(QStringLiteral("bcadastrar"))->isEnabled());
 }
 
 TEST_F(TreasuryFormsTest, TheCashBookOpensOnlyAfterTheRegisterLogIn)

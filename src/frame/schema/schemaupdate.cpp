@@ -5,6 +5,7 @@
 #include "frame/schema/ddl.h"
 #include "frame/schema/firebirdddl.h"
 #include "frame/schema/indexes.h"
+#include "frame/schema/referencelists.h"
 #include "frame/schema/schemaerror.h"
 #include "frame/schema/seedrows.h"
 #include "frame/schema/stockbalance.h"
@@ -43,7 +44,8 @@ Dialect dialectOf(const QString &protocol)
                                                                               : Dialect::Firebird;
 }
 
-QStringList updateSchema(db::Connection &connection, const QString &citiesFile)
+QStringList updateSchema(db::Connection &connection, const QString &citiesFile,
+                         ReferenceLists lists)
 {
     if (connection.inTransaction()) {
         throw SchemaError(QStringLiteral("The schema update needs a connection without an open"
@@ -53,6 +55,7 @@ QStringList updateSchema(db::Connection &connection, const QString &citiesFile)
     SchemaUpdate update(connection.sql(),
                         connection.isMySql() ? Dialect::MariaDb : Dialect::Firebird);
     update.setCitiesFile(citiesFile.isEmpty() ? defaultCitiesFile() : citiesFile);
+    update.setReferenceLists(lists == ReferenceLists::Seeded);
     update.run();
     return update.executed();
 }
@@ -77,7 +80,7 @@ bool schemaIncomplete(db::Connection &connection)
         if (!present.contains(latin1Text(table.name).toUpper()))
             return true;
     }
-    // The seed rows are written last: an update stopped on the way has no issuer row yet.
+    // The issuer row is the update's last write: an update stopped on the way has none yet.
     const QString issuerSql = QStringLiteral("SELECT COUNT(*) FROM ")
                               + quoted(QStringLiteral("C999999"),
                                        mariaDb ? Dialect::MariaDb : Dialect::Firebird);
@@ -124,6 +127,7 @@ void SchemaUpdate::run()
         createStockRoutines();
         // Before the seed rows, which are the last step a start looks for.
         createCities();
+        createReferenceLists();
         createSeedRows();
     } catch (...) {
         restore();
@@ -143,7 +147,7 @@ void SchemaUpdate::execute(const QString &sql, const QVariantList &values)
         const QString error = executeFirebirdDdl(m_db, sql);
         if (!error.isEmpty())
             throw SchemaError(error, sql);
-        m_executed << sql;
+        executed(sql);
         return;
     }
     // Each statement in a transaction of its own, so that a failed commit is seen.
@@ -169,7 +173,14 @@ void SchemaUpdate::execute(const QString &sql, const QVariantList &values)
         m_db.rollback();
         throw SchemaError(error, sql);
     }
+    executed(sql);
+}
+
+void SchemaUpdate::executed(const QString &sql)
+{
     m_executed << sql;
+    if (m_afterStatement)
+        m_afterStatement(sql);
 }
 
 void SchemaUpdate::createTablesAndColumns()
@@ -178,7 +189,7 @@ void SchemaUpdate::createTablesAndColumns()
         const QString name = latin1Text(t.name);
         const ExistingTable *existing = m_structure.table(name);
         if (!existing) {
-            execute(createTableStatement(t, m_dialect));
+            createTable(t);
             if (name == QLatin1String("C000100"))
                 execute(balanceKeyStatement(m_dialect));
             continue;
@@ -197,6 +208,32 @@ void SchemaUpdate::createTablesAndColumns()
             }
             execute(addColumnsStatement(existing->name, missing, m_dialect));
         }
+    }
+}
+
+void SchemaUpdate::createTable(const Table &table)
+{
+    const QString sql = createTableStatement(table, m_dialect);
+    try {
+        execute(sql);
+    } catch (const SchemaError &) {
+        if (m_dialect != Dialect::Firebird)
+            throw;
+        // A start killed while the engine committed a new table leaves that table's pages
+        // behind under the next relation number, and every later table meant to take the
+        // number fails on them ("cannot create index"). A table made and dropped at once
+        // takes the number and frees those pages with its own; the next number is clean.
+        const QString slot = QStringLiteral("KARDOMIR_SLOT");
+        executeFirebirdDdl(m_db, QStringLiteral("DROP TABLE %1").arg(slot)); // one left before
+        if (!executeFirebirdDdl(m_db, QStringLiteral("CREATE TABLE %1 (X INTEGER)").arg(slot))
+                 .isEmpty()) {
+            throw;
+        }
+        const QString dropped = executeFirebirdDdl(m_db,
+                                                   QStringLiteral("DROP TABLE %1").arg(slot));
+        if (!dropped.isEmpty())
+            throw SchemaError(dropped, QStringLiteral("DROP TABLE %1").arg(slot));
+        execute(sql);
     }
 }
 
@@ -303,47 +340,141 @@ void SchemaUpdate::createCities()
     if (m_citiesFile.isEmpty() || !m_structure.table(QStringLiteral("C000006")))
         return;
     if (seedCities(m_db, m_dialect, m_citiesFile) > 0)
-        m_executed << QStringLiteral("INSERT INTO C000006 ...");
+        executed(QStringLiteral("INSERT INTO C000006 ..."));
+}
+
+void SchemaUpdate::createReferenceLists()
+{
+    if (!m_referenceLists)
+        return;
+    for (const ReferenceList &list : referenceLists()) {
+        const ExistingTable *t = m_structure.table(list.table);
+        if (!t)
+            continue;
+        bool complete = true;
+        for (const QString &column : list.columns)
+            complete = complete && t->column(column);
+        if (!complete)
+            continue;
+        const QString table = quoted(t->name, m_dialect);
+        QSqlQuery q(m_db);
+        const QString check = QStringLiteral("SELECT COUNT(*) FROM %1").arg(table);
+        if (!q.exec(check))
+            throw SchemaError(q.lastError().text(), check);
+        const bool empty = q.next() && q.value(0).toLongLong() == 0;
+        q.finish();
+        if (!empty)
+            continue;
+
+        QStringList columns;
+        QStringList marks;
+        for (const QString &column : list.columns) {
+            columns << quoted(column, m_dialect);
+            marks << QStringLiteral("?");
+        }
+        const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(table, columns.join(QStringLiteral(", ")),
+                                        marks.join(QStringLiteral(", ")));
+        // The whole list or nothing: a run stopped half-way finds the table empty again.
+        if (!m_db.transaction())
+            throw SchemaError(m_db.lastError().text(), insert);
+        QSqlQuery ins(m_db);
+        const auto run = [&](const QString &sql, const QVariantList &values) {
+            if (!ins.prepare(sql)) {
+                const QString error = ins.lastError().text();
+                m_db.rollback();
+                throw SchemaError(error, sql);
+            }
+            for (int i = 0; i < values.size(); ++i)
+                ins.bindValue(i, values.at(i));
+            if (!ins.exec()) {
+                const QString error = ins.lastError().text();
+                m_db.rollback();
+                throw SchemaError(error, sql);
+            }
+        };
+        for (const QVariantList &row : list.rows)
+            run(insert, row);
+        if (!list.counter.isEmpty()) {
+            // The codes of the list were never handed out: the counter moves past them.
+            const QString counters = quoted(QStringLiteral("C000000"), m_dialect);
+            const QString code = quoted(QStringLiteral("CODIGO"), m_dialect);
+            const QString next = quoted(QStringLiteral("SEQUENCIA"), m_dialect);
+            const int after = int(list.rows.size()) + 1;
+            run(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(counters, code),
+                {list.counter});
+            const bool present = ins.next() && ins.value(0).toLongLong() > 0;
+            ins.finish();
+            if (present) {
+                run(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND (%2 IS NULL OR %2 < ?)")
+                        .arg(counters, next, code),
+                    {after, list.counter, after});
+            } else {
+                run(QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
+                        .arg(counters, code, quoted(QStringLiteral("TABELA"), m_dialect), next),
+                    {list.counter, list.counterName, after});
+            }
+        }
+        ins.finish();
+        if (!m_db.commit()) {
+            const QString error = m_db.lastError().text();
+            m_db.rollback();
+            throw SchemaError(error, insert);
+        }
+        executed(insert);
+    }
 }
 
 void SchemaUpdate::createSeedRows()
 {
-    for (const SeedRow &row : seedRows()) {
-        const ExistingTable *t = m_structure.table(row.table);
-        if (!t)
-            continue;
-        QSqlQuery q(m_db);
-        QString check = QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoted(t->name, m_dialect));
-        bool ok = false;
-        if (row.keyColumn.isEmpty()) {
-            ok = q.exec(check);
-        } else {
-            check += QStringLiteral(" WHERE %1 = ?").arg(quoted(row.keyColumn, m_dialect));
-            ok = q.prepare(check);
-            q.addBindValue(row.values.first().second);
-            ok = ok && q.exec();
-        }
-        if (!ok)
-            throw SchemaError(q.lastError().text(), check);
-        if (q.next() && q.value(0).toLongLong() > 0)
-            continue;
-        q.finish();
-
-        QStringList columns;
-        QStringList marks;
-        QVariantList values;
-        for (const auto &[column, value] : row.values) {
-            if (!t->column(column))
-                continue; // an older table without the column still gets its row
-            columns << quoted(column, m_dialect);
-            marks << QStringLiteral("?");
-            values << value;
-        }
-        execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                    .arg(quoted(t->name, m_dialect), columns.join(QStringLiteral(", ")),
-                         marks.join(QStringLiteral(", "))),
-                values);
+    // The issuer row last: a start takes its presence for a finished update.
+    const QList<SeedRow> rows = seedRows();
+    for (const SeedRow &row : rows) {
+        if (row.table.compare(QLatin1String("C999999"), Qt::CaseInsensitive) != 0)
+            createSeedRow(row);
     }
+    for (const SeedRow &row : rows) {
+        if (row.table.compare(QLatin1String("C999999"), Qt::CaseInsensitive) == 0)
+            createSeedRow(row);
+    }
+}
+
+void SchemaUpdate::createSeedRow(const SeedRow &row)
+{
+    const ExistingTable *t = m_structure.table(row.table);
+    if (!t)
+        return;
+    QSqlQuery q(m_db);
+    QString check = QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoted(t->name, m_dialect));
+    bool ok = false;
+    if (row.keyColumn.isEmpty()) {
+        ok = q.exec(check);
+    } else {
+        check += QStringLiteral(" WHERE %1 = ?").arg(quoted(row.keyColumn, m_dialect));
+        ok = q.prepare(check);
+        q.addBindValue(row.values.first().second);
+        ok = ok && q.exec();
+    }
+    if (!ok)
+        throw SchemaError(q.lastError().text(), check);
+    if (q.next() && q.value(0).toLongLong() > 0)
+        return;
+    q.finish();
+
+    QStringList columns;
+    QStringList marks;
+    QVariantList values;
+    for (const auto &[column, value] : row.values) {
+        if (!t->column(column))
+            continue; // an older table without the column still gets its row
+        columns << quoted(column, m_dialect);
+        marks << QStringLiteral("?");
+        values << value;
+    }
+    execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(quoted(t->name, m_dialect), columns.join(QStringLiteral(", ")),
+                     marks.join(QStringLiteral(", "))),
+            values);
 }
 
 } // namespace kd::schema

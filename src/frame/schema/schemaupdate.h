@@ -20,11 +20,16 @@
 #include <QSqlDatabase>
 #include <QStringList>
 
+#include <functional>
+
 namespace kd::db {
 class Connection;
 } // namespace kd::db
 
 namespace kd::schema {
+
+struct SeedRow;
+struct Table;
 
 class SchemaUpdate
 {
@@ -33,6 +38,16 @@ public:
 
     // The municipality list loaded into an empty c000006 (cityseed.h); none when empty.
     void setCitiesFile(const QString &path) { m_citiesFile = path; }
+
+    // Off: the code lists of referencelists.h are not written (the tests' template database,
+    // whose tests bring rows of their own).
+    void setReferenceLists(bool on) { m_referenceLists = on; }
+
+    // Called after each statement that changed the database, with its text.
+    void setAfterStatement(std::function<void(const QString &)> hook)
+    {
+        m_afterStatement = std::move(hook);
+    }
 
     // Throws SchemaError.
     void run();
@@ -44,13 +59,17 @@ public:
 
 private:
     void createTablesAndColumns();
+    void createTable(const Table &table);
     void widenTextColumns();
     void createIndexesAndKeys();
     void createStockRoutines();
+    void createReferenceLists();
     void createSeedRows();
+    void createSeedRow(const SeedRow &row);
     void createCities();
     void noteDifferences();
     void execute(const QString &sql, const QVariantList &values = {});
+    void executed(const QString &sql);
     void refresh();
 
     QSqlDatabase m_db;
@@ -59,15 +78,20 @@ private:
     QStringList m_notes;
     DatabaseStructure m_structure;
     QString m_citiesFile;
+    bool m_referenceLists = true;
+    std::function<void(const QString &)> m_afterStatement;
 };
+
+enum class ReferenceLists { Seeded, Left };
 
 // The update over a connection of the data layer, with the dialect of its protocol; returns
 // the statements it executed. The cities come from citiesFile (by default the program
 // folder's list). Throws SchemaError.
-QStringList updateSchema(db::Connection &connection, const QString &citiesFile = {});
+QStringList updateSchema(db::Connection &connection, const QString &citiesFile = {},
+                         ReferenceLists lists = ReferenceLists::Seeded);
 
 // A quick look at an existing database (one read of the table names, one of the issuer row,
-// the update's last step): true when a table of the catalogue is missing or the update never
+// the update's last write): true when a table of the catalogue is missing or the update never
 // finished, as after a first start that was killed. Throws SchemaError when it cannot read.
 bool schemaIncomplete(db::Connection &connection);
 

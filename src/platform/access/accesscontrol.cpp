@@ -404,9 +404,17 @@ void AccessControl::setFunctionRights(int userId, const QSet<QString> &codes)
 void AccessControl::setControlRights(int userId, const QString &group,
                                      const QSet<QString> &controls)
 {
-    // The mark keeps a group whose every control was refused apart from one never set.
-    QSet<QString> names = controls;
-    names.insert(kControlsSet);
+    // Every control granted is the group never set: controls registered later are his too.
+    // Otherwise the mark keeps a group whose every control was refused apart from one never
+    // set.
+    bool all = m_controls.contains(group);
+    for (const RightAction &control : m_controls.value(group))
+        all = all && controls.contains(control.name);
+    QSet<QString> names;
+    if (!all) {
+        names = controls;
+        names.insert(kControlsSet);
+    }
     replaceRights(QStringLiteral("UCTabRightsEX"), userId, group, names);
 }
 

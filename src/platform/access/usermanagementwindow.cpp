@@ -227,6 +227,15 @@ void UserManagementWindow::loadRights()
             for (const QString &group : m_access.controlGroups())
                 controls.insert(group, m_access.controlRights(m_id, group));
         });
+    } else {
+        // A new user starts as one whose groups were never set: every control of a window
+        // he is given is his, until the owner unticks some.
+        for (const QString &group : m_access.controlGroups()) {
+            QSet<QString> all;
+            for (const RightAction &control : m_access.controls(group))
+                all.insert(control.name);
+            controls.insert(group, all);
+        }
     }
     for (int i = 0; i < treeDireitos->topLevelItemCount(); ++i) {
         QTreeWidgetItem *top = treeDireitos->topLevelItem(i);

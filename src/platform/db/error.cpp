@@ -1,9 +1,14 @@
 #include "platform/db/error.h"
 
+#include <QLoggingCategory>
 #include <QSqlError>
 #include <QStringList>
 
 namespace kd::db {
+
+namespace {
+Q_LOGGING_CATEGORY(engineLog, "kardomir.db.engine")
+} // namespace
 
 Error::Error(const QString &text, const QString &nativeCode)
     : kd::Error(text)
@@ -85,14 +90,17 @@ QString userMessage(const QString &text, const QString &nativeCode)
         {"string right truncation",
          "Um dos campos tem mais caracteres do que o banco de dados aceita."},
     };
+    // The engine's own words go to the log, never to the clerk.
     for (const Known &k : known) {
-        if (text.contains(QLatin1String(k.phrase), Qt::CaseInsensitive))
-            return QString::fromUtf8(k.message) + QStringLiteral("\n\n") + text;
+        if (text.contains(QLatin1String(k.phrase), Qt::CaseInsensitive)) {
+            qCWarning(engineLog).noquote() << text;
+            return QString::fromUtf8(k.message);
+        }
     }
     if (isUpdateConflict(text, nativeCode)) {
+        qCWarning(engineLog).noquote() << text;
         return QStringLiteral("O registro está sendo alterado em outra estação neste momento. "
-                              "Aguarde um instante e repita a operação.\n\n")
-               + text;
+                              "Aguarde um instante e repita a operação.");
     }
     return text;
 }

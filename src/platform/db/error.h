@@ -43,8 +43,9 @@ bool isUpdateConflict(const QString &text, const QString &nativeCode);
 // What a clerk is told of a database failure: for the situations the engines describe in
 // their own words (database file held by another program, server out of reach, log-in of the
 // database refused, a row held or changed by another workstation, a constraint) a Portuguese
-// sentence that says what happened and what to do, with the engine's text after it; any other
-// text as it stands (our own messages are Portuguese already).
+// sentence that says what happened and what to do, the engine's text going to the log
+// (category "kardomir.db.engine") alone; any other text as it stands (our own messages are
+// Portuguese already).
 QString userMessage(const QString &text, const QString &nativeCode = {});
 
 } // namespace kd::db

@@ -162,7 +162,8 @@ QWidget *Tfrmempresa::buildCompanyPage()
              {QStringLiteral("COMÉRCIO"), QStringLiteral("INDÚSTRIA"),
               QStringLiteral("DISTRIBUIDORA")});
     addEdit(g, 8, 0, QStringLiteral("CNAE:"), QStringLiteral("CNAE"), 10, false);
-    addEdit(g, 8, 2, QStringLiteral("CNPJ:"), QStringLiteral("CNPJ"), 25, true);
+    m_cnpj = addEdit(g, 8, 2, QStringLiteral("CNPJ:"), QStringLiteral("CNPJ"), 25, true);
+    m_cnpj->installEventFilter(this);
     addEdit(g, 8, 4, QStringLiteral("E-Mail:"), QStringLiteral("EMAIL"), 60, false);
     g->addWidget(new QLabel(QStringLiteral("Abertura:")), 9, 0);
     auto *abertura = new QDateEdit;
@@ -322,12 +323,23 @@ bool Tfrmempresa::eventFilter(QObject *watched, QEvent *event)
             edit->setText(frame::zerarcodigo(edit->text(), 5));
         } else if (edit == m_contadorCnpj) {
             leaveContadorCnpj();
+        } else if (edit == m_cnpj) {
+            formatCnpj();
         } else if (isEditing() && edit && edit->text().isEmpty()
                    && (edit == m_cidade || edit == m_contadorCidade)) {
             citySearch(edit == m_contadorCidade);
         }
     }
     return ui::RegisterWindow::eventFilter(watched, event);
+}
+
+void Tfrmempresa::formatCnpj()
+{
+    // A valid CNPJ typed as digits is kept as printed documents show it; the branch
+    // database's file name counts its digits alone.
+    const QString text = m_cnpj->text().trimmed();
+    if (isEditing() && !text.contains(QLatin1Char('/')) && text::TestaCnpj(text))
+        m_cnpj->setText(ui::formatOnLeave(ui::MaskKind::Cnpj, text));
 }
 
 bool Tfrmempresa::leaveContadorCnpj()
@@ -385,6 +397,7 @@ void Tfrmempresa::newRecord()
 
 bool Tfrmempresa::validate()
 {
+    formatCnpj();
     if (dataset().field(QStringLiteral("FILIAL")).asString().trimmed().isEmpty()) {
         dialogs::message(dialogs::Icon::Critical, QStringLiteral("Aviso"),
                          QStringLiteral("Favor informar um nome válido para esta empresa!"));

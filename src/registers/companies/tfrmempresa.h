@@ -48,6 +48,8 @@ public:
     void crtChanged(int index);
     // Leaving "CNPJ Escritório:": false (and the focus stays) when the CNPJ is invalid.
     bool leaveContadorCnpj();
+    // The company's CNPJ, when valid and typed as digits, in its printed form.
+    void formatCnpj();
 
 protected:
     QString codeCounter() const override { return QStringLiteral("000004"); }
@@ -86,6 +88,7 @@ private:
     QLineEdit *m_cidade = nullptr;
     QLineEdit *m_contadorCidade = nullptr;
     QLineEdit *m_contadorCnpj = nullptr;
+    QLineEdit *m_cnpj = nullptr;
     QComboBox *m_crt = nullptr;
     QCheckBox *m_permiteCredito = nullptr;
     QLabel *m_logo = nullptr;

@@ -925,6 +925,17 @@ bool Tfrmfornecedor::validate()
     if (documento.texto != m_ecnpj->text())
         m_ecnpj->setText(documento.texto);
     sairIe();
+    // Where the field holds a state registration, the validator has the last word.
+    const int pessoa = m_combo_pessoa->currentIndex();
+    if (pessoa == 1 || pessoa == 2) {
+        const QString erro = conferirIeFornecedor(m_eie->text(), m_euf->currentText());
+        if (!erro.isEmpty()) {
+            dialogs::message(dialogs::Icon::Warning, QStringLiteral("Atenção"), erro);
+            m_paginas->setCurrentIndex(0);
+            m_eie->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    }
     dataset().field(QStringLiteral("TIPO")).setValue(m_combo_pessoa->currentIndex() + 1);
     return true;
 }

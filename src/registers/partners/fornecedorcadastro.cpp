@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/text/text.h"
+#include "validators/tfisvalidador.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -13,6 +14,12 @@ namespace kd::partners {
 DocumentoFornecedor conferirDocumentoFornecedor(const QString &texto, bool juridica)
 {
     return PartnerChecks::document(texto, juridica, PartnerChecks::Masking::ByDash);
+}
+
+QString conferirIeFornecedor(const QString &ie, const QString &uf)
+{
+    return QString::fromStdString(
+        validators::ValidarIE(ie.trimmed().toStdString(), uf.trimmed().toStdString()));
 }
 
 FornecedorCadastro::FornecedorCadastro(db::Connection &conexao)

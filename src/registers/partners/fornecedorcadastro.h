@@ -27,6 +27,10 @@ using DocumentoFornecedor = PartnerDocument;
 // out masked; a valid text already punctuated is kept as typed.
 DocumentoFornecedor conferirDocumentoFornecedor(const QString &texto, bool juridica);
 
+// The state registration of a supplier of state uf: empty when it is valid (or "ISENTO"),
+// else the validator's message.
+QString conferirIeFornecedor(const QString &ie, const QString &uf);
+
 // The statements of the supplier register beyond the supplier row: duplicates, uses that
 // block a deletion, and the sums of its pages. Every value is a bound parameter; database
 // failures throw kd::db::Error.

@@ -542,8 +542,13 @@ void Tfrmnotas_venda::bcancelarClick()
     const std::optional<CancelledSale> done = cancellation.cancel(codigo, this);
     if (!done || fromShared)
         return;
-    // The list is not reloaded: the row keeps its state until the next filter.
-    showTotals({m_totals.count - 1, m_totals.total - done->total});
+    // The list and its totals show at once what the database now holds.
+    try {
+        showTotals(salesTotals(m_services.modulo.Conexao, salesCondition(m_last)));
+        load(m_last);
+    } catch (const kd::Error &e) {
+        dialogs::error(QStringLiteral("Erro"), e.text());
+    }
 }
 
 void Tfrmnotas_venda::brelatorioClick()

@@ -39,6 +39,7 @@ ui::SearchSpec Tfrmxloc_CONTA::searchSpec(const ChartFilter &filter)
 {
     ui::SearchSpec spec;
     spec.caption = QStringLiteral("PLANO DE CONTAS | Localizar");
+    spec.registerCaption = QStringLiteral("F2 | Cadastrar");
     // The filter holds small numbers only, so the rows searched can be a derived table that
     // every query of the window (the list and each search) reads.
     QStringList conditions;

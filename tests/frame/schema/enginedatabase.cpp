@@ -78,8 +78,12 @@ std::unique_ptr<EngineDatabase> EngineDatabase::create(Dialect dialect, QString 
                                                        bool updated)
 {
     if (dialect == Dialect::Firebird) {
-        return std::make_unique<FirebirdDatabase>(updated ? kd::testing::catalogueDatabase()
-                                                          : kd::testing::TestDatabase());
+        auto db = std::make_unique<FirebirdDatabase>(updated ? kd::testing::catalogueDatabase()
+                                                             : kd::testing::TestDatabase());
+        // The template leaves the code lists out; up to date means with them.
+        if (updated)
+            updateSchema(db->connection());
+        return db;
     }
     kd::testing::MariaDbTestServer *server = sharedServer(reason);
     if (!server)

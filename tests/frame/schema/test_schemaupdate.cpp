@@ -7,7 +7,10 @@
 #include "frame/schema/schemaupdate.h"
 #include "frame/schema/structure.h"
 
+#include <QFile>
 #include <QRegularExpression>
+#include <QSet>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -127,6 +130,87 @@ TEST_P(SchemaUpdateTest, SeedRowsArePresentOnce)
                 .toInt(),
             1);
     }
+}
+
+// The enumerated values of each block of the shipped NF-e layout that the pattern opens,
+// within the part of the layout between the two markers.
+QSet<QString> layoutCodes(const QString &blockStart, const QString &blockEnd,
+                          const QString &from = {}, const QString &to = {})
+{
+    QFile file(QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/Schemas/leiauteNFe_v4.00.xsd"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    QString xsd = QString::fromUtf8(file.readAll());
+    if (!from.isEmpty()) {
+        const qsizetype begin = xsd.indexOf(from);
+        xsd = xsd.mid(begin, xsd.indexOf(to, begin) - begin);
+    }
+    const QRegularExpression block(QRegularExpression::escape(blockStart) + QStringLiteral("(.*?)")
+                                       + QRegularExpression::escape(blockEnd),
+                                   QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpression value(QStringLiteral("enumeration value=\"([^\"]+)\""));
+    QSet<QString> codes;
+    for (const auto &b : block.globalMatch(xsd)) {
+        for (const auto &v : value.globalMatch(b.captured(1)))
+            codes.insert(v.captured(1));
+    }
+    return codes;
+}
+
+// The codes of an element of the ICMS group.
+QSet<QString> icmsCodes(const char *element)
+{
+    return layoutCodes(QStringLiteral("<xs:element name=\"%1\">").arg(QLatin1String(element)),
+                       QStringLiteral("</xs:element>"),
+                       QStringLiteral("<xs:element name=\"ICMS\">"),
+                       QStringLiteral("<xs:element name=\"IPI\""));
+}
+
+QSet<QString> column(QSqlDatabase db, const QString &sql)
+{
+    QSqlQuery q(db);
+    EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+    QSet<QString> values;
+    while (q.next())
+        values.insert(q.value(0).toString());
+    return values;
+}
+
+TEST_P(SchemaUpdateTest, CodeListsAreTheLayoutsCodesAndJoinNoTableThatHoldsRows)
+{
+    // A shop that typed its own CFOP before the update keeps it alone.
+    run(db(), "CREATE TABLE C000030 (CFOP VARCHAR(5) NOT NULL PRIMARY KEY,"
+              " NATUREZA VARCHAR(200), TIPO INTEGER)");
+    run(db(), "INSERT INTO C000030 (CFOP, NATUREZA, TIPO) VALUES ('5102', 'VENDA', 2)");
+    update();
+
+    QSet<QString> cst;
+    // The first digit is the goods' origin.
+    const QSet<QString> origins = layoutCodes(QStringLiteral("<xs:simpleType name=\"Torig\">"),
+                                              QStringLiteral("</xs:simpleType>"));
+    for (const QString &origin : origins) {
+        for (const QString &situation : icmsCodes("CST"))
+            cst.insert(origin + situation);
+    }
+    EXPECT_EQ(cst.size(), 9 * 15);
+    EXPECT_EQ(column(db(), "SELECT CODIGO FROM C000083"), cst);
+    EXPECT_EQ(column(db(), "SELECT CODIGO FROM CSOSN"), icmsCodes("CSOSN"));
+    EXPECT_EQ(scalar(db(), "SELECT SITUACAO FROM C000083 WHERE CODIGO = '060'").toString(),
+              QStringLiteral("ICMS COBRADO ANTERIORMENTE POR SUBSTITUIÇÃO TRIBUTÁRIA"));
+    EXPECT_EQ(column(db(), "SELECT COUNT(*) FROM C000083 WHERE SITUACAO IS NULL OR SITUACAO = ''"),
+              QSet<QString>{QStringLiteral("0")});
+    EXPECT_EQ(column(db(), "SELECT NATUREZA FROM C000030"),
+              QSet<QString>{QStringLiteral("VENDA")});
+
+    // The payment forms the closing names, their codes counted: the next form follows them.
+    EXPECT_EQ(scalar(db(), "SELECT TIPO FROM C000014 WHERE FORMAPGTO = 'DINHEIRO'").toInt(), 0);
+    EXPECT_EQ(scalar(db(), "SELECT TIPO FROM C000014 WHERE FORMAPGTO = 'CREDIARIO'").toInt(), 4);
+    const int forms = scalar(db(), "SELECT COUNT(*) FROM C000014").toInt();
+    EXPECT_EQ(scalar(db(), "SELECT MAX(CODIGO) FROM C000014").toString(),
+              QStringLiteral("%1").arg(forms, 6, 10, QLatin1Char('0')));
+    EXPECT_EQ(scalar(db(), "SELECT SEQUENCIA FROM C000000 WHERE CODIGO = '000014'").toInt(),
+              forms + 1);
+
+    EXPECT_EQ(update(), QStringList());
 }
 
 TEST_P(SchemaUpdateTest, ChartRootsAreSeededOnceAndExistingRootsAreKept)

@@ -70,6 +70,7 @@ protected:
     QStringList update()
     {
         SchemaUpdate u(db(), Dialect::Firebird);
+        u.setReferenceLists(false); // as the template was made
         u.run();
         return u.executed();
     }

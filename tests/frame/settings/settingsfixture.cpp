@@ -16,7 +16,8 @@ void SettingsFixture::SetUp()
     qputenv("KARDOMIR_HOME", m_folder.path().toLocal8Bit());
     m_database = m_folder.path() + QStringLiteral("/BD/BASE.fdb");
     TestDatabase::copyTemplate(
-        QStringLiteral("catalogue"), [](db::Connection &c) { schema::updateSchema(c); },
+        QStringLiteral("catalogue"),
+        [](db::Connection &c) { schema::updateSchema(c, {}, schema::ReferenceLists::Left); },
         m_database);
     writeFile(QStringLiteral("ini/com.ini"), QStringLiteral("999-001 ") + m_database + "\r\n");
     m_modulo = std::make_unique<frame::Tfrmmodulo>();

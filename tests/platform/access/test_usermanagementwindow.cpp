@@ -1,6 +1,7 @@
 #include "platform/access/usermanagementwindow.h"
 
 #include "platform/access/accesscontrol.h"
+#include "platform/db/query.h"
 #include "platform/dialogs/scopeddialogscript.h"
 #include "support/qtprinters.h"
 #include "support/testdatabase.h"
@@ -107,6 +108,61 @@ TEST_F(UserWindowsTest, IncludingAUserStoresHisDataPasswordAndTickedRights)
     EXPECT_EQ(m_access->controlRights(maria->id, QStringLiteral("Form.X")),
               QSet<QString>{QStringLiteral("bexcluir")});
     EXPECT_TRUE(m_mails.isEmpty()) << "inclusion mails are off";
+}
+
+TEST_F(UserWindowsTest, ANewUserKeepsEveryControlUntilTheOwnerUnticksOne)
+{
+    m_access->registerControl(QStringLiteral("Form.Clientes"), QStringLiteral("bincluir"),
+                              QStringLiteral("Incluir"));
+    m_access->registerControl(QStringLiteral("Form.Clientes"), QStringLiteral("bgravar"),
+                              QStringLiteral("Gravar"));
+    UserManagementWindow window(*m_access);
+    fillNewUser(window, QStringLiteral("caixa"));
+    tick(window, QStringLiteral("Clientes"));
+    m_script.answerText(QStringLiteral("c1"));
+    m_script.answerText(QStringLiteral("c1"));
+    ASSERT_TRUE(window.save());
+    const int id = m_access->userByLogin(QStringLiteral("caixa"))->id;
+
+    const auto rows = [&] {
+        return kd::db::scalar(
+                   m_db.connection(),
+                   QStringLiteral("SELECT COUNT(*) FROM UCTabRightsEX WHERE UCIdUser = ?"), {id})
+            .toInt();
+    };
+    EXPECT_EQ(rows(), 0) << "no group was limited";
+    for (const char *control : {"bincluir", "bgravar"}) {
+        SCOPED_TRACE(control);
+        EXPECT_TRUE(m_access->hasControlRight(id, QStringLiteral("Form.Clientes"),
+                                              QString::fromLatin1(control)));
+    }
+    EXPECT_TRUE(
+        m_access->hasControlRight(id, QStringLiteral("Form.X"), QStringLiteral("bexcluir")));
+
+    // Unticking one control limits that group alone, and reads back as saved.
+    window.loadUser(id);
+    auto *tree = window.findChild<QTreeWidget *>(QStringLiteral("treeDireitos"));
+    const auto gravar = tree->findItems(QStringLiteral("Gravar"),
+                                        Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(gravar.size(), 1);
+    EXPECT_EQ(gravar.first()->checkState(0), Qt::Checked);
+    gravar.first()->setCheckState(0, Qt::Unchecked);
+    ASSERT_TRUE(window.save());
+    EXPECT_TRUE(m_access->hasControlRight(id, QStringLiteral("Form.Clientes"),
+                                          QStringLiteral("bincluir")));
+    EXPECT_FALSE(
+        m_access->hasControlRight(id, QStringLiteral("Form.Clientes"), QStringLiteral("bgravar")));
+    EXPECT_TRUE(
+        m_access->hasControlRight(id, QStringLiteral("Form.X"), QStringLiteral("bexcluir")));
+    window.loadUser(id);
+    EXPECT_EQ(tree->findItems(QStringLiteral("Gravar"), Qt::MatchExactly | Qt::MatchRecursive)
+                  .first()
+                  ->checkState(0),
+              Qt::Unchecked);
+    EXPECT_EQ(tree->findItems(QStringLiteral("Incluir"), Qt::MatchExactly | Qt::MatchRecursive)
+                  .first()
+                  ->checkState(0),
+              Qt::Checked);
 }
 
 TEST_F(UserWindowsTest, RefusedInclusionsWriteNothing)

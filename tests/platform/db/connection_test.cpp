@@ -199,7 +199,7 @@ TEST(UpdateConflict, RecognisesTheEnginesTexts)
     }
 }
 
-TEST(DatabaseMessages, EngineTextsReachTheClerkInPortugueseWithTheOriginalAfter)
+TEST(DatabaseMessages, EngineTextsReachTheClerkInPortugueseAndTheOriginalTheLogAlone)
 {
     const struct
     {
@@ -217,15 +217,25 @@ TEST(DatabaseMessages, EngineTextsReachTheClerkInPortugueseWithTheOriginalAfter)
          "O registro está sendo alterado em outra estação neste momento."},
         {"Favor informar um nome válido!", ""},
     };
+    static QStringList logged;
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &context, const QString &text) {
+            if (QLatin1String(context.category) == QLatin1String("kardomir.db.engine"))
+                logged << text;
+        });
     for (const auto &row : rows) {
         SCOPED_TRACE(row.engine);
+        logged.clear();
         const QString engine = QString::fromUtf8(row.engine);
         const QString told = kd::db::userMessage(engine);
         if (*row.begins == 0) {
             EXPECT_EQ(told, engine);
+            EXPECT_TRUE(logged.isEmpty());
             continue;
         }
         EXPECT_TRUE(told.startsWith(QString::fromUtf8(row.begins))) << told.toStdString();
-        EXPECT_TRUE(told.endsWith(engine));
+        EXPECT_FALSE(told.contains(engine)) << told.toStdString();
+        EXPECT_EQ(logged, QStringList{engine});
     }
+    qInstallMessageHandler(previous);
 }

@@ -214,7 +214,9 @@ TEST_F(CompanyRegisterTest, SecondCompanyCreatesADatabaseForEachAndBecomesMultiS
     const kd::frame::BranchSwitchResult result = branches.afterCompanyRegister(0);
     EXPECT_EQ(result.branches.names,
               (QStringList{QStringLiteral("LOJA MATRIZ"), QStringLiteral("LOJA CENTRO")}));
-    EXPECT_EQ(result.branches.cnpjs, (QStringList{kFirstCnpj, kSecondCnpj}));
+    // The CNPJ typed as digits is kept in its printed form.
+    EXPECT_EQ(result.branches.cnpjs,
+              (QStringList{kFirstCnpj, QStringLiteral("45.997.418/0001-53")}));
     EXPECT_EQ(result.index, 0);
     EXPECT_EQ(m_modulo.Conexao.params().database, m_folder.file(kFirstFile));
 }
@@ -332,6 +334,26 @@ TEST_F(CompanyRegisterTest, FieldRulesOnLeaving)
         QApplication::sendEvent(e, &out);
         EXPECT_EQ(m_modulo.qrFilial->field(QString::fromLatin1(c.column)).asString(),
                   QString::fromUtf8(c.stored));
+    }
+}
+
+TEST_F(CompanyRegisterTest, EmailIsKeptAsTypedAndTheCnpjIsFormatted)
+{
+    m_form->button(QStringLiteral("bincluir"))->click();
+    type(QStringLiteral("efilial"), QStringLiteral("loja matriz"));
+    type(QStringLiteral("ecnpj"), QStringLiteral("11222333000181"));
+    type(QStringLiteral("eemail"), QStringLiteral("Contato@Loja.com.br"));
+    m_form->button(QStringLiteral("bgravar"))->click();
+    ASSERT_FALSE(m_form->isEditing()) << m_script.problems().join('\n').toStdString();
+
+    for (const char *table : {"c000004", "c999999"}) {
+        SCOPED_TRACE(table);
+        EXPECT_EQ(m_folder.column(QStringLiteral("BASE.fdb"),
+                                  QStringLiteral("select email from %1").arg(table)),
+                  QStringList{QStringLiteral("Contato@Loja.com.br")});
+        EXPECT_EQ(m_folder.column(QStringLiteral("BASE.fdb"),
+                                  QStringLiteral("select cnpj from %1").arg(table)),
+                  QStringList{QStringLiteral("11.222.333/0001-81")});
     }
 }
 

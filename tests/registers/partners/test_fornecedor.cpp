@@ -130,6 +130,49 @@ TEST_F(FornecedorTest, CompanyWithCnpjIsSavedWithItsPhoneBookRowAndIsentoRegistr
     EXPECT_TRUE(userLog().contains("2:Alterou Fornecedor - GAMA PECAS LTDA"));
 }
 
+TEST_F(FornecedorTest, StateRegistrationIsCheckedOnSaveWhereTheFieldHoldsOne)
+{
+    const struct
+    {
+        const char *what;
+        int pessoa; // index of "Pessoa"
+        const char *document;
+        const char *ie;
+        bool saved;
+    } rows[] = {
+        {"a company's IE too short for SP", 1, "11.444.777/0001-61", "1", false},
+        {"a company's IE with a wrong digit", 1, "11.444.777/0001-61", "110042490115", false},
+        {"a company's valid IE", 1, "11.444.777/0001-61", "110042490114", true},
+        {"a rural producer's IE", 2, "529.982.247-25", "1", false},
+        {"a person's identity card", 0, "529.982.247-25", "1", true},
+    };
+    int n = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        m_script.clear();
+        click(QStringLiteral("bincluir"));
+        ASSERT_TRUE(m_window->isEditing());
+        child<QComboBox>(QStringLiteral("combo_pessoa"))->setCurrentIndex(row.pessoa);
+        type(QStringLiteral("enome"), QStringLiteral("FORNECEDOR %1").arg(++n));
+        child<QComboBox>(QStringLiteral("euf"))->setCurrentText(QStringLiteral("SP"));
+        type(QStringLiteral("ecnpj"), QString::fromLatin1(row.document));
+        type(QStringLiteral("eie"), QString::fromLatin1(row.ie));
+        if (!row.saved)
+            m_script.answer(Button::Ok);
+        click(QStringLiteral("bgravar"));
+        const QString code = child<QLineEdit>(QStringLiteral("ecodigo"))->text();
+        EXPECT_EQ(suppliers(QStringLiteral("codigo = ?"), {code}), row.saved ? 1 : 0);
+        EXPECT_EQ(m_window->isEditing(), !row.saved);
+        if (!row.saved) {
+            ASSERT_FALSE(m_script.calls().isEmpty());
+            EXPECT_TRUE(m_script.calls().last().text.startsWith(
+                QStringLiteral("Insc.Estadual inválida para SP")))
+                << m_script.calls().last().text.toStdString();
+            click(QStringLiteral("bcancelar"));
+        }
+    }
+}
+
 TEST_F(FornecedorTest, SaveIsRefusedWithoutNameOrStateAndTheRowStaysInEdit)
 {
     struct Case

@@ -76,7 +76,10 @@ protected:
         const QString database = m_folder.path() + QStringLiteral("/BASE.fdb");
         kd::testing::TestDatabase::copyTemplate(
             QStringLiteral("catalogue"),
-            [](kd::db::Connection &c) { kd::schema::updateSchema(c); }, database);
+            [](kd::db::Connection &c) {
+                kd::schema::updateSchema(c, {}, kd::schema::ReferenceLists::Left);
+            },
+            database);
         QFile settings(m_folder.path() + QStringLiteral("/ini/com.ini"));
         ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
         settings.write(("999-001 " + database + "\r\n").toLocal8Bit());

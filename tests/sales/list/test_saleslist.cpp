@@ -138,8 +138,8 @@ TEST_F(SalesListTest, ASaleWithoutSalesmanIsCancelledFromTheListAndTheCountersFo
         value(QStringLiteral("select SITUACAO from c000048 where CODIGO = '000102'")).toInt(), 2);
     EXPECT_EQ(label("lqtde"), QStringLiteral("3"));
     EXPECT_EQ(label("ltotal"), QStringLiteral("18,00"));
-    // Not reloaded: the row is still there until the next filter.
-    EXPECT_TRUE(listed().contains(QStringLiteral("000102")));
+    // Reloaded at once: the list of active sales no longer holds it.
+    EXPECT_FALSE(listed().contains(QStringLiteral("000102")));
     EXPECT_EQ(counterRows(), "3|0|20|-20|000001|2026-12-17|1.01");
 }
 

@@ -49,8 +49,9 @@ TEST(BankTwoWorkstations, CreditingOneAccountAtOnceKeepsTheBalanceTheSumOfItsRow
     QString reason;
     std::unique_ptr<kd::testing::ServerTestDatabase> database
         = kd::testing::ServerTestDatabase::create(
-            &reason, QStringLiteral("catalogue"),
-            [](kd::db::Connection &c) { kd::schema::updateSchema(c); });
+            &reason, QStringLiteral("catalogue"), [](kd::db::Connection &c) {
+                kd::schema::updateSchema(c, {}, kd::schema::ReferenceLists::Left);
+            });
     if (!database)
         GTEST_SKIP() << reason.toStdString();
     kd::db::Connection &db = database->connection();

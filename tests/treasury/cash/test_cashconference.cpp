@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 
 using namespace kd::cash;
 using kd::dialogs::Button;
@@ -133,6 +134,32 @@ TEST_F(CashConferenceTest, EqualAmountsAddOnlyTheHeadingAndABadAmountWritesNothi
     m_script.answer(Button::Ok);
     EXPECT_FALSE(none->salvar());
     EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Selecione o Funcionário!"));
+}
+
+TEST_F(CashConferenceTest, TheEmployeeIsTypedByCodeOrNameAndAnUnclearOneOpensTheLookUp)
+{
+    exec(QStringLiteral("INSERT INTO C000008 (CODIGO, NOME) VALUES ('000009', 'BRUNA')"));
+    const struct
+    {
+        const char *typed;
+        const char *code; // empty: the look-up opens
+    } rows[] = {
+        {"7", "000007"},     {"000008", "000008"}, {"ana", "000007"},
+        {"bruno", "000008"}, {"BRUN", ""},         {"CARLOS", ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.typed);
+        TFrm_conferencia w(*m_modulo, m_services);
+        QStringList opened;
+        w.setDialogRunner([&opened](QDialog &dialog) {
+            opened << dialog.windowTitle();
+            return int(QDialog::Rejected);
+        });
+        QTest::keyClicks(w.efuncionario(), QString::fromLatin1(row.typed));
+        QTest::keyClick(w.efuncionario(), Qt::Key_Return);
+        EXPECT_EQ(w.employeeCode(), QString::fromLatin1(row.code));
+        EXPECT_EQ(opened.size(), *row.code ? 0 : 1);
+    }
 }
 
 TEST_F(CashConferenceTest, TheReportTotalsActiveAndInactiveConferences)

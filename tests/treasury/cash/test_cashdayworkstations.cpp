@@ -91,8 +91,9 @@ protected:
     {
         QString reason;
         m_server = kd::testing::ServerTestDatabase::create(
-            &reason, QStringLiteral("catalogue"),
-            [](kd::db::Connection &c) { kd::schema::updateSchema(c); });
+            &reason, QStringLiteral("catalogue"), [](kd::db::Connection &c) {
+                kd::schema::updateSchema(c, {}, kd::schema::ReferenceLists::Left);
+            });
         ASSERT_TRUE(m_server) << reason.toStdString();
     }
 

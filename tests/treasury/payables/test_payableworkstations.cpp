@@ -53,8 +53,9 @@ TEST(PayableTwoWorkstations, OnePaysAPayableAndTheOtherIsToldAndWritesNothing)
 {
     QString reason;
     auto server = kd::testing::ServerTestDatabase::create(
-        &reason, QStringLiteral("catalogue"),
-        [](kd::db::Connection &c) { kd::schema::updateSchema(c); });
+        &reason, QStringLiteral("catalogue"), [](kd::db::Connection &c) {
+            kd::schema::updateSchema(c, {}, kd::schema::ReferenceLists::Left);
+        });
     ASSERT_TRUE(server) << reason.toStdString();
     kd::db::Connection &db = server->connection();
     kd::db::exec(db,

@@ -1,6 +1,8 @@
 #include "treasury/cash/conference/tfrm_conferencia.h"
 
+#include "frame/codehelpers.h"
 #include "frame/datamodule.h"
+#include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "registers/lookups/reportwindow.h"
 #include "registers/lookups/tfrmxloc_funcionario.h"
@@ -15,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QVBoxLayout>
 
 namespace kd::cash {
@@ -60,6 +63,9 @@ TFrm_conferencia::TFrm_conferencia(frame::Tfrmmodulo &modulo, lookups::ReportSer
     head->addRow(QStringLiteral("Data:"), m_data);
     auto *employee = new QHBoxLayout;
     m_funcionario = readOnlyEdit(QStringLiteral("efuncionario"), this);
+    m_funcionario->setReadOnly(false);
+    connect(m_funcionario, &QLineEdit::textEdited, this, [this] { m_employeeCode.clear(); });
+    connect(m_funcionario, &QLineEdit::editingFinished, this, &TFrm_conferencia::employeeTyped);
     auto *bfuncionario = button(QStringLiteral("bfuncionario"), QStringLiteral("..."), this);
     employee->addWidget(m_funcionario, 1);
     employee->addWidget(bfuncionario);
@@ -134,8 +140,38 @@ void TFrm_conferencia::chooseEmployee()
         setEmployee(m_modulo.loc_retorno1, m_modulo.loc_retorno2);
 }
 
+void TFrm_conferencia::employeeTyped()
+{
+    const QString typed = m_funcionario->text().trimmed();
+    if (typed.isEmpty() || !m_employeeCode.isEmpty())
+        return;
+    bool number = false;
+    typed.toLongLong(&number);
+    QStringList codes;
+    QStringList names;
+    try {
+        QSqlQuery rows = db::exec(
+            m_modulo.Conexao,
+            QStringLiteral("select codigo, nome from c000008 where codigo = ? or "
+                           "upper(nome) starting with ? order by nome"),
+            {number ? frame::zerarcodigo(typed, 6) : typed, typed.toUpper()});
+        while (codes.size() < 2 && rows.next()) {
+            codes << rows.value(0).toString();
+            names << rows.value(1).toString();
+        }
+    } catch (const kd::Error &e) {
+        dialogs::error(QStringLiteral("Erro"), e.text());
+        return;
+    }
+    if (codes.size() == 1)
+        setEmployee(codes.first(), names.first());
+    else
+        chooseEmployee();
+}
+
 bool TFrm_conferencia::salvar()
 {
+    employeeTyped();
     if (m_funcionario->text().trimmed().isEmpty() || m_employeeCode.isEmpty()) {
         dialogs::information(QStringLiteral("Atenção"),
                              QStringLiteral("Selecione o Funcionário!"));

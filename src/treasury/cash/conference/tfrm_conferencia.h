@@ -39,6 +39,7 @@ public:
 
     // What the employee look-up hands back.
     void setEmployee(const QString &code, const QString &name);
+    QString employeeCode() const { return m_employeeCode; }
     // "F2 | Salvar": false when refused (the message was shown, nothing written).
     bool salvar();
     void inativar();
@@ -56,6 +57,8 @@ public:
 
 private:
     void chooseEmployee();
+    // A typed code or beginning of a name: the one employee it names, else the look-up.
+    void employeeTyped();
 
     frame::Tfrmmodulo &m_modulo;
     lookups::ReportServices &m_services;
