@@ -1,4 +1,6 @@
-// Fixed-width printouts and exports run every line through these two.
+// Fixed-width printouts and exports run every line through these two; the DANFE and every
+// amount shown go through formatFloat and Arredondar.
+#include "platform/text/numberformat.h"
 #include "platform/text/text.h"
 
 #include <benchmark/benchmark.h>
@@ -54,6 +56,36 @@ void BM_texto_justifica_fields(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * text.size());
 }
 BENCHMARK(BM_texto_justifica_fields)->Unit(benchmark::kMillisecond);
+
+// A DANFE fill's mix: amounts, quantities, rates and a few amounts of every size.
+void BM_formatFloat(benchmark::State &state)
+{
+    const QString masks[] = {QStringLiteral("###,###,##0.00"), QStringLiteral("#,##0.0000"),
+                             QStringLiteral("0.00"), QStringLiteral("#,##0.00;-#,##0.00;\"-\""),
+                             QStringLiteral("00000000")};
+    const double values[] = {0, 1.005, 2.675, 1234.5, -98765.4321, 12.3456789, 1e9 / 7};
+    for (auto _ : state) {
+        for (const QString &mask : masks) {
+            for (double v : values)
+                benchmark::DoNotOptimize(kd::text::formatFloat(mask, v));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * std::size(masks) * std::size(values));
+}
+BENCHMARK(BM_formatFloat);
+
+void BM_Arredondar(benchmark::State &state)
+{
+    const double values[] = {0, 1.005, 2.675, 1234.5, -98765.4321, 12.3456789, 1e9 / 7, 0.125};
+    for (auto _ : state) {
+        for (double v : values) {
+            benchmark::DoNotOptimize(kd::text::Arredondar(2, v));
+            benchmark::DoNotOptimize(kd::text::Arredondar(3, v));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * std::size(values) * 2);
+}
+BENCHMARK(BM_Arredondar);
 
 } // namespace
 

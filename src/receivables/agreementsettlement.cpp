@@ -5,7 +5,7 @@
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
-#include "receivables/cents.h"
+#include "platform/text/money.h"
 #include "receivables/instalments.h"
 #include "treasury/cash/cashmovementwriter.h"
 #include "treasury/cash/currentregister.h"
@@ -85,7 +85,7 @@ QList<AgreementReceivable> openAgreementReceivables(db::Connection &connection,
     while (q.next()) {
         AgreementReceivable r;
         r.key = InstalmentKey{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
-        r.valorAtual = toCents(q.value(3).toDouble());
+        r.valorAtual = text::roundToCents(q.value(3).toDouble());
         out << r;
     }
     return out;
@@ -114,8 +114,8 @@ std::optional<AgreementReceiptData> AgreementSettlement::settle(const Settlement
 
     // Discount and interest are shared over the receipts like every other receipt does.
     ReceiptRequest shared;
-    shared.discount = toCents(request.discount);
-    shared.interest = toCents(request.interest);
+    shared.discount = text::roundToCents(request.discount);
+    shared.interest = text::roundToCents(request.interest);
     AgreementReceiptData result;
     result.agreementName = request.agreementName;
     for (const AgreementReceivable &line : request.lines) {
@@ -126,10 +126,10 @@ std::optional<AgreementReceiptData> AgreementSettlement::settle(const Settlement
         shared.lines << l;
         result.liquido += line.valorAtual;
     }
-    result.liquido = toCents(result.liquido);
+    result.liquido = text::roundToCents(result.liquido);
     result.desconto = shared.discount;
     result.juros = *shared.interest;
-    result.total = toCents(result.liquido - result.desconto + result.juros);
+    result.total = text::roundToCents(result.liquido - result.desconto + result.juros);
     if (result.total < 0)
         throw kd::Error(QStringLiteral("O desconto é maior que o valor a receber!"));
     const QList<ReceiptShare> shares = shareReceipt(shared);

@@ -4,7 +4,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
-#include "receivables/cents.h"
+#include "platform/text/money.h"
 
 #include <QSqlQuery>
 
@@ -136,8 +136,8 @@ QString FinanceEntries::insert(const FinanceEntry &entry)
                             "SITUACAO, DATA_PGTO, VALOR_PAGO, BORDERO, PROPOSTA, OBS, CODVENDA) "
                             "VALUES (?, ?, ?, ?, ?, 1, ?, 0, ?, ?, ?, ?)"),
              {codigo, entry.codbanco, dateOrNull(entry.data), entry.codcliente,
-              toCents(entry.valor), dateOrNull(entry.dataPgto), entry.bordero, entry.proposta,
-              entry.obs, entry.codvenda});
+              text::roundToCents(entry.valor), dateOrNull(entry.dataPgto), entry.bordero,
+              entry.proposta, entry.obs, entry.codvenda});
     unitOfWork.commit();
     return codigo;
 }
@@ -150,7 +150,7 @@ void FinanceEntries::change(const FinanceEntry &entry)
                                           "PROPOSTA = ?, OBS = ?, VALOR = ? "
                                           "WHERE CODIGO = ? AND SITUACAO = 1"),
                            {dateOrNull(entry.dataPgto), entry.bordero, entry.proposta, entry.obs,
-                            toCents(entry.valor), entry.codigo});
+                            text::roundToCents(entry.valor), entry.codigo});
     if (q.numRowsAffected() != 1)
         throw FinanceEntryChanged(
             QStringLiteral("Este lançamento já foi baixado! Impossível alterá-lo!"));
@@ -170,7 +170,7 @@ void FinanceEntries::receive(const QString &codigo, const QDate &date, double va
     QSqlQuery q = db::exec(m_connection,
                            QStringLiteral("UPDATE C000123 SET SITUACAO = 2, VALOR_PAGO = ?, "
                                           "DATA_PGTO = ? WHERE CODIGO = ? AND SITUACAO = 1"),
-                           {toCents(valor), date.startOfDay(), codigo});
+                           {text::roundToCents(valor), date.startOfDay(), codigo});
     if (q.numRowsAffected() != 1)
         throw FinanceEntryChanged(QStringLiteral("Este lançamento já foi baixado!"));
     unitOfWork.commit();

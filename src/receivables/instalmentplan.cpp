@@ -3,8 +3,8 @@
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
+#include "platform/text/money.h"
 #include "platform/text/numberformat.h"
-#include "receivables/cents.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -14,20 +14,25 @@ namespace kd::receivables {
 
 namespace {
 
-// Each share rounded; the last row takes what the rounded whole leaves.
-QList<double> split(const QList<double> &exact)
+QList<double> amounts(const QList<text::Money> &parts)
 {
-    QList<double> parts;
-    double whole = 0, given = 0;
-    for (double v : exact)
-        whole += v;
-    whole = toCents(whole);
-    for (int i = 0; i < exact.size(); ++i) {
-        const double part = i + 1 < exact.size() ? toCents(exact.at(i)) : toCents(whole - given);
-        given = toCents(given + part);
-        parts << part;
+    QList<double> out;
+    out.reserve(parts.size());
+    for (text::Money part : parts)
+        out << part.toDouble();
+    return out;
+}
+
+// The condition's rows as shares of the amount, by their percentages.
+QList<double> conditionShares(const PlanInput &input, const QList<ConditionRow> &condition)
+{
+    QList<double> exact;
+    double whole = 0;
+    for (const ConditionRow &row : condition) {
+        exact << row.percentual / 100.0 * input.amount;
+        whole += exact.last();
     }
-    return parts;
+    return amounts(text::Money::split(text::Money(whole), exact));
 }
 
 QString documentOf(const QString &saleCode, int n)
@@ -90,10 +95,7 @@ QString entryKindName(const QString &tipoEntrada)
 QList<PlanRow> salePlan(const PlanInput &input, const QList<ConditionRow> &condition,
                         const std::function<QString()> &entryKind)
 {
-    QList<double> exact;
-    for (const ConditionRow &row : condition)
-        exact << row.percentual / 100.0 * input.amount;
-    const QList<double> values = split(exact);
+    const QList<double> values = conditionShares(input, condition);
     QList<PlanRow> plan;
     int n = 1;
     for (int i = 0; i < condition.size(); ++i) {
@@ -115,10 +117,7 @@ QList<PlanRow> salePlan(const PlanInput &input, const QList<ConditionRow> &condi
 QList<PlanRow> presalePlan(const PlanInput &input, const QList<ConditionRow> &condition,
                            const QDate &from, const QString &kind)
 {
-    QList<double> exact;
-    for (const ConditionRow &row : condition)
-        exact << row.percentual / 100.0 * input.amount;
-    const QList<double> values = split(exact);
+    const QList<double> values = conditionShares(input, condition);
     QList<PlanRow> plan;
     for (int i = 0; i < condition.size(); ++i) {
         const ConditionRow &c = condition.at(i);
@@ -127,7 +126,7 @@ QList<PlanRow> presalePlan(const PlanInput &input, const QList<ConditionRow> &co
         row.vencimento = from.addDays(c.dias);
         row.valor = values.at(i);
         if (c.juros > 0)
-            row.valor = toCents(row.valor + row.valor * c.juros / 100.0);
+            row.valor = text::roundToCents(row.valor + row.valor * c.juros / 100.0);
         row.tipo = kind;
         row.documento = documentOf(input.saleCode, i + 1);
         plan << row;
@@ -141,8 +140,7 @@ QList<PlanRow> presaleMonthlyPlan(const PlanInput &input, int n, const QDate &fr
     QList<PlanRow> plan;
     if (n <= 0)
         return plan;
-    const double each = input.amount > 0 ? input.amount / n : 0.0;
-    const QList<double> values = split(QList<double>(n, each));
+    const QList<double> values = amounts(text::Money::split(text::Money(input.amount), n));
     for (int k = 1; k <= n; ++k) {
         PlanRow row;
         row.prestacao = k;
@@ -157,27 +155,31 @@ QList<PlanRow> presaleMonthlyPlan(const PlanInput &input, int n, const QDate &fr
 
 Redistribution redistribute(QList<PlanRow> &rows, int k, double value, double total)
 {
-    const double c = toCents(value);
-    const double t = toCents(total);
-    rows[k].valor = c;
-    double earlier = 0;
+    const text::Money c(value);
+    const text::Money t(total);
+    rows[k].valor = c.toDouble();
+    text::Money earlier;
     for (int i = 0; i < k; ++i)
-        earlier = toCents(earlier + rows.at(i).valor);
-    if (t <= toCents(earlier + c))
+        earlier += text::Money(rows.at(i).valor);
+    const int later = static_cast<int>(rows.size()) - k - 1;
+    if (later < 1)
+        return Redistribution::Done; // the last row takes no typing
+    const text::Money rest = t - earlier - c;
+    // Every later row must keep at least a cent.
+    if (rest < text::Money::fromCents(later))
         return Redistribution::TooLarge;
-    QList<double> later(rows.size() - k - 1, (t - earlier - c) / (rows.size() - k - 1));
-    const QList<double> shares = split(later);
-    for (int i = 0; i < shares.size(); ++i)
+    const QList<double> shares = amounts(text::Money::split(rest, later));
+    for (int i = 0; i < later; ++i)
         rows[k + 1 + i].valor = shares.at(i);
     return Redistribution::Done;
 }
 
 double planDifference(const QList<PlanRow> &rows, double total)
 {
-    double sum = 0;
+    text::Money sum;
     for (const PlanRow &row : rows)
-        sum = toCents(sum + row.valor);
-    return toCents(total - sum);
+        sum += text::Money(row.valor);
+    return (text::Money(total) - sum).toDouble();
 }
 
 SaleGridTotals sumByKind(const QList<PlanRow> &rows)
@@ -187,27 +189,27 @@ SaleGridTotals sumByKind(const QList<PlanRow> &rows)
         const QString &kind = row.tipo;
         const double v = row.valor;
         if (kind == QLatin1String("DINHEIRO")) {
-            t.rdinheiro = toCents(t.rdinheiro + v);
+            t.rdinheiro = text::roundToCents(t.rdinheiro + v);
         } else if (kind == QLatin1String("CHEQUE A VISTA")) {
-            t.rchequeav = toCents(t.rchequeav + v);
+            t.rchequeav = text::roundToCents(t.rchequeav + v);
         } else if (kind == QLatin1String("CHEQUE PRE-DATADO")) {
-            t.rchequeap = toCents(t.rchequeap + v);
+            t.rchequeap = text::roundToCents(t.rchequeap + v);
         } else if (kind == QLatin1String("CARTAO DE DEBITO")) {
-            t.rcartaodeb = toCents(t.rcartaodeb + v);
+            t.rcartaodeb = text::roundToCents(t.rcartaodeb + v);
             ++t.spin_debito;
         } else if (kind == QLatin1String("CARTAO DE CREDITO")) {
-            t.rcartaocred = toCents(t.rcartaocred + v);
+            t.rcartaocred = text::roundToCents(t.rcartaocred + v);
             ++t.spin_credito;
         } else if (kind == QLatin1String("CARTEIRA")) {
-            t.rcrediario = toCents(t.rcrediario + v);
+            t.rcrediario = text::roundToCents(t.rcrediario + v);
         } else if (kind == QLatin1String("BOLETO BANCARIO")) {
-            t.rboleto = toCents(t.rboleto + v);
+            t.rboleto = text::roundToCents(t.rboleto + v);
         } else if (kind == QLatin1String("CONVENIO")) {
-            t.rconvenio = toCents(t.rconvenio + v);
+            t.rconvenio = text::roundToCents(t.rconvenio + v);
         }
     }
-    t.rsoma = toCents(t.rdinheiro + t.rchequeav + t.rchequeap + t.rcartaodeb + t.rcartaocred
-                      + t.rcrediario + t.rboleto + t.rconvenio);
+    t.rsoma = text::roundToCents(t.rdinheiro + t.rchequeav + t.rchequeap + t.rcartaodeb
+                                 + t.rcartaocred + t.rcrediario + t.rboleto + t.rconvenio);
     return t;
 }
 
@@ -245,7 +247,7 @@ void PlanStore::replace(const QList<PlanRow> &rows)
         db::exec(m_connection,
                  QStringLiteral("INSERT INTO CL00002 (PRESTACAO, VENCIMENTO, VALOR, DOCUMENTO, "
                                 "TIPO, TERMINAL) VALUES (?, ?, ?, ?, ?, ?)"),
-                 {row.prestacao, row.vencimento.startOfDay(), toCents(row.valor),
+                 {row.prestacao, row.vencimento.startOfDay(), text::roundToCents(row.valor),
                   row.documento.left(20), row.tipo.left(20), m_terminal});
     }
     unitOfWork.commit();

@@ -4,8 +4,9 @@
 // redistribution after the cashier types a value, the sums by kind that the sale closing
 // takes, and the per-workstation work rows (cl00002) that hold a plan while it is drawn up.
 //
-// Every value is rounded to cents and a split puts its remainder on the last row, so the
-// rows of a plan always add up to its amount.
+// Every value is rounded to cents and a split floors each row to the cent and puts the rest
+// on the last, so the rows of a plan always add up to its amount. A plan that cannot give
+// every row at least 0,01 is refused with kd::text::SplitRefused (a kd::Error to show).
 
 #include "receivables/instalments.h"
 
@@ -72,8 +73,8 @@ QList<PlanRow> presaleMonthlyPlan(const PlanInput &input, int n, const QDate &fr
                                   const QString &kind);
 
 // The cashier typed `value` into row k (0-based, not the last): the later rows share what
-// is left of `total`. Refused (nothing changes but row k) when row k and the rows before it
-// already reach the total.
+// is left of `total`. Refused (nothing changes but row k) when what is left cannot give each
+// later row a cent: row k and the rows before it reach the total, or nearly.
 enum class Redistribution { Done, TooLarge };
 Redistribution redistribute(QList<PlanRow> &rows, int k, double value, double total);
 

@@ -3,7 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
-#include "platform/text/numberformat.h"
+#include "platform/text/money.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -18,11 +18,6 @@ namespace {
 QString twoDigits(int n)
 {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
-}
-
-double cents(double v)
-{
-    return text::Arredondar(2, v);
 }
 
 QVariant dateValue(const QDate &date)
@@ -102,9 +97,9 @@ void InstalmentRepository::insert(db::Transaction &, const Instalment &row)
               dateValue(row.dataEmissao),
               dateValue(row.dataVencimento),
               dateValue(row.dataPagamento),
-              cents(row.valorOriginal),
-              cents(row.valorPago),
-              cents(row.valorAtual),
+              text::roundToCents(row.valorOriginal),
+              text::roundToCents(row.valorPago),
+              text::roundToCents(row.valorAtual),
               row.documento.left(20),
               row.tipo.left(20),
               row.situacao,
@@ -130,7 +125,7 @@ void InstalmentRepository::writeSale(db::Transaction &unitOfWork, const SaleRece
     base.p3 = sale.p3;
     base.p5 = sale.p5;
 
-    if (cents(sale.downPayment) != 0) {
+    if (text::roundToCents(sale.downPayment) != 0) {
         Instalment down = base;
         down.codigo = saleInstalmentCode(sale.saleCode, 0);
         down.situacao = Recebida;
@@ -152,7 +147,7 @@ void InstalmentRepository::writeSale(db::Transaction &unitOfWork, const SaleRece
         row.dataVencimento = planRow.vencimento;
         insert(unitOfWork, row);
     }
-    if (cents(sale.exchangeCredit) != 0) {
+    if (text::roundToCents(sale.exchangeCredit) != 0) {
         Instalment credit = base;
         credit.codigo = saleInstalmentCode(sale.saleCode, 1);
         credit.situacao = Aberta;
@@ -251,8 +246,8 @@ bool InstalmentRepository::updatePayment(db::Transaction &, const Instalment &ro
         m_connection,
         QStringLiteral("UPDATE C000049 SET VALOR_PAGO = ?, VALOR_ATUAL = ?, DATA_PAGAMENTO = ?, "
                        "SITUACAO = ? WHERE CODIGO = ? AND CODVENDA = ?"),
-        {cents(row.valorPago), cents(row.valorAtual), dateValue(row.dataPagamento), row.situacao,
-         row.codigo, row.codvenda});
+        {text::roundToCents(row.valorPago), text::roundToCents(row.valorAtual),
+         dateValue(row.dataPagamento), row.situacao, row.codigo, row.codvenda});
     return query.numRowsAffected() > 0;
 }
 
@@ -279,8 +274,9 @@ void InstalmentRepository::insertReceipt(db::Transaction &, const Receipt &recei
                             "VALOR_DESCONTO, VALOR_PAGO, CODCLIENTE, CAIXA_BANCO) "
                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
              {receiptAccountCode(receipt.instalmentCode), dateValue(receipt.data),
-              cents(receipt.valorParcela), cents(receipt.valorJuros), cents(receipt.valorDesconto),
-              cents(receipt.valorPago), receipt.codcliente, receipt.caixaBanco});
+              text::roundToCents(receipt.valorParcela), text::roundToCents(receipt.valorJuros),
+              text::roundToCents(receipt.valorDesconto), text::roundToCents(receipt.valorPago),
+              receipt.codcliente, receipt.caixaBanco});
 }
 
 } // namespace kd::receivables

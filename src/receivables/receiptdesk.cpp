@@ -5,8 +5,8 @@
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
+#include "platform/text/money.h"
 #include "platform/text/numberformat.h"
-#include "receivables/cents.h"
 #include "receivables/instalments.h"
 #include "treasury/bank/bankaccounts.h"
 #include "treasury/bank/bankmovementwriter.h"
@@ -23,29 +23,12 @@ namespace kd::receivables {
 
 namespace {
 
-long long centsOf(double value)
-{
-    return std::llround(toCents(value) * 100.0);
-}
-
 // Shares `total` over the weights in cents, the remainder on the last.
 QList<double> shareByWeight(double total, const QList<double> &weights)
 {
     QList<double> out;
-    double sum = 0;
-    for (double w : weights)
-        sum += w;
-    long long given = 0;
-    const long long all = centsOf(total);
-    for (int i = 0; i < weights.size(); ++i) {
-        long long part = 0;
-        if (i + 1 == weights.size())
-            part = all - given;
-        else if (sum != 0)
-            part = std::llround(double(all) * weights[i] / sum);
-        given += part;
-        out << double(part) / 100.0;
-    }
+    for (text::Money share : text::Money::shareByWeight(text::Money(total), weights))
+        out << share.toDouble();
     return out;
 }
 
@@ -97,22 +80,22 @@ QList<ReceiptShare> shareReceipt(const ReceiptRequest &request)
     QList<double> weights;
     double shownInterest = 0;
     for (const ReceiptLine &line : request.lines) {
-        weights << toCents(line.restante);
-        shownInterest += toCents(line.juros);
+        weights << text::roundToCents(line.restante);
+        shownInterest += text::roundToCents(line.juros);
     }
     const QList<double> discounts = shareByWeight(request.discount, weights);
     const bool interestChanged = request.interest
-                                 && centsOf(*request.interest) != centsOf(shownInterest);
+                                 && text::Money(*request.interest) != text::Money(shownInterest);
     const QList<double> interests = interestChanged ? shareByWeight(*request.interest, weights)
                                                     : QList<double>{};
     QList<ReceiptShare> shares;
     for (int i = 0; i < request.lines.size(); ++i) {
         const ReceiptLine &line = request.lines[i];
         ReceiptShare s;
-        s.principal = toCents(line.valorAtual);
-        s.interest = interestChanged ? interests[i] : toCents(line.juros);
+        s.principal = text::roundToCents(line.valorAtual);
+        s.interest = interestChanged ? interests[i] : text::roundToCents(line.juros);
         s.discount = discounts[i];
-        s.collected = toCents(s.principal + s.interest - s.discount);
+        s.collected = text::roundToCents(s.principal + s.interest - s.discount);
         shares << s;
     }
     return shares;
@@ -288,7 +271,7 @@ int ReceiptDesk::reverse(const InstalmentKey &key, const QString &documento,
     const auto cashRow = [&](int kind, double amount, bool general) {
         cash::CashMovement m;
         m.kind = kind;
-        m.amount = -toCents(amount);
+        m.amount = -text::roundToCents(amount);
         m.history = QStringLiteral("Estorno ") + suffix;
         m.accountSetting = QStringLiteral("PLANO_RECEBTO_CREDIARIO");
         m.producer = general ? cash::kGeneralCash : QStringLiteral("");
@@ -299,7 +282,7 @@ int ReceiptDesk::reverse(const InstalmentKey &key, const QString &documento,
         bank::SafeMovement m;
         m.date = date;
         m.kind = bank::SafeKind::Recebimentos;
-        m.amount = toCents(amount);
+        m.amount = text::roundToCents(amount);
         m.counterRow = true;
         m.producer = QStringLiteral("CR");
         m.operation = key.codigo;
@@ -312,7 +295,7 @@ int ReceiptDesk::reverse(const InstalmentKey &key, const QString &documento,
         m.account = accountCode;
         m.date = date;
         m.direction = bank::Direction::Debit;
-        m.amount = toCents(amount);
+        m.amount = text::roundToCents(amount);
         m.history = QStringLiteral("Estorno de Conta a Receber");
         m.document = documento.left(9);
         bankWriter.write(unitOfWork, m);
@@ -388,7 +371,7 @@ int ReceiptDesk::reverse(const InstalmentKey &key, const QString &documento,
                        "VALOR_ATUAL = COALESCE(VALOR_ATUAL, 0) + ?, SITUACAO = 1, "
                        "DATA_PAGAMENTO = NULL")
             + keyFilter(),
-        QVariantList{toCents(restored)} + keyParams(key));
+        QVariantList{text::roundToCents(restored)} + keyParams(key));
     if (reopened.numRowsAffected() != 1)
         throw ReceiptRefused(QStringLiteral("Não tem nenhuma conta selecionada!"));
     unitOfWork.commit();

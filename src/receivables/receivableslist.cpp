@@ -2,7 +2,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
-#include "platform/text/numberformat.h"
+#include "platform/text/money.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -16,17 +16,6 @@
 namespace kd::receivables {
 
 namespace {
-
-double listCents(double value)
-{
-    // Most figures are whole cents already and come out of Arredondar unchanged: those skip
-    // its trip through text, which costs more than the rest of a row.
-    const double scaled = value * 100.0;
-    const double whole = std::nearbyint(scaled);
-    if (std::abs(scaled) < 1e12 && std::abs(scaled - whole) < 1e-6)
-        return whole / 100.0;
-    return text::Arredondar(2, value);
-}
 
 QString situationClause(SituationFilter s, QVariantList &params, const QDate &today)
 {
@@ -215,8 +204,8 @@ void ReceivablesList::load(const ListFilter &f, const InterestSettings &settings
         listed.nomeCliente = q.value(kExtra + 2).toString();
         listed.filtro = 0;
         listed.figures = instalmentFigures(listed.row, settings, today);
-        listed.juros = listCents(listed.figures.juros.value_or(0));
-        listed.restante = listCents(listed.figures.restante);
+        listed.juros = text::roundToCents(listed.figures.juros.value_or(0));
+        listed.restante = text::roundToCents(listed.figures.restante);
         m_totals.original += listed.row.valorOriginal;
         m_totals.pago += listed.row.valorPago;
         m_totals.subtotal += listed.row.valorAtual;
@@ -232,11 +221,11 @@ void ReceivablesList::load(const ListFilter &f, const InterestSettings &settings
     m_rows.reserve(qsizetype(read.size()));
     for (const Fetched &k : keys)
         m_rows.append(std::move(read[std::size_t(k.index)]));
-    m_totals.original = listCents(m_totals.original);
-    m_totals.pago = listCents(m_totals.pago);
-    m_totals.subtotal = listCents(m_totals.subtotal);
-    m_totals.juros = listCents(m_totals.juros);
-    m_totals.total = listCents(m_totals.total);
+    m_totals.original = text::roundToCents(m_totals.original);
+    m_totals.pago = text::roundToCents(m_totals.pago);
+    m_totals.subtotal = text::roundToCents(m_totals.subtotal);
+    m_totals.juros = text::roundToCents(m_totals.juros);
+    m_totals.total = text::roundToCents(m_totals.total);
     clearMarks();
 }
 
@@ -248,9 +237,9 @@ void ReceivablesList::toggle(int index)
     const double sign = r.filtro == 0 ? 1 : -1;
     r.filtro = r.filtro == 0 ? 1 : 0;
     if (r.row.situacao == Aberta) {
-        m_rselecao = listCents(m_rselecao + sign * r.restante);
-        m_valorAtual = listCents(m_valorAtual + sign * r.row.valorAtual);
-        m_juros = listCents(m_juros + sign * r.juros);
+        m_rselecao = text::roundToCents(m_rselecao + sign * r.restante);
+        m_valorAtual = text::roundToCents(m_valorAtual + sign * r.row.valorAtual);
+        m_juros = text::roundToCents(m_juros + sign * r.juros);
     }
 }
 
@@ -259,9 +248,9 @@ void ReceivablesList::markAll()
     clearMarks();
     for (ListedRow &r : m_rows) {
         r.filtro = 1;
-        m_rselecao = listCents(m_rselecao + r.restante);
-        m_valorAtual = listCents(m_valorAtual + r.row.valorAtual);
-        m_juros = listCents(m_juros + r.juros);
+        m_rselecao = text::roundToCents(m_rselecao + r.restante);
+        m_valorAtual = text::roundToCents(m_valorAtual + r.row.valorAtual);
+        m_juros = text::roundToCents(m_juros + r.juros);
     }
 }
 

@@ -3,10 +3,10 @@
 #include "frame/datamodule.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/text/money.h"
 #include "platform/text/numberformat.h"
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/formregistry.h"
-#include "receivables/cents.h"
 #include "receivables/formparts.h"
 #include "treasury/bank/tfrmcontasreceber_banco.h"
 #include "treasury/cash/currentregister.h"
@@ -117,20 +117,21 @@ Tfrmconvenio_pgto::Tfrmconvenio_pgto(frame::Tfrmmodulo &modulo, AgreementService
     double liquido = 0;
     for (const AgreementReceivable &line : m_payment.lines)
         liquido += line.valorAtual;
-    m_liquido->setValue(toCents(liquido));
+    m_liquido->setValue(text::roundToCents(liquido));
     m_juros->setValue(0);
     recompute();
 }
 
 void Tfrmconvenio_pgto::recompute()
 {
-    m_total->setValue(toCents(m_liquido->value() - m_discount->value() + m_juros->value()));
+    m_total->setValue(
+        text::roundToCents(m_liquido->value() - m_discount->value() + m_juros->value()));
 }
 
 void Tfrmconvenio_pgto::leavePercent()
 {
     if (m_percent->value() != 0)
-        m_discount->setValue(toCents(m_liquido->value() * m_percent->value() / 100.0));
+        m_discount->setValue(text::roundToCents(m_liquido->value() * m_percent->value() / 100.0));
     recompute();
 }
 

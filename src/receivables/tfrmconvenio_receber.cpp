@@ -7,6 +7,7 @@
 #include "platform/report/datasetsource.h"
 #include "platform/report/report.h"
 #include "platform/report/templatefinder.h"
+#include "platform/text/money.h"
 #include "platform/text/numberformat.h"
 #include "receivables/formparts.h"
 #include "receivables/tfrmxloc_convenio.h"
@@ -332,7 +333,7 @@ void Tfrmconvenio_receber::fechamento()
     double total = 0;
     for (int r = 0; r < m_summary.rowCount(); ++r)
         total += m_summary.at(r, QStringLiteral("TOTAL")).toDouble();
-    if (total <= 0.0049 || m_lines.isEmpty()) {
+    if (text::Money(total) <= text::Money() || m_lines.isEmpty()) {
         dialogs::warning(QStringLiteral("Atenção"),
                          QStringLiteral("Não Há Contas de Convênio na Faixa de Data Base "
                                         "Vencidas! Favor verificar..."));

@@ -1,6 +1,8 @@
 #include "receivables/tfrmprevenda_contasreceber.h"
 
 #include "frame/datamodule.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/text/money.h"
 #include "platform/text/numberformat.h"
 #include "treasury/cash/currentregister.h"
 
@@ -62,8 +64,14 @@ void Tfrmprevenda_contasreceber::leaveQuantity()
     const int n = m_rqtde->value();
     if (n <= 0)
         return;
+    try {
+        setRows(presaleMonthlyPlan(m_input, n, businessDate(), m_kind));
+    } catch (const text::SplitRefused &refused) {
+        dialogs::message(dialogs::Icon::Warning, QStringLiteral("Atenção"), refused.text());
+        m_rqtde->setFocus();
+        return;
+    }
     m_soma = text::Arredondar(2, std::max(0.0, m_input.amount));
-    setRows(presaleMonthlyPlan(m_input, n, businessDate(), m_kind));
     storeRows();
     grid()->setFocus();
     grid()->setCurrentCell(0, 0);

@@ -4,6 +4,7 @@
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/text/money.h"
 #include "platform/text/numberformat.h"
 
 #include <QAbstractItemDelegate>
@@ -296,7 +297,13 @@ void PlanGridWindow::leaveCondition()
         m_combocondpgto->setFocus();
         return;
     }
-    setRows(planOf(*condition));
+    try {
+        setRows(planOf(*condition));
+    } catch (const text::SplitRefused &refused) {
+        dialogs::message(dialogs::Icon::Warning, QStringLiteral("Atenção"), refused.text());
+        m_combocondpgto->setFocus();
+        return;
+    }
     storeRows();
     afterPlan();
     m_grid->setFocus();

@@ -1,5 +1,7 @@
 #include "receivables/instalmentplan.h"
 
+#include "platform/text/money.h"
+
 #include "receivablesworkstation.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +69,7 @@ TEST(RedistributionTest, LaterRowsShareTheRestWithTheRemainderOnTheLast)
 {
     QList<PlanRow> rows = plainRows(4, 25);
     ASSERT_EQ(redistribute(rows, 0, 50, 100), Redistribution::Done);
-    EXPECT_EQ(values(rows), (QList<double>{50, 16.67, 16.67, 16.66}));
+    EXPECT_EQ(values(rows), (QList<double>{50, 16.66, 16.66, 16.68}));
 
     // A value that reaches the total with the earlier rows is refused; only it is kept.
     rows = plainRows(4, 25);
@@ -75,6 +77,13 @@ TEST(RedistributionTest, LaterRowsShareTheRestWithTheRemainderOnTheLast)
     EXPECT_EQ(values(rows), (QList<double>{25, 75, 25, 25}));
     rows = plainRows(4, 25);
     EXPECT_EQ(redistribute(rows, 0, 100, 100), Redistribution::TooLarge);
+    // 0,02 left for three rows would make a row of 0,00.
+    rows = plainRows(4, 25);
+    EXPECT_EQ(redistribute(rows, 0, 99.98, 100), Redistribution::TooLarge);
+    EXPECT_EQ(values(rows), (QList<double>{99.98, 25, 25, 25}));
+    rows = plainRows(4, 25);
+    EXPECT_EQ(redistribute(rows, 0, 99.97, 100), Redistribution::Done);
+    EXPECT_EQ(values(rows), (QList<double>{99.97, 0.01, 0.01, 0.01}));
 }
 
 TEST(SaleGridTotalsTest, RowsAreSummedByKind)
@@ -114,6 +123,53 @@ TEST(PresalePlanTest, MonthlyInstalmentsKeepTheDayOrTakeTheMonthsLast)
                                  QStringLiteral("CARTEIRA"))
                   .size(),
               0);
+}
+
+TEST(PresalePlanTest, MonthlyInstalmentsFloorToTheCentWithTheRestLastOrAreRefused)
+{
+    struct Case
+    {
+        const char *name;
+        double amount;
+        int n;
+        QList<double> values; // empty: refused
+    };
+    const Case cases[] = {
+        {"0.10 in 12", 0.10, 12, {}},
+        {"0.05 in 6", 0.05, 6, {}},
+        {"nothing in 2", 0, 2, {}},
+        {"0.12 in 12", 0.12, 12, QList<double>(12, 0.01)},
+        {"100.00 in 3", 100.00, 3, {33.33, 33.33, 33.34}},
+        {"1000.00 in 7", 1000.00, 7, {142.85, 142.85, 142.85, 142.85, 142.85, 142.85, 142.90}},
+        {"1.005 in 1", 1.005, 1, {1.01}}, // as in payables
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const PlanInput input{QStringLiteral("000900"), {}, c.amount};
+        if (c.values.isEmpty()) {
+            EXPECT_THROW(presaleMonthlyPlan(input, c.n, QDate(2027, 1, 31), QStringLiteral("X")),
+                         kd::text::SplitRefused);
+        } else {
+            EXPECT_EQ(
+                values(presaleMonthlyPlan(input, c.n, QDate(2027, 1, 31), QStringLiteral("X"))),
+                c.values);
+        }
+    }
+}
+
+TEST(SalePlanTest, AConditionThatWouldGiveARowOfNothingIsRefusedBeforeAskingAnything)
+{
+    int asked = 0;
+    EXPECT_THROW(salePlan({QStringLiteral("000001"), QDate(2026, 3, 10), 0.02},
+                          {{0, 20, 0, QStringLiteral("CARTEIRA")},
+                           {30, 40, 0, QStringLiteral("CARTEIRA")},
+                           {60, 40, 0, QStringLiteral("CARTEIRA")}},
+                          [&] {
+                              ++asked;
+                              return QStringLiteral("1");
+                          }),
+                 kd::text::SplitRefused);
+    EXPECT_EQ(asked, 0);
 }
 
 TEST(PresalePlanTest, AConditionRowsInterestRaisesItsValue)

@@ -110,3 +110,38 @@ TEST_F(PresaleGridTest, AnAgreementAmountIsSplitIntoAgreementRows)
     ASSERT_EQ(m_script.calls().size(), 1);
     EXPECT_EQ(m_script.calls().at(0).title, QStringLiteral("Atenção"));
 }
+
+TEST_F(PresaleGridTest, AQuantityTooLargeForTheAmountIsRefusedAndWritesNoRow)
+{
+    struct Case
+    {
+        double amount;
+        int quantity;
+        int rows; // 0: refused
+    };
+    for (const Case c : {Case{0.10, 12, 0}, Case{0.05, 6, 0}, Case{0.12, 12, 12}}) {
+        SCOPED_TRACE(std::to_string(c.amount) + " in " + std::to_string(c.quantity));
+        sql(QStringLiteral("DELETE FROM CL00002"));
+        auto window = open(c.amount, QStringLiteral("CARTEIRA"));
+        WindowDriver driver(*window, &m_script);
+        auto *rqtde = driver.child<QSpinBox>(QStringLiteral("rqtde"));
+        rqtde->setFocus();
+        rqtde->setValue(c.quantity);
+        if (c.rows == 0)
+            m_script.answer(Button::Ok);
+        const qsizetype before = m_script.calls().size();
+        QTest::keyClick(rqtde, Qt::Key_Return);
+        EXPECT_EQ(window->grid()->rowCount(), c.rows);
+        EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM CL00002 WHERE TERMINAL = '0001'"))
+                      .toInt(),
+                  c.rows);
+        if (c.rows == 0) {
+            ASSERT_EQ(m_script.calls().size(), before + 1);
+            EXPECT_TRUE(m_script.calls().last().text.startsWith(
+                QStringLiteral("Não é possível dividir R$ ")));
+            EXPECT_TRUE(rqtde->hasFocus());
+        } else {
+            EXPECT_EQ(row(*window, c.rows - 1).last(), QStringLiteral("0,01"));
+        }
+    }
+}

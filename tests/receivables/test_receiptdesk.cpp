@@ -195,15 +195,15 @@ TEST(ReceiptShareTest, DiscountAndChangedInterestFollowTheAmountsInCents)
     EXPECT_DOUBLE_EQ(shares[0].collected, 95.00);
 
     r.lines = {a, b, b};
-    r.discount = 0.10; // 0.05 and 0.025 rounded up: the last takes what is left
+    r.discount = 0.10; // 0.05 and 0.025 floored: the last takes what is left
     r.interest = 1.00;
     shares = shareReceipt(r);
     EXPECT_DOUBLE_EQ(shares[0].discount, 0.05);
-    EXPECT_DOUBLE_EQ(shares[1].discount, 0.03);
-    EXPECT_DOUBLE_EQ(shares[2].discount, 0.02);
+    EXPECT_DOUBLE_EQ(shares[1].discount, 0.02);
+    EXPECT_DOUBLE_EQ(shares[2].discount, 0.03);
     EXPECT_DOUBLE_EQ(shares[0].interest, 0.50);
     EXPECT_DOUBLE_EQ(shares[2].interest, 0.25);
-    EXPECT_DOUBLE_EQ(shares[1].collected, 50.22);
+    EXPECT_DOUBLE_EQ(shares[1].collected, 50.23);
 }
 
 TEST_F(ReceiptDeskTest, ReceivedIntoTheSafeAndReversedTheSameDay)

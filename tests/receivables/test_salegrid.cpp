@@ -134,12 +134,12 @@ TEST_F(SaleGridTest, AValueTypedIntoARowIsSharedByTheLaterRows)
     choose(*window, QStringLiteral("30/60/90/120"));
     typeValue(*window, 0, QStringLiteral("50,00"));
     EXPECT_EQ(cell(*window, 0, 2), QStringLiteral("50,00"));
-    EXPECT_EQ(cell(*window, 1, 2), QStringLiteral("16,67"));
-    EXPECT_EQ(cell(*window, 2, 2), QStringLiteral("16,67"));
-    EXPECT_EQ(cell(*window, 3, 2), QStringLiteral("16,66"));
+    EXPECT_EQ(cell(*window, 1, 2), QStringLiteral("16,66"));
+    EXPECT_EQ(cell(*window, 2, 2), QStringLiteral("16,66"));
+    EXPECT_EQ(cell(*window, 3, 2), QStringLiteral("16,68"));
     EXPECT_EQ(window->grid()->currentRow(), 1);
-    EXPECT_EQ(storedRows(), QStringLiteral("1|50.00|CARTEIRA 2|16.67|CARTEIRA 3|16.67|CARTEIRA "
-                                           "4|16.66|CARTEIRA"));
+    EXPECT_EQ(storedRows(), QStringLiteral("1|50.00|CARTEIRA 2|16.66|CARTEIRA 3|16.66|CARTEIRA "
+                                           "4|16.68|CARTEIRA"));
 
     // The total itself in a row would leave the later ones at nothing.
     m_script.answer(Button::Ok);
@@ -147,7 +147,7 @@ TEST_F(SaleGridTest, AValueTypedIntoARowIsSharedByTheLaterRows)
     ASSERT_EQ(m_script.calls().size(), 1);
     EXPECT_TRUE(m_script.calls().at(0).text.startsWith(
         QStringLiteral("A soma das parcelas anteriores + a parcela atual")));
-    EXPECT_EQ(cell(*window, 2, 2), QStringLiteral("16,67"));
+    EXPECT_EQ(cell(*window, 2, 2), QStringLiteral("16,66"));
     EXPECT_EQ(window->grid()->currentRow(), 1);
 
     // The last row takes no input: any key goes back to the first row and to Confirm.

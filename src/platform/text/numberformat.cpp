@@ -1,8 +1,13 @@
 #include "platform/text/numberformat.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <iterator>
+#include <string>
 
 namespace kd::text {
 
@@ -10,6 +15,29 @@ namespace {
 
 constexpr QChar kDecimalSep = u',';
 constexpr QChar kThousandSep = u'.';
+
+// |v| to 15 significant digits: "d" followed by 14 more, and the decimal exponent of the
+// first; correctly rounded, as its text would read.
+struct Significant
+{
+    char digits[15];
+    int exponent = 0;
+};
+
+Significant significantDigits(double v)
+{
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, std::fabs(v),
+                                       std::chars_format::scientific, 14); // d.ddd…e+XX
+    Significant s;
+    s.digits[0] = text[0];
+    std::memcpy(s.digits + 1, text + 2, 14);
+    const char *exponent = text + 17; // past "d.", 14 digits and "e"
+    if (*exponent == '+')
+        ++exponent;
+    std::from_chars(exponent, written.ptr, s.exponent);
+    return s;
+}
 
 // |v| as decimal digits, rounded half up at `decimals` decimals on its 15-digit text.
 struct Digits
@@ -20,46 +48,51 @@ struct Digits
 
 Digits decimalDigits(double v, int decimals)
 {
-    const QString e = QString::number(std::fabs(v), 'e', 14); // d.dddddddddddddde+XX
-    QString digits = e.left(1) + e.mid(2, 14);
-    const int exponent = e.mid(e.indexOf(u'e') + 1).toInt();
-    int point = exponent + 1; // digits before the decimal point
+    const Significant sig = significantDigits(v);
+    std::string digits(sig.digits, sizeof sig.digits);
+    int point = sig.exponent + 1; // digits before the decimal point
     if (point < 0) {
-        digits.prepend(QString(-point, u'0'));
+        digits.insert(0, static_cast<std::size_t>(-point), '0');
         point = 0;
     }
-    const int keep = point + decimals;
+    const std::size_t keep = static_cast<std::size_t>(point + decimals);
     if (digits.size() <= keep)
-        digits.append(QString(keep + 1 - digits.size(), u'0'));
-    const bool up = digits.at(keep) >= u'5';
-    digits.truncate(keep);
+        digits.append(keep + 1 - digits.size(), '0');
+    const bool up = digits[keep] >= '5';
+    digits.resize(keep);
     if (up) {
-        int i = keep - 1;
-        for (; i >= 0; --i) {
-            if (digits[i] == u'9') {
-                digits[i] = u'0';
+        std::size_t i = keep;
+        for (; i > 0; --i) {
+            if (digits[i - 1] == '9') {
+                digits[i - 1] = '0';
             } else {
-                digits[i] = QChar(digits[i].unicode() + 1);
+                ++digits[i - 1];
                 break;
             }
         }
-        if (i < 0) {
-            digits.prepend(u'1');
+        if (i == 0) {
+            digits.insert(digits.begin(), '1');
             ++point;
         }
     }
+    std::size_t lead = 0;
+    while (lead < static_cast<std::size_t>(point) && digits[lead] == '0')
+        ++lead;
     Digits d;
-    d.integer = digits.left(point);
-    while (!d.integer.isEmpty() && d.integer.front() == u'0')
-        d.integer.remove(0, 1);
-    d.fraction = digits.mid(point, decimals);
+    d.integer = QString::fromLatin1(digits.data() + lead, point - static_cast<qsizetype>(lead));
+    d.fraction = QString::fromLatin1(digits.data() + point, decimals);
     return d;
 }
 
 bool isZero(const Digits &d)
 {
-    return d.integer.isEmpty()
-           && !d.fraction.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    if (!d.integer.isEmpty())
+        return false;
+    for (const QChar c : d.fraction) {
+        if (c != u'0')
+            return false;
+    }
+    return true;
 }
 
 // One mask section, split into its parts.
@@ -115,12 +148,12 @@ Section analyse(const QString &text)
     return s;
 }
 
-QString withThousands(const QString &digits, qsizetype index, bool thousands)
+void appendDigit(QString &out, const QString &digits, qsizetype index, bool thousands)
 {
+    out += digits.at(index);
     const qsizetype fromRight = digits.size() - 1 - index;
     if (thousands && fromRight > 0 && fromRight % 3 == 0)
-        return QString(digits.at(index)) + kThousandSep;
-    return QString(digits.at(index));
+        out += kThousandSep;
 }
 
 // Writes `d` into the section's places; literals stay where they stand.
@@ -132,6 +165,7 @@ QString render(const Section &s, QString integer, QString fraction, const QStrin
         fraction.chop(1);
     const qsizetype n = integer.size();
     QString out;
+    out.reserve(s.text.size() + n + n / 3 + exponentPart.size());
     int intPlace = 0;
     int fracPlace = 0;
     bool afterPoint = false;
@@ -162,9 +196,9 @@ QString render(const Section &s, QString integer, QString fraction, const QStrin
                 const qsizetype j = intPlace - (s.intPlaces - n);
                 if (intPlace == 0 && j > 0) {
                     for (qsizetype k = 0; k <= j; ++k)
-                        out += withThousands(integer, k, s.thousands);
+                        appendDigit(out, integer, k, s.thousands);
                 } else if (j >= 0) {
-                    out += withThousands(integer, j, s.thousands);
+                    appendDigit(out, integer, j, s.thousands);
                 }
                 ++intPlace;
             }
@@ -187,9 +221,9 @@ QString formatScientific(const Section &s, double v)
     QString mantissa(significant, u'0');
     if (v != 0) {
         // Rounded half up on the 15-digit text, as the fixed forms are.
-        const QString e = QString::number(std::fabs(v), 'e', 14);
-        QString digits = e.left(1) + e.mid(2, 14);
-        exponent = e.mid(e.indexOf(u'e') + 1).toInt();
+        const Significant sig = significantDigits(v);
+        QString digits = QString::fromLatin1(sig.digits, sizeof sig.digits);
+        exponent = sig.exponent;
         const bool up = significant < digits.size() && digits.at(significant) >= u'5';
         digits.truncate(significant);
         if (up) {
@@ -252,16 +286,72 @@ QString generalForm(double v)
     return s;
 }
 
+// A mask's sections, analysed once: a DANFE fill formats thousands of values through a
+// handful of masks.
+struct ParsedMask
+{
+    Section positive;
+    std::optional<Section> negative; // a second section that is not empty
+    std::optional<Section> zero;     // a third section that is not empty
+};
+
+ParsedMask parseMask(const QString &mask)
+{
+    const QStringList parts = sectionsOf(mask);
+    ParsedMask parsed;
+    parsed.positive = analyse(parts.at(0));
+    if (parts.size() > 1 && !parts.at(1).isEmpty())
+        parsed.negative = analyse(parts.at(1));
+    if (parts.size() > 2 && !parts.at(2).isEmpty())
+        parsed.zero = analyse(parts.at(2));
+    return parsed;
+}
+
+// Each thread keeps its own few masks, so no lock is taken; a program uses a few dozen.
+const ParsedMask &parsedMask(const QString &mask)
+{
+    thread_local QHash<QString, ParsedMask> cache;
+    auto found = cache.constFind(mask);
+    if (found != cache.constEnd())
+        return *found;
+    if (cache.size() >= 256)
+        cache.clear(); // masks built from data: start over rather than grow without end
+    return *cache.insert(mask, parseMask(mask));
+}
+
+// The 15 significant digits of `v`, read back: what its shortest text at that precision is.
+double fifteenDigits(double v)
+{
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, v, std::chars_format::general,
+                                       15);
+    double y = v;
+    std::from_chars(text, written.ptr, y);
+    return y;
+}
+
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 } // namespace
 
 double Arredondar(int Decimals, double Value)
 {
     if (!std::isfinite(Value))
         return Value;
-    const double power = std::pow(10.0, std::abs(Decimals));
+    const int places = std::abs(Decimals);
+    const double power = places < int(std::size(kPowersOfTen)) ? kPowersOfTen[places]
+                                                               : std::pow(10.0, places);
     const double scaled = Decimals >= 0 ? Value * power : Value / power;
-    // Through the 15-digit text: 1.005 * 100 is 100.49999999999999 in binary, 100.5 here.
-    const double y = QString::number(scaled, 'g', 15).toDouble();
+    // Decided on the 15-digit value: 1.005 * 100 is 100.49999999999999 in binary, 100.5 there.
+    // Dropping the digits beyond the 15th moves a value by less than |scaled| * 1e-14, so only
+    // a value that close to a half (or too large for a fraction to count) needs the text.
+    double y = scaled;
+    const double magnitude = std::fabs(scaled);
+    if (magnitude >= 1e14
+        || std::fabs(std::fabs(scaled - std::trunc(scaled)) - 0.5) <= magnitude * 1e-14)
+        y = fifteenDigits(scaled);
     double whole = std::trunc(y);
     const double fraction = y - whole;
     if (fraction >= 0.5)
@@ -275,30 +365,28 @@ QString formatFloat(const QString &mask, double v)
 {
     if (mask.isEmpty() || !std::isfinite(v))
         return generalForm(v);
-    const QStringList parts = sectionsOf(mask);
-    Section section = analyse(parts.at(0));
+    const ParsedMask &parsed = parsedMask(mask);
+    const Section &section = parsed.positive;
     if (section.scientific) {
-        if (v < 0 && parts.size() > 1 && !parts.at(1).isEmpty())
-            return formatScientific(analyse(parts.at(1)), v);
+        if (v < 0 && parsed.negative)
+            return formatScientific(*parsed.negative, v);
         return (v < 0 ? QStringLiteral("-") : QString()) + formatScientific(section, v);
     }
-    Digits d = decimalDigits(v, section.fracPlaces);
-    bool negative = v < 0;
+    const Digits d = decimalDigits(v, section.fracPlaces);
     if (isZero(d)) {
-        negative = false; // no "-0,00"
-        if (parts.size() > 2 && !parts.at(2).isEmpty()) {
-            section = analyse(parts.at(2));
-            d = decimalDigits(0, section.fracPlaces);
+        // no "-0,00"
+        if (parsed.zero) {
+            const Digits z = decimalDigits(0, parsed.zero->fracPlaces);
+            return render(*parsed.zero, z.integer, z.fraction, QString());
         }
         return render(section, d.integer, d.fraction, QString());
     }
-    if (negative && parts.size() > 1 && !parts.at(1).isEmpty()) {
-        const Section neg = analyse(parts.at(1));
-        const Digits nd = decimalDigits(v, neg.fracPlaces);
-        return render(neg, nd.integer, nd.fraction, QString());
+    if (v < 0 && parsed.negative) {
+        const Digits nd = decimalDigits(v, parsed.negative->fracPlaces);
+        return render(*parsed.negative, nd.integer, nd.fraction, QString());
     }
     const QString body = render(section, d.integer, d.fraction, QString());
-    return negative ? u'-' + body : body;
+    return v < 0 ? u'-' + body : body;
 }
 
 namespace {

@@ -1,8 +1,8 @@
 #include "receivables/documents/debtstatement.h"
 
+#include "platform/text/money.h"
 #include "platform/text/numberformat.h"
 #include "platform/textprint/controlcodes.h"
-#include "receivables/cents.h"
 
 namespace kd::receivables::documents {
 
@@ -32,16 +32,16 @@ textprint::TextDocument debtStatementDocument(const DebtStatement &s)
     d.line(condensed, dashes(48));
     double total = 0;
     for (const DebtStatementLine &l : s.lines) {
-        d.line(condensed, rightAligned(l.emissao.toString(date), 10) + QString(5, QLatin1Char(' '))
-                              + rightAligned(l.vencimento.toString(date), 10)
-                              + QString(4, QLatin1Char(' '))
-                              + rightAligned(QString::number(l.dias), 5)
-                              + amountField(text::formatFloat(mask, toCents(l.restante)), 14));
-        total += toCents(l.restante);
+        d.line(condensed,
+               rightAligned(l.emissao.toString(date), 10) + QString(5, QLatin1Char(' '))
+                   + rightAligned(l.vencimento.toString(date), 10) + QString(4, QLatin1Char(' '))
+                   + rightAligned(QString::number(l.dias), 5)
+                   + amountField(text::formatFloat(mask, text::roundToCents(l.restante)), 14));
+        total += text::roundToCents(l.restante);
     }
     d.line(condensed, dashes(48));
     d.line(condensed, QStringLiteral("TOTAL DO CLIENTE...................:")
-                          + amountField(text::formatFloat(mask, toCents(total)), 12));
+                          + amountField(text::formatFloat(mask, text::roundToCents(total)), 12));
     d.line(condensed, dashes(48));
     for (int i = 0; i < s.feedLines; ++i)
         d.line(condensed, QString());

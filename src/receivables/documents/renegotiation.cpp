@@ -4,8 +4,8 @@
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
+#include "platform/text/money.h"
 #include "platform/text/numberformat.h"
-#include "receivables/cents.h"
 
 #include <QSqlQuery>
 
@@ -46,15 +46,12 @@ QList<PlanRow> renegotiationPlan(double liquido, int count, int interval, const 
     QList<PlanRow> plan;
     if (count <= 0)
         return plan;
-    const double total = toCents(liquido);
-    const double share = toCents(total / count);
-    double given = 0;
+    const QList<text::Money> shares = text::Money::split(text::Money(liquido), count);
     for (int n = 1; n <= count; ++n) {
         PlanRow row;
         row.prestacao = n;
         row.vencimento = issued.addDays(qint64(n) * interval);
-        row.valor = n == count ? toCents(total - given) : share;
-        given += row.valor;
+        row.valor = shares.at(n - 1).toDouble();
         row.documento = QStringLiteral("RENEGO/%1").arg(n, 2, 10, QLatin1Char('0'));
         row.tipo = QStringLiteral("CARTEIRA");
         plan << row;
@@ -90,9 +87,9 @@ void Renegotiation::check(const RenegotiationRequest &request)
         numbers << row.prestacao;
         if (!row.vencimento.isValid())
             throw RenegotiationRefused(QStringLiteral("Há parcela sem vencimento!"));
-        sum += toCents(row.valor);
+        sum += text::roundToCents(row.valor);
     }
-    if (toCents(sum) != toCents(request.liquido))
+    if (text::Money(sum) != text::Money(request.liquido))
         throw RenegotiationRefused(QStringLiteral("A soma das parcelas (R$ ") + money(sum)
                                    + QStringLiteral(") não confere com o Total Líquido (R$ ")
                                    + money(request.liquido) + QStringLiteral(")!"));
@@ -119,7 +116,7 @@ RenegotiationResult Renegotiation::save(const RenegotiationRequest &request)
             QStringLiteral("DELETE FROM C000049 WHERE CODIGO = ? AND COALESCE(CODCLIENTE, '') = ? "
                            "AND COALESCE(CODVENDA, '') = ? AND SITUACAO = 1 AND "
                            "ABS(VALOR_ATUAL - ?) < 0.005"),
-            {row.codigo, row.codcliente, row.codvenda, toCents(row.valorAtual)});
+            {row.codigo, row.codcliente, row.codvenda, text::roundToCents(row.valorAtual)});
         if (gone.numRowsAffected() != 1)
             throw RenegotiationRefused(QStringLiteral("A prestação ") + row.codigo
                                        + QStringLiteral(" foi recebida ou alterada em outro "
@@ -131,7 +128,7 @@ RenegotiationResult Renegotiation::save(const RenegotiationRequest &request)
         RenegotiatedSale s;
         if (sale.next()) {
             s.produto = sale.value(0).toString().trimmed();
-            s.total = toCents(sale.value(1).toDouble());
+            s.total = text::roundToCents(sale.value(1).toDouble());
         } else {
             s.produto = row.codvenda;
             s.total = marked.restante;
@@ -150,7 +147,7 @@ RenegotiationResult Renegotiation::save(const RenegotiationRequest &request)
         row.codcaixa = kGeneralCash;
         row.dataEmissao = request.issued;
         row.dataVencimento = p.vencimento;
-        row.valorOriginal = row.valorAtual = toCents(p.valor);
+        row.valorOriginal = row.valorAtual = text::roundToCents(p.valor);
         row.documento = p.documento;
         row.tipo = p.tipo;
         row.situacao = Aberta;

@@ -4,8 +4,8 @@
 #include "platform/os/paths.h"
 #include "platform/text/extenso.h"
 #include "platform/text/inifile.h"
+#include "platform/text/money.h"
 #include "platform/text/numberformat.h"
-#include "receivables/cents.h"
 
 #include <QLocale>
 #include <QSqlQuery>
@@ -118,7 +118,7 @@ ContractSource readContractSource(db::Connection &connection, const QString &sal
     if (!sale.next())
         return s;
     s.found = true;
-    s.total = toCents(sale.value(0).toDouble());
+    s.total = text::roundToCents(sale.value(0).toDouble());
     s.data = sale.value(1).toDate();
     QSqlQuery customer = db::exec(connection,
                                   QStringLiteral("SELECT * FROM C000007 WHERE CODIGO = ?"),
@@ -193,8 +193,10 @@ report::RowSet contractRecord(const ContractSource &source, const ContractSettin
     put(QStringLiteral("prestacao_qtde"), QString::number(count));
     if (count > 0) {
         const ContractInstalment &p = source.prestacoes.at(count > 1 ? 1 : 0);
-        put(QStringLiteral("prestacao_valor"), text::formatFloat(mask, toCents(p.valorAtual)));
-        put(QStringLiteral("prestacao_valor_extenso"), text::extenso(toCents(p.valorAtual)));
+        put(QStringLiteral("prestacao_valor"),
+            text::formatFloat(mask, text::roundToCents(p.valorAtual)));
+        put(QStringLiteral("prestacao_valor_extenso"),
+            text::extenso(text::roundToCents(p.valorAtual)));
         put(QStringLiteral("prestacao_dia"), p.vencimento.toString(QStringLiteral("dd")));
     } else {
         put(QStringLiteral("prestacao_valor"), text::formatFloat(mask, 0));

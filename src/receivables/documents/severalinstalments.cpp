@@ -3,11 +3,11 @@
 #include "frame/datamodule.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
-#include "receivables/cents.h"
+#include "platform/text/money.h"
 #include "receivables/customercredit.h"
 #include "receivables/instalments.h"
 
-#include <cmath>
+#include <algorithm>
 
 namespace kd::receivables::documents {
 
@@ -15,17 +15,15 @@ QList<EntryRow> severalInstalmentRows(double total, int count, const QDate &emis
                                       const QString &venda)
 {
     QList<EntryRow> rows;
-    const double whole = toCents(total);
-    const double share = count > 0 ? toCents(whole / count) : 0;
-    double given = 0;
+    const text::Money whole(total);
+    // No total: the rows are typed one by one.
+    const QList<text::Money> shares = whole.isZero() ? QList<text::Money>(std::max(count, 0))
+                                                     : text::Money::split(whole, count);
     for (int i = 1; i <= count; ++i) {
         EntryRow row;
         row.vencimento = emissao.addMonths(i); // Qt keeps the day or takes the month's last
         row.documento = venda + QLatin1Char('/') + QString::number(i);
-        if (whole != 0) {
-            row.valor = i == count ? toCents(whole - given) : share;
-            given += row.valor;
-        }
+        row.valor = shares.at(i - 1).toDouble();
         rows << row;
     }
     return rows;
@@ -38,10 +36,10 @@ SeveralInstalments::SeveralInstalments(frame::Tfrmmodulo &modulo)
 
 double SeveralInstalments::total(const QList<EntryRow> &rows)
 {
-    double sum = 0;
+    text::Money sum;
     for (const EntryRow &row : rows)
-        sum += toCents(row.valor);
-    return toCents(sum);
+        sum += text::Money(row.valor);
+    return sum.toDouble();
 }
 
 void SeveralInstalments::check(const SeveralInstalmentsEntry &entry)
@@ -50,16 +48,18 @@ void SeveralInstalments::check(const SeveralInstalmentsEntry &entry)
     if (customer.isEmpty() || customer == QLatin1String("000000"))
         throw EntryRefused(EntryRefused::Kind::Customer,
                            QStringLiteral("Favor informar o cliente!"));
-    const double sum = total(entry.rows);
-    const double reference = toCents(entry.valorTotal) != 0 ? toCents(entry.valorTotal) : sum;
-    // Compared in cents, so that 0.05 itself is still accepted.
-    if (std::llround(std::fabs(sum - reference) * 100) > 5)
+    const text::Money sum(total(entry.rows));
+    const text::Money given(entry.valorTotal);
+    const text::Money reference = given.isZero() ? sum : given;
+    // 0.05 itself is still accepted.
+    const text::Money tolerance = text::Money::fromCents(5);
+    if (sum - reference > tolerance || reference - sum > tolerance)
         throw EntryRefused(EntryRefused::Kind::Total,
                            QStringLiteral("O valor total das prestação não confere com o valor da "
                                           "Nota Fiscal! Favor verificar!"));
     bool any = false;
     for (const EntryRow &row : entry.rows)
-        any = any || toCents(row.valor) != 0;
+        any = any || !text::Money(row.valor).isZero();
     if (!any)
         throw EntryRefused(EntryRefused::Kind::Total,
                            QStringLiteral("Não há prestações com valor para gravar!"));
@@ -90,7 +90,7 @@ QStringList SeveralInstalments::save(const SeveralInstalmentsEntry &entry,
     db::Transaction unitOfWork(m_modulo.Conexao);
     InstalmentRepository repository(m_modulo.Conexao);
     for (const EntryRow &r : entry.rows) {
-        if (toCents(r.valor) == 0)
+        if (text::Money(r.valor).isZero())
             continue;
         Instalment row;
         row.codigo = manualInstalmentCode(m_modulo.codifica(QStringLiteral("000049")));
@@ -99,7 +99,7 @@ QStringList SeveralInstalments::save(const SeveralInstalmentsEntry &entry,
         row.codregiao = region;
         row.dataEmissao = entry.emissao;
         row.dataVencimento = r.vencimento;
-        row.valorOriginal = row.valorAtual = toCents(r.valor);
+        row.valorOriginal = row.valorAtual = text::roundToCents(r.valor);
         row.documento = r.documento;
         row.tipo = entry.tipo;
         row.situacao = Aberta;

@@ -27,7 +27,9 @@ struct EntryRow
 };
 
 // "GERAR...": count rows due `emissao` plus 1, 2… calendar months (the month's last day when
-// it is shorter), documents venda + "/" + n, the total in cents with the remainder last.
+// it is shorter), documents venda + "/" + n, the total split by kd::text::Money::split (each
+// floored to the cent, the rest on the last); rows without a value for a total of 0. Throws
+// kd::text::SplitRefused when the total cannot give every row a cent.
 QList<EntryRow> severalInstalmentRows(double total, int count, const QDate &emissao,
                                       const QString &venda);
 

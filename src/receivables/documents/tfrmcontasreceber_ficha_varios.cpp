@@ -4,10 +4,10 @@
 #include "frame/datamodule.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/text/money.h"
 #include "platform/text/numberformat.h"
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/formregistry.h"
-#include "receivables/cents.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -202,8 +202,21 @@ void Tfrmcontasreceber_ficha_varios::gerar()
                                             "a quantidade informada ou o valor da nota fiscal!"));
         return;
     }
-    const QList<EntryRow> rows = severalInstalmentRows(m_valor->value(), count, m_emissao->date(),
-                                                       m_venda->text().trimmed());
+    QList<EntryRow> rows;
+    try {
+        rows = severalInstalmentRows(m_valor->value(), count, m_emissao->date(),
+                                     m_venda->text().trimmed());
+    } catch (const text::SplitRefused &refused) {
+        // The earlier rows go as at every generation, so none of them is saved by mistake.
+        {
+            const QSignalBlocker quiet(m_grid);
+            m_grid->setRowCount(0);
+        }
+        showTotal();
+        dialogs::warning(QStringLiteral("Atenção"), refused.text());
+        m_valor->setFocus();
+        return;
+    }
     const QSignalBlocker quiet(m_grid);
     m_grid->setRowCount(0);
     for (const EntryRow &row : rows) {
@@ -230,7 +243,7 @@ QList<EntryRow> Tfrmcontasreceber_ficha_varios::rows() const
         EntryRow row;
         row.vencimento = QDate::fromString(cell(r, 0), kEntryDate);
         row.documento = cell(r, 1);
-        row.valor = toCents(text::parseFloat(cell(r, 2)).value_or(0));
+        row.valor = text::roundToCents(text::parseFloat(cell(r, 2)).value_or(0));
         out << row;
     }
     return out;
@@ -253,7 +266,7 @@ bool Tfrmcontasreceber_ficha_varios::gravar()
     entry.valorTotal = m_valor->value();
     entry.rows = rows();
     for (const EntryRow &row : entry.rows) {
-        if (toCents(row.valor) != 0 && !row.vencimento.isValid()) {
+        if (text::roundToCents(row.valor) != 0 && !row.vencimento.isValid()) {
             dialogs::warning(QStringLiteral("Atenção"),
                              QStringLiteral("Há prestação sem vencimento! Favor verificar!"));
             m_grid->setFocus();

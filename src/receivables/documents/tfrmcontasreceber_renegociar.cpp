@@ -3,9 +3,9 @@
 #include "frame/datamodule.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/text/money.h"
 #include "platform/text/numberformat.h"
 #include "platform/ui/focuscolor.h"
-#include "receivables/cents.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -75,10 +75,10 @@ Tfrmcontasreceber_renegociar::Tfrmcontasreceber_renegociar(frame::Tfrmmodulo &mo
     m_acrescimo = moneyField(this, QStringLiteral("racrescimo"), false);
     m_desconto = moneyField(this, QStringLiteral("rdesconto"), false);
     m_liquido = moneyField(this, QStringLiteral("rliquido"), true);
-    m_valor->setValue(toCents(m_input.rselecao - m_input.selecaoJuros));
-    m_juros->setValue(toCents(m_input.selecaoJuros));
-    m_atualizado->setValue(toCents(m_input.rselecao));
-    m_liquido->setValue(toCents(m_input.rselecao));
+    m_valor->setValue(text::roundToCents(m_input.rselecao - m_input.selecaoJuros));
+    m_juros->setValue(text::roundToCents(m_input.selecaoJuros));
+    m_atualizado->setValue(text::roundToCents(m_input.rselecao));
+    m_liquido->setValue(text::roundToCents(m_input.rselecao));
     values->addRow(QStringLiteral("Valor das Prestações:"), m_valor);
     values->addRow(QStringLiteral("Juros s/ vencidas:"), m_juros);
     values->addRow(QStringLiteral("Valor Atualizado:"), m_atualizado);
@@ -142,12 +142,12 @@ Tfrmcontasreceber_renegociar::Tfrmcontasreceber_renegociar(frame::Tfrmmodulo &mo
 void Tfrmcontasreceber_renegociar::recalcular()
 {
     m_liquido->setValue(
-        toCents(m_atualizado->value() + m_acrescimo->value() - m_desconto->value()));
+        text::roundToCents(m_atualizado->value() + m_acrescimo->value() - m_desconto->value()));
 }
 
 double Tfrmcontasreceber_renegociar::liquido() const
 {
-    return toCents(m_liquido->value());
+    return text::roundToCents(m_liquido->value());
 }
 
 void Tfrmcontasreceber_renegociar::gerar()
@@ -158,8 +158,13 @@ void Tfrmcontasreceber_renegociar::gerar()
                          QStringLiteral("O valor líquido está zerado!"));
         return;
     }
-    showPlan(renegotiationPlan(liquido(), m_prestacao->value(), m_intervalo->value(),
-                               m_emissao->date()));
+    try {
+        showPlan(renegotiationPlan(liquido(), m_prestacao->value(), m_intervalo->value(),
+                                   m_emissao->date()));
+    } catch (const text::SplitRefused &refused) {
+        dialogs::warning(QStringLiteral("Atenção"), refused.text());
+        return;
+    }
     m_grid->setFocus();
 }
 
@@ -192,7 +197,7 @@ QList<PlanRow> Tfrmcontasreceber_renegociar::plan() const
         p.vencimento = QDate::fromString(cell(r, 1), kPlanDate);
         p.tipo = cell(r, 2);
         p.documento = cell(r, 3);
-        p.valor = toCents(text::parseFloat(cell(r, 4)).value_or(0));
+        p.valor = text::roundToCents(text::parseFloat(cell(r, 4)).value_or(0));
         rows << p;
     }
     std::stable_sort(rows.begin(), rows.end(),

@@ -1,7 +1,7 @@
 #include "receivables/documents/tfrmduplicata_impressao.h"
 
+#include "platform/text/money.h"
 #include "platform/ui/focuscolor.h"
-#include "receivables/cents.h"
 
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -56,7 +56,7 @@ void TfrmDuplicata_Impressao::ok()
 {
     m_ordemValue = m_ordem->value();
     m_numeroValue = m_numero->text().trimmed();
-    m_valorValue = toCents(m_valor->value());
+    m_valorValue = text::roundToCents(m_valor->value());
     accept();
 }
 

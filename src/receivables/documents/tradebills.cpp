@@ -5,9 +5,9 @@
 #include "platform/report/report.h"
 #include "platform/report/templatefinder.h"
 #include "platform/text/extenso.h"
+#include "platform/text/money.h"
 #include "platform/text/numberformat.h"
 #include "platform/textprint/textdocument.h"
-#include "receivables/cents.h"
 #include "receivables/interest.h"
 
 #include <QMap>
@@ -43,8 +43,8 @@ TradeBillInvoice tradeBillInvoice(const QList<RenegotiatedSale> &sales)
     // Grouped by number and total, as the sales were listed.
     QMap<std::pair<QString, qint64>, double> groups;
     for (const RenegotiatedSale &s : sales) {
-        const auto key = std::pair{s.produto, qint64(std::llround(toCents(s.total) * 100))};
-        groups[key] = toCents(groups.value(key) + s.total);
+        const auto key = std::pair{s.produto, qint64(text::Money(s.total).cents())};
+        groups[key] = text::roundToCents(groups.value(key) + s.total);
     }
     double all = 0;
     for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
@@ -55,7 +55,7 @@ TradeBillInvoice tradeBillInvoice(const QList<RenegotiatedSale> &sales)
                          + QLatin1Char(' ');
         all += it.value();
     }
-    invoice.valor = text::formatFloat(kBillMoney, toCents(all));
+    invoice.valor = text::formatFloat(kBillMoney, text::roundToCents(all));
     return invoice;
 }
 
@@ -85,8 +85,8 @@ RenegotiatedSale saleOfInstalment(db::Connection &connection, const QString &cod
         QStringLiteral("SELECT NUMERO_CUPOM_FISCAL, TOTAL FROM C000048 WHERE CODIGO = ?"),
         {codvenda});
     if (sale.next())
-        return {sale.value(0).toString().trimmed(), toCents(sale.value(1).toDouble())};
-    return {codvenda, toCents(restante)};
+        return {sale.value(0).toString().trimmed(), text::roundToCents(sale.value(1).toDouble())};
+    return {codvenda, text::roundToCents(restante)};
 }
 
 void appendTradeBill(report::RowSet &bills, const frame::Tfrmmodulo &m, db::Connection &connection,
@@ -102,7 +102,7 @@ void appendTradeBill(report::RowSet &bills, const frame::Tfrmmodulo &m, db::Conn
         for (int i = 0; i < 8; ++i)
             customer[i] = c.value(i).toString().trimmed();
     auto cut = [](const QString &text, int size) { return text.left(size); };
-    const double amount = toCents(restante);
+    const double amount = text::roundToCents(restante);
     bills.appendRow({cut(m.emitente_fantasia, 80), cut(m.emitente_nome, 80), QString(),
                      // The shared template writes "Fone: " itself.
                      cut(m.emitente_telefone, 40),

@@ -4,6 +4,7 @@
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/text/money.h"
 #include "platform/text/numberformat.h"
 #include "platform/textprint/printjob.h"
 #include "platform/textprint/printsink.h"
@@ -132,7 +133,7 @@ bool Tfrmvenda_fechamento_especial::bgravarClick()
             m_rcredito->setFocus();
             return false;
         }
-        if (amount > -total + 0.001) {
+        if (text::Money(amount) > -text::Money(total)) {
             dialogs::warning(QStringLiteral("Atenção"), tooMuchText());
             m_rcredito->setFocus();
             return false;

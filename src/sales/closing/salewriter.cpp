@@ -5,9 +5,9 @@
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
+#include "platform/text/money.h"
 #include "platform/text/numberformat.h"
 #include "platform/text/text.h"
-#include "sales/closing/cents.h"
 #include "salesdocs/printing/saleprintdata.h"
 #include "stock/ledger/ledger.h"
 #include "stock/ledger/retryonconflict.h"
@@ -25,7 +25,7 @@ namespace {
 
 bool nonZero(double value)
 {
-    return cents(value) != 0.0;
+    return !text::Money(value).isZero();
 }
 
 QString cut(const QString &text, int width)
@@ -40,7 +40,7 @@ PaymentSplit roundedToCents(PaymentSplit s)
     for (double *v :
          {&s.subtotal, &s.desconto, &s.acrescimo, &s.total, &s.dinheiro, &s.chequeav, &s.chequeap,
           &s.cartaocred, &s.cartaodeb, &s.crediario, &s.convenio, &s.financeira})
-        *v = cents(*v);
+        *v = text::roundToCents(*v);
     return s;
 }
 
@@ -103,9 +103,9 @@ salesdocs::SalePrintContext SaleWriter::write(const SaleDescriptor &input)
 {
     SaleDescriptor sale = input;
     sale.payments = roundedToCents(sale.payments);
-    sale.exchangeCredit = cents(sale.exchangeCredit);
+    sale.exchangeCredit = text::roundToCents(sale.exchangeCredit);
     for (receivables::PlanRow &row : sale.instalments)
-        row.valor = cents(row.valor);
+        row.valor = text::roundToCents(row.valor);
 
     db::Connection &connection = m_connection;
     stock::retryOnConflict(connection, [&] {
@@ -276,7 +276,7 @@ void SaleWriter::writeMovements(const SaleDescriptor &sale)
         row.codproduto = line.codproduto;
         row.qtde = exchange ? std::abs(line.qtde) : line.qtde;
         row.unitario = line.unitario;
-        row.total = cents(exchange ? std::abs(line.total) : line.total);
+        row.total = text::roundToCents(exchange ? std::abs(line.total) : line.total);
         row.desconto = line.desconto;
         row.unidade = line.numeracao;
         row.aliquota = line.aliquota;
@@ -302,8 +302,8 @@ void SaleWriter::writeMovements(const SaleDescriptor &sale)
             row.codgrade = line.codgrade;
         row.data = sale.header.saleDate.startOfDay();
         if (!exchange && line.piscofins.trimmed().toUpper() == QLatin1String("S")) {
-            row.pis = cents(row.total * sale.pis / 100.0);
-            row.cofins = cents(row.total * sale.cofins / 100.0);
+            row.pis = text::roundToCents(row.total * sale.pis / 100.0);
+            row.cofins = text::roundToCents(row.total * sale.cofins / 100.0);
         }
         row.codsubgrupo = line.codsubgrupo;
         row.codbarra = line.codbarras;
@@ -318,7 +318,7 @@ void SaleWriter::writeExchange(db::Transaction &tx, const SaleDescriptor &sale)
 {
     const double credit = sale.exchangeCredit;
     if (sale.variant != SaleVariant::ExchangeZero
-        && (credit <= 0.0 || credit > cents(-sale.payments.total) + 0.001))
+        && (credit <= 0.0 || text::Money(credit) > text::Money(-sale.payments.total)))
         throw db::Error(
             QStringLiteral("O valor do crédito não pode ser maior que o total da troca!"));
     const QString code = sale.header.saleCode;
@@ -398,7 +398,7 @@ salesdocs::SalePrintContext SaleWriter::printContext(const SaleDescriptor &sale)
         c.itensTotal += line.total;
         c.itens << item;
     }
-    c.itensTotal = cents(c.itensTotal);
+    c.itensTotal = text::roundToCents(c.itensTotal);
     for (const receivables::PlanRow &row : sale.instalments)
         c.prestacoes << salesdocs::SaleInstalment{row.prestacao, row.vencimento, row.valor,
                                                   row.documento, row.tipo};

@@ -8,13 +8,13 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/os/paths.h"
 #include "platform/report/report.h"
+#include "platform/text/money.h"
 #include "platform/text/numberformat.h"
 #include "platform/textprint/printjob.h"
 #include "platform/textprint/printsink.h"
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/formregistry.h"
 #include "receivables/tfrmvenda_contasreceber.h"
-#include "sales/closing/cents.h"
 #include "sales/closing/closingparts.h"
 #include "sales/closing/tradebills.h"
 #include "sales/counter/reporterrors.h"
@@ -246,7 +246,7 @@ Tfrmvenda_fechamento::Tfrmvenda_fechamento(ClosingServices services, Tfrmvenda &
         m_config->imprimeDuplicata = config.value(7).toString();
     }
     loadBrands();
-    const double total = cents(m_sale.workTable().totals().total);
+    const double total = text::roundToCents(m_sale.workTable().totals().total);
     cash::setAmount(rsubtotal, total);
     cash::setAmount(rtotal, total);
     recomputeSums();
@@ -296,13 +296,13 @@ double Tfrmvenda_fechamento::value(const char *field) const
     QLineEdit *e = edit(field);
     if (!e)
         return 0.0;
-    return cents(text::parseFloat(e->text()).value_or(0.0));
+    return text::roundToCents(text::parseFloat(e->text()).value_or(0.0));
 }
 
 void Tfrmvenda_fechamento::setValue(const char *field, double amount)
 {
     if (QLineEdit *e = edit(field))
-        cash::setAmount(e, cents(amount));
+        cash::setAmount(e, text::roundToCents(amount));
 }
 
 void Tfrmvenda_fechamento::leaveDiscountPercent()
@@ -361,7 +361,7 @@ void Tfrmvenda_fechamento::recomputeSums()
     for (const char *name : kPaymentFields)
         sum += value(name);
     setValue("rsoma", sum);
-    setValue("rdiferenca", value("rtotal") - cents(sum));
+    setValue("rdiferenca", value("rtotal") - text::roundToCents(sum));
 }
 
 void Tfrmvenda_fechamento::leaveAgreement()
@@ -448,7 +448,7 @@ bool Tfrmvenda_fechamento::openInstalments()
         {"rcartaodeb", t.rcartaodeb}, {"rcartaocred", t.rcartaocred}, {"rcrediario", t.rcrediario},
         {"rconvenio", t.rconvenio}};
     for (const auto &[name, sum] : sums) {
-        if (cents(sum) != 0.0)
+        if (text::roundToCents(sum) != 0.0)
             setValue(name, sum);
     }
     if (t.spin_debito > 0)
@@ -528,7 +528,8 @@ bool Tfrmvenda_fechamento::confirm()
     modulo.lanc_nome.clear();
 
     // 6. Store credit and agreement within the total.
-    if (value("rcrediario") + value("rconvenio") > value("rtotal") + 0.10 + 1e-9) {
+    if (text::Money(value("rcrediario")) + text::Money(value("rconvenio"))
+        > text::Money(value("rtotal")) + text::Money::fromCents(10)) {
         dialogs::warning(
             QStringLiteral("Atenção"),
             QStringLiteral("Os lançamentos em crediário/convênio não pode ultrapassar "
@@ -537,7 +538,7 @@ bool Tfrmvenda_fechamento::confirm()
         return false;
     }
     // 7. Less paid than the total.
-    if (value("rdiferenca") > 0.001) {
+    if (text::Money(value("rdiferenca")) > text::Money()) {
         dialogs::error(QStringLiteral("Erro"), shortfallText());
         return false;
     }
@@ -555,7 +556,7 @@ bool Tfrmvenda_fechamento::confirm()
     // 10. Change, only out of the cash tendered.
     const double diferenca = value("rdiferenca");
     if (diferenca != 0.0) {
-        if (-diferenca > value("rdinheiro") + 0.001) {
+        if (text::Money(-diferenca) > text::Money(value("rdinheiro"))) {
             dialogs::warning(QStringLiteral("Atenção"), mismatchText());
             edit("rdinheiro")->setFocus();
             return false;
@@ -606,7 +607,8 @@ bool Tfrmvenda_fechamento::checkStoreCredit()
             != dialogs::Button::Yes)
             return false;
     }
-    if (client.value(5).toDouble() != 0.0 && value("rcrediario") > modulo.saldo_limite + 1e-9) {
+    if (client.value(5).toDouble() != 0.0
+        && text::Money(value("rcrediario")) > text::Money(modulo.saldo_limite)) {
         const QString text = QStringLiteral(
                                  "Este cliente possue um limite disponível de:\r ---> R$ ")
                              + m_sale.session().header.clienteLimite + QStringLiteral("  <--- ")
@@ -646,10 +648,10 @@ bool Tfrmvenda_fechamento::runSubWindows()
     if (value("rcrediario") != 0.0) {
         if (!openInstalments())
             m_confirmado = false;
-        else if (value("rdiferenca") > 0.001) {
+        else if (text::Money(value("rdiferenca")) > text::Money()) {
             dialogs::error(QStringLiteral("Erro"), shortfallText());
             return false;
-        } else if (value("rdiferenca") < -0.001) {
+        } else if (text::Money(value("rdiferenca")) < text::Money()) {
             dialogs::warning(QStringLiteral("Atenção"), mismatchText());
             return false;
         }

@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
+#include "platform/text/money.h"
 #include "platform/text/numberformat.h"
 
 #include <QSqlQuery>
@@ -38,13 +39,11 @@ QStringList CardReceivables::writeSale(db::Transaction &, const CardSale &sale)
     const int days = card.value(2).toInt();
 
     const int parts = std::max(1, sale.parts);
-    const double whole = text::Arredondar(2, sale.amount);
-    const double share = text::Arredondar(2, whole / parts);
+    const double whole = text::roundToCents(sale.amount);
+    const QList<text::Money> shares = text::Money::split(text::Money(whole), parts);
     QStringList codes;
-    double given = 0;
     for (int p = 1; p <= parts; ++p) {
-        const double valor = p < parts ? share : text::Arredondar(2, whole - given);
-        given = text::Arredondar(2, given + valor);
+        const double valor = shares.at(p - 1).toDouble();
         const double comissao = fee > 0 ? text::Arredondar(2, valor * fee / 100.0) : 0.0;
         const QString code = m_codes(QStringLiteral("000124"));
         db::exec(m_connection,

@@ -4,6 +4,7 @@
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
+#include "platform/text/money.h"
 #include "platform/text/numberformat.h"
 #include "treasury/bank/bankaccounts.h"
 #include "treasury/bank/bankmovementwriter.h"
@@ -18,16 +19,6 @@
 namespace kd::payables {
 
 namespace {
-
-qint64 paymentCents(double value)
-{
-    return std::llround(value * 100.0);
-}
-
-double fromCents(qint64 cents)
-{
-    return static_cast<double>(cents) / 100.0;
-}
 
 QString supplierName(db::Connection &connection, const QString &code)
 {
@@ -61,22 +52,8 @@ QString chequeDestination(const QString &supplierName, const QString &document, 
 QList<double> shareOut(double means, const QList<double> &amounts)
 {
     QList<double> out;
-    const qint64 total = paymentCents(means);
-    qint64 base = 0;
-    for (double a : amounts)
-        base += paymentCents(a);
-    qint64 given = 0;
-    for (int i = 0; i < amounts.size(); ++i) {
-        qint64 share = 0;
-        if (i == amounts.size() - 1)
-            share = total - given;
-        else if (base != 0)
-            share = static_cast<qint64>(std::llround(
-                static_cast<double>(total) * static_cast<double>(paymentCents(amounts[i]))
-                / static_cast<double>(base)));
-        given += share;
-        out.append(fromCents(share));
-    }
+    for (text::Money share : text::Money::shareByWeight(text::Money(means), amounts))
+        out.append(share.toDouble());
     return out;
 }
 
@@ -108,10 +85,10 @@ PaymentResult PayablePayment::pay(const PaymentRequest &request)
     std::stable_sort(payables.begin(), payables.end(),
                      [](const Payable &a, const Payable &b) { return a.due < b.due; });
 
-    qint64 paidCents = 0;
+    text::Money paid;
     QList<double> paidValues;
     for (const Payable &p : payables) {
-        paidCents += paymentCents(p.paidValue);
+        paid += text::Money(p.paidValue);
         paidValues.append(p.paidValue);
     }
 
@@ -126,31 +103,27 @@ PaymentResult PayablePayment::pay(const PaymentRequest &request)
                        .toDouble();
     cheques = text::Arredondar(2, cheques);
 
-    const qint64 meansCents = paymentCents(request.safe) + paymentCents(request.bank)
-                              + paymentCents(cheques);
-    if (meansCents != paidCents || request.safe < 0 || request.bank < 0)
+    const text::Money safeAmount(request.safe), bankAmount(request.bank), chequeAmount(cheques);
+    if (safeAmount + bankAmount + chequeAmount != paid || request.safe < 0 || request.bank < 0)
         throw PayableRefused(QStringLiteral(
             "O Valor informado não confere com o somatório das contas! Favor verificar!"));
-    if (paymentCents(request.bank) != 0 && request.bankAccountNumber.trimmed().isEmpty())
+    if (!bankAmount.isZero() && request.bankAccountNumber.trimmed().isEmpty())
         throw PayableRefused(QStringLiteral("Impossível prosseguir com pagamento relacionado "
                                             "com o Banco sem informar a conta!"));
     bank::BankAccount account;
-    if (paymentCents(request.bank) != 0)
+    if (!bankAmount.isZero())
         account = bank::requireAccountByNumber(connection, request.bankAccountNumber);
 
-    const int used = (paymentCents(request.safe) != 0) + (paymentCents(request.bank) != 0)
-                     + (paymentCents(cheques) != 0);
+    const int used = (!safeAmount.isZero()) + (!bankAmount.isZero()) + (!chequeAmount.isZero());
     int means = MeioVarios;
     if (used == 1)
-        means = paymentCents(request.safe) != 0   ? MeioCofre
-                : paymentCents(request.bank) != 0 ? MeioBanco
-                                                  : MeioCheques;
+        means = !safeAmount.isZero() ? MeioCofre : !bankAmount.isZero() ? MeioBanco : MeioCheques;
 
     const QString registerCode = m_current.code();
     const QDateTime when = request.date.startOfDay();
     PaymentResult result;
     result.means = means;
-    result.total = fromCents(paidCents);
+    result.total = paid.toDouble();
 
     // The payables first: one that another workstation paid or holds stops everything.
     asBusy([&] {
@@ -173,7 +146,7 @@ PaymentResult PayablePayment::pay(const PaymentRequest &request)
     bank::SafeWriter safe(connection, m_codes);
     const QList<double> safeShares = shareOut(request.safe, paidValues);
     for (int i = 0; i < payables.size(); ++i) {
-        if (paymentCents(safeShares[i]) <= 0)
+        if (text::Money(safeShares[i]) <= text::Money())
             continue;
         safe.write(unitOfWork,
                    {when, bank::SafeKind::Pagamentos, safeShares[i], QStringLiteral("CP"),
@@ -181,7 +154,7 @@ PaymentResult PayablePayment::pay(const PaymentRequest &request)
     }
 
     cash::CashMovementWriter cashWriter(m_current, m_codes);
-    if (paymentCents(request.bank) != 0) {
+    if (!bankAmount.isZero()) {
         cash::CashMovement m;
         m.kind = MeioBanco;
         m.amount = -request.bank;
@@ -191,7 +164,7 @@ PaymentResult PayablePayment::pay(const PaymentRequest &request)
         bank::BankMovementWriter bankWriter(connection, m_codes);
         const QList<double> bankShares = shareOut(request.bank, paidValues);
         for (int i = 0; i < payables.size(); ++i) {
-            if (paymentCents(bankShares[i]) <= 0)
+            if (text::Money(bankShares[i]) <= text::Money())
                 continue;
             bank::BankMovement b;
             b.account = account.code;
@@ -206,7 +179,7 @@ PaymentResult PayablePayment::pay(const PaymentRequest &request)
         }
     }
 
-    if (paymentCents(cheques) != 0) {
+    if (!chequeAmount.isZero()) {
         cash::CashMovement m;
         m.kind = MeioCheques;
         m.amount = -cheques;

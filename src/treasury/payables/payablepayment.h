@@ -46,7 +46,8 @@ struct PaymentResult
 // "Pgto. " + supplier + " - Docto: " + document for one payable, else the plural text.
 QString chequeDestination(const QString &supplierName, const QString &document, int payables);
 
-// A means shared over the amounts in proportion to them, in cents, the remainder on the last.
+// A means shared over the amounts in proportion to them: each share floored to the cent, the
+// rest on the last (kd::text::Money::shareByWeight).
 QList<double> shareOut(double means, const QList<double> &amounts);
 
 enum class ReversalOutcome {

@@ -5,6 +5,7 @@
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
+#include "platform/text/money.h"
 #include "platform/text/numberformat.h"
 
 #include <QSqlQuery>
@@ -24,11 +25,6 @@ QVariant dateOrNull(const QDate &date)
 QString text(const QString &value)
 {
     return value.isNull() ? QStringLiteral("") : value;
-}
-
-qint64 centsOf(double value)
-{
-    return std::llround(value * 100.0);
 }
 
 bool stored(db::Connection &connection, const QString &table, const QString &code)
@@ -226,17 +222,22 @@ QList<Instalment> generateInstalments(const QDate &emission, const QString &invo
             "Houve erro ao tentar gerar as prestações! Verifique a quantidade informada ou o "
             "valor da nota fiscal!"));
     QList<Instalment> out;
-    const qint64 total = centsOf(text::Arredondar(2, amount));
-    qint64 given = 0;
+    if (count == 0)
+        return out;
+    QList<text::Money> shares(count); // no amount: the values are typed row by row
+    if (!text::Money(amount).isZero()) {
+        try {
+            shares = text::Money::split(text::Money(amount), count);
+        } catch (const text::SplitRefused &refused) {
+            throw PayableRefused(refused.text());
+        }
+    }
     for (int i = 1; i <= count; ++i) {
         Instalment row;
         row.due = emission.addMonths(i); // clamps the day to a shorter month
         row.document = invoice + QLatin1Char('/') + QString::number(i);
         row.history = history;
-        const qint64 cents = i < count ? centsOf(text::Arredondar(2, amount / count))
-                                       : total - given;
-        given += cents;
-        row.value = static_cast<double>(cents) / 100.0;
+        row.value = shares.at(i - 1).toDouble();
         out.append(row);
     }
     return out;
@@ -258,11 +259,13 @@ QStringList saveEntry(db::Connection &connection, PayableRepository &repository,
     if (entry.account.trimmed().isEmpty()
         || !stored(connection, QStringLiteral("C000035"), entry.account))
         throw PayableRefused(QStringLiteral("Conta não encontrada! Favor verificar!"));
-    qint64 sum = 0;
+    text::Money sum;
     for (const Instalment &row : entry.instalments)
-        sum += centsOf(row.value);
-    const qint64 reference = centsOf(entry.amount) != 0 ? centsOf(entry.amount) : sum;
-    if (std::llabs(sum - reference) > 5)
+        sum += text::Money(row.value);
+    const text::Money reference = text::Money(entry.amount).isZero() ? sum
+                                                                     : text::Money(entry.amount);
+    const text::Money tolerance = text::Money::fromCents(5); // 0.05 itself is accepted
+    if (sum - reference > tolerance || reference - sum > tolerance)
         throw PayableRefused(QStringLiteral("O valor total das prestação não confere com o valor "
                                             "da Nota Fiscal! Favor verificar!"));
     QStringList codes;

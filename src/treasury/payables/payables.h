@@ -124,8 +124,9 @@ struct Instalment
 };
 
 // "GERAR...": count instalments due emission + i months (the day clamped to a shorter month),
-// documents invoice + "/" + i, each amount / count at 2 decimals with the remainder on the last
-// so that they add up to the amount. A count below 0 is refused.
+// documents invoice + "/" + i, the amount split by kd::text::Money::split (each floored to the
+// cent, the rest on the last) so that they add up to it; rows without a value for an amount
+// of 0. A count below 0, or an amount that cannot give every instalment a cent, is refused.
 QList<Instalment> generateInstalments(const QDate &emission, const QString &invoice,
                                       const QString &history, double amount, int count);
 

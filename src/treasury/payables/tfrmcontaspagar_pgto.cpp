@@ -4,6 +4,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/text/money.h"
 #include "platform/text/numberformat.h"
 #include "platform/ui/codefield.h"
 #include "platform/ui/focuscolor.h"
@@ -48,11 +49,6 @@ QPushButton *formButton(QWidget *owner, const QString &name, const QString &capt
     b->setObjectName(name);
     b->setAutoDefault(false);
     return b;
-}
-
-qint64 paymentFormCents(double v)
-{
-    return std::llround(v * 100.0);
 }
 
 } // namespace
@@ -340,19 +336,17 @@ void Tfrmcontaspagar_pgto::rowEdited(int row, int column)
 
 double Tfrmcontaspagar_pgto::paidTotal() const
 {
-    qint64 cents = 0;
+    text::Money sum;
     for (int i = 0; i < m_payables.size(); ++i)
-        cents += paymentFormCents(
-            text::Arredondar(2, m_payables[i].payable.value + m_surcharges[i] - m_discounts[i]));
-    return static_cast<double>(cents) / 100.0;
+        sum += text::Money(m_payables[i].payable.value + m_surcharges[i] - m_discounts[i]);
+    return sum.toDouble();
 }
 
 double Tfrmcontaspagar_pgto::soma() const
 {
-    return static_cast<double>(paymentFormCents(m_caixa->value())
-                               + paymentFormCents(m_banco->value())
-                               + paymentFormCents(m_cheque->value()))
-           / 100.0;
+    return (text::Money(m_caixa->value()) + text::Money(m_banco->value())
+            + text::Money(m_cheque->value()))
+        .toDouble();
 }
 
 void Tfrmcontaspagar_pgto::showTotals()
@@ -410,14 +404,14 @@ void Tfrmcontaspagar_pgto::baixarCheques()
 bool Tfrmcontaspagar_pgto::gravar()
 {
     commitGridEdit(m_grid);
-    if (paymentFormCents(soma()) != paymentFormCents(paidTotal())) {
+    if (text::Money(soma()) != text::Money(paidTotal())) {
         dialogs::warning(QStringLiteral("Atençã!"),
                          QStringLiteral("O Valor informado não confere com o somatório das "
                                         "contas! Favor verificar!"));
         m_grid->setFocus();
         return false;
     }
-    if (paymentFormCents(m_banco->value()) != 0 && m_conta->text().trimmed().isEmpty()) {
+    if (!text::Money(m_banco->value()).isZero() && m_conta->text().trimmed().isEmpty()) {
         dialogs::warning(QStringLiteral("Atenção"),
                          QStringLiteral("Impossível prosseguir com pagamento relacionado com o "
                                         "Banco sem informar a conta!"));
@@ -475,13 +469,13 @@ void Tfrmcontaspagar_pgto::keyPressEvent(QKeyEvent *event)
     }
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     QWidget *focused = focusWidget();
-    const bool open = paymentFormCents(soma()) != paymentFormCents(paidTotal());
+    const bool open = text::Money(soma()) != text::Money(paidTotal());
     if (enter && focused == m_caixa) {
         (open ? static_cast<QWidget *>(m_banco) : m_bgravar)->setFocus();
         return;
     }
     if (enter && focused == m_banco) {
-        (paymentFormCents(m_banco->value()) != 0 ? static_cast<QWidget *>(m_conta) : m_bcheques)
+        (!text::Money(m_banco->value()).isZero() ? static_cast<QWidget *>(m_conta) : m_bcheques)
             ->setFocus();
         return;
     }

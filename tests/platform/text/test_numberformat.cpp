@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
+#include <vector>
 
 using namespace kd::text;
 
@@ -196,5 +198,49 @@ TEST(ParseFloat, RoundTripsFormattedAmounts)
         SCOPED_TRACE(v);
         const QString text = formatFloat(QStringLiteral("###,###,##0.00"), v);
         EXPECT_DOUBLE_EQ(parseFloat(text).value_or(NAN), v);
+    }
+}
+
+// The rule as it reads: the scaled value through its 15-digit text, then halves away from 0.
+static double roundedThroughText(int decimals, double value)
+{
+    const double power = std::pow(10.0, std::abs(decimals));
+    const double scaled = decimals >= 0 ? value * power : value / power;
+    const double y = QString::number(scaled, 'g', 15).toDouble();
+    double whole = std::trunc(y);
+    if (y - whole >= 0.5)
+        whole += 1;
+    else if (y - whole <= -0.5)
+        whole -= 1;
+    return decimals >= 0 ? whole / power : whole * power;
+}
+
+TEST(Arredondar, GivesWhatRoundingTheFifteenDigitTextGives)
+{
+    // Halves and their binary neighbours at every size, where a shortcut would slip.
+    std::vector<double> values;
+    for (int k = -2000; k <= 2000; ++k) {
+        values.push_back(k / 1000.0);
+        values.push_back(k * 0.005);
+        values.push_back(k + 0.5);
+        values.push_back(k * 1.115);
+    }
+    for (double big : {12345678901234.46, 12345678901234.5, 99999999999999.95, 1234567890123456.7,
+                       4.35e15, 9.2e18, 0.49999999999999994, 2.9999999999999996, 1e-300}) {
+        values.push_back(big);
+        values.push_back(-big);
+        values.push_back(std::nextafter(big, 0.0));
+        values.push_back(std::nextafter(big, 1e300));
+    }
+    for (int decimals : {-2, 0, 2, 3, 4}) {
+        for (double v : values) {
+            const double expected = roundedThroughText(decimals, v);
+            const double got = Arredondar(decimals, v);
+            if (got != expected) {
+                ADD_FAILURE() << decimals << " decimals of " << std::setprecision(17) << v << ": "
+                              << got << " where the text gives " << expected;
+                return;
+            }
+        }
     }
 }

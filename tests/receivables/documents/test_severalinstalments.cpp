@@ -173,3 +173,49 @@ TEST_F(SeveralInstalmentsTest, TwoEntriesPreparedAtOnceKeepTheirOwnRows)
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM C000049")).toInt(), 5);
     EXPECT_EQ(value(QStringLiteral("SELECT SUM(VALOR_ATUAL) FROM C000049")).toDouble(), 160.0);
 }
+
+TEST_F(SeveralInstalmentsTest, TheTotalIsSplitInCentsWithTheRestOnTheLastOrRefused)
+{
+    struct Case
+    {
+        const char *name;
+        double total;
+        int count;
+        const char *written; // VALOR_ATUAL in code order; empty: refused
+    };
+    const Case cases[] = {
+        {"0,10 in 12", 0.10, 12, ""},
+        {"0,05 in 6", 0.05, 6, ""},
+        {"0,12 in 12", 0.12, 12, "0.01 0.01 0.01 0.01 0.01 0.01 0.01 0.01 0.01 0.01 0.01 0.01"},
+        {"100,00 in 3", 100.00, 3, "33.33 33.33 33.34"},
+        {"1.000,00 in 7", 1000.00, 7, "142.85 142.85 142.85 142.85 142.85 142.85 142.90"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sql(QStringLiteral("DELETE FROM C000049"));
+        auto w = entry(); // a plan of 100,00 in 3 is on the grid before
+        const bool refused = *c.written == '\0';
+        if (refused)
+            m_script.answer(kd::dialogs::Button::Ok);
+        w->findChild<QDoubleSpinBox *>(QStringLiteral("RVALOR"))->setValue(c.total);
+        w->findChild<QLineEdit *>(QStringLiteral("eqtde"))->setText(QString::number(c.count));
+        w->findChild<QPushButton *>(QStringLiteral("bgerar"))->click();
+        if (refused) {
+            EXPECT_EQ(m_script.calls().last().text,
+                      QStringLiteral("Não é possível dividir R$ %1 em %2 parcelas: cada parcela "
+                                     "precisa ter ao menos R$ 0,01!")
+                          .arg(QString::number(c.total, 'f', 2).replace(u'.', u','))
+                          .arg(c.count));
+            EXPECT_EQ(m_script.calls().last().icon, kd::dialogs::Icon::Warning);
+            EXPECT_TRUE(w->rows().isEmpty()); // the earlier plan is gone too
+            m_script.answer(kd::dialogs::Button::Ok);
+            EXPECT_FALSE(w->gravar());
+        } else {
+            EXPECT_EQ(w->findChild<QDoubleSpinBox *>(QStringLiteral("RTOTAL"))->value(), c.total);
+            EXPECT_TRUE(w->gravar());
+        }
+        EXPECT_EQ(rows(QStringLiteral("SELECT CAST(VALOR_ATUAL AS DOUBLE PRECISION) FROM C000049 "
+                                      "ORDER BY CODIGO")),
+                  QString::fromLatin1(c.written));
+    }
+}

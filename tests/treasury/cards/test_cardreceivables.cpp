@@ -2,6 +2,7 @@
 
 #include "frame/datamodule.h"
 #include "platform/db/transaction.h"
+#include "platform/text/money.h"
 #include "treasury/treasuryworkstation.h"
 
 using kd::cards::CardKind;
@@ -93,4 +94,25 @@ TEST_F(CardReceivablesTest, ACancelledSaleTakesItsReceivablesOnly)
     unitOfWork.commit();
     EXPECT_EQ(rows(QStringLiteral("000324")), QString());
     EXPECT_FALSE(rows(QStringLiteral("000325")).isEmpty());
+}
+
+TEST_F(CardReceivablesTest, ASaleTooSmallForItsPartsIsRefusedAndWritesNothing)
+{
+    {
+        kd::db::Transaction unitOfWork(m_modulo->Conexao);
+        CardReceivables writer = receivables();
+        EXPECT_THROW(
+            writer.writeSale(unitOfWork, {QStringLiteral("000326"), QStringLiteral("000001"),
+                                          QDate(2026, 3, 10), 0.02, 3, QStringLiteral("000101"),
+                                          CardKind::Credito}),
+            kd::text::SplitRefused);
+    }
+    EXPECT_EQ(rows(QStringLiteral("000326")), QString());
+    // Seven parts of 1.000,00: six floored to the cent, the rest on the last.
+    write({QStringLiteral("000327"), QStringLiteral("000001"), QDate(2026, 3, 10), 1000, 7,
+           QStringLiteral("000101"), CardKind::Debito});
+    EXPECT_TRUE(
+        rows(QStringLiteral("000327"))
+            .endsWith(QStringLiteral("6|142.85|0.00|142.85|6|000101|DEBITO|ABERTO|1000.00 "
+                                     "7|142.90|0.00|142.90|7|000101|DEBITO|ABERTO|1000.00")));
 }

@@ -271,4 +271,7 @@ TEST(PayableShares, TheRemainderGoesToTheLast)
     EXPECT_EQ(shareOut(40.0, {90.0, 50.0}), (QList<double>{25.71, 14.29}));
     EXPECT_EQ(shareOut(10.0, {1.0, 1.0, 1.0}), (QList<double>{3.33, 3.33, 3.34}));
     EXPECT_EQ(shareOut(0.0, {5.0, 5.0}), (QList<double>{0.0, 0.0}));
+    // Floored shares: rounded ones would give 0.01 three times and -0.01 to the last.
+    EXPECT_EQ(shareOut(0.02, {1.0, 1.0, 1.0, 1.0}), (QList<double>{0.0, 0.0, 0.0, 0.02}));
+    EXPECT_EQ(shareOut(1.005, {1.0}), (QList<double>{1.01})); // as in receivables
 }

@@ -48,6 +48,13 @@ TEST(PayableInstalments, SplitMonthlyWithTheRemainderOnTheLast)
         {QDate(2028, 1, 31), 10.0, 1, {"2028-02-29 000123/1 10.00"}},
         {QDate(2026, 5, 15), 0.0, 2, {"2026-06-15 000123/1 0.00", "2026-07-15 000123/2 0.00"}},
         {QDate(2026, 5, 15), 50.0, 0, {}},
+        {QDate(2026, 5, 15), 1.005, 1, {"2026-06-15 000123/1 1.01"}}, // as in receivables
+        {QDate(2026, 5, 15),
+         1000.0,
+         7,
+         {"2026-06-15 000123/1 142.85", "2026-07-15 000123/2 142.85", "2026-08-15 000123/3 142.85",
+          "2026-09-15 000123/4 142.85", "2026-10-15 000123/5 142.85", "2026-11-15 000123/6 142.85",
+          "2026-12-15 000123/7 142.90"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.emission.toString().toStdString());
@@ -61,6 +68,14 @@ TEST(PayableInstalments, SplitMonthlyWithTheRemainderOnTheLast)
     }
     EXPECT_THROW(generateInstalments(QDate(2026, 1, 1), QStringLiteral("1"), {}, 10, -1),
                  PayableRefused);
+    // Twelve instalments of 0,10 would end in one of -0,01.
+    try {
+        generateInstalments(QDate(2026, 1, 1), QStringLiteral("1"), {}, 0.10, 12);
+        ADD_FAILURE() << "0,10 in 12 was split";
+    } catch (const PayableRefused &refused) {
+        EXPECT_EQ(refused.text(), QStringLiteral("Não é possível dividir R$ 0,10 em 12 parcelas: "
+                                                 "cada parcela precisa ter ao menos R$ 0,01!"));
+    }
 }
 
 TEST(PayableDueState, FollowsTheDueDateWhileOpen)

@@ -3,7 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
-#include "platform/text/numberformat.h"
+#include "platform/text/money.h"
 #include "treasury/bank/bankmovementwriter.h"
 
 #include <QSqlQuery>
@@ -41,11 +41,6 @@ CardRow cardRowOf(const QSqlQuery &q)
     r.valorTotal = q.value(15).toDouble();
     r.bankMovement = q.value(16).toString();
     return r;
-}
-
-double cents(double v)
-{
-    return text::Arredondar(2, v);
 }
 
 } // namespace
@@ -122,13 +117,10 @@ QStringList CardLedger::writeEntry(db::Transaction &, const CardEntry &entry)
     if (!administrator(entry.admin))
         throw CardRefusal(QStringLiteral("Registro não encontrado!"));
     const int parts = std::clamp(entry.parts, 1, 100);
-    const double net = cents(entry.liquido);
-    const double share = cents(net / parts);
+    const QList<text::Money> shares = text::Money::split(text::Money(entry.liquido), parts);
     QStringList codes;
-    double given = 0;
     for (int p = 1; p <= parts; ++p) {
-        const double part = p < parts ? share : cents(net - given);
-        given = cents(given + part);
+        const double part = shares.at(p - 1).toDouble();
         const QString code = m_codes(QStringLiteral("000124"));
         db::exec(m_connection,
                  QStringLiteral("INSERT INTO C000124 (CODIGO, COD_VENDA, BANCO, COD_CLIENTE, "
@@ -136,7 +128,8 @@ QStringList CardLedger::writeEntry(db::Transaction &, const CardEntry &entry)
                                 "SITUACAO, TIPO, PARCELA, VALOR_TOTAL, BANDEIRA) "
                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'ABERTO', ?, ?, ?, ?)"),
                  {code, entry.saleCode, entry.admin.trimmed(), entry.customer,
-                  entry.saleDate.startOfDay(), cents(entry.valor), cents(entry.fee), part,
+                  entry.saleDate.startOfDay(), text::roundToCents(entry.valor),
+                  text::roundToCents(entry.fee), part,
                   entry.firstReceipt.addDays(qint64(30) * (p - 1)).startOfDay(), entry.tipo, p,
                   part, entry.adminName.left(20)});
         codes << code;
@@ -151,8 +144,9 @@ void CardLedger::change(db::Transaction &, const QString &code, const CardChange
         QStringLiteral(
             "UPDATE C000124 SET COMISSAO = ?, LIQUIDO = ?, DATA_RECEBIMENTO = ?, "
             "TIPO = ?, PARCELA = ?, VALOR = ? WHERE CODIGO = ? AND SITUACAO = 'ABERTO'"),
-        {cents(values.comissao), cents(values.liquido), values.receiptDate.startOfDay(),
-         values.tipo, values.parcela, cents(values.valor), code});
+        {text::roundToCents(values.comissao), text::roundToCents(values.liquido),
+         values.receiptDate.startOfDay(), values.tipo, values.parcela,
+         text::roundToCents(values.valor), code});
     if (q.numRowsAffected() != 1)
         throw CardRefusal(QStringLiteral("Este lançamento já foi baixado! Impossível alterá-lo!"));
 }
@@ -169,7 +163,7 @@ void CardLedger::settle(db::Transaction &, const QString &code, const QDate &dat
         m_connection,
         QStringLiteral("UPDATE C000124 SET SITUACAO = 'BAIXADO', LIQUIDO = ?, DATA_BAIXA = ?, "
                        "COD_LANCAMENTO = ? WHERE CODIGO = ? AND SITUACAO = 'ABERTO'"),
-        {cents(received), date.startOfDay(),
+        {text::roundToCents(received), date.startOfDay(),
          bankMovement.isEmpty() ? QVariant(QMetaType::fromType<QString>())
                                 : QVariant(bankMovement),
          code});
@@ -208,7 +202,7 @@ void CardLedger::reverse(db::Transaction &unitOfWork, const QString &code,
 
 double CardLedger::anticipated(double value, double fee)
 {
-    return cents(value - cents(value * fee / 100.0));
+    return text::roundToCents(value - text::roundToCents(value * fee / 100.0));
 }
 
 } // namespace kd::cards

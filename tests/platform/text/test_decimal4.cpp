@@ -1,4 +1,4 @@
-#include "nfe/model/document/decimal4.h"
+#include "platform/text/decimal4.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <limits>
 #include <stdexcept>
 
-namespace kd::nfe::document {
+namespace kd::text {
 namespace {
 
 TEST(Decimal4, ADoubleIsRoundedHalfAwayFromZeroToFourDecimals)
@@ -100,4 +100,4 @@ TEST(Decimal4, ArithmeticRoundsProductsAndQuotientsHalfAwayFromZero)
 }
 
 } // namespace
-} // namespace kd::nfe::document
+} // namespace kd::text

@@ -1,11 +1,11 @@
-#include "nfe/model/document/decimal4.h"
+#include "platform/text/decimal4.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
 
-namespace kd::nfe::document {
+namespace kd::text {
 
 namespace {
 
@@ -171,4 +171,4 @@ Decimal4 &Decimal4::operator/=(Decimal4 other)
     return *this;
 }
 
-} // namespace kd::nfe::document
+} // namespace kd::text

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <compare>
+#include <concepts>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kd::text {
+
+// Amounts, rates and quantities of fiscal documents: a fixed-point number with four decimals held
+// as a count of ten-thousandths in 64 bits, so sums of amounts stay exact. A double is taken
+// at its 15 significant digits and rounded half away from zero to four decimals (2.00005
+// gives 2.0001, never 2.0000); beyond about ±9.2e14 it is held at the largest value, and a
+// NaN is 0. Products and quotients round half away from zero as well.
+class Decimal4
+{
+public:
+    static constexpr std::int64_t Scale = 10000;
+
+    constexpr Decimal4() = default;
+    Decimal4(double value);
+    template<std::integral I>
+    constexpr Decimal4(I value)
+        : m_units(static_cast<std::int64_t>(value) * Scale)
+    {
+    }
+
+    static constexpr Decimal4 fromUnits(std::int64_t units)
+    {
+        Decimal4 result;
+        result.m_units = units;
+        return result;
+    }
+    // Reads "-1234.5678": a sign, digits, and optionally a point and decimals (more than four
+    // are rounded half away from zero). Nothing for any other text.
+    static std::optional<Decimal4> parse(std::string_view text);
+
+    constexpr std::int64_t units() const { return m_units; }
+    double toDouble() const { return static_cast<double>(m_units) / Scale; }
+    constexpr bool isZero() const { return m_units == 0; }
+
+    // Rounded half away from zero to 0..4 decimals.
+    Decimal4 rounded(int decimals) const;
+    // "1234.50" for 1234.5 with two decimals: a point, no thousands separator, whatever the
+    // locale; rounded half away from zero to the decimals asked (0..4).
+    std::string toString(int decimals = 4) const;
+
+    constexpr Decimal4 operator-() const { return fromUnits(-m_units); }
+    constexpr Decimal4 &operator+=(Decimal4 other)
+    {
+        m_units += other.m_units;
+        return *this;
+    }
+    constexpr Decimal4 &operator-=(Decimal4 other)
+    {
+        m_units -= other.m_units;
+        return *this;
+    }
+    Decimal4 &operator*=(Decimal4 other);
+    // Throws std::domain_error on a zero divisor.
+    Decimal4 &operator/=(Decimal4 other);
+
+    friend constexpr Decimal4 operator+(Decimal4 a, Decimal4 b) { return a += b; }
+    friend constexpr Decimal4 operator-(Decimal4 a, Decimal4 b) { return a -= b; }
+    friend Decimal4 operator*(Decimal4 a, Decimal4 b) { return a *= b; }
+    friend Decimal4 operator/(Decimal4 a, Decimal4 b) { return a /= b; }
+
+    constexpr auto operator<=>(const Decimal4 &) const = default;
+    constexpr bool operator==(const Decimal4 &) const = default;
+
+private:
+    std::int64_t m_units = 0;
+};
+
+} // namespace kd::text
