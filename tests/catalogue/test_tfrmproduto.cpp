@@ -13,6 +13,7 @@
 #include "platform/db/query.h"
 #include "platform/ui/codefield.h"
 #include "platform/ui/modalrunner.h"
+#include "registers/lookups/lookupforms.h"
 #include "stock/ledger/produto_movimentar.h"
 #include "support/catalogue_template.h"
 #include "support/windowdriver.h"
@@ -798,6 +799,38 @@ TEST_F(ProdutoRegisterTest, EveryCatalogueLookUpClosesOnEsc)
         }
         EXPECT_FALSE(form->isVisible());
     }
+}
+
+// An unknown CST on an empty CST table opens "CST | Localizar"; Esc closes it for good and
+// the code typed stays.
+TEST_F(ProdutoRegisterTest, TheEmptyCstSearchOpenedByAnUnknownCodeClosesOnEsc)
+{
+    product("000025", "REFRI");
+    kd::lookups::registerForms(m_forms, *m_modulo);
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    driver.click("balterar");
+    driver.type("ecst", "999");
+    int shown = 0;
+    bool closed = false;
+    kd::ui::ModalRunner runner;
+    runner.whenShown<QDialog>([&shown, &closed](QDialog &search) {
+        ++shown;
+        EXPECT_EQ(search.objectName(), "Tfrmxloc_cst");
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus && search.isAncestorOf(focus) ? focus : &search, Qt::Key_Escape);
+        if (search.isVisible())
+            QTest::keyClick(&search, Qt::Key_Escape);
+        closed = !search.isVisible();
+    });
+    window->taxFieldLeft("CST");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(runner.called());
+    EXPECT_FALSE(runner.timedOut());
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(window->isEditing());
+    EXPECT_EQ(driver.child<QLineEdit>("ecst")->text(), "999");
 }
 
 TEST_F(ProdutoRegisterTest, IncluirSerialOpensTheCardOnTheProductShown)
