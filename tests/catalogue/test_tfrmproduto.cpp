@@ -6,17 +6,20 @@
 #include "catalogue/tools/tfrmproduto_serial_ficha.h"
 #include "eventwait.h"
 #include "frame/commands.h"
+#include "frame/schema/schemaupdate.h"
 #include "frame/startup.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
 #include "platform/ui/codefield.h"
 #include "platform/ui/modalrunner.h"
+#include "registers/lookups/lookupforms.h"
 #include "stock/ledger/produto_movimentar.h"
 #include "support/catalogue_template.h"
 #include "support/windowdriver.h"
 #include "support/workstation.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -127,6 +130,95 @@ TEST_F(ProdutoRegisterTest, ANewProductIsSavedOnlyWithAPriceAndATaxationAndThenW
               99900);
     EXPECT_EQ(userLogEntries("Incluiu Produto - CANETA AZUL", 1), 1);
     EXPECT_EQ(driver.child<QLabel>("lestoque_atual")->text(), "5,000");
+}
+
+// A fresh database: the seeded code lists and the seeded default tax group, which has no
+// NCM, CST, CSOSN or CFOP of its own.
+class FirstProductTest :
+    public kd::testing::WorkstationTest,
+    public ::testing::WithParamInterface<Button>
+{
+protected:
+    void SetUp() override
+    {
+        WorkstationTest::SetUp();
+        kd::schema::updateSchema(m_modulo->Conexao);
+        if (m_modulo->Conexao.inTransaction())
+            m_modulo->Conexao.commit();
+    }
+};
+
+TEST_P(FirstProductTest, TheDefaultTaxationIsAskedOnceAndBlanksNothingTyped)
+{
+    const Button answer = GetParam();
+    ASSERT_EQ(value("select count(*) from NCM").toInt(), 0);
+    ASSERT_EQ(value("select count(*) from c000083 where CODIGO = '060'").toInt(), 1);
+    auto window = std::make_unique<Tfrmproduto>(*m_modulo, *m_services, &m_forms);
+    window->show();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    driver.click("bincluir");
+    ASSERT_TRUE(window->isEditing());
+    const QString code = driver.child<QLineEdit>("ecodigo")->text();
+    driver.type("eproduto", "CANETA AZUL");
+    driver.type("evenda", "2,50");
+    // The NCM table is empty until the settings tools import it: the typed code is kept.
+    m_script.answer(Button::Yes);
+    driver.type("eclassificacao_fiscal", "96081000");
+    window->taxFieldLeft("CLASSIFICACAO_FISCAL");
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_TRUE(m_script.calls().first().text.contains("96081000"));
+    driver.type("ecst", "060");
+    window->taxFieldLeft("CST");
+    EXPECT_EQ(m_script.calls().size(), 1) << "a seeded CST opens no look-up";
+    driver.type("ecsosn", "500");
+    window->taxFieldLeft("CSOSN");
+
+    m_script.answer(answer);
+    if (answer == Button::No)
+        m_script.answer(Button::Ok);
+    driver.click("bgravar");
+    EXPECT_TRUE(window->isEditing());
+    EXPECT_EQ(driver.child<QLineEdit>("eclassificacao_fiscal")->text(), "96081000");
+    EXPECT_EQ(driver.child<QLineEdit>("ecst")->text(), "060");
+    EXPECT_EQ(driver.child<QLineEdit>("ecsosn")->text(), "500");
+
+    driver.click("bgravar");
+    ASSERT_FALSE(window->isEditing());
+    EXPECT_TRUE(m_script.unanswered().isEmpty());
+    EXPECT_EQ(m_script.pendingAnswers(), 0);
+    QStringList texts;
+    for (const auto &call : m_script.calls())
+        texts << call.text;
+    EXPECT_EQ(texts.count("Tributação Não Encontrada!, Deseja utilizar a Padrão?"), 1);
+    EXPECT_EQ(value("select CLASSIFICACAO_FISCAL from c000025 where CODIGO = ?", {code}),
+              "96081000");
+    EXPECT_EQ(value("select CST from c000025 where CODIGO = ?", {code}).toString(), "060");
+    EXPECT_EQ(value("select CSOSN from c000025 where CODIGO = ?", {code}).toString(), "500");
+    EXPECT_EQ(value("select SITUACAO_TRIBUTARIA from c000025 where CODIGO = ?", {code}).toString(),
+              "F");
+}
+
+INSTANTIATE_TEST_SUITE_P(EitherAnswer, FirstProductTest,
+                         ::testing::Values(Button::Yes, Button::No), [](const auto &info) {
+                             return std::string(info.param == Button::Yes ? "Yes" : "No");
+                         });
+
+TEST_F(ProdutoRegisterTest, AnUnknownWholeNcmRefusedGoesBackToTheNcmList)
+{
+    product("000025", "REFRI");
+    int listOpened = 0;
+    m_forms.add("TfrmNcm", [&listOpened](QWidget *) -> QDialog * {
+        ++listOpened;
+        return nullptr;
+    });
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    driver.click("balterar");
+    m_script.answer(Button::No);
+    driver.type("eclassificacao_fiscal", "22021000");
+    window->taxFieldLeft("CLASSIFICACAO_FISCAL");
+    EXPECT_EQ(driver.child<QLineEdit>("eclassificacao_fiscal")->text(), "");
+    EXPECT_EQ(listOpened, 1);
 }
 
 TEST_F(ProdutoRegisterTest, AFailureAtTheHistoryRowLeavesNoProductAndKeepsTheEdit)
@@ -678,6 +770,67 @@ TEST_F(ProdutoRegisterTest, TheRegistryOpensTheRegisterAndALookUpsInsertStartsAN
     EXPECT_TRUE(runner.called());
     EXPECT_TRUE(inserting);
     EXPECT_EQ(m_modulo->modo_cadastro_produto, "0");
+}
+
+// Every look-up of the catalogue closes on Esc as it opens, on an empty catalogue: one Esc
+// from the search text, a second when the first only left the list.
+TEST_F(ProdutoRegisterTest, EveryCatalogueLookUpClosesOnEsc)
+{
+    RegisterOpeningAccess access;
+    kd::frame::FrameServices services{*m_modulo, access};
+    services.registerServices = m_services.get();
+    kd::ui::FormRegistry forms;
+    kd::catalogue::registerForms(forms, services);
+    const QStringList registers = forms.registerClassNames();
+    for (const QString &name : forms.classNames()) {
+        if (registers.contains(name) || !name.contains(QLatin1String("loc_")))
+            continue;
+        SCOPED_TRACE(name.toStdString());
+        std::unique_ptr<QDialog> form(forms.create(name, nullptr));
+        ASSERT_TRUE(form);
+        form->setAttribute(Qt::WA_DeleteOnClose, false);
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        for (int press = 0; press < 2 && form->isVisible(); ++press) {
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus && form->isAncestorOf(focus) ? focus : form.get(),
+                            Qt::Key_Escape);
+        }
+        EXPECT_FALSE(form->isVisible());
+    }
+}
+
+// An unknown CST on an empty CST table opens "CST | Localizar"; Esc closes it for good and
+// the code typed stays.
+TEST_F(ProdutoRegisterTest, TheEmptyCstSearchOpenedByAnUnknownCodeClosesOnEsc)
+{
+    product("000025", "REFRI");
+    kd::lookups::registerForms(m_forms, *m_modulo);
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    driver.click("balterar");
+    driver.type("ecst", "999");
+    int shown = 0;
+    bool closed = false;
+    kd::ui::ModalRunner runner;
+    runner.whenShown<QDialog>([&shown, &closed](QDialog &search) {
+        ++shown;
+        EXPECT_EQ(search.objectName(), "Tfrmxloc_cst");
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus && search.isAncestorOf(focus) ? focus : &search, Qt::Key_Escape);
+        if (search.isVisible())
+            QTest::keyClick(&search, Qt::Key_Escape);
+        closed = !search.isVisible();
+    });
+    window->taxFieldLeft("CST");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(runner.called());
+    EXPECT_FALSE(runner.timedOut());
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(window->isEditing());
+    EXPECT_EQ(driver.child<QLineEdit>("ecst")->text(), "999");
 }
 
 TEST_F(ProdutoRegisterTest, IncluirSerialOpensTheCardOnTheProductShown)

@@ -143,16 +143,78 @@ TEST_F(PrintDialog, APrinterFailureIsShownAndTheDialogStaysOpen)
               1);
 }
 
-TEST_F(PrintDialog, AnEmptyPrinterPathIsRefusedWithAMessage)
+// The workstation's CUPS server for one test; a closed port stands for none.
+class CupsServerScope
 {
+public:
+    explicit CupsServerScope(const QString &server)
+        : m_printer(qgetenv("PRINTER"))
+        , m_lpdest(qgetenv("LPDEST"))
+        , m_server(qgetenv("CUPS_SERVER"))
+    {
+        qunsetenv("PRINTER");
+        qunsetenv("LPDEST");
+        qputenv("CUPS_SERVER", server.toUtf8());
+    }
+    ~CupsServerScope()
+    {
+        restore("PRINTER", m_printer);
+        restore("LPDEST", m_lpdest);
+        restore("CUPS_SERVER", m_server);
+    }
+
+private:
+    static void restore(const char *name, const QByteArray &value)
+    {
+        if (value.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    QByteArray m_printer, m_lpdest, m_server;
+};
+
+TEST_F(PrintDialog, WithoutAPrinterPathOrADefaultQueueTheMissingSettingIsNamed)
+{
+    const CupsServerScope noServer(QStringLiteral("127.0.0.1:1"));
     setConfig("VENDA_PORTA_IMPRESSORA = ''");
     auto form = dialog();
     ScopedDialogScript script;
     script.answer(Button::Ok);
     EXPECT_FALSE(form->bgravarClick());
     ASSERT_EQ(script.calls().size(), 1);
-    EXPECT_EQ(script.calls()[0].text,
-              QStringLiteral(u"O caminho da impressora não foi configurado."));
+    EXPECT_TRUE(script.calls()[0].text.contains(QStringLiteral("VENDA_PORTA_IMPRESSORA")))
+        << script.calls()[0].text.toStdString();
+    EXPECT_TRUE(script.calls()[0].text.contains(QStringLiteral("imp-ven")));
+    EXPECT_NE(form->result(), QDialog::Accepted);
+}
+
+// A fresh install: no model chosen (01 - Cupom Fiscal) and no printer path; the receipt goes
+// to the default queue of the workstation's CUPS server.
+TEST_F(PrintDialog, AFreshInstallsOfferedModelPrintsToTheDefaultCupsQueue)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "cupsd runs as root";
+    PrivateCups cups;
+    QString reason;
+    ASSERT_TRUE(cups.start(m_folder + QStringLiteral("/cups"), &reason)) << reason.toStdString();
+    const CupsServerScope server(cups.server());
+    setConfig("VENDA_TIPONOTA = NULL");
+    setConfig("VENDA_PORTA_IMPRESSORA = ''");
+    auto form = dialog();
+    ASSERT_EQ(form->combo_modelo()->currentIndex(), 0);
+    ScopedDialogScript script; // a failure would show its message here
+    EXPECT_TRUE(form->bgravarClick())
+        << (script.calls().isEmpty() ? std::string() : script.calls()[0].text.toStdString());
+    const QByteArray expected = bobina(form->venda(), form->evias()->value()).bytes();
+    ASSERT_FALSE(expected.isEmpty());
+    const QByteArray received = cups.waitForOutput(expected.size());
+    EXPECT_EQ(received, expected) << cups.log().toStdString();
+    const QString folder = artifactFolder();
+    QDir().mkpath(folder);
+    QFile copy(folder + QStringLiteral("/01-cupom-fila-padrao.prn"));
+    if (copy.open(QIODevice::WriteOnly))
+        copy.write(received);
 }
 
 TEST_F(PrintDialog, TheWorkstationsOwnPrinterPathWins)

@@ -38,9 +38,16 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kd::catalogue {
 
 namespace {
+
+bool isDigits(const QString &text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+}
 
 // Rows of the catalogue held at once; the window moves as the user walks past its ends.
 constexpr int kWindowRows = 100;
@@ -794,9 +801,26 @@ void Tfrmproduto::taxFieldLeft(const QString &column)
                 const QString code = ui::zeroFill(typed, 6);
                 if (code != typed)
                     p.field(column).setValue(code);
-                if (!taxes.ncmExists(code))
+                if (taxes.ncmExists(code)) {
+                } else if (code.size() == 8 && isDigits(code)) {
+                    // A whole code is kept when the user says so: a fresh install's NCM
+                    // table is empty until the settings tools import it.
+                    if (dialogs::question(QStringLiteral("Atenção"),
+                                          QStringLiteral("NCM %1 não encontrado na tabela NCM "
+                                                         "(carregada em Configurações, "
+                                                         "\"Importar NCM\").\nDeseja manter o "
+                                                         "código digitado?")
+                                              .arg(code))
+                        != dialogs::Button::Yes) {
+                        p.field(column).clear();
+                        m_leaving = false;
+                        taxFieldLeft(column);
+                        return;
+                    }
+                } else {
                     dialogs::warning(QStringLiteral("Atenção"),
                                      QStringLiteral("NCM não encontrado!"));
+                }
             }
         } else if (column == QLatin1String("CSOSN") && !typed.isEmpty()) {
             const QString code = ui::zeroFill(typed, 3);
@@ -812,10 +836,14 @@ void Tfrmproduto::taxFieldLeft(const QString &column)
     m_leaving = false;
 }
 
-// The tax columns of a profile copied onto the product.
+// The tax columns of a profile copied onto the product. A column the profile leaves empty
+// keeps what the product holds: the seeded default group has no NCM, CST or CSOSN, and
+// taking it must not blank the codes just typed.
 void Tfrmproduto::applyTaxProfile(const ColumnValues &profile)
 {
     for (const auto &[column, value] : profile) {
+        if (value.isNull() || value.toString().trimmed().isEmpty())
+            continue;
         if (dataset().hasField(column))
             dataset().field(column).setValue(value);
     }
@@ -1481,6 +1509,7 @@ void Tfrmproduto::modeChanged(Mode mode)
     m_lestoque_inicial_caption->hide();
     m_eestoque->hide();
     m_numbers.forget();
+    m_taxationAsked = false;
     if (mode == Mode::Edit) {
         m_register->beginEdit();
         if (dataset().state() == db::DatasetState::Edit) {
@@ -1514,7 +1543,11 @@ bool Tfrmproduto::validate()
         m_eproduto->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    if (p.field(QStringLiteral("IND_CFOP_VENDA_DENTRO")).asString().trimmed().isEmpty()) {
+    // Asked once per edit: the default group may itself lack a CFOP, and asking on every
+    // "Gravar" would never let the product be saved.
+    if (p.field(QStringLiteral("IND_CFOP_VENDA_DENTRO")).asString().trimmed().isEmpty()
+        && !m_taxationAsked) {
+        m_taxationAsked = true;
         const dialogs::Button answer = dialogs::question(
             QStringLiteral("Tributações"),
             QStringLiteral("Tributação Não Encontrada!, Deseja utilizar a Padrão?"));

@@ -258,6 +258,8 @@ private:
     bool m_moreAfter = false;
     bool m_moreBefore = false;
     bool m_leaving = false;
+    // The default-taxation question was answered in this edit.
+    bool m_taxationAsked = false;
     int m_rowPressed = 0;
 };
 

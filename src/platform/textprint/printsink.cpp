@@ -377,4 +377,16 @@ std::unique_ptr<PrintSink> sinkForPath(const QString &path, QString *error)
     return std::make_unique<FileSink>(p);
 }
 
+QString defaultCupsQueuePath()
+{
+    // The server is read anew (environment, client.conf): it may change while running.
+    cupsSetServer(nullptr);
+    cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+    if (!dest)
+        return {};
+    const QString queue = QString::fromUtf8(dest->name);
+    cupsFreeDests(1, dest);
+    return queue.isEmpty() ? QString() : QStringLiteral("cups:") + queue;
+}
+
 } // namespace kd::textprint

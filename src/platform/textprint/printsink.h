@@ -118,4 +118,9 @@ private:
 // PRN, "\\computer\share").
 std::unique_ptr<PrintSink> sinkForPath(const QString &path, QString *error);
 
+// The default queue of the workstation's CUPS server (CUPS_SERVER, client.conf, lpoptions)
+// as a path for sinkForPath ("cups:QUEUE"); empty when the server names none or cannot be
+// reached.
+QString defaultCupsQueuePath();
+
 } // namespace kd::textprint

@@ -29,10 +29,16 @@ namespace kd::salesdocs {
 
 namespace {
 
+constexpr int kCupom = 0;
 constexpr int kBobina = 2;
 constexpr int kCarta = 4;
 constexpr int kContinuo = 10;
 constexpr int kBobinaSemFormatacao = 12;
+
+const QString kNoPrinterMessage = QStringLiteral(
+    u"Nenhuma impressora foi definida para a venda: informe a \"Porta da Impressora\" "
+    u"(VENDA_PORTA_IMPRESSORA) na configuração, ou \"imp-ven\" no ini/com.ini desta estação, "
+    u"ou defina uma impressora padrão no CUPS.");
 
 void showExtensoMessage(const QString &text)
 {
@@ -184,6 +190,8 @@ bool Tfrmvenda_impressaoCP::printDocumentOf(int index)
     m_venda.horaImpressao = m_clock ? m_clock() : QTime::currentTime();
     textprint::TextDocument document;
     switch (index) {
+    // The model a fresh install offers prints the roll receipt: it printed nothing before.
+    case kCupom:
     case kBobina:
         document = bobina(m_venda, m_evias->value());
         break;
@@ -204,10 +212,16 @@ bool Tfrmvenda_impressaoCP::printDocumentOf(int index)
         if (m_sinkFactory) {
             sink = m_sinkFactory(m_printerPath);
         } else {
+            // No printer set: the workstation's default CUPS queue, or which setting is missing.
+            QString path = m_printerPath.trimmed();
+            if (path.isEmpty())
+                path = textprint::defaultCupsQueuePath();
+            if (path.isEmpty())
+                throw textprint::PrintError(QString(), kNoPrinterMessage);
             QString error;
-            sink = textprint::sinkForPath(m_printerPath, &error);
+            sink = textprint::sinkForPath(path, &error);
             if (!sink)
-                throw textprint::PrintError(m_printerPath, error);
+                throw textprint::PrintError(path, error);
         }
         textprint::printDocument(std::move(sink), document);
     } catch (const textprint::PrintError &e) {

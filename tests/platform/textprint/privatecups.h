@@ -1,8 +1,8 @@
 #pragma once
 
 // A CUPS scheduler of the test's own: its configuration, spool, cache, state and logs in a
-// scratch folder, listening on a free loopback port, with one raw pass-through queue whose
-// device is a file. The machine's own CUPS is never touched. Needs root, like cupsd.
+// scratch folder, listening on a free loopback port, with one raw pass-through queue, the
+// server's default, whose device is a file. The machine's own CUPS is never touched. Needs root, like cupsd.
 
 #include <QDir>
 #include <QFile>
@@ -46,8 +46,8 @@ public:
                   "DataDir /usr/share/cups\nUser lp\nGroup lp\nSystemGroup root\n")
                   .arg(folder));
         write(QStringLiteral("etc/printers.conf"),
-              QStringLiteral("<Printer %1>\nDeviceURI file:%2\nState Idle\nAccepting Yes\n"
-                             "Shared No\n</Printer>\n")
+              QStringLiteral("<DefaultPrinter %1>\nDeviceURI file:%2\nState Idle\nAccepting Yes\n"
+                             "Shared No\n</DefaultPrinter>\n")
                   .arg(queue(), m_output));
         // Raw jobs pass untouched through the scheduler's copy filter to the device.
         write(
@@ -103,6 +103,8 @@ public:
     }
 
     QString queue() const { return QStringLiteral("kdtexto"); }
+    // The server as CUPS_SERVER names it.
+    QString server() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
     // The path a workstation would configure for this queue.
     QString printerPath() const
     {

@@ -1,6 +1,7 @@
 #include "lookupfixture.h"
 
 #include "frame/schema/cityseed.h"
+#include "frame/schema/schemaupdate.h"
 #include "platform/db/dataset.h"
 #include "platform/dialogs/dialogbackend.h"
 #include "platform/dialogs/scopeddialogscript.h"
@@ -501,4 +502,31 @@ TEST_F(LookupTest, CodeSearchOpenedWithAWholeCodeListsIt)
     window.searchEdit()->setText(QStringLiteral("102"));
     ASSERT_EQ(window.query().recordCount(), 1);
     EXPECT_EQ(window.query().field(QStringLiteral("CODIGO")).asString(), QStringLiteral("102"));
+}
+
+// Every look-up closes on Esc as it opens, on an empty table and on one with rows: one Esc
+// from the search text, a second when the first only left the list.
+TEST_F(LookupTest, EveryLookUpClosesOnEscWithOrWithoutRows)
+{
+    kd::ui::FormRegistry forms;
+    kd::lookups::registerForms(forms, m_modulo);
+    for (const bool withRows : {false, true}) {
+        if (withRows)
+            kd::schema::updateSchema(m_db.connection());
+        for (const QString &name : forms.classNames()) {
+            SCOPED_TRACE(name.toStdString() + (withRows ? " with rows" : " empty"));
+            ScopedDialogScript script;
+            m_modulo.loc_sql.clear();
+            std::unique_ptr<QDialog> form(forms.create(name, nullptr));
+            ASSERT_TRUE(form);
+            form->setAttribute(Qt::WA_DeleteOnClose, false);
+            activate(*form);
+            for (int press = 0; press < 2 && form->isVisible(); ++press) {
+                QWidget *focus = QApplication::focusWidget();
+                QTest::keyClick(focus && form->isAncestorOf(focus) ? focus : form.get(),
+                                Qt::Key_Escape);
+            }
+            EXPECT_FALSE(form->isVisible());
+        }
+    }
 }
