@@ -432,22 +432,21 @@ void SchemaUpdate::createReferenceLists()
                                    .arg(table, columns.join(QStringLiteral(", ")),
                                         marks.join(QStringLiteral(", ")));
         // The whole list or nothing: a run stopped half-way finds the table empty again.
-        if (!m_db.transaction())
-            throw SchemaError(m_db.lastError().text(), insert);
+        std::optional<db::HandleTransaction> work;
+        try {
+            work.emplace(m_db);
+        } catch (const db::Error &e) {
+            throw SchemaError(e.text(), insert);
+        }
         QSqlQuery ins(m_db);
         const auto run = [&](const QString &sql, const QVariantList &values) {
-            if (!ins.prepare(sql)) {
-                const QString error = ins.lastError().text();
-                m_db.rollback();
-                throw SchemaError(error, sql);
-            }
+            // A failure leaves the list's transaction to roll back with `work`.
+            if (!ins.prepare(sql))
+                throw SchemaError(ins.lastError().text(), sql);
             for (int i = 0; i < values.size(); ++i)
                 ins.bindValue(i, values.at(i));
-            if (!ins.exec()) {
-                const QString error = ins.lastError().text();
-                m_db.rollback();
-                throw SchemaError(error, sql);
-            }
+            if (!ins.exec())
+                throw SchemaError(ins.lastError().text(), sql);
         };
         for (const QVariantList &row : list.rows)
             run(insert, row);
@@ -472,10 +471,10 @@ void SchemaUpdate::createReferenceLists()
             }
         }
         ins.finish();
-        if (!m_db.commit()) {
-            const QString error = m_db.lastError().text();
-            m_db.rollback();
-            throw SchemaError(error, insert);
+        try {
+            work->commit();
+        } catch (const db::Error &e) {
+            throw SchemaError(e.text(), insert);
         }
         executed(insert);
     }
