@@ -6,6 +6,7 @@
 #include "receivablesworkstation.h"
 
 #include "platform/db/dataset.h"
+#include "support/rows.h"
 
 #include <QSqlQuery>
 
@@ -59,12 +60,22 @@ protected:
     void addReceivable(const QString &code, const QString &customer, double value,
                        const QDate &issued, const QString &kind = QStringLiteral("CONVENIO"))
     {
-        sql(QStringLiteral("INSERT INTO C000049 (CODIGO, CODVENDA, CODCLIENTE, DATA_EMISSAO, "
-                           "DATA_VENCIMENTO, VALOR_ORIGINAL, VALOR_PAGO, VALOR_ATUAL, "
-                           "DOCUMENTO, TIPO, SITUACAO, FILTRO) "
-                           "VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, ?, 1, 1)"),
-            {code, code.left(6), customer, issued.startOfDay(), issued.addDays(30).startOfDay(),
-             value, value, code, kind});
+        kd::testing::instalment(code, customer, value)
+            .set(QStringLiteral("CODVENDA"), code.left(6))
+            .set(QStringLiteral("DATA_EMISSAO"), issued.startOfDay())
+            .due(issued.addDays(30))
+            .set(QStringLiteral("DOCUMENTO"), code)
+            .set(QStringLiteral("TIPO"), kind)
+            .set(QStringLiteral("FILTRO"), 1)
+            .insert(m_modulo->Conexao);
+        commit();
+    }
+
+    // What the builders inserted, seen by the other connections as sql() leaves its rows.
+    void commit()
+    {
+        if (m_modulo->Conexao.inTransaction())
+            m_modulo->Conexao.commit();
     }
 
     // Rows of a statement on another connection (committed only), cells joined by "|".

@@ -114,12 +114,16 @@ TEST_F(AgreementTest, TheSummaryCountsOnlyOpenAgreementPurchasesUpToTheBaseDate)
 TEST_F(AgreementTest, ASaleWithSeveralOpenInstalmentsListsItsItemsOnce)
 {
     addReceivable(QStringLiteral("000501/02"), QStringLiteral("000007"), 100.0, QDate(2026, 3, 1));
-    sql(QStringLiteral("INSERT INTO C000025 (CODIGO, PRODUTO, INVERTE_PRECO_QTD) "
-                       "VALUES ('000010', 'DIPIRONA', 0)"));
-    sql(QStringLiteral("INSERT INTO C000032 (CODIGO, CODNOTA, CODPRODUTO, CODCLIENTE, DATA, "
-                       "QTDE, UNITARIO, TOTAL, MOVIMENTO) VALUES ('0000000001', '000501', "
-                       "'000010', '000007', ?, 2, 10, 20, 2)"),
-        {QDate(2026, 3, 1).startOfDay()});
+    kd::testing::product(QStringLiteral("000010"), QStringLiteral("DIPIRONA"))
+        .insert(m_modulo->Conexao);
+    kd::testing::movement(QStringLiteral("0000000001"), QStringLiteral("000010"), 2, 2)
+        .set(QStringLiteral("CODNOTA"), QStringLiteral("000501"))
+        .set(QStringLiteral("CODCLIENTE"), QStringLiteral("000007"))
+        .set(QStringLiteral("DATA"), QDate(2026, 3, 1).startOfDay())
+        .set(QStringLiteral("UNITARIO"), 10)
+        .set(QStringLiteral("TOTAL"), 20)
+        .insert(m_modulo->Conexao);
+    commit();
     auto window = openAgreement();
     ASSERT_EQ(window->items().rowCount(), 1);
     EXPECT_EQ(window->items().at(0, QStringLiteral("PRODUTO")).toString(),

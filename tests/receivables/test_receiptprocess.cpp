@@ -8,6 +8,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
+#include "support/rows.h"
 #include "support/testdatabase.h"
 
 #include <QCoreApplication>
@@ -95,13 +96,11 @@ TEST(ReceiptProcess, AKilledOrCutWorkstationLeavesNothingAndTheRetryReceivesOnce
                      {QString::fromLatin1(code), kPausedDay.startOfDay()});
     const QStringList codes{QStringLiteral("000801/01"), QStringLiteral("000802/01")};
     for (const QString &code : codes)
-        kd::db::exec(
-            db,
-            QStringLiteral("INSERT INTO C000049 (CODIGO, CODVENDA, CODCLIENTE, "
-                           "DATA_EMISSAO, DATA_VENCIMENTO, VALOR_ORIGINAL, "
-                           "VALOR_PAGO, VALOR_ATUAL, SITUACAO, FILTRO) VALUES "
-                           "(?, ?, '000007', ?, ?, 100, 0, 100, 1, 0)"),
-            {code, code.left(6), kPausedDay.addDays(-30).startOfDay(), kPausedDay.startOfDay()});
+        kd::testing::instalment(code, QStringLiteral("000007"), 100)
+            .set(QStringLiteral("CODVENDA"), code.left(6))
+            .set(QStringLiteral("DATA_EMISSAO"), kPausedDay.addDays(-30).startOfDay())
+            .due(kPausedDay)
+            .insert(db);
     if (db.inTransaction())
         db.commit();
     const kd::db::ConnectionParams &params = server->params();

@@ -5,6 +5,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
+#include "support/rows.h"
 #include "support/testdatabase.h"
 
 #include <gtest/gtest.h>
@@ -74,13 +75,11 @@ TEST(ReceiptTwoWorkstations, OneReceivesAnInstalmentAndTheOtherIsToldAndWritesNo
                      {QString::fromLatin1(code), kReceiptDay.startOfDay()});
     constexpr int kRounds = 5;
     for (int i = 0; i < kRounds; ++i)
-        kd::db::exec(db,
-                     QStringLiteral("INSERT INTO C000049 (CODIGO, CODVENDA, CODCLIENTE, "
-                                    "DATA_EMISSAO, DATA_VENCIMENTO, VALOR_ORIGINAL, "
-                                    "VALOR_PAGO, VALOR_ATUAL, SITUACAO, FILTRO) VALUES "
-                                    "(?, ?, '000007', ?, ?, 100, 0, 100, 1, 0)"),
-                     {QStringLiteral("00070%1/01").arg(i), QStringLiteral("00070%1").arg(i),
-                      kReceiptDay.addDays(-30).startOfDay(), kReceiptDay.startOfDay()});
+        kd::testing::instalment(QStringLiteral("00070%1/01").arg(i), QStringLiteral("000007"), 100)
+            .set(QStringLiteral("CODVENDA"), QStringLiteral("00070%1").arg(i))
+            .set(QStringLiteral("DATA_EMISSAO"), kReceiptDay.addDays(-30).startOfDay())
+            .due(kReceiptDay)
+            .insert(db);
     if (db.inTransaction())
         db.commit();
 

@@ -30,6 +30,13 @@ Row &Row::nullText(const QString &column)
     return set(column, QVariant(QMetaType::fromType<QString>()));
 }
 
+Row &Row::without(const QString &column)
+{
+    const QString name = column.toUpper();
+    m_columns.removeIf([&name](const QPair<QString, QVariant> &c) { return c.first == name; });
+    return *this;
+}
+
 QVariant Row::value(const QString &column) const
 {
     const QString name = column.toUpper();

@@ -26,6 +26,8 @@ public:
     Row &set(const QString &column, const QVariant &value);
     // A text column set to null.
     Row &nullText(const QString &column);
+    // Leaves a column out again, so that it takes the table's default.
+    Row &without(const QString &column);
     // DATA_VENCIMENTO: the day an instalment falls due.
     Row &due(const QDate &date)
     {

@@ -60,9 +60,14 @@ protected:
 
     void sale(const QString &code, const QString &customer, const QDate &day, double total)
     {
-        sql(QStringLiteral("INSERT INTO C000048 (CODIGO, CODCLIENTE, DATA, HORA, TOTAL, "
-                           "SITUACAO) VALUES (?, ?, ?, ?, ?, 1)"),
-            {code, customer, day.startOfDay(), QTime(10, 0), total});
+        kd::testing::sale(code, customer, total)
+            .without(QStringLiteral("SUBTOTAL"))
+            .set(QStringLiteral("DATA"), day.startOfDay())
+            .set(QStringLiteral("HORA"), QTime(10, 0))
+            .set(QStringLiteral("SITUACAO"), 1)
+            .insert(m_modulo->Conexao);
+        if (m_modulo->Conexao.inTransaction())
+            m_modulo->Conexao.commit();
     }
 
     std::unique_ptr<Tfrmcliente_financeiro> window()

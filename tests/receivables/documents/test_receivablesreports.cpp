@@ -2,6 +2,7 @@
 
 #include "receivables/receivablesworkstation.h"
 #include "reportpdftext.h"
+#include "support/rows.h"
 #include "treasury/recordingreportservices.h"
 
 #include <QComboBox>
@@ -61,18 +62,26 @@ protected:
     };
     void instalment(const Row &r)
     {
-        sql(QStringLiteral("INSERT INTO C000049 (CODIGO, CODVENDA, CODCLIENTE, CODVENDEDOR, "
-                           "CODCAIXA, CODCEDENTE, DATA_EMISSAO, DATA_VENCIMENTO, DATA_PAGAMENTO, "
-                           "VALOR_ORIGINAL, VALOR_PAGO, VALOR_ATUAL, DOCUMENTO, TIPO, SITUACAO, "
-                           "FILTRO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
-            {QString::fromLatin1(r.code), QString::fromLatin1(r.code).left(6),
-             QString::fromLatin1(r.customer), QString::fromLatin1(r.vendedor),
-             QString::fromLatin1(r.caixa),
-             *r.cedente ? QVariant(QString::fromLatin1(r.cedente)) : QVariant(),
-             QDate(2026, 2, 1).startOfDay(), r.due.startOfDay(),
-             r.situacao == 2 ? QVariant(r.due.startOfDay()) : QVariant(), r.value,
-             r.situacao == 2 ? r.value : 0.0, r.situacao == 2 ? 0.0 : r.value,
-             QString::fromLatin1(r.code), QString::fromLatin1(r.tipo), r.situacao});
+        const QString code = QString::fromLatin1(r.code);
+        auto row = kd::testing::instalment(code, QString::fromLatin1(r.customer), r.value)
+                       .set(QStringLiteral("CODVENDA"), code.left(6))
+                       .set(QStringLiteral("CODVENDEDOR"), QString::fromLatin1(r.vendedor))
+                       .set(QStringLiteral("CODCAIXA"), QString::fromLatin1(r.caixa))
+                       .set(QStringLiteral("DATA_EMISSAO"), QDate(2026, 2, 1).startOfDay())
+                       .due(r.due)
+                       .set(QStringLiteral("DOCUMENTO"), code)
+                       .set(QStringLiteral("TIPO"), QString::fromLatin1(r.tipo))
+                       .set(QStringLiteral("SITUACAO"), r.situacao);
+        if (*r.cedente)
+            row.set(QStringLiteral("CODCEDENTE"), QString::fromLatin1(r.cedente));
+        // Paid in full on the day it fell due.
+        if (r.situacao == 2)
+            row.set(QStringLiteral("DATA_PAGAMENTO"), r.due.startOfDay())
+                .set(QStringLiteral("VALOR_PAGO"), r.value)
+                .set(QStringLiteral("VALOR_ATUAL"), 0.0);
+        row.insert(m_modulo->Conexao);
+        if (m_modulo->Conexao.inTransaction())
+            m_modulo->Conexao.commit();
     }
 
     static void choose(QComboBox *combo, const QString &item)

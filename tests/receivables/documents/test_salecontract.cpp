@@ -40,9 +40,15 @@ protected:
                            "UF = 'RO', CNPJ = '11.222.333/0001-81'"));
         sql(QStringLiteral("UPDATE C000007 SET TIPO = 1, UF = 'RO', ESTADOCIVIL = 'CASADA', "
                            "PROFISSAO = 'PROFESSORA' WHERE CODIGO = '000007'"));
-        sql(QStringLiteral("INSERT INTO C000048 (CODIGO, DATA, HORA, TOTAL, CODCLIENTE, SITUACAO) "
-                           "VALUES ('000200', ?, ?, 300, '000007', 1)"),
-            {QDate(2026, 12, 17).startOfDay(), QTime(10, 0)});
+        // No subtotal: the contract shows the total alone.
+        kd::testing::sale(QStringLiteral("000200"), QStringLiteral("000007"), 300)
+            .without(QStringLiteral("SUBTOTAL"))
+            .set(QStringLiteral("DATA"), QDate(2026, 12, 17).startOfDay())
+            .set(QStringLiteral("HORA"), QTime(10, 0))
+            .set(QStringLiteral("SITUACAO"), 1)
+            .insert(m_modulo->Conexao);
+        if (m_modulo->Conexao.inTransaction())
+            m_modulo->Conexao.commit();
         int n = 0;
         for (const char *product : {"GELADEIRA FROST FREE", "FOGAO 4 BOCAS"}) {
             ++n;

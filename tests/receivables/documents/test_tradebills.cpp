@@ -105,6 +105,21 @@ protected:
         return options;
     }
 
+    // A sale of customer 000007 today, under its fiscal coupon; no subtotal, as the bills read
+    // the total.
+    void sale(const QString &code, double total, const QString &coupon)
+    {
+        kd::testing::sale(code, QStringLiteral("000007"), total)
+            .without(QStringLiteral("SUBTOTAL"))
+            .set(QStringLiteral("DATA"), today.startOfDay())
+            .set(QStringLiteral("HORA"), QTime(10, 0))
+            .set(QStringLiteral("NUMERO_CUPOM_FISCAL"), coupon)
+            .set(QStringLiteral("SITUACAO"), 1)
+            .insert(m_modulo->Conexao);
+        if (m_modulo->Conexao.inTransaction())
+            m_modulo->Conexao.commit();
+    }
+
     void SetUp() override
     {
         DocumentsWorkstation::SetUp();
@@ -139,10 +154,7 @@ protected:
 
 TEST_F(TradeBillsTest, RenegotiatingIntoTradeBillsPreviewsOneBillPerNewInstalment)
 {
-    sql(QStringLiteral("INSERT INTO C000048 (CODIGO, DATA, HORA, TOTAL, "
-                       "NUMERO_CUPOM_FISCAL, CODCLIENTE, SITUACAO) VALUES ('000123', ?, ?, 150, "
-                       "'123', '000007', 1)"),
-        {today.startOfDay(), QTime(10, 0)});
+    sale(QStringLiteral("000123"), 150, QStringLiteral("123"));
     auto receivables = openReceivables();
     mark(*receivables, {0, 1});
     bool saved = false;
@@ -203,10 +215,7 @@ TEST_F(TradeBillsTest, IndividualBillsOfTheMarkedRows)
 TEST_F(TradeBillsTest, ASaleOfThreeInstalmentsIsListedOnceWithItsTotal)
 {
     sql(QStringLiteral("DELETE FROM C000049"));
-    sql(QStringLiteral("INSERT INTO C000048 (CODIGO, DATA, HORA, TOTAL, "
-                       "NUMERO_CUPOM_FISCAL, CODCLIENTE, SITUACAO) VALUES ('000321', ?, ?, 300, "
-                       "'321', '000007', 1)"),
-        {today.startOfDay(), QTime(10, 0)});
+    sale(QStringLiteral("000321"), 300, QStringLiteral("321"));
     for (int i = 1; i <= 3; ++i)
         addInstalment(QStringLiteral("000321/0%1").arg(i), 100, today.addDays(30 * i - 29),
                       QStringLiteral("000321"));

@@ -5,6 +5,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "sales/list/salecancellation.h"
+#include "support/rows.h"
 
 #include <QDate>
 #include <QSqlQuery>
@@ -35,11 +36,14 @@ TEST(ConcurrentCancellation, TwoWorkstationsAtOnceWriteOneSetOfCounterRows)
              QStringLiteral("update or insert into c000045 (CODIGO, DESCRICAO, DATA, SITUACAO) "
                             "values ('000001', 'CAIXA 1', ?, 1) matching (CODIGO)"),
              {day});
-    db::exec(c,
-             QStringLiteral("insert into c000048 (CODIGO, DATA, HORA, CODCLIENTE, CODCAIXA, "
-                            "SITUACAO, SUBTOTAL, TOTAL, MEIO_DINHEIRO, MEIO_CARTAOCRED) "
-                            "values ('000777', ?, ?, '000001', '000001', 1, 100, 100, 30, 70)"),
-             {day, day});
+    sale(QStringLiteral("000777"), QStringLiteral("000001"), 100)
+        .set(QStringLiteral("DATA"), day)
+        .set(QStringLiteral("HORA"), day)
+        .set(QStringLiteral("CODCAIXA"), QStringLiteral("000001"))
+        .set(QStringLiteral("SITUACAO"), 1)
+        .set(QStringLiteral("MEIO_DINHEIRO"), 30)
+        .set(QStringLiteral("MEIO_CARTAOCRED"), 70)
+        .insert(c);
     db::exec(c, QStringLiteral("insert into c000124 (CODIGO, COD_VENDA, VALOR) "
                                "values ('000001', '000777', 70)"));
 
