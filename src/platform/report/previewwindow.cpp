@@ -233,15 +233,21 @@ void PreviewWindow::askPrint()
     printTo(printer, copies);
 }
 
+QString PreviewWindow::suggestedPdfPath() const
+{
+    QString name = m_report->documentName();
+    if (name.isEmpty() && !m_report->fileName().isEmpty())
+        name = QFileInfo(m_report->fileName()).completeBaseName();
+    if (name.isEmpty())
+        name = QStringLiteral("relatorio");
+    // The shop keeps its saved reports in the program folder's "PDF".
+    return QDir(kd::os::programPath(QStringLiteral("PDF"))).filePath(name + ".pdf");
+}
+
 void PreviewWindow::askPdf()
 {
-    QString name = m_report->fileName();
-    name = name.isEmpty() ? QStringLiteral("relatorio.pdf")
-                          : QFileInfo(name).completeBaseName() + ".pdf";
-    // The shop keeps its saved reports in the program folder's "PDF".
-    const QString folder = kd::os::programPath(QStringLiteral("PDF"));
-    QDir().mkpath(folder);
-    const QString suggestion = QDir(folder).filePath(name);
+    const QString suggestion = suggestedPdfPath();
+    QDir().mkpath(QFileInfo(suggestion).absolutePath());
     const QString path = kd::dialogs::saveFile(QStringLiteral("Salvar como PDF"), suggestion,
                                                QStringLiteral("PDF (*.pdf)"));
     if (!path.isEmpty())

@@ -36,6 +36,9 @@ public:
     // Moves to the next occurrence after the last one found; false when none.
     bool findNext(const QString &text);
     bool savePdf(const QString &path);
+    // Where "Salvar como PDF" offers to save: the program folder's "PDF", under the
+    // report's document name, else the template's.
+    QString suggestedPdfPath() const;
     bool printTo(QPrinter &printer, int copies);
 
 protected:

@@ -236,7 +236,16 @@ bool Report::exportPdf(const QString &path, const PdfOptions &options)
     // leaves a half-written file under the final name.
     const QString partial = path + QStringLiteral(".part");
     {
-        QPdfWriter writer(partial);
+        // Reports carry CPFs: the file is the owner's only from its first byte on.
+        QFile file(partial);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate,
+                       QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            file.remove();
+            m_error = QStringLiteral("Não foi possível gravar \"%1\".").arg(path);
+            return false;
+        }
+        QPdfWriter writer(&file);
         writer.setResolution(options.resolution);
         writer.setTitle(options.title);
         writer.setCreator(options.creator);

@@ -45,6 +45,9 @@ public:
     bool loadByName(const QString &folder, const QString &name);
     bool isLoaded() const { return !m_template.isEmpty(); }
     QString fileName() const { return m_fileName; }
+    // What a saved copy is called ("Contrato_000123"); empty for the template's own name.
+    void setDocumentName(const QString &name) { m_documentName = name; }
+    QString documentName() const { return m_documentName; }
     QString errorString() const { return m_error; }
     QStringList warnings() const { return m_warnings; }
 
@@ -85,6 +88,7 @@ public:
 private:
     ReportTemplate m_template;
     QString m_fileName;
+    QString m_documentName;
     QString m_baseDir;
     QString m_error;
     QStringList m_warnings;

@@ -80,12 +80,16 @@ bool FileSink::open(QString *error)
     const bool device = ::stat(name.constData(), &st) == 0 && S_ISCHR(st.st_mode);
     const int flags = device ? (O_WRONLY | O_NOCTTY) : (O_WRONLY | O_CREAT | O_TRUNC);
     do {
-        m_fd = ::open(name.constData(), flags | O_CLOEXEC, 0666);
+        m_fd = ::open(name.constData(), flags | O_CLOEXEC, 0600);
     } while (m_fd < 0 && errno == EINTR);
     if (m_fd < 0) {
         *error = systemError(errno);
         return false;
     }
+    // Receipts carry the customer's CPF: owner only, also for a file that was there before.
+    // A file of another user keeps the mode its owner gave it.
+    if (!device)
+        (void)::fchmod(m_fd, 0600);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "frame/datamodule.h"
 #include "platform/db/query.h"
 #include "salesdocs/printing/saleprintdata.h"
+#include "validators/formatting.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -163,7 +164,9 @@ salesdocs::SalePrintContext loadReprintContext(frame::Tfrmmodulo &modulo, const 
     e.cidade = modulo.emitente_cidade;
     e.cep = modulo.emitente_cep;
     e.telefone = modulo.emitente_telefone;
-    e.cnpj = modulo.emitente_cnpj;
+    // The settings keep the digits; the documents show the punctuated number.
+    e.cnpj = QString::fromStdString(
+        validators::FormatarCNPJouCPF(modulo.emitente_cnpj.toStdString()));
     e.ie = modulo.emitente_ie;
     if (!modulo.mascara_valor.isEmpty())
         v.mascaraValor = modulo.mascara_valor;

@@ -79,8 +79,13 @@ salesdocs::TemplatePlan planReprintTemplates(int model, const SalePrintContext &
             h.setLine(1, place);
             h.setLine(2, words());
             h.setLine(3, QString::number(plan.receivables.size()));
-            h.setLine(4, lastValue(false));
+            // "a primeira de R$": the first one still to pay; a paid one is worth 0,00 now.
+            const QList<SaleReceivable> open = receivablesOf(v, true, Due::Earliest);
+            h.setLine(4, m(open.isEmpty() ? 0.0 : open.first().valorAtual()));
         }
+        if (model == kModelContrato)
+            plan.documentNames.insert(QStringLiteral("rel\\f000074.fr3"),
+                                      QStringLiteral("Contrato_") + s.codigo.trimmed());
         h.setLine(6, itemCount);
         if (plan.receivables.isEmpty())
             plan.templates << QStringLiteral("rel\\f000050.fr3");

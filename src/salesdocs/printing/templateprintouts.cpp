@@ -329,6 +329,7 @@ QStringList runTemplateLayout(const TemplatePlan &plan, const SalePrintContext &
             dialogs::error(QStringLiteral("Erro!"), fxvenda.errorString());
             continue;
         }
+        fxvenda.setDocumentName(plan.documentNames.value(name));
         for (report::RowSet *rows : {&fsvenda, &fsvenda_produto, &fscontasreceber, &fscliente,
                                      &fxemitente, &header.rows()})
             rows->first();

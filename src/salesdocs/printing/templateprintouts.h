@@ -3,6 +3,7 @@
 #include "salesdocs/printing/salecontext.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -39,6 +40,8 @@ struct TemplatePlan
 {
     QList<SaleReceivable> receivables;
     QStringList templates; // "rel\\f000048.fr3"
+    // The name a saved PDF of a template is offered under, where not the template's own.
+    QHash<QString, QString> documentNames;
 };
 
 // Fills the header row for the layout and answers the plan. `avisar` is told the amount in

@@ -9,6 +9,8 @@
 #include <QPrinter>
 #include <QXmlStreamReader>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 using namespace kd::report;
@@ -65,6 +67,37 @@ TEST_F(ListReport, HundredRowsMakeThreePagesNumberedOneOfThree)
     EXPECT_TRUE(pages[2].contains("Total de clientes: 100"));
     EXPECT_TRUE(pages[2].contains("505.000,00"));             // sum of 100 * (1..100)
     EXPECT_TRUE(pages[1].contains(QStringLiteral("CÓDIGO"))); // column titles on every page
+}
+
+int modeOf(const QString &path)
+{
+    struct stat st
+    {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+// Reports list customers with their CPF: a PDF is readable by its owner only, also when
+// it replaces a file that others could read.
+TEST_F(ListReport, AnExportedPdfIsTheOwnersOnly)
+{
+    ASSERT_TRUE(report.prepare());
+    const QString pdf = scratch("privado") + "/clientes.pdf";
+    {
+        QFile old(pdf);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        old.write("antigo");
+        ASSERT_TRUE(old.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                       | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    }
+    ASSERT_EQ(modeOf(pdf), 0644);
+    ASSERT_TRUE(report.exportPdf(pdf)) << report.errorString().toStdString();
+    EXPECT_EQ(modeOf(pdf), 0600);
+    EXPECT_FALSE(pdfPages(pdf).isEmpty());
+
+    const QString fresh = scratch("privado") + "/novo.pdf";
+    QFile::remove(fresh);
+    ASSERT_TRUE(report.exportPdf(fresh));
+    EXPECT_EQ(modeOf(fresh), 0600);
 }
 
 TEST_F(ListReport, AppendedDocumentRestartsThePageNumbers)

@@ -15,6 +15,7 @@
 
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace kd::textprint;
@@ -120,6 +121,33 @@ TEST(PrintJob, AFileIsCreatedOrEmptiedAndHoldsExactlyThePrinterBytes)
     printDocument(std::make_unique<FileSink>(path), TextDocument());
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(readFile(path).size(), 0);
+}
+
+// A receipt holds the customer's CPF: the file is its owner's only, whether the sink
+// creates it or empties one that others could read.
+TEST(PrintJob, AReceiptFileIsTheOwnersOnly)
+{
+    auto modeOf = [](const QString &path) {
+        struct stat st
+        {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+    };
+    const QString fresh = scratch(QStringLiteral("novo.prn"));
+    QFile::remove(fresh);
+    printDocument(std::make_unique<FileSink>(fresh), sample());
+    EXPECT_EQ(modeOf(fresh), 0600);
+
+    const QString shared = scratch(QStringLiteral("aberto.prn"));
+    {
+        QFile old(shared);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_TRUE(old.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                       | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    }
+    ASSERT_EQ(modeOf(shared), 0644);
+    printDocument(std::make_unique<FileSink>(shared), sample());
+    EXPECT_EQ(modeOf(shared), 0600);
+    EXPECT_EQ(byteDiff(sample().bytes(), readFile(shared)), QString());
 }
 
 TEST(PrintJob, ACharacterDeviceIsWrittenAsItIs)

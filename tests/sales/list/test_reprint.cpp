@@ -2,6 +2,7 @@
 // template models' header rows and templates.
 #include "listtest.h"
 
+#include "platform/report/previewwindow.h"
 #include "platform/report/report.h"
 #include "platform/textprint/golden.h"
 #include "sales/list/reprintcontext.h"
@@ -10,7 +11,10 @@
 #include "sales/list/tfrmnotas_venda_impressao.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QSpinBox>
+
+#include <sys/stat.h>
 
 using kd::dialogs::Button;
 using kd::sales::Tfrmnotas_venda_impressao;
@@ -229,6 +233,71 @@ TEST_F(ReprintTest, TheContractTemplateOfACreditSaleLoads)
                                                     QStringLiteral("rel\\f000153.fr3")}));
     ASSERT_EQ(shown.size(), 2);
     EXPECT_NE(shown[0], QStringLiteral("0"));
+}
+
+// After /01 was received the contract still quotes an instalment to pay, shows the shop's
+// CNPJ punctuated and is saved, owner only, under the sale's code.
+TEST_F(ReprintTest, TheContractAfterAPaidInstalmentQuotesTheNextOne)
+{
+    m_modulo->emitente_cnpj = QStringLiteral("45997418000153");
+    sales::SaleDescriptor sale = cashSale(2);
+    sale.payments.dinheiro = 0.0;
+    sale.payments.crediario = sale.payments.total;
+    sale.instalments = {
+        {1, QDate(2027, 1, 10), 30.0, QStringLiteral("000777/01"), QStringLiteral("CARTEIRA")},
+        {2, QDate(2027, 2, 10), 45.0, QStringLiteral("000777/02"), QStringLiteral("CARTEIRA")},
+        {3, QDate(2027, 3, 10), 35.0, QStringLiteral("000777/03"), QStringLiteral("CARTEIRA")}};
+    write(sale);
+    sql(QStringLiteral("update c000049 set SITUACAO = 2, VALOR_ATUAL = 0 "
+                       "where CODVENDA = '000777' and DATA_VENCIMENTO = '2027-01-10'"));
+
+    lookups::ReportHeader h;
+    const salesdocs::TemplatePlan plan = sales::planReprintTemplates(sales::kModelContrato,
+                                                                     context(), h);
+    EXPECT_EQ(h.line(4), QStringLiteral("45,00"));
+    EXPECT_EQ(plan.documentNames.value(QStringLiteral("rel\\f000074.fr3")),
+              QStringLiteral("Contrato_000777"));
+
+    const QString name = QString::fromLatin1(
+        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    QStringList texts;
+    QStringList suggested;
+    QString pdf;
+    sales::SalesListServices services = listServices();
+    services.showReport = [&](report::Report &r) {
+        QStringList words;
+        for (const report::PreparedPage &page : r.pages())
+            for (const report::PageItem &item : page.items)
+                words << item.lines.join(u' ');
+        texts << words.join(u' ');
+        report::PreviewWindow preview(&r);
+        suggested << preview.suggestedPdfPath();
+        if (pdf.isEmpty()) {
+            pdf = artifactFolder(name) + QStringLiteral("/")
+                  + QFileInfo(suggested.last()).fileName();
+            QFile::remove(pdf);
+            EXPECT_TRUE(r.exportPdf(pdf)) << r.errorString().toStdString();
+        }
+    };
+    Tfrmnotas_venda_impressao window(services, QStringLiteral("000777"));
+    window.setProgramFolder(QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/"));
+    window.findChild<QComboBox *>(QStringLiteral("combo_modelo"))
+        ->setCurrentIndex(sales::kModelContrato);
+    ASSERT_TRUE(window.bgravarClick());
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("a primeira de R$ 45,00")))
+        << texts[0].toStdString();
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("CNPJ: 45.997.418/0001-53")))
+        << texts[0].toStdString();
+    EXPECT_TRUE(suggested[0].endsWith(QStringLiteral("/PDF/Contrato_000777.pdf")))
+        << suggested[0].toStdString();
+    // The booklet printed after it keeps its own name.
+    EXPECT_TRUE(suggested[1].endsWith(QStringLiteral("/PDF/f000153.pdf")))
+        << suggested[1].toStdString();
+    struct stat st
+    {};
+    ASSERT_EQ(::stat(QFile::encodeName(pdf).constData(), &st), 0) << pdf.toStdString();
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(ReprintTest, TheListReprintsTheSelectedSaleAndStopsWhenItsCustomerIsGone)
