@@ -264,11 +264,39 @@ std::string ValidarCPF(const std::string &documento)
 
 bool CPFValido(std::string_view documento)
 {
-    static constexpr detail::IgnoredChars kIgnorados("./-");
-    detail::CleanedText docto(documento, kIgnorados);
-    detail::Check check(docto, {}, false, false);
-    detail::checkCpf(check);
-    return check.msgErro.empty();
+    // The registers ask this on every CPF they read: the validator's rule in one pass, with no
+    // cleaned copy and no message. "./-" are passed over, blanks only before and after the
+    // number; anything else but 11 digits, or 11 equal digits, is no CPF.
+    int digits[11];
+    int count = 0;
+    bool blankAfter = false;
+    for (const char c : documento) {
+        if (c == '.' || c == '/' || c == '-')
+            continue;
+        if (static_cast<unsigned char>(c) <= ' ') {
+            blankAfter = count > 0;
+            continue;
+        }
+        if (c < '0' || c > '9' || blankAfter || count == 11)
+            return false;
+        digits[count++] = c - '0';
+    }
+    if (count != 11)
+        return false;
+    bool allSame = true;
+    for (int i = 1; i < 11; ++i)
+        allSame = allSame && digits[i] == digits[0];
+    if (allSame)
+        return false;
+    // Modulus 11 with weights 10..2, then 11..2; a remainder of 0 or 1 gives 0.
+    const auto checkDigit = [&](int length) {
+        int sum = 0;
+        for (int i = 0; i < length; ++i)
+            sum += digits[i] * (length + 1 - i);
+        const int r = sum % 11;
+        return r < 2 ? 0 : 11 - r;
+    };
+    return checkDigit(9) == digits[9] && checkDigit(10) == digits[10];
 }
 
 std::string ValidarCNPJ(const std::string &documento)

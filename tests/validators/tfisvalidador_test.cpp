@@ -333,6 +333,19 @@ TEST(TFisValidador, CpfAnswerAloneAgreesWithTheMessageOfTheCheck)
     }
     EXPECT_TRUE(CPFValido("123.456.789-09"));
     EXPECT_FALSE(CPFValido("123.456.789-00"));
+    // Every check digit pair of a run of bases, typed plain, punctuated and padded, agrees.
+    for (int base = 0; base < 3000; base += 7) {
+        const std::string head = std::to_string(100000000 + base * 331).substr(0, 9);
+        for (int tail = 0; tail < 100; ++tail) {
+            const std::string dv = (tail < 10 ? "0" : "") + std::to_string(tail);
+            for (const std::string &typed :
+                 {head + dv,
+                  head.substr(0, 3) + "." + head.substr(3, 3) + "." + head.substr(6) + "-" + dv,
+                  " " + head + dv + " ", head.substr(0, 5) + " " + head.substr(5) + dv}) {
+                ASSERT_EQ(CPFValido(typed), ValidarCPF(typed).empty()) << typed;
+            }
+        }
+    }
 }
 
 TEST(TFisValidador, PlainRoutinesGiveEmptyOrMessage)
