@@ -1,6 +1,8 @@
 // The product register's flash promotion, promotion period and yield split.
 #include "catalogue/product/tfrmproduto.h"
 
+#include "catalogue/product/productregister.h"
+
 #include "frame/codehelpers.h"
 #include "frame/datamodule.h"
 #include "platform/db/dataset.h"
