@@ -12,6 +12,7 @@
 #include "nfe/services/inicianfe.h"
 #include "nfe/services/tfisnfe.h"
 #include "platform/ui/formregistry.h"
+#include "presale/registerforms.h"
 #include "receivables/documents/documentforms.h"
 #include "receivables/documents/receivablesreportforms.h"
 #include "receivables/documents/tfrmcontasreceber_recibo.h"
@@ -71,6 +72,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::sales::registerForms(forms, frame);
     kd::sales::registerClosingForms(forms, frame);
     kd::sales::registerSalesListForms(forms, frame);
+    kd::presale::registerForms(forms, frame);
 }
 
 } // namespace

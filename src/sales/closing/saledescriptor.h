@@ -3,7 +3,8 @@
 // Everything a sale closing hands to the one sale writer: the header, the split of the total
 // over the forms of payment, the card and finance-company details, the instalment plan, the
 // lines and what the customer takes now. The counter closing and the exchange closing fill
-// it; the pre-sale, quote and service-order closings are meant to fill it the same way.
+// it, and so does the pre-sale closing; the quote and service-order closings are meant to
+// fill it the same way. What each variant writes is its rules table (salewriter.h).
 
 #include "receivables/instalments.h"
 #include "sales/counter/saleworktable.h"
@@ -21,6 +22,7 @@ enum class SaleVariant {
     ExchangeZero,   // an exchange closed without money: only the movements
     ExchangeCredit, // an exchange whose difference becomes the customer's credit
     ExchangeRefund, // an exchange whose difference is paid back in cash
+    PreSale,        // a pre-sale of the front end closed at the cashier
 };
 
 struct SaleDescriptorHeader
@@ -68,6 +70,7 @@ struct FinanceEntry
 struct SaleLine : WorkLine
 {
     ReservedUnit unit = ReservedUnit::None;
+    double acrescimo = 0.0; // the line's increase (pre-sale items carry one)
 };
 
 struct SaleDescriptor

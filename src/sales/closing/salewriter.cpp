@@ -33,6 +33,29 @@ QString cut(const QString &text, int width)
     return text.left(width);
 }
 
+bool isExchange(SaleVariant variant)
+{
+    return variant == SaleVariant::ExchangeZero || variant == SaleVariant::ExchangeCredit
+           || variant == SaleVariant::ExchangeRefund;
+}
+
+QString historyOf(SaleRules::History history, const SaleDescriptor &sale)
+{
+    const QString tail = QStringLiteral("No. ") + sale.header.saleCode + QStringLiteral(" - ")
+                         + sale.header.customerName;
+    switch (history) {
+    case SaleRules::History::Sale:
+        return QStringLiteral("Venda ") + tail;
+    case SaleRules::History::Credit:
+        return QStringLiteral("Venda Crediario ") + tail;
+    case SaleRules::History::Agreement:
+        return QStringLiteral("Venda Convenio ") + tail;
+    case SaleRules::History::Finance:
+        return QStringLiteral("Venda Financeira ") + sale.finance.nome + u' ' + tail;
+    }
+    return tail;
+}
+
 } // namespace
 
 PaymentSplit roundedToCents(PaymentSplit s)
@@ -112,10 +135,10 @@ salesdocs::SalePrintContext SaleWriter::write(const SaleDescriptor &input)
     m_conflicts = stock::retryOnConflict(connection, [&] {
         m_financeCode.clear();
         db::Transaction tx(connection);
-        if (sale.variant == SaleVariant::Counter)
-            writeCounter(tx, sale);
-        else
+        if (isExchange(sale.variant))
             writeExchange(tx, sale);
+        else
+            writeSale(tx, sale, rulesOf(sale.variant));
         if (m_inside)
             m_inside(tx);
         tx.commit();
@@ -123,76 +146,131 @@ salesdocs::SalePrintContext SaleWriter::write(const SaleDescriptor &input)
     return printContext(sale);
 }
 
-void SaleWriter::writeCounter(db::Transaction &tx, const SaleDescriptor &sale)
+const SaleRules &rulesOf(SaleVariant variant)
+{
+    using H = SaleRules::History;
+    static const SaleRules counter = [] {
+        SaleRules r;
+        r.cashKinds = {{3, &PaymentSplit::dinheiro, H::Sale},
+                       {5, &PaymentSplit::chequeav, H::Sale},
+                       {6, &PaymentSplit::chequeap, H::Sale},
+                       {7, &PaymentSplit::cartaocred, H::Sale},
+                       {8, &PaymentSplit::cartaodeb, H::Sale},
+                       {4, &PaymentSplit::crediario, H::Credit},
+                       {40, &PaymentSplit::convenio, H::Agreement},
+                       {42, &PaymentSplit::financeira, H::Finance}};
+        r.couponModel = QStringLiteral("2D");
+        r.pisCofins = true;
+        r.cardsAndDeliveries = true;
+        return r;
+    }();
+    static const SaleRules exchange = [] {
+        SaleRules r;
+        r.movementNumber = SaleRules::MovementNumber::SaleCode;
+        return r;
+    }();
+    static const SaleRules presale = [] {
+        SaleRules r;
+        r.cashKinds = {
+            {3, &PaymentSplit::dinheiro, H::Sale},       {5, &PaymentSplit::chequeav, H::Sale},
+            {6, &PaymentSplit::chequeap, H::Sale},       {7, &PaymentSplit::cartaocred, H::Sale},
+            {8, &PaymentSplit::cartaodeb, H::Sale},      {40, &PaymentSplit::convenio, H::Sale},
+            {42, &PaymentSplit::financeira, H::Finance}, {4, &PaymentSplit::crediario, H::Sale}};
+        r.receivables = SaleRules::Receivables::AfterCashRows;
+        r.renumberInstalments = true;
+        r.movementNumber = SaleRules::MovementNumber::SaleCode;
+        r.couponModel = QStringLiteral("2D");
+        r.lastDate = SaleRules::LastDate::ProductSale;
+        return r;
+    }();
+    switch (variant) {
+    case SaleVariant::Counter:
+        return counter;
+    case SaleVariant::PreSale:
+        return presale;
+    case SaleVariant::ExchangeZero:
+    case SaleVariant::ExchangeCredit:
+    case SaleVariant::ExchangeRefund:
+        break;
+    }
+    return exchange;
+}
+
+void SaleWriter::writeSale(db::Transaction &tx, const SaleDescriptor &sale, const SaleRules &rules)
 {
     const PaymentSplit &p = sale.payments;
     const QString code = sale.header.saleCode;
-    const QString name = sale.header.customerName;
-    const QString venda = QStringLiteral("Venda No. ") + code + QStringLiteral(" - ") + name;
-    struct Kind
-    {
-        double amount;
-        int movimento;
-        QString history;
-    };
-    const Kind kinds[] = {
-        {p.dinheiro, 3, venda},
-        {p.chequeav, 5, venda},
-        {p.chequeap, 6, venda},
-        {p.cartaocred, 7, venda},
-        {p.cartaodeb, 8, venda},
-        {p.crediario, 4,
-         QStringLiteral("Venda Crediario No. ") + code + QStringLiteral(" - ") + name},
-        {p.convenio, 40,
-         QStringLiteral("Venda Convenio No. ") + code + QStringLiteral(" - ") + name},
-        {p.financeira, 42,
-         QStringLiteral("Venda Financeira ") + sale.finance.nome + QStringLiteral(" No. ") + code
-             + QStringLiteral(" - ") + name},
-    };
     cash::CashMovementWriter cashRows(m_current, m_codes);
-    for (const Kind &kind : kinds) {
-        if (!nonZero(kind.amount))
+    const bool planned = nonZero(p.crediario) || nonZero(p.convenio);
+    for (const SaleRules::CashKind &kind : rules.cashKinds) {
+        const double amount = p.*kind.amount;
+        if (!nonZero(amount))
             continue;
         cash::CashMovement row;
         row.kind = kind.movimento;
-        row.amount = kind.amount;
-        row.history = cut(kind.history, cash::CashMovementWriter::kHistoryLength);
+        row.amount = amount;
+        row.history = cut(historyOf(kind.history, sale), cash::CashMovementWriter::kHistoryLength);
         cashRows.write(tx, row);
-        if (kind.movimento == 4 || kind.movimento == 40)
-            writeReceivables(tx, sale);
+        if (rules.receivables == SaleRules::Receivables::AfterTheirKind
+            && (kind.movimento == 4 || kind.movimento == 40))
+            writeReceivables(tx, sale, rules);
         else if (kind.movimento == 42)
             writeFinance(sale);
     }
+    if (rules.receivables == SaleRules::Receivables::AfterCashRows && planned)
+        writeReceivables(tx, sale, rules);
     step(Step::CashRows);
 
     writeSaleRow(sale);
     step(Step::SaleRow);
 
-    cards::CardReceivables cardRows(m_connection,
-                                    [this](const QString &counter) { return m_codes(counter); });
-    if (sale.registerCards) {
-        if (p.cartaocred > 0)
-            cardRows.writeSale(tx,
-                               {code, sale.header.customer, sale.header.saleDate, p.cartaocred,
-                                sale.credit.parts, sale.credit.card, cards::CardKind::Credito});
-        if (p.cartaodeb > 0)
-            cardRows.writeSale(tx, {code, sale.header.customer, sale.header.saleDate, p.cartaodeb,
+    if (rules.cardsAndDeliveries) {
+        cards::CardReceivables cardRows(
+            m_connection, [this](const QString &counter) { return m_codes(counter); });
+        if (sale.registerCards) {
+            if (p.cartaocred > 0)
+                cardRows.writeSale(tx, {code, sale.header.customer, sale.header.saleDate,
+                                        p.cartaocred, sale.credit.parts, sale.credit.card,
+                                        cards::CardKind::Credito});
+            if (p.cartaodeb > 0)
+                cardRows.writeSale(tx,
+                                   {code, sale.header.customer, sale.header.saleDate, p.cartaodeb,
                                     sale.debit.parts, sale.debit.card, cards::CardKind::Debito});
+        }
+        if (sale.recordDeliveries)
+            salesdocs::recordDeliveries(m_connection, tx,
+                                        {code, sale.header.customer, sale.header.saleDate},
+                                        sale.deliveries);
     }
 
-    if (sale.recordDeliveries)
-        salesdocs::recordDeliveries(
-            m_connection, tx, {code, sale.header.customer, sale.header.saleDate}, sale.deliveries);
-
-    writeMovements(sale);
+    writeMovements(sale, rules);
     step(Step::Movements);
 
-    db::exec(m_connection,
-             QStringLiteral("update c000007 set data_ultimacompra = ? where codigo = ?"),
-             {sale.header.saleDate.startOfDay(), sale.header.customer});
+    writeLastDate(sale, rules);
 }
 
-void SaleWriter::writeReceivables(db::Transaction &tx, const SaleDescriptor &sale)
+void SaleWriter::writeLastDate(const SaleDescriptor &sale, const SaleRules &rules)
+{
+    const QDateTime day = sale.header.saleDate.startOfDay();
+    if (rules.lastDate == SaleRules::LastDate::CustomerPurchase) {
+        db::exec(m_connection,
+                 QStringLiteral("update c000007 set data_ultimacompra = ? where codigo = ?"),
+                 {day, sale.header.customer});
+        return;
+    }
+    QStringList done;
+    for (const SaleLine &line : sale.items) {
+        if (done.contains(line.codproduto))
+            continue;
+        done << line.codproduto;
+        db::exec(m_connection,
+                 QStringLiteral("update c000025 set data_ultimavenda = ? where codigo = ?"),
+                 {day, line.codproduto});
+    }
+}
+
+void SaleWriter::writeReceivables(db::Transaction &tx, const SaleDescriptor &sale,
+                                  const SaleRules &rules)
 {
     receivables::SaleReceivables rows;
     rows.saleCode = sale.header.saleCode;
@@ -209,6 +287,8 @@ void SaleWriter::writeReceivables(db::Transaction &tx, const SaleDescriptor &sal
         if (row.prestacao == 0 && nonZero(rows.downPayment))
             continue;
         rows.plan << row;
+        if (rules.renumberInstalments)
+            rows.plan.last().prestacao = int(rows.plan.size());
     }
     receivables::InstalmentRepository(m_connection).writeSale(tx, rows);
 }
@@ -266,25 +346,28 @@ void SaleWriter::writeSaleRow(const SaleDescriptor &sale)
          sale.header.moment});
 }
 
-void SaleWriter::writeMovements(const SaleDescriptor &sale)
+void SaleWriter::writeMovements(const SaleDescriptor &sale, const SaleRules &rules)
 {
-    const bool exchange = sale.variant != SaleVariant::Counter;
+    const bool exchange = isExchange(sale.variant);
     QList<stock::MovementRow> rows;
     for (const SaleLine &line : sale.items) {
         stock::MovementRow row;
         row.codnota = sale.header.saleCode.left(6);
-        row.numeronota = exchange ? sale.header.saleCode : QStringLiteral("000000");
+        row.numeronota = rules.movementNumber == SaleRules::MovementNumber::SaleCode
+                             ? sale.header.saleCode
+                             : QStringLiteral("000000");
         row.codproduto = line.codproduto;
         row.qtde = exchange ? std::abs(line.qtde) : line.qtde;
         row.unitario = line.unitario;
         row.total = text::roundToCents(exchange ? std::abs(line.total) : line.total);
         row.desconto = line.desconto;
+        row.acrescimo = line.acrescimo;
         row.unidade = line.numeracao;
         row.aliquota = line.aliquota;
         row.cst = line.cst;
         row.cupomItem = line.item.rightJustified(3, u'0');
         row.cupomNumero = sale.header.coupon;
-        row.cupomModelo = exchange ? QString() : QStringLiteral("2D");
+        row.cupomModelo = rules.couponModel;
         row.codcliente = sale.header.customer;
         row.codvendedor = sale.header.seller;
         row.movimento = movementOf(line.tipo, sale.header.mode);
@@ -302,7 +385,7 @@ void SaleWriter::writeMovements(const SaleDescriptor &sale)
         if (cellLine)
             row.codgrade = line.codgrade;
         row.data = sale.header.saleDate.startOfDay();
-        if (!exchange && line.piscofins.trimmed().toUpper() == QLatin1String("S")) {
+        if (rules.pisCofins && line.piscofins.trimmed().toUpper() == QLatin1String("S")) {
             row.pis = text::roundToCents(row.total * sale.pis / 100.0);
             row.cofins = text::roundToCents(row.total * sale.cofins / 100.0);
         }
@@ -369,7 +452,7 @@ void SaleWriter::writeExchange(db::Transaction &tx, const SaleDescriptor &sale)
          sale.variant == SaleVariant::ExchangeCredit ? -credit : 0.0, sale.header.moment});
     step(Step::SaleRow);
 
-    writeMovements(sale);
+    writeMovements(sale, rulesOf(sale.variant));
     step(Step::Movements);
 }
 

@@ -13,6 +13,7 @@
 #include "treasury/cash/currentregister.h"
 
 #include <functional>
+#include <vector>
 
 namespace kd::db {
 class Connection;
@@ -24,6 +25,50 @@ class Tfrmmodulo;
 } // namespace kd::frame
 
 namespace kd::sales {
+
+// What a variant of sale writes beside the rows every sale has. Each SaleVariant has one
+// table (rulesOf); a new closing adds its variant and its table, not a new path.
+struct SaleRules
+{
+    enum class History {
+        Sale,      // "Venda No. " + code + " - " + customer
+        Credit,    // "Venda Crediario No. " ...
+        Agreement, // "Venda Convenio No. " ...
+        Finance,   // "Venda Financeira " + finance company + " No. " ...
+    };
+    struct CashKind
+    {
+        int movimento; // c000044.MOVIMENTO; its account is the kind's PLANO_* setting
+        double PaymentSplit::*amount;
+        History history;
+    };
+    // Where the instalments (c000049) are written.
+    enum class Receivables {
+        AfterTheirKind, // right after the cash row of kind 4 or 40
+        AfterCashRows,  // once, after every cash row
+    };
+    // The date written beside the sale.
+    enum class LastDate {
+        CustomerPurchase, // c000007.DATA_ULTIMACOMPRA
+        ProductSale,      // c000025.DATA_ULTIMAVENDA of every product sold
+    };
+    enum class MovementNumber {
+        Zeroes,   // NUMERONOTA "000000"
+        SaleCode, // NUMERONOTA = the sale code
+    };
+
+    std::vector<CashKind> cashKinds; // in the order they are written
+    Receivables receivables = Receivables::AfterTheirKind;
+    // The plan's rows numbered 1, 2, ... in their order (else by their PRESTACAO).
+    bool renumberInstalments = false;
+    MovementNumber movementNumber = MovementNumber::Zeroes;
+    QString couponModel;    // CUPOM_MODELO
+    bool pisCofins = false; // PIS and COFINS of the branch on "S" products
+    bool cardsAndDeliveries = false;
+    LastDate lastDate = LastDate::CustomerPurchase;
+};
+
+const SaleRules &rulesOf(SaleVariant variant);
 
 class SaleWriter
 {
@@ -61,12 +106,13 @@ public:
     static QString refundText() { return QStringLiteral("TROCA DE MERCAD.- DEVOL. VALOR"); }
 
 private:
-    void writeCounter(db::Transaction &tx, const SaleDescriptor &sale);
+    void writeSale(db::Transaction &tx, const SaleDescriptor &sale, const SaleRules &rules);
     void writeExchange(db::Transaction &tx, const SaleDescriptor &sale);
-    void writeReceivables(db::Transaction &tx, const SaleDescriptor &sale);
+    void writeReceivables(db::Transaction &tx, const SaleDescriptor &sale, const SaleRules &rules);
     void writeFinance(const SaleDescriptor &sale);
     void writeSaleRow(const SaleDescriptor &sale);
-    void writeMovements(const SaleDescriptor &sale);
+    void writeMovements(const SaleDescriptor &sale, const SaleRules &rules);
+    void writeLastDate(const SaleDescriptor &sale, const SaleRules &rules);
     void step(Step s);
 
     salesdocs::SalePrintContext printContext(const SaleDescriptor &sale);

@@ -18,9 +18,14 @@ using textprint::escp::kCondensedPlain;
 constexpr QByteArrayView kLineSpacing("\x1B\x33");    // ESC "3", completed by the CR
 constexpr QByteArrayView kNormal("\x12\x1B\x48\x14"); // DC2 ESC "H" DC4
 
-QString billAmount(double value)
+// An amount in its 10 columns after `lead` blanks. A wider one takes the blanks before it, so
+// that it prints whole and what follows keeps its place; one wider still is filled with "*".
+QString billAmount(int lead, double value)
 {
-    return amountField(text::formatFloat(QStringLiteral("###,###,###,##0.00"), value), 10);
+    const QString formatted = text::formatFloat(QStringLiteral("###,###,###,##0.00"), value);
+    if (formatted.size() > 10 && formatted.size() <= lead + 10)
+        return QString(lead + 10 - formatted.size(), u' ') + formatted;
+    return QString(lead, u' ') + amountField(formatted, 10);
 }
 
 void blank(textprint::TextDocument &doc, int lines)
@@ -75,9 +80,9 @@ textprint::TextDocument dotMatrixTradeBills(const TradeBillData &data)
                          + date.toString(QStringLiteral("MM")) + spaces(2)
                          + date.toString(QStringLiteral("yyyy")));
         blank(doc, 8);
-        doc.line({}, spaces(2) + billAmount(data.totalVenda) + spaces(7)
-                         + leftAligned(data.numeroNf, 10) + spaces(3) + billAmount(row.valor)
-                         + spaces(3) + leftAligned(billNumber(data.numeroNf, n), 10) + spaces(1)
+        doc.line({}, billAmount(2, data.totalVenda) + spaces(7) + leftAligned(data.numeroNf, 10)
+                         + billAmount(3, row.valor) + spaces(3)
+                         + leftAligned(billNumber(data.numeroNf, n), 10) + spaces(1)
                          + leftAligned(row.vencimento.toString(QStringLiteral("dd/MM/yyyy")), 10));
         blank(doc, 10);
         doc.line({}, spaces(29) + customer.nome);

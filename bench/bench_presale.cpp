@@ -1,0 +1,215 @@
+// The pre-sale list and closing. The poll: 5,000 pending pre-sales read again into the list
+// and the current one found by its number (goal 50 ms). The closing from "Confirmar" to the
+// commit: a pre-sale of 50 items paid in cash, written by the one sale writer with its claim
+// (cash row, sale row, 50 movements with their balance triggers, the products' dates, the
+// header deleted), on the embedded database (goal 250 ms) and on the tests' local Firebird
+// server (goal 500 ms), which it starts through scripts/services when it does not run.
+#include "frame/codifica.h"
+#include "frame/schema/schemaupdate.h"
+#include "platform/db/dataset.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "presale/presaleclosing.h"
+#include "presale/presaledesk.h"
+#include "presale/presalemodels.h"
+#include "sales/closing/salewriter.h"
+#include "support/testdatabase.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSqlQuery>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kItems = 50;
+constexpr int kPending = 5000;
+const QDateTime kDay(QDate(2026, 12, 16), QTime(10, 30));
+
+std::unique_ptr<kd::testing::TestDatabase> s_embedded, s_list;
+std::unique_ptr<kd::testing::ServerTestDatabase> s_server;
+
+QString code(int n)
+{
+    return QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
+}
+
+void prepare(kd::db::Connection &c)
+{
+    kd::db::Transaction work(c);
+    kd::db::exec(
+        c, QStringLiteral("update or insert into c000045 (CODIGO, DESCRICAO, DATA, SITUACAO) "
+                          "values ('000001', 'CAIXA 1', '2026-12-17', 1) matching (CODIGO)"));
+    kd::db::exec(
+        c, QStringLiteral("update c000001 set PLANO_VENDA_AV = '1.01', PLANO_VENDA_AP = '1.02'"));
+    kd::db::exec(c, QStringLiteral("insert into c000007 (CODIGO, NOME) "
+                                   "values ('000001', 'JOSE DA SILVA')"));
+    QSqlQuery product = kd::db::prepare(
+        c, QStringLiteral("insert into c000025 (CODIGO, PRODUTO, UNIDADE, PRECOVENDA, SITUACAO, "
+                          "CST, ALIQUOTA) values (?, ?, 'UN', 10, 0, '060', 18)"));
+    for (int i = 1; i <= 2000; ++i)
+        kd::db::bindAndExec(product, {code(i), QStringLiteral("PRODUTO %1").arg(i)});
+    work.commit();
+}
+
+void addPreSale(kd::db::Connection &c, int n, int items)
+{
+    kd::db::Transaction work(c);
+    kd::db::exec(c,
+                 QStringLiteral("insert into c000074 (CODIGO, DATA, CODCLIENTE, CODVENDEDOR, "
+                                "SUBTOTAL, TOTAL, MEIO_DINHEIRO, TIPO) values (?, ?, '000001', "
+                                "'000005', ?, ?, ?, 1)"),
+                 {code(n), kDay, 10.0 * items, 10.0 * items, 10.0 * items});
+    QSqlQuery item = kd::db::prepare(
+        c, QStringLiteral("insert into c000075 (CODIGO, CODNOTA, NUMERONOTA, DATA, CODPRODUTO, "
+                          "QTDE, UNITARIO, TOTAL, UNIDADE) values (?, ?, ?, ?, ?, 1, 10, 10, "
+                          "'UN')"));
+    for (int i = 0; i < items; ++i)
+        kd::db::bindAndExec(
+            item, {QStringLiteral("%1").arg(n * 100 + i, 6, 10, QLatin1Char('0')).right(6),
+                   code(n), code(n), kDay, code(1 + (n * 37 + i * 41) % 2000)});
+    work.commit();
+}
+
+bool services(const char *command)
+{
+    QProcess script;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!environment.contains(QStringLiteral("KARDOMIR_TEST_SERVICES")))
+        environment.insert(QStringLiteral("KARDOMIR_TEST_SERVICES"),
+                           QStringLiteral(KARDOMIR_TEST_SERVICES));
+    script.setProcessEnvironment(environment);
+    script.setProcessChannelMode(QProcess::ForwardedChannels);
+    script.start(QStringLiteral(KARDOMIR_SOURCE_DIR "/scripts/services"),
+                 {QString::fromLatin1(command)});
+    return script.waitForFinished(120000) && script.exitStatus() == QProcess::NormalExit
+           && script.exitCode() == 0;
+}
+
+void report(benchmark::State &state, std::vector<double> &times)
+{
+    std::sort(times.begin(), times.end());
+    if (!times.empty()) {
+        state.counters["median_ms"] = times[times.size() / 2];
+        state.counters["p99_ms"] = times[std::min(times.size() - 1, times.size() * 99 / 100)];
+    }
+}
+
+void BM_PollOf5000PreSales(benchmark::State &state)
+{
+    kd::presale::PreSaleDesk desk(s_list->connection());
+    kd::presale::PreSaleListModel model;
+    std::vector<double> times;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        model.setRows(desk.pending());
+        const int row = kd::presale::PreSaleDesk::rowOf(model.rows(), code(4321));
+        benchmark::DoNotOptimize(row);
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    report(state, times);
+}
+BENCHMARK(BM_PollOf5000PreSales)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+void closePreSales(benchmark::State &state, kd::db::Connection &connection,
+                   const kd::db::ConnectionParams &params)
+{
+    kd::db::Dataset registers(connection, QStringLiteral("select * from c000045 order by codigo"));
+    registers.open();
+    registers.locate(QStringLiteral("CODIGO"), QStringLiteral("000001"));
+    const kd::cash::CurrentRegister current(connection, registers);
+    kd::frame::Codifica codes(params);
+    kd::presale::PreSaleDesk desk(connection);
+    kd::sales::SaleWriter writer(
+        connection, current, [&codes](const QString &counter) { return codes.codifica(counter); });
+    std::vector<double> times;
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        addPreSale(connection, ++n, kItems);
+        kd::presale::PreSaleClosingInput in;
+        in.header = desk.header(code(n));
+        in.items = desk.items(in.header);
+        in.customer = kd::presale::readCustomer(connection, in.header.codcliente);
+        in.cashRegister = current.code();
+        in.businessDate = current.businessDate();
+        in.time = QTime(12, 0);
+        in.payments.subtotal = in.payments.total = in.payments.dinheiro = in.header.total;
+        state.ResumeTiming();
+
+        QElapsedTimer timer;
+        timer.start();
+        in.saleCode = codes.codifica(QStringLiteral("000048"));
+        const kd::presale::PreSaleHeader header = in.header;
+        writer.setInsideUnitOfWork(
+            [&](kd::db::Transaction &tx) { kd::presale::claimPreSale(connection, tx, header); });
+        writer.write(kd::presale::preSaleDescriptor(in));
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    report(state, times);
+}
+
+void BM_ClosingEmbedded(benchmark::State &state)
+{
+    closePreSales(state, s_embedded->connection(), s_embedded->params());
+}
+BENCHMARK(BM_ClosingEmbedded)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+void BM_ClosingOnTheServer(benchmark::State &state)
+{
+    if (!s_server) {
+        state.SkipWithError("the test Firebird server is not running");
+        return;
+    }
+    closePreSales(state, s_server->connection(), s_server->params());
+}
+BENCHMARK(BM_ClosingOnTheServer)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const auto build = [](kd::db::Connection &c) { kd::schema::updateSchema(c); };
+    s_embedded = std::make_unique<kd::testing::TestDatabase>(
+        kd::testing::TestDatabase::fromTemplate(QStringLiteral("catalogue"), build));
+    prepare(s_embedded->connection());
+    s_list = std::make_unique<kd::testing::TestDatabase>(
+        kd::testing::TestDatabase::fromTemplate(QStringLiteral("catalogue"), build));
+    prepare(s_list->connection());
+    for (int n = 1; n <= kPending; ++n)
+        addPreSale(s_list->connection(), n, 0);
+    QString reason;
+    s_server = kd::testing::ServerTestDatabase::create(&reason, QStringLiteral("catalogue"),
+                                                       build);
+    bool started = false;
+    if (!s_server) {
+        started = services("start");
+        if (started)
+            s_server = kd::testing::ServerTestDatabase::create(&reason,
+                                                               QStringLiteral("catalogue"), build);
+    }
+    if (s_server)
+        prepare(s_server->connection());
+    else
+        std::fprintf(stderr, "no server: %s\n", qPrintable(reason));
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    s_server.reset();
+    s_list.reset();
+    s_embedded.reset();
+    if (started)
+        services("stop");
+    return 0;
+}

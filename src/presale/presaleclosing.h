@@ -1,0 +1,62 @@
+#pragma once
+
+// A pending pre-sale turned into what the one sale writer writes (SaleVariant::PreSale), and
+// the claim that makes its closing happen once: inside the sale's unit of work its header
+// row is deleted by CODIGO and DATA, and a delete that touches no row (another terminal
+// closed or deleted it meanwhile) throws PreSaleTaken, so that nothing of the sale stays.
+
+#include "presale/presaledesk.h"
+#include "sales/closing/saledescriptor.h"
+
+#include "platform/error/error.h"
+
+namespace kd::db {
+class Connection;
+class Transaction;
+} // namespace kd::db
+
+namespace kd::presale {
+
+class PreSaleTaken : public kd::Error
+{
+public:
+    PreSaleTaken();
+    static QString message()
+    {
+        return QStringLiteral("Esta pré-venda já foi fechada ou excluída em outro terminal!");
+    }
+};
+
+// The customer of the pre-sale as the closing reads it (c000007).
+struct PreSaleCustomer
+{
+    bool found = false;
+    QString codigo, nome, codregiao, codconvenio;
+    int situacao = 0;
+    double limite = 0.0;
+    QString obs[4];
+};
+
+PreSaleCustomer readCustomer(db::Connection &connection, const QString &codigo);
+
+struct PreSaleClosingInput
+{
+    PreSaleHeader header;
+    QVector<PreSaleItem> items;
+    PreSaleCustomer customer;
+    QString saleCode;     // codigo_venda_prevenda
+    QString cashRegister; // the register's CODIGO
+    QDate businessDate;   // the register's DATA
+    QTime time;           // the clock at the confirmation
+    sales::PaymentSplit payments;
+    sales::FinanceEntry finance;
+    QList<receivables::PlanRow> instalments; // the terminal's cl00002 rows, by PRESTACAO
+};
+
+sales::SaleDescriptor preSaleDescriptor(const PreSaleClosingInput &input);
+
+// Deletes the header row in the unit of work; throws PreSaleTaken when it was not there.
+void claimPreSale(db::Connection &connection, db::Transaction &unitOfWork,
+                  const PreSaleHeader &header);
+
+} // namespace kd::presale

@@ -1,0 +1,191 @@
+#include "presale/presaledesk.h"
+
+#include "frame/codehelpers.h"
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/text/money.h"
+#include "stock/ledger/ledger.h"
+
+#include <QMap>
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+namespace kd::presale {
+
+namespace {
+
+QString pendingSql()
+{
+    return QStringLiteral(
+        "select h.CODIGO, h.DATA, h.CODCLIENTE, c.NOME, h.CODVENDEDOR, f.NOME, h.SUBTOTAL, "
+        "h.DESCONTO, h.ACRESCIMO, h.TOTAL, h.MEIO_DINHEIRO, h.MEIO_CHEQUEAV, h.MEIO_CHEQUEAP, "
+        "h.MEIO_CARTAOCRED, h.MEIO_CARTAODEB, h.MEIO_CREDIARIO, h.MEIO_CONVENIO, h.OBS, "
+        "h.RETIRADO from c000074 h left join c000007 c on c.CODIGO = h.CODCLIENTE "
+        "left join c000008 f on f.CODIGO = h.CODVENDEDOR");
+}
+
+PreSaleHeader headerAt(const QSqlQuery &q)
+{
+    PreSaleHeader h;
+    h.codigo = q.value(0).toString();
+    h.data = q.value(1).toDateTime();
+    h.codcliente = q.value(2).toString();
+    h.cliente = q.value(3).toString();
+    h.codvendedor = q.value(4).toString();
+    h.vendedor = q.value(5).toString();
+    double *amounts[] = {&h.subtotal,  &h.desconto,  &h.acrescimo, &h.total,
+                         &h.dinheiro,  &h.chequeav,  &h.chequeap,  &h.cartaocred,
+                         &h.cartaodeb, &h.crediario, &h.convenio};
+    for (int i = 0; i < 11; ++i)
+        *amounts[i] = text::roundToCents(q.value(6 + i).toDouble());
+    h.obs = q.value(17).toString();
+    h.retirado = q.value(18).toString();
+    return h;
+}
+
+QString plain(double value)
+{
+    return QString::number(value, 'f', 3).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+}
+
+} // namespace
+
+QString paymentLabel(const PreSaleHeader &h)
+{
+    const std::pair<double, const char *> kinds[] = {
+        {h.convenio, "CONVÊNIO"},      {h.crediario, "CREDIÁRIO"},
+        {h.dinheiro, "DINHEIRO"},      {h.chequeav, "CH.VISTA"},
+        {h.chequeap, "CH.PRAZO"},      {h.cartaocred, "CARTÃO CRÉDITO"},
+        {h.cartaodeb, "CARTÃO DÉBITO"}};
+    for (const auto &[amount, label] : kinds) {
+        if (amount > 0)
+            return QString::fromUtf8(label);
+    }
+    return {};
+}
+
+PreSaleDesk::PreSaleDesk(db::Connection &connection)
+    : m_connection(connection)
+{
+}
+
+QVector<PreSaleHeader> PreSaleDesk::pending() const
+{
+    QSqlQuery q = db::exec(m_connection,
+                           pendingSql() + QStringLiteral(" where h.TIPO <> 9 order by h.CODIGO"));
+    QVector<PreSaleHeader> list;
+    while (q.next())
+        list << headerAt(q);
+    return list;
+}
+
+PreSaleHeader PreSaleDesk::header(const QString &codigo) const
+{
+    QSqlQuery q = db::exec(m_connection, pendingSql() + QStringLiteral(" where h.CODIGO = ?"),
+                           {codigo});
+    return q.next() ? headerAt(q) : PreSaleHeader{};
+}
+
+QVector<PreSaleItem> PreSaleDesk::items(const PreSaleHeader &header) const
+{
+    QSqlQuery q = db::exec(
+        m_connection,
+        QStringLiteral("select i.CODIGO, i.DATA, i.CODPRODUTO, p.PRODUTO, p.CODBARRA, i.UNIDADE, "
+                       "p.CST, i.SERIAL, i.QTDE, i.UNITARIO, i.TOTAL, i.DESCONTO, i.ACRESCIMO, "
+                       "p.ALIQUOTA, p.COMISSAO from c000075 i join c000025 p "
+                       "on p.CODIGO = i.CODPRODUTO where i.NUMERONOTA = ? and i.DATA = ? "
+                       "order by i.CODIGO"),
+        {header.codigo, header.data});
+    QVector<PreSaleItem> items;
+    while (q.next()) {
+        PreSaleItem item;
+        item.codigo = q.value(0).toString();
+        item.data = q.value(1).toDateTime();
+        item.codproduto = q.value(2).toString();
+        item.produto = q.value(3).toString();
+        item.codbarra = q.value(4).toString();
+        item.unidade = q.value(5).toString();
+        item.cst = q.value(6).toString();
+        item.serial = q.value(7).toString();
+        item.qtde = q.value(8).toDouble();
+        item.unitario = q.value(9).toDouble();
+        item.total = text::roundToCents(q.value(10).toDouble());
+        item.desconto = text::roundToCents(q.value(11).toDouble());
+        item.acrescimo = text::roundToCents(q.value(12).toDouble());
+        item.aliquota = q.value(13).toDouble();
+        item.comissao = q.value(14).toDouble();
+        items << item;
+    }
+    return items;
+}
+
+QString PreSaleDesk::stockShortfall(const QVector<PreSaleItem> &items) const
+{
+    // Several rows of one product draw on one balance: their quantities count together.
+    QStringList order;
+    QMap<QString, double> wanted;
+    QMap<QString, QString> names;
+    for (const PreSaleItem &item : items) {
+        if (!wanted.contains(item.codproduto))
+            order << item.codproduto;
+        wanted[item.codproduto] += item.qtde;
+        names[item.codproduto] = item.produto;
+    }
+    const stock::Ledger ledger(m_connection, {});
+    for (const QString &product : order) {
+        const stock::StockBalance balance = ledger.balance(product);
+        const double stock = balance.exists ? balance.estoqueAtual : 0.0;
+        if (wanted[product] > stock + 1e-9)
+            return QStringLiteral("O produto ") + product + QStringLiteral(" - ") + names[product]
+                   + QStringLiteral(" não possue estoque suficiente!\r")
+                   + QStringLiteral("Quantidade vendida: ") + plain(wanted[product])
+                   + QStringLiteral("\rQuantidade em Estoque: ")
+                   + (balance.exists ? plain(stock) : QString());
+    }
+    return {};
+}
+
+void PreSaleDesk::changeCustomer(const PreSaleHeader &header, const QString &customer)
+{
+    db::Transaction tx(m_connection);
+    db::exec(m_connection, QStringLiteral("update c000074 set CODCLIENTE = ? where CODIGO = ?"),
+             {customer, header.codigo});
+    db::exec(m_connection,
+             QStringLiteral("update c000075 set CODCLIENTE = ? where NUMERONOTA = ? and DATA = ?"),
+             {customer, header.codigo, header.data});
+    tx.commit();
+}
+
+void PreSaleDesk::remove(const PreSaleHeader &header)
+{
+    db::Transaction tx(m_connection);
+    db::exec(m_connection, QStringLiteral("delete from c000075 where CODNOTA = ?"),
+             {header.codigo});
+    db::exec(m_connection, QStringLiteral("delete from c000074 where CODIGO = ?"),
+             {header.codigo});
+    tx.commit();
+}
+
+int PreSaleDesk::findByNumber(const QVector<PreSaleHeader> &list, const QString &typed)
+{
+    const QString wanted = frame::zerarcodigo(typed.trimmed(), 6);
+    if (wanted.isEmpty())
+        return -1;
+    for (int i = 0; i < list.size(); ++i) {
+        if (list.at(i).codigo.startsWith(wanted))
+            return i;
+    }
+    return -1;
+}
+
+int PreSaleDesk::rowOf(const QVector<PreSaleHeader> &list, const QString &codigo)
+{
+    for (int i = 0; i < list.size(); ++i) {
+        if (list.at(i).codigo == codigo)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace kd::presale

@@ -1,0 +1,234 @@
+// The cashier's pre-sale list: what it lists, how it keeps the current pre-sale, the checks
+// of the closing start, the customer change and the deletion.
+#include "presaletest.h"
+
+#include "presale/presaledesk.h"
+#include "presale/tfrmprevenda_fechamento.h"
+
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace kd::testing {
+namespace {
+
+using presale::PreSaleDesk;
+using presale::TfrmPrevenda;
+using presale::Tfrmprevenda_fechamento;
+
+class PreSaleListTest : public PreSaleTest
+{
+protected:
+    QStringList listed()
+    {
+        QStringList codes;
+        for (const presale::PreSaleHeader &h : PreSaleDesk(db()).pending())
+            codes << h.codigo;
+        return codes;
+    }
+    // F2 on the first pre-sale; whether a closing window opened.
+    bool closingOpens(TfrmPrevenda &list)
+    {
+        bool opened = false;
+        list.setClosingRunner([&](Tfrmprevenda_fechamento &w) {
+            opened = true;
+            w.reject();
+        });
+        WindowDriver(list).click(QStringLiteral("bfechamento"));
+        return opened;
+    }
+};
+
+TEST_F(PreSaleListTest, QuotesAndPreSalesWithoutKindAreNotListed)
+{
+    preSale(QStringLiteral("000013"), 10).set(QStringLiteral("TIPO"), 9).insert(db());
+    preSale(QStringLiteral("000014"), 10).without(QStringLiteral("TIPO")).insert(db());
+    preSale(QStringLiteral("000015"), 10).set(QStringLiteral("TIPO"), 0).insert(db());
+    EXPECT_EQ(listed(), (QStringList{"000012", "000015"}));
+}
+
+TEST_F(PreSaleListTest, ItemsOfAnotherDateAreNeitherShownNorClosed)
+{
+    item(QStringLiteral("000103"), QStringLiteral("000012"), QStringLiteral("000030"), 9, 1)
+        .set(QStringLiteral("DATA"), kPreSaleDate.addDays(-3))
+        .insert(db());
+    PreSaleDesk desk(db());
+    const QVector<presale::PreSaleItem> items = desk.items(desk.pending().first());
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0].produto, QStringLiteral("CANETA"));
+    EXPECT_EQ(items[0].cst, QStringLiteral("060"));
+    EXPECT_EQ(items[1].qtde, 3.0);
+}
+
+TEST_F(PreSaleListTest, TheTypedNumberIsZeroFilled)
+{
+    addPreSale(QStringLiteral("000120"), 10);
+    const QVector<presale::PreSaleHeader> list = PreSaleDesk(db()).pending();
+    EXPECT_EQ(PreSaleDesk::findByNumber(list, QStringLiteral("12")), 0);
+    EXPECT_EQ(PreSaleDesk::findByNumber(list, QStringLiteral("120")), 1);
+    EXPECT_EQ(PreSaleDesk::findByNumber(list, QStringLiteral("99")), -1);
+}
+
+TEST_F(PreSaleListTest, APollKeepsTheSamePreSaleWhenRowsAboveItComeAndGo)
+{
+    addPreSale(QStringLiteral("000020"), 10);
+    TfrmPrevenda list(services());
+    ASSERT_TRUE(list.start());
+    list.localizar(QStringLiteral("20"));
+    addPreSale(QStringLiteral("000005"), 10);
+    addPreSale(QStringLiteral("000007"), 10);
+    list.poll();
+    ASSERT_TRUE(list.current());
+    EXPECT_EQ(list.current()->codigo, QStringLiteral("000020"));
+    sql(QStringLiteral("delete from c000074 where CODIGO in ('000005', '000007', '000012')"));
+    list.poll();
+    EXPECT_EQ(list.current()->codigo, QStringLiteral("000020"));
+    EXPECT_TRUE(list.timer()->isActive());
+}
+
+TEST_F(PreSaleListTest, TwoRowsOfOneProductAreCheckedAgainstOneBalance)
+{
+    setBalance(db(), QStringLiteral("000031"), 5);
+    addItem(QStringLiteral("000104"), QStringLiteral("000012"), QStringLiteral("000031"), 3, 50);
+    TfrmPrevenda list(services());
+    ASSERT_TRUE(list.start());
+    m_script.answer(dialogs::Button::Ok);
+    EXPECT_FALSE(closingOpens(list));
+    EXPECT_EQ(m_script.calls().last().title, QStringLiteral("Estoque"));
+    EXPECT_EQ(m_script.calls().last().text,
+              QStringLiteral("O produto 000031 - CADERNO não possue estoque suficiente!\r"
+                             "Quantidade vendida: 6\rQuantidade em Estoque: 5"));
+    EXPECT_TRUE(list.timer()->isActive());
+
+    sql(QStringLiteral("update c000001 set ESTOQUE_NEGATIVO = 1"));
+    EXPECT_TRUE(closingOpens(list));
+}
+
+// The customer's state, the settings and what the closing start asks.
+struct CreditCase
+{
+    const char *name;
+    int situacao;
+    int vendaLimite; // VENDA_LIMITE_CLIENTE
+    double limite;
+    double owed;       // open instalments
+    const char *asked; // the question's first words; nullptr: none
+    bool answerYes;
+    bool opens;
+};
+
+class CreditTest : public PreSaleListTest, public ::testing::WithParamInterface<CreditCase>
+{};
+
+TEST_P(CreditTest, TheClosingStartAsksWhatTheCustomersCreditCallsFor)
+{
+    const CreditCase &cc = GetParam();
+    sql(QStringLiteral("update c000001 set VENDA_LIMITE_CLIENTE = ?"), {cc.vendaLimite});
+    sql(QStringLiteral("update c000007 set SITUACAO = ?, LIMITE = ?"), {cc.situacao, cc.limite});
+    if (cc.owed > 0)
+        instalment(QStringLiteral("000900/01"), QStringLiteral("000001"), cc.owed).insert(db());
+    TfrmPrevenda list(services());
+    ASSERT_TRUE(list.start());
+    if (cc.asked)
+        m_script.answer(cc.answerYes ? dialogs::Button::Yes : dialogs::Button::No);
+    EXPECT_EQ(closingOpens(list), cc.opens);
+    if (cc.asked) {
+        ASSERT_FALSE(m_script.calls().isEmpty());
+        EXPECT_TRUE(m_script.calls().first().text.startsWith(QString::fromUtf8(cc.asked)))
+            << m_script.calls().first().text.toStdString();
+        EXPECT_EQ(m_asked, cc.answerYes ? QStringList{"Liberar venda/4"} : QStringList{});
+    } else {
+        EXPECT_TRUE(m_script.calls().isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Credit, CreditTest,
+    ::testing::Values(
+        CreditCase{"NoLimitNeverAsks", 1, 1, 0, 500, nullptr, false, true},
+        CreditCase{"Blocked", 3, 1, 0, 0, "Cliente com crédito bloqueado!", true, true},
+        CreditCase{"BlockedRefused", 3, 1, 0, 0, "Cliente com crédito bloqueado!", false, false},
+        CreditCase{"UnderObservation", 2, 1, 0, 0, "Cliente com crédito em Observação!", true,
+                   true},
+        CreditCase{"Spc", 5, 1, 0, 0, "Cliente com nome no SPC!", false, false},
+        CreditCase{"StatesPassWithoutTheSetting", 3, 0, 0, 0, nullptr, false, true},
+        CreditCase{"LimitReachedAsksEvenWithoutTheSetting", 1, 0, 200, 200,
+                   "Este cliente possue um limite disponível de:\r ---> R$ 0,00", false, false},
+        CreditCase{"LimitLeftPasses", 1, 1, 200, 100, nullptr, false, true}),
+    [](const ::testing::TestParamInfo<CreditCase> &info) { return std::string(info.param.name); });
+
+TEST_F(PreSaleListTest, ChangingTheCustomerChangesHeaderAndItemsTogether)
+{
+    Row(QStringLiteral("C000007"))
+        .set(QStringLiteral("CODIGO"), QStringLiteral("000002"))
+        .set(QStringLiteral("NOME"), QStringLiteral("MARIA"))
+        .insert(db());
+    m_forms.add(QStringLiteral("Tfrmxloc_cliente"), [this](QWidget *owner) -> QDialog * {
+        m_modulo->loc_retorno1 = QStringLiteral("000002");
+        auto *pick = new QDialog(owner);
+        QTimer::singleShot(0, pick, &QDialog::accept);
+        return pick;
+    });
+    TfrmPrevenda list(services());
+    ASSERT_TRUE(list.start());
+    m_script.answer(dialogs::Button::Yes);
+    WindowDriver(list).click(QStringLiteral("btrocar"));
+    EXPECT_EQ(m_script.calls().first().text,
+              QStringLiteral("CLIENTE ATUAL : JOSE DA SILVA\r      Deseja Realmente Fazer a "
+                             "Troca Desse Cliente?"));
+    EXPECT_EQ(rows(QStringLiteral("select CODCLIENTE from c000074")), QStringList{"000002"});
+    EXPECT_EQ(rows(QStringLiteral("select distinct CODCLIENTE from c000075")),
+              QStringList{"000002"});
+    EXPECT_EQ(list.current()->cliente, QStringLiteral("MARIA"));
+}
+
+TEST_F(PreSaleListTest, DeletingNeedsTheSupervisorAndTakesEveryItemOfTheNumber)
+{
+    item(QStringLiteral("000103"), QStringLiteral("000012"), QStringLiteral("000030"), 1, 1)
+        .set(QStringLiteral("DATA"), kPreSaleDate.addDays(-3))
+        .insert(db());
+    TfrmPrevenda list(services());
+    ASSERT_TRUE(list.start());
+    m_authorised = false;
+    m_script.answer(dialogs::Button::Ok);
+    WindowDriver(list).click(QStringLiteral("bexcluir"));
+    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Acesso não permitido!"));
+    EXPECT_EQ(count("c000074"), 1);
+    EXPECT_EQ(count("c000075"), 3);
+
+    m_authorised = true;
+    WindowDriver(list).click(QStringLiteral("bexcluir"));
+    EXPECT_EQ(m_asked, (QStringList{"Excluir PRE-VENDA/4", "Excluir PRE-VENDA/4"}));
+    EXPECT_EQ(count("c000074"), 0);
+    EXPECT_EQ(count("c000075"), 0);
+    EXPECT_TRUE(list.list().rows().isEmpty());
+    EXPECT_TRUE(list.timer()->isActive());
+}
+
+TEST_F(PreSaleListTest, AnEmptyListHasNothingToCloseOrPrint)
+{
+    sql(QStringLiteral("delete from c000074"));
+    TfrmPrevenda list(services());
+    ASSERT_TRUE(list.start());
+    m_script.answer(dialogs::Button::Ok);
+    m_script.answer(dialogs::Button::Ok);
+    EXPECT_FALSE(closingOpens(list));
+    list.imprimir();
+    ASSERT_EQ(m_script.calls().size(), 2);
+    EXPECT_EQ(m_script.calls()[0].text, QStringLiteral("Não Há Informação Para Fechamento!"));
+    EXPECT_EQ(m_script.calls()[1].text, QStringLiteral("Não Há Informação Para Imprimir!"));
+}
+
+TEST_F(PreSaleListTest, WithoutATerminalNumberTheWindowDoesNotStart)
+{
+    m_modulo->numero_terminal.clear();
+    TfrmPrevenda list(services());
+    m_script.answer(dialogs::Button::Ok);
+    EXPECT_FALSE(list.start());
+    EXPECT_EQ(m_script.calls().last().text,
+              QStringLiteral("Não foi configurado o número do terminal! Esta venda será "
+                             "finalizada!"));
+}
+
+} // namespace
+} // namespace kd::testing
