@@ -31,7 +31,7 @@ namespace {
 
 constexpr int kPollMs = 8000;
 
-QString money(double value)
+QString listMoney(double value)
 {
     return text::formatFloat(QStringLiteral("###,###,##0.00"), value);
 }
@@ -286,7 +286,7 @@ void TfrmPrevenda::mostrarItens()
         return;
     }
     currentChanged();
-    m_ltotal->setText(money(h->total));
+    m_ltotal->setText(listMoney(h->total));
 }
 
 bool TfrmPrevenda::authorised(const QString &funcao)
@@ -300,7 +300,7 @@ bool TfrmPrevenda::creditCheck(const PreSaleCustomer &customer, double *saldo)
     const receivables::CustomerCredit credit = receivables::readCustomerCredit(modulo.Conexao,
                                                                                customer.codigo);
     *saldo = credit.available();
-    m_lcliente_limite->setText(money(*saldo));
+    m_lcliente_limite->setText(listMoney(*saldo));
     const bool limiteCliente = db::scalar(
                                    modulo.Conexao,
                                    QStringLiteral("select VENDA_LIMITE_CLIENTE from c000001"))
@@ -335,7 +335,7 @@ bool TfrmPrevenda::creditCheck(const PreSaleCustomer &customer, double *saldo)
     if (customer.limite != 0.0 && *saldo <= 0.0
         && !ask(dialogs::Icon::Warning,
                 QStringLiteral("Este cliente possue um limite disponível de:\r ---> R$ ")
-                    + money(*saldo)
+                    + listMoney(*saldo)
                     + QStringLiteral("  <--- \rÉ necessário autorização para prosseguir! \r"
                                      "Deseja continuar?")))
         return refuse();
