@@ -39,7 +39,8 @@ Registro &Registro::n(int de, int ate, const QString &campo, const QString &valo
     posicao(de, ate);
     const int largura = ate - de + 1;
     const QString v = limpo(valor);
-    if (v.size() > largura) {
+    // A sign inside a zero-filled field would reach the bank as another number.
+    if (v.size() > largura || v.startsWith(u'-')) {
         QString msg = QStringLiteral("Campo %1 %2 (posições %3-%4) não comporta %5")
                           .arg(m_contexto, campo)
                           .arg(de)

@@ -19,7 +19,7 @@ public:
     // NumeroDocumento (empty for the file's own records).
     Registro(int largura, QString contexto, QString titulo = QString());
 
-    // Numeric, zero-filled on the left; refused with
+    // Numeric, zero-filled on the left; a negative or too long value is refused with
     // "Campo <contexto> <campo> (posições a-b) não comporta <valor> no título <titulo>".
     Registro &n(int de, int ate, const QString &campo, const QString &valor);
     Registro &n(int de, int ate, const QString &campo, std::int64_t valor);

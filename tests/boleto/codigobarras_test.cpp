@@ -75,7 +75,9 @@ TEST(CodigoBarrasTest, LineAlwaysCarriesCurrency9WhateverTheBarcodeHolds)
     TFisBoleto boleto(agoraFixo);
     TFisTitulo &t = boleto.CriarTituloNaLista();
     const QString barras = QStringLiteral("23701899000000150001234090000000000200123450");
-    EXPECT_EQ(boleto.Banco().MontarLinhaDigitavel(barras, t).left(11), u"23791.23405");
+    const QString linha = boleto.Banco().MontarLinhaDigitavel(barras, t);
+    testing::registrarBoleto(t, barras, linha);
+    EXPECT_EQ(linha.left(11), u"23791.23405");
 }
 
 TEST(CodigoBarrasTest, AnythingButFortyFourDigitsIsRefused)
