@@ -25,22 +25,27 @@ void TFisBoleto::AdicionarMensagensPadroes(const TFisTitulo &t, QStringList &lin
     const QDate &vencimento = t.Vencimento();
     auto reais = [](Valor v) { return formatarReais(centavos(v)); };
 
-    if (t.DataProtesto.isValid()) {
-        if (t.TipoDiasProtesto == TFisTipoDiasIntrucao::diUteis)
-            linhas << QStringLiteral("Protestar no %1º dia útil após o vencimento")
-                          .arg(std::max(t.DiasDeProtesto, 1));
+    // "Protestar" and "Negativar" share their two texts.
+    auto prazo = [&](const QString &verbo, const QDate &data, int dias,
+                     TFisTipoDiasIntrucao tipo) {
+        if (!data.isValid())
+            return;
+        if (tipo == TFisTipoDiasIntrucao::diUteis)
+            linhas << QStringLiteral("%1 no %2º dia útil após o vencimento")
+                          .arg(verbo)
+                          .arg(std::max(dias, 1));
         else
-            linhas << QStringLiteral("Protestar em %1 dias corridos após o vencimento")
-                          .arg(diasEntre(vencimento, t.DataProtesto));
-    }
-    if (t.DataNegativacao.isValid()) {
-        if (t.TipoDiasNegativacao == TFisTipoDiasIntrucao::diUteis)
-            linhas << QStringLiteral("Negativar no %1º dia útil após o vencimento")
-                          .arg(std::max(t.DiasDeNegativacao, 1));
-        else
-            linhas << QStringLiteral("Negativar em %1 dias corridos após o vencimento")
-                          .arg(diasEntre(vencimento, t.DataNegativacao));
-    }
+            linhas << QStringLiteral("%1 em %2 dias corridos após o vencimento")
+                          .arg(verbo)
+                          .arg(diasEntre(vencimento, data));
+    };
+    prazo(QStringLiteral("Protestar"), t.DataProtesto, t.DiasDeProtesto, t.TipoDiasProtesto);
+    prazo(QStringLiteral("Negativar"), t.DataNegativacao, t.DiasDeNegativacao,
+          t.TipoDiasNegativacao);
+    auto aPartirDe = [&](const QDate &data) {
+        return data == vencimento ? QStringLiteral("após o vencimento.")
+                                  : QStringLiteral("a partir de ") + dataBarra(data);
+    };
     if (!t.ValorAbatimento.isZero()) {
         if (t.DataAbatimento.isValid())
             linhas << QStringLiteral("Conceder abatimento de ") + reais(t.ValorAbatimento)
@@ -69,9 +74,7 @@ void TFisBoleto::AdicionarMensagensPadroes(const TFisTitulo &t, QStringList &lin
         if (t.DataMoraJuros.isValid())
             linhas << QStringLiteral("Cobrar juros de ") + juros
                           + QStringLiteral(" de atraso para pagamento ")
-                          + (t.DataMoraJuros == vencimento
-                                 ? QStringLiteral("após o vencimento.")
-                                 : QStringLiteral("a partir de ") + dataBarra(t.DataMoraJuros));
+                          + aPartirDe(t.DataMoraJuros);
         else
             linhas << QStringLiteral("Cobrar juros de ") + juros + QStringLiteral(" de atraso");
     }
@@ -79,10 +82,7 @@ void TFisBoleto::AdicionarMensagensPadroes(const TFisTitulo &t, QStringList &lin
         const QString multa = formatarReais(centavosMulta(t));
         if (t.DataMulta.isValid())
             linhas << QStringLiteral("Cobrar multa de ") + multa
-                          + QStringLiteral(" para pagamento")
-                          + (t.DataMulta == vencimento
-                                 ? QStringLiteral(" após o vencimento.")
-                                 : QStringLiteral(" a partir de ") + dataBarra(t.DataMulta));
+                          + QStringLiteral(" para pagamento ") + aPartirDe(t.DataMulta);
         else
             linhas << QStringLiteral("Multa de ") + multa + QStringLiteral(" após o vencimento.");
     }

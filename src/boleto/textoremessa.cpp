@@ -1,5 +1,6 @@
 #include "boleto/textoremessa.h"
 
+#include "platform/error/error.h"
 #include "platform/text/codepage.h"
 
 #include <array>
@@ -40,8 +41,9 @@ QString semAcentosAscii(const QString &texto)
     return removerAcentos(texto, false);
 }
 
-QByteArray bytesRemessa(const QStringList &entradas, bool removerAcentosTexto)
+QByteArray bytesRemessa(const QStringList &entradas, bool removerAcentosTexto, int largura)
 {
+    int numero = 0;
     QString texto;
     qsizetype tamanho = 0;
     for (const QString &e : entradas)
@@ -54,6 +56,13 @@ QByteArray bytesRemessa(const QStringList &entradas, bool removerAcentosTexto)
             qsizetype fim = inicio;
             while (fim < n && entrada[fim] != u'\r' && entrada[fim] != u'\n')
                 ++fim;
+            ++numero;
+            if (fim - inicio != largura)
+                throw kd::Error(
+                    QStringLiteral("Registro %1 da remessa com %2 posições em vez de %3")
+                        .arg(numero)
+                        .arg(fim - inicio)
+                        .arg(largura));
             texto.append(QStringView(entrada).mid(inicio, fim - inicio));
             texto.append(QStringLiteral("\r\n"));
             if (fim >= n)

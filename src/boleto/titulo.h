@@ -15,11 +15,10 @@ namespace kd::boleto {
 
 class TFisBoleto;
 
-// The guarantor (sacador avalista) of a payer.
-struct TFisSacadoAvalista
+// What a payer and its guarantor both have: kind, document and address.
+struct TFisPessoaEndereco
 {
     TFisPessoa Pessoa = TFisPessoa::pFisica;
-    QString NomeAvalista;
     QString CNPJCPF;
     QString Logradouro;
     QString Numero;
@@ -32,21 +31,16 @@ struct TFisSacadoAvalista
     QString Fone;
 };
 
-// The payer of a title; its CNPJCPF is stored as given.
-struct TFisSacado
+// The guarantor (sacador avalista) of a payer.
+struct TFisSacadoAvalista : TFisPessoaEndereco
 {
-    TFisPessoa Pessoa = TFisPessoa::pFisica;
+    QString NomeAvalista;
+};
+
+// The payer of a title; its CNPJCPF is stored as given.
+struct TFisSacado : TFisPessoaEndereco
+{
     QString NomeSacado;
-    QString CNPJCPF;
-    QString Logradouro;
-    QString Numero;
-    QString Complemento;
-    QString Bairro;
-    QString Cidade;
-    QString UF;
-    QString CEP;
-    QString Email;
-    QString Fone;
     QString Mensagem;
     TFisSacadoAvalista SacadoAvalista;
 

@@ -1,5 +1,6 @@
 #include "cenario.h"
 
+#include "boleto/textoremessa.h"
 #include "boleto/tfisboleto.h"
 #include "platform/error/error.h"
 
@@ -249,6 +250,21 @@ TEST(BradescoTest, ANegativeAmountIsRefusedNotWrittenWithASign)
     QStringList linhas;
     EXPECT_THROW(boleto.Banco().GerarRegistroTransacao400(t, linhas), kd::Error);
     EXPECT_TRUE(linhas.isEmpty());
+}
+
+} // namespace
+} // namespace kd::boleto
+
+namespace kd::boleto {
+namespace {
+
+TEST(TextoRemessaTest, EntriesSplitIntoLinesOfTheirWidthOrAreRefused)
+{
+    const QString a(4, u'a');
+    const QString b(4, u'b');
+    EXPECT_EQ(bytesRemessa({a + QStringLiteral("\r\n") + b, a}, false, 4),
+              QByteArray("aaaa\r\nbbbb\r\naaaa\r\n"));
+    EXPECT_THROW(bytesRemessa({a, QStringLiteral("abc")}, false, 4), kd::Error);
 }
 
 } // namespace

@@ -281,6 +281,13 @@ TEST(MensagensPadroesTest, StandardTextsOfATitle)
          {QStringLiteral("Protestar no 1º dia útil após o vencimento"),
           QStringLiteral("Conceder abatimento de R$ 10,00 para pagamento ate 19/05/2022"),
           QStringLiteral("Conceder desconto de R$ 2,00 por dia de antecipaçao")}},
+        {"NegativationAndLimitOnTheDueDate",
+         [&](TFisTitulo &t) {
+             t.DataNegativacao = venc.addDays(10);
+             t.DataLimitePagto = venc;
+         },
+         {QStringLiteral("Negativar em 10 dias corridos após o vencimento"),
+          QStringLiteral("Não Receber após o Vencimento")}},
         {"PaymentLimit",
          [&](TFisTitulo &t) { t.DataLimitePagto = venc.addDays(30); },
          {QStringLiteral("Não Receber após 30 dias")}},
