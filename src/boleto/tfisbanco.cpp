@@ -8,6 +8,12 @@ namespace kd::boleto {
 
 namespace {
 
+// A slip or file of a bank without its layout would go out with the generic records.
+[[noreturn]] std::unique_ptr<TFisBancoClass> semLeiaute(const QString &banco)
+{
+    throw kd::Error(QStringLiteral("Leiaute do banco %1 não disponível").arg(banco));
+}
+
 std::unique_ptr<TFisBancoClass> criarLayout(TFisTipoCobranca tipo, TFisBanco &banco)
 {
     switch (tipo) {
@@ -16,14 +22,17 @@ std::unique_ptr<TFisBancoClass> criarLayout(TFisTipoCobranca tipo, TFisBanco &ba
     case TFisTipoCobranca::cobBradesco:
         return std::make_unique<TFisBancoBradesco>(banco);
     case TFisTipoCobranca::cobBancoDoBrasil:
+        return semLeiaute(QStringLiteral("001"));
     case TFisTipoCobranca::cobSantander:
+        return semLeiaute(QStringLiteral("033"));
     case TFisTipoCobranca::cobCaixaEconomica:
+        return semLeiaute(QStringLiteral("104"));
     case TFisTipoCobranca::cobItau:
+        return semLeiaute(QStringLiteral("341"));
     case TFisTipoCobranca::cobBanrisul:
-        break;
+        return semLeiaute(QStringLiteral("041"));
     }
-    // A slip or file of a bank without its layout would go out with the generic records.
-    throw kd::Error(QStringLiteral("Leiaute do banco %1 não disponível").arg(int(tipo)));
+    return semLeiaute(QString::number(int(tipo)));
 }
 
 } // namespace
