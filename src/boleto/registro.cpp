@@ -25,22 +25,26 @@ void Registro::posicao(int de, int ate)
                                    .toStdString());
 }
 
-QString Registro::limpo(const QString &valor)
+void Registro::anexar(QStringView valor)
 {
-    QString out = valor;
-    for (QChar &ch : out)
-        if (ch == u'\r' || ch == u'\n' || ch == u'\t')
-            ch = u' ';
-    return out;
+    const qsizetype inicio = m_texto.size();
+    m_texto.append(valor);
+    QChar *c = m_texto.data() + inicio;
+    for (qsizetype i = 0; i < valor.size(); ++i)
+        if (c[i] == u'\r' || c[i] == u'\n' || c[i] == u'\t')
+            c[i] = u' ';
 }
 
 Registro &Registro::n(int de, int ate, const QString &campo, const QString &valor)
 {
     posicao(de, ate);
     const int largura = ate - de + 1;
-    const QString v = limpo(valor);
     // A sign inside a zero-filled field would reach the bank as another number.
-    if (v.size() > largura || v.startsWith(u'-')) {
+    if (valor.size() > largura || valor.startsWith(u'-')) {
+        QString v = valor;
+        for (QChar &ch : v)
+            if (ch == u'\r' || ch == u'\n' || ch == u'\t')
+                ch = u' ';
         QString msg = QStringLiteral("Campo %1 %2 (posições %3-%4) não comporta %5")
                           .arg(m_contexto, campo)
                           .arg(de)
@@ -50,7 +54,8 @@ Registro &Registro::n(int de, int ate, const QString &campo, const QString &valo
             msg += QStringLiteral(" no título ") + m_titulo;
         throw kd::Error(msg);
     }
-    m_texto += QString(largura - v.size(), u'0') + v;
+    m_texto.resize(m_texto.size() + (largura - valor.size()), u'0');
+    anexar(valor);
     return *this;
 }
 
@@ -63,7 +68,9 @@ Registro &Registro::a(int de, int ate, const QString &valor)
 {
     posicao(de, ate);
     const int largura = ate - de + 1;
-    m_texto += limpo(valor).left(largura).leftJustified(largura, u' ');
+    const QStringView v = QStringView(valor).left(largura);
+    anexar(v);
+    m_texto.resize(m_texto.size() + (largura - v.size()), u' ');
     return *this;
 }
 
@@ -71,7 +78,9 @@ Registro &Registro::ad(int de, int ate, const QString &valor)
 {
     posicao(de, ate);
     const int largura = ate - de + 1;
-    m_texto += limpo(valor).left(largura).rightJustified(largura, u' ');
+    const QStringView v = QStringView(valor).left(largura);
+    m_texto.resize(m_texto.size() + (largura - v.size()), u' ');
+    anexar(v);
     return *this;
 }
 
@@ -85,21 +94,21 @@ Registro &Registro::c(int de, int ate, const QString &valor)
                                    .arg(ate)
                                    .arg(valor)
                                    .toStdString());
-    m_texto += limpo(valor);
+    anexar(valor);
     return *this;
 }
 
 Registro &Registro::brancos(int de, int ate)
 {
     posicao(de, ate);
-    m_texto += QString(ate - de + 1, u' ');
+    m_texto.resize(m_texto.size() + (ate - de + 1), u' ');
     return *this;
 }
 
 Registro &Registro::zeros(int de, int ate)
 {
     posicao(de, ate);
-    m_texto += QString(ate - de + 1, u'0');
+    m_texto.resize(m_texto.size() + (ate - de + 1), u'0');
     return *this;
 }
 

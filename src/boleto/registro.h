@@ -36,7 +36,8 @@ public:
 
 private:
     void posicao(int de, int ate);
-    static QString limpo(const QString &valor);
+    // Appends a value with its CR, LF and TAB made spaces.
+    void anexar(QStringView valor);
 
     int m_largura;
     QString m_contexto;
