@@ -1,0 +1,65 @@
+// A receivables run of 5,000 Bradesco titles: the whole remittance, collected in memory and
+// written to a file renamed over the target (goal: within 400 ms each layout).
+#include "boleto/tfisboleto.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace kd::boleto;
+
+void preencher(TFisBoleto &boleto, const QString &pasta, TFisLayoutRemessa layout)
+{
+    boleto.Banco().setTipoCobranca(TFisTipoCobranca::cobBradesco);
+    boleto.LayoutRemessa = layout;
+    boleto.DirArqRemessa = pasta;
+    boleto.NomeArqRemessa = QStringLiteral("E100001.REM");
+    TFisCedente &c = boleto.Cedente();
+    c.TipoInscricao = TFisPessoa::pOutras;
+    c.Nome = QStringLiteral("Loja Exemplo Comércio Ltda");
+    c.setCNPJCPF(QStringLiteral("11.222.333/0001-81"));
+    c.setAgencia(QStringLiteral("1234"));
+    c.AgenciaDigito = QStringLiteral("5");
+    c.setConta(QStringLiteral("12345"));
+    c.ContaDigito = QStringLiteral("6");
+    for (int i = 0; i < 5000; ++i) {
+        TFisTitulo &t = boleto.CriarTituloNaLista();
+        t.setVencimento(QDate(2022, 5, 19).addDays(i % 90));
+        t.DataDocumento = QDate(2022, 5, 10);
+        t.NumeroDocumento = QStringLiteral("%1-1").arg(i, 6, 10, QLatin1Char('0'));
+        t.setCarteira(QStringLiteral("09"));
+        t.setNossoNumero(QString::number(i + 1));
+        t.setValorDocumento(150.0 + i * 0.37);
+        t.PercentualMulta = 2;
+        t.ValorMoraJuros = 0.05;
+        t.Sacado.NomeSacado = QStringLiteral("Maria da Conceição %1").arg(i);
+        t.Sacado.CNPJCPF = QStringLiteral("12345678909");
+        t.Sacado.Logradouro = QStringLiteral("Rua das Flores");
+        t.Sacado.Numero = QString::number(i);
+        t.Sacado.Bairro = QStringLiteral("Centro");
+        t.Sacado.Cidade = QStringLiteral("São Paulo");
+        t.Sacado.UF = QStringLiteral("SP");
+        t.Sacado.CEP = QStringLiteral("01310-100");
+        t.Mensagem << QStringLiteral("Referente à compra %1").arg(i)
+                   << QStringLiteral("Não receber após 30 dias") << QStringLiteral("Obrigado");
+    }
+}
+
+void BM_GerarRemessa(benchmark::State &state)
+{
+    QTemporaryDir pasta;
+    TFisBoleto boleto;
+    preencher(boleto, pasta.path(),
+              state.range(0) == 240 ? TFisLayoutRemessa::c240 : TFisLayoutRemessa::c400);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(boleto.GerarRemessa(1));
+    state.SetItemsProcessed(state.iterations() * boleto.ListadeBoletos().Count());
+}
+BENCHMARK(BM_GerarRemessa)->Arg(400)->Arg(240)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
