@@ -13,6 +13,7 @@
 #include "presale/presaledesk.h"
 #include "presale/presalemodels.h"
 #include "sales/closing/salewriter.h"
+#include "support/rows.h"
 #include "support/testdatabase.h"
 
 #include <QCoreApplication>
@@ -52,11 +53,12 @@ void prepare(kd::db::Connection &c)
         c, QStringLiteral("update c000001 set PLANO_VENDA_AV = '1.01', PLANO_VENDA_AP = '1.02'"));
     kd::db::exec(c, QStringLiteral("insert into c000007 (CODIGO, NOME) "
                                    "values ('000001', 'JOSE DA SILVA')"));
-    QSqlQuery product = kd::db::prepare(
-        c, QStringLiteral("insert into c000025 (CODIGO, PRODUTO, UNIDADE, PRECOVENDA, SITUACAO, "
-                          "CST, ALIQUOTA) values (?, ?, 'UN', 10, 0, '060', 18)"));
     for (int i = 1; i <= 2000; ++i)
-        kd::db::bindAndExec(product, {code(i), QStringLiteral("PRODUTO %1").arg(i)});
+        kd::testing::product(code(i), QStringLiteral("PRODUTO %1").arg(i))
+            .set(QStringLiteral("PRECOVENDA"), 10.0)
+            .set(QStringLiteral("CST"), QStringLiteral("060"))
+            .set(QStringLiteral("ALIQUOTA"), 18.0)
+            .insert(c);
     work.commit();
 }
 
@@ -132,7 +134,7 @@ void closePreSales(benchmark::State &state, kd::db::Connection &connection,
     kd::sales::SaleWriter writer(
         connection, current, [&codes](const QString &counter) { return codes.codifica(counter); });
     std::vector<double> times;
-    int n = 0;
+    static int n = 0; // pre-sale numbers stay unique across repetitions
     for (auto _ : state) {
         state.PauseTiming();
         addPreSale(connection, ++n, kItems);
