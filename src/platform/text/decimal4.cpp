@@ -210,52 +210,89 @@ Decimal4 &Decimal4::operator/=(Decimal4 other)
     return *this;
 }
 
-std::optional<Decimal4> readDecimal(std::string_view text)
+namespace {
+
+// One scan, no copies: the run reads every amount of a year's file through here.
+template<typename Char>
+std::optional<Decimal4> readDecimalOf(std::basic_string_view<Char> body)
 {
-    std::string_view body = text;
-    std::string sign;
-    if (!body.empty() && (body.front() == '-' || body.front() == '+')) {
-        if (body.front() == '-')
-            sign = "-";
+    bool negative = false;
+    if (!body.empty() && (body.front() == Char('-') || body.front() == Char('+'))) {
+        negative = body.front() == Char('-');
         body.remove_prefix(1);
     }
-    const std::size_t last = body.find_last_of(",.");
-    if (last == std::string_view::npos)
-        return Decimal4::parse(sign + std::string(body));
-    const char lastMark = body[last];
-    const bool severalAlike = body.find(lastMark) != last;
-    // The grouping mark: the other one, or the last one itself when it stands several times.
-    const std::size_t decimalAt = severalAlike ? std::string_view::npos : last;
-    const char grouping = severalAlike ? lastMark : (lastMark == ',' ? '.' : ',');
-    const std::string_view whole = body.substr(0, decimalAt);
-    std::string digits;
+    if (body.empty())
+        return std::nullopt;
+    std::size_t last = std::basic_string_view<Char>::npos;
+    std::size_t marks = 0; // how often the last kind of mark stands
+    for (std::size_t i = body.size(); i-- > 0;) {
+        if (body[i] == Char(',') || body[i] == Char('.')) {
+            if (last == std::basic_string_view<Char>::npos)
+                last = i;
+            if (body[i] == body[last])
+                ++marks;
+        }
+    }
+    const bool hasMark = last != std::basic_string_view<Char>::npos;
+    const std::size_t decimalAt = hasMark && marks == 1 ? last : body.size();
+    const Char grouping = !hasMark    ? Char(0)
+                          : marks > 1 ? body[last]
+                                      : (body[last] == Char(',') ? Char('.') : Char(','));
+    std::int64_t units = 0;
     std::size_t group = 0;
     bool grouped = false;
-    for (std::size_t i = 0; i < whole.size(); ++i) {
-        const char c = whole[i];
-        if (c == grouping) {
+    bool anyDigit = false;
+    for (std::size_t i = 0; i < decimalAt; ++i) {
+        const Char c = body[i];
+        if (c == grouping && grouping != Char(0)) {
             // Thousands groups: one to three digits first, then exactly three each.
-            if ((grouped ? group != 3 : (group == 0 || group > 3)))
+            if (grouped ? group != 3 : (group == 0 || group > 3))
                 return std::nullopt;
             grouped = true;
             group = 0;
-        } else if (c >= '0' && c <= '9') {
-            digits += c;
+        } else if (c >= Char('0') && c <= Char('9')) {
+            units = units * 10 + (c - Char('0'));
+            if (units > maxUnits / Decimal4::Scale)
+                return std::nullopt;
             ++group;
+            anyDigit = true;
         } else {
             return std::nullopt;
         }
     }
     if (grouped && group != 3)
         return std::nullopt;
-    if (decimalAt != std::string_view::npos) {
-        const std::string_view fraction = body.substr(decimalAt + 1);
-        if (fraction.find_first_of(",.") != std::string_view::npos)
+    units *= Decimal4::Scale;
+    std::int64_t place = Decimal4::Scale;
+    for (std::size_t i = decimalAt + 1; i < body.size(); ++i) {
+        const Char c = body[i];
+        if (c < Char('0') || c > Char('9'))
             return std::nullopt;
-        digits += '.';
-        digits += fraction;
+        anyDigit = true;
+        if (place > 1) {
+            place /= 10;
+            units += (c - Char('0')) * place;
+        } else if (place == 1) {
+            if (c >= Char('5'))
+                ++units; // the fifth decimal rounds half away from zero
+            place = 0;
+        }
     }
-    return Decimal4::parse(sign + digits);
+    if (!anyDigit)
+        return std::nullopt;
+    return Decimal4::fromUnits(negative ? -units : units);
+}
+
+} // namespace
+
+std::optional<Decimal4> readDecimal(std::string_view text)
+{
+    return readDecimalOf(text);
+}
+
+std::optional<Decimal4> readDecimal(std::u16string_view text)
+{
+    return readDecimalOf(text);
 }
 
 } // namespace kd::text

@@ -95,5 +95,6 @@ private:
 // "1,500.50", "1500.50" and "1.234" (one and a fraction) all read. More than four decimals
 // round half away from zero. Nothing for an empty text or anything else ("1,2.3,4", "1e5").
 std::optional<Decimal4> readDecimal(std::string_view text);
+std::optional<Decimal4> readDecimal(std::u16string_view text); // a QStringView's characters
 
 } // namespace kd::text

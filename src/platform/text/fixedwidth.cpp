@@ -15,9 +15,27 @@ bool digitsOnly(QStringView text)
     return true;
 }
 
+// The plain character of a Latin-1 one, or 0 when it needs more than one or is none.
+char plainLatin1(char16_t u)
+{
+    static const char *const letters
+        = "AAAAAA\0CEEEEIIIIDNOOOOOxOUUUUYT\0aaaaaa\0ceeeeiiiidnooooo/\0uuuuyty";
+    if (u < 0x20 || u == 0x7f || u == 0xa0)
+        return ' ';
+    if (u <= 0x7e)
+        return static_cast<char>(u);
+    if (u == 0xaa)
+        return 'a';
+    if (u == 0xba)
+        return 'o';
+    if (u >= 0xc0 && u <= 0xff)
+        return letters[u - 0xc0];
+    return 0;
+}
+
 } // namespace
 
-QString plainAscii(QStringView text)
+QString plainAscii(const QString &text)
 {
     bool ascii = true;
     for (QChar c : text) {
@@ -25,9 +43,24 @@ QString plainAscii(QStringView text)
             ascii = false;
     }
     if (ascii)
-        return text.toString();
-    const QString decomposed = text.toString().normalized(QString::NormalizationForm_KD);
-    QString result;
+        return text; // shared, not copied: most texts are plain already
+    // Portuguese text stays within Latin-1: its letters by a table, the rest by decomposition.
+    QString result(text.size(), Qt::Uninitialized);
+    QChar *out = result.data();
+    bool table = true;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        const char plain = plainLatin1(u);
+        if (!plain) {
+            table = false;
+            break;
+        }
+        *out++ = QLatin1Char(plain);
+    }
+    if (table)
+        return result;
+    const QString decomposed = text.normalized(QString::NormalizationForm_KD);
+    result.clear();
     result.reserve(decomposed.size());
     for (QChar c : decomposed) {
         const char16_t u = c.unicode();
@@ -92,7 +125,7 @@ void FixedWidthLayout::appendTo(QString &line, const QStringList &values) const
                                           .arg(f.name, v)
                                           .arg(f.width));
             }
-            line.append(QString(f.width - v.size(), QLatin1Char('0')));
+            line.resize(line.size() + f.width - v.size(), QLatin1Char('0'));
             line.append(v);
         } else {
             if (v.size() > f.width && !f.cutText) {
@@ -103,7 +136,7 @@ void FixedWidthLayout::appendTo(QString &line, const QStringList &values) const
             }
             const QStringView kept = QStringView(v).left(f.width);
             line.append(kept);
-            line.append(QString(f.width - kept.size(), QLatin1Char(' ')));
+            line.resize(line.size() + f.width - kept.size(), QLatin1Char(' '));
         }
     }
 }

@@ -36,7 +36,7 @@ public:
 // Text as the fixed-width files of the tax authorities and accounting programs take it: accented
 // letters as their plain letters ("Ç" "C", "ã" "a", "º" "o"), control characters as blanks,
 // anything else outside ASCII as '?'.
-QString plainAscii(QStringView text);
+QString plainAscii(const QString &text);
 
 class FixedWidthLayout
 {

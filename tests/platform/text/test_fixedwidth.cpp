@@ -137,9 +137,9 @@ TEST(FixedWidthLayout, RefusesWhatItCannotHoldAndLeavesTheLineAsItWas)
 
 TEST(FixedWidthText, AccentsBecomePlainLettersNotPrinterPositions)
 {
-    EXPECT_EQ(kd::text::plainAscii(u"AÇÚCAR São João nº 5ª"),
+    EXPECT_EQ(kd::text::plainAscii(QStringLiteral(u"AÇÚCAR São João nº 5ª")),
               QStringLiteral("ACUCAR Sao Joao no 5a"));
-    EXPECT_EQ(kd::text::plainAscii(u"a\tb€"), QStringLiteral("a b?"));
+    EXPECT_EQ(kd::text::plainAscii(QStringLiteral(u"a\tb€")), QStringLiteral("a b?"));
 }
 
 QByteArray contents(const QString &path)

@@ -5,7 +5,6 @@
 #include "platform/text/fixedwidth.h"
 #include "validators/tfisvalidador.h"
 
-#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -89,8 +88,10 @@ bool allZeros(const QString &digits)
 
 // The digits of an N code; "./-()" and blanks are the marks of a typed number. Empty optional
 // for any other character.
-std::optional<QString> digitsOf(QStringView text)
+std::optional<QString> digitsOf(const QString &text)
 {
+    if (std::all_of(text.begin(), text.end(), isDigit))
+        return text; // shared, not copied
     QString digits;
     digits.reserve(text.size());
     for (QChar c : text) {
@@ -131,6 +132,17 @@ QDate dateOf(QStringView text)
     return QDate(year, month, day);
 }
 
+// AAAAMMDD without a format string: every document line has a date.
+QString yearMonthDay(const QDate &d)
+{
+    QString text(8, Qt::Uninitialized);
+    QChar *p = text.data();
+    int value = d.year() * 10000 + d.month() * 100 + d.day();
+    for (int i = 7; i >= 0; --i, value /= 10)
+        p[i] = QLatin1Char(static_cast<char>('0' + value % 10));
+    return text;
+}
+
 bool cfopValid(const QString &digits)
 {
     if (digits.size() != 4)
@@ -167,7 +179,7 @@ public:
         for (qsizetype i = 0; i < fields.size(); ++i) {
             const SintegraField &f = fields[i];
             if (f.kind == K::Fixed) {
-                m_values[i] = QString::fromLatin1(f.constant);
+                m_values[i] = f.fixedText;
                 continue;
             }
             if (auto refused = normalise(static_cast<int>(i), m_handed[next++]))
@@ -238,7 +250,7 @@ private:
             if (!d.isValid())
                 return refuse(i, Fault::BadDate, QStringLiteral("data \"%1\" inválida").arg(text));
             m_dates[i] = d;
-            out = d.toString(QStringLiteral("yyyyMMdd"));
+            out = yearMonthDay(d);
             break;
         }
         case K::MonthYear: {
@@ -388,13 +400,12 @@ private:
         const SintegraField &f = m_layout.fields[i];
         const QString &v = m_values[i];
         // Record 74: the holder's documents are empty exactly when the informant holds the goods.
-        const bool ownGoods = QLatin1String(m_layout.name) == QLatin1String("74")
-                              && m_values[5] == QLatin1String("1");
+        const bool inventory = m_layout.id == SintegraRecord::R74;
+        const bool ownGoods = inventory && m_values[5] == QLatin1String("1");
         if (f.check == C::Cnpj) {
             const bool foreign = stateOf(f) == QLatin1String("EX");
             if (v.isEmpty() || allZeros(v)) {
-                if (foreign || ownGoods
-                    || (f.zerosAllowed && QLatin1String(m_layout.name) != QLatin1String("74")))
+                if (foreign || ownGoods || (f.zerosAllowed && !inventory))
                     return std::nullopt;
                 return refuse(i, v.isEmpty() ? Fault::Missing : Fault::BadCnpj,
                               v.isEmpty() ? QStringLiteral("não informado")
@@ -424,8 +435,8 @@ private:
             if (!models().contains(v))
                 return refuse(i, Fault::BadModel, QStringLiteral("modelo \"%1\" inválido").arg(v));
         }
-        if (f.inPeriod && first.isValid() && m_dates.contains(i)) {
-            const QDate d = m_dates.value(i);
+        if (f.inPeriod && first.isValid() && m_dates[i].isValid()) {
+            const QDate d = m_dates[i];
             const QDate from = f.kind == K::MonthYear ? QDate(first.year(), first.month(), 1)
                                                       : first;
             if (d < from || d > last)
@@ -451,7 +462,7 @@ private:
     const SintegraRecordLayout &m_layout;
     const QStringList &m_handed;
     QStringList m_values;
-    QHash<int, QDate> m_dates;
+    std::array<QDate, 20> m_dates; // the dates read, by field
 };
 
 } // namespace

@@ -105,7 +105,9 @@ SintegraRecordLayout makeLayout(const char *name, QList<SintegraField> fields)
 {
     QList<kd::text::FixedField> line;
     int handed = 0;
-    for (const SintegraField &f : fields) {
+    for (SintegraField &f : fields) {
+        if (f.constant)
+            f.fixedText = QString::fromLatin1(f.constant);
         const bool numeric = f.kind == K::Digits || f.kind == K::DocNumber || f.kind == K::Date
                              || f.kind == K::MonthYear || f.kind == K::Amount;
         line.append({QString::fromUtf8(f.name), f.width,
@@ -113,7 +115,8 @@ SintegraRecordLayout makeLayout(const char *name, QList<SintegraField> fields)
         if (f.kind != K::Fixed)
             ++handed;
     }
-    return {name, std::move(fields), kd::text::FixedWidthLayout(std::move(line), 126), handed};
+    return {name, SintegraRecord::R10, std::move(fields),
+            kd::text::FixedWidthLayout(std::move(line), 126), handed};
 }
 
 QList<SintegraRecordLayout> buildLayouts()
@@ -277,7 +280,12 @@ QList<SintegraRecordLayout> buildLayouts()
 
 const SintegraRecordLayout &sintegraLayout(SintegraRecord record)
 {
-    static const QList<SintegraRecordLayout> layouts = buildLayouts();
+    static const QList<SintegraRecordLayout> layouts = [] {
+        QList<SintegraRecordLayout> all = buildLayouts(); // in the order of SintegraRecord
+        for (qsizetype i = 0; i < all.size(); ++i)
+            all[i].id = static_cast<SintegraRecord>(i);
+        return all;
+    }();
     return layouts.at(static_cast<qsizetype>(record));
 }
 

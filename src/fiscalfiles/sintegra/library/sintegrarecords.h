@@ -51,6 +51,7 @@ struct SintegraField
     bool required = false; // an empty text is refused (else zeros or blanks)
     bool inPeriod = false; // a document date: inside record 10's period
     bool zerosAllowed = false;
+    QString fixedText = {}; // the constant as a text, made once
 };
 
 enum class SintegraRecord {
@@ -78,6 +79,7 @@ enum class SintegraRecord {
 struct SintegraRecordLayout
 {
     const char *name; // "50", "60M"
+    SintegraRecord id;
     QList<SintegraField> fields;
     kd::text::FixedWidthLayout line;
     int handed; // fields the caller hands: all but the fixed ones
