@@ -104,6 +104,14 @@ std::optional<QString> digitsOf(const QString &text)
     return digits;
 }
 
+// Most texts have no blank at either end: they are shared, not copied.
+QString trimmedText(const QString &text)
+{
+    if (text.isEmpty() || (!text.front().isSpace() && !text.back().isSpace()))
+        return text;
+    return text.trimmed();
+}
+
 // "1A" and "1" as the table writes them.
 QString modelCode(const QString &text)
 {
@@ -137,7 +145,9 @@ QString yearMonthDay(const QDate &d)
 {
     QString text(8, Qt::Uninitialized);
     QChar *p = text.data();
-    int value = d.year() * 10000 + d.month() * 100 + d.day();
+    int year = 0, month = 0, day = 0;
+    d.getDate(&year, &month, &day);
+    int value = year * 10000 + month * 100 + day;
     for (int i = 7; i >= 0; --i, value /= 10)
         p[i] = QLatin1Char(static_cast<char>('0' + value % 10));
     return text;
@@ -208,7 +218,7 @@ private:
     {
         const SintegraField &f = m_layout.fields[i];
         QString &out = m_values[i];
-        const QString trimmed = text.trimmed();
+        const QString trimmed = trimmedText(text);
         if (f.required && trimmed.isEmpty() && f.kind != K::Blanks)
             return refuse(i, Fault::Missing, QStringLiteral("não informado"));
         switch (f.kind) {
@@ -371,15 +381,19 @@ private:
             out = QStringLiteral("0");
             return std::nullopt;
         }
-        const QByteArray latin = trimmed.toLatin1();
         const auto amount = kd::text::readDecimal(
-            std::string_view(latin.constData(), latin.size()));
+            std::u16string_view(reinterpret_cast<const char16_t *>(trimmed.constData()),
+                                static_cast<std::size_t>(trimmed.size())));
         if (!amount)
             return refuse(i, Fault::NotAmount, QStringLiteral("\"%1\" não é um valor").arg(text));
         if (*amount < kd::text::Decimal4())
             return refuse(i, Fault::Negative, QStringLiteral("valor \"%1\" negativo").arg(text));
         static constexpr std::array<std::int64_t, 5> steps = {10000, 1000, 100, 10, 1};
-        const std::int64_t scaled = amount->rounded(f.decimals).units() / steps[f.decimals];
+        const std::int64_t step = steps[f.decimals];
+        const std::int64_t units = amount->units();
+        // Most amounts come with no more decimals than the field holds: no rounding to do.
+        const std::int64_t scaled = units % step == 0 ? units / step
+                                                      : amount->rounded(f.decimals).units() / step;
         out = QString::number(scaled);
         if (out.size() > f.width)
             return refuse(i, Fault::TooWide,
@@ -473,6 +487,16 @@ void SintegraLibrary::Inicia_SIntegra()
     m_active = true;
 }
 
+QMap<QString, int> SintegraLibrary::counts() const
+{
+    QMap<QString, int> result;
+    for (int type = 0; type < 100; ++type) {
+        if (m_counts[type] > 0)
+            result.insert(QStringLiteral("%1").arg(type, 2, 10, QLatin1Char('0')), m_counts[type]);
+    }
+    return result;
+}
+
 void SintegraLibrary::Finaliza_SIntegra()
 {
     m_active = false;
@@ -515,7 +539,7 @@ QString SintegraLibrary::record(int which, const QStringList &values)
         m_ie = line.mid(16, 14);
         m_haveHeader = true;
     }
-    ++m_counts[line.left(2)];
+    ++m_counts[line[0].digitValue() * 10 + line[1].digitValue()];
     return line;
 }
 
@@ -727,12 +751,14 @@ QStringList SintegraLibrary::Registro90Lines()
                           QStringLiteral("Registro 90: nenhum registro 10 aceito nesta geração"))};
     QStringList pairs;
     int total = 0;
-    for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it) {
-        total += it.value();
-        if (it.key() == QLatin1String("10") || it.key() == QLatin1String("11")
-            || it.key() == QLatin1String("90"))
+    for (int type = 0; type < 100; ++type) {
+        const int count = m_counts[type];
+        total += count;
+        if (count == 0 || type == 10 || type == 11 || type == 90)
             continue;
-        pairs << it.key() + QStringLiteral("%1").arg(it.value(), 8, 10, QLatin1Char('0'));
+        pairs << QStringLiteral("%1%2")
+                     .arg(type, 2, 10, QLatin1Char('0'))
+                     .arg(count, 8, 10, QLatin1Char('0'));
     }
     const int lines90 = static_cast<int>((pairs.size() + 1 + 8) / 9); // the 99 pair included
     pairs << QStringLiteral("99%1").arg(total + lines90, 8, 10, QLatin1Char('0'));
@@ -743,7 +769,7 @@ QStringList SintegraLibrary::Registro90Lines()
         result << layout.line.write({QStringLiteral("90"), m_cnpj, m_ie.trimmed(), chunk,
                                      QString(), QString::number(lines90)});
     }
-    m_counts[QStringLiteral("90")] += lines90;
+    m_counts[90] += lines90;
     return result;
 }
 

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+
 // The record library of the Sintegra file: one object per generation. Each record operation
 // takes the record's fields after its type, as texts the way the program holds them (dates
 // "dd/mm/yyyy", amounts with either decimal separator, codes and numbers as stored, fillers of
@@ -128,7 +130,7 @@ public:
     bool Verifica_Modelo(const QString &modelo) const;
 
     // Lines returned as lines since Inicia_SIntegra, by two-character type.
-    const QMap<QString, int> &counts() const { return m_counts; }
+    QMap<QString, int> counts() const;
 
 private:
     friend class SintegraRecordWriter;
@@ -141,7 +143,7 @@ private:
     QDate m_last;
     QString m_cnpj;
     QString m_ie;
-    QMap<QString, int> m_counts;
+    std::array<int, 100> m_counts = {}; // by the two digits of the type
 };
 
 } // namespace kd::fiscalfiles::sintegra
