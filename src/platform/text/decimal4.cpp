@@ -31,20 +31,24 @@ std::int64_t clamp(Wide value)
     return static_cast<std::int64_t>(value);
 }
 
-// num / den rounded half away from zero.
-Wide roundDiv(Wide num, Wide den)
+// num / den rounded half away from zero, or to the even quotient.
+Wide roundDiv(Wide num, Wide den, Rounding rounding = Rounding::HalfAwayFromZero)
 {
     Wide quotient = num / den;
     const Wide remainder = num % den;
     const Wide twice = remainder < 0 ? -2 * remainder : 2 * remainder;
-    if (twice >= (den < 0 ? -den : den))
+    const Wide magnitude = den < 0 ? -den : den;
+    const bool away = twice > magnitude
+                      || (twice == magnitude
+                          && (rounding == Rounding::HalfAwayFromZero || quotient % 2 != 0));
+    if (away)
         quotient += ((num < 0) != (den < 0)) ? -1 : 1;
     return quotient;
 }
 
 // The double's 15 significant digits as ten-thousandths, so the noise of its binary form
 // (2.675 is 2.67499999...) does not decide the rounding.
-std::int64_t unitsOf(double value)
+std::int64_t unitsOf(double value, Rounding rounding = Rounding::HalfAwayFromZero)
 {
     if (std::isnan(value))
         return 0;
@@ -74,7 +78,7 @@ std::int64_t unitsOf(double value)
     } else if (-shift > 18) {
         units = 0;
     } else {
-        units = roundDiv(static_cast<Wide>(mantissa), static_cast<Wide>(pow10(-shift)));
+        units = roundDiv(static_cast<Wide>(mantissa), static_cast<Wide>(pow10(-shift)), rounding);
     }
     return clamp(negative ? -units : units);
 }
@@ -90,6 +94,11 @@ void checkDecimals(int decimals)
 Decimal4::Decimal4(double value)
     : m_units(unitsOf(value))
 {
+}
+
+Decimal4 Decimal4::fromDouble(double value, Rounding rounding)
+{
+    return fromUnits(unitsOf(value, rounding));
 }
 
 std::optional<Decimal4> Decimal4::parse(std::string_view text)
@@ -136,9 +145,39 @@ std::optional<Decimal4> Decimal4::parse(std::string_view text)
 
 Decimal4 Decimal4::rounded(int decimals) const
 {
+    return rounded(decimals, Rounding::HalfAwayFromZero);
+}
+
+Decimal4 Decimal4::rounded(int decimals, Rounding rounding) const
+{
     checkDecimals(decimals);
     const auto step = static_cast<Wide>(pow10(4 - decimals));
-    return fromUnits(clamp(roundDiv(m_units, step) * step));
+    return fromUnits(clamp(roundDiv(m_units, step, rounding) * step));
+}
+
+std::string Decimal4::picture(std::string_view picture, Rounding rounding, char separator) const
+{
+    const std::size_t point = picture.find('.');
+    const std::size_t integers = point == std::string_view::npos ? picture.size() : point;
+    const std::size_t decimals = point == std::string_view::npos ? 0 : picture.size() - point - 1;
+    const bool zerosOnly = picture.find_first_not_of(".0") == std::string_view::npos
+                           && picture.find('.', integers + 1) == std::string_view::npos;
+    if (!zerosOnly || integers == 0 || decimals > 4)
+        throw std::invalid_argument("Decimal4: picture of zeros and one point expected");
+    const std::int64_t units = rounded(static_cast<int>(decimals), rounding).m_units;
+    const bool negative = units < 0;
+    const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(units)
+                                             : static_cast<std::uint64_t>(units);
+    std::string whole = std::to_string(magnitude / Scale);
+    if (whole.size() < integers)
+        whole.insert(0, integers - whole.size(), '0');
+    std::string result = negative ? "-" + whole : whole;
+    if (decimals > 0) {
+        const std::string fraction = std::to_string(magnitude % Scale + Scale); // "1xxxx"
+        result += separator;
+        result += fraction.substr(1, decimals);
+    }
+    return result;
 }
 
 std::string Decimal4::toString(int decimals) const
@@ -169,6 +208,91 @@ Decimal4 &Decimal4::operator/=(Decimal4 other)
         throw std::domain_error("Decimal4: division by zero");
     m_units = clamp(roundDiv(static_cast<Wide>(m_units) * Scale, other.m_units));
     return *this;
+}
+
+namespace {
+
+// One scan, no copies: the run reads every amount of a year's file through here.
+template<typename Char>
+std::optional<Decimal4> readDecimalOf(std::basic_string_view<Char> body)
+{
+    bool negative = false;
+    if (!body.empty() && (body.front() == Char('-') || body.front() == Char('+'))) {
+        negative = body.front() == Char('-');
+        body.remove_prefix(1);
+    }
+    if (body.empty())
+        return std::nullopt;
+    std::size_t last = std::basic_string_view<Char>::npos;
+    std::size_t marks = 0; // how often the last kind of mark stands
+    for (std::size_t i = body.size(); i-- > 0;) {
+        if (body[i] == Char(',') || body[i] == Char('.')) {
+            if (last == std::basic_string_view<Char>::npos)
+                last = i;
+            if (body[i] == body[last])
+                ++marks;
+        }
+    }
+    const bool hasMark = last != std::basic_string_view<Char>::npos;
+    const std::size_t decimalAt = hasMark && marks == 1 ? last : body.size();
+    const Char grouping = !hasMark    ? Char(0)
+                          : marks > 1 ? body[last]
+                                      : (body[last] == Char(',') ? Char('.') : Char(','));
+    std::int64_t units = 0;
+    std::size_t group = 0;
+    bool grouped = false;
+    bool anyDigit = false;
+    for (std::size_t i = 0; i < decimalAt; ++i) {
+        const Char c = body[i];
+        if (c == grouping && grouping != Char(0)) {
+            // Thousands groups: one to three digits first, then exactly three each.
+            if (grouped ? group != 3 : (group == 0 || group > 3))
+                return std::nullopt;
+            grouped = true;
+            group = 0;
+        } else if (c >= Char('0') && c <= Char('9')) {
+            units = units * 10 + (c - Char('0'));
+            if (units > maxUnits / Decimal4::Scale)
+                return std::nullopt;
+            ++group;
+            anyDigit = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (grouped && group != 3)
+        return std::nullopt;
+    units *= Decimal4::Scale;
+    std::int64_t place = Decimal4::Scale;
+    for (std::size_t i = decimalAt + 1; i < body.size(); ++i) {
+        const Char c = body[i];
+        if (c < Char('0') || c > Char('9'))
+            return std::nullopt;
+        anyDigit = true;
+        if (place > 1) {
+            place /= 10;
+            units += (c - Char('0')) * place;
+        } else if (place == 1) {
+            if (c >= Char('5'))
+                ++units; // the fifth decimal rounds half away from zero
+            place = 0;
+        }
+    }
+    if (!anyDigit)
+        return std::nullopt;
+    return Decimal4::fromUnits(negative ? -units : units);
+}
+
+} // namespace
+
+std::optional<Decimal4> readDecimal(std::string_view text)
+{
+    return readDecimalOf(text);
+}
+
+std::optional<Decimal4> readDecimal(std::u16string_view text)
+{
+    return readDecimalOf(text);
 }
 
 } // namespace kd::text
