@@ -1,5 +1,6 @@
-// The pre-sale list and closing. The poll: 5,000 pending pre-sales read again into the list
-// and the current one found by its number (goal 50 ms). The closing from "Confirmar" to the
+// The pre-sale list and closing. The poll: the timer's read of 5,000 pending pre-sales, one of
+// them changed by the front end since the last tick, into the list and the current one found
+// by its number (goal 50 ms); the whole read the list makes on opening, for comparison. The closing from "Confirmar" to the
 // commit: a pre-sale of 50 items paid in cash, written by the one sale writer with its claim
 // (cash row, sale row, 50 movements with their balance triggers, the products' dates, the
 // header deleted), on the embedded database (goal 250 ms) and on the tests' local Firebird
@@ -109,11 +110,18 @@ void BM_PollOf5000PreSales(benchmark::State &state)
 {
     kd::presale::PreSaleDesk desk(s_list->connection());
     kd::presale::PreSaleListModel model;
+    model.setRows(desk.pending());
     std::vector<double> times;
+    int changed = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        kd::db::exec(s_list->connection(),
+                     QStringLiteral("update c000074 set OBS = 'ALTERADA' where CODIGO = ?"),
+                     {code(1 + (changed++ * 97) % kPending)});
+        state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
-        model.setRows(desk.pending());
+        model.setRows(desk.poll());
         const int row = kd::presale::PreSaleDesk::rowOf(model.rows(), code(4321));
         benchmark::DoNotOptimize(row);
         times.push_back(timer.nsecsElapsed() / 1e6);
@@ -121,6 +129,20 @@ void BM_PollOf5000PreSales(benchmark::State &state)
     report(state, times);
 }
 BENCHMARK(BM_PollOf5000PreSales)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+void BM_WholeReadOf5000PreSales(benchmark::State &state)
+{
+    kd::presale::PreSaleDesk desk(s_list->connection());
+    std::vector<double> times;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        benchmark::DoNotOptimize(desk.pending());
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    report(state, times);
+}
+BENCHMARK(BM_WholeReadOf5000PreSales)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void closePreSales(benchmark::State &state, kd::db::Connection &connection,
                    const kd::db::ConnectionParams &params)

@@ -15,14 +15,20 @@ namespace kd::presale {
 
 namespace {
 
-QString pendingSql()
+// Past the header's columns, where pendingSql() puts the record version when asked.
+constexpr int kVersionColumn = 19;
+
+QString pendingSql(const QString &extra = QString())
 {
     return QStringLiteral(
-        "select h.CODIGO, h.DATA, h.CODCLIENTE, c.NOME, h.CODVENDEDOR, f.NOME, h.SUBTOTAL, "
-        "h.DESCONTO, h.ACRESCIMO, h.TOTAL, h.MEIO_DINHEIRO, h.MEIO_CHEQUEAV, h.MEIO_CHEQUEAP, "
-        "h.MEIO_CARTAOCRED, h.MEIO_CARTAODEB, h.MEIO_CREDIARIO, h.MEIO_CONVENIO, h.OBS, "
-        "h.RETIRADO from c000074 h left join c000007 c on c.CODIGO = h.CODCLIENTE "
-        "left join c000008 f on f.CODIGO = h.CODVENDEDOR");
+               "select h.CODIGO, h.DATA, h.CODCLIENTE, c.NOME, h.CODVENDEDOR, f.NOME, h.SUBTOTAL, "
+               "h.DESCONTO, h.ACRESCIMO, h.TOTAL, h.MEIO_DINHEIRO, h.MEIO_CHEQUEAV, "
+               "h.MEIO_CHEQUEAP, "
+               "h.MEIO_CARTAOCRED, h.MEIO_CARTAODEB, h.MEIO_CREDIARIO, h.MEIO_CONVENIO, h.OBS, "
+               "h.RETIRADO")
+           + extra
+           + QStringLiteral(" from c000074 h left join c000007 c on c.CODIGO = h.CODCLIENTE "
+                            "left join c000008 f on f.CODIGO = h.CODVENDEDOR");
 }
 
 PreSaleHeader headerAt(const QSqlQuery &q)
@@ -72,11 +78,62 @@ PreSaleDesk::PreSaleDesk(db::Connection &connection)
 
 QVector<PreSaleHeader> PreSaleDesk::pending() const
 {
+    const QString version = m_connection.isFirebird() ? QStringLiteral(", h.RDB$RECORD_VERSION")
+                                                      : QString();
     QSqlQuery q = db::exec(m_connection,
-                           pendingSql() + QStringLiteral(" where h.TIPO <> 9 order by h.CODIGO"));
+                           pendingSql(version)
+                               + QStringLiteral(" where h.TIPO <> 9 order by h.CODIGO"));
     QVector<PreSaleHeader> list;
-    while (q.next())
+    m_cache.clear();
+    while (q.next()) {
         list << headerAt(q);
+        if (!version.isEmpty())
+            m_cache.insert(list.last().codigo,
+                           {q.value(kVersionColumn).toLongLong(), list.last()});
+    }
+    return list;
+}
+
+QVector<PreSaleHeader> PreSaleDesk::poll() const
+{
+    if (!m_connection.isFirebird() || m_cache.isEmpty())
+        return pending();
+    QSqlQuery versions = db::exec(m_connection,
+                                  QStringLiteral("select CODIGO, RDB$RECORD_VERSION from c000074 "
+                                                 "where TIPO <> 9 order by CODIGO"));
+    QVector<QPair<QString, qint64>> now;
+    int moved = 0;
+    while (versions.next()) {
+        now.append({versions.value(0).toString(), versions.value(1).toLongLong()});
+        const auto it = m_cache.constFind(now.last().first);
+        if (it == m_cache.constEnd() || it->version != now.last().second)
+            ++moved;
+    }
+    // Past a few hundred changed rows one whole read is cheaper than one read each.
+    if (moved > 200)
+        return pending();
+    QHash<QString, Cached> cache;
+    cache.reserve(now.size());
+    QVector<PreSaleHeader> list;
+    list.reserve(now.size());
+    for (const auto &[codigo, version] : now) {
+        auto it = m_cache.constFind(codigo);
+        if (it != m_cache.constEnd() && it->version == version) {
+            list << it->header;
+            cache.insert(codigo, *it);
+            continue;
+        }
+        QSqlQuery q = db::exec(m_connection,
+                               pendingSql(QStringLiteral(", h.RDB$RECORD_VERSION"))
+                                   + QStringLiteral(" where h.CODIGO = ? and h.TIPO <> 9"),
+                               {codigo});
+        // Gone or turned into a quote between the two reads: the next poll settles it.
+        if (!q.next())
+            continue;
+        list << headerAt(q);
+        cache.insert(codigo, {q.value(kVersionColumn).toLongLong(), list.last()});
+    }
+    m_cache = std::move(cache);
     return list;
 }
 

@@ -6,6 +6,7 @@
 // kd::db::Error; a change or a deletion is one unit of work, rolled back on failure.
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QVector>
 
@@ -44,8 +45,13 @@ class PreSaleDesk
 public:
     explicit PreSaleDesk(db::Connection &connection);
 
-    // Every pending pre-sale, by CODIGO.
+    // Every pending pre-sale, by CODIGO, read whole.
     QVector<PreSaleHeader> pending() const;
+    // The same list for the list's timer: on Firebird only the pre-sales added or changed
+    // since the last read (their record version moved) are read again, so that a poll over
+    // thousands of pending pre-sales stays cheap. Customer and seller names of unchanged
+    // rows are those of their last read.
+    QVector<PreSaleHeader> poll() const;
     // The header as it stands now; codigo empty when it is gone.
     PreSaleHeader header(const QString &codigo) const;
     // The items of the header (its NUMERONOTA and DATA), each with its product's columns.
@@ -67,7 +73,14 @@ public:
     static int rowOf(const QVector<PreSaleHeader> &list, const QString &codigo);
 
 private:
+    struct Cached
+    {
+        qint64 version = 0;
+        PreSaleHeader header;
+    };
+
     db::Connection &m_connection;
+    mutable QHash<QString, Cached> m_cache; // by CODIGO, Firebird only
 };
 
 } // namespace kd::presale

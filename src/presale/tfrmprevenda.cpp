@@ -214,9 +214,9 @@ bool TfrmPrevenda::start()
     return true;
 }
 
-void TfrmPrevenda::reload(const QString &keep)
+void TfrmPrevenda::reload(const QString &keep, bool timerTick)
 {
-    m_list.setRows(m_desk.pending());
+    m_list.setRows(timerTick ? m_desk.poll() : m_desk.pending());
     int row = PreSaleDesk::rowOf(m_list.rows(), keep);
     if (row < 0 && !m_list.rows().isEmpty())
         row = 0;
@@ -229,7 +229,7 @@ void TfrmPrevenda::poll()
 {
     const std::optional<PreSaleHeader> now = current();
     try {
-        reload(now ? now->codigo : QString());
+        reload(now ? now->codigo : QString(), true);
     } catch (const db::Error &) {
         // The next tick tries again.
     }

@@ -69,7 +69,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void reload(const QString &keep);
+    void reload(const QString &keep, bool timerTick = false);
     void currentChanged();
     bool creditCheck(const PreSaleCustomer &customer, double *saldo);
     bool authorised(const QString &funcao);

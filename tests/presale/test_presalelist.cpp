@@ -69,6 +69,32 @@ TEST_F(PreSaleListTest, TheTypedNumberIsZeroFilled)
     EXPECT_EQ(PreSaleDesk::findByNumber(list, QStringLiteral("99")), -1);
 }
 
+// The timer's read reads again only what moved: it must still see every addition, change,
+// deletion and change into a quote that a whole read sees.
+TEST_F(PreSaleListTest, APollSeesWhatAWholeReadSees)
+{
+    addPreSale(QStringLiteral("000020"), 10);
+    addPreSale(QStringLiteral("000030"), 10);
+    PreSaleDesk desk(db());
+    desk.pending();
+    addPreSale(QStringLiteral("000025"), 10);
+    db::exec(db(), QStringLiteral(
+                       "update c000074 set TOTAL = 77, OBS = 'TROCA' where CODIGO = '000020'"));
+    db::exec(db(), QStringLiteral("update c000074 set TIPO = 9 where CODIGO = '000030'"));
+    db::exec(db(), QStringLiteral("delete from c000074 where CODIGO = '000012'"));
+    const auto codes = [](const QVector<presale::PreSaleHeader> &list) {
+        QStringList out;
+        for (const presale::PreSaleHeader &h : list)
+            out << h.codigo + QLatin1Char(' ') + QString::number(h.total) + QLatin1Char(' ')
+                       + h.obs;
+        return out;
+    };
+    const QStringList polled = codes(desk.poll());
+    EXPECT_EQ(polled, codes(PreSaleDesk(db()).pending()));
+    EXPECT_EQ(polled, (QStringList{"000020 77 TROCA", "000025 10 "}));
+    EXPECT_EQ(codes(desk.poll()), polled);
+}
+
 TEST_F(PreSaleListTest, APollKeepsTheSamePreSaleWhenRowsAboveItComeAndGo)
 {
     addPreSale(QStringLiteral("000020"), 10);
