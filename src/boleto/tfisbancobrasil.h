@@ -22,8 +22,11 @@ public:
     QString MontarCampoCodigoCedente(const TFisTitulo &titulo) const override;
     QString MontarCampoCarteira(const TFisTitulo &titulo) const override;
     void GerarRegistroHeader400(int numeroRemessa, QStringList &remessa) override;
+    QString GerarRegistroHeader240(int numeroRemessa) override;
     void GerarRegistroTransacao400(TFisTitulo &titulo, QStringList &remessa) override;
+    QString GerarRegistroTransacao240(TFisTitulo &titulo) override;
     void GerarRegistroTrailler400(QStringList &remessa) override;
+    QString GerarRegistroTrailler240(QStringList &remessa) override;
 
     // The own number combined with the agreement.
     QString MontarNossoNumeroConvenio(const TFisTitulo &titulo) const;
@@ -32,11 +35,14 @@ private:
     // The own number's size is 17 for this title (6-digit agreement, carteira 16 or 18).
     bool nossoNumero17(const TFisTitulo &titulo) const;
 
+    // The file version written and the batch version it implies.
+    std::pair<int, int> versoes240() const;
+
     // "S" segments written since the last CNAB 240 file header.
     int fQtMsg = 0;
-    // Segments of the current CNAB 240 batch, numbered as they are written.
+    // Segments of the current CNAB 240 batch, numbered as they are written: a title's place
+    // in the list would leave gaps after a title with an "S" segment.
     int m_segmentos = 0;
-    int m_titulosLote = 0;
 };
 
 } // namespace kd::boleto
