@@ -2,6 +2,7 @@
 
 #include "boleto/tfisbancobradesco.h"
 #include "boleto/tfisbancobrasil.h"
+#include "boleto/tfisbancoitau.h"
 #include "boleto/tfisboleto.h"
 #include "platform/error/error.h"
 
@@ -29,7 +30,7 @@ std::unique_ptr<TFisBancoClass> criarLayout(TFisTipoCobranca tipo, TFisBanco &ba
     case TFisTipoCobranca::cobCaixaEconomica:
         return semLeiaute(QStringLiteral("104"));
     case TFisTipoCobranca::cobItau:
-        return semLeiaute(QStringLiteral("341"));
+        return std::make_unique<TFisBancoItau>(banco);
     case TFisTipoCobranca::cobBanrisul:
         return semLeiaute(QStringLiteral("041"));
     }
