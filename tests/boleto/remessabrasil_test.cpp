@@ -1,62 +1,25 @@
-#include "cenario.h"
+#include "remessabanco.h"
 
 #include "boleto/tfisboleto.h"
 #include "platform/error/error.h"
 
 #include "../support/qtprinters.h"
 
-#include <QDir>
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
-
-#include <memory>
 
 namespace kd::boleto {
 namespace {
 
 using namespace kd::boleto::testing;
 
-class RemessaBrasilTest : public ::testing::Test
+class RemessaBrasilTest : public RemessaBancoTest
 {
 protected:
     RemessaBrasilTest()
-        : m_tmp(std::make_unique<QTemporaryDir>(
-            qEnvironmentVariable("KARDOMIR_TEST_TMP", QDir::tempPath())
-            + QStringLiteral("/boleto-bb-XXXXXX")))
+        : RemessaBancoTest(TFisTipoCobranca::cobBancoDoBrasil)
     {
-        m_boleto.Banco().setTipoCobranca(TFisTipoCobranca::cobBancoDoBrasil);
-        preencherCedente(m_boleto);
         m_boleto.Cedente().Convenio = QStringLiteral("1234567");
-        m_boleto.DirArqRemessa = m_tmp->path() + QStringLiteral("/remessa");
     }
-
-    // The file's lines without their CR LF, the file and its slips left as artifacts.
-    QList<QByteArray> gerar()
-    {
-        const QString caminho = m_boleto.GerarRemessa(1);
-        guardarRemessa(caminho);
-        for (int i = 0; i < m_boleto.ListadeBoletos().Count(); ++i) {
-            TFisTitulo &t = m_boleto.ListadeBoletos().Objects(i);
-            const QString barras = m_boleto.Banco().MontarCodigoBarras(t);
-            registrarBoleto(t, barras, m_boleto.Banco().MontarLinhaDigitavel(barras, t));
-        }
-        m_bytes = lerArquivo(caminho);
-        QList<QByteArray> linhas = m_bytes.split('\n');
-        linhas.removeLast();
-        for (QByteArray &l : linhas)
-            l.chop(1);
-        return linhas;
-    }
-
-    static QByteArray campo(const QByteArray &linha, int de, int ate)
-    {
-        return linha.mid(de - 1, ate - de + 1);
-    }
-
-    std::unique_ptr<QTemporaryDir> m_tmp;
-    TFisBoleto m_boleto{agoraFixo};
-    QByteArray m_bytes;
 };
 
 TEST_F(RemessaBrasilTest, Cnab400OfTwoTitlesEqualsItsGolden)
@@ -182,16 +145,6 @@ class RemessaBrasil240Test : public RemessaBrasilTest
 {
 protected:
     RemessaBrasil240Test() { m_boleto.LayoutRemessa = TFisLayoutRemessa::c240; }
-
-    // Sequence number and segment of each detail record, as "00001P".
-    static QList<QByteArray> segmentos(const QList<QByteArray> &linhas)
-    {
-        QList<QByteArray> s;
-        for (const QByteArray &l : linhas)
-            if (campo(l, 8, 8) == "3")
-                s << campo(l, 9, 14);
-        return s;
-    }
 };
 
 TEST_F(RemessaBrasil240Test, OneTitleEqualsItsGolden)
