@@ -1,9 +1,9 @@
 #include "cenario.h"
 
+#include "../support/qtprinters.h"
 #include "boleto/tfisbancobrasil.h"
 #include "boleto/tfisboleto.h"
 #include "platform/error/error.h"
-#include "../support/qtprinters.h"
 
 #include <gtest/gtest.h>
 
@@ -71,8 +71,9 @@ TEST_F(BancoBrasilTest, OwnNumberBySizeOfAgreementAndCarteira)
                                QString::fromLatin1(c.nosso));
         EXPECT_EQ(t.NossoNumero(), QString::fromLatin1(c.guardado));
         EXPECT_EQ(bb().MontarNossoNumeroConvenio(t), QString::fromLatin1(c.combinado));
-        if (c.slip)
+        if (c.slip) {
             EXPECT_EQ(m_boleto.Banco().MontarCampoNossoNumero(t), QString::fromLatin1(c.slip));
+        }
         const QString barras = m_boleto.Banco().MontarCodigoBarras(t);
         testing::registrarBoleto(t, barras, m_boleto.Banco().MontarLinhaDigitavel(barras, t));
     }
