@@ -86,9 +86,8 @@ QString especieBB400(const QString &especie)
         {QStringLiteral("NS"), QStringLiteral("03")}, {QStringLiteral("RC"), QStringLiteral("05")},
         {QStringLiteral("LC"), QStringLiteral("08")}, {QStringLiteral("DS"), QStringLiteral("12")},
         {QStringLiteral("ND"), QStringLiteral("13")}};
-    const QString e = especie.trimmed().toUpper();
     for (const auto &[sigla, codigo] : codigos)
-        if (sigla == e)
+        if (sigla == especie)
             return codigo;
     return QStringLiteral("00");
 }
@@ -442,15 +441,6 @@ void TFisBancoBrasil::GerarRegistroTransacao400(TFisTitulo &titulo, QStringList 
         .n(395, 400, QStringLiteral("sequencial"), remessa.size() + 2);
     remessa.append(detalhe);
     remessa.append(maiusculasAscii(m.texto()));
-}
-
-void TFisBancoBrasil::GerarRegistroTrailler400(QStringList &remessa)
-{
-    Registro r(400, QStringLiteral("Banco do Brasil trailer 400"));
-    r.c(1, 1, QStringLiteral("9"))
-        .brancos(2, 394)
-        .n(395, 400, QStringLiteral("sequencial"), remessa.size() + 1);
-    remessa.append(r.texto());
 }
 
 } // namespace kd::boleto

@@ -25,7 +25,6 @@ public:
     QString GerarRegistroHeader240(int numeroRemessa) override;
     void GerarRegistroTransacao400(TFisTitulo &titulo, QStringList &remessa) override;
     QString GerarRegistroTransacao240(TFisTitulo &titulo) override;
-    void GerarRegistroTrailler400(QStringList &remessa) override;
     QString GerarRegistroTrailler240(QStringList &remessa) override;
 
     // The own number combined with the agreement.
