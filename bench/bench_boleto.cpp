@@ -1,5 +1,6 @@
-// A receivables run of 5,000 Bradesco titles: the whole remittance, collected in memory and
-// written to a file renamed over the target (goal: within 400 ms each layout).
+// A receivables run of 5,000 titles of Bradesco, Banco do Brasil or Itaú: the whole
+// remittance, collected in memory and written to a file renamed over the target (goal: within
+// 400 ms each layout).
 #include "boleto/tfisboleto.h"
 
 #include <QDir>
@@ -11,9 +12,15 @@ namespace {
 
 using namespace kd::boleto;
 
-void preencher(TFisBoleto &boleto, const QString &pasta, TFisLayoutRemessa layout)
+// The bank's number gives its layout, the agreement and carteira it needs.
+void preencher(TFisBoleto &boleto, const QString &pasta, TFisLayoutRemessa layout, int banco)
 {
-    boleto.Banco().setTipoCobranca(TFisTipoCobranca::cobBradesco);
+    boleto.Banco().setTipoCobranca(banco == 1     ? TFisTipoCobranca::cobBancoDoBrasil
+                                   : banco == 341 ? TFisTipoCobranca::cobItau
+                                                  : TFisTipoCobranca::cobBradesco);
+    const QString carteira = banco == 1     ? QStringLiteral("17")
+                             : banco == 341 ? QStringLiteral("109")
+                                            : QStringLiteral("09");
     boleto.LayoutRemessa = layout;
     boleto.DirArqRemessa = pasta;
     boleto.NomeArqRemessa = QStringLiteral("E100001.REM");
@@ -25,12 +32,13 @@ void preencher(TFisBoleto &boleto, const QString &pasta, TFisLayoutRemessa layou
     c.AgenciaDigito = QStringLiteral("5");
     c.setConta(QStringLiteral("12345"));
     c.ContaDigito = QStringLiteral("6");
+    c.Convenio = QStringLiteral("1234567");
     for (int i = 0; i < 5000; ++i) {
         TFisTitulo &t = boleto.CriarTituloNaLista();
         t.setVencimento(QDate(2022, 5, 19).addDays(i % 90));
         t.DataDocumento = QDate(2022, 5, 10);
         t.NumeroDocumento = QStringLiteral("%1-1").arg(i, 6, 10, QLatin1Char('0'));
-        t.setCarteira(QStringLiteral("09"));
+        t.setCarteira(carteira);
         t.setNossoNumero(QString::number(i + 1));
         t.setValorDocumento(150.0 + i * 0.37);
         t.PercentualMulta = 2;
@@ -53,12 +61,16 @@ void BM_GerarRemessa(benchmark::State &state)
     QTemporaryDir pasta;
     TFisBoleto boleto;
     preencher(boleto, pasta.path(),
-              state.range(0) == 240 ? TFisLayoutRemessa::c240 : TFisLayoutRemessa::c400);
+              state.range(0) == 240 ? TFisLayoutRemessa::c240 : TFisLayoutRemessa::c400,
+              static_cast<int>(state.range(1)));
     for (auto _ : state)
         benchmark::DoNotOptimize(boleto.GerarRemessa(1));
     state.SetItemsProcessed(state.iterations() * boleto.ListadeBoletos().Count());
 }
-BENCHMARK(BM_GerarRemessa)->Arg(400)->Arg(240)->Unit(benchmark::kMillisecond);
+// Layout, bank number.
+BENCHMARK(BM_GerarRemessa)
+    ->ArgsProduct({{400, 240}, {237, 1, 341}})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,6 +1,8 @@
 #include "boleto/tfisbanco.h"
 
 #include "boleto/tfisbancobradesco.h"
+#include "boleto/tfisbancobrasil.h"
+#include "boleto/tfisbancoitau.h"
 #include "boleto/tfisboleto.h"
 #include "platform/error/error.h"
 
@@ -22,13 +24,13 @@ std::unique_ptr<TFisBancoClass> criarLayout(TFisTipoCobranca tipo, TFisBanco &ba
     case TFisTipoCobranca::cobBradesco:
         return std::make_unique<TFisBancoBradesco>(banco);
     case TFisTipoCobranca::cobBancoDoBrasil:
-        return semLeiaute(QStringLiteral("001"));
+        return std::make_unique<TFisBancoBrasil>(banco);
     case TFisTipoCobranca::cobSantander:
         return semLeiaute(QStringLiteral("033"));
     case TFisTipoCobranca::cobCaixaEconomica:
         return semLeiaute(QStringLiteral("104"));
     case TFisTipoCobranca::cobItau:
-        return semLeiaute(QStringLiteral("341"));
+        return std::make_unique<TFisBancoItau>(banco);
     case TFisTipoCobranca::cobBanrisul:
         return semLeiaute(QStringLiteral("041"));
     }

@@ -230,7 +230,7 @@ TEST(BancoTest, ABankWithoutItsLayoutIsRefusedAndTheSelectionKept)
 {
     TFisBoleto boleto(agoraFixo);
     boleto.Banco().setTipoCobranca(TFisTipoCobranca::cobBradesco);
-    EXPECT_THROW(boleto.Banco().setTipoCobranca(TFisTipoCobranca::cobItau), kd::Error);
+    EXPECT_THROW(boleto.Banco().setTipoCobranca(TFisTipoCobranca::cobSantander), kd::Error);
     EXPECT_EQ(boleto.Banco().TipoCobranca(), TFisTipoCobranca::cobBradesco);
     EXPECT_EQ(boleto.Banco().Numero(), 237);
 }
