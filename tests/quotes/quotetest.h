@@ -7,6 +7,7 @@
 
 #include "frame/datamodule.h"
 #include "platform/db/connection.h"
+#include "platform/db/dataset.h"
 #include "platform/db/query.h"
 #include "support/rows.h"
 #include "support/workstation.h"
@@ -29,6 +30,7 @@ protected:
         sql(QStringLiteral("update c000001 set ESTOQUE_NEGATIVO = 0, IMPRIMI_ORCAMENTO_AUTO = 1, "
                            "FIXA_FORMA_PGTO_CLIENTE = 0, DESCONTO_PRODUTO = 5, "
                            "ORCAMENTO_CHKLST = 'TELA;BATERIA;CARREGADOR;'"));
+        reloadConfig();
         sql(QStringLiteral("insert into c000008 (CODIGO, NOME, SITUACAO, F_VENDEDOR) "
                            "values ('000003', 'ANA VENDAS', 1, 1)"));
         Row(QStringLiteral("C000007"))
@@ -49,6 +51,12 @@ protected:
                    QStringLiteral("7891000000017"));
         addProduct(QStringLiteral("000124"), QStringLiteral("PORCA"), 25,
                    QStringLiteral("7891000000024"));
+    }
+
+    void reloadConfig()
+    {
+        m_modulo->qrconfig->close();
+        m_modulo->qrconfig->open();
     }
 
     void addCondition(const QString &code, const QString &name,
