@@ -422,13 +422,48 @@ void TfrmOrcamento::showEvent(QShowEvent *event)
 
 void TfrmOrcamento::openDataset()
 {
-    // The list holds the codes only: the quote shown is read whole by its code.
+    openList(QString());
+}
+
+void TfrmOrcamento::openList(const QString &shown)
+{
+    // A long list takes a while to read: the quote shown (the first one, or the one just
+    // saved) comes at once, the codes of the others once the window is up.
     db::Dataset &quotes = dataset();
+    m_filling = true;
     quotes.close();
-    quotes.setSql(QStringLiteral("select CODIGO from c000056 order by CODIGO"));
+    m_listComplete = false;
+    quotes.clearParams();
+    if (shown.isEmpty()) {
+        quotes.setSql(QStringLiteral("select first 1 CODIGO from c000056 order by CODIGO"));
+    } else {
+        quotes.setSql(QStringLiteral("select CODIGO from c000056 where CODIGO = :cod"));
+        quotes.setParam(QStringLiteral("cod"), shown);
+    }
     quotes.open();
     quotes.first();
+    m_filling = false;
     loadCurrent();
+    QTimer::singleShot(0, this, [this] { completeList(); });
+}
+
+void TfrmOrcamento::completeList()
+{
+    if (m_listComplete || isEditing())
+        return;
+    db::Dataset &quotes = dataset();
+    const QString shown = currentCode();
+    m_filling = true;
+    quotes.close();
+    quotes.clearParams();
+    quotes.setSql(QStringLiteral("select CODIGO from c000056 order by CODIGO"));
+    quotes.open();
+    if (shown.isEmpty() || !locateCode(shown))
+        quotes.first();
+    m_filling = false;
+    m_listComplete = true;
+    if (currentCode() != m_draft.codigo)
+        loadCurrent();
 }
 
 QString TfrmOrcamento::currentCode() const
@@ -447,7 +482,7 @@ void TfrmOrcamento::loadCurrent()
 
 void TfrmOrcamento::currentRecordChanged()
 {
-    if (!isEditing())
+    if (!isEditing() && !m_filling)
         loadCurrent();
 }
 
@@ -581,6 +616,8 @@ void TfrmOrcamento::modeChanged(Mode mode)
         b->setVisible(!editing);
     if (auto *b = findChild<QPushButton *>(QStringLiteral("btEmail")))
         b->setVisible(!editing);
+    if (!editing && !m_listComplete)
+        QTimer::singleShot(0, this, [this] { completeList(); });
 }
 
 void TfrmOrcamento::alterarOrcamento()
@@ -616,8 +653,7 @@ bool TfrmOrcamento::removeRecord()
             dialogs::message(refusal->icon, refusal->title, refusal->text);
             return false;
         }
-        dataset().refresh();
-        loadCurrent();
+        openList(QString());
     } catch (const db::Error &error) {
         undoShown(error.text(), true);
         return false;
@@ -966,9 +1002,7 @@ bool TfrmOrcamento::saveRecord()
     }
     const QString code = m_draft.codigo;
     dataset().cancel();
-    openDataset();
-    locateCode(code);
-    loadCurrent();
+    openList(code);
     m_pages->setCurrentIndex(0);
     return true;
 }
@@ -991,6 +1025,7 @@ void TfrmOrcamento::locate()
     frame::Tfrmmodulo &m = m_services.modulo;
     m.cod_orcamento.clear();
     openRegistered(m_services, QStringLiteral("TfrmOrcamento_localizar"), this);
+    completeList();
     if (!m.cod_orcamento.isEmpty() && locateCode(m.cod_orcamento))
         loadCurrent();
 }

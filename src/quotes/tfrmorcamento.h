@@ -34,6 +34,8 @@ public:
 
     const QuoteDraft &draft() const { return m_draft; }
     int itemOrcamento() const { return m_itemOrcamento; }
+    // Whether the list holds every quote yet (it is completed once the window is up).
+    bool listComplete() const { return m_listComplete; }
 
     // The header keys.
     void customerEntered();
@@ -84,6 +86,8 @@ public:
 
 private:
     QString currentCode() const;
+    void openList(const QString &shown);
+    void completeList();
     void loadCurrent();
     void showDraft();
     void showItems();
@@ -107,6 +111,8 @@ private:
     int m_itemOrcamento = 1;
     int m_lastKeyRow = 0;
     bool m_showingInstalments = false;
+    bool m_listComplete = false;
+    bool m_filling = false;
     std::function<void(TfrmOS_item &)> m_itemRunner;
 
     QLineEdit *m_codigo = nullptr;

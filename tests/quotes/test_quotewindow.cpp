@@ -157,6 +157,32 @@ TEST_F(QuoteWindowTest, ASaveAfterAnotherWorkstationBilledTheQuoteIsRefused)
     EXPECT_FALSE(w->isEditing());
 }
 
+TEST_F(QuoteWindowTest, TheFirstQuoteShowsAtOnceAndTheOthersFollow)
+{
+    quote(QStringLiteral("000045"), 10).insert(db());
+    quote(QStringLiteral("000046"), 20)
+        .set(QStringLiteral("CODNF"), QStringLiteral("000009"))
+        .insert(db());
+    auto w = window();
+    EXPECT_EQ(w->draft().codigo, "000045");
+    QTest::qWait(1);
+    ASSERT_TRUE(w->listComplete());
+    WindowDriver d(*w, &m_script);
+    d.click(QStringLiteral("bproximo"));
+    EXPECT_EQ(w->draft().codigo, "000046");
+    EXPECT_DOUBLE_EQ(w->draft().total, 20);
+    d.answer(dialogs::Button::Ok);
+    d.click(QStringLiteral("bexcluir"));
+    EXPECT_TRUE(m_script.calls().last().text.startsWith(
+        QString::fromUtf8("Nota Fiscal já emitida, não é permitido excluir!")));
+    EXPECT_TRUE(m_services->authorisations.isEmpty()); // refused before any log-in
+    d.click(QStringLiteral("banterior"));
+    d.click(QStringLiteral("bexcluir"));
+    EXPECT_EQ(m_services->authorisations, QStringList{QString::fromUtf8("Excluir Orçamento/4")});
+    EXPECT_EQ(rows(QStringLiteral("select CODIGO from c000056")), QStringList{"000046"});
+    EXPECT_EQ(w->draft().codigo, "000046");
+}
+
 TEST_F(QuoteWindowTest, AWorkstationWithoutTerminalNumberCannotOpenIt)
 {
     m_modulo->numero_terminal.clear();
