@@ -10,6 +10,7 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTableWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -155,6 +156,34 @@ TEST_F(QuoteWindowTest, ASaveAfterAnotherWorkstationBilledTheQuoteIsRefused)
     d.answer(dialogs::Button::Ok);
     d.click(QStringLiteral("balterar"));
     EXPECT_FALSE(w->isEditing());
+}
+
+TEST_F(QuoteWindowTest, TheInstalmentGridKeepsTheLastRowForItself)
+{
+    auto w = window();
+    WindowDriver d(*w, &m_script);
+    d.click(QStringLiteral("bincluir"));
+    d.type(QStringLiteral("ecliente"), QStringLiteral("7"));
+    w->customerEntered();
+    addItems(*w, {{QStringLiteral("123"), "10"}});
+    w->conditionLeft(); // 30,00 30,00 40,00
+    auto *grid = d.child<QTableWidget>(QStringLiteral("wwDBGrid2"));
+    grid->setCurrentCell(2, 2);
+    d.answer(dialogs::Button::Ok);
+    w->instalmentKey(Qt::Key_5);
+    EXPECT_EQ(m_script.calls().last().text,
+              QString::fromUtf8("A Ultima parcela é gerada automaticamente!"));
+    EXPECT_EQ(grid->currentRow(), 0);
+    grid->item(0, 2)->setText(QStringLiteral("50,00"));
+    w->instalmentKey(Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(w->draft().instalments.at(1).valor, 25);
+    EXPECT_DOUBLE_EQ(w->draft().instalments.at(2).valor, 25);
+    EXPECT_EQ(grid->currentRow(), 1);
+    d.answer(dialogs::Button::Ok);
+    grid->item(1, 3)->setText(QStringLiteral("PIX"));
+    EXPECT_EQ(m_script.calls().last().text, QString::fromUtf8("Forma de Pagamento Inválida!"));
+    grid->item(1, 3)->setText(QStringLiteral("DINH"));
+    EXPECT_EQ(w->draft().instalments.at(1).tipo, "DINH");
 }
 
 TEST_F(QuoteWindowTest, TheFirstQuoteShowsAtOnceAndTheOthersFollow)
