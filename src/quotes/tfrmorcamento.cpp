@@ -30,6 +30,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kd::quotes {
@@ -209,12 +210,15 @@ TfrmOrcamento::TfrmOrcamento(QuoteServices services, ui::RegisterServices &regis
     button(QStringLiteral("bexcluir"))->setText(QStringLiteral("Excluir"));
     button(QStringLiteral("brelatorios"))->setText(QStringLiteral("F7 | Imprimir"));
     QWidget *bar = findChild<QWidget *>(QStringLiteral("pbotoes"));
-    auto *funcoes = new QPushButton(QStringLiteral("Funções"), bar);
+    // A click opens the billing options, the arrow the menu of the registers.
+    auto *funcoes = new QToolButton(bar);
+    funcoes->setText(QStringLiteral("Funções"));
     funcoes->setObjectName(QStringLiteral("AdvGlowButton2"));
-    funcoes->setAutoDefault(false);
+    funcoes->setPopupMode(QToolButton::MenuButtonPopup);
     m_tabelas = new QMenu(funcoes);
     m_tabelas->setObjectName(QStringLiteral("poptabelas"));
     funcoes->setMenu(m_tabelas);
+    connect(funcoes, &QToolButton::clicked, this, &TfrmOrcamento::funcoes);
     auto *email = new QPushButton(QStringLiteral("F11 | Email"), bar);
     email->setObjectName(QStringLiteral("btEmail"));
     email->setAutoDefault(false);
@@ -612,7 +616,7 @@ void TfrmOrcamento::modeChanged(Mode mode)
         a->setEnabled(!editing);
     for (QAction *a : std::as_const(m_editExtras))
         a->setEnabled(editing);
-    if (auto *b = findChild<QPushButton *>(QStringLiteral("AdvGlowButton2")))
+    if (auto *b = findChild<QToolButton *>(QStringLiteral("AdvGlowButton2")))
         b->setVisible(!editing);
     if (auto *b = findChild<QPushButton *>(QStringLiteral("btEmail")))
         b->setVisible(!editing);
@@ -1033,6 +1037,17 @@ void TfrmOrcamento::locate()
 void TfrmOrcamento::reports()
 {
     openRegistered(m_services, QStringLiteral("Tfrmorcamento_impressao"), this);
+}
+
+void TfrmOrcamento::funcoes()
+{
+    if (isEditing())
+        return;
+    if (!m_store.header(currentCode()).codnf.isEmpty()) {
+        dialogs::warning(QStringLiteral("Atenção!"), QStringLiteral("Nota Fiscal já emitida!"));
+        return;
+    }
+    openRegistered(m_services, QStringLiteral("TfrmOpFaturar"), this);
 }
 
 void TfrmOrcamento::orcamentoPdv()

@@ -50,6 +50,8 @@ public:
     void instalmentKey(int key);
     // A photo joins the edit (the photos page adds them); written with the quote.
     void addPhoto(const QByteArray &img) { m_draft.photos << QuotePhoto{{}, img}; }
+    // "Funções": the billing options, refused for an invoiced quote.
+    void funcoes();
     // "F8": the front-end quotes; "Históricos": the customer's purchases.
     void orcamentoPdv();
     void historico();
