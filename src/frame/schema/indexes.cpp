@@ -33,7 +33,7 @@ constexpr std::array<KeyWaiver, 24> kWaivers = {{
     {"CL00005", "label queue: one row per product and size"},
 }};
 
-constexpr std::array<LookupIndex, 52> kIndexes = {{
+constexpr std::array<LookupIndex, 53> kIndexes = {{
     // Waived keys keep an index on the column they are looked up by.
     {"C000101", "DATA"},
     {"INVENTARIO", "CODPRODUTO"},
@@ -80,6 +80,7 @@ constexpr std::array<LookupIndex, 52> kIndexes = {{
     {"C000088", "CODNOTA"},
     {"C000075", "CODNOTA"},
     {"C000057", "CODORCAMENTO"},
+    {"C000056", "CODCLIENTE"},
     {"C000097", "CODORCAMENTO"},
     {"C000053", "CODOS"},
     {"CL00001", "TERMINAL"},

@@ -1,0 +1,149 @@
+#pragma once
+
+// "Orçamentos": quotes browsed, created, changed, saved, cancelled and deleted. An edit works
+// on a QuoteDraft in memory (items by "Incluir Item", instalments from the payment condition
+// and the grid, remarks and the check list); "F2 | Gravar" checks it and writes it in one unit
+// of work, "ESC | Cancelar" drops it and gives a new quote's code back.
+
+#include "platform/ui/registerwindow.h"
+#include "quotes/quotedraft.h"
+#include "quotes/quoteservices.h"
+#include "quotes/quotestore.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QTabWidget;
+class QTableWidget;
+
+namespace kd::quotes {
+
+class TfrmOS_item;
+
+class TfrmOrcamento : public ui::RegisterWindow
+{
+    Q_OBJECT
+
+public:
+    TfrmOrcamento(QuoteServices services, ui::RegisterServices &registers,
+                  QWidget *owner = nullptr);
+    ~TfrmOrcamento() override;
+
+    const QuoteDraft &draft() const { return m_draft; }
+    int itemOrcamento() const { return m_itemOrcamento; }
+    // Whether the list holds every quote yet (it is completed once the window is up).
+    bool listComplete() const { return m_listComplete; }
+
+    // The header keys.
+    void customerEntered();
+    void sellerLeft();
+    // Leaving the payment-condition box: the instalments made again from it.
+    void conditionLeft();
+    // "Incluir Item", "Del | Excluir Item", "F5 | Finalizar a Edição".
+    void incluirItem();
+    void excluirItem();
+    void finalizarEdicao();
+    // A key on the instalment grid (Enter applies the row's value).
+    void instalmentKey(int key);
+    // A photo joins the edit (the photos page adds them); written with the quote.
+    void addPhoto(const QByteArray &img) { m_draft.photos << QuotePhoto{{}, img}; }
+    // "Funções": the billing options, refused for an invoiced quote.
+    void funcoes();
+    // "F8": the front-end quotes; "Históricos": the customer's purchases.
+    void orcamentoPdv();
+    void historico();
+
+    // Runs the item form; tests replace it to act on the form.
+    void setItemFormRunner(std::function<void(TfrmOS_item &)> runner)
+    {
+        m_itemRunner = std::move(runner);
+    }
+
+protected:
+    QString codeCounter() const override { return QStringLiteral("000056"); }
+    void openDataset() override;
+    void newRecord() override;
+    void inclusionStarted() override;
+    bool validate() override;
+    bool saveRecord() override;
+    void afterSaved(bool inserted) override;
+    void afterCancelled(bool wasInsert, const QString &code) override;
+    QString deleteAuthorisationText() const override
+    {
+        return QStringLiteral("Excluir Orçamento");
+    }
+    bool removeRecord() override;
+    void locate() override;
+    void reports() override;
+    void modeChanged(Mode mode) override;
+    void currentRecordChanged() override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+public:
+    void reject() override;
+
+private:
+    QString currentCode() const;
+    void openList(const QString &shown);
+    void completeList();
+    void loadCurrent();
+    void showDraft();
+    void showItems();
+    void showInstalments();
+    void showTotals();
+    void readHeaderFields();
+    void rebuildInstalments(const QString &condition);
+    void showCustomer(const QString &code);
+    void intercept(const QString &buttonName, const QString &actionName,
+                   void (TfrmOrcamento::*slot)());
+    void alterarOrcamento();
+    void excluirOrcamento();
+    void cancelarOrcamento();
+    void instalmentEdited(int row, int column);
+    QStringList paymentForms() const;
+    QVariant config(const char *column) const;
+
+    QuoteServices m_services;
+    QuoteStore m_store;
+    QuoteDraft m_draft;
+    int m_itemOrcamento = 1;
+    int m_lastKeyRow = 0;
+    bool m_showingInstalments = false;
+    bool m_listComplete = false;
+    bool m_filling = false;
+    std::function<void(TfrmOS_item &)> m_itemRunner;
+
+    QLineEdit *m_codigo = nullptr;
+    QLineEdit *m_data = nullptr;
+    QLineEdit *m_cliente = nullptr;
+    QLabel *m_nomeCliente = nullptr;
+    QLineEdit *m_vendedor = nullptr;
+    QLabel *m_nomeVendedor = nullptr;
+    QLabel *m_estoque = nullptr;
+    QLineEdit *m_codnf = nullptr;
+    QLineEdit *m_codvenda = nullptr;
+    QList<QPair<QString, QLabel *>> m_customerLabels;
+    QComboBox *m_status = nullptr;
+    QTableWidget *m_itens = nullptr;
+    QTabWidget *m_pages = nullptr;
+    QComboBox *m_condicao = nullptr;
+    QTableWidget *m_parcelas = nullptr;
+    QLineEdit *m_obs[4] = {};
+    QPlainTextEdit *m_customobs = nullptr;
+    QListWidget *m_chklst = nullptr;
+    QLineEdit *m_subtotal = nullptr;
+    QLineEdit *m_desconto1 = nullptr;
+    QLineEdit *m_desconto = nullptr;
+    QLineEdit *m_acrescimo1 = nullptr;
+    QLineEdit *m_acrescimo = nullptr;
+    QLineEdit *m_total = nullptr;
+    QMenu *m_tabelas = nullptr;
+    QList<QAction *> m_browseExtras;
+    QList<QAction *> m_editExtras;
+};
+
+} // namespace kd::quotes

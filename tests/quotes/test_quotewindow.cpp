@@ -1,0 +1,229 @@
+// The quote window driven offscreen: a quote typed from the customer to the save, a cancelled
+// new quote that leaves nothing, a save refused because another workstation billed the quote,
+// and the workstation without a terminal number.
+#include "quotetest.h"
+
+#include "platform/db/query.h"
+#include "quotes/tfrmorcamento.h"
+#include "quotes/tfrmos_item.h"
+#include "support/windowdriver.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace kd::testing {
+namespace {
+
+using quotes::TfrmOrcamento;
+using quotes::TfrmOS_item;
+
+class QuoteWindowTest : public QuoteTest
+{
+protected:
+    std::unique_ptr<TfrmOrcamento> window()
+    {
+        quotes::QuoteServices s(*m_modulo);
+        s.autentica = [this](const QString &funcao, int nivel) {
+            m_asked << funcao + QLatin1Char('/') + QString::number(nivel);
+            return m_authorised;
+        };
+        s.forms = &m_forms;
+        s.today = [] { return kQuoteDate; };
+        auto w = std::make_unique<TfrmOrcamento>(s, *m_services);
+        w->show();
+        return w;
+    }
+
+    // Each text is typed into the item form's product field and confirmed with its quantity.
+    static void addItems(TfrmOrcamento &w, const QList<std::pair<QString, QString>> &typed)
+    {
+        w.setItemFormRunner([&](TfrmOS_item &form) {
+            WindowDriver d(form);
+            for (const auto &[product, qtde] : typed) {
+                d.type(QStringLiteral("eproduto"), product);
+                form.findProduct();
+                if (!qtde.isEmpty())
+                    d.type(QStringLiteral("rqtde"), qtde);
+                form.confirmar();
+            }
+        });
+        w.incluirItem();
+    }
+
+    static void leave(QWidget &w, const char *field, const QString &text)
+    {
+        auto *edit = w.findChild<QLineEdit *>(QString::fromLatin1(field));
+        edit->setText(text);
+        emit edit->editingFinished();
+    }
+
+    QStringList m_asked;
+    bool m_authorised = true;
+};
+
+TEST_F(QuoteWindowTest, AQuoteTypedFromTheCustomerToTheSaveIsWrittenWhole)
+{
+    auto w = window();
+    WindowDriver d(*w, &m_script);
+    d.click(QStringLiteral("bincluir"));
+    const QString code = w->draft().codigo;
+    d.type(QStringLiteral("ecliente"), QStringLiteral("7"));
+    w->customerEntered();
+    EXPECT_EQ(d.child<QLineEdit>(QStringLiteral("ecliente"))->text(), "000007");
+    EXPECT_EQ(w->draft().codvendedor, "000003");
+    addItems(*w, {{QStringLiteral("7891000000024"), {}}, {QStringLiteral("123"), "2"}});
+    leave(*w, "rdesconto1", QStringLiteral("10,00"));
+    w->conditionLeft();
+    w->findChild<QListWidget *>(QStringLiteral("chklst"))->item(1)->setCheckState(Qt::Checked);
+    d.click(QStringLiteral("bgravar"));
+
+    EXPECT_EQ(rows(QStringLiteral("select CODIGO, CODCLIENTE, CODVENDEDOR, SUBTOTAL, DESCONTO, "
+                                  "TOTAL, CONDPAGTOCLIENTE, CHKLST, GERA_NF from c000056")),
+              QStringList{code + "|000007|000003|45|4.5|40.5|30/30/40|010|0"});
+    EXPECT_EQ(rows(QStringLiteral("select ITEM, CODPRODUTO, QTDE, TOTAL, TERMINAL from c000057 "
+                                  "where CODORCAMENTO = ? order by ITEM"),
+                   {code}),
+              (QStringList{"001|000124|1|25|0001", "002|000123|2|20|0001"}));
+    EXPECT_EQ(rows(QStringLiteral("select PRESTACAO, VENCIMENTO, VALOR, TIPO from c000060 "
+                                  "where CODORCAMENTO = ? order by PRESTACAO"),
+                   {code}),
+              (QStringList{"1|10/01/2023|12.15|CARTEIRA", "2|09/02/2023|12.15|CARTEIRA",
+                           "3|11/03/2023|16.2|CARTEIRA"}));
+    EXPECT_FALSE(w->isEditing());
+}
+
+TEST_F(QuoteWindowTest, CancellingANewQuoteLeavesNoRowAndGivesTheCodeBack)
+{
+    auto w = window();
+    WindowDriver d(*w, &m_script);
+    d.click(QStringLiteral("bincluir"));
+    const QString code = w->draft().codigo;
+    d.type(QStringLiteral("ecliente"), QStringLiteral("7"));
+    w->customerEntered();
+    addItems(*w, {{QStringLiteral("123"), {}}});
+    w->conditionLeft();
+    w->addPhoto(QByteArray("jpeg"));
+    ASSERT_EQ(w->draft().instalments.size(), 3);
+    d.answer(dialogs::Button::Yes);
+    d.click(QStringLiteral("bcancelar"));
+    EXPECT_EQ(m_script.calls().last().text, QString::fromUtf8("Cancelar as alterações?"));
+    EXPECT_EQ(count(QStringLiteral("c000056")), 0);
+    EXPECT_EQ(count(QStringLiteral("c000057")), 0);
+    EXPECT_EQ(count(QStringLiteral("c000060")), 0);
+    EXPECT_EQ(count(QStringLiteral("c000140")), 0);
+    EXPECT_EQ(m_services->givenBack, QStringList{code});
+    EXPECT_FALSE(w->isEditing());
+}
+
+TEST_F(QuoteWindowTest, ASaveAfterAnotherWorkstationBilledTheQuoteIsRefused)
+{
+    quote(QStringLiteral("000045"), 10).insert(db());
+    sql(QStringLiteral("insert into c000057 (CODORCAMENTO, ITEM, CODPRODUTO, QTDE, UNITARIO, "
+                       "TOTAL, TIPO) values ('000045', '001', '000123', 1, 10, 10, 0)"));
+    sql(QStringLiteral("insert into c000060 (CODORCAMENTO, PRESTACAO, VALOR, TIPO) values "
+                       "('000045', 1, 10, 'DINHEIRO')"));
+    auto w = window();
+    WindowDriver d(*w, &m_script);
+    d.click(QStringLiteral("balterar"));
+    ASSERT_TRUE(w->isEditing());
+    addItems(*w, {{QStringLiteral("123"), {}}});
+    db::exec(m_modulo->econexao2,
+             QStringLiteral("update c000056 set CODVENDA = '000777' where CODIGO = '000045'"));
+    d.answer(dialogs::Button::Ok);
+    d.click(QStringLiteral("bgravar"));
+    // The instalments no longer cover 20,00: the check speaks first; once they do, the
+    // billing elsewhere refuses the save.
+    ASSERT_FALSE(m_script.calls().isEmpty());
+    EXPECT_EQ(m_script.calls().last().text,
+              QString::fromUtf8("Valor total das parcelas difere do total da Venda.!!"));
+    leave(*w, "rdesconto", QStringLiteral("10,00"));
+    d.answer(dialogs::Button::Ok);
+    d.click(QStringLiteral("bgravar"));
+    EXPECT_TRUE(m_script.calls().last().text.startsWith(
+        QString::fromUtf8("Já Foi Gerado Venda, não é permitido Alterar!")));
+    EXPECT_EQ(count(QStringLiteral("c000057 where CODORCAMENTO = '000045'")), 1);
+    EXPECT_DOUBLE_EQ(
+        value(QStringLiteral("select DESCONTO from c000056 where CODIGO = '000045'")).toDouble(),
+        0);
+
+    // Changing it again is refused at once.
+    d.answer(dialogs::Button::Yes);
+    d.click(QStringLiteral("bcancelar"));
+    d.answer(dialogs::Button::Ok);
+    d.click(QStringLiteral("balterar"));
+    EXPECT_FALSE(w->isEditing());
+}
+
+TEST_F(QuoteWindowTest, TheInstalmentGridKeepsTheLastRowForItself)
+{
+    auto w = window();
+    WindowDriver d(*w, &m_script);
+    d.click(QStringLiteral("bincluir"));
+    d.type(QStringLiteral("ecliente"), QStringLiteral("7"));
+    w->customerEntered();
+    addItems(*w, {{QStringLiteral("123"), "10"}});
+    w->conditionLeft(); // 30,00 30,00 40,00
+    auto *grid = d.child<QTableWidget>(QStringLiteral("wwDBGrid2"));
+    grid->setCurrentCell(2, 2);
+    d.answer(dialogs::Button::Ok);
+    w->instalmentKey(Qt::Key_5);
+    EXPECT_EQ(m_script.calls().last().text,
+              QString::fromUtf8("A Ultima parcela é gerada automaticamente!"));
+    EXPECT_EQ(grid->currentRow(), 0);
+    grid->item(0, 2)->setText(QStringLiteral("50,00"));
+    w->instalmentKey(Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(w->draft().instalments.at(1).valor, 25);
+    EXPECT_DOUBLE_EQ(w->draft().instalments.at(2).valor, 25);
+    EXPECT_EQ(grid->currentRow(), 1);
+    d.answer(dialogs::Button::Ok);
+    grid->item(1, 3)->setText(QStringLiteral("PIX"));
+    EXPECT_EQ(m_script.calls().last().text, QString::fromUtf8("Forma de Pagamento Inválida!"));
+    grid->item(1, 3)->setText(QStringLiteral("DINH"));
+    EXPECT_EQ(w->draft().instalments.at(1).tipo, "DINH");
+}
+
+TEST_F(QuoteWindowTest, TheFirstQuoteShowsAtOnceAndTheOthersFollow)
+{
+    quote(QStringLiteral("000045"), 10).insert(db());
+    quote(QStringLiteral("000046"), 20)
+        .set(QStringLiteral("CODNF"), QStringLiteral("000009"))
+        .insert(db());
+    auto w = window();
+    EXPECT_EQ(w->draft().codigo, "000045");
+    QTest::qWait(1);
+    ASSERT_TRUE(w->listComplete());
+    WindowDriver d(*w, &m_script);
+    d.click(QStringLiteral("bproximo"));
+    EXPECT_EQ(w->draft().codigo, "000046");
+    EXPECT_DOUBLE_EQ(w->draft().total, 20);
+    d.answer(dialogs::Button::Ok);
+    d.click(QStringLiteral("bexcluir"));
+    EXPECT_TRUE(m_script.calls().last().text.startsWith(
+        QString::fromUtf8("Nota Fiscal já emitida, não é permitido excluir!")));
+    EXPECT_TRUE(m_services->authorisations.isEmpty()); // refused before any log-in
+    d.click(QStringLiteral("banterior"));
+    d.click(QStringLiteral("bexcluir"));
+    EXPECT_EQ(m_services->authorisations, QStringList{QString::fromUtf8("Excluir Orçamento/4")});
+    EXPECT_EQ(rows(QStringLiteral("select CODIGO from c000056")), QStringList{"000046"});
+    EXPECT_EQ(w->draft().codigo, "000046");
+}
+
+TEST_F(QuoteWindowTest, AWorkstationWithoutTerminalNumberCannotOpenIt)
+{
+    m_modulo->numero_terminal.clear();
+    m_script.answer(dialogs::Button::Ok);
+    auto w = window();
+    ASSERT_FALSE(m_script.calls().isEmpty());
+    EXPECT_EQ(m_script.calls().first().text,
+              QString::fromUtf8("Não foi configurado o número do terminal! Orçamento será "
+                                "finalizado!"));
+    QTest::qWait(10);
+    EXPECT_FALSE(w->isVisible());
+}
+
+} // namespace
+} // namespace kd::testing
