@@ -13,6 +13,7 @@
 #include "nfe/services/tfisnfe.h"
 #include "platform/ui/formregistry.h"
 #include "presale/registerforms.h"
+#include "purchasing/note/registerforms.h"
 #include "receivables/documents/documentforms.h"
 #include "receivables/documents/receivablesreportforms.h"
 #include "receivables/documents/tfrmcontasreceber_recibo.h"
@@ -73,6 +74,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::sales::registerClosingForms(forms, frame);
     kd::sales::registerSalesListForms(forms, frame);
     kd::presale::registerForms(forms, frame);
+    kd::purchasing::registerForms(forms, frame);
 }
 
 } // namespace
