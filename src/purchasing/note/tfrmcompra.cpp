@@ -560,7 +560,8 @@ QString Tfrmcompra::lookup(const QString &lookupClass)
 
 bool Tfrmcompra::fieldLeft(const QString &name)
 {
-    if (!readField(name))
+    // Every box as it stands now, so that a rule's redisplay never drops what was typed.
+    if (!readField(name) || !readAll())
         return false;
     ColumnRow &h = m_note.header;
     const QString atencao = QStringLiteral("Atenção");
@@ -635,6 +636,7 @@ bool Tfrmcompra::fieldLeft(const QString &name)
     }
     if (name.startsWith(QLatin1String("ITEM_"))) {
         specialItems(m_note);
+        showHeader();
         showDisplay();
         return true;
     }

@@ -200,3 +200,259 @@ TEST_F(NoteWindowTest, ANewTransportDocumentStoresItsTypedTotalAsOtherIcms)
 
 } // namespace
 } // namespace kd::testing
+
+namespace kd::testing {
+namespace {
+
+TEST_F(NoteWindowTest, PayablesAreGeneratedOnTheDocumentAndStoredOnlyByGravar)
+{
+    storedNote();
+    changeNote(QStringLiteral("000050"), [&](Tfrmcompra &w) {
+        WindowDriver d(w, &m_script);
+        d.type(QStringLiteral("OBS5"), QStringLiteral("5"));
+        EXPECT_TRUE(w.fieldLeft(QStringLiteral("OBS5")));
+        EXPECT_EQ(text(w, "lconta"), "FORNECEDORES");
+        w.findChild<QSpinBox *>(QStringLiteral("eparcelas"))->setValue(3);
+        w.bgerarClick();
+        auto *grid = w.findChild<QTableWidget *>(QStringLiteral("gpagar"));
+        ASSERT_EQ(grid->rowCount(), 3);
+        EXPECT_EQ(grid->item(2, 1)->text(), "001234/3");
+        EXPECT_EQ(grid->item(2, 4)->text(), "26,00");
+        EXPECT_EQ(count(QStringLiteral("select count(*) from C000046")), 0);
+
+        // Leaving asks first; No keeps the window and its work.
+        m_script.answer(Button::No);
+        w.bcancelarClick();
+        EXPECT_EQ(m_script.calls().last().text,
+                  "Existem alterações nesta nota que não foram gravadas. Deseja sair sem "
+                  "gravar?");
+        EXPECT_EQ(w.result(), 0);
+        EXPECT_TRUE(w.bgravarClick());
+    });
+    EXPECT_EQ(value(QStringLiteral("select list(DOCUMENTO || ':' || cast(VALOR as numeric(15, 2)) "
+                                   "|| ':' || CODCONTA, "
+                                   "' ') from (select * from C000046 order by DATA_VENCIMENTO)"))
+                  .toString(),
+              "001234/1:26.00:000005 001234/2:26.00:000005 001234/3:26.00:000005");
+    EXPECT_EQ(value(QStringLiteral("select OBS8 from C000087")).toString(), "003");
+
+    // A changed note with payables offers no new generation until its last one goes.
+    changeNote(QStringLiteral("000050"), [&](Tfrmcompra &w) {
+        auto *panel = w.findChild<QWidget *>(QStringLiteral("pfatura"));
+        EXPECT_FALSE(panel->isEnabled());
+        for (int i = 0; i < 3; ++i) {
+            w.selectPayable(0);
+            m_script.answer(Button::Yes);
+            w.AdvGlowButton2Click();
+        }
+        EXPECT_TRUE(panel->isEnabled());
+        m_script.answer(Button::Yes);
+        w.bcancelarClick();
+    });
+    EXPECT_EQ(count(QStringLiteral("select count(*) from C000046")), 3);
+}
+
+TEST_F(NoteWindowTest, AnIncludedItemTakesTheNextNumberAndNeedsANoteTotalAndNumber)
+{
+    storedNote();
+    storedItem(QStringLiteral("000050"), QStringLiteral("000103"), QStringLiteral("003"),
+               QStringLiteral("000031"), 1, 10, 1, QString());
+    sql(QStringLiteral("update C000087 set CONF_TOTALPRODUTOS = 98, CONF_TOTALNOTA = 98"));
+    m_typedItem = {{QStringLiteral("CODPRODUTO"), QStringLiteral("000031")},
+                   {QStringLiteral("QTDE"), 2.0},
+                   {QStringLiteral("TOTAL"), 20.0},
+                   {QStringLiteral("SUBTOTAL"), 20.0}};
+    changeNote(QStringLiteral("000050"), [&](Tfrmcompra &w) {
+        WindowDriver d(w, &m_script);
+        w.bincluirClick();
+        ASSERT_EQ(w.note().items.size(), 4);
+        const PurchaseItem &added = w.note().items.last();
+        EXPECT_EQ(added.text(QStringLiteral("ITEM")), "004");
+        EXPECT_EQ(added.codigo(), added.codlancamento());
+        EXPECT_EQ(added.text(QStringLiteral("NOTAFISCAL")), "001234");
+        EXPECT_EQ(added.text(QStringLiteral("IPI_TIPO")), "0.Não Tem IPI");
+        EXPECT_EQ(text(w, "edprodutos"), "108,00");
+        EXPECT_EQ(text(w, "rtproduto"), "108,00");
+
+        d.type(QStringLiteral("CONF_TOTALNOTA"), QStringLiteral("0"));
+        m_script.answer(Button::Ok);
+        w.bincluirClick();
+        EXPECT_EQ(m_script.calls().last().text, "Favor informar o Valor da Nota Fiscal!");
+        d.type(QStringLiteral("CONF_TOTALNOTA"), QStringLiteral("98,00"));
+        d.type(QStringLiteral("NUMERO"), QStringLiteral("000000"));
+        m_script.answer(Button::Ok);
+        w.bincluirClick();
+        EXPECT_EQ(m_script.calls().last().text,
+                  "Favor informar um número válido para Nota Fiscal!");
+        EXPECT_EQ(m_itemForms, 1);
+        m_script.answer(Button::Yes);
+        w.bcancelarClick();
+    });
+    EXPECT_EQ(count(QStringLiteral("select count(*) from C000088")), 3);
+}
+
+TEST_F(NoteWindowTest, TheHeaderFieldsKeepTheirRules)
+{
+    Tfrmcompra_menu list(services());
+    list.setNoteRunner([&](Tfrmcompra &w) {
+        WindowDriver d(w, &m_script);
+        EXPECT_LE(w.width(), 1366);
+        EXPECT_LE(w.height(), 768);
+        EXPECT_EQ(w.findChild<QPushButton *>(QStringLiteral("bcancelar"))->text(), "Cancelar");
+        d.type(QStringLiteral("CODFORNECEDOR"), QStringLiteral("12"));
+        EXPECT_TRUE(w.fieldLeft(QStringLiteral("CODFORNECEDOR")));
+        EXPECT_EQ(w.note().fornecedor(), "000012");
+        EXPECT_EQ(text(w, "Edit1"), "MG");
+        EXPECT_EQ(text(w, "Edit2"), "SP");
+
+        const struct
+        {
+            const char *field, *typed, *message;
+        } refusals[] = {
+            {"SERIE", "00", "Série Inválida, Verifique..."},
+            {"NUMERO", "0", "Favor informar um número válido!"},
+            {"CFOP", "1102", "CFOP Invalido para essa Operação com Empresa de Dentro do Estado!"},
+            {"CFOP", "5102", "CFOP não cadastrado ou não é de entrada!"},
+            {"CODFORNECEDOR", "99", "Fornecedor não cadastrado!"},
+        };
+        for (const auto &r : refusals) {
+            SCOPED_TRACE(r.field + std::string(" ") + r.typed);
+            d.type(QString::fromLatin1(r.field), QString::fromLatin1(r.typed));
+            m_script.answer(Button::Ok);
+            EXPECT_FALSE(w.fieldLeft(QString::fromLatin1(r.field)));
+            EXPECT_EQ(m_script.calls().last().text, QString::fromUtf8(r.message));
+        }
+        // Withheld ICMS 30 over typed ICMS 150: 20 %, and the total takes the 30.
+        d.type(QStringLiteral("CONF_TOTALPRODUTOS"), QStringLiteral("1.000,00"));
+        EXPECT_TRUE(w.fieldLeft(QStringLiteral("CONF_TOTALPRODUTOS")));
+        d.type(QStringLiteral("CONF_VALORSUB"), QStringLiteral("50"));
+        d.type(QStringLiteral("CONF_VALORICMS"), QStringLiteral("150"));
+        d.type(QStringLiteral("CONF_ICMSRETIDO"), QStringLiteral("30"));
+        EXPECT_TRUE(w.fieldLeft(QStringLiteral("CONF_ICMSRETIDO")));
+        EXPECT_EQ(d.child<QLineEdit>(QStringLiteral("CONF_ICMSREDITO_PERC"))->text(), "20,00");
+        EXPECT_EQ(d.child<QLineEdit>(QStringLiteral("CONF_TOTALNOTA"))->text(), "1.030,00");
+        // Freight 100 without base at 12 %: base 100, ICMS 12,00.
+        d.type(QStringLiteral("ITEM_FRETE_VALOR"), QStringLiteral("100"));
+        d.type(QStringLiteral("ITEM_FRETE_ALIQUOTA"), QStringLiteral("12"));
+        EXPECT_TRUE(w.fieldLeft(QStringLiteral("ITEM_FRETE_ALIQUOTA")));
+        EXPECT_EQ(d.child<QLineEdit>(QStringLiteral("ITEM_FRETE_BASE"))->text(), "100,00");
+        EXPECT_EQ(d.child<QLineEdit>(QStringLiteral("ITEM_FRETE_ICMS"))->text(), "12,00");
+        EXPECT_EQ(text(w, "edespecial"), "12,00");
+        w.bcancelarClick();
+    });
+    list.bincluirClick();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from C000087")), 0);
+}
+
+class NoteListTest : public NoteWindowTest
+{
+protected:
+    void note(const char *code, const char *numero, const char *supplier, const QDate &entered,
+              int situacao, double total)
+    {
+        Row(QStringLiteral("C000087"))
+            .set(QStringLiteral("CODIGO"), QString::fromLatin1(code))
+            .set(QStringLiteral("NUMERO"), QString::fromLatin1(numero))
+            .set(QStringLiteral("CODFORNECEDOR"), QString::fromLatin1(supplier))
+            .set(QStringLiteral("MODELO"), QStringLiteral("55"))
+            .set(QStringLiteral("DATA_LANCAMENTO"), entered.startOfDay())
+            .set(QStringLiteral("SITUACAO"), situacao)
+            .set(QStringLiteral("TOTAL_NOTA"), total)
+            .insert(db());
+    }
+    static QStringList codes(const Tfrmcompra_menu &list)
+    {
+        QStringList out;
+        for (const purchasing::NoteListRow &r : list.rows())
+            out << r.codigo;
+        return out;
+    }
+};
+
+TEST_F(NoteListTest, TheMonthIsListedAndANumberFindsItEverywhereOnce)
+{
+    note("000001", "000123", "000012", QDate(2026, 3, 1), 2, 100);
+    note("000002", "000123", "000013", QDate(2026, 1, 10), 2, 50);
+    note("000003", "000777", "000012", QDate(2026, 3, 31), 1, 25.5);
+    note("000004", "000778", "000013", QDate(2026, 4, 1), 2, 10);
+    Tfrmcompra_menu list(services());
+    WindowDriver d(list, &m_script);
+    EXPECT_EQ(d.child<QDateEdit>(QStringLiteral("DateEdit1"))->date(), QDate(2026, 3, 1));
+    EXPECT_EQ(d.child<QDateEdit>(QStringLiteral("DateEdit2"))->date(), QDate(2026, 3, 31));
+    EXPECT_EQ(codes(list), (QStringList{"000001", "000003"}));
+    EXPECT_EQ(d.child<QLabel>(QStringLiteral("rqde"))->text(), "2");
+    EXPECT_EQ(d.child<QLabel>(QStringLiteral("rtotal"))->text(), "125,50");
+
+    d.type(QStringLiteral("ENUMERO"), QStringLiteral("000123"));
+    list.bfiltrarClick();
+    EXPECT_EQ(codes(list), (QStringList{"000002", "000001"}));
+    EXPECT_TRUE(d.child<QLineEdit>(QStringLiteral("ENUMERO"))->text().isEmpty());
+    list.bfiltrarClick();
+    EXPECT_EQ(codes(list), (QStringList{"000001", "000003"}));
+
+    // Only a note in situation 2 may be changed.
+    auto *balterar = d.child<QPushButton>(QStringLiteral("balterar"));
+    list.selectRow(1);
+    EXPECT_FALSE(balterar->isEnabled());
+    list.selectRow(0);
+    EXPECT_TRUE(balterar->isEnabled());
+
+    // The supplier box narrows the range; a title click keeps it.
+    d.type(QStringLiteral("efornecedor"), QStringLiteral("13"));
+    list.fornecedorEnter();
+    EXPECT_EQ(d.child<QLineEdit>(QStringLiteral("efornecedor"))->text(),
+              "000013 ATACADO PAULISTA");
+    list.bfiltrarClick();
+    EXPECT_TRUE(codes(list).isEmpty());
+    list.sortBy(purchasing::NoteOrder::Total);
+    EXPECT_TRUE(codes(list).isEmpty());
+}
+
+TEST_F(NoteListTest, TheListsButtonsAreControlsOfItsRightsGroup)
+{
+    QStringList asked;
+    purchasing::PurchaseServices s = services();
+    s.registerControl = [&](const QString &group, const QString &name, const QString &) {
+        asked << group + "/" + name;
+        return name != QLatin1String("bexcluir");
+    };
+    Tfrmcompra_menu list(s);
+    EXPECT_EQ(asked, (QStringList{"Form.Menu NF Entrada/bincluir", "Form.Menu NF Entrada/balterar",
+                                  "Form.Menu NF Entrada/bexcluir"}));
+    EXPECT_FALSE(list.findChild<QPushButton *>(QStringLiteral("bexcluir"))->isEnabled());
+    EXPECT_TRUE(list.findChild<QPushButton *>(QStringLiteral("bincluir"))->isEnabled());
+}
+
+TEST_F(NoteListTest, ADeletionNeedsTheConfirmationAndALogIn)
+{
+    storedNote();
+    changeNote(QStringLiteral("000050"), [&](Tfrmcompra &w) { EXPECT_TRUE(w.bgravarClick()); });
+    ASSERT_EQ(count(QStringLiteral("select count(*) from C000032")), 2);
+    Tfrmcompra_menu list(services());
+    list.selectRow(0);
+
+    m_script.answer(Button::No);
+    list.bexcluirClick();
+    EXPECT_TRUE(m_services->authorisations.isEmpty());
+
+    m_services->authorised = false;
+    m_script.answer(Button::Yes);
+    list.bexcluirClick();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from C000087")), 1);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("000030")), 34);
+
+    m_services->authorised = true;
+    m_script.answer(Button::Yes);
+    list.selectRow(0);
+    list.bexcluirClick();
+    EXPECT_EQ(m_script.calls().last().text, "Confirma a exclusão desta nota fiscal?");
+    EXPECT_EQ(m_script.calls().last().title, "Excluir");
+    EXPECT_EQ(m_services->authorisations, (QStringList{"Exluir NF/4", "Exluir NF/4"}));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from C000087")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from C000032")), 0);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("000030")), 10);
+    EXPECT_TRUE(list.rows().isEmpty());
+}
+
+} // namespace
+} // namespace kd::testing
