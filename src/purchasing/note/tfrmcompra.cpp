@@ -7,6 +7,7 @@
 #include "platform/text/numberformat.h"
 #include "platform/ui/formregistry.h"
 #include "purchasing/note/notebilling.h"
+#include "purchasing/note/noterebuild.h"
 #include "purchasing/note/noteregisters.h"
 #include "purchasing/note/notesave.h"
 #include "purchasing/note/notetotals.h"
@@ -115,6 +116,17 @@ Tfrmcompra::Tfrmcompra(PurchaseServices services, PurchaseNote note, QWidget *ow
     if (!m_note.isNew && isTransportModel(m_note.header.text(QStringLiteral("MODELO"))))
         m_note.header.set(QStringLiteral("TIPO"), PurchaseNote::kTransport);
     m_note.display = storedDisplay(m_note.header);
+    if (!m_note.isNew && m_note.items.isEmpty()) {
+        try {
+            m_rebuilt = rebuildItemsFromMovements(
+                            m_services.modulo.Conexao,
+                            [this](const QString &c) { return m_services.modulo.codifica(c); },
+                            m_note)
+                        > 0;
+        } catch (const kd::Error &error) {
+            dialogs::error(QStringLiteral("Erro"), error.text());
+        }
+    }
     // Items written elsewhere (an import, an older program) are totalled as they stand, so
     // that what the form shows and stores is the items' own sum.
     if (!m_note.isNew && !m_note.items.isEmpty())

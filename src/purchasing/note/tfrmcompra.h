@@ -36,6 +36,9 @@ public:
     const PurchaseNote &note() const { return m_note; }
     // Whether "Gravar" stored the note.
     bool saved() const { return m_saved; }
+    // The note's items were rebuilt from its stock entries at opening: the window closes
+    // and the note is opened again to show them.
+    bool rebuilt() const { return m_rebuilt; }
 
     // The buttons.
     void bincluirClick();
@@ -86,6 +89,7 @@ private:
     PurchaseServices m_services;
     PurchaseNote m_note;
     bool m_saved = false;
+    bool m_rebuilt = false;
     QHash<QString, QLineEdit *> m_edits;
     QHash<QString, QLabel *> m_display;
     QComboBox *m_tipo = nullptr;

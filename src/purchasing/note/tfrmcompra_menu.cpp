@@ -273,12 +273,15 @@ void Tfrmcompra_menu::openNote(PurchaseNote note)
                                                                : QString();
     {
         Tfrmcompra window(m_services, std::move(note), this);
-        if (m_runner)
-            m_runner(window);
-        else if (m_services.runDialog)
-            m_services.runDialog(window);
-        else
-            window.exec();
+        // A note whose items were just rebuilt from its entries is opened again by the user.
+        if (!window.rebuilt()) {
+            if (m_runner)
+                m_runner(window);
+            else if (m_services.runDialog)
+                m_services.runDialog(window);
+            else
+                window.exec();
+        }
     }
     m_numero->clear();
     show(NoteList(m_services.modulo.Conexao).read(filter()), true);

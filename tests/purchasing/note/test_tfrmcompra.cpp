@@ -97,7 +97,8 @@ protected:
     }
 
     // F3 on the list's row of the note; the window is driven by `act`.
-    void changeNote(const QString &code, const std::function<void(Tfrmcompra &)> &act)
+    // Whether the window was shown.
+    bool changeNote(const QString &code, const std::function<void(Tfrmcompra &)> &act)
     {
         Tfrmcompra_menu list(services());
         bool opened = false;
@@ -109,7 +110,7 @@ protected:
             if (list.rows().at(r).codigo == code)
                 list.selectRow(r);
         list.balterarClick();
-        EXPECT_TRUE(opened);
+        return opened;
     }
 
     QString text(Tfrmcompra &w, const char *name)
@@ -124,10 +125,10 @@ protected:
 TEST_F(NoteWindowTest, SavingAStoredNotePostsItsItemsAndASecondSaveKeepsThemInPlace)
 {
     storedNote();
-    changeNote(QStringLiteral("000050"), [&](Tfrmcompra &w) {
+    EXPECT_TRUE(changeNote(QStringLiteral("000050"), [&](Tfrmcompra &w) {
         EXPECT_EQ(text(w, "edprodutos"), "78,00");
         EXPECT_TRUE(w.bgravarClick());
-    });
+    }));
     QSqlQuery q = db::exec(db(), QStringLiteral("select CODIGO, CODNOTA, MOVIMENTO, QTDE, "
                                                 "UNITARIO, UNIDADE, CST from C000032 order by "
                                                 "CODIGO"));
@@ -149,13 +150,13 @@ TEST_F(NoteWindowTest, SavingAStoredNotePostsItsItemsAndASecondSaveKeepsThemInPl
 
     // The notebooks deleted and the note saved again (typed products now 48,00).
     sql(QStringLiteral("update C000087 set CONF_TOTALPRODUTOS = 48, CONF_TOTALNOTA = 48"));
-    changeNote(QStringLiteral("000050"), [&](Tfrmcompra &w) {
+    EXPECT_TRUE(changeNote(QStringLiteral("000050"), [&](Tfrmcompra &w) {
         w.selectItem(1);
         m_script.answer(Button::Yes);
         w.bexcluirClick();
         EXPECT_EQ(text(w, "edprodutos"), "48,00");
         EXPECT_TRUE(w.bgravarClick());
-    });
+    }));
     EXPECT_EQ(value(QStringLiteral("select list(CODIGO) from C000032")).toString(), "000101");
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("000030")), 34);
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("000031")), 0);
@@ -207,7 +208,7 @@ namespace {
 TEST_F(NoteWindowTest, PayablesAreGeneratedOnTheDocumentAndStoredOnlyByGravar)
 {
     storedNote();
-    changeNote(QStringLiteral("000050"), [&](Tfrmcompra &w) {
+    EXPECT_TRUE(changeNote(QStringLiteral("000050"), [&](Tfrmcompra &w) {
         WindowDriver d(w, &m_script);
         d.type(QStringLiteral("OBS5"), QStringLiteral("5"));
         EXPECT_TRUE(w.fieldLeft(QStringLiteral("OBS5")));
@@ -228,7 +229,7 @@ TEST_F(NoteWindowTest, PayablesAreGeneratedOnTheDocumentAndStoredOnlyByGravar)
                   "gravar?");
         EXPECT_EQ(w.result(), 0);
         EXPECT_TRUE(w.bgravarClick());
-    });
+    }));
     EXPECT_EQ(value(QStringLiteral("select list(DOCUMENTO || ':' || cast(VALOR as numeric(15, 2)) "
                                    "|| ':' || CODCONTA, "
                                    "' ') from (select * from C000046 order by DATA_VENCIMENTO)"))
@@ -237,7 +238,7 @@ TEST_F(NoteWindowTest, PayablesAreGeneratedOnTheDocumentAndStoredOnlyByGravar)
     EXPECT_EQ(value(QStringLiteral("select OBS8 from C000087")).toString(), "003");
 
     // A changed note with payables offers no new generation until its last one goes.
-    changeNote(QStringLiteral("000050"), [&](Tfrmcompra &w) {
+    EXPECT_TRUE(changeNote(QStringLiteral("000050"), [&](Tfrmcompra &w) {
         auto *panel = w.findChild<QWidget *>(QStringLiteral("pfatura"));
         EXPECT_FALSE(panel->isEnabled());
         for (int i = 0; i < 3; ++i) {
@@ -248,7 +249,7 @@ TEST_F(NoteWindowTest, PayablesAreGeneratedOnTheDocumentAndStoredOnlyByGravar)
         EXPECT_TRUE(panel->isEnabled());
         m_script.answer(Button::Yes);
         w.bcancelarClick();
-    });
+    }));
     EXPECT_EQ(count(QStringLiteral("select count(*) from C000046")), 3);
 }
 
@@ -262,7 +263,7 @@ TEST_F(NoteWindowTest, AnIncludedItemTakesTheNextNumberAndNeedsANoteTotalAndNumb
                    {QStringLiteral("QTDE"), 2.0},
                    {QStringLiteral("TOTAL"), 20.0},
                    {QStringLiteral("SUBTOTAL"), 20.0}};
-    changeNote(QStringLiteral("000050"), [&](Tfrmcompra &w) {
+    EXPECT_TRUE(changeNote(QStringLiteral("000050"), [&](Tfrmcompra &w) {
         WindowDriver d(w, &m_script);
         w.bincluirClick();
         ASSERT_EQ(w.note().items.size(), 4);
@@ -287,7 +288,7 @@ TEST_F(NoteWindowTest, AnIncludedItemTakesTheNextNumberAndNeedsANoteTotalAndNumb
         EXPECT_EQ(m_itemForms, 1);
         m_script.answer(Button::Yes);
         w.bcancelarClick();
-    });
+    }));
     EXPECT_EQ(count(QStringLiteral("select count(*) from C000088")), 3);
 }
 
@@ -426,7 +427,8 @@ TEST_F(NoteListTest, TheListsButtonsAreControlsOfItsRightsGroup)
 TEST_F(NoteListTest, ADeletionNeedsTheConfirmationAndALogIn)
 {
     storedNote();
-    changeNote(QStringLiteral("000050"), [&](Tfrmcompra &w) { EXPECT_TRUE(w.bgravarClick()); });
+    EXPECT_TRUE(changeNote(QStringLiteral("000050"),
+                           [&](Tfrmcompra &w) { EXPECT_TRUE(w.bgravarClick()); }));
     ASSERT_EQ(count(QStringLiteral("select count(*) from C000032")), 2);
     Tfrmcompra_menu list(services());
     list.selectRow(0);
@@ -452,6 +454,55 @@ TEST_F(NoteListTest, ADeletionNeedsTheConfirmationAndALogIn)
     EXPECT_EQ(count(QStringLiteral("select count(*) from C000032")), 0);
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("000030")), 10);
     EXPECT_TRUE(list.rows().isEmpty());
+}
+
+} // namespace
+} // namespace kd::testing
+
+namespace kd::testing {
+namespace {
+
+TEST_F(NoteWindowTest, ANoteWithoutItemsGetsThemBackFromItsEntriesUnderTheirCodes)
+{
+    storedNote();
+    sql(QStringLiteral("delete from C000088"));
+    for (const auto &[code, product, qtde] :
+         {std::tuple{"000301", "000030", 24.0}, std::tuple{"000302", "000031", 3.0}})
+        movement(QString::fromLatin1(code), QString::fromLatin1(product), 1, qtde)
+            .set(QStringLiteral("CODNOTA"), QStringLiteral("OUTRO"))
+            .set(QStringLiteral("NUMERONOTA"), QStringLiteral("001234"))
+            .set(QStringLiteral("CODCLIENTE"), QStringLiteral("000012"))
+            .set(QStringLiteral("CUPOM_MODELO"), QStringLiteral("55"))
+            .set(QStringLiteral("DATA"), QDateTime(QDate(2026, 3, 2), QTime(9, 0)))
+            .set(QStringLiteral("TOTAL"), qtde * 2)
+            .insert(db());
+    EXPECT_FALSE(changeNote(QStringLiteral("000050"), [](Tfrmcompra &) {}));
+    EXPECT_EQ(value(QStringLiteral("select list(ITEM || ':' || CODLANCAMENTO || ':' || "
+                                   "CODPRODUTO, ' ') from (select * from C000088 order by ITEM)"))
+                  .toString(),
+              "001:000301:000030 002:000302:000031");
+}
+
+TEST_F(NoteWindowTest, AFailedSaveShowsTheErrorAndKeepsTheWindowAndItsWork)
+{
+    storedNote();
+    sql(QStringLiteral("create exception E_PAGAR 'payables refused'"));
+    sql(QStringLiteral("create trigger T_PAGAR for C000046 before insert as begin exception "
+                       "E_PAGAR; end"));
+    EXPECT_TRUE(changeNote(QStringLiteral("000050"), [&](Tfrmcompra &w) {
+        w.findChild<QSpinBox *>(QStringLiteral("eparcelas"))->setValue(2);
+        w.bgerarClick();
+        m_script.answer(Button::Ok);
+        EXPECT_FALSE(w.bgravarClick());
+        EXPECT_EQ(m_script.calls().last().title, "Erro");
+        EXPECT_TRUE(m_script.calls().last().text.contains(QStringLiteral("payables refused")));
+        EXPECT_EQ(w.note().payables.size(), 2);
+        EXPECT_TRUE(w.note().pending);
+        m_script.answer(Button::Yes);
+        w.bcancelarClick();
+    }));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from C000032")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from C000046")), 0);
 }
 
 } // namespace
