@@ -18,6 +18,15 @@ class PurchaseWriterTest : public PurchaseTest
 {
 protected:
     // A note of a box of 12 pens (2 boxes, 48,00) and 3 notebooks (30,00), not yet saved.
+    // The same note saved with its 78,00 in that many payables.
+    PurchaseNote savedWithPayables(int count)
+    {
+        PurchaseNote note = twoItemNote();
+        note.display.total = 78;
+        purchasing::generatePayables(note, count);
+        writer().save(note);
+        return note;
+    }
     PurchaseNote twoItemNote()
     {
         PurchaseNote note = newNote();
@@ -178,10 +187,7 @@ TEST_F(PurchaseWriterTest, PayablesReachTheDatabaseOnlyWithTheSaveAndOnlyThisSup
 
 TEST_F(PurchaseWriterTest, APaidPayableIsNeitherChangedNorDeleted)
 {
-    PurchaseNote note = twoItemNote();
-    note.display.total = 78;
-    purchasing::generatePayables(note, 2);
-    writer().save(note);
+    PurchaseNote note = savedWithPayables(2);
     sql(QStringLiteral("update C000046 set SITUACAO = 2 where DOCUMENTO = '001234/1'"));
     note = PurchaseNote::load(db(), note.codigo());
     ASSERT_EQ(note.payables[0].state, payables::Paga);
@@ -255,10 +261,7 @@ TEST_F(PurchaseWriterTest, GenerationWaitsForNumberSupplierAndAValue)
 
 TEST_F(PurchaseWriterTest, ADeletionTakesEverythingOfTheNoteBackButItsPaidPayables)
 {
-    PurchaseNote note = twoItemNote();
-    note.display.total = 78;
-    purchasing::generatePayables(note, 2);
-    writer().save(note);
+    PurchaseNote note = savedWithPayables(2);
     sql(QStringLiteral("update C000046 set SITUACAO = 2 where DOCUMENTO = '001234/2'"));
     // The pens came in two sizes, 2 and 3 of the 24.
     for (const auto &[code, cell, qtde] :
