@@ -67,7 +67,7 @@ void saveNote(benchmark::State &state, Target &target)
     kd::frame::Codifica codes(target.params);
     const auto code = [&codes](const QString &counter) { return codes.codifica(counter); };
     kd::purchasing::PurchaseNoteWriter writer(c, code);
-    int number = 0;
+    static int number = 0; // every run of the benchmark saves new numbers
     for (auto _ : state) {
         state.PauseTiming();
         kd::purchasing::PurchaseNote note = kd::purchasing::PurchaseNote::fresh(

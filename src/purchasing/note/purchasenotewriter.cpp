@@ -30,24 +30,53 @@ QVariant stored(const QVariant &value, int decimals)
 
 using Decimals = int (*)(const QString &);
 
-// insert into <table> (<the row's columns of the fixed list>) values (?...)
-void insertRow(db::Connection &connection, const QString &table, const ColumnRow &row,
-               const QStringList &columns, Decimals decimals)
+// insert into <table> (<the row's columns of the fixed list>) values (?...), prepared once
+// for each set of columns: the rows of one document mostly share theirs.
+class RowInserter
 {
-    QStringList names, marks;
-    QVariantList values;
-    for (const QString &column : columns) {
-        if (!row.has(column))
-            continue;
-        names << column;
-        marks << QStringLiteral("?");
-        values << stored(row.value(column), decimals(column));
+public:
+    RowInserter(db::Connection &connection, QString table, const QStringList &columns,
+                Decimals decimals)
+        : m_connection(connection)
+        , m_table(std::move(table))
+        , m_columns(columns)
+        , m_decimals(decimals)
+    {
     }
-    db::exec(connection,
-             QStringLiteral("insert into %1 (%2) values (%3)")
-                 .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-             values);
-}
+    ~RowInserter()
+    {
+        for (QSqlQuery &q : m_prepared)
+            q.finish();
+    }
+
+    void insert(const ColumnRow &row)
+    {
+        QStringList names, marks;
+        QVariantList values;
+        for (const QString &column : m_columns) {
+            if (!row.has(column))
+                continue;
+            names << column;
+            marks << QStringLiteral("?");
+            values << stored(row.value(column), m_decimals(column));
+        }
+        const QString key = names.join(QStringLiteral(", "));
+        auto it = m_prepared.find(key);
+        if (it == m_prepared.end())
+            it = m_prepared.insert(
+                key, db::prepare(m_connection,
+                                 QStringLiteral("insert into %1 (%2) values (%3)")
+                                     .arg(m_table, key, marks.join(QStringLiteral(", ")))));
+        db::bindAndExec(*it, values);
+    }
+
+private:
+    db::Connection &m_connection;
+    QString m_table;
+    const QStringList &m_columns;
+    Decimals m_decimals;
+    QHash<QString, QSqlQuery> m_prepared;
+};
 
 QString movementUpdate()
 {
@@ -196,8 +225,8 @@ void PurchaseNoteWriter::writeDocument(db::Transaction &tx, PurchaseNote &note)
 void PurchaseNoteWriter::writeHeader(const PurchaseNote &note)
 {
     if (note.isNew) {
-        insertRow(m_connection, QStringLiteral("C000087"), note.header, headerColumns(),
-                  &headerDecimals);
+        RowInserter(m_connection, QStringLiteral("C000087"), headerColumns(), &headerDecimals)
+            .insert(note.header);
         return;
     }
     QStringList sets;
@@ -221,9 +250,10 @@ void PurchaseNoteWriter::writeItems(const PurchaseNote &note)
 {
     db::exec(m_connection, QStringLiteral("delete from C000088 where CODNOTA = ?"),
              {note.codigo()});
+    RowInserter items(m_connection, QStringLiteral("C000088"), itemColumns(), &itemDecimals);
     for (PurchaseItem item : note.items) {
         item.set(QStringLiteral("CODNOTA"), note.codigo());
-        insertRow(m_connection, QStringLiteral("C000088"), item, itemColumns(), &itemDecimals);
+        items.insert(item);
     }
 }
 
@@ -249,16 +279,31 @@ PurchaseNoteWriter::MovementPlan PurchaseNoteWriter::planMovements(
     QSet<QString> claimed;
     for (const PurchaseItem &item : note.items)
         claimed.insert(item.codlancamento());
+    // Entries of a changed note's items that stand under another document code. A new
+    // note's items have fresh codes: nothing can stand under them yet.
+    QSet<QString> elsewhere;
+    if (!note.isNew) {
+        QStringList unknown;
+        for (const PurchaseItem &item : std::as_const(note.items)) {
+            if (!item.codlancamento().isEmpty() && !ofNote.contains(item.codlancamento()))
+                unknown << item.codlancamento();
+        }
+        for (qsizetype from = 0; from < unknown.size(); from += 100) {
+            const QStringList part = unknown.mid(from, 100);
+            QStringList marks(part.size(), QStringLiteral("?"));
+            QSqlQuery q = db::exec(
+                m_connection,
+                QStringLiteral("select CODIGO from C000032 where CODIGO in (%1)")
+                    .arg(marks.join(QStringLiteral(", "))),
+                QVariantList(part.cbegin(), part.cend()));
+            while (q.next())
+                elsewhere.insert(q.value(0).toString());
+        }
+    }
 
     for (PurchaseItem &item : note.items) {
         QString code = item.codlancamento();
-        bool found = !code.isEmpty() && ofNote.contains(code);
-        if (!found && !code.isEmpty())
-            found = db::scalar(m_connection,
-                               QStringLiteral("select count(*) from C000032 where CODIGO = ?"),
-                               {code})
-                        .toInt()
-                    > 0;
+        bool found = !code.isEmpty() && (ofNote.contains(code) || elsewhere.contains(code));
         if (!found) {
             // An older note: its movement by note and product, among those no item claims.
             const QString product = item.text(QStringLiteral("CODPRODUTO"));
