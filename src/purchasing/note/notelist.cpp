@@ -64,8 +64,9 @@ QList<NoteListRow> NoteList::read(const NoteListFilter &filter, NoteOrder order)
     QString sql = QStringLiteral(
         "select n.CODIGO, n.OBS7, n.NUMERO, n.CODFORNECEDOR, f.NOME, n.MODELO, n.ESPECIE,"
         " n.SERIE, n.CFOP, n.DATA_EMISSAO, n.DATA_LANCAMENTO, n.TOTAL_NOTA, n.BASE_ICMS,"
-        " n.VALOR_ICMS, n.ICMS_ISENTO, n.ICMS_OUTRAS, n.IPI, n.SITUACAO from C000087 n"
-        " left join C000009 f on f.CODIGO = n.CODFORNECEDOR where ");
+        " n.VALOR_ICMS, n.ICMS_ISENTO, n.ICMS_OUTRAS, n.IPI, n.SITUACAO, e.FILIAL from C000087 n"
+        " left join C000009 f on f.CODIGO = n.CODFORNECEDOR"
+        " left join C000004 e on e.CODIGO = n.CODEMPRESA where ");
     QVariantList params;
     const QString number = filter.number.trimmed();
     if (!number.isEmpty() && number != QLatin1String("000000")) {
@@ -104,6 +105,7 @@ QList<NoteListRow> NoteList::read(const NoteListFilter &filter, NoteOrder order)
         r.outras = q.value(15).toDouble();
         r.ipi = q.value(16).toDouble();
         r.situacao = q.value(17).toInt();
+        r.empresa = q.value(18).toString();
         rows.append(r);
     }
     return rows;

@@ -16,6 +16,7 @@ namespace kd::purchasing {
 struct NoteListRow
 {
     QString codigo, obs7, numero, fornecedor, nomeFornecedor, modelo, especie, serie, cfop;
+    QString empresa; // the company's FILIAL
     QDate emissao, lancamento;
     double total = 0, baseIcms = 0, valorIcms = 0, isento = 0, outras = 0, ipi = 0;
     int situacao = 0;

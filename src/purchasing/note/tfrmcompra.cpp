@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFormLayout>
@@ -323,6 +324,10 @@ QWidget *Tfrmcompra::buildCarrierPage()
         {"TRANSP_PESOLIQUIDO", "Peso Líquido:"}};
     for (const auto &[column, caption] : fields)
         form->addRow(QString::fromUtf8(caption), edit(column, page, 300));
+    // The carrier's name offers the carrier register.
+    auto *carriers = new QCompleter(NoteRegisters(m_services.modulo.Conexao).carrierNames(), page);
+    carriers->setCaseSensitivity(Qt::CaseInsensitive);
+    m_edits.value(QStringLiteral("TRANSP_NOME"))->setCompleter(carriers);
     return page;
 }
 

@@ -222,6 +222,7 @@ void Tfrmcompra_menu::follow()
     const bool changeable = m_row >= 0 && m_row < m_rows.size()
                             && m_rows.at(m_row).situacao == PurchaseNote::kSituacao;
     m_balterar->setEnabled(m_mayChange && changeable);
+    m_empresa->setText(m_row >= 0 && m_row < m_rows.size() ? m_rows.at(m_row).empresa : QString());
 }
 
 void Tfrmcompra_menu::selectRow(int row)

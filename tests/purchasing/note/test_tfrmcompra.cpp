@@ -294,6 +294,8 @@ TEST_F(NoteWindowTest, AnIncludedItemTakesTheNextNumberAndNeedsANoteTotalAndNumb
 
 TEST_F(NoteWindowTest, TheHeaderFieldsKeepTheirRules)
 {
+    sql(QStringLiteral("insert into C000010 (CODIGO, NOME, PLACA, CIDADE, UF) values ('000001', "
+                       "'TRANSPORTES RAPIDO', 'ABC1D23', 'CAMPINAS', 'SP')"));
     Tfrmcompra_menu list(services());
     list.setNoteRunner([&](Tfrmcompra &w) {
         WindowDriver d(w, &m_script);
@@ -339,6 +341,11 @@ TEST_F(NoteWindowTest, TheHeaderFieldsKeepTheirRules)
         EXPECT_EQ(d.child<QLineEdit>(QStringLiteral("ITEM_FRETE_BASE"))->text(), "100,00");
         EXPECT_EQ(d.child<QLineEdit>(QStringLiteral("ITEM_FRETE_ICMS"))->text(), "12,00");
         EXPECT_EQ(text(w, "edespecial"), "12,00");
+        // A registered carrier's name brings its plate and address.
+        d.type(QStringLiteral("TRANSP_NOME"), QStringLiteral("transportes rapido"));
+        EXPECT_TRUE(w.fieldLeft(QStringLiteral("TRANSP_NOME")));
+        EXPECT_EQ(d.child<QLineEdit>(QStringLiteral("TRANSP_PLACA"))->text(), "ABC1D23");
+        EXPECT_EQ(d.child<QLineEdit>(QStringLiteral("TRANSP_CIDADE"))->text(), "CAMPINAS");
         w.bcancelarClick();
     });
     list.bincluirClick();
@@ -355,6 +362,7 @@ protected:
             .set(QStringLiteral("CODIGO"), QString::fromLatin1(code))
             .set(QStringLiteral("NUMERO"), QString::fromLatin1(numero))
             .set(QStringLiteral("CODFORNECEDOR"), QString::fromLatin1(supplier))
+            .set(QStringLiteral("CODEMPRESA"), QStringLiteral("000001"))
             .set(QStringLiteral("MODELO"), QStringLiteral("55"))
             .set(QStringLiteral("DATA_LANCAMENTO"), entered.startOfDay())
             .set(QStringLiteral("SITUACAO"), situacao)
@@ -383,6 +391,7 @@ TEST_F(NoteListTest, TheMonthIsListedAndANumberFindsItEverywhereOnce)
     EXPECT_EQ(codes(list), (QStringList{"000001", "000003"}));
     EXPECT_EQ(d.child<QLabel>(QStringLiteral("rqde"))->text(), "2");
     EXPECT_EQ(d.child<QLabel>(QStringLiteral("rtotal"))->text(), "125,50");
+    EXPECT_EQ(d.child<QLabel>(QStringLiteral("lempresa"))->text(), "LOJA CENTRO");
 
     d.type(QStringLiteral("ENUMERO"), QStringLiteral("000123"));
     list.bfiltrarClick();
