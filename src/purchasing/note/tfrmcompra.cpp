@@ -1006,16 +1006,51 @@ bool Tfrmcompra::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::FocusOut) {
             // Leaving for another control; a window losing its activation is no leaving.
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            // A rule that moves the cursor itself is not a second leaving.
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
+                && !m_leaving) {
+                m_leaving = true;
                 fieldLeft(e->objectName());
+                m_leaving = false;
+            }
         }
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();
+            const QString name = e->objectName();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                focusNextChild();
+                static const QStringList toGravar{"TRANSP_PESOLIQUIDO", "ITEM_OUTRAS_ICMS",
+                                                  "VALOR_MERCADORIAS"};
+                if (name == QLatin1String("CONF_TOTALNOTA")) {
+                    if (m_note.isTransport())
+                        focus(QStringLiteral("NOTA_FISCAL"));
+                    else
+                        m_bincluir->setFocus();
+                } else if (toGravar.contains(name)) {
+                    m_bgravar->setFocus();
+                } else {
+                    focusNextChild();
+                }
                 return true;
             }
-            if (e->objectName() == QLatin1String("NUMERO")) {
+            // F6 opens the box's look-up; a choice becomes the box's code.
+            static const QHash<QString, QString> lookups{
+                {QStringLiteral("CODEMPRESA"), QStringLiteral("Tfrmxloc_empresa")},
+                {QStringLiteral("CODFORNECEDOR"), QStringLiteral("Tfrmxloc_fornecedor")},
+                {QStringLiteral("CODREMETENTE"), QStringLiteral("Tfrmxloc_fornecedor")},
+                {QStringLiteral("MODELO"), QStringLiteral("Tfrmxloc_modelo")},
+                {QStringLiteral("CFOP"), QStringLiteral("Tfrmxloc_cfop")}};
+            if (key == Qt::Key_F6 && lookups.contains(name)) {
+                if (name == QLatin1String("CFOP"))
+                    m_services.modulo.loc_sql = QStringLiteral(" = 1 ");
+                const QString chosen = lookup(lookups.value(name));
+                if (!chosen.isEmpty()) {
+                    e->setText(name == QLatin1String("MODELO") ? m_services.modulo.loc_retorno4
+                                                               : chosen);
+                    fieldLeft(name);
+                }
+                return true;
+            }
+            if (name == QLatin1String("NUMERO")) {
                 const QString t = static_cast<QKeyEvent *>(event)->text();
                 if (!t.isEmpty() && !t.at(0).isDigit() && key != Qt::Key_Backspace
                     && t.at(0).isPrint())

@@ -90,6 +90,7 @@ private:
     PurchaseNote m_note;
     bool m_saved = false;
     bool m_rebuilt = false;
+    bool m_leaving = false;
     QHash<QString, QLineEdit *> m_edits;
     QHash<QString, QLabel *> m_display;
     QComboBox *m_tipo = nullptr;
