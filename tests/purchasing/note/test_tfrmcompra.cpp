@@ -516,3 +516,32 @@ TEST_F(NoteWindowTest, AFailedSaveShowsTheErrorAndKeepsTheWindowAndItsWork)
 
 } // namespace
 } // namespace kd::testing
+
+namespace kd::testing {
+namespace {
+
+TEST_F(NoteWindowTest, EnterLeavesABoxAndItsRuleRunsOnce)
+{
+    Tfrmcompra_menu list(services());
+    list.setNoteRunner([&](Tfrmcompra &w) {
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        WindowDriver d(w, &m_script);
+        auto *numero = d.child<QLineEdit>(QStringLiteral("NUMERO"));
+        numero->setFocus();
+        QTest::keyClicks(numero, QStringLiteral("12a3"));
+        QTest::keyClick(numero, Qt::Key_Return);
+        EXPECT_EQ(numero->text(), "000123");
+        EXPECT_FALSE(numero->hasFocus());
+        // Entering an empty date fills in today.
+        auto *emissao = d.child<QLineEdit>(QStringLiteral("DATA_EMISSAO"));
+        emissao->setFocus();
+        EXPECT_EQ(emissao->text(), "15/03/2026");
+        w.hide();
+        w.bcancelarClick();
+    });
+    list.bincluirClick();
+}
+
+} // namespace
+} // namespace kd::testing
