@@ -32,11 +32,10 @@ bool beyondTolerance(double computed, double typed)
     return difference > text::Money(0.10) || difference < text::Money(-0.10);
 }
 
-QString difference(double noteDifference)
+QString differenceLine(double difference)
 {
     return QStringLiteral("Diferença: R$")
-           + text::formatFloat(QStringLiteral("###,###,##0.00"),
-                               text::roundToCents(noteDifference));
+           + text::formatFloat(QStringLiteral("###,###,##0.00"), text::roundToCents(difference));
 }
 
 void storeTotals(PurchaseNote &note)
@@ -85,21 +84,21 @@ void storeTotals(PurchaseNote &note)
 
 } // namespace
 
-QString productsQuestion(double noteDifference)
+QString productsQuestion(double difference)
 {
     return QStringList{QStringLiteral("Foi alterado alguma Informação na Nota Fiscal de Entrada"),
                        QStringLiteral("ou há Inconsistência no valor total dos Produtos."),
                        QStringLiteral("Por isso, esta nota precisa ser gravada para sua "
                                       "finalização!"),
                        QStringLiteral("Deseja prosseguir com a finalização?"),
-                       difference(noteDifference)}
+                       differenceLine(difference)}
         .join(QLatin1Char('\n'));
 }
 
-QString ipiQuestion(double noteDifference)
+QString ipiQuestion(double difference)
 {
     return QStringList{QStringLiteral("Houve inconsistência no valor total do IPI!"),
-                       difference(noteDifference),
+                       differenceLine(difference),
                        QStringLiteral("Deseja prosseguir com a finalização?")}
         .join(QLatin1Char('\n'));
 }
@@ -179,12 +178,14 @@ SaveVerdict prepareSave(db::Connection &connection, PurchaseNote &note, const QD
             return stop("CONF_TOTALPRODUTOS");
         return {true, {}}; // the header as typed, the items' entries still written
     }
-    const double noteDifference = totalNota - h.number(QStringLiteral("CONF_TOTALNOTA"));
-    if (beyondTolerance(totalProdutos, h.number(QStringLiteral("CONF_TOTALPRODUTOS")))
-        && !confirmed(atencao, productsQuestion(noteDifference)))
+    // Each question shows the difference it is about.
+    const double typedProdutos = h.number(QStringLiteral("CONF_TOTALPRODUTOS"));
+    if (beyondTolerance(totalProdutos, typedProdutos)
+        && !confirmed(atencao, productsQuestion(totalProdutos - typedProdutos)))
         return stop("CONF_TOTALPRODUTOS");
-    if (beyondTolerance(h.number(QStringLiteral("IPI")), h.number(QStringLiteral("CONF_IPI")))
-        && !confirmed(atencao, ipiQuestion(noteDifference)))
+    const double ipi = h.number(QStringLiteral("IPI"));
+    const double typedIpi = h.number(QStringLiteral("CONF_IPI"));
+    if (beyondTolerance(ipi, typedIpi) && !confirmed(atencao, ipiQuestion(ipi - typedIpi)))
         return stop("CONF_IPI");
     storeTotals(note);
     return {true, {}};

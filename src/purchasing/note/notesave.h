@@ -25,8 +25,9 @@ struct SaveVerdict
 // the user lets through keeps its header values as typed.
 SaveVerdict prepareSave(db::Connection &connection, PurchaseNote &note, const QDate &today);
 
-// The two questions' texts, as the comparison shows them.
-QString productsQuestion(double noteDifference);
-QString ipiQuestion(double noteDifference);
+// The two questions' texts: the products question shows TOTAL_PRODUTOS - CONF_TOTALPRODUTOS,
+// the IPI question IPI - CONF_IPI.
+QString productsQuestion(double difference);
+QString ipiQuestion(double difference);
 
 } // namespace kd::purchasing

@@ -151,9 +151,10 @@ TEST_F(SaveChecksTest, AProductsDifferenceOfAtMostTenCentsIsNotAsked)
     EXPECT_TRUE(m_script.calls().isEmpty());
 }
 
-TEST_F(SaveChecksTest, ALargerDifferenceAsksWithTheNoteTotalsDifference)
+TEST_F(SaveChecksTest, ALargerDifferenceAsksWithThatDifference)
 {
-    PurchaseNote note = computed(1000.20, 1000.20);
+    // The typed note total differs by another amount: the question shows the products'.
+    PurchaseNote note = computed(1000.20, 1003.00);
     m_script.answer(Button::No);
     const purchasing::SaveVerdict verdict = check(note);
     EXPECT_FALSE(verdict.proceed);
@@ -174,7 +175,7 @@ TEST_F(SaveChecksTest, ALargerDifferenceAsksWithTheNoteTotalsDifference)
     m_script.answer(Button::No);
     EXPECT_FALSE(check(ipi).proceed);
     EXPECT_EQ(m_script.calls().last().text,
-              "Houve inconsistência no valor total do IPI!\nDiferença: R$-0,20\n"
+              "Houve inconsistência no valor total do IPI!\nDiferença: R$10,00\n"
               "Deseja prosseguir com a finalização?");
 }
 
