@@ -371,9 +371,14 @@ QWidget *Tfrmcompra::buildBillingPage()
          QStringLiteral("Histórico"), QStringLiteral("Valor-R$"), QStringLiteral("Valor Pago")});
     m_payables->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     m_payables->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_payables->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_payables->setEditTriggers(QAbstractItemView::DoubleClicked
+                                | QAbstractItemView::EditKeyPressed);
     connect(m_payables, &QTableWidget::currentCellChanged, this,
             [this](int r, int, int, int) { m_payableRow = r; });
+    connect(m_payables, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *cell) {
+        if (!m_showingPayables)
+            payableEdited(cell->row(), cell->column(), cell->text());
+    });
     layout->addWidget(m_payables, 1);
     auto *bexcluir = new QPushButton(QStringLiteral("Excluir Documento"), page);
     bexcluir->setObjectName(QStringLiteral("AdvGlowButton2"));
@@ -494,8 +499,52 @@ void Tfrmcompra::showItems()
         m_itemRow = int(m_note.items.size()) - 1;
 }
 
+bool Tfrmcompra::payableEdited(int row, int column, const QString &typed)
+{
+    if (row < 0 || row >= m_note.payables.size())
+        return false;
+    payables::Payable changed = m_note.payables.at(row);
+    bool accepted = true;
+    switch (column) {
+    case 0: {
+        const QDate due = QDate::fromString(typed.trimmed(), QStringLiteral("dd/MM/yyyy"));
+        accepted = due.isValid();
+        changed.due = due;
+        break;
+    }
+    case 1:
+        changed.document = typed.trimmed();
+        break;
+    case 2:
+        changed.kind = typed.trimmed();
+        break;
+    case 3:
+        changed.history = typed.trimmed();
+        break;
+    case 4:
+        if (const auto value = text::parseFloat(typed))
+            changed.value = text::roundToCents(*value);
+        else
+            accepted = false;
+        break;
+    default:
+        accepted = false; // what was paid is the payment's
+    }
+    if (accepted) {
+        try {
+            changePayable(m_note, row, changed);
+        } catch (const NoteRefused &refused) {
+            dialogs::warning(refused.title(), refused.text());
+            accepted = false;
+        }
+    }
+    showPayables();
+    return accepted;
+}
+
 void Tfrmcompra::showPayables()
 {
+    m_showingPayables = true;
     m_payables->setRowCount(int(m_note.payables.size()));
     for (int r = 0; r < m_note.payables.size(); ++r) {
         const payables::Payable &p = m_note.payables.at(r);
@@ -509,6 +558,7 @@ void Tfrmcompra::showPayables()
             m_payables->setItem(r, c, new QTableWidgetItem(cells.at(c)));
     }
     m_pfatura->setEnabled(billingPanelEnabled(m_note));
+    m_showingPayables = false;
     if (m_payableRow >= m_note.payables.size())
         m_payableRow = int(m_note.payables.size()) - 1;
 }

@@ -53,6 +53,9 @@ public:
     // The selected item and payable rows.
     void selectItem(int row);
     void selectPayable(int row);
+    // An edit of a payable's cell (due date, document, kind, history, value); a paid
+    // payable is refused. False when the edit was not taken.
+    bool payableEdited(int row, int column, const QString &typed);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -91,6 +94,7 @@ private:
     bool m_saved = false;
     bool m_rebuilt = false;
     bool m_leaving = false;
+    bool m_showingPayables = false;
     QHash<QString, QLineEdit *> m_edits;
     QHash<QString, QLabel *> m_display;
     QComboBox *m_tipo = nullptr;

@@ -545,3 +545,46 @@ TEST_F(NoteWindowTest, EnterLeavesABoxAndItsRuleRunsOnce)
 
 } // namespace
 } // namespace kd::testing
+
+namespace kd::testing {
+namespace {
+
+TEST_F(NoteWindowTest, AnOpenPayableIsEditedInTheGridAndAPaidOneRefused)
+{
+    storedNote();
+    for (const auto &[code, document, situacao] :
+         {std::tuple{"000801", "001234/1", 2}, std::tuple{"000802", "001234/2", 1}})
+        Row(QStringLiteral("C000046"))
+            .set(QStringLiteral("CODIGO"), QString::fromLatin1(code))
+            .set(QStringLiteral("CODNOTA"), QStringLiteral("001234"))
+            .set(QStringLiteral("NOTAFISCAL"), QStringLiteral("001234"))
+            .set(QStringLiteral("CODFORNECEDOR"), QStringLiteral("000012"))
+            .set(QStringLiteral("DOCUMENTO"), QString::fromLatin1(document))
+            .set(QStringLiteral("VALOR"), 39.0)
+            .set(QStringLiteral("SITUACAO"), situacao)
+            .due(QDate(2026, 4, 2))
+            .insert(db());
+    EXPECT_TRUE(changeNote(QStringLiteral("000050"), [&](Tfrmcompra &w) {
+        m_script.answer(Button::Ok);
+        EXPECT_FALSE(w.payableEdited(0, 4, QStringLiteral("10,00")));
+        EXPECT_EQ(m_script.calls().last().text,
+                  "Este documento já foi pago! Impossível prosseguir com a edição!");
+        EXPECT_TRUE(w.payableEdited(1, 4, QStringLiteral("41,50")));
+        EXPECT_TRUE(w.payableEdited(1, 0, QStringLiteral("10/04/2026")));
+        EXPECT_FALSE(w.payableEdited(1, 0, QStringLiteral("31/02/2026")));
+        EXPECT_TRUE(w.bgravarClick());
+    }));
+    EXPECT_DOUBLE_EQ(
+        value(QStringLiteral("select VALOR from C000046 where CODIGO = '000802'")).toDouble(),
+        41.5);
+    EXPECT_EQ(value(QStringLiteral("select DATA_VENCIMENTO from C000046 where CODIGO = "
+                                   "'000802'"))
+                  .toDateTime()
+                  .date(),
+              QDate(2026, 4, 10));
+    EXPECT_DOUBLE_EQ(
+        value(QStringLiteral("select VALOR from C000046 where CODIGO = '000801'")).toDouble(), 39);
+}
+
+} // namespace
+} // namespace kd::testing
