@@ -349,6 +349,18 @@ QWidget *Tfrmcompra::buildBillingPage()
     auto *row = new QHBoxLayout(m_pfatura);
     row->addWidget(new QLabel(QStringLiteral("Conta:"), m_pfatura));
     row->addWidget(edit("OBS5", m_pfatura, 70));
+    auto *bconta = new QPushButton(QStringLiteral("..."), m_pfatura);
+    bconta->setObjectName(QStringLiteral("bconta"));
+    bconta->setMaximumWidth(30);
+    connect(bconta, &QPushButton::clicked, this, [this] {
+        const QString chosen = lookup(QStringLiteral("Tfrmloc_conta"));
+        if (chosen.isEmpty())
+            return;
+        m_edits.value(QStringLiteral("OBS5"))->setText(chosen);
+        fieldLeft(QStringLiteral("OBS5"));
+        focus(QStringLiteral("OBS6"));
+    });
+    row->addWidget(bconta);
     m_accountName = new QLabel(m_pfatura);
     m_accountName->setObjectName(QStringLiteral("lconta"));
     row->addWidget(m_accountName);
