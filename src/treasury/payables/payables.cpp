@@ -197,6 +197,27 @@ void PayableRepository::removeOpenByInvoiceNumber(db::Transaction &, const QStri
              {invoice});
 }
 
+QList<Payable> PayableRepository::listForNote(const QString &invoiceLink, const QString &supplier)
+{
+    QSqlQuery q = db::exec(m_connection,
+                           QStringLiteral("SELECT * FROM C000046 WHERE CODNOTA = ? AND "
+                                          "CODFORNECEDOR = ? ORDER BY DATA_VENCIMENTO, CODIGO"),
+                           {invoiceLink, supplier});
+    QList<Payable> out;
+    while (q.next())
+        out.append(fromRow(q));
+    return out;
+}
+
+void PayableRepository::removeOpenForNote(db::Transaction &, const QString &invoiceLink,
+                                          const QString &supplier)
+{
+    db::exec(m_connection,
+             QStringLiteral("DELETE FROM C000046 WHERE CODNOTA = ? AND CODFORNECEDOR = ? AND "
+                            "SITUACAO = 1"),
+             {invoiceLink, supplier});
+}
+
 bool PayableRepository::duplicateExists(const QString &invoice, const QString &supplier,
                                         const QDate &due)
 {

@@ -103,6 +103,12 @@ public:
                              bool openOnly = false);
     // Deleting a purchase invoice deletes its open payables by invoice number.
     void removeOpenByInvoiceNumber(db::Transaction &unitOfWork, const QString &invoice);
+    // The payables of a purchase note: CODNOTA = the note's number and the note's supplier,
+    // by due date (another supplier's note of the same number is not this note's).
+    QList<Payable> listForNote(const QString &invoiceLink, const QString &supplier);
+    // Deletes the open payables of a purchase note (same selection); paid ones stay.
+    void removeOpenForNote(db::Transaction &unitOfWork, const QString &invoiceLink,
+                           const QString &supplier);
     // A payable of the same invoice number, supplier and due date exists.
     bool duplicateExists(const QString &invoice, const QString &supplier, const QDate &due);
     // The dashboard: open payables due on day, with the supplier's name, by due date.

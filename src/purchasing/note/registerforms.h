@@ -1,0 +1,21 @@
+#pragma once
+
+namespace kd::frame {
+struct FrameServices;
+} // namespace kd::frame
+
+namespace kd::ui {
+class FormRegistry;
+} // namespace kd::ui
+
+namespace kd::purchasing {
+
+struct PurchaseServices;
+
+// The purchase-note list under the class name the ribbon opens ("Tfrmcompra_menu").
+void registerForms(ui::FormRegistry &forms, frame::FrameServices &frame);
+
+// The services the purchase windows get from the frame.
+PurchaseServices purchaseServices(ui::FormRegistry &forms, frame::FrameServices &frame);
+
+} // namespace kd::purchasing

@@ -1,0 +1,120 @@
+// Purchase saves on the test Firebird server by workstations run as processes: one killed
+// (SIGKILL) at each step of the writer leaves none of the note, and two saving note 001234
+// of one supplier at once give one note and one refusal.
+#include "../../sales/servercatalogue.h"
+#include "../../sales/terminalprocess.h"
+#include "platform/db/query.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class Saver
+{
+public:
+    Saver(const kd::db::ConnectionParams &params, const QString &stopAt)
+    {
+        m_process.start(QStringLiteral(PURCHASE_WORKSTATION), {});
+        if (m_process.waitForStarted()) {
+            m_process.write(kd::testing::terminalInput(params, {stopAt}));
+            m_process.waitForBytesWritten();
+        }
+    }
+    ~Saver()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    // The next line the saver says ("step", "done", "duplicate"), or its errors.
+    QString says()
+    {
+        while (!m_process.canReadLine()) {
+            if (!m_process.waitForReadyRead(60000))
+                return QString::fromUtf8(m_process.readAllStandardError());
+        }
+        return QString::fromUtf8(m_process.readLine().trimmed());
+    }
+    void letGo()
+    {
+        m_process.write("\n");
+        m_process.waitForBytesWritten();
+    }
+    void kill()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+
+private:
+    QProcess m_process;
+};
+
+class ConcurrentPurchaseSave : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QString reason;
+        m_database = kd::testing::serverCatalogue(&reason);
+        if (!m_database)
+            GTEST_SKIP() << reason.toStdString();
+        for (const char *sql :
+             {"insert into c000009 (CODIGO, NOME, UF) values ('000012', 'DISTRIBUIDORA', 'MG')",
+              "insert into c000025 (CODIGO, PRODUTO, INVERTE_PRECO_QTD) values ('000030', "
+              "'CANETA', 2)",
+              "insert into c000025 (CODIGO, PRODUTO, INVERTE_PRECO_QTD) values ('000031', "
+              "'CADERNO', 2)"})
+            kd::db::exec(db(), QString::fromUtf8(sql));
+    }
+
+    kd::db::Connection &db() { return m_database->connection(); }
+
+    // Notes, items, movements, payables, and the stock of the pens.
+    QString rows()
+    {
+        QStringList counts;
+        for (const char *sql :
+             {"select count(*) from c000087", "select count(*) from c000088",
+              "select count(*) from c000032", "select count(*) from c000046",
+              "select coalesce(sum(ESTOQUE_ATUAL), 0) from c000100 where CODPRODUTO = '000030'"})
+            counts << QString::number(kd::db::scalar(db(), QString::fromLatin1(sql)).toDouble());
+        return counts.join(QLatin1Char(' '));
+    }
+
+    std::unique_ptr<kd::testing::ServerTestDatabase> m_database;
+};
+
+TEST_F(ConcurrentPurchaseSave, AKilledSaveLeavesNoneOfTheNote)
+{
+    for (const char *step : {"Items", "Movements", "Payables"}) {
+        SCOPED_TRACE(step);
+        Saver saver(m_database->params(), QString::fromLatin1(step));
+        ASSERT_EQ(saver.says(), QStringLiteral("step"));
+        saver.kill();
+        EXPECT_EQ(rows(), QStringLiteral("0 0 0 0 0"));
+    }
+    Saver saver(m_database->params(), QStringLiteral("none"));
+    ASSERT_EQ(saver.says(), QStringLiteral("done"));
+    EXPECT_EQ(rows(), QStringLiteral("1 2 2 3 2"));
+}
+
+TEST_F(ConcurrentPurchaseSave, TwoWorkstationsSavingOneNumberGetOneNote)
+{
+    // The first holds its unit of work open past its items while the second starts.
+    Saver first(m_database->params(), QStringLiteral("Items"));
+    ASSERT_EQ(first.says(), QStringLiteral("step"));
+    Saver second(m_database->params(), QStringLiteral("none"));
+    first.letGo();
+    QStringList said{first.says(), second.says()};
+    said.sort();
+    EXPECT_EQ(said, (QStringList{"done", "duplicate"}));
+    EXPECT_EQ(rows(), QStringLiteral("1 2 2 3 2"));
+}
+
+} // namespace
