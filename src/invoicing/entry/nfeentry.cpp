@@ -236,9 +236,7 @@ NfeEntry loadNfeEntry(db::Connection &connection, const QString &codigo)
     x.finalidade = h.value(QStringLiteral("TIPO_FINALIDADE")).toInt();
     x.presenca = presenceIndex(h.value(QStringLiteral("INDPRES")).toInt());
     x.baixaEstoque = s("BAIXA_ESTOQUE") == QLatin1String("S");
-    // The legacy form writes "C" for the cost price, this form "S".
-    const QString custo = s("CUSTO_VENDA");
-    x.precoCusto = custo == QLatin1String("S") || custo == QLatin1String("C");
+    x.precoCusto = isCostPrice(s("CUSTO_VENDA"));
     x.transportador = s("CODTRANSPORTADOR");
     x.freteConta = h.value(QStringLiteral("FRETE_CONTA")).toInt();
     x.placa = s("PLACA");

@@ -186,6 +186,12 @@ QString paymentColumn(const QString &forma)
     return QStringLiteral("FORMA_OUTROS");
 }
 
+bool isCostPrice(const QString &custoVenda)
+{
+    const QString v = custoVenda.trimmed().toUpper();
+    return v == QLatin1String("S") || v == QLatin1String("C");
+}
+
 QString receivableSaleCode(const QString &invoiceCode)
 {
     return QStringLiteral("NF") + invoiceCode;

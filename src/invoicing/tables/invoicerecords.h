@@ -78,6 +78,10 @@ struct PaymentSplit
 // The c000061_1 column a payment form's text goes to (compared ignoring case).
 QString paymentColumn(const QString &forma);
 
+// CUSTO_VENDA of c000061 names the cost price: "S" as the NF-e entry form writes it, "C" as
+// the legacy form and the ticket import do.
+bool isCostPrice(const QString &custoVenda);
+
 // "NF" + the invoice's CODIGO: the CODVENDA of every receivable of an invoice.
 QString receivableSaleCode(const QString &invoiceCode);
 
