@@ -303,3 +303,54 @@ TEST_F(NfeEntryTest, TheItemEditorProposesTaxesAndTakesATotal)
 
 } // namespace
 } // namespace kd::testing
+
+namespace kd::testing {
+namespace {
+
+TEST_F(NfeEntryTest, ThePaymentDialogSpreadsASurchargeAndAsksAboutUnbalancedLines)
+{
+    auto form = open();
+    WindowDriver driver(*form, &m_script);
+    driver.click(QStringLiteral("bcliente"));
+    for (int k = 0; k < 3; ++k)
+        addItem(*form, QStringLiteral("000030"));
+    ui::ModalRunner runner;
+    runner.whenShown<invoicing::Tfrm_nfe_pgto>([this](invoicing::Tfrm_nfe_pgto &dialog) {
+        WindowDriver pgto(dialog, &m_script);
+        m_script.answer(dialogs::Button::Yes);
+        pgto.type(QStringLiteral("eacres_valor"), QStringLiteral("9,00"));
+        emit pgto.child<QLineEdit>(QStringLiteral("eacres_valor"))->returnPressed();
+        EXPECT_EQ(pgto.child<QLineEdit>(QStringLiteral("etotal"))->text(),
+                  QStringLiteral("39,00"));
+        // A second line of the rest, then a first line made smaller: they miss the total.
+        dialog.grid()->item(0, 1)->setText(QStringLiteral("20,00"));
+        pgto.click(QStringLiteral("bincluir"));
+        EXPECT_EQ(dialog.grid()->item(1, 1)->text(), QStringLiteral("19,00"));
+        dialog.grid()->item(0, 1)->setText(QStringLiteral("10,00"));
+        m_script.answer(dialogs::Button::No);
+        pgto.click(QStringLiteral("bgravar"));
+        EXPECT_EQ(m_script.calls().last().text,
+                  QStringLiteral("A soma dos pagamentos difere do total da nota! Deseja "
+                                 "prosseguir?"));
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.grid()->item(0, 1)->setText(QStringLiteral("20,00"));
+        pgto.click(QStringLiteral("bgravar"));
+    });
+    driver.click(QStringLiteral("bgravar"));
+    ASSERT_TRUE(runner.called());
+    EXPECT_EQ(text(QStringLiteral("select list(OUTRAS, ' ') from c000062")),
+              QStringLiteral("3.00 3.00 3.00"));
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select TOTAL_NOTA from c000061")).toDouble(), 39.0);
+    const QString codigo = form->nfe_codigo;
+    EXPECT_DOUBLE_EQ(
+        value(QStringLiteral("select FORMA_DINHEIRO + FORMA_OUTROS from c000061_1")).toDouble(),
+        39.0);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select ACRESCIMO from c000061_1")).toDouble(), 9.0);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000049 where CODVENDA = ?"),
+                    {QStringLiteral("NF") + codigo})
+                  .toInt(),
+              2);
+}
+
+} // namespace
+} // namespace kd::testing
