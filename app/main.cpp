@@ -8,6 +8,7 @@
 #include "frame/startup.h"
 #include "frame/update/tfrmcopia_arquivo.h"
 #include "frame/update/tfrmupdater.h"
+#include "invoicing/entry/registerforms.h"
 #include "nfe/model/codes/nfeeventcodes.h"
 #include "nfe/services/inicianfe.h"
 #include "nfe/services/tfisnfe.h"
@@ -77,6 +78,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::presale::registerForms(forms, frame);
     kd::quotes::registerForms(forms, frame);
     kd::purchasing::registerForms(forms, frame);
+    kd::invoicing::registerForms(forms, frame);
 }
 
 } // namespace

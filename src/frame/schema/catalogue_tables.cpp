@@ -1445,7 +1445,7 @@ constexpr Column t_c000048pv[] = {
 };
 constexpr Column t_c000049[] = {
     {"CODIGO", Text, 12, 0, 0, true, false},
-    {"CODVENDA", Text, 10, 0, 0, false, false},
+    {"CODVENDA", Text, 12, 0, 0, false, false},
     {"CODVENDEDOR", Text, 6, 0, 0, false, false},
     {"CODCAIXA", Text, 6, 0, 0, false, false},
     {"CODCLIENTE", Text, 6, 0, 0, false, false},
@@ -1886,7 +1886,7 @@ constexpr Column t_c000062[] = {
     {"SERIAL", Text, 25, 0, 0, false, false},
     {"VALOR_IPI", Float, 0, 15, 2, false, false},
     {"CLASSIFICACAO_FISCAL", Text, 20, 0, 0, false, false},
-    {"CST", Text, 4, 0, 0, false, false},
+    {"CST", Text, 6, 0, 0, false, false},
     {"VALOR_ICMS", Float, 0, 15, 2, false, false},
     {"ICMS_REDUZIDO", Float, 0, 15, 2, false, false},
     {"BASE_CALCULO", Float, 0, 15, 2, false, false},

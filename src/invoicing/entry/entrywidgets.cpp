@@ -1,0 +1,84 @@
+#include "invoicing/entry/entrywidgets.h"
+
+#include "platform/text/numberformat.h"
+#include "platform/ui/focuscolor.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QWidget>
+
+namespace kd::invoicing {
+
+QString money2(double v)
+{
+    return text::formatFloat(QStringLiteral("#####0.00"), v);
+}
+
+QString quantity3(double v)
+{
+    return text::formatFloat(QStringLiteral("#####0.000"), v);
+}
+
+QString percent2(double v)
+{
+    return text::formatFloat(QStringLiteral("###,###,##0.00"), v) + QLatin1Char('%');
+}
+
+double numberIn(const QLineEdit *edit)
+{
+    QString t = edit->text().trimmed();
+    t.remove(QLatin1Char('%'));
+    return text::parseFloat(t.trimmed()).value_or(0.0);
+}
+
+EnterAsTab::EnterAsTab(QWidget *window)
+    : QObject(window)
+    , m_window(window)
+{
+}
+
+bool EnterAsTab::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return false;
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || qobject_cast<QPlainTextEdit *>(widget) || qobject_cast<QTextEdit *>(widget)
+        || qobject_cast<QAbstractItemView *>(widget) || qobject_cast<QAbstractButton *>(widget)
+        || widget->property(kOwnEnter).toBool())
+        return false;
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &tab);
+    return true;
+}
+
+void installEnterAsTab(QWidget *window)
+{
+    auto *filter = new EnterAsTab(window);
+    for (QLineEdit *edit : window->findChildren<QLineEdit *>())
+        edit->installEventFilter(filter);
+    for (QComboBox *combo : window->findChildren<QComboBox *>())
+        combo->installEventFilter(filter);
+    for (QDateEdit *date : window->findChildren<QDateEdit *>())
+        date->installEventFilter(filter);
+    ui::installFocusColors(window);
+}
+
+QLineEdit *namedEdit(QWidget *parent, const char *name, bool readOnly)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setReadOnly(readOnly);
+    return edit;
+}
+
+} // namespace kd::invoicing

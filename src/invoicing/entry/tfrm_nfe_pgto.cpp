@@ -1,0 +1,254 @@
+#include "invoicing/entry/tfrm_nfe_pgto.h"
+
+#include "frame/datamodule.h"
+#include "invoicing/entry/entrywidgets.h"
+#include "invoicing/entry/tfrm_nfe_incluir.h"
+#include "platform/db/query.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/text/numberformat.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace kd::invoicing {
+
+namespace {
+
+const QString kAtencaoPgto = QStringLiteral("Atenção");
+
+QPushButton *pgtoButton(const char *name, const QString &text, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+bool spreadAsked(const QString &text)
+{
+    return dialogs::question(kAtencaoPgto, text, dialogs::Button::Yes | dialogs::Button::No,
+                             dialogs::Button::No)
+           == dialogs::Button::Yes;
+}
+
+} // namespace
+
+Tfrm_nfe_pgto::Tfrm_nfe_pgto(Tfrm_nfe_incluir &entry, const Inputs &inputs, QWidget *owner)
+    : QDialog(owner)
+    , m_entry(entry)
+    , m_inputs(inputs)
+{
+    setObjectName(QStringLiteral("frm_nfe_pgto"));
+    setWindowTitle(QStringLiteral("NFE | Pagamento"));
+    QSqlQuery q = db::exec(entry.services().modulo.Conexao,
+                           QStringLiteral("select FORMAPGTO from c000014"));
+    while (q.next())
+        m_forms << q.value(0).toString().trimmed();
+
+    auto *root = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    root->addLayout(form);
+    m_esubtotal = namedEdit(this, "esubtotal", true);
+    form->addRow(QStringLiteral("Subtotal:"), m_esubtotal);
+    m_edesc_perc = namedEdit(this, "edesc_perc");
+    m_edesc_valor = namedEdit(this, "edesc_valor");
+    auto *discount = new QHBoxLayout;
+    discount->addWidget(m_edesc_perc);
+    discount->addWidget(m_edesc_valor);
+    form->addRow(QStringLiteral("Desconto:"), discount);
+    m_eacres_perc = namedEdit(this, "eacres_perc");
+    m_eacres_valor = namedEdit(this, "eacres_valor");
+    auto *surcharge = new QHBoxLayout;
+    surcharge->addWidget(m_eacres_perc);
+    surcharge->addWidget(m_eacres_valor);
+    form->addRow(QStringLiteral("Acréscimo:"), surcharge);
+    m_etotal = namedEdit(this, "etotal", true);
+    form->addRow(QStringLiteral("Total:"), m_etotal);
+    m_edias = namedEdit(this, "edias");
+    m_edias->setText(QStringLiteral("0"));
+    form->addRow(QStringLiteral("Dias para Recebimento"), m_edias);
+
+    m_grid = new QTableWidget(0, 2, this);
+    m_grid->setObjectName(QStringLiteral("grid"));
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("Forma"), QStringLiteral("Valor")});
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    root->addWidget(m_grid);
+    auto *lineButtons = new QHBoxLayout;
+    auto *bincluir = pgtoButton("bincluir", QStringLiteral("Incluir"), this);
+    auto *bexcluir = pgtoButton("bexcluir", QStringLiteral("Excluir"), this);
+    lineButtons->addWidget(bincluir);
+    lineButtons->addWidget(bexcluir);
+    lineButtons->addStretch();
+    root->addLayout(lineButtons);
+    auto *buttons = new QHBoxLayout;
+    auto *bgravar = pgtoButton("bgravar", QStringLiteral("F2 | Gravar"), this);
+    auto *bcancelar = pgtoButton("bcancelar", QStringLiteral("ESC | Cancelar"), this);
+    buttons->addStretch();
+    buttons->addWidget(bgravar);
+    buttons->addWidget(bcancelar);
+    root->addLayout(buttons);
+
+    for (QLineEdit *e : {m_edesc_perc, m_edesc_valor, m_eacres_perc, m_eacres_valor})
+        e->setProperty(kOwnEnter, true);
+    connect(m_edesc_perc, &QLineEdit::returnPressed, this, [this] {
+        const double perc = numberIn(m_edesc_perc);
+        m_edesc_valor->setText(
+            money2(perc != 0 ? m_inputs.subtotal * perc / 100.0 : m_inputs.desconto));
+        applyDiscount();
+    });
+    connect(m_edesc_valor, &QLineEdit::returnPressed, this, &Tfrm_nfe_pgto::applyDiscount);
+    connect(m_eacres_perc, &QLineEdit::returnPressed, this, [this] {
+        const double perc = numberIn(m_eacres_perc);
+        m_eacres_valor->setText(
+            money2(perc != 0 ? m_inputs.subtotal * perc / 100.0 : m_inputs.acrescimo));
+        applySurcharge();
+    });
+    connect(m_eacres_valor, &QLineEdit::returnPressed, this, &Tfrm_nfe_pgto::applySurcharge);
+    connect(bincluir, &QPushButton::clicked, this, &Tfrm_nfe_pgto::incluir);
+    connect(bexcluir, &QPushButton::clicked, this, &Tfrm_nfe_pgto::excluir);
+    connect(bgravar, &QPushButton::clicked, this, &Tfrm_nfe_pgto::gravar);
+    connect(bcancelar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_grid, &QTableWidget::cellChanged, this, [this](int row, int column) {
+        if (column != 1)
+            return;
+        const QSignalBlocker quiet(m_grid);
+        m_grid->item(row, 1)->setText(
+            text::formatFloat(QStringLiteral("###,###,##0.00"), lineValue(row)));
+    });
+    installEnterAsTab(this);
+
+    m_esubtotal->setText(money2(m_inputs.subtotal));
+    m_edesc_valor->setText(money2(m_inputs.desconto));
+    m_eacres_valor->setText(money2(m_inputs.acrescimo));
+    m_edesc_perc->setText(percent2(0));
+    m_eacres_perc->setText(percent2(0));
+    refresh();
+}
+
+void Tfrm_nfe_pgto::addLine(const QString &forma, double valor)
+{
+    const int row = m_grid->rowCount();
+    const QSignalBlocker quiet(m_grid);
+    m_grid->insertRow(row);
+    auto *combo = new QComboBox(m_grid);
+    combo->setObjectName(QStringLiteral("forma%1").arg(row));
+    combo->setEditable(true);
+    combo->addItems(m_forms);
+    combo->setCurrentText(forma);
+    m_grid->setCellWidget(row, 0, combo);
+    m_grid->setItem(row, 1, new QTableWidgetItem(money2(valor)));
+}
+
+QString Tfrm_nfe_pgto::lineForm(int row) const
+{
+    const auto *combo = qobject_cast<QComboBox *>(m_grid->cellWidget(row, 0));
+    return combo ? combo->currentText().trimmed() : QString();
+}
+
+double Tfrm_nfe_pgto::lineValue(int row) const
+{
+    const QTableWidgetItem *cell = m_grid->item(row, 1);
+    return cell ? text::parseFloat(cell->text().trimmed()).value_or(0.0) : 0.0;
+}
+
+double Tfrm_nfe_pgto::total() const
+{
+    return m_entry.totalNota();
+}
+
+void Tfrm_nfe_pgto::refresh()
+{
+    m_etotal->setText(money2(total()));
+    m_grid->setRowCount(0);
+    addLine(QStringLiteral("DINHEIRO"), total());
+}
+
+void Tfrm_nfe_pgto::incluir()
+{
+    double sum = 0;
+    for (int r = 0; r < m_grid->rowCount(); ++r)
+        sum += lineValue(r);
+    addLine(QStringLiteral("OUTROS"), text::Arredondar(2, total() - sum));
+}
+
+void Tfrm_nfe_pgto::excluir()
+{
+    if (m_grid->currentRow() >= 0)
+        m_grid->removeRow(m_grid->currentRow());
+}
+
+void Tfrm_nfe_pgto::applyDiscount()
+{
+    if (!spreadAsked(QStringLiteral(
+            "Este desconto será rateado entre todos os itens! Deseja prosseguir?"))) {
+        m_edesc_valor->setText(money2(m_inputs.desconto));
+        return;
+    }
+    const double value = numberIn(m_edesc_valor);
+    m_entry.nfe_ajuste_pgto = true;
+    m_entry.Verifica_desc(money2(value));
+    refresh();
+    m_edesc_perc->setText(percent2(m_inputs.subtotal == 0 ? 0 : value * 100 / m_inputs.subtotal));
+    m_edias->setFocus();
+}
+
+void Tfrm_nfe_pgto::applySurcharge()
+{
+    if (!spreadAsked(QStringLiteral(
+            "Este acréscimo será rateado entre todos os itens! Deseja prosseguir?"))) {
+        m_eacres_valor->setText(money2(m_inputs.acrescimo));
+        return;
+    }
+    const double value = numberIn(m_eacres_valor);
+    m_entry.nfe_ajuste_pgto = true;
+    m_entry.spreadSurcharge(value);
+    refresh();
+    m_eacres_perc->setText(percent2(m_inputs.subtotal == 0 ? 0 : value * 100 / m_inputs.subtotal));
+    m_edias->setFocus();
+}
+
+void Tfrm_nfe_pgto::gravar()
+{
+    PaymentSplit split;
+    double sum = 0;
+    for (int r = 0; r < m_grid->rowCount(); ++r) {
+        split.lines << PaymentLine{lineForm(r), text::Arredondar(2, lineValue(r))};
+        sum += split.lines.last().valor;
+    }
+    split.total = text::Arredondar(2, total());
+    split.desconto = numberIn(m_edesc_valor);
+    split.acrescimo = numberIn(m_eacres_valor);
+    split.dias = m_edias->text().trimmed().toInt();
+    if (text::Arredondar(2, sum) != split.total
+        && dialogs::question(kAtencaoPgto,
+                             QStringLiteral("A soma dos pagamentos difere do total da nota! "
+                                            "Deseja prosseguir?"),
+                             dialogs::Button::Yes | dialogs::Button::No, dialogs::Button::No)
+               != dialogs::Button::Yes)
+        return;
+    m_split = split;
+    accept();
+}
+
+void Tfrm_nfe_pgto::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F2) {
+        gravar();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        reject();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace kd::invoicing

@@ -1,0 +1,356 @@
+#include "entrytest.h"
+
+#include "platform/db/connection.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+
+namespace kd::testing {
+namespace {
+
+using dialogs::Button;
+
+TEST_F(NfeEntryTest, ANewInvoiceIsWrittenWholeWithItsBranchNumberAndCommittedOnce)
+{
+    auto form = open();
+    WindowDriver driver(*form, &m_script);
+    EXPECT_EQ(driver.child<QLineEdit>(QStringLiteral("enumero"))->text(),
+              QStringLiteral("000125"));
+    driver.click(QStringLiteral("bcliente"));
+    EXPECT_EQ(form->cfop(), QStringLiteral("5102"));
+    addItem(*form, QStringLiteral("000030"));
+    addItem(*form, QStringLiteral("7891000100110")); // by barcode
+    m_script.answer(Button::Yes);
+    leave(*form, QStringLiteral("edesconto"), QStringLiteral("8,00"));
+    EXPECT_EQ(driver.child<QLineEdit>(QStringLiteral("etotal_nota"))->text(),
+              QStringLiteral("32,00"));
+
+    // Until the commit another workstation sees none of it.
+    std::unique_ptr<db::Connection> other = std::make_unique<db::Connection>(
+        QStringLiteral("other"), m_modulo->Conexao.params());
+    other->open();
+    QStringList seen;
+    m_hook = [&](invoicing::NfeEntryWriter::Step) {
+        seen << db::scalar(*other, QStringLiteral("select (select count(*) from c000061) + "
+                                                  "(select count(*) from c000062) + (select "
+                                                  "count(*) from c000049) from rdb$database"))
+                    .toString();
+    };
+    form.reset();
+    form = open();
+    WindowDriver again(*form, &m_script);
+    again.click(QStringLiteral("bcliente"));
+    addItem(*form, QStringLiteral("000030"));
+    addItem(*form, QStringLiteral("7891000100110"));
+    m_script.answer(Button::Yes);
+    leave(*form, QStringLiteral("edesconto"), QStringLiteral("8,00"));
+    ui::ModalRunner runner;
+    confirmPaymentAtOnce(runner);
+    again.click(QStringLiteral("bgravar"));
+    EXPECT_TRUE(runner.called());
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")}));
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_EQ(m_refreshed, 1);
+
+    const QString codigo = form->nfe_codigo;
+    EXPECT_EQ(text(QStringLiteral("select NUMERO from c000061 where CODIGO = ?"), {codigo}),
+              QStringLiteral("000125"));
+    EXPECT_EQ(text(QStringLiteral("select NFE_SITUACAO || '/' || SITUACAO || '/' || MOVIMENTO || "
+                                  "'/' || CODFILIAL || '/' || SERIE_NF from c000061")),
+              QStringLiteral("3/1/S/000001/1"));
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select TOTAL_NOTA from c000061")).toDouble(), 32.0);
+    EXPECT_EQ(text(QStringLiteral("select list(DESCONTO || ':' || TOTAL, ' ') from (select "
+                                  "DESCONTO, TOTAL from c000062 where CODNOTA = ? order by "
+                                  "ITEM)"),
+                   {codigo}),
+              QStringLiteral("4.00:6.0000 4.00:26.0000"));
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select FORMA_DINHEIRO from c000061_1 where CODNOTA = "
+                                          "?"),
+                           {codigo})
+                         .toDouble(),
+                     32.0);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000049 where SITUACAO = 1 and "
+                                   "CODVENDA = ? and VALOR_ATUAL = 32"),
+                    {QStringLiteral("NF") + codigo})
+                  .toInt(),
+              1);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000049")).toInt(), 1);
+    EXPECT_EQ(text(QStringLiteral("select NOTAFISCAL from c000004 where CODIGO = '000001'")),
+              QStringLiteral("126"));
+    EXPECT_EQ(text(QStringLiteral("select NOTAFISCAL from c000004 where CODIGO = '000002'")),
+              QStringLiteral("40"));
+}
+
+TEST_F(NfeEntryTest, AFaultAtThePaymentRowWritesNothingAndKeepsTheFormOpen)
+{
+    sql(QStringLiteral("create exception e_pagamento 'pagamento recusado'"));
+    sql(QStringLiteral("create trigger t_pagamento for c000061_1 before insert as begin "
+                       "exception e_pagamento; end"));
+    auto form = open();
+    WindowDriver driver(*form, &m_script);
+    driver.click(QStringLiteral("bcliente"));
+    addItem(*form, QStringLiteral("000030"));
+    ui::ModalRunner runner;
+    confirmPaymentAtOnce(runner);
+    m_script.answer(Button::Ok);
+    driver.click(QStringLiteral("bgravar"));
+    ASSERT_FALSE(m_script.calls().isEmpty());
+    EXPECT_EQ(m_script.calls().last().title, QStringLiteral("Erro"));
+    EXPECT_TRUE(m_script.calls().last().text.contains(QStringLiteral("pagamento recusado")));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(value(QStringLiteral("select (select count(*) from c000061) + (select count(*) from "
+                                   "c000062) + (select count(*) from c000049) from rdb$database"))
+                  .toInt(),
+              0);
+    EXPECT_EQ(text(QStringLiteral("select NOTAFISCAL from c000004 where CODIGO = '000001'")),
+              QStringLiteral("125"));
+}
+
+TEST_F(NfeEntryTest, ASaveWithoutCustomerIsRefused)
+{
+    auto form = open();
+    WindowDriver driver(*form, &m_script);
+    m_script.answer(Button::Ok);
+    driver.click(QStringLiteral("bgravar"));
+    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Favor informar o cliente!"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000061")).toInt(), 0);
+}
+
+TEST_F(NfeEntryTest, TheCounterFollowsAnOvertypedNumber)
+{
+    for (const auto &[typed, counter] : {std::pair{"000200", "201"}, {"000100", "201"}}) {
+        SCOPED_TRACE(typed);
+        auto form = open();
+        WindowDriver driver(*form, &m_script);
+        driver.click(QStringLiteral("bcliente"));
+        addItem(*form, QStringLiteral("000030"));
+        driver.type(QStringLiteral("enumero"), QString::fromLatin1(typed));
+        ui::ModalRunner runner;
+        confirmPaymentAtOnce(runner);
+        driver.click(QStringLiteral("bgravar"));
+        EXPECT_EQ(text(QStringLiteral("select NUMERO from c000061 where CODIGO = ?"),
+                       {form->nfe_codigo}),
+                  QString::fromLatin1(typed));
+        EXPECT_EQ(text(QStringLiteral("select NOTAFISCAL from c000004 where CODIGO = '000001'")),
+                  QString::fromLatin1(counter));
+    }
+}
+
+TEST_F(NfeEntryTest, ASaleReceivableOfTheSameCodeSurvivesTwoConfirmations)
+{
+    auto form = open();
+    WindowDriver driver(*form, &m_script);
+    driver.click(QStringLiteral("bcliente"));
+    addItem(*form, QStringLiteral("000030"));
+    ui::ModalRunner first;
+    confirmPaymentAtOnce(first);
+    driver.click(QStringLiteral("bgravar"));
+    const QString codigo = form->nfe_codigo;
+    instalment(QStringLiteral("000900/01"), QStringLiteral("000001"), 75.0)
+        .set(QStringLiteral("CODVENDA"), codigo)
+        .insert(m_modulo->Conexao);
+
+    auto change = open(codigo);
+    WindowDriver changing(*change, &m_script);
+    addItem(*change, QStringLiteral("7891000100110"));
+    ui::ModalRunner second;
+    confirmPaymentAtOnce(second);
+    changing.click(QStringLiteral("bgravar"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000061_1")).toInt(), 1);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select sum(VALOR_ATUAL) from c000049 where CODVENDA = "
+                                          "?"),
+                           {QStringLiteral("NF") + codigo})
+                         .toDouble(),
+                     40.0);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000049 where CODVENDA = ?"),
+                    {QStringLiteral("NF") + codigo})
+                  .toInt(),
+              1);
+    EXPECT_EQ(
+        value(QStringLiteral("select count(*) from c000049 where CODVENDA = ?"), {codigo}).toInt(),
+        1);
+    EXPECT_EQ(text(QStringLiteral("select NUMERO from c000061")), QStringLiteral("000125"));
+    EXPECT_EQ(text(QStringLiteral("select NOTAFISCAL from c000004 where CODIGO = '000001'")),
+              QStringLiteral("126"));
+}
+
+TEST_F(NfeEntryTest, ReopeningShowsWhatWasStored)
+{
+    Row(QStringLiteral("C000061"))
+        .set(QStringLiteral("CODIGO"), QStringLiteral("000050"))
+        .set(QStringLiteral("NUMERO"), QStringLiteral("000090"))
+        .set(QStringLiteral("CODFILIAL"), QStringLiteral("000001"))
+        .set(QStringLiteral("CODCLIENTE"), QStringLiteral("000001"))
+        .set(QStringLiteral("CFOP"), QStringLiteral("5102"))
+        .set(QStringLiteral("MODELO_NF"), QStringLiteral("55"))
+        .set(QStringLiteral("FAT_TIPO"), 0)
+        .set(QStringLiteral("INDPRES"), 9)
+        .set(QStringLiteral("CUSTO_VENDA"), QStringLiteral("C"))
+        .set(QStringLiteral("OBS1"), QStringLiteral("ENTREGAR PELA MANHA"))
+        .set(QStringLiteral("INF5"), QStringLiteral("PEDIDO 77"))
+        .insert(m_modulo->Conexao);
+    Row(QStringLiteral("C000062"))
+        .set(QStringLiteral("CODIGO"), QStringLiteral("000001"))
+        .set(QStringLiteral("CODNOTA"), QStringLiteral("000050"))
+        .set(QStringLiteral("ITEM"), 1)
+        .set(QStringLiteral("CODPRODUTO"), QStringLiteral("000030"))
+        .set(QStringLiteral("QTDE"), 2)
+        .set(QStringLiteral("UNITARIO"), 1.2345)
+        .insert(m_modulo->Conexao);
+    auto form = open(QStringLiteral("000050"));
+    WindowDriver driver(*form);
+    EXPECT_EQ(driver.child<QComboBox>(QStringLiteral("cboperacao"))->currentText(),
+              QStringLiteral("Prazo"));
+    EXPECT_EQ(driver.child<QComboBox>(QStringLiteral("cbpresenca"))->currentText(),
+              QStringLiteral("9 = Operação não presencial, outros."));
+    auto *grid = driver.child<QTableWidget>(QStringLiteral("Grid1"));
+    EXPECT_EQ(grid->item(0, 4)->text(), QStringLiteral("1,2345"));
+    EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("CANETA AZUL"));
+    EXPECT_TRUE(driver.child<QCheckBox>(QStringLiteral("check_custovenda"))->isChecked());
+    EXPECT_EQ(driver.child<QPlainTextEdit>(QStringLiteral("memo_obs"))->toPlainText(),
+              QStringLiteral("ENTREGAR PELA MANHA"));
+    EXPECT_EQ(driver.child<QPlainTextEdit>(QStringLiteral("memo_inf"))->toPlainText(),
+              QStringLiteral("PEDIDO 77"));
+    EXPECT_EQ(form->nfe_item_seq, 2);
+}
+
+TEST_F(NfeEntryTest, AReturnToAnotherStateTakesItsCfopAndReferencesWithoutPayment)
+{
+    chooseInLookups(QStringLiteral("MARIA"));
+    auto form = open();
+    WindowDriver driver(*form, &m_script);
+    driver.click(QStringLiteral("bcliente"));
+    EXPECT_EQ(form->cfop(), QStringLiteral("6102"));
+    addItem(*form, QStringLiteral("000030"));
+    addItem(*form, QStringLiteral("000031"));
+    auto *purpose = driver.child<QComboBox>(QStringLiteral("cbfinalidade"));
+    purpose->setCurrentIndex(3);
+    emit purpose->activated(3);
+    for (int k = 0; k < 3; ++k) {
+        driver.click(QStringLiteral("bref_incluir"));
+        auto *refs = driver.child<QTableWidget>(QStringLiteral("Grid2"));
+        refs->item(k, 0)->setText(QStringLiteral("00001%1").arg(k));
+        refs->item(k, 1)->setText(QStringLiteral("3526%1").arg(k));
+    }
+    driver.click(QStringLiteral("bgravar")); // no payment dialog: nothing to act on it
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_EQ(text(QStringLiteral("select list(distinct CFOP) from c000062")),
+              QStringLiteral("6202"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from NFE_COMPLEMENTAR where NUMNOTA = "
+                                   "'000125'"))
+                  .toInt(),
+              3);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000061_1")).toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("select TIPO_FINALIDADE from c000061")).toInt(), 3);
+}
+
+TEST_F(NfeEntryTest, TheItemEditorRefusesAnItemWithoutProductOrStock)
+{
+    auto form = open();
+    WindowDriver(*form).click(QStringLiteral("bincluir_item"));
+    WindowDriver item(*form->itemEditor(), &m_script);
+    m_script.answer(Button::Ok);
+    item.click(QStringLiteral("bgravar"));
+    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Favor informar o produto!"));
+
+    setBalance(m_modulo->Conexao, QStringLiteral("000030"), 0);
+    item.type(QStringLiteral("eproduto"), QStringLiteral("000030"));
+    m_script.answer(Button::Ok);
+    emit item.child<QLineEdit>(QStringLiteral("eproduto"))->returnPressed();
+    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Este produto não possue ESTOQUE!"));
+    EXPECT_EQ(m_script.calls().last().title, QStringLiteral("Atenção"));
+    EXPECT_TRUE(form->entry().items.isEmpty());
+
+    item.type(QStringLiteral("eproduto"), QStringLiteral("000031"));
+    emit item.child<QLineEdit>(QStringLiteral("eproduto"))->returnPressed();
+    item.type(QStringLiteral("eqtde"), QStringLiteral("0"));
+    m_script.answer(Button::Ok);
+    item.click(QStringLiteral("bgravar"));
+    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Favor informar a quantidade!"));
+    EXPECT_TRUE(form->entry().items.isEmpty());
+}
+
+TEST_F(NfeEntryTest, TheItemEditorProposesTaxesAndTakesATotal)
+{
+    auto form = open();
+    WindowDriver(*form).click(QStringLiteral("bcliente"));
+    WindowDriver(*form).click(QStringLiteral("bincluir_item"));
+    invoicing::Tfrm_nfe_item &editor = *form->itemEditor();
+    WindowDriver item(editor, &m_script);
+    item.type(QStringLiteral("eproduto"), QStringLiteral("caneta"));
+    emit item.child<QLineEdit>(QStringLiteral("eproduto"))->returnPressed();
+    EXPECT_EQ(item.child<QLineEdit>(QStringLiteral("ecodigo"))->text(), QStringLiteral("000030"));
+    leave(editor, QStringLiteral("eqtde"), QStringLiteral("3"));
+    leave(editor, QStringLiteral("eunitario"), QStringLiteral("2,50"));
+    leave(editor, QStringLiteral("edesc_valor"), QStringLiteral("1,00"));
+    EXPECT_EQ(item.child<QLineEdit>(QStringLiteral("esubtotal"))->text(), QStringLiteral("7,50"));
+    EXPECT_EQ(item.child<QLineEdit>(QStringLiteral("etotal"))->text(), QStringLiteral("6,50"));
+    EXPECT_EQ(item.child<QLineEdit>(QStringLiteral("evalor_icms"))->text(),
+              QStringLiteral("1,17"));
+
+    item.child<QCheckBox>(QStringLiteral("check_total"))->setChecked(true);
+    leave(editor, QStringLiteral("edesc_valor"), QStringLiteral("0"));
+    leave(editor, QStringLiteral("eunitario"), QStringLiteral("40,00"));
+    leave(editor, QStringLiteral("etotal"), QStringLiteral("100,00"));
+    EXPECT_EQ(item.child<QLineEdit>(QStringLiteral("eqtde"))->text(), QStringLiteral("2,5000"));
+    item.click(QStringLiteral("bgravar"));
+    ASSERT_EQ(form->entry().items.size(), 1);
+    EXPECT_DOUBLE_EQ(form->entry().items[0].qtde, 2.5);
+    EXPECT_EQ(form->nfe_item_seq, 2);
+}
+
+} // namespace
+} // namespace kd::testing
+
+namespace kd::testing {
+namespace {
+
+TEST_F(NfeEntryTest, ThePaymentDialogSpreadsASurchargeAndAsksAboutUnbalancedLines)
+{
+    auto form = open();
+    WindowDriver driver(*form, &m_script);
+    driver.click(QStringLiteral("bcliente"));
+    for (int k = 0; k < 3; ++k)
+        addItem(*form, QStringLiteral("000030"));
+    ui::ModalRunner runner;
+    runner.whenShown<invoicing::Tfrm_nfe_pgto>([this](invoicing::Tfrm_nfe_pgto &dialog) {
+        WindowDriver pgto(dialog, &m_script);
+        m_script.answer(dialogs::Button::Yes);
+        pgto.type(QStringLiteral("eacres_valor"), QStringLiteral("9,00"));
+        emit pgto.child<QLineEdit>(QStringLiteral("eacres_valor"))->returnPressed();
+        EXPECT_EQ(pgto.child<QLineEdit>(QStringLiteral("etotal"))->text(),
+                  QStringLiteral("39,00"));
+        // A second line of the rest, then a first line made smaller: they miss the total.
+        dialog.grid()->item(0, 1)->setText(QStringLiteral("20,00"));
+        pgto.click(QStringLiteral("bincluir"));
+        EXPECT_EQ(dialog.grid()->item(1, 1)->text(), QStringLiteral("19,00"));
+        dialog.grid()->item(0, 1)->setText(QStringLiteral("10,00"));
+        m_script.answer(dialogs::Button::No);
+        pgto.click(QStringLiteral("bgravar"));
+        EXPECT_EQ(m_script.calls().last().text,
+                  QStringLiteral("A soma dos pagamentos difere do total da nota! Deseja "
+                                 "prosseguir?"));
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.grid()->item(0, 1)->setText(QStringLiteral("20,00"));
+        pgto.click(QStringLiteral("bgravar"));
+    });
+    driver.click(QStringLiteral("bgravar"));
+    ASSERT_TRUE(runner.called());
+    EXPECT_EQ(text(QStringLiteral("select list(OUTRAS, ' ') from c000062")),
+              QStringLiteral("3.00 3.00 3.00"));
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select TOTAL_NOTA from c000061")).toDouble(), 39.0);
+    const QString codigo = form->nfe_codigo;
+    EXPECT_DOUBLE_EQ(
+        value(QStringLiteral("select FORMA_DINHEIRO + FORMA_OUTROS from c000061_1")).toDouble(),
+        39.0);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select ACRESCIMO from c000061_1")).toDouble(), 9.0);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000049 where CODVENDA = ?"),
+                    {QStringLiteral("NF") + codigo})
+                  .toInt(),
+              2);
+}
+
+} // namespace
+} // namespace kd::testing
