@@ -427,6 +427,34 @@ const std::vector<BuildCase> &buildCases()
              EXPECT_FALSE(xml.contains("<ICMSUFDest>"));
              EXPECT_EQ(first(xml, "vFrete"), "100.00");
          }},
+        {"CRT 2 fills ICMS as CRT 3, an exempt issuer",
+         [](NFeBuildCasesTest &t) {
+             t.setBranch("CRT", "2");
+             t.setBranch("IE", "ISENTO");
+         },
+         [](const QString &xml) {
+             EXPECT_EQ(first(xml, "CRT"), "2");
+             EXPECT_TRUE(blocks(xml, "emit").value(0).contains("<IE>ISENTO</IE>"));
+             EXPECT_TRUE(
+                 blocks(xml, "det")
+                     .value(0)
+                     .contains(
+                         "<ICMS00><orig>0</orig><CST>00</CST><modBC>2</modBC><vBC>125.00</vBC>"));
+             EXPECT_FALSE(xml.contains("EC 87/2015")) << "the note is for CRT 3";
+         }},
+        {"a return without the returned quantity",
+         [](NFeBuildCasesTest &t) {
+             InvoiceItem r = item(p1, 100, 0);
+             r.ipiDevVlr = 3.5;
+             t.setItems({r});
+             t.setBranch("CONTRIBUINTE_IPI", "N");
+             t.setHeader("TIPO_FINALIDADE", 3);
+             t.noPayment();
+         },
+         [](const QString &xml) {
+             EXPECT_EQ(first(xml, "finNFe"), "4");
+             EXPECT_FALSE(xml.contains("<impostoDevol>"));
+         }},
     };
     return cases;
 }
@@ -496,7 +524,11 @@ INSTANTIATE_TEST_SUITE_P(
                         t.exec("update c000001 set CADASTRO_PRODUTO = 'PECAS'");
                         t.exec("update c000025 set CODRECEITA = 'SIM' where CODIGO = '000001'");
                     },
-                    QStringLiteral("Nota com veículo deve ter um único item!")}),
+                    QStringLiteral("Nota com veículo deve ter um único item!")},
+        FailureCase{"ZeroTotalGivesNoShares",
+                    [](NFeBuildTest &t) { t.setHeader("TOTAL_NOTA", 0.0); },
+                    QStringLiteral("O total da nota (R$ 0,00) difere do total dos itens (R$ "
+                                   "200,00)!")}),
     [](const ::testing::TestParamInfo<FailureCase> &info) {
         return std::string(info.param.name);
     });
