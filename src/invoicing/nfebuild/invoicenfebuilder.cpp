@@ -13,6 +13,7 @@
 #include <QSqlRecord>
 
 #include <cmath>
+#include <optional>
 #include <string_view>
 
 namespace kd::invoicing {
@@ -29,13 +30,28 @@ using text::Decimal4;
 
 using Row = QVariantMap;
 
-Row rowOfQuery(const QSqlQuery &q)
+// The column names of a query's rows. Asking the driver for a row's record looks the
+// columns up in the catalogue each time, so the names are taken once per statement.
+QStringList columnNames(const QSqlQuery &q)
 {
-    Row row;
+    QStringList names;
     const QSqlRecord r = q.record();
     for (int i = 0; i < r.count(); ++i)
-        row.insert(r.fieldName(i).toUpper(), q.value(i));
+        names << r.fieldName(i).toUpper();
+    return names;
+}
+
+Row rowOfQuery(const QSqlQuery &q, const QStringList &names)
+{
+    Row row;
+    for (int i = 0; i < names.size(); ++i)
+        row.insert(names[i], q.value(i));
     return row;
+}
+
+Row rowOfQuery(const QSqlQuery &q)
+{
+    return rowOfQuery(q, columnNames(q));
 }
 
 std::string utf8(const QString &text)
@@ -172,8 +188,9 @@ private:
     {
         QSqlQuery q = db::exec(m_connection, sql, params);
         QList<Row> rows;
+        const QStringList names = columnNames(q);
         while (q.next())
-            rows << rowOfQuery(q);
+            rows << rowOfQuery(q, names);
         return rows;
     }
 
@@ -212,6 +229,7 @@ private:
     QString m_workingCrtText;
     Row m_partilha;
     bool m_partilhaRead = false;
+    std::optional<QSqlQuery> m_ibpt;
 
     Decimal4 m_sumFrete, m_sumSeg, m_sumOutro, m_sumTotTrib;
     Decimal4 m_sumFcpDest, m_sumIcmsDest, m_sumIcmsRemet, m_share;
@@ -656,14 +674,19 @@ void Build::vehicleItem(const Row &item)
 
 void Build::approximateTax(document::TDetCollectionItem &det, const Row &item)
 {
-    const Row rates = one(
-        QStringLiteral("select ALIQNAC, ALIQIMP from IBPT_ALIQUOTAS where NCM = ?"),
-        {item.value(QStringLiteral("CLASSIFICACAO_FISCAL")).toString()});
-    if (rates.isEmpty())
+    // One statement for every item's look-up, read by position.
+    if (!m_ibpt)
+        m_ibpt = db::prepare(
+            m_connection,
+            QStringLiteral("select ALIQNAC, ALIQIMP from IBPT_ALIQUOTAS where NCM = ?"));
+    db::bindAndExec(*m_ibpt, {item.value(QStringLiteral("CLASSIFICACAO_FISCAL")).toString()});
+    if (!m_ibpt->next())
         return;
+    const double nacional = m_ibpt->value(0).toDouble();
+    const double importado = m_ibpt->value(1).toDouble();
+    m_ibpt->finish();
     const int origem = item.value(QStringLiteral("ORIGEM")).toInt();
-    const double rate = isOneOf(origem, {0, 3, 4, 5, 8}) ? numberOf(rates, "ALIQNAC")
-                                                         : numberOf(rates, "ALIQIMP");
+    const double rate = isOneOf(origem, {0, 3, 4, 5, 8}) ? nacional : importado;
     det.Imposto.vTotTrib = abnt(numberOf(item, "TOTAL") * rate / 100.0, 2);
     m_sumTotTrib += det.Imposto.vTotTrib;
 }
