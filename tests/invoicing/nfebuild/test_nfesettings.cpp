@@ -2,6 +2,7 @@
 #include "nfe/model/danfe/tfisnfedanfefr.h"
 #include "nfe/services/inicianfe.h"
 #include "nfe/services/tfisnfe.h"
+#include "platform/dialogs/scopeddialogscript.h"
 #include "platform/os/paths.h"
 #include "platform/os/secretprotector.h"
 #include "platform/text/inifile.h"
@@ -82,8 +83,18 @@ protected:
 
 TEST_F(NFeSettingsTest, WithoutAFileTheDefaultsAreApplied)
 {
-    m_page->Ler_Config_NFe();
     auto &cfg = m_fis.Configuracoes();
+    // The window's own settings before any load: folders under the base folder, state SP.
+    EXPECT_EQ(cfg.WebServices().UF(), QStringLiteral("SP"));
+    EXPECT_EQ(cfg.Arquivos().PathNFe,
+              kd::os::varentisPath(QStringLiteral("C:\\Varentis\\server\\nfe\\NFe")));
+    EXPECT_EQ(m_danfe.PathPDF(),
+              kd::os::varentisPath(QStringLiteral("C:\\Varentis\\Server\\PDF\\")));
+    EXPECT_EQ(cfg.Geral().FormatoAlerta(),
+              QStringLiteral("TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%."));
+    EXPECT_EQ(m_fis.DANFE(), &m_danfe);
+
+    m_page->Ler_Config_NFe();
     EXPECT_EQ(cfg.Geral().FormaEmissao, codes::TnfeTipoEmissao::teNormal);
     EXPECT_EQ(cfg.WebServices().Ambiente, codes::TnfeTipoAmbiente::taProducao);
     EXPECT_EQ(cfg.WebServices().UF(), QStringLiteral("AL"));
@@ -134,6 +145,7 @@ TEST_F(NFeSettingsTest, MessageInHexAndPasswordsNeverInTheClear)
         EXPECT_EQ(edit(name)->echoMode(), QLineEdit::Password) << name;
     }
     EXPECT_EQ(control<QPlainTextEdit>("mmEmailMsg")->toPlainText(), QStringLiteral("Ok"));
+    EXPECT_EQ(m_fis.Configuracoes().Certificados().Senha(), QByteArray("certif-1234"));
 
     // A file written in clear text still loads.
     writeFile("[Proxy]\r\nPass=Pass\r\n[Certificado]\r\nSenha=antiga\r\n");
@@ -157,6 +169,24 @@ TEST_F(NFeSettingsTest, UntickedIntegrationKeepsTheStoredDetails)
     EXPECT_EQ(stored("IntegracaoNFE", "habintegracao"), QStringLiteral("0"));
     EXPECT_EQ(stored("IntegracaoNFE", "dbname"), QStringLiteral("emporium"));
     EXPECT_EQ(stored("IntegracaoNFE", "hostname"), QStringLiteral("10.0.0.5"));
+}
+
+TEST_F(NFeSettingsTest, PickersFillTheirFieldsAndCancellingChangesNothing)
+{
+    kd::dialogs::ScopedDialogScript script;
+    script.answerText(QStringLiteral("/certificados/loja.pfx"));
+    m_page->sbtnCaminhoCertClick();
+    script.answerText(QString());
+    m_page->sbtnLogoMarcaClick();
+    EXPECT_EQ(edit("edtCaminho")->text(), QStringLiteral("/certificados/loja.pfx"));
+    EXPECT_EQ(edit("edtLogoMarca")->text(), QString());
+    ASSERT_EQ(script.calls().size(), 2);
+    EXPECT_EQ(script.calls()[0].title, QStringLiteral("Selecione o Certificado"));
+    EXPECT_EQ(script.calls()[0].value, kd::os::sDiretorioAplicacao());
+    EXPECT_TRUE(script.calls()[0].filter.contains(QStringLiteral("*.pfx")));
+    EXPECT_EQ(script.calls()[1].title, QStringLiteral("Selecione o Logo"));
+    // Nothing reaches the file before "Salvar Configurações".
+    EXPECT_FALSE(QFile::exists(m_file));
 }
 
 TEST_F(NFeSettingsTest, IniciaNFeReadsTheProtectedPassword)
