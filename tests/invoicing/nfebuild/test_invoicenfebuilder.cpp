@@ -455,6 +455,22 @@ const std::vector<BuildCase> &buildCases()
              EXPECT_EQ(first(xml, "finNFe"), "4");
              EXPECT_FALSE(xml.contains("<impostoDevol>"));
          }},
+        {"the payment row's discount and surcharge leave the items' sums",
+         [](NFeBuildCasesTest &t) {
+             InvoiceItem discounted = item(p1, 50, 15);
+             discounted.desconto = 5;
+             t.setItems({discounted, item(p2, 50, 9)});
+             t.setHeader("TOTAL_NOTA", 195.0);
+             t.setHeader("DESCONTO", 30.0);
+             t.exec("update c000061_1 set FORMA_DINHEIRO = 145, DESCONTO = 20, ACRESCIMO = 7, "
+                    "TROCO = 0");
+         },
+         [](const QString &xml) {
+             const QString tot = blocks(xml, "ICMSTot").value(0);
+             EXPECT_EQ(first(tot, "vDesc"), "5.00");
+             EXPECT_EQ(first(tot, "vOutro"), "0.00");
+             EXPECT_EQ(first(tot, "vNF"), "195.00");
+         }},
     };
     return cases;
 }
