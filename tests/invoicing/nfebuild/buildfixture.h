@@ -8,6 +8,7 @@
 #include "companycertificates.h"
 #include "invoicing/nfebuild/invoicenfebuilder.h"
 #include "invoicing/tables/invoicestore.h"
+#include "nfe/model/danfe/tfisnfedanfefr.h"
 #include "nfe/model/notes/notafiscal.h"
 #include "nfe/services/tfisnfe.h"
 #include "platform/db/query.h"
@@ -91,6 +92,8 @@ public:
         // As the invoice window applies them: production, accents kept.
         c.WebServices().Ambiente = nfe::codes::TnfeTipoAmbiente::taProducao;
         c.Geral().RetirarAcentos = false;
+        m_danfe.TipoDANFE = nfe::codes::TnfeTipoImpressao::tiRetrato;
+        m_fis.setDANFE(&m_danfe);
         c.WebServices().TimeZoneConf.SetModoDeteccao(nfe::xml::TTimeZoneModoDeteccao::tzManual);
         c.WebServices().TimeZoneConf.SetTimeZoneStr("-03:00");
         m_pem = certs.empresa.pem;
@@ -253,6 +256,7 @@ public:
 
     kd::testing::TestDatabase m_database = kd::testing::catalogueDatabase();
     QTemporaryDir m_folder;
+    nfe::danfe::TFisNFeDANFEFR m_danfe;
     nfe::services::TFisNFe m_fis;
     QDateTime m_now{QDate(2026, 3, 10), QTime(14, 5)};
     QString m_file, m_signed, m_pem;
