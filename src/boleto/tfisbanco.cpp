@@ -2,6 +2,7 @@
 
 #include "boleto/tfisbancobradesco.h"
 #include "boleto/tfisboleto.h"
+#include "boleto/tfiscaixaeconomica.h"
 #include "platform/error/error.h"
 
 namespace kd::boleto {
@@ -26,7 +27,7 @@ std::unique_ptr<TFisBancoClass> criarLayout(TFisTipoCobranca tipo, TFisBanco &ba
     case TFisTipoCobranca::cobSantander:
         return semLeiaute(QStringLiteral("033"));
     case TFisTipoCobranca::cobCaixaEconomica:
-        return semLeiaute(QStringLiteral("104"));
+        return std::make_unique<TFisCaixaEconomica>(banco);
     case TFisTipoCobranca::cobItau:
         return semLeiaute(QStringLiteral("341"));
     case TFisTipoCobranca::cobBanrisul:
