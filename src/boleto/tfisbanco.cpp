@@ -1,6 +1,7 @@
 #include "boleto/tfisbanco.h"
 
 #include "boleto/tfisbancobradesco.h"
+#include "boleto/tfisbancosantander.h"
 #include "boleto/tfisboleto.h"
 #include "boleto/tfiscaixaeconomica.h"
 #include "platform/error/error.h"
@@ -25,7 +26,7 @@ std::unique_ptr<TFisBancoClass> criarLayout(TFisTipoCobranca tipo, TFisBanco &ba
     case TFisTipoCobranca::cobBancoDoBrasil:
         return semLeiaute(QStringLiteral("001"));
     case TFisTipoCobranca::cobSantander:
-        return semLeiaute(QStringLiteral("033"));
+        return std::make_unique<TFisBancoSantander>(banco);
     case TFisTipoCobranca::cobCaixaEconomica:
         return std::make_unique<TFisCaixaEconomica>(banco);
     case TFisTipoCobranca::cobItau:
