@@ -1,4 +1,4 @@
-// A receivables run of 5,000 Bradesco titles: the whole remittance, collected in memory and
+// A receivables run of 5,000 titles of Bradesco, Caixa or Santander: the whole remittance, collected in memory and
 // written to a file renamed over the target (goal: within 400 ms each layout).
 #include "boleto/tfisboleto.h"
 
@@ -11,9 +11,15 @@ namespace {
 
 using namespace kd::boleto;
 
-void preencher(TFisBoleto &boleto, const QString &pasta, TFisLayoutRemessa layout)
+void preencher(TFisBoleto &boleto, const QString &pasta, TFisLayoutRemessa layout, int banco)
 {
-    boleto.Banco().setTipoCobranca(TFisTipoCobranca::cobBradesco);
+    const TFisTipoCobranca tipo = banco == 104  ? TFisTipoCobranca::cobCaixaEconomica
+                                  : banco == 33 ? TFisTipoCobranca::cobSantander
+                                                : TFisTipoCobranca::cobBradesco;
+    const QString carteira = banco == 104  ? QStringLiteral("RG")
+                             : banco == 33 ? QStringLiteral("101")
+                                           : QStringLiteral("09");
+    boleto.Banco().setTipoCobranca(tipo);
     boleto.LayoutRemessa = layout;
     boleto.DirArqRemessa = pasta;
     boleto.NomeArqRemessa = QStringLiteral("E100001.REM");
@@ -30,7 +36,7 @@ void preencher(TFisBoleto &boleto, const QString &pasta, TFisLayoutRemessa layou
         t.setVencimento(QDate(2022, 5, 19).addDays(i % 90));
         t.DataDocumento = QDate(2022, 5, 10);
         t.NumeroDocumento = QStringLiteral("%1-1").arg(i, 6, 10, QLatin1Char('0'));
-        t.setCarteira(QStringLiteral("09"));
+        t.setCarteira(carteira);
         t.setNossoNumero(QString::number(i + 1));
         t.setValorDocumento(150.0 + i * 0.37);
         t.PercentualMulta = 2;
@@ -53,12 +59,16 @@ void BM_GerarRemessa(benchmark::State &state)
     QTemporaryDir pasta;
     TFisBoleto boleto;
     preencher(boleto, pasta.path(),
-              state.range(0) == 240 ? TFisLayoutRemessa::c240 : TFisLayoutRemessa::c400);
+              state.range(0) == 240 ? TFisLayoutRemessa::c240 : TFisLayoutRemessa::c400,
+              static_cast<int>(state.range(1)));
     for (auto _ : state)
         benchmark::DoNotOptimize(boleto.GerarRemessa(1));
     state.SetItemsProcessed(state.iterations() * boleto.ListadeBoletos().Count());
 }
-BENCHMARK(BM_GerarRemessa)->Arg(400)->Arg(240)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GerarRemessa)
+    ->ArgsProduct({{400, 240}, {237, 104, 33}})
+    ->ArgNames({"layout", "banco"})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
