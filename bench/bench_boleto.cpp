@@ -1,4 +1,4 @@
-// A receivables run of 5,000 titles of Bradesco, Caixa or Santander: the whole remittance, collected in memory and
+// A receivables run of 5,000 titles of Bradesco, Caixa, Santander or Banrisul: the whole remittance, collected in memory and
 // written to a file renamed over the target (goal: within 400 ms each layout).
 #include "boleto/tfisboleto.h"
 
@@ -15,9 +15,11 @@ void preencher(TFisBoleto &boleto, const QString &pasta, TFisLayoutRemessa layou
 {
     const TFisTipoCobranca tipo = banco == 104  ? TFisTipoCobranca::cobCaixaEconomica
                                   : banco == 33 ? TFisTipoCobranca::cobSantander
+                                  : banco == 41 ? TFisTipoCobranca::cobBanrisul
                                                 : TFisTipoCobranca::cobBradesco;
     const QString carteira = banco == 104  ? QStringLiteral("RG")
                              : banco == 33 ? QStringLiteral("101")
+                             : banco == 41 ? QStringLiteral("1")
                                            : QStringLiteral("09");
     boleto.Banco().setTipoCobranca(tipo);
     boleto.LayoutRemessa = layout;
@@ -66,7 +68,7 @@ void BM_GerarRemessa(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * boleto.ListadeBoletos().Count());
 }
 BENCHMARK(BM_GerarRemessa)
-    ->ArgsProduct({{400, 240}, {237, 104, 33}})
+    ->ArgsProduct({{400, 240}, {237, 104, 33, 41}})
     ->ArgNames({"layout", "banco"})
     ->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,7 @@
 
 #include "boleto/tfisbancobradesco.h"
 #include "boleto/tfisbancosantander.h"
+#include "boleto/tfisbanrisul.h"
 #include "boleto/tfisboleto.h"
 #include "boleto/tfiscaixaeconomica.h"
 #include "platform/error/error.h"
@@ -32,7 +33,7 @@ std::unique_ptr<TFisBancoClass> criarLayout(TFisTipoCobranca tipo, TFisBanco &ba
     case TFisTipoCobranca::cobItau:
         return semLeiaute(QStringLiteral("341"));
     case TFisTipoCobranca::cobBanrisul:
-        return semLeiaute(QStringLiteral("041"));
+        return std::make_unique<TFisBanrisul>(banco);
     }
     return semLeiaute(QString::number(int(tipo)));
 }
