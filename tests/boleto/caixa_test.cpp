@@ -34,6 +34,26 @@ protected:
     }
 };
 
+// The fixture's two titles, in "RG" and "SR", against the goldens composed by hand.
+TEST_F(CaixaTest, BothLayoutsOfTwoTitlesEqualTheirGoldens)
+{
+    tituloPessoa(m_boleto).setCarteira(QStringLiteral("RG"));
+    tituloEmpresa(m_boleto).setCarteira(QStringLiteral("SR"));
+    for (const auto layout : {TFisLayoutRemessa::c400, TFisLayoutRemessa::c240}) {
+        m_boleto.LayoutRemessa = layout;
+        const bool c400 = layout == TFisLayoutRemessa::c400;
+        m_boleto.NomeArqRemessa = c400 ? QStringLiteral("c400.rem") : QStringLiteral("c240.rem");
+        gerar();
+        EXPECT_EQ(diferencasPosicionais(
+                      lerArquivo(golden(c400 ? QStringLiteral("caixa/c400-dois-titulos.rem")
+                                             : QStringLiteral("caixa/c240-dois-titulos.rem"))),
+                      lerArquivo(m_boleto.DirArqRemessa + u'/' + m_boleto.NomeArqRemessa),
+                      c400 ? QStringLiteral("caixa/campos-400.tsv")
+                           : QStringLiteral("caixa/campos-240.tsv")),
+                  "");
+    }
+}
+
 TEST_F(CaixaTest, OwnNumberItsDigitAndTheSlipField)
 {
     TFisTitulo &t = titulo();
