@@ -33,6 +33,26 @@ protected:
     }
 };
 
+// The fixture's two titles (carteira 101 and 009) against the goldens composed by hand.
+TEST_F(SantanderTest, BothLayoutsOfTwoTitlesEqualTheirGoldens)
+{
+    tituloPessoa(m_boleto).setCarteira(QStringLiteral("101"));
+    tituloEmpresa(m_boleto).EspecieDoc = QStringLiteral("DM");
+    for (const auto layout : {TFisLayoutRemessa::c400, TFisLayoutRemessa::c240}) {
+        m_boleto.LayoutRemessa = layout;
+        const QString nome = layout == TFisLayoutRemessa::c400 ? QStringLiteral("400")
+                                                               : QStringLiteral("240");
+        m_boleto.NomeArqRemessa = QStringLiteral("c%1.rem").arg(nome);
+        gerar();
+        EXPECT_EQ(
+            diferencasPosicionais(
+                lerArquivo(golden(QStringLiteral("santander/c%1-dois-titulos.rem").arg(nome))),
+                lerArquivo(m_boleto.DirArqRemessa + u'/' + m_boleto.NomeArqRemessa),
+                QStringLiteral("santander/campos-%1.tsv").arg(nome)),
+            "");
+    }
+}
+
 TEST_F(SantanderTest, OwnNumberDigitSlipTextsAndCarteiraRewrite)
 {
     TFisTitulo &t = titulo();
