@@ -29,6 +29,28 @@ protected:
     }
 };
 
+// The fixture's two titles against the goldens composed by hand; the CNAB 400 run adjusts
+// the titles' instructions, so each layout writes titles of its own.
+TEST_F(BanrisulTest, BothLayoutsOfTwoTitlesEqualTheirGoldens)
+{
+    for (const auto layout : {TFisLayoutRemessa::c400, TFisLayoutRemessa::c240}) {
+        m_boleto.ListadeBoletos().Clear();
+        tituloPessoa(m_boleto);
+        tituloEmpresa(m_boleto);
+        m_boleto.LayoutRemessa = layout;
+        const QString nome = layout == TFisLayoutRemessa::c400 ? QStringLiteral("400")
+                                                               : QStringLiteral("240");
+        m_boleto.NomeArqRemessa = QStringLiteral("c%1.rem").arg(nome);
+        gerar();
+        EXPECT_EQ(
+            diferencasPosicionais(
+                lerArquivo(golden(QStringLiteral("banrisul/c%1-dois-titulos.rem").arg(nome))),
+                lerArquivo(m_boleto.DirArqRemessa + u'/' + m_boleto.NomeArqRemessa),
+                QStringLiteral("banrisul/campos-%1.tsv").arg(nome)),
+            "");
+    }
+}
+
 TEST_F(BanrisulTest, CheckDigitPairsAndSlipTexts)
 {
     EXPECT_EQ(TFisBanrisul::CalculaDigitosChaveASBACE(QStringLiteral("00000001")), u"83");
