@@ -27,6 +27,8 @@
 #include "sales/closing/registerforms.h"
 #include "sales/counter/registerforms.h"
 #include "sales/list/registerforms.h"
+#include "serviceorders/order/registerforms.h"
+#include "serviceorders/registers/registerforms.h"
 #include "stock/ledger/registerforms.h"
 #include "treasury/registerforms.h"
 
@@ -73,6 +75,8 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::sales::registerClosingForms(forms, frame);
     kd::sales::registerSalesListForms(forms, frame);
     kd::presale::registerForms(forms, frame);
+    kd::serviceorders::registerServiceRegisters(forms, frame, reportServices.get());
+    kd::serviceorders::registerOrderForms(forms, frame);
 }
 
 } // namespace

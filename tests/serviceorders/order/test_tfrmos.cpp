@@ -1,0 +1,215 @@
+#include "ordertest.h"
+
+#include "platform/ui/codefield.h"
+#include "serviceorders/order/oswriter.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTableWidget>
+
+using kd::dialogs::Button;
+using kd::serviceorders::OsWorkingSet;
+using kd::serviceorders::Tfrmos;
+
+namespace {
+
+class TfrmosTest : public kd::testing::OrderTest
+{
+protected:
+    static void type(Tfrmos &form, const char *name, const QString &text)
+    {
+        auto *edit = form.findChild<QLineEdit *>(QString::fromLatin1(name));
+        ASSERT_NE(edit, nullptr) << name;
+        edit->setText(text);
+        edit->setModified(true);
+        emit edit->editingFinished();
+    }
+    static QString shown(Tfrmos &form, const char *name)
+    {
+        auto *edit = form.findChild<QLineEdit *>(QString::fromLatin1(name));
+        return edit ? edit->text() : QStringLiteral("<none>");
+    }
+};
+
+} // namespace
+
+TEST_F(TfrmosTest, TotalsFollowEveryChangeAndAnOpenSaveWritesTheOrderOnce)
+{
+    auto form = openForm(*m_set);
+    ASSERT_TRUE(form->incluirServico(QStringLiteral("100")));
+    form->gridservico()->item(0, 3)->setText(QStringLiteral("80"));
+    EXPECT_EQ(shown(*form, "eservico_subtotal"), QStringLiteral("80,00"));
+    type(*form, "eservico_desconto", QStringLiteral("10"));
+    EXPECT_EQ(shown(*form, "eservico_total"), QStringLiteral("70,00"));
+    EXPECT_DOUBLE_EQ(m_set->money(QStringLiteral("SUBTOTAL")), 70.0);
+    type(*form, "eterceiro_valor", QStringLiteral("50"));
+    type(*form, "eterceiro_comissao", QStringLiteral("5"));
+    EXPECT_EQ(shown(*form, "eterceiro_total"), QStringLiteral("55,00"));
+    EXPECT_DOUBLE_EQ(m_set->money(QStringLiteral("SUBTOTAL")), 70.0);
+    type(*form, "edesloc_combustivel", QStringLiteral("10"));
+    type(*form, "edesloc_refeicao", QStringLiteral("20"));
+    type(*form, "edesloc_hospedagem", QStringLiteral("30"));
+    EXPECT_EQ(shown(*form, "edesloc_total"), QStringLiteral("60,00"));
+    EXPECT_EQ(shown(*form, "esubtotal"), QStringLiteral("130,00"));
+
+    form->escolherSituacao(OsWorkingSet::executando());
+    m_script.answer(Button::Yes);
+    form->gravar();
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_EQ(m_script.calls().at(0).text, Tfrmos::confirmText());
+    EXPECT_TRUE(form->osFinalizada());
+    const QString hora = committed(QStringLiteral("select hora from c000051 where codigo = "
+                                                  "'000500'"))
+                             .toString();
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(hora).hasMatch())
+        << hora.toStdString();
+    EXPECT_EQ(committed(QStringLiteral("select st || '|' || cor || '|' || cast(subtotal as "
+                                       "numeric(15,2)) || '|' || cast(terceiro_total as "
+                                       "numeric(15,2)) from c000051 where codigo = '000500'"))
+                  .toString(),
+              QStringLiteral("3|NAO|130.00|55.00"));
+    EXPECT_EQ(
+        committed(QStringLiteral("select codservico || '|' || cast(valor as numeric(15,2)) || "
+                                 "'|' || codcliente || '|' || cast(data as date) from "
+                                 "c000053 where codos = '000500'"))
+            .toString(),
+        QStringLiteral("000100|80.00|000007|2026-03-09"));
+
+    // Saved again, waiting for confirmation: state 2, the first save's time kept.
+    OsWorkingSet again = OsWorkingSet::read(m_modulo->Conexao, QStringLiteral("000500"));
+    Tfrmos second(formServices(), again);
+    second.prepare();
+    second.escolherSituacao(OsWorkingSet::aguardando());
+    m_script.answer(Button::Yes);
+    second.gravar();
+    EXPECT_EQ(committed(QStringLiteral("select st || '|' || hora from c000051 where codigo = "
+                                       "'000500'"))
+                  .toString(),
+              QStringLiteral("2|") + hora);
+    EXPECT_EQ(
+        committed(QStringLiteral("select count(*) from c000053 where codos = '000500'")).toInt(),
+        1);
+}
+
+TEST_F(TfrmosTest, ASaveWithoutAttendantOrCustomerOrConfirmationWritesNothing)
+{
+    Tfrmos form(formServices(), *m_set);
+    form.prepare();
+    form.incluirServico(QStringLiteral("000100"));
+    m_script.answer(Button::Ok);
+    form.gravar();
+    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Não foi informado o atendente!"));
+    m_set->setValue(QStringLiteral("CODATENDENTE"), QStringLiteral("000001"));
+    m_script.answer(Button::Ok);
+    form.gravar();
+    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Não foi informado o cliente!"));
+    m_set->setValue(QStringLiteral("CODCLIENTE"), QStringLiteral("000007"));
+    m_script.answer(Button::No);
+    form.gravar();
+    EXPECT_FALSE(form.osFinalizada());
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000051")).toInt()
+                  + value(QStringLiteral("select count(*) from c000053")).toInt(),
+              0);
+}
+
+TEST_F(TfrmosTest, ACancelledNewOrderLeavesNoRows)
+{
+    auto form = openForm(*m_set);
+    form->incluirServico(QStringLiteral("000100"));
+    form->adicionarProduto(QStringLiteral("000010"), 1);
+    m_script.answer(Button::Yes);
+    form->cancelar();
+    EXPECT_EQ(m_script.calls().last().text,
+              QStringLiteral("Tem certeza que deseja cancelar esta Ordem de Serviço?"));
+    EXPECT_EQ(
+        value(QStringLiteral("select count(*) from c000051")).toInt()
+            + value(QStringLiteral("select count(*) from c000053")).toInt()
+            + value(QStringLiteral("select count(*) from c000032 where movimento = 9")).toInt(),
+        0);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("000010")), 10.0);
+}
+
+TEST_F(TfrmosTest, ProductLinesMoveStockAndSerialsAtTheSaveAndADeletionGivesThemBack)
+{
+    auto form = openForm(*m_set);
+    ASSERT_TRUE(form->adicionarProduto(QStringLiteral("000010"), 2));
+    ASSERT_TRUE(form->adicionarProduto(QStringLiteral("000020"), 1));
+    EXPECT_DOUBLE_EQ(m_set->money(QStringLiteral("PRODUTO_SUBTOTAL")), 350.0);
+    // Nothing moves before the save.
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("000010")), 10.0);
+    m_script.answer(Button::Yes);
+    form->gravar();
+    EXPECT_EQ(value(QStringLiteral("select count(*) || '|' || cast(sum(qtde) as numeric(15,2)) "
+                                   "from c000032 where codnota = '000500' and movimento = 9 and "
+                                   "codproduto = '000010' and codcliente = '000007'"))
+                  .toString(),
+              QStringLiteral("1|2.00"));
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("000010")), 8.0);
+    EXPECT_EQ(value(QStringLiteral("select situacao || '|' || codvenda || '|' || codcliente || "
+                                   "'|' || cliente || '|' || cast(precovenda as numeric(15,2)) "
+                                   "from c000022 where codigo = '000001'"))
+                  .toString(),
+              QStringLiteral("2|000500|000007|JOSE CLIENTE|300.00"));
+
+    OsWorkingSet again = OsWorkingSet::read(m_modulo->Conexao, QStringLiteral("000500"));
+    ASSERT_EQ(again.products().size(), 2);
+    EXPECT_DOUBLE_EQ(again.money(QStringLiteral("PRODUTO_SUBTOTAL")), 350.0);
+    Tfrmos second(formServices(), again);
+    second.prepare();
+    for (int row = int(again.products().size()) - 1; row >= 0; --row) {
+        m_script.answer(Button::Yes);
+        second.excluirProduto(row);
+    }
+    EXPECT_DOUBLE_EQ(again.money(QStringLiteral("PRODUTO_SUBTOTAL")), 0.0);
+    m_script.answer(Button::Yes);
+    second.gravar();
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("000010")), 10.0);
+    EXPECT_EQ(
+        value(QStringLiteral("select count(*) from c000032 where codnota = '000500'")).toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("select situacao || '|' || coalesce(codvenda, '-') || '|' || "
+                                   "coalesce(codcliente, '-') || '|' || coalesce(cliente, '-') || "
+                                   "'|' || coalesce(cast(datavenda as date), '-') || '|' || "
+                                   "cast(precovenda as numeric(15,2)) from c000022 where codigo = "
+                                   "'000001'"))
+                  .toString(),
+              QStringLiteral("1|-|-|-|-|0.00"));
+}
+
+TEST_F(TfrmosTest, ClosedStateNeedsTheOpenGeneralCashAndTheCashOperator)
+{
+    sql(QStringLiteral("update c000045 set situacao = 2 where codigo = '000099'"));
+    auto form = openForm(*m_set);
+    m_script.answer(Button::Ok);
+    form->escolherSituacao(OsWorkingSet::fechada());
+    EXPECT_EQ(m_script.calls().last().text,
+              QStringLiteral("O caixa do sistema está fechado! Favor verificar!"));
+    EXPECT_FALSE(m_set->value(QStringLiteral("CONCLUSAO_DATA")).toDateTime().isValid());
+    m_script.answer(Button::Ok);
+    form->gravar();
+    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Favor informar a data da conclusão!"));
+    EXPECT_EQ(form->pages()->currentIndex(), Tfrmos::Laudo);
+
+    sql(QStringLiteral("update c000045 set situacao = 1 where codigo = '000099'"));
+    form->escolherSituacao(OsWorkingSet::fechada());
+    EXPECT_EQ(m_set->value(QStringLiteral("CONCLUSAO_DATA")).toDate(), kd::testing::kCashDay);
+    EXPECT_FALSE(form->gconclusao()->isHidden());
+
+    cashAccepted = false;
+    m_script.answer(Button::Ok);
+    form->gravar();
+    EXPECT_EQ(cashLogIns, QStringList{QStringLiteral("Fechamento O.S.")});
+    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Não autorizado!"));
+    EXPECT_FALSE(form->osFinalizada());
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000051")).toInt(), 0);
+}
+
+TEST_F(TfrmosTest, WithoutATerminalNumberTheFormSaysSoAndCloses)
+{
+    m_modulo->numero_terminal.clear();
+    Tfrmos form(formServices(), *m_set);
+    m_script.answer(Button::Ok);
+    EXPECT_FALSE(form.prepare());
+    EXPECT_EQ(m_script.calls().last().text, Tfrmos::noTerminalText());
+}
