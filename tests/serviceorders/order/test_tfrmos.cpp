@@ -5,6 +5,7 @@
 
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
 
@@ -212,4 +213,55 @@ TEST_F(TfrmosTest, WithoutATerminalNumberTheFormSaysSoAndCloses)
     m_script.answer(Button::Ok);
     EXPECT_FALSE(form.prepare());
     EXPECT_EQ(m_script.calls().last().text, Tfrmos::noTerminalText());
+}
+
+TEST_F(TfrmosTest, IncluirAsksTheQuantityAndPricesTheLineAtTheSalePrice)
+{
+    kd::serviceorders::OsFormServices services = formServices();
+    services.pickProduct = [](QWidget *) { return QStringLiteral("000010"); };
+    Tfrmos form(services, *m_set);
+    form.prepare();
+    m_set->setValue(QStringLiteral("CODCLIENTE"), QStringLiteral("000007"));
+    m_script.answerText(QStringLiteral("3"));
+    form.incluirProduto();
+    EXPECT_EQ(m_script.calls().last().text, Tfrmos::quantityPrompt());
+    ASSERT_EQ(m_set->products().size(), 1);
+    EXPECT_DOUBLE_EQ(m_set->products().first().unitario, 25.0);
+    EXPECT_DOUBLE_EQ(m_set->products().first().qtde, 3.0);
+    EXPECT_EQ(shown(form, "eproduto_subtotal"), QStringLiteral("75,00"));
+
+    // The serial product takes its one serial; a second line finds none left to offer.
+    services.pickProduct = [](QWidget *) { return QStringLiteral("000020"); };
+    Tfrmos serials(services, *m_set);
+    serials.prepare();
+    m_script.accept();
+    serials.incluirProduto();
+    m_script.accept();
+    m_script.answer(Button::Ok);
+    serials.incluirProduto();
+    EXPECT_EQ(m_set->products().size(), 2);
+    EXPECT_EQ(m_set->products().last().serial, QStringLiteral("SN-777"));
+}
+
+TEST_F(TfrmosTest, AClosedOrderShownForReprintingCannotBeSavedAndClosesWithoutWriting)
+{
+    auto form = openForm(*m_set);
+    form->findChild<QPushButton *>(QStringLiteral("bgravar"))->hide();
+    form->findChild<QPushButton *>(QStringLiteral("bcancelar"))->setText(QStringLiteral("Fechar"));
+    form->gravar();
+    form->cancelar();
+    EXPECT_TRUE(m_script.calls().isEmpty());
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000051")).toInt(), 0);
+}
+
+TEST_F(TfrmosTest, TheFormFitsAShopScreen)
+{
+    Tfrmos form(formServices(), *m_set);
+    form.prepare();
+    const QSize least = form.minimumSizeHint();
+    EXPECT_LE(least.width(), 1366);
+    EXPECT_LE(least.height(), 768 - 40);
+    EXPECT_LE(form.width(), 1366);
+    EXPECT_LE(form.height(), 768 - 40);
 }
