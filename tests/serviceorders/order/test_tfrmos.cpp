@@ -1,6 +1,8 @@
 #include "ordertest.h"
 
 #include "platform/ui/codefield.h"
+#include "platform/ui/modalrunner.h"
+#include "registers/lookups/tfrmxloc_cliente.h"
 #include "serviceorders/order/oswriter.h"
 
 #include <QGroupBox>
@@ -12,6 +14,7 @@
 using kd::dialogs::Button;
 using kd::serviceorders::OsWorkingSet;
 using kd::serviceorders::Tfrmos;
+using kd::testing::Row;
 
 namespace {
 
@@ -264,4 +267,52 @@ TEST_F(TfrmosTest, TheFormFitsAShopScreen)
     EXPECT_LE(least.height(), 768 - 40);
     EXPECT_LE(form.width(), 1366);
     EXPECT_LE(form.height(), 768 - 40);
+}
+
+TEST_F(TfrmosTest, AnEmptyCustomerCodeOpensTheLookUpAndNoChoiceLeavesItEmpty)
+{
+    Tfrmos form(formServices(), *m_set);
+    form.prepare();
+    m_set->setValue(QStringLiteral("CODATENDENTE"), QStringLiteral("000001"));
+    kd::ui::ModalRunner runner;
+    runner.whenShown<kd::lookups::Tfrmxloc_cliente>(
+        [](kd::lookups::Tfrmxloc_cliente &look) { look.escape(); });
+    auto *ecliente = form.findChild<kd::ui::CodeField *>(QStringLiteral("ecliente"));
+    ASSERT_NE(ecliente, nullptr);
+    ecliente->setText(QString());
+    ecliente->leave();
+    EXPECT_TRUE(runner.called());
+    EXPECT_EQ(m_set->customer(), QString());
+    m_script.answer(Button::Ok);
+    form.gravar();
+    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Não foi informado o cliente!"));
+}
+
+TEST_F(TfrmosTest, TheShowClearsOnlyThisTerminalsInstalmentRowsAndFindsPeriodicMaintenance)
+{
+    for (const char *terminal : {"0001", "0002"})
+        Row(QStringLiteral("cl00002"))
+            .set(QStringLiteral("DOCUMENTO"), QStringLiteral("DOC-") + QLatin1String(terminal))
+            .set(QStringLiteral("PRESTACAO"), 1)
+            .set(QStringLiteral("VALOR"), 10.0)
+            .set(QStringLiteral("TERMINAL"), QString::fromLatin1(terminal))
+            .insert(m_modulo->Conexao);
+    Row(QStringLiteral("servicos_periodicos"))
+        .set(QStringLiteral("ID"), 1)
+        .set(QStringLiteral("CODCLIENTE"), QStringLiteral("000007"))
+        .set(QStringLiteral("MARCA"), QStringLiteral("BOSCH"))
+        .set(QStringLiteral("MODELO"), QStringLiteral("GSB 13"))
+        .set(QStringLiteral("SERIE"), QStringLiteral("X1"))
+        .set(QStringLiteral("PERIODO"), 90)
+        .insert(m_modulo->Conexao);
+    m_set->setValue(QStringLiteral("CODCLIENTE"), QStringLiteral("000007"));
+    m_set->setValue(QStringLiteral("MARCA"), QStringLiteral("BOSCH"));
+    m_set->setValue(QStringLiteral("MODELO"), QStringLiteral("GSB 13"));
+    m_set->setValue(QStringLiteral("SERIAL"), QStringLiteral("X1"));
+    Tfrmos form(formServices(), *m_set);
+    form.prepare();
+    EXPECT_EQ(committed(QStringLiteral("select list(terminal) from cl00002")).toString(),
+              QStringLiteral("0002"));
+    EXPECT_EQ(form.bperiodico()->text(), QStringLiteral("S"));
+    EXPECT_EQ(form.bdias()->text(), QStringLiteral("90"));
 }
