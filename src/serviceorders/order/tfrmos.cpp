@@ -444,6 +444,26 @@ QWidget *Tfrmos::buildServicos()
             novo->clear();
     });
     bar->addWidget(novo);
+    // The service chosen by its description, from the services by name.
+    auto *byName = new QComboBox(page);
+    byName->setObjectName(QStringLiteral("comboservico"));
+    byName->setEditable(true);
+    byName->setMinimumWidth(240);
+    try {
+        QSqlQuery names = db::exec(m_services.modulo.Conexao,
+                                   QStringLiteral("select servico from c000011 order by servico"));
+        while (names.next())
+            byName->addItem(names.value(0).toString());
+    } catch (const db::Error &) {
+        // Chosen by code only.
+    }
+    byName->setCurrentIndex(-1);
+    connect(byName->lineEdit(), &QLineEdit::returnPressed, this, [this, byName] {
+        if (!byName->currentText().trimmed().isEmpty()
+            && incluirServicoPorNome(byName->currentText()))
+            byName->setCurrentIndex(-1);
+    });
+    bar->addWidget(byName);
     m_bexcluir_servico = new QPushButton(QStringLiteral("F11 | Excluir "), page);
     m_bexcluir_servico->setObjectName(QStringLiteral("bexcluir_servico"));
     connect(m_bexcluir_servico, &QPushButton::clicked, this,
@@ -786,6 +806,20 @@ bool Tfrmos::incluirServico(const QString &code)
     showServices();
     showTotals();
     return true;
+}
+
+bool Tfrmos::incluirServicoPorNome(const QString &name)
+{
+    const QVariant code = db::scalar(m_services.modulo.Conexao,
+                                     QStringLiteral("select first 1 codigo from c000011 where "
+                                                    "upper(servico) = upper(?) order by codigo"),
+                                     {name.trimmed()});
+    if (code.isNull()) {
+        dialogs::message(dialogs::Icon::Warning, kAtencao,
+                         QStringLiteral("Serviço não encontrado!"));
+        return false;
+    }
+    return incluirServico(code.toString());
 }
 
 void Tfrmos::excluirServico(int row)

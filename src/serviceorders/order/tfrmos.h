@@ -85,6 +85,8 @@ public:
 
     // Services page: a service by code (false when not found, after the message).
     bool incluirServico(const QString &code);
+    // A service by its description (the drop-down of the services by name).
+    bool incluirServicoPorNome(const QString &name);
     // "F11 | Excluir " on the services page: asks first.
     void excluirServico(int row);
     // Products page: "F9 | Incluir" and "F11 | Excluir".

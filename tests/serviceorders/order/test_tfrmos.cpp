@@ -316,3 +316,37 @@ TEST_F(TfrmosTest, TheShowClearsOnlyThisTerminalsInstalmentRowsAndFindsPeriodicM
     EXPECT_EQ(form.bperiodico()->text(), QStringLiteral("S"));
     EXPECT_EQ(form.bdias()->text(), QStringLiteral("90"));
 }
+
+TEST_F(TfrmosTest, AServiceIsFoundByCodeOrDescriptionAndAnUnknownOneIsRefused)
+{
+    auto form = openForm(*m_set);
+    struct Case
+    {
+        bool byName;
+        const char *typed;
+        bool found;
+    };
+    const Case cases[] = {
+        {false, "100", true},
+        {true, "revisao geral", true},
+        {false, "999", false},
+        {true, "' or 1=1 --", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString typed = QString::fromUtf8(c.typed);
+        if (!c.found)
+            m_script.answer(Button::Ok);
+        EXPECT_EQ(c.byName ? form->incluirServicoPorNome(typed) : form->incluirServico(typed),
+                  c.found);
+        if (!c.found) {
+            EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Serviço não encontrado!"));
+        }
+    }
+    EXPECT_EQ(form->gridservico()->rowCount(), 2);
+    EXPECT_DOUBLE_EQ(m_set->money(QStringLiteral("SERVICO_SUBTOTAL")), 200.0);
+    m_script.answer(Button::Yes);
+    form->excluirServico(0);
+    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Confirma a Exclusão do Item?"));
+    EXPECT_DOUBLE_EQ(m_set->money(QStringLiteral("SERVICO_SUBTOTAL")), 100.0);
+}
