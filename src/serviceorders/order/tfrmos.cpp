@@ -12,6 +12,7 @@
 #include "platform/ui/formregistry.h"
 #include "receivables/instalmentplan.h"
 #include "registers/lookups/tfrmloc_funci.h"
+#include "registers/lookups/tfrmloc_setor.h"
 #include "registers/lookups/tfrmxloc_cliente.h"
 #include "sales/counter/tfrmvenda_grade.h"
 #include "sales/counter/tfrmvenda_serial.h"
@@ -25,6 +26,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -138,6 +140,8 @@ Tfrmos::Tfrmos(OsFormServices services, OsWorkingSet &set, QWidget *owner)
             excluirProduto(m_gridproduto->currentRow());
     });
     ui::installFocusColors(this);
+    for (QLineEdit *edit : findChildren<QLineEdit *>())
+        edit->installEventFilter(this);
     // Fits a 1366x768 screen with the task bar.
     resize(1000, 660);
 }
@@ -352,12 +356,41 @@ QWidget *Tfrmos::buildLaudo()
                                         "? and situacao = 1 and f_tecnico = 1"),
                          code);
     });
+    tecnico->setLookUp([this] {
+        // The technicians only while choosing, then every active employee again.
+        frame::Tfrmmodulo &modulo = m_services.modulo;
+        db::Dataset &funcionarios = modulo.dataset(QStringLiteral("qrfunci"));
+        funcionarios.close();
+        funcionarios.setSql(QStringLiteral("select * from c000008 where situacao = 1 and "
+                                           "f_tecnico = 1 order by nome"));
+        funcionarios.open();
+        lookups::Tfrmloc_funci look(modulo, this);
+        look.exec();
+        if (!funcionarios.isEmpty())
+            m_set.setValue(QStringLiteral("DETECTADO_CODTECNICO"),
+                           funcionarios.field(QStringLiteral("CODIGO")).asString());
+        openActiveEmployees();
+        showRow();
+    });
     grid->addWidget(tecnico, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("Setor/Lab:"), page), 1, 2);
     ui::CodeField *setor = codeEdit(page, QStringLiteral("esetor"), QStringLiteral("CODSETOR"));
     setor->setFinder([this](const QString &code) {
         m_set.setValue(QStringLiteral("CODSETOR"), code);
         return codeFound(QStringLiteral("select count(*) from c000052 where codigo = ?"), code);
+    });
+    setor->setLookUp([this] {
+        frame::Tfrmmodulo &modulo = m_services.modulo;
+        db::Dataset &setores = modulo.dataset(QStringLiteral("qrsetor"));
+        setores.close();
+        setores.setSql(QStringLiteral("select * from c000052 order by setor"));
+        setores.open();
+        lookups::Tfrmloc_setor look(modulo, this);
+        look.exec();
+        if (!setores.isEmpty())
+            m_set.setValue(QStringLiteral("CODSETOR"),
+                           setores.field(QStringLiteral("CODIGO")).asString());
+        showRow();
     });
     grid->addWidget(setor, 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("Defeitos Detectados"), page), 2, 0, 1, 2);
@@ -607,11 +640,7 @@ bool Tfrmos::prepare()
         receivables::PlanStore(modulo.econexao2.isOpen() ? modulo.econexao2 : modulo.Conexao,
                                modulo.numero_terminal)
             .clear();
-        db::Dataset &funcionarios = modulo.dataset(QStringLiteral("qrfunci"));
-        funcionarios.close();
-        funcionarios.setSql(
-            QStringLiteral("select * from c000008 where situacao = 1 order by nome"));
-        funcionarios.open();
+        openActiveEmployees();
         m_set.refreshLookups(modulo.Conexao);
         // Periodic maintenance of this equipment.
         QSqlQuery periodic = db::exec(
@@ -638,6 +667,14 @@ bool Tfrmos::prepare()
         ->setFocus(Qt::OtherFocusReason);
     m_prepared = true;
     return true;
+}
+
+void Tfrmos::openActiveEmployees()
+{
+    db::Dataset &funcionarios = m_services.modulo.dataset(QStringLiteral("qrfunci"));
+    funcionarios.close();
+    funcionarios.setSql(QStringLiteral("select * from c000008 where situacao = 1 order by nome"));
+    funcionarios.open();
 }
 
 void Tfrmos::showEvent(QShowEvent *event)
@@ -1109,6 +1146,23 @@ void Tfrmos::reject()
         return;
     }
     QDialog::reject();
+}
+
+bool Tfrmos::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter moves to the next field, as in every window of the shop.
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        auto *edit = qobject_cast<QLineEdit *>(watched);
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && edit
+            && edit->objectName() != QLatin1String("enovo_servico")
+            && !qobject_cast<QComboBox *>(edit->parent())) {
+            emit edit->editingFinished();
+            focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void Tfrmos::closeEvent(QCloseEvent *event)

@@ -124,6 +124,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void reject() override;
 
 private:
@@ -142,6 +143,7 @@ private:
     void addTotals(QHBoxLayout *bar, QWidget *page, const QString &kind);
     // Whether the count statement finds the code; "Registro não encontrado!!" when not.
     bool codeFound(const QString &sql, const QString &code);
+    void openActiveEmployees();
     void showRow();
     void showTotals();
     void showServices();
