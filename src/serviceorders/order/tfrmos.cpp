@@ -11,6 +11,7 @@
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/formregistry.h"
 #include "receivables/instalmentplan.h"
+#include "registers/lookups/tfrmloc_fornecedor.h"
 #include "registers/lookups/tfrmloc_funci.h"
 #include "registers/lookups/tfrmloc_setor.h"
 #include "registers/lookups/tfrmxloc_cliente.h"
@@ -599,8 +600,10 @@ QWidget *Tfrmos::buildTerceiros()
                                       QStringLiteral("CODTERCEIRO"));
     empresa->setFinder([this](const QString &code) {
         m_set.setValue(QStringLiteral("CODTERCEIRO"), code);
+        // By code, the firms that take technical work.
         QSqlQuery firm = db::exec(m_services.modulo.Conexao,
-                                  QStringLiteral("select contato1 from c000009 where codigo = ?"),
+                                  QStringLiteral("select contato1 from c000009 where codigo = ? "
+                                                 "and assistencia_tecnica = 1"),
                                   {code});
         if (!firm.next()) {
             dialogs::warning(QStringLiteral("Erro"), QStringLiteral("Registro não encontrado!!"));
@@ -609,6 +612,23 @@ QWidget *Tfrmos::buildTerceiros()
         m_set.setValue(QStringLiteral("TERCEIRO_CONTATO"), firm.value(0).toString());
         showRow();
         return true;
+    });
+    empresa->setLookUp([this] {
+        frame::Tfrmmodulo &modulo = m_services.modulo;
+        db::Dataset &fornecedores = modulo.dataset(QStringLiteral("qrfornecedor"));
+        fornecedores.close();
+        fornecedores.setSql(QStringLiteral("select * from c000009 order by nome"));
+        fornecedores.open();
+        lookups::TfrmLoc_fornecedor look(modulo, this);
+        look.setWindowTitle(QStringLiteral("Localizar Empresa (Tercerizada)"));
+        look.exec();
+        if (!fornecedores.isEmpty()) {
+            m_set.setValue(QStringLiteral("CODTERCEIRO"),
+                           fornecedores.field(QStringLiteral("CODIGO")).asString());
+            m_set.setValue(QStringLiteral("TERCEIRO_CONTATO"),
+                           fornecedores.field(QStringLiteral("CONTATO1")).asString());
+        }
+        showRow();
     });
     form->addRow(QStringLiteral("Empresa:"), empresa);
     form->addRow(QStringLiteral("Contato:"), textEdit(page, QStringLiteral("eterceiro_contato"),

@@ -350,3 +350,21 @@ TEST_F(TfrmosTest, AServiceIsFoundByCodeOrDescriptionAndAnUnknownOneIsRefused)
     EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Confirma a Exclusão do Item?"));
     EXPECT_DOUBLE_EQ(m_set->money(QStringLiteral("SERVICO_SUBTOTAL")), 100.0);
 }
+
+TEST_F(TfrmosTest, AnOutsideFirmByCodeBringsItsContact)
+{
+    Row(QStringLiteral("c000009"))
+        .set(QStringLiteral("CODIGO"), QStringLiteral("000009"))
+        .set(QStringLiteral("NOME"), QStringLiteral("REFRIGERACAO POLAR"))
+        .set(QStringLiteral("CONTATO1"), QStringLiteral("MARCOS"))
+        .set(QStringLiteral("ASSISTENCIA_TECNICA"), 1)
+        .insert(m_modulo->Conexao);
+    auto form = openForm(*m_set);
+    auto *firm = form->findChild<kd::ui::CodeField *>(QStringLiteral("eterceiro"));
+    ASSERT_NE(firm, nullptr);
+    firm->setText(QStringLiteral("9"));
+    firm->leave();
+    EXPECT_EQ(m_set->text(QStringLiteral("CODTERCEIRO")), QStringLiteral("000009"));
+    EXPECT_EQ(m_set->text(QStringLiteral("TERCEIRO_CONTATO")), QStringLiteral("MARCOS"));
+    EXPECT_EQ(shown(*form, "eterceiro_contato"), QStringLiteral("MARCOS"));
+}
