@@ -368,3 +368,22 @@ TEST_F(TfrmosTest, AnOutsideFirmByCodeBringsItsContact)
     EXPECT_EQ(m_set->text(QStringLiteral("TERCEIRO_CONTATO")), QStringLiteral("MARCOS"));
     EXPECT_EQ(shown(*form, "eterceiro_contato"), QStringLiteral("MARCOS"));
 }
+
+TEST_F(TfrmosTest, AServiceTechnicianMustBeAnActiveTechnician)
+{
+    Row(QStringLiteral("c000008"))
+        .set(QStringLiteral("CODIGO"), QStringLiteral("000002"))
+        .set(QStringLiteral("NOME"), QStringLiteral("PEDRO TECNICO"))
+        .set(QStringLiteral("SITUACAO"), 1)
+        .set(QStringLiteral("F_TECNICO"), 1)
+        .insert(m_modulo->Conexao);
+    auto form = openForm(*m_set);
+    ASSERT_TRUE(form->incluirServico(QStringLiteral("000100")));
+    m_script.answer(Button::Ok);
+    form->gridservico()->item(0, 4)->setText(QStringLiteral("1")); // an attendant, no technician
+    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Técnico não encontrado!"));
+    EXPECT_EQ(m_set->services().first().codtecnico, QString());
+    form->gridservico()->item(0, 4)->setText(QStringLiteral("2"));
+    EXPECT_EQ(m_set->services().first().codtecnico, QStringLiteral("000002"));
+    EXPECT_EQ(m_set->services().first().tecnico, QStringLiteral("PEDRO TECNICO"));
+}
