@@ -20,7 +20,7 @@ namespace {
 // The columns c000051 has, so that only those of the row are written.
 QSet<QString> orderColumns(db::Connection &connection)
 {
-    QSqlQuery query = db::exec(connection, QStringLiteral("select first 0 * from c000051"));
+    QSqlQuery query = db::exec(connection, QStringLiteral("select * from c000051 where 1 = 0"));
     QSet<QString> columns;
     const QSqlRecord record = query.record();
     for (int i = 0; i < record.count(); ++i)
@@ -97,13 +97,23 @@ QStringList OsWriter::writeRows(const OsWorkingSet &set)
         columns << it.key();
         values << storedValue(it.key(), it.value());
     }
+    // The column names are the table's own, never typed text; every value is bound. An
+    // update first, then an insert of a new order (both engines take the two).
+    QStringList assignments;
     QStringList marks;
-    for (int i = 0; i < columns.size(); ++i)
+    for (const QString &column : std::as_const(columns)) {
+        assignments << column + QStringLiteral(" = ?");
         marks << QStringLiteral("?");
-    db::exec(m_connection,
-             QStringLiteral("update or insert into c000051 (%1) values (%2) matching (CODIGO)")
-                 .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-             values);
+    }
+    QSqlQuery updated = db::exec(m_connection,
+                                 QStringLiteral("update c000051 set %1 where codigo = ?")
+                                     .arg(assignments.join(QStringLiteral(", "))),
+                                 values + QVariantList{code});
+    if (updated.numRowsAffected() < 1)
+        db::exec(m_connection,
+                 QStringLiteral("insert into c000051 (%1) values (%2)")
+                     .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                 values);
     step(QStringLiteral("os"));
 
     // The services as the set holds them.
