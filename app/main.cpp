@@ -30,6 +30,8 @@
 #include "sales/closing/registerforms.h"
 #include "sales/counter/registerforms.h"
 #include "sales/list/registerforms.h"
+#include "serviceorders/order/registerforms.h"
+#include "serviceorders/registers/registerforms.h"
 #include "stock/ledger/registerforms.h"
 #include "treasury/registerforms.h"
 
@@ -79,6 +81,8 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::quotes::registerForms(forms, frame);
     kd::purchasing::registerForms(forms, frame);
     kd::invoicing::registerForms(forms, frame);
+    kd::serviceorders::registerServiceRegisters(forms, frame, reportServices.get());
+    kd::serviceorders::registerOrderForms(forms, frame);
 }
 
 } // namespace
