@@ -95,7 +95,7 @@ public:
     QString deleteEntry(const QString &code);
 
     // Rows that only the openings and closings write: never changed or deleted by hand.
-    static bool isProtectedRow(int kind, const QString &codcaixa, const QString &historico);
+    static bool isProtectedRow(int kind, const QString &historico);
     static bool isManualKind(int kind) { return kind == 1 || kind == 2; }
 
     static QString alreadyOpenedText()
