@@ -4,6 +4,8 @@
 // typed interest, and the day's figures in the book, the conference and the closing.
 #include "saletest.h"
 
+#include "adminaccess.h"
+
 #include "catalogue/product/tfrmproduto.h"
 #include "frame/commands.h"
 #include "frame/schema/schemaupdate.h"
@@ -49,29 +51,13 @@ namespace {
 
 const QDate kFirstDay(2026, 12, 17);
 
-// Every right granted: the rights themselves are another test's.
-class AllowedAccess : public kd::frame::MainWindowAccess
-{
-public:
-    bool login(QWidget *) override { return false; }
-    bool isLoggedIn() const override { return true; }
-    QString currentLogin() const override { return QStringLiteral("admin"); }
-    QString currentUserCode() const override { return QStringLiteral("admin"); }
-    bool hasRight(const QString &) const override { return true; }
-    void registerActions(const QList<QStringList> &) override {}
-    void userManagement(QWidget *) override {}
-    void changePassword(QWidget *) override {}
-    void logoff() override {}
-    bool autentica(const QString &, int) override { return true; }
-    QString acesso(const QString &, const QString &) override { return QStringLiteral("SIM"); }
-};
-
 class FirstDayTest : public kd::testing::SaleTest
 {
 protected:
     void SetUp() override
     {
         SaleTest::SetUp();
+        m_access.authorised = true;
         // What a first start leaves: the seeded lists, the general cash and nothing else.
         kd::schema::updateSchema(m_modulo->Conexao);
         if (m_modulo->Conexao.inTransaction())
@@ -116,7 +102,7 @@ protected:
         return false;
     }
 
-    AllowedAccess m_access;
+    kd::testing::AdminAccess m_access;
     std::unique_ptr<kd::frame::FrameServices> m_frame;
 };
 
