@@ -344,6 +344,8 @@ QString CashDay::saveEntry(const ManualEntry &entry)
     requireAmount(entry.amount, invalidAmountText());
     const double amount = money(entry.amount);
     const int kind = entry.entrada ? 1 : 2;
+    if (isProtectedRow(kind, entry.history))
+        throw CashDayRefusal(reservedHistoryText());
     const double valor = entry.entrada ? amount : -amount;
     QString code = entry.code;
     inUnitOfWork([&](db::Transaction &unitOfWork) {

@@ -130,6 +130,13 @@ public:
     {
         return QStringLiteral("Valor informar um valor válido!");
     }
+    // A typed row may not pass for one of the openings' or the closing's own rows: those are
+    // known by their texts, and a reopening deletes the closing's withdrawal.
+    static QString reservedHistoryText()
+    {
+        return QStringLiteral("Este histórico é dos lançamentos de abertura e fechamento do "
+                              "caixa. Informe outro histórico.");
+    }
     static QString notChangeableText()
     {
         return QStringLiteral("Este lançamento não pode ser alterado!");

@@ -164,6 +164,18 @@ TEST_F(CashDayTest, ReopeningRemovesOnlyTheClosingsOwnWithdrawal)
     typed.history = QStringLiteral("**RETIRADA** troco");
     typed.amount = 20.0;
     CashDay(*m_modulo).saveEntry(typed);
+    // A typed row never passes for the closing's own withdrawal or an opening's row.
+    const int before = int(movements(kNextDay).size());
+    for (const QString &history :
+         {QString::fromUtf8(CashDay::kWithdrawalHistory),
+          QString::fromUtf8(CashDay::kAdjustmentHistory),
+          QString::fromUtf8(CashDay::kSupplyToHistory) + QStringLiteral("000004")}) {
+        ManualEntry reserved = typed;
+        reserved.history = history;
+        EXPECT_EQ(refusalOf([&] { CashDay(*m_modulo).saveEntry(reserved); }),
+                  CashDay::reservedHistoryText());
+    }
+    EXPECT_EQ(movements(kNextDay).size(), before);
     // The same history on another day and on another book stays as well.
     addMovement(QStringLiteral("000099"), QString(), 2, 0.0, 5.0, -5.0,
                 QString::fromUtf8(CashDay::kWithdrawalHistory), kDay);
