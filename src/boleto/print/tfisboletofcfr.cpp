@@ -377,7 +377,13 @@ void TFisBoletoFCFR::exportarPaginas(bool html)
 {
     // Each run writes under the name of its own NomeArquivo: an exporter that kept the first
     // run's name would overwrite that run's slips with the next one's.
-    const QString arquivo = NomeArquivo();
+    QString arquivo = NomeArquivo();
+    if (html && MostrarSetup && !ModoThread) {
+        arquivo = dialogs::saveFile(QStringLiteral("Salvar boletos"), arquivo,
+                                    QStringLiteral("HTML (*.html)"));
+        if (arquivo.isEmpty())
+            return;
+    }
     const QFileInfo info(arquivo);
     QString base = info.absolutePath() + u'/' + info.fileName();
     for (const char *fim : {".html", ".htm", ".jpg", ".jpeg"}) {
@@ -419,6 +425,8 @@ void TFisBoletoFCFR::exportarPaginas(bool html)
     if (html) {
         pagina += "</body></html>\n";
         gravarInteiro(arquivo, pagina);
+        if (arquivo != NomeArquivo())
+            setNomeArquivo(arquivo);
     }
 }
 

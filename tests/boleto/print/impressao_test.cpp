@@ -1,6 +1,7 @@
 #include "impressao.h"
 
 #include "boleto/tfisboleto.h"
+#include "platform/dialogs/scopeddialogscript.h"
 #include "platform/report/previewwindow.h"
 #include "platform/ui/modalrunner.h"
 
@@ -205,6 +206,31 @@ TEST_F(ImpressaoBoleto, TextWithoutFr3IsTheTemplateItselfAndAnUnwritablePdfLeave
     EXPECT_EQ(QDir(pasta).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), antes);
 }
 
+TEST_F(ImpressaoBoleto, WithSetupTheNameChosenInTheDialogBecomesTheOutputFile)
+{
+    titulo(1);
+    impressora.MostrarSetup = true;
+    const QString escolhido = pasta + QStringLiteral("/outro.pdf");
+    {
+        dialogs::ScopedDialogScript script;
+        script.answerText(escolhido);
+        impressora.Imprimir();
+        ASSERT_EQ(script.calls().size(), 1);
+    }
+    EXPECT_TRUE(QFileInfo::exists(escolhido));
+    EXPECT_EQ(impressora.NomeArquivo(), escolhido);
+
+    // Cancelled: nothing is written and the name stays.
+    QFile::remove(escolhido);
+    {
+        dialogs::ScopedDialogScript script;
+        script.reject();
+        impressora.Imprimir();
+    }
+    EXPECT_FALSE(QFileInfo::exists(escolhido));
+    EXPECT_EQ(impressora.NomeArquivo(), escolhido);
+}
+
 TEST_F(ImpressaoBoleto, FileNamesFollowTheReadingRules)
 {
     usarPastaDoPrograma(pasta);
@@ -271,7 +297,10 @@ TEST_F(ImpressaoBoleto, TheLogoFileOfTheBankIsPaintedInTheThreeLogoPictures)
     };
     impressora.Imprimir();
     EXPECT_EQ(pedido, 237);
-    EXPECT_EQ(impressora.Report().pages().front().items.size() > 0, true);
+    for (const report::PageItem &item : impressora.Report().pages().front().items) {
+        if (item.name == u"Logo_1")
+            EXPECT_EQ(item.image.size(), QSize(10, 10));
+    }
 }
 
 TEST_F(ImpressaoBoleto, TheInstantPaymentPictureShowsOnlyForATitleWithACode)
