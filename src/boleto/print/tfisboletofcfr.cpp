@@ -14,9 +14,14 @@
 #include <QPrinter>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace kd::boleto {
 
 namespace {
+
+// The quality the slips were always exported with; JPEG's scale ends at 100.
+constexpr int kQualidadeJpeg = 200;
 
 const QString kLogos[] = {QStringLiteral("Logo_1"), QStringLiteral("Logo_2"),
                           QStringLiteral("Logo_3")};
@@ -409,7 +414,7 @@ void TFisBoletoFCFR::exportarPaginas(bool html)
             pagina += "<p><img src=\"" + QFileInfo(nome).fileName().toHtmlEscaped().toUtf8()
                       + ".png\" alt=\"Página " + QByteArray::number(i + 1) + "\"></p>\n";
         } else {
-            // Monochrome at 160 dpi; the quality of 200 asked for is past JPEG's 100.
+            // Monochrome at 160 dpi.
             const QImage imagem = report::PagePainter::render(paginas[i], 160)
                                       .convertToFormat(QImage::Format_Mono, Qt::ThresholdDither)
                                       .convertToFormat(QImage::Format_Grayscale8);
@@ -417,7 +422,7 @@ void TFisBoletoFCFR::exportarPaginas(bool html)
             {
                 QBuffer buffer(&jpg);
                 buffer.open(QIODevice::WriteOnly);
-                imagem.save(&buffer, "JPG", std::min(200, 100));
+                imagem.save(&buffer, "JPG", std::clamp(kQualidadeJpeg, 0, 100));
             }
             gravarInteiro(nome + QStringLiteral(".jpg"), jpg);
         }

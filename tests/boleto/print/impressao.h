@@ -94,12 +94,17 @@ protected:
         return QStringLiteral("(nada)");
     }
 
-    // A copy of the PDF under build/test-artifacts/<test>/, with the slips' boletos.tsv.
-    void guardarPdf(const QString &arquivo)
+    // A copy of a written file under build/test-artifacts/<test>/.
+    static void guardar(const QString &arquivo)
     {
         const QString destino = pastaArtefatos() + u'/' + QFileInfo(arquivo).fileName();
         QFile::remove(destino);
         QFile::copy(arquivo, destino);
+    }
+    // The PDF, with the slips' boletos.tsv.
+    void guardarPdf(const QString &arquivo)
+    {
+        guardar(arquivo);
         const report::RowSet &t = impressora.TabelaTitulo();
         for (int i = 0; i < t.rowCount(); ++i)
             registrarBoleto(boleto.ListadeBoletos().Objects(i), t.at(i, "CodBarras").toString(),

@@ -192,6 +192,7 @@ TEST_F(ImpressaoBoleto, TextWithoutFr3IsTheTemplateItselfAndAnUnwritablePdfLeave
         "</data></page></report>");
     EXPECT_FALSE(impressora.CarregaFastReportFile());
     impressora.Imprimir();
+    guardar(impressora.NomeArquivo());
     const QStringList paginas = pdfPages(impressora.NomeArquivo());
     ASSERT_EQ(paginas.size(), 1);
     EXPECT_EQ(paginas[0].trimmed(), u"09/00000000001-1");
@@ -219,6 +220,7 @@ TEST_F(ImpressaoBoleto, WithSetupTheNameChosenInTheDialogBecomesTheOutputFile)
     }
     EXPECT_TRUE(QFileInfo::exists(escolhido));
     EXPECT_EQ(impressora.NomeArquivo(), escolhido);
+    guardar(escolhido);
 
     // Cancelled: nothing is written and the name stays.
     QFile::remove(escolhido);
@@ -359,6 +361,7 @@ TEST_F(ImpressaoBoleto, WithoutFilterThePreviewOpensOrThePagesGoToThePrinter)
         p.setOutputFileName(saida);
     };
     impressora.Imprimir();
+    guardarPdf(saida);
     const QStringList impressas = pdfPages(saida);
     ASSERT_EQ(impressas.size(), 6);
     EXPECT_TRUE(impressas[4].contains(QStringLiteral("09/00000000002-P")));
@@ -379,13 +382,17 @@ TEST_F(ImpressaoBoleto, HtmlShowsEachPageAsAPictureAndJpegWritesOneMonochromeFil
         const QString png = QStringLiteral("boletos_%1.png").arg(p);
         EXPECT_TRUE(texto.contains(png.toUtf8()));
         EXPECT_FALSE(QImage(pasta + QStringLiteral("/html/") + png).isNull());
+        guardar(pasta + QStringLiteral("/html/") + png);
     }
+    guardar(html.fileName());
 
     impressora.Filtro = TFisBoletoFCFiltro::fiJPG;
     impressora.setNomeArquivo(pasta + QStringLiteral("/jpg/boletos.jpg"));
     impressora.Imprimir();
     const QStringList jpgs = QDir(pasta + QStringLiteral("/jpg")).entryList(QDir::Files);
     EXPECT_EQ(jpgs, QStringList({"boletos_1.jpg", "boletos_2.jpg", "boletos_3.jpg"}));
+    for (const QString &jpg : jpgs)
+        guardar(pasta + QStringLiteral("/jpg/") + jpg);
     const QImage pagina(pasta + QStringLiteral("/jpg/boletos_2.jpg"));
     ASSERT_FALSE(pagina.isNull());
     EXPECT_EQ(pagina.size(), QSize(1323, 1871)); // A4 at 160 dpi
