@@ -407,7 +407,7 @@ void writeYield(db::Connection &c, const PurchaseNoteWriter::CodeSource &codes,
         row.qtde = text::Arredondar(3, quantidade);
         row.unitario = text::Arredondar(3, unitario);
         row.total = text::Arredondar(2, valor);
-        row.unidade = unidade;
+        row.unidade = unidade.left(3); // the movement's unit column holds 3
         row.aliquota = 0;
         row.cupomModelo = QString();
         row.codcliente = kind == 16 ? note.fornecedor() : QStringLiteral("000000");
