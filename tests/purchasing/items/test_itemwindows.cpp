@@ -8,6 +8,9 @@
 #include "purchasing/items/stepwindows.h"
 #include "purchasing/items/tfrmcompra_item.h"
 #include "purchasing/items/tfrmproduto_preco.h"
+#include "purchasing/note/tfrmcompra.h"
+#include "purchasing/note/tfrmcompra_menu.h"
+#include "support/windowdriver.h"
 
 #include <QLabel>
 
@@ -134,6 +137,58 @@ TEST_F(ItemWindowTest, AnItemTypedFromTheInvoiceIsWrittenByTheNotesSave)
     EXPECT_DOUBLE_EQ(stock("000045"), 48);
 }
 
+TEST_F(ItemWindowTest, IncluirInTheNoteWindowOpensTheItemFormAndGravarWritesIt)
+{
+    sql(QStringLiteral("update C000009 set UF = 'SP' where CODIGO = '000012'"));
+    m_modulo->altera_custo = 1;
+    m_drive = [&](QDialog &d) {
+        auto &w = dynamic_cast<items::Tfrmcompra_item &>(d);
+        EXPECT_LE(w.sizeHint().width(), 1366);
+        EXPECT_LE(w.sizeHint().height(), 768);
+        w.type(QStringLiteral("CODPRODUTO"), QStringLiteral("45"));
+        w.productEntered();
+        w.type(QStringLiteral("QTDE"), QStringLiteral("2"));
+        w.type(QStringLiteral("UNITARIO"), QStringLiteral("500,00"));
+        w.type(QStringLiteral("CST"), QStringLiteral("000"));
+        w.type(QStringLiteral("ICMS_ALIQUOTA"), QStringLiteral("18"));
+        EXPECT_TRUE(w.bgravarClick());
+        w.bcancelarClick();
+        return int(QDialog::Rejected);
+    };
+    purchasing::Tfrmcompra_menu list(services());
+    list.setNoteRunner([&](purchasing::Tfrmcompra &w) {
+        WindowDriver d(w, &m_script);
+        const std::pair<const char *, const char *> typed[] = {
+            {"MODELO", "55"},         {"NUMERO", "1234"},
+            {"CODFORNECEDOR", "12"},  {"DATA_EMISSAO", "10/03/2026"},
+            {"CFOP", "1102"},         {"CONF_TOTALPRODUTOS", "1000,00"},
+            {"CONF_FRETE", "100,00"}, {"CONF_TOTALNOTA", "1100,00"}};
+        for (const auto &[name, text] : typed) {
+            d.type(QString::fromLatin1(name), QString::fromLatin1(text));
+            EXPECT_TRUE(w.fieldLeft(QString::fromLatin1(name))) << name;
+        }
+        w.bincluirClick();
+        ASSERT_EQ(w.note().items.size(), 1);
+        EXPECT_EQ(w.note().header.text(QStringLiteral("NUMERO")), QStringLiteral("001234"));
+        EXPECT_DOUBLE_EQ(w.note().items[0].number("ICMS_VALOR"), 198);
+        EXPECT_TRUE(w.bgravarClick());
+    });
+    list.bincluirClick();
+
+    EXPECT_EQ(count(QStringLiteral("select count(*) from C000032 where QTDE = 24 and "
+                                   "MOVIMENTO = 1 and CODPRODUTO = '000045'")),
+              1);
+    EXPECT_DOUBLE_EQ(stock("000045"), 24);
+    QSqlQuery q = db::exec(db(),
+                           QStringLiteral("select PRECOCUSTO, NOTAFISCAL, DATA_ULTIMACOMPRA "
+                                          "from C000025 where CODIGO = '000045'"),
+                           {});
+    ASSERT_TRUE(q.next());
+    EXPECT_NEAR(q.value(0).toDouble(), 41.667, 1e-9);
+    EXPECT_EQ(q.value(1).toString(), QStringLiteral("001234"));
+    EXPECT_TRUE(q.value(2).toDate().isValid());
+}
+
 TEST_F(ItemWindowTest, TheItemFormRefusesWhatTheInvoiceCannotHold)
 {
     PurchaseNote note = invoiceNote();
@@ -206,6 +261,8 @@ TEST_F(ItemWindowTest, ThePriceWindowMarksUpByDivisionAndUpdatesProductAndRecord
                     {QStringLiteral("ICMS_SAIDA_P"), 18.0}};
     input.today = kToday;
     items::Tfrmproduto_preco w(input);
+    EXPECT_LE(w.sizeHint().width(), 1366);
+    EXPECT_LE(w.sizeHint().height(), 768);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Atualização de Preço de Venda  -  Inclusão"));
     ASSERT_TRUE(w.fieldTyped(QStringLiteral("LUCRO_P"), QStringLiteral("30")));
     EXPECT_NEAR(price::get(w.record(), "CUSTO_COMPRA"), 8.2, 1e-9);
