@@ -189,6 +189,45 @@ TEST_F(ItemWindowTest, IncluirInTheNoteWindowOpensTheItemFormAndGravarWritesIt)
     EXPECT_TRUE(q.value(2).toDate().isValid());
 }
 
+TEST_F(ItemWindowTest, APharmacyItemCarriesItsLotAndItsSerialsToTheSave)
+{
+    sql(QStringLiteral("update C000001 set CADASTRO_PRODUTO = 'FARMA'"));
+    PurchaseNote note = invoiceNote();
+    PurchaseItem item = presetItem(note);
+    m_drive = [&](QDialog &d) {
+        if (auto *serials = dynamic_cast<items::Tfrmproduto_serial *>(&d)) {
+            EXPECT_TRUE(serials->addSerial(QStringLiteral("IMEI-1")));
+            EXPECT_TRUE(serials->addSerial(QStringLiteral("IMEI-2")));
+            EXPECT_TRUE(serials->bgravarClick());
+            return int(QDialog::Accepted);
+        }
+        auto &w = dynamic_cast<items::Tfrmcompra_item &>(d);
+        EXPECT_FALSE(w.findChild<QWidget *>(QStringLiteral("rlote_fabricacao"))->isHidden());
+        w.type(QStringLiteral("CODPRODUTO"), QStringLiteral("41"));
+        w.productEntered();
+        EXPECT_FALSE(w.findChild<QWidget *>(QStringLiteral("bserial"))->isHidden());
+        w.type(QStringLiteral("QTDE"), QStringLiteral("2"));
+        w.type(QStringLiteral("UNITARIO"), QStringLiteral("100,00"));
+        w.type(QStringLiteral("CST"), QStringLiteral("000"));
+        w.type(QStringLiteral("LOTE_FABRICACAO"), QStringLiteral("L9"));
+        w.bserialClick();
+        EXPECT_TRUE(w.bgravarClick());
+        w.bcancelarClick();
+        return int(QDialog::Rejected);
+    };
+    purchasing::PurchaseServices s = services();
+    ASSERT_TRUE(s.itemEditor(nullptr, note, item, true));
+    note.items << item;
+    purchasing::PurchaseNoteWriter writer = this->writer();
+    s.writerParts(writer);
+    writer.save(note);
+    EXPECT_DOUBLE_EQ(lot(QStringLiteral("000041"), QStringLiteral("L9")), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from C000022 where CODPRODUTO = '000041' "
+                                   "and CODITEM = ? and PRECOCUSTO = 100"),
+                    {item.codigo()}),
+              2);
+}
+
 TEST_F(ItemWindowTest, TheItemFormRefusesWhatTheInvoiceCannotHold)
 {
     PurchaseNote note = invoiceNote();
