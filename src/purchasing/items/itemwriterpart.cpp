@@ -60,10 +60,12 @@ bool isNothing(double v)
 void moveLot(db::Connection &c, const PurchaseNoteWriter::CodeSource &codes, const LotKey &key,
              double delta)
 {
+    // Without a lot the text is empty, never NULL: a NULL parameter would match no row.
+    const QString lote = key.second.isEmpty() ? QStringLiteral("") : key.second;
     const QString codigo = db::scalar(c,
                                       QStringLiteral("select min(CODIGO) from C000131 where "
                                                      "CODPRODUTO = ? and coalesce(LOTE, '') = ?"),
-                                      {key.first, key.second})
+                                      {key.first, lote})
                                .toString();
     if (!codigo.isEmpty()) {
         db::exec(c,
@@ -72,10 +74,12 @@ void moveLot(db::Connection &c, const PurchaseNoteWriter::CodeSource &codes, con
                  {delta, codigo});
         return;
     }
+    if (delta < 0)
+        return; // nothing was ever counted into a lot that is not there
     db::exec(c,
              QStringLiteral("insert into C000131 (CODIGO, CODPRODUTO, LOTE, ESTOQUE) values "
                             "(?, ?, ?, ?)"),
-             {codes(QStringLiteral("000131")), key.first, key.second, delta});
+             {codes(QStringLiteral("000131")), key.first, lote, delta});
 }
 
 void moveLots(db::Connection &c, const PurchaseNoteWriter::CodeSource &codes,
@@ -330,7 +334,8 @@ void writeSerials(db::Connection &c, const PurchaseNoteWriter::CodeSource &codes
                                     QStringLiteral("select count(*) from C000022 where "
                                                    "CODPRODUTO = ? and SERIAL = ? and "
                                                    "CODIGO <> ?"),
-                                    {produto, s.serial.trimmed(), s.codigo})
+                                    {produto, s.serial.trimmed(),
+                                     s.codigo.isEmpty() ? QStringLiteral("") : s.codigo})
                              .toInt();
         if (held > 0)
             throw NoteRefused(QStringLiteral("O serial %1 já está cadastrado para este produto!")

@@ -54,6 +54,13 @@ TEST_F(ItemPartTest, LotStockMovesByDifferencesExactly)
     itemWriter().remove(note);
     EXPECT_DOUBLE_EQ(lot("000030", ""), 0);
     EXPECT_DOUBLE_EQ(lot("000031", "L77"), 2.4);
+
+    // A note saved without the item part (an import) leaves no lot row to take back from.
+    PurchaseNote imported = newNote(QStringLiteral("004321"));
+    imported.items << item(imported, QStringLiteral("000031"), 4, 40);
+    writer().save(imported);
+    itemWriter().remove(imported);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from C000131 where ESTOQUE < 0")), 0);
 }
 
 TEST_F(ItemPartTest, TheProductTakesThePurchaseAndItsCostOnlyWithAlteraCusto)
@@ -128,7 +135,13 @@ TEST_F(ItemPartTest, SerialsKeepTheirKeysAndASoldOneHoldsTheNote)
 
     // An edit keeps CODIGO; a serial held by another row is refused and nothing is written.
     attach::setSerials(note.items[0], {{sn2, "SN2-B", 1, 1}, {{}, "SN1", 1, 1}}, {});
-    EXPECT_THROW(itemWriter().save(note), NoteRefused);
+    try {
+        itemWriter().save(note);
+        ADD_FAILURE() << "a serial held by another row was taken";
+    } catch (const NoteRefused &refused) {
+        EXPECT_TRUE(refused.text().contains(QStringLiteral("SN1")))
+            << refused.text().toStdString();
+    }
     EXPECT_EQ(
         value(QStringLiteral("select SERIAL from C000022 where CODIGO = ?"), {sn2}).toString(),
         QStringLiteral("SN2"));
