@@ -228,6 +228,35 @@ TEST_F(ItemWindowTest, APharmacyItemCarriesItsLotAndItsSerialsToTheSave)
               2);
 }
 
+TEST_F(ItemWindowTest, NavigationSavesTheItemItLeavesAndTheChangeClosesTheForm)
+{
+    PurchaseNote note = invoiceNote();
+    for (const char *p : {"000030", "000031"}) {
+        PurchaseItem it = item(note, QString::fromLatin1(p), 2, 20);
+        it.set(QStringLiteral("CFOP"), QStringLiteral("1102"));
+        it.set(QStringLiteral("UN_COMPRA"), QStringLiteral("UN"));
+        note.items << it;
+    }
+    writer().save(note);
+    PurchaseItem first = note.items.at(0);
+    m_drive = [&](QDialog &d) {
+        auto &w = dynamic_cast<items::Tfrmcompra_item &>(d);
+        EXPECT_TRUE(w.findChild<QWidget *>(QStringLiteral("bitbtn4"))->isEnabled());
+        EXPECT_TRUE(w.type(QStringLiteral("QTDE"), QStringLiteral("3")));
+        EXPECT_TRUE(w.navigate(2)); // next: the first is saved on the way
+        EXPECT_EQ(w.item().text("CODPRODUTO"), QStringLiteral("000031"));
+        EXPECT_TRUE(w.type(QStringLiteral("QTDE"), QStringLiteral("5")));
+        EXPECT_TRUE(w.bgravarClick());
+        return int(QDialog::Accepted);
+    };
+    purchasing::PurchaseServices s = services();
+    ASSERT_TRUE(s.itemEditor(nullptr, note, first, false));
+    EXPECT_DOUBLE_EQ(first.number("QTDE"), 3);
+    EXPECT_DOUBLE_EQ(note.items.at(0).number("QTDE"), 3);
+    EXPECT_DOUBLE_EQ(note.items.at(1).number("QTDE"), 5);
+    EXPECT_DOUBLE_EQ(note.items.at(1).number("SUBTOTAL"), 50);
+}
+
 TEST_F(ItemWindowTest, TheItemFormRefusesWhatTheInvoiceCannotHold)
 {
     PurchaseNote note = invoiceNote();
