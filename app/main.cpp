@@ -14,7 +14,7 @@
 #include "nfe/services/tfisnfe.h"
 #include "platform/ui/formregistry.h"
 #include "presale/registerforms.h"
-#include "purchasing/note/registerforms.h"
+#include "purchasing/items/registerforms.h"
 #include "quotes/registerforms.h"
 #include "receivables/documents/documentforms.h"
 #include "receivables/documents/receivablesreportforms.h"
@@ -79,7 +79,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::sales::registerSalesListForms(forms, frame);
     kd::presale::registerForms(forms, frame);
     kd::quotes::registerForms(forms, frame);
-    kd::purchasing::registerForms(forms, frame);
+    kd::purchasing::items::registerForms(forms, frame); // the note's forms with the item form
     kd::invoicing::registerForms(forms, frame);
     kd::serviceorders::registerServiceRegisters(forms, frame, reportServices.get());
     kd::serviceorders::registerOrderForms(forms, frame);
