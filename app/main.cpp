@@ -14,7 +14,7 @@
 #include "nfe/services/tfisnfe.h"
 #include "platform/ui/formregistry.h"
 #include "presale/registerforms.h"
-#include "purchasing/note/registerforms.h"
+#include "purchasing/items/registerforms.h"
 #include "quotes/registerforms.h"
 #include "receivables/documents/documentforms.h"
 #include "receivables/documents/receivablesreportforms.h"
@@ -30,6 +30,8 @@
 #include "sales/closing/registerforms.h"
 #include "sales/counter/registerforms.h"
 #include "sales/list/registerforms.h"
+#include "serviceorders/order/registerforms.h"
+#include "serviceorders/registers/registerforms.h"
 #include "stock/ledger/registerforms.h"
 #include "treasury/registerforms.h"
 
@@ -77,8 +79,10 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::sales::registerSalesListForms(forms, frame);
     kd::presale::registerForms(forms, frame);
     kd::quotes::registerForms(forms, frame);
-    kd::purchasing::registerForms(forms, frame);
+    kd::purchasing::items::registerForms(forms, frame); // the note's forms with the item form
     kd::invoicing::registerForms(forms, frame);
+    kd::serviceorders::registerServiceRegisters(forms, frame, reportServices.get());
+    kd::serviceorders::registerOrderForms(forms, frame);
 }
 
 } // namespace

@@ -1,6 +1,5 @@
-// A receivables run of 5,000 titles of Bradesco, Banco do Brasil or Itaú: the whole
-// remittance, collected in memory and written to a file renamed over the target (goal: within
-// 400 ms each layout).
+// A receivables run of 5,000 titles of one bank: the whole remittance, collected in memory and
+// written to a file renamed over the target (goal: within 400 ms each layout).
 #include "boleto/tfisboleto.h"
 
 #include <QDir>
@@ -15,12 +14,19 @@ using namespace kd::boleto;
 // The bank's number gives its layout, the agreement and carteira it needs.
 void preencher(TFisBoleto &boleto, const QString &pasta, TFisLayoutRemessa layout, int banco)
 {
-    boleto.Banco().setTipoCobranca(banco == 1     ? TFisTipoCobranca::cobBancoDoBrasil
-                                   : banco == 341 ? TFisTipoCobranca::cobItau
-                                                  : TFisTipoCobranca::cobBradesco);
+    const TFisTipoCobranca tipo = banco == 1     ? TFisTipoCobranca::cobBancoDoBrasil
+                                  : banco == 341 ? TFisTipoCobranca::cobItau
+                                  : banco == 104 ? TFisTipoCobranca::cobCaixaEconomica
+                                  : banco == 33  ? TFisTipoCobranca::cobSantander
+                                  : banco == 41  ? TFisTipoCobranca::cobBanrisul
+                                                 : TFisTipoCobranca::cobBradesco;
     const QString carteira = banco == 1     ? QStringLiteral("17")
                              : banco == 341 ? QStringLiteral("109")
+                             : banco == 104 ? QStringLiteral("RG")
+                             : banco == 33  ? QStringLiteral("101")
+                             : banco == 41  ? QStringLiteral("1")
                                             : QStringLiteral("09");
+    boleto.Banco().setTipoCobranca(tipo);
     boleto.LayoutRemessa = layout;
     boleto.DirArqRemessa = pasta;
     boleto.NomeArqRemessa = QStringLiteral("E100001.REM");
@@ -69,7 +75,8 @@ void BM_GerarRemessa(benchmark::State &state)
 }
 // Layout, bank number.
 BENCHMARK(BM_GerarRemessa)
-    ->ArgsProduct({{400, 240}, {237, 1, 341}})
+    ->ArgsProduct({{400, 240}, {237, 1, 341, 104, 33, 41}})
+    ->ArgNames({"layout", "banco"})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

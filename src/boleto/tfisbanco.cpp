@@ -3,7 +3,10 @@
 #include "boleto/tfisbancobradesco.h"
 #include "boleto/tfisbancobrasil.h"
 #include "boleto/tfisbancoitau.h"
+#include "boleto/tfisbancosantander.h"
+#include "boleto/tfisbanrisul.h"
 #include "boleto/tfisboleto.h"
+#include "boleto/tfiscaixaeconomica.h"
 #include "platform/error/error.h"
 
 namespace kd::boleto {
@@ -26,13 +29,13 @@ std::unique_ptr<TFisBancoClass> criarLayout(TFisTipoCobranca tipo, TFisBanco &ba
     case TFisTipoCobranca::cobBancoDoBrasil:
         return std::make_unique<TFisBancoBrasil>(banco);
     case TFisTipoCobranca::cobSantander:
-        return semLeiaute(QStringLiteral("033"));
+        return std::make_unique<TFisBancoSantander>(banco);
     case TFisTipoCobranca::cobCaixaEconomica:
-        return semLeiaute(QStringLiteral("104"));
+        return std::make_unique<TFisCaixaEconomica>(banco);
     case TFisTipoCobranca::cobItau:
         return std::make_unique<TFisBancoItau>(banco);
     case TFisTipoCobranca::cobBanrisul:
-        return semLeiaute(QStringLiteral("041"));
+        return std::make_unique<TFisBanrisul>(banco);
     }
     return semLeiaute(QString::number(int(tipo)));
 }

@@ -227,7 +227,7 @@ QList<CommandDef> makeCommands()
         {"Action16", cOutros, "Setor", "", nullptr, nullptr, nullptr, false, K::Nothing, nullptr,
          false, false},
         {"Action17", cOutros, "Veículos de Terceiros", "", nullptr, nullptr, nullptr, false,
-         K::Nothing, nullptr, false, false},
+         K::Open, "Tfrmveiculo", false, false},
         {"Action19", cOutros, "Cidades", "", nullptr, nullptr, nullptr, false, K::Nothing, nullptr,
          false, false},
         {"Action20", cOutros, "CNAE", "", nullptr, nullptr, nullptr, false, K::Nothing, nullptr,

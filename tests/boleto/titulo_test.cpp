@@ -230,7 +230,8 @@ TEST(BancoTest, ABankWithoutItsLayoutIsRefusedAndTheSelectionKept)
 {
     TFisBoleto boleto(agoraFixo);
     boleto.Banco().setTipoCobranca(TFisTipoCobranca::cobBradesco);
-    EXPECT_THROW(boleto.Banco().setTipoCobranca(TFisTipoCobranca::cobSantander), kd::Error);
+    // Every bank of the list has its layout now: a code outside the list stands for one without.
+    EXPECT_THROW(boleto.Banco().setTipoCobranca(static_cast<TFisTipoCobranca>(4)), kd::Error);
     EXPECT_EQ(boleto.Banco().TipoCobranca(), TFisTipoCobranca::cobBradesco);
     EXPECT_EQ(boleto.Banco().Numero(), 237);
 }

@@ -8,6 +8,7 @@
 #include "catalogue/variants/tfrmproduto_auto.h"
 #include "catalogue/variants/tfrmproduto_farma.h"
 #include "catalogue/variants/tfrmproduto_ligth.h"
+#include "platform/db/dataset.h"
 #include "platform/ui/formregistry.h"
 #include "platform/ui/modalrunner.h"
 #include "support/windowdriver.h"

@@ -5,6 +5,7 @@
 #include "catalogue/variants/tfrmproduto_auto.h"
 #include "catalogue/variants/tfrmproduto_farma.h"
 #include "catalogue/variants/tfrmproduto_ligth.h"
+#include "platform/db/dataset.h"
 #include "platform/text/numberformat.h"
 #include "support/windowdriver.h"
 #include "support/workstation.h"

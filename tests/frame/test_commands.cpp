@@ -105,6 +105,7 @@ TEST_F(CommandsTest, EveryReachableCommandOpensItsWindow)
         {"Action12", "NORMAL", "Tfrmfuncionario"},
         {"Action11", "NORMAL", "Tfrmtransportador"},
         {"Action1", "NORMAL", "Tfrmservico"},
+        {"Action17", "NORMAL", "Tfrmveiculo"},
         {"Action14", "NORMAL", "Tfrmplano"},
         {"Action13", "NORMAL", "Tfrmadmin_cartao"},
         {"Action86", "NORMAL", "TfrmFormaPgto"},

@@ -200,20 +200,6 @@ protected:
         return counts.join(u' ');
     }
 
-    // The rows as "a|b|c" lines, readable in a failure.
-    std::string rows(const QString &statement)
-    {
-        QStringList out;
-        QSqlQuery q = db::exec(m_modulo->Conexao, statement);
-        while (q.next()) {
-            QStringList cols;
-            for (int i = 0; i < q.record().count(); ++i)
-                cols << q.value(i).toString();
-            out << cols.join(u'|');
-        }
-        return out.join(u'\n').toStdString();
-    }
-
     QString artifactFolder(const QString &test) const
     {
         return QStringLiteral(KARDOMIR_BINARY_DIR "/test-artifacts/") + test;

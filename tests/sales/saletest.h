@@ -13,9 +13,12 @@
 #include "support/rows.h"
 #include "support/workstation.h"
 
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 
 #include <memory>
+#include <string>
 
 namespace kd::testing {
 
@@ -112,6 +115,20 @@ protected:
         return value(QStringLiteral("select estoque from c000021 where codigo = ?"), {code})
             .toDouble();
     }
+    // The rows as "a|b|c" lines, readable in a failure.
+    std::string rows(const QString &statement)
+    {
+        QStringList out;
+        QSqlQuery q = db::exec(m_modulo->Conexao, statement);
+        while (q.next()) {
+            QStringList cols;
+            for (int i = 0; i < q.record().count(); ++i)
+                cols << q.value(i).toString();
+            out << cols.join(u'|');
+        }
+        return out.join(u'\n').toStdString();
+    }
+
     QStringList messages() const
     {
         QStringList texts;

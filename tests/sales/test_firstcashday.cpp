@@ -3,6 +3,8 @@
 // on it. An empty or mistyped new password opens nothing.
 #include "closingtest.h"
 
+#include "adminaccess.h"
+
 #include "frame/commands.h"
 #include "frame/startup.h"
 #include "platform/ui/modalrunner.h"
@@ -22,22 +24,6 @@ using kd::testing::WindowDriver;
 
 namespace {
 
-class NoAccess : public kd::frame::MainWindowAccess
-{
-public:
-    bool login(QWidget *) override { return false; }
-    bool isLoggedIn() const override { return true; }
-    QString currentLogin() const override { return QStringLiteral("admin"); }
-    QString currentUserCode() const override { return QStringLiteral("admin"); }
-    bool hasRight(const QString &) const override { return true; }
-    void registerActions(const QList<QStringList> &) override {}
-    void userManagement(QWidget *) override {}
-    void changePassword(QWidget *) override {}
-    void logoff() override {}
-    bool autentica(const QString &, int) override { return false; }
-    QString acesso(const QString &, const QString &) override { return QStringLiteral("SIM"); }
-};
-
 class FirstCashDayTest : public kd::testing::ClosingTest
 {
 protected:
@@ -47,7 +33,7 @@ protected:
         // The registers as a fresh install has them: the seeded general cash alone.
         sql(QStringLiteral("delete from c000045 where codigo <> '000099'"));
         m_frame = std::make_unique<kd::frame::FrameServices>(
-            kd::frame::FrameServices{*m_modulo, m_noAccess});
+            kd::frame::FrameServices{*m_modulo, m_access});
         kd::treasury::registerForms(m_forms, *m_frame, nullptr);
     }
 
@@ -82,7 +68,7 @@ protected:
         return opened;
     }
 
-    NoAccess m_noAccess;
+    kd::testing::AdminAccess m_access;
     std::unique_ptr<kd::frame::FrameServices> m_frame;
 };
 

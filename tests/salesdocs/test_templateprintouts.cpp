@@ -237,3 +237,14 @@ TEST_F(TemplateDialog, EveryTemplateLayoutPreparesItsTemplates)
             EXPECT_TRUE(text.contains(QStringLiteral("000123"))) << row.layout;
     }
 }
+
+TEST_F(TemplateDialog, LedgerPaperOnALaserPrintsTheLaserLedgerOrder)
+{
+    addReceivable(1, QDate(2022, 6, 10), 100);
+    auto form = dialog(kLayoutPapelRazao);
+    EXPECT_TRUE(form->bgravarClick());
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    ASSERT_EQ(m_shown, QStringList{QStringLiteral("f000155")});
+    EXPECT_EQ(form->header().line(3), QStringLiteral("1"));
+    EXPECT_EQ(form->header().line(4), QStringLiteral("100,00"));
+}

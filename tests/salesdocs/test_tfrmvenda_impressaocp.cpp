@@ -174,6 +174,23 @@ private:
     QByteArray m_printer, m_lpdest, m_server;
 };
 
+TEST_F(PrintDialog, AModelWithNoPrintoutHereSaysSoAndStaysOpen)
+{
+    for (const char *model : {"02 - Nota Fiscal", "06 - ---", "08 - Personalizado", "09 - ---"}) {
+        SCOPED_TRACE(model);
+        auto form = dialog();
+        form->combo_modelo()->setCurrentText(QString::fromUtf8(model));
+        ScopedDialogScript script;
+        script.answer(Button::Ok);
+        EXPECT_FALSE(form->bgravarClick());
+        ASSERT_EQ(script.calls().size(), 1);
+        EXPECT_TRUE(script.calls()[0].text.contains(QString::fromUtf8(model)))
+            << script.calls()[0].text.toStdString();
+        EXPECT_NE(form->result(), QDialog::Accepted);
+        EXPECT_FALSE(QFile::exists(m_printer));
+    }
+}
+
 TEST_F(PrintDialog, WithoutAPrinterPathOrADefaultQueueTheMissingSettingIsNamed)
 {
     const CupsServerScope noServer(QStringLiteral("127.0.0.1:1"));

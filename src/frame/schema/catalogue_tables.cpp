@@ -1200,7 +1200,7 @@ constexpr Column t_c000032pv[] = {
 };
 constexpr Column t_c000033[] = {
     {"CODIGO", Text, 6, 0, 0, true, false},    {"CODPRODUTO", Text, 6, 0, 0, false, false},
-    {"CODNOTA", Text, 6, 0, 0, false, false},  {"QTDE", Float, 0, 15, 2, false, false},
+    {"CODNOTA", Text, 12, 0, 0, false, false}, {"QTDE", Float, 0, 15, 2, false, false},
     {"CODGRADE", Text, 6, 0, 0, false, false}, {"CODITEM", Text, 6, 0, 0, false, false},
 };
 constexpr Column t_c000034[] = {
@@ -2878,8 +2878,8 @@ constexpr Column t_c000092[] = {
 };
 constexpr Column t_c000093[] = {
     {"LOTE", Text, 10, 0, 0, true, false},         {"SITUACAO", Integer, 0, 0, 0, false, false},
-    {"CODPRODUTO", Text, 6, 0, 0, false, false},   {"UNIDADE", Text, 2, 0, 0, false, false},
-    {"DATA", DateTime, 0, 0, 0, false, false},     {"NOTAFISCAL", Text, 6, 0, 0, false, false},
+    {"CODPRODUTO", Text, 6, 0, 0, false, false},   {"UNIDADE", Text, 8, 0, 0, false, false},
+    {"DATA", DateTime, 0, 0, 0, false, false},     {"NOTAFISCAL", Text, 10, 0, 0, false, false},
     {"QUANTIDADE", Float, 0, 15, 2, false, false}, {"VALOR", Float, 0, 15, 2, false, false},
     {"OBSERVACAO", Text, 200, 0, 0, false, false},
 };

@@ -135,6 +135,7 @@ void SchemaUpdate::run()
         // Before the seed rows, which are the last step a start looks for.
         createCities();
         createReferenceLists();
+        createYieldLotCounter();
         createSeedRows();
     } catch (...) {
         restore();
@@ -477,6 +478,51 @@ void SchemaUpdate::createReferenceLists()
             throw SchemaError(e.text(), insert);
         }
         executed(insert);
+    }
+}
+
+void SchemaUpdate::createYieldLotCounter()
+{
+    // Yield lots were numbered from the highest stored one; the counter that numbers them
+    // now starts above it, so no stored lot is handed out again.
+    const ExistingTable *lots = m_structure.table(QStringLiteral("C000093"));
+    const ExistingTable *counters = m_structure.table(QStringLiteral("C000000"));
+    if (!lots || !counters)
+        return;
+    qint64 highest = 0;
+    {
+        QSqlQuery q(m_db);
+        if (!q.exec(QStringLiteral("SELECT %1 FROM %2")
+                        .arg(quoted(QStringLiteral("LOTE"), m_dialect),
+                             quoted(lots->name, m_dialect))))
+            throw SchemaError(q.lastError().text(), q.lastQuery());
+        while (q.next()) {
+            bool ok = false;
+            const qint64 n = q.value(0).toString().trimmed().toLongLong(&ok);
+            if (ok)
+                highest = std::max(highest, n);
+        }
+    }
+    const QString table = quoted(counters->name, m_dialect);
+    const QString code = quoted(QStringLiteral("CODIGO"), m_dialect);
+    const QString next = quoted(QStringLiteral("SEQUENCIA"), m_dialect);
+    const QString counter = QStringLiteral("000093");
+    QSqlQuery q(m_db);
+    if (!q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(next, table, code)))
+        throw SchemaError(q.lastError().text(), q.lastQuery());
+    q.addBindValue(counter);
+    if (!q.exec())
+        throw SchemaError(q.lastError().text(), q.lastQuery());
+    const bool present = q.next();
+    const qint64 stored = present ? q.value(0).toLongLong() : 0;
+    q.finish();
+    if (!present) {
+        execute(QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
+                    .arg(table, code, quoted(QStringLiteral("TABELA"), m_dialect), next),
+                {counter, QStringLiteral("C000093"), highest + 1});
+    } else if (stored <= highest) {
+        execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(table, next, code),
+                {highest + 1, counter});
     }
 }
 

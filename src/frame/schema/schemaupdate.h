@@ -67,6 +67,7 @@ private:
     void createSearchTables();
     void createSearchIndexes();
     void createSeedRows();
+    void createYieldLotCounter();
     void createSeedRow(const SeedRow &row);
     void createCities();
     void noteDifferences();

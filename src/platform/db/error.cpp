@@ -1,6 +1,7 @@
 #include "platform/db/error.h"
 
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QStringList>
 
@@ -27,12 +28,15 @@ Error Error::fromSql(const QSqlError &error, const QString &context)
     const QString qtText = error.driverText().trimmed();
     if (!qtText.isEmpty() && !driverText.contains(qtText))
         parts << qtText;
-    return Error(parts.join(QLatin1Char('\n')), error.nativeErrorCode());
+    const QString engine = parts.join(QLatin1Char('\n'));
+    Error e(engineMessage(engine, error.nativeErrorCode()), error.nativeErrorCode());
+    e.m_engineText = engine;
+    return e;
 }
 
 bool Error::isUpdateConflict() const
 {
-    return kd::db::isUpdateConflict(text(), m_nativeCode);
+    return kd::db::isUpdateConflict(engineText(), m_nativeCode);
 }
 
 bool isUpdateConflict(const QString &text, const QString &nativeCode)
@@ -103,6 +107,26 @@ QString userMessage(const QString &text, const QString &nativeCode)
                               "Aguarde um instante e repita a operação.");
     }
     return text;
+}
+
+QString engineMessage(const QString &engineText, const QString &nativeCode)
+{
+    const QString known = userMessage(engineText, nativeCode);
+    if (known != engineText)
+        return known;
+    qCWarning(engineLog).noquote() << engineText;
+    // A database exception raised by a trigger carries a message written for the user.
+    static const QRegularExpression raised(
+        QStringLiteral("exception \\d+\\s*-\\s*[A-Za-z0-9_$]+\\s*-\\s*(.+?)"
+                       "(?:\\s*-\\s*At (?:trigger|procedure|block)\\b.*)?$"),
+        QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch own = raised.match(engineText);
+    if (own.hasMatch())
+        return QStringLiteral("O banco de dados recusou a operação: ") + own.captured(1).trimmed();
+    const QString code = nativeCode.trimmed();
+    return QStringLiteral("O banco de dados recusou a operação%1, que não foi concluída. O "
+                          "detalhe técnico foi gravado no registro do sistema.")
+        .arg(code.isEmpty() ? QString() : QStringLiteral(" (código %1)").arg(code));
 }
 
 } // namespace kd::db

@@ -10,22 +10,27 @@ class QSqlError;
 
 namespace kd::db {
 
-// A failure of the database layer, carrying the driver's own text so the caller can show it
-// as it stands. isUpdateConflict() tells a lost race on a row (Firebird update conflict,
+// A failure of the database layer. What text() says is meant for the clerk: an error the
+// engine described carries a Portuguese sentence (userMessage), its own words being kept in
+// engineText() for the log and for the checks that read them. isUpdateConflict() tells a lost race on a row (Firebird update conflict,
 // deadlock or lock conflict; MariaDB deadlock or lock-wait timeout), which callers may retry.
 class Error : public kd::Error
 {
 public:
     explicit Error(const QString &text, const QString &nativeCode = {});
 
-    // Builds an error from a driver error; context (for instance the statement) is prefixed.
+    // Builds an error from a driver error: the text a clerk reads, with the engine's own
+    // (context, for instance the statement, first) in engineText().
     static Error fromSql(const QSqlError &error, const QString &context = {});
 
     QString nativeCode() const { return m_nativeCode; }
+    // The engine's words; for an error of ours, its text.
+    QString engineText() const { return m_engineText.isEmpty() ? text() : m_engineText; }
     bool isUpdateConflict() const;
 
 private:
     QString m_nativeCode;
+    QString m_engineText;
 };
 
 // Thrown by a before-post or before-delete hook to stop the operation without a message;
@@ -47,5 +52,8 @@ bool isUpdateConflict(const QString &text, const QString &nativeCode);
 // (category "kardomir.db.engine") alone; any other text as it stands (our own messages are
 // Portuguese already).
 QString userMessage(const QString &text, const QString &nativeCode = {});
+// userMessage of a text known to be the engine's: one the list does not know becomes a
+// Portuguese sentence with the engine's code, its words going to the log alone.
+QString engineMessage(const QString &engineText, const QString &nativeCode = {});
 
 } // namespace kd::db

@@ -182,6 +182,10 @@ void PurchaseNoteWriter::writeDocument(db::Transaction &tx, PurchaseNote &note)
              {note.fornecedor()});
     if (note.isNew && duplicateExists(m_connection, note))
         throw NoteRefused(duplicateMessage());
+    for (const Part &part : m_parts) {
+        if (part.before)
+            part.before(tx, note);
+    }
 
     note.renumber();
     note.header.set(QStringLiteral("ITENS"), int(note.items.size()));

@@ -37,6 +37,9 @@ public:
     {
         std::function<void(db::Transaction &, const PurchaseNote &)> save;
         std::function<void(db::Transaction &, const PurchaseNote &)> remove;
+        // Run at a save before anything of the note is written: the part sees the note as
+        // stored (to move side stocks by differences).
+        std::function<void(db::Transaction &, const PurchaseNote &)> before;
     };
 
     PurchaseNoteWriter(db::Connection &connection, CodeSource codes);

@@ -19,6 +19,7 @@ class FormRegistry;
 
 namespace kd::purchasing {
 
+class PurchaseNoteWriter;
 struct PurchaseNote;
 struct PurchaseItem;
 
@@ -41,6 +42,8 @@ struct PurchaseServices
     // the user cancelled it. Empty: no item form is installed.
     std::function<bool(QDialog *owner, PurchaseNote &note, PurchaseItem &item, bool include)>
         itemEditor;
+    // Adds the item form's part to each writer the windows make. Empty: none.
+    std::function<void(PurchaseNoteWriter &)> writerParts;
     std::function<QDate()> today = [] { return QDate::currentDate(); };
     // Shows a window modally; empty: exec().
     std::function<int(QDialog &)> runDialog;

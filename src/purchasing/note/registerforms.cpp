@@ -26,15 +26,20 @@ PurchaseServices purchaseServices(ui::FormRegistry &forms, frame::FrameServices 
     return s;
 }
 
-void registerForms(ui::FormRegistry &forms, frame::FrameServices &frame)
+void registerForms(ui::FormRegistry &forms, frame::FrameServices &frame,
+                   std::function<void(PurchaseServices &)> extend)
 {
     ui::FormRegistry *registry = &forms;
     frame::FrameServices *services = &frame;
-    forms.add(Tfrmcompra_menu::className(), [registry, services](QWidget *owner) -> QDialog * {
-        auto *window = new Tfrmcompra_menu(purchaseServices(*registry, *services), owner);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        return window;
-    });
+    forms.add(Tfrmcompra_menu::className(),
+              [registry, services, extend](QWidget *owner) -> QDialog * {
+                  PurchaseServices s = purchaseServices(*registry, *services);
+                  if (extend)
+                      extend(s);
+                  auto *window = new Tfrmcompra_menu(s, owner);
+                  window->setAttribute(Qt::WA_DeleteOnClose);
+                  return window;
+              });
 }
 
 } // namespace kd::purchasing

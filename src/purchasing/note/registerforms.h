@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace kd::frame {
 struct FrameServices;
 } // namespace kd::frame
@@ -12,8 +14,10 @@ namespace kd::purchasing {
 
 struct PurchaseServices;
 
-// The purchase-note list under the class name the ribbon opens ("Tfrmcompra_menu").
-void registerForms(ui::FormRegistry &forms, frame::FrameServices &frame);
+// The purchase-note list under the class name the ribbon opens ("Tfrmcompra_menu"); extend
+// adds what higher folders give the windows (the item form and its writer part).
+void registerForms(ui::FormRegistry &forms, frame::FrameServices &frame,
+                   std::function<void(PurchaseServices &)> extend = {});
 
 // The services the purchase windows get from the frame.
 PurchaseServices purchaseServices(ui::FormRegistry &forms, frame::FrameServices &frame);

@@ -994,6 +994,8 @@ bool Tfrmcompra::bgravarClick()
         PurchaseNoteWriter writer(m_services.modulo.Conexao, [this](const QString &counter) {
             return m_services.modulo.codifica(counter);
         });
+        if (m_services.writerParts)
+            m_services.writerParts(writer);
         writer.save(copy);
     } catch (const NoteRefused &refused) {
         dialogs::warning(refused.title(), refused.text());

@@ -331,9 +331,12 @@ void Tfrmcompra_menu::bexcluirClick()
         && m_services.autentica(QStringLiteral("Exluir NF"), 4)) {
         try {
             const PurchaseNote note = PurchaseNote::load(m_services.modulo.Conexao, codigo);
-            PurchaseNoteWriter(m_services.modulo.Conexao, [this](const QString &counter) {
+            PurchaseNoteWriter writer(m_services.modulo.Conexao, [this](const QString &counter) {
                 return m_services.modulo.codifica(counter);
-            }).remove(note);
+            });
+            if (m_services.writerParts)
+                m_services.writerParts(writer);
+            writer.remove(note);
         } catch (const kd::Error &error) {
             dialogs::error(QStringLiteral("Erro"), error.text());
         }

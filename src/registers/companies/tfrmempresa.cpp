@@ -2,6 +2,7 @@
 
 #include "frame/codehelpers.h"
 #include "frame/datamodule.h"
+#include "frame/settings/settingsapply.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
@@ -409,6 +410,16 @@ bool Tfrmempresa::saveRecord()
 
 void Tfrmempresa::afterSaved(bool)
 {
+    // The next receipt prints the company just saved, not only after the next start.
+    try {
+        db::Dataset &issuer = *m_modulo.qremitente;
+        issuer.close();
+        issuer.open();
+        issuer.first();
+        frame::refreshIssuerGlobals(m_modulo);
+    } catch (const kd::Error &) {
+        // Saved all the same; the next start reads the issuer again.
+    }
     m_pages->setCurrentIndex(0);
     if (QPushButton *change = button(QStringLiteral("balterar")))
         change->setFocus(Qt::OtherFocusReason);

@@ -172,6 +172,7 @@ bool isTemplateLayout(int index)
     case kLayoutPedidoCarne:
     case kLayoutContratoCarne:
     case kLayoutPedidoBarras:
+    case kLayoutPapelRazao:
     case kLayoutRazaoLaser:
         return true;
     default:
@@ -264,6 +265,8 @@ TemplatePlan planTemplateLayout(int index, const SalePrintContext &v, lookups::R
         break;
 
     case kLayoutPedidoBarras:
+    // Ledger paper on a laser or ink printer is the laser ledger order: it printed nothing.
+    case kLayoutPapelRazao:
     case kLayoutRazaoLaser: {
         const bool barras = index == kLayoutPedidoBarras;
         plan.receivables = select(

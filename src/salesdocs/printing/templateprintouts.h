@@ -26,6 +26,7 @@ inline constexpr int kLayoutContratoCapa = 11;  // "12 - ...Carnê+Capa"
 inline constexpr int kLayoutPedidoCarne = 13;   // "14 - Pedido + Carnê"
 inline constexpr int kLayoutContratoCarne = 14; // "15 - Contrato/Carnê"
 inline constexpr int kLayoutPedidoBarras = 15;  // "16 - Pedido + Carnê com código de barras"
+inline constexpr int kLayoutPapelRazao = 9;     // "10 - Papel Razão - Laser / Tinta"
 inline constexpr int kLayoutRazaoLaser = 16;    // "17 - Razão Laser - 2"
 
 bool isTemplateLayout(int index);

@@ -176,7 +176,7 @@ bool Tfrmvenda_impressaoCP::refreshForPrint(int index)
         applyPrintSettings(loadSalePrintSettings(m_modulo.Conexao));
         if (isTemplateLayout(index))
             m_venda.contasReceber = loadSaleReceivables(m_modulo.Conexao, m_venda.vendaCodigo);
-        if (index == kLayoutRazaoLaser)
+        if (index == kLayoutRazaoLaser || index == kLayoutPapelRazao)
             m_venda.venda = loadSaleRecord(m_modulo.Conexao, m_venda.vendaCodigo);
     } catch (const db::Error &e) {
         dialogs::error(QStringLiteral("Erro!"), e.text());
@@ -205,7 +205,12 @@ bool Tfrmvenda_impressaoCP::printDocumentOf(int index)
         document = formularioContinuo(m_venda, m_evias->value());
         break;
     default:
-        return true;
+        // Never a silent close: the models with no printout of their own say so.
+        dialogs::warning(QStringLiteral("Atenção"),
+                         QStringLiteral("O modelo \"%1\" não tem impressão nesta tela. "
+                                        "Escolha outro modelo.")
+                             .arg(m_combo_modelo->itemText(index)));
+        return false;
     }
     try {
         std::unique_ptr<textprint::PrintSink> sink;

@@ -12,7 +12,7 @@ namespace {
 // "UX_C000100_PRODUTO_FILIAL", which its snapshot cannot see to update).
 bool balanceRowRace(const db::Error &error)
 {
-    return error.text().contains(QLatin1String("UX_C000100_PRODUTO_FILIAL"));
+    return error.engineText().contains(QLatin1String("UX_C000100_PRODUTO_FILIAL"));
 }
 
 } // namespace

@@ -161,7 +161,6 @@ void CashDay::openGeneral(const QDate &date, double proposed, double typed, bool
                 CashMovement adjustment = movement(difference > 0 ? 1 : 2, difference,
                                                    QString::fromUtf8(kAdjustmentHistory),
                                                    difference > 0 ? kEntradas : kSaidas);
-                adjustment.producer = QString();
                 writer.write(unitOfWork, adjustment);
             }
         });
@@ -190,10 +189,9 @@ void CashDay::openIndividual(double supply)
                 CashMovementWriter writer(m_current, m_codes);
                 const QString history = QString::fromUtf8(kSupplyToHistory) + code;
                 CashMovement in = movement(1, amount, history, kEntradas);
-                in.producer = QString();
                 writer.write(unitOfWork, in);
                 CashMovement out = movement(2, -amount, history, kSaidas);
-                out.producer = QString();
+                out.producer = kGeneralCash;
                 out.book = kGeneralCash;
                 writer.write(unitOfWork, out);
             }
@@ -234,7 +232,6 @@ double CashDay::closeGeneral(double withdrawal)
                 CashMovementWriter writer(m_current, m_codes);
                 CashMovement out = movement(2, -amount, QString::fromUtf8(kWithdrawalHistory),
                                             kSaidas);
-                out.producer = QString();
                 writer.write(unitOfWork, out);
             }
             db::exec(c,
@@ -271,10 +268,10 @@ void CashDay::reopenGeneral()
         // Only the closing's own withdrawal: a typed exit may begin the same way.
         db::exec(c,
                  QStringLiteral("DELETE FROM C000044 WHERE DATA >= ? AND DATA < ? AND "
-                                "CODOPERADOR = ? AND COALESCE(CODCAIXA, '') = '' AND "
+                                "CODOPERADOR = ? AND CODCAIXA = ? AND "
                                 "MOVIMENTO = 2 AND HISTORICO = ?"),
                  {general.date.startOfDay(), general.date.addDays(1).startOfDay(), kGeneralCash,
-                  QString::fromUtf8(kWithdrawalHistory)});
+                  kGeneralCash, QString::fromUtf8(kWithdrawalHistory)});
         db::exec(c, QStringLiteral("UPDATE C000045 SET SITUACAO = 1, SALDO = 0 WHERE CODIGO = ?"),
                  {kGeneralCash});
     });
@@ -313,7 +310,6 @@ void CashDay::moveDrawer(bool in, double amount, const QString &history, const Q
             CashMovement m = movement(in ? 1 : 2, in ? money(amount) : -money(amount), history,
                                       {});
             m.account = account;
-            m.producer = QString();
             CashMovementWriter(m_current, m_codes).write(unitOfWork, m);
         });
     } catch (const RegisterNotOpen &) {
@@ -321,12 +317,12 @@ void CashDay::moveDrawer(bool in, double amount, const QString &history, const Q
     }
 }
 
-bool CashDay::isProtectedRow(int kind, const QString &codcaixa, const QString &historico)
+bool CashDay::isProtectedRow(int kind, const QString &historico)
 {
     if (!isManualKind(kind))
         return true;
-    if (!codcaixa.trimmed().isEmpty())
-        return false;
+    // The openings' and the closing's own rows, known by the texts they write: each carries
+    // its register in CODCAIXA as a typed row does.
     return historico == QLatin1String(kAdjustmentHistory)
            || historico.startsWith(QLatin1String(kSupplyToHistory))
            || historico == QLatin1String(kWithdrawalHistory);
@@ -335,13 +331,12 @@ bool CashDay::isProtectedRow(int kind, const QString &codcaixa, const QString &h
 QString CashDay::manualRow(const QString &code, const QString &refusal)
 {
     QSqlQuery row = db::exec(m_current.connection(),
-                             QStringLiteral("SELECT MOVIMENTO, CODCAIXA, HISTORICO FROM C000044 "
+                             QStringLiteral("SELECT MOVIMENTO, HISTORICO FROM C000044 "
                                             "WHERE CODIGO = ?"),
                              {code});
-    if (!row.next()
-        || isProtectedRow(row.value(0).toInt(), row.value(1).toString(), row.value(2).toString()))
+    if (!row.next() || isProtectedRow(row.value(0).toInt(), row.value(1).toString()))
         throw CashDayRefusal(refusal);
-    return row.value(2).toString();
+    return row.value(1).toString();
 }
 
 QString CashDay::saveEntry(const ManualEntry &entry)
@@ -349,6 +344,8 @@ QString CashDay::saveEntry(const ManualEntry &entry)
     requireAmount(entry.amount, invalidAmountText());
     const double amount = money(entry.amount);
     const int kind = entry.entrada ? 1 : 2;
+    if (isProtectedRow(kind, entry.history))
+        throw CashDayRefusal(reservedHistoryText());
     const double valor = entry.entrada ? amount : -amount;
     QString code = entry.code;
     inUnitOfWork([&](db::Transaction &unitOfWork) {

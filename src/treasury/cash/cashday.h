@@ -95,7 +95,7 @@ public:
     QString deleteEntry(const QString &code);
 
     // Rows that only the openings and closings write: never changed or deleted by hand.
-    static bool isProtectedRow(int kind, const QString &codcaixa, const QString &historico);
+    static bool isProtectedRow(int kind, const QString &historico);
     static bool isManualKind(int kind) { return kind == 1 || kind == 2; }
 
     static QString alreadyOpenedText()
@@ -129,6 +129,13 @@ public:
     static QString invalidAmountText()
     {
         return QStringLiteral("Valor informar um valor válido!");
+    }
+    // A typed row may not pass for one of the openings' or the closing's own rows: those are
+    // known by their texts, and a reopening deletes the closing's withdrawal.
+    static QString reservedHistoryText()
+    {
+        return QStringLiteral("Este histórico é dos lançamentos de abertura e fechamento do "
+                              "caixa. Informe outro histórico.");
     }
     static QString notChangeableText()
     {

@@ -498,7 +498,7 @@ void Tfrmcaixa::alterar()
     if (index < 0)
         return;
     const BookRow row = m_rows.at(index);
-    if (CashDay::isProtectedRow(row.kind, row.producer, row.history)) {
+    if (CashDay::isProtectedRow(row.kind, row.history)) {
         dialogs::warning(QStringLiteral("Aviso"), CashDay::notChangeableText());
         return;
     }
@@ -525,7 +525,7 @@ void Tfrmcaixa::excluir()
     if (index < 0)
         return;
     const BookRow row = m_rows.at(index);
-    if (CashDay::isProtectedRow(row.kind, row.producer, row.history)) {
+    if (CashDay::isProtectedRow(row.kind, row.history)) {
         dialogs::warning(QStringLiteral("Aviso"), CashDay::notDeletableText());
         return;
     }

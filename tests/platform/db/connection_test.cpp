@@ -135,7 +135,9 @@ TEST_F(ConnectionTest, FailingStatementThrowsTheDriverText)
         db::exec(m_db.connection(), "INSERT INTO T (CODIGO) VALUES ('000001')");
         FAIL() << "a duplicate key must throw";
     } catch (const db::Error &error) {
-        EXPECT_TRUE(error.text().contains("PRIMARY", Qt::CaseInsensitive)) << error.what();
+        EXPECT_TRUE(error.engineText().contains("PRIMARY", Qt::CaseInsensitive)) << error.what();
+        // The clerk reads Portuguese, never the engine's words.
+        EXPECT_FALSE(error.text().contains("PRIMARY", Qt::CaseInsensitive)) << error.what();
         EXPECT_FALSE(error.isUpdateConflict());
     }
 }
@@ -216,6 +218,29 @@ TEST(UpdateConflict, RecognisesTheEnginesTexts)
         SCOPED_TRACE(row.text);
         EXPECT_EQ(db::Error(row.text, row.code).isUpdateConflict(), row.conflict);
     }
+}
+
+TEST_F(ConnectionTest, AnEngineTextNoSentenceKnowsReachesTheClerkInPortugueseWithItsCode)
+{
+    try {
+        db::exec(m_db.connection(), "SELECT * FROM NO_SUCH_TABLE");
+        FAIL() << "an unknown table must throw";
+    } catch (const db::Error &error) {
+        EXPECT_TRUE(error.engineText().contains("NO_SUCH_TABLE")) << error.what();
+        EXPECT_TRUE(error.text().startsWith(
+            QString::fromUtf8("O banco de dados recusou a operação (código ")))
+            << error.what();
+        EXPECT_FALSE(error.text().contains("NO_SUCH_TABLE")) << error.what();
+    }
+    // A trigger's own exception was written for the user: its message is what they read.
+    EXPECT_EQ(db::engineMessage(QStringLiteral("insert into C000032 (CODIGO) values (?)\n"
+                                               "exception 1 - KD_FALHA - falha injetada - At "
+                                               "trigger 'KD_FALHA_MOVIMENTO' line: 1, col: 70"),
+                                QStringLiteral("-836")),
+              QString::fromUtf8("O banco de dados recusou a operação: falha injetada"));
+    // Our own texts, which are Portuguese already, stay as they are.
+    EXPECT_EQ(db::Error(QString::fromUtf8("Banco de dados da loja não encontrado: x")).text(),
+              QString::fromUtf8("Banco de dados da loja não encontrado: x"));
 }
 
 TEST(DatabaseMessages, EngineTextsReachTheClerkInPortugueseAndTheOriginalTheLogAlone)

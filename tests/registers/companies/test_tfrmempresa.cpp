@@ -17,6 +17,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -37,6 +39,12 @@ void expectFitsAShopScreen(QDialog &window, const QString &name)
         EXPECT_LE(window.height(), room.height());
         EXPECT_LE(window.width(), room.width());
     }
+    // At the shop screen's size the record needs no sideways scroll, even where it scrolls down.
+    window.resize(shop);
+    QApplication::processEvents();
+    for (const QScrollArea *area : window.findChildren<QScrollArea *>())
+        EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0)
+            << area->widget()->width() << " of " << area->viewport()->width();
     auto *close = window.findChild<QPushButton *>(QStringLiteral("bfechar"));
     ASSERT_TRUE(close && close->isVisible());
     EXPECT_TRUE(window.rect().contains(close->mapTo(&window, close->rect().bottomRight())));

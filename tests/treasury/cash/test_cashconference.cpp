@@ -77,10 +77,11 @@ TEST_F(CashConferenceTest, TheCountIsConfrontedAndTheCashGoesIntoTheSafe)
     w->amount(Counted::Credito)->setText(QStringLiteral("120,00"));
     m_script.answer(Button::Ok);
     ASSERT_TRUE(w->salvar());
-    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Conferencia Concluida com Sucesso!"));
+    EXPECT_EQ(m_script.calls().last().text,
+              QStringLiteral("Conferencia gravada com diferenças:\nDinheiro: R$ 20,00"));
     EXPECT_FALSE(w->bsalvar()->isEnabled());
     const QString code = w->savedCode();
-    EXPECT_EQ(obsOf(code), QStringLiteral("Confronto com o Fechamento\nDinheiro: R$20"));
+    EXPECT_EQ(obsOf(code), QStringLiteral("Confronto com o Fechamento\nDinheiro: R$ 20,00"));
     EXPECT_DOUBLE_EQ(
         committed(QStringLiteral("SELECT F_DINHEIRO FROM C000136 WHERE CODIGO = ?"), {code})
             .toDouble(),
@@ -119,7 +120,13 @@ TEST_F(CashConferenceTest, EqualAmountsAddOnlyTheHeadingAndABadAmountWritesNothi
     counted[int(Counted::Sangria)] = 12.5;
     EXPECT_EQ(CashConference::confrontation(counted, {}),
               (QStringList{QStringLiteral("Confronto com o Fechamento"),
-                           QStringLiteral("Sangria: R$-12,5")}));
+                           QStringLiteral("Sangria: R$ -12,50")}));
+    // Below a cent is no difference; a thousand shows as money does.
+    counted[int(Counted::Sangria)] = 0.001;
+    counted[int(Counted::Dinheiro)] = 1234.5;
+    EXPECT_EQ(CashConference::confrontation(counted, {}),
+              (QStringList{QStringLiteral("Confronto com o Fechamento"),
+                           QStringLiteral("Dinheiro: R$ -1.234,50")}));
 
     auto w = window(QStringLiteral("000007"), QStringLiteral("Ana Souza "),
                     QStringLiteral("12,3x"));
@@ -220,4 +227,34 @@ TEST_F(CashConferenceTest, TheReportTotalsActiveAndInactiveConferences)
     m_script.answer(Button::Ok);
     EXPECT_FALSE(inativar.finalizar());
     EXPECT_EQ(m_script.calls().last().title, QStringLiteral("Erro"));
+}
+
+TEST_F(CashConferenceTest, SuccessIsSaidOnlyWhereTheCountAgreesWithAClosing)
+{
+    const struct
+    {
+        const char *terminal;
+        const char *cash;
+        const char *title;
+        const char *text;
+    } cases[] = {
+        {"2", "500,00", "Informação", "Conferencia Concluida com Sucesso!"},
+        {"2", "560,80", "Atenção", "Conferencia gravada com diferenças:\nDinheiro: R$ -60,80"},
+        // A terminal with no closing: the counts stand alone, no difference is a real one.
+        {"3", "60,80", "Atenção",
+         "Conferencia gravada sem confronto: não há fechamento do caixa 3 de Ana Souza nesta "
+         "data."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        exec(QStringLiteral("DELETE FROM C000136"));
+        auto w = window(QStringLiteral("000007"), QStringLiteral("Ana Souza "),
+                        QString::fromUtf8(c.cash));
+        w->ecaixa()->setText(QString::fromLatin1(c.terminal));
+        w->amount(Counted::Credito)->setText(QStringLiteral("120,00"));
+        m_script.answer(Button::Ok);
+        ASSERT_TRUE(w->salvar());
+        EXPECT_EQ(m_script.calls().last().title, QString::fromUtf8(c.title));
+        EXPECT_EQ(m_script.calls().last().text, QString::fromUtf8(c.text));
+    }
 }

@@ -46,10 +46,11 @@ TEST_F(CashDayTest, GeneralOpeningCarriesTheProposedBalanceAndBooksTheDifference
         {"less in the drawer",
          120.0,
          {previous,
-          QStringLiteral("2||000099|0.00|30.00|-30.00|000200|Acerto do Saldo Anterior")}},
+          QStringLiteral("2|000099|000099|0.00|30.00|-30.00|000200|Acerto do Saldo Anterior")}},
         {"more in the drawer",
          200.0,
-         {previous, QStringLiteral("1||000099|50.00|0.00|50.00|000100|Acerto do Saldo Anterior")}},
+         {previous,
+          QStringLiteral("1|000099|000099|50.00|0.00|50.00|000100|Acerto do Saldo Anterior")}},
     };
     int day = 0;
     for (const Case &c : cases) {
@@ -92,10 +93,12 @@ TEST_F(CashDayTest, IndividualOpeningMovesItsSupplyFromTheGeneralCash)
     CashDay(*m_modulo).openIndividual(80.0);
     const QStringList rows = movements(kNextDay);
     ASSERT_EQ(rows.size(), 3);
-    EXPECT_EQ(rows[1], QStringLiteral("1||000004|80.00|0.00|80.00|000100|Suprimento para o Caixa "
-                                      "000004"));
-    EXPECT_EQ(rows[2], QStringLiteral("2||000099|0.00|80.00|-80.00|000200|Suprimento para o Caixa "
-                                      "000004"));
+    EXPECT_EQ(rows[1],
+              QStringLiteral("1|000004|000004|80.00|0.00|80.00|000100|Suprimento para o Caixa "
+                             "000004"));
+    EXPECT_EQ(rows[2],
+              QStringLiteral("2|000099|000099|0.00|80.00|-80.00|000200|Suprimento para o Caixa "
+                             "000004"));
     const QString iso = kNextDay.toString(Qt::ISODate);
     EXPECT_EQ(registers(),
               QStringList({QStringLiteral("000003:1:") + iso, QStringLiteral("000004:1:") + iso,
@@ -129,7 +132,7 @@ TEST_F(CashDayTest, GeneralClosingWaitsForTheRegistersAndKeepsWhatTheDrawerHolds
     // 000003 waits for its opening (state 3): it does not block.
     EXPECT_EQ(CashDay(*m_modulo).closeGeneral(300.0), 80.0);
     EXPECT_TRUE(movements(kNextDay).contains(QStringLiteral(
-        "2||000099|0.00|300.00|-300.00|000200|**RETIRADA** - Fechamento de Caixa")));
+        "2|000099|000099|0.00|300.00|-300.00|000200|**RETIRADA** - Fechamento de Caixa")));
     EXPECT_EQ(saldo(), 80.0);
     EXPECT_EQ(registers().last(), QStringLiteral("000099:2:") + kNextDay.toString(Qt::ISODate));
 
@@ -161,6 +164,18 @@ TEST_F(CashDayTest, ReopeningRemovesOnlyTheClosingsOwnWithdrawal)
     typed.history = QStringLiteral("**RETIRADA** troco");
     typed.amount = 20.0;
     CashDay(*m_modulo).saveEntry(typed);
+    // A typed row never passes for the closing's own withdrawal or an opening's row.
+    const int before = int(movements(kNextDay).size());
+    for (const QString &history :
+         {QString::fromUtf8(CashDay::kWithdrawalHistory),
+          QString::fromUtf8(CashDay::kAdjustmentHistory),
+          QString::fromUtf8(CashDay::kSupplyToHistory) + QStringLiteral("000004")}) {
+        ManualEntry reserved = typed;
+        reserved.history = history;
+        EXPECT_EQ(refusalOf([&] { CashDay(*m_modulo).saveEntry(reserved); }),
+                  CashDay::reservedHistoryText());
+    }
+    EXPECT_EQ(movements(kNextDay).size(), before);
     // The same history on another day and on another book stays as well.
     addMovement(QStringLiteral("000099"), QString(), 2, 0.0, 5.0, -5.0,
                 QString::fromUtf8(CashDay::kWithdrawalHistory), kDay);
@@ -209,12 +224,12 @@ TEST_F(CashDayTest, SupplyAndBleedMoveOneDrawerOfAnOpenRegisterOnly)
          true,
          80.0,
          {},
-         QStringLiteral("1||000004|80.00|0.00|80.00|199999|Suprimento de Caixa")},
+         QStringLiteral("1|000004|000004|80.00|0.00|80.00|199999|Suprimento de Caixa")},
         {"bleed",
          false,
          30.0,
          {},
-         QStringLiteral("2||000004|0.00|30.00|-30.00|299999|Retirada de Caixa")},
+         QStringLiteral("2|000004|000004|0.00|30.00|-30.00|299999|Retirada de Caixa")},
         {"supply of nothing", true, 0.0, CashDay::noAmountText(), {}},
         {"negative bleed", false, -5.0, CashDay::noAmountText(), {}},
     };
@@ -272,14 +287,18 @@ TEST_F(CashDayTest, ManualEntriesTakePositiveAmountsAndLeaveTheRowsOfOpeningsAlo
         EXPECT_EQ(refusalOf([&] { day.saveEntry(bad); }), CashDay::invalidAmountText());
     }
 
-    // The rows of the openings: the adjustment, both sides of the supply.
+    // The rows of the openings: the adjustment, both sides of the supply; each names the
+    // register whose book holds it.
     auto other = otherWorkstation();
     QSqlQuery written = kd::db::exec(
-        *other, QStringLiteral("SELECT CODIGO FROM C000044 WHERE MOVIMENTO IN (1, 2) AND "
-                               "COALESCE(CODCAIXA, '') = '' ORDER BY CODIGO"));
+        *other, QStringLiteral("SELECT CODIGO, CODCAIXA, CODOPERADOR FROM C000044 WHERE "
+                               "MOVIMENTO IN (1, 2) AND (HISTORICO = 'Acerto do Saldo Anterior' "
+                               "OR HISTORICO STARTING WITH 'Suprimento para o Caixa ') "
+                               "ORDER BY CODIGO"));
     int protectedRows = 0;
     while (written.next()) {
         ++protectedRows;
+        EXPECT_EQ(written.value(1).toString(), written.value(2).toString());
         ManualEntry change;
         change.code = written.value(0).toString();
         change.amount = 1.0;

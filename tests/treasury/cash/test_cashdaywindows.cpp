@@ -126,11 +126,12 @@ TEST_F(CashDayWindowsTest, ACashDayThroughTheWindows)
     });
     triggerMenu(*general, "mabertura");
     ASSERT_TRUE(opening.called());
-    EXPECT_EQ(movements(kNextDay),
-              QStringList({QStringLiteral("0|000099|000099|150.00|0.00|150.00|000100|S A L D O   "
-                                          "A N T E R I O R"),
-                           QStringLiteral("2||000099|0.00|30.00|-30.00|000200|Acerto do Saldo "
-                                          "Anterior")}));
+    EXPECT_EQ(
+        movements(kNextDay),
+        QStringList({QStringLiteral("0|000099|000099|150.00|0.00|150.00|000100|S A L D O   "
+                                    "A N T E R I O R"),
+                     QStringLiteral("2|000099|000099|0.00|30.00|-30.00|000200|Acerto do Saldo "
+                                    "Anterior")}));
     const QString iso = kNextDay.toString(Qt::ISODate);
     EXPECT_EQ(registers(),
               QStringList({QStringLiteral("000003:3:") + iso, QStringLiteral("000004:3:") + iso,
@@ -151,10 +152,12 @@ TEST_F(CashDayWindowsTest, ACashDayThroughTheWindows)
     ASSERT_TRUE(individual.called());
     QStringList rows = movements(kNextDay);
     ASSERT_EQ(rows.size(), 4);
-    EXPECT_EQ(rows[2], QStringLiteral("1||000003|80.00|0.00|80.00|000100|Suprimento para o Caixa "
-                                      "000003"));
-    EXPECT_EQ(rows[3], QStringLiteral("2||000099|0.00|80.00|-80.00|000200|Suprimento para o Caixa "
-                                      "000003"));
+    EXPECT_EQ(rows[2],
+              QStringLiteral("1|000003|000003|80.00|0.00|80.00|000100|Suprimento para o Caixa "
+                             "000003"));
+    EXPECT_EQ(rows[3],
+              QStringLiteral("2|000099|000099|0.00|80.00|-80.00|000200|Suprimento para o Caixa "
+                             "000003"));
 
     // A sale of 100,00: 60,00 in cash and 40,00 by credit card.
     {
@@ -187,7 +190,7 @@ TEST_F(CashDayWindowsTest, ACashDayThroughTheWindows)
         WindowDriver(bleed).click(QStringLiteral("bgravar"));
     }
     EXPECT_EQ(movements(kNextDay).last(),
-              QStringLiteral("2||000003|0.00|30.00|-30.00|299999|Retirada de Caixa"));
+              QStringLiteral("2|000003|000003|0.00|30.00|-30.00|299999|Retirada de Caixa"));
     three->tabs()->setCurrentIndex(0);
     three->FormShow();
     EXPECT_EQ(three->amountText(QStringLiteral("rsaldo")), QStringLiteral("110,00"));
@@ -267,8 +270,8 @@ TEST_F(CashDayWindowsTest, ACashDayThroughTheWindows)
     ASSERT_TRUE(closing.called());
     EXPECT_EQ(m_script.calls()[m_script.calls().size() - 5].text,
               kd::cash::CashDay::registersOpenText());
-    EXPECT_TRUE(movements(kNextDay).contains(
-        QStringLiteral("2||000099|0.00|100.00|-100.00|000200|**RETIRADA** - Fechamento de Caixa")))
+    EXPECT_TRUE(movements(kNextDay).contains(QStringLiteral(
+        "2|000099|000099|0.00|100.00|-100.00|000200|**RETIRADA** - Fechamento de Caixa")))
         << movements(kNextDay).join('\n').toStdString();
     EXPECT_EQ(saldo(), 50.0);
     EXPECT_FALSE(general->findChild<QPushButton *>(QStringLiteral("bincluir"))->isEnabled());

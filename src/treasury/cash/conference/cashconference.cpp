@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
+#include "platform/text/money.h"
 #include "platform/text/numberformat.h"
 #include "treasury/bank/bankwidgets.h"
 #include "treasury/bank/safewriter.h"
@@ -19,19 +20,6 @@ const char *const kCountedLabels[kCountedKinds] = {
     "Crédito Loja: R$", "Vale Alimentação: R$",  "Vale Refeição: R$",    "Convênio: R$",
     "Sangria: R$",      "Suprimento: R$",
 };
-
-// Shortest decimal text with the locale's comma: 20, 0,5, -12,35.
-QString plainNumber(double v)
-{
-    QString t = QString::number(text::Arredondar(2, v), 'f', 2);
-    while (t.endsWith(QLatin1Char('0')))
-        t.chop(1);
-    if (t.endsWith(QLatin1Char('.')))
-        t.chop(1);
-    if (t == QLatin1String("-0"))
-        t = QStringLiteral("0");
-    return t.replace(QLatin1Char('.'), QLatin1Char(','));
-}
 
 } // namespace
 
@@ -51,9 +39,10 @@ QStringList CashConference::confrontation(const std::array<double, kCountedKinds
 {
     QStringList lines{QStringLiteral("Confronto com o Fechamento")};
     for (int i = 0; i < kCountedKinds; ++i) {
-        const QString diff = plainNumber(system[i] - counted[i]);
-        if (diff != QLatin1String("0"))
-            lines << QString::fromUtf8(kCountedLabels[i]) + diff;
+        // To the cent, as the amounts were typed: 0,001 apart is no difference.
+        const text::Money diff = text::Money(system[i]) - text::Money(counted[i]);
+        if (!diff.isZero())
+            lines << QString::fromUtf8(kCountedLabels[i]) + QLatin1Char(' ') + diff.format();
     }
     return lines;
 }
@@ -94,11 +83,13 @@ SavedConference CashConference::save(const ConferenceInput &input)
         m_connection,
         QStringLiteral("SELECT SUM(F_DINHEIRO), SUM(F_CART_CRED), SUM(F_CART_DEB), SUM(F_OUTROS), "
                        "SUM(F_CRED_LJ), SUM(F_VALE_ALI), SUM(F_VALE_REF), SUM(F_CONVENIO), "
-                       "SUM(SANGRIA), SUM(SUPRIMENTO) FROM C000137 WHERE OPERADOR = ? "
+                       "SUM(SANGRIA), SUM(SUPRIMENTO), COUNT(*) FROM C000137 WHERE OPERADOR = ? "
                        "AND DATA >= ? AND DATA < ? AND COD_CAIXA = ?"),
         {operatorName(input.employeeName), day.startOfDay(), day.addDays(1).startOfDay(),
          terminal});
-    if (closing.next()) {
+    SavedConference saved;
+    if (closing.next() && closing.value(kCountedKinds).toInt() > 0) {
+        saved.closingFound = true;
         for (int i = 0; i < kCountedKinds; ++i)
             system[i] = closing.value(i).toDouble();
     }
@@ -106,8 +97,9 @@ SavedConference CashConference::save(const ConferenceInput &input)
     QStringList obs;
     if (!input.obs.trimmed().isEmpty())
         obs << input.obs;
-    obs << confrontation(counted, system);
-    SavedConference saved;
+    const QStringList lines = confrontation(counted, system);
+    obs << lines;
+    saved.differences = lines.mid(1);
     saved.obs = obs.join(QLatin1Char('\n'));
     saved.code = m_codes(QStringLiteral("000136"));
     db::exec(m_connection,

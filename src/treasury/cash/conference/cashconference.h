@@ -50,6 +50,10 @@ struct SavedConference
     QString code;
     QString obs; // with the confrontation lines
     QString safeOperation;
+    // The terminal's closing was there to confer with; else every count stands alone.
+    bool closingFound = false;
+    // The confrontation's lines below its heading.
+    QStringList differences;
 };
 
 // A refusal the user reads; nothing was written.

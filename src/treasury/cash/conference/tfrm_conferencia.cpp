@@ -185,18 +185,30 @@ bool TFrm_conferencia::salvar()
     for (int i = 0; i < kCountedKinds; ++i)
         input.amounts[i] = m_amounts[i]->text();
     input.obs = m_obs->toPlainText();
+    SavedConference saved;
     try {
         CashConference conference(m_modulo.Conexao,
                                   [this](const QString &t) { return m_modulo.codifica(t); });
-        const SavedConference saved = conference.save(input);
+        saved = conference.save(input);
         m_saved = saved.code;
         m_obs->setPlainText(saved.obs);
     } catch (const kd::Error &e) {
         dialogs::error(QStringLiteral("Erro"), e.text());
         return false;
     }
-    dialogs::information(QStringLiteral("Informação"),
-                         QStringLiteral("Conferencia Concluida com Sucesso!"));
+    // Success only where the count agrees with a closing that was there to agree with.
+    if (!saved.closingFound)
+        dialogs::warning(QStringLiteral("Atenção"),
+                         QStringLiteral("Conferencia gravada sem confronto: não há fechamento do "
+                                        "caixa %1 de %2 nesta data.")
+                             .arg(input.caixa.trimmed(), input.employeeName.trimmed()));
+    else if (!saved.differences.isEmpty())
+        dialogs::warning(QStringLiteral("Atenção"),
+                         QStringLiteral("Conferencia gravada com diferenças:\n")
+                             + saved.differences.join(QLatin1Char('\n')));
+    else
+        dialogs::information(QStringLiteral("Informação"),
+                             QStringLiteral("Conferencia Concluida com Sucesso!"));
     // One opening of the window saves one conference.
     m_bsalvar->setEnabled(false);
     return true;

@@ -1,0 +1,510 @@
+#include "purchasing/items/itemwriterpart.h"
+
+#include "purchasing/items/itemattachments.h"
+#include "purchasing/items/itemcalculator.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
+#include "platform/text/numberformat.h"
+#include "stock/ledger/ledger.h"
+
+#include <QHash>
+#include <QMap>
+#include <QSet>
+#include <QSqlQuery>
+
+#include <cmath>
+#include <memory>
+
+namespace kd::purchasing::items {
+
+namespace itempart {
+
+struct StoredItem
+{
+    QString codigo, produto, lote;
+    double unidades = 0;
+};
+
+// The lot a product's units count into: its text, empty without one.
+using LotKey = QPair<QString, QString>;
+
+QString lotOf(const ColumnRow &item)
+{
+    return item.text(QStringLiteral("LOTE_FABRICACAO")).trimmed();
+}
+
+QList<StoredItem> storedItems(db::Connection &c, const QString &nota)
+{
+    QList<StoredItem> items;
+    QSqlQuery q = db::exec(c,
+                           QStringLiteral("select CODIGO, CODPRODUTO, LOTE_FABRICACAO, QTDE, "
+                                          "FRACAO from C000088 where CODNOTA = ?"),
+                           {nota});
+    while (q.next()) {
+        const double fracao = q.value(4).toDouble();
+        items.append({q.value(0).toString(), q.value(1).toString(),
+                      q.value(2).toString().trimmed(),
+                      q.value(3).toDouble() * (fracao > 0 ? fracao : 1.0)});
+    }
+    return items;
+}
+
+bool isNothing(double v)
+{
+    return std::fabs(v) < 0.0005;
+}
+
+// ESTOQUE = ESTOQUE + d on the product's lot row (the first by CODIGO), a new row when
+// there is none: concurrent saves of one lot add up instead of overwriting each other.
+void moveLot(db::Connection &c, const PurchaseNoteWriter::CodeSource &codes, const LotKey &key,
+             double delta)
+{
+    // Without a lot the text is empty, never NULL: a NULL parameter would match no row.
+    const QString lote = key.second.isEmpty() ? QStringLiteral("") : key.second;
+    const QString codigo = db::scalar(c,
+                                      QStringLiteral("select min(CODIGO) from C000131 where "
+                                                     "CODPRODUTO = ? and coalesce(LOTE, '') = ?"),
+                                      {key.first, lote})
+                               .toString();
+    if (!codigo.isEmpty()) {
+        db::exec(c,
+                 QStringLiteral("update C000131 set ESTOQUE = coalesce(ESTOQUE, 0) + ? where "
+                                "CODIGO = ?"),
+                 {delta, codigo});
+        return;
+    }
+    if (delta < 0)
+        return; // nothing was ever counted into a lot that is not there
+    db::exec(c,
+             QStringLiteral("insert into C000131 (CODIGO, CODPRODUTO, LOTE, ESTOQUE) values "
+                            "(?, ?, ?, ?)"),
+             {codes(QStringLiteral("000131")), key.first, lote, delta});
+}
+
+void moveLots(db::Connection &c, const PurchaseNoteWriter::CodeSource &codes,
+              const QList<StoredItem> &before, const PurchaseNote *note)
+{
+    QMap<LotKey, double> deltas;
+    for (const StoredItem &s : before)
+        deltas[{s.produto, s.lote}] -= s.unidades;
+    if (note) {
+        for (const PurchaseItem &item : note->items)
+            deltas[{item.text(QStringLiteral("CODPRODUTO")), lotOf(item)}] += calc::productUnits(
+                item);
+    }
+    for (auto it = deltas.cbegin(); it != deltas.cend(); ++it) {
+        const double delta = text::Arredondar(3, it.value());
+        if (!isNothing(delta))
+            moveLot(c, codes, it.key(), delta);
+    }
+}
+
+void updateProduct(db::Connection &c, const PurchaseNote &note, const PurchaseItem &item,
+                   const ProductUpdate &update)
+{
+    QString sql = QStringLiteral("update C000025 set DATA_ULTIMACOMPRA = ?, NOTAFISCAL = ?, "
+                                 "CLASSIFICACAO_FISCAL = ?, CODFORNECEDOR = ?");
+    QVariantList values{note.header.date(QStringLiteral("DATA_LANCAMENTO")).startOfDay(),
+                        note.numero(), item.text(QStringLiteral("CLASSIFICACAO_FISCAL")),
+                        note.fornecedor()};
+    if (update.alteraCusto) {
+        const double fracao = item.number(QStringLiteral("FRACAO"));
+        const double unitario = item.number(QStringLiteral("UNITARIO"));
+        sql += QStringLiteral(", PRECOCUSTO = ?");
+        values << text::Arredondar(3, fracao > 0 ? unitario / fracao : unitario);
+    }
+    sql += QStringLiteral(" where CODIGO = ?");
+    values << item.text(QStringLiteral("CODPRODUTO"));
+    db::exec(c, sql, values);
+}
+
+// The record's columns the brand group takes (not the purchase credits of PIS and COFINS).
+const QStringList &brandColumns()
+{
+    static const QStringList columns{"VALOR_ULTIMA_COMPRA",
+                                     "ICMS_ENTRADA_P",
+                                     "ICMS_ENTRADA",
+                                     "DESCONTO",
+                                     "FRETE",
+                                     "SEGURO",
+                                     "OUTRAS_DESPESAS",
+                                     "IPI_P",
+                                     "IPI",
+                                     "CUSTO_COMPRA",
+                                     "ICMS_SAIDA_P",
+                                     "ICMS_SAIDA",
+                                     "PIS_P",
+                                     "PIS",
+                                     "COFINS_P",
+                                     "COFINS",
+                                     "CONTRIBUICAO_SOCIAL_P",
+                                     "CONTRIBUICAO_SOCIAL",
+                                     "CUSTO_OPERACIONAL_P",
+                                     "CUSTO_OPERACIONAL",
+                                     "COMISSAO_P",
+                                     "COMISSAO",
+                                     "TOTAL_CUSTO_P",
+                                     "TOTAL_CUSTO",
+                                     "LUCRO_P",
+                                     "LUCRO",
+                                     "PRECO_VENDA",
+                                     "NOVO_PRECO_VENDA",
+                                     "DATA_ALTERACAO",
+                                     "NOVO_PRECO_CUSTO",
+                                     "PRECO_AUTOMATICO",
+                                     "ALTERA_AUTOMATICO"};
+    return columns;
+}
+
+// The record's own columns as the price form edits them.
+const QStringList &recordColumns()
+{
+    static const QStringList columns = [] {
+        QStringList c = brandColumns();
+        c << "FRETE_IPI_OUTRAS"
+          << "PIS_ENTRADA_P"
+          << "PIS_ENTRADA"
+          << "COFINS_ENTRADA_P"
+          << "COFINS_ENTRADA";
+        return c;
+    }();
+    return columns;
+}
+
+QVariant storedValue(const QVariant &v)
+{
+    if (v.metaType().id() == QMetaType::QDate)
+        return v.toDate().startOfDay();
+    if (v.metaType().id() == QMetaType::Double)
+        return text::Arredondar(3, v.toDouble());
+    return v;
+}
+
+// The first record of the product by CODIGO, updated with the columns; a new one without.
+void writeRecord(db::Connection &c, const PurchaseNoteWriter::CodeSource &codes,
+                 const QString &produto, const QVariantMap &record, const QStringList &columns)
+{
+    QString codigo = db::scalar(c,
+                                QStringLiteral("select min(CODIGO) from C000026 where "
+                                               "CODPRODUTO = ?"),
+                                {produto})
+                         .toString();
+    if (codigo.isEmpty()) {
+        codigo = codes(QStringLiteral("000026"));
+        db::exec(c, QStringLiteral("insert into C000026 (CODIGO, CODPRODUTO) values (?, ?)"),
+                 {codigo, produto});
+    }
+    QStringList sets;
+    QVariantList values;
+    for (const QString &column : columns) {
+        if (!record.contains(column))
+            continue;
+        sets << column + QStringLiteral(" = ?");
+        values << storedValue(record.value(column));
+    }
+    if (sets.isEmpty())
+        return;
+    values << codigo;
+    db::exec(c,
+             QStringLiteral("update C000026 set %1 where CODIGO = ?")
+                 .arg(sets.join(QStringLiteral(", "))),
+             values);
+}
+
+void writePrice(db::Connection &c, const PurchaseNoteWriter::CodeSource &codes,
+                const QString &produto, const PriceUpdate &u)
+{
+    writeRecord(c, codes, produto, u.record, recordColumns());
+    const QVariant date = u.date.isValid() ? QVariant(u.date.startOfDay())
+                                           : QVariant(QMetaType(QMetaType::QDateTime));
+    const QString productUpdate = QStringLiteral(
+        "update C000025 set DATA_REMARCACAO_VENDA = ?, PRECOVENDA = ?, PRECOCUSTO = ? "
+        "where CODIGO = ?");
+    if (u.updateProduct)
+        db::exec(
+            c, productUpdate,
+            {date, text::Arredondar(3, u.precoVenda), text::Arredondar(3, u.precoCusto), produto});
+    // The brand group takes the record and its cost of goods (never the gross price).
+    const double custo = u.record.value(QStringLiteral("CUSTO_COMPRA")).toDouble();
+    const double venda = u.record.value(QStringLiteral("PRECO_VENDA")).toDouble();
+    for (const QString &other : u.brandGroup) {
+        db::exec(c, productUpdate,
+                 {date, text::Arredondar(3, venda), text::Arredondar(3, custo), other});
+        if (other != produto)
+            writeRecord(c, codes, other, u.record, brandColumns());
+    }
+}
+
+void registerSupplierCode(db::Connection &c, const PurchaseNote &note, const PurchaseItem &item,
+                          const QString &code)
+{
+    const int present = db::scalar(c,
+                                   QStringLiteral("select count(*) from FORNECEDOR_CODIGO where "
+                                                  "CODIGO = ? and CODFORNECEDOR = ?"),
+                                   {code, note.fornecedor()})
+                            .toInt();
+    if (present > 0)
+        return;
+    db::exec(c,
+             QStringLiteral("insert into FORNECEDOR_CODIGO (CODFORNECEDOR, CODIGO, CODPRODUTO, "
+                            "PRECO) values (?, ?, ?, ?)"),
+             {note.fornecedor(), code, item.text(QStringLiteral("CODPRODUTO")),
+              text::Arredondar(2, item.number(QStringLiteral("UNITARIO")))});
+}
+
+// The item's grid rows as typed: each cell moves by its difference from the stored row; a
+// stored row no longer typed takes its quantity back.
+void writeGrid(db::Connection &c, const PurchaseNoteWriter::CodeSource &codes,
+               const PurchaseNote &note, const PurchaseItem &item,
+               const QList<GridQuantity> &cells)
+{
+    struct Stored
+    {
+        QString codigo;
+        double qtde;
+    };
+    QHash<QString, Stored> stored;
+    {
+        QSqlQuery q = db::exec(c,
+                               QStringLiteral("select CODIGO, CODGRADE, QTDE from C000033 where "
+                                              "CODITEM = ?"),
+                               {item.codigo()});
+        while (q.next())
+            stored.insert(q.value(1).toString(), {q.value(0).toString(), q.value(2).toDouble()});
+    }
+    const QString produto = item.text(QStringLiteral("CODPRODUTO"));
+    const auto moveCell = [&](const QString &cell, double delta) {
+        if (!isNothing(delta))
+            db::exec(c,
+                     QStringLiteral("update C000021 set ESTOQUE = coalesce(ESTOQUE, 0) + ? where "
+                                    "CODIGO = ? and CODPRODUTO = ?"),
+                     {text::Arredondar(2, delta), cell, produto});
+    };
+    QSet<QString> typed;
+    for (const GridQuantity &cell : cells) {
+        typed.insert(cell.codgrade);
+        const double qtde = text::Arredondar(2, cell.qtde);
+        const auto it = stored.constFind(cell.codgrade);
+        if (it == stored.constEnd()) {
+            db::exec(c,
+                     QStringLiteral("insert into C000033 (CODIGO, CODPRODUTO, CODNOTA, QTDE, "
+                                    "CODGRADE, CODITEM) values (?, ?, ?, ?, ?, ?)"),
+                     {codes(QStringLiteral("000033")), produto, note.fornecedor() + note.codigo(),
+                      qtde, cell.codgrade, item.codigo()});
+            moveCell(cell.codgrade, qtde);
+            continue;
+        }
+        db::exec(c, QStringLiteral("update C000033 set QTDE = ? where CODIGO = ?"),
+                 {qtde, it->codigo});
+        moveCell(cell.codgrade, qtde - it->qtde);
+    }
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        if (typed.contains(it.key()))
+            continue;
+        moveCell(it.key(), -it->qtde);
+        db::exec(c, QStringLiteral("delete from C000033 where CODIGO = ?"), {it->codigo});
+    }
+}
+
+// A serial is removed only while it is in stock (state 1).
+void deleteSerialInStock(db::Connection &c, const QString &codigo)
+{
+    QSqlQuery q = db::exec(c,
+                           QStringLiteral("delete from C000022 where CODIGO = ? and "
+                                          "SITUACAO = 1"),
+                           {codigo});
+    if (q.numRowsAffected() != 1
+        && db::scalar(c, QStringLiteral("select count(*) from C000022 where CODIGO = ?"), {codigo})
+                   .toInt()
+               > 0)
+        throw NoteRefused(soldSerialRefusal());
+}
+
+void writeSerials(db::Connection &c, const PurchaseNoteWriter::CodeSource &codes,
+                  const PurchaseNote &note, const PurchaseItem &item,
+                  const QList<SerialEntry> &serials, const QStringList &removed)
+{
+    for (const QString &codigo : removed)
+        deleteSerialInStock(c, codigo);
+    const QString produto = item.text(QStringLiteral("CODPRODUTO"));
+    const QVariant data = note.header.date(QStringLiteral("DATA_LANCAMENTO")).startOfDay();
+    for (const SerialEntry &s : serials) {
+        const int held = db::scalar(c,
+                                    QStringLiteral("select count(*) from C000022 where "
+                                                   "CODPRODUTO = ? and SERIAL = ? and "
+                                                   "CODIGO <> ?"),
+                                    {produto, s.serial.trimmed(),
+                                     s.codigo.isEmpty() ? QStringLiteral("") : s.codigo})
+                             .toInt();
+        if (held > 0)
+            throw NoteRefused(QStringLiteral("O serial %1 já está cadastrado para este produto!")
+                                  .arg(s.serial.trimmed()));
+        const double estoque = std::trunc(s.estoque) == 0 ? 1.0 : s.estoque;
+        const QVariantList common{
+            produto,       s.serial.trimmed(),
+            estoque,       text::Arredondar(3, item.number(QStringLiteral("UNITARIO"))),
+            note.codigo(), item.codigo(),
+            note.numero(), note.fornecedor(),
+            data};
+        if (s.codigo.isEmpty()) {
+            QVariantList values{codes(QStringLiteral("000022"))};
+            values << common;
+            db::exec(c,
+                     QStringLiteral("insert into C000022 (CODIGO, CODPRODUTO, SERIAL, ESTOQUE, "
+                                    "PRECOCUSTO, CODNOTA, CODITEM, NUMERONOTA, CODFORNECEDOR, "
+                                    "DATACOMPRA, SITUACAO) values (?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                    "?, 1)"),
+                     values);
+            continue;
+        }
+        // The key stays; a serial sold meanwhile is not rewritten.
+        QVariantList values = common;
+        values << s.codigo;
+        QSqlQuery q = db::exec(
+            c,
+            QStringLiteral("update C000022 set CODPRODUTO = ?, SERIAL = ?, ESTOQUE = ?, "
+                           "PRECOCUSTO = ?, CODNOTA = ?, CODITEM = ?, NUMERONOTA = ?, "
+                           "CODFORNECEDOR = ?, DATACOMPRA = ? where CODIGO = ? and SITUACAO = 1"),
+            values);
+        if (q.numRowsAffected() != 1)
+            throw NoteRefused(soldSerialRefusal());
+    }
+}
+
+void removeSerialsOfItems(db::Connection &c, const QStringList &items)
+{
+    for (const QString &item : items) {
+        if (db::scalar(c,
+                       QStringLiteral("select count(*) from C000022 where CODITEM = ? and "
+                                      "coalesce(SITUACAO, 1) <> 1"),
+                       {item})
+                .toInt()
+            > 0)
+            throw NoteRefused(soldSerialRefusal());
+        db::exec(c, QStringLiteral("delete from C000022 where CODITEM = ?"), {item});
+    }
+}
+
+void writeYield(db::Connection &c, const PurchaseNoteWriter::CodeSource &codes,
+                const PurchaseNote &note, const PurchaseItem &item, const QList<YieldPart> &parts)
+{
+    const QString lote = yieldLot(codes(QStringLiteral("000093")));
+    const QString produto = item.text(QStringLiteral("CODPRODUTO"));
+    const QString unidade = item.text(QStringLiteral("UN_COMPRA"));
+    const QDateTime data = note.header.date(QStringLiteral("DATA_LANCAMENTO")).startOfDay();
+    const double qtde = item.number(QStringLiteral("QTDE"));
+    const double total = item.number(QStringLiteral("TOTAL"));
+    const double unitario = item.number(QStringLiteral("UNITARIO"));
+    db::exec(c,
+             QStringLiteral("insert into C000093 (LOTE, SITUACAO, CODPRODUTO, UNIDADE, DATA, "
+                            "NOTAFISCAL, QUANTIDADE, VALOR, OBSERVACAO) values (?, 1, ?, ?, ?, "
+                            "?, ?, ?, '')"),
+             {lote, produto, unidade, data, note.numero(), text::Arredondar(2, qtde),
+              text::Arredondar(2, total)});
+    const auto movement = [&](const QString &part, double quantidade, double valor, int kind) {
+        stock::MovementRow row;
+        row.loteFabricacao = lote;
+        row.codnota = note.movementDocument();
+        row.serial = QString();
+        row.numeronota = note.numero();
+        row.codproduto = part;
+        row.qtde = text::Arredondar(3, quantidade);
+        row.unitario = text::Arredondar(3, unitario);
+        row.total = text::Arredondar(2, valor);
+        row.unidade = unidade.left(3); // the movement's unit column holds 3
+        row.aliquota = 0;
+        row.cupomModelo = QString();
+        row.codcliente = kind == 16 ? note.fornecedor() : QStringLiteral("000000");
+        row.codfornecedor = note.fornecedor();
+        row.codvendedor = QStringLiteral("S/VEND");
+        row.movimento = kind;
+        row.data = data;
+        return row;
+    };
+    QList<stock::MovementRow> rows;
+    for (const YieldPart &p : parts) {
+        if (p.codigo.size() > 0)
+            db::exec(c,
+                     QStringLiteral("update C000078 set RENDIMENTO = ?, QUANTIDADE = ?, VALOR = ? "
+                                    "where CODIGO = ?"),
+                     {text::Arredondar(3, p.rendimento), text::Arredondar(3, p.quantidade),
+                      text::Arredondar(2, p.valor), p.codigo});
+        if (p.codproduto.trimmed().isEmpty() || p.codproduto == QLatin1String("000000"))
+            continue;
+        rows << movement(p.codproduto, p.quantidade, p.valor, 16);
+    }
+    // The bought product leaves in the units its kind-1 entry put in.
+    rows << movement(produto, calc::productUnits(item), total, 15);
+    stock::Ledger(c, codes).insert(rows);
+    db::exec(c, QStringLiteral("update C000093 set SITUACAO = 2 where LOTE = ?"), {lote});
+}
+
+} // namespace itempart
+
+QString yieldLot(const QString &code)
+{
+    QString digits;
+    for (const QChar ch : code)
+        if (ch.isDigit())
+            digits += ch;
+    return digits.rightJustified(10, QLatin1Char('0'));
+}
+
+PurchaseNoteWriter::Part itemWriterPart(db::Connection &connection,
+                                        PurchaseNoteWriter::CodeSource codes)
+{
+    using namespace itempart;
+    auto before = std::make_shared<QList<StoredItem>>();
+    db::Connection *c = &connection;
+    PurchaseNoteWriter::Part part;
+    part.before = [before, c](db::Transaction &, const PurchaseNote &note) {
+        *before = note.isNew ? QList<StoredItem>() : storedItems(*c, note.codigo());
+    };
+    part.save = [before, c, codes](db::Transaction &, const PurchaseNote &note) {
+        QSet<QString> kept;
+        for (const PurchaseItem &item : note.items)
+            kept.insert(item.codigo());
+        QStringList gone;
+        QSet<QString> wasStored;
+        for (const StoredItem &s : std::as_const(*before)) {
+            wasStored.insert(s.codigo);
+            if (!kept.contains(s.codigo))
+                gone << s.codigo;
+        }
+        removeSerialsOfItems(*c, gone);
+        moveLots(*c, codes, *before, &note);
+        for (const PurchaseItem &item : note.items) {
+            if (const auto update = attach::productUpdate(item))
+                updateProduct(*c, note, item, *update);
+            if (const auto price = attach::priceUpdate(item))
+                writePrice(*c, codes, item.text(QStringLiteral("CODPRODUTO")), *price);
+            if (const QString code = attach::supplierCode(item); !code.isEmpty())
+                registerSupplierCode(*c, note, item, code);
+            if (const auto cells = attach::grid(item))
+                writeGrid(*c, codes, note, item, *cells);
+            if (const auto serials = attach::serials(item))
+                writeSerials(*c, codes, note, item, *serials, attach::removedSerials(item));
+            if (const auto parts = attach::yield(item);
+                parts && !wasStored.contains(item.codigo()))
+                writeYield(*c, codes, note, item, *parts);
+        }
+    };
+    part.remove = [c, codes](db::Transaction &, const PurchaseNote &note) {
+        const QList<StoredItem> stored = storedItems(*c, note.codigo());
+        QStringList codes_;
+        for (const StoredItem &s : stored)
+            codes_ << s.codigo;
+        removeSerialsOfItems(*c, codes_);
+        moveLots(*c, codes, stored, nullptr);
+    };
+    return part;
+}
+
+void installItemPart(PurchaseNoteWriter &writer, db::Connection &connection,
+                     PurchaseNoteWriter::CodeSource codes)
+{
+    writer.addPart(itemWriterPart(connection, std::move(codes)));
+}
+
+} // namespace kd::purchasing::items

@@ -1,0 +1,1194 @@
+#include "serviceorders/order/tfrmos.h"
+
+#include "frame/datamodule.h"
+#include "platform/db/dataset.h"
+#include "platform/db/error.h"
+#include "platform/db/query.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/text/dates.h"
+#include "platform/text/numberformat.h"
+#include "platform/ui/codefield.h"
+#include "platform/ui/focuscolor.h"
+#include "platform/ui/formregistry.h"
+#include "receivables/instalmentplan.h"
+#include "registers/lookups/tfrmloc_fornecedor.h"
+#include "registers/lookups/tfrmloc_funci.h"
+#include "registers/lookups/tfrmloc_setor.h"
+#include "registers/lookups/tfrmxloc_cliente.h"
+#include "sales/counter/tfrmvenda_grade.h"
+#include "sales/counter/tfrmvenda_serial.h"
+#include "serviceorders/order/oswriter.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTime>
+#include <QVBoxLayout>
+
+namespace kd::serviceorders {
+
+namespace {
+
+const QString kAtencao = QStringLiteral("Atenção");
+
+QString money(double value)
+{
+    return text::formatFloat(QStringLiteral("#,##0.00"), value);
+}
+
+QList<QVariantMap> rowsOf(db::Connection &connection, const QString &sql,
+                          const QVariantList &params)
+{
+    QList<QVariantMap> rows;
+    QSqlQuery query = db::exec(connection, sql, params);
+    while (query.next()) {
+        QVariantMap row;
+        const QSqlRecord record = query.record();
+        for (int i = 0; i < record.count(); ++i)
+            row.insert(record.fieldName(i).toUpper(), query.value(i));
+        rows.append(row);
+    }
+    return rows;
+}
+
+enum ServiceColumn { SvCodigo, SvServico, SvComplemento, SvValor, SvTecnico, SvColumns };
+
+} // namespace
+
+Tfrmos::Tfrmos(OsFormServices services, std::unique_ptr<OsWorkingSet> set, QWidget *owner)
+    : Tfrmos(std::move(services), *set, owner)
+{
+    m_ownedSet = std::move(set);
+}
+
+Tfrmos::Tfrmos(OsFormServices services, OsWorkingSet &set, QWidget *owner)
+    : QDialog(owner)
+    , m_services(std::move(services))
+    , m_set(set)
+{
+    setObjectName(QStringLiteral("Tfrmos"));
+    setWindowTitle(QStringLiteral("O.S. | Ordem de Serviço"));
+    auto *layout = new QVBoxLayout(this);
+    auto *header = new QWidget(this);
+    buildHeader(header);
+    layout->addWidget(header);
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("PageControl1"));
+    m_pages->addTab(buildLaudo(), QStringLiteral("F2 | Laudo"));
+    m_pages->addTab(buildServicos(), QStringLiteral("F3 | Serviços"));
+    m_pages->addTab(buildProdutos(), QStringLiteral("F4 | Produtos"));
+    m_pages->addTab(buildDeslocamento(), QStringLiteral("F5 | Deslocamento"));
+    m_pages->addTab(buildTerceiros(), QStringLiteral("F6 | Terceiros"));
+    connect(m_pages, &QTabWidget::currentChanged, this, [this] { updateButtons(); });
+    layout->addWidget(m_pages, 1);
+
+    auto *footer = new QHBoxLayout;
+    m_bgravar = new QPushButton(QStringLiteral("F10 | Gravar"), this);
+    m_bgravar->setObjectName(QStringLiteral("bgravar"));
+    connect(m_bgravar, &QPushButton::clicked, this, &Tfrmos::gravar);
+    m_bcancelar = new QPushButton(QStringLiteral("ESC | Cancelar"), this);
+    m_bcancelar->setObjectName(QStringLiteral("bcancelar"));
+    m_bcancelar->setAutoDefault(false);
+    connect(m_bcancelar, &QPushButton::clicked, this, &Tfrmos::cancelar);
+    footer->addWidget(m_bgravar);
+    footer->addWidget(m_bcancelar);
+    footer->addStretch(1);
+    footer->addWidget(new QLabel(QStringLiteral("Valor dos Serviços + Produtos:"), this));
+    footer->addWidget(
+        moneyEdit(this, QStringLiteral("esubtotal"), QStringLiteral("SUBTOTAL"), true));
+    layout->addLayout(footer);
+
+    const struct
+    {
+        Qt::Key key;
+        int page;
+    } pageKeys[] = {{Qt::Key_F2, Laudo},
+                    {Qt::Key_F3, Servicos},
+                    {Qt::Key_F4, Produtos},
+                    {Qt::Key_F5, Deslocamento},
+                    {Qt::Key_F6, Terceiros}};
+    for (const auto &k : pageKeys) {
+        auto *shortcut = new QShortcut(QKeySequence(k.key), this);
+        const int page = k.page;
+        connect(shortcut, &QShortcut::activated, this,
+                [this, page] { m_pages->setCurrentIndex(page); });
+    }
+    connect(new QShortcut(QKeySequence(Qt::Key_F10), this), &QShortcut::activated, this,
+            &Tfrmos::gravar);
+    connect(new QShortcut(QKeySequence(Qt::Key_F9), this), &QShortcut::activated, this, [this] {
+        if (m_bincluir_produto->isEnabled())
+            incluirProduto();
+    });
+    connect(new QShortcut(QKeySequence(Qt::Key_F11), this), &QShortcut::activated, this, [this] {
+        if (m_pages->currentIndex() == Servicos && m_bexcluir_servico->isEnabled())
+            excluirServico(m_gridservico->currentRow());
+        else if (m_pages->currentIndex() == Produtos && m_bexcluir_produto->isEnabled())
+            excluirProduto(m_gridproduto->currentRow());
+    });
+    ui::installFocusColors(this);
+    for (QLineEdit *edit : findChildren<QLineEdit *>())
+        edit->installEventFilter(this);
+    // Fits a 1366x768 screen with the task bar.
+    resize(1000, 660);
+}
+
+Tfrmos::~Tfrmos() = default;
+
+QLineEdit *Tfrmos::textEdit(QWidget *parent, const QString &name, const QString &column,
+                            int length)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    if (length > 0)
+        edit->setMaxLength(length);
+    connect(edit, &QLineEdit::editingFinished, this, [this, edit, column] {
+        edit->setModified(false);
+        m_set.setValue(column, edit->text());
+    });
+    m_texts.insert(column, edit);
+    return edit;
+}
+
+QLineEdit *Tfrmos::moneyEdit(QWidget *parent, const QString &name, const QString &column,
+                             bool readOnly)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setAlignment(Qt::AlignRight);
+    edit->setReadOnly(readOnly);
+    edit->setMaximumWidth(130);
+    if (!readOnly)
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit, column] {
+            edit->setModified(false);
+            m_set.setValue(column, text::parseFloat(edit->text()).value_or(0.0));
+            showTotals();
+        });
+    m_moneys.insert(column, edit);
+    return edit;
+}
+
+ui::CodeField *Tfrmos::codeEdit(QWidget *parent, const QString &name, const QString &column)
+{
+    auto *edit = new ui::CodeField(parent);
+    edit->setObjectName(name);
+    edit->setMaxLength(6);
+    edit->setMaximumWidth(80);
+    connect(edit, &QLineEdit::editingFinished, this, [this, edit, column] {
+        edit->setModified(false);
+        m_set.setValue(column, edit->text());
+    });
+    m_texts.insert(column, edit);
+    return edit;
+}
+
+QPlainTextEdit *Tfrmos::memo(QWidget *parent, const QString &name, const QString &column)
+{
+    auto *edit = new QPlainTextEdit(parent);
+    edit->setObjectName(name);
+    edit->setTabChangesFocus(true);
+    connect(edit, &QPlainTextEdit::textChanged, this,
+            [this, edit, column] { m_set.setValue(column, edit->toPlainText()); });
+    m_memos.insert(column, edit);
+    return edit;
+}
+
+void Tfrmos::buildHeader(QWidget *parent)
+{
+    auto *grid = new QGridLayout(parent);
+    grid->setContentsMargins(0, 0, 0, 0);
+    frame::Tfrmmodulo &modulo = m_services.modulo;
+
+    grid->addWidget(new QLabel(QStringLiteral("Atend.:"), parent), 0, 0);
+    m_eatendent = codeEdit(parent, QStringLiteral("eatendent"), QStringLiteral("CODATENDENTE"));
+    m_eatendent->setFinder([this](const QString &code) {
+        m_set.setValue(QStringLiteral("CODATENDENTE"), code);
+        return ui::Locregistro(m_services.modulo.dataset(QStringLiteral("qrfunci")), code,
+                               QStringLiteral("CODIGO"));
+    });
+    m_eatendent->setLookUp([this] {
+        db::Dataset &funcionarios = m_services.modulo.dataset(QStringLiteral("qrfunci"));
+        lookups::Tfrmloc_funci look(m_services.modulo, this);
+        look.exec();
+        if (!funcionarios.isEmpty())
+            m_set.setValue(QStringLiteral("CODATENDENTE"),
+                           funcionarios.field(QStringLiteral("CODIGO")).asString());
+        showRow();
+    });
+    connect(m_eatendent, &ui::CodeField::found, this, [this] {
+        m_set.refreshLookups(m_services.modulo.Conexao);
+        showRow();
+    });
+    grid->addWidget(m_eatendent, 0, 1);
+    m_latendente = new QLabel(parent);
+    m_latendente->setObjectName(QStringLiteral("latendente"));
+    grid->addWidget(m_latendente, 0, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Tipo:"), parent), 0, 3);
+    auto *tipo = new QComboBox(parent);
+    tipo->setObjectName(QStringLiteral("COMBOTIPO"));
+    tipo->addItems({QStringLiteral("INTERNA"), QStringLiteral("EXTERNA")});
+    connect(tipo, &QComboBox::currentTextChanged, this,
+            [this](const QString &text) { m_set.setValue(QStringLiteral("TIPO"), text); });
+    m_lists.insert(QStringLiteral("TIPO"), tipo);
+    grid->addWidget(tipo, 0, 4);
+
+    grid->addWidget(new QLabel(QStringLiteral("Cliente:"), parent), 1, 0);
+    m_ecliente = codeEdit(parent, QStringLiteral("ecliente"), QStringLiteral("CODCLIENTE"));
+    m_ecliente->setFinder([this](const QString &code) {
+        m_set.setValue(QStringLiteral("CODCLIENTE"), code);
+        return codeFound(QStringLiteral("select count(*) from c000007 where codigo = ?"), code);
+    });
+    m_ecliente->setLookUp([this] { chooseCustomer(); });
+    connect(m_ecliente, &ui::CodeField::found, this, [this] { customerChosen(); });
+    grid->addWidget(m_ecliente, 1, 1);
+    m_lcliente = new QLabel(parent);
+    m_lcliente->setObjectName(QStringLiteral("lcliente"));
+    grid->addWidget(m_lcliente, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Solicitante:"), parent), 1, 3);
+    grid->addWidget(
+        textEdit(parent, QStringLiteral("DBEdit10"), QStringLiteral("SOLICITANTE"), 30), 1, 4);
+
+    grid->addWidget(new QLabel(QStringLiteral("Marca:"), parent), 2, 0);
+    auto *marca = new QComboBox(parent);
+    marca->setObjectName(QStringLiteral("combomarca"));
+    marca->setEditable(true);
+    try {
+        QSqlQuery brands = db::exec(modulo.Conexao,
+                                    QStringLiteral("select nome from c000019 order by nome"));
+        while (brands.next())
+            marca->addItem(brands.value(0).toString());
+    } catch (const db::Error &) {
+        // No brands to offer: the brand is typed.
+    }
+    connect(marca, &QComboBox::currentTextChanged, this,
+            [this](const QString &text) { m_set.setValue(QStringLiteral("MARCA"), text); });
+    m_lists.insert(QStringLiteral("MARCA"), marca);
+    grid->addWidget(marca, 2, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Modelo:"), parent), 2, 3);
+    grid->addWidget(textEdit(parent, QStringLiteral("emodelo"), QStringLiteral("MODELO"), 30), 2,
+                    4);
+    grid->addWidget(new QLabel(QStringLiteral("Nº Série / Placa:"), parent), 3, 0);
+    QLineEdit *serial = textEdit(parent, QStringLiteral("eserial"), QStringLiteral("SERIAL"), 30);
+    grid->addWidget(serial, 3, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Atendimento:"), parent), 3, 3);
+    auto *atendimento = new QComboBox(parent);
+    atendimento->setObjectName(QStringLiteral("comboatendimento"));
+    atendimento->addItems({QStringLiteral("AVULSO"), QStringLiteral("GARANTIA"),
+                           QStringLiteral("CONTRATO"), QStringLiteral("REINCID.")});
+    connect(atendimento, &QComboBox::currentTextChanged, this,
+            [this](const QString &text) { m_set.setValue(QStringLiteral("ATENDIMENTO"), text); });
+    m_lists.insert(QStringLiteral("ATENDIMENTO"), atendimento);
+    grid->addWidget(atendimento, 3, 4);
+
+    m_bperiodico = new QLineEdit(QStringLiteral("N"), parent);
+    m_bperiodico->setObjectName(QStringLiteral("bperiodico"));
+    m_bperiodico->setMaxLength(1);
+    m_bperiodico->setMaximumWidth(30);
+    m_bdias = new QLineEdit(QStringLiteral("0"), parent);
+    m_bdias->setObjectName(QStringLiteral("bdias"));
+    m_bdias->setMaximumWidth(50);
+    grid->addWidget(new QLabel(QStringLiteral("Manutenção periódica:"), parent), 4, 0);
+    grid->addWidget(m_bperiodico, 4, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Dias:"), parent), 4, 3);
+    grid->addWidget(m_bdias, 4, 4);
+    // Leaving the serial tests for a periodic maintenance of this equipment.
+    connect(serial, &QLineEdit::editingFinished, this, [this] {
+        const QVariant found = db::scalar(
+            m_services.modulo.Conexao,
+            QStringLiteral("select count(*) from servicos_periodicos where codcliente = ? and "
+                           "marca = ? and modelo = ? and serie = ?"),
+            {m_set.customer(), m_set.text(QStringLiteral("MARCA")),
+             m_set.text(QStringLiteral("MODELO")), m_set.text(QStringLiteral("SERIAL"))});
+        if (found.toInt() > 0)
+            m_bperiodico->setText(QStringLiteral("S"));
+    });
+
+    grid->addWidget(new QLabel(QStringLiteral("Defeito/Motivo apresentado"), parent), 5, 0, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Observações"), parent), 5, 3, 1, 2);
+    QPlainTextEdit *defeito = memo(parent, QStringLiteral("mdefeito"), QStringLiteral("DEFEITO"));
+    QPlainTextEdit *obs = memo(parent, QStringLiteral("mobs"), QStringLiteral("OBS"));
+    defeito->setMaximumHeight(50);
+    obs->setMaximumHeight(50);
+    grid->addWidget(defeito, 6, 0, 1, 3);
+    grid->addWidget(obs, 6, 3, 1, 2);
+    grid->setColumnStretch(2, 1);
+    grid->setColumnStretch(4, 1);
+}
+
+QWidget *Tfrmos::buildLaudo()
+{
+    auto *page = new QWidget(this);
+    auto *grid = new QGridLayout(page);
+    grid->addWidget(new QLabel(QStringLiteral("Data:"), page), 0, 0);
+    QLineEdit *data = new QLineEdit(page);
+    data->setObjectName(QStringLiteral("edetectado_data"));
+    data->setMaximumWidth(100);
+    connect(data, &QLineEdit::editingFinished, this, [this, data] {
+        const QDate day = text::parseDate(data->text());
+        m_set.setValue(QStringLiteral("DETECTADO_DATA"),
+                       day.isValid() ? QVariant(day.startOfDay()) : QVariant());
+    });
+    m_texts.insert(QStringLiteral("DETECTADO_DATA"), data);
+    grid->addWidget(data, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Hora:"), page), 0, 2);
+    grid->addWidget(
+        textEdit(page, QStringLiteral("edetectado_hora"), QStringLiteral("DETECTADO_HORA"), 5), 0,
+        3);
+    grid->addWidget(new QLabel(QStringLiteral("Técnico:"), page), 1, 0);
+    ui::CodeField *tecnico = codeEdit(page, QStringLiteral("etecnico"),
+                                      QStringLiteral("DETECTADO_CODTECNICO"));
+    tecnico->setFinder([this](const QString &code) {
+        m_set.setValue(QStringLiteral("DETECTADO_CODTECNICO"), code);
+        return codeFound(QStringLiteral("select count(*) from c000008 where codigo = "
+                                        "? and situacao = 1 and f_tecnico = 1"),
+                         code);
+    });
+    tecnico->setLookUp([this] {
+        // The technicians only while choosing, then every active employee again.
+        frame::Tfrmmodulo &modulo = m_services.modulo;
+        db::Dataset &funcionarios = modulo.dataset(QStringLiteral("qrfunci"));
+        funcionarios.close();
+        funcionarios.setSql(QStringLiteral("select * from c000008 where situacao = 1 and "
+                                           "f_tecnico = 1 order by nome"));
+        funcionarios.open();
+        lookups::Tfrmloc_funci look(modulo, this);
+        look.exec();
+        if (!funcionarios.isEmpty())
+            m_set.setValue(QStringLiteral("DETECTADO_CODTECNICO"),
+                           funcionarios.field(QStringLiteral("CODIGO")).asString());
+        openActiveEmployees();
+        showRow();
+    });
+    grid->addWidget(tecnico, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Setor/Lab:"), page), 1, 2);
+    ui::CodeField *setor = codeEdit(page, QStringLiteral("esetor"), QStringLiteral("CODSETOR"));
+    setor->setFinder([this](const QString &code) {
+        m_set.setValue(QStringLiteral("CODSETOR"), code);
+        return codeFound(QStringLiteral("select count(*) from c000052 where codigo = ?"), code);
+    });
+    setor->setLookUp([this] {
+        frame::Tfrmmodulo &modulo = m_services.modulo;
+        db::Dataset &setores = modulo.dataset(QStringLiteral("qrsetor"));
+        setores.close();
+        setores.setSql(QStringLiteral("select * from c000052 order by setor"));
+        setores.open();
+        lookups::Tfrmloc_setor look(modulo, this);
+        look.exec();
+        if (!setores.isEmpty())
+            m_set.setValue(QStringLiteral("CODSETOR"),
+                           setores.field(QStringLiteral("CODIGO")).asString());
+        showRow();
+    });
+    grid->addWidget(setor, 1, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Defeitos Detectados"), page), 2, 0, 1, 2);
+    grid->addWidget(memo(page, QStringLiteral("mdetectado"), QStringLiteral("DETECTADO")), 3, 0, 1,
+                    4);
+    grid->addWidget(new QLabel(QStringLiteral("Situação:"), page), 4, 0);
+    m_combosituacao = new QComboBox(page);
+    m_combosituacao->setObjectName(QStringLiteral("combosituacao"));
+    m_combosituacao->addItems(
+        {OsWorkingSet::aguardando(), OsWorkingSet::executando(), OsWorkingSet::fechada()});
+    connect(m_combosituacao, &QComboBox::activated, this,
+            [this] { escolherSituacao(m_combosituacao->currentText()); });
+    grid->addWidget(m_combosituacao, 4, 1, 1, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Intervenções"), page), 5, 0, 1, 2);
+    grid->addWidget(memo(page, QStringLiteral("mintervencoes"), QStringLiteral("INTERVENCOES")), 6,
+                    0, 1, 4);
+    m_gconclusao = new QGroupBox(QStringLiteral("Conclusão"), page);
+    m_gconclusao->setObjectName(QStringLiteral("gconclusao"));
+    auto *conclusao = new QFormLayout(m_gconclusao);
+    m_econclusao_data = new QLineEdit(m_gconclusao);
+    m_econclusao_data->setObjectName(QStringLiteral("econclusao_data"));
+    m_econclusao_data->setReadOnly(true);
+    conclusao->addRow(QStringLiteral("Data:"), m_econclusao_data);
+    QLineEdit *entregue = new QLineEdit(m_gconclusao);
+    entregue->setObjectName(QStringLiteral("econclusao_entregue"));
+    connect(entregue, &QLineEdit::editingFinished, this, [this, entregue] {
+        const QDate day = text::parseDate(entregue->text());
+        m_set.setValue(QStringLiteral("CONCLUSAO_ENTREGUE"),
+                       day.isValid() ? QVariant(day.startOfDay()) : QVariant());
+    });
+    m_texts.insert(QStringLiteral("CONCLUSAO_ENTREGUE"), entregue);
+    conclusao->addRow(QStringLiteral("Entregue em:"), entregue);
+    conclusao->addRow(QStringLiteral("Retirado por:"),
+                      textEdit(m_gconclusao, QStringLiteral("eretirado_por"),
+                               QStringLiteral("RETIRADO_POR"), 30));
+    grid->addWidget(m_gconclusao, 7, 0, 1, 4);
+    grid->setColumnStretch(3, 1);
+    return page;
+}
+
+void Tfrmos::addTotals(QHBoxLayout *bar, QWidget *page, const QString &kind)
+{
+    const QString column = kind.toUpper();
+    bar->addWidget(new QLabel(QStringLiteral("Subtotal:"), page));
+    bar->addWidget(moneyEdit(page, QStringLiteral("e%1_subtotal").arg(kind),
+                             column + QStringLiteral("_SUBTOTAL"), true));
+    bar->addWidget(new QLabel(QStringLiteral("Desconto:"), page));
+    bar->addWidget(moneyEdit(page, QStringLiteral("e%1_desconto").arg(kind),
+                             column + QStringLiteral("_DESCONTO")));
+    bar->addWidget(new QLabel(QStringLiteral("Total:"), page));
+    bar->addWidget(moneyEdit(page, QStringLiteral("e%1_total").arg(kind),
+                             column + QStringLiteral("_TOTAL"), true));
+}
+
+bool Tfrmos::codeFound(const QString &sql, const QString &code)
+{
+    const bool found = db::scalar(m_services.modulo.Conexao, sql, {code}).toInt() > 0;
+    if (!found)
+        dialogs::warning(QStringLiteral("Erro"), QStringLiteral("Registro não encontrado!!"));
+    return found;
+}
+
+QWidget *Tfrmos::buildServicos()
+{
+    auto *page = new QWidget(this);
+    auto *layout = new QVBoxLayout(page);
+    m_gridservico = new QTableWidget(0, SvColumns, page);
+    m_gridservico->setObjectName(QStringLiteral("gridservico"));
+    m_gridservico->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Serviço"),
+                                              QStringLiteral("Complemento"),
+                                              QStringLiteral("Valor"), QStringLiteral("Técnico")});
+    m_gridservico->horizontalHeader()->setStretchLastSection(true);
+    m_gridservico->setColumnWidth(SvServico, 280);
+    m_gridservico->setColumnWidth(SvComplemento, 200);
+    connect(m_gridservico, &QTableWidget::cellChanged, this, &Tfrmos::onServiceEdited);
+    layout->addWidget(m_gridservico, 1);
+    auto *bar = new QHBoxLayout;
+    auto *novo = new QLineEdit(page);
+    novo->setObjectName(QStringLiteral("enovo_servico"));
+    novo->setPlaceholderText(QStringLiteral("Código do serviço"));
+    novo->setMaximumWidth(140);
+    connect(novo, &QLineEdit::returnPressed, this, [this, novo] {
+        if (!novo->text().trimmed().isEmpty() && incluirServico(novo->text()))
+            novo->clear();
+    });
+    bar->addWidget(novo);
+    // The service chosen by its description, from the services by name.
+    auto *byName = new QComboBox(page);
+    byName->setObjectName(QStringLiteral("comboservico"));
+    byName->setEditable(true);
+    byName->setMinimumWidth(240);
+    try {
+        QSqlQuery names = db::exec(m_services.modulo.Conexao,
+                                   QStringLiteral("select servico from c000011 order by servico"));
+        while (names.next())
+            byName->addItem(names.value(0).toString());
+    } catch (const db::Error &) {
+        // Chosen by code only.
+    }
+    byName->setCurrentIndex(-1);
+    connect(byName->lineEdit(), &QLineEdit::returnPressed, this, [this, byName] {
+        if (!byName->currentText().trimmed().isEmpty()
+            && incluirServicoPorNome(byName->currentText()))
+            byName->setCurrentIndex(-1);
+    });
+    bar->addWidget(byName);
+    m_bexcluir_servico = new QPushButton(QStringLiteral("F11 | Excluir "), page);
+    m_bexcluir_servico->setObjectName(QStringLiteral("bexcluir_servico"));
+    connect(m_bexcluir_servico, &QPushButton::clicked, this,
+            [this] { excluirServico(m_gridservico->currentRow()); });
+    bar->addWidget(m_bexcluir_servico);
+    bar->addStretch(1);
+    addTotals(bar, page, QStringLiteral("servico"));
+    layout->addLayout(bar);
+    return page;
+}
+
+QWidget *Tfrmos::buildProdutos()
+{
+    auto *page = new QWidget(this);
+    auto *layout = new QVBoxLayout(page);
+    m_gridproduto = new QTableWidget(0, 11, page);
+    m_gridproduto->setObjectName(QStringLiteral("gridproduto"));
+    m_gridproduto->setHorizontalHeaderLabels(
+        {QStringLiteral("Código"), QStringLiteral("Produto"), QStringLiteral("Serial"),
+         QStringLiteral("ALIQ"), QStringLiteral("Unidade"), QStringLiteral("Unitário"),
+         QStringLiteral("Qtde"), QStringLiteral("Total"), QStringLiteral("Desconto"),
+         QStringLiteral("Acréscimo"), QStringLiteral("CST")});
+    m_gridproduto->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_gridproduto->setColumnWidth(1, 250);
+    layout->addWidget(m_gridproduto, 1);
+    auto *bar = new QHBoxLayout;
+    m_bincluir_produto = new QPushButton(QStringLiteral("F9 | Incluir"), page);
+    m_bincluir_produto->setObjectName(QStringLiteral("bincluir_produto"));
+    connect(m_bincluir_produto, &QPushButton::clicked, this, &Tfrmos::incluirProduto);
+    m_bexcluir_produto = new QPushButton(QStringLiteral("F11 | Excluir"), page);
+    m_bexcluir_produto->setObjectName(QStringLiteral("bexcluir_produto"));
+    connect(m_bexcluir_produto, &QPushButton::clicked, this,
+            [this] { excluirProduto(m_gridproduto->currentRow()); });
+    m_restoque = new QCheckBox(QStringLiteral("Baixar Estoque"), page);
+    m_restoque->setObjectName(QStringLiteral("restoque"));
+    bar->addWidget(m_bincluir_produto);
+    bar->addWidget(m_bexcluir_produto);
+    bar->addWidget(m_restoque);
+    bar->addStretch(1);
+    addTotals(bar, page, QStringLiteral("produto"));
+    layout->addLayout(bar);
+    return page;
+}
+
+QWidget *Tfrmos::buildDeslocamento()
+{
+    auto *page = new QWidget(this);
+    auto *form = new QFormLayout(page);
+    ui::CodeField *veiculo = codeEdit(page, QStringLiteral("eveiculo"),
+                                      QStringLiteral("CODVEICULO"));
+    veiculo->setFinder([this](const QString &code) {
+        m_set.setValue(QStringLiteral("CODVEICULO"), code);
+        return codeFound(QStringLiteral("select count(*) from c000054 where codigo = ?"), code);
+    });
+    veiculo->setLookUp([this] {
+        if (m_services.forms)
+            m_services.forms->open(QStringLiteral("Tfrmloc_veiculo"), this);
+        db::Dataset &veiculos = m_services.modulo.dataset(QStringLiteral("qrveiculo"));
+        if (veiculos.isOpen() && !veiculos.isEmpty())
+            m_set.setValue(QStringLiteral("CODVEICULO"),
+                           veiculos.field(QStringLiteral("CODIGO")).asString());
+        showRow();
+    });
+    form->addRow(QStringLiteral("Veículo:"), veiculo);
+    auto intEdit = [this, page](const QString &name, const QString &column) {
+        auto *edit = new QLineEdit(page);
+        edit->setObjectName(name);
+        edit->setMaximumWidth(100);
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit, column] {
+            m_set.setValue(column, edit->text().trimmed().isEmpty()
+                                       ? QVariant()
+                                       : QVariant(edit->text().toInt()));
+        });
+        m_texts.insert(column, edit);
+        return edit;
+    };
+    form->addRow(QStringLiteral("KM Inicial:"),
+                 intEdit(QStringLiteral("ekm_inicial"), QStringLiteral("KM_INICIAL")));
+    form->addRow(QStringLiteral("KM Final:"),
+                 intEdit(QStringLiteral("ekm_final"), QStringLiteral("KM_FINAL")));
+    form->addRow(QStringLiteral("Combustível - R$:"),
+                 moneyEdit(page, QStringLiteral("edesloc_combustivel"),
+                           QStringLiteral("DESLOC_COMBUSTIVEL")));
+    form->addRow(
+        QStringLiteral("Refeições - R$:"),
+        moneyEdit(page, QStringLiteral("edesloc_refeicao"), QStringLiteral("DESLOC_REFEICAO")));
+    form->addRow(QStringLiteral("Hospedagem - R$:"),
+                 moneyEdit(page, QStringLiteral("edesloc_hospedagem"),
+                           QStringLiteral("DESLOC_HOSPEDAGEM")));
+    form->addRow(QStringLiteral("Total - R$:"), moneyEdit(page, QStringLiteral("edesloc_total"),
+                                                          QStringLiteral("DESLOC_TOTAL"), true));
+    return page;
+}
+
+QWidget *Tfrmos::buildTerceiros()
+{
+    auto *page = new QWidget(this);
+    auto *form = new QFormLayout(page);
+    ui::CodeField *empresa = codeEdit(page, QStringLiteral("eterceiro"),
+                                      QStringLiteral("CODTERCEIRO"));
+    empresa->setFinder([this](const QString &code) {
+        m_set.setValue(QStringLiteral("CODTERCEIRO"), code);
+        // By code, the firms that take technical work.
+        QSqlQuery firm = db::exec(m_services.modulo.Conexao,
+                                  QStringLiteral("select contato1 from c000009 where codigo = ? "
+                                                 "and assistencia_tecnica = 1"),
+                                  {code});
+        if (!firm.next()) {
+            dialogs::warning(QStringLiteral("Erro"), QStringLiteral("Registro não encontrado!!"));
+            return false;
+        }
+        m_set.setValue(QStringLiteral("TERCEIRO_CONTATO"), firm.value(0).toString());
+        showRow();
+        return true;
+    });
+    empresa->setLookUp([this] {
+        frame::Tfrmmodulo &modulo = m_services.modulo;
+        db::Dataset &fornecedores = modulo.dataset(QStringLiteral("qrfornecedor"));
+        fornecedores.close();
+        fornecedores.setSql(QStringLiteral("select * from c000009 order by nome"));
+        fornecedores.open();
+        lookups::TfrmLoc_fornecedor look(modulo, this);
+        look.setWindowTitle(QStringLiteral("Localizar Empresa (Tercerizada)"));
+        look.exec();
+        if (!fornecedores.isEmpty()) {
+            m_set.setValue(QStringLiteral("CODTERCEIRO"),
+                           fornecedores.field(QStringLiteral("CODIGO")).asString());
+            m_set.setValue(QStringLiteral("TERCEIRO_CONTATO"),
+                           fornecedores.field(QStringLiteral("CONTATO1")).asString());
+        }
+        showRow();
+    });
+    form->addRow(QStringLiteral("Empresa:"), empresa);
+    form->addRow(QStringLiteral("Contato:"), textEdit(page, QStringLiteral("eterceiro_contato"),
+                                                      QStringLiteral("TERCEIRO_CONTATO"), 30));
+    form->addRow(QStringLiteral("Valor - R$:"), moneyEdit(page, QStringLiteral("eterceiro_valor"),
+                                                          QStringLiteral("TERCEIRO_VALOR")));
+    form->addRow(QStringLiteral("Comissão - R$:"),
+                 moneyEdit(page, QStringLiteral("eterceiro_comissao"),
+                           QStringLiteral("TERCEIRO_COMISSAO")));
+    form->addRow(QStringLiteral("Líquido - R$:"),
+                 moneyEdit(page, QStringLiteral("eterceiro_total"),
+                           QStringLiteral("TERCEIRO_TOTAL"), true));
+    form->addRow(QStringLiteral("Observações:"),
+                 memo(page, QStringLiteral("mterceiro_obs"), QStringLiteral("TERCEIRO_OBS")));
+    return page;
+}
+
+bool Tfrmos::prepare()
+{
+    m_osFinalizada = false;
+    frame::Tfrmmodulo &modulo = m_services.modulo;
+    if (modulo.numero_terminal.trimmed().isEmpty()) {
+        dialogs::message(dialogs::Icon::Critical, QStringLiteral("Erro"), noTerminalText());
+        m_osFinalizada = true;
+        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+        return false;
+    }
+    try {
+        receivables::PlanStore(modulo.econexao2.isOpen() ? modulo.econexao2 : modulo.Conexao,
+                               modulo.numero_terminal)
+            .clear();
+        openActiveEmployees();
+        m_set.refreshLookups(modulo.Conexao);
+        // Periodic maintenance of this equipment.
+        QSqlQuery periodic = db::exec(
+            modulo.Conexao,
+            QStringLiteral(
+                "select periodo from servicos_periodicos where codcliente = ? and marca "
+                "= ? and modelo = ? and serie = ?"),
+            {m_set.customer(), m_set.text(QStringLiteral("MARCA")),
+             m_set.text(QStringLiteral("MODELO")), m_set.text(QStringLiteral("SERIAL"))});
+        if (periodic.next()) {
+            m_bperiodico->setText(QStringLiteral("S"));
+            m_bdias->setText(QString::number(periodic.value(0).toInt()));
+        }
+    } catch (const db::Error &error) {
+        dialogs::error(QStringLiteral("Erro"), error.text());
+    }
+    m_restoque->setChecked(m_set.isNew()
+                           || m_set.text(QStringLiteral("COR")) != QLatin1String("NAO"));
+    m_restoque->setEnabled(m_set.isNew());
+    showRow();
+    m_pages->setCurrentIndex(Laudo);
+    (m_set.isNew() ? static_cast<QWidget *>(m_eatendent)
+                   : m_texts.value(QStringLiteral("DETECTADO_DATA")))
+        ->setFocus(Qt::OtherFocusReason);
+    m_prepared = true;
+    return true;
+}
+
+void Tfrmos::openActiveEmployees()
+{
+    db::Dataset &funcionarios = m_services.modulo.dataset(QStringLiteral("qrfunci"));
+    funcionarios.close();
+    funcionarios.setSql(QStringLiteral("select * from c000008 where situacao = 1 order by nome"));
+    funcionarios.open();
+}
+
+void Tfrmos::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_prepared)
+        prepare();
+}
+
+void Tfrmos::showRow()
+{
+    m_showing = true;
+    for (auto it = m_texts.constBegin(); it != m_texts.constEnd(); ++it) {
+        const QVariant value = m_set.value(it.key());
+        QString shown = value.toString();
+        if (value.typeId() == QMetaType::QDateTime || value.typeId() == QMetaType::QDate)
+            shown = text::formatDate(value.toDate());
+        if (it.value()->text() != shown)
+            it.value()->setText(shown);
+    }
+    for (auto it = m_memos.constBegin(); it != m_memos.constEnd(); ++it) {
+        const QString shown = m_set.text(it.key());
+        if (it.value()->toPlainText() != shown)
+            it.value()->setPlainText(shown);
+    }
+    for (auto it = m_lists.constBegin(); it != m_lists.constEnd(); ++it) {
+        const QString shown = m_set.text(it.key());
+        if (!shown.isEmpty() && it.value()->currentText() != shown) {
+            const int index = it.value()->findText(shown);
+            if (index >= 0)
+                it.value()->setCurrentIndex(index);
+            else if (it.value()->isEditable())
+                it.value()->setEditText(shown);
+        }
+    }
+    const QString situacao = m_set.text(QStringLiteral("SITUACAO"));
+    const int index = m_combosituacao->findText(situacao);
+    if (index >= 0)
+        m_combosituacao->setCurrentIndex(index);
+    m_gconclusao->setVisible(situacao == OsWorkingSet::fechada());
+    m_econclusao_data->setText(
+        text::formatDate(m_set.value(QStringLiteral("CONCLUSAO_DATA")).toDate()));
+    m_lcliente->setText(m_set.lookup(QStringLiteral("cliente")));
+    m_latendente->setText(m_set.lookup(QStringLiteral("atendente")));
+    m_showing = false;
+    showServices();
+    showProducts();
+    showTotals();
+    updateButtons();
+}
+
+void Tfrmos::showTotals()
+{
+    for (auto it = m_moneys.constBegin(); it != m_moneys.constEnd(); ++it) {
+        if (!it.value()->hasFocus() || it.value()->isReadOnly())
+            it.value()->setText(money(m_set.money(it.key())));
+    }
+}
+
+void Tfrmos::showServices()
+{
+    m_showing = true;
+    const QList<OsService> &services = m_set.services();
+    m_gridservico->setRowCount(int(services.size()));
+    for (int r = 0; r < services.size(); ++r) {
+        const OsService &s = services.at(r);
+        const QStringList cells = {s.codservico, s.servico, s.complemento, money(s.valor),
+                                   s.tecnico.isEmpty() ? s.codtecnico : s.tecnico};
+        for (int c = 0; c < SvColumns; ++c) {
+            auto *item = new QTableWidgetItem(cells.at(c));
+            if (c == SvCodigo || c == SvServico)
+                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            m_gridservico->setItem(r, c, item);
+        }
+    }
+    m_showing = false;
+}
+
+void Tfrmos::showProducts()
+{
+    const QList<OsProductLine> &lines = m_set.products();
+    m_gridproduto->setRowCount(int(lines.size()));
+    for (int r = 0; r < lines.size(); ++r) {
+        const OsProductLine &l = lines.at(r);
+        const QStringList cells = {l.codproduto,
+                                   l.produto,
+                                   l.serial,
+                                   money(l.aliquota),
+                                   l.unidade,
+                                   money(l.unitario),
+                                   text::formatFloat(QStringLiteral("#,##0.###"), l.qtde),
+                                   money(l.total),
+                                   money(l.desconto),
+                                   money(l.acrescimo),
+                                   l.cst};
+        for (int c = 0; c < cells.size(); ++c)
+            m_gridproduto->setItem(r, c, new QTableWidgetItem(cells.at(c)));
+    }
+}
+
+void Tfrmos::updateButtons()
+{
+    const bool customer = !m_set.customer().isEmpty();
+    const int page = m_pages->currentIndex();
+    m_bexcluir_servico->setEnabled(customer && page == Servicos);
+    m_bincluir_produto->setEnabled(customer && page == Produtos);
+    m_bexcluir_produto->setEnabled(customer && page == Produtos);
+}
+
+void Tfrmos::onServiceEdited(int row, int column)
+{
+    if (m_showing || row < 0 || row >= m_set.services().size())
+        return;
+    OsService service = m_set.services().at(row);
+    const QString text = m_gridservico->item(row, column)->text();
+    if (column == SvValor) {
+        service.valor = text::parseFloat(text).value_or(0.0);
+    } else if (column == SvComplemento) {
+        service.complemento = text.left(50);
+    } else if (column == SvTecnico) {
+        const QString code = text.trimmed().isEmpty() ? QString() : ui::zeroFill(text.trimmed());
+        QString name;
+        if (!code.isEmpty()) {
+            name = db::scalar(m_services.modulo.Conexao,
+                              QStringLiteral("select nome from c000008 where codigo = ? and "
+                                             "situacao = 1 and f_tecnico = 1"),
+                              {code})
+                       .toString();
+            if (name.isEmpty()) {
+                dialogs::message(dialogs::Icon::Warning, kAtencao,
+                                 QStringLiteral("Técnico não encontrado!"));
+                service.codtecnico.clear();
+                service.tecnico.clear();
+                m_set.setService(row, service);
+                showServices();
+                return;
+            }
+        }
+        service.codtecnico = code;
+        service.tecnico = name;
+    }
+    m_set.setService(row, service);
+    // Shown again in the next turn: the cell being edited is not replaced under the editor.
+    QMetaObject::invokeMethod(
+        this, [this] { showServices(); }, Qt::QueuedConnection);
+    showTotals();
+}
+
+bool Tfrmos::incluirServico(const QString &code)
+{
+    const QString filled = ui::zeroFill(code.trimmed());
+    QSqlQuery found = db::exec(m_services.modulo.Conexao,
+                               QStringLiteral("select codigo, servico, valor from c000011 where "
+                                              "codigo = ?"),
+                               {filled});
+    if (!found.next()) {
+        dialogs::message(dialogs::Icon::Warning, kAtencao,
+                         QStringLiteral("Serviço não encontrado!"));
+        return false;
+    }
+    OsService service;
+    service.codservico = found.value(0).toString();
+    service.servico = found.value(1).toString();
+    service.valor = found.value(2).toDouble();
+    m_set.addService(service);
+    showServices();
+    showTotals();
+    return true;
+}
+
+bool Tfrmos::incluirServicoPorNome(const QString &name)
+{
+    const QVariant code = db::scalar(m_services.modulo.Conexao,
+                                     QStringLiteral("select first 1 codigo from c000011 where "
+                                                    "upper(servico) = upper(?) order by codigo"),
+                                     {name.trimmed()});
+    if (code.isNull()) {
+        dialogs::message(dialogs::Icon::Warning, kAtencao,
+                         QStringLiteral("Serviço não encontrado!"));
+        return false;
+    }
+    return incluirServico(code.toString());
+}
+
+void Tfrmos::excluirServico(int row)
+{
+    if (row < 0 || row >= m_set.services().size())
+        return;
+    if (dialogs::question(kAtencao, QStringLiteral("Confirma a Exclusão do Item?"))
+        != dialogs::Button::Yes)
+        return;
+    m_set.removeService(row);
+    showServices();
+    showTotals();
+}
+
+void Tfrmos::incluirProduto()
+{
+    frame::Tfrmmodulo &modulo = m_services.modulo;
+    QString code;
+    if (m_services.pickProduct) {
+        code = m_services.pickProduct(this);
+    } else if (m_services.forms) {
+        modulo.loc_retorno1.clear();
+        m_services.forms->open(QStringLiteral("Tfrmxloc_produto"), this);
+        code = modulo.loc_retorno1;
+    }
+    if (code.isEmpty())
+        return;
+    const QString typed = dialogs::inputBox(QStringLiteral("Produto"), quantityPrompt(),
+                                            QStringLiteral("1"));
+    const std::optional<double> quantity = text::parseFloat(typed);
+    if (!quantity || *quantity <= 0.0) {
+        dialogs::message(dialogs::Icon::Warning, kAtencao, QStringLiteral("Quantidade inválida!"));
+        return;
+    }
+    adicionarProduto(code, *quantity);
+}
+
+bool Tfrmos::adicionarProduto(const QString &code, double quantity)
+{
+    db::Connection &connection = m_services.modulo.Conexao;
+    const QList<QVariantMap> products = rowsOf(
+        connection, QStringLiteral("select * from c000025 where codigo = ?"), {code});
+    if (products.isEmpty()) {
+        dialogs::message(dialogs::Icon::Warning, kAtencao,
+                         QStringLiteral("Produto não encontrado!"));
+        return false;
+    }
+    const QVariantMap &product = products.first();
+    OsProductLine line;
+    line.codproduto = product.value(QStringLiteral("CODIGO")).toString();
+    line.produto = product.value(QStringLiteral("PRODUTO")).toString();
+    line.unidade = product.value(QStringLiteral("UNIDADE")).toString();
+    line.cst = product.value(QStringLiteral("CST")).toString();
+    line.aliquota = product.value(QStringLiteral("ALIQUOTA")).toDouble();
+    line.unitario = product.value(QStringLiteral("PRECOVENDA")).toDouble();
+    line.qtde = quantity;
+    if (product.value(QStringLiteral("USA_SERIAL")).toInt() == 1) {
+        QList<QVariantMap> serials = rowsOf(
+            connection,
+            QStringLiteral("select * from c000022 where codproduto = ? and situacao = 1 order by "
+                           "codigo"),
+            {line.codproduto});
+        // A serial already on a line of this order is not offered again.
+        serials.erase(std::remove_if(serials.begin(), serials.end(),
+                                     [&](const QVariantMap &s) {
+                                         return m_set.holdsSerial(
+                                             line.codproduto,
+                                             s.value(QStringLiteral("SERIAL")).toString());
+                                     }),
+                      serials.end());
+        if (serials.isEmpty()) {
+            dialogs::message(
+                dialogs::Icon::Warning, kAtencao,
+                QStringLiteral("Produto utiliza controle de serial mas não tem nenhum "
+                               "serial cadastrado!"));
+            return false;
+        }
+        const std::optional<int> chosen = m_services.pickSerial
+                                              ? m_services.pickSerial(this, serials)
+                                              : sales::Tfrmvenda_serial::escolher(this, serials);
+        if (!chosen || *chosen < 0 || *chosen >= serials.size())
+            return false;
+        line.serial = serials.at(*chosen).value(QStringLiteral("SERIAL")).toString();
+        // One serial is one piece.
+        line.qtde = 1.0;
+    } else if (product.value(QStringLiteral("USA_GRADE")).toInt() == 1) {
+        const QList<QVariantMap> cells = rowsOf(
+            connection,
+            QStringLiteral("select * from c000021 where codproduto = ? order by codigo"),
+            {line.codproduto});
+        if (cells.isEmpty()) {
+            dialogs::message(
+                dialogs::Icon::Warning, kAtencao,
+                QStringLiteral("Não foi encontrado nenhum registro de grade para este "
+                               "produto!"));
+            return false;
+        }
+        const std::optional<int> chosen = m_services.pickCell
+                                              ? m_services.pickCell(this, cells)
+                                              : sales::Tfrmvenda_grade::escolher(this, cells);
+        if (!chosen || *chosen < 0 || *chosen >= cells.size())
+            return false;
+        line.codgrade = cells.at(*chosen).value(QStringLiteral("CODIGO")).toString();
+    }
+    line.total = text::Arredondar(2, line.unitario * line.qtde);
+    m_set.addProduct(line);
+    showProducts();
+    showTotals();
+    return true;
+}
+
+void Tfrmos::excluirProduto(int row)
+{
+    if (row < 0 || row >= m_set.products().size())
+        return;
+    if (dialogs::question(QStringLiteral("Aviso"),
+                          QStringLiteral("Confirma a exclusão do registro?"))
+        != dialogs::Button::Yes)
+        return;
+    m_set.removeProduct(row);
+    showProducts();
+    showTotals();
+}
+
+void Tfrmos::chooseCustomer()
+{
+    frame::Tfrmmodulo &modulo = m_services.modulo;
+    modulo.loc_retorno1.clear();
+    lookups::Tfrmxloc_cliente look(modulo, this);
+    look.exec();
+    m_set.setValue(QStringLiteral("CODCLIENTE"), modulo.loc_retorno1);
+    if (!modulo.loc_retorno1.isEmpty())
+        customerChosen();
+    else
+        showRow();
+}
+
+void Tfrmos::customerChosen()
+{
+    if (m_set.text(QStringLiteral("SOLICITANTE")).isEmpty())
+        m_set.setValue(QStringLiteral("SOLICITANTE"), QStringLiteral("O MESMO"));
+    m_set.refreshLookups(m_services.modulo.Conexao);
+    showRow();
+}
+
+void Tfrmos::escolherSituacao(const QString &situacao)
+{
+    const int index = m_combosituacao->findText(situacao);
+    if (index >= 0 && m_combosituacao->currentIndex() != index)
+        m_combosituacao->setCurrentIndex(index);
+    m_set.setValue(QStringLiteral("SITUACAO"), situacao);
+    if (situacao != OsWorkingSet::fechada()) {
+        m_gconclusao->hide();
+        return;
+    }
+    QSqlQuery geral = db::exec(m_services.modulo.Conexao,
+                               QStringLiteral("select situacao, data from c000045 where codigo = "
+                                              "'000099'"));
+    if (!geral.next() || geral.value(0).toInt() != 1) {
+        dialogs::message(dialogs::Icon::Critical, kAtencao,
+                         QStringLiteral("O caixa do sistema está fechado! Favor verificar!"));
+        return;
+    }
+    m_set.setValue(QStringLiteral("CONCLUSAO_DATA"), geral.value(1).toDateTime());
+    m_econclusao_data->setText(text::formatDate(geral.value(1).toDate()));
+    m_gconclusao->show();
+}
+
+void Tfrmos::collect()
+{
+    // Only what was typed and not yet left: the rest already stands in the working set.
+    for (QLineEdit *edit : m_texts.values() + m_moneys.values()) {
+        if (edit->isModified() && !edit->isReadOnly())
+            emit edit->editingFinished();
+    }
+}
+
+void Tfrmos::gravar()
+{
+    if (m_bgravar->isHidden())
+        return;
+    collect();
+    if (m_set.text(QStringLiteral("CODATENDENTE")).trimmed().isEmpty()) {
+        dialogs::message(dialogs::Icon::Warning, kAtencao,
+                         QStringLiteral("Não foi informado o atendente!"));
+        return;
+    }
+    if (m_set.customer().trimmed().isEmpty()) {
+        dialogs::message(dialogs::Icon::Warning, kAtencao,
+                         QStringLiteral("Não foi informado o cliente!"));
+        return;
+    }
+    if (m_set.text(QStringLiteral("SITUACAO")) == OsWorkingSet::fechada())
+        routeToClosing();
+    else if (saveOpen())
+        finish();
+}
+
+bool Tfrmos::saveOpen()
+{
+    if (dialogs::question(kAtencao, confirmText()) != dialogs::Button::Yes)
+        return false;
+    frame::Tfrmmodulo &modulo = m_services.modulo;
+    // Set on a copy: a refused write leaves the form's order as it was.
+    OsWorkingSet saving = m_set;
+    saving.setValue(QStringLiteral("ST"),
+                    saving.text(QStringLiteral("SITUACAO")) == OsWorkingSet::executando() ? 3 : 2);
+    if (saving.isNew() && saving.text(QStringLiteral("HORA")).isEmpty())
+        saving.setValue(QStringLiteral("HORA"),
+                        QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
+    saving.setValue(QStringLiteral("COR"), QStringLiteral("NAO"));
+    try {
+        saving.refreshLookups(modulo.Conexao);
+        OsWriter(modulo.Conexao, [&modulo](const QString &counter) {
+            return modulo.codifica(counter);
+        }).save(saving);
+    } catch (const SerialTaken &taken) {
+        dialogs::message(dialogs::Icon::Critical, kAtencao, taken.text());
+        return false;
+    } catch (const Error &error) {
+        dialogs::error(QStringLiteral("Erro"), error.text());
+        return false;
+    }
+    m_set = saving;
+    m_osFinalizada = true;
+    // The print window follows the commit; what it does never undoes the save.
+    if (m_services.forms && m_services.forms->contains(QStringLiteral("Tfrmos_impressao")))
+        m_services.forms->open(QStringLiteral("Tfrmos_impressao"), this);
+    return true;
+}
+
+void Tfrmos::routeToClosing()
+{
+    if (!m_set.value(QStringLiteral("CONCLUSAO_DATA")).toDateTime().isValid()) {
+        dialogs::message(dialogs::Icon::Warning, kAtencao,
+                         QStringLiteral("Favor informar a data da conclusão!"));
+        m_pages->setCurrentIndex(Laudo);
+        return;
+    }
+    if (!m_services.autenticaCaixa
+        || !m_services.autenticaCaixa(this, QStringLiteral("Fechamento O.S."), 0)) {
+        dialogs::message(dialogs::Icon::Critical, QStringLiteral("Aviso"),
+                         QStringLiteral("Não autorizado!"));
+        return;
+    }
+    db::Dataset *operador = m_services.modulo.qrcaixa_operador;
+    if (!operador || !operador->isOpen() || operador->isEmpty()
+        || operador->field(QStringLiteral("SITUACAO")).asInt() != 1) {
+        dialogs::message(dialogs::Icon::Warning, kAtencao,
+                         QStringLiteral("Este caixa está fechado! Favor verificar..."));
+        return;
+    }
+    if (m_services.forms)
+        m_services.forms->open(QStringLiteral("Tfrmos_fechamento"), this);
+    if (m_osFinalizada)
+        finish();
+}
+
+void Tfrmos::cancelar()
+{
+    if (m_bcancelar->text() == QLatin1String("Fechar")) {
+        if (m_services.forms && m_services.forms->contains(QStringLiteral("Tfrmos_impressao")))
+            m_services.forms->open(QStringLiteral("Tfrmos_impressao"), this);
+        m_osFinalizada = true;
+        finish();
+        return;
+    }
+    if (dialogs::message(dialogs::Icon::Warning, QStringLiteral("Atenção!"),
+                         QStringLiteral("Tem certeza que deseja cancelar esta Ordem de Serviço?"),
+                         dialogs::Button::Yes | dialogs::Button::No, dialogs::Button::No)
+        != dialogs::Button::Yes)
+        return;
+    m_osFinalizada = true;
+    finish();
+}
+
+void Tfrmos::finish()
+{
+    done(m_osFinalizada ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void Tfrmos::reject()
+{
+    // Esc is "ESC | Cancelar", with its question.
+    if (!m_osFinalizada) {
+        cancelar();
+        return;
+    }
+    QDialog::reject();
+}
+
+bool Tfrmos::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter moves to the next field, as in every window of the shop.
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        auto *edit = qobject_cast<QLineEdit *>(watched);
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && edit
+            && edit->objectName() != QLatin1String("enovo_servico")
+            && !qobject_cast<QComboBox *>(edit->parent())) {
+            emit edit->editingFinished();
+            focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void Tfrmos::closeEvent(QCloseEvent *event)
+{
+    // Nothing was written but by a save or a closing; the working set is the caller's to drop.
+    QDialog::closeEvent(event);
+}
+
+} // namespace kd::serviceorders

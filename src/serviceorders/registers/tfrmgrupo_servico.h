@@ -1,0 +1,52 @@
+#pragma once
+
+// The service-group list ("GRUPO DE SERVIÇOS | Relação"): groups added and renamed in place in
+// the grid, each post a unit of work of its own; "F4 | Excluir" asks first and refuses a group
+// that services belong to.
+
+#include <QDialog>
+
+#include <memory>
+
+namespace kd::db {
+class Dataset;
+} // namespace kd::db
+
+namespace kd::frame {
+class Tfrmmodulo;
+} // namespace kd::frame
+
+namespace kd::ui {
+class DataGrid;
+} // namespace kd::ui
+
+namespace kd::serviceorders {
+
+class Tfrmgrupo_servico : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit Tfrmgrupo_servico(frame::Tfrmmodulo &modulo, QWidget *owner = nullptr);
+    ~Tfrmgrupo_servico() override;
+
+    db::Dataset &qrgrupo() const { return *m_query; }
+    ui::DataGrid *grid() const { return m_grid; }
+
+    // A new row in the grid, named by typing its group.
+    void incluir();
+    // "F4 | Excluir".
+    void excluir();
+
+    static QString deleteQuestion()
+    {
+        return QStringLiteral("Confirma a exclusão deste registro?");
+    }
+
+private:
+    frame::Tfrmmodulo &m_modulo;
+    std::unique_ptr<db::Dataset> m_query;
+    ui::DataGrid *m_grid = nullptr;
+};
+
+} // namespace kd::serviceorders
