@@ -3,6 +3,7 @@
 #include "nfe/model/notes/tfisdfedanfereport.h"
 #include "nfe/services/tfisnfe.h"
 #include "platform/os/paths.h"
+#include "platform/os/secretprotector.h"
 #include "platform/text/inifile.h"
 
 namespace kd::nfe::services {
@@ -25,7 +26,9 @@ void Inicia_NFe(TFisNFe &fisNFe, const QString &arquivo)
 
     TConfiguracoesNFe &cfg = fisNFe.Configuracoes();
     cfg.Certificados().setArquivoPFX(ini.value(certificado, QStringLiteral("Caminho")));
-    cfg.Certificados().setSenha(ini.value(certificado, QStringLiteral("Senha")).toUtf8());
+    // The settings page stores the password protected for this user; a clear one still reads.
+    cfg.Certificados().setSenha(
+        os::SecretProtector().unprotect(ini.value(certificado, QStringLiteral("Senha"))).toUtf8());
     cfg.Certificados().setNumeroSerie(ini.value(certificado, QStringLiteral("NumSerie")));
 
     cfg.Geral().FormaEmissao = codes::TnfeTipoEmissao::teNormal;
