@@ -26,10 +26,12 @@ QStringList every(const QString &xml, const char *tag)
     return tagTexts(xml, QLatin1String(tag));
 }
 
+// Debian's own interpreter, where python3-xmlschema installs (another python3 may come first
+// on PATH).
 bool pythonXmlschemaValid(const QString &file, QString *why)
 {
     QProcess tool;
-    tool.start(QStringLiteral("python3"),
+    tool.start(QStringLiteral("/usr/bin/python3"),
                {QStringLiteral("-c"),
                 QStringLiteral("import sys, xmlschema\n"
                                "s = xmlschema.XMLSchema(sys.argv[1])\n"
@@ -43,7 +45,7 @@ bool pythonXmlschemaValid(const QString &file, QString *why)
 bool pythonXmlschemaInstalled()
 {
     QProcess probe;
-    probe.start(QStringLiteral("python3"),
+    probe.start(QStringLiteral("/usr/bin/python3"),
                 {QStringLiteral("-c"), QStringLiteral("import xmlschema")});
     probe.waitForFinished(30000);
     return probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
