@@ -123,6 +123,16 @@ QString engineMessage(const QString &engineText, const QString &nativeCode)
     const QRegularExpressionMatch own = raised.match(engineText);
     if (own.hasMatch())
         return QStringLiteral("O banco de dados recusou a operação: ") + own.captured(1).trimmed();
+    // A table or column the catalogue lacks: name it, the clerk can tell support which.
+    static const QRegularExpression missing(
+        QStringLiteral("(Table|Column) unknown\\s*-\\s*([A-Za-z0-9_$.]+)"));
+    const QRegularExpressionMatch lacking = missing.match(engineText);
+    if (lacking.hasMatch())
+        return QStringLiteral("O banco de dados não tem %1 %2. Reinicie o sistema para que ele "
+                              "complete o banco de dados; se a mensagem voltar, chame o suporte.")
+            .arg(lacking.captured(1) == u"Table" ? QStringLiteral("a tabela")
+                                                 : QStringLiteral("o campo"),
+                 lacking.captured(2));
     const QString code = nativeCode.trimmed();
     return QStringLiteral("O banco de dados recusou a operação%1, que não foi concluída. O "
                           "detalhe técnico foi gravado no registro do sistema.")

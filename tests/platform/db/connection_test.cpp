@@ -223,14 +223,23 @@ TEST(UpdateConflict, RecognisesTheEnginesTexts)
 TEST_F(ConnectionTest, AnEngineTextNoSentenceKnowsReachesTheClerkInPortugueseWithItsCode)
 {
     try {
-        db::exec(m_db.connection(), "SELECT * FROM NO_SUCH_TABLE");
-        FAIL() << "an unknown table must throw";
+        db::exec(m_db.connection(), "SELEC 1 FROM RDB$DATABASE");
+        FAIL() << "a statement the engine cannot read must throw";
     } catch (const db::Error &error) {
-        EXPECT_TRUE(error.engineText().contains("NO_SUCH_TABLE")) << error.what();
+        EXPECT_TRUE(error.engineText().contains("SELEC")) << error.what();
         EXPECT_TRUE(error.text().startsWith(
             QString::fromUtf8("O banco de dados recusou a operação (código ")))
             << error.what();
-        EXPECT_FALSE(error.text().contains("NO_SUCH_TABLE")) << error.what();
+        EXPECT_FALSE(error.text().contains("SELEC")) << error.what();
+    }
+    // A table the database lacks is named, in Portuguese.
+    try {
+        db::exec(m_db.connection(), "SELECT * FROM NO_SUCH_TABLE");
+        FAIL() << "an unknown table must throw";
+    } catch (const db::Error &error) {
+        EXPECT_TRUE(error.text().startsWith(
+            QString::fromUtf8("O banco de dados não tem a tabela NO_SUCH_TABLE.")))
+            << error.what();
     }
     // A trigger's own exception was written for the user: its message is what they read.
     EXPECT_EQ(db::engineMessage(QStringLiteral("insert into C000032 (CODIGO) values (?)\n"
