@@ -743,9 +743,11 @@ void TLeitor::marcas(std::string_view nome, int &abre, int *fecha) const
         simples = simples && c != '<' && c != '>';
     // A name with '<' or '>' is no single mark: searched as text.
     if (!simples) {
-        abre = posicao("<" + std::string(nome) + ">", grupoMaiusculo());
+        std::string marcaTexto = "<";
+        marcaTexto.append(nome).push_back('>');
+        abre = posicao(marcaTexto, grupoMaiusculo());
         if (fecha)
-            *fecha = posicao("</" + std::string(nome) + ">", grupoMaiusculo());
+            *fecha = posicao(marcaTexto.insert(1, 1, '/'), grupoMaiusculo());
         return;
     }
     // The start tag's text and the end tag's ("/" and the name) side by side.
