@@ -53,8 +53,9 @@ void prepare(kd::db::Connection &c)
     kd::db::exec(c, QStringLiteral("insert into c000007 (CODIGO, NOME) "
                                    "values ('000001', 'JOSE DA SILVA')"));
     QSqlQuery product = kd::db::prepare(
-        c, QStringLiteral("insert into c000025 (CODIGO, PRODUTO, UNIDADE, PRECOVENDA, SITUACAO, "
-                          "CST, ALIQUOTA) values (?, ?, 'UN', 10, 0, '060', 18)"));
+        c, QStringLiteral(
+               "insert into c000025 (CODIGO, PRODUTO, UNIDADE, PRECOVENDA, SITUACAO, "
+               "CST, ALIQUOTA, INVERTE_PRECO_QTD) values (?, ?, 'UN', 10, 0, '060', 18, 0)"));
     for (int i = 1; i <= 2000; ++i)
         kd::db::bindAndExec(product, {code(i), QStringLiteral("PRODUTO %1").arg(i)});
     work.commit();
