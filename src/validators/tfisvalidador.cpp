@@ -257,46 +257,71 @@ std::string ValidarDocumento(TFisValTipoDocto tipo, const std::string &documento
     return validador.MsgErro();
 }
 
-std::string ValidarCPF(const std::string &documento)
-{
-    return validateFast(detail::checkCpf, TFisValTipoDocto::docCPF, documento, {});
-}
+namespace {
 
-bool CPFValido(std::string_view documento)
+// What one pass over a typed CPF finds.
+enum class LeituraCpf { Valido, NaoCpf, Repetido, DigitoErrado };
+
+LeituraCpf lerCpf(std::string_view documento)
 {
     // The registers ask this on every CPF they read: the validator's rule in one pass, with no
     // cleaned copy and no message. "./-" are passed over, blanks only before and after the
     // number; anything else but 11 digits, or 11 equal digits, is no CPF.
-    int digits[11];
+    int d[11];
     int count = 0;
     bool blankAfter = false;
     for (const char c : documento) {
-        if (c == '.' || c == '/' || c == '-')
+        const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+        if (digit <= 9) {
+            if (blankAfter || count == 11)
+                return LeituraCpf::NaoCpf;
+            d[count++] = static_cast<int>(digit);
+        } else if (c == '.' || c == '/' || c == '-') {
             continue;
-        if (static_cast<unsigned char>(c) <= ' ') {
+        } else if (static_cast<unsigned char>(c) <= ' ') {
             blankAfter = count > 0;
-            continue;
+        } else {
+            return LeituraCpf::NaoCpf;
         }
-        if (c < '0' || c > '9' || blankAfter || count == 11)
-            return false;
-        digits[count++] = c - '0';
     }
     if (count != 11)
-        return false;
-    bool allSame = true;
-    for (int i = 1; i < 11; ++i)
-        allSame = allSame && digits[i] == digits[0];
-    if (allSame)
-        return false;
+        return LeituraCpf::NaoCpf;
+    if (d[0] == d[1] && d[0] == d[2] && d[0] == d[3] && d[0] == d[4] && d[0] == d[5]
+        && d[0] == d[6] && d[0] == d[7] && d[0] == d[8] && d[0] == d[9] && d[0] == d[10])
+        return LeituraCpf::Repetido;
     // Modulus 11 with weights 10..2, then 11..2; a remainder of 0 or 1 gives 0.
-    const auto checkDigit = [&](int length) {
-        int sum = 0;
-        for (int i = 0; i < length; ++i)
-            sum += digits[i] * (length + 1 - i);
-        const int r = sum % 11;
-        return r < 2 ? 0 : 11 - r;
-    };
-    return checkDigit(9) == digits[9] && checkDigit(10) == digits[10];
+    const int head = d[0] * 10 + d[1] * 9 + d[2] * 8 + d[3] * 7 + d[4] * 6 + d[5] * 5 + d[6] * 4
+                     + d[7] * 3 + d[8] * 2;
+    const int r1 = head % 11;
+    if ((r1 < 2 ? 0 : 11 - r1) != d[9])
+        return LeituraCpf::DigitoErrado;
+    const int r2 = (head + d[0] + d[1] + d[2] + d[3] + d[4] + d[5] + d[6] + d[7] + d[8] + d[9] * 2)
+                   % 11;
+    return (r2 < 2 ? 0 : 11 - r2) == d[10] ? LeituraCpf::Valido : LeituraCpf::DigitoErrado;
+}
+
+} // namespace
+
+bool CPFValido(std::string_view documento)
+{
+    return lerCpf(documento) == LeituraCpf::Valido;
+}
+
+std::string ValidarCPF(const std::string &documento)
+{
+    // Eleven digits typed as CPFValido reads them are what the validator's cleaning leaves:
+    // its answer needs no cleaned copy. Anything else goes through the validator.
+    switch (lerCpf(documento)) {
+    case LeituraCpf::Valido:
+        return {};
+    case LeituraCpf::Repetido:
+        return "CPF inválido !";
+    case LeituraCpf::DigitoErrado:
+        return "CPF inválido.";
+    case LeituraCpf::NaoCpf:
+        break;
+    }
+    return validateFast(detail::checkCpf, TFisValTipoDocto::docCPF, documento, {});
 }
 
 std::string ValidarCNPJ(const std::string &documento)

@@ -330,6 +330,13 @@ TEST(TFisValidador, CpfAnswerAloneAgreesWithTheMessageOfTheCheck)
     for (const char *documento : typed) {
         SCOPED_TRACE(documento);
         EXPECT_EQ(CPFValido(documento), ValidarCPF(documento).empty());
+        // The short answer of a typed CPF is the message a validator object composes.
+        TFisValidador validador;
+        validador.setTipoDocto(TFisValTipoDocto::docCPF);
+        validador.setIgnorarChar("./-");
+        validador.setDocumento(documento);
+        validador.Validar();
+        EXPECT_EQ(ValidarCPF(documento), validador.MsgErro());
     }
     EXPECT_TRUE(CPFValido("123.456.789-09"));
     EXPECT_FALSE(CPFValido("123.456.789-00"));

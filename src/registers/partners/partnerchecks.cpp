@@ -34,12 +34,16 @@ QString tableName(PartnerTable table)
 bool cpfValido(const QString &texto)
 {
     char bytes[64];
-    if (texto.size() <= qsizetype(sizeof bytes)) {
-        qsizetype i = 0;
-        for (; i < texto.size() && texto.at(i).unicode() < 0x80; ++i)
-            bytes[i] = static_cast<char>(texto.at(i).unicode());
-        if (i == texto.size())
-            return validators::CPFValido(std::string_view(bytes, static_cast<std::size_t>(i)));
+    const qsizetype n = texto.size();
+    if (n <= qsizetype(sizeof bytes)) {
+        const auto *p = texto.utf16();
+        unsigned todos = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            todos |= p[i];
+            bytes[i] = static_cast<char>(p[i]);
+        }
+        if (todos < 0x80)
+            return validators::CPFValido(std::string_view(bytes, static_cast<std::size_t>(n)));
     }
     return validators::CPFValido(texto.toStdString());
 }

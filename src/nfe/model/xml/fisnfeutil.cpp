@@ -30,7 +30,7 @@ static bool espacoOuControle(char c)
     return static_cast<unsigned char>(c) <= ' ';
 }
 
-std::string trim(std::string_view texto)
+std::string_view aparado(std::string_view texto)
 {
     size_t b = 0;
     size_t e = texto.size();
@@ -38,7 +38,12 @@ std::string trim(std::string_view texto)
         ++b;
     while (e > b && espacoOuControle(texto[e - 1]))
         --e;
-    return std::string(texto.substr(b, e - b));
+    return texto.substr(b, e - b);
+}
+
+std::string trim(std::string_view texto)
+{
+    return std::string(aparado(texto));
 }
 
 std::string upper(std::string_view texto)
@@ -577,6 +582,9 @@ std::string FiltrarTextoXML(bool retirarEspacos, const std::string &texto, bool 
 
 std::string DecodificarTextoXML(const std::string &texto)
 {
+    // Most fields hold neither an entity nor a CDATA section: nothing to replace.
+    if (texto.find_first_of("&<") == std::string::npos)
+        return trim(texto);
     std::string out = texto;
     const size_t cdata = out.find("<![CDATA[");
     if (cdata != std::string::npos) {

@@ -96,6 +96,8 @@ namespace detail {
 int decimaisDoTipo(codes::TnfeTipoCampo tipo);
 std::string somenteNumeros(std::string_view texto);
 std::string trim(std::string_view texto);
+// The same cut as trim, as a view of the text.
+std::string_view aparado(std::string_view texto);
 std::string upper(std::string_view texto);
 // Number of Unicode characters of a UTF-8 text.
 int tamanhoUtf8(std::string_view texto);

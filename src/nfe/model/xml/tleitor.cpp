@@ -10,6 +10,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "nfe/model/codes/conversion.h"
 #include "nfe/model/xml/fisnfeutil.h"
 #include "platform/error/error.h"
@@ -20,18 +24,53 @@ using detail::trim;
 
 namespace {
 
-// Offset of the first occurrence at or after `de`, npos when none. The C library's search:
-// a tag starts with '<', which std::string::find stops at and compares at every tag.
+// Offset of the first occurrence at or after `de`, npos when none. A tag starts with '<',
+// which is everywhere in XML: candidates are the places where both the first and the last
+// character match, sixteen at a time, and only those are compared.
 std::size_t achar(std::string_view texto, std::string_view procurado, std::size_t de = 0)
 {
     if (de > texto.size())
         return std::string_view::npos;
     if (procurado.empty())
         return de;
-    const void *p = ::memmem(texto.data() + de, texto.size() - de, procurado.data(),
-                             procurado.size());
-    return p ? static_cast<std::size_t>(static_cast<const char *>(p) - texto.data())
-             : std::string_view::npos;
+    const std::size_t m = procurado.size();
+    const std::size_t n = texto.size();
+    if (n - de < m)
+        return std::string_view::npos;
+    const char *s = texto.data();
+    if (m == 1) {
+        const void *p = std::memchr(s + de, procurado[0], n - de);
+        return p ? static_cast<std::size_t>(static_cast<const char *>(p) - s)
+                 : std::string_view::npos;
+    }
+    std::size_t i = de;
+#if defined(__SSE2__)
+    {
+        const __m128i primeiro = _mm_set1_epi8(procurado[0]);
+        const __m128i segundo = _mm_set1_epi8(procurado[1]);
+        const __m128i ultimo = _mm_set1_epi8(procurado[m - 1]);
+        for (; i + m - 1 + 16 <= n; i += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+            const __m128i a2 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i + 1));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i + m - 1));
+            auto mascara = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+                _mm_and_si128(_mm_cmpeq_epi8(a, primeiro), _mm_cmpeq_epi8(a2, segundo)),
+                _mm_cmpeq_epi8(b, ultimo))));
+            while (mascara != 0) {
+                const auto k = static_cast<std::size_t>(__builtin_ctz(mascara));
+                if (std::memcmp(s + i + k + 1, procurado.data() + 1, m - 2) == 0)
+                    return i + k;
+                mascara &= mascara - 1;
+            }
+        }
+    }
+#endif
+    // The last few places one by one: the C library's search costs more to set up.
+    for (; i + m <= n; ++i) {
+        if (s[i] == procurado[0] && std::memcmp(s + i + 1, procurado.data() + 1, m - 1) == 0)
+            return i;
+    }
+    return std::string_view::npos;
 }
 
 // Offset of the first "</E>", else of the first "</E:" (a prefixed name); npos when neither.
@@ -64,6 +103,22 @@ int posicao(std::string_view procurado, std::string_view texto, int inicio = 1)
 
 // Characters from..from+count-1 (1-based), shorter or empty past the end.
 std::string copiar(const std::string &texto, int de, int quantos)
+{
+    if (de < 1)
+        de = 1;
+    if (quantos <= 0 || static_cast<std::size_t>(de) > texto.size())
+        return {};
+    return texto.substr(static_cast<std::size_t>(de - 1), static_cast<std::size_t>(quantos));
+}
+
+constexpr unsigned char maiuscula(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A')
+                                : static_cast<unsigned char>(c);
+}
+
+// The same characters as copiar, as a view.
+std::string_view trecho(std::string_view texto, int de, int quantos)
 {
     if (de < 1)
         de = 1;
@@ -347,8 +402,8 @@ bool TLeitor::CarregarArquivo(std::istream &Stream)
     return true;
 }
 
-std::string TLeitor::rExtrai(int nivel, const std::string &TagInicio, const std::string &TagFim,
-                             int item)
+const std::string &TLeitor::rExtrai(int nivel, const std::string &TagInicio,
+                                    const std::string &TagFim, int item)
 {
     if (nivel < 1 || nivel > 10)
         throw std::out_of_range("rExtrai: nível fora de 1 a 10");
@@ -379,17 +434,27 @@ std::string TLeitor::rExtrai(int nivel, const std::string &TagInicio, const std:
     auto fim = fimDoGrupo(texto, E);
     const std::size_t ate = fim == std::string_view::npos ? tamE + 3 : fim + 1 + tamE + 3;
     texto = texto.substr(0, std::min(ate, texto.size()));
+    const bool fimExato = fim != std::string_view::npos && texto[fim + 2 + tamE] == '>';
 
-    auto inicio = achar(texto, "<" + S + ">");
+    std::string agulha;
+    agulha.reserve(S.size() + 2);
+    agulha += '<';
+    agulha += S;
+    agulha += '>';
+    auto inicio = achar(texto, agulha);
+    for (const char depois : {' ', ':'}) {
+        if (inicio != std::string_view::npos)
+            break;
+        agulha.back() = depois;
+        inicio = achar(texto, agulha);
+    }
+    static const std::string nenhum;
     if (inicio == std::string_view::npos)
-        inicio = achar(texto, "<" + S + " ");
-    if (inicio == std::string_view::npos)
-        inicio = achar(texto, "<" + S + ":");
-    if (inicio == std::string_view::npos)
-        return {};
+        return nenhum;
 
     texto.remove_prefix(inicio);
-    const auto q = fimDoGrupo(texto, E);
+    // The first end tag of the level, when exact and after the start, is also the group's.
+    const auto q = fimExato && inicio <= fim ? fim - inicio : fimDoGrupo(texto, E);
     if (q != std::string_view::npos)
         texto = texto.substr(0, std::min(q + 1 + tamE + 2, texto.size()));
     while (!texto.empty() && static_cast<unsigned char>(texto.back()) <= ' ')
@@ -404,16 +469,32 @@ std::string TLeitor::rExtrai(int nivel, const std::string &TagInicio, const std:
 TLeitorValor TLeitor::rCampo(TnfeTipoCampo Tipo, const std::string &TAG,
                              const std::string &TAGparada) const
 {
-    const std::string T = codes::upperAscii(trim(TAG));
-    grupoMaiusculo();
-    const int inicio = marca(T, false);
-    const int fim = marca(T, true);
+    // Tag names are short: their capitals are made on the stack.
+    char nomeCurto[64];
+    std::string nomeLongo;
+    const auto maiusculas = [](std::string_view nome, char *curto, std::string &longo) {
+        nome = detail::aparado(nome);
+        if (nome.size() > 64) {
+            longo = codes::upperAscii(nome);
+            return std::string_view(longo);
+        }
+        for (std::size_t i = 0; i < nome.size(); ++i)
+            curto[i] = static_cast<char>(maiuscula(nome[i]));
+        return std::string_view(curto, nome.size());
+    };
+    const std::string_view T = maiusculas(TAG, nomeCurto, nomeLongo);
+    indexarGrupo();
+    int inicio = 0;
+    int fim = 0;
+    marcas(T, inicio, &fim);
     int parada = 0;
-    const std::string P = codes::upperAscii(trim(TAGparada));
+    char paradaCurta[64];
+    std::string paradaLonga;
+    const std::string_view P = maiusculas(TAGparada, paradaCurta, paradaLonga);
     if (P.empty()) {
         parada = fim;
     } else {
-        parada = marca(P, false);
+        marcas(P, parada, nullptr);
         if (parada == 0)
             parada = inicio;
     }
@@ -422,15 +503,15 @@ TLeitorValor TLeitor::rCampo(TnfeTipoCampo Tipo, const std::string &TAG,
     if (parada >= inicio) {
         int de = 0;
         if (inicio == 0) {
-            const std::string cabeca = copiar(Grupo, 1, parada);
+            const std::string_view cabeca = trecho(Grupo, 1, parada);
             const auto ultimo = cabeca.rfind('>');
-            de = ultimo == std::string::npos ? 1 : static_cast<int>(ultimo) + 2;
+            de = ultimo == std::string_view::npos ? 1 : static_cast<int>(ultimo) + 2;
         } else {
             de = inicio + static_cast<int>(T.size()) + 2;
         }
         const int ate = fim;
         if (ate > 0 && ate >= de)
-            conteudo = trim(copiar(Grupo, de, ate - de));
+            conteudo = detail::aparado(trecho(Grupo, de, ate - de));
     }
 
     using T_ = TnfeTipoCampo;
@@ -555,51 +636,165 @@ TLeitorValor TLeitor::rCampo(TnfeTipoCampo Tipo, const std::string &TAG,
     case T_::tcNumStr:
         break;
     }
-    throw kd::Error("Tag <" + T + "> com conteúdo inválido. " + conteudo);
+    throw kd::Error("Tag <" + std::string(T) + "> com conteúdo inválido. " + conteudo);
+}
+
+namespace {
+
+// A hash that agrees for two texts equal but for the case of their letters: the length and
+// the first and last eight bytes with the case bit cleared. Texts that share it are told
+// apart by comparing them.
+std::uint32_t hashDaMarca(const char *t, std::size_t n)
+{
+    constexpr std::uint64_t semCaixa = ~0x2020202020202020ull;
+    std::uint64_t inicio = 0;
+    std::uint64_t fim = 0;
+    if (n >= 8) {
+        std::memcpy(&inicio, t, 8);
+        std::memcpy(&fim, t + n - 8, 8);
+    } else {
+        std::memcpy(&inicio, t, n);
+    }
+    std::uint64_t h = ((inicio & semCaixa) * 0x9E3779B97F4A7C15ull)
+                      ^ ((fim & semCaixa) * 0xC2B2AE3D27D4EB4Full) ^ n;
+    h ^= h >> 29;
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
+} // namespace
+
+void TLeitor::indexarGrupo() const
+{
+    if (m_grupoDoCache.size() == Grupo.size() && m_grupoDoCache == Grupo)
+        return;
+    m_grupoDoCache = Grupo;
+    m_temMaiusculo = false;
+    m_marcas.clear();
+    // A whole file is read for a field or two (the signature): searched as text.
+    m_comMarcas = m_grupoDoCache.size() <= maximoComMarcas;
+    if (!m_comMarcas)
+        return;
+    const char *texto = m_grupoDoCache.data();
+    const std::size_t n = m_grupoDoCache.size();
+    // Each '>' closes the mark of the last '<' before it that no '>' closed yet; a '<'
+    // starts the mark again from there.
+    std::size_t abre = std::string_view::npos;
+    const auto delimitador = [&](std::size_t i) {
+        if (texto[i] == '<') {
+            abre = i;
+        } else if (abre != std::string_view::npos) {
+            const std::size_t tamanho = i - abre - 1;
+            m_marcas.push_back({hashDaMarca(texto + abre + 1, tamanho), static_cast<int>(abre) + 1,
+                                static_cast<std::uint32_t>(abre + 1),
+                                static_cast<std::uint32_t>(tamanho)});
+            abre = std::string_view::npos;
+        }
+    };
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i menor = _mm_set1_epi8('<');
+    const __m128i maior = _mm_set1_epi8('>');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i bloco = _mm_loadu_si128(reinterpret_cast<const __m128i *>(texto + i));
+        auto mascara = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(bloco, menor), _mm_cmpeq_epi8(bloco, maior))));
+        while (mascara != 0) {
+            delimitador(i + static_cast<std::size_t>(__builtin_ctz(mascara)));
+            mascara &= mascara - 1;
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        if (texto[i] == '<' || texto[i] == '>')
+            delimitador(i);
+    }
+    // Each hash to its first mark, open addressing in a table at most half full.
+    std::size_t tamanho = 16;
+    while (tamanho < 2 * m_marcas.size())
+        tamanho *= 2;
+    m_tabela.assign(tamanho, -1);
+    for (std::size_t k = 0; k < m_marcas.size(); ++k) {
+        for (std::size_t l = m_marcas[k].hash & (tamanho - 1);; l = (l + 1) & (tamanho - 1)) {
+            if (m_tabela[l] < 0) {
+                m_tabela[l] = static_cast<int>(k);
+                break;
+            }
+            if (m_marcas[static_cast<std::size_t>(m_tabela[l])].hash == m_marcas[k].hash)
+                break;
+        }
+    }
 }
 
 const std::string &TLeitor::grupoMaiusculo() const
 {
-    if (m_grupoDoCache.size() != Grupo.size() || m_grupoDoCache != Grupo) {
-        m_grupoDoCache = Grupo;
-        m_grupoMaiusculo = Grupo;
-        for (char &c : m_grupoMaiusculo) {
-            if (c >= 'a' && c <= 'z')
-                c = static_cast<char>(c - 'a' + 'A');
-        }
-        m_marcas.clear();
-        // A whole file is read for a field or two (the signature): searched as text.
-        m_comMarcas = m_grupoMaiusculo.size() <= maximoComMarcas;
-        const std::string_view texto = m_grupoMaiusculo;
-        std::size_t abre = std::string_view::npos;
-        for (std::size_t i = 0; m_comMarcas && i < texto.size(); ++i) {
-            if (texto[i] == '<') {
-                abre = i;
-            } else if (texto[i] == '>' && abre != std::string_view::npos) {
-                m_marcas.emplace_back(texto.substr(abre + 1, i - abre - 1),
-                                      static_cast<int>(abre) + 1);
-                abre = std::string_view::npos;
-            }
-        }
+    if (!m_temMaiusculo) {
+        m_grupoMaiusculo = m_grupoDoCache;
+        for (char &c : m_grupoMaiusculo)
+            c = static_cast<char>(maiuscula(c));
+        m_temMaiusculo = true;
     }
     return m_grupoMaiusculo;
 }
 
-int TLeitor::marca(std::string_view nome, bool fecha) const
+void TLeitor::marcas(std::string_view nome, int &abre, int *fecha) const
 {
     bool simples = m_comMarcas;
     for (const char c : nome)
         simples = simples && c != '<' && c != '>';
     // A name with '<' or '>' is no single mark: searched as text.
-    if (!simples)
-        return posicao((fecha ? "</" : "<") + std::string(nome) + ">", m_grupoMaiusculo);
-    const std::size_t tamanho = nome.size() + (fecha ? 1 : 0);
-    for (const auto &[texto, posicao] : m_marcas) {
-        if (texto.size() == tamanho && (!fecha || texto[0] == '/')
-            && texto.substr(fecha ? 1 : 0) == nome)
-            return posicao;
+    if (!simples) {
+        std::string marcaTexto = "<";
+        marcaTexto.append(nome).push_back('>');
+        abre = posicao(marcaTexto, grupoMaiusculo());
+        if (fecha)
+            *fecha = posicao(marcaTexto.insert(1, 1, '/'), grupoMaiusculo());
+        return;
     }
-    return 0;
+    // The start tag's text and the end tag's ("/" and the name) side by side.
+    char fechaTexto[80];
+    std::string fechaLongo;
+    std::string_view barraNome;
+    if (nome.size() < sizeof fechaTexto) {
+        fechaTexto[0] = '/';
+        std::memcpy(fechaTexto + 1, nome.data(), nome.size());
+        barraNome = std::string_view(fechaTexto, nome.size() + 1);
+    } else {
+        fechaLongo = "/" + std::string(nome);
+        barraNome = fechaLongo;
+    }
+    const std::uint32_t hashAbre = hashDaMarca(nome.data(), nome.size());
+    const std::uint32_t hashFecha = fecha ? hashDaMarca(barraNome.data(), barraNome.size()) : 0;
+    const auto igual = [this](const Marca &m, std::string_view barra, std::string_view n) {
+        if (m.tamanho != barra.size() + n.size())
+            return false;
+        const char *t = m_grupoDoCache.data() + m.inicio;
+        if (!barra.empty() && *t++ != '/')
+            return false;
+        for (const char c : n) {
+            if (maiuscula(*t++) != static_cast<unsigned char>(c))
+                return false;
+        }
+        return true;
+    };
+    // The first mark of the text's hash, then the first of those with the text itself.
+    const auto primeira = [this, &igual](std::uint32_t hash, std::string_view barra,
+                                         std::string_view n) {
+        const std::size_t tamanho = m_tabela.size();
+        for (std::size_t l = hash & (tamanho - 1); m_tabela[l] >= 0; l = (l + 1) & (tamanho - 1)) {
+            auto k = static_cast<std::size_t>(m_tabela[l]);
+            if (m_marcas[k].hash != hash)
+                continue;
+            for (; k < m_marcas.size(); ++k) {
+                if (m_marcas[k].hash == hash && igual(m_marcas[k], barra, n))
+                    return m_marcas[k].posicao;
+            }
+            return 0;
+        }
+        return 0;
+    };
+    abre = primeira(hashAbre, {}, nome);
+    if (fecha)
+        *fecha = primeira(hashFecha, "/", nome);
 }
 
 std::string TLeitor::rCampoCNPJCPF(const std::string &TAGparada) const

@@ -86,8 +86,9 @@ public:
     // The item-th group TagInicio of level nivel - 1, start tag to the first end tag of
     // TagFim (or TagInicio); kept as level nivel and as Grupo. Empty when absent, which empties
     // Grupo and leaves level nivel as it was. nivel is 1 to 10.
-    std::string rExtrai(int nivel, const std::string &TagInicio, const std::string &TagFim = "",
-                        int item = 1);
+    // The text returned is level nivel itself (or an empty text), valid until the next cut.
+    const std::string &rExtrai(int nivel, const std::string &TagInicio,
+                               const std::string &TagFim = "", int item = 1);
     // The first field TAG of Grupo, also inside a nested group.
     TLeitorValor rCampo(TnfeTipoCampo Tipo, const std::string &TAG,
                         const std::string &TAGparada = "") const;
@@ -101,16 +102,30 @@ public:
     void GroupRestore(bool ARemoveLast = true);
 
 private:
-    // The capitals of the group last searched: the fields of one group are read one after
-    // another, and upper-casing it for each one was most of the reading time.
+    // A "<...>" of the group last searched (without '<' inside): its 1-based position, where
+    // its text starts and ends, and a hash of that text in capitals. The fields of one group
+    // are read one after another: they are looked up here instead of searching the group
+    // once or twice per field.
+    struct Marca
+    {
+        std::uint32_t hash;
+        int posicao;
+        std::uint32_t inicio;
+        std::uint32_t tamanho;
+    };
+    // Indexes Grupo when it changed since the last field read.
+    void indexarGrupo() const;
+    // The capitals of the group, made only for a name no single mark can be and for a group
+    // too large to index.
     const std::string &grupoMaiusculo() const;
-    // 1-based position in the capitals of the first "<nome>" (or "</nome>"), 0 when none.
-    int marca(std::string_view nome, bool fecha) const;
+    // 1-based positions in the group of the first "<nome>" and the first "</nome>" (0 when
+    // none); nome in capitals. fecha may be null when only the start tag is wanted.
+    void marcas(std::string_view nome, int &abre, int *fecha) const;
     mutable std::string m_grupoDoCache;
     mutable std::string m_grupoMaiusculo;
-    // Every "<...>" of the capitals (without '<' inside) with its 1-based position, in order:
-    // the fields are looked up here instead of searching the group once or twice per field.
-    mutable std::vector<std::pair<std::string_view, int>> m_marcas;
+    mutable bool m_temMaiusculo = false;
+    mutable std::vector<Marca> m_marcas;
+    mutable std::vector<int> m_tabela;
     mutable bool m_comMarcas = false;
 };
 

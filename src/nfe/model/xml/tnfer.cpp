@@ -333,36 +333,53 @@ void TNFeR::LerAutXML()
 
 void TNFeR::LerDet()
 {
-    const std::string inteiroTexto = Leitor.Arquivo;
+    // Moved out and back rather than copied: the whole note is held once.
+    std::string inteiroTexto = std::move(Leitor.Arquivo);
     const auto inicio = inteiroTexto.find("<det nItem=");
     const auto total = inteiroTexto.find("<total");
-    if (inicio == std::string::npos || total == std::string::npos)
+    if (inicio == std::string::npos || total == std::string::npos) {
+        Leitor.Arquivo = std::move(inteiroTexto);
         return;
+    }
     // The items are the text between the first item and the first total.
     std::string itens = total > inicio ? inteiroTexto.substr(inicio, total - inicio) : "";
     detail::substituirTodos(itens, "\r\n", "");
 
     // Each item is read from a copy of its own text, so no lookup strays into another item.
-    auto proximo = [&itens]() -> std::string {
-        const auto a = itens.find("<det nItem=");
-        const auto b = itens.find("</det>");
+    // An item read is taken out of the text; what is left starts at `resto`, so items that
+    // follow one another are passed over instead of moving the rest of the text each time.
+    std::size_t resto = 0;
+    std::size_t itemEm = 0;
+    auto proximo = [&itens, &resto, &itemEm]() -> std::string {
+        const auto a = itens.find("<det nItem=", resto);
+        const auto b = itens.find("</det>", resto);
         if (a == std::string::npos || b == std::string::npos || b < a)
             return {};
+        itemEm = a;
         return itens.substr(a, b + 6 - a);
+    };
+    auto tirar = [&itens, &resto, &itemEm](std::size_t tamanho) {
+        if (itemEm == resto) {
+            resto += tamanho;
+        } else {
+            itens.erase(itemEm, tamanho);
+            itens.erase(0, resto);
+            resto = 0;
+        }
     };
 
     NFe.Det.Clear();
     std::string item = proximo();
     try {
         while (item.find("<det nItem=") != std::string::npos) {
-            Leitor.Arquivo = item;
             const auto p = item.find("nItem=") + 7;
             const auto fim = item.find(m_aspas, p);
             const std::string numeroEscrito = item.substr(
                 p, fim == std::string::npos ? std::string::npos : fim - p);
             const int numero = inteiroEstrito(numeroEscrito);
 
-            itens.erase(itens.find(item), item.size());
+            tirar(item.size());
+            Leitor.Arquivo = std::move(item);
             item = proximo();
 
             // The number as written, so one with leading zeros finds its own item.
@@ -375,10 +392,10 @@ void TNFeR::LerDet()
             LerImposto(det);
         }
     } catch (...) {
-        Leitor.Arquivo = inteiroTexto;
+        Leitor.Arquivo = std::move(inteiroTexto);
         throw;
     }
-    Leitor.Arquivo = inteiroTexto;
+    Leitor.Arquivo = std::move(inteiroTexto);
 }
 
 void TNFeR::LerProd(TDetCollectionItem &det)
