@@ -11,6 +11,7 @@
 #include "nfe/model/codes/nfeeventcodes.h"
 #include "nfe/services/inicianfe.h"
 #include "nfe/services/tfisnfe.h"
+#include "nfeimport/screens/registerforms.h"
 #include "platform/ui/formregistry.h"
 #include "presale/registerforms.h"
 #include "purchasing/note/registerforms.h"
@@ -77,6 +78,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::presale::registerForms(forms, frame);
     kd::quotes::registerForms(forms, frame);
     kd::purchasing::registerForms(forms, frame);
+    kd::nfeimport::registerForms(forms, frame);
 }
 
 } // namespace
