@@ -9,9 +9,9 @@
 
 #include <QCoreApplication>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTimer>
 
