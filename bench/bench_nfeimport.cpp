@@ -83,6 +83,10 @@ void seed(kd::db::Connection &c)
         kd::db::bindAndExec(products, {QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')),
                                        QStringLiteral("PRODUTO %1").arg(i), ean13(i)});
     products.finish();
+    // The products' counter above the codes seeded by hand.
+    kd::db::exec(c, QStringLiteral("delete from C000000 where CODIGO = '000025'"));
+    kd::db::exec(c, QStringLiteral("insert into C000000 (CODIGO, TABELA, SEQUENCIA) values "
+                                   "('000025', 'C000025', 1000)"));
     kd::db::exec(c, QStringLiteral("update C000001 set PLANO_PAGTO_FORN = '000005'"));
     kd::db::exec(c, QStringLiteral("insert into C000082 (CODIGO, MODELO, SIGLA, SINTEGRA) values "
                                    "('01', 'NF-e', 'NFE', '55')"));

@@ -3,6 +3,7 @@
 // of a note already imported and of a broken file; the user's stop.
 #include "importtest.h"
 
+#include "nfe/model/xml/fisnfeutil.h"
 #include "nfeimport/core/importrules.h"
 
 #include <QProcess>
@@ -205,6 +206,22 @@ namespace {
 
 // The hand-written fixtures stand against the published schemas, checked by a second,
 // independent schema processor and by libxml2's.
+TEST(ImportFixtures, TheKeysCheckDigitAgreesWithAHandComputation)
+{
+    // Weights 2 to 9 from the right, remainder of 11; 0 and 1 give 0.
+    const std::string key = kKey.toStdString();
+    int sum = 0, weight = 2;
+    for (auto it = key.rbegin() + 1; it != key.rend(); ++it) {
+        sum += (*it - '0') * weight;
+        weight = weight == 9 ? 2 : weight + 1;
+    }
+    const int byHand = sum % 11 < 2 ? 0 : 11 - sum % 11;
+    const nfe::xml::DigitoChave landed = nfe::xml::CalcularDigitoChave(key.substr(0, 43));
+    ASSERT_TRUE(landed.ok);
+    EXPECT_EQ(landed.digito, byHand);
+    EXPECT_EQ(key.back() - '0', byHand);
+}
+
 TEST(ImportFixtures, AreValidAgainstTheProcNFeSchema)
 {
     const QString schema = QStringLiteral(KARDOMIR_SOURCE_DIR

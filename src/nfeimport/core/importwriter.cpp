@@ -204,6 +204,7 @@ void ImportWriter::writeCatalogue(const ImportDocument &doc, const purchasing::P
         QStringLiteral("select first 1 CODIGO from C000026 where CODPRODUTO = ? order by CODIGO"));
     QSqlQuery pisCofins = db::prepare(
         m_connection, QStringLiteral("select PISCOFINS from C000025 where CODIGO = ?"));
+    QHash<QString, QSqlQuery> priceWrites;
     QSqlQuery supplierPrice = db::prepare(
         m_connection,
         QStringLiteral("update FORNECEDOR_CODIGO set PRECO = ? where CODFORNECEDOR = ? and "
@@ -291,22 +292,24 @@ void ImportWriter::writeCatalogue(const ImportDocument &doc, const purchasing::P
         QVariantList params;
         for (const QString &c : std::as_const(columns))
             params << values.value(c);
+        QString sql;
         if (insert) {
             columns.prepend(QStringLiteral("CODIGO"));
             params.prepend(record);
-            db::exec(m_connection,
-                     QStringLiteral("insert into C000026 (%1) values (%2)")
-                         .arg(columns.join(QStringLiteral(", ")),
-                              QStringList(columns.size(), QStringLiteral("?"))
-                                  .join(QStringLiteral(", "))),
-                     params);
+            sql = QStringLiteral("insert into C000026 (%1) values (%2)")
+                      .arg(columns.join(QStringLiteral(", ")),
+                           QStringList(columns.size(), QStringLiteral("?"))
+                               .join(QStringLiteral(", ")));
         } else {
             params << record;
-            db::exec(m_connection,
-                     QStringLiteral("update C000026 set %1 = ? where CODIGO = ?")
-                         .arg(columns.join(QStringLiteral(" = ?, "))),
-                     params);
+            sql = QStringLiteral("update C000026 set %1 = ? where CODIGO = ?")
+                      .arg(columns.join(QStringLiteral(" = ?, ")));
         }
+        // Four shapes at most: prepared once each.
+        auto it = priceWrites.find(sql);
+        if (it == priceWrites.end())
+            it = priceWrites.insert(sql, db::prepare(m_connection, sql));
+        db::bindAndExec(*it, params);
 
         db::bindAndExec(supplierPrice, {unitario, supplier, codproduto, cProd});
     }
