@@ -124,6 +124,26 @@ TEST_F(ImportWindowTest, APresetFileIsImportedOnShowAndSavedWithItsMessage)
     EXPECT_EQ(again->findChild<QTableWidget *>("wwDBGrid2")->rowCount(), 0);
 }
 
+TEST_F(ImportWindowTest, TheModel55QuestionComesFirstAndNoStopsTheSave)
+{
+    sql("update C000082 set SINTEGRA = '01'");
+    auto w = window();
+    w->importFile(importFixture());
+    m_script.answer(Button::No);
+    EXPECT_FALSE(w->gravar());
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_EQ(m_script.calls()[0].title, "Aviso");
+    EXPECT_EQ(m_script.calls()[0].text,
+              "Modelo 55 Nota Fiscal Eletrônica Não Cadastrado, Deseja Cria-lo?");
+    EXPECT_EQ(count("select count(*) from C000087"), 0);
+    EXPECT_EQ(count("select count(*) from C000082 where SINTEGRA = '55'"), 0);
+    m_script.answer(Button::Yes);
+    m_script.answer(Button::Ok);
+    EXPECT_TRUE(w->gravar());
+    EXPECT_EQ(count("select count(*) from C000087"), 1);
+    EXPECT_EQ(count("select count(*) from C000082 where SINTEGRA = '55'"), 1);
+}
+
 TEST_F(ImportWindowTest, ABrokenFileShowsTheReasonAndBuildsNothing)
 {
     auto w = window();

@@ -15,6 +15,7 @@
 #include "platform/report/rowset.h"
 #include "platform/report/templatefinder.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/focuscolor.h"
 #include "platform/ui/formregistry.h"
 #include "registers/lookups/reportwindow.h"
 
@@ -230,6 +231,7 @@ Tfrmimporta_nfe::Tfrmimporta_nfe(ImportServices services, QWidget *owner)
     });
     connect(m_items, &QTableWidget::cellDoubleClicked, this,
             [this](int row, int) { chooseProduct(row); });
+    ui::installFocusColors(this);
     clearScreen();
 }
 
@@ -286,6 +288,18 @@ QWidget *Tfrmimporta_nfe::buildBillingTab()
     m_edits.insert(QStringLiteral("OBS5"), conta);
     connect(conta, &QLineEdit::returnPressed, conta,
             [conta] { conta->setText(frame::zerarcodigo(conta->text(), 6)); });
+    QPushButton *bconta = button(page, "bconta", QStringLiteral("..."));
+    connect(bconta, &QPushButton::clicked, this, [this, conta] {
+        // The chart-of-accounts look-up answers in loc_retorno1.
+        frame::Tfrmmodulo &modulo = m_services.modulo;
+        modulo.loc_retorno1.clear();
+        if (m_services.forms)
+            m_services.forms->open(QStringLiteral("Tfrmloc_conta"), this);
+        if (!modulo.loc_retorno1.isEmpty())
+            conta->setText(modulo.loc_retorno1);
+        if (QLineEdit *history = edit(QStringLiteral("OBS6")))
+            history->setFocus();
+    });
     auto *historico = new QLineEdit(page);
     historico->setObjectName(QStringLiteral("ehistorico"));
     m_edits.insert(QStringLiteral("OBS6"), historico);
@@ -296,6 +310,7 @@ QWidget *Tfrmimporta_nfe::buildBillingTab()
     conta_nome->setObjectName(QStringLiteral("lconta"));
     row->addWidget(new QLabel(QStringLiteral("Conta"), page));
     row->addWidget(conta);
+    row->addWidget(bconta);
     row->addWidget(conta_nome);
     row->addWidget(new QLabel(QStringLiteral("Histórico"), page));
     row->addWidget(historico);
