@@ -100,6 +100,35 @@ TEST_F(ImportReaderTest, TheGeneratedBarcodesCheckDigitAgreesWithAnIndependentEa
     EXPECT_EQ(python.readAllStandardOutput().trimmed(), "True");
 }
 
+TEST_F(ImportReaderTest, AMedicinesBatchAndABaseReductionReachTheItemAndItsPriceRecord)
+{
+    ImportDocument doc = read(variant(
+        "medicine.xml",
+        {{"<indTot>1</indTot></prod><imposto><ICMS><ICMS00><orig>0</orig><CST>00</CST>"
+          "<modBC>3</modBC>",
+          "<indTot>1</indTot><rastro><nLote>L123</nLote><qLote>3.000</qLote>"
+          "<dFab>2026-01-10</dFab><dVal>2027-06-30</dVal></rastro><med>"
+          "<cProdANVISA>1234567890123</cProdANVISA><vPMC>25.90</vPMC></med></prod><imposto>"
+          "<ICMS><ICMS20><orig>0</orig><CST>20</CST><modBC>3</modBC><pRedBC>41.6700</pRedBC>"},
+         {"</ICMS00>", "</ICMS20>"}}));
+    const auto &item = doc.note.items[2];
+    EXPECT_EQ(item.text("CST"), "020");
+    EXPECT_DOUBLE_EQ(item.number("ICMS_REDUCAO"), 7.0);
+    EXPECT_EQ(item.text("LOTE_FABRICACAO"), "L123");
+    EXPECT_EQ(item.value("LOTE_VALIDADE").toDate(), QDate(2027, 6, 30));
+    EXPECT_TRUE(doc.productLog.contains("L123"));
+    EXPECT_TRUE(doc.productLog.contains("25.90"));
+    writer().save(doc);
+    EXPECT_DOUBLE_EQ(value("select CP_PICMS from C000026 where CODPRODUTO = ?",
+                           {doc.note.items[2].text("CODPRODUTO")})
+                         .toDouble(),
+                     7.0);
+    EXPECT_EQ(value("select LOTE_FABRICACAO from C000032 where CODIGO = ?",
+                    {doc.note.items[2].codlancamento()})
+                  .toString(),
+              "L123");
+}
+
 TEST_F(ImportReaderTest, TheSuppliersCodeTicksAsBarcodeForTheUnknownItems)
 {
     nfeimport::ImportOptions options;

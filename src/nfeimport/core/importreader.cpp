@@ -410,12 +410,18 @@ void ImportReader::readItems(ImportDocument &doc, const nfe::document::TNFe &nfe
         it.set(QStringLiteral("COFINS_BASE"), num(det.Imposto.COFINS.vBC));
         it.set(QStringLiteral("COFINS"), num(det.Imposto.COFINS.vCOFINS));
         if (!p.med.Empty()) {
+            // Layout 4.00 keeps a medicine's batches in rastro; older ones in med.
             const auto &med = *p.med.begin();
-            it.set(QStringLiteral("LOTE_FABRICACAO"), qs(med.nLote));
-            it.set(QStringLiteral("LOTE_VALIDADE"), dateOf(med.dVal));
-            doc.productLog << qs(med.nLote) << QString::number(num(med.qLote), 'f', 3)
+            const bool inRastro = med.nLote.empty() && !p.rastro.Empty();
+            const std::string lote = inRastro ? p.rastro.begin()->nLote : med.nLote;
+            const Decimal4 qLote = inRastro ? p.rastro.begin()->qLote : med.qLote;
+            const DateTime dFab = inRastro ? p.rastro.begin()->dFab : med.dFab;
+            const DateTime dVal = inRastro ? p.rastro.begin()->dVal : med.dVal;
+            it.set(QStringLiteral("LOTE_FABRICACAO"), qs(lote));
+            it.set(QStringLiteral("LOTE_VALIDADE"), dateOf(dVal));
+            doc.productLog << qs(lote) << QString::number(num(qLote), 'f', 3)
                            << QString::number(num(med.vPMC), 'f', 2)
-                           << dateOf(med.dFab).toString(QStringLiteral("dd/MM/yyyy"));
+                           << dateOf(dFab).toString(QStringLiteral("dd/MM/yyyy"));
         }
         const double cost = costPerSaleUnit(it);
         const double price = m.found && m.precovenda > 0 ? m.precovenda : cost;
