@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -194,6 +195,32 @@ TEST_F(ImportWindowTest, TheGeneralMarginAppliesToEveryItemAndAWrongTextKeepsThe
         EXPECT_NEAR(item.number("PRECOVENDA"), item.number("PRECOCUSTO") * 1.3, 1e-9);
     }
     EXPECT_DOUBLE_EQ(w->document().note.items[2].number("PRECOVENDA"), 13.0);
+}
+
+TEST_F(ImportWindowTest, GerarAndTypedPayablesReachTheSavedNote)
+{
+    auto w = window();
+    w->importFile(importFixture());
+    w->findChild<QSpinBox *>("eparcelas")->setValue(2);
+    w->gerar();
+    auto *grid = w->findChild<QTableWidget *>("grid_pagar");
+    ASSERT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(grid->item(0, 0)->text(), "000123/01");
+    EXPECT_EQ(grid->item(1, 2)->text(), "85,00");
+    grid->item(1, 2)->setText("84,50");
+    grid->item(1, 1)->setText("20/02/2027");
+    m_script.answer(Button::Ok);
+    ASSERT_TRUE(w->gravar());
+    QSqlQuery q = db::exec(db(), "select DOCUMENTO, VALOR, DATA_VENCIMENTO, CODCONTA from "
+                                 "C000046 order by DOCUMENTO");
+    ASSERT_TRUE(q.next());
+    EXPECT_DOUBLE_EQ(q.value(1).toDouble(), 85.0);
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "000123/02");
+    EXPECT_DOUBLE_EQ(q.value(1).toDouble(), 84.5);
+    EXPECT_EQ(q.value(2).toDateTime().date(), QDate(2027, 2, 20));
+    EXPECT_EQ(q.value(3).toString(), "000025");
+    EXPECT_FALSE(q.next());
 }
 
 TEST_F(ImportWindowTest, ProductsAndDeletingAPayableAskForTheRights)

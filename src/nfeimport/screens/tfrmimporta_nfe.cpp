@@ -324,7 +324,10 @@ QWidget *Tfrmimporta_nfe::buildBillingTab()
     m_payables->setHorizontalHeaderLabels({QStringLiteral("DOCUMENTO"),
                                            QStringLiteral("DATA_VENCIMENTO"),
                                            QStringLiteral("VALOR"), QStringLiteral("CODCONTA")});
-    m_payables->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(m_payables, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *cell) {
+        if (!m_filling)
+            editPayable(cell->row(), cell->column(), cell->text());
+    });
     layout->addWidget(m_payables, 1);
     QPushButton *excluirDoc = button(page, "AdvGlowButton2", QStringLiteral("Excluir Documento"));
     layout->addWidget(excluirDoc);
@@ -538,8 +541,38 @@ void Tfrmimporta_nfe::showItem(int row)
     m_filling = was;
 }
 
+void Tfrmimporta_nfe::editPayable(int row, int column, const QString &typed)
+{
+    if (row < 0 || row >= m_doc.note.payables.size())
+        return;
+    payables::Payable &p = m_doc.note.payables[row];
+    switch (column) {
+    case 0:
+        p.document = typed.trimmed();
+        break;
+    case 1: {
+        const QDate due = QDate::fromString(typed.trimmed(), QStringLiteral("dd/MM/yyyy"));
+        if (due.isValid())
+            p.due = due;
+        break;
+    }
+    case 2:
+        if (const auto v = text::parseFloat(typed))
+            p.value = text::Arredondar(2, *v);
+        break;
+    case 3:
+        p.account = frame::zerarcodigo(typed.trimmed(), 6);
+        break;
+    default:
+        break;
+    }
+    showPayables();
+}
+
 void Tfrmimporta_nfe::showPayables()
 {
+    const bool was = m_filling;
+    m_filling = true;
     m_payables->setRowCount(int(m_doc.note.payables.size()));
     int r = 0;
     for (const payables::Payable &p : std::as_const(m_doc.note.payables)) {
@@ -549,6 +582,7 @@ void Tfrmimporta_nfe::showPayables()
         m_payables->setItem(r, 3, new QTableWidgetItem(p.account));
         ++r;
     }
+    m_filling = was;
 }
 
 void Tfrmimporta_nfe::editCell(int row, const QString &column, const QString &typed)

@@ -102,6 +102,8 @@ private:
     void showItems();
     void showItem(int row);
     void showPayables();
+    // A typed cell of the payables grid: document, due date, value or account.
+    void editPayable(int row, int column, const QString &typed);
     void collectHeader();
     void chooseProduct(int row);
     bool progress(int done, int count, const QString &status);
