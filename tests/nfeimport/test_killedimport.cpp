@@ -1,6 +1,6 @@
 // Imports saved on the test Firebird server by a workstation run as a process: killed
 // (SIGKILL) at each step of the writer, it leaves nothing of the note, its products or the
-// catalogue; let go, it writes all of it.
+// catalogue; let go, it writes all of it; two importing one note at once give one note.
 #include "../sales/servercatalogue.h"
 #include "../sales/terminalprocess.h"
 #include "importtest.h"
@@ -37,6 +37,11 @@ public:
                 return QString::fromUtf8(m_process.readAllStandardError());
         }
         return QString::fromUtf8(m_process.readLine().trimmed());
+    }
+    void letGo()
+    {
+        m_process.write("\n");
+        m_process.waitForBytesWritten();
     }
     void kill()
     {
@@ -100,6 +105,19 @@ TEST_F(KilledImport, AKilledSaveLeavesNothingAndALetGoOneWritesAll)
     EXPECT_EQ(rows(), QStringLiteral("1 3 3 3 3 3 3 30"));
     Importer again(m_database->params(), QStringLiteral("none"));
     EXPECT_EQ(again.says(), QStringLiteral("refused Nota Fiscal Já Importada! Verifique!"));
+}
+
+TEST_F(KilledImport, TwoWorkstationsImportingOneNoteGetOneNote)
+{
+    // The first holds its unit of work open past its items while the second reads and saves.
+    Importer first(m_database->params(), QStringLiteral("Items"));
+    ASSERT_EQ(first.says(), QStringLiteral("step"));
+    Importer second(m_database->params(), QStringLiteral("none"));
+    first.letGo();
+    QStringList said{first.says(), second.says()};
+    said.sort();
+    EXPECT_EQ(said, (QStringList{"done", "refused Nota Fiscal Já Importada! Verifique!"}));
+    EXPECT_EQ(rows(), QStringLiteral("1 3 3 3 3 3 3 30"));
 }
 
 } // namespace
