@@ -6,6 +6,7 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/text/numberformat.h"
+#include "platform/text/text.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -147,7 +148,13 @@ void ImportWriter::save(ImportDocument &doc, bool createModel55)
 void ImportWriter::writeCatalogue(const ImportDocument &doc, const purchasing::PurchaseNote &note,
                                   bool createModel55)
 {
-    // The duplicate test again, after the writer's no-op update of the supplier's row.
+    // The duplicate test again, after a no-op update of every supplier of the issuer's CNPJ:
+    // two workstations that each registered the supplier while reading meet there too.
+    const QString digits = text::somenteNumero(doc.issuerCnpj);
+    if (!digits.isEmpty())
+        db::exec(m_connection,
+                 QStringLiteral("update C000009 set CODIGO = CODIGO where CNPJ = ? or CNPJ = ?"),
+                 {formatCnpj(digits), digits});
     if (ImportReader::imported(m_connection, doc.key, note.numero(), note.fornecedor(),
                                note.codigo()))
         throw purchasing::NoteRefused(ImportReader::alreadyImported());
