@@ -161,17 +161,21 @@ TEST_F(ImportReaderTest, AProductOfTheSuppliersCodeTableWinsAndAGoneOneLeavesThe
     EXPECT_EQ(read().note.items[0].text("CODPRODUTO"), "000040");
 }
 
-TEST_F(ImportReaderTest, ASupplierStoredWithBareDigitsIsFoundAndNotRegisteredAgain)
+TEST_F(ImportReaderTest, ASupplierStoredWithOtherMarksIsFoundAndNotRegisteredAgain)
 {
-    Row(QStringLiteral("C000009"))
-        .set(QStringLiteral("CODIGO"), QStringLiteral("000077"))
-        .set(QStringLiteral("NOME"), QStringLiteral("FORNECEDOR ANTIGO"))
-        .set(QStringLiteral("CNPJ"), QStringLiteral("99999999999999"))
-        .insert(db());
-    const ImportDocument doc = read();
-    EXPECT_FALSE(doc.supplierRegistered);
-    EXPECT_EQ(doc.supplier(), "000077");
-    EXPECT_EQ(count(QStringLiteral("select count(*) from C000009")), 1);
+    for (const char *stored : {"99999999999999", "99999999/9999-99", " 99.999.999/9999-99"}) {
+        SCOPED_TRACE(stored);
+        sql(QStringLiteral("delete from C000009"));
+        Row(QStringLiteral("C000009"))
+            .set(QStringLiteral("CODIGO"), QStringLiteral("000077"))
+            .set(QStringLiteral("NOME"), QStringLiteral("FORNECEDOR ANTIGO"))
+            .set(QStringLiteral("CNPJ"), QString::fromLatin1(stored))
+            .insert(db());
+        const ImportDocument doc = read();
+        EXPECT_FALSE(doc.supplierRegistered);
+        EXPECT_EQ(doc.supplier(), "000077");
+        EXPECT_EQ(count(QStringLiteral("select count(*) from C000009")), 1);
+    }
 }
 
 TEST_F(ImportReaderTest, ANoteAlreadyImportedIsRefusedByItsKeyOrByNumberAndSupplier)

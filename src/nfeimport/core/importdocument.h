@@ -117,6 +117,9 @@ private:
     SupplierLog m_supplierLog;
 };
 
+// The SQL condition "CNPJ holds these digits" (one bound parameter), whatever the marks.
+QString cnpjDigitsCondition();
+
 // "Gerar...": the note's payables replaced by count equal instalments of the note's total
 // (cents, remainder on the last), documents NUMERO + "/01"..., due monthly from the emission.
 // A total of 0 or less is refused before anything is removed.

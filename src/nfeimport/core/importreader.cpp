@@ -34,6 +34,17 @@ QDate dateOf(const DateTime &d)
     return d.isNull() ? QDate() : QDate(d.year(), d.month(), d.day());
 }
 
+} // namespace
+
+QString cnpjDigitsCondition()
+{
+    return QStringLiteral(
+        "replace(replace(replace(replace(CNPJ, '.', ''), '/', ''), '-', ''), ' ', '') "
+        "= ?");
+}
+
+namespace {
+
 bool hasDigit(const QString &text)
 {
     for (const QChar c : text) {
@@ -150,7 +161,8 @@ QString ImportReader::findOrRegisterSupplier(ImportDocument &doc, const nfe::doc
     {
         QSqlQuery q = db::exec(m_connection,
                                QStringLiteral("select first 1 CODIGO from C000009 where CNPJ = ? "
-                                              "or CNPJ = ? order by CODIGO"),
+                                              "or ")
+                                   + cnpjDigitsCondition() + QStringLiteral(" order by CODIGO"),
                                {formatted, digits});
         if (q.next())
             return q.value(0).toString();

@@ -153,7 +153,8 @@ void ImportWriter::writeCatalogue(const ImportDocument &doc, const purchasing::P
     const QString digits = text::somenteNumero(doc.issuerCnpj);
     if (!digits.isEmpty())
         db::exec(m_connection,
-                 QStringLiteral("update C000009 set CODIGO = CODIGO where CNPJ = ? or CNPJ = ?"),
+                 QStringLiteral("update C000009 set CODIGO = CODIGO where CNPJ = ? or ")
+                     + cnpjDigitsCondition(),
                  {formatCnpj(digits), digits});
     if (ImportReader::imported(m_connection, doc.key, note.numero(), note.fornecedor(),
                                note.codigo()))
