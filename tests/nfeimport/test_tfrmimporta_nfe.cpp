@@ -94,6 +94,7 @@ TEST_F(ImportWindowTest, APresetFileIsImportedOnShowAndSavedWithItsMessage)
     EXPECT_EQ(text(*w, "etipo_venda"), "P");
     EXPECT_EQ(text(*w, "ecfop"), "1102");
     EXPECT_EQ(text(*w, "evalor_nota"), "170,00");
+    EXPECT_EQ(text(*w, "transp_nome"), "TRANSPORTES LIGEIROS LTDA");
     auto *grid = w->findChild<QTableWidget *>("wwDBGrid2");
     ASSERT_EQ(grid->rowCount(), 3);
     EXPECT_EQ(grid->item(1, 10)->text(), "12,00");

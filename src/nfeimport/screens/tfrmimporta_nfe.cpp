@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -267,6 +268,25 @@ QWidget *Tfrmimporta_nfe::buildCarrierTab()
             combo->setObjectName(QStringLiteral("cbfrete"));
             combo->addItems({QStringLiteral("1 - EMITENTE"), QStringLiteral("2 - DESTINATÁRIO")});
             form->addRow(QStringLiteral("Frete por conta"), combo);
+            continue;
+        }
+        if (name == QLatin1String("TRANSP_NOME")) {
+            // The carriers of the register offered by name; any other name may be typed.
+            auto *carriers = new QComboBox(page);
+            carriers->setObjectName(QStringLiteral("cbtransportador"));
+            carriers->setEditable(true);
+            try {
+                QSqlQuery q = db::exec(m_services.modulo.Conexao,
+                                       QStringLiteral("select NOME from C000010 order by NOME"));
+                while (q.next())
+                    carriers->addItem(q.value(0).toString());
+            } catch (const kd::Error &) {
+                // no register to offer: the name is typed
+            }
+            carriers->setCurrentIndex(-1);
+            carriers->lineEdit()->setObjectName(QStringLiteral("transp_nome"));
+            m_edits.insert(name, carriers->lineEdit());
+            form->addRow(QStringLiteral("NOME"), carriers);
             continue;
         }
         auto *e = new QLineEdit(page);
