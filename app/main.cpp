@@ -12,6 +12,7 @@
 #include "nfe/model/codes/nfeeventcodes.h"
 #include "nfe/services/inicianfe.h"
 #include "nfe/services/tfisnfe.h"
+#include "nfeimport/screens/registerforms.h"
 #include "platform/ui/formregistry.h"
 #include "presale/registerforms.h"
 #include "purchasing/items/registerforms.h"
@@ -83,6 +84,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::invoicing::registerForms(forms, frame);
     kd::serviceorders::registerServiceRegisters(forms, frame, reportServices.get());
     kd::serviceorders::registerOrderForms(forms, frame);
+    kd::nfeimport::registerForms(forms, frame);
 }
 
 } // namespace

@@ -1,0 +1,326 @@
+#include "nfeimport/core/importwriter.h"
+#include "nfeimport/core/importrules.h"
+
+#include "frame/codehelpers.h"
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/text/numberformat.h"
+#include "platform/text/text.h"
+
+#include <QHash>
+#include <QSqlQuery>
+
+namespace kd::nfeimport {
+
+namespace {
+
+const QString kNewProduct = QStringLiteral("nfeimport.newProduct");
+
+QVariant moment(const QDate &d)
+{
+    return d.isValid() ? QVariant(d.startOfDay()) : QVariant(QMetaType(QMetaType::QDateTime));
+}
+
+QString zeroFilledCode(const QString &code)
+{
+    bool ok = false;
+    const qlonglong n = code.trimmed().toLongLong(&ok);
+    return ok ? frame::zerarcodigo(QString::number(n), 6) : code.trimmed();
+}
+
+} // namespace
+
+ImportWriter::ImportWriter(db::Connection &connection, CodeSource codes)
+    : m_connection(connection)
+    , m_codes(std::move(codes))
+{
+}
+
+bool ImportWriter::model55Missing(db::Connection &connection)
+{
+    return db::scalar(connection,
+                      QStringLiteral("select count(*) from C000082 where SINTEGRA = '55'"))
+               .toInt()
+           == 0;
+}
+
+void ImportWriter::checkDocument(ImportDocument &doc)
+{
+    purchasing::ColumnRow &h = doc.note.header;
+    if (!doc.note.payables.isEmpty() && h.text(QStringLiteral("OBS5")).trimmed().isEmpty()) {
+        const QString account = db::scalar(m_connection,
+                                           QStringLiteral(
+                                               "select first 1 PLANO_DUPLICATA_NFE from C000001"))
+                                    .toString()
+                                    .trimmed();
+        if (account.isEmpty())
+            throw ImportRefused(QStringLiteral("Número da Conta Não Informada, Verifique!"),
+                                QStringLiteral("Atenção"), ImportRefused::Icon::Warning);
+        h.set(QStringLiteral("OBS5"), account);
+    }
+    for (const purchasing::PurchaseItem &item : std::as_const(doc.note.items)) {
+        if (item.text(QStringLiteral("CODBARRA")).trimmed().isEmpty())
+            throw ImportRefused(QStringLiteral("Atenção!\r\nExiste Produto que precisa ser "
+                                               "localizado para referenciamento ao cadastro, "
+                                               "VERIFIQUE."),
+                                QStringLiteral("Importação de XML"), ImportRefused::Icon::Warning);
+        if (!(item.number(QStringLiteral("PRECOVENDA")) > 0))
+            throw ImportRefused(
+                QStringLiteral("Atenção!\r\nProduto Sem Preço de Venda, VERIFIQUE."),
+                QStringLiteral("Importação de XML"), ImportRefused::Icon::Warning);
+    }
+}
+
+// Each item's product: found by its code or its barcode, else a new product's code (one per
+// barcode, so two items of one new product make one product).
+void ImportWriter::resolveProducts(ImportDocument &doc)
+{
+    QSqlQuery byCode = db::prepare(m_connection,
+                                   QStringLiteral("select first 1 CODIGO, PRECOVENDA from C000025 "
+                                                  "where CODIGO = ?"));
+    QSqlQuery byBarcode = db::prepare(m_connection,
+                                      QStringLiteral("select first 1 CODIGO, PRECOVENDA from "
+                                                     "C000025 where CODBARRA = ?"));
+    QHash<QString, QString> created;
+    for (purchasing::PurchaseItem &item : doc.note.items) {
+        item.attachments.remove(kNewProduct);
+        const QString code = item.text(QStringLiteral("CODPRODUTO")).trimmed();
+        const QString barcode = item.text(QStringLiteral("CODBARRA")).trimmed();
+        bool found = false;
+        for (QSqlQuery *q : {&byCode, &byBarcode}) {
+            const QString key = q == &byCode ? zeroFilledCode(code) : barcode;
+            if (key.isEmpty())
+                continue;
+            db::bindAndExec(*q, {key});
+            if (q->next()) {
+                found = true;
+                item.set(QStringLiteral("CODPRODUTO"), q->value(0).toString());
+                const double price = q->value(1).toDouble();
+                if (price > 0)
+                    editPrice(item, price); // a known product keeps its catalogue price
+            }
+            q->finish();
+            if (found)
+                break;
+        }
+        if (found)
+            continue;
+        QString fresh = created.value(barcode);
+        if (fresh.isEmpty()) {
+            fresh = m_codes(QStringLiteral("000025"));
+            created.insert(barcode, fresh);
+            item.attachments.insert(kNewProduct, true);
+        }
+        // A code that no longer stands in the catalogue gets the new product's too.
+        item.set(QStringLiteral("CODPRODUTO"), fresh);
+    }
+}
+
+void ImportWriter::save(ImportDocument &doc, bool createModel55)
+{
+    if (ImportReader::imported(m_connection, doc.key, doc.numero(), doc.supplier(),
+                               doc.note.codigo()))
+        throw ImportRefused(ImportReader::alreadyImported(), QStringLiteral("Atenção"));
+    ImportDocument work = doc;
+    checkDocument(work);
+    resolveProducts(work);
+
+    purchasing::PurchaseNoteWriter writer(m_connection, m_codes);
+    if (m_hook)
+        writer.setStepHook(m_hook);
+    writer.addPart(
+        {[this, &work, createModel55](db::Transaction &, const purchasing::PurchaseNote &note) {
+             writeCatalogue(work, note, createModel55);
+         },
+         {}});
+    try {
+        writer.save(work.note);
+    } catch (const purchasing::NoteRefused &refused) {
+        if (refused.text() == purchasing::PurchaseNoteWriter::duplicateMessage()
+            || refused.text() == ImportReader::alreadyImported())
+            throw ImportRefused(ImportReader::alreadyImported(), QStringLiteral("Atenção"));
+        throw ImportRefused(refused.text(), refused.title());
+    }
+    doc = work;
+}
+
+void ImportWriter::writeCatalogue(const ImportDocument &doc, const purchasing::PurchaseNote &note,
+                                  bool createModel55)
+{
+    // The duplicate test again, after a no-op update of every supplier of the issuer's CNPJ:
+    // two workstations that each registered the supplier while reading meet there too.
+    const QString digits = text::somenteNumero(doc.issuerCnpj);
+    if (!digits.isEmpty())
+        db::exec(m_connection,
+                 QStringLiteral("update C000009 set CODIGO = CODIGO where CNPJ = ? or ")
+                     + cnpjDigitsCondition(),
+                 {formatCnpj(digits), digits});
+    if (ImportReader::imported(m_connection, doc.key, note.numero(), note.fornecedor(),
+                               note.codigo()))
+        throw purchasing::NoteRefused(ImportReader::alreadyImported());
+
+    if (createModel55 && model55Missing(m_connection)) {
+        QSqlQuery last = db::exec(
+            m_connection, QStringLiteral("select CODIGO from C000082 order by CODIGO desc"));
+        if (last.next()) {
+            const int next = last.value(0).toString().toInt() + 1;
+            last.finish();
+            db::exec(m_connection,
+                     QStringLiteral("insert into C000082 (CODIGO, MODELO, SIGLA, SINTEGRA, "
+                                    "TIPO_REGISTRO) values (?, ?, ?, ?, ?)"),
+                     {frame::zerarcodigo(QString::number(next), 2),
+                      QStringLiteral("Nota Fiscal Eletronica"), QStringLiteral("NFE"),
+                      QStringLiteral("55"), QStringLiteral("50")});
+        }
+    }
+
+    const QString supplier = note.fornecedor();
+    const QDate today = QDate::currentDate();
+    QSqlQuery movement = db::prepare(
+        m_connection,
+        QStringLiteral("update C000032 set DATA = ?, CONTROLE = ?, SERIAL = ?, ICMS = ?, "
+                       "VALOR_ICMS = ?, VALOR_IPI = ?, ICMS_REDUZIDO = ?, BASE_CALCULO = ?, "
+                       "IPI = ?, DESCONTO = ?, ACRESCIMO = 0, CODBARRA = ? where CODIGO = ?"));
+    QSqlQuery newProduct = db::prepare(
+        m_connection,
+        QStringLiteral(
+            "insert into C000025 (CODIGO, IND_CFOP_VENDA_DENTRO, CODORIGINAL, CODBARRA, "
+            "PRODUTO, CODFORNECEDOR, UNIDADE, NCM, TIPO, USA_BALANCA, USA_SERIAL, "
+            "USA_GRADE, SITUACAO, FLAG_SIS, MARGEM_AGREGADA, CST, SITUACAO_TRIBUTARIA, "
+            "CSOSN, IPI, QTDE_EMBALAGEM, ESTOQUE, DATA_CADASTRO, INVERTE_PRECO_QTD) values (?, "
+            "'5102', ?, "
+            "?, ?, ?, ?, ?, '00 - Mercadoria para Revenda', 2, 0, 0, 0, 'S', 0, ?, ?, "
+            "?, ?, 1, 0, ?, 0)"));
+    QSqlQuery supplierCodes = db::prepare(
+        m_connection,
+        QStringLiteral("select count(*) from FORNECEDOR_CODIGO where CODFORNECEDOR = ? and "
+                       "(CODPRODUTO = ? or CODIGO = ?)"));
+    QSqlQuery addSupplierCode = db::prepare(
+        m_connection,
+        QStringLiteral("insert into FORNECEDOR_CODIGO (CODFORNECEDOR, CODPRODUTO, CODIGO, PRECO) "
+                       "values (?, ?, ?, ?)"));
+    QSqlQuery product = db::prepare(
+        m_connection,
+        QStringLiteral("update C000025 set PRECOCUSTO = ?, ESTOQUE = coalesce(ESTOQUE, 0) + ?, "
+                       "PRECOVENDA = ?, PMARGEM1 = ?, QTDE_EMBALAGEM = ?, SITUACAO = 0, "
+                       "NOTAFISCAL = ?, CODFORNECEDOR = ?, DATA_ULTIMACOMPRA = ?, "
+                       "CLASSIFICACAO_FISCAL = coalesce(nullif(CLASSIFICACAO_FISCAL, ''), ?) "
+                       "where CODIGO = ?"));
+    QSqlQuery priceRecord = db::prepare(
+        m_connection,
+        QStringLiteral("select first 1 CODIGO from C000026 where CODPRODUTO = ? order by CODIGO"));
+    QSqlQuery pisCofins = db::prepare(
+        m_connection, QStringLiteral("select PISCOFINS from C000025 where CODIGO = ?"));
+    QHash<QString, QSqlQuery> priceWrites;
+    QSqlQuery supplierPrice = db::prepare(
+        m_connection,
+        QStringLiteral("update FORNECEDOR_CODIGO set PRECO = ? where CODFORNECEDOR = ? and "
+                       "(CODPRODUTO = ? or CODIGO = ?)"));
+
+    for (const purchasing::PurchaseItem &item : note.items) {
+        const QString codproduto = item.text(QStringLiteral("CODPRODUTO"));
+        const QString cProd = item.attachments.value(kSupplierCode).toString();
+        const double fracao = item.number(QStringLiteral("FRACAO")) > 0
+                                  ? item.number(QStringLiteral("FRACAO"))
+                                  : 1.0;
+        const double qtde = item.number(QStringLiteral("QTDE"));
+        const double unitario = text::Arredondar(2, item.number(QStringLiteral("UNITARIO")));
+
+        db::bindAndExec(movement, {moment(doc.emission), note.codigo(), item.codigo(),
+                                   item.number(QStringLiteral("ICMS_ALIQUOTA")),
+                                   item.number(QStringLiteral("ICMS_VALOR")),
+                                   item.number(QStringLiteral("IPI_VALOR")),
+                                   item.number(QStringLiteral("ICMS_VALORRETIDO")),
+                                   item.number(QStringLiteral("ICMS_BASE")),
+                                   item.number(QStringLiteral("IPI_ALIQUOTA")),
+                                   item.number(QStringLiteral("DESCONTO")),
+                                   item.text(QStringLiteral("CODBARRA")), item.codlancamento()});
+
+        if (item.attachments.value(kNewProduct).toBool()) {
+            const QString cst = item.text(QStringLiteral("CST"));
+            const auto [situacao, csosn] = taxSituation(cst);
+            db::bindAndExec(newProduct,
+                            {codproduto, cProd, item.text(QStringLiteral("CODBARRA")),
+                             item.text(QStringLiteral("PRODUTO")), supplier,
+                             item.text(QStringLiteral("UN_FRACAO")).left(2),
+                             item.text(QStringLiteral("CLASSIFICACAO_FISCAL")), cst, situacao,
+                             csosn, item.number(QStringLiteral("IPI_ALIQUOTA")),
+                             today.startOfDay()});
+        }
+
+        db::bindAndExec(supplierCodes, {supplier, codproduto, cProd});
+        const bool hasCode = supplierCodes.next() && supplierCodes.value(0).toInt() > 0;
+        supplierCodes.finish();
+        if (!hasCode && !cProd.isEmpty())
+            db::bindAndExec(addSupplierCode, {supplier, codproduto, cProd, unitario});
+
+        const double cost = item.number(QStringLiteral("PRECOCUSTO"));
+        const double price = item.number(QStringLiteral("PRECOVENDA"));
+        const double margin = item.number(QStringLiteral("PMARGEM"));
+        db::bindAndExec(product, {text::Arredondar(3, cost), text::Arredondar(3, qtde * fracao),
+                                  text::Arredondar(3, price), margin, text::Arredondar(2, fracao),
+                                  note.numero(), supplier, today.startOfDay(),
+                                  item.text(QStringLiteral("CLASSIFICACAO_FISCAL")), codproduto});
+
+        // The price-formation record: the first one edited in place, else a new one.
+        db::bindAndExec(priceRecord, {codproduto});
+        QString record = priceRecord.next() ? priceRecord.value(0).toString() : QString();
+        priceRecord.finish();
+        const bool insert = record.isEmpty();
+        if (insert)
+            record = m_codes(QStringLiteral("000026"));
+        const double perUnit = qtde != 0 ? 1.0 / qtde / fracao : 0.0;
+        const double reducao = item.number(QStringLiteral("ICMS_REDUCAO"));
+        QVariantMap values{
+            {QStringLiteral("CODPRODUTO"), codproduto},
+            {QStringLiteral("DATA_ALTERACAO"), today.startOfDay()},
+            {QStringLiteral("VCUSTO_COMPRA"), cost},
+            {QStringLiteral("PRECOVAREJO1"), price},
+            {QStringLiteral("PMARGEM1"), margin},
+            {QStringLiteral("PRECOATACADO1"), price * fracao},
+            {QStringLiteral("CP_PIPI"), item.number(QStringLiteral("IPI_ALIQUOTA"))},
+            {QStringLiteral("CP_VIPI"), item.number(QStringLiteral("IPI_VALOR"))},
+            {QStringLiteral("CP_VFRETE"), item.number(QStringLiteral("FRETE")) * perUnit},
+            {QStringLiteral("CP_VSEGURO"), item.number(QStringLiteral("SEGURO")) * perUnit},
+            {QStringLiteral("CP_VOUTROS"), item.number(QStringLiteral("OUTRAS")) * perUnit},
+            {QStringLiteral("CP_PICMS"),
+             reducao > 0 ? reducao : item.number(QStringLiteral("ICMS_ALIQUOTA"))},
+            {QStringLiteral("VD_PICMS"), 0.0},
+        };
+        db::bindAndExec(pisCofins, {codproduto});
+        const bool withPisCofins = pisCofins.next()
+                                   && pisCofins.value(0).toString() == QLatin1String("S");
+        pisCofins.finish();
+        if (withPisCofins) {
+            values.insert(QStringLiteral("CP_PPIS"), item.number(QStringLiteral("PIS")));
+            values.insert(QStringLiteral("CP_PCOFINS"), item.number(QStringLiteral("COFINS")));
+        }
+        QStringList columns = values.keys();
+        QVariantList params;
+        for (const QString &c : std::as_const(columns))
+            params << values.value(c);
+        QString sql;
+        if (insert) {
+            columns.prepend(QStringLiteral("CODIGO"));
+            params.prepend(record);
+            sql = QStringLiteral("insert into C000026 (%1) values (%2)")
+                      .arg(columns.join(QStringLiteral(", ")),
+                           QStringList(columns.size(), QStringLiteral("?"))
+                               .join(QStringLiteral(", ")));
+        } else {
+            params << record;
+            sql = QStringLiteral("update C000026 set %1 = ? where CODIGO = ?")
+                      .arg(columns.join(QStringLiteral(" = ?, ")));
+        }
+        // Four shapes at most: prepared once each.
+        auto it = priceWrites.find(sql);
+        if (it == priceWrites.end())
+            it = priceWrites.insert(sql, db::prepare(m_connection, sql));
+        db::bindAndExec(*it, params);
+
+        db::bindAndExec(supplierPrice, {unitario, supplier, codproduto, cProd});
+    }
+}
+
+} // namespace kd::nfeimport

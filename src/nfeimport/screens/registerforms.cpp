@@ -1,0 +1,36 @@
+#include "nfeimport/screens/registerforms.h"
+
+#include "frame/commands.h"
+#include "frame/startup.h"
+#include "nfeimport/screens/tfmmargemlucro.h"
+#include "nfeimport/screens/tfrmimporta_nfe.h"
+#include "platform/ui/formregistry.h"
+
+namespace kd::nfeimport {
+
+void registerForms(ui::FormRegistry &forms, frame::FrameServices &frame)
+{
+    ui::FormRegistry *registry = &forms;
+    frame::FrameServices *services = &frame;
+    forms.add(Tfrmimporta_nfe::className(), [registry, services](QWidget *owner) -> QDialog * {
+        ImportServices s(services->modulo);
+        frame::MainWindowAccess *access = &services->access;
+        s.acesso = [access](const QString &funcao) {
+            return access->acesso(access->currentUserCode(), funcao);
+        };
+        s.autentica = [access](const QString &funcao, int nivel) {
+            return access->autentica(funcao, nivel);
+        };
+        s.forms = registry;
+        auto *window = new Tfrmimporta_nfe(std::move(s), owner);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    });
+    forms.add(TFMargemLucro::className(), [](QWidget *owner) -> QDialog * {
+        auto *window = new TFMargemLucro(owner);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    });
+}
+
+} // namespace kd::nfeimport
