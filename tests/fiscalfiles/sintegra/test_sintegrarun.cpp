@@ -1,0 +1,272 @@
+#include "sintegrafixture.h"
+
+#include "fiscalfiles/sintegra/sintegrarun.h"
+#include "fiscalfiles/sintegra/sintegravalidator.h"
+#include "support/sintegralayout/sintegralayout.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+
+using namespace kd::fiscalfiles::sintegra;
+using namespace kd::fiscalfiles::sintegra::testing;
+using kd::dialogs::Button;
+using kd::testing::Row;
+using kd::testsupport::sintegralayout::isSintegraFile;
+
+namespace {
+
+class SintegraRunTest : public SintegraShopTest
+{
+protected:
+    void SetUp() override
+    {
+        SintegraShopTest::SetUp();
+        folder = artifactFolder();
+        output = folder + QStringLiteral("/sintegra.txt");
+        services.log = [this](const QString &text, const QColor &colour) {
+            log << text;
+            colours << colour;
+            if (onLog)
+                onLog(text);
+        };
+        services.openRegister = [this](const QString &cls, const QString &code) {
+            opened << cls + QLatin1Char(':') + code;
+        };
+        services.openCompanyRegister = [this] { opened << QStringLiteral("Tfrmempresa"); };
+        services.acesso = [](const QString &) { return true; };
+        services.now = [] { return QDateTime(QDate(2025, 1, 10), QTime(9, 30)); };
+    }
+
+    SintegraRunOptions options() const
+    {
+        SintegraRunOptions o;
+        o.company = company;
+        o.first = kFirst;
+        o.last = kLast;
+        o.ticked = {QStringLiteral("50"), QStringLiteral("70"), QStringLiteral("90")};
+        o.outputPath = output;
+        o.terminal = QStringLiteral("001");
+        return o;
+    }
+
+    bool run(SintegraRun &r) { return r.btgerarClick(options()); }
+
+    bool logHas(const QString &text) const
+    {
+        return std::any_of(log.begin(), log.end(),
+                           [&](const QString &l) { return l.startsWith(text); });
+    }
+
+    void oldFile()
+    {
+        QFile f(output);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old file\r\n");
+    }
+
+    QString folder;
+    QString output;
+    SintegraRun::Services services;
+    QStringList log;
+    QList<QColor> colours;
+    std::function<void(const QString &)> onLog;
+};
+
+TEST_F(SintegraRunTest, AFreightInvoiceGivesTheHeaderTrailerFileAndTheFilledTables)
+{
+    invoice("000100", "S", 110).set("FRETE", 10.0).insert(db.connection());
+    invoiceItem("000100", 1, "5102", 100, 18).insert(db.connection());
+    SintegraRun r(db.connection(), library, services);
+    ASSERT_TRUE(run(r)) << log.join('\n').toStdString();
+
+    const QByteArray file = readFile(output);
+    EXPECT_TRUE(isSintegraFile(file));
+    EXPECT_EQ(file, readFile(QStringLiteral(KARDOMIR_SOURCE_DIR
+                                            "/tests/fixtures/sintegra/header_trailer.txt")));
+    EXPECT_FALSE(QFileInfo::exists(SintegraRun::partPath(output)));
+    EXPECT_TRUE(log.contains("1 Registro tipo 10 gerado com sucesso."));
+    EXPECT_TRUE(log.contains("1 Registro tipo 11 gerado com sucesso."));
+    EXPECT_TRUE(log.contains("1 Registro(s) tipo 90 gerado(s) com sucesso."));
+    EXPECT_EQ(log.last(),
+              "Geração de arquivo magnético do Sintegra concluída em 10/01/2025 09:30:00");
+    EXPECT_EQ(colours.last(), QColor(Qt::blue));
+
+    const auto docs = workRows(db.connection(), "SINTEGRA_SAIDA", "CFOP");
+    ASSERT_EQ(docs.size(), 1);
+    EXPECT_DOUBLE_EQ(docs[0]["VALOR_ICMS_CREDITADO"].toDouble(), 19.8);
+}
+
+TEST_F(SintegraRunTest, RecordTenCarriesTheFormCodesAndItsErrorBlockOnRejection)
+{
+    SintegraRunOptions o = options();
+    o.company.CNPJ = QStringLiteral("11.222.333/0001-00"); // wrong check digits
+    o.natureza = 0;
+    SintegraRun r(db.connection(), library, services);
+    r.btgerarClick(o); // sets the options; record 10 is refused
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("Erro durante criação do Registro tipo 10.\r Log de "
+                                    "Erros: \r    CNPJ: 11.222.333/0001-00\r    IE: "
+                                    "ISENTO\r    Nome: LOJA MODELO LTDA\r    Municipio: SAO "
+                                    "PAULO\r    UF: SP\r    Fax: 1133334444\r    Data "
+                                    "Inicial: 01/12/2024\r    Data Final: 31/12/2024\r "
+                                    "   Cod. Convênio: 3\r    Cod. Natureza: 1\r    Cod. "
+                                    "Finalidade: 1")))
+        << log.join('\n').toStdString();
+    EXPECT_TRUE(log.contains("1 Registro tipo 11 gerado com sucesso."));
+    // Without an accepted header the library refuses the trailer: the lines stay in the ".part".
+    EXPECT_TRUE(log.contains("Erro durante criação do Registro tipo 90"));
+    EXPECT_TRUE(log.contains("2 Registro(s) não gerado(s) por Erro."));
+    EXPECT_FALSE(QFileInfo::exists(output));
+}
+
+TEST_F(SintegraRunTest, EscAfterRecordElevenStopsWithoutAnOutputFileOrSecondStart)
+{
+    oldFile();
+    SintegraRun r(db.connection(), library, services);
+    bool secondStart = true;
+    onLog = [&](const QString &text) {
+        if (text == QLatin1String("1 Registro tipo 11 gerado com sucesso.")) {
+            secondStart = r.btgerarClick(options());
+            r.requestAbort();
+        }
+    };
+    EXPECT_FALSE(run(r));
+    EXPECT_FALSE(secondStart);
+    EXPECT_TRUE(
+        log.contains("Geração de arquivo interrompida pelo usuário em 10/01/2025 09:30:00"));
+    EXPECT_FALSE(QFileInfo::exists(output));
+    EXPECT_TRUE(logHas("Linhas já geradas mantidas em: " + SintegraRun::partPath(output)));
+    EXPECT_EQ(readFile(SintegraRun::partPath(output)).count("\r\n"), 2);
+    EXPECT_FALSE(logHas("Geração de arquivo magnético do Sintegra concluída"));
+}
+
+TEST_F(SintegraRunTest, RepairsAreAskedLoggedAndRolledBackByNoAtTheFiscalPrinterQuestion)
+{
+    kd::testing::movement("0000000001", "000001", 2, 1)
+        .set("DATA", QDate(2024, 12, 3))
+        .set("CUPOM_NUMERO", "000000")
+        .set("CUPOM_MODELO", "2D")
+        .set("CST", "000")
+        .set("ALIQUOTA", 18.0)
+        .insert(db.connection());
+    oldFile();
+    script.answer(Button::Yes); // replace coupon 000000
+    script.answer(Button::No);  // coupon sale without fiscal printer: stop
+    SintegraRun r(db.connection(), library, services);
+    EXPECT_FALSE(run(r));
+
+    ASSERT_EQ(script.calls().size(), 2);
+    EXPECT_EQ(script.calls()[0].defaultButton, Button::No);
+    EXPECT_EQ(script.calls()[1].title, "IMPRESSORA FISCAL");
+    EXPECT_TRUE(log.contains("C000032 0000000001 CUPOM_NUMERO: 000000 → 000001"))
+        << log.join('\n').toStdString();
+    EXPECT_EQ(kd::db::scalar(db.connection(), "SELECT CUPOM_NUMERO FROM C000032").toString(),
+              "000000");
+    EXPECT_EQ(opened, QStringList{"Tfrmempresa"});
+    EXPECT_EQ(readFile(output), "old file\r\n");
+}
+
+TEST_F(SintegraRunTest, AMissingZReductionIsLoggedAndNoKeepsTheOldFile)
+{
+    kd::db::exec(db.connection(), "UPDATE C000004 SET ECF = 'S'");
+    company.ECF = QStringLiteral("S");
+    kd::testing::movement("0000000002", "000001", 2, 1)
+        .set("DATA", QDate(2024, 12, 4))
+        .set("CUPOM_NUMERO", "000123")
+        .set("CUPOM_MODELO", "2D")
+        .set("ECF_SERIE", "BE0123")
+        .set("ECF_CAIXA", "001")
+        .set("CST", "000")
+        .set("ALIQUOTA", 18.0)
+        .insert(db.connection());
+    oldFile();
+    script.answer(Button::No);
+    SintegraRun r(db.connection(), library, services);
+    EXPECT_FALSE(run(r));
+    EXPECT_TRUE(log.contains("Redução Z da ECF : BE0123 do Dia 04/12/2024 Não Encontrada.."));
+    ASSERT_EQ(script.calls().size(), 1);
+    EXPECT_EQ(script.calls()[0].text,
+              "Atenção Sr. Operador Estão Faltado Redução Z! Continua com o Processamento?");
+    EXPECT_EQ(readFile(output), "old file\r\n");
+}
+
+TEST_F(SintegraRunTest, ACustomerWithoutCpfEndsTheRunBeforeAnythingIsWritten)
+{
+    invoice("000100", "S", 100).insert(db.connection());
+    invoiceItem("000100", 1, "5102", 100, 18).insert(db.connection());
+    kd::db::exec(db.connection(), "UPDATE C000007 SET CPF = ''");
+    oldFile();
+    script.answer(Button::Yes);
+    script.answer(Button::Ok);
+    SintegraRun r(db.connection(), library, services);
+    EXPECT_FALSE(run(r));
+    EXPECT_EQ(opened, QStringList{"Tfrmcliente:000001"});
+    EXPECT_EQ(readFile(output), "old file\r\n");
+    EXPECT_TRUE(workRows(db.connection(), "SINTEGRA_SAIDA", "CODIGO").isEmpty());
+}
+
+TEST_F(SintegraRunTest, TheUndoingPurposeIsAskedFirst)
+{
+    SintegraRunOptions o = options();
+    o.finalidade = 3;
+    script.answer(Button::No);
+    SintegraRun r(db.connection(), library, services);
+    EXPECT_FALSE(r.btgerarClick(o));
+    ASSERT_EQ(script.calls().size(), 1);
+    EXPECT_EQ(script.calls()[0].defaultButton, Button::No);
+    EXPECT_TRUE(log.isEmpty());
+}
+
+class SintegraValidatorTest : public ::testing::Test
+{
+protected:
+    QString script(const QString &name, const QByteArray &body, QFile::Permissions perms)
+    {
+        const QString path = dir.path() + QLatin1Char('/') + name;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(body);
+        f.close();
+        f.setPermissions(perms);
+        return path;
+    }
+    QTemporaryDir dir;
+    kd::dialogs::ScopedDialogScript dialogs;
+};
+
+TEST_F(SintegraValidatorTest, AStandInValidatorIsStartedWithTheOutputFile)
+{
+    const QString marker = dir.path() + QStringLiteral("/started");
+    const QString path = script(QStringLiteral("validador.sh"),
+                                "#!/bin/sh\necho \"$1\" > '" + marker.toUtf8() + "'\n",
+                                QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(Executa_Validador(path, {}, {QStringLiteral("/tmp/sintegra.txt")}), 42);
+    for (int i = 0; i < 100 && !QFileInfo::exists(marker); ++i)
+        QThread::msleep(20);
+    EXPECT_EQ(readFile(marker), "/tmp/sintegra.txt\n");
+    EXPECT_TRUE(dialogs.calls().isEmpty());
+}
+
+TEST_F(SintegraValidatorTest, LauncherFailuresShowTheirMessages)
+{
+    const QString missing = dir.path() + QStringLiteral("/nao_existe.exe");
+    dialogs.answer(Button::No); // do not locate it
+    dialogs.answer(Button::Ok);
+    EXPECT_EQ(Executa_Validador(missing, {}), 2);
+    ASSERT_EQ(dialogs.calls().size(), 2);
+    EXPECT_EQ(dialogs.calls()[0].text, "Não foi possível encontrar o arquivo - \r" + missing
+                                           + "\r\rDeseja Localizar o Arquivo?");
+    EXPECT_EQ(dialogs.calls()[1].text, "Erro: Arquivo não encontrado em - " + missing);
+
+    dialogs.clear();
+    const QString locked = script(QStringLiteral("sem_direito.sh"), "#!/bin/sh\n",
+                                  QFile::ReadOwner | QFile::WriteOwner);
+    dialogs.answer(Button::Ok);
+    EXPECT_EQ(Executa_Validador(locked, {}), 5);
+    ASSERT_EQ(dialogs.calls().size(), 1);
+    EXPECT_EQ(dialogs.calls()[0].text,
+              "Erro: O Sistema Operacional negou o acesso ao arquivo - " + locked);
+}
+
+} // namespace
