@@ -3,6 +3,7 @@
 #include "catalogue/tools/registerforms.h"
 #include "catalogue/variants/pharmacyforms.h"
 #include "catalogue/variants/variantforms.h"
+#include "fiscalfiles/sintegra/registerforms.h"
 #include "frame/commands.h"
 #include "frame/settings/tfrmconfig.h"
 #include "frame/startup.h"
@@ -73,6 +74,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::sales::registerClosingForms(forms, frame);
     kd::sales::registerSalesListForms(forms, frame);
     kd::presale::registerForms(forms, frame);
+    kd::fiscalfiles::sintegra::registerForms(forms, frame);
 }
 
 } // namespace

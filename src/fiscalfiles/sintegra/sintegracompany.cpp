@@ -42,3 +42,17 @@ SintegraCompany SintegraCompany::read(db::Connection &connection, const QString 
 }
 
 } // namespace kd::fiscalfiles::sintegra
+
+namespace kd::fiscalfiles::sintegra {
+
+QList<QPair<QString, QString>> sintegraCompanies(db::Connection &connection)
+{
+    QList<QPair<QString, QString>> companies;
+    QSqlQuery q = db::exec(connection,
+                           QStringLiteral("SELECT CODIGO, FILIAL FROM C000004 ORDER BY CODIGO"));
+    while (q.next())
+        companies.append({q.value(0).toString(), q.value(1).toString()});
+    return companies;
+}
+
+} // namespace kd::fiscalfiles::sintegra

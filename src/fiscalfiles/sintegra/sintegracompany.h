@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 namespace kd::db {
@@ -39,5 +41,12 @@ struct SintegraCompany
     // std::runtime_error when there is no such company.
     static SintegraCompany read(db::Connection &connection, const QString &codigo);
 };
+
+} // namespace kd::fiscalfiles::sintegra
+
+namespace kd::fiscalfiles::sintegra {
+
+// The companies of c000004 for the company box: code and name, by code.
+QList<QPair<QString, QString>> sintegraCompanies(db::Connection &connection);
 
 } // namespace kd::fiscalfiles::sintegra
