@@ -4,9 +4,14 @@
 #include "fiscalfiles/sintegra/sintegravalidator.h"
 #include "support/sintegralayout/sintegralayout.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <csignal>
+#include <iostream>
 
 using namespace kd::fiscalfiles::sintegra;
 using namespace kd::fiscalfiles::sintegra::testing;
@@ -267,6 +272,138 @@ TEST_F(SintegraValidatorTest, LauncherFailuresShowTheirMessages)
     ASSERT_EQ(dialogs.calls().size(), 1);
     EXPECT_EQ(dialogs.calls()[0].text,
               "Erro: O Sistema Operacional negou o acesso ao arquivo - " + locked);
+}
+
+} // namespace
+
+namespace {
+
+// A run in a child process, killed (SIGKILL) when its log reaches a stage: the repairs are
+// all there or none, the work tables hold the old fill or the new one whole, and there is
+// never an output file without its trailer.
+struct KillCase
+{
+    const char *stage;
+    bool repaired;
+    int documents; // 1: the old fill, 2: the new one
+};
+
+TEST(SintegraKillTest, AKilledRunLeavesEachUnitWholeAndNoTrailerlessFile)
+{
+    const KillCase cases[] = {
+        {"fill", true, 1},
+        {"repairs", false, 1},
+        {"writing", true, 2},
+    };
+    const QString folder = artifactFolder();
+    for (const KillCase &k : cases) {
+        SCOPED_TRACE(k.stage);
+        const QString output = folder + QStringLiteral("/%1.txt").arg(k.stage);
+        // A database of its own for each stage.
+        kd::testing::TestDatabase db = kd::testing::catalogueDatabase();
+        kd::db::Connection &c = db.connection();
+        kd::dialogs::ScopedDialogScript script;
+        insertShop(c);
+        insertParties(c);
+        SintegraLibrary library;
+        const SintegraCompany company = SintegraCompany::read(c, QStringLiteral("000001"));
+        const auto fill = [&] {
+            return SintegraWorkTables(c, library, company, kFirst, kLast, QStringLiteral("001"),
+                                      {})
+                .fill();
+        };
+        kd::testing::movement("0000000001", "000001", 2, 1)
+            .set("DATA", QDate(2024, 12, 3))
+            .set("CUPOM_NUMERO", "000000")
+            .set("CST", "000")
+            .set("ALIQUOTA", 18.0)
+            .insert(c);
+        invoice("000100", "S", 100).insert(c);
+        invoiceItem("000100", 1, "5102", 100, 18).insert(c);
+        ASSERT_EQ(fill(), SintegraWorkTables::Outcome::Written); // the old fill
+        invoice("000101", "S", 50).insert(c);
+        invoiceItem("000101", 1, "5102", 50, 18).insert(c);
+        {
+            QFile f(output);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("old file\r\n");
+        }
+        const QString ready = output + QStringLiteral(".ready");
+        QFile::remove(ready);
+        c.close();
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("KARDOMIR_SINTEGRA_CHILD_DB", db.path());
+        env.insert("KARDOMIR_SINTEGRA_CHILD_OUTPUT", output);
+        env.insert("KARDOMIR_SINTEGRA_CHILD_STAGE", QString::fromLatin1(k.stage));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_filter=SintegraKillChild.DISABLED_RunsUntilKilled",
+                     "--gtest_also_run_disabled_tests"});
+        ASSERT_TRUE(child.waitForStarted());
+        for (int i = 0; i < 1500 && !QFileInfo::exists(ready) && !child.waitForFinished(20); ++i) {
+        }
+        ASSERT_TRUE(QFileInfo::exists(ready)) << child.readAll().toStdString();
+        ::kill(pid_t(child.processId()), SIGKILL);
+        child.waitForFinished();
+
+        c.open();
+        EXPECT_EQ(kd::db::scalar(c, "SELECT CUPOM_NUMERO FROM C000032").toString(),
+                  k.repaired ? "000001" : "000000");
+        EXPECT_EQ(workRows(c, "SINTEGRA_SAIDA", "CODIGO").size(), k.documents);
+        const QByteArray file = readFile(output);
+        EXPECT_TRUE(file.isEmpty() ? !QFileInfo::exists(output)
+                                   : file == "old file\r\n" || isSintegraFile(file));
+        EXPECT_EQ(QFileInfo::exists(output), QLatin1String(k.stage) != QLatin1String("writing"));
+    }
+}
+
+TEST(SintegraKillChild, DISABLED_RunsUntilKilled)
+{
+    const QString database = qEnvironmentVariable("KARDOMIR_SINTEGRA_CHILD_DB");
+    const QString output = qEnvironmentVariable("KARDOMIR_SINTEGRA_CHILD_OUTPUT");
+    const QString stage = qEnvironmentVariable("KARDOMIR_SINTEGRA_CHILD_STAGE");
+    if (database.isEmpty())
+        GTEST_SKIP();
+    kd::db::Connection c(QStringLiteral("child"),
+                         kd::testing::TestDatabase::embeddedParams(database));
+    c.open();
+    kd::dialogs::ScopedDialogScript script;
+    script.answer(Button::Yes); // replace the coupon 000000
+    SintegraLibrary library;
+    bool zChecked = false;
+    auto stop = [&output] {
+        QFile(output + QStringLiteral(".ready")).open(QIODevice::WriteOnly);
+        for (;;)
+            QThread::sleep(1);
+    };
+    SintegraRun::Services services;
+    services.log = [&](const QString &text, const QColor &) {
+        std::cerr << text.toStdString() << '\n';
+        if (stage == QLatin1String("repairs") && text.startsWith(QLatin1String("C000032 ")))
+            stop();
+        if (text.startsWith(QStringLiteral("Verificando os lançamentos de REDUÇÕES Z")))
+            zChecked = true;
+        if (stage == QLatin1String("writing")
+            && text == QLatin1String("1 Registro tipo 11 gerado com sucesso."))
+            stop();
+    };
+    services.processEvents = [&] {
+        if (stage == QLatin1String("fill") && zChecked)
+            stop();
+    };
+    SintegraRun run(c, library, services);
+    SintegraRunOptions o;
+    o.company = SintegraCompany::read(c, QStringLiteral("000001"));
+    o.first = kFirst;
+    o.last = kLast;
+    o.ticked = {QStringLiteral("50"), QStringLiteral("90")};
+    o.outputPath = output;
+    o.terminal = QStringLiteral("001");
+    run.btgerarClick(o);
+    ADD_FAILURE() << "the run ended before its stage " << stage.toStdString();
 }
 
 } // namespace
