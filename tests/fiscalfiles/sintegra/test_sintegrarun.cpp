@@ -407,3 +407,129 @@ TEST(SintegraKillChild, DISABLED_RunsUntilKilled)
 }
 
 } // namespace
+
+namespace {
+
+// A list step's builder that notes it was called and reports one accepted line, or one
+// rejected line with its error block.
+class NotingBuilder : public SintegraRecordBuilder
+{
+public:
+    NotingBuilder(QString step, QStringList &called, bool reject = false)
+        : m_step(std::move(step))
+        , m_called(called)
+        , m_reject(reject)
+    {
+    }
+    bool build(SintegraRun &, QString &Err_Msg, int &qnt_ok, int &qnt_erro) override
+    {
+        m_called << m_step;
+        if (m_reject) {
+            ++qnt_erro;
+            Err_Msg += QStringLiteral("erro do ") + m_step;
+            return false;
+        }
+        ++qnt_ok;
+        return true;
+    }
+
+private:
+    QString m_step;
+    QStringList &m_called;
+    bool m_reject;
+};
+
+TEST_F(SintegraRunTest, ListStepsRunByTheirBoxesFlagsAndPeriod)
+{
+    struct StepCase
+    {
+        const char *name;
+        QDate first, last;
+        QString ecf, substituto;
+        QSet<QString> ticked;
+        QStringList expected;
+    };
+    const QSet<QString> all = {"50", "54", "60M", "60R", "70", "74", "75", "90"};
+    const QStringList always = {"61", "61R", "71"};
+    const StepCase cases[] = {
+        {"December with every box, no fiscal printer",
+         kFirst,
+         kLast,
+         "N",
+         "N",
+         all,
+         {"50", "54", "61", "61R", "70", "71", "74", "75"}},
+        {"November to December",
+         QDate(2024, 11, 1),
+         kLast,
+         "N",
+         "N",
+         {"74"},
+         always + QStringList{"74"}},
+        {"January",
+         QDate(2025, 1, 1),
+         QDate(2025, 1, 31),
+         "N",
+         "N",
+         {"74"},
+         always + QStringList{"74"}},
+        {"June has no inventory", QDate(2024, 6, 1), QDate(2024, 6, 30), "N", "N", {"74"}, always},
+        {"a fiscal printer adds 60 and 60R",
+         kFirst,
+         kLast,
+         "S",
+         "N",
+         {"60M", "60R"},
+         QStringList{"60", "60R"} + always},
+        {"75 needs the product records of 53 or 54",
+         kFirst,
+         kLast,
+         "N",
+         "S",
+         {"75"},
+         {"53", "55", "61", "61R", "71", "75"}},
+        {"75 without 53 or 54 does not run", kFirst, kLast, "N", "N", {"75"}, always},
+    };
+    for (const StepCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList called;
+        std::vector<std::unique_ptr<NotingBuilder>> builders;
+        SintegraRun r(db.connection(), library, services);
+        for (const char *step :
+             {"50", "51", "53", "54", "55", "60", "60R", "61", "61R", "70", "71", "74", "75"}) {
+            builders.push_back(std::make_unique<NotingBuilder>(QString::fromLatin1(step), called));
+            r.setBuilder(QString::fromLatin1(step), builders.back().get());
+        }
+        SintegraRunOptions o = options();
+        o.first = c.first;
+        o.last = c.last;
+        o.company.ECF = c.ecf;
+        o.company.SUBSTITUTO_TRIBUTARIO = c.substituto;
+        o.ticked = c.ticked;
+        r.btgerarClick(o);
+        EXPECT_EQ(called, c.expected);
+    }
+}
+
+TEST_F(SintegraRunTest, AStepReportsOnlyItsOwnRejectedLines)
+{
+    QStringList called;
+    NotingBuilder ok50(QStringLiteral("50"), called);
+    NotingBuilder bad61(QStringLiteral("61"), called, true);
+    NotingBuilder ok71(QStringLiteral("71"), called);
+    SintegraRun r(db.connection(), library, services);
+    r.setBuilder(QStringLiteral("50"), &ok50);
+    r.setBuilder(QStringLiteral("61"), &bad61);
+    r.setBuilder(QStringLiteral("71"), &ok71);
+    r.btgerarClick(options());
+    EXPECT_TRUE(log.contains("1 Registro(s) tipo 50 gerado(s) com sucesso."));
+    EXPECT_TRUE(
+        log.contains("1 Registro(s) tipo 61 não gerado(s) por Erro\r Log de Erros: erro do 61"))
+        << log.join('\n').toStdString();
+    EXPECT_TRUE(log.contains("1 Registro(s) tipo 71 gerado(s) com sucesso."));
+    // 10, 11, 50, 71 and 90 written; 61 not.
+    EXPECT_TRUE(log.contains("5 Registro(s) gerado(s) com sucesso."));
+    EXPECT_TRUE(log.contains("1 Registro(s) não gerado(s) por Erro."));
+}
+
+} // namespace
