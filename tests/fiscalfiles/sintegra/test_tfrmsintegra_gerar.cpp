@@ -7,7 +7,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -116,6 +119,31 @@ TEST_F(TfrmsintegraGerarTest, ACustomerWithoutCpfOpensHisRegisterAndChangesNothi
     EXPECT_EQ(readFile(folder + "/sintegra.txt"), "old file\r\n");
     EXPECT_TRUE(workRows(m_modulo->Conexao, "SINTEGRA_SAIDA", "CODIGO", "007").isEmpty());
     EXPECT_TRUE(m_modulo->loc_sql.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TfrmsintegraGerarTest, EscDuringTheRunStopsItAfterRecordElevenAndLeavesNoOutputFile)
+{
+    auto w = window();
+    auto *log = w->findChild<QTextEdit *>("RichEdit1");
+    bool pressed = false;
+    QObject::connect(log, &QTextEdit::textChanged, w.get(), [&] {
+        if (!pressed && log->toPlainText().contains("1 Registro tipo 11 gerado com sucesso.")) {
+            pressed = true;
+            QCoreApplication::postEvent(
+                w.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        }
+    });
+    w->findChild<QPushButton *>("btgerar")->click();
+
+    EXPECT_TRUE(log->toPlainText().contains("Geração de arquivo interrompida pelo usuário em "));
+    EXPECT_FALSE(log->toPlainText().contains("tipo 90"));
+    EXPECT_FALSE(QFileInfo::exists(folder + "/sintegra.txt"));
+    EXPECT_TRUE(w->isVisible()); // Esc stopped the run; it did not close the window
+    EXPECT_TRUE(w->findChild<QPushButton *>("btgerar")->isEnabled());
 }
 
 } // namespace
