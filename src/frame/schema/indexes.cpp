@@ -33,7 +33,7 @@ constexpr std::array<KeyWaiver, 24> kWaivers = {{
     {"CL00005", "label queue: one row per product and size"},
 }};
 
-constexpr std::array<LookupIndex, 53> kIndexes = {{
+constexpr std::array<LookupIndex, 57> kIndexes = {{
     // Waived keys keep an index on the column they are looked up by.
     {"C000101", "DATA"},
     {"INVENTARIO", "CODPRODUTO"},
@@ -56,6 +56,11 @@ constexpr std::array<LookupIndex, 53> kIndexes = {{
     {"SINTEGRA_ENTRADA", "CODIGO"},
     {"SINTEGRA_ENTRADA_ITEM", "TIPO"},
     {"C000085", "TIPO"},
+    // A fill replaces and a reader reads its own workstation's rows.
+    {"SINTEGRA_SAIDA", "TERMINAL"},
+    {"SINTEGRA_SAIDA_ITEM", "TERMINAL"},
+    {"SINTEGRA_ENTRADA", "TERMINAL"},
+    {"SINTEGRA_ENTRADA_ITEM", "TERMINAL"},
     {"CL00004", "CODPRODUTO"},
     {"CL00005", "CODPRODUTO"},
     // Frequent look-ups.

@@ -1,0 +1,933 @@
+#include "fiscalfiles/sintegra/sintegraworktables.h"
+
+#include "fiscalfiles/sintegra/library/sintegralibrary.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/text/numberformat.h"
+#include "validators/tfisvalidador.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace kd::fiscalfiles::sintegra {
+
+namespace worktables_detail {
+
+QString digitsOf(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c.isDigit())
+            out += c;
+    }
+    return out;
+}
+
+double money(double v)
+{
+    return text::Arredondar(2, v);
+}
+
+QString textOf(const QSqlQuery &q, int i)
+{
+    const QVariant v = q.value(i);
+    return v.isNull() ? QString() : v.toString();
+}
+
+double numberOf(const QSqlQuery &q, int i)
+{
+    return q.value(i).toDouble(); // null counts as 0
+}
+
+QString restartText()
+{
+    return QStringLiteral("Reinicie o procedimento! Clique em Gerar...");
+}
+
+bool isIsento(const QString &text)
+{
+    return text.trimmed().toUpper() == QLatin1String("ISENTO");
+}
+
+// Document rows of one fill: item rows grouped by document, CFOP and ICMS rate, in the
+// order the documents' dates give (the items' order within a date).
+struct Group
+{
+    QString codnota;
+    QString cfop;
+    double rate = 0;
+    QDate date;
+    QHash<QString, double> sums;
+};
+
+QList<Group> groupItems(const QList<WorkRow> &items, const QStringList &summed)
+{
+    QList<Group> groups;
+    std::map<std::tuple<QString, QString, qint64>, qsizetype> index;
+    for (const WorkRow &row : items) {
+        const QString codnota = row.value(QStringLiteral("CODNOTA")).toString();
+        const QString cfop = row.value(QStringLiteral("CFOP")).toString();
+        const double rate = row.value(QStringLiteral("ALIQUOTA_ICMS")).toDouble();
+        const auto key = std::make_tuple(codnota, cfop, qRound64(rate * 100));
+        auto it = index.find(key);
+        if (it == index.end()) {
+            Group g;
+            g.codnota = codnota;
+            g.cfop = cfop;
+            g.rate = rate;
+            g.date = row.value(QStringLiteral("DATAHORA")).toDate();
+            it = index.emplace(key, groups.size()).first;
+            groups.append(g);
+        }
+        Group &g = groups[it->second];
+        for (const QString &c : summed)
+            g.sums[c] += row.value(c).toDouble();
+    }
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const Group &a, const Group &b) { return a.date < b.date; });
+    return groups;
+}
+
+const QStringList &summedColumns()
+{
+    static const QStringList columns = {
+        QStringLiteral("SUBTOTAL"),          QStringLiteral("VALOR_DESCONTO"),
+        QStringLiteral("VALOR_TOTAL_GERAL"), QStringLiteral("BASE_ICMS"),
+        QStringLiteral("VALOR_ICMS"),        QStringLiteral("ISENTAS_ICMS"),
+        QStringLiteral("OUTRAS_ICMS"),       QStringLiteral("BASE_IPI"),
+        QStringLiteral("VALOR_IPI"),         QStringLiteral("ISENTAS_IPI"),
+        QStringLiteral("OUTRAS_IPI"),        QStringLiteral("REDUCAO_BASE_ICMS"),
+        QStringLiteral("BASE_ICMS_SUBST"),   QStringLiteral("FRETE"),
+        QStringLiteral("OUTRAS_DESPESAS"),   QStringLiteral("SEGURO"),
+    };
+    return columns;
+}
+
+void writeRows(db::Connection &connection, const QString &table, const QList<WorkRow> &rows,
+               const QString &terminal)
+{
+    db::exec(connection, QStringLiteral("DELETE FROM %1 WHERE TERMINAL = ?").arg(table),
+             {terminal});
+    if (rows.isEmpty())
+        return;
+    std::set<QString> names;
+    for (const WorkRow &row : rows) {
+        for (auto it = row.cbegin(); it != row.cend(); ++it)
+            names.insert(it.key());
+    }
+    const QStringList columns(names.begin(), names.end());
+    QStringList marks;
+    for (qsizetype i = 0; i <= columns.size(); ++i)
+        marks << QStringLiteral("?");
+    QSqlQuery insert = db::prepare(connection, QStringLiteral("INSERT INTO %1 (%2, TERMINAL) "
+                                                              "VALUES (%3)")
+                                                   .arg(table, columns.join(QStringLiteral(", ")),
+                                                        marks.join(QStringLiteral(", "))));
+    QVariantList values;
+    values.reserve(columns.size() + 1);
+    for (const WorkRow &row : rows) {
+        values.clear();
+        for (const QString &c : columns)
+            values << row.value(c);
+        values << terminal;
+        db::bindAndExec(insert, values);
+    }
+}
+
+// The company columns every document row carries.
+void companyColumns(WorkRow &doc, const SintegraCompany &company)
+{
+    doc[QStringLiteral("CODIGO_EMPRESA")] = company.CODIGO.toInt();
+    doc[QStringLiteral("CNPJ")] = digitsOf(company.CNPJ);
+    doc[QStringLiteral("INSC_ESTADUAL")] = digitsOf(company.IE);
+    doc[QStringLiteral("UF")] = company.UF;
+}
+
+void sumColumns(WorkRow &doc, const Group &g)
+{
+    const auto &s = g.sums;
+    doc[QStringLiteral("VALOR_MERCADORIAS")] = money(s.value(QStringLiteral("SUBTOTAL")));
+    doc[QStringLiteral("BASE_ICMS")] = money(s.value(QStringLiteral("BASE_ICMS")));
+    doc[QStringLiteral("BASE_SUBSTITUICAO")] = money(s.value(QStringLiteral("BASE_ICMS_SUBST")));
+    doc[QStringLiteral("VALOR_SUBSTITUICAO")] = money(
+        s.value(QStringLiteral("REDUCAO_BASE_ICMS")));
+    doc[QStringLiteral("VALOR_ICMS_ISENTAS")] = money(s.value(QStringLiteral("ISENTAS_ICMS")));
+    doc[QStringLiteral("ALIQUOTA_IPI")] = 0.0;
+    doc[QStringLiteral("BASE_IPI")] = money(s.value(QStringLiteral("BASE_IPI")));
+    doc[QStringLiteral("VALOR_IPI_CREDITADO")] = money(s.value(QStringLiteral("VALOR_IPI")));
+    doc[QStringLiteral("VALOR_IPI_CREDITADO50")] = 0.0;
+    doc[QStringLiteral("VALOR_IPI_ISENTAS")] = money(s.value(QStringLiteral("ISENTAS_IPI")));
+    doc[QStringLiteral("VALOR_IPI_OUTRAS")] = money(s.value(QStringLiteral("OUTRAS_IPI")));
+    doc[QStringLiteral("ALIQUOTA_ICMS")] = g.rate;
+    doc[QStringLiteral("CFOP")] = g.cfop;
+    doc[QStringLiteral("CODIGO")] = g.codnota;
+}
+
+double positive(double v)
+{
+    return v > 0 ? v : 0;
+}
+
+// What an invoice's header holds for its document rows, with its customer and model.
+struct InvoiceHead
+{
+    QString numero;
+    QDate data;
+    QString serie;
+    QString modelo;
+    int situacao = -1;
+    QString freteConta;
+    double desconto = 0;
+    double frete = 0;
+    double seguro = 0;
+    double outras = 0;
+    QString codcliente;
+    bool complete = false;
+    QString cpf;
+    QString rg;
+    QString uf;
+    int tipo = 0;
+    QString sigla;
+};
+
+struct PendingItem
+{
+    WorkRow row;
+    double total = 0;
+    double baseIcms = 0;
+    bool hasBase = false;
+};
+
+} // namespace worktables_detail
+
+using namespace worktables_detail;
+
+SintegraWorkTables::SintegraWorkTables(db::Connection &connection, SintegraLibrary &library,
+                                       SintegraCompany company, QDate first, QDate last,
+                                       QString terminal, Services services)
+    : m_connection(connection)
+    , m_library(library)
+    , m_company(std::move(company))
+    , m_first(first)
+    , m_last(last)
+    , m_terminal(std::move(terminal))
+    , m_services(std::move(services))
+{
+}
+
+SintegraWorkTables::Outcome SintegraWorkTables::fill()
+{
+    Outcome o = buildExit();
+    if (o != Outcome::Written)
+        return o;
+    o = buildEntry();
+    if (o != Outcome::Written)
+        return o;
+    db::Transaction t(m_connection);
+    writeExit();
+    writeEntry();
+    t.commit();
+    return Outcome::Written;
+}
+
+SintegraWorkTables::Outcome SintegraWorkTables::ExitWorkTables()
+{
+    const Outcome o = buildExit();
+    if (o != Outcome::Written)
+        return o;
+    db::Transaction t(m_connection);
+    writeExit();
+    t.commit();
+    return o;
+}
+
+SintegraWorkTables::Outcome SintegraWorkTables::EntryWorkTables()
+{
+    const Outcome o = buildEntry();
+    if (o != Outcome::Written)
+        return o;
+    db::Transaction t(m_connection);
+    writeEntry();
+    t.commit();
+    return o;
+}
+
+void SintegraWorkTables::writeExit()
+{
+    writeRows(m_connection, QStringLiteral("SINTEGRA_SAIDA_ITEM"), m_exitItems, m_terminal);
+    writeRows(m_connection, QStringLiteral("SINTEGRA_SAIDA"), m_exitDocs, m_terminal);
+}
+
+void SintegraWorkTables::writeEntry()
+{
+    writeRows(m_connection, QStringLiteral("SINTEGRA_ENTRADA_ITEM"), m_entryItems, m_terminal);
+    writeRows(m_connection, QStringLiteral("SINTEGRA_ENTRADA"), m_entryDocs, m_terminal);
+}
+
+bool SintegraWorkTables::askToOpen(const QString &title, const QString &text,
+                                   const QString &className, const QString &code, bool warning)
+{
+    const dialogs::Button answer = warning ? dialogs::message(dialogs::Icon::Warning, title, text,
+                                                              dialogs::Button::Yes
+                                                                  | dialogs::Button::No,
+                                                              dialogs::Button::No)
+                                           : dialogs::question(title, text);
+    if (answer != dialogs::Button::Yes)
+        return false;
+    if (m_services.openRegister)
+        m_services.openRegister(className, code);
+    dialogs::information(QStringLiteral("Atenção"), restartText());
+    return true;
+}
+
+SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
+{
+    m_exitItems.clear();
+    m_exitDocs.clear();
+    const QVariant from = m_first.startOfDay();
+    const QVariant to = m_last.addDays(1).startOfDay();
+
+    for (const QString &movimento : {QStringLiteral("E"), QStringLiteral("S")}) {
+        const bool entry = movimento == QLatin1String("E");
+        // The headers, with their customer and model (missing ones stay incomplete).
+        QHash<QString, InvoiceHead> heads;
+        {
+            QSqlQuery q = db::exec(
+                m_connection,
+                QStringLiteral(
+                    "SELECT n.CODIGO, n.NUMERO, n.DATA, n.SERIE_NF, n.MODELO_NF, n.SITUACAO, "
+                    "n.FRETE_CONTA, n.DESCONTO, n.FRETE, n.SEGURO, n.OUTRAS_DESPESAS, "
+                    "n.CODCLIENTE, c.CODIGO, c.CPF, c.RG, c.UF, c.TIPO, m.SINTEGRA, m.SIGLA "
+                    "FROM C000061 n LEFT JOIN C000007 c ON c.CODIGO = n.CODCLIENTE "
+                    "LEFT JOIN C000082 m ON m.SINTEGRA = n.MODELO_NF "
+                    "WHERE n.MOVIMENTO = ? AND n.DATA >= ? AND n.DATA < ? AND n.CODFILIAL = ?"),
+                {movimento, from, to, m_company.CODIGO});
+            while (q.next()) {
+                const QString codigo = textOf(q, 0);
+                if (heads.contains(codigo))
+                    continue; // a model code shared by two models: the first one
+                InvoiceHead h;
+                h.numero = textOf(q, 1);
+                h.data = q.value(2).toDate();
+                h.serie = textOf(q, 3);
+                h.modelo = textOf(q, 4);
+                h.situacao = q.value(5).isNull() ? -1 : q.value(5).toInt();
+                h.freteConta = textOf(q, 6);
+                h.desconto = numberOf(q, 7);
+                h.frete = numberOf(q, 8);
+                h.seguro = numberOf(q, 9);
+                h.outras = numberOf(q, 10);
+                h.codcliente = textOf(q, 11);
+                h.complete = !q.value(12).isNull() && !q.value(17).isNull()
+                             && !h.codcliente.isEmpty() && !h.modelo.isEmpty();
+                if (h.complete) {
+                    h.cpf = textOf(q, 13);
+                    h.rg = textOf(q, 14);
+                    h.uf = textOf(q, 15);
+                    h.tipo = q.value(16).toInt();
+                    h.sigla = textOf(q, 18);
+                }
+                heads.insert(codigo, h);
+            }
+        }
+
+        QSqlQuery q = db::exec(
+            m_connection,
+            QStringLiteral(
+                "SELECT i.CODNOTA, i.CODPRODUTO, i.QTDE, i.SUBTOTAL, i.DESCONTO, i.TOTAL, "
+                "i.CFOP, i.CLASSIFICACAO_FISCAL, i.CST, i.ICMS, i.BASE_CALCULO, i.VALOR_ICMS, "
+                "i.IPI, i.VALOR_IPI, i.BASE_SUB, i.ICMS_SUB, i.ISENTO, i.OUTRAS, "
+                "n.NUMERO, n.DATA, n.MODELO_NF, n.VALOR_PRODUTOS, n.TOTAL_NOTA, n.DESCONTO, "
+                "n.FRETE, n.SEGURO, n.OUTRAS_DESPESAS, p.PRODUTO, p.UNIDADE "
+                "FROM C000062 i JOIN C000061 n ON n.CODIGO = i.CODNOTA "
+                "JOIN C000025 p ON p.CODIGO = i.CODPRODUTO "
+                "WHERE n.MOVIMENTO = ? AND n.DATA >= ? AND n.DATA < ? AND n.CODFILIAL = ? "
+                "ORDER BY n.NUMERO, n.MODELO_NF, i.CODNOTA, i.ITEM"),
+            {movimento, from, to, m_company.CODIGO});
+
+        QList<WorkRow> items;
+        QList<PendingItem> invoice; // the items of the invoice being read
+        QString previousNumero;
+        QString previousCodnota;
+        int numItem = 0;
+        double invFrete = 0, invSeguro = 0, invOutras = 0, invTotalNota = 0;
+        QString invNumero;
+
+        // Shares of the invoice's freight, insurance and other expenses by the items' totals;
+        // the last item takes what rounding left, so the rows add up to the invoice.
+        auto closeInvoice = [&]() {
+            if (invoice.isEmpty())
+                return;
+            struct Kind
+            {
+                const char *column;
+                double amount;
+            };
+            const Kind kinds[] = {
+                {"FRETE", invFrete}, {"SEGURO", invSeguro}, {"OUTRAS_DESPESAS", invOutras}};
+            double base = invTotalNota - (invFrete + invSeguro + invOutras);
+            bool reported = false;
+            for (const Kind &k : kinds) {
+                const QString column = QString::fromLatin1(k.column);
+                double given = 0;
+                for (qsizetype n = 0; n < invoice.size(); ++n) {
+                    PendingItem &p = invoice[n];
+                    double itemBase = base;
+                    if (!entry)
+                        itemBase -= p.row.value(QStringLiteral("VALOR_IPI")).toDouble();
+                    double share = 0;
+                    if (k.amount > 0 && itemBase <= 0) {
+                        if (!reported && m_services.logError) {
+                            m_services.logError(
+                                QStringLiteral("Nota fiscal %1: base de rateio de frete, seguro "
+                                               "e despesas menor ou igual a zero; rateio zerado.")
+                                    .arg(invNumero));
+                        }
+                        reported = true;
+                    } else if (k.amount > 0) {
+                        share = n + 1 == invoice.size() ? money(k.amount - given)
+                                                        : money(p.total * k.amount / itemBase);
+                        given += share;
+                    }
+                    p.row[column] = share;
+                    if (!entry && share != 0 && p.baseIcms > 0)
+                        p.baseIcms += share;
+                }
+            }
+            for (PendingItem &p : invoice) {
+                WorkRow &r = p.row;
+                if (p.hasBase)
+                    r[QStringLiteral("BASE_ICMS")] = money(p.baseIcms);
+                r[QStringLiteral("TOTAL")] = money(
+                    p.total + r.value(QStringLiteral("FRETE")).toDouble()
+                    + r.value(QStringLiteral("SEGURO")).toDouble()
+                    + r.value(QStringLiteral("OUTRAS_DESPESAS")).toDouble()
+                    + r.value(QStringLiteral("VALOR_IPI")).toDouble()
+                    + r.value(QStringLiteral("REDUCAO_BASE_ICMS")).toDouble());
+                items.append(std::move(r));
+            }
+            invoice.clear();
+        };
+
+        while (q.next()) {
+            const QString codnota = textOf(q, 0);
+            if (codnota != previousCodnota)
+                closeInvoice();
+            const QString numero = textOf(q, 18);
+            const QDate data = q.value(19).toDate();
+            const double total = numberOf(q, 5);
+            const double subtotal = numberOf(q, 3);
+            PendingItem p;
+            WorkRow &r = p.row;
+            p.total = total;
+
+            double desconto = numberOf(q, 4);
+            if (entry) {
+                const double invDesconto = numberOf(q, 23);
+                const double produtos = numberOf(q, 21);
+                if (!q.value(4).isNull() && desconto == 0 && invDesconto > 0) {
+                    if (produtos > 0) {
+                        desconto = subtotal * invDesconto / produtos;
+                    } else {
+                        desconto = 0;
+                        if (m_services.logError) {
+                            m_services.logError(
+                                QStringLiteral("Nota fiscal %1: valor dos produtos zerado; "
+                                               "desconto não rateado.")
+                                    .arg(numero));
+                        }
+                    }
+                }
+            }
+            const bool restart = entry ? numero != previousNumero || previousCodnota.isNull()
+                                       : codnota != previousCodnota;
+            numItem = restart ? 1 : numItem + 1;
+            previousNumero = numero;
+            previousCodnota = codnota;
+
+            r[QStringLiteral("TIPO")] = movimento;
+            r[QStringLiteral("DATA_EMISSAO")] = data.toString(QStringLiteral("MMyyyy"));
+            r[QStringLiteral("NUM_ITEM")] = QStringLiteral("%1").arg(numItem, 3, 10,
+                                                                     QLatin1Char('0'));
+            r[QStringLiteral("CD_PRODUTO")] = textOf(q, 1);
+            r[QStringLiteral("PRODUTO")] = textOf(q, 27).left(40);
+            r[QStringLiteral("APR_UND")] = textOf(q, 28);
+            r[QStringLiteral("QUANTIDADE")] = numberOf(q, 2);
+            r[QStringLiteral("SUBTOTAL")] = money(entry ? subtotal : total);
+            r[QStringLiteral("NOTAFISCAL")] = numero;
+            r[QStringLiteral("COD_PEDIDOS")] = numero;
+            r[QStringLiteral("VALOR_VENDA_BRUTA")] = money(total);
+            r[QStringLiteral("VALOR_TOTAL_GERAL")] = money(total);
+            r[QStringLiteral("DATAHORA_RECEBIMENTO")] = data.startOfDay();
+            r[QStringLiteral("DATAHORA")] = data.startOfDay();
+            r[QStringLiteral("MODELO_NF")] = textOf(q, 20);
+            r[QStringLiteral("MODELO_DOC")] = textOf(q, 20);
+            r[QStringLiteral("CFOP")] = textOf(q, 6);
+            r[QStringLiteral("CL_FIS")] = textOf(q, 7);
+            r[QStringLiteral("S_TRIB")] = textOf(q, 8);
+            r[QStringLiteral("MOVIMENTO")] = 1;
+            r[QStringLiteral("CODNOTA")] = codnota;
+            r[QStringLiteral("BASE_ICMS_SUBST")] = money(numberOf(q, 14));
+            r[QStringLiteral("REDUCAO_BASE_ICMS")] = money(numberOf(q, 15));
+            r[QStringLiteral("ISENTAS_ICMS")] = money(numberOf(q, 16));
+            r[QStringLiteral("OUTRAS_ICMS")] = money(numberOf(q, 17));
+            r[QStringLiteral("VALOR_DESCONTO")] = money(desconto);
+
+            const double icms = numberOf(q, 9);
+            if (icms > 0) {
+                const double base = numberOf(q, 10);
+                double valor = numberOf(q, 11);
+                if (!entry && numberOf(q, 4) > 0 && valor > 0)
+                    valor = base * icms / 100;
+                r[QStringLiteral("ALIQUOTA_ICMS")] = icms;
+                r[QStringLiteral("VALOR_ICMS")] = money(valor);
+                p.baseIcms = base;
+                p.hasBase = true;
+            }
+            // Any IPI rate above 0 is taken (a rate of 2 % is still IPI).
+            const double ipi = numberOf(q, 12);
+            if (ipi > 0) {
+                r[QStringLiteral("ALIQUOTA_IPI")] = ipi;
+                r[QStringLiteral("BASE_IPI")] = money(total);
+                r[QStringLiteral("VALOR_IPI")] = money(numberOf(q, 13));
+                r[QStringLiteral("ISENTAS_IPI")] = 0.0;
+                r[QStringLiteral("OUTRAS_IPI")] = 0.0;
+            }
+            invTotalNota = numberOf(q, 22);
+            invFrete = numberOf(q, 24);
+            invSeguro = numberOf(q, 25);
+            invOutras = numberOf(q, 26);
+            invNumero = numero;
+            invoice.append(std::move(p));
+            if (m_services.processEvents)
+                m_services.processEvents();
+        }
+        closeInvoice();
+
+        // Documents.
+        QList<WorkRow> docs;
+        for (const Group &g : groupItems(items, summedColumns())) {
+            InvoiceHead h = heads.value(g.codnota);
+            const auto &s = g.sums;
+            if (!h.complete) {
+                if (entry) {
+                    dialogs::message(
+                        dialogs::Icon::None, QString(),
+                        QStringLiteral("Tabelas 61,07,09 ou 82 com algum campo Nulo "
+                                       "ou em branco, Informe ao Suporte do Sistema!"));
+                    dialogs::message(dialogs::Icon::None, QString(),
+                                     QStringLiteral("CÓDIGO : ") + g.codnota
+                                         + QStringLiteral(" NA TABELA C000061"));
+                    return Outcome::Incomplete;
+                }
+                if (askToOpen(QStringLiteral("NF Emitida - SAI"),
+                              QStringLiteral("A nota fiscal no.: ") + h.numero
+                                  + QStringLiteral(" possue dados incorretos! Verifique o modelo, "
+                                                   "o código do cliente e o número da nota!")
+                                  + QChar(13) + QStringLiteral("Deseja visualizá-la?"),
+                              QStringLiteral("Tfrmnotafiscal"), h.numero, true)) {
+                    return Outcome::Restart;
+                }
+                // Built anyway with what comes from the invoice, customer and model left empty.
+                h = InvoiceHead();
+            }
+            WorkRow d;
+            sumColumns(d, g);
+            companyColumns(d, m_company);
+            d[QStringLiteral("TIPO")] = movimento;
+            d[QStringLiteral("CODIGO_CLIENTE")] = h.codcliente.isEmpty()
+                                                      ? QVariant()
+                                                      : QVariant(h.codcliente.toInt());
+            d[QStringLiteral("CNPJ_CLIENTE")] = digitsOf(h.cpf);
+            d[QStringLiteral("CPF_CLIENTE")] = QString();
+            const QString ie = h.tipo != 2 || isIsento(h.rg) || h.rg.trimmed().isEmpty()
+                                   ? QStringLiteral("ISENTO")
+                                   : digitsOf(h.rg);
+            d[QStringLiteral("IE_CLIENTE")] = ie;
+            d[QStringLiteral("UF_IE_CLIENTE")] = h.uf;
+            d[QStringLiteral("NOTAFISCAL")] = h.numero;
+            d[QStringLiteral("SERIE")] = h.serie;
+            d[QStringLiteral("MODELO_NF")] = h.modelo;
+            d[QStringLiteral("ESPECIE")] = h.sigla;
+            d[QStringLiteral("TIPO_FRETE")] = h.freteConta;
+            d[QStringLiteral("NOTA_CANCELADA")] = h.situacao == 1   ? QStringLiteral("N")
+                                                  : h.situacao == 2 ? QStringLiteral("S")
+                                                                    : QString();
+            if (h.data.isValid()) {
+                d[QStringLiteral("DATA")] = h.data.startOfDay();
+                d[QStringLiteral("DATA_ESCRITURACAO")] = h.data.startOfDay();
+            }
+            const double totalGeral = s.value(QStringLiteral("VALOR_TOTAL_GERAL"));
+            const double accessories = positive(s.value(QStringLiteral("VALOR_IPI")))
+                                       + positive(s.value(QStringLiteral("REDUCAO_BASE_ICMS")))
+                                       + positive(s.value(QStringLiteral("OUTRAS_DESPESAS")))
+                                       + positive(s.value(QStringLiteral("FRETE")))
+                                       + positive(s.value(QStringLiteral("SEGURO")));
+            const double base = money(s.value(QStringLiteral("BASE_ICMS")));
+            if (entry) {
+                double contabil = totalGeral;
+                if (h.desconto > 0)
+                    contabil -= s.value(QStringLiteral("VALOR_DESCONTO"));
+                contabil += accessories;
+                if (money(contabil) == 0)
+                    contabil = totalGeral;
+                d[QStringLiteral("VALOR_CONTABIL")] = money(contabil);
+                d[QStringLiteral("DESCONTO")] = h.desconto;
+                d[QStringLiteral("VALOR_ICMS_CREDITADO")] = money(
+                    s.value(QStringLiteral("VALOR_ICMS")));
+                d[QStringLiteral("VALOR_ICMS_OUTRAS")] = money(
+                    s.value(QStringLiteral("OUTRAS_ICMS")));
+            } else {
+                // The invoice's accessory amounts enter each row by its items' shares.
+                d[QStringLiteral("VALOR_CONTABIL")] = money(totalGeral + accessories);
+                d[QStringLiteral("DESCONTO")] = money(s.value(QStringLiteral("VALOR_DESCONTO")));
+                d[QStringLiteral("VALOR_ICMS_CREDITADO")] = money(base * g.rate / 100);
+                d[QStringLiteral("VALOR_FRETE")] = money(
+                    positive(s.value(QStringLiteral("FRETE"))));
+                d[QStringLiteral("VALOR_SEGURO")] = money(
+                    positive(s.value(QStringLiteral("SEGURO"))));
+                d[QStringLiteral("VALOR_DESPESAS")] = money(
+                    positive(s.value(QStringLiteral("OUTRAS_DESPESAS"))));
+                if (g.cfop == QLatin1String("6114")) {
+                    d[QStringLiteral("VALOR_ICMS_OUTRAS")] = money(
+                        s.value(QStringLiteral("OUTRAS_ICMS")) + s.value(QStringLiteral("FRETE"))
+                        + s.value(QStringLiteral("OUTRAS_DESPESAS"))
+                        + s.value(QStringLiteral("SEGURO")));
+                }
+            }
+
+            // Participant checks.
+            const QString customer = h.codcliente;
+            if (h.cpf.isEmpty()) {
+                if (askToOpen(
+                        entry ? QStringLiteral("NF EMITIDA - ENT")
+                              : QStringLiteral("NF EMITIDA - SAI "),
+                        QStringLiteral("Cliente com CNPJ/CPF Incorreto! Deseja visualizá-lo?"),
+                        QStringLiteral("Tfrmcliente"), customer)) {
+                    return Outcome::Restart;
+                }
+            }
+            if (entry) {
+                if (!isIsento(ie) && !m_library.Verifica_InscEst(ie, h.uf)
+                    && askToOpen(QStringLiteral("NF EMITIDA - ENT"),
+                                 QStringLiteral("Cliente com Inscrição Estadual incorreta! "
+                                                "Deseja visualizá-lo?"),
+                                 QStringLiteral("Tfrmcliente"), customer)) {
+                    return Outcome::Restart;
+                }
+            } else {
+                const std::string document
+                    = d.value(QStringLiteral("CNPJ_CLIENTE")).toString().toStdString();
+                if (!validators::ValidarCNPJ(document).empty()
+                    && !validators::ValidarCPF(document).empty()
+                    && askToOpen(
+                        QStringLiteral("NF EMITIDA - SAI"),
+                        QStringLiteral("Cliente com CNPJ/CPF Incorreto! Deseja visualizá-lo?"),
+                        QStringLiteral("Tfrmcliente"), customer)) {
+                    return Outcome::Restart;
+                }
+            }
+            docs.append(std::move(d));
+            if (m_services.processEvents)
+                m_services.processEvents();
+        }
+        m_exitItems += items;
+        m_exitDocs += docs;
+    }
+    return Outcome::Written;
+}
+
+SintegraWorkTables::Outcome SintegraWorkTables::buildEntry()
+{
+    m_entryItems.clear();
+    m_entryDocs.clear();
+    const QVariant from = m_first.startOfDay();
+    const QVariant to = m_last.addDays(1).startOfDay();
+
+    struct Special
+    {
+        double valor, aliquota, base, icms;
+    };
+    struct PurchaseHead
+    {
+        QString codigo;
+        QString numero;
+        QDate lancamento;
+        QString modelo;
+        QString serie;
+        QString cfop;
+        QString transpFrete;
+        QString codfornecedor;
+        QVariant baseicmsProdutos;
+        Special specials[6];
+        bool supplier = false;
+        QString cnpj;
+        QString ie;
+        QString uf;
+        QString sigla;
+    };
+    QList<PurchaseHead> heads; // ordered by NUMERO
+    QHash<QString, qsizetype> headIndex;
+    {
+        QString specialColumns;
+        for (const char *kind : {"FRETE", "SEGURO", "PIS", "COMPLEMENTO", "SERVICO", "OUTRAS"}) {
+            for (const char *part : {"VALOR", "ALIQUOTA", "BASE", "ICMS"})
+                specialColumns += QStringLiteral(", n.ITEM_%1_%2")
+                                      .arg(QLatin1String(kind), QLatin1String(part));
+        }
+        QSqlQuery q = db::exec(
+            m_connection,
+            QStringLiteral("SELECT n.CODIGO, n.NUMERO, n.DATA_LANCAMENTO, n.MODELO, n.SERIE, "
+                           "n.CFOP, n.TRANSP_FRETE, n.CODFORNECEDOR, n.BASEICMS_PRODUTOS, "
+                           "f.CODIGO, f.CNPJ, f.IE, f.UF, m.SIGLA%1 "
+                           "FROM C000087 n LEFT JOIN C000009 f ON f.CODIGO = n.CODFORNECEDOR "
+                           "LEFT JOIN C000082 m ON m.SINTEGRA = n.MODELO "
+                           "WHERE n.DATA_LANCAMENTO >= ? AND n.DATA_LANCAMENTO < ? "
+                           "AND n.CODEMPRESA = ? ORDER BY n.NUMERO, n.CODIGO")
+                .arg(specialColumns),
+            {from, to, m_company.CODIGO});
+        while (q.next()) {
+            const QString codigo = textOf(q, 0);
+            if (headIndex.contains(codigo))
+                continue;
+            PurchaseHead h;
+            h.codigo = codigo;
+            h.numero = textOf(q, 1);
+            h.lancamento = q.value(2).toDate();
+            h.modelo = textOf(q, 3);
+            h.serie = textOf(q, 4);
+            h.cfop = textOf(q, 5);
+            h.transpFrete = textOf(q, 6);
+            h.codfornecedor = textOf(q, 7);
+            h.baseicmsProdutos = q.value(8);
+            h.supplier = !q.value(9).isNull();
+            h.cnpj = textOf(q, 10);
+            h.ie = textOf(q, 11);
+            h.uf = textOf(q, 12);
+            h.sigla = textOf(q, 13);
+            for (int k = 0; k < 6; ++k) {
+                h.specials[k] = {numberOf(q, 14 + 4 * k), numberOf(q, 15 + 4 * k),
+                                 numberOf(q, 16 + 4 * k), numberOf(q, 17 + 4 * k)};
+            }
+            headIndex.insert(codigo, heads.size());
+            heads.append(h);
+        }
+    }
+
+    auto common = [&](WorkRow &r, const PurchaseHead &h) {
+        r[QStringLiteral("TIPO")] = QStringLiteral("E");
+        r[QStringLiteral("DATA_EMISSAO")] = h.lancamento.toString(QStringLiteral("MMyyyy"));
+        r[QStringLiteral("NOTAFISCAL")] = h.numero;
+        r[QStringLiteral("COD_PEDIDOS")] = h.numero;
+        r[QStringLiteral("DATAHORA_RECEBIMENTO")] = h.lancamento.startOfDay();
+        r[QStringLiteral("DATAHORA")] = h.lancamento.startOfDay();
+        r[QStringLiteral("MODELO_NF")] = h.modelo;
+        r[QStringLiteral("MODELO_DOC")] = h.modelo;
+        r[QStringLiteral("MOVIMENTO")] = 1;
+        r[QStringLiteral("CODNOTA")] = h.codigo;
+    };
+
+    QList<WorkRow> items;
+    {
+        QSqlQuery q = db::exec(
+            m_connection,
+            QStringLiteral(
+                "SELECT i.CODNOTA, i.ITEM, i.CODPRODUTO, i.PRODUTO, i.QTDE, i.SUBTOTAL, "
+                "i.DESCONTO, i.TOTAL, i.CFOP, i.CLASSIFICACAO_FISCAL, i.CST, i.ICMS_ALIQUOTA, "
+                "i.ICMS_BASE, i.ICMS_VALOR, i.IPI_ALIQUOTA, i.IPI_BASE, i.IPI_VALOR, i.SUB_BASE, "
+                "i.SUB_VALOR, i.ICMS_ISENTO, i.ICMS_OUTRAS, i.FRETE, i.SEGURO, i.OUTRAS, "
+                "p.UNIDADE FROM C000088 i JOIN C000087 n ON n.CODIGO = i.CODNOTA "
+                "JOIN C000025 p ON p.CODIGO = i.CODPRODUTO "
+                "WHERE n.DATA_LANCAMENTO >= ? AND n.DATA_LANCAMENTO < ? AND n.CODEMPRESA = ? "
+                "ORDER BY n.NUMERO, i.CODNOTA, i.ITEM"),
+            {from, to, m_company.CODIGO});
+        static const QStringList substCst = {QStringLiteral("010"), QStringLiteral("020"),
+                                             QStringLiteral("060"), QStringLiteral("070"),
+                                             QStringLiteral("110"), QStringLiteral("210")};
+        static const QStringList zeroCfops = {
+            QStringLiteral("1553"), QStringLiteral("1653"), QStringLiteral("1556"),
+            QStringLiteral("2352"), QStringLiteral("2556"), QStringLiteral("1407"),
+            QStringLiteral("2407"), QStringLiteral("1303"), QStringLiteral("1253"),
+            QStringLiteral("1551"), QStringLiteral("2551")};
+        while (q.next()) {
+            const PurchaseHead &h = heads.at(headIndex.value(textOf(q, 0)));
+            WorkRow r;
+            common(r, h);
+            const double total = numberOf(q, 7);
+            const double desconto = numberOf(q, 6);
+            const QString cfop = textOf(q, 8);
+            const QString cst = textOf(q, 10);
+            r[QStringLiteral("NUM_ITEM")] = textOf(q, 1);
+            r[QStringLiteral("CD_PRODUTO")] = textOf(q, 2);
+            r[QStringLiteral("PRODUTO")] = textOf(q, 3).left(40);
+            r[QStringLiteral("APR_UND")] = textOf(q, 24);
+            r[QStringLiteral("QUANTIDADE")] = numberOf(q, 4);
+            r[QStringLiteral("SUBTOTAL")] = money(numberOf(q, 5));
+            r[QStringLiteral("VALOR_DESCONTO")] = money(desconto);
+            r[QStringLiteral("VALOR_VENDA_BRUTA")] = money(total);
+            r[QStringLiteral("VALOR_TOTAL_GERAL")] = money(total);
+            r[QStringLiteral("CFOP")] = cfop;
+            r[QStringLiteral("CL_FIS")] = textOf(q, 9);
+            r[QStringLiteral("S_TRIB")] = cst;
+            double base = numberOf(q, 12);
+            double valor = numberOf(q, 13);
+            if ((cfop == QLatin1String("1403") || cfop == QLatin1String("2403"))
+                && substCst.contains(cst)) {
+                base = 0;
+                valor = 0;
+            }
+            if ((cst == QLatin1String("000") && numberOf(q, 13) == 0)
+                || zeroCfops.contains(cfop)) {
+                base = 0;
+                valor = 0;
+            }
+            r[QStringLiteral("ALIQUOTA_ICMS")] = numberOf(q, 11);
+            r[QStringLiteral("BASE_ICMS")] = money(base);
+            r[QStringLiteral("VALOR_ICMS")] = money(valor);
+            const double ipiValor = numberOf(q, 16);
+            if (ipiValor > 0) {
+                r[QStringLiteral("ALIQUOTA_IPI")] = numberOf(q, 14);
+                r[QStringLiteral("BASE_IPI")] = money(numberOf(q, 15));
+                r[QStringLiteral("VALOR_IPI")] = money(ipiValor);
+                r[QStringLiteral("ISENTAS_IPI")] = 0.0;
+                r[QStringLiteral("OUTRAS_IPI")] = 0.0;
+            }
+            const double subValor = numberOf(q, 18);
+            r[QStringLiteral("BASE_ICMS_SUBST")] = money(numberOf(q, 17));
+            r[QStringLiteral("REDUCAO_BASE_ICMS")] = money(subValor);
+            r[QStringLiteral("ISENTAS_ICMS")] = money(numberOf(q, 19));
+            r[QStringLiteral("OUTRAS_ICMS")] = money(numberOf(q, 20));
+            const double frete = numberOf(q, 21);
+            const double seguro = numberOf(q, 22);
+            const double outras = numberOf(q, 23);
+            r[QStringLiteral("FRETE")] = money(frete);
+            r[QStringLiteral("SEGURO")] = money(seguro);
+            r[QStringLiteral("OUTRAS_DESPESAS")] = money(outras);
+            r[QStringLiteral("TOTAL")] = money(total + frete + seguro + outras + subValor
+                                               + (ipiValor > 0 ? ipiValor : 0) - desconto);
+            items.append(std::move(r));
+            if (m_services.processEvents)
+                m_services.processEvents();
+        }
+    }
+
+    // Special amounts, kind by kind; freight carries its own amount (not its ICMS) and no
+    // ICMS of its own.
+    static const char *const codes[6] = {"991", "992", "993", "997", "998", "999"};
+    for (int k = 0; k < 6; ++k) {
+        for (const PurchaseHead &h : heads) {
+            const Special &s = h.specials[k];
+            if (s.valor <= 0)
+                continue;
+            WorkRow r;
+            common(r, h);
+            const bool freight = k == 0;
+            r[QStringLiteral("NUM_ITEM")] = QString::fromLatin1(codes[k]);
+            r[QStringLiteral("CD_PRODUTO")] = QString();
+            r[QStringLiteral("PRODUTO")] = QString();
+            r[QStringLiteral("APR_UND")] = QString();
+            r[QStringLiteral("QUANTIDADE")] = 0.0;
+            r[QStringLiteral("SUBTOTAL")] = money(s.valor);
+            r[QStringLiteral("VALOR_DESCONTO")] = 0.0;
+            r[QStringLiteral("TOTAL")] = money(s.valor);
+            r[QStringLiteral("VALOR_VENDA_BRUTA")] = money(s.valor);
+            r[QStringLiteral("VALOR_TOTAL_GERAL")] = money(s.valor);
+            r[QStringLiteral("CFOP")] = h.cfop;
+            r[QStringLiteral("CL_FIS")] = QString();
+            r[QStringLiteral("S_TRIB")] = QString();
+            r[QStringLiteral("ALIQUOTA_ICMS")] = freight ? 0.0 : s.aliquota;
+            r[QStringLiteral("BASE_ICMS")] = freight ? 0.0 : money(s.base);
+            r[QStringLiteral("VALOR_ICMS")] = freight ? 0.0 : money(s.icms);
+            r[QStringLiteral("ISENTAS_ICMS")] = 0.0;
+            r[QStringLiteral("OUTRAS_ICMS")] = 0.0;
+            r[QStringLiteral("FRETE")] = 0.0;
+            r[QStringLiteral("SEGURO")] = 0.0;
+            items.append(std::move(r));
+        }
+    }
+
+    QList<WorkRow> docs;
+    for (const Group &g : groupItems(items, summedColumns())) {
+        const PurchaseHead empty{};
+        const PurchaseHead &h = headIndex.contains(g.codnota)
+                                    ? heads.at(headIndex.value(g.codnota))
+                                    : empty;
+        const auto &s = g.sums;
+        WorkRow d;
+        sumColumns(d, g);
+        companyColumns(d, m_company);
+        d[QStringLiteral("TIPO")] = QStringLiteral("E");
+        d[QStringLiteral("CODIGO_CLIENTE")] = h.codfornecedor.isEmpty()
+                                                  ? QVariant()
+                                                  : QVariant(h.codfornecedor.toInt());
+        const QString cnpj = h.supplier ? h.cnpj : QString();
+        const QString ieField = h.supplier ? h.ie : QString();
+        const QString cnpjCliente = cnpj.isEmpty() ? QString() : digitsOf(cnpj);
+        const QString ieCliente = ieField.isEmpty() || isIsento(ieField) ? QStringLiteral("ISENTO")
+                                                                         : digitsOf(ieField);
+        d[QStringLiteral("CNPJ_CLIENTE")] = cnpjCliente;
+        d[QStringLiteral("CPF_CLIENTE")] = QString();
+        d[QStringLiteral("IE_CLIENTE")] = ieCliente;
+        d[QStringLiteral("UF_IE_CLIENTE")] = h.supplier ? h.uf : QString();
+        d[QStringLiteral("NOTAFISCAL")] = h.numero;
+        d[QStringLiteral("MODELO_NF")] = h.modelo;
+        d[QStringLiteral("SERIE")] = h.serie;
+        d[QStringLiteral("SUBSERIE")] = QString();
+        d[QStringLiteral("ESPECIE")] = h.sigla;
+        d[QStringLiteral("TIPO_FRETE")] = h.transpFrete.left(1);
+        d[QStringLiteral("NOTA_CANCELADA")] = QStringLiteral("N");
+        if (h.lancamento.isValid()) {
+            d[QStringLiteral("DATA")] = h.lancamento.startOfDay();
+            d[QStringLiteral("DATA_ESCRITURACAO")] = h.lancamento.startOfDay();
+        }
+        const double base = money(s.value(QStringLiteral("BASE_ICMS")));
+        const double valorIcms = s.value(QStringLiteral("VALOR_ICMS"));
+        double credited = valorIcms;
+        double contabil = s.value(QStringLiteral("SUBTOTAL"));
+        contabil += positive(s.value(QStringLiteral("VALOR_IPI")));
+        contabil += positive(s.value(QStringLiteral("REDUCAO_BASE_ICMS")));
+        for (const QString &column :
+             {QStringLiteral("OUTRAS_DESPESAS"), QStringLiteral("FRETE")}) {
+            if (s.value(column) > 0) {
+                contabil += s.value(column);
+                if (valorIcms > 0)
+                    credited = base * g.rate / 100;
+            }
+        }
+        contabil += positive(s.value(QStringLiteral("SEGURO")));
+        contabil -= s.value(QStringLiteral("VALOR_DESCONTO"));
+        d[QStringLiteral("VALOR_CONTABIL")] = money(contabil);
+        d[QStringLiteral("VALOR_ICMS_CREDITADO")] = money(credited);
+        d[QStringLiteral("DESCONTO")] = money(s.value(QStringLiteral("VALOR_DESCONTO")));
+        d[QStringLiteral("VALOR_ICMS_OUTRAS")] = money(s.value(QStringLiteral("OUTRAS_ICMS")));
+
+        const std::string document = cnpjCliente.toStdString();
+        if (!validators::ValidarCNPJ(document).empty() && !m_library.Verifica_CNPJ(cnpj)
+            && askToOpen(QStringLiteral("Atenção"),
+                         QStringLiteral("Fornecedor com CNPJ/CPF Incorreto! Deseja visualizá-lo?"),
+                         QStringLiteral("Tfrmfornecedor"), h.codfornecedor)) {
+            return Outcome::Restart;
+        }
+        if (!isIsento(ieCliente)
+            && !m_library.Verifica_InscEst(ieField,
+                                           d.value(QStringLiteral("UF_IE_CLIENTE")).toString())
+            && askToOpen(QStringLiteral("Atenção"),
+                         QStringLiteral("Fornecedor com Inscrição Estadual incorreta! Deseja "
+                                        "visualizá-lo?"),
+                         QStringLiteral("Tfrmfornecedor"), h.codfornecedor)) {
+            return Outcome::Restart;
+        }
+        docs.append(std::move(d));
+    }
+    m_entryItems = items;
+    m_entryDocs = docs;
+    return Outcome::Written;
+}
+
+} // namespace kd::fiscalfiles::sintegra
