@@ -1188,8 +1188,16 @@ bool Tfrmnotafiscal::Gravar()
 
 void Tfrmnotafiscal::Cancelar()
 {
-    // The draft is dropped: nothing of it was written.
+    // The draft is dropped: nothing of it was written. A new invoice's codes go back to
+    // their counters when they are still the last ones taken.
     m_closing = true;
+    if (m_draft.isNew && !m_draft.codigo().isEmpty()) {
+        frame::Tfrmmodulo &modulo = m_services.modulo;
+        for (auto it = m_draft.items.crbegin(); it != m_draft.items.crend(); ++it)
+            modulo.devolveCodigo(QStringLiteral("000062"), it->codigo);
+        modulo.devolveCodigo(QStringLiteral("000061"), m_draft.codigo());
+        m_draft.header.remove(QStringLiteral("CODIGO"));
+    }
     m_tabs->setCurrentIndex(0);
     m_bcupom->setVisible(false);
     reject();
