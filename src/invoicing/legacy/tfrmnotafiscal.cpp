@@ -10,6 +10,7 @@
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/ui/codefield.h"
 #include "platform/ui/formregistry.h"
 
 #include <QCheckBox>
@@ -712,8 +713,11 @@ void Tfrmnotafiscal::filialLeft()
         return;
     }
     const QString codigo = zeroFilled(typed, 6);
-    if (!readBranch(m_services.modulo.Conexao, codigo).found) {
-        dialogs::information(kNfAviso, QStringLiteral("Registro não encontrado!"));
+    db::Dataset *filial = m_services.modulo.qrFilial;
+    const bool found = filial && filial->isOpen()
+                           ? ui::Locregistro(*filial, codigo, QStringLiteral("CODIGO"))
+                           : readBranch(m_services.modulo.Conexao, codigo).found;
+    if (!found) {
         chooseBranch();
         return;
     }
@@ -993,9 +997,7 @@ void Tfrmnotafiscal::carrierLeft()
     if (codigo == QLatin1String("000000"))
         return;
     db::Dataset &carrier = m_services.modulo.dataset(QStringLiteral("qrtransportador"));
-    if (!carrier.isOpen())
-        return chooseCarrier();
-    if (!carrier.locate(QStringLiteral("CODIGO"), codigo))
+    if (!carrier.isOpen() || !ui::Locregistro(carrier, codigo, QStringLiteral("CODIGO")))
         return chooseCarrier();
     m_ltransportador->setText(carrier.field(QStringLiteral("NOME")).asString().trimmed());
     moneyEdit("PLACA")->setText(carrier.field(QStringLiteral("PLACA")).asString().trimmed());

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTabWidget>
 #include <QTableWidget>
 
 namespace kd::testing {
@@ -384,6 +385,19 @@ TEST_F(LegacyInvoiceTest, OpenedToPrintTheSaveIsDisabledAndMoneyTakesBrazilianTe
     EXPECT_DOUBLE_EQ(fresh->draft().number(QStringLiteral("TOTAL_NOTA")), 1500.5);
     QTest::keyClick(fresh.get(), Qt::Key_F2);
     EXPECT_EQ(m_saves, 1);
+
+    // "Faturamento" is only for an invoice on credit.
+    WindowDriver f(*fresh);
+    auto *tabs = f.child<QTabWidget>(QStringLiteral("tab_principal"));
+    tabs->setCurrentIndex(1);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    f.child<QComboBox>(QStringLiteral("rtipo"))->setCurrentIndex(1);
+    EXPECT_EQ(fresh->draft().header.value(QStringLiteral("FAT_TIPO")).toInt(), 0);
+    tabs->setCurrentIndex(1);
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    f.child<QComboBox>(QStringLiteral("rtipo"))->setCurrentIndex(2);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(fresh->draft().header.value(QStringLiteral("FAT_TIPO")).toInt(), 1);
 }
 
 } // namespace
