@@ -55,6 +55,16 @@ TEST_F(LegacyInvoiceTest, ANewInvoiceProposesTheBranchCounterAndChecksTheCfopAga
     leave(*form, QStringLiteral("ecfop"), QStringLiteral("1102"));
     EXPECT_EQ(m_script.calls().size(), before);
     EXPECT_EQ(form->draft().text(QStringLiteral("CFOP")), QStringLiteral("1102"));
+    QString asked;
+    m_forms.setModalRunner([&](QDialog &) {
+        asked = m_modulo->loc_sql;
+        m_modulo->loc_retorno1 = QStringLiteral("1102");
+        return int(QDialog::Accepted);
+    });
+    form->draft().setText(QStringLiteral("CFOP"), QString());
+    form->chooseCfop();
+    EXPECT_EQ(asked, QStringLiteral(" = 1"));
+    EXPECT_EQ(form->draft().text(QStringLiteral("CFOP")), QStringLiteral("1102"));
     WindowDriver(*form)
         .child<QComboBox>(QStringLiteral("COMBOMOVIMENTO"))
         ->setCurrentText(QStringLiteral("S"));
