@@ -10,6 +10,7 @@
 #include "frame/update/tfrmcopia_arquivo.h"
 #include "frame/update/tfrmupdater.h"
 #include "invoicing/entry/registerforms.h"
+#include "invoicing/legacy/registerforms.h"
 #include "nfe/model/codes/nfeeventcodes.h"
 #include "nfe/services/inicianfe.h"
 #include "nfe/services/tfisnfe.h"
@@ -83,6 +84,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::quotes::registerForms(forms, frame);
     kd::purchasing::items::registerForms(forms, frame); // the note's forms with the item form
     kd::invoicing::registerForms(forms, frame);
+    kd::invoicing::legacy::registerForms(forms, frame);
     kd::serviceorders::registerServiceRegisters(forms, frame, reportServices.get());
     kd::serviceorders::registerOrderForms(forms, frame);
     kd::nfeimport::registerForms(forms, frame);

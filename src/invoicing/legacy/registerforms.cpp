@@ -1,0 +1,30 @@
+#include "invoicing/legacy/registerforms.h"
+
+#include "frame/commands.h"
+#include "frame/startup.h"
+#include "invoicing/legacy/tfrmnotafiscal.h"
+#include "platform/ui/formregistry.h"
+
+namespace kd::invoicing::legacy {
+
+void registerForms(ui::FormRegistry &forms, frame::FrameServices &frame,
+                   std::function<bool(Tfrmnotafiscal &)> save)
+{
+    frame::Tfrmmodulo *modulo = &frame.modulo;
+    frame::MainWindowAccess *access = &frame.access;
+    ui::FormRegistry *registry = &forms;
+    forms.add(QStringLiteral("Tfrmnotafiscal"), [=](QWidget *owner) -> QDialog * {
+        LegacyInvoiceServices services{*modulo,
+                                       registry,
+                                       [access](const QString &funcao, int nivel) {
+                                           return access->autentica(funcao, nivel);
+                                       },
+                                       save,
+                                       {}};
+        auto *window = new Tfrmnotafiscal(services, {}, 0, owner);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    });
+}
+
+} // namespace kd::invoicing::legacy

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "invoicing/legacy/legacyservices.h"
+
+#include <functional>
+
+namespace kd::frame {
+struct FrameServices;
+} // namespace kd::frame
+
+namespace kd::ui {
+class FormRegistry;
+} // namespace kd::ui
+
+namespace kd::invoicing::legacy {
+
+// "Tfrmnotafiscal" (a new invoice when opened by name). The save is given by the caller that
+// writes legacy invoices; without one the form edits but does not save.
+void registerForms(ui::FormRegistry &forms, frame::FrameServices &frame,
+                   std::function<bool(Tfrmnotafiscal &)> save = {});
+
+} // namespace kd::invoicing::legacy

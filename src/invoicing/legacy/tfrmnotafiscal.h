@@ -1,0 +1,115 @@
+#pragma once
+
+// "Nota Fiscal de Saída": the legacy editor of one outgoing invoice on six pages (items,
+// billing, transport, texts, services, complementary references) over a LegacyInvoiceDraft.
+// Nothing is written while it is open; the save hands the draft to its writer, and Esc
+// simply drops it.
+
+#include "invoicing/legacy/legacydraft.h"
+#include "invoicing/legacy/legacyservices.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+
+namespace kd::invoicing {
+
+class Tfrmnotafiscal : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // vopcao_nfs 0 edits the invoice, 3 shows it to print (save disabled). An empty codigo
+    // (or one not found) edits a new invoice.
+    Tfrmnotafiscal(LegacyInvoiceServices services, const QString &codigo = {}, int vopcao_nfs = 0,
+                   QWidget *owner = nullptr);
+
+    int vopcao_nfs = 0;
+    LegacyInvoiceDraft &draft() { return m_draft; }
+    LegacyInvoiceServices &services() { return m_services; }
+    bool isNew() const { return m_draft.isNew; }
+    bool editable() const { return vopcao_nfs != 3 || m_draft.isNew; }
+    int item_notafiscal() const { return m_draft.nextItem(); }
+    // The grid's current row (-1 when none).
+    int currentItem() const;
+    void setCurrentItem(int row);
+
+    // Field checks, as leaving each field runs them; false after the message.
+    void filialLeft();
+    void clienteEntered();
+    bool clienteLeft();
+    bool cfopLeft();
+    void chooseCfop();
+    bool numeroLeft();
+    void modeloEntered();
+    bool serieLeft();
+    void totalsLeft();
+    void serviceCodeEntered(int n);
+    void serviceValuesLeft();
+    void addReference();
+
+    // The item page.
+    void incluirItem();
+    void alterarItem();
+    void excluirItem();
+    void importarCupom();
+
+    bool Gravar();
+    void Cancelar();
+
+    // Header fields into the draft (the save reads the draft after this).
+    void readFields();
+    void renderItems();
+    void renderTotals();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void build();
+    void prepare();
+    void fillFields();
+    void setBranch(const QString &codigo);
+    void setCustomerShown(const QString &codigo);
+    bool takeCfop(const QString &cfop);
+    void chooseBranch();
+    void chooseCustomer();
+    void chooseModel();
+    void chooseCarrier();
+    void carrierLeft();
+    void renderReferences();
+    void readReferences();
+    QLineEdit *moneyEdit(const char *column) const;
+
+    LegacyInvoiceServices m_services;
+    LegacyInvoiceDraft m_draft;
+    bool m_closing = false;
+
+    QLineEdit *m_efilial = nullptr, *m_ecliente = nullptr, *m_ecfop = nullptr,
+              *m_enumero = nullptr, *m_emodelo = nullptr, *m_eespecie = nullptr,
+              *m_eserie = nullptr, *m_ehora = nullptr, *m_edit3 = nullptr, *m_edit4 = nullptr,
+              *m_etransportador = nullptr;
+    QLabel *m_lfilial = nullptr, *m_lcliente = nullptr, *m_lcpf = nullptr, *m_lrg = nullptr,
+           *m_lendereco = nullptr, *m_lnatureza = nullptr, *m_lsit = nullptr,
+           *m_ltransportador = nullptr, *m_lcodigo_item = nullptr;
+    QComboBox *m_cbmovimento = nullptr, *m_rtipo = nullptr, *m_cbfinalidade = nullptr,
+              *m_cbpresenca = nullptr, *m_rintegracao = nullptr;
+    QDateEdit *m_edata = nullptr, *m_edata_saida = nullptr;
+    QCheckBox *m_check_estoque = nullptr, *m_check_desconto = nullptr,
+              *m_check_custovenda = nullptr;
+    QTabWidget *m_tabs = nullptr;
+    QTableWidget *m_grid1 = nullptr, *m_grid_ref = nullptr;
+    QPlainTextEdit *m_inf5 = nullptr;
+    QPushButton *m_bgravar = nullptr, *m_bcupom = nullptr;
+};
+
+} // namespace kd::invoicing
