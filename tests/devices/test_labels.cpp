@@ -517,6 +517,35 @@ TEST(FisEtq, AfterAFailedJobTheNextStartsClean)
     EXPECT_EQ(r.saida(), kd::testing::goldenJob(QStringLiteral("ppla_um_rotulo.prn")));
 }
 
+TEST(FisEtq, ALabelPrinterOnUsbNamesItsLanguage)
+{
+    kd::testing::PtyPeer pty;
+    ASSERT_TRUE(pty.ok());
+    const QString scratch = devicesScratch(QStringLiteral("usb-zpl"));
+    kd::testing::FakeSysfs tree(scratch + QStringLiteral("/tree"));
+    tree.addPrinter(QStringLiteral("1-1"), QStringLiteral("0a5f"), QStringLiteral("00d3"), 0,
+                    pty.slavePath());
+    QFile ini(scratch + QStringLiteral("/FisUSBID.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Vendors]\n0a5f=Zebra\n[0a5f]\n00d3=GC420t;2;3\n");
+    ini.close();
+
+    TFisETQ etq;
+    etq.Device().WinUSB().SysfsRoot = tree.sysfs();
+    etq.Device().WinUSB().DevRoot = tree.dev();
+    etq.Device().WinUSB().DeviceList().Database().setFileName(ini.fileName());
+    etq.setPorta(QStringLiteral("USB:zebra"));
+    etq.Ativar();
+    EXPECT_EQ(etq.Modelo(), etqZPLII);
+    etq.ImprimirTexto(orNormal, 0, 20, 30, 100, 200, QStringLiteral("12 - CAFE"));
+    etq.Imprimir(1, 0);
+    etq.Desativar();
+    const QByteArray golden = kd::testing::goldenJob(QStringLiteral("zpl_um_rotulo.prn"));
+    const QByteArray got = pty.read(golden.size());
+    kd::testing::keepArtifact(QStringLiteral("zpl_um_rotulo.prn"), got);
+    EXPECT_EQ(got, golden);
+}
+
 TEST(FisEtq, AReceiptPrinterOnUsbIsRefused)
 {
     kd::testing::PtyPeer pty;

@@ -235,6 +235,24 @@ TEST_P(JobDelivery, SerialPortMappedFromComTakesTheJobAt9600_8N1)
     EXPECT_EQ(got, job());
 }
 
+TEST_P(JobDelivery, ParallelPortMappedFromLptIsOpenedForEveryJob)
+{
+    kd::testing::PtyPeer pty;
+    ASSERT_TRUE(pty.ok());
+    kd::os::Registry().writeString(QLatin1String(kPortTableKey), QStringLiteral("LPT2"),
+                                   pty.slavePath());
+    TFisDevice device;
+    device.setPorta(QStringLiteral("lpt2"));
+    ASSERT_EQ(device.DeviceType(), dtParallel);
+    device.Ativar();
+    device.EnviaString(job());
+    device.EnviaString(job());
+    device.Desativar();
+    const QByteArray got = pty.read(2 * job().size());
+    keepArtifact(QString::fromLatin1(GetParam()), got);
+    EXPECT_EQ(got, job() + job());
+}
+
 TEST_P(JobDelivery, NetworkPrinterTakesTheJob)
 {
     kd::testing::LoopbackPrinter printer;
