@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <cups/cups.h>
 #include <gtest/gtest.h>
 #include <termios.h>
 
@@ -285,6 +286,17 @@ TEST_P(JobDelivery, PrinterQueueTakesOneRawJob)
         const QByteArray got = cups->waitForOutput(job().size());
         keepArtifact(QString::fromLatin1(GetParam()), got);
         EXPECT_EQ(got, job()) << port.toStdString() << cups->log().toStdString();
+        cups_job_t *jobs = nullptr;
+        const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, cups->queue().toUtf8().constData(), 0,
+                                   CUPS_WHICHJOBS_ALL);
+        QString title; // of the newest job
+        for (int i = 0, newest = 0; i < n; ++i)
+            if (jobs[i].id > newest) {
+                newest = jobs[i].id;
+                title = QString::fromUtf8(jobs[i].title);
+            }
+        cupsFreeJobs(n, jobs);
+        EXPECT_EQ(title, QStringLiteral("TFisDevice"));
     }
     kd::testing::useServerWithoutPrinters();
 }
@@ -389,6 +401,32 @@ TEST_F(UsbPorts, UsbSerialAdapterTurnsTheUsbPortIntoItsSerialPort)
     EXPECT_EQ(kind, htUnknown);
     EXPECT_EQ(protocol, 0);
     EXPECT_EQ(device.Porta(), tree->dev() + QStringLiteral("/ttyUSB0"));
+}
+
+TEST_F(UsbPorts, ComPortOfAUsbReceiptPrinterIsReportedAsOne)
+{
+    tree->addSerial(QStringLiteral("2-1"), QStringLiteral("0b1b"), QStringLiteral("0003"), 0,
+                    pty.slavePath(), QStringLiteral("MP-4200 TH"));
+    kd::os::Registry().writeString(QLatin1String(kPortTableKey), QStringLiteral("COM4"),
+                                   tree->dev() + QStringLiteral("/ttyUSB0"));
+    struct Case
+    {
+        const char *port;
+        TFisUSBHardwareType kind;
+        int protocol;
+    };
+    for (const Case c : {Case{"COM4", htPOSPrinter, 2}, Case{"COM9", htLabelPrinter, 0}}) {
+        TFisDevice device;
+        point(device);
+        device.WinUSB().HardwareType = htUnknown;
+        device.setPorta(QString::fromLatin1(c.port));
+        TFisUSBHardwareType kind = htLabelPrinter;
+        int protocol = 7;
+        device.DetectarTipoEProtocoloDispositivoUSB(kind, protocol);
+        EXPECT_EQ(kind, c.kind) << c.port;
+        EXPECT_EQ(protocol, c.protocol) << c.port;
+        EXPECT_EQ(device.Porta(), QString::fromLatin1(c.port));
+    }
 }
 
 TEST_F(UsbPorts, IdTableBesideTheProgramReplacesTheBuiltInOne)

@@ -91,10 +91,15 @@ void TFisDeviceSerial::Conectar(const QString &APorta, int ATimeOutMilissegundos
     t.c_cflag &= ~tcflag_t(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
     t.c_cflag |= CLOCAL | CREAD;
     t.c_cflag |= fsData == 7 ? CS7 : fsData == 6 ? CS6 : fsData == 5 ? CS5 : CS8;
+    t.c_cflag &= ~tcflag_t(CMSPAR);
     if (fsParity == 'O')
         t.c_cflag |= PARENB | PARODD;
     else if (fsParity == 'E')
         t.c_cflag |= PARENB;
+    else if (fsParity == 'M')
+        t.c_cflag |= PARENB | CMSPAR | PARODD;
+    else if (fsParity == 'S')
+        t.c_cflag |= PARENB | CMSPAR;
     if (fsStop != 0)
         t.c_cflag |= CSTOPB;
     if (fsHardFlow)
