@@ -457,6 +457,12 @@ TEST(FisEtq, AccentsFoldedAndNonPrintablesBlanked)
     EXPECT_EQ(r.etq.ListaCmd()[1], "1311000"
                                    "00000000\xe7\xe3o");
 
+    r.etq.setPaginaDeCodigo(pce850);
+    EXPECT_FALSE(falhaDe([&] {
+                     r.etq.ImprimirTexto(orNormal, 3, 1, 1, 0, 0, QStringLiteral("x"));
+                 }).isEmpty());
+    EXPECT_EQ(r.etq.ListaCmd().Count(), 2);
+
     // Font numbers from 10 on are letters.
     Rotuladora z(etqZPLII);
     z.etq.ImprimirTexto(orNormal, 10, 1, 1, 0, 0, QStringLiteral("x"));
