@@ -493,6 +493,21 @@ TEST(FisEtq, ModelChangeKeepsSixSettingsAndIsRefusedWhileOpen)
     EXPECT_EQ(etq.ModeloStr(), QStringLiteral("EPL2"));
 }
 
+TEST(FisEtq, TwoLabelsInOneJobEachWithItsOwnClosing)
+{
+    Rotuladora r(etqZPLII);
+    r.etq.IniciarEtiqueta();
+    r.etq.ImprimirTexto(orNormal, 0, 1, 1, 0, 0, QStringLiteral("um"));
+    r.etq.FinalizarEtiqueta(2, 10);
+    r.etq.IniciarEtiqueta();
+    r.etq.ImprimirTexto(orNormal, 0, 1, 1, 0, 0, QStringLiteral("dois"));
+    r.etq.Imprimir(1, 0);
+    EXPECT_EQ(r.saida(), QByteArray("^XA\r\n^MCY\r\n~SD10\r\n^PON\r\n^FO0,0^A0N,1,1^FDum^FS\r\n"
+                                    "^PQ2\r\n^XZ\r\n^PH\r\n"
+                                    "^XA\r\n^MCY\r\n~SD10\r\n^PON\r\n^FO0,0^A0N,1,1^FDdois^FS\r\n"
+                                    "^PQ1\r\n^XZ\r\n^MCY\r\n"));
+}
+
 TEST(FisEtq, AnEmptyJobIsOneCompleteLabel)
 {
     Rotuladora r(etqEpl2);
