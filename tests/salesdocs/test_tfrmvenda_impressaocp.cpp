@@ -1,5 +1,5 @@
 #include "dialogfixture.h"
-#include "platform/textprint/privatecups.h"
+#include "support/privatecups.h"
 
 #include "salesdocs/printing/saleprintdata.h"
 #include "salesdocs/printing/textreceipts.h"

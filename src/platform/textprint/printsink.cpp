@@ -166,7 +166,8 @@ bool CupsSink::open(QString *error)
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                  cupsUser());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, "Kardomir");
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr,
+                 m_documentName.constData());
     cups_option_t *options = nullptr;
     const int count = cupsAddOption("raw", "true", 0, &options);
     cupsEncodeOptions2(request, count, options, IPP_TAG_JOB);
@@ -183,8 +184,8 @@ bool CupsSink::open(QString *error)
         abandon();
         return false;
     }
-    if (cupsStartDocument(httpOf(m_http), queue.constData(), m_jobId, "Kardomir", CUPS_FORMAT_RAW,
-                          1)
+    if (cupsStartDocument(httpOf(m_http), queue.constData(), m_jobId, m_documentName.constData(),
+                          CUPS_FORMAT_RAW, 1)
         != HTTP_STATUS_CONTINUE) {
         *error = cupsError();
         abandon();

@@ -52,10 +52,13 @@ public:
     bool open(QString *error) override;
     bool write(QByteArrayView bytes, QString *error) override;
     bool close(QString *error) override;
+    // The job's name in the queue; "Kardomir" unless set.
+    void setDocumentName(const QString &name) { m_documentName = name.toUtf8(); }
 
 private:
     void abandon();
 
+    QByteArray m_documentName = "Kardomir";
     QString m_path;
     QString m_host;
     int m_port = 0;

@@ -28,6 +28,10 @@ public:
         QDir(folder).removeRecursively();
         for (const char *sub : {"etc/ppd", "spool/tmp", "cache", "state", "log"})
             QDir().mkpath(folder + QLatin1Char('/') + QLatin1String(sub));
+        // The scheduler runs as lp: its spool must be writable by it.
+        for (const char *sub : {".", "spool", "spool/tmp", "cache", "state", "log"})
+            QFile::setPermissions(folder + QLatin1Char('/') + QLatin1String(sub),
+                                  QFileDevice::Permissions(0x7777));
         m_port = freePort();
         m_output = folder + QStringLiteral("/saida.prn");
 
@@ -110,6 +114,9 @@ public:
     {
         return QStringLiteral("cups://127.0.0.1:%1/%2").arg(m_port).arg(queue());
     }
+
+    // Every job replaces the device file: remove it before a job to wait for that job alone.
+    void clearOutput() const { QFile::remove(m_output); }
 
     // The device file once it holds `size` bytes (the job done), or what it holds after 20 s.
     QByteArray waitForOutput(qsizetype size) const
