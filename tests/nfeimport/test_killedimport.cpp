@@ -5,52 +5,18 @@
 #include "../sales/terminalprocess.h"
 #include "importtest.h"
 
-#include <QProcess>
-
 #include <gtest/gtest.h>
 
 namespace kd::testing {
 namespace {
 
-class Importer
+class Importer : public kd::testing::ChildWorkstation
 {
 public:
     Importer(const db::ConnectionParams &params, const QString &stopAt)
+        : ChildWorkstation(QStringLiteral(IMPORT_WORKSTATION), params, {importFixture(), stopAt})
     {
-        m_process.start(QStringLiteral(IMPORT_WORKSTATION), {});
-        if (m_process.waitForStarted()) {
-            m_process.write(terminalInput(params, {importFixture(), stopAt}));
-            m_process.waitForBytesWritten();
-        }
     }
-    ~Importer()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-    QString says()
-    {
-        while (!m_process.canReadLine()) {
-            if (!m_process.waitForReadyRead(60000))
-                return QString::fromUtf8(m_process.readAllStandardError());
-        }
-        return QString::fromUtf8(m_process.readLine().trimmed());
-    }
-    void letGo()
-    {
-        m_process.write("\n");
-        m_process.waitForBytesWritten();
-    }
-    void kill()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-
-private:
-    QProcess m_process;
 };
 
 class KilledImport : public ::testing::Test

@@ -5,55 +5,20 @@
 #include "../sales/terminalprocess.h"
 #include "platform/db/query.h"
 
-#include <QProcess>
-
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace {
 
-class Terminal
+class Terminal : public kd::testing::ChildWorkstation
 {
 public:
     Terminal(const kd::db::ConnectionParams &params, const QString &stopAt,
              const QString &cashRegister = QStringLiteral("000001"))
+        : ChildWorkstation(QStringLiteral(PRESALE_WORKSTATION), params, {cashRegister, stopAt})
     {
-        m_process.start(QStringLiteral(PRESALE_WORKSTATION), {});
-        if (m_process.waitForStarted()) {
-            m_process.write(kd::testing::terminalInput(params, {cashRegister, stopAt}));
-            m_process.waitForBytesWritten();
-        }
     }
-    ~Terminal()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-    // The next line the terminal says ("step", "done", "taken"), or its errors.
-    QString says()
-    {
-        while (!m_process.canReadLine()) {
-            if (!m_process.waitForReadyRead(60000))
-                return QString::fromUtf8(m_process.readAllStandardError());
-        }
-        return QString::fromUtf8(m_process.readLine().trimmed());
-    }
-    void letGo()
-    {
-        m_process.write("\n");
-        m_process.waitForBytesWritten();
-    }
-    void kill()
-    {
-        m_process.kill(); // no cleanup of any kind
-        m_process.waitForFinished();
-    }
-
-private:
-    QProcess m_process;
 };
 
 class ConcurrentClosing : public ::testing::Test

@@ -5,53 +5,19 @@
 #include "../../sales/terminalprocess.h"
 #include "platform/db/query.h"
 
-#include <QProcess>
-
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace {
 
-class ItemSaver
+class ItemSaver : public kd::testing::ChildWorkstation
 {
 public:
     ItemSaver(const kd::db::ConnectionParams &params, const QString &stopAt, const QString &numero)
+        : ChildWorkstation(QStringLiteral(ITEMS_WORKSTATION), params, {stopAt, numero})
     {
-        m_process.start(QStringLiteral(ITEMS_WORKSTATION), {});
-        if (m_process.waitForStarted()) {
-            m_process.write(kd::testing::terminalInput(params, {stopAt, numero}));
-            m_process.waitForBytesWritten();
-        }
     }
-    ~ItemSaver()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-    QString says()
-    {
-        while (!m_process.canReadLine()) {
-            if (!m_process.waitForReadyRead(60000))
-                return QString::fromUtf8(m_process.readAllStandardError());
-        }
-        return QString::fromUtf8(m_process.readLine().trimmed());
-    }
-    void letGo()
-    {
-        m_process.write("\n");
-        m_process.waitForBytesWritten();
-    }
-    void kill()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-
-private:
-    QProcess m_process;
 };
 
 class ConcurrentItemSave : public ::testing::Test

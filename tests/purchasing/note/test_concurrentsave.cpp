@@ -5,54 +5,19 @@
 #include "../../sales/terminalprocess.h"
 #include "platform/db/query.h"
 
-#include <QProcess>
-
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace {
 
-class Saver
+class Saver : public kd::testing::ChildWorkstation
 {
 public:
     Saver(const kd::db::ConnectionParams &params, const QString &stopAt)
+        : ChildWorkstation(QStringLiteral(PURCHASE_WORKSTATION), params, {stopAt})
     {
-        m_process.start(QStringLiteral(PURCHASE_WORKSTATION), {});
-        if (m_process.waitForStarted()) {
-            m_process.write(kd::testing::terminalInput(params, {stopAt}));
-            m_process.waitForBytesWritten();
-        }
     }
-    ~Saver()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-    // The next line the saver says ("step", "done", "duplicate"), or its errors.
-    QString says()
-    {
-        while (!m_process.canReadLine()) {
-            if (!m_process.waitForReadyRead(60000))
-                return QString::fromUtf8(m_process.readAllStandardError());
-        }
-        return QString::fromUtf8(m_process.readLine().trimmed());
-    }
-    void letGo()
-    {
-        m_process.write("\n");
-        m_process.waitForBytesWritten();
-    }
-    void kill()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-
-private:
-    QProcess m_process;
 };
 
 class ConcurrentPurchaseSave : public ::testing::Test

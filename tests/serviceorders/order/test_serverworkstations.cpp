@@ -5,54 +5,20 @@
 #include "../../sales/terminalprocess.h"
 #include "platform/db/query.h"
 
-#include <QProcess>
-
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace {
 
-class OrderWorkstation
+class OrderWorkstation : public kd::testing::ChildWorkstation
 {
 public:
     OrderWorkstation(const kd::db::ConnectionParams &params, const QString &order,
                      const QString &stopAt)
+        : ChildWorkstation(QStringLiteral(ORDER_WORKSTATION), params, {order, stopAt})
     {
-        m_process.start(QStringLiteral(ORDER_WORKSTATION), {});
-        if (m_process.waitForStarted()) {
-            m_process.write(kd::testing::terminalInput(params, {order, stopAt}));
-            m_process.waitForBytesWritten();
-        }
     }
-    ~OrderWorkstation()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-    QString says()
-    {
-        while (!m_process.canReadLine()) {
-            if (!m_process.waitForReadyRead(60000))
-                return QString::fromUtf8(m_process.readAllStandardError());
-        }
-        return QString::fromUtf8(m_process.readLine().trimmed());
-    }
-    void letGo()
-    {
-        m_process.write("\n");
-        m_process.waitForBytesWritten();
-    }
-    void kill()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-
-private:
-    QProcess m_process;
 };
 
 class OrderOnServer : public ::testing::Test
