@@ -30,6 +30,7 @@
 #include "sales/closing/registerforms.h"
 #include "sales/counter/registerforms.h"
 #include "sales/list/registerforms.h"
+#include "serviceorders/closing/registerforms.h"
 #include "serviceorders/order/registerforms.h"
 #include "serviceorders/registers/registerforms.h"
 #include "stock/ledger/registerforms.h"
@@ -83,6 +84,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::invoicing::registerForms(forms, frame);
     kd::serviceorders::registerServiceRegisters(forms, frame, reportServices.get());
     kd::serviceorders::registerOrderForms(forms, frame);
+    kd::serviceorders::registerClosingForms(forms, frame);
 }
 
 } // namespace

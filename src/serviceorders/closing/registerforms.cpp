@@ -1,0 +1,29 @@
+#include "serviceorders/closing/registerforms.h"
+
+#include "frame/commands.h"
+#include "frame/startup.h"
+#include "platform/ui/formregistry.h"
+#include "serviceorders/closing/tfrmos_fechamento.h"
+#include "serviceorders/order/tfrmos.h"
+
+namespace kd::serviceorders {
+
+void registerClosingForms(ui::FormRegistry &forms, frame::FrameServices &frame)
+{
+    frame::MainWindowAccess *access = &frame.access;
+    forms.add(QStringLiteral("Tfrmos_fechamento"), [access](QWidget *owner) -> QDialog * {
+        // Only over the order form that is being closed.
+        auto *order = qobject_cast<Tfrmos *>(owner);
+        if (!order)
+            return nullptr;
+        OsClosingServices services;
+        services.autentica = [access](const QString &funcao, int nivel) {
+            return access->autentica(funcao, nivel);
+        };
+        auto *window = new Tfrmos_fechamento(services, *order, owner);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    });
+}
+
+} // namespace kd::serviceorders
