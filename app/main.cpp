@@ -31,6 +31,7 @@
 #include "sales/counter/registerforms.h"
 #include "sales/list/registerforms.h"
 #include "serviceorders/closing/registerforms.h"
+#include "serviceorders/list/registerforms.h"
 #include "serviceorders/order/registerforms.h"
 #include "serviceorders/registers/registerforms.h"
 #include "stock/ledger/registerforms.h"
@@ -85,6 +86,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::serviceorders::registerServiceRegisters(forms, frame, reportServices.get());
     kd::serviceorders::registerOrderForms(forms, frame);
     kd::serviceorders::registerClosingForms(forms, frame);
+    kd::serviceorders::registerListForms(forms, frame);
 }
 
 } // namespace
