@@ -33,6 +33,7 @@
 #include "serviceorders/closing/registerforms.h"
 #include "serviceorders/list/registerforms.h"
 #include "serviceorders/order/registerforms.h"
+#include "serviceorders/printing/registerforms.h"
 #include "serviceorders/registers/registerforms.h"
 #include "stock/ledger/registerforms.h"
 #include "treasury/registerforms.h"
@@ -87,6 +88,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::serviceorders::registerOrderForms(forms, frame);
     kd::serviceorders::registerClosingForms(forms, frame);
     kd::serviceorders::registerListForms(forms, frame);
+    kd::serviceorders::registerPrintingForms(forms, frame);
 }
 
 } // namespace
