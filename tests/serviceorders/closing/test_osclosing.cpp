@@ -1,6 +1,7 @@
 #include "closingtest.h"
 
 #include "platform/ui/modalrunner.h"
+#include "serviceorders/closing/registerforms.h"
 #include "treasury/cash/tfrmvenda_troco.h"
 
 #include <QCheckBox>
@@ -295,6 +296,35 @@ TEST_F(ClosingTest, AFailedWriteLeavesNothingAndTheOrderFormKeepsItsWork)
     EXPECT_EQ(written(), 0);
     EXPECT_EQ(m_order->services().size(), 1);
     EXPECT_NE(m_order->text(QStringLiteral("SITUACAO")), QStringLiteral("FECHADA"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ClosingTest, SavingAFinishedOrderOpensTheClosingAndASuccessClosesBothWindows)
+{
+    kd::serviceorders::registerClosingForms(m_forms, [](const QString &, int) { return true; });
+    QSize closingSize;
+    m_forms.setModalRunner([&](QDialog &form) {
+        auto &w = dynamic_cast<Tfrmos_fechamento &>(form);
+        closingSize = w.sizeHint();
+        typeAmount(w, "rdinheiro", QStringLiteral("150"));
+        w.confirmar();
+        return w.result();
+    });
+    kd::serviceorders::OsFormServices services = formServices();
+    services.forms = &m_forms;
+    kd::serviceorders::Tfrmos form(services, *m_order);
+    form.prepare();
+    form.escolherSituacao(kd::serviceorders::OsWorkingSet::fechada());
+    form.gravar();
+    EXPECT_EQ(cashLogIns, QStringList{QStringLiteral("Fechamento O.S.")});
+    EXPECT_TRUE(form.osFinalizada());
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(orderRow(), QStringLiteral("4|FECHADA|CAIXA_SIM|000099|150|0|150|0|0"));
+    EXPECT_LE(closingSize.width(), 1366);
+    EXPECT_LE(closingSize.height(), 768);
 }
 
 } // namespace

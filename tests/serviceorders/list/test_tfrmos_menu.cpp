@@ -74,6 +74,8 @@ protected:
 TEST_F(ListTest, OpensOnEveryOpenOrderAndSortsByAClickedTitle)
 {
     auto form = list();
+    EXPECT_LE(form->width(), 1366);
+    EXPECT_LE(form->height(), 768);
     EXPECT_EQ(codes(*form), (QStringList{"000301", "000302", "000304"}));
     form->combosituacao()->setCurrentText(QStringLiteral("TODAS"));
     form->ordenarPor(QStringLiteral("Total-R$"));
