@@ -34,9 +34,8 @@ QList<OsListRow> selectOrders(db::Connection &connection, const OsListFilter &fi
 {
     QString sql = QStringLiteral(
         "select o.codigo, o.st, o.numero_cupom_fiscal, cast(o.data as date), "
-        "cast(o.conclusao_data as date), o.codcliente, c.nome, o.total, o.serial, o.situacao "
-        "from c000051 o left join c000007 c on c.codigo = o.codcliente where o.data >= ? and "
-        "o.data < ?");
+        "cast(o.conclusao_data as date), o.codcliente, o.total, o.serial, o.situacao "
+        "from c000051 o where o.data >= ? and o.data < ?");
     QVariantList params{filter.from.startOfDay(), filter.to.addDays(1).startOfDay()};
     if (filter.situacao != QLatin1String("TODAS")) {
         sql += QStringLiteral(" and o.situacao like ?");
@@ -50,6 +49,8 @@ QList<OsListRow> selectOrders(db::Connection &connection, const OsListFilter &fi
                                                                    : orderColumnOf(filter.orderBy);
     sql += QStringLiteral(" order by o.") + column + QStringLiteral(", o.codigo");
     QSqlQuery q = db::exec(connection, sql, params);
+    // Names once per customer, not once per order.
+    QHash<QString, QString> names;
     QList<OsListRow> rows;
     while (q.next()) {
         OsListRow r;
@@ -59,11 +60,22 @@ QList<OsListRow> selectOrders(db::Connection &connection, const OsListFilter &fi
         r.data = q.value(3).toDate();
         r.conclusao = q.value(4).toDate();
         r.codcliente = q.value(5).toString();
-        r.cliente = q.value(6).toString().trimmed();
-        r.total = q.value(7).toDouble();
-        r.serial = q.value(8).toString().trimmed();
-        r.situacao = q.value(9).toString().trimmed();
+        r.total = q.value(6).toDouble();
+        r.serial = q.value(7).toString().trimmed();
+        r.situacao = q.value(8).toString().trimmed();
+        names.insert(r.codcliente, QString());
         rows << r;
+    }
+    if (!names.isEmpty()) {
+        QSqlQuery customers = db::exec(connection,
+                                       QStringLiteral("select codigo, nome from c000007"));
+        while (customers.next()) {
+            const QString code = customers.value(0).toString();
+            if (names.contains(code))
+                names[code] = customers.value(1).toString().trimmed();
+        }
+        for (OsListRow &r : rows)
+            r.cliente = names.value(r.codcliente);
     }
     return rows;
 }
