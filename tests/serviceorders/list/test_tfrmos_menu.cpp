@@ -136,3 +136,31 @@ TEST_F(ListTest, IncludingUnderAnotherLineOfBusinessTakesNoCode)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ListTest, AClosedOrderBecomesAPeriodicServiceForTheDaysTyped)
+{
+    sql(QStringLiteral("insert into c000053 (CODOS, CODSERVICO, SERVICO, VALOR) values "
+                       "('000303', '000100', 'REVISAO GERAL', 20)"));
+    auto form = list();
+    form->combosituacao()->setCurrentText(QStringLiteral("FECHADA"));
+    form->filtrar();
+    ASSERT_TRUE(form->bperiodico()->isVisibleTo(form.get()));
+
+    m_script.answerText(QStringLiteral("abc"));
+    m_script.answer(Button::Ok);
+    form->lancarPeriodico();
+    EXPECT_EQ(value(QStringLiteral("select count(*) from servicos_periodicos")).toInt(), 0);
+
+    m_script.reject(); // the box cancelled keeps its 30 days
+    m_script.answer(Button::Ok);
+    form->lancarPeriodico();
+    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Lançado com sucesso!"));
+    EXPECT_EQ(value(QStringLiteral("select codservico || '|' || periodo || '|' || status from "
+                                   "servicos_periodicos"))
+                  .toString(),
+              QStringLiteral("000100|30|1"));
+}
+
+} // namespace
