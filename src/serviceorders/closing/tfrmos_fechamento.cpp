@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 namespace kd::serviceorders {
 
 namespace {
@@ -106,6 +108,15 @@ Tfrmos_fechamento::Tfrmos_fechamento(OsClosingServices services, Tfrmos &order, 
     for (const char *name : kOsPayments)
         connect(field(QString::fromLatin1(name)), &QLineEdit::editingFinished, this,
                 &Tfrmos_fechamento::recomputeSplit);
+
+    // Enter walks the typed fields down to "Confirmar".
+    const char *const typed[] = {"rdesconto1", "rdesconto2", "racrescimo1", "racrescimo2",
+                                 "rdinheiro",  "rchequeav",  "rchequeap",   "rcartaocred",
+                                 "rcartaodeb", "rcrediario"};
+    for (size_t i = 0; i + 1 < std::size(typed); ++i)
+        cash::moveOnEnter(field(QString::fromLatin1(typed[i])),
+                          field(QString::fromLatin1(typed[i + 1])));
+    cash::moveOnEnter(field(QStringLiteral("rcrediario")), bgravar);
 
     const OsWorkingSet &set = m_order.workingSet();
     setAmountOf(QStringLiteral("rsubtotal"), set.money(QStringLiteral("SUBTOTAL")));
