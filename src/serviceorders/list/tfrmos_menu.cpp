@@ -215,6 +215,11 @@ TfrmOs_menu::TfrmOs_menu(OsListServices services, QWidget *owner)
     connect(new QShortcut(Qt::Key_F8, this), &QShortcut::activated, m_date1,
             [this] { m_date1->setFocus(); });
 
+    // Enter: first date, second date, "Filtrar"; the state goes back to the first date.
+    connect(m_date1, &QLineEdit::returnPressed, m_date2, [this] { m_date2->setFocus(); });
+    connect(m_date2, &QLineEdit::returnPressed, bfiltrar, [bfiltrar] { bfiltrar->setFocus(); });
+    m_date1->installEventFilter(this);
+    m_date2->installEventFilter(this);
     m_date1->setText(QStringLiteral("01/01/0001"));
     m_date2->setText(QStringLiteral("01/01/9999"));
 }
@@ -230,6 +235,12 @@ void TfrmOs_menu::showEvent(QShowEvent *event)
 
 bool TfrmOs_menu::eventFilter(QObject *watched, QEvent *event)
 {
+    // An empty date takes today's when entered.
+    if (event->type() == QEvent::FocusIn && (watched == m_date1 || watched == m_date2)) {
+        auto *edit = static_cast<QLineEdit *>(watched);
+        if (edit->text().trimmed().isEmpty())
+            edit->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    }
     // Enter on a row opens it, as a double-click does.
     if (watched == m_grid && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();

@@ -127,6 +127,8 @@ Tfrmos_impressao::Tfrmos_impressao(OsPrintServices services, OsPrintData data, F
     layout->addLayout(form);
     layout->addLayout(buttons);
     connect(bgravar, &QPushButton::clicked, this, &Tfrmos_impressao::imprimir);
+    // Enter in the list or the copies goes to "Imprimir", which Enter then presses.
+    bgravar->setDefault(true);
     connect(bcancelar, &QPushButton::clicked, this, &QDialog::reject);
 
     int tipoNota = -1, vias = 1;
