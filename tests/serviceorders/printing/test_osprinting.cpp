@@ -196,6 +196,18 @@ TEST_F(PrintTest, TheLedgerPageListsOnlyOpenInstalments)
     EXPECT_TRUE(pages.at(0).contains(QStringLiteral("000123s01")));
     EXPECT_FALSE(pages.at(0).contains(QStringLiteral("000123s00")));
 
+    // The workshop's templates, the A4 one with every instalment.
+    m_modulo->ramo_loja = 3;
+    for (int entry : {Tfrmos_impressao::A4, Tfrmos_impressao::RazaoLaser}) {
+        pages.clear();
+        auto workshop = window(entry, 1);
+        workshop->combo_modelo()->setCurrentIndex(entry);
+        workshop->imprimir();
+        ASSERT_EQ(pages.size(), 1) << entry;
+        EXPECT_TRUE(pages.at(0).contains(QStringLiteral("OFICINA"))) << entry;
+        EXPECT_TRUE(pages.at(0).contains(QStringLiteral("O.S. No. 000123"))) << entry;
+    }
+
     // Another line of business shows nothing; an entry of the other family is not offered.
     m_modulo->ramo_loja = 2;
     pages.clear();
