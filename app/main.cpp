@@ -33,7 +33,10 @@
 #include "sales/closing/registerforms.h"
 #include "sales/counter/registerforms.h"
 #include "sales/list/registerforms.h"
+#include "serviceorders/closing/registerforms.h"
+#include "serviceorders/list/registerforms.h"
 #include "serviceorders/order/registerforms.h"
+#include "serviceorders/printing/registerforms.h"
 #include "serviceorders/registers/registerforms.h"
 #include "stock/ledger/registerforms.h"
 #include "treasury/registerforms.h"
@@ -89,6 +92,9 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::serviceorders::registerOrderForms(forms, frame);
     kd::nfeimport::registerForms(forms, frame);
     kd::fiscalfiles::sintegra::registerForms(forms, frame);
+    kd::serviceorders::registerClosingForms(forms, frame);
+    kd::serviceorders::registerListForms(forms, frame);
+    kd::serviceorders::registerPrintingForms(forms, frame);
 }
 
 } // namespace

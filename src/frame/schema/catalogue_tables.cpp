@@ -3808,7 +3808,7 @@ constexpr Column t_servicos_periodicos[] = {
     {"PRIMEIRA_MANUTENCAO", DateTime, 0, 0, 0, false, false},
     {"ULTIMA_MANUTENCAO", DateTime, 0, 0, 0, false, false},
     {"PERIODO", Integer, 0, 0, 0, false, false},
-    {"STATUS", Text, 1, 0, 0, false, false},
+    {"STATUS", Text, 10, 0, 0, false, false},
 };
 constexpr Column t_setor[] = {
     {"CODIGO", Text, 6, 0, 0, true, false},

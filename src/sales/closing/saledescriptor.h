@@ -23,6 +23,7 @@ enum class SaleVariant {
     ExchangeCredit, // an exchange whose difference becomes the customer's credit
     ExchangeRefund, // an exchange whose difference is paid back in cash
     PreSale,        // a pre-sale of the front end closed at the cashier
+    ServiceOrder,   // a general service order: cash rows and receivables only
 };
 
 struct SaleDescriptorHeader
@@ -88,6 +89,9 @@ struct SaleDescriptor
     QList<salesdocs::DeliveryLine> deliveries;
     double pis = 0.0, cofins = 0.0; // the branch's percentages
     double exchangeCredit = 0.0;    // C of an exchange: credit or refund
+    // "Lançar no Caixa" of the service-order closing; off, no cash row is written (the
+    // credit part still becomes receivables).
+    bool cashRows = true;
 };
 
 } // namespace kd::sales

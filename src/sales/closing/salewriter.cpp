@@ -52,6 +52,8 @@ QString historyOf(SaleRules::History history, const SaleDescriptor &sale)
         return QStringLiteral("Venda Convenio ") + tail;
     case SaleRules::History::Finance:
         return QStringLiteral("Venda Financeira ") + sale.finance.nome + u' ' + tail;
+    case SaleRules::History::Order:
+        return QStringLiteral("O.S. ") + tail;
     }
     return tail;
 }
@@ -183,9 +185,23 @@ const SaleRules &rulesOf(SaleVariant variant)
         r.lastDate = SaleRules::LastDate::ProductSale;
         return r;
     }();
+    static const SaleRules order = [] {
+        SaleRules r;
+        r.cashKinds = {
+            {18, &PaymentSplit::dinheiro, H::Order},  {20, &PaymentSplit::chequeav, H::Order},
+            {21, &PaymentSplit::chequeap, H::Order},  {22, &PaymentSplit::cartaocred, H::Order},
+            {23, &PaymentSplit::cartaodeb, H::Order}, {19, &PaymentSplit::crediario, H::Order}};
+        r.receivables = SaleRules::Receivables::ServiceOrder;
+        r.saleRow = false;
+        r.stockMovements = false;
+        r.lastDate = SaleRules::LastDate::None;
+        return r;
+    }();
     switch (variant) {
     case SaleVariant::Counter:
         return counter;
+    case SaleVariant::ServiceOrder:
+        return order;
     case SaleVariant::PreSale:
         return presale;
     case SaleVariant::ExchangeZero:
@@ -204,7 +220,7 @@ void SaleWriter::writeSale(db::Transaction &tx, const SaleDescriptor &sale, cons
     const bool planned = nonZero(p.crediario) || nonZero(p.convenio);
     for (const SaleRules::CashKind &kind : rules.cashKinds) {
         const double amount = p.*kind.amount;
-        if (!nonZero(amount))
+        if (!nonZero(amount) || !sale.cashRows)
             continue;
         cash::CashMovement row;
         row.kind = kind.movimento;
@@ -219,9 +235,12 @@ void SaleWriter::writeSale(db::Transaction &tx, const SaleDescriptor &sale, cons
     }
     if (rules.receivables == SaleRules::Receivables::AfterCashRows && planned)
         writeReceivables(tx, sale, rules);
+    if (rules.receivables == SaleRules::Receivables::ServiceOrder && nonZero(p.crediario))
+        writeOrderReceivables(tx, sale);
     step(Step::CashRows);
 
-    writeSaleRow(sale);
+    if (rules.saleRow)
+        writeSaleRow(sale);
     step(Step::SaleRow);
 
     if (rules.cardsAndDeliveries) {
@@ -243,15 +262,51 @@ void SaleWriter::writeSale(db::Transaction &tx, const SaleDescriptor &sale, cons
                                         sale.deliveries);
     }
 
-    writeMovements(sale, rules);
+    if (rules.stockMovements)
+        writeMovements(sale, rules);
     step(Step::Movements);
 
     writeLastDate(sale, rules);
 }
 
+void SaleWriter::writeOrderReceivables(db::Transaction &tx, const SaleDescriptor &sale)
+{
+    const QString code = sale.header.saleCode;
+    receivables::Instalment base;
+    base.codvenda = receivables::serviceOrderOrigin(code);
+    base.codcliente = sale.header.customer;
+    base.codvendedor = sale.header.seller;
+    base.codcaixa = sale.header.saleCash;
+    base.dataEmissao = sale.header.saleDate;
+    receivables::InstalmentRepository repository(m_connection);
+    if (nonZero(sale.payments.dinheiro)) {
+        receivables::Instalment down = base;
+        down.codigo = receivables::serviceOrderInstalmentCode(code, 0);
+        down.dataVencimento = sale.header.saleDate;
+        down.valorOriginal = down.valorPago = sale.payments.dinheiro;
+        down.valorAtual = 0;
+        down.documento = QStringLiteral("ENTRADA");
+        down.tipo = sale.downPaymentKind;
+        down.situacao = receivables::Recebida;
+        repository.insert(tx, down);
+    }
+    for (const receivables::PlanRow &planRow : sale.instalments) {
+        receivables::Instalment row = base;
+        row.codigo = receivables::serviceOrderInstalmentCode(code, planRow.prestacao);
+        row.dataVencimento = planRow.vencimento;
+        row.valorOriginal = row.valorAtual = planRow.valor;
+        row.documento = planRow.documento;
+        row.tipo = planRow.tipo;
+        row.situacao = receivables::Aberta;
+        repository.insert(tx, row);
+    }
+}
+
 void SaleWriter::writeLastDate(const SaleDescriptor &sale, const SaleRules &rules)
 {
     const QDateTime day = sale.header.saleDate.startOfDay();
+    if (rules.lastDate == SaleRules::LastDate::None)
+        return;
     if (rules.lastDate == SaleRules::LastDate::CustomerPurchase) {
         db::exec(m_connection,
                  QStringLiteral("update c000007 set data_ultimacompra = ? where codigo = ?"),

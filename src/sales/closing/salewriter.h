@@ -35,6 +35,7 @@ struct SaleRules
         Credit,    // "Venda Crediario No. " ...
         Agreement, // "Venda Convenio No. " ...
         Finance,   // "Venda Financeira " + finance company + " No. " ...
+        Order,     // "O.S. No. " + code + " - " + customer
     };
     struct CashKind
     {
@@ -46,11 +47,15 @@ struct SaleRules
     enum class Receivables {
         AfterTheirKind, // right after the cash row of kind 4 or 40
         AfterCashRows,  // once, after every cash row
+        // once, after every cash row, coded "<code>s00" (the paid part), "<code>s01", ...
+        // under CODVENDA "<code>s"
+        ServiceOrder,
     };
     // The date written beside the sale.
     enum class LastDate {
         CustomerPurchase, // c000007.DATA_ULTIMACOMPRA
         ProductSale,      // c000025.DATA_ULTIMAVENDA of every product sold
+        None,
     };
     enum class MovementNumber {
         Zeroes,   // NUMERONOTA "000000"
@@ -65,6 +70,9 @@ struct SaleRules
     QString couponModel;    // CUPOM_MODELO
     bool pisCofins = false; // PIS and COFINS of the branch on "S" products
     bool cardsAndDeliveries = false;
+    // The sale row c000048 and the stock movements; a service order writes its own rows.
+    bool saleRow = true;
+    bool stockMovements = true;
     LastDate lastDate = LastDate::CustomerPurchase;
 };
 
@@ -109,6 +117,7 @@ private:
     void writeSale(db::Transaction &tx, const SaleDescriptor &sale, const SaleRules &rules);
     void writeExchange(db::Transaction &tx, const SaleDescriptor &sale);
     void writeReceivables(db::Transaction &tx, const SaleDescriptor &sale, const SaleRules &rules);
+    void writeOrderReceivables(db::Transaction &tx, const SaleDescriptor &sale);
     void writeFinance(const SaleDescriptor &sale);
     void writeSaleRow(const SaleDescriptor &sale);
     void writeMovements(const SaleDescriptor &sale, const SaleRules &rules);

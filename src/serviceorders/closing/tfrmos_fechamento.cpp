@@ -1,0 +1,314 @@
+#include "serviceorders/closing/tfrmos_fechamento.h"
+
+#include "frame/datamodule.h"
+#include "platform/db/connection.h"
+#include "platform/db/error.h"
+#include "platform/db/query.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/text/money.h"
+#include "platform/text/numberformat.h"
+#include "serviceorders/closing/tfrmos_contasreceber.h"
+#include "serviceorders/order/tfrmos.h"
+#include "treasury/cash/cashformparts.h"
+#include "treasury/cash/tfrmvenda_troco.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <iterator>
+
+namespace kd::serviceorders {
+
+namespace {
+
+const char *const kOsPayments[] = {"rdinheiro",   "rchequeav",  "rchequeap",
+                                   "rcartaocred", "rcartaodeb", "rcrediario"};
+
+QString osLimitQuestion(double available)
+{
+    return QStringLiteral("Este cliente possue um limite disponível de:\r ---> R$ ")
+           + text::formatFloat(QStringLiteral("###,###,##0.00"), available)
+           + QStringLiteral("  <--- \rÉ necessário autorização para prosseguir! \r"
+                            "Deseja continuar?");
+}
+
+} // namespace
+
+Tfrmos_fechamento::Tfrmos_fechamento(OsClosingServices services, Tfrmos &order, QWidget *owner)
+    : QDialog(owner)
+    , m_services(std::move(services))
+    , m_order(order)
+{
+    setObjectName(QStringLiteral("frmos_fechamento"));
+    setWindowTitle(QStringLiteral("O.S. | Fechamento"));
+    auto *grid = new QGridLayout;
+    int row = 0;
+    auto line = [&](const QString &caption, QWidget *a, QWidget *b = nullptr) {
+        grid->addWidget(new QLabel(caption, this), row, 0);
+        grid->addWidget(a, row, 1);
+        if (b)
+            grid->addWidget(b, row, 2);
+        ++row;
+    };
+    line(QStringLiteral("Subtotal:"), addMoney(QStringLiteral("rsubtotal"), true));
+    line(QStringLiteral("Desconto:"), addMoney(QStringLiteral("rdesconto1")),
+         addMoney(QStringLiteral("rdesconto2")));
+    line(QStringLiteral("Acréscimo:"), addMoney(QStringLiteral("racrescimo1")),
+         addMoney(QStringLiteral("racrescimo2")));
+    line(QStringLiteral("Total:"), addMoney(QStringLiteral("rtotal"), true));
+    line(QStringLiteral("Dinheiro/Outros:"), addMoney(QStringLiteral("rdinheiro")));
+    line(QStringLiteral("Cheque à Vista:"), addMoney(QStringLiteral("rchequeav")));
+    line(QStringLiteral("Cheque à Prazo:"), addMoney(QStringLiteral("rchequeap")));
+    line(QStringLiteral("Cartão de Crédito:"), addMoney(QStringLiteral("rcartaocred")));
+    line(QStringLiteral("Cartão de Débito:"), addMoney(QStringLiteral("rcartaodeb")));
+    line(QStringLiteral("Crediário:"), addMoney(QStringLiteral("rcrediario")));
+    line(QStringLiteral("SOMATÓRIO:"), addMoney(QStringLiteral("rsoma"), true));
+    line(QStringLiteral("DIFERENÇA:"), addMoney(QStringLiteral("rdiferenca"), true));
+    m_limit = new QLabel(this);
+    m_limit->setObjectName(QStringLiteral("FlatPanel2"));
+    line(QStringLiteral("LIMITE DISPONÍVEL"), m_limit);
+    m_rcaixa = new QCheckBox(QStringLiteral("Lançar no Caixa"), this);
+    m_rcaixa->setObjectName(QStringLiteral("rcaixa"));
+    m_rcaixa->setChecked(true);
+    m_rcaixa->setToolTip(QStringLiteral("Caso não queira que seja efetuado lançamentos no "
+                                        "caixa,\ndesmarque esta opção."));
+    grid->addWidget(m_rcaixa, row++, 1);
+
+    auto *bgravar = cash::makeButton(this, QStringLiteral("bgravar"), QStringLiteral("Confirmar"));
+    auto *bcancelar = cash::makeButton(this, QStringLiteral("bcancelar"),
+                                       QStringLiteral("ESC | Cancelar"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(bgravar);
+    buttons->addWidget(bcancelar);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+
+    connect(bgravar, &QPushButton::clicked, this, &Tfrmos_fechamento::confirmar);
+    connect(bcancelar, &QPushButton::clicked, this, &Tfrmos_fechamento::cancelar);
+    connect(m_rcaixa, &QCheckBox::toggled, this, &Tfrmos_fechamento::caixaToggled);
+    connect(field(QStringLiteral("rdesconto1")), &QLineEdit::editingFinished, this, [this] {
+        discountPercentLeft(QStringLiteral("rdesconto1"), QStringLiteral("rdesconto2"));
+    });
+    connect(field(QStringLiteral("rdesconto2")), &QLineEdit::editingFinished, this, [this] {
+        discountValueLeft(QStringLiteral("rdesconto1"), QStringLiteral("rdesconto2"));
+    });
+    connect(field(QStringLiteral("racrescimo1")), &QLineEdit::editingFinished, this, [this] {
+        discountPercentLeft(QStringLiteral("racrescimo1"), QStringLiteral("racrescimo2"));
+    });
+    connect(field(QStringLiteral("racrescimo2")), &QLineEdit::editingFinished, this, [this] {
+        discountValueLeft(QStringLiteral("racrescimo1"), QStringLiteral("racrescimo2"));
+    });
+    for (const char *name : kOsPayments)
+        connect(field(QString::fromLatin1(name)), &QLineEdit::editingFinished, this,
+                &Tfrmos_fechamento::recomputeSplit);
+
+    // Enter walks the typed fields down to "Confirmar".
+    const char *const typed[] = {"rdesconto1", "rdesconto2", "racrescimo1", "racrescimo2",
+                                 "rdinheiro",  "rchequeav",  "rchequeap",   "rcartaocred",
+                                 "rcartaodeb", "rcrediario"};
+    for (size_t i = 0; i + 1 < std::size(typed); ++i)
+        cash::moveOnEnter(field(QString::fromLatin1(typed[i])),
+                          field(QString::fromLatin1(typed[i + 1])));
+    cash::moveOnEnter(field(QStringLiteral("rcrediario")), bgravar);
+
+    const OsWorkingSet &set = m_order.workingSet();
+    setAmountOf(QStringLiteral("rsubtotal"), set.money(QStringLiteral("SUBTOTAL")));
+    setAmountOf(QStringLiteral("rtotal"), set.money(QStringLiteral("TOTAL")));
+    setAmountOf(QStringLiteral("rdesconto2"), set.money(QStringLiteral("DESCONTO")));
+    setAmountOf(QStringLiteral("racrescimo2"), set.money(QStringLiteral("ACRESCIMO")));
+    loadLimit();
+    field(QStringLiteral("rdesconto1"))->setFocus();
+}
+
+QLineEdit *Tfrmos_fechamento::addMoney(const QString &name, bool readOnly)
+{
+    QLineEdit *edit = readOnly ? cash::makeAmountView(this, name)
+                               : cash::makeAmountEdit(this, name);
+    m_fields.insert(name, edit);
+    return edit;
+}
+
+double Tfrmos_fechamento::amount(const QString &name) const
+{
+    return cash::amountOf(m_fields.value(name));
+}
+
+void Tfrmos_fechamento::setAmountOf(const QString &name, double value)
+{
+    cash::setAmount(m_fields.value(name), value);
+}
+
+void Tfrmos_fechamento::loadLimit()
+{
+    frame::Tfrmmodulo &modulo = m_order.modulo();
+    const QString customer = m_order.workingSet().customer();
+    try {
+        m_limiteCliente = db::scalar(modulo.Conexao,
+                                     QStringLiteral("select venda_limite_cliente from c000001"))
+                              .toInt()
+                          == 1;
+        const double limite = db::scalar(
+                                  modulo.Conexao,
+                                  QStringLiteral("select limite from c000007 where codigo = ?"),
+                                  {customer})
+                                  .toDouble();
+        const double owed = db::scalar(modulo.Conexao,
+                                       QStringLiteral("select sum(valor_atual) from c000049 where "
+                                                      "codcliente = ? and situacao = 1"),
+                                       {customer})
+                                .toDouble();
+        m_saldoLimite = text::roundToCents(limite - owed);
+    } catch (const db::Error &error) {
+        dialogs::error(QStringLiteral("Erro"), error.text());
+    }
+    m_limit->setText(QStringLiteral("R$ ")
+                     + text::formatFloat(QStringLiteral("###,###,##0.00"), m_saldoLimite));
+    m_limit->setStyleSheet(m_saldoLimite <= 0.0 ? QStringLiteral("color: red")
+                                                : QStringLiteral("color: black"));
+}
+
+void Tfrmos_fechamento::discountPercentLeft(const QString &percent, const QString &value)
+{
+    const double p = amount(percent);
+    setAmountOf(value, p == 0.0 ? 0.0 : text::roundToCents(amount("rsubtotal") * p / 100.0));
+    recomputeTotal();
+}
+
+void Tfrmos_fechamento::discountValueLeft(const QString &percent, const QString &value)
+{
+    const double subtotal = amount(QStringLiteral("rsubtotal"));
+    setAmountOf(percent, subtotal == 0.0 ? 0.0 : amount(value) * 100.0 / subtotal);
+    recomputeTotal();
+}
+
+void Tfrmos_fechamento::recomputeTotal()
+{
+    setAmountOf(QStringLiteral("rtotal"), closingTotal(amount(QStringLiteral("rsubtotal")),
+                                                       amount(QStringLiteral("rdesconto2")),
+                                                       amount(QStringLiteral("racrescimo2"))));
+}
+
+sales::PaymentSplit Tfrmos_fechamento::split() const
+{
+    sales::PaymentSplit p;
+    p.subtotal = amount(QStringLiteral("rsubtotal"));
+    p.desconto = amount(QStringLiteral("rdesconto2"));
+    p.acrescimo = amount(QStringLiteral("racrescimo2"));
+    p.total = closingTotal(p.subtotal, p.desconto, p.acrescimo);
+    p.dinheiro = amount(QStringLiteral("rdinheiro"));
+    p.chequeav = amount(QStringLiteral("rchequeav"));
+    p.chequeap = amount(QStringLiteral("rchequeap"));
+    p.cartaocred = amount(QStringLiteral("rcartaocred"));
+    p.cartaodeb = amount(QStringLiteral("rcartaodeb"));
+    p.crediario = amount(QStringLiteral("rcrediario"));
+    return p;
+}
+
+void Tfrmos_fechamento::recomputeSplit()
+{
+    const sales::PaymentSplit p = split();
+    const double sum = text::roundToCents(p.sum());
+    setAmountOf(QStringLiteral("rsoma"), sum);
+    setAmountOf(QStringLiteral("rdiferenca"), text::roundToCents(p.total - sum));
+}
+
+bool Tfrmos_fechamento::limitAllows()
+{
+    if (!m_limiteCliente
+        || !(text::Money(amount(QStringLiteral("rcrediario"))) > text::Money(m_saldoLimite)))
+        return true;
+    if (dialogs::message(dialogs::Icon::Warning, QStringLiteral("Atenção"),
+                         osLimitQuestion(m_saldoLimite),
+                         dialogs::Button::Yes | dialogs::Button::No)
+        != dialogs::Button::Yes) {
+        field(QStringLiteral("rcrediario"))->setFocus();
+        return false;
+    }
+    if (!m_services.autentica || !m_services.autentica(QStringLiteral("Liberar O.S."), 4)) {
+        dialogs::error(QStringLiteral("Aviso"),
+                       QStringLiteral("Desculpe! Seu acesso não foi autorizado!"));
+        field(QStringLiteral("rcrediario"))->setFocus();
+        return false;
+    }
+    return true;
+}
+
+bool Tfrmos_fechamento::askInstalments(QList<receivables::PlanRow> &plan)
+{
+    frame::Tfrmmodulo &modulo = m_order.modulo();
+    const OsWorkingSet &set = m_order.workingSet();
+    db::Connection &workRows = modulo.econexao2.isOpen() ? modulo.econexao2 : modulo.Conexao;
+    Tfrmos_contasreceber form(modulo.Conexao, workRows,
+                              {set.code(), set.value(QStringLiteral("DATA")).toDate(),
+                               amount(QStringLiteral("rcrediario")), modulo.numero_terminal},
+                              this);
+    m_order.editandoParcelas = true;
+    m_services.runModal(form);
+    m_order.editandoParcelas = false;
+    if (!form.parcelasConfirmadas())
+        return false;
+    plan = form.plan();
+    return true;
+}
+
+void Tfrmos_fechamento::confirmar()
+{
+    // The split as the fields stand now: a discount typed after the payments counts.
+    recomputeTotal();
+    recomputeSplit();
+    const SplitVerdict verdict = checkSplit(split());
+    if (verdict.kind == SplitVerdict::Nothing)
+        return;
+    if (!limitAllows())
+        return;
+    if (verdict.kind == SplitVerdict::Mismatch) {
+        dialogs::warning(QStringLiteral("Atenção"), mismatchText());
+        field(QStringLiteral("rdinheiro"))->setFocus();
+        return;
+    }
+    if (verdict.kind == SplitVerdict::Change) {
+        cash::Tfrmvenda_troco::mostrar(this, verdict.troco);
+        setAmountOf(QStringLiteral("rdinheiro"), verdict.dinheiro);
+        recomputeSplit();
+    }
+    OsClosingInput input;
+    input.payments = split();
+    input.lancarNoCaixa = m_rcaixa->isChecked();
+    if (!text::Money(input.payments.crediario).isZero() && !askInstalments(input.instalments))
+        return;
+    input.periodic = m_order.bperiodico()
+                     && m_order.bperiodico()->text().trimmed() == QLatin1String("S");
+    input.periodDays = m_order.bdias() ? int(m_order.bdias()->text().trimmed().toDouble()) : 0;
+
+    OsClosingWriter writer(m_order.modulo());
+    writer.setStepHook(m_hook);
+    try {
+        writer.write(m_order.workingSet(), input);
+    } catch (const Error &error) {
+        // Nothing was written; the order form keeps its work.
+        dialogs::error(QStringLiteral("Erro"), failureText() + error.text());
+        reject();
+        return;
+    }
+    m_order.setOsFinalizada(true);
+    accept();
+}
+
+void Tfrmos_fechamento::caixaToggled(bool on)
+{
+    if (on)
+        return;
+    if (!m_services.autentica || !m_services.autentica(QStringLiteral("Caixa"), 4)) {
+        const QSignalBlocker block(m_rcaixa);
+        m_rcaixa->setChecked(true);
+    }
+}
+
+} // namespace kd::serviceorders
