@@ -146,6 +146,7 @@ TEST_F(CommandsTest, EveryReachableCommandOpensItsWindow)
         {"Action45", "NORMAL", "Tfrmvenda_inicio"},
         {"Action81", "NORMAL", "Tfrmvenda_inicio"},
         {"Action49", "NORMAL", "TfrmOrcamento"},
+        {"Action50", "NORMAL", "TfrmOs_menu"},
         {"Action83", "NORMAL", "Tfrmagendav2"},
         {"Action42", "NORMAL", "Tfrmnotas_venda"},
         {"Action43", "NORMAL", "Tfrmnotafiscal_menu"},
