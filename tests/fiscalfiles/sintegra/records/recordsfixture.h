@@ -1,0 +1,103 @@
+#pragma once
+
+#include "sintegrafixture.h"
+
+#include "fiscalfiles/sintegra/records/sintegrabuilders.h"
+#include "fiscalfiles/sintegra/sintegrarun.h"
+#include "support/sintegralayout/sintegralayout.h"
+
+#include <QFile>
+
+namespace kd::fiscalfiles::sintegra::testing {
+
+// A whole generation with every builder installed, its file kept under test-artifacts.
+class RecordsRunTest : public SintegraShopTest
+{
+protected:
+    void SetUp() override
+    {
+        SintegraShopTest::SetUp();
+        output = artifactFolder() + QStringLiteral("/sintegra.txt");
+        services.log = [this](const QString &text, const QColor &) { log << text; };
+        services.acesso = [](const QString &) { return true; };
+        services.now = [] { return QDateTime(QDate(2025, 1, 10), QTime(9, 30)); };
+    }
+
+    void flags(const char *ipi, const char *st, const char *ecf = "N")
+    {
+        db::exec(db.connection(),
+                 "UPDATE C000004 SET CONTRIBUINTE_IPI = ?, SUBSTITUTO_TRIBUTARIO = ?, ECF = ?",
+                 {ipi, st, ecf});
+        company = SintegraCompany::read(db.connection(), QStringLiteral("000001"));
+    }
+
+    bool run(QSet<QString> ticked = {"50", "90"})
+    {
+        SintegraRunOptions o;
+        o.company = company;
+        o.first = kFirst;
+        o.last = kLast;
+        o.ticked = ticked;
+        o.outputPath = output;
+        o.terminal = QStringLiteral("001");
+        SintegraRun r(db.connection(), library, services);
+        builders.install(r);
+        if (beforeRun)
+            beforeRun(r);
+        return r.btgerarClick(o);
+    }
+
+    QByteArray file() const { return readFile(output); }
+
+    // The lines of one type ("50", "60D"...) of the written file.
+    QList<QByteArray> lines(const QByteArray &type) const
+    {
+        QList<QByteArray> out;
+        for (const QByteArray &l : file().split('\n')) {
+            const QByteArray line = l.trimmed();
+            if (line.startsWith(type.left(2))
+                && (type.size() == 2 || line.mid(2, 1) == type.mid(2, 1)))
+                out << line;
+        }
+        return out;
+    }
+
+    // A field of a line by its 1-based start and width.
+    static QByteArray at(const QByteArray &line, int start, int width)
+    {
+        return line.mid(start - 1, width);
+    }
+
+    // "N Registro(s) tipo XX gerado(s) com sucesso." counts in the log equal record 90's.
+    void expectCountsMatchTrailer()
+    {
+        const QList<QByteArray> trailer = lines("90");
+        ASSERT_FALSE(trailer.isEmpty());
+        QByteArray pairs;
+        for (const QByteArray &t : trailer)
+            pairs += t.mid(30, 90);
+        for (int i = 0; i + 10 <= pairs.size(); i += 10) {
+            const QByteArray type = pairs.mid(i, 2);
+            if (type == "99" || type.trimmed().isEmpty())
+                break;
+            const int count = pairs.mid(i + 2, 8).toInt();
+            if (type == "10" || type == "11")
+                continue;
+            const QString success = QString::number(count) + QStringLiteral(" Registro(s) tipo ")
+                                    + QString::fromLatin1(type);
+            const bool found = std::any_of(log.begin(), log.end(), [&](const QString &l) {
+                return l.startsWith(success) && l.contains(QStringLiteral("gerado(s)"));
+            });
+            EXPECT_TRUE(found) << "record " << type.toStdString() << " count " << count << "\n"
+                               << log.join('\n').toStdString();
+        }
+    }
+
+    QString output;
+    SintegraRun::Services services;
+    QStringList log;
+    records::SintegraRecordBuilders builders;
+    std::function<void(SintegraRun &)> beforeRun;
+};
+
+} // namespace kd::fiscalfiles::sintegra::testing
