@@ -7,6 +7,8 @@ void SintegraRecordBuilders::install(SintegraRun &run)
     run.setBuilder(QStringLiteral("50"), &m_r50);
     run.setBuilder(QStringLiteral("51"), &m_r51);
     run.setBuilder(QStringLiteral("53"), &m_r53);
+    run.setBuilder(QStringLiteral("54"), &m_r54);
+    run.setBuilder(QStringLiteral("55"), &m_r55);
 }
 
 } // namespace kd::fiscalfiles::sintegra::records

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fiscalfiles/sintegra/records/documentrecords.h"
+#include "fiscalfiles/sintegra/records/itemrecords.h"
 
 namespace kd::fiscalfiles::sintegra::records {
 
@@ -14,6 +15,8 @@ private:
     Registro50Builder m_r50;
     Registro51Builder m_r51;
     Registro53Builder m_r53;
+    Registro54Builder m_r54;
+    Registro55Builder m_r55;
 };
 
 } // namespace kd::fiscalfiles::sintegra::records
