@@ -9,6 +9,8 @@ void SintegraRecordBuilders::install(SintegraRun &run)
     run.setBuilder(QStringLiteral("53"), &m_r53);
     run.setBuilder(QStringLiteral("54"), &m_r54);
     run.setBuilder(QStringLiteral("55"), &m_r55);
+    run.setBuilder(QStringLiteral("60"), &m_r60);
+    run.setBuilder(QStringLiteral("60R"), &m_r60R);
 }
 
 } // namespace kd::fiscalfiles::sintegra::records

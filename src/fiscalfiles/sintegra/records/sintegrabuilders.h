@@ -2,6 +2,7 @@
 
 #include "fiscalfiles/sintegra/records/documentrecords.h"
 #include "fiscalfiles/sintegra/records/itemrecords.h"
+#include "fiscalfiles/sintegra/records/printerrecords.h"
 
 namespace kd::fiscalfiles::sintegra::records {
 
@@ -17,6 +18,8 @@ private:
     Registro53Builder m_r53;
     Registro54Builder m_r54;
     Registro55Builder m_r55;
+    Registro60Builder m_r60;
+    Registro60RBuilder m_r60R;
 };
 
 } // namespace kd::fiscalfiles::sintegra::records

@@ -7,6 +7,8 @@
 #include "support/sintegralayout/sintegralayout.h"
 
 #include <QFile>
+#include <QMap>
+#include <QRegularExpression>
 
 namespace kd::fiscalfiles::sintegra::testing {
 
@@ -68,29 +70,34 @@ protected:
         return line.mid(start - 1, width);
     }
 
-    // "N Registro(s) tipo XX gerado(s) com sucesso." counts in the log equal record 90's.
+    // The log's counts by two-digit type ("60" sums 60M/60A, 60D, 60I and 60R) equal the
+    // pairs of record 90.
     void expectCountsMatchTrailer()
     {
         const QList<QByteArray> trailer = lines("90");
         ASSERT_FALSE(trailer.isEmpty());
-        QByteArray pairs;
-        for (const QByteArray &t : trailer)
-            pairs += t.mid(30, 90);
-        for (int i = 0; i + 10 <= pairs.size(); i += 10) {
-            const QByteArray type = pairs.mid(i, 2);
-            if (type == "99" || type.trimmed().isEmpty())
-                break;
-            const int count = pairs.mid(i + 2, 8).toInt();
-            if (type == "10" || type == "11")
-                continue;
-            const QString success = QString::number(count) + QStringLiteral(" Registro(s) tipo ")
-                                    + QString::fromLatin1(type);
-            const bool found = std::any_of(log.begin(), log.end(), [&](const QString &l) {
-                return l.startsWith(success) && l.contains(QStringLiteral("gerado(s)"));
-            });
-            EXPECT_TRUE(found) << "record " << type.toStdString() << " count " << count << "\n"
-                               << log.join('\n').toStdString();
+        QMap<QString, int> inTrailer;
+        for (const QByteArray &t : trailer) {
+            const QByteArray pairs = t.mid(30, 90);
+            for (int i = 0; i + 10 <= pairs.size(); i += 10) {
+                const QString type = QString::fromLatin1(pairs.mid(i, 2));
+                if (type.trimmed().isEmpty() || type == QLatin1String("99"))
+                    break;
+                if (type != QLatin1String("10") && type != QLatin1String("11")
+                    && type != QLatin1String("90"))
+                    inTrailer[type] += pairs.mid(i + 2, 8).toInt();
+            }
         }
+        static const QRegularExpression logged(
+            QStringLiteral("^(\\d+) Registro(?:\\(s\\))? tipo (\\w+) gerado"));
+        QMap<QString, int> inLog;
+        for (const QString &l : log) {
+            const auto m = logged.match(l);
+            if (m.hasMatch() && !m.captured(2).startsWith(QLatin1String("90"))
+                && m.captured(2) != QLatin1String("10") && m.captured(2) != QLatin1String("11"))
+                inLog[m.captured(2).left(2)] += m.captured(1).toInt();
+        }
+        EXPECT_EQ(inLog, inTrailer) << log.join('\n').toStdString();
     }
 
     QString output;
