@@ -11,6 +11,8 @@ void SintegraRecordBuilders::install(SintegraRun &run)
     run.setBuilder(QStringLiteral("55"), &m_r55);
     run.setBuilder(QStringLiteral("60"), &m_r60);
     run.setBuilder(QStringLiteral("60R"), &m_r60R);
+    run.setBuilder(QStringLiteral("61"), &m_r61);
+    run.setBuilder(QStringLiteral("61R"), &m_r61R);
 }
 
 } // namespace kd::fiscalfiles::sintegra::records

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fiscalfiles/sintegra/records/counterrecords.h"
 #include "fiscalfiles/sintegra/records/documentrecords.h"
 #include "fiscalfiles/sintegra/records/itemrecords.h"
 #include "fiscalfiles/sintegra/records/printerrecords.h"
@@ -20,6 +21,8 @@ private:
     Registro55Builder m_r55;
     Registro60Builder m_r60;
     Registro60RBuilder m_r60R;
+    Registro61Builder m_r61;
+    Registro61RBuilder m_r61R;
 };
 
 } // namespace kd::fiscalfiles::sintegra::records
