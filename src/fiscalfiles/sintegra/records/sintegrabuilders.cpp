@@ -13,6 +13,8 @@ void SintegraRecordBuilders::install(SintegraRun &run)
     run.setBuilder(QStringLiteral("60R"), &m_r60R);
     run.setBuilder(QStringLiteral("61"), &m_r61);
     run.setBuilder(QStringLiteral("61R"), &m_r61R);
+    run.setBuilder(QStringLiteral("70"), &m_r70);
+    run.setBuilder(QStringLiteral("71"), &m_r71);
 }
 
 } // namespace kd::fiscalfiles::sintegra::records

@@ -4,6 +4,7 @@
 #include "fiscalfiles/sintegra/records/documentrecords.h"
 #include "fiscalfiles/sintegra/records/itemrecords.h"
 #include "fiscalfiles/sintegra/records/printerrecords.h"
+#include "fiscalfiles/sintegra/records/transportrecords.h"
 
 namespace kd::fiscalfiles::sintegra::records {
 
@@ -23,6 +24,8 @@ private:
     Registro60RBuilder m_r60R;
     Registro61Builder m_r61;
     Registro61RBuilder m_r61R;
+    Registro70Builder m_r70;
+    Registro71Builder m_r71;
 };
 
 } // namespace kd::fiscalfiles::sintegra::records
