@@ -15,6 +15,8 @@ void SintegraRecordBuilders::install(SintegraRun &run)
     run.setBuilder(QStringLiteral("61R"), &m_r61R);
     run.setBuilder(QStringLiteral("70"), &m_r70);
     run.setBuilder(QStringLiteral("71"), &m_r71);
+    run.setBuilder(QStringLiteral("74"), &m_r74);
+    run.setBuilder(QStringLiteral("75"), &m_r75);
 }
 
 } // namespace kd::fiscalfiles::sintegra::records

@@ -2,6 +2,7 @@
 
 #include "fiscalfiles/sintegra/records/counterrecords.h"
 #include "fiscalfiles/sintegra/records/documentrecords.h"
+#include "fiscalfiles/sintegra/records/inventoryrecords.h"
 #include "fiscalfiles/sintegra/records/itemrecords.h"
 #include "fiscalfiles/sintegra/records/printerrecords.h"
 #include "fiscalfiles/sintegra/records/transportrecords.h"
@@ -26,6 +27,8 @@ private:
     Registro61RBuilder m_r61R;
     Registro70Builder m_r70;
     Registro71Builder m_r71;
+    Registro74Builder m_r74;
+    Registro75Builder m_r75;
 };
 
 } // namespace kd::fiscalfiles::sintegra::records

@@ -37,8 +37,8 @@ protected:
     {
         SintegraRunOptions o;
         o.company = company;
-        o.first = kFirst;
-        o.last = kLast;
+        o.first = first;
+        o.last = last;
         o.ticked = ticked;
         o.outputPath = output;
         o.terminal = QStringLiteral("001");
@@ -100,6 +100,8 @@ protected:
         EXPECT_EQ(inLog, inTrailer) << log.join('\n').toStdString();
     }
 
+    QDate first = kFirst;
+    QDate last = kLast;
     QString output;
     SintegraRun::Services services;
     QStringList log;
