@@ -123,7 +123,11 @@ bool Registro61RBuilder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, 
     for (const RecordRow &g : groups) {
         const QVariant rateValue = g.value("ALIQUOTA_ICMS");
         const double rate = rateValue.isNull() ? 0.0 : rateValue.toDouble();
-        const QString code = printerTaxCode(rawText(g.value("S_TRIB")), rate, false);
+        QString code = printerTaxCode(rawText(g.value("S_TRIB")), rate, false);
+        // The library reads 61R's rate field as an amount: "1700" goes as "17,00" (the
+        // letters it writes as 0000 itself).
+        if (code.size() == 4 && code.at(0).isDigit())
+            code.insert(2, QLatin1Char(','));
         const QString mesAno = rawText(g.value("DATA_EMISSAO"));
         const QString product = rawText(g.value("CD_PRODUTO"));
         const QString quantity = quantity61(g.value("QUANTIDADE").toDouble());

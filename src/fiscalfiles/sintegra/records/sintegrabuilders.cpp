@@ -1,5 +1,7 @@
 #include "fiscalfiles/sintegra/records/sintegrabuilders.h"
 
+#include "fiscalfiles/sintegra/tfrmsintegra_gerar.h"
+
 namespace kd::fiscalfiles::sintegra::records {
 
 void SintegraRecordBuilders::install(SintegraRun &run)
@@ -17,6 +19,15 @@ void SintegraRecordBuilders::install(SintegraRun &run)
     run.setBuilder(QStringLiteral("71"), &m_r71);
     run.setBuilder(QStringLiteral("74"), &m_r74);
     run.setBuilder(QStringLiteral("75"), &m_r75);
+}
+
+void installRecordBuilders()
+{
+    Tfrmsintegra_gerar::setRecordBuilders([](SintegraRun &run) {
+        // The builders hold nothing between runs: one set serves every window.
+        static SintegraRecordBuilders builders;
+        builders.install(run);
+    });
 }
 
 } // namespace kd::fiscalfiles::sintegra::records

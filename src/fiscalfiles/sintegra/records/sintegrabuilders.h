@@ -31,4 +31,7 @@ private:
     Registro75Builder m_r75;
 };
 
+// Makes every generation window put these builders into its run (called once at start-up).
+void installRecordBuilders();
+
 } // namespace kd::fiscalfiles::sintegra::records
