@@ -3,6 +3,7 @@
 #include "catalogue/tools/registerforms.h"
 #include "catalogue/variants/pharmacyforms.h"
 #include "catalogue/variants/variantforms.h"
+#include "fiscalfiles/sintegra/records/sintegrabuilders.h"
 #include "fiscalfiles/sintegra/registerforms.h"
 #include "frame/commands.h"
 #include "frame/settings/tfrmconfig.h"
@@ -95,6 +96,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::serviceorders::registerClosingForms(forms, frame);
     kd::serviceorders::registerListForms(forms, frame);
     kd::serviceorders::registerPrintingForms(forms, frame);
+    kd::fiscalfiles::sintegra::records::installRecordBuilders();
 }
 
 } // namespace

@@ -93,6 +93,12 @@ QString SintegraRun::stamp() const
     return now.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
 }
 
+void SintegraRun::Gauge(int value, int maximum, bool visible)
+{
+    if (m_services.gauge)
+        m_services.gauge(value, maximum, visible);
+}
+
 void SintegraRun::Add_Log(const QString &text, const QColor &colour)
 {
     if (m_services.log)

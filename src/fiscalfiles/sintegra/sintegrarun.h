@@ -114,6 +114,8 @@ public:
     db::Connection &connection() { return m_connection; }
     SintegraLibrary &library() { return m_library; }
     void Add_Log(const QString &text, const QColor &colour);
+    // The window's gauge (value, maximum), or hidden when `visible` is false.
+    void Gauge(int value, int maximum, bool visible);
     // Counts of the nested 60D and 60I lines, left by the builder of step 60.
     int qnt_60D = 0;
     int qnt_60I = 0;

@@ -27,6 +27,21 @@
 
 namespace kd::fiscalfiles::sintegra {
 
+namespace {
+
+std::function<void(SintegraRun &)> &recordBuilders()
+{
+    static std::function<void(SintegraRun &)> install;
+    return install;
+}
+
+} // namespace
+
+void Tfrmsintegra_gerar::setRecordBuilders(std::function<void(SintegraRun &)> install)
+{
+    recordBuilders() = std::move(install);
+}
+
 Tfrmsintegra_gerar::Tfrmsintegra_gerar(frame::Tfrmmodulo &modulo, ui::FormRegistry *forms,
                                        std::function<bool(const QString &)> acesso,
                                        QWidget *parent)
@@ -188,6 +203,8 @@ Tfrmsintegra_gerar::Tfrmsintegra_gerar(frame::Tfrmmodulo &modulo, ui::FormRegist
         openRegister(className, code);
     };
     m_run = std::make_unique<SintegraRun>(m_modulo.Conexao, m_library, services);
+    if (recordBuilders())
+        recordBuilders()(*m_run);
 
     for (const auto &[code, name] : sintegraCompanies(m_modulo.Conexao))
         COMBO_EMPRESA->addItem(name, code);

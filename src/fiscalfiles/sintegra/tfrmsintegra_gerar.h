@@ -48,6 +48,9 @@ public:
     SintegraRun &run() { return *m_run; }
 
     static QString defaultOutputPath();
+    // Puts the record builders into the run of every window made afterwards; set once at
+    // start-up by the builders' folder, which builds on this one.
+    static void setRecordBuilders(std::function<void(SintegraRun &)> install);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

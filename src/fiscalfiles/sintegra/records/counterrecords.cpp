@@ -1,0 +1,159 @@
+#include "fiscalfiles/sintegra/records/counterrecords.h"
+
+#include "fiscalfiles/sintegra/library/sintegralibrary.h"
+#include "fiscalfiles/sintegra/records/printerrecords.h"
+#include "fiscalfiles/sintegra/records/recordsupport.h"
+#include "platform/text/decimal4.h"
+
+namespace kd::fiscalfiles::sintegra::records {
+
+namespace {
+
+using text::Decimal4;
+using text::Rounding;
+
+QString money61(const Decimal4 &v)
+{
+    return amountText(v.toDouble(), Staging::EvenTwice);
+}
+
+QString quantity61(double v)
+{
+    return QString::fromStdString(
+        Decimal4::fromDouble(v, Rounding::HalfEven).picture("0.000", Rounding::HalfEven, ','));
+}
+
+Decimal4 held(const QVariant &v)
+{
+    return Decimal4::fromDouble(v.isNull() ? 0.0 : v.toDouble(), Rounding::HalfEven);
+}
+
+QString number61(const QVariant &v)
+{
+    return v.toString().trimmed().right(7);
+}
+
+const char *const kCounterModels = "('14', '15', '16', '13', '02')";
+
+} // namespace
+
+bool Registro61Builder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, int &qnt_erro)
+{
+    LineSink sink(run, Err_Msg, qnt_ok, qnt_erro);
+    const SintegraRunOptions &o = run.options();
+    const auto docs = selectRows(
+        run.connection(),
+        QStringLiteral("SELECT DATA, MODELO_NF, SERIE, SUBSERIE, VALOR_ICMS_ISENTAS, "
+                       "BASE_SUBSTITUICAO, ALIQUOTA_ICMS, VALOR_CONTABIL, BASE_ICMS, "
+                       "VALOR_ICMS_CREDITADO, NOTAFISCAL FROM SINTEGRA_SAIDA WHERE TERMINAL = ? "
+                       "AND TIPO = 'S' AND DATA >= ? AND DATA < ? AND MODELO_NF IN %1 ORDER BY "
+                       "DATA, MODELO_NF, SERIE, SUBSERIE, ALIQUOTA_ICMS, NOTAFISCAL")
+            .arg(QLatin1String(kCounterModels)),
+        {o.terminal, QDateTime(o.first, QTime(0, 0)), QDateTime(dayAfter(o.last), QTime(0, 0))});
+    // A day's documents of a second model, series or rate make a line of their own.
+    const auto keyOf = [](const RecordRow &d) {
+        return QStringList{dateText(d.value("DATA")), rawText(d.value("MODELO_NF")),
+                           rawText(d.value("SERIE")), rawText(d.value("SUBSERIE")),
+                           money61(held(d.value("ALIQUOTA_ICMS")))};
+    };
+    qsizetype i = 0;
+    while (i < docs.size()) {
+        const QStringList key = keyOf(docs[i]);
+        Decimal4 total, base, icms, isenta, outras;
+        const QString first = number61(docs[i].value("NOTAFISCAL"));
+        QString last = first;
+        double rate = 0;
+        for (; i < docs.size() && keyOf(docs[i]) == key; ++i) {
+            const RecordRow &d = docs[i];
+            total += held(d.value("VALOR_CONTABIL"));
+            base += held(d.value("BASE_ICMS"));
+            icms += held(d.value("VALOR_ICMS_CREDITADO"));
+            isenta += held(d.value("VALOR_ICMS_ISENTAS"));
+            outras += held(d.value("BASE_SUBSTITUICAO"));
+            rate = d.value("ALIQUOTA_ICMS").toDouble();
+            last = number61(d.value("NOTAFISCAL"));
+        }
+        const QString rateText = money61(Decimal4::fromDouble(rate, Rounding::HalfEven));
+        const QString spaces(14, QLatin1Char(' '));
+        sink.hand(
+            [&] {
+                return run.library().Registro61(spaces, spaces, key[0], key[1], key[2], key[3],
+                                                first, last, money61(total), money61(base),
+                                                money61(icms), money61(isenta), money61(outras),
+                                                rateText, QStringLiteral(" "));
+            },
+            [&] {
+                return errorBlock({
+                    hyphenHeader(QStringLiteral("-REGISTRO 61 - Saida")),
+                    QStringLiteral("    Emissao....: ") + key[0],
+                    QStringLiteral("    Modelo.....: ") + key[1],
+                    QStringLiteral("    Serie......: ") + key[2],
+                    QStringLiteral("    Sub-Serie..: ") + key[3],
+                    QStringLiteral("    NF Inicial.: ") + first,
+                    QStringLiteral("    NF Final...: ") + last,
+                    QStringLiteral("    Valor_Total: ") + money61(total),
+                    QStringLiteral("    Base ICMS..: ") + money61(base),
+                    QStringLiteral("    Valor ICMS.: ") + money61(icms),
+                    QStringLiteral("    Isenta.....: ") + money61(isenta),
+                    QStringLiteral("    Outras.....: ") + money61(outras),
+                    QStringLiteral("    Aliquota...: ") + QString::number(rate * 100, 'g', 15),
+                    hyphenLine(),
+                });
+            });
+        if (run.abortRequested())
+            return sink.result();
+    }
+    return sink.result();
+}
+
+bool Registro61RBuilder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, int &qnt_erro)
+{
+    LineSink sink(run, Err_Msg, qnt_ok, qnt_erro);
+    const SintegraRunOptions &o = run.options();
+    const auto groups = selectRows(
+        run.connection(),
+        QStringLiteral("SELECT CD_PRODUTO, ALIQUOTA_ICMS, S_TRIB, MODELO_NF, DATA_EMISSAO, "
+                       "SUM(QUANTIDADE) AS QUANTIDADE, SUM(TOTAL) AS VALOR FROM "
+                       "SINTEGRA_SAIDA_ITEM WHERE TERMINAL = ? AND TIPO = 'S' AND DATAHORA >= ? "
+                       "AND DATAHORA < ? AND QUANTIDADE > 0 AND MODELO_NF IN %1 GROUP BY "
+                       "CD_PRODUTO, ALIQUOTA_ICMS, S_TRIB, MODELO_NF, DATA_EMISSAO ORDER BY "
+                       "CD_PRODUTO, DATA_EMISSAO, MODELO_NF, S_TRIB, ALIQUOTA_ICMS")
+            .arg(QLatin1String(kCounterModels)),
+        {o.terminal, QDateTime(o.first, QTime(0, 0)), QDateTime(dayAfter(o.last), QTime(0, 0))});
+    for (const RecordRow &g : groups) {
+        const QVariant rateValue = g.value("ALIQUOTA_ICMS");
+        const double rate = rateValue.isNull() ? 0.0 : rateValue.toDouble();
+        QString code = printerTaxCode(rawText(g.value("S_TRIB")), rate, false);
+        // The library reads 61R's rate field as an amount: "1700" goes as "17,00" (the
+        // letters it writes as 0000 itself).
+        if (code.size() == 4 && code.at(0).isDigit())
+            code.insert(2, QLatin1Char(','));
+        const QString mesAno = rawText(g.value("DATA_EMISSAO"));
+        const QString product = rawText(g.value("CD_PRODUTO"));
+        const QString quantity = quantity61(g.value("QUANTIDADE").toDouble());
+        const QString value = money61(held(g.value("VALOR")));
+        sink.hand(
+            [&] {
+                return run.library().Registro61R(mesAno, product, quantity, value, value, code,
+                                                 QString(19, QLatin1Char(' ')));
+            },
+            [&] {
+                return errorBlock({
+                    QStringLiteral("    Cod_Sintegra_R61R: ?"),
+                    QStringLiteral("    Emissao: ") + mesAno,
+                    QStringLiteral(" Cód Produto: ") + product,
+                    QStringLiteral("  Quantidade: ") + quantity,
+                    QStringLiteral("    Valor do Produto: ") + value,
+                    QStringLiteral("    Base de Cálc ICMS: ") + value,
+                    QStringLiteral("    Alíquota ICMS: ")
+                        + money61(Decimal4::fromDouble(rate, Rounding::HalfEven)),
+                    QStringLiteral("    Brancos: "),
+                });
+            });
+        if (run.abortRequested())
+            return sink.result();
+    }
+    return sink.result();
+}
+
+} // namespace kd::fiscalfiles::sintegra::records

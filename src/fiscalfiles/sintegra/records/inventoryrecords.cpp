@@ -1,0 +1,205 @@
+#include "fiscalfiles/sintegra/records/inventoryrecords.h"
+
+#include "fiscalfiles/sintegra/library/sintegralibrary.h"
+#include "fiscalfiles/sintegra/records/documentrecords.h"
+#include "fiscalfiles/sintegra/records/recordsupport.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/text/decimal4.h"
+
+namespace kd::fiscalfiles::sintegra::records {
+
+namespace {
+
+QString stockMoney(const QVariant &v)
+{
+    return amountText(v, Staging::EvenThenAway);
+}
+
+QString stockQuantity(const QVariant &v)
+{
+    return QString::fromStdString(
+        text::Decimal4::fromDouble(v.isNull() ? 0.0 : v.toDouble(), text::Rounding::HalfEven)
+            .picture("0.000", text::Rounding::HalfAwayFromZero, ','));
+}
+
+bool januaryPeriod(const SintegraRunOptions &o)
+{
+    return o.first.month() == 1;
+}
+
+// The inventory rows of the run: those dated on the last day, or in a January period those
+// filed under its first day.
+QString inventoryCondition(const SintegraRunOptions &o, QVariantList &params)
+{
+    const QDate day = januaryPeriod(o) ? o.first : o.last;
+    params << QDateTime(day, QTime(0, 0)) << QDateTime(day.addDays(1), QTime(0, 0));
+    return januaryPeriod(o) ? QStringLiteral("DATA_POSTERIOR >= ? AND DATA_POSTERIOR < ?")
+                            : QStringLiteral("DATA >= ? AND DATA < ?");
+}
+
+} // namespace
+
+bool Registro74Builder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, int &qnt_erro)
+{
+    LineSink sink(run, Err_Msg, qnt_ok, qnt_erro);
+    const SintegraRunOptions &o = run.options();
+    QVariantList params;
+    const QString where = inventoryCondition(o, params);
+    const auto rows = selectRows(
+        run.connection(),
+        QStringLiteral("SELECT * FROM INVENTARIO WHERE %1 ORDER BY PRODUTO, CODPRODUTO")
+            .arg(where),
+        params);
+    if (rows.isEmpty())
+        return true;
+    const QString date = januaryPeriod(o) ? dateText(o.first)
+                                          : dateText(rows.first().value("DATA"));
+    const QString uf = o.company.UF;
+    for (const RecordRow &row : rows) {
+        const QString code = rawText(row.value("CODPRODUTO"));
+        // The layout's value is the total of the stock, not the unit cost.
+        const QVariant total = row.value("TOTAL").isNull() ? QVariant(
+                                   row.value("ESTOQUE").toDouble() * row.value("CUSTO").toDouble())
+                                                           : row.value("TOTAL");
+        sink.hand(
+            [&] {
+                return run.library().Registro74(date, code, stockQuantity(row.value("ESTOQUE")),
+                                                stockMoney(total), QStringLiteral("1"),
+                                                QStringLiteral("00000000000000"),
+                                                QString(14, QLatin1Char(' ')), uf, QString());
+            },
+            [&] {
+                return errorBlock({
+                    QStringLiteral("    Data.....: ") + date,
+                    QStringLiteral("    Código...: ") + code,
+                    QStringLiteral("    Estoque..: ") + rawText(row.value("ESTOQUE")),
+                    QStringLiteral("    Valor....: ") + rawText(total),
+                    QStringLiteral("    Cód Posse: "),
+                    QStringLiteral("    CNPJ.....: "),
+                    QStringLiteral("    IE.......: "),
+                    QStringLiteral("    UF.......: ") + uf,
+                });
+            });
+        if (run.abortRequested())
+            return sink.result();
+    }
+    return sink.result();
+}
+
+bool Registro75Builder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, int &qnt_erro)
+{
+    LineSink sink(run, Err_Msg, qnt_ok, qnt_erro);
+    const SintegraRunOptions &o = run.options();
+    const bool inventoryForm = o.ticked.contains(QStringLiteral("74"))
+                               && (o.first.month() == 12 || o.first.month() == 1);
+    const QString ncm = inventoryForm ? QStringLiteral("CAST('' AS VARCHAR(20))")
+                                      : QStringLiteral("p.CLASSIFICACAO_FISCAL");
+    const QVariant from = QDateTime(o.first, QTime(0, 0));
+    const QVariant to = QDateTime(dayAfter(o.last), QTime(0, 0));
+    QVariantList params = {o.terminal, from, to, from, to};
+    QString sql
+        = QStringLiteral(
+              "SELECT CODIGO_P, NCM, DESCRICAO FROM ("
+              "SELECT i.CD_PRODUTO AS CODIGO_P, %1 AS NCM, p.PRODUTO AS DESCRICAO "
+              "FROM SINTEGRA_ENTRADA_ITEM i JOIN C000025 p ON p.CODIGO = i.CD_PRODUTO "
+              "WHERE i.TERMINAL = ? AND i.MODELO_NF IN ('01', '1A', '03', '06', '22', '2D', '55') "
+              "AND i.DATAHORA >= ? AND i.DATAHORA < ? "
+              "UNION ALL SELECT m.CODPRODUTO, %1, p.PRODUTO FROM C000032 m "
+              "JOIN C000025 p ON p.CODIGO = m.CODPRODUTO WHERE m.CUPOM_MODELO = '2D' "
+              "AND m.ECF_SERIE IS NOT NULL AND m.ECF_SERIE <> '' AND m.ECF_SERIE <> '000000' "
+              "AND m.CUPOM_NUMERO BETWEEN '000000' AND '999999' AND m.CUPOM_ITEM BETWEEN '000' "
+              "AND '999' AND m.ECF_CAIXA BETWEEN '000' AND '999' AND m.QTDE > 0 "
+              "AND m.DATA >= ? AND m.DATA < ? ")
+              .arg(ncm);
+    if (inventoryForm) {
+        QString where = inventoryCondition(o, params);
+        where.replace(QLatin1String("DATA"), QLatin1String("v.DATA"));
+        sql += QStringLiteral("UNION ALL SELECT v.CODPRODUTO, %1, v.PRODUTO FROM INVENTARIO v "
+                              "WHERE %2 ")
+                   .arg(ncm, where);
+    }
+    sql += QStringLiteral(
+               "UNION ALL SELECT i.CD_PRODUTO, %1, p.PRODUTO FROM SINTEGRA_SAIDA_ITEM i "
+               "JOIN C000025 p ON p.CODIGO = i.CD_PRODUTO WHERE i.TERMINAL = ? AND "
+               "i.MODELO_NF IN ('01', '1A', '02', '03', '06', '22', '2D', '55') AND "
+               "i.DATAHORA >= ? AND i.DATAHORA < ?"
+               ") GROUP BY CODIGO_P, NCM, DESCRICAO ORDER BY CODIGO_P, DESCRICAO")
+               .arg(ncm);
+    params << o.terminal << from << to;
+    const auto combinations = selectRows(run.connection(), sql, params);
+
+    QHash<QString, RecordRow> products;
+    const QString first = dateText(o.first);
+    const QString last = dateText(o.last);
+    for (const RecordRow &c : combinations) {
+        const QString code = rawText(c.value("CODIGO_P"));
+        const QString lookup = zerarcodigo(code, 6);
+        auto it = products.find(lookup);
+        if (it == products.end()) {
+            const auto rows = selectRows(
+                run.connection(),
+                QStringLiteral("SELECT UNIDADE, IPI, ALIQUOTA FROM C000025 WHERE CODIGO = ?"),
+                {lookup});
+            it = products.insert(lookup, rows.isEmpty() ? RecordRow() : rows.first());
+        }
+        const RecordRow &p = *it;
+        QString unit = rawText(p.value("UNIDADE"));
+        if (unit.isEmpty())
+            unit = QStringLiteral("PC");
+        const QString ncmText = rawText(c.value("NCM"));
+        const QString description = rawText(c.value("DESCRICAO"));
+        const QString ipi = stockMoney(p.value("IPI"));
+        const QString icms = stockMoney(p.value("ALIQUOTA"));
+        const QString zero = stockMoney(0.0);
+        sink.hand(
+            [&] {
+                return run.library().Registro75(first, last, code, ncmText, description, unit, ipi,
+                                                icms, zero, zero);
+            },
+            [&] {
+                return errorBlock({
+                    QStringLiteral("Data Inicial.....: ") + first,
+                    QStringLiteral("Data Final.......: ") + last,
+                    QStringLiteral("Codigo Produto...: ") + code,
+                    QStringLiteral("NCM..............: ") + ncmText,
+                    QStringLiteral("Descricao........: ") + description,
+                    QStringLiteral("Unidade..........: ") + unit,
+                    QStringLiteral("Aliquota IPI.....: ") + ipi,
+                    QStringLiteral("Aliquota ICMS....: ") + icms,
+                    QStringLiteral("Reducao Base ICMS: ") + zero,
+                    QStringLiteral("Base ICMS Subst..: ") + zero,
+                });
+            });
+        if (run.abortRequested())
+            return sink.result();
+    }
+    return sink.result();
+}
+
+bool bgerar_inventarioClick(db::Connection &connection, const QDate &today)
+{
+    const QDate day(today.addMonths(-1).year(), 12, 31);
+    // Every product is overwritten: nothing happens until the user agrees.
+    if (dialogs::question(QStringLiteral("Inventario!"),
+                          QStringLiteral("Gerar o inventário de %1 com o estoque e o custo atuais "
+                                         "de todos os produtos?")
+                              .arg(dateText(day)),
+                          dialogs::Button::Yes | dialogs::Button::No, dialogs::Button::No)
+        != dialogs::Button::Yes)
+        return false;
+    {
+        db::Transaction unit(connection);
+        db::exec(connection,
+                 QStringLiteral("UPDATE C000025 SET DATA_INVENTARIO = ?, ESTOQUE_INVENTARIO = "
+                                "ESTOQUE, CUSTO_INVENTARIO = PRECOCUSTO"),
+                 {QDateTime(day, QTime(0, 0))});
+        unit.commit();
+    }
+    dialogs::message(dialogs::Icon::Question, QStringLiteral("Inventario!"),
+                     QStringLiteral("Inventário Gerado Com sucesso!"), dialogs::Button::Ok);
+    return true;
+}
+
+} // namespace kd::fiscalfiles::sintegra::records

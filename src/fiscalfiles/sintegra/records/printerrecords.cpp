@@ -1,0 +1,355 @@
+#include "fiscalfiles/sintegra/records/printerrecords.h"
+
+#include "fiscalfiles/sintegra/library/sintegralibrary.h"
+#include "fiscalfiles/sintegra/records/recordsupport.h"
+#include "platform/text/decimal4.h"
+
+#include <QMap>
+#include <QSet>
+
+#include <tuple>
+
+namespace kd::fiscalfiles::sintegra::records {
+
+namespace {
+
+using text::Decimal4;
+using text::Rounding;
+
+QString money60(double v)
+{
+    return amountText(v, Staging::EvenTwice);
+}
+
+QString quantity60(double v)
+{
+    return QString::fromStdString(
+        Decimal4::fromDouble(v, Rounding::HalfEven).picture("0.000", Rounding::HalfEven, ','));
+}
+
+QString zText(const RecordRow &row, const QString &column)
+{
+    return rawText(row.value(column));
+}
+
+// The coupon items of c000032 every query of these records takes.
+const char *const kCouponItem
+    = "QTDE > 0 AND CUPOM_ITEM BETWEEN '000' AND '999' AND ECF_CAIXA BETWEEN '000' AND '999' "
+      "AND CUPOM_NUMERO BETWEEN '000000' AND '999999'";
+
+// One group of coupon items with its rate, code, base and ICMS value.
+struct CouponGroup
+{
+    double rate = 0;
+    QString code;
+    double value = 0;
+    double quantity = 0;
+    double icms = 0;
+};
+
+CouponGroup couponGroup(const RecordRow &row)
+{
+    CouponGroup g;
+    const QVariant rate = row.value("ALIQUOTA");
+    g.rate = rate.isNull() ? 0.0 : rate.toDouble();
+    g.code = printerTaxCode(rawText(row.value("CST")), g.rate, false);
+    g.value = row.value("VALOR").toDouble();
+    g.quantity = row.value("QUANTIDADE").toDouble();
+    g.icms = g.rate > 0 ? g.rate / 100 * g.value : 0.0;
+    return g;
+}
+
+} // namespace
+
+QString printerTaxCode(const QString &cst, double rate, bool monthly)
+{
+    static const QSet<QString> substitution = {"010", "020", "060", "070", "110", "210"};
+    static const QSet<QString> exempt = {"040", "030"};
+    static const QSet<QString> notTaxed = {"041", "050", "051", "090"};
+    if (substitution.contains(cst))
+        return QStringLiteral("F");
+    if (exempt.contains(cst))
+        return QStringLiteral("I");
+    if (notTaxed.contains(cst))
+        return QStringLiteral("N");
+    if (monthly && cst == QLatin1String("000") && rate < 0.01)
+        return QStringLiteral("I");
+    QString code = QString::fromStdString(Decimal4::fromDouble(rate, Rounding::HalfEven)
+                                              .picture("00.00", Rounding::HalfAwayFromZero, ','));
+    code.remove(QLatin1Char('.')).remove(QLatin1Char(','));
+    return code;
+}
+
+bool Registro60Builder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, int &qnt_erro)
+{
+    run.qnt_60D = 0;
+    run.qnt_60I = 0;
+    LineSink sink(run, Err_Msg, qnt_ok, qnt_erro);
+    LineSink sinkD(run, Err_Msg, run.qnt_60D, qnt_erro);
+    LineSink sinkI(run, Err_Msg, run.qnt_60I, qnt_erro);
+    const auto result = [&] { return sink.result() && sinkD.result() && sinkI.result(); };
+    const SintegraRunOptions &o = run.options();
+    const bool with60D = o.ticked.contains(QStringLiteral("60D"));
+    const bool with60I = o.ticked.contains(QStringLiteral("60I"));
+    const auto zs = selectRows(
+        run.connection(),
+        QStringLiteral("SELECT * FROM SINTEGRA_REG60 WHERE DATA_EMISSAO >= "
+                       "? AND DATA_EMISSAO < ? ORDER BY DATA_EMISSAO, "
+                       "NRO_SERIE_EQP"),
+        {QDateTime(o.first, QTime(0, 0)), QDateTime(dayAfter(o.last), QTime(0, 0))});
+    if (!zs.isEmpty())
+        run.Gauge(0, int(zs.size()), true);
+    // A second Z row of a day and printer repeats its 60M and 60A, not the day's items.
+    QSet<QString> daysDone;
+    int done = 0;
+    const auto stop = [&] {
+        run.Gauge(0, 0, false);
+        return result();
+    };
+    for (const RecordRow &z : zs) {
+        const QDate day = z.value("DATA_EMISSAO").toDate();
+        const QString date = dateText(day);
+        const QString serial = zText(z, "NRO_SERIE_EQP");
+        const QString brancos = zText(z, "BRANCOS");
+        sink.hand(
+            [&] {
+                return run.library().Registro60M(
+                    date, serial, zText(z, "NRO_ORDEM_EQP"), zText(z, "MODELO_DOC"),
+                    zText(z, "NRO_CONTADOR_INICIO"), zText(z, "NRO_CONTADOR_FIM"),
+                    zText(z, "NRO_CONTADOR_Z"), zText(z, "CONTADOR_REINICIO"),
+                    money60(z.value("VALOR_VENDA_BRUTA").toDouble()),
+                    money60(z.value("VALOR_TOTAL_GERAL").toDouble()), brancos);
+            },
+            [&] {
+                return errorBlock({
+                    QStringLiteral("    Cod_Sintegra_R60M: ") + zText(z, "COD_SINTEGRA_R60"),
+                    QStringLiteral("    Emissao...........: ") + date,
+                    QStringLiteral("    Nº Serie..........: ") + serial,
+                    QStringLiteral("    Nº Ordem..........: ") + zText(z, "NRO_ORDEM_EQP"),
+                    QStringLiteral("    Modelo............: ") + zText(z, "MODELO_DOC"),
+                    QStringLiteral("    Nº Contador Inicio: ") + zText(z, "NRO_CONTADOR_INICIO"),
+                    QStringLiteral("    Nº Contador Fim...: ") + zText(z, "NRO_CONTADOR_FIM"),
+                    QStringLiteral("    Nº Contador Z.....: ") + zText(z, "NRO_CONTADOR_Z"),
+                    QStringLiteral("    Contador Reinicio.: ") + zText(z, "CONTADOR_REINICIO"),
+                    QStringLiteral("    Venda Bruta.......: ") + zText(z, "VALOR_VENDA_BRUTA"),
+                    QStringLiteral("    Total Geral.......: ") + zText(z, "TOTAL_FINAL_DIA"),
+                    QStringLiteral("    Brancos...........: ") + brancos,
+                });
+            });
+
+        // 60A: the special totalisers, then the five rates.
+        struct Total
+        {
+            QString code;
+            QString column;
+            QString filler;
+            QString shownCode;
+        };
+        QList<Total> totals = {
+            {"CANC", "CANCELAMENTO", "BRANCOS", "CANC"},
+            {"DESC", "DESCONTO", "BRANCOS", "DESC"},
+            {"ISS", "ISSQN", "BRANCOS", "ISS"},
+            {"F", "SUBSTITUICAO_TRIBUTARIA", "BRANCOS", "F"},
+            {"I", "ISENTO", "BRANCOS", "I"},
+            {"N", "NAO_INCIDENCIA", "BRANCOS", "N"},
+        };
+        for (int n = 1; n <= 5; ++n) {
+            const QString rateColumn = QStringLiteral("ALIQUOTA0%1").arg(n);
+            const double rate = z.value(rateColumn).toDouble();
+            if (rate <= 0)
+                continue;
+            const QString code = QString::fromStdString(
+                Decimal4::fromDouble(rate * 100, Rounding::HalfEven)
+                    .picture("0000", Rounding::HalfEven, ','));
+            totals.append({code, QStringLiteral("BASE0%1").arg(n),
+                           QStringLiteral("BRANCOS_60A0%1").arg(n), zText(z, rateColumn)});
+        }
+        for (const Total &t : totals) {
+            const double amount = z.value(t.column).toDouble();
+            if (amount <= 0)
+                continue;
+            sink.hand(
+                [&] {
+                    return run.library().Registro60A(date, serial, t.code, money60(amount),
+                                                     zText(z, t.filler));
+                },
+                [&] {
+                    return errorBlock({
+                        QStringLiteral("    Cod_Sintegra_R60: ") + zText(z, "COD_SINTEGRA_R60"),
+                        QStringLiteral("    Emissao.........: ") + date,
+                        QStringLiteral("    Nº PDV..........: ") + serial,
+                        QStringLiteral("    Aliquota........: ") + t.shownCode,
+                        QStringLiteral("    Total Parcial...: ") + zText(z, t.column),
+                        QStringLiteral("    Brancos.........: ") + zText(z, t.filler),
+                    });
+                });
+        }
+
+        const QString dayKey = date + QLatin1Char('|') + serial;
+        const bool firstOfDay = !daysDone.contains(dayKey);
+        daysDone.insert(dayKey);
+        const QVariantList dayParams = {QDateTime(day, QTime(0, 0)),
+                                        QDateTime(day.addDays(1), QTime(0, 0)), serial};
+        if (with60D && firstOfDay) {
+            const auto groups = selectRows(
+                run.connection(),
+                QStringLiteral("SELECT CODPRODUTO, ALIQUOTA, CST, SUM(QTDE) AS QUANTIDADE, "
+                               "SUM(TOTAL) AS VALOR FROM C000032 WHERE DATA >= ? AND DATA < ? "
+                               "AND ECF_SERIE = ? AND %1 GROUP BY CODPRODUTO, ALIQUOTA, CST "
+                               "ORDER BY CODPRODUTO, ALIQUOTA, CST")
+                    .arg(QLatin1String(kCouponItem)),
+                dayParams);
+            for (const RecordRow &row : groups) {
+                const CouponGroup g = couponGroup(row);
+                if (g.value <= 0)
+                    continue;
+                const QString product = rawText(row.value("CODPRODUTO"));
+                sinkD.hand(
+                    [&] {
+                        return run.library().Registro60D(date, serial, product,
+                                                         quantity60(g.quantity), money60(g.value),
+                                                         money60(g.value), g.code, money60(g.icms),
+                                                         QString(19, QLatin1Char(' ')));
+                    },
+                    [&] {
+                        return errorBlock({
+                            QStringLiteral("Emissao..........: ") + date,
+                            QStringLiteral("Nº Serie.........: ") + serial,
+                            QStringLiteral("Cód Produto......: ") + product,
+                            QStringLiteral("Quantidade.......: ") + quantity60(g.quantity),
+                            QStringLiteral("Valor do Produto.: ") + money60(g.value),
+                            QStringLiteral("Base de Cálc ICMS: ") + money60(g.value),
+                            QStringLiteral("Alíquota ICMS....: ") + money60(g.rate),
+                            QStringLiteral("Valor ICMS.......: ") + money60(g.icms),
+                            QStringLiteral("Brancos..........: "),
+                        });
+                    });
+            }
+            if (run.abortRequested())
+                return stop();
+        }
+        if (with60I && firstOfDay) {
+            const auto groups = selectRows(
+                run.connection(),
+                QStringLiteral("SELECT CODPRODUTO, ALIQUOTA, CST, CUPOM_NUMERO, CUPOM_ITEM, "
+                               "CUPOM_MODELO, SUM(QTDE) AS QUANTIDADE, SUM(TOTAL) AS VALOR FROM "
+                               "C000032 WHERE DATA >= ? AND DATA < ? AND ECF_SERIE = ? AND %1 "
+                               "GROUP BY CODPRODUTO, ALIQUOTA, CST, CUPOM_NUMERO, CUPOM_ITEM, "
+                               "CUPOM_MODELO ORDER BY CUPOM_NUMERO, CUPOM_ITEM, CODPRODUTO")
+                    .arg(QLatin1String(kCouponItem)),
+                dayParams);
+            for (const RecordRow &row : groups) {
+                const CouponGroup g = couponGroup(row);
+                const QString product = rawText(row.value("CODPRODUTO"));
+                const QString model = rawText(row.value("CUPOM_MODELO"));
+                const QString coupon = rawText(row.value("CUPOM_NUMERO"));
+                const QString item = rawText(row.value("CUPOM_ITEM"));
+                sinkI.hand(
+                    [&] {
+                        return run.library().Registro60I(
+                            date, serial, model, coupon, item, product, quantity60(g.quantity),
+                            money60(g.value), money60(g.value), g.code, money60(g.icms),
+                            QString(19, QLatin1Char(' ')));
+                    },
+                    [&] {
+                        // The group has no code of its own: the coupon and item stand for it.
+                        return errorBlock({
+                            QStringLiteral("    Cod_Sintegra_R60I: ") + coupon + QLatin1Char('/')
+                                + item,
+                            QStringLiteral("    Emissao: ") + date,
+                            QStringLiteral("    Nº Serie: ") + serial,
+                            QStringLiteral("    Modelo NF: ") + model,
+                            QStringLiteral("    Cupom : ") + coupon,
+                            QStringLiteral("    N.Item: ") + item,
+                            QStringLiteral(" Cód Produto: ") + product,
+                            QStringLiteral("  Quantidade: ") + quantity60(g.quantity),
+                            QStringLiteral("    Valor do Produto: ") + money60(g.value),
+                            QStringLiteral("    Base de Cálc ICMS: ") + money60(g.value),
+                            QStringLiteral("    Alíquota ICMS: ") + money60(g.rate),
+                            QStringLiteral("    Valor ICMS: ") + money60(g.icms),
+                            QStringLiteral("    Brancos: "),
+                        });
+                    });
+            }
+            if (run.abortRequested())
+                return stop();
+        }
+        run.Gauge(++done, int(zs.size()), true);
+        if (run.abortRequested())
+            return stop();
+    }
+    run.Gauge(0, 0, false);
+    return result();
+}
+
+bool Registro60RBuilder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, int &qnt_erro)
+{
+    LineSink sink(run, Err_Msg, qnt_ok, qnt_erro);
+    const SintegraRunOptions &o = run.options();
+    const auto groups = selectRows(
+        run.connection(),
+        QStringLiteral("SELECT CODPRODUTO, ALIQUOTA, CST, EXTRACT(YEAR FROM DATA) AS ANO, "
+                       "EXTRACT(MONTH FROM DATA) AS MES, SUM(QTDE) AS QUANTIDADE, SUM(TOTAL) AS "
+                       "VALOR, SUM(BASE_CALCULO) AS BASE FROM C000032 WHERE DATA >= ? AND DATA < "
+                       "? AND ECF_SERIE IS NOT NULL AND ECF_SERIE <> '' AND ECF_SERIE <> '000000' "
+                       "AND %1 GROUP BY CODPRODUTO, ALIQUOTA, CST, EXTRACT(YEAR FROM DATA), "
+                       "EXTRACT(MONTH FROM DATA)")
+            .arg(QLatin1String(kCouponItem)),
+        {QDateTime(o.first, QTime(0, 0)), QDateTime(dayAfter(o.last), QTime(0, 0))});
+    // One line per product, month and code: days and printers of a month fold together.
+    struct Monthly
+    {
+        Decimal4 quantity;
+        Decimal4 value;
+        Decimal4 base;
+        double rate = 0;
+    };
+    using Key = std::tuple<QString, int, QString>; // product, yyyymm, code
+    QMap<Key, Monthly> months;
+    for (const RecordRow &row : groups) {
+        const QVariant rateValue = row.value("ALIQUOTA");
+        const double rate = rateValue.isNull() ? 0.0 : rateValue.toDouble();
+        const QString code = printerTaxCode(rawText(row.value("CST")), rate, true);
+        const double value = row.value("VALOR").toDouble();
+        double base = row.value("BASE").isNull() ? 0.0 : row.value("BASE").toDouble();
+        if (base == 0)
+            base = value;
+        const int month = row.value("ANO").toInt() * 100 + row.value("MES").toInt();
+        Monthly &m = months[Key(rawText(row.value("CODPRODUTO")), month, code)];
+        m.quantity += Decimal4::fromDouble(row.value("QUANTIDADE").toDouble(), Rounding::HalfEven);
+        m.value += Decimal4::fromDouble(value, Rounding::HalfEven);
+        m.base += Decimal4::fromDouble(base, Rounding::HalfEven);
+        m.rate = rate;
+    }
+    for (auto it = months.cbegin(); it != months.cend(); ++it) {
+        const auto &[product, month, code] = it.key();
+        const Monthly &m = it.value();
+        const QString mesAno
+            = QStringLiteral("%1%2").arg(month % 100, 2, 10, QLatin1Char('0')).arg(month / 100);
+        const QString quantity = quantity60(m.quantity.toDouble());
+        const QString value = money60(m.value.toDouble());
+        const QString base = money60(m.base.toDouble());
+        sink.hand(
+            [&] {
+                return run.library().Registro60R(mesAno, product, quantity, value, base, code,
+                                                 QString(19, QLatin1Char(' ')));
+            },
+            [&] {
+                return errorBlock({
+                    QStringLiteral(" Cod_Sintegra_R60R: ") + QStringLiteral(" Emissao..........: ")
+                        + mesAno,
+                    QStringLiteral(" Cód Produto......: ") + product,
+                    QStringLiteral(" Quantidade.......: ") + quantity,
+                    QStringLiteral(" Valor do Produto.: ") + value,
+                    QStringLiteral(" Base de Cálc ICMS: ") + base,
+                    QStringLiteral(" Alíquota ICMS....: ") + money60(m.rate),
+                    QStringLiteral(" Brancos..........: "),
+                });
+            });
+        if (run.abortRequested())
+            return sink.result();
+    }
+    return sink.result();
+}
+
+} // namespace kd::fiscalfiles::sintegra::records

@@ -1,0 +1,114 @@
+#include "fiscalfiles/sintegra/records/recordsupport.h"
+
+#include "platform/db/query.h"
+#include "platform/text/decimal4.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <QColor>
+
+#include <stdexcept>
+
+namespace kd::fiscalfiles::sintegra::records {
+
+using text::Decimal4;
+using text::Rounding;
+
+QString amountText(const QVariant &value, Staging staging)
+{
+    const double v = value.isNull() ? 0.0 : value.toDouble();
+    const Decimal4 held = Decimal4::fromDouble(v, Rounding::HalfEven);
+    const Rounding second = staging == Staging::EvenTwice ? Rounding::HalfEven
+                                                          : Rounding::HalfAwayFromZero;
+    return QString::fromStdString(held.picture("0.00", second, ','));
+}
+
+QString noteNumber(const QVariant &value)
+{
+    return value.toString().right(7).trimmed();
+}
+
+QString dateText(const QVariant &value)
+{
+    const QDate d = value.toDate();
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+QString rawText(const QVariant &value)
+{
+    if (value.isNull())
+        return QString();
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+        return QString::number(value.toDouble(), 'g', 15);
+    if (value.typeId() == QMetaType::QDateTime || value.typeId() == QMetaType::QDate)
+        return dateText(value);
+    return value.toString();
+}
+
+QString hyphenHeader(const QString &title)
+{
+    return title.leftJustified(78, QLatin1Char('-'));
+}
+
+QString hyphenLine()
+{
+    return QString(78, QLatin1Char('-'));
+}
+
+QString errorBlock(const QStringList &lines)
+{
+    QString block;
+    for (const QString &line : lines)
+        block += QLatin1Char('\r') + line;
+    return block;
+}
+
+bool LineSink::hand(const std::function<QString()> &make, const std::function<QString()> &block)
+{
+    bool accepted = false;
+    bool built = false;
+    QString line;
+    try {
+        line = make();
+        built = true;
+    } catch (const std::exception &e) {
+        m_run.Add_Log(QString::fromUtf8(e.what()), QColor(Qt::red));
+    }
+    // A file that cannot be written is the run's error, not the line's.
+    if (built)
+        accepted = m_run.Trata_SIntegra_Str(line);
+    if (accepted) {
+        ++m_ok;
+        return true;
+    }
+    ++m_erro;
+    m_result = false;
+    m_errMsg += block();
+    return false;
+}
+
+QList<RecordRow> selectRows(db::Connection &connection, const QString &sql,
+                            const QVariantList &params)
+{
+    QList<RecordRow> rows;
+    QSqlQuery q = db::exec(connection, sql, params);
+    const QSqlRecord r = q.record();
+    QStringList names;
+    for (int i = 0; i < r.count(); ++i)
+        names << r.fieldName(i).toUpper();
+    while (q.next()) {
+        RecordRow row;
+        for (int i = 0; i < names.size(); ++i)
+            row.insert(names[i], q.value(i));
+        rows.append(row);
+    }
+    return rows;
+}
+
+QDate dayAfter(const QDate &date)
+{
+    return date.addDays(1);
+}
+
+} // namespace kd::fiscalfiles::sintegra::records
