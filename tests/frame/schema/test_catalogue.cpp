@@ -19,8 +19,9 @@ TEST(Catalogue, HoldsEveryTableAndColumnOfTheListing)
     EXPECT_EQ(catalogue().size(), 198u);
     // Plus the join column of the one foreign key, and the six added since: the bank row of a
     // card settlement, the two inactivation columns of the cash conference, and the
-    // receivables columns (c000049 CONTROLE_INTERNO, RETIRADO_POR; c000050 CODMOVIMENTO).
-    EXPECT_EQ(columns, 4193u + 1u + 6u + 2u);
+    // receivables columns (c000049 CONTROLE_INTERNO, RETIRADO_POR; c000050 CODMOVIMENTO),
+    // and the bank of a receivable's slip (c000049 BANCO).
+    EXPECT_EQ(columns, 4193u + 1u + 6u + 2u + 1u);
 }
 
 TEST(Catalogue, FloatPrecisionsMatchTheListing)
