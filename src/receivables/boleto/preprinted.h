@@ -1,15 +1,12 @@
 #pragma once
 
+#include "platform/textprint/textdocument.h"
 #include "receivables/boleto/billingaccount.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-namespace kd::textprint {
-class TextDocument;
-} // namespace kd::textprint
 
 namespace kd::receivables::boleto {
 
