@@ -34,6 +34,7 @@ std::optional<BillingAccount> loadBillingAccount(db::Connection &connection, con
     a.nossoNumeroProximo = s("NOSSONUMERO_PROXIMO");
     a.variacaoModalidade = s("VARIACAO_MODALIDADE");
     a.remessaLayout = s("REMESSA_LAYOUT");
+    a.remessaLocal = s("REMESSA_LOCAL");
     a.remessaUtiliza = i("REMESSA_UTILIZA");
     a.remessaSequencia = i("REMESSA_SEQUENCIA");
     a.instrucoes[0] = q.value(QStringLiteral("INSTRUCOES_1")).toString();

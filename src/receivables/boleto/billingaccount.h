@@ -28,6 +28,7 @@ struct BillingAccount
     QString nossoNumeroProximo;
     QString variacaoModalidade;
     QString remessaLayout;
+    QString remessaLocal;
     int remessaUtiliza = 0;
     int remessaSequencia = 0;
     QString instrucoes[3];
