@@ -3,6 +3,8 @@
 #include "boleto/tipos.h"
 
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <optional>
@@ -48,6 +50,9 @@ struct BillingAccount
 // The account of that code; nullopt when there is none.
 std::optional<BillingAccount> loadBillingAccount(db::Connection &connection,
                                                  const QString &codigo);
+
+// Code and name of every account, by name.
+QList<QPair<QString, QString>> listBillingAccounts(db::Connection &connection);
 
 // The bank of a three-digit bank number; nullopt for a bank without a slip layout.
 std::optional<kd::boleto::TFisTipoCobranca> cobrancaDoBanco(const QString &codigoBanco);
