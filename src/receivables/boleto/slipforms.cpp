@@ -8,6 +8,7 @@
 #include "platform/ui/formregistry.h"
 #include "receivables/boleto/boletorun.h"
 #include "receivables/boleto/tfrmconfig_cobranca.h"
+#include "receivables/boleto/tfrmcontasreceber_boleto.h"
 #include "receivables/boleto/tfrmcontasreceber_cedente.h"
 #include "receivables/tfrmcontasreceber.h"
 
@@ -33,6 +34,17 @@ void registerSlipForms(ui::FormRegistry &forms, frame::FrameServices &services)
                 selecionados << receivables->list().rows().at(index).row.codigo;
         }
         auto *window = new Tfrmcontasreceber_cedente(frame->modulo, selecionados, owner);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    });
+    // "Boleto - Renegociar" of the slip request, after the new log-in.
+    forms.add(QStringLiteral("Tfrmcontasreceber_boleto"), [frame](QWidget *owner) -> QDialog * {
+        auto *receivables = qobject_cast<Tfrmcontasreceber *>(owner);
+        if (!receivables)
+            return nullptr;
+        auto *window = new Tfrmcontasreceber_boleto(
+            frame->modulo,
+            documents::renegotiationInput(receivables->list(), receivables->currentRow()), owner);
         window->setAttribute(Qt::WA_DeleteOnClose);
         return window;
     });

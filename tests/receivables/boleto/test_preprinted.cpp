@@ -2,8 +2,16 @@
 
 #include "receivables/boleto/preprinted.h"
 #include "receivables/boleto/renegotiationslips.h"
+#include "receivables/boleto/tfrmcontasreceber_boleto.h"
 #include "receivables/interest.h"
 #include "receivables/receivableslist.h"
+
+#include "platform/dialogs/dialogs.h"
+
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPushButton>
 
 using namespace kd::receivables::boleto;
 using namespace kd::receivables::boleto::testing;
@@ -185,4 +193,28 @@ TEST(PreprintedComposer, TheStandAloneFormFeedsThePrefixAloneAndBlanksZeroAmount
     ASSERT_EQ(linhas.size(), 52);
     EXPECT_EQ(linhas[50], kPrefixo + "\r\n");
     EXPECT_EQ(docs[1].bytes(), QByteArray("\x0C\r\n"));
+}
+
+TEST_F(PreprintedSlips, TheWindowRefusesAnEmptyGridThenSavesTheGeneratedOne)
+{
+    setCounter(QStringLiteral("000048"), QStringLiteral("C000048"), 700);
+    m_modulo->porta_impressora = porta;
+    const auto p = pedido(3);
+    kd::receivables::boleto::Tfrmcontasreceber_boleto w(*m_modulo, p.renegotiation.input);
+    w.findChild<QDoubleSpinBox *>(QStringLiteral("rdesconto"))
+        ->setValue(p.renegotiation.input.rselecao - 100);
+    w.recalcular();
+    w.findChild<QLineEdit *>(QStringLiteral("rprestacao"))->setText(QStringLiteral("3"));
+    w.findChild<QDateEdit *>(QStringLiteral("DateEdit1"))->setDate(QDate(2026, 3, 1));
+    m_script.answer(kd::dialogs::Button::Ok);
+    w.gravar();
+    EXPECT_TRUE(m_script.calls().last().text.startsWith(QStringLiteral("Nenhuma parcela")));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM C000049")).toInt(), 5);
+    w.gerarParcelas();
+    ASSERT_EQ(w.plan().size(), 3);
+    w.gravar();
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT COUNT(*) FROM C000049 WHERE CODVENDA = '000700'")).toInt(),
+        3);
+    EXPECT_TRUE(impresso().endsWith("\x0C\r\n"));
 }
