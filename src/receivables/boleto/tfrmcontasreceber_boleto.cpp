@@ -3,6 +3,7 @@
 #include "frame/datamodule.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/money.h"
+#include "platform/text/numberformat.h"
 #include "receivables/boleto/billingaccount.h"
 #include "receivables/boleto/preprinted.h"
 #include "receivables/boleto/renegotiationslips.h"
@@ -144,10 +145,18 @@ void Tfrmcontasreceber_boleto::gerarParcelas()
                          QStringLiteral("O valor líquido está zerado!"));
         return;
     }
-    const int count = int(m_prestacoes->text().toDouble());
-    const int interval = int(m_intervalo->text().toDouble()); // 30.9 counts as 30 days
-    m_plan = documents::renegotiationPlan(m_liquido->value(), std::clamp(count, 1, 60),
-                                          std::clamp(interval, 1, 150), m_emissao->date());
+    double count = 1;
+    double interval = 30;
+    try {
+        count = text::readNumber(m_prestacoes->text(), QStringLiteral("Qtde. Prestações:"), 1);
+        interval = text::readNumber(m_intervalo->text(), QStringLiteral("Intervalo (dias):"), 30);
+    } catch (const kd::Error &e) {
+        dialogs::warning(QStringLiteral("Atenção"), e.text());
+        return;
+    }
+    // 30.9 days count as 30; a fractional count is refused when saving.
+    m_plan = documents::renegotiationPlan(m_liquido->value(), std::clamp(int(count), 1, 60),
+                                          std::clamp(int(interval), 1, 150), m_emissao->date());
     showPlan();
 }
 
@@ -170,8 +179,13 @@ void Tfrmcontasreceber_boleto::gravar()
     r.renegotiation.liquido = m_liquido->value();
     r.renegotiation.issued = m_emissao->date();
     r.renegotiation.plan = m_plan;
-    // A typed count that is not whole is refused on save, not rounded.
-    r.count = m_prestacoes->text().toDouble();
+    try {
+        // A typed count that is not whole is refused on save, not rounded.
+        r.count = text::readNumber(m_prestacoes->text(), QStringLiteral("Qtde. Prestações:"), 1);
+    } catch (const kd::Error &e) {
+        dialogs::warning(QStringLiteral("Atenção"), e.text());
+        return;
+    }
     const int i = m_cedente->currentIndex();
     r.accountCode = i >= 0 ? m_contas.at(i) : QString();
     for (int k = 0; k < 3; ++k)
