@@ -170,4 +170,28 @@ NormalRunResult boletosNormais(db::Connection &connection, const QString &contaC
     return result;
 }
 
+QString boletoAvulsoNormal(db::Connection &connection, const QString &contaCodigo,
+                           const ContaCorrente::Documento &documento,
+                           const NormalRunOptions &options)
+{
+    std::unique_ptr<ContaCorrente> cc;
+    db::retryOnLostRace(connection, [&] {
+        lockAccount(connection, contaCodigo);
+        const auto conta = loadBillingAccount(connection, contaCodigo);
+        if (!conta)
+            throw kd::Error(QStringLiteral("Cedente/Conta não localizado!"));
+        cc = std::make_unique<ContaCorrente>(conta->codigoBanco, options.relogio);
+        configurarConta(*cc, *conta, options);
+        cc->AdicionarDocumento() = documento;
+        cc->CalcularDadosBoletos();
+        db::exec(connection,
+                 QStringLiteral("UPDATE C000064 SET NOSSONUMERO_PROXIMO = ? WHERE CODIGO = ?"),
+                 {QString::number(conta->nossoNumeroProximo.trimmed().toLongLong() + 1)
+                      .rightJustified(4, u'0'),
+                  contaCodigo});
+    });
+    cc->ImprimeBoletos();
+    return cc->DocumentosCobranca().first().NossoNumero;
+}
+
 } // namespace kd::receivables::boleto

@@ -39,4 +39,11 @@ struct NormalRunResult
 NormalRunResult boletosNormais(db::Connection &connection, const QString &contaCodigo,
                                const QStringList &codigos, const NormalRunOptions &options);
 
+// The one slip of the stand-alone form on a kind-1 account: numbered with the account's next
+// own number (advanced in one unit of work, the row locked first), then printed. Answers
+// its own number.
+QString boletoAvulsoNormal(db::Connection &connection, const QString &contaCodigo,
+                           const ContaCorrente::Documento &documento,
+                           const NormalRunOptions &options);
+
 } // namespace kd::receivables::boleto

@@ -7,6 +7,7 @@
 #include "platform/os/paths.h"
 #include "platform/ui/formregistry.h"
 #include "receivables/boleto/boletorun.h"
+#include "receivables/boleto/tfrmboleto.h"
 #include "receivables/boleto/tfrmconfig_cobranca.h"
 #include "receivables/boleto/tfrmcontasreceber_boleto.h"
 #include "receivables/boleto/tfrmcontasreceber_cedente.h"
@@ -34,6 +35,12 @@ void registerSlipForms(ui::FormRegistry &forms, frame::FrameServices &services)
                 selecionados << receivables->list().rows().at(index).row.codigo;
         }
         auto *window = new Tfrmcontasreceber_cedente(frame->modulo, selecionados, owner);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    });
+    // The ribbon's "Boleto Bancário".
+    forms.add(QStringLiteral("Tfrmboleto"), [frame](QWidget *owner) -> QDialog * {
+        auto *window = new Tfrmboleto(frame->modulo, owner);
         window->setAttribute(Qt::WA_DeleteOnClose);
         return window;
     });
