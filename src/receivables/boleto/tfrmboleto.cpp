@@ -74,6 +74,7 @@ Tfrmboleto::Tfrmboleto(frame::Tfrmmodulo &modulo, QWidget *owner)
     m_agenciaCedente->setObjectName(QStringLiteral("lagencia_cedente"));
     grid->addWidget(new QLabel(QStringLiteral("AGÊNCIA / CÓDIGO CEDENTE")), row, 0);
     grid->addWidget(m_agenciaCedente, row++, 1);
+    row = 0;
     for (const auto &c : kCampos) {
         auto *e = new QLineEdit;
         e->setObjectName(QString::fromLatin1(c[0]));
@@ -87,12 +88,16 @@ Tfrmboleto::Tfrmboleto(frame::Tfrmmodulo &modulo, QWidget *owner)
             for (const Pagador &p : std::as_const(m_pagadores))
                 m_sacado->addItem(p.nome);
             m_sacado->setCurrentIndex(-1);
-            grid->addWidget(new QLabel(QStringLiteral("SACADO")), row, 0);
-            grid->addWidget(m_sacado, row++, 1);
+            grid->addWidget(new QLabel(QStringLiteral("SACADO")), 3, 2);
+            grid->addWidget(m_sacado, 3, 3);
         }
-        grid->addWidget(new QLabel(QString::fromUtf8(c[1])), row, 0);
-        grid->addWidget(e, row++, 1);
+        // Two boxes a line, so that the slip fits a 768-line screen.
+        const int half = (row % 2) * 2;
+        grid->addWidget(new QLabel(QString::fromUtf8(c[1])), row / 2 + 4, half);
+        grid->addWidget(e, row / 2 + 4, half + 1);
+        ++row;
     }
+    row = row / 2 + 5;
     auto *bimprimir = new QPushButton(QStringLiteral("F2 | Imprimir"));
     bimprimir->setObjectName(QStringLiteral("bimprimir"));
     bimprimir->setShortcut(Qt::Key_F2);

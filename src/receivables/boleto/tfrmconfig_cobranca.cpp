@@ -102,22 +102,27 @@ Tfrmconfig_cobranca::Tfrmconfig_cobranca(ui::RegisterServices &services, frame::
         grid->addWidget(new QLabel(caption), row, 0);
         grid->addWidget(w, row, 1);
     };
+    // The heading's fields two a line.
+    auto addTop = [top](int index, const QString &caption, QWidget *w) {
+        top->addWidget(new QLabel(caption), index / 2, (index % 2) * 2);
+        top->addWidget(w, index / 2, (index % 2) * 2 + 1);
+    };
     auto *codigo = edit(QStringLiteral("ecodigo"), QStringLiteral("CODIGO"), 6);
     codigo->setReadOnly(true);
-    addRow(top, 0, QStringLiteral("Código:"), codigo);
+    addTop(0, QStringLiteral("Código:"), codigo);
     m_descricao = edit(QStringLiteral("edescricao"), QStringLiteral("DESCRICAO"), 40);
-    addRow(top, 1, QStringLiteral("Cedente:"), m_descricao);
-    addRow(top, 2, QStringLiteral("Conta:"),
+    addTop(1, QStringLiteral("Cedente:"), m_descricao);
+    addTop(2, QStringLiteral("Conta:"),
            edit(QStringLiteral("econta"), QStringLiteral("CODCONTA"), 15));
-    addRow(top, 3, QStringLiteral("Dígito:"),
+    addTop(3, QStringLiteral("Dígito:"),
            edit(QStringLiteral("econtadig"), QStringLiteral("CODCONTADIG"), 20));
-    addRow(top, 4, QStringLiteral("Dígito Agência:"),
+    addTop(4, QStringLiteral("Dígito Agência:"),
            edit(QStringLiteral("eagenciadig"), QStringLiteral("AGENCIADIG"), 20));
-    addRow(top, 5, QStringLiteral("Código Cedente:"),
+    addTop(5, QStringLiteral("Código Cedente:"),
            edit(QStringLiteral("ecodigo_cedente"), QStringLiteral("CODIGO_CEDENTE"), 20));
     m_cnpj = edit(QStringLiteral("ecnpj"), QStringLiteral("CNPJ"), 18);
-    addRow(top, 6, QStringLiteral("CNPJ:"), m_cnpj);
-    addRow(top, 7, QStringLiteral("Convênio:"),
+    addTop(6, QStringLiteral("CNPJ:"), m_cnpj);
+    addTop(7, QStringLiteral("Convênio:"),
            edit(QStringLiteral("econvenio"), QStringLiteral("CONVENIO"), 20));
     auto *kinds = new QHBoxLayout;
     const QString kindCaptions[3] = {QStringLiteral("Normal"),
@@ -207,16 +212,20 @@ Tfrmconfig_cobranca::Tfrmconfig_cobranca(ui::RegisterServices &services, frame::
                     QStringLiteral("DEMONSTRATIVO_%1").arg(i), 80));
 
     QGridLayout *posicoes = page(QStringLiteral("Configuração das Posições"));
-    int row = 0;
+    // Two boxes a line, so that the form fits a 768-line screen.
+    int box = 0;
     for (const auto &p : kPosicoes) {
         const QString caption = QString::fromUtf8(p[0]);
-        posicoes->addWidget(new QLabel(caption), row, 0);
+        const int r = box / 2;
+        const int c0 = (box % 2) * 3;
+        posicoes->addWidget(new QLabel(caption), r, c0);
         for (int c = 1; c <= 2; ++c)
             posicoes->addWidget(integer(QStringLiteral("e") + QString::fromLatin1(p[c]).toLower(),
                                         QString::fromLatin1(p[c]), caption),
-                                row, c);
-        ++row;
+                                r, c0 + c);
+        ++box;
     }
+    int row = (box + 1) / 2;
     posicoes->addWidget(new QLabel(QStringLiteral("INSTRUÇÕES")), row, 0);
     posicoes->addWidget(integer(QStringLiteral("ecol_instrucoes"),
                                 QStringLiteral("COL_INSTRUCOES"), QStringLiteral("INSTRUÇÕES")),

@@ -2,6 +2,9 @@
 
 #include "platform/dialogs/dialogs.h"
 #include "receivables/boleto/tfrmboleto.h"
+#include "receivables/boleto/tfrmconfig_cobranca.h"
+#include "receivables/boleto/tfrmcontasreceber_boleto.h"
+#include "receivables/boleto/tfrmcontasreceber_cedente.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -85,4 +88,19 @@ TEST_F(StandAloneSlip, UnknownNamesAreToldAndATextForAnAmountIsRefused)
     EXPECT_TRUE(m_script.calls().last().text.contains(QStringLiteral("(=) VALOR DO DOCUMENTO")))
         << m_script.calls().last().text.toStdString();
     EXPECT_FALSE(QFileInfo::exists(porta));
+}
+
+TEST_F(StandAloneSlip, TheSlipWindowsFitALaptopScreen)
+{
+    Tfrmboleto avulso(*m_modulo);
+    kd::receivables::boleto::Tfrmcontasreceber_boleto renegociacao(*m_modulo, {});
+    kd::receivables::boleto::Tfrmcontasreceber_cedente escolha(*m_modulo, {});
+    kd::receivables::boleto::Tfrmconfig_cobranca contas(*m_services, *m_modulo);
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{&avulso, &renegociacao, &escolha, &contas}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        const QSize s = w->sizeHint().expandedTo(w->minimumSizeHint());
+        EXPECT_LE(s.width(), 1366);
+        EXPECT_LE(s.height(), 768 - 40); // the task bar
+    }
 }
