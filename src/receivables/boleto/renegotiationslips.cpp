@@ -3,7 +3,9 @@
 #include "frame/datamodule.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
+#include "platform/os/paths.h"
 #include "receivables/boleto/billingaccount.h"
+#include "receivables/boleto/normalrun.h"
 #include "receivables/boleto/preprinted.h"
 
 #include <QSqlQuery>
@@ -83,8 +85,22 @@ SlipRenegotiationResult renegotiateIntoSlips(frame::Tfrmmodulo &modulo,
         const auto account = loadBillingAccount(conn, request.accountCode);
         if (!account)
             throw kd::Error(QStringLiteral("Cedente/Conta não localizado!"));
-        imprimirPreImpressos(printerPort, *account, slipsOfSale(conn, result.saleCode, request),
-                             true);
+        const QList<BoletoPreImpresso> slips = slipsOfSale(conn, result.saleCode, request);
+        if (account->tipo == QLatin1String("1")) {
+            // The boleto component numbers and prints them, in due-date order.
+            NormalRunOptions o;
+            o.programFolder = os::sDiretorioAplicacao();
+            o.modeloImpressao = QStringLiteral("rel\\Boleto de Cobrança.fr3");
+            o.arquivoImpressao = request.arquivoImpressao;
+            for (int i = 0; i < 3; ++i)
+                o.instrucoes[i] = request.instrucoes[i];
+            QStringList codes;
+            for (const BoletoPreImpresso &b : slips)
+                codes << b.numero;
+            boletosNormais(conn, request.accountCode, codes, o);
+        } else {
+            imprimirPreImpressos(printerPort, *account, slips, true);
+        }
     } catch (const kd::Error &e) {
         result.printFailure = e.text();
     }

@@ -19,6 +19,8 @@ struct SlipRenegotiationRequest
     QString accountCode;
     QString instrucoes[3];
     QString notas[2];
+    // Kind-1 accounts: where the component's slips go (empty: the preview).
+    QString arquivoImpressao;
 };
 
 struct SlipRenegotiationResult
@@ -28,7 +30,8 @@ struct SlipRenegotiationResult
     QString printFailure;
 };
 
-// Saves, then prints on pre-printed forms. Refuses (documents::RenegotiationRefused,
+// Saves, then prints: through the boleto component for an account of kind "1" (which
+// numbers them), else on pre-printed forms. Refuses (documents::RenegotiationRefused,
 // nothing written) a count that is not a whole number from 1 to 60, a negative net total
 // and an empty grid (the selected receivables would be deleted without replacement). The
 // save is one unit of work with the new instalments' kind (c000001.BOLETO_FORMAPGTO) and

@@ -218,3 +218,21 @@ TEST_F(PreprintedSlips, TheWindowRefusesAnEmptyGridThenSavesTheGeneratedOne)
         3);
     EXPECT_TRUE(impresso().endsWith("\x0C\r\n"));
 }
+
+TEST_F(PreprintedSlips, OnAKindOneAccountTheComponentNumbersTheNewInstalments)
+{
+    sql(QStringLiteral("UPDATE C000064 SET TIPO = '1', REMESSA_UTILIZA = 0"));
+    setCounter(QStringLiteral("000048"), QStringLiteral("C000048"), 700);
+    auto p = pedido(3);
+    p.arquivoImpressao = programa + QStringLiteral("/renegociados.pdf");
+    const auto r = renegotiateIntoSlips(*m_modulo, p, porta);
+    EXPECT_EQ(r.printFailure, QString());
+    EXPECT_EQ(value(QStringLiteral("SELECT LIST(NOSSONUMERO, ',') FROM (SELECT NOSSONUMERO FROM "
+                                   "C000049 WHERE CODVENDA = '000700' ORDER BY CODIGO)"))
+                  .toString(),
+              QStringLiteral("00000000099,00000000100,00000000101"));
+    EXPECT_EQ(value(QStringLiteral("SELECT NOSSONUMERO_PROXIMO FROM C000064")).toString(),
+              QStringLiteral("0102"));
+    EXPECT_FALSE(QFileInfo::exists(porta));
+    guardar(p.arquivoImpressao);
+}
