@@ -94,6 +94,20 @@ protected:
         }
     }
 
+    // Every PDF, remittance and printer file the test made stays under its artifacts.
+    void TearDown() override
+    {
+        const QStringList filtros{QStringLiteral("*.pdf"), QStringLiteral("*.REM"),
+                                  QStringLiteral("*.txt"), QStringLiteral("*.prn")};
+        for (const QString &sub : {QString(), QStringLiteral("/pdf"), QStringLiteral("/remessa"),
+                                   QStringLiteral("/cob")}) {
+            const QDir d(programa + sub);
+            for (const QString &f : d.entryList(filtros, QDir::Files))
+                guardar(d.filePath(f));
+        }
+        WorkstationTest::TearDown();
+    }
+
     BoletoModelRun::Opcoes opcoes() const
     {
         BoletoModelRun::Opcoes o;
