@@ -20,6 +20,7 @@
 #include "presale/registerforms.h"
 #include "purchasing/items/registerforms.h"
 #include "quotes/registerforms.h"
+#include "receivables/boleto/slipforms.h"
 #include "receivables/documents/documentforms.h"
 #include "receivables/documents/receivablesreportforms.h"
 #include "receivables/documents/tfrmcontasreceber_recibo.h"
@@ -75,6 +76,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::catalogue::registerPharmacyTools(forms, frame, reportServices.get());
     kd::treasury::registerForms(forms, frame, reportServices.get());
     kd::receivables::registerForms(forms, frame);
+    kd::receivables::boleto::registerSlipForms(forms, frame);
     kd::receivables::documents::registerDocumentForms(forms, frame);
     kd::receivables::documents::registerReceiptForm(forms, frame.modulo);
     kd::receivables::registerReportForms(forms, frame, reportServices.get());

@@ -282,9 +282,30 @@ Tfrmcontasreceber::Tfrmcontasreceber(frame::Tfrmmodulo &modulo, ReceivablesServi
     auto *brelatorios = button(this, QStringLiteral("brelatorios"), QStringLiteral("Relatórios"));
     auto *brenegociar = button(this, QStringLiteral("brenegociar"),
                                QStringLiteral("F11 | Renegociar"));
+    // The slips of the bank-slip model: each entry names its mode in "layout_fis" for the
+    // run that the slip windows register.
+    auto *bboletos = button(this, QStringLiteral("bboletos"), QStringLiteral("Boletos"));
+    auto *bremessa = button(this, QStringLiteral("bremessa"), QStringLiteral("Remessa"));
+    auto slipRun = [this](int mode) {
+        setProperty("layout_fis", mode);
+        openByName(QStringLiteral("Tfrmcontasreceber_boletomodelo"));
+    };
+    auto *slips = new QMenu(bboletos);
+    slips->addAction(QStringLiteral("Boleto da(s) parcela(s) selecionada(s)"), this,
+                     [slipRun] { slipRun(3); });
+    slips->addAction(QStringLiteral("Boleto de toda a listagem"), this, [slipRun] { slipRun(4); });
+    slips->addAction(QStringLiteral("Configuração Cobrança"), this,
+                     [this] { openByName(QStringLiteral("Tfrmconfig_cobranca")); });
+    bboletos->setMenu(slips);
+    auto *remittances = new QMenu(bremessa);
+    remittances->addAction(QStringLiteral("Remessa da(s) parcela(s) selecionada(s)"), this,
+                           [slipRun] { slipRun(1); });
+    remittances->addAction(QStringLiteral("Remessa de toda a listagem"), this,
+                           [slipRun] { slipRun(2); });
+    bremessa->setMenu(remittances);
     m_sair = button(this, QStringLiteral("bsair"), QStringLiteral("ESC | Sair"));
     for (QPushButton *b : {breceber, bliquidar, bincluir, balterar, bexcluir, bextornar, bextrato,
-                           brelatorios, brenegociar, m_sair})
+                           brelatorios, brenegociar, bboletos, bremessa, m_sair})
         buttons->addWidget(b);
     layout->addLayout(buttons);
 

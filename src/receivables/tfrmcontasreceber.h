@@ -72,6 +72,8 @@ public:
     void alterarNossoNumero();
 
     const ReceivablesList &list() const { return m_list; }
+    // The list row the grid stands on; -1 for none.
+    int currentRow() const { return currentIndex(); }
     ReceiptDesk &desk() { return m_desk; }
     // The receipt window while it is open (for tests driving it).
     QDialog *receiptWindow() const { return m_receiptWindow; }

@@ -1475,6 +1475,8 @@ constexpr Column t_c000049[] = {
     {"OPERACAO", Integer, 0, 0, 0, false, false},
     {"CONTROLE_INTERNO", Text, 20, 0, 0, false, false},
     {"RETIRADO_POR", Text, 40, 0, 0, false, false},
+    // The bank whose slip carries the receivable's own number.
+    {"BANCO", Text, 40, 0, 0, false, false},
 };
 constexpr Column t_c000049pv[] = {
     {"CODIGO", Text, 12, 0, 0, true, false},

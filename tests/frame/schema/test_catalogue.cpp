@@ -20,8 +20,9 @@ TEST(Catalogue, HoldsEveryTableAndColumnOfTheListing)
     // Plus the join column of the one foreign key, and the six added since: the bank row of a
     // card settlement, the two inactivation columns of the cash conference, and the
     // receivables columns (c000049 CONTROLE_INTERNO, RETIRADO_POR; c000050 CODMOVIMENTO);
-    // and the workstation's TERMINAL of the four Sintegra work tables.
-    EXPECT_EQ(columns, 4193u + 1u + 6u + 2u + 4u);
+    // the workstation's TERMINAL of the four Sintegra work tables; and the bank of a
+    // receivable's slip (c000049 BANCO).
+    EXPECT_EQ(columns, 4193u + 1u + 6u + 2u + 4u + 1u);
 }
 
 TEST(Catalogue, FloatPrecisionsMatchTheListing)

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/ui/registerwindow.h"
+
+#include <QList>
+
+class QLineEdit;
+class QRadioButton;
+class QTabWidget;
+
+namespace kd::frame {
+class Tfrmmodulo;
+} // namespace kd::frame
+
+namespace kd::receivables::boleto {
+
+// "CONFIGURAÇÕES | Boleto Bancário": the billing accounts (c000064) over the data module's
+// qrconfig_cobrebem. New accounts are of kind "3"; a valid CNPJ is stored masked, an
+// invalid one as its digits after "CNPJ Inválido!"; the integer fields are checked on save;
+// an account that receivables name is never deleted.
+class Tfrmconfig_cobranca : public ui::RegisterWindow
+{
+    Q_OBJECT
+
+public:
+    Tfrmconfig_cobranca(ui::RegisterServices &services, frame::Tfrmmodulo &modulo,
+                        QWidget *owner = nullptr);
+
+    // Leaving "CNPJ:"; false (focus kept) for an invalid CNPJ.
+    bool leaveCnpj();
+
+protected:
+    QString codeCounter() const override { return QStringLiteral("000064"); }
+    void openDataset() override;
+    void newRecord() override;
+    bool validate() override;
+    bool mayDelete() override;
+    QString userLogText(int kind) const override;
+    QWidget *firstField() const override;
+    void currentRecordChanged() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void showKind(int kind);
+
+    frame::Tfrmmodulo &m_modulo;
+    QLineEdit *m_descricao = nullptr;
+    QLineEdit *m_cnpj = nullptr;
+    QRadioButton *m_kinds[3] = {};
+    QTabWidget *m_pages = nullptr;
+    // Edits of integer values, checked on save, with their captions.
+    QList<QPair<QLineEdit *, QString>> m_integers;
+};
+
+} // namespace kd::receivables::boleto

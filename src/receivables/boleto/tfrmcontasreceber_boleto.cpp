@@ -1,0 +1,210 @@
+#include "receivables/boleto/tfrmcontasreceber_boleto.h"
+
+#include "frame/datamodule.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/text/money.h"
+#include "platform/text/numberformat.h"
+#include "receivables/boleto/billingaccount.h"
+#include "receivables/boleto/preprinted.h"
+#include "receivables/boleto/renegotiationslips.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kd::receivables::boleto {
+
+namespace {
+
+QDoubleSpinBox *moneyBox(const QString &name)
+{
+    auto *b = new QDoubleSpinBox;
+    b->setObjectName(name);
+    b->setRange(-99999999, 99999999);
+    b->setDecimals(2);
+    return b;
+}
+
+} // namespace
+
+Tfrmcontasreceber_boleto::Tfrmcontasreceber_boleto(frame::Tfrmmodulo &modulo,
+                                                   documents::RenegotiationInput input,
+                                                   QWidget *owner)
+    : QDialog(owner)
+    , m_modulo(modulo)
+    , m_input(std::move(input))
+{
+    setObjectName(QStringLiteral("frmcontasreceber_boleto"));
+    setWindowTitle(QStringLiteral("CONTAS A RECEBER | Gerar Boletos"));
+    auto *grid = new QGridLayout(this);
+    int row = 0;
+    auto add = [grid, &row](const QString &caption, QWidget *w) {
+        grid->addWidget(new QLabel(caption), row, 0);
+        grid->addWidget(w, row++, 1);
+    };
+    auto *atualizado = moneyBox(QStringLiteral("ratualizado"));
+    atualizado->setValue(m_input.rselecao);
+    atualizado->setReadOnly(true);
+    add(QStringLiteral("Valor Atualizado:"), atualizado);
+    m_desconto = moneyBox(QStringLiteral("rdesconto"));
+    add(QStringLiteral("Desconto:"), m_desconto);
+    m_acrescimo = moneyBox(QStringLiteral("racrescimo"));
+    add(QStringLiteral("Acréscimo:"), m_acrescimo);
+    m_liquido = moneyBox(QStringLiteral("rliquido"));
+    m_liquido->setReadOnly(true);
+    add(QStringLiteral("Total Líquido:"), m_liquido);
+    m_prestacoes = new QLineEdit(QStringLiteral("1"));
+    m_prestacoes->setObjectName(QStringLiteral("rprestacao"));
+    add(QStringLiteral("Qtde. Prestações:"), m_prestacoes);
+    m_intervalo = new QLineEdit(QStringLiteral("30"));
+    m_intervalo->setObjectName(QStringLiteral("rintervalo"));
+    add(QStringLiteral("Intervalo (dias):"), m_intervalo);
+    m_emissao = new QDateEdit(QDate::currentDate());
+    m_emissao->setObjectName(QStringLiteral("DateEdit1"));
+    m_emissao->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    add(QStringLiteral("Data da Emissão:"), m_emissao);
+    auto *gerar = new QPushButton(QStringLiteral("Gerar Parcelas..."));
+    gerar->setObjectName(QStringLiteral("BitBtn1"));
+    grid->addWidget(gerar, row++, 1);
+    m_grid = new QTableWidget(0, 4);
+    m_grid->setObjectName(QStringLiteral("wwDBGrid1"));
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("Nº"), QStringLiteral("VENCIMENTO"),
+                                       QStringLiteral("DOCUMENTO"), QStringLiteral("VALOR")});
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->addWidget(m_grid, row++, 0, 1, 2);
+    m_cedente = new QComboBox;
+    m_cedente->setObjectName(QStringLiteral("cbcedente"));
+    for (const auto &[codigo, nome] : listBillingAccounts(m_modulo.Conexao)) {
+        m_contas << codigo;
+        m_cedente->addItem(nome);
+    }
+    add(QStringLiteral("Cedente:"), m_cedente);
+    for (int i = 0; i < 3; ++i) {
+        m_instrucoes[i] = new QLineEdit;
+        m_instrucoes[i]->setObjectName(QStringLiteral("einstrucoes%1").arg(i + 1));
+        add(i == 0 ? QStringLiteral("Instruções:") : QString(), m_instrucoes[i]);
+    }
+    // The selected codes, the first line while it stays within 74 characters.
+    QString notas[2];
+    for (const ListedRow &r : std::as_const(m_input.marked)) {
+        QString &alvo = notas[1].isEmpty() && (notas[0].size() + r.row.codigo.size() + 2) <= 74
+                            ? notas[0]
+                            : notas[1];
+        alvo += (alvo.isEmpty() ? QString() : QStringLiteral(", ")) + r.row.codigo;
+    }
+    for (int i = 0; i < 2; ++i) {
+        m_notas[i] = new QLineEdit(notas[i]);
+        m_notas[i]->setObjectName(QStringLiteral("enotas%1").arg(i + 1));
+        add(i == 0 ? QStringLiteral("Nº Notas:") : QString(), m_notas[i]);
+    }
+    auto *bgravar = new QPushButton(QStringLiteral("Gravar"));
+    bgravar->setObjectName(QStringLiteral("BGRAVAR"));
+    auto *bcancelar = new QPushButton(QStringLiteral("ESC | Cancelar"));
+    bcancelar->setObjectName(QStringLiteral("bcancelar"));
+    grid->addWidget(bgravar, row, 0);
+    grid->addWidget(bcancelar, row, 1);
+    auto fillInstructions = [this] {
+        const int i = m_cedente->currentIndex();
+        if (i < 0)
+            return;
+        if (const auto conta = loadBillingAccount(m_modulo.Conexao, m_contas.at(i)))
+            for (int k = 0; k < 3; ++k)
+                m_instrucoes[k]->setText(conta->instrucoes[k]);
+    };
+    fillInstructions();
+    connect(m_cedente, &QComboBox::currentIndexChanged, this, fillInstructions);
+    connect(m_desconto, &QDoubleSpinBox::editingFinished, this,
+            &Tfrmcontasreceber_boleto::recalcular);
+    connect(m_acrescimo, &QDoubleSpinBox::editingFinished, this,
+            &Tfrmcontasreceber_boleto::recalcular);
+    connect(gerar, &QPushButton::clicked, this, &Tfrmcontasreceber_boleto::gerarParcelas);
+    connect(bgravar, &QPushButton::clicked, this, &Tfrmcontasreceber_boleto::gravar);
+    connect(bcancelar, &QPushButton::clicked, this, &QDialog::reject);
+    recalcular();
+}
+
+void Tfrmcontasreceber_boleto::recalcular()
+{
+    m_liquido->setValue(
+        text::roundToCents(m_input.rselecao + m_acrescimo->value() - m_desconto->value()));
+}
+
+void Tfrmcontasreceber_boleto::gerarParcelas()
+{
+    recalcular();
+    if (m_liquido->value() == 0) {
+        dialogs::warning(QStringLiteral("Atenção"),
+                         QStringLiteral("O valor líquido está zerado!"));
+        return;
+    }
+    double count = 1;
+    double interval = 30;
+    try {
+        count = text::readNumber(m_prestacoes->text(), QStringLiteral("Qtde. Prestações:"), 1);
+        interval = text::readNumber(m_intervalo->text(), QStringLiteral("Intervalo (dias):"), 30);
+    } catch (const kd::Error &e) {
+        dialogs::warning(QStringLiteral("Atenção"), e.text());
+        return;
+    }
+    // 30.9 days count as 30; a fractional count is refused when saving.
+    m_plan = documents::renegotiationPlan(m_liquido->value(), std::clamp(int(count), 1, 60),
+                                          std::clamp(int(interval), 1, 150), m_emissao->date());
+    showPlan();
+}
+
+void Tfrmcontasreceber_boleto::showPlan()
+{
+    m_grid->setRowCount(int(m_plan.size()));
+    for (int i = 0; i < m_plan.size(); ++i) {
+        const PlanRow &p = m_plan[i];
+        m_grid->setItem(i, 0, new QTableWidgetItem(QString::number(p.prestacao)));
+        m_grid->setItem(i, 1, new QTableWidgetItem(dataPreImpresso(p.vencimento)));
+        m_grid->setItem(i, 2, new QTableWidgetItem(p.documento));
+        m_grid->setItem(i, 3, new QTableWidgetItem(valorPreImpresso(p.valor)));
+    }
+}
+
+void Tfrmcontasreceber_boleto::gravar()
+{
+    SlipRenegotiationRequest r;
+    r.renegotiation.input = m_input;
+    r.renegotiation.liquido = m_liquido->value();
+    r.renegotiation.issued = m_emissao->date();
+    r.renegotiation.plan = m_plan;
+    try {
+        // A typed count that is not whole is refused on save, not rounded.
+        r.count = text::readNumber(m_prestacoes->text(), QStringLiteral("Qtde. Prestações:"), 1);
+    } catch (const kd::Error &e) {
+        dialogs::warning(QStringLiteral("Atenção"), e.text());
+        return;
+    }
+    const int i = m_cedente->currentIndex();
+    r.accountCode = i >= 0 ? m_contas.at(i) : QString();
+    for (int k = 0; k < 3; ++k)
+        r.instrucoes[k] = m_instrucoes[k]->text();
+    for (int k = 0; k < 2; ++k)
+        r.notas[k] = m_notas[k]->text();
+    try {
+        const SlipRenegotiationResult result = renegotiateIntoSlips(m_modulo, r,
+                                                                    m_modulo.porta_impressora);
+        if (!result.printFailure.isEmpty())
+            dialogs::error(QStringLiteral("Atenção"),
+                           QStringLiteral("A renegociação foi gravada, mas os boletos não foram "
+                                          "impressos:\r\n")
+                               + result.printFailure);
+    } catch (const kd::Error &e) {
+        dialogs::warning(QStringLiteral("Atenção"), e.text());
+        return;
+    }
+    accept();
+}
+
+} // namespace kd::receivables::boleto

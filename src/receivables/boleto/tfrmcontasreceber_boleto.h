@@ -1,0 +1,52 @@
+#pragma once
+
+#include "receivables/documents/renegotiation.h"
+
+#include <QDialog>
+#include <QList>
+#include <QStringList>
+
+class QComboBox;
+class QDateEdit;
+class QDoubleSpinBox;
+class QLineEdit;
+class QTableWidget;
+
+namespace kd::frame {
+class Tfrmmodulo;
+} // namespace kd::frame
+
+namespace kd::receivables::boleto {
+
+// "CONTAS A RECEBER | Gerar Boletos": the selected instalments renegotiated into a new
+// series collected by slip on the chosen billing account, printed after the save.
+class Tfrmcontasreceber_boleto : public QDialog
+{
+    Q_OBJECT
+
+public:
+    Tfrmcontasreceber_boleto(frame::Tfrmmodulo &modulo, documents::RenegotiationInput input,
+                             QWidget *owner = nullptr);
+
+    void recalcular();
+    void gerarParcelas();
+    void gravar();
+    const QList<PlanRow> &plan() const { return m_plan; }
+
+private:
+    void showPlan();
+
+    frame::Tfrmmodulo &m_modulo;
+    documents::RenegotiationInput m_input;
+    QList<PlanRow> m_plan;
+    QStringList m_contas;
+    QDoubleSpinBox *m_desconto, *m_acrescimo, *m_liquido;
+    QLineEdit *m_prestacoes, *m_intervalo;
+    QDateEdit *m_emissao;
+    QComboBox *m_cedente;
+    QLineEdit *m_instrucoes[3];
+    QLineEdit *m_notas[2];
+    QTableWidget *m_grid;
+};
+
+} // namespace kd::receivables::boleto
