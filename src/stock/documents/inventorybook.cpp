@@ -126,7 +126,7 @@ void InventoryBook::updateRow(const QString &codproduto, double estoque, double 
     db::Transaction transaction(m_connection);
     db::exec(m_connection,
              QStringLiteral("update INVENTARIO set ESTOQUE = ?, CUSTO = ?, TOTAL = ?"
-                            " where CODPRODUTO = ? and ANO = ? and MES = ?"),
+                            " where CODPRODUTO = ? and ANO + 0 = ? and MES = ?"),
              {text::Arredondar(kInventoryDecimals, estoque),
               text::Arredondar(kInventoryDecimals, custo), estoque * custo, codproduto, m_ano,
               m_mes})
@@ -152,9 +152,11 @@ void InventoryBook::truncateCosts()
         cuts << Cut{rows.value(0).toString(), rows.value(1).toDouble(),
                     truncateCost(rows.value(2).toDouble())};
     rows.finish();
+    // "ANO + 0" keeps the year's index out: every row of a book shares it, and walking it
+    // for each row would make the run quadratic; the product's index finds the row alone.
     QSqlQuery update = db::prepare(
         m_connection, QStringLiteral("update INVENTARIO set CUSTO = ?, TOTAL = ?"
-                                     " where CODPRODUTO = ? and ANO = ? and MES = ?"));
+                                     " where CODPRODUTO = ? and ANO + 0 = ? and MES = ?"));
     for (const Cut &cut : cuts)
         db::bindAndExec(update,
                         {cut.custo, text::Arredondar(kInventoryDecimals, cut.estoque * cut.custo),
