@@ -1,11 +1,16 @@
 #include "stockfixture.h"
 
 #include "platform/db/query.h"
+#include "platform/report/report.h"
+#include "stock/documents/bookprint.h"
 #include "stock/documents/inventorybook.h"
 #include "support/rows.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+
+#include <filesystem>
 
 namespace {
 
@@ -134,6 +139,60 @@ TEST(InventoryDate, TheFormProposesTheLastDayOfTheMonth)
 {
     EXPECT_EQ(kd::stock::proposedInventoryDate(QDate(2026, 4, 9)), QDate(2026, 4, 30));
     EXPECT_EQ(kd::stock::proposedInventoryDate(QDate(2024, 2, 1)), QDate(2024, 2, 29));
+}
+
+TEST_F(InventoryBookTest, TheBookShowsTotalsPerClassificationCstAndRate)
+{
+    sql(QStringLiteral("update c000025 set TIPO = 'MERCADORIA', CST = '000', ALIQUOTA = 18"));
+    sql(QStringLiteral(
+        "update c000025 set TIPO = 'EMBALAGEM', ALIQUOTA = 12 where CODIGO = '000013'"));
+    InventoryBook(m_modulo->Conexao, 2025, 12).generate(true, kData, kPosterior);
+    kd::stock::BookRows rows = kd::stock::readBookRows(m_modulo->Conexao, 2025, 12);
+    ASSERT_EQ(rows.fsinventario.rowCount(), 2);
+    EXPECT_EQ(rows.fsinventario.at(0, QStringLiteral("nome_aliquota")).toString(),
+              QStringLiteral("EMBALAGEM00012.00%"));
+
+    kd::report::RowSet emitente(
+        {QStringLiteral("NOME"), QStringLiteral("CNPJ"), QStringLiteral("IE")});
+    emitente.appendRow({QStringLiteral("MERCADO BOA VISTA LTDA"),
+                        QStringLiteral("12.345.678/0001-95"), QStringLiteral("110.042.490.114")});
+    BookRegistration registration;
+    registration.values = {QStringLiteral("000123"),     QStringLiteral("MARIA CONTADORA"),
+                           QStringLiteral("SP-123456"),  QStringLiteral("35.2.0001234-5"),
+                           QStringLiteral("10/01/2010"), QStringLiteral("JUCESP"),
+                           QStringLiteral("31/12/2025")};
+    QStringList columns;
+    for (int i = 1; i <= 9; ++i)
+        columns << QStringLiteral("LINHA%1").arg(i);
+    kd::report::RowSet header(columns);
+    QVariantList lines;
+    for (const QString &line : registration.headerLines(QStringLiteral("SAO PAULO/SP")))
+        lines << line;
+    header.appendRow(lines);
+
+    kd::report::Report book;
+    ASSERT_EQ(kd::stock::prepareBook(book, QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/"), rows,
+                                     emitente, header),
+              QString());
+    const auto folder = std::filesystem::path(KARDOMIR_BINARY_DIR) / "test-artifacts"
+                        / "InventoryBookTest.TheBookShowsTotalsPerClassificationCstAndRate";
+    std::filesystem::create_directories(folder);
+    const QString pdf = QString::fromStdString((folder / "f000126.pdf").string());
+    ASSERT_TRUE(book.exportPdf(pdf)) << book.errorString().toStdString();
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    const QString text = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    // CAFE: 3 x 2.499; ARROZ: 4 x 2.30.
+    for (const QString &expected :
+         {QStringLiteral(u"TOTAL DA CLASSIFICAÇÃO MERCADORIA: 7,50"),
+          QStringLiteral(u"TOTAL DA CLASSIFICAÇÃO EMBALAGEM: 9,20"),
+          QStringLiteral("TOTAL GERAL: 16,70"), QStringLiteral("EMBALAGEM CST 000 12,00% 9,20"),
+          QStringLiteral("MERCADORIA CST 000 18,00% 7,50"),
+          QStringLiteral(u"SAO PAULO/SP, quarta-feira, 31 de dezembro de 2025"),
+          QStringLiteral("JUCESP sob o nº 35.2.0001234-5 em 10/01/2010")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n"
+                                             << text.toStdString();
 }
 
 } // namespace
