@@ -2,10 +2,13 @@
 
 #include "platform/db/error.h"
 #include "platform/db/query.h"
+#include "platform/report/report.h"
 #include "stock/documents/writeoff.h"
+#include "stock/documents/writeoffprint.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlQuery>
 
 #include <filesystem>
@@ -254,6 +257,41 @@ TEST_F(WriteOffTest, SearchByNumberZeroFills)
     EXPECT_EQ(s.findByNumber(QStringLiteral("12")), QStringList{QStringLiteral("000012")});
     EXPECT_TRUE(s.findByNumber(QStringLiteral("13")).isEmpty());
     EXPECT_EQ(s.findByCustomer(QStringLiteral("000005")), QStringList{QStringLiteral("000012")});
+}
+
+TEST_F(WriteOffTest, ABranchTransferPrintsThroughTheBranchTemplateWithItsFreeLine)
+{
+    WriteOff doc = document(
+        WriteOff::TransferenciaFilial,
+        {writeOffLine(QStringLiteral("000010"), QStringLiteral("CAFE 500G"), 3),
+         writeOffLine(kd::stock::kFreeLineProduct, QStringLiteral("BRINDE"), 1, 0)});
+    doc.codfilial = QStringLiteral("000003");
+    kd::stock::WriteOffRows rows = kd::stock::writeOffRows(
+        doc, {QString(), QStringLiteral("JOAO"), QStringLiteral("LOJA CENTRO")});
+    kd::report::RowSet emitente({QStringLiteral("NOME"), QStringLiteral("CNPJ")});
+    emitente.appendRow({QStringLiteral("MERCADO BOA VISTA LTDA"), QString()});
+    kd::report::RowSet header({QStringLiteral("LINHA8")});
+    header.appendRow({kd::stock::writeOffLinha8(int(doc.lines.size()))});
+    kd::report::Report printout;
+    ASSERT_EQ(kd::stock::prepareWriteOff(printout, QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/"),
+                                         doc.tipo, rows, emitente, header),
+              QString());
+    const auto folder
+        = std::filesystem::path(KARDOMIR_BINARY_DIR) / "test-artifacts"
+          / "WriteOffTest.ABranchTransferPrintsThroughTheBranchTemplateWithItsFreeLine";
+    std::filesystem::create_directories(folder);
+    const QString pdf = QString::fromStdString((folder / "f000069_FILIAL.pdf").string());
+    ASSERT_TRUE(printout.exportPdf(pdf)) << printout.errorString().toStdString();
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    const QString text = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    for (const QString &expected :
+         {QStringLiteral(u"TRANSFERÊNCIA ENTRE FILIAIS"), QStringLiteral("000003 - LOJA CENTRO"),
+          QStringLiteral("999999 BRINDE UN 1,000 0,00 0,00 0,00"), QStringLiteral("TOTAL: 4,50"),
+          QStringLiteral("RECEBIDO PELA FILIAL")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n"
+                                             << text.toStdString();
 }
 
 } // namespace
