@@ -34,6 +34,7 @@
 #include "sales/list/registerforms.h"
 #include "serviceorders/order/registerforms.h"
 #include "serviceorders/registers/registerforms.h"
+#include "stock/documents/registerforms.h"
 #include "stock/ledger/registerforms.h"
 #include "treasury/registerforms.h"
 
@@ -65,6 +66,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     }
     kd::partners::registerForms(forms, frame, reportServices.get());
     kd::stock::registerForms(forms, frame);
+    kd::stock::registerDocumentForms(forms, frame);
     kd::catalogue::registerForms(forms, frame);
     kd::catalogue::registerVariantForms(forms, frame);
     kd::catalogue::registerPharmacyTools(forms, frame, reportServices.get());
