@@ -204,6 +204,37 @@ QString InventoryBook::addProduct(const QString &codproduto, double estoque, dou
     return {};
 }
 
+void InventoryBook::zeroStock()
+{
+    db::Transaction transaction(m_connection);
+    db::exec(
+        m_connection,
+        QStringLiteral("update INVENTARIO set ESTOQUE = 0, TOTAL = 0 where ANO = ? and MES = ?"),
+        {m_ano, m_mes})
+        .finish();
+    transaction.commit();
+}
+
+void InventoryBook::removePeriod()
+{
+    db::Transaction transaction(m_connection);
+    db::exec(m_connection, QStringLiteral("delete from INVENTARIO where ANO = ? and MES = ?"),
+             {m_ano, m_mes})
+        .finish();
+    transaction.commit();
+}
+
+void InventoryBook::removeProduct(const QString &codproduto)
+{
+    db::Transaction transaction(m_connection);
+    db::exec(
+        m_connection,
+        QStringLiteral("delete from INVENTARIO where CODPRODUTO = ? and ANO + 0 = ? and MES = ?"),
+        {codproduto, m_ano, m_mes})
+        .finish();
+    transaction.commit();
+}
+
 int InventoryBook::rowCount() const
 {
     QSqlQuery q = db::exec(

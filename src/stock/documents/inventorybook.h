@@ -55,6 +55,11 @@ public:
     QString addProduct(const QString &codproduto, double estoque, double custo, const QDate &data,
                        const QDate &posterior);
 
+    // "Zerar todo Estoque", "Excluir Inventário" and "Excluir" of one product.
+    void zeroStock();
+    void removePeriod();
+    void removeProduct(const QString &codproduto);
+
     int rowCount() const;
     double total() const;
 
