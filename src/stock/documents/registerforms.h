@@ -10,9 +10,10 @@ class FormRegistry;
 
 namespace kd::stock {
 
-// Registers the write-off register Tfrmbaixa_estoque by class name (its rights under
-// "Form.Baixa Estoque"); it works on services.modulo and frees itself on close. Nothing is
-// registered when the frame has no register services.
+// Registers by class name the inventory book TfrmInventario (its zeroing and deleting
+// authorised through the frame's autentica) and, when the frame has register services, the
+// write-off register Tfrmbaixa_estoque (its rights under "Form.Baixa Estoque"). Both work on
+// services.modulo and free themselves on close.
 void registerDocumentForms(ui::FormRegistry &forms, frame::FrameServices &services);
 
 } // namespace kd::stock

@@ -6,6 +6,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/os/paths.h"
 #include "platform/report/report.h"
+#include "platform/text/dates.h"
 #include "platform/text/linefile.h"
 #include "platform/text/numberformat.h"
 #include "stock/documents/bookprint.h"
@@ -58,6 +59,7 @@ TfrmInventario::TfrmInventario(frame::Tfrmmodulo &modulo, Authorizer authorizer,
     , m_authorizer(std::move(authorizer))
     , m_printout([this](report::Report &r) { r.showPreview(this); })
     , m_dataRunner([](QDialog &d) { return d.exec() == QDialog::Accepted; })
+    , m_fichaRunner([](QDialog &d) { d.exec(); })
 {
     setObjectName(QStringLiteral("TfrmInventario"));
     setWindowTitle(QStringLiteral(u"PRODUTOS | Inventário"));
@@ -395,7 +397,134 @@ void TfrmInventario::excluirProduto()
 
 void TfrmInventario::incluir()
 {
-    // The add-product form is left out for now; the book's own checks stand behind it.
+    commitPending();
+    if (m_ano == 0)
+        return;
+    QDate data;
+    QDate posterior;
+    QSqlQuery period = db::exec(
+        m_modulo.Conexao,
+        QStringLiteral("select first 1 DATA, DATA_POSTERIOR from INVENTARIO"
+                       " where ANO = ? and MES = ?"),
+        {m_ano, m_mes});
+    if (period.next()) {
+        data = period.value(0).toDate();
+        posterior = period.value(1).toDate();
+    }
+    period.finish();
+    Tfrminventario_ficha ficha(m_modulo, m_ano, m_mes, data, posterior, this);
+    m_fichaRunner(ficha);
+    show(m_ano, m_mes);
+}
+
+Tfrminventario_ficha::Tfrminventario_ficha(frame::Tfrmmodulo &modulo, int ano, int mes,
+                                           const QDate &data, const QDate &posterior,
+                                           QWidget *owner)
+    : QDialog(owner)
+    , m_modulo(modulo)
+    , m_ano(ano)
+    , m_mes(mes)
+    , m_data(data)
+    , m_posterior(posterior)
+{
+    setObjectName(QStringLiteral("Tfrminventario_ficha"));
+    setWindowTitle(QStringLiteral(u"PRODUTOS | INVENTÁRIO - Ficha de Inclusão"));
+    auto *layout = new QFormLayout(this);
+    layout->addRow(QStringLiteral("Movimento:"),
+                   new QLabel(QStringLiteral("%1/%2").arg(mes, 2, 10, QLatin1Char('0')).arg(ano)));
+    layout->addRow(QStringLiteral("Data:"), new QLabel(text::formatDate(data)));
+    layout->addRow(QStringLiteral("Posterior:"), new QLabel(text::formatDate(posterior)));
+    m_code = new QLineEdit;
+    m_code->setObjectName(QStringLiteral("ecodigo"));
+    layout->addRow(QStringLiteral("Produto:"), m_code);
+    m_produto = new QLabel;
+    layout->addRow(QString(), m_produto);
+    m_estoque = new QLineEdit;
+    m_estoque->setObjectName(QStringLiteral("eestoque"));
+    layout->addRow(QStringLiteral("Estoque:"), m_estoque);
+    m_custo = new QLineEdit;
+    m_custo->setObjectName(QStringLiteral("ecusto"));
+    layout->addRow(QStringLiteral("Custo:"), m_custo);
+    m_total = new QLineEdit;
+    m_total->setReadOnly(true);
+    layout->addRow(QStringLiteral("Total:"), m_total);
+    auto *buttons = new QHBoxLayout;
+    auto *save = new QPushButton(QStringLiteral("F2 | Gravar"));
+    save->setShortcut(Qt::Key_F2);
+    auto *cancel = new QPushButton(QStringLiteral("ESC | Cancelar"));
+    buttons->addWidget(save);
+    buttons->addWidget(cancel);
+    layout->addRow(buttons);
+    connect(m_code, &QLineEdit::returnPressed, this, [this] { codigoEntered(m_code->text()); });
+    auto retotal = [this] { setValues(m_estoque->text(), m_custo->text()); };
+    connect(m_estoque, &QLineEdit::editingFinished, this, retotal);
+    connect(m_custo, &QLineEdit::editingFinished, this, retotal);
+    connect(save, &QPushButton::clicked, this, [this] { gravar(); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void Tfrminventario_ficha::codigoEntered(const QString &typed)
+{
+    const QString code = typed.trimmed().rightJustified(6, QLatin1Char('0'));
+    QSqlQuery product = db::exec(
+        m_modulo.Conexao,
+        QStringLiteral("select first 1 p.CODIGO, p.PRODUTO, p.PRECOCUSTO, e.ESTOQUE_ATUAL"
+                       " from C000025 p left join C000100 e on e.CODPRODUTO = p.CODIGO"
+                       " where p.CODIGO = ? or p.CODBARRA = ? order by 1"),
+        {code, typed.trimmed()});
+    if (!product.next()) {
+        dialogs::error(QStringLiteral("Erro"), QStringLiteral(u"Produto não encontrado!"));
+        return;
+    }
+    m_codigo = product.value(0).toString();
+    m_code->setText(m_codigo);
+    m_produto->setText(product.value(1).toString());
+    setValues(text::formatFloat(QStringLiteral("0.000"), product.value(3).toDouble()),
+              text::formatFloat(QStringLiteral("0.00#"), product.value(2).toDouble()));
+    m_estoque->setFocus();
+}
+
+void Tfrminventario_ficha::setValues(const QString &estoque, const QString &custo)
+{
+    m_estoque->setText(estoque);
+    m_custo->setText(custo);
+    const double total = text::parseFloat(estoque).value_or(0.0)
+                         * text::parseFloat(custo).value_or(0.0);
+    m_total->setText(text::formatFloat(QStringLiteral("0.00#"), total));
+}
+
+QString Tfrminventario_ficha::total() const
+{
+    return m_total->text();
+}
+
+bool Tfrminventario_ficha::gravar()
+{
+    QString problem;
+    try {
+        problem = InventoryBook(m_modulo.Conexao, m_ano, m_mes)
+                      .addProduct(m_codigo.isEmpty() ? m_code->text() : m_codigo,
+                                  text::parseFloat(m_estoque->text()).value_or(0.0),
+                                  text::parseFloat(m_custo->text()).value_or(0.0), m_data,
+                                  m_posterior);
+    } catch (const db::Error &error) {
+        dialogs::error(QStringLiteral("Erro"), db::userMessage(error.text()));
+        return false;
+    }
+    if (!problem.isEmpty()) {
+        if (problem == QStringLiteral(u"Produto não encontrado!"))
+            dialogs::error(QStringLiteral("Erro"), problem);
+        else
+            dialogs::warning(QStringLiteral("Atenção"), problem);
+        return false;
+    }
+    // Ready for the next product.
+    m_codigo.clear();
+    m_code->clear();
+    m_produto->clear();
+    setValues(QString(), QString());
+    m_code->setFocus();
+    return true;
 }
 
 void TfrmInventario::imprimir()

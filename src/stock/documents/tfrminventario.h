@@ -65,6 +65,11 @@ public:
     {
         m_printout = std::move(runner);
     }
+    // Runs the add-product form; tests replace it to act on it.
+    void setFichaRunner(std::function<void(QDialog &)> runner)
+    {
+        m_fichaRunner = std::move(runner);
+    }
     // Runs the registration-data dialog; tests replace it to act on it. True: print.
     void setDataRunner(std::function<bool(QDialog &)> runner) { m_dataRunner = std::move(runner); }
 
@@ -83,6 +88,7 @@ private:
     Authorizer m_authorizer;
     std::function<void(report::Report &)> m_printout;
     std::function<bool(QDialog &)> m_dataRunner;
+    std::function<void(QDialog &)> m_fichaRunner;
     int m_ano = 0;
     int m_mes = 0;
     int m_pendingRow = -1;
@@ -100,6 +106,37 @@ private:
     QTableWidget *m_grid = nullptr;
     QLabel *m_rqtde = nullptr;
     QLabel *m_rtotal = nullptr;
+};
+
+// "PRODUTOS | INVENTÁRIO - Ficha de Inclusão": one product added to the period, with the
+// stock and cost typed; after a save the form is ready for the next product.
+class Tfrminventario_ficha : public QDialog
+{
+    Q_OBJECT
+
+public:
+    Tfrminventario_ficha(frame::Tfrmmodulo &modulo, int ano, int mes, const QDate &data,
+                         const QDate &posterior, QWidget *owner = nullptr);
+
+    // Enter in the code box: the product by code or barcode, or "Produto não encontrado!".
+    void codigoEntered(const QString &typed);
+    void setValues(const QString &estoque, const QString &custo);
+    // "F2 | Gravar": the book's checks; true when the row went in.
+    bool gravar();
+    QString total() const;
+
+private:
+    frame::Tfrmmodulo &m_modulo;
+    int m_ano;
+    int m_mes;
+    QDate m_data;
+    QDate m_posterior;
+    QString m_codigo;
+    QLineEdit *m_code = nullptr;
+    QLabel *m_produto = nullptr;
+    QLineEdit *m_estoque = nullptr;
+    QLineEdit *m_custo = nullptr;
+    QLineEdit *m_total = nullptr;
 };
 
 // "Livro de Registro de Inventário": the seven registration fields of bd/eDI.inf; "Imprimir"

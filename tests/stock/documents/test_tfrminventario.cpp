@@ -14,6 +14,7 @@ namespace {
 using kd::dialogs::Button;
 using kd::stock::Tfrmdados_inventario;
 using kd::stock::TfrmInventario;
+using kd::stock::Tfrminventario_ficha;
 
 class InventarioWindowTest : public kd::testing::StockFixture
 {
@@ -123,6 +124,38 @@ TEST_F(InventarioWindowTest, PrintingWritesTheRegistrationAndShowsTheBook)
     QFile golden(QStringLiteral(KARDOMIR_FIXTURES "/stock/eDI.inf"));
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
     EXPECT_EQ(edi.readAll(), golden.readAll());
+}
+
+TEST_F(InventarioWindowTest, TheAddProductFormSaysWhatIsWrong)
+{
+    m_form->setNewInventory(2025, 12, true, QDate(2025, 12, 31));
+    m_script.answer(Button::Ok);
+    m_form->gerar();
+    m_form->setFichaRunner([this](QDialog &dialog) {
+        auto &ficha = static_cast<Tfrminventario_ficha &>(dialog);
+        m_script.answer(Button::Ok);
+        EXPECT_FALSE(ficha.gravar());
+        EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Favor informar o produto!"));
+        m_script.answer(Button::Ok);
+        ficha.codigoEntered(QStringLiteral("555"));
+        EXPECT_EQ(m_script.calls().last().text, QStringLiteral(u"Produto não encontrado!"));
+        ficha.codigoEntered(QStringLiteral("10"));
+        m_script.answer(Button::Ok);
+        EXPECT_FALSE(ficha.gravar());
+        EXPECT_EQ(
+            m_script.calls().last().text,
+            QStringLiteral(u"Este produto já está lançado para este período! Favor verificar!"));
+        ficha.codigoEntered(QStringLiteral("789000011"));
+        ficha.setValues(QStringLiteral("2,5"), QStringLiteral("1500,50"));
+        EXPECT_EQ(ficha.total(), QStringLiteral("3751,25"));
+        EXPECT_TRUE(ficha.gravar());
+    });
+    m_form->incluir();
+    EXPECT_EQ(m_form->rowsShown(), 2);
+    EXPECT_DOUBLE_EQ(
+        value(QStringLiteral("select TOTAL from inventario where CODPRODUTO = '000011'"))
+            .toDouble(),
+        3751.25);
 }
 
 } // namespace
