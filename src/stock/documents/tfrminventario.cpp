@@ -466,13 +466,23 @@ Tfrminventario_ficha::Tfrminventario_ficha(frame::Tfrmmodulo &modulo, int ano, i
 void Tfrminventario_ficha::codigoEntered(const QString &typed)
 {
     const QString code = typed.trimmed().rightJustified(6, QLatin1Char('0'));
-    QSqlQuery product = db::exec(
-        m_modulo.Conexao,
-        QStringLiteral("select first 1 p.CODIGO, p.PRODUTO, p.PRECOCUSTO, e.ESTOQUE_ATUAL"
-                       " from C000025 p left join C000100 e on e.CODPRODUTO = p.CODIGO"
-                       " where p.CODIGO = ? or p.CODBARRA = ? order by 1"),
-        {code, typed.trimmed()});
-    if (!product.next()) {
+    // By code, else by barcode: one bound value per column, each of its own width.
+    auto find = [this](const QString &column, const QString &value) {
+        return db::exec(m_modulo.Conexao,
+                        QStringLiteral("select first 1 p.CODIGO, p.PRODUTO, p.PRECOCUSTO,"
+                                       " e.ESTOQUE_ATUAL from C000025 p left join C000100 e"
+                                       " on e.CODPRODUTO = p.CODIGO where p.")
+                            + column + QStringLiteral(" = ?"),
+                        {value});
+    };
+    QSqlQuery product = find(QStringLiteral("CODIGO"), code);
+    bool found = product.next();
+    if (!found) {
+        product.finish();
+        product = find(QStringLiteral("CODBARRA"), typed.trimmed());
+        found = product.next();
+    }
+    if (!found) {
         dialogs::error(QStringLiteral("Erro"), QStringLiteral(u"Produto não encontrado!"));
         return;
     }
