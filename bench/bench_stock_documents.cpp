@@ -4,10 +4,12 @@
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
+#include "platform/report/report.h"
+#include "stock/documents/bookprint.h"
 #include "stock/documents/inventorybook.h"
 #include "support/testdatabase.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QSqlQuery>
 
 #include <benchmark/benchmark.h>
@@ -72,11 +74,37 @@ void BM_TruncateBook(benchmark::State &state)
 }
 BENCHMARK(BM_TruncateBook)->Iterations(2)->Unit(benchmark::kSecond)->UseRealTime();
 
+void BM_PrepareBook(benchmark::State &state)
+{
+    kd::db::Connection &connection = s_database->connection();
+    kd::stock::InventoryBook(connection, 2025, 10).generate(false, QDate(2025, 10, 31), {});
+    kd::report::RowSet emitente({QStringLiteral("NOME")});
+    emitente.appendRow({QStringLiteral("MERCADO")});
+    kd::report::RowSet header({QStringLiteral("LINHA1"), QStringLiteral("LINHA9")});
+    header.appendRow({QStringLiteral("000001"), QStringLiteral("SAO PAULO/SP")});
+    int pages = 0;
+    for (auto _ : state) {
+        kd::stock::BookRows rows = kd::stock::readBookRows(connection, 2025, 10);
+        kd::report::Report book;
+        const QString problem = kd::stock::prepareBook(
+            book, QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/"), rows, emitente, header);
+        if (!problem.isEmpty())
+            state.SkipWithError(qPrintable(problem));
+        pages += book.pageCount();
+    }
+    state.counters["pages_per_second"] = benchmark::Counter(pages, benchmark::Counter::kIsRate);
+    clearPeriod(connection);
+}
+BENCHMARK(BM_PrepareBook)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The book is laid out with fonts: a GUI application, off any screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     s_database.emplace(kd::testing::TestDatabase::fromTemplate(
         QStringLiteral("catalogue"), [](kd::db::Connection &c) { kd::schema::updateSchema(c); }));
     fillCatalogue(s_database->connection());
