@@ -6,6 +6,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/os/paths.h"
 #include "platform/report/report.h"
+#include "platform/report/templateeditor.h"
 #include "platform/text/dates.h"
 #include "platform/text/linefile.h"
 #include "platform/text/numberformat.h"
@@ -60,6 +61,10 @@ TfrmInventario::TfrmInventario(frame::Tfrmmodulo &modulo, Authorizer authorizer,
     , m_printout([this](report::Report &r) { r.showPreview(this); })
     , m_dataRunner([](QDialog &d) { return d.exec() == QDialog::Accepted; })
     , m_fichaRunner([](QDialog &d) { d.exec(); })
+    , m_editorRunner([this](report::Report &r) {
+        report::TemplateEditor editor(&r, this);
+        editor.exec();
+    })
 {
     setObjectName(QStringLiteral("TfrmInventario"));
     setWindowTitle(QStringLiteral(u"PRODUTOS | Inventário"));
@@ -155,6 +160,8 @@ TfrmInventario::TfrmInventario(frame::Tfrmmodulo &modulo, Authorizer authorizer,
     connect(inventoryButton(menu, QStringLiteral("bexcluirinv"),
                             QStringLiteral(u"Excluir Inventário")),
             &QPushButton::clicked, this, &TfrmInventario::excluirInventario);
+    connect(inventoryButton(menu, QStringLiteral("beditar"), QStringLiteral(u"Editar Inventário")),
+            &QPushButton::clicked, this, &TfrmInventario::editar);
     connect(inventoryButton(menu, QStringLiteral("btruncar"), QStringLiteral("Truncar")),
             &QPushButton::clicked, this, &TfrmInventario::truncar);
     menu->addStretch();
@@ -415,6 +422,20 @@ void TfrmInventario::incluir()
     Tfrminventario_ficha ficha(m_modulo, m_ano, m_mes, data, posterior, this);
     m_fichaRunner(ficha);
     show(m_ano, m_mes);
+}
+
+void TfrmInventario::editar()
+{
+    if (!m_authorizer(QStringLiteral("Editar Relatórios"), 4)) {
+        dialogs::error(QStringLiteral("Erro!"), QStringLiteral(u"Acesso não permitido!"));
+        return;
+    }
+    report::Report book;
+    if (!book.loadByName(os::sDiretorioAplicacao(), QStringLiteral("rel\\f000126.fr3"))) {
+        dialogs::error(QStringLiteral("Erro!"), book.errorString());
+        return;
+    }
+    m_editorRunner(book);
 }
 
 Tfrminventario_ficha::Tfrminventario_ficha(frame::Tfrmmodulo &modulo, int ano, int mes,

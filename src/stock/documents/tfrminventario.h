@@ -52,6 +52,13 @@ public:
     void incluir();
     // "Imprimir": the registration data, then the book.
     void imprimir();
+    // "Editar Inventário": the book's template in the editor, after "Editar Relatórios".
+    void editar();
+    // Runs the template editor; tests replace it.
+    void setEditorRunner(std::function<void(report::Report &)> runner)
+    {
+        m_editorRunner = std::move(runner);
+    }
     // A cell of "Estoque" (6) or "Custo" (7) typed ("2,5", "1500,50"); kept until the row is
     // left.
     void editCell(int row, int column, const QString &typed);
@@ -89,6 +96,7 @@ private:
     std::function<void(report::Report &)> m_printout;
     std::function<bool(QDialog &)> m_dataRunner;
     std::function<void(QDialog &)> m_fichaRunner;
+    std::function<void(report::Report &)> m_editorRunner;
     int m_ano = 0;
     int m_mes = 0;
     int m_pendingRow = -1;

@@ -124,6 +124,12 @@ TEST_F(InventarioWindowTest, PrintingWritesTheRegistrationAndShowsTheBook)
     QFile golden(QStringLiteral(KARDOMIR_FIXTURES "/stock/eDI.inf"));
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
     EXPECT_EQ(edi.readAll(), golden.readAll());
+
+    bool edited = false;
+    m_form->setEditorRunner([&](kd::report::Report &) { edited = true; });
+    m_form->editar();
+    EXPECT_TRUE(edited);
+    EXPECT_EQ(m_asked.last(), QStringLiteral(u"Editar Relatórios/4"));
 }
 
 TEST_F(InventarioWindowTest, TheAddProductFormSaysWhatIsWrong)
