@@ -374,7 +374,7 @@ void Tfrmbaixa_estoque::imprimir()
     const WriteOffNames names{
         name(QStringLiteral("select NOME from C000007 where CODIGO = ?"), m_doc.codcliente),
         name(QStringLiteral("select NOME from C000008 where CODIGO = ?"), m_doc.codvendedor),
-        name(QStringLiteral("select NOME from C000004 where CODIGO = ?"), m_doc.codfilial)};
+        name(QStringLiteral("select FILIAL from C000004 where CODIGO = ?"), m_doc.codfilial)};
     WriteOffRows rows = writeOffRows(m_doc, names);
     QSqlQuery issuer = db::exec(m_modulo.Conexao, QStringLiteral("select * from C999999"));
     report::RowSet emitente = report::RowSet::fromQuery(issuer);

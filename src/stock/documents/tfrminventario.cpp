@@ -566,10 +566,7 @@ void TfrmInventario::imprimir()
     QSqlQuery issuer = db::exec(m_modulo.Conexao, QStringLiteral("select * from C999999"));
     report::RowSet emitente = report::RowSet::fromQuery(issuer);
     issuer.finish();
-    const QString cidade = emitente.rowCount() > 0
-                               ? emitente.at(0, QStringLiteral("CIDADE")).toString()
-                               : QString();
-    Tfrmdados_inventario dados(os::sDiretorioAplicacao(), cidade, this);
+    Tfrmdados_inventario dados(os::sDiretorioAplicacao(), m_modulo.emitente_cidade, this);
     if (!m_dataRunner(dados) || dados.headerLines().isEmpty())
         return;
     QStringList columns;

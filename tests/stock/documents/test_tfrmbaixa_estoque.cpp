@@ -1,8 +1,11 @@
 #include "stockfixture.h"
 
+#include "platform/report/report.h"
 #include "stock/documents/tfrmbaixa_estoque.h"
+#include "support/rows.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 
@@ -126,6 +129,35 @@ TEST_F(BaixaEstoqueWindowTest, SearchFindsByZeroFilledNumber)
     search.localizar(QStringLiteral("999"));
     EXPECT_EQ(m_script.calls().last().text,
               QStringLiteral(u"Não foi encontrado nenhum registro!"));
+}
+
+TEST_F(BaixaEstoqueWindowTest, ABranchTransferPrintsThroughTheBranchTemplate)
+{
+    QDir(m_folder.path()).mkpath(QStringLiteral("rel"));
+    for (const char *name : {"f000069_2.xml", "f000069_FILIAL.xml"})
+        QFile::copy(QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/rel/") + QLatin1String(name),
+                    m_folder.path() + QStringLiteral("/rel/") + QLatin1String(name));
+    kd::testing::Row(QStringLiteral("c000004"))
+        .set(QStringLiteral("CODIGO"), QStringLiteral("000003"))
+        .set(QStringLiteral("FILIAL"), QStringLiteral("LOJA CENTRO"))
+        .set(QStringLiteral("COD_EMP"), 3)
+        .set(QStringLiteral("CAMINHO_BANCO"), QStringLiteral("localhost:/dados/centro.fdb"))
+        .insert(m_modulo->Conexao);
+    typeWriteOff();
+    auto *tipo = m_form->findChild<QComboBox *>(QStringLiteral("cbtipo"));
+    tipo->setCurrentIndex(4);
+    m_form->findChild<QLineEdit *>(QStringLiteral("ecliente"))->setText(QStringLiteral("3"));
+    QString shown;
+    m_form->setPrintoutRunner([&](kd::report::Report &printout) {
+        shown = printout.pageCount() > 0 ? QStringLiteral("printed") : QString();
+    });
+    m_script.answer(Button::Yes);
+    m_script.answer(Button::Yes);
+    m_form->gravar();
+    EXPECT_EQ(shown, QStringLiteral("printed"));
+    EXPECT_EQ(movements(QStringLiteral("MOVIMENTO = 17 and CODCLIENTE = '000003'")), 2);
+    EXPECT_EQ(value(QStringLiteral("select CODFILIAL from c000096")).toString(),
+              QStringLiteral("000003"));
 }
 
 } // namespace

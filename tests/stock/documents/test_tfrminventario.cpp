@@ -85,7 +85,7 @@ TEST_F(InventarioWindowTest, GenerateEditTruncateAndRefuseASecondGeneration)
 
 TEST_F(InventarioWindowTest, PrintingWritesTheRegistrationAndShowsTheBook)
 {
-    sql(QStringLiteral("update c999999 set CIDADE = 'SAO PAULO/SP'"));
+    m_modulo->emitente_cidade = QStringLiteral("SAO PAULO/SP");
     QFile edi(m_folder.path() + QStringLiteral("/BD/edi.inf"));
     ASSERT_TRUE(edi.open(QIODevice::WriteOnly));
     edi.write("1123\r\n");
