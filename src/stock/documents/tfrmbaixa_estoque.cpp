@@ -72,10 +72,28 @@ Tfrmbaixa_estoque::Tfrmbaixa_estoque(frame::Tfrmmodulo &modulo, ui::RegisterServ
     m_cliente = new QLineEdit;
     m_cliente->setObjectName(QStringLiteral("ecliente"));
     m_clienteLabel = new QLabel(QStringLiteral("Cliente"));
-    header->addRow(m_clienteLabel, m_cliente);
+    m_nomeCliente = new QLabel;
+    m_nomeCliente->setObjectName(QStringLiteral("lcliente"));
+    auto *who = new QHBoxLayout;
+    who->addWidget(m_cliente);
+    who->addWidget(m_nomeCliente, 1);
+    header->addRow(m_clienteLabel, who);
     m_vendedor = new QLineEdit;
     m_vendedor->setObjectName(QStringLiteral("evendedor"));
-    header->addRow(QStringLiteral("Vendedor:"), m_vendedor);
+    m_nomeVendedor = new QLabel;
+    m_nomeVendedor->setObjectName(QStringLiteral("lvendedor"));
+    auto *seller = new QHBoxLayout;
+    seller->addWidget(m_vendedor);
+    seller->addWidget(m_nomeVendedor, 1);
+    header->addRow(QStringLiteral("Vendedor:"), seller);
+    connect(m_cliente, &QLineEdit::editingFinished, this, [this] {
+        m_cliente->setText(baixaZeroFill(m_cliente->text()));
+        showNames();
+    });
+    connect(m_vendedor, &QLineEdit::editingFinished, this, [this] {
+        m_vendedor->setText(baixaZeroFill(m_vendedor->text()));
+        showNames();
+    });
     m_preco = new QCheckBox(QStringLiteral(u"Utilizar Preço de Venda"));
     m_preco->setObjectName(QStringLiteral("cbpreco"));
     header->addRow(QString(), m_preco);
@@ -165,6 +183,7 @@ void Tfrmbaixa_estoque::showDocument()
                                 ? QStringLiteral("Filial")
                                 : QStringLiteral("Cliente"));
     m_vendedor->setText(m_doc.codvendedor);
+    showNames();
     m_preco->setChecked(m_doc.usaPrecoVenda);
     for (int i = 0; i < 4; ++i)
         m_obs[i]->setText(m_doc.obs[size_t(i)]);
@@ -222,6 +241,24 @@ void Tfrmbaixa_estoque::modeChanged(Mode mode)
 {
     if (mode == Mode::Browse)
         showDocument();
+}
+
+QString Tfrmbaixa_estoque::partnerName(const QString &sql, const QString &code) const
+{
+    QSqlQuery q = db::exec(m_modulo.Conexao, sql, {code});
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+void Tfrmbaixa_estoque::showNames()
+{
+    const bool branch = m_tipo->currentIndex() == WriteOff::TransferenciaFilial;
+    m_nomeCliente->setText(
+        partnerName(branch ? QStringLiteral("select FILIAL from C000004 where CODIGO = ?")
+                           : QStringLiteral("select NOME from C000007 where CODIGO = ?"),
+                    m_cliente->text().trimmed()));
+    m_nomeVendedor->setText(
+        partnerName(QStringLiteral("select NOME from C000008 where CODIGO = ?"),
+                    m_vendedor->text().trimmed()));
 }
 
 WriteOffLine Tfrmbaixa_estoque::productLine(const QString &where, const QString &value) const
@@ -367,14 +404,12 @@ void Tfrmbaixa_estoque::imprimir()
 {
     if (m_doc.codigo.isEmpty())
         return;
-    auto name = [this](const QString &sql, const QString &code) {
-        QSqlQuery q = db::exec(m_modulo.Conexao, sql, {code});
-        return q.next() ? q.value(0).toString() : QString();
-    };
     const WriteOffNames names{
-        name(QStringLiteral("select NOME from C000007 where CODIGO = ?"), m_doc.codcliente),
-        name(QStringLiteral("select NOME from C000008 where CODIGO = ?"), m_doc.codvendedor),
-        name(QStringLiteral("select FILIAL from C000004 where CODIGO = ?"), m_doc.codfilial)};
+        partnerName(QStringLiteral("select NOME from C000007 where CODIGO = ?"), m_doc.codcliente),
+        partnerName(QStringLiteral("select NOME from C000008 where CODIGO = ?"),
+                    m_doc.codvendedor),
+        partnerName(QStringLiteral("select FILIAL from C000004 where CODIGO = ?"),
+                    m_doc.codfilial)};
     WriteOffRows rows = writeOffRows(m_doc, names);
     QSqlQuery issuer = db::exec(m_modulo.Conexao, QStringLiteral("select * from C999999"));
     report::RowSet emitente = report::RowSet::fromQuery(issuer);

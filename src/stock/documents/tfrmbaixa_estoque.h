@@ -81,6 +81,9 @@ private:
     void readHeader();
     void kindLeft();
     WriteOffLine productLine(const QString &where, const QString &value) const;
+    // The name of a customer, branch or employee code, empty when there is none.
+    QString partnerName(const QString &sql, const QString &code) const;
+    void showNames();
 
     frame::Tfrmmodulo &m_modulo;
     WriteOffStore m_store;
@@ -95,6 +98,8 @@ private:
     QLabel *m_clienteLabel = nullptr;
     QLineEdit *m_cliente = nullptr;
     QLineEdit *m_vendedor = nullptr;
+    QLabel *m_nomeCliente = nullptr;
+    QLabel *m_nomeVendedor = nullptr;
     QCheckBox *m_preco = nullptr;
     QTableWidget *m_itens = nullptr;
     QLineEdit *m_obs[4] = {};

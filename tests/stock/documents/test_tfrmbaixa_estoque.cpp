@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace {
@@ -146,7 +147,12 @@ TEST_F(BaixaEstoqueWindowTest, ABranchTransferPrintsThroughTheBranchTemplate)
     typeWriteOff();
     auto *tipo = m_form->findChild<QComboBox *>(QStringLiteral("cbtipo"));
     tipo->setCurrentIndex(4);
-    m_form->findChild<QLineEdit *>(QStringLiteral("ecliente"))->setText(QStringLiteral("3"));
+    auto *branch = m_form->findChild<QLineEdit *>(QStringLiteral("ecliente"));
+    branch->setText(QStringLiteral("3"));
+    Q_EMIT branch->editingFinished();
+    EXPECT_EQ(branch->text(), QStringLiteral("000003"));
+    EXPECT_EQ(m_form->findChild<QLabel *>(QStringLiteral("lcliente"))->text(),
+              QStringLiteral("LOJA CENTRO"));
     QString shown;
     m_form->setPrintoutRunner([&](kd::report::Report &printout) {
         shown = printout.pageCount() > 0 ? QStringLiteral("printed") : QString();
