@@ -471,7 +471,7 @@ Tfrmbaixa_localizar::Tfrmbaixa_localizar(const WriteOffStore &store, QWidget *ow
 void Tfrmbaixa_localizar::localizar(const QString &typed, bool byNumber)
 {
     const QStringList found = byNumber ? m_store.findByNumber(typed)
-                                       : m_store.findByCustomer(baixaZeroFill(typed));
+                                       : m_store.findByCustomerName(typed);
     m_grid->setRowCount(int(found.size()));
     for (int row = 0; row < found.size(); ++row)
         m_grid->setItem(row, 0, new QTableWidgetItem(found.at(row)));

@@ -107,7 +107,7 @@ private:
     QLabel *m_total = nullptr;
 };
 
-// "Baixa de Estoque - Localizar": by number (zero-filled) or by customer code; the chosen
+// "Baixa de Estoque - Localizar": by number (zero-filled) or by customer name; the chosen
 // number, empty without a choice.
 class Tfrmbaixa_localizar : public QDialog
 {

@@ -269,6 +269,19 @@ QStringList WriteOffStore::findByCustomer(const QString &codcliente) const
     return found;
 }
 
+QStringList WriteOffStore::findByCustomerName(const QString &typed) const
+{
+    QStringList found;
+    QSqlQuery query = db::exec(
+        m_connection,
+        QStringLiteral("select b.CODIGO from C000096 b join C000007 c on c.CODIGO = b.CODCLIENTE"
+                       " where upper(c.NOME) starting with ? order by b.CODIGO"),
+        {typed.trimmed().toUpper()});
+    while (query.next())
+        found << query.value(0).toString();
+    return found;
+}
+
 QString writeOffLogPath(const QString &programFolder, const QString &codigo)
 {
     QString folder = os::resolveNoCase(programFolder + QStringLiteral("Logs"));

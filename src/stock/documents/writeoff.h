@@ -102,6 +102,8 @@ public:
     // customer; ordered by number.
     QStringList findByNumber(const QString &typed) const;
     QStringList findByCustomer(const QString &codcliente) const;
+    // Of the customers whose name begins with the typed text (upper-cased).
+    QStringList findByCustomerName(const QString &typed) const;
 
     // Runs after each ledger row of a finalising is written, inside its unit of work.
     void setAfterMovementHook(std::function<void(int row)> hook) { m_afterRow = std::move(hook); }

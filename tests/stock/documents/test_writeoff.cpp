@@ -5,6 +5,7 @@
 #include "platform/report/report.h"
 #include "stock/documents/writeoff.h"
 #include "stock/documents/writeoffprint.h"
+#include "support/rows.h"
 
 #include <QDir>
 #include <QFile>
@@ -257,6 +258,13 @@ TEST_F(WriteOffTest, SearchByNumberZeroFills)
     EXPECT_EQ(s.findByNumber(QStringLiteral("12")), QStringList{QStringLiteral("000012")});
     EXPECT_TRUE(s.findByNumber(QStringLiteral("13")).isEmpty());
     EXPECT_EQ(s.findByCustomer(QStringLiteral("000005")), QStringList{QStringLiteral("000012")});
+    kd::testing::Row(QStringLiteral("c000007"))
+        .set(QStringLiteral("CODIGO"), QStringLiteral("000005"))
+        .set(QStringLiteral("NOME"), QStringLiteral("OFICINA DO ZE"))
+        .insert(m_modulo->Conexao);
+    EXPECT_EQ(s.findByCustomerName(QStringLiteral("oficina")),
+              QStringList{QStringLiteral("000012")});
+    EXPECT_TRUE(s.findByCustomerName(QStringLiteral("ZE")).isEmpty());
 }
 
 TEST_F(WriteOffTest, ABranchTransferPrintsThroughTheBranchTemplateWithItsFreeLine)
