@@ -40,6 +40,7 @@
 #include "serviceorders/order/registerforms.h"
 #include "serviceorders/printing/registerforms.h"
 #include "serviceorders/registers/registerforms.h"
+#include "stock/documents/registerforms.h"
 #include "stock/ledger/registerforms.h"
 #include "treasury/registerforms.h"
 
@@ -71,6 +72,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     }
     kd::partners::registerForms(forms, frame, reportServices.get());
     kd::stock::registerForms(forms, frame);
+    kd::stock::registerDocumentForms(forms, frame);
     kd::catalogue::registerForms(forms, frame);
     kd::catalogue::registerVariantForms(forms, frame);
     kd::catalogue::registerPharmacyTools(forms, frame, reportServices.get());

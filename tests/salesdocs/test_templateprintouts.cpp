@@ -43,14 +43,6 @@ QString pdfText(kd::report::Report &report, const QString &name)
 
 } // namespace
 
-TEST(TemplatePrintouts, PlaceAndDateUseFixedPortugueseNames)
-{
-    EXPECT_EQ(placeAndDate(QStringLiteral("SAO PAULO/SP"), QDate(2022, 3, 5)),
-              QStringLiteral(u"SAO PAULO/SP, sábado, 5 de março de 2022"));
-    EXPECT_EQ(placeAndDate(QStringLiteral("CAMPINAS/SP"), QDate(2023, 1, 30)),
-              QStringLiteral(u"CAMPINAS/SP, segunda-feira, 30 de janeiro de 2023"));
-}
-
 TEST(TemplatePrintouts, InstalmentListsRunInTheOrderTheirLayoutWants)
 {
     SalePrintContext v = walkInSale();

@@ -53,4 +53,20 @@ QDateTime UltimoDiaMes(const QDateTime &Mdt)
     return QDateTime(UltimoDiaMes(Mdt.date()), Mdt.time(), Mdt.timeSpec());
 }
 
+QString placeAndDate(const QString &cidade, const QDate &date)
+{
+    static const char16_t *const weekdays[7] = {u"segunda-feira", u"terça-feira", u"quarta-feira",
+                                                u"quinta-feira",  u"sexta-feira", u"sábado",
+                                                u"domingo"};
+    static const char16_t *const months[12] = {
+        u"janeiro", u"fevereiro", u"março",    u"abril",   u"maio",     u"junho",
+        u"julho",   u"agosto",    u"setembro", u"outubro", u"novembro", u"dezembro"};
+    if (!date.isValid())
+        return cidade;
+    return cidade + QStringLiteral(", ") + QString::fromUtf16(weekdays[date.dayOfWeek() - 1])
+           + QStringLiteral(", ") + QString::number(date.day()) + QStringLiteral(" de ")
+           + QString::fromUtf16(months[date.month() - 1]) + QStringLiteral(" de ")
+           + QString::number(date.year());
+}
+
 } // namespace kd::text

@@ -20,4 +20,8 @@ QDateTime parseDateTime(const QString &text);
 QDateTime UltimoDiaMes(const QDateTime &Mdt);
 QDate UltimoDiaMes(const QDate &Mdt);
 
+// "SAO PAULO/SP, sábado, 5 de março de 2022": the city, then the date with fixed
+// Portuguese names whatever the machine's locale.
+QString placeAndDate(const QString &cidade, const QDate &date);
+
 } // namespace kd::text

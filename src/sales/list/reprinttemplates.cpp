@@ -1,5 +1,6 @@
 #include "sales/list/reprinttemplates.h"
 
+#include "platform/text/dates.h"
 #include "platform/text/extenso.h"
 #include "platform/textprint/textdocument.h"
 #include "registers/lookups/reportwindow.h"
@@ -61,7 +62,7 @@ salesdocs::TemplatePlan planReprintTemplates(int model, const SalePrintContext &
     salesdocs::TemplatePlan plan;
     const salesdocs::SaleRecord &s = v.venda;
     auto m = [&v](double value) { return salesdocs::money(v, value); };
-    const QString place = salesdocs::placeAndDate(v.emitente.cidade, s.data);
+    const QString place = text::placeAndDate(v.emitente.cidade, s.data);
     auto words = [&] { return text::extenso(s.total, avisar).toUpper(); };
     const QString itemCount = QString::number(v.itens.size());
     // VALOR_ATUAL of the row the query stands on once the list was read (the first without one).

@@ -6,6 +6,7 @@
 #include "platform/report/report.h"
 #include "platform/report/rowset.h"
 #include "platform/report/templatefinder.h"
+#include "platform/text/dates.h"
 #include "platform/text/extenso.h"
 #include "platform/textprint/textdocument.h"
 #include "registers/lookups/reportwindow.h"
@@ -180,22 +181,6 @@ bool isTemplateLayout(int index)
     }
 }
 
-QString placeAndDate(const QString &cidade, const QDate &date)
-{
-    static const char16_t *const weekdays[7] = {u"segunda-feira", u"terça-feira", u"quarta-feira",
-                                                u"quinta-feira",  u"sexta-feira", u"sábado",
-                                                u"domingo"};
-    static const char16_t *const months[12] = {
-        u"janeiro", u"fevereiro", u"março",    u"abril",   u"maio",     u"junho",
-        u"julho",   u"agosto",    u"setembro", u"outubro", u"novembro", u"dezembro"};
-    if (!date.isValid())
-        return cidade;
-    return cidade + QStringLiteral(", ") + QString::fromUtf16(weekdays[date.dayOfWeek() - 1])
-           + QStringLiteral(", ") + QString::number(date.day()) + QStringLiteral(" de ")
-           + QString::fromUtf16(months[date.month() - 1]) + QStringLiteral(" de ")
-           + QString::number(date.year());
-}
-
 TemplatePlan planTemplateLayout(int index, const SalePrintContext &v, lookups::ReportHeader &h,
                                 const std::function<void(const QString &)> &avisar)
 {
@@ -251,7 +236,7 @@ TemplatePlan planTemplateLayout(int index, const SalePrintContext &v, lookups::R
             h.setLine(6, itemCount);
             plan.templates << QStringLiteral("rel\\f000050.fr3");
         } else {
-            h.setLine(1, placeAndDate(v.emitente.cidade, v.venda.data));
+            h.setLine(1, text::placeAndDate(v.emitente.cidade, v.venda.data));
             h.setLine(2, words(v, avisar));
             h.setLine(3, QString::number(plan.receivables.size()));
             h.setLine(4, m(plan.receivables.first().valorAtual()));
@@ -289,7 +274,7 @@ TemplatePlan planTemplateLayout(int index, const SalePrintContext &v, lookups::R
             else
                 h.setValue(QStringLiteral("TEXTO_GRANDE"), list);
         }
-        h.setLine(1, placeAndDate(v.emitente.cidade, v.venda.data));
+        h.setLine(1, text::placeAndDate(v.emitente.cidade, v.venda.data));
         h.setLine(2, words(v, avisar));
         h.setLine(3, QString::number(plan.receivables.size()));
         h.setLine(4, m(any ? plan.receivables.last().valorAtual() : 0.0));

@@ -31,10 +31,6 @@ inline constexpr int kLayoutRazaoLaser = 16;    // "17 - Razão Laser - 2"
 
 bool isTemplateLayout(int index);
 
-// "SAO PAULO/SP, sábado, 5 de março de 2022": the city, then the date with fixed
-// Portuguese names whatever the machine's locale.
-QString placeAndDate(const QString &cidade, const QDate &date);
-
 // What a template layout does: the receivables it selects (in its order), the header row it
 // fills and the templates it shows, one after another.
 struct TemplatePlan

@@ -30,3 +30,13 @@ TEST(Dates, UltimoDiaMesKeepsTheTimeOfDay)
     EXPECT_EQ(UltimoDiaMes(QDate(2023, 2, 1)), QDate(2023, 2, 28));
     EXPECT_EQ(UltimoDiaMes(QDate(2025, 4, 30)), QDate(2025, 4, 30));
 }
+
+TEST(Dates, PlaceAndDateUseFixedPortugueseNames)
+{
+    EXPECT_EQ(kd::text::placeAndDate(QStringLiteral("SAO PAULO/SP"), QDate(2022, 3, 5)),
+              QStringLiteral(u"SAO PAULO/SP, sábado, 5 de março de 2022"));
+    EXPECT_EQ(kd::text::placeAndDate(QStringLiteral("CAMPINAS/SP"), QDate(2023, 1, 30)),
+              QStringLiteral(u"CAMPINAS/SP, segunda-feira, 30 de janeiro de 2023"));
+    EXPECT_EQ(kd::text::placeAndDate(QStringLiteral("SAO PAULO/SP"), QDate(2025, 12, 31)),
+              QStringLiteral(u"SAO PAULO/SP, quarta-feira, 31 de dezembro de 2025"));
+}

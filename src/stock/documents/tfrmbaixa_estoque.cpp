@@ -1,0 +1,496 @@
+#include "stock/documents/tfrmbaixa_estoque.h"
+
+#include "frame/datamodule.h"
+#include "platform/db/dataset.h"
+#include "platform/db/error.h"
+#include "platform/db/query.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/os/paths.h"
+#include "platform/report/report.h"
+#include "platform/text/dates.h"
+#include "platform/text/linefile.h"
+#include "platform/text/numberformat.h"
+#include "stock/documents/writeoffprint.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace kd::stock {
+
+namespace {
+
+const QStringList kLineColumns{QStringLiteral("CODPRODUTO"), QStringLiteral("PRODUTO"),
+                               QStringLiteral("UNIDADE"),    QStringLiteral("QTDE"),
+                               QStringLiteral("UNITARIO"),   QStringLiteral("DESCONTO"),
+                               QStringLiteral("ACRESCIMO"),  QStringLiteral("TOTAL")};
+
+QString baixaZeroFill(const QString &typed)
+{
+    return typed.trimmed().rightJustified(6, QLatin1Char('0'));
+}
+
+QString baixaMoney(double value)
+{
+    return text::formatFloat(QStringLiteral("#,##0.00"), value);
+}
+
+} // namespace
+
+Tfrmbaixa_estoque::Tfrmbaixa_estoque(frame::Tfrmmodulo &modulo, ui::RegisterServices &registers,
+                                     QWidget *owner)
+    : ui::RegisterWindow(registers, modulo.dataset(QStringLiteral("qrbaixa_produtos")),
+                         QStringLiteral("Baixa Estoque"), owner)
+    , m_modulo(modulo)
+    , m_store(
+          modulo.Conexao, [&modulo](const QString &counter) { return modulo.codifica(counter); },
+          [&registers](const QString &text, int kind) { registers.writeUserLog(text, kind); })
+    , m_clock([] { return QDateTime::currentDateTime(); })
+    , m_printout([this](report::Report &printout) { printout.showPreview(this); })
+{
+    setObjectName(QStringLiteral("Tfrmbaixa_estoque"));
+    setWindowTitle(QStringLiteral("PRODUTOS | Baixa no Estoque"));
+    auto *layout = new QVBoxLayout(pficha());
+    auto *header = new QFormLayout;
+    layout->addLayout(header);
+    m_data = new QLineEdit;
+    m_data->setObjectName(QStringLiteral("edata"));
+    header->addRow(QStringLiteral("Data:"), m_data);
+    m_tipo = new QComboBox;
+    m_tipo->setObjectName(QStringLiteral("cbtipo"));
+    m_tipo->addItems(writeOffKinds());
+    header->addRow(QStringLiteral("Tipo:"), m_tipo);
+    m_cliente = new QLineEdit;
+    m_cliente->setObjectName(QStringLiteral("ecliente"));
+    m_clienteLabel = new QLabel(QStringLiteral("Cliente"));
+    m_nomeCliente = new QLabel;
+    m_nomeCliente->setObjectName(QStringLiteral("lcliente"));
+    auto *who = new QHBoxLayout;
+    who->addWidget(m_cliente);
+    who->addWidget(m_nomeCliente, 1);
+    header->addRow(m_clienteLabel, who);
+    m_vendedor = new QLineEdit;
+    m_vendedor->setObjectName(QStringLiteral("evendedor"));
+    m_nomeVendedor = new QLabel;
+    m_nomeVendedor->setObjectName(QStringLiteral("lvendedor"));
+    auto *seller = new QHBoxLayout;
+    seller->addWidget(m_vendedor);
+    seller->addWidget(m_nomeVendedor, 1);
+    header->addRow(QStringLiteral("Vendedor:"), seller);
+    connect(m_cliente, &QLineEdit::editingFinished, this, [this] {
+        m_cliente->setText(baixaZeroFill(m_cliente->text()));
+        showNames();
+    });
+    connect(m_vendedor, &QLineEdit::editingFinished, this, [this] {
+        m_vendedor->setText(baixaZeroFill(m_vendedor->text()));
+        showNames();
+    });
+    m_preco = new QCheckBox(QStringLiteral(u"Utilizar Preço de Venda"));
+    m_preco->setObjectName(QStringLiteral("cbpreco"));
+    header->addRow(QString(), m_preco);
+    m_itens = new QTableWidget(0, int(kLineColumns.size()));
+    m_itens->setObjectName(QStringLiteral("grid"));
+    m_itens->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Descrição"),
+                                        QStringLiteral("Un."), QStringLiteral("Qtde"),
+                                        QStringLiteral("Unitário"), QStringLiteral("Desconto"),
+                                        QStringLiteral("Acréscimo"), QStringLiteral("Total")});
+    m_itens->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    m_itens->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    layout->addWidget(m_itens, 1);
+    auto *lineButtons = new QHBoxLayout;
+    auto *finalizar = new QPushButton(QStringLiteral("F5 | Finalizar Edição"));
+    finalizar->setObjectName(QStringLiteral("bitbtn1"));
+    auto *excluirItem = new QPushButton(QStringLiteral("Del | Excluir Produto"));
+    excluirItem->setObjectName(QStringLiteral("bitbtn2"));
+    lineButtons->addWidget(finalizar);
+    lineButtons->addWidget(excluirItem);
+    lineButtons->addStretch();
+    m_subtotal = new QLabel;
+    m_subtotal->setObjectName(QStringLiteral("rsubtotal"));
+    m_total = new QLabel;
+    m_total->setObjectName(QStringLiteral("rtotal"));
+    lineButtons->addWidget(new QLabel(QStringLiteral("Subtotal:")));
+    lineButtons->addWidget(m_subtotal);
+    lineButtons->addWidget(new QLabel(QStringLiteral("Total:")));
+    lineButtons->addWidget(m_total);
+    layout->addLayout(lineButtons);
+    for (int i = 0; i < 4; ++i) {
+        m_obs[i] = new QLineEdit;
+        m_obs[i]->setObjectName(QStringLiteral("OBS%1").arg(i + 1));
+        m_obs[i]->setMaxLength(80);
+        layout->addWidget(m_obs[i]);
+    }
+    connect(finalizar, &QPushButton::clicked, this, [this] { m_obs[0]->setFocus(); });
+    connect(excluirItem, &QPushButton::clicked, this, &Tfrmbaixa_estoque::excluirProduto);
+    connect(m_tipo, &QComboBox::activated, this, [this] { kindLeft(); });
+    setEnterTarget(m_obs[3], button(QStringLiteral("bgravar")));
+    setEnterTarget(m_tipo, m_cliente);
+    resize(1000, 680);
+}
+
+Tfrmbaixa_estoque::~Tfrmbaixa_estoque() = default;
+
+void Tfrmbaixa_estoque::openDataset()
+{
+    reopen(QString());
+}
+
+void Tfrmbaixa_estoque::reopen(const QString &shown)
+{
+    db::Dataset &headers = dataset();
+    m_filling = true;
+    headers.close();
+    headers.clearParams();
+    headers.setSql(QStringLiteral("select CODIGO from c000096 order by CODIGO"));
+    headers.open();
+    if (shown.isEmpty() || !locateCode(shown))
+        headers.first();
+    m_filling = false;
+    loadCurrent();
+}
+
+void Tfrmbaixa_estoque::currentRecordChanged()
+{
+    if (!m_filling && !isEditing())
+        loadCurrent();
+}
+
+void Tfrmbaixa_estoque::loadCurrent()
+{
+    const QString code = dataset().isEmpty()
+                             ? QString()
+                             : dataset().field(QStringLiteral("CODIGO")).asString();
+    m_doc = code.isEmpty() ? WriteOff{} : m_store.load(code);
+    showDocument();
+}
+
+void Tfrmbaixa_estoque::showDocument()
+{
+    m_data->setText(text::formatDate(m_doc.data.date()));
+    m_tipo->setCurrentIndex(qBound(0, m_doc.tipo, 4));
+    m_cliente->setText(m_doc.tipo == WriteOff::TransferenciaFilial ? m_doc.codfilial
+                                                                   : m_doc.codcliente);
+    m_clienteLabel->setText(m_doc.tipo == WriteOff::TransferenciaFilial
+                                ? QStringLiteral("Filial")
+                                : QStringLiteral("Cliente"));
+    m_vendedor->setText(m_doc.codvendedor);
+    showNames();
+    m_preco->setChecked(m_doc.usaPrecoVenda);
+    for (int i = 0; i < 4; ++i)
+        m_obs[i]->setText(m_doc.obs[size_t(i)]);
+    m_itens->setRowCount(int(m_doc.lines.size()));
+    for (int row = 0; row < m_doc.lines.size(); ++row) {
+        const WriteOffLine &l = m_doc.lines.at(row);
+        const QStringList cells{l.codproduto,
+                                l.produto,
+                                l.unidade,
+                                text::formatFloat(QStringLiteral("#,##0.000"), l.qtde),
+                                baixaMoney(l.unitario),
+                                baixaMoney(l.desconto),
+                                baixaMoney(l.acrescimo),
+                                baixaMoney(l.total())};
+        for (int c = 0; c < cells.size(); ++c)
+            m_itens->setItem(row, c, new QTableWidgetItem(cells.at(c)));
+    }
+    m_subtotal->setText(baixaMoney(m_doc.subtotal()));
+    m_total->setText(baixaMoney(m_doc.total()));
+}
+
+void Tfrmbaixa_estoque::kindLeft()
+{
+    readHeader();
+    showDocument();
+}
+
+void Tfrmbaixa_estoque::readHeader()
+{
+    m_doc.data = QDateTime(text::parseDate(m_data->text()), QTime(0, 0));
+    m_doc.tipo = m_tipo->currentIndex();
+    const QString who = baixaZeroFill(m_cliente->text());
+    if (m_doc.tipo == WriteOff::TransferenciaFilial) {
+        m_doc.codfilial = who;
+        m_doc.codcliente = who;
+    } else {
+        m_doc.codcliente = who;
+        m_doc.codfilial.clear();
+    }
+    m_doc.codvendedor = baixaZeroFill(m_vendedor->text());
+    m_doc.usaPrecoVenda = m_preco->isChecked();
+    for (int i = 0; i < 4; ++i)
+        m_doc.obs[size_t(i)] = m_obs[i]->text();
+}
+
+void Tfrmbaixa_estoque::newRecord()
+{
+    m_doc = WriteOff{};
+    m_doc.codigo = dataset().field(QStringLiteral("CODIGO")).asString();
+    m_doc.data = QDateTime(m_clock().date(), QTime(0, 0));
+    showDocument();
+}
+
+void Tfrmbaixa_estoque::modeChanged(Mode mode)
+{
+    if (mode == Mode::Browse)
+        showDocument();
+}
+
+QString Tfrmbaixa_estoque::partnerName(const QString &sql, const QString &code) const
+{
+    QSqlQuery q = db::exec(m_modulo.Conexao, sql, {code});
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+void Tfrmbaixa_estoque::showNames()
+{
+    const bool branch = m_tipo->currentIndex() == WriteOff::TransferenciaFilial;
+    m_nomeCliente->setText(
+        partnerName(branch ? QStringLiteral("select FILIAL from C000004 where CODIGO = ?")
+                           : QStringLiteral("select NOME from C000007 where CODIGO = ?"),
+                    m_cliente->text().trimmed()));
+    m_nomeVendedor->setText(
+        partnerName(QStringLiteral("select NOME from C000008 where CODIGO = ?"),
+                    m_vendedor->text().trimmed()));
+}
+
+WriteOffLine Tfrmbaixa_estoque::productLine(const QString &where, const QString &value) const
+{
+    WriteOffLine line;
+    QSqlQuery product = db::exec(
+        m_modulo.Conexao,
+        QStringLiteral("select first 1 CODIGO, PRODUTO, UNIDADE, PRECOVENDA, PRECOCUSTO"
+                       " from C000025 where ")
+            + where + QStringLiteral(" order by PRODUTO"),
+        {value});
+    if (!product.next())
+        return line;
+    line.codproduto = product.value(0).toString();
+    line.produto = product.value(1).toString();
+    line.unidade = product.value(2).toString();
+    line.qtde = 1;
+    line.unitario = (m_preco->isChecked() ? product.value(3) : product.value(4)).toDouble();
+    return line;
+}
+
+void Tfrmbaixa_estoque::addProduct(const QString &typed)
+{
+    if (!isEditing() || typed.trimmed().isEmpty())
+        return;
+    WriteOffLine line = productLine(QStringLiteral("CODIGO = ?"), baixaZeroFill(typed));
+    if (line.codproduto.isEmpty())
+        line = productLine(QStringLiteral("CODBARRA = ?"), typed.trimmed());
+    if (line.codproduto.isEmpty()) {
+        dialogs::warning(QStringLiteral("Atenção"), QStringLiteral(u"Produto não cadastrado!"));
+        return;
+    }
+    readHeader();
+    m_doc.lines << line;
+    showDocument();
+    m_itens->setCurrentCell(int(m_doc.lines.size()) - 1, 3);
+}
+
+void Tfrmbaixa_estoque::addByDescription(const QString &typed)
+{
+    if (!isEditing() || typed.trimmed().isEmpty())
+        return;
+    // A prefix search: the typed text is a bound value, its wildcard added here.
+    WriteOffLine line = productLine(QStringLiteral("PRODUTO starting with ?"), typed);
+    if (line.codproduto.isEmpty()) {
+        line.codproduto = kFreeLineProduct;
+        line.produto = typed.left(60);
+        line.unidade = QStringLiteral("UN");
+        line.qtde = 1;
+    }
+    readHeader();
+    m_doc.lines << line;
+    showDocument();
+}
+
+void Tfrmbaixa_estoque::setLineValue(int row, const QString &column, const QString &typed)
+{
+    if (!isEditing() || row < 0 || row >= m_doc.lines.size())
+        return;
+    const double value = text::parseFloat(typed).value_or(0.0);
+    WriteOffLine &line = m_doc.lines[row];
+    if (column == QStringLiteral("QTDE"))
+        line.qtde = value;
+    else if (column == QStringLiteral("UNITARIO"))
+        line.unitario = value;
+    else if (column == QStringLiteral("DESCONTO"))
+        line.desconto = value;
+    else if (column == QStringLiteral("ACRESCIMO"))
+        line.acrescimo = value;
+    readHeader();
+    showDocument();
+}
+
+void Tfrmbaixa_estoque::excluirProduto()
+{
+    const int row = m_itens->currentRow();
+    if (!isEditing() || row < 0 || row >= m_doc.lines.size())
+        return;
+    if (dialogs::question(QStringLiteral("Atenção"),
+                          QStringLiteral("Tem certeza que deseja excluir este item?"))
+        != dialogs::Button::Yes)
+        return;
+    readHeader();
+    // The line's stock comes back when the document is saved: the ledger is rewritten then.
+    m_doc.lines.removeAt(row);
+    showDocument();
+}
+
+bool Tfrmbaixa_estoque::saveRecord()
+{
+    readHeader();
+    const bool inserting = dataset().state() == db::DatasetState::Insert;
+    const bool finalise = dialogs::question(QStringLiteral("Atenção"),
+                                            QStringLiteral(u"Deseja Finalizar a Operação?"))
+                          == dialogs::Button::Yes;
+    try {
+        m_doc = m_store.save(m_doc, inserting, finalise);
+    } catch (const db::Error &error) {
+        dialogs::error(QStringLiteral("Erro"), db::userMessage(error.text()));
+        return false;
+    }
+    m_finalised = finalise;
+    dataset().cancel();
+    reopen(m_doc.codigo);
+    return true;
+}
+
+void Tfrmbaixa_estoque::afterSaved(bool)
+{
+    if (m_finalised) {
+        try {
+            writeWriteOffLog(os::sDiretorioAplicacao(), m_doc);
+        } catch (const text::LineFileError &error) {
+            dialogs::error(QStringLiteral("Erro"), error.text());
+        }
+    }
+    if (dialogs::question(QStringLiteral("Aviso"), QStringLiteral("Deseja imprimir esta Baixa?"))
+        == dialogs::Button::Yes)
+        imprimir();
+}
+
+bool Tfrmbaixa_estoque::removeRecord()
+{
+    try {
+        m_store.remove(m_doc.codigo);
+    } catch (const db::Error &error) {
+        undoShown(error.text(), true);
+        return false;
+    }
+    reopen(QString());
+    return true;
+}
+
+void Tfrmbaixa_estoque::locate()
+{
+    Tfrmbaixa_localizar search(m_store, this);
+    search.exec();
+    if (!search.chosen().isEmpty())
+        reopen(search.chosen());
+}
+
+void Tfrmbaixa_estoque::imprimir()
+{
+    if (m_doc.codigo.isEmpty())
+        return;
+    const WriteOffNames names{
+        partnerName(QStringLiteral("select NOME from C000007 where CODIGO = ?"), m_doc.codcliente),
+        partnerName(QStringLiteral("select NOME from C000008 where CODIGO = ?"),
+                    m_doc.codvendedor),
+        partnerName(QStringLiteral("select FILIAL from C000004 where CODIGO = ?"),
+                    m_doc.codfilial)};
+    WriteOffRows rows = writeOffRows(m_doc, names);
+    QSqlQuery issuer = db::exec(m_modulo.Conexao, QStringLiteral("select * from C999999"));
+    report::RowSet emitente = report::RowSet::fromQuery(issuer);
+    issuer.finish();
+    report::RowSet header({QStringLiteral("LINHA8")});
+    header.appendRow({writeOffLinha8(int(m_doc.lines.size()))});
+    report::Report printout;
+    const QString problem = prepareWriteOff(printout, os::sDiretorioAplicacao(), m_doc.tipo, rows,
+                                            emitente, header);
+    if (!problem.isEmpty()) {
+        dialogs::error(QStringLiteral("Erro!"), problem);
+        return;
+    }
+    m_printout(printout);
+}
+
+Tfrmbaixa_localizar::Tfrmbaixa_localizar(const WriteOffStore &store, QWidget *owner)
+    : QDialog(owner)
+    , m_store(store)
+{
+    setObjectName(QStringLiteral("Tfrmbaixa_localizar"));
+    setWindowTitle(QStringLiteral("Baixa de Estoque - Localizar"));
+    auto *layout = new QVBoxLayout(this);
+    auto *numero = new QRadioButton(QStringLiteral(u"F2 - Número"));
+    auto *cliente = new QRadioButton(QStringLiteral("F3 - Cliente"));
+    numero->setChecked(true);
+    auto *radios = new QHBoxLayout;
+    radios->addWidget(numero);
+    radios->addWidget(cliente);
+    layout->addLayout(radios);
+    auto *caption = new QLabel(QStringLiteral(u"Informe o número do orçamento"));
+    layout->addWidget(caption);
+    m_entry = new QLineEdit;
+    m_entry->setObjectName(QStringLiteral("edit1"));
+    layout->addWidget(m_entry);
+    m_grid = new QTableWidget(0, 1);
+    m_grid->setHorizontalHeaderLabels({QStringLiteral(u"Número")});
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    layout->addWidget(m_grid, 1);
+    auto *buttons = new QHBoxLayout;
+    auto *find = new QPushButton(QStringLiteral("F6 | Localizar"));
+    auto *close = new QPushButton(QStringLiteral("ESC | Sair"));
+    buttons->addWidget(find);
+    buttons->addStretch();
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+    connect(cliente, &QRadioButton::toggled, this, [caption](bool on) {
+        caption->setText(on ? QStringLiteral("Informe o nome do cliente")
+                            : QStringLiteral(u"Informe o número do orçamento"));
+    });
+    auto run = [this, numero] { localizar(m_entry->text(), numero->isChecked()); };
+    connect(find, &QPushButton::clicked, this, run);
+    connect(m_entry, &QLineEdit::returnPressed, this, run);
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { choose(row); });
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    resize(520, 420);
+}
+
+void Tfrmbaixa_localizar::localizar(const QString &typed, bool byNumber)
+{
+    const QStringList found = byNumber ? m_store.findByNumber(typed)
+                                       : m_store.findByCustomerName(typed);
+    m_grid->setRowCount(int(found.size()));
+    for (int row = 0; row < found.size(); ++row)
+        m_grid->setItem(row, 0, new QTableWidgetItem(found.at(row)));
+    if (found.isEmpty()) {
+        dialogs::information(QStringLiteral("Aviso"),
+                             QStringLiteral(u"Não foi encontrado nenhum registro!"));
+        m_entry->setFocus();
+        return;
+    }
+    m_grid->setCurrentCell(0, 0);
+    m_grid->setFocus();
+}
+
+void Tfrmbaixa_localizar::choose(int row)
+{
+    if (row < 0 || row >= m_grid->rowCount())
+        return;
+    m_chosen = m_grid->item(row, 0)->text();
+    accept();
+}
+
+} // namespace kd::stock

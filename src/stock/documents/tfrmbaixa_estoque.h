@@ -1,0 +1,131 @@
+#pragma once
+
+// "PRODUTOS | Baixa no Estoque": write-offs browsed, written, finalised, printed and deleted.
+// The document is edited in memory; "F2 | Gravar" asks "Deseja Finalizar a Operação?" before
+// anything is written and WriteOffStore writes it in one unit of work. The transfer log and
+// the printout come after the commit and never undo it.
+
+#include "platform/ui/registerwindow.h"
+#include "stock/documents/writeoff.h"
+
+#include <QDateTime>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QTableWidget;
+
+namespace kd::frame {
+class Tfrmmodulo;
+} // namespace kd::frame
+
+namespace kd::report {
+class Report;
+} // namespace kd::report
+
+namespace kd::stock {
+
+class Tfrmbaixa_estoque : public ui::RegisterWindow
+{
+    Q_OBJECT
+
+public:
+    Tfrmbaixa_estoque(frame::Tfrmmodulo &modulo, ui::RegisterServices &registers,
+                      QWidget *owner = nullptr);
+    ~Tfrmbaixa_estoque() override;
+
+    const WriteOff &document() const { return m_doc; }
+
+    // A product code (or barcode) left in the grid: a line of the product, or "Produto não
+    // cadastrado!".
+    void addProduct(const QString &typed);
+    // A description left in the picker: the first product it begins, else a free line.
+    void addByDescription(const QString &typed);
+    // Quantity, unit value, discount or surcharge of a line, typed ("2,5", "1500,50").
+    void setLineValue(int row, const QString &column, const QString &typed);
+    // "Del | Excluir Produto" on the grid's current line.
+    void excluirProduto();
+
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+    // Shows a prepared printout (the preview by default).
+    void setPrintoutRunner(std::function<void(report::Report &)> runner)
+    {
+        m_printout = std::move(runner);
+    }
+    // "F7 | Imprimir".
+    void imprimir();
+
+protected:
+    QString codeCounter() const override { return QStringLiteral("000096"); }
+    void openDataset() override;
+    void newRecord() override;
+    bool saveRecord() override;
+    void afterSaved(bool inserted) override;
+    QString deleteAuthorisationText() const override
+    {
+        return QStringLiteral("Excluir Baixa Estoque");
+    }
+    bool removeRecord() override;
+    void locate() override;
+    void reports() override { imprimir(); }
+    void modeChanged(Mode mode) override;
+    void currentRecordChanged() override;
+
+private:
+    void reopen(const QString &shown);
+    void loadCurrent();
+    void showDocument();
+    void readHeader();
+    void kindLeft();
+    WriteOffLine productLine(const QString &where, const QString &value) const;
+    // The name of a customer, branch or employee code, empty when there is none.
+    QString partnerName(const QString &sql, const QString &code) const;
+    void showNames();
+
+    frame::Tfrmmodulo &m_modulo;
+    WriteOffStore m_store;
+    WriteOff m_doc;
+    bool m_finalised = false;
+    bool m_filling = false;
+    std::function<QDateTime()> m_clock;
+    std::function<void(report::Report &)> m_printout;
+
+    QLineEdit *m_data = nullptr;
+    QComboBox *m_tipo = nullptr;
+    QLabel *m_clienteLabel = nullptr;
+    QLineEdit *m_cliente = nullptr;
+    QLineEdit *m_vendedor = nullptr;
+    QLabel *m_nomeCliente = nullptr;
+    QLabel *m_nomeVendedor = nullptr;
+    QCheckBox *m_preco = nullptr;
+    QTableWidget *m_itens = nullptr;
+    QLineEdit *m_obs[4] = {};
+    QLabel *m_subtotal = nullptr;
+    QLabel *m_total = nullptr;
+};
+
+// "Baixa de Estoque - Localizar": by number (zero-filled) or by customer name; the chosen
+// number, empty without a choice.
+class Tfrmbaixa_localizar : public QDialog
+{
+    Q_OBJECT
+
+public:
+    Tfrmbaixa_localizar(const WriteOffStore &store, QWidget *owner = nullptr);
+
+    // "F6 | Localizar": fills the list, or "Não foi encontrado nenhum registro!".
+    void localizar(const QString &typed, bool byNumber = true);
+    void choose(int row);
+    QString chosen() const { return m_chosen; }
+
+private:
+    const WriteOffStore &m_store;
+    QLineEdit *m_entry = nullptr;
+    QTableWidget *m_grid = nullptr;
+    QString m_chosen;
+};
+
+} // namespace kd::stock

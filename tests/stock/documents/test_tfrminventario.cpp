@@ -1,0 +1,167 @@
+#include "stockfixture.h"
+
+#include "platform/report/report.h"
+#include "stock/documents/tfrminventario.h"
+
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTableWidget>
+
+namespace {
+
+using kd::dialogs::Button;
+using kd::stock::Tfrmdados_inventario;
+using kd::stock::TfrmInventario;
+using kd::stock::Tfrminventario_ficha;
+
+class InventarioWindowTest : public kd::testing::StockFixture
+{
+protected:
+    void SetUp() override
+    {
+        StockFixture::SetUp();
+        addProduct(QStringLiteral("000010"), QStringLiteral("CAFE 500G"), 5.0, 3);
+        addProduct(QStringLiteral("000011"), QStringLiteral("ACUCAR 1KG"), 4.0, 0);
+        sql(QStringLiteral("update c000025 set SITUACAO = 0, TIPO = 'MERCADORIA', CST = '000'"));
+        sql(QStringLiteral("update c000025 set PRECOCUSTO = 2.499 where CODIGO = '000010'"));
+        m_form = std::make_unique<TfrmInventario>(
+            *m_modulo,
+            [this](const QString &funcao, int nivel) {
+                m_asked << QStringLiteral("%1/%2").arg(funcao).arg(nivel);
+                return m_authorised;
+            },
+            QDate(2026, 4, 9));
+    }
+
+    std::unique_ptr<TfrmInventario> m_form;
+    QStringList m_asked;
+    bool m_authorised = true;
+};
+
+TEST_F(InventarioWindowTest, GenerateEditTruncateAndRefuseASecondGeneration)
+{
+    EXPECT_EQ(m_form->proposedDate(), QDate(2026, 4, 30));
+    m_form->setPeriod(2025, 12);
+    m_script.answer(Button::Yes);
+    m_form->filtrar();
+    EXPECT_EQ(m_script.calls().last().text,
+              QStringLiteral(u"Inventário não cadastrado! Deseja criá-lo?"));
+
+    m_form->setNewInventory(2025, 12, true, QDate(2025, 12, 31));
+    m_script.answer(Button::Ok);
+    m_form->gerar();
+    EXPECT_EQ(m_script.calls().last().text, QStringLiteral(u"Processamento concluído!"));
+    ASSERT_EQ(m_form->rowsShown(), 1);
+    EXPECT_DOUBLE_EQ(m_form->totalShown(), 7.497);
+
+    // The edit is kept while its row is current and committed once the row is left.
+    m_form->editCell(0, 7, QStringLiteral("1500,50"));
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select CUSTO from inventario")).toDouble(), 2.499);
+    m_form->rowLeft(0);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select TOTAL from inventario")).toDouble(), 4501.5);
+    m_form->editCell(0, 7, QStringLiteral("2,499"));
+    m_form->rowLeft(0);
+
+    m_script.answer(Button::Yes);
+    m_script.answer(Button::Ok);
+    m_form->truncar();
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select TOTAL from inventario")).toDouble(), 7.47);
+
+    m_script.answer(Button::Ok);
+    m_form->gerar();
+    EXPECT_EQ(m_script.calls().last().text,
+              QStringLiteral(u"Inventário já gerado para este período! Favor verificar!"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from inventario")).toInt(), 1);
+
+    m_authorised = false;
+    m_script.answer(Button::Ok);
+    m_form->excluirInventario();
+    EXPECT_EQ(m_script.calls().last().text, QStringLiteral(u"Acesso não permitido!"));
+    EXPECT_EQ(m_asked.last(), QStringLiteral(u"Excluir Inventário/4"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from inventario")).toInt(), 1);
+}
+
+TEST_F(InventarioWindowTest, PrintingWritesTheRegistrationAndShowsTheBook)
+{
+    m_modulo->emitente_cidade = QStringLiteral("SAO PAULO/SP");
+    QFile edi(m_folder.path() + QStringLiteral("/BD/edi.inf"));
+    ASSERT_TRUE(edi.open(QIODevice::WriteOnly));
+    edi.write("1123\r\n");
+    edi.close();
+    m_form->setNewInventory(2025, 12, true, QDate(2025, 12, 31));
+    m_script.answer(Button::Ok);
+    m_form->gerar();
+
+    // The program folder's templates, as an installation has them.
+    QDir(m_folder.path()).mkpath(QStringLiteral("rel"));
+    QFile::copy(QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/rel/f000126.xml"),
+                m_folder.path() + QStringLiteral("/rel/f000126.xml"));
+    QStringList lines;
+    m_form->setDataRunner([&](QDialog &dialog) {
+        auto &dados = static_cast<Tfrmdados_inventario &>(dialog);
+        EXPECT_EQ(dados.field(1)->text(), QStringLiteral("123"));
+        Q_EMIT dados.field(1)->editingFinished();
+        EXPECT_EQ(dados.field(1)->text(), QStringLiteral("000123"));
+        dados.field(2)->setText(QStringLiteral("MARIA CONTADORA"));
+        dados.field(3)->setText(QStringLiteral("SP-123456/O-7"));
+        dados.field(4)->setText(QStringLiteral("35.2.0001234-5"));
+        dados.field(5)->setText(QStringLiteral("10/01/2010"));
+        dados.field(6)->setText(QStringLiteral("JUCESP"));
+        dados.field(7)->setText(QStringLiteral("31/12/2025"));
+        dados.imprimir();
+        lines = dados.headerLines();
+        return true;
+    });
+    int pages = 0;
+    m_form->setPrintoutRunner([&](kd::report::Report &book) { pages = book.pageCount(); });
+    m_form->imprimir();
+    EXPECT_GE(pages, 1);
+    ASSERT_EQ(lines.size(), 9);
+    EXPECT_EQ(lines.at(8), QStringLiteral(u"SAO PAULO/SP, quarta-feira, 31 de dezembro de 2025"));
+    ASSERT_TRUE(edi.open(QIODevice::ReadOnly));
+    QFile golden(QStringLiteral(KARDOMIR_FIXTURES "/stock/eDI.inf"));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    EXPECT_EQ(edi.readAll(), golden.readAll());
+
+    bool edited = false;
+    m_form->setEditorRunner([&](kd::report::Report &) { edited = true; });
+    m_form->editar();
+    EXPECT_TRUE(edited);
+    EXPECT_EQ(m_asked.last(), QStringLiteral(u"Editar Relatórios/4"));
+}
+
+TEST_F(InventarioWindowTest, TheAddProductFormSaysWhatIsWrong)
+{
+    m_form->setNewInventory(2025, 12, true, QDate(2025, 12, 31));
+    m_script.answer(Button::Ok);
+    m_form->gerar();
+    m_form->setFichaRunner([this](QDialog &dialog) {
+        auto &ficha = static_cast<Tfrminventario_ficha &>(dialog);
+        m_script.answer(Button::Ok);
+        EXPECT_FALSE(ficha.gravar());
+        EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Favor informar o produto!"));
+        m_script.answer(Button::Ok);
+        ficha.codigoEntered(QStringLiteral("555"));
+        EXPECT_EQ(m_script.calls().last().text, QStringLiteral(u"Produto não encontrado!"));
+        ficha.codigoEntered(QStringLiteral("10"));
+        m_script.answer(Button::Ok);
+        EXPECT_FALSE(ficha.gravar());
+        EXPECT_EQ(
+            m_script.calls().last().text,
+            QStringLiteral(u"Este produto já está lançado para este período! Favor verificar!"));
+        ficha.codigoEntered(QStringLiteral("789000011"));
+        ficha.setValues(QStringLiteral("2,5"), QStringLiteral("1500,50"));
+        EXPECT_EQ(ficha.total(), QStringLiteral("3751,25"));
+        EXPECT_TRUE(ficha.gravar());
+    });
+    m_form->incluir();
+    EXPECT_EQ(m_form->rowsShown(), 2);
+    EXPECT_DOUBLE_EQ(
+        value(QStringLiteral("select TOTAL from inventario where CODPRODUTO = '000011'"))
+            .toDouble(),
+        3751.25);
+}
+
+} // namespace
