@@ -2,6 +2,7 @@
 
 #include "frame/commands.h"
 #include "frame/startup.h"
+#include "invoicing/legacy/legacysave.h"
 #include "invoicing/legacy/tfrmnotafiscal.h"
 #include "platform/ui/formregistry.h"
 
@@ -13,6 +14,8 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &frame,
     frame::Tfrmmodulo *modulo = &frame.modulo;
     frame::MainWindowAccess *access = &frame.access;
     ui::FormRegistry *registry = &forms;
+    if (!save)
+        save = saveLegacyInvoice;
     forms.add(QStringLiteral("Tfrmnotafiscal"), [=](QWidget *owner) -> QDialog * {
         LegacyInvoiceServices services{*modulo,
                                        registry,

@@ -104,9 +104,9 @@ protected:
                                                                      + QString::number(nivel);
                                                       return m_rights;
                                                   },
-                                                  [this](invoicing::Tfrmnotafiscal &) {
+                                                  [this](invoicing::Tfrmnotafiscal &f) {
                                                       ++m_saves;
-                                                      return false;
+                                                      return m_save ? m_save(f) : false;
                                                   },
                                                   [this](QDialog &dialog) {
                                                       if (m_steps.isEmpty())
@@ -173,6 +173,8 @@ protected:
     QStringList m_asked;
     bool m_rights = false;
     int m_saves = 0;
+    // The save the form's F2 runs (none: nothing is written).
+    std::function<bool(invoicing::Tfrmnotafiscal &)> m_save;
 };
 
 } // namespace kd::testing

@@ -1,0 +1,74 @@
+#include "invoicing/legacy/legacysave.h"
+
+#include "frame/datamodule.h"
+#include "invoicing/legacy/tfrmnotafiscal.h"
+#include "invoicing/tables/invoicenumbering.h"
+#include "platform/db/query.h"
+#include "platform/dialogs/dialogs.h"
+
+#include <QSqlQuery>
+#include <QWidget>
+
+namespace kd::invoicing {
+
+namespace {
+
+LegacySaveSettings legacySettingsOf(frame::Tfrmmodulo &modulo, const QString &branch)
+{
+    LegacySaveSettings s;
+    QSqlQuery q = db::exec(modulo.Conexao,
+                           QStringLiteral("select SUBSTITUTO_TRIBUTARIO, OPTANTE_SIMPLES, ISS "
+                                          "from c000004 where CODIGO = ?"),
+                           {branch});
+    if (q.next()) {
+        s.substituto = q.value(0).toString().trimmed() == QLatin1String("S");
+        s.optanteSimples = q.value(1).toString().trimmed() == QLatin1String("S");
+        s.iss = q.value(2).toDouble();
+    }
+    s.natureza = modulo.natoperacao;
+    s.numeroCupom = modulo.numero_cupom_nf;
+    return s;
+}
+
+} // namespace
+
+bool saveLegacyInvoice(Tfrmnotafiscal &form)
+{
+    frame::Tfrmmodulo &modulo = form.services().modulo;
+    LegacyInvoiceDraft &draft = form.draft();
+    LegacySaveResult save = computeLegacySave(
+        draft, legacySettingsOf(modulo, draft.text(QStringLiteral("CODFILIAL"))));
+    if (save.failure) {
+        dialogs::error(QStringLiteral("Erro"), save.failure->message);
+        if (auto *field = form.findChild<QWidget *>(save.failure->field))
+            field->setFocus();
+        return false;
+    }
+    if (save.draft.items.isEmpty()
+        && dialogs::question(QStringLiteral("Atenção"),
+                             QStringLiteral("Não há nenhum Produto lançado para esta Nota ou a "
+                                            "Nota é de Correção! Continua?"),
+                             dialogs::Button::Yes | dialogs::Button::No)
+               != dialogs::Button::Yes)
+        return false;
+    const QString proposal
+        = draft.isNew
+              ? InvoiceNumbering(modulo.Conexao).proposal(draft.text(QStringLiteral("CODFILIAL")))
+              : draft.text(QStringLiteral("NUMERO"));
+    LegacyInvoiceWriter writer(
+        modulo.Conexao, [&modulo](const QString &counter) { return modulo.codifica(counter); });
+    try {
+        writer.write(save, proposal);
+    } catch (const std::exception &e) {
+        dialogs::error(QStringLiteral("Erro"), QString::fromUtf8(e.what()));
+        return false;
+    }
+    if (save.receivablesPaid)
+        dialogs::warning(QStringLiteral("Aviso"),
+                         QStringLiteral("Esta nota fiscal possue prestações que já foram feito "
+                                        "pagamentos! Não será possível recriar as prestações!"));
+    draft = save.draft;
+    return true;
+}
+
+} // namespace kd::invoicing

@@ -1,0 +1,231 @@
+#include "legacytest.h"
+
+#include "invoicing/legacy/legacysave.h"
+#include "platform/db/connection.h"
+#include "platform/dialogs/dialogs.h"
+#include "stock/ledger/ledger.h"
+
+#include <QCheckBox>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace kd::testing {
+namespace {
+
+// Every row a save may write, as text.
+QStringList savedRows(db::Connection &c)
+{
+    QStringList rows;
+    for (const char *table : {"c000061", "c000062", "c000032", "c000021", "c000022", "c000117",
+                              "c000049", "c000004"}) {
+        QSqlQuery q = db::exec(
+            c, QStringLiteral("select * from %1 order by CODIGO").arg(QString::fromLatin1(table)));
+        while (q.next()) {
+            QStringList values{QString::fromLatin1(table)};
+            for (int i = 0; i < q.record().count(); ++i)
+                values << q.value(i).toString();
+            rows << values.join(QLatin1Char('|'));
+        }
+    }
+    return rows;
+}
+
+invoicing::InvoiceItem shirt(double qtde, double unitario)
+{
+    invoicing::InvoiceItem i;
+    i.codproduto = QStringLiteral("000040");
+    i.produto = QStringLiteral("CAMISETA");
+    i.unidade = QStringLiteral("UN");
+    i.cfop = QStringLiteral("5102");
+    i.cst = QStringLiteral("000");
+    i.qtde = qtde;
+    i.unitario = unitario;
+    i.subtotal = qtde * unitario;
+    i.total = i.subtotal;
+    i.icms = 18;
+    i.baseCalculo = i.subtotal;
+    i.valorIcms = i.subtotal * 0.18;
+    return i;
+}
+
+class LegacySaveTest : public LegacyInvoiceTest
+{
+protected:
+    // Invoice 000123 of branch 000001 for customer 000001 with items of 30.00 and 70.00, a
+    // discount of 10,00 typed and six equal instalments; the box as `moves`.
+    std::unique_ptr<invoicing::Tfrmnotafiscal> filled(bool moves)
+    {
+        if (!m_save)
+            m_save = invoicing::saveLegacyInvoice;
+        auto form = open();
+        WindowDriver driver(*form, &m_script);
+        driver.child<QCheckBox>(QStringLiteral("check_estoque"))->setChecked(moves);
+        enter(*form, QStringLiteral("ecliente"), QStringLiteral("1"));
+        leave(*form, QStringLiteral("ecfop"), QStringLiteral("5102"));
+        invoicing::LegacyInvoiceDraft &d = form->draft();
+        d.setText(QStringLiteral("MODELO_NF"), QStringLiteral("55"));
+        d.putItem(shirt(1, 30), -1);
+        d.putItem(shirt(2, 35), -1);
+        form->renderItems();
+        form->renderTotals();
+        leave(*form, QStringLiteral("DESCONTO"), QStringLiteral("10,00"));
+        d.instalments = invoicing::equalInstalments(d.totalNota(), 6, QDate(2027, 1, 10),
+                                                    d.text(QStringLiteral("NUMERO")));
+        return form;
+    }
+
+    QVariant value(const QString &sql, const QVariantList &args = {})
+    {
+        return db::scalar(m_modulo->Conexao, sql, args);
+    }
+};
+
+TEST_F(LegacySaveTest, F2StoresTheWholeInvoiceInOneCommit)
+{
+    // A sale of the same number with its instalment, and an invoice 000123 of another branch.
+    instalment(QStringLiteral("000123/01"), QStringLiteral("000001"), 5)
+        .set(QStringLiteral("CODVENDA"), QStringLiteral("000123"))
+        .insert(m_modulo->Conexao);
+    branch(QStringLiteral("000002"), QStringLiteral("RJ"), QStringLiteral("500"));
+    sql(QStringLiteral("insert into c000061 (CODIGO, NUMERO, CODFILIAL, NATUREZA, INDPRES) values "
+                       "('999999', '000123', '000002', 'REMESSA', 0)"));
+    m_modulo->natoperacao = QStringLiteral("VENDA");
+    const double before
+        = stock::Ledger(m_modulo->Conexao, {}).balance(QStringLiteral("000040")).estoqueAtual;
+
+    auto form = filled(true);
+    const QString codigo = form->draft().codigo();
+    WindowDriver(*form, &m_script).click(QStringLiteral("bgravar"));
+    EXPECT_EQ(form->result(), int(QDialog::Accepted)) << m_script.calls().size();
+
+    QSqlQuery items = db::exec(m_modulo->Conexao,
+                               QStringLiteral("select DESCONTO, TOTAL, CODLANCAMENTO from c000062 "
+                                              "where CODNOTA = ? order by ITEM"),
+                               {codigo});
+    const double shares[][2] = {{3, 27}, {7, 63}};
+    for (const auto &s : shares) {
+        ASSERT_TRUE(items.next());
+        EXPECT_DOUBLE_EQ(items.value(0).toDouble(), s[0]);
+        EXPECT_DOUBLE_EQ(items.value(1).toDouble(), s[1]);
+        EXPECT_EQ(value(QStringLiteral("select MOVIMENTO from c000032 where CODIGO = ?"),
+                        {items.value(2)})
+                      .toInt(),
+                  2);
+    }
+    QSqlQuery h = db::exec(m_modulo->Conexao,
+                           QStringLiteral("select DESCONTO, TOTAL_NOTA, FATURAMENTO_VALOR1, "
+                                          "FATURAMENTO_VALOR4, FATURAMENTO_NUMERO4, NUMERO, "
+                                          "NATUREZA, BAIXA_ESTOQUE from c000061 where CODIGO = ?"),
+                           {codigo});
+    ASSERT_TRUE(h.next());
+    EXPECT_DOUBLE_EQ(h.value(0).toDouble(), 10);
+    EXPECT_DOUBLE_EQ(h.value(1).toDouble(), 90);
+    EXPECT_DOUBLE_EQ(h.value(2).toDouble(), 15);
+    EXPECT_DOUBLE_EQ(h.value(3).toDouble(), 15);
+    EXPECT_EQ(h.value(4).toString().trimmed(), QStringLiteral("000123/4"));
+    EXPECT_EQ(h.value(5).toString().trimmed(), QStringLiteral("000123"));
+    EXPECT_EQ(h.value(6).toString().trimmed(), QStringLiteral("VENDA"));
+    EXPECT_EQ(h.value(7).toString().trimmed(), QStringLiteral("S"));
+    EXPECT_EQ(value(QStringLiteral("select NATUREZA from c000061 where CODIGO = '999999'"))
+                  .toString()
+                  .trimmed(),
+              QStringLiteral("REMESSA"));
+
+    EXPECT_EQ(
+        value(QStringLiteral("select count(*) from c000117 where COD_NOTA = ? and VALOR = 15"),
+              {codigo})
+            .toInt(),
+        6);
+    QSqlQuery r = db::exec(m_modulo->Conexao,
+                           QStringLiteral("select CODIGO, CODCAIXA, VALOR_ATUAL, SITUACAO from "
+                                          "c000049 where CODVENDA = ? order by CODIGO"),
+                           {QStringLiteral("NF") + codigo});
+    for (int n = 1; n <= 6; ++n) {
+        ASSERT_TRUE(r.next()) << n;
+        EXPECT_EQ(r.value(0).toString().trimmed(), QStringLiteral("NF%1/0%2").arg(codigo).arg(n));
+        EXPECT_EQ(r.value(1).toString().trimmed(), QStringLiteral("000099"));
+        EXPECT_DOUBLE_EQ(r.value(2).toDouble(), 15);
+        EXPECT_EQ(r.value(3).toInt(), 1);
+    }
+    EXPECT_FALSE(r.next());
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select VALOR_ATUAL from c000049 where CODIGO = "
+                                          "'000123/01'"))
+                         .toDouble(),
+                     5);
+    EXPECT_DOUBLE_EQ(
+        stock::Ledger(m_modulo->Conexao, {}).balance(QStringLiteral("000040")).estoqueAtual,
+        before - 3);
+    EXPECT_EQ(value(QStringLiteral("select NOTAFISCAL from c000004 where CODIGO = '000001'"))
+                  .toString()
+                  .trimmed(),
+              QStringLiteral("124"));
+}
+
+TEST_F(LegacySaveTest, TheBoxUntickedWritesMovementsWithoutStockEffect)
+{
+    const double before
+        = stock::Ledger(m_modulo->Conexao, {}).balance(QStringLiteral("000040")).estoqueAtual;
+    auto form = filled(false);
+    const QString codigo = form->draft().codigo();
+    WindowDriver(*form, &m_script).click(QStringLiteral("bgravar"));
+    EXPECT_EQ(form->result(), int(QDialog::Accepted));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000032 where CODNOTA = ? and "
+                                   "MOVIMENTO = 99"),
+                    {codigo})
+                  .toInt(),
+              2);
+    EXPECT_EQ(value(QStringLiteral("select BAIXA_ESTOQUE from c000061 where CODIGO = ?"), {codigo})
+                  .toString()
+                  .trimmed(),
+              QStringLiteral("N"));
+    EXPECT_DOUBLE_EQ(
+        stock::Ledger(m_modulo->Conexao, {}).balance(QStringLiteral("000040")).estoqueAtual,
+        before);
+}
+
+// A fault at any step of the writer, or a serial sold meanwhile by another workstation,
+// leaves the database as it was and the form open with the error shown.
+TEST_F(LegacySaveTest, AFailureAnywhereWritesNothing)
+{
+    for (const char *step : {"movements", "receivables", "header", "serial"}) {
+        SCOPED_TRACE(step);
+        auto form = filled(true);
+        invoicing::LegacyInvoiceDraft &d = form->draft();
+        QString expected = QStringLiteral("fault at ") + QString::fromLatin1(step);
+        if (QByteArray(step) == "serial") {
+            invoicing::InvoiceItem phone = shirt(1, 500);
+            phone.codproduto = QStringLiteral("000050");
+            phone.serial = QStringLiteral("SN-A");
+            d.putItem(phone, -1);
+            sql(QStringLiteral("update c000022 set SITUACAO = 2 where SERIAL = 'SN-A'"));
+            expected = QStringLiteral("O serial SN-A não está mais disponível!");
+        }
+        m_save = [step](invoicing::Tfrmnotafiscal &f) {
+            frame::Tfrmmodulo &modulo = f.services().modulo;
+            invoicing::LegacySaveResult save = invoicing::computeLegacySave(f.draft(), {});
+            invoicing::LegacyInvoiceWriter writer(
+                modulo.Conexao, [&modulo](const QString &c) { return modulo.codifica(c); });
+            writer.hook = [step](const char *at) {
+                if (QByteArray(at) == step)
+                    throw kd::Error(QStringLiteral("fault at ") + QString::fromLatin1(at));
+            };
+            try {
+                writer.write(save, QStringLiteral("000123"));
+            } catch (const std::exception &e) {
+                dialogs::error(QStringLiteral("Erro"), QString::fromUtf8(e.what()));
+                return false;
+            }
+            return true;
+        };
+        const QStringList before = savedRows(m_modulo->Conexao);
+        m_script.answer(dialogs::Button::Ok);
+        WindowDriver(*form, &m_script).click(QStringLiteral("bgravar"));
+        EXPECT_EQ(m_script.calls().last().text, expected);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(savedRows(m_modulo->Conexao), before);
+        sql(QStringLiteral("update c000022 set SITUACAO = 1 where SERIAL = 'SN-A'"));
+    }
+}
+
+} // namespace
+} // namespace kd::testing
