@@ -289,7 +289,7 @@ QList<QVariantMap> equalInstalments(double total, int n, const QDate &from, cons
     return rows;
 }
 
-QList<QVariantMap> conditionInstalments(double total, const QList<ConditionRow> &rows,
+QList<QVariantMap> conditionInstalments(double total, const QList<receivables::ConditionRow> &rows,
                                         const QDate &from, const QString &numero)
 {
     QList<QVariantMap> out;

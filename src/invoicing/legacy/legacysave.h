@@ -7,6 +7,8 @@
 
 #include "invoicing/legacy/legacydraft.h"
 #include "platform/error/error.h"
+#include "platform/report/rowset.h"
+#include "receivables/instalmentplan.h"
 
 #include <QDate>
 #include <QList>
@@ -19,6 +21,10 @@
 namespace kd::db {
 class Connection;
 } // namespace kd::db
+
+namespace kd::frame {
+class Tfrmmodulo;
+} // namespace kd::frame
 
 namespace kd::invoicing {
 
@@ -69,13 +75,7 @@ QString legacyReceivableCode(const QString &invoiceCode, int numero);
 // Instalments of c000117 for the billing page: rows with NUMERO, VENCIMENTO, VALOR, DOCUMENTO
 // and TIPO. Equal monthly parts put the cents' remainder on the last one.
 QList<QVariantMap> equalInstalments(double total, int n, const QDate &from, const QString &numero);
-struct ConditionRow
-{
-    int dias = 0;
-    double percentual = 0;
-    double juros = 0;
-};
-QList<QVariantMap> conditionInstalments(double total, const QList<ConditionRow> &rows,
+QList<QVariantMap> conditionInstalments(double total, const QList<receivables::ConditionRow> &rows,
                                         const QDate &from, const QString &numero);
 // "DIFERENÇA:": total − the sum of the instalments, 0 when within 0.10 either way.
 double instalmentDifference(double total, const QList<QVariantMap> &instalments);
@@ -107,6 +107,9 @@ private:
 namespace kd::invoicing {
 
 class Tfrmnotafiscal;
+
+// The "fsduplicata" rows of the invoice's instalments, sorted by their document.
+report::RowSet legacyTradeBills(frame::Tfrmmodulo &modulo, const LegacyInvoiceDraft &draft);
 
 // The form's "F2 | Gravar": checks, computes, writes in one unit of work and tells the user.
 // True when the invoice was stored (the form closes).

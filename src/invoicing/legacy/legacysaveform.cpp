@@ -5,6 +5,10 @@
 #include "invoicing/tables/invoicenumbering.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/os/paths.h"
+#include "platform/text/numberformat.h"
+#include "receivables/documents/tradebills.h"
+#include "receivables/instalments.h"
 
 #include <QSqlQuery>
 #include <QWidget>
@@ -31,6 +35,27 @@ LegacySaveSettings legacySettingsOf(frame::Tfrmmodulo &modulo, const QString &br
 }
 
 } // namespace
+
+report::RowSet legacyTradeBills(frame::Tfrmmodulo &modulo, const LegacyInvoiceDraft &draft)
+{
+    report::RowSet bills = receivables::documents::tradeBillRowSet();
+    receivables::documents::TradeBillInvoice invoice;
+    invoice.numero = draft.text(QStringLiteral("NUMERO"));
+    invoice.valor = text::formatFloat(QStringLiteral("###,###,##0.00"),
+                                      draft.number(QStringLiteral("TOTAL_NOTA")));
+    for (const QVariantMap &p : draft.instalments) {
+        receivables::Instalment row;
+        row.codigo = p.value(QStringLiteral("DOCUMENTO")).toString();
+        row.codcliente = draft.text(QStringLiteral("CODCLIENTE"));
+        row.dataEmissao = draft.header.value(QStringLiteral("DATA")).toDate();
+        row.dataVencimento = p.value(QStringLiteral("VENCIMENTO")).toDate();
+        receivables::documents::appendTradeBill(bills, modulo, modulo.Conexao, row,
+                                                p.value(QStringLiteral("VALOR")).toDouble(),
+                                                invoice);
+    }
+    bills.sort(QStringLiteral("duplicata_numero"));
+    return bills;
+}
 
 bool saveLegacyInvoice(Tfrmnotafiscal &form)
 {
@@ -68,6 +93,23 @@ bool saveLegacyInvoice(Tfrmnotafiscal &form)
                          QStringLiteral("Esta nota fiscal possue prestações que já foram feito "
                                         "pagamentos! Não será possível recriar as prestações!"));
     draft = save.draft;
+    // After the commit: a failed print undoes nothing.
+    if (form.gerarDuplicata() && !draft.instalments.isEmpty()) {
+        QString failure;
+        try {
+            report::RowSet bills = legacyTradeBills(modulo, draft);
+            const LegacyInvoiceServices &services = form.services();
+            failure = receivables::documents::previewTradeBills(bills,
+                                                                services.programFolder.isEmpty()
+                                                                    ? os::sDiretorioAplicacao()
+                                                                    : services.programFolder,
+                                                                services.preview, &form);
+        } catch (const kd::Error &e) {
+            failure = e.text();
+        }
+        if (!failure.isEmpty())
+            dialogs::error(QStringLiteral("Atenção"), failure);
+    }
     return true;
 }
 

@@ -98,7 +98,8 @@ protected:
 
     std::unique_ptr<invoicing::Tfrmnotafiscal> open(const QString &codigo = {}, int opcao = 0)
     {
-        invoicing::LegacyInvoiceServices services{*m_modulo, &m_forms,
+        invoicing::LegacyInvoiceServices services{*m_modulo,
+                                                  &m_forms,
                                                   [this](const QString &funcao, int nivel) {
                                                       m_asked << funcao + QLatin1Char('/')
                                                                      + QString::number(nivel);
@@ -112,7 +113,9 @@ protected:
                                                       if (m_steps.isEmpty())
                                                           return int(QDialog::Rejected);
                                                       return m_steps.dequeue()(dialog);
-                                                  }};
+                                                  },
+                                                  m_programFolder,
+                                                  m_preview};
         auto form = std::make_unique<invoicing::Tfrmnotafiscal>(services, codigo, opcao);
         form->show();
         return form;
@@ -175,6 +178,8 @@ protected:
     int m_saves = 0;
     // The save the form's F2 runs (none: nothing is written).
     std::function<bool(invoicing::Tfrmnotafiscal &)> m_save;
+    QString m_programFolder;
+    std::function<void(report::Report &)> m_preview;
 };
 
 } // namespace kd::testing

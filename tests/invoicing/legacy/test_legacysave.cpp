@@ -179,15 +179,15 @@ TEST(LegacyInvoiceInstalments, EqualPartsAndConditionsInCentsWithTheirDueDates)
     }
 
     const QList<QVariantMap> cond = conditionInstalments(
-        100, {{30, 50, 0}, {60, 50, 0}}, QDate(2027, 1, 10), QStringLiteral("000123"));
+        100, {{30, 50, 0, {}}, {60, 50, 0, {}}}, QDate(2027, 1, 10), QStringLiteral("000123"));
     ASSERT_EQ(cond.size(), 2);
     EXPECT_EQ(cond[0].value(QStringLiteral("VENCIMENTO")).toDate(), QDate(2027, 2, 9));
     EXPECT_EQ(cond[1].value(QStringLiteral("VENCIMENTO")).toDate(), QDate(2027, 3, 11));
     EXPECT_DOUBLE_EQ(cond[1].value(QStringLiteral("VALOR")).toDouble(), 50.0);
     EXPECT_EQ(cond[0].value(QStringLiteral("DOCUMENTO")).toString(), QStringLiteral("000123/1"));
     EXPECT_EQ(cond[1].value(QStringLiteral("DOCUMENTO")).toString(), QStringLiteral("000123/2"));
-    const QList<QVariantMap> juros = conditionInstalments(100, {{30, 50, 2}}, QDate(2027, 1, 10),
-                                                          QStringLiteral("000123"));
+    const QList<QVariantMap> juros = conditionInstalments(
+        100, {{30, 50, 2, {}}}, QDate(2027, 1, 10), QStringLiteral("000123"));
     EXPECT_DOUBLE_EQ(juros[0].value(QStringLiteral("VALOR")).toDouble(), 51.0);
 
     const auto parts = [](double a, double b) {

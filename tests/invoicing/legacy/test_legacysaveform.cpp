@@ -3,11 +3,17 @@
 #include "invoicing/legacy/legacysave.h"
 #include "platform/db/connection.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/report/report.h"
+#include "platform/textprint/golden.h"
 #include "stock/ledger/ledger.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTabWidget>
 
 namespace kd::testing {
 namespace {
@@ -225,6 +231,75 @@ TEST_F(LegacySaveTest, AFailureAnywhereWritesNothing)
         EXPECT_EQ(savedRows(m_modulo->Conexao), before);
         sql(QStringLiteral("update c000022 set SITUACAO = 1 where SERIAL = 'SN-A'"));
     }
+}
+
+// The billing page plans the instalments in the draft (equal parts, then a condition, with
+// the sums shown); after the save the duplicates are previewed over "fsduplicata".
+TEST_F(LegacySaveTest, TheBillingPagePlansInstalmentsAndTheSaveShowsTheDuplicates)
+{
+    m_modulo->emitente_fantasia = QStringLiteral("LOJA DO ZE");
+    m_modulo->emitente_nome = QStringLiteral("ZE COMERCIO LTDA");
+    m_modulo->emitente_telefone = QStringLiteral("(19) 3333-4444");
+    m_modulo->emitente_endereco = QStringLiteral("RUA UM, 10");
+    m_modulo->emitente_cidade = QStringLiteral("CAMPINAS");
+    m_modulo->emitente_cep = QStringLiteral("13000-000");
+    m_modulo->emitente_cnpj = QStringLiteral("11.222.333/0001-81");
+    m_modulo->emitente_ie = QStringLiteral("123.456.789.110");
+    sql(QStringLiteral("insert into c000015 (CODIGO, CONDPGTO, PARCELAS) values ('000001', "
+                       "'30/60', 2)"));
+    for (const auto &[code, dias] : {std::pair{"000001", 30}, std::pair{"000002", 60}})
+        sql(QStringLiteral("insert into c000016 (CODIGO, CODCONDPGTO, NUMERO, DIAS, PERCENTUAL, "
+                           "JUROS) values (?, '000001', 1, ?, 50, 0)"),
+            {QString::fromLatin1(code), dias});
+    m_programFolder = QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/");
+    int previews = 0;
+    m_preview = [&previews](report::Report &) { ++previews; };
+
+    auto form = filled(true);
+    invoicing::LegacyInvoiceDraft &d = form->draft();
+    WindowDriver driver(*form, &m_script);
+    driver.child<QDateEdit>(QStringLiteral("edata_cadastro"))->setDate(QDate(2027, 1, 10));
+    form->findChild<QTabWidget *>()->setCurrentIndex(1);
+    leave(*form, QStringLiteral("FAT_QTDE_PRESTACAO"), QStringLiteral("3"));
+    ASSERT_EQ(d.instalments.size(), 3);
+    EXPECT_EQ(driver.child<QLabel>(QStringLiteral("lsomatorio"))->text(), QStringLiteral("90,00"));
+    EXPECT_EQ(driver.child<QLabel>(QStringLiteral("ldiferenca"))->text(), QStringLiteral("0,00"));
+
+    auto *condicao = driver.child<QComboBox>(QStringLiteral("FAT_FORMA_PGTO"));
+    condicao->setCurrentText(QStringLiteral("NENHUMA"));
+    m_script.answer(dialogs::Button::Ok);
+    emit condicao->lineEdit()->editingFinished();
+    EXPECT_EQ(m_script.calls().last().text,
+              QStringLiteral("Condição de Pagamento não encontrada!"));
+    EXPECT_EQ(d.instalments.size(), 3);
+    condicao->setCurrentText(QStringLiteral("30/60"));
+    emit condicao->lineEdit()->editingFinished();
+    ASSERT_EQ(d.instalments.size(), 2);
+    EXPECT_EQ(d.instalments[1].value(QStringLiteral("VENCIMENTO")).toDate(), QDate(2027, 3, 11));
+    EXPECT_EQ(d.text(QStringLiteral("FAT_FORMA_PGTO")), QStringLiteral("30/60"));
+    EXPECT_EQ(fieldText(*form, QStringLiteral("FAT_QTDE_PRESTACAO")), QStringLiteral("2"));
+
+    leave(*form, QStringLiteral("FAT_QTDE_PRESTACAO"), QStringLiteral("3"));
+    driver.child<QCheckBox>(QStringLiteral("check_duplicata"))->setChecked(true);
+    driver.click(QStringLiteral("bgravar"));
+    EXPECT_EQ(form->result(), int(QDialog::Accepted));
+    EXPECT_EQ(previews, 1);
+
+    report::RowSet bills = invoicing::legacyTradeBills(*m_modulo, form->draft());
+    QByteArray dump = bills.columns().join(QLatin1Char('|')).toUtf8() + '\n';
+    for (int r = 0; r < bills.rowCount(); ++r) {
+        QStringList cells;
+        for (const QString &column : bills.columns())
+            cells << bills.at(r, column).toString();
+        dump += cells.join(QLatin1Char('|')).toUtf8() + '\n';
+    }
+    const QString folder = QStringLiteral(KARDOMIR_BINARY_DIR "/test-artifacts/")
+                           + QString::fromLatin1(
+                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    EXPECT_EQ(
+        textprint::compareWithGolden(
+            QStringLiteral(KARDOMIR_FIXTURES "/invoicing/legacy-duplicatas.txt"), dump, folder),
+        QString());
 }
 
 } // namespace
