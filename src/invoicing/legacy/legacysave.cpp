@@ -313,6 +313,49 @@ double instalmentDifference(double total, const QList<QVariantMap> &instalments)
     return diff > -0.1 && diff < 0.1 ? 0 : diff;
 }
 
+void LegacyInvoiceWriter::writePayment(const LegacyInvoiceDraft &d, const LegacyPayment &p)
+{
+    const QString codigo = d.codigo();
+    const QString entrada = legacyReceivableCode(codigo, 0);
+    const QVariant kept = db::scalar(
+        m_connection, QStringLiteral("select first 1 CODIGO from c000061_1 where CODNOTA = ?"),
+        {codigo});
+    db::exec(m_connection, QStringLiteral("delete from c000061_1 where CODNOTA = ?"), {codigo});
+    // A second confirmation replaces the down payment of the first.
+    db::exec(m_connection, QStringLiteral("delete from c000049 where CODIGO = ?"), {entrada});
+    if (p.semPagamento)
+        return;
+    const QString code = kept.toString().trimmed().isEmpty()
+                             ? m_codes(InvoiceStore::kPaymentCounter)
+                             : kept.toString().trimmed();
+    db::exec(
+        m_connection,
+        QStringLiteral("insert into c000061_1 (CODIGO, CODNOTA, FORMA_DINHEIRO, FORMA_CHEQUE, "
+                       "FORMA_CARTAO_CRED, FORMA_CARTAO_DEB, FORMA_CREDIARIO, FORMA_CONVENIO, "
+                       "FORMA_OUTROS, FORMA_BOLETO, TOTAL, TROCO, DESCONTO, ACRESCIMO) values "
+                       "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {code, codigo, p.dinheiro, p.cheque, p.cartaoCred, p.cartaoDeb, p.crediario, p.convenio,
+         p.outros, p.boleto, p.total, p.troco, p.desconto, p.acrescimo});
+    const double down = cents(p.entrada());
+    if ((p.crediario != 0 || p.convenio != 0) && down > 0) {
+        const QString customer = d.text(QStringLiteral("CODCLIENTE"));
+        const QVariant regiao = db::scalar(
+            m_connection, QStringLiteral("select CODREGIAO from c000007 where CODIGO = ?"),
+            {customer});
+        db::exec(
+            m_connection,
+            QStringLiteral("insert into c000049 (CODIGO, CODVENDA, CODCLIENTE, CODREGIAO, "
+                           "DATA_EMISSAO, DATA_VENCIMENTO, DATA_PAGAMENTO, VALOR_ORIGINAL, "
+                           "VALOR_PAGO, VALOR_ATUAL, DOCUMENTO, TIPO, SITUACAO, FILTRO, "
+                           "NUMERO_CUPOM) values (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 'ENTRADA', ?, "
+                           "2, 0, ?)"),
+            {entrada, receivableSaleCode(codigo), customer, regiao.toString().trimmed(),
+             d.header.value(QStringLiteral("DATA")), d.header.value(QStringLiteral("DATA")),
+             d.header.value(QStringLiteral("DATA")), down, down,
+             d.text(QStringLiteral("MODELO_NF")), codigo});
+    }
+}
+
 LegacyInvoiceWriter::LegacyInvoiceWriter(db::Connection &connection, CodeSource codes)
     : m_connection(connection)
     , m_codes(std::move(codes))
@@ -462,6 +505,9 @@ QString LegacyInvoiceWriter::write(LegacySaveResult &save, const QString &propos
                      values);
         }
     }
+
+    if (save.payment)
+        writePayment(d, *save.payment);
 
     step("header");
     if (d.isNew)

@@ -46,6 +46,18 @@ struct LegacySaveCheck
     QString field;
 };
 
+// The payment split as "NFE | Pagamento" confirmed it.
+struct LegacyPayment
+{
+    bool semPagamento = false;
+    double dinheiro = 0; // as tendered
+    double cheque = 0, cartaoCred = 0, cartaoDeb = 0, crediario = 0, convenio = 0, outros = 0,
+           boleto = 0;
+    double total = 0, troco = 0, desconto = 0, acrescimo = 0;
+    // What the cash leaves once the change is given: the down payment.
+    double entrada() const { return dinheiro - troco; }
+};
+
 struct LegacySaveResult
 {
     std::optional<LegacySaveCheck> failure;
@@ -56,6 +68,8 @@ struct LegacySaveResult
     bool lancar = false;            // the receivables are to be made again
     // Set by the writer: a receivable was already paid, so they were kept as they were.
     bool receivablesPaid = false;
+    // The split to store with the invoice; none leaves c000061_1 as it is.
+    std::optional<LegacyPayment> payment;
 };
 
 // The first failing check of the header, in the form's order.
@@ -98,6 +112,8 @@ public:
     std::function<void(const char *step)> hook;
 
 private:
+    void writePayment(const LegacyInvoiceDraft &draft, const LegacyPayment &payment);
+
     db::Connection &m_connection;
     CodeSource m_codes;
 };

@@ -2,7 +2,9 @@
 
 #include "frame/datamodule.h"
 #include "invoicing/legacy/tfrmnotafiscal.h"
+#include "invoicing/legacy/tfrmnotafiscal_pagamento.h"
 #include "invoicing/tables/invoicenumbering.h"
+#include "invoicing/tables/invoicestore.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/os/paths.h"
@@ -76,6 +78,17 @@ bool saveLegacyInvoice(Tfrmnotafiscal &form)
                              dialogs::Button::Yes | dialogs::Button::No)
                != dialogs::Button::Yes)
         return false;
+    if (!save.draft.items.isEmpty()) {
+        // The split is asked before the unit of work opens; not confirmed, nothing is written
+        // and the form stays open.
+        Tfrmnotafiscal_pagamento split(
+            form.services(), save.draft,
+            InvoiceStore(modulo.Conexao, {}).payment(save.draft.codigo()), &form);
+        form.services().run(split);
+        if (!split.bFinalizado)
+            return false;
+        save.payment = split.payment();
+    }
     const QString proposal
         = draft.isNew
               ? InvoiceNumbering(modulo.Conexao).proposal(draft.text(QStringLiteral("CODFILIAL")))

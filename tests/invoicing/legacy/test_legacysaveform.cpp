@@ -1,6 +1,7 @@
 #include "legacytest.h"
 
 #include "invoicing/legacy/legacysave.h"
+#include "invoicing/legacy/tfrmnotafiscal_pagamento.h"
 #include "platform/db/connection.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/report/report.h"
@@ -80,6 +81,26 @@ protected:
         return form;
     }
 
+    // The split dialog takes these amounts (field, text) and is confirmed (or, with `sem`,
+    // saved without payment); `seen` gets whether it closed as finished.
+    void queuePayment(const QList<std::pair<const char *, const char *>> &amounts,
+                      bool *seen = nullptr, bool sem = false)
+    {
+        m_steps.enqueue([this, amounts, seen, sem](QDialog &dialog) {
+            auto &split = dynamic_cast<invoicing::Tfrmnotafiscal_pagamento &>(dialog);
+            WindowDriver driver(split, &m_script);
+            for (const auto &[field, text] : amounts)
+                driver.type(QString::fromLatin1(field), QString::fromUtf8(text));
+            if (sem)
+                driver.click(QStringLiteral("bsem_pagamento"));
+            else
+                driver.click(QStringLiteral("bconfirmar"));
+            if (seen)
+                *seen = split.bFinalizado;
+            return split.result();
+        });
+    }
+
     QVariant value(const QString &sql, const QVariantList &args = {})
     {
         return db::scalar(m_modulo->Conexao, sql, args);
@@ -101,8 +122,39 @@ TEST_F(LegacySaveTest, F2StoresTheWholeInvoiceInOneCommit)
 
     auto form = filled(true);
     const QString codigo = form->draft().codigo();
+    // The split cancelled: nothing is written and the form stays open.
+    const QStringList untouched = savedRows(m_modulo->Conexao);
+    m_steps.enqueue([this](QDialog &dialog) {
+        WindowDriver(dialog, &m_script).click(QStringLiteral("bcancelar"));
+        return dialog.result();
+    });
+    WindowDriver(*form, &m_script).click(QStringLiteral("bgravar"));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(savedRows(m_modulo->Conexao), untouched);
+
+    queuePayment({{"rdinheiro", "30,00"}, {"rcrediario", "60,00"}});
     WindowDriver(*form, &m_script).click(QStringLiteral("bgravar"));
     EXPECT_EQ(form->result(), int(QDialog::Accepted)) << m_script.calls().size();
+    ASSERT_TRUE(m_steps.isEmpty());
+    QSqlQuery split = db::exec(
+        m_modulo->Conexao,
+        QStringLiteral("select FORMA_DINHEIRO, FORMA_CREDIARIO, TOTAL, TROCO "
+                       "from c000061_1 where CODNOTA = ?"),
+        {codigo});
+    ASSERT_TRUE(split.next());
+    EXPECT_DOUBLE_EQ(split.value(0).toDouble(), 30);
+    EXPECT_DOUBLE_EQ(split.value(1).toDouble(), 60);
+    EXPECT_DOUBLE_EQ(split.value(2).toDouble(), 90);
+    EXPECT_DOUBLE_EQ(split.value(3).toDouble(), 0);
+    QSqlQuery entrada = db::exec(m_modulo->Conexao,
+                                 QStringLiteral("select CODVENDA, VALOR_PAGO, SITUACAO, DOCUMENTO "
+                                                "from c000049 where CODIGO = ?"),
+                                 {QStringLiteral("NF") + codigo + QStringLiteral("/00")});
+    ASSERT_TRUE(entrada.next());
+    EXPECT_EQ(entrada.value(0).toString().trimmed(), QStringLiteral("NF") + codigo);
+    EXPECT_DOUBLE_EQ(entrada.value(1).toDouble(), 30);
+    EXPECT_EQ(entrada.value(2).toInt(), 2);
+    EXPECT_EQ(entrada.value(3).toString().trimmed(), QStringLiteral("ENTRADA"));
 
     QSqlQuery items = db::exec(m_modulo->Conexao,
                                QStringLiteral("select DESCONTO, TOTAL, CODLANCAMENTO from c000062 "
@@ -146,6 +198,7 @@ TEST_F(LegacySaveTest, F2StoresTheWholeInvoiceInOneCommit)
                            QStringLiteral("select CODIGO, CODCAIXA, VALOR_ATUAL, SITUACAO from "
                                           "c000049 where CODVENDA = ? order by CODIGO"),
                            {QStringLiteral("NF") + codigo});
+    ASSERT_TRUE(r.next()); // the down payment, "/00"
     for (int n = 1; n <= 6; ++n) {
         ASSERT_TRUE(r.next()) << n;
         EXPECT_EQ(r.value(0).toString().trimmed(), QStringLiteral("NF%1/0%2").arg(codigo).arg(n));
@@ -173,6 +226,7 @@ TEST_F(LegacySaveTest, TheBoxUntickedWritesMovementsWithoutStockEffect)
         = stock::Ledger(m_modulo->Conexao, {}).balance(QStringLiteral("000040")).estoqueAtual;
     auto form = filled(false);
     const QString codigo = form->draft().codigo();
+    queuePayment({});
     WindowDriver(*form, &m_script).click(QStringLiteral("bgravar"));
     EXPECT_EQ(form->result(), int(QDialog::Accepted));
     EXPECT_EQ(value(QStringLiteral("select count(*) from c000032 where CODNOTA = ? and "
@@ -281,6 +335,7 @@ TEST_F(LegacySaveTest, TheBillingPagePlansInstalmentsAndTheSaveShowsTheDuplicate
 
     leave(*form, QStringLiteral("FAT_QTDE_PRESTACAO"), QStringLiteral("3"));
     driver.child<QCheckBox>(QStringLiteral("check_duplicata"))->setChecked(true);
+    queuePayment({});
     driver.click(QStringLiteral("bgravar"));
     EXPECT_EQ(form->result(), int(QDialog::Accepted));
     EXPECT_EQ(previews, 1);
