@@ -478,8 +478,9 @@ QString LegacyInvoiceWriter::write(LegacySaveResult &save, const QString &propos
     if (save.lancar) {
         QSqlQuery paid = db::exec(m_connection,
                                   QStringLiteral("select count(*) from c000049 where CODVENDA = ? "
-                                                 "and VALOR_PAGO > 0"),
-                                  {sale});
+                                                 "and VALOR_PAGO > 0 and CODIGO <> ?"),
+                                  {sale, legacyReceivableCode(codigo, 0)});
+        // The down payment is paid by nature; it is the split's, not an instalment.
         save.receivablesPaid = paid.next() && paid.value(0).toInt() > 0;
     }
     if (save.lancar && !save.receivablesPaid) {

@@ -218,6 +218,132 @@ TEST_F(LegacySaveTest, F2StoresTheWholeInvoiceInOneCommit)
                   .toString()
                   .trimmed(),
               QStringLiteral("124"));
+
+    // Saved again with another split: the down payment is replaced, the stock moved once.
+    const QString entradaCode = QStringLiteral("NF") + codigo + QStringLiteral("/00");
+    auto again = open(codigo);
+    queuePayment({{"rdinheiro", "40,00"}, {"rcrediario", "50,00"}});
+    WindowDriver(*again, &m_script).click(QStringLiteral("bgravar"));
+    EXPECT_EQ(again->result(), int(QDialog::Accepted));
+    EXPECT_DOUBLE_EQ(
+        value(QStringLiteral("select VALOR_PAGO from c000049 where CODIGO = ?"), {entradaCode})
+            .toDouble(),
+        40);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000061_1 where CODNOTA = ?"), {codigo})
+                  .toInt(),
+              1);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000049 where CODVENDA = ?"),
+                    {QStringLiteral("NF") + codigo})
+                  .toInt(),
+              7);
+    EXPECT_DOUBLE_EQ(
+        stock::Ledger(m_modulo->Conexao, {}).balance(QStringLiteral("000040")).estoqueAtual,
+        before - 3);
+    // "Sem pagamento" takes the split and its down payment away.
+    auto third = open(codigo);
+    queuePayment({}, nullptr, true);
+    WindowDriver(*third, &m_script).click(QStringLiteral("bgravar"));
+    EXPECT_EQ(third->result(), int(QDialog::Accepted));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000061_1 where CODNOTA = ?"), {codigo})
+                  .toInt(),
+              0);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000049 where CODIGO = ?"), {entradaCode})
+                  .toInt(),
+              0);
+}
+
+// The split's checks, each on its own dialog over an invoice of `total`.
+TEST_F(LegacySaveTest, ThePaymentSplitChecksTheAmountsTheChangeAndTheCustomersCredit)
+{
+    sql(QStringLiteral("update or insert into c000001 (CODIGO, VENDA_LIMITE_CLIENTE) values "
+                       "('000001', 1) matching (CODIGO)"));
+    customer(QStringLiteral("000003"), QStringLiteral("BLOQUEADO"), QStringLiteral("SP"));
+    sql(QStringLiteral("update c000007 set SITUACAO = 3 where CODIGO = '000003'"));
+    customer(QStringLiteral("000004"), QStringLiteral("LIMITADO"), QStringLiteral("SP"));
+    sql(QStringLiteral("update c000007 set LIMITE = 50 where CODIGO = '000004'"));
+    struct Case
+    {
+        double total;
+        const char *customer;
+        QList<std::pair<const char *, const char *>> amounts;
+        bool rights;
+        QString refusal; // empty: confirmed
+        double dinheiro, troco;
+    };
+    const QString change = QStringLiteral(
+        "Os valores informados nas formas de pagamento não "
+        "confere com o valor total desta venda! Favor verificar!");
+    const QString storeCredit = QStringLiteral(
+        "Os lançamentos em crediário/convênio não pode "
+        "ultrapassar o valor total da venda! Favor verificar!");
+    const QString shortSum = QStringLiteral(
+        "O Somatório dos valores pagos é inferior ao total da venda!");
+    const Case cases[] = {
+        {150, "000001", {}, false, {}, 150, 0},
+        {100, "000001", {{"rdinheiro", "120,00"}}, false, {}, 120, 20},
+        {100, "000001", {{"rcartaocred", "120,00"}}, false, change, 0, 0},
+        {100,
+         "000001",
+         {{"rcrediario", "60,00"}, {"rconvenio", "40,00"}},
+         false,
+         QStringLiteral("Não é possível efetuar pagamento de convênio em conjunto com crediário! "
+                        "Favor verificar"),
+         0,
+         0},
+        // The 0,10 tolerance lets the store credit through to the change rule; 0,11 is not.
+        {100, "000001", {{"rcrediario", "100,10"}}, false, change, 0, 0},
+        {100, "000001", {{"rcrediario", "100,11"}}, false, storeCredit, 0, 0},
+        {100, "000001", {{"rdinheiro", "99,998"}}, false, shortSum, 0, 0},
+        {100,
+         "000003",
+         {{"rcrediario", "100,00"}},
+         false,
+         QStringLiteral("Cliente com crédito bloqueado! Não será possível prosseguir com o "
+                        "fechamento!"),
+         0,
+         0},
+        {100,
+         "000004",
+         {{"rcrediario", "100,00"}},
+         false,
+         QStringLiteral("Desculpe! Seu acesso não foi autorizado!"),
+         0,
+         0},
+        {100, "000004", {{"rdinheiro", "30,00"}, {"rcrediario", "70,00"}}, true, {}, 30, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.total).arg(c.refusal).toStdString());
+        invoicing::LegacyInvoiceDraft d = invoicing::LegacyInvoiceDraft::fresh({});
+        d.setText(QStringLiteral("CODCLIENTE"), QString::fromLatin1(c.customer));
+        d.setNumber(QStringLiteral("VALOR_PRODUTOS"), c.total);
+        d.recomputeTotal();
+        m_rights = c.rights;
+        m_asked.clear();
+        invoicing::LegacyInvoiceServices services{
+            *m_modulo, &m_forms, [this](const QString &funcao, int nivel) {
+                m_asked << funcao + QLatin1Char('/') + QString::number(nivel);
+                return m_rights;
+            }};
+        invoicing::Tfrmnotafiscal_pagamento split(services, d, {});
+        WindowDriver driver(split, &m_script);
+        for (const auto &[field, text] : c.amounts)
+            driver.type(QString::fromLatin1(field), QString::fromUtf8(text));
+        if (QByteArray(c.customer) == "000004")
+            m_script.answer(dialogs::Button::Yes);
+        if (!c.refusal.isEmpty())
+            m_script.answer(dialogs::Button::Ok);
+        driver.click(QStringLiteral("bconfirmar"));
+        EXPECT_EQ(split.bFinalizado, c.refusal.isEmpty());
+        if (!c.refusal.isEmpty()) {
+            EXPECT_EQ(m_script.calls().last().text, c.refusal);
+            continue;
+        }
+        EXPECT_DOUBLE_EQ(split.payment().dinheiro, c.dinheiro);
+        EXPECT_DOUBLE_EQ(split.payment().troco, c.troco);
+        EXPECT_DOUBLE_EQ(split.payment().total, c.dinheiro + split.payment().crediario);
+        if (QByteArray(c.customer) == "000004")
+            EXPECT_EQ(m_asked, QStringList{QStringLiteral("Liberar venda/3")});
+    }
 }
 
 TEST_F(LegacySaveTest, TheBoxUntickedWritesMovementsWithoutStockEffect)
