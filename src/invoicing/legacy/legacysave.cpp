@@ -84,7 +84,7 @@ std::optional<LegacySaveCheck> checkLegacyHeader(const LegacyInvoiceDraft &d)
     if (emptyCode(d.text(QStringLiteral("NUMERO"))))
         return fail("Favor informar o numero!", "ENUMERO");
     if (d.text(QStringLiteral("MODELO_NF")).isEmpty())
-        return fail("Favor informar o modelo!", "emodelo");
+        return fail("Favor informar o modelo!", "ecodmodelo");
     if (!d.header.value(QStringLiteral("DATA")).toDate().isValid())
         return fail("Favor informar a data de Emissão!", "edata_cadastro");
     if (emptyCode(d.text(QStringLiteral("CODFILIAL"))))
@@ -453,8 +453,13 @@ QString LegacyInvoiceWriter::write(LegacySaveResult &save, const QString &propos
     } else {
         stock.move(now, moving);
     }
-    for (int k = 0; k < at.size(); ++k)
+    for (int k = 0; k < at.size(); ++k) {
         d.items[at[k]].codlancamento = moving[k].codlancamento;
+        if (!d.numeroCupom.isEmpty())
+            db::exec(m_connection,
+                     QStringLiteral("update c000032 set CUPOM_NUMERO = ? where CODIGO = ?"),
+                     {d.numeroCupom, moving[k].codlancamento});
+    }
     store.replaceItems(codigo, d.items);
 
     // Instalments of the billing page and, when asked, their receivables.

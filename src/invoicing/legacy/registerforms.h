@@ -16,6 +16,9 @@ namespace kd::invoicing::legacy {
 
 // "Tfrmnotafiscal" (a new invoice when opened by name). Without a save of its own the form
 // writes through saveLegacyInvoice.
+// "Tfrmnotafiscal_importacupom", over the invoice form that opens it.
+void registerImportForm(ui::FormRegistry &forms);
+
 void registerForms(ui::FormRegistry &forms, frame::FrameServices &frame,
                    std::function<bool(Tfrmnotafiscal &)> save = {});
 

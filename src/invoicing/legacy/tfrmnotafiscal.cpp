@@ -1200,6 +1200,7 @@ void Tfrmnotafiscal::importarCupom()
     readFields();
     if (m_services.forms)
         m_services.forms->open(QStringLiteral("Tfrmnotafiscal_importacupom"), this);
+    fillFields();
     renderItems();
     m_grid1->setFocus();
 }
