@@ -514,6 +514,8 @@ QString LegacyInvoiceWriter::write(LegacySaveResult &save, const QString &propos
 
     if (save.payment)
         writePayment(d, *save.payment);
+    if (save.delivery)
+        salesdocs::recordDeliveries(m_connection, tx, *save.delivery, save.deliveries);
 
     step("header");
     if (d.isNew)

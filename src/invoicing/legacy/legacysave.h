@@ -9,6 +9,7 @@
 #include "platform/error/error.h"
 #include "platform/report/rowset.h"
 #include "receivables/instalmentplan.h"
+#include "salesdocs/delivery/deliveries.h"
 
 #include <QDate>
 #include <QList>
@@ -70,6 +71,9 @@ struct LegacySaveResult
     bool receivablesPaid = false;
     // The split to store with the invoice; none leaves c000061_1 as it is.
     std::optional<LegacyPayment> payment;
+    // What the delivery control left, recorded with the invoice.
+    std::optional<salesdocs::DeliveryContext> delivery;
+    QList<salesdocs::DeliveryLine> deliveries;
 };
 
 // The first failing check of the header, in the form's order.

@@ -11,6 +11,8 @@
 #include "platform/text/numberformat.h"
 #include "receivables/documents/tradebills.h"
 #include "receivables/instalments.h"
+#include "salesdocs/delivery/tfrmvenda_entrega.h"
+#include "treasury/bank/tfrmcheque_avulso.h"
 
 #include <QSqlQuery>
 #include <QWidget>
@@ -37,6 +39,53 @@ LegacySaveSettings legacySettingsOf(frame::Tfrmmodulo &modulo, const QString &br
 }
 
 } // namespace
+
+namespace legacyflow {
+
+bool legacyConfigOn(db::Connection &c, const char *column)
+{
+    return db::scalar(
+               c,
+               QStringLiteral("select first 1 %1 from c000001").arg(QString::fromLatin1(column)))
+               .toInt()
+           == 1;
+}
+
+// The cheque capture (which commits its cheques itself) and the delivery control, both before
+// the invoice's unit of work opens.
+void gatherAfterSplit(Tfrmnotafiscal &form, LegacySaveResult &save)
+{
+    frame::Tfrmmodulo &modulo = form.services().modulo;
+    const LegacyInvoiceDraft &d = save.draft;
+    if (save.payment->cheque != 0 && legacyConfigOn(modulo.Conexao, "VENDA_CADASTRO_CHEQUE")) {
+        modulo.cheque_codcliente = d.text(QStringLiteral("CODCLIENTE"));
+        modulo.cheque_coddocumento = d.codigo();
+        bank::Tfrmcheque_avulso cheques(modulo, &form);
+        form.services().run(cheques);
+    }
+    if (legacyConfigOn(modulo.Conexao, "CONTROLA_ENTREGA")) {
+        QList<salesdocs::DeliveryLine> lines;
+        for (const InvoiceItem &i : d.items) {
+            salesdocs::DeliveryLine line;
+            line.item = QStringLiteral("%1").arg(i.item, 3, 10, QLatin1Char('0'));
+            line.codigo = i.codproduto;
+            line.produto = i.produto;
+            line.unidade = i.grade;
+            line.qtdeVendida = i.qtde;
+            line.qtdeEntregue = i.qtde;
+            lines << line;
+        }
+        salesdocs::DeliveryContext context{d.codigo(), d.text(QStringLiteral("CODCLIENTE")),
+                                           d.header.value(QStringLiteral("DATA")).toDate()};
+        salesdocs::TfrmVenda_Entrega entrega(modulo.Conexao, context,
+                                             salesdocs::deliveryList(lines), &form);
+        form.services().run(entrega);
+        save.delivery = entrega.context();
+        save.deliveries = entrega.lines();
+    }
+}
+
+} // namespace legacyflow
 
 report::RowSet legacyTradeBills(frame::Tfrmmodulo &modulo, const LegacyInvoiceDraft &draft)
 {
@@ -88,6 +137,8 @@ bool saveLegacyInvoice(Tfrmnotafiscal &form)
         if (!split.bFinalizado)
             return false;
         save.payment = split.payment();
+        if (!save.payment->semPagamento)
+            legacyflow::gatherAfterSplit(form, save);
     }
     const QString proposal
         = draft.isNew

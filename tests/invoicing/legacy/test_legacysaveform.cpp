@@ -6,6 +6,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/report/report.h"
 #include "platform/textprint/golden.h"
+#include "salesdocs/delivery/tfrmvenda_entrega.h"
 #include "stock/ledger/ledger.h"
 
 #include <QCheckBox>
@@ -367,6 +368,32 @@ TEST_F(LegacySaveTest, TheBoxUntickedWritesMovementsWithoutStockEffect)
     EXPECT_DOUBLE_EQ(
         stock::Ledger(m_modulo->Conexao, {}).balance(QStringLiteral("000040")).estoqueAtual,
         before);
+}
+
+// With deliveries controlled the delivery window comes after the split, and what the customer
+// takes now is recorded with the invoice.
+TEST_F(LegacySaveTest, TheDeliveryControlIsRecordedWithTheInvoice)
+{
+    sql(QStringLiteral("update or insert into c000001 (CODIGO, CONTROLA_ENTREGA) values "
+                       "('000001', 1) matching (CODIGO)"));
+    auto form = filled(true);
+    const QString codigo = form->draft().codigo();
+    queuePayment({});
+    m_steps.enqueue([](QDialog &dialog) {
+        auto &entrega = dynamic_cast<salesdocs::TfrmVenda_Entrega &>(dialog);
+        EXPECT_EQ(entrega.lines().size(), 2);
+        entrega.setDelivered(1, 1);
+        entrega.bgravarClick();
+        return entrega.result();
+    });
+    WindowDriver(*form, &m_script).click(QStringLiteral("bgravar"));
+    ASSERT_EQ(form->result(), int(QDialog::Accepted));
+    EXPECT_TRUE(m_steps.isEmpty());
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select sum(QTDE_ENTREGUE) from c000115 where "
+                                          "CODVENDA = ?"),
+                           {codigo})
+                         .toDouble(),
+                     2);
 }
 
 // A fault at any step of the writer, or a serial sold meanwhile by another workstation,
