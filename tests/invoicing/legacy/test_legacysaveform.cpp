@@ -253,6 +253,35 @@ TEST_F(LegacySaveTest, F2StoresTheWholeInvoiceInOneCommit)
               0);
 }
 
+// An instalment already received keeps the receivables as they are; the save goes on.
+TEST_F(LegacySaveTest, PaidInstalmentsAreKeptAndTheSaveGoesOn)
+{
+    auto form = filled(true);
+    const QString codigo = form->draft().codigo();
+    queuePayment({});
+    WindowDriver(*form, &m_script).click(QStringLiteral("bgravar"));
+    ASSERT_EQ(form->result(), int(QDialog::Accepted));
+    sql(QStringLiteral("update c000049 set VALOR_PAGO = 15, SITUACAO = 2 where CODIGO = ?"),
+        {QStringLiteral("NF") + codigo + QStringLiteral("/01")});
+
+    auto again = open(codigo);
+    leave(*again, QStringLiteral("FAT_QTDE_PRESTACAO"), QStringLiteral("2"));
+    queuePayment({});
+    m_script.answer(dialogs::Button::Ok);
+    WindowDriver(*again, &m_script).click(QStringLiteral("bgravar"));
+    EXPECT_EQ(again->result(), int(QDialog::Accepted));
+    EXPECT_EQ(m_script.calls().last().text,
+              QStringLiteral("Esta nota fiscal possue prestações que já foram feito pagamentos! "
+                             "Não será possível recriar as prestações!"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000049 where CODVENDA = ?"),
+                    {QStringLiteral("NF") + codigo})
+                  .toInt(),
+              6);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000117 where COD_NOTA = ?"), {codigo})
+                  .toInt(),
+              2);
+}
+
 // The split's checks, each on its own dialog over an invoice of `total`.
 TEST_F(LegacySaveTest, ThePaymentSplitChecksTheAmountsTheChangeAndTheCustomersCredit)
 {
