@@ -277,9 +277,9 @@ TEST_F(LegacySaveTest, PaidInstalmentsAreKeptAndTheSaveGoesOn)
                     {QStringLiteral("NF") + codigo})
                   .toInt(),
               6);
-    EXPECT_EQ(value(QStringLiteral("select count(*) from c000117 where COD_NOTA = ?"), {codigo})
-                  .toInt(),
-              2);
+    EXPECT_EQ(
+        value(QStringLiteral("select count(*) from c000117 where COD_NOTA = ?"), {codigo}).toInt(),
+        2);
 }
 
 // The split's checks, each on its own dialog over an invoice of `total`.
