@@ -53,6 +53,9 @@ public:
     QList<LegacyReference> references;
     QList<QVariantMap> instalments; // c000117 rows, by NUMERO
     bool isNew = true;
+    // The fiscal coupon the invoice was imported from: its movements carry the number, so the
+    // coupon is not invoiced twice.
+    QString numeroCupom;
 
     // A new invoice: MOVIMENTO "S", zero totals, CODIGO from the "000061" counter.
     static LegacyInvoiceDraft fresh(const CodeSource &codes);

@@ -14,6 +14,10 @@ namespace kd::frame {
 class Tfrmmodulo;
 } // namespace kd::frame
 
+namespace kd::report {
+class Report;
+} // namespace kd::report
+
 namespace kd::ui {
 class FormRegistry;
 } // namespace kd::ui
@@ -32,6 +36,10 @@ struct LegacyInvoiceServices
     std::function<bool(Tfrmnotafiscal &form)> save;
     // Shows the item editor and its pickers modally (a test steers them). Empty: exec().
     std::function<int(QDialog &dialog)> showModal;
+    // Where rel/f000150 is (empty: the program folder) and how a report is shown (empty: the
+    // modal preview; a test exports it).
+    QString programFolder;
+    std::function<void(report::Report &)> preview;
 
     int run(QDialog &dialog) const { return showModal ? showModal(dialog) : dialog.exec(); }
 };

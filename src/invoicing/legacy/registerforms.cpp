@@ -2,10 +2,25 @@
 
 #include "frame/commands.h"
 #include "frame/startup.h"
+#include "invoicing/legacy/legacysave.h"
 #include "invoicing/legacy/tfrmnotafiscal.h"
+#include "invoicing/legacy/tfrmnotafiscal_importacupom.h"
 #include "platform/ui/formregistry.h"
 
 namespace kd::invoicing::legacy {
+
+void registerImportForm(ui::FormRegistry &forms)
+{
+    // Opened by the invoice form over itself; the import fills that form's draft.
+    forms.add(QStringLiteral("Tfrmnotafiscal_importacupom"), [](QWidget *owner) -> QDialog * {
+        auto *invoice = qobject_cast<Tfrmnotafiscal *>(owner);
+        if (!invoice)
+            return nullptr;
+        auto *window = new Tfrmnotafiscal_importacupom(invoice->services(), *invoice, owner);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    });
+}
 
 void registerForms(ui::FormRegistry &forms, frame::FrameServices &frame,
                    std::function<bool(Tfrmnotafiscal &)> save)
@@ -13,6 +28,8 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &frame,
     frame::Tfrmmodulo *modulo = &frame.modulo;
     frame::MainWindowAccess *access = &frame.access;
     ui::FormRegistry *registry = &forms;
+    if (!save)
+        save = saveLegacyInvoice;
     forms.add(QStringLiteral("Tfrmnotafiscal"), [=](QWidget *owner) -> QDialog * {
         LegacyInvoiceServices services{*modulo,
                                        registry,
@@ -25,6 +42,7 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &frame,
         window->setAttribute(Qt::WA_DeleteOnClose);
         return window;
     });
+    registerImportForm(forms);
 }
 
 } // namespace kd::invoicing::legacy

@@ -14,8 +14,11 @@ class FormRegistry;
 
 namespace kd::invoicing::legacy {
 
-// "Tfrmnotafiscal" (a new invoice when opened by name). The save is given by the caller that
-// writes legacy invoices; without one the form edits but does not save.
+// "Tfrmnotafiscal" (a new invoice when opened by name). Without a save of its own the form
+// writes through saveLegacyInvoice.
+// "Tfrmnotafiscal_importacupom", over the invoice form that opens it.
+void registerImportForm(ui::FormRegistry &forms);
+
 void registerForms(ui::FormRegistry &forms, frame::FrameServices &frame,
                    std::function<bool(Tfrmnotafiscal &)> save = {});
 

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTime>
@@ -280,21 +281,37 @@ void Tfrmnotafiscal::build()
     m_grid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_tabs->addTab(m_grid1, QStringLiteral("Itens da Nota"));
 
-    // 1: billing (its instalments are filled by the save's side)
+    // 1: billing
     auto *billing = new QWidget(this);
     auto *bl = new QGridLayout(billing);
     bl->addWidget(new QLabel(QStringLiteral("Condições de Pagamento:"), billing), 0, 0);
-    auto *condicao = new QComboBox(billing);
-    condicao->setObjectName(QStringLiteral("FAT_FORMA_PGTO"));
-    bl->addWidget(condicao, 0, 1);
+    m_condicao = new QComboBox(billing);
+    m_condicao->setObjectName(QStringLiteral("FAT_FORMA_PGTO"));
+    m_condicao->setEditable(true);
+    bl->addWidget(m_condicao, 0, 1);
     bl->addWidget(new QLabel(QStringLiteral("Quantidade de Parcelas:"), billing), 1, 0);
-    bl->addWidget(namedEdit(billing, "FAT_QTDE_PRESTACAO"), 1, 1);
-    auto *parcelas = new QTableWidget(0, 5, billing);
-    parcelas->setObjectName(QStringLiteral("grid_parcelas"));
-    parcelas->setHorizontalHeaderLabels({QStringLiteral("Nº"), QStringLiteral("Vencimento"),
-                                         QStringLiteral("Tipo"), QStringLiteral("Documento"),
-                                         QStringLiteral("Valor-R$")});
-    bl->addWidget(parcelas, 2, 0, 1, 3);
+    m_parcelas = namedEdit(billing, "FAT_QTDE_PRESTACAO");
+    bl->addWidget(m_parcelas, 1, 1);
+    m_check_receber = new QCheckBox(QStringLiteral("Lançar prestações no contas a receber"),
+                                    billing);
+    m_check_receber->setObjectName(QStringLiteral("check_receber"));
+    m_check_receber->setChecked(true);
+    bl->addWidget(m_check_receber, 0, 2);
+    m_check_duplicata = new QCheckBox(QStringLiteral("Gerar duplicata mercantil"), billing);
+    m_check_duplicata->setObjectName(QStringLiteral("check_duplicata"));
+    bl->addWidget(m_check_duplicata, 1, 2);
+    m_grid_parcelas = new QTableWidget(0, 5, billing);
+    m_grid_parcelas->setObjectName(QStringLiteral("grid_parcelas"));
+    m_grid_parcelas->setHorizontalHeaderLabels(
+        {QStringLiteral("Nº"), QStringLiteral("Vencimento"), QStringLiteral("Tipo"),
+         QStringLiteral("Documento"), QStringLiteral("Valor-R$")});
+    bl->addWidget(m_grid_parcelas, 2, 0, 1, 3);
+    bl->addWidget(new QLabel(QStringLiteral("SOMATÓRIO:"), billing), 3, 0);
+    m_lsomatorio = nfLabel("lsomatorio", billing);
+    bl->addWidget(m_lsomatorio, 3, 1);
+    bl->addWidget(new QLabel(QStringLiteral("DIFERENÇA:"), billing), 4, 0);
+    m_ldiferenca = nfLabel("ldiferenca", billing);
+    bl->addWidget(m_ldiferenca, 4, 1);
     m_tabs->addTab(billing, QStringLiteral("Faturamento"));
 
     // 2: transport
@@ -474,6 +491,12 @@ void Tfrmnotafiscal::build()
         }
     });
     connect(m_bgravar, &QPushButton::clicked, this, [this] { Gravar(); });
+    connect(m_parcelas, &QLineEdit::editingFinished, this, [this] { parcelasLeft(); });
+    connect(m_condicao->lineEdit(), &QLineEdit::editingFinished, this, [this] { condicaoLeft(); });
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int page) {
+        if (page == 1)
+            renderInstalments();
+    });
     connect(bcancelar, &QPushButton::clicked, this, &Tfrmnotafiscal::Cancelar);
     connect(bincluir, &QPushButton::clicked, this, &Tfrmnotafiscal::incluirItem);
     connect(balterar, &QPushButton::clicked, this, &Tfrmnotafiscal::alterarItem);
@@ -520,6 +543,13 @@ void Tfrmnotafiscal::prepare()
     fillFields();
     renderItems();
     renderReferences();
+    QSqlQuery conditions = db::exec(
+        modulo.Conexao, QStringLiteral("select CONDPGTO from c000015 order by CONDPGTO"));
+    while (conditions.next())
+        m_condicao->addItem(conditions.value(0).toString().trimmed());
+    m_condicao->setCurrentText(d.text(QStringLiteral("FAT_FORMA_PGTO")));
+    m_parcelas->setText(d.text(QStringLiteral("FAT_QTDE_PRESTACAO")));
+    renderInstalments();
     m_tabs->setCurrentIndex(0);
     if (vopcao_nfs == 3 && !d.isNew)
         m_bgravar->setEnabled(false);
@@ -1170,6 +1200,7 @@ void Tfrmnotafiscal::importarCupom()
     readFields();
     if (m_services.forms)
         m_services.forms->open(QStringLiteral("Tfrmnotafiscal_importacupom"), this);
+    fillFields();
     renderItems();
     m_grid1->setFocus();
 }

@@ -62,6 +62,14 @@ public:
     void excluirItem();
     void importarCupom();
 
+    // The billing page: instalments from the condition typed or in equal monthly parts, and
+    // their sum against the invoice total.
+    void condicaoLeft();
+    void parcelasLeft();
+    void renderInstalments();
+    bool lancarReceber() const;
+    bool gerarDuplicata() const;
+
     bool Gravar();
     void Cancelar();
 
@@ -110,6 +118,11 @@ private:
     QTableWidget *m_grid1 = nullptr, *m_grid_ref = nullptr;
     QPlainTextEdit *m_inf5 = nullptr;
     QPushButton *m_bgravar = nullptr, *m_bcupom = nullptr;
+    QComboBox *m_condicao = nullptr;
+    QLineEdit *m_parcelas = nullptr;
+    QTableWidget *m_grid_parcelas = nullptr;
+    QLabel *m_lsomatorio = nullptr, *m_ldiferenca = nullptr;
+    QCheckBox *m_check_receber = nullptr, *m_check_duplicata = nullptr;
 };
 
 } // namespace kd::invoicing

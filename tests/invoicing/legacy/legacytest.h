@@ -98,21 +98,24 @@ protected:
 
     std::unique_ptr<invoicing::Tfrmnotafiscal> open(const QString &codigo = {}, int opcao = 0)
     {
-        invoicing::LegacyInvoiceServices services{*m_modulo, &m_forms,
+        invoicing::LegacyInvoiceServices services{*m_modulo,
+                                                  &m_forms,
                                                   [this](const QString &funcao, int nivel) {
                                                       m_asked << funcao + QLatin1Char('/')
                                                                      + QString::number(nivel);
                                                       return m_rights;
                                                   },
-                                                  [this](invoicing::Tfrmnotafiscal &) {
+                                                  [this](invoicing::Tfrmnotafiscal &f) {
                                                       ++m_saves;
-                                                      return false;
+                                                      return m_save ? m_save(f) : false;
                                                   },
                                                   [this](QDialog &dialog) {
                                                       if (m_steps.isEmpty())
                                                           return int(QDialog::Rejected);
                                                       return m_steps.dequeue()(dialog);
-                                                  }};
+                                                  },
+                                                  m_programFolder,
+                                                  m_preview};
         auto form = std::make_unique<invoicing::Tfrmnotafiscal>(services, codigo, opcao);
         form->show();
         return form;
@@ -173,6 +176,10 @@ protected:
     QStringList m_asked;
     bool m_rights = false;
     int m_saves = 0;
+    // The save the form's F2 runs (none: nothing is written).
+    std::function<bool(invoicing::Tfrmnotafiscal &)> m_save;
+    QString m_programFolder;
+    std::function<void(report::Report &)> m_preview;
 };
 
 } // namespace kd::testing

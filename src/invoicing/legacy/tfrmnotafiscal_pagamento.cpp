@@ -1,0 +1,304 @@
+#include "invoicing/legacy/tfrmnotafiscal_pagamento.h"
+
+#include "frame/datamodule.h"
+#include "platform/db/query.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/text/numberformat.h"
+#include "receivables/customercredit.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+namespace kd::invoicing {
+
+namespace {
+
+const char *const kPaymentAmounts[] = {"rdinheiro",   "rchequeav",  "rchequeap",
+                                       "rcartaocred", "rcartaodeb", "rcrediario",
+                                       "rconvenio",   "routros",    "rboleto"};
+
+QString paymentMoney(double v)
+{
+    return text::formatFloat(QStringLiteral("###,###,##0.00"), v);
+}
+
+double paymentNumber(const QString &typed)
+{
+    QString t = typed.trimmed();
+    if (t.isEmpty())
+        return 0;
+    t.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+    return t.toDouble();
+}
+
+} // namespace
+
+Tfrmnotafiscal_pagamento::Tfrmnotafiscal_pagamento(LegacyInvoiceServices &services,
+                                                   const LegacyInvoiceDraft &draft,
+                                                   const QVariantMap &stored, QWidget *owner)
+    : QDialog(owner)
+    , m_services(services)
+    , m_draft(draft)
+{
+    setWindowTitle(QStringLiteral("NFE | Pagamento"));
+    auto *layout = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    layout->addLayout(form);
+    const auto edit = [this, form](const char *name, const QString &label, bool readOnly) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setReadOnly(readOnly);
+        form->addRow(label, e);
+        m_edits.insert(QString::fromLatin1(name), e);
+        return e;
+    };
+    edit("rsubtotal", QStringLiteral("Subtotal:"), true);
+    edit("rdesconto1", QStringLiteral("Desconto %:"), false);
+    edit("rdesconto2", QStringLiteral("Desconto R$:"), false);
+    edit("racrescimo1", QStringLiteral("Acréscimo %:"), false);
+    edit("racrescimo2", QStringLiteral("Acréscimo R$:"), false);
+    edit("rtotal", QStringLiteral("Total:"), true);
+    const QStringList labels{QStringLiteral("Dinheiro/Outros:"),
+                             QStringLiteral("Cheque à Vista:"),
+                             QStringLiteral("Cheque a Prazo:"),
+                             QStringLiteral("Cartão de Crédito:"),
+                             QStringLiteral("Cartão de Débito:"),
+                             QStringLiteral("Crediário:"),
+                             QStringLiteral("Convênio:"),
+                             QStringLiteral("Outros"),
+                             QStringLiteral("Boleto")};
+    for (int i = 0; i < labels.size(); ++i) {
+        QLineEdit *e = edit(kPaymentAmounts[i], labels[i], false);
+        connect(e, &QLineEdit::editingFinished, this, [this] { recompute(); });
+    }
+    m_rsoma = new QLabel(this);
+    m_rsoma->setObjectName(QStringLiteral("rsoma"));
+    form->addRow(QStringLiteral("SOMATÓRIO:"), m_rsoma);
+    m_rdiferenca = new QLabel(this);
+    m_rdiferenca->setObjectName(QStringLiteral("rdiferenca"));
+    form->addRow(QStringLiteral("DIFERENÇA:"), m_rdiferenca);
+    auto *buttons = new QHBoxLayout;
+    layout->addLayout(buttons);
+    m_bconfirmar = new QPushButton(QStringLiteral("F5 | Confirmar"), this);
+    m_bconfirmar->setObjectName(QStringLiteral("bconfirmar"));
+    auto *bsem = new QPushButton(QStringLiteral("F5 | Sem pagamento"), this);
+    bsem->setObjectName(QStringLiteral("bsem_pagamento"));
+    auto *bcancelar = new QPushButton(QStringLiteral("ESC | Cancelar"), this);
+    bcancelar->setObjectName(QStringLiteral("bcancelar"));
+    for (QPushButton *b : {m_bconfirmar, bsem, bcancelar}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    connect(m_bconfirmar, &QPushButton::clicked, this, [this] { Confirmar(); });
+    connect(bsem, &QPushButton::clicked, this, [this] { SemPagamento(); });
+    connect(bcancelar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_edits.value(QStringLiteral("rdesconto1")), &QLineEdit::editingFinished, this,
+            [this] { descontoLeft(true); });
+    connect(m_edits.value(QStringLiteral("rdesconto2")), &QLineEdit::editingFinished, this,
+            [this] { descontoLeft(false); });
+
+    const double produtos = draft.number(QStringLiteral("VALOR_PRODUTOS"));
+    setAmount("rsubtotal", produtos);
+    setAmount("rtotal", draft.number(QStringLiteral("TOTAL_NOTA")));
+    double desconto = draft.number(QStringLiteral("DESCONTO"));
+    if (!stored.isEmpty()) {
+        const auto v = [&stored](const char *c) {
+            return stored.value(QString::fromLatin1(c)).toDouble();
+        };
+        setAmount("rdinheiro", v("FORMA_DINHEIRO"));
+        setAmount("rchequeap", v("FORMA_CHEQUE"));
+        setAmount("rcartaocred", v("FORMA_CARTAO_CRED"));
+        setAmount("rcartaodeb", v("FORMA_CARTAO_DEB"));
+        setAmount("rcrediario", v("FORMA_CREDIARIO"));
+        setAmount("rconvenio", v("FORMA_CONVENIO"));
+        setAmount("routros", v("FORMA_OUTROS"));
+        setAmount("rboleto", v("FORMA_BOLETO"));
+        desconto += v("DESCONTO");
+        setAmount("racrescimo2", v("ACRESCIMO"));
+    }
+    setAmount("rdesconto2", desconto);
+    setAmount("rdesconto1", produtos != 0 ? desconto * 100 / produtos : 0);
+    recompute();
+    m_edits.value(QStringLiteral("rdesconto2"))->setFocus();
+}
+
+double Tfrmnotafiscal_pagamento::amount(const char *name) const
+{
+    return paymentNumber(m_edits.value(QString::fromLatin1(name))->text());
+}
+
+void Tfrmnotafiscal_pagamento::setAmount(const char *name, double v)
+{
+    m_edits.value(QString::fromLatin1(name))->setText(paymentMoney(v));
+}
+
+void Tfrmnotafiscal_pagamento::recompute()
+{
+    m_soma = 0;
+    for (const char *name : kPaymentAmounts)
+        m_soma += amount(name);
+    m_soma = text::Arredondar(3, m_soma);
+    m_diferenca = text::Arredondar(3, amount("rtotal") - m_soma);
+    m_rsoma->setText(paymentMoney(m_soma));
+    m_rdiferenca->setText(paymentMoney(m_diferenca));
+}
+
+void Tfrmnotafiscal_pagamento::descontoLeft(bool percent)
+{
+    const double produtos = amount("rsubtotal");
+    if (percent)
+        setAmount("rdesconto2", produtos * amount("rdesconto1") / 100);
+    else
+        setAmount("rdesconto1", produtos != 0 ? amount("rdesconto2") * 100 / produtos : 0);
+}
+
+bool Tfrmnotafiscal_pagamento::creditAllowed(double crediario)
+{
+    db::Connection &c = m_services.modulo.Conexao;
+    if (db::scalar(c, QStringLiteral("select first 1 VENDA_LIMITE_CLIENTE from c000001")).toInt()
+        != 1)
+        return true;
+    const QString customer = m_draft.text(QStringLiteral("CODCLIENTE"));
+    const receivables::CustomerCredit credit = receivables::readCustomerCredit(c, customer);
+    if (credit.state == 3) {
+        dialogs::error(QStringLiteral("Atenção"),
+                       QStringLiteral("Cliente com crédito bloqueado! Não será possível "
+                                      "prosseguir com o fechamento!"));
+        return false;
+    }
+    if (credit.state == 2) {
+        QString text = QStringLiteral("Cliente está com cadastro em observação: \n");
+        QSqlQuery q = db::exec(
+            c, QStringLiteral("select OBS1, OBS2, OBS3, OBS4 from c000007 where CODIGO = ?"),
+            {customer});
+        if (q.next())
+            for (int i = 0; i < 4; ++i)
+                text += q.value(i).toString().trimmed() + QLatin1Char('\n');
+        text += QStringLiteral("\nDeseja prosseguir com a venda?");
+        if (dialogs::question(QStringLiteral("Crédito em Observação"), text,
+                              dialogs::Button::Yes | dialogs::Button::No, dialogs::Button::No)
+            != dialogs::Button::Yes)
+            return false;
+    }
+    // The limit left now, from what the customer owes, not a figure kept since the last sale.
+    if (credit.limit != 0 && crediario > text::Arredondar(2, credit.available())) {
+        if (dialogs::question(QStringLiteral("Atenção"),
+                              QStringLiteral("Este cliente possue um limite disponível de:\n ---> "
+                                             "R$ %1  <--- \nÉ necessário autorização para "
+                                             "prosseguir! \nDeseja continuar?")
+                                  .arg(paymentMoney(credit.available())),
+                              dialogs::Button::Yes | dialogs::Button::No)
+            != dialogs::Button::Yes)
+            return false;
+        if (!m_services.autentica || !m_services.autentica(QStringLiteral("Liberar venda"), 3)) {
+            dialogs::error(QStringLiteral("Aviso"),
+                           QStringLiteral("Desculpe! Seu acesso não foi autorizado!"));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Tfrmnotafiscal_pagamento::Confirmar()
+{
+    // What was typed counts even when no field was left.
+    recompute();
+    const double total = amount("rtotal");
+    if (m_soma == 0) {
+        setAmount("rdinheiro", total);
+        recompute();
+    }
+    if (m_soma == 0) {
+        dialogs::warning(
+            QStringLiteral("Atenção"),
+            QStringLiteral("Sem pagamento informado, será salvo como SEM PAGAMENTO."));
+        SemPagamento();
+        return true;
+    }
+    const double crediario = amount("rcrediario"), convenio = amount("rconvenio");
+    if (text::Arredondar(2, crediario + convenio) > text::Arredondar(2, total + 0.10)) {
+        dialogs::warning(
+            QStringLiteral("Atenção"),
+            QStringLiteral("Os lançamentos em crediário/convênio não pode ultrapassar "
+                           "o valor total da venda! Favor verificar!"));
+        m_edits.value(QStringLiteral("rcrediario"))->setFocus();
+        return false;
+    }
+    if (m_diferenca > 0.001 + 1e-9) {
+        dialogs::error(
+            QStringLiteral("Erro"),
+            QStringLiteral("O Somatório dos valores pagos é inferior ao total da venda!"));
+        return false;
+    }
+    if (crediario > 0) {
+        if (convenio > 0) {
+            dialogs::error(QStringLiteral("Erro"),
+                           QStringLiteral("Não é possível efetuar pagamento de convênio em "
+                                          "conjunto com crediário! Favor verificar"));
+            m_edits.value(QStringLiteral("rconvenio"))->setFocus();
+            return false;
+        }
+        if (!creditAllowed(crediario)) {
+            m_edits.value(QStringLiteral("rcrediario"))->setFocus();
+            return false;
+        }
+    }
+    // The change comes out of the cash only: an excess beyond it is refused, so neither the
+    // cash nor the down payment goes negative.
+    const double dinheiro = amount("rdinheiro");
+    const double troco = m_diferenca < 0 ? -m_diferenca : 0;
+    if (troco > dinheiro + 1e-9) {
+        dialogs::warning(
+            QStringLiteral("Atenção"),
+            QStringLiteral("Os valores informados nas formas de pagamento não "
+                           "confere com o valor total desta venda! Favor verificar!"));
+        m_edits.value(QStringLiteral("rdinheiro"))->setFocus();
+        return false;
+    }
+    m_payment = {};
+    m_payment.dinheiro = dinheiro;
+    m_payment.troco = text::Arredondar(3, troco);
+    m_payment.cheque = amount("rchequeav") + amount("rchequeap");
+    m_payment.cartaoCred = amount("rcartaocred");
+    m_payment.cartaoDeb = amount("rcartaodeb");
+    m_payment.crediario = crediario;
+    m_payment.convenio = convenio;
+    m_payment.outros = amount("routros");
+    m_payment.boleto = amount("rboleto");
+    m_payment.total = m_soma;
+    m_payment.desconto = amount("rdesconto2");
+    m_payment.acrescimo = amount("racrescimo2");
+    bFinalizado = true;
+    accept();
+    return true;
+}
+
+void Tfrmnotafiscal_pagamento::SemPagamento()
+{
+    m_payment = {};
+    m_payment.semPagamento = true;
+    bFinalizado = true;
+    accept();
+}
+
+void Tfrmnotafiscal_pagamento::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_F5:
+        Confirmar();
+        return;
+    case Qt::Key_F6:
+        SemPagamento();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+} // namespace kd::invoicing
