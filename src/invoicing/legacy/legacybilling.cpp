@@ -81,8 +81,7 @@ void Tfrmnotafiscal::parcelasLeft()
 {
     if (!editable())
         return;
-    const int n = int(
-        m_parcelas->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble());
+    const int n = int(text::parseFloat(m_parcelas->text()).value_or(0));
     if (n <= 0)
         return;
     m_draft.header.insert(QStringLiteral("FAT_QTDE_PRESTACAO"), n);

@@ -285,7 +285,8 @@ void Tfrmos_fechamento::confirmar()
         return;
     input.periodic = m_order.bperiodico()
                      && m_order.bperiodico()->text().trimmed() == QLatin1String("S");
-    input.periodDays = m_order.bdias() ? int(m_order.bdias()->text().trimmed().toDouble()) : 0;
+    input.periodDays = m_order.bdias() ? int(text::parseFloat(m_order.bdias()->text()).value_or(0))
+                                       : 0;
 
     OsClosingWriter writer(m_order.modulo());
     writer.setStepHook(m_hook);

@@ -51,7 +51,8 @@ double truncateCost(double cost)
     // stays 2.30.
     const QString digits = QString::number(text::Arredondar(9, cost), 'f', 9);
     const qsizetype point = digits.indexOf(QLatin1Char('.'));
-    return digits.left(point + 3).toDouble();
+    // Whole cents, then one division: "-0.05" gives "-005", -5 cents.
+    return (digits.left(point) + digits.mid(point + 1, 2)).toLongLong() / 100.0;
 }
 
 QDate proposedInventoryDate(const QDate &today)
