@@ -1,25 +1,36 @@
 // The receivables window's "Abertas" for every customer over 100,000 open instalments of
 // 20,000 customers: the query to the in-memory copy with its figures and totals (target under
-// 2 s embedded), and one mark toggled (target under 5 ms).
+// 2 s embedded, the list read and shown in the window's grid), and one mark toggled (target
+// under 5 ms).
 #include "receivables/receivableslist.h"
+#include "receivables/tfrmcontasreceber.h"
+
+#include "frame/datamodule.h"
 
 #include "frame/schema/schemaupdate.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
+#include "platform/dialogs/dialogbackend.h"
+#include "platform/dialogs/scripteddialogs.h"
 #include "support/testdatabase.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QComboBox>
 #include <QDate>
+#include <QLineEdit>
+#include <QTableWidget>
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <optional>
 
 namespace {
 
 const QDate kToday(2026, 6, 15);
 kd::db::Connection *s_connection = nullptr;
+kd::frame::Tfrmmodulo *s_modulo = nullptr;
 
 QString six(int i)
 {
@@ -71,6 +82,28 @@ void BM_OpenInstalmentsOfEveryCustomer(benchmark::State &state)
 }
 BENCHMARK(BM_OpenInstalmentsOfEveryCustomer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same list through the window: "*" in the customer field, "Abertas" by due date, the
+// grid filled.
+void BM_OpenInstalmentsShownInTheGrid(benchmark::State &state)
+{
+    kd::receivables::ReceivablesServices services;
+    services.acesso = [](const QString &) { return QStringLiteral("SIM"); };
+    services.today = [] { return kToday; };
+    kd::receivables::Tfrmcontasreceber window(*s_modulo, services);
+    window.show();
+    QApplication::processEvents();
+    auto *grid = window.findChild<QTableWidget *>(QStringLiteral("wwDBGrid1"));
+    for (auto _ : state) {
+        window.findChild<QLineEdit *>(QStringLiteral("edit1"))->setText(QStringLiteral("*"));
+        window.findChild<QComboBox *>(QStringLiteral("combo_situacao"))->setCurrentIndex(0);
+        window.findChild<QComboBox *>(QStringLiteral("cbb_dataFiltro"))->setCurrentIndex(1);
+        window.filtrar();
+        QApplication::processEvents();
+        state.counters["rows"] = grid->rowCount();
+    }
+}
+BENCHMARK(BM_OpenInstalmentsShownInTheGrid)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_ToggleAMark(benchmark::State &state)
 {
     kd::receivables::ReceivablesList list(*s_connection);
@@ -88,16 +121,26 @@ BENCHMARK(BM_ToggleAMark)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    kd::dialogs::ScriptedDialogs dialogs;
+    dialogs.setFailureHandler([](const QString &) {});
+    kd::dialogs::setBackend(&dialogs);
     std::optional<kd::testing::TestDatabase> database;
     database.emplace(kd::testing::TestDatabase::fromTemplate(
         QStringLiteral("catalogue"), [](kd::db::Connection &c) { kd::schema::updateSchema(c); }));
     s_connection = &database->connection();
     fill(*s_connection);
+    auto modulo = std::make_unique<kd::frame::Tfrmmodulo>();
+    modulo->Conexao.open(database->params());
+    modulo->numero_terminal = QStringLiteral("0001");
+    s_modulo = modulo.get();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    modulo.reset();
     return 0;
 }

@@ -50,9 +50,22 @@ QString money(double v)
     return text::formatFloat(kMoney, v);
 }
 
+// dd/MM/yyyy written digit by digit: QDate::toString reads its format again at every call,
+// three times a row on 100,000 rows.
 QString dateText(const QDate &d)
 {
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    if (!d.isValid() || d.year() < 1 || d.year() > 9999)
+        return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    int y = 0;
+    int m = 0;
+    int day = 0;
+    d.getDate(&y, &m, &day);
+    const char16_t text[10] = {
+        char16_t(u'0' + day / 10), char16_t(u'0' + day % 10),     u'/',
+        char16_t(u'0' + m / 10),   char16_t(u'0' + m % 10),       u'/',
+        char16_t(u'0' + y / 1000), char16_t(u'0' + y / 100 % 10), char16_t(u'0' + y / 10 % 10),
+        char16_t(u'0' + y % 10)};
+    return QString(reinterpret_cast<const QChar *>(text), 10);
 }
 
 QTableWidgetItem *cell(const QString &text, bool right = false)
@@ -620,6 +633,9 @@ void Tfrmcontasreceber::buildList()
 {
     const QSignalBlocker blocker(m_grid);
     m_grid->setRowCount(int(m_list.rows().size()));
+    // The view hears nothing cell by cell (a change notice per cell costs more than the cell
+    // on 100,000 rows); it is repainted whole once the rows are in.
+    QSignalBlocker cellNotices(m_grid->model());
     for (int i = 0; i < m_list.rows().size(); ++i) {
         const ListedRow &r = m_list.rows()[i];
         const QString state = shownStateCaption(r.figures.situacao2);
@@ -642,6 +658,8 @@ void Tfrmcontasreceber::buildList()
         m_grid->setItem(i, 13, cell(QString::number(r.figures.dias), true));
         m_grid->setItem(i, 14, cell(money(r.restante), true));
     }
+    cellNotices.unblock();
+    m_grid->viewport()->update();
     if (!m_list.rows().isEmpty())
         m_grid->setCurrentCell(0, 0);
     showReceipts();

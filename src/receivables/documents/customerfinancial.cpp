@@ -6,8 +6,13 @@
 #include "platform/text/numberformat.h"
 #include "receivables/documents/tfrmprocesso.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace kd::receivables {
 
@@ -78,28 +83,44 @@ report::RowSet CustomerFinancial::overdue(const FinancialFilter &filter, const Q
             "CLIENTE.CIDADE AS CLIENTE_CIDADE, CLIENTE.UF AS CLIENTE_UF, CLIENTE.CEP AS "
             "CLIENTE_CEP, CLIENTE.TELEFONE1 AS CLIENTE_TELEFONE, CLIENTE.CELULAR AS "
             "CLIENTE_CELULAR, CLIENTE.REF1 AS CLIENTE_REF");
+    // The due date again as a key in milliseconds, read here and not listed.
+    sql += QStringLiteral(", DATEDIFF(MILLISECOND FROM TIMESTAMP '1900-01-01 00:00:00' TO "
+                          "CR.DATA_VENCIMENTO)");
     sql += QStringLiteral(" FROM C000049 CR JOIN C000007 CLIENTE ON CLIENTE.CODIGO = "
                           "CR.CODCLIENTE WHERE CR.SITUACAO = 1 AND CR.VALOR_ATUAL > 0");
     QVariantList params;
     customerConditions(filter, today, sql, params);
-    sql += filter.orderByDate ? QStringLiteral(" ORDER BY CR.DATA_VENCIMENTO, CLIENTE.NOME")
-                              : QStringLiteral(" ORDER BY CLIENTE.NOME, CR.DATA_VENCIMENTO");
+    // No ORDER BY: the server sorts whole rows (every text at its full width, in temporary
+    // files past its sort memory), several seconds on 100,000 rows. The order is made here
+    // over the due date and the customer's place in the name order.
+    const QHash<QString, int> places = namePlaces();
     QSqlQuery q = db::exec(m_connection, sql, params);
     // Described once (the driver asks the catalogue at each record() call), then read by index.
     const QSqlRecord record = q.record();
-    const int count = record.count();
+    const int count = record.count() - 1;
     QStringList columns;
     for (int i = 0; i < count; ++i)
         columns << record.fieldName(i);
     columns << QStringLiteral("DIAS") << QStringLiteral("JUROS") << QStringLiteral("RESTANTE")
             << QStringLiteral("SITUACAO2");
-    report::RowSet rows(columns);
-    enum { Vencimento = 4, Pagamento = 5, Atual = 7, Situacao = 10 };
-    while (q.next()) {
+    enum { Cliente = 2, Vencimento = 4, Pagamento = 5, Atual = 7, Situacao = 10 };
+    struct Placed
+    {
+        std::optional<qint64> due; // nothing: NULL, which the server sorts first
+        int name = 0;
         QVariantList values;
+    };
+    std::vector<Placed> read;
+    while (q.next()) {
+        Placed &placed = read.emplace_back();
+        QVariantList &values = placed.values;
         values.reserve(count + 4);
         for (int i = 0; i < count; ++i)
             values << q.value(i);
+        const QVariant due = q.value(count);
+        if (!due.isNull())
+            placed.due = due.toLongLong();
+        placed.name = places.value(values[Cliente].toString());
         Instalment row;
         row.situacao = values[Situacao].toInt();
         row.dataVencimento = values[Vencimento].toDate();
@@ -109,9 +130,53 @@ report::RowSet CustomerFinancial::overdue(const FinancialFilter &filter, const Q
         values << (f.dias > m_settings.carencia ? QVariant(f.dias) : QVariant())
                << text::Arredondar(2, f.juros.value_or(0)) << text::Arredondar(2, f.restante)
                << (row.valorAtual <= 0 ? QVariant(int(CreditoCliente)) : QVariant());
-        rows.appendRow(values);
     }
+    const auto dueBefore = [](const Placed &a, const Placed &b) {
+        if (a.due.has_value() != b.due.has_value())
+            return !a.due.has_value();
+        return a.due.value_or(0) < b.due.value_or(0);
+    };
+    if (filter.orderByDate)
+        std::stable_sort(read.begin(), read.end(), [&](const Placed &a, const Placed &b) {
+            if (a.due != b.due)
+                return dueBefore(a, b);
+            return a.name < b.name;
+        });
+    else
+        std::stable_sort(read.begin(), read.end(), [&](const Placed &a, const Placed &b) {
+            if (a.name != b.name)
+                return a.name < b.name;
+            return dueBefore(a, b);
+        });
+    report::RowSet rows(columns);
+    for (Placed &placed : read)
+        rows.appendRow(placed.values);
     return rows;
+}
+
+QHash<QString, int> CustomerFinancial::namePlaces() const
+{
+    // The customers in the server's own name order (through the name index): equal names
+    // share a place, as they tie in an ORDER BY. The server pads with spaces to compare.
+    QSqlQuery q = db::exec(m_connection,
+                           QStringLiteral("SELECT CODIGO, NOME FROM C000007 ORDER BY NOME"));
+    QHash<QString, int> places;
+    QString previous;
+    bool previousNull = false;
+    int place = 0;
+    while (q.next()) {
+        const QVariant value = q.value(1);
+        const bool null = value.isNull(); // the nulls come first, apart from an empty name
+        QString name = value.toString();
+        while (name.endsWith(QLatin1Char(' ')))
+            name.chop(1);
+        if (place == 0 || null != previousNull || name != previous)
+            ++place;
+        previous = name;
+        previousNull = null;
+        places.insert(q.value(0).toString(), place);
+    }
+    return places;
 }
 
 bool CustomerFinancial::totalize(const report::RowSet &rows, FinancialTotals &totals,

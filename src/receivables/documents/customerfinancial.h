@@ -10,6 +10,7 @@
 #include "receivables/interest.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -100,6 +101,8 @@ public:
 private:
     void customerConditions(const FinancialFilter &filter, const QDate &today, QString &sql,
                             QVariantList &params) const;
+    // Each customer's place in the name order, by code.
+    QHash<QString, int> namePlaces() const;
 
     db::Connection &m_connection;
     InterestSettings m_settings;

@@ -134,6 +134,41 @@ TEST_F(CustomerFinancialTest, ByZeroDaysEveryOpenPositiveInstalmentDueUpToTodayI
                            QStringLiteral("000100/03")}));
 }
 
+// Ordered here, not by the server: customers of the same name tie and mix by due date, a
+// time of day counts within a date.
+TEST_F(CustomerFinancialTest, TheOverdueListRunsByNameThenDueOrByDueThenName)
+{
+    person(QStringLiteral("000004"), QStringLiteral("ANA MARIA"), {});
+    instalment(QStringLiteral("000201/01"), QStringLiteral("000002"), QDate(2026, 3, 10), 10.0);
+    instalment(QStringLiteral("000202/01"), QStringLiteral("000001"), QDate(2026, 3, 12), 10.0);
+    instalment(QStringLiteral("000203/01"), QStringLiteral("000004"), QDate(2026, 3, 11), 10.0);
+    instalment(QStringLiteral("000204/01"), QStringLiteral("000001"), QDate(2026, 3, 10), 10.0);
+    instalment(QStringLiteral("000205/01"), QStringLiteral("000003"), QDate(2026, 3, 10), 10.0);
+    sql(QStringLiteral("UPDATE C000049 SET DATA_VENCIMENTO = ? WHERE CODIGO = '000201/01'"),
+        {QDateTime(QDate(2026, 3, 10), QTime(9, 0))});
+    if (m_modulo->Conexao.inTransaction())
+        m_modulo->Conexao.commit();
+    const CustomerFinancial data(m_modulo->Conexao, {});
+    const struct
+    {
+        bool byDate;
+        QStringList codes;
+    } cases[] = {
+        {false,
+         {QStringLiteral("000204/01"), QStringLiteral("000203/01"), QStringLiteral("000202/01"),
+          QStringLiteral("000201/01"), QStringLiteral("000205/01")}},
+        {true,
+         {QStringLiteral("000204/01"), QStringLiteral("000205/01"), QStringLiteral("000201/01"),
+          QStringLiteral("000203/01"), QStringLiteral("000202/01")}},
+    };
+    for (const auto &c : cases) {
+        FinancialFilter filter;
+        filter.orderByDate = c.byDate;
+        EXPECT_EQ(column(data.overdue(filter, kFinancialToday), "CODIGO"), c.codes)
+            << "by date: " << c.byDate;
+    }
+}
+
 TEST_F(CustomerFinancialTest, BlockingFromThreeRowsOfOneCustomerUpdatesAndLogsEachRowInOneCommit)
 {
     for (const char *code : {"000100/01", "000100/02", "000100/03"})
