@@ -1,0 +1,108 @@
+#pragma once
+
+// "NFe- NOTAS FISCAIS DE SAÍDA | Relação": the outgoing invoices of a period, by customer
+// and number, with their count and total; include and alter in the NF-e entry form, the
+// legacy invoice form on Enter, the reports, and the deletion with its reversal.
+
+#include "invoicing/list/invoicedeletion.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace kd::db {
+class Dataset;
+} // namespace kd::db
+
+namespace kd::frame {
+class Tfrmmodulo;
+} // namespace kd::frame
+
+namespace kd::ui {
+class DataGrid;
+class FormRegistry;
+} // namespace kd::ui
+
+namespace kd::invoicing {
+
+struct InvoiceListServices
+{
+    frame::Tfrmmodulo &modulo;
+    ui::FormRegistry *forms = nullptr;
+    // The fresh log-in of an exceptional action (funcao, nivel); empty: refused.
+    std::function<bool(const QString &funcao, int nivel)> autentica;
+    // Runs a modal form; empty: exec().
+    std::function<int(QDialog &)> runDialog;
+    InvoiceDeletion::StepHook deletionHook;
+};
+
+class Tfrmnotafiscal_menu : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit Tfrmnotafiscal_menu(InvoiceListServices services, QWidget *owner = nullptr);
+    ~Tfrmnotafiscal_menu() override;
+
+    static QString className() { return QStringLiteral("Tfrmnotafiscal_menu"); }
+
+    // The opening: the range from the first day of last month to the end of this one.
+    void FormShow();
+    void BfiltrarClick();
+    void btotaliza_notaClick();
+    // Enter in the customer field, and its button.
+    void eclienteKeyPress();
+    void eclienteButtonClick();
+    void ENUMEROExit();
+    void bincluirClick();
+    void balterarClick();
+    void bexcluirClick();
+    void bitbtn6Click();
+    // Enter on the list: the legacy invoice form on the selected invoice.
+    void gridKeyPress();
+
+    bool selectInvoice(const QString &codigo);
+    QString selectedInvoice() const;
+
+    db::Dataset &qrnota_apoio() const { return *m_list; }
+    double total() const { return m_total; }
+    int count() const { return m_count; }
+
+    int linha_nota = 0;
+    // 100 when the sale cancellation opened the list.
+    int Tag = 0;
+    int vopcao_nfs = 0;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildControls();
+    void openList(bool withCounts);
+    int runModal(QDialog &form);
+    QString customerCode() const;
+
+    InvoiceListServices m_services;
+    std::unique_ptr<db::Dataset> m_list;
+    bool m_shown = false;
+    int m_count = 0;
+    double m_total = 0;
+
+    QLineEdit *m_ecliente = nullptr;
+    QLineEdit *m_enumero = nullptr;
+    QDateEdit *m_dateEdit1 = nullptr;
+    QDateEdit *m_dateEdit2 = nullptr;
+    QPushButton *m_bfiltrar = nullptr;
+    ui::DataGrid *m_grid = nullptr;
+    QLabel *m_rqde = nullptr;
+    QLabel *m_rtotal = nullptr;
+    QLabel *m_empresa = nullptr;
+};
+
+} // namespace kd::invoicing

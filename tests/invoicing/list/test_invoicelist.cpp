@@ -1,0 +1,226 @@
+#include "listtest.h"
+
+#include "platform/db/dataset.h"
+#include "platform/dialogs/dialogtypes.h"
+#include "platform/text/dates.h"
+#include "support/windowdriver.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <stdexcept>
+
+namespace kd::testing {
+namespace {
+
+using dialogs::Button;
+
+TEST_F(InvoiceListTest, OpensOnLastAndThisMonthAndCountsWhatItShows)
+{
+    const QDate today = QDate::currentDate();
+    const QDate firstOfLast = QDate(today.addMonths(-1).year(), today.addMonths(-1).month(), 1);
+    invoice(QStringLiteral("000001"), QStringLiteral("000120"), firstOfLast, 100.10);
+    invoice(QStringLiteral("000002"), QStringLiteral("000121"), today, 200.25);
+    invoice(QStringLiteral("000003"), QStringLiteral("000122"), text::UltimoDiaMes(today), 0.05);
+    invoice(QStringLiteral("000004"), QStringLiteral("000119"), firstOfLast.addDays(-1), 999);
+
+    auto window = open();
+    EXPECT_EQ(window->qrnota_apoio().recordCount(), 3);
+    EXPECT_EQ(window->count(), 3);
+    EXPECT_DOUBLE_EQ(window->total(), 300.40);
+    WindowDriver driver(*window);
+    EXPECT_EQ(driver.child<QLabel>(QStringLiteral("rtotal"))->text(), QStringLiteral("300,40"));
+    EXPECT_EQ(driver.child<QLabel>(QStringLiteral("lempresa"))->text(), QStringLiteral("LOJA SP"));
+    // Ordered by number, with the customer's name joined.
+    EXPECT_EQ(window->qrnota_apoio().field(QStringLiteral("NUMERO")).asString(),
+              QStringLiteral("000120"));
+    EXPECT_EQ(window->qrnota_apoio().field(QStringLiteral("NOME")).asString(),
+              QStringLiteral("JOSE DA SILVA"));
+}
+
+TEST_F(InvoiceListTest, FiltersByNumberWhateverTheDateAndByCustomer)
+{
+    const QDate today = QDate::currentDate();
+    invoice(QStringLiteral("000001"), QStringLiteral("000120"), today, 10);
+    invoice(QStringLiteral("000002"), QStringLiteral("000007"), today.addYears(-2), 20);
+    auto window = open();
+    WindowDriver driver(*window, &m_script);
+
+    struct Case
+    {
+        const char *cliente, *numero;
+        int rows;
+        double total;
+    };
+    // A typed number finds its invoice outside the range; "000000" is no number; a customer
+    // without invoices finds none; the typed number is zero-filled on leaving.
+    for (const Case &c : {Case{"", "7", 1, 20}, Case{"", "000000", 1, 10},
+                          Case{"000002 MARIA RIO", "000000", 0, 0},
+                          Case{"000001 JOSE DA SILVA", "000120", 1, 10}}) {
+        driver.type(QStringLiteral("ecliente"), QString::fromLatin1(c.cliente));
+        driver.type(QStringLiteral("ENUMERO"), QString::fromLatin1(c.numero));
+        emit driver.child<QLineEdit>(QStringLiteral("ENUMERO"))->editingFinished();
+        driver.click(QStringLiteral("bfiltrar"));
+        EXPECT_EQ(window->qrnota_apoio().recordCount(), c.rows) << c.cliente << c.numero;
+        EXPECT_EQ(window->count(), c.rows) << c.numero;
+        EXPECT_DOUBLE_EQ(window->total(), c.total) << c.numero;
+    }
+    EXPECT_EQ(driver.child<QLineEdit>(QStringLiteral("ENUMERO"))->text(),
+              QStringLiteral("000120"));
+}
+
+TEST_F(InvoiceListTest, UnknownCustomerIsReportedAndKeepsTheField)
+{
+    auto window = open();
+    WindowDriver driver(*window, &m_script);
+    driver.type(QStringLiteral("ecliente"), QStringLiteral("999"));
+    m_script.answer(Button::Ok);
+    window->eclienteKeyPress();
+    ASSERT_FALSE(m_script.calls().isEmpty());
+    EXPECT_EQ(m_script.calls().last().title, QStringLiteral("Atenção"));
+    EXPECT_EQ(m_script.calls().last().text,
+              QStringLiteral("Cliente não encontrado! Favor verificar!"));
+
+    // A known code is completed with the name.
+    driver.type(QStringLiteral("ecliente"), QStringLiteral("2"));
+    window->eclienteKeyPress();
+    EXPECT_EQ(driver.child<QLineEdit>(QStringLiteral("ecliente"))->text(),
+              QStringLiteral("000002 MARIA RIO"));
+}
+
+class InvoiceDeletionTest : public InvoiceListTest
+{
+protected:
+    // Everything the invoice 000001 left, as one line to compare before and after.
+    QString footprint()
+    {
+        return QStringList{
+            value(QStringLiteral("select count(*) from c000061 where CODIGO = '000001'"))
+                .toString(),
+            value(QStringLiteral("select count(*) from c000062 where CODNOTA = '000001'"))
+                .toString(),
+            value(QStringLiteral("select count(*) from c000032 where CODIGO = 'M00001'"))
+                .toString(),
+            value(QStringLiteral("select count(*) from c000049 where CODVENDA = 'NF000001'"))
+                .toString(),
+            value(QStringLiteral("select count(*) from c000117 where COD_NOTA = '000001'"))
+                .toString(),
+            value(QStringLiteral("select ESTOQUE from c000021 where CODIGO = '000100'"))
+                .toString(),
+            value(QStringLiteral("select SITUACAO from c000022 where CODIGO = '000200'"))
+                .toString(),
+            QFile::exists(xmlPath(QStringLiteral("000001"))) ? QStringLiteral("xml")
+                                                             : QStringLiteral("-")}
+            .join(u' ');
+    }
+
+    void deleteFirst(invoicing::Tfrmnotafiscal_menu &window)
+    {
+        ASSERT_TRUE(window.selectInvoice(QStringLiteral("000001")));
+        WindowDriver(window, &m_script).click(QStringLiteral("bexcluir"));
+    }
+};
+
+TEST_F(InvoiceDeletionTest, ValidExitInvoiceGivesItsStockAndSerialBack)
+{
+    invoice(QStringLiteral("000001"), QStringLiteral("000120"), QDate::currentDate(), 100);
+    EXPECT_EQ(footprint(), QStringLiteral("1 1 1 1 1 8 2 xml"));
+    auto window = open();
+    deleteFirst(*window);
+    EXPECT_EQ(footprint(), QStringLiteral("0 0 0 0 0 10 1 -"));
+    EXPECT_EQ(
+        value(
+            QStringLiteral(
+                "select coalesce(CODCLIENTE, '') || '|' || coalesce(CLIENTE, '') "
+                "|| '|' || coalesce(CODVENDA, '') || '|' || cast(PRECOVENDA as integer) || '|' || "
+                "coalesce(cast(DATAVENDA as varchar(30)), 'null') from c000022"))
+            .toString(),
+        QStringLiteral("|||0|null"));
+    EXPECT_EQ(window->qrnota_apoio().recordCount(), 0);
+}
+
+TEST_F(InvoiceDeletionTest, EntryInvoiceTakesTheGridQuantityOffAgain)
+{
+    invoice(QStringLiteral("000001"), QStringLiteral("000120"), QDate::currentDate(), 100, 1, 3,
+            QStringLiteral("E"));
+    auto window = open();
+    deleteFirst(*window);
+    EXPECT_EQ(value(QStringLiteral("select ESTOQUE from c000021 where CODIGO = '000100'")).toInt(),
+              6);
+}
+
+TEST_F(InvoiceDeletionTest, CancelledInvoiceKeepsItsItemsStockAndItsNfeProc)
+{
+    invoice(QStringLiteral("000001"), QStringLiteral("000120"), QDate::currentDate(), 100, 2, 8);
+    auto window = open();
+    deleteFirst(*window);
+    // Header, duplicates and receivables go; the items and the authority's file stay.
+    EXPECT_EQ(footprint(), QStringLiteral("0 1 1 0 0 8 2 xml"));
+}
+
+TEST_F(InvoiceDeletionTest, RefusalsChangeNothing)
+{
+    struct Case
+    {
+        const char *name;
+        int nfeState;
+        bool paid, login;
+        const char *title, *message;
+    };
+    for (const Case &c :
+         {Case{"authorised", 6, false, true, "",
+               "Nota Validada e Transmitida, não é possível realizar o procedimento."},
+          Case{"paid", 3, true, true, "Aviso",
+               "Esta nota fiscal possue prestações que já foram feito pagamentos! Favor "
+               "verificar!"},
+          Case{"no log-in", 3, false, false, "Erro!", "Acesso não permitido!"}}) {
+        sql(QStringLiteral("delete from c000061"));
+        sql(QStringLiteral("delete from c000062"));
+        sql(QStringLiteral("delete from c000032"));
+        sql(QStringLiteral("delete from c000049"));
+        sql(QStringLiteral("delete from c000117"));
+        invoice(QStringLiteral("000001"), QStringLiteral("000120"), QDate::currentDate(), 100, 1,
+                c.nfeState);
+        if (c.paid)
+            sql(QStringLiteral("update c000049 set VALOR_PAGO = 10"));
+        m_login = c.login;
+        const QString before = footprint();
+        auto window = open();
+        m_script.answer(Button::Ok);
+        deleteFirst(*window);
+        EXPECT_EQ(footprint(), before) << c.name;
+        ASSERT_FALSE(m_script.calls().isEmpty());
+        EXPECT_EQ(m_script.calls().last().text, QString::fromUtf8(c.message)) << c.name;
+        if (*c.title) {
+            EXPECT_EQ(m_script.calls().last().title, QString::fromUtf8(c.title)) << c.name;
+        }
+    }
+}
+
+TEST_F(InvoiceDeletionTest, FailureHalfwayRollsEverythingBack)
+{
+    for (const char *at : {"receivables", "stock", "header"}) {
+        invoice(QStringLiteral("000001"), QStringLiteral("000120"), QDate::currentDate(), 100);
+        const QString before = footprint();
+        m_hook = [at](const QString &step) {
+            if (step == QLatin1String(at))
+                throw kd::Error(QStringLiteral("disco cheio"));
+        };
+        auto window = open();
+        m_script.answer(Button::Ok);
+        deleteFirst(*window);
+        EXPECT_EQ(footprint(), before) << at;
+        EXPECT_TRUE(m_script.calls().last().text.contains(QStringLiteral("disco cheio"))) << at;
+        window.reset();
+        m_hook = {};
+        sql(QStringLiteral("delete from c000062"));
+        sql(QStringLiteral("delete from c000061"));
+        sql(QStringLiteral("delete from c000032"));
+        sql(QStringLiteral("delete from c000049"));
+        sql(QStringLiteral("delete from c000117"));
+    }
+}
+
+} // namespace
+} // namespace kd::testing
