@@ -1,0 +1,263 @@
+#include "../nfebuild/buildfixture.h"
+
+#include "invoicing/list/invoicenfeissue.h"
+#include "nfe/model/notes/notafiscal.h"
+#include "platform/dialogs/scopeddialogscript.h"
+#include "taxauthoritystandin.h"
+
+#include <QFileInfo>
+
+namespace kd::invoicing::test {
+namespace {
+
+using dialogs::Button;
+using Reply = kd::nfe::test::StandinReply;
+
+const QByteArray kLote = "/ws/NFeAutorizacao4.asmx";
+const QByteArray kRecibo = "/ws/NFeRetAutorizacao4.asmx";
+
+QByteArray issueEnvelope(const QByteArray &body)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap12:Envelope "
+           "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body>"
+           "<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4\">"
+           + body + "</nfeResultMsg></soap12:Body></soap12:Envelope>";
+}
+
+QByteArray issueRetEnvi103()
+{
+    return issueEnvelope(
+        "<retEnviNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"
+        "<verAplic>SP_NFE_PL009_V4</verAplic><cStat>103</cStat>"
+        "<xMotivo>Lote recebido com sucesso</xMotivo><cUF>35</cUF>"
+        "<dhRecbto>2026-03-10T14:06:00-03:00</dhRecbto><infRec><nRec>351000000000001</nRec>"
+        "<tMed>1</tMed></infRec></retEnviNFe>");
+}
+
+// retConsReciNFe 104 with the note's protNFe, written from the layout with its own key and
+// DigestValue.
+QByteArray issueRetReci(const QByteArray &key, int cStat, const QByteArray &motivo,
+                        const QByteArray &digest)
+{
+    const bool withProtocol = cStat == 100 || cStat == 302;
+    const QByteArray prot
+        = "<protNFe versao=\"4.00\"><infProt Id=\"ID135260000000001\"><tpAmb>2</tpAmb>"
+          "<verAplic>SP_NFE_PL009_V4</verAplic><chNFe>"
+          + key + "</chNFe><dhRecbto>2026-03-10T14:06:01-03:00</dhRecbto>"
+          + (withProtocol ? QByteArray("<nProt>135260000000001</nProt>") : QByteArray())
+          + "<digVal>" + digest + "</digVal><cStat>" + QByteArray::number(cStat)
+          + "</cStat><xMotivo>" + motivo + "</xMotivo></infProt></protNFe>";
+    return issueEnvelope(
+        "<retConsReciNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+        "<tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><nRec>351000000000001</nRec>"
+        "<cStat>104</cStat><xMotivo>Lote processado</xMotivo><cUF>35</cUF>"
+        "<dhRecbto>2026-03-10T14:06:01-03:00</dhRecbto>"
+        + prot + "</retConsReciNFe>");
+}
+
+// The stored invoice of the build tests, issued by a branch in SP in homologation and sent
+// to the tax-authority stand-in with the company certificate.
+class NFeIssueTest : public NFeBuildTest
+{
+public:
+    void SetUp() override
+    {
+        const auto &certs = nfe::ssl::test::CompanyCertificates::get();
+        ASSERT_TRUE(certs.error.isEmpty()) << certs.error.toStdString();
+        m_standin = std::make_unique<kd::nfe::test::TaxAuthorityStandin>(
+            certs.servidorPem, certs.servidorKey, certs.caPem);
+        setBranch(QStringLiteral("UF"), QStringLiteral("SP"));
+        setBranch(QStringLiteral("IE"), QStringLiteral("110042490114"));
+        setBranch(QStringLiteral("CIDADE"), QStringLiteral("SAO PAULO"));
+        setBranch(QStringLiteral("COD_MUNICIPIO_IBGE"), QStringLiteral("3550308"));
+        setBranch(QStringLiteral("CEP"), QStringLiteral("01001-000"));
+        setHeader(QStringLiteral("PLACA_UF"), QStringLiteral("SP"));
+        auto &c = m_fis.Configuracoes();
+        c.Geral().setSSLLib(nfe::services::TSSLLib::libOpenSSL);
+        c.WebServices().setUF(QStringLiteral("SP"));
+        c.WebServices().Ambiente = nfe::codes::TnfeTipoAmbiente::taHomologacao;
+        c.WebServices().setArquivoCA(certs.caPem);
+        c.Arquivos().Salvar = true;
+        c.Arquivos().setPathSalvar(m_folder.filePath(QStringLiteral("salvar")));
+        QFile table(QStringLiteral(KARDOMIR_FIXTURES "/nfe/replies/FisNFeServicos-standin.ini"));
+        ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+        QByteArray text = table.readAll();
+        text.replace("{PORT}", QByteArray::number(m_standin->port()));
+        const QString services = m_folder.filePath(QStringLiteral("servicos.ini"));
+        QFile out(services);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text);
+        out.close();
+        c.Arquivos().setIniServicos(services);
+        m_pdfFolder = m_folder.filePath(QStringLiteral("PDF"));
+        QDir().mkpath(m_pdfFolder);
+        m_danfe.setPathPDF(m_pdfFolder + QLatin1Char('/'));
+        m_danfe.setFastFile(QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/nfe/danfe/DANFE.xml"));
+        m_danfe.MostraPreview = false;
+        m_builder = std::make_unique<InvoiceNFeBuilder>(db(), m_fis, [this] { return m_now; });
+        m_builder->setCnpjAuth(QStringLiteral("11222333000181"));
+    }
+
+    // The key and DigestValue the issue will send, from a build of the same invoice.
+    void noteOfTheInvoice()
+    {
+        m_file = m_builder->Gerar_NFe(QStringLiteral("000001"));
+        m_fis.NotasFiscais().Clear();
+        m_fis.NotasFiscais().LoadFromFile(m_file);
+        m_fis.NotasFiscais().Assinar();
+        nfe::notes::NotaFiscal &note = m_fis.NotasFiscais()[0];
+        m_key = QByteArray::fromStdString(note.NFe().infNFe.ID).mid(3);
+        m_digest = QByteArray::fromStdString(note.NFe().signature.DigestValue);
+        m_fis.NotasFiscais().Clear();
+        QFile::remove(m_file);
+    }
+
+    void answer(int cStat, const QByteArray &motivo)
+    {
+        m_standin->answer(kLote, Reply::with(200, issueRetEnvi103()));
+        m_standin->answer(kRecibo, Reply::with(200, issueRetReci(m_key, cStat, motivo, m_digest)));
+    }
+
+    int state()
+    {
+        return db::scalar(db(), QStringLiteral("select NFE_SITUACAO from c000061")).toInt();
+    }
+    QString xml()
+    {
+        return db::scalar(db(), QStringLiteral("select NFE_XML from c000061")).toString();
+    }
+    QString pdf() const
+    {
+        return m_pdfFolder + QLatin1Char('/') + m_key + QStringLiteral("-nfe.pdf");
+    }
+
+    dialogs::ScopedDialogScript m_script;
+    std::unique_ptr<kd::nfe::test::TaxAuthorityStandin> m_standin;
+    std::unique_ptr<InvoiceNFeBuilder> m_builder;
+    QString m_pdfFolder;
+    QByteArray m_key, m_digest;
+};
+
+TEST_F(NFeIssueTest, AnAuthorisedNoteCommitsSixWithItsNfeProcAndThenItsPdf)
+{
+    noteOfTheInvoice();
+    answer(100, "Autorizado o uso da NF-e");
+    InvoiceNFeIssue issue(db(), m_fis, *m_builder);
+    // The workstation has no printer: the print fails after the authorisation was committed.
+    m_script.answer(Button::Ok);
+    EXPECT_TRUE(issue.enviar(QStringLiteral("000001")));
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_TRUE(m_script.calls()[0].text.startsWith(InvoiceNFeIssue::kFalha));
+
+    QStringList paths;
+    for (const auto &request : m_standin->requests())
+        paths << QString::fromLatin1(request.path);
+    EXPECT_EQ(paths, (QStringList{QString::fromLatin1(kLote), QString::fromLatin1(kRecibo)}));
+    EXPECT_EQ(state(), 6);
+    EXPECT_TRUE(xml().endsWith(QString::fromLatin1(m_key) + QStringLiteral("-nfe.xml")))
+        << xml().toStdString();
+    const QString proc = readText(xml());
+    EXPECT_TRUE(proc.startsWith(QStringLiteral("<?xml"))
+                || proc.contains(QStringLiteral("<nfeProc")));
+    EXPECT_TRUE(proc.contains(QStringLiteral("<nProt>135260000000001</nProt>")));
+    keepArtifact(xml());
+    EXPECT_TRUE(QFileInfo::exists(pdf())) << pdf().toStdString();
+    if (QFileInfo::exists(pdf())) {
+        keepArtifact(pdf());
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {pdf(), QStringLiteral("-")});
+        ASSERT_TRUE(text.waitForFinished(30000));
+        const QString page = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+        EXPECT_TRUE(page.contains(QStringLiteral("135260000000001"))) << page.toStdString();
+        QString formatted;
+        for (int i = 0; i < m_key.size(); i += 4)
+            formatted += QString::fromLatin1(m_key.mid(i, 4)) + u' ';
+        EXPECT_TRUE(page.contains(formatted.trimmed())) << page.toStdString();
+    }
+}
+
+TEST_F(NFeIssueTest, RejectionsAndDenials)
+{
+    struct Case
+    {
+        int cStat;
+        const char *motivo;
+        int state;
+        bool nfeProc;
+    };
+    for (const Case &c :
+         {Case{539, "Rejeicao: Duplicidade de NF-e com diferenca na Chave", 4, false},
+          Case{302, "Uso Denegado: Irregularidade fiscal do destinatario", 7, true}}) {
+        SCOPED_TRACE(c.cStat);
+        setHeader(QStringLiteral("NFE_SITUACAO"), 3);
+        noteOfTheInvoice();
+        answer(c.cStat, c.motivo);
+        InvoiceNFeIssue issue(db(), m_fis, *m_builder);
+        m_script.answer(Button::Ok);
+        EXPECT_FALSE(issue.enviar(QStringLiteral("000001")));
+        EXPECT_EQ(state(), c.state);
+        ASSERT_FALSE(m_script.calls().isEmpty());
+        const QString message = m_script.calls().last().text;
+        EXPECT_TRUE(message.startsWith(InvoiceNFeIssue::kFalha)) << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromLatin1(c.motivo))) << message.toStdString();
+        EXPECT_EQ(readText(xml()).contains(QStringLiteral("<nfeProc")), c.nfeProc);
+        EXPECT_FALSE(QFileInfo::exists(pdf()));
+    }
+}
+
+TEST_F(NFeIssueTest, CancelledAndAuthorisedNotesAreNotRebuilt)
+{
+    const QString proc = m_folder.filePath(QStringLiteral("autorizada-nfe.xml"));
+    QFile file(proc);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<nfeProc versao=\"4.00\">autorizada</nfeProc>");
+    file.close();
+    setHeader(QStringLiteral("NFE_XML"), proc);
+    InvoiceNFeIssue issue(db(), m_fis, *m_builder);
+
+    setHeader(QStringLiteral("NFE_SITUACAO"), 8);
+    m_script.answer(Button::Ok);
+    EXPECT_FALSE(issue.enviar(QStringLiteral("000001")));
+    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Esta nota já foi cancelada!"));
+
+    setHeader(QStringLiteral("NFE_SITUACAO"), 6);
+    m_script.answer(Button::Yes);
+    m_script.answer(Button::Ok);
+    EXPECT_FALSE(issue.enviar(QStringLiteral("000001")));
+    EXPECT_EQ(m_script.calls().last().text,
+              QStringLiteral("O XML autorizado desta nota não será substituído!"));
+    EXPECT_EQ(state(), 6);
+    EXPECT_EQ(xml(), proc);
+    EXPECT_EQ(readText(proc), QStringLiteral("<nfeProc versao=\"4.00\">autorizada</nfeProc>"));
+    EXPECT_TRUE(m_standin->requests().isEmpty());
+}
+
+TEST(NFeButtons, FollowTheState)
+{
+    struct Case
+    {
+        int state;
+        NFeButtons expected;
+    };
+    for (const Case &c : {Case{3, {true, false, true, false, false, false, false, false}},
+                          Case{4, {true, true, false, true, false, false, false, false}},
+                          Case{5, {false, true, false, true, false, false, false, false}},
+                          Case{6, {false, false, true, true, true, true, true, true}},
+                          Case{7, {true, true, false, true, false, false, false, false}},
+                          Case{8, {false, false, false, true, false, false, false, false}}}) {
+        NFeButtons b;
+        ASSERT_TRUE(nfeButtonsFor(c.state, b));
+        const auto flags = [](const NFeButtons &x) {
+            return QList<bool>{x.enviar,   x.transmitir, x.danfe, x.consultar,
+                               x.cancelar, x.email,      x.cce,   x.imprimirCce};
+        };
+        EXPECT_EQ(flags(b), flags(c.expected)) << c.state;
+    }
+    NFeButtons kept;
+    kept.consultar = true;
+    EXPECT_FALSE(nfeButtonsFor(0, kept));
+    EXPECT_TRUE(kept.consultar);
+}
+
+} // namespace
+} // namespace kd::invoicing::test
