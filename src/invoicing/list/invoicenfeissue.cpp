@@ -35,6 +35,32 @@ bool isDenial(int cStat)
 
 } // namespace
 
+QString nfeStatusText(nfe::codes::TStatusFisNFe status)
+{
+    switch (status) {
+    case nfe::codes::TStatusFisNFe::stNFeStatusServico:
+        return QStringLiteral("Verificando Status do Servico, Aguarde...");
+    case nfe::codes::TStatusFisNFe::stNFeRecepcao:
+        return QStringLiteral("Enviando dados da NFe, Aguarde...");
+    case nfe::codes::TStatusFisNFe::stNFeRetRecepcao:
+        return QStringLiteral("Recebendo Dados da NFe, Aguarde...");
+    case nfe::codes::TStatusFisNFe::stNFeConsulta:
+        return QStringLiteral("Consultando NFe, Aguarde...");
+    case nfe::codes::TStatusFisNFe::stNFeCancelamento:
+        return QStringLiteral("Enviando Cancelamento de NFe, Aguarde...");
+    case nfe::codes::TStatusFisNFe::stNFeInutilizacao:
+        return QStringLiteral("Enviando Pedido de Inutilização, Aguarde...");
+    case nfe::codes::TStatusFisNFe::stNFeRecibo:
+        return QStringLiteral("Consultando Recibo de Lote, Aguarde...");
+    case nfe::codes::TStatusFisNFe::stNFeCadastro:
+        return QStringLiteral("Consultando Cadastro, Aguarde...");
+    case nfe::codes::TStatusFisNFe::stNFeEmail:
+        return QStringLiteral("Enviando Email, Aguarde...");
+    default:
+        return {};
+    }
+}
+
 bool nfeButtonsFor(int nfeState, NFeButtons &b)
 {
     switch (nfeState) {

@@ -6,6 +6,8 @@
 // Every component call runs through WorkerRunner with no transaction open, and each state
 // change is its own short transaction. Messages go through kd::dialogs.
 
+#include "nfe/model/codes/nfecodes.h"
+
 #include <QString>
 
 #include <functional>
@@ -30,6 +32,8 @@ struct NFeButtons
 };
 // False for a state the rule does not know (0, null): the buttons stay as they are.
 bool nfeButtonsFor(int nfeState, NFeButtons &buttons);
+// What the status window shows while the component is in that state; empty for the others.
+QString nfeStatusText(nfe::codes::TStatusFisNFe status);
 
 class InvoiceNFeIssue
 {

@@ -3,10 +3,13 @@
 #include "frame/codehelpers.h"
 #include "frame/datamodule.h"
 #include "invoicing/entry/tfrm_nfe_incluir.h"
+#include "nfe/model/danfe/tfisnfedanfefr.h"
+#include "nfe/services/tfisnfe.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/os/secretprotector.h"
 #include "platform/text/dates.h"
 #include "platform/text/numberformat.h"
 #include "platform/ui/datagrid.h"
@@ -80,6 +83,7 @@ Tfrmnotafiscal_menu::Tfrmnotafiscal_menu(InvoiceListServices services, QWidget *
         m_list->setDisplayFormat(QString::fromLatin1(field), QStringLiteral("###,###,##0.00"));
     buildControls();
     m_list->setAfterScroll([this](db::Dataset &list) {
+        gridRowChanged();
         QString name;
         if (!list.isEmpty() && m_services.modulo.qrFilial) {
             const QVariant branch = db::scalar(
@@ -128,9 +132,14 @@ void Tfrmnotafiscal_menu::buildControls()
     filters->addWidget(m_bfiltrar);
     root->addLayout(filters);
 
+    auto *body = new QHBoxLayout;
     m_grid = new ui::DataGrid(this);
     m_grid->setObjectName(QStringLiteral("grid"));
-    root->addWidget(m_grid, 1);
+    body->addWidget(m_grid, 1);
+    auto *column = new QVBoxLayout;
+    buildNFePanel(column);
+    body->addLayout(column);
+    root->addLayout(body, 1);
 
     auto *footer = new QHBoxLayout;
     m_empresa = new QLabel(this);
@@ -189,6 +198,10 @@ void Tfrmnotafiscal_menu::showEvent(QShowEvent *event)
 
 void Tfrmnotafiscal_menu::FormShow()
 {
+    const bool nfe = m_services.modulo.usa_nfe == QLatin1String("1");
+    m_pn_nfe->setVisible(nfe);
+    if (nfe && !m_fis)
+        setUpNFe();
     const QDate today = QDate::currentDate();
     const QDate lastMonth = today.addMonths(-1);
     m_dateEdit1->setDate(QDate(lastMonth.year(), lastMonth.month(), 1));

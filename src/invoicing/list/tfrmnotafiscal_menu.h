@@ -7,6 +7,7 @@
 #include "invoicing/list/invoicedeletion.h"
 
 #include <QDialog>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -29,6 +30,18 @@ class DataGrid;
 class FormRegistry;
 } // namespace kd::ui
 
+namespace kd::nfe::services {
+class TFisNFe;
+} // namespace kd::nfe::services
+
+namespace kd::nfe::danfe {
+class TFisNFeDANFEFR;
+} // namespace kd::nfe::danfe
+
+namespace kd::os {
+class SecretProtector;
+} // namespace kd::os
+
 namespace kd::invoicing {
 
 struct InvoiceListServices
@@ -40,6 +53,13 @@ struct InvoiceListServices
     // Runs a modal form; empty: exec().
     std::function<int(QDialog &)> runDialog;
     InvoiceDeletion::StepHook deletionHook;
+    // Called once the window's NF-e component is set up from the settings file (the tests
+    // aim it at the tax-authority stand-in).
+    std::function<void(nfe::services::TFisNFe &, nfe::danfe::TFisNFeDANFEFR &)> setupNFe;
+    // Sends the DANFE mail (recipient, subject, attachment); empty: the system's mail.
+    std::function<void(const QString &, const QString &, const QString &)> sendMail;
+    // The NF-e settings file; empty: the program folder's.
+    QString settingsFile;
 };
 
 class Tfrmnotafiscal_menu : public QDialog
@@ -67,12 +87,26 @@ public:
     // Enter on the list: the legacy invoice form on the selected invoice.
     void gridKeyPress();
 
+    // The NF-e panel.
+    void gridRowChanged();
+    void bt_nfe_validarClick();
+    void bt_nfe_danfeClick();
+    void bt_nfe_consultarClick();
+    void bt_nfe_statusClick();
+    void bt_nfe_exportarClick();
+    void bt_logClick();
+
+    nfe::services::TFisNFe &FisNFe1() const { return *m_fis; }
+    nfe::danfe::TFisNFeDANFEFR &FisNFeDANFEFR1() const { return *m_danfe; }
+
     bool selectInvoice(const QString &codigo);
     QString selectedInvoice() const;
 
     db::Dataset &qrnota_apoio() const { return *m_list; }
     double total() const { return m_total; }
     int count() const { return m_count; }
+    // Every text the status window showed.
+    const QStringList &statusTexts() const { return m_statusTexts; }
 
     int linha_nota = 0;
     // 100 when the sale cancellation opened the list.
@@ -84,11 +118,22 @@ protected:
 
 private:
     void buildControls();
+    void buildNFePanel(QLayout *column);
+    void setUpNFe();
+    void showStatus();
+    void refreshOn(const QString &codigo);
+    QPushButton *nfeButton(const char *name) const;
     void openList(bool withCounts);
     int runModal(QDialog &form);
     QString customerCode() const;
 
     InvoiceListServices m_services;
+    std::unique_ptr<os::SecretProtector> m_protector;
+    std::unique_ptr<nfe::danfe::TFisNFeDANFEFR> m_danfe;
+    std::unique_ptr<nfe::services::TFisNFe> m_fis;
+    QWidget *m_pn_nfe = nullptr;
+    QWidget *m_pn_nfe_log = nullptr;
+    QStringList m_statusTexts;
     std::unique_ptr<db::Dataset> m_list;
     bool m_shown = false;
     int m_count = 0;

@@ -6,6 +6,7 @@
 #include "taxauthoritystandin.h"
 
 #include <QFileInfo>
+#include <QTimer>
 
 namespace kd::invoicing::test {
 namespace {
@@ -174,6 +175,38 @@ TEST_F(NFeIssueTest, AnAuthorisedNoteCommitsSixWithItsNfeProcAndThenItsPdf)
             formatted += QString::fromLatin1(m_key.mid(i, 4)) + u' ';
         EXPECT_TRUE(page.contains(formatted.trimmed())) << page.toStdString();
     }
+}
+
+TEST_F(NFeIssueTest, TheWindowLivesDuringASlowReplyAndHoldsNoLock)
+{
+    noteOfTheInvoice();
+    m_standin->answer(kLote, Reply::with(200, issueRetEnvi103(), 2000));
+    m_standin->answer(
+        kRecibo, Reply::with(200, issueRetReci(m_key, 100, "Autorizado o uso da NF-e", m_digest)));
+    QStringList texts;
+    m_fis.OnStatusChange = [&texts](nfe::services::TFisNFe &fis) {
+        const QString text = nfeStatusText(fis.Status());
+        if (!text.isEmpty() && !texts.contains(text))
+            texts << text;
+    };
+    // A second workstation writes the invoice while the lot waits for its reply.
+    std::unique_ptr<db::Connection> other = m_database.connect(QStringLiteral("other"));
+    bool updated = false;
+    QTimer::singleShot(1000, [&] {
+        db::exec(*other, QStringLiteral("update c000061 set OBS5 = 'outra estacao'"));
+        updated = true;
+    });
+    InvoiceNFeIssue issue(db(), m_fis, *m_builder);
+    m_script.answer(Button::Ok); // no printer
+    EXPECT_TRUE(issue.enviar(QStringLiteral("000001")));
+    EXPECT_TRUE(updated);
+    EXPECT_EQ(db::scalar(db(), QStringLiteral("select OBS5 from c000061")).toString(),
+              QStringLiteral("outra estacao"));
+    EXPECT_EQ(state(), 6);
+    EXPECT_TRUE(texts.contains(QStringLiteral("Enviando dados da NFe, Aguarde...")));
+    // The component polls the receipt in its "RetRecepcao" state.
+    EXPECT_TRUE(texts.contains(QStringLiteral("Recebendo Dados da NFe, Aguarde...")))
+        << texts.join(u'|').toStdString();
 }
 
 TEST_F(NFeIssueTest, RejectionsAndDenials)

@@ -1,0 +1,305 @@
+// The invoice list's NF-e panel: the state-dependent buttons, the status window, and the
+// actions that drive the window's component.
+
+#include "invoicing/list/invoicenfeissue.h"
+#include "invoicing/list/tfrmnotafiscal_menu.h"
+
+#include "frame/datamodule.h"
+#include "frame/email.h"
+#include "invoicing/nfebuild/invoicenfebuilder.h"
+#include "invoicing/nfebuild/nfesettings.h"
+#include "invoicing/nfebuild/nfesettingspage.h"
+#include "nfe/model/danfe/tfisnfedanfefr.h"
+#include "nfe/services/tfisnfe.h"
+#include "nfe/services/tnfestatusservico.h"
+#include "nfe/services/twebservices.h"
+#include "nfe/services/workerrunner.h"
+#include "platform/db/dataset.h"
+#include "platform/db/query.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/tfrmstatus.h"
+#include "platform/os/secretprotector.h"
+#include "platform/ui/datagrid.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace kd::invoicing {
+
+using nfe::codes::TStatusFisNFe;
+
+void Tfrmnotafiscal_menu::buildNFePanel(QLayout *column)
+{
+    m_pn_nfe = new QWidget(this);
+    m_pn_nfe->setObjectName(QStringLiteral("pn_nfe"));
+    auto *strip = new QVBoxLayout(m_pn_nfe);
+    const auto add = [&](const char *name, const char *caption, bool enabled,
+                         void (Tfrmnotafiscal_menu::*run)()) {
+        auto *b = new QPushButton(QString::fromUtf8(caption), m_pn_nfe);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setEnabled(enabled);
+        if (run)
+            connect(b, &QPushButton::clicked, this, [this, run] { (this->*run)(); });
+        strip->addWidget(b);
+    };
+    add("bt_nfe_validar", "Enviar", false, &Tfrmnotafiscal_menu::bt_nfe_validarClick);
+    add("bt_nfe_danfe", "DANFE", false, &Tfrmnotafiscal_menu::bt_nfe_danfeClick);
+    add("bt_nfe_consultar", "Consultar", false, &Tfrmnotafiscal_menu::bt_nfe_consultarClick);
+    add("bt_nfe_cancelar", "Cancelar", false, nullptr);
+    add("bt_nfe_exportar", "Email", false, &Tfrmnotafiscal_menu::bt_nfe_exportarClick);
+    add("bt_nfe_status", "Status do Servidor", true, &Tfrmnotafiscal_menu::bt_nfe_statusClick);
+    add("bt_log", "Configurações", true, &Tfrmnotafiscal_menu::bt_logClick);
+    add("Btn_cce", "CCE", false, nullptr);
+    add("btn_ImprCCe", "Imprimir CCe", true, nullptr);
+    add("btn_inul_num", "Inutilizar Numeração", true, nullptr);
+    // "Transmitir" is pressed by "Enviar" only.
+    add("bt_nfe_assinar", "Transmitir", false, nullptr);
+    nfeButton("bt_nfe_assinar")->setVisible(false);
+    strip->addStretch(1);
+    column->addWidget(m_pn_nfe);
+
+    m_pn_nfe_log = new QWidget(this);
+    m_pn_nfe_log->setObjectName(QStringLiteral("pn_nfe_log"));
+    m_pn_nfe_log->setVisible(false);
+    column->addWidget(m_pn_nfe_log);
+}
+
+QPushButton *Tfrmnotafiscal_menu::nfeButton(const char *name) const
+{
+    return m_pn_nfe->findChild<QPushButton *>(QString::fromLatin1(name));
+}
+
+void Tfrmnotafiscal_menu::setUpNFe()
+{
+    m_protector = std::make_unique<os::SecretProtector>();
+    m_danfe = std::make_unique<nfe::danfe::TFisNFeDANFEFR>();
+    m_fis = std::make_unique<nfe::services::TFisNFe>();
+    configureInvoiceComponent(*m_fis, m_danfe.get());
+    const QString file = m_services.settingsFile.isEmpty() ? NFeSettingsPage::defaultFile()
+                                                           : m_services.settingsFile;
+    auto *layout = new QVBoxLayout(m_pn_nfe_log);
+    auto *title = new QLabel(QStringLiteral("LOG Nota Fiscal Eletrônica"), m_pn_nfe_log);
+    layout->addWidget(title);
+    auto *pages = new QTabWidget(m_pn_nfe_log);
+    auto *memoResp = new QPlainTextEdit(pages);
+    memoResp->setObjectName(QStringLiteral("MemoResp"));
+    pages->addTab(memoResp, QStringLiteral("Respostas"));
+    auto *viewer = new QTextEdit(pages);
+    viewer->setObjectName(QStringLiteral("WBResposta"));
+    viewer->setReadOnly(true);
+    pages->addTab(viewer, QStringLiteral("XML Resposta"));
+    auto *memoLog = new QPlainTextEdit(pages);
+    memoLog->setObjectName(QStringLiteral("memoLog"));
+    pages->addTab(memoLog, QStringLiteral("Log"));
+    auto *settings = new NFeSettingsPage(*m_fis, *m_protector, file, pages);
+    settings->setObjectName(QStringLiteral("Configuracoes"));
+    pages->addTab(settings, QStringLiteral("Configurações"));
+    layout->addWidget(pages, 1);
+    auto *fechar = new QPushButton(QStringLiteral("Fechar"), m_pn_nfe_log);
+    fechar->setObjectName(QStringLiteral("Button1"));
+    connect(fechar, &QPushButton::clicked, this, [this] { m_pn_nfe_log->setVisible(false); });
+    layout->addWidget(fechar);
+    if (m_services.setupNFe)
+        m_services.setupNFe(*m_fis, *m_danfe);
+    m_fis->OnStatusChange = [this](nfe::services::TFisNFe &) { showStatus(); };
+}
+
+void Tfrmnotafiscal_menu::showStatus()
+{
+    const TStatusFisNFe status = m_fis->Status();
+    if (status == TStatusFisNFe::stIdle) {
+        if (dialogs::TfrmStatus *window = dialogs::TfrmStatus::current())
+            window->hide();
+    } else {
+        const QString text = nfeStatusText(status);
+        if (!text.isEmpty()) {
+            dialogs::TfrmStatus *window = dialogs::TfrmStatus::instance();
+            window->lblStatus->setText(text);
+            window->show();
+            window->raise();
+            m_statusTexts << text;
+        }
+    }
+    QApplication::processEvents();
+}
+
+void Tfrmnotafiscal_menu::gridRowChanged()
+{
+    if (m_services.modulo.usa_nfe != QLatin1String("1") || !m_list->isOpen())
+        return;
+    NFeButtons b;
+    try {
+        const int state = m_list->isEmpty()
+                              ? 0
+                              : m_list->field(QStringLiteral("NFE_SITUACAO")).asInt();
+        if (!nfeButtonsFor(state, b))
+            return;
+    } catch (const std::exception &) {
+        return; // an unreadable row leaves the buttons as they were
+    }
+    nfeButton("bt_nfe_validar")->setEnabled(b.enviar);
+    nfeButton("bt_nfe_assinar")->setEnabled(b.transmitir);
+    nfeButton("bt_nfe_danfe")->setEnabled(b.danfe);
+    nfeButton("bt_nfe_consultar")->setEnabled(b.consultar);
+    nfeButton("bt_nfe_cancelar")->setEnabled(b.cancelar);
+    nfeButton("bt_nfe_exportar")->setEnabled(b.email);
+    nfeButton("Btn_cce")->setEnabled(b.cce);
+    nfeButton("btn_ImprCCe")->setEnabled(b.imprimirCce);
+}
+
+void Tfrmnotafiscal_menu::refreshOn(const QString &codigo)
+{
+    BfiltrarClick();
+    selectInvoice(codigo);
+    gridRowChanged();
+}
+
+void Tfrmnotafiscal_menu::bt_nfe_validarClick()
+{
+    if (!m_fis)
+        return;
+    const QString codigo = selectedInvoice();
+    if (codigo.isEmpty())
+        return;
+    InvoiceNFeBuilder builder(m_services.modulo.Conexao, *m_fis);
+    if (auto *page = findChild<NFeSettingsPage *>())
+        builder.setCnpjAuth(page->cnpjAuth());
+    InvoiceNFeIssue(m_services.modulo.Conexao, *m_fis, builder).enviar(codigo);
+    refreshOn(codigo);
+}
+
+void Tfrmnotafiscal_menu::bt_nfe_consultarClick()
+{
+    if (!m_fis)
+        return;
+    const QString codigo = selectedInvoice();
+    if (codigo.isEmpty())
+        return;
+    InvoiceNFeBuilder builder(m_services.modulo.Conexao, *m_fis);
+    InvoiceNFeIssue(m_services.modulo.Conexao, *m_fis, builder).consultar(codigo);
+    refreshOn(codigo);
+}
+
+void Tfrmnotafiscal_menu::bt_nfe_danfeClick()
+{
+    if (!m_fis)
+        return;
+    const QString codigo = selectedInvoice();
+    if (codigo.isEmpty())
+        return;
+    const QString file = db::scalar(m_services.modulo.Conexao,
+                                    QStringLiteral("select NFE_XML from c000061 where CODIGO = ?"),
+                                    {codigo})
+                             .toString()
+                             .trimmed();
+    nfe::services::WorkerRunner runner(*m_fis);
+    try {
+        if (!file.isEmpty()) {
+            if (!QFile::exists(file)) {
+                dialogs::error(QStringLiteral("Erro"),
+                               QStringLiteral("Arquivo XML não econtraddo!"));
+                return;
+            }
+            runner.run([&] {
+                m_fis->NotasFiscais().Clear();
+                m_fis->NotasFiscais().LoadFromFile(file);
+                m_fis->NotasFiscais().Imprimir();
+                m_fis->NotasFiscais().ImprimirPDF();
+                return true;
+            });
+            return;
+        }
+        dialogs::ExibirDialogo(
+            QStringLiteral("Sem XML, nota não enviada, será gerada uma prévia."),
+            QApplication::applicationName(), dialogs::tdtInfo);
+        InvoiceNFeBuilder builder(m_services.modulo.Conexao, *m_fis);
+        const QString preview = builder.Gerar_NFe(codigo);
+        if (preview.isEmpty())
+            return;
+        // Only the file this preview made goes; any other file of the note stays.
+        struct RemovePreview
+        {
+            QString path;
+            ~RemovePreview() { QFile::remove(path); }
+        } removal{preview};
+        runner.run([&] {
+            m_fis->NotasFiscais().Clear();
+            m_fis->NotasFiscais().LoadFromFile(preview);
+            m_fis->NotasFiscais().Imprimir();
+            return true;
+        });
+    } catch (const std::exception &e) {
+        dialogs::error(QStringLiteral("Erro"),
+                       InvoiceNFeIssue::kFalha + QString::fromUtf8(e.what()));
+    }
+}
+
+void Tfrmnotafiscal_menu::bt_nfe_statusClick()
+{
+    if (!m_fis)
+        return;
+    if (auto *log = m_pn_nfe_log->findChild<QPlainTextEdit *>(QStringLiteral("memoLog")))
+        log->clear();
+    nfe::services::WorkerRunner runner(*m_fis);
+    try {
+        runner.run([&] { return m_fis->WebServices().StatusServico().Executar(); });
+    } catch (const std::exception &e) {
+        dialogs::error(QStringLiteral("Erro"), QString::fromUtf8(e.what()));
+        return;
+    }
+    m_pn_nfe_log->setVisible(true);
+    const auto &service = m_fis->WebServices().StatusServico();
+    if (auto *memo = m_pn_nfe_log->findChild<QPlainTextEdit *>(QStringLiteral("MemoResp"))) {
+        memo->setPlainText(QString::fromUtf8(service.RetWS));
+        NFeSettingsPage::Exibir_Retorno(
+            memo, m_pn_nfe_log->findChild<QTextEdit *>(QStringLiteral("WBResposta")));
+    }
+    dialogs::information(QApplication::applicationName(), service.Msg);
+}
+
+void Tfrmnotafiscal_menu::bt_nfe_exportarClick()
+{
+    if (!m_fis)
+        return;
+    const QString codigo = selectedInvoice();
+    if (codigo.isEmpty())
+        return;
+    QSqlQuery q = db::exec(m_services.modulo.Conexao,
+                           QStringLiteral("select NUMERO, NFE_XML from c000061 where CODIGO = ?"),
+                           {codigo});
+    if (!q.next())
+        return;
+    const QString numero = q.value(0).toString().trimmed();
+    const QString xml = q.value(1).toString().trimmed();
+    QString dest;
+    if (!dialogs::inputText(QStringLiteral("E-mail"), QStringLiteral("Por favor, diga o e-mail."),
+                            &dest))
+        return;
+    // The PDF is where the DANFE component wrote it.
+    QString name = QFileInfo(xml).fileName();
+    name.replace(QStringLiteral("-NFe.xml"), QStringLiteral("-nfe.pdf"), Qt::CaseInsensitive);
+    QString folder = m_danfe->PathPDF();
+    if (!folder.endsWith(u'/') && !folder.endsWith(u'\\'))
+        folder += u'/';
+    const QString attachment = folder + name;
+    const QString subject = QStringLiteral("Nota Fiscal Eletrônica - ") + numero;
+    if (m_services.sendMail)
+        m_services.sendMail(dest, subject, attachment);
+    else
+        frame::EnviarFEmail(dest, subject, attachment, {});
+}
+
+void Tfrmnotafiscal_menu::bt_logClick()
+{
+    m_pn_nfe_log->setVisible(true);
+}
+
+} // namespace kd::invoicing
