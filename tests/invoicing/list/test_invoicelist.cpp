@@ -1,5 +1,6 @@
 #include "listtest.h"
 
+#include "nfe/model/danfe/tfisnfedanfefr.h"
 #include "platform/db/dataset.h"
 #include "platform/dialogs/dialogtypes.h"
 #include "platform/text/dates.h"
@@ -7,6 +8,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <stdexcept>
@@ -87,6 +89,58 @@ TEST_F(InvoiceListTest, UnknownCustomerIsReportedAndKeepsTheField)
     window->eclienteKeyPress();
     EXPECT_EQ(driver.child<QLineEdit>(QStringLiteral("ecliente"))->text(),
               QStringLiteral("000002 MARIA RIO"));
+}
+
+TEST_F(InvoiceListTest, NFeButtonsFollowTheSelectedInvoiceOnlyWithElectronicInvoicing)
+{
+    const QDate today = QDate::currentDate();
+    invoice(QStringLiteral("000001"), QStringLiteral("000120"), today, 10, 1, 3);
+    invoice(QStringLiteral("000002"), QStringLiteral("000121"), today, 20, 1, 6);
+    const auto enabled = [](invoicing::Tfrmnotafiscal_menu &window) {
+        QString flags;
+        for (const char *name : {"bt_nfe_validar", "bt_nfe_danfe", "bt_nfe_cancelar",
+                                 "bt_nfe_exportar", "Btn_cce", "bt_nfe_status"})
+            flags
+                += WindowDriver(window).child<QPushButton>(QString::fromLatin1(name))->isEnabled()
+                       ? u'E'
+                       : u'-';
+        return flags;
+    };
+    {
+        auto window = open();
+        ASSERT_TRUE(window->selectInvoice(QStringLiteral("000001")));
+        EXPECT_EQ(enabled(*window), QStringLiteral("EE---E"));
+        ASSERT_TRUE(window->selectInvoice(QStringLiteral("000002")));
+        EXPECT_EQ(enabled(*window), QStringLiteral("-EEEEE"));
+    }
+    m_modulo->usa_nfe = QStringLiteral("0");
+    auto window = open();
+    EXPECT_FALSE(WindowDriver(*window).child<QWidget>(QStringLiteral("pn_nfe"))->isVisible());
+    ASSERT_TRUE(window->selectInvoice(QStringLiteral("000002")));
+    EXPECT_EQ(enabled(*window), QStringLiteral("-----E"));
+}
+
+TEST_F(InvoiceListTest, EmailAttachesThePdfOfTheDanfeFolder)
+{
+    invoice(QStringLiteral("000001"), QStringLiteral("000125"), QDate::currentDate(), 10, 1, 6);
+    QStringList sent;
+    invoicing::InvoiceListServices services{*m_modulo, &m_forms, {}, {}, {}};
+    services.sendMail = [&sent](const QString &to, const QString &subject, const QString &file) {
+        sent << to << subject << file;
+    };
+    invoicing::Tfrmnotafiscal_menu window(services);
+    window.show();
+    ASSERT_TRUE(window.selectInvoice(QStringLiteral("000001")));
+    m_script.reject();
+    window.bt_nfe_exportarClick();
+    EXPECT_TRUE(sent.isEmpty());
+
+    window.FisNFeDANFEFR1().setPathPDF(m_folder.filePath(QStringLiteral("PDF")) + u'/');
+    m_script.answerText(QStringLiteral("cliente@example.com"));
+    window.bt_nfe_exportarClick();
+    EXPECT_EQ(sent, (QStringList{QStringLiteral("cliente@example.com"),
+                                 QStringLiteral("Nota Fiscal Eletrônica - 000125"),
+                                 m_folder.filePath(QStringLiteral("PDF/000001-nfe.pdf"))}));
 }
 
 class InvoiceDeletionTest : public InvoiceListTest
