@@ -169,6 +169,7 @@ void Tfrmnotafiscal_menu::buildControls()
     button("bincluir", "F2 | Incluir", Qt::Key_F2, &Tfrmnotafiscal_menu::bincluirClick);
     button("balterar", "F3 | Alterar", Qt::Key_F3, &Tfrmnotafiscal_menu::balterarClick);
     button("bexcluir", "Del | Excluir", Qt::Key_Delete, &Tfrmnotafiscal_menu::bexcluirClick);
+    button("bcancelar", "F4 | Cancelar Nota", Qt::Key_F4, &Tfrmnotafiscal_menu::bcancelarClick);
     button("bitbtn6", "F8 | Relatórios", Qt::Key_F8, &Tfrmnotafiscal_menu::bitbtn6Click);
     button("bfechar", "ESC | Sair", {}, &Tfrmnotafiscal_menu::reject);
     root->addLayout(buttons);

@@ -4,6 +4,7 @@
 // and number, with their count and total; include and alter in the NF-e entry form, the
 // legacy invoice form on Enter, the reports, and the deletion with its reversal.
 
+#include "invoicing/list/invoicecancellation.h"
 #include "invoicing/list/invoicedeletion.h"
 
 #include <QDialog>
@@ -58,6 +59,9 @@ struct InvoiceListServices
     std::function<void(nfe::services::TFisNFe &, nfe::danfe::TFisNFeDANFEFR &)> setupNFe;
     // Sends the DANFE mail (recipient, subject, attachment); empty: the system's mail.
     std::function<void(const QString &, const QString &, const QString &)> sendMail;
+    // The sale cancellation's log-in and user log, for the sale an invoice came from.
+    std::function<void(const QString &text, int kind)> userLog;
+    InvoiceCancellation::StepHook cancellationHook;
     // The NF-e settings file; empty: the program folder's.
     QString settingsFile;
 };
@@ -95,6 +99,10 @@ public:
     void bt_nfe_statusClick();
     void bt_nfe_exportarClick();
     void bt_logClick();
+    // "F4 | Cancelar Nota": an invoice never authorised, then its number voided.
+    void bcancelarClick();
+    // "Cancelar": the cancellation event of an authorised note.
+    void bt_nfe_cancelarClick();
 
     nfe::services::TFisNFe &FisNFe1() const { return *m_fis; }
     nfe::danfe::TFisNFeDANFEFR &FisNFeDANFEFR1() const { return *m_danfe; }
@@ -122,6 +130,7 @@ private:
     void setUpNFe();
     void showStatus();
     void refreshOn(const QString &codigo);
+    void afterCancellation(const QString &codigo, const QString &motivo);
     QPushButton *nfeButton(const char *name) const;
     void openList(bool withCounts);
     int runModal(QDialog &form);

@@ -4,6 +4,9 @@
 #include "invoicing/list/invoicenfeissue.h"
 #include "invoicing/list/tfrmnotafiscal_menu.h"
 
+#include "invoicing/entry/tfrmnotafiscal_cancelar.h"
+#include "sales/list/salecancellation.h"
+
 #include "frame/datamodule.h"
 #include "frame/email.h"
 #include "invoicing/nfebuild/invoicenfebuilder.h"
@@ -11,6 +14,8 @@
 #include "invoicing/nfebuild/nfesettingspage.h"
 #include "nfe/model/danfe/tfisnfedanfefr.h"
 #include "nfe/services/tfisnfe.h"
+#include "nfe/services/tnfeenvevento.h"
+#include "nfe/services/tnfeinutilizacao.h"
 #include "nfe/services/tnfestatusservico.h"
 #include "nfe/services/twebservices.h"
 #include "nfe/services/workerrunner.h"
@@ -20,6 +25,7 @@
 #include "platform/dialogs/tfrmstatus.h"
 #include "platform/os/secretprotector.h"
 #include "platform/ui/datagrid.h"
+#include "platform/ui/formregistry.h"
 
 #include <QApplication>
 #include <QFile>
@@ -53,7 +59,7 @@ void Tfrmnotafiscal_menu::buildNFePanel(QLayout *column)
     add("bt_nfe_validar", "Enviar", false, &Tfrmnotafiscal_menu::bt_nfe_validarClick);
     add("bt_nfe_danfe", "DANFE", false, &Tfrmnotafiscal_menu::bt_nfe_danfeClick);
     add("bt_nfe_consultar", "Consultar", false, &Tfrmnotafiscal_menu::bt_nfe_consultarClick);
-    add("bt_nfe_cancelar", "Cancelar", false, nullptr);
+    add("bt_nfe_cancelar", "Cancelar", false, &Tfrmnotafiscal_menu::bt_nfe_cancelarClick);
     add("bt_nfe_exportar", "Email", false, &Tfrmnotafiscal_menu::bt_nfe_exportarClick);
     add("bt_nfe_status", "Status do Servidor", true, &Tfrmnotafiscal_menu::bt_nfe_statusClick);
     add("bt_log", "Configurações", true, &Tfrmnotafiscal_menu::bt_logClick);
@@ -300,6 +306,139 @@ void Tfrmnotafiscal_menu::bt_nfe_exportarClick()
 void Tfrmnotafiscal_menu::bt_logClick()
 {
     m_pn_nfe_log->setVisible(true);
+}
+
+} // namespace kd::invoicing
+
+namespace kd::invoicing {
+
+void Tfrmnotafiscal_menu::afterCancellation(const QString &codigo, const QString &motivo)
+{
+    (void)motivo;
+    // Opened by the sale cancellation: it cancels its sale itself once the window closes.
+    if (Tag == 100) {
+        m_services.modulo.cancelou_venda_nf = true;
+        return;
+    }
+    sales::CancellationServices services(m_services.modulo);
+    services.autentica = m_services.autentica;
+    services.userLog = m_services.userLog;
+    services.forms = m_services.forms;
+    InvoiceCancellation(m_services.modulo.Conexao).cancelLinkedSale(codigo, services);
+}
+
+void Tfrmnotafiscal_menu::bt_nfe_cancelarClick()
+{
+    if (!m_fis)
+        return;
+    const QString codigo = selectedInvoice();
+    if (codigo.isEmpty())
+        return;
+    const QString file = db::scalar(m_services.modulo.Conexao,
+                                    QStringLiteral("select NFE_XML from c000061 where CODIGO = ?"),
+                                    {codigo})
+                             .toString()
+                             .trimmed();
+    if (file.isEmpty())
+        return;
+    if (!QFile::exists(file)) {
+        dialogs::error(QStringLiteral("Erro"), QStringLiteral("Arquivo XML não econtraddo!"));
+        refreshOn(codigo);
+        return;
+    }
+    const QString title = QStringLiteral("WebServices Eventos: Cancelamento");
+    QString lotText = QStringLiteral("1");
+    if (!dialogs::inputText(title,
+                            QStringLiteral("Identificador de controle do Lote de envio do Evento"),
+                            &lotText))
+        return;
+    bool numeric = false;
+    const qint64 lot = lotText.trimmed().toLongLong(&numeric);
+    if (!numeric) {
+        dialogs::error(QStringLiteral("Erro"), QStringLiteral("Identificador de lote inválido!"));
+        return;
+    }
+    QString justificativa;
+    if (!dialogs::inputText(title, QStringLiteral("Justificativa"), &justificativa))
+        return;
+    InvoiceCancellation cancellation(m_services.modulo.Conexao, m_services.cancellationHook);
+    QString reason;
+    int status = 0;
+    try {
+        status = cancellation.sendCancellationEvent(*m_fis, codigo, lot, justificativa, reason);
+    } catch (const std::exception &e) {
+        dialogs::error(QStringLiteral("Erro"), QString::fromUtf8(e.what()));
+        refreshOn(codigo);
+        return;
+    }
+    if (auto *memo = m_pn_nfe_log->findChild<QPlainTextEdit *>(QStringLiteral("MemoResp")))
+        memo->setPlainText(QString::fromUtf8(m_fis->WebServices().EnvEvento().RetWS));
+    dialogs::information(QApplication::applicationName(), reason);
+    if (status == 135 || status == 155) {
+        afterCancellation(codigo, justificativa);
+        if (Tag == 100) {
+            accept();
+            return;
+        }
+    }
+    refreshOn(codigo);
+}
+
+void Tfrmnotafiscal_menu::bcancelarClick()
+{
+    const QString codigo = selectedInvoice();
+    if (codigo.isEmpty())
+        return;
+    InvoiceCancellation cancellation(m_services.modulo.Conexao, m_services.cancellationHook);
+    try {
+        const LocalCancellation check = cancellation.checkLocal(codigo);
+        if (check == LocalCancellation::Missing || check == LocalCancellation::NotLocal)
+            return;
+        if (!m_services.autentica || !m_services.autentica(QStringLiteral("Cancelar NF"), 4)) {
+            dialogs::error(QStringLiteral("Erro!"), QStringLiteral("Acesso não permitido!"));
+            refreshOn(codigo);
+            return;
+        }
+        if (check == LocalCancellation::AlreadyCancelled) {
+            dialogs::warning(QStringLiteral("Atenção"),
+                             QStringLiteral("Esta nota fiscal já está CANCELADA!"));
+            refreshOn(codigo);
+            return;
+        }
+        Tfrmnotafiscal_cancelar confirm(this);
+        runModal(confirm);
+        if (!confirm.confirmed())
+            return;
+        // Asked before the unit of work: no prompt runs inside it.
+        QString motivo;
+        dialogs::inputText(QStringLiteral("Cancelar NF"),
+                           QStringLiteral("Informe o motivo do Cancelamento:"), &motivo);
+        if (cancellation.cancelLocally(codigo, motivo) == LocalCancellation::PaidInstalment) {
+            dialogs::error(QStringLiteral("Aviso"),
+                           QStringLiteral("Esta nota fiscal possue prestações que já foram feito "
+                                          "pagamentos! Favor verificar!"));
+            return;
+        }
+        afterCancellation(codigo, motivo);
+    } catch (const std::exception &e) {
+        dialogs::error(QStringLiteral("Erro"), QString::fromUtf8(e.what()));
+        refreshOn(codigo);
+        return;
+    }
+    if (m_fis) {
+        try {
+            InvoiceCancellation::voidNumber(m_services.modulo.Conexao, *m_fis, codigo);
+            if (auto *memo = m_pn_nfe_log->findChild<QPlainTextEdit *>(QStringLiteral("MemoResp")))
+                memo->setPlainText(QString::fromUtf8(m_fis->WebServices().Inutilizacao().RetWS));
+        } catch (const std::exception &e) {
+            dialogs::error(QStringLiteral("Erro"), QString::fromUtf8(e.what()));
+        }
+    }
+    if (Tag == 100) {
+        accept();
+        return;
+    }
+    refreshOn(codigo);
 }
 
 } // namespace kd::invoicing

@@ -1,5 +1,6 @@
 #include "../nfebuild/buildfixture.h"
 
+#include "invoicing/list/invoicecancellation.h"
 #include "invoicing/list/invoicenfeissue.h"
 #include "nfe/model/notes/notafiscal.h"
 #include "platform/dialogs/scopeddialogscript.h"
@@ -13,6 +14,12 @@ namespace {
 
 using dialogs::Button;
 using Reply = kd::nfe::test::StandinReply;
+
+QByteArray readFileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 const QByteArray kLote = "/ws/NFeAutorizacao4.asmx";
 const QByteArray kRecibo = "/ws/NFeRetAutorizacao4.asmx";
@@ -83,6 +90,9 @@ public:
         QFile table(QStringLiteral(KARDOMIR_FIXTURES "/nfe/replies/FisNFeServicos-standin.ini"));
         ASSERT_TRUE(table.open(QIODevice::ReadOnly));
         QByteArray text = table.readAll();
+        // The event service beside the note services.
+        text.replace("[NFe_SP_H]\n", "[NFe_SP_H]\nRecepcaoEvento_4.00=https://127.0.0.1:{PORT}/ws/"
+                                       "NFeRecepcaoEvento4.asmx\n");
         text.replace("{PORT}", QByteArray::number(m_standin->port()));
         const QString services = m_folder.filePath(QStringLiteral("servicos.ini"));
         QFile out(services);
@@ -263,6 +273,96 @@ TEST_F(NFeIssueTest, CancelledAndAuthorisedNotesAreNotRebuilt)
     EXPECT_EQ(xml(), proc);
     EXPECT_EQ(readText(proc), QStringLiteral("<nfeProc versao=\"4.00\">autorizada</nfeProc>"));
     EXPECT_TRUE(m_standin->requests().isEmpty());
+}
+
+QByteArray issueRetEnvEvento(const QByteArray &key, int cStat, const QByteArray &motivo)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap12:Envelope "
+           "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body>"
+           "<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeRecepcaoEvento4\">"
+           "<retEnvEvento versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+           "<idLote>7</idLote><tpAmb>2</tpAmb><verAplic>SP_EVENTOS_PL_100</verAplic>"
+           "<cOrgao>35</cOrgao><cStat>128</cStat><xMotivo>Lote de Evento Processado</xMotivo>"
+           "<retEvento versao=\"1.00\"><infEvento Id=\"ID135260000000077\"><tpAmb>2</tpAmb>"
+           "<verAplic>SP_EVENTOS_PL_100</verAplic><cOrgao>35</cOrgao><cStat>"
+           + QByteArray::number(cStat) + "</cStat><xMotivo>" + motivo + "</xMotivo><chNFe>" + key
+           + "</chNFe><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento>"
+             "<dhRegEvento>2026-03-10T15:00:00-03:00</dhRegEvento>"
+           + (cStat == 573 ? QByteArray() : QByteArray("<nProt>135260000000077</nProt>"))
+           + "</infEvento></retEvento></retEnvEvento></nfeResultMsg></soap12:Body>"
+             "</soap12:Envelope>";
+}
+
+TEST_F(NFeIssueTest, TheCancellationEventMarksTheInvoiceOn135And155Only)
+{
+    noteOfTheInvoice();
+    answer(100, "Autorizado o uso da NF-e");
+    m_script.answer(Button::Ok); // no printer
+    ASSERT_TRUE(InvoiceNFeIssue(db(), m_fis, *m_builder).enviar(QStringLiteral("000001")));
+    const QString proc = xml();
+    const QString procText = readText(proc);
+    struct Case
+    {
+        int cStat;
+        const char *motivo;
+        int state;
+    };
+    for (const Case &c : {Case{573, "Rejeicao: Duplicidade de Evento", 6},
+                          Case{135, "Evento registrado e vinculado a NF-e", 8},
+                          Case{155, "Cancelamento homologado fora de prazo", 8}}) {
+        SCOPED_TRACE(c.cStat);
+        setHeader(QStringLiteral("NFE_SITUACAO"), 6);
+        setHeader(QStringLiteral("SITUACAO"), 1);
+        m_standin->answer("/ws/NFeRecepcaoEvento4.asmx",
+                          Reply::with(200, issueRetEnvEvento(m_key, c.cStat, c.motivo)));
+        QString reason;
+        InvoiceCancellation cancellation(db());
+        EXPECT_EQ(cancellation.sendCancellationEvent(m_fis, QStringLiteral("000001"), 7,
+                                                     QStringLiteral("Cliente desistiu da compra"),
+                                                     reason),
+                  c.cStat);
+        EXPECT_EQ(reason, QString::fromLatin1(c.motivo));
+        EXPECT_EQ(state(), c.state);
+        const QString marks = db::scalar(db(), QStringLiteral("select SITUACAO || '|' || "
+                                                              "coalesce(SITUACAO_A, '') || '|' || "
+                                                              "coalesce(MOTIVO, '') from c000061"))
+                                  .toString();
+        EXPECT_EQ(marks, c.state == 8 ? QStringLiteral("2|C|Cliente desistiu da compra")
+                                      : QStringLiteral("1||"));
+        // The nfeProc stays what the authorisation left.
+        EXPECT_EQ(xml(), proc);
+        EXPECT_EQ(readText(proc), procText);
+    }
+}
+
+TEST_F(NFeIssueTest, VoidingUsesTheInvoicesOwnBranch)
+{
+    // A first company row of another CNPJ and series.
+    Row(QStringLiteral("C000004"))
+        .set(QStringLiteral("CODIGO"), QStringLiteral("000000"))
+        .set(QStringLiteral("COD_EMP"), 9)
+        .set(QStringLiteral("CAMINHO_BANCO"), QStringLiteral("local"))
+        .set(QStringLiteral("CNPJ"), QStringLiteral("99.888.777/0001-66"))
+        .set(QStringLiteral("CONHECIMENTO"), QStringLiteral("9"))
+        .insert(db());
+    setBranch(QStringLiteral("CONHECIMENTO"), QStringLiteral("1"));
+    m_standin->answer("/ws/NFeInutilizacao4.asmx",
+                      Reply::with(200, readFileBytes(QStringLiteral(
+                                           KARDOMIR_FIXTURES "/nfe/replies/retinutnfe-102.xml"))));
+    try {
+        InvoiceCancellation::voidNumber(db(), m_fis, QStringLiteral("000001"));
+    } catch (const std::exception &) {
+        // The stored reply answers another range; only the request matters here.
+    }
+    const auto requests = m_standin->requests();
+    ASSERT_EQ(requests.size(), 1);
+    const QByteArray body = requests[0].body;
+    EXPECT_EQ(requests[0].path, QByteArray("/ws/NFeInutilizacao4.asmx"));
+    EXPECT_TRUE(body.contains("<CNPJ>11222333000181</CNPJ>")) << body.toStdString();
+    EXPECT_TRUE(body.contains("<serie>1</serie>")) << body.toStdString();
+    EXPECT_TRUE(body.contains("<nNFIni>57</nNFIni><nNFFin>57</nNFFin>")) << body.toStdString();
+    EXPECT_TRUE(body.contains("<xJust>Inutilizacao por conta de cancelamento</xJust>"));
+    EXPECT_TRUE(body.contains("<ano>26</ano>")) << body.toStdString();
 }
 
 TEST(NFeButtons, FollowTheState)
