@@ -1,5 +1,7 @@
 #include "listtest.h"
 
+#include "invoicing/list/invoicecancellation.h"
+
 #include "nfe/model/danfe/tfisnfedanfefr.h"
 #include "platform/db/dataset.h"
 #include "platform/dialogs/dialogtypes.h"
@@ -274,6 +276,105 @@ TEST_F(InvoiceDeletionTest, FailureHalfwayRollsEverythingBack)
         sql(QStringLiteral("delete from c000049"));
         sql(QStringLiteral("delete from c000117"));
     }
+}
+
+class LocalCancellationTest : public InvoiceDeletionTest
+{
+protected:
+    void SetUp() override
+    {
+        InvoiceDeletionTest::SetUp();
+        m_modulo->usa_nfe = QStringLiteral("0"); // no component: nothing to void
+    }
+
+    // F4 on invoice 000001, the cancellation dialog confirmed and the reason typed.
+    void cancelFirst(invoicing::Tfrmnotafiscal_menu &window)
+    {
+        ASSERT_TRUE(window.selectInvoice(QStringLiteral("000001")));
+        m_forms.setModalRunner([](QDialog &) { return int(QDialog::Accepted); });
+        window.bcancelarClick();
+    }
+
+    std::unique_ptr<invoicing::Tfrmnotafiscal_menu> openConfirming()
+    {
+        invoicing::InvoiceListServices services{*m_modulo,
+                                                &m_forms,
+                                                [this](const QString &, int) { return m_login; },
+                                                [](QDialog &dialog) {
+                                                    WindowDriver(dialog).click(
+                                                        QStringLiteral("bconfirmar"));
+                                                    return int(QDialog::Accepted);
+                                                },
+                                                {}};
+        services.cancellationHook = m_cancelHook;
+        auto window = std::make_unique<invoicing::Tfrmnotafiscal_menu>(services);
+        window->show();
+        return window;
+    }
+
+    invoicing::InvoiceCancellation::StepHook m_cancelHook;
+};
+
+TEST_F(LocalCancellationTest, ReversesEverythingButTheItemsAndMarksTheInvoice)
+{
+    invoice(QStringLiteral("000001"), QStringLiteral("000120"), QDate::currentDate(), 100);
+    auto window = openConfirming();
+    m_script.answerText(QStringLiteral("Cliente desistiu"));
+    cancelFirst(*window);
+    // Header and items stay; movements, receivables and duplicates go; grid and serial back.
+    EXPECT_EQ(footprint(), QStringLiteral("1 1 0 0 0 10 1 xml"));
+    EXPECT_EQ(value(QStringLiteral("select SITUACAO || '|' || SITUACAO_A || '|' || MOTIVO || '|' "
+                                   "|| NFE_SITUACAO from c000061"))
+                  .toString(),
+              QStringLiteral("2|C|Cliente desistiu|8"));
+
+    // Once cancelled, F4 does nothing more.
+    window->bcancelarClick();
+    EXPECT_EQ(footprint(), QStringLiteral("1 1 0 0 0 10 1 xml"));
+}
+
+TEST_F(LocalCancellationTest, AFaultInTheReversalChangesNothing)
+{
+    for (const char *at : {"receivables", "stock", "header"}) {
+        invoice(QStringLiteral("000001"), QStringLiteral("000120"), QDate::currentDate(), 100);
+        const QString before = footprint();
+        m_cancelHook = [at](const QString &step) {
+            if (step == QLatin1String(at))
+                throw kd::Error(QStringLiteral("disco cheio"));
+        };
+        auto window = openConfirming();
+        m_script.answerText(QStringLiteral("motivo"));
+        m_script.answer(Button::Ok);
+        cancelFirst(*window);
+        EXPECT_EQ(footprint(), before) << at;
+        EXPECT_EQ(value(QStringLiteral("select SITUACAO from c000061")).toInt(), 1) << at;
+        EXPECT_TRUE(m_script.calls().last().text.contains(QStringLiteral("disco cheio"))) << at;
+        window.reset();
+        for (const char *table : {"c000062", "c000061", "c000032", "c000049", "c000117"})
+            sql(QStringLiteral("delete from ") + QString::fromLatin1(table));
+        sql(QStringLiteral("update c000021 set ESTOQUE = 8"));
+        sql(QStringLiteral("update c000022 set SITUACAO = 2"));
+    }
+}
+
+TEST_F(LocalCancellationTest, AuthorisedOrPaidInvoicesAreNotCancelledHere)
+{
+    invoice(QStringLiteral("000001"), QStringLiteral("000120"), QDate::currentDate(), 100, 1, 6);
+    auto window = openConfirming();
+    const QString before = footprint();
+    cancelFirst(*window); // state 6 goes through the cancellation event: no prompt at all
+    EXPECT_EQ(footprint(), before);
+    EXPECT_TRUE(m_script.calls().isEmpty());
+
+    sql(QStringLiteral("update c000061 set NFE_SITUACAO = 3"));
+    sql(QStringLiteral("update c000049 set VALOR_PAGO = 10"));
+    m_script.answerText(QStringLiteral("motivo"));
+    m_script.answer(Button::Ok);
+    cancelFirst(*window);
+    EXPECT_EQ(footprint(), before);
+    EXPECT_EQ(m_script.calls().last().text,
+              QStringLiteral("Esta nota fiscal possue prestações que já foram feito pagamentos! "
+                             "Favor verificar!"));
 }
 
 } // namespace

@@ -92,7 +92,7 @@ public:
         QByteArray text = table.readAll();
         // The event service beside the note services.
         text.replace("[NFe_SP_H]\n", "[NFe_SP_H]\nRecepcaoEvento_4.00=https://127.0.0.1:{PORT}/ws/"
-                                       "NFeRecepcaoEvento4.asmx\n");
+                                     "NFeRecepcaoEvento4.asmx\n");
         text.replace("{PORT}", QByteArray::number(m_standin->port()));
         const QString services = m_folder.filePath(QStringLiteral("servicos.ini"));
         QFile out(services);
