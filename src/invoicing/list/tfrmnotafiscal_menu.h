@@ -103,6 +103,10 @@ public:
     void bcancelarClick();
     // "Cancelar": the cancellation event of an authorised note.
     void bt_nfe_cancelarClick();
+    // "CCE", "Imprimir CCe" and "Inutilizar Numeração".
+    void Btn_cceClick();
+    void btn_ImprCCeClick();
+    void btn_inul_numClick();
 
     nfe::services::TFisNFe &FisNFe1() const { return *m_fis; }
     nfe::danfe::TFisNFeDANFEFR &FisNFeDANFEFR1() const { return *m_danfe; }
@@ -117,6 +121,8 @@ public:
     const QStringList &statusTexts() const { return m_statusTexts; }
 
     int linha_nota = 0;
+    // The text of the last correction letter.
+    QString correcao;
     // 100 when the sale cancellation opened the list.
     int Tag = 0;
     int vopcao_nfs = 0;

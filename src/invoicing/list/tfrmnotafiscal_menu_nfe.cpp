@@ -4,7 +4,13 @@
 #include "invoicing/list/invoicenfeissue.h"
 #include "invoicing/list/tfrmnotafiscal_menu.h"
 
+#include "invoicing/entry/tfrmcorrecao.h"
+#include "invoicing/entry/tfrminutiliza_numeracao.h"
 #include "invoicing/entry/tfrmnotafiscal_cancelar.h"
+#include "invoicing/list/correctionletter.h"
+#include "nfe/model/events/teventonfe.h"
+#include "platform/dialogs/tkernel_mensagemmemo.h"
+#include "platform/os/paths.h"
 #include "sales/list/salecancellation.h"
 
 #include "frame/datamodule.h"
@@ -63,9 +69,9 @@ void Tfrmnotafiscal_menu::buildNFePanel(QLayout *column)
     add("bt_nfe_exportar", "Email", false, &Tfrmnotafiscal_menu::bt_nfe_exportarClick);
     add("bt_nfe_status", "Status do Servidor", true, &Tfrmnotafiscal_menu::bt_nfe_statusClick);
     add("bt_log", "Configurações", true, &Tfrmnotafiscal_menu::bt_logClick);
-    add("Btn_cce", "CCE", false, nullptr);
-    add("btn_ImprCCe", "Imprimir CCe", true, nullptr);
-    add("btn_inul_num", "Inutilizar Numeração", true, nullptr);
+    add("Btn_cce", "CCE", false, &Tfrmnotafiscal_menu::Btn_cceClick);
+    add("btn_ImprCCe", "Imprimir CCe", true, &Tfrmnotafiscal_menu::btn_ImprCCeClick);
+    add("btn_inul_num", "Inutilizar Numeração", true, &Tfrmnotafiscal_menu::btn_inul_numClick);
     // "Transmitir" is pressed by "Enviar" only.
     add("bt_nfe_assinar", "Transmitir", false, nullptr);
     nfeButton("bt_nfe_assinar")->setVisible(false);
@@ -439,6 +445,97 @@ void Tfrmnotafiscal_menu::bcancelarClick()
         return;
     }
     refreshOn(codigo);
+}
+
+void Tfrmnotafiscal_menu::Btn_cceClick()
+{
+    if (!m_fis)
+        return;
+    const QString codigo = selectedInvoice();
+    if (codigo.isEmpty())
+        return;
+    frame::Tfrmmodulo &modulo = m_services.modulo;
+    if (db::scalar(modulo.Conexao,
+                   QStringLiteral("select NFE_SITUACAO from c000061 where CODIGO = ?"), {codigo})
+            .toInt()
+        != 6)
+        return;
+    TfrmCorrecao dialog(this);
+    runModal(dialog);
+    correcao = dialog.correcao().value_or(QString());
+    if (correcao.trimmed().isEmpty())
+        return;
+    const QString branch = modulo.qrFilial && modulo.qrFilial->isOpen()
+                                   && !modulo.qrFilial->isEmpty()
+                               ? modulo.qrFilial->field(QStringLiteral("CODIGO")).asString()
+                               : m_list->field(QStringLiteral("CODFILIAL")).asString();
+    CorrectionLetter letters(
+        modulo.Conexao, [&modulo](const QString &counter) { return modulo.codifica(counter); });
+    CorrectionResult result;
+    try {
+        result = letters.send(*m_fis, codigo, branch, correcao);
+    } catch (const std::exception &e) {
+        dialogs::error(QStringLiteral("Erro"), QString::fromUtf8(e.what()));
+        return;
+    }
+    if (result.recorded)
+        dialogs::TKernel_MensagemMemo::Mensagem(QStringLiteral("Sucesso "),
+                                                QStringLiteral("Carta de Correção Homologada"),
+                                                dialogs::icInformacaomm, {dialogs::mbOkmm});
+    else
+        dialogs::TKernel_MensagemMemo::Mensagem(
+            QStringLiteral("Erro "),
+            QStringLiteral("Ocorreu o seguinte erro ao enviar a carta de correção:\r\nCódigo: ")
+                + QString::number(result.cStat) + QStringLiteral("\r\nMotivo: ") + result.xMotivo,
+            dialogs::icErromm, {dialogs::mbOkmm});
+}
+
+void Tfrmnotafiscal_menu::btn_ImprCCeClick()
+{
+    if (!m_fis)
+        return;
+    const QString codigo = selectedInvoice();
+    if (codigo.isEmpty())
+        return;
+    CorrectionLetter letters(m_services.modulo.Conexao, {});
+    const QString xml = letters.latestXml(m_list->field(QStringLiteral("NUMERO")).asString());
+    if (xml.isEmpty())
+        return;
+    try {
+        nfe::services::WorkerRunner(*m_fis).run([&] {
+            m_fis->NotasFiscais().Clear();
+            m_fis->NotasFiscais().LoadFromString(xml.toStdString());
+            m_fis->EventoNFe().Evento.Clear();
+            m_fis->EventoNFe().LerXMLFromString(xml.toStdString());
+            m_danfe->setFastFileEvento(os::programPath(QStringLiteral("nfe\\danfe\\EVENTOS.xml")));
+            m_fis->ImprimirEvento();
+            return true;
+        });
+    } catch (const std::exception &e) {
+        dialogs::error(QStringLiteral("Erro"),
+                       QStringLiteral("Erro ao criar/imprimir CCe!\rMensagem: ")
+                           + QString::fromUtf8(e.what()));
+    }
+}
+
+void Tfrmnotafiscal_menu::btn_inul_numClick()
+{
+    if (!m_fis)
+        return;
+    // The CNPJ of the selected invoice's own branch, not of the first company row.
+    QString branch = selectedInvoice().isEmpty()
+                         ? QString()
+                         : m_list->field(QStringLiteral("CODFILIAL")).asString();
+    if (branch.isEmpty() && m_services.modulo.qrFilial && m_services.modulo.qrFilial->isOpen()
+        && !m_services.modulo.qrFilial->isEmpty())
+        branch = m_services.modulo.qrFilial->field(QStringLiteral("CODIGO")).asString();
+    const QString cnpj = db::scalar(m_services.modulo.Conexao,
+                                    QStringLiteral("select CNPJ from c000004 where CODIGO = ?"),
+                                    {branch})
+                             .toString();
+    auto *dialog = new Tfrminutiliza_numeracao(*m_fis, cnpj, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
 }
 
 } // namespace kd::invoicing

@@ -1,5 +1,6 @@
 #include "../nfebuild/buildfixture.h"
 
+#include "invoicing/list/correctionletter.h"
 #include "invoicing/list/invoicecancellation.h"
 #include "invoicing/list/invoicenfeissue.h"
 #include "nfe/model/notes/notafiscal.h"
@@ -7,6 +8,7 @@
 #include "taxauthoritystandin.h"
 
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <QTimer>
 
 namespace kd::invoicing::test {
@@ -275,7 +277,8 @@ TEST_F(NFeIssueTest, CancelledAndAuthorisedNotesAreNotRebuilt)
     EXPECT_TRUE(m_standin->requests().isEmpty());
 }
 
-QByteArray issueRetEnvEvento(const QByteArray &key, int cStat, const QByteArray &motivo)
+QByteArray issueRetEnvEvento(const QByteArray &key, int cStat, const QByteArray &motivo,
+                             const QByteArray &type = "110111", int sequence = 1)
 {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap12:Envelope "
            "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body>"
@@ -286,7 +289,8 @@ QByteArray issueRetEnvEvento(const QByteArray &key, int cStat, const QByteArray 
            "<retEvento versao=\"1.00\"><infEvento Id=\"ID135260000000077\"><tpAmb>2</tpAmb>"
            "<verAplic>SP_EVENTOS_PL_100</verAplic><cOrgao>35</cOrgao><cStat>"
            + QByteArray::number(cStat) + "</cStat><xMotivo>" + motivo + "</xMotivo><chNFe>" + key
-           + "</chNFe><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento>"
+           + "</chNFe><tpEvento>" + type + "</tpEvento><nSeqEvento>" + QByteArray::number(sequence)
+           + "</nSeqEvento>"
              "<dhRegEvento>2026-03-10T15:00:00-03:00</dhRegEvento>"
            + (cStat == 573 ? QByteArray() : QByteArray("<nProt>135260000000077</nProt>"))
            + "</infEvento></retEvento></retEnvEvento></nfeResultMsg></soap12:Body>"
@@ -363,6 +367,57 @@ TEST_F(NFeIssueTest, VoidingUsesTheInvoicesOwnBranch)
     EXPECT_TRUE(body.contains("<nNFIni>57</nNFIni><nNFFin>57</nNFFin>")) << body.toStdString();
     EXPECT_TRUE(body.contains("<xJust>Inutilizacao por conta de cancelamento</xJust>"));
     EXPECT_TRUE(body.contains("<ano>26</ano>")) << body.toStdString();
+}
+
+TEST_F(NFeIssueTest, CorrectionLettersAreNumberedAndRecordedOnlyWhenRegistered)
+{
+    noteOfTheInvoice();
+    answer(100, "Autorizado o uso da NF-e");
+    m_script.answer(Button::Ok); // no printer
+    ASSERT_TRUE(InvoiceNFeIssue(db(), m_fis, *m_builder).enviar(QStringLiteral("000001")));
+    int codes = 0;
+    CorrectionLetter letters(db(), [&codes](const QString &counter) {
+        EXPECT_EQ(counter, QStringLiteral("777777"));
+        return QString::number(++codes).rightJustified(6, u'0');
+    });
+    struct Case
+    {
+        int cStat;
+        const char *motivo;
+        int sequence;
+        bool recorded;
+    };
+    for (const Case &c : {Case{135, "Evento registrado e vinculado a NF-e", 1, true},
+                          Case{573, "Rejeicao: Duplicidade de Evento", 2, false},
+                          Case{136, "Evento registrado, mas nao vinculado a NF-e", 2, true}}) {
+        SCOPED_TRACE(c.cStat);
+        m_standin->answer(
+            "/ws/NFeRecepcaoEvento4.asmx",
+            Reply::with(200, issueRetEnvEvento(m_key, c.cStat, c.motivo, "110110", c.sequence)));
+        const CorrectionResult r = letters.send(
+            m_fis, QStringLiteral("000001"), QStringLiteral("000001"),
+            QStringLiteral("Corrige o peso bruto dos volumes para 4,5 kg"));
+        EXPECT_EQ(r.cStat, c.cStat);
+        EXPECT_EQ(r.sequence, c.sequence);
+        EXPECT_EQ(r.recorded, c.recorded);
+    }
+    QSqlQuery q = db::exec(db(),
+                           QStringLiteral("select CODIGO, CODNOTA, NUMCCE, CHAVE, PROTOCOLO, "
+                                          "AMBIENTE, IDSTATUS, XMLCCE from NFE_CCE order by "
+                                          "NUMCCE"));
+    QStringList rows;
+    while (q.next()) {
+        rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                            q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
+                            q.value(6).toString()}
+                    .join(u'|');
+        EXPECT_TRUE(q.value(7).toString().contains(QStringLiteral("135260000000077")));
+    }
+    const QString key = QString::fromLatin1(m_key);
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("000001|000057|1|") + key
+                                     + QStringLiteral("|135260000000077|2|135"),
+                                 QStringLiteral("000002|000057|2|") + key
+                                     + QStringLiteral("|135260000000077|2|136")}));
 }
 
 TEST(NFeButtons, FollowTheState)
