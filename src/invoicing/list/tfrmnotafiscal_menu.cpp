@@ -31,9 +31,13 @@ namespace kd::invoicing {
 
 namespace {
 
+// The columns the list shows and its actions read; every action re-reads its invoice whole
+// by CODIGO, so the list does not carry the hundred other columns of each row.
 const QString kListSql = QStringLiteral(
-    "select N.* , c.codigo, c.nome, c.endereco, c.cpf, c.rg  from c000061 N, c000007 c where "
-    "c.codigo = N.codcliente");
+    "select N.CODIGO, N.NUMERO, N.DATA, N.CODCLIENTE, N.CODFILIAL, N.SITUACAO, N.MOVIMENTO, "
+    "N.MODELO_NF, N.SERIE_NF, N.CFOP, N.TOTAL_NOTA, N.DESCONTO, N.DESCONTO_ITEM, "
+    "N.BASE_CALCULO, N.VALOR_ICMS, N.NFE_SITUACAO, N.NFE_XML, c.codigo as CODIGO_1, c.nome, "
+    "c.endereco, c.cpf, c.rg from c000061 N, c000007 c where c.codigo = N.codcliente");
 
 // Enter in a field runs its handler.
 class InvoiceListEnterKey final : public QObject
