@@ -145,6 +145,20 @@ TEST_F(InvoiceListTest, EmailAttachesThePdfOfTheDanfeFolder)
                                  m_folder.filePath(QStringLiteral("PDF/000001-nfe.pdf"))}));
 }
 
+TEST_F(InvoiceListTest, TheCancellationEventNeedsANumericLotAndSendsNothingWhenCancelled)
+{
+    invoice(QStringLiteral("000001"), QStringLiteral("000120"), QDate::currentDate(), 10, 1, 6);
+    auto window = open();
+    ASSERT_TRUE(window->selectInvoice(QStringLiteral("000001")));
+    m_script.reject(); // the lot prompt
+    window->bt_nfe_cancelarClick();
+    m_script.answerText(QStringLiteral("12a"));
+    m_script.answer(Button::Ok);
+    window->bt_nfe_cancelarClick();
+    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Identificador de lote inválido!"));
+    EXPECT_EQ(value(QStringLiteral("select NFE_SITUACAO from c000061")).toInt(), 6);
+}
+
 class InvoiceDeletionTest : public InvoiceListTest
 {
 protected:
