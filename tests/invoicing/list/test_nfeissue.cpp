@@ -420,6 +420,51 @@ TEST_F(NFeIssueTest, CorrectionLettersAreNumberedAndRecordedOnlyWhenRegistered)
                                      + QStringLiteral("|135260000000077|2|136")}));
 }
 
+TEST_F(NFeIssueTest, ConsultarCommitsSixOnlyOn100)
+{
+    noteOfTheInvoice();
+    answer(539, "Rejeicao: Duplicidade de NF-e com diferenca na Chave");
+    m_script.answer(Button::Ok);
+    InvoiceNFeIssue issue(db(), m_fis, *m_builder);
+    ASSERT_FALSE(issue.enviar(QStringLiteral("000001")));
+    ASSERT_EQ(state(), 4);
+    for (const int cStat : {217, 100}) {
+        SCOPED_TRACE(cStat);
+        const QByteArray motivo = cStat == 100 ? "Autorizado o uso da NF-e"
+                                               : "Rejeicao: NF-e nao consta na base de dados";
+        const QByteArray prot
+            = cStat != 100
+                  ? QByteArray()
+                  : "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP</verAplic>"
+                    "<chNFe>"
+                        + m_key
+                        + "</chNFe><dhRecbto>2026-03-10T14:06:01-03:00"
+                          "</dhRecbto><nProt>135260000000001</nProt><digVal>"
+                        + m_digest + "</digVal><cStat>100</cStat><xMotivo>" + motivo
+                        + "</xMotivo></infProt></protNFe>";
+        m_standin->answer(
+            "/ws/NFeConsultaProtocolo4.asmx",
+            Reply::with(200,
+                        "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap12:Envelope "
+                        "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body>"
+                        "<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/"
+                        "NFeConsultaProtocolo4\"><retConsSitNFe versao=\"4.00\" "
+                        "xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"
+                        "<verAplic>SP</verAplic><cStat>"
+                            + QByteArray::number(cStat) + "</cStat><xMotivo>" + motivo
+                            + "</xMotivo><cUF>35</cUF><dhRecbto>2026-03-10T14:06:01-03:00"
+                              "</dhRecbto><chNFe>"
+                            + m_key + "</chNFe>" + prot
+                            + "</retConsSitNFe></nfeResultMsg></soap12:Body>"
+                              "</soap12:Envelope>"));
+        m_script.answer(Button::Ok);
+        EXPECT_EQ(issue.consultar(QStringLiteral("000001")), cStat == 100);
+        EXPECT_EQ(state(), cStat == 100 ? 6 : 4);
+        EXPECT_TRUE(m_script.calls().last().text.contains(QString::fromLatin1(motivo)))
+            << m_script.calls().last().text.toStdString();
+    }
+}
+
 TEST(NFeButtons, FollowTheState)
 {
     struct Case
