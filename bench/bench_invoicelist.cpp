@@ -51,7 +51,7 @@ void fillInvoices(kd::db::Connection &connection)
 
 kd::invoicing::InvoiceListServices services()
 {
-    return {*s_modulo, nullptr, {}, {}, {}};
+    return kd::invoicing::InvoiceListServices(*s_modulo);
 }
 
 void BM_InvoiceListOpen(benchmark::State &state)

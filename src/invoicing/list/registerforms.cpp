@@ -13,13 +13,10 @@ void registerListForms(ui::FormRegistry &forms, frame::FrameServices &frame)
     frame::MainWindowAccess *access = &frame.access;
     ui::FormRegistry *registry = &forms;
     forms.add(Tfrmnotafiscal_menu::className(), [=](QWidget *owner) -> QDialog * {
-        InvoiceListServices services{*modulo,
-                                     registry,
-                                     [access](const QString &funcao, int nivel) {
-                                         return access->autentica(funcao, nivel);
-                                     },
-                                     {},
-                                     {}};
+        InvoiceListServices services(*modulo, registry);
+        services.autentica = [access](const QString &funcao, int nivel) {
+            return access->autentica(funcao, nivel);
+        };
         auto *window = new Tfrmnotafiscal_menu(std::move(services), owner);
         window->setAttribute(Qt::WA_DeleteOnClose);
         return window;

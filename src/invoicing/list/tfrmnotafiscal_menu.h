@@ -47,6 +47,12 @@ namespace kd::invoicing {
 
 struct InvoiceListServices
 {
+    explicit InvoiceListServices(frame::Tfrmmodulo &m, ui::FormRegistry *registry = nullptr)
+        : modulo(m)
+        , forms(registry)
+    {
+    }
+
     frame::Tfrmmodulo &modulo;
     ui::FormRegistry *forms = nullptr;
     // The fresh log-in of an exceptional action (funcao, nivel); empty: refused.

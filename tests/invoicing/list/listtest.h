@@ -92,8 +92,9 @@ protected:
 
     std::unique_ptr<invoicing::Tfrmnotafiscal_menu> open()
     {
-        invoicing::InvoiceListServices services{
-            *m_modulo, &m_forms, [this](const QString &, int) { return m_login; }, {}, m_hook};
+        invoicing::InvoiceListServices services(*m_modulo, &m_forms);
+        services.autentica = [this](const QString &, int) { return m_login; };
+        services.deletionHook = m_hook;
         auto window = std::make_unique<invoicing::Tfrmnotafiscal_menu>(services);
         window->show();
         return window;

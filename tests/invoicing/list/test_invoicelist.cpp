@@ -126,7 +126,7 @@ TEST_F(InvoiceListTest, EmailAttachesThePdfOfTheDanfeFolder)
 {
     invoice(QStringLiteral("000001"), QStringLiteral("000125"), QDate::currentDate(), 10, 1, 6);
     QStringList sent;
-    invoicing::InvoiceListServices services{*m_modulo, &m_forms, {}, {}, {}};
+    invoicing::InvoiceListServices services(*m_modulo, &m_forms);
     services.sendMail = [&sent](const QString &to, const QString &subject, const QString &file) {
         sent << to << subject << file;
     };
@@ -311,15 +311,12 @@ protected:
 
     std::unique_ptr<invoicing::Tfrmnotafiscal_menu> openConfirming()
     {
-        invoicing::InvoiceListServices services{*m_modulo,
-                                                &m_forms,
-                                                [this](const QString &, int) { return m_login; },
-                                                [](QDialog &dialog) {
-                                                    WindowDriver(dialog).click(
-                                                        QStringLiteral("bconfirmar"));
-                                                    return int(QDialog::Accepted);
-                                                },
-                                                {}};
+        invoicing::InvoiceListServices services(*m_modulo, &m_forms);
+        services.autentica = [this](const QString &, int) { return m_login; };
+        services.runDialog = [](QDialog &dialog) {
+            WindowDriver(dialog).click(QStringLiteral("bconfirmar"));
+            return int(QDialog::Accepted);
+        };
         services.cancellationHook = m_cancelHook;
         auto window = std::make_unique<invoicing::Tfrmnotafiscal_menu>(services);
         window->show();
