@@ -20,6 +20,7 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -182,6 +183,8 @@ void Tfrmnotafiscal_menu::buildControls()
     connect(bcliente, &QPushButton::clicked, this, [this] { eclienteButtonClick(); });
     connect(m_enumero, &QLineEdit::editingFinished, this, [this] { ENUMEROExit(); });
     connect(m_grid, &ui::DataGrid::enterPressed, this, [this] { gridKeyPress(); });
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int section) { gridTitleButtonClick(section); });
     onEnter(m_ecliente, [this] { eclienteKeyPress(); });
     onEnter(m_enumero, [this] { m_dateEdit1->setFocus(); });
     onEnter(m_dateEdit1, [this] { m_dateEdit2->setFocus(); });
@@ -270,6 +273,32 @@ void Tfrmnotafiscal_menu::openList(bool withCounts)
                             {QStringLiteral("NFE_SITUACAO"), 4, QStringLiteral("NFe")}});
     if (withCounts)
         btotaliza_notaClick();
+}
+
+void Tfrmnotafiscal_menu::gridTitleButtonClick(int column)
+{
+    // These titles read the list again as the filter does; count and total stay.
+    static const QStringList kSorting{QStringLiteral("NUMERO"), QStringLiteral("DATA"),
+                                      QStringLiteral("TOTAL_NOTA"), QStringLiteral("BASE_CALCULO"),
+                                      QStringLiteral("VALOR_ICMS")};
+    const auto *model = m_grid->model();
+    if (!model || column < 0 || column >= model->columnCount())
+        return;
+    static const QStringList kFields{
+        QStringLiteral("SITUACAO"),      QStringLiteral("NUMERO"),
+        QStringLiteral("MOVIMENTO"),     QStringLiteral("DATA"),
+        QStringLiteral("NOME"),          QStringLiteral("MODELO_NF"),
+        QStringLiteral("SERIE_NF"),      QStringLiteral("CFOP"),
+        QStringLiteral("TOTAL_NOTA"),    QStringLiteral("DESCONTO"),
+        QStringLiteral("DESCONTO_ITEM"), QStringLiteral("BASE_CALCULO"),
+        QStringLiteral("VALOR_ICMS"),    QStringLiteral("NFE_SITUACAO")};
+    if (column >= kFields.size() || !kSorting.contains(kFields.at(column)))
+        return;
+    try {
+        openList(false);
+    } catch (const kd::Error &e) {
+        dialogs::error(QStringLiteral("Erro"), e.text());
+    }
 }
 
 void Tfrmnotafiscal_menu::BfiltrarClick()

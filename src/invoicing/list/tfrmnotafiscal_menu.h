@@ -86,6 +86,8 @@ public:
     void FormShow();
     void BfiltrarClick();
     void btotaliza_notaClick();
+    // A click on a column title of the list.
+    void gridTitleButtonClick(int column);
     // Enter in the customer field, and its button.
     void eclienteKeyPress();
     void eclienteButtonClick();

@@ -74,6 +74,18 @@ TEST_F(InvoiceListTest, FiltersByNumberWhateverTheDateAndByCustomer)
               QStringLiteral("000120"));
 }
 
+TEST_F(InvoiceListTest, SortingTitlesReadTheListAgainWithoutRecounting)
+{
+    invoice(QStringLiteral("000001"), QStringLiteral("000120"), QDate::currentDate(), 10);
+    auto window = open();
+    invoice(QStringLiteral("000002"), QStringLiteral("000121"), QDate::currentDate(), 20);
+    window->gridTitleButtonClick(4); // "Cliente": nothing
+    EXPECT_EQ(window->qrnota_apoio().recordCount(), 1);
+    window->gridTitleButtonClick(1); // "NUMERO"
+    EXPECT_EQ(window->qrnota_apoio().recordCount(), 2);
+    EXPECT_EQ(window->count(), 1);
+}
+
 TEST_F(InvoiceListTest, UnknownCustomerIsReportedAndKeepsTheField)
 {
     auto window = open();
