@@ -238,6 +238,20 @@ TEST_F(NFeIssueTest, TheWindowLivesDuringASlowReplyAndHoldsNoLock)
         << texts.join(u'|').toStdString();
 }
 
+TEST_F(NFeIssueTest, AnUnwritablePdfFolderLeavesTheAuthorisationCommitted)
+{
+    noteOfTheInvoice();
+    answer(100, "Autorizado o uso da NF-e");
+    m_danfe.setPathPDF(QStringLiteral("/proc/kardomir-sem-pasta/"));
+    m_script.answer(Button::Ok); // no printer
+    m_script.answer(Button::Ok); // no PDF folder
+    EXPECT_TRUE(InvoiceNFeIssue(db(), m_fis, *m_builder).enviar(QStringLiteral("000001")));
+    EXPECT_EQ(state(), 6);
+    EXPECT_TRUE(readText(xml()).contains(QStringLiteral("<nProt>135260000000001</nProt>")));
+    ASSERT_EQ(m_script.calls().size(), 2);
+    EXPECT_TRUE(m_script.calls()[1].text.startsWith(InvoiceNFeIssue::kFalha));
+}
+
 TEST_F(NFeIssueTest, RejectionsAndDenials)
 {
     struct Case
