@@ -252,6 +252,24 @@ TEST_F(NFeIssueTest, AnUnwritablePdfFolderLeavesTheAuthorisationCommitted)
     EXPECT_TRUE(m_script.calls()[1].text.startsWith(InvoiceNFeIssue::kFalha));
 }
 
+TEST_F(NFeIssueTest, ASilentAuthorityLeavesStateFourWithTheTimeOut)
+{
+    noteOfTheInvoice();
+    m_standin->answer(kLote, Reply::with(200, issueRetEnvi103()));
+    m_standin->answer(kRecibo, Reply::silence());
+    m_fis.Configuracoes().WebServices().TimeOut = 1000;
+    m_fis.Configuracoes().WebServices().setTentativas(1);
+    m_script.answer(Button::Ok);
+    EXPECT_FALSE(InvoiceNFeIssue(db(), m_fis, *m_builder).enviar(QStringLiteral("000001")));
+    EXPECT_EQ(state(), 4);
+    ASSERT_FALSE(m_script.calls().isEmpty());
+    const QString message = m_script.calls().last().text;
+    EXPECT_TRUE(message.startsWith(InvoiceNFeIssue::kFalha)) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("WebService Retorno de Recepção:")))
+        << message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(pdf()));
+}
+
 TEST_F(NFeIssueTest, RejectionsAndDenials)
 {
     struct Case
