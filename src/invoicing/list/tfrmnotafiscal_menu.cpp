@@ -37,8 +37,8 @@ namespace {
 const QString kListSql = QStringLiteral(
     "select N.CODIGO, N.NUMERO, N.DATA, N.CODCLIENTE, N.CODFILIAL, N.SITUACAO, N.MOVIMENTO, "
     "N.MODELO_NF, N.SERIE_NF, N.CFOP, N.TOTAL_NOTA, N.DESCONTO, N.DESCONTO_ITEM, "
-    "N.BASE_CALCULO, N.VALOR_ICMS, N.NFE_SITUACAO, N.NFE_XML, c.codigo as CODIGO_1, c.nome, "
-    "c.endereco, c.cpf, c.rg from c000061 N, c000007 c where c.codigo = N.codcliente");
+    "N.BASE_CALCULO, N.VALOR_ICMS, N.NFE_SITUACAO, c.nome from c000061 N, c000007 c where "
+    "c.codigo = N.codcliente");
 
 // Enter in a field runs its handler.
 class InvoiceListEnterKey final : public QObject
