@@ -77,6 +77,22 @@ void BM_InvoiceListFilter(benchmark::State &state)
 }
 BENCHMARK(BM_InvoiceListFilter)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The same rows read by a bare dataset, without the window: what the fetch alone costs.
+void BM_InvoiceListQueryOnly(benchmark::State &state)
+{
+    for (auto _ : state) {
+        kd::db::Dataset list(s_modulo->Conexao);
+        list.setSql(QStringLiteral(
+            "select N.CODIGO, N.NUMERO, N.DATA, N.CODCLIENTE, N.CODFILIAL, N.SITUACAO, "
+            "N.MOVIMENTO, N.MODELO_NF, N.SERIE_NF, N.CFOP, N.TOTAL_NOTA, N.DESCONTO, "
+            "N.DESCONTO_ITEM, N.BASE_CALCULO, N.VALOR_ICMS, N.NFE_SITUACAO, c.nome from c000061 "
+            "N, c000007 c where c.codigo = N.codcliente order by N.numero"));
+        list.open();
+        state.counters["rows"] = list.recordCount();
+    }
+}
+BENCHMARK(BM_InvoiceListQueryOnly)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 } // namespace
 
 int main(int argc, char **argv)
