@@ -12,6 +12,7 @@
 #include "frame/update/tfrmupdater.h"
 #include "invoicing/entry/registerforms.h"
 #include "invoicing/legacy/registerforms.h"
+#include "invoicing/list/registerforms.h"
 #include "nfe/model/codes/nfeeventcodes.h"
 #include "nfe/services/inicianfe.h"
 #include "nfe/services/tfisnfe.h"
@@ -93,6 +94,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::purchasing::items::registerForms(forms, frame); // the note's forms with the item form
     kd::invoicing::registerForms(forms, frame);
     kd::invoicing::legacy::registerForms(forms, frame);
+    kd::invoicing::registerListForms(forms, frame);
     kd::serviceorders::registerServiceRegisters(forms, frame, reportServices.get());
     kd::serviceorders::registerOrderForms(forms, frame);
     kd::nfeimport::registerForms(forms, frame);

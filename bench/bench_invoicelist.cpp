@@ -1,0 +1,136 @@
+// The invoice list over 20,000 invoices of this month and the last: opening the window (the
+// list of the range with its customers, the count and the total) and "Filtrar" again. On the
+// tests' local Firebird server when it runs (scripts/services start), else embedded.
+// Goal: 300 ms for the opening, filter and totals.
+#include "frame/datamodule.h"
+#include "frame/schema/schemaupdate.h"
+#include "invoicing/list/tfrmnotafiscal_menu.h"
+#include "platform/db/dataset.h"
+#include "platform/db/query.h"
+#include "platform/dialogs/dialogbackend.h"
+#include "platform/dialogs/scripteddialogs.h"
+#include "support/testdatabase.h"
+
+#include <QApplication>
+#include <QDate>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kInvoices = 20000;
+
+kd::frame::Tfrmmodulo *s_modulo = nullptr;
+
+void fillInvoices(kd::db::Connection &connection)
+{
+    const QDate today = QDate::currentDate();
+    const QDate first(today.addMonths(-1).year(), today.addMonths(-1).month(), 1);
+    kd::db::exec(
+        connection,
+        QStringLiteral("execute block as declare i integer = 0; begin "
+                       "while (i < 500) do begin "
+                       "insert into c000007 (codigo, nome, situacao) values "
+                       "(lpad(:i + 1, 6, '0'), 'CLIENTE ' || :i, 1); i = i + 1; end end"));
+    kd::db::exec(
+        connection,
+        QStringLiteral("execute block as declare i integer = 0; declare d timestamp; begin "
+                       "while (i < %1) do begin "
+                       "d = dateadd(i * 4 minute to timestamp '%2 00:00:00'); "
+                       "insert into c000061 (codigo, numero, data, codcliente, codfilial, "
+                       "total_nota, situacao, nfe_situacao, movimento, indpres, modelo_nf, "
+                       "serie_nf, cfop) values (lpad(:i + 1, 6, '0'), lpad(:i + 1, 6, '0'), :d, "
+                       "lpad(mod(:i, 500) + 1, 6, '0'), '000001', 10 + mod(:i, 90), 1, "
+                       "3 + mod(:i, 4), 'S', 1, '55', '1', '5102'); i = i + 1; end end")
+            .arg(kInvoices)
+            .arg(first.toString(Qt::ISODate)));
+}
+
+kd::invoicing::InvoiceListServices services()
+{
+    return kd::invoicing::InvoiceListServices(*s_modulo);
+}
+
+void BM_InvoiceListOpen(benchmark::State &state)
+{
+    for (auto _ : state) {
+        kd::invoicing::Tfrmnotafiscal_menu window(services());
+        window.FormShow();
+        benchmark::DoNotOptimize(window.total());
+        state.counters["rows"] = window.count();
+    }
+}
+BENCHMARK(BM_InvoiceListOpen)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_InvoiceListFilter(benchmark::State &state)
+{
+    kd::invoicing::Tfrmnotafiscal_menu window(services());
+    window.FormShow();
+    for (auto _ : state) {
+        window.BfiltrarClick();
+        benchmark::DoNotOptimize(window.total());
+    }
+    state.counters["rows"] = window.count();
+}
+BENCHMARK(BM_InvoiceListFilter)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The same rows read by a bare dataset, without the window: what the fetch alone costs.
+void BM_InvoiceListQueryOnly(benchmark::State &state)
+{
+    for (auto _ : state) {
+        kd::db::Dataset list(s_modulo->Conexao);
+        list.setSql(QStringLiteral(
+            "select N.CODIGO, N.NUMERO, N.DATA, N.CODCLIENTE, N.CODFILIAL, N.SITUACAO, "
+            "N.MOVIMENTO, N.MODELO_NF, N.SERIE_NF, N.CFOP, N.TOTAL_NOTA, N.DESCONTO, "
+            "N.DESCONTO_ITEM, N.BASE_CALCULO, N.VALOR_ICMS, N.NFE_SITUACAO, c.nome from c000061 "
+            "N, c000007 c where c.codigo = N.codcliente order by N.numero"));
+        list.open();
+        state.counters["rows"] = list.recordCount();
+    }
+}
+BENCHMARK(BM_InvoiceListQueryOnly)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    kd::dialogs::ScriptedDialogs dialogs;
+    dialogs.setFailureHandler([](const QString &) {});
+    kd::dialogs::setBackend(&dialogs);
+    const auto build = [](kd::db::Connection &c) { kd::schema::updateSchema(c); };
+    QString reason;
+    std::unique_ptr<kd::testing::ServerTestDatabase> server
+        = kd::testing::ServerTestDatabase::create(&reason, QStringLiteral("catalogue"), build);
+    std::unique_ptr<kd::testing::TestDatabase> embedded;
+    kd::db::Connection *connection = nullptr;
+    kd::db::ConnectionParams params;
+    if (server) {
+        connection = &server->connection();
+        params = server->params();
+        std::fprintf(stderr, "on the local Firebird server\n");
+    } else {
+        std::fprintf(stderr, "no server (%s): embedded\n", qPrintable(reason));
+        embedded = std::make_unique<kd::testing::TestDatabase>(
+            kd::testing::TestDatabase::fromTemplate(QStringLiteral("catalogue"), build));
+        connection = &embedded->connection();
+        params = embedded->params();
+    }
+    fillInvoices(*connection);
+    auto modulo = std::make_unique<kd::frame::Tfrmmodulo>();
+    modulo->usa_nfe = QStringLiteral("0");
+    modulo->Conexao.open(params);
+    s_modulo = modulo.get();
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    modulo.reset();
+    server.reset();
+    embedded.reset();
+    return 0;
+}

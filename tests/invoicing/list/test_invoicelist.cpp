@@ -1,0 +1,404 @@
+#include "listtest.h"
+
+#include "invoicing/list/invoicecancellation.h"
+
+#include "nfe/model/danfe/tfisnfedanfefr.h"
+#include "platform/db/dataset.h"
+#include "platform/dialogs/dialogtypes.h"
+#include "platform/text/dates.h"
+#include "support/windowdriver.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <stdexcept>
+
+namespace kd::testing {
+namespace {
+
+using dialogs::Button;
+
+TEST_F(InvoiceListTest, OpensOnLastAndThisMonthAndCountsWhatItShows)
+{
+    const QDate today = QDate::currentDate();
+    const QDate firstOfLast = QDate(today.addMonths(-1).year(), today.addMonths(-1).month(), 1);
+    invoice(QStringLiteral("000001"), QStringLiteral("000120"), firstOfLast, 100.10);
+    invoice(QStringLiteral("000002"), QStringLiteral("000121"), today, 200.25);
+    invoice(QStringLiteral("000003"), QStringLiteral("000122"), text::UltimoDiaMes(today), 0.05);
+    invoice(QStringLiteral("000004"), QStringLiteral("000119"), firstOfLast.addDays(-1), 999);
+
+    auto window = open();
+    EXPECT_EQ(window->qrnota_apoio().recordCount(), 3);
+    EXPECT_EQ(window->count(), 3);
+    EXPECT_DOUBLE_EQ(window->total(), 300.40);
+    WindowDriver driver(*window);
+    EXPECT_EQ(driver.child<QLabel>(QStringLiteral("rtotal"))->text(), QStringLiteral("300,40"));
+    EXPECT_EQ(driver.child<QLabel>(QStringLiteral("lempresa"))->text(), QStringLiteral("LOJA SP"));
+    // Ordered by number, with the customer's name joined.
+    EXPECT_EQ(window->qrnota_apoio().field(QStringLiteral("NUMERO")).asString(),
+              QStringLiteral("000120"));
+    EXPECT_EQ(window->qrnota_apoio().field(QStringLiteral("NOME")).asString(),
+              QStringLiteral("JOSE DA SILVA"));
+}
+
+TEST_F(InvoiceListTest, FiltersByNumberWhateverTheDateAndByCustomer)
+{
+    const QDate today = QDate::currentDate();
+    invoice(QStringLiteral("000001"), QStringLiteral("000120"), today, 10);
+    invoice(QStringLiteral("000002"), QStringLiteral("000007"), today.addYears(-2), 20);
+    auto window = open();
+    WindowDriver driver(*window, &m_script);
+
+    struct Case
+    {
+        const char *cliente, *numero;
+        int rows;
+        double total;
+    };
+    // A typed number finds its invoice outside the range; "000000" is no number; a customer
+    // without invoices finds none; the typed number is zero-filled on leaving.
+    for (const Case &c : {Case{"", "7", 1, 20}, Case{"", "000000", 1, 10},
+                          Case{"000002 MARIA RIO", "000000", 0, 0},
+                          Case{"000001 JOSE DA SILVA", "000120", 1, 10}}) {
+        driver.type(QStringLiteral("ecliente"), QString::fromLatin1(c.cliente));
+        driver.type(QStringLiteral("ENUMERO"), QString::fromLatin1(c.numero));
+        emit driver.child<QLineEdit>(QStringLiteral("ENUMERO"))->editingFinished();
+        driver.click(QStringLiteral("bfiltrar"));
+        EXPECT_EQ(window->qrnota_apoio().recordCount(), c.rows) << c.cliente << c.numero;
+        EXPECT_EQ(window->count(), c.rows) << c.numero;
+        EXPECT_DOUBLE_EQ(window->total(), c.total) << c.numero;
+    }
+    EXPECT_EQ(driver.child<QLineEdit>(QStringLiteral("ENUMERO"))->text(),
+              QStringLiteral("000120"));
+}
+
+TEST_F(InvoiceListTest, SortingTitlesReadTheListAgainWithoutRecounting)
+{
+    invoice(QStringLiteral("000001"), QStringLiteral("000120"), QDate::currentDate(), 10);
+    auto window = open();
+    invoice(QStringLiteral("000002"), QStringLiteral("000121"), QDate::currentDate(), 20);
+    window->gridTitleButtonClick(4); // "Cliente": nothing
+    EXPECT_EQ(window->qrnota_apoio().recordCount(), 1);
+    window->gridTitleButtonClick(1); // "NUMERO"
+    EXPECT_EQ(window->qrnota_apoio().recordCount(), 2);
+    EXPECT_EQ(window->count(), 1);
+}
+
+TEST_F(InvoiceListTest, UnknownCustomerIsReportedAndKeepsTheField)
+{
+    auto window = open();
+    WindowDriver driver(*window, &m_script);
+    driver.type(QStringLiteral("ecliente"), QStringLiteral("999"));
+    m_script.answer(Button::Ok);
+    window->eclienteKeyPress();
+    ASSERT_FALSE(m_script.calls().isEmpty());
+    EXPECT_EQ(m_script.calls().last().title, QStringLiteral("Atenção"));
+    EXPECT_EQ(m_script.calls().last().text,
+              QStringLiteral("Cliente não encontrado! Favor verificar!"));
+
+    // A known code is completed with the name.
+    driver.type(QStringLiteral("ecliente"), QStringLiteral("2"));
+    window->eclienteKeyPress();
+    EXPECT_EQ(driver.child<QLineEdit>(QStringLiteral("ecliente"))->text(),
+              QStringLiteral("000002 MARIA RIO"));
+}
+
+TEST_F(InvoiceListTest, NFeButtonsFollowTheSelectedInvoiceOnlyWithElectronicInvoicing)
+{
+    const QDate today = QDate::currentDate();
+    invoice(QStringLiteral("000001"), QStringLiteral("000120"), today, 10, 1, 3);
+    invoice(QStringLiteral("000002"), QStringLiteral("000121"), today, 20, 1, 6);
+    const auto enabled = [](invoicing::Tfrmnotafiscal_menu &window) {
+        QString flags;
+        for (const char *name : {"bt_nfe_validar", "bt_nfe_danfe", "bt_nfe_cancelar",
+                                 "bt_nfe_exportar", "Btn_cce", "bt_nfe_status"})
+            flags
+                += WindowDriver(window).child<QPushButton>(QString::fromLatin1(name))->isEnabled()
+                       ? u'E'
+                       : u'-';
+        return flags;
+    };
+    {
+        auto window = open();
+        ASSERT_TRUE(window->selectInvoice(QStringLiteral("000001")));
+        EXPECT_EQ(enabled(*window), QStringLiteral("EE---E"));
+        ASSERT_TRUE(window->selectInvoice(QStringLiteral("000002")));
+        EXPECT_EQ(enabled(*window), QStringLiteral("-EEEEE"));
+    }
+    m_modulo->usa_nfe = QStringLiteral("0");
+    auto window = open();
+    EXPECT_FALSE(WindowDriver(*window).child<QWidget>(QStringLiteral("pn_nfe"))->isVisible());
+    ASSERT_TRUE(window->selectInvoice(QStringLiteral("000002")));
+    EXPECT_EQ(enabled(*window), QStringLiteral("-----E"));
+}
+
+TEST_F(InvoiceListTest, EmailAttachesThePdfOfTheDanfeFolder)
+{
+    invoice(QStringLiteral("000001"), QStringLiteral("000125"), QDate::currentDate(), 10, 1, 6);
+    QStringList sent;
+    invoicing::InvoiceListServices services(*m_modulo, &m_forms);
+    services.sendMail = [&sent](const QString &to, const QString &subject, const QString &file) {
+        sent << to << subject << file;
+    };
+    invoicing::Tfrmnotafiscal_menu window(services);
+    window.show();
+    ASSERT_TRUE(window.selectInvoice(QStringLiteral("000001")));
+    m_script.reject();
+    window.bt_nfe_exportarClick();
+    EXPECT_TRUE(sent.isEmpty());
+
+    window.FisNFeDANFEFR1().setPathPDF(m_folder.filePath(QStringLiteral("PDF")) + u'/');
+    m_script.answerText(QStringLiteral("cliente@example.com"));
+    window.bt_nfe_exportarClick();
+    EXPECT_EQ(sent, (QStringList{QStringLiteral("cliente@example.com"),
+                                 QStringLiteral("Nota Fiscal Eletrônica - 000125"),
+                                 m_folder.filePath(QStringLiteral("PDF/000001-nfe.pdf"))}));
+}
+
+TEST_F(InvoiceListTest, TheCancellationEventNeedsANumericLotAndSendsNothingWhenCancelled)
+{
+    invoice(QStringLiteral("000001"), QStringLiteral("000120"), QDate::currentDate(), 10, 1, 6);
+    auto window = open();
+    ASSERT_TRUE(window->selectInvoice(QStringLiteral("000001")));
+    m_script.reject(); // the lot prompt
+    window->bt_nfe_cancelarClick();
+    m_script.answerText(QStringLiteral("12a"));
+    m_script.answer(Button::Ok);
+    window->bt_nfe_cancelarClick();
+    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Identificador de lote inválido!"));
+    EXPECT_EQ(value(QStringLiteral("select NFE_SITUACAO from c000061")).toInt(), 6);
+}
+
+class InvoiceDeletionTest : public InvoiceListTest
+{
+protected:
+    // Everything the invoice 000001 left, as one line to compare before and after.
+    QString footprint()
+    {
+        return QStringList{
+            value(QStringLiteral("select count(*) from c000061 where CODIGO = '000001'"))
+                .toString(),
+            value(QStringLiteral("select count(*) from c000062 where CODNOTA = '000001'"))
+                .toString(),
+            value(QStringLiteral("select count(*) from c000032 where CODIGO = 'M00001'"))
+                .toString(),
+            value(QStringLiteral("select count(*) from c000049 where CODVENDA = 'NF000001'"))
+                .toString(),
+            value(QStringLiteral("select count(*) from c000117 where COD_NOTA = '000001'"))
+                .toString(),
+            value(QStringLiteral("select ESTOQUE from c000021 where CODIGO = '000100'"))
+                .toString(),
+            value(QStringLiteral("select SITUACAO from c000022 where CODIGO = '000200'"))
+                .toString(),
+            QFile::exists(xmlPath(QStringLiteral("000001"))) ? QStringLiteral("xml")
+                                                             : QStringLiteral("-")}
+            .join(u' ');
+    }
+
+    void deleteFirst(invoicing::Tfrmnotafiscal_menu &window)
+    {
+        ASSERT_TRUE(window.selectInvoice(QStringLiteral("000001")));
+        WindowDriver(window, &m_script).click(QStringLiteral("bexcluir"));
+    }
+};
+
+TEST_F(InvoiceDeletionTest, ValidExitInvoiceGivesItsStockAndSerialBack)
+{
+    invoice(QStringLiteral("000001"), QStringLiteral("000120"), QDate::currentDate(), 100);
+    EXPECT_EQ(footprint(), QStringLiteral("1 1 1 1 1 8 2 xml"));
+    auto window = open();
+    deleteFirst(*window);
+    EXPECT_EQ(footprint(), QStringLiteral("0 0 0 0 0 10 1 -"));
+    EXPECT_EQ(
+        value(
+            QStringLiteral(
+                "select coalesce(CODCLIENTE, '') || '|' || coalesce(CLIENTE, '') "
+                "|| '|' || coalesce(CODVENDA, '') || '|' || cast(PRECOVENDA as integer) || '|' || "
+                "coalesce(cast(DATAVENDA as varchar(30)), 'null') from c000022"))
+            .toString(),
+        QStringLiteral("|||0|null"));
+    EXPECT_EQ(window->qrnota_apoio().recordCount(), 0);
+}
+
+TEST_F(InvoiceDeletionTest, EntryInvoiceTakesTheGridQuantityOffAgain)
+{
+    invoice(QStringLiteral("000001"), QStringLiteral("000120"), QDate::currentDate(), 100, 1, 3,
+            QStringLiteral("E"));
+    auto window = open();
+    deleteFirst(*window);
+    EXPECT_EQ(value(QStringLiteral("select ESTOQUE from c000021 where CODIGO = '000100'")).toInt(),
+              6);
+}
+
+TEST_F(InvoiceDeletionTest, CancelledInvoiceKeepsItsItemsStockAndItsNfeProc)
+{
+    invoice(QStringLiteral("000001"), QStringLiteral("000120"), QDate::currentDate(), 100, 2, 8);
+    auto window = open();
+    deleteFirst(*window);
+    // Header, duplicates and receivables go; the items and the authority's file stay.
+    EXPECT_EQ(footprint(), QStringLiteral("0 1 1 0 0 8 2 xml"));
+}
+
+TEST_F(InvoiceDeletionTest, RefusalsChangeNothing)
+{
+    struct Case
+    {
+        const char *name;
+        int nfeState;
+        bool paid, login;
+        const char *title, *message;
+    };
+    for (const Case &c :
+         {Case{"authorised", 6, false, true, "",
+               "Nota Validada e Transmitida, não é possível realizar o procedimento."},
+          Case{"paid", 3, true, true, "Aviso",
+               "Esta nota fiscal possue prestações que já foram feito pagamentos! Favor "
+               "verificar!"},
+          Case{"no log-in", 3, false, false, "Erro!", "Acesso não permitido!"}}) {
+        sql(QStringLiteral("delete from c000061"));
+        sql(QStringLiteral("delete from c000062"));
+        sql(QStringLiteral("delete from c000032"));
+        sql(QStringLiteral("delete from c000049"));
+        sql(QStringLiteral("delete from c000117"));
+        invoice(QStringLiteral("000001"), QStringLiteral("000120"), QDate::currentDate(), 100, 1,
+                c.nfeState);
+        if (c.paid)
+            sql(QStringLiteral("update c000049 set VALOR_PAGO = 10"));
+        m_login = c.login;
+        const QString before = footprint();
+        auto window = open();
+        m_script.answer(Button::Ok);
+        deleteFirst(*window);
+        EXPECT_EQ(footprint(), before) << c.name;
+        ASSERT_FALSE(m_script.calls().isEmpty());
+        EXPECT_EQ(m_script.calls().last().text, QString::fromUtf8(c.message)) << c.name;
+        if (*c.title) {
+            EXPECT_EQ(m_script.calls().last().title, QString::fromUtf8(c.title)) << c.name;
+        }
+    }
+}
+
+TEST_F(InvoiceDeletionTest, FailureHalfwayRollsEverythingBack)
+{
+    for (const char *at : {"receivables", "stock", "header"}) {
+        invoice(QStringLiteral("000001"), QStringLiteral("000120"), QDate::currentDate(), 100);
+        const QString before = footprint();
+        m_hook = [at](const QString &step) {
+            if (step == QLatin1String(at))
+                throw kd::Error(QStringLiteral("disco cheio"));
+        };
+        auto window = open();
+        m_script.answer(Button::Ok);
+        deleteFirst(*window);
+        EXPECT_EQ(footprint(), before) << at;
+        EXPECT_TRUE(m_script.calls().last().text.contains(QStringLiteral("disco cheio"))) << at;
+        window.reset();
+        m_hook = {};
+        sql(QStringLiteral("delete from c000062"));
+        sql(QStringLiteral("delete from c000061"));
+        sql(QStringLiteral("delete from c000032"));
+        sql(QStringLiteral("delete from c000049"));
+        sql(QStringLiteral("delete from c000117"));
+    }
+}
+
+class LocalCancellationTest : public InvoiceDeletionTest
+{
+protected:
+    void SetUp() override
+    {
+        InvoiceDeletionTest::SetUp();
+        m_modulo->usa_nfe = QStringLiteral("0"); // no component: nothing to void
+    }
+
+    // F4 on invoice 000001, the cancellation dialog confirmed and the reason typed.
+    void cancelFirst(invoicing::Tfrmnotafiscal_menu &window)
+    {
+        ASSERT_TRUE(window.selectInvoice(QStringLiteral("000001")));
+        m_forms.setModalRunner([](QDialog &) { return int(QDialog::Accepted); });
+        window.bcancelarClick();
+    }
+
+    std::unique_ptr<invoicing::Tfrmnotafiscal_menu> openConfirming()
+    {
+        invoicing::InvoiceListServices services(*m_modulo, &m_forms);
+        services.autentica = [this](const QString &, int) { return m_login; };
+        services.runDialog = [](QDialog &dialog) {
+            WindowDriver(dialog).click(QStringLiteral("bconfirmar"));
+            return int(QDialog::Accepted);
+        };
+        services.cancellationHook = m_cancelHook;
+        auto window = std::make_unique<invoicing::Tfrmnotafiscal_menu>(services);
+        window->show();
+        return window;
+    }
+
+    invoicing::InvoiceCancellation::StepHook m_cancelHook;
+};
+
+TEST_F(LocalCancellationTest, ReversesEverythingButTheItemsAndMarksTheInvoice)
+{
+    invoice(QStringLiteral("000001"), QStringLiteral("000120"), QDate::currentDate(), 100);
+    auto window = openConfirming();
+    m_script.answerText(QStringLiteral("Cliente desistiu"));
+    cancelFirst(*window);
+    // Header and items stay; movements, receivables and duplicates go; grid and serial back.
+    EXPECT_EQ(footprint(), QStringLiteral("1 1 0 0 0 10 1 xml"));
+    EXPECT_EQ(value(QStringLiteral("select SITUACAO || '|' || SITUACAO_A || '|' || MOTIVO || '|' "
+                                   "|| NFE_SITUACAO from c000061"))
+                  .toString(),
+              QStringLiteral("2|C|Cliente desistiu|8"));
+
+    // Once cancelled, F4 does nothing more.
+    window->bcancelarClick();
+    EXPECT_EQ(footprint(), QStringLiteral("1 1 0 0 0 10 1 xml"));
+}
+
+TEST_F(LocalCancellationTest, AFaultInTheReversalChangesNothing)
+{
+    for (const char *at : {"receivables", "stock", "header"}) {
+        invoice(QStringLiteral("000001"), QStringLiteral("000120"), QDate::currentDate(), 100);
+        const QString before = footprint();
+        m_cancelHook = [at](const QString &step) {
+            if (step == QLatin1String(at))
+                throw kd::Error(QStringLiteral("disco cheio"));
+        };
+        auto window = openConfirming();
+        m_script.answerText(QStringLiteral("motivo"));
+        m_script.answer(Button::Ok);
+        cancelFirst(*window);
+        EXPECT_EQ(footprint(), before) << at;
+        EXPECT_EQ(value(QStringLiteral("select SITUACAO from c000061")).toInt(), 1) << at;
+        EXPECT_TRUE(m_script.calls().last().text.contains(QStringLiteral("disco cheio"))) << at;
+        window.reset();
+        for (const char *table : {"c000062", "c000061", "c000032", "c000049", "c000117"})
+            sql(QStringLiteral("delete from ") + QString::fromLatin1(table));
+        sql(QStringLiteral("update c000021 set ESTOQUE = 8"));
+        sql(QStringLiteral("update c000022 set SITUACAO = 2"));
+    }
+}
+
+TEST_F(LocalCancellationTest, AuthorisedOrPaidInvoicesAreNotCancelledHere)
+{
+    invoice(QStringLiteral("000001"), QStringLiteral("000120"), QDate::currentDate(), 100, 1, 6);
+    auto window = openConfirming();
+    const QString before = footprint();
+    cancelFirst(*window); // state 6 goes through the cancellation event: no prompt at all
+    EXPECT_EQ(footprint(), before);
+    EXPECT_TRUE(m_script.calls().isEmpty());
+
+    sql(QStringLiteral("update c000061 set NFE_SITUACAO = 3"));
+    sql(QStringLiteral("update c000049 set VALOR_PAGO = 10"));
+    m_script.answerText(QStringLiteral("motivo"));
+    m_script.answer(Button::Ok);
+    cancelFirst(*window);
+    EXPECT_EQ(footprint(), before);
+    EXPECT_EQ(m_script.calls().last().text,
+              QStringLiteral("Esta nota fiscal possue prestações que já foram feito pagamentos! "
+                             "Favor verificar!"));
+}
+
+} // namespace
+} // namespace kd::testing
