@@ -9,6 +9,29 @@ namespace kd::db {
 
 namespace {
 
+// The "?" marks of a statement, outside quoted texts, quoted names and comments.
+qsizetype placeholders(const QString &sql)
+{
+    qsizetype marks = 0;
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = sql.at(i);
+        if (c == u'\'' || c == u'"') {
+            for (++i; i < n && sql.at(i) != c; ++i) {
+            }
+        } else if (c == u'-' && i + 1 < n && sql.at(i + 1) == u'-') {
+            while (i < n && sql.at(i) != u'\n')
+                ++i;
+        } else if (c == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
+            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? n : end + 1;
+        } else if (c == u'?') {
+            ++marks;
+        }
+    }
+    return marks;
+}
+
 void run(QSqlQuery &query)
 {
     if (!query.exec())
@@ -30,6 +53,14 @@ QSqlQuery prepare(Connection &connection, const QString &sql)
 
 void bindAndExec(QSqlQuery &query, const QVariantList &params)
 {
+    // A mark left without its value would reach the engine unbound and store what the
+    // driver's buffer happens to hold.
+    const qsizetype marks = placeholders(query.lastQuery());
+    if (params.size() < marks)
+        throw Error(QStringLiteral("%1 valores para %2 parâmetros: %3")
+                        .arg(params.size())
+                        .arg(marks)
+                        .arg(query.lastQuery()));
     for (qsizetype i = 0; i < params.size(); ++i)
         query.bindValue(int(i), params.at(i));
     run(query);

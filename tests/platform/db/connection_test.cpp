@@ -73,6 +73,18 @@ TEST_F(ConnectionTest, BoundTextWithApostropheAndAccentsRoundTrips)
     EXPECT_EQ(count(), 1);
 }
 
+TEST_F(ConnectionTest, AStatementShortOfItsValuesIsRefusedAndWritesNothing)
+{
+    EXPECT_THROW(
+        db::exec(m_db.connection(), "INSERT INTO T (CODIGO, NOME) VALUES (?, ?)", {"000001"}),
+        db::Error);
+    EXPECT_EQ(count(), 0);
+    // A "?" inside a quoted text, a quoted name or a comment is not a mark.
+    db::exec(m_db.connection(),
+             "INSERT INTO T (CODIGO, NOME) /* why? */ VALUES (?, 'who?') -- and?\n", {"000002"});
+    EXPECT_EQ(count(), 1);
+}
+
 TEST_F(ConnectionTest, TransactionCommitsRollsBackAndNestedJoins)
 {
     db::Connection &c = m_db.connection();
