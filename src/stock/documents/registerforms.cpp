@@ -29,10 +29,12 @@ void registerDocumentForms(ui::FormRegistry &forms, frame::FrameServices &servic
         return;
     frame::Tfrmmodulo &modulo = services.modulo;
     ui::RegisterServices &registerServices = *services.registerServices;
+    ui::FormRegistry *lookUps = &forms;
     forms.add(
         QStringLiteral("Tfrmbaixa_estoque"),
-        [&modulo, &registerServices](QWidget *owner) {
+        [&modulo, &registerServices, lookUps](QWidget *owner) {
             auto *form = new Tfrmbaixa_estoque(modulo, registerServices, owner);
+            form->setForms(lookUps);
             form->setAttribute(Qt::WA_DeleteOnClose);
             return form;
         },

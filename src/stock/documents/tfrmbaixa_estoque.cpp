@@ -10,19 +10,27 @@
 #include "platform/text/dates.h"
 #include "platform/text/linefile.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/formregistry.h"
 #include "stock/documents/writeoffprint.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace kd::stock {
@@ -43,6 +51,76 @@ QString baixaMoney(double value)
 {
     return text::formatFloat(QStringLiteral("#,##0.00"), value);
 }
+
+enum BaixaColumn { BcCodigo, BcProduto, BcUnidade, BcQtde, BcUnitario, BcTotal = 7 };
+
+// The description cell's editor offers the products whose description begins with what is
+// typed (description, code, unit, stock, sale price), read a page at a time as the user
+// types rather than the whole catalogue when the window opens.
+class BaixaDescriptionDelegate : public QStyledItemDelegate
+{
+public:
+    BaixaDescriptionDelegate(db::Connection &connection, QObject *owner)
+        : QStyledItemDelegate(owner)
+        , m_connection(&connection)
+    {
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        auto *line = qobject_cast<QLineEdit *>(editor);
+        if (line == nullptr || index.column() != BcProduto)
+            return editor;
+        line->setObjectName(QStringLiteral("eproduto_picker"));
+        auto *choices = new QStandardItemModel(0, 5, line);
+        choices->setHorizontalHeaderLabels({QStringLiteral("Descrição"), QStringLiteral("Código"),
+                                            QStringLiteral("Un."), QStringLiteral("Estoque"),
+                                            QStringLiteral("Preço")});
+        auto *completer = new QCompleter(choices, line);
+        completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+        completer->setCaseSensitivity(Qt::CaseInsensitive);
+        auto *popup = new QTreeView;
+        popup->setRootIsDecorated(false);
+        popup->setHeaderHidden(false);
+        completer->setPopup(popup);
+        line->setCompleter(completer);
+        QObject::connect(line, &QLineEdit::textEdited, line,
+                         [choices, connection = m_connection](const QString &typed) {
+                             fillChoices(*choices, connection, typed);
+                         });
+        return editor;
+    }
+
+    static void fillChoices(QStandardItemModel &choices, db::Connection *connection,
+                            const QString &typed)
+    {
+        choices.removeRows(0, choices.rowCount());
+        if (typed.trimmed().isEmpty())
+            return;
+        QSqlQuery q = db::exec(
+            *connection,
+            QStringLiteral("select first 30 p.PRODUTO, p.CODIGO, p.UNIDADE,"
+                           " (select sum(e.ESTOQUE_ATUAL) from C000100 e"
+                           " where e.CODPRODUTO = p.CODIGO), p.PRECOVENDA"
+                           " from C000025 p where p.PRODUTO starting with ? order by p.PRODUTO"),
+            {typed.toUpper()});
+        while (q.next()) {
+            QList<QStandardItem *> row;
+            row << new QStandardItem(q.value(0).toString())
+                << new QStandardItem(q.value(1).toString())
+                << new QStandardItem(q.value(2).toString())
+                << new QStandardItem(
+                       text::formatFloat(QStringLiteral("#,##0.000"), q.value(3).toDouble()))
+                << new QStandardItem(baixaMoney(q.value(4).toDouble()));
+            choices.appendRow(row);
+        }
+    }
+
+private:
+    db::Connection *m_connection;
+};
 
 } // namespace
 
@@ -74,26 +152,30 @@ Tfrmbaixa_estoque::Tfrmbaixa_estoque(frame::Tfrmmodulo &modulo, ui::RegisterServ
     m_clienteLabel = new QLabel(QStringLiteral("Cliente"));
     m_nomeCliente = new QLabel;
     m_nomeCliente->setObjectName(QStringLiteral("lcliente"));
+    m_locCliente = new QToolButton;
+    m_locCliente->setObjectName(QStringLiteral("bloc_cliente"));
+    m_locCliente->setText(QStringLiteral("..."));
     auto *who = new QHBoxLayout;
     who->addWidget(m_cliente);
+    who->addWidget(m_locCliente);
     who->addWidget(m_nomeCliente, 1);
     header->addRow(m_clienteLabel, who);
     m_vendedor = new QLineEdit;
     m_vendedor->setObjectName(QStringLiteral("evendedor"));
     m_nomeVendedor = new QLabel;
     m_nomeVendedor->setObjectName(QStringLiteral("lvendedor"));
+    m_locVendedor = new QToolButton;
+    m_locVendedor->setObjectName(QStringLiteral("bloc_vendedor"));
+    m_locVendedor->setText(QStringLiteral("..."));
     auto *seller = new QHBoxLayout;
     seller->addWidget(m_vendedor);
+    seller->addWidget(m_locVendedor);
     seller->addWidget(m_nomeVendedor, 1);
     header->addRow(QStringLiteral("Vendedor:"), seller);
-    connect(m_cliente, &QLineEdit::editingFinished, this, [this] {
-        m_cliente->setText(baixaZeroFill(m_cliente->text()));
-        showNames();
-    });
-    connect(m_vendedor, &QLineEdit::editingFinished, this, [this] {
-        m_vendedor->setText(baixaZeroFill(m_vendedor->text()));
-        showNames();
-    });
+    connect(m_cliente, &QLineEdit::editingFinished, this, &Tfrmbaixa_estoque::customerLeft);
+    connect(m_vendedor, &QLineEdit::editingFinished, this, &Tfrmbaixa_estoque::sellerLeft);
+    connect(m_locCliente, &QToolButton::clicked, this, &Tfrmbaixa_estoque::lookUpPartner);
+    connect(m_locVendedor, &QToolButton::clicked, this, &Tfrmbaixa_estoque::lookUpSeller);
     m_preco = new QCheckBox(QStringLiteral(u"Utilizar Preço de Venda"));
     m_preco->setObjectName(QStringLiteral("cbpreco"));
     header->addRow(QString(), m_preco);
@@ -105,6 +187,16 @@ Tfrmbaixa_estoque::Tfrmbaixa_estoque(frame::Tfrmmodulo &modulo, ui::RegisterServ
                                         QStringLiteral("Acréscimo"), QStringLiteral("Total")});
     m_itens->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     m_itens->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_itens->setItemDelegateForColumn(BcProduto,
+                                      new BaixaDescriptionDelegate(modulo.Conexao, m_itens));
+    m_itens->installEventFilter(this);
+    connect(m_itens, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
+        if (m_showing)
+            return;
+        m_cellEditing = true;
+        cellEdited(item->row(), item->column());
+        m_cellEditing = false;
+    });
     layout->addWidget(m_itens, 1);
     auto *lineButtons = new QHBoxLayout;
     auto *finalizar = new QPushButton(QStringLiteral("F5 | Finalizar Edição"));
@@ -134,6 +226,7 @@ Tfrmbaixa_estoque::Tfrmbaixa_estoque(frame::Tfrmmodulo &modulo, ui::RegisterServ
     connect(m_tipo, &QComboBox::activated, this, [this] { kindLeft(); });
     setEnterTarget(m_obs[3], button(QStringLiteral("bgravar")));
     setEnterTarget(m_tipo, m_cliente);
+    setEnterTarget(m_vendedor, m_itens);
     resize(1000, 680);
 }
 
@@ -187,10 +280,16 @@ void Tfrmbaixa_estoque::showDocument()
     m_preco->setChecked(m_doc.usaPrecoVenda);
     for (int i = 0; i < 4; ++i)
         m_obs[i]->setText(m_doc.obs[size_t(i)]);
-    m_itens->setRowCount(int(m_doc.lines.size()));
-    for (int row = 0; row < m_doc.lines.size(); ++row) {
-        const WriteOffLine &l = m_doc.lines.at(row);
-        const QStringList cells{l.codproduto,
+    // While editing, a blank last row takes a new line. Cells are rewritten in place: this
+    // runs inside the grid's own change signal, which must not lose its item.
+    m_showing = true;
+    const int lines = int(m_doc.lines.size());
+    m_itens->setRowCount(lines + (isEditing() ? 1 : 0));
+    for (int row = 0; row < m_itens->rowCount(); ++row) {
+        QStringList cells(int(kLineColumns.size()));
+        if (row < lines) {
+            const WriteOffLine &l = m_doc.lines.at(row);
+            cells = QStringList{l.codproduto,
                                 l.produto,
                                 l.unidade,
                                 text::formatFloat(QStringLiteral("#,##0.000"), l.qtde),
@@ -198,9 +297,23 @@ void Tfrmbaixa_estoque::showDocument()
                                 baixaMoney(l.desconto),
                                 baixaMoney(l.acrescimo),
                                 baixaMoney(l.total())};
-        for (int c = 0; c < cells.size(); ++c)
-            m_itens->setItem(row, c, new QTableWidgetItem(cells.at(c)));
+        }
+        for (int c = 0; c < cells.size(); ++c) {
+            QTableWidgetItem *cell = m_itens->item(row, c);
+            if (cell == nullptr) {
+                cell = new QTableWidgetItem;
+                m_itens->setItem(row, c, cell);
+            }
+            cell->setText(cells.at(c));
+            // Unit and total follow the product and the values; the blank row starts with a
+            // code or a description.
+            const bool editable = c != BcUnidade && c != BcTotal
+                                  && (row < lines || c <= BcProduto);
+            cell->setFlags(editable ? cell->flags() | Qt::ItemIsEditable
+                                    : cell->flags() & ~Qt::ItemIsEditable);
+        }
     }
+    m_showing = false;
     m_subtotal->setText(baixaMoney(m_doc.subtotal()));
     m_total->setText(baixaMoney(m_doc.total()));
 }
@@ -239,8 +352,167 @@ void Tfrmbaixa_estoque::newRecord()
 
 void Tfrmbaixa_estoque::modeChanged(Mode mode)
 {
-    if (mode == Mode::Browse)
+    m_itens->setEditTriggers(mode == Mode::Edit ? QAbstractItemView::DoubleClicked
+                                                      | QAbstractItemView::EditKeyPressed
+                                                      | QAbstractItemView::AnyKeyPressed
+                                                : QAbstractItemView::NoEditTriggers);
+    showDocument();
+}
+
+void Tfrmbaixa_estoque::cellEdited(int row, int column)
+{
+    if (!isEditing())
+        return;
+    const QString typed = m_itens->item(row, column)->text();
+    const bool newLine = row >= m_doc.lines.size();
+    if (typed.trimmed().isEmpty()) {
         showDocument();
+        return;
+    }
+    if (column == BcCodigo) {
+        if (newLine) {
+            addProduct(typed);
+            showDocument();
+            return;
+        }
+        WriteOffLine line = productLine(QStringLiteral("CODIGO = ?"), baixaZeroFill(typed));
+        if (line.codproduto.isEmpty())
+            line = productLine(QStringLiteral("CODBARRA = ?"), typed.trimmed());
+        if (line.codproduto.isEmpty()) {
+            dialogs::warning(QStringLiteral("Atenção"),
+                             QStringLiteral(u"Produto não cadastrado!"));
+            showDocument();
+            return;
+        }
+        replaceProduct(row, line);
+    } else if (column == BcProduto) {
+        if (newLine) {
+            addByDescription(typed);
+            moveToCell(int(m_doc.lines.size()) - 1, BcQtde);
+            return;
+        }
+        WriteOffLine line = productLine(QStringLiteral("PRODUTO starting with ?"), typed);
+        if (line.codproduto.isEmpty()) {
+            line.codproduto = kFreeLineProduct;
+            line.produto = typed.left(60);
+            line.unidade = QStringLiteral("UN");
+            line.qtde = 1;
+        }
+        replaceProduct(row, line);
+    } else if (!newLine && column >= BcQtde && column < BcTotal) {
+        setLineValue(row, kLineColumns.at(column), typed);
+    } else {
+        showDocument();
+    }
+}
+
+void Tfrmbaixa_estoque::replaceProduct(int row, const WriteOffLine &line)
+{
+    readHeader();
+    m_doc.lines[row] = line;
+    showDocument();
+    moveToCell(row, BcQtde);
+}
+
+void Tfrmbaixa_estoque::moveToCell(int row, int column)
+{
+    if (!m_cellEditing) {
+        m_itens->setCurrentCell(row, column);
+        return;
+    }
+    QTimer::singleShot(0, m_itens, [grid = m_itens, row, column] {
+        if (row < grid->rowCount())
+            grid->setCurrentCell(row, column);
+    });
+}
+
+bool Tfrmbaixa_estoque::openLookUp(const QString &className)
+{
+    if (m_forms == nullptr || !m_forms->contains(className))
+        return false;
+    m_modulo.loc_retorno1.clear();
+    m_forms->open(className, this);
+    return !m_modulo.loc_retorno1.isEmpty();
+}
+
+void Tfrmbaixa_estoque::customerLeft()
+{
+    m_cliente->setText(baixaZeroFill(m_cliente->text()));
+    showNames();
+    if (!isEditing())
+        return;
+    readHeader();
+    if (m_cliente->text() == QLatin1String("000000")) {
+        m_locCliente->setFocus();
+        return;
+    }
+    if (!m_nomeCliente->text().isEmpty())
+        m_vendedor->setFocus();
+    else
+        lookUpPartner();
+}
+
+void Tfrmbaixa_estoque::lookUpPartner()
+{
+    if (!isEditing())
+        return;
+    const bool branch = m_tipo->currentIndex() == WriteOff::TransferenciaFilial;
+    if (!openLookUp(branch ? QStringLiteral("Tfrmxloc_empresa")
+                           : QStringLiteral("Tfrmxloc_cliente"))) {
+        m_cliente->setFocus();
+        return;
+    }
+    m_cliente->setText(baixaZeroFill(m_modulo.loc_retorno1));
+    readHeader();
+    showNames();
+    m_vendedor->setFocus();
+}
+
+void Tfrmbaixa_estoque::sellerLeft()
+{
+    m_vendedor->setText(baixaZeroFill(m_vendedor->text()));
+    showNames();
+    if (!isEditing())
+        return;
+    readHeader();
+    if (m_vendedor->text() == QLatin1String("000000")) {
+        m_locVendedor->setFocus();
+        return;
+    }
+    if (!m_nomeVendedor->text().isEmpty())
+        m_itens->setFocus();
+    else
+        lookUpSeller();
+}
+
+void Tfrmbaixa_estoque::lookUpSeller()
+{
+    if (!isEditing())
+        return;
+    if (openLookUp(QStringLiteral("Tfrmloc_funci"))) {
+        m_vendedor->setText(baixaZeroFill(m_modulo.loc_retorno1));
+        readHeader();
+        showNames();
+    }
+    m_itens->setFocus();
+}
+
+bool Tfrmbaixa_estoque::eventFilter(QObject *watched, QEvent *event)
+{
+    // F5 and Del on the lines grid (a cell being typed has the keys itself): leave the
+    // lines, delete the current line.
+    if (watched == m_itens && event->type() == QEvent::KeyPress && isEditing()) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_F5) {
+            m_obs[0]->setFocus();
+            return true;
+        }
+        if (key == Qt::Key_Delete) {
+            excluirProduto();
+            return true;
+        }
+    }
+    return RegisterWindow::eventFilter(watched, event);
 }
 
 QString Tfrmbaixa_estoque::partnerName(const QString &sql, const QString &code) const
@@ -294,7 +566,7 @@ void Tfrmbaixa_estoque::addProduct(const QString &typed)
     readHeader();
     m_doc.lines << line;
     showDocument();
-    m_itens->setCurrentCell(int(m_doc.lines.size()) - 1, 3);
+    moveToCell(int(m_doc.lines.size()) - 1, BcQtde);
 }
 
 void Tfrmbaixa_estoque::addByDescription(const QString &typed)

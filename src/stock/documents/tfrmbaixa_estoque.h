@@ -17,6 +17,11 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QTableWidget;
+class QToolButton;
+
+namespace kd::ui {
+class FormRegistry;
+} // namespace kd::ui
 
 namespace kd::frame {
 class Tfrmmodulo;
@@ -38,6 +43,9 @@ public:
     ~Tfrmbaixa_estoque() override;
 
     const WriteOff &document() const { return m_doc; }
+    // The look-ups opened by unknown customer, branch and employee codes; without them the
+    // code is only zero-filled.
+    void setForms(ui::FormRegistry *forms) { m_forms = forms; }
 
     // A product code (or barcode) left in the grid: a line of the product, or "Produto não
     // cadastrado!".
@@ -84,12 +92,28 @@ private:
     // The name of a customer, branch or employee code, empty when there is none.
     QString partnerName(const QString &sql, const QString &code) const;
     void showNames();
+    // A cell typed in the lines grid: the last row starts a line, the others change theirs.
+    void cellEdited(int row, int column);
+    // Code or description typed on an existing line: its product changes, its values stay.
+    void replaceProduct(int row, const WriteOffLine &line);
+    // The grid's cursor; moved on the next turn while the grid hands over a typed cell,
+    // whose editor the grid closes itself.
+    void moveToCell(int row, int column);
+    void customerLeft();
+    void sellerLeft();
+    void lookUpPartner();
+    void lookUpSeller();
+    bool openLookUp(const QString &className);
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     frame::Tfrmmodulo &m_modulo;
     WriteOffStore m_store;
     WriteOff m_doc;
     bool m_finalised = false;
     bool m_filling = false;
+    bool m_showing = false;
+    bool m_cellEditing = false;
+    ui::FormRegistry *m_forms = nullptr;
     std::function<QDateTime()> m_clock;
     std::function<void(report::Report &)> m_printout;
 
@@ -101,6 +125,8 @@ private:
     QLabel *m_nomeCliente = nullptr;
     QLabel *m_nomeVendedor = nullptr;
     QCheckBox *m_preco = nullptr;
+    QToolButton *m_locCliente = nullptr;
+    QToolButton *m_locVendedor = nullptr;
     QTableWidget *m_itens = nullptr;
     QLineEdit *m_obs[4] = {};
     QLabel *m_subtotal = nullptr;

@@ -53,6 +53,26 @@ QPushButton *inventoryButton(QLayout *layout, const QString &name, const QString
 
 } // namespace
 
+namespace {
+
+// Rows of the inventory grid compare by number in the numeric columns.
+class InventoryCell : public QTableWidgetItem
+{
+public:
+    using QTableWidgetItem::QTableWidgetItem;
+
+    bool operator<(const QTableWidgetItem &other) const override
+    {
+        const QVariant mine = data(Qt::UserRole);
+        const QVariant theirs = other.data(Qt::UserRole);
+        if (mine.isValid() && theirs.isValid())
+            return mine.toDouble() < theirs.toDouble();
+        return QString::localeAwareCompare(text(), other.text()) < 0;
+    }
+};
+
+} // namespace
+
 TfrmInventario::TfrmInventario(frame::Tfrmmodulo &modulo, Authorizer authorizer,
                                const QDate &today, QWidget *owner)
     : QDialog(owner)
@@ -124,7 +144,12 @@ TfrmInventario::TfrmInventario(frame::Tfrmmodulo &modulo, Authorizer authorizer,
          QStringLiteral("Un."), QStringLiteral("CST"), QStringLiteral("Alíquota"),
          QStringLiteral("Estoque"), QStringLiteral("Custo"), QStringLiteral("Total")});
     m_grid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    // Sorted on a title click only: sorting while a row is typed would move the row away.
     m_grid->setSortingEnabled(false);
+    m_grid->horizontalHeader()->setSectionsClickable(true);
+    m_grid->horizontalHeader()->setSortIndicatorShown(true);
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &TfrmInventario::sortByColumn);
     layout->addWidget(m_grid, 1);
     connect(m_grid, &QTableWidget::currentCellChanged, this,
             [this](int row, int, int previous, int) {
@@ -164,10 +189,35 @@ TfrmInventario::TfrmInventario(frame::Tfrmmodulo &modulo, Authorizer authorizer,
             &QPushButton::clicked, this, &TfrmInventario::editar);
     connect(inventoryButton(menu, QStringLiteral("btruncar"), QStringLiteral("Truncar")),
             &QPushButton::clicked, this, &TfrmInventario::truncar);
+    m_ordem = new QComboBox;
+    m_ordem->setObjectName(QStringLiteral("cbordem"));
+    m_ordem->addItems(
+        {QStringLiteral("CODIGO"), QStringLiteral("PRODUTO"), QStringLiteral(u"CÓD.BARRAS")});
+    menu->addWidget(m_ordem);
+    m_busca = new QLineEdit;
+    m_busca->setObjectName(QStringLiteral("elocalizar"));
+    menu->addWidget(m_busca);
+    m_barras = new QLineEdit;
+    m_barras->setObjectName(QStringLiteral("ebarras"));
+    m_barras->setPlaceholderText(QStringLiteral(u"Código de Barras"));
+    menu->addWidget(m_barras);
+    connect(m_ordem, &QComboBox::currentIndexChanged, this, &TfrmInventario::setSearchOrder);
+    connect(m_busca, &QLineEdit::textEdited, this, &TfrmInventario::searchIncremental);
+    connect(m_barras, &QLineEdit::returnPressed, this,
+            [this] { searchBarcode(m_barras->text()); });
     menu->addStretch();
     connect(inventoryButton(menu, QStringLiteral("bfechar"), QStringLiteral("ESC | Sair")),
             &QPushButton::clicked, this, &QDialog::reject);
     layout->addLayout(menu);
+
+    // The shop's line of business picks the search: by description, or by barcode in a
+    // supermarket.
+    const int ramo = modulo.ramo_loja;
+    if (ramo == 1 || ramo == 3 || ramo == 4)
+        m_ordem->setCurrentIndex(1);
+    else if (ramo == 2)
+        m_ordem->setCurrentIndex(2);
+    setSearchOrder(m_ordem->currentIndex());
 
     m_rmes->setValue(today.month());
     m_rano->setValue(today.year());
@@ -250,7 +300,9 @@ void TfrmInventario::show(int ano, int mes)
                 cell = text::formatFloat(c == kEstoqueColumn ? QStringLiteral("0.000")
                                                              : QStringLiteral("0.00#"),
                                          rows.value(c).toDouble());
-            auto *item = new QTableWidgetItem(cell);
+            auto *item = new InventoryCell(cell);
+            if (c == 5 || c >= kEstoqueColumn)
+                item->setData(Qt::UserRole, rows.value(c).toDouble());
             if (c != kEstoqueColumn && c != kCustoColumn)
                 item->setFlags(item->flags() & ~Qt::ItemIsEditable);
             m_grid->setItem(row, c, item);
@@ -259,6 +311,69 @@ void TfrmInventario::show(int ano, int mes)
     }
     m_rqtde->setText(QString::number(m_grid->rowCount()));
     m_rtotal->setText(text::formatFloat(QStringLiteral("###,###,##0.00"), total));
+}
+
+void TfrmInventario::sortByColumn(int column)
+{
+    if (column < 0 || column >= m_grid->columnCount())
+        return;
+    commitPending();
+    m_sortOrder = column == m_sortColumn && m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder
+                                                                              : Qt::AscendingOrder;
+    m_sortColumn = column;
+    QSignalBlocker blocker(m_grid);
+    m_grid->sortItems(column, m_sortOrder);
+    m_grid->horizontalHeader()->setSortIndicator(column, m_sortOrder);
+    m_pendingRow = -1;
+}
+
+void TfrmInventario::setSearchOrder(int index)
+{
+    if (m_ordem->currentIndex() != index)
+        m_ordem->setCurrentIndex(index);
+    const bool barcode = index == 2;
+    m_busca->setVisible(!barcode);
+    m_barras->setVisible(barcode);
+    m_busca->clear();
+    m_barras->clear();
+}
+
+void TfrmInventario::searchIncremental(const QString &typed)
+{
+    const QString wanted = typed.trimmed();
+    if (wanted.isEmpty())
+        return;
+    const int column = m_ordem->currentIndex() == 0 ? 0 : 2;
+    for (int row = 0; row < m_grid->rowCount(); ++row) {
+        if (m_grid->item(row, column)->text().startsWith(wanted, Qt::CaseInsensitive)) {
+            m_grid->setCurrentCell(row, column);
+            return;
+        }
+    }
+}
+
+void TfrmInventario::searchBarcode(const QString &typed)
+{
+    if (typed.trimmed().isEmpty())
+        return;
+    const QString code = db::scalar(m_modulo.Conexao,
+                                    QStringLiteral(
+                                        "select first 1 CODIGO from C000025 where CODBARRA = ?"),
+                                    {typed.trimmed()})
+                             .toString();
+    int found = -1;
+    for (int row = 0; !code.isEmpty() && row < m_grid->rowCount(); ++row) {
+        if (m_grid->item(row, 0)->text() == code) {
+            found = row;
+            break;
+        }
+    }
+    if (found < 0) {
+        dialogs::warning(QStringLiteral("Aviso"), QStringLiteral(u"Produto não encontrado!"));
+        return;
+    }
+    m_grid->setCurrentCell(found, kEstoqueColumn);
+    m_barras->clear();
 }
 
 void TfrmInventario::gerar()
@@ -304,9 +419,11 @@ void TfrmInventario::editCell(int row, int column, const QString &typed)
     m_grid->item(row, column)
         ->setText(text::formatFloat(
             column == kEstoqueColumn ? QStringLiteral("0.000") : QStringLiteral("0.00#"), value));
+    m_grid->item(row, column)->setData(Qt::UserRole, value);
     const double estoque = text::parseFloat(m_grid->item(row, kEstoqueColumn)->text()).value_or(0);
     const double custo = text::parseFloat(m_grid->item(row, kCustoColumn)->text()).value_or(0);
     m_grid->item(row, 8)->setText(QString::number(estoque * custo, 'f', 3));
+    m_grid->item(row, 8)->setData(Qt::UserRole, estoque * custo);
     m_pendingRow = row;
 }
 

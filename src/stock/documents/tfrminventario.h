@@ -80,6 +80,15 @@ public:
     // Runs the registration-data dialog; tests replace it to act on it. True: print.
     void setDataRunner(std::function<bool(QDialog &)> runner) { m_dataRunner = std::move(runner); }
 
+    // A click on a column title: the rows sorted by it, the other way on a second click.
+    void sortByColumn(int column);
+    // "Menu de Produtos": the search order ("CODIGO", "PRODUTO", "CÓD.BARRAS") and the
+    // incremental search over code or description.
+    void setSearchOrder(int index);
+    void searchIncremental(const QString &typed);
+    // The barcode box's Enter: positions on the product, or "Produto não encontrado!".
+    void searchBarcode(const QString &typed);
+
     QDate proposedDate() const;
     int rowsShown() const;
     double totalShown() const;
@@ -100,6 +109,8 @@ private:
     int m_ano = 0;
     int m_mes = 0;
     int m_pendingRow = -1;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 
     QSpinBox *m_rmes = nullptr;
     QSpinBox *m_rano = nullptr;
@@ -114,6 +125,9 @@ private:
     QTableWidget *m_grid = nullptr;
     QLabel *m_rqtde = nullptr;
     QLabel *m_rtotal = nullptr;
+    QComboBox *m_ordem = nullptr;
+    QLineEdit *m_busca = nullptr;
+    QLineEdit *m_barras = nullptr;
 };
 
 // "PRODUTOS | INVENTÁRIO - Ficha de Inclusão": one product added to the period, with the

@@ -4,11 +4,18 @@
 #include "stock/documents/tfrmbaixa_estoque.h"
 #include "support/rows.h"
 
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -164,6 +171,180 @@ TEST_F(BaixaEstoqueWindowTest, ABranchTransferPrintsThroughTheBranchTemplate)
     EXPECT_EQ(movements(QStringLiteral("MOVIMENTO = 17 and CODCLIENTE = '000003'")), 2);
     EXPECT_EQ(value(QStringLiteral("select CODFILIAL from c000096")).toString(),
               QStringLiteral("000003"));
+}
+
+// The lines grid typed in place: a code or a description on the blank last row starts a
+// line, the value cells recompute it, unit and total cannot be typed.
+class BaixaEstoqueGridTest : public BaixaEstoqueWindowTest
+{
+protected:
+    QTableWidget *grid() { return m_form->findChild<QTableWidget *>(QStringLiteral("grid")); }
+    void showActive()
+    {
+        m_form->show();
+        QApplication::setActiveWindow(m_form.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_form.get()));
+    }
+    void type(int row, int column, const QString &text)
+    {
+        grid()->item(row, column)->setText(text);
+    }
+};
+
+TEST_F(BaixaEstoqueGridTest, CellsTypedInPlaceMakeAndChangeLines)
+{
+    EXPECT_EQ(grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
+    m_form->incluir();
+    ASSERT_EQ(grid()->rowCount(), 1); // the blank row
+    EXPECT_FALSE(grid()->item(0, 3)->flags() & Qt::ItemIsEditable);
+
+    type(0, 0, QStringLiteral("10"));
+    ASSERT_EQ(m_form->document().lines.size(), 1);
+    EXPECT_EQ(m_form->document().lines[0].produto, QStringLiteral("CAFE 500G"));
+    EXPECT_EQ(grid()->rowCount(), 2);
+    type(0, 3, QStringLiteral("2,5"));
+    type(0, 5, QStringLiteral("1,50"));
+    EXPECT_DOUBLE_EQ(m_form->document().lines[0].total(), 2.5 * 2.5 - 1.5);
+    EXPECT_EQ(grid()->item(0, 7)->text(), QStringLiteral("4,75"));
+    EXPECT_FALSE(grid()->item(0, 2)->flags() & Qt::ItemIsEditable);
+    EXPECT_FALSE(grid()->item(0, 7)->flags() & Qt::ItemIsEditable);
+
+    // An unknown code on the blank row: the message, and the row stays blank.
+    m_script.answer(Button::Ok);
+    type(1, 0, QStringLiteral("555"));
+    EXPECT_EQ(m_script.calls().last().text, QStringLiteral(u"Produto não cadastrado!"));
+    EXPECT_EQ(m_form->document().lines.size(), 1);
+    EXPECT_EQ(grid()->item(1, 0)->text(), QString());
+
+    type(1, 1, QStringLiteral("BRINDE"));
+    ASSERT_EQ(m_form->document().lines.size(), 2);
+    EXPECT_EQ(m_form->document().lines[1].codproduto, QStringLiteral("999999"));
+    EXPECT_EQ(m_form->document().lines[1].unidade, QStringLiteral("UN"));
+
+    // Another code on a line: its product changes; an unknown one leaves the line alone.
+    type(0, 0, QStringLiteral("789000011"));
+    EXPECT_EQ(m_form->document().lines[0].codproduto, QStringLiteral("000011"));
+    EXPECT_DOUBLE_EQ(m_form->document().lines[0].qtde, 1);
+    m_script.answer(Button::Ok);
+    type(0, 0, QStringLiteral("777"));
+    EXPECT_EQ(m_form->document().lines[0].codproduto, QStringLiteral("000011"));
+    EXPECT_EQ(grid()->item(0, 0)->text(), QStringLiteral("000011"));
+
+    m_script.answer(Button::No);
+    m_script.answer(Button::No);
+    m_form->gravar();
+    EXPECT_EQ(grid()->rowCount(), 2); // no blank row while browsing
+    EXPECT_EQ(grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+TEST_F(BaixaEstoqueGridTest, KeysTypedIntoTheGridAndItsDescriptionPicker)
+{
+    m_form->incluir();
+    showActive();
+    grid()->setFocus();
+    grid()->setCurrentCell(0, 0);
+    // The first key opens the cell's editor, which takes the rest.
+    QTest::keyClick(grid(), Qt::Key_1);
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_NE(editor, grid());
+    QTest::keyClicks(editor, QStringLiteral("0"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the editor hands its text over on the next turn
+    ASSERT_EQ(m_form->document().lines.size(), 1);
+    EXPECT_EQ(m_form->document().lines[0].codproduto, QStringLiteral("000010"));
+    // F5 leaves the lines for the remarks.
+    grid()->setFocus();
+    QTest::keyClick(grid(), Qt::Key_F5);
+    EXPECT_EQ(QApplication::focusWidget(), m_form->findChild<QLineEdit *>(QStringLiteral("OBS1")));
+
+    grid()->setCurrentCell(1, 1);
+    grid()->editItem(grid()->item(1, 1));
+    auto *picker = m_form->findChild<QLineEdit *>(QStringLiteral("eproduto_picker"));
+    ASSERT_NE(picker, nullptr);
+    QTest::keyClicks(picker, QStringLiteral("AC"));
+    ASSERT_NE(picker->completer(), nullptr);
+    const QAbstractItemModel *choices = picker->completer()->model();
+    ASSERT_EQ(choices->rowCount(), 1);
+    EXPECT_EQ(choices->index(0, 0).data().toString(), QStringLiteral("ACUCAR 1KG"));
+    EXPECT_EQ(choices->index(0, 1).data().toString(), QStringLiteral("000011"));
+    EXPECT_EQ(choices->index(0, 3).data().toString(), QStringLiteral("20,000"));
+    picker->completer()->popup()->hide();
+    QTest::keyClick(picker, Qt::Key_Escape); // the edit given up: no line
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_form->document().lines.size(), 1);
+
+    // Del on the grid asks before it deletes a line.
+    grid()->setFocus();
+    grid()->setCurrentCell(0, 2);
+    m_script.answer(Button::Yes);
+    QTest::keyClick(grid(), Qt::Key_Delete);
+    EXPECT_EQ(m_script.calls().last().text,
+              QStringLiteral("Tem certeza que deseja excluir este item?"));
+    EXPECT_TRUE(m_form->document().lines.isEmpty());
+}
+
+TEST_F(BaixaEstoqueGridTest, UnknownPartnersOpenTheirLookUps)
+{
+    kd::testing::Row(QStringLiteral("c000007"))
+        .set(QStringLiteral("CODIGO"), QStringLiteral("000005"))
+        .set(QStringLiteral("NOME"), QStringLiteral("OFICINA DO ZE"))
+        .insert(m_modulo->Conexao);
+    kd::testing::Row(QStringLiteral("c000008"))
+        .set(QStringLiteral("CODIGO"), QStringLiteral("000002"))
+        .set(QStringLiteral("NOME"), QStringLiteral("PEDRO"))
+        .insert(m_modulo->Conexao);
+    QStringList opened;
+    for (const QString &name :
+         {QStringLiteral("Tfrmxloc_cliente"), QStringLiteral("Tfrmxloc_empresa"),
+          QStringLiteral("Tfrmloc_funci")}) {
+        m_forms.add(name, [name](QWidget *owner) -> QDialog * {
+            auto *form = new QDialog(owner);
+            form->setObjectName(name);
+            return form;
+        });
+    }
+    QString answer;
+    m_forms.setModalRunner([&](QDialog &form) {
+        opened << form.objectName();
+        m_modulo->loc_retorno1 = answer;
+        return answer.isEmpty() ? int(QDialog::Rejected) : int(QDialog::Accepted);
+    });
+    m_form->setForms(&m_forms);
+    m_form->incluir();
+    showActive();
+    auto *cliente = m_form->findChild<QLineEdit *>(QStringLiteral("ecliente"));
+    auto *vendedor = m_form->findChild<QLineEdit *>(QStringLiteral("evendedor"));
+
+    cliente->clear();
+    Q_EMIT cliente->editingFinished();
+    EXPECT_EQ(QApplication::focusWidget(),
+              m_form->findChild<QToolButton *>(QStringLiteral("bloc_cliente")));
+    EXPECT_TRUE(opened.isEmpty());
+
+    answer = QStringLiteral("000005");
+    cliente->setText(QStringLiteral("77"));
+    Q_EMIT cliente->editingFinished();
+    EXPECT_EQ(opened, QStringList{QStringLiteral("Tfrmxloc_cliente")});
+    EXPECT_EQ(cliente->text(), QStringLiteral("000005"));
+    EXPECT_EQ(m_form->findChild<QLabel *>(QStringLiteral("lcliente"))->text(),
+              QStringLiteral("OFICINA DO ZE"));
+    EXPECT_EQ(QApplication::focusWidget(), vendedor);
+
+    // No choice: back to the code.
+    answer.clear();
+    m_form->findChild<QComboBox *>(QStringLiteral("cbtipo"))->setCurrentIndex(4);
+    cliente->setText(QStringLiteral("88"));
+    Q_EMIT cliente->editingFinished();
+    EXPECT_EQ(opened.last(), QStringLiteral("Tfrmxloc_empresa"));
+    EXPECT_EQ(QApplication::focusWidget(), cliente);
+
+    answer = QStringLiteral("000002");
+    vendedor->setText(QStringLiteral("9"));
+    Q_EMIT vendedor->editingFinished();
+    EXPECT_EQ(opened.last(), QStringLiteral("Tfrmloc_funci"));
+    EXPECT_EQ(vendedor->text(), QStringLiteral("000002"));
+    EXPECT_EQ(m_form->document().codvendedor, QStringLiteral("000002"));
+    EXPECT_EQ(QApplication::focusWidget(), grid());
 }
 
 } // namespace

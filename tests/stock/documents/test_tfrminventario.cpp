@@ -3,9 +3,11 @@
 #include "platform/report/report.h"
 #include "stock/documents/tfrminventario.h"
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTableWidget>
 
@@ -162,6 +164,76 @@ TEST_F(InventarioWindowTest, TheAddProductFormSaysWhatIsWrong)
         value(QStringLiteral("select TOTAL from inventario where CODPRODUTO = '000011'"))
             .toDouble(),
         3751.25);
+}
+
+TEST_F(InventarioWindowTest, TheGridSortsByNumberAndSearchesAsTheShopWorks)
+{
+    addProduct(QStringLiteral("000012"), QStringLiteral("ARROZ 5KG"), 20.0, 20);
+    sql(QStringLiteral("update c000025 set SITUACAO = 0, TIPO = 'MERCADORIA', CST = '000'"));
+    m_form->setNewInventory(2025, 12, false, QDate(2025, 12, 31));
+    m_script.answer(Button::Ok);
+    m_form->gerar();
+    auto *grid = m_form->findChild<QTableWidget *>(QStringLiteral("grid"));
+    ASSERT_EQ(grid->rowCount(), 3);
+    const auto codes = [grid] {
+        QStringList shown;
+        for (int row = 0; row < grid->rowCount(); ++row)
+            shown << grid->item(row, 0)->text();
+        return shown;
+    };
+    EXPECT_EQ(codes(), (QStringList{"000011", "000012", "000010"})); // by description
+
+    // Stock 0, 3 and 20: by number, not as text ("20" before "3"); a second click reverses.
+    Q_EMIT grid->horizontalHeader()->sectionClicked(6);
+    EXPECT_EQ(codes(), (QStringList{"000011", "000010", "000012"}));
+    Q_EMIT grid->horizontalHeader()->sectionClicked(6);
+    EXPECT_EQ(codes(), (QStringList{"000012", "000010", "000011"}));
+    // A row typed after the sort is still its own product's.
+    m_form->editCell(0, 7, QStringLiteral("2"));
+    m_form->rowLeft(0);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select TOTAL from inventario where CODPRODUTO = ?"),
+                           {QStringLiteral("000012")})
+                         .toDouble(),
+                     40);
+
+    auto *busca = m_form->findChild<QLineEdit *>(QStringLiteral("elocalizar"));
+    auto *barras = m_form->findChild<QLineEdit *>(QStringLiteral("ebarras"));
+    m_form->setSearchOrder(0);
+    grid->setCurrentCell(2, 0);
+    m_form->searchIncremental(QStringLiteral("0110")); // no code begins so: it stays
+    EXPECT_EQ(grid->currentRow(), 2);
+    m_form->searchIncremental(QStringLiteral("00001"));
+    EXPECT_EQ(grid->item(grid->currentRow(), 0)->text(), QStringLiteral("000012"));
+    m_form->setSearchOrder(1);
+    m_form->searchIncremental(QStringLiteral("caf"));
+    EXPECT_EQ(grid->item(grid->currentRow(), 0)->text(), QStringLiteral("000010"));
+    m_form->setSearchOrder(2);
+    EXPECT_TRUE(busca->isHidden());
+    EXPECT_FALSE(barras->isHidden());
+    m_form->searchBarcode(QStringLiteral("789000011"));
+    EXPECT_EQ(grid->item(grid->currentRow(), 0)->text(), QStringLiteral("000011"));
+    m_script.answer(Button::Ok);
+    m_form->searchBarcode(QStringLiteral("123"));
+    EXPECT_EQ(m_script.calls().last().text, QStringLiteral(u"Produto não encontrado!"));
+    EXPECT_EQ(m_script.calls().last().title, QStringLiteral("Aviso"));
+
+    // The shop's line of business picks the search the window opens with.
+    const struct
+    {
+        int ramo;
+        int order;
+    } cases[] = {{1, 1}, {2, 2}, {3, 1}, {4, 1}, {7, 0}};
+    for (const auto &c : cases) {
+        m_modulo->ramo_loja = c.ramo;
+        TfrmInventario opened(
+            *m_modulo, [](const QString &, int) { return true; }, QDate(2026, 4, 9));
+        EXPECT_EQ(opened.findChild<QComboBox *>(QStringLiteral("cbordem"))->currentIndex(),
+                  c.order)
+            << c.ramo;
+        EXPECT_EQ(opened.findChild<QLineEdit *>(QStringLiteral("ebarras"))->isHidden(),
+                  c.order != 2)
+            << c.ramo;
+    }
 }
 
 } // namespace
