@@ -3,7 +3,10 @@
 // its print window, the reprint question of a closed order, and the workshop's closing.
 #include "../closing/closingtest.h"
 
+#include "frame/commands.h"
+#include "frame/startup.h"
 #include "platform/ui/formregistry.h"
+#include "serviceorders/auto/registerforms.h"
 #include "serviceorders/auto/tfrmos_auto.h"
 #include "serviceorders/auto/tfrmos_fechamento_auto.h"
 #include "serviceorders/printing/tfrmos_impressao.h"
@@ -26,6 +29,22 @@ using kd::testing::Row;
 using kd::testing::WindowDriver;
 
 namespace {
+
+class AutoNoAccess : public kd::frame::MainWindowAccess
+{
+public:
+    bool login(QWidget *) override { return false; }
+    bool isLoggedIn() const override { return false; }
+    QString currentLogin() const override { return {}; }
+    QString currentUserCode() const override { return {}; }
+    bool hasRight(const QString &) const override { return false; }
+    void registerActions(const QList<QStringList> &) override {}
+    void userManagement(QWidget *) override {}
+    void changePassword(QWidget *) override {}
+    void logoff() override {}
+    bool autentica(const QString &, int) override { return false; }
+    QString acesso(const QString &, const QString &) override { return {}; }
+};
 
 class AutoOrderTest : public kd::testing::ClosingTest
 {
@@ -329,6 +348,35 @@ TEST_F(AutoOrderTest, TheWindowsFitTheSmallScreen)
         EXPECT_LE(window->minimumSizeHint().height(), 768 - 40);
         window->hide();
     }
+}
+
+TEST_F(AutoOrderTest, TheListOpensTheOrderItNamesOrANewOne)
+{
+    storeOrder(QStringLiteral("000606"), 4, OsWorkingSet::fechada());
+    AutoNoAccess access;
+    kd::frame::FrameServices frame{*m_modulo, access};
+    kd::ui::FormRegistry forms;
+    kd::serviceorders::registerAutoForms(forms, frame);
+    QWidget list;
+    list.setProperty("os_codigo", QStringLiteral("000606"));
+    list.setProperty("os_visualizar", true);
+    std::unique_ptr<QDialog> viewed(forms.create(QStringLiteral("TfrmOS_Auto"), &list));
+    auto *shownOrder = qobject_cast<TfrmOS_Auto *>(viewed.get());
+    ASSERT_NE(shownOrder, nullptr);
+    EXPECT_EQ(shownOrder->workingSet().code(), QStringLiteral("000606"));
+    EXPECT_EQ(shownOrder->workingSet().kind(), OsKind::AutoRepair);
+    WindowDriver driver(*shownOrder);
+    EXPECT_TRUE(driver.child<QPushButton>(QStringLiteral("bgravar"))->isHidden());
+    EXPECT_EQ(driver.child<QPushButton>(QStringLiteral("bcancelar"))->text(),
+              QStringLiteral("Fechar"));
+    viewed.reset();
+
+    QWidget including;
+    std::unique_ptr<QDialog> fresh(forms.create(QStringLiteral("TfrmOS_Auto"), &including));
+    auto *newOrder = qobject_cast<TfrmOS_Auto *>(fresh.get());
+    ASSERT_NE(newOrder, nullptr);
+    EXPECT_TRUE(newOrder->workingSet().isNew());
+    EXPECT_NE(newOrder->workingSet().code(), QStringLiteral("000606"));
 }
 
 } // namespace
