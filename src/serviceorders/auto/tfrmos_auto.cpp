@@ -14,7 +14,7 @@
 #include "registers/lookups/tfrmloc_funci.h"
 #include "registers/lookups/tfrmxloc_cliente.h"
 #include "serviceorders/auto/tfrmos_fechamento_auto.h"
-#include "serviceorders/order/oswriter.h"
+#include "serviceorders/order/osformparts.h"
 #include "serviceorders/printing/tfrmos_impressao.h"
 
 #include <QComboBox>
@@ -166,10 +166,7 @@ QLineEdit *TfrmOS_Auto::amountView(QWidget *parent, const QString &name, const Q
 
 bool TfrmOS_Auto::codeFound(const QString &sql, const QString &code)
 {
-    const bool found = db::scalar(m_services.modulo.Conexao, sql, {code}).toInt() > 0;
-    if (!found)
-        dialogs::warning(QStringLiteral("Erro"), QStringLiteral("Registro não encontrado!!"));
-    return found;
+    return codeFoundOrSaid(m_services.modulo.Conexao, sql, code);
 }
 
 void TfrmOS_Auto::buildHeader(QWidget *parent)
@@ -654,35 +651,17 @@ void TfrmOS_Auto::showTotals()
 
 void TfrmOS_Auto::onServiceEdited(int row, int column)
 {
-    if (row < 0 || row >= m_set->services().size())
+    if (row < 0 || row >= m_set->services().size()
+        || (column != AsValor && column != AsComplemento && column != AsTecnico))
         return;
     OsService service = m_set->services().at(row);
-    const QString typed = m_gridservico->item(row, column)->text();
-    if (column == AsValor) {
-        service.valor = text::parseFloat(typed).value_or(0.0);
-    } else if (column == AsComplemento) {
-        service.complemento = typed.left(50);
-    } else if (column == AsTecnico) {
-        const QString code = typed.trimmed().isEmpty() ? QString() : ui::zeroFill(typed.trimmed());
-        QString name;
-        if (!code.isEmpty()) {
-            name = db::scalar(m_services.modulo.Conexao,
-                              QStringLiteral("select nome from c000008 where codigo = ? and "
-                                             "situacao = 1 and f_tecnico = 1"),
-                              {code})
-                       .toString();
-            if (name.isEmpty()) {
-                dialogs::message(dialogs::Icon::Warning, kAutoAtencao,
-                                 QStringLiteral("Técnico não encontrado!"));
-                QMetaObject::invokeMethod(
-                    this, [this] { showServices(); }, Qt::QueuedConnection);
-                return;
-            }
-        }
-        service.codtecnico = code;
-        service.tecnico = name;
-    }
+    const ServiceCell cell = column == AsValor         ? ServiceCell::Valor
+                             : column == AsComplemento ? ServiceCell::Complemento
+                                                       : ServiceCell::Tecnico;
+    editServiceCell(m_services.modulo.Conexao, service, cell,
+                    m_gridservico->item(row, column)->text());
     m_set->setService(row, service);
+    // Shown again in the next turn: the cell being edited is not replaced under the editor.
     QMetaObject::invokeMethod(
         this, [this] { showServices(); }, Qt::QueuedConnection);
     showTotals();
@@ -690,20 +669,10 @@ void TfrmOS_Auto::onServiceEdited(int row, int column)
 
 bool TfrmOS_Auto::incluirServico(const QString &code)
 {
-    QSqlQuery found = db::exec(m_services.modulo.Conexao,
-                               QStringLiteral("select codigo, servico, valor from c000011 where "
-                                              "codigo = ?"),
-                               {ui::zeroFill(code.trimmed())});
-    if (!found.next()) {
-        dialogs::message(dialogs::Icon::Warning, kAutoAtencao,
-                         QStringLiteral("Serviço não encontrado!"));
+    const std::optional<OsService> service = serviceByCode(m_services.modulo.Conexao, code);
+    if (!service)
         return false;
-    }
-    OsService service;
-    service.codservico = found.value(0).toString();
-    service.servico = found.value(1).toString();
-    service.valor = found.value(2).toDouble();
-    m_set->addService(service);
+    m_set->addService(*service);
     showServices();
     showTotals();
     return true;
@@ -738,15 +707,10 @@ void TfrmOS_Auto::escolherSituacao(const QString &situacao)
         m_gconclusao->hide();
         return;
     }
-    QSqlQuery geral = db::exec(m_services.modulo.Conexao,
-                               QStringLiteral("select situacao, data from c000045 where codigo = "
-                                              "'000099'"));
-    if (!geral.next() || geral.value(0).toInt() != 1) {
-        dialogs::message(dialogs::Icon::Critical, kAutoAtencao,
-                         QStringLiteral("O caixa do sistema está fechado! Favor verificar!"));
+    const std::optional<QDateTime> day = openGeneralCashDay(m_services.modulo.Conexao);
+    if (!day)
         return;
-    }
-    m_set->setValue(QStringLiteral("CONCLUSAO_DATA"), geral.value(1).toDateTime());
+    m_set->setValue(QStringLiteral("CONCLUSAO_DATA"), *day);
     showRow();
 }
 
@@ -769,16 +733,8 @@ void TfrmOS_Auto::gravar()
     collect();
     // The slider's level is the order's in every case.
     m_set->setValue(QStringLiteral("COMBUSTIVEL_NIVEL"), m_nivel->value());
-    if (m_set->text(QStringLiteral("CODATENDENTE")).trimmed().isEmpty()) {
-        dialogs::message(dialogs::Icon::Warning, kAutoAtencao,
-                         QStringLiteral("Não foi informado o atendente!"));
+    if (!hasAttendantAndCustomer(*m_set))
         return;
-    }
-    if (m_set->customer().trimmed().isEmpty()) {
-        dialogs::message(dialogs::Icon::Warning, kAutoAtencao,
-                         QStringLiteral("Não foi informado o cliente!"));
-        return;
-    }
     if (m_set->text(QStringLiteral("SITUACAO")) == OsWorkingSet::fechada())
         routeToClosing();
     else if (saveOpen())
@@ -787,27 +743,11 @@ void TfrmOS_Auto::gravar()
 
 bool TfrmOS_Auto::saveOpen()
 {
-    if (dialogs::question(kAutoAtencao, QStringLiteral("Confirma o encerramento desta O.S.?"))
-        != dialogs::Button::Yes)
-        return false;
-    frame::Tfrmmodulo &modulo = m_services.modulo;
     // On a copy: a refused write leaves the form's order as it was. HORA and COR are not
     // touched here (COR is the vehicle's colour).
     OsWorkingSet saving = *m_set;
-    saving.setValue(QStringLiteral("ST"),
-                    saving.text(QStringLiteral("SITUACAO")) == OsWorkingSet::executando() ? 3 : 2);
-    try {
-        saving.refreshLookups(modulo.Conexao);
-        OsWriter(modulo.Conexao, [&modulo](const QString &counter) {
-            return modulo.codifica(counter);
-        }).save(saving);
-    } catch (const SerialTaken &taken) {
-        dialogs::message(dialogs::Icon::Critical, kAutoAtencao, taken.text());
+    if (!saveOpenOrder(m_services.modulo, saving))
         return false;
-    } catch (const Error &error) {
-        dialogs::error(QStringLiteral("Erro"), error.text());
-        return false;
-    }
     *m_set = saving;
     m_osFinalizada = true;
     // After the commit; what the print window does never undoes the save.
@@ -817,25 +757,12 @@ bool TfrmOS_Auto::saveOpen()
 
 void TfrmOS_Auto::routeToClosing()
 {
-    if (!m_set->value(QStringLiteral("CONCLUSAO_DATA")).toDateTime().isValid()) {
-        dialogs::message(dialogs::Icon::Warning, kAutoAtencao,
-                         QStringLiteral("Favor informar a data da conclusão!"));
+    const ClosingCheck check = checkClosing(this, m_services.modulo, *m_set,
+                                            m_services.autenticaCaixa);
+    if (check == ClosingCheck::NoConclusionDate)
         m_pages->setCurrentIndex(Laudo);
+    if (check != ClosingCheck::Allowed)
         return;
-    }
-    if (!m_services.autenticaCaixa
-        || !m_services.autenticaCaixa(this, QStringLiteral("Fechamento O.S."), 0)) {
-        dialogs::message(dialogs::Icon::Critical, QStringLiteral("Aviso"),
-                         QStringLiteral("Não autorizado!"));
-        return;
-    }
-    db::Dataset *operador = m_services.modulo.qrcaixa_operador;
-    if (!operador || !operador->isOpen() || operador->isEmpty()
-        || operador->field(QStringLiteral("SITUACAO")).asInt() != 1) {
-        dialogs::message(dialogs::Icon::Warning, kAutoAtencao,
-                         QStringLiteral("Este caixa está fechado! Favor verificar..."));
-        return;
-    }
     Tfrmos_fechamento_auto closing(*this);
     m_services.runModal(closing);
     if (m_osFinalizada)
@@ -869,10 +796,7 @@ void TfrmOS_Auto::cancelar()
         finish();
         return;
     }
-    if (dialogs::message(dialogs::Icon::Warning, QStringLiteral("Atenção!"),
-                         QStringLiteral("Tem certeza que deseja cancelar esta Ordem de Serviço?"),
-                         dialogs::Button::Yes | dialogs::Button::No, dialogs::Button::No)
-        != dialogs::Button::Yes)
+    if (!confirmCancel())
         return;
     m_osFinalizada = true;
     finish();
@@ -898,16 +822,10 @@ bool TfrmOS_Auto::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_veiculo && event->type() == QEvent::FocusIn)
         carregarVeiculos();
     // Enter moves to the next field.
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        auto *edit = qobject_cast<QLineEdit *>(watched);
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && edit
-            && edit->objectName() != QLatin1String("enovo_servico")
-            && !qobject_cast<QComboBox *>(edit->parent())) {
-            emit edit->editingFinished();
-            focusNextChild();
-            return true;
-        }
+    if (QLineEdit *edit = enteredField(watched, event)) {
+        emit edit->editingFinished();
+        focusNextChild();
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }
