@@ -436,6 +436,13 @@ TEST(OsLayouts, RazaoWorkshopFormsRepeatPerCopyAndEndWithOneFormFeed)
     EXPECT_EQ(countContaining(two, "Ano/Mod: 2012/2013 Placa: ABC-1234 Chassi: 9BWAB05U7CP"
                                        + oscodes::c),
               2);
+    OsPrintData oneLine = autoOrder();
+    oneLine.order.setValue(QStringLiteral("DEFEITO"), QStringLiteral("Freio com ruído"));
+    const QList<QByteArray> plain = linesOf(*so::layoutRazaoAberta08(oneLine, 2));
+    ASSERT_EQ(plain.size(), 2 * 31 + 1);
+    EXPECT_EQ(plain.mid(0, 31), plain.mid(31, 31));
+    for (int i : {28, 29, 30})
+        EXPECT_TRUE(plain.at(i).isEmpty()) << i;
     EXPECT_EQ(so::layoutRazaoAberta08(autoOrder(), 0)->bytes(), QByteArray("\x0C\r\n"));
 
     const OsPrintData open = autoOrder();
