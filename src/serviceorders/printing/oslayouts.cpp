@@ -16,24 +16,24 @@ using textprint::TextDocument;
 
 namespace {
 
-// A piece of a printed line: control bytes as they are, text as the printer's bytes.
-struct LinePiece
+// A part of a printed line: control bytes as they are, text as the printer's bytes.
+struct LinePart
 {
-    LinePiece(const QByteArray &code)
+    LinePart(const QByteArray &code)
         : bytes(code)
     {
     }
-    LinePiece(const QString &text)
+    LinePart(const QString &text)
         : bytes(textprint::printerBytes(text))
     {
     }
     QByteArray bytes;
 };
 
-void put(TextDocument &d, std::initializer_list<LinePiece> pieces)
+void put(TextDocument &d, std::initializer_list<LinePart> parts)
 {
     QByteArray line;
-    for (const LinePiece &p : pieces)
+    for (const LinePart &p : parts)
         line += p.bytes;
     d.rawLine(line);
 }
@@ -122,10 +122,10 @@ public:
 };
 
 // The first line of a memo after its lead, the rest on lines of their own.
-void memoLines(TextDocument &doc, std::initializer_list<LinePiece> lead, const QStringList &lines)
+void memoLines(TextDocument &doc, std::initializer_list<LinePart> lead, const QStringList &lines)
 {
     QByteArray first;
-    for (const LinePiece &p : lead)
+    for (const LinePart &p : lead)
         first += p.bytes;
     doc.rawLine(first + textprint::printerBytes(lines.value(0)));
     for (qsizetype i = 1; i < lines.size(); ++i)
