@@ -336,6 +336,42 @@ TEST_F(AutoOrderTest, ConfirmarRefusesUnpaidTotalsAndClosesAnOrderOfNothing)
               0);
 }
 
+TEST_F(AutoOrderTest, AFailedClosingWritesNothingPrintsNothingAndKeepsTheOrder)
+{
+    // The database refuses the second instalment, after the cash row and the first one.
+    ASSERT_TRUE(m_modulo->Conexao.isFirebird());
+    sql(QStringLiteral("create exception RECUSA_PARCELA_AUTO 'parcela recusada'"));
+    sql(QStringLiteral("create trigger RECUSA_PARCELA_AUTO_BI for c000049 before insert as "
+                       "begin if (new.codigo = '000607s02') then exception RECUSA_PARCELA_AUTO; "
+                       "end"));
+    storeOrder(QStringLiteral("000607"), 3, OsWorkingSet::executando());
+    auto w = storedOrder(QStringLiteral("000607"));
+    w->escolherSituacao(OsWorkingSet::fechada());
+    onModal = [this](QDialog &window) {
+        if (auto *closing = qobject_cast<kd::serviceorders::Tfrmos_fechamento *>(&window)) {
+            typeAmount(*closing, "rcrediario", QStringLiteral("50"));
+            m_script.answer(Button::Ok);
+            closing->confirmar();
+        } else if (auto *plan = qobject_cast<kd::serviceorders::Tfrmos_contasreceber *>(&window)) {
+            plan->gerarParcelas(2);
+            plan->confirmar();
+        }
+    };
+    w->gravar();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("frmos_fechamento_auto"),
+                                  QStringLiteral("frmos_contasreceber_auto")}));
+    ASSERT_FALSE(m_script.calls().isEmpty());
+    EXPECT_EQ(m_script.calls().last().text,
+              kd::serviceorders::Tfrmos_fechamento::autoFailureText());
+    EXPECT_EQ(m_script.calls().last().title, QStringLiteral("Erro"));
+    EXPECT_FALSE(w->osFinalizada());
+    EXPECT_EQ(rows(QStringLiteral("select st from c000051 where codigo = '000607'")),
+              QStringList{QStringLiteral("3")});
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000044")).toInt()
+                  + value(QStringLiteral("select count(*) from c000049")).toInt(),
+              0);
+}
+
 TEST_F(AutoOrderTest, TheWindowsFitTheSmallScreen)
 {
     auto w = newOrder(QStringLiteral("000600"));
