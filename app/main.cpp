@@ -36,6 +36,7 @@
 #include "sales/closing/registerforms.h"
 #include "sales/counter/registerforms.h"
 #include "sales/list/registerforms.h"
+#include "serviceorders/auto/registerforms.h"
 #include "serviceorders/closing/registerforms.h"
 #include "serviceorders/list/registerforms.h"
 #include "serviceorders/order/registerforms.h"
@@ -102,6 +103,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::serviceorders::registerClosingForms(forms, frame);
     kd::serviceorders::registerListForms(forms, frame);
     kd::serviceorders::registerPrintingForms(forms, frame);
+    kd::serviceorders::registerAutoForms(forms, frame);
     kd::fiscalfiles::sintegra::records::installRecordBuilders();
 }
 

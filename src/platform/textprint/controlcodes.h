@@ -32,4 +32,13 @@ inline constexpr QByteArrayView kPicaPlain("\x1B\x50\x12\x1B\x48\x14");
 // Pica base, condensed, plain: customer lines of the continuous-form order.
 inline constexpr QByteArrayView kPicaCondensed("\x1B\x50\x0F\x1B\x48\x14");
 
+// Condensed, bold: values stressed inside a condensed line.
+inline constexpr QByteArrayView kCondensedBold("\x0F\x1B\x47\x14");
+// 12 cpi, condensed, bold and double width to the end of the line.
+inline constexpr QByteArrayView kEliteWideBold("\x1B\x4D\x0F\x1B\x47\x0E");
+// Pica base, condensed, bold.
+inline constexpr QByteArrayView kPicaCondensedBold("\x1B\x50\x0F\x1B\x47\x14");
+// ESC m, written alone on the last line of a continuous-form copy.
+inline constexpr QByteArrayView kEscM("\x1B\x6D");
+
 } // namespace kd::textprint::escp

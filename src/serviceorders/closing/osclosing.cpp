@@ -152,7 +152,8 @@ void OsClosingWriter::write(OsWorkingSet &set, const OsClosingInput &input)
     closed.setValue(QStringLiteral("MEIO_CARTAOCRED"), p.cartaocred);
     closed.setValue(QStringLiteral("MEIO_CARTAODEB"), p.cartaodeb);
     closed.setValue(QStringLiteral("MEIO_CREDIARIO"), p.crediario);
-    closed.setValue(QStringLiteral("COMBUSTIVEL"), closedMarker(input.lancarNoCaixa));
+    if (!input.autoRepair)
+        closed.setValue(QStringLiteral("COMBUSTIVEL"), closedMarker(input.lancarNoCaixa));
     closed.setValue(QStringLiteral("CODCAIXA"), cashRegister);
     closed.setValue(QStringLiteral("SITUACAO"), OsWorkingSet::fechada());
     closed.setValue(QStringLiteral("ST"), 4);
@@ -182,7 +183,7 @@ void OsClosingWriter::write(OsWorkingSet &set, const OsClosingInput &input)
         OsWriter orders(m_connection, m_codes);
         orders.setStepHook([this](const QString &name) { step(name); });
         movementCodes = orders.write(closed);
-        if (input.periodic) {
+        if (input.periodic && !input.autoRepair) {
             insertPeriodicService(m_connection, closed, input.periodDays);
             step(QStringLiteral("periodic"));
         }

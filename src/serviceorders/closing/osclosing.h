@@ -68,6 +68,8 @@ struct OsClosingInput
     QList<receivables::PlanRow> instalments;
     bool periodic = false; // the order form's "S"
     int periodDays = 0;
+    // The workshop's order: COMBUSTIVEL holds its vehicle's fuel and is left as it is.
+    bool autoRepair = false;
 };
 
 class OsClosingWriter

@@ -39,13 +39,43 @@ QString osLimitQuestion(double available)
 
 } // namespace
 
+namespace {
+
+OsClosingTarget targetOf(Tfrmos &order)
+{
+    OsClosingTarget target;
+    frame::Tfrmmodulo &modulo = order.modulo();
+    target.modulo = &modulo;
+    target.set = &order.workingSet();
+    target.workRows = modulo.econexao2.isOpen() ? &modulo.econexao2 : &modulo.Conexao;
+    target.setFinalizada = [&order](bool done) { order.setOsFinalizada(done); };
+    target.setEditandoParcelas = [&order](bool editing) { order.editandoParcelas = editing; };
+    target.periodic = order.bperiodico()
+                      && order.bperiodico()->text().trimmed() == QLatin1String("S");
+    target.periodDays = order.bdias() ? int(text::parseFloat(order.bdias()->text()).value_or(0))
+                                      : 0;
+    return target;
+}
+
+} // namespace
+
 Tfrmos_fechamento::Tfrmos_fechamento(OsClosingServices services, Tfrmos &order, QWidget *owner)
+    : Tfrmos_fechamento(std::move(services), targetOf(order), OsClosingKind::General, owner)
+{
+}
+
+Tfrmos_fechamento::Tfrmos_fechamento(OsClosingServices services, OsClosingTarget target,
+                                     OsClosingKind kind, QWidget *owner)
     : QDialog(owner)
     , m_services(std::move(services))
-    , m_order(order)
+    , m_target(std::move(target))
+    , m_kind(kind)
 {
-    setObjectName(QStringLiteral("frmos_fechamento"));
-    setWindowTitle(QStringLiteral("O.S. | Fechamento"));
+    const bool workshop = m_kind == OsClosingKind::AutoRepair;
+    setObjectName(workshop ? QStringLiteral("frmos_fechamento_auto")
+                           : QStringLiteral("frmos_fechamento"));
+    setWindowTitle(workshop ? QStringLiteral("O.S. AUTO | Fechamento      ")
+                            : QStringLiteral("O.S. | Fechamento"));
     auto *grid = new QGridLayout;
     int row = 0;
     auto line = [&](const QString &caption, QWidget *a, QWidget *b = nullptr) {
@@ -78,6 +108,8 @@ Tfrmos_fechamento::Tfrmos_fechamento(OsClosingServices services, Tfrmos &order, 
     m_rcaixa->setToolTip(QStringLiteral("Caso não queira que seja efetuado lançamentos no "
                                         "caixa,\ndesmarque esta opção."));
     grid->addWidget(m_rcaixa, row++, 1);
+    // The workshop's closing always posts to the cash.
+    m_rcaixa->setVisible(!workshop);
 
     auto *bgravar = cash::makeButton(this, QStringLiteral("bgravar"), QStringLiteral("Confirmar"));
     auto *bcancelar = cash::makeButton(this, QStringLiteral("bcancelar"),
@@ -118,7 +150,7 @@ Tfrmos_fechamento::Tfrmos_fechamento(OsClosingServices services, Tfrmos &order, 
                           field(QString::fromLatin1(typed[i + 1])));
     cash::moveOnEnter(field(QStringLiteral("rcrediario")), bgravar);
 
-    const OsWorkingSet &set = m_order.workingSet();
+    const OsWorkingSet &set = *m_target.set;
     setAmountOf(QStringLiteral("rsubtotal"), set.money(QStringLiteral("SUBTOTAL")));
     setAmountOf(QStringLiteral("rtotal"), set.money(QStringLiteral("TOTAL")));
     setAmountOf(QStringLiteral("rdesconto2"), set.money(QStringLiteral("DESCONTO")));
@@ -147,8 +179,8 @@ void Tfrmos_fechamento::setAmountOf(const QString &name, double value)
 
 void Tfrmos_fechamento::loadLimit()
 {
-    frame::Tfrmmodulo &modulo = m_order.modulo();
-    const QString customer = m_order.workingSet().customer();
+    frame::Tfrmmodulo &modulo = *m_target.modulo;
+    const QString customer = m_target.set->customer();
     try {
         m_limiteCliente = db::scalar(modulo.Conexao,
                                      QStringLiteral("select venda_limite_cliente from c000001"))
@@ -242,16 +274,21 @@ bool Tfrmos_fechamento::limitAllows()
 
 bool Tfrmos_fechamento::askInstalments(QList<receivables::PlanRow> &plan)
 {
-    frame::Tfrmmodulo &modulo = m_order.modulo();
-    const OsWorkingSet &set = m_order.workingSet();
-    db::Connection &workRows = modulo.econexao2.isOpen() ? modulo.econexao2 : modulo.Conexao;
-    Tfrmos_contasreceber form(modulo.Conexao, workRows,
+    frame::Tfrmmodulo &modulo = *m_target.modulo;
+    const OsWorkingSet &set = *m_target.set;
+    Tfrmos_contasreceber form(modulo.Conexao, *m_target.workRows,
                               {set.code(), set.value(QStringLiteral("DATA")).toDate(),
                                amount(QStringLiteral("rcrediario")), modulo.numero_terminal},
                               this);
-    m_order.editandoParcelas = true;
+    if (m_kind == OsClosingKind::AutoRepair) {
+        form.setObjectName(QStringLiteral("frmos_contasreceber_auto"));
+        form.setWindowTitle(QStringLiteral("O.S. AUTO | Gerar Contas a Receber"));
+    }
+    if (m_target.setEditandoParcelas)
+        m_target.setEditandoParcelas(true);
     m_services.runModal(form);
-    m_order.editandoParcelas = false;
+    if (m_target.setEditandoParcelas)
+        m_target.setEditandoParcelas(false);
     if (!form.parcelasConfirmadas())
         return false;
     plan = form.plan();
@@ -264,7 +301,9 @@ void Tfrmos_fechamento::confirmar()
     recomputeTotal();
     recomputeSplit();
     const SplitVerdict verdict = checkSplit(split());
-    if (verdict.kind == SplitVerdict::Nothing)
+    const bool workshop = m_kind == OsClosingKind::AutoRepair;
+    // The workshop's order of nothing to pay closes with every payment at 0.
+    if (verdict.kind == SplitVerdict::Nothing && !workshop)
         return;
     if (!limitAllows())
         return;
@@ -280,25 +319,28 @@ void Tfrmos_fechamento::confirmar()
     }
     OsClosingInput input;
     input.payments = split();
-    input.lancarNoCaixa = m_rcaixa->isChecked();
+    input.lancarNoCaixa = workshop || m_rcaixa->isChecked();
+    input.autoRepair = workshop;
     if (!text::Money(input.payments.crediario).isZero() && !askInstalments(input.instalments))
         return;
-    input.periodic = m_order.bperiodico()
-                     && m_order.bperiodico()->text().trimmed() == QLatin1String("S");
-    input.periodDays = m_order.bdias() ? int(text::parseFloat(m_order.bdias()->text()).value_or(0))
-                                       : 0;
+    input.periodic = !workshop && m_target.periodic;
+    input.periodDays = m_target.periodDays;
 
-    OsClosingWriter writer(m_order.modulo());
+    OsClosingWriter writer(*m_target.modulo);
     writer.setStepHook(m_hook);
     try {
-        writer.write(m_order.workingSet(), input);
+        writer.write(*m_target.set, input);
     } catch (const Error &error) {
         // Nothing was written; the order form keeps its work.
-        dialogs::error(QStringLiteral("Erro"), failureText() + error.text());
+        dialogs::error(QStringLiteral("Erro"),
+                       workshop ? autoFailureText() : failureText() + error.text());
         reject();
         return;
     }
-    m_order.setOsFinalizada(true);
+    if (m_services.afterCommit)
+        m_services.afterCommit(this);
+    if (m_target.setFinalizada)
+        m_target.setFinalizada(true);
     accept();
 }
 

@@ -17,12 +17,21 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 
+namespace kd::db {
+class Connection;
+} // namespace kd::db
+
+namespace kd::frame {
+class Tfrmmodulo;
+} // namespace kd::frame
+
 namespace kd::ui {
 class FormRegistry;
 } // namespace kd::ui
 
 namespace kd::serviceorders {
 
+class OsWorkingSet;
 class Tfrmos;
 
 struct OsClosingServices
@@ -31,7 +40,25 @@ struct OsClosingServices
     std::function<bool(const QString &funcao, int nivel)> autentica;
     // Shows the instalment window modally (tests act on it); by default exec().
     std::function<int(QDialog &form)> runModal = [](QDialog &form) { return form.exec(); };
+    // After the commit (the workshop's print window); what it does never undoes the closing.
+    std::function<void(QWidget *closing)> afterCommit;
 };
+
+// The order form a closing works for: its order, its work rows and what the closing tells it.
+struct OsClosingTarget
+{
+    frame::Tfrmmodulo *modulo = nullptr;
+    OsWorkingSet *set = nullptr;
+    db::Connection *workRows = nullptr; // the terminal's instalment rows (cl00002)
+    std::function<void(bool done)> setFinalizada;
+    std::function<void(bool editing)> setEditandoParcelas;
+    bool periodic = false; // the form's "S"
+    int periodDays = 0;
+};
+
+// The general closing, and the workshop's twin: cash always posted (no "Lançar no Caixa"),
+// a closing with nothing to pay goes on, the fuel column and periodic services left alone.
+enum class OsClosingKind { General, AutoRepair };
 
 class Tfrmos_fechamento : public QDialog
 {
@@ -39,6 +66,8 @@ class Tfrmos_fechamento : public QDialog
 
 public:
     Tfrmos_fechamento(OsClosingServices services, Tfrmos &order, QWidget *owner = nullptr);
+    Tfrmos_fechamento(OsClosingServices services, OsClosingTarget target, OsClosingKind kind,
+                      QWidget *owner = nullptr);
 
     void confirmar();
     void cancelar() { reject(); }
@@ -60,6 +89,11 @@ public:
         return QStringLiteral("Esta O.S. não poder ser concluída por ter gerado erros! Todos os "
                               "lançamentos feitos nela serão cancelados! Erro: ");
     }
+    static QString autoFailureText()
+    {
+        return QStringLiteral("Esta O.S. não poder ser concluída por ter gerado erros! Todos os "
+                              "lançamentos feitos nela serão cancelados! ");
+    }
 
 private:
     QLineEdit *addMoney(const QString &name, bool readOnly = false);
@@ -76,7 +110,8 @@ private:
     void caixaToggled(bool on);
 
     OsClosingServices m_services;
-    Tfrmos &m_order;
+    OsClosingTarget m_target;
+    OsClosingKind m_kind;
     OsClosingWriter::StepHook m_hook;
     QHash<QString, QLineEdit *> m_fields;
     QCheckBox *m_rcaixa = nullptr;

@@ -378,8 +378,13 @@ void TfrmOs_menu::openOrder(const OsListRow &row, bool view)
 {
     frame::Tfrmmodulo &modulo = m_services.modulo;
     if (modulo.ramo_loja == 3) {
+        // The workshop's form (a folder above this one) reads the order it opens from here.
+        setProperty("os_codigo", row.codigo);
+        setProperty("os_visualizar", view);
         if (m_services.forms)
             m_services.forms->open(QStringLiteral("TfrmOS_Auto"), this);
+        setProperty("os_codigo", QVariant());
+        setProperty("os_visualizar", QVariant());
         return;
     }
     if (modulo.ramo_loja != 1)

@@ -40,9 +40,10 @@ OsWorkingSet OsWorkingSet::include(const QString &code, const QDate &date)
     return set;
 }
 
-OsWorkingSet OsWorkingSet::read(db::Connection &connection, const QString &code)
+OsWorkingSet OsWorkingSet::read(db::Connection &connection, const QString &code, OsKind kind)
 {
     OsWorkingSet set;
+    set.m_kind = kind;
     QSqlQuery os = db::exec(connection, QStringLiteral("select * from c000051 where codigo = ?"),
                             {code});
     if (!os.next())
@@ -183,6 +184,12 @@ void OsWorkingSet::refreshLookups(db::Connection &connection)
                          customerRow.value(QString::fromLatin1(pair[1])).toString());
 }
 
+void OsWorkingSet::setKind(OsKind kind)
+{
+    m_kind = kind;
+    recompute();
+}
+
 void OsWorkingSet::markWritten(const QStringList &newMovementCodes)
 {
     int next = 0;
@@ -212,10 +219,14 @@ void OsWorkingSet::recompute()
     set("SERVICO_TOTAL", cents(servicos) - get("SERVICO_DESCONTO"));
     set("PRODUTO_SUBTOTAL", produtos);
     set("PRODUTO_TOTAL", cents(produtos) - get("PRODUTO_DESCONTO"));
-    set("DESLOC_TOTAL",
-        get("DESLOC_COMBUSTIVEL") + get("DESLOC_REFEICAO") + get("DESLOC_HOSPEDAGEM"));
-    set("TERCEIRO_TOTAL", get("TERCEIRO_VALOR") + get("TERCEIRO_COMISSAO"));
-    set("SUBTOTAL", get("PRODUTO_TOTAL") + get("SERVICO_TOTAL") + get("DESLOC_TOTAL"));
+    const bool workshop = m_kind == OsKind::AutoRepair;
+    if (!workshop) {
+        set("DESLOC_TOTAL",
+            get("DESLOC_COMBUSTIVEL") + get("DESLOC_REFEICAO") + get("DESLOC_HOSPEDAGEM"));
+        set("TERCEIRO_TOTAL", get("TERCEIRO_VALOR") + get("TERCEIRO_COMISSAO"));
+    }
+    set("SUBTOTAL", get("PRODUTO_TOTAL") + get("SERVICO_TOTAL") + get("DESLOC_TOTAL")
+                        + (workshop ? get("TERCEIRO_TOTAL") : 0.0));
     set("TOTAL", get("SUBTOTAL") + get("ACRESCIMO") - get("DESCONTO"));
 }
 

@@ -45,6 +45,11 @@ struct OsProductLine
     bool isWritten() const { return !movementCode.isEmpty(); }
 };
 
+// Which totals an order sums: the general order its products, services and trip; the
+// workshop's all four, its trip and outside work kept as the record holds them (its form has
+// no field for them).
+enum class OsKind { General, AutoRepair };
+
 class OsWorkingSet
 {
 public:
@@ -58,7 +63,8 @@ public:
     static OsWorkingSet include(const QString &code, const QDate &date);
     // The order of code with its services and product lines; throws kd::db::Error, and
     // kd::Error when there is no such order.
-    static OsWorkingSet read(db::Connection &connection, const QString &code);
+    static OsWorkingSet read(db::Connection &connection, const QString &code,
+                             OsKind kind = OsKind::General);
 
     bool isNew() const { return m_new; }
     QString code() const { return text(QStringLiteral("CODIGO")); }
@@ -89,14 +95,20 @@ public:
     // row. Throws kd::db::Error.
     void refreshLookups(db::Connection &connection);
     QString lookup(const QString &name) const { return m_lookups.value(name).toString(); }
+    // A look-up text as a window shows it before it is read again.
+    void setLookup(const QString &name, const QString &value) { m_lookups.insert(name, value); }
+
+    OsKind kind() const { return m_kind; }
+    // Recomputes the totals for that kind.
+    void setKind(OsKind kind);
 
     // After a committed write: the lines carry their movement codes, nothing is pending.
     void markWritten(const QStringList &newMovementCodes);
 
     // The totals from the rows: services and products summed, net of their discounts; the
-    // trip and the outside work summed; SUBTOTAL the products, services and trip (the
-    // outside work is not in it); TOTAL with the closing's addition and discount. Every
-    // amount rounded to cents.
+    // trip and the outside work summed (general kind); SUBTOTAL the products, services and
+    // trip, and the outside work too for the workshop's kind; TOTAL with the closing's
+    // addition and discount. Every amount rounded to cents.
     void recompute();
 
 private:
@@ -106,6 +118,7 @@ private:
     QList<OsProductLine> m_products;
     QList<OsProductLine> m_removed;
     bool m_new = true;
+    OsKind m_kind = OsKind::General;
 };
 
 } // namespace kd::serviceorders

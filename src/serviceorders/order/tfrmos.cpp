@@ -17,6 +17,7 @@
 #include "registers/lookups/tfrmxloc_cliente.h"
 #include "sales/counter/tfrmvenda_grade.h"
 #include "sales/counter/tfrmvenda_serial.h"
+#include "serviceorders/order/osformparts.h"
 #include "serviceorders/order/oswriter.h"
 
 #include <QCheckBox>
@@ -448,10 +449,7 @@ void Tfrmos::addTotals(QHBoxLayout *bar, QWidget *page, const QString &kind)
 
 bool Tfrmos::codeFound(const QString &sql, const QString &code)
 {
-    const bool found = db::scalar(m_services.modulo.Conexao, sql, {code}).toInt() > 0;
-    if (!found)
-        dialogs::warning(QStringLiteral("Erro"), QStringLiteral("Registro não encontrado!!"));
-    return found;
+    return codeFoundOrSaid(m_services.modulo.Conexao, sql, code);
 }
 
 QWidget *Tfrmos::buildServicos()
@@ -810,31 +808,15 @@ void Tfrmos::onServiceEdited(int row, int column)
         return;
     OsService service = m_set.services().at(row);
     const QString text = m_gridservico->item(row, column)->text();
-    if (column == SvValor) {
-        service.valor = text::parseFloat(text).value_or(0.0);
-    } else if (column == SvComplemento) {
-        service.complemento = text.left(50);
-    } else if (column == SvTecnico) {
-        const QString code = text.trimmed().isEmpty() ? QString() : ui::zeroFill(text.trimmed());
-        QString name;
-        if (!code.isEmpty()) {
-            name = db::scalar(m_services.modulo.Conexao,
-                              QStringLiteral("select nome from c000008 where codigo = ? and "
-                                             "situacao = 1 and f_tecnico = 1"),
-                              {code})
-                       .toString();
-            if (name.isEmpty()) {
-                dialogs::message(dialogs::Icon::Warning, kAtencao,
-                                 QStringLiteral("Técnico não encontrado!"));
-                service.codtecnico.clear();
-                service.tecnico.clear();
-                m_set.setService(row, service);
-                showServices();
-                return;
-            }
-        }
-        service.codtecnico = code;
-        service.tecnico = name;
+    const ServiceCell cell = column == SvValor         ? ServiceCell::Valor
+                             : column == SvComplemento ? ServiceCell::Complemento
+                                                       : ServiceCell::Tecnico;
+    if (column != SvValor && column != SvComplemento && column != SvTecnico)
+        return;
+    if (!editServiceCell(m_services.modulo.Conexao, service, cell, text)) {
+        m_set.setService(row, service);
+        showServices();
+        return;
     }
     m_set.setService(row, service);
     // Shown again in the next turn: the cell being edited is not replaced under the editor.
@@ -845,21 +827,10 @@ void Tfrmos::onServiceEdited(int row, int column)
 
 bool Tfrmos::incluirServico(const QString &code)
 {
-    const QString filled = ui::zeroFill(code.trimmed());
-    QSqlQuery found = db::exec(m_services.modulo.Conexao,
-                               QStringLiteral("select codigo, servico, valor from c000011 where "
-                                              "codigo = ?"),
-                               {filled});
-    if (!found.next()) {
-        dialogs::message(dialogs::Icon::Warning, kAtencao,
-                         QStringLiteral("Serviço não encontrado!"));
+    const std::optional<OsService> service = serviceByCode(m_services.modulo.Conexao, code);
+    if (!service)
         return false;
-    }
-    OsService service;
-    service.codservico = found.value(0).toString();
-    service.servico = found.value(1).toString();
-    service.valor = found.value(2).toDouble();
-    m_set.addService(service);
+    m_set.addService(*service);
     showServices();
     showTotals();
     return true;
@@ -1032,16 +1003,11 @@ void Tfrmos::escolherSituacao(const QString &situacao)
         m_gconclusao->hide();
         return;
     }
-    QSqlQuery geral = db::exec(m_services.modulo.Conexao,
-                               QStringLiteral("select situacao, data from c000045 where codigo = "
-                                              "'000099'"));
-    if (!geral.next() || geral.value(0).toInt() != 1) {
-        dialogs::message(dialogs::Icon::Critical, kAtencao,
-                         QStringLiteral("O caixa do sistema está fechado! Favor verificar!"));
+    const std::optional<QDateTime> day = openGeneralCashDay(m_services.modulo.Conexao);
+    if (!day)
         return;
-    }
-    m_set.setValue(QStringLiteral("CONCLUSAO_DATA"), geral.value(1).toDateTime());
-    m_econclusao_data->setText(text::formatDate(geral.value(1).toDate()));
+    m_set.setValue(QStringLiteral("CONCLUSAO_DATA"), *day);
+    m_econclusao_data->setText(text::formatDate(day->date()));
     m_gconclusao->show();
 }
 
@@ -1059,16 +1025,8 @@ void Tfrmos::gravar()
     if (m_bgravar->isHidden())
         return;
     collect();
-    if (m_set.text(QStringLiteral("CODATENDENTE")).trimmed().isEmpty()) {
-        dialogs::message(dialogs::Icon::Warning, kAtencao,
-                         QStringLiteral("Não foi informado o atendente!"));
+    if (!hasAttendantAndCustomer(m_set))
         return;
-    }
-    if (m_set.customer().trimmed().isEmpty()) {
-        dialogs::message(dialogs::Icon::Warning, kAtencao,
-                         QStringLiteral("Não foi informado o cliente!"));
-        return;
-    }
     if (m_set.text(QStringLiteral("SITUACAO")) == OsWorkingSet::fechada())
         routeToClosing();
     else if (saveOpen())
@@ -1077,29 +1035,14 @@ void Tfrmos::gravar()
 
 bool Tfrmos::saveOpen()
 {
-    if (dialogs::question(kAtencao, confirmText()) != dialogs::Button::Yes)
-        return false;
-    frame::Tfrmmodulo &modulo = m_services.modulo;
     // Set on a copy: a refused write leaves the form's order as it was.
     OsWorkingSet saving = m_set;
-    saving.setValue(QStringLiteral("ST"),
-                    saving.text(QStringLiteral("SITUACAO")) == OsWorkingSet::executando() ? 3 : 2);
     if (saving.isNew() && saving.text(QStringLiteral("HORA")).isEmpty())
         saving.setValue(QStringLiteral("HORA"),
                         QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
     saving.setValue(QStringLiteral("COR"), QStringLiteral("NAO"));
-    try {
-        saving.refreshLookups(modulo.Conexao);
-        OsWriter(modulo.Conexao, [&modulo](const QString &counter) {
-            return modulo.codifica(counter);
-        }).save(saving);
-    } catch (const SerialTaken &taken) {
-        dialogs::message(dialogs::Icon::Critical, kAtencao, taken.text());
+    if (!saveOpenOrder(m_services.modulo, saving))
         return false;
-    } catch (const Error &error) {
-        dialogs::error(QStringLiteral("Erro"), error.text());
-        return false;
-    }
     m_set = saving;
     m_osFinalizada = true;
     // The print window follows the commit; what it does never undoes the save.
@@ -1110,25 +1053,12 @@ bool Tfrmos::saveOpen()
 
 void Tfrmos::routeToClosing()
 {
-    if (!m_set.value(QStringLiteral("CONCLUSAO_DATA")).toDateTime().isValid()) {
-        dialogs::message(dialogs::Icon::Warning, kAtencao,
-                         QStringLiteral("Favor informar a data da conclusão!"));
+    const ClosingCheck check = checkClosing(this, m_services.modulo, m_set,
+                                            m_services.autenticaCaixa);
+    if (check == ClosingCheck::NoConclusionDate)
         m_pages->setCurrentIndex(Laudo);
+    if (check != ClosingCheck::Allowed)
         return;
-    }
-    if (!m_services.autenticaCaixa
-        || !m_services.autenticaCaixa(this, QStringLiteral("Fechamento O.S."), 0)) {
-        dialogs::message(dialogs::Icon::Critical, QStringLiteral("Aviso"),
-                         QStringLiteral("Não autorizado!"));
-        return;
-    }
-    db::Dataset *operador = m_services.modulo.qrcaixa_operador;
-    if (!operador || !operador->isOpen() || operador->isEmpty()
-        || operador->field(QStringLiteral("SITUACAO")).asInt() != 1) {
-        dialogs::message(dialogs::Icon::Warning, kAtencao,
-                         QStringLiteral("Este caixa está fechado! Favor verificar..."));
-        return;
-    }
     if (m_services.forms)
         m_services.forms->open(QStringLiteral("Tfrmos_fechamento"), this);
     if (m_osFinalizada)
@@ -1144,10 +1074,7 @@ void Tfrmos::cancelar()
         finish();
         return;
     }
-    if (dialogs::message(dialogs::Icon::Warning, QStringLiteral("Atenção!"),
-                         QStringLiteral("Tem certeza que deseja cancelar esta Ordem de Serviço?"),
-                         dialogs::Button::Yes | dialogs::Button::No, dialogs::Button::No)
-        != dialogs::Button::Yes)
+    if (!confirmCancel())
         return;
     m_osFinalizada = true;
     finish();
@@ -1171,16 +1098,10 @@ void Tfrmos::reject()
 bool Tfrmos::eventFilter(QObject *watched, QEvent *event)
 {
     // Enter moves to the next field, as in every window of the shop.
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        auto *edit = qobject_cast<QLineEdit *>(watched);
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && edit
-            && edit->objectName() != QLatin1String("enovo_servico")
-            && !qobject_cast<QComboBox *>(edit->parent())) {
-            emit edit->editingFinished();
-            focusNextChild();
-            return true;
-        }
+    if (QLineEdit *edit = enteredField(watched, event)) {
+        emit edit->editingFinished();
+        focusNextChild();
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }

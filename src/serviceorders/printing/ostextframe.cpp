@@ -2,6 +2,7 @@
 
 #include "platform/text/numberformat.h"
 #include "platform/textprint/textdocument.h"
+#include "serviceorders/printing/oslayouts.h"
 
 #include <QHash>
 
@@ -48,7 +49,7 @@ void serviceRows(textprint::TextDocument &document, const QList<OsService> &serv
         document.line(oscodes::c, zeroFilled(s.codservico, 6) + QStringLiteral(" | ")
                                       + leftAligned(s.servico, 40) + QStringLiteral(" | ")
                                       + leftAligned(s.complemento, 40) + QStringLiteral(" | ")
-                                      + rightAligned(osAmount(s.valor), 12) + QStringLiteral(" | ")
+                                      + amountField(osAmount(s.valor), 12) + QStringLiteral(" | ")
                                       + zeroFilled(s.codtecnico, 6) + u' '
                                       + leftAligned(s.tecnico, 20));
     const QString blank = QString(7, u' ') + u'|' + QString(42, u' ') + u'|' + QString(42, u' ')
@@ -65,17 +66,17 @@ void billingBlock(textprint::TextDocument &document, const OsPrintData &data,
     if (o.money(QStringLiteral("MEIO_CREDIARIO")) == 0.0) {
         document.line(paymentPrefix,
                       QStringLiteral("Dinheiro.....: ")
-                          + rightAligned(osAmount(o.money(QStringLiteral("MEIO_DINHEIRO"))), 12));
+                          + amountField(osAmount(o.money(QStringLiteral("MEIO_DINHEIRO"))), 12));
         document.line(paymentPrefix,
                       QStringLiteral("Cheque.......: ")
-                          + rightAligned(osAmount(o.money(QStringLiteral("MEIO_CHEQUEAV"))
-                                                  + o.money(QStringLiteral("MEIO_CHEQUEAP"))),
-                                         12));
+                          + amountField(osAmount(o.money(QStringLiteral("MEIO_CHEQUEAV"))
+                                                 + o.money(QStringLiteral("MEIO_CHEQUEAP"))),
+                                        12));
         document.line(paymentPrefix,
                       QStringLiteral("Cartao.......: ")
-                          + rightAligned(osAmount(o.money(QStringLiteral("MEIO_CARTAOCRED"))
-                                                  + o.money(QStringLiteral("MEIO_CARTAODEB"))),
-                                         12));
+                          + amountField(osAmount(o.money(QStringLiteral("MEIO_CARTAOCRED"))
+                                                 + o.money(QStringLiteral("MEIO_CARTAODEB"))),
+                                        12));
         return;
     }
     document.line(headerPrefix,
@@ -88,7 +89,7 @@ void billingBlock(textprint::TextDocument &document, const OsPrintData &data,
                       zeroFilled(QString::number(n), 3) + QStringLiteral("  ")
                           + leftAligned(osDate(due), 10) + QStringLiteral("   ")
                           + leftAligned(doc, 13) + u' ' + leftAligned(kind, 9) + u' '
-                          + rightAligned(text::formatFloat(data.mascaraValor, value), 10)
+                          + amountField(text::formatFloat(data.mascaraValor, value), 10)
                           + QStringLiteral(" |"));
     };
     if (data.closedForm) {
@@ -109,7 +110,7 @@ void registerTextLayout(int position, OsTextLayout layout)
 const OsTextLayout *textLayoutAt(int position)
 {
     const auto it = osLayouts().constFind(position);
-    return it == osLayouts().constEnd() ? nullptr : &it.value();
+    return it == osLayouts().constEnd() ? builtInLayout(position) : &it.value();
 }
 
 } // namespace kd::serviceorders

@@ -4,15 +4,18 @@
 // the fixed block of service rows and the billing block, and the registry through which
 // the layouts put themselves under their entry of the print window.
 
+#include "platform/textprint/controlcodes.h"
 #include "receivables/instalments.h"
 #include "serviceorders/order/osworkingset.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
 
 #include <functional>
+#include <optional>
 
 namespace kd::textprint {
 class TextDocument;
@@ -22,15 +25,15 @@ namespace kd::serviceorders {
 
 // Condensed body line, titles, highlighted values, double width; the P forms after 10 cpi.
 namespace oscodes {
-inline const QByteArray c("\x0F\x1B\x48\x14", 4);
-inline const QByteArray t("\x12\x1B\x47\x14", 4);
-inline const QByteArray b("\x0F\x1B\x47\x14", 4);
-inline const QByteArray w("\x1B\x4D\x0F\x1B\x47\x0E", 6);
-inline const QByteArray Pc = QByteArray("\x1B\x50", 2) + c;
-inline const QByteArray Pt = QByteArray("\x1B\x50", 2) + t;
-inline const QByteArray Pb = QByteArray("\x1B\x50", 2) + b;
-inline const QByteArray ff("\x0C", 1);
-inline const QByteArray em("\x1B\x6D", 2);
+inline const QByteArray c = textprint::escp::kCondensedPlain.toByteArray();
+inline const QByteArray t = textprint::escp::kNormalBold.toByteArray();
+inline const QByteArray b = textprint::escp::kCondensedBold.toByteArray();
+inline const QByteArray w = textprint::escp::kEliteWideBold.toByteArray();
+inline const QByteArray Pc = textprint::escp::kPicaCondensed.toByteArray();
+inline const QByteArray Pt = textprint::escp::kPicaBold.toByteArray();
+inline const QByteArray Pb = textprint::escp::kPicaCondensedBold.toByteArray();
+inline const QByteArray ff(1, textprint::escp::FF);
+inline const QByteArray em = textprint::escp::kEscM.toByteArray();
 } // namespace oscodes
 
 // Everything a layout prints of one order, as the window found it.
@@ -43,6 +46,7 @@ struct OsPrintData
     QList<receivables::PlanRow> grid;
     bool closedForm = false;
     QList<receivables::Instalment> receivables; // the order's, by code
+    QDateTime agora;                            // the printout's time; the caller's clock
     QString mascaraValor = QStringLiteral("###,###,##0.00");
     QString emitenteFantasia, emitenteEndereco, emitenteCidade, emitenteCep, emitenteTelefone;
     int ramoLoja = 0;
@@ -59,9 +63,12 @@ void serviceRows(textprint::TextDocument &document, const QList<OsService> &serv
 void billingBlock(textprint::TextDocument &document, const OsPrintData &data,
                   const QByteArray &headerPrefix, const QByteArray &paymentPrefix);
 
-// A layout of the print window: the whole job for that many copies.
-using OsTextLayout = std::function<textprint::TextDocument(const OsPrintData &data, int copies)>;
-// Entries by position in the window's list (0 "01 - ...", 1 "02 - ...", ...).
+// A layout of the print window: the whole job for that many copies; nothing when the layout
+// does not print for this shop (then no device is opened).
+using OsTextLayout
+    = std::function<std::optional<textprint::TextDocument>(const OsPrintData &data, int copies)>;
+// Entries by position in the window's list (0 "01 - ...", 1 "02 - ...", ...); one registered
+// takes the place of the built-in layout of that entry.
 void registerTextLayout(int position, OsTextLayout layout);
 const OsTextLayout *textLayoutAt(int position);
 

@@ -246,23 +246,27 @@ bool Tfrmos_impressao::runText(int position)
         return true;
     const QString path = m_services.modulo.porta_impressora;
     try {
-        if (m_data.closedForm) {
-            m_data.receivables.clear();
-            QSqlQuery rows = db::exec(
-                m_services.modulo.Conexao,
-                QStringLiteral("select * from c000049 where codvenda = ? order by codigo"),
-                {receivables::serviceOrderOrigin(m_data.order.code())});
-            while (rows.next())
-                m_data.receivables << receivables::instalmentFromRecord(rows.record());
-        }
-        const textprint::TextDocument document = (*layout)(m_data, m_vias->value());
+        // The order's receivables as they stand now: "01" boxes them, a closed form bills them.
+        m_data.receivables.clear();
+        QSqlQuery rows = db::exec(
+            m_services.modulo.Conexao,
+            QStringLiteral("select * from c000049 where codvenda = ? order by codigo"),
+            {receivables::serviceOrderOrigin(m_data.order.code())});
+        while (rows.next())
+            m_data.receivables << receivables::instalmentFromRecord(rows.record());
+        if (!m_data.agora.isValid())
+            m_data.agora = QDateTime::currentDateTime();
+        const std::optional<textprint::TextDocument> document = (*layout)(m_data, m_vias->value());
+        // A layout of another line of business prints nothing and leaves the device alone.
+        if (!document)
+            return true;
         QString reason;
         std::unique_ptr<textprint::PrintSink> sink = m_services.sink
                                                          ? m_services.sink(path)
                                                          : textprint::sinkForPath(path, &reason);
         if (!sink)
             throw textprint::PrintError(path, reason);
-        textprint::printDocument(std::move(sink), document);
+        textprint::printDocument(std::move(sink), *document);
     } catch (const textprint::PrintError &failure) {
         dialogs::error(QStringLiteral("Erro"), failure.message());
         return false;

@@ -248,3 +248,43 @@ TEST_F(PrintTest, ADeviceThatCannotBeOpenedIsShownAndTheWindowStays)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PrintTest, WorkshopLayoutsOpenNoDeviceForAnotherLineOfBusiness)
+{
+    int opened = 0;
+    QByteArray printed;
+    kd::serviceorders::OsPrintServices services{*m_modulo};
+    services.sink = [&](const QString &) {
+        ++opened;
+        return std::unique_ptr<kd::textprint::PrintSink>(new KeptBytes(&printed));
+    };
+    auto workshop = [&] {
+        kd::serviceorders::OsPrintData data = kd::serviceorders::printDataOf(*m_modulo, *m_order,
+                                                                             {}, true);
+        data.agora = QDateTime(QDate(2026, 3, 11), QTime(8, 0));
+        return std::make_unique<Tfrmos_impressao>(services, data, Tfrmos_impressao::Family::Auto);
+    };
+    for (int entry : {1, 2, 7, 8}) {
+        auto w = workshop();
+        w->combo_modelo()->setCurrentIndex(entry);
+        w->imprimir();
+        EXPECT_EQ(w->result(), QDialog::Accepted) << entry;
+    }
+    EXPECT_EQ(opened, 0);
+
+    // In a workshop "09" reprints the closed order's receivables as they stand.
+    m_modulo->ramo_loja = 3;
+    auto w = workshop();
+    w->combo_modelo()->setCurrentIndex(8);
+    w->evias()->setValue(1);
+    w->imprimir();
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(printed.contains("001  09/03/2026   ENTRADA"));
+    EXPECT_TRUE(printed.contains("003  "));
+    EXPECT_TRUE(printed.endsWith("\x0C\r\n"));
+    keep(QStringLiteral("os09.prn"), printed);
+}
+
+} // namespace

@@ -1,0 +1,175 @@
+#include "serviceorders/order/osformparts.h"
+
+#include "frame/datamodule.h"
+#include "platform/db/dataset.h"
+#include "platform/db/query.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/text/numberformat.h"
+#include "platform/ui/codefield.h"
+#include "serviceorders/order/oswriter.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSqlQuery>
+
+namespace kd::serviceorders {
+
+namespace {
+const QString kPartsAtencao = QStringLiteral("Atenção");
+} // namespace
+
+std::optional<OsService> serviceByCode(db::Connection &connection, const QString &code)
+{
+    QSqlQuery found = db::exec(connection,
+                               QStringLiteral("select codigo, servico, valor from c000011 where "
+                                              "codigo = ?"),
+                               {ui::zeroFill(code.trimmed())});
+    if (!found.next()) {
+        dialogs::message(dialogs::Icon::Warning, kPartsAtencao,
+                         QStringLiteral("Serviço não encontrado!"));
+        return std::nullopt;
+    }
+    OsService service;
+    service.codservico = found.value(0).toString();
+    service.servico = found.value(1).toString();
+    service.valor = found.value(2).toDouble();
+    return service;
+}
+
+bool editServiceCell(db::Connection &connection, OsService &service, ServiceCell cell,
+                     const QString &typed)
+{
+    if (cell == ServiceCell::Valor) {
+        service.valor = text::parseFloat(typed).value_or(0.0);
+        return true;
+    }
+    if (cell == ServiceCell::Complemento) {
+        service.complemento = typed.left(50);
+        return true;
+    }
+    const QString code = typed.trimmed().isEmpty() ? QString() : ui::zeroFill(typed.trimmed());
+    QString name;
+    if (!code.isEmpty()) {
+        name = db::scalar(connection,
+                          QStringLiteral("select nome from c000008 where codigo = ? and "
+                                         "situacao = 1 and f_tecnico = 1"),
+                          {code})
+                   .toString();
+        if (name.isEmpty()) {
+            dialogs::message(dialogs::Icon::Warning, kPartsAtencao,
+                             QStringLiteral("Técnico não encontrado!"));
+            service.codtecnico.clear();
+            service.tecnico.clear();
+            return false;
+        }
+    }
+    service.codtecnico = code;
+    service.tecnico = name;
+    return true;
+}
+
+bool codeFoundOrSaid(db::Connection &connection, const QString &sql, const QString &code)
+{
+    const bool found = db::scalar(connection, sql, {code}).toInt() > 0;
+    if (!found)
+        dialogs::warning(QStringLiteral("Erro"), QStringLiteral("Registro não encontrado!!"));
+    return found;
+}
+
+bool hasAttendantAndCustomer(const OsWorkingSet &set)
+{
+    if (set.text(QStringLiteral("CODATENDENTE")).trimmed().isEmpty()) {
+        dialogs::message(dialogs::Icon::Warning, kPartsAtencao,
+                         QStringLiteral("Não foi informado o atendente!"));
+        return false;
+    }
+    if (set.customer().trimmed().isEmpty()) {
+        dialogs::message(dialogs::Icon::Warning, kPartsAtencao,
+                         QStringLiteral("Não foi informado o cliente!"));
+        return false;
+    }
+    return true;
+}
+
+std::optional<QDateTime> openGeneralCashDay(db::Connection &connection)
+{
+    QSqlQuery geral = db::exec(connection,
+                               QStringLiteral("select situacao, data from c000045 where codigo = "
+                                              "'000099'"));
+    if (!geral.next() || geral.value(0).toInt() != 1) {
+        dialogs::message(dialogs::Icon::Critical, kPartsAtencao,
+                         QStringLiteral("O caixa do sistema está fechado! Favor verificar!"));
+        return std::nullopt;
+    }
+    return geral.value(1).toDateTime();
+}
+
+ClosingCheck checkClosing(QWidget *owner, frame::Tfrmmodulo &modulo, const OsWorkingSet &set,
+                          const CashLogIn &autenticaCaixa)
+{
+    if (!set.value(QStringLiteral("CONCLUSAO_DATA")).toDateTime().isValid()) {
+        dialogs::message(dialogs::Icon::Warning, kPartsAtencao,
+                         QStringLiteral("Favor informar a data da conclusão!"));
+        return ClosingCheck::NoConclusionDate;
+    }
+    if (!autenticaCaixa || !autenticaCaixa(owner, QStringLiteral("Fechamento O.S."), 0)) {
+        dialogs::message(dialogs::Icon::Critical, QStringLiteral("Aviso"),
+                         QStringLiteral("Não autorizado!"));
+        return ClosingCheck::Refused;
+    }
+    db::Dataset *operador = modulo.qrcaixa_operador;
+    if (!operador || !operador->isOpen() || operador->isEmpty()
+        || operador->field(QStringLiteral("SITUACAO")).asInt() != 1) {
+        dialogs::message(dialogs::Icon::Warning, kPartsAtencao,
+                         QStringLiteral("Este caixa está fechado! Favor verificar..."));
+        return ClosingCheck::Refused;
+    }
+    return ClosingCheck::Allowed;
+}
+
+bool saveOpenOrder(frame::Tfrmmodulo &modulo, OsWorkingSet &saving)
+{
+    if (dialogs::question(kPartsAtencao, QStringLiteral("Confirma o encerramento desta O.S.?"))
+        != dialogs::Button::Yes)
+        return false;
+    saving.setValue(QStringLiteral("ST"),
+                    saving.text(QStringLiteral("SITUACAO")) == OsWorkingSet::executando() ? 3 : 2);
+    try {
+        saving.refreshLookups(modulo.Conexao);
+        OsWriter(modulo.Conexao, [&modulo](const QString &counter) {
+            return modulo.codifica(counter);
+        }).save(saving);
+    } catch (const SerialTaken &taken) {
+        dialogs::message(dialogs::Icon::Critical, kPartsAtencao, taken.text());
+        return false;
+    } catch (const Error &error) {
+        dialogs::error(QStringLiteral("Erro"), error.text());
+        return false;
+    }
+    return true;
+}
+
+bool confirmCancel()
+{
+    return dialogs::message(dialogs::Icon::Warning, QStringLiteral("Atenção!"),
+                            QStringLiteral("Tem certeza que deseja cancelar esta Ordem de "
+                                           "Serviço?"),
+                            dialogs::Button::Yes | dialogs::Button::No, dialogs::Button::No)
+           == dialogs::Button::Yes;
+}
+
+QLineEdit *enteredField(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return nullptr;
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    auto *edit = qobject_cast<QLineEdit *>(watched);
+    if ((key != Qt::Key_Return && key != Qt::Key_Enter) || !edit
+        || edit->objectName() == QLatin1String("enovo_servico")
+        || qobject_cast<QComboBox *>(edit->parent()))
+        return nullptr;
+    return edit;
+}
+
+} // namespace kd::serviceorders

@@ -1,0 +1,65 @@
+#pragma once
+
+// What the general and the workshop's service-order forms do alike: the service found by
+// code, a service cell typed, the attendant and customer asked for, the general cash and the
+// cash operator's log-in before a closing, the open save, the cancel question and Enter as
+// Tab. Each shows its own message and answers whether the form may go on.
+
+#include "serviceorders/order/osworkingset.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QEvent;
+class QLineEdit;
+class QObject;
+class QWidget;
+
+namespace kd::db {
+class Connection;
+} // namespace kd::db
+
+namespace kd::frame {
+class Tfrmmodulo;
+} // namespace kd::frame
+
+namespace kd::serviceorders {
+
+// The service of that code as a new row of the order; none after "Serviço não encontrado!".
+std::optional<OsService> serviceByCode(db::Connection &connection, const QString &code);
+
+// A typed cell of a service row: its value, its complement, or its technician by code (false
+// after "Técnico não encontrado!", the technician then cleared).
+enum class ServiceCell { Valor, Complemento, Tecnico };
+bool editServiceCell(db::Connection &connection, OsService &service, ServiceCell cell,
+                     const QString &typed);
+
+// "Registro não encontrado!!" when the count statement finds nothing.
+bool codeFoundOrSaid(db::Connection &connection, const QString &sql, const QString &code);
+
+// The attendant and the customer a save needs.
+bool hasAttendantAndCustomer(const OsWorkingSet &set);
+
+// The general cash register's day when it is open; none after its message.
+std::optional<QDateTime> openGeneralCashDay(db::Connection &connection);
+
+// The conclusion date, the cash operator's log-in and an open register before a closing.
+enum class ClosingCheck { Allowed, NoConclusionDate, Refused };
+using CashLogIn = std::function<bool(QWidget *owner, const QString &funcao, int nivel)>;
+ClosingCheck checkClosing(QWidget *owner, frame::Tfrmmodulo &modulo, const OsWorkingSet &set,
+                          const CashLogIn &autenticaCaixa);
+
+// "Confirma o encerramento desta O.S.?" and the open order's write in its own unit of work
+// (ST 2 or 3 first): false, with the reason shown, when it was not written.
+bool saveOpenOrder(frame::Tfrmmodulo &modulo, OsWorkingSet &saving);
+
+// "Tem certeza que deseja cancelar esta Ordem de Serviço?"
+bool confirmCancel();
+
+// The line edit Enter was pressed in, when it moves on to the next field (not a drop-down's,
+// not the new-service code); none for any other event.
+QLineEdit *enteredField(QObject *watched, QEvent *event);
+
+} // namespace kd::serviceorders
