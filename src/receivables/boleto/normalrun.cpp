@@ -47,14 +47,21 @@ void lockAccount(db::Connection &connection, const QString &codigo)
 
 } // namespace
 
+QString textoDemonstrativo(const QStringList &linhas)
+{
+    QString texto = QStringLiteral("<font face=\"Courier New\" size = \"\">");
+    for (const QString &linha : linhas)
+        texto += linha + QStringLiteral("<br> ");
+    return texto + QStringLiteral("</font>");
+}
+
 NormalRunResult boletosNormais(db::Connection &connection, const QString &contaCodigo,
                                const QStringList &codigos, const NormalRunOptions &options)
 {
-    const QString f = QStringLiteral("<font face=\"Courier New\" size = \"\">");
-    const QString b = QStringLiteral("<br> ");
     const QString *i = options.instrucoes;
-    const QString demonstrativo = f + i[0] + b + i[1] + b + i[2] + b + b + b + b
-                                  + QStringLiteral("</font>");
+    const QString demonstrativo = textoDemonstrativo(
+        options.demonstrativo.isEmpty() ? QStringList{i[0], i[1], i[2], {}, {}, {}}
+                                        : options.demonstrativo);
     const QString caixa = QStringLiteral("<br>") + i[0] + QStringLiteral("<br>") + i[1]
                           + QStringLiteral("<br>") + i[2];
 

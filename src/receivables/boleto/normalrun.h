@@ -19,7 +19,13 @@ struct NormalRunOptions
     QString arquivoImpressao;
     QString modeloImpressao;
     QString instrucoes[3];
+    // The six lines of the documents' statement; empty: the three instructions and three
+    // blank lines (the selected receivables' run).
+    QStringList demonstrativo;
 };
+
+// The statement text the component takes: the lines in its font, each ended by a break.
+QString textoDemonstrativo(const QStringList &linhas);
 
 struct NormalRunResult
 {

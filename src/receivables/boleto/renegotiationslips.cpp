@@ -94,6 +94,10 @@ SlipRenegotiationResult renegotiateIntoSlips(frame::Tfrmmodulo &modulo,
             o.arquivoImpressao = request.arquivoImpressao;
             for (int i = 0; i < 3; ++i)
                 o.instrucoes[i] = request.instrucoes[i];
+            // The statement also names the renegotiated documents.
+            o.demonstrativo = {request.instrucoes[0], request.instrucoes[1],
+                               request.instrucoes[2], QString(),
+                               request.notas[0],      request.notas[1]};
             QStringList codes;
             for (const BoletoPreImpresso &b : slips)
                 codes << b.numero;

@@ -5,12 +5,14 @@
 #include "platform/error/error.h"
 #include "platform/os/paths.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/focuscolor.h"
 #include "receivables/boleto/billingaccount.h"
 #include "receivables/boleto/normalrun.h"
 #include "receivables/boleto/preprinted.h"
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -114,7 +116,28 @@ Tfrmboleto::Tfrmboleto(frame::Tfrmmodulo &modulo, QWidget *owner)
     connect(bsair, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_cedente, &QComboBox::activated, this, [this] { leaveCedente(); });
     connect(m_sacado, &QComboBox::activated, this, [this] { leaveSacado(); });
+    m_imprimir = bimprimir;
+    ui::installFocusColors(this);
+    for (QWidget *w : findChildren<QWidget *>())
+        if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w))
+            w->installEventFilter(this);
     setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+bool Tfrmboleto::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter moves to the next field, from the payer's address to "F2 | Imprimir".
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == m_fields.value(QStringLiteral("eendereco")))
+                m_imprimir->setFocus();
+            else
+                focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 bool Tfrmboleto::leaveCedente()
@@ -192,9 +215,14 @@ void Tfrmboleto::imprimir()
             d.DataVencimento = texto("evencimento");
             d.ValorDocumento = valor("evalordoc");
             QString linhas;
-            for (int k = 1; k <= 6; ++k)
-                linhas += QStringLiteral("<br>")
-                          + texto(QStringLiteral("einst%1").arg(k).toLatin1());
+            QStringList demonstrativo;
+            for (int k = 1; k <= 6; ++k) {
+                const QString linha = texto(QStringLiteral("einst%1").arg(k).toLatin1());
+                linhas += QStringLiteral("<br>") + linha;
+                demonstrativo << linha;
+            }
+            d.PadroesBoleto.Demonstrativo = textoDemonstrativo(demonstrativo);
+            // Our component prints the cashier's lines: all six typed, not the first three.
             d.PadroesBoleto.InstrucoesCaixa = linhas;
             NormalRunOptions o;
             o.programFolder = os::sDiretorioAplicacao();

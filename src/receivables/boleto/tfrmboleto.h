@@ -8,6 +8,7 @@
 
 class QComboBox;
 class QLabel;
+class QPushButton;
 class QLineEdit;
 
 namespace kd::frame {
@@ -34,12 +35,16 @@ public:
     // Where kind-1 slips go (tests: a PDF; empty: the preview).
     QString arquivoImpressao;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QLineEdit *field(const QString &name) const { return m_fields.value(name); }
 
     frame::Tfrmmodulo &m_modulo;
     QComboBox *m_cedente = nullptr;
     QComboBox *m_sacado = nullptr;
+    QPushButton *m_imprimir = nullptr;
     QLabel *m_banco = nullptr;
     QLabel *m_agenciaCedente = nullptr;
     QHash<QString, QLineEdit *> m_fields;

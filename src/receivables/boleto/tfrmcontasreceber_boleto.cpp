@@ -1,7 +1,9 @@
 #include "receivables/boleto/tfrmcontasreceber_boleto.h"
 
 #include "frame/datamodule.h"
+#include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/text/dates.h"
 #include "platform/text/money.h"
 #include "platform/text/numberformat.h"
 #include "receivables/boleto/billingaccount.h"
@@ -12,9 +14,12 @@
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -32,6 +37,40 @@ QDoubleSpinBox *moneyBox(const QString &name)
     b->setDecimals(2);
     return b;
 }
+
+enum RequestColumn { RcPrestacao, RcVencimento, RcTipo, RcDocumento, RcValor };
+
+// The grid's "TIPO" cell chooses among the payment forms; it is not saved.
+class RequestTipoDelegate : public QStyledItemDelegate
+{
+public:
+    RequestTipoDelegate(QStringList formas, QObject *owner)
+        : QStyledItemDelegate(owner)
+        , m_formas(std::move(formas))
+    {
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                          const QModelIndex &) const override
+    {
+        auto *box = new QComboBox(parent);
+        box->setObjectName(QStringLiteral("cbtipo_parcela"));
+        box->addItems(m_formas);
+        return box;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        static_cast<QComboBox *>(editor)->setCurrentText(index.data().toString());
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override
+    {
+        model->setData(index, static_cast<QComboBox *>(editor)->currentText());
+    }
+
+private:
+    QStringList m_formas;
+};
 
 } // namespace
 
@@ -73,12 +112,24 @@ Tfrmcontasreceber_boleto::Tfrmcontasreceber_boleto(frame::Tfrmmodulo &modulo,
     add(QStringLiteral("Data da Emissão:"), m_emissao);
     auto *gerar = new QPushButton(QStringLiteral("Gerar Parcelas..."));
     gerar->setObjectName(QStringLiteral("BitBtn1"));
+    m_gerar = gerar;
     grid->addWidget(gerar, row++, 1);
-    m_grid = new QTableWidget(0, 4);
+    QSqlQuery formas = db::exec(
+        m_modulo.Conexao, QStringLiteral("select FORMAPGTO from c000014 order by FORMAPGTO"));
+    while (formas.next())
+        m_formas << formas.value(0).toString().trimmed();
+    m_grid = new QTableWidget(0, 5);
     m_grid->setObjectName(QStringLiteral("wwDBGrid1"));
     m_grid->setHorizontalHeaderLabels({QStringLiteral("Nº"), QStringLiteral("VENCIMENTO"),
-                                       QStringLiteral("DOCUMENTO"), QStringLiteral("VALOR")});
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+                                       QStringLiteral("TIPO"), QStringLiteral("DOCUMENTO"),
+                                       QStringLiteral("VALOR")});
+    m_grid->setItemDelegateForColumn(RcTipo, new RequestTipoDelegate(m_formas, m_grid));
+    m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                            | QAbstractItemView::AnyKeyPressed);
+    connect(m_grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
+        if (!m_showing)
+            cellEdited(item->row(), item->column());
+    });
     grid->addWidget(m_grid, row++, 0, 1, 2);
     m_cedente = new QComboBox;
     m_cedente->setObjectName(QStringLiteral("cbcedente"));
@@ -107,6 +158,7 @@ Tfrmcontasreceber_boleto::Tfrmcontasreceber_boleto(frame::Tfrmmodulo &modulo,
     }
     auto *bgravar = new QPushButton(QStringLiteral("Gravar"));
     bgravar->setObjectName(QStringLiteral("BGRAVAR"));
+    m_gravar = bgravar;
     auto *bcancelar = new QPushButton(QStringLiteral("ESC | Cancelar"));
     bcancelar->setObjectName(QStringLiteral("bcancelar"));
     grid->addWidget(bgravar, row, 0);
@@ -128,7 +180,61 @@ Tfrmcontasreceber_boleto::Tfrmcontasreceber_boleto(frame::Tfrmmodulo &modulo,
     connect(gerar, &QPushButton::clicked, this, &Tfrmcontasreceber_boleto::gerarParcelas);
     connect(bgravar, &QPushButton::clicked, this, &Tfrmcontasreceber_boleto::gravar);
     connect(bcancelar, &QPushButton::clicked, this, &QDialog::reject);
+    // Enter moves to the next field, and from the interval, the grid and the last line of
+    // notes to their own targets.
+    for (QWidget *field : findChildren<QWidget *>()) {
+        if (qobject_cast<QLineEdit *>(field) || qobject_cast<QAbstractSpinBox *>(field)
+            || qobject_cast<QComboBox *>(field) || field == m_grid)
+            field->installEventFilter(this);
+    }
     recalcular();
+}
+
+bool Tfrmcontasreceber_boleto::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == m_intervalo)
+                m_gerar->setFocus();
+            else if (watched == m_grid)
+                m_cedente->setFocus();
+            else if (watched == m_notas[1])
+                m_gravar->setFocus();
+            else
+                focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void Tfrmcontasreceber_boleto::cellEdited(int row, int column)
+{
+    if (row < 0 || row >= m_plan.size())
+        return;
+    PlanRow &p = m_plan[row];
+    const QString typed = m_grid->item(row, column)->text().trimmed();
+    switch (column) {
+    case RcPrestacao:
+        if (const auto n = text::parseFloat(typed); n && *n >= 0 && *n == std::floor(*n))
+            p.prestacao = int(*n);
+        break;
+    case RcVencimento:
+        if (const QDate d = text::parseDate(typed); d.isValid())
+            p.vencimento = d;
+        break;
+    case RcDocumento:
+        p.documento = typed;
+        break;
+    case RcValor:
+        if (const auto v = text::parseFloat(typed))
+            p.valor = text::roundToCents(*v);
+        break;
+    default:
+        return; // "TIPO" stays in the grid only
+    }
+    showPlan();
 }
 
 void Tfrmcontasreceber_boleto::recalcular()
@@ -157,19 +263,32 @@ void Tfrmcontasreceber_boleto::gerarParcelas()
     // 30.9 days count as 30; a fractional count is refused when saving.
     m_plan = documents::renegotiationPlan(m_liquido->value(), std::clamp(int(count), 1, 60),
                                           std::clamp(int(interval), 1, 150), m_emissao->date());
+    m_grid->setRowCount(0); // a new series: the kinds chosen before go
     showPlan();
+    m_grid->setFocus();
 }
 
 void Tfrmcontasreceber_boleto::showPlan()
 {
+    // Cells are rewritten in place: this also runs inside the grid's own change signal.
+    m_showing = true;
     m_grid->setRowCount(int(m_plan.size()));
     for (int i = 0; i < m_plan.size(); ++i) {
         const PlanRow &p = m_plan[i];
-        m_grid->setItem(i, 0, new QTableWidgetItem(QString::number(p.prestacao)));
-        m_grid->setItem(i, 1, new QTableWidgetItem(dataPreImpresso(p.vencimento)));
-        m_grid->setItem(i, 2, new QTableWidgetItem(p.documento));
-        m_grid->setItem(i, 3, new QTableWidgetItem(valorPreImpresso(p.valor)));
+        QTableWidgetItem *tipo = m_grid->item(i, RcTipo);
+        const QStringList cells{QString::number(p.prestacao), dataPreImpresso(p.vencimento),
+                                tipo != nullptr ? tipo->text() : p.tipo, p.documento,
+                                valorPreImpresso(p.valor)};
+        for (int c = 0; c < cells.size(); ++c) {
+            QTableWidgetItem *cell = m_grid->item(i, c);
+            if (cell == nullptr) {
+                cell = new QTableWidgetItem;
+                m_grid->setItem(i, c, cell);
+            }
+            cell->setText(cells.at(c));
+        }
     }
+    m_showing = false;
 }
 
 void Tfrmcontasreceber_boleto::gravar()

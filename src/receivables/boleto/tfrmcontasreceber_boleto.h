@@ -10,6 +10,7 @@ class QComboBox;
 class QDateEdit;
 class QDoubleSpinBox;
 class QLineEdit;
+class QPushButton;
 class QTableWidget;
 
 namespace kd::frame {
@@ -33,8 +34,14 @@ public:
     void gravar();
     const QList<PlanRow> &plan() const { return m_plan; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void showPlan();
+    // A cell of the grid typed: the plan row takes it; a date or amount that does not read
+    // puts the cell back.
+    void cellEdited(int row, int column);
 
     frame::Tfrmmodulo &m_modulo;
     documents::RenegotiationInput m_input;
@@ -47,6 +54,10 @@ private:
     QLineEdit *m_instrucoes[3];
     QLineEdit *m_notas[2];
     QTableWidget *m_grid;
+    QStringList m_formas;
+    QPushButton *m_gerar = nullptr;
+    QPushButton *m_gravar = nullptr;
+    bool m_showing = false;
 };
 
 } // namespace kd::receivables::boleto

@@ -42,6 +42,22 @@ inline void guardar(const QString &arquivo, const QString &comNome = {})
     QFile::copy(arquivo, destino);
 }
 
+// The whole of a file, empty when it cannot be read.
+inline QByteArray conteudo(const QString &arquivo)
+{
+    QFile f(arquivo);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A golden file of tests/fixtures/receivables/boleto.
+inline QByteArray ouro(const char *nome)
+{
+    const QByteArray golden = conteudo(QStringLiteral(KARDOMIR_FIXTURES "/receivables/boleto/")
+                                       + QLatin1String(nome));
+    EXPECT_FALSE(golden.isEmpty()) << nome;
+    return golden;
+}
+
 template<typename F>
 QString falha(F &&acao)
 {

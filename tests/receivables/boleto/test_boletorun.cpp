@@ -109,6 +109,7 @@ TEST_F(SlipModelRun, WholeListNumbersEachReceivableWithItsOwnPayerSlipAndRemitta
     ASSERT_EQ(arquivos(QStringLiteral("remessa")), QStringList{QStringLiteral("E070001.REM")});
     const QString remessa = programa + QStringLiteral("/remessa/E070001.REM");
     guardar(remessa);
+    EXPECT_EQ(conteudo(remessa), ouro("E070001.REM"));
     const QStringList linhas = linhasRemessa(remessa);
     for (const QString &l : linhas)
         EXPECT_EQ(l.size(), 400);

@@ -83,6 +83,7 @@ TEST_F(NormalAccountRun, YesHandsOverTheSequenceAndEachRunThatMinuteGetsItsOwnFi
     EXPECT_EQ(sequencia(), 13);
     EXPECT_EQ(r.remessa, programa + QStringLiteral("/cob/R_14122026_2037.txt"));
     guardar(r.remessa);
+    EXPECT_EQ(conteudo(r.remessa), ouro("R_14122026_2037.txt"));
     QFile f(r.remessa);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QStringList linhas
@@ -124,4 +125,21 @@ TEST_F(NormalAccountRun, AnExhaustedRangeConsumesNothing)
                   .toInt(),
               0);
     EXPECT_FALSE(QFileInfo::exists(programa + QStringLiteral("/impressos.pdf")));
+}
+
+TEST(StatementText, EachRunWritesItsLinesInTheComponentsFont)
+{
+    using kd::receivables::boleto::textoDemonstrativo;
+    const QString f = QStringLiteral("<font face=\"Courier New\" size = \"\">");
+    const QString b = QStringLiteral("<br> ");
+    const QString end = QStringLiteral("</font>");
+    // Selected receivables: three instructions and three blank lines.
+    EXPECT_EQ(textoDemonstrativo({"I1", "I2", "I3", {}, {}, {}}),
+              f + "I1" + b + "I2" + b + "I3" + b + b + b + b + end);
+    // Renegotiation: the instructions, a blank line and the two lines of notes.
+    EXPECT_EQ(textoDemonstrativo({"I1", "I2", "I3", {}, "N1", "N2"}),
+              f + "I1" + b + "I2" + b + "I3" + b + b + "N1" + b + "N2" + b + end);
+    // Stand-alone form: its six lines.
+    EXPECT_EQ(textoDemonstrativo({"L1", "L2", "L3", "L4", "L5", "L6"}),
+              f + "L1" + b + "L2" + b + "L3" + b + "L4" + b + "L5" + b + "L6" + b + end);
 }

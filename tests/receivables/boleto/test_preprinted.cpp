@@ -8,10 +8,13 @@
 
 #include "platform/dialogs/dialogs.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
 
 using namespace kd::receivables::boleto;
 using namespace kd::receivables::boleto::testing;
@@ -217,6 +220,64 @@ TEST_F(PreprintedSlips, TheWindowRefusesAnEmptyGridThenSavesTheGeneratedOne)
         value(QStringLiteral("SELECT COUNT(*) FROM C000049 WHERE CODVENDA = '000700'")).toInt(),
         3);
     EXPECT_TRUE(impresso().endsWith("\x0C\r\n"));
+}
+
+TEST_F(PreprintedSlips, TheGeneratedGridIsTypedBeforeTheSave)
+{
+    setCounter(QStringLiteral("000048"), QStringLiteral("C000048"), 700);
+    m_modulo->porta_impressora = porta;
+    const auto p = pedido(3);
+    kd::receivables::boleto::Tfrmcontasreceber_boleto w(*m_modulo, p.renegotiation.input);
+    w.findChild<QDoubleSpinBox *>(QStringLiteral("rdesconto"))
+        ->setValue(p.renegotiation.input.rselecao - 100);
+    w.recalcular();
+    w.findChild<QLineEdit *>(QStringLiteral("rprestacao"))->setText(QStringLiteral("3"));
+    w.findChild<QDateEdit *>(QStringLiteral("DateEdit1"))->setDate(QDate(2026, 3, 1));
+    w.gerarParcelas();
+    auto *grid = w.findChild<QTableWidget *>(QStringLiteral("wwDBGrid1"));
+    ASSERT_EQ(grid->rowCount(), 3);
+    const auto type = [grid](int row, int column, const char *text) {
+        grid->item(row, column)->setText(QString::fromUtf8(text));
+    };
+    type(0, 3, "NF 123");
+    type(1, 1, "15/04/2026");
+    type(1, 4, "40,00");
+    type(2, 4, "26,67");
+    type(2, 0, "7");
+    type(2, 2, "CHEQUE");     // the kind is not saved
+    type(0, 1, "31/02/2026"); // no such day: the cell is put back
+    type(0, 0, "1,5");        // not a whole number: put back
+    EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("31/03/2026"));
+    EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("1"));
+    EXPECT_EQ(grid->item(1, 4)->text(), QStringLiteral("40,00"));
+    w.gravar();
+    EXPECT_EQ(value(QStringLiteral("SELECT LIST(CODIGO || ' ' || CAST(DATA_VENCIMENTO AS DATE) "
+                                   "|| ' ' || "
+                                   "VALOR_ATUAL || ' ' || DOCUMENTO || ' ' || TIPO, '; ') FROM "
+                                   "(SELECT * FROM C000049 WHERE CODVENDA = '000700' ORDER BY "
+                                   "CODIGO)"))
+                  .toString(),
+              QStringLiteral("000700/01 2026-03-31 33.330 NF 123 BOLETO; "
+                             "000700/02 2026-04-15 40.000 RENEGO/02 BOLETO; "
+                             "000700/07 2026-05-30 26.670 RENEGO/03 BOLETO"));
+}
+
+TEST_F(PreprintedSlips, EnterWalksTheRequestFormToItsTargets)
+{
+    kd::receivables::boleto::Tfrmcontasreceber_boleto w(*m_modulo, pedido(3).renegotiation.input);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const auto enterIn = [&w](const char *name) {
+        auto *field = w.findChild<QWidget *>(QString::fromLatin1(name));
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        return QApplication::focusWidget()->objectName();
+    };
+    EXPECT_EQ(enterIn("rintervalo"), QStringLiteral("BitBtn1"));
+    EXPECT_EQ(enterIn("wwDBGrid1"), QStringLiteral("cbcedente"));
+    EXPECT_EQ(enterIn("enotas2"), QStringLiteral("BGRAVAR"));
+    EXPECT_EQ(enterIn("rprestacao"), QStringLiteral("rintervalo"));
 }
 
 TEST_F(PreprintedSlips, OnAKindOneAccountTheComponentNumbersTheNewInstalments)

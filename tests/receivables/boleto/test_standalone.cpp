@@ -6,8 +6,12 @@
 #include "receivables/boleto/tfrmcontasreceber_boleto.h"
 #include "receivables/boleto/tfrmcontasreceber_cedente.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
+
+#include "platform/ui/focuscolor.h"
 
 using kd::dialogs::Button;
 using kd::receivables::boleto::Tfrmboleto;
@@ -88,6 +92,25 @@ TEST_F(StandAloneSlip, UnknownNamesAreToldAndATextForAnAmountIsRefused)
     EXPECT_TRUE(m_script.calls().last().text.contains(QStringLiteral("(=) VALOR DO DOCUMENTO")))
         << m_script.calls().last().text.toStdString();
     EXPECT_FALSE(QFileInfo::exists(porta));
+}
+
+TEST_F(StandAloneSlip, EnterWalksTheFieldsAndTheFocusedOneIsTinted)
+{
+    Tfrmboleto w(*m_modulo);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    auto *vencimento = w.findChild<QLineEdit *>(QStringLiteral("evencimento"));
+    auto *data = w.findChild<QLineEdit *>(QStringLiteral("edatadoc"));
+    vencimento->setFocus();
+    EXPECT_EQ(vencimento->palette().color(QPalette::Base), kd::ui::focusColor());
+    QTest::keyClick(vencimento, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), data);
+    EXPECT_NE(vencimento->palette().color(QPalette::Base), kd::ui::focusColor());
+    auto *endereco = w.findChild<QLineEdit *>(QStringLiteral("eendereco"));
+    endereco->setFocus();
+    QTest::keyClick(endereco, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("bimprimir"));
 }
 
 TEST_F(StandAloneSlip, TheSlipWindowsFitALaptopScreen)
