@@ -75,6 +75,8 @@ struct InvoiceListServices
 class Tfrmnotafiscal_menu : public QDialog
 {
     Q_OBJECT
+    // The sale cancellation opens the list by class name and marks it through this property.
+    Q_PROPERTY(int Tag MEMBER Tag)
 
 public:
     explicit Tfrmnotafiscal_menu(InvoiceListServices services, QWidget *owner = nullptr);
