@@ -328,5 +328,48 @@ TEST_F(NFeRoadTest, TheCorrectionLetterIsPrintedFromItsStoredEvent)
         << m_script.calls().last().text.toStdString();
 }
 
+// Opened by the sale cancellation, the list closes once the authority accepts the invoice's
+// cancellation, with the flag set for the sale it leaves to its caller; a refusal keeps it
+// open and the flag clear.
+TEST_F(NFeRoadTest, OpenedForASaleTheListClosesOnceTheCancellationIsAccepted)
+{
+    const QString codigo = savedInvoice();
+    m_modulo->NUMERO_CUPOM_FISCAL = QStringLiteral("000125");
+    auto window = openList();
+    window->setProperty("Tag", 100);
+    ASSERT_TRUE(window->selectInvoice(codigo));
+    std::thread authority = authoriseWhatIsSent();
+    WindowDriver driver(*window, &m_script);
+    driver.click(QStringLiteral("bt_nfe_validar"));
+    authority.join();
+    ASSERT_EQ(stored("NFE_SITUACAO", codigo), QStringLiteral("6"));
+
+    struct Case
+    {
+        int cStat;
+        const char *motivo;
+        bool closes;
+    };
+    for (const Case &c : {Case{573, "Rejeicao: Duplicidade de Evento", false},
+                          Case{135, "Evento registrado e vinculado a NF-e", true}}) {
+        SCOPED_TRACE(c.cStat);
+        m_standin->answer("/ws/NFeRecepcaoEvento4.asmx",
+                          Reply::with(200, issueRetEnvEvento(m_key, c.cStat, c.motivo)));
+        m_script.answerText(QStringLiteral("1"));
+        m_script.answerText(QStringLiteral("Cliente desistiu da compra"));
+        m_script.answer(Button::Ok); // the authority's reason
+        driver.click(QStringLiteral("bt_nfe_cancelar"));
+        EXPECT_EQ(m_script.calls().last().text, QString::fromLatin1(c.motivo));
+        EXPECT_EQ(window->isVisible(), !c.closes);
+        EXPECT_EQ(m_modulo->cancelou_venda_nf, c.closes);
+        EXPECT_EQ(text(QStringLiteral("select NFE_SITUACAO || '|' || SITUACAO || '|' || "
+                                      "coalesce(MOTIVO, '') from c000061 where CODIGO = ?"),
+                       {codigo}),
+                  c.closes ? QStringLiteral("8|2|Cliente desistiu da compra")
+                           : QStringLiteral("6|1|"));
+    }
+    EXPECT_EQ(window->result(), int(QDialog::Accepted));
+}
+
 } // namespace
 } // namespace kd::testing
