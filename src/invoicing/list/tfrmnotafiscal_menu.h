@@ -84,6 +84,10 @@ public:
 
     static QString className() { return QStringLiteral("Tfrmnotafiscal_menu"); }
 
+    // A window that frees itself on closing goes after exec() returns, not inside it: the
+    // sale cancellation owns the list it opens and frees it itself.
+    int exec() override;
+
     // The opening: the range from the first day of last month to the end of this one.
     void FormShow();
     void BfiltrarClick();

@@ -87,7 +87,8 @@ TEST_F(LinkedSaleTest, OpenedByTheSaleCancellationTheListCancelsTheInvoiceAndClo
     m_modulo->usa_nfe = QStringLiteral("0");
     const sales::SalesListServices list = listServices();
     int opened = 0;
-    // As the list registers itself, but owned by whoever created it.
+    // As the list registers itself: it frees itself on closing, and the sale cancellation
+    // that created it frees it too.
     m_forms.add(invoicing::Tfrmnotafiscal_menu::className(), [&](QWidget *owner) -> QDialog * {
         ++opened;
         invoicing::InvoiceListServices services(*m_modulo, &m_forms);
@@ -97,7 +98,9 @@ TEST_F(LinkedSaleTest, OpenedByTheSaleCancellationTheListCancelsTheInvoiceAndClo
             WindowDriver(dialog).click(QStringLiteral("bconfirmar"));
             return int(QDialog::Accepted);
         };
-        return new invoicing::Tfrmnotafiscal_menu(services, owner);
+        auto *window = new invoicing::Tfrmnotafiscal_menu(services, owner);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
     });
 
     QString positioned;
