@@ -4,6 +4,7 @@
 #include "invoicing/list/invoicecancellation.h"
 #include "invoicing/list/invoicenfeissue.h"
 #include "nfe/model/notes/notafiscal.h"
+#include "nfeproccheck.h"
 #include "nfereplies.h"
 #include "platform/dialogs/scopeddialogscript.h"
 #include "taxauthoritystandin.h"
@@ -134,22 +135,7 @@ TEST_F(NFeIssueTest, AnAuthorisedNoteCommitsSixWithItsNfeProcAndThenItsPdf)
     EXPECT_TRUE(proc.contains(QStringLiteral("<nProt>135260000000001</nProt>")));
     keepArtifact(xml());
     // The signature and the procNFe schema, by tools that share nothing with the component.
-    QProcess xmlsec;
-    xmlsec.start(QStringLiteral("xmlsec1"),
-                 {QStringLiteral("--verify"), QStringLiteral("--pubkey-cert-pem"), m_pem,
-                  QStringLiteral("--id-attr:Id"),
-                  QStringLiteral("http://www.portalfiscal.inf.br/nfe:infNFe"), xml()});
-    ASSERT_TRUE(xmlsec.waitForFinished(30000));
-    EXPECT_EQ(xmlsec.exitCode(), 0) << xmlsec.readAllStandardError().toStdString();
-    QProcess schema;
-    schema.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import sys, xmlschema\n"
-                                 "xmlschema.XMLSchema(sys.argv[1]).validate(sys.argv[2])\n"),
-                  QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/Schemas/procNFe_v4.00.xsd"),
-                  xml()});
-    ASSERT_TRUE(schema.waitForFinished(120000));
-    EXPECT_EQ(schema.exitCode(), 0) << schema.readAllStandardError().right(800).toStdString();
+    EXPECT_EQ(independentNfeProcCheck(xml(), m_pem), QString());
     EXPECT_TRUE(QFileInfo::exists(pdf())) << pdf().toStdString();
     if (QFileInfo::exists(pdf())) {
         keepArtifact(pdf());

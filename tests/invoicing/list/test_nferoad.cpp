@@ -3,11 +3,13 @@
 // nothing with the component, its DANFE printed and saved; then its correction letter sent
 // and printed from the stored event.
 #include "../entry/entrytest.h"
+#include "../nfebuild/buildfixture.h"
 
 #include "companycertificates.h"
 #include "invoicing/list/tfrmnotafiscal_menu.h"
 #include "nfe/model/danfe/tfisnfedanfefr.h"
 #include "nfe/services/tfisnfe.h"
+#include "nfeproccheck.h"
 #include "nfereplies.h"
 #include "platform/report/report.h"
 #include "taxauthoritystandin.h"
@@ -26,20 +28,6 @@ namespace {
 using dialogs::Button;
 using Reply = kd::nfe::test::StandinReply;
 using namespace kd::invoicing::test;
-
-// A copy under build/test-artifacts/<suite>.<test>/.
-QString keepRoadArtifact(const QString &path)
-{
-    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const QString dir = QStringLiteral(KARDOMIR_BINARY_DIR "/test-artifacts/")
-                        + QLatin1String(info->test_suite_name()) + QLatin1Char('.')
-                        + QLatin1String(info->name());
-    QDir().mkpath(dir);
-    const QString copy = dir + QLatin1Char('/') + QFileInfo(path).fileName();
-    QFile::remove(copy);
-    QFile::copy(path, copy);
-    return copy;
-}
 
 QString pdfText(const QString &pdf)
 {
@@ -62,24 +50,34 @@ protected:
         ASSERT_TRUE(certs.error.isEmpty()) << certs.error.toStdString();
         m_standin = std::make_unique<kd::nfe::test::TaxAuthorityStandin>(
             certs.servidorPem, certs.servidorKey, certs.caPem);
-        for (const auto &[column, value] :
-             {std::pair{"FILIAL", "EMPRESA TESTE LTDA"}, std::pair{"CNPJ", "11.222.333/0001-81"},
-              std::pair{"IE", "110042490114"}, std::pair{"CEP", "01001-000"},
-              std::pair{"COD_MUNICIPIO_IBGE", "3550308"}, std::pair{"CIDADE", "SAO PAULO"},
-              std::pair{"ENDERECO", "PRACA DA SE"}, std::pair{"NUMERO", "100"},
-              std::pair{"BAIRRO", "CENTRO"}, std::pair{"TELEFONE", "1133334444"},
-              std::pair{"CRT", "3"}, std::pair{"CONHECIMENTO", "1"}})
-            sql(QStringLiteral("update c000004 set %1 = ? where CODIGO = '000001'")
-                    .arg(QString::fromLatin1(column)),
-                {QString::fromLatin1(value)});
-        for (const auto &[column, value] :
-             {std::pair{"CPF", "123.456.789-09"}, std::pair{"CEP", "01310-100"},
-              std::pair{"COD_MUNICIPIO_IBGE", "3550308"}, std::pair{"CIDADE", "SAO PAULO"},
-              std::pair{"ENDERECO", "AVENIDA PAULISTA"}, std::pair{"NUMERO", "1000"},
-              std::pair{"BAIRRO", "BELA VISTA"}, std::pair{"TELEFONE1", "(11) 3333-4444"}})
-            sql(QStringLiteral("update c000007 set %1 = ? where CODIGO = '000001'")
-                    .arg(QString::fromLatin1(column)),
-                {QString::fromLatin1(value)});
+        const auto update =
+            [this](const char *table,
+                   std::initializer_list<std::pair<const char *, const char *>> values) {
+                for (const auto &[column, value] : values)
+                    sql(QStringLiteral("update %1 set %2 = ? where CODIGO = '000001'")
+                            .arg(QString::fromLatin1(table), QString::fromLatin1(column)),
+                        {QString::fromLatin1(value)});
+            };
+        update("c000004", {{"FILIAL", "EMPRESA TESTE LTDA"},
+                           {"CNPJ", "11.222.333/0001-81"},
+                           {"IE", "110042490114"},
+                           {"CEP", "01001-000"},
+                           {"COD_MUNICIPIO_IBGE", "3550308"},
+                           {"CIDADE", "SAO PAULO"},
+                           {"ENDERECO", "PRACA DA SE"},
+                           {"NUMERO", "100"},
+                           {"BAIRRO", "CENTRO"},
+                           {"TELEFONE", "1133334444"},
+                           {"CRT", "3"},
+                           {"CONHECIMENTO", "1"}});
+        update("c000007", {{"CPF", "123.456.789-09"},
+                           {"CEP", "01310-100"},
+                           {"COD_MUNICIPIO_IBGE", "3550308"},
+                           {"CIDADE", "SAO PAULO"},
+                           {"ENDERECO", "AVENIDA PAULISTA"},
+                           {"NUMERO", "1000"},
+                           {"BAIRRO", "BELA VISTA"},
+                           {"TELEFONE1", "(11) 3333-4444"}});
         sql(QStringLiteral("update c000007 set TIPO = 1 where CODIGO = '000001'"));
         sql(QStringLiteral("update c000025 set UNIDADE = 'UN', CLASSIFICACAO_FISCAL = "
                            "'8471.30.12' where CODIGO = '000030'"));
@@ -139,7 +137,7 @@ protected:
             const QString printed = m_folder.filePath(
                 QStringLiteral("impresso-%1.pdf").arg(m_printed.size() + 1));
             r.exportPdf(printed);
-            m_printed << keepRoadArtifact(printed);
+            m_printed << keepArtifact(printed);
         };
     }
 
@@ -242,7 +240,7 @@ TEST_F(NFeRoadTest, AnInvoiceOfTheEntryFormIsAuthorisedThroughEnviar)
     const QString proc = stored("NFE_XML", codigo);
     EXPECT_EQ(QFileInfo(proc).fileName(), QString::fromLatin1(m_key) + QStringLiteral("-nfe.xml"));
     ASSERT_TRUE(QFileInfo::exists(proc)) << proc.toStdString();
-    keepRoadArtifact(proc);
+    keepArtifact(proc);
     EXPECT_TRUE(
         window->statusTexts().contains(QStringLiteral("Enviando dados da NFe, Aguarde...")))
         << window->statusTexts().join(u'|').toStdString();
@@ -251,22 +249,9 @@ TEST_F(NFeRoadTest, AnInvoiceOfTheEntryFormIsAuthorisedThroughEnviar)
         window->statusTexts().contains(QStringLiteral("Recebendo Dados da NFe, Aguarde...")))
         << window->statusTexts().join(u'|').toStdString();
 
-    QProcess xmlsec;
-    xmlsec.start(QStringLiteral("xmlsec1"),
-                 {QStringLiteral("--verify"), QStringLiteral("--pubkey-cert-pem"),
-                  nfe::ssl::test::CompanyCertificates::get().empresa.pem,
-                  QStringLiteral("--id-attr:Id"),
-                  QStringLiteral("http://www.portalfiscal.inf.br/nfe:infNFe"), proc});
-    ASSERT_TRUE(xmlsec.waitForFinished(30000));
-    EXPECT_EQ(xmlsec.exitCode(), 0) << xmlsec.readAllStandardError().toStdString();
-    QProcess schema;
-    schema.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import sys, xmlschema\n"
-                                 "xmlschema.XMLSchema(sys.argv[1]).validate(sys.argv[2])\n"),
-                  QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/Schemas/procNFe_v4.00.xsd"), proc});
-    ASSERT_TRUE(schema.waitForFinished(120000));
-    EXPECT_EQ(schema.exitCode(), 0) << schema.readAllStandardError().right(800).toStdString();
+    EXPECT_EQ(
+        independentNfeProcCheck(proc, nfe::ssl::test::CompanyCertificates::get().empresa.pem),
+        QString());
 
     // The DANFE printed and saved, both showing the formatted key and the protocol.
     QString formatted;
@@ -275,7 +260,7 @@ TEST_F(NFeRoadTest, AnInvoiceOfTheEntryFormIsAuthorisedThroughEnviar)
     const QString pdf = m_pdfFolder + QLatin1Char('/') + QString::fromLatin1(m_key)
                         + QStringLiteral("-nfe.pdf");
     ASSERT_TRUE(QFileInfo::exists(pdf)) << pdf.toStdString();
-    keepRoadArtifact(pdf);
+    keepArtifact(pdf);
     ASSERT_EQ(m_printed.size(), 1);
     for (const QString &document : {pdf, m_printed[0]}) {
         const QString page = pdfText(document);
