@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <benchmark/benchmark.h>
 
@@ -143,6 +144,25 @@ void BM_InvoiceListDriverDateOnly(benchmark::State &state)
                                            QStringLiteral("cast(N.DATA as date) as DATA,")));
 }
 BENCHMARK(BM_InvoiceListDriverDateOnly)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The driver's description of the list's columns, which the dataset asks once per opening:
+// on the server it costs a query of the system tables per column.
+void BM_InvoiceListColumnsOnly(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QSqlQuery q = kd::db::exec(
+            s_modulo->Conexao,
+            QString::fromLatin1(kBareListSql)
+                .replace(QStringLiteral("order by"), QStringLiteral("and 1 = 0 order by")));
+        state.counters["columns"] = state.range(0) ? q.record().count() : 0;
+    }
+}
+// Arg 0: the same statement without the description.
+BENCHMARK(BM_InvoiceListColumnsOnly)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Arg(1)
+    ->Arg(0);
 
 // A first view of 200 rows with the count and total aggregated by the server: without an
 // index on NUMERO the server still reads, joins and sorts every row of the range.
