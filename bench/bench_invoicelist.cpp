@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <benchmark/benchmark.h>
 
@@ -92,6 +94,96 @@ void BM_InvoiceListQueryOnly(benchmark::State &state)
     }
 }
 BENCHMARK(BM_InvoiceListQueryOnly)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// What bounds the fetch, part by part: the server's work alone (the same join, filter and
+// order, aggregated there, no rows sent), the rows through the bare driver without the
+// dataset, and the rows with the issue date read as a date (a timestamp becomes a local
+// QDateTime per row, and the C library re-checks the zone file at each conversion).
+const char *const kBareListSql
+    = "select N.CODIGO, N.NUMERO, N.DATA, N.CODCLIENTE, N.CODFILIAL, N.SITUACAO, N.MOVIMENTO, "
+      "N.MODELO_NF, N.SERIE_NF, N.CFOP, N.TOTAL_NOTA, N.DESCONTO, N.DESCONTO_ITEM, "
+      "N.BASE_CALCULO, N.VALOR_ICMS, N.NFE_SITUACAO, c.nome from c000061 N, c000007 c where "
+      "c.codigo = N.codcliente order by N.numero";
+
+void BM_InvoiceListServerOnly(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const QVariant n = kd::db::scalar(
+            s_modulo->Conexao,
+            QStringLiteral("select count(*) from (%1)").arg(QString::fromLatin1(kBareListSql)));
+        state.counters["rows"] = n.toInt();
+    }
+}
+BENCHMARK(BM_InvoiceListServerOnly)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void fetchThroughDriver(benchmark::State &state, const QString &sql)
+{
+    for (auto _ : state) {
+        QSqlQuery q = kd::db::exec(s_modulo->Conexao, sql);
+        int rows = 0;
+        const int columns = 17;
+        while (q.next()) {
+            for (int i = 0; i < columns; ++i)
+                benchmark::DoNotOptimize(q.value(i));
+            ++rows;
+        }
+        state.counters["rows"] = rows;
+    }
+}
+
+void BM_InvoiceListDriverOnly(benchmark::State &state)
+{
+    fetchThroughDriver(state, QString::fromLatin1(kBareListSql));
+}
+BENCHMARK(BM_InvoiceListDriverOnly)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_InvoiceListDriverDateOnly(benchmark::State &state)
+{
+    fetchThroughDriver(state, QString::fromLatin1(kBareListSql)
+                                  .replace(QStringLiteral("N.DATA,"),
+                                           QStringLiteral("cast(N.DATA as date) as DATA,")));
+}
+BENCHMARK(BM_InvoiceListDriverDateOnly)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The driver's description of the list's columns, which the dataset asks once per opening:
+// on the server it costs a query of the system tables per column.
+void BM_InvoiceListColumnsOnly(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QSqlQuery q = kd::db::exec(
+            s_modulo->Conexao,
+            QString::fromLatin1(kBareListSql)
+                .replace(QStringLiteral("order by"), QStringLiteral("and 1 = 0 order by")));
+        state.counters["columns"] = state.range(0) ? q.record().count() : 0;
+    }
+}
+// Arg 0: the same statement without the description.
+BENCHMARK(BM_InvoiceListColumnsOnly)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Arg(1)
+    ->Arg(0);
+
+// A first view of 200 rows with the count and total aggregated by the server: without an
+// index on NUMERO the server still reads, joins and sorts every row of the range.
+void BM_InvoiceListFirstPageAndTotals(benchmark::State &state)
+{
+    for (auto _ : state) {
+        kd::db::Dataset page(s_modulo->Conexao);
+        page.setSql(QString::fromLatin1(kBareListSql)
+                        .replace(QStringLiteral("select N.CODIGO"),
+                                 QStringLiteral("select first 200 N.CODIGO")));
+        page.open();
+        QSqlQuery totals = kd::db::exec(
+            s_modulo->Conexao,
+            QStringLiteral("select count(*), sum(N.TOTAL_NOTA) from c000061 N, c000007 c where "
+                           "c.codigo = N.codcliente"));
+        totals.next();
+        state.counters["rows"] = totals.value(0).toInt();
+        state.counters["page"] = page.recordCount();
+    }
+}
+BENCHMARK(BM_InvoiceListFirstPageAndTotals)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

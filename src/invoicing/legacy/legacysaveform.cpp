@@ -125,8 +125,13 @@ bool saveLegacyInvoice(Tfrmnotafiscal &form)
                              QStringLiteral("Não há nenhum Produto lançado para esta Nota ou a "
                                             "Nota é de Correção! Continua?"),
                              dialogs::Button::Yes | dialogs::Button::No)
-               != dialogs::Button::Yes)
+               != dialogs::Button::Yes) {
+        if (auto *grid = form.findChild<QWidget *>(QStringLiteral("grid1")))
+            grid->setFocus();
+        if (auto *cupom = form.findChild<QWidget *>(QStringLiteral("bimportar_cupom")))
+            cupom->setVisible(false);
         return false;
+    }
     if (!save.draft.items.isEmpty()) {
         // The split is asked before the unit of work opens; not confirmed, nothing is written
         // and the form stays open.

@@ -37,6 +37,8 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &frame,
                                            return access->autentica(funcao, nivel);
                                        },
                                        save,
+                                       {},
+                                       {},
                                        {}};
         auto *window = new Tfrmnotafiscal(services, {}, 0, owner);
         window->setAttribute(Qt::WA_DeleteOnClose);

@@ -103,6 +103,17 @@ Tfrmnotafiscal_menu::Tfrmnotafiscal_menu(InvoiceListServices services, QWidget *
 
 Tfrmnotafiscal_menu::~Tfrmnotafiscal_menu() = default;
 
+int Tfrmnotafiscal_menu::exec()
+{
+    const bool freesItself = testAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    const int result = QDialog::exec();
+    // Deleting the window drops this request, so an owner that frees it first is safe.
+    if (freesItself)
+        deleteLater();
+    return result;
+}
+
 void Tfrmnotafiscal_menu::buildControls()
 {
     resize(1000, 600);

@@ -75,12 +75,18 @@ struct InvoiceListServices
 class Tfrmnotafiscal_menu : public QDialog
 {
     Q_OBJECT
+    // The sale cancellation opens the list by class name and marks it through this property.
+    Q_PROPERTY(int Tag MEMBER Tag)
 
 public:
     explicit Tfrmnotafiscal_menu(InvoiceListServices services, QWidget *owner = nullptr);
     ~Tfrmnotafiscal_menu() override;
 
     static QString className() { return QStringLiteral("Tfrmnotafiscal_menu"); }
+
+    // A window that frees itself on closing goes after exec() returns, not inside it: the
+    // sale cancellation owns the list it opens and frees it itself.
+    int exec() override;
 
     // The opening: the range from the first day of last month to the end of this one.
     void FormShow();

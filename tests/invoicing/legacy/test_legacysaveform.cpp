@@ -399,6 +399,56 @@ TEST_F(LegacySaveTest, TheBoxUntickedWritesMovementsWithoutStockEffect)
         before);
 }
 
+// An invoice without items (a correction) is stored only once the question is confirmed: No
+// writes nothing and leaves the form on its items; Yes stores the header with its number and
+// nature, without a split, movements or instalments.
+TEST_F(LegacySaveTest, AnInvoiceWithoutItemsIsStoredOnlyWhenConfirmed)
+{
+    m_save = invoicing::saveLegacyInvoice;
+    m_modulo->natoperacao = QStringLiteral("CORRECAO");
+    auto form = open();
+    enter(*form, QStringLiteral("ecliente"), QStringLiteral("1"));
+    leave(*form, QStringLiteral("ecfop"), QStringLiteral("5102"));
+    form->draft().setText(QStringLiteral("MODELO_NF"), QStringLiteral("55"));
+    const QString codigo = form->draft().codigo();
+    const QStringList before = savedRows(m_modulo->Conexao);
+    const QString question = QStringLiteral("Não há nenhum Produto lançado para esta Nota ou a "
+                                            "Nota é de Correção! Continua?");
+
+    m_script.answer(dialogs::Button::No);
+    WindowDriver(*form, &m_script).click(QStringLiteral("bgravar"));
+    ASSERT_FALSE(m_script.calls().isEmpty());
+    EXPECT_EQ(m_script.calls().last().title, QStringLiteral("Atenção"));
+    EXPECT_EQ(m_script.calls().last().text, question);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->focusWidget(), form->findChild<QWidget *>(QStringLiteral("grid1")));
+    EXPECT_EQ(savedRows(m_modulo->Conexao), before);
+
+    // No split window is queued: the split is not asked on this path.
+    m_script.answer(dialogs::Button::Yes);
+    WindowDriver(*form, &m_script).click(QStringLiteral("bgravar"));
+    EXPECT_EQ(form->result(), int(QDialog::Accepted));
+    EXPECT_EQ(m_script.calls().last().text, question);
+    EXPECT_TRUE(m_script.problems().isEmpty()) << m_script.problems().join(u'\n').toStdString();
+    QSqlQuery h = db::exec(m_modulo->Conexao,
+                           QStringLiteral("select NUMERO, NATUREZA, SITUACAO, TOTAL_NOTA, ITENS "
+                                          "from c000061 where CODIGO = ?"),
+                           {codigo});
+    ASSERT_TRUE(h.next());
+    EXPECT_EQ(h.value(0).toString().trimmed(), QStringLiteral("000123"));
+    EXPECT_EQ(h.value(1).toString().trimmed(), QStringLiteral("CORRECAO"));
+    EXPECT_EQ(h.value(2).toInt(), 1);
+    EXPECT_DOUBLE_EQ(h.value(3).toDouble(), 0);
+    EXPECT_EQ(h.value(4).toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("select NOTAFISCAL from c000004 where CODIGO = '000001'"))
+                  .toString()
+                  .trimmed(),
+              QStringLiteral("124"));
+    for (const char *sql : {"select count(*) from c000061_1", "select count(*) from c000032",
+                            "select count(*) from c000117", "select count(*) from c000062"})
+        EXPECT_EQ(value(QString::fromLatin1(sql)).toInt(), 0) << sql;
+}
+
 // With deliveries controlled the delivery window comes after the split, and what the customer
 // takes now is recorded with the invoice.
 TEST_F(LegacySaveTest, TheDeliveryControlIsRecordedWithTheInvoice)

@@ -3,6 +3,8 @@
 #include "../../sales/list/listtest.h"
 
 #include "invoicing/list/tfrmnotafiscal_menu.h"
+#include "platform/ui/modalrunner.h"
+#include "sales/list/salecancellation.h"
 #include "support/windowdriver.h"
 
 namespace kd::testing {
@@ -63,6 +65,80 @@ TEST_F(LinkedSaleTest, TheLocalCancellationCancelsTheSaleOfTheInvoicesNumber)
         value(QStringLiteral("select SITUACAO from c000048 where CODIGO = '000777'")).toInt(), 2);
     EXPECT_FALSE(counterRows().empty());
     EXPECT_FALSE(m_modulo->cancelou_venda_nf);
+}
+
+// The sale cancellation opens the list by class name with Tag 100 on the sale's invoice; the
+// invoice's cancellation there marks it, sets the flag and closes the list, and the sale is
+// then cancelled by the sale cancellation itself, once.
+TEST_F(LinkedSaleTest, OpenedByTheSaleCancellationTheListCancelsTheInvoiceAndCloses)
+{
+    saleAndInvoice();
+    // An invoice listed before the sale's.
+    Row(QStringLiteral("C000061"))
+        .set(QStringLiteral("CODIGO"), QStringLiteral("000899"))
+        .set(QStringLiteral("NUMERO"), QStringLiteral("000119"))
+        .set(QStringLiteral("DATA"), QDate::currentDate().startOfDay())
+        .set(QStringLiteral("CODCLIENTE"), QStringLiteral("000001"))
+        .set(QStringLiteral("SITUACAO"), 1)
+        .set(QStringLiteral("NFE_SITUACAO"), 3)
+        .set(QStringLiteral("MOVIMENTO"), QStringLiteral("S"))
+        .set(QStringLiteral("INDPRES"), 1)
+        .insert(m_modulo->Conexao);
+    m_modulo->usa_nfe = QStringLiteral("0");
+    const sales::SalesListServices list = listServices();
+    int opened = 0;
+    // As the list registers itself: it frees itself on closing, and the sale cancellation
+    // that created it frees it too.
+    m_forms.add(invoicing::Tfrmnotafiscal_menu::className(), [&](QWidget *owner) -> QDialog * {
+        ++opened;
+        invoicing::InvoiceListServices services(*m_modulo, &m_forms);
+        services.autentica = [](const QString &, int) { return true; };
+        services.userLog = list.userLog;
+        services.runDialog = [](QDialog &dialog) {
+            WindowDriver(dialog).click(QStringLiteral("bconfirmar"));
+            return int(QDialog::Accepted);
+        };
+        auto *window = new invoicing::Tfrmnotafiscal_menu(services, owner);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    });
+
+    QString positioned;
+    bool closedItself = false;
+    int saleWhileOpen = 0;
+    ui::ModalRunner runner;
+    runner.whenShown<invoicing::Tfrmnotafiscal_menu>([&](invoicing::Tfrmnotafiscal_menu &window) {
+        positioned = window.selectedInvoice();
+        window.bcancelarClick();
+        saleWhileOpen = value(
+                            QStringLiteral("select SITUACAO from c000048 where CODIGO = '000777'"))
+                            .toInt();
+        closedItself = !window.isVisible();
+        if (!closedItself)
+            window.reject();
+    });
+    m_script.answer(dialogs::Button::Yes); // "Esta venda possui Nota fiscal!..."
+    m_script.answerText(QStringLiteral("Cliente devolveu"));
+    const auto done
+        = sales::SaleCancellation(list.cancellation()).cancel(QStringLiteral("000777"));
+
+    EXPECT_TRUE(runner.called());
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(positioned, QStringLiteral("000900"));
+    EXPECT_TRUE(closedItself);
+    EXPECT_EQ(saleWhileOpen, 1); // the window leaves the sale to its caller
+    ASSERT_TRUE(done.has_value());
+    EXPECT_EQ(value(QStringLiteral("select SITUACAO || '|' || NFE_SITUACAO || '|' || MOTIVO from "
+                                   "c000061 where CODIGO = '000900'"))
+                  .toString(),
+              QStringLiteral("2|8|Cliente devolveu"));
+    EXPECT_EQ(
+        value(QStringLiteral("select SITUACAO from c000061 where CODIGO = '000899'")).toInt(), 1);
+    EXPECT_EQ(
+        value(QStringLiteral("select SITUACAO from c000048 where CODIGO = '000777'")).toInt(), 2);
+    EXPECT_FALSE(counterRows().empty());
+    EXPECT_FALSE(m_modulo->cancelou_venda_nf);
+    EXPECT_TRUE(m_script.problems().isEmpty()) << m_script.problems().join(u'\n').toStdString();
 }
 
 } // namespace

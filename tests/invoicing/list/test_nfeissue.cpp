@@ -4,6 +4,8 @@
 #include "invoicing/list/invoicecancellation.h"
 #include "invoicing/list/invoicenfeissue.h"
 #include "nfe/model/notes/notafiscal.h"
+#include "nfeproccheck.h"
+#include "nfereplies.h"
 #include "platform/dialogs/scopeddialogscript.h"
 #include "taxauthoritystandin.h"
 
@@ -21,48 +23,6 @@ QByteArray readFileBytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-const QByteArray kLote = "/ws/NFeAutorizacao4.asmx";
-const QByteArray kRecibo = "/ws/NFeRetAutorizacao4.asmx";
-
-QByteArray issueEnvelope(const QByteArray &body)
-{
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap12:Envelope "
-           "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body>"
-           "<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4\">"
-           + body + "</nfeResultMsg></soap12:Body></soap12:Envelope>";
-}
-
-QByteArray issueRetEnvi103()
-{
-    return issueEnvelope(
-        "<retEnviNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"
-        "<verAplic>SP_NFE_PL009_V4</verAplic><cStat>103</cStat>"
-        "<xMotivo>Lote recebido com sucesso</xMotivo><cUF>35</cUF>"
-        "<dhRecbto>2026-03-10T14:06:00-03:00</dhRecbto><infRec><nRec>351000000000001</nRec>"
-        "<tMed>1</tMed></infRec></retEnviNFe>");
-}
-
-// retConsReciNFe 104 with the note's protNFe, written from the layout with its own key and
-// DigestValue.
-QByteArray issueRetReci(const QByteArray &key, int cStat, const QByteArray &motivo,
-                        const QByteArray &digest)
-{
-    const bool withProtocol = cStat == 100 || cStat == 302;
-    const QByteArray prot
-        = "<protNFe versao=\"4.00\"><infProt Id=\"ID135260000000001\"><tpAmb>2</tpAmb>"
-          "<verAplic>SP_NFE_PL009_V4</verAplic><chNFe>"
-          + key + "</chNFe><dhRecbto>2026-03-10T14:06:01-03:00</dhRecbto>"
-          + (withProtocol ? QByteArray("<nProt>135260000000001</nProt>") : QByteArray())
-          + "<digVal>" + digest + "</digVal><cStat>" + QByteArray::number(cStat)
-          + "</cStat><xMotivo>" + motivo + "</xMotivo></infProt></protNFe>";
-    return issueEnvelope(
-        "<retConsReciNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
-        "<tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><nRec>351000000000001</nRec>"
-        "<cStat>104</cStat><xMotivo>Lote processado</xMotivo><cUF>35</cUF>"
-        "<dhRecbto>2026-03-10T14:06:01-03:00</dhRecbto>"
-        + prot + "</retConsReciNFe>");
 }
 
 // The stored invoice of the build tests, issued by a branch in SP in homologation and sent
@@ -175,22 +135,7 @@ TEST_F(NFeIssueTest, AnAuthorisedNoteCommitsSixWithItsNfeProcAndThenItsPdf)
     EXPECT_TRUE(proc.contains(QStringLiteral("<nProt>135260000000001</nProt>")));
     keepArtifact(xml());
     // The signature and the procNFe schema, by tools that share nothing with the component.
-    QProcess xmlsec;
-    xmlsec.start(QStringLiteral("xmlsec1"),
-                 {QStringLiteral("--verify"), QStringLiteral("--pubkey-cert-pem"), m_pem,
-                  QStringLiteral("--id-attr:Id"),
-                  QStringLiteral("http://www.portalfiscal.inf.br/nfe:infNFe"), xml()});
-    ASSERT_TRUE(xmlsec.waitForFinished(30000));
-    EXPECT_EQ(xmlsec.exitCode(), 0) << xmlsec.readAllStandardError().toStdString();
-    QProcess schema;
-    schema.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import sys, xmlschema\n"
-                                 "xmlschema.XMLSchema(sys.argv[1]).validate(sys.argv[2])\n"),
-                  QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/Schemas/procNFe_v4.00.xsd"),
-                  xml()});
-    ASSERT_TRUE(schema.waitForFinished(120000));
-    EXPECT_EQ(schema.exitCode(), 0) << schema.readAllStandardError().right(800).toStdString();
+    EXPECT_EQ(independentNfeProcCheck(xml(), m_pem), QString());
     EXPECT_TRUE(QFileInfo::exists(pdf())) << pdf().toStdString();
     if (QFileInfo::exists(pdf())) {
         keepArtifact(pdf());
@@ -324,26 +269,6 @@ TEST_F(NFeIssueTest, CancelledAndAuthorisedNotesAreNotRebuilt)
     EXPECT_EQ(xml(), proc);
     EXPECT_EQ(readText(proc), QStringLiteral("<nfeProc versao=\"4.00\">autorizada</nfeProc>"));
     EXPECT_TRUE(m_standin->requests().isEmpty());
-}
-
-QByteArray issueRetEnvEvento(const QByteArray &key, int cStat, const QByteArray &motivo,
-                             const QByteArray &type = "110111", int sequence = 1)
-{
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap12:Envelope "
-           "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body>"
-           "<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeRecepcaoEvento4\">"
-           "<retEnvEvento versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
-           "<idLote>7</idLote><tpAmb>2</tpAmb><verAplic>SP_EVENTOS_PL_100</verAplic>"
-           "<cOrgao>35</cOrgao><cStat>128</cStat><xMotivo>Lote de Evento Processado</xMotivo>"
-           "<retEvento versao=\"1.00\"><infEvento Id=\"ID135260000000077\"><tpAmb>2</tpAmb>"
-           "<verAplic>SP_EVENTOS_PL_100</verAplic><cOrgao>35</cOrgao><cStat>"
-           + QByteArray::number(cStat) + "</cStat><xMotivo>" + motivo + "</xMotivo><chNFe>" + key
-           + "</chNFe><tpEvento>" + type + "</tpEvento><nSeqEvento>" + QByteArray::number(sequence)
-           + "</nSeqEvento>"
-             "<dhRegEvento>2026-03-10T15:00:00-03:00</dhRegEvento>"
-           + (cStat == 573 ? QByteArray() : QByteArray("<nProt>135260000000077</nProt>"))
-           + "</infEvento></retEvento></retEnvEvento></nfeResultMsg></soap12:Body>"
-             "</soap12:Envelope>";
 }
 
 TEST_F(NFeIssueTest, TheCancellationEventMarksTheInvoiceOn135And155Only)
