@@ -2,8 +2,8 @@
 
 // What to buy of a supplier: each of its products with the current stock of this branch
 // (its c000100 row), the quantity sold (movements of kind 2) in a period and the suggestion,
-// sales less stock and never below zero. One grouped query for the whole list, so the list
-// costs the same whether the supplier has ten products or thousands.
+// sales less stock and never below zero. The sales come from one grouped query for all the
+// supplier's products, so the list costs no query per product.
 
 #include <QDate>
 #include <QList>

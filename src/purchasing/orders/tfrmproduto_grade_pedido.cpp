@@ -4,6 +4,7 @@
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
+#include "purchasing/orders/ordergrids.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -16,15 +17,6 @@
 #include <QVBoxLayout>
 
 namespace kd::purchasing::orders {
-
-namespace {
-
-QString gridNumber(double v)
-{
-    return text::formatFloat(QStringLiteral("#,##0.00"), v);
-}
-
-} // namespace
 
 Tfrmproduto_grade_pedido::Tfrmproduto_grade_pedido(OrderServices &services, OrderItem item,
                                                    QWidget *owner)
@@ -101,11 +93,11 @@ void Tfrmproduto_grade_pedido::showRows()
         const OrderGridRow &row = m_item.grid.at(r);
         auto *numero = new QTableWidgetItem(row.numeracao);
         numero->setFlags(numero->flags() & ~Qt::ItemIsEditable);
-        auto *falta = new QTableWidgetItem(gridNumber(row.falta()));
+        auto *falta = new QTableWidgetItem(shownNumber(row.falta()));
         falta->setFlags(falta->flags() & ~Qt::ItemIsEditable);
         m_grid->setItem(r, 0, numero);
-        m_grid->setItem(r, 1, new QTableWidgetItem(gridNumber(row.qtde)));
-        m_grid->setItem(r, 2, new QTableWidgetItem(gridNumber(row.qtdeRec)));
+        m_grid->setItem(r, 1, new QTableWidgetItem(shownNumber(row.qtde)));
+        m_grid->setItem(r, 2, new QTableWidgetItem(shownNumber(row.qtdeRec)));
         m_grid->setItem(r, 3, falta);
     }
     m_showing = false;
@@ -113,10 +105,10 @@ void Tfrmproduto_grade_pedido::showRows()
 
 void Tfrmproduto_grade_pedido::showTotals()
 {
-    m_produto->setText(gridNumber(m_item.qtde()));
-    m_lidigitada->setText(gridNumber(m_digitada));
+    m_produto->setText(shownNumber(m_item.qtde()));
+    m_lidigitada->setText(shownNumber(m_digitada));
     const double diff = text::Arredondar(2, diferenca());
-    m_ldiferenca->setText(gridNumber(diff));
+    m_ldiferenca->setText(shownNumber(diff));
     m_ldiferenca->setStyleSheet(diff != 0 ? QStringLiteral("color: red")
                                           : QStringLiteral("color: blue"));
 }

@@ -10,6 +10,7 @@
 #include "platform/text/numberformat.h"
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/formregistry.h"
+#include "purchasing/orders/ordergrids.h"
 #include "purchasing/orders/ordermail.h"
 #include "purchasing/orders/orderreport.h"
 #include "purchasing/orders/purchaseorderwriter.h"
@@ -39,11 +40,6 @@ namespace {
 const QString kAtencao = QStringLiteral("Atenção");
 const QString kErro = QStringLiteral("Erro!");
 const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
-
-QString orderMoney(double v)
-{
-    return text::formatFloat(QStringLiteral("#,##0.00"), v);
-}
 
 // A typed date: empty (the bare mask included) gives a null date and true; a text that is
 // no date gives false.
@@ -138,9 +134,7 @@ void Tfrmproduto_pedido::buildWindow()
                                         QStringLiteral("Produto"), QStringLiteral("Quantidade"),
                                         QStringLiteral("Unitário"), QStringLiteral("Total"),
                                         QStringLiteral("Recebido"), QStringLiteral("Falta")});
-    m_items->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_items->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_items->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    setUpRowList(m_items, 2);
     connect(m_items, &QTableWidget::currentCellChanged, this,
             [this](int row) { m_itemRow = row; });
     itemsLayout->addWidget(m_items, 1);
@@ -225,9 +219,7 @@ void Tfrmproduto_pedido::buildWindow()
     m_found->setHorizontalHeaderLabels({QStringLiteral("CÓDIGO"), QStringLiteral("NÚMERO"),
                                         QStringLiteral("DATA"), QStringLiteral("FORNECEDOR"),
                                         QStringLiteral("VALOR TOTAL")});
-    m_found->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_found->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_found->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+    setUpRowList(m_found, 3);
     m_found->installEventFilter(this);
     connect(m_found, &QTableWidget::cellDoubleClicked, this,
             [this](int row) { chooseFound(row); });
@@ -394,16 +386,16 @@ void Tfrmproduto_pedido::showItems()
         const QStringList cells = {item.codigo(),
                                    item.text(QStringLiteral("CODBARRA")),
                                    item.text(QStringLiteral("PRODUTO")),
-                                   orderMoney(item.qtde()),
-                                   orderMoney(item.unitario()),
-                                   orderMoney(item.total()),
-                                   orderMoney(item.recebido()),
-                                   orderMoney(item.falta())};
+                                   shownNumber(item.qtde()),
+                                   shownNumber(item.unitario()),
+                                   shownNumber(item.total()),
+                                   shownNumber(item.recebido()),
+                                   shownNumber(item.falta())};
         for (int c = 0; c < cells.size(); ++c)
             m_items->setItem(r, c, new QTableWidgetItem(cells.at(c)));
     }
     m_itens->setText(QString::number(m_order.header.value(QStringLiteral("ITENS")).toInt()));
-    m_total->setText(orderMoney(m_order.header.number(QStringLiteral("TOTAL_NOTA"))));
+    m_total->setText(shownNumber(m_order.header.number(QStringLiteral("TOTAL_NOTA"))));
     if (m_itemRow >= m_order.items.size())
         m_itemRow = int(m_order.items.size()) - 1;
 }
@@ -494,48 +486,34 @@ int Tfrmproduto_pedido::storedState()
 
 void Tfrmproduto_pedido::cancelarPedido()
 {
-    if (m_order.codigo().isEmpty())
-        return;
-    if (!m_services.autentica || !m_services.autentica(QStringLiteral("Cancelar Pedido"), 4)) {
-        dialogs::error(kErro, QStringLiteral("Acesso não permitido!"));
-        return;
-    }
-    PurchaseOrderWriter writer(m_services.modulo.Conexao, m_services.userLog);
-    const int state = storedState();
-    bool changed = true;
-    if (state == Aberto) {
-        changed = writer.changeState(m_order.codigo(), Aberto, Cancelado);
-    } else if (state == Cancelado) {
-        if (dialogs::question(QStringLiteral("Atenção!"),
-                              QStringLiteral("Este pedido está cancelado! Deseja ativá-lo?"))
-            == dialogs::Button::Yes)
-            changed = writer.changeState(m_order.codigo(), Cancelado, Aberto);
-    } else {
-        dialogs::error(kErro, QStringLiteral("Este pedido não está aberto!"));
-    }
-    if (!changed)
-        dialogs::error(kErro, QStringLiteral("Este pedido foi alterado em outro terminal!"));
-    showOrder(m_order.codigo());
+    changeState(QStringLiteral("Cancelar Pedido"), Cancelado,
+                QStringLiteral("Este pedido está cancelado! Deseja ativá-lo?"));
 }
 
 void Tfrmproduto_pedido::fecharPedido()
 {
+    changeState(QStringLiteral("Fechar Pedido"), Recebido,
+                QStringLiteral("Este pedido está fechado! Deseja ativá-lo?"));
+}
+
+void Tfrmproduto_pedido::changeState(const QString &funcao, int target, const QString &reopen)
+{
     if (m_order.codigo().isEmpty())
         return;
-    if (!m_services.autentica || !m_services.autentica(QStringLiteral("Fechar Pedido"), 4)) {
+    if (!m_services.autentica || !m_services.autentica(funcao, 4)) {
         dialogs::error(kErro, QStringLiteral("Acesso não permitido!"));
         return;
     }
     PurchaseOrderWriter writer(m_services.modulo.Conexao, m_services.userLog);
+    // Each change is conditional on the state read here: an open order is never both
+    // received and cancelled by two workstations.
     const int state = storedState();
     bool changed = true;
     if (state == Aberto) {
-        changed = writer.changeState(m_order.codigo(), Aberto, Recebido);
-    } else if (state == Recebido) {
-        if (dialogs::question(QStringLiteral("Atenção!"),
-                              QStringLiteral("Este pedido está fechado! Deseja ativá-lo?"))
-            == dialogs::Button::Yes)
-            changed = writer.changeState(m_order.codigo(), Recebido, Aberto);
+        changed = writer.changeState(m_order.codigo(), Aberto, target);
+    } else if (state == target) {
+        if (dialogs::question(QStringLiteral("Atenção!"), reopen) == dialogs::Button::Yes)
+            changed = writer.changeState(m_order.codigo(), target, Aberto);
     } else {
         dialogs::error(kErro, QStringLiteral("Este pedido não está aberto!"));
     }
@@ -554,9 +532,9 @@ void Tfrmproduto_pedido::totalizar()
         recebido += item.recebido();
         falta += item.falta();
     }
-    m_totPedido->setText(orderMoney(pedido));
-    m_totRecebido->setText(orderMoney(recebido));
-    m_totFalta->setText(orderMoney(falta));
+    m_totPedido->setText(shownNumber(pedido));
+    m_totRecebido->setText(shownNumber(recebido));
+    m_totFalta->setText(shownNumber(falta));
     m_totais->show();
 }
 
@@ -591,7 +569,7 @@ void Tfrmproduto_pedido::localizar(int kind, const QString &typed)
                                    q.value(2).toDate().toString(kDateFormat),
                                    q.value(3).toString() + QStringLiteral(" - ")
                                        + supplierName(q.value(3).toString()),
-                                   orderMoney(q.value(4).toDouble())};
+                                   shownNumber(q.value(4).toDouble())};
         for (int c = 0; c < cells.size(); ++c)
             m_found->setItem(r, c, new QTableWidgetItem(cells.at(c)));
     }

@@ -89,6 +89,8 @@ private:
     bool locateSupplier();
     QString supplierName(const QString &codigo) const;
     int storedState();
+    // F4 and F10: from open to `target` or back after the question `reopen`.
+    void changeState(const QString &funcao, int target, const QString &reopen);
     void refuse(const kd::Error &error, const QString &title);
 
     OrderServices m_services;

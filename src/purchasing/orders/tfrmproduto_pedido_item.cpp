@@ -7,6 +7,7 @@
 #include "platform/text/numberformat.h"
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/formregistry.h"
+#include "purchasing/orders/ordergrids.h"
 #include "purchasing/orders/tfrmproduto_grade_pedido.h"
 
 #include <QCloseEvent>
@@ -26,11 +27,6 @@
 namespace kd::purchasing::orders {
 
 namespace {
-
-QString itemMoney(double v)
-{
-    return text::formatFloat(QStringLiteral("#,##0.00"), v);
-}
 
 QLineEdit *itemEdit(QWidget *parent, const char *name)
 {
@@ -83,10 +79,7 @@ void Tfrmproduto_pedido_item::buildWindow()
     m_grid->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Cód.Barra"),
                                        QStringLiteral("Produto"), QStringLiteral("UN"),
                                        QStringLiteral("Sugestão")});
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    setUpRowList(m_grid, 2);
     m_grid->installEventFilter(this);
     connect(m_grid, &QTableWidget::cellDoubleClicked, this,
             [this](int row, int) { takeSuggestion(row); });
@@ -205,6 +198,7 @@ void Tfrmproduto_pedido_item::loadSuggestions(bool onlyActive)
     query.inicio = m_inicio->date();
     query.fim = m_fim->date();
     query.onlyActive = onlyActive;
+    m_listedFrom = query.inicio;
     m_progresso->setValue(0);
     m_suggestions = orders::loadSuggestions(m_services.modulo.Conexao, query,
                                             [this](int done, int total) {
@@ -215,7 +209,7 @@ void Tfrmproduto_pedido_item::loadSuggestions(bool onlyActive)
     for (int r = 0; r < m_suggestions.size(); ++r) {
         const SuggestionRow &s = m_suggestions.at(r);
         const QStringList cells = {s.codigo, s.codbarra, s.produto, s.unidade,
-                                   itemMoney(s.sugestao)};
+                                   shownNumber(s.sugestao)};
         for (int c = 0; c < cells.size(); ++c)
             m_grid->setItem(r, c, new QTableWidgetItem(cells.at(c)));
     }
@@ -237,8 +231,8 @@ void Tfrmproduto_pedido_item::showSuggestionInfo()
         return;
     }
     const SuggestionRow &s = m_suggestions.at(row);
-    m_estoque->setText(QStringLiteral("ESTOQUE: ") + itemMoney(s.estoque));
-    m_vendas->setText(QStringLiteral("VENDAS: ") + itemMoney(s.vendas));
+    m_estoque->setText(QStringLiteral("ESTOQUE: ") + shownNumber(s.estoque));
+    m_vendas->setText(QStringLiteral("VENDAS: ") + shownNumber(s.vendas));
 }
 
 void Tfrmproduto_pedido_item::showItem()
@@ -246,11 +240,11 @@ void Tfrmproduto_pedido_item::showItem()
     m_produto->setText(m_item.produto());
     m_nome->setText(m_item.text(QStringLiteral("PRODUTO")));
     m_unidade->setText(m_item.text(QStringLiteral("UNIDADE")));
-    m_qtde->setText(itemMoney(m_item.qtde()));
-    m_unitario->setText(itemMoney(m_item.unitario()));
-    m_total->setText(itemMoney(m_item.total()));
-    m_recebido->setText(itemMoney(m_item.recebido()));
-    m_falta->setText(itemMoney(m_item.falta()));
+    m_qtde->setText(shownNumber(m_item.qtde()));
+    m_unitario->setText(shownNumber(m_item.unitario()));
+    m_total->setText(shownNumber(m_item.total()));
+    m_recebido->setText(shownNumber(m_item.recebido()));
+    m_falta->setText(shownNumber(m_item.falta()));
 }
 
 void Tfrmproduto_pedido_item::setGridButton(bool usaGrade)
@@ -389,7 +383,9 @@ bool Tfrmproduto_pedido_item::recebidoLeft()
 void Tfrmproduto_pedido_item::periodoLeft()
 {
     m_dias->setText(QString::number(m_inicio->date().daysTo(m_fim->date())));
-    loadSuggestions(false);
+    // Leaving the field without changing it keeps the list as it is.
+    if (m_inicio->date() != m_listedFrom)
+        loadSuggestions(false);
 }
 
 void Tfrmproduto_pedido_item::abrirGrade()

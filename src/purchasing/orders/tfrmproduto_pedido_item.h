@@ -80,6 +80,7 @@ private:
     int m_saved = 0;
     bool m_closing = false;
     QList<SuggestionRow> m_suggestions;
+    QDate m_listedFrom; // the period start the list was read for
 
     QTableWidget *m_grid = nullptr;
     QLabel *m_estoque = nullptr;

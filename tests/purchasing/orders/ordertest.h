@@ -1,7 +1,7 @@
 #pragma once
 
-// A shop ordering from its suppliers: branch 000001 "LOJA CENTRO" with its e-mail, supplier
-// 000012 (with e-mail) and 000013 (without), and the products of 000012 with a quarter of
+// The shop of the purchase tests ordering from its suppliers: branch 000001 "LOJA CENTRO" with
+// its e-mail, supplier 000012 (with e-mail) and 000013 (without), and the products of 000012 with a quarter of
 // sales behind them (today is 15/03/2026, so the sales period is 15/12/2025 to 15/03/2026):
 //
 //   000040 ARROZ      sold 10 in the period (and 5 before it), stock 4
@@ -14,40 +14,29 @@
 //
 // The windows' child windows are acted on by the test's handlers instead of being shown.
 
-#include "platform/db/connection.h"
-#include "platform/db/query.h"
+#include "purchasing/note/purchasetest.h"
 #include "purchasing/orders/orderservices.h"
 #include "purchasing/orders/tfrm_email.h"
 #include "purchasing/orders/tfrmproduto_grade_pedido.h"
 #include "purchasing/orders/tfrmproduto_pedido_item.h"
-#include "support/rows.h"
-#include "support/workstation.h"
+#include "treasury/recordingreportservices.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
 namespace kd::testing {
 
 inline const QDate kOrderToday(2026, 3, 15);
 
-class OrderTest : public WorkstationTest
+class OrderTest : public PurchaseTest
 {
 protected:
     void SetUp() override
     {
-        WorkstationTest::SetUp();
-        Row(QStringLiteral("C000004"))
-            .set(QStringLiteral("CODIGO"), QStringLiteral("000001"))
-            .set(QStringLiteral("COD_EMP"), 1)
-            .set(QStringLiteral("CAMINHO_BANCO"), QStringLiteral("LOCAL"))
-            .set(QStringLiteral("FILIAL"), QStringLiteral("LOJA CENTRO"))
-            .set(QStringLiteral("EMAIL"), QStringLiteral("compras@lojacentro.test"))
-            .set(QStringLiteral("UF"), QStringLiteral("SP"))
-            .insert(db());
-        supplier(QStringLiteral("000012"), QStringLiteral("DISTRIBUIDORA MINAS"),
-                 QStringLiteral("vendas@minas.test"));
-        supplier(QStringLiteral("000013"), QStringLiteral("ATACADO PAULISTA"), QString());
+        PurchaseTest::SetUp();
+        sql(QStringLiteral("update C000004 set EMAIL = 'compras@lojacentro.test'"));
+        sql(QStringLiteral("update C000009 set EMAIL = 'vendas@minas.test', CIDADE = 'BELO "
+                           "HORIZONTE' where CODIGO = '000012'"));
         struct P
         {
             const char *code, *name;
@@ -107,19 +96,6 @@ protected:
                         m_folder.path() + QStringLiteral("/rel/") + name);
     }
 
-    db::Connection &db() { return m_modulo->Conexao; }
-
-    void supplier(const QString &code, const QString &name, const QString &email)
-    {
-        Row(QStringLiteral("C000009"))
-            .set(QStringLiteral("CODIGO"), code)
-            .set(QStringLiteral("NOME"), name)
-            .set(QStringLiteral("EMAIL"), email)
-            .set(QStringLiteral("CIDADE"), QStringLiteral("BELO HORIZONTE"))
-            .set(QStringLiteral("UF"), QStringLiteral("MG"))
-            .insert(db());
-    }
-
     purchasing::orders::OrderServices services()
     {
         purchasing::orders::OrderServices s(*m_modulo);
@@ -148,35 +124,10 @@ protected:
         return s;
     }
 
-    int count(const QString &sql, const QVariantList &params = {})
-    {
-        return value(sql, params).toInt();
-    }
-
     QStringList m_textLog;
     std::function<void(purchasing::orders::Tfrmproduto_pedido_item &)> m_onItem;
     std::function<void(purchasing::orders::Tfrmproduto_grade_pedido &)> m_onGrade;
     std::function<void(purchasing::orders::Tfrm_email &)> m_onMail;
 };
-
-// build/test-artifacts/<suite>.<test>, emptied.
-inline QString orderArtifactFolder()
-{
-    const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const QString folder = QStringLiteral(KARDOMIR_BINARY_DIR "/test-artifacts/%1.%2")
-                               .arg(QString::fromLatin1(info->test_suite_name()),
-                                    QString::fromLatin1(info->name()));
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
-    return folder;
-}
-
-inline QString orderPdfText(const QString &pdf)
-{
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    text.waitForFinished(60000);
-    return QString::fromUtf8(text.readAllStandardOutput());
-}
 
 } // namespace kd::testing

@@ -149,9 +149,9 @@ TEST_F(OrderMailTest, TheOrderGoesToTheSupplierAsPdfWithTheMemoAsLatin1Text)
     EXPECT_EQ(m_textLog, QStringList({"FEMAIL - Mensagem enviada com sucesso!"}));
 
     ASSERT_TRUE(QFile::exists(pdfPath()));
-    const QString artifacts = orderArtifactFolder();
+    const QString artifacts = testArtifactFolder();
     QFile::copy(pdfPath(), artifacts + QStringLiteral("/004521-DISTRIBUIDORA MINAS.pdf"));
-    const QString pdf = orderPdfText(pdfPath());
+    const QString pdf = pdfText(pdfPath());
     for (const char *expected : {"PEDIDO DE COMPRA N. 004521", "DISTRIBUIDORA MINAS",
                                  "MINAS-ARZ-5KG", "ARROZ", "SAL", "28 DIAS", "36,94"})
         EXPECT_TRUE(pdf.contains(QString::fromUtf8(expected))) << expected << "\n"
@@ -267,7 +267,7 @@ TEST_F(OrderMailTest, AMissingAttachmentIsLeftOutAndTheMessageStillGoes)
     EXPECT_TRUE(mail.send(request).sent);
     const auto mails = m_server->mails();
     ASSERT_EQ(mails.size(), 1u);
-    const QString parsed = parsedMail(mails[0].data, orderArtifactFolder());
+    const QString parsed = parsedMail(mails[0].data, testArtifactFolder());
     EXPECT_TRUE(parsed.contains(QStringLiteral("text=text/plain|iso-8859-1|Sem anexo")))
         << parsed.toStdString();
     EXPECT_FALSE(parsed.contains(QStringLiteral("attachment="))) << parsed.toStdString();
@@ -276,7 +276,7 @@ TEST_F(OrderMailTest, AMissingAttachmentIsLeftOutAndTheMessageStillGoes)
 TEST_F(OrderMailTest, ThePrintoutShowsTheOrderWithWhatArrivedAndWhatIsMissing)
 {
     purchasing::orders::OrderServices s = services();
-    const QString pdf = orderArtifactFolder() + QStringLiteral("/f000132.pdf");
+    const QString pdf = testArtifactFolder() + QStringLiteral("/f000132.pdf");
     int pages = 0;
     s.preview = [&](report::Report &r) {
         pages = r.pageCount();
@@ -286,7 +286,7 @@ TEST_F(OrderMailTest, ThePrintoutShowsTheOrderWithWhatArrivedAndWhatIsMissing)
     w.showOrder(QStringLiteral("000900"));
     w.imprimir();
     EXPECT_EQ(pages, 1);
-    const QString text = orderPdfText(pdf);
+    const QString text = pdfText(pdf);
     for (const char *expected :
          {"PEDIDO DE COMPRA N. 004521", "000012 - DISTRIBUIDORA MINAS", "BELO HORIZONTE",
           "Pedido: 8,00", "Recebido: 1,00", "Falta: 7,00"})

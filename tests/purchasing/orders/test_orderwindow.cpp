@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -141,8 +143,10 @@ TEST_F(OrderWindowTest, SavingANewOrderWritesHeaderItemsAndTheUserLogInOneUnit)
 
     m_onItem = [&](Tfrmproduto_pedido_item &item) {
         WindowDriver d(item);
-        // Taken from the list: the suggestion at the product's cost.
-        item.takeSuggestion(rowOf(item, QStringLiteral("000040")));
+        // Enter on the list's row takes the suggestion at the product's cost.
+        auto *list = item.findChild<QTableWidget *>(QStringLiteral("grid_sugestao"));
+        list->setCurrentCell(rowOf(item, QStringLiteral("000040")), 2);
+        QTest::keyClick(list, Qt::Key_Return);
         EXPECT_TRUE(item.fromList());
         EXPECT_EQ(item.findChild<QLineEdit *>(QStringLiteral("eqtde"))->text(), "6,00");
         EXPECT_EQ(item.findChild<QLineEdit *>(QStringLiteral("eunitario"))->text(), "12,50");

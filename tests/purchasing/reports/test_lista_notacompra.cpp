@@ -4,15 +4,13 @@
 #include "platform/db/query.h"
 #include "platform/report/report.h"
 #include "platform/report/rowset.h"
+#include "purchasing/note/purchasetest.h"
 #include "purchasing/reports/tfrmlista_notacompra.h"
-#include "support/rows.h"
-#include "support/workstation.h"
+#include "treasury/recordingreportservices.h"
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDir>
 #include <QLineEdit>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -21,62 +19,18 @@ namespace {
 
 using purchasing::reports::Tfrmlista_notacompra;
 
-class SourceReportServices : public lookups::ReportServices
-{
-public:
-    QString programFolder() const override
-    {
-        return QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/");
-    }
-    void writeUserLog(const QString &, int) override {}
-    bool authorise(const QString &, int) override { return false; }
-    bool openForm(const QString &, QWidget *) override { return false; }
-};
-
-QString notesArtifactFolder()
-{
-    const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const QString folder = QStringLiteral(KARDOMIR_BINARY_DIR "/test-artifacts/%1.%2")
-                               .arg(QString::fromLatin1(info->test_suite_name()),
-                                    QString::fromLatin1(info->name()));
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
-    return folder;
-}
-
-QString notesPdfText(const QString &pdf)
-{
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    text.waitForFinished(60000);
-    return QString::fromUtf8(text.readAllStandardOutput());
-}
-
 // Notes (code, number, supplier, CFOP, entry) and their one item (product, item date):
 //   000050 001001 000012 1102 05/02/2026       ARROZ  05/02/2026
 //   000051 001002 000013 2102 10/03/2026 14:00 FEIJAO 10/03/2026
 //   000052 001003 000012 1102 31/03/2026 16:00 ARROZ  31/03/2026
 //   000053 000999 000012 1102 20/01/2026       SAL    01/02/2026 (item in the period only)
 //   000054 001004 000013 2102 15/02/2026       FEIJAO 31/01/2026 (note in the period only)
-class NoteReportsTest : public WorkstationTest
+class NoteReportsTest : public PurchaseTest
 {
 protected:
     void SetUp() override
     {
-        WorkstationTest::SetUp();
-        Row(QStringLiteral("C000004"))
-            .set(QStringLiteral("CODIGO"), QStringLiteral("000001"))
-            .set(QStringLiteral("COD_EMP"), 1)
-            .set(QStringLiteral("CAMINHO_BANCO"), QStringLiteral("LOCAL"))
-            .set(QStringLiteral("FILIAL"), QStringLiteral("LOJA CENTRO"))
-            .insert(db());
-        for (const auto &[code, name, uf] : {std::tuple{"000012", "DISTRIBUIDORA MINAS", "MG"},
-                                             std::tuple{"000013", "ATACADO PAULISTA", "SP"}})
-            Row(QStringLiteral("C000009"))
-                .set(QStringLiteral("CODIGO"), QString::fromLatin1(code))
-                .set(QStringLiteral("NOME"), QString::fromLatin1(name))
-                .set(QStringLiteral("UF"), QString::fromLatin1(uf))
-                .insert(db());
+        PurchaseTest::SetUp();
         product(QStringLiteral("000040"), QStringLiteral("ARROZ")).insert(db());
         product(QStringLiteral("000041"), QStringLiteral("FEIJAO")).insert(db());
         product(QStringLiteral("000123"), QStringLiteral("SAL")).insert(db());
@@ -91,8 +45,6 @@ protected:
         note("000054", "001004", "000013", "2102", QDateTime(QDate(2026, 2, 15), {}), "000041",
              QDate(2026, 1, 31), 3, 21);
     }
-
-    db::Connection &db() { return m_modulo->Conexao; }
 
     void note(const char *code, const char *numero, const char *supplier, const char *cfop,
               const QDateTime &entry, const char *product, const QDate &itemDate, double qtde,
@@ -132,7 +84,7 @@ protected:
     // Runs "Visualizar" on the report with the CFOP typed; the rows of its dataset as
     // "column value, column value..." of the given columns, and its PDF under the artifacts.
     QStringList run(Tfrmlista_notacompra &w, int relatorio, const QString &cfop,
-                    const QString &dataset, const QStringList &columns, QString *pdfText = nullptr)
+                    const QString &dataset, const QStringList &columns, QString *printed = nullptr)
     {
         w.combo_relatorio()->setCurrentIndex(relatorio);
         w.ecfop()->setText(cfop);
@@ -150,17 +102,17 @@ protected:
                 }
                 rows << cells.join(QLatin1Char(' '));
             }
-            if (pdfText) {
+            if (printed) {
                 const QString pdf = m_artifacts + QStringLiteral("/report%1.pdf").arg(relatorio);
                 EXPECT_TRUE(r.exportPdf(pdf)) << r.errorString().toStdString();
-                *pdfText = notesPdfText(pdf);
+                *printed = pdfText(pdf);
             }
         });
         EXPECT_TRUE(w.visualizar());
         return rows;
     }
 
-    SourceReportServices m_reportServices;
+    RecordingReportServices m_reportServices;
     QString m_artifacts;
 };
 
@@ -224,7 +176,7 @@ TEST_F(NoteReportsTest, OnlyTheNotesReportNarrowsByCfop)
 
 TEST_F(NoteReportsTest, TheFourPdfsPrintTheirTitlesThePeriodAndTheRows)
 {
-    m_artifacts = notesArtifactFolder();
+    m_artifacts = testArtifactFolder();
     Tfrmlista_notacompra w(*m_modulo, m_reportServices);
     w.FormShow(QDate(2026, 3, 15));
     struct Case
