@@ -162,6 +162,7 @@ bool PurchaseOrderWriter::changeState(const QString &codigo, int from, int to)
             QStringLiteral("update C000037 set SITUACAO = ? where CODIGO = ? and SITUACAO = ?"),
             {to, codigo, from});
         changed = q.numRowsAffected() == 1;
+        step(Step::State);
         tx.commit();
     });
     return changed;

@@ -23,7 +23,8 @@ class PurchaseOrderWriter
 public:
     // logUC(text, kind) on the writer's connection, inside its transaction.
     using UserLog = std::function<void(const QString &text, int kind)>;
-    enum class Step { Header, Items, Grid };
+    // State: after a state change's update, before its commit.
+    enum class Step { Header, Items, Grid, State };
     using StepHook = std::function<void(Step)>;
 
     PurchaseOrderWriter(db::Connection &connection, UserLog userLog);
