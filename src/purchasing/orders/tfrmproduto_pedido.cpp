@@ -102,7 +102,7 @@ void Tfrmproduto_pedido::buildWindow()
     m_bfornecedor->setObjectName(QStringLiteral("bfornecedor"));
     m_bfornecedor->setAutoDefault(false);
     connect(m_bfornecedor, &QPushButton::clicked, this, [this] {
-        if (m_editing && locateSupplier())
+        if (m_editing && takeLocatedSupplier())
             m_edits.value(QStringLiteral("CONDPGTO"))->setFocus();
     });
     supplier->addWidget(m_bfornecedor);
@@ -195,10 +195,9 @@ void Tfrmproduto_pedido::buildWindow()
     m_findText = new QLineEdit(m_find);
     m_findText->setObjectName(QStringLiteral("elocalizar"));
     connect(m_findKind, &QComboBox::activated, this, [this](int index) {
-        if (index == 2 && locateSupplier()) {
-            const QString code = m_order.fornecedor();
-            m_findText->setText(code + QStringLiteral("-") + supplierName(code));
-        }
+        QString code, name;
+        if (index == 2 && locateSupplier(&code, &name))
+            m_findText->setText(code + QStringLiteral("-") + name);
     });
     auto *find = new QPushButton(QStringLiteral("Localizar"), m_find);
     find->setObjectName(QStringLiteral("blocalizar_ok"));
@@ -679,20 +678,28 @@ bool Tfrmproduto_pedido::dateLeft(const QString &column)
     return true;
 }
 
-bool Tfrmproduto_pedido::locateSupplier()
+bool Tfrmproduto_pedido::locateSupplier(QString *code, QString *name)
 {
+    // The locate window leaves the data module's supplier dataset on the chosen row.
     db::Dataset &fornecedores = m_services.modulo.dataset(QStringLiteral("qrfornecedor"));
     if (!m_services.forms || !m_services.forms->contains(QStringLiteral("TfrmLoc_fornecedor")))
         return false;
     m_services.forms->open(QStringLiteral("TfrmLoc_fornecedor"), this);
     if (!fornecedores.isOpen() || fornecedores.isEmpty())
         return false;
-    const QString code = fornecedores.field(QStringLiteral("CODIGO")).asString();
-    if (code.isEmpty())
+    *code = fornecedores.field(QStringLiteral("CODIGO")).asString();
+    *name = fornecedores.field(QStringLiteral("NOME")).asString();
+    return !code->isEmpty();
+}
+
+bool Tfrmproduto_pedido::takeLocatedSupplier()
+{
+    QString code, name;
+    if (!locateSupplier(&code, &name))
         return false;
     m_order.header.set(QStringLiteral("CODFORNECEDOR"), code);
     m_edits.value(QStringLiteral("CODFORNECEDOR"))->setText(code);
-    m_fornecedor->setText(fornecedores.field(QStringLiteral("NOME")).asString());
+    m_fornecedor->setText(name);
     return true;
 }
 
@@ -712,7 +719,7 @@ bool Tfrmproduto_pedido::fornecedorLeft()
     if (!exists.next() || exists.value(0).toInt() == 0) {
         dialogs::message(dialogs::Icon::Warning, QStringLiteral("Erro"),
                          QStringLiteral("Registro não encontrado!!"));
-        if (!locateSupplier())
+        if (!takeLocatedSupplier())
             return false;
     } else {
         m_order.header.set(QStringLiteral("CODFORNECEDOR"), code);

@@ -86,7 +86,9 @@ private:
     void setEditing(bool editing);
     void readHeader();
     void runItem(OrderItem item, bool include);
-    bool locateSupplier();
+    // TfrmLoc_fornecedor: the supplier chosen; the second also makes it the order's.
+    bool locateSupplier(QString *code, QString *name);
+    bool takeLocatedSupplier();
     QString supplierName(const QString &codigo) const;
     int storedState();
     // F4 and F10: from open to `target` or back after the question `reopen`.

@@ -7,6 +7,7 @@
 #include "purchasing/orders/tfrmproduto_pedido.h"
 #include "support/windowdriver.h"
 
+#include "platform/db/dataset.h"
 #include "platform/db/error.h"
 
 #include <QDateEdit>
@@ -499,6 +500,62 @@ TEST_F(OrderWindowTest, AFailedSaveWritesNothingOfTheOrder)
                       0)
                 << table;
     }
+}
+
+TEST_F(OrderWindowTest, AnUnknownSupplierOpensTheLocateWindowWhoseChoiceIsTaken)
+{
+    m_forms.add(QStringLiteral("TfrmLoc_fornecedor"),
+                [](QWidget *owner) -> QDialog * { return new QDialog(owner); });
+    m_forms.setModalRunner([this](QDialog &) {
+        m_modulo->dataset(QStringLiteral("qrfornecedor"))
+            .locate(QStringLiteral("CODIGO"), QStringLiteral("000013"));
+        return int(QDialog::Accepted);
+    });
+    Tfrmproduto_pedido w(services());
+    w.incluir();
+    WindowDriver(w).type(QStringLiteral("efornecedor"), QStringLiteral("99"));
+    m_script.answer(Button::Ok);
+    EXPECT_TRUE(w.fornecedorLeft());
+    EXPECT_EQ(m_script.calls().at(0).text, "Registro não encontrado!!");
+    EXPECT_EQ(w.order().fornecedor(), "000013");
+    EXPECT_EQ(w.field(QStringLiteral("CODFORNECEDOR"))->text(), "000013");
+    EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("lfornecedor"))->text(), "ATACADO PAULISTA");
+}
+
+TEST_F(OrderWindowTest, TheFindPanelAndTheTotalsOfTheShownOrder)
+{
+    storedOrder(1, QStringLiteral("000901"), QStringLiteral("000801"));
+    storedOrder(1);
+    sql(QStringLiteral("update C000037 set DATA = ? where CODIGO = '000900'"),
+        {kOrderToday.startOfDay()});
+    sql(QStringLiteral("update C000038 set QTDE = 5, RECEBIDO = 3 where CODIGO = '000800'"));
+    Tfrmproduto_pedido w(services());
+    EXPECT_EQ(w.order().codigo(), "000901") << "the last order at opening";
+    struct Case
+    {
+        int kind;
+        QString text;
+        QStringList codes;
+    };
+    for (const Case &c :
+         {Case{0, QStringLiteral("900"), {"000900"}},
+          Case{1, QStringLiteral("15/03/2026"), {"000900"}},
+          Case{2, QStringLiteral("000012-DISTRIBUIDORA MINAS"), {"000900", "000901"}},
+          Case{2, QStringLiteral("000013-ATACADO PAULISTA"), {}}}) {
+        SCOPED_TRACE(c.text.toStdString());
+        w.localizar(c.kind, c.text);
+        QStringList codes;
+        for (int r = 0; r < w.foundRows()->rowCount(); ++r)
+            codes << w.foundRows()->item(r, 0)->text();
+        EXPECT_EQ(codes, c.codes);
+    }
+    w.localizar(0, QStringLiteral("900"));
+    w.chooseFound(0);
+    EXPECT_EQ(w.order().codigo(), "000900");
+    w.totalizar();
+    EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("ltot_pedido"))->text(), "5,00");
+    EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("ltot_recebido"))->text(), "3,00");
+    EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("ltot_falta"))->text(), "2,00");
 }
 
 TEST_F(OrderWindowTest, TheWindowsFitTheScreen)
