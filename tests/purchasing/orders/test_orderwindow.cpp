@@ -134,7 +134,7 @@ TEST_F(OrderWindowTest, TheSuggestionIsSalesOfThePeriodLessStockAndNeverBelowZer
 TEST_F(OrderWindowTest, SavingANewOrderWritesHeaderItemsAndTheUserLogInOneUnit)
 {
     Tfrmproduto_pedido w(services());
-    w.incluir();
+    WindowDriver(w).click(QStringLiteral("bincluir"));
     const QString codigo = w.order().codigo();
     ASSERT_FALSE(codigo.isEmpty());
     EXPECT_EQ(w.field(QStringLiteral("NUMERO"))->text(), codigo);
@@ -176,13 +176,14 @@ TEST_F(OrderWindowTest, SavingANewOrderWritesHeaderItemsAndTheUserLogInOneUnit)
         item.cancelar();
         EXPECT_EQ(item.saved(), 3);
     };
-    w.incluirItem();
+    WindowDriver(w).click(QStringLiteral("bincluir_item"));
     ASSERT_EQ(m_script.calls().size(), 1);
     EXPECT_EQ(m_script.calls().at(0).text, "Produto não encontrado!");
     EXPECT_EQ(m_script.calls().at(0).title, "Aviso");
     EXPECT_EQ(count(QStringLiteral("select count(*) from C000037")), 0) << "nothing before Gravar";
 
-    ASSERT_TRUE(w.gravar());
+    WindowDriver(w).click(QStringLiteral("bgravar"));
+    EXPECT_FALSE(w.editing());
     QSqlQuery h = db::exec(db(),
                            QStringLiteral("select NUMERO, CODFORNECEDOR, ITENS, TOTAL_NOTA,"
                                           " SITUACAO, DATA from C000037 where CODIGO = ?"),
@@ -222,7 +223,11 @@ TEST_F(OrderWindowTest, SavingANewOrderWritesHeaderItemsAndTheUserLogInOneUnit)
 TEST_F(OrderWindowTest, CancellingAfterTwoItemsLeavesNothingStored)
 {
     Tfrmproduto_pedido w(services());
-    startOrder(w);
+    // The keys of the two modes: F2 includes, F5 adds items, Esc cancels.
+    QTest::keyClick(&w, Qt::Key_F2);
+    ASSERT_TRUE(w.editing());
+    WindowDriver(w).type(QStringLiteral("efornecedor"), QStringLiteral("12"));
+    ASSERT_TRUE(w.fornecedorLeft());
     m_onItem = [&](Tfrmproduto_pedido_item &item) {
         item.takeSuggestion(rowOf(item, QStringLiteral("000040")));
         ASSERT_TRUE(item.gravar());
@@ -230,9 +235,9 @@ TEST_F(OrderWindowTest, CancellingAfterTwoItemsLeavesNothingStored)
         ASSERT_TRUE(item.gravar());
         item.cancelar();
     };
-    w.incluirItem();
+    QTest::keyClick(&w, Qt::Key_F5);
     EXPECT_EQ(w.order().items.size(), 2);
-    w.cancelar();
+    QTest::keyClick(&w, Qt::Key_Escape);
     EXPECT_FALSE(w.editing());
     for (const char *table : {"C000037", "C000038", "C000039", "UCLog"})
         EXPECT_EQ(count(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))), 0)
