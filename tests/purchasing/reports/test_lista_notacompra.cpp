@@ -5,7 +5,10 @@
 #include "platform/report/report.h"
 #include "platform/report/rowset.h"
 #include "purchasing/note/purchasetest.h"
+#include "purchasing/note/tfrmcompra_menu.h"
+#include "purchasing/reports/registerforms.h"
 #include "purchasing/reports/tfrmlista_notacompra.h"
+#include "support/windowdriver.h"
 #include "treasury/recordingreportservices.h"
 
 #include <QComboBox>
@@ -224,6 +227,29 @@ TEST_F(NoteReportsTest, TheWindowFitsTheScreenWithItsFourReports)
     EXPECT_EQ(w.windowTitle(), "NOTA DE ENTRADA | Relatórios");
     EXPECT_EQ(w.combo_relatorio()->count(), 4);
     EXPECT_EQ(w.combo_relatorio()->itemText(3), "REGISTRO DE ENTRADA");
+}
+
+TEST_F(NoteReportsTest, ThePurchaseNoteListOpensTheReportsWithTheirDefaults)
+{
+    purchasing::reports::registerForms(m_forms, *m_modulo, &m_reportServices);
+    QString opened;
+    QDate first;
+    m_forms.setModalRunner([&](QDialog &window) {
+        opened = window.objectName();
+        if (auto *reports = qobject_cast<Tfrmlista_notacompra *>(&window)) {
+            window.show(); // the show selects the first report and the period
+            first = reports->DateEdit1()->date();
+            window.hide();
+        }
+        return int(QDialog::Rejected);
+    });
+    purchasing::PurchaseServices services(*m_modulo);
+    services.forms = &m_forms;
+    purchasing::Tfrmcompra_menu list(services);
+    WindowDriver(list).click(QStringLiteral("brelatorio"));
+    EXPECT_EQ(opened, "Tfrmlista_notacompra");
+    const QDate previous = QDate::currentDate().addMonths(-1);
+    EXPECT_EQ(first, QDate(previous.year(), previous.month(), 1));
 }
 
 } // namespace
