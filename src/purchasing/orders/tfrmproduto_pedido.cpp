@@ -431,6 +431,7 @@ void Tfrmproduto_pedido::readHeader()
 void Tfrmproduto_pedido::incluir()
 {
     m_order = PurchaseOrder::fresh(m_services.modulo.codifica(QStringLiteral("000037")));
+    m_checkedSupplier.clear();
     showDocument();
     setEditing(true);
     m_edits.value(QStringLiteral("NUMERO"))->setFocus();
@@ -442,6 +443,7 @@ void Tfrmproduto_pedido::alterar()
         dialogs::warning(kAtencao, QStringLiteral("Nenhum registro foi selecionado!"));
         return;
     }
+    m_checkedSupplier = m_order.fornecedor();
     setEditing(true);
     m_edits.value(QStringLiteral("NUMERO"))->setFocus();
 }
@@ -753,8 +755,19 @@ bool Tfrmproduto_pedido::fornecedorLeft()
             ultimo();
         return false;
     }
+    m_checkedSupplier = m_order.fornecedor();
     m_edits.value(QStringLiteral("CONDPGTO"))->setFocus();
     return true;
+}
+
+bool Tfrmproduto_pedido::supplierChecked()
+{
+    // A code typed and left by a click instead of Enter is checked before it is used.
+    const QString typed = frame::zerarcodigo(
+        m_edits.value(QStringLiteral("CODFORNECEDOR"))->text().trimmed(), 6);
+    if (!m_checkedSupplier.isEmpty() && typed == m_checkedSupplier)
+        return true;
+    return fornecedorLeft();
 }
 
 void Tfrmproduto_pedido::selectItem(int row)
@@ -777,7 +790,8 @@ void Tfrmproduto_pedido::runItem(OrderItem item, bool include)
 
 void Tfrmproduto_pedido::incluirItem()
 {
-    if (!m_editing)
+    // The suggestion list is the supplier's: it must be known first.
+    if (!m_editing || !supplierChecked())
         return;
     OrderItem item;
     item.set(QStringLiteral("CODIGO"), m_services.modulo.codifica(QStringLiteral("000038")));
@@ -815,6 +829,8 @@ bool Tfrmproduto_pedido::gravar()
     if (!m_editing)
         return false;
     numeroLeft();
+    if (!supplierChecked())
+        return false;
     for (const QString &column : {QStringLiteral("DATA"), QStringLiteral("PREVISAO")})
         if (!dateLeft(column))
             return false;

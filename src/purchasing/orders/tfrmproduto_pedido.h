@@ -89,6 +89,8 @@ private:
     // TfrmLoc_fornecedor: the supplier chosen; the second also makes it the order's.
     bool locateSupplier(QString *code, QString *name);
     bool takeLocatedSupplier();
+    // The supplier in the field, checked as fornecedorLeft() does unless it was already.
+    bool supplierChecked();
     QString supplierName(const QString &codigo) const;
     int storedState();
     // F4 and F10: from open to `target` or back after the question `reopen`.
@@ -99,6 +101,7 @@ private:
     PurchaseOrder m_order;
     bool m_editing = false;
     QStringList m_codes;
+    QString m_checkedSupplier;
     int m_pos = -1;
     int m_itemRow = -1;
 

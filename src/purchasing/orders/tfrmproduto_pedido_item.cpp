@@ -407,6 +407,16 @@ void Tfrmproduto_pedido_item::abrirGrade()
 
 bool Tfrmproduto_pedido_item::gravar()
 {
+    // A product typed but not yet sought (left by a click) is sought first.
+    const QString typed = m_produto->text().trimmed();
+    if (!m_produto->isReadOnly() && !typed.isEmpty() && typed != m_item.produto()
+        && typed != m_item.text(QStringLiteral("CODBARRA"))
+        && frame::zerarcodigo(typed, 6) != m_item.produto()) {
+        const QString qtde = m_qtde->text();
+        if (!produtoLeft())
+            return false;
+        m_qtde->setText(qtde);
+    }
     if (!valuesLeft() || !recebidoLeft())
         return false;
     if (m_item.produto().isEmpty()) {

@@ -244,6 +244,32 @@ TEST_F(OrderWindowTest, CancellingAfterTwoItemsLeavesNothingStored)
             << table;
 }
 
+TEST_F(OrderWindowTest, CodesLeftByAClickAreCheckedBeforeTheyAreUsed)
+{
+    Tfrmproduto_pedido w(services());
+    w.incluir();
+    WindowDriver(w).type(QStringLiteral("efornecedor"), QStringLiteral("12"));
+    m_onItem = [&](Tfrmproduto_pedido_item &item) {
+        EXPECT_GE(rowOf(item, QStringLiteral("000040")), 0) << "the supplier's list";
+        WindowDriver d(item);
+        d.type(QStringLiteral("eproduto"), QStringLiteral("123"));
+        d.type(QStringLiteral("eqtde"), QStringLiteral("3"));
+        ASSERT_TRUE(item.gravar());
+        item.cancelar();
+    };
+    w.incluirItem();
+    ASSERT_EQ(w.order().items.size(), 1);
+    EXPECT_EQ(w.order().items[0].produto(), "000123");
+    EXPECT_DOUBLE_EQ(w.order().items[0].qtde(), 3);
+    EXPECT_DOUBLE_EQ(w.order().items[0].total(), 5.97);
+
+    WindowDriver(w).type(QStringLiteral("efornecedor"), QStringLiteral("98"));
+    m_script.answer(Button::Ok);
+    EXPECT_FALSE(w.gravar());
+    EXPECT_EQ(m_script.calls().last().text, "Registro não encontrado!!");
+    EXPECT_EQ(count(QStringLiteral("select count(*) from C000037")), 0);
+}
+
 TEST_F(OrderWindowTest, AnOrderWithoutItemsIsRefused)
 {
     Tfrmproduto_pedido w(services());
