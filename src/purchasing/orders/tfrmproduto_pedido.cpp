@@ -27,6 +27,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -77,7 +78,15 @@ Tfrmproduto_pedido::~Tfrmproduto_pedido() = default;
 void Tfrmproduto_pedido::buildWindow()
 {
     setWindowTitle(QStringLiteral("PRODUTO | Pedido ao Fornecedor"));
+    // No border: the title bar is ours, and dragging it moves the window.
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     auto *layout = new QVBoxLayout(this);
+    m_title = new QLabel(windowTitle(), this);
+    m_title->setObjectName(QStringLiteral("ltitulo"));
+    m_title->setStyleSheet(QStringLiteral("background: #1f4e79; color: white; font-weight: bold;"
+                                          " padding: 4px"));
+    m_title->installEventFilter(this);
+    layout->addWidget(m_title);
     auto *header = new QGridLayout;
     auto edit = [this](const QString &column, const char *name, int maxLength) {
         auto *e = new QLineEdit(this);
@@ -949,6 +958,16 @@ void Tfrmproduto_pedido::closeEvent(QCloseEvent *event)
 
 bool Tfrmproduto_pedido::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_title) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            m_dragFrom = static_cast<QMouseEvent *>(event)->globalPosition().toPoint() - pos();
+            return true;
+        }
+        if (event->type() == QEvent::MouseMove) {
+            move(static_cast<QMouseEvent *>(event)->globalPosition().toPoint() - m_dragFrom);
+            return true;
+        }
+    }
     auto *edit = qobject_cast<QLineEdit *>(watched);
     if (watched == m_found && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);

@@ -11,6 +11,7 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QPoint>
 
 class QComboBox;
 class QGroupBox;
@@ -106,6 +107,8 @@ private:
     int m_itemRow = -1;
 
     QHash<QString, QLineEdit *> m_edits;
+    QLabel *m_title = nullptr;
+    QPoint m_dragFrom;
     QLabel *m_fornecedor = nullptr;
     QPushButton *m_bfornecedor = nullptr;
     QLabel *m_status = nullptr;
