@@ -270,6 +270,52 @@ TEST_F(OrderWindowTest, CodesLeftByAClickAreCheckedBeforeTheyAreUsed)
     EXPECT_EQ(count(QStringLiteral("select count(*) from C000037")), 0);
 }
 
+TEST_F(OrderWindowTest, ChangingAndDeletingItemsKeepTheTotalsUntilGravar)
+{
+    storedOrder(1);
+    Row(QStringLiteral("C000038"))
+        .set(QStringLiteral("CODIGO"), QStringLiteral("000810"))
+        .set(QStringLiteral("CODNOTA"), QStringLiteral("000900"))
+        .set(QStringLiteral("CODPRODUTO"), QStringLiteral("000123"))
+        .set(QStringLiteral("QTDE"), 10.0)
+        .set(QStringLiteral("UNITARIO"), 1.99)
+        .set(QStringLiteral("TOTAL"), 19.9)
+        .set(QStringLiteral("RECEBIDO"), 0.0)
+        .insert(db());
+    Tfrmproduto_pedido w(services());
+    w.showOrder(QStringLiteral("000900"));
+    w.alterar();
+    w.selectItem(1);
+    bool closed = false;
+    m_onItem = [&](Tfrmproduto_pedido_item &item) {
+        EXPECT_TRUE(item.findChild<QLineEdit *>(QStringLiteral("eproduto"))->isReadOnly());
+        WindowDriver(item).type(QStringLiteral("eqtde"), QStringLiteral("20"));
+        ASSERT_TRUE(item.gravar());
+        closed = item.result() == QDialog::Accepted;
+    };
+    w.alterarItem();
+    EXPECT_TRUE(closed) << "a changed item closes the window";
+    EXPECT_DOUBLE_EQ(w.order().header.number(QStringLiteral("TOTAL_NOTA")), 25 + 39.8);
+    // Deleting an item asks for a log-in first.
+    m_services->authorised = false;
+    m_script.answer(Button::Ok);
+    w.selectItem(0);
+    w.excluirItem();
+    EXPECT_EQ(m_script.calls().last().text, "Acesso não permitido!");
+    EXPECT_EQ(w.order().items.size(), 2);
+    m_services->authorised = true;
+    w.excluirItem();
+    EXPECT_EQ(m_services->authorisations.last(), "Excluir Item do Pedido/4");
+    ASSERT_EQ(w.order().items.size(), 1);
+    EXPECT_EQ(w.order().header.value(QStringLiteral("ITENS")).toInt(), 1);
+    EXPECT_DOUBLE_EQ(w.order().header.number(QStringLiteral("TOTAL_NOTA")), 39.8);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from C000038")), 2) << "nothing before Gravar";
+    ASSERT_TRUE(w.gravar());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from C000038")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from C000039")), 0) << "the item's grid went";
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select TOTAL_NOTA from C000037")).toDouble(), 39.8);
+}
+
 TEST_F(OrderWindowTest, AnOrderWithoutItemsIsRefused)
 {
     Tfrmproduto_pedido w(services());
