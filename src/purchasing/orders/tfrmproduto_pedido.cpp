@@ -137,13 +137,12 @@ void Tfrmproduto_pedido::buildWindow()
     m_pages->setObjectName(QStringLiteral("paginas"));
     auto *itemsPage = new QWidget(m_pages);
     auto *itemsLayout = new QVBoxLayout(itemsPage);
-    m_items = new QTableWidget(0, 8, itemsPage);
-    m_items->setObjectName(QStringLiteral("grid_itens"));
-    m_items->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Cód.Barras"),
-                                        QStringLiteral("Produto"), QStringLiteral("Quantidade"),
-                                        QStringLiteral("Unitário"), QStringLiteral("Total"),
-                                        QStringLiteral("Recebido"), QStringLiteral("Falta")});
-    setUpRowList(m_items, 2);
+    m_items = newRowList(itemsPage, QStringLiteral("grid_itens"),
+                         {QStringLiteral("Código"), QStringLiteral("Cód.Barras"),
+                          QStringLiteral("Produto"), QStringLiteral("Quantidade"),
+                          QStringLiteral("Unitário"), QStringLiteral("Total"),
+                          QStringLiteral("Recebido"), QStringLiteral("Falta")},
+                         2);
     connect(m_items, &QTableWidget::currentCellChanged, this,
             [this](int row) { m_itemRow = row; });
     itemsLayout->addWidget(m_items, 1);
@@ -222,12 +221,11 @@ void Tfrmproduto_pedido::buildWindow()
     findBar->addWidget(find);
     findBar->addWidget(closeFind);
     findLayout->addLayout(findBar);
-    m_found = new QTableWidget(0, 5, m_find);
-    m_found->setObjectName(QStringLiteral("grid_localizar"));
-    m_found->setHorizontalHeaderLabels({QStringLiteral("CÓDIGO"), QStringLiteral("NÚMERO"),
-                                        QStringLiteral("DATA"), QStringLiteral("FORNECEDOR"),
-                                        QStringLiteral("VALOR TOTAL")});
-    setUpRowList(m_found, 3);
+    m_found = newRowList(m_find, QStringLiteral("grid_localizar"),
+                         {QStringLiteral("CÓDIGO"), QStringLiteral("NÚMERO"),
+                          QStringLiteral("DATA"), QStringLiteral("FORNECEDOR"),
+                          QStringLiteral("VALOR TOTAL")},
+                         3);
     m_found->installEventFilter(this);
     connect(m_found, &QTableWidget::cellDoubleClicked, this,
             [this](int row) { chooseFound(row); });
@@ -399,8 +397,7 @@ void Tfrmproduto_pedido::showItems()
                                    shownNumber(item.total()),
                                    shownNumber(item.recebido()),
                                    shownNumber(item.falta())};
-        for (int c = 0; c < cells.size(); ++c)
-            m_items->setItem(r, c, new QTableWidgetItem(cells.at(c)));
+        setRowTexts(m_items, r, cells);
     }
     m_itens->setText(QString::number(m_order.header.value(QStringLiteral("ITENS")).toInt()));
     m_total->setText(shownNumber(m_order.header.number(QStringLiteral("TOTAL_NOTA"))));
@@ -580,8 +577,7 @@ void Tfrmproduto_pedido::localizar(int kind, const QString &typed)
                                    q.value(3).toString() + QStringLiteral(" - ")
                                        + supplierName(q.value(3).toString()),
                                    shownNumber(q.value(4).toDouble())};
-        for (int c = 0; c < cells.size(); ++c)
-            m_found->setItem(r, c, new QTableWidgetItem(cells.at(c)));
+        setRowTexts(m_found, r, cells);
     }
     m_find->show();
     if (m_found->rowCount() > 0)

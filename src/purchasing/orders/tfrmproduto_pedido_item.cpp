@@ -74,12 +74,11 @@ void Tfrmproduto_pedido_item::buildWindow()
     setWindowTitle(QStringLiteral("PEDIDO DE COMPRA | Edição de Itens"));
     auto *layout = new QVBoxLayout(this);
 
-    m_grid = new QTableWidget(0, 5, this);
-    m_grid->setObjectName(QStringLiteral("grid_sugestao"));
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Cód.Barra"),
-                                       QStringLiteral("Produto"), QStringLiteral("UN"),
-                                       QStringLiteral("Sugestão")});
-    setUpRowList(m_grid, 2);
+    m_grid = newRowList(this, QStringLiteral("grid_sugestao"),
+                        {QStringLiteral("Código"), QStringLiteral("Cód.Barra"),
+                         QStringLiteral("Produto"), QStringLiteral("UN"),
+                         QStringLiteral("Sugestão")},
+                        2);
     m_grid->installEventFilter(this);
     connect(m_grid, &QTableWidget::cellDoubleClicked, this,
             [this](int row, int) { takeSuggestion(row); });
@@ -210,8 +209,7 @@ void Tfrmproduto_pedido_item::loadSuggestions(bool onlyActive)
         const SuggestionRow &s = m_suggestions.at(r);
         const QStringList cells = {s.codigo, s.codbarra, s.produto, s.unidade,
                                    shownNumber(s.sugestao)};
-        for (int c = 0; c < cells.size(); ++c)
-            m_grid->setItem(r, c, new QTableWidgetItem(cells.at(c)));
+        setRowTexts(m_grid, r, cells);
     }
     QSqlQuery q = db::exec(m_services.modulo.Conexao,
                            QStringLiteral("select NOME from C000009 where CODIGO = ?"),
