@@ -209,6 +209,28 @@ TEST_F(OrderMailTest, AWrongPasswordIsShownAndLoggedWithoutThePasswordAndTheWind
     EXPECT_TRUE(m_server->mails().empty());
 }
 
+TEST_F(OrderMailTest, ARecipientTheServerRefusesIsShownAndEndsTheAttempt)
+{
+    sql(QStringLiteral("update C000009 set EMAIL = 'vendas@rejected.test' where CODIGO = "
+                       "'000012'"));
+    Tfrmproduto_pedido w(mailServices());
+    w.showOrder(QStringLiteral("000900"));
+    int result = -1;
+    m_onMail = [&](Tfrm_email &mail) {
+        m_script.answer(Button::Ok);
+        EXPECT_FALSE(mail.enviarPedido().sent);
+        result = mail.result();
+    };
+    w.enviarEmail();
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_TRUE(m_script.calls().last().text.startsWith(
+        QStringLiteral("EMAIL - Erro ao enviar a mensagem: ")))
+        << m_script.calls().last().text.toStdString();
+    ASSERT_EQ(m_textLog.size(), 1);
+    EXPECT_TRUE(m_textLog[0].startsWith(QStringLiteral("FEMAIL - Erro ao enviar a mensagem: ")));
+    EXPECT_TRUE(m_server->mails().empty());
+}
+
 TEST_F(OrderMailTest, WithoutAnAccountOrAnAddressThePdfIsWrittenAndNoSenderOpens)
 {
     struct Case
