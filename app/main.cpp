@@ -20,6 +20,8 @@
 #include "platform/ui/formregistry.h"
 #include "presale/registerforms.h"
 #include "purchasing/items/registerforms.h"
+#include "purchasing/orders/registerforms.h"
+#include "purchasing/reports/registerforms.h"
 #include "quotes/registerforms.h"
 #include "receivables/boleto/slipforms.h"
 #include "receivables/documents/documentforms.h"
@@ -93,6 +95,8 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::presale::registerForms(forms, frame);
     kd::quotes::registerForms(forms, frame);
     kd::purchasing::items::registerForms(forms, frame); // the note's forms with the item form
+    kd::purchasing::orders::registerForms(forms, frame);
+    kd::purchasing::reports::registerForms(forms, frame.modulo, reportServices.get());
     kd::invoicing::registerForms(forms, frame);
     kd::invoicing::legacy::registerForms(forms, frame);
     kd::invoicing::registerListForms(forms, frame);
