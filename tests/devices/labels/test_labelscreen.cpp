@@ -36,7 +36,7 @@ protected:
             return;
         addProduct(QStringLiteral("000012"), QStringLiteral("CAFE PILAO 500G"), 12.5,
                    QStringLiteral("7891234567895"));
-        addProduct(QStringLiteral("000013"), QStringLiteral("TENIS CORRIDA"), 199.9,
+        addProduct(QStringLiteral("000013"), QStringLiteral("TENIS"), 199.9,
                    QStringLiteral("7890000000013"));
         sql(QStringLiteral(
             "update c000025 set usa_grade = 1 where codigo in ('000013', '000012')"));
@@ -127,7 +127,7 @@ TEST_F(LabelScreenTest, SizePickerNamesTheSizeAndTakesTheCellsBarcodeAndPrice)
     });
     typeInNewRow(0, QStringLiteral("13"), "COMBOCODIGO");
     EXPECT_TRUE(runner.called());
-    EXPECT_EQ(queued(QStringLiteral("produto")), QStringLiteral("TENIS CORRIDA 38"));
+    EXPECT_EQ(queued(QStringLiteral("produto")), QStringLiteral("TENIS 38"));
     EXPECT_EQ(queued(QStringLiteral("tamanho")), QStringLiteral("38"));
     EXPECT_EQ(queued(QStringLiteral("codbarra")), QStringLiteral("2000000000388"));
     EXPECT_EQ(queued(QStringLiteral("valor")).toDouble(), 209.9);
@@ -289,27 +289,37 @@ TEST_F(LabelScreenTest, GondolaTemplatePrintsOncePerRowWithItsCopies)
 {
     queueRow(QStringLiteral("000012"), QStringLiteral("CAFE PILAO 500G"), 2, 12.5, {},
              QStringLiteral("7891234567895"));
-    queueRow(QStringLiteral("000013"), QStringLiteral("TENIS CORRIDA"), 1, 199.9, {},
+    queueRow(QStringLiteral("000013"), QStringLiteral("TENIS"), 1, 199.9, {},
              QStringLiteral("7890000000013"));
-    m_form->qretiq().refresh();
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    const QString pdf = artifactFolder() + QStringLiteral("/ETQ_001.pdf");
     QDir().mkpath(artifactFolder());
-    printer.setOutputFileName(pdf);
-    m_form->setLabelPrinter(&printer);
+    std::vector<std::unique_ptr<QPrinter>> printers;
+    QStringList pdfs;
+    m_form->labelPrinter = [&](int row) {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        pdfs << artifactFolder() + QStringLiteral("/ETQ_001_linha%1.pdf").arg(row + 1);
+        printer->setOutputFileName(pdfs.last());
+        printers.push_back(std::move(printer));
+        return printers.back().get();
+    };
     m_form->findChild<QPushButton *>(QStringLiteral("bgerar"))->click();
     combo("ComboBox1")->setCurrentIndex(12);
     m_form->findChild<QPushButton *>(QStringLiteral("BitBtn8"))->click();
-    ASSERT_TRUE(QFile::exists(pdf));
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(30000));
-    const QString out = QString::fromUtf8(text.readAllStandardOutput());
-    // The last row printed last, on its own (the printer keeps the last document).
-    EXPECT_TRUE(out.contains(QStringLiteral("TENIS CORRIDA"))) << out.toStdString();
-    EXPECT_FALSE(out.contains(QStringLiteral("CAFE PILAO"))) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("199,90"))) << out.toStdString();
+    printers.clear(); // the PDFs are finished when their printers go
+    ASSERT_EQ(pdfs.size(), 2);
+    const auto textOf = [](const QString &pdf) {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    const QString first = textOf(pdfs[0]);
+    const QString second = textOf(pdfs[1]);
+    // Each print holds its own row only, once per copy.
+    EXPECT_EQ(first.count(QStringLiteral("CAFE PILAO 500G")), 2) << first.toStdString();
+    EXPECT_FALSE(first.contains(QStringLiteral("TENIS")));
+    EXPECT_EQ(second.count(QStringLiteral("TENIS")), 1) << second.toStdString();
+    EXPECT_TRUE(second.contains(QStringLiteral("199,90")));
 }
 
 TEST_F(LabelScreenTest, MissingTemplateIsNamed)

@@ -784,9 +784,10 @@ void Tfrmetiquetador::printReport(const QString &templateName, int type)
     r.setDataset(QStringLiteral("fsproduto"), &produto);
     if (type == 16) {
         QPrinter fallback(QPrinter::HighResolution);
-        QPrinter &printer = m_printer ? *m_printer : fallback;
         db::Dataset &q = *m_qretiq;
         for (q.first(); !q.eof(); q.next()) {
+            QPrinter *chosen = labelPrinter ? labelPrinter(q.recNo() - 1) : nullptr;
+            QPrinter &printer = chosen ? *chosen : fallback;
             // The row being printed is the only one the template sees.
             report::RowSet row(q.fieldNames());
             QVariantList values;

@@ -89,8 +89,9 @@ public:
     // Applies the printer settings to the component and activates it.
     void ConfiguraETQ(TFisETQ &etq);
 
-    // Where type 16 prints; none: the default printer. Previews go to `preview` when set.
-    void setLabelPrinter(QPrinter *printer) { m_printer = printer; }
+    // Where type 16 prints each queue row (0 the first); none: the default printer.
+    // Previews go to `preview` when set.
+    std::function<QPrinter *(int row)> labelPrinter;
     std::function<void(report::Report &)> preview;
 
 protected:
@@ -114,7 +115,6 @@ private:
     std::unique_ptr<TFisETQ> m_etq;
     QHash<QString, LabelProductLookup> m_lookups;
     QStringListModel *m_names = nullptr;
-    QPrinter *m_printer = nullptr;
     bool m_shown = false;
     bool m_promocao = false;
     int m_etiqueta07 = 0, m_etiqueta07_1 = 0, m_etiqueta07_2 = 0;
