@@ -11,6 +11,7 @@
 #include "support/devicepeers.h"
 #include "support/rows.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -137,6 +138,44 @@ TEST_F(LabelScreenTest, SizePickerNamesTheSizeAndTakesTheCellsBarcodeAndPrice)
     none.whenShown<Tfrmetiqueta_grade>([](Tfrmetiqueta_grade &p) { p.escape(); }, 300);
     typeInNewRow(0, QStringLiteral("12"), "COMBOCODIGO");
     EXPECT_FALSE(none.called());
+    EXPECT_EQ(queued(QStringLiteral("produto")), QStringLiteral("CAFE PILAO 500G"));
+}
+
+TEST_F(LabelScreenTest, CellWithoutItsOwnPriceKeepsTheProductsPrice)
+{
+    sql(QStringLiteral("insert into c000021 (codigo, codproduto, numeracao, codbarra) "
+                       "values ('000003', '000013', '39', '2000000000395')"));
+    kd::ui::ModalRunner runner;
+    runner.whenShown<Tfrmetiqueta_grade>([&](Tfrmetiqueta_grade &picker) {
+        m_form->qrgrade().locate(QStringLiteral("NUMERACAO"), QStringLiteral("39"));
+        picker.escolher();
+    });
+    typeInNewRow(0, QStringLiteral("13"), "COMBOCODIGO");
+    EXPECT_EQ(queued(QStringLiteral("produto")), QStringLiteral("TENIS 39"));
+    EXPECT_EQ(queued(QStringLiteral("valor")).toDouble(), 199.9);
+}
+
+TEST_F(LabelScreenTest, CodeCellOpensTheProductLookupByItsClassName)
+{
+    m_forms.add(QStringLiteral("Tfrmxloc_produto"),
+                [](QWidget *owner) -> QDialog * { return new QDialog(owner); });
+    m_forms.setModalRunner([this](QDialog &) {
+        m_modulo->loc_retorno1 = QStringLiteral("000012");
+        return int(QDialog::Accepted);
+    });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    kd::ui::DataGrid *g = grid();
+    m_form->qretiq().append();
+    const QModelIndex index = g->model()->index(g->model()->rowCount() - 1, 0);
+    g->setCurrentIndex(index);
+    g->edit(index);
+    auto *edit = m_form->findChild<QLineEdit *>(QStringLiteral("COMBOCODIGO"));
+    ASSERT_NE(edit, nullptr);
+    ASSERT_FALSE(edit->actions().isEmpty());
+    edit->actions().first()->trigger();
+    EXPECT_EQ(edit->text(), QStringLiteral("000012"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCoreApplication::processEvents();
     EXPECT_EQ(queued(QStringLiteral("produto")), QStringLiteral("CAFE PILAO 500G"));
 }
 
