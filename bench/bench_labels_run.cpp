@@ -25,7 +25,8 @@ void fillProducts(kd::db::Connection &c)
     kd::db::Transaction t(c);
     QSqlQuery q = kd::db::prepare(
         c, QStringLiteral("INSERT INTO C000025 (CODIGO, PRODUTO, PRECOVENDA, CODBARRA, "
-                          "DATA_PROMOCAO, FIM_PROMOCAO) VALUES (?, ?, ?, ?, ?, ?)"));
+                          "DATA_PROMOCAO, FIM_PROMOCAO, UNIDADE, INVERTE_PRECO_QTD) "
+                          "VALUES (?, ?, ?, ?, ?, ?, 'UN', 0)"));
     const QDateTime day = QDate(2026, 12, 1).startOfDay();
     for (int i = 1; i <= 20000; ++i)
         kd::db::bindAndExec(q, {QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')),
@@ -70,6 +71,22 @@ void BM_PromotionImport20000(benchmark::State &state)
     state.counters["rows"] = added;
 }
 BENCHMARK(BM_PromotionImport20000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same import into an empty queue: what the fill itself costs.
+void BM_PromotionImportIntoEmptyQueue(benchmark::State &state)
+{
+    kd::devices::LabelQueue queue(s_labelsDb->connection(), QStringLiteral("0003"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        queue.clear();
+        state.ResumeTiming();
+        queue.importPeriod(true, QDate(2026, 12, 1), QDate(2026, 12, 31));
+    }
+}
+BENCHMARK(BM_PromotionImportIntoEmptyQueue)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

@@ -34,7 +34,7 @@ constexpr std::array<KeyWaiver, 25> kWaivers = {{
     {"CL00007", "label rows: one per label, the copies of a product together"},
 }};
 
-constexpr std::array<LookupIndex, 60> kIndexes = {{
+constexpr std::array<LookupIndex, 58> kIndexes = {{
     // Waived keys keep an index on the column they are looked up by.
     {"C000101", "DATA"},
     {"INVENTARIO", "CODPRODUTO"},
@@ -63,10 +63,9 @@ constexpr std::array<LookupIndex, 60> kIndexes = {{
     {"SINTEGRA_ENTRADA", "TERMINAL"},
     {"SINTEGRA_ENTRADA_ITEM", "TERMINAL"},
     {"CL00004", "CODPRODUTO"},
-    {"CL00005", "CODPRODUTO"},
-    {"CL00005", "TERMINAL"},
+    // A queue row is found by its workstation and place; the label rows by workstation.
+    {"CL00005", "TERMINAL,ITEM"},
     {"CL00007", "TERMINAL"},
-    {"CL00007", "CODIGO"},
     // Frequent look-ups.
     {"C000032", "CODPRODUTO"},
     {"C000032", "CODNOTA"},

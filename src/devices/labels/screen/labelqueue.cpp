@@ -164,12 +164,13 @@ int LabelQueue::importPeriod(bool promocao, const QDate &inicial, const QDate &f
                                        "AND DATA_REMARCACAO_VENDA < ?");
     db::Transaction t(m_connection);
     db::exec(m_connection, QStringLiteral("DELETE FROM CL00005 WHERE TERMINAL = ?"), {m_terminal});
-    // One statement: the products go in as the selection returns them, numbered in order.
+    // One statement: the products go in as the selection returns them, numbered in that
+    // order (a window with no order of its own, so no sort carries the long names).
     QSqlQuery q = db::exec(
         m_connection,
         QStringLiteral("INSERT INTO CL00005 (CODPRODUTO, PRODUTO, QTDE, VALOR, TEXTO, TERMINAL, "
                        "ITEM) SELECT CODIGO, SUBSTRING(PRODUTO FROM 1 FOR 150), 1, PRECOVENDA, "
-                       "'3', ?, ROW_NUMBER() OVER (ORDER BY CODIGO) FROM C000025 WHERE ")
+                       "'3', ?, ROW_NUMBER() OVER () FROM C000025 WHERE ")
             + where,
         {m_terminal, from, to});
     const int added = q.numRowsAffected();
