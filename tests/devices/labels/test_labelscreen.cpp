@@ -201,6 +201,7 @@ TEST_F(LabelScreenTest, PriceCellReadsTheBrazilianForm)
     QTest::keyClick(edit, Qt::Key_Return);
     m_form->qretiq().post();
     EXPECT_EQ(queued(QStringLiteral("valor")).toDouble(), 12.5);
+    EXPECT_EQ(g->model()->index(index.row(), 3).data().toString(), QStringLiteral("12,50"));
 }
 
 TEST_F(LabelScreenTest, PromotionThenRepricedPeriod)

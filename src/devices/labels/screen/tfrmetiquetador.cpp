@@ -229,6 +229,9 @@ Tfrmetiquetador::Tfrmetiquetador(frame::Tfrmmodulo &modulo, ui::FormRegistry *fo
                              "auto_aplicacao", "unidade"})
         m_qretiq->addCalculatedField(QString::fromLatin1(name));
     m_qretiq->setDisplayFormat(QStringLiteral("VALOR"), QStringLiteral("###,###,##0.00"));
+    m_qretiq->setFormatter([](const QVariant &value, const QString &mask) {
+        return text::formatFloat(mask, value.toDouble());
+    });
     m_qretiq->setOnNewRecord([this](db::Dataset &d) {
         d.field(QStringLiteral("TERMINAL")).setValue(m_queue.terminal());
         int item = m_queue.nextItem();
