@@ -5,6 +5,7 @@
 #include "devices/labels/screen/tfrmetiquetador.h"
 #include "labelfixture.h"
 #include "platform/db/dataset.h"
+#include "platform/report/report.h"
 #include "platform/textprint/golden.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/modalrunner.h"
@@ -360,6 +361,36 @@ TEST_F(LabelScreenTest, GondolaTemplatePrintsOncePerRowWithItsCopies)
     EXPECT_FALSE(first.contains(QStringLiteral("TENIS")));
     EXPECT_EQ(second.count(QStringLiteral("TENIS")), 1) << second.toStdString();
     EXPECT_TRUE(second.contains(QStringLiteral("199,90")));
+}
+
+TEST_F(LabelScreenTest, EveryPreviewTypeShowsItsTemplateOverTheQueue)
+{
+    queueRow(QStringLiteral("000012"), QStringLiteral("CAFE PILAO 500G"), 1, 12.5, {},
+             QStringLiteral("7891234567895"));
+    m_form->findChild<QPushButton *>(QStringLiteral("bgerar"))->click();
+    // Positions of "3 - Etiqueta Comum" and of types 20 to 28.
+    for (int position : {2, 16, 17, 18, 19, 20, 21, 22, 23, 24}) {
+        SCOPED_TRACE(position);
+        QString pdf;
+        m_form->preview = [&](kd::report::Report &r) {
+            pdf = artifactFolder() + QStringLiteral("/tipo_%1.pdf").arg(position);
+            QDir().mkpath(artifactFolder());
+            EXPECT_TRUE(r.exportPdf(pdf)) << r.errorString().toStdString();
+        };
+        combo("ComboBox1")->setCurrentIndex(position);
+        m_form->findChild<QPushButton *>(QStringLiteral("BitBtn8"))->click();
+        ASSERT_FALSE(pdf.isEmpty());
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        p.waitForFinished(30000);
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        EXPECT_TRUE(text.simplified().contains(QStringLiteral("CAFE PILAO 500G")))
+            << text.toStdString();
+        if (position != 21) { // type 25 prints no price
+            EXPECT_TRUE(text.contains(QStringLiteral("12,50"))) << text.toStdString();
+        }
+        m_form->findChild<QPushButton *>(QStringLiteral("bgerar"))->click();
+    }
 }
 
 TEST_F(LabelScreenTest, MissingTemplateIsNamed)
