@@ -260,6 +260,20 @@ TEST_F(LabelScreenTest, TypeListShowsThePanelsAndPrinterOfEachType)
     EXPECT_LE(m_form->sizeHint().height(), 768);
 }
 
+TEST_F(LabelScreenTest, ExcluirDeletesTheCurrentRowInItsOwnTransaction)
+{
+    typeInNewRow(0, QStringLiteral("12"), "COMBOCODIGO");
+    kd::ui::ModalRunner runner;
+    runner.whenShown<Tfrmetiqueta_grade>([](Tfrmetiqueta_grade &p) { p.escape(); });
+    typeInNewRow(0, QStringLiteral("7890000000013"), "COMBOCODIGO");
+    EXPECT_TRUE(runner.called());
+    m_form->qretiq().first();
+    m_form->findChild<QPushButton *>(QStringLiteral("bexcluir"))->click();
+    EXPECT_FALSE(m_modulo->Conexao.inTransaction());
+    EXPECT_EQ(value(QStringLiteral("select count(*) from cl00005")).toInt(), 1);
+    EXPECT_EQ(queued(QStringLiteral("codproduto")), QStringLiteral("000013"));
+}
+
 TEST_F(LabelScreenTest, OpeningEmptiesOnlyThisWorkstationsQueue)
 {
     queueRow(QStringLiteral("000012"), QStringLiteral("CAFE"), 1, 1);
