@@ -3,6 +3,7 @@
 #include "catalogue/tools/registerforms.h"
 #include "catalogue/variants/pharmacyforms.h"
 #include "catalogue/variants/variantforms.h"
+#include "devices/labels/screen/registerforms.h"
 #include "fiscalfiles/sintegra/records/sintegrabuilders.h"
 #include "fiscalfiles/sintegra/registerforms.h"
 #include "frame/commands.h"
@@ -109,6 +110,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::serviceorders::registerPrintingForms(forms, frame);
     kd::serviceorders::registerAutoForms(forms, frame);
     kd::fiscalfiles::sintegra::records::installRecordBuilders();
+    kd::devices::registerLabelForms(forms, frame);
 }
 
 } // namespace

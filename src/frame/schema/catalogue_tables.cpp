@@ -3489,6 +3489,7 @@ constexpr Column t_cl00005[] = {
     {"PRECOVENDA1", Float, 0, 15, 3, false, false}, {"PRECOVENDA2", Float, 0, 15, 3, false, false},
     {"PRECOVENDA3", Float, 0, 15, 3, false, false}, {"PRECOVENDA4", Float, 0, 15, 3, false, false},
     {"PRECOVENDA5", Float, 0, 15, 3, false, false}, {"VALIDADE", Text, 20, 0, 0, false, false},
+    {"TERMINAL", Text, 10, 0, 0, false, false},     {"ITEM", Integer, 0, 0, 0, false, false},
 };
 constexpr Column t_cl00006[] = {
     {"CODIGO", Text, 6, 0, 0, true, false},    {"TEXTO1", Text, 50, 0, 0, false, false},
@@ -3516,6 +3517,7 @@ constexpr Column t_cl00007[] = {
     {"COMPOSICAO2", Text, 30, 0, 0, false, false},
     {"RESTRITO", Text, 30, 0, 0, false, false},
     {"VALIDADE", DateTime, 0, 0, 0, false, false},
+    {"TERMINAL", Text, 10, 0, 0, false, false},
 };
 constexpr Column t_cnae[] = {
     {"CODIGO", Text, 6, 0, 0, true, false},

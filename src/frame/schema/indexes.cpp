@@ -6,7 +6,7 @@ namespace kd::schema {
 
 namespace {
 
-constexpr std::array<KeyWaiver, 24> kWaivers = {{
+constexpr std::array<KeyWaiver, 25> kWaivers = {{
     {"C000101", "audit rows: many per day and per moment"},
     {"INVENTARIO", "one row per product and year"},
     {"C000070", "several linked persons per customer"},
@@ -31,9 +31,10 @@ constexpr std::array<KeyWaiver, 24> kWaivers = {{
     {"C000085", "fiscal-book items in the exit item layout: many per kind"},
     {"CL00004", "print lines: the same product on several lines"},
     {"CL00005", "label queue: one row per product and size"},
+    {"CL00007", "label rows: one per label, the copies of a product together"},
 }};
 
-constexpr std::array<LookupIndex, 57> kIndexes = {{
+constexpr std::array<LookupIndex, 58> kIndexes = {{
     // Waived keys keep an index on the column they are looked up by.
     {"C000101", "DATA"},
     {"INVENTARIO", "CODPRODUTO"},
@@ -62,7 +63,9 @@ constexpr std::array<LookupIndex, 57> kIndexes = {{
     {"SINTEGRA_ENTRADA", "TERMINAL"},
     {"SINTEGRA_ENTRADA_ITEM", "TERMINAL"},
     {"CL00004", "CODPRODUTO"},
-    {"CL00005", "CODPRODUTO"},
+    // A queue row is found by its workstation and place; the label rows by workstation.
+    {"CL00005", "TERMINAL,ITEM"},
+    {"CL00007", "TERMINAL"},
     // Frequent look-ups.
     {"C000032", "CODPRODUTO"},
     {"C000032", "CODNOTA"},
