@@ -20,6 +20,7 @@
 #include "platform/ui/formregistry.h"
 #include "presale/registerforms.h"
 #include "purchasing/items/registerforms.h"
+#include "quotes/billing/registerforms.h"
 #include "quotes/registerforms.h"
 #include "receivables/boleto/slipforms.h"
 #include "receivables/documents/documentforms.h"
@@ -91,6 +92,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::sales::registerSalesListForms(forms, frame);
     kd::presale::registerForms(forms, frame);
     kd::quotes::registerForms(forms, frame);
+    kd::quotes::billing::registerForms(forms, frame);
     kd::purchasing::items::registerForms(forms, frame); // the note's forms with the item form
     kd::invoicing::registerForms(forms, frame);
     kd::invoicing::legacy::registerForms(forms, frame);
