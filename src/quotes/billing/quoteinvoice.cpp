@@ -111,6 +111,8 @@ InvoiceDraft buildInvoice(const InvoiceInput &in)
     h.insert(QStringLiteral("SIT"), QStringLiteral("N"));
     h.insert(QStringLiteral("MOVIMENTO"), QStringLiteral("S"));
     h.insert(QStringLiteral("BAIXA_ESTOQUE"), QStringLiteral("S"));
+    // A quote is billed at the counter, the buyer present.
+    h.insert(QStringLiteral("INDPRES"), 1);
     for (int i = 0; i < 3; ++i)
         h.insert(QStringLiteral("INF%1").arg(i + 1),
                  in.road == InvoiceRoad::Return ? in.remarks.value(i).left(80) : QString());
