@@ -446,6 +446,21 @@ void Run::writeInvoice()
     store.replaceItems(m_invoiceCode, m_invoice.items);
     db::exec(m_db, QStringLiteral("update c000056 set CODNF = ? where CODIGO = ?"),
              {m_number, m_quote.codigo});
+    if (m_road == Road::Nfe) {
+        // The NF-e states how it was paid: the quote's plan by kind (its receivables are the
+        // sale's, so none is written here).
+        const sales::PaymentSplit &p = m_paid;
+        db::exec(m_db,
+                 QStringLiteral("insert into c000061_1 (CODIGO, CODNOTA, FORMA_DINHEIRO, "
+                                "FORMA_CHEQUE, FORMA_CARTAO_CRED, FORMA_CARTAO_DEB, "
+                                "FORMA_CREDIARIO, FORMA_BOLETO, FORMA_CONVENIO, FORMA_OUTROS, "
+                                "TOTAL, TROCO, DESCONTO, ACRESCIMO) values (?, ?, ?, ?, ?, ?, ?, "
+                                "?, 0, 0, ?, 0, ?, ?)"),
+                 {m_c.codes(invoicing::InvoiceStore::kPaymentCounter), m_invoiceCode, p.dinheiro,
+                  text::roundToCents(p.chequeav + p.chequeap), p.cartaocred, p.cartaodeb,
+                  p.crediario, p.boleto, text::roundToCents(m_quote.total),
+                  text::roundToCents(m_quote.desconto), text::roundToCents(m_quote.acrescimo)});
+    }
 }
 
 void Run::afterCommit()
