@@ -5,6 +5,7 @@
 #include "billingtest.h"
 
 #include "platform/db/error.h"
+#include "quotes/billing/quoteinvoice.h"
 
 #include <gtest/gtest.h>
 
@@ -320,6 +321,92 @@ TEST_F(BillingTest, TheTreasuryFormsOpenOnceEachAfterTheCommit)
              {{QStringLiteral("CARTÃO DE CRÉDITO"), 10, 0}});
     ASSERT_TRUE(QuoteSale(context()).bill(QStringLiteral("000101")).billed);
     EXPECT_TRUE(m_forms_opened.isEmpty());
+}
+
+} // namespace
+} // namespace kd::testing
+
+namespace kd::testing {
+namespace {
+
+TEST_F(BillingTest, AQuoteSoldBeforeIsInvoicedAloneOnce)
+{
+    addQuote(QStringLiteral("000100"), {{QStringLiteral("000123"), 2, 10, 0, QStringLiteral("000")}},
+             {{QStringLiteral("CHEQUE PRÉ-DATADO"), 20, 30}});
+    sql(QStringLiteral("update c000001 set VENDA_CADASTRO_CHEQUE = 1"));
+    sql(QStringLiteral("update c000056 set CODVENDA = '000009'"));
+    const BillingOutcome outcome = QuoteNfeInvoice(context()).bill(QStringLiteral("000100"));
+    ASSERT_TRUE(outcome.billed);
+    EXPECT_TRUE(outcome.saleCode.isEmpty());
+    EXPECT_EQ(written(), (QStringList{"c000044=0", "c000048=0", "c000032=0", "c000049=0",
+                                      "c000061=1", "c000062=1", "c000130=0"}));
+    EXPECT_EQ(quoteState(QStringLiteral("000100")), "000009|000041");
+    EXPECT_EQ(counterNf(), "42");
+    EXPECT_TRUE(m_forms_opened.isEmpty());
+
+    const BillingOutcome again = QuoteNfeInvoice(context()).bill(QStringLiteral("000100"));
+    EXPECT_FALSE(again.billed);
+    ASSERT_TRUE(again.refusal);
+    EXPECT_EQ(again.refusal->text, "Nota Fiscal já emitida!");
+    EXPECT_EQ(count(QStringLiteral("c000061")), 1);
+}
+
+TEST(QuoteInvoiceMoneyTest, SharesGoInCentsWithTheRemainderOnTheLast)
+{
+    struct Case
+    {
+        QList<double> bases;
+        double d;
+        QList<double> shares;
+    };
+    for (const Case &c : {Case{{150, 50}, 20, {15, 5}},
+                          {{140, 50}, 20, {14.74, 5.26}},
+                          {{10, 10, 10}, 10, {3.33, 3.33, 3.34}},
+                          {{100, 0}, 0, {0, 0}},
+                          {{100, 50}, -5, {0, 0}},
+                          {{0, 0}, 10, {0, 0}}}) {
+        SCOPED_TRACE(c.d);
+        EXPECT_EQ(quotes::billing::discountShares(c.bases, c.d), c.shares);
+    }
+}
+
+TEST(QuoteInvoiceMoneyTest, AnIncreaseAboveTheDiscountGoesToOtherExpensesAndTheLinesPrintBeforeShares)
+{
+    quotes::billing::InvoiceInput in;
+    in.quote.subtotal = 200;
+    in.quote.acrescimo = 30;
+    in.quote.desconto = 10;
+    in.quote.total = 220;
+    quotes::QuoteItem a;
+    a.codproduto = QStringLiteral("000123");
+    a.qtde = 10;
+    a.unitario = 15;
+    a.total = 150;
+    a.cst = QStringLiteral("000");
+    quotes::QuoteItem b = a;
+    b.qtde = 1;
+    b.unitario = 50;
+    b.total = 50;
+    in.quote.items = {a, b};
+    in.products = {{}, {}};
+    const quotes::billing::InvoiceDraft raised = quotes::billing::buildInvoice(in);
+    EXPECT_EQ(raised.header.value("OUTRAS_DESPESAS").toDouble(), 20.0);
+    EXPECT_EQ(raised.header.value("DESCONTO").toDouble(), 0.0);
+    EXPECT_EQ(raised.header.value("VALOR_PRODUTOS").toDouble(), 200.0);
+    EXPECT_EQ(raised.header.value("TOTAL_NOTA").toDouble(), 220.0);
+
+    in.quote.acrescimo = 0;
+    in.quote.desconto = 20;
+    in.quote.total = 180;
+    const quotes::billing::InvoiceDraft discounted = quotes::billing::buildInvoice(in);
+    const QList<QVariantMap> lines = quotes::billing::invoiceLines(discounted, 20);
+    ASSERT_EQ(lines.size(), 2);
+    QStringList printed;
+    for (const QVariantMap &line : lines)
+        printed << QStringList{line.value("TEXTO10").toString(), line.value("QTDE").toString(),
+                               line.value("UNITARIO").toString(), line.value("TOTAL").toString()}
+                       .join(QLatin1Char('|'));
+    EXPECT_EQ(printed, (QStringList{"000001|10,000|150,00|150,00", "000002|1,000|50,00|50,00"}));
 }
 
 } // namespace
