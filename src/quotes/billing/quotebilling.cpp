@@ -15,6 +15,7 @@
 #include "stock/ledger/retryonconflict.h"
 #include "treasury/cash/currentregister.h"
 
+#include <QHash>
 #include <QSqlQuery>
 
 namespace kd::quotes::billing {
@@ -123,30 +124,49 @@ Branch readBranch(db::Connection &c)
     return b;
 }
 
-ProductFacts readProduct(db::Connection &c, const QString &code)
+// The products of the items, in their order (a code that is no product: not found), read in
+// a few statements rather than one per item.
+QList<ProductFacts> readProducts(db::Connection &c, const QList<QuoteItem> &items)
 {
-    ProductFacts p;
-    QSqlQuery q = db::exec(c,
-                           QStringLiteral("select PRODUTO, UNIDADE, CST, CSOSN, "
-                                          "CLASSIFICACAO_FISCAL, CODBARRA, CODSUBGRUPO, PISCOFINS, "
-                                          "IND_CFOP, ALIQUOTA, USA_LOTE from c000025 "
-                                          "where CODIGO = ?"),
-                           {code});
-    if (!q.next())
-        return p;
-    p.found = true;
-    p.produto = q.value(0).toString();
-    p.unidade = q.value(1).toString();
-    p.cst = q.value(2).toString();
-    p.csosn = q.value(3).toString();
-    p.ncm = q.value(4).toString();
-    p.codbarra = q.value(5).toString();
-    p.codsubgrupo = q.value(6).toString();
-    p.piscofins = q.value(7).toString().trimmed();
-    p.indCfop = q.value(8).toString().trimmed();
-    p.aliquota = q.value(9).toDouble();
-    p.usaLote = q.value(10).toInt() == 1;
-    return p;
+    QHash<QString, ProductFacts> found;
+    QStringList codes;
+    for (const QuoteItem &item : items)
+        if (!codes.contains(item.codproduto))
+            codes << item.codproduto;
+    for (int from = 0; from < codes.size(); from += 100) {
+        const QStringList part = codes.mid(from, 100);
+        QVariantList values;
+        for (const QString &code : part)
+            values << code;
+        QStringList marks(part.size(), QStringLiteral("?"));
+        QSqlQuery q = db::exec(
+            c,
+            QStringLiteral("select CODIGO, PRODUTO, UNIDADE, CST, CSOSN, CLASSIFICACAO_FISCAL, "
+                           "CODBARRA, CODSUBGRUPO, PISCOFINS, IND_CFOP, ALIQUOTA, USA_LOTE "
+                           "from c000025 where CODIGO in (%1)")
+                .arg(marks.join(QStringLiteral(", "))),
+            values);
+        while (q.next()) {
+            ProductFacts p;
+            p.found = true;
+            p.produto = q.value(1).toString();
+            p.unidade = q.value(2).toString();
+            p.cst = q.value(3).toString();
+            p.csosn = q.value(4).toString();
+            p.ncm = q.value(5).toString();
+            p.codbarra = q.value(6).toString();
+            p.codsubgrupo = q.value(7).toString();
+            p.piscofins = q.value(8).toString().trimmed();
+            p.indCfop = q.value(9).toString().trimmed();
+            p.aliquota = q.value(10).toDouble();
+            p.usaLote = q.value(11).toInt() == 1;
+            found.insert(q.value(0).toString().trimmed(), p);
+        }
+    }
+    QList<ProductFacts> out;
+    for (const QuoteItem &item : items)
+        out << found.value(item.codproduto.trimmed());
+    return out;
 }
 
 bool isService(const QuoteItem &item)
@@ -540,8 +560,7 @@ BillingOutcome Run::bill(const QString &code, const QString &typed, const QStrin
             m_customerName = customer.value(0).toString();
             m_customerUf = customer.value(1).toString().trimmed();
         }
-        for (const QuoteItem &item : m_quote.items)
-            m_products << readProduct(m_db, item.codproduto);
+        m_products = readProducts(m_db, m_quote.items);
         for (const QuoteInstalment &row : m_quote.instalments) {
             double *kind = row.tipo == kDinheiro   ? &m_paid.dinheiro
                            : row.tipo == kChequeAv ? &m_paid.chequeav
