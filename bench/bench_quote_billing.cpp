@@ -72,8 +72,8 @@ void addQuote(kd::db::Connection &c, int n)
                           "TIPO) values (?, ?, ?, 'PRODUTO', 'UN', 1, 10, 0, 0, 10, '000', 18, "
                           "0)"));
     for (int i = 0; i < kItems; ++i)
-        kd::db::bindAndExec(item, {code(n), code(i + 1).right(3),
-                                   code(1 + (n * 37 + i * 41) % 2000)});
+        kd::db::bindAndExec(item,
+                            {code(n), code(i + 1).right(3), code(1 + (n * 37 + i * 41) % 2000)});
     kd::db::exec(c,
                  QStringLiteral("insert into c000060 (CODORCAMENTO, PRESTACAO, VALOR, DOCUMENTO, "
                                 "TIPO, VENCIMENTO) values (?, 1, ?, '1', 'DINHEIRO', "
@@ -113,12 +113,13 @@ void bill(benchmark::State &state, Road road)
         QElapsedTimer timer;
         timer.start();
         using namespace kd::quotes::billing;
-        const BillingOutcome outcome
-            = road == Road::Sale          ? QuoteSale(context).bill(quote)
-              : road == Road::SaleInvoice ? QuoteSaleWithInvoice(context).bill(quote)
-              : road == Road::Nfe         ? QuoteNfeInvoice(context).bill(quote)
-              : road == Road::Return      ? QuoteReturnInvoice(context).bill(quote, {}, {})
-                                          : QuoteCouponSale(context).bill(quote);
+        const BillingOutcome outcome = road == Road::Sale ? QuoteSale(context).bill(quote)
+                                       : road == Road::SaleInvoice
+                                           ? QuoteSaleWithInvoice(context).bill(quote)
+                                       : road == Road::Nfe ? QuoteNfeInvoice(context).bill(quote)
+                                       : road == Road::Return
+                                           ? QuoteReturnInvoice(context).bill(quote, {}, {})
+                                           : QuoteCouponSale(context).bill(quote);
         times.push_back(timer.nsecsElapsed() / 1e6);
         if (!outcome.billed) {
             state.SkipWithError(outcome.refusal ? qPrintable(outcome.refusal->text) : "refused");

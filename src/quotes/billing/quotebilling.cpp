@@ -202,10 +202,7 @@ private:
         if (m_c.hook)
             m_c.hook(point);
     }
-    bool selling() const
-    {
-        return m_road != Road::Nfe || m_quote.codvenda.trimmed().isEmpty();
-    }
+    bool selling() const { return m_road != Road::Nfe || m_quote.codvenda.trimmed().isEmpty(); }
     bool invoicing() const
     {
         return m_road == Road::SaleInvoice || m_road == Road::Nfe || m_road == Road::Return;
@@ -237,13 +234,15 @@ std::optional<Refusal> Run::quoteState() const
         if (sold)
             return warning(title, QStringLiteral("Já Foi Gerado Venda Para Esse Orçamento!"));
         if (invoiced)
-            return warning(title, QStringLiteral("Já Foi Gerado Nota Fiscal Para Esse Orçamento!"));
+            return warning(title,
+                           QStringLiteral("Já Foi Gerado Nota Fiscal Para Esse Orçamento!"));
         break;
     case Road::SaleInvoice:
     case Road::Return:
         if (sold)
             return warning(
-                title, QStringLiteral("Já Foi Gerado Venda Para Esse Orçamento,Impossível gerar NF!"));
+                title,
+                QStringLiteral("Já Foi Gerado Venda Para Esse Orçamento,Impossível gerar NF!"));
         if (invoiced)
             return warning(title,
                            QStringLiteral("Já Foi Emitido Uma Nota Fiscal Para Esse Orçamento!"));
@@ -297,18 +296,19 @@ std::optional<Refusal> Run::paymentRows() const
 
 std::optional<Refusal> Run::cashRegister()
 {
-    const bool defaultRegister
-        = m_config.defaultRegister && (m_road == Road::Nfe || m_road == Road::Coupon);
+    const bool defaultRegister = m_config.defaultRegister
+                                 && (m_road == Road::Nfe || m_road == Road::Coupon);
     const Refusal closed = warning(QStringLiteral("Atenção"),
                                    QStringLiteral("Este caixa está fechado! Favor verificar..."));
     db::Dataset &registers = *m_c.registers;
     if (defaultRegister) {
         // The logged-in user's own register, not whatever row the shared dataset stands on.
-        const QString own
-            = db::scalar(m_db, QStringLiteral("select COD_CAIXA from c000003 where CODIGO = ?"),
-                         {m_c.user})
-                  .toString()
-                  .trimmed();
+        const QString own = db::scalar(
+                                m_db,
+                                QStringLiteral("select COD_CAIXA from c000003 where CODIGO = ?"),
+                                {m_c.user})
+                                .toString()
+                                .trimmed();
         if (own.isEmpty())
             return warning(QStringLiteral("Atenção"),
                            QStringLiteral("Voce não possui um caixa padrão! Favor verificar com o "
@@ -401,7 +401,8 @@ sales::SaleDescriptor Run::descriptor() const
             line.codgrade = item.codgrade;
             const bool service
                 = isService(item)
-                  && db::scalar(m_db, QStringLiteral("select count(*) from c000011 where CODIGO = ?"),
+                  && db::scalar(m_db,
+                                QStringLiteral("select count(*) from c000011 where CODIGO = ?"),
                                 {item.codproduto})
                              .toInt()
                          > 0;
@@ -499,11 +500,11 @@ void Run::afterCommit()
                     marks << QStringLiteral("?");
                     values << it.value();
                 }
-                db::exec(*m_c.local,
-                         QStringLiteral("insert into cl00004 (%1) values (%2)")
-                             .arg(names.join(QStringLiteral(", ")),
-                                  marks.join(QStringLiteral(", "))),
-                         values);
+                db::exec(
+                    *m_c.local,
+                    QStringLiteral("insert into cl00004 (%1) values (%2)")
+                        .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                    values);
             }
             tx.commit();
         } catch (const kd::Error &) {
@@ -513,13 +514,13 @@ void Run::afterCommit()
         return;
     // One cheque form for every post-dated cheque: the second opening added nothing.
     if (m_config.cheques && !text::Money(m_paid.chequeap).isZero())
-        m_c.openForm({AfterCommitForm::Kind::Cheque, m_paid.chequeap, m_quote.codcliente,
-                      m_saleCode});
+        m_c.openForm(
+            {AfterCommitForm::Kind::Cheque, m_paid.chequeap, m_quote.codcliente, m_saleCode});
     if (m_config.cards && (m_road == Road::SaleInvoice || m_road == Road::Nfe)) {
         for (double amount : {m_paid.cartaocred, m_paid.cartaodeb})
             if (!text::Money(amount).isZero())
-                m_c.openForm({AfterCommitForm::Kind::Card, amount, m_quote.codcliente,
-                              m_saleCode});
+                m_c.openForm(
+                    {AfterCommitForm::Kind::Card, amount, m_quote.codcliente, m_saleCode});
     }
 }
 
@@ -542,7 +543,8 @@ BillingOutcome Run::bill(const QString &code, const QString &typed, const QStrin
         m_config = readConfig(m_db);
         if (auto r = cashRegister())
             return refused(*r);
-        if (m_config.cadastro != QLatin1String("NORMAL") && m_config.cadastro != QLatin1String("FARMA"))
+        if (m_config.cadastro != QLatin1String("NORMAL")
+            && m_config.cadastro != QLatin1String("FARMA"))
             return refused(warning(QStringLiteral("Atenção!"), productRegisterText()));
         if (m_road == Road::Nfe) {
             for (const QuoteItem &item : m_quote.items)
@@ -596,7 +598,8 @@ BillingOutcome Run::bill(const QString &code, const QString &typed, const QStrin
             in.branchUf = m_branch.uf;
             in.simples = m_branch.simples;
             in.cfopInside = m_road == Road::Return ? m_config.returnInside : m_config.saleInside;
-            in.cfopOutside = m_road == Road::Return ? m_config.returnOutside : m_config.saleOutside;
+            in.cfopOutside = m_road == Road::Return ? m_config.returnOutside
+                                                    : m_config.saleOutside;
             in.natureza = m_c.natoperacao;
             in.series = m_branch.series;
             in.usaNfe = m_c.usaNfe == QLatin1String("1");
@@ -618,10 +621,10 @@ BillingOutcome Run::bill(const QString &code, const QString &typed, const QStrin
                 sale.header.fiscalNumber = m_number;
             });
             static const char *const steps[] = {"CashRows", "SaleRow", "Movements"};
-            writer.setStepHook([this](sales::SaleWriter::Step s) {
-                hook(QString::fromLatin1(steps[int(s)]));
-            });
-            writer.setInsideUnitOfWork([this](db::Transaction &) { hook(QStringLiteral("last")); });
+            writer.setStepHook(
+                [this](sales::SaleWriter::Step s) { hook(QString::fromLatin1(steps[int(s)])); });
+            writer.setInsideUnitOfWork(
+                [this](db::Transaction &) { hook(QStringLiteral("last")); });
             writer.write(descriptor());
         } else {
             stock::retryOnConflict(m_db, [this] {

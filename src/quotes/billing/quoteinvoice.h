@@ -40,12 +40,12 @@ struct InvoiceInput
     QList<ProductFacts> products; // one per quote item, in order
     QString customer;             // CODCLIENTE
     QString customerUf, branchUf;
-    bool simples = false;             // the branch's OPTANTE_SIMPLES "S"
-    QString cfopInside, cfopOutside;  // the configured sale or return CFOPs
-    QString natureza;                 // natoperacao (NF-e road)
-    QString series;                   // the branch's CONHECIMENTO
-    bool usaNfe = false;              // usa_nfe "1"
-    QStringList remarks;              // INF1 to INF3 (return road)
+    bool simples = false;            // the branch's OPTANTE_SIMPLES "S"
+    QString cfopInside, cfopOutside; // the configured sale or return CFOPs
+    QString natureza;                // natoperacao (NF-e road)
+    QString series;                  // the branch's CONHECIMENTO
+    bool usaNfe = false;             // usa_nfe "1"
+    QStringList remarks;             // INF1 to INF3 (return road)
     QDateTime now;
 };
 

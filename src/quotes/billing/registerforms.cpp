@@ -83,9 +83,8 @@ BillingOutcome finalizar(const FinalizarServices &s, const QString &quote, QWidg
     frame::Tfrmmodulo &modulo = *s.modulo;
     const QuoteDraft header = QuoteStore(modulo.Conexao, {}).header(quote);
     const BillingContext context = windowContext(s, owner);
-    const BillingOutcome outcome = header.geraNf == 1
-                                       ? QuoteSaleWithInvoice(context).bill(quote)
-                                       : QuoteSale(context).bill(quote);
+    const BillingOutcome outcome = header.geraNf == 1 ? QuoteSaleWithInvoice(context).bill(quote)
+                                                      : QuoteSale(context).bill(quote);
     if (outcome.refusal)
         dialogs::message(outcome.refusal->icon, outcome.refusal->title, outcome.refusal->text);
     if (outcome.billed)

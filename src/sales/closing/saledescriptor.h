@@ -87,8 +87,8 @@ struct SaleLine : WorkLine
     double acrescimo = 0.0; // the line's increase (pre-sale items carry one)
     // The movement code when the kind does not decide it (a quote's service row: 99).
     int movimento = 0;
-    QString lote;            // the quote item's lot
-    bool usaLote = false;    // the product is lot-controlled: c000130 and c000131 follow
+    QString lote;         // the quote item's lot
+    bool usaLote = false; // the product is lot-controlled: c000130 and c000131 follow
 };
 
 struct SaleDescriptor

@@ -213,10 +213,11 @@ const SaleRules &rulesOf(SaleVariant variant)
     // The quote roads: the kinds in the quote's order, bank slips apart from store credit.
     static const auto quote = [](const QString &creditPrefix, const QString &couponModel) {
         SaleRules r;
-        r.cashKinds = {{3, &PaymentSplit::dinheiro, H::Sale},   {5, &PaymentSplit::chequeav, H::Sale},
-                       {6, &PaymentSplit::chequeap, H::Sale},   {8, &PaymentSplit::cartaodeb, H::Sale},
-                       {7, &PaymentSplit::cartaocred, H::Sale}, {4, &PaymentSplit::crediario, H::Sale},
-                       {4, &PaymentSplit::boleto, H::Slip}};
+        r.cashKinds = {
+            {3, &PaymentSplit::dinheiro, H::Sale},   {5, &PaymentSplit::chequeav, H::Sale},
+            {6, &PaymentSplit::chequeap, H::Sale},   {8, &PaymentSplit::cartaodeb, H::Sale},
+            {7, &PaymentSplit::cartaocred, H::Sale}, {4, &PaymentSplit::crediario, H::Sale},
+            {4, &PaymentSplit::boleto, H::Slip}};
         r.receivables = SaleRules::Receivables::Quote;
         r.quoteReceivables.creditPrefix = creditPrefix;
         r.movementNumber = SaleRules::MovementNumber::Quote;
@@ -405,8 +406,8 @@ void SaleWriter::writeLots(const SaleDescriptor &sale)
         db::exec(m_connection,
                  QStringLiteral("insert into c000130 (CODIGO, CODPRODUTO, LOTE, CODORCAMENTO, "
                                 "QTDE, CODNOTA, CODVENDA) values (?, ?, ?, ?, ?, ?, ?)"),
-                 {m_codes(QStringLiteral("000130")), line.codproduto, line.lote,
-                  sale.header.quote, line.qtde, sale.header.fiscalNumber, sale.header.saleCode});
+                 {m_codes(QStringLiteral("000130")), line.codproduto, line.lote, sale.header.quote,
+                  line.qtde, sale.header.fiscalNumber, sale.header.saleCode});
         // The lot's own row, whatever order the table comes in; quantities as typed.
         db::exec(m_connection,
                  QStringLiteral("update c000131 set ESTOQUE = coalesce(ESTOQUE, 0) - ? "
@@ -515,43 +516,45 @@ void SaleWriter::writeSaleRow(const SaleDescriptor &sale)
     const bool financed = nonZero(p.financeira);
     const SaleRules &rules = rulesOf(sale.variant);
     const bool quote = isQuote(sale.variant);
-    const QString nrvenda = rules.saleNumber == SaleRules::SaleNumber::SaleCode ? sale.header.saleCode
+    const QString nrvenda = rules.saleNumber == SaleRules::SaleNumber::SaleCode
+                                ? sale.header.saleCode
                             : rules.saleNumber == SaleRules::SaleNumber::Quote ? sale.header.quote
-                                                                                : QString();
-    const QString statement =
-        QStringLiteral(
-            "insert into c000048 (CODIGO, DATA, CODCLIENTE, CODVENDEDOR, CODCAIXA, TOTAL, "
-            "SUBTOTAL, MEIO_DINHEIRO, MEIO_CHEQUEAV, MEIO_CHEQUEAP, MEIO_CARTAOCRED, "
-            "MEIO_CARTAODEB, MEIO_CREDIARIO, MEIO_CONVENIO, MEIO_FINANCEIRA, DESCONTO, "
-            "ACRESCIMO, OBS, NUMERO_CUPOM_FISCAL, CUPOM_FISCAL, RETIRADO, COD_FINANCEIRA, "
-            "COD_FINANCEIRA_LANCTO, SAT, SIT_NFE, SITUACAO, HORA%1) values (?, ?, ?, ?, ?, ?, ?, "
-            "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, %2, ?, ?, 0, 0, 1, ?%3)")
-            .arg(nrvenda.isEmpty() ? QString() : QStringLiteral(", NRVENDA"),
-                 quote ? QStringLiteral("null") : QStringLiteral("''"),
-                 nrvenda.isEmpty() ? QString() : QStringLiteral(", ?"));
+                                                                               : QString();
+    const QString statement
+        = QStringLiteral(
+              "insert into c000048 (CODIGO, DATA, CODCLIENTE, CODVENDEDOR, CODCAIXA, TOTAL, "
+              "SUBTOTAL, MEIO_DINHEIRO, MEIO_CHEQUEAV, MEIO_CHEQUEAP, MEIO_CARTAOCRED, "
+              "MEIO_CARTAODEB, MEIO_CREDIARIO, MEIO_CONVENIO, MEIO_FINANCEIRA, DESCONTO, "
+              "ACRESCIMO, OBS, NUMERO_CUPOM_FISCAL, CUPOM_FISCAL, RETIRADO, COD_FINANCEIRA, "
+              "COD_FINANCEIRA_LANCTO, SAT, SIT_NFE, SITUACAO, HORA%1) values (?, ?, ?, ?, ?, ?, "
+              "?, "
+              "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, %2, ?, ?, 0, 0, 1, ?%3)")
+              .arg(nrvenda.isEmpty() ? QString() : QStringLiteral(", NRVENDA"),
+                   quote ? QStringLiteral("null") : QStringLiteral("''"),
+                   nrvenda.isEmpty() ? QString() : QStringLiteral(", ?"));
     QVariantList values{sale.header.saleCode,
-         sale.header.moment,
-         sale.header.customer,
-         sale.header.seller,
-         sale.header.saleCash,
-         p.total,
-         p.subtotal,
-         p.dinheiro,
-         p.chequeav,
-         p.chequeap,
-         p.cartaocred,
-         p.cartaodeb,
-         p.crediario + p.boleto,
-         p.convenio,
-         p.financeira,
-         p.desconto,
-         p.acrescimo,
-         cut(sale.header.observation, 50),
-         cut(quote ? sale.header.fiscalNumber : sale.header.coupon, 10),
-         sale.header.coupon.isEmpty() ? 0 : 1,
-         financed ? cut(sale.finance.codbanco, 10) : QString(),
-         financed ? m_financeCode : QString(),
-         sale.header.moment};
+                        sale.header.moment,
+                        sale.header.customer,
+                        sale.header.seller,
+                        sale.header.saleCash,
+                        p.total,
+                        p.subtotal,
+                        p.dinheiro,
+                        p.chequeav,
+                        p.chequeap,
+                        p.cartaocred,
+                        p.cartaodeb,
+                        p.crediario + p.boleto,
+                        p.convenio,
+                        p.financeira,
+                        p.desconto,
+                        p.acrescimo,
+                        cut(sale.header.observation, 50),
+                        cut(quote ? sale.header.fiscalNumber : sale.header.coupon, 10),
+                        sale.header.coupon.isEmpty() ? 0 : 1,
+                        financed ? cut(sale.finance.codbanco, 10) : QString(),
+                        financed ? m_financeCode : QString(),
+                        sale.header.moment};
     if (!nrvenda.isEmpty())
         values << nrvenda;
     db::exec(m_connection, statement, values);
@@ -590,7 +593,8 @@ void SaleWriter::writeMovements(const SaleDescriptor &sale, const SaleRules &rul
         row.cfop = rules.cfop;
         row.codcliente = sale.header.customer;
         row.codvendedor = sale.header.seller;
-        row.movimento = line.movimento != 0 ? line.movimento : movementOf(line.tipo, sale.header.mode);
+        row.movimento = line.movimento != 0 ? line.movimento
+                                            : movementOf(line.tipo, sale.header.mode);
         if (row.movimento == 22 || row.movimento == 24)
             row.movimentoEstoque = -row.qtde;
         row.serial.clear();

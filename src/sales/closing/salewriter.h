@@ -92,8 +92,8 @@ struct SaleRules
     LastDate lastDate = LastDate::CustomerPurchase;
     QuoteReceivables quoteReceivables;
     SaleNumber saleNumber = SaleNumber::None;
-    QString cfop;              // the movements' CFOP
-    bool productName = false;  // the movements' PRODUTO
+    QString cfop;             // the movements' CFOP
+    bool productName = false; // the movements' PRODUTO
     // LOTE_FABRICACAO, and for lot-controlled products the c000130 link and the c000131 stock
     bool lots = false;
 };

@@ -72,16 +72,21 @@ public:
             "USA_CAIXA_PADRAO_USUARIO = 0, IND_CFOP_VENDA_DENTRO = '5102', "
             "IND_CFOP_VENDA_FORA = '6102', IND_CFOP_DEVOLUCAO_DENTRO = '5202', "
             "IND_CFOP_DEVOLUCAO_FORA = '6202'"));
-        sql(QStringLiteral("update or insert into c000004 (CODIGO, COD_EMP, CAMINHO_BANCO, FILIAL, UF, "
-                           "NOTAFISCAL, CONHECIMENTO, OPTANTE_SIMPLES, PIS, COFINS) values ('000001', 1, 'local', "
-                           "'LOJA', 'SP', '41', 1, 'N', 1.65, 7.6) matching (CODIGO)"));
+        sql(QStringLiteral(
+            "update or insert into c000004 (CODIGO, COD_EMP, CAMINHO_BANCO, FILIAL, UF, "
+            "NOTAFISCAL, CONHECIMENTO, OPTANTE_SIMPLES, PIS, COFINS) values ('000001', 1, "
+            "'local', "
+            "'LOJA', 'SP', '41', 1, 'N', 1.65, 7.6) matching (CODIGO)"));
         sql(QStringLiteral("update c000007 set UF = 'SP' where CODIGO = '000007'"));
         sql(QStringLiteral("update c000025 set IND_CFOP = '5405', PISCOFINS = 'S', "
                            "UNIDADE = 'UN'"));
         m_modulo->numero_cupom.clear();
     }
 
-    void exec(const QString &statement, const QVariantList &params = {}) { sql(statement, params); }
+    void exec(const QString &statement, const QVariantList &params = {})
+    {
+        sql(statement, params);
+    }
 
     // The quote, its items (c000057) and payment rows (c000060, due days after the quote).
     void addQuote(const QString &code, const QList<QItem> &items, const QList<QPay> &pays,
@@ -154,8 +159,8 @@ public:
     QStringList written()
     {
         QStringList out;
-        for (const char *table : {"c000044", "c000048", "c000032", "c000049", "c000061",
-                                  "c000062", "c000130"})
+        for (const char *table :
+             {"c000044", "c000048", "c000032", "c000049", "c000061", "c000062", "c000130"})
             out << QString::fromLatin1(table) + QLatin1Char('=')
                        + QString::number(count(QString::fromLatin1(table)));
         return out;

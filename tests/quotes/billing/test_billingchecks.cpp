@@ -60,8 +60,7 @@ void PrintTo(const RefusalCase &c, std::ostream *os)
 }
 
 class RefusalsTest : public BillingTest, public ::testing::WithParamInterface<RefusalCase>
-{
-};
+{};
 
 const RefusalCase kRefusals[] = {
     {"SoldQuoteOnTheSale", Road::Sale,
@@ -156,8 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Checks, RefusalsTest, ::testing::ValuesIn(kRefusals),
                          [](const auto &info) { return std::string(info.param.name); });
 
 class FaultsTest : public BillingTest, public ::testing::WithParamInterface<Road>
-{
-};
+{};
 
 // A failure anywhere inside the unit of work, the last write included: nothing of the
 // billing stays and the quote can be billed afterwards.
@@ -216,10 +214,11 @@ TEST_F(BillingTest, ANumberHeldByAnotherInvoiceIsRefused)
 {
     addQuote(QStringLiteral("000100"), {{QStringLiteral("000123"), 2, 10}},
              {{QStringLiteral("DINHEIRO"), 20, 0}});
-    sql(QStringLiteral("insert into c000061 (CODIGO, NUMERO, CODFILIAL, MODELO_NF, SERIE_NF, "
-                       "SITUACAO, INDPRES) values ('000900', '000120', '000001', '01', '1', 1, 1)"));
-    const BillingOutcome outcome
-        = QuoteReturnInvoice(context()).bill(QStringLiteral("000100"), QStringLiteral("120"), {});
+    sql(QStringLiteral(
+        "insert into c000061 (CODIGO, NUMERO, CODFILIAL, MODELO_NF, SERIE_NF, "
+        "SITUACAO, INDPRES) values ('000900', '000120', '000001', '01', '1', 1, 1)"));
+    const BillingOutcome outcome = QuoteReturnInvoice(context()).bill(QStringLiteral("000100"),
+                                                                      QStringLiteral("120"), {});
     EXPECT_FALSE(outcome.billed);
     ASSERT_TRUE(outcome.refusal);
     EXPECT_TRUE(outcome.refusal->text.contains(QStringLiteral("000120")));
@@ -331,7 +330,8 @@ namespace {
 
 TEST_F(BillingTest, AQuoteSoldBeforeIsInvoicedAloneOnce)
 {
-    addQuote(QStringLiteral("000100"), {{QStringLiteral("000123"), 2, 10, 0, QStringLiteral("000")}},
+    addQuote(QStringLiteral("000100"),
+             {{QStringLiteral("000123"), 2, 10, 0, QStringLiteral("000")}},
              {{QStringLiteral("CHEQUE PRÉ-DATADO"), 20, 30}});
     sql(QStringLiteral("update c000001 set VENDA_CADASTRO_CHEQUE = 1"));
     sql(QStringLiteral("update c000056 set CODVENDA = '000009'"));
@@ -370,7 +370,8 @@ TEST(QuoteInvoiceMoneyTest, SharesGoInCentsWithTheRemainderOnTheLast)
     }
 }
 
-TEST(QuoteInvoiceMoneyTest, AnIncreaseAboveTheDiscountGoesToOtherExpensesAndTheLinesPrintBeforeShares)
+TEST(QuoteInvoiceMoneyTest,
+     AnIncreaseAboveTheDiscountGoesToOtherExpensesAndTheLinesPrintBeforeShares)
 {
     quotes::billing::InvoiceInput in;
     in.quote.subtotal = 200;

@@ -29,19 +29,20 @@ void PrintTo(const RoadCase &c, std::ostream *os)
 }
 
 class RoadsTest : public BillingTest, public ::testing::WithParamInterface<RoadCase>
-{
-};
+{};
 
 const QString kCash = QStringLiteral("select MOVIMENTO, VALOR, CODCONTA, HISTORICO, CODCAIXA, "
                                      "DATA from c000044 order by CODIGO");
-const QString kSale = QStringLiteral("select CODIGO, DATA, MEIO_DINHEIRO, MEIO_CREDIARIO, NRVENDA, "
-                                     "NUMERO_CUPOM_FISCAL, TOTAL from c000048");
+const QString kSale = QStringLiteral(
+    "select CODIGO, DATA, MEIO_DINHEIRO, MEIO_CREDIARIO, NRVENDA, "
+    "NUMERO_CUPOM_FISCAL, TOTAL from c000048");
 const QString kReceivables = QStringLiteral(
     "select CODIGO, DOCUMENTO, TIPO, VALOR_ORIGINAL, VALOR_ATUAL, SITUACAO, DATA_EMISSAO, "
     "DATA_VENCIMENTO, coalesce(EMAIL_ENVIADO, -1), NUMERO_CUPOM from c000049 order by CODIGO");
 const QString kMovements = QStringLiteral(
     "select CUPOM_ITEM, NUMERONOTA, CODNOTA, CODPRODUTO, MOVIMENTO, MOVIMENTO_ESTOQUE, CFOP, "
-    "coalesce(CUPOM_MODELO, ''), CUPOM_NUMERO, DATA, PIS, COFINS from c000032 order by CUPOM_ITEM");
+    "coalesce(CUPOM_MODELO, ''), CUPOM_NUMERO, DATA, PIS, COFINS from c000032 order by "
+    "CUPOM_ITEM");
 const QString kInvoice = QStringLiteral(
     "select NUMERO, MODELO_NF, coalesce(NFE_SITUACAO, -1), CFOP, VALOR_PRODUTOS, DESCONTO, "
     "OUTRAS_DESPESAS, TOTAL_NOTA, BASE_CALCULO, VALOR_ICMS, coalesce(NATUREZA, ''), SERIE_NF, "
@@ -49,10 +50,9 @@ const QString kInvoice = QStringLiteral(
 const QString kInvoiceItems = QStringLiteral("select CODPRODUTO, QTDE, UNITARIO, SUBTOTAL, "
                                              "DESCONTO, TOTAL, CST, ICMS, CFOP, BASE_CALCULO, "
                                              "VALOR_ICMS from c000062 order by ITEM");
-const QString kQuote
-    = QStringLiteral("select CODVENDA, CODNF from c000056 where CODIGO = '000100'");
-const QString kCounter
-    = QStringLiteral("select NOTAFISCAL from c000004 where CODIGO = '000001'");
+const QString kQuote = QStringLiteral(
+    "select CODVENDA, CODNF from c000056 where CODIGO = '000100'");
+const QString kCounter = QStringLiteral("select NOTAFISCAL from c000004 where CODIGO = '000001'");
 
 const QString kCustomer = QStringLiteral(" - MARIA SOUZA");
 
@@ -83,8 +83,8 @@ const RoadCase kRoads[] = {
      [](BillingTest &t) {
          t.addQuote(QStringLiteral("000100"),
                     {{QStringLiteral("000123"), 5, 10}, {QStringLiteral("000124"), 2, 25}},
-                    {{QStringLiteral("DINHEIRO"), 50, 0}, {QStringLiteral("CARTEIRA"), 50, 30}},
-                    0, 0, 1);
+                    {{QStringLiteral("DINHEIRO"), 50, 0}, {QStringLiteral("CARTEIRA"), 50, 30}}, 0,
+                    0, 1);
      },
      [](const BillingContext &c) {
          BillingContext asked = c;
@@ -119,8 +119,7 @@ const RoadCase kRoads[] = {
      [](const BillingContext &c) { return quotes::billing::QuoteNfeInvoice(c).bill("000100"); },
      {{kInvoice, {"000057|55|3|5102|200|20|0|180|180|32.4|venda|1|18/12/2026|||"}},
       {kInvoiceItems,
-       {"000123|10|15|150|15|135|000|18|5102|135|24.3",
-        "000124|1|50|50|5|45|000|18|5102|45|8.1"}},
+       {"000123|10|15|150|15|135|000|18|5102|135|24.3", "000124|1|50|50|5|45|000|18|5102|45|8.1"}},
       {kCounter, {"58"}},
       {kSale, {"%S|18/12/2026|180|0|%S|000057|180"}},
       {kReceivables, {"%S|ENTRADA|DINHEIRO|180|0|2|10/01/2023|10/01/2023|0|000057"}},
@@ -153,8 +152,7 @@ const RoadCase kRoads[] = {
       {kSale, {"%S|18/12/2026|0|0|%S|000120|20"}},
       {kReceivables, {}},
       {kMovements, {"001|000100|%S|000123|22|-2|5403|NF|000120|18/12/2026|0.33|1.52"}},
-      {kInvoice,
-       {"000120|01|-1|5202|20|0|0|20|0|0||1|18/12/2026|PRIMEIRA|SEGUNDA|TERCEIRA"}},
+      {kInvoice, {"000120|01|-1|5202|20|0|0|20|0|0||1|18/12/2026|PRIMEIRA|SEGUNDA|TERCEIRA"}},
       {kInvoiceItems, {"000123|2|10|20|0|20|060|18|5405|0|0"}},
       // The counter never offers a number already used (the typed one included).
       {kCounter, {"121"}},

@@ -93,8 +93,8 @@ TEST_F(ConcurrentBilling, AKilledBillingLeavesNothingAndTheQuoteOpen)
     }
     Cashier cashier(m_database->params(), QStringLiteral("invoice"), QStringLiteral("none"));
     ASSERT_EQ(cashier.says(), QStringLiteral("done"));
-    const QString sale = kd::db::scalar(db(), QStringLiteral("select CODIGO from c000048"))
-                             .toString();
+    const QString sale
+        = kd::db::scalar(db(), QStringLiteral("select CODIGO from c000048")).toString();
     EXPECT_EQ(rows(), QStringLiteral("1 2 1 2 1 1 %1/000041 42").arg(sale));
 }
 
@@ -109,8 +109,8 @@ TEST_F(ConcurrentBilling, TwoCashiersBillingOneQuoteMakeOneSale)
     first.letGo();
     EXPECT_EQ(first.says(), QStringLiteral("done"));
     EXPECT_EQ(second.says(), QStringLiteral("refused Já Foi Gerado Venda Para Esse Orçamento!"));
-    const QString sale = kd::db::scalar(db(), QStringLiteral("select CODIGO from c000048"))
-                             .toString();
+    const QString sale
+        = kd::db::scalar(db(), QStringLiteral("select CODIGO from c000048")).toString();
     EXPECT_EQ(rows(), QStringLiteral("1 2 1 2 0 0 %1/ 41").arg(sale));
     EXPECT_EQ(kd::db::scalar(db(), QStringLiteral("select count(*) from c000044 where CODCAIXA "
                                                   "= '000002'"))

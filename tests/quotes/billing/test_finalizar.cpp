@@ -109,8 +109,8 @@ TEST_F(FinalizarTest, TheCashQuoteSaleCancelledFromTheSalesListLeavesNoneOfItsRo
         {kNow.date().startOfDay()});
     sql(QStringLiteral("delete from c000060 where PRESTACAO > 1"));
     sql(QStringLiteral("update c000060 set VALOR = 100"));
-    const quotes::billing::BillingOutcome billed
-        = quotes::billing::QuoteSale(context()).bill(QStringLiteral("000100"));
+    const quotes::billing::BillingOutcome billed = quotes::billing::QuoteSale(context()).bill(
+        QStringLiteral("000100"));
     ASSERT_TRUE(billed.billed);
     ASSERT_EQ(count(QStringLiteral("c000049")), 1);
 

@@ -67,10 +67,10 @@ protected:
         };
         c.autenticaCaixa = [](const QString &, int) { return true; };
         c.clock = [this] { return m_now; };
-        const quotes::billing::BillingOutcome outcome
-            = quotes::billing::QuoteNfeInvoice(c).bill(QStringLiteral("000100"));
-        EXPECT_TRUE(outcome.billed) << (outcome.refusal ? outcome.refusal->text.toStdString()
-                                                        : std::string());
+        const quotes::billing::BillingOutcome outcome = quotes::billing::QuoteNfeInvoice(c).bill(
+            QStringLiteral("000100"));
+        EXPECT_TRUE(outcome.billed)
+            << (outcome.refusal ? outcome.refusal->text.toStdString() : std::string());
         return outcome.invoiceCode;
     }
 

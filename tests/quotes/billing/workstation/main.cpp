@@ -51,8 +51,9 @@ int main(int argc, char *argv[])
         const kd::quotes::billing::BillingOutcome outcome
             = road == QLatin1String("invoice")
                   ? kd::quotes::billing::QuoteSaleWithInvoice(context).bill(quote)
-              : road == QLatin1String("nfe") ? kd::quotes::billing::QuoteNfeInvoice(context).bill(quote)
-                                             : kd::quotes::billing::QuoteSale(context).bill(quote);
+              : road == QLatin1String("nfe")
+                  ? kd::quotes::billing::QuoteNfeInvoice(context).bill(quote)
+                  : kd::quotes::billing::QuoteSale(context).bill(quote);
         if (outcome.billed)
             std::printf("done\n");
         else
