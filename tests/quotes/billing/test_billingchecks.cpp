@@ -6,6 +6,7 @@
 
 #include "platform/db/error.h"
 #include "quotes/billing/quoteinvoice.h"
+#include "support/catalogue_template.h"
 
 #include <gtest/gtest.h>
 
@@ -408,6 +409,40 @@ TEST(QuoteInvoiceMoneyTest,
                                line.value("UNITARIO").toString(), line.value("TOTAL").toString()}
                        .join(QLatin1Char('|'));
     EXPECT_EQ(printed, (QStringList{"000001|10,000|150,00|150,00", "000002|1,000|50,00|50,00"}));
+}
+
+} // namespace
+} // namespace kd::testing
+
+namespace kd::testing {
+namespace {
+
+TEST_F(BillingTest, TheInvoiceLinesGoToTheWorkstationsOwnDatabaseAfterTheCommit)
+{
+    TestDatabase local = catalogueDatabase();
+    db::exec(local.connection(),
+             QStringLiteral("insert into cl00004 (CODPRODUTO, TEXTO10) values ('999999', "
+                            "'000001')"));
+    addQuote(QStringLiteral("000100"),
+             {{QStringLiteral("000123"), 10, 15, 0, QStringLiteral("000")},
+              {QStringLiteral("000124"), 1, 50, 0, QStringLiteral("060")}},
+             {{QStringLiteral("DINHEIRO"), 180, 0}}, 20);
+    BillingContext c = context();
+    c.local = &local.connection();
+    ASSERT_TRUE(QuoteNfeInvoice(c).bill(QStringLiteral("000100")).billed);
+    QSqlQuery q = db::exec(
+        local.connection(),
+        QStringLiteral("select TEXTO10, CODPRODUTO, QTDE, UNITARIO, TOTAL, STR, "
+                       "TEXTO8 from cl00004 order by TEXTO10"));
+    QStringList lines;
+    while (q.next()) {
+        QStringList values;
+        for (int i = 0; i < 7; ++i)
+            values << q.value(i).toString();
+        lines << values.join(QLatin1Char('|'));
+    }
+    EXPECT_EQ(lines, (QStringList{"000001|000123|10,000|150,00|150,00|000|5102",
+                                  "000002|000124|1,000|50,00|50,00|060|5403"}));
 }
 
 } // namespace
