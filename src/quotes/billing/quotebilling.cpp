@@ -462,9 +462,27 @@ void Run::writeInvoice()
     QVariantMap header = m_invoice.header;
     header.insert(QStringLiteral("CODIGO"), m_invoiceCode);
     header.insert(QStringLiteral("NUMERO"), m_number);
-    invoicing::InvoiceStore store(m_db, m_c.codes);
-    store.insertHeader(header);
-    store.replaceItems(m_invoiceCode, m_invoice.items);
+    invoicing::InvoiceStore(m_db, m_c.codes).insertHeader(header);
+    // The items by the invoice tables' own column rules, in one prepared statement. They take
+    // no record code of their own (nothing finds an invoice item by it), which spares a
+    // committed counter step per item inside the billing.
+    QSqlQuery items;
+    QStringList names;
+    for (const invoicing::InvoiceItem &item : m_invoice.items) {
+        QVariantMap columns = invoicing::itemColumns(item);
+        columns.insert(QStringLiteral("CODNOTA"), m_invoiceCode);
+        if (names != columns.keys()) {
+            names = columns.keys();
+            QStringList marks(names.size(), QStringLiteral("?"));
+            items = db::prepare(m_db, QStringLiteral("insert into c000062 (%1) values (%2)")
+                                          .arg(names.join(QStringLiteral(", ")),
+                                               marks.join(QStringLiteral(", "))));
+        }
+        QVariantList values;
+        for (const QString &name : names)
+            values << columns.value(name);
+        db::bindAndExec(items, values);
+    }
     db::exec(m_db, QStringLiteral("update c000056 set CODNF = ? where CODIGO = ?"),
              {m_number, m_quote.codigo});
     if (m_road == Road::Nfe) {
