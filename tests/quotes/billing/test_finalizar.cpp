@@ -3,13 +3,17 @@
 // sale then cancelled from the sales list leaves none of its rows.
 #include "billingtest.h"
 
+#include "platform/ui/modalrunner.h"
 #include "quotes/billing/registerforms.h"
 #include "quotes/tfrmorcamento.h"
 #include "sales/list/tfrmnotas_venda.h"
+#include "salesdocs/printing/tfrmvenda_nf.h"
 #include "support/windowdriver.h"
+#include "treasury/bank/tfrmcheque_avulso.h"
 
 #include <QAction>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +142,57 @@ TEST_F(FinalizarTest, TheCashQuoteSaleCancelledFromTheSalesListLeavesNoneOfItsRo
                                           "= '000123'"))
                          .toDouble(),
                      50.0);
+}
+
+TEST_F(FinalizarTest, F5OnAQuoteToBeInvoicedAsksTheNumberAndCancelStopsIt)
+{
+    sql(QStringLiteral("update c000056 set GERA_NF = 1"));
+    auto w = window();
+    ui::ModalRunner number;
+    number.whenShown<salesdocs::Tfrmvenda_nf>([](salesdocs::Tfrmvenda_nf &d) {
+        EXPECT_EQ(d.enf()->text(), "000041");
+        EXPECT_EQ(d.property("Tag").toInt(), 50);
+        d.bcancelar()->click();
+    });
+    pressF5(*w);
+    EXPECT_TRUE(number.called());
+    EXPECT_TRUE(m_script.calls().isEmpty());
+    EXPECT_EQ(count(QStringLiteral("c000048")), 0);
+    EXPECT_EQ(count(QStringLiteral("c000061")), 0);
+    EXPECT_EQ(counterNf(), "41");
+
+    number.whenShown<salesdocs::Tfrmvenda_nf>([](salesdocs::Tfrmvenda_nf &d) {
+        d.enf()->setText(QStringLiteral("41"));
+        d.bok()->click();
+    });
+    pressF5(*w);
+    EXPECT_TRUE(number.called());
+    EXPECT_EQ(rows(QStringLiteral("select NUMERO, MODELO_NF from c000061")),
+              QStringList{"000041|01"});
+    EXPECT_EQ(w->findChild<QLineEdit *>(QStringLiteral("ecodnf"))->text(), "000041");
+    EXPECT_EQ(counterNf(), "42");
+}
+
+TEST_F(FinalizarTest, PostDatedChequesAreTypedInOneChequeFormAfterTheCommit)
+{
+    sql(QStringLiteral("update c000001 set VENDA_CADASTRO_CHEQUE = 1"));
+    sql(QStringLiteral("update c000060 set TIPO = 'CHEQUE PRÉ-DATADO' where PRESTACAO > 1"));
+    m_forms.add(QStringLiteral("Tfrmcheque_avulso"), [this](QWidget *owner) -> QDialog * {
+        return new bank::Tfrmcheque_avulso(*m_modulo, owner);
+    });
+    auto w = window();
+    ui::ModalRunner cheques;
+    QStringList seen;
+    cheques.whenShown<bank::Tfrmcheque_avulso>([&](bank::Tfrmcheque_avulso &f) {
+        seen << f.rsoma()->text() << m_modulo->cheque_coddocumento
+             << QString::number(count(QStringLiteral("c000048")));
+        f.reject();
+    });
+    pressF5(*w);
+    EXPECT_TRUE(cheques.called());
+    const QString sale
+        = value(QStringLiteral("select CODVENDA from c000056 where CODIGO = '000100'")).toString();
+    EXPECT_EQ(seen, (QStringList{"50,00", sale, "1"}));
 }
 
 } // namespace
