@@ -313,11 +313,13 @@ std::optional<Refusal> Run::cashRegister()
             return warning(QStringLiteral("Atenção"),
                            QStringLiteral("Voce não possui um caixa padrão! Favor verificar com o "
                                           "Administrador!"));
-        if (!registers.isOpen()) {
+        if (registers.isOpen())
+            registers.refresh();
+        if (!registers.isOpen() || !registers.locate(QStringLiteral("CODIGO"), own)) {
+            registers.close();
+            registers.clearParams();
             registers.setSql(QStringLiteral("select * from c000045 order by codigo"));
             registers.open();
-        } else {
-            registers.refresh();
         }
         if (!registers.locate(QStringLiteral("CODIGO"), own))
             return closed;

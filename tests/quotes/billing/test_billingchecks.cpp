@@ -447,3 +447,43 @@ TEST_F(BillingTest, TheInvoiceLinesGoToTheWorkstationsOwnDatabaseAfterTheCommit)
 
 } // namespace
 } // namespace kd::testing
+
+namespace kd::testing {
+namespace {
+
+TEST_F(BillingTest, ASupplierKindItemOfTheCouponRoadMovesByTheNature)
+{
+    for (const auto &[nature, movement] :
+         {std::pair{"devolucao", "22|-2"}, {"garantia", "24|-2"}, {"venda", "2|-2"}}) {
+        SCOPED_TRACE(nature);
+        sql(QStringLiteral("delete from c000032"));
+        sql(QStringLiteral("delete from c000057"));
+        sql(QStringLiteral("delete from c000060"));
+        sql(QStringLiteral("delete from c000056"));
+        addQuote(QStringLiteral("000100"),
+                 {{QStringLiteral("000123"), 2, 10, 0, QStringLiteral("060"), 18,
+                   QStringLiteral("UN"), 4}},
+                 {{QStringLiteral("DINHEIRO"), 20, 0}});
+        BillingContext c = context();
+        c.natoperacao = QString::fromLatin1(nature);
+        ASSERT_TRUE(QuoteCouponSale(c).bill(QStringLiteral("000100")).billed);
+        EXPECT_EQ(rows(QStringLiteral("select MOVIMENTO, MOVIMENTO_ESTOQUE from c000032")),
+                  QStringList{QString::fromLatin1(movement)});
+    }
+}
+
+TEST_F(BillingTest, TheReturnRemarksAreOfferedOnlyWhenAnItemIsAProduct)
+{
+    addQuote(QStringLiteral("000100"), {{QStringLiteral("000123"), 1, 10}},
+             {{QStringLiteral("DINHEIRO"), 10, 0}});
+    addQuote(QStringLiteral("000101"), {{QStringLiteral("000900"), 1, 10}},
+             {{QStringLiteral("DINHEIRO"), 10, 0}});
+    EXPECT_EQ(QuoteReturnInvoice::offeredRemarks(db(), QStringLiteral("000100")),
+              (QStringList{"DOCUMENTO EMITIDO POR ME OU EPP", "OPTANTE PELO SIMPLES NACIOMAL",
+                           "NAO GERA DIREITO A CREDITO FISCAL DE ICMS , DE ISS E DE IPI"}));
+    EXPECT_EQ(QuoteReturnInvoice::offeredRemarks(db(), QStringLiteral("000101")),
+              (QStringList{"", "", ""}));
+}
+
+} // namespace
+} // namespace kd::testing
