@@ -137,6 +137,35 @@ const RoadCase kRoads[] = {
       {kInvoiceItems,
        {"000123|10|15|150|24.74|125.26|000|18|5102|125.26|22.55",
         "000124|1|50|50|5.26|44.74|000|18|5102|44.74|8.05"}}}},
+    {"NfeInvoiceNumbersStoreCreditAndBankSlipsInOneRun",
+     [](BillingTest &t) {
+         t.addQuote(QStringLiteral("000100"), {{QStringLiteral("000123"), 10, 10}},
+                    {{QStringLiteral("DINHEIRO"), 50, 0},
+                     {QStringLiteral("CARTEIRA"), 20, 30},
+                     {QStringLiteral("CARTEIRA"), 20, 60},
+                     {QStringLiteral("BOLETO BANCÁRIO"), 10, 90}});
+     },
+     [](const BillingContext &c) { return quotes::billing::QuoteNfeInvoice(c).bill("000100"); },
+     {{kReceivables,
+       {"%S|ENTRADA|DINHEIRO|50|0|2|10/01/2023|10/01/2023|0|000041",
+        "BL%S/03|BL%S/03|BOLETO BANCÁRIO|10|10|1|10/01/2023|10/04/2023|0|000041",
+        "CR%S/01|CR%S/01|CARTEIRA|20|20|1|10/01/2023|09/02/2023|0|000041",
+        "CR%S/02|CR%S/02|CARTEIRA|20|20|1|10/01/2023|11/03/2023|0|000041"}}}},
+    {"NfeInvoiceOfAQuoteWithoutCustomerTakesTheOtherStatesCfops",
+     [](BillingTest &t) {
+         t.addQuote(QStringLiteral("000100"),
+                    {{QStringLiteral("000123"), 1, 10, 0, QStringLiteral("000")},
+                     {QStringLiteral("000124"), 1, 25}},
+                    {{QStringLiteral("DINHEIRO"), 35, 0}});
+         t.exec(QStringLiteral("update c000056 set CODCLIENTE = 'S/CLIE'"));
+     },
+     [](const BillingContext &c) { return quotes::billing::QuoteNfeInvoice(c).bill("000100"); },
+     {{QStringLiteral("select CFOP, CODCLIENTE from c000061"), {"6102|S/CLIE"}},
+      {QStringLiteral("select CFOP from c000062 order by ITEM"), {"6102", "6411"}},
+      {QStringLiteral("select distinct CODCLIENTE from c000032"), {"S/CLIE"}},
+      {QStringLiteral("select HISTORICO from c000044"), {"Venda No. %S - "}},
+      {QStringLiteral("select count(*) from c000007 where DATA_ULTIMACOMPRA is not null"),
+       {"0"}}}},
     {"ReturnInvoiceTakesTheTypedNumberAndWritesOnlyReturns",
      [](BillingTest &t) {
          t.exec(QStringLiteral("update c000004 set NOTAFISCAL = '57'"));
