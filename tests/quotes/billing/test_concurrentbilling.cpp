@@ -81,7 +81,7 @@ protected:
 
 TEST_F(ConcurrentBilling, AKilledBillingLeavesNothingAndTheQuoteOpen)
 {
-    for (const char *road : {"invoice", "nfe"}) {
+    for (const char *road : {"sale", "invoice", "nfe", "return", "coupon"}) {
         for (const char *point : {"first", "CashRows", "SaleRow", "Movements", "last"}) {
             SCOPED_TRACE(std::string(road) + " at " + point);
             Cashier cashier(m_database->params(), QString::fromLatin1(road),

@@ -1,8 +1,8 @@
 // A cashier billing quote 000100 on a register of the test server: reads the database to reach
 // from its standard input (no password in the process list), the register, the road ("sale",
-// "invoice", "nfe") and the point of the billing's unit of work at which it says "step" and
-// waits for a line (to be killed, or let go); "none" never stops. It ends saying "done", or
-// "refused" and the text the window would show.
+// "invoice", "nfe", "return", "coupon") and the point of the billing's unit of work at which
+// it says "step" and waits for a line (to be killed, or let go); "none" never stops. It ends
+// saying "done", or "refused" and the text the window would show.
 #include "../../../sales/terminalprocess.h"
 #include "frame/codifica.h"
 #include "platform/db/connection.h"
@@ -48,12 +48,14 @@ int main(int argc, char *argv[])
             in.readLine();
         };
         const QString quote = QStringLiteral("000100");
-        const kd::quotes::billing::BillingOutcome outcome
-            = road == QLatin1String("invoice")
-                  ? kd::quotes::billing::QuoteSaleWithInvoice(context).bill(quote)
-              : road == QLatin1String("nfe")
-                  ? kd::quotes::billing::QuoteNfeInvoice(context).bill(quote)
-                  : kd::quotes::billing::QuoteSale(context).bill(quote);
+        using namespace kd::quotes::billing;
+        const BillingOutcome outcome
+            = road == QLatin1String("invoice") ? QuoteSaleWithInvoice(context).bill(quote)
+              : road == QLatin1String("nfe")   ? QuoteNfeInvoice(context).bill(quote)
+              : road == QLatin1String("return")
+                  ? QuoteReturnInvoice(context).bill(quote, QStringLiteral("41"), {})
+              : road == QLatin1String("coupon") ? QuoteCouponSale(context).bill(quote)
+                                                : QuoteSale(context).bill(quote);
         if (outcome.billed)
             std::printf("done\n");
         else
