@@ -23,6 +23,7 @@
 #include "purchasing/items/registerforms.h"
 #include "purchasing/orders/registerforms.h"
 #include "purchasing/reports/registerforms.h"
+#include "quotes/billing/registerforms.h"
 #include "quotes/registerforms.h"
 #include "receivables/boleto/slipforms.h"
 #include "receivables/documents/documentforms.h"
@@ -95,6 +96,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::sales::registerSalesListForms(forms, frame);
     kd::presale::registerForms(forms, frame);
     kd::quotes::registerForms(forms, frame);
+    kd::quotes::billing::registerForms(forms, frame);
     kd::purchasing::items::registerForms(forms, frame); // the note's forms with the item form
     kd::purchasing::orders::registerForms(forms, frame);
     kd::purchasing::reports::registerForms(forms, frame.modulo, reportServices.get());

@@ -24,6 +24,11 @@ enum class SaleVariant {
     ExchangeRefund, // an exchange whose difference is paid back in cash
     PreSale,        // a pre-sale of the front end closed at the cashier
     ServiceOrder,   // a general service order: cash rows and receivables only
+    QuoteSale,      // a saved quote billed as a counter sale
+    QuoteInvoice,   // the same with its invoice (GERA_NF 1)
+    QuoteNfe,       // the sale beside the NF-e invoice made from a quote
+    QuoteReturn,    // the sale beside a quote's return invoice: movements only
+    QuoteCoupon,    // a quote billed with the columns of a fiscal-coupon sale
 };
 
 struct SaleDescriptorHeader
@@ -38,6 +43,12 @@ struct SaleDescriptorHeader
     QString observation;                    // observacao_venda
     QString retirado;                       // who picks the goods up (the walk-in customer)
     QString mode = QStringLiteral("venda"); // natoperacao: "venda", "devolucao", "garantia"
+    // The quote roads: the quote's code, the invoice number written beside the sale
+    // (NUMERO_CUPOM_FISCAL, the movements' CUPOM_NUMERO, the receivables' NUMERO_CUPOM) and
+    // the quote's date, on which its receivables are issued.
+    QString quote;
+    QString fiscalNumber;
+    QDate receivablesDate;
 };
 
 // The eight forms of payment after the change step, and the totals.
@@ -46,11 +57,13 @@ struct PaymentSplit
     double subtotal = 0.0, desconto = 0.0, acrescimo = 0.0, total = 0.0;
     double dinheiro = 0.0, chequeav = 0.0, chequeap = 0.0, cartaocred = 0.0, cartaodeb = 0.0,
            crediario = 0.0, convenio = 0.0, financeira = 0.0;
+    // Bank slips of a quote, kept apart from store credit: both go to MEIO_CREDIARIO.
+    double boleto = 0.0;
 
     double sum() const
     {
         return dinheiro + chequeav + chequeap + cartaocred + cartaodeb + crediario + convenio
-               + financeira;
+               + financeira + boleto;
     }
 };
 
@@ -72,6 +85,10 @@ struct SaleLine : WorkLine
 {
     ReservedUnit unit = ReservedUnit::None;
     double acrescimo = 0.0; // the line's increase (pre-sale items carry one)
+    // The movement code when the kind does not decide it (a quote's service row: 99).
+    int movimento = 0;
+    QString lote;         // the quote item's lot
+    bool usaLote = false; // the product is lot-controlled: c000130 and c000131 follow
 };
 
 struct SaleDescriptor
@@ -84,6 +101,7 @@ struct SaleDescriptor
     FinanceEntry finance;
     QList<receivables::PlanRow> instalments; // the instalment grid, first to last
     QString downPaymentKind;                 // the kind of the grid's last row
+    QDate downPaymentDue;                    // quotes: the due date of the down payment
     QVector<SaleLine> items;
     bool recordDeliveries = false; // CONTROLA_ENTREGA = 1
     QList<salesdocs::DeliveryLine> deliveries;

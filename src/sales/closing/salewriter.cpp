@@ -33,6 +33,13 @@ QString cut(const QString &text, int width)
     return text.left(width);
 }
 
+bool isQuote(SaleVariant variant)
+{
+    return variant == SaleVariant::QuoteSale || variant == SaleVariant::QuoteInvoice
+           || variant == SaleVariant::QuoteNfe || variant == SaleVariant::QuoteReturn
+           || variant == SaleVariant::QuoteCoupon;
+}
+
 bool isExchange(SaleVariant variant)
 {
     return variant == SaleVariant::ExchangeZero || variant == SaleVariant::ExchangeCredit
@@ -54,6 +61,8 @@ QString historyOf(SaleRules::History history, const SaleDescriptor &sale)
         return QStringLiteral("Venda Financeira ") + sale.finance.nome + u' ' + tail;
     case SaleRules::History::Order:
         return QStringLiteral("O.S. ") + tail;
+    case SaleRules::History::Slip:
+        return QStringLiteral("Venda BOLETO ") + tail;
     }
     return tail;
 }
@@ -64,7 +73,7 @@ PaymentSplit roundedToCents(PaymentSplit s)
 {
     for (double *v :
          {&s.subtotal, &s.desconto, &s.acrescimo, &s.total, &s.dinheiro, &s.chequeav, &s.chequeap,
-          &s.cartaocred, &s.cartaodeb, &s.crediario, &s.convenio, &s.financeira})
+          &s.cartaocred, &s.cartaodeb, &s.crediario, &s.convenio, &s.financeira, &s.boleto})
         *v = text::roundToCents(*v);
     return s;
 }
@@ -134,18 +143,22 @@ salesdocs::SalePrintContext SaleWriter::write(const SaleDescriptor &input)
 
     db::Connection &connection = m_connection;
     m_conflicts = 0;
+    SaleDescriptor written = sale;
     m_conflicts = stock::retryOnConflict(connection, [&] {
         m_financeCode.clear();
         db::Transaction tx(connection);
-        if (isExchange(sale.variant))
-            writeExchange(tx, sale);
+        written = sale;
+        if (m_first)
+            m_first(tx, written);
+        if (isExchange(written.variant))
+            writeExchange(tx, written);
         else
-            writeSale(tx, sale, rulesOf(sale.variant));
+            writeSale(tx, written, rulesOf(written.variant));
         if (m_inside)
             m_inside(tx);
         tx.commit();
     });
-    return printContext(sale);
+    return printContext(written);
 }
 
 const SaleRules &rulesOf(SaleVariant variant)
@@ -197,7 +210,62 @@ const SaleRules &rulesOf(SaleVariant variant)
         r.lastDate = SaleRules::LastDate::None;
         return r;
     }();
+    // The quote roads: the kinds in the quote's order, bank slips apart from store credit.
+    static const auto quote = [](const QString &creditPrefix, const QString &couponModel) {
+        SaleRules r;
+        r.cashKinds = {
+            {3, &PaymentSplit::dinheiro, H::Sale},   {5, &PaymentSplit::chequeav, H::Sale},
+            {6, &PaymentSplit::chequeap, H::Sale},   {8, &PaymentSplit::cartaodeb, H::Sale},
+            {7, &PaymentSplit::cartaocred, H::Sale}, {4, &PaymentSplit::crediario, H::Sale},
+            {4, &PaymentSplit::boleto, H::Slip}};
+        r.receivables = SaleRules::Receivables::Quote;
+        r.quoteReceivables.creditPrefix = creditPrefix;
+        r.movementNumber = SaleRules::MovementNumber::Quote;
+        r.couponModel = couponModel;
+        r.pisCofins = true;
+        r.saleNumber = SaleRules::SaleNumber::SaleCode;
+        r.cfop = QStringLiteral("5403");
+        r.lots = true;
+        return r;
+    };
+    static const SaleRules quoteSale = quote(QStringLiteral("CR"), {});
+    static const SaleRules quoteInvoice = quote({}, QStringLiteral("NF"));
+    static const SaleRules quoteNfe = [&] {
+        SaleRules r = quote(QStringLiteral("CR"), {});
+        r.quoteReceivables.sharedNumber = true;
+        r.quoteReceivables.emailDown = r.quoteReceivables.emailInstalment = 0;
+        r.productName = true;
+        r.lots = false;
+        return r;
+    }();
+    static const SaleRules quoteReturn = [&] {
+        SaleRules r = quote(QStringLiteral("CR"), QStringLiteral("NF"));
+        r.cashKinds.clear();
+        r.receivables = SaleRules::Receivables::AfterTheirKind;
+        r.lastDate = SaleRules::LastDate::None;
+        r.lots = false;
+        return r;
+    }();
+    static const SaleRules quoteCoupon = [&] {
+        SaleRules r = quote(QStringLiteral("CR"), {});
+        r.quoteReceivables.emailDown = 1;
+        r.quoteReceivables.emailInstalment = 0;
+        r.saleNumber = SaleRules::SaleNumber::Quote;
+        r.productName = true;
+        r.lots = false;
+        return r;
+    }();
     switch (variant) {
+    case SaleVariant::QuoteSale:
+        return quoteSale;
+    case SaleVariant::QuoteInvoice:
+        return quoteInvoice;
+    case SaleVariant::QuoteNfe:
+        return quoteNfe;
+    case SaleVariant::QuoteReturn:
+        return quoteReturn;
+    case SaleVariant::QuoteCoupon:
+        return quoteCoupon;
     case SaleVariant::Counter:
         return counter;
     case SaleVariant::ServiceOrder:
@@ -237,6 +305,8 @@ void SaleWriter::writeSale(db::Transaction &tx, const SaleDescriptor &sale, cons
         writeReceivables(tx, sale, rules);
     if (rules.receivables == SaleRules::Receivables::ServiceOrder && nonZero(p.crediario))
         writeOrderReceivables(tx, sale);
+    if (rules.receivables == SaleRules::Receivables::Quote)
+        writeQuoteReceivables(tx, sale, rules);
     step(Step::CashRows);
 
     if (rules.saleRow)
@@ -264,9 +334,86 @@ void SaleWriter::writeSale(db::Transaction &tx, const SaleDescriptor &sale, cons
 
     if (rules.stockMovements)
         writeMovements(sale, rules);
+    if (rules.lots)
+        writeLots(sale);
     step(Step::Movements);
 
     writeLastDate(sale, rules);
+}
+
+void SaleWriter::writeQuoteReceivables(db::Transaction &tx, const SaleDescriptor &sale,
+                                       const SaleRules &rules)
+{
+    const QString code = sale.header.saleCode;
+    const SaleRules::QuoteReceivables &q = rules.quoteReceivables;
+    receivables::Instalment base;
+    base.codvenda = code;
+    base.codcliente = sale.header.customer;
+    base.codvendedor = sale.header.seller;
+    base.codcaixa = sale.header.saleCash;
+    base.dataEmissao = sale.header.receivablesDate;
+    base.numeroCupom = sale.header.fiscalNumber;
+    receivables::InstalmentRepository repository(m_connection);
+    if (nonZero(sale.payments.dinheiro)) {
+        receivables::Instalment down = base;
+        down.codigo = code;
+        down.documento = QStringLiteral("ENTRADA");
+        down.dataVencimento = sale.downPaymentDue;
+        down.valorOriginal = down.valorPago = sale.payments.dinheiro;
+        down.valorAtual = 0;
+        down.tipo = sale.downPaymentKind;
+        down.situacao = receivables::Recebida;
+        down.emailEnviado = q.emailDown;
+        repository.insert(tx, down);
+    }
+    const QString credit = QStringLiteral("CARTEIRA");
+    const QString slip = QStringLiteral("BOLETO BANCÁRIO");
+    auto writeRow = [&](const receivables::PlanRow &plan, const QString &prefix, int n) {
+        receivables::Instalment row = base;
+        row.codigo = prefix + code + QLatin1Char('/') + QString::number(n).rightJustified(2, u'0');
+        row.documento = row.codigo;
+        row.dataVencimento = plan.vencimento;
+        row.valorOriginal = row.valorAtual = plan.valor;
+        row.tipo = plan.tipo;
+        row.situacao = receivables::Aberta;
+        row.emailEnviado = q.emailInstalment;
+        repository.insert(tx, row);
+    };
+    if (q.sharedNumber) {
+        int n = 0;
+        for (const receivables::PlanRow &plan : sale.instalments) {
+            if (plan.tipo == credit)
+                writeRow(plan, q.creditPrefix, ++n);
+            else if (plan.tipo == slip)
+                writeRow(plan, q.slipPrefix, ++n);
+        }
+        return;
+    }
+    for (const auto &[kind, prefix] : {std::pair{credit, q.creditPrefix}, {slip, q.slipPrefix}}) {
+        int n = 0;
+        for (const receivables::PlanRow &plan : sale.instalments) {
+            if (plan.tipo == kind)
+                writeRow(plan, prefix, ++n);
+        }
+    }
+}
+
+void SaleWriter::writeLots(const SaleDescriptor &sale)
+{
+    for (const SaleLine &line : sale.items) {
+        if (!line.usaLote)
+            continue;
+        db::exec(m_connection,
+                 QStringLiteral("insert into c000130 (CODIGO, CODPRODUTO, LOTE, CODORCAMENTO, "
+                                "QTDE, CODNOTA, CODVENDA) values (?, ?, ?, ?, ?, ?, ?)"),
+                 {m_codes(QStringLiteral("000130")), line.codproduto, line.lote, sale.header.quote,
+                  line.qtde, sale.header.fiscalNumber, sale.header.saleCode});
+        // The lot's own row, whatever order the table comes in; quantities as typed.
+        db::exec(m_connection,
+                 QStringLiteral("update c000131 set ESTOQUE = coalesce(ESTOQUE, 0) - ? "
+                                "where CODPRODUTO = ? and LOTE = ?"),
+                 {line.qtde, line.codproduto, line.lote});
+    }
 }
 
 void SaleWriter::writeOrderReceivables(db::Transaction &tx, const SaleDescriptor &sale)
@@ -367,38 +514,50 @@ void SaleWriter::writeSaleRow(const SaleDescriptor &sale)
 {
     const PaymentSplit &p = sale.payments;
     const bool financed = nonZero(p.financeira);
-    db::exec(
-        m_connection,
-        QStringLiteral(
-            "insert into c000048 (CODIGO, DATA, CODCLIENTE, CODVENDEDOR, CODCAIXA, TOTAL, "
-            "SUBTOTAL, MEIO_DINHEIRO, MEIO_CHEQUEAV, MEIO_CHEQUEAP, MEIO_CARTAOCRED, "
-            "MEIO_CARTAODEB, MEIO_CREDIARIO, MEIO_CONVENIO, MEIO_FINANCEIRA, DESCONTO, "
-            "ACRESCIMO, OBS, NUMERO_CUPOM_FISCAL, CUPOM_FISCAL, RETIRADO, COD_FINANCEIRA, "
-            "COD_FINANCEIRA_LANCTO, SAT, SIT_NFE, SITUACAO, HORA) values (?, ?, ?, ?, ?, ?, ?, "
-            "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?, 0, 0, 1, ?)"),
-        {sale.header.saleCode,
-         sale.header.moment,
-         sale.header.customer,
-         sale.header.seller,
-         sale.header.saleCash,
-         p.total,
-         p.subtotal,
-         p.dinheiro,
-         p.chequeav,
-         p.chequeap,
-         p.cartaocred,
-         p.cartaodeb,
-         p.crediario,
-         p.convenio,
-         p.financeira,
-         p.desconto,
-         p.acrescimo,
-         cut(sale.header.observation, 50),
-         cut(sale.header.coupon, 10),
-         sale.header.coupon.isEmpty() ? 0 : 1,
-         financed ? cut(sale.finance.codbanco, 10) : QString(),
-         financed ? m_financeCode : QString(),
-         sale.header.moment});
+    const SaleRules &rules = rulesOf(sale.variant);
+    const bool quote = isQuote(sale.variant);
+    const QString nrvenda = rules.saleNumber == SaleRules::SaleNumber::SaleCode
+                                ? sale.header.saleCode
+                            : rules.saleNumber == SaleRules::SaleNumber::Quote ? sale.header.quote
+                                                                               : QString();
+    const QString statement
+        = QStringLiteral(
+              "insert into c000048 (CODIGO, DATA, CODCLIENTE, CODVENDEDOR, CODCAIXA, TOTAL, "
+              "SUBTOTAL, MEIO_DINHEIRO, MEIO_CHEQUEAV, MEIO_CHEQUEAP, MEIO_CARTAOCRED, "
+              "MEIO_CARTAODEB, MEIO_CREDIARIO, MEIO_CONVENIO, MEIO_FINANCEIRA, DESCONTO, "
+              "ACRESCIMO, OBS, NUMERO_CUPOM_FISCAL, CUPOM_FISCAL, RETIRADO, COD_FINANCEIRA, "
+              "COD_FINANCEIRA_LANCTO, SAT, SIT_NFE, SITUACAO, HORA%1) values (?, ?, ?, ?, ?, ?, "
+              "?, "
+              "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, %2, ?, ?, 0, 0, 1, ?%3)")
+              .arg(nrvenda.isEmpty() ? QString() : QStringLiteral(", NRVENDA"),
+                   quote ? QStringLiteral("null") : QStringLiteral("''"),
+                   nrvenda.isEmpty() ? QString() : QStringLiteral(", ?"));
+    QVariantList values{sale.header.saleCode,
+                        sale.header.moment,
+                        sale.header.customer,
+                        sale.header.seller,
+                        sale.header.saleCash,
+                        p.total,
+                        p.subtotal,
+                        p.dinheiro,
+                        p.chequeav,
+                        p.chequeap,
+                        p.cartaocred,
+                        p.cartaodeb,
+                        p.crediario + p.boleto,
+                        p.convenio,
+                        p.financeira,
+                        p.desconto,
+                        p.acrescimo,
+                        cut(sale.header.observation, 50),
+                        cut(quote ? sale.header.fiscalNumber : sale.header.coupon, 10),
+                        sale.header.coupon.isEmpty() ? 0 : 1,
+                        financed ? cut(sale.finance.codbanco, 10) : QString(),
+                        financed ? m_financeCode : QString(),
+                        sale.header.moment};
+    if (!nrvenda.isEmpty())
+        values << nrvenda;
+    db::exec(m_connection, statement, values);
 }
 
 void SaleWriter::writeMovements(const SaleDescriptor &sale, const SaleRules &rules)
@@ -410,6 +569,8 @@ void SaleWriter::writeMovements(const SaleDescriptor &sale, const SaleRules &rul
         row.codnota = sale.header.saleCode.left(6);
         row.numeronota = rules.movementNumber == SaleRules::MovementNumber::SaleCode
                              ? sale.header.saleCode
+                         : rules.movementNumber == SaleRules::MovementNumber::Quote
+                             ? sale.header.quote
                              : QStringLiteral("000000");
         row.codproduto = line.codproduto;
         row.qtde = exchange ? std::abs(line.qtde) : line.qtde;
@@ -421,11 +582,19 @@ void SaleWriter::writeMovements(const SaleDescriptor &sale, const SaleRules &rul
         row.aliquota = line.aliquota;
         row.cst = line.cst;
         row.cupomItem = line.item.rightJustified(3, u'0');
-        row.cupomNumero = sale.header.coupon;
+        row.cupomNumero = rules.movementNumber == SaleRules::MovementNumber::Quote
+                              ? sale.header.fiscalNumber
+                              : sale.header.coupon;
         row.cupomModelo = rules.couponModel;
+        if (rules.productName)
+            row.produto = line.produto;
+        if (rules.lots)
+            row.loteFabricacao = line.lote;
+        row.cfop = rules.cfop;
         row.codcliente = sale.header.customer;
         row.codvendedor = sale.header.seller;
-        row.movimento = movementOf(line.tipo, sale.header.mode);
+        row.movimento = line.movimento != 0 ? line.movimento
+                                            : movementOf(line.tipo, sale.header.mode);
         if (row.movimento == 22 || row.movimento == 24)
             row.movimentoEstoque = -row.qtde;
         row.serial.clear();

@@ -13,6 +13,7 @@
 #include "treasury/cash/currentregister.h"
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace kd::db {
@@ -36,6 +37,7 @@ struct SaleRules
         Agreement, // "Venda Convenio No. " ...
         Finance,   // "Venda Financeira " + finance company + " No. " ...
         Order,     // "O.S. No. " + code + " - " + customer
+        Slip,      // "Venda BOLETO No. " + code + " - " + customer
     };
     struct CashKind
     {
@@ -50,6 +52,17 @@ struct SaleRules
         // once, after every cash row, coded "<code>s00" (the paid part), "<code>s01", ...
         // under CODVENDA "<code>s"
         ServiceOrder,
+        // once, after every cash row: the paid cash under the bare sale code ("ENTRADA"),
+        // then one row per store-credit and bank-slip row of the plan (quoteReceivables)
+        Quote,
+    };
+    // How the quote roads code their instalments: "<prefix><code>/nn".
+    struct QuoteReceivables
+    {
+        QString creditPrefix = QStringLiteral("CR");
+        QString slipPrefix = QStringLiteral("BL");
+        bool sharedNumber = false; // one running n over both kinds, else each from 1
+        std::optional<int> emailDown, emailInstalment; // EMAIL_ENVIADO, when written
     };
     // The date written beside the sale.
     enum class LastDate {
@@ -60,7 +73,10 @@ struct SaleRules
     enum class MovementNumber {
         Zeroes,   // NUMERONOTA "000000"
         SaleCode, // NUMERONOTA = the sale code
+        Quote,    // NUMERONOTA = the quote's code; CUPOM_NUMERO = the invoice number
     };
+    // c000048.NRVENDA.
+    enum class SaleNumber { None, SaleCode, Quote };
 
     std::vector<CashKind> cashKinds; // in the order they are written
     Receivables receivables = Receivables::AfterTheirKind;
@@ -74,6 +90,12 @@ struct SaleRules
     bool saleRow = true;
     bool stockMovements = true;
     LastDate lastDate = LastDate::CustomerPurchase;
+    QuoteReceivables quoteReceivables;
+    SaleNumber saleNumber = SaleNumber::None;
+    QString cfop;             // the movements' CFOP
+    bool productName = false; // the movements' PRODUTO
+    // LOTE_FABRICACAO, and for lot-controlled products the c000130 link and the c000131 stock
+    bool lots = false;
 };
 
 const SaleRules &rulesOf(SaleVariant variant);
@@ -99,6 +121,10 @@ public:
     void setStepHook(StepHook hook) { m_hook = std::move(hook); }
     // Runs inside the unit of work after the sale's rows, before the commit.
     void setInsideUnitOfWork(InsideUnitOfWork inside) { m_inside = std::move(inside); }
+    // Runs inside the unit of work before any row of the sale: a claim of its document,
+    // which may complete the sale's header with what it took under lock (an invoice number).
+    using FirstInUnitOfWork = std::function<void(db::Transaction &, SaleDescriptor &)>;
+    void setFirstInUnitOfWork(FirstInUnitOfWork first) { m_first = std::move(first); }
 
     // Writes and commits the sale; answers what its printouts read. Throws kd::Error (the
     // cash register closed meanwhile, an unknown card administrator, a database failure).
@@ -122,6 +148,9 @@ private:
     void writeSaleRow(const SaleDescriptor &sale);
     void writeMovements(const SaleDescriptor &sale, const SaleRules &rules);
     void writeLastDate(const SaleDescriptor &sale, const SaleRules &rules);
+    void writeQuoteReceivables(db::Transaction &tx, const SaleDescriptor &sale,
+                               const SaleRules &rules);
+    void writeLots(const SaleDescriptor &sale);
     void step(Step s);
 
     salesdocs::SalePrintContext printContext(const SaleDescriptor &sale);
@@ -133,6 +162,7 @@ private:
     QString m_mascaraValor, m_mascaraQtde;
     StepHook m_hook;
     InsideUnitOfWork m_inside;
+    FirstInUnitOfWork m_first;
     QString m_financeCode;
     int m_conflicts = 0;
 };

@@ -166,10 +166,12 @@ CancelledSale CancellationWriter::run(db::Transaction &joined, const QString &sa
         throw CancellationRefused(alreadyCancelledText(), QStringLiteral("Erro"));
     const StoredSale sale = readSaleToCancel(c, saleCode);
 
+    // The paid part of the sale itself is no received instalment: "/00" of a counter sale,
+    // the bare sale code of a quote sale, both documented "ENTRADA".
     const QVariant received = db::scalar(
         c,
         QStringLiteral("select count(*) from c000049 where codvenda = ? "
-                       "and codigo not like '%/00' "
+                       "and codigo not like '%/00' and coalesce(documento, '') <> 'ENTRADA' "
                        "and (situacao = 2 or coalesce(valor_pago, 0) <> 0)"),
         {sale.code});
     if (received.toInt() > 0)

@@ -1,0 +1,121 @@
+// Quote billings on the test Firebird server by cashiers run as processes: one killed (SIGKILL)
+// at each point of its unit of work leaves nothing, the quote open and the invoice counter
+// where it was; two billing one quote at once give one sale and one refusal.
+#include "../../sales/servercatalogue.h"
+#include "../../sales/terminalprocess.h"
+#include "platform/db/query.h"
+
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class Cashier : public kd::testing::ChildWorkstation
+{
+public:
+    Cashier(const kd::db::ConnectionParams &params, const QString &road, const QString &stopAt,
+            const QString &cashRegister = QStringLiteral("000001"))
+        : ChildWorkstation(QStringLiteral(QUOTE_BILLING_WORKSTATION), params,
+                           {cashRegister, road, stopAt})
+    {
+    }
+};
+
+class ConcurrentBilling : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QString reason;
+        m_database = kd::testing::serverCatalogue(&reason);
+        if (!m_database)
+            GTEST_SKIP() << reason.toStdString();
+        for (const char *sql :
+             {"update or insert into c000045 (CODIGO, DESCRICAO, DATA, SITUACAO) values "
+              "('000001', 'CAIXA 1', '2026-12-17', 1) matching (CODIGO)",
+              "update or insert into c000045 (CODIGO, DESCRICAO, DATA, SITUACAO) values "
+              "('000002', 'CAIXA 2', '2026-12-17', 1) matching (CODIGO)",
+              "update c000001 set PLANO_VENDA_AV = '1.01', PLANO_VENDA_AP = '1.02', "
+              "CADASTRO_PRODUTO = 'NORMAL', IND_CFOP_VENDA_DENTRO = '5102'",
+              "update or insert into c000004 (CODIGO, COD_EMP, CAMINHO_BANCO, FILIAL, UF, "
+              "NOTAFISCAL, CONHECIMENTO) values ('000001', 1, 'local', 'LOJA', 'SP', '41', 1) "
+              "matching (CODIGO)",
+              "insert into c000007 (CODIGO, NOME, UF) values ('000007', 'MARIA SOUZA', 'SP')",
+              "insert into c000025 (CODIGO, PRODUTO, CST, ALIQUOTA, INVERTE_PRECO_QTD) values "
+              "('000123', 'PARAFUSO', '000', 18, 2)",
+              "insert into c000056 (CODIGO, DATA, CODCLIENTE, CODVENDEDOR, SUBTOTAL, DESCONTO, "
+              "ACRESCIMO, TOTAL, GERA_NF) values ('000100', '2023-01-10', '000007', '000003', "
+              "60, 0, 0, 60, 0)",
+              "insert into c000057 (CODORCAMENTO, ITEM, CODPRODUTO, PRODUTO, UNIDADE, QTDE, "
+              "UNITARIO, DESCONTO, ACRESCIMO, TOTAL, CST, ALIQUOTA, TIPO) values ('000100', "
+              "'001', '000123', 'PARAFUSO', 'UN', 6, 10, 0, 0, 60, '000', 18, 0)",
+              "insert into c000060 (CODORCAMENTO, PRESTACAO, VALOR, DOCUMENTO, TIPO, "
+              "VENCIMENTO) values ('000100', 1, 30, '1', 'DINHEIRO', '2023-01-10')",
+              "insert into c000060 (CODORCAMENTO, PRESTACAO, VALOR, DOCUMENTO, TIPO, "
+              "VENCIMENTO) values ('000100', 2, 30, '2', 'CARTEIRA', '2023-02-10')"})
+            kd::db::exec(db(), QString::fromUtf8(sql));
+    }
+
+    kd::db::Connection &db() { return m_database->connection(); }
+
+    // Sales, cash rows, movements, receivables, invoices, invoice items, the quote's sale and
+    // invoice, the branch counter.
+    QString rows()
+    {
+        QStringList out;
+        for (const char *sql :
+             {"select count(*) from c000048", "select count(*) from c000044",
+              "select count(*) from c000032", "select count(*) from c000049",
+              "select count(*) from c000061", "select count(*) from c000062",
+              "select coalesce(CODVENDA, '') || '/' || coalesce(CODNF, '') from c000056",
+              "select trim(NOTAFISCAL) from c000004 where CODIGO = '000001'"})
+            out << kd::db::scalar(db(), QString::fromLatin1(sql)).toString();
+        return out.join(QLatin1Char(' '));
+    }
+
+    std::unique_ptr<kd::testing::ServerTestDatabase> m_database;
+};
+
+TEST_F(ConcurrentBilling, AKilledBillingLeavesNothingAndTheQuoteOpen)
+{
+    for (const char *road : {"sale", "invoice", "nfe", "return", "coupon"}) {
+        for (const char *point : {"first", "CashRows", "SaleRow", "Movements", "last"}) {
+            SCOPED_TRACE(std::string(road) + " at " + point);
+            Cashier cashier(m_database->params(), QString::fromLatin1(road),
+                            QString::fromLatin1(point));
+            ASSERT_EQ(cashier.says(), QStringLiteral("step"));
+            cashier.kill();
+            EXPECT_EQ(rows(), QStringLiteral("0 0 0 0 0 0 / 41"));
+        }
+    }
+    Cashier cashier(m_database->params(), QStringLiteral("invoice"), QStringLiteral("none"));
+    ASSERT_EQ(cashier.says(), QStringLiteral("done"));
+    const QString sale
+        = kd::db::scalar(db(), QStringLiteral("select CODIGO from c000048")).toString();
+    EXPECT_EQ(rows(), QStringLiteral("1 2 1 2 1 1 %1/000041 42").arg(sale));
+}
+
+TEST_F(ConcurrentBilling, TwoCashiersBillingOneQuoteMakeOneSale)
+{
+    // The first holds its claim while the second reaches for the quote on its own register.
+    Cashier first(m_database->params(), QStringLiteral("sale"), QStringLiteral("Movements"));
+    ASSERT_EQ(first.says(), QStringLiteral("step"));
+    Cashier second(m_database->params(), QStringLiteral("sale"), QStringLiteral("none"),
+                   QStringLiteral("000002"));
+    QThread::msleep(1500);
+    first.letGo();
+    EXPECT_EQ(first.says(), QStringLiteral("done"));
+    EXPECT_EQ(second.says(), QStringLiteral("refused Já Foi Gerado Venda Para Esse Orçamento!"));
+    const QString sale
+        = kd::db::scalar(db(), QStringLiteral("select CODIGO from c000048")).toString();
+    EXPECT_EQ(rows(), QStringLiteral("1 2 1 2 0 0 %1/ 41").arg(sale));
+    EXPECT_EQ(kd::db::scalar(db(), QStringLiteral("select count(*) from c000044 where CODCAIXA "
+                                                  "= '000002'"))
+                  .toInt(),
+              0);
+}
+
+} // namespace
