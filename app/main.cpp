@@ -3,8 +3,10 @@
 #include "catalogue/tools/registerforms.h"
 #include "catalogue/variants/pharmacyforms.h"
 #include "catalogue/variants/variantforms.h"
+#include "fiscalfiles/nfse/registerforms.h"
 #include "fiscalfiles/sintegra/records/sintegrabuilders.h"
 #include "fiscalfiles/sintegra/registerforms.h"
+#include "fiscalfiles/sintegra/screens/registerforms.h"
 #include "frame/commands.h"
 #include "frame/settings/tfrmconfig.h"
 #include "frame/startup.h"
@@ -103,6 +105,8 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::serviceorders::registerListForms(forms, frame);
     kd::serviceorders::registerPrintingForms(forms, frame);
     kd::fiscalfiles::sintegra::records::installRecordBuilders();
+    kd::fiscalfiles::sintegra::screens::registerForms(forms, frame);
+    kd::fiscalfiles::nfse::registerForms(forms, frame);
 }
 
 } // namespace
