@@ -305,6 +305,9 @@ TEST_F(RpsWindowTest, TheFileIsWrittenWholeAfterTheSaveDialogAndEqualsItsGoldenF
     EXPECT_EQ(window->findChild<QTimeEdit *>("hrinicio")->time(), QTime(0, 0, 0));
     EXPECT_EQ(window->findChild<QTimeEdit *>("hrfim")->time(), QTime(23, 55, 0));
     EXPECT_EQ(window->findChild<QComboBox *>("cbopcaosimples")->currentIndex(), -1);
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_LE(window->width(), 1366);
+    EXPECT_LE(window->height(), 728);
     window->findChild<QComboBox *>("cbopcaosimples")->setCurrentIndex(1);
     sale("0000000001");
     item("0000000001", "000001", 1234.50, QDate(2025, 3, 10), QTime(10, 0));
@@ -338,7 +341,7 @@ TEST_F(RpsWindowTest, ARefusalOrACancelledDialogWritesNothing)
     m_modulo->qrFilial->refresh();
     m_script.answer(kd::dialogs::Button::Ok);
     EXPECT_FALSE(window->btnGerarClick());
-    EXPECT_TRUE(m_script.calls().last().text.contains("14 dígitos"));
+    EXPECT_TRUE(m_script.calls().last().text.contains(QStringLiteral("14 dígitos")));
 
     sql("UPDATE C000004 SET CNPJ = '11222333000181'");
     m_modulo->qrFilial->refresh();

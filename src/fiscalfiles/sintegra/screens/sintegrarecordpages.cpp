@@ -79,6 +79,14 @@ SintegraRecordPages::SintegraRecordPages(Tfrmsintegra_gerar &form, frame::Tfrmmo
     m_pages = form.findChild<QTabWidget *>();
     if (!m_pages)
         return;
+    // The long texts of the file's purpose and nature would widen the window past a
+    // 1366-pixel screen; the lists still show them whole when opened.
+    for (const char *name : {"ComboBox2", "ComboBox3"}) {
+        if (auto *combo = form.findChild<QComboBox *>(QString::fromLatin1(name))) {
+            combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            combo->setMinimumContentsLength(60);
+        }
+    }
 
     m_registros = new QWidget(m_pages);
     m_registros->setObjectName(QStringLiteral("TabRegistros"));
