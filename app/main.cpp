@@ -47,6 +47,8 @@
 #include "stock/ledger/registerforms.h"
 #include "treasury/registerforms.h"
 
+#include <QCoreApplication>
+
 #include <memory>
 
 namespace {
@@ -113,6 +115,9 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
 
 int main(int argc, char *argv[])
 {
+    // The NFS-e portal's embedded browser shares the OpenGL contexts of the windows; it must
+    // be asked before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     kd::nfe::codes::registerNFeEventCodes();
     kd::frame::ProgramParts parts;
     parts.registerForms = registerAllForms;
