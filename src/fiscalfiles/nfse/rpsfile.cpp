@@ -2,6 +2,7 @@
 
 #include "platform/db/query.h"
 
+#include <QHash>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -36,6 +37,40 @@ struct RpsGroup
     // (product code, name) of each movement, as the list aggregate would give them.
     std::vector<std::pair<QString, QString>> names;
 };
+
+struct RpsProduct
+{
+    bool found = false;
+    Decimal4 aliquota;
+    QString nome;
+};
+
+// The rate and name of every product asked, a few hundred codes a statement.
+void readRpsProducts(db::Connection &connection, QHash<QString, RpsProduct> &products)
+{
+    const QStringList codes = products.keys();
+    constexpr qsizetype kBatch = 200;
+    for (qsizetype from = 0; from < codes.size(); from += kBatch) {
+        const QStringList batch = codes.mid(from, kBatch);
+        QStringList marks;
+        QVariantList values;
+        for (const QString &code : batch) {
+            marks << QStringLiteral("?");
+            values << code;
+        }
+        QSqlQuery q = db::exec(connection,
+                               QStringLiteral("SELECT CODIGO, ALIQUOTA, PRODUTO FROM C000025 "
+                                              "WHERE CODIGO IN (%1)")
+                                   .arg(marks.join(QLatin1Char(','))),
+                               values);
+        while (q.next()) {
+            RpsProduct &p = products[q.value(0).toString()];
+            p.found = true;
+            p.aliquota = Decimal4(q.value(1).toDouble());
+            p.nome = q.value(2).toString();
+        }
+    }
+}
 
 QString rpsDate(const QDate &date)
 {
@@ -108,34 +143,48 @@ QStringList RpsFile::build(db::Connection &connection, const RpsOptions &o)
     header += rpsDate(o.dtinicio) + rpsDate(o.dtfim);
     QStringList lines{header};
 
-    // The time window applies to the time of day of every date, so it is tested here: the
-    // same statement then runs on either engine.
+    // Both engines run this statement: the time window is on the time of day of every
+    // date, and the products are read apart, once each, instead of joined to every row.
     QSqlQuery rows = db::exec(
         connection,
-        QStringLiteral("SELECT mov.ECF_SERIE, mov.NUMERONOTA, produto.ALIQUOTA, mov.TOTAL, "
-                       "produto.PRODUTO, mov.DATA, mov.HORA, mov.CODPRODUTO "
-                       "FROM c000048 cupom "
-                       "JOIN c000032 mov ON cupom.CODIGO = mov.CODNOTA "
-                       "JOIN c000025 produto ON produto.CODIGO = mov.CODPRODUTO "
-                       "WHERE cupom.SITUACAO = 1 AND mov.DATA >= ? AND mov.DATA < ?"),
-        {QDateTime(o.dtinicio, QTime(0, 0)), QDateTime(o.dtfim.addDays(1), QTime(0, 0))});
+        QStringLiteral("SELECT mov.ECF_SERIE, mov.NUMERONOTA, mov.TOTAL, CAST(mov.DATA AS DATE), "
+                       "mov.CODPRODUTO FROM C000048 cupom "
+                       "JOIN C000032 mov ON cupom.CODIGO = mov.CODNOTA "
+                       "WHERE cupom.SITUACAO = 1 AND mov.DATA >= ? AND mov.DATA < ? AND "
+                       "EXTRACT(HOUR FROM mov.HORA) * 3600 + EXTRACT(MINUTE FROM mov.HORA) * 60 "
+                       "+ EXTRACT(SECOND FROM mov.HORA) BETWEEN ? AND ?"),
+        {QDateTime(o.dtinicio, QTime(0, 0)), QDateTime(o.dtfim.addDays(1), QTime(0, 0)),
+         o.hrinicio.msecsSinceStartOfDay() / 1000, o.hrfim.msecsSinceStartOfDay() / 1000});
     rows.setForwardOnly(true);
-    std::map<RpsGroupKey, RpsGroup> groups;
+    struct RpsMovement
+    {
+        QString ecfSerie;
+        QString numeronota;
+        Decimal4 total;
+        QDate data;
+        QString produto;
+    };
+    std::vector<RpsMovement> movements;
+    QHash<QString, RpsProduct> products;
     while (rows.next()) {
-        const QVariant hora = rows.value(6);
-        if (hora.isNull())
-            continue;
-        const QTime time = hora.toDateTime().time();
-        if (time < o.hrinicio || time > o.hrfim)
-            continue;
-        RpsGroupKey key;
-        key.data = rows.value(5).toDateTime().date();
-        key.numeronota = rows.value(1).toString();
-        key.ecfSerie = rows.value(0).toString();
-        key.aliquota = Decimal4(rows.value(2).toDouble()).units();
+        RpsMovement m{rows.value(0).toString(), rows.value(1).toString(),
+                      Decimal4(rows.value(2).toDouble()), rows.value(3).toDate(),
+                      rows.value(4).toString()};
+        products.insert(m.produto, {});
+        movements.push_back(std::move(m));
+    }
+    rows.finish();
+    readRpsProducts(connection, products);
+
+    std::map<RpsGroupKey, RpsGroup> groups;
+    for (const RpsMovement &m : movements) {
+        const RpsProduct &product = products[m.produto];
+        if (!product.found)
+            continue; // a movement of no product is no service
+        RpsGroupKey key{m.data, m.numeronota, m.ecfSerie, product.aliquota.units()};
         RpsGroup &group = groups[key];
-        group.total += Decimal4(rows.value(3).toDouble());
-        group.names.emplace_back(rows.value(7).toString(), rows.value(4).toString());
+        group.total += m.total;
+        group.names.emplace_back(m.produto, product.nome);
     }
 
     Decimal4 sum;

@@ -1,7 +1,9 @@
 #include "fiscalfiles/nfse/rpsfile.h"
 #include "fiscalfiles/nfse/tfrmexportararquivorps.h"
 #include "platform/db/dataset.h"
+#include "platform/db/query.h"
 #include "platform/text/codepage.h"
+#include "support/mariadbtestserver.h"
 #include "support/rows.h"
 #include "support/workstation.h"
 
@@ -349,6 +351,49 @@ TEST_F(RpsWindowTest, ARefusalOrACancelledDialogWritesNothing)
     EXPECT_FALSE(window->btnGerarClick());
     EXPECT_EQ(m_script.calls().last().kind, kd::dialogs::DialogCall::Kind::File);
     EXPECT_FALSE(QFile::exists(path));
+}
+
+} // namespace
+
+namespace {
+
+// The same statement and grouping on the MariaDB engine, over the three tables it reads.
+TEST(RpsOnMariaDb, GivesTheSameLinesAsOnFirebird)
+{
+    QString reason;
+    auto server = kd::testing::MariaDbTestServer::start(&reason);
+    if (!server)
+        GTEST_SKIP() << reason.toStdString();
+    kd::db::Connection c(QStringLiteral("rps-mariadb"), server->createDatabase());
+    c.open();
+    for (const char *ddl :
+         {"CREATE TABLE C000048 (CODIGO VARCHAR(10), SITUACAO INTEGER)",
+          "CREATE TABLE C000025 (CODIGO VARCHAR(6), ALIQUOTA DOUBLE, PRODUTO VARCHAR(150))",
+          "CREATE TABLE C000032 (CODIGO VARCHAR(10), CODNOTA VARCHAR(15), CODPRODUTO "
+          "VARCHAR(6), ECF_SERIE VARCHAR(20), NUMERONOTA VARCHAR(10), DATA DATETIME, HORA "
+          "DATETIME, TOTAL DOUBLE)"})
+        kd::db::exec(c, QString::fromLatin1(ddl));
+    kd::db::exec(c, "INSERT INTO C000048 VALUES ('0000000001', 1), ('0000000002', 1)");
+    kd::db::exec(c, "INSERT INTO C000025 VALUES ('000002', 5, 'INSTALACAO'), "
+                    "('000001', 5, 'CONSERTO')");
+    kd::db::exec(c, "INSERT INTO C000032 VALUES "
+                    "('1', '0000000001', '000002', 'BE0912', '000045', '2025-03-10', "
+                    "'1899-12-30 10:00:00', 15.25), "
+                    "('2', '0000000001', '000001', 'BE0912', '000045', '2025-03-10', "
+                    "'1899-12-30 10:00:00', 1234.5), "
+                    "('3', '0000000002', '000001', 'BE0912', '000046', '2025-03-11', "
+                    "'1899-12-30 23:57:00', 99)");
+    RpsOptions o;
+    o.cnpj = QStringLiteral("11222333000181");
+    o.inscMunicipal = QStringLiteral("123");
+    o.dtinicio = QDate(2025, 3, 1);
+    o.dtfim = QDate(2025, 3, 31);
+    o.opcaoSimples = 0;
+    const QStringList lines = RpsFile::build(c, o);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(at(lines.at(1), 78, 15), "000000000124975");
+    EXPECT_EQ(at(lines.at(1), 138, 15), "000000000006249");
+    EXPECT_EQ(lines.at(1).mid(211), "CONSERTO,INSTALACAO");
 }
 
 } // namespace
