@@ -4,6 +4,8 @@
 #include "portalstandin.h"
 #include "testcertificates.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -141,6 +143,28 @@ TEST_F(PortalTest, MaximizarMaximisesAndReadsMinimizarThenBack)
     EXPECT_FALSE(window.isMaximized());
     EXPECT_FALSE(window.isMinimized());
     EXPECT_EQ(button->text(), "Maximizar");
+}
+
+TEST_F(PortalTest, TheTitlePanelDragsTheBorderlessWindow)
+{
+    script.answer(kd::dialogs::Button::Ok);
+    TfrmNotaFiscalServico window(QString{});
+    window.show();
+    window.move(100, 100);
+    QWidget *panel = window.findChild<QWidget *>("Panel1");
+    ASSERT_NE(panel, nullptr);
+    const QPoint start = panel->mapToGlobal(QPoint(20, 5));
+    const auto send = [panel](QEvent::Type type, const QPoint &global, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, panel->mapFromGlobal(global), global,
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(panel, &event);
+    };
+    const QPoint before = window.pos();
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    send(QEvent::MouseMove, start + QPoint(50, 30), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, start + QPoint(50, 30), Qt::NoButton);
+    EXPECT_EQ(window.pos(), before + QPoint(50, 30));
 }
 
 } // namespace
