@@ -139,7 +139,7 @@ Tfrmsintegra_menu::Tfrmsintegra_menu(frame::Tfrmmodulo &modulo, ui::FormRegistry
     connect(bcancelar, &QPushButton::clicked, this, [this] { bcancelarClick(); });
     connect(&emitente, &db::Dataset::stateChanged, this, [this] { editingChanged(); });
 
-    emitente.edit();
+    editIssuer();
     editingChanged();
     m_grid->setFocus();
 }
@@ -162,6 +162,16 @@ QLineEdit *Tfrmsintegra_menu::edit(const QString &field, const QString &, int ma
     return line;
 }
 
+void Tfrmsintegra_menu::editIssuer()
+{
+    // A database without its issuer row gets it from the first save here.
+    db::Dataset &emitente = *m_modulo.qremitente;
+    if (emitente.isEmpty())
+        emitente.append();
+    else
+        emitente.edit();
+}
+
 void Tfrmsintegra_menu::editingChanged()
 {
     bcancelar->setEnabled(m_modulo.qremitente->isEditing());
@@ -174,7 +184,7 @@ void Tfrmsintegra_menu::copyCompany()
     if (filial.isEmpty())
         return;
     if (!emitente.isEditing())
-        emitente.edit();
+        editIssuer();
     const auto text = [&filial](const char *name) {
         return filial.field(QString::fromLatin1(name)).asString();
     };
@@ -219,7 +229,7 @@ void Tfrmsintegra_menu::bcancelarClick()
     db::Dataset &emitente = *m_modulo.qremitente;
     if (emitente.isEditing())
         emitente.cancel();
-    emitente.edit();
+    editIssuer();
     m_grid->setFocus();
 }
 

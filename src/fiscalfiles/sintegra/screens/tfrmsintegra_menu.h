@@ -67,6 +67,7 @@ protected:
 private:
     QLineEdit *edit(const QString &field, const QString &label, int maxLength = 0);
     void editingChanged();
+    void editIssuer();
 
     frame::Tfrmmodulo &m_modulo;
     ui::FormRegistry *m_forms;

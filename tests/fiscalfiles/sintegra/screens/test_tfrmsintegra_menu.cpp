@@ -113,6 +113,21 @@ TEST_F(MenuTest, CancelarDropsThePendingChangesAndSairKeepsTheSharedDatasets)
     EXPECT_EQ(m_modulo->qremitente->state(), kd::db::DatasetState::Browse);
 }
 
+TEST_F(MenuTest, ADatabaseWithoutItsIssuerRowGetsItFromGerar)
+{
+    menu.reset();
+    m_modulo->qremitente->close();
+    sql("DELETE FROM C999999");
+    menu = std::make_unique<Tfrmsintegra_menu>(
+        *m_modulo, &m_forms, [](const QString &) { return true; }, nullptr);
+    menu->show();
+    menu->setGenerationRunner([](Tfrmsintegra_gerar &) { return int(QDialog::Rejected); });
+    menu->copyCompany();
+    EXPECT_TRUE(menu->bgerarClick());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM C999999").toInt(), 1);
+    EXPECT_EQ(issuer("CNPJ"), "11222333000181");
+}
+
 TEST_F(MenuTest, TheWindowsFitAScreenOf1366By768)
 {
     openWindow();
