@@ -48,6 +48,8 @@ protected:
         // Every report of the window, one after the other; the pages are kept, not shown.
         pages->setReportRunner([this](Tfrmlista_entrada_sintegra &window) {
             EXPECT_EQ(window.windowTitle(), QStringLiteral("NOTA DE ENTRADA | Relatórios"));
+            EXPECT_LE(window.sizeHint().width(), 1366);
+            EXPECT_LE(window.sizeHint().height(), 728);
             EXPECT_EQ(window.combo_relatorio()->currentText(),
                       QStringLiteral("RELAÇÃO DE NOTAS FISCAIS - FORNECEDOR"));
             window.setPreviewRunner([this](kd::report::Report &report) {
