@@ -4,8 +4,10 @@
 #include "catalogue/variants/pharmacyforms.h"
 #include "catalogue/variants/variantforms.h"
 #include "devices/labels/screen/registerforms.h"
+#include "fiscalfiles/nfse/registerforms.h"
 #include "fiscalfiles/sintegra/records/sintegrabuilders.h"
 #include "fiscalfiles/sintegra/registerforms.h"
+#include "fiscalfiles/sintegra/screens/registerforms.h"
 #include "frame/commands.h"
 #include "frame/settings/tfrmconfig.h"
 #include "frame/startup.h"
@@ -49,6 +51,8 @@
 #include "stock/documents/registerforms.h"
 #include "stock/ledger/registerforms.h"
 #include "treasury/registerforms.h"
+
+#include <QCoreApplication>
 
 #include <memory>
 
@@ -113,12 +117,17 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::serviceorders::registerAutoForms(forms, frame);
     kd::fiscalfiles::sintegra::records::installRecordBuilders();
     kd::devices::registerLabelForms(forms, frame);
+    kd::fiscalfiles::sintegra::screens::registerForms(forms, frame);
+    kd::fiscalfiles::nfse::registerForms(forms, frame);
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // The NFS-e portal's embedded browser shares the OpenGL contexts of the windows; it must
+    // be asked before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     kd::nfe::codes::registerNFeEventCodes();
     kd::frame::ProgramParts parts;
     parts.registerForms = registerAllForms;
