@@ -40,6 +40,7 @@
 #include "serviceorders/list/registerforms.h"
 #include "serviceorders/order/registerforms.h"
 #include "serviceorders/printing/registerforms.h"
+#include "exchange/terminals/registerforms.h"
 #include "serviceorders/registers/registerforms.h"
 #include "stock/documents/registerforms.h"
 #include "stock/ledger/registerforms.h"
@@ -102,6 +103,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::serviceorders::registerClosingForms(forms, frame);
     kd::serviceorders::registerListForms(forms, frame);
     kd::serviceorders::registerPrintingForms(forms, frame);
+    kd::exchange::terminals::registerForms(forms, frame);
     kd::fiscalfiles::sintegra::records::installRecordBuilders();
 }
 

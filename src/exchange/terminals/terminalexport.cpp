@@ -1,0 +1,482 @@
+#include "exchange/terminals/terminalexport.h"
+
+#include "exchange/terminals/deliverylog.h"
+#include "exchange/terminals/loadfile.h"
+#include "exchange/terminals/loadrecords.h"
+#include "exchange/terminals/terminaldatabase.h"
+
+#include "platform/db/error.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/os/paths.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace kd::exchange::terminals {
+
+namespace {
+
+class ExportGuard
+{
+public:
+    explicit ExportGuard(bool &running)
+        : m_running(running)
+    {
+        m_running = true;
+    }
+    ~ExportGuard() { m_running = false; }
+
+private:
+    bool &m_running;
+};
+
+const QString kNoTerminal = QStringLiteral("Não existe nenhum computador cadastrado!");
+
+// Kinds no screen of this system applies to a checkout: settled by whoever reads them.
+bool appliedByNone(int tipo)
+{
+    return tipo != 1 && tipo != 2 && tipo != 4;
+}
+
+} // namespace
+
+TerminalExport::TerminalExport(TerminalExportServices services)
+    : m_services(std::move(services))
+{
+    if (m_services.programFolder.isEmpty())
+        m_services.programFolder = os::sDiretorioAplicacao();
+}
+
+int TerminalExport::situacao(const TerminalRow &row) const
+{
+    if (!row.selectedExactly())
+        return 2;
+    return loadfile::folderReachable(m_services.settings.localFolder(row.caminho)) ? 0 : 1;
+}
+
+QStringList TerminalExport::selectedColumns(const QList<TerminalRow> &rows) const
+{
+    QStringList columns;
+    for (const TerminalRow &r : rows) {
+        if (r.selectedExactly() && !r.logColumn().isEmpty() && !columns.contains(r.logColumn()))
+            columns << r.logColumn();
+    }
+    return columns;
+}
+
+std::optional<QSqlRecord> TerminalExport::product(const QString &code)
+{
+    auto it = m_products.find(code);
+    if (it == m_products.end())
+        it = m_products.insert(code, readRow(m_services.main,
+                                             QStringLiteral("select * from c000025"
+                                                            " where codigo = ?"),
+                                             code));
+    return *it;
+}
+
+std::optional<QSqlRecord> TerminalExport::customer(const QString &code)
+{
+    auto it = m_customers.find(code);
+    if (it == m_customers.end())
+        it = m_customers.insert(code, readRow(m_services.main,
+                                              QStringLiteral("select * from c000007"
+                                                             " where codigo = ?"),
+                                              code));
+    return *it;
+}
+
+double TerminalExport::openAmount(const QString &customer)
+{
+    return db::scalar(m_services.main,
+                      QStringLiteral("select sum(VALOR_ATUAL) from c000049"
+                                     " where CODCLIENTE = ? and SITUACAO = 1"),
+                      {customer})
+        .toDouble();
+}
+
+QStringList TerminalExport::changeRecords(const QList<ChangeRow> &rows, QStringList *handled)
+{
+    QStringList records;
+    for (int i = 0; i < rows.size(); ++i) {
+        const ChangeRow &row = rows.at(i);
+        if (row.tipo == 1) {
+            if (const auto p = product(row.codregistro))
+                records << productRecord(*p, row.movimento);
+            else if (row.movimento == 3)
+                records << deletedProductRecord(row.codregistro, row.movimento);
+            *handled << row.codigo;
+        } else if (row.tipo == 4) {
+            if (const auto c = customer(row.codregistro)) {
+                const QString code = c->value(QStringLiteral("CODIGO")).toString().trimmed();
+                records << customerRecord(*c, row.movimento, openAmount(code));
+            }
+            *handled << row.codigo;
+        } else if (appliedByNone(row.tipo)) {
+            *handled << row.codigo;
+        }
+        view.setProgress(i + 1, int(rows.size()));
+    }
+    return records;
+}
+
+QStringList TerminalExport::operatorRecords()
+{
+    QStringList records;
+    QSqlQuery q = db::exec(m_services.main, QStringLiteral("select * from c000003"));
+    while (q.next())
+        records << operatorRecord(q.record());
+    return records;
+}
+
+// The moment names the files; a name some folder already holds waits for the next second.
+QString TerminalExport::freeName(const QList<TerminalRow> &rows)
+{
+    QDateTime moment = m_services.clock();
+    for (;;) {
+        const QString name = loadFileName(moment);
+        bool taken = loadfile::nameTaken(m_services.programFolder, name);
+        for (const TerminalRow &r : rows) {
+            if (!taken && situacao(r) == 0)
+                taken = loadfile::nameTaken(m_services.settings.localFolder(r.caminho), name);
+        }
+        if (!taken)
+            return name;
+        const QTime now = QTime::currentTime();
+        view.wait(1000 - now.msec() + 1);
+        const QDateTime later = m_services.clock();
+        moment = later > moment ? later : moment.addSecs(1);
+    }
+}
+
+void TerminalExport::showFileErrors(const QStringList &paths)
+{
+    for (const QString &path : paths)
+        dialogs::error(QStringLiteral("Info"), QStringLiteral("Error to File : ") + path);
+}
+
+void TerminalExport::closingMessage(const QString &text)
+{
+    QString message = text;
+    if (!m_notReached.isEmpty())
+        message += QStringLiteral("\nTerminais não atualizados (ficam pendentes):\n")
+                   + m_notReached.join(QLatin1Char('\n'));
+    dialogs::information(QStringLiteral("Aviso"), message);
+    view.setStatus(QString());
+    view.setProgress(0, 0);
+}
+
+void TerminalExport::processText(bool flagDelivered)
+{
+    if (m_running)
+        return;
+    ExportGuard guard(m_running);
+    m_notReached.clear();
+    m_products.clear();
+    m_customers.clear();
+    db::Connection &main = m_services.main;
+    DeliveryLog log(main);
+    try {
+        const QList<TerminalRow> rows = TerminalTable(main).rows();
+        if (rows.isEmpty()) {
+            dialogs::error(QStringLiteral("Erro"), kNoTerminal);
+            return;
+        }
+        const QString name = freeName(rows);
+        QStringList fileErrors;
+        QStringList operators;
+        bool operatorsRead = false;
+        for (const TerminalRow &t : rows) {
+            const int state = situacao(t);
+            if (state == 2)
+                continue;
+            const QString column = t.logColumn();
+            if (state == 1 || column.isEmpty()) {
+                m_notReached << t.where();
+                continue;
+            }
+            db::Transaction work(main);
+            const QList<ChangeRow> pending = log.pending(column);
+            if (pending.isEmpty())
+                continue; // no file at all, not even the operators
+            view.setStatus(QStringLiteral("Atualizando ") + t.hostname + QStringLiteral("..."));
+            view.paint();
+            view.setProgress(0, int(pending.size()));
+            QStringList handled;
+            QStringList records = changeRecords(pending, &handled);
+            if (!operatorsRead) {
+                operators = operatorRecords();
+                operatorsRead = true;
+            }
+            records << operators;
+            if (beforeFileWrite)
+                beforeFileWrite();
+            const QString part
+                = loadfile::writePart(m_services.settings.localFolder(t.caminho), name, records);
+            if (!loadfile::finish(part)) {
+                fileErrors << part;
+                m_notReached << t.where();
+                continue; // not complete there: its rows stay pending
+            }
+            if (flagDelivered)
+                log.markDelivered(column, handled);
+            work.commit();
+            view.paint();
+        }
+        db::Transaction work(main);
+        log.settle(selectedColumns(rows));
+        work.commit();
+        showFileErrors(fileErrors);
+    } catch (const LoadFileError &e) {
+        view.setStatus(QString());
+        dialogs::error(QStringLiteral("Erro"), e.text());
+        return;
+    } catch (const db::Error &e) {
+        view.setStatus(QString());
+        dialogs::error(QStringLiteral("Erro"), e.text());
+        return;
+    }
+    closingMessage(QStringLiteral("Processamento concluído!"));
+}
+
+void TerminalExport::processDirect(bool flagDelivered)
+{
+    if (m_running)
+        return;
+    ExportGuard guard(m_running);
+    m_notReached.clear();
+    m_products.clear();
+    m_customers.clear();
+    db::Connection &main = m_services.main;
+    const TerminalSettings &settings = m_services.settings;
+    DeliveryLog log(main);
+    try {
+        const QList<TerminalRow> rows = TerminalTable(main).rows();
+        if (rows.isEmpty()) {
+            dialogs::error(QStringLiteral("Erro"), kNoTerminal);
+            return;
+        }
+        TerminalDatabase terminal(settings, QStringLiteral("conexaopdv"));
+        for (const TerminalRow &t : rows) {
+            // The pick-up folder plays no part here: the checkout's database does.
+            if (!t.selectedExactly())
+                continue;
+            const QString column = t.logColumn();
+            try {
+                if (column.isEmpty() || view.stopped())
+                    throw db::Error(QStringLiteral("CX inválido"));
+                terminal.connect(t.hostname, settings.databasePath);
+            } catch (const db::Error &) {
+                m_notReached << t.hostname + QLatin1Char(':') + settings.databasePath;
+                continue;
+            }
+            db::Transaction work(main);
+            const QList<ChangeRow> pending = log.pending(column);
+            view.setStatus(QStringLiteral("Atualizando ") + t.hostname + QStringLiteral("..."));
+            view.paint();
+            view.setProgress(0, int(pending.size()));
+            QStringList delivered;
+            bool complete = true;
+            for (int i = 0; i < pending.size(); ++i) {
+                const ChangeRow &row = pending.at(i);
+                if (view.stopped()) {
+                    complete = false;
+                    break;
+                }
+                std::function<void(db::Connection &)> write;
+                if (row.tipo == 1 || row.tipo == 4) {
+                    const bool isProduct = row.tipo == 1;
+                    const auto source = isProduct ? product(row.codregistro)
+                                                  : customer(row.codregistro);
+                    if (source) {
+                        write = [&, source, isProduct](db::Connection &c) {
+                            if (isProduct)
+                                TerminalDatabase::writeProduct(c, *source, true);
+                            else
+                                TerminalDatabase::writeCustomer(c, *source);
+                        };
+                    } else if (row.movimento == 3) {
+                        write = [&, isProduct](db::Connection &c) {
+                            if (isProduct)
+                                TerminalDatabase::deleteProduct(c, row.codregistro);
+                            else
+                                TerminalDatabase::deleteCustomer(c, row.codregistro);
+                        };
+                    }
+                } else if (!appliedByNone(row.tipo)) {
+                    view.setProgress(i + 1, int(pending.size()));
+                    continue; // barcodes go by the update screen
+                }
+                QString error;
+                if (!write
+                    || attemptWithRetries(terminal, settings, view, write, &error)
+                           == TerminalDatabase::Outcome::Done)
+                    delivered << row.codigo;
+                else
+                    complete = false;
+                view.setProgress(i + 1, int(pending.size()));
+                view.paint();
+            }
+            if (flagDelivered)
+                log.markDelivered(column, delivered);
+            work.commit();
+            if (!complete)
+                m_notReached << t.hostname + QLatin1Char(':') + settings.databasePath;
+        }
+        terminal.disconnect();
+        db::Transaction work(main);
+        log.settle(selectedColumns(rows));
+        work.commit();
+    } catch (const db::Error &e) {
+        view.setStatus(QString());
+        dialogs::error(QStringLiteral("Erro"), e.text());
+        return;
+    }
+    closingMessage(QStringLiteral("Processamento concluído!"));
+}
+
+bool TerminalExport::confirmDeletion()
+{
+    if (!m_services.autentica || !m_services.autentica(QStringLiteral("Limpar Movimentação"), 3)) {
+        dialogs::error(QStringLiteral("Erro!"), QStringLiteral("Acesso não permitido!"));
+        return false;
+    }
+    return dialogs::message(dialogs::Icon::Warning, QStringLiteral("Atenção"),
+                            QStringLiteral("Apagar da movimentação as alterações que todos os"
+                                           " caixas selecionados já receberam?"),
+                            dialogs::Button::Yes | dialogs::Button::No, dialogs::Button::No)
+           == dialogs::Button::Yes;
+}
+
+void TerminalExport::fullLoad(bool clearLogAfter)
+{
+    if (m_running)
+        return;
+    ExportGuard guard(m_running);
+    m_notReached.clear();
+    if (dialogs::message(
+            dialogs::Icon::Warning, QStringLiteral("Atenção"),
+            QStringLiteral("Este pocedimento criará um arquivo de toda a tabela de produtos em cada"
+                           " caixa selecionado!\nNo ato da atualização, o caixa poderá ficar"
+                           " inoperante por alguns minutos!\nVerifique se não há movimento nos"
+                           " caixas para ser feito esta atualização, de preferencia,\natualize"
+                           " um caixa por vez! Deseja prosseguir?"),
+            dialogs::Button::Yes | dialogs::Button::No, dialogs::Button::No)
+        != dialogs::Button::Yes)
+        return;
+    db::Connection &main = m_services.main;
+    DeliveryLog log(main);
+    QString local;
+    try {
+        const QList<TerminalRow> rows = TerminalTable(main).rows();
+        if (rows.isEmpty()) {
+            dialogs::error(QStringLiteral("Erro"), kNoTerminal);
+            return;
+        }
+        const QString name = freeName(rows);
+        const QDate today = m_services.clock().date();
+        QStringList fileErrors;
+        db::Transaction work(main);
+        // The rows this load settles are those pending before the tables are read.
+        QHash<QString, QStringList> settled;
+        for (const TerminalRow &t : rows) {
+            if (situacao(t) == 0 && !t.logColumn().isEmpty())
+                settled.insert(t.logColumn(), log.pendingCodes(t.logColumn()));
+        }
+        QStringList records;
+        view.setStatus(QStringLiteral("Armazenando a Tabela de Produtos..."));
+        view.paint();
+        {
+            QSqlQuery q = db::exec(main, QStringLiteral("select * from c000025"));
+            while (q.next()) {
+                records << productRecord(q.record(), 2, today);
+                view.setProgress(int(records.size()), 0);
+            }
+        }
+        view.setStatus(QStringLiteral("Armazenando a Tabela de Clientes..."));
+        view.paint();
+        {
+            QHash<QString, double> open;
+            QSqlQuery sums = db::exec(main, QStringLiteral("select CODCLIENTE, sum(VALOR_ATUAL)"
+                                                           " from c000049 where SITUACAO = 1"
+                                                           " group by CODCLIENTE"));
+            while (sums.next())
+                open.insert(sums.value(0).toString().trimmed(), sums.value(1).toDouble());
+            QSqlQuery q = db::exec(main, QStringLiteral("select * from c000007"));
+            while (q.next()) {
+                const QSqlRecord c = q.record();
+                records << customerRecord(
+                    c, 2, open.value(c.value(QStringLiteral("CODIGO")).toString().trimmed()));
+            }
+        }
+        records << operatorRecords();
+        local = loadfile::writePart(m_services.programFolder, name, records);
+        for (const TerminalRow &t : rows) {
+            if (situacao(t) != 0)
+                continue;
+            const QString column = t.logColumn();
+            const QString folder = m_services.settings.localFolder(t.caminho);
+            view.setStatus(QStringLiteral("Atualizando ") + t.hostname + QStringLiteral("..."));
+            view.paint();
+            const QString copy = loadfile::copyPart(local, folder, name);
+            if (copy.isEmpty() || !loadfile::finish(copy)) {
+                fileErrors << QDir(folder).filePath(name + QStringLiteral(".001"));
+                m_notReached << t.where();
+                continue;
+            }
+            if (clearLogAfter && !column.isEmpty())
+                log.markDelivered(column, settled.value(column));
+        }
+        QFile::remove(local);
+        local.clear();
+        log.settle(selectedColumns(rows));
+        work.commit();
+        showFileErrors(fileErrors);
+        if (clearLogAfter && confirmDeletion()) {
+            db::Transaction clearing(main);
+            log.removeDelivered(selectedColumns(rows));
+            clearing.commit();
+        }
+    } catch (const LoadFileError &e) {
+        view.setStatus(QString());
+        dialogs::error(QStringLiteral("Erro"), e.text());
+        return;
+    } catch (const db::Error &e) {
+        if (!local.isEmpty())
+            QFile::remove(local);
+        view.setStatus(QString());
+        dialogs::error(QStringLiteral("Erro"), e.text());
+        return;
+    }
+    closingMessage(QStringLiteral("Processamento concluído com sucesso!"));
+}
+
+void TerminalExport::clearLog()
+{
+    if (m_running)
+        return;
+    ExportGuard guard(m_running);
+    m_notReached.clear();
+    if (!confirmDeletion())
+        return;
+    db::Connection &main = m_services.main;
+    try {
+        const QList<TerminalRow> rows = TerminalTable(main).rows();
+        DeliveryLog log(main);
+        db::Transaction work(main);
+        log.settle(selectedColumns(rows));
+        log.removeDelivered(selectedColumns(rows));
+        work.commit();
+    } catch (const db::Error &e) {
+        dialogs::error(QStringLiteral("Erro"), e.text());
+        return;
+    }
+    closingMessage(QStringLiteral("Processamento concluído com sucesso!"));
+}
+
+} // namespace kd::exchange::terminals

@@ -1,0 +1,326 @@
+#include "exchange/terminals/terminalupdate.h"
+
+#include "exchange/terminals/deliverylog.h"
+#include "exchange/terminals/terminaldatabase.h"
+#include "exchange/terminals/terminaltable.h"
+
+#include "platform/db/error.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/dialogs/dialogs.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace kd::exchange::terminals {
+
+namespace {
+
+// Flags are written in batches: a checkout's database already holds each row, so a batch
+// lost to a crash only sends those rows again.
+constexpr int kFlagBatch = 100;
+
+class RunGuard
+{
+public:
+    explicit RunGuard(bool &running)
+        : m_running(running)
+    {
+        m_running = true;
+    }
+    ~RunGuard() { m_running = false; }
+
+private:
+    bool &m_running;
+};
+
+QStringList selectedColumns(const QList<TerminalRow> &rows)
+{
+    QStringList columns;
+    for (const TerminalRow &r : rows) {
+        if (r.selected() && !r.logColumn().isEmpty() && !columns.contains(r.logColumn()))
+            columns << r.logColumn();
+    }
+    return columns;
+}
+
+QString textOf(const QSqlRecord &r, const char *column)
+{
+    return r.value(QString::fromLatin1(column)).toString().trimmed();
+}
+
+} // namespace
+
+TerminalUpdate::TerminalUpdate(TerminalUpdateServices services)
+    : m_services(std::move(services))
+{
+}
+
+TerminalUpdate::Applied TerminalUpdate::apply(TerminalDatabase &terminal, const ChangeRow &row)
+{
+    db::Connection &main = m_services.main;
+    const TerminalSettings &settings = m_services.settings;
+    QString error;
+    TerminalDatabase::Outcome outcome = TerminalDatabase::Outcome::Done;
+    const bool product = row.tipo == 1;
+    if (row.tipo == 4)
+        return Applied::NotHere; // customers go by the export screen
+    if ((row.tipo != 1 && row.tipo != 2) || row.movimento < 1 || row.movimento > 3)
+        return Applied::Delivered; // nothing a checkout applies
+    const QString table = product ? QStringLiteral("c000025") : QStringLiteral("c000055");
+    const std::optional<QSqlRecord> source = readRow(
+        main, QStringLiteral("select * from %1 where codigo = ?").arg(table), row.codregistro);
+    const QString shown = !source ? QString()
+                          : product ? textOf(*source, "PRODUTO")
+                                    : textOf(*source, "CODBARRA");
+    if (row.movimento == 3) {
+        view.record((product ? QStringLiteral("Excluindo Produto ")
+                             : QStringLiteral("Excluindo Barras "))
+                    + shown);
+        outcome = attemptWithRetries(terminal, settings, view, [&](db::Connection &t) {
+            if (product)
+                TerminalDatabase::deleteProduct(t, row.codregistro);
+            else
+                TerminalDatabase::deleteBarcode(t, row.codregistro);
+        }, &error);
+    } else {
+        if (!source)
+            return Applied::Delivered; // gone since: its deletion row follows
+        bool overwritten = false;
+        outcome = attemptWithRetries(terminal, settings, view, [&](db::Connection &t) {
+            overwritten = product ? TerminalDatabase::writeProduct(t, *source, false)
+                                  : TerminalDatabase::writeBarcode(t, *source);
+        }, &error);
+        if (outcome == TerminalDatabase::Outcome::Done) {
+            const QString verb = overwritten ? QStringLiteral("Alterando ")
+                                             : QStringLiteral("Incluindo ");
+            view.record(verb + (product ? QStringLiteral("Produto ") : QStringLiteral("Barras "))
+                        + shown);
+        }
+    }
+    if (outcome == TerminalDatabase::Outcome::Done)
+        return Applied::Delivered;
+    if (outcome == TerminalDatabase::Outcome::Failed)
+        view.record(QStringLiteral("Erro: ") + error);
+    return Applied::Refused;
+}
+
+void TerminalUpdate::run()
+{
+    if (m_running)
+        return;
+    RunGuard guard(m_running);
+    m_notReached.clear();
+    db::Connection &main = m_services.main;
+    DeliveryLog log(main);
+    view.clear();
+    try {
+        const QList<TerminalRow> rows = TerminalTable(main).rows();
+        const QStringList columns = selectedColumns(rows);
+        {
+            db::Transaction work(main);
+            log.settle(columns);
+            log.removeDelivered(columns);
+            work.commit();
+        }
+        TerminalDatabase terminal(m_services.settings, QStringLiteral("ConexaoPDV"));
+        for (const TerminalRow &t : rows) {
+            if (!t.selected())
+                continue;
+            if (view.stopped()) {
+                m_notReached << t.where();
+                continue;
+            }
+            const QString column = t.logColumn();
+            try {
+                if (column.isEmpty())
+                    throw db::Error(QStringLiteral("CX inválido"));
+                terminal.connect(t.hostname, t.caminho);
+            } catch (const db::Error &) {
+                view.connection(QStringLiteral("Não Conectado --> Terminal ") + t.where());
+                m_notReached << t.where();
+                view.paint();
+                continue;
+            }
+            view.connection(QStringLiteral("Conectado --> Terminal ") + t.where());
+            view.paint();
+            const QList<ChangeRow> pending = log.pending(column);
+            view.setProgress(0, int(pending.size()));
+            QStringList delivered;
+            const auto flush = [&] {
+                db::Transaction work(main);
+                log.markDelivered(column, delivered);
+                work.commit();
+                delivered.clear();
+            };
+            bool complete = true;
+            for (int i = 0; i < pending.size(); ++i) {
+                if (view.stopped()) {
+                    complete = false;
+                    break;
+                }
+                const ChangeRow &row = pending.at(i);
+                switch (apply(terminal, row)) {
+                case Applied::Delivered:
+                    delivered << row.codigo;
+                    break;
+                case Applied::NotHere:
+                    break;
+                case Applied::Refused: {
+                    complete = false;
+                    db::Transaction work(main);
+                    log.markFailed(row.codigo);
+                    work.commit();
+                    break;
+                }
+                }
+                if (delivered.size() >= kFlagBatch)
+                    flush();
+                view.setProgress(i + 1, int(pending.size()));
+                view.paint();
+            }
+            flush();
+            if (!complete)
+                m_notReached << t.where();
+        }
+        terminal.disconnect();
+        {
+            db::Transaction work(main);
+            log.settle(columns);
+            work.commit();
+        }
+    } catch (const db::Error &e) {
+        view.setProgress(0, 0);
+        dialogs::error(QStringLiteral("Erro!"), e.text());
+        return;
+    }
+    view.setProgress(1, 1);
+    view.connection(QStringLiteral("Pronto!"));
+    closingMessage();
+    view.clear();
+}
+
+void TerminalUpdate::closingMessage()
+{
+    if (m_notReached.isEmpty()) {
+        dialogs::information(QStringLiteral("Aviso"),
+                             QStringLiteral("Processamento concluído com sucesso!"));
+        return;
+    }
+    dialogs::warning(QStringLiteral("Atenção!"),
+                     QStringLiteral("Processamento concluído, mas estes terminais não foram"
+                                    " atualizados por completo e ficam pendentes:\n")
+                         + m_notReached.join(QLatin1Char('\n')));
+}
+
+void TerminalUpdate::periodLoad(const QDate &from, const QDate &to)
+{
+    if (m_running)
+        return;
+    RunGuard guard(m_running);
+    m_notReached.clear();
+    if (!m_services.autentica
+        || !m_services.autentica(QStringLiteral("Carga Geral de produtos"), 3)) {
+        dialogs::error(QStringLiteral("Erro!"), QStringLiteral("Acesso não permitido!"));
+        return;
+    }
+    if (dialogs::message(dialogs::Icon::Warning, QStringLiteral("Atenção"),
+                         QStringLiteral("Deseja Realmente da Carga de Produtos nos Terminais?"),
+                         dialogs::Button::Yes | dialogs::Button::No, dialogs::Button::Yes)
+        != dialogs::Button::Yes)
+        return;
+    view.clear();
+    db::Connection &main = m_services.main;
+    const QDate today = m_services.clock().date();
+    QList<QSqlRecord> products;
+    try {
+        {
+            // To the end of the last day: the times of that day count too.
+            QSqlQuery q = db::exec(main,
+                                   QStringLiteral("select * from c000025 where ULTIMA_ALTERACAO"
+                                                  " >= ? and ULTIMA_ALTERACAO < ?"
+                                                  " order by ULTIMA_ALTERACAO"),
+                                   {QDateTime(from, QTime(0, 0)),
+                                    QDateTime(to.addDays(1), QTime(0, 0))});
+            while (q.next())
+                products << q.record();
+        }
+        if (products.isEmpty()) {
+            dialogs::warning(QStringLiteral("Atenção"),
+                             QStringLiteral("Não houve alteração nos dados dos produtos nesse"
+                                            " período!, Verifique..."));
+            return;
+        }
+        TerminalDatabase terminal(m_services.settings, QStringLiteral("ConexaoPDV"));
+        for (const TerminalRow &t : TerminalTable(main).rows()) {
+            if (!t.selected())
+                continue;
+            if (view.stopped()) {
+                m_notReached << t.where();
+                continue;
+            }
+            try {
+                terminal.connect(t.hostname, t.caminho);
+            } catch (const db::Error &) {
+                view.connection(QStringLiteral("Não Conectado --> Terminal ") + t.where());
+                m_notReached << t.where();
+                view.paint();
+                continue;
+            }
+            view.connection(QStringLiteral("Conectado --> Terminal ") + t.hostname
+                            + QStringLiteral(" : ") + t.caminho);
+            view.paint();
+            view.setProgress(0, int(products.size()));
+            bool complete = true;
+            for (int i = 0; i < products.size() && !view.stopped(); ++i) {
+                const QSqlRecord &p = products.at(i);
+                bool overwritten = false;
+                QString error;
+                const auto outcome = attemptWithRetries(
+                    terminal, m_services.settings, view,
+                    [&](db::Connection &c) {
+                        overwritten = TerminalDatabase::writeProduct(c, p, false);
+                    },
+                    &error);
+                const QString shown = textOf(p, "CODBARRA") + QLatin1Char('-')
+                                      + textOf(p, "PRODUTO");
+                if (outcome == TerminalDatabase::Outcome::Done) {
+                    view.record((overwritten ? QStringLiteral("Alterando Produto => ")
+                                             : QStringLiteral("Incluindo Produto => "))
+                                + shown);
+                } else {
+                    complete = false;
+                    if (!error.isEmpty())
+                        view.record(QStringLiteral("Erro: ") + error);
+                }
+                view.setProgress(i + 1, int(products.size()));
+                view.paint();
+            }
+            QString error;
+            if (complete && !view.stopped()
+                && terminal.attempt([&](db::Connection &c) {
+                       TerminalDatabase::stampLastLoad(c, today);
+                   }, &error) == TerminalDatabase::Outcome::Done)
+                continue;
+            m_notReached << t.where();
+        }
+        terminal.disconnect();
+    } catch (const db::Error &e) {
+        view.setProgress(0, 0);
+        dialogs::error(QStringLiteral("Erro!"), e.text());
+        return;
+    }
+    const QString line(77, QLatin1Char('-'));
+    view.record(line);
+    view.record(QStringLiteral("Quantidade de Produtos Alterados                        => ")
+                + QString::number(products.size()));
+    view.record(QStringLiteral("Última Carga de Produtos Efetuadas nos terminais => ")
+                + today.toString(QStringLiteral("dd/MM/yyyy")));
+    view.record(line);
+    view.connection(QStringLiteral("Pronto!"));
+    view.setProgress(0, 0);
+    closingMessage();
+    view.clear();
+}
+
+} // namespace kd::exchange::terminals
