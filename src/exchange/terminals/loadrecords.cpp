@@ -69,7 +69,7 @@ QString record(const FieldTable &table, std::initializer_list<QString> values)
     return line;
 }
 
-QString textOf(const QSqlRecord &r, const char *column)
+QString fieldText(const QSqlRecord &r, const char *column)
 {
     return r.value(QString::fromLatin1(column)).toString().trimmed();
 }
@@ -141,9 +141,9 @@ QString productRecord(const QSqlRecord &p, int movement, const QDate &fullLoadDa
         && (!until.isValid() || fullLoadDay <= until))
         price = promotion;
     return record(kProduct,
-                  {QStringLiteral("PRODUTOS"), QString::number(movement), textOf(p, "CODIGO"),
-                   textOf(p, "PRODUTO"), textOf(p, "UNIDADE"), loadAmount(price), textOf(p, "CST"),
-                   loadRate(numberOf(p, "ALIQUOTA")), textOf(p, "CODBARRA"),
+                  {QStringLiteral("PRODUTOS"), QString::number(movement), fieldText(p, "CODIGO"),
+                   fieldText(p, "PRODUTO"), fieldText(p, "UNIDADE"), loadAmount(price), fieldText(p, "CST"),
+                   loadRate(numberOf(p, "ALIQUOTA")), fieldText(p, "CODBARRA"),
                    loadAmount(promotion), loadDate(from), loadDate(until)});
 }
 
@@ -161,20 +161,20 @@ QString customerRecord(const QSqlRecord &c, int movement, double openAmount)
           - text::Decimal4::fromDouble(openAmount, text::Rounding::HalfAwayFromZero);
     const QVariant situacao = c.value(QStringLiteral("SITUACAO"));
     return record(kCustomer,
-                  {QStringLiteral("CLIENTES"), QString::number(movement), textOf(c, "CODIGO"),
-                   textOf(c, "NOME"), situacao.isNull() ? QString() : situacao.toString(),
-                   loadAmount(credit.toDouble()), textOf(c, "CPF"), textOf(c, "RG"),
-                   textOf(c, "ENDERECO"), textOf(c, "BAIRRO"), textOf(c, "CIDADE"),
-                   textOf(c, "UF"), textOf(c, "CODCONVENIO"), loadAmount(limit)});
+                  {QStringLiteral("CLIENTES"), QString::number(movement), fieldText(c, "CODIGO"),
+                   fieldText(c, "NOME"), situacao.isNull() ? QString() : situacao.toString(),
+                   loadAmount(credit.toDouble()), fieldText(c, "CPF"), fieldText(c, "RG"),
+                   fieldText(c, "ENDERECO"), fieldText(c, "BAIRRO"), fieldText(c, "CIDADE"),
+                   fieldText(c, "UF"), fieldText(c, "CODCONVENIO"), loadAmount(limit)});
 }
 
 QString operatorRecord(const QSqlRecord &u)
 {
     const QVariant nivel = u.value(QStringLiteral("NIVEL"));
-    return record(kOperator, {QStringLiteral("OPERADOR"), textOf(u, "CODIGO"),
-                              textOf(u, "USUARIO"), u.value(QStringLiteral("SENHA")).toString(),
+    return record(kOperator, {QStringLiteral("OPERADOR"), fieldText(u, "CODIGO"),
+                              fieldText(u, "USUARIO"), u.value(QStringLiteral("SENHA")).toString(),
                               nivel.isNull() ? QString() : QString::number(nivel.toInt()),
-                              text::somenteNumero(textOf(u, "CODVENDEDOR"))});
+                              text::somenteNumero(fieldText(u, "CODVENDEDOR"))});
 }
 
 } // namespace kd::exchange::terminals

@@ -34,7 +34,7 @@ private:
     bool &m_running;
 };
 
-QStringList selectedColumns(const QList<TerminalRow> &rows)
+QStringList updateColumns(const QList<TerminalRow> &rows)
 {
     QStringList columns;
     for (const TerminalRow &r : rows) {
@@ -44,7 +44,7 @@ QStringList selectedColumns(const QList<TerminalRow> &rows)
     return columns;
 }
 
-QString textOf(const QSqlRecord &r, const char *column)
+QString shownText(const QSqlRecord &r, const char *column)
 {
     return r.value(QString::fromLatin1(column)).toString().trimmed();
 }
@@ -71,8 +71,8 @@ TerminalUpdate::Applied TerminalUpdate::apply(TerminalDatabase &terminal, const 
     const std::optional<QSqlRecord> source = readRow(
         main, QStringLiteral("select * from %1 where codigo = ?").arg(table), row.codregistro);
     const QString shown = !source ? QString()
-                          : product ? textOf(*source, "PRODUTO")
-                                    : textOf(*source, "CODBARRA");
+                          : product ? shownText(*source, "PRODUTO")
+                                    : shownText(*source, "CODBARRA");
     if (row.movimento == 3) {
         view.record((product ? QStringLiteral("Excluindo Produto ")
                              : QStringLiteral("Excluindo Barras "))
@@ -116,7 +116,7 @@ void TerminalUpdate::run()
     view.clear();
     try {
         const QList<TerminalRow> rows = TerminalTable(main).rows();
-        const QStringList columns = selectedColumns(rows);
+        const QStringList columns = updateColumns(rows);
         {
             db::Transaction work(main);
             log.settle(columns);
@@ -282,8 +282,8 @@ void TerminalUpdate::periodLoad(const QDate &from, const QDate &to)
                         overwritten = TerminalDatabase::writeProduct(c, p, false);
                     },
                     &error);
-                const QString shown = textOf(p, "CODBARRA") + QLatin1Char('-')
-                                      + textOf(p, "PRODUTO");
+                const QString shown = shownText(p, "CODBARRA") + QLatin1Char('-')
+                                      + shownText(p, "PRODUTO");
                 if (outcome == TerminalDatabase::Outcome::Done) {
                     view.record((overwritten ? QStringLiteral("Alterando Produto => ")
                                              : QStringLiteral("Incluindo Produto => "))
