@@ -41,9 +41,9 @@ void fill(kd::db::Connection &c)
     QSqlQuery price = kd::db::prepare(
         c, QStringLiteral("UPDATE C000025 SET PRECOVENDA = PRECOVENDA + 1 WHERE CODIGO = ?"));
     for (int i = 1; i <= 8000; ++i)
-        kd::db::bindAndExec(product, {six(i), QStringLiteral("PRODUTO ÁÇÃO %1").arg(i),
-                                      1.5 + i % 300, QStringLiteral("789%1").arg(i, 10, 10,
-                                                                                 QLatin1Char('0'))});
+        kd::db::bindAndExec(product,
+                            {six(i), QStringLiteral("PRODUTO ÁÇÃO %1").arg(i), 1.5 + i % 300,
+                             QStringLiteral("789%1").arg(i, 10, 10, QLatin1Char('0'))});
     for (int i = 1; i <= 8000; ++i)
         kd::db::bindAndExec(price, {six(i)});
     QSqlQuery customer = kd::db::prepare(
@@ -61,14 +61,16 @@ void fill(kd::db::Connection &c)
             kd::db::bindAndExec(open, {six(i) + QStringLiteral("/%1").arg(k), six(i), 10.0 * k});
     }
     for (int i = 1; i <= 50; ++i)
-        kd::db::exec(c, QStringLiteral("INSERT INTO C000003 (CODIGO, USUARIO, SENHA, NIVEL)"
-                                       " VALUES (?, ?, 'ABCDEF', 3)"),
+        kd::db::exec(c,
+                     QStringLiteral("INSERT INTO C000003 (CODIGO, USUARIO, SENHA, NIVEL)"
+                                    " VALUES (?, ?, 'ABCDEF', 3)"),
                      {six(1000 + i), QStringLiteral("OPERADOR%1").arg(i)});
     for (int t = 1; t <= kTerminals; ++t) {
         const QString folder = s_folders->path() + QStringLiteral("/caixa%1").arg(t);
         QDir().mkpath(folder);
-        kd::db::exec(c, QStringLiteral("INSERT INTO C000059 (DESCRICAO, CX, HOSTNAME, CAMINHO,"
-                                       " ATUALIZAR) VALUES (?, ?, ?, ?, 'SIM')"),
+        kd::db::exec(c,
+                     QStringLiteral("INSERT INTO C000059 (DESCRICAO, CX, HOSTNAME, CAMINHO,"
+                                    " ATUALIZAR) VALUES (?, ?, ?, ?, 'SIM')"),
                      {QStringLiteral("CAIXA %1").arg(t), QString::number(t),
                       QStringLiteral("caixa%1").arg(t), folder});
     }
@@ -89,9 +91,10 @@ void reset(kd::db::Connection &c)
 void BM_TwentyThousandRowsToFiveTerminals(benchmark::State &state)
 {
     kd::exchange::terminals::TerminalExportServices services{
-        *s_connection, kd::exchange::terminals::TerminalSettings{}, {}, [] {
-            return QDateTime::currentDateTime();
-        },
+        *s_connection,
+        kd::exchange::terminals::TerminalSettings{},
+        {},
+        [] { return QDateTime::currentDateTime(); },
         s_folders->path()};
     kd::exchange::terminals::TerminalExport exporter(services);
     for (auto _ : state) {
@@ -106,9 +109,8 @@ void BM_TwentyThousandRowsToFiveTerminals(benchmark::State &state)
                                              .toInt();
         state.ResumeTiming();
     }
-    state.counters["rows"] = kd::db::scalar(*s_connection,
-                                            QStringLiteral("SELECT COUNT(*) FROM C000058"))
-                                 .toInt();
+    state.counters["rows"]
+        = kd::db::scalar(*s_connection, QStringLiteral("SELECT COUNT(*) FROM C000058")).toInt();
 }
 BENCHMARK(BM_TwentyThousandRowsToFiveTerminals)->Unit(benchmark::kMillisecond)->UseRealTime();
 

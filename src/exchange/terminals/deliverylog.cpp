@@ -1,11 +1,14 @@
 #include "exchange/terminals/deliverylog.h"
 
+#include "frame/schema/changelog.h"
 #include "platform/db/query.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace kd::exchange::terminals {
@@ -29,8 +32,6 @@ QString allHave(const QStringList &columns)
     return parts.join(QStringLiteral(" and "));
 }
 
-constexpr int kCodesPerStatement = 200;
-
 } // namespace
 
 QList<ChangeRow> DeliveryLog::pending(const QString &column) const
@@ -47,32 +48,53 @@ QList<ChangeRow> DeliveryLog::pending(const QString &column) const
     return rows;
 }
 
-QStringList DeliveryLog::pendingCodes(const QString &column) const
-{
-    QStringList codes;
-    QSqlQuery q = db::exec(m_connection, QStringLiteral("select CODIGO from c000058 where %1 = 0")
-                                             .arg(checkedColumn(column)));
-    while (q.next())
-        codes << q.value(0).toString();
-    return codes;
-}
-
+// The log's own codes are zero-filled numbers of one width, unique: a run of consecutive codes
+// all handed over is flagged by its range in one statement (no other row can lie in it), any
+// other code by itself.
 void DeliveryLog::markDelivered(const QString &column, const QStringList &codes)
 {
+    if (codes.isEmpty())
+        return;
     checkedColumn(column);
-    for (qsizetype from = 0; from < codes.size(); from += kCodesPerStatement) {
-        const QStringList part = codes.mid(from, kCodesPerStatement);
-        QStringList marks;
-        QVariantList values;
-        for (const QString &code : part) {
-            marks << QStringLiteral("?");
-            values << code;
-        }
-        db::exec(m_connection,
-                 QStringLiteral("update c000058 set %1 = 1 where CODIGO in (%2)")
-                     .arg(column, marks.join(QLatin1Char(','))),
-                 values);
+    QList<qint64> numbers;
+    QStringList others;
+    for (const QString &code : codes) {
+        bool ok = code.size() == schema::kChangeLogCodeWidth;
+        const qint64 n = ok ? code.toLongLong(&ok) : 0;
+        if (ok && n >= 0)
+            numbers << n;
+        else
+            others << code;
     }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    const auto text = [](qint64 n) {
+        return QStringLiteral("%1").arg(n, schema::kChangeLogCodeWidth, 10, QLatin1Char('0'));
+    };
+    std::optional<QSqlQuery> range;
+    for (qsizetype i = 0; i < numbers.size();) {
+        qsizetype j = i;
+        while (j + 1 < numbers.size() && numbers.at(j + 1) == numbers.at(j) + 1)
+            ++j;
+        if (j == i) {
+            others << text(numbers.at(i));
+        } else {
+            if (!range)
+                range = db::prepare(m_connection,
+                                    QStringLiteral("update c000058 set %1 = 1 where CODIGO"
+                                                   " between ? and ? and CHAR_LENGTH(CODIGO) = %2")
+                                        .arg(column)
+                                        .arg(schema::kChangeLogCodeWidth));
+            db::bindAndExec(*range, {text(numbers.at(i)), text(numbers.at(j))});
+        }
+        i = j + 1;
+    }
+    if (others.isEmpty())
+        return;
+    QSqlQuery flag = db::prepare(
+        m_connection, QStringLiteral("update c000058 set %1 = 1 where CODIGO = ?").arg(column));
+    for (const QString &code : others)
+        db::bindAndExec(flag, {code});
 }
 
 void DeliveryLog::markFailed(const QString &codigo)

@@ -33,8 +33,6 @@ public:
     // The rows pending for the checkout of `column`, in the order of their codes (the order
     // the changes were made). Throws std::invalid_argument for a column that is not C01-C30.
     QList<ChangeRow> pending(const QString &column) const;
-    // The codes pending for that checkout.
-    QStringList pendingCodes(const QString &column) const;
     void markDelivered(const QString &column, const QStringList &codes);
     // The outcome of the update screen at the last checkout that refused the row.
     void markFailed(const QString &codigo);

@@ -25,12 +25,18 @@ struct LoadField
 using FieldTable = std::initializer_list<LoadField>;
 
 const FieldTable kProduct = {
-    {"REGISTRO", 10, ' ', Side::Right},       {"MOVIMENTO", 1, '0', Side::Left},
-    {"CODIGO", 6, '0', Side::Left},           {"PRODUTO", 60, ' ', Side::Right},
-    {"UNIDADE", 5, ' ', Side::Right},         {"PRECO", 12, ' ', Side::Left},
-    {"CST", 3, '0', Side::Left},              {"ALIQUOTA", 5, '0', Side::Left},
-    {"CODBARRA", 13, ' ', Side::Right},       {"PRECO_PROMOCAO", 12, ' ', Side::Left},
-    {"DATA_PROMOCAO", 10, ' ', Side::Left},   {"FIM_PROMOCAO", 10, ' ', Side::Left},
+    {"REGISTRO", 10, ' ', Side::Right},
+    {"MOVIMENTO", 1, '0', Side::Left},
+    {"CODIGO", 6, '0', Side::Left},
+    {"PRODUTO", 60, ' ', Side::Right},
+    {"UNIDADE", 5, ' ', Side::Right},
+    {"PRECO", 12, ' ', Side::Left},
+    {"CST", 3, '0', Side::Left},
+    {"ALIQUOTA", 5, '0', Side::Left},
+    {"CODBARRA", 13, ' ', Side::Right},
+    {"PRECO_PROMOCAO", 12, ' ', Side::Left},
+    {"DATA_PROMOCAO", 10, ' ', Side::Left},
+    {"FIM_PROMOCAO", 10, ' ', Side::Left},
 };
 
 const FieldTable kDeletedProduct = {
@@ -140,11 +146,11 @@ QString productRecord(const QSqlRecord &p, int movement, const QDate &fullLoadDa
     if (fullLoadDay.isValid() && promotion != 0.0 && (!from.isValid() || fullLoadDay >= from)
         && (!until.isValid() || fullLoadDay <= until))
         price = promotion;
-    return record(kProduct,
-                  {QStringLiteral("PRODUTOS"), QString::number(movement), fieldText(p, "CODIGO"),
-                   fieldText(p, "PRODUTO"), fieldText(p, "UNIDADE"), loadAmount(price), fieldText(p, "CST"),
-                   loadRate(numberOf(p, "ALIQUOTA")), fieldText(p, "CODBARRA"),
-                   loadAmount(promotion), loadDate(from), loadDate(until)});
+    return record(kProduct, {QStringLiteral("PRODUTOS"), QString::number(movement),
+                             fieldText(p, "CODIGO"), fieldText(p, "PRODUTO"),
+                             fieldText(p, "UNIDADE"), loadAmount(price), fieldText(p, "CST"),
+                             loadRate(numberOf(p, "ALIQUOTA")), fieldText(p, "CODBARRA"),
+                             loadAmount(promotion), loadDate(from), loadDate(until)});
 }
 
 QString deletedProductRecord(const QString &code, int movement)
@@ -156,9 +162,10 @@ QString deletedProductRecord(const QString &code, int movement)
 QString customerRecord(const QSqlRecord &c, int movement, double openAmount)
 {
     const double limit = numberOf(c, "LIMITE");
-    const text::Decimal4 credit
-        = text::Decimal4::fromDouble(limit, text::Rounding::HalfAwayFromZero)
-          - text::Decimal4::fromDouble(openAmount, text::Rounding::HalfAwayFromZero);
+    const text::Decimal4 credit = text::Decimal4::fromDouble(limit,
+                                                             text::Rounding::HalfAwayFromZero)
+                                  - text::Decimal4::fromDouble(openAmount,
+                                                               text::Rounding::HalfAwayFromZero);
     const QVariant situacao = c.value(QStringLiteral("SITUACAO"));
     return record(kCustomer,
                   {QStringLiteral("CLIENTES"), QString::number(movement), fieldText(c, "CODIGO"),

@@ -68,10 +68,10 @@ private:
 
 bool exists(db::Connection &terminal, const char *table, const QString &code)
 {
-    return db::scalar(terminal,
-                      QStringLiteral("select codigo from %1 where codigo = ?")
-                          .arg(QLatin1String(table)),
-                      {code})
+    return db::scalar(
+               terminal,
+               QStringLiteral("select codigo from %1 where codigo = ?").arg(QLatin1String(table)),
+               {code})
         .isValid();
 }
 
@@ -167,13 +167,12 @@ TerminalDatabase::Outcome TerminalDatabase::attempt(
     }
 }
 
-bool TerminalDatabase::writeProduct(db::Connection &terminal, const QSqlRecord &p,
-                                    bool promotions)
+bool TerminalDatabase::writeProduct(db::Connection &terminal, const QSqlRecord &p, bool promotions)
 {
     const QString code = valueOf(p, "CODIGO").toString().trimmed();
-    QStringList columns{QStringLiteral("produto"),  QStringLiteral("unidade"),
+    QStringList columns{QStringLiteral("produto"),    QStringLiteral("unidade"),
                         QStringLiteral("precovenda"), QStringLiteral("cst"),
-                        QStringLiteral("aliquota"), QStringLiteral("codbarra")};
+                        QStringLiteral("aliquota"),   QStringLiteral("codbarra")};
     QVariantList values{valueOf(p, "PRODUTO"), valueOf(p, "UNIDADE"),  valueOf(p, "PRECOVENDA"),
                         valueOf(p, "CST"),     valueOf(p, "ALIQUOTA"), valueOf(p, "CODBARRA")};
     if (promotions) {
@@ -208,16 +207,15 @@ void TerminalDatabase::deleteBarcode(db::Connection &terminal, const QString &co
 
 bool TerminalDatabase::writeCustomer(db::Connection &terminal, const QSqlRecord &c)
 {
-    const QStringList columns{QStringLiteral("nome"),     QStringLiteral("situacao"),
-                              QStringLiteral("limite"),   QStringLiteral("cpf"),
-                              QStringLiteral("rg"),       QStringLiteral("endereco"),
-                              QStringLiteral("bairro"),   QStringLiteral("cidade"),
-                              QStringLiteral("uf"),       QStringLiteral("codconvenio")};
+    const QStringList columns{QStringLiteral("nome"),   QStringLiteral("situacao"),
+                              QStringLiteral("limite"), QStringLiteral("cpf"),
+                              QStringLiteral("rg"),     QStringLiteral("endereco"),
+                              QStringLiteral("bairro"), QStringLiteral("cidade"),
+                              QStringLiteral("uf"),     QStringLiteral("codconvenio")};
     QVariantList values;
     for (const QString &column : columns)
         values << c.value(column.toUpper());
-    return upsert(terminal, "c000007", columns, values,
-                  valueOf(c, "CODIGO").toString().trimmed());
+    return upsert(terminal, "c000007", columns, values, valueOf(c, "CODIGO").toString().trimmed());
 }
 
 void TerminalDatabase::deleteCustomer(db::Connection &terminal, const QString &code)

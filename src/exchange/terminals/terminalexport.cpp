@@ -14,26 +14,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
 #include <QSqlQuery>
 #include <QVariant>
 
 namespace kd::exchange::terminals {
 
 namespace {
-
-class ExportGuard
-{
-public:
-    explicit ExportGuard(bool &running)
-        : m_running(running)
-    {
-        m_running = true;
-    }
-    ~ExportGuard() { m_running = false; }
-
-private:
-    bool &m_running;
-};
 
 const QString kNoTerminal = QStringLiteral("Não existe nenhum computador cadastrado!");
 
@@ -69,30 +56,100 @@ QStringList TerminalExport::selectedColumns(const QList<TerminalRow> &rows) cons
     return columns;
 }
 
+// Each row is read once per operation, whatever the number of checkouts.
+std::optional<QSqlRecord> TerminalExport::cached(QHash<QString, std::optional<QSqlRecord>> &rows,
+                                                 const char *table, const QString &code)
+{
+    auto it = rows.find(code);
+    if (it == rows.end())
+        it = rows.insert(code,
+                         readRow(m_services.main,
+                                 QStringLiteral("select %1 from %2 where codigo = ?")
+                                     .arg(columnsOf(QLatin1String(table)), QLatin1String(table)),
+                                 code, m_shapes[QLatin1String(table)]));
+    return *it;
+}
+
 std::optional<QSqlRecord> TerminalExport::product(const QString &code)
 {
-    auto it = m_products.find(code);
-    if (it == m_products.end())
-        it = m_products.insert(code, readRow(m_services.main,
-                                             QStringLiteral("select * from c000025"
-                                                            " where codigo = ?"),
-                                             code));
-    return *it;
+    return cached(m_products, "c000025", code);
 }
 
 std::optional<QSqlRecord> TerminalExport::customer(const QString &code)
 {
-    auto it = m_customers.find(code);
-    if (it == m_customers.end())
-        it = m_customers.insert(code, readRow(m_services.main,
-                                              QStringLiteral("select * from c000007"
-                                                             " where codigo = ?"),
-                                              code));
-    return *it;
+    return cached(m_customers, "c000007", code);
+}
+
+// The products and customers of a checkout's rows (and the customers' open amounts) read in
+// a few statements instead of one per row.
+void TerminalExport::prefetch(const QList<ChangeRow> &rows)
+{
+    QStringList products;
+    QStringList customers;
+    QSet<QString> seen;
+    for (const ChangeRow &row : rows) {
+        const QString key = QString::number(row.tipo) + QLatin1Char(':') + row.codregistro;
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        if (row.tipo == 1 && !m_products.contains(row.codregistro))
+            products << row.codregistro;
+        else if (row.tipo == 4 && !m_customers.contains(row.codregistro))
+            customers << row.codregistro;
+    }
+    const auto inChunks = [this](const QStringList &codes, const QString &sql, auto take) {
+        constexpr int kPerStatement = 200;
+        for (qsizetype from = 0; from < codes.size(); from += kPerStatement) {
+            const QStringList part = codes.mid(from, kPerStatement);
+            QStringList marks;
+            QVariantList values;
+            for (const QString &code : part) {
+                marks << QStringLiteral("?");
+                values << code;
+            }
+            QSqlQuery q = db::exec(m_services.main, sql.arg(marks.join(QLatin1Char(','))), values);
+            while (q.next())
+                take(q);
+        }
+    };
+    const auto keep = [](QHash<QString, std::optional<QSqlRecord>> &cache, QSqlRecord &shape) {
+        return [&cache, &shape](QSqlQuery &q) {
+            const QSqlRecord r = currentRow(q, shape);
+            cache.insert(r.value(QStringLiteral("CODIGO")).toString().trimmed(), r);
+        };
+    };
+    inChunks(products,
+             QStringLiteral("select %1 from c000025 where CODIGO in (%2)")
+                 .arg(columnsOf(QStringLiteral("c000025")), QStringLiteral("%1")),
+             keep(m_products, m_shapes[QStringLiteral("c000025")]));
+    inChunks(customers,
+             QStringLiteral("select %1 from c000007 where CODIGO in (%2)")
+                 .arg(columnsOf(QStringLiteral("c000007")), QStringLiteral("%1")),
+             keep(m_customers, m_shapes[QStringLiteral("c000007")]));
+    inChunks(customers,
+             QStringLiteral("select CODCLIENTE, sum(VALOR_ATUAL) from c000049 where SITUACAO = 1"
+                            " and CODCLIENTE in (%1) group by CODCLIENTE"),
+             [this](QSqlQuery &q) {
+                 m_open.insert(q.value(0).toString().trimmed(), q.value(1).toDouble());
+             });
+    // What is not there is known not to be there.
+    for (const QString &code : products) {
+        if (!m_products.contains(code))
+            m_products.insert(code, std::nullopt);
+    }
+    for (const QString &code : customers) {
+        if (!m_customers.contains(code))
+            m_customers.insert(code, std::nullopt);
+        if (!m_open.contains(code))
+            m_open.insert(code, 0.0);
+    }
 }
 
 double TerminalExport::openAmount(const QString &customer)
 {
+    const auto known = m_open.constFind(customer);
+    if (known != m_open.constEnd())
+        return *known;
     return db::scalar(m_services.main,
                       QStringLiteral("select sum(VALOR_ATUAL) from c000049"
                                      " where CODCLIENTE = ? and SITUACAO = 1"),
@@ -102,25 +159,46 @@ double TerminalExport::openAmount(const QString &customer)
 
 QStringList TerminalExport::changeRecords(const QList<ChangeRow> &rows, QStringList *handled)
 {
+    prefetch(rows);
     QStringList records;
+    // A record is built once per operation and only its movement (position 11) set per row.
+    const auto withMovement = [](QString line, int movement) {
+        if (movement >= 0 && movement <= 9)
+            line[10] = QChar(u'0' + movement);
+        return line;
+    };
     for (int i = 0; i < rows.size(); ++i) {
         const ChangeRow &row = rows.at(i);
+        const bool simple = row.movimento >= 0 && row.movimento <= 9;
         if (row.tipo == 1) {
-            if (const auto p = product(row.codregistro))
-                records << productRecord(*p, row.movimento);
-            else if (row.movimento == 3)
+            if (const auto p = product(row.codregistro)) {
+                auto built = m_productLines.find(row.codregistro);
+                if (built == m_productLines.end())
+                    built = m_productLines.insert(row.codregistro, productRecord(*p, 0));
+                records << (simple ? withMovement(*built, row.movimento)
+                                   : productRecord(*p, row.movimento));
+            } else if (row.movimento == 3) {
                 records << deletedProductRecord(row.codregistro, row.movimento);
+            }
             *handled << row.codigo;
         } else if (row.tipo == 4) {
             if (const auto c = customer(row.codregistro)) {
-                const QString code = c->value(QStringLiteral("CODIGO")).toString().trimmed();
-                records << customerRecord(*c, row.movimento, openAmount(code));
+                auto built = m_customerLines.find(row.codregistro);
+                if (built == m_customerLines.end()) {
+                    const QString code = c->value(QStringLiteral("CODIGO")).toString().trimmed();
+                    built = m_customerLines.insert(row.codregistro,
+                                                   customerRecord(*c, 0, openAmount(code)));
+                }
+                records << (simple
+                                ? withMovement(*built, row.movimento)
+                                : customerRecord(*c, row.movimento, openAmount(row.codregistro)));
             }
             *handled << row.codigo;
         } else if (appliedByNone(row.tipo)) {
             *handled << row.codigo;
         }
         view.setProgress(i + 1, int(rows.size()));
+        view.paint();
     }
     return records;
 }
@@ -128,9 +206,11 @@ QStringList TerminalExport::changeRecords(const QList<ChangeRow> &rows, QStringL
 QStringList TerminalExport::operatorRecords()
 {
     QStringList records;
-    QSqlQuery q = db::exec(m_services.main, QStringLiteral("select * from c000003"));
+    QSqlQuery q = db::exec(
+        m_services.main,
+        QStringLiteral("select %1 from c000003").arg(columnsOf(QStringLiteral("c000003"))));
     while (q.next())
-        records << operatorRecord(q.record());
+        records << operatorRecord(currentRow(q, m_shapes[QStringLiteral("c000003")]));
     return records;
 }
 
@@ -175,10 +255,14 @@ void TerminalExport::processText(bool flagDelivered)
 {
     if (m_running)
         return;
-    ExportGuard guard(m_running);
+    RunningFlag guard(m_running);
     m_notReached.clear();
     m_products.clear();
     m_customers.clear();
+    m_open.clear();
+    m_shapes.clear();
+    m_productLines.clear();
+    m_customerLines.clear();
     db::Connection &main = m_services.main;
     DeliveryLog log(main);
     try {
@@ -216,8 +300,8 @@ void TerminalExport::processText(bool flagDelivered)
             records << operators;
             if (beforeFileWrite)
                 beforeFileWrite();
-            const QString part
-                = loadfile::writePart(m_services.settings.localFolder(t.caminho), name, records);
+            const QString part = loadfile::writePart(m_services.settings.localFolder(t.caminho),
+                                                     name, records);
             if (!loadfile::finish(part)) {
                 fileErrors << part;
                 m_notReached << t.where();
@@ -248,10 +332,14 @@ void TerminalExport::processDirect(bool flagDelivered)
 {
     if (m_running)
         return;
-    ExportGuard guard(m_running);
+    RunningFlag guard(m_running);
     m_notReached.clear();
     m_products.clear();
     m_customers.clear();
+    m_open.clear();
+    m_shapes.clear();
+    m_productLines.clear();
+    m_customerLines.clear();
     db::Connection &main = m_services.main;
     const TerminalSettings &settings = m_services.settings;
     DeliveryLog log(main);
@@ -277,6 +365,7 @@ void TerminalExport::processDirect(bool flagDelivered)
             }
             db::Transaction work(main);
             const QList<ChangeRow> pending = log.pending(column);
+            prefetch(pending);
             view.setStatus(QStringLiteral("Atualizando ") + t.hostname + QStringLiteral("..."));
             view.paint();
             view.setProgress(0, int(pending.size()));
@@ -357,15 +446,17 @@ void TerminalExport::fullLoad(bool clearLogAfter)
 {
     if (m_running)
         return;
-    ExportGuard guard(m_running);
+    RunningFlag guard(m_running);
     m_notReached.clear();
+    m_shapes.clear();
     if (dialogs::message(
             dialogs::Icon::Warning, QStringLiteral("Atenção"),
-            QStringLiteral("Este pocedimento criará um arquivo de toda a tabela de produtos em cada"
-                           " caixa selecionado!\nNo ato da atualização, o caixa poderá ficar"
-                           " inoperante por alguns minutos!\nVerifique se não há movimento nos"
-                           " caixas para ser feito esta atualização, de preferencia,\natualize"
-                           " um caixa por vez! Deseja prosseguir?"),
+            QStringLiteral(
+                "Este pocedimento criará um arquivo de toda a tabela de produtos em cada"
+                " caixa selecionado!\nNo ato da atualização, o caixa poderá ficar"
+                " inoperante por alguns minutos!\nVerifique se não há movimento nos"
+                " caixas para ser feito esta atualização, de preferencia,\natualize"
+                " um caixa por vez! Deseja prosseguir?"),
             dialogs::Button::Yes | dialogs::Button::No, dialogs::Button::No)
         != dialogs::Button::Yes)
         return;
@@ -385,16 +476,24 @@ void TerminalExport::fullLoad(bool clearLogAfter)
         // The rows this load settles are those pending before the tables are read.
         QHash<QString, QStringList> settled;
         for (const TerminalRow &t : rows) {
-            if (situacao(t) == 0 && !t.logColumn().isEmpty())
-                settled.insert(t.logColumn(), log.pendingCodes(t.logColumn()));
+            if (situacao(t) != 0 || t.logColumn().isEmpty())
+                continue;
+            QStringList codes;
+            for (const ChangeRow &row : log.pending(t.logColumn())) {
+                if (row.tipo != 2) // additional barcodes are not in the load
+                    codes << row.codigo;
+            }
+            settled.insert(t.logColumn(), codes);
         }
         QStringList records;
         view.setStatus(QStringLiteral("Armazenando a Tabela de Produtos..."));
         view.paint();
         {
-            QSqlQuery q = db::exec(main, QStringLiteral("select * from c000025"));
+            QSqlQuery q = db::exec(main, QStringLiteral("select %1 from c000025")
+                                             .arg(columnsOf(QStringLiteral("c000025"))));
             while (q.next()) {
-                records << productRecord(q.record(), 2, today);
+                records << productRecord(currentRow(q, m_shapes[QStringLiteral("c000025")]), 2,
+                                         today);
                 view.setProgress(int(records.size()), 0);
             }
         }
@@ -407,9 +506,10 @@ void TerminalExport::fullLoad(bool clearLogAfter)
                                                            " group by CODCLIENTE"));
             while (sums.next())
                 open.insert(sums.value(0).toString().trimmed(), sums.value(1).toDouble());
-            QSqlQuery q = db::exec(main, QStringLiteral("select * from c000007"));
+            QSqlQuery q = db::exec(main, QStringLiteral("select %1 from c000007")
+                                             .arg(columnsOf(QStringLiteral("c000007"))));
             while (q.next()) {
-                const QSqlRecord c = q.record();
+                const QSqlRecord c = currentRow(q, m_shapes[QStringLiteral("c000007")]);
                 records << customerRecord(
                     c, 2, open.value(c.value(QStringLiteral("CODIGO")).toString().trimmed()));
             }
@@ -460,7 +560,7 @@ void TerminalExport::clearLog()
 {
     if (m_running)
         return;
-    ExportGuard guard(m_running);
+    RunningFlag guard(m_running);
     m_notReached.clear();
     if (!confirmDeletion())
         return;

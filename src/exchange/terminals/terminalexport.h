@@ -66,6 +66,9 @@ private:
     // The records of one checkout's pending rows, with the codes they settle.
     QStringList changeRecords(const QList<struct ChangeRow> &rows, QStringList *handled);
     QStringList operatorRecords();
+    void prefetch(const QList<struct ChangeRow> &rows);
+    std::optional<QSqlRecord> cached(QHash<QString, std::optional<QSqlRecord>> &rows,
+                                     const char *table, const QString &code);
     std::optional<QSqlRecord> product(const QString &code);
     std::optional<QSqlRecord> customer(const QString &code);
     double openAmount(const QString &customer);
@@ -81,6 +84,10 @@ private:
     // Rows read once per operation, whatever the number of checkouts.
     QHash<QString, std::optional<QSqlRecord>> m_products;
     QHash<QString, std::optional<QSqlRecord>> m_customers;
+    QHash<QString, double> m_open;
+    QHash<QString, QSqlRecord> m_shapes;
+    QHash<QString, QString> m_productLines;
+    QHash<QString, QString> m_customerLines;
 };
 
 } // namespace kd::exchange::terminals

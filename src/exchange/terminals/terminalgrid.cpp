@@ -91,11 +91,10 @@ void TerminalGrid::reload()
                 }
             } else if (column == Column::Atualizar) {
                 item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-                item->setCheckState(row.atualizar.trimmed().compare(QLatin1String("SIM"),
-                                                                    Qt::CaseInsensitive)
-                                            == 0
-                                        ? Qt::Checked
-                                        : Qt::Unchecked);
+                item->setCheckState(
+                    row.atualizar.trimmed().compare(QLatin1String("SIM"), Qt::CaseInsensitive) == 0
+                        ? Qt::Checked
+                        : Qt::Unchecked);
             } else {
                 item->setText(fieldOf(row, column));
             }

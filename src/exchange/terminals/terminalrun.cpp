@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QHash>
 #include <QSqlQuery>
 #include <QTimer>
 
@@ -63,18 +64,43 @@ void RunView::wait(int milliseconds) const
     loop.exec();
 }
 
+QString columnsOf(const QString &table)
+{
+    static const QHash<QString, QString> columns{
+        {QStringLiteral("c000025"),
+         QStringLiteral("CODIGO, PRODUTO, UNIDADE, PRECOVENDA, CST, ALIQUOTA, CODBARRA,"
+                        " PRECO_PROMOCAO, DATA_PROMOCAO, FIM_PROMOCAO, CODMARCA, ESTOQUE,"
+                        " CODALIQUOTA, ULTIMA_ALTERACAO")},
+        {QStringLiteral("c000055"), QStringLiteral("CODIGO, CODPRODUTO, CODBARRA")},
+        {QStringLiteral("c000007"),
+         QStringLiteral("CODIGO, NOME, SITUACAO, LIMITE, CPF, RG, ENDERECO, BAIRRO, CIDADE, UF,"
+                        " CODCONVENIO")},
+        {QStringLiteral("c000003"), QStringLiteral("CODIGO, USUARIO, SENHA, NIVEL, CODVENDEDOR")},
+    };
+    return columns.value(table.toLower(), QStringLiteral("*"));
+}
+
+QSqlRecord currentRow(const QSqlQuery &q, QSqlRecord &shape)
+{
+    if (shape.isEmpty())
+        shape = q.record();
+    QSqlRecord row = shape;
+    for (int i = 0; i < row.count(); ++i)
+        row.setValue(i, q.value(i));
+    return row;
+}
+
 std::optional<QSqlRecord> readRow(db::Connection &connection, const QString &sql,
-                                  const QString &value)
+                                  const QString &value, QSqlRecord &shape)
 {
     QSqlQuery q = db::exec(connection, sql, {value});
     if (!q.next())
         return std::nullopt;
-    return q.record();
+    return currentRow(q, shape);
 }
 
 TerminalDatabase::Outcome attemptWithRetries(TerminalDatabase &terminal,
-                                             const TerminalSettings &settings,
-                                             const RunView &view,
+                                             const TerminalSettings &settings, const RunView &view,
                                              const std::function<void(db::Connection &)> &work,
                                              QString *error)
 {

@@ -4,6 +4,7 @@
 
 #include "platform/db/connection.h"
 
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
 
@@ -35,16 +36,41 @@ struct RunView
     void wait(int milliseconds) const;
 };
 
+// Marks an operation as running for as long as it lasts (the screens' re-entry guard).
+class RunningFlag
+{
+public:
+    explicit RunningFlag(bool &running)
+        : m_running(running)
+    {
+        m_running = true;
+    }
+    ~RunningFlag() { m_running = false; }
+    RunningFlag(const RunningFlag &) = delete;
+    RunningFlag &operator=(const RunningFlag &) = delete;
+
+private:
+    bool &m_running;
+};
+
+// The columns the terminal screens read of a main-database table (c000025, c000055, c000007,
+// c000003), for their selections: these tables are wide and the checkouts need few columns.
+QString columnsOf(const QString &table);
+
+// The current row of `q` as a record. The Firebird driver answers a record with a catalogue
+// query per column, so the columns are asked once into `shape` (empty at first; one shape per
+// table, whose "select *" statements all share it) and each row only copies its values.
+QSqlRecord currentRow(const QSqlQuery &q, QSqlRecord &shape);
+
 // The first row of a statement with one bound value, if any.
 std::optional<QSqlRecord> readRow(db::Connection &connection, const QString &sql,
-                                  const QString &value);
+                                  const QString &value, QSqlRecord &shape);
 
 // Tries `work` up to the settings' number of attempts while the checkout refuses it, waiting
 // the settings' pause (the window painting) between attempts and stopping when the user
 // cancels. Each refusal is shown in the record log; the last outcome is answered.
 TerminalDatabase::Outcome attemptWithRetries(TerminalDatabase &terminal,
-                                             const TerminalSettings &settings,
-                                             const RunView &view,
+                                             const TerminalSettings &settings, const RunView &view,
                                              const std::function<void(db::Connection &)> &work,
                                              QString *error);
 

@@ -29,7 +29,8 @@ TerminalSettings TerminalSettings::fromRegistry()
     };
     const auto number = [&](const char *name, int &target) {
         bool ok = false;
-        const int value = registry.readString(kKey, QString::fromLatin1(name)).trimmed().toInt(&ok);
+        const int value
+            = registry.readString(kKey, QString::fromLatin1(name)).trimmed().toInt(&ok);
         if (ok && value >= 0)
             target = value;
     };

@@ -52,8 +52,7 @@ void TerminalTable::save(const QString &oldDescricao, const TerminalRow &row)
 void TerminalTable::remove(const QString &descricao)
 {
     db::Transaction work(m_connection);
-    db::exec(m_connection, QStringLiteral("delete from c000059 where DESCRICAO = ?"),
-             {descricao});
+    db::exec(m_connection, QStringLiteral("delete from c000059 where DESCRICAO = ?"), {descricao});
     work.commit();
 }
 

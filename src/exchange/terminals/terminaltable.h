@@ -21,8 +21,10 @@ struct TerminalRow
     QString logColumn() const;
     // The export screen counts only exactly "SIM"; the update screen any letter case.
     bool selectedExactly() const { return atualizar == QLatin1String("SIM"); }
-    bool selected() const { return atualizar.trimmed().compare(QLatin1String("SIM"),
-                                                               Qt::CaseInsensitive) == 0; }
+    bool selected() const
+    {
+        return atualizar.trimmed().compare(QLatin1String("SIM"), Qt::CaseInsensitive) == 0;
+    }
     // "HOSTNAME:CAMINHO", as messages name a checkout.
     QString where() const { return hostname + QLatin1Char(':') + caminho; }
 };

@@ -20,20 +20,6 @@ namespace {
 // lost to a crash only sends those rows again.
 constexpr int kFlagBatch = 100;
 
-class RunGuard
-{
-public:
-    explicit RunGuard(bool &running)
-        : m_running(running)
-    {
-        m_running = true;
-    }
-    ~RunGuard() { m_running = false; }
-
-private:
-    bool &m_running;
-};
-
 QStringList updateColumns(const QList<TerminalRow> &rows)
 {
     QStringList columns;
@@ -69,28 +55,35 @@ TerminalUpdate::Applied TerminalUpdate::apply(TerminalDatabase &terminal, const 
         return Applied::Delivered; // nothing a checkout applies
     const QString table = product ? QStringLiteral("c000025") : QStringLiteral("c000055");
     const std::optional<QSqlRecord> source = readRow(
-        main, QStringLiteral("select * from %1 where codigo = ?").arg(table), row.codregistro);
-    const QString shown = !source ? QString()
+        main, QStringLiteral("select %1 from %2 where codigo = ?").arg(columnsOf(table), table),
+        row.codregistro, m_shapes[table]);
+    const QString shown = !source   ? QString()
                           : product ? shownText(*source, "PRODUTO")
                                     : shownText(*source, "CODBARRA");
     if (row.movimento == 3) {
-        view.record((product ? QStringLiteral("Excluindo Produto ")
-                             : QStringLiteral("Excluindo Barras "))
-                    + shown);
-        outcome = attemptWithRetries(terminal, settings, view, [&](db::Connection &t) {
-            if (product)
-                TerminalDatabase::deleteProduct(t, row.codregistro);
-            else
-                TerminalDatabase::deleteBarcode(t, row.codregistro);
-        }, &error);
+        view.record(
+            (product ? QStringLiteral("Excluindo Produto ") : QStringLiteral("Excluindo Barras "))
+            + shown);
+        outcome = attemptWithRetries(
+            terminal, settings, view,
+            [&](db::Connection &t) {
+                if (product)
+                    TerminalDatabase::deleteProduct(t, row.codregistro);
+                else
+                    TerminalDatabase::deleteBarcode(t, row.codregistro);
+            },
+            &error);
     } else {
         if (!source)
             return Applied::Delivered; // gone since: its deletion row follows
         bool overwritten = false;
-        outcome = attemptWithRetries(terminal, settings, view, [&](db::Connection &t) {
-            overwritten = product ? TerminalDatabase::writeProduct(t, *source, false)
-                                  : TerminalDatabase::writeBarcode(t, *source);
-        }, &error);
+        outcome = attemptWithRetries(
+            terminal, settings, view,
+            [&](db::Connection &t) {
+                overwritten = product ? TerminalDatabase::writeProduct(t, *source, false)
+                                      : TerminalDatabase::writeBarcode(t, *source);
+            },
+            &error);
         if (outcome == TerminalDatabase::Outcome::Done) {
             const QString verb = overwritten ? QStringLiteral("Alterando ")
                                              : QStringLiteral("Incluindo ");
@@ -109,8 +102,9 @@ void TerminalUpdate::run()
 {
     if (m_running)
         return;
-    RunGuard guard(m_running);
+    RunningFlag guard(m_running);
     m_notReached.clear();
+    m_shapes.clear();
     db::Connection &main = m_services.main;
     DeliveryLog log(main);
     view.clear();
@@ -127,21 +121,9 @@ void TerminalUpdate::run()
         for (const TerminalRow &t : rows) {
             if (!t.selected())
                 continue;
-            if (view.stopped()) {
-                m_notReached << t.where();
-                continue;
-            }
             const QString column = t.logColumn();
-            try {
-                if (column.isEmpty())
-                    throw db::Error(QStringLiteral("CX inválido"));
-                terminal.connect(t.hostname, t.caminho);
-            } catch (const db::Error &) {
-                view.connection(QStringLiteral("Não Conectado --> Terminal ") + t.where());
-                m_notReached << t.where();
-                view.paint();
+            if (column.isEmpty() || !reach(terminal, t))
                 continue;
-            }
             view.connection(QStringLiteral("Conectado --> Terminal ") + t.where());
             view.paint();
             const QList<ChangeRow> pending = log.pending(column);
@@ -200,6 +182,23 @@ void TerminalUpdate::run()
     view.clear();
 }
 
+// Connects to the checkout; one that cannot be reached (or the run was stopped) is logged,
+// counted among those not reached and passed over.
+bool TerminalUpdate::reach(TerminalDatabase &terminal, const TerminalRow &t)
+{
+    if (!view.stopped()) {
+        try {
+            terminal.connect(t.hostname, t.caminho);
+            return true;
+        } catch (const db::Error &) {
+            view.connection(QStringLiteral("Não Conectado --> Terminal ") + t.where());
+        }
+    }
+    m_notReached << t.where();
+    view.paint();
+    return false;
+}
+
 void TerminalUpdate::closingMessage()
 {
     if (m_notReached.isEmpty()) {
@@ -217,8 +216,9 @@ void TerminalUpdate::periodLoad(const QDate &from, const QDate &to)
 {
     if (m_running)
         return;
-    RunGuard guard(m_running);
+    RunningFlag guard(m_running);
     m_notReached.clear();
+    m_shapes.clear();
     if (!m_services.autentica
         || !m_services.autentica(QStringLiteral("Carga Geral de produtos"), 3)) {
         dialogs::error(QStringLiteral("Erro!"), QStringLiteral("Acesso não permitido!"));
@@ -236,14 +236,15 @@ void TerminalUpdate::periodLoad(const QDate &from, const QDate &to)
     try {
         {
             // To the end of the last day: the times of that day count too.
-            QSqlQuery q = db::exec(main,
-                                   QStringLiteral("select * from c000025 where ULTIMA_ALTERACAO"
-                                                  " >= ? and ULTIMA_ALTERACAO < ?"
-                                                  " order by ULTIMA_ALTERACAO"),
-                                   {QDateTime(from, QTime(0, 0)),
-                                    QDateTime(to.addDays(1), QTime(0, 0))});
+            QSqlQuery q = db::exec(
+                main,
+                QStringLiteral("select %1 from c000025 where ULTIMA_ALTERACAO"
+                               " >= ? and ULTIMA_ALTERACAO < ?"
+                               " order by ULTIMA_ALTERACAO")
+                    .arg(columnsOf(QStringLiteral("c000025"))),
+                {QDateTime(from, QTime(0, 0)), QDateTime(to.addDays(1), QTime(0, 0))});
             while (q.next())
-                products << q.record();
+                products << currentRow(q, m_shapes[QStringLiteral("c000025")]);
         }
         if (products.isEmpty()) {
             dialogs::warning(QStringLiteral("Atenção"),
@@ -255,18 +256,8 @@ void TerminalUpdate::periodLoad(const QDate &from, const QDate &to)
         for (const TerminalRow &t : TerminalTable(main).rows()) {
             if (!t.selected())
                 continue;
-            if (view.stopped()) {
-                m_notReached << t.where();
+            if (!reach(terminal, t))
                 continue;
-            }
-            try {
-                terminal.connect(t.hostname, t.caminho);
-            } catch (const db::Error &) {
-                view.connection(QStringLiteral("Não Conectado --> Terminal ") + t.where());
-                m_notReached << t.where();
-                view.paint();
-                continue;
-            }
             view.connection(QStringLiteral("Conectado --> Terminal ") + t.hostname
                             + QStringLiteral(" : ") + t.caminho);
             view.paint();
@@ -298,9 +289,10 @@ void TerminalUpdate::periodLoad(const QDate &from, const QDate &to)
             }
             QString error;
             if (complete && !view.stopped()
-                && terminal.attempt([&](db::Connection &c) {
-                       TerminalDatabase::stampLastLoad(c, today);
-                   }, &error) == TerminalDatabase::Outcome::Done)
+                && terminal.attempt(
+                       [&](db::Connection &c) { TerminalDatabase::stampLastLoad(c, today); },
+                       &error)
+                       == TerminalDatabase::Outcome::Done)
                 continue;
             m_notReached << t.where();
         }

@@ -14,6 +14,8 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 
@@ -51,11 +53,13 @@ public:
 private:
     enum class Applied { Delivered, NotHere, Refused };
     Applied apply(class TerminalDatabase &terminal, const struct ChangeRow &row);
+    bool reach(class TerminalDatabase &terminal, const struct TerminalRow &t);
     void closingMessage();
 
     TerminalUpdateServices m_services;
     bool m_running = false;
     QStringList m_notReached;
+    QHash<QString, QSqlRecord> m_shapes; // see currentRow
 };
 
 } // namespace kd::exchange::terminals

@@ -25,7 +25,8 @@ Tfrmproduto_pdv::Tfrmproduto_pdv(TerminalUpdateServices services, QWidget *paren
     auto *layout = new QVBoxLayout(this);
 
     auto *period = new QHBoxLayout;
-    period->addWidget(new QLabel(QStringLiteral("Informe o Período que deseja atualizar os caixas")));
+    period->addWidget(
+        new QLabel(QStringLiteral("Informe o Período que deseja atualizar os caixas")));
     m_DateEdit1 = new QDateEdit;
     m_DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
     m_DateEdit1->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));

@@ -24,15 +24,15 @@ Tfrmproduto_pdv2::Tfrmproduto_pdv2(TerminalExportServices services, QWidget *par
     setWindowTitle(QStringLiteral("EXPORTAÇÃO DE DADOS | Atualização de PDV"));
     auto *layout = new QVBoxLayout(this);
 
-    m_grid = new TerminalGrid(TerminalTable(services.main),
-                              {{TerminalGrid::Column::Situacao, QStringLiteral("CON.")},
-                               {TerminalGrid::Column::Cx, QStringLiteral("CX")},
-                               {TerminalGrid::Column::Hostname, QStringLiteral("COMPUTADOR")},
-                               {TerminalGrid::Column::Caminho, QStringLiteral("CAMINHO")},
-                               {TerminalGrid::Column::Atualizar, QStringLiteral("ATUALIZAR?")},
-                               {TerminalGrid::Column::Descricao, QStringLiteral("DESCRIÇÃO")}},
-                              [this](const TerminalRow &row) { return m_export.situacao(row); },
-                              this);
+    m_grid = new TerminalGrid(
+        TerminalTable(services.main),
+        {{TerminalGrid::Column::Situacao, QStringLiteral("CON.")},
+         {TerminalGrid::Column::Cx, QStringLiteral("CX")},
+         {TerminalGrid::Column::Hostname, QStringLiteral("COMPUTADOR")},
+         {TerminalGrid::Column::Caminho, QStringLiteral("CAMINHO")},
+         {TerminalGrid::Column::Atualizar, QStringLiteral("ATUALIZAR?")},
+         {TerminalGrid::Column::Descricao, QStringLiteral("DESCRIÇÃO")}},
+        [this](const TerminalRow &row) { return m_export.situacao(row); }, this);
     m_grid->setObjectName(QStringLiteral("qrpdv"));
     layout->addWidget(m_grid, 1);
 

@@ -78,14 +78,16 @@ QStringList changeLogGeneratorStatements(Dialect dialect, qint64 next)
     // SET GENERATOR gives the current value, whose successor comes next, on every version.
     QStringList statements{QStringLiteral("CREATE SEQUENCE %1").arg(changeLogGenerator())};
     if (next > 1)
-        statements << QStringLiteral("SET GENERATOR %1 TO %2").arg(changeLogGenerator()).arg(next - 1);
+        statements
+            << QStringLiteral("SET GENERATOR %1 TO %2").arg(changeLogGenerator()).arg(next - 1);
     return statements;
 }
 
 QString changeLogGeneratorExistsQuery(Dialect dialect)
 {
     if (dialect == Dialect::Firebird)
-        return QStringLiteral("SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = '%1'")
+        return QStringLiteral(
+                   "SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = '%1'")
             .arg(changeLogGenerator());
     return QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES"
                           " WHERE TABLE_SCHEMA = DATABASE() AND TABLE_TYPE = 'SEQUENCE'"
@@ -116,11 +118,11 @@ QList<ChangeLogRoutine> changeLogTriggers(Dialect dialect)
             const QString code = QStringLiteral(
                 "CASE WHEN DELETING THEN OLD.CODIGO ELSE NEW.CODIGO END");
             routines << ChangeLogRoutine{
-                name, QStringLiteral("CREATE TRIGGER %1 FOR %2 ACTIVE AFTER INSERT OR UPDATE OR"
-                                     " DELETE POSITION 10 AS BEGIN %3; END")
-                          .arg(name, table,
-                               appendRow(t.kind, movement, code,
-                                         QStringLiteral("CURRENT_TIMESTAMP")))};
+                name,
+                QStringLiteral("CREATE TRIGGER %1 FOR %2 ACTIVE AFTER INSERT OR UPDATE OR"
+                               " DELETE POSITION 10 AS BEGIN %3; END")
+                    .arg(name, table,
+                         appendRow(t.kind, movement, code, QStringLiteral("CURRENT_TIMESTAMP")))};
         }
         return routines;
     }
@@ -147,7 +149,8 @@ QList<ChangeLogRoutine> changeLogTriggers(Dialect dialect)
     for (const LoggedTable &t : kLoggedTables) {
         const QString table = QString::fromLatin1(t.table);
         for (const Event &e : events) {
-            const QString name = QStringLiteral("TR_%1_LOG_%2").arg(table, QLatin1String(e.suffix));
+            const QString name
+                = QStringLiteral("TR_%1_LOG_%2").arg(table, QLatin1String(e.suffix));
             routines << ChangeLogRoutine{
                 name, QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 FOR EACH ROW %4")
                           .arg(name, QLatin1String(e.event), table,

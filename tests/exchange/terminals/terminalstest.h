@@ -73,9 +73,9 @@ protected:
     QStringList column(const QString &name)
     {
         QStringList out;
-        QSqlQuery q = db::exec(m_modulo->Conexao,
-                               QStringLiteral("select CODREGISTRO, %1 from c000058 order by CODIGO")
-                                   .arg(name));
+        QSqlQuery q = db::exec(
+            m_modulo->Conexao,
+            QStringLiteral("select CODREGISTRO, %1 from c000058 order by CODIGO").arg(name));
         while (q.next())
             out << q.value(0).toString().trimmed() + QLatin1Char(':') + q.value(1).toString();
         return out;

@@ -55,7 +55,8 @@ TEST(LoadRecords, NumbersDatesAndNamesAreWrittenInTheBrazilianForm)
         {loadRate(4.5), QStringLiteral("04,50")},
         {loadDate(QDate(2024, 3, 5)), QStringLiteral("05/03/2024")},
         {loadDate(QDate()), QString(10, u' ')},
-        {loadFileName(QDateTime(QDate(2024, 3, 5), QTime(9, 7, 3))), QStringLiteral("CG202435_973")},
+        {loadFileName(QDateTime(QDate(2024, 3, 5), QTime(9, 7, 3))),
+         QStringLiteral("CG202435_973")},
         {loadFileName(QDateTime(QDate(2024, 12, 25), QTime(23, 0, 59))),
          QStringLiteral("CG20241225_23059")},
     };
@@ -71,7 +72,8 @@ TEST(LoadRecords, ProductRecordHoldsEachFieldInItsPositions)
     EXPECT_EQ(r.mid(10, 1), QStringLiteral("1"));
     EXPECT_EQ(r.mid(11, 6), QStringLiteral("000012"));
     // Cut to its first 60 characters, accented letters as plain ones.
-    EXPECT_EQ(r.mid(17, 60), (QStringLiteral("Feijao preto tipo 1 Acucar ") + QString(60, u'x')).left(60));
+    EXPECT_EQ(r.mid(17, 60),
+              (QStringLiteral("Feijao preto tipo 1 Acucar ") + QString(60, u'x')).left(60));
     EXPECT_EQ(r.mid(77, 5), QStringLiteral("KG   "));
     EXPECT_EQ(r.mid(82, 12), QStringLiteral("     12,5000"));
     EXPECT_EQ(r.mid(94, 3), QStringLiteral("000"));

@@ -63,8 +63,8 @@ TEST_F(TerminalFormsTest, TheUpdateOpensByItsNameAndTheExportOnlyAfterTheLogIn)
     std::unique_ptr<QDialog> exporter(m_forms.create(QStringLiteral("Tfrmproduto_pdv2"), nullptr));
     ASSERT_NE(exporter, nullptr);
     EXPECT_EQ(exporter->windowTitle(), QStringLiteral("EXPORTAÇÃO DE DADOS | Atualização de PDV"));
-    EXPECT_EQ(m_access.asked, (QStringList{QStringLiteral("Exportação/3"),
-                                           QStringLiteral("Exportação/3")}));
+    EXPECT_EQ(m_access.asked,
+              (QStringList{QStringLiteral("Exportação/3"), QStringLiteral("Exportação/3")}));
 }
 
 } // namespace

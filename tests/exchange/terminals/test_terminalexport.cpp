@@ -23,12 +23,13 @@ class TerminalExportTest : public kd::testing::TerminalsTest
 protected:
     std::unique_ptr<Tfrmproduto_pdv2> window()
     {
-        TerminalExportServices services{m_modulo->Conexao, TerminalSettings{},
-                                        [this](const QString &funcao, int nivel) {
-                                            asked << QStringLiteral("%1/%2").arg(funcao).arg(nivel);
-                                            return authorised;
-                                        },
-                                        [] { return kMoment; }, folder(QStringLiteral("programa"))};
+        TerminalExportServices services{
+            m_modulo->Conexao, TerminalSettings{},
+            [this](const QString &funcao, int nivel) {
+                asked << QStringLiteral("%1/%2").arg(funcao).arg(nivel);
+                return authorised;
+            },
+            [] { return kMoment; }, folder(QStringLiteral("programa"))};
         auto w = std::make_unique<Tfrmproduto_pdv2>(services);
         w->show();
         return w;
@@ -78,7 +79,8 @@ TEST_F(TerminalExportTest, TextFileOfTerminalOneEqualsItsGoldenFileAndFlagsTheDe
     const QString file = pickup + QStringLiteral("/CG202435_973.cga");
     keepArtifact(file);
     EXPECT_FALSE(QFile::exists(pickup + QStringLiteral("/CG202435_973.001")));
-    const QByteArray golden = read(QStringLiteral(KARDOMIR_FIXTURES "/terminals/CG202435_973.cga"));
+    const QByteArray golden = read(
+        QStringLiteral(KARDOMIR_FIXTURES "/terminals/CG202435_973.cga"));
     ASSERT_FALSE(golden.isEmpty());
     EXPECT_EQ(read(file).toStdString(), golden.toStdString());
     EXPECT_EQ(column(QStringLiteral("C01")).join(QLatin1Char(' ')).toStdString(),
@@ -98,14 +100,15 @@ TEST_F(TerminalExportTest, UnreadableFolderIsNamedAndItsTerminalGetsTheRowsOnThe
                 folder(QStringLiteral("caixa3")), QStringLiteral("NAO"));
     addProduct(QStringLiteral("000012"), QStringLiteral("ARROZ"), 12.5);
     auto w = window();
-    EXPECT_EQ(w->findChild<QTableWidget *>(QStringLiteral("qrpdv"))->item(1, 0)->data(Qt::UserRole),
-              1);
+    EXPECT_EQ(
+        w->findChild<QTableWidget *>(QStringLiteral("qrpdv"))->item(1, 0)->data(Qt::UserRole), 1);
     m_script.answer(Button::Ok);
 
     press(*w, "bgravar");
 
     EXPECT_TRUE(QFile::exists(first + QStringLiteral("/CG202435_973.cga")));
-    EXPECT_TRUE(lastMessage().contains(QStringLiteral("caixa2:") + second)) << lastMessage().toStdString();
+    EXPECT_TRUE(lastMessage().contains(QStringLiteral("caixa2:") + second))
+        << lastMessage().toStdString();
     EXPECT_EQ(column(QStringLiteral("C01")), QStringList{QStringLiteral("000012:1")});
     EXPECT_EQ(column(QStringLiteral("C02")), QStringList{QStringLiteral("000012:0")});
     EXPECT_EQ(value(QStringLiteral("select SITUACAO from c000058")).toInt(), 0);
@@ -187,7 +190,8 @@ TEST_F(TerminalExportTest, FullLoadCopiesOneFileToEachTerminalAndDeletesOnlyWhat
         EXPECT_TRUE(file.contains("OPERADOR  000001ADMIN"));
     }
     keepArtifact(one + QStringLiteral("/CG202435_973.cga"));
-    EXPECT_TRUE(QDir(m_folder.path() + QStringLiteral("/programa")).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(
+        QDir(m_folder.path() + QStringLiteral("/programa")).entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(asked.contains(QStringLiteral("Limpar Movimentação/3")));
     EXPECT_EQ(value(QStringLiteral("select count(*) from c000058")).toInt(), 0);
     EXPECT_EQ(lastMessage(), QStringLiteral("Processamento concluído com sucesso!"));
@@ -201,8 +205,10 @@ TEST_F(TerminalExportTest, ClearingTheLogAsksAfterTheLogInAndKeepsRowsAnyTermina
                 folder(QStringLiteral("caixa2")));
     addTerminal(QStringLiteral("CAIXA 3"), QStringLiteral("03"), QStringLiteral("caixa3"),
                 folder(QStringLiteral("caixa3")), QStringLiteral("NAO"));
-    sql(QStringLiteral("insert into c000058 (TIPOREGISTRO, CODREGISTRO, C01, C02) values (1, 'A', 1, 1)"));
-    sql(QStringLiteral("insert into c000058 (TIPOREGISTRO, CODREGISTRO, C01, C02) values (1, 'B', 1, 0)"));
+    sql(QStringLiteral(
+        "insert into c000058 (TIPOREGISTRO, CODREGISTRO, C01, C02) values (1, 'A', 1, 1)"));
+    sql(QStringLiteral(
+        "insert into c000058 (TIPOREGISTRO, CODREGISTRO, C01, C02) values (1, 'B', 1, 0)"));
     auto w = window();
 
     authorised = false;

@@ -129,10 +129,12 @@ protected:
 
 TEST_F(TerminalServersTest, UpdateRunDeliversToEachReachableCheckoutAndKeepsRefusedRowsPending)
 {
-    addTerminal(QStringLiteral("CAIXA 1"), QStringLiteral("01"), hostOf(*m_a), m_a->params().database);
+    addTerminal(QStringLiteral("CAIXA 1"), QStringLiteral("01"), hostOf(*m_a),
+                m_a->params().database);
     addTerminal(QStringLiteral("CAIXA 2"), QStringLiteral("02"), QStringLiteral("127.0.0.1/1"),
                 QStringLiteral("/nada/base.fdb"));
-    addTerminal(QStringLiteral("CAIXA 3"), QStringLiteral("03"), hostOf(*m_b), m_b->params().database);
+    addTerminal(QStringLiteral("CAIXA 3"), QStringLiteral("03"), hostOf(*m_b),
+                m_b->params().database);
     // The product both checkouts hold; checkout 1's program holds its row locked.
     for (ServerTestDatabase *t : {m_a.get(), m_b.get()})
         db::exec(t->connection(), QStringLiteral("insert into c000025 (codigo, produto) values"
@@ -147,11 +149,12 @@ TEST_F(TerminalServersTest, UpdateRunDeliversToEachReachableCheckoutAndKeepsRefu
                        " values (1, 3, '000013')")); // a deletion the checkouts never had
     auto holder = m_a->connect(QStringLiteral("checkout_program"));
     db::Transaction lock(*holder);
-    db::exec(*holder, QStringLiteral("update c000025 set produto = 'EM USO' where codigo = '000014'"));
+    db::exec(*holder,
+             QStringLiteral("update c000025 set produto = 'EM USO' where codigo = '000014'"));
 
     Tfrmproduto_pdv w(TerminalUpdateServices{m_modulo->Conexao, m_settings, {}, [] {
-                          return QDateTime(QDate(2024, 3, 5), QTime(9, 0));
-                      }});
+                                                 return QDateTime(QDate(2024, 3, 5), QTime(9, 0));
+                                             }});
     w.show();
     // The logs are emptied after the closing message: what they showed is kept here.
     QString connections;
@@ -181,16 +184,16 @@ TEST_F(TerminalServersTest, UpdateRunDeliversToEachReachableCheckoutAndKeepsRefu
                       .toString(),
                   QStringLiteral("7890000000017"));
     }
-    EXPECT_EQ(at(*m_b, QStringLiteral("select produto from c000025 where codigo = '000014'"))
-                  .toString(),
-              QStringLiteral("FEIJAO"));
+    EXPECT_EQ(
+        at(*m_b, QStringLiteral("select produto from c000025 where codigo = '000014'")).toString(),
+        QStringLiteral("FEIJAO"));
     EXPECT_EQ(column(QStringLiteral("C01")).join(QLatin1Char(' ')).toStdString(),
               "000014:0 000012:1 000003:1 000013:1");
     EXPECT_EQ(column(QStringLiteral("C03")).join(QLatin1Char(' ')).toStdString(),
               "000014:1 000012:1 000003:1 000013:1");
-    EXPECT_EQ(value(QStringLiteral("select SITUACAO from c000058 where CODREGISTRO = '000014'"))
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        value(QStringLiteral("select SITUACAO from c000058 where CODREGISTRO = '000014'")).toInt(),
+        1);
     QStringList window{connections, records};
 
     // Checkout 1 lets go of the row; the unreachable one is switched off; the next run
@@ -199,10 +202,11 @@ TEST_F(TerminalServersTest, UpdateRunDeliversToEachReachableCheckoutAndKeepsRefu
     sql(QStringLiteral("update c000059 set ATUALIZAR = 'NAO' where CX = '02'"));
     m_script.answer(Button::Ok);
     w.findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
-    EXPECT_EQ(at(*m_a, QStringLiteral("select produto from c000025 where codigo = '000014'"))
-                  .toString(),
-              QStringLiteral("FEIJAO"));
-    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Processamento concluído com sucesso!"));
+    EXPECT_EQ(
+        at(*m_a, QStringLiteral("select produto from c000025 where codigo = '000014'")).toString(),
+        QStringLiteral("FEIJAO"));
+    EXPECT_EQ(m_script.calls().last().text,
+              QStringLiteral("Processamento concluído com sucesso!"));
     m_script.answer(Button::Ok);
     w.findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
     EXPECT_EQ(value(QStringLiteral("select count(*) from c000058")).toInt(), 0);
@@ -211,19 +215,22 @@ TEST_F(TerminalServersTest, UpdateRunDeliversToEachReachableCheckoutAndKeepsRefu
 
 TEST_F(TerminalServersTest, PeriodLoadCarriesTheLastDayWholeAndStampsTheLastLoad)
 {
-    addTerminal(QStringLiteral("CAIXA 1"), QStringLiteral("01"), hostOf(*m_a), m_a->params().database);
+    addTerminal(QStringLiteral("CAIXA 1"), QStringLiteral("01"), hostOf(*m_a),
+                m_a->params().database);
     addProduct(QStringLiteral("000012"), QStringLiteral("ARROZ"), 12.5,
                QStringLiteral("2024-03-05 18:00:00"));
-    addProduct(QStringLiteral("000013"), QStringLiteral("FORA"), 1, QStringLiteral("2024-03-06 00:00:00"));
-    db::exec(m_a->connection(), QStringLiteral("insert into sc00000 (ultima_carga) values ('2024-01-01')"));
+    addProduct(QStringLiteral("000013"), QStringLiteral("FORA"), 1,
+               QStringLiteral("2024-03-06 00:00:00"));
+    db::exec(m_a->connection(),
+             QStringLiteral("insert into sc00000 (ultima_carga) values ('2024-01-01')"));
     bool asked = false;
-    Tfrmproduto_pdv w(TerminalUpdateServices{m_modulo->Conexao, m_settings,
-                                             [&](const QString &f, int n) {
-                                                 asked = f == QStringLiteral("Carga Geral de produtos")
-                                                         && n == 3;
-                                                 return true;
-                                             },
-                                             [] { return QDateTime(QDate(2024, 3, 7), QTime(8, 0)); }});
+    Tfrmproduto_pdv w(TerminalUpdateServices{
+        m_modulo->Conexao, m_settings,
+        [&](const QString &f, int n) {
+            asked = f == QStringLiteral("Carga Geral de produtos") && n == 3;
+            return true;
+        },
+        [] { return QDateTime(QDate(2024, 3, 7), QTime(8, 0)); }});
     w.show();
     w.findChild<QDateEdit *>(QStringLiteral("DateEdit1"))->setDate(QDate(2024, 3, 1));
     w.findChild<QDateEdit *>(QStringLiteral("DateEdit2"))->setDate(QDate(2024, 3, 5));
@@ -232,12 +239,13 @@ TEST_F(TerminalServersTest, PeriodLoadCarriesTheLastDayWholeAndStampsTheLastLoad
     w.findChild<QPushButton *>(QStringLiteral("BitBtn4"))->click();
 
     EXPECT_TRUE(asked);
-    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Processamento concluído com sucesso!"));
-    EXPECT_EQ(at(*m_a, QStringLiteral("select produto from c000025 where codigo = '000012'"))
-                  .toString(),
-              QStringLiteral("ARROZ"));
-    EXPECT_FALSE(at(*m_a, QStringLiteral("select produto from c000025 where codigo = '000013'"))
-                     .isValid());
+    EXPECT_EQ(m_script.calls().last().text,
+              QStringLiteral("Processamento concluído com sucesso!"));
+    EXPECT_EQ(
+        at(*m_a, QStringLiteral("select produto from c000025 where codigo = '000012'")).toString(),
+        QStringLiteral("ARROZ"));
+    EXPECT_FALSE(
+        at(*m_a, QStringLiteral("select produto from c000025 where codigo = '000013'")).isValid());
     EXPECT_EQ(at(*m_a, QStringLiteral("select ultima_carga from sc00000")).toDate(),
               QDate(2024, 3, 7));
 }
@@ -255,7 +263,8 @@ TEST_F(TerminalServersTest, DirectWayWritesProductsAndCustomersBoundAndRetriesAL
                        " values (1, 3, '000013')"));
     auto holder = m_a->connect(QStringLiteral("checkout_program"));
     db::Transaction lock(*holder);
-    db::exec(*holder, QStringLiteral("update c000007 set nome = 'EM USO' where codigo = '000005'"));
+    db::exec(*holder,
+             QStringLiteral("update c000007 set nome = 'EM USO' where codigo = '000005'"));
     QStringList status;
     Tfrmproduto_pdv2 w(TerminalExportServices{m_modulo->Conexao, m_settings, {}, {}, folder("p")});
     w.exporter().view.status = [&](const QString &text) { status << text; };
@@ -269,9 +278,9 @@ TEST_F(TerminalServersTest, DirectWayWritesProductsAndCustomersBoundAndRetriesAL
 
     EXPECT_EQ(attempts.size(), 5);
     // The name goes in as it stands: it is bound, not built into the statement.
-    EXPECT_EQ(at(*m_a, QStringLiteral("select produto from c000025 where codigo = '000012'"))
-                  .toString(),
-              QStringLiteral("D'AVILA"));
+    EXPECT_EQ(
+        at(*m_a, QStringLiteral("select produto from c000025 where codigo = '000012'")).toString(),
+        QStringLiteral("D'AVILA"));
     EXPECT_EQ(column(QStringLiteral("C01")).join(QLatin1Char(' ')).toStdString(),
               "000012:1 000005:0 000013:1");
     EXPECT_TRUE(m_script.calls().last().text.contains(QStringLiteral("127.0.0.1/1:")));
@@ -280,9 +289,9 @@ TEST_F(TerminalServersTest, DirectWayWritesProductsAndCustomersBoundAndRetriesAL
     lock.rollback();
     m_script.answer(Button::Ok);
     w.findChild<QPushButton *>(QStringLiteral("bgravar"))->click();
-    EXPECT_EQ(at(*m_a, QStringLiteral("select nome from c000007 where codigo = '000005'"))
-                  .toString(),
-              QStringLiteral("MARIA"));
+    EXPECT_EQ(
+        at(*m_a, QStringLiteral("select nome from c000007 where codigo = '000005'")).toString(),
+        QStringLiteral("MARIA"));
     EXPECT_EQ(column(QStringLiteral("C01")).join(QLatin1Char(' ')).toStdString(),
               "000012:1 000005:1 000013:1");
 }

@@ -22,12 +22,13 @@ TEST(TerminalSettings, PickUpFoldersInWindowsOrUncFormAreFoundThroughTheMapping)
         {"\\\\caixa1\\CARGA", "/srv/pdv/caixa1"},
         {"\\\\CAIXA1\\carga\\hoje", "/srv/pdv/caixa1/hoje"},
         {"\\\\CAIXA1\\carga\\novo\\x", "/mnt/novo/x"}, // the longest prefix wins
-        {"\\\\CAIXA1\\cargas", "//CAIXA1/cargas"},      // a longer name is no match
+        {"\\\\CAIXA1\\cargas", "//CAIXA1/cargas"},     // a longer name is no match
         {"d:\\pdv\\01", "/srv/pdv/d/01"},
         {"/var/pdv/caixa3", "/var/pdv/caixa3"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(s.localFolder(QString::fromLatin1(c.caminho)).toStdString(), c.local) << c.caminho;
+        EXPECT_EQ(s.localFolder(QString::fromLatin1(c.caminho)).toStdString(), c.local)
+            << c.caminho;
 }
 
 TEST(TerminalSettings, HostMayCarryItsPortAndTheAccountComesFromTheSettings)
@@ -35,7 +36,8 @@ TEST(TerminalSettings, HostMayCarryItsPortAndTheAccountComesFromTheSettings)
     TerminalSettings s;
     s.password = QStringLiteral("segredo");
     s.port = 3050;
-    const auto own = s.connectionParams(QStringLiteral("caixa1/3051"), QStringLiteral("c:\\b.fdb"));
+    const auto own = s.connectionParams(QStringLiteral("caixa1/3051"),
+                                        QStringLiteral("c:\\b.fdb"));
     EXPECT_EQ(own.host, QStringLiteral("caixa1"));
     EXPECT_EQ(own.port, 3051);
     EXPECT_EQ(own.user, QStringLiteral("SYSDBA"));

@@ -60,7 +60,8 @@ protected:
 TEST_P(ChangeLogTest, ChangesOfProductsBarcodesAndCustomersAreLoggedByTheDatabase)
 {
     run(db(), "DELETE FROM C000058");
-    run(db(), "INSERT INTO C000025 (CODIGO, PRODUTO, INVERTE_PRECO_QTD) VALUES ('000010', 'ARROZ', 0)");
+    run(db(),
+        "INSERT INTO C000025 (CODIGO, PRODUTO, INVERTE_PRECO_QTD) VALUES ('000010', 'ARROZ', 0)");
     run(db(), "UPDATE C000025 SET PRECOVENDA = 12.5 WHERE CODIGO = '000010'");
     run(db(), "INSERT INTO C000055 (CODIGO, CODPRODUTO, CODBARRA) VALUES ('000003', '000010',"
               " '7890000000017')");
@@ -102,9 +103,9 @@ TEST_P(ChangeLogTest, GeneratorOfAnOlderLogStartsAboveItsHighestCode)
     SchemaUpdate(fresh->sql(), GetParam()).run();
     SchemaUpdate(fresh->sql(), GetParam()).run(); // twice changes nothing
     run(fresh->sql(), "INSERT INTO C000055 (CODIGO, CODPRODUTO) VALUES ('000001', '000002')");
-    EXPECT_EQ(scalar(fresh->sql(), "SELECT CODIGO FROM C000058 WHERE CODREGISTRO = '000001'")
-                  .toString(),
-              QStringLiteral("0000000042"))
+    EXPECT_EQ(
+        scalar(fresh->sql(), "SELECT CODIGO FROM C000058 WHERE CODREGISTRO = '000001'").toString(),
+        QStringLiteral("0000000042"))
         << "the next code follows 41, the highest as a number";
 }
 

@@ -82,9 +82,9 @@ TEST_F(SettingsToolsTest, NcmFileWithOnlyItsHeaderEmptiesTheTablesAndLogsTheChan
 
     EXPECT_EQ(count(QStringLiteral("select count(*) from ncm")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from ibpt_aliquotas")), 0);
-    EXPECT_EQ(value(QStringLiteral("select CODIGO from c000058 where TIPOREGISTRO = 18"))
-                  .toString(),
-              QString::number(before.toLongLong() + 1).rightJustified(before.size(), QLatin1Char('0')));
+    EXPECT_EQ(
+        value(QStringLiteral("select CODIGO from c000058 where TIPOREGISTRO = 18")).toString(),
+        QString::number(before.toLongLong() + 1).rightJustified(before.size(), QLatin1Char('0')));
     EXPECT_EQ(count(QStringLiteral("select count(*) from c000058 where"
                                    " TIPOREGISTRO = 18 and MOVIMENTO = 1 and SITUACAO = 0"
                                    " and C01 = 0 and C30 = 0 and DATA is not null")),
