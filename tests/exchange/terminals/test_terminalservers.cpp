@@ -213,6 +213,40 @@ TEST_F(TerminalServersTest, UpdateRunDeliversToEachReachableCheckoutAndKeepsRefu
     expectPasswordNowhere(window);
 }
 
+TEST_F(TerminalServersTest, CancelWhileALockedRowWaitsStopsTheRunAndLeavesTheRowPending)
+{
+    addTerminal(QStringLiteral("CAIXA 1"), QStringLiteral("01"), hostOf(*m_a),
+                m_a->params().database);
+    addTerminal(QStringLiteral("CAIXA 3"), QStringLiteral("03"), hostOf(*m_b),
+                m_b->params().database);
+    db::exec(m_a->connection(), QStringLiteral("insert into c000025 (codigo, produto) values"
+                                               " ('000014', 'VELHO')"));
+    addProduct(QStringLiteral("000014"), QStringLiteral("FEIJAO"), 8);
+    auto holder = m_a->connect(QStringLiteral("checkout_program"));
+    db::Transaction lock(*holder);
+    db::exec(*holder,
+             QStringLiteral("update c000025 set produto = 'EM USO' where codigo = '000014'"));
+    Tfrmproduto_pdv w(TerminalUpdateServices{m_modulo->Conexao, m_settings, {}, [] {
+                                                 return QDateTime(QDate(2024, 3, 5), QTime(9, 0));
+                                             }});
+    w.show();
+    int refusals = 0;
+    RunView &view = w.update().view;
+    view.recordLog = [&, shown = view.recordLog](const QString &line) {
+        shown(line);
+        if (line.contains(QStringLiteral("tentativa")) && ++refusals == 1)
+            w.cancelar(); // "Cancelar" while the run waits
+    };
+    m_script.answer(Button::Ok);
+    w.findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
+
+    EXPECT_EQ(refusals, 1);
+    EXPECT_TRUE(w.isVisible()); // the run stopped, the window stays
+    EXPECT_EQ(column(QStringLiteral("C01")), QStringList{QStringLiteral("000014:0")});
+    EXPECT_EQ(column(QStringLiteral("C03")), QStringList{QStringLiteral("000014:0")});
+    EXPECT_TRUE(m_script.calls().last().text.contains(hostOf(*m_b)));
+}
+
 TEST_F(TerminalServersTest, PeriodLoadCarriesTheLastDayWholeAndStampsTheLastLoad)
 {
     addTerminal(QStringLiteral("CAIXA 1"), QStringLiteral("01"), hostOf(*m_a),
