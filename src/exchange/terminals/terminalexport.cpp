@@ -251,11 +251,9 @@ void TerminalExport::closingMessage(const QString &text)
     view.setProgress(0, 0);
 }
 
-void TerminalExport::processText(bool flagDelivered)
+// Every operation reads the tables afresh.
+void TerminalExport::startOperation()
 {
-    if (m_running)
-        return;
-    RunningFlag guard(m_running);
     m_notReached.clear();
     m_products.clear();
     m_customers.clear();
@@ -263,6 +261,14 @@ void TerminalExport::processText(bool flagDelivered)
     m_shapes.clear();
     m_productLines.clear();
     m_customerLines.clear();
+}
+
+void TerminalExport::processText(bool flagDelivered)
+{
+    if (m_running)
+        return;
+    RunningFlag guard(m_running);
+    startOperation();
     db::Connection &main = m_services.main;
     DeliveryLog log(main);
     try {
@@ -333,13 +339,7 @@ void TerminalExport::processDirect(bool flagDelivered)
     if (m_running)
         return;
     RunningFlag guard(m_running);
-    m_notReached.clear();
-    m_products.clear();
-    m_customers.clear();
-    m_open.clear();
-    m_shapes.clear();
-    m_productLines.clear();
-    m_customerLines.clear();
+    startOperation();
     db::Connection &main = m_services.main;
     const TerminalSettings &settings = m_services.settings;
     DeliveryLog log(main);
@@ -447,8 +447,7 @@ void TerminalExport::fullLoad(bool clearLogAfter)
     if (m_running)
         return;
     RunningFlag guard(m_running);
-    m_notReached.clear();
-    m_shapes.clear();
+    startOperation();
     if (dialogs::message(
             dialogs::Icon::Warning, QStringLiteral("Atenção"),
             QStringLiteral(

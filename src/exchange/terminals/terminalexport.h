@@ -66,6 +66,7 @@ private:
     // The records of one checkout's pending rows, with the codes they settle.
     QStringList changeRecords(const QList<struct ChangeRow> &rows, QStringList *handled);
     QStringList operatorRecords();
+    void startOperation();
     void prefetch(const QList<struct ChangeRow> &rows);
     std::optional<QSqlRecord> cached(QHash<QString, std::optional<QSqlRecord>> &rows,
                                      const char *table, const QString &code);
