@@ -119,12 +119,18 @@ void TerminalGrid::cellEdited(int row, int column)
                                                              : QStringLiteral("NAO");
     else if (which != Column::Situacao)
         fieldOf(edited, which) = cell->text().trimmed();
-    if (fresh && edited.descricao.isEmpty()) {
-        // A new line is saved once it has its name; keep what was typed until then.
+    if (fresh) {
+        // A new line takes everything typed in it so far and is saved once it has its name.
         for (int c = 0; c < m_columns.size(); ++c) {
             const Column other = m_columns.at(c).column;
-            if (other != Column::Situacao && other != Column::Atualizar && item(row, c))
-                fieldOf(edited, other) = item(row, c)->text().trimmed();
+            QTableWidgetItem *typed = item(row, c);
+            if (!typed || other == Column::Situacao)
+                continue;
+            if (other == Column::Atualizar)
+                edited.atualizar = typed->checkState() == Qt::Checked ? QStringLiteral("SIM")
+                                                                      : QStringLiteral("NAO");
+            else
+                fieldOf(edited, other) = typed->text().trimmed();
         }
         if (edited.descricao.isEmpty())
             return;

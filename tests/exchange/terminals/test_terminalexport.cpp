@@ -227,4 +227,31 @@ TEST_F(TerminalExportTest, ClearingTheLogAsksAfterTheLogInAndKeepsRowsAnyTermina
     EXPECT_EQ(column(QStringLiteral("C01")), QStringList{QStringLiteral("B:1")});
 }
 
+TEST_F(TerminalExportTest, GridEditsAndNewLinesOfTheTerminalTableAreSavedAtOnce)
+{
+    addTerminal(QStringLiteral("CAIXA 1"), QStringLiteral("01"), QStringLiteral("caixa1"),
+                folder(QStringLiteral("caixa1")), QStringLiteral("NAO"));
+    auto w = window();
+    auto *grid = w->findChild<QTableWidget *>(QStringLiteral("qrpdv"));
+    ASSERT_EQ(grid->rowCount(), 2); // the checkout and an empty line for a new one
+    EXPECT_EQ(grid->item(0, 0)->data(Qt::UserRole).toInt(), 2); // not at "SIM"
+
+    grid->item(0, 4)->setCheckState(Qt::Checked);
+    EXPECT_EQ(value(QStringLiteral("select ATUALIZAR from c000059")).toString(),
+              QStringLiteral("SIM"));
+    EXPECT_EQ(grid->item(0, 0)->data(Qt::UserRole).toInt(), 0);
+
+    grid->item(1, 1)->setText(QStringLiteral("02"));
+    grid->item(1, 2)->setText(QStringLiteral("caixa2"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000059")).toInt(), 1); // no name yet
+    grid->item(1, 5)->setText(QStringLiteral("CAIXA 2"));
+    EXPECT_EQ(value(QStringLiteral("select HOSTNAME from c000059 where DESCRICAO = 'CAIXA 2'"))
+                  .toString(),
+              QStringLiteral("caixa2"));
+    EXPECT_EQ(
+        value(QStringLiteral("select CX from c000059 where DESCRICAO = 'CAIXA 2'")).toString(),
+        QStringLiteral("02"));
+    EXPECT_EQ(grid->rowCount(), 3);
+}
+
 } // namespace
