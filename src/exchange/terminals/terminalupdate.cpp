@@ -122,7 +122,14 @@ void TerminalUpdate::run()
             if (!t.selected())
                 continue;
             const QString column = t.logColumn();
-            if (column.isEmpty() || !reach(terminal, t))
+            if (column.isEmpty()) {
+                // Without its number the checkout has no column to track its rows by.
+                view.connection(QStringLiteral("Não Conectado --> Terminal ") + t.where()
+                                + QStringLiteral(" (CX inválido)"));
+                m_notReached << t.where();
+                continue;
+            }
+            if (!reach(terminal, t))
                 continue;
             view.connection(QStringLiteral("Conectado --> Terminal ") + t.where());
             view.paint();

@@ -135,6 +135,8 @@ TEST_F(TerminalServersTest, UpdateRunDeliversToEachReachableCheckoutAndKeepsRefu
                 QStringLiteral("/nada/base.fdb"));
     addTerminal(QStringLiteral("CAIXA 3"), QStringLiteral("03"), hostOf(*m_b),
                 m_b->params().database);
+    addTerminal(QStringLiteral("CAIXA 4"), QString(), hostOf(*m_b),
+                QStringLiteral("/sem/numero.fdb")); // no number: no column to track it by
     // The product both checkouts hold; checkout 1's program holds its row locked.
     for (ServerTestDatabase *t : {m_a.get(), m_b.get()})
         db::exec(t->connection(), QStringLiteral("insert into c000025 (codigo, produto) values"
@@ -176,6 +178,7 @@ TEST_F(TerminalServersTest, UpdateRunDeliversToEachReachableCheckoutAndKeepsRefu
     EXPECT_TRUE(records.contains(QStringLiteral("Incluindo Produto ARROZ")));
     EXPECT_TRUE(records.contains(QStringLiteral("Incluindo Barras 7890000000017")));
     EXPECT_TRUE(m_script.calls().last().text.contains(QStringLiteral("127.0.0.1/1:")));
+    EXPECT_TRUE(m_script.calls().last().text.contains(QStringLiteral(":/sem/numero.fdb")));
     for (ServerTestDatabase *t : {m_a.get(), m_b.get()}) {
         EXPECT_EQ(at(*t, QStringLiteral("select precovenda from c000025 where codigo = '000012'"))
                       .toDouble(),
@@ -199,7 +202,8 @@ TEST_F(TerminalServersTest, UpdateRunDeliversToEachReachableCheckoutAndKeepsRefu
     // Checkout 1 lets go of the row; the unreachable one is switched off; the next run
     // brings checkout 1 the row it refused, and the log keeps nothing every checkout has.
     lock.rollback();
-    sql(QStringLiteral("update c000059 set ATUALIZAR = 'NAO' where CX = '02'"));
+    sql(QStringLiteral("update c000059 set ATUALIZAR = 'NAO' where CX = '02' or CX is null"
+                       " or CX = ''"));
     m_script.answer(Button::Ok);
     w.findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
     EXPECT_EQ(
