@@ -121,6 +121,7 @@ TEST_F(TerminalExportTest, UnreadableFolderIsNamedAndItsTerminalGetsTheRowsOnThe
     // The same moment's name is taken in the first folder: the run waits for the next second.
     const QStringList files = QDir(second).entryList(QDir::Files);
     ASSERT_EQ(files.size(), 1);
+    keepArtifact(second + QLatin1Char('/') + files.first());
     EXPECT_EQ(files.first(), QStringLiteral("CG202435_974.cga"));
     EXPECT_EQ(lastMessage(), QStringLiteral("Processamento concluído!"));
     EXPECT_EQ(QDir(first).entryList(QDir::Files).size(), 1); // nothing pending there
@@ -141,6 +142,7 @@ TEST_F(TerminalExportTest, WithoutTheBoxRowsStayPendingAndATerminalWithNothingPe
     m_script.answer(Button::Ok);
     press(*w, "bgravar", false);
     const QByteArray file = read(pickup + QStringLiteral("/CG202435_973.cga"));
+    keepArtifact(pickup + QStringLiteral("/CG202435_973.cga"));
     // The insertion finds nothing to send; the deletion is the short record.
     EXPECT_EQ(file.toStdString(), "PRODUTOS  3000012\r\n");
     EXPECT_EQ(column(QStringLiteral("C01")).join(QLatin1Char(' ')).toStdString(),
