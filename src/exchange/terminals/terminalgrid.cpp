@@ -42,7 +42,7 @@ QIcon situationIcon(int value)
 
 } // namespace
 
-TerminalGrid::TerminalGrid(TerminalTable table, QList<ColumnSpec> columns,
+TerminalGrid::TerminalGrid(TerminalTable table, QList<ShownColumn> columns,
                            std::function<int(const TerminalRow &)> situacao, QWidget *parent)
     : QTableWidget(parent)
     , m_table(table)
@@ -51,7 +51,7 @@ TerminalGrid::TerminalGrid(TerminalTable table, QList<ColumnSpec> columns,
 {
     setColumnCount(int(m_columns.size()));
     QStringList titles;
-    for (const ColumnSpec &c : m_columns)
+    for (const ShownColumn &c : m_columns)
         titles << c.title;
     setHorizontalHeaderLabels(titles);
     horizontalHeader()->setStretchLastSection(true);

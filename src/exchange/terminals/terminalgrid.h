@@ -18,13 +18,13 @@ class TerminalGrid : public QTableWidget
 
 public:
     enum class Column { Situacao, Cx, Hostname, Caminho, Atualizar, Descricao };
-    struct ColumnSpec
+    struct ShownColumn
     {
         Column column;
         QString title;
     };
 
-    TerminalGrid(TerminalTable table, QList<ColumnSpec> columns,
+    TerminalGrid(TerminalTable table, QList<ShownColumn> columns,
                  std::function<int(const TerminalRow &)> situacao, QWidget *parent = nullptr);
 
     void reload();
@@ -35,7 +35,7 @@ private:
     void cellEdited(int row, int column);
 
     TerminalTable m_table;
-    QList<ColumnSpec> m_columns;
+    QList<ShownColumn> m_columns;
     std::function<int(const TerminalRow &)> m_situacao;
     QList<TerminalRow> m_rows;
     bool m_loading = false;
