@@ -4,6 +4,7 @@
 #include "catalogue/variants/pharmacyforms.h"
 #include "catalogue/variants/variantforms.h"
 #include "devices/labels/screen/registerforms.h"
+#include "exchange/terminals/registerforms.h"
 #include "fiscalfiles/nfse/registerforms.h"
 #include "fiscalfiles/sintegra/records/sintegrabuilders.h"
 #include "fiscalfiles/sintegra/registerforms.h"
@@ -115,6 +116,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::serviceorders::registerListForms(forms, frame);
     kd::serviceorders::registerPrintingForms(forms, frame);
     kd::serviceorders::registerAutoForms(forms, frame);
+    kd::exchange::terminals::registerForms(forms, frame);
     kd::fiscalfiles::sintegra::records::installRecordBuilders();
     kd::devices::registerLabelForms(forms, frame);
     kd::fiscalfiles::sintegra::screens::registerForms(forms, frame);

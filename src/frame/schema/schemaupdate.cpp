@@ -1,6 +1,7 @@
 #include "frame/schema/schemaupdate.h"
 
 #include "frame/schema/catalogue.h"
+#include "frame/schema/changelog.h"
 #include "frame/schema/cityseed.h"
 #include "frame/schema/ddl.h"
 #include "frame/schema/firebirdddl.h"
@@ -131,6 +132,7 @@ void SchemaUpdate::run()
         noteDifferences();
         createIndexesAndKeys();
         createStockRoutines();
+        createChangeLogRoutines();
         createSearchIndexes();
         // Before the seed rows, which are the last step a start looks for.
         createCities();
@@ -341,6 +343,42 @@ void SchemaUpdate::createStockRoutines()
     for (const StockRoutine &r : stockBalanceRoutines(m_dialect)) {
         const QStringList &present = r.isProcedure ? m_structure.procedures : m_structure.triggers;
         if (!present.contains(r.name, Qt::CaseInsensitive))
+            execute(r.sql);
+    }
+}
+
+// The change log's generator starts above the highest stored code, so no code repeats.
+void SchemaUpdate::createChangeLogRoutines()
+{
+    const QStringList logged{QStringLiteral("C000058"), QStringLiteral("C000025"),
+                             QStringLiteral("C000055"), QStringLiteral("C000007")};
+    for (const QString &name : logged) {
+        if (!m_structure.table(name))
+            return;
+    }
+    QSqlQuery q(m_db);
+    if (!q.exec(changeLogGeneratorExistsQuery(m_dialect)))
+        throw SchemaError(q.lastError().text(), q.lastQuery());
+    const bool generatorThere = q.next() && q.value(0).toLongLong() > 0;
+    q.finish();
+    if (!generatorThere) {
+        qint64 highest = 0;
+        if (!q.exec(QStringLiteral("SELECT %1 FROM %2")
+                        .arg(quoted(QStringLiteral("CODIGO"), m_dialect),
+                             quoted(QStringLiteral("C000058"), m_dialect))))
+            throw SchemaError(q.lastError().text(), q.lastQuery());
+        while (q.next()) {
+            bool ok = false;
+            const qint64 n = q.value(0).toString().trimmed().toLongLong(&ok);
+            if (ok)
+                highest = std::max(highest, n);
+        }
+        q.finish();
+        for (const QString &sql : changeLogGeneratorStatements(m_dialect, highest + 1))
+            execute(sql);
+    }
+    for (const ChangeLogRoutine &r : changeLogTriggers(m_dialect)) {
+        if (!m_structure.triggers.contains(r.name, Qt::CaseInsensitive))
             execute(r.sql);
     }
 }

@@ -63,6 +63,7 @@ private:
     void widenTextColumns();
     void createIndexesAndKeys();
     void createStockRoutines();
+    void createChangeLogRoutines();
     void createReferenceLists();
     void createSearchTables();
     void createSearchIndexes();

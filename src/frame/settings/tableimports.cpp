@@ -38,19 +38,6 @@ QVariant number(const QString &text, QMetaType::Type type, const char *column)
     return db::textToValue(text, QMetaType(type), QString::fromLatin1(column));
 }
 
-QString nextChangeLogCode(db::Connection &connection)
-{
-    qlonglong highest = 0;
-    QSqlQuery codes = db::exec(connection, QStringLiteral("select CODIGO from c000058"));
-    while (codes.next()) {
-        bool ok = false;
-        const qlonglong code = codes.value(0).toString().trimmed().toLongLong(&ok);
-        if (ok && code > highest)
-            highest = code;
-    }
-    return QString::number(highest + 1);
-}
-
 // Runs one import as a unit of work; the reason of any failure reaches the caller.
 template<typename Body>
 int runImport(db::Connection &connection, Body body)
@@ -132,11 +119,11 @@ int TableImports::importNcm(const QString &path)
                              number(f[7], QMetaType::Double, "ALIQMUNICIPAL")});
             ++written;
         }
-        QStringList columns{QStringLiteral("CODIGO"),    QStringLiteral("TIPOREGISTRO"),
-                            QStringLiteral("MOVIMENTO"), QStringLiteral("CODREGISTRO"),
-                            QStringLiteral("SITUACAO"),  QStringLiteral("DATA")};
-        QVariantList values{nextChangeLogCode(m_connection), 18, 1, QString(), 0,
-                            QDateTime::currentDateTime()};
+        // The log's code comes from its generator (the database's trigger gives it).
+        QStringList columns{QStringLiteral("TIPOREGISTRO"), QStringLiteral("MOVIMENTO"),
+                            QStringLiteral("CODREGISTRO"), QStringLiteral("SITUACAO"),
+                            QStringLiteral("DATA")};
+        QVariantList values{18, 1, QString(), 0, QDateTime::currentDateTime()};
         for (int c = 1; c <= 30; ++c) {
             columns << QStringLiteral("C%1").arg(c, 2, 10, QLatin1Char('0'));
             values << 0;

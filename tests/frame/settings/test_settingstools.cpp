@@ -71,7 +71,10 @@ TEST_F(SettingsToolsTest, NcmFileWithOnlyItsHeaderEmptiesTheTablesAndLogsTheChan
     exec(QStringLiteral("insert into ncm (NCM, DESCRICAO) values ('01012100', 'CAVALOS')"));
     exec(QStringLiteral("insert into ibpt_aliquotas (NCM, EX, DESCRICAO) values ('01012100', '0',"
                         " 'CAVALOS')"));
-    exec(QStringLiteral("insert into c000058 (CODIGO, TIPOREGISTRO) values ('41', 1)"));
+    // A product change before: the reload's code comes after its code, from the same generator.
+    exec(QStringLiteral("insert into c000025 (CODIGO, PRODUTO, INVERTE_PRECO_QTD)"
+                        " values ('000041', 'ARROZ', 0)"));
+    const QString before = value(QStringLiteral("select CODIGO from c000058")).toString();
     const QString file = writeFile(QStringLiteral("ncm.csv"),
                                    QStringLiteral("codigo;ex;tipo;descricao;nac;imp;est;mun\r\n"));
 
@@ -79,8 +82,11 @@ TEST_F(SettingsToolsTest, NcmFileWithOnlyItsHeaderEmptiesTheTablesAndLogsTheChan
 
     EXPECT_EQ(count(QStringLiteral("select count(*) from ncm")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from ibpt_aliquotas")), 0);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from c000058 where CODIGO = '42'"
-                                   " and TIPOREGISTRO = 18 and MOVIMENTO = 1 and SITUACAO = 0"
+    EXPECT_EQ(
+        value(QStringLiteral("select CODIGO from c000058 where TIPOREGISTRO = 18")).toString(),
+        QString::number(before.toLongLong() + 1).rightJustified(before.size(), QLatin1Char('0')));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from c000058 where"
+                                   " TIPOREGISTRO = 18 and MOVIMENTO = 1 and SITUACAO = 0"
                                    " and C01 = 0 and C30 = 0 and DATA is not null")),
               1);
 }
