@@ -4,6 +4,7 @@
 #include "catalogue/variants/pharmacyforms.h"
 #include "catalogue/variants/variantforms.h"
 #include "devices/labels/screen/registerforms.h"
+#include "devices/scale/registerforms.h"
 #include "fiscalfiles/sintegra/records/sintegrabuilders.h"
 #include "fiscalfiles/sintegra/registerforms.h"
 #include "frame/commands.h"
@@ -113,6 +114,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::serviceorders::registerAutoForms(forms, frame);
     kd::fiscalfiles::sintegra::records::installRecordBuilders();
     kd::devices::registerLabelForms(forms, frame);
+    kd::devices::registerScaleForms(forms, frame);
 }
 
 } // namespace

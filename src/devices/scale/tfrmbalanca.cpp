@@ -1,5 +1,6 @@
 #include "devices/scale/tfrmbalanca.h"
 
+#include "devices/scale/scaledata.h"
 #include "devices/scale/scalefiles.h"
 #include "frame/datamodule.h"
 #include "frame/userlog.h"
@@ -16,7 +17,6 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -29,49 +29,6 @@
 namespace kd::devices {
 
 namespace {
-
-const char *const kNutritionColumns[] = {"VALOR_CALORICO",
-                                         "VALOR_CALORICO_VD",
-                                         "CARBOIDRATOS",
-                                         "CARBOIDRATOS_VD",
-                                         "PROTEINAS",
-                                         "PROTEINAS_VD",
-                                         "GORDURASTOTAIS",
-                                         "GORDURASTOTAIS_VD",
-                                         "GORDURASSATURADAS",
-                                         "GORDURASSATURADAS_VD",
-                                         "COLESTEROL",
-                                         "COLESTEROL_VD",
-                                         "FIBRA",
-                                         "FIBRA_VD",
-                                         "CALCIO",
-                                         "CALCIO_VD",
-                                         "FERRO",
-                                         "FERRO_VD",
-                                         "SODIO",
-                                         "SODIO_VD"};
-
-// The four decimals written in tenths.
-bool balancaDecimal(const char *column)
-{
-    const QLatin1String c(column);
-    return c == QLatin1String("GORDURASTOTAIS") || c == QLatin1String("GORDURASSATURADAS")
-           || c == QLatin1String("CALCIO") || c == QLatin1String("FERRO");
-}
-
-ScaleNutrition balancaNutrition(const db::Dataset &d)
-{
-    ScaleNutrition n;
-    n.porcao = d.field(QStringLiteral("PORCAO")).asString();
-    for (std::size_t i = 0; i < n.valores.size(); ++i) {
-        const db::Field f = d.field(QString::fromLatin1(kNutritionColumns[i]));
-        if (balancaDecimal(kNutritionColumns[i]))
-            n.valores[i] = decimalEmDecimos(f.isNull() ? 0.0 : f.asDouble());
-        else
-            n.valores[i] = f.isNull() ? QString() : f.asString().trimmed();
-    }
-    return n;
-}
 
 QPushButton *balancaButton(const char *name, const QString &caption, QWidget *parent)
 {
@@ -220,69 +177,9 @@ QString Tfrmbalanca::localPath(const QString &configured)
 
 QList<ScaleProduct> Tfrmbalanca::readProducts()
 {
-    QHash<QString, QString> receitas;
-    db::Dataset &qrreceita = m_modulo.dataset(QStringLiteral("qrreceita"));
-    {
-        const db::Field codigo = qrreceita.field(QStringLiteral("CODIGO"));
-        const db::Field receita = qrreceita.field(QStringLiteral("RECEITA"));
-        for (qrreceita.first(); !qrreceita.eof(); qrreceita.next())
-            receitas.insert(codigo.asString(), receita.asString());
-        qrreceita.first();
-    }
-
-    // One statement for every product's facts, the first row of each kept, in place of a
-    // query per product.
-    QHash<QString, ScaleNutrition> nutricao;
-    db::Dataset &qrnutri = m_modulo.dataset(QStringLiteral("qrinfnutricional_produto"));
-    qrnutri.close();
-    qrnutri.setSql(QStringLiteral("SELECT * FROM C000028 WHERE CODPRODUTO IN (SELECT CODIGO "
-                                  "FROM C000025 WHERE SITUACAO = 0 AND USA_BALANCA = 1) "
-                                  "ORDER BY CODPRODUTO, CODIGO"));
-    qrnutri.open();
-    {
-        const db::Field codproduto = qrnutri.field(QStringLiteral("CODPRODUTO"));
-        for (qrnutri.first(); !qrnutri.eof(); qrnutri.next()) {
-            const QString code = codproduto.asString();
-            if (!nutricao.contains(code))
-                nutricao.insert(code, balancaNutrition(qrnutri));
-        }
-    }
-
-    db::Dataset &p = *m_modulo.qrproduto;
-    const QDate hoje = today();
-    const db::Field codigo = p.field(QStringLiteral("CODIGO"));
-    const db::Field codbarra = p.field(QStringLiteral("CODBARRA"));
-    const db::Field produto = p.field(QStringLiteral("PRODUTO"));
-    const db::Field unidade = p.field(QStringLiteral("UNIDADE"));
-    const db::Field precovenda = p.field(QStringLiteral("PRECOVENDA"));
-    const db::Field promocao = p.field(QStringLiteral("PRECO_PROMOCAO"));
-    const db::Field dataPromocao = p.field(QStringLiteral("DATA_PROMOCAO"));
-    const db::Field fimPromocao = p.field(QStringLiteral("FIM_PROMOCAO"));
-    const db::Field validade = p.field(QStringLiteral("VALIDADE"));
-    const db::Field codreceita = p.field(QStringLiteral("CODRECEITA"));
-    QList<ScaleProduct> products;
-    products.reserve(p.recordCount());
-    for (p.first(); !p.eof(); p.next()) {
-        ScaleProduct s;
-        s.codigo = codigo.asString();
-        s.codbarra = codbarra.asString().trimmed();
-        s.produto = produto.asString();
-        s.unidade = unidade.asString().trimmed();
-        s.preco = precoDoDia(precovenda.isNull() ? 0.0 : precovenda.asDouble(),
-                             promocao.isNull() ? 0.0 : promocao.asDouble(),
-                             dataPromocao.isNull() ? QDateTime() : dataPromocao.asDateTime(),
-                             fimPromocao.isNull() ? QDateTime() : fimPromocao.asDateTime(), hoje);
-        s.validade = validade.asString().trimmed();
-        s.codreceita = codreceita.asString().trimmed();
-        if (!s.codreceita.isEmpty())
-            s.receita = receitas.value(s.codreceita);
-        const auto n = nutricao.constFind(s.codigo);
-        if (n != nutricao.constEnd())
-            s.nutricao = *n;
-        products.append(s);
-    }
-    p.first();
-    return products;
+    return readScaleProducts(*m_modulo.qrproduto, m_modulo.dataset(QStringLiteral("qrreceita")),
+                             m_modulo.dataset(QStringLiteral("qrinfnutricional_produto")),
+                             today());
 }
 
 void Tfrmbalanca::iniciar()
@@ -290,11 +187,7 @@ void Tfrmbalanca::iniciar()
     try {
         m_memo->clear();
         db::Dataset &produtos = *m_modulo.qrproduto;
-        produtos.close();
-        produtos.setSql(QStringLiteral("SELECT * FROM C000025 WHERE SITUACAO = 0 AND "
-                                       "USA_BALANCA = 1 ORDER BY CODIGO"));
-        produtos.open();
-        produtos.first();
+        openScaleProducts(produtos);
         m_barra->setRange(0, qMax(produtos.recordCount(), 1));
         m_barra->setValue(0);
 
@@ -307,9 +200,7 @@ void Tfrmbalanca::iniciar()
             QDir().mkpath(folder);
 
         db::Dataset &receitas = m_modulo.dataset(QStringLiteral("qrreceita"));
-        receitas.close();
-        receitas.setSql(QStringLiteral("SELECT * FROM C000024 ORDER BY CODIGO"));
-        receitas.open();
+        openScaleRecipes(receitas);
 
         const bool distinguir = dialogs::question(
                                     QStringLiteral("Aviso"),
