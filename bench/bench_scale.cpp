@@ -63,6 +63,23 @@ QList<kd::devices::ScaleProduct> readScale(kd::db::Connection &c)
     return kd::devices::readScaleProducts(produtos, receitas, nutricao, QDate(2026, 3, 10));
 }
 
+// What reading the products costs on its own.
+void BM_Read20000(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readScale(s_scaleDb->connection()));
+}
+BENCHMARK(BM_Read20000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OpenProducts20000(benchmark::State &state)
+{
+    for (auto _ : state) {
+        kd::db::Dataset produtos(s_scaleDb->connection());
+        kd::devices::openScaleProducts(produtos);
+    }
+}
+BENCHMARK(BM_OpenProducts20000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_Filizola20000(benchmark::State &state)
 {
     QTemporaryDir folder;

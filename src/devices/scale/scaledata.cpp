@@ -56,8 +56,12 @@ ScaleNutrition balancaNutrition(const db::Dataset &d)
 void openScaleProducts(db::Dataset &qrproduto)
 {
     qrproduto.close();
-    qrproduto.setSql(QStringLiteral("SELECT * FROM C000025 WHERE SITUACAO = 0 AND "
-                                    "USA_BALANCA = 1 ORDER BY CODIGO"));
+    // Only the columns the export reads: the product table is wide, and all of it for 20,000
+    // products takes seconds.
+    qrproduto.setSql(QStringLiteral(
+        "SELECT CODIGO, CODBARRA, PRODUTO, UNIDADE, PRECOVENDA, PRECO_PROMOCAO, DATA_PROMOCAO, "
+        "FIM_PROMOCAO, VALIDADE, CODRECEITA, SITUACAO, USA_BALANCA FROM C000025 "
+        "WHERE SITUACAO = 0 AND USA_BALANCA = 1 ORDER BY CODIGO"));
     qrproduto.open();
     qrproduto.first();
 }
