@@ -17,8 +17,11 @@ namespace kd::devices {
 
 namespace {
 
+// An empty folder names the working folder, as the bare file name did.
 QString scaleJoin(const QString &folder, const QString &name)
 {
+    if (folder.isEmpty())
+        return name;
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
@@ -174,7 +177,7 @@ ScaleExportResult exportToledo(const QString &folder, const QList<ScaleProduct> 
 
 QString uranoTable(const QString &folder)
 {
-    const QDir dir(folder);
+    const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
     for (const QString &name : dir.entryList(QDir::Files))
         if (name.compare(QLatin1String("PRODUTOS.dbf"), Qt::CaseInsensitive) == 0)
             return dir.filePath(name);

@@ -1,6 +1,7 @@
 #include "devices/scale/scalefiles.h"
 #include "devices/scale/tfrmbalanca.h"
 #include "platform/db/dataset.h"
+#include "platform/os/paths.h"
 #include "platform/textprint/golden.h"
 #include "support/rows.h"
 #include "support/workstation.h"
@@ -554,6 +555,16 @@ TEST_F(ScaleTest, TheWindowFitsTheSmallestScreen)
     EXPECT_EQ(w->findChild<QPushButton *>(QStringLiteral("bitbtn2"))->text(),
               QStringLiteral("ESC | Sair"));
     EXPECT_EQ(w->combobalanca()->count(), 3);
+}
+
+TEST(ScaleFolderTest, AWindowsFolderBecomesALocalOne)
+{
+    EXPECT_EQ(Tfrmbalanca::localPath(QStringLiteral("/srv/balanca/")),
+              QStringLiteral("/srv/balanca/"));
+    const QString windows = Tfrmbalanca::localPath(QStringLiteral("c:\\balanca\\toledo\\"));
+    EXPECT_EQ(windows, os::varentisPath(QStringLiteral("c:\\balanca\\toledo\\")));
+    EXPECT_FALSE(windows.contains(QLatin1Char('\\')));
+    EXPECT_TRUE(windows.contains(QStringLiteral("balanca/toledo"))) << windows.toStdString();
 }
 
 } // namespace
