@@ -6,6 +6,7 @@
 #include "support/rows.h"
 #include "support/workstation.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -542,6 +543,27 @@ TEST_F(ScaleTest, TheLoadingProgramIsStartedOnlyWhenAsked)
         QStringLiteral(u"Não foi possível encontrar o arquivo - ") + missing));
     EXPECT_EQ(calls.last().text, QStringLiteral(u"Erro: Arquivo não encontrado em - ") + missing);
     EXPECT_EQ(userLogEntries(QStringLiteral("Exportou Produtos Balanca"), 0), 3);
+}
+
+TEST_F(ScaleTest, NoScaleMakerExportsNothingFromTheMenuItem)
+{
+    addProduct(QStringLiteral("000001"), QStringLiteral("123"), QStringLiteral("PAO FRANCES"),
+               QStringLiteral("KG"), 12.5, QStringLiteral("3"));
+    configure(QStringLiteral("(NENHUM)"), m_scale);
+    Tfrmbalanca w(*m_modulo, m_userLog.get());
+    w.show();
+    m_script.answer(Button::No);
+    m_script.answer(Button::No);
+    auto *iniciar = w.findChild<QAction *>(QStringLiteral("Iniciar1"));
+    ASSERT_NE(iniciar, nullptr);
+    EXPECT_EQ(iniciar->shortcut(), QKeySequence(Qt::Key_F2));
+    iniciar->trigger();
+    ASSERT_EQ(m_script.calls().size(), 2);
+    EXPECT_EQ(m_script.calls()[1].text, QStringLiteral(u"Deseja iniciar o software da balança?"));
+    // The folder is made all the same, and stays empty.
+    EXPECT_TRUE(QFileInfo(m_scale).isDir());
+    EXPECT_TRUE(QDir(m_scale).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(userLogEntries(QStringLiteral("Exportou Produtos Balanca"), 0), 1);
 }
 
 TEST_F(ScaleTest, TheWindowFitsTheSmallestScreen)
