@@ -248,8 +248,12 @@ void Tfrmbalanca::iniciar()
                           QStringLiteral(u"Deseja iniciar o software da balança?"))
         == dialogs::Button::Yes)
         startProgram();
-    if (m_userLog)
-        m_userLog->logUC(QStringLiteral("Exportou Produtos Balanca"), 0);
+    try {
+        if (m_userLog)
+            m_userLog->logUC(QStringLiteral("Exportou Produtos Balanca"), 0);
+    } catch (const kd::Error &e) {
+        dialogs::error(QStringLiteral("Erro"), e.text());
+    }
 }
 
 void Tfrmbalanca::startProgram()
