@@ -4,6 +4,7 @@
 #include "catalogue/variants/pharmacyforms.h"
 #include "catalogue/variants/variantforms.h"
 #include "devices/labels/screen/registerforms.h"
+#include "devices/scale/registerforms.h"
 #include "exchange/terminals/registerforms.h"
 #include "fiscalfiles/nfse/registerforms.h"
 #include "fiscalfiles/sintegra/records/sintegrabuilders.h"
@@ -121,6 +122,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::devices::registerLabelForms(forms, frame);
     kd::fiscalfiles::sintegra::screens::registerForms(forms, frame);
     kd::fiscalfiles::nfse::registerForms(forms, frame);
+    kd::devices::registerScaleForms(forms, frame);
 }
 
 } // namespace

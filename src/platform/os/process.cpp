@@ -36,8 +36,14 @@ bool openWithAssociatedApplication(const QString &path)
 
 int Exec_File(const QString &File_Path)
 {
-    if (!QFileInfo::exists(File_Path))
+    const QFileInfo info(File_Path);
+    if (!info.exists())
         return ExecFileNotFound;
+    // As the shell does with a program: run it, rather than hand it to an editor.
+    if (info.isFile() && info.isExecutable())
+        return QProcess::startDetached(info.absoluteFilePath(), {}, info.absolutePath())
+                   ? ExecFileStarted
+                   : ExecFileNoAssociation;
     return openWithAssociatedApplication(File_Path) ? ExecFileStarted : ExecFileNoAssociation;
 }
 

@@ -25,7 +25,8 @@ enum ExecFileResult {
     ExecFileStarted = 42, // above 32: success
 };
 
-// Opens `File_Path` with its associated application. The question offering to locate a
+// Opens `File_Path` with its associated application; an executable regular file is started
+// itself (detached, in its own folder). The question offering to locate a
 // missing file belongs to the caller, which owns the dialogs.
 int Exec_File(const QString &File_Path);
 

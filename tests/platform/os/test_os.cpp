@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -205,6 +206,18 @@ TEST_F(OsTest, ExecFileOfAMissingFileSaysWhereItLooked)
               QStringLiteral(u"Erro: Arquivo não encontrado em - ") + path);
     EXPECT_EQ(execFileMessage(ExecFileStarted, path), QString());
     EXPECT_EQ(execFileMessage(26, path), QStringLiteral(u"Erro: Violação de Compartilhamento."));
+}
+
+TEST_F(OsTest, ExecFileRunsAnExecutableProgramItself)
+{
+    const QString marker = m_home + QStringLiteral("/ran");
+    const QString program = write(QStringLiteral("carga.sh"),
+                                  "#!/bin/sh\necho ok > \"" + marker.toUtf8() + "\"\n");
+    QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+    EXPECT_EQ(Exec_File(program), ExecFileStarted);
+    for (int i = 0; i < 100 && !QFileInfo::exists(marker); ++i)
+        QThread::msleep(20);
+    EXPECT_TRUE(QFileInfo::exists(marker));
 }
 
 TEST_F(OsTest, ComputerNameAndAddress)
