@@ -3,6 +3,7 @@
 #include "catalogue/tools/registerforms.h"
 #include "catalogue/variants/pharmacyforms.h"
 #include "catalogue/variants/variantforms.h"
+#include "exchange/accounting/registerforms.h"
 #include "fiscalfiles/sintegra/records/sintegrabuilders.h"
 #include "fiscalfiles/sintegra/registerforms.h"
 #include "frame/commands.h"
@@ -108,6 +109,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::serviceorders::registerListForms(forms, frame);
     kd::serviceorders::registerPrintingForms(forms, frame);
     kd::serviceorders::registerAutoForms(forms, frame);
+    kd::exchange::accounting::registerForms(forms, frame);
     kd::fiscalfiles::sintegra::records::installRecordBuilders();
 }
 
