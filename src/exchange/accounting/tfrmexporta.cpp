@@ -322,10 +322,10 @@ void Tfrmexporta::showReport()
     std::unique_ptr<report::DatasetSource> issuerRows;
     if (db::Dataset *issuer = m_modulo.qremitente) {
         try {
-            if (!issuer->isOpen()) {
-                issuer->open();
-                issuer->first();
-            }
+            // Opened afresh, so the report names the issuer as it stands now.
+            issuer->close();
+            issuer->open();
+            issuer->first();
             issuerRows = std::make_unique<report::DatasetSource>(*issuer);
             printout.setDataset(QStringLiteral("fxemitente"), issuerRows.get());
         } catch (const kd::Error &) {
