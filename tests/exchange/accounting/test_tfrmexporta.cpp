@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace kd::exchange::accounting;
 using kd::testing::Row;
 
@@ -98,6 +100,8 @@ protected:
                 }
             }
             reports << texts;
+            if (duringPreview)
+                duringPreview();
         };
         auto w = std::make_unique<Tfrmexporta>(*m_modulo, &m_forms, s);
         w->findChild<QLineEdit *>("ecaminho")->setText(artifacts + "/");
@@ -256,6 +260,7 @@ protected:
 
     QString artifacts;
     QList<QStringList> reports;
+    std::function<void()> duringPreview;
 };
 
 TEST_F(TfrmexportaTest, OpeningShowsThePreviousMonth)
@@ -389,6 +394,23 @@ TEST_F(TfrmexportaTest, AnInstalmentOfMinusFiftyAndALongNoteNumberAreListed)
     EXPECT_EQ(messages, QStringList({"NOTA DE ENTRADA:123456:NUMERO DA NOTA Inválido",
                                      "FATURAS:123456:VALOR BRUTO DA FATURA Inválido"}));
     EXPECT_EQ(at(fileLines(artifacts + "/EXP_NotaEntrada.TXT")[0], 31, 6), "123456");
+}
+
+TEST_F(TfrmexportaTest, F2PressedDuringARunStartsNoSecondOneAndTheWindowStaysOpen)
+{
+    fullCustomer("000001", "JOAO DA SILVA").insert(m_modulo->Conexao);
+    auto w = window();
+    duringPreview = [&w] {
+        EXPECT_TRUE(w->running());
+        QTest::keyClick(w.get(), Qt::Key_F2);
+        QTest::keyClick(w.get(), Qt::Key_F4);
+        QTest::keyClick(w.get(), Qt::Key_Escape);
+    };
+    QTest::keyClick(w.get(), Qt::Key_F2);
+    EXPECT_EQ(reports.size(), 1);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->running());
+    EXPECT_EQ(fileLines(artifacts + "/EXP_Terceiros.TXT").size(), 1);
 }
 
 TEST_F(TfrmexportaTest, AnEmptyPeriodWritesFiveEmptyFilesAndNoReport)
