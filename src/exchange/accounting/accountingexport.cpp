@@ -709,6 +709,30 @@ void AccountingExport::zReductions(const QString &folder)
         for (int i = 0; i < 7; ++i)
             f << blank(800);
         f << blank(1) << blank(12) << blank(3) << blank(3);
+        // The file has no room for a sign: a negative amount is listed rather than lost.
+        const QString day = dateText(r.value(QStringLiteral("DATA_EMISSAO")));
+        static const QStringList amounts = [] {
+            QStringList c = {"TOTAL_INICIO_DIA", "TOTAL_FINAL_DIA", "TOTAL_DIA",
+                             "CANCELAMENTO",     "DESCONTO",        "SUBSTITUICAO_TRIBUTARIA",
+                             "ISENTO",           "NAO_INCIDENCIA"};
+            for (int i = 1; i <= 5; ++i) {
+                for (const char *p : {"ALIQUOTA", "VALOR_TPARCIAL", "BASE"})
+                    c << QStringLiteral("%1%2")
+                             .arg(QLatin1String(p))
+                             .arg(i, 2, 10, QLatin1Char('0'));
+            }
+            return c;
+        }();
+        for (const QString &column : amounts) {
+            if (r.value(column).toDouble() < 0) {
+                addInconsistency(QStringLiteral(" => ") + str(r, "NRO_SERIE_EQP")
+                                     + QLatin1Char('-') + day
+                                     + QStringLiteral(" - VALOR NEGATIVO"),
+                                 str(r, "NRO_CONTADOR_Z"), str(r, "NRO_SERIE_EQP"),
+                                 QStringLiteral("VALOR NEGATIVO"), QStringLiteral("REDUCAO Z"));
+                break;
+            }
+        }
         lines << exactLine(zReductionLayout(), f);
         progress(++n, int(rows.size()));
     }

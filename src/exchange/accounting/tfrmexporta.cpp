@@ -277,6 +277,42 @@ void Tfrmexporta::btprosoftwClick()
     m_rxlog.clear();
 }
 
+void Tfrmexporta::singlePass(void (AccountingExport::*pass)(const QString &))
+{
+    if (m_running)
+        return;
+    m_running = true;
+    AccountingExport run(m_modulo.Conexao, companyCode(), DateEdit1->date(), DateEdit2->date(),
+                         exportServices());
+    try {
+        (run.*pass)(AccountingExport::folderOf(ecaminho->text()));
+    } catch (const std::exception &e) {
+        dialogs::error(QStringLiteral("Erro"), QString::fromUtf8(e.what()));
+    }
+    m_rxlog += run.rxlog();
+    m_running = false;
+}
+
+void Tfrmexporta::btnota_entrada_psClick()
+{
+    singlePass(&AccountingExport::entryNotes);
+}
+
+void Tfrmexporta::btnota_saida_psClick()
+{
+    singlePass(&AccountingExport::exitNotes);
+}
+
+void Tfrmexporta::btfaturas_psClick()
+{
+    singlePass(&AccountingExport::instalments);
+}
+
+void Tfrmexporta::btreducaoz_psClick()
+{
+    singlePass(&AccountingExport::zReductions);
+}
+
 void Tfrmexporta::btransfereClick()
 {
     if (m_running)

@@ -54,6 +54,11 @@ public:
     void bcancelaClick();
     void btmastermaqClick();
     void btprosoftwClick();
+    // The single-file passes: each records its rows in rxlog but neither shows nor empties it.
+    void btnota_entrada_psClick();
+    void btnota_saida_psClick();
+    void btfaturas_psClick();
+    void btreducaoz_psClick();
 
     QList<Inconsistency> &rxlog() { return m_rxlog; }
     bool running() const { return m_running; }
@@ -70,6 +75,7 @@ private:
     void showReport();
     QString companyCode() const;
     AccountingExport::Services exportServices();
+    void singlePass(void (AccountingExport::*pass)(const QString &));
 
     frame::Tfrmmodulo &m_modulo;
     ui::FormRegistry *m_forms;

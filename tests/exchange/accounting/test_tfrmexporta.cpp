@@ -391,8 +391,16 @@ TEST_F(TfrmexportaTest, AnInstalmentOfMinusFiftyAndALongNoteNumberAreListed)
     QStringList messages;
     for (const Inconsistency &i : run.rxlog())
         messages << i.tabela + ":" + i.codigo + ":" + i.log;
+    sql("UPDATE SINTEGRA_REG60 SET DESCONTO = -1.5");
+    run.zReductions(artifacts + "/");
     EXPECT_EQ(messages, QStringList({"NOTA DE ENTRADA:123456:NUMERO DA NOTA Inválido",
                                      "FATURAS:123456:VALOR BRUTO DA FATURA Inválido"}));
+    ASSERT_EQ(run.rxlog().size(), 3);
+    EXPECT_EQ(run.rxlog()[2].tabela, "REDUCAO Z");
+    EXPECT_EQ(run.rxlog()[2].log, "VALOR NEGATIVO");
+    const QString z = fileLines(artifacts + "/EXP_ReducaoZ.TXT")[0];
+    EXPECT_EQ(z.size(), 7145);
+    EXPECT_EQ(at(z, 235, 14), "00000000001.50");
     EXPECT_EQ(at(fileLines(artifacts + "/EXP_NotaEntrada.TXT")[0], 31, 6), "123456");
 }
 
