@@ -1,6 +1,7 @@
 #include "exchange/accounting/accountingexport.h"
 
 #include "exchange/accounting/accountingformat.h"
+#include "exchange/accounting/accountingrows.h"
 #include "platform/db/query.h"
 #include "platform/text/linefile.h"
 #include "platform/text/numberformat.h"
@@ -8,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMultiHash>
+#include <QSqlField>
 #include <QSqlRecord>
 
 #include <cmath>
@@ -46,10 +49,7 @@ QList<int> repeated(std::initializer_list<int> group, int times)
 QList<QSqlRecord> accountingRows(db::Connection &c, const QString &sql, const QVariantList &params)
 {
     QSqlQuery q = db::exec(c, sql, params);
-    QList<QSqlRecord> rows;
-    while (q.next())
-        rows.append(q.record());
-    return rows;
+    return readRecords(q);
 }
 
 QString str(const QSqlRecord &r, const char *column)
@@ -574,15 +574,43 @@ void AccountingExport::instalments(const QString &folder)
     const QString path = folder + kFaturas;
     progress(0, 0);
     log(QStringLiteral("Exportando Cadastro de Faturas..."), kGreen);
-    const QList<QSqlRecord> rows = accountingRows(
+    const QVariantList period = {QDateTime(m_first, QTime(0, 0)),
+                                 QDateTime(m_last.addDays(1), QTime(0, 0))};
+    // The purchases of the company launched in the period, by number, supplier and launch, so
+    // each instalment finds its purchase without a join the engine would run row by row.
+    QMultiHash<QString, QString> series;
+    auto purchaseKey = [](const QVariant &numero, const QVariant &supplier, const QVariant &day) {
+        return numero.toString() + QLatin1Char('\x1f') + supplier.toString() + QLatin1Char('\x1f')
+               + day.toDateTime().toString(Qt::ISODateWithMs);
+    };
+    {
+        QSqlQuery q = db::exec(m_connection,
+                               QStringLiteral("select numero, codfornecedor, data_lancamento, "
+                                              "serie from c000087 where codempresa = ? "
+                                              "and data_lancamento >= ? and data_lancamento < ?"),
+                               {m_company, period[0], period[1]});
+        while (q.next())
+            series.insert(purchaseKey(q.value(0), q.value(1), q.value(2)), q.value(3).toString());
+    }
+    const QList<QSqlRecord> found = accountingRows(
         m_connection,
-        QStringLiteral("select d.*, n.serie as n_serie, f.nome as f_nome, f.cnpj as f_cnpj, "
-                       "f.ie as f_ie, f.uf as f_uf from c000046 d, c000087 n, c000009 f "
-                       "where d.notafiscal = n.numero and d.codfornecedor = n.codfornecedor "
-                       "and d.codfornecedor = f.codigo and d.data_emissao = n.data_lancamento "
-                       "and n.codempresa = ? and d.data_emissao >= ? and d.data_emissao < ? "
+        QStringLiteral("select d.*, f.nome as f_nome, f.cnpj as f_cnpj, f.ie as f_ie, "
+                       "f.uf as f_uf from c000046 d, c000009 f where d.codfornecedor = f.codigo "
+                       "and d.data_emissao >= ? and d.data_emissao < ? "
                        "order by d.data_emissao, d.codigo"),
-        {m_company, QDateTime(m_first, QTime(0, 0)), QDateTime(m_last.addDays(1), QTime(0, 0))});
+        period);
+    QList<QSqlRecord> rows;
+    for (const QSqlRecord &r : found) {
+        const QList<QString> serie = series.values(purchaseKey(
+            r.value(QStringLiteral("NOTAFISCAL")), r.value(QStringLiteral("CODFORNECEDOR")),
+            r.value(QStringLiteral("DATA_EMISSAO"))));
+        for (const QString &s : serie) {
+            QSqlRecord withSerie = r;
+            withSerie.append(QSqlField(QStringLiteral("N_SERIE"), QMetaType(QMetaType::QString)));
+            withSerie.setValue(QStringLiteral("N_SERIE"), s);
+            rows.append(withSerie);
+        }
+    }
     QStringList lines;
     int n = 0;
     for (const QSqlRecord &r : rows) {

@@ -1,6 +1,7 @@
 #include "exchange/accounting/mastermaqexport.h"
 
 #include "exchange/accounting/accountingformat.h"
+#include "exchange/accounting/accountingrows.h"
 #include "frame/codehelpers.h"
 #include "platform/db/query.h"
 #include "platform/text/fixedwidth.h"
@@ -113,9 +114,12 @@ QString MastermaqExport::noteLine(const QSqlRecord &r)
     QString numero = field(r, "NOTAFISCAL");
     numero = numero.mid(std::max<qsizetype>(0, numero.size() - 7)).trimmed();
     m_note = numero;
-    QSqlQuery supplier = db::exec(
-        m_connection, QStringLiteral("SELECT CNPJ, IE, UF FROM C000009 WHERE CODIGO = ?"),
-        {frame::zerarcodigo(field(r, "CODIGO_CLIENTE"), 6)});
+    if (!m_supplier) {
+        m_supplier = std::make_unique<QSqlQuery>(db::prepare(
+            m_connection, QStringLiteral("SELECT CNPJ, IE, UF FROM C000009 WHERE CODIGO = ?")));
+    }
+    QSqlQuery &supplier = *m_supplier;
+    db::bindAndExec(supplier, {frame::zerarcodigo(field(r, "CODIGO_CLIENTE"), 6)});
     QString cnpj, ie, uf;
     if (supplier.next()) {
         cnpj = text::somenteNumero(supplier.value(0).toString());
@@ -180,29 +184,24 @@ void MastermaqExport::write(const QString &path)
     log(QStringLiteral("EMPRESAS...................: 1"), kMastermaqRed);
     put(companyLine());
 
-    QList<QSqlRecord> rows;
     QSqlQuery suppliers = db::exec(m_connection,
                                    QStringLiteral("SELECT * FROM C000009 ORDER BY CNPJ, CODIGO"));
-    while (suppliers.next())
-        rows.append(suppliers.record());
+    QList<QSqlRecord> rows = readRecords(suppliers);
     log(QStringLiteral("FORNECEDORES...............: %1").arg(rows.size()), kMastermaqRed);
     for (int i = 0; i < rows.size(); ++i) {
         progress(i + 1, int(rows.size()));
         put(partyLine(rows[i], true));
     }
 
-    rows.clear();
     QSqlQuery customers = db::exec(m_connection,
                                    QStringLiteral("SELECT * FROM C000007 ORDER BY CPF, CODIGO"));
-    while (customers.next())
-        rows.append(customers.record());
+    rows = readRecords(customers);
     log(QStringLiteral("CLIENTES...................: %1").arg(rows.size()), kMastermaqRed);
     for (int i = 0; i < rows.size(); ++i) {
         progress(i + 1, int(rows.size()));
         put(partyLine(rows[i], false));
     }
 
-    rows.clear();
     QSqlQuery notes = db::exec(
         m_connection,
         QStringLiteral(
@@ -224,8 +223,7 @@ void MastermaqExport::write(const QString &path)
             "VALOR_FRETE, VALOR_SEGURO, VALOR_DESPESAS, VALOR_ICMS_CREDITADO, CODIGO "
             "ORDER BY DATA, NOTAFISCAL, CODIGO"),
         {m_terminal, QDateTime(m_first, QTime(0, 0)), QDateTime(m_last.addDays(1), QTime(0, 0))});
-    while (notes.next())
-        rows.append(notes.record());
+    rows = readRecords(notes);
     if (!rows.isEmpty())
         log(QStringLiteral("NOTA FISCAL DE ENTRADA.....: %1").arg(rows.size()), kMastermaqRed);
     for (int i = 0; i < rows.size(); ++i) {
@@ -233,6 +231,7 @@ void MastermaqExport::write(const QString &path)
         put(noteLine(rows[i]));
     }
     progress(0, 0);
+    m_supplier.reset();
     file.commit();
 }
 

@@ -4,11 +4,13 @@
 
 #include <QColor>
 #include <QDate>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace kd::db {
 class Connection;
@@ -50,6 +52,7 @@ private:
     QString m_terminal;
     Services m_services;
     QString m_note;
+    std::unique_ptr<QSqlQuery> m_supplier;
 };
 
 } // namespace kd::exchange::accounting
