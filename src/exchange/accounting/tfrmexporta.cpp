@@ -256,6 +256,8 @@ AccountingExport::Services Tfrmexporta::exportServices()
     s.progress = [this](int value, int maximum) {
         ProgressBar1->setMaximum(std::max(maximum, 1));
         ProgressBar1->setValue(std::min(value, ProgressBar1->maximum()));
+        // The window keeps painting through a long pass.
+        QCoreApplication::processEvents();
     };
     return s;
 }
@@ -413,6 +415,7 @@ void Tfrmexporta::btmastermaqClick()
             s.progress = [this](int value, int maximum) {
                 ProgressBar1->setMaximum(std::max(maximum, 1));
                 ProgressBar1->setValue(std::min(value, ProgressBar1->maximum()));
+                QCoreApplication::processEvents();
             };
             s.line = [this](const QString &line) { RichEdit2->append(line); };
             MastermaqExport(m_modulo.Conexao, company, DateEdit1->date(), DateEdit2->date(),

@@ -421,6 +421,40 @@ TEST_F(TfrmexportaTest, F2PressedDuringARunStartsNoSecondOneAndTheWindowStaysOpe
     EXPECT_EQ(fileLines(artifacts + "/EXP_Terceiros.TXT").size(), 1);
 }
 
+TEST_F(TfrmexportaTest, AnExitWithoutDateIsBlankAndOneWithTheZeroDateIsListed)
+{
+    fullCustomer("000001", "JOAO DA SILVA").insert(m_modulo->Conexao);
+    const struct
+    {
+        const char *numero;
+        QVariant saida;
+    } invoices[] = {{"000001", QVariant()},
+                    {"000002", QDateTime(QDate(1899, 12, 30), QTime(0, 0))}};
+    for (const auto &i : invoices) {
+        Row r("C000061");
+        r.set("CODIGO", i.numero)
+            .set("NUMERO", i.numero)
+            .set("CODFILIAL", "000001")
+            .set("CODCLIENTE", "000001")
+            .set("INDPRES", 1)
+            .set("DATA", QDateTime(QDate(2024, 2, 12), QTime(0, 0)));
+        if (!i.saida.isNull())
+            r.set("DATA_SAIDA", i.saida);
+        r.insert(m_modulo->Conexao);
+    }
+    AccountingExport run(m_modulo->Conexao, "000001", QDate(2024, 2, 1), QDate(2024, 2, 29), {});
+    run.exitNotes(artifacts + "/");
+    const QStringList lines = fileLines(artifacts + "/EXP_NotaSaida.TXT");
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(at(lines[0], 20, 6), "      ");
+    EXPECT_EQ(at(lines[1], 20, 6), "      ");
+    EXPECT_EQ(at(lines[0], 569, 1), "1"); // no OPERACAO
+    ASSERT_EQ(run.rxlog().size(), 1);
+    EXPECT_EQ(run.rxlog()[0].codigo, "000002");
+    EXPECT_EQ(run.rxlog()[0].log, "DATA DE SAIDA Inválida");
+    EXPECT_EQ(run.rxlog()[0].nome, "000001-JOAO DA SILVA");
+}
+
 TEST_F(TfrmexportaTest, AnEmptyPeriodWritesFiveEmptyFilesAndNoReport)
 {
     auto w = window();
