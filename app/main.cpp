@@ -5,6 +5,7 @@
 #include "catalogue/variants/variantforms.h"
 #include "devices/labels/screen/registerforms.h"
 #include "devices/scale/registerforms.h"
+#include "exchange/accounting/registerforms.h"
 #include "exchange/terminals/registerforms.h"
 #include "fiscalfiles/nfse/registerforms.h"
 #include "fiscalfiles/sintegra/records/sintegrabuilders.h"
@@ -118,6 +119,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::serviceorders::registerPrintingForms(forms, frame);
     kd::serviceorders::registerAutoForms(forms, frame);
     kd::exchange::terminals::registerForms(forms, frame);
+    kd::exchange::accounting::registerForms(forms, frame);
     kd::fiscalfiles::sintegra::records::installRecordBuilders();
     kd::devices::registerLabelForms(forms, frame);
     kd::fiscalfiles::sintegra::screens::registerForms(forms, frame);
