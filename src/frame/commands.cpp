@@ -155,6 +155,13 @@ QList<CommandDef> makeCommands()
          "Tfrmsintegra_menu", false, false},
         {"act_gerar_xml", cFiscal, "Arquivo XML", "", U, "Utilitário", nullptr, true,
          K::ExtractionTool, nullptr, false, false},
+        // Buttons of their own: the windows' handlers had no control to run them. The
+        // accounting export asks the "Configurações" log-in; the checkouts' load files ask
+        // their own.
+        {"", nullptr, "Exportação de Dados", "", U, "Utilitário", nullptr, true, K::Authorised,
+         "Tfrmexporta", false, false},
+        {"", nullptr, "Exportar para PDV", "", U, "Utilitário", nullptr, true, K::Open,
+         "Tfrmproduto_pdv2", false, false},
         // "Posto"
         {"acttanque", cPosto, "Tanque", "", T, "Cadastro", nullptr, true, K::Open, "TFrm_tanque",
          false, true},
