@@ -155,13 +155,6 @@ QList<CommandDef> makeCommands()
          "Tfrmsintegra_menu", false, false},
         {"act_gerar_xml", cFiscal, "Arquivo XML", "", U, "Utilitário", nullptr, true,
          K::ExtractionTool, nullptr, false, false},
-        // Buttons of their own: the windows' handlers had no control to run them. The
-        // accounting export asks the "Configurações" log-in; the checkouts' load files ask
-        // their own.
-        {"", nullptr, "Exportação de Dados", "", U, "Utilitário", nullptr, true, K::Authorised,
-         "Tfrmexporta", false, false},
-        {"", nullptr, "Exportar para PDV", "", U, "Utilitário", nullptr, true, K::Open,
-         "Tfrmproduto_pdv2", false, false},
         // "Posto"
         {"acttanque", cPosto, "Tanque", "", T, "Cadastro", nullptr, true, K::Open, "TFrm_tanque",
          false, true},
@@ -211,6 +204,13 @@ QList<CommandDef> makeCommands()
          K::Authorised, "Tfrmconfig", false, false},
         {"", nullptr, "Atualização", "", CFG, "Configurações", nullptr, true, K::Authorised,
          "TFrmUpdater", false, false},
+        // Buttons of their own: the windows' handlers had no control to run them. The
+        // accounting export asks the "Configurações" log-in; the checkouts' load files ask
+        // their own.
+        {"", nullptr, "Exportação de Dados", "", CFG, "Configurações", nullptr, false,
+         K::Authorised, "Tfrmexporta", false, false},
+        {"", nullptr, "Exportar para PDV", "", CFG, "Configurações", nullptr, false, K::Open,
+         "Tfrmproduto_pdv2", false, false},
         // A right only at first; its button opens the cash-register register.
         {"Action68", cConf, "Operadores de Caixa", "", CFG, "Configurações", nullptr, true,
          K::Open, "TfrmCaixa_operador", false, false},
