@@ -40,8 +40,10 @@
 #include "serviceorders/closing/registerforms.h"
 #include "serviceorders/list/registerforms.h"
 #include "serviceorders/order/registerforms.h"
+#include "serviceorders/planner/registerforms.h"
 #include "serviceorders/printing/registerforms.h"
 #include "serviceorders/registers/registerforms.h"
+#include "serviceorders/reports/registerforms.h"
 #include "stock/documents/registerforms.h"
 #include "stock/ledger/registerforms.h"
 #include "treasury/registerforms.h"
@@ -104,6 +106,8 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::serviceorders::registerListForms(forms, frame);
     kd::serviceorders::registerPrintingForms(forms, frame);
     kd::serviceorders::registerAutoForms(forms, frame);
+    kd::serviceorders::registerPlannerForms(forms, frame);
+    kd::serviceorders::registerReportForms(forms, frame, reportServices.get());
     kd::fiscalfiles::sintegra::records::installRecordBuilders();
 }
 
