@@ -125,8 +125,10 @@ bool AgendaStore::book(Appointment &appointment)
     db::retryOnLostRace(m_connection, [&] {
         db::Transaction unit(m_connection);
         saved = false;
-        if (slotTaken(appointment, QString()))
+        if (slotTaken(appointment, QString())) {
+            unit.commit(); // nothing but the touch of the employee's row
             return;
+        }
         code = m_codes(QStringLiteral("AGENDA"));
         QVariantList values{code};
         values << rowValues(appointment);
@@ -149,8 +151,10 @@ bool AgendaStore::alter(const Appointment &appointment)
     db::retryOnLostRace(m_connection, [&] {
         db::Transaction unit(m_connection);
         saved = false;
-        if (slotTaken(appointment, appointment.codigo))
+        if (slotTaken(appointment, appointment.codigo)) {
+            unit.commit();
             return;
+        }
         QVariantList values = rowValues(appointment);
         values << appointment.codigo;
         db::exec(m_connection,
