@@ -1,5 +1,7 @@
 #include "serviceorders/planner/plannergrid.h"
 
+#include "serviceorders/planner/agenda.h"
+
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -211,6 +213,51 @@ void PlannerGrid::mouseDoubleClickEvent(QMouseEvent *event)
     setSelectedItem(index);
     if (index >= 0)
         emit itemDoubleClicked(index);
+}
+
+QList<int> fillMonthView(PlannerGrid &grid, AgendaStore &store, const QDate &date,
+                         const QList<QPair<QString, QString>> &employees)
+{
+    grid.clearItems();
+    const QDate first(date.year(), date.month(), 1);
+    const QDate last = first.addDays(first.daysInMonth() - 1);
+    grid.setMode(PlannerGrid::Mode::Month, first.daysInMonth());
+    grid.setMonth(first);
+    grid.setPositions(1);
+    QStringList headers{QString(), QStringLiteral("TOTAL")};
+    auto addCounts = [&grid](const QList<QPair<QDate, int>> &days, int column) {
+        for (const auto &[day, count] : days) {
+            PlannerGrid::Item item;
+            item.begin = day.day() - 1;
+            item.end = item.begin + 1;
+            item.position = column;
+            item.text = QString::number(count) + QStringLiteral(" Agendamentos.");
+            item.fontSize = 13;
+            item.fontColour = Qt::black;
+            grid.addItem(item);
+        }
+    };
+    QList<int> none;
+    const QList<QPair<QDate, int>> counts = store.monthCounts(first, last);
+    if (!counts.isEmpty()) {
+        addCounts(counts, 0);
+        int columns = 1;
+        for (int i = 0; i < employees.size(); ++i) {
+            const QList<QPair<QDate, int>> own = store.monthCounts(first, last,
+                                                                   employees.at(i).first);
+            if (own.isEmpty()) {
+                none << i;
+                continue;
+            }
+            addCounts(own, columns);
+            headers << employees.at(i).second;
+            ++columns;
+        }
+        grid.setPositions(columns);
+    }
+    grid.setHeaders(headers);
+    grid.scrollToSlot(date.day() - 2);
+    return none;
 }
 
 } // namespace kd::serviceorders

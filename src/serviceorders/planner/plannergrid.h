@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QDate>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -97,5 +98,13 @@ private:
     QList<Item> m_items;
     int m_selected = -1;
 };
+
+class AgendaStore;
+
+// The month view of the date's month on the grid: a TOTAL column of the appointments per day,
+// then one column per employee (code, name) who has any that month. Answers the employees
+// left out for having none, in the order given.
+QList<int> fillMonthView(PlannerGrid &grid, AgendaStore &store, const QDate &date,
+                         const QList<QPair<QString, QString>> &employees);
 
 } // namespace kd::serviceorders

@@ -214,46 +214,14 @@ void Tfrmagendav2::CarregaModoMes()
 {
     m_dayView = false;
     m_btn74d->setText(QStringLiteral("F11 | Mês"));
-    m_agenda->clearItems();
     const QList<int> ticked = tickedRows();
-    const QDate date = m_calendario->selectedDate();
-    const QDate first(date.year(), date.month(), 1);
-    const QDate last = first.addDays(first.daysInMonth() - 1);
-    m_agenda->setMode(PlannerGrid::Mode::Month, first.daysInMonth());
-    const QList<QPair<QDate, int>> counts = m_store->monthCounts(first, last);
-    m_agenda->setMonth(first);
-    QStringList headers{QString(), QStringLiteral("TOTAL")};
-    m_agenda->setPositions(1);
-    auto addCounts = [this](const QList<QPair<QDate, int>> &days, int column) {
-        for (const auto &[day, count] : days) {
-            PlannerGrid::Item item;
-            item.begin = day.day() - 1;
-            item.end = item.begin + 1;
-            item.position = column;
-            item.text = QString::number(count) + QStringLiteral(" Agendamentos.");
-            item.fontSize = 13;
-            item.fontColour = Qt::black;
-            m_agenda->addItem(item);
-        }
-    };
-    if (!counts.isEmpty()) {
-        addCounts(counts, 0);
-        int columns = 1;
-        for (int row : ticked) {
-            const QList<QPair<QDate, int>> own = m_store->monthCounts(
-                first, last, m_tabFuncionarios.value(row).first);
-            if (own.isEmpty()) {
-                noneNotice(row);
-                continue;
-            }
-            addCounts(own, columns);
-            headers << m_tabFuncionarios.value(row).second;
-            ++columns;
-        }
-        m_agenda->setPositions(columns);
-    }
-    m_agenda->setHeaders(headers);
-    m_agenda->scrollToSlot(date.day() - 2);
+    QList<QPair<QString, QString>> employees;
+    for (int row : ticked)
+        employees << m_tabFuncionarios.value(row);
+    const QList<int> none = fillMonthView(*m_agenda, *m_store, m_calendario->selectedDate(),
+                                          employees);
+    for (int i : none)
+        noneNotice(ticked.at(i));
 }
 
 QString Tfrmagendav2::serviceName(const QString &code)

@@ -316,6 +316,21 @@ TEST_F(PlannerTest, TheMonthViewCountsPerDayInTotalAndPerTickedEmployee)
     EXPECT_EQ(p->btn74d()->text(), QStringLiteral("F11 | Dia"));
 }
 
+TEST_F(PlannerTest, BothWindowsFitTheSmallestScreen)
+{
+    auto p = planner();
+    Tfrmagendav2_agendamento entry(*p);
+    for (QWidget *w : std::initializer_list<QWidget *>{p.get(), &entry}) {
+        w->adjustSize();
+        EXPECT_LE(w->width(), 1366) << w->objectName().toStdString();
+        EXPECT_LE(w->height(), 768) << w->objectName().toStdString();
+        EXPECT_LE(w->minimumSizeHint().width(), 1366);
+        EXPECT_LE(w->minimumSizeHint().height(), 768);
+    }
+    EXPECT_TRUE(p->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(p->Calendario()->locale().language(), QLocale::Portuguese);
+}
+
 TEST_F(PlannerTest, WithoutEmployeesThePlannerCloses)
 {
     sql(QStringLiteral("delete from c000008"));

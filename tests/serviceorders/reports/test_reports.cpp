@@ -394,6 +394,17 @@ TEST_F(OsListTest, TheThreePdfsCarryTheirHeaderLines)
     }
 }
 
+TEST_F(OsListTest, BothWindowsFitTheSmallestScreen)
+{
+    Tfrmlista_os os(*m_modulo, *m_reports);
+    Tfrmlista_servicos_periodicos periodic(*m_modulo, *m_reports);
+    for (QWidget *w : std::initializer_list<QWidget *>{&os, &periodic}) {
+        w->adjustSize();
+        EXPECT_LE(w->width(), 1366) << w->objectName().toStdString();
+        EXPECT_LE(w->height(), 768) << w->objectName().toStdString();
+    }
+}
+
 TEST_F(OsListTest, TheSectorLineReachesThePdf)
 {
     Row(QStringLiteral("c000052"))
