@@ -369,7 +369,6 @@ void Tfrmagendav2::abrirItem(int index)
         m_loading = false;
         m_shownDate = date;
         CarregaModoDiario();
-        RefreshAgenda();
         return;
     }
     const std::optional<Appointment> found = m_store->read(m_codigosItens.value(index));

@@ -241,6 +241,20 @@ TEST_F(PlannerTest, AnAlterationKeepingItsStartIsSaved)
               QStringLiteral("TRAZER A PECA"));
     EXPECT_EQ(value(QStringLiteral("select HORA_ABERTURA2 from AGENDA")).toDateTime().time(),
               QTime(10, 0));
+
+    // Moved onto the start of another appointment of the employee: refused, nothing changed.
+    book(*p, QTime(14, 0));
+    entry.btnAlterarClick();
+    entry.HoraAbertura->setTime(QTime(14, 0));
+    m_script.answer(Button::Ok);
+    entry.btnVerClienteClick();
+    EXPECT_TRUE(m_script.calls().last().text.startsWith(
+        QStringLiteral("Já existe agendamento para o funcionário ANA ATENDENTE para o horário "
+                       "14:00")));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from AGENDA where HORA_ABERTURA = ?"),
+                    {kd::serviceorders::timeValue(QTime(14, 0))})
+                  .toInt(),
+              1);
 }
 
 TEST_F(PlannerTest, AnInvalidDateOrAMissingRecordStopsTheBooking)
@@ -314,6 +328,21 @@ TEST_F(PlannerTest, TheMonthViewCountsPerDayInTotalAndPerTickedEmployee)
     p->alternarVisao();
     EXPECT_TRUE(p->dayView());
     EXPECT_EQ(p->btn74d()->text(), QStringLiteral("F11 | Dia"));
+
+    // A month without appointments: only the empty TOTAL column, no notice, still ticked.
+    const int shown = int(m_script.calls().size());
+    p->Calendario()->setSelectedDate(QDate(2026, 4, 15));
+    EXPECT_FALSE(p->dayView());
+    EXPECT_EQ(grid.slotCount(), 30);
+    EXPECT_EQ(grid.positions(), 1);
+    EXPECT_EQ(grid.headers(), (QStringList{QString(), QStringLiteral("TOTAL")}));
+    EXPECT_TRUE(grid.items().isEmpty());
+    EXPECT_EQ(int(m_script.calls().size()), shown);
+    EXPECT_EQ(p->chklstFuncionarios()->item(0)->checkState(), Qt::Checked);
+    // The calendar's double-click shows the empty day view.
+    p->calendarioDuploClique();
+    EXPECT_TRUE(p->dayView());
+    EXPECT_TRUE(grid.items().isEmpty());
 }
 
 TEST_F(PlannerTest, BothWindowsFitTheSmallestScreen)
