@@ -322,6 +322,7 @@ TEST_F(OsListTest, StatesPeriodsAndTechniciansSelectTheirRows)
     using L = QStringList;
     EXPECT_EQ(codes(form, 0, 1), (L{"000001", "000002"}));
     EXPECT_EQ(codes(form, 0, 4), (L{"000003", "000004"}));
+    EXPECT_EQ(codes(form, 0, 2), (L{"000001"})); // an accented state
     EXPECT_EQ(codes(form, 0, 5), (L{"000003"}));
     EXPECT_EQ(codes(form, 0, 6), (L{"000004"}));
     // The closing date leaves the open orders out, closed at any hour of the last day.
