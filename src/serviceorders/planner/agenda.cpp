@@ -197,7 +197,7 @@ QList<QPair<QDate, int>> AgendaStore::monthCounts(const QDate &first, const QDat
         sql += QStringLiteral(" and CODFUNC = ?");
         params << codfunc;
     }
-    sql += QStringLiteral(" group by data_abertura");
+    sql += QStringLiteral(" group by data_abertura order by data_abertura");
     QSqlQuery q = db::exec(m_connection, sql, params);
     QList<QPair<QDate, int>> out;
     while (q.next()) {
@@ -207,6 +207,26 @@ QList<QPair<QDate, int>> AgendaStore::monthCounts(const QDate &first, const QDat
             out.last().second += q.value(1).toInt();
         else
             out.append({date, q.value(1).toInt()});
+    }
+    return out;
+}
+
+QHash<QString, QList<QPair<QDate, int>>> AgendaStore::monthCountsByEmployee(const QDate &first,
+                                                                            const QDate &last)
+{
+    QSqlQuery q = db::exec(m_connection,
+                           QStringLiteral("select codfunc, data_abertura, count(*) from AGENDA "
+                                          "where data_abertura >= ? and data_abertura <= ? "
+                                          "group by codfunc, data_abertura order by 1, 2"),
+                           {first.startOfDay(), last.endOfDay()});
+    QHash<QString, QList<QPair<QDate, int>>> out;
+    while (q.next()) {
+        QList<QPair<QDate, int>> &days = out[q.value(0).toString().trimmed()];
+        const QDate date = q.value(1).toDateTime().date();
+        if (!days.isEmpty() && days.last().first == date)
+            days.last().second += q.value(2).toInt();
+        else
+            days.append({date, q.value(2).toInt()});
     }
     return out;
 }

@@ -12,6 +12,7 @@
 #include <QColor>
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -82,6 +83,9 @@ public:
     // Appointments per date of [first, last], of every employee or of one.
     QList<QPair<QDate, int>> monthCounts(const QDate &first, const QDate &last,
                                          const QString &codfunc = {});
+    // The same per employee, for every employee at once (one pass over the month).
+    QHash<QString, QList<QPair<QDate, int>>> monthCountsByEmployee(const QDate &first,
+                                                                   const QDate &last);
     // Appointments of a date in the order read, of every employee or of one.
     QList<Appointment> day(const QDate &date, const QString &codfunc = {});
 

@@ -242,9 +242,11 @@ QList<int> fillMonthView(PlannerGrid &grid, AgendaStore &store, const QDate &dat
     if (!counts.isEmpty()) {
         addCounts(counts, 0);
         int columns = 1;
+        const QHash<QString, QList<QPair<QDate, int>>> perEmployee
+            = employees.isEmpty() ? QHash<QString, QList<QPair<QDate, int>>>()
+                                  : store.monthCountsByEmployee(first, last);
         for (int i = 0; i < employees.size(); ++i) {
-            const QList<QPair<QDate, int>> own = store.monthCounts(first, last,
-                                                                   employees.at(i).first);
+            const QList<QPair<QDate, int>> own = perEmployee.value(employees.at(i).first);
             if (own.isEmpty()) {
                 none << i;
                 continue;
