@@ -365,6 +365,11 @@ TEST_F(OsListTest, TheThreePdfsCarryTheirHeaderLines)
          QStringLiteral(
              "Abriu Relatorio Ordens Servico - RELACAO DE SERVICOS AGRUPADOS POR TECNICO")},
     };
+    Row(QStringLiteral("c000052"))
+        .set(QStringLiteral("CODIGO"), QStringLiteral("000002"))
+        .set(QStringLiteral("SETOR"), QStringLiteral("OFICINA"))
+        .insert(m_modulo->Conexao);
+    sql(QStringLiteral("update c000051 set CODSETOR = '000002' where CODIGO = '000004'"));
     for (const auto &v : variants) {
         SCOPED_TRACE(v.file);
         Tfrmlista_os form(*m_modulo, *m_reports);
@@ -383,10 +388,12 @@ TEST_F(OsListTest, TheThreePdfsCarryTheirHeaderLines)
         form.combo_tipo()->setCurrentIndex(1);
         form.combo_atendimento()->setCurrentIndex(1);
         form.combo_situacao()->setCurrentIndex(4);
+        form.combo_setor()->addItem(QStringLiteral("000002 OFICINA"));
+        form.combo_setor()->setCurrentIndex(form.combo_setor()->count() - 1);
         ASSERT_TRUE(form.visualizar());
         EXPECT_EQ(form.header().line(1), v.title);
         const QString text = reportPdfText(pdf);
-        for (int n = 1; n <= 6; ++n)
+        for (int n = 1; n <= 7; ++n)
             EXPECT_TRUE(text.contains(form.header().line(n).trimmed()))
                 << n << " " << form.header().line(n).toStdString() << "\n"
                 << text.toStdString();
