@@ -49,8 +49,10 @@
 #include "serviceorders/closing/registerforms.h"
 #include "serviceorders/list/registerforms.h"
 #include "serviceorders/order/registerforms.h"
+#include "serviceorders/planner/registerforms.h"
 #include "serviceorders/printing/registerforms.h"
 #include "serviceorders/registers/registerforms.h"
+#include "serviceorders/reports/registerforms.h"
 #include "stock/documents/registerforms.h"
 #include "stock/ledger/registerforms.h"
 #include "treasury/registerforms.h"
@@ -120,6 +122,8 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::serviceorders::registerAutoForms(forms, frame);
     kd::exchange::terminals::registerForms(forms, frame);
     kd::exchange::accounting::registerForms(forms, frame);
+    kd::serviceorders::registerPlannerForms(forms, frame);
+    kd::serviceorders::registerReportForms(forms, frame, reportServices.get());
     kd::fiscalfiles::sintegra::records::installRecordBuilders();
     kd::devices::registerLabelForms(forms, frame);
     kd::fiscalfiles::sintegra::screens::registerForms(forms, frame);

@@ -1,0 +1,438 @@
+// The periodic-services and service-order reports: the statements the choices build, the rows
+// they select, and the previews as PDF.
+#include "serviceorders/reports/osreportquery.h"
+#include "serviceorders/reports/tfrmlista_os.h"
+#include "serviceorders/reports/tfrmlista_servicos_periodicos.h"
+
+#include "platform/db/dataset.h"
+#include "platform/report/report.h"
+#include "registers/test_lista_fixture.h"
+#include "support/rows.h"
+#include "support/workstation.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QProcess>
+
+using kd::serviceorders::OsReportFilters;
+using kd::serviceorders::OsReportKind;
+using kd::serviceorders::osReportQuery;
+using kd::serviceorders::Tfrmlista_os;
+using kd::serviceorders::Tfrmlista_servicos_periodicos;
+using kd::testing::Row;
+
+namespace {
+
+QString reportPdfText(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString artifactPdf(const QString &test, const QString &name)
+{
+    const QString folder = QStringLiteral(KARDOMIR_BINARY_DIR "/test-artifacts/") + test;
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/') + name;
+}
+
+QStringList column(kd::db::Dataset &ds, const char *name)
+{
+    QStringList out;
+    for (int r = 0; r < ds.recordCount(); ++r)
+        out << ds.rowValue(r, ds.fieldIndex(QString::fromLatin1(name))).toString().trimmed();
+    return out;
+}
+
+TEST(OsReportQuery, EachChoiceGivesItsFragmentValueAndHeaderLine)
+{
+    const QDate a(2026, 3, 1);
+    const QDate b(2026, 3, 31);
+    struct Case
+    {
+        const char *what;
+        OsReportKind kind;
+        std::function<void(OsReportFilters &)> choose;
+        QString fragment;
+        QVariantMap values; // besides the dates
+        int line;
+        QString text;
+    } cases[] = {
+        {"customer",
+         OsReportKind::Sintetica,
+         [](OsReportFilters &f) { f.cliente = QStringLiteral("000007 JOSE"); },
+         QStringLiteral(" and codcliente = :cliente"),
+         {{QStringLiteral("cliente"), QStringLiteral("000007")}},
+         3,
+         QStringLiteral("CLIENTE: 000007 JOSE")},
+        {"diagnosis technician",
+         OsReportKind::PorTecnico,
+         [](OsReportFilters &f) { f.tecnico = QStringLiteral("000001 ANA"); },
+         QStringLiteral(" and DETECTADO_CODTECNICO = :tecnico"),
+         {{QStringLiteral("tecnico"), QStringLiteral("000001")}},
+         4,
+         QStringLiteral("TÉCNICO: 000001 ANA")},
+        {"service technician",
+         OsReportKind::ServicosPorTecnico,
+         [](OsReportFilters &f) { f.tecnico = QStringLiteral("000001 ANA"); },
+         QStringLiteral(" and tec.codigo = :tecnico"),
+         {{QStringLiteral("tecnico"), QStringLiteral("000001")}},
+         4,
+         QStringLiteral("TÉCNICO: 000001 ANA")},
+        {"vehicle and type",
+         OsReportKind::Sintetica,
+         [](OsReportFilters &f) {
+             f.veiculo = QStringLiteral("000003 GOL");
+             f.todosTipos = false;
+             f.tipo = QStringLiteral("INTERNA");
+         },
+         QStringLiteral(" and codveiculo = :veiculo and tipo like cast(:tipo as varchar(120))"),
+         {{QStringLiteral("veiculo"), QStringLiteral("000003")},
+          {QStringLiteral("tipo"), QStringLiteral("%INTERNA%")}},
+         5,
+         QStringLiteral("VEÍCULO 000003 GOL   TIPO: INTERNA")},
+        {"empty type",
+         OsReportKind::Sintetica,
+         [](OsReportFilters &f) { f.todosTipos = false; },
+         QStringLiteral(" and tipo like cast(:tipo as varchar(120))"),
+         {{QStringLiteral("tipo"), QStringLiteral("%%")}},
+         5,
+         QStringLiteral("TIPO: ")},
+        {"kind of call (services)",
+         OsReportKind::ServicosPorTecnico,
+         [](OsReportFilters &f) { f.atendimento = QStringLiteral("GARANTIA"); },
+         QStringLiteral(" and os.atendimento like cast(:atendimento as varchar(120))"),
+         {{QStringLiteral("atendimento"), QStringLiteral("%GARANTIA%")}},
+         5,
+         QStringLiteral("Atendimento: GARANTIA")},
+        {"open",
+         OsReportKind::Sintetica,
+         [](OsReportFilters &f) {
+             f.situacao = 1;
+             f.situacaoText = QStringLiteral("ABERTA");
+         },
+         QStringLiteral(" and situacao like cast(:situacao as varchar(120))"),
+         {{QStringLiteral("situacao"), QStringLiteral("%ABERTA%")}},
+         6,
+         QStringLiteral("SITUAÇÃO: ABERTA")},
+        {"closed at zero",
+         OsReportKind::Sintetica,
+         [](OsReportFilters &f) {
+             f.situacao = 5;
+             f.situacaoText = QStringLiteral("FECHADA - ZERADAS");
+         },
+         QStringLiteral(" and situacao = :situacao and TOTAL = 0"),
+         {{QStringLiteral("situacao"), QStringLiteral("FECHADA")}},
+         6,
+         QStringLiteral("SITUAÇÃO: FECHADA - ZERADAS")},
+        {"closed with value (services)",
+         OsReportKind::ServicosPorTecnico,
+         [](OsReportFilters &f) {
+             f.situacao = 6;
+             f.situacaoText = QStringLiteral("FECHADA - COM VALOR");
+         },
+         QStringLiteral(" and os.situacao = :situacao and os.TOTAL <> 0"),
+         {{QStringLiteral("situacao"), QStringLiteral("FECHADA")}},
+         6,
+         QStringLiteral("SITUAÇÃO: FECHADA - COM VALOR")},
+        {"sector",
+         OsReportKind::Sintetica,
+         [](OsReportFilters &f) { f.setor = QStringLiteral("000002 OFICINA"); },
+         QStringLiteral(" and codsetor = :setor"),
+         {{QStringLiteral("setor"), QStringLiteral("000002")}},
+         7,
+         QStringLiteral("SETOR: 000002 OFICINA")},
+        {"closing date",
+         OsReportKind::Sintetica,
+         [](OsReportFilters &f) { f.fechamento = true; },
+         QStringLiteral(" conclusao_data >= :datai and conclusao_data <= :dataf "),
+         {},
+         2,
+         QStringLiteral("PERÍODO DE FECHAMENTO: 01/03/2026 A 31/03/2026")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        OsReportFilters f;
+        f.inicio = a;
+        f.fim = b;
+        c.choose(f);
+        const auto q = osReportQuery(c.kind, f);
+        EXPECT_TRUE(q.sql.contains(c.fragment)) << q.sql.toStdString();
+        QVariantMap values = c.values;
+        values.insert(QStringLiteral("datai"), a.startOfDay());
+        values.insert(QStringLiteral("dataf"), b.endOfDay());
+        EXPECT_EQ(q.values, values);
+        EXPECT_EQ(q.lines.value(c.line), c.text);
+        // Nothing typed reaches the statement's text.
+        EXPECT_FALSE(q.sql.contains(QLatin1Char('\'')));
+    }
+    OsReportFilters none;
+    none.inicio = a;
+    none.fim = b;
+    const auto services = osReportQuery(OsReportKind::ServicosPorTecnico, none);
+    EXPECT_EQ(services.lines.value(2), QStringLiteral("PERÍODO: 01/03/2026 A 31/03/2026"));
+    EXPECT_TRUE(osReportQuery(OsReportKind::PorTecnico, none)
+                    .sql.endsWith(QStringLiteral(" order by DETECTADO_CODTECNICO, data, codigo")));
+}
+
+class ReportsTest : public kd::testing::WorkstationTest
+{
+protected:
+    void SetUp() override
+    {
+        WorkstationTest::SetUp();
+        m_reports = std::make_unique<kd::testing::TestReportServices>(*m_userLog);
+        kd::db::Connection &c = m_modulo->Conexao;
+        sql(QStringLiteral("update or insert into c000045 (CODIGO, DESCRICAO, DATA, SITUACAO) "
+                           "values ('000099', 'CAIXA GERAL', ?, 1) matching (CODIGO)"),
+            {QDate(2026, 3, 10).startOfDay()});
+        for (const auto &[code, name] :
+             {std::pair{"000001", "ANA TECNICA"}, std::pair{"000002", "BRUNO TECNICO"}})
+            Row(QStringLiteral("c000008"))
+                .set(QStringLiteral("CODIGO"), QString::fromLatin1(code))
+                .set(QStringLiteral("NOME"), QString::fromLatin1(name))
+                .insert(c);
+        Row(QStringLiteral("c000007"))
+            .set(QStringLiteral("CODIGO"), QStringLiteral("000007"))
+            .set(QStringLiteral("NOME"), QStringLiteral("JOSE CLIENTE"))
+            .insert(c);
+        Row(QStringLiteral("c000011"))
+            .set(QStringLiteral("CODIGO"), QStringLiteral("000100"))
+            .set(QStringLiteral("SERVICO"), QStringLiteral("REVISAO GERAL"))
+            .set(QStringLiteral("VALOR"), 100.0)
+            .insert(c);
+    }
+
+    void order(const char *code, const QString &situacao, double total, const QDate &date,
+               const QVariant &closed, const char *tecnico)
+    {
+        Row(QStringLiteral("c000051"))
+            .set(QStringLiteral("CODIGO"), QString::fromLatin1(code))
+            .set(QStringLiteral("DATA"), date.startOfDay())
+            .set(QStringLiteral("CODCLIENTE"), QStringLiteral("000007"))
+            .set(QStringLiteral("TIPO"), QStringLiteral("INTERNA"))
+            .set(QStringLiteral("ATENDIMENTO"), QStringLiteral("AVULSO"))
+            .set(QStringLiteral("SITUACAO"), situacao)
+            .set(QStringLiteral("TOTAL"), total)
+            .set(QStringLiteral("CONCLUSAO_DATA"), closed)
+            .set(QStringLiteral("DETECTADO_CODTECNICO"), QString::fromLatin1(tecnico))
+            .insert(m_modulo->Conexao);
+    }
+
+    void service(const char *os, const char *tecnico, double valor, const QDate &date)
+    {
+        Row(QStringLiteral("c000053"))
+            .set(QStringLiteral("CODSERVICO"), QStringLiteral("000100"))
+            .set(QStringLiteral("CODTECNICO"), QString::fromLatin1(tecnico))
+            .set(QStringLiteral("CODOS"), QString::fromLatin1(os))
+            .set(QStringLiteral("CODCLIENTE"), QStringLiteral("000007"))
+            .set(QStringLiteral("SERVICO"), QStringLiteral("REVISAO GERAL"))
+            .set(QStringLiteral("VALOR"), valor)
+            .set(QStringLiteral("DATA"), date.startOfDay())
+            .insert(m_modulo->Conexao);
+    }
+
+    void periodic(int id, const QDate &last, int period, const char *status)
+    {
+        Row(QStringLiteral("servicos_periodicos"))
+            .set(QStringLiteral("ID"), id)
+            .set(QStringLiteral("CODCLIENTE"), QStringLiteral("000007"))
+            .set(QStringLiteral("CODSERVICO"), QStringLiteral("000100"))
+            .set(QStringLiteral("MARCA"), QStringLiteral("BOSCH"))
+            .set(QStringLiteral("MODELO"), QStringLiteral("X1"))
+            .set(QStringLiteral("SERIE"), QStringLiteral("S-1"))
+            .set(QStringLiteral("ULTIMA_MANUTENCAO"), last.startOfDay())
+            .set(QStringLiteral("PERIODO"), period)
+            .set(QStringLiteral("STATUS"), QString::fromLatin1(status))
+            .insert(m_modulo->Conexao);
+    }
+
+    std::unique_ptr<kd::testing::TestReportServices> m_reports;
+};
+
+TEST_F(ReportsTest, PeriodicServicesGiveTheNextDateAndTheHighestOrdinal)
+{
+    periodic(1, QDate(2026, 1, 10), 30, "9");
+    periodic(2, QDate(2026, 1, 10), 30, "10"); // same group: one line, 10 above 9
+    periodic(3, QDate(2026, 2, 1), 0, "11");
+    Tfrmlista_servicos_periodicos form(*m_modulo, *m_reports);
+    const QString pdf = artifactPdf(
+        QStringLiteral("ReportsTest.PeriodicServicesGiveTheNextDateAndTheHighestOrdinal"),
+        QStringLiteral("servicos_periodicos.pdf"));
+    form.setPreviewRunner([&](kd::report::Report &report) { report.exportPdf(pdf); });
+    m_reports->forms.insert(QStringLiteral("Tfrmxloc_cliente"), [this] {
+        m_modulo->loc_retorno1 = QStringLiteral("000007");
+        m_modulo->loc_retorno2 = QStringLiteral("JOSE CLIENTE");
+    });
+    form.combo_cliente()->setCurrentIndex(1);
+    form.selecionar(form.combo_cliente());
+    ASSERT_TRUE(form.visualizar());
+    kd::db::Dataset &rows = form.qrservicos_periodicos();
+    EXPECT_EQ(column(rows, "STATUS"), (QStringList{QStringLiteral("11"), QStringLiteral("10")}));
+    QStringList next;
+    for (int r = 0; r < rows.recordCount(); ++r)
+        next << rows.rowValue(r, rows.fieldIndex(QStringLiteral("PROXIMA_MANUTENCAO")))
+                    .toDate()
+                    .toString(QStringLiteral("dd/MM/yyyy"));
+    EXPECT_EQ(next, (QStringList{QStringLiteral("01/02/2026"), QStringLiteral("09/02/2026")}));
+    EXPECT_EQ(column(rows, "CLIENTE").value(0), QStringLiteral("JOSE CLIENTE"));
+    const QString text = reportPdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("SERVIÇOS PERIODICOS"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("09/02/2026"))) << text.toStdString();
+    EXPECT_EQ(userLogEntries(QStringLiteral("Abriu Relatorio Servicos Periodicos"), 0), 1);
+}
+
+class OsListTest : public ReportsTest
+{
+protected:
+    void SetUp() override
+    {
+        ReportsTest::SetUp();
+        const QDate d(2026, 3, 5);
+        order("000001", QStringLiteral("ABERTA - Aguardando Confirmação"), 50, d, {}, "000001");
+        order("000002", QStringLiteral("ABERTA - Executando Serviços"), 60, d, {}, "000002");
+        order("000003", QStringLiteral("FECHADA"), 0, d, QDateTime(d, QTime(17, 30)), "000001");
+        order("000004", QStringLiteral("FECHADA"), 90, d, QDateTime(d, QTime(18, 0)), "000002");
+        service("000004", "000001", 40, d);
+        service("000004", "000002", 50, d);
+    }
+
+    QStringList codes(Tfrmlista_os &form, int variant, int situacao, int periodo = 0)
+    {
+        form.combo_relatorio()->setCurrentIndex(variant);
+        form.combo_situacao()->setCurrentIndex(situacao);
+        form.combo_periodo()->setCurrentIndex(periodo);
+        form.edata1()->setDate(QDate(2026, 3, 1));
+        form.edata2()->setDate(QDate(2026, 3, 5));
+        form.setPreviewRunner([](kd::report::Report &) {});
+        EXPECT_TRUE(form.visualizar());
+        return column(variant == 2 ? form.qros_servico() : form.qros(),
+                      variant == 2 ? "CODTECNICO" : "CODIGO");
+    }
+};
+
+TEST_F(OsListTest, StatesPeriodsAndTechniciansSelectTheirRows)
+{
+    Tfrmlista_os form(*m_modulo, *m_reports);
+    EXPECT_EQ(form.edata1()->date(), QDate(2026, 3, 10));
+    using L = QStringList;
+    EXPECT_EQ(codes(form, 0, 1), (L{"000001", "000002"}));
+    EXPECT_EQ(codes(form, 0, 4), (L{"000003", "000004"}));
+    EXPECT_EQ(codes(form, 0, 2), (L{"000001"})); // an accented state
+    EXPECT_EQ(codes(form, 0, 5), (L{"000003"}));
+    EXPECT_EQ(codes(form, 0, 6), (L{"000004"}));
+    // The closing date leaves the open orders out, closed at any hour of the last day.
+    EXPECT_EQ(codes(form, 0, 0, 1), (L{"000003", "000004"}));
+    EXPECT_EQ(codes(form, 1, 0), (L{"000001", "000003", "000002", "000004"}));
+
+    // The order reports follow the diagnosis technician, the services report who did each.
+    form.combo_tecnico()->addItem(QStringLiteral("000001 ANA TECNICA"));
+    form.combo_tecnico()->setCurrentIndex(form.combo_tecnico()->count() - 1);
+    EXPECT_EQ(codes(form, 0, 0), (L{"000001", "000003"}));
+    EXPECT_EQ(codes(form, 2, 0), (L{"000001"}));
+    EXPECT_EQ(column(form.qros_servico(), "CODOS"), (L{"000004"}));
+    form.combo_tecnico()->setCurrentIndex(0);
+    EXPECT_EQ(codes(form, 2, 0), (L{"000001", "000002"}));
+    EXPECT_EQ(column(form.qros_servico(), "TECNICO"), (L{"ANA TECNICA", "BRUNO TECNICO"}));
+
+    // A vehicle locator left without a choice adds no filter.
+    form.setLocateRunner([](QDialog &) { return int(QDialog::Rejected); });
+    form.combo_veiculo()->setCurrentIndex(1);
+    form.selecionarVeiculo();
+    EXPECT_EQ(form.combo_veiculo()->currentIndex(), 0);
+    EXPECT_EQ(codes(form, 0, 0).size(), 4);
+}
+
+TEST_F(OsListTest, TheThreePdfsCarryTheirHeaderLines)
+{
+    const struct
+    {
+        int variant;
+        const char *file;
+        QString title;
+        QString log;
+    } variants[] = {
+        {0, "sintetica.pdf", QStringLiteral("RELATÓRIO DE ORDENS DE SERVIÇO - SINTÉTICO"),
+         QStringLiteral("Abriu Relatorio Ordens Servico - RELACAO DE O.S. - SINTETICA")},
+        {1, "por_tecnico.pdf",
+         QStringLiteral("RELATÓRIO DE ORDENS DE SERVIÇO - AGRUPADA POR TÉCNICO"),
+         QStringLiteral("Abriu Relatorio Ordens Servico - RELACAO DE O.S. AGRUPADA POR TECNICO")},
+        {2, "servicos.pdf", QStringLiteral("RELATÓRIO DE SERVIÇOS - AGRUPADA POR TÉCNICO"),
+         QStringLiteral(
+             "Abriu Relatorio Ordens Servico - RELACAO DE SERVICOS AGRUPADOS POR TECNICO")},
+    };
+    Row(QStringLiteral("c000052"))
+        .set(QStringLiteral("CODIGO"), QStringLiteral("000002"))
+        .set(QStringLiteral("SETOR"), QStringLiteral("OFICINA"))
+        .insert(m_modulo->Conexao);
+    sql(QStringLiteral("update c000051 set CODSETOR = '000002' where CODIGO = '000004'"));
+    for (const auto &v : variants) {
+        SCOPED_TRACE(v.file);
+        Tfrmlista_os form(*m_modulo, *m_reports);
+        const QString pdf = artifactPdf(
+            QStringLiteral("OsListTest.TheThreePdfsCarryTheirHeaderLines_")
+                + QString::number(v.variant),
+            QString::fromLatin1(v.file));
+        form.setPreviewRunner([&](kd::report::Report &report) { report.exportPdf(pdf); });
+        form.combo_relatorio()->setCurrentIndex(v.variant);
+        form.edata1()->setDate(QDate(2026, 3, 1));
+        form.edata2()->setDate(QDate(2026, 3, 5));
+        form.combo_cliente()->addItem(QStringLiteral("000007 JOSE CLIENTE"));
+        form.combo_cliente()->setCurrentIndex(form.combo_cliente()->count() - 1);
+        form.combo_tecnico()->addItem(QStringLiteral("000002 BRUNO TECNICO"));
+        form.combo_tecnico()->setCurrentIndex(form.combo_tecnico()->count() - 1);
+        form.combo_tipo()->setCurrentIndex(1);
+        form.combo_atendimento()->setCurrentIndex(1);
+        form.combo_situacao()->setCurrentIndex(4);
+        form.combo_setor()->addItem(QStringLiteral("000002 OFICINA"));
+        form.combo_setor()->setCurrentIndex(form.combo_setor()->count() - 1);
+        ASSERT_TRUE(form.visualizar());
+        EXPECT_EQ(form.header().line(1), v.title);
+        const QString text = reportPdfText(pdf);
+        for (int n = 1; n <= 7; ++n)
+            EXPECT_TRUE(text.contains(form.header().line(n).trimmed()))
+                << n << " " << form.header().line(n).toStdString() << "\n"
+                << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("000004")));
+        EXPECT_EQ(userLogEntries(v.log, 0), 1);
+    }
+}
+
+TEST_F(OsListTest, BothWindowsFitTheSmallestScreen)
+{
+    Tfrmlista_os os(*m_modulo, *m_reports);
+    Tfrmlista_servicos_periodicos periodic(*m_modulo, *m_reports);
+    for (QWidget *w : std::initializer_list<QWidget *>{&os, &periodic}) {
+        w->adjustSize();
+        EXPECT_LE(w->width(), 1366) << w->objectName().toStdString();
+        EXPECT_LE(w->height(), 768) << w->objectName().toStdString();
+    }
+}
+
+TEST_F(OsListTest, TheSectorLineReachesThePdf)
+{
+    Row(QStringLiteral("c000052"))
+        .set(QStringLiteral("CODIGO"), QStringLiteral("000002"))
+        .set(QStringLiteral("SETOR"), QStringLiteral("OFICINA"))
+        .insert(m_modulo->Conexao);
+    sql(QStringLiteral("update c000051 set CODSETOR = '000002' where CODIGO = '000004'"));
+    Tfrmlista_os form(*m_modulo, *m_reports);
+    const QString pdf = artifactPdf(QStringLiteral("OsListTest.TheSectorLineReachesThePdf"),
+                                    QStringLiteral("setor.pdf"));
+    form.setPreviewRunner([&](kd::report::Report &report) { report.exportPdf(pdf); });
+    form.edata1()->setDate(QDate(2026, 3, 1));
+    form.edata2()->setDate(QDate(2026, 3, 5));
+    form.combo_setor()->addItem(QStringLiteral("000002 OFICINA"));
+    form.combo_setor()->setCurrentIndex(form.combo_setor()->count() - 1);
+    ASSERT_TRUE(form.visualizar());
+    EXPECT_EQ(column(form.qros(), "CODIGO"), QStringList{QStringLiteral("000004")});
+    EXPECT_EQ(column(form.qros(), "SETOR"), QStringList{QStringLiteral("OFICINA")});
+    const QString text = reportPdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("SETOR: 000002 OFICINA"))) << text.toStdString();
+}
+
+} // namespace
