@@ -1,6 +1,8 @@
 #pragma once
 
+#include <bitset>
 #include <string>
+#include <string_view>
 
 #include "nfe/model/document/tnfe.h"
 #include "nfe/model/xml/tleitor.h"
@@ -26,6 +28,10 @@ public:
     bool LerXml();
 
 private:
+    // No "<tag>" nor "</tag>" in any text noted, letter case aside: the field reads as
+    // from an empty group, without a look-up.
+    bool ausente(const char *tag) const;
+    TLeitorValor campo(TnfeTipoCampo tipo, const char *tag) const;
     std::string texto(const char *tag) const;
     std::string bruto(const char *tag) const;
     int inteiro(const char *tag) const;
@@ -59,6 +65,18 @@ private:
     void LerProtNFe();
 
     double versao() const { return NFe.infNFe.Versao(); }
+
+    // Leitor.rExtrai, but a group whose name no text of this reader has held is known absent
+    // without a search: most groups of an item are absent, and each search was a pass over the
+    // level.
+    const std::string &extrai(int nivel, const std::string &TagInicio,
+                              const std::string &TagFim = "", int item = 1);
+    // Notes the names of the elements of a text the levels are cut from.
+    void anotarNomes(std::string_view texto);
+    // Hashes of every "<name" and "</name" followed by '>', ' ' or ':' in the texts noted,
+    // letter case aside. Never cleared: a level keeps its text from an earlier note while a
+    // later one lacks the group.
+    std::bitset<4096> m_nomes;
 
     char m_aspas = '"';
 };
