@@ -47,44 +47,6 @@ double versaoDoAtributo(const std::string &texto)
     return leitor.rCampo(T::tcDe2, "v").AsFloat();
 }
 
-constexpr std::size_t kNomes = 4096;
-
-bool fechaNome(char c)
-{
-    return c == '>' || c == ' ' || c == ':';
-}
-
-constexpr std::uint32_t kSementeDoNome = 2166136261u;
-
-// Letter case aside (ASCII), as the field reader compares names.
-std::uint32_t passoDoNome(std::uint32_t h, char c)
-{
-    const auto u = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    return (h ^ u) * 16777619u;
-}
-
-std::size_t fimDoNome(std::uint32_t h)
-{
-    return (h ^ (h >> 15)) & (kNomes - 1);
-}
-
-// A name the noted hashes can answer for: no spaces, nothing that ends a name.
-bool nomeSimples(std::string_view nome)
-{
-    bool simples = !nome.empty();
-    for (const char c : nome)
-        simples = simples && c != '<' && !fechaNome(c) && static_cast<unsigned char>(c) > ' ';
-    return simples;
-}
-
-std::size_t hashDoNome(std::string_view nome)
-{
-    std::uint32_t h = kSementeDoNome;
-    for (const char c : nome)
-        h = passoDoNome(h, c);
-    return fimDoNome(h);
-}
-
 } // namespace
 
 TNFeR::TNFeR(document::TNFe &AOwner)
@@ -103,12 +65,12 @@ void TNFeR::anotarNomes(std::string_view texto)
         const std::size_t menor = AcharTexto(texto, "<", i);
         if (menor == std::string_view::npos)
             break;
-        std::uint32_t h = kSementeDoNome;
+        std::uint32_t h = detail::kSementeDoNome;
         std::size_t fim = menor + 1;
-        for (; fim < n && s[fim] != '<' && !fechaNome(s[fim]); ++fim)
-            h = passoDoNome(h, s[fim]);
+        for (; fim < n && s[fim] != '<' && !detail::fechaNome(s[fim]); ++fim)
+            h = detail::passoDoNome(h, s[fim]);
         if (fim < n && s[fim] != '<')
-            m_nomes.set(fimDoNome(h));
+            m_nomes.set(detail::fimDoNome(h));
         i = fim;
     }
 }
@@ -118,8 +80,8 @@ const std::string &TNFeR::extrai(int nivel, const std::string &TagInicio,
 {
     // rExtrai looks for "<name>", "<name " or "<name:" in a level, which is part of a text
     // noted: when none of those texts has it, the cut finds nothing.
-    if (nivel >= 1 && nivel <= 10 && nomeSimples(TagInicio)
-        && !m_nomes.test(hashDoNome(TagInicio))) {
+    if (nivel >= 1 && nivel <= 10 && detail::nomeSimples(TagInicio)
+        && !m_nomes.test(detail::hashDoNome(TagInicio))) {
         static const std::string nenhum;
         Leitor.Grupo.clear();
         return nenhum;
@@ -127,85 +89,79 @@ const std::string &TNFeR::extrai(int nivel, const std::string &TagInicio,
     return Leitor.rExtrai(nivel, TagInicio, TagFim, item);
 }
 
-bool TNFeR::ausente(const char *tag) const
+bool TNFeR::ausente(const detail::NomeDeCampo &tag) const
 {
     // rCampo reads a field from "<TAG>" and "</TAG>" of the group, letter case aside: with
     // neither in any text noted, it reads what an empty group gives.
-    const std::string_view nome(tag);
-    if (!nomeSimples(nome) || m_nomes.test(hashDoNome(nome)))
-        return false;
-    std::uint32_t h = passoDoNome(kSementeDoNome, '/');
-    for (const char c : nome)
-        h = passoDoNome(h, c);
-    return !m_nomes.test(fimDoNome(h));
+    return tag.simples && !m_nomes.test(tag.abre) && !m_nomes.test(tag.fecha);
 }
 
-TLeitorValor TNFeR::campo(TnfeTipoCampo tipo, const char *tag) const
+TLeitorValor TNFeR::campo(TnfeTipoCampo tipo, const detail::NomeDeCampo &tag) const
 {
     if (ausente(tag)) {
         TLeitor vazio;
-        return vazio.rCampo(tipo, tag);
+        return vazio.rCampo(tipo, tag.texto);
     }
-    return Leitor.rCampo(tipo, tag);
+    return Leitor.rCampo(tipo, tag.texto);
 }
 
-std::string TNFeR::texto(const char *tag) const
+std::string TNFeR::texto(const detail::NomeDeCampo &tag) const
 {
     if (ausente(tag)) {
         static const std::string vazio = TLeitor().rCampo(T::tcStr, "X").AsString();
         return vazio;
     }
-    return Leitor.rCampo(T::tcStr, tag).AsString();
+    return Leitor.rCampo(T::tcStr, tag.texto).AsString();
 }
 
-std::string TNFeR::bruto(const char *tag) const
+std::string TNFeR::bruto(const detail::NomeDeCampo &tag) const
 {
     if (ausente(tag)) {
         static const std::string vazio = TLeitor().rCampo(T::tcEsp, "X").AsString();
         return vazio;
     }
-    return Leitor.rCampo(T::tcEsp, tag).AsString();
+    return Leitor.rCampo(T::tcEsp, tag.texto).AsString();
 }
 
-int TNFeR::inteiro(const char *tag) const
+int TNFeR::inteiro(const detail::NomeDeCampo &tag) const
 {
     if (ausente(tag)) {
         static const int vazio = TLeitor().rCampo(T::tcInt, "X").AsInteger();
         return vazio;
     }
-    return Leitor.rCampo(T::tcInt, tag).AsInteger();
+    return Leitor.rCampo(T::tcInt, tag.texto).AsInteger();
 }
 
-Decimal4 TNFeR::decimal(const char *tag) const
+Decimal4 TNFeR::decimal(const detail::NomeDeCampo &tag) const
 {
     if (ausente(tag)) {
         static const Decimal4 vazio = TLeitor().rCampo(T::tcDe10, "X").AsDecimal();
         return vazio;
     }
-    return Leitor.rCampo(T::tcDe10, tag).AsDecimal();
+    return Leitor.rCampo(T::tcDe10, tag.texto).AsDecimal();
 }
 
-double TNFeR::real(const char *tag) const
+double TNFeR::real(const detail::NomeDeCampo &tag) const
 {
     if (ausente(tag)) {
         static const double vazio = TLeitor().rCampo(T::tcDe10, "X").AsFloat();
         return vazio;
     }
-    return Leitor.rCampo(T::tcDe10, tag).AsFloat();
+    return Leitor.rCampo(T::tcDe10, tag.texto).AsFloat();
 }
 
-DateTime TNFeR::data(const char *tag) const
+DateTime TNFeR::data(const detail::NomeDeCampo &tag) const
 {
     return campo(T::tcDat, tag).AsDateTime();
 }
 
-DateTime TNFeR::dataHora(const char *tag) const
+DateTime TNFeR::dataHora(const detail::NomeDeCampo &tag) const
 {
     return campo(T::tcDatHor, tag).AsDateTime();
 }
 
 template<typename E>
-E TNFeR::codigo(const char *tag, E (*conversao)(bool &, std::string_view)) const
+E TNFeR::codigo(const detail::NomeDeCampo &tag, E (*conversao)(bool &, std::string_view)) const
 {
     bool ok = false;
     return conversao(ok, texto(tag));
