@@ -1,5 +1,6 @@
 #include "receivables/receivableslist.h"
 
+#include "frame/codenames.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/text/money.h"
@@ -107,28 +108,6 @@ bool fetchedBefore(const Fetched &a, const Fetched &b)
     return a.key.value_or(0) < b.key.value_or(0);
 }
 
-// The customers' names by code, for a list of every customer: 20,000 customers read once
-// cost less than a look-up in their key for each of 100,000 rows. Codes are compared as the
-// server compares them, without trailing spaces.
-QString codeKey(QString code)
-{
-    while (code.endsWith(QLatin1Char(' ')))
-        code.chop(1);
-    return code;
-}
-
-QHash<QString, QString> customerNames(db::Connection &connection)
-{
-    QSqlQuery q = db::exec(connection, QStringLiteral("SELECT CODIGO, NOME FROM C000007"));
-    QHash<QString, QString> names;
-    while (q.next()) {
-        const QVariant code = q.value(0);
-        if (!code.isNull())
-            names.insert(codeKey(code.toString()), q.value(1).toString());
-    }
-    return names;
-}
-
 } // namespace
 
 QString carneCode(const QString &typed)
@@ -206,7 +185,9 @@ void ReceivablesList::load(const ListFilter &f, const InterestSettings &settings
     // joins them (a join, not a sub-select per row: CODIGO is the customers' key, so the rows
     // are the same either way).
     const bool everyCustomer = f.customer.isEmpty() && !m_byCode;
-    const QHash<QString, QString> names = everyCustomer ? customerNames(m_connection)
+    const QHash<QString, QString> names = everyCustomer ? frame::namesByCode(
+                                              m_connection,
+                                              QStringLiteral("SELECT CODIGO, NOME FROM C000007"))
                                                         : QHash<QString, QString>();
     QSqlQuery q = db::exec(
         m_connection,
@@ -232,7 +213,7 @@ void ReceivablesList::load(const ListFilter &f, const InterestSettings &settings
         if (!everyCustomer)
             listed.nomeCliente = q.value(kExtra + 2).toString();
         else if (!listed.row.codcliente.isNull())
-            listed.nomeCliente = names.value(codeKey(listed.row.codcliente));
+            listed.nomeCliente = names.value(frame::codeKey(listed.row.codcliente));
         listed.filtro = 0;
         listed.figures = instalmentFigures(listed.row, settings, today);
         listed.juros = text::roundToCents(listed.figures.juros.value_or(0));

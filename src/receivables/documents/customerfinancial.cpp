@@ -1,5 +1,6 @@
 #include "receivables/documents/customerfinancial.h"
 
+#include "frame/codenames.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
@@ -69,18 +70,6 @@ void CustomerFinancial::customerConditions(const FinancialFilter &f, const QDate
     }
 }
 
-namespace {
-
-// Codes as the server compares them: without trailing spaces.
-QString financialCodeKey(QString code)
-{
-    while (code.endsWith(QLatin1Char(' ')))
-        code.chop(1);
-    return code;
-}
-
-} // namespace
-
 report::RowSet CustomerFinancial::overdue(const FinancialFilter &filter, const QDate &today,
                                           bool withAddress) const
 {
@@ -131,7 +120,7 @@ report::RowSet CustomerFinancial::overdue(const FinancialFilter &filter, const Q
         for (int i = 1; i < record.count(); ++i)
             customerNames << record.fieldName(i);
         readNamePlaces(c, [&](const QString &code, int place) {
-            Customer &customer = customers[financialCodeKey(code)];
+            Customer &customer = customers[frame::codeKey(code)];
             customer.place = place;
             customer.values.reserve(record.count() - 1);
             for (int i = 1; i < record.count(); ++i)
@@ -164,7 +153,7 @@ report::RowSet CustomerFinancial::overdue(const FinancialFilter &filter, const Q
             const QVariant code = q.value(Cliente);
             const auto found = code.isNull()
                                    ? customers.constEnd()
-                                   : customers.constFind(financialCodeKey(code.toString()));
+                                   : customers.constFind(frame::codeKey(code.toString()));
             if (found == customers.constEnd())
                 continue;
             customer = &found.value();

@@ -1,5 +1,6 @@
 #include "treasury/cash/cashbook.h"
 
+#include "frame/codenames.h"
 #include "platform/db/query.h"
 #include "platform/text/numberformat.h"
 #include "treasury/cash/currentregister.h"
@@ -31,26 +32,6 @@ QString bookCondition(const QString &code, QVariantList &params, const QString &
         return {};
     params << code;
     return QStringLiteral(" AND ") + prefix + QStringLiteral("CODOPERADOR = ?");
-}
-
-// Chart codes as the server compares them: without trailing spaces.
-QString chartKey(QString code)
-{
-    while (code.endsWith(QLatin1Char(' ')))
-        code.chop(1);
-    return code;
-}
-
-// The chart accounts' names by code. The chart is small; a key look-up for each of a busy
-// day's 20,000 rows cost as much as reading the rows.
-QHash<QString, QString> chartNames(db::Connection &connection)
-{
-    QSqlQuery q = db::exec(connection, QStringLiteral("SELECT CODIGO, CONTA FROM C000035"));
-    QHash<QString, QString> names;
-    while (q.next())
-        if (!q.value(0).isNull())
-            names.insert(chartKey(q.value(0).toString()), q.value(1).toString());
-    return names;
 }
 
 QString line(const QString &text, int width)
@@ -89,7 +70,10 @@ QList<BookRow> CashBook::rows(const QString &code, const QDate &date)
 {
     QVariantList params{date.startOfDay(), date.addDays(1).startOfDay()};
     // The account names from the chart read once, as the left join gave them.
-    const QHash<QString, QString> names = chartNames(m_connection);
+    // The chart is small; a key look-up for each of a busy day's 20,000 rows cost as much as
+    // reading the rows.
+    const QHash<QString, QString> names = frame::namesByCode(
+        m_connection, QStringLiteral("SELECT CODIGO, CONTA FROM C000035"));
     const QString sql = QStringLiteral("SELECT C.CODIGO, C.CODOPERADOR, C.CODCAIXA, C.MOVIMENTO, "
                                        "C.HISTORICO, C.VALOR, C.ENTRADA, C.SAIDA, C.CODCONTA "
                                        "FROM C000044 C WHERE C.DATA >= ? AND C.DATA < ?")
@@ -110,7 +94,7 @@ QList<BookRow> CashBook::rows(const QString &code, const QDate &date)
         const QVariant account = query.value(8);
         row.account = account.toString();
         if (!account.isNull())
-            row.accountName = names.value(chartKey(row.account));
+            row.accountName = names.value(frame::codeKey(row.account));
         out.append(std::move(row));
     }
     return out;
@@ -149,7 +133,7 @@ QList<StatementAccount> CashBook::statementAccounts(const QString &code, const Q
     while (sums.next()) {
         if (sums.value(0).isNull())
             continue;
-        std::optional<double> &sum = byAccount[chartKey(sums.value(0).toString())];
+        std::optional<double> &sum = byAccount[frame::codeKey(sums.value(0).toString())];
         if (!sums.value(1).isNull())
             sum = sum.value_or(0) + sums.value(1).toDouble();
     }
@@ -162,7 +146,7 @@ QList<StatementAccount> CashBook::statementAccounts(const QString &code, const Q
         const QVariant account = chart.value(0);
         if (account.isNull())
             continue;
-        const auto found = byAccount.constFind(chartKey(account.toString()));
+        const auto found = byAccount.constFind(frame::codeKey(account.toString()));
         if (found == byAccount.constEnd())
             continue;
         out << StatementAccount{account.toString(), chart.value(1).toString(),
