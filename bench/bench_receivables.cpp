@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTableWidget>
 
 #include <benchmark/benchmark.h>
@@ -92,14 +93,14 @@ void BM_OpenInstalmentsShownInTheGrid(benchmark::State &state)
     kd::receivables::Tfrmcontasreceber window(*s_modulo, services);
     window.show();
     QApplication::processEvents();
-    auto *grid = window.findChild<QTableWidget *>(QStringLiteral("wwDBGrid1"));
+    auto *grid = window.findChild<QTableView *>(QStringLiteral("wwDBGrid1"));
     for (auto _ : state) {
         window.findChild<QLineEdit *>(QStringLiteral("edit1"))->setText(QStringLiteral("*"));
         window.findChild<QComboBox *>(QStringLiteral("combo_situacao"))->setCurrentIndex(0);
         window.findChild<QComboBox *>(QStringLiteral("cbb_dataFiltro"))->setCurrentIndex(1);
         window.filtrar();
         QApplication::processEvents();
-        state.counters["rows"] = grid->rowCount();
+        state.counters["rows"] = grid->model()->rowCount();
     }
 }
 BENCHMARK(BM_OpenInstalmentsShownInTheGrid)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,9 +1,11 @@
 #include "receivables/receivableslist.h"
 
+#include "frame/codenames.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/text/money.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -179,16 +181,23 @@ void ReceivablesList::load(const ListFilter &f, const InterestSettings &settings
     // Only the columns the copy shows, read by position: the whole list is read at once.
     constexpr int kExtra = kInstalmentColumnCount;
     const OrderKey order = orderKey(f.order);
+    // Every customer's list takes the names from one read of the customers; a narrower one
+    // joins them (a join, not a sub-select per row: CODIGO is the customers' key, so the rows
+    // are the same either way).
+    const bool everyCustomer = f.customer.isEmpty() && !m_byCode;
+    const QHash<QString, QString> names = everyCustomer ? frame::namesByCode(
+                                              m_connection,
+                                              QStringLiteral("SELECT CODIGO, NOME FROM C000007"))
+                                                        : QHash<QString, QString>();
     QSqlQuery q = db::exec(
         m_connection,
-        QStringLiteral("SELECT ")
-            + instalmentColumns(QStringLiteral("R"))
-            // A join, not a sub-select per row: CODIGO is the customers' key, so the rows
-            // are the same.
-            + QStringLiteral(", R.CONTROLE_INTERNO, R.RETIRADO_POR, C.NOME, ")
+        QStringLiteral("SELECT ") + instalmentColumns(QStringLiteral("R"))
+            + (everyCustomer ? QStringLiteral(", R.CONTROLE_INTERNO, R.RETIRADO_POR, NULL, ")
+                             : QStringLiteral(", R.CONTROLE_INTERNO, R.RETIRADO_POR, C.NOME, "))
             + (order.key.isEmpty() ? QStringLiteral("NULL") : order.key)
-            + QStringLiteral(" FROM C000049 R LEFT JOIN C000007 C ON C.CODIGO = R.CODCLIENTE "
-                             "WHERE ")
+            + (everyCustomer ? QStringLiteral(" FROM C000049 R WHERE ")
+                             : QStringLiteral(" FROM C000049 R LEFT JOIN C000007 C ON C.CODIGO = "
+                                              "R.CODCLIENTE WHERE "))
             + where + order.clause,
         params);
     m_rows.clear();
@@ -201,7 +210,10 @@ void ReceivablesList::load(const ListFilter &f, const InterestSettings &settings
         listed.row = instalmentAt(q);
         listed.controleInterno = q.value(kExtra).toString();
         listed.retiradoPor = q.value(kExtra + 1).toString();
-        listed.nomeCliente = q.value(kExtra + 2).toString();
+        if (!everyCustomer)
+            listed.nomeCliente = q.value(kExtra + 2).toString();
+        else if (!listed.row.codcliente.isNull())
+            listed.nomeCliente = names.value(frame::codeKey(listed.row.codcliente));
         listed.filtro = 0;
         listed.figures = instalmentFigures(listed.row, settings, today);
         listed.juros = text::roundToCents(listed.figures.juros.value_or(0));

@@ -17,6 +17,7 @@
 #include "receivables/tfrmcontasreceber_pgto2.h"
 #include "treasury/cash/currentregister.h"
 
+#include <QAbstractTableModel>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
@@ -31,6 +32,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -87,6 +89,127 @@ QPushButton *button(QWidget *owner, const QString &name, const QString &caption)
 }
 
 } // namespace
+
+// The list's rows as the grid shows them, written when a cell is painted.
+class ReceivablesGridModel final : public QAbstractTableModel
+{
+public:
+    ReceivablesGridModel(const ReceivablesList &list, QObject *parent)
+        : QAbstractTableModel(parent)
+        , m_list(list)
+    {
+    }
+
+    // The list was read again.
+    void reload()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+
+    // The marks of the list changed.
+    void marksChanged()
+    {
+        if (rowCount() > 0)
+            emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::DisplayRole});
+    }
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_list.rows().size());
+    }
+
+    int columnCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(kCaptions.size());
+    }
+
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0
+            && section < kCaptions.size())
+            return kCaptions[section];
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        // A row past the end is asked for while a failed read has left the list shorter.
+        if (!index.isValid() || index.row() >= m_list.rows().size())
+            return {};
+        const ListedRow &r = m_list.rows()[index.row()];
+        const int column = index.column();
+        switch (role) {
+        case Qt::DisplayRole:
+            return text(r, column);
+        case Qt::TextAlignmentRole:
+            if (isFigure(column))
+                return int(Qt::AlignRight | Qt::AlignVCenter);
+            return {};
+        case Qt::ForegroundRole:
+            if (column == 1 && r.figures.situacao2 != 0)
+                return ReceivablesLegend::stateColor(r.figures.situacao2);
+            return {};
+        default:
+            return {};
+        }
+    }
+
+private:
+    static bool isFigure(int column) { return column == 8 || column == 9 || column >= 11; }
+
+    static QString text(const ListedRow &r, int column)
+    {
+        switch (column) {
+        case 0:
+            return r.filtro == 1 ? QStringLiteral("X") : QString();
+        case 1:
+            return shownStateCaption(r.figures.situacao2);
+        case 2:
+            return r.nomeCliente;
+        case 3:
+            return dateText(r.row.dataEmissao);
+        case 4:
+            return r.row.codvenda;
+        case 5:
+            return r.row.numeroCupom;
+        case 6:
+            return r.row.documento;
+        case 7:
+            return dateText(r.row.dataVencimento);
+        case 8:
+            return money(r.row.valorOriginal);
+        case 9:
+            return money(r.row.valorPago);
+        case 10:
+            return dateText(r.row.dataPagamento);
+        case 11:
+            return money(r.row.valorAtual);
+        case 12:
+            return r.figures.juros ? money(r.juros) : QString();
+        case 13:
+            return QString::number(r.figures.dias);
+        case 14:
+            return money(r.restante);
+        default:
+            return {};
+        }
+    }
+
+    static inline const QStringList kCaptions{
+        QStringLiteral("S"),           QStringLiteral(" ?"),         QStringLiteral("CLIENTE"),
+        QStringLiteral("Data Venda"),  QStringLiteral("Venda/Nº"),   QStringLiteral("C.Fiscal"),
+        QStringLiteral("Documento"),   QStringLiteral("Vencimento"), QStringLiteral("Vlr.Orignal"),
+        QStringLiteral("Vlr.Pago"),    QStringLiteral("Data Pgto"),  QStringLiteral("Vlr.Atual"),
+        QStringLiteral("Juros/Multa"), QStringLiteral("Dias"),       QStringLiteral("Líquido")};
+
+    const ReceivablesList &m_list;
+};
 
 Tfrmcontasreceber::Tfrmcontasreceber(frame::Tfrmmodulo &modulo, ReceivablesServices services,
                                      QWidget *owner)
@@ -182,15 +305,10 @@ Tfrmcontasreceber::Tfrmcontasreceber(frame::Tfrmmodulo &modulo, ReceivablesServi
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("tabs"));
-    m_grid = new QTableWidget(this);
+    m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("wwDBGrid1"));
-    m_grid->setColumnCount(15);
-    m_grid->setHorizontalHeaderLabels(
-        {QStringLiteral("S"), QStringLiteral(" ?"), QStringLiteral("CLIENTE"),
-         QStringLiteral("Data Venda"), QStringLiteral("Venda/Nº"), QStringLiteral("C.Fiscal"),
-         QStringLiteral("Documento"), QStringLiteral("Vencimento"), QStringLiteral("Vlr.Orignal"),
-         QStringLiteral("Vlr.Pago"), QStringLiteral("Data Pgto"), QStringLiteral("Vlr.Atual"),
-         QStringLiteral("Juros/Multa"), QStringLiteral("Dias"), QStringLiteral("Líquido")});
+    m_gridModel = new ReceivablesGridModel(m_list, m_grid);
+    m_grid->setModel(m_gridModel);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -345,8 +463,10 @@ Tfrmcontasreceber::Tfrmcontasreceber(frame::Tfrmmodulo &modulo, ReceivablesServi
                 m_settings = s;
                 filtrar();
             });
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] { toggleCurrent(); });
-    connect(m_grid, &QTableWidget::currentCellChanged, this, [this] {
+    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { toggleCurrent(); });
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        if (m_fillingGrid)
+            return;
         showReceipts();
         if (m_tabs->currentWidget() == m_productsPage)
             showProducts();
@@ -631,37 +751,11 @@ void Tfrmcontasreceber::filtrar()
 
 void Tfrmcontasreceber::buildList()
 {
-    const QSignalBlocker blocker(m_grid);
-    m_grid->setRowCount(int(m_list.rows().size()));
-    // The view hears nothing cell by cell (a change notice per cell costs more than the cell
-    // on 100,000 rows); it is repainted whole once the rows are in.
-    QSignalBlocker cellNotices(m_grid->model());
-    for (int i = 0; i < m_list.rows().size(); ++i) {
-        const ListedRow &r = m_list.rows()[i];
-        const QString state = shownStateCaption(r.figures.situacao2);
-        auto *stateCell = cell(state);
-        if (r.figures.situacao2 != 0)
-            stateCell->setForeground(ReceivablesLegend::stateColor(r.figures.situacao2));
-        m_grid->setItem(i, 0, cell(r.filtro == 1 ? QStringLiteral("X") : QString()));
-        m_grid->setItem(i, 1, stateCell);
-        m_grid->setItem(i, 2, cell(r.nomeCliente));
-        m_grid->setItem(i, 3, cell(dateText(r.row.dataEmissao)));
-        m_grid->setItem(i, 4, cell(r.row.codvenda));
-        m_grid->setItem(i, 5, cell(r.row.numeroCupom));
-        m_grid->setItem(i, 6, cell(r.row.documento));
-        m_grid->setItem(i, 7, cell(dateText(r.row.dataVencimento)));
-        m_grid->setItem(i, 8, cell(money(r.row.valorOriginal), true));
-        m_grid->setItem(i, 9, cell(money(r.row.valorPago), true));
-        m_grid->setItem(i, 10, cell(dateText(r.row.dataPagamento)));
-        m_grid->setItem(i, 11, cell(money(r.row.valorAtual), true));
-        m_grid->setItem(i, 12, cell(r.figures.juros ? money(r.juros) : QString(), true));
-        m_grid->setItem(i, 13, cell(QString::number(r.figures.dias), true));
-        m_grid->setItem(i, 14, cell(money(r.restante), true));
-    }
-    cellNotices.unblock();
-    m_grid->viewport()->update();
+    m_fillingGrid = true;
+    m_gridModel->reload();
     if (!m_list.rows().isEmpty())
-        m_grid->setCurrentCell(0, 0);
+        m_grid->setCurrentIndex(m_gridModel->index(0, 0));
+    m_fillingGrid = false;
     showReceipts();
 }
 
@@ -679,9 +773,7 @@ void Tfrmcontasreceber::showSelection()
 {
     m_rselecao->setText(QStringLiteral("R$ ") + money(m_list.rselecao()));
     m_rselecao->setVisible(m_list.rselecao() != 0);
-    for (int i = 0; i < m_list.rows().size(); ++i)
-        if (QTableWidgetItem *mark = m_grid->item(i, 0))
-            mark->setText(m_list.rows()[i].filtro == 1 ? QStringLiteral("X") : QString());
+    m_gridModel->marksChanged();
 }
 
 void Tfrmcontasreceber::showReceipts()
@@ -732,7 +824,7 @@ void Tfrmcontasreceber::showReceipts()
 
 int Tfrmcontasreceber::currentIndex() const
 {
-    const int row = m_grid->currentRow();
+    const int row = m_grid->currentIndex().row();
     return row >= 0 && row < m_list.rows().size() ? row : -1;
 }
 

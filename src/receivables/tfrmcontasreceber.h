@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
+class QTableView;
 class QTableWidget;
 
 namespace kd::frame {
@@ -31,6 +32,7 @@ class FormRegistry;
 
 namespace kd::receivables {
 
+class ReceivablesGridModel;
 class ReceivablesLegend;
 
 // What the window asks of the frame.
@@ -109,7 +111,12 @@ private:
     QComboBox *m_situacao, *m_ordena, *m_dataFiltro, *m_operacao;
     QDateEdit *m_de, *m_ate;
     QTabWidget *m_tabs;
-    QTableWidget *m_grid, *m_receipts, *m_products, *m_serviceItems;
+    // The list's grid is a view over the rows already read: a cell is written only when it is
+    // shown (an item per cell was 1.5 million items for "Abertas" of every customer).
+    QTableView *m_grid;
+    ReceivablesGridModel *m_gridModel;
+    bool m_fillingGrid = false;
+    QTableWidget *m_receipts, *m_products, *m_serviceItems;
     QLabel *m_receiptsCover, *m_productsCover;
     QWidget *m_productsPage;
     bool m_nossonumeroLiberado = false;

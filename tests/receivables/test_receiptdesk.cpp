@@ -11,6 +11,7 @@
 #include "platform/db/transaction.h"
 #include "receivables/instalments.h"
 #include "receivables/interest.h"
+#include "receivables/receivableslegend.h"
 #include "receivablesworkstation.h"
 #include "support/rows.h"
 
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 
 using kd::receivables::InstalmentKey;
@@ -453,8 +455,8 @@ protected:
 
     QString cellText(Tfrmcontasreceber &w, int row, int column)
     {
-        auto *grid = w.findChild<QTableWidget *>(QStringLiteral("wwDBGrid1"));
-        return grid->item(row, column) ? grid->item(row, column)->text() : QString();
+        auto *grid = w.findChild<QTableView *>(QStringLiteral("wwDBGrid1"));
+        return grid->model()->index(row, column).data().toString();
     }
 
     QString label(Tfrmcontasreceber &w, const char *name)
@@ -504,23 +506,40 @@ TEST_F(ReceivablesWindowTest, ListsMarksAndReceivesIntoTheSafe)
     EXPECT_EQ(cellText(*w, 0, 14), QStringLiteral("105,96"));
     EXPECT_EQ(cellText(*w, 1, 6), QStringLiteral("000123/02"));
     EXPECT_EQ(label(*w, "rtotal"), QStringLiteral("145,96"));
+    {
+        // The grid's captions, the late state's colour and the figures to the right.
+        const QAbstractItemModel *model
+            = w->findChild<QTableView *>(QStringLiteral("wwDBGrid1"))->model();
+        ASSERT_EQ(model->columnCount(), 15);
+        EXPECT_EQ(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("CLIENTE"));
+        EXPECT_EQ(model->headerData(14, Qt::Horizontal).toString(), QStringLiteral("Líquido"));
+        EXPECT_EQ(
+            model->index(0, 1).data(Qt::ForegroundRole).value<QColor>(),
+            kd::receivables::ReceivablesLegend::stateColor(w->list().rows()[0].figures.situacao2));
+        EXPECT_EQ(model->index(0, 14).data(Qt::TextAlignmentRole).toInt(),
+                  int(Qt::AlignRight | Qt::AlignVCenter));
+        EXPECT_FALSE(model->index(0, 2).data(Qt::TextAlignmentRole).isValid());
+        EXPECT_FALSE(model->index(0, 0).flags() & Qt::ItemIsEditable);
+    }
 
     situation->setCurrentIndex(0); // Abertas
     w->filtrar();
-    auto *grid = w->findChild<QTableWidget *>(QStringLiteral("wwDBGrid1"));
-    grid->setCurrentCell(1, 0); // 40.00, due today
+    auto *grid = w->findChild<QTableView *>(QStringLiteral("wwDBGrid1"));
+    grid->setCurrentIndex(grid->model()->index(1, 0)); // 40.00, due today
     w->toggleCurrent();
-    grid->setCurrentCell(2, 0); // 50.00, tomorrow
+    grid->setCurrentIndex(grid->model()->index(2, 0)); // 50.00, tomorrow
     w->toggleCurrent();
     EXPECT_EQ(label(*w, "rselecao"), QStringLiteral("R$ 90,00"));
-    grid->setCurrentCell(1, 0);
+    EXPECT_EQ(cellText(*w, 0, 0) + cellText(*w, 1, 0) + cellText(*w, 2, 0), QStringLiteral("XX"));
+    EXPECT_EQ(grid->currentIndex().row(), 2);
+    grid->setCurrentIndex(grid->model()->index(1, 0));
     w->toggleCurrent();
     EXPECT_EQ(label(*w, "rselecao"), QStringLiteral("R$ 50,00"));
 
     // Only the one 12 days late.
-    grid->setCurrentCell(2, 0);
+    grid->setCurrentIndex(grid->model()->index(2, 0));
     w->toggleCurrent();
-    grid->setCurrentCell(0, 0);
+    grid->setCurrentIndex(grid->model()->index(0, 0));
     w->toggleCurrent();
     EXPECT_EQ(label(*w, "rselecao"), QStringLiteral("R$ 105,96"));
     kd::ui::ModalRunner runner;
@@ -621,10 +640,10 @@ TEST_F(ReceivablesWindowTest, CarneSearchAndDeletionOfMarkedRows)
     w->findChild<QLineEdit *>(QStringLiteral("edit1"))->setText(QStringLiteral("*"));
     w->filtrar();
     ASSERT_EQ(w->list().rows().size(), 2);
-    auto *grid = w->findChild<QTableWidget *>(QStringLiteral("wwDBGrid1"));
-    grid->setCurrentCell(0, 0);
+    auto *grid = w->findChild<QTableView *>(QStringLiteral("wwDBGrid1"));
+    grid->setCurrentIndex(grid->model()->index(0, 0));
     w->toggleCurrent();
-    grid->setCurrentCell(1, 0);
+    grid->setCurrentIndex(grid->model()->index(1, 0));
     w->toggleCurrent();
     w->excluir();
     EXPECT_TRUE(asked.contains(QStringLiteral("Excluir Prestação/4")));
@@ -689,10 +708,10 @@ TEST_F(ReceivablesWindowTest, ManualEntryWithinTheCreditAndChange)
     auto w = open();
     w->findChild<QComboBox *>(QStringLiteral("combo_situacao"))->setCurrentIndex(3);
     w->filtrar();
-    auto *grid = w->findChild<QTableWidget *>(QStringLiteral("wwDBGrid1"));
+    auto *grid = w->findChild<QTableView *>(QStringLiteral("wwDBGrid1"));
     for (int i = 0; i < w->list().rows().size(); ++i)
         if (w->list().rows()[i].row.codigo == key.codigo)
-            grid->setCurrentCell(i, 0);
+            grid->setCurrentIndex(grid->model()->index(i, 0));
     const int calls = int(m_script.calls().size());
     m_script.answer(Button::Ok);
     w->alterar();
@@ -735,8 +754,8 @@ TEST_F(ReceivablesWindowTest, ProductsTabOwnNumberAndCustomerLookUp)
     forms = &registry;
     grant = false;
     auto w = open();
-    auto *grid = w->findChild<QTableWidget *>(QStringLiteral("wwDBGrid1"));
-    grid->setCurrentCell(0, 0);
+    auto *grid = w->findChild<QTableView *>(QStringLiteral("wwDBGrid1"));
+    grid->setCurrentIndex(grid->model()->index(0, 0));
     QTest::keyClick(w.get(), Qt::Key_F9);
     auto *products = w->findChild<QTableWidget *>(QStringLiteral("grid_produtos"));
     auto *services = w->findChild<QTableWidget *>(QStringLiteral("grid_servicos"));

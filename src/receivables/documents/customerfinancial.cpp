@@ -1,5 +1,6 @@
 #include "receivables/documents/customerfinancial.h"
 
+#include "frame/codenames.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
@@ -76,24 +77,58 @@ report::RowSet CustomerFinancial::overdue(const FinancialFilter &filter, const Q
     QString sql = QStringLiteral(
         "SELECT CR.CODIGO, CR.CODVENDA, CR.CODCLIENTE, CR.DATA_EMISSAO, CR.DATA_VENCIMENTO, "
         "CR.DATA_PAGAMENTO, CR.VALOR_ORIGINAL, CR.VALOR_ATUAL, CR.DOCUMENTO, CR.TIPO, "
-        "CR.SITUACAO, CLIENTE.NOME, CLIENTE.SITUACAO AS CLIENTE_SITUACAO");
+        "CR.SITUACAO");
+    QString customerColumns = QStringLiteral("CLIENTE.NOME, CLIENTE.SITUACAO AS CLIENTE_SITUACAO");
     if (withAddress)
-        sql += QStringLiteral(
+        customerColumns += QStringLiteral(
             ", CLIENTE.ENDERECO AS CLIENTE_ENDERECO, CLIENTE.BAIRRO AS CLIENTE_BAIRRO, "
             "CLIENTE.CIDADE AS CLIENTE_CIDADE, CLIENTE.UF AS CLIENTE_UF, CLIENTE.CEP AS "
             "CLIENTE_CEP, CLIENTE.TELEFONE1 AS CLIENTE_TELEFONE, CLIENTE.CELULAR AS "
             "CLIENTE_CELULAR, CLIENTE.REF1 AS CLIENTE_REF");
+    // Every customer's list reads the customers once, in the name order, instead of joining
+    // them: a look-up in their key for each of 100,000 rows was half the time. An instalment
+    // without its customer is left out, as the join leaves it out. A narrower list joins.
+    const bool everyCustomer = filter.customers == FinancialFilter::Customers::Todos;
+    if (!everyCustomer)
+        sql += QStringLiteral(", ") + customerColumns;
     // The due date again as a key in milliseconds, read here and not listed.
     sql += QStringLiteral(", DATEDIFF(MILLISECOND FROM TIMESTAMP '1900-01-01 00:00:00' TO "
                           "CR.DATA_VENCIMENTO)");
-    sql += QStringLiteral(" FROM C000049 CR JOIN C000007 CLIENTE ON CLIENTE.CODIGO = "
-                          "CR.CODCLIENTE WHERE CR.SITUACAO = 1 AND CR.VALOR_ATUAL > 0");
+    sql += everyCustomer ? QStringLiteral(" FROM C000049 CR WHERE CR.SITUACAO = 1 AND "
+                                          "CR.VALOR_ATUAL > 0")
+                         : QStringLiteral(" FROM C000049 CR JOIN C000007 CLIENTE ON "
+                                          "CLIENTE.CODIGO = CR.CODCLIENTE WHERE CR.SITUACAO = 1 "
+                                          "AND CR.VALOR_ATUAL > 0");
     QVariantList params;
     customerConditions(filter, today, sql, params);
     // No ORDER BY: the server sorts whole rows (every text at its full width, in temporary
     // files past its sort memory), several seconds on 100,000 rows. The order is made here
     // over the due date and the customer's place in the name order.
-    const QHash<QString, int> places = namePlaces();
+    QHash<QString, int> places;
+    struct Customer
+    {
+        int place = 0;
+        QVariantList values;
+    };
+    QHash<QString, Customer> customers;
+    QStringList customerNames;
+    if (everyCustomer) {
+        QSqlQuery c = db::exec(m_connection,
+                               QStringLiteral("SELECT CLIENTE.CODIGO, ") + customerColumns
+                                   + QStringLiteral(" FROM C000007 CLIENTE ORDER BY NOME"));
+        const QSqlRecord record = c.record();
+        for (int i = 1; i < record.count(); ++i)
+            customerNames << record.fieldName(i);
+        readNamePlaces(c, [&](const QString &code, int place) {
+            Customer &customer = customers[frame::codeKey(code)];
+            customer.place = place;
+            customer.values.reserve(record.count() - 1);
+            for (int i = 1; i < record.count(); ++i)
+                customer.values << c.value(i);
+        });
+    } else {
+        places = namePlaces();
+    }
     QSqlQuery q = db::exec(m_connection, sql, params);
     // Described once (the driver asks the catalogue at each record() call), then read by index.
     const QSqlRecord record = q.record();
@@ -101,6 +136,7 @@ report::RowSet CustomerFinancial::overdue(const FinancialFilter &filter, const Q
     QStringList columns;
     for (int i = 0; i < count; ++i)
         columns << record.fieldName(i);
+    columns << customerNames;
     columns << QStringLiteral("DIAS") << QStringLiteral("JUROS") << QStringLiteral("RESTANTE")
             << QStringLiteral("SITUACAO2");
     enum { Cliente = 2, Vencimento = 4, Pagamento = 5, Atual = 7, Situacao = 10 };
@@ -112,15 +148,27 @@ report::RowSet CustomerFinancial::overdue(const FinancialFilter &filter, const Q
     };
     std::vector<Placed> read;
     while (q.next()) {
+        const Customer *customer = nullptr;
+        if (everyCustomer) {
+            const QVariant code = q.value(Cliente);
+            const auto found = code.isNull()
+                                   ? customers.constEnd()
+                                   : customers.constFind(frame::codeKey(code.toString()));
+            if (found == customers.constEnd())
+                continue;
+            customer = &found.value();
+        }
         Placed &placed = read.emplace_back();
         QVariantList &values = placed.values;
-        values.reserve(count + 4);
+        values.reserve(count + int(customerNames.size()) + 4);
         for (int i = 0; i < count; ++i)
             values << q.value(i);
+        if (customer)
+            values << customer->values;
         const QVariant due = q.value(count);
         if (!due.isNull())
             placed.due = due.toLongLong();
-        placed.name = places.value(values[Cliente].toString());
+        placed.name = customer ? customer->place : places.value(values[Cliente].toString());
         Instalment row;
         row.situacao = values[Situacao].toInt();
         row.dataVencimento = values[Vencimento].toDate();
@@ -154,13 +202,11 @@ report::RowSet CustomerFinancial::overdue(const FinancialFilter &filter, const Q
     return rows;
 }
 
-QHash<QString, int> CustomerFinancial::namePlaces() const
+void CustomerFinancial::readNamePlaces(QSqlQuery &q,
+                                       const std::function<void(const QString &, int)> &take)
 {
-    // The customers in the server's own name order (through the name index): equal names
-    // share a place, as they tie in an ORDER BY. The server pads with spaces to compare.
-    QSqlQuery q = db::exec(m_connection,
-                           QStringLiteral("SELECT CODIGO, NOME FROM C000007 ORDER BY NOME"));
-    QHash<QString, int> places;
+    // Equal names share a place, as they tie in an ORDER BY. The server pads with spaces to
+    // compare.
     QString previous;
     bool previousNull = false;
     int place = 0;
@@ -174,8 +220,17 @@ QHash<QString, int> CustomerFinancial::namePlaces() const
             ++place;
         previous = name;
         previousNull = null;
-        places.insert(q.value(0).toString(), place);
+        take(q.value(0).toString(), place);
     }
+}
+
+QHash<QString, int> CustomerFinancial::namePlaces() const
+{
+    // The customers in the server's own name order (through the name index).
+    QSqlQuery q = db::exec(m_connection,
+                           QStringLiteral("SELECT CODIGO, NOME FROM C000007 ORDER BY NOME"));
+    QHash<QString, int> places;
+    readNamePlaces(q, [&places](const QString &code, int place) { places.insert(code, place); });
     return places;
 }
 

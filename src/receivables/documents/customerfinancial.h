@@ -15,6 +15,8 @@
 
 #include <functional>
 
+class QSqlQuery;
+
 namespace kd::db {
 class Connection;
 } // namespace kd::db
@@ -103,6 +105,9 @@ private:
                             QVariantList &params) const;
     // Each customer's place in the name order, by code.
     QHash<QString, int> namePlaces() const;
+    // Walks CODIGO, NOME rows in the name order, giving each code its place.
+    static void readNamePlaces(QSqlQuery &q,
+                               const std::function<void(const QString &, int)> &take);
 
     db::Connection &m_connection;
     InterestSettings m_settings;

@@ -18,7 +18,6 @@
 
 #include <QLineEdit>
 #include <QSqlQuery>
-#include <QTableWidget>
 
 namespace kd::receivables::documents {
 
@@ -26,9 +25,7 @@ namespace {
 
 int currentRowOf(const Tfrmcontasreceber &window)
 {
-    const auto *grid = window.findChild<QTableWidget *>(QStringLiteral("wwDBGrid1"));
-    const int row = grid ? grid->currentRow() : -1;
-    return row < window.list().rows().size() ? row : -1;
+    return window.currentRow();
 }
 
 // The debt statement of the customer the window is on: her rows of the list, the company

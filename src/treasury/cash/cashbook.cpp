@@ -1,12 +1,15 @@
 #include "treasury/cash/cashbook.h"
 
+#include "frame/codenames.h"
 #include "platform/db/query.h"
 #include "platform/text/numberformat.h"
 #include "treasury/cash/currentregister.h"
 
+#include <QHash>
 #include <QSqlQuery>
 
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 namespace kd::cash {
@@ -66,10 +69,14 @@ CashBook::CashBook(db::Connection &connection)
 QList<BookRow> CashBook::rows(const QString &code, const QDate &date)
 {
     QVariantList params{date.startOfDay(), date.addDays(1).startOfDay()};
+    // The account names from the chart read once, as the left join gave them.
+    // The chart is small; a key look-up for each of a busy day's 20,000 rows cost as much as
+    // reading the rows.
+    const QHash<QString, QString> names = frame::namesByCode(
+        m_connection, QStringLiteral("SELECT CODIGO, CONTA FROM C000035"));
     const QString sql = QStringLiteral("SELECT C.CODIGO, C.CODOPERADOR, C.CODCAIXA, C.MOVIMENTO, "
-                                       "C.HISTORICO, C.VALOR, C.ENTRADA, C.SAIDA, C.CODCONTA, "
-                                       "P.CONTA FROM C000044 C LEFT JOIN C000035 P ON "
-                                       "P.CODIGO = C.CODCONTA WHERE C.DATA >= ? AND C.DATA < ?")
+                                       "C.HISTORICO, C.VALOR, C.ENTRADA, C.SAIDA, C.CODCONTA "
+                                       "FROM C000044 C WHERE C.DATA >= ? AND C.DATA < ?")
                         + bookCondition(code, params, QStringLiteral("C"))
                         + QStringLiteral(" ORDER BY C.CODIGO");
     QSqlQuery query = db::exec(m_connection, sql, params);
@@ -84,8 +91,10 @@ QList<BookRow> CashBook::rows(const QString &code, const QDate &date)
         row.valor = text::Arredondar(2, query.value(5).toDouble());
         row.entrada = text::Arredondar(2, query.value(6).toDouble());
         row.saida = text::Arredondar(2, query.value(7).toDouble());
-        row.account = query.value(8).toString();
-        row.accountName = query.value(9).toString();
+        const QVariant account = query.value(8);
+        row.account = account.toString();
+        if (!account.isNull())
+            row.accountName = names.value(frame::codeKey(row.account));
         out.append(std::move(row));
     }
     return out;
@@ -112,19 +121,37 @@ BookSummary CashBook::summary(const QString &code, const QDate &date)
 QList<StatementAccount> CashBook::statementAccounts(const QString &code, const QDate &date,
                                                     int tipo)
 {
-    QVariantList params{date.startOfDay(), date.addDays(1).startOfDay(), tipo};
-    const QString sql = QStringLiteral("SELECT PLANO.CONTA, PLANO.CODIGO, SUM(CAIXA.VALOR) FROM "
-                                       "C000035 PLANO JOIN C000044 CAIXA ON PLANO.CODIGO = "
-                                       "CAIXA.CODCONTA AND CAIXA.DATA >= ? AND CAIXA.DATA < ? AND "
-                                       "PLANO.TIPO = ?")
+    // The book's sums by account code, then the chart's accounts of the kind in the server's
+    // code order: the same groups as joining the chart to each row, without a look-up per row.
+    QVariantList params{date.startOfDay(), date.addDays(1).startOfDay()};
+    const QString sql = QStringLiteral("SELECT CAIXA.CODCONTA, SUM(CAIXA.VALOR) FROM C000044 "
+                                       "CAIXA WHERE CAIXA.DATA >= ? AND CAIXA.DATA < ?")
                         + bookCondition(code, params, QStringLiteral("CAIXA"))
-                        + QStringLiteral(" GROUP BY PLANO.CONTA, PLANO.CODIGO "
-                                         "ORDER BY PLANO.CODIGO");
-    QSqlQuery query = db::exec(m_connection, sql, params);
+                        + QStringLiteral(" GROUP BY CAIXA.CODCONTA");
+    QSqlQuery sums = db::exec(m_connection, sql, params);
+    QHash<QString, std::optional<double>> byAccount;
+    while (sums.next()) {
+        if (sums.value(0).isNull())
+            continue;
+        std::optional<double> &sum = byAccount[frame::codeKey(sums.value(0).toString())];
+        if (!sums.value(1).isNull())
+            sum = sum.value_or(0) + sums.value(1).toDouble();
+    }
+    QSqlQuery chart = db::exec(m_connection,
+                               QStringLiteral("SELECT CODIGO, CONTA FROM C000035 WHERE TIPO = ? "
+                                              "ORDER BY CODIGO"),
+                               {tipo});
     QList<StatementAccount> out;
-    while (query.next())
-        out << StatementAccount{query.value(1).toString(), query.value(0).toString(),
-                                text::Arredondar(2, query.value(2).toDouble())};
+    while (chart.next()) {
+        const QVariant account = chart.value(0);
+        if (account.isNull())
+            continue;
+        const auto found = byAccount.constFind(frame::codeKey(account.toString()));
+        if (found == byAccount.constEnd())
+            continue;
+        out << StatementAccount{account.toString(), chart.value(1).toString(),
+                                text::Arredondar(2, found.value().value_or(0))};
+    }
     return out;
 }
 

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTableView>
 #include <QTableWidget>
 
 namespace kd::testing {
@@ -120,9 +121,9 @@ protected:
     // Marks the list's rows of these indexes.
     static void mark(receivables::Tfrmcontasreceber &w, std::initializer_list<int> rows)
     {
-        auto *grid = w.findChild<QTableWidget *>(QStringLiteral("wwDBGrid1"));
+        auto *grid = w.findChild<QTableView *>(QStringLiteral("wwDBGrid1"));
         for (int r : rows) {
-            grid->setCurrentCell(r, 0);
+            grid->setCurrentIndex(grid->model()->index(r, 0));
             w.toggleCurrent();
         }
     }

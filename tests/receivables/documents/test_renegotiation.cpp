@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTableView>
 
 using kd::receivables::PlanRow;
 using kd::receivables::documents::Renegotiation;
@@ -192,7 +193,8 @@ TEST_F(RenegotiationTest, TheWindowShowsARefusalStaysOpenAndLogsNothing)
 {
     auto window = openReceivables();
     // Nothing marked: the current row is taken.
-    window->findChild<QTableWidget *>(QStringLiteral("wwDBGrid1"))->setCurrentCell(1, 0);
+    auto *grid = window->findChild<QTableView *>(QStringLiteral("wwDBGrid1"));
+    grid->setCurrentIndex(grid->model()->index(1, 0));
     bool acted = false;
     whenOpened<Tfrmcontasreceber_renegociar>([&](Tfrmcontasreceber_renegociar &w) {
         acted = true;

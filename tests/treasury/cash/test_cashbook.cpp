@@ -220,3 +220,31 @@ TEST_F(CashBookTest, ReportTotalsCountACancelledRowOnlyInTheOverallSums)
     EXPECT_EQ(CashReportTotals::movementName(41), QStringLiteral("VENDA CONVÊNIO VIDALINK"));
     EXPECT_EQ(CashReportTotals::movementName(24), QString());
 }
+
+TEST_F(CashBookTest, BookRowsNameTheirAccountsAndAnAccountWithoutRowsStaysOutOfTheStatement)
+{
+    const QString g = QStringLiteral("000099");
+    addAccount(QStringLiteral("000103"), QStringLiteral("ALUGUEIS"), 1,
+               QStringLiteral("1.01.003"));
+    addMovement(g, g, 1, 10.0, 0, 10.0, QStringLiteral("Com conta"), kNextDay,
+                QStringLiteral("000102"));
+    addMovement(g, g, 1, 5.0, 0, 5.0, QStringLiteral("Conta fora do plano"), kNextDay,
+                QStringLiteral("000999"));
+    addMovement(g, g, 1, 9.0, 0, 9.0, QStringLiteral("Sem conta"));
+
+    CashBook book(m_modulo->Conexao);
+    QStringList named;
+    for (const kd::cash::BookRow &row : book.rows(g, kNextDay))
+        named << row.history + QLatin1Char('=') + row.account + QLatin1Char('/') + row.accountName;
+    EXPECT_EQ(named, QStringList({QStringLiteral("Com conta=000102/PRESTACAO DE SERVICOS E "
+                                                 "MANUTENCAO GERAL"),
+                                  QStringLiteral("Conta fora do plano=000999/"),
+                                  QStringLiteral("Sem conta=/")}));
+
+    // Only the chart's accounts of the kind with rows, in code order.
+    const auto revenues = book.statementAccounts(g, kNextDay, 1);
+    ASSERT_EQ(revenues.size(), 1);
+    EXPECT_EQ(revenues[0].code, QStringLiteral("000102"));
+    EXPECT_EQ(revenues[0].total, 10.0);
+    EXPECT_TRUE(book.statementAccounts(g, kNextDay, 2).isEmpty());
+}

@@ -268,6 +268,11 @@ std::string utf16ParaUtf8(const std::string &bytes, bool bigEndian)
 
 } // namespace
 
+std::size_t AcharTexto(std::string_view texto, std::string_view procurado, std::size_t de)
+{
+    return achar(texto, procurado, de);
+}
+
 std::string TLeitorValor::AsString() const
 {
     if (const auto *t = std::get_if<std::string>(&m_valor))
@@ -414,12 +419,12 @@ const std::string &TLeitor::rExtrai(int nivel, const std::string &TagInicio,
     const std::string fimTag = "</" + E + ">";
     const std::size_t tamE = E.size();
 
-    // The mirror is refreshed only when the file changed: copying the whole file at each
-    // group was most of the reading time.
-    if (FNivel[0].size() != Arquivo.size() || FNivel[0] != Arquivo)
-        FNivel[0] = Arquivo;
-    // Views into the level above: only the group found is copied.
-    std::string_view texto = FNivel[static_cast<std::size_t>(nivel - 1)];
+    // Views into the level above (the file itself for the first): only the group found is
+    // copied. Level 0 is no mirror of the file: comparing the two at each cut cost as much as
+    // the cut.
+    std::string_view texto = nivel == 1
+                                 ? std::string_view(Arquivo)
+                                 : std::string_view(FNivel[static_cast<std::size_t>(nivel - 1)]);
     Grupo.clear();
 
     for (int i = 1; i < item && !texto.empty(); ++i) {

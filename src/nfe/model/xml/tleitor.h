@@ -65,6 +65,10 @@ private:
     std::string m_textoDecimal;
 };
 
+// Offset of the first procurado in texto at or after de, npos when none: a search made for
+// tags, which start with the '<' that is everywhere in XML.
+std::size_t AcharTexto(std::string_view texto, std::string_view procurado, std::size_t de = 0);
+
 class TLeitor
 {
 public:
@@ -74,7 +78,7 @@ public:
     std::string Grupo;
     // Decimal fields hold digit strings with implied decimals.
     bool FloatIsIntString = false;
-    // Entry 0 mirrors Arquivo at each extraction; entry n is the group last cut at level n.
+    // Entry n is the group last cut at level n; level 0 is Arquivo itself (entry 0 unused).
     std::array<std::string, 11> FNivel;
     std::vector<std::string> FGroup;
 

@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "nfe/model/codes/conversion.h"
@@ -52,43 +54,114 @@ TNFeR::TNFeR(document::TNFe &AOwner)
 {
 }
 
-std::string TNFeR::texto(const char *tag) const
+void TNFeR::anotarNomes(std::string_view texto)
 {
-    return Leitor.rCampo(T::tcStr, tag).AsString();
+    // One pass: a name (an end tag's with its '/') runs from '<' to the first '>', ' ' or ':'
+    // (a '<' first ends it unnoted), hashed as it is read.
+    const char *s = texto.data();
+    const std::size_t n = texto.size();
+    std::size_t i = 0;
+    while (true) {
+        const std::size_t menor = AcharTexto(texto, "<", i);
+        if (menor == std::string_view::npos)
+            break;
+        std::uint32_t h = detail::kSementeDoNome;
+        std::size_t fim = menor + 1;
+        for (; fim < n && s[fim] != '<' && !detail::fechaNome(s[fim]); ++fim)
+            h = detail::passoDoNome(h, s[fim]);
+        if (fim < n && s[fim] != '<')
+            m_nomes.set(detail::fimDoNome(h));
+        i = fim;
+    }
 }
 
-std::string TNFeR::bruto(const char *tag) const
+const std::string &TNFeR::extrai(int nivel, const std::string &TagInicio,
+                                 const std::string &TagFim, int item)
 {
-    return Leitor.rCampo(T::tcEsp, tag).AsString();
+    // rExtrai looks for "<name>", "<name " or "<name:" in a level, which is part of a text
+    // noted: when none of those texts has it, the cut finds nothing.
+    if (nivel >= 1 && nivel <= 10 && detail::nomeSimples(TagInicio)
+        && !m_nomes.test(detail::hashDoNome(TagInicio))) {
+        static const std::string nenhum;
+        Leitor.Grupo.clear();
+        return nenhum;
+    }
+    return Leitor.rExtrai(nivel, TagInicio, TagFim, item);
 }
 
-int TNFeR::inteiro(const char *tag) const
+bool TNFeR::ausente(const detail::NomeDeCampo &tag) const
 {
-    return Leitor.rCampo(T::tcInt, tag).AsInteger();
+    // rCampo reads a field from "<TAG>" and "</TAG>" of the group, letter case aside: with
+    // neither in any text noted, it reads what an empty group gives.
+    return tag.simples && !m_nomes.test(tag.abre) && !m_nomes.test(tag.fecha);
 }
 
-Decimal4 TNFeR::decimal(const char *tag) const
+TLeitorValor TNFeR::campo(TnfeTipoCampo tipo, const detail::NomeDeCampo &tag) const
 {
-    return Leitor.rCampo(T::tcDe10, tag).AsDecimal();
+    if (ausente(tag)) {
+        TLeitor vazio;
+        return vazio.rCampo(tipo, tag.texto);
+    }
+    return Leitor.rCampo(tipo, tag.texto);
 }
 
-double TNFeR::real(const char *tag) const
+std::string TNFeR::texto(const detail::NomeDeCampo &tag) const
 {
-    return Leitor.rCampo(T::tcDe10, tag).AsFloat();
+    if (ausente(tag)) {
+        static const std::string vazio = TLeitor().rCampo(T::tcStr, "X").AsString();
+        return vazio;
+    }
+    return Leitor.rCampo(T::tcStr, tag.texto).AsString();
 }
 
-DateTime TNFeR::data(const char *tag) const
+std::string TNFeR::bruto(const detail::NomeDeCampo &tag) const
 {
-    return Leitor.rCampo(T::tcDat, tag).AsDateTime();
+    if (ausente(tag)) {
+        static const std::string vazio = TLeitor().rCampo(T::tcEsp, "X").AsString();
+        return vazio;
+    }
+    return Leitor.rCampo(T::tcEsp, tag.texto).AsString();
 }
 
-DateTime TNFeR::dataHora(const char *tag) const
+int TNFeR::inteiro(const detail::NomeDeCampo &tag) const
 {
-    return Leitor.rCampo(T::tcDatHor, tag).AsDateTime();
+    if (ausente(tag)) {
+        static const int vazio = TLeitor().rCampo(T::tcInt, "X").AsInteger();
+        return vazio;
+    }
+    return Leitor.rCampo(T::tcInt, tag.texto).AsInteger();
+}
+
+Decimal4 TNFeR::decimal(const detail::NomeDeCampo &tag) const
+{
+    if (ausente(tag)) {
+        static const Decimal4 vazio = TLeitor().rCampo(T::tcDe10, "X").AsDecimal();
+        return vazio;
+    }
+    return Leitor.rCampo(T::tcDe10, tag.texto).AsDecimal();
+}
+
+double TNFeR::real(const detail::NomeDeCampo &tag) const
+{
+    if (ausente(tag)) {
+        static const double vazio = TLeitor().rCampo(T::tcDe10, "X").AsFloat();
+        return vazio;
+    }
+    return Leitor.rCampo(T::tcDe10, tag.texto).AsFloat();
+}
+
+DateTime TNFeR::data(const detail::NomeDeCampo &tag) const
+{
+    return campo(T::tcDat, tag).AsDateTime();
+}
+
+DateTime TNFeR::dataHora(const detail::NomeDeCampo &tag) const
+{
+    return campo(T::tcDatHor, tag).AsDateTime();
 }
 
 template<typename E>
-E TNFeR::codigo(const char *tag, E (*conversao)(bool &, std::string_view)) const
+E TNFeR::codigo(const detail::NomeDeCampo &tag, E (*conversao)(bool &, std::string_view)) const
 {
     bool ok = false;
     return conversao(ok, texto(tag));
@@ -104,6 +177,7 @@ E TNFeR::codigoNumerico(int numero, E (*conversao)(bool &, std::string_view)) co
 bool TNFeR::LerXml()
 {
     Leitor.Grupo = Leitor.Arquivo;
+    anotarNomes(Leitor.Arquivo);
     m_aspas = Leitor.Arquivo.find("versao=\"") != std::string::npos ? '"' : '\'';
 
     const std::string id = Leitor.rAtributo("Id=", "infNFe");
@@ -128,14 +202,14 @@ bool TNFeR::LerXml()
     LerTransp();
     LerCobr();
     LerPag();
-    if (!Leitor.rExtrai(1, "infIntermed").empty()) {
+    if (!extrai(1, "infIntermed").empty()) {
         NFe.infIntermed.CNPJ = texto("CNPJ");
         NFe.infIntermed.idCadIntTran = texto("idCadIntTran");
     }
     LerInfAdic();
     LerFechamento();
     LerAssinatura();
-    if (!Leitor.rExtrai(1, "infNFeSupl").empty()) {
+    if (!extrai(1, "infNFeSupl").empty()) {
         std::string qr = texto("qrCode");
         if (auto p = qr.find("<![CDATA["); p != std::string::npos)
             qr.erase(p, 9);
@@ -150,7 +224,7 @@ bool TNFeR::LerXml()
 
 void TNFeR::LerIde()
 {
-    if (Leitor.rExtrai(1, "ide").empty())
+    if (extrai(1, "ide").empty())
         return;
     auto &ide = NFe.Ide;
     ide.cUF = inteiro("cUF");
@@ -195,9 +269,9 @@ void TNFeR::LerIde()
 
 void TNFeR::LerNFref()
 {
-    Leitor.rExtrai(1, "ide");
+    extrai(1, "ide");
     NFe.Ide.NFref.Clear();
-    for (int i = 1; !Leitor.rExtrai(2, "NFref", "", i).empty(); ++i) {
+    for (int i = 1; !extrai(2, "NFref", "", i).empty(); ++i) {
         auto &ref = NFe.Ide.NFref.New();
         ref.refNFe = bruto("refNFe");
         if (!detail::trim(bruto("refNF")).empty()) {
@@ -248,7 +322,7 @@ static void lerEnderecoComPais(document::TEndereco &e, const TLeitor &leitor)
 
 void TNFeR::LerEmit()
 {
-    if (Leitor.rExtrai(1, "emit").empty())
+    if (extrai(1, "emit").empty())
         return;
     auto &emitente = NFe.Emit;
     emitente.CNPJCPF = Leitor.rCampoCNPJCPF();
@@ -259,13 +333,13 @@ void TNFeR::LerEmit()
     emitente.IM = texto("IM");
     emitente.CNAE = texto("CNAE");
     emitente.CRT = codigo("CRT", StrToCRT);
-    if (!Leitor.rExtrai(2, "enderEmit").empty())
+    if (!extrai(2, "enderEmit").empty())
         lerEnderecoComPais(emitente.EnderEmit, Leitor);
 }
 
 void TNFeR::LerAvulsa()
 {
-    if (Leitor.rExtrai(1, "avulsa").empty())
+    if (extrai(1, "avulsa").empty())
         return;
     auto &a = NFe.Avulsa;
     a.CNPJ = texto("CNPJ");
@@ -283,7 +357,7 @@ void TNFeR::LerAvulsa()
 
 void TNFeR::LerDest()
 {
-    if (Leitor.rExtrai(1, "dest").empty()) {
+    if (extrai(1, "dest").empty()) {
         NFe.Dest.indIEDest = TnfeindIEDest::inNaoContribuinte;
         return;
     }
@@ -299,13 +373,13 @@ void TNFeR::LerDest()
         d.indIEDest = codigo("indIEDest", StrToindIEDest);
     }
     d.Email = texto("email");
-    if (!Leitor.rExtrai(2, "enderDest").empty())
+    if (!extrai(2, "enderDest").empty())
         lerEnderecoComPais(d.EnderDest, Leitor);
 }
 
 void TNFeR::LerLocal(document::TLocal &local, const char *tag)
 {
-    if (Leitor.rExtrai(1, tag).empty())
+    if (extrai(1, tag).empty())
         return;
     local.CNPJCPF = Leitor.rCampoCNPJCPF();
     local.xNome = texto("xNome");
@@ -327,7 +401,7 @@ void TNFeR::LerLocal(document::TLocal &local, const char *tag)
 void TNFeR::LerAutXML()
 {
     NFe.autXML.Clear();
-    for (int i = 1; !Leitor.rExtrai(1, "autXML", "", i).empty(); ++i)
+    for (int i = 1; !extrai(1, "autXML", "", i).empty(); ++i)
         NFe.autXML.New().CNPJCPF = Leitor.rCampoCNPJCPF();
 }
 
@@ -343,7 +417,11 @@ void TNFeR::LerDet()
     }
     // The items are the text between the first item and the first total.
     std::string itens = total > inicio ? inteiroTexto.substr(inicio, total - inicio) : "";
+    const std::size_t antes = itens.size();
     detail::substituirTodos(itens, "\r\n", "");
+    // Joining lines can make a name the note did not have.
+    if (itens.size() != antes)
+        anotarNomes(itens);
 
     // Each item is read from a copy of its own text, so no lookup strays into another item.
     // An item read is taken out of the text; what is left starts at `resto`, so items that
@@ -351,8 +429,8 @@ void TNFeR::LerDet()
     std::size_t resto = 0;
     std::size_t itemEm = 0;
     auto proximo = [&itens, &resto, &itemEm]() -> std::string {
-        const auto a = itens.find("<det nItem=", resto);
-        const auto b = itens.find("</det>", resto);
+        const auto a = AcharTexto(itens, "<det nItem=", resto);
+        const auto b = AcharTexto(itens, "</det>", resto);
         if (a == std::string::npos || b == std::string::npos || b < a)
             return {};
         itemEm = a;
@@ -383,8 +461,7 @@ void TNFeR::LerDet()
             item = proximo();
 
             // The number as written, so one with leading zeros finds its own item.
-            Leitor.rExtrai(1, std::string("det nItem=") + m_aspas + numeroEscrito + m_aspas,
-                           "det");
+            extrai(1, std::string("det nItem=") + m_aspas + numeroEscrito + m_aspas, "det");
             auto &det = NFe.Det.New();
             det.Prod.nItem = numero;
             det.infAdProd = texto("infAdProd");
@@ -401,7 +478,7 @@ void TNFeR::LerDet()
 void TNFeR::LerProd(TDetCollectionItem &det)
 {
     auto &p = det.Prod;
-    Leitor.rExtrai(2, "prod");
+    extrai(2, "prod");
     p.cProd = texto("cProd");
     p.cEAN = texto("cEAN");
     p.cBarra = texto("cBarra");
@@ -435,11 +512,11 @@ void TNFeR::LerProd(TDetCollectionItem &det)
     p.nFCI = texto("nFCI");
 
     p.NVE.Clear();
-    for (int i = 1; !Leitor.rExtrai(3, "NVE", "", i).empty(); ++i)
+    for (int i = 1; !extrai(3, "NVE", "", i).empty(); ++i)
         p.NVE.New().NVE = texto("NVE");
 
     p.DI.Clear();
-    for (int i = 1; !Leitor.rExtrai(3, "DI", "", i).empty(); ++i) {
+    for (int i = 1; !extrai(3, "DI", "", i).empty(); ++i) {
         auto &di = p.DI.New();
         di.nDi = texto("nDI");
         di.dDi = data("dDI");
@@ -453,7 +530,7 @@ void TNFeR::LerProd(TDetCollectionItem &det)
         di.UFTerceiro = texto("UFTerceiro");
         di.cExportador = texto("cExportador");
         di.adi.Clear();
-        for (int j = 1; !Leitor.rExtrai(4, "adi", "", j).empty(); ++j) {
+        for (int j = 1; !extrai(4, "adi", "", j).empty(); ++j) {
             auto &adi = di.adi.New();
             adi.nAdicao = inteiro("nAdicao");
             adi.nSeqAdi = inteiro("nSeqAdic");
@@ -464,17 +541,17 @@ void TNFeR::LerProd(TDetCollectionItem &det)
     }
 
     p.detExport.Clear();
-    for (int i = 1; !Leitor.rExtrai(3, "detExport", "", i).empty(); ++i) {
+    for (int i = 1; !extrai(3, "detExport", "", i).empty(); ++i) {
         auto &ex = p.detExport.New();
         ex.nDraw = texto("nDraw");
-        Leitor.rExtrai(4, "exportInd");
+        extrai(4, "exportInd");
         ex.nRE = texto("nRE");
         ex.chNFe = texto("chNFe");
         ex.qExport = decimal("qExport");
     }
 
     p.rastro.Clear();
-    for (int i = 1; !Leitor.rExtrai(3, "rastro", "", i).empty(); ++i) {
+    for (int i = 1; !extrai(3, "rastro", "", i).empty(); ++i) {
         auto &r = p.rastro.New();
         r.nLote = texto("nLote");
         r.qLote = decimal("qLote");
@@ -483,7 +560,7 @@ void TNFeR::LerProd(TDetCollectionItem &det)
         r.cAgreg = texto("cAgreg");
     }
 
-    if (!Leitor.rExtrai(3, "veicProd").empty()) {
+    if (!extrai(3, "veicProd").empty()) {
         auto &v = p.veicProd;
         v.tpOP = codigo("tpOp", StrToTipoOperacao);
         v.chassi = texto("chassi");
@@ -512,7 +589,7 @@ void TNFeR::LerProd(TDetCollectionItem &det)
     }
 
     p.med.Clear();
-    for (int i = 1; !Leitor.rExtrai(3, "med", "", i).empty(); ++i) {
+    for (int i = 1; !extrai(3, "med", "", i).empty(); ++i) {
         auto &m = p.med.New();
         m.cProdANVISA = texto("cProdANVISA");
         m.xMotivoIsencao = texto("xMotivoIsencao");
@@ -524,7 +601,7 @@ void TNFeR::LerProd(TDetCollectionItem &det)
     }
 
     p.arma.Clear();
-    for (int i = 1; !Leitor.rExtrai(3, "arma", "", i).empty(); ++i) {
+    for (int i = 1; !extrai(3, "arma", "", i).empty(); ++i) {
         auto &a = p.arma.New();
         a.tpArma = codigo("tpArma", StrToTipoArma);
         a.nSerie = texto("nSerie");
@@ -532,7 +609,7 @@ void TNFeR::LerProd(TDetCollectionItem &det)
         a.descr = texto("descr");
     }
 
-    if (!Leitor.rExtrai(3, "comb").empty())
+    if (!extrai(3, "comb").empty())
         LerComb(p.comb);
 }
 
@@ -549,29 +626,29 @@ void TNFeR::LerComb(document::TComb &comb)
     comb.qTemp = decimal("qTemp");
     comb.UFcons = texto("UFCons");
     comb.ICMSCons.UFcons = comb.UFcons;
-    if (!Leitor.rExtrai(4, "CIDE").empty()) {
+    if (!extrai(4, "CIDE").empty()) {
         comb.CIDE.qBCProd = decimal("qBCProd");
         comb.CIDE.vAliqProd = decimal("vAliqProd");
         comb.CIDE.vCIDE = decimal("vCIDE");
     }
-    if (!Leitor.rExtrai(4, "encerrante").empty()) {
+    if (!extrai(4, "encerrante").empty()) {
         comb.encerrante.nBico = inteiro("nBico");
         comb.encerrante.nBomba = inteiro("nBomba");
         comb.encerrante.nTanque = inteiro("nTanque");
         comb.encerrante.vEncIni = decimal("vEncIni");
         comb.encerrante.vEncFin = decimal("vEncFin");
     }
-    if (!Leitor.rExtrai(4, "ICMSComb").empty()) {
+    if (!extrai(4, "ICMSComb").empty()) {
         comb.ICMS.vBCICMS = decimal("vBCICMS");
         comb.ICMS.vICMS = decimal("vICMS");
         comb.ICMS.vBCICMSST = decimal("vBCICMSST");
         comb.ICMS.vICMSST = decimal("vICMSST");
     }
-    if (!Leitor.rExtrai(4, "ICMSInter").empty()) {
+    if (!extrai(4, "ICMSInter").empty()) {
         comb.ICMSInter.vBCICMSSTDest = decimal("vBCICMSSTDest");
         comb.ICMSInter.vICMSSTDest = decimal("vICMSSTDest");
     }
-    if (!Leitor.rExtrai(4, "ICMSCons").empty()) {
+    if (!extrai(4, "ICMSCons").empty()) {
         comb.ICMSCons.vBCICMSSTCons = decimal("vBCICMSSTCons");
         comb.ICMSCons.vICMSSTCons = decimal("vICMSSTCons");
         comb.ICMSCons.UFcons = texto("UFCons");
@@ -581,10 +658,10 @@ void TNFeR::LerComb(document::TComb &comb)
 void TNFeR::LerImposto(TDetCollectionItem &det)
 {
     auto &imp = det.Imposto;
-    Leitor.rExtrai(2, "imposto");
+    extrai(2, "imposto");
     imp.vTotTrib = decimal("vTotTrib");
 
-    if (!Leitor.rExtrai(3, "ICMS").empty()) {
+    if (!extrai(3, "ICMS").empty()) {
         // The inner group (ICMS00 ... ICMSSN900) is not told apart: every field by its tag.
         auto &i = imp.ICMS;
         i.orig = codigo("orig", StrToOrigemMercadoria);
@@ -635,12 +712,12 @@ void TNFeR::LerImposto(TDetCollectionItem &det)
         i.vFCPEfet = decimal("vFCPEfet");
         i.vICMSSubstituto = decimal("vICMSSubstituto");
         // Two groups share their situation codes with others: told apart by element name.
-        if (!Leitor.rExtrai(4, "ICMSPart").empty()) {
+        if (!extrai(4, "ICMSPart").empty()) {
             if (i.CST == TnfeCSTIcms::cst10)
                 i.CST = TnfeCSTIcms::cstPart10;
             else if (i.CST == TnfeCSTIcms::cst90)
                 i.CST = TnfeCSTIcms::cstPart90;
-        } else if (!Leitor.rExtrai(4, "ICMSST").empty()) {
+        } else if (!extrai(4, "ICMSST").empty()) {
             if (i.CST == TnfeCSTIcms::cst41)
                 i.CST = TnfeCSTIcms::cstRep41;
             else if (i.CST == TnfeCSTIcms::cst60)
@@ -648,7 +725,7 @@ void TNFeR::LerImposto(TDetCollectionItem &det)
         }
     }
 
-    if (!Leitor.rExtrai(3, "ICMSUFDest").empty()) {
+    if (!extrai(3, "ICMSUFDest").empty()) {
         auto &u = imp.ICMSUFDest;
         u.vBCUFDest = decimal("vBCUFDest");
         u.vBCFCPUFDest = decimal("vBCFCPUFDest");
@@ -661,7 +738,7 @@ void TNFeR::LerImposto(TDetCollectionItem &det)
         u.vICMSUFRemet = decimal("vICMSUFRemet");
     }
 
-    if (!Leitor.rExtrai(3, "IPI").empty()) {
+    if (!extrai(3, "IPI").empty()) {
         auto &ipi = imp.IPI;
         ipi.clEnq = texto("clEnq");
         ipi.CNPJProd = texto("CNPJProd");
@@ -669,7 +746,7 @@ void TNFeR::LerImposto(TDetCollectionItem &det)
         ipi.qSelo = inteiro("qSelo");
         ipi.cEnq = texto("cEnq");
         ipi.CST = NFe.Ide.tpNF == TnfeTipoNFe::tnEntrada ? TnfeCstIpi::ipi53 : TnfeCstIpi::ipi03;
-        if (!Leitor.rExtrai(3, "IPITrib").empty()) {
+        if (!extrai(3, "IPITrib").empty()) {
             ipi.CST = codigo("CST", StrToCstIpi);
             ipi.vBC = decimal("vBC");
             ipi.qUnid = decimal("qUnid");
@@ -677,18 +754,18 @@ void TNFeR::LerImposto(TDetCollectionItem &det)
             ipi.pIPI = decimal("pIPI");
             ipi.vIPI = decimal("vIPI");
         }
-        if (!Leitor.rExtrai(3, "IPINT").empty())
+        if (!extrai(3, "IPINT").empty())
             ipi.CST = codigo("CST", StrToCstIpi);
     }
 
-    if (!Leitor.rExtrai(3, "II").empty()) {
+    if (!extrai(3, "II").empty()) {
         imp.II.vBc = decimal("vBC");
         imp.II.vDespAdu = decimal("vDespAdu");
         imp.II.vII = decimal("vII");
         imp.II.vIOF = decimal("vIOF");
     }
 
-    if (!Leitor.rExtrai(3, "PIS").empty()) {
+    if (!extrai(3, "PIS").empty()) {
         auto &pis = imp.PIS;
         pis.CST = codigo("CST", StrToCstPis);
         pis.vBC = decimal("vBC");
@@ -698,7 +775,7 @@ void TNFeR::LerImposto(TDetCollectionItem &det)
         pis.vAliqProd = decimal("vAliqProd");
     }
 
-    if (!Leitor.rExtrai(3, "PISST").empty()) {
+    if (!extrai(3, "PISST").empty()) {
         auto &st = imp.PISST;
         st.vBc = decimal("vBC");
         st.pPis = decimal("pPIS");
@@ -708,7 +785,7 @@ void TNFeR::LerImposto(TDetCollectionItem &det)
         st.indSomaPISST = codigo("indSomaPISST", StrToIndSomaPISST);
     }
 
-    if (!Leitor.rExtrai(3, "COFINS").empty()) {
+    if (!extrai(3, "COFINS").empty()) {
         auto &c = imp.COFINS;
         c.CST = codigo("CST", StrToCstCofins);
         c.vBC = decimal("vBC");
@@ -718,7 +795,7 @@ void TNFeR::LerImposto(TDetCollectionItem &det)
         c.vCOFINS = decimal("vCOFINS");
     }
 
-    if (!Leitor.rExtrai(3, "COFINSST").empty()) {
+    if (!extrai(3, "COFINSST").empty()) {
         auto &st = imp.COFINSST;
         st.vBC = decimal("vBC");
         st.pCOFINS = decimal("pCOFINS");
@@ -728,7 +805,7 @@ void TNFeR::LerImposto(TDetCollectionItem &det)
         st.indSomaCOFINSST = codigo("indSomaCOFINSST", StrToIndSomaCOFINSST);
     }
 
-    if (!Leitor.rExtrai(3, "ISSQN").empty()) {
+    if (!extrai(3, "ISSQN").empty()) {
         auto &iss = imp.ISSQN;
         iss.vBC = decimal("vBC");
         iss.vAliq = decimal("vAliq");
@@ -749,19 +826,19 @@ void TNFeR::LerImposto(TDetCollectionItem &det)
         iss.indIncentivo = codigo("indIncentivo", StrToindIncentivo);
     }
 
-    if (!Leitor.rExtrai(2, "impostoDevol").empty()) {
+    if (!extrai(2, "impostoDevol").empty()) {
         det.pDevol = decimal("pDevol");
-        if (!Leitor.rExtrai(3, "IPI").empty())
+        if (!extrai(3, "IPI").empty())
             det.vIPIDevol = decimal("vIPIDevol");
     }
 }
 
 void TNFeR::LerTotal()
 {
-    if (Leitor.rExtrai(1, "total").empty())
+    if (extrai(1, "total").empty())
         return;
     auto &t = NFe.Total;
-    if (!Leitor.rExtrai(2, "ICMSTot").empty()) {
+    if (!extrai(2, "ICMSTot").empty()) {
         auto &i = t.ICMSTot;
         i.vBC = decimal("vBC");
         i.vICMS = decimal("vICMS");
@@ -787,7 +864,7 @@ void TNFeR::LerTotal()
         i.vNF = decimal("vNF");
         i.vTotTrib = decimal("vTotTrib");
     }
-    if (!Leitor.rExtrai(2, "ISSQNtot").empty()) {
+    if (!extrai(2, "ISSQNtot").empty()) {
         auto &i = t.ISSQNtot;
         i.vServ = decimal("vServ");
         i.vBC = decimal("vBC");
@@ -804,7 +881,7 @@ void TNFeR::LerTotal()
             i.cRegTrib = codigo("cRegTrib", StrToRegTribISSQN);
         }
     }
-    if (!Leitor.rExtrai(2, "retTrib").empty()) {
+    if (!extrai(2, "retTrib").empty()) {
         auto &r = t.retTrib;
         r.vRetPIS = decimal("vRetPIS");
         r.vRetCOFINS = decimal("vRetCOFINS");
@@ -818,13 +895,13 @@ void TNFeR::LerTotal()
 
 void TNFeR::LerTransp()
 {
-    if (Leitor.rExtrai(1, "transp").empty())
+    if (extrai(1, "transp").empty())
         return;
     auto &t = NFe.Transp;
     t.modFrete = codigo("modFrete", StrToModalidadeFrete);
     t.vagao = texto("vagao");
     t.balsa = texto("balsa");
-    if (!Leitor.rExtrai(2, "transporta").empty()) {
+    if (!extrai(2, "transporta").empty()) {
         t.Transporta.CNPJCPF = Leitor.rCampoCNPJCPF();
         t.Transporta.xNome = texto("xNome");
         t.Transporta.IE = texto("IE");
@@ -832,7 +909,7 @@ void TNFeR::LerTransp()
         t.Transporta.xMun = texto("xMun");
         t.Transporta.UF = texto("UF");
     }
-    if (!Leitor.rExtrai(2, "retTransp").empty()) {
+    if (!extrai(2, "retTransp").empty()) {
         t.retTransp.vServ = decimal("vServ");
         t.retTransp.vBCRet = decimal("vBCRet");
         t.retTransp.pICMSRet = decimal("pICMSRet");
@@ -840,20 +917,20 @@ void TNFeR::LerTransp()
         t.retTransp.CFOP = bruto("CFOP");
         t.retTransp.cMunFG = inteiroEstrito(texto("cMunFG"));
     }
-    if (!Leitor.rExtrai(2, "veicTransp").empty()) {
+    if (!extrai(2, "veicTransp").empty()) {
         t.veicTransp.placa = texto("placa");
         t.veicTransp.UF = texto("UF");
         t.veicTransp.RNTC = texto("RNTC");
     }
     t.Reboque.Clear();
-    for (int i = 1; !Leitor.rExtrai(2, "reboque", "", i).empty(); ++i) {
+    for (int i = 1; !extrai(2, "reboque", "", i).empty(); ++i) {
         auto &r = t.Reboque.New();
         r.placa = texto("placa");
         r.UF = texto("UF");
         r.RNTC = texto("RNTC");
     }
     t.Vol.Clear();
-    for (int i = 1; !Leitor.rExtrai(2, "vol", "", i).empty(); ++i) {
+    for (int i = 1; !extrai(2, "vol", "", i).empty(); ++i) {
         auto &v = t.Vol.New();
         v.qVol = inteiro("qVol");
         v.esp = texto("esp");
@@ -862,24 +939,24 @@ void TNFeR::LerTransp()
         v.pesoL = decimal("pesoL");
         v.pesoB = decimal("pesoB");
         v.Lacres.Clear();
-        for (int j = 1; !Leitor.rExtrai(3, "lacres", "", j).empty(); ++j)
+        for (int j = 1; !extrai(3, "lacres", "", j).empty(); ++j)
             v.Lacres.New().nLacre = texto("nLacre");
     }
 }
 
 void TNFeR::LerCobr()
 {
-    if (Leitor.rExtrai(1, "cobr").empty())
+    if (extrai(1, "cobr").empty())
         return;
     auto &c = NFe.Cobr;
-    if (!Leitor.rExtrai(1, "fat").empty()) {
+    if (!extrai(1, "fat").empty()) {
         c.Fat.nFat = texto("nFat");
         c.Fat.vOrig = decimal("vOrig");
         c.Fat.vDesc = decimal("vDesc");
         c.Fat.vLiq = decimal("vLiq");
     }
     c.Dup.Clear();
-    for (int i = 1; !Leitor.rExtrai(1, "dup", "", i).empty(); ++i) {
+    for (int i = 1; !extrai(1, "dup", "", i).empty(); ++i) {
         auto &d = c.Dup.New();
         d.nDup = texto("nDup");
         d.dVenc = data("dVenc");
@@ -894,17 +971,17 @@ void TNFeR::LerPag()
     NFe.pag.Clear();
     const char *elemento = "pag";
     if (versao() >= 4) {
-        if (!Leitor.rExtrai(1, "pag").empty())
+        if (!extrai(1, "pag").empty())
             NFe.pag.vTroco = decimal("vTroco");
         elemento = "detPag";
     }
-    for (int i = 1; !Leitor.rExtrai(1, elemento, "", i).empty(); ++i) {
+    for (int i = 1; !extrai(1, elemento, "", i).empty(); ++i) {
         auto &p = NFe.pag.New();
         p.indPag = codigo("indPag", StrToIndicadorPagamento);
         p.tPag = codigo("tPag", StrToFormaPagamento);
         p.xPag = texto("xPag");
         p.vPag = decimal("vPag");
-        if (!Leitor.rExtrai(2, "card").empty()) {
+        if (!extrai(2, "card").empty()) {
             p.tpIntegra = codigo("tpIntegra", StrTotpIntegra);
             p.CNPJ = texto("CNPJ");
             p.tBand = codigo("tBand", StrToBandeiraCartao);
@@ -915,25 +992,25 @@ void TNFeR::LerPag()
 
 void TNFeR::LerInfAdic()
 {
-    if (Leitor.rExtrai(1, "infAdic").empty())
+    if (extrai(1, "infAdic").empty())
         return;
     auto &a = NFe.InfAdic;
     a.infAdFisco = texto("infAdFisco");
     a.infCpl = texto("infCpl");
     a.obsCont.Clear();
-    for (int i = 1; !Leitor.rExtrai(2, "obsCont", "", i).empty(); ++i) {
+    for (int i = 1; !extrai(2, "obsCont", "", i).empty(); ++i) {
         auto &o = a.obsCont.New();
         o.xCampo = Leitor.rAtributo("xCampo");
         o.xTexto = texto("xTexto");
     }
     a.obsFisco.Clear();
-    for (int i = 1; !Leitor.rExtrai(2, "obsFisco", "", i).empty(); ++i) {
+    for (int i = 1; !extrai(2, "obsFisco", "", i).empty(); ++i) {
         auto &o = a.obsFisco.New();
         o.xCampo = Leitor.rAtributo("xCampo");
         o.xTexto = texto("xTexto");
     }
     a.procRef.Clear();
-    for (int i = 1; !Leitor.rExtrai(2, "procRef", "", i).empty(); ++i) {
+    for (int i = 1; !extrai(2, "procRef", "", i).empty(); ++i) {
         auto &p = a.procRef.New();
         p.nProc = texto("nProc");
         p.indProc = codigo("indProc", StrToIndicadorProcesso);
@@ -942,7 +1019,7 @@ void TNFeR::LerInfAdic()
 
 void TNFeR::LerFechamento()
 {
-    if (!Leitor.rExtrai(1, "exporta").empty()) {
+    if (!extrai(1, "exporta").empty()) {
         auto &e = NFe.exporta;
         e.UFembarq = texto("UFEmbarq");
         e.xLocEmbarq = texto("xLocEmbarq");
@@ -950,12 +1027,12 @@ void TNFeR::LerFechamento()
         e.xLocExporta = texto("xLocExporta");
         e.xLocDespacho = texto("xLocDespacho");
     }
-    if (!Leitor.rExtrai(1, "compra").empty()) {
+    if (!extrai(1, "compra").empty()) {
         NFe.compra.xNEmp = texto("xNEmp");
         NFe.compra.xPed = texto("xPed");
         NFe.compra.xCont = texto("xCont");
     }
-    if (!Leitor.rExtrai(1, "cana").empty()) {
+    if (!extrai(1, "cana").empty()) {
         auto &c = NFe.cana;
         c.safra = texto("safra");
         c.ref = texto("ref");
@@ -966,19 +1043,19 @@ void TNFeR::LerFechamento()
         c.vTotDed = decimal("vTotDed");
         c.vLiqFor = decimal("vLiqFor");
         c.fordia.Clear();
-        for (int i = 1; !Leitor.rExtrai(2, "forDia", "", i).empty(); ++i) {
+        for (int i = 1; !extrai(2, "forDia", "", i).empty(); ++i) {
             auto &f = c.fordia.New();
             f.dia = inteiroEstrito(Leitor.rAtributo("dia"));
             f.qtde = decimal("qtde");
         }
         c.deduc.Clear();
-        for (int i = 1; !Leitor.rExtrai(2, "deduc", "", i).empty(); ++i) {
+        for (int i = 1; !extrai(2, "deduc", "", i).empty(); ++i) {
             auto &d = c.deduc.New();
             d.xDed = texto("xDed");
             d.vDed = decimal("vDed");
         }
     }
-    if (!Leitor.rExtrai(1, "infRespTec").empty()) {
+    if (!extrai(1, "infRespTec").empty()) {
         auto &r = NFe.infRespTec;
         r.CNPJ = texto("CNPJ");
         r.xContato = texto("xContato");
@@ -1001,7 +1078,7 @@ void TNFeR::LerAssinatura()
 
 void TNFeR::LerProtNFe()
 {
-    if (Leitor.rExtrai(1, "protNFe").empty())
+    if (extrai(1, "protNFe").empty())
         return;
     auto &p = NFe.procNFe;
     p.tpAmb = codigo("tpAmb", StrToTipoAmbiente);
