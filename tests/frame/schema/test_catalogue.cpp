@@ -21,8 +21,9 @@ TEST(Catalogue, HoldsEveryTableAndColumnOfTheListing)
     // card settlement, the two inactivation columns of the cash conference, and the
     // receivables columns (c000049 CONTROLE_INTERNO, RETIRADO_POR; c000050 CODMOVIMENTO);
     // the workstation's TERMINAL of the four Sintegra work tables; and the bank of a
-    // receivable's slip (c000049 BANCO).
-    EXPECT_EQ(columns, 4193u + 1u + 6u + 2u + 4u + 1u);
+    // receivable's slip (c000049 BANCO); the moment the distribution service last had nothing
+    // new (c000001 ULTNSU_DATA).
+    EXPECT_EQ(columns, 4193u + 1u + 6u + 2u + 4u + 1u + 1u);
 }
 
 TEST(Catalogue, FloatPrecisionsMatchTheListing)
