@@ -14,8 +14,19 @@ namespace kd::nfeimport::manifestation {
 
 TSincronizaManifestacao::TSincronizaManifestacao(frame::Tfrmmodulo &DataModule1,
                                                  nfe::services::TFisNFe &fisNFe)
-    : m_modulo(DataModule1)
+    : TSincronizaManifestacao(DataModule1.Conexao, fisNFe, DataModule1.EMSincronizacaoMani,
+                              DataModule1.sCNPJEmpresa)
+{
+}
+
+TSincronizaManifestacao::TSincronizaManifestacao(db::Connection &Conexao,
+                                                 nfe::services::TFisNFe &fisNFe,
+                                                 bool &EMSincronizacaoMani,
+                                                 const QString &sCNPJEmpresa)
+    : m_conexao(Conexao)
     , m_fis(fisNFe)
+    , m_emSincronizacao(EMSincronizacaoMani)
+    , m_cnpj(sCNPJEmpresa)
 {
 }
 
@@ -32,11 +43,11 @@ void TSincronizaManifestacao::mostrar(const QString &texto, bool painel)
 
 bool TSincronizaManifestacao::Sincroniza()
 {
-    if (m_modulo.EMSincronizacaoMani)
+    if (m_emSincronizacao)
         return false;
     m_consultas = 0;
     m_encontradas = 0;
-    ManifestationStore store(m_modulo.Conexao);
+    ManifestationStore store(m_conexao);
     try {
         // The service answers a query within an hour of a 137 with a refusal for overuse.
         const QDateTime vazia = store.ultimaConsultaVazia();
@@ -52,7 +63,7 @@ bool TSincronizaManifestacao::Sincroniza()
         return true;
     }
 
-    m_modulo.EMSincronizacaoMani = true;
+    m_emSincronizacao = true;
     mostrar(QStringLiteral("Sincronizando... "), false);
     try {
         QString ultNSU = store.ultimoNSU();
@@ -62,7 +73,7 @@ bool TSincronizaManifestacao::Sincroniza()
         ws.setTentativas(10);
         ws.setIntervaloTentativas(5000);
         const int uf = ws.UFCodigo();
-        const QString cnpj = m_modulo.sCNPJEmpresa;
+        const QString cnpj = m_cnpj;
         nfe::services::WorkerRunner runner(m_fis);
         while (m_consultas < MaximoDeConsultas) {
             runner.run([&] { return m_fis.DistribuicaoDFePorUltNSU(uf, cnpj, ultNSU); });
@@ -70,6 +81,8 @@ bool TSincronizaManifestacao::Sincroniza()
             const nfe::services::TRetDistDFeInt &ret
                 = m_fis.WebServices().DistribuicaoDFe().retDistDFeInt();
             m_encontradas += store.gravarResposta(ret, now());
+            if (aposResposta)
+                aposResposta();
             ultNSU = QString::fromStdString(ret.ultNSU);
             if (ret.cStat == 137) {
                 mostrar(QStringLiteral("Nenhum Documento Localizado para o Destinatário... "),
@@ -93,7 +106,7 @@ bool TSincronizaManifestacao::Sincroniza()
     } catch (const std::exception &e) {
         mostrar(QStringLiteral("Erro na Sincronização... ") + QString::fromUtf8(e.what()), true);
     }
-    m_modulo.EMSincronizacaoMani = false;
+    m_emSincronizacao = false;
     return true;
 }
 
