@@ -669,3 +669,53 @@ TEST_F(DownloadTest, ARefusedDownloadIsShownAndChangesNothing)
 
 } // namespace
 } // namespace kd::testing
+
+namespace kd::testing {
+namespace {
+
+TEST_F(ManifestationTest, OpeningLoadsTheCompanyAndTheSettingsUnlessARunGoesOn)
+{
+    struct Case
+    {
+        const char *name;
+        bool running;
+        bool raises;
+        int loads;
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {"settings loaded", false, false, 1, {}},
+        {"settings refused", false, true, 1, {QStringLiteral("Erro ao buscar os parâmetros")}},
+        {"during a run", true, true, 0, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_script.clear();
+        if (!c.messages.isEmpty())
+            m_script.answer(dialogs::Button::Ok);
+        m_modulo->EMSincronizacaoMani = c.running;
+        m_modulo->sCNPJEmpresa.clear();
+        int loads = 0;
+        nfeimport::manifestation::ManifestationServices s(*m_modulo, *fis);
+        s.iniciaNFe = [&](nfe::services::TFisNFe &) {
+            ++loads;
+            if (c.raises)
+                throw std::runtime_error("ini");
+        };
+        TfrmManifestacao opened(std::move(s));
+        opened.show();
+        EXPECT_EQ(loads, c.loads);
+        EXPECT_EQ(m_modulo->sCNPJEmpresa, kCnpjLoja);
+        QStringList shown;
+        for (const auto &call : m_script.calls())
+            shown << call.text;
+        EXPECT_EQ(shown, c.messages);
+        EXPECT_TRUE(opened.isVisible());
+        EXPECT_LE(opened.width(), 1366);
+        EXPECT_LE(opened.height(), 768);
+    }
+    m_modulo->EMSincronizacaoMani = false;
+}
+
+} // namespace
+} // namespace kd::testing

@@ -197,8 +197,7 @@ TfrmManifestacao::TfrmManifestacao(ManifestationServices services, QWidget *owne
         if (!modulo.EMSincronizacaoMani && m_services.iniciaNFe)
             m_services.iniciaNFe(m_services.fisNFe);
     } catch (const std::exception &) {
-        if (modulo.Conexao.inTransaction())
-            modulo.Conexao.rollback();
+        // Nothing here opens a unit of work: reading the settings writes nothing.
         dialogs::error(QStringLiteral("Erro"), QStringLiteral("Erro ao buscar os parâmetros"));
     }
     const QDate hoje = QDate::currentDate();
