@@ -4,6 +4,7 @@
 #include "../sales/servercatalogue.h"
 #include "../sales/terminalprocess.h"
 #include "companycertificates.h"
+#include "distreplies.h"
 #include "taxauthoritystandin.h"
 
 #include "platform/db/query.h"
@@ -14,53 +15,16 @@
 
 #include <gtest/gtest.h>
 
-#include <zlib.h>
-
 namespace kd::testing {
 namespace {
 
 using Reply = kd::nfe::test::StandinReply;
 
-QByteArray gzipOfDoc(const QByteArray &data)
-{
-    z_stream z{};
-    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(int(deflateBound(&z, uLong(data.size()))) + 32, '\0');
-    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
-    z.avail_in = uInt(data.size());
-    z.next_out = reinterpret_cast<Bytef *>(out.data());
-    z.avail_out = uInt(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(qsizetype(z.total_out));
-    deflateEnd(&z);
-    return out;
-}
-
 // An answer with one summary of that key, reaching `ultNSU` of `maxNSU`.
 QByteArray oneSummary(const QByteArray &key, int ultNSU, int maxNSU)
 {
-    const QByteArray summary
-        = "<resNFe versao=\"1.01\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><chNFe>" + key
-          + "</chNFe><CNPJ>22333444000190</CNPJ><xNome>Fornecedor</xNome><IE>1</IE>"
-            "<dhEmi>2022-05-19T08:00:00-03:00</dhEmi><tpNF>1</tpNF><vNF>10.00</vNF>"
-            "<digVal>q1w2e3r4t5y6u7i8o9p0a1s2d3f=</digVal><dhRecbto>2022-05-19T08:01:00-03:00"
-            "</dhRecbto><nProt>135220000000777</nProt><cSitNFe>1</cSitNFe></resNFe>";
-    const QByteArray body
-        = "<retDistDFeInt versao=\"1.01\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
-          "<tpAmb>2</tpAmb><verAplic>1.4.0</verAplic><cStat>138</cStat><xMotivo>Documento "
-          "localizado</xMotivo><dhResp>2022-05-20T10:00:00-03:00</dhResp><ultNSU>"
-          + QByteArray::number(ultNSU).rightJustified(15, '0') + "</ultNSU><maxNSU>"
-          + QByteArray::number(maxNSU).rightJustified(15, '0')
-          + "</maxNSU><loteDistDFeInt><docZip NSU=\""
-          + QByteArray::number(ultNSU).rightJustified(15, '0') + "\" schema=\"resNFe_v1.01\">"
-          + gzipOfDoc(summary).toBase64() + "</docZip></loteDistDFeInt></retDistDFeInt>";
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
-           "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
-           "<nfeDistDFeInteresseResponse xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/"
-           "NFeDistribuicaoDFe\"><nfeDistDFeInteresseResult>"
-           + body
-           + "</nfeDistDFeInteresseResult></nfeDistDFeInteresseResponse></soap:Body>"
-             "</soap:Envelope>";
+    return soapDist(retDist(138, ultNSU, maxNSU,
+                            docZip(ultNSU, "resNFe_v1.01", resNFe(key, "Fornecedor", "10.00"))));
 }
 
 class KilledSync : public ::testing::Test

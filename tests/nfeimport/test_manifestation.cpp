@@ -1,5 +1,7 @@
 #include "importtest.h"
 
+#include "distreplies.h"
+
 #include "companycertificates.h"
 #include "nfe/model/codes/nfecodes.h"
 #include "nfe/model/codes/nfeeventcodes.h"
@@ -23,8 +25,6 @@
 #include <QTableWidget>
 #include <QTimer>
 
-#include <zlib.h>
-
 namespace kd::testing {
 namespace {
 
@@ -37,35 +37,6 @@ const QString kCnpjLoja = QStringLiteral("11222333000181");
 const QString kChave1 = QStringLiteral("35220522333444000190550010000004561000004564");
 const QString kChave2 = QStringLiteral("35220522333444000190550010000004571000004570");
 
-QByteArray gzipOf(const QByteArray &data)
-{
-    z_stream z{};
-    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(int(deflateBound(&z, uLong(data.size()))) + 32, '\0');
-    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
-    z.avail_in = uInt(data.size());
-    z.next_out = reinterpret_cast<Bytef *>(out.data());
-    z.avail_out = uInt(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(qsizetype(z.total_out));
-    deflateEnd(&z);
-    return out;
-}
-
-QByteArray resNFe(const QString &chave, const QByteArray &nome, const QByteArray &valor,
-                  int situacao = 1)
-{
-    return "<resNFe versao=\"1.01\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><chNFe>"
-           + chave.toLatin1() + "</chNFe><CNPJ>22333444000190</CNPJ><xNome>" + nome
-           + "</xNome><IE>123456789110</IE><dhEmi>2022-05-19T08:00:00-03:00</dhEmi><tpNF>1</tpNF>"
-             "<vNF>"
-           + valor
-           + "</vNF><digVal>q1w2e3r4t5y6u7i8o9p0a1s2d3f=</digVal>"
-             "<dhRecbto>2022-05-19T08:01:00-03:00</dhRecbto><nProt>135220000000777</nProt>"
-             "<cSitNFe>"
-           + QByteArray::number(situacao) + "</cSitNFe></resNFe>";
-}
-
 QByteArray resEvento(const QString &chave, const QByteArray &tipo)
 {
     return "<resEvento versao=\"1.01\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
@@ -75,38 +46,6 @@ QByteArray resEvento(const QString &chave, const QByteArray &tipo)
            + "</tpEvento><nSeqEvento>1</nSeqEvento><xEvento>Cancelamento</xEvento>"
              "<dhRecbto>2022-05-21T08:00:05-03:00</dhRecbto><nProt>135220000000888</nProt>"
              "</resEvento>";
-}
-
-QByteArray docZip(int nsu, const char *schema, const QByteArray &document)
-{
-    return "<docZip NSU=\"" + QByteArray::number(nsu).rightJustified(15, '0') + "\" schema=\""
-           + schema + "\">" + gzipOf(document).toBase64() + "</docZip>";
-}
-
-QByteArray retDist(int cStat, int ultNSU, int maxNSU, const QByteArray &items = {})
-{
-    const QByteArray motivo = cStat == 138   ? "Documento localizado"
-                              : cStat == 137 ? "Nenhum documento localizado"
-                                             : "Rejeicao: Consumo Indevido";
-    return "<retDistDFeInt versao=\"1.01\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
-           "<tpAmb>2</tpAmb><verAplic>1.4.0</verAplic><cStat>"
-           + QByteArray::number(cStat) + "</cStat><xMotivo>" + motivo
-           + "</xMotivo><dhResp>2022-05-20T10:00:00-03:00</dhResp><ultNSU>"
-           + QByteArray::number(ultNSU).rightJustified(15, '0') + "</ultNSU><maxNSU>"
-           + QByteArray::number(maxNSU).rightJustified(15, '0') + "</maxNSU>"
-           + (items.isEmpty() ? QByteArray() : "<loteDistDFeInt>" + items + "</loteDistDFeInt>")
-           + "</retDistDFeInt>";
-}
-
-QByteArray soapDist(const QByteArray &body)
-{
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
-           "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
-           "<nfeDistDFeInteresseResponse xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/"
-           "NFeDistribuicaoDFe\"><nfeDistDFeInteresseResult>"
-           + body
-           + "</nfeDistDFeInteresseResult></nfeDistDFeInteresseResponse></soap:Body>"
-             "</soap:Envelope>";
 }
 
 QByteArray retEnvEvento(const QString &chave, int cStat, const QByteArray &motivo)
@@ -321,11 +260,13 @@ TEST_F(ManifestationTest, AFirstSynchronisationStoresTheSummariesWithTheNsuReach
 {
     standin->answer(
         kDistPath,
-        distReply(retDist(
-            138, 3, 3,
-            docZip(1, "resNFe_v1.01", resNFe(kChave1, "Distribuidora São João Ltda", "1234.565"))
-                + docZip(2, "resNFe_v1.01", resNFe(kChave2, "Outro Fornecedor", "10.00"))
-                + docZip(3, "resEvento_v1.01", resEvento(kChave1, "210200")))));
+        distReply(
+            retDist(138, 3, 3,
+                    docZip(1, "resNFe_v1.01",
+                           resNFe(kChave1.toLatin1(), "Distribuidora São João Ltda", "1234.565"))
+                        + docZip(2, "resNFe_v1.01",
+                                 resNFe(kChave2.toLatin1(), "Outro Fornecedor", "10.00"))
+                        + docZip(3, "resEvento_v1.01", resEvento(kChave1, "210200")))));
     form().sincronizar();
 
     ASSERT_EQ(standin->requests().size(), 1);
@@ -370,13 +311,13 @@ TEST_F(ManifestationTest, TheRunGoesOnWhileTheServiceHasMoreAndStopsAtNothingNew
 {
     sql(QStringLiteral("update C000001 set ULTNSU = '000000000000040'"));
     standin->answerOnce(
-        kDistPath,
-        distReply(retDist(138, 41, 42,
-                          docZip(41, "resNFe_v1.01", resNFe(kChave1, "Fornecedor", "5.00")))));
+        kDistPath, distReply(retDist(138, 41, 42,
+                                     docZip(41, "resNFe_v1.01",
+                                            resNFe(kChave1.toLatin1(), "Fornecedor", "5.00")))));
     standin->answerOnce(
-        kDistPath,
-        distReply(retDist(138, 42, 99,
-                          docZip(42, "resNFe_v1.01", resNFe(kChave2, "Fornecedor", "6.00")))));
+        kDistPath, distReply(retDist(138, 42, 99,
+                                     docZip(42, "resNFe_v1.01",
+                                            resNFe(kChave2.toLatin1(), "Fornecedor", "6.00")))));
     standin->answer(kDistPath, distReply(retDist(137, 42, 42)));
     const QDateTime now(QDate(2026, 12, 17), QTime(10, 15));
     form().sincronizacao().agora = [&now] { return now; };
@@ -416,9 +357,9 @@ TEST_F(ManifestationTest, AServiceThatAlwaysHasMoreIsAskedElevenTimes)
 TEST_F(ManifestationTest, ARefusedAnswerEndsTheRunAndKeepsTheAnswersBefore)
 {
     standin->answerOnce(
-        kDistPath,
-        distReply(
-            retDist(138, 7, 9, docZip(7, "resNFe_v1.01", resNFe(kChave1, "Fornecedor", "5.00")))));
+        kDistPath, distReply(retDist(138, 7, 9,
+                                     docZip(7, "resNFe_v1.01",
+                                            resNFe(kChave1.toLatin1(), "Fornecedor", "5.00")))));
     standin->answer(kDistPath, distReply(retDist(656, 7, 9)));
     form().sincronizar();
     EXPECT_TRUE(form().status().startsWith(QStringLiteral("Erro na Sincronização... ")))
@@ -455,11 +396,12 @@ TEST_F(ManifestationTest, KnownKeysFollowTheirSituationAndKeepTheirManifestation
 {
     storedRow(kChave1, "4");
     storedRow(kChave2, "1");
-    standin->answer(kDistPath,
-                    distReply(retDist(138, 12, 12,
-                                      docZip(11, "resEvento_v1.01", resEvento(kChave1, "110111"))
-                                          + docZip(12, "resNFe_v1.01",
-                                                   resNFe(kChave2, "Fornecedor", "6.00", 3)))));
+    standin->answer(
+        kDistPath,
+        distReply(retDist(138, 12, 12,
+                          docZip(11, "resEvento_v1.01", resEvento(kChave1, "110111"))
+                              + docZip(12, "resNFe_v1.01",
+                                       resNFe(kChave2.toLatin1(), "Fornecedor", "6.00", 3)))));
     form().sincronizar();
     EXPECT_EQ(column(kChave1, "SIT_NF"), "2");
     EXPECT_EQ(column(kChave2, "SIT_NF"), "2");

@@ -6,6 +6,7 @@
 #include "platform/os/paths.h"
 #include "platform/os/registry.h"
 #include "platform/text/inifile.h"
+#include "platform/text/text.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -25,18 +26,9 @@
 namespace kd::nfeimport::download {
 namespace {
 
-QString somenteDigitos(const QString &s)
-{
-    QString out;
-    for (const QChar c : s)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            out += c;
-    return out;
-}
-
 bool chaveComDigito(const QString &chave)
 {
-    const QString d = somenteDigitos(chave);
+    const QString d = text::somenteNumero(chave);
     if (d.size() != 44)
         return false;
     const auto dv = nfe::xml::CalcularDigitoChave(d.left(43).toStdString());
@@ -259,7 +251,7 @@ QString TfrmDownloadXMLNFe::arquivoDaChave(const QString &chave) const
     QString pasta = edit("EditPasta")->text();
     if (pasta.isEmpty())
         pasta = m_pasta + QStringLiteral("nfe/xml_entradas");
-    return pasta + QLatin1Char('/') + somenteDigitos(chave) + QStringLiteral(".xml");
+    return pasta + QLatin1Char('/') + text::somenteNumero(chave) + QStringLiteral(".xml");
 }
 
 void TfrmDownloadXMLNFe::baixar()

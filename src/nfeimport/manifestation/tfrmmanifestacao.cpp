@@ -9,6 +9,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/text/text.h"
 #include "platform/ui/formregistry.h"
 
 #include <QComboBox>
@@ -46,15 +47,6 @@ constexpr GridColumn kManifestColumns[] = {
     {"Código ", "COD"},      {"  Data Entrada  ", "DATA_ENTRADA"}, {"Emitente ", "EMITENTE"},
     {"  Valor", "VALOR_NF"}, {" Chave Nota ", "CHAVE_NOTA"},
 };
-
-QString onlyDigits(const QString &s)
-{
-    QString out;
-    for (const QChar c : s)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            out += c;
-    return out;
-}
 
 } // namespace
 
@@ -193,7 +185,7 @@ TfrmManifestacao::TfrmManifestacao(ManifestationServices services, QWidget *owne
                                  modulo.Conexao,
                                  QStringLiteral("SELECT CNPJ FROM C000004 WHERE COD_EMP = 1"))
                                  .toString();
-        modulo.sCNPJEmpresa = onlyDigits(cnpj);
+        modulo.sCNPJEmpresa = text::somenteNumero(cnpj);
         if (!modulo.EMSincronizacaoMani && m_services.iniciaNFe)
             m_services.iniciaNFe(m_services.fisNFe);
     } catch (const std::exception &) {
