@@ -661,3 +661,24 @@ TEST_F(ManifestationTest, OpeningLoadsTheCompanyAndTheSettingsUnlessARunGoesOn)
 
 } // namespace
 } // namespace kd::testing
+
+namespace kd::testing {
+namespace {
+
+TEST_F(ManifestationTest, ALotTheAuthorityDidNotProcessIsShownAndChangesNothing)
+{
+    storedRow(kChave1, "0");
+    selectRow(kChave1);
+    const QByteArray notProcessed = QByteArray(retEnvEvento(kChave1, 135, "x"))
+                                        .replace("<cStat>128</cStat>", "<cStat>580</cStat>");
+    standin->answer(kEventPath, Reply::with(200, notProcessed));
+    m_script.answer(dialogs::Button::Ok);
+    form().enviarManifestacao();
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_EQ(m_script.calls().front().title, QStringLiteral("Erro"));
+    EXPECT_EQ(column(kChave1, "SIT_CONF"), "0");
+    EXPECT_TRUE(fis->Status() == nfe::codes::TStatusFisNFe::stIdle);
+}
+
+} // namespace
+} // namespace kd::testing
