@@ -22,6 +22,8 @@
 #include "nfe/model/codes/nfeeventcodes.h"
 #include "nfe/services/inicianfe.h"
 #include "nfe/services/tfisnfe.h"
+#include "nfeimport/download/registerforms.h"
+#include "nfeimport/manifestation/registerforms.h"
 #include "nfeimport/screens/registerforms.h"
 #include "platform/ui/formregistry.h"
 #include "presale/registerforms.h"
@@ -115,6 +117,8 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::serviceorders::registerServiceRegisters(forms, frame, reportServices.get());
     kd::serviceorders::registerOrderForms(forms, frame);
     kd::nfeimport::registerForms(forms, frame);
+    kd::nfeimport::manifestation::registerForms(forms, frame, *FisNFe1);
+    kd::nfeimport::download::registerForms(forms);
     kd::fiscalfiles::sintegra::registerForms(forms, frame);
     kd::serviceorders::registerClosingForms(forms, frame);
     kd::serviceorders::registerListForms(forms, frame);

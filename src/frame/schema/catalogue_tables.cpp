@@ -267,6 +267,7 @@ constexpr Column t_c000001[] = {
     {"FATORVENDA", Float, 0, 0, 0, false, false},
     {"OBSPADRAO_NFE", Text, 60, 0, 0, false, false},
     {"ULTNSU", Text, 20, 0, 0, false, false},
+    {"ULTNSU_DATA", DateTime, 0, 0, 0, false, false},
     {"RELATORIO_HORA_MIN", Time, 0, 0, 0, false, false},
     {"RELATORIO_HORA_MAX", Time, 0, 0, 0, false, false},
     {"ORCAMENTO_CHKLST", Text, 512, 0, 0, false, false},

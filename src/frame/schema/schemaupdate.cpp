@@ -138,6 +138,7 @@ void SchemaUpdate::run()
         createCities();
         createReferenceLists();
         createYieldLotCounter();
+        createManifestationGenerator();
         createSeedRows();
     } catch (...) {
         restore();
@@ -562,6 +563,66 @@ void SchemaUpdate::createYieldLotCounter()
         execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(table, next, code),
                 {highest + 1, counter});
     }
+}
+
+void SchemaUpdate::createManifestationGenerator()
+{
+    // The rows of the distribution service are numbered by the database, above the highest
+    // row stored before the generator existed.
+    const ExistingTable *rows = m_structure.table(QStringLiteral("NOTAS_MANIFESTACAO"));
+    if (!rows)
+        return;
+    const QString name = manifestationGeneratorName();
+    const auto scalarOf = [this](const QString &sql, const QVariantList &values) {
+        QSqlQuery q(m_db);
+        bool ok = q.prepare(sql);
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        if (!ok || !q.exec())
+            throw SchemaError(q.lastError().text(), sql);
+        return q.next() ? q.value(0) : QVariant();
+    };
+    const qint64 highest = scalarOf(QStringLiteral("SELECT MAX(%1) FROM %2")
+                                        .arg(quoted(QStringLiteral("COD"), m_dialect),
+                                             quoted(rows->name, m_dialect)),
+                                    {})
+                               .toLongLong();
+    if (m_dialect == Dialect::Firebird) {
+        const bool present = scalarOf(QStringLiteral("SELECT COUNT(*) FROM RDB$GENERATORS WHERE "
+                                                     "RDB$GENERATOR_NAME = ?"),
+                                      {name})
+                                 .toInt()
+                             > 0;
+        if (!present)
+            execute(QStringLiteral("CREATE SEQUENCE %1").arg(name));
+        const qint64 current
+            = present ? scalarOf(
+                            QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(name), {})
+                            .toLongLong()
+                      : 0;
+        if (current < highest)
+            execute(QStringLiteral("SET GENERATOR %1 TO %2").arg(name).arg(highest));
+        return;
+    }
+    const bool present = scalarOf(
+                             QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE "
+                                            "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? AND "
+                                            "TABLE_TYPE = 'SEQUENCE'"),
+                             {name})
+                             .toInt()
+                         > 0;
+    if (!present) {
+        // Without a cache its stored next value is the true one, which the check below reads.
+        execute(
+            QStringLiteral("CREATE SEQUENCE %1 START WITH %2 NOCACHE").arg(name).arg(highest + 1));
+        return;
+    }
+    // SETVAL never moves a sequence backwards.
+    const qint64 next = scalarOf(QStringLiteral("SELECT next_not_cached_value FROM %1").arg(name),
+                                 {})
+                            .toLongLong();
+    if (next <= highest)
+        execute(QStringLiteral("SELECT SETVAL(%1, %2)").arg(name).arg(highest));
 }
 
 void SchemaUpdate::createSeedRows()

@@ -28,6 +28,12 @@ class Connection;
 
 namespace kd::schema {
 
+// The generator that numbers NOTAS_MANIFESTACAO.COD (NEXT VALUE FOR it on both engines).
+inline QString manifestationGeneratorName()
+{
+    return QStringLiteral("GEN_NOTAS_MANIFESTACAO");
+}
+
 struct SeedRow;
 struct Table;
 
@@ -69,6 +75,7 @@ private:
     void createSearchIndexes();
     void createSeedRows();
     void createYieldLotCounter();
+    void createManifestationGenerator();
     void createSeedRow(const SeedRow &row);
     void createCities();
     void noteDifferences();

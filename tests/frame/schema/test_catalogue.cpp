@@ -22,8 +22,9 @@ TEST(Catalogue, HoldsEveryTableAndColumnOfTheListing)
     // receivables columns (c000049 CONTROLE_INTERNO, RETIRADO_POR; c000050 CODMOVIMENTO);
     // the workstation's TERMINAL of the four Sintegra work tables; and the bank of a
     // receivable's slip (c000049 BANCO); the workstation of the label queue and label rows
-    // (cl00005 and CL00007 TERMINAL) and the place of a queue row (cl00005 ITEM).
-    EXPECT_EQ(columns, 4193u + 1u + 6u + 2u + 4u + 1u + 3u);
+    // (cl00005 and CL00007 TERMINAL) and the place of a queue row (cl00005 ITEM); the moment
+    // the distribution service last had nothing new (c000001 ULTNSU_DATA).
+    EXPECT_EQ(columns, 4193u + 1u + 6u + 2u + 4u + 1u + 3u + 1u);
 }
 
 TEST(Catalogue, FloatPrecisionsMatchTheListing)

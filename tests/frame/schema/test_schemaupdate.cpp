@@ -346,6 +346,27 @@ TEST_P(SchemaUpdateTest, FailingStatementStopsTheUpdateWithItsText)
     EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM C000001").toInt(), 1);
 }
 
+TEST_P(SchemaUpdateTest, TheManifestationGeneratorStartsAboveTheStoredRows)
+{
+    run(db(), "CREATE TABLE NOTAS_MANIFESTACAO (COD INTEGER NOT NULL PRIMARY KEY,"
+              " CHAVE_NOTA VARCHAR(100))");
+    run(db(), "INSERT INTO NOTAS_MANIFESTACAO (COD, CHAVE_NOTA) VALUES (41, 'A')");
+    run(db(), "INSERT INTO NOTAS_MANIFESTACAO (COD, CHAVE_NOTA) VALUES (7, 'B')");
+    update();
+    const QString next = dialect() == Dialect::Firebird
+                             ? QStringLiteral("SELECT NEXT VALUE FOR GEN_NOTAS_MANIFESTACAO "
+                                              "FROM RDB$DATABASE")
+                             : QStringLiteral("SELECT NEXT VALUE FOR GEN_NOTAS_MANIFESTACAO");
+    EXPECT_EQ(scalar(db(), next).toInt(), 42);
+    // Rows written meanwhile without it move it on at the next update; it never goes back.
+    run(db(), "INSERT INTO NOTAS_MANIFESTACAO (COD, CHAVE_NOTA) VALUES (90, 'C')");
+    EXPECT_FALSE(update().isEmpty());
+    EXPECT_EQ(scalar(db(), next).toInt(), 91);
+    run(db(), "DELETE FROM NOTAS_MANIFESTACAO WHERE COD = 90");
+    EXPECT_EQ(update(), QStringList());
+    EXPECT_EQ(scalar(db(), next).toInt(), 92);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SchemaUpdateTest,
                          ::testing::Values(Dialect::Firebird, Dialect::MariaDb),
                          [](const auto &info) { return std::string(engineName(info.param)); });
