@@ -22,12 +22,16 @@ Tfrmdespesa_industria::Tfrmdespesa_industria(frame::Tfrmmodulo &modulo,
     new QFormLayout(pficha());
     ui::FieldFactory fields(dataset());
     const QList<QLineEdit *> edits = fields.add(
-        pficha(), {{QStringLiteral(u"Código:"), QStringLiteral("CODIGO"), 6, ui::TextCase::AsTyped,
-                    ui::FieldKind::ReadOnly},
-                   {QStringLiteral("DESPESA"), QStringLiteral("DESPESA"), 40, ui::TextCase::Upper},
-                   {QStringLiteral("PERCENTUAL"), QStringLiteral("PERCENTUAL"), 18}});
+        pficha(),
+        {{QStringLiteral(u"Código:"), QStringLiteral("CODIGO"), 6, ui::TextCase::AsTyped,
+          ui::FieldKind::ReadOnly},
+         {QStringLiteral("DESPESA"), QStringLiteral("DESPESA"), 40, ui::TextCase::Upper}});
     m_despesa = edits.at(1);
-    m_percentual = edits.at(2);
+    // Read by the one number reader ("2,5"), written to the row when it is saved.
+    m_percentual = new QLineEdit(pficha());
+    m_percentual->setObjectName(QStringLiteral("epercentual"));
+    static_cast<QFormLayout *>(pficha()->layout())
+        ->addRow(QStringLiteral("PERCENTUAL"), m_percentual);
     setEnterTarget(m_percentual, button(QStringLiteral("bgravar")));
 }
 
@@ -58,6 +62,26 @@ bool Tfrmdespesa_industria::validate()
         .field(QStringLiteral("PERCENTUAL"))
         .setValue(text::Arredondar(2, percentual.value_or(0.0)));
     return true;
+}
+
+void Tfrmdespesa_industria::newRecord()
+{
+    m_percentual->clear();
+}
+
+void Tfrmdespesa_industria::currentRecordChanged()
+{
+    m_percentual->setText(text::formatFloat(
+        QStringLiteral("##0.00"), dataset().isOpen() && !dataset().isEmpty()
+                                      ? dataset().field(QStringLiteral("PERCENTUAL")).asDouble()
+                                      : 0.0));
+}
+
+void Tfrmdespesa_industria::modeChanged(Mode mode)
+{
+    m_percentual->setReadOnly(mode != Mode::Edit);
+    if (mode != Mode::Edit)
+        currentRecordChanged();
 }
 
 QWidget *Tfrmdespesa_industria::firstField() const

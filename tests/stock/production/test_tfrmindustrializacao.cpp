@@ -2,9 +2,11 @@
 
 #include "frame/datamodule.h"
 #include "platform/dialogs/scripteddialogs.h"
+#include "stock/production/tfrmdespesa_industria.h"
 #include "stock/production/tfrmindustrializacao.h"
 #include "stock/production/tfrmproduto_gradei.h"
 #include "support/rows.h"
+#include "support/windowdriver.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -364,6 +366,47 @@ TEST_F(IndustrializacaoWindow, LookUpsLeftWithEscapeReturnNothing)
         QStringLiteral(u"Não há Produto com Caracteristica de Indústrialização, Verifique!"));
     EXPECT_FALSE(w->batchPanelOpen());
     EXPECT_EQ(w->pages()->currentIndex(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(IndustrializacaoWindow, ExpenseKindsAreKeptInTheirOwnRegister)
+{
+    setCounter("000090", "DESPESAS", 3);
+    kd::stock::Tfrmdespesa_industria window(*m_modulo, *m_services);
+    window.show();
+    window.incluir();
+    kd::testing::WindowDriver driver(window, &m_script);
+    driver.type("edespesa", "embalagem");
+    driver.type("epercentual", "2,5");
+    window.gravar();
+    EXPECT_DOUBLE_EQ(
+        value(QStringLiteral("select PERCENTUAL from C000090 where DESPESA = 'EMBALAGEM'"))
+            .toDouble(),
+        2.5);
+
+    // Chosen on a product's expense grid, it brings its percentage.
+    auto w = open();
+    makeFormula(*w, kBolo);
+    const QString code = value(QStringLiteral(
+                                   "select CODIGO from C000090 where DESPESA = 'EMBALAGEM'"))
+                             .toString();
+    w->escolherDespesa(2, code);
+    EXPECT_DOUBLE_EQ(
+        value(QStringLiteral("select PERCENTUAL from C000091 where CODDESPESA = ?"), {code})
+            .toDouble(),
+        2.5);
+    // 10.75 of raw materials plus 17.5 %.
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select max(PRECOCUSTO) from C000079")).toDouble(),
+                     12.631);
+
+    // The grid of a batch not processed is not edited.
+    typeBatch(*w, kBolo, QStringLiteral("2"));
+    m_script.answer(Button::Ok);
+    w->editarGrade();
+    EXPECT_EQ(texts().last(), QStringLiteral(u"Lote Não Processado, Verifique!"));
 }
 
 } // namespace
