@@ -225,8 +225,15 @@ ProductionLookup *makeFinishedProductLookup(const ProductionStore &store, QWidge
     QList<ProductionLookup::Item> items;
     for (const FinishedProduct &p : store.finishedProducts())
         items << ProductionLookup::Item{p.codigo, p.produto, p.unidade, 0.0, p.precocusto};
-    return new ProductionLookup(QStringLiteral("Tfrmloc_produto_industria"),
-                                QStringLiteral("Localizar Produto Acabado"), items, false, owner);
+    auto *lookup = new ProductionLookup(QStringLiteral("Tfrmloc_produto_industria"),
+                                        QStringLiteral("Localizar Produto Acabado"), items, false,
+                                        owner);
+    // Offered by the pop-up, as ever, and doing nothing.
+    auto *novo = new QAction(QStringLiteral("Cadastrar Novo Produto"), lookup);
+    novo->setShortcut(Qt::Key_F2);
+    lookup->addAction(novo);
+    lookup->setContextMenuPolicy(Qt::ActionsContextMenu);
+    return lookup;
 }
 
 } // namespace kd::stock

@@ -121,6 +121,9 @@ TEST_F(IndustrializacaoWindow, FormulaGetsItsCostFromRawMaterialsAndExpenses)
     EXPECT_EQ(w->pages()->tabText(w->pages()->currentIndex()),
               QStringLiteral(u"Formação de Produtos"));
     EXPECT_EQ(w->pages()->tabText(0), QStringLiteral(u"Produção"));
+    // Fits the shop's 1366 by 768 screen, with its panels open too.
+    EXPECT_LE(w->width(), 1366);
+    EXPECT_LE(w->height(), 768);
     w->incluirProduto();
     type(*w, QStringLiteral("eproduto"), QStringLiteral("30"));
     w->produtoEntrado();
@@ -209,6 +212,8 @@ TEST_F(IndustrializacaoWindow, BatchIsProcessedAndCancelled)
     w->gravarLote();
     // Open for the next batch under the next number.
     EXPECT_EQ(w->edit(QStringLiteral("elote"))->text(), QStringLiteral("0000000002"));
+    EXPECT_LE(w->minimumSizeHint().width(), 1366);
+    EXPECT_LE(w->minimumSizeHint().height(), 768);
     w->retornarLote();
     ASSERT_EQ(w->shownBatches().size(), 1);
     EXPECT_EQ(w->shownBatches().at(0).validade, QDate(2027, 2, 28));
