@@ -153,17 +153,22 @@ namespace {
 ProductInfo productWhere(db::Connection &connection, const QString &column, const QString &value)
 {
     ProductInfo info;
-    QSqlQuery q = db::exec(connection,
-                           QStringLiteral("select CODIGO, PRODUTO, UNIDADE, TIPO, PRECOCUSTO from"
-                                          " C000025 where ")
-                               + column + QStringLiteral(" = ?"),
-                           {value});
+    QSqlQuery q = db::exec(
+        connection,
+        QStringLiteral("select CODIGO, PRODUTO, UNIDADE, TIPO, PRECOCUSTO, PESO,"
+                       " PESO_LIQUIDO, CLASSIFICACAO_FISCAL from C000025"
+                       " where ")
+            + column + QStringLiteral(" = ?"),
+        {value});
     if (q.next()) {
         info.codigo = q.value(0).toString();
         info.produto = q.value(1).toString();
         info.unidade = q.value(2).toString();
         info.tipo = q.value(3).toString();
         info.precocusto = q.value(4).toDouble();
+        info.pesoBruto = q.value(5).toDouble();
+        info.pesoLiquido = q.value(6).toDouble();
+        info.classificacaoFiscal = q.value(7).toString();
     }
     return info;
 }
@@ -691,7 +696,9 @@ void ProductionStore::cancel(const QString &lote)
                                 " CODIGO = ?"),
                  {lote, prodRound(3, b.valor), b.codproduto})
             .finish();
-        if (usesGrid(b.codproduto) && !b.lancamento.isEmpty())
+        // The allocation goes whatever the product's grid flag says now: its rows exist only
+        // when the processing made them.
+        if (!b.lancamento.isEmpty())
             removeAllocation(b.codproduto, b.lancamento);
         Ledger ledger(m_connection, m_codes);
         for (const FormulaRow &f : formula(b.codproduto))

@@ -167,6 +167,9 @@ struct ProductInfo
     QString unidade;
     QString tipo;
     double precocusto = 0.0;
+    double pesoBruto = 0.0;
+    double pesoLiquido = 0.0;
+    QString classificacaoFiscal;
     bool exists() const { return !codigo.isEmpty(); }
 };
 

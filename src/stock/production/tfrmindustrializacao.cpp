@@ -245,13 +245,14 @@ QWidget *Tfrmindustrializacao::buildProductionPage()
         if (e->text().trimmed().isEmpty())
             return;
         e->setText(zeroFillTo(e->text(), 10));
-        const QDate today = QDate::currentDate();
-        edit(QStringLiteral("edata1"))
-            ->setText(QDate(today.year(), today.month(), 1).toString(kDateFormat));
-        edit(QStringLiteral("edata2"))
-            ->setText(
-                QDate(today.year(), today.month(), today.daysInMonth()).toString(kDateFormat));
+        periodoDoMes();
     });
+    connect(edit(QStringLiteral("efiltro_produto")), &QLineEdit::editingFinished, this, [this] {
+        if (!edit(QStringLiteral("efiltro_produto"))->text().trimmed().isEmpty())
+            periodoDoMes();
+    });
+    connect(edit(QStringLiteral("edata2")), &QLineEdit::editingFinished, this,
+            &Tfrmindustrializacao::filtrar);
 
     auto *middle = new QHBoxLayout;
     m_batchGrid = makeGrid(page, QStringLiteral("grid_lote"),
@@ -559,6 +560,8 @@ bool Tfrmindustrializacao::eventFilter(QObject *watched, QEvent *event)
                 materiaPrimaEntrada();
             else if (name == QLatin1String("elote_produto"))
                 loteProdutoEntrado();
+            else if (name == QLatin1String("efiltro_produto"))
+                filtroProdutoEntrado();
             else
                 focusNextChild();
             return true;
@@ -1125,11 +1128,18 @@ void Tfrmindustrializacao::showBatch()
         m_batchInfo->clear();
         return;
     }
+    ProductInfo p;
+    try {
+        p = m_store.productByCode(b.codproduto);
+    } catch (const db::Error &) {
+        // Display only: the batch itself is shown.
+    }
     m_batchInfo->setText(
         QStringLiteral(u"CÓDIGO: %1\nFABRICAÇÃO: %2\nVALIDADE: %3\nTÉCNICO: %4\nREGISTRO MA: "
-                       u"%5\nCUSTO: %6")
+                       u"%5\nCUSTO: %6\nCÓDIGO NCM: %7\nPESO BRUTO: %8\nPESO LÍQUIDO: %9")
             .arg(b.codproduto, b.fabricacao.toString(kDateFormat),
-                 b.validade.toString(kDateFormat), b.tecnico, b.regAnvisa, indNumber(b.valor)));
+                 b.validade.toString(kDateFormat), b.tecnico, b.regAnvisa, indNumber(b.valor),
+                 p.classificacaoFiscal, indNumber(p.pesoBruto), indNumber(p.pesoLiquido)));
 }
 
 bool Tfrmindustrializacao::batchPanelOpen() const
@@ -1207,7 +1217,63 @@ void Tfrmindustrializacao::takeBatchProduct(const FinishedProduct &p)
     edit(QStringLiteral("elote_descricao"))->setText(p.produto);
     edit(QStringLiteral("elote_unidade"))->setText(p.unidade);
     edit(QStringLiteral("ecusto"))->setText(indNumber(p.precocusto));
+    showBatchWeights(p.codigo);
     edit(QStringLiteral("efabricacao"))->setFocus();
+}
+
+void Tfrmindustrializacao::showBatchWeights(const QString &codproduto)
+{
+    ProductInfo p;
+    try {
+        p = m_store.productByCode(codproduto);
+    } catch (const db::Error &) {
+        // Display only.
+    }
+    edit(QStringLiteral("epeso_liquido"))->setText(indNumber(p.pesoLiquido));
+    edit(QStringLiteral("epeso_bruto"))->setText(indNumber(p.pesoBruto));
+}
+
+void Tfrmindustrializacao::filtroProdutoEntrado()
+{
+    QLineEdit *field = edit(QStringLiteral("efiltro_produto"));
+    const QString code = zeroFillTo(field->text(), 6);
+    field->setText(code);
+    ProductInfo p;
+    try {
+        if (code != QLatin1String("000000"))
+            p = m_store.productByCode(code);
+        if (!p.exists() && m_forms && m_forms->contains(QStringLiteral("Tfrmxloc_produto"))) {
+            m_modulo.loc_sql.clear();
+            m_modulo.loc_retorno1.clear();
+            m_forms->open(QStringLiteral("Tfrmxloc_produto"), this);
+            if (!m_modulo.loc_retorno1.isEmpty())
+                p = m_store.productByCode(m_modulo.loc_retorno1);
+        }
+        if (p.exists() && isRawMaterialType(p.tipo)) {
+            dialogs::warning(kRendimentos, production::kMateriaPrima);
+            field->clear();
+            return;
+        }
+    } catch (const db::Error &error) {
+        dialogs::error(QStringLiteral("Erro"), error.text());
+        return;
+    }
+    if (!p.exists()) {
+        field->clear();
+        return;
+    }
+    field->setText(p.codigo);
+    edit(QStringLiteral("efiltro_descricao"))->setText(p.produto);
+    edit(QStringLiteral("efiltro_lote"))->setFocus();
+}
+
+void Tfrmindustrializacao::periodoDoMes()
+{
+    const QDate today = QDate::currentDate();
+    edit(QStringLiteral("edata1"))
+        ->setText(QDate(today.year(), today.month(), 1).toString(kDateFormat));
+    edit(QStringLiteral("edata2"))
+        ->setText(QDate(today.year(), today.month(), today.daysInMonth()).toString(kDateFormat));
 }
 
 void Tfrmindustrializacao::loteProdutoEntrado()

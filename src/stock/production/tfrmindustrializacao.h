@@ -95,6 +95,9 @@ public:
     void processarLote();
     void cancelarLote();
     void filtrar();
+    // Enter in the filter's product field: a code, or the product look-up (raw materials
+    // refused).
+    void filtroProdutoEntrado();
     void editarGrade();
     bool batchPanelOpen() const;
     QList<Batch> shownBatches() const { return m_batches; }
@@ -117,6 +120,8 @@ private:
     void openBatchPanel(bool open);
     void takeFinishedCandidate(const ProductInfo &product);
     void takeBatchProduct(const FinishedProduct &product);
+    void showBatchWeights(const QString &codproduto);
+    void periodoDoMes();
     bool runGrid(const Batch &batch, const QList<GridCell> &cells, QList<GridCell> *allocation);
     void runDialog(QDialog &dialog);
     void useMenu(QMenu *menu);

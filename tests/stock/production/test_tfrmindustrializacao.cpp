@@ -415,3 +415,49 @@ TEST_F(IndustrializacaoWindow, ExpenseKindsAreKeptInTheirOwnRegister)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(IndustrializacaoWindow, TheFilterListsEveryBatchWithBothDatesBlank)
+{
+    m_forms.add(QStringLiteral("Tfrmxloc_produto"),
+                [](QWidget *owner) { return new QDialog(owner); });
+    m_forms.setModalRunner([this](QDialog &) {
+        m_modulo->loc_retorno1 = kFarinha;
+        return 1;
+    });
+    sql(QStringLiteral("update C000025 set PESO = 1.2, PESO_LIQUIDO = 1.1 where CODIGO = ?"),
+        {kBolo});
+    auto w = open();
+    makeFormula(*w, kBolo);
+    w->incluirLote();
+    type(*w, QStringLiteral("elote_produto"), kBolo);
+    w->loteProdutoEntrado();
+    EXPECT_EQ(w->edit(QStringLiteral("epeso_bruto"))->text(), QStringLiteral("1,200"));
+    w->retornarLote();
+    typeBatch(*w, kBolo, QStringLiteral("1"));
+    typeBatch(*w, kBolo, QStringLiteral("2"));
+    type(*w, QStringLiteral("efiltro_lote"), QStringLiteral("0000000001"));
+    w->filtrar();
+    EXPECT_EQ(w->shownBatches().size(), 2);
+    type(*w, QStringLiteral("efiltro_lote"), QStringLiteral("0000000001"));
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    type(*w, QStringLiteral("edata1"), QStringLiteral("01/01/2000"));
+    type(*w, QStringLiteral("edata2"), today);
+    w->filtrar();
+    ASSERT_EQ(w->shownBatches().size(), 1);
+    EXPECT_EQ(w->shownBatches().at(0).lote, QStringLiteral("0000000001"));
+    EXPECT_TRUE(w->edit(QStringLiteral("efiltro_lote"))->text().isEmpty());
+
+    // A raw material is refused as the filter's product, by code and by the look-up.
+    for (const QString &typed : {kAcucar, QStringLiteral("999")}) {
+        type(*w, QStringLiteral("efiltro_produto"), typed);
+        m_script.answer(Button::Ok);
+        w->filtroProdutoEntrado();
+        EXPECT_TRUE(w->edit(QStringLiteral("efiltro_produto"))->text().isEmpty());
+    }
+    EXPECT_EQ(texts(),
+              QStringList(2, QStringLiteral(u"Produto Inválido (Matéria-Prima), Verifique!")));
+}
+
+} // namespace
