@@ -1,6 +1,7 @@
 #include "stockfixture.h"
 
 #include "frame/datamodule.h"
+#include "platform/db/error.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "stock/production/tfrmdespesa_industria.h"
 #include "stock/production/tfrmindustrializacao.h"
@@ -90,13 +91,14 @@ protected:
     }
 
     // A new batch typed in the panel and saved under the proposed number.
-    void typeBatch(Tfrmindustrializacao &w, const QString &product, const QString &qtde)
+    void typeBatch(Tfrmindustrializacao &w, const QString &product, const QString &qtde,
+                   const QString &custo = QStringLiteral("3,9"))
     {
         w.incluirLote();
         type(w, QStringLiteral("elote_produto"), product);
         w.loteProdutoEntrado();
         type(w, QStringLiteral("equantidade"), qtde);
-        type(w, QStringLiteral("ecusto"), QStringLiteral("3,9"));
+        type(w, QStringLiteral("ecusto"), custo);
         w.gravarLote();
         w.retornarLote();
     }
@@ -436,7 +438,14 @@ TEST_F(IndustrializacaoWindow, TheFilterListsEveryBatchWithBothDatesBlank)
     EXPECT_EQ(w->edit(QStringLiteral("epeso_bruto"))->text(), QStringLiteral("1,200"));
     w->retornarLote();
     typeBatch(*w, kBolo, QStringLiteral("1"));
-    typeBatch(*w, kBolo, QStringLiteral("2"));
+    typeBatch(*w, kBolo, QStringLiteral("2,5"), QStringLiteral("1500,50"));
+    EXPECT_DOUBLE_EQ(
+        value(QStringLiteral("select VALOR from C000092 where LOTE = '0000000002'")).toDouble(),
+        1500.5);
+    EXPECT_DOUBLE_EQ(
+        value(QStringLiteral("select QUANTIDADE from C000092 where LOTE = '0000000002'"))
+            .toDouble(),
+        2.5);
     type(*w, QStringLiteral("efiltro_lote"), QStringLiteral("0000000001"));
     w->filtrar();
     EXPECT_EQ(w->shownBatches().size(), 2);
@@ -458,6 +467,30 @@ TEST_F(IndustrializacaoWindow, TheFilterListsEveryBatchWithBothDatesBlank)
     }
     EXPECT_EQ(texts(),
               QStringList(2, QStringLiteral(u"Produto Inválido (Matéria-Prima), Verifique!")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(IndustrializacaoWindow, AFaultWhileProcessingIsShownAndWritesNothing)
+{
+    auto w = open();
+    makeFormula(*w, kBolo);
+    typeBatch(*w, kBolo, QStringLiteral("10"));
+    w->store().setAfterRawMaterialsHook(
+        [] { throw kd::db::Error(QStringLiteral("Falha ao gravar o movimento")); });
+    m_script.answer(Button::Yes);
+    m_script.answer(Button::Ok);
+    w->processarLote();
+    EXPECT_EQ(texts().last(), QStringLiteral("Falha ao gravar o movimento"));
+    EXPECT_EQ(movements(), 0);
+    EXPECT_EQ(w->currentBatch().situacao, Batch::Open);
+    EXPECT_DOUBLE_EQ(balance(kFarinha), 100);
+    EXPECT_DOUBLE_EQ(
+        value(QStringLiteral("select PRECOCUSTO from C000025 where CODIGO = ?"), {kBolo})
+            .toDouble(),
+        12.5);
 }
 
 } // namespace
