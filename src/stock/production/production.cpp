@@ -455,8 +455,10 @@ void ProductionStore::clearExpenses(const QString &codigo)
 
 QString ProductionStore::proposeBatchNumber() const
 {
-    const QVariant highest = db::scalar(m_connection,
-                                        QStringLiteral("select max(LOTE) from C000092"));
+    // Numbers only: a batch typed with letters does not stop the numbering.
+    const QVariant highest = db::scalar(
+        m_connection, QStringLiteral("select max(LOTE) from C000092 where LOTE between"
+                                     " '0000000000' and '9999999999'"));
     const qlonglong next = highest.isNull() ? 1 : highest.toString().trimmed().toLongLong() + 1;
     return QString::number(next).rightJustified(10, QLatin1Char('0'));
 }
@@ -519,8 +521,11 @@ QString ProductionStore::saveBatch(Batch b, bool adding, bool proposed)
         try {
             retryOnConflict(m_connection, [&] {
                 db::Transaction transaction(m_connection);
-                if (adding && proposed)
-                    b.lote = proposeBatchNumber();
+                if (adding && proposed) {
+                    // Past the numbers another workstation took while this one tried.
+                    b.lote = QString::number(proposeBatchNumber().toLongLong() + attempt)
+                                 .rightJustified(10, QLatin1Char('0'));
+                }
                 if (adding && !proposed
                     && db::scalar(m_connection,
                                   QStringLiteral("select count(*) from C000092 where LOTE = ?"),

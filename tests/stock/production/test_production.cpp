@@ -363,6 +363,9 @@ TEST_F(ProductionTest, BatchNumbersAndValidity)
     }
     typed.lote = QStringLiteral("0000000050");
     EXPECT_EQ(s.saveBatch(typed, true, false), QStringLiteral("0000000050"));
+    // A number typed with letters does not stop the numbering.
+    typed.lote = QStringLiteral("LOTE-A");
+    EXPECT_EQ(s.saveBatch(typed, true, false), QStringLiteral("LOTE-A"));
     EXPECT_EQ(s.proposeBatchNumber(), QStringLiteral("0000000051"));
     Batch noProduct;
     try {
@@ -372,7 +375,7 @@ TEST_F(ProductionTest, BatchNumbersAndValidity)
         EXPECT_EQ(e.text(), kd::stock::production::kProdutoNaoInformado);
     }
     // Both dates blank list every batch, whatever the other fields say.
-    EXPECT_EQ(s.batches(kA, QStringLiteral("0000000001")).size(), 3);
+    EXPECT_EQ(s.batches(kA, QStringLiteral("0000000001")).size(), 4);
     EXPECT_EQ(
         s.batches({}, QStringLiteral("0000000001"), QDate(2027, 1, 1), QDate(2027, 1, 31)).size(),
         1);
