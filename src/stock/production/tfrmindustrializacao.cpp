@@ -1088,6 +1088,11 @@ void Tfrmindustrializacao::reloadBatches()
         dialogs::error(QStringLiteral("Erro"), error.text());
         m_batches.clear();
     }
+    showBatchList(keep);
+}
+
+void Tfrmindustrializacao::showBatchList(const QString &keep)
+{
     const QSignalBlocker block(m_batchGrid);
     m_batchGrid->setRowCount(int(m_batches.size()));
     m_batchRow = m_batches.isEmpty() ? -1 : 0;
@@ -1096,7 +1101,7 @@ void Tfrmindustrializacao::reloadBatches()
         setRow(m_batchGrid, i,
                {b.situacao == Batch::Processed ? QStringLiteral(u"✔") : QStringLiteral(u"○"),
                 b.lote, b.produto, b.unidade, indNumber(b.quantidade)});
-        if (b.lote == keep)
+        if (!keep.isEmpty() && b.lote == keep)
             m_batchRow = i;
     }
     if (m_batchRow >= 0)
@@ -1518,20 +1523,7 @@ void Tfrmindustrializacao::filtrar()
     } catch (const db::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());
     }
-    {
-        const QSignalBlocker block(m_batchGrid);
-        m_batchGrid->setRowCount(int(m_batches.size()));
-        for (int i = 0; i < m_batches.size(); ++i) {
-            const Batch &b = m_batches.at(i);
-            setRow(m_batchGrid, i,
-                   {b.situacao == Batch::Processed ? QStringLiteral(u"✔") : QStringLiteral(u"○"),
-                    b.lote, b.produto, b.unidade, indNumber(b.quantidade)});
-        }
-    }
-    m_batchRow = m_batches.isEmpty() ? -1 : 0;
-    if (m_batchRow >= 0)
-        m_batchGrid->selectRow(0);
-    showBatch();
+    showBatchList({});
     for (const QString &name :
          {QStringLiteral("efiltro_produto"), QStringLiteral("efiltro_descricao"),
           QStringLiteral("efiltro_lote"), QStringLiteral("edata1"), QStringLiteral("edata2")})

@@ -115,6 +115,8 @@ private:
     void showCurrent();
     void reloadRawMaterials();
     void reloadBatches();
+    // The batch list as m_batches holds it, on the batch `keep` (else the first).
+    void showBatchList(const QString &keep);
     void showBatch();
     void openFormulaPanel(bool open);
     void openBatchPanel(bool open);
