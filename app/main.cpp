@@ -57,6 +57,7 @@
 #include "serviceorders/reports/registerforms.h"
 #include "stock/documents/registerforms.h"
 #include "stock/ledger/registerforms.h"
+#include "stock/production/registerforms.h"
 #include "treasury/registerforms.h"
 
 #include <QCoreApplication>
@@ -90,6 +91,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::partners::registerForms(forms, frame, reportServices.get());
     kd::stock::registerForms(forms, frame);
     kd::stock::registerDocumentForms(forms, frame);
+    kd::stock::registerProductionForms(forms, frame);
     kd::catalogue::registerForms(forms, frame);
     kd::catalogue::registerVariantForms(forms, frame);
     kd::catalogue::registerPharmacyTools(forms, frame, reportServices.get());

@@ -86,6 +86,9 @@ QList<CommandDef> makeCommands()
          "Tfrmbaixa_estoque", false, false},
         {"Action84", cEst, "Composição", "", E, "Funções", nullptr, true, K::Open,
          "Tfrmcomposicao", false, false},
+        // A right only at first; its button opens the production window.
+        {"Action32", cEst, "Industrialização", "", E, "Funções", nullptr, true, K::Open,
+         "Tfrmindustrializacao", false, false},
         {"Action33", cEst, "Exportar Produtos Para a Balança", "", E, "Funções",
          "Exportar para Balança", true, K::Open, "Tfrmbalanca", false, false},
         {"Action87", cEst, "Promoção", "", E, "Funções", nullptr, true, K::Open, "TfrmPromocao",
@@ -243,8 +246,6 @@ QList<CommandDef> makeCommands()
          nullptr, false, false},
         {"Action29", cEst, "Produtos - Vendas/Faltas", "", nullptr, nullptr, nullptr, false,
          K::Nothing, nullptr, false, false},
-        {"Action32", cEst, "Industrialização", "", nullptr, nullptr, nullptr, false, K::Nothing,
-         nullptr, false, false},
         {"Action35", cFin, "Financeiras", "", nullptr, nullptr, nullptr, false, K::Open,
          "TfrmFinanceira", false, false},
         {"Action36", cFin, "Cheques", "", nullptr, nullptr, nullptr, false, K::Open,

@@ -129,6 +129,7 @@ TEST_F(CommandsTest, EveryReachableCommandOpensItsWindow)
         {"Tfrm_gp_tributacao", "NORMAL", "Tfrm_gp_tributacao"},
         {"Action30", "NORMAL", "Tfrmbaixa_estoque"},
         {"Action84", "NORMAL", "Tfrmcomposicao"},
+        {"Action32", "NORMAL", "Tfrmindustrializacao"},
         {"Action33", "NORMAL", "Tfrmbalanca"},
         {"Action87", "NORMAL", "TfrmPromocao"},
         {"Tfrm_preco_rapido", "NORMAL", "Tfrm_preco_rapido"},

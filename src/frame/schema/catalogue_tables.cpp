@@ -2878,6 +2878,7 @@ constexpr Column t_c000092[] = {
     {"CODNFSAIDA", Text, 10, 0, 0, false, false},
     {"CFOP", Text, 5, 0, 0, false, false},
     {"CST", Text, 3, 0, 0, false, false},
+    {"PRECOCUSTO_ANTERIOR", Float, 0, 15, 3, false, false},
 };
 constexpr Column t_c000093[] = {
     {"LOTE", Text, 10, 0, 0, true, false},         {"SITUACAO", Integer, 0, 0, 0, false, false},

@@ -6,7 +6,7 @@ namespace kd::schema {
 
 namespace {
 
-constexpr std::array<KeyWaiver, 25> kWaivers = {{
+constexpr std::array<KeyWaiver, 27> kWaivers = {{
     {"C000101", "audit rows: many per day and per moment"},
     {"INVENTARIO", "one row per product and year"},
     {"C000070", "several linked persons per customer"},
@@ -32,11 +32,15 @@ constexpr std::array<KeyWaiver, 25> kWaivers = {{
     {"CL00004", "print lines: the same product on several lines"},
     {"CL00005", "label queue: one row per product and size"},
     {"CL00007", "label rows: one per label, the copies of a product together"},
+    {"C000079", "production formula: one row per raw material of a finished product"},
+    {"C000091", "product expenses: one row per expense kind of a finished product"},
 }};
 
-constexpr std::array<LookupIndex, 58> kIndexes = {{
+constexpr std::array<LookupIndex, 60> kIndexes = {{
     // Waived keys keep an index on the column they are looked up by.
     {"C000101", "DATA"},
+    {"C000079", "CODIGO"},
+    {"C000091", "CODIGO"},
     {"INVENTARIO", "CODPRODUTO"},
     {"C000070", "CODCLIENTE"},
     {"C000050", "CODCONTA"},

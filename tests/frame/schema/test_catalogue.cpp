@@ -23,8 +23,9 @@ TEST(Catalogue, HoldsEveryTableAndColumnOfTheListing)
     // the workstation's TERMINAL of the four Sintegra work tables; and the bank of a
     // receivable's slip (c000049 BANCO); the workstation of the label queue and label rows
     // (cl00005 and CL00007 TERMINAL) and the place of a queue row (cl00005 ITEM); the moment
-    // the distribution service last had nothing new (c000001 ULTNSU_DATA).
-    EXPECT_EQ(columns, 4193u + 1u + 6u + 2u + 4u + 1u + 3u + 1u);
+    // the distribution service last had nothing new (c000001 ULTNSU_DATA); the cost a
+    // processed batch replaced (c000092 PRECOCUSTO_ANTERIOR).
+    EXPECT_EQ(columns, 4193u + 1u + 6u + 2u + 4u + 1u + 3u + 1u + 1u);
 }
 
 TEST(Catalogue, FloatPrecisionsMatchTheListing)
@@ -39,9 +40,9 @@ TEST(Catalogue, FloatPrecisionsMatchTheListing)
             }
         }
     }
-    EXPECT_EQ(floats, 1182);
+    EXPECT_EQ(floats, 1182 + 1);
     EXPECT_EQ((counts[{15, 2}]), 635);
-    EXPECT_EQ((counts[{15, 3}]), 354);
+    EXPECT_EQ((counts[{15, 3}]), 354 + 1);
     EXPECT_EQ((counts[{15, 4}]), 13);
     EXPECT_EQ((counts[{0, 0}]), 146);
 }
