@@ -25,6 +25,7 @@
 #include "nfeimport/download/registerforms.h"
 #include "nfeimport/manifestation/registerforms.h"
 #include "nfeimport/screens/registerforms.h"
+#include "platform/os/system.h"
 #include "platform/ui/formregistry.h"
 #include "presale/registerforms.h"
 #include "purchasing/items/registerforms.h"
@@ -141,6 +142,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
 
 int main(int argc, char *argv[])
 {
+    kd::os::settleLocalTimeZone();
     // The NFS-e portal's embedded browser shares the OpenGL contexts of the windows; it must
     // be asked before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

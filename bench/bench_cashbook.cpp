@@ -1,6 +1,7 @@
 // The general cash book of a busy day: its rows, the drawer totals with the sums by kind and
 // the statement by chart account for a date of 20,000 movements of 30 registers, as the book
 // window loads them. Embedded database (target: under 500 ms per load).
+#include "platform/os/system.h"
 #include "treasury/cash/cashbook.h"
 
 #include "frame/schema/schemaupdate.h"
@@ -66,6 +67,7 @@ BENCHMARK(BM_GeneralBookWithSummary)->Unit(benchmark::kMillisecond)->UseRealTime
 
 int main(int argc, char **argv)
 {
+    kd::os::settleLocalTimeZone(); // as the program does
     QCoreApplication app(argc, argv);
     std::optional<kd::testing::TestDatabase> database;
     database.emplace(kd::testing::TestDatabase::fromTemplate(

@@ -1,6 +1,7 @@
 // The customers' financial summary over 100,000 open instalments of 20,000 customers, all
 // overdue: "Filtrar" (the list with its interest, in memory) and "Totalizar:" walking it under
 // the progress window (target under 2 s embedded for the two together).
+#include "platform/os/system.h"
 #include "receivables/documents/customerfinancial.h"
 #include "receivables/documents/tfrmprocesso.h"
 
@@ -88,6 +89,7 @@ BENCHMARK(BM_TotalizarUnderTheProgressWindow)->Unit(benchmark::kMillisecond)->Us
 
 int main(int argc, char **argv)
 {
+    kd::os::settleLocalTimeZone(); // as the program does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -9,6 +9,7 @@
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogbackend.h"
 #include "platform/dialogs/scripteddialogs.h"
+#include "platform/os/system.h"
 #include "support/testdatabase.h"
 
 #include <QApplication>
@@ -189,6 +190,7 @@ BENCHMARK(BM_InvoiceListFirstPageAndTotals)->Unit(benchmark::kMillisecond)->Iter
 
 int main(int argc, char **argv)
 {
+    kd::os::settleLocalTimeZone(); // as the program does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     kd::dialogs::ScriptedDialogs dialogs;

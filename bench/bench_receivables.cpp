@@ -2,6 +2,7 @@
 // 20,000 customers: the query to the in-memory copy with its figures and totals (target under
 // 2 s embedded, the list read and shown in the window's grid), and one mark toggled (target
 // under 5 ms).
+#include "platform/os/system.h"
 #include "receivables/receivableslist.h"
 #include "receivables/tfrmcontasreceber.h"
 
@@ -122,6 +123,7 @@ BENCHMARK(BM_ToggleAMark)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
+    kd::os::settleLocalTimeZone(); // as the program does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

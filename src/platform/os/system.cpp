@@ -1,10 +1,12 @@
 #include "platform/os/system.h"
 
+#include <QFileInfo>
 #include <QSysInfo>
 
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <sys/socket.h>
+#include <time.h>
 
 namespace kd::os {
 
@@ -34,6 +36,14 @@ QString GetIP()
 QString sUnidadeSistema()
 {
     return QStringLiteral("/");
+}
+
+void settleLocalTimeZone()
+{
+    if (qEnvironmentVariableIsSet("TZ") || !QFileInfo::exists(QStringLiteral("/etc/localtime")))
+        return;
+    qputenv("TZ", ":/etc/localtime");
+    tzset();
 }
 
 } // namespace kd::os

@@ -16,4 +16,9 @@ QString GetIP();
 // The root of the system drive: "/".
 QString sUnidadeSistema();
 
+// Names the local time zone for the C library once (TZ ":/etc/localtime" when TZ is unset):
+// unset, every conversion of a stored time to local time looks the zone file up again,
+// which is a quarter of a long list's reading. Call first in main(), before any thread.
+void settleLocalTimeZone();
+
 } // namespace kd::os

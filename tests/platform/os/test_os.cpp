@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <time.h>
+
 #include <gtest/gtest.h>
 
 using namespace kd::os;
@@ -229,4 +231,24 @@ TEST_F(OsTest, ComputerNameAndAddress)
             QRegularExpression(QStringLiteral("^\\d{1,3}(\\.\\d{1,3}){3}$")).match(ip).hasMatch());
     }
     EXPECT_EQ(sUnidadeSistema(), QStringLiteral("/"));
+}
+
+TEST(LocalTimeZone, NamedOnceWhenUnsetAndLeftAloneWhenSet)
+{
+    const QByteArray before = qgetenv("TZ");
+    const bool wasSet = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "America/Sao_Paulo");
+    kd::os::settleLocalTimeZone();
+    EXPECT_EQ(qgetenv("TZ"), QByteArray("America/Sao_Paulo"));
+    qunsetenv("TZ");
+    kd::os::settleLocalTimeZone();
+    if (QFileInfo::exists(QStringLiteral("/etc/localtime")))
+        EXPECT_EQ(qgetenv("TZ"), QByteArray(":/etc/localtime"));
+    else
+        EXPECT_FALSE(qEnvironmentVariableIsSet("TZ"));
+    if (wasSet)
+        qputenv("TZ", before);
+    else
+        qunsetenv("TZ");
+    tzset();
 }
