@@ -244,8 +244,9 @@ QList<CommandDef> makeCommands()
          "Tfrmcheque_menu", false, false},
         {"Action39", cFin, "Boleto Bancário", "", nullptr, nullptr, nullptr, false, K::Open,
          "Tfrmboleto", false, false},
-        {"Action6", cMov, "Controle de Entrega", "", nullptr, nullptr, nullptr, false, K::Nothing,
-         nullptr, false, false},
+        // A right only at first; its button opens the delivery control after "03.08".
+        {"Action6", cMov, "Controle de Entrega", "", M, "Movimentos", nullptr, true,
+         K::DeliveryControl, "Tfrmentrega", false, false},
         {"Action44", cMov, "Memorando de Exportação", "", nullptr, nullptr, nullptr, false,
          K::Nothing, nullptr, false, false},
         {"Action46", cMov, "Devolução", "", nullptr, nullptr, nullptr, false, K::Nothing, nullptr,
@@ -436,6 +437,7 @@ bool Commands::isAvailable(const CommandDef &def) const
     switch (def.kind) {
     case K::Open:
     case K::PaymentForms:
+    case K::DeliveryControl:
     case K::Authorised:
     case K::SalesNotes:
         return has(text(def.opens));
@@ -521,6 +523,17 @@ void Commands::run(const CommandDef &def)
         if (m_context.access
             && m_context.access->acesso(m_context.access->currentUserCode(),
                                         QStringLiteral("01.07"))
+                   == QLatin1String("NAO")) {
+            dialogs::message(dialogs::Icon::Critical, QStringLiteral("Atenção"),
+                             QStringLiteral("Acesso não permitido!"));
+            break;
+        }
+        open(text(def.opens));
+        break;
+    case K::DeliveryControl:
+        if (m_context.access
+            && m_context.access->acesso(m_context.access->currentUserCode(),
+                                        QStringLiteral("03.08"))
                    == QLatin1String("NAO")) {
             dialogs::message(dialogs::Icon::Critical, QStringLiteral("Atenção"),
                              QStringLiteral("Acesso não permitido!"));

@@ -34,7 +34,7 @@ constexpr std::array<KeyWaiver, 25> kWaivers = {{
     {"CL00007", "label rows: one per label, the copies of a product together"},
 }};
 
-constexpr std::array<LookupIndex, 58> kIndexes = {{
+constexpr std::array<LookupIndex, 59> kIndexes = {{
     // Waived keys keep an index on the column they are looked up by.
     {"C000101", "DATA"},
     {"INVENTARIO", "CODPRODUTO"},
@@ -48,6 +48,7 @@ constexpr std::array<LookupIndex, 58> kIndexes = {{
     {"C000060", "CODORCAMENTO"},
     {"C000097", "CODPRODUTO"},
     {"C000115", "CODVENDA"},
+    {"C000115", "CODCLIENTE"}, // the pending list of one customer
     {"C000053", "CODSERVICO"},
     {"CL00001", "SERIAL"},
     {"COMISSAO", "CODVENDEDOR"},
