@@ -819,8 +819,11 @@ void Tfrmvenda_fechamento::printSaleDeliveryNote(const salesdocs::DeliveryContex
     if (m_previewRunner)
         printer.setPreviewRunner(m_previewRunner);
     printer.setProgramFolder(m_programFolder);
-    printer.printNote(salesdocs::saleDeliveryNote(m_services.modulo, context, lines, copies),
-                      layout);
+    salesdocs::DeliveryNoteContext note
+        = salesdocs::saleDeliveryNote(m_services.modulo, context, lines, copies);
+    // The moment of the closing, as on the receipt.
+    note.clock = [moment = m_moment] { return moment; };
+    printer.printNote(note, layout);
 }
 
 void Tfrmvenda_fechamento::printTradeBills(const salesdocs::SalePrintContext &sale)
