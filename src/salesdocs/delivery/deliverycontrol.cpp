@@ -1,12 +1,14 @@
 #include "salesdocs/delivery/deliverycontrol.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/text/numberformat.h"
 #include "salesdocs/delivery/deliveries.h"
 #include "stock/ledger/retryonconflict.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -126,11 +128,18 @@ void LaterDeliveryWriter::record(const QString &customer, const QString &custome
         db::Transaction unitOfWork(m_connection);
         // The customer's row serialises the deliveries of one customer, so the balances
         // read below stay true until the commit.
-        db::exec(m_connection,
-                 m_connection.isFirebird()
-                     ? QStringLiteral("select CODIGO from c000007 where CODIGO = ? with lock")
-                     : QStringLiteral("select CODIGO from c000007 where CODIGO = ? for update"),
-                 {customer});
+        // Firebird locks a row when it is fetched.
+        QSqlQuery lock = db::exec(
+            m_connection,
+            m_connection.isFirebird()
+                ? QStringLiteral("select CODIGO from c000007 where CODIGO = ? with lock")
+                : QStringLiteral("select CODIGO from c000007 where CODIGO = ? for update"),
+            {customer});
+        while (lock.next()) {
+        }
+        // A lock lost to another workstation ends the fetch with the conflict; retried.
+        if (lock.lastError().isValid())
+            throw db::Error::fromSql(lock.lastError());
         QSqlQuery balance = db::prepare(
             m_connection, QStringLiteral("select sum(QTDE_VENDIDA) - sum(QTDE_ENTREGUE) "
                                          "from c000115 where CODVENDA = ? and CODPRODUTO = ? "
