@@ -20,9 +20,18 @@ namespace {
 // Quantities have three decimals: a sum below half the last one is nothing left.
 constexpr double kQuantityEpsilon = 0.0005;
 
-const QString kPendingColumns = QStringLiteral(
-    "select e.CODVENDA, e.DATA_VENDA, e.CODPRODUTO, p.PRODUTO, p.UNIDADE, "
-    "sum(e.QTDE_VENDIDA), sum(e.QTDE_ENTREGUE), sum(e.QTDE_VENDIDA) - sum(e.QTDE_ENTREGUE)");
+// The sums are taken over the short keys first; description and unit come from the product
+// afterwards (they follow from its code), which keeps the long texts out of the sort.
+QString pendingStatement(const QString &having)
+{
+    return QStringLiteral("select e.CODVENDA, e.DATA_VENDA, e.CODPRODUTO, p.PRODUTO, p.UNIDADE, "
+                          "e.VENDIDO, e.ENTREGUE, e.SALDO from (select CODVENDA, DATA_VENDA, "
+                          "CODPRODUTO, sum(QTDE_VENDIDA) VENDIDO, sum(QTDE_ENTREGUE) ENTREGUE, "
+                          "sum(QTDE_VENDIDA) - sum(QTDE_ENTREGUE) SALDO from c000115 "
+                          "where CODCLIENTE = ? group by CODPRODUTO, CODVENDA, DATA_VENDA "
+                          "having %1) e join c000025 p on p.CODIGO = e.CODPRODUTO ")
+        .arg(having);
+}
 
 PendingLine pendingOf(const QSqlQuery &q)
 {
@@ -43,18 +52,16 @@ PendingLine pendingOf(const QSqlQuery &q)
 QList<PendingLine> pendingLines(db::Connection &connection, const QString &customer,
                                 bool onlyPending)
 {
-    QString sql = kPendingColumns
-                  + QStringLiteral(" from c000115 e join c000025 p on p.CODIGO = e.CODPRODUTO "
-                                   "where e.CODCLIENTE = ? "
-                                   "group by e.CODPRODUTO, p.PRODUTO, p.UNIDADE, e.CODVENDA, "
-                                   "e.DATA_VENDA having sum(e.QTDE_VENDIDA) > ?");
+    QString having = QStringLiteral("sum(QTDE_VENDIDA) > ?");
     QVariantList params{customer, kQuantityEpsilon};
     if (onlyPending) {
-        sql += QStringLiteral(" and sum(e.QTDE_VENDIDA) - sum(e.QTDE_ENTREGUE) > ?");
+        having += QStringLiteral(" and sum(QTDE_VENDIDA) - sum(QTDE_ENTREGUE) > ?");
         params << kQuantityEpsilon;
     }
-    sql += QStringLiteral(" order by 2, 1, 3");
-    QSqlQuery q = db::exec(connection, sql, params);
+    QSqlQuery q = db::exec(connection,
+                           pendingStatement(having)
+                               + QStringLiteral("order by 2, 1, 3"),
+                           params);
     QList<PendingLine> out;
     while (q.next())
         out << pendingOf(q);
@@ -63,17 +70,27 @@ QList<PendingLine> pendingLines(db::Connection &connection, const QString &custo
 
 QList<PendingLine> allPendingLines(db::Connection &connection)
 {
+    // Only a row that delivered less than it sold can leave a balance, so the groups are
+    // found among those (a small part of a year's rows); the sold sum is then taken over
+    // every row of each group found, and what was delivered is sold less the balance.
+    const QString same = connection.isFirebird() ? QStringLiteral("is not distinct from")
+                                                 : QStringLiteral("<=>");
     QSqlQuery q = db::exec(
         connection,
-        kPendingColumns
-            + QStringLiteral(", e.CODCLIENTE, c.NOME from c000115 e "
-                             "join c000025 p on p.CODIGO = e.CODPRODUTO "
-                             "left join c000007 c on c.CODIGO = e.CODCLIENTE "
-                             "group by e.CODPRODUTO, p.PRODUTO, p.UNIDADE, e.CODVENDA, "
-                             "e.DATA_VENDA, e.CODCLIENTE, c.NOME "
-                             "having sum(e.QTDE_VENDIDA) > ? "
-                             "and sum(e.QTDE_VENDIDA) - sum(e.QTDE_ENTREGUE) > ? "
-                             "order by 10, 9, 2, 1, 3"),
+        QStringLiteral(
+            "select e.CODVENDA, e.DATA_VENDA, e.CODPRODUTO, p.PRODUTO, p.UNIDADE, e.VENDIDO, "
+            "e.VENDIDO - e.SALDO, e.SALDO, e.CODCLIENTE, c.NOME from (select g.*, "
+            "(select sum(x.QTDE_VENDIDA) from c000115 x where x.CODVENDA = g.CODVENDA "
+            "and x.CODPRODUTO = g.CODPRODUTO and x.DATA_VENDA %1 g.DATA_VENDA "
+            "and x.CODCLIENTE %1 g.CODCLIENTE) VENDIDO from (select CODVENDA, DATA_VENDA, "
+            "CODPRODUTO, CODCLIENTE, sum(QTDE_VENDIDA - QTDE_ENTREGUE) SALDO from c000115 "
+            "where QTDE_VENDIDA <> QTDE_ENTREGUE "
+            "group by CODPRODUTO, CODVENDA, DATA_VENDA, CODCLIENTE "
+            "having sum(QTDE_VENDIDA - QTDE_ENTREGUE) > ?) g) e "
+            "join c000025 p on p.CODIGO = e.CODPRODUTO "
+            "left join c000007 c on c.CODIGO = e.CODCLIENTE where e.VENDIDO > ? "
+            "order by 10, 9, 2, 1, 3")
+            .arg(same),
         {kQuantityEpsilon, kQuantityEpsilon});
     QList<PendingLine> out;
     while (q.next()) {
