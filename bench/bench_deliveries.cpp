@@ -26,16 +26,17 @@ kd::frame::Tfrmmodulo *s_modulo = nullptr;
 
 void fillDeliveries(kd::db::Connection &connection)
 {
-    kd::db::exec(connection,
-                 QStringLiteral("execute block as declare i integer = 0; begin "
-                                "while (i < 5000) do begin "
-                                "insert into c000007 (codigo, nome, endereco, cidade, uf) values "
-                                "(lpad(:i + 1, 6, '0'), 'CLIENTE ' || lpad(:i, 5, '0'), "
-                                "'RUA ' || :i, 'CAMPINAS', 'SP'); i = i + 1; end "
-                                "i = 0; while (i < 2000) do begin "
-                                "insert into c000025 (codigo, produto, unidade, inverte_preco_qtd) values "
-                                "(lpad(:i + 1, 6, '0'), 'PRODUTO ' || :i, 'UN', 0); i = i + 1; end "
-                                "end"));
+    kd::db::exec(
+        connection,
+        QStringLiteral("execute block as declare i integer = 0; begin "
+                       "while (i < 5000) do begin "
+                       "insert into c000007 (codigo, nome, endereco, cidade, uf) values "
+                       "(lpad(:i + 1, 6, '0'), 'CLIENTE ' || lpad(:i, 5, '0'), "
+                       "'RUA ' || :i, 'CAMPINAS', 'SP'); i = i + 1; end "
+                       "i = 0; while (i < 2000) do begin "
+                       "insert into c000025 (codigo, produto, unidade, inverte_preco_qtd) values "
+                       "(lpad(:i + 1, 6, '0'), 'PRODUTO ' || :i, 'UN', 0); i = i + 1; end "
+                       "end"));
     // Closing row i belongs to sale i * 3 / 10, dated through the year.
     kd::db::exec(
         connection,

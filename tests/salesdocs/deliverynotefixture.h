@@ -12,7 +12,11 @@ inline salesdocs::DeliveryLine noteLine(int n, const QString &produto, double en
                                         double vendido = 10.0)
 {
     return {QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')),
-            QStringLiteral("%1").arg(100 + n), produto, QStringLiteral("UN"), vendido, entregue};
+            QStringLiteral("%1").arg(100 + n),
+            produto,
+            QStringLiteral("UN"),
+            vendido,
+            entregue};
 }
 
 inline salesdocs::DeliveryNoteContext saleNote(int items)

@@ -21,8 +21,8 @@
 #include <QTableWidget>
 
 using kd::dialogs::Button;
-using kd::salesdocs::TfrmEntrega_ficha;
 using kd::salesdocs::Tfrmentrega;
+using kd::salesdocs::TfrmEntrega_ficha;
 
 namespace kd::testing {
 namespace {
@@ -159,18 +159,18 @@ TEST_F(DeliveryControlTest, TheSaleNotePrintsAfterTheCommitAndTheRestIsDelivered
     EXPECT_EQ(w->ed_codigo()->text(), QStringLiteral("000001"));
     EXPECT_EQ(w->ecliente()->text(), QStringLiteral("JOSE DA SILVA"));
     ASSERT_EQ(w->qrprodutos()->rowCount(), 1);
-    EXPECT_EQ(gridRow(w->qrprodutos(), 0),
-              (QStringList{QStringLiteral("000777"), QStringLiteral("17/12/2026"),
-                           QStringLiteral("000030"), QStringLiteral("CANETA"), QStringLiteral("UN"),
-                           QStringLiteral("10,000"), QStringLiteral("4,000"),
-                           QStringLiteral("6,000")}));
+    EXPECT_EQ(
+        gridRow(w->qrprodutos(), 0),
+        (QStringList{QStringLiteral("000777"), QStringLiteral("17/12/2026"),
+                     QStringLiteral("000030"), QStringLiteral("CANETA"), QStringLiteral("UN"),
+                     QStringLiteral("10,000"), QStringLiteral("4,000"), QStringLiteral("6,000")}));
 
     w->bincluirClick();
     EXPECT_EQ(rows(QStringLiteral("QTDE_VENDIDA = 0")),
               QStringLiteral("000777:000030:0.000:3.000:2026-12-18 15:20:07.0000"));
-    EXPECT_EQ(gridRow(w->qrprodutos(), 0).mid(5),
-              (QStringList{QStringLiteral("10,000"), QStringLiteral("7,000"),
-                           QStringLiteral("3,000")}));
+    EXPECT_EQ(
+        gridRow(w->qrprodutos(), 0).mid(5),
+        (QStringList{QStringLiteral("10,000"), QStringLiteral("7,000"), QStringLiteral("3,000")}));
     ASSERT_EQ(w->qrentrega()->rowCount(), 2);
     EXPECT_EQ(gridRow(w->qrentrega(), 0),
               (QStringList{QStringLiteral("17/12/2026 00:00:00"), QStringLiteral("4,000")}));
@@ -234,9 +234,9 @@ TEST_F(DeliveryControlTest, TheLaserNoteShowsOnlyWhatIsDeliveredNowWhileEveryRow
     for (const char *text : {"AVULSA", "000099", "---", "CADERNO", "JOSE DA SILVA"})
         EXPECT_TRUE(note.contains(QLatin1String(text))) << text << "\n" << note.toStdString();
     EXPECT_FALSE(note.contains(QStringLiteral("CANETA"))) << note.toStdString();
-    EXPECT_EQ(committed(QStringLiteral("select count(*) from c000115 where QTDE_VENDIDA = 0"))
-                  .toInt(),
-              2);
+    EXPECT_EQ(
+        committed(QStringLiteral("select count(*) from c000115 where QTDE_VENDIDA = 0")).toInt(),
+        2);
     EXPECT_TRUE(printed().isEmpty());
 }
 
@@ -264,7 +264,8 @@ TEST_F(DeliveryControlTest, CustomerFoundByCodeThenNamePrefixThenTheLookUp)
     m_script.answer(Button::Ok);
     typeCustomer(*w, QStringLiteral("X' OR '1'='1"));
     ASSERT_FALSE(m_script.calls().isEmpty());
-    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Cliente não encontrado! Favor verificar!"));
+    EXPECT_EQ(m_script.calls().last().text,
+              QStringLiteral("Cliente não encontrado! Favor verificar!"));
     EXPECT_EQ(m_script.calls().last().title, QStringLiteral("Atenção"));
     EXPECT_EQ(w->ed_codigo()->text(), QStringLiteral("000004")); // the list stays as it was
 }
@@ -304,9 +305,9 @@ TEST_F(DeliveryControlTest, AFaultWhileRecordingWritesNothingAndAFailedPrintIsNo
     });
     typeCustomer(*w, QStringLiteral("1"));
     w->bincluirClick();
-    EXPECT_EQ(committed(QStringLiteral("select count(*) from c000115 where QTDE_VENDIDA = 0"))
-                  .toInt(),
-              3);
+    EXPECT_EQ(
+        committed(QStringLiteral("select count(*) from c000115 where QTDE_VENDIDA = 0")).toInt(),
+        3);
     EXPECT_EQ(userLogEntries(QStringLiteral("Incluiu Entrega para Cliente: JOSE DA SILVA"), 1), 1);
     EXPECT_TRUE(printed().contains("GUIA DE ENTREGA --> AVULSA"));
 }
@@ -323,7 +324,8 @@ TEST_F(DeliveryControlTest, TheTwoReportsOfWhatIsStillToDeliver)
     w->RadioButton2()->click();
     w->bgravarClick();
     ASSERT_EQ(m_pages.size(), 1);
-    EXPECT_TRUE(m_pages[0].contains(QStringLiteral("PRODUTOS A ENTREGAR"))) << m_pages[0].toStdString();
+    EXPECT_TRUE(m_pages[0].contains(QStringLiteral("PRODUTOS A ENTREGAR")))
+        << m_pages[0].toStdString();
     EXPECT_TRUE(m_pages[0].contains(QStringLiteral("JOSE DA SILVA")));
     EXPECT_TRUE(m_pages[0].contains(QStringLiteral("CANETA")));
     EXPECT_TRUE(m_pages[0].contains(QStringLiteral("TOTAL: 6,000"))) << m_pages[0].toStdString();
@@ -332,12 +334,13 @@ TEST_F(DeliveryControlTest, TheTwoReportsOfWhatIsStillToDeliver)
     w->AdvGlowButton1Click();
     ASSERT_EQ(m_pages.size(), 2);
     const QString all = m_pages[1];
-    EXPECT_LT(all.indexOf(QStringLiteral("ANA PAULA")), all.indexOf(QStringLiteral("JOSE DA SILVA")))
+    EXPECT_LT(all.indexOf(QStringLiteral("ANA PAULA")),
+              all.indexOf(QStringLiteral("JOSE DA SILVA")))
         << all.toStdString();
     EXPECT_TRUE(all.contains(QStringLiteral("000702")));
     EXPECT_TRUE(all.contains(QStringLiteral("000700")));
     EXPECT_FALSE(all.contains(QStringLiteral("000701"))); // nothing left there
-    EXPECT_EQ(w->qrprodutos()->rowCount(), 2); // the window's list as it was
+    EXPECT_EQ(w->qrprodutos()->rowCount(), 2);            // the window's list as it was
 }
 
 } // namespace

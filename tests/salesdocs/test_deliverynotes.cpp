@@ -28,7 +28,8 @@ TEST(DeliveryNoteLayouts, HalfPageOfNineteenItemsRunsOntoASecondPage)
     const QList<QByteArray> &lines = doc.lines();
     ASSERT_EQ(lines.size(), 66);
     // The header carries the bold sale number zero-filled.
-    EXPECT_TRUE(lines[0].contains("VENDA NR.: \x1B\x50\x12\x1B\x47\x14" "000123"));
+    EXPECT_TRUE(lines[0].contains("VENDA NR.: \x1B\x50\x12\x1B\x47\x14"
+                                  "000123"));
     // The 70-character description keeps its first 58 characters.
     EXPECT_EQ(lines[8].mid(6 + 7, 58), QByteArray(58, 'X'));
     EXPECT_EQ(lines[8].mid(6 + 7 + 58, 2), "UN");
@@ -67,7 +68,7 @@ TEST(DeliveryNoteLayouts, FullPageHoldsFiftyOneItems)
 TEST(DeliveryNoteLayouts, RollAvulsaTwiceWithItsPaperFeed)
 {
     salesdocs::DeliveryNoteContext note = avulsaNote(3);
-    note.lines[1].qtdeEntregue = 0; // not printed
+    note.lines[1].qtdeEntregue = 0;          // not printed
     note.lines[2].qtdeEntregue = 12345678.5; // wider than its column
     note.copies = 2;
     note.bobinaSubirPapel = 4;

@@ -48,8 +48,12 @@ protected:
         p->start(QStringLiteral(DELIVERY_WORKSTATION), {});
         EXPECT_TRUE(p->waitForStarted());
         const kd::db::ConnectionParams &params = m_database->params();
-        const QStringList lines{params.protocol, params.host,     QString::number(params.port),
-                                params.database, params.user,     params.password,
+        const QStringList lines{params.protocol,
+                                params.host,
+                                QString::number(params.port),
+                                params.database,
+                                params.user,
+                                params.password,
                                 task};
         p->write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
         EXPECT_EQ(readLine(*p), QByteArray("ready"));
@@ -89,8 +93,8 @@ TEST_F(DeliveriesOnTheServer, TwoWorkstationsDeliveringTheSameBalanceDeliverItOn
     EXPECT_EQ(answer, QByteArray("refused")) << second->readAllStandardError().toStdString();
     for (QProcess *p : {first.get(), second.get()})
         ASSERT_TRUE(p->waitForFinished(60000));
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from c000115 where QTDE_VENDIDA = 0")).toInt(),
-              1);
+    EXPECT_EQ(
+        scalar(QStringLiteral("select count(*) from c000115 where QTDE_VENDIDA = 0")).toInt(), 1);
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select sum(QTDE_VENDIDA) - sum(QTDE_ENTREGUE) "
                                            "from c000115"))
                          .toDouble(),
@@ -108,8 +112,8 @@ TEST_F(DeliveriesOnTheServer, AWorkstationKilledWhileRecordingLeavesNoRow)
     p->kill();
     ASSERT_TRUE(p->waitForFinished(30000));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from c000115")).toInt(), 3);
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from c000115 where QTDE_VENDIDA = 0")).toInt(),
-              0);
+    EXPECT_EQ(
+        scalar(QStringLiteral("select count(*) from c000115 where QTDE_VENDIDA = 0")).toInt(), 0);
 }
 
 } // namespace

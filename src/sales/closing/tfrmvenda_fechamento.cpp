@@ -84,9 +84,8 @@ Tfrmvenda_fechamento::Tfrmvenda_fechamento(ClosingServices services, Tfrmvenda &
     setObjectName(QStringLiteral("frmvenda_fechamento"));
     setWindowTitle(QStringLiteral("PEDIDO DE VENDA | Fechamento"));
     m_notePrinter = [this](const salesdocs::DeliveryContext &context,
-                           const QList<salesdocs::DeliveryLine> &lines, int layout, int copies) {
-        printSaleDeliveryNote(context, lines, layout, copies);
-    };
+                           const QList<salesdocs::DeliveryLine> &lines, int layout,
+                           int copies) { printSaleDeliveryNote(context, lines, layout, copies); };
 
     auto *form = new QGridLayout;
     int row = 0;
@@ -819,8 +818,8 @@ void Tfrmvenda_fechamento::printSaleDeliveryNote(const salesdocs::DeliveryContex
     if (m_previewRunner)
         printer.setPreviewRunner(m_previewRunner);
     printer.setProgramFolder(m_programFolder);
-    salesdocs::DeliveryNoteContext note
-        = salesdocs::saleDeliveryNote(m_services.modulo, context, lines, copies);
+    salesdocs::DeliveryNoteContext note = salesdocs::saleDeliveryNote(m_services.modulo, context,
+                                                                      lines, copies);
     // The moment of the closing, as on the receipt.
     note.clock = [moment = m_moment] { return moment; };
     printer.printNote(note, layout);

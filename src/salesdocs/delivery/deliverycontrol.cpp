@@ -59,9 +59,7 @@ QList<PendingLine> pendingLines(db::Connection &connection, const QString &custo
         params << kQuantityEpsilon;
     }
     QSqlQuery q = db::exec(connection,
-                           pendingStatement(having)
-                               + QStringLiteral("order by 2, 1, 3"),
-                           params);
+                           pendingStatement(having) + QStringLiteral("order by 2, 1, 3"), params);
     QList<PendingLine> out;
     while (q.next())
         out << pendingOf(q);
@@ -112,7 +110,8 @@ QList<DeliveryHistoryRow> deliveryHistory(db::Connection &connection, const QStr
                            {codproduto, codvenda});
     QList<DeliveryHistoryRow> out;
     while (q.next())
-        out << DeliveryHistoryRow{q.value(0).toDateTime(), text::Arredondar(3, q.value(1).toDouble())};
+        out << DeliveryHistoryRow{q.value(0).toDateTime(),
+                                  text::Arredondar(3, q.value(1).toDouble())};
     return out;
 }
 
@@ -175,8 +174,9 @@ void LaterDeliveryWriter::record(const QString &customer, const QString &custome
                                          "DATA_VENDA) values (?, ?, ?, ?, ?, ?, ?)"));
         int inserted = 0;
         for (const LaterDeliveryLine &line : lines) {
-            db::bindAndExec(insert, {line.codvenda, line.codigo, text::Arredondar(3, line.entregue),
-                                     0.0, customer, now, line.dataVenda});
+            db::bindAndExec(insert,
+                            {line.codvenda, line.codigo, text::Arredondar(3, line.entregue), 0.0,
+                             customer, now, line.dataVenda});
             ++inserted;
             if (m_afterInsert)
                 m_afterInsert(inserted);

@@ -71,7 +71,10 @@ public:
     explicit LaterDeliveryWriter(db::Connection &connection);
 
     // The user-log entry, written in the unit of work.
-    void setUserLog(std::function<void(const QString &, int)> logUC) { m_logUC = std::move(logUC); }
+    void setUserLog(std::function<void(const QString &, int)> logUC)
+    {
+        m_logUC = std::move(logUC);
+    }
     // Runs after each insert with the number of rows inserted so far (tests stop there).
     void setAfterInsert(std::function<void(int)> hook) { m_afterInsert = std::move(hook); }
 

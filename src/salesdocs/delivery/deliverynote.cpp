@@ -8,13 +8,13 @@ namespace kd::salesdocs {
 
 namespace {
 
-using textprint::TextDocument;
 using textprint::amountField;
 using textprint::centred;
 using textprint::dashes;
 using textprint::leftAligned;
 using textprint::printerBytes;
 using textprint::rightAligned;
+using textprint::TextDocument;
 using textprint::zeroFilled;
 namespace escp = textprint::escp;
 
@@ -100,8 +100,9 @@ TextDocument pageNote(const DeliveryNoteContext &note, int perPage)
         for (const DeliveryLine &line : lines) {
             if (onPage == perPage) {
                 doc.line(escp::kPicaPlain, dashes(80));
-                doc.line(escp::kPicaPlain, QString(43, u' ')
-                                               + QStringLiteral("**** Continua na proxima pagina ****"));
+                doc.line(escp::kPicaPlain,
+                         QString(43, u' ')
+                             + QStringLiteral("**** Continua na proxima pagina ****"));
                 for (int i = 0; i < 5; ++i)
                     doc.bare();
                 pageHeader(doc, note);
@@ -120,8 +121,7 @@ TextDocument pageNote(const DeliveryNoteContext &note, int perPage)
         doc.bare();
         doc.bare();
         doc.line(escp::kPicaPlain,
-                 QStringLiteral("Data:     /     /                    Assinatura: ")
-                     + dashes(29));
+                 QStringLiteral("Data:     /     /                    Assinatura: ") + dashes(29));
         doc.bare();
         doc.bare();
     }
@@ -170,9 +170,11 @@ TextDocument rollNote(const DeliveryNoteContext &note)
         doc.line(body, dashes(52));
         doc.line(body, QStringLiteral("Cliente...: ") + zeroFilled(note.customerCode, 6) + u' '
                            + leftAligned(note.customerName, 32));
-        doc.line(body, QStringLiteral("Endereco..: ") + leftAligned(c.endereco + u' ' + c.bairro, 39));
-        doc.line(body, QStringLiteral("Cid/UF/CEP: ")
-                           + leftAligned(c.cidade + u'/' + c.uf + QStringLiteral("  ") + c.cep, 39));
+        doc.line(body,
+                 QStringLiteral("Endereco..: ") + leftAligned(c.endereco + u' ' + c.bairro, 39));
+        doc.line(body,
+                 QStringLiteral("Cid/UF/CEP: ")
+                     + leftAligned(c.cidade + u'/' + c.uf + QStringLiteral("  ") + c.cep, 39));
         doc.line(body, QStringLiteral("Telefones.: ") + leftAligned(c.telefones(), 39));
         doc.line(body, QStringLiteral("Ponto. Ref: ") + leftAligned(c.complemento, 39));
         doc.line(body, dashes(52));
@@ -219,9 +221,9 @@ DeliveryNoteReport::DeliveryNoteReport(const DeliveryNoteContext &note)
                QStringLiteral("qtde_entregue"), QStringLiteral("qtde_saldo")})
     , m_cliente({QStringLiteral("CODIGO"), QStringLiteral("NOME"), QStringLiteral("ENDERECO"),
                  QStringLiteral("BAIRRO"), QStringLiteral("CIDADE"), QStringLiteral("UF"),
-                 QStringLiteral("CEP"), QStringLiteral("COMPLEMENTO"),
-                 QStringLiteral("TELEFONE1"), QStringLiteral("TELEFONE2"),
-                 QStringLiteral("CELULAR"), QStringLiteral("RG"), QStringLiteral("CPF")})
+                 QStringLiteral("CEP"), QStringLiteral("COMPLEMENTO"), QStringLiteral("TELEFONE1"),
+                 QStringLiteral("TELEFONE2"), QStringLiteral("CELULAR"), QStringLiteral("RG"),
+                 QStringLiteral("CPF")})
 {
     // Every line is kept; the template sees only those delivered now.
     for (const DeliveryLine &line : note.lines)

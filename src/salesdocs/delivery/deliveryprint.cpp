@@ -27,16 +27,17 @@ QString noteText(const QVariant &value)
 DeliveryNoteCustomer readNoteCustomer(db::Connection &connection, const QString &codigo)
 {
     DeliveryNoteCustomer c;
-    QSqlQuery q = db::exec(connection,
-                           QStringLiteral("select CODIGO, NOME, ENDERECO, BAIRRO, CIDADE, UF, CEP, "
-                                          "COMPLEMENTO, TELEFONE1, CELULAR, TELEFONE2, CPF, RG "
-                                          "from c000007 where CODIGO = ?"),
-                           {codigo});
+    QSqlQuery q = db::exec(
+        connection,
+        QStringLiteral("select CODIGO, NOME, ENDERECO, BAIRRO, CIDADE, UF, CEP, "
+                       "COMPLEMENTO, TELEFONE1, CELULAR, TELEFONE2, CPF, RG "
+                       "from c000007 where CODIGO = ?"),
+        {codigo});
     if (!q.next())
         return c;
-    QString *fields[] = {&c.codigo,    &c.nome,      &c.endereco,  &c.bairro, &c.cidade,
-                         &c.uf,        &c.cep,       &c.complemento, &c.telefone1, &c.celular,
-                         &c.telefone2, &c.cpf,       &c.rg};
+    QString *fields[] = {&c.codigo,    &c.nome, &c.endereco,    &c.bairro,    &c.cidade,
+                         &c.uf,        &c.cep,  &c.complemento, &c.telefone1, &c.celular,
+                         &c.telefone2, &c.cpf,  &c.rg};
     for (int i = 0; i < 13; ++i)
         *fields[i] = noteText(q.value(i));
     return c;
@@ -48,7 +49,8 @@ void fillNoteSettings(frame::Tfrmmodulo &modulo, DeliveryNoteContext &note)
                      modulo.emitente_cidade, modulo.emitente_cep};
     if (!modulo.mascara_qtde.isEmpty())
         note.mascaraQtde = modulo.mascara_qtde;
-    QSqlQuery q = db::exec(modulo.Conexao, QStringLiteral("select BOBINA_SUBIRPAPEL from c000001"));
+    QSqlQuery q = db::exec(modulo.Conexao,
+                           QStringLiteral("select BOBINA_SUBIRPAPEL from c000001"));
     note.bobinaSubirPapel = q.next() ? q.value(0).toInt() : 0;
 }
 
@@ -60,13 +62,14 @@ DeliveryNoteContext saleDeliveryNote(frame::Tfrmmodulo &modulo, const DeliveryCo
     note.saleCode = sale.saleCode;
     note.saleDate = sale.saleDate.toString(QStringLiteral("dd/MM/yyyy"));
     note.customerCode = sale.customer;
-    QSqlQuery q = db::exec(modulo.Conexao,
-                           QStringLiteral("select v.DATA, v.CODCAIXA, v.CODCLIENTE, c.NOME, f.NOME "
-                                          "from c000048 v "
-                                          "left join c000007 c on c.CODIGO = v.CODCLIENTE "
-                                          "left join c000008 f on f.CODIGO = v.CODVENDEDOR "
-                                          "where v.CODIGO = ?"),
-                           {sale.saleCode});
+    QSqlQuery q = db::exec(
+        modulo.Conexao,
+        QStringLiteral("select v.DATA, v.CODCAIXA, v.CODCLIENTE, c.NOME, f.NOME "
+                       "from c000048 v "
+                       "left join c000007 c on c.CODIGO = v.CODCLIENTE "
+                       "left join c000008 f on f.CODIGO = v.CODVENDEDOR "
+                       "where v.CODIGO = ?"),
+        {sale.saleCode});
     if (q.next()) {
         if (!q.value(0).isNull())
             note.saleDate = q.value(0).toDate().toString(QStringLiteral("dd/MM/yyyy"));

@@ -59,8 +59,8 @@ void setGridRow(QTableWidget *grid, int row, const QStringList &texts, int first
 QStringList customersWhere(db::Connection &connection, const QString &condition,
                            const QVariant &value)
 {
-    QSqlQuery q = db::exec(connection,
-                           QStringLiteral("select CODIGO from c000007 where ") + condition, {value});
+    QSqlQuery q = db::exec(
+        connection, QStringLiteral("select CODIGO from c000007 where ") + condition, {value});
     QStringList codes;
     while (codes.size() < 2 && q.next())
         codes << q.value(0).toString();
@@ -78,9 +78,9 @@ QString likePrefix(const QString &text)
 
 report::RowSet pendingRows(const QList<PendingLine> &lines, bool withCustomer)
 {
-    QStringList columns{QStringLiteral("CODVENDA"),   QStringLiteral("DATA_VENDA"),
-                        QStringLiteral("CODPRODUTO"), QStringLiteral("PRODUTO"),
-                        QStringLiteral("UNIDADE"),    QStringLiteral("VENDIDO"),
+    QStringList columns{QStringLiteral("CODVENDA"),      QStringLiteral("DATA_VENDA"),
+                        QStringLiteral("CODPRODUTO"),    QStringLiteral("PRODUTO"),
+                        QStringLiteral("UNIDADE"),       QStringLiteral("VENDIDO"),
                         QStringLiteral("QTDE_ENTREGUE"), QStringLiteral("QTDE_SALDO")};
     if (withCustomer)
         columns << QStringLiteral("CODCLIENTE") << QStringLiteral("NOME");
@@ -355,8 +355,7 @@ void Tfrmentrega::bincluirClick()
         services.logUC = m_services.logUC;
         services.clock = m_services.clock;
         services.afterInsert = m_services.afterInsert;
-        TfrmEntrega_ficha ficha(m_modulo, m_printer, std::move(services), m_customer, lines,
-                                this);
+        TfrmEntrega_ficha ficha(m_modulo, m_printer, std::move(services), m_customer, lines, this);
         if (m_services.fichaRunner)
             m_services.fichaRunner(ficha);
         else

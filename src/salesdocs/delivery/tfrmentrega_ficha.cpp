@@ -56,11 +56,11 @@ TfrmEntrega_ficha::TfrmEntrega_ficha(frame::Tfrmmodulo &modulo, DeliveryPrinter 
     setWindowTitle(QStringLiteral("ENTREGA DE MERCADORIAS | Lançamento Avulso"));
     m_grid = new QTableWidget(int(m_lines.size()), 10, this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_grid->setHorizontalHeaderLabels(
-        {QStringLiteral("Item"), QStringLiteral("Venda"), QStringLiteral("Data"),
-         QStringLiteral("Código"), QStringLiteral("Produto"), QStringLiteral("Un."),
-         QStringLiteral("Vendido"), QStringLiteral("Entregue"), QStringLiteral("Entregar"),
-         QStringLiteral("Saldo")});
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("Item"), QStringLiteral("Venda"),
+                                       QStringLiteral("Data"), QStringLiteral("Código"),
+                                       QStringLiteral("Produto"), QStringLiteral("Un."),
+                                       QStringLiteral("Vendido"), QStringLiteral("Entregue"),
+                                       QStringLiteral("Entregar"), QStringLiteral("Saldo")});
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setSectionResizeMode(FcProduto, QHeaderView::Stretch);
     for (int row = 0; row < m_lines.size(); ++row)
@@ -73,8 +73,8 @@ TfrmEntrega_ficha::TfrmEntrega_ficha(frame::Tfrmmodulo &modulo, DeliveryPrinter 
     m_copies = new QSpinBox(this);
     m_copies->setObjectName(QStringLiteral("evias"));
     m_copies->setRange(0, 100);
-    QSqlQuery config = db::exec(modulo.Conexao,
-                                QStringLiteral("select ENTREGA_IMPRESSAO, ENTREGA_VIAS from c000001"));
+    QSqlQuery config = db::exec(
+        modulo.Conexao, QStringLiteral("select ENTREGA_IMPRESSAO, ENTREGA_VIAS from c000001"));
     if (config.next()) {
         m_layout->setCurrentIndex(std::clamp(config.value(0).toInt(), 0, 3));
         m_copies->setValue(config.value(1).toInt());
@@ -175,8 +175,8 @@ bool TfrmEntrega_ficha::bgravarClick()
         m_note.customerName = m_customer.nome;
         m_note.cliente = m_customer;
         for (const LaterDeliveryLine &l : m_lines)
-            m_note.lines << DeliveryLine{l.item, l.codigo, l.produto, l.unidade, l.vendido,
-                                         l.entregue};
+            m_note.lines << DeliveryLine{l.item,    l.codigo,  l.produto,
+                                         l.unidade, l.vendido, l.entregue};
         m_note.clock = m_services.clock;
         try {
             fillNoteSettings(m_modulo, m_note);
