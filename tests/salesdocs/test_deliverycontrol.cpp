@@ -180,6 +180,24 @@ TEST_F(DeliveryControlTest, TheSaleNotePrintsAfterTheCommitAndTheRestIsDelivered
     EXPECT_EQ(userLogEntries(QStringLiteral("Incluiu Entrega para Cliente: JOSE DA SILVA"), 1), 1);
 }
 
+TEST_F(DeliveryControlTest, AFailedSaleNoteIsShownAndTheSaleStays)
+{
+    sql(QStringLiteral("update c000001 set VENDA_PORTA_IMPRESSORA = ''"));
+    auto sale = saleWith({{"000030", 10, 10.0}});
+    auto closing = closingOf(*sale);
+    ui::ModalRunner runner;
+    runner.whenShown<salesdocs::TfrmVenda_Entrega>([](salesdocs::TfrmVenda_Entrega &w) {
+        w.ComboBox1()->setCurrentIndex(0);
+        w.findChild<QPushButton *>(QStringLiteral("bgravar"))->click();
+    });
+    m_script.answer(Button::Ok);
+    ASSERT_TRUE(closing->bgravarClick());
+    ASSERT_FALSE(m_script.calls().isEmpty());
+    EXPECT_EQ(m_script.calls().last().title, QStringLiteral("Erro"));
+    EXPECT_EQ(saleRows(), QStringLiteral("c000044:1 c000049:0 c000048:1 c000123:0 c000124:0 "
+                                         "c000032:1 c000115:1"));
+}
+
 TEST_F(DeliveryControlTest, MoreThanTheBalanceIsCutToItAndTheLineLeavesThePendingList)
 {
     soldAndDelivered(QStringLiteral("000700"), QStringLiteral("000030"), 10, 4);
