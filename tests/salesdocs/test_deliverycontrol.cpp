@@ -221,6 +221,29 @@ TEST_F(DeliveryControlTest, MoreThanTheBalanceIsCutToItAndTheLineLeavesThePendin
                            QStringLiteral("0,000")}));
 }
 
+TEST_F(DeliveryControlTest, ABalanceDeliveredMeanwhileElsewhereRefusesTheDelivery)
+{
+    soldAndDelivered(QStringLiteral("000700"), QStringLiteral("000030"), 10, 4);
+    soldAndDelivered(QStringLiteral("000701"), QStringLiteral("000031"), 3, 0);
+    auto w = window([this](TfrmEntrega_ficha &ficha) {
+        ficha.setDelivered(0, 6);
+        ficha.setDelivered(1, 3);
+        // Another workstation hands over 2 of the first line first.
+        soldAndDelivered(QStringLiteral("000700"), QStringLiteral("000030"), 0, 2);
+        m_script.answer(Button::Ok);
+        EXPECT_FALSE(ficha.bgravarClick());
+        EXPECT_EQ(m_script.calls().last().text,
+                  QStringLiteral("Saldo a entregar insuficiente! Favor verificar!"));
+        EXPECT_EQ(m_script.calls().last().title, QStringLiteral("Atenção"));
+    });
+    typeCustomer(*w, QStringLiteral("1"));
+    w->bincluirClick();
+    EXPECT_EQ(committed(QStringLiteral("select count(*) from c000115")).toInt(), 3);
+    EXPECT_TRUE(printed().isEmpty());
+    ASSERT_EQ(w->qrprodutos()->rowCount(), 2); // rebuilt with what is left
+    EXPECT_EQ(gridRow(w->qrprodutos(), 0).last(), QStringLiteral("4,000"));
+}
+
 TEST_F(DeliveryControlTest, LeavingTheLaterDeliveryWithEscRecordsNothing)
 {
     soldAndDelivered(QStringLiteral("000700"), QStringLiteral("000030"), 10, 4);
