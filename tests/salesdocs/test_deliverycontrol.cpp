@@ -353,6 +353,22 @@ TEST_F(DeliveryControlTest, AFaultWhileRecordingWritesNothingAndAFailedPrintIsNo
     EXPECT_TRUE(printed().contains("GUIA DE ENTREGA --> AVULSA"));
 }
 
+TEST_F(DeliveryControlTest, ControlsAreRegisteredUnderTheWindowsRightsGroup)
+{
+    QStringList asked;
+    Tfrmentrega::Services s;
+    s.registerControl = [&](const QString &group, const QString &name, const QString &) {
+        asked << group + u'/' + name;
+        return name != QLatin1String("bincluir");
+    };
+    Tfrmentrega w(*m_modulo, std::move(s));
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("Form.Controle de Entregas/bincluir"),
+                                  QStringLiteral("Form.Controle de Entregas/bgravar"),
+                                  QStringLiteral("Form.Controle de Entregas/AdvGlowButton1")}));
+    EXPECT_FALSE(w.findChild<QPushButton *>(QStringLiteral("bincluir"))->isEnabled());
+    EXPECT_TRUE(w.findChild<QPushButton *>(QStringLiteral("bgravar"))->isEnabled());
+}
+
 TEST_F(DeliveryControlTest, TheTwoReportsOfWhatIsStillToDeliver)
 {
     sql(QStringLiteral("insert into c000007 (CODIGO, NOME) values ('000002', 'ANA PAULA')"));
