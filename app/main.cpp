@@ -48,6 +48,7 @@
 #include "sales/closing/registerforms.h"
 #include "sales/counter/registerforms.h"
 #include "sales/list/registerforms.h"
+#include "salesdocs/delivery/registerforms.h"
 #include "serviceorders/auto/registerforms.h"
 #include "serviceorders/closing/registerforms.h"
 #include "serviceorders/list/registerforms.h"
@@ -108,6 +109,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::sales::registerForms(forms, frame);
     kd::sales::registerClosingForms(forms, frame);
     kd::sales::registerSalesListForms(forms, frame);
+    kd::salesdocs::registerDeliveryForms(forms, frame);
     kd::presale::registerForms(forms, frame);
     kd::quotes::registerForms(forms, frame);
     kd::quotes::billing::registerForms(forms, frame);

@@ -39,6 +39,16 @@ constexpr const char *cConf = "Configurações";
 constexpr const char *cUsu = "Usuários";
 constexpr const char *cPosto = "Posto";
 
+// A menu function the user may not use: says so and answers true.
+bool functionRefused(MainWindowAccess *access, const QString &funcao)
+{
+    if (!access || access->acesso(access->currentUserCode(), funcao) != QLatin1String("NAO"))
+        return false;
+    dialogs::message(dialogs::Icon::Critical, QStringLiteral("Atenção"),
+                     QStringLiteral("Acesso não permitido!"));
+    return true;
+}
+
 // name, category, caption, shortcut, tab, group, button, large, kind, opens, button
 // disabled, disabled until the first log-in. Built on first use, so that callers running
 // before main() find it filled.
@@ -252,8 +262,9 @@ QList<CommandDef> makeCommands()
          "Tfrmcheque_menu", false, false},
         {"Action39", cFin, "Boleto Bancário", "", nullptr, nullptr, nullptr, false, K::Open,
          "Tfrmboleto", false, false},
-        {"Action6", cMov, "Controle de Entrega", "", nullptr, nullptr, nullptr, false, K::Nothing,
-         nullptr, false, false},
+        // A right only at first; its button opens the delivery control after "03.08".
+        {"Action6", cMov, "Controle de Entrega", "", M, "Movimentos", nullptr, true, K::Deliveries,
+         "Tfrmentrega", false, false},
         {"Action44", cMov, "Memorando de Exportação", "", nullptr, nullptr, nullptr, false,
          K::Nothing, nullptr, false, false},
         {"Action46", cMov, "Devolução", "", nullptr, nullptr, nullptr, false, K::Nothing, nullptr,
@@ -444,6 +455,7 @@ bool Commands::isAvailable(const CommandDef &def) const
     switch (def.kind) {
     case K::Open:
     case K::PaymentForms:
+    case K::Deliveries:
     case K::Authorised:
     case K::SalesNotes:
         return has(text(def.opens));
@@ -514,26 +526,16 @@ void Commands::run(const CommandDef &def)
             open(productRegisterFor(m_context.configText(QStringLiteral("CADASTRO_PRODUTO"))));
         break;
     case K::PriceQuery:
-        if (m_context.access
-            && m_context.access->acesso(m_context.access->currentUserCode(),
-                                        QStringLiteral("02.08"))
-                   == QLatin1String("NAO")) {
-            dialogs::message(dialogs::Icon::Critical, QStringLiteral("Atenção"),
-                             QStringLiteral("Acesso não permitido!"));
+        if (functionRefused(m_context.access, QStringLiteral("02.08")))
             break;
-        }
         if (m_context.configText)
             open(priceQueryFor(m_context.configText(QStringLiteral("CADASTRO_PRODUTO"))));
         break;
     case K::PaymentForms:
-        if (m_context.access
-            && m_context.access->acesso(m_context.access->currentUserCode(),
-                                        QStringLiteral("01.07"))
-                   == QLatin1String("NAO")) {
-            dialogs::message(dialogs::Icon::Critical, QStringLiteral("Atenção"),
-                             QStringLiteral("Acesso não permitido!"));
+    case K::Deliveries:
+        if (functionRefused(m_context.access, def.kind == K::Deliveries ? QStringLiteral("03.08")
+                                                                        : QStringLiteral("01.07")))
             break;
-        }
         open(text(def.opens));
         break;
     case K::Authorised:

@@ -56,6 +56,7 @@ enum class CommandKind {
     Products,       // the product register by CADASTRO_PRODUTO
     PriceQuery,     // the price query or the auto-parts search by CADASTRO_PRODUTO
     PaymentForms,   // function code "01.07" first
+    Deliveries,     // function code "03.08" first
     Authorised,     // "Configurações" authorisation at level 4 first
     SalesNotes,     // the window is released when it closes
     ExtractionTool, // starts the maker's XML extraction program

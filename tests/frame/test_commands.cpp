@@ -310,3 +310,23 @@ TEST_F(CommandsTest, ShortcutsRunTheirCommandsOnTheWindow)
         EXPECT_EQ(seen, QStringList{row.effect});
     }
 }
+
+TEST_F(CommandsTest, DeliveryControlAsksForItsFunctionCodeFirst)
+{
+    build();
+    ASSERT_NE(m_commands->button(QStringLiteral("btn_Action6")), nullptr);
+    m_access.acessoAnswer = QStringLiteral("NAO");
+    {
+        ScopedDialogScript script;
+        script.answer(Button::Ok);
+        run(QStringLiteral("Action6"));
+        ASSERT_EQ(script.calls().size(), 1);
+        EXPECT_EQ(script.calls()[0].text, QStringLiteral("Acesso não permitido!"));
+        EXPECT_EQ(script.calls()[0].title, QStringLiteral("Atenção"));
+    }
+    EXPECT_TRUE(m_opened.isEmpty());
+    EXPECT_TRUE(m_access.calls.contains(QStringLiteral("acesso 000001 03.08")));
+    m_access.acessoAnswer = QStringLiteral("SIM");
+    run(QStringLiteral("Action6"));
+    EXPECT_EQ(m_opened, QStringList{QStringLiteral("Tfrmentrega")});
+}

@@ -36,7 +36,7 @@ constexpr std::array<KeyWaiver, 27> kWaivers = {{
     {"C000091", "product expenses: one row per expense kind of a finished product"},
 }};
 
-constexpr std::array<LookupIndex, 60> kIndexes = {{
+constexpr std::array<LookupIndex, 61> kIndexes = {{
     // Waived keys keep an index on the column they are looked up by.
     {"C000101", "DATA"},
     {"C000079", "CODIGO"},
@@ -52,6 +52,7 @@ constexpr std::array<LookupIndex, 60> kIndexes = {{
     {"C000060", "CODORCAMENTO"},
     {"C000097", "CODPRODUTO"},
     {"C000115", "CODVENDA"},
+    {"C000115", "CODCLIENTE"}, // the pending list of one customer
     {"C000053", "CODSERVICO"},
     {"CL00001", "SERIAL"},
     {"COMISSAO", "CODVENDEDOR"},

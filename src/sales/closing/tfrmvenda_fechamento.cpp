@@ -21,6 +21,7 @@
 #include "sales/counter/tfrmformas.h"
 #include "sales/counter/tfrmvenda.h"
 #include "sales/counter/tfrmvenda_obs.h"
+#include "salesdocs/delivery/deliveryprint.h"
 #include "salesdocs/delivery/tfrmvenda_entrega.h"
 #include "salesdocs/printing/tfrmvenda_impressaocp.h"
 #include "treasury/cash/cashformparts.h"
@@ -82,6 +83,9 @@ Tfrmvenda_fechamento::Tfrmvenda_fechamento(ClosingServices services, Tfrmvenda &
 {
     setObjectName(QStringLiteral("frmvenda_fechamento"));
     setWindowTitle(QStringLiteral("PEDIDO DE VENDA | Fechamento"));
+    m_notePrinter = [this](const salesdocs::DeliveryContext &context,
+                           const QList<salesdocs::DeliveryLine> &lines, int layout,
+                           int copies) { printSaleDeliveryNote(context, lines, layout, copies); };
 
     auto *form = new QGridLayout;
     int row = 0;
@@ -801,6 +805,24 @@ void Tfrmvenda_fechamento::afterCommit(const SaleDescriptor &sale)
                              QStringLiteral("Deseja imprimir as duplicatas?"))
                == dialogs::Button::Yes)
         printTradeBills(m_written);
+}
+
+void Tfrmvenda_fechamento::printSaleDeliveryNote(const salesdocs::DeliveryContext &context,
+                                                 const QList<salesdocs::DeliveryLine> &lines,
+                                                 int layout, int copies)
+{
+    // Read after the commit: the note shows the sale as it was stored.
+    salesdocs::DeliveryPrinter printer(m_services.modulo);
+    if (m_sinkFactory)
+        printer.setSinkFactory(m_sinkFactory);
+    if (m_previewRunner)
+        printer.setPreviewRunner(m_previewRunner);
+    printer.setProgramFolder(m_programFolder);
+    salesdocs::DeliveryNoteContext note = salesdocs::saleDeliveryNote(m_services.modulo, context,
+                                                                      lines, copies);
+    // The moment of the closing, as on the receipt.
+    note.clock = [moment = m_moment] { return moment; };
+    printer.printNote(note, layout);
 }
 
 void Tfrmvenda_fechamento::printTradeBills(const salesdocs::SalePrintContext &sale)

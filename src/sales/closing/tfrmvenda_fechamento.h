@@ -42,7 +42,8 @@ class Tfrmvenda_fechamento : public QDialog
 public:
     using Printer = std::function<void(const salesdocs::SalePrintContext &)>;
     using SinkFactory = std::function<std::unique_ptr<textprint::PrintSink>(const QString &path)>;
-    // Prints the delivery note chosen in the delivery window, after the commit.
+    // Prints the delivery note chosen in the delivery window, after the commit (by default
+    // the note of the stored sale on the sale printer, or the laser template's preview).
     using DeliveryNotePrinter
         = std::function<void(const salesdocs::DeliveryContext &,
                              const QList<salesdocs::DeliveryLine> &, int layout, int copies)>;
@@ -68,7 +69,8 @@ public:
 
     // The receipt dialog after the commit (by default the print dialog of the sale).
     void setPrinter(Printer printer) { m_printer = std::move(printer); }
-    // Where the dot-matrix trade bills go (by default the configured printer path).
+    // Where the dot-matrix trade bills and the text delivery notes go (by default the
+    // configured printer path).
     void setTradeBillSink(SinkFactory factory) { m_sinkFactory = std::move(factory); }
     // The laser trade bills' preview (by default shown over the window), and where their
     // template is found (by default the program's folder).
@@ -128,6 +130,9 @@ private:
     SaleDescriptor descriptor();
     void afterCommit(const SaleDescriptor &sale);
     void printTradeBills(const salesdocs::SalePrintContext &sale);
+    void printSaleDeliveryNote(const salesdocs::DeliveryContext &context,
+                               const QList<salesdocs::DeliveryLine> &lines, int layout,
+                               int copies);
     void recomputeTotal();
     void recomputeSums();
     void loadBrands();
