@@ -92,6 +92,11 @@ TEST_F(ShareReportTest, SharesOfTheSupplierAndOfAllSales)
               (QStringList{"A G1 300 75 31.58", "B G1 600 100 63.16"}));
 }
 
+TEST_F(ShareReportTest, TheExportReadsBackWithTheSameFigures)
+{
+    expectGoldenExport(*m_window, m_script, artifactFolder(), QStringLiteral("f000195"));
+}
+
 TEST_F(ShareReportTest, TheSupplierTotalKeepsEveryGroupAndAnEmptyPeriodIsEmpty)
 {
     sql(QStringLiteral("delete from c000032 where codproduto = '000043'"));
@@ -179,6 +184,10 @@ TEST_F(FreightReportTest, ActiveSalesWithAVehicleBetweenThePreviousMonthAndTheEn
     ASSERT_TRUE(w.visualizar());
     EXPECT_EQ(cells(w.rows(), {"CODIGO"}), QStringList{"000003"});
     EXPECT_TRUE(w.report().fileName().endsWith(QStringLiteral("f000190_2.xml")));
+
+    w.combo_veiculo()->setCurrentIndex(0);
+    w.combo_relatorio()->setCurrentIndex(0);
+    expectGoldenExport(w, m_script, artifactFolder(), QStringLiteral("f000190"));
 }
 
 } // namespace

@@ -133,6 +133,20 @@ TEST_F(ShopReportsTest, LoopReportsReadTheTickedShopsInOrderAndComeBack)
     expectOnCurrentShop();
 }
 
+TEST_F(ShopReportsTest, TheExportOfTwoShopsListsBoth)
+{
+    const QString artifacts = artifactFolder();
+    m_window->combo_relatorio()->setCurrentIndex(Tfrmlista_venda2::Sintetica);
+    m_window->setShopSelectionRunner([](companies::Tfrmmultiloja_selecao &s) {
+        s.tickAll(false);
+        s.setTicked(0, true);
+        s.setTicked(2, true);
+        s.gravar();
+    });
+    expectGoldenExport(*m_window, m_script, artifacts, QStringLiteral("relatorio01"));
+    expectOnCurrentShop();
+}
+
 TEST_F(ShopReportsTest, NoShopTickedEmptiesTheLoopReportsAndCancelReadsTheCurrentShop)
 {
     ASSERT_TRUE(run(Tfrmlista_venda2::Sintetica, {}));

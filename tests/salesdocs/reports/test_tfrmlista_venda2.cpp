@@ -284,6 +284,51 @@ TEST_F(SalesReportsTest, HourlyStatisticsBucketSalesByTheHourOfAnyDay)
     EXPECT_EQ(m_header.rowCount(), 1);
 }
 
+TEST_F(SalesReportsTest, ExportsReadBackWithTheSameFigures)
+{
+    const QString artifacts = artifactFolder();
+    insertSale(db(), {"000001", at(10, 14, 5), "000001", "000001", 100});
+    insertSale(db(), {"000002", at(11, 9, 10), "000002", "000001", 1250.5});
+    sql(QStringLiteral("update c000048 set P5 = 60, P3 = 40"));
+    insertItem(db(), "000101", "000001", "000040", at(10, 14, 5), 10, 60);
+    insertItem(db(), "000102", "000001", "000041", at(10, 14, 5), 5, 40);
+    insertItem(db(), "000103", "000002", "000041", at(11, 9, 10), 50, 1250.5);
+    sql(QStringLiteral("update c000032 set CUSTO = 2, NUMERONOTA = CODNOTA"));
+    for (const auto &[code, name, tipo] : {std::tuple{"000001", "VISA CREDITO", "CREDITO"},
+                                           std::tuple{"000002", "ELO DEBITO", "DEBITO"}})
+        Row(QStringLiteral("C000014"))
+            .set(QStringLiteral("CODIGO"), QString::fromLatin1(code))
+            .set(QStringLiteral("FORMAPGTO"), QString::fromLatin1(name))
+            .set(QStringLiteral("TIPO"), QString::fromLatin1(tipo))
+            .insert(db());
+    // Two card rows of one form for sale 000002: its items count once.
+    for (const auto &[code, forma, nota] :
+         {std::tuple{"000001", "000001", "000002"}, std::tuple{"000002", "000001", "000002"},
+          std::tuple{"000003", "000002", "000001"}})
+        Row(QStringLiteral("C000133"))
+            .set(QStringLiteral("CODIGO"), QString::fromLatin1(code))
+            .set(QStringLiteral("CODFORMA"), QString::fromLatin1(forma))
+            .set(QStringLiteral("CODNOTA"), QString::fromLatin1(nota))
+            .insert(db());
+    struct Case
+    {
+        int entry;
+        const char *name;
+    };
+    for (const Case &c : {Case{Tfrmlista_venda2::Analitica, "relatorio02"},
+                          Case{Tfrmlista_venda2::Lucratividade, "relatorio05"},
+                          Case{Tfrmlista_venda2::CurvaAbc, "relatorio10"},
+                          Case{Tfrmlista_venda2::Comissao, "relatorio11"},
+                          Case{Tfrmlista_venda2::EstatisticaHora, "relatorio15"},
+                          Case{Tfrmlista_venda2::FormasPagamento, "relatorio19"}}) {
+        m_window->combo_relatorio()->setCurrentIndex(c.entry);
+        expectGoldenExport(*m_window, m_script, artifacts, QString::fromLatin1(c.name));
+    }
+    ASSERT_TRUE(run(Tfrmlista_venda2::FormasPagamento));
+    EXPECT_EQ(rowsOf("fsvendas_formas", {"FORMAPGTO", "TOTAL"}),
+              (QStringList{"VISA CREDITO 1250.5", "ELO DEBITO 100"}));
+}
+
 TEST_F(SalesReportsTest, FiltersShownFollowTheChosenReport)
 {
     struct Case
