@@ -337,6 +337,12 @@ void Tfrmlista_venda2::variantChanged()
     m_todos->setVisible(shown & sBaixados);
 }
 
+ReportWindow::Run Tfrmlista_venda2::gather()
+{
+    header().clear();
+    return prepareRun();
+}
+
 QStringList Tfrmlista_venda2::shopsOfRun()
 {
     if (!m_shops.multiloja)

@@ -97,6 +97,10 @@ public:
         m_shopRunner = std::move(runner);
     }
 
+    // The rows of the chosen report gathered as a run gathers them (shops asked, header
+    // filled), without the template. Throws kd::db::Error.
+    Run gather();
+
     // The first show: report 0, every list on its first item, "ATIVAS", the business date.
     void FormShow();
 

@@ -261,6 +261,31 @@ TEST_F(SalesReportsTest, AbcClassesFollowEachProductsOwnShare)
     }
 }
 
+TEST_F(SalesReportsTest, TwoRunsAtOnceKeepTheirOwnRowsAndWriteNoSharedTable)
+{
+    insertItem(db(), "000101", "000001", "000040", at(3), 1, 12);
+    insertItem(db(), "000102", "000002", "000041", at(3), 1, 13);
+    sql(QStringLiteral("update c000032 set CODCLIENTE = '000002' where CODIGO = '000102'"));
+    // A second workstation's window, narrowed to the other customer.
+    Tfrmlista_venda2 other(*m_modulo, *m_reports);
+    other.DateEdit1()->setDate(QDate(2026, 3, 1));
+    other.DateEdit2()->setDate(QDate(2026, 3, 31));
+    Tfrmlista_venda2::choose(other.combo_cliente(), QStringLiteral("000002 BRUNO"));
+    Tfrmlista_venda2::choose(m_window->combo_cliente(), QStringLiteral("000001 ANA"));
+    other.setPreviewRunner([](report::Report &) {});
+    other.combo_relatorio()->setCurrentIndex(Tfrmlista_venda2::CurvaAbc);
+    ASSERT_TRUE(run(Tfrmlista_venda2::CurvaAbc));
+    ASSERT_TRUE(other.visualizar());
+    ASSERT_TRUE(run(Tfrmlista_venda2::Comissao));
+    EXPECT_EQ(rowsOf("fsabc", {"CODIGO", "VALOR2"}), QStringList{"000040 10"});
+    EXPECT_EQ(cells(*other.rows(QStringLiteral("fsabc")), {"CODIGO", "VALOR2"}),
+              QStringList{"000041 10"});
+    EXPECT_EQ(value(QStringLiteral("select count(*) from CL00006")).toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from COMISSAO")).toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from L000003")).toInt(), 0);
+    EXPECT_FALSE(db().inTransaction());
+}
+
 TEST_F(SalesReportsTest, HourlyStatisticsBucketSalesByTheHourOfAnyDay)
 {
     insertSale(db(), {"000001", at(2, 14, 5), "000001", "000001", 10});
