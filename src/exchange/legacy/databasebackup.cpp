@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 namespace kd::exchange::legacy {
 
@@ -28,6 +29,16 @@ QString backupEmbeddedDatabase(const db::ConnectionParams &params, const QString
     lock.close();
     if (!copied)
         throw Error(QStringLiteral("Não foi possível copiar o banco de dados para %1.").arg(copy));
+    // The copy still carries the lock's mark; the engine's own tool clears it so the copy
+    // opens as a database of its own.
+    QProcess fixup;
+    fixup.start(QStringLiteral("nbackup"), {QStringLiteral("-F"), copy});
+    if (!fixup.waitForFinished(120000) || fixup.exitStatus() != QProcess::NormalExit
+        || fixup.exitCode() != 0) {
+        QFile::remove(copy);
+        throw Error(QStringLiteral("Não foi possível preparar a cópia do banco de dados: %1")
+                        .arg(QString::fromLocal8Bit(fixup.readAllStandardError()).trimmed()));
+    }
     return copy;
 }
 
