@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -149,6 +150,78 @@ TEST(LegacySessionServer, AnotherWorkstationAttachedKeepsTheWindowClosed)
     other.closeWriteChannel();
     other.kill();
     other.waitForFinished(5000);
+}
+
+// The window on the tests' server, where the shop database usually is.
+class LegacyServerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QString reason;
+        m_server = ServerTestDatabase::create(&reason, QStringLiteral("catalogue"),
+                                              buildCatalogue);
+        if (!m_server)
+            GTEST_SKIP() << reason.toStdString();
+        m_services.settings.target = m_server->params();
+        m_services.autentica = [](const QString &, int) { return true; };
+        m_script.setFailureHandler(
+            [](const QString &problem) { ADD_FAILURE() << problem.toStdString(); });
+        db::exec(m_server->connection(),
+                 QStringLiteral("insert into c000048 (CODIGO, DATA, HORA) values ('000001',"
+                                " '2024-01-05', '2024-01-05 10:00:00')"));
+        m_window.reset(exchange::legacy::Tfrmtransf_dados::create(m_services));
+        ASSERT_NE(m_window, nullptr);
+    }
+
+    void click(const char *name)
+    {
+        m_window->findChild<QPushButton *>(QString::fromLatin1(name))->click();
+    }
+
+    int sales()
+    {
+        return db::scalar(m_server->connection(), QStringLiteral("select count(*) from c000048"))
+            .toInt();
+    }
+
+    std::unique_ptr<ServerTestDatabase> m_server;
+    exchange::legacy::LegacyServices m_services;
+    dialogs::ScopedDialogScript m_script;
+    std::unique_ptr<exchange::legacy::Tfrmtransf_dados> m_window;
+};
+
+TEST_F(LegacyServerTest, OnAServerTheWipeAsksForTheServersBackupFirst)
+{
+    m_script.answer(dialogs::Button::Yes); // clean the database?
+    m_script.answer(dialogs::Button::No);  // backed up on the server?
+    click("bzerar_banco");
+    ASSERT_EQ(m_script.calls().size(), 2);
+    EXPECT_TRUE(m_script.calls().last().text.contains(QStringLiteral("servidor")));
+    EXPECT_EQ(m_script.calls().last().defaultButton, dialogs::Button::No);
+    m_script.answer(dialogs::Button::Yes);
+    click("bfechar");
+    EXPECT_EQ(sales(), 1);
+}
+
+TEST_F(LegacyServerTest, AFailedCommitAtFecharIsShown)
+{
+    m_script.answer(dialogs::Button::Yes);
+    m_script.answer(dialogs::Button::Yes);
+    m_script.answer(dialogs::Button::Ok);
+    click("bzerar_banco");
+    // The session's attachment is ended from outside before "Fechar".
+    const QVariant id = db::scalar(m_window->session().connection(),
+                                   QStringLiteral("select current_connection from rdb$database"));
+    db::exec(m_server->connection(),
+             QStringLiteral("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = ?"), {id});
+    m_script.answer(dialogs::Button::Yes);
+    m_script.answer(dialogs::Button::Ok);
+    click("bfechar");
+    EXPECT_EQ(m_script.calls().last().title, QStringLiteral("Erro!"));
+    EXPECT_TRUE(m_script.calls().last().text.startsWith(
+        QStringLiteral("As alterações não foram gravadas")));
+    EXPECT_EQ(sales(), 1);
 }
 
 } // namespace

@@ -172,5 +172,26 @@ TEST_F(ToolsTest, AFailingDeletionRollsTheWholeWipeBackAndIsShown)
     EXPECT_EQ(value(QStringLiteral("select count(*) from c000048")).toInt(), 1);
 }
 
+TEST_F(ToolsTest, ItemsWithoutACodeGetCodesOfTheItemCounter)
+{
+    setCounter(QStringLiteral("000032"), QStringLiteral("c000032"), 700);
+    sql(QStringLiteral(
+        "insert into c000062 (CODIGO, CODNOTA, CODPRODUTO) values (null, '1', 'A')"));
+    sql(QStringLiteral("insert into c000062 (CODIGO, CODNOTA, CODPRODUTO) values ('', '1', 'B')"));
+    sql(QStringLiteral("insert into c000062 (CODIGO, CODNOTA, CODPRODUTO) values ('000500', '1',"
+                       " 'C')"));
+    auto &w = open();
+    m_script.answer(Button::Ok);
+    click(QStringLiteral("bajustar_nf"));
+    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Quantidade de Registros: 2"));
+    EXPECT_EQ(w.findChild<QPushButton *>(QStringLiteral("bajustar_nf"))->text(),
+              QStringLiteral("Pronto!"));
+    close(true);
+    EXPECT_EQ(column(QStringLiteral("select CODIGO from c000062 order by CODIGO")),
+              (QStringList{QStringLiteral("000500"), QStringLiteral("000700"),
+                           QStringLiteral("000701")}));
+    EXPECT_EQ(m_modulo->codifica(QStringLiteral("000032")), QStringLiteral("000702"));
+}
+
 } // namespace
 } // namespace kd::testing
