@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QSysInfo>
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -534,17 +535,44 @@ int LegacySession::ajustarCodigosItens(
 
 int LegacySession::ajustarEstoque(const Progress &progress)
 {
+    // One balance row per product and branch, as the triggers keep them: each row gets the
+    // movements of its branch, and the product's first row (the one without a branch first)
+    // also its register stock as the initial stock.
+    struct Row
+    {
+        QVariant filial;
+        double entradas = 0;
+        double saidas = 0;
+    };
+    const auto sameBranch = [](const QVariant &a, const QVariant &b) {
+        return a.isNull() ? b.isNull() : (!b.isNull() && a.toString() == b.toString());
+    };
     return underSavepoint("LEGACY_ESTOQUE", [&] {
-        std::map<QString, std::pair<double, double>> moves;
+        std::map<QString, std::vector<Row>> rows;
+        QSqlQuery existing = db::exec(
+            *m_connection, QStringLiteral("select codproduto, codfilial from c000100"
+                                          " order by codproduto, codfilial nulls first"));
+        while (existing.next())
+            rows[existing.value(0).toString()].push_back({existing.value(1)});
         QSqlQuery m = db::exec(
             *m_connection,
             QStringLiteral(
-                "select codproduto,"
+                "select codproduto, codfilial,"
                 " sum(case when movimento_estoque > 0 then movimento_estoque else 0 end),"
-                " sum(case when movimento_estoque < 0 then movimento_estoque else 0 end)"
-                " from c000032 group by codproduto"));
-        while (m.next())
-            moves[m.value(0).toString()] = {m.value(1).toDouble(), m.value(2).toDouble()};
+                " sum(case when movimento_estoque < 0 then -movimento_estoque else 0 end)"
+                " from c000032 group by codproduto, codfilial"));
+        while (m.next()) {
+            std::vector<Row> &product = rows[m.value(0).toString()];
+            const QVariant filial = m.value(1);
+            auto it = std::find_if(product.begin(), product.end(),
+                                   [&](const Row &r) { return sameBranch(r.filial, filial); });
+            if (it == product.end()) {
+                product.push_back({filial});
+                it = product.end() - 1;
+            }
+            it->entradas += m.value(2).toDouble();
+            it->saidas += m.value(3).toDouble();
+        }
         std::vector<std::pair<QString, double>> products;
         QSqlQuery p = db::exec(
             *m_connection, QStringLiteral("select codigo, estoque from c000025 order by codigo"));
@@ -553,21 +581,27 @@ int LegacySession::ajustarEstoque(const Progress &progress)
         QSqlQuery update = db::prepare(
             *m_connection,
             QStringLiteral("update c000100 set ESTOQUE_INICIAL = ?, ENTRADAS = ?, SAIDAS = ?,"
-                           " ESTOQUE_ATUAL = ? where codproduto = ?"
-                           " order by codfilial nulls first rows 1"));
+                           " ESTOQUE_ATUAL = ? where codproduto = ? and codfilial is not"
+                           " distinct from ?"));
         QSqlQuery insert = db::prepare(
             *m_connection,
-            QStringLiteral("insert into c000100 (CODPRODUTO, ESTOQUE_INICIAL, ENTRADAS, SAIDAS,"
-                           " ESTOQUE_ATUAL) values (?, ?, ?, ?, ?)"));
+            QStringLiteral("insert into c000100 (CODPRODUTO, CODFILIAL, ESTOQUE_INICIAL, ENTRADAS,"
+                           " SAIDAS, ESTOQUE_ATUAL) values (?, ?, ?, ?, ?, ?)"));
         int done = 0;
         for (const auto &[codigo, estoque] : products) {
-            const auto it = moves.find(codigo);
-            const double entrada = it == moves.end() ? 0.0 : it->second.first;
-            const double saidas = it == moves.end() ? 0.0 : -it->second.second;
-            const double atual = entrada + estoque - saidas;
-            db::bindAndExec(update, {estoque, entrada, saidas, atual, codigo});
-            if (update.numRowsAffected() == 0)
-                db::bindAndExec(insert, {codigo, estoque, entrada, saidas, atual});
+            std::vector<Row> &product = rows[codigo];
+            if (product.empty())
+                product.push_back({QVariant()});
+            bool first = true;
+            for (const Row &r : product) {
+                const double inicial = first ? estoque : 0.0;
+                first = false;
+                const double atual = r.entradas + inicial - r.saidas;
+                db::bindAndExec(update, {inicial, r.entradas, r.saidas, atual, codigo, r.filial});
+                if (update.numRowsAffected() == 0)
+                    db::bindAndExec(insert,
+                                    {codigo, r.filial, inicial, r.entradas, r.saidas, atual});
+            }
             ++done;
             if (progress)
                 progress(done, static_cast<int>(products.size()));

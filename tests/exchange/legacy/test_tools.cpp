@@ -65,6 +65,26 @@ TEST_F(ToolsTest, AjustarEstoqueRebuildsTheBalanceTheTriggersThenMove)
     EXPECT_DOUBLE_EQ(balance(QStringLiteral("000002"), "ESTOQUE_ATUAL"), 6);
 }
 
+TEST_F(ToolsTest, AjustarEstoqueKeepsEachBranchOnItsOwnRow)
+{
+    product(QStringLiteral("000003"), 2);
+    sql(QStringLiteral("insert into c000032 (CODIGO, CODPRODUTO, CODFILIAL, MOVIMENTO, QTDE, DATA)"
+                       " values ('000010', '000003', '000002', 1, 6, '2024-01-02')"));
+    open();
+    m_script.answer(Button::Ok);
+    click(QStringLiteral("bajustar_estoque"));
+    close(true);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select ESTOQUE_ATUAL from c000100 where CODPRODUTO ="
+                                          " '000003' and CODFILIAL is null"))
+                         .toDouble(),
+                     2);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select ESTOQUE_ATUAL from c000100 where CODPRODUTO ="
+                                          " '000003' and CODFILIAL = '000002'"))
+                         .toDouble(),
+                     6);
+    EXPECT_DOUBLE_EQ(balance(QStringLiteral("000003"), "ESTOQUE_ATUAL"), 8);
+}
+
 TEST_F(ToolsTest, ZerarMovimentoDeletesOnlyWhatIsTickedAndKeepsTheBalances)
 {
     sql(QStringLiteral("insert into c000048 (CODIGO, DATA, HORA) values ('000001', '2024-01-05', "
