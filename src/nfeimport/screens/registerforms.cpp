@@ -4,6 +4,7 @@
 #include "frame/startup.h"
 #include "nfeimport/screens/tfmmargemlucro.h"
 #include "nfeimport/screens/tfrmimporta_nfe.h"
+#include "nfeimport/screens/tfrmimporta_nfe2.h"
 #include "platform/ui/formregistry.h"
 
 namespace kd::nfeimport {
@@ -23,6 +24,20 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &frame)
         };
         s.forms = registry;
         auto *window = new Tfrmimporta_nfe(std::move(s), owner);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    });
+    forms.add(Tfrmimporta_nfe2::className(), [registry, services](QWidget *owner) -> QDialog * {
+        ImportServices s(services->modulo);
+        frame::MainWindowAccess *access = &services->access;
+        s.acesso = [access](const QString &funcao) {
+            return access->acesso(access->currentUserCode(), funcao);
+        };
+        s.autentica = [access](const QString &funcao, int nivel) {
+            return access->autentica(funcao, nivel);
+        };
+        s.forms = registry;
+        auto *window = new Tfrmimporta_nfe2(std::move(s), owner);
         window->setAttribute(Qt::WA_DeleteOnClose);
         return window;
     });
