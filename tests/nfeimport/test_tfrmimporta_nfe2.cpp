@@ -398,6 +398,44 @@ TEST_F(SecondImportTest, TheFirstScreensChecksRefuseBeforeAnythingIsWritten)
     EXPECT_DOUBLE_EQ(tank(2), 7250);
 }
 
+// The rows of a note's tables as text, without the codes that differ from one save to the
+// next (records, items, products, the note's sequence and the barcode generated from an
+// item's code).
+QStringList noteRows(db::Connection &connection)
+{
+    static const QStringList codes = {"CODIGO",     "CODNOTA",  "CODLANCAMENTO",
+                                      "CODPRODUTO", "CONTROLE", "SERIAL",
+                                      "CODBARRA",   "HORA",     "OBS7"};
+    QStringList out;
+    for (const char *table : {"C000087", "C000088", "C000032", "C000046"}) {
+        QSqlQuery q = db::exec(
+            connection,
+            QStringLiteral("select * from %1 order by CODIGO").arg(QLatin1String(table)));
+        while (q.next()) {
+            const QSqlRecord r = q.record();
+            QStringList row;
+            for (int i = 0; i < r.count(); ++i) {
+                if (!codes.contains(r.fieldName(i).toUpper()))
+                    row << r.fieldName(i).toUpper() + "=" + q.value(i).toString();
+            }
+            out << QLatin1String(table) + ": " + row.join(' ');
+        }
+    }
+    return out;
+}
+
+TEST_F(SecondImportTest, TheNoteItemsMovementsAndPayablesAreThoseOfTheFirstScreen)
+{
+    nfeimport::ImportDocument first = read();
+    writer().save(first);
+    const std::string byFirst = noteRows(db()).join('\n').toStdString();
+    for (const char *table : {"C000087", "C000088", "C000032", "C000046"})
+        sql(QStringLiteral("delete from %1").arg(QLatin1String(table)));
+    nfeimport::ImportDocument second = read();
+    nfeimport::GridImportWriter(db(), codes()).save(second);
+    EXPECT_EQ(noteRows(db()).join('\n').toStdString(), byFirst);
+}
+
 TEST_F(SecondImportTest, AFailureInsideTheUnitOfWorkWritesNothing)
 {
     nfeimport::ImportDocument doc = read();

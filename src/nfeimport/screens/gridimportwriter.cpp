@@ -19,12 +19,12 @@ namespace {
 
 const QString kRegister = QStringLiteral("nfeimport.grid.register");
 
-QVariant moment(const QDate &d)
+QVariant emissionMoment(const QDate &d)
 {
     return d.isValid() ? QVariant(d.startOfDay()) : QVariant(QMetaType(QMetaType::QDateTime));
 }
 
-QString zeroFilledCode(const QString &code)
+QString storedProductCode(const QString &code)
 {
     bool ok = false;
     const qlonglong n = code.trimmed().toLongLong(&ok);
@@ -79,7 +79,7 @@ void GridImportWriter::resolveProducts(ImportDocument &doc)
     QHash<QString, QString> created;
     for (purchasing::PurchaseItem &item : doc.note.items) {
         item.attachments.remove(kRegister);
-        const QString code = zeroFilledCode(item.text(QStringLiteral("CODPRODUTO")));
+        const QString code = storedProductCode(item.text(QStringLiteral("CODPRODUTO")));
         const QString barcode = item.text(QStringLiteral("CODBARRA")).trimmed();
         QString found;
         for (QSqlQuery *q : {&byCode, &byBarcode}) {
@@ -200,7 +200,7 @@ void GridImportWriter::writeCatalogue(const ImportDocument &doc,
         const double price = text::Arredondar(3, item.number(QStringLiteral("PRECOVENDA")));
         const double margin = item.number(QStringLiteral("PMARGEM"));
 
-        db::bindAndExec(movement, {moment(doc.emission), note.codigo(), codproduto,
+        db::bindAndExec(movement, {emissionMoment(doc.emission), note.codigo(), codproduto,
                                    item.number(QStringLiteral("ICMS_ALIQUOTA")),
                                    item.number(QStringLiteral("ICMS_VALOR")),
                                    item.number(QStringLiteral("IPI_VALOR")),

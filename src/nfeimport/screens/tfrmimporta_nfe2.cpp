@@ -137,8 +137,6 @@ QTableWidgetItem *readOnly(const QString &text)
 
 } // namespace importa2
 
-using namespace importa2;
-
 Tfrmimporta_nfe2::Tfrmimporta_nfe2(ImportServices services, QWidget *owner)
     : QDialog(owner)
     , m_services(std::move(services))
@@ -164,10 +162,11 @@ Tfrmimporta_nfe2::Tfrmimporta_nfe2(ImportServices services, QWidget *owner)
     layout->addWidget(m_tabs, 1);
 
     auto *buttons = new QHBoxLayout;
-    QPushButton *importar = makeButton(this, "btn_import", QStringLiteral("Importar do PC"));
-    QPushButton *gravarB = makeButton(this, "bgravar", QStringLiteral("Gravar"));
-    QPushButton *margem = makeButton(this, "bmargem", QStringLiteral("Margem Geral"));
-    QPushButton *cancelarB = makeButton(this, "bcancelar", QStringLiteral("Cancelar"));
+    QPushButton *importar = importa2::makeButton(this, "btn_import",
+                                                 QStringLiteral("Importar do PC"));
+    QPushButton *gravarB = importa2::makeButton(this, "bgravar", QStringLiteral("Gravar"));
+    QPushButton *margem = importa2::makeButton(this, "bmargem", QStringLiteral("Margem Geral"));
+    QPushButton *cancelarB = importa2::makeButton(this, "bcancelar", QStringLiteral("Cancelar"));
     for (QPushButton *b : {importar, gravarB, margem})
         buttons->addWidget(b);
     buttons->addStretch();
@@ -189,7 +188,7 @@ void Tfrmimporta_nfe2::buildHeader(QWidget *panel)
     auto *grid = new QGridLayout(panel);
     grid->setContentsMargins(0, 0, 0, 0);
     int i = 0;
-    for (const HeaderEdit &h : kHeader) {
+    for (const importa2::HeaderEdit &h : importa2::kHeader) {
         auto *e = new QLineEdit(panel);
         e->setObjectName(QString::fromLatin1(h.name));
         e->setReadOnly(true);
@@ -205,10 +204,10 @@ QWidget *Tfrmimporta_nfe2::buildItemsTab()
 {
     auto *page = new QWidget(m_tabs);
     auto *layout = new QVBoxLayout(page);
-    m_items = new QTableWidget(0, int(std::size(kColumns)), page);
+    m_items = new QTableWidget(0, int(std::size(importa2::kColumns)), page);
     m_items->setObjectName(QStringLiteral("grid_itens"));
     QStringList headers;
-    for (const ItemColumn &c : kColumns)
+    for (const importa2::ItemColumn &c : importa2::kColumns)
         headers << QString::fromUtf8(c.header);
     m_items->setHorizontalHeaderLabels(headers);
     m_items->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
@@ -218,11 +217,11 @@ QWidget *Tfrmimporta_nfe2::buildItemsTab()
     layout->addWidget(m_useSupplierCode);
     connect(m_items, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *cell) {
         if (!m_filling)
-            editCell(cell->row(), QString::fromUtf8(kColumns[cell->column()].header),
+            editCell(cell->row(), QString::fromUtf8(importa2::kColumns[cell->column()].header),
                      cell->text());
     });
     connect(m_items, &QTableWidget::cellClicked, this, [this](int row, int column) {
-        if (column == kCodigoColumn)
+        if (column == importa2::kCodigoColumn)
             chooseProduct(row);
     });
     return page;
@@ -254,8 +253,9 @@ QWidget *Tfrmimporta_nfe2::buildBillingTab()
     row->addWidget(historico, 1);
     row->addWidget(new QLabel(QStringLiteral("Parcelas"), page));
     row->addWidget(m_parcelas);
-    QPushButton *gerarB = makeButton(page, "bgerar_manual", QStringLiteral("Gerar Manualmente"));
-    QPushButton *limparB = makeButton(page, "blimpar", QStringLiteral("Limpar"));
+    QPushButton *gerarB = importa2::makeButton(page, "bgerar_manual",
+                                               QStringLiteral("Gerar Manualmente"));
+    QPushButton *limparB = importa2::makeButton(page, "blimpar", QStringLiteral("Limpar"));
     row->addWidget(gerarB);
     row->addWidget(limparB);
     layout->addLayout(row);
@@ -319,9 +319,9 @@ void Tfrmimporta_nfe2::readTanks()
     m_posto->setRowCount(int(m_tanks.size()));
     for (int r = 0; r < m_tanks.size(); ++r) {
         const FuelTank &t = m_tanks.at(r);
-        m_posto->setItem(r, 0, readOnly(QString::number(t.ref)));
-        m_posto->setItem(r, 1, readOnly(QString::number(qRound64(t.capacidade))));
-        m_posto->setItem(r, 2, readOnly(QString::number(qRound64(t.qtAtual))));
+        m_posto->setItem(r, 0, importa2::readOnly(QString::number(t.ref)));
+        m_posto->setItem(r, 1, importa2::readOnly(QString::number(qRound64(t.capacidade))));
+        m_posto->setItem(r, 2, importa2::readOnly(QString::number(qRound64(t.qtAtual))));
         m_posto->setItem(r, 3, new QTableWidgetItem());
     }
 }
@@ -334,7 +334,7 @@ bool Tfrmimporta_nfe2::tankEntries(QList<TankEntry> *entries)
     for (int r = 0; r < m_tanks.size(); ++r) {
         const QTableWidgetItem *cell = m_posto->item(r, 3);
         const QString typed = cell ? cell->text().trimmed() : QString();
-        double quantity = 0;
+        double amount = 0;
         if (!typed.isEmpty()) {
             const auto v = text::parseFloat(typed);
             if (!v || *v < 0) {
@@ -345,9 +345,9 @@ bool Tfrmimporta_nfe2::tankEntries(QList<TankEntry> *entries)
                                      .arg(typed));
                 return false;
             }
-            quantity = *v;
+            amount = *v;
         }
-        entries->append({m_tanks.at(r).ref, quantity});
+        entries->append({m_tanks.at(r).ref, amount});
     }
     return true;
 }
@@ -429,7 +429,7 @@ void Tfrmimporta_nfe2::importFile(const QString &path)
     } catch (const ImportRefused &r) {
         m_running = false;
         dialogs::FechaAguarde();
-        showRefused(r);
+        importa2::showRefused(r);
         clearScreen();
         return;
     } catch (const kd::Error &e) {
@@ -440,8 +440,6 @@ void Tfrmimporta_nfe2::importFile(const QString &path)
         return;
     }
     m_running = false;
-    // Item prices computed for the eye are kept as numbers; the unit price is the total
-    // over the quantity.
     dialogs::FechaAguarde();
     showDocument();
 }
@@ -450,16 +448,17 @@ void Tfrmimporta_nfe2::showDocument()
 {
     m_filling = true;
     const purchasing::ColumnRow &h = m_doc.note.header;
-    for (const HeaderEdit &e : kHeader) {
+    for (const importa2::HeaderEdit &e : importa2::kHeader) {
         if (*e.column == 0)
             continue;
         const QVariant v = h.value(QString::fromLatin1(e.column));
         edit(QString::fromLatin1(e.name))
-            ->setText(v.typeId() == QMetaType::Double ? number2(v.toDouble()) : v.toString());
+            ->setText(v.typeId() == QMetaType::Double ? importa2::number2(v.toDouble())
+                                                      : v.toString());
     }
     edit(QStringLiteral("eid"))->setText(m_doc.key);
-    edit(QStringLiteral("edata_emissao"))->setText(dateText(m_doc.emission));
-    edit(QStringLiteral("edata_saida"))->setText(dateText(m_doc.exit));
+    edit(QStringLiteral("edata_emissao"))->setText(importa2::dateText(m_doc.emission));
+    edit(QStringLiteral("edata_saida"))->setText(importa2::dateText(m_doc.exit));
     edit(QStringLiteral("eemitente"))->setText(m_doc.issuer);
     edit(QStringLiteral("ecnpj_emitente"))->setText(m_doc.issuerCnpj);
     edit(QStringLiteral("edestinatario"))->setText(m_doc.recipient);
@@ -489,21 +488,23 @@ void Tfrmimporta_nfe2::showItem(int row)
     const bool was = m_filling;
     m_filling = true;
     const purchasing::PurchaseItem &item = m_doc.note.items.at(row);
-    for (int c = 0; c < int(std::size(kColumns)); ++c) {
-        const ItemColumn &g = kColumns[c];
+    for (int c = 0; c < int(std::size(importa2::kColumns)); ++c) {
+        const importa2::ItemColumn &g = importa2::kColumns[c];
         const QString column = QString::fromLatin1(g.column);
         QString shown;
         if (column.isEmpty()) {
             const double qtde = item.number(QStringLiteral("QTDE"));
-            shown = number2(qtde != 0 ? item.number(QStringLiteral("TOTAL")) / qtde : 0.0);
+            shown = importa2::number2(qtde != 0 ? item.number(QStringLiteral("TOTAL")) / qtde
+                                                : 0.0);
         } else if (g.decimals == 3) {
-            shown = quantity(item.number(column));
+            shown = importa2::quantity(item.number(column));
         } else if (g.decimals >= 0) {
-            shown = number2(item.number(column));
+            shown = importa2::number2(item.number(column));
         } else {
             shown = item.text(column);
         }
-        m_items->setItem(row, c, g.editable ? new QTableWidgetItem(shown) : readOnly(shown));
+        m_items->setItem(row, c,
+                         g.editable ? new QTableWidgetItem(shown) : importa2::readOnly(shown));
     }
     m_filling = was;
 }
@@ -512,12 +513,12 @@ void Tfrmimporta_nfe2::editCell(int row, const QString &header, const QString &t
 {
     if (row < 0 || row >= m_doc.note.items.size())
         return;
-    const int c = columnOf(header);
-    if (c < 0 || !kColumns[c].editable)
+    const int c = importa2::columnOf(header);
+    if (c < 0 || !importa2::kColumns[c].editable)
         return;
     purchasing::PurchaseItem &item = m_doc.note.items[row];
-    const QString column = QString::fromLatin1(kColumns[c].column);
-    if (kColumns[c].decimals < 0) {
+    const QString column = QString::fromLatin1(importa2::kColumns[c].column);
+    if (importa2::kColumns[c].decimals < 0) {
         item.set(column, typed.trimmed());
     } else if (const auto v = text::parseFloat(typed)) {
         if (column == QLatin1String("FRACAO"))
@@ -556,10 +557,10 @@ void Tfrmimporta_nfe2::showPayables()
     m_payables->setRowCount(int(m_doc.note.payables.size()));
     int r = 0;
     for (const payables::Payable &p : std::as_const(m_doc.note.payables)) {
-        m_payables->setItem(r, 0, readOnly(p.code));
-        m_payables->setItem(r, 1, readOnly(p.document));
-        m_payables->setItem(r, 2, new QTableWidgetItem(dateText(p.due)));
-        m_payables->setItem(r, 3, new QTableWidgetItem(number2(p.value)));
+        m_payables->setItem(r, 0, importa2::readOnly(p.code));
+        m_payables->setItem(r, 1, importa2::readOnly(p.document));
+        m_payables->setItem(r, 2, new QTableWidgetItem(importa2::dateText(p.due)));
+        m_payables->setItem(r, 3, new QTableWidgetItem(importa2::number2(p.value)));
         ++r;
     }
     m_filling = was;
@@ -597,7 +598,7 @@ void Tfrmimporta_nfe2::gerarManualmente()
     try {
         generateFromEmission(m_doc, m_parcelas->value());
     } catch (const ImportRefused &r) {
-        showRefused(r);
+        importa2::showRefused(r);
         return;
     } catch (const kd::Error &e) {
         dialogs::error(QStringLiteral("Erro"), e.text());
@@ -654,7 +655,7 @@ bool Tfrmimporta_nfe2::gravar()
             m_tabs->setCurrentIndex(1);
             edit(QStringLiteral("OBS5"))->setFocus();
         }
-        showRefused(r);
+        importa2::showRefused(r);
         return false;
     } catch (const kd::Error &e) {
         dialogs::FechaAguarde();
