@@ -313,6 +313,26 @@ TEST_F(SecondImportTest, AStoppedPumpServerKeepsTheNoteAndListsTheEntries)
     EXPECT_EQ(count("select count(*) from C000088"), 3);
 }
 
+TEST_F(SecondImportTest, ALinkThePumpServerDroppedIsOpenedAgainForTheEntries)
+{
+    auto w = window();
+    w->importFile(importFixture());
+    typeEntry(*w, 1, "5000");
+    const qlonglong link
+        = db::scalar(m_modulo->Conexao_Posto, "select connection_id()").toLongLong();
+    {
+        db::Connection other(QStringLiteral("pump_killer"), m_pump);
+        other.open();
+        db::exec(other, QStringLiteral("kill %1").arg(link));
+    }
+    m_script.accept();
+    ASSERT_TRUE(w->gravar());
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_EQ(m_script.calls()[0].text, "Importação Realizada com Sucesso!");
+    EXPECT_DOUBLE_EQ(tank(2), 12250);
+    EXPECT_TRUE(m_textLog.isEmpty());
+}
+
 TEST_F(SecondImportTest, UnitPriceAndGridEditsFollowTheImportRules)
 {
     const QString path = variant("ten.xml", {{"<qCom>3.0000</qCom>", "<qCom>10.0000</qCom>"},

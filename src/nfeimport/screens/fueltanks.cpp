@@ -36,8 +36,16 @@ void FuelTanks::addEntries(const QList<TankEntry> &entries)
     }
     if (real.isEmpty())
         return;
-    if (!m_posto.isOpen())
+    // A screen left open for long may hold a link the pump server has dropped: asking
+    // first and opening again adds nothing twice.
+    try {
+        if (!m_posto.isOpen())
+            m_posto.open();
+        db::scalar(m_posto, QStringLiteral("select 1"));
+    } catch (const kd::Error &) {
+        m_posto.close();
         m_posto.open();
+    }
     db::Transaction tx(m_posto);
     QSqlQuery add = db::prepare(
         m_posto, QStringLiteral("update tanque set qt_atual = qt_atual + ? where ref_tanque = ?"));
