@@ -491,6 +491,31 @@ TEST_F(SecondImportTest, ABarcodeRegisteredMeanwhileIsUsedInsteadOfANewProduct)
     EXPECT_EQ(count("select count(*) from C000142 where COD_PRODUTO = '000040'"), 1);
 }
 
+TEST_F(SecondImportTest, AProductChosenInTheCodeCellTakesTheRowAndItsPrice)
+{
+    m_forms.add("Tfrmxloc_produto", [this](QWidget *) -> QDialog * {
+        m_modulo->loc_retorno1 = "000030";
+        m_modulo->loc_retorno2 = "CANETA AZUL";
+        m_modulo->loc_retorno3 = "7891000100103";
+        m_modulo->loc_retorno4 = "PC";
+        m_modulo->loc_retorno5 = "9,50";
+        return nullptr;
+    });
+    auto w = window(false);
+    w->importFile(importFixture());
+    emit grid(*w, "grid_itens")->cellClicked(0, Codigo);
+    EXPECT_EQ(cell(*w, 0, Codigo), "000030");
+    EXPECT_EQ(cell(*w, 0, Codbarra), "7891000100103");
+    EXPECT_EQ(cell(*w, 0, Nome), "CANETA AZUL");
+    EXPECT_EQ(cell(*w, 0, Unv), "PC");
+    EXPECT_EQ(cell(*w, 0, Preco), "9,50");
+    EXPECT_EQ(cell(*w, 0, Margem), "-5,00");
+    m_script.accept();
+    ASSERT_TRUE(w->gravar());
+    EXPECT_EQ(count("select count(*) from C000025 where CODORIGINAL = 'ABC123'"), 0);
+    EXPECT_EQ(count("select count(*) from C000088 where CODPRODUTO = '000030'"), 2);
+}
+
 TEST_F(SecondImportTest, AShopThatIsNoFuelStationHasNoTanksTabAndTheWindowFits)
 {
     auto w = window(false);
