@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTime>
 
@@ -121,7 +122,9 @@ struct LegacyTable::Handle
     QString lastError;
     std::unique_ptr<Decoder> decoder;
     QByteArray record;
-    bool blobFile = false;
+    // pxlib's own memo-file reader overruns its stack on valid files, so the ".MB" file is
+    // read here.
+    QFile memoFile;
 
     ~Handle()
     {
@@ -181,13 +184,10 @@ LegacyTable::LegacyTable(const QString &path)
         const QFileInfo info(path);
         const QDir dir = info.dir();
         for (const QString &entry : dir.entryList(QDir::Files)) {
-            if (QFileInfo(entry).completeBaseName().compare(info.completeBaseName(),
-                                                            Qt::CaseInsensitive)
-                    == 0
-                && QFileInfo(entry).suffix().compare(QStringLiteral("mb"), Qt::CaseInsensitive)
-                       == 0) {
-                const QByteArray blob = QFile::encodeName(dir.filePath(entry));
-                h.blobFile = PX_set_blob_file(h.doc, blob.constData()) == 0;
+            const QFileInfo e(entry);
+            if (e.completeBaseName().compare(info.completeBaseName(), Qt::CaseInsensitive) == 0
+                && e.suffix().compare(QStringLiteral("mb"), Qt::CaseInsensitive) == 0) {
+                h.memoFile.setFileName(dir.filePath(entry));
                 break;
             }
         }
@@ -239,16 +239,11 @@ bool LegacyTable::next()
         }
         case pxfMemoBLOb:
         case pxfFmtMemoBLOb: {
-            int mod = 0, size = 0;
-            char *blob = nullptr;
-            if (PX_get_data_blob(h.doc, data, f.px_flen, &mod, &size, &blob) > 0 && blob) {
-                QByteArray bytes(blob, size);
-                // Memo text may be stored with its closing zero.
-                while (bytes.endsWith('\0'))
-                    bytes.chop(1);
-                v = h.decoder->decode(bytes.constData(), static_cast<size_t>(bytes.size()));
-            }
-            h.release(blob);
+            QByteArray bytes = memo(data, f.px_flen);
+            // Memo text may be stored with its closing zero.
+            while (bytes.endsWith('\0'))
+                bytes.chop(1);
+            v = h.decoder->decode(bytes.constData(), static_cast<size_t>(bytes.size()));
             break;
         }
         case pxfShort: {
@@ -314,6 +309,66 @@ bool LegacyTable::next()
         m_current.push_back(v);
     }
     return true;
+}
+
+namespace {
+
+quint32 littleEndian32(const char *p)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(p);
+    return quint32(u[0]) | quint32(u[1]) << 8 | quint32(u[2]) << 16 | quint32(u[3]) << 24;
+}
+
+} // namespace
+
+// A memo field is its leader (the text's first bytes) and ten bytes that place the whole text
+// in the memo file: the offset of its block (its low byte the slot in a block shared by small
+// texts, 0xFF for a block of its own), the length and a change count. A text that fits in
+// the leader is not in the memo file at all.
+QByteArray LegacyTable::memo(const char *field, int length)
+{
+    Handle &h = *m_handle;
+    const int leader = length - 10;
+    if (leader < 0)
+        return {};
+    const quint32 offset = littleEndian32(field + leader);
+    const quint32 size = littleEndian32(field + leader + 4);
+    if (size <= static_cast<quint32>(leader))
+        return QByteArray(field, static_cast<qsizetype>(size));
+    const auto damaged = [&](const char *why) {
+        return Error(QStringLiteral("Memorando do registro %1 da tabela %2 ilegível (%3)")
+                         .arg(m_position + 1)
+                         .arg(m_path, QString::fromLatin1(why)));
+    };
+    QFile &mb = h.memoFile;
+    if (mb.fileName().isEmpty())
+        throw damaged("arquivo .MB ausente");
+    if (!mb.isOpen() && !mb.open(QIODevice::ReadOnly))
+        throw damaged("arquivo .MB não abre");
+    const qint64 block = offset & 0xFFFFFF00u;
+    const int slot = static_cast<int>(offset & 0xFFu);
+    const auto read = [&](qint64 at, qint64 count) {
+        if (at < 0 || count < 0 || at + count > mb.size() || !mb.seek(at))
+            throw damaged("fora do arquivo");
+        QByteArray bytes = mb.read(count);
+        if (bytes.size() != count)
+            throw damaged("leitura incompleta");
+        return bytes;
+    };
+    const QByteArray head = read(block, 12);
+    if (slot == 0xFF) {
+        if (head.at(0) != 2)
+            throw damaged("bloco simples esperado");
+        return read(block + 9, qMin<qint64>(littleEndian32(head.constData() + 3), size));
+    }
+    if (head.at(0) != 3)
+        throw damaged("bloco compartilhado esperado");
+    const QByteArray entry = read(block + 12 + qint64(slot) * 5, 5);
+    const auto *e = reinterpret_cast<const unsigned char *>(entry.constData());
+    if (e[0] == 0 || e[1] == 0)
+        throw damaged("entrada vazia");
+    const qint64 stored = (qint64(e[1]) - 1) * 16 + e[4];
+    return read(block + qint64(e[0]) * 16, qMin<qint64>(stored, size));
 }
 
 QVariant LegacyTable::value(int column) const

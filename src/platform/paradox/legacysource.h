@@ -53,6 +53,7 @@ public:
 private:
     friend class LegacySource;
     explicit LegacyTable(const QString &path);
+    QByteArray memo(const char *field, int length);
 
     struct Handle;
     QString m_path;

@@ -58,6 +58,11 @@ inline FixtureColumn logical(const char *name)
 {
     return {name, pxfLogical, 1};
 }
+// A memo whose first length - 10 bytes live in the record, the rest in the ".MB" file.
+inline FixtureColumn memo(const char *name, int length)
+{
+    return {name, pxfMemoBLOb, length};
+}
 
 // Writes the table file `path` (code page `codePage`, texts given in UTF-8) with its rows.
 class FixtureTable
@@ -82,6 +87,15 @@ public:
             throw std::runtime_error("cannot create " + file.toStdString());
         PX_set_value(m_doc, "codepage", static_cast<float>(codePage));
         m_codePage = "CP" + QByteArray::number(codePage);
+        for (const FixtureColumn &c : m_columns) {
+            if (c.type == pxfMemoBLOb) {
+                const QByteArray blob = QFile::encodeName(path.left(path.lastIndexOf(u'.'))
+                                                          + QStringLiteral(".MB"));
+                if (PX_set_blob_file(m_doc, blob.constData()) < 0)
+                    throw std::runtime_error("cannot create the memo file");
+                break;
+            }
+        }
         PX_set_tablename(m_doc, QFileInfoName(path).constData());
     }
     ~FixtureTable() { close(); }
@@ -125,6 +139,11 @@ public:
             case pxfLogical:
                 PX_put_data_byte(m_doc, at, c.length, v.toBool() ? 1 : 0);
                 break;
+            case pxfMemoBLOb: {
+                QByteArray text = encode(v.toString());
+                PX_put_data_blob(m_doc, at, c.length, text.data(), static_cast<int>(text.size()));
+                break;
+            }
             default:
                 break;
             }

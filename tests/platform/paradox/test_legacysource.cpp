@@ -70,6 +70,32 @@ TEST_F(LegacySourceTest, TheWindowsCodePageIsDecodedToo)
     EXPECT_EQ(table->value(0).toString(), QStringLiteral("Ação ÀÉÎÕÜ ç"));
 }
 
+TEST_F(LegacySourceTest, MemosAreReadWholeFromTheRecordAndTheMemoFile)
+{
+    const QString longText = QStringLiteral("Observação longa: ") + QString(300, QLatin1Char('x'));
+    QString hugeText;
+    for (int i = 0; i < 900; ++i)
+        hugeText += QStringLiteral("linha %1 ").arg(i);
+    {
+        FixtureTable t(m_dir.filePath(QStringLiteral("qv0060.db")),
+                       {alpha("CODIGO", 6), testing::memo("OBS", 20)});
+        t.add({QStringLiteral("1"), QStringLiteral("Curta é")});
+        t.add({QStringLiteral("2"), longText});
+        t.add({QStringLiteral("3"), QVariant()});
+        t.add({QStringLiteral("4"), hugeText});
+    }
+    auto table = LegacySource(m_dir.path()).open(QStringLiteral("QV0060"));
+    ASSERT_TRUE(table->next());
+    EXPECT_EQ(table->value(QStringLiteral("obs")).toString(), QStringLiteral("Curta é"));
+    ASSERT_TRUE(table->next());
+    EXPECT_EQ(table->value(QStringLiteral("OBS")).toString(), longText);
+    ASSERT_TRUE(table->next());
+    EXPECT_TRUE(table->value(QStringLiteral("OBS")).isNull());
+    // Longer than a shared block: in a block of its own.
+    ASSERT_TRUE(table->next());
+    EXPECT_EQ(table->value(QStringLiteral("OBS")).toString(), hugeText);
+}
+
 TEST_F(LegacySourceTest, AMissingOrDamagedTableIsReportedByName)
 {
     const LegacySource source(m_dir.path());
