@@ -215,8 +215,7 @@ void Tfrmtransf_dados::transferir(const QString &caption)
                     m_progress->setMaximum(rows);
                     m_progress->setValue(row);
                 }
-                if (row % 200 == 0)
-                    paint();
+                paint();
             });
         },
         QStringLiteral("Transferência \"%1\" desfeita:").arg(caption));

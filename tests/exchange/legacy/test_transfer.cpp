@@ -48,12 +48,13 @@ protected:
                    {{{QStringLiteral("CODIGO"), QStringLiteral("12")},
                      {QStringLiteral("NOME"), QStringLiteral("João da Conceição")},
                      {QStringLiteral("rG_rEGjUNTA"), QStringLiteral("MG-12.345")},
-                     {QStringLiteral("CODFUNCIONARIO"), QStringLiteral("7")},
+                     {QStringLiteral("CODFUNCIONARIO"), 7},
                      {QStringLiteral("LIMITE"), 350.5},
                      {QStringLiteral("DATA_CAD"), QDate(2001, 5, 4)}},
                     {{QStringLiteral("CODIGO"), QStringLiteral("000013")},
                      {QStringLiteral("NOME"), QStringLiteral("Já com zeros")}}},
                    {{QStringLiteral("LIMITE"), money("LIMITE")},
+                    {QStringLiteral("CODFUNCIONARIO"), longInt("CODFUNCIONARIO")},
                     {QStringLiteral("DATA_CAD"), date("DATA_CAD")}});
     }
 };
