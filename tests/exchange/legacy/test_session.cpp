@@ -77,7 +77,8 @@ TEST(LegacySessionProcess, AKilledSessionLeavesNothing)
     env.insert(QString::fromLatin1(kChildVariable),
                database + QLatin1Char('|') + dir.path() + QLatin1Char('|') + marker);
     child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.setStandardOutputFile(QProcess::nullDevice());
+    child.setStandardErrorFile(QProcess::nullDevice());
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_also_run_disabled_tests"),
                  QStringLiteral("--gtest_filter=LegacyChild.DISABLED_TransfersUntilKilled")});
