@@ -1,0 +1,40 @@
+#include "fuelstation/registerforms.h"
+
+#include "frame/startup.h"
+#include "fuelstation/tfrm_bico.h"
+#include "fuelstation/tfrm_bomba.h"
+#include "fuelstation/tfrm_tanque.h"
+#include "platform/ui/formregistry.h"
+
+namespace kd::fuelstation {
+
+namespace {
+
+template<typename Window>
+void addRegister(ui::FormRegistry &forms, const char *name, frame::Tfrmmodulo &modulo,
+                 ui::RegisterServices &services)
+{
+    forms.add(
+        QString::fromLatin1(name),
+        [&modulo, &services](QWidget *owner) {
+            auto *form = new Window(services, modulo, owner);
+            form->setAttribute(Qt::WA_DeleteOnClose);
+            return form;
+        },
+        ui::FormRegistry::Kind::Register);
+}
+
+} // namespace
+
+void registerForms(ui::FormRegistry &forms, frame::FrameServices &frame)
+{
+    frame::Tfrmmodulo &modulo = frame.modulo;
+    if (frame.registerServices) {
+        ui::RegisterServices &services = *frame.registerServices;
+        addRegister<TFrm_tanque>(forms, "TFrm_tanque", modulo, services);
+        addRegister<Tfrm_bomba>(forms, "Tfrm_bomba", modulo, services);
+        addRegister<Tfrm_bico>(forms, "Tfrm_bico", modulo, services);
+    }
+}
+
+} // namespace kd::fuelstation
