@@ -3,12 +3,23 @@
 #include "frame/startup.h"
 #include "fuelstation/tfrm_bico.h"
 #include "fuelstation/tfrm_bomba.h"
+#include "fuelstation/tfrm_fechamento_posto.h"
 #include "fuelstation/tfrm_tanque.h"
 #include "platform/ui/formregistry.h"
 
 namespace kd::fuelstation {
 
 namespace {
+
+template<typename Window>
+void addWindow(ui::FormRegistry &forms, const char *name, frame::Tfrmmodulo &modulo)
+{
+    forms.add(QString::fromLatin1(name), [&modulo](QWidget *owner) {
+        auto *form = new Window(modulo, owner);
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        return form;
+    });
+}
 
 template<typename Window>
 void addRegister(ui::FormRegistry &forms, const char *name, frame::Tfrmmodulo &modulo,
@@ -35,6 +46,7 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &frame)
         addRegister<Tfrm_bomba>(forms, "Tfrm_bomba", modulo, services);
         addRegister<Tfrm_bico>(forms, "Tfrm_bico", modulo, services);
     }
+    addWindow<Tfrm_Fechamento_posto>(forms, "Tfrm_Fechamento_posto", modulo);
 }
 
 } // namespace kd::fuelstation

@@ -10,6 +10,13 @@
 #include <QSqlRecord>
 
 #include <memory>
+#include <ostream>
+
+// Readable failures of text comparisons.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace kd::testing {
 
