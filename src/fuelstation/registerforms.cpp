@@ -1,9 +1,12 @@
 #include "fuelstation/registerforms.h"
 
 #include "frame/startup.h"
+#include "frame/userlog.h"
 #include "fuelstation/tfrm_bico.h"
 #include "fuelstation/tfrm_bomba.h"
+#include "fuelstation/tfrm_entrada_tanque.h"
 #include "fuelstation/tfrm_fechamento_posto.h"
+#include "fuelstation/tfrm_preco_posto.h"
 #include "fuelstation/tfrm_tanque.h"
 #include "platform/ui/formregistry.h"
 
@@ -47,6 +50,19 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &frame)
         addRegister<Tfrm_bico>(forms, "Tfrm_bico", modulo, services);
     }
     addWindow<Tfrm_Fechamento_posto>(forms, "Tfrm_Fechamento_posto", modulo);
+    addWindow<Tfrm_preco_posto>(forms, "Tfrm_preco_posto", modulo);
+    frame::UserLog *userLog = frame.userLog;
+    forms.add(QStringLiteral("Tfrm_entrada_tanque"), [&modulo, userLog](QWidget *owner) {
+        auto *form = new Tfrm_entrada_tanque(
+            modulo,
+            [userLog](const QString &text, int kind) {
+                if (userLog)
+                    userLog->logUC(text, kind);
+            },
+            owner);
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        return form;
+    });
 }
 
 } // namespace kd::fuelstation
