@@ -7,7 +7,9 @@
 #include "fuelstation/tfrm_entrada_tanque.h"
 #include "fuelstation/tfrm_fechamento_posto.h"
 #include "fuelstation/tfrm_preco_posto.h"
+#include "fuelstation/tfrm_rel_posto.h"
 #include "fuelstation/tfrm_tanque.h"
+#include "fuelstation/tfrmextratoabastecimento.h"
 #include "platform/ui/formregistry.h"
 
 namespace kd::fuelstation {
@@ -51,6 +53,16 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &frame)
     }
     addWindow<Tfrm_Fechamento_posto>(forms, "Tfrm_Fechamento_posto", modulo);
     addWindow<Tfrm_preco_posto>(forms, "Tfrm_preco_posto", modulo);
+    forms.add(QStringLiteral("Tfrm_rel_posto"), [&modulo](QWidget *owner) {
+        auto *form = new Tfrm_rel_posto(modulo, {}, owner);
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        return form;
+    });
+    forms.add(QStringLiteral("Tfrmextratoabastecimento"), [&modulo](QWidget *owner) {
+        auto *form = new Tfrmextratoabastecimento(modulo, {}, owner);
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        return form;
+    });
     frame::UserLog *userLog = frame.userLog;
     forms.add(QStringLiteral("Tfrm_entrada_tanque"), [&modulo, userLog](QWidget *owner) {
         auto *form = new Tfrm_entrada_tanque(
