@@ -2,11 +2,14 @@
 #include "fuelfixture.h"
 
 #include "fuelstation/tfrm_fechamento_posto.h"
+#include "platform/ui/modalrunner.h"
+#include "registers/lookups/tfrmxloc_funcionario.h"
 
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimeEdit>
 
 namespace {
@@ -127,6 +130,34 @@ TEST_F(ShiftClosingTest, ShiftWithoutFuellingsShowsZeroTotals)
               QStringLiteral("Total em Litros:  0,000"));
     EXPECT_EQ(d.child<QLabel>(QStringLiteral("lbl_reais"))->text(),
               QStringLiteral("Total em Reais: R$ 0,00"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ShiftClosingTest, NozzleWithoutEarlierFuellingsCountsFromItsFirstReading)
+{
+    fuelling("01", "2024-03-05", "06:00:00", 55.90, 10, 1010);
+    fuelling("01", "2024-03-05", "09:30:00", 111.80, 20, 1030);
+    fuelling("01", "2024-03-05", "14:00:00", 83.85, 15, 1045);
+    auto w = openShift();
+    EXPECT_EQ(grid(*w), QStringList{QStringLiteral("1|GASOLINA COMUM|251,55|35,000|1010|1045")});
+}
+
+TEST_F(ShiftClosingTest, AttendantComesFromTheEmployeeLookUp)
+{
+    sql(QStringLiteral("insert into c000008 (codigo, nome) values ('000007', 'MARIA FRENTISTA')"));
+    auto w = openShift();
+    kd::ui::ModalRunner runner;
+    runner.whenShown<kd::lookups::Tfrmxloc_Funcionario>([](kd::lookups::Tfrmxloc_Funcionario &s) {
+        QTest::keyClicks(s.searchEdit(), QStringLiteral("maria"));
+        QTest::keyClick(s.searchEdit(), Qt::Key_Return);
+    });
+    w->btnBLOCCLIENTEClick();
+    EXPECT_TRUE(runner.called());
+    EXPECT_EQ(WindowDriver(*w).child<QLineEdit>(QStringLiteral("edit_func"))->text(),
+              QStringLiteral("MARIA FRENTISTA"));
 }
 
 } // namespace
