@@ -55,8 +55,8 @@ int FuelPrices::request(const QVector<Nozzle> &nozzles, double price, int nivel,
         db::exec(m_posto,
                  QStringLiteral("insert into preco_padrao (data, CANAL, BICO, PRECO, NIVEL, EX, "
                                 "Situacao) values (?, ?, ?, ?, ?, 0, ?)"),
-                 {when, n.hexa, wholeNumber(n.numBico).value_or(0), price, nivel,
-                  QStringLiteral("Não Realizado")});
+                 {when, n.hexa, wholeNumber(n.numBico).value_or(0), text::Arredondar(3, price),
+                  nivel, QStringLiteral("Não Realizado")});
     }
     transaction.commit();
     return int(nozzles.size());
