@@ -17,6 +17,7 @@
 #include "frame/startup.h"
 #include "frame/update/tfrmcopia_arquivo.h"
 #include "frame/update/tfrmupdater.h"
+#include "fuelstation/registerforms.h"
 #include "invoicing/entry/registerforms.h"
 #include "invoicing/legacy/registerforms.h"
 #include "invoicing/list/registerforms.h"
@@ -133,6 +134,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::exchange::terminals::registerForms(forms, frame);
     kd::exchange::accounting::registerForms(forms, frame);
     kd::exchange::legacy::registerForms(forms, frame);
+    kd::fuelstation::registerForms(forms, frame);
     kd::serviceorders::registerPlannerForms(forms, frame);
     kd::serviceorders::registerReportForms(forms, frame, reportServices.get());
     kd::fiscalfiles::sintegra::records::installRecordBuilders();
