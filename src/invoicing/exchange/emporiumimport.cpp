@@ -208,6 +208,7 @@ EmporiumImport::Result EmporiumImport::run(const Request &r)
 
     QString codigo;
     QString numero;
+    bool duplicate = false;
     stock::retryOnConflict(m_main, [&] {
         db::Transaction tx(m_main);
         const QVariantMap branch
@@ -221,6 +222,16 @@ EmporiumImport::Result EmporiumImport::run(const Request &r)
         codigo = m_codes(QStringLiteral("000061"));
         numero = numbering.take(
             {m_settings.branch, {}, {}, QStringLiteral("55"), serie, codigo, true});
+        // Asked again under the branch's lock: another workstation may have imported the
+        // ticket since the first look.
+        duplicate = db::scalar(m_main,
+                               QStringLiteral("select count(*) from c000061 where CODLANCAMENTO = "
+                                              "? and CODFILIAL = ?"),
+                               {ticket, m_settings.branch})
+                        .toInt()
+                    > 0;
+        if (duplicate)
+            return; // rolled back
         const auto hook = [this](Step step) {
             if (m_hook)
                 m_hook(step);
@@ -398,6 +409,10 @@ EmporiumImport::Result EmporiumImport::run(const Request &r)
         hook(Step::Counter);
         tx.commit();
     });
+    if (duplicate) {
+        result.message = QStringLiteral("Nota ") + ticket + QStringLiteral(" já cadastrada.");
+        return result;
+    }
     result.imported = true;
     result.kind = 2;
     result.codigo = codigo;
