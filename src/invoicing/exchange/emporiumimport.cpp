@@ -16,21 +16,32 @@ namespace kd::invoicing {
 
 namespace {
 
-QVariantMap recordOf(const QSqlQuery &query)
+// The column names of a query's rows. QSqlQuery::record() asks the engine to describe the
+// statement again at each call, so it is read once per query.
+QStringList columnsOf(const QSqlQuery &query)
 {
-    QVariantMap row;
+    QStringList names;
     const QSqlRecord record = query.record();
     for (int i = 0; i < record.count(); ++i)
-        row.insert(record.fieldName(i).toLower(), query.value(i));
+        names << record.fieldName(i).toLower();
+    return names;
+}
+
+QVariantMap recordOf(const QSqlQuery &query, const QStringList &columns)
+{
+    QVariantMap row;
+    for (int i = 0; i < columns.size(); ++i)
+        row.insert(columns.at(i), query.value(i));
     return row;
 }
 
 QList<QVariantMap> rows(db::Connection &db, const QString &sql, const QVariantList &params)
 {
     QSqlQuery query = db::exec(db, sql, params);
+    const QStringList columns = columnsOf(query);
     QList<QVariantMap> list;
     while (query.next())
-        list << recordOf(query);
+        list << recordOf(query, columns);
     return list;
 }
 
@@ -88,8 +99,9 @@ QVariantMap matchCity(db::Connection &main, const QString &city, const QString &
         QSqlQuery all = db::exec(
             main, QStringLiteral("select CODIGO, CIDADE, UF, IBGE, MUNICIPIO from c000006 "
                                  "order by CODIGO"));
+        const QStringList columns = columnsOf(all);
         while (all.next()) {
-            const QVariantMap row = recordOf(all);
+            const QVariantMap row = recordOf(all, columns);
             if (plainUpper(s(row, "cidade")).contains(wanted))
                 return row;
         }

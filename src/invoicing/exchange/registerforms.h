@@ -2,6 +2,7 @@
 
 namespace kd::frame {
 struct FrameServices;
+class Tfrmmodulo;
 } // namespace kd::frame
 
 namespace kd::ui {
@@ -10,7 +11,9 @@ class FormRegistry;
 
 namespace kd::invoicing {
 
-// The point-of-sale ticket import ("Tfrmintegracaonfe_emporium"), freed when it closes.
+// The point-of-sale ticket import ("Tfrmintegracaonfe_emporium"), freed when it closes, and
+// the TXT exports by class name (txtexportaction.h).
 void registerExchangeForms(ui::FormRegistry &forms, frame::FrameServices &frame);
+void registerExchangeForms(ui::FormRegistry &forms, frame::Tfrmmodulo &modulo);
 
 } // namespace kd::invoicing

@@ -23,27 +23,38 @@ namespace {
 const QString kCaption = QStringLiteral("NFe");
 const QString kLimit = QStringLiteral("Limite de registros do arquivo excedido!");
 
-QVariantMap recordOf(const QSqlQuery &query)
+// The column names of a query's rows. QSqlQuery::record() asks the engine to describe the
+// statement again at each call, so it is read once per query.
+QStringList columnsOf(const QSqlQuery &query)
 {
-    QVariantMap row;
+    QStringList names;
     const QSqlRecord record = query.record();
     for (int i = 0; i < record.count(); ++i)
-        row.insert(record.fieldName(i).toUpper(), query.value(i));
+        names << record.fieldName(i).toUpper();
+    return names;
+}
+
+QVariantMap recordOf(const QSqlQuery &query, const QStringList &columns)
+{
+    QVariantMap row;
+    for (int i = 0; i < columns.size(); ++i)
+        row.insert(columns.at(i), query.value(i));
     return row;
 }
 
 QVariantMap firstRow(db::Connection &db, const QString &sql, const QVariantList &params)
 {
     QSqlQuery query = db::exec(db, sql, params);
-    return query.next() ? recordOf(query) : QVariantMap();
+    return query.next() ? recordOf(query, columnsOf(query)) : QVariantMap();
 }
 
 void eachRow(db::Connection &db, const QString &sql, const QVariantList &params,
              const std::function<bool(const QVariantMap &)> &visit)
 {
     QSqlQuery query = db::exec(db, sql, params);
+    const QStringList columns = columnsOf(query);
     while (query.next())
-        if (!visit(recordOf(query)))
+        if (!visit(recordOf(query, columns)))
             return;
 }
 

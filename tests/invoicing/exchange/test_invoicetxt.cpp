@@ -1,8 +1,10 @@
 #include "exchangetest.h"
 
 #include "invoicing/exchange/invoicetxt.h"
+#include "invoicing/exchange/registerforms.h"
 #include "invoicing/exchange/txtexports.h"
 
+#include "invoicing/list/tfrmnotafiscal_menu.h"
 #include "platform/text/codepage.h"
 
 #include <QDate>
@@ -182,6 +184,27 @@ TEST_F(InvoiceFile, OfAnInvoiceOnCreditEqualsItsGolden)
     EXPECT_EQ(raw.count("\r\n"), raw.count('\n'));
     EXPECT_EQ(text::fromWindows1252(raw).split(QStringLiteral("\r\n")).at(6),
               QStringLiteral("E|JOSÉ DA SILVA|123456789|"));
+}
+
+TEST_F(InvoiceFile, ExportedFromTheInvoiceListByClassNameEqualsItsGolden)
+{
+    m_invoice.insert(m_modulo->Conexao);
+    invoicing::registerExchangeForms(m_forms, *m_modulo);
+    invoicing::Tfrmnotafiscal_menu list(invoicing::InvoiceListServices(*m_modulo, &m_forms));
+    list.show();
+    ASSERT_TRUE(list.selectInvoice(QStringLiteral("000050")));
+    m_script.accept();
+    m_script.accept();
+    m_script.accept();
+
+    int answer = 0;
+    ASSERT_TRUE(m_forms.open(QStringLiteral("Tfrmnfe_exporta_nota"), &list, &answer));
+
+    EXPECT_EQ(answer, QDialog::Accepted);
+    // Named without a folder, the file goes to the program folder.
+    const QString path = out(QStringLiteral("NF000123.txt"));
+    keep(path);
+    EXPECT_EQ(bytes(path), golden("NF000123.txt"));
 }
 
 TEST_F(InvoiceFile, PaidAtSightWithTextsHasNoBillAndEndsInZ)

@@ -2,9 +2,12 @@
 
 #include "invoicing/exchange/carrierstxt.h"
 #include "invoicing/exchange/productstxt.h"
+#include "invoicing/exchange/registerforms.h"
 #include "invoicing/exchange/txtexports.h"
 #include "invoicing/exchange/txtvalues.h"
 
+#include "frame/datamodule.h"
+#include "platform/db/dataset.h"
 #include "platform/text/codepage.h"
 #include "platform/text/linefile.h"
 
@@ -113,6 +116,28 @@ TEST_F(CarriersFile, CutsLongNamesAndRemovesPipes)
     EXPECT_EQ(fields.at(2), "11222333000181");
     EXPECT_EQ(fields.at(3), QString(60, QLatin1Char('N')));
     EXPECT_EQ(fields.at(5), "RUAA B");
+}
+
+TEST_F(CarriersFile, OfTheCarrierShownInTheRegisterByClassName)
+{
+    carrier("000001", 2, "11.222.333/0001-81", "PRIMEIRA", "", "", "", "");
+    carrier("000002", 1, "123.456.789-09", "SEGUNDA", "", "", "", "");
+    db::Dataset &shown = m_modulo->dataset(QStringLiteral("qrtransportador"));
+    shown.close();
+    shown.setSql(QStringLiteral("select * from c000010 order by CODIGO"));
+    shown.open();
+    ASSERT_TRUE(shown.locate(QStringLiteral("CODIGO"), QStringLiteral("000002")));
+    invoicing::registerExchangeForms(m_forms, *m_modulo);
+    m_script.accept();
+
+    ASSERT_TRUE(m_forms.open(QStringLiteral("Tfrmnfe_exporta_transportador"), nullptr));
+
+    const QString path = out(QStringLiteral("TRANSPORTADOR.txt"));
+    keep(path);
+    const QStringList written = lines(path);
+    ASSERT_EQ(written.size(), 3);
+    EXPECT_EQ(written.at(0), "TRANSPORTADORA|1|");
+    EXPECT_TRUE(written.at(2).startsWith(QLatin1String("X|CPF|12345678909|SEGUNDA|")));
 }
 
 TEST(CarriersTxtState, RefusesCallsOutOfOrderAndBeyondItsCapacity)
