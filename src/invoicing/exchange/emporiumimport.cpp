@@ -1,5 +1,7 @@
 #include "invoicing/exchange/emporiumimport.h"
 
+#include "invoicing/exchange/rowreader.h"
+
 #include "invoicing/tables/invoicenumbering.h"
 #include "invoicing/tables/invoicerecords.h"
 #include "platform/db/connection.h"
@@ -10,49 +12,24 @@
 #include "stock/ledger/retryonconflict.h"
 
 #include <QDateTime>
-#include <QSqlRecord>
 
 namespace kd::invoicing {
 
 namespace {
 
-// The column names of a query's rows. QSqlQuery::record() asks the engine to describe the
-// statement again at each call, so it is read once per query.
-QStringList columnsOf(const QSqlQuery &query)
-{
-    QStringList names;
-    const QSqlRecord record = query.record();
-    for (int i = 0; i < record.count(); ++i)
-        names << record.fieldName(i).toLower();
-    return names;
-}
-
-QVariantMap recordOf(const QSqlQuery &query, const QStringList &columns)
-{
-    QVariantMap row;
-    for (int i = 0; i < columns.size(); ++i)
-        row.insert(columns.at(i), query.value(i));
-    return row;
-}
+using detail::columnsOf;
+using detail::d;
+using detail::recordOf;
+using detail::s;
 
 QList<QVariantMap> rows(db::Connection &db, const QString &sql, const QVariantList &params)
 {
     QSqlQuery query = db::exec(db, sql, params);
-    const QStringList columns = columnsOf(query);
+    const QStringList columns = columnsOf(query, false);
     QList<QVariantMap> list;
     while (query.next())
         list << recordOf(query, columns);
     return list;
-}
-
-QString s(const QVariantMap &row, const char *column)
-{
-    return row.value(QLatin1String(column)).toString().trimmed();
-}
-
-double d(const QVariantMap &row, const char *column)
-{
-    return row.value(QLatin1String(column)).toDouble();
 }
 
 QString plainUpper(const QString &text)
@@ -99,7 +76,7 @@ QVariantMap matchCity(db::Connection &main, const QString &city, const QString &
         QSqlQuery all = db::exec(
             main, QStringLiteral("select CODIGO, CIDADE, UF, IBGE, MUNICIPIO from c000006 "
                                  "order by CODIGO"));
-        const QStringList columns = columnsOf(all);
+        const QStringList columns = columnsOf(all, false);
         while (all.next()) {
             const QVariantMap row = recordOf(all, columns);
             if (plainUpper(s(row, "cidade")).contains(wanted))

@@ -22,7 +22,7 @@ namespace kd::invoicing {
 
 namespace {
 
-const QString kCaption = QStringLiteral("Integração NFE | Emporium");
+const QString kEmporiumCaption = QStringLiteral("Integração NFE | Emporium");
 
 QString settingsFileOf(const EmporiumWindowServices &services)
 {
@@ -38,7 +38,7 @@ Tfrmintegracaonfe_emporium::Tfrmintegracaonfe_emporium(EmporiumWindowServices se
     , m_services(std::move(services))
 {
     setObjectName(QStringLiteral("frmintegracaonfe_emporium"));
-    setWindowTitle(kCaption);
+    setWindowTitle(kEmporiumCaption);
     buildControls();
 }
 
@@ -47,7 +47,7 @@ Tfrmintegracaonfe_emporium::~Tfrmintegracaonfe_emporium() = default;
 void Tfrmintegracaonfe_emporium::buildControls()
 {
     auto *column = new QVBoxLayout(this);
-    auto *title = new QLabel(kCaption, this);
+    auto *title = new QLabel(kEmporiumCaption, this);
     title->setObjectName(QStringLiteral("ltitulo"));
     column->addWidget(title);
     auto *form = new QFormLayout;
@@ -135,7 +135,7 @@ bool Tfrmintegracaonfe_emporium::FormShow()
         m_pos.reset();
         dialogs::ExibirDialogo(QStringLiteral("Impossível se conectar a base de dados: ")
                                    + e.text(),
-                               kCaption, dialogs::tdtInfo);
+                               kEmporiumCaption, dialogs::tdtInfo);
         return false;
     }
 }
@@ -153,10 +153,10 @@ void Tfrmintegracaonfe_emporium::bimportarClick()
     try {
         result = import.run({m_ecupom->text(), m_edata->date(), m_epdv->text(), m_ecpf->text()});
     } catch (const kd::Error &e) {
-        dialogs::ExibirDialogo(e.text(), kCaption, dialogs::tdtErro);
+        dialogs::ExibirDialogo(e.text(), kEmporiumCaption, dialogs::tdtErro);
         return;
     }
-    dialogs::ExibirDialogo(result.message, kCaption,
+    dialogs::ExibirDialogo(result.message, kEmporiumCaption,
                            result.imported ? dialogs::tdtInfo : dialogs::tdtErro);
     if (result.imported)
         accept();

@@ -1,5 +1,7 @@
 #include "invoicing/exchange/txtexports.h"
 
+#include "invoicing/exchange/rowreader.h"
+
 #include "invoicing/exchange/carrierstxt.h"
 #include "invoicing/exchange/invoicetxt.h"
 #include "invoicing/exchange/productstxt.h"
@@ -11,7 +13,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSqlRecord>
 #include <QVariantMap>
 
 #include <functional>
@@ -20,52 +21,28 @@ namespace kd::invoicing {
 
 namespace {
 
-const QString kCaption = QStringLiteral("NFe");
+using detail::columnsOf;
+using detail::d;
+using detail::recordOf;
+using detail::s;
+
+const QString kTxtCaption = QStringLiteral("NFe");
 const QString kLimit = QStringLiteral("Limite de registros do arquivo excedido!");
-
-// The column names of a query's rows. QSqlQuery::record() asks the engine to describe the
-// statement again at each call, so it is read once per query.
-QStringList columnsOf(const QSqlQuery &query)
-{
-    QStringList names;
-    const QSqlRecord record = query.record();
-    for (int i = 0; i < record.count(); ++i)
-        names << record.fieldName(i).toUpper();
-    return names;
-}
-
-QVariantMap recordOf(const QSqlQuery &query, const QStringList &columns)
-{
-    QVariantMap row;
-    for (int i = 0; i < columns.size(); ++i)
-        row.insert(columns.at(i), query.value(i));
-    return row;
-}
 
 QVariantMap firstRow(db::Connection &db, const QString &sql, const QVariantList &params)
 {
     QSqlQuery query = db::exec(db, sql, params);
-    return query.next() ? recordOf(query, columnsOf(query)) : QVariantMap();
+    return query.next() ? recordOf(query, columnsOf(query, true)) : QVariantMap();
 }
 
 void eachRow(db::Connection &db, const QString &sql, const QVariantList &params,
              const std::function<bool(const QVariantMap &)> &visit)
 {
     QSqlQuery query = db::exec(db, sql, params);
-    const QStringList columns = columnsOf(query);
+    const QStringList columns = columnsOf(query, true);
     while (query.next())
         if (!visit(recordOf(query, columns)))
             return;
-}
-
-QString s(const QVariantMap &row, const char *column)
-{
-    return row.value(QLatin1String(column)).toString().trimmed();
-}
-
-double d(const QVariantMap &row, const char *column)
-{
-    return row.value(QLatin1String(column)).toDouble();
 }
 
 int n(const QVariantMap &row, const char *column)
@@ -88,7 +65,7 @@ QString in(const QString &folder, const QString &name)
 
 void tell(const QString &text, dialogs::TfrmDialogTipo kind)
 {
-    dialogs::ExibirDialogo(text, kCaption, kind);
+    dialogs::ExibirDialogo(text, kTxtCaption, kind);
 }
 
 // --- carriers ------------------------------------------------------------------------------
@@ -346,8 +323,8 @@ TxtExportResult exportInvoice(db::Connection &db, const QString &codigo, const Q
                                       {codigo});
     if (nota.isEmpty())
         return result;
-    if (!dialogs::ExibirDialogo(QStringLiteral("Confirma a exportação da Nota Fiscal?"), kCaption,
-                                dialogs::tdtPergunta))
+    if (!dialogs::ExibirDialogo(QStringLiteral("Confirma a exportação da Nota Fiscal?"),
+                                kTxtCaption, dialogs::tdtPergunta))
         return result;
     const QVariantMap filial = firstRow(
         db, QStringLiteral("select * from c000004 where CODIGO = ?"), {s(nota, "CODFILIAL")});
