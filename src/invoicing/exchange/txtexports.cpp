@@ -216,7 +216,8 @@ InvoiceTxtItem invoiceItem(const QVariantMap &i)
     t.unitPrice = d(i, "UNITARIO");
     t.total = d(i, "TOTAL");
     t.discount = d(i, "DESCONTO");
-    t.icmsSituation = s(i, "CST");
+    // "060rep" is our mark of a 060 item whose ST was passed on; the file knows only 060.
+    t.icmsSituation = s(i, "CST") == QLatin1String("060rep") ? QStringLiteral("060") : s(i, "CST");
     t.origin = 0;
     t.mode = 1;
     t.icmsBase = d(i, "BASE_CALCULO");

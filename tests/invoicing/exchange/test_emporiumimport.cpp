@@ -213,6 +213,10 @@ TEST_F(TicketImport, WritesTheTicketAsANewInvoiceThroughTheWindow)
     EXPECT_EQ(value(QStringLiteral("select CST from c000025 where CODIGO = '000010'")).toString(),
               "060");
     EXPECT_DOUBLE_EQ(
+        value(QStringLiteral("select ESTOQUEMINIMO from c000025 where CODIGO = '000010'"))
+            .toDouble(),
+        9.0);
+    EXPECT_DOUBLE_EQ(
         value(QStringLiteral("select ALIQUOTA from c000025 where CODIGO = '000010'")).toDouble(),
         7.0);
     EXPECT_EQ(

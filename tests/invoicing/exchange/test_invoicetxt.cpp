@@ -13,7 +13,7 @@ namespace kd::testing {
 namespace {
 
 // Branch 000001 in SP, customer JOSÉ (CPF), carrier ACME (CNPJ) and invoice 000050 number
-// 000123 with an item under CST 010 and one under 110, on credit with three instalments.
+// 000123 with items under CST 010, 110 and our 060rep, on credit with three instalments.
 class InvoiceFile : public ExchangeTest
 {
 protected:
@@ -95,14 +95,14 @@ protected:
             .set(QStringLiteral("VOL_NUMERO"), QStringLiteral("1"))
             .set(QStringLiteral("PESO_LIQUIDO"), 10.5)
             .set(QStringLiteral("PESO_BRUTO"), 11.25)
-            .set(QStringLiteral("VALOR_PRODUTOS"), 1334.5)
+            .set(QStringLiteral("VALOR_PRODUTOS"), 1344.5)
             .set(QStringLiteral("BASE_CALCULO"), 0.0)
             .set(QStringLiteral("VALOR_ICMS"), 0.0)
             .set(QStringLiteral("BASE_SUB"), 1728.3)
             .set(QStringLiteral("ICMS_SUB"), 88.88)
             .set(QStringLiteral("PIS"), 1.65)
             .set(QStringLiteral("COFINS"), 7.6)
-            .set(QStringLiteral("TOTAL_NOTA"), 1423.38)
+            .set(QStringLiteral("TOTAL_NOTA"), 1433.38)
             .set(QStringLiteral("SITUACAO"), 1)
             .set(QStringLiteral("NFE_SITUACAO"), 3)
             .set(QStringLiteral("INDPRES"), 1);
@@ -140,15 +140,27 @@ protected:
             .set(QStringLiteral("COFINS_BASE"), 100.0)
             .set(QStringLiteral("COFINS_VALOR"), 7.6)
             .insert(db);
+        Row(QStringLiteral("C000062"))
+            .set(QStringLiteral("CODIGO"), QStringLiteral("000103"))
+            .set(QStringLiteral("CODNOTA"), QStringLiteral("000050"))
+            .set(QStringLiteral("ITEM"), 3)
+            .set(QStringLiteral("CODPRODUTO"), QStringLiteral("000010"))
+            .set(QStringLiteral("CLASSIFICACAO_FISCAL"), QStringLiteral("10063021"))
+            .set(QStringLiteral("CFOP"), QStringLiteral("5102"))
+            .set(QStringLiteral("QTDE"), 1.0)
+            .set(QStringLiteral("UNITARIO"), 10.0)
+            .set(QStringLiteral("TOTAL"), 10.0)
+            .set(QStringLiteral("CST"), QStringLiteral("060rep"))
+            .insert(db);
         // Inserted out of order: the file lists them by instalment number.
-        for (const auto &[code, numero, month] :
-             {std::tuple{"000903", "3", 3}, std::tuple{"000901", "1", 1},
-              std::tuple{"000902", "2", 2}})
+        for (const auto &[code, numero, month, valor] :
+             {std::tuple{"000903", "3", 3, 477.80}, std::tuple{"000901", "1", 1, 477.79},
+              std::tuple{"000902", "2", 2, 477.79}})
             sql(QStringLiteral("insert into c000117 (CODIGO, COD_NOTA, NUMERO, DOCUMENTO, "
-                               "VENCIMENTO, VALOR) values (?, '000050', ?, ?, ?, 474.46)"),
+                               "VENCIMENTO, VALOR) values (?, '000050', ?, ?, ?, ?)"),
                 {QString::fromLatin1(code), QString::fromLatin1(numero),
                  QStringLiteral("000123/0") + QString::fromLatin1(numero),
-                 QDate(2027, month, 1).startOfDay()});
+                 QDate(2027, month, 1).startOfDay(), valor});
     }
 
     invoicing::TxtExportResult exportIt()
