@@ -254,18 +254,19 @@ EmporiumImport::Result EmporiumImport::run(const Request &r)
             items << item;
         }
 
-        const double discount = d(sale, "discount");
-        const double due = d(sale, "amount_due");
+        // The header's amounts are the sums of its items, as every invoice writer keeps
+        // them, so the NF-e built from it agrees; the ticket's own discount and surcharge
+        // live in its lines.
+        const InvoiceTotals totals = invoiceTotals(items, 0, 0);
         QVariantMap header{
             {QStringLiteral("CODIGO"), codigo},
             {QStringLiteral("CODLANCAMENTO"), QString::number(ticketNumber)},
             {QStringLiteral("NUMERO"), numero},
             {QStringLiteral("CFOP"), QStringLiteral("5102")},
             {QStringLiteral("DATA"), sale.value(QStringLiteral("start_time")).toDateTime()},
-            {QStringLiteral("VALOR_PRODUTOS"),
-             text::Arredondar(2, discount + due - d(sale, "increase"))},
-            {QStringLiteral("TOTAL_NOTA"), text::Arredondar(2, due)},
-            {QStringLiteral("DESCONTO"), text::Arredondar(2, discount)},
+            {QStringLiteral("VALOR_PRODUTOS"), totals.produtos},
+            {QStringLiteral("TOTAL_NOTA"), totals.totalNota},
+            {QStringLiteral("DESCONTO"), totals.desconto},
             {QStringLiteral("BASE_CALCULO"), text::Arredondar(2, base)},
             {QStringLiteral("VALOR_ICMS"), text::Arredondar(2, icms)},
             {QStringLiteral("BASE_SUB"), 0},

@@ -186,6 +186,8 @@ TEST_F(TicketImport, WritesTheTicketAsANewInvoiceThroughTheWindow)
     };
     EXPECT_DOUBLE_EQ(header("BASE_CALCULO").toDouble(), 15.0);
     EXPECT_DOUBLE_EQ(header("VALOR_ICMS").toDouble(), 2.7);
+    EXPECT_DOUBLE_EQ(header("TOTAL_NOTA").toDouble(), 15.0);
+    EXPECT_DOUBLE_EQ(header("VALOR_PRODUTOS").toDouble(), 15.0);
     EXPECT_EQ(header("NFE_SITUACAO").toInt(), 3);
     EXPECT_EQ(header("NUMERO").toString(), "000041");
     EXPECT_EQ(header("ITENS").toInt(), 2);
