@@ -20,6 +20,7 @@
 #include "fuelstation/registerforms.h"
 #include "invoicing/entry/registerforms.h"
 #include "invoicing/legacy/registerforms.h"
+#include "invoicing/exchange/registerforms.h"
 #include "invoicing/list/registerforms.h"
 #include "nfe/model/codes/nfeeventcodes.h"
 #include "nfe/services/inicianfe.h"
@@ -121,6 +122,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::invoicing::registerForms(forms, frame);
     kd::invoicing::legacy::registerForms(forms, frame);
     kd::invoicing::registerListForms(forms, frame);
+    kd::invoicing::registerExchangeForms(forms, frame);
     kd::serviceorders::registerServiceRegisters(forms, frame, reportServices.get());
     kd::serviceorders::registerOrderForms(forms, frame);
     kd::nfeimport::registerForms(forms, frame);
