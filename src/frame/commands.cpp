@@ -297,7 +297,7 @@ QList<CommandDef> makeCommands()
         {"Action65", cRel, "DRE / Demonst. Resultados", "", nullptr, nullptr, nullptr, false,
          K::Open, "TfrmDRE", false, false},
         {"Action82", cRel, "Extrato de Abastecimento", "", nullptr, nullptr, nullptr, false,
-         K::Nothing, nullptr, false, false},
+         K::Open, "Tfrmextratoabastecimento", false, false},
         {"Action66", cConf, "Calculadora", "", nullptr, nullptr, nullptr, false, K::Nothing,
          nullptr, false, false},
         {"Action67", cConf, "Agendamentos", "", nullptr, nullptr, nullptr, false, K::Nothing,
