@@ -430,6 +430,9 @@ ImportOutcome CatalogueImport::run(const QSet<ImportBox> &ticked)
                     columns = writer->allColumns();
                     columns.removeAll(QStringLiteral("ESTOQUEMINIMO"));
                     values.insert(QStringLiteral("ESTOQUE"), 0.0);
+                    // Required by the catalogue; a new product is not sold by its price.
+                    columns << QStringLiteral("INVERTE_PRECO_QTD");
+                    values.insert(QStringLiteral("INVERTE_PRECO_QTD"), 0);
                     if (!promoted) {
                         columns.removeAll(QStringLiteral("PRECO_PROMOCAO"));
                         columns.removeAll(QStringLiteral("DATA_PROMOCAO"));
