@@ -9,7 +9,6 @@
 #include "platform/text/linefile.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <memory>
 
@@ -35,21 +34,36 @@ QString selectAll(const ExchangeLayout &l)
     return QStringLiteral("select %1 from %2 order by CODIGO").arg(l.columnList(), l.table());
 }
 
-bool blank(const QSqlRecord &r, const QString &column)
+// The values of a row by position. The driver's record() asks the engine's catalogue again
+// at each call, so rows are read by index only.
+QVariantList rowValues(const QSqlQuery &q, int count)
 {
-    return r.value(column).toString().trimmed().isEmpty();
+    QVariantList values;
+    values.reserve(count);
+    for (int i = 0; i < count; ++i)
+        values << q.value(i);
+    return values;
 }
 
-// The message line of a customer, when one of the six observations is not blank.
-bool messageLine(const QSqlRecord &r, QString *line)
+bool blank(const QVariantList &values, int field)
 {
-    const ExchangeLayout &l = layout(ExchangeFile::Mensagem);
+    return values.value(field).toString().trimmed().isEmpty();
+}
+
+// The customer columns are followed by OBS1 to OBS6: the message line of a customer, when one
+// of the six observations is not blank.
+bool messageLine(const QVariantList &customer, QString *line)
+{
+    const int obs = int(layout(ExchangeFile::Cliente).fields().size());
+    QVariantList values{customer.value(0)};
     QString joined;
-    for (int i = 1; i <= 6; ++i)
-        joined += r.value(QStringLiteral("OBS%1").arg(i)).toString();
+    for (int i = 0; i < 6; ++i) {
+        values << customer.value(obs + i);
+        joined += customer.value(obs + i).toString();
+    }
     if (joined.trimmed().isEmpty())
         return false;
-    *line = buildLine(l, r);
+    *line = buildLine(layout(ExchangeFile::Mensagem), values);
     return true;
 }
 
@@ -109,14 +123,17 @@ bool CatalogueExport::exportTable(const Stage &stage, ExportOutcome &outcome)
         out = std::make_unique<text::LineFileWriter>(m_folder + l.fileName(),
                                                      text::LineFileWriter::Mode::Whole);
         QSqlQuery q = db::exec(m_connection, selectAll(l));
+        const int count = int(l.fields().size());
+        const int required = stage.required.isEmpty() ? -1 : l.indexOf(stage.required);
+        const int display = l.indexOf(stage.display);
         bool going = true;
         while (going && q.next()) {
-            const QSqlRecord r = q.record();
-            if (!stage.required.isEmpty() && blank(r, stage.required))
+            const QVariantList r = rowValues(q, count);
+            if (required >= 0 && blank(r, required))
                 continue;
             out->writeLine(buildLine(l, r, &outcome.cutBarcodes));
             m_progress.step();
-            m_progress.setItem(r.value(stage.display).toString());
+            m_progress.setItem(r.value(display).toString());
             going = m_progress.goOn();
         }
         // A cancelled file keeps the lines written so far.
@@ -138,12 +155,14 @@ bool CatalogueExport::exportCustomers(const QStringList &codes, bool fromLog,
     const ExchangeLayout &l = layout(ExchangeFile::Cliente);
     QStringList customers;
     QStringList messages;
-    const auto take = [&](const QSqlRecord &r) {
+    const int count = int(l.fields().size()) + 6;
+    const int name = l.indexOf(QStringLiteral("NOME"));
+    const auto take = [&](const QVariantList &r) {
         customers << buildLine(l, r);
         QString message;
         if (messageLine(r, &message))
             messages << message;
-        m_progress.setItem(r.value(QStringLiteral("NOME")).toString());
+        m_progress.setItem(r.value(name).toString());
     };
     if (fromLog) {
         m_progress.setMaximum(int(codes.size()));
@@ -152,8 +171,11 @@ bool CatalogueExport::exportCustomers(const QStringList &codes, bool fromLog,
             QStringLiteral("select %1 from c000007 where CODIGO = ?").arg(customerColumns()));
         for (const QString &code : codes) {
             db::bindAndExec(one, {code});
-            if (one.next() && !blank(one.record(), QStringLiteral("NOME")))
-                take(one.record());
+            if (one.next()) {
+                const QVariantList r = rowValues(one, count);
+                if (!blank(r, name))
+                    take(r);
+            }
             m_progress.step();
             if (!m_progress.goOn())
                 return false;
@@ -170,8 +192,8 @@ bool CatalogueExport::exportCustomers(const QStringList &codes, bool fromLog,
             m_connection,
             QStringLiteral("select %1 from c000007 order by CODIGO").arg(customerColumns()));
         while (q.next()) {
-            const QSqlRecord r = q.record();
-            if (blank(r, QStringLiteral("NOME")))
+            const QVariantList r = rowValues(q, count);
+            if (blank(r, name))
                 continue;
             take(r);
             m_progress.step();
@@ -198,14 +220,16 @@ bool CatalogueExport::exportProductCodes(const QStringList &codes, ExportOutcome
         QSqlQuery one = db::prepare(
             m_connection,
             QStringLiteral("select %1 from c000025 where CODIGO = ?").arg(l.columnList()));
+        const int count = int(l.fields().size());
+        const int name = l.indexOf(QStringLiteral("PRODUTO"));
         bool going = true;
         for (const QString &code : codes) {
             db::bindAndExec(one, {code});
-            if (one.next() && !blank(one.record(), QStringLiteral("PRODUTO"))) {
-                const QSqlRecord r = one.record();
+            const QVariantList r = one.next() ? rowValues(one, count) : QVariantList();
+            if (!r.isEmpty() && !blank(r, name)) {
                 out.writeLine(buildLine(l, r, &outcome.cutBarcodes));
                 m_progress.step();
-                m_progress.setItem(r.value(QStringLiteral("PRODUTO")).toString());
+                m_progress.setItem(r.value(name).toString());
             }
             if (!m_progress.goOn()) {
                 going = false;
@@ -305,7 +329,7 @@ ExportOutcome CatalogueExport::fullExport(const QList<ExportTable> &ticked)
                 QStringList lines;
                 QSqlQuery q = db::exec(m_connection, selectAll(g));
                 while (q.next())
-                    lines << buildLine(g, q.record());
+                    lines << buildLine(g, rowValues(q, int(g.fields().size())));
                 if (!writeFile(g.fileName(), lines, outcome))
                     return outcome;
             }

@@ -5,8 +5,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
-#include <QSqlField>
-#include <QSqlRecord>
 
 #include <cmath>
 
@@ -61,12 +59,13 @@ QString columnText(const QVariant &value, Kind kind)
     return {};
 }
 
-QString buildLine(const ExchangeLayout &layout, const QSqlRecord &record, int *cut)
+QString buildLine(const ExchangeLayout &layout, const QVariantList &values, int *cut)
 {
     QString line;
     line.reserve(layout.length());
-    for (const ExchangeField &f : layout.fields()) {
-        const QString text = columnText(record.value(f.column), f.kind);
+    for (int i = 0; i < layout.fields().size(); ++i) {
+        const ExchangeField &f = layout.fields().at(i);
+        const QString text = columnText(values.value(i), f.kind);
         if (cut && text.size() > f.width && f.column == QLatin1String("CODBARRA"))
             ++*cut;
         line += justify(text, f.width, f.align);

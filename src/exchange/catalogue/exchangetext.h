@@ -9,8 +9,6 @@
 
 #include <optional>
 
-class QSqlRecord;
-
 // The text rules of the exchange files: how a column's value becomes a field and how a field
 // comes back as a value. Text keeps its accents (the files are Windows-1252); the reader also
 // takes the bytes the older writer put for accented letters (their code page 437 positions).
@@ -26,9 +24,9 @@ QString generalNumber(double value);
 // The text of a column's value as the files carry it; the empty text for a null.
 QString columnText(const QVariant &value, Kind kind);
 
-// One line of the layout from a record holding its columns. `cut` counts the fields named
-// CODBARRA whose text did not fit.
-QString buildLine(const ExchangeLayout &layout, const QSqlRecord &record, int *cut = nullptr);
+// One line of the layout from the values of its fields, in field order. `cut` counts the
+// fields named CODBARRA whose text did not fit.
+QString buildLine(const ExchangeLayout &layout, const QVariantList &values, int *cut = nullptr);
 
 // The lines of a file: ended by CR LF, LF or CR, the last one with or without an end.
 QList<QByteArray> splitLines(const QByteArray &bytes);
