@@ -1,5 +1,7 @@
 #include "exchangetest.h"
 
+#include "exchange/catalogue/catalogueexport.h"
+
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QPushButton>
@@ -221,6 +223,24 @@ TEST_F(CatalogueExportTest, TheChangeLogGivesTheDaysProductsAndCustomersOnce)
     EXPECT_TRUE(lines.at(1).startsWith("000002"));
     EXPECT_EQ(read(m_exchange + "qv_cliente.txt").left(9), QByteArray("000001Ana"));
     EXPECT_EQ(value(QStringLiteral("select count(*) from c000058")).toInt(), logged);
+}
+
+TEST_F(CatalogueExportTest, ACancelKeepsTheLinesWrittenAndWritesNoFurtherFile)
+{
+    for (const char *code : {"000001", "000002", "000003"})
+        sql(QStringLiteral("insert into c000017 (CODIGO, GRUPO) values (?, 'Grupo')"),
+            {QString::fromLatin1(code)});
+    sql(QStringLiteral("insert into c000019 (CODIGO, NOME) values ('000001', 'Marca')"));
+    kd::exchange::catalogue::RunProgress progress;
+    int rows = 0;
+    progress.keepGoing = [&rows] { return ++rows < 2; };
+    const auto outcome = kd::exchange::catalogue::CatalogueExport(m_modulo->Conexao, m_exchange,
+                                                                  progress)
+                             .fullExport({kd::exchange::catalogue::ExportTable::Grupos,
+                                          kd::exchange::catalogue::ExportTable::Marcas});
+    EXPECT_FALSE(outcome.completed);
+    EXPECT_EQ(read(m_exchange + "qv_grupo.txt").count('\n'), 2);
+    EXPECT_FALSE(QFileInfo::exists(m_exchange + "qv_marca.txt"));
 }
 
 TEST_F(CatalogueExportTest, TheFolderAlwaysEndsWithItsSeparator)
