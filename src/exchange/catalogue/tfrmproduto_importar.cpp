@@ -19,8 +19,8 @@ namespace kd::exchange::catalogue {
 
 namespace {
 
-constexpr int kButtonLeft = 200;
-constexpr int kButtonLeftRunning = 144;
+constexpr int kImportButtonLeft = 200;
+constexpr int kImportButtonLeftRunning = 144;
 
 } // namespace
 
@@ -100,7 +100,7 @@ Tfrmproduto_importar::Tfrmproduto_importar(ImportServices services, QWidget *par
     m_BitBtn1->setGeometry(88, 4, 100, 30);
     m_BitBtn2 = new QPushButton(QStringLiteral("Fechar"), bar);
     m_BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    m_BitBtn2->setGeometry(kButtonLeft, 4, 100, 30);
+    m_BitBtn2->setGeometry(kImportButtonLeft, 4, 100, 30);
     connect(m_BitBtn1, &QPushButton::clicked, this, &Tfrmproduto_importar::BitBtn1Click);
     connect(m_BitBtn2, &QPushButton::clicked, this, &Tfrmproduto_importar::BitBtn2Click);
     outer->addWidget(bar);
@@ -113,7 +113,7 @@ void Tfrmproduto_importar::setRunning(bool running)
     m_running = running;
     m_BitBtn1->setVisible(!running);
     m_BitBtn2->setText(running ? QStringLiteral("Cancelar") : QStringLiteral("Fechar"));
-    m_BitBtn2->move(running ? kButtonLeftRunning : kButtonLeft, m_BitBtn2->y());
+    m_BitBtn2->move(running ? kImportButtonLeftRunning : kImportButtonLeft, m_BitBtn2->y());
 }
 
 void Tfrmproduto_importar::BitBtn1Click()
