@@ -182,6 +182,7 @@ TEST_F(CatalogueExportTest, EmptyTablesAreToldAndTheRunGoesOn)
               QStringLiteral("Não foi encontrado nenhum registro de subgrupo!"));
     EXPECT_FALSE(QFileInfo::exists(m_exchange + "qv_produto.txt"));
     EXPECT_TRUE(QFileInfo::exists(m_exchange + "qv_grupo.txt"));
+    keepArtifact(m_exchange + "qv_grupo.txt");
     EXPECT_FALSE(QFileInfo::exists(m_exchange + "qv_subgrupo.txt"));
     EXPECT_FALSE(QFileInfo::exists(m_exchange + "qv_gradesgrupo.txt"));
     EXPECT_EQ(read(m_exchange + "qv_mensagem.txt"), QByteArray("left by an earlier export\r\n"));
@@ -239,6 +240,7 @@ TEST_F(CatalogueExportTest, ACancelKeepsTheLinesWrittenAndWritesNoFurtherFile)
                              .fullExport({kd::exchange::catalogue::ExportTable::Grupos,
                                           kd::exchange::catalogue::ExportTable::Marcas});
     EXPECT_FALSE(outcome.completed);
+    keepArtifact(m_exchange + "qv_grupo.txt");
     EXPECT_EQ(read(m_exchange + "qv_grupo.txt").count('\n'), 2);
     EXPECT_FALSE(QFileInfo::exists(m_exchange + "qv_marca.txt"));
 }
@@ -255,6 +257,7 @@ TEST_F(CatalogueExportTest, TheFolderAlwaysEndsWithItsSeparator)
     tick(*w, {QStringLiteral("rgrupo")});
     w->BitBtn1Click();
     EXPECT_TRUE(QFileInfo::exists(m_exchange + "qv_grupo.txt"));
+    keepArtifact(m_exchange + "qv_grupo.txt");
     EXPECT_EQ(w->findChild<QLineEdit *>(QStringLiteral("edestino"))->text(), m_exchange);
 
     // A folder that cannot take the file stops the run with the system's words.

@@ -211,6 +211,7 @@ TEST_F(CatalogueImportTest, EverySectionReadsItsFileAndClearsItsBox)
     EXPECT_EQ(value(QStringLiteral("select NOME from c000007 where CODIGO = '000002'")),
               QStringLiteral("Antigo"));
     EXPECT_EQ(value(QStringLiteral("select count(*) from c000007")).toInt(), 2);
+    keepArtifact(logsFolder() + "ERROIMPORTACAO_qv_cliente.txt");
     EXPECT_TRUE(read(logsFolder() + "ERROIMPORTACAO_qv_cliente.txt").contains("Linha 3"));
 
     EXPECT_DOUBLE_EQ(
@@ -274,6 +275,7 @@ TEST_F(CatalogueImportTest, ACountAddsAMovementAndUnknownDescriptionsGoToTheLog)
     const QString log = logsFolder() + QStringLiteral("ERROBARRASinventario.txt");
     keepArtifact(log);
     EXPECT_EQ(read(log), QByteArray("arroz branco\r\n"));
+    keepArtifact(logsFolder() + "ERROIMPORTACAO_inventario.txt");
     EXPECT_TRUE(read(logsFolder() + "ERROIMPORTACAO_inventario.txt").startsWith("Linha 4"));
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_TRUE(ticked(*w, QStringLiteral("rcodbarras")));
