@@ -44,8 +44,14 @@ QString columnText(const QVariant &value, Kind kind)
     if (value.isNull() || !value.isValid())
         return {};
     switch (kind) {
-    case Kind::Text:
-        return value.toString();
+    case Kind::Text: {
+        // A line break typed into a text would split the record in two.
+        QString text = value.toString();
+        for (QChar &c : text)
+            if (c.unicode() < 32)
+                c = QLatin1Char(' ');
+        return text;
+    }
     case Kind::Integer:
         return QString::number(value.toLongLong());
     case Kind::Number:

@@ -21,7 +21,8 @@ QString justify(const QString &value, int width, Align align);
 // it needs, at most 15 significant digits ("12,5", "-3", "0").
 QString generalNumber(double value);
 
-// The text of a column's value as the files carry it; the empty text for a null.
+// The text of a column's value as the files carry it; the empty text for a null. Control
+// characters of a text (a line break in an observation) become blanks.
 QString columnText(const QVariant &value, Kind kind);
 
 // One line of the layout from the values of its fields, in field order. `cut` counts the

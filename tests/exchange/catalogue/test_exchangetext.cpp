@@ -79,7 +79,7 @@ TEST(ExchangeText, FieldsReadBackOrRefuseTheLine)
     }
 }
 
-TEST(ExchangeText, DatesAndNullsBecomeTheirFields)
+TEST(ExchangeText, DatesNullsAndLineBreaksBecomeTheirFields)
 {
     EXPECT_EQ(justify(columnText(QVariant(), Kind::Date), 10, Align::RightZeros),
               QStringLiteral("0000000000"));
@@ -89,6 +89,8 @@ TEST(ExchangeText, DatesAndNullsBecomeTheirFields)
               QStringLiteral("30/12/1899"));
     EXPECT_EQ(columnText(QDateTime(QDate(2024, 3, 5), QTime(23, 30)), Kind::Date),
               QStringLiteral("05/03/2024"));
+    EXPECT_EQ(columnText(QStringLiteral("Paga em dia\r\nFiado\t"), Kind::Text),
+              QStringLiteral("Paga em dia  Fiado "));
 }
 
 TEST(ExchangeText, LinesSplitAtEveryKindOfEnd)
