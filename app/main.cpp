@@ -19,6 +19,7 @@
 #include "invoicing/entry/registerforms.h"
 #include "invoicing/legacy/registerforms.h"
 #include "invoicing/list/registerforms.h"
+#include "invoicing/memorandum/registerforms.h"
 #include "invoicing/printing/registerforms.h"
 #include "nfe/model/codes/nfeeventcodes.h"
 #include "nfe/services/inicianfe.h"
@@ -123,6 +124,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
         forms, frame,
         kd::invoicing::printing::saveAndPrint(kd::invoicing::printing::framePrintServices(frame)));
     kd::invoicing::printing::registerForms(forms, frame, reportServices.get());
+    kd::invoicing::memorandum::registerForms(forms, frame);
     kd::invoicing::registerListForms(forms, frame);
     kd::serviceorders::registerServiceRegisters(forms, frame, reportServices.get());
     kd::serviceorders::registerOrderForms(forms, frame);

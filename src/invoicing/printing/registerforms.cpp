@@ -6,6 +6,7 @@
 #include "invoicing/legacy/legacysave.h"
 #include "invoicing/legacy/tfrmnotafiscal.h"
 #include "invoicing/printing/tfrmlista_notasaida.h"
+#include "invoicing/printing/tfrmmemorando_impressao.h"
 #include "invoicing/printing/tfrmnotafiscal_impressao.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/error/error.h"
@@ -54,6 +55,11 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &frame,
     const PrintServices services = framePrintServices(frame);
     forms.add(Tfrmnotafiscal_impressao::className(), [services](QWidget *owner) -> QDialog * {
         auto *window = new Tfrmnotafiscal_impressao(services, nullptr, owner);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    });
+    forms.add(Tfrmmemorando_impressao::className(), [services](QWidget *owner) -> QDialog * {
+        auto *window = new Tfrmmemorando_impressao(services, nullptr, owner);
         window->setAttribute(Qt::WA_DeleteOnClose);
         return window;
     });

@@ -35,7 +35,8 @@ void printLegacyInvoice(const PrintServices &services, const QString &codigo,
 std::function<bool(Tfrmnotafiscal &)> saveAndPrint(PrintServices services);
 
 // "Tfrmnotafiscal_impressao" (over the invoice of its property "codigo_nota", read when
-// shown) and, with report services, "Tfrmlista_notasaida".
+// shown), "Tfrmmemorando_impressao" (the memorandum of its property "memorando") and,
+// with report services, "Tfrmlista_notasaida".
 void registerForms(ui::FormRegistry &forms, frame::FrameServices &frame,
                    lookups::ReportServices *reports);
 
