@@ -34,7 +34,7 @@ namespace {
 
 const QString kTitle = QStringLiteral("Memorando!");
 
-QString sixDigits(const QString &text)
+QString zeroFilled6(const QString &text)
 {
     return text::texto_justifica(text.trimmed(), 6, QStringLiteral("E"), u'0');
 }
@@ -336,7 +336,7 @@ void Tfrmmemorando::fill(const QVariantMap &row)
     showExport();
     const std::optional<SenderInvoice> stored = m_store.memorandumSender(m_codigo);
     if (stored)
-        m_enf_entrada->setText(sixDigits(stored->numero));
+        m_enf_entrada->setText(zeroFilled6(stored->numero));
     m_sender = m_enf_entrada->text().isEmpty()
                    ? std::nullopt
                    : m_store.senderInvoice(m_enf_entrada->text(), m_ecodfornecedor->text());
@@ -385,7 +385,7 @@ bool Tfrmmemorando::notaSaidaLeft()
         m_enotafiscal->setFocus();
         return false;
     }
-    m_enotafiscal->setText(sixDigits(m_enotafiscal->text()));
+    m_enotafiscal->setText(zeroFilled6(m_enotafiscal->text()));
     QString branch;
     if (db::Dataset *filial = m_services.modulo.qrFilial;
         filial && filial->isOpen() && !filial->isEmpty())
@@ -433,7 +433,7 @@ bool Tfrmmemorando::fornecedorLeft()
 {
     if (m_ecodfornecedor->text().trimmed().isEmpty())
         return true;
-    m_ecodfornecedor->setText(sixDigits(m_ecodfornecedor->text()));
+    m_ecodfornecedor->setText(zeroFilled6(m_ecodfornecedor->text()));
     const QVariant nome = db::scalar(m_services.modulo.Conexao,
                                      QStringLiteral("select NOME from C000007 where CODIGO = ?"),
                                      {m_ecodfornecedor->text()});
@@ -453,7 +453,7 @@ bool Tfrmmemorando::notaEntradaLeft()
                          QStringLiteral("Nota Fiscal de Entrada Não Informada, Verifique!"));
         return false;
     }
-    m_enf_entrada->setText(sixDigits(m_enf_entrada->text()));
+    m_enf_entrada->setText(zeroFilled6(m_enf_entrada->text()));
     std::optional<SenderInvoice> found = m_store.senderInvoice(m_enf_entrada->text(),
                                                                m_ecodfornecedor->text());
     if (!found) {
@@ -489,7 +489,7 @@ bool Tfrmmemorando::transportadorLeft()
         chooseTransportador();
         return true;
     }
-    m_etransportador->setText(sixDigits(m_etransportador->text()));
+    m_etransportador->setText(zeroFilled6(m_etransportador->text()));
     const QVariant nome = db::scalar(m_services.modulo.Conexao,
                                      QStringLiteral("select NOME from C000010 where CODIGO = ?"),
                                      {m_etransportador->text()});
@@ -539,13 +539,13 @@ QVariantMap Tfrmmemorando::columns() const
 bool Tfrmmemorando::Gravar()
 {
     // Fields typed but not yet left are checked as leaving them would.
-    if (!m_export || m_export->numero != sixDigits(m_enotafiscal->text())) {
+    if (!m_export || m_export->numero != zeroFilled6(m_enotafiscal->text())) {
         if (!notaSaidaLeft())
             return false;
     }
     if (!m_enf_entrada->text().trimmed().isEmpty()
-        && (!m_sender || m_sender->numero != sixDigits(m_enf_entrada->text())
-            || m_sender->codfornecedor != sixDigits(m_ecodfornecedor->text()))) {
+        && (!m_sender || m_sender->numero != zeroFilled6(m_enf_entrada->text())
+            || m_sender->codfornecedor != zeroFilled6(m_ecodfornecedor->text()))) {
         if (!notaEntradaLeft())
             return false;
     }
