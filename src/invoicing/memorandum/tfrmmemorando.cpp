@@ -81,6 +81,15 @@ const QStringList &countries()
     return list;
 }
 
+// The branch the workstation works in (the data module's current branch); empty: any.
+QString workingBranch(frame::Tfrmmodulo &modulo)
+{
+    db::Dataset *filial = modulo.qrFilial;
+    return filial && filial->isOpen() && !filial->isEmpty()
+               ? filial->field(QStringLiteral("CODIGO")).asString()
+               : QString();
+}
+
 QComboBox *valueList(QWidget *owner, const char *name, const QStringList &items)
 {
     auto *combo = new QComboBox(owner);
@@ -332,7 +341,7 @@ void Tfrmmemorando::fill(const QVariantMap &row)
     m_ltransportador->setText(s("TRANSPORTADOR_NOME"));
     m_cbpais_transportador->setCurrentText(s("TRANSPORTADOR_PAIS"));
     // The export invoice's items, without the checks of a typed number.
-    m_export = m_store.exportInvoice(s("NOTAFISCAL"), QString());
+    m_export = m_store.exportInvoice(s("NOTAFISCAL"), workingBranch(m_services.modulo));
     showExport();
     const std::optional<SenderInvoice> stored = m_store.memorandumSender(m_codigo);
     if (stored)
@@ -386,11 +395,8 @@ bool Tfrmmemorando::notaSaidaLeft()
         return false;
     }
     m_enotafiscal->setText(zeroFilled6(m_enotafiscal->text()));
-    QString branch;
-    if (db::Dataset *filial = m_services.modulo.qrFilial;
-        filial && filial->isOpen() && !filial->isEmpty())
-        branch = filial->field(QStringLiteral("CODIGO")).asString();
-    std::optional<ExportInvoice> found = m_store.exportInvoice(m_enotafiscal->text(), branch);
+    std::optional<ExportInvoice> found = m_store.exportInvoice(m_enotafiscal->text(),
+                                                               workingBranch(m_services.modulo));
     if (!found) {
         dialogs::warning(kTitle,
                          QStringLiteral("Nota Fiscal de Saída Não Encontrada, Verifique!"));

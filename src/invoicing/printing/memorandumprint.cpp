@@ -2,6 +2,7 @@
 
 #include "frame/datamodule.h"
 #include "invoicing/printing/invoiceprint.h"
+#include "platform/db/dataset.h"
 #include "platform/db/query.h"
 #include "platform/error/error.h"
 
@@ -37,11 +38,26 @@ std::unique_ptr<MemorandumPrint> prepareMemorandumPrint(frame::Tfrmmodulo &modul
     const QString sender = m.value(QStringLiteral("CODFORNECEDOR")).toString();
     if (!sender.isEmpty())
         print->sender = rowByCode(db, QStringLiteral("C000007"), sender);
-    // The export invoice, an exit invoice of that number.
-    QSqlQuery q = db::exec(db,
-                           QStringLiteral("select first 1 CODIGO from C000061 where NUMERO = ? "
-                                          "and coalesce(MOVIMENTO, 'S') <> 'E' order by CODIGO"),
-                           {m.value(QStringLiteral("NOTAFISCAL"))});
+    // The export invoice: the exit invoice of that number, with the model and series the
+    // memorandum keeps, of the working branch (numbers repeat across branches).
+    QString sql = QStringLiteral("select first 1 CODIGO from C000061 where NUMERO = ? and "
+                                 "coalesce(MOVIMENTO, 'S') <> 'E'");
+    QVariantList params = {m.value(QStringLiteral("NOTAFISCAL"))};
+    const QString modelo = m.value(QStringLiteral("NOTAFISCAL_MODELO")).toString().trimmed();
+    const QString serie = m.value(QStringLiteral("NOTAFISCAL_SERIE")).toString().trimmed();
+    if (!modelo.isEmpty()) {
+        sql += QStringLiteral(" and MODELO_NF = ?");
+        params << modelo;
+    }
+    if (!serie.isEmpty()) {
+        sql += QStringLiteral(" and SERIE_NF = ?");
+        params << serie;
+    }
+    if (db::Dataset *filial = modulo.qrFilial; filial && filial->isOpen() && !filial->isEmpty()) {
+        sql += QStringLiteral(" and CODFILIAL = ?");
+        params << filial->field(QStringLiteral("CODIGO")).asString();
+    }
+    QSqlQuery q = db::exec(db, sql + QStringLiteral(" order by CODIGO"), params);
     if (q.next()) {
         const QString nota = q.value(0).toString();
         print->header = invoiceHeader(db, nota);

@@ -29,7 +29,7 @@ namespace kd::testing {
 namespace {
 
 // Export invoice 000045 of branch 000001 (7101, 7101, 7102) and an invoice 000045 of branch
-// 000002; the sender 000002 has entry invoice 000900 (quantities 4 and 6) and exit invoice
+// 000002 (model 55, stored before it); the sender 000002 has entry invoice 000900 (quantities 4 and 6) and exit invoice
 // 000901; customer 000001 has entry invoice 000902. Carrier 000005.
 class MemorandumTest : public PrintTest
 {
@@ -52,10 +52,11 @@ protected:
         filial.locate(QStringLiteral("CODIGO"), QStringLiteral("000001"));
         invoice(QStringLiteral("000701"), QStringLiteral("000045"), QStringLiteral("S"),
                 {{"000040", "7101", 2, 50}, {"000041", "7101", 1, 100}, {"000042", "7102", 5, 3}});
-        invoice(QStringLiteral("000702"), QStringLiteral("000045"), QStringLiteral("S"),
+        // Stored first, so only the branch tells the two apart.
+        invoice(QStringLiteral("000700"), QStringLiteral("000045"), QStringLiteral("S"),
                 {{"000042", "5102", 1, 1}});
         sql(QStringLiteral("update C000061 set CODFILIAL = '000002', MODELO_NF = '55' where "
-                           "CODIGO = '000702'"));
+                           "CODIGO = '000700'"));
         invoice(QStringLiteral("000703"), QStringLiteral("000900"), QStringLiteral("E"),
                 {{"000040", "1101", 4, 10}, {"000041", "1101", 6, 10}}, QStringLiteral("000002"));
         invoice(QStringLiteral("000704"), QStringLiteral("000901"), QStringLiteral("S"),
