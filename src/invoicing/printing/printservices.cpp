@@ -6,11 +6,18 @@
 #include "platform/report/templateeditor.h"
 #include "platform/textprint/printjob.h"
 
+#include <QDialog>
+
 namespace kd::invoicing::printing {
 
 QString PrintServices::folder() const
 {
     return programFolder.isEmpty() ? os::sDiretorioAplicacao() : programFolder;
+}
+
+int PrintServices::run(QDialog &dialog) const
+{
+    return showModal ? showModal(dialog) : dialog.exec();
 }
 
 void PrintServices::show(report::Report &report, QWidget *owner) const

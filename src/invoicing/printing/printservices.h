@@ -43,9 +43,12 @@ struct PrintServices
         = {};
     // Empty: the current time.
     std::function<QTime()> clock = {};
+    // How a print window opened by the program is run; empty: exec().
+    std::function<int(QDialog &)> showModal = {};
 
     QString folder() const;
     QTime now() const { return clock ? clock() : QTime::currentTime(); }
+    int run(QDialog &dialog) const;
     // Shows the report (preview or the test's runner).
     void show(report::Report &report, QWidget *owner) const;
     // Writes the document to the path; false after showing the system's reason.

@@ -34,13 +34,16 @@ void printLegacyInvoice(const PrintServices &services, const QString &codigo, QW
         return;
     }
     Tfrmnotafiscal_impressao window(services, std::move(print), owner);
-    window.exec();
+    services.run(window);
 }
 
-std::function<bool(Tfrmnotafiscal &)> saveAndPrint(PrintServices services)
+std::function<bool(Tfrmnotafiscal &)> saveAndPrint(PrintServices services,
+                                                   std::function<bool(Tfrmnotafiscal &)> save)
 {
-    return [services](Tfrmnotafiscal &form) {
-        if (!saveLegacyInvoice(form))
+    if (!save)
+        save = saveLegacyInvoice;
+    return [services, save](Tfrmnotafiscal &form) {
+        if (!save(form))
             return false;
         const LegacyInvoiceDraft &draft = form.draft();
         if (draft.items.isEmpty() || services.modulo.usa_nfe != QLatin1String("1"))

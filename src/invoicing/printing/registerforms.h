@@ -32,7 +32,9 @@ void printLegacyInvoice(const PrintServices &services, const QString &codigo,
 
 // The legacy form's save followed, after its commit, by the print: when the workstation
 // does not issue NF-e ("usa-nfe" other than "1"), or always for an invoice without items.
-std::function<bool(Tfrmnotafiscal &)> saveAndPrint(PrintServices services);
+// Without a save of its own it writes through saveLegacyInvoice.
+std::function<bool(Tfrmnotafiscal &)> saveAndPrint(
+    PrintServices services, std::function<bool(Tfrmnotafiscal &)> save = {});
 
 // "Tfrmnotafiscal_impressao" (over the invoice of its property "codigo_nota", read when
 // shown), "Tfrmmemorando_impressao" (the memorandum of its property "memorando") and,
