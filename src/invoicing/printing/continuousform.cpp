@@ -69,7 +69,8 @@ QString joined(const QStringList &fields)
 } // namespace
 
 textprint::TextDocument continuousFormDocument(const ContinuousForm &form,
-                                               const report::RowSet &lines)
+                                               const report::RowSet &lines,
+                                               const ContinuousFormOptions &options)
 {
     using namespace textprint::escp;
     const QVariantMap &h = form.header;
@@ -136,14 +137,19 @@ textprint::TextDocument continuousFormDocument(const ContinuousForm &form,
                              rightAligned(L("ICMS"), 4), rightAligned(L("IPI"), 3)}));
         blanks(1);
     }
-    doc.line({}, joined({rightAligned(M("BASE_CALCULO"), 24), rightAligned(M("VALOR_ICMS"), 25),
-                         rightAligned(M("BASE_SUB"), 25), rightAligned(M("ICMS_SUB"), 25),
-                         rightAligned(M("VALOR_PRODUTOS"), 25)}));
+    const QString end = options.totalsEndWithBlank ? QStringLiteral(" ") : QString();
+    auto icms = [&](const char *name) { return options.icmsAmounts ? M(name) : QString(); };
+    doc.line({},
+             joined({rightAligned(icms("BASE_CALCULO"), 24), rightAligned(icms("VALOR_ICMS"), 25),
+                     rightAligned(icms("BASE_SUB"), 25), rightAligned(icms("ICMS_SUB"), 25),
+                     rightAligned(M("VALOR_PRODUTOS"), 25)})
+                 + end);
     blanks(4);
     doc.line({},
              joined({rightAligned(M("FRETE"), 24), rightAligned(M("SEGURO"), 25),
                      rightAligned(M("OUTRAS_DESPESAS"), 25),
-                     rightAligned(M("VALOR_TOTAL_IPI"), 25), rightAligned(M("TOTAL_NOTA"), 25)}));
+                     rightAligned(M("VALOR_TOTAL_IPI"), 25), rightAligned(M("TOTAL_NOTA"), 25)})
+                 + end);
     blanks(9);
     doc.line({}, joined({leftAligned(H("TRANSPORTADOR"), 74), leftAligned(H("FRETE_CONTA"), 4),
                          leftAligned(H("PLACA"), 18), leftAligned(H("PLACA_UF"), 8),

@@ -27,9 +27,20 @@ struct ContinuousForm
     QString hora;
 };
 
+// Where the layouts of the form differ: the legacy invoice and the memorandum use the
+// defaults; the pre-sale closing blanks the ICMS amounts of a Simples branch and ends its
+// totals lines with a blank.
+struct ContinuousFormOptions
+{
+    // BASE_CALCULO, VALOR_ICMS, BASE_SUB and ICMS_SUB printed (blank otherwise).
+    bool icmsAmounts = true;
+    bool totalsEndWithBlank = false;
+};
+
 // The lines in order, each ended by CR LF: one line per row of `lines` (and a blank after
 // each), so the totals follow the last row.
 textprint::TextDocument continuousFormDocument(const ContinuousForm &form,
-                                               const report::RowSet &lines);
+                                               const report::RowSet &lines,
+                                               const ContinuousFormOptions &options = {});
 
 } // namespace kd::invoicing::printing

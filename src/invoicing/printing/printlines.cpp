@@ -14,6 +14,7 @@ namespace kd::invoicing::printing {
 const QString InvoicePrintLines::kCarriedOver = QStringLiteral("*** T R A N S P O R T A D O ***");
 const QString InvoicePrintLines::kMark = QStringLiteral("XXXXXXXXXX");
 const QString InvoicePrintLines::kMoneyMask = QStringLiteral("###,###,##0.00");
+const QString InvoicePrintLines::kDiscount = QStringLiteral("D E S C O N T O ");
 
 namespace {
 
@@ -131,7 +132,7 @@ QVariantList InvoicePrintLines::itemRow(const PrintItem &item) const
     return row;
 }
 
-report::RowSet InvoicePrintLines::layout(const QList<PrintItem> &items) const
+report::RowSet InvoicePrintLines::layout(const QList<PrintItem> &items, double discount) const
 {
     report::RowSet rows(columns());
     const int ip = m_settings.itensPagina;
@@ -184,6 +185,13 @@ report::RowSet InvoicePrintLines::layout(const QList<PrintItem> &items) const
         rows.appendRow(itemRow(item));
         complements(item);
         ++g;
+    }
+    if (discount > 0) {
+        // Printed in the item area without taking a line of its own.
+        QVariantList row = emptyRow();
+        row[PRODUTO] = kDiscount;
+        row[TOTAL] = text::formatFloat(kMoneyMask, discount);
+        rows.appendRow(row);
     }
     while (g < ip) {
         blank();

@@ -63,6 +63,7 @@ public:
     static const QString kCarriedOver; // "*** T R A N S P O R T A D O ***"
     static const QString kMark;        // "XXXXXXXXXX"
     static const QString kMoneyMask;   // "###,###,##0.00"
+    static const QString kDiscount;    // "D E S C O N T O "
 
     explicit InvoicePrintLines(PageSettings settings, NumberMasks masks = {});
 
@@ -74,7 +75,9 @@ public:
     // the page jump, the carried-over line on the next page, and blank rows up to the last
     // item line of the last page. An item keeps its complement rows also after a page
     // jump, and complements that run past the item lines move the next item to a new page.
-    report::RowSet layout(const QList<PrintItem> &items) const;
+    // A `discount` above 0 adds the "D E S C O N T O " row after the last item (the
+    // pre-sale closing's invoice prints its discount there).
+    report::RowSet layout(const QList<PrintItem> &items, double discount = 0) const;
 
     // "5102" or "5102/5405": the first item's CFOP and the first other non-empty one.
     static QString cfopList(const QList<PrintItem> &items);

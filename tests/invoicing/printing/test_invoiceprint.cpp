@@ -103,6 +103,21 @@ TEST(ContinuousForm, ALongNameIsCutToItsColumnAndAnEmptyFormStillHasEveryLine)
     EXPECT_EQ(lines.size(), 48 + 1 + 4 + 1 + 9 + 1 + 4 + 1 + 4 + 1 + 8 + 9 + 17 + 1 + 1 + 14);
 }
 
+TEST(ContinuousForm, ThePreSaleOptionsBlankTheIcmsAmountsAndEndTheTotalsWithABlank)
+{
+    invoicing::printing::ContinuousForm form;
+    form.header.insert(QStringLiteral("BASE_CALCULO"), 100.0);
+    form.header.insert(QStringLiteral("VALOR_PRODUTOS"), 100.0);
+    form.header.insert(QStringLiteral("TOTAL_NOTA"), 100.0);
+    const report::RowSet none;
+    const QByteArray plain = invoicing::printing::continuousFormDocument(form, none).lines()[48];
+    EXPECT_EQ(plain, QByteArray(18, ' ') + "100,00" + QByteArray(4 * 26 - 6, ' ') + "100,00\r\n");
+    const QList<QByteArray> simples
+        = invoicing::printing::continuousFormDocument(form, none, {false, true}).lines();
+    EXPECT_EQ(simples[48], QByteArray(4 * 25 + 4 + 24 - 6, ' ') + "100,00 \r\n");
+    EXPECT_TRUE(simples[53].endsWith("100,00 \r\n"));
+}
+
 TEST_F(InvoicePrintTest, AnEntryInvoiceMarksTheEntryBox)
 {
     const QString device = m_artifacts + QStringLiteral("/lpt.prn");

@@ -143,6 +143,15 @@ TEST(InvoicePrintLines, ComplementsRunningPastThePageMoveTheNextItemOn)
     EXPECT_EQ(kinds(rows), (QStringList{"1", "2", "C:A", "C:B", "C:C", "T", "3", "-"}));
 }
 
+TEST(InvoicePrintLines, ADiscountRowFollowsTheItemsWithoutTakingALine)
+{
+    const report::RowSet rows = InvoicePrintLines(PageSettings{5, 7, 6, 0}).layout(items(2), 3.5);
+    ASSERT_EQ(rows.rowCount(), 2 + 1 + 2);
+    EXPECT_EQ(rows.at(2, QStringLiteral("PRODUTO")).toString(), "D E S C O N T O ");
+    EXPECT_EQ(rows.at(2, QStringLiteral("TOTAL")).toString(), "3,50");
+    EXPECT_EQ(InvoicePrintLines(PageSettings{5, 7, 6, 0}).layout(items(2)).rowCount(), 4);
+}
+
 TEST(InvoicePrintLines, TheCfopListNamesTheFirstAndTheFirstOtherCfop)
 {
     struct Case
