@@ -158,6 +158,13 @@ protected:
         return s;
     }
 
+    // NF_IMPRESSORA holds 100 characters: the device files stay in the test's short folder
+    // (the golden comparison leaves a copy among the artifacts).
+    QString devicePath(const QString &name) const
+    {
+        return m_folder.path() + QLatin1Char('/') + name;
+    }
+
     void setPrinterPath(const QString &path)
     {
         sql(QStringLiteral("update c000001 set NF_IMPRESSORA = ?"), {path});

@@ -55,7 +55,7 @@ protected:
 
 TEST_F(InvoicePrintTest, TheContinuousFormPutsEveryFieldInItsBox)
 {
-    const QString device = m_artifacts + QStringLiteral("/lpt.prn");
+    const QString device = devicePath(QStringLiteral("lpt.prn"));
     setPrinterPath(device);
     auto w = window(QStringLiteral("000501"));
     EXPECT_EQ(w->combo_modelo()->currentIndex(), 1);
@@ -120,7 +120,7 @@ TEST(ContinuousForm, ThePreSaleOptionsBlankTheIcmsAmountsAndEndTheTotalsWithABla
 
 TEST_F(InvoicePrintTest, AnEntryInvoiceMarksTheEntryBox)
 {
-    const QString device = m_artifacts + QStringLiteral("/lpt.prn");
+    const QString device = devicePath(QStringLiteral("lpt.prn"));
     setPrinterPath(device);
     auto w = window(QStringLiteral("000502"));
     ASSERT_TRUE(w->tprazaoClick());
@@ -135,8 +135,8 @@ TEST_F(InvoicePrintTest, TwoPrintsAtOnceKeepTheirOwnLines)
     auto second = window(QStringLiteral("000502"));
     EXPECT_EQ(first->print().reportHeader.line(8), "5102/5405");
     EXPECT_EQ(second->print().reportHeader.line(8), "1102");
-    const QString a = m_artifacts + QStringLiteral("/a.prn");
-    const QString b = m_artifacts + QStringLiteral("/b.prn");
+    const QString a = devicePath(QStringLiteral("a.prn"));
+    const QString b = devicePath(QStringLiteral("b.prn"));
     setPrinterPath(b);
     second->FormShow();
     ASSERT_TRUE(second->tprazaoClick());

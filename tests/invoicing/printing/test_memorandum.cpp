@@ -333,7 +333,7 @@ TEST_F(MemorandumTest, TwentyOneItemsOnTwentyLinesPrintWithTheTwoSubtotals)
 
 TEST_F(MemorandumTest, TheContinuousFormPrintsTheSenderAsCustomer)
 {
-    const QString device = m_artifacts + QStringLiteral("/lpt.prn");
+    const QString device = devicePath(QStringLiteral("lpt.prn"));
     setPrinterPath(device);
     memorandum(QStringLiteral("000001"), QDate(2024, 3, 2), QStringLiteral("000045"));
     // F7 on the list opens the print window by class name over the current memorandum.
@@ -380,7 +380,7 @@ TEST_F(MemorandumTest, TheTemplateLayoutAndTheLayoutsOfTheSettings)
     EXPECT_TRUE(text.contains(QStringLiteral("SUB-TOTAL DO CFOP 7102 = R$ 15,00")));
 
     // "Personalizado" is no layout here: "Imprimir" only closes.
-    const QString device = m_artifacts + QStringLiteral("/nada.prn");
+    const QString device = devicePath(QStringLiteral("nada.prn"));
     setPrinterPath(device);
     sql(QStringLiteral("update C000001 set NF_TIPO = 2"));
     text.clear();
