@@ -68,7 +68,7 @@ protected:
             product(QString::fromLatin1(code), QString::fromUtf8(name)).insert(m_modulo->Conexao);
     }
 
-    struct ItemSpec
+    struct ItemRow
     {
         const char *produto;
         const char *cfop;
@@ -78,10 +78,10 @@ protected:
 
     // A stored legacy invoice of customer 000001, carrier 000005, with its items.
     void invoice(const QString &codigo, const QString &numero, const QString &movimento,
-                 const QList<ItemSpec> &items, const QString &cliente = QStringLiteral("000001"))
+                 const QList<ItemRow> &items, const QString &cliente = QStringLiteral("000001"))
     {
         double total = 0;
-        for (const ItemSpec &i : items)
+        for (const ItemRow &i : items)
             total += i.qtde * i.unitario;
         Row(QStringLiteral("C000061"))
             .set(QStringLiteral("CODIGO"), codigo)
@@ -120,7 +120,7 @@ protected:
             .set(QStringLiteral("INF5"), QStringLiteral("OBRIGADO PELA PREFERÊNCIA"))
             .insert(m_modulo->Conexao);
         int n = 0;
-        for (const ItemSpec &i : items) {
+        for (const ItemRow &i : items) {
             ++n;
             Row(QStringLiteral("C000062"))
                 .set(QStringLiteral("CODIGO"),
