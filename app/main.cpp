@@ -17,8 +17,10 @@
 #include "frame/startup.h"
 #include "frame/update/tfrmcopia_arquivo.h"
 #include "frame/update/tfrmupdater.h"
+#include "fuelstation/registerforms.h"
 #include "invoicing/entry/registerforms.h"
 #include "invoicing/legacy/registerforms.h"
+#include "invoicing/exchange/registerforms.h"
 #include "invoicing/list/registerforms.h"
 #include "invoicing/memorandum/registerforms.h"
 #include "invoicing/printing/registerforms.h"
@@ -127,6 +129,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::invoicing::printing::registerForms(forms, frame, reportServices.get());
     kd::invoicing::memorandum::registerForms(forms, frame);
     kd::invoicing::registerListForms(forms, frame);
+    kd::invoicing::registerExchangeForms(forms, frame);
     kd::serviceorders::registerServiceRegisters(forms, frame, reportServices.get());
     kd::serviceorders::registerOrderForms(forms, frame);
     kd::nfeimport::registerForms(forms, frame);
@@ -140,6 +143,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::exchange::terminals::registerForms(forms, frame);
     kd::exchange::accounting::registerForms(forms, frame);
     kd::exchange::legacy::registerForms(forms, frame);
+    kd::fuelstation::registerForms(forms, frame);
     kd::serviceorders::registerPlannerForms(forms, frame);
     kd::serviceorders::registerReportForms(forms, frame, reportServices.get());
     kd::fiscalfiles::sintegra::records::installRecordBuilders();
