@@ -23,6 +23,8 @@
 #include "invoicing/legacy/registerforms.h"
 #include "invoicing/exchange/registerforms.h"
 #include "invoicing/list/registerforms.h"
+#include "invoicing/memorandum/registerforms.h"
+#include "invoicing/printing/registerforms.h"
 #include "nfe/model/codes/nfeeventcodes.h"
 #include "nfe/services/inicianfe.h"
 #include "nfe/services/tfisnfe.h"
@@ -121,7 +123,12 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::purchasing::orders::registerForms(forms, frame);
     kd::purchasing::reports::registerForms(forms, frame.modulo, reportServices.get());
     kd::invoicing::registerForms(forms, frame);
-    kd::invoicing::legacy::registerForms(forms, frame);
+    // The legacy save prints the stored invoice after its commit.
+    kd::invoicing::legacy::registerForms(
+        forms, frame,
+        kd::invoicing::printing::saveAndPrint(kd::invoicing::printing::framePrintServices(frame)));
+    kd::invoicing::printing::registerForms(forms, frame, reportServices.get());
+    kd::invoicing::memorandum::registerForms(forms, frame);
     kd::invoicing::registerListForms(forms, frame);
     kd::invoicing::registerExchangeForms(forms, frame);
     kd::serviceorders::registerServiceRegisters(forms, frame, reportServices.get());

@@ -267,7 +267,7 @@ QList<CommandDef> makeCommands()
         {"Action6", cMov, "Controle de Entrega", "", M, "Movimentos", nullptr, true, K::Deliveries,
          "Tfrmentrega", false, false},
         {"Action44", cMov, "Memorando de Exportação", "", nullptr, nullptr, nullptr, false,
-         K::Nothing, nullptr, false, false},
+         K::Open, "Tfrmmemorando_menu", false, false},
         {"Action46", cMov, "Devolução", "", nullptr, nullptr, nullptr, false, K::Nothing, nullptr,
          false, false},
         {"Action47", cMov, "Garantia", "", nullptr, nullptr, nullptr, false, K::Nothing, nullptr,
