@@ -96,14 +96,15 @@ QList<CommandDef> makeCommands()
          "Tfrmbaixa_estoque", false, false},
         {"Action84", cEst, "Composição", "", E, "Funções", nullptr, true, K::Open,
          "Tfrmcomposicao", false, false},
-        // A right only at first; its button opens the production window.
-        {"Action32", cEst, "Industrialização", "", E, "Funções", nullptr, true, K::Open,
-         "Tfrmindustrializacao", false, false},
         {"Action33", cEst, "Exportar Produtos Para a Balança", "", E, "Funções",
          "Exportar para Balança", true, K::Open, "Tfrmbalanca", false, false},
-        {"Action87", cEst, "Promoção", "", E, "Funções", nullptr, true, K::Open, "TfrmPromocao",
+        // Small, stacked with the two after it: a thirteenth large button would not fit the
+        // ribbon on an 800-pixel screen. A right only at first; it opens the production window.
+        {"Action32", cEst, "Industrialização", "", E, "Funções", nullptr, false, K::Open,
+         "Tfrmindustrializacao", false, false},
+        {"Action87", cEst, "Promoção", "", E, "Funções", nullptr, false, K::Open, "TfrmPromocao",
          false, false},
-        {"", nullptr, "Atualização em lote", "", E, "Funções", nullptr, true, K::Open,
+        {"", nullptr, "Atualização em lote", "", E, "Funções", nullptr, false, K::Open,
          "Tfrm_preco_rapido", false, false},
         // "Estoque" / "Compras"
         {"Action31", cEst, "Pedido de Compra", "", E, "Compras", nullptr, true, K::Open,
@@ -266,7 +267,7 @@ QList<CommandDef> makeCommands()
         {"Action6", cMov, "Controle de Entrega", "", M, "Movimentos", nullptr, true, K::Deliveries,
          "Tfrmentrega", false, false},
         {"Action44", cMov, "Memorando de Exportação", "", nullptr, nullptr, nullptr, false,
-         K::Nothing, nullptr, false, false},
+         K::Open, "Tfrmmemorando_menu", false, false},
         {"Action46", cMov, "Devolução", "", nullptr, nullptr, nullptr, false, K::Nothing, nullptr,
          false, false},
         {"Action47", cMov, "Garantia", "", nullptr, nullptr, nullptr, false, K::Nothing, nullptr,
@@ -297,7 +298,7 @@ QList<CommandDef> makeCommands()
         {"Action65", cRel, "DRE / Demonst. Resultados", "", nullptr, nullptr, nullptr, false,
          K::Open, "TfrmDRE", false, false},
         {"Action82", cRel, "Extrato de Abastecimento", "", nullptr, nullptr, nullptr, false,
-         K::Nothing, nullptr, false, false},
+         K::Open, "Tfrmextratoabastecimento", false, false},
         {"Action66", cConf, "Calculadora", "", nullptr, nullptr, nullptr, false, K::Nothing,
          nullptr, false, false},
         {"Action67", cConf, "Agendamentos", "", nullptr, nullptr, nullptr, false, K::Nothing,
