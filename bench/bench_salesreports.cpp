@@ -23,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -161,6 +162,57 @@ BENCHMARK(BM_Report10Abc)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Report11Commission)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Report15Hourly)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+void rawRows(benchmark::State &state, const char *sql)
+{
+    int rows = 0;
+    for (auto _ : state) {
+        QSqlQuery q = kd::db::exec(s_modulo->Conexao, QString::fromLatin1(sql));
+        rows = 0;
+        while (q.next())
+            ++rows;
+    }
+    state.counters["rows"] = rows;
+}
+void BM_RawSalesAll(benchmark::State &s)
+{
+    rawRows(s, "select * from c000048");
+}
+void BM_RawSalesFew(benchmark::State &s)
+{
+    rawRows(s, "select codigo, data, total from c000048");
+}
+void BM_RawMovesAll(benchmark::State &s)
+{
+    rawRows(s, "select * from c000032");
+}
+void BM_RawMovesJoined(benchmark::State &s)
+{
+    rawRows(s,
+            "select m.codigo, m.total, v.subtotal, p.produto from c000032 m left join c000025 p "
+            "on p.codigo = m.codproduto left join c000048 v on v.codigo = m.codnota");
+}
+void BM_RawMoves18(benchmark::State &s)
+{
+    rawRows(s, "select M.CODIGO, M.CODNOTA, M.NUMERONOTA, M.CODPRODUTO, M.DATA, M.MOVIMENTO, "
+               "M.QTDE, M.UNITARIO, M.TOTAL, M.DESCONTO, M.ACRESCIMO, M.CODCLIENTE, "
+               "M.CODVENDEDOR, M.UNIDADE, M.SERIAL, M.SITUACAO, M.PRODUTO, M.CODSUBGRUPO "
+               "from c000032 M where M.MOVIMENTO IN (2, 7, 9)");
+}
+void BM_RawMoves18Ordered(benchmark::State &s)
+{
+    rawRows(s,
+            "select M.CODIGO, M.CODNOTA, M.NUMERONOTA, M.CODPRODUTO, M.DATA, M.MOVIMENTO, "
+            "M.QTDE, M.UNITARIO, M.TOTAL, M.DESCONTO, M.ACRESCIMO, M.CODCLIENTE, "
+            "M.CODVENDEDOR, M.UNIDADE, M.SERIAL, M.SITUACAO, M.PRODUTO, M.CODSUBGRUPO "
+            "from c000032 M where M.MOVIMENTO IN (2, 7, 9) order by M.DATA, M.CODNOTA, M.CODIGO");
+}
+BENCHMARK(BM_RawMoves18)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RawMoves18Ordered)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RawSalesAll)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RawSalesFew)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RawMovesAll)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RawMovesJoined)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_SalesShare(benchmark::State &state)
 {
     kd::salesdocs::reports::TfrmLista_Fornecedor_Grupo w(*s_modulo, s_services);
@@ -219,7 +271,8 @@ int main(int argc, char **argv)
     s_dialogs = &dialogs;
 
     // A program folder with the shop's database and three more shops for the loop.
-    QTemporaryDir home;
+    // A short path: the ini line of the database is read to a limited width.
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/kd-XXXXXX"));
     QDir(home.path()).mkpath(QStringLiteral("ini"));
     QDir(home.path()).mkpath(QStringLiteral("Server/BD"));
     qputenv("KARDOMIR_HOME", home.path().toLocal8Bit());
@@ -240,6 +293,10 @@ int main(int argc, char **argv)
         fillRegisters(c);
         const bool main = QByteArray(cnpj) == "11";
         fillSales(c, main ? 100000 : 30000, main);
+        fprintf(stderr, "%s: %d sales, %d movements, %d receivables\n", cnpj,
+                kd::db::scalar(c, QStringLiteral("select count(*) from c000048")).toInt(),
+                kd::db::scalar(c, QStringLiteral("select count(*) from c000032")).toInt(),
+                kd::db::scalar(c, QStringLiteral("select count(*) from c000049")).toInt());
     }
     QFile ini(home.path() + QStringLiteral("/ini/com.ini"));
     ini.open(QIODevice::WriteOnly);
@@ -251,6 +308,9 @@ int main(int argc, char **argv)
         return 1;
     kd::frame::Tfrmmodulo::setCurrent(modulo.get());
     s_modulo = modulo.get();
+    fprintf(
+        stderr, "on %s: %d sales\n", qPrintable(modulo->Conexao.params().database),
+        kd::db::scalar(modulo->Conexao, QStringLiteral("select count(*) from c000048")).toInt());
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -96,14 +96,15 @@ QList<CommandDef> makeCommands()
          "Tfrmbaixa_estoque", false, false},
         {"Action84", cEst, "Composição", "", E, "Funções", nullptr, true, K::Open,
          "Tfrmcomposicao", false, false},
-        // A right only at first; its button opens the production window.
-        {"Action32", cEst, "Industrialização", "", E, "Funções", nullptr, true, K::Open,
-         "Tfrmindustrializacao", false, false},
         {"Action33", cEst, "Exportar Produtos Para a Balança", "", E, "Funções",
          "Exportar para Balança", true, K::Open, "Tfrmbalanca", false, false},
-        {"Action87", cEst, "Promoção", "", E, "Funções", nullptr, true, K::Open, "TfrmPromocao",
+        // Small, stacked with the two after it: a thirteenth large button would not fit the
+        // ribbon on an 800-pixel screen. A right only at first; it opens the production window.
+        {"Action32", cEst, "Industrialização", "", E, "Funções", nullptr, false, K::Open,
+         "Tfrmindustrializacao", false, false},
+        {"Action87", cEst, "Promoção", "", E, "Funções", nullptr, false, K::Open, "TfrmPromocao",
          false, false},
-        {"", nullptr, "Atualização em lote", "", E, "Funções", nullptr, true, K::Open,
+        {"", nullptr, "Atualização em lote", "", E, "Funções", nullptr, false, K::Open,
          "Tfrm_preco_rapido", false, false},
         // "Estoque" / "Compras"
         {"Action31", cEst, "Pedido de Compra", "", E, "Compras", nullptr, true, K::Open,
@@ -203,7 +204,9 @@ QList<CommandDef> makeCommands()
          "Tfrmlista_pagar2", false, false},
         {"Action59", cRel, "Contas a Receber", "", R, "Financeiros", nullptr, true, K::Open,
          "Tfrmlista_receber2", false, false},
-        {"act2", cRel, "Exportar Arquivo RPS TXT", "", R, "Financeiros", nullptr, true, K::Open,
+        // Small, stacked with the sales share and freight buttons after it, so that the tab
+        // still fits an 800-pixel screen.
+        {"act2", cRel, "Exportar Arquivo RPS TXT", "", R, "Financeiros", nullptr, false, K::Open,
          "TfrmExportarArquivoRPS", false, false},
         // "Configurações" / "Controle de Usuários"
         {"Action76", cUsu, "Gerenciamento", "F9", CFG, "Controle de Usuários", nullptr, true,
@@ -266,7 +269,7 @@ QList<CommandDef> makeCommands()
         {"Action6", cMov, "Controle de Entrega", "", M, "Movimentos", nullptr, true, K::Deliveries,
          "Tfrmentrega", false, false},
         {"Action44", cMov, "Memorando de Exportação", "", nullptr, nullptr, nullptr, false,
-         K::Nothing, nullptr, false, false},
+         K::Open, "Tfrmmemorando_menu", false, false},
         {"Action46", cMov, "Devolução", "", nullptr, nullptr, nullptr, false, K::Nothing, nullptr,
          false, false},
         {"Action47", cMov, "Garantia", "", nullptr, nullptr, nullptr, false, K::Nothing, nullptr,
@@ -284,8 +287,8 @@ QList<CommandDef> makeCommands()
         {"Action52", cFiscal, "ECF - Movimento Diário", "", nullptr, nullptr, nullptr, false,
          K::Nothing, nullptr, false, false},
         // Rights only at first; their buttons open the sales share and the freight reports.
-        {"Action57", cRel, "Percentual / Vendas (Grupo/Marca)", "", R, "Financeiros", nullptr,
-         false, K::Open, "TfrmLista_Fornecedor_Grupo", false, false},
+        {"Action57", cRel, "Percentual / Vendas (Grupo/Marca)", "", R, "Financeiros",
+         "Percentual / Vendas", false, K::Open, "TfrmLista_Fornecedor_Grupo", false, false},
         {"Action61", cRel, "Fluxo de Caixa", "", nullptr, nullptr, nullptr, false, K::Open,
          "TfrmFluxo_Caixa", false, false},
         {"Action62", cRel, "Ordens de Serviços", "", nullptr, nullptr, nullptr, false, K::Nothing,
@@ -297,7 +300,7 @@ QList<CommandDef> makeCommands()
         {"Action65", cRel, "DRE / Demonst. Resultados", "", nullptr, nullptr, nullptr, false,
          K::Open, "TfrmDRE", false, false},
         {"Action82", cRel, "Extrato de Abastecimento", "", nullptr, nullptr, nullptr, false,
-         K::Nothing, nullptr, false, false},
+         K::Open, "Tfrmextratoabastecimento", false, false},
         {"Action66", cConf, "Calculadora", "", nullptr, nullptr, nullptr, false, K::Nothing,
          nullptr, false, false},
         {"Action67", cConf, "Agendamentos", "", nullptr, nullptr, nullptr, false, K::Nothing,

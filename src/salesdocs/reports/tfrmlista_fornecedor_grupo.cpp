@@ -10,7 +10,10 @@
 #include <QDateEdit>
 #include <QHash>
 #include <QLabel>
+#include <QMap>
+
 #include <QPushButton>
+#include <algorithm>
 
 namespace kd::salesdocs::reports {
 
@@ -65,64 +68,86 @@ ReportWindow::Run TfrmLista_Fornecedor_Grupo::prepareRun()
     if (isActive(m_grupo))
         h.setLine(3, QStringLiteral("GRUPO: ") + m_grupo->currentText());
 
+    // One grouped statement: what each product sold in the period. The registers join in
+    // memory, so that a year of movements is read once.
     lookups::ReportConditions cond;
     cond.add(QStringLiteral("M.MOVIMENTO IN (2, 9)"));
     cond.addPeriod(QStringLiteral("M.DATA"), DateEdit1()->date(), DateEdit2()->date());
-    if (isActive(m_forn))
-        cond.add(QStringLiteral("P.CODFORNECEDOR = ?"), {filterCode(m_forn)});
-    if (isActive(m_grupo))
-        cond.add(QStringLiteral("P.CODGRUPO = ?"), {filterCode(m_grupo)});
+    const bool bySupplier = isActive(m_forn);
+    const bool byGroup = isActive(m_grupo);
+    const QString supplier = filterCode(m_forn);
+    const QString group = filterCode(m_grupo);
 
     db::Connection &c = modulo().econexao2;
     ReadScope scope(c);
-    // The grand total joins only the movements and the products: a product without a
-    // registered supplier or group counts here and in no row.
-    m_total = db::scalar(c,
-                         QStringLiteral("SELECT SUM(M.TOTAL) FROM c000032 M "
-                                        "JOIN c000025 P ON P.CODIGO = M.CODPRODUTO ")
-                             + cond.whereClause(),
-                         cond.values())
-                  .toDouble();
-    QSqlQuery query = db::exec(
-        c,
-        QStringLiteral("SELECT SUM(M.TOTAL) AS TOTAL_VENDA, S.CODIGO AS COD_FORNECEDOR, "
-                       "S.NOME AS FORNECEDOR, G.CODIGO AS COD_GRUPO, G.GRUPO AS GRUPO "
-                       "FROM c000032 M JOIN c000025 P ON P.CODIGO = M.CODPRODUTO "
-                       "JOIN c000009 S ON S.CODIGO = P.CODFORNECEDOR "
-                       "JOIN c000017 G ON G.CODIGO = P.CODGRUPO ")
-            + cond.whereClause()
-            + QStringLiteral(" GROUP BY S.CODIGO, S.NOME, G.CODIGO, G.GRUPO ORDER BY 3, 5"),
-        cond.values());
-    m_rows = report::RowSet::fromQuery(query);
-    m_rows.addColumn(QStringLiteral("perc_fornecedor"));
-    m_rows.addColumn(QStringLiteral("perc_total"));
+    QHash<QString, QString> suppliers;
+    QHash<QString, QString> groups;
+    QSqlQuery q = db::exec(c, QStringLiteral("SELECT CODIGO, NOME FROM c000009"));
+    while (q.next())
+        suppliers.insert(q.value(0).toString(), q.value(1).toString());
+    q = db::exec(c, QStringLiteral("SELECT CODIGO, GRUPO FROM c000017"));
+    while (q.next())
+        groups.insert(q.value(0).toString(), q.value(1).toString());
 
-    // Each supplier's total over all its groups, whatever the filters: one statement.
-    lookups::ReportConditions supplierCond;
-    supplierCond.add(QStringLiteral("M.MOVIMENTO IN (2, 9)"));
-    supplierCond.addPeriod(QStringLiteral("M.DATA"), DateEdit1()->date(), DateEdit2()->date());
+    struct Line
+    {
+        QString supplier, supplierName, group, groupName;
+        double sold = 0;
+    };
+    QMap<QPair<QString, QString>, Line> lines; // by supplier and group code
     QHash<QString, double> supplierTotals;
-    QSqlQuery totals = db::exec(
-        c,
-        QStringLiteral("SELECT P.CODFORNECEDOR, SUM(M.TOTAL) FROM c000032 M "
-                       "JOIN c000025 P ON P.CODIGO = M.CODPRODUTO ")
-            + supplierCond.whereClause() + QStringLiteral(" GROUP BY P.CODFORNECEDOR"),
-        supplierCond.values());
-    while (totals.next())
-        supplierTotals.insert(totals.value(0).toString(), totals.value(1).toDouble());
-
-    const double grand = m_total == 0 ? 1 : m_total;
-    for (int i = 0; i < m_rows.rowCount(); ++i) {
-        const double sold = m_rows.at(i, QStringLiteral("TOTAL_VENDA")).toDouble();
-        const double supplier = supplierTotals.value(
-            m_rows.at(i, QStringLiteral("COD_FORNECEDOR")).toString());
-        if (sold > 0 && supplier > 0) {
-            m_rows.setValue(i, QStringLiteral("perc_fornecedor"),
-                            text::Arredondar(2, sold * 100 / supplier));
-            m_rows.setValue(i, QStringLiteral("perc_total"),
-                            text::Arredondar(2, sold * 100 / grand));
-        }
+    m_total = 0;
+    QHash<QString, QPair<QString, QString>> products; // supplier and group of each product
+    q = db::exec(c, QStringLiteral("SELECT CODIGO, CODFORNECEDOR, CODGRUPO FROM c000025"));
+    while (q.next())
+        products.insert(q.value(0).toString(), {q.value(1).toString(), q.value(2).toString()});
+    q = db::exec(c,
+                 QStringLiteral("SELECT M.CODPRODUTO, SUM(M.TOTAL) FROM c000032 M ")
+                     + cond.whereClause() + QStringLiteral(" GROUP BY M.CODPRODUTO"),
+                 cond.values());
+    while (q.next()) {
+        const auto product = products.constFind(q.value(0).toString());
+        if (product == products.constEnd())
+            continue; // a movement of no registered product is no sale of the register
+        const QString s = product.value().first;
+        const QString g = product.value().second;
+        const double sold = q.value(1).toDouble();
+        // The supplier's total counts every group, whatever the filters.
+        supplierTotals[s] += sold;
+        if ((bySupplier && s != supplier) || (byGroup && g != group))
+            continue;
+        // The grand total joins only the movements and the products: a product without a
+        // registered supplier or group counts here and in no line.
+        m_total += sold;
+        if (!suppliers.contains(s) || !groups.contains(g))
+            continue;
+        Line &line = lines[{s, g}];
+        line = {s, suppliers.value(s), g, groups.value(g), line.sold + sold};
     }
+    QList<Line> ordered = lines.values();
+    std::stable_sort(ordered.begin(), ordered.end(), [](const Line &a, const Line &b) {
+        return a.supplierName != b.supplierName ? a.supplierName < b.supplierName
+                                                : a.groupName < b.groupName;
+    });
+
+    m_rows = report::RowSet({QStringLiteral("TOTAL_VENDA"), QStringLiteral("COD_FORNECEDOR"),
+                             QStringLiteral("FORNECEDOR"), QStringLiteral("COD_GRUPO"),
+                             QStringLiteral("GRUPO"), QStringLiteral("perc_fornecedor"),
+                             QStringLiteral("perc_total")});
+    const double grand = m_total == 0 ? 1 : m_total;
+    for (const Line &line : std::as_const(ordered)) {
+        const double sold = text::Arredondar(2, line.sold);
+        const double ofSupplier = supplierTotals.value(line.supplier);
+        QVariant percSupplier;
+        QVariant percTotal;
+        if (sold > 0 && ofSupplier > 0) {
+            percSupplier = text::Arredondar(2, sold * 100 / ofSupplier);
+            percTotal = text::Arredondar(2, sold * 100 / grand);
+        }
+        m_rows.appendRow({sold, line.supplier, line.supplierName, line.group, line.groupName,
+                          percSupplier, percTotal});
+    }
+    m_total = text::Arredondar(2, m_total);
 
     Run run;
     run.title = QStringLiteral("PERCENTUAL SOBRE VENDA (FORNECEDOR/GRUPO)");

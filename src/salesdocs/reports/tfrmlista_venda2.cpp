@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -150,6 +151,73 @@ void appendRows(report::RowSet &target, db::Connection &connection, const QStrin
         target = report::RowSet::fromQuery(query);
     else
         target.appendQuery(query);
+}
+
+// The sale columns the sales templates read; a year of every column of every sale would
+// cost the run several seconds in conversions alone.
+const QString kSaleColumns = QStringLiteral(
+    "V.CODIGO, V.DATA, V.HORA, V.CODCLIENTE, V.CODVENDEDOR, V.CODCAIXA, V.SITUACAO, "
+    "V.SUBTOTAL, V.DESCONTO, V.ACRESCIMO, V.TOTAL, V.MEIO_DINHEIRO, V.MEIO_CHEQUEAV, "
+    "V.MEIO_CHEQUEAP, V.MEIO_CARTAOCRED, V.MEIO_CARTAODEB, V.MEIO_CREDIARIO, V.MEIO_CONVENIO, "
+    "V.MEIO_FINANCEIRA, V.NUMERO_CUPOM_FISCAL, V.OBS, V.CODTRANSPORTADOR, V.CODVEICULO, "
+    "V.FRETE_VALOR, V.P5, V.P3");
+// The movement columns of the item lists.
+const QString kMovementColumns = QStringLiteral(
+    "M.CODIGO, M.CODNOTA, M.NUMERONOTA, M.CODPRODUTO, M.DATA, M.MOVIMENTO, M.QTDE, "
+    "M.UNITARIO, M.TOTAL, M.DESCONTO, M.ACRESCIMO, M.CODCLIENTE, M.CODVENDEDOR, M.UNIDADE, "
+    "M.SERIAL, M.SITUACAO, M.PRODUTO, M.CODSUBGRUPO");
+
+// Names of one shop's registers, read once per shop instead of joined to every row.
+struct Names
+{
+    QHash<QString, QString> customers;
+    QHash<QString, QString> sellers;
+    QHash<QString, QPair<QString, QString>> products; // name, unit
+
+    void read(db::Connection &c)
+    {
+        QSqlQuery q = db::exec(c, QStringLiteral("SELECT CODIGO, NOME FROM c000007"));
+        while (q.next())
+            customers.insert(q.value(0).toString(), q.value(1).toString());
+        q = db::exec(c, QStringLiteral("SELECT CODIGO, NOME FROM c000008"));
+        while (q.next())
+            sellers.insert(q.value(0).toString(), q.value(1).toString());
+        q = db::exec(c, QStringLiteral("SELECT CODIGO, PRODUTO, UNIDADE FROM c000025"));
+        while (q.next())
+            products.insert(q.value(0).toString(), {q.value(1).toString(), q.value(2).toString()});
+    }
+};
+
+// CLIENTE and VENDEDOR of the rows from `from` on.
+void addPartyNames(report::RowSet &rows, int from, const Names &names)
+{
+    const int cliente = rows.addColumn(QStringLiteral("CLIENTE"));
+    const int vendedor = rows.addColumn(QStringLiteral("VENDEDOR"));
+    const int codcliente = rows.fieldIndex(QStringLiteral("CODCLIENTE"));
+    const int codvendedor = rows.fieldIndex(QStringLiteral("CODVENDEDOR"));
+    for (int i = from; i < rows.rowCount(); ++i) {
+        const auto c = names.customers.constFind(rows.at(i, codcliente).toString());
+        if (c != names.customers.constEnd())
+            rows.setValue(i, cliente, c.value());
+        const auto v = names.sellers.constFind(rows.at(i, codvendedor).toString());
+        if (v != names.sellers.constEnd())
+            rows.setValue(i, vendedor, v.value());
+    }
+}
+
+// PRODUTO (the product's own name over the movement's copy) and UN of the rows from `from`.
+void addProductNames(report::RowSet &rows, int from, const Names &names)
+{
+    const int produto = rows.addColumn(QStringLiteral("PRODUTO"));
+    const int un = rows.addColumn(QStringLiteral("UN"));
+    const int codproduto = rows.fieldIndex(QStringLiteral("CODPRODUTO"));
+    for (int i = from; i < rows.rowCount(); ++i) {
+        const auto p = names.products.constFind(rows.at(i, codproduto).toString());
+        if (p == names.products.constEnd())
+            continue;
+        rows.setValue(i, produto, p.value().first);
+        rows.setValue(i, un, p.value().second);
+    }
 }
 
 // The product's own name over the movement's copy of it, when the product exists.
@@ -452,20 +520,12 @@ ReportWindow::Run Tfrmlista_venda2::prepareRun()
     // With several shops but the selection confirmed with none, the loop reads nothing.
     const bool noShop = m_shops.multiloja && shops.isEmpty();
 
-    const QString saleSelect = QStringLiteral(
-        "SELECT V.*, C.NOME AS CLIENTE, F.NOME AS VENDEDOR FROM c000048 V "
-        "LEFT JOIN c000007 C ON C.CODIGO = V.CODCLIENTE "
-        "LEFT JOIN c000008 F ON F.CODIGO = V.CODVENDEDOR "
-        "WHERE V.DATA >= ? AND V.DATA < ?");
-    const QString movementSelect = QStringLiteral(
-        "SELECT M.*, P.PRODUTO AS P_PRODUTO, P.UNIDADE AS UN, C.NOME AS CLIENTE, "
-        "F.NOME AS VENDEDOR, V.SUBTOTAL AS SUBTOTAL, V.DESCONTO AS \"DESC\", "
-        "V.ACRESCIMO AS ACRES, V.TOTAL AS TOT FROM c000032 M "
-        "LEFT JOIN c000025 P ON P.CODIGO = M.CODPRODUTO "
-        "LEFT JOIN c000007 C ON C.CODIGO = M.CODCLIENTE "
-        "LEFT JOIN c000008 F ON F.CODIGO = M.CODVENDEDOR "
-        "LEFT JOIN c000048 V ON V.CODIGO = M.CODNOTA "
-        "WHERE M.DATA >= ? AND M.DATA < ?");
+    const QString saleSelect = QStringLiteral("SELECT ") + kSaleColumns
+                               + QStringLiteral(
+                                   " FROM c000048 V WHERE V.DATA >= ? AND V.DATA < ?");
+    const QString movementSelect = QStringLiteral("SELECT ") + kMovementColumns
+                                   + QStringLiteral(
+                                       " FROM c000032 M WHERE M.DATA >= ? AND M.DATA < ?");
 
     switch (Entry(index)) {
     case Sintetica: {
@@ -478,10 +538,14 @@ ReportWindow::Run Tfrmlista_venda2::prepareRun()
         venda = report::RowSet();
         if (!noShop)
             eachShop([&] {
+                Names names;
+                names.read(c);
+                const int from = venda.rowCount();
                 appendRows(venda, c,
                            saleSelect + cond.andClause()
                                + QStringLiteral(" ORDER BY V.DATA, V.CODIGO"),
                            period + cond.values());
+                addPartyNames(venda, from, names);
             });
         publish(QStringLiteral("fsvenda"), QStringLiteral("jv_venda"));
         break;
@@ -500,17 +564,43 @@ ReportWindow::Run Tfrmlista_venda2::prepareRun()
         itens = report::RowSet();
         if (!noShop)
             eachShop([&] {
+                Names names;
+                names.read(c);
+                const int firstSale = venda.rowCount();
                 appendRows(venda, c,
                            saleSelect + saleCond.andClause()
                                + QStringLiteral(" ORDER BY V.DATA, V.CODIGO"),
                            period + saleCond.values());
-                // Each movement carries the figures of its own shop's sale.
+                addPartyNames(venda, firstSale, names);
+                QHash<QString, int> saleRow;
+                const int codigo = venda.fieldIndex(QStringLiteral("CODIGO"));
+                for (int i = firstSale; i < venda.rowCount(); ++i)
+                    saleRow.insert(venda.at(i, codigo).toString(), i);
+                const int firstItem = itens.rowCount();
                 appendRows(itens, c,
                            movementSelect + moveCond.andClause()
-                               + QStringLiteral(" ORDER BY M.DATA, M.CODNOTA"),
+                               + QStringLiteral(" ORDER BY M.DATA, M.CODNOTA, M.CODIGO"),
                            period + moveCond.values());
+                addPartyNames(itens, firstItem, names);
+                addProductNames(itens, firstItem, names);
+                // Each movement carries the figures of its own shop's sale.
+                const int codnota = itens.fieldIndex(QStringLiteral("CODNOTA"));
+                const char *const saleColumns[][2] = {{"SUBTOTAL", "SUBTOTAL"},
+                                                      {"DESC", "DESCONTO"},
+                                                      {"ACRES", "ACRESCIMO"},
+                                                      {"TOT", "TOTAL"}};
+                QList<QPair<int, int>> copied;
+                for (const auto &[target, source] : saleColumns)
+                    copied.append({itens.addColumn(QString::fromLatin1(target)),
+                                   venda.fieldIndex(QString::fromLatin1(source))});
+                for (int i = firstItem; i < itens.rowCount(); ++i) {
+                    const auto it = saleRow.constFind(itens.at(i, codnota).toString());
+                    if (it == saleRow.constEnd())
+                        continue;
+                    for (const auto &[target, source] : std::as_const(copied))
+                        itens.setValue(i, target, venda.at(it.value(), source));
+                }
             });
-        overlayProductName(itens);
         publish(QStringLiteral("fsvenda"), QStringLiteral("jv_venda"));
         publish(QStringLiteral("fsvenda_produto2"), QStringLiteral("jv_venda_produto2"));
         break;
