@@ -145,19 +145,12 @@ inline void stockRegisters(db::Connection &c)
         .insert(c);
 }
 
-// Exports the window's report through "Exportar para Excel" (the save dialog answered with a
-// file under the test's artifacts), reads the workbook back with openpyxl and compares what
-// it reads with tests/fixtures/stock/reports/<name>.txt (rewritten instead when
-// KARDOMIR_UPDATE_GOLDEN is set). Amounts must come back as numbers.
-inline void expectStockGolden(lookups::ReportWindow &window, dialogs::ScopedDialogScript &script,
-                              const QString &folder, const QString &name)
+// Reads the workbook back with openpyxl and compares what it reads with
+// tests/fixtures/stock/reports/<name>.txt (rewritten instead when KARDOMIR_UPDATE_GOLDEN is
+// set). Amounts must come back as numbers.
+inline void expectWorkbookGolden(const QString &path, const QString &name)
 {
     SCOPED_TRACE(name.toStdString());
-    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".xlsx");
-    script.answerText(path);
-    window.report().setVariable(QStringLiteral("Date"), QDate(2026, 3, 31));
-    ASSERT_TRUE(window.exportar());
-    ASSERT_EQ(window.lastExport(), path);
     QProcess reader;
     // Debian's own interpreter, which holds python3-openpyxl.
     reader.start(QStringLiteral("/usr/bin/python3"),
@@ -187,6 +180,20 @@ inline void expectStockGolden(lookups::ReportWindow &window, dialogs::ScopedDial
     QFile expected(golden);
     ASSERT_TRUE(expected.open(QIODevice::ReadOnly)) << golden.toStdString();
     EXPECT_EQ(read.toStdString(), QString::fromUtf8(expected.readAll()).toStdString());
+}
+
+// Exports the window's report through "Exportar para Excel" (the save dialog answered with a
+// file under the test's artifacts) with the report date fixed, and compares the workbook.
+inline void expectStockGolden(lookups::ReportWindow &window, dialogs::ScopedDialogScript &script,
+                              const QString &folder, const QString &name)
+{
+    SCOPED_TRACE(name.toStdString());
+    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".xlsx");
+    script.answerText(path);
+    window.report().setVariable(QStringLiteral("Date"), QDate(2026, 3, 31));
+    ASSERT_TRUE(window.exportar());
+    ASSERT_EQ(window.lastExport(), path);
+    expectWorkbookGolden(path, name);
 }
 
 } // namespace kd::testing
