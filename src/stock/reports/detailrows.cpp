@@ -11,24 +11,27 @@ QString keyText(const QVariant &value)
 
 } // namespace
 
-DetailRows::DetailRows(const report::RowSet &rows, const QString &key,
-                       const report::RowSource &master, const QString &masterKey)
+DetailRows::DetailRows(report::RowSet &rows, const QString &key, const report::RowSource &master,
+                       const QString &masterKey)
     : m_columns(rows.columns())
     , m_master(master)
     , m_masterKey(masterKey)
 {
     for (int c = 0; c < m_columns.size(); ++c)
         m_index.insert(m_columns[c].toLower(), c);
-    const int count = rows.rowCount();
-    m_rows.reserve(count);
+    const int keyColumn = rows.fieldIndex(key);
+    const int width = int(m_columns.size());
+    m_rows.reserve(rows.rowCount());
     QString previous;
-    for (int r = 0; r < count; ++r) {
+    int r = 0;
+    // Read through the cursor: by index, without a look-up of each column's name.
+    for (rows.first(); !rows.eof(); rows.next(), ++r) {
         QVariantList values;
-        values.reserve(m_columns.size());
-        for (const QString &column : m_columns)
-            values << rows.at(r, column);
-        const QString k = keyText(rows.at(r, key));
-        if (r == 0 || k != previous || !m_ranges.contains(k))
+        values.reserve(width);
+        for (int c = 0; c < width; ++c)
+            values << rows.value(c);
+        const QString k = keyText(values.value(keyColumn));
+        if (r == 0 || k != previous)
             m_ranges.insert(k, {r, r + 1});
         else
             m_ranges[k].second = r + 1;

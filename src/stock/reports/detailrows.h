@@ -16,8 +16,9 @@ namespace kd::stock::reports {
 class DetailRows final : public report::RowSource
 {
 public:
-    // rows is read in its order; rows of one key must follow each other (sort them first).
-    DetailRows(const report::RowSet &rows, const QString &key, const report::RowSource &master,
+    // rows is read once, in its order (its cursor moves); the rows of one key must follow
+    // each other.
+    DetailRows(report::RowSet &rows, const QString &key, const report::RowSource &master,
                const QString &masterKey);
 
     void first() override;

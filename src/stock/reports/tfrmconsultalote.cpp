@@ -20,7 +20,7 @@ namespace kd::stock::reports {
 
 namespace {
 
-QString tr8(const char *text)
+QString loteText(const char *text)
 {
     return QString::fromUtf8(text);
 }
@@ -35,7 +35,7 @@ TfrmConsultaLote::TfrmConsultaLote(frame::Tfrmmodulo &modulo, QWidget *owner)
     setWindowTitle(QStringLiteral("LOTE | CONSULTA DE VENDAS"));
     auto *layout = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(tr8("Informe o Número do Lote:"), this));
+    top->addWidget(new QLabel(loteText("Informe o Número do Lote:"), this));
     m_lote = new QLineEdit(this);
     m_lote->setObjectName(QStringLiteral("elote"));
     m_lote->setMaxLength(10);
@@ -44,7 +44,7 @@ TfrmConsultaLote::TfrmConsultaLote(frame::Tfrmmodulo &modulo, QWidget *owner)
     m_grid = new QTableWidget(0, 10, this);
     m_grid->setObjectName(QStringLiteral("grid"));
     m_grid->setHorizontalHeaderLabels(
-        {tr8("CÓDIGO"), QStringLiteral("NOME"), QStringLiteral("CODPRODUTO"),
+        {loteText("CÓDIGO"), QStringLiteral("NOME"), QStringLiteral("CODPRODUTO"),
          QStringLiteral("LOTE"), QStringLiteral("UNIT"), QStringLiteral("QTDE"),
          QStringLiteral("TOTAL"), QStringLiteral("DATA"), QStringLiteral("NOTA FISCAL"),
          QStringLiteral("NR. VENDA")});
@@ -119,13 +119,14 @@ int TfrmConsultaLote::consultar()
         }
     } catch (const db::Error &error) {
         m_grid->setRowCount(0);
-        dialogs::message(dialogs::Icon::Critical, tr8("Atenção"), error.text());
+        dialogs::message(dialogs::Icon::Critical, loteText("Atenção"), error.text());
     }
     const int rows = m_grid->rowCount();
     m_registros->setText(QString::number(rows));
     if (rows == 0) {
         m_estoque->setText(QStringLiteral("0"));
-        dialogs::message(dialogs::Icon::Warning, tr8("Atenção"), tr8("Lote não encontrado!"));
+        dialogs::message(dialogs::Icon::Warning, loteText("Atenção"),
+                         loteText("Lote não encontrado!"));
         return 0;
     }
     m_estoque->setText(estoque);

@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <algorithm>
 #include <array>
@@ -73,7 +74,16 @@ QString movementName(int kind)
 
 // The products with their balance and the look-up names; %1 more columns, %2 more joins.
 const QString kProductSelect = QStringLiteral(
-    "SELECT P.*, B.ESTOQUE_INICIAL, B.ENTRADAS, B.SAIDAS, B.ESTOQUE_ATUAL, B.ULTIMA_ENTRADA, "
+    "SELECT P.CODIGO, P.CODBARRA, P.PRODUTO, P.UNIDADE, P.ESTOQUE, P.PRECOVENDA, "
+    "P.DATA_CADASTRO, P.CODGRUPO, P.CODSUBGRUPO, P.CODFORNECEDOR, P.CODMARCA, "
+    "P.DATA_ULTIMACOMPRA, P.NOTAFISCAL, P.PRECOCUSTO, P.DATA_ULTIMAVENDA, P.ESTOQUEMINIMO, "
+    "P.APLICACAO, P.LOCALICAZAO, P.PESO, P.VALIDADE, P.COMISSAO, P.USA_BALANCA, P.USA_SERIAL, "
+    "P.USA_GRADE, P.CODRECEITA, P.FOTO, P.DATA_ULTIMACOMPRA_ANTERIOR, P.NOTAFISCAL_ANTERIOR, "
+    "P.CODFORNECEDOR_ANTERIOR, P.PRECOCUSTO_ANTERIOR, P.PRECOVENDA_ANTERIOR, P.CUSTOMEDIO, "
+    "P.AUTO_APLICACAO, P.AUTO_COMPLEMENTO, P.DATA_REMARCACAO_CUSTO, P.DATA_REMARCACAO_VENDA, "
+    "P.PRECO_PROMOCAO, P.DATA_PROMOCAO, P.FIM_PROMOCAO, P.CODALIQUOTA, P.DATA_INVENTARIO, "
+    "P.ESTOQUE_INVENTARIO, P.CUSTO_INVENTARIO, P.ALIQUOTA, P.CST, P.TIPO, P.SITUACAO, "
+    "B.ESTOQUE_INICIAL, B.ENTRADAS, B.SAIDAS, B.ESTOQUE_ATUAL, B.ULTIMA_ENTRADA, "
     "B.ULTIMA_SAIDA, B.NOTA_FISCAL, B.CODFILIAL, F.NOME AS FORNECEDOR, M.NOME AS MARCA, "
     "G.GRUPO AS GRUPO, S.SUBGRUPO AS SUBGRUPO, T.SITUACAO AS situacaotributaria%1 "
     "FROM c000025 P "
@@ -86,6 +96,23 @@ const QString kProductSelect = QStringLiteral(
     "WHERE 1 = 1");
 
 const QString kBalance = QStringLiteral("COALESCE(B.ESTOQUE_ATUAL, 0)");
+
+// The sums of one grouped statement by product code (its first column), for merging into
+// the product rows: one pass over the movements instead of one statement per product.
+QHash<QString, QVariantList> sumsByProduct(db::Connection &c, const QString &sql,
+                                           const QVariantList &values)
+{
+    QHash<QString, QVariantList> sums;
+    QSqlQuery q = db::exec(c, sql, values);
+    const int width = q.record().count();
+    while (q.next()) {
+        QVariantList row;
+        for (int i = 1; i < width; ++i)
+            row << q.value(i);
+        sums.insert(q.value(0).toString().trimmed(), row);
+    }
+    return sums;
+}
 
 } // namespace
 
@@ -554,7 +581,7 @@ void Tfrmlista_produto2::nested(Run &run, const Filters &f, int position)
     report::RowSet &rows = set(QStringLiteral("fsproduto"));
     rows = rowsOf(c,
                   kProductSelect.arg(QString(), QString()) + cond.andClause()
-                      + QStringLiteral(" ORDER BY P.CODGRUPO, P.CODSUBGRUPO, P.PRODUTO"),
+                      + QStringLiteral(" ORDER BY P.CODSUBGRUPO, P.PRODUTO, P.CODIGO"),
                   cond.values());
     computeProductFields(rows, position, f.custo, 0);
     report::RowSet &grupos = set(QStringLiteral("fsgrupo"));
@@ -569,12 +596,9 @@ void Tfrmlista_produto2::nested(Run &run, const Filters &f, int position)
     DetailRows &sub = detail(QStringLiteral("fssubgrupo"),
                              std::make_unique<DetailRows>(subgrupos, QStringLiteral("CODGRUPO"),
                                                           grupos, QStringLiteral("CODIGO")));
-    report::RowSet bySubgroup = rows;
-    bySubgroup.sort({{QStringLiteral("CODSUBGRUPO")}, {QStringLiteral("PRODUTO")}});
     DetailRows &prod = detail(QStringLiteral("fsproduto"),
-                              std::make_unique<DetailRows>(bySubgroup,
-                                                           QStringLiteral("CODSUBGRUPO"), sub,
-                                                           QStringLiteral("CODIGO")));
+                              std::make_unique<DetailRows>(rows, QStringLiteral("CODSUBGRUPO"),
+                                                           sub, QStringLiteral("CODIGO")));
     run.datasets.append({QStringLiteral("fsgrupo"), &grupos});
     run.datasets.append({QStringLiteral("fssubgrupo"), &sub});
     run.datasets.append({QStringLiteral("fsproduto"), &prod});
@@ -635,27 +659,31 @@ void Tfrmlista_produto2::suggestion(Run &run, const Filters &f)
     db::Connection &c = modulo().Conexao;
     ReportConditions cond;
     f.standard(cond);
-    const QVariantList period = f.period();
-    // The period's sales of every product in one grouped statement.
-    const QString sales = QStringLiteral(
-        " LEFT JOIN (SELECT CODPRODUTO, SUM(QTDE) AS VENDIDO FROM c000032 "
-        "WHERE MOVIMENTO = 2 AND DATA >= ? AND DATA < ? GROUP BY CODPRODUTO) X "
-        "ON X.CODPRODUTO = P.CODIGO");
     report::RowSet &rows = set(QStringLiteral("fsproduto"));
     rows = rowsOf(c,
-                  kProductSelect.arg(QStringLiteral(", X.VENDIDO"), sales) + cond.andClause()
+                  kProductSelect.arg(QString(), QString()) + cond.andClause()
                       + QStringLiteral(" ORDER BY P.CODFORNECEDOR, P.PRODUTO"),
-                  period + cond.values());
+                  cond.values());
     computeProductFields(rows, SugestaoCompras, f.custo, 0);
+    // The period's sales of every product in one grouped statement.
+    const QHash<QString, QVariantList> sales = sumsByProduct(
+        c,
+        QStringLiteral("SELECT CODPRODUTO, SUM(QTDE) FROM c000032 WHERE MOVIMENTO = 2 "
+                       "AND DATA >= ? AND DATA < ? GROUP BY CODPRODUTO"),
+        f.period());
     m_bar->setRange(0, std::max(1, rows.rowCount()));
     m_bar->setValue(0);
     for (int i = 0; i < rows.rowCount(); ++i) {
-        const double vendas = number(rows, i, "VENDIDO");
+        const double vendas = sales
+                                  .value(rows.at(i, QStringLiteral("CODIGO")).toString().trimmed())
+                                  .value(0)
+                                  .toDouble();
         rows.setValue(i, QStringLiteral("vendas"), vendas);
         rows.setValue(i, QStringLiteral("sugestao"),
                       text::Arredondar(3, vendas - number(rows, i, "ESTOQUE_ATUAL")));
         m_bar->setValue(i + 1);
     }
+    m_bar->reset();
     header().setLine(3, periodLine());
     header().setLine(
         4, QStringLiteral("REFERENTE AS VENDAS DOS ULTIMOS %1 DIAS").arg(f.first.daysTo(f.last)));
@@ -670,44 +698,64 @@ void Tfrmlista_produto2::stockPosition(Run &run, const Filters &f)
     // Registered on or before the end date; one without a date is not listed.
     cond.add(QStringLiteral("P.DATA_CADASTRO < ?"), {f.periodEnd()});
     f.register_(cond);
-    const QVariantList period = f.period();
-    // Both sums in one grouped pass; a sum over no movement stays empty, not 0.
     report::RowSet &rows = set(QStringLiteral("fsposicao"));
-    rows = rowsOf(
+    rows = rowsOf(c,
+                  QStringLiteral("SELECT P.CODIGO, P.PRODUTO, P.UNIDADE, B.ESTOQUE_INICIAL "
+                                 "FROM c000025 P JOIN c000100 B ON B.CODPRODUTO = P.CODIGO "
+                                 "WHERE 1 = 1")
+                      + cond.andClause() + QStringLiteral(" ORDER BY P.PRODUTO, P.CODIGO"),
+                  cond.values());
+    // Both sums in one grouped pass over the movements up to the end of the period; a sum
+    // over no movement stays empty, not 0.
+    const QVariantList period = f.period();
+    const QHash<QString, QVariantList> sums = sumsByProduct(
         c,
-        QStringLiteral("SELECT P.CODIGO, P.PRODUTO, P.UNIDADE, B.ESTOQUE_INICIAL, "
-                       "X.SALDO_ANTERIOR, X.MOVIMENTO FROM c000025 P "
-                       "JOIN c000100 B ON B.CODPRODUTO = P.CODIGO "
-                       "LEFT JOIN (SELECT CODPRODUTO, "
-                       "SUM(CASE WHEN DATA < ? THEN MOVIMENTO_ESTOQUE END) "
-                       "AS SALDO_ANTERIOR, "
-                       "SUM(CASE WHEN DATA >= ? THEN MOVIMENTO_ESTOQUE END) AS MOVIMENTO "
-                       "FROM c000032 WHERE DATA < ? GROUP BY CODPRODUTO) X "
-                       "ON X.CODPRODUTO = P.CODIGO WHERE 1 = 1")
-            + cond.andClause() + QStringLiteral(" ORDER BY P.PRODUTO"),
-        QVariantList{period.value(0), period.value(0), period.value(1)} + cond.values());
+        QStringLiteral("SELECT CODPRODUTO, SUM(CASE WHEN DATA < ? THEN MOVIMENTO_ESTOQUE END), "
+                       "SUM(CASE WHEN DATA >= ? THEN MOVIMENTO_ESTOQUE END) FROM c000032 "
+                       "WHERE DATA < ? GROUP BY CODPRODUTO"),
+        {period.value(0), period.value(0), period.value(1)});
+    rows.addColumn(QStringLiteral("SALDO_ANTERIOR"));
+    rows.addColumn(QStringLiteral("MOVIMENTO"));
+    for (int i = 0; i < rows.rowCount(); ++i) {
+        const auto it = sums.constFind(rows.at(i, QStringLiteral("CODIGO")).toString().trimmed());
+        if (it == sums.constEnd())
+            continue;
+        rows.setValue(i, QStringLiteral("SALDO_ANTERIOR"), it->value(0));
+        rows.setValue(i, QStringLiteral("MOVIMENTO"), it->value(1));
+    }
     run.datasets.append({QStringLiteral("fsposicao"), &rows});
 }
 
 void Tfrmlista_produto2::inventoryAtDate(Run &run, const Filters &f)
 {
     db::Connection &c = modulo().Conexao;
-    // The stock at the end of the end date: what came after it taken back out.
-    const QString after = QStringLiteral(
-        " LEFT JOIN (SELECT CODPRODUTO, SUM(MOVIMENTO_ESTOQUE) AS POSTERIOR FROM c000032 "
-        "WHERE DATA >= ? GROUP BY CODPRODUTO) X ON X.CODPRODUTO = P.CODIGO");
-    const QString atDate = kBalance + QStringLiteral(" - COALESCE(X.POSTERIOR, 0)");
     ReportConditions cond;
-    f.standard(cond, QStringLiteral("(") + atDate + QStringLiteral(")"));
+    f.register_(cond);
     report::RowSet &rows = set(QStringLiteral("fsproduto"));
-    rows = rowsOf(
+    rows = rowsOf(c, kProductSelect.arg(QString(), QString()) + cond.andClause() + f.orderBy(),
+                  cond.values());
+    // The stock at the end of the end date: what came after it taken back out.
+    const QHash<QString, QVariantList> after = sumsByProduct(
         c,
-        kProductSelect.arg(QStringLiteral(", ") + atDate + QStringLiteral(" AS NA_DATA"), after)
-            + cond.andClause() + f.orderBy(),
-        QVariantList{f.periodEnd()} + cond.values());
-    for (int i = 0; i < rows.rowCount(); ++i)
+        QStringLiteral("SELECT CODPRODUTO, SUM(MOVIMENTO_ESTOQUE) FROM c000032 "
+                       "WHERE DATA >= ? GROUP BY CODPRODUTO"),
+        {f.periodEnd()});
+    for (int i = 0; i < rows.rowCount(); ++i) {
+        const double later = after.value(rows.at(i, QStringLiteral("CODIGO")).toString().trimmed())
+                                 .value(0)
+                                 .toDouble();
         rows.setValue(i, QStringLiteral("ESTOQUE_ATUAL"),
-                      text::Arredondar(3, number(rows, i, "NA_DATA")));
+                      text::Arredondar(3, number(rows, i, "ESTOQUE_ATUAL") - later));
+    }
+    // The stock filter reads that stock, not the current balance.
+    if (f.estoque > 0) {
+        const int column = rows.fieldIndex(QStringLiteral("ESTOQUE_ATUAL"));
+        const int kind = f.estoque;
+        rows.setFilter([column, kind](const QVariantList &values) {
+            const double stock = values.value(column).toDouble();
+            return kind == 1 ? stock > 0 : kind == 2 ? stock < 0 : stock < 1;
+        });
+    }
     computeProductFields(rows, InventarioPeriodo, f.custo, 0);
     run.datasets.append({QStringLiteral("fsproduto"), &rows});
 }

@@ -15,6 +15,7 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -29,7 +30,7 @@ namespace kd::stock::reports {
 
 namespace {
 
-QString tr8(const char *text)
+QString faltaText(const char *text)
 {
     return QString::fromUtf8(text);
 }
@@ -67,19 +68,19 @@ Tfrmproduto_falta::Tfrmproduto_falta(frame::Tfrmmodulo &modulo, lookups::ReportS
     auto *period = new QHBoxLayout;
     period->addWidget(new QLabel(QStringLiteral("de"), this));
     period->addWidget(m_de);
-    period->addWidget(new QLabel(tr8("até"), this));
+    period->addWidget(new QLabel(faltaText("até"), this));
     period->addWidget(m_ate);
     period->addStretch(1);
-    filters->addWidget(new QLabel(tr8("Período de Vendas"), this), 0, 0);
+    filters->addWidget(new QLabel(faltaText("Período de Vendas"), this), 0, 0);
     filters->addLayout(period, 0, 1);
     m_subgrupo = new QComboBox(this);
     m_subgrupo->setObjectName(QStringLiteral("combo_subgrupo"));
     m_subgrupo->addItems({kTodos, kSelecionar});
-    filters->addWidget(new QLabel(tr8("Seção (Subgrupo)"), this), 1, 0);
+    filters->addWidget(new QLabel(faltaText("Seção (Subgrupo)"), this), 1, 0);
     filters->addWidget(m_subgrupo, 1, 1);
     m_estoque = new QComboBox(this);
     m_estoque->setObjectName(QStringLiteral("combo_estoque"));
-    m_estoque->addItems({kTodos, QStringLiteral("SEM ESTOQUE"), tr8("MÍNIMO")});
+    m_estoque->addItems({kTodos, QStringLiteral("SEM ESTOQUE"), faltaText("MÍNIMO")});
     filters->addWidget(new QLabel(QStringLiteral("Estoque"), this), 2, 0);
     filters->addWidget(m_estoque, 2, 1);
     auto *bfiltrar = new QPushButton(QStringLiteral("Filtrar"), this);
@@ -100,7 +101,7 @@ Tfrmproduto_falta::Tfrmproduto_falta(frame::Tfrmmodulo &modulo, lookups::ReportS
     auto *buttons = new QHBoxLayout;
     auto *bexcluir = new QPushButton(QStringLiteral("Del | Excluir"), this);
     bexcluir->setObjectName(QStringLiteral("bexcluir"));
-    auto *brelatorio = new QPushButton(tr8("F7 | Relatórios"), this);
+    auto *brelatorio = new QPushButton(faltaText("F7 | Relatórios"), this);
     brelatorio->setObjectName(QStringLiteral("brelatorio"));
     auto *bsair = new QPushButton(QStringLiteral("ESC | Sair"), this);
     bsair->setObjectName(QStringLiteral("bsair"));
@@ -166,22 +167,31 @@ void Tfrmproduto_falta::filtrar()
     try {
         db::Connection &c = m_modulo.Conexao;
         ReadingScope scope(c);
-        // The period's sales of every product in one grouped pass: counter sales and the
-        // items of service orders.
+        // The period's sales in one grouped pass over the movements: counter sales and
+        // the items of service orders; then the products that had any.
+        QHash<QString, double> sold;
+        {
+            QSqlQuery sales = db::exec(
+                c,
+                QStringLiteral("SELECT CODPRODUTO, SUM(QTDE) FROM c000032 "
+                               "WHERE MOVIMENTO IN (2, 9) AND DATA >= ? AND DATA < ? "
+                               "GROUP BY CODPRODUTO"),
+                lookups::ReportConditions::periodValues(m_de->date(), m_ate->date()));
+            while (sales.next())
+                sold.insert(sales.value(0).toString().trimmed(), sales.value(1).toDouble());
+        }
         QSqlQuery q = db::exec(
             c,
             QStringLiteral("SELECT P.CODIGO, P.PRODUTO, P.PRECOVENDA, P.PRECOCUSTO, "
-                           "B.ESTOQUE_ATUAL, P.CODMARCA, P.ESTOQUEMINIMO, M.NOME, X.VENDIDO "
-                           "FROM c000025 P "
-                           "JOIN (SELECT CODPRODUTO, SUM(ESTOQUE_ATUAL) AS ESTOQUE_ATUAL "
-                           "FROM c000100 GROUP BY CODPRODUTO) B ON B.CODPRODUTO = P.CODIGO "
-                           "JOIN (SELECT CODPRODUTO, SUM(QTDE) AS VENDIDO FROM c000032 "
-                           "WHERE MOVIMENTO IN (2, 9) AND DATA >= ? AND DATA < ? "
-                           "GROUP BY CODPRODUTO) X ON X.CODPRODUTO = P.CODIGO "
+                           "B.ESTOQUE_ATUAL, P.CODMARCA, P.ESTOQUEMINIMO, M.NOME "
+                           "FROM c000025 P JOIN c000100 B ON B.CODPRODUTO = P.CODIGO "
                            "LEFT JOIN c000019 M ON M.CODIGO = P.CODMARCA WHERE 1 = 1")
                 + cond.andClause() + QStringLiteral(" ORDER BY P.PRODUTO, P.CODIGO"),
-            lookups::ReportConditions::periodValues(m_de->date(), m_ate->date()) + cond.values());
+            cond.values());
         while (q.next()) {
+            const auto it = sold.constFind(q.value(0).toString().trimmed());
+            if (it == sold.constEnd())
+                continue;
             Line line;
             line.codigo = q.value(0).toString();
             line.produto = q.value(1).toString();
@@ -192,12 +202,12 @@ void Tfrmproduto_falta::filtrar()
             line.peso = text::Arredondar(3,
                                          std::max(0.0, q.value(6).toDouble() - line.estoqueAtual));
             line.marca = q.value(7).toString();
-            line.qtde = q.value(8).toDouble();
+            line.qtde = text::Arredondar(3, it.value());
             m_lines.append(line);
         }
     } catch (const db::Error &error) {
         m_lines.clear();
-        dialogs::message(dialogs::Icon::Critical, tr8("Atenção"), error.text());
+        dialogs::message(dialogs::Icon::Critical, faltaText("Atenção"), error.text());
     }
     fillGrid();
     m_grid->setFocus();
@@ -239,9 +249,10 @@ void Tfrmproduto_falta::excluir()
 bool Tfrmproduto_falta::imprimir()
 {
     m_header.clear();
-    m_header.setLine(1, tr8("RELATÓRIO DE FALTAS"));
-    m_header.setLine(2, tr8("PERÍODO: ") + m_de->text() + QStringLiteral(" A ") + m_ate->text());
-    m_header.setLine(3, tr8("SEÇÃO: ") + m_subgrupo->currentText());
+    m_header.setLine(1, faltaText("RELATÓRIO DE FALTAS"));
+    m_header.setLine(2, faltaText("PERÍODO: ") + m_de->text() + QStringLiteral(" A ")
+                            + m_ate->text());
+    m_header.setLine(3, faltaText("SEÇÃO: ") + m_subgrupo->currentText());
     m_header.setLine(4, QStringLiteral("ESTOQUE: ") + m_estoque->currentText());
     m_printed = report::RowSet(
         {QStringLiteral("CODIGO"), QStringLiteral("PRODUTO"), QStringLiteral("PRECOCUSTO"),
@@ -253,12 +264,12 @@ bool Tfrmproduto_falta::imprimir()
     const QString name = QStringLiteral("rel\\f000084.fr3");
     const QString path = report::findTemplate(m_services.programFolder(), name);
     if (path.isEmpty()) {
-        dialogs::message(dialogs::Icon::Critical, tr8("Atenção"),
+        dialogs::message(dialogs::Icon::Critical, faltaText("Atenção"),
                          report::missingTemplateMessage(name));
         return false;
     }
     if (!m_report.load(path)) {
-        dialogs::message(dialogs::Icon::Critical, tr8("Atenção"), m_report.errorString());
+        dialogs::message(dialogs::Icon::Critical, faltaText("Atenção"), m_report.errorString());
         return false;
     }
     try {
@@ -270,7 +281,7 @@ bool Tfrmproduto_falta::imprimir()
         }
         m_issuer = std::make_unique<report::DatasetSource>(issuer);
     } catch (const db::Error &error) {
-        dialogs::message(dialogs::Icon::Critical, tr8("Atenção"), error.text());
+        dialogs::message(dialogs::Icon::Critical, faltaText("Atenção"), error.text());
         return false;
     }
     m_report.clearDatasets();
@@ -278,7 +289,7 @@ bool Tfrmproduto_falta::imprimir()
     m_report.setDataset(QStringLiteral("fxrelatorio"), &m_header.rows());
     m_report.setDataset(QStringLiteral("fsproduto"), &m_printed);
     if (!m_report.prepare()) {
-        dialogs::message(dialogs::Icon::Critical, tr8("Atenção"), m_report.errorString());
+        dialogs::message(dialogs::Icon::Critical, faltaText("Atenção"), m_report.errorString());
         return false;
     }
     if (m_previewRunner)

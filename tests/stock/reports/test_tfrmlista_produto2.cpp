@@ -404,12 +404,19 @@ TEST_F(ProductReportsTest, TaxSummaryMatchesRoundedRatesAndRepeats)
             .set("BASE02", r.base2)
             .set("ALIQUOTA02", r.rate2)
             .insert(db());
+    // The first day alone: 100 at 17 counts, 50 at 18 does not; twice the same.
+    period(QDate(2026, 3, 11), QDate(2026, 3, 11));
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         ASSERT_TRUE(run(ResumoFiscal));
-        EXPECT_EQ(rowsOf("fsicms", {"aliquota", "total", "imposto"}), QStringList{"17 130 22.1"});
-        EXPECT_DOUBLE_EQ(headerValue("VALOR4").toDouble(), 22.1);
+        EXPECT_EQ(rowsOf("fsicms", {"aliquota", "total", "imposto"}), QStringList{"17 100 17"});
+        EXPECT_DOUBLE_EQ(headerValue("VALOR4").toDouble(), 17);
     }
+    // A rate stored as 16.9999999 counts at 17.
+    period(QDate(2026, 3, 1), QDate(2026, 3, 31));
+    ASSERT_TRUE(run(ResumoFiscal));
+    EXPECT_EQ(rowsOf("fsicms", {"aliquota", "total", "imposto"}), QStringList{"17 130 22.1"});
+    EXPECT_DOUBLE_EQ(headerValue("VALOR4").toDouble(), 22.1);
     // Outside the period: no rows, VALOR4 0.
     period(QDate(2026, 4, 1), QDate(2026, 4, 30));
     ASSERT_TRUE(run(ResumoFiscal));
