@@ -474,33 +474,43 @@ namespace {
 // The computed fields of the product rows, by the report of the run.
 void computeProductFields(report::RowSet &rows, int position, bool custo, double descontoAvista)
 {
+    static const QString cPreco = QStringLiteral("PRECO"), cTotal = QStringLiteral("TOTAL"),
+                         cReposicao = QStringLiteral("REPOSICAO"),
+                         cNome = QStringLiteral("NOME_ALIQUOTA"), cCst = QStringLiteral("CST"),
+                         cAliquota = QStringLiteral("ALIQUOTA"),
+                         cEstoque = QStringLiteral("ESTOQUE_ATUAL"),
+                         cVenda = QStringLiteral("PRECOVENDA"),
+                         cCusto = QStringLiteral("PRECOCUSTO"),
+                         cInventario = QStringLiteral("CUSTO_INVENTARIO"),
+                         cMinimo = QStringLiteral("ESTOQUEMINIMO");
     for (const char *column :
          {"PRECO", "TOTAL", "REPOSICAO", "NOME_ALIQUOTA", "vendas", "sugestao"})
         rows.addColumn(QString::fromLatin1(column));
+    const QString percent = QStringLiteral("%");
     for (int i = 0; i < rows.rowCount(); ++i) {
-        rows.setValue(i, QStringLiteral("NOME_ALIQUOTA"),
-                      rows.at(i, QStringLiteral("CST")).toString()
-                          + twoDecimals(number(rows, i, "ALIQUOTA")) + QLatin1Char('%'));
-        const double estoque = number(rows, i, "ESTOQUE_ATUAL");
-        const double venda = number(rows, i, "PRECOVENDA");
+        rows.setValue(i, cNome,
+                      rows.at(i, cCst).toString() + twoDecimals(rows.at(i, cAliquota).toDouble())
+                          + percent);
         switch (position) {
         case InventarioAtual:
         case InventarioPeriodo:
         case ProdutosAliquota: {
-            const double cost = position == ProdutosAliquota ? number(rows, i, "CUSTO_INVENTARIO")
-                                                             : number(rows, i, "PRECOCUSTO");
-            const double preco = custo ? cost : venda;
-            rows.setValue(i, QStringLiteral("PRECO"), preco);
-            rows.setValue(i, QStringLiteral("TOTAL"), text::Arredondar(2, estoque * preco));
+            const double cost
+                = rows.at(i, position == ProdutosAliquota ? cInventario : cCusto).toDouble();
+            const double preco = custo ? cost : rows.at(i, cVenda).toDouble();
+            rows.setValue(i, cPreco, preco);
+            rows.setValue(i, cTotal, text::Arredondar(2, rows.at(i, cEstoque).toDouble() * preco));
             break;
         }
-        case PrecosAPrazo:
-            rows.setValue(i, QStringLiteral("PRECO"),
-                          text::Arredondar(2, venda - descontoAvista * venda / 100));
+        case PrecosAPrazo: {
+            const double venda = rows.at(i, cVenda).toDouble();
+            rows.setValue(i, cPreco, text::Arredondar(2, venda - descontoAvista * venda / 100));
             break;
+        }
         case EstoqueMinimo:
-            rows.setValue(i, QStringLiteral("REPOSICAO"),
-                          text::Arredondar(3, number(rows, i, "ESTOQUEMINIMO") - estoque));
+            rows.setValue(i, cReposicao,
+                          text::Arredondar(3, rows.at(i, cMinimo).toDouble()
+                                                  - rows.at(i, cEstoque).toDouble()));
             break;
         default:
             break;
@@ -673,15 +683,16 @@ void Tfrmlista_produto2::suggestion(Run &run, const Filters &f)
         f.period());
     m_bar->setRange(0, std::max(1, rows.rowCount()));
     m_bar->setValue(0);
+    static const QString cCodigo = QStringLiteral("CODIGO"), cVendas = QStringLiteral("vendas"),
+                         cSugestao = QStringLiteral("sugestao"),
+                         cEstoque = QStringLiteral("ESTOQUE_ATUAL");
     for (int i = 0; i < rows.rowCount(); ++i) {
-        const double vendas = sales
-                                  .value(rows.at(i, QStringLiteral("CODIGO")).toString().trimmed())
-                                  .value(0)
-                                  .toDouble();
-        rows.setValue(i, QStringLiteral("vendas"), vendas);
-        rows.setValue(i, QStringLiteral("sugestao"),
-                      text::Arredondar(3, vendas - number(rows, i, "ESTOQUE_ATUAL")));
-        m_bar->setValue(i + 1);
+        const double vendas
+            = sales.value(rows.at(i, cCodigo).toString().trimmed()).value(0).toDouble();
+        rows.setValue(i, cVendas, vendas);
+        rows.setValue(i, cSugestao, text::Arredondar(3, vendas - rows.at(i, cEstoque).toDouble()));
+        if ((i + 1) % 500 == 0)
+            m_bar->setValue(i + 1);
     }
     m_bar->reset();
     header().setLine(3, periodLine());
