@@ -41,6 +41,13 @@ int DatasetSource::fieldIndex(const QString &name) const
     return m_dataset.isOpen() ? m_dataset.fieldIndex(name) : -1;
 }
 
+QString DatasetSource::fieldName(int index) const
+{
+    if (index < 0 || index >= fieldCount())
+        return {};
+    return m_dataset.field(index).name();
+}
+
 QVariant DatasetSource::value(int index) const
 {
     if (index < 0 || index >= fieldCount() || eof())

@@ -27,6 +27,7 @@ public:
     bool eof() const override;
     int fieldCount() const override;
     int fieldIndex(const QString &name) const override;
+    QString fieldName(int index) const override;
     QVariant value(int index) const override;
     using RowSource::value;
 

@@ -230,19 +230,23 @@ bool ReportEngine::layoutObject(const TemplateObject &o, QVector<PageItem> &item
         item.font = o.font;
         item.align = o.align;
         item.padding = o.padding;
-        const QFontMetricsF &fm = metrics(o.font);
-        item.lineHeight = fm.lineSpacing() * kMmPerUnit;
+        FontCache &font = fontOf(o);
+        const QFontMetricsF &fm = font.metrics;
+        item.lineHeight = font.lineSpacing * kMmPerUnit;
         const double avail = (o.geometry.width() - 2 * o.padding) / kMmPerUnit;
         if (o.wrap) {
             item.lines = breakLines(po.text, fm, avail);
         } else {
-            QString t = po.text;
-            t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace('\r', '\n');
-            item.lines = t.split('\n');
-            for (const QString &line : std::as_const(item.lines)) {
-                if (fm.horizontalAdvance(line) > avail)
-                    item.clip = true;
-            }
+            QString t = std::move(po.text);
+            if (t.contains(QLatin1Char('\r')))
+                t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace('\r', '\n');
+            if (t.contains(QLatin1Char('\n')))
+                item.lines = t.split('\n');
+            else
+                item.lines = QStringList{t};
+            // Clipping changes no height, so the pass that only counts pages skips it.
+            for (int i = 0; m_finalPass && !item.clip && i < item.lines.size(); ++i)
+                item.clip = width(font, item.lines.at(i)) > avail;
         }
         if (item.lines.size() == 1 && item.lines.front().isEmpty())
             item.lines.clear();
@@ -281,21 +285,21 @@ bool ReportEngine::layoutObject(const TemplateObject &o, QVector<PageItem> &item
             caption.font = o.font;
             caption.color = o.color;
             caption.align = Qt::AlignHCenter | Qt::AlignTop;
-            caption.lineHeight = metrics(o.font).lineSpacing() * kMmPerUnit;
+            caption.lineHeight = fontOf(o).lineSpacing * kMmPerUnit;
             caption.lines = QStringList{po.text};
             box.setHeight(std::max(1.0, box.height() - caption.lineHeight));
             caption.rect = QRectF(box.left(), box.bottom(), box.width(), caption.lineHeight);
-            items.append(item);
+            items.append(std::move(item));
             items.last().bars = code.fit(box, false);
             items.last().rect = box;
-            items.append(caption);
+            items.append(std::move(caption));
             return true;
         }
         item.bars = code.fit(box, o.barcode == BarcodeType::QrCode);
         break;
     }
     }
-    items.append(item);
+    items.append(std::move(item));
     return true;
 }
 
@@ -367,6 +371,10 @@ void ReportEngine::printData(const TemplateBand &band)
     QVector<int> groupDepth(groups, 0);
     int changed = 0; // first group whose header this row prints
     m_line = 0;
+    const QString totalsBand = band.name.toLower();
+    // Footers print after the cursor has moved on, so they read a copy of the row; one
+    // buffer serves every row.
+    QVector<QVariant> snapshot;
     for (int row = 0; !atEnd(row); ++row) {
         if (row > 0 && band.startNewPage)
             newPage(band.resetPageNumbers);
@@ -386,10 +394,8 @@ void ReportEngine::printData(const TemplateBand &band)
         for (const TemplateBand &detail : band.details)
             printData(detail);
         m_line = line;
-        addToTotals(band.name.toLower());
+        addToTotals(totalsBand);
 
-        // Footers print after the cursor has moved on, so they read a copy of this row.
-        QVector<QVariant> snapshot;
         if (src) {
             snapshot.resize(src->fieldCount());
             for (int i = 0; i < snapshot.size(); ++i)
@@ -467,7 +473,7 @@ void ReportEngine::resetTotals(const QString &reset)
 
 bool ReportEngine::callHooks(PrintObject &po) const
 {
-    if (!po.name.isEmpty()) {
+    if (!po.name.isEmpty() && !m_in.hooks.isEmpty()) {
         const auto it = m_in.hooks.constFind(po.name.toLower());
         if (it != m_in.hooks.constEnd() && it.value())
             it.value()(po);
@@ -494,7 +500,18 @@ QVariant ReportEngine::field(const QString &dataset, const QString &fieldName) c
         warn(QStringLiteral("unknown dataset \"%1\"").arg(dataset));
         return QVariant();
     }
-    const int index = src->fieldIndex(fieldName);
+    // A field found before is where it was unless the dataset was opened again on other
+    // columns: one name compared instead of a search through all of them.
+    const QPair<QString, QString> key(dataset, fieldName);
+    auto slot = m_fieldSlots.find(key);
+    int index = slot != m_fieldSlots.end() ? slot.value() : -1;
+    if (index >= 0 && src->fieldName(index).compare(fieldName, Qt::CaseInsensitive) != 0)
+        index = -1;
+    if (index < 0) {
+        index = src->fieldIndex(fieldName);
+        if (index >= 0 && !src->fieldName(index).isEmpty())
+            m_fieldSlots.insert(key, index);
+    }
     if (index < 0) {
         if (src->fieldCount() > 0)
             warn(QStringLiteral("unknown field \"%1.%2\"").arg(dataset, fieldName));
@@ -578,13 +595,33 @@ QStringList ReportEngine::breakLines(const QString &text, const QFontMetricsF &f
     return out;
 }
 
-const QFontMetricsF &ReportEngine::metrics(const QFont &font)
+ReportEngine::FontCache &ReportEngine::fontOf(const TemplateObject &o)
 {
-    const QString key = font.key();
-    auto it = m_metrics.find(key);
-    if (it == m_metrics.end())
-        it = m_metrics.insert(key, QFontMetricsF(font, &m_measureDevice));
-    return it.value();
+    // The template stays put while it is laid out, so its objects are known by address.
+    if (FontCache *known = m_objectFonts.value(&o))
+        return *known;
+    const QString key = o.font.key();
+    auto it = m_fonts.find(key);
+    if (it == m_fonts.end()) {
+        FontCache font{QFontMetricsF(o.font, &m_measureDevice), 0, {}};
+        font.lineSpacing = font.metrics.lineSpacing();
+        it = m_fonts.emplace(key, std::move(font)).first;
+    }
+    m_objectFonts.insert(&o, &it->second);
+    return it->second;
+}
+
+double ReportEngine::width(FontCache &font, const QString &text)
+{
+    const auto known = font.widths.constFind(text);
+    if (known != font.widths.constEnd())
+        return known.value();
+    const double w = font.metrics.horizontalAdvance(text);
+    // Unique texts (codes, numbers) would only grow it.
+    constexpr qsizetype kMostWidths = 50000;
+    if (font.widths.size() < kMostWidths)
+        font.widths.insert(text, w);
+    return w;
 }
 
 QImage ReportEngine::loadImage(const QString &path)

@@ -13,6 +13,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <map>
+
 namespace kd::report {
 
 // Lays out one document of a template over its datasets into pages. Runs the
@@ -41,6 +43,15 @@ public:
     QVariant name(const QString &identifier) const override;
 
 private:
+    // A font's metrics with the widths of the single-line texts measured in it: a long
+    // list repeats the same names, dates and values on every page and in both passes.
+    struct FontCache
+    {
+        QFontMetricsF metrics;
+        double lineSpacing = 0;
+        QHash<QString, double> widths;
+    };
+
     struct TotalState
     {
         const TemplateTotal *def = nullptr;
@@ -64,13 +75,17 @@ private:
     bool callHooks(PrintObject &po) const;
     bool truth(const QVariant &v) const;
     QStringList breakLines(const QString &text, const QFontMetricsF &fm, double width) const;
-    const QFontMetricsF &metrics(const QFont &font);
+    FontCache &fontOf(const TemplateObject &o);
+    static double width(FontCache &font, const QString &text);
     QImage loadImage(const QString &path);
     void warn(const QString &message) const { m_warnings.insert(message); }
 
     Input m_in;
     QImage m_measureDevice;
-    QHash<QString, QFontMetricsF> m_metrics;
+    std::map<QString, FontCache> m_fonts; // by font key; node-based, so pointers hold
+    QHash<const TemplateObject *, FontCache *> m_objectFonts;
+    // Where each dataset.field read last was; checked by name before it is used again.
+    mutable QHash<QPair<QString, QString>, int> m_fieldSlots;
     QHash<QString, QImage> m_images;
     mutable QSet<QString> m_warnings;
 

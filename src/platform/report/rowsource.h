@@ -20,6 +20,13 @@ public:
     virtual int fieldCount() const = 0;
     // -1 when the source has no such field.
     virtual int fieldIndex(const QString &name) const = 0;
+    // The name of the field at index, as the source spells it; empty outside the fields or
+    // when the source does not tell (the engine then looks every field up by name).
+    virtual QString fieldName(int index) const
+    {
+        Q_UNUSED(index);
+        return {};
+    }
     virtual QVariant value(int index) const = 0;
 
     QVariant value(const QString &name) const
