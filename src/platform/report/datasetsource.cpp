@@ -57,4 +57,11 @@ QVariant DatasetSource::value(int index) const
     return m_dataset.rowValue(m_row, index);
 }
 
+QVariant DatasetSource::valueAt(int bookmark, int index) const
+{
+    if (bookmark < 0 || bookmark >= m_dataset.recordCount() || index < 0 || index >= fieldCount())
+        return {};
+    return m_dataset.rowValue(bookmark, index);
+}
+
 } // namespace kd::report

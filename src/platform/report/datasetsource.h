@@ -29,6 +29,8 @@ public:
     int fieldIndex(const QString &name) const override;
     QString fieldName(int index) const override;
     QVariant value(int index) const override;
+    int bookmark() const override { return m_row; }
+    QVariant valueAt(int bookmark, int index) const override;
     using RowSource::value;
 
 private:

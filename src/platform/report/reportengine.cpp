@@ -86,7 +86,9 @@ void ReportEngine::startPage()
     page.size = m_page->size;
     page.document = m_in.document;
     page.number = int(m_pages.size()) - m_segmentStart + 1;
-    m_pages.append(page);
+    if (!m_pages.isEmpty()) // pages of a list look alike
+        page.items.reserve(m_pages.last().items.size());
+    m_pages.append(std::move(page));
     m_y = m_page->top;
     m_fresh = true;
     const double footer = m_page->pageFooters.empty() ? 0 : m_page->pageFooters.front().height;
@@ -178,13 +180,16 @@ double ReportEngine::layoutBand(const TemplateBand &band, QVector<PageItem> &ite
             return -1;
     }
     QVector<int> fitting; // items that take the band's final height
+    items.reserve(items.size() + qsizetype(band.objects.size()) + 1);
+    double height = band.height;
     for (const TemplateObject &o : band.objects) {
         const int before = int(items.size());
-        layoutObject(o, items);
+        double bottom = -1;
+        layoutObject(o, items, bottom);
+        height = std::max(height, bottom);
         for (int i = before; o.fitBand && i < items.size(); ++i)
             fitting.append(i);
     }
-    double height = band.height;
     for (const PageItem &item : items)
         height = std::max(height, item.rect.bottom());
     for (int i : fitting)
@@ -192,12 +197,20 @@ double ReportEngine::layoutBand(const TemplateBand &band, QVector<PageItem> &ite
     return height;
 }
 
-bool ReportEngine::layoutObject(const TemplateObject &o, QVector<PageItem> &items)
+bool ReportEngine::layoutObject(const TemplateObject &o, QVector<PageItem> &items, double &bottom)
 {
     if (!o.visible)
         return false;
     if (o.printIf.isValid() && !truth(o.printIf.evaluate(*this)))
         return false;
+    // The pass that only counts pages needs the heights alone: an object that keeps its box
+    // is not filled in unless a hook may look at it or hide it.
+    const bool keepsBox = o.kind != ObjectKind::Barcode
+                          && !(o.kind == ObjectKind::Text && o.stretch);
+    if (!m_finalPass && keepsBox && m_in.hooks.isEmpty() && !m_in.anyHook) {
+        bottom = o.geometry.bottom();
+        return true;
+    }
     PrintObject po;
     po.name = o.name;
     po.kind = o.kind;
@@ -215,6 +228,10 @@ bool ReportEngine::layoutObject(const TemplateObject &o, QVector<PageItem> &item
     }
     if (!callHooks(po))
         return false;
+    if (!m_finalPass && keepsBox) {
+        bottom = o.geometry.bottom();
+        return true;
+    }
 
     PageItem item;
     item.name = o.name;
@@ -231,11 +248,10 @@ bool ReportEngine::layoutObject(const TemplateObject &o, QVector<PageItem> &item
         item.align = o.align;
         item.padding = o.padding;
         FontCache &font = fontOf(o);
-        const QFontMetricsF &fm = font.metrics;
         item.lineHeight = font.lineSpacing * kMmPerUnit;
         const double avail = (o.geometry.width() - 2 * o.padding) / kMmPerUnit;
         if (o.wrap) {
-            item.lines = breakLines(po.text, fm, avail);
+            item.lines = breakLines(po.text, font, avail);
         } else {
             QString t = std::move(po.text);
             if (t.contains(QLatin1Char('\r')))
@@ -305,6 +321,10 @@ bool ReportEngine::layoutObject(const TemplateObject &o, QVector<PageItem> &item
 
 void ReportEngine::place(QVector<PageItem> &items, double y)
 {
+    if (!m_finalPass) { // its pages are only counted
+        items.clear();
+        return;
+    }
     const QPointF offset(m_page->left, y);
     PreparedPage &page = m_pages.last();
     for (PageItem &item : items) {
@@ -372,9 +392,8 @@ void ReportEngine::printData(const TemplateBand &band)
     int changed = 0; // first group whose header this row prints
     m_line = 0;
     const QString totalsBand = band.name.toLower();
-    // Footers print after the cursor has moved on, so they read a copy of the row; one
-    // buffer serves every row.
-    QVector<QVariant> snapshot;
+    // Footers print after the cursor has moved on, so they read the row where it was.
+    FrozenRow snapshot;
     for (int row = 0; !atEnd(row); ++row) {
         if (row > 0 && band.startNewPage)
             newPage(band.resetPageNumbers);
@@ -397,9 +416,12 @@ void ReportEngine::printData(const TemplateBand &band)
         addToTotals(totalsBand);
 
         if (src) {
-            snapshot.resize(src->fieldCount());
-            for (int i = 0; i < snapshot.size(); ++i)
-                snapshot[i] = src->value(i);
+            snapshot.bookmark = src->eof() ? -1 : src->bookmark();
+            if (snapshot.bookmark < 0) {
+                snapshot.values.resize(src->fieldCount());
+                for (int i = 0; i < snapshot.values.size(); ++i)
+                    snapshot.values[i] = src->value(i);
+            }
             src->next();
             skipToMatch();
         }
@@ -503,14 +525,15 @@ QVariant ReportEngine::field(const QString &dataset, const QString &fieldName) c
     // A field found before is where it was unless the dataset was opened again on other
     // columns: one name compared instead of a search through all of them.
     const QPair<QString, QString> key(dataset, fieldName);
-    auto slot = m_fieldSlots.find(key);
-    int index = slot != m_fieldSlots.end() ? slot.value() : -1;
-    if (index >= 0 && src->fieldName(index).compare(fieldName, Qt::CaseInsensitive) != 0)
-        index = -1;
+    const auto slot = std::as_const(m_fieldSlots).find(key);
+    int index = -1;
+    if (slot != m_fieldSlots.cend() && src->fieldName(slot->index) == slot->name)
+        index = slot->index;
     if (index < 0) {
         index = src->fieldIndex(fieldName);
-        if (index >= 0 && !src->fieldName(index).isEmpty())
-            m_fieldSlots.insert(key, index);
+        const QString name = src->fieldName(index);
+        if (index >= 0 && !name.isEmpty())
+            m_fieldSlots.insert(key, FieldSlot{index, name});
     }
     if (index < 0) {
         if (src->fieldCount() > 0)
@@ -518,8 +541,11 @@ QVariant ReportEngine::field(const QString &dataset, const QString &fieldName) c
         return QVariant();
     }
     const auto frozen = m_frozen.constFind(src);
-    if (frozen != m_frozen.constEnd())
-        return index < frozen->size() ? frozen->at(index) : QVariant();
+    if (frozen != m_frozen.constEnd()) {
+        if (frozen->bookmark >= 0)
+            return src->valueAt(frozen->bookmark, index);
+        return index < frozen->values.size() ? frozen->values.at(index) : QVariant();
+    }
     return src->value(index);
 }
 
@@ -560,14 +586,15 @@ QVariant ReportEngine::name(const QString &id) const
     return QVariant();
 }
 
-QStringList ReportEngine::breakLines(const QString &text, const QFontMetricsF &fm,
-                                     double width) const
+QStringList ReportEngine::breakLines(const QString &text, FontCache &font, double width)
 {
+    const QFontMetricsF &fm = font.metrics;
     QString t = text;
     t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace('\r', '\n');
     QStringList out;
     for (const QString &paragraph : t.split('\n')) {
-        if (fm.horizontalAdvance(paragraph) <= width) {
+        // Most paragraphs fit, and the same ones come back on every page.
+        if (ReportEngine::width(font, paragraph) <= width) {
             out.append(paragraph);
             continue;
         }

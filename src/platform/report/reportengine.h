@@ -66,7 +66,8 @@ private:
     bool fits(double height) const;
     bool printBand(const TemplateBand &band);
     double layoutBand(const TemplateBand &band, QVector<PageItem> &items);
-    bool layoutObject(const TemplateObject &o, QVector<PageItem> &items);
+    // bottom: the lowest edge of what the object takes on its band, when it adds no items.
+    bool layoutObject(const TemplateObject &o, QVector<PageItem> &items, double &bottom);
     void place(QVector<PageItem> &items, double y);
     void printData(const TemplateBand &band);
     void printGroupFooters(const TemplateBand &band, int from);
@@ -74,7 +75,7 @@ private:
     void resetTotals(const QString &reset);
     bool callHooks(PrintObject &po) const;
     bool truth(const QVariant &v) const;
-    QStringList breakLines(const QString &text, const QFontMetricsF &fm, double width) const;
+    static QStringList breakLines(const QString &text, FontCache &font, double width);
     FontCache &fontOf(const TemplateObject &o);
     static double width(FontCache &font, const QString &text);
     QImage loadImage(const QString &path);
@@ -85,7 +86,12 @@ private:
     std::map<QString, FontCache> m_fonts; // by font key; node-based, so pointers hold
     QHash<const TemplateObject *, FontCache *> m_objectFonts;
     // Where each dataset.field read last was; checked by name before it is used again.
-    mutable QHash<QPair<QString, QString>, int> m_fieldSlots;
+    struct FieldSlot
+    {
+        int index = -1;
+        QString name; // as the source spells it
+    };
+    mutable QHash<QPair<QString, QString>, FieldSlot> m_fieldSlots;
     QHash<QString, QImage> m_images;
     mutable QSet<QString> m_warnings;
 
@@ -102,7 +108,13 @@ private:
     QVector<int> m_countsThisPass;
     QVector<const TemplateBand *> m_reprint;
     int m_line = 0;
-    QHash<const RowSource *, QVector<QVariant>> m_frozen;
+    // The row footers read after the cursor moved on: its place, or a copy of it.
+    struct FrozenRow
+    {
+        int bookmark = -1;
+        QVector<QVariant> values;
+    };
+    QHash<const RowSource *, FrozenRow> m_frozen;
     QVector<TotalState> m_totals;
     QHash<QString, QVariant> m_vars;
 };

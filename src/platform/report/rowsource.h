@@ -28,6 +28,16 @@ public:
         return {};
     }
     virtual QVariant value(int index) const = 0;
+    // A source whose rows stay put while a report reads them tells where its cursor stands,
+    // and reads a row it left by that place: the engine then keeps the place of a row its
+    // footers read instead of a copy of the row. -1: the engine copies the row.
+    virtual int bookmark() const { return -1; }
+    virtual QVariant valueAt(int bookmark, int index) const
+    {
+        Q_UNUSED(bookmark);
+        Q_UNUSED(index);
+        return {};
+    }
 
     QVariant value(const QString &name) const
     {
