@@ -6,6 +6,7 @@
 #include "devices/labels/screen/registerforms.h"
 #include "devices/scale/registerforms.h"
 #include "exchange/accounting/registerforms.h"
+#include "exchange/legacy/registerforms.h"
 #include "exchange/terminals/registerforms.h"
 #include "fiscalfiles/nfse/registerforms.h"
 #include "fiscalfiles/sintegra/records/sintegrabuilders.h"
@@ -131,6 +132,7 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::serviceorders::registerAutoForms(forms, frame);
     kd::exchange::terminals::registerForms(forms, frame);
     kd::exchange::accounting::registerForms(forms, frame);
+    kd::exchange::legacy::registerForms(forms, frame);
     kd::serviceorders::registerPlannerForms(forms, frame);
     kd::serviceorders::registerReportForms(forms, frame, reportServices.get());
     kd::fiscalfiles::sintegra::records::installRecordBuilders();

@@ -96,14 +96,15 @@ QList<CommandDef> makeCommands()
          "Tfrmbaixa_estoque", false, false},
         {"Action84", cEst, "Composição", "", E, "Funções", nullptr, true, K::Open,
          "Tfrmcomposicao", false, false},
-        // A right only at first; its button opens the production window.
-        {"Action32", cEst, "Industrialização", "", E, "Funções", nullptr, true, K::Open,
-         "Tfrmindustrializacao", false, false},
         {"Action33", cEst, "Exportar Produtos Para a Balança", "", E, "Funções",
          "Exportar para Balança", true, K::Open, "Tfrmbalanca", false, false},
-        {"Action87", cEst, "Promoção", "", E, "Funções", nullptr, true, K::Open, "TfrmPromocao",
+        // Small, stacked with the two after it: a thirteenth large button would not fit the
+        // ribbon on an 800-pixel screen. A right only at first; it opens the production window.
+        {"Action32", cEst, "Industrialização", "", E, "Funções", nullptr, false, K::Open,
+         "Tfrmindustrializacao", false, false},
+        {"Action87", cEst, "Promoção", "", E, "Funções", nullptr, false, K::Open, "TfrmPromocao",
          false, false},
-        {"", nullptr, "Atualização em lote", "", E, "Funções", nullptr, true, K::Open,
+        {"", nullptr, "Atualização em lote", "", E, "Funções", nullptr, false, K::Open,
          "Tfrm_preco_rapido", false, false},
         // "Estoque" / "Compras"
         {"Action31", cEst, "Pedido de Compra", "", E, "Compras", nullptr, true, K::Open,

@@ -55,6 +55,10 @@ struct ImportServices
     std::function<int(QDialog &)> runDialog;
     // The conference printout's preview; empty: the preview window.
     std::function<void(report::Report &)> preview;
+    // Whether the main window shows its fuel-station tab; empty: RAMO_ATIVIDADE 4.
+    std::function<bool()> fuelStation;
+    // The program's text log; empty: "logMANAGER.txt" of the program folder.
+    std::function<void(const QString &text)> textLog;
 };
 
 class Tfrmimporta_nfe : public QDialog
