@@ -517,23 +517,26 @@ bool ReportEngine::truth(const QVariant &v) const
 
 QVariant ReportEngine::field(const QString &dataset, const QString &fieldName) const
 {
-    const RowSource *src = m_in.datasets.value(dataset);
-    if (!src) {
-        warn(QStringLiteral("unknown dataset \"%1\"").arg(dataset));
-        return QVariant();
+    // The expressions ask with the same texts every time: the slot is found by where they
+    // are held, and used once they are seen to be the texts it was made for.
+    const QPair<const void *, const void *> key(dataset.constData(), fieldName.constData());
+    auto slot = m_fieldSlots.find(key);
+    if (slot == m_fieldSlots.end() || slot->dataset != dataset || slot->field != fieldName) {
+        const RowSource *source = m_in.datasets.value(dataset);
+        if (!source) {
+            warn(QStringLiteral("unknown dataset \"%1\"").arg(dataset));
+            return QVariant();
+        }
+        slot = m_fieldSlots.insert(key, FieldSlot{dataset, fieldName, source, -1, {}});
     }
+    const RowSource *src = slot->source;
     // A field found before is where it was unless the dataset was opened again on other
     // columns: one name compared instead of a search through all of them.
-    const QPair<QString, QString> key(dataset, fieldName);
-    const auto slot = std::as_const(m_fieldSlots).find(key);
-    int index = -1;
-    if (slot != m_fieldSlots.cend() && src->fieldName(slot->index) == slot->name)
-        index = slot->index;
-    if (index < 0) {
+    int index = slot->index;
+    if (index < 0 || src->fieldName(index) != slot->name) {
         index = src->fieldIndex(fieldName);
-        const QString name = src->fieldName(index);
-        if (index >= 0 && !name.isEmpty())
-            m_fieldSlots.insert(key, FieldSlot{index, name});
+        slot->name = src->fieldName(index);
+        slot->index = slot->name.isEmpty() ? -1 : index;
     }
     if (index < 0) {
         if (src->fieldCount() > 0)

@@ -85,13 +85,16 @@ private:
     QImage m_measureDevice;
     std::map<QString, FontCache> m_fonts; // by font key; node-based, so pointers hold
     QHash<const TemplateObject *, FontCache *> m_objectFonts;
-    // Where each dataset.field read last was; checked by name before it is used again.
+    // Where each dataset.field of the template was found, by the texts its expression holds;
+    // checked by name before it is used again.
     struct FieldSlot
     {
+        QString dataset, field; // as asked
+        const RowSource *source = nullptr;
         int index = -1;
         QString name; // as the source spells it
     };
-    mutable QHash<QPair<QString, QString>, FieldSlot> m_fieldSlots;
+    mutable QHash<QPair<const void *, const void *>, FieldSlot> m_fieldSlots;
     QHash<QString, QImage> m_images;
     mutable QSet<QString> m_warnings;
 
