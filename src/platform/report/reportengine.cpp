@@ -172,7 +172,7 @@ double ReportEngine::layoutBand(const TemplateBand &band, QVector<PageItem> &ite
         return -1;
     if (band.printIf.isValid() && !truth(band.printIf.evaluate(*this)))
         return -1;
-    if (!band.name.isEmpty()) {
+    if (!band.name.isEmpty() && (!m_in.hooks.isEmpty() || m_in.anyHook)) {
         PrintObject po;
         po.name = band.name;
         po.isBand = true;
@@ -233,22 +233,10 @@ bool ReportEngine::layoutObject(const TemplateObject &o, QVector<PageItem> &item
         return true;
     }
 
-    PageItem item;
-    item.name = o.name;
-    item.rect = o.geometry;
-    item.color = o.color;
-    item.background = o.background;
-    item.frame = o.frame;
-    item.lineWidth = o.lineWidth;
-    item.frameColor = o.frameColor;
+    PageItem item = prototypeOf(o);
     switch (o.kind) {
     case ObjectKind::Text: {
-        item.kind = PageItem::Text;
-        item.font = o.font;
-        item.align = o.align;
-        item.padding = o.padding;
         FontCache &font = fontOf(o);
-        item.lineHeight = font.lineSpacing * kMmPerUnit;
         const double avail = (o.geometry.width() - 2 * o.padding) / kMmPerUnit;
         if (o.wrap) {
             item.lines = breakLines(po.text, font, avail);
@@ -623,6 +611,31 @@ QStringList ReportEngine::breakLines(const QString &text, FontCache &font, doubl
         out.append(current);
     }
     return out;
+}
+
+const PageItem &ReportEngine::prototypeOf(const TemplateObject &o)
+{
+    // What every item of the object starts from, made once: a fresh item would ask the
+    // application for its font and build its colours each time.
+    const auto known = m_prototypes.constFind(&o);
+    if (known != m_prototypes.constEnd())
+        return known.value();
+    PageItem item;
+    item.name = o.name;
+    item.rect = o.geometry;
+    item.color = o.color;
+    item.background = o.background;
+    item.frame = o.frame;
+    item.lineWidth = o.lineWidth;
+    item.frameColor = o.frameColor;
+    if (o.kind == ObjectKind::Text) {
+        item.kind = PageItem::Text;
+        item.font = o.font;
+        item.align = o.align;
+        item.padding = o.padding;
+        item.lineHeight = fontOf(o).lineSpacing * kMmPerUnit;
+    }
+    return m_prototypes.insert(&o, item).value();
 }
 
 ReportEngine::FontCache &ReportEngine::fontOf(const TemplateObject &o)

@@ -76,6 +76,7 @@ private:
     bool callHooks(PrintObject &po) const;
     bool truth(const QVariant &v) const;
     static QStringList breakLines(const QString &text, FontCache &font, double width);
+    const PageItem &prototypeOf(const TemplateObject &o);
     FontCache &fontOf(const TemplateObject &o);
     static double width(FontCache &font, const QString &text);
     QImage loadImage(const QString &path);
@@ -85,6 +86,7 @@ private:
     QImage m_measureDevice;
     std::map<QString, FontCache> m_fonts; // by font key; node-based, so pointers hold
     QHash<const TemplateObject *, FontCache *> m_objectFonts;
+    QHash<const TemplateObject *, PageItem> m_prototypes;
     // Where each dataset.field of the template was found, by the texts its expression holds;
     // checked by name before it is used again.
     struct FieldSlot
