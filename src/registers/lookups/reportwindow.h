@@ -113,6 +113,12 @@ struct FilterLookup
     QString thirdSeparator = {};
 };
 
+// A search look-up by class name; with third, the item also carries loc_retorno3.
+inline FilterLookup searchLookup(const QString &className, const QString &third = {})
+{
+    return {className, nullptr, {}, third};
+}
+
 class ReportWindow : public QDialog
 {
     Q_OBJECT

@@ -20,15 +20,7 @@ namespace kd::salesdocs::reports {
 using lookups::ReportHeader;
 using lookups::ReportWindow;
 
-namespace {
-
-// A search look-up (Tfrmxloc_) answering in loc_retorno1 and loc_retorno2.
-lookups::FilterLookup searchIn(const char *className, const QString &third = {})
-{
-    return {QString::fromLatin1(className), nullptr, {}, third};
-}
-
-} // namespace
+using lookups::searchLookup;
 
 TfrmLista_Fornecedor_Grupo::TfrmLista_Fornecedor_Grupo(frame::Tfrmmodulo &modulo,
                                                        lookups::ReportServices &services,
@@ -40,9 +32,9 @@ TfrmLista_Fornecedor_Grupo::TfrmLista_Fornecedor_Grupo(frame::Tfrmmodulo &modulo
     if (QLabel *caption = labelOf(combo_relatorio()))
         caption->setVisible(false);
     m_forn = addFilterList(QStringLiteral("cb_forn"), QStringLiteral("Fornecedeor:"),
-                           searchIn("Tfrmxloc_fornecedor"));
+                           searchLookup(QStringLiteral("Tfrmxloc_fornecedor")));
     m_grupo = addFilterList(QStringLiteral("combo_grupo"), QStringLiteral("Grupo:"),
-                            searchIn("Tfrmxloc_grupo"));
+                            searchLookup(QStringLiteral("Tfrmxloc_grupo")));
     addPeriod(QStringLiteral("Período:"));
     bimprimir()->setText(QStringLiteral("Imprimir"));
     enableExport();

@@ -17,15 +17,7 @@ namespace kd::salesdocs::reports {
 using lookups::ReportHeader;
 using lookups::ReportWindow;
 
-namespace {
-
-// A search look-up (Tfrmxloc_) answering in loc_retorno1 and loc_retorno2.
-lookups::FilterLookup searchIn(const char *className, const QString &third = {})
-{
-    return {QString::fromLatin1(className), nullptr, {}, third};
-}
-
-} // namespace
+using lookups::searchLookup;
 
 Tfrmlista_frete::Tfrmlista_frete(frame::Tfrmmodulo &modulo, lookups::ReportServices &services,
                                  QWidget *owner)
@@ -37,11 +29,12 @@ Tfrmlista_frete::Tfrmlista_frete(frame::Tfrmmodulo &modulo, lookups::ReportServi
     if (QLabel *caption = labelOf(combo_relatorio()))
         caption->setText(QStringLiteral("Relatório: "));
     addPeriod(QStringLiteral("Período:"));
-    m_veiculo = addFilterList(QStringLiteral("combo_veiculo"), QStringLiteral("Veículo:"),
-                              searchIn("Tfrmxloc_veiculo", QStringLiteral(" - ")));
+    m_veiculo = addFilterList(
+        QStringLiteral("combo_veiculo"), QStringLiteral("Veículo:"),
+        searchLookup(QStringLiteral("Tfrmxloc_veiculo"), QStringLiteral(" - ")));
     m_transportador = addFilterList(QStringLiteral("combo_transportador"),
                                     QStringLiteral("Motorista:"),
-                                    searchIn("Tfrmxloc_transportador"));
+                                    searchLookup(QStringLiteral("Tfrmxloc_transportador")));
     enableExport();
     FormShow();
 }

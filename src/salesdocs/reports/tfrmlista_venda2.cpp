@@ -29,15 +29,7 @@ namespace kd::salesdocs::reports {
 using lookups::ReportHeader;
 using lookups::ReportWindow;
 
-namespace {
-
-// A search look-up (Tfrmxloc_) answering in loc_retorno1 and loc_retorno2.
-lookups::FilterLookup searchIn(const char *className, const QString &third = {})
-{
-    return {QString::fromLatin1(className), nullptr, {}, third};
-}
-
-} // namespace
+using lookups::searchLookup;
 
 using lookups::ReportConditions;
 
@@ -287,13 +279,13 @@ Tfrmlista_venda2::Tfrmlista_venda2(frame::Tfrmmodulo &modulo, lookups::ReportSer
         caption->setText(QStringLiteral("Relatório: "));
     combo_relatorio()->addItems(reportNames());
     m_cliente = addFilterList(QStringLiteral("combo_cliente"), QStringLiteral("Cliente:"),
-                              searchIn("Tfrmxloc_cliente"));
+                              searchLookup(QStringLiteral("Tfrmxloc_cliente")));
     m_vendedor = addFilterList(QStringLiteral("combo_vendedor"), QStringLiteral("Vendedor:"),
-                               searchIn("Tfrmxloc_Funcionario"));
+                               searchLookup(QStringLiteral("Tfrmxloc_Funcionario")));
     m_fornecedor = addFilterList(QStringLiteral("combo_fornecedor"), QStringLiteral("Fornecedor:"),
-                                 searchIn("Tfrmxloc_fornecedor"));
+                                 searchLookup(QStringLiteral("Tfrmxloc_fornecedor")));
     m_marca = addFilterList(QStringLiteral("combo_marca"), QStringLiteral("Marca:"),
-                            searchIn("Tfrmxloc_marca"));
+                            searchLookup(QStringLiteral("Tfrmxloc_marca")));
     m_caixa = new QSpinBox(this);
     m_caixa->setObjectName(QStringLiteral("cod_caixa"));
     m_caixa->setRange(0, 999999);
@@ -304,11 +296,11 @@ Tfrmlista_venda2::Tfrmlista_venda2(frame::Tfrmmodulo &modulo, lookups::ReportSer
         forms << QString::fromLatin1(form[0]);
     m_forma = addList(QStringLiteral("combo_forma"), QStringLiteral("Forma Pgto:"), forms);
     m_produto = addFilterList(QStringLiteral("combo_produto"), QStringLiteral("Produto:"),
-                              searchIn("Tfrmxloc_produto"));
+                              searchLookup(QStringLiteral("Tfrmxloc_produto")));
     m_grupo = addFilterList(QStringLiteral("combo_grupo"), QStringLiteral("Grupo:"),
-                            searchIn("Tfrmxloc_grupo"));
+                            searchLookup(QStringLiteral("Tfrmxloc_grupo")));
     m_subgrupo = addFilterList(QStringLiteral("combo_subgrupo"), QStringLiteral("Subgrupo:"),
-                               searchIn("Tfrmxloc_subgrupo"));
+                               searchLookup(QStringLiteral("Tfrmxloc_subgrupo")));
     m_situacao = addList(
         QStringLiteral("COMBO_SITUACAO"), tr8("Situação:"),
         {QStringLiteral("TODAS"), QStringLiteral("ATIVAS"), QStringLiteral("CANCELADAS")});

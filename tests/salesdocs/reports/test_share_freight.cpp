@@ -14,7 +14,7 @@ namespace {
 using salesdocs::reports::TfrmLista_Fornecedor_Grupo;
 using salesdocs::reports::Tfrmlista_frete;
 
-QDateTime at(int day)
+QDateTime marchDay(int day)
 {
     return QDateTime(QDate(2026, 3, day), QTime(10, 0));
 }
@@ -52,9 +52,9 @@ protected:
                 .set(QStringLiteral("CODGRUPO"), QString::fromLatin1(p.group))
                 .insert(db());
             insertItem(db(), QString::number(++n).rightJustified(6, '0').toLatin1().constData(),
-                       "000001", p.code, at(10), 1, p.sold, n == 3 ? 9 : 2);
+                       "000001", p.code, marchDay(10), 1, p.sold, n == 3 ? 9 : 2);
         }
-        insertItem(db(), "000099", "000001", "000040", at(10), 1, 999, 1);
+        insertItem(db(), "000099", "000001", "000040", marchDay(10), 1, 999, 1);
         m_window = std::make_unique<TfrmLista_Fornecedor_Grupo>(*m_modulo, *m_reports);
         m_window->DateEdit1()->setDate(QDate(2026, 3, 1));
         m_window->DateEdit2()->setDate(QDate(2026, 3, 31));

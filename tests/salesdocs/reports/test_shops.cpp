@@ -25,7 +25,7 @@ QString file(const QString &cnpj)
     return QStringLiteral("BASE") + cnpj + QStringLiteral(".fdb");
 }
 
-QDateTime at(int day)
+QDateTime shopDay(int day)
 {
     return QDateTime(QDate(2026, 3, day), QTime(10, 0));
 }
@@ -52,8 +52,8 @@ protected:
                 .set(QStringLiteral("CAMINHO_BANCO"), QString())
                 .insert(*c);
             insertRegisters(*c);
-            insertSale(*c, {sales[i], at(5 + i), "000001", "000001", totals[i]});
-            insertItem(*c, "000100", sales[i], "000040", at(5 + i), 1, totals[i]);
+            insertSale(*c, {sales[i], shopDay(5 + i), "000001", "000001", totals[i]});
+            insertItem(*c, "000100", sales[i], "000040", shopDay(5 + i), 1, totals[i]);
         }
         m_folder.start(m_modulo, file(kCnpjs[0]));
         m_reports = std::make_unique<LookupReportServices>(m_modulo);
