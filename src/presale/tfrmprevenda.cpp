@@ -1,4 +1,5 @@
 #include "presale/tfrmprevenda.h"
+#include "presale/tfrmprevenda_fechamento_loja.h"
 
 #include "frame/datamodule.h"
 #include "platform/db/dataset.h"
@@ -375,10 +376,12 @@ void TfrmPrevenda::fechamento()
         return;
     m_context = context;
 
-    const QString shop = QStringLiteral("Tfrmprevenda_fechamento_loja");
-    if (modulo.pdv_loja == QLatin1String("1") && m_services.forms
-        && m_services.forms->contains(shop)) {
-        m_services.forms->open(shop, this);
+    if (modulo.pdv_loja == QLatin1String("1")) {
+        Tfrmprevenda_fechamento_loja closing(m_services, m_context, this);
+        if (m_shopRunner)
+            m_shopRunner(closing);
+        else
+            closing.exec();
     } else {
         Tfrmprevenda_fechamento closing(m_services, m_context, this);
         if (m_runner)
