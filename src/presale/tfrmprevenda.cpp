@@ -1,5 +1,6 @@
 #include "presale/tfrmprevenda.h"
 #include "presale/tfrmprevenda_fechamento_loja.h"
+#include "presale/tfrmprevenda_impressao.h"
 
 #include "frame/datamodule.h"
 #include "platform/db/dataset.h"
@@ -466,6 +467,14 @@ void TfrmPrevenda::imprimir()
         return;
     }
     Tfrmdados_cliente data(*m_print, m_services.forms, this);
+    const PreSaleHeader header = *h;
+    data.setPrinter([this, header](const PrintCustomer &record, QWidget *owner) {
+        Tfrmprevenda_impressao window(m_services, header, record, owner);
+        if (m_printRunner)
+            m_printRunner(window);
+        else
+            window.exec();
+    });
     data.exec();
     m_print = data.record();
 }

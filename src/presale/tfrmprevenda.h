@@ -24,6 +24,7 @@ class QTimer;
 namespace kd::presale {
 
 class Tfrmprevenda_fechamento_loja;
+class Tfrmprevenda_impressao;
 
 // The in-memory customer record that the customer's data window edits and prints.
 struct PrintCustomer
@@ -66,6 +67,8 @@ public:
     void setClosingRunner(ClosingRunner runner) { m_runner = std::move(runner); }
     using ShopClosingRunner = std::function<void(Tfrmprevenda_fechamento_loja &)>;
     void setShopClosingRunner(ShopClosingRunner runner) { m_shopRunner = std::move(runner); }
+    using PrintRunner = std::function<void(Tfrmprevenda_impressao &)>;
+    void setPrintRunner(PrintRunner runner) { m_printRunner = std::move(runner); }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -85,6 +88,7 @@ private:
     std::optional<PrintCustomer> m_print;
     ClosingRunner m_runner;
     ShopClosingRunner m_shopRunner;
+    PrintRunner m_printRunner;
     bool m_started = false;
 
     QTimer *m_timer = nullptr;
