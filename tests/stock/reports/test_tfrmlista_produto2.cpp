@@ -353,6 +353,9 @@ TEST_F(ProductReportsTest, PurchaseSuggestionSumsThePeriodsSales)
 {
     stockProduct(db(), "000040", "ARROZ", 0);
     stockProduct(db(), "000041", "PARADO", 0);
+    stockProduct(db(), "000039", "ABACATE", 0,
+                 [](Row &r) { r.set("CODFORNECEDOR", QStringLiteral("000013")); });
+    stockProduct(db(), "000038", "ZIMBRO", 0, [](Row &r) { r.set("CODFORNECEDOR", QVariant()); });
     stockMove(db(), "0000000001", "000040", 2, 3, -3, at(2026, 3, 10, 20, 0));
     stockMove(db(), "0000000002", "000040", 1, 9, 9, at(2026, 3, 10, 9, 0));
     setBalance(db(), QStringLiteral("000040"), 1);
@@ -361,7 +364,7 @@ TEST_F(ProductReportsTest, PurchaseSuggestionSumsThePeriodsSales)
     ASSERT_TRUE(run(SugestaoCompras));
     EXPECT_EQ(line(4), QStringLiteral("REFERENTE AS VENDAS DOS ULTIMOS 0 DIAS"));
     EXPECT_EQ(rowsOf("fsproduto", {"CODIGO", "vendas", "sugestao"}),
-              (QStringList{"000040 3 2", "000041 0 -4"}));
+              (QStringList{"000038 0 0", "000040 3 2", "000041 0 -4", "000039 0 0"}));
 }
 
 TEST_F(ProductReportsTest, PisCofinsLinesPerPurchasePrice)
