@@ -61,6 +61,7 @@ public:
     bool eof() const override;
     int fieldCount() const override { return int(m_columns.size()); }
     int fieldIndex(const QString &name) const override;
+    QString fieldName(int index) const override { return m_columns.value(index); }
     QVariant value(int index) const override;
     using RowSource::value;
 
