@@ -6,6 +6,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/report/report.h"
 #include "quotes/billing/quotebilling.h"
+#include "quotes/printing/quotecarta.h"
 #include "quotes/printing/quotereports.h"
 #include "quotes/printing/quoteroll.h"
 #include "quotes/printing/tfrmnf_obs.h"
@@ -150,11 +151,8 @@ bool Tfrmorcamento_impressao::tpa4logoClick()
 
 bool Tfrmorcamento_impressao::tpcartaClick()
 {
-    // The continuous form's letter layout is not in this build yet: say so, keep the window.
-    dialogs::warning(QStringLiteral("Atenção"),
-                     QStringLiteral("O modelo \"Formulário Contínuo - Carta\" ainda não está "
-                                    "disponível. Escolha outro modelo."));
-    return false;
+    const QuotePrintData data = loadPrintData(*m_services.billing.modulo, m_quote, m_customer);
+    return printText(m_services, quoteCartaCopies(data, m_evias->value()));
 }
 
 void Tfrmorcamento_impressao::TPBobinaClick()

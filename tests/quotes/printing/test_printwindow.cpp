@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -148,6 +149,55 @@ TEST_F(PrintWindowTest, NfeDevolucaoCancelledAtTheNumberWritesNothing)
                                       "c000061=0", "c000062=0", "c000130=0"}));
     EXPECT_EQ(quoteState(QStringLiteral("000100")), "|");
     EXPECT_EQ(counterNf(), "41");
+}
+
+} // namespace
+} // namespace kd::testing
+
+namespace kd::testing {
+namespace {
+
+TEST_F(PrintWindowTest, TheCartaOfFortyItemsAndEightInstalmentsInThreeCopies)
+{
+    QList<QItem> items;
+    for (int i = 0; i < 40; ++i)
+        items << QItem(i % 2 ? QStringLiteral("000124") : QStringLiteral("000123"), 1, 10);
+    QList<QPay> pays;
+    for (int i = 0; i < 8; ++i)
+        pays << QPay{QStringLiteral("CARTEIRA"), 50, 30 * (i + 1)};
+    addQuote(QStringLiteral("000101"), items, pays);
+    sql(QStringLiteral("update c000056 set OBS1 = ?, OBS2 = 'Garantia de 90 dias' where "
+                       "CODIGO = '000101'"),
+        {QStringLiteral("Entrega em domicílio após a confirmação do pagamento pelo cliente "
+                        "ok")});
+    sql(QStringLiteral("update c000001 set ORCAMENTO_TIPONOTA = 1, ORCAMENTO_QTDE_VIAS_NOTA = 3"));
+    Tfrmorcamento_impressao w(m_print, QStringLiteral("000101"));
+    w.show();
+    EXPECT_EQ(w.combo_modelo()->currentIndex(), int(Tfrmorcamento_impressao::Carta));
+    EXPECT_EQ(w.evias()->value(), 3);
+    EXPECT_TRUE(w.bgravarClick());
+    const QByteArray bytes = printed();
+    EXPECT_EQ(textprint::compareWithGolden(fixture(QStringLiteral("orcamento-carta-40-itens.prn")),
+                                           bytes,
+                                           artifactFolder(QStringLiteral("PrintWindow.Carta"))),
+              QString());
+    EXPECT_EQ(bytes.count('\x0C'), 3);
+    EXPECT_EQ(bytes.count("COND. DE PAGAMENTO: "), 3);
+    // Six instalments on the payment line, the other two on the next.
+    const QList<QByteArray> lines = bytes.split('\n');
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < lines.size() && at < 0; ++i)
+        if (lines.at(i).contains("COND. DE PAGAMENTO: "))
+            at = i;
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(lines.at(at).count(" -> "), 6);
+    EXPECT_EQ(lines.at(at + 1).count(" -> "), 2);
+    EXPECT_TRUE(lines.at(at + 1).contains("07/09/2023 -> 50,00 | "));
+    // The remark is printed up to 60 characters.
+    EXPECT_TRUE(
+        bytes.contains("Observacoes: Entrega em domic\xA1lio ap\xA2s a confirma\x87\x86o do "
+                       "pagamento pelo cl\r\n"));
+    EXPECT_FALSE(QFile::exists(m_folder.filePath(QStringLiteral("TEXTE.TXT"))));
 }
 
 } // namespace
