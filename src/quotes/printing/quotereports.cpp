@@ -30,9 +30,7 @@ QString itemsLine(int itemCount)
     return itemCount < 29 ? QStringLiteral("1") : QStringLiteral("2");
 }
 
-bool prepareQuoteReport(frame::Tfrmmodulo &modulo, const QString &programFolder,
-                        const QString &quote, QuoteReportSources &s, lookups::ReportHeader &header,
-                        report::Report &report)
+void loadQuoteReportSources(frame::Tfrmmodulo &modulo, const QString &quote, QuoteReportSources &s)
 {
     db::Connection &c = modulo.Conexao;
     s.quote = rowsOf(c,
@@ -51,6 +49,11 @@ bool prepareQuoteReport(frame::Tfrmmodulo &modulo, const QString &programFolder,
                                        "o.CODCLIENTE = cl.CODIGO where o.CODIGO = ?"),
                         {quote});
     s.issuer = rowsOf(c, QStringLiteral("select first 1 * from C999999"));
+}
+
+bool prepareQuoteReport(const QString &programFolder, QuoteReportSources &s,
+                        lookups::ReportHeader &header, report::Report &report)
+{
     header.clear();
     header.setLine(8, itemsLine(s.items.rowCount()));
     if (!loadTemplate(report, programFolder, kQuoteTemplate))
@@ -62,6 +65,14 @@ bool prepareQuoteReport(frame::Tfrmmodulo &modulo, const QString &programFolder,
     report.setDataset(QStringLiteral("fxemitente"), &s.issuer);
     report.setDataset(QStringLiteral("fxrelatorio"), &header.rows());
     return report.prepare();
+}
+
+bool prepareQuoteReport(frame::Tfrmmodulo &modulo, const QString &programFolder,
+                        const QString &quote, QuoteReportSources &sources,
+                        lookups::ReportHeader &header, report::Report &report)
+{
+    loadQuoteReportSources(modulo, quote, sources);
+    return prepareQuoteReport(programFolder, sources, header, report);
 }
 
 bool exportQuotePdf(frame::Tfrmmodulo &modulo, const QString &programFolder, const QString &quote,

@@ -34,8 +34,14 @@ struct QuoteReportSources
 // "1" below 29 items, else "2".
 QString itemsLine(int itemCount);
 
-// Loads the template from the program folder and prepares the A4 quote; false with the
-// report's error text when it cannot.
+// The quote's rows of the datasets above.
+void loadQuoteReportSources(frame::Tfrmmodulo &modulo, const QString &quote,
+                            QuoteReportSources &sources);
+// Loads the template from the program folder and prepares the A4 quote of those rows (with
+// LINHA8 by their item count); false with the report's error text when it cannot.
+bool prepareQuoteReport(const QString &programFolder, QuoteReportSources &sources,
+                        lookups::ReportHeader &header, report::Report &report);
+// Both of the above.
 bool prepareQuoteReport(frame::Tfrmmodulo &modulo, const QString &programFolder,
                         const QString &quote, QuoteReportSources &sources,
                         lookups::ReportHeader &header, report::Report &report);
