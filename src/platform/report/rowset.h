@@ -47,6 +47,9 @@ public:
     int rowCount() const { return int(m_view.size()); }
     QVariant at(int row, const QString &column) const;
     void setValue(int row, const QString &column, const QVariant &value);
+    // By column index (fieldIndex), for loops over many rows.
+    QVariant at(int row, int column) const;
+    void setValue(int row, int column, const QVariant &value);
 
     // Stable: rows with equal keys keep their order.
     void sort(const QList<SortKey> &keys);
