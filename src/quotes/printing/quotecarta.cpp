@@ -8,11 +8,6 @@ namespace kd::quotes::printing {
 
 namespace {
 
-QString dateText(const QDate &date)
-{
-    return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
-
 QByteArray lineBytes(QByteArrayView prefix, const QString &text)
 {
     return prefix.toByteArray() + textprint::printerBytes(text);
@@ -27,7 +22,7 @@ textprint::TextDocument quoteCarta(const QuotePrintData &d)
     p.fantasia = d.issuer.fantasia;
     p.telefone = d.issuer.telefone;
     p.codigo = q.codigo;
-    p.data = dateText(q.data);
+    p.data = printDate(q.data);
     p.vendedor = d.vendedor;
     const QuoteCustomerBlock &c = d.customer;
     p.customer = {c.codigo, c.nome, c.endereco, c.bairro, c.cidade,
@@ -56,7 +51,7 @@ textprint::TextDocument quoteCarta(const QuotePrintData &d)
     QString more;
     for (qsizetype i = 0; i < q.instalments.size(); ++i) {
         const QuoteInstalment &inst = q.instalments.at(i);
-        const QString entry = dateText(inst.vencimento) + QStringLiteral(" -> ")
+        const QString entry = printDate(inst.vencimento) + QStringLiteral(" -> ")
                               + text::formatFloat(d.mascaraValor, inst.valor)
                               + QStringLiteral(" | ");
         (i < 6 ? first : more) += entry;

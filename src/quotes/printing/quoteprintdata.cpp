@@ -11,6 +11,11 @@
 
 namespace kd::quotes::printing {
 
+QString printDate(const QDate &date)
+{
+    return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
 QuoteCustomerBlock customerBlock(db::Connection &connection, const QString &codcliente)
 {
     QuoteCustomerBlock b;

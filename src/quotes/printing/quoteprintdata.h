@@ -49,6 +49,9 @@ struct QuotePrintData
     int subirPapel = 0; // BOBINA_SUBIRPAPEL
 };
 
+// A date as the text printouts show it ("dd/MM/yyyy"); empty for none.
+QString printDate(const QDate &date);
+
 // The saved quote of that code with the data module's issuer and masks; the customer block
 // is the caller's (the windows fill it when shown).
 QuotePrintData loadPrintData(frame::Tfrmmodulo &modulo, const QString &quote,

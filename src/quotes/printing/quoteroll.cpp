@@ -13,11 +13,6 @@ using textprint::leftAligned;
 using textprint::rightAligned;
 using textprint::zeroFilled;
 
-QString dateText(const QDate &date)
-{
-    return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
-
 } // namespace
 
 QString rollCentred(const QString &text)
@@ -40,7 +35,7 @@ textprint::TextDocument quoteRoll(const QuotePrintData &d)
     doc.line(kRoll, rollCentred(QStringLiteral("Telefone: ") + d.issuer.telefone));
     doc.line(kRoll, dashes(48));
     doc.line(kRoll, QStringLiteral("No. ") + zeroFilled(q.codigo, 6) + QStringLiteral("  Emis: ")
-                        + rightAligned(dateText(q.data), 10) + QLatin1Char(' ')
+                        + rightAligned(printDate(q.data), 10) + QLatin1Char(' ')
                         + rightAligned(d.hora.toString(QStringLiteral("hh:mm")), 5)
                         + QStringLiteral("  Vd: ") + leftAligned(d.vendedor, 11));
     doc.line(kBanner, QStringLiteral("    O R C A M E N T O"));
@@ -85,7 +80,7 @@ textprint::TextDocument quoteRoll(const QuotePrintData &d)
     int n = 0;
     for (const QuoteInstalment &p : q.instalments) {
         doc.line(kRoll, zeroFilled(QString::number(++n), 3) + QStringLiteral("  ")
-                            + leftAligned(dateText(p.vencimento), 10) + QStringLiteral("   ")
+                            + leftAligned(printDate(p.vencimento), 10) + QStringLiteral("   ")
                             + QString(6, u' ') + QLatin1Char(' ') + leftAligned(p.tipo, 11)
                             + QLatin1Char(' ') + money(p.valor, 11));
     }
