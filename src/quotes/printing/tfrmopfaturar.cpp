@@ -18,10 +18,14 @@ namespace kd::quotes::printing {
 
 namespace {
 
-void showRefusal(const billing::BillingOutcome &outcome)
+// The road's refusal, or the quote window's list brought up to the billed quote.
+void answer(frame::Tfrmmodulo &modulo, const billing::BillingOutcome &outcome)
 {
     if (outcome.refusal)
         dialogs::message(outcome.refusal->icon, outcome.refusal->title, outcome.refusal->text);
+    db::Dataset &quotes = modulo.dataset(QStringLiteral("qrorcamento"));
+    if (outcome.billed && quotes.isOpen())
+        quotes.refresh();
 }
 
 } // namespace
@@ -95,7 +99,7 @@ void TfrmOpFaturar::VendaSimples1Click()
         FormShow();
     const billing::BillingOutcome outcome
         = billing::QuoteCouponSale(billing::windowContext(m_services.billing, this)).bill(m_quote);
-    showRefusal(outcome);
+    answer(m, outcome);
     QApplication::processEvents();
     // As the configuration asks: the receipt follows the road's answer, billed or refused.
     if (m.imprimir_orcamento_auto == 1) {
@@ -121,7 +125,7 @@ void TfrmOpFaturar::NotaFiscal1Click()
     billing::BillingContext context = billing::windowContext(m_services.billing, this);
     if (!m.natoperacao.isEmpty())
         context.natoperacao = m.natoperacao;
-    showRefusal(billing::QuoteNfeInvoice(context).bill(m_quote));
+    answer(m, billing::QuoteNfeInvoice(context).bill(m_quote));
     QApplication::processEvents();
     accept();
 }

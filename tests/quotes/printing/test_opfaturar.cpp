@@ -7,6 +7,7 @@
 #include "quotes/printing/tfrmopfaturar.h"
 
 #include <QAction>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,19 @@ TEST_F(OpFaturarTest, NeitherCancelarOnTheNatureNorTheSystemMenuBillsAnything)
     }
     EXPECT_EQ(written(), kNothing);
     EXPECT_EQ(quoteState(QStringLiteral("000100")), "|");
+}
+
+TEST_F(OpFaturarTest, FuncoesOfTheQuoteWindowOpensTheOptionsAndShowsTheSale)
+{
+    m_modulo->imprimir_orcamento_auto = 0;
+    auto q = quoteWindow();
+    ui::ModalRunner options;
+    options.whenShown<TfrmOpFaturar>([](TfrmOpFaturar &w) { press(w, "VendaSimples1"); });
+    q->funcoes();
+    EXPECT_TRUE(options.called());
+    const QString sale = value(QStringLiteral("select CODVENDA from c000056")).toString();
+    EXPECT_FALSE(sale.isEmpty());
+    EXPECT_EQ(q->findChild<QLineEdit *>(QStringLiteral("ecodvenda"))->text(), sale);
 }
 
 TEST_F(OpFaturarTest, TheWalkInCustomerGetsTheSpecialBlock)
