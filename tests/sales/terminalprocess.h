@@ -101,6 +101,13 @@ public:
     }
     // A line for the child to read; it leaves when the parent next waits on this child.
     void tell(const QByteArray &line) { m_process.write(line + '\n'); }
+    // The line reaches the child now, not when the test next waits on it: two children told
+    // one after the other then really run at once.
+    void tellNow(const QByteArray &line)
+    {
+        tell(line);
+        m_process.waitForBytesWritten(5000);
+    }
     // Gives it up to msecs to say something more (or to end).
     void waitToSay(int msecs) { m_process.waitForReadyRead(msecs); }
     // Whether it ended within msecs; then its exit code.

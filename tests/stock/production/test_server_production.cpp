@@ -105,8 +105,8 @@ TEST_F(ProductionOnTheServer, TwoWorkstationsSavingANewBatchBothGetANumber)
 {
     std::unique_ptr<ChildWorkstation> first = start(QStringLiteral("save"));
     std::unique_ptr<ChildWorkstation> second = start(QStringLiteral("save"));
-    first->tell("go");
-    second->tell("go");
+    first->tellNow("go");
+    second->tellNow("go");
     QStringList answers;
     for (ChildWorkstation *p : {first.get(), second.get()}) {
         answers << p->says();
