@@ -6,10 +6,16 @@
 #include "invoicing/tables/invoicenumbering.h"
 #include "platform/textprint/golden.h"
 #include "platform/textprint/printsink.h"
+#include "platform/ui/modalrunner.h"
 #include "presale/presaleclosing.h"
 #include "presale/shopinvoice.h"
 #include "presale/tfrmprevenda_fechamento_loja.h"
 #include "presale/tfrmprevenda_impressao_loja.h"
+#include "receivables/tfrmprevenda_contasreceber.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSpinBox>
 
 #include <gtest/gtest.h>
 
@@ -367,4 +373,46 @@ TEST(ShopInvoices, LinesCarryOverAndPutTheDiscountBeforeTheLastFiller)
     nf.header[QStringLiteral("DESCONTO")] = 5.0;
     EXPECT_EQ(shape(presale::shopInvoiceLines(nf, pages)),
               QStringLiteral("1 2 3 4 T - C 5 6 D5,00 -"));
+}
+
+TEST_F(ShopClosingTest, StoreCreditFromTheListCarriesTheSharesAndBillsTheInvoiceNumber)
+{
+    ui::ModalRunner plan;
+    m_script.answer(dialogs::Button::Yes); // the trade bills
+    presale::TfrmPrevenda list(services());
+    ASSERT_TRUE(list.start());
+    list.localizar(QStringLiteral("12"));
+    Tfrmprevenda_fechamento_loja::Outcome outcome = Tfrmprevenda_fechamento_loja::Outcome::Editing;
+    list.setShopClosingRunner([&](Tfrmprevenda_fechamento_loja &w) {
+        typeAmount(w, "rdinheiro", QStringLiteral("50,00"));
+        typeAmount(w, "rcrediario", QStringLiteral("300,00"));
+        plan.whenShown<receivables::Tfrmprevenda_contasreceber>(
+            [](receivables::Tfrmprevenda_contasreceber &p) {
+                p.findChild<QSpinBox *>(QStringLiteral("rqtde"))->setValue(2);
+                p.leaveQuantity();
+                p.confirm();
+            });
+        w.setPromptRunner([](presale::Tfrmprevenda_impressao_loja &p) { p.imprimir(); });
+        w.setNumberRunner([](presale::Tfrmprevenda_nf_loja &d) { d.confirmar(); });
+        w.setPrintSink([this](const QString &) {
+            return std::make_unique<AppendSink>(&m_printed, &m_failures);
+        });
+        outcome = w.confirmar();
+        m_saleCode = w.saleCode();
+    });
+    WindowDriver(list).click(QStringLiteral("bfechamento"));
+    ASSERT_TRUE(plan.called());
+    ASSERT_EQ(outcome, Tfrmprevenda_fechamento_loja::Outcome::Written);
+    const QString c = m_saleCode;
+    EXPECT_EQ(rows(QStringLiteral("select MEIO_DINHEIRO, MEIO_CREDIARIO, P5, P3, "
+                                  "NUMERO_CUPOM_FISCAL from c000048")),
+              QStringList{"50|300|0|100|000057"});
+    EXPECT_EQ(rows(QStringLiteral("select CODIGO, VALOR_ORIGINAL, coalesce(P5, -1), "
+                                  "coalesce(P3, -1), coalesce(NUMERO_CUPOM, '-') from c000049 "
+                                  "order by CODIGO")),
+              (QStringList{c + "/00|50|-1|-1|-", c + "/01|150|0|100|-", c + "/02|150|0|100|-"}));
+    // The invoice, then one bill per instalment under the invoice's number.
+    EXPECT_TRUE(m_printed.contains("000057/01"));
+    EXPECT_TRUE(m_printed.contains("000057/02"));
+    EXPECT_TRUE(list.list().rows().isEmpty());
 }
