@@ -6,6 +6,8 @@
 #include "devices/labels/screen/registerforms.h"
 #include "devices/scale/registerforms.h"
 #include "exchange/accounting/registerforms.h"
+#include "exchange/catalogue/registerforms.h"
+#include "exchange/legacy/registerforms.h"
 #include "exchange/terminals/registerforms.h"
 #include "fiscalfiles/nfse/registerforms.h"
 #include "fiscalfiles/sintegra/records/sintegrabuilders.h"
@@ -16,9 +18,13 @@
 #include "frame/startup.h"
 #include "frame/update/tfrmcopia_arquivo.h"
 #include "frame/update/tfrmupdater.h"
+#include "fuelstation/registerforms.h"
 #include "invoicing/entry/registerforms.h"
 #include "invoicing/legacy/registerforms.h"
+#include "invoicing/exchange/registerforms.h"
 #include "invoicing/list/registerforms.h"
+#include "invoicing/memorandum/registerforms.h"
+#include "invoicing/printing/registerforms.h"
 #include "nfe/model/codes/nfeeventcodes.h"
 #include "nfe/services/inicianfe.h"
 #include "nfe/services/tfisnfe.h"
@@ -117,8 +123,14 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::purchasing::orders::registerForms(forms, frame);
     kd::purchasing::reports::registerForms(forms, frame.modulo, reportServices.get());
     kd::invoicing::registerForms(forms, frame);
-    kd::invoicing::legacy::registerForms(forms, frame);
+    // The legacy save prints the stored invoice after its commit.
+    kd::invoicing::legacy::registerForms(
+        forms, frame,
+        kd::invoicing::printing::saveAndPrint(kd::invoicing::printing::framePrintServices(frame)));
+    kd::invoicing::printing::registerForms(forms, frame, reportServices.get());
+    kd::invoicing::memorandum::registerForms(forms, frame);
     kd::invoicing::registerListForms(forms, frame);
+    kd::invoicing::registerExchangeForms(forms, frame);
     kd::serviceorders::registerServiceRegisters(forms, frame, reportServices.get());
     kd::serviceorders::registerOrderForms(forms, frame);
     kd::nfeimport::registerForms(forms, frame);
@@ -131,6 +143,9 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::serviceorders::registerAutoForms(forms, frame);
     kd::exchange::terminals::registerForms(forms, frame);
     kd::exchange::accounting::registerForms(forms, frame);
+    kd::exchange::catalogue::registerForms(forms, frame);
+    kd::exchange::legacy::registerForms(forms, frame);
+    kd::fuelstation::registerForms(forms, frame);
     kd::serviceorders::registerPlannerForms(forms, frame);
     kd::serviceorders::registerReportForms(forms, frame, reportServices.get());
     kd::fiscalfiles::sintegra::records::installRecordBuilders();

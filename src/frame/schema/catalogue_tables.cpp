@@ -3816,6 +3816,25 @@ constexpr Column t_servicos_periodicos[] = {
     {"PERIODO", Integer, 0, 0, 0, false, false},
     {"STATUS", Text, 10, 0, 0, false, false},
 };
+// The fuel station's tanks, pumps and nozzles; CODIGO comes from the table's generator
+// (fuelGeneratorName), the numbers the user types are checked by the registers.
+constexpr Column t_p000001[] = {
+    {"CODIGO", Integer, 0, 0, 0, true, false},     {"REF", Text, 10, 0, 0, false, false},
+    {"COMBUSTIVEL", Text, 80, 0, 0, false, false}, {"CAPACIDADE", Text, 20, 0, 0, false, false},
+    {"SITUACAO", Text, 10, 0, 0, false, false},    {"OBSERVACOES", Text, 500, 0, 0, false, false},
+};
+constexpr Column t_p000002[] = {
+    {"CODIGO", Integer, 0, 0, 0, true, false},    {"NUMERO", Text, 10, 0, 0, false, false},
+    {"FABRICANTE", Text, 60, 0, 0, false, false}, {"NUM_SERIE", Text, 40, 0, 0, false, false},
+    {"MODELO", Text, 60, 0, 0, false, false},     {"TIPO", Text, 10, 0, 0, false, false},
+    {"SITUACAO", Text, 10, 0, 0, false, false},
+};
+constexpr Column t_p000003[] = {
+    {"CODIGO", Integer, 0, 0, 0, true, false},   {"NUM_BICO", Text, 10, 0, 0, false, false},
+    {"DESCRICAO", Text, 80, 0, 0, false, false}, {"ID_REF", Text, 20, 0, 0, false, false},
+    {"HEXA", Text, 20, 0, 0, false, false},      {"SITUACAO", Text, 10, 0, 0, false, false},
+    {"BOMBA", Text, 20, 0, 0, false, false},     {"TANQUE", Text, 10, 0, 0, false, false},
+};
 constexpr Column t_setor[] = {
     {"CODIGO", Text, 6, 0, 0, true, false},
     {"NOME", Text, 80, 0, 0, false, false},
@@ -4284,7 +4303,7 @@ constexpr Column t_transferencias[] = {
     {"SITUACAO", Text, 1, 0, 0, false, false},
 };
 
-constexpr std::array<Table, 198> kTables = {{
+constexpr std::array<Table, 201> kTables = {{
     {"AGENDA", t_agenda},
     {"AGENDA_PERSONALIZADA", t_agenda_personalizada},
     {"C000000", t_c000000},
@@ -4452,6 +4471,9 @@ constexpr std::array<Table, 198> kTables = {{
     {"NFE_COMPLEMENTAR", t_nfe_complementar},
     {"NFE_CUPOM", t_nfe_cupom},
     {"NOTAS_MANIFESTACAO", t_notas_manifestacao},
+    {"P000001", t_p000001},
+    {"P000002", t_p000002},
+    {"P000003", t_p000003},
     {"PRODUTOR_RURAL", t_produtor_rural},
     {"PRODUTOS_GRUPO_MARGEM", t_produtos_grupo_margem},
     {"PRODUTOS_MARGEM_AGREGADA", t_produtos_margem_agregada},

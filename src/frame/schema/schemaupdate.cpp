@@ -139,6 +139,7 @@ void SchemaUpdate::run()
         createReferenceLists();
         createYieldLotCounter();
         createManifestationGenerator();
+        createFuelGenerators();
         createSeedRows();
     } catch (...) {
         restore();
@@ -569,10 +570,25 @@ void SchemaUpdate::createManifestationGenerator()
 {
     // The rows of the distribution service are numbered by the database, above the highest
     // row stored before the generator existed.
-    const ExistingTable *rows = m_structure.table(QStringLiteral("NOTAS_MANIFESTACAO"));
+    createGenerator(manifestationGeneratorName(), QStringLiteral("NOTAS_MANIFESTACAO"),
+                    QStringLiteral("COD"));
+}
+
+void SchemaUpdate::createFuelGenerators()
+{
+    for (const char *table : {"P000001", "P000002", "P000003"}) {
+        const QString name = QString::fromLatin1(table);
+        createGenerator(fuelGeneratorName(name), name, QStringLiteral("CODIGO"));
+    }
+}
+
+void SchemaUpdate::createGenerator(const QString &name, const QString &table,
+                                   const QString &column)
+{
+    // A generator numbers the table's key above the highest row stored before it existed.
+    const ExistingTable *rows = m_structure.table(table);
     if (!rows)
         return;
-    const QString name = manifestationGeneratorName();
     const auto scalarOf = [this](const QString &sql, const QVariantList &values) {
         QSqlQuery q(m_db);
         bool ok = q.prepare(sql);
@@ -582,10 +598,10 @@ void SchemaUpdate::createManifestationGenerator()
             throw SchemaError(q.lastError().text(), sql);
         return q.next() ? q.value(0) : QVariant();
     };
-    const qint64 highest = scalarOf(QStringLiteral("SELECT MAX(%1) FROM %2")
-                                        .arg(quoted(QStringLiteral("COD"), m_dialect),
-                                             quoted(rows->name, m_dialect)),
-                                    {})
+    const qint64 highest = scalarOf(
+                               QStringLiteral("SELECT MAX(%1) FROM %2")
+                                   .arg(quoted(column, m_dialect), quoted(rows->name, m_dialect)),
+                               {})
                                .toLongLong();
     if (m_dialect == Dialect::Firebird) {
         const bool present = scalarOf(QStringLiteral("SELECT COUNT(*) FROM RDB$GENERATORS WHERE "

@@ -34,6 +34,12 @@ inline QString manifestationGeneratorName()
     return QStringLiteral("GEN_NOTAS_MANIFESTACAO");
 }
 
+// The generators that number the fuel station's registers p000001 to p000003 (CODIGO).
+inline QString fuelGeneratorName(const QString &table)
+{
+    return QStringLiteral("GEN_") + table.toUpper();
+}
+
 struct SeedRow;
 struct Table;
 
@@ -76,6 +82,8 @@ private:
     void createSeedRows();
     void createYieldLotCounter();
     void createManifestationGenerator();
+    void createFuelGenerators();
+    void createGenerator(const QString &name, const QString &table, const QString &column);
     void createSeedRow(const SeedRow &row);
     void createCities();
     void noteDifferences();

@@ -15,6 +15,7 @@
 #include "registers/partners/partnerchecks.h"
 #include "registers/places/states.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -22,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 
@@ -68,6 +70,27 @@ Tfrmtransportador::Tfrmtransportador(frame::Tfrmmodulo &modulo, ui::RegisterServ
     m_factory = std::make_unique<ui::FieldFactory>(dataset());
     buildWindow();
     resize(760, 520);
+
+    // The carriers' TXT files for the outside NF-e program; the exporter is registered by
+    // name, since it lives above the registers.
+    const auto addExport = [this](const QString &name, const QString &caption,
+                                  const QString &className) {
+        auto *action = new QAction(caption, this);
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this, [this, className] {
+            if (!isEditing())
+                open(className);
+        });
+        if (browseMenu())
+            browseMenu()->addAction(action);
+        QWidget::addAction(action);
+    };
+    addExport(QStringLiteral("NFeExportarTransportadorSelecionado1"),
+              QStringLiteral("NFe - Exportar Transportador Selecionado"),
+              QStringLiteral("Tfrmnfe_exporta_transportador"));
+    addExport(QStringLiteral("NFeExportartodososTransportadores1"),
+              QStringLiteral("NFe - Exportar todos os Transportadores"),
+              QStringLiteral("Tfrmnfe_exporta_transportadores"));
 }
 
 Tfrmtransportador::~Tfrmtransportador()

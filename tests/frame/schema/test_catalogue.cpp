@@ -16,7 +16,7 @@ TEST(Catalogue, HoldsEveryTableAndColumnOfTheListing)
         columns += t.columns.size();
         EXPECT_TRUE(names.insert(std::string(t.name)).second) << "twice: " << t.name;
     }
-    EXPECT_EQ(catalogue().size(), 198u);
+    EXPECT_EQ(catalogue().size(), 198u + 3u);
     // Plus the join column of the one foreign key, and the six added since: the bank row of a
     // card settlement, the two inactivation columns of the cash conference, and the
     // receivables columns (c000049 CONTROLE_INTERNO, RETIRADO_POR; c000050 CODMOVIMENTO);
@@ -24,8 +24,9 @@ TEST(Catalogue, HoldsEveryTableAndColumnOfTheListing)
     // receivable's slip (c000049 BANCO); the workstation of the label queue and label rows
     // (cl00005 and CL00007 TERMINAL) and the place of a queue row (cl00005 ITEM); the moment
     // the distribution service last had nothing new (c000001 ULTNSU_DATA); the cost a
-    // processed batch replaced (c000092 PRECOCUSTO_ANTERIOR).
-    EXPECT_EQ(columns, 4193u + 1u + 6u + 2u + 4u + 1u + 3u + 1u + 1u);
+    // processed batch replaced (c000092 PRECOCUSTO_ANTERIOR); the fuel station's tanks, pumps
+    // and nozzles (p000001 to p000003).
+    EXPECT_EQ(columns, 4193u + 1u + 6u + 2u + 4u + 1u + 3u + 1u + 1u + 21u);
 }
 
 TEST(Catalogue, FloatPrecisionsMatchTheListing)

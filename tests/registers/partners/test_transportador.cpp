@@ -8,6 +8,7 @@
 #include "registers/partners/transportador.h"
 #include "support/windowdriver.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -313,6 +314,32 @@ TEST_F(TransportadorTest, CitySearchFillsCityStateAndIbgeCodes)
     EXPECT_EQ(carriers().field(QStringLiteral("COD_MUNICIPIO_IBGE")).asString(),
               QStringLiteral("2704302"));
     EXPECT_EQ(child<QComboBox>(QStringLiteral("euf"))->currentText(), QStringLiteral("AL"));
+}
+
+TEST_F(TransportadorTest, NfeExportEntriesOpenTheirExportersOnlyWhileBrowsing)
+{
+    QStringList opened;
+    const auto record = [&opened](const QString &name) {
+        return [&opened, name](QWidget *) -> QDialog * {
+            opened << name;
+            return nullptr;
+        };
+    };
+    m_forms.add(QStringLiteral("Tfrmnfe_exporta_transportador"), record(QStringLiteral("one")));
+    m_forms.add(QStringLiteral("Tfrmnfe_exporta_transportadores"), record(QStringLiteral("all")));
+    auto *one = m_window->findChild<QAction *>(
+        QStringLiteral("NFeExportarTransportadorSelecionado1"));
+    auto *all = m_window->findChild<QAction *>(
+        QStringLiteral("NFeExportartodososTransportadores1"));
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(all, nullptr);
+    EXPECT_EQ(one->text(), QStringLiteral("NFe - Exportar Transportador Selecionado"));
+    one->trigger();
+    all->trigger();
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("one"), QStringLiteral("all")}));
+    click(QStringLiteral("bincluir"));
+    one->trigger();
+    EXPECT_EQ(opened.size(), 2);
 }
 
 TEST_F(TransportadorTest, TypingGoesOnInTheNextFieldAfterTheCitySearchOfALeftName)

@@ -1,0 +1,613 @@
+#include "exchange/legacy/legacysession.h"
+
+#include "frame/codehelpers.h"
+#include "frame/schema/catalogue.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/error/error.h"
+#include "platform/paradox/legacysource.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QSysInfo>
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+namespace kd::exchange::legacy {
+
+namespace {
+
+const schema::Table *table(const QString &name)
+{
+    return schema::findTable(name.trimmed().toStdString());
+}
+
+const schema::Column *column(const schema::Table &t, const QString &name)
+{
+    const QString wanted = name.trimmed();
+    for (const schema::Column &c : t.columns) {
+        if (QString::fromLatin1(c.name.data(), static_cast<qsizetype>(c.name.size()))
+                .compare(wanted, Qt::CaseInsensitive)
+            == 0)
+            return &c;
+    }
+    return nullptr;
+}
+
+QString quoted(std::string_view name)
+{
+    return QLatin1Char('"')
+           + QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())).toUpper()
+           + QLatin1Char('"');
+}
+
+// A legacy value as the target column takes it.
+QVariant converted(const QVariant &v, schema::ColumnType type)
+{
+    if (v.isNull())
+        return {};
+    const auto id = v.typeId();
+    switch (type) {
+    case schema::ColumnType::Text:
+    case schema::ColumnType::Memo:
+        if (id == QMetaType::Bool)
+            return v.toBool() ? QStringLiteral("S") : QStringLiteral("N");
+        if (id == QMetaType::Double)
+            return QString::number(v.toDouble(), 'g', 15);
+        if (id == QMetaType::QDate)
+            return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        return v.toString();
+    case schema::ColumnType::Integer:
+    case schema::ColumnType::SmallInt:
+        if (id == QMetaType::Bool)
+            return v.toBool() ? 1 : 0;
+        if (id == QMetaType::QString) {
+            bool ok = false;
+            const qlonglong n = v.toString().trimmed().toLongLong(&ok);
+            return ok ? QVariant(n) : QVariant();
+        }
+        return v.toLongLong();
+    case schema::ColumnType::Float:
+        if (id == QMetaType::Bool)
+            return v.toBool() ? 1.0 : 0.0;
+        if (id == QMetaType::QString) {
+            bool ok = false;
+            const double d
+                = v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+            return ok ? QVariant(d) : QVariant();
+        }
+        return v.toDouble();
+    case schema::ColumnType::Date:
+        return id == QMetaType::QDateTime ? QVariant(v.toDateTime().date()) : v;
+    case schema::ColumnType::DateTime:
+        return id == QMetaType::QDate ? QVariant(QDateTime(v.toDate(), QTime(0, 0))) : v;
+    default:
+        return v;
+    }
+}
+
+// Zero-fills a text column of every row to `width` characters, never cutting a longer one.
+void zeroFillColumn(db::Connection &c, const QString &table, const QString &col, int width)
+{
+    db::exec(c, QStringLiteral("update %1 set %2 = lpad(%2, %3, '0') where %2 is not null and"
+                               " char_length(%2) < %3")
+                    .arg(table, col)
+                    .arg(width));
+}
+
+// Columns of the database table that refuse a null and have no default of their own (some
+// added by later schema steps): a row that gives them nothing gets the empty value of their
+// type, as the legacy program's dataset did.
+std::vector<std::pair<QString, QVariant>> requiredColumns(db::Connection &c, const QString &table)
+{
+    std::vector<std::pair<QString, QVariant>> out;
+    QSqlQuery q = db::exec(
+        c,
+        QStringLiteral(
+            "select trim(rf.RDB$FIELD_NAME), f.RDB$FIELD_TYPE from RDB$RELATION_FIELDS rf"
+            " join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE"
+            " where rf.RDB$RELATION_NAME = ? and coalesce(rf.RDB$NULL_FLAG,"
+            " f.RDB$NULL_FLAG, 0) = 1 and rf.RDB$DEFAULT_SOURCE is null and"
+            " f.RDB$DEFAULT_SOURCE is null and f.RDB$COMPUTED_BLR is null"),
+        {table.toUpper()});
+    while (q.next()) {
+        const int type = q.value(1).toInt();
+        QVariant empty;
+        if (type == 14 || type == 37 || type == 261)
+            empty = QString();
+        else if (type == 12)
+            empty = QDate::currentDate();
+        else if (type == 35)
+            empty = QDateTime::currentDateTime();
+        else if (type == 13)
+            empty = QTime(0, 0);
+        else
+            empty = 0;
+        out.emplace_back(q.value(0).toString(), empty);
+    }
+    return out;
+}
+
+} // namespace
+
+QString catalogueTable(const QString &name)
+{
+    const schema::Table *t = table(name);
+    return t ? quoted(t->name) : QString();
+}
+
+QString catalogueColumn(const QString &tableName, const QString &name)
+{
+    const schema::Table *t = table(tableName);
+    const schema::Column *c = t ? column(*t, name) : nullptr;
+    return c ? quoted(c->name) : QString();
+}
+
+LegacySession::LegacySession(const db::ConnectionParams &target)
+    : m_connection(std::make_unique<db::Connection>(QStringLiteral("ZConnection1"), target))
+{
+}
+
+LegacySession::~LegacySession()
+{
+    // Leaving without "Fechar" (a crash of the window, an exception) keeps nothing.
+    m_transaction.reset();
+}
+
+void LegacySession::start()
+{
+    m_connection->open();
+    const int others = otherAttachments();
+    if (others > 0) {
+        m_connection->close();
+        throw Error(QStringLiteral("Há %1 outra(s) conexão(ões) ao banco de dados. Feche o "
+                                   "programa nas outras estações antes de transferir dados.")
+                        .arg(others));
+    }
+    m_transaction = std::make_unique<db::Transaction>(*m_connection);
+}
+
+bool LegacySession::isActive() const
+{
+    return m_transaction != nullptr;
+}
+
+int LegacySession::otherAttachments()
+{
+    // This program's attachments are its own process's: in-process for the embedded engine,
+    // by the client's process id and host through a server.
+    const qint64 pid = QCoreApplication::applicationPid();
+    return db::scalar(*m_connection,
+                      QStringLiteral("select count(*) from MON$ATTACHMENTS a where"
+                                     " a.MON$ATTACHMENT_ID <> CURRENT_CONNECTION and"
+                                     " coalesce(a.MON$SYSTEM_FLAG, 0) = 0 and not ("
+                                     " (a.MON$REMOTE_PROTOCOL is null and a.MON$SERVER_PID = ?) or"
+                                     " (a.MON$REMOTE_PID = ? and (a.MON$REMOTE_HOST is null or"
+                                     " upper(a.MON$REMOTE_HOST) = upper(?))))"),
+                      {pid, pid, QSysInfo::machineHostName()})
+        .toInt();
+}
+
+void LegacySession::finish(bool keep)
+{
+    ensureActive();
+    std::unique_ptr<db::Transaction> t = std::move(m_transaction);
+    if (keep)
+        t->commit();
+    else
+        t->rollback();
+    t.reset();
+    m_connection->close();
+}
+
+void LegacySession::ensureActive() const
+{
+    if (!m_transaction)
+        throw Error(QStringLiteral("A sessão de transferência não está aberta."));
+}
+
+template<typename F>
+auto LegacySession::underSavepoint(const char *name, F &&work)
+{
+    ensureActive();
+    const QString n = QString::fromLatin1(name);
+    db::exec(*m_connection, QStringLiteral("SAVEPOINT ") + n);
+    try {
+        auto result = work();
+        db::exec(*m_connection, QStringLiteral("RELEASE SAVEPOINT ") + n);
+        return result;
+    } catch (...) {
+        try {
+            db::exec(*m_connection, QStringLiteral("ROLLBACK TO SAVEPOINT ") + n);
+        } catch (...) {
+            // The connection is gone: the whole session is lost with it anyway.
+        }
+        throw;
+    }
+}
+
+int LegacySession::transfer(const TransferTable &t, const paradox::LegacySource &source,
+                            const Progress &progress)
+{
+    return underSavepoint("LEGACY_TRANSFER", [&] {
+        const QString target = QString::fromLatin1(t.target);
+        const schema::Table *targetTable = table(target);
+        if (!targetTable)
+            throw Error(QStringLiteral("Tabela %1 não existe.").arg(target));
+        std::unique_ptr<paradox::LegacyTable> legacy = source.open(QString::fromLatin1(t.source));
+
+        std::vector<int> sourceColumns;
+        std::vector<schema::ColumnType> types;
+        std::vector<bool> fillWhileCopied;
+        QStringList targets;
+        for (const ColumnPair &p : t.pairs) {
+            const QString src = QString::fromLatin1(p.source);
+            const int at = legacy->column(src);
+            if (at < 0)
+                throw Error(QStringLiteral("Campo %1 não encontrado na tabela %2.")
+                                .arg(src, QString::fromLatin1(t.source)));
+            const schema::Column *c = column(*targetTable, QString::fromLatin1(p.target));
+            if (!c)
+                throw Error(QStringLiteral("Campo %1 não existe na tabela %2.")
+                                .arg(QString::fromLatin1(p.target), target));
+            sourceColumns.push_back(at);
+            types.push_back(c->type);
+            targets << quoted(c->name);
+            bool fill = false;
+            for (const char *z : t.zeroFillWhileCopied)
+                fill = fill
+                       || QString::fromLatin1(z).compare(QString::fromLatin1(p.target),
+                                                         Qt::CaseInsensitive)
+                              == 0;
+            fillWhileCopied.push_back(fill);
+        }
+        std::vector<int> lengths;
+        std::vector<QVariant> emptyOf(targets.size());
+        for (const ColumnPair &p : t.pairs) {
+            const schema::Column *c = column(*targetTable, QString::fromLatin1(p.target));
+            lengths.push_back(c->type == schema::ColumnType::Text ? c->length : 0);
+        }
+        QVariantList fixed;
+        for (const auto &[name, empty] : requiredColumns(*m_connection, target)) {
+            const QString q = QLatin1Char('"') + name + QLatin1Char('"');
+            const qsizetype at = targets.indexOf(q);
+            if (at >= 0)
+                emptyOf[static_cast<std::size_t>(at)] = empty;
+            else {
+                targets << q;
+                fixed << empty;
+            }
+        }
+        QStringList marks;
+        for (qsizetype i = 0; i < targets.size(); ++i)
+            marks << QStringLiteral("?");
+        QSqlQuery insert = db::prepare(
+            *m_connection,
+            QStringLiteral("insert into %1 (%2) values (%3)")
+                .arg(quoted(targetTable->name), targets.join(u','), marks.join(u',')));
+        const int rows = legacy->rowCount();
+        int copied = 0;
+        QVariantList values;
+        while (legacy->next()) {
+            values.clear();
+            for (std::size_t i = 0; i < sourceColumns.size(); ++i) {
+                QVariant v = converted(legacy->value(sourceColumns[i]), types[i]);
+                if (fillWhileCopied[i] && !v.isNull())
+                    v = frame::zerarcodigo(v.toString(), 6);
+                if (v.isNull())
+                    v = emptyOf[i];
+                // A longer text is refused, never cut: codes must stay whole.
+                if (lengths[i] > 0 && v.typeId() == QMetaType::QString
+                    && v.toString().size() > lengths[i])
+                    throw Error(QStringLiteral("O valor \"%1\" do campo %2 (registro %3) tem %4 "
+                                               "caracteres; %5 de %6 aceita %7.")
+                                    .arg(v.toString(), QString::fromLatin1(t.pairs[i].source))
+                                    .arg(copied + 1)
+                                    .arg(v.toString().size())
+                                    .arg(QString::fromLatin1(t.pairs[i].target), target)
+                                    .arg(lengths[i]));
+                values << v;
+            }
+            values << fixed;
+            db::bindAndExec(insert, values);
+            ++copied;
+            if (progress)
+                progress(copied, rows);
+        }
+        for (const char *z : t.zeroFillAfter)
+            zeroFillColumn(*m_connection, quoted(targetTable->name),
+                           catalogueColumn(target, QString::fromLatin1(z)), 6);
+        return copied;
+    });
+}
+
+QStringList LegacySession::codificarCampos(const QString &tabela, const QString &campo, int zeros,
+                                           const Progress &progress)
+{
+    const QString t = catalogueTable(tabela);
+    const QString c = catalogueColumn(tabela, campo);
+    if (t.isEmpty() || c.isEmpty())
+        throw Error(QStringLiteral("Tabela ou campo inexistente: informe uma tabela e um campo "
+                                   "do banco de dados."));
+    return underSavepoint("LEGACY_CODIFICAR", [&] {
+        if (zeros > 0)
+            zeroFillColumn(*m_connection, t, c, zeros);
+        QStringList values;
+        QSqlQuery q = db::exec(*m_connection, QStringLiteral("select %1 from %2").arg(c, t));
+        while (q.next())
+            values << q.value(0).toString();
+        for (qsizetype i = 0; progress && i < values.size(); ++i)
+            progress(static_cast<int>(i + 1), static_cast<int>(values.size()));
+        return values;
+    });
+}
+
+int LegacySession::unificarCampos(const QString &tabela, const QString &campo2,
+                                  const QString &campo1, const QString &campo)
+{
+    const QString t = catalogueTable(tabela);
+    const QString c2 = catalogueColumn(tabela, campo2);
+    const QString c1 = catalogueColumn(tabela, campo1);
+    const QString c = catalogueColumn(tabela, campo);
+    if (t.isEmpty() || c2.isEmpty() || c1.isEmpty() || c.isEmpty())
+        throw Error(QStringLiteral("Tabela ou campo inexistente: informe uma tabela e campos "
+                                   "do banco de dados."));
+    return underSavepoint("LEGACY_UNIFICAR", [&] {
+        return db::exec(*m_connection,
+                        QStringLiteral("update %1 set %2 = coalesce(cast(%3 as varchar(400)), '')"
+                                       " || ' ' || coalesce(cast(%4 as varchar(400)), '')")
+                            .arg(t, c, c2, c1))
+            .numRowsAffected();
+    });
+}
+
+QString LegacySession::nextCode(const QString &counter)
+{
+    // The counter row is taken inside the session: the session may have reset it, and a
+    // short transaction of its own would wait on that change.
+    const QVariant next = db::scalar(
+        *m_connection,
+        QStringLiteral("update C000000 set sequencia = case when sequencia is null or"
+                       " sequencia < 1 then 2 else sequencia + 1 end where codigo = ?"
+                       " returning sequencia"),
+        {counter});
+    if (next.isNull() || !next.isValid()) {
+        db::exec(
+            *m_connection,
+            QStringLiteral("insert into C000000 (codigo, tabela, sequencia) values (?, ?, 2)"),
+            {counter, QStringLiteral("Criado Automaticamente")});
+        return frame::zerarcodigo(QStringLiteral("1"), 6);
+    }
+    return frame::zerarcodigo(QString::number(next.toLongLong() - 1), 6);
+}
+
+QStringList LegacySession::criarProdutosEmBranco(int quantidade, int codigoInicial)
+{
+    if (quantidade <= 0)
+        return {};
+    return underSavepoint("LEGACY_BRANCO", [&] {
+        QStringList codes;
+        QStringList columns{QStringLiteral("CODIGO"), QStringLiteral("CODFORNECEDOR"),
+                            QStringLiteral("CODGRUPO")};
+        QStringList marks{QStringLiteral("?"), QStringLiteral("'000999'"),
+                          QStringLiteral("'000001'")};
+        QVariantList fixed;
+        for (const auto &[name, empty] :
+             requiredColumns(*m_connection, QStringLiteral("C000025"))) {
+            if (columns.contains(name, Qt::CaseInsensitive))
+                continue;
+            columns << QLatin1Char('"') + name + QLatin1Char('"');
+            marks << QStringLiteral("?");
+            fixed << empty;
+        }
+        QSqlQuery insert = db::prepare(*m_connection,
+                                       QStringLiteral("insert into C000025 (%1) values (%2)")
+                                           .arg(columns.join(u','), marks.join(u',')));
+        for (int n = 0; n < quantidade; ++n) {
+            const QString code = frame::zerarcodigo(QString::number(codigoInicial + n), 6);
+            db::bindAndExec(insert, QVariantList{code} + fixed);
+            codes << code;
+        }
+        // codifica must never hand out one of these codes again.
+        const qint64 past = qint64(codigoInicial) + quantidade;
+        const int moved = db::exec(*m_connection,
+                                   QStringLiteral("update C000000 set sequencia = ? where"
+                                                  " codigo = '000025' and (sequencia is null or"
+                                                  " sequencia < ?)"),
+                                   {past, past})
+                              .numRowsAffected();
+        if (moved == 0
+            && db::scalar(*m_connection,
+                          QStringLiteral("select count(*) from C000000 where codigo = '000025'"))
+                       .toInt()
+                   == 0)
+            db::exec(*m_connection,
+                     QStringLiteral("insert into C000000 (codigo, tabela, sequencia) values"
+                                    " ('000025', ?, ?)"),
+                     {QStringLiteral("Criado Automaticamente"), past});
+        return codes;
+    });
+}
+
+void LegacySession::zerarMovimento(const QDate &ate, const Cleanup &what)
+{
+    underSavepoint("LEGACY_MOVIMENTO", [&] {
+        const QVariantMap date{{QStringLiteral("datax"), ate}};
+        if (what.caixa)
+            db::execNamed(*m_connection,
+                          QStringLiteral("delete from c000044 where data <= :datax"), date);
+        if (what.recebidas)
+            db::execNamed(*m_connection,
+                          QStringLiteral("delete from c000049 where data_vencimento <= :datax"
+                                         " and situacao = 2"),
+                          date);
+        if (what.vendas)
+            db::execNamed(*m_connection,
+                          QStringLiteral("delete from c000048 where data <= :datax"), date);
+        if (what.movimento) {
+            const QString chosen = QStringLiteral(
+                "data <= :datax and cupom_modelo = '2D' and ((ecf_caixa = '' and ecf_serie = '')"
+                " or (ecf_caixa is null and ecf_serie is null))");
+            // What the movements did to each balance row, kept there once they are gone.
+            std::vector<std::tuple<QVariant, QVariant, double>> effects;
+            QSqlQuery q = db::execNamed(
+                *m_connection,
+                QStringLiteral("select codproduto, codfilial, sum(movimento_estoque) from"
+                               " c000032 where %1 group by codproduto, codfilial")
+                    .arg(chosen),
+                date);
+            while (q.next())
+                effects.emplace_back(q.value(0), q.value(1), q.value(2).toDouble());
+            db::execNamed(*m_connection, QStringLiteral("delete from c000032 where ") + chosen,
+                          date);
+            for (const auto &[produto, filial, sum] : effects) {
+                if (sum == 0)
+                    continue;
+                db::exec(*m_connection,
+                         QStringLiteral("update c000100 set"
+                                        " ESTOQUE_INICIAL = coalesce(ESTOQUE_INICIAL, 0) + ?,"
+                                        " ESTOQUE_ATUAL = coalesce(ESTOQUE_ATUAL, 0) + ?"
+                                        " where codproduto = ? and codfilial is not distinct"
+                                        " from ?"),
+                         {sum, sum, produto, filial});
+            }
+        }
+        return 0;
+    });
+}
+
+void LegacySession::zerarBanco(const std::function<void()> &beforeFirstDeletion)
+{
+    underSavepoint("LEGACY_ZERAR", [&] {
+        QStringList tables;
+        for (int n = 4; n <= 100; ++n) {
+            if (n == 35)
+                continue;
+            const QString name = QStringLiteral("C%1").arg(n, 6, 10, QLatin1Char('0'));
+            if (catalogueTable(name).isEmpty())
+                continue;
+            if (db::scalar(*m_connection,
+                           QStringLiteral("select count(*) from RDB$RELATIONS where"
+                                          " RDB$RELATION_NAME = ?"),
+                           {name})
+                    .toInt()
+                > 0)
+                tables << name;
+        }
+        if (beforeFirstDeletion)
+            beforeFirstDeletion();
+        for (const QString &name : tables)
+            db::exec(*m_connection, QStringLiteral("delete from ") + catalogueTable(name));
+        db::exec(*m_connection,
+                 QStringLiteral("update c000000 set sequencia = 1 where codigo not in"
+                                " ('000001','000002','000003','000035')"));
+        return 0;
+    });
+}
+
+int LegacySession::ajustarCodigosItens(
+    const QString &tabela, const std::function<void(const QString &code, int count)> &given)
+{
+    const QString t = catalogueTable(tabela);
+    if (t.isEmpty())
+        throw Error(QStringLiteral("Tabela %1 não existe.").arg(tabela));
+    return underSavepoint("LEGACY_ITENS", [&] {
+        const QString empty = QStringLiteral("(codigo is null or codigo = '')");
+        const int count = db::scalar(
+                              *m_connection,
+                              QStringLiteral("select count(*) from %1 where %2").arg(t, empty))
+                              .toInt();
+        QSqlQuery one = db::prepare(
+            *m_connection,
+            QStringLiteral("update %1 set codigo = ? where %2 rows 1").arg(t, empty));
+        for (int i = 0; i < count; ++i) {
+            const QString code = nextCode(QStringLiteral("000032"));
+            db::bindAndExec(one, {code});
+            if (given)
+                given(code, count);
+        }
+        return count;
+    });
+}
+
+int LegacySession::ajustarEstoque(const Progress &progress)
+{
+    // One balance row per product and branch, as the triggers keep them: each row gets the
+    // movements of its branch, and the product's first row (the one without a branch first)
+    // also its register stock as the initial stock.
+    struct Row
+    {
+        QVariant filial;
+        double entradas = 0;
+        double saidas = 0;
+    };
+    const auto sameBranch = [](const QVariant &a, const QVariant &b) {
+        return a.isNull() ? b.isNull() : (!b.isNull() && a.toString() == b.toString());
+    };
+    return underSavepoint("LEGACY_ESTOQUE", [&] {
+        std::map<QString, std::vector<Row>> rows;
+        QSqlQuery existing = db::exec(
+            *m_connection, QStringLiteral("select codproduto, codfilial from c000100"
+                                          " order by codproduto, codfilial nulls first"));
+        while (existing.next())
+            rows[existing.value(0).toString()].push_back({existing.value(1)});
+        QSqlQuery m = db::exec(
+            *m_connection,
+            QStringLiteral(
+                "select codproduto, codfilial,"
+                " sum(case when movimento_estoque > 0 then movimento_estoque else 0 end),"
+                " sum(case when movimento_estoque < 0 then -movimento_estoque else 0 end)"
+                " from c000032 group by codproduto, codfilial"));
+        while (m.next()) {
+            std::vector<Row> &product = rows[m.value(0).toString()];
+            const QVariant filial = m.value(1);
+            auto it = std::find_if(product.begin(), product.end(),
+                                   [&](const Row &r) { return sameBranch(r.filial, filial); });
+            if (it == product.end()) {
+                product.push_back({filial});
+                it = product.end() - 1;
+            }
+            it->entradas += m.value(2).toDouble();
+            it->saidas += m.value(3).toDouble();
+        }
+        std::vector<std::pair<QString, double>> products;
+        QSqlQuery p = db::exec(
+            *m_connection, QStringLiteral("select codigo, estoque from c000025 order by codigo"));
+        while (p.next())
+            products.emplace_back(p.value(0).toString(), p.value(1).toDouble());
+        QSqlQuery update = db::prepare(
+            *m_connection,
+            QStringLiteral("update c000100 set ESTOQUE_INICIAL = ?, ENTRADAS = ?, SAIDAS = ?,"
+                           " ESTOQUE_ATUAL = ? where codproduto = ? and codfilial is not"
+                           " distinct from ?"));
+        QSqlQuery insert = db::prepare(
+            *m_connection,
+            QStringLiteral("insert into c000100 (CODPRODUTO, CODFILIAL, ESTOQUE_INICIAL, ENTRADAS,"
+                           " SAIDAS, ESTOQUE_ATUAL) values (?, ?, ?, ?, ?, ?)"));
+        int done = 0;
+        for (const auto &[codigo, estoque] : products) {
+            std::vector<Row> &product = rows[codigo];
+            if (product.empty())
+                product.push_back({QVariant()});
+            bool first = true;
+            for (const Row &r : product) {
+                const double inicial = first ? estoque : 0.0;
+                first = false;
+                const double atual = r.entradas + inicial - r.saidas;
+                db::bindAndExec(update, {inicial, r.entradas, r.saidas, atual, codigo, r.filial});
+                if (update.numRowsAffected() == 0)
+                    db::bindAndExec(insert,
+                                    {codigo, r.filial, inicial, r.entradas, r.saidas, atual});
+            }
+            ++done;
+            if (progress)
+                progress(done, static_cast<int>(products.size()));
+        }
+        return done;
+    });
+}
+
+} // namespace kd::exchange::legacy

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace kd::fuelstation {
+
+// A tank, pump or nozzle number: a whole number, optionally blank-padded; nothing for an
+// empty text, a fraction or letters.
+std::optional<int> wholeNumber(const QString &text);
+
+// GetStrNumber: only the characters "0" to "9" of text.
+QString GetStrNumber(const QString &text);
+
+} // namespace kd::fuelstation

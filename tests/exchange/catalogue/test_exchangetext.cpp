@@ -1,0 +1,135 @@
+#include "exchange/catalogue/exchangelayout.h"
+#include "exchange/catalogue/exchangetext.h"
+
+#include <QDateTime>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace kd::exchange::catalogue;
+
+TEST(ExchangeText, NumbersTakeTheirGeneralFormAndTheirFieldAsTheFilesCarryThem)
+{
+    struct Row
+    {
+        double value;
+        const char *field; // 18, right, zeros
+    };
+    const Row rows[] = {
+        {12.5, "0000000000000012,5"},
+        {-3, "0000000000000000-3"},
+        {0, "000000000000000000"},
+        {1234567.125, "00000001234567,125"},
+        {0.1 + 0.2, "0000000000000000,3"},
+        {123456789012345678.0, "1,23456789012346E1"}, // too long: keeps its first characters
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.field);
+        EXPECT_EQ(justify(generalNumber(r.value), 18, Align::RightZeros),
+                  QString::fromLatin1(r.field).left(18));
+    }
+    EXPECT_EQ(justify(QStringLiteral("abc"), 5, Align::LeftZeros), QStringLiteral("abc00"));
+    EXPECT_EQ(justify(QStringLiteral("abc"), 5, Align::RightSpaces), QStringLiteral("  abc"));
+    EXPECT_EQ(justify(QStringLiteral("7891234567890123"), 13, Align::LeftSpaces),
+              QStringLiteral("7891234567890"));
+}
+
+TEST(ExchangeText, FieldsReadBackOrRefuseTheLine)
+{
+    struct Row
+    {
+        const char *text;
+        Kind kind;
+        bool converts;
+        QVariant value;
+    };
+    const Row rows[] = {
+        {"0000000000000012,5", Kind::Number, true, 12.5},
+        {"0000000000000000-3", Kind::Number, true, -3.0},
+        {"-3", Kind::Number, true, -3.0},
+        {"000000000000000000", Kind::Number, true, 0.0},
+        {"", Kind::Number, true, QVariant()},
+        {"1E-5", Kind::Number, true, 0.00001},
+        {"00000000000012,5x", Kind::Number, false, {}},
+        {"12.5", Kind::Number, false, {}},
+        {"000000000000000007", Kind::Integer, true, 7},
+        {"0000-7", Kind::Integer, true, -7},
+        {"7a", Kind::Integer, false, {}},
+        {"0000000000", Kind::Date, true, QVariant()},
+        {"30/12/1899", Kind::Date, true, QVariant()},
+        {"31/01/2024", Kind::Date, true, QDateTime(QDate(2024, 1, 31), QTime(0, 0))},
+        {"31/02/2024", Kind::Date, false, {}},
+        {"2024-01-31", Kind::Date, false, {}},
+        {"0000000000", Kind::Text, true, QStringLiteral("0000000000")},
+        {"", Kind::Text, true, QVariant()},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.text);
+        const std::optional<QVariant> v = readField(QString::fromLatin1(r.text), r.kind);
+        ASSERT_EQ(v.has_value(), r.converts);
+        if (!r.converts)
+            continue;
+        EXPECT_EQ(v->isNull() || !v->isValid(), r.value.isNull() || !r.value.isValid());
+        if (r.value.isValid() && r.kind == Kind::Number) {
+            EXPECT_DOUBLE_EQ(v->toDouble(), r.value.toDouble());
+        } else if (r.value.isValid()) {
+            EXPECT_EQ(*v, r.value);
+        }
+    }
+}
+
+TEST(ExchangeText, DatesNullsAndLineBreaksBecomeTheirFields)
+{
+    EXPECT_EQ(justify(columnText(QVariant(), Kind::Date), 10, Align::RightZeros),
+              QStringLiteral("0000000000"));
+    EXPECT_EQ(justify(columnText(QVariant(), Kind::Date), 10, Align::LeftSpaces),
+              QStringLiteral("          "));
+    EXPECT_EQ(columnText(QDateTime(QDate(1899, 12, 30), QTime(0, 0)), Kind::Date),
+              QStringLiteral("30/12/1899"));
+    EXPECT_EQ(columnText(QDateTime(QDate(2024, 3, 5), QTime(23, 30)), Kind::Date),
+              QStringLiteral("05/03/2024"));
+    EXPECT_EQ(columnText(QStringLiteral("Paga em dia\r\nFiado\t"), Kind::Text),
+              QStringLiteral("Paga em dia  Fiado "));
+}
+
+TEST(ExchangeText, LinesSplitAtEveryKindOfEnd)
+{
+    EXPECT_EQ(splitLines("a\r\nb\nc\rd"), (QList<QByteArray>{"a", "b", "c", "d"}));
+    EXPECT_EQ(splitLines("a\r\n\r\nb\r\n"), (QList<QByteArray>{"a", "", "b"}));
+    EXPECT_TRUE(splitLines("").isEmpty());
+}
+
+TEST(ExchangeText, TheOlderWritersAccentBytesReadAsTheirLetters)
+{
+    const QByteArray older = "P\x86o de a\x87\xA3"
+                             "car \x80\x90\x8F\xA6\xA7";
+    ASSERT_TRUE(isOlderWriter(older));
+    EXPECT_EQ(decodeLine(older, true), QStringLiteral("Pão de açúcar ÇÉÂªº"));
+
+    const QByteArray ours = "P\xE3o de a\xE7\xFA"
+                            "car";
+    ASSERT_FALSE(isOlderWriter(ours));
+    EXPECT_EQ(decodeLine(ours, false), QStringLiteral("Pão de açúcar"));
+}
+
+TEST(ExchangeText, EveryLayoutHasItsLength)
+{
+    const std::pair<ExchangeFile, int> lengths[] = {
+        {ExchangeFile::Produto, 601},     {ExchangeFile::Cliente, 950},
+        {ExchangeFile::Mensagem, 486},    {ExchangeFile::Serial, 240},
+        {ExchangeFile::ProdGrade, 64},    {ExchangeFile::Grupo, 37},
+        {ExchangeFile::Subgrupo, 43},     {ExchangeFile::GradesGrupo, 47},
+        {ExchangeFile::CodBarra, 25},     {ExchangeFile::Marca, 542},
+        {ExchangeFile::Fornecedor, 1089},
+    };
+    for (const auto &[file, length] : lengths)
+        EXPECT_EQ(layout(file).length(), length) << layout(file).fileName().toStdString();
+    const ExchangeLayout &p = layout(ExchangeFile::Produto);
+    EXPECT_EQ(p.offset(p.indexOf(QStringLiteral("PRECOVENDA"))), 149);
+    EXPECT_EQ(p.offset(p.indexOf(QStringLiteral("PRECO_PROMOCAO"))), 563);
+    const ExchangeLayout &f = layout(ExchangeFile::Fornecedor);
+    EXPECT_EQ(f.offset(f.indexOf(QStringLiteral("ASSISTENCIA_TECNICA"))), 1048);
+}
+
+} // namespace

@@ -1,0 +1,250 @@
+#include "legacytest.h"
+
+#include "exchange/legacy/transfertables.h"
+
+#include <QLineEdit>
+
+namespace kd::testing {
+namespace {
+
+using dialogs::Button;
+using exchange::legacy::findTransfer;
+
+// A legacy table with every source column of a transfer, all alpha but those typed here;
+// each row gives values by column name.
+void writeTable(const QString &path, const QString &caption,
+                const std::vector<std::map<QString, QVariant>> &rows,
+                const std::map<QString, FixtureColumn> &typed = {})
+{
+    const auto *t = findTransfer(caption);
+    ASSERT_NE(t, nullptr);
+    std::vector<FixtureColumn> columns;
+    QStringList names;
+    for (const auto &p : t->pairs) {
+        const QString name = QString::fromLatin1(p.source);
+        if (names.contains(name, Qt::CaseInsensitive))
+            continue;
+        names << name;
+        const auto it = typed.find(name);
+        columns.push_back(it != typed.end() ? it->second : alpha(p.source, 40));
+    }
+    FixtureTable table(path, columns);
+    for (const auto &row : rows) {
+        std::vector<QVariant> values;
+        for (const QString &n : names) {
+            const auto it = row.find(n);
+            values.push_back(it == row.end() ? QVariant() : it->second);
+        }
+        table.add(values);
+    }
+}
+
+class TransferTest : public LegacyTest
+{
+protected:
+    void customers()
+    {
+        writeTable(legacyPath(QStringLiteral("QV0010.DB")), QStringLiteral("Clientes"),
+                   {{{QStringLiteral("CODIGO"), QStringLiteral("12")},
+                     {QStringLiteral("NOME"), QStringLiteral("João da Conceição")},
+                     {QStringLiteral("rG_rEGjUNTA"), QStringLiteral("MG-12.345")},
+                     {QStringLiteral("CODFUNCIONARIO"), 7},
+                     {QStringLiteral("LIMITE"), 350.5},
+                     {QStringLiteral("DATA_CAD"), QDate(2001, 5, 4)}},
+                    {{QStringLiteral("CODIGO"), QStringLiteral("000013")},
+                     {QStringLiteral("NOME"), QStringLiteral("Já com zeros")}}},
+                   {{QStringLiteral("LIMITE"), money("LIMITE")},
+                    {QStringLiteral("CODFUNCIONARIO"), longInt("CODFUNCIONARIO")},
+                    {QStringLiteral("DATA_CAD"), date("DATA_CAD")}});
+    }
+};
+
+TEST_F(TransferTest, CustomersAreCopiedWithTheirPairsAndEveryCodeZeroFilled)
+{
+    customers();
+    sql(QStringLiteral(
+        "insert into c000007 (CODIGO, NOME, CODVENDEDOR) values ('5', 'Antigo', '3')"));
+    open();
+    transfer(QStringLiteral("c000007"));
+    close(true);
+
+    EXPECT_EQ(column(QStringLiteral("select CODIGO || '|' || coalesce(CODVENDEDOR, '-') from"
+                                    " c000007 order by CODIGO")),
+              (QStringList{QStringLiteral("000005|000003"), QStringLiteral("000012|000007"),
+                           QStringLiteral("000013|-")}));
+    EXPECT_EQ(value(QStringLiteral("select NOME from c000007 where CODIGO = '000012'")).toString(),
+              QStringLiteral("João da Conceição"));
+    EXPECT_EQ(value(QStringLiteral("select RG from c000007 where CODIGO = '000012'")).toString(),
+              QStringLiteral("MG-12.345"));
+    EXPECT_DOUBLE_EQ(
+        value(QStringLiteral("select LIMITE from c000007 where CODIGO = '000012'")).toDouble(),
+        350.5);
+    EXPECT_EQ(value(QStringLiteral("select DATA_CADASTRO from c000007 where CODIGO = '000012'"))
+                  .toDate(),
+              QDate(2001, 5, 4));
+}
+
+TEST_F(TransferTest, ProductsZeroFillTheirFiveCodesAndGridsWhileCopied)
+{
+    writeTable(legacyPath(QStringLiteral("qv0060.db")), QStringLiteral("Produtos"),
+               {{{QStringLiteral("CODIGO"), QStringLiteral("31")},
+                 {QStringLiteral("PRODUTO"), QStringLiteral("Parafuso")},
+                 {QStringLiteral("CODGRUPO"), QStringLiteral("1")},
+                 {QStringLiteral("CODSUBGRUPO"), QStringLiteral("2")},
+                 {QStringLiteral("CODMARCA"), QStringLiteral("3")},
+                 {QStringLiteral("CODFORNECEDOR"), QStringLiteral("4")},
+                 {QStringLiteral("ESTOQUE"), 8.0}}},
+               {{QStringLiteral("ESTOQUE"), number("ESTOQUE")}});
+    {
+        FixtureTable grade(legacyPath(QStringLiteral("QVGrade.db")),
+                           {alpha("codigo", 10), alpha("codproduto", 10), alpha("numercao", 10),
+                            number("ESTOQUE")});
+        grade.add({QStringLiteral("9"), QStringLiteral("31"), QStringLiteral("42"), 2.0});
+        FixtureTable numeros(
+            legacyPath(QStringLiteral("Numeros.DB")),
+            {alpha("codigo", 10), alpha("codSUBGRUPO", 10), alpha("numercao", 10)});
+        numeros.add({QStringLiteral("77"), QStringLiteral("2"), QStringLiteral("P")});
+    }
+    open();
+    transfer(QStringLiteral("c000025"));
+    // The grid buttons tell nothing at the end.
+    const auto before = m_script.calls().size();
+    click(QStringLiteral("btransf_c000021"));
+    click(QStringLiteral("btransf_c000020"));
+    EXPECT_EQ(m_script.calls().size(), before);
+    close(true);
+
+    EXPECT_EQ(column(QStringLiteral("select CODIGO||CODGRUPO||CODSUBGRUPO||CODMARCA||CODFORNECEDOR"
+                                    " from c000025")),
+              QStringList{QStringLiteral("000031000001000002000003000004")});
+    EXPECT_EQ(
+        column(QStringLiteral("select codigo||'|'||codproduto||'|'||numeracao from c000021")),
+        QStringList{QStringLiteral("000009|000031|42")});
+    EXPECT_EQ(column(QStringLiteral("select codigo||'|'||codsubgrupo from c000020")),
+              QStringList{QStringLiteral("000077|000002")});
+}
+
+TEST_F(TransferTest, FecharAnsweredNoLeavesEveryTouchedTableAsBefore)
+{
+    customers();
+    writeTable(legacyPath(QStringLiteral("qv0046.db")), QStringLiteral("Marcas"),
+               {{{QStringLiteral("CODIGO"), QStringLiteral("000001")},
+                 {QStringLiteral("MARCA"), QStringLiteral("Acme")}}});
+    writeTable(legacyPath(QStringLiteral("qv0004.db")), QStringLiteral("Bancos"),
+               {{{QStringLiteral("CODIGO"), QStringLiteral("001")},
+                 {QStringLiteral("NOME"), QStringLiteral("Banco do Brasil")}}});
+    sql(QStringLiteral("insert into c000007 (CODIGO, NOME) values ('5', 'Antigo')"));
+    const int marcas = value(QStringLiteral("select count(*) from c000019")).toInt();
+    const int bancos = value(QStringLiteral("select count(*) from c000013")).toInt();
+    open();
+    transfer(QStringLiteral("c000007"));
+    transfer(QStringLiteral("c000019"));
+    transfer(QStringLiteral("c000013"));
+    close(false);
+    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Cancelado!"));
+    EXPECT_EQ(m_script.calls()[m_script.calls().size() - 2].title, QStringLiteral("Aviso"));
+
+    EXPECT_EQ(column(QStringLiteral("select CODIGO from c000007")),
+              QStringList{QStringLiteral("5")});
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000019")).toInt(), marcas);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000013")).toInt(), bancos);
+}
+
+TEST_F(TransferTest, AMissingLegacyColumnStopsThatTransferAndLeavesNothingOfIt)
+{
+    {
+        FixtureTable t(legacyPath(QStringLiteral("qv0046.db")), {alpha("CODIGO", 6)});
+        t.add({QStringLiteral("000001")});
+    }
+    open();
+    m_script.answer(Button::Ok);
+    click(QStringLiteral("btransf_c000019"));
+    EXPECT_TRUE(m_script.calls().last().text.contains(QStringLiteral("MARCA")));
+    close(true);
+    EXPECT_EQ(
+        value(QStringLiteral("select count(*) from c000019 where CODIGO = '000001'")).toInt(), 0);
+}
+
+TEST_F(TransferTest, ASevenCharacterCodeIsNeverCutButRefusedWithTheTable)
+{
+    writeTable(legacyPath(QStringLiteral("qv0046.db")), QStringLiteral("Marcas"),
+               {{{QStringLiteral("CODIGO"), QStringLiteral("1")},
+                 {QStringLiteral("MARCA"), QStringLiteral("Curta")}},
+                {{QStringLiteral("CODIGO"), QStringLiteral("1234567")},
+                 {QStringLiteral("MARCA"), QStringLiteral("Longa")}}});
+    open();
+    m_script.answer(Button::Ok);
+    click(QStringLiteral("btransf_c000019"));
+    EXPECT_TRUE(m_script.calls().last().text.contains(QStringLiteral("\"1234567\"")));
+    close(true);
+    EXPECT_EQ(
+        value(QStringLiteral("select count(*) from c000019 where NOME in ('Curta', 'Longa')"))
+            .toInt(),
+        0);
+}
+
+TEST_F(TransferTest, ColumnToolsTakeOnlyCatalogueNames)
+{
+    sql(QStringLiteral("insert into c000007 (CODIGO, NOME) values ('7', 'Um')"));
+    auto &w = open();
+    w.findChild<QLineEdit *>(QStringLiteral("etabela"))
+        ->setText(QStringLiteral("c000007; drop table c000025"));
+    w.findChild<QLineEdit *>(QStringLiteral("ecampo"))->setText(QStringLiteral("CODIGO"));
+    m_script.answer(Button::Ok);
+    click(QStringLiteral("bcodificar"));
+    EXPECT_EQ(m_script.calls().last().title, QStringLiteral("Erro!"));
+
+    w.findChild<QLineEdit *>(QStringLiteral("etabela2"))->setText(QStringLiteral("c000007"));
+    w.findChild<QLineEdit *>(QStringLiteral("ecampo2"))->setText(QStringLiteral("NOME"));
+    w.findChild<QLineEdit *>(QStringLiteral("ecampo1"))
+        ->setText(QStringLiteral("NOME || (select 1 from rdb$database)"));
+    w.findChild<QLineEdit *>(QStringLiteral("ecampo_unificado"))->setText(QStringLiteral("OBS1"));
+    m_script.answer(Button::Ok);
+    click(QStringLiteral("bunificar"));
+    EXPECT_EQ(m_script.calls().last().title, QStringLiteral("Erro!"));
+
+    // A catalogue table and column work, with the zero-filling asked.
+    w.findChild<QLineEdit *>(QStringLiteral("etabela"))->setText(QStringLiteral("c000007"));
+    w.findChild<QLineEdit *>(QStringLiteral("ezeros"))->setText(QStringLiteral("6"));
+    m_script.answer(Button::Ok);
+    click(QStringLiteral("bcodificar"));
+    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Pronto!"));
+    close(true);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name"
+                                   " = 'C000025'"))
+                  .toInt(),
+              1);
+    EXPECT_EQ(column(QStringLiteral("select CODIGO from c000007")),
+              QStringList{QStringLiteral("000007")});
+}
+
+TEST_F(TransferTest, BlankProductsRefuseNumbersWithPointsOrLetters)
+{
+    const int before = value(QStringLiteral("select count(*) from c000025")).toInt();
+    open();
+    for (const char *typed : {"1.500", "12a"}) {
+        SCOPED_TRACE(typed);
+        m_script.answerText(QString::fromLatin1(typed));
+        m_script.answerText(QStringLiteral("1"));
+        m_script.answer(Button::Ok);
+        click(QStringLiteral("bprodutos_branco"));
+        EXPECT_EQ(m_script.calls().last().title, QStringLiteral("Erro!"));
+    }
+    m_script.answerText(QStringLiteral("3"));
+    m_script.answerText(QStringLiteral("40"));
+    m_script.answer(Button::Ok);
+    click(QStringLiteral("bprodutos_branco"));
+    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Pronto!"));
+    close(true);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000025")).toInt(), before + 3);
+    EXPECT_EQ(
+        column(QStringLiteral("select CODIGO||CODFORNECEDOR||CODGRUPO from c000025 where"
+                              " CODIGO between '000040' and '000042' order by CODIGO")),
+        (QStringList{QStringLiteral("000040000999000001"), QStringLiteral("000041000999000001"),
+                     QStringLiteral("000042000999000001")}));
+    // The next product code comes after them.
+    EXPECT_EQ(m_modulo->codifica(QStringLiteral("000025")), QStringLiteral("000043"));
+}
+
+} // namespace
+} // namespace kd::testing

@@ -1,0 +1,163 @@
+// The shift closing: the nozzles of a shift from the automation's fuellings, and its rows.
+#include "fuelfixture.h"
+
+#include "fuelstation/tfrm_fechamento_posto.h"
+#include "platform/ui/modalrunner.h"
+#include "registers/lookups/tfrmxloc_funcionario.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimeEdit>
+
+namespace {
+
+using kd::dialogs::Button;
+using kd::fuelstation::Tfrm_Fechamento_posto;
+using kd::testing::WindowDriver;
+
+class ShiftClosingTest : public kd::testing::FuelStationTest
+{
+protected:
+    void SetUp() override
+    {
+        FuelStationTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        peerSql(QStringLiteral("insert into bicos (bico, hexa, combustivel, tanque) values "
+                               "(1, '01', 'GASOLINA COMUM', 1), (2, '02', 'DIESEL S10', 2)"));
+    }
+
+    void fuelling(const char *canal, const char *data, const char *hora, double reais,
+                  double litros, double encerrante)
+    {
+        peerSql(QStringLiteral("insert into abastecimentos (canal, data, hora, Total_R, "
+                               "Total_lt, Encerrante) values (?, ?, ?, ?, ?, ?)"),
+                {QString::fromLatin1(canal), QString::fromLatin1(data), QString::fromLatin1(hora),
+                 reais, litros, encerrante});
+    }
+
+    // Nozzle 1: 1000 the evening before, 1010 at the start, 1030, 1045 at the end and 1060
+    // after the shift. Nozzle 2: its only earlier reading lies beyond the search.
+    void dayOfFuellings()
+    {
+        fuelling("01", "2024-03-04", "23:00:00", 50.00, 10, 1000);
+        fuelling("01", "2024-03-05", "06:00:00", 55.90, 10, 1010);
+        fuelling("01", "2024-03-05", "09:30:00", 111.80, 20, 1030);
+        fuelling("01", "2024-03-05", "14:00:00", 83.85, 15, 1045);
+        fuelling("01", "2024-03-05", "14:00:01", 83.85, 15, 1060);
+        fuelling("02", "2024-01-20", "10:00:00", 30.00, 5, 400);
+        fuelling("02", "2024-03-05", "08:00:00", 1234.56, 200, 500);
+        fuelling("02", "2024-03-05", "12:00:00", 100.00, 20, 520);
+    }
+
+    std::unique_ptr<Tfrm_Fechamento_posto> openShift()
+    {
+        auto w = std::make_unique<Tfrm_Fechamento_posto>(*m_modulo);
+        WindowDriver d(*w);
+        d.child<QDateEdit>(QStringLiteral("dt_conf"))->setDate(QDate(2024, 3, 5));
+        d.child<QTimeEdit>(QStringLiteral("dt_time_inicio"))->setTime(QTime(6, 0));
+        d.child<QTimeEdit>(QStringLiteral("dt_time_fim"))->setTime(QTime(14, 0));
+        return w;
+    }
+
+    static QStringList grid(QWidget &w)
+    {
+        auto *table = WindowDriver(w).child<QTableWidget>(QStringLiteral("Grid1"));
+        QStringList rows;
+        for (int r = 0; r < table->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < table->columnCount(); ++c)
+                cells << table->item(r, c)->text();
+            rows << cells.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
+};
+
+TEST_F(ShiftClosingTest, GridCountsFromTheReadingBeforeTheShiftAndTheSaveStoresWhatItShows)
+{
+    dayOfFuellings();
+    auto w = openShift();
+    EXPECT_EQ(grid(*w), (QStringList{
+                            QStringLiteral("1|GASOLINA COMUM|251,55|45,000|1000|1045"),
+                            QStringLiteral("2|DIESEL S10|1.334,56|20,000|500|520"),
+                        }));
+    WindowDriver d(*w);
+    EXPECT_EQ(d.child<QLabel>(QStringLiteral("lbl_litros"))->text(),
+              QStringLiteral("Total em Litros:  65,000"));
+    EXPECT_EQ(d.child<QLabel>(QStringLiteral("lbl_reais"))->text(),
+              QStringLiteral("Total em Reais: R$ 1.586,11"));
+
+    m_script.answer(Button::Ok);
+    EXPECT_FALSE(w->Btn_SalvarClick());
+    EXPECT_EQ(m_script.calls().value(0).text, QStringLiteral("Selecione o Funcionário!"));
+    EXPECT_EQ(peer(QStringLiteral("select count(*) from encerrantes")).toInt(), 0);
+
+    d.child<QLineEdit>(QStringLiteral("edit_func"))->setText(QStringLiteral("JOAO FRENTISTA"));
+    m_script.answer(Button::Ok);
+    EXPECT_TRUE(w->Btn_SalvarClick());
+    EXPECT_EQ(m_script.calls().value(1).text, QStringLiteral("Operação Conluida"));
+    EXPECT_EQ(peerRows(QStringLiteral("select Data, Hora, Bico, Hexa, enc_inicial, enc_final, "
+                                      "Litros, Reais, Operador from encerrantes order by Id")),
+              (QStringList{
+                  QStringLiteral("2024-03-05|14:00:00|1|01|1000|1045|45|251.55|JOAO FRENTISTA"),
+                  QStringLiteral("2024-03-05|14:00:00|2|02|500|520|20|1334.56|JOAO FRENTISTA"),
+              }));
+
+    // The same shift again is refused and adds nothing.
+    auto again = openShift();
+    WindowDriver(*again)
+        .child<QLineEdit>(QStringLiteral("edit_func"))
+        ->setText(QStringLiteral("JOAO FRENTISTA"));
+    m_script.answer(Button::Ok);
+    EXPECT_FALSE(again->Btn_SalvarClick());
+    EXPECT_EQ(m_script.calls().value(2).title, QStringLiteral("Atenção"));
+    EXPECT_EQ(peer(QStringLiteral("select count(*) from encerrantes")).toInt(), 2);
+}
+
+TEST_F(ShiftClosingTest, ShiftWithoutFuellingsShowsZeroTotals)
+{
+    dayOfFuellings();
+    auto w = openShift();
+    WindowDriver d(*w);
+    d.child<QTimeEdit>(QStringLiteral("dt_time_inicio"))->setTime(QTime(20, 0));
+    d.child<QTimeEdit>(QStringLiteral("dt_time_fim"))->setTime(QTime(22, 0));
+    EXPECT_TRUE(grid(*w).isEmpty());
+    EXPECT_EQ(d.child<QLabel>(QStringLiteral("lbl_litros"))->text(),
+              QStringLiteral("Total em Litros:  0,000"));
+    EXPECT_EQ(d.child<QLabel>(QStringLiteral("lbl_reais"))->text(),
+              QStringLiteral("Total em Reais: R$ 0,00"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ShiftClosingTest, NozzleWithoutEarlierFuellingsCountsFromItsFirstReading)
+{
+    fuelling("01", "2024-03-05", "06:00:00", 55.90, 10, 1010);
+    fuelling("01", "2024-03-05", "09:30:00", 111.80, 20, 1030);
+    fuelling("01", "2024-03-05", "14:00:00", 83.85, 15, 1045);
+    auto w = openShift();
+    EXPECT_EQ(grid(*w), QStringList{QStringLiteral("1|GASOLINA COMUM|251,55|35,000|1010|1045")});
+}
+
+TEST_F(ShiftClosingTest, AttendantComesFromTheEmployeeLookUp)
+{
+    sql(QStringLiteral("insert into c000008 (codigo, nome) values ('000007', 'MARIA FRENTISTA')"));
+    auto w = openShift();
+    kd::ui::ModalRunner runner;
+    runner.whenShown<kd::lookups::Tfrmxloc_Funcionario>([](kd::lookups::Tfrmxloc_Funcionario &s) {
+        QTest::keyClicks(s.searchEdit(), QStringLiteral("maria"));
+        QTest::keyClick(s.searchEdit(), Qt::Key_Return);
+    });
+    w->btnBLOCCLIENTEClick();
+    EXPECT_TRUE(runner.called());
+    EXPECT_EQ(WindowDriver(*w).child<QLineEdit>(QStringLiteral("edit_func"))->text(),
+              QStringLiteral("MARIA FRENTISTA"));
+}
+
+} // namespace
