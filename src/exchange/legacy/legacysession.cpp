@@ -6,6 +6,7 @@
 #include "platform/db/transaction.h"
 #include "platform/error/error.h"
 #include "platform/paradox/legacysource.h"
+#include "platform/text/numberformat.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <utility>
 
 namespace kd::exchange::legacy {
@@ -74,10 +76,8 @@ QVariant converted(const QVariant &v, schema::ColumnType type)
         if (id == QMetaType::Bool)
             return v.toBool() ? 1.0 : 0.0;
         if (id == QMetaType::QString) {
-            bool ok = false;
-            const double d
-                = v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-            return ok ? QVariant(d) : QVariant();
+            const std::optional<double> d = text::parseFloat(v.toString());
+            return d ? QVariant(*d) : QVariant();
         }
         return v.toDouble();
     case schema::ColumnType::Date:
