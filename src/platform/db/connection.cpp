@@ -148,8 +148,11 @@ void Connection::close()
 QSqlRecord Connection::describe(const QSqlQuery &query)
 {
     // MariaDB's driver describes from what it holds, and warns on a column past the end.
-    if (!isFirebird() || !query.isActive() || !query.isValid())
-        return query.record();
+    if (!isFirebird() || !query.isActive() || !query.isValid()) {
+        QSqlRecord record = query.record();
+        record.clearValues();
+        return record;
+    }
     const QString &sql = query.lastQuery();
     const auto found = m_described.constFind(sql);
     if (found != m_described.constEnd()) {
@@ -158,7 +161,9 @@ QSqlRecord Connection::describe(const QSqlQuery &query)
         if (count > 0 && query.value(count - 1).isValid() && !query.value(count).isValid())
             return *found;
     }
-    const QSqlRecord record = query.record();
+    QSqlRecord record = query.record();
+    // Names and types only: a row's values kept here would be read as another row's.
+    record.clearValues();
     // Statements built with their values in the text would grow it without end.
     if (m_described.size() >= 512)
         m_described.clear();

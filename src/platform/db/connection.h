@@ -70,8 +70,8 @@ public:
     // they follow stands whatever they meet.
     void afterCommit(std::function<void()> action);
 
-    // The columns of a query that ran on this connection and stands on a row (else its own
-    // record()). On Firebird the driver asks the catalogue once per decimal column at each
+    // The columns (names and types, no values) of a query that ran on this connection and
+    // stands on a row (else of its own record()). On Firebird the driver asks the catalogue once per decimal column at each
     // record() call, several times the cost of a key look-up: the description is kept per
     // statement text while the connection stays open, and taken again when the row shows
     // another number of columns (a table altered meanwhile).

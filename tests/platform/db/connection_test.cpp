@@ -316,6 +316,7 @@ TEST_F(ConnectionTest, AKeptDescriptionFollowsTheTableWhenItChanges)
         QSqlQuery q = db::exec(c, "SELECT * FROM T");
         EXPECT_TRUE(q.next());
         const QSqlRecord record = c.describe(q);
+        EXPECT_TRUE(record.value(0).isNull()) << "names and types, never a row's values";
         QStringList out;
         for (int i = 0; i < record.count(); ++i)
             out << record.fieldName(i);
