@@ -55,6 +55,7 @@
 #include "sales/counter/registerforms.h"
 #include "sales/list/registerforms.h"
 #include "salesdocs/delivery/registerforms.h"
+#include "salesdocs/reports/registerforms.h"
 #include "serviceorders/auto/registerforms.h"
 #include "serviceorders/closing/registerforms.h"
 #include "serviceorders/list/registerforms.h"
@@ -116,6 +117,8 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::sales::registerClosingForms(forms, frame);
     kd::sales::registerSalesListForms(forms, frame);
     kd::salesdocs::registerDeliveryForms(forms, frame);
+    if (reportServices)
+        kd::salesdocs::reports::registerSalesReportForms(forms, frame, *reportServices);
     kd::presale::registerForms(forms, frame);
     kd::quotes::registerForms(forms, frame);
     kd::quotes::billing::registerForms(forms, frame);

@@ -165,8 +165,8 @@ BENCHMARK(BM_InvoiceListColumnsOnly)
     ->Arg(1)
     ->Arg(0);
 
-// A first view of 200 rows with the count and total aggregated by the server: without an
-// index on NUMERO the server still reads, joins and sorts every row of the range.
+// A first view of 200 rows with the count and total aggregated by the server: the index on
+// NUMERO lets the server read the first rows in order instead of sorting the whole range.
 void BM_InvoiceListFirstPageAndTotals(benchmark::State &state)
 {
     for (auto _ : state) {

@@ -7,6 +7,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
+#include "platform/os/system.h"
 #include "platform/report/datasetsource.h"
 #include "platform/report/report.h"
 #include "platform/report/rowset.h"
@@ -170,6 +171,7 @@ BENCHMARK(BM_SyntheticOsReportOfAYear)->Unit(benchmark::kMillisecond)->Iteration
 
 int main(int argc, char **argv)
 {
+    kd::os::settleLocalTimeZone(); // as the program does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const auto build = [](kd::db::Connection &c) { kd::schema::updateSchema(c); };

@@ -204,7 +204,9 @@ QList<CommandDef> makeCommands()
          "Tfrmlista_pagar2", false, false},
         {"Action59", cRel, "Contas a Receber", "", R, "Financeiros", nullptr, true, K::Open,
          "Tfrmlista_receber2", false, false},
-        {"act2", cRel, "Exportar Arquivo RPS TXT", "", R, "Financeiros", nullptr, true, K::Open,
+        // Small, stacked with the sales share and freight buttons after it, so that the tab
+        // still fits an 800-pixel screen.
+        {"act2", cRel, "Exportar Arquivo RPS TXT", "", R, "Financeiros", nullptr, false, K::Open,
          "TfrmExportarArquivoRPS", false, false},
         // "Configurações" / "Controle de Usuários"
         {"Action76", cUsu, "Gerenciamento", "F9", CFG, "Controle de Usuários", nullptr, true,
@@ -284,16 +286,17 @@ QList<CommandDef> makeCommands()
          K::Nothing, nullptr, false, false},
         {"Action52", cFiscal, "ECF - Movimento Diário", "", nullptr, nullptr, nullptr, false,
          K::Nothing, nullptr, false, false},
-        {"Action57", cRel, "Percentual / Vendas (Grupo/Marca)", "", nullptr, nullptr, nullptr,
-         false, K::Nothing, nullptr, false, false},
+        // Rights only at first; their buttons open the sales share and the freight reports.
+        {"Action57", cRel, "Percentual / Vendas (Grupo/Marca)", "", R, "Financeiros",
+         "Percentual / Vendas", false, K::Open, "TfrmLista_Fornecedor_Grupo", false, false},
         {"Action61", cRel, "Fluxo de Caixa", "", nullptr, nullptr, nullptr, false, K::Open,
          "TfrmFluxo_Caixa", false, false},
         {"Action62", cRel, "Ordens de Serviços", "", nullptr, nullptr, nullptr, false, K::Nothing,
          nullptr, false, false},
         {"Action63", cRel, "Serviços Periódicos", "", nullptr, nullptr, nullptr, false, K::Nothing,
          nullptr, false, false},
-        {"Action64", cRel, "CTe - Fretes", "", nullptr, nullptr, nullptr, false, K::Nothing,
-         nullptr, false, false},
+        {"Action64", cRel, "CTe - Fretes", "", R, "Financeiros", nullptr, false, K::Open,
+         "Tfrmlista_frete", false, false},
         {"Action65", cRel, "DRE / Demonst. Resultados", "", nullptr, nullptr, nullptr, false,
          K::Open, "TfrmDRE", false, false},
         {"Action82", cRel, "Extrato de Abastecimento", "", nullptr, nullptr, nullptr, false,

@@ -36,7 +36,7 @@ constexpr std::array<KeyWaiver, 27> kWaivers = {{
     {"C000091", "product expenses: one row per expense kind of a finished product"},
 }};
 
-constexpr std::array<LookupIndex, 61> kIndexes = {{
+constexpr std::array<LookupIndex, 64> kIndexes = {{
     // Waived keys keep an index on the column they are looked up by.
     {"C000101", "DATA"},
     {"C000079", "CODIGO"},
@@ -103,6 +103,11 @@ constexpr std::array<LookupIndex, 61> kIndexes = {{
     {"C000021", "CODPRODUTO"},
     {"C000022", "SERIAL"},
     {"C000022", "CODPRODUTO"},
+    // The invoice list of a period in number order; the service-order reports of a period in
+    // date and code order, read in the index's order rather than sorted whole.
+    {"C000061", "DATA"},
+    {"C000061", "NUMERO"},
+    {"C000051", "DATA,CODIGO"},
 }};
 
 constexpr std::array<UpperIndex, 3> kUpperIndexes = {{

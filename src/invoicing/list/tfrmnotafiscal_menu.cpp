@@ -3,6 +3,7 @@
 #include "frame/codehelpers.h"
 #include "frame/datamodule.h"
 #include "invoicing/entry/tfrm_nfe_incluir.h"
+#include "invoicing/nfebuild/nfesettingspage.h"
 #include "nfe/model/danfe/tfisnfedanfefr.h"
 #include "nfe/services/tfisnfe.h"
 #include "platform/db/dataset.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/formregistry.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -187,8 +189,30 @@ void Tfrmnotafiscal_menu::buildControls()
     button("bexcluir", "Del | Excluir", Qt::Key_Delete, &Tfrmnotafiscal_menu::bexcluirClick);
     button("bcancelar", "F4 | Cancelar Nota", Qt::Key_F4, &Tfrmnotafiscal_menu::bcancelarClick);
     button("bitbtn6", "F8 | Relatórios", Qt::Key_F8, &Tfrmnotafiscal_menu::bitbtn6Click);
+    // Shown while the NF-e settings enable an integration.
+    button("btnIntegracao", "Integração", {}, &Tfrmnotafiscal_menu::btnIntegracaoClick)
+        ->setVisible(false);
     button("bfechar", "ESC | Sair", {}, &Tfrmnotafiscal_menu::reject);
     root->addLayout(buttons);
+
+    // The grid's pop-up: the invoice as the outside NF-e program's TXT file, and the export
+    // memoranda; both windows are registered by name, above this list.
+    m_grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    const auto popupEntry = [this](const QString &name, const QString &caption,
+                                   const QString &className) {
+        auto *action = new QAction(caption, m_grid);
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this, [this, className] {
+            if (m_services.forms)
+                m_services.forms->open(className, this);
+        });
+        m_grid->addAction(action);
+    };
+    popupEntry(QStringLiteral("NfeExportarNotaFiscal1"),
+               QStringLiteral("Nfe - Exportar Nota Fiscal"),
+               QStringLiteral("Tfrmnfe_exporta_nota"));
+    popupEntry(QStringLiteral("MemorandodeExportacao1"), QStringLiteral("Memorando de Exportação"),
+               QStringLiteral("Tfrmmemorando_menu"));
 
     connect(m_bfiltrar, &QPushButton::clicked, this, [this] { BfiltrarClick(); });
     connect(bcliente, &QPushButton::clicked, this, [this] { eclienteButtonClick(); });
@@ -478,6 +502,15 @@ void Tfrmnotafiscal_menu::bitbtn6Click()
         m_services.forms->open(QStringLiteral("Tfrmlista_notasaida"), this);
     if (row > 0 && row <= m_list->recordCount())
         m_list->setRecNo(row);
+}
+
+void Tfrmnotafiscal_menu::btnIntegracaoClick()
+{
+    const auto *page = findChild<NFeSettingsPage *>();
+    if (!page || !page->emporiumSelected() || !m_services.forms)
+        return;
+    m_services.forms->open(QStringLiteral("Tfrmintegracaonfe_emporium"), this);
+    BfiltrarClick();
 }
 
 void Tfrmnotafiscal_menu::gridKeyPress()

@@ -102,6 +102,9 @@ public:
     void balterarClick();
     void bexcluirClick();
     void bitbtn6Click();
+    // "Integração": the point-of-sale ticket import when "NF-e Emporium" is chosen, then
+    // the list again.
+    void btnIntegracaoClick();
     // Enter on the list: the legacy invoice form on the selected invoice.
     void gridKeyPress();
 

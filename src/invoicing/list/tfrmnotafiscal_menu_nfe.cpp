@@ -113,12 +113,20 @@ void Tfrmnotafiscal_menu::setUpNFe()
     pages->addTab(memoLog, QStringLiteral("Log"));
     auto *settings = new NFeSettingsPage(*m_fis, *m_protector, file, pages);
     settings->setObjectName(QStringLiteral("Configuracoes"));
+    if (auto *integracao = findChild<QPushButton *>(QStringLiteral("btnIntegracao"))) {
+        integracao->setVisible(settings->settings().habIntegracao);
+        connect(settings, &NFeSettingsPage::integrationShown, integracao,
+                &QPushButton::setVisible);
+    }
     pages->addTab(settings, QStringLiteral("Configurações"));
     layout->addWidget(pages, 1);
     auto *fechar = new QPushButton(QStringLiteral("Fechar"), m_pn_nfe_log);
     fechar->setObjectName(QStringLiteral("Button1"));
     connect(fechar, &QPushButton::clicked, this, [this] { m_pn_nfe_log->setVisible(false); });
     layout->addWidget(fechar);
+    // The stored settings reach the page and the component as the window opens; without
+    // them every issue would go out with the component's defaults.
+    settings->Ler_Config_NFe();
     if (m_services.setupNFe)
         m_services.setupNFe(*m_fis, *m_danfe);
     m_fis->OnStatusChange = [this](nfe::services::TFisNFe &) { showStatus(); };

@@ -382,6 +382,7 @@ void NFeSettingsPage::ckHabIntegracaoClick()
     const bool on = ckHabIntegracao->isChecked();
     gbConfigIntegracao->setVisible(on);
     gbTipoIntegracao->setVisible(on);
+    emit integrationShown(on);
 }
 
 QString NFeSettingsPage::cnpjAuth() const

@@ -52,6 +52,10 @@ public:
     // "NF-e Emporium" is selected in "Tipo de Integração".
     bool emporiumSelected() const;
 
+signals:
+    // "Habilita Integração" ticked or not: the embedding window shows its "Integração".
+    void integrationShown(bool on);
+
 public slots:
     void btnSalvarConfigClick();
     void sbtnCaminhoCertClick();

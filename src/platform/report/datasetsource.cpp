@@ -41,6 +41,13 @@ int DatasetSource::fieldIndex(const QString &name) const
     return m_dataset.isOpen() ? m_dataset.fieldIndex(name) : -1;
 }
 
+QString DatasetSource::fieldName(int index) const
+{
+    if (index < 0 || index >= fieldCount())
+        return {};
+    return m_dataset.field(index).name();
+}
+
 QVariant DatasetSource::value(int index) const
 {
     if (index < 0 || index >= fieldCount() || eof())
@@ -48,6 +55,13 @@ QVariant DatasetSource::value(int index) const
     if (m_row < 0)
         return m_dataset.field(index).value();
     return m_dataset.rowValue(m_row, index);
+}
+
+QVariant DatasetSource::valueAt(int bookmark, int index) const
+{
+    if (bookmark < 0 || bookmark >= m_dataset.recordCount() || index < 0 || index >= fieldCount())
+        return {};
+    return m_dataset.rowValue(bookmark, index);
 }
 
 } // namespace kd::report

@@ -27,7 +27,10 @@ public:
     bool eof() const override;
     int fieldCount() const override;
     int fieldIndex(const QString &name) const override;
+    QString fieldName(int index) const override;
     QVariant value(int index) const override;
+    int bookmark() const override { return m_row; }
+    QVariant valueAt(int bookmark, int index) const override;
     using RowSource::value;
 
 private:

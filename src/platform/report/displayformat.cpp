@@ -38,6 +38,26 @@ bool isDateMask(const QString &mask)
     return false;
 }
 
+// value with at least digits digits, zeros in front; formatting a long list calls this for
+// every date, so it stays clear of printf.
+void appendNumber(QString &out, int value, int digits)
+{
+    if (value < 0) {
+        out += QString::asprintf("%0*d", digits, value);
+        return;
+    }
+    char buffer[16];
+    int n = 0;
+    do {
+        buffer[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value > 0 && n < int(sizeof buffer));
+    for (int i = n; i < digits; ++i)
+        out += QLatin1Char('0');
+    while (n > 0)
+        out += QLatin1Char(buffer[--n]);
+}
+
 } // namespace
 
 bool DisplayFormat::isNumeric(const QVariant &v)
@@ -104,28 +124,30 @@ QString DisplayFormat::dateTime(const QString &mask, const QDateTime &value)
             else if (n == 3)
                 out += brazil.dayName(d.dayOfWeek(), QLocale::ShortFormat);
             else
-                out += n == 2 ? QString::asprintf("%02d", d.day()) : QString::number(d.day());
+                appendNumber(out, d.day(), n == 2 ? 2 : 1);
         } else if (c == 'm' && lastWasHour && n <= 2) {
-            out += n == 2 ? QString::asprintf("%02d", t.minute()) : QString::number(t.minute());
+            appendNumber(out, t.minute(), n == 2 ? 2 : 1);
         } else if (c == 'm') {
             if (n >= 4)
                 out += brazil.monthName(d.month());
             else if (n == 3)
                 out += brazil.monthName(d.month(), QLocale::ShortFormat);
             else
-                out += n == 2 ? QString::asprintf("%02d", d.month()) : QString::number(d.month());
+                appendNumber(out, d.month(), n == 2 ? 2 : 1);
         } else if (c == 'y') {
-            out += n <= 2 ? QString::asprintf("%02d", d.year() % 100)
-                          : QString::asprintf("%04d", d.year());
+            if (n <= 2)
+                appendNumber(out, d.year() % 100, 2);
+            else
+                appendNumber(out, d.year(), 4);
         } else if (c == 'h') {
-            out += n >= 2 ? QString::asprintf("%02d", t.hour()) : QString::number(t.hour());
+            appendNumber(out, t.hour(), n >= 2 ? 2 : 1);
             hour = true;
         } else if (c == 'n') {
-            out += n >= 2 ? QString::asprintf("%02d", t.minute()) : QString::number(t.minute());
+            appendNumber(out, t.minute(), n >= 2 ? 2 : 1);
         } else if (c == 's') {
-            out += n >= 2 ? QString::asprintf("%02d", t.second()) : QString::number(t.second());
+            appendNumber(out, t.second(), n >= 2 ? 2 : 1);
         } else if (c == 'z') {
-            out += n >= 3 ? QString::asprintf("%03d", t.msec()) : QString::number(t.msec());
+            appendNumber(out, t.msec(), n >= 3 ? 3 : 1);
         } else {
             out += mask[i];
             if (c == ':' || c == ' ')

@@ -20,6 +20,8 @@
 #include <QSaveFile>
 #include <QXmlStreamWriter>
 
+#include <xlsxwriter.h>
+
 namespace kd::report {
 
 namespace {
@@ -284,12 +286,8 @@ bool Report::exportPdf(const QString &path, const PdfOptions &options)
     return true;
 }
 
-bool Report::exportSpreadsheet(const QString &path)
+QVector<SpreadsheetRow> Report::spreadsheetRows() const
 {
-    if (m_pages.isEmpty()) {
-        m_error = QStringLiteral("O relatório não tem páginas.");
-        return false;
-    }
     // Columns are the distinct left edges of the texts, to the millimetre.
     QList<int> lefts;
     for (const PreparedPage &page : std::as_const(m_pages)) {
@@ -301,23 +299,8 @@ bool Report::exportSpreadsheet(const QString &path)
     }
     std::sort(lefts.begin(), lefts.end());
 
-    QSaveFile file(path);
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly)) {
-        m_error = QStringLiteral("Não foi possível gravar \"%1\".").arg(path);
-        return false;
-    }
-    QXmlStreamWriter xml(&file);
-    xml.setAutoFormatting(true);
-    xml.writeStartDocument();
-    xml.writeProcessingInstruction("mso-application", "progid=\"Excel.Sheet\"");
-    const QString ns = QStringLiteral("urn:schemas-microsoft-com:office:spreadsheet");
-    xml.writeDefaultNamespace(ns);
-    xml.writeNamespace(ns, "ss");
-    xml.writeStartElement(ns, "Workbook");
-    xml.writeStartElement(ns, "Worksheet");
-    xml.writeAttribute(ns, "Name", QStringLiteral("Relatorio"));
-    xml.writeStartElement(ns, "Table");
     static const QRegularExpression amount(QStringLiteral("^-?\\d{1,3}(\\.\\d{3})*,\\d+$"));
+    QVector<SpreadsheetRow> rows;
     for (const PreparedPage &page : std::as_const(m_pages)) {
         QVector<const PageItem *> texts;
         for (const PageItem &item : page.items) {
@@ -337,30 +320,131 @@ bool Report::exportSpreadsheet(const QString &path)
                 cell += (cell.isEmpty() ? QString() : QStringLiteral(" ")) + texts[j]->text();
                 ++j;
             }
-            xml.writeStartElement(ns, "Row");
+            SpreadsheetRow row;
             for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
-                xml.writeStartElement(ns, "Cell");
-                xml.writeAttribute(ns, "Index", QString::number(it.key()));
-                xml.writeStartElement(ns, "Data");
+                SpreadsheetCell cell;
+                cell.column = it.key();
                 const QString text = it.value().trimmed();
                 if (amount.match(text).hasMatch()) {
-                    xml.writeAttribute(ns, "Type", QStringLiteral("Number"));
-                    xml.writeCharacters(
-                        QString::number(kd::text::parseFloat(text).value_or(0), 'g', 15));
+                    cell.isNumber = true;
+                    cell.number = kd::text::parseFloat(text).value_or(0);
+                    cell.text = text;
                 } else {
-                    xml.writeAttribute(ns, "Type", QStringLiteral("String"));
-                    xml.writeCharacters(it.value());
+                    cell.text = it.value();
                 }
-                xml.writeEndElement();
-                xml.writeEndElement();
+                row.append(cell);
             }
-            xml.writeEndElement();
+            rows.append(row);
             i = j;
         }
-        xml.writeEmptyElement(ns, "Row"); // the page break
+        rows.append(SpreadsheetRow()); // the page break
+    }
+    return rows;
+}
+
+bool Report::exportSpreadsheet(const QString &path)
+{
+    if (m_pages.isEmpty()) {
+        m_error = QStringLiteral("O relatório não tem páginas.");
+        return false;
+    }
+    if (path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
+        return exportWorkbook(path);
+
+    const QVector<SpreadsheetRow> rows = spreadsheetRows();
+    QSaveFile file(path);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly)) {
+        m_error = QStringLiteral("Não foi possível gravar \"%1\".").arg(path);
+        return false;
+    }
+    QXmlStreamWriter xml(&file);
+    xml.setAutoFormatting(true);
+    xml.writeStartDocument();
+    xml.writeProcessingInstruction("mso-application", "progid=\"Excel.Sheet\"");
+    const QString ns = QStringLiteral("urn:schemas-microsoft-com:office:spreadsheet");
+    xml.writeDefaultNamespace(ns);
+    xml.writeNamespace(ns, "ss");
+    xml.writeStartElement(ns, "Workbook");
+    xml.writeStartElement(ns, "Worksheet");
+    xml.writeAttribute(ns, "Name", QStringLiteral("Relatorio"));
+    xml.writeStartElement(ns, "Table");
+    for (const SpreadsheetRow &row : rows) {
+        if (row.isEmpty()) {
+            xml.writeEmptyElement(ns, "Row");
+            continue;
+        }
+        xml.writeStartElement(ns, "Row");
+        for (const SpreadsheetCell &cell : row) {
+            xml.writeStartElement(ns, "Cell");
+            xml.writeAttribute(ns, "Index", QString::number(cell.column));
+            xml.writeStartElement(ns, "Data");
+            if (cell.isNumber) {
+                xml.writeAttribute(ns, "Type", QStringLiteral("Number"));
+                xml.writeCharacters(QString::number(cell.number, 'g', 15));
+            } else {
+                xml.writeAttribute(ns, "Type", QStringLiteral("String"));
+                xml.writeCharacters(cell.text);
+            }
+            xml.writeEndElement();
+            xml.writeEndElement();
+        }
+        xml.writeEndElement();
     }
     xml.writeEndDocument();
     if (!file.commit()) {
+        m_error = QStringLiteral("Não foi possível gravar \"%1\".").arg(path);
+        return false;
+    }
+    return true;
+}
+
+bool Report::exportWorkbook(const QString &path)
+{
+    const QVector<SpreadsheetRow> rows = spreadsheetRows();
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        m_error = QStringLiteral("Não foi possível gravar \"%1\".").arg(path);
+        return false;
+    }
+    // Written beside the target and renamed at the end, so that a failed export never
+    // leaves half a workbook under the chosen name.
+    const QString part = path + QStringLiteral(".part");
+    QFile::remove(part);
+    const QByteArray partName = QFile::encodeName(part);
+    lxw_workbook *book = workbook_new(partName.constData());
+    if (!book) {
+        m_error = QStringLiteral("Não foi possível gravar \"%1\".").arg(path);
+        return false;
+    }
+    lxw_worksheet *sheet = workbook_add_worksheet(book, "Relatorio");
+    lxw_format *amount = workbook_add_format(book);
+    format_set_num_format(amount, "#,##0.00");
+    lxw_row_t index = 0;
+    bool ok = sheet != nullptr;
+    for (const SpreadsheetRow &row : rows) {
+        for (const SpreadsheetCell &cell : row) {
+            if (!ok)
+                break;
+            const auto column = lxw_col_t(cell.column - 1);
+            if (cell.isNumber) {
+                ok = worksheet_write_number(sheet, index, column, cell.number, amount)
+                     == LXW_NO_ERROR;
+            } else {
+                const QByteArray text = cell.text.toUtf8();
+                ok = worksheet_write_string(sheet, index, column, text.constData(), nullptr)
+                     == LXW_NO_ERROR;
+            }
+        }
+        ++index;
+    }
+    const bool closed = workbook_close(book) == LXW_NO_ERROR;
+    if (!ok || !closed) {
+        QFile::remove(part);
+        m_error = QStringLiteral("Não foi possível gravar \"%1\".").arg(path);
+        return false;
+    }
+    QFile::remove(path);
+    if (!QFile::rename(part, path)) {
+        QFile::remove(part);
         m_error = QStringLiteral("Não foi possível gravar \"%1\".").arg(path);
         return false;
     }

@@ -29,6 +29,18 @@ struct PdfOptions
     int resolution = 1200;
 };
 
+// One cell of a report laid out as a spreadsheet: its column (from 1), its text, and the
+// amount when the text is one ("1.234,56").
+struct SpreadsheetCell
+{
+    int column = 1;
+    QString text;
+    bool isNumber = false;
+    double number = 0;
+};
+// An empty row stands for a page break.
+using SpreadsheetRow = QVector<SpreadsheetCell>;
+
 // A report: a template, the datasets and variables it reads, and the pages it
 // prepares. prepare() lays out one document; prepare(true) appends another one
 // whose page numbers start again at 1 (several notes in one PDF).
@@ -80,12 +92,19 @@ public:
     // The texts of the pages as a spreadsheet (Excel 2003 XML): one row per line of
     // text, one column per left edge, an empty row between pages; amounts with a
     // decimal comma become numbers, other texts (codes with zeros) stay texts.
+    // A path ending in ".xlsx" gets a real Excel workbook (one sheet, amounts as numbers
+    // with two decimals), written beside and renamed at the end; any other path the
+    // Excel 2003 XML.
     bool exportSpreadsheet(const QString &path);
+    // The pages as the spreadsheet exports lay them out.
+    QVector<SpreadsheetRow> spreadsheetRows() const;
     bool print(QPrinter &printer, int copies = 1);
     // Modal preview; answers the dialog's result.
     int showPreview(QWidget *parent = nullptr);
 
 private:
+    bool exportWorkbook(const QString &path);
+
     ReportTemplate m_template;
     QString m_fileName;
     QString m_documentName;

@@ -86,7 +86,9 @@ void ReportEngine::startPage()
     page.size = m_page->size;
     page.document = m_in.document;
     page.number = int(m_pages.size()) - m_segmentStart + 1;
-    m_pages.append(page);
+    if (!m_pages.isEmpty()) // pages of a list look alike
+        page.items.reserve(m_pages.last().items.size());
+    m_pages.append(std::move(page));
     m_y = m_page->top;
     m_fresh = true;
     const double footer = m_page->pageFooters.empty() ? 0 : m_page->pageFooters.front().height;
@@ -170,7 +172,7 @@ double ReportEngine::layoutBand(const TemplateBand &band, QVector<PageItem> &ite
         return -1;
     if (band.printIf.isValid() && !truth(band.printIf.evaluate(*this)))
         return -1;
-    if (!band.name.isEmpty()) {
+    if (!band.name.isEmpty() && (!m_in.hooks.isEmpty() || m_in.anyHook)) {
         PrintObject po;
         po.name = band.name;
         po.isBand = true;
@@ -178,13 +180,16 @@ double ReportEngine::layoutBand(const TemplateBand &band, QVector<PageItem> &ite
             return -1;
     }
     QVector<int> fitting; // items that take the band's final height
+    items.reserve(items.size() + qsizetype(band.objects.size()) + 1);
+    double height = band.height;
     for (const TemplateObject &o : band.objects) {
         const int before = int(items.size());
-        layoutObject(o, items);
+        double bottom = -1;
+        layoutObject(o, items, bottom);
+        height = std::max(height, bottom);
         for (int i = before; o.fitBand && i < items.size(); ++i)
             fitting.append(i);
     }
-    double height = band.height;
     for (const PageItem &item : items)
         height = std::max(height, item.rect.bottom());
     for (int i : fitting)
@@ -192,12 +197,20 @@ double ReportEngine::layoutBand(const TemplateBand &band, QVector<PageItem> &ite
     return height;
 }
 
-bool ReportEngine::layoutObject(const TemplateObject &o, QVector<PageItem> &items)
+bool ReportEngine::layoutObject(const TemplateObject &o, QVector<PageItem> &items, double &bottom)
 {
     if (!o.visible)
         return false;
     if (o.printIf.isValid() && !truth(o.printIf.evaluate(*this)))
         return false;
+    // The pass that only counts pages needs the heights alone: an object that keeps its box
+    // is not filled in unless a hook may look at it or hide it.
+    const bool keepsBox = o.kind != ObjectKind::Barcode
+                          && !(o.kind == ObjectKind::Text && o.stretch);
+    if (!m_finalPass && keepsBox && m_in.hooks.isEmpty() && !m_in.anyHook) {
+        bottom = o.geometry.bottom();
+        return true;
+    }
     PrintObject po;
     po.name = o.name;
     po.kind = o.kind;
@@ -215,34 +228,29 @@ bool ReportEngine::layoutObject(const TemplateObject &o, QVector<PageItem> &item
     }
     if (!callHooks(po))
         return false;
+    if (!m_finalPass && keepsBox) {
+        bottom = o.geometry.bottom();
+        return true;
+    }
 
-    PageItem item;
-    item.name = o.name;
-    item.rect = o.geometry;
-    item.color = o.color;
-    item.background = o.background;
-    item.frame = o.frame;
-    item.lineWidth = o.lineWidth;
-    item.frameColor = o.frameColor;
+    PageItem item = prototypeOf(o);
     switch (o.kind) {
     case ObjectKind::Text: {
-        item.kind = PageItem::Text;
-        item.font = o.font;
-        item.align = o.align;
-        item.padding = o.padding;
-        const QFontMetricsF &fm = metrics(o.font);
-        item.lineHeight = fm.lineSpacing() * kMmPerUnit;
+        FontCache &font = fontOf(o);
         const double avail = (o.geometry.width() - 2 * o.padding) / kMmPerUnit;
         if (o.wrap) {
-            item.lines = breakLines(po.text, fm, avail);
+            item.lines = breakLines(po.text, font, avail);
         } else {
-            QString t = po.text;
-            t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace('\r', '\n');
-            item.lines = t.split('\n');
-            for (const QString &line : std::as_const(item.lines)) {
-                if (fm.horizontalAdvance(line) > avail)
-                    item.clip = true;
-            }
+            QString t = std::move(po.text);
+            if (t.contains(QLatin1Char('\r')))
+                t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace('\r', '\n');
+            if (t.contains(QLatin1Char('\n')))
+                item.lines = t.split('\n');
+            else
+                item.lines = QStringList{t};
+            // Clipping changes no height, so the pass that only counts pages skips it.
+            for (int i = 0; m_finalPass && !item.clip && i < item.lines.size(); ++i)
+                item.clip = width(font, item.lines.at(i)) > avail;
         }
         if (item.lines.size() == 1 && item.lines.front().isEmpty())
             item.lines.clear();
@@ -281,26 +289,30 @@ bool ReportEngine::layoutObject(const TemplateObject &o, QVector<PageItem> &item
             caption.font = o.font;
             caption.color = o.color;
             caption.align = Qt::AlignHCenter | Qt::AlignTop;
-            caption.lineHeight = metrics(o.font).lineSpacing() * kMmPerUnit;
+            caption.lineHeight = fontOf(o).lineSpacing * kMmPerUnit;
             caption.lines = QStringList{po.text};
             box.setHeight(std::max(1.0, box.height() - caption.lineHeight));
             caption.rect = QRectF(box.left(), box.bottom(), box.width(), caption.lineHeight);
-            items.append(item);
+            items.append(std::move(item));
             items.last().bars = code.fit(box, false);
             items.last().rect = box;
-            items.append(caption);
+            items.append(std::move(caption));
             return true;
         }
         item.bars = code.fit(box, o.barcode == BarcodeType::QrCode);
         break;
     }
     }
-    items.append(item);
+    items.append(std::move(item));
     return true;
 }
 
 void ReportEngine::place(QVector<PageItem> &items, double y)
 {
+    if (!m_finalPass) { // its pages are only counted
+        items.clear();
+        return;
+    }
     const QPointF offset(m_page->left, y);
     PreparedPage &page = m_pages.last();
     for (PageItem &item : items) {
@@ -367,6 +379,9 @@ void ReportEngine::printData(const TemplateBand &band)
     QVector<int> groupDepth(groups, 0);
     int changed = 0; // first group whose header this row prints
     m_line = 0;
+    const QString totalsBand = band.name.toLower();
+    // Footers print after the cursor has moved on, so they read the row where it was.
+    FrozenRow snapshot;
     for (int row = 0; !atEnd(row); ++row) {
         if (row > 0 && band.startNewPage)
             newPage(band.resetPageNumbers);
@@ -386,14 +401,15 @@ void ReportEngine::printData(const TemplateBand &band)
         for (const TemplateBand &detail : band.details)
             printData(detail);
         m_line = line;
-        addToTotals(band.name.toLower());
+        addToTotals(totalsBand);
 
-        // Footers print after the cursor has moved on, so they read a copy of this row.
-        QVector<QVariant> snapshot;
         if (src) {
-            snapshot.resize(src->fieldCount());
-            for (int i = 0; i < snapshot.size(); ++i)
-                snapshot[i] = src->value(i);
+            snapshot.bookmark = src->eof() ? -1 : src->bookmark();
+            if (snapshot.bookmark < 0) {
+                snapshot.values.resize(src->fieldCount());
+                for (int i = 0; i < snapshot.values.size(); ++i)
+                    snapshot.values[i] = src->value(i);
+            }
             src->next();
             skipToMatch();
         }
@@ -467,7 +483,7 @@ void ReportEngine::resetTotals(const QString &reset)
 
 bool ReportEngine::callHooks(PrintObject &po) const
 {
-    if (!po.name.isEmpty()) {
+    if (!po.name.isEmpty() && !m_in.hooks.isEmpty()) {
         const auto it = m_in.hooks.constFind(po.name.toLower());
         if (it != m_in.hooks.constEnd() && it.value())
             it.value()(po);
@@ -489,20 +505,38 @@ bool ReportEngine::truth(const QVariant &v) const
 
 QVariant ReportEngine::field(const QString &dataset, const QString &fieldName) const
 {
-    const RowSource *src = m_in.datasets.value(dataset);
-    if (!src) {
-        warn(QStringLiteral("unknown dataset \"%1\"").arg(dataset));
-        return QVariant();
+    // The expressions ask with the same texts every time: the slot is found by where they
+    // are held, and used once they are seen to be the texts it was made for.
+    const QPair<const void *, const void *> key(dataset.constData(), fieldName.constData());
+    auto slot = m_fieldSlots.find(key);
+    if (slot == m_fieldSlots.end() || slot->dataset != dataset || slot->field != fieldName) {
+        const RowSource *source = m_in.datasets.value(dataset);
+        if (!source) {
+            warn(QStringLiteral("unknown dataset \"%1\"").arg(dataset));
+            return QVariant();
+        }
+        slot = m_fieldSlots.insert(key, FieldSlot{dataset, fieldName, source, -1, {}});
     }
-    const int index = src->fieldIndex(fieldName);
+    const RowSource *src = slot->source;
+    // A field found before is where it was unless the dataset was opened again on other
+    // columns: one name compared instead of a search through all of them.
+    int index = slot->index;
+    if (index < 0 || src->fieldName(index) != slot->name) {
+        index = src->fieldIndex(fieldName);
+        slot->name = src->fieldName(index);
+        slot->index = slot->name.isEmpty() ? -1 : index;
+    }
     if (index < 0) {
         if (src->fieldCount() > 0)
             warn(QStringLiteral("unknown field \"%1.%2\"").arg(dataset, fieldName));
         return QVariant();
     }
     const auto frozen = m_frozen.constFind(src);
-    if (frozen != m_frozen.constEnd())
-        return index < frozen->size() ? frozen->at(index) : QVariant();
+    if (frozen != m_frozen.constEnd()) {
+        if (frozen->bookmark >= 0)
+            return src->valueAt(frozen->bookmark, index);
+        return index < frozen->values.size() ? frozen->values.at(index) : QVariant();
+    }
     return src->value(index);
 }
 
@@ -543,14 +577,15 @@ QVariant ReportEngine::name(const QString &id) const
     return QVariant();
 }
 
-QStringList ReportEngine::breakLines(const QString &text, const QFontMetricsF &fm,
-                                     double width) const
+QStringList ReportEngine::breakLines(const QString &text, FontCache &font, double width)
 {
+    const QFontMetricsF &fm = font.metrics;
     QString t = text;
     t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace('\r', '\n');
     QStringList out;
     for (const QString &paragraph : t.split('\n')) {
-        if (fm.horizontalAdvance(paragraph) <= width) {
+        // Most paragraphs fit, and the same ones come back on every page.
+        if (ReportEngine::width(font, paragraph) <= width) {
             out.append(paragraph);
             continue;
         }
@@ -578,13 +613,58 @@ QStringList ReportEngine::breakLines(const QString &text, const QFontMetricsF &f
     return out;
 }
 
-const QFontMetricsF &ReportEngine::metrics(const QFont &font)
+const PageItem &ReportEngine::prototypeOf(const TemplateObject &o)
 {
-    const QString key = font.key();
-    auto it = m_metrics.find(key);
-    if (it == m_metrics.end())
-        it = m_metrics.insert(key, QFontMetricsF(font, &m_measureDevice));
-    return it.value();
+    // What every item of the object starts from, made once: a fresh item would ask the
+    // application for its font and build its colours each time.
+    const auto known = m_prototypes.constFind(&o);
+    if (known != m_prototypes.constEnd())
+        return known.value();
+    PageItem item;
+    item.name = o.name;
+    item.rect = o.geometry;
+    item.color = o.color;
+    item.background = o.background;
+    item.frame = o.frame;
+    item.lineWidth = o.lineWidth;
+    item.frameColor = o.frameColor;
+    if (o.kind == ObjectKind::Text) {
+        item.kind = PageItem::Text;
+        item.font = o.font;
+        item.align = o.align;
+        item.padding = o.padding;
+        item.lineHeight = fontOf(o).lineSpacing * kMmPerUnit;
+    }
+    return m_prototypes.insert(&o, item).value();
+}
+
+ReportEngine::FontCache &ReportEngine::fontOf(const TemplateObject &o)
+{
+    // The template stays put while it is laid out, so its objects are known by address.
+    if (FontCache *known = m_objectFonts.value(&o))
+        return *known;
+    const QString key = o.font.key();
+    auto it = m_fonts.find(key);
+    if (it == m_fonts.end()) {
+        FontCache font{QFontMetricsF(o.font, &m_measureDevice), 0, {}};
+        font.lineSpacing = font.metrics.lineSpacing();
+        it = m_fonts.emplace(key, std::move(font)).first;
+    }
+    m_objectFonts.insert(&o, &it->second);
+    return it->second;
+}
+
+double ReportEngine::width(FontCache &font, const QString &text)
+{
+    const auto known = font.widths.constFind(text);
+    if (known != font.widths.constEnd())
+        return known.value();
+    const double w = font.metrics.horizontalAdvance(text);
+    // Unique texts (codes, numbers) would only grow it.
+    constexpr qsizetype kMostWidths = 50000;
+    if (font.widths.size() < kMostWidths)
+        font.widths.insert(text, w);
+    return w;
 }
 
 QImage ReportEngine::loadImage(const QString &path)

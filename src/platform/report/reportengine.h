@@ -13,6 +13,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <map>
+
 namespace kd::report {
 
 // Lays out one document of a template over its datasets into pages. Runs the
@@ -41,6 +43,15 @@ public:
     QVariant name(const QString &identifier) const override;
 
 private:
+    // A font's metrics with the widths of the single-line texts measured in it: a long
+    // list repeats the same names, dates and values on every page and in both passes.
+    struct FontCache
+    {
+        QFontMetricsF metrics;
+        double lineSpacing = 0;
+        QHash<QString, double> widths;
+    };
+
     struct TotalState
     {
         const TemplateTotal *def = nullptr;
@@ -55,7 +66,8 @@ private:
     bool fits(double height) const;
     bool printBand(const TemplateBand &band);
     double layoutBand(const TemplateBand &band, QVector<PageItem> &items);
-    bool layoutObject(const TemplateObject &o, QVector<PageItem> &items);
+    // bottom: the lowest edge of what the object takes on its band, when it adds no items.
+    bool layoutObject(const TemplateObject &o, QVector<PageItem> &items, double &bottom);
     void place(QVector<PageItem> &items, double y);
     void printData(const TemplateBand &band);
     void printGroupFooters(const TemplateBand &band, int from);
@@ -63,14 +75,28 @@ private:
     void resetTotals(const QString &reset);
     bool callHooks(PrintObject &po) const;
     bool truth(const QVariant &v) const;
-    QStringList breakLines(const QString &text, const QFontMetricsF &fm, double width) const;
-    const QFontMetricsF &metrics(const QFont &font);
+    static QStringList breakLines(const QString &text, FontCache &font, double width);
+    const PageItem &prototypeOf(const TemplateObject &o);
+    FontCache &fontOf(const TemplateObject &o);
+    static double width(FontCache &font, const QString &text);
     QImage loadImage(const QString &path);
     void warn(const QString &message) const { m_warnings.insert(message); }
 
     Input m_in;
     QImage m_measureDevice;
-    QHash<QString, QFontMetricsF> m_metrics;
+    std::map<QString, FontCache> m_fonts; // by font key; node-based, so pointers hold
+    QHash<const TemplateObject *, FontCache *> m_objectFonts;
+    QHash<const TemplateObject *, PageItem> m_prototypes;
+    // Where each dataset.field of the template was found, by the texts its expression holds;
+    // checked by name before it is used again.
+    struct FieldSlot
+    {
+        QString dataset, field; // as asked
+        const RowSource *source = nullptr;
+        int index = -1;
+        QString name; // as the source spells it
+    };
+    mutable QHash<QPair<const void *, const void *>, FieldSlot> m_fieldSlots;
     QHash<QString, QImage> m_images;
     mutable QSet<QString> m_warnings;
 
@@ -87,7 +113,13 @@ private:
     QVector<int> m_countsThisPass;
     QVector<const TemplateBand *> m_reprint;
     int m_line = 0;
-    QHash<const RowSource *, QVector<QVariant>> m_frozen;
+    // The row footers read after the cursor moved on: its place, or a copy of it.
+    struct FrozenRow
+    {
+        int bookmark = -1;
+        QVector<QVariant> values;
+    };
+    QHash<const RowSource *, FrozenRow> m_frozen;
     QVector<TotalState> m_totals;
     QHash<QString, QVariant> m_vars;
 };

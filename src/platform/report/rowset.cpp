@@ -93,11 +93,15 @@ void RowSet::appendQuery(QSqlQuery &query)
     QVector<int> target(record.count());
     for (int i = 0; i < record.count(); ++i)
         target[i] = addColumn(record.fieldName(i));
+    const int width = int(m_columns.size());
     while (query.next()) {
-        QVariantList row(m_columns.size());
+        QVariantList row(width);
         for (int i = 0; i < record.count(); ++i)
             row[target[i]] = query.value(i);
-        appendRow(row);
+        // Moved in whole: a year of rows is not copied twice.
+        m_rows.append(std::move(row));
+        if (!m_filter || m_filter(m_rows.last()))
+            m_view.append(int(m_rows.size()) - 1);
     }
 }
 
@@ -122,6 +126,20 @@ void RowSet::setValue(int row, const QString &column, const QVariant &value)
     if (row < 0 || row >= m_view.size() || c < 0)
         return;
     m_rows[m_view[row]][c] = value;
+}
+
+QVariant RowSet::at(int row, int column) const
+{
+    if (row < 0 || row >= m_view.size() || column < 0 || column >= m_columns.size())
+        return QVariant();
+    return m_rows[m_view[row]][column];
+}
+
+void RowSet::setValue(int row, int column, const QVariant &value)
+{
+    if (row < 0 || row >= m_view.size() || column < 0 || column >= m_columns.size())
+        return;
+    m_rows[m_view[row]][column] = value;
 }
 
 void RowSet::sort(const QList<SortKey> &keys)

@@ -47,6 +47,9 @@ public:
     int rowCount() const { return int(m_view.size()); }
     QVariant at(int row, const QString &column) const;
     void setValue(int row, const QString &column, const QVariant &value);
+    // By column index (fieldIndex), for loops over many rows.
+    QVariant at(int row, int column) const;
+    void setValue(int row, int column, const QVariant &value);
 
     // Stable: rows with equal keys keep their order.
     void sort(const QList<SortKey> &keys);
@@ -61,6 +64,7 @@ public:
     bool eof() const override;
     int fieldCount() const override { return int(m_columns.size()); }
     int fieldIndex(const QString &name) const override;
+    QString fieldName(int index) const override { return m_columns.value(index); }
     QVariant value(int index) const override;
     using RowSource::value;
 

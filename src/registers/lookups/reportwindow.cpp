@@ -5,6 +5,7 @@
 #include "frame/userlog.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
+#include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/os/paths.h"
 #include "platform/report/templateeditor.h"
@@ -14,6 +15,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -170,7 +173,14 @@ void ReportWindow::buildWindow()
     buttons->addWidget(m_bcancelar);
     layout->addLayout(buttons);
 
+    m_bimprimirexcel = new QPushButton(QStringLiteral("Exportar para Excel"), this);
+    m_bimprimirexcel->setObjectName(QStringLiteral("bimprimirexcel"));
+    m_bimprimirexcel->setAutoDefault(false);
+    m_bimprimirexcel->hide();
+    buttons->insertWidget(buttons->indexOf(m_bimprimir), m_bimprimirexcel);
+
     connect(m_bimprimir, &QPushButton::clicked, this, [this] { visualizar(); });
+    connect(m_bimprimirexcel, &QPushButton::clicked, this, [this] { exportar(); });
     connect(m_bitbtn1, &QPushButton::clicked, this, [this] { editar(); });
     connect(m_bcancelar, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -198,6 +208,20 @@ QComboBox *ReportWindow::addList(const QString &objectName, const QString &label
     m_filters->addWidget(combo, row, 1);
     m_labels.insert(combo, caption);
     return combo;
+}
+
+QLabel *ReportWindow::addField(QWidget *field, const QString &label)
+{
+    const int row = m_filters->rowCount();
+    QLabel *caption = nullptr;
+    if (!label.isEmpty()) {
+        caption = new QLabel(label, this);
+        caption->setObjectName(QStringLiteral("l") + field->objectName());
+        caption->setBuddy(field);
+        m_filters->addWidget(caption, row, 0);
+    }
+    m_filters->addWidget(field, row, 1);
+    return caption;
 }
 
 void ReportWindow::showList(QComboBox *combo, bool visible)
@@ -238,6 +262,8 @@ void ReportWindow::selecionar(QComboBox *combo)
         m_modulo.loc_retorno2.clear();
         if (m_services.openForm(lookup.className, this) && !m_modulo.loc_retorno1.isEmpty())
             item = m_modulo.loc_retorno1 + QLatin1Char(' ') + m_modulo.loc_retorno2;
+        if (!item.isEmpty() && !lookup.thirdSeparator.isEmpty())
+            item += lookup.thirdSeparator + m_modulo.loc_retorno3;
     }
     if (item.isEmpty()) {
         combo->setCurrentIndex(0);
@@ -292,20 +318,28 @@ void ReportWindow::showError(const QString &text)
     dialogs::error(QStringLiteral("Erro!"), text);
 }
 
+bool ReportWindow::prepareReport(Run &run)
+{
+    m_header.clear();
+    run = prepareRun();
+    m_header.setLine(1, run.title);
+    if (!loadTemplate(run.templateName))
+        return false;
+    setReportDatasets(run);
+    if (!m_report->prepare()) {
+        showError(m_report->errorString());
+        return false;
+    }
+    return true;
+}
+
 bool ReportWindow::visualizar()
 {
     Finally finish([this] { finishRun(); });
     try {
-        m_header.clear();
-        const Run run = prepareRun();
-        m_header.setLine(1, run.title);
-        if (!loadTemplate(run.templateName))
+        Run run;
+        if (!prepareReport(run))
             return false;
-        setReportDatasets(run);
-        if (!m_report->prepare()) {
-            showError(m_report->errorString());
-            return false;
-        }
         if (m_previewRunner)
             m_previewRunner(*m_report);
         else
@@ -317,6 +351,100 @@ bool ReportWindow::visualizar()
         showError(error.text());
         return false;
     }
+}
+
+bool ReportWindow::exportar()
+{
+    Finally finish([this] { finishRun(); });
+    try {
+        Run run;
+        if (!prepareReport(run))
+            return false;
+        QString suggestion
+            = QFileInfo(run.templateName.section(QLatin1Char('\\'), -1)).completeBaseName();
+        const QString path = dialogs::saveFile(
+            QStringLiteral("Exportar para Excel"), suggestion + QStringLiteral(".xlsx"),
+            QStringLiteral("Pasta de trabalho do Excel (*.xlsx)"));
+        if (path.isEmpty())
+            return false;
+        const QString target = path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)
+                                   ? path
+                                   : path + QStringLiteral(".xlsx");
+        if (!m_report->exportSpreadsheet(target)) {
+            showError(m_report->errorString());
+            return false;
+        }
+        m_lastExport = target;
+        if (!run.userLog.isEmpty())
+            m_services.writeUserLog(run.userLog, 0);
+        return true;
+    } catch (const db::Error &error) {
+        showError(error.text());
+        return false;
+    }
+}
+
+void ReportWindow::enableExport()
+{
+    m_bimprimirexcel->show();
+}
+
+QDate ReportWindow::businessDate(frame::Tfrmmodulo &modulo)
+{
+    try {
+        const QVariant general = db::scalar(
+            modulo.Conexao, QStringLiteral("select DATA from c000045 where CODIGO = '000099'"));
+        if (general.toDateTime().isValid())
+            return general.toDateTime().date();
+        if (general.toDate().isValid())
+            return general.toDate();
+    } catch (const db::Error &) {
+        // Without the general register the window still opens on today.
+    }
+    return QDate::currentDate();
+}
+
+void ReportWindow::addPeriod(const QString &label)
+{
+    auto makeEdit = [this](const char *name) {
+        auto *edit = new QDateEdit(this);
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        edit->setCalendarPopup(true);
+        return edit;
+    };
+    m_DateEdit1 = makeEdit("DateEdit1");
+    m_DateEdit2 = makeEdit("DateEdit2");
+    auto *caption = new QLabel(label, this);
+    caption->setObjectName(QStringLiteral("lperiodo"));
+    caption->setBuddy(m_DateEdit1);
+    auto *pair = new QHBoxLayout;
+    pair->addWidget(m_DateEdit1);
+    pair->addWidget(new QLabel(QStringLiteral("a "), this));
+    pair->addWidget(m_DateEdit2);
+    pair->addStretch(1);
+    const int row = m_filters->rowCount();
+    m_filters->addWidget(caption, row, 0);
+    m_filters->addLayout(pair, row, 1);
+}
+
+void ReportWindow::proposeBusinessDate()
+{
+    const QDate day = businessDate(m_modulo);
+    if (m_DateEdit1)
+        m_DateEdit1->setDate(day);
+    if (m_DateEdit2)
+        m_DateEdit2->setDate(day);
+}
+
+QString ReportWindow::periodStart() const
+{
+    return m_DateEdit1 ? m_DateEdit1->date().toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+QString ReportWindow::periodEnd() const
+{
+    return m_DateEdit2 ? m_DateEdit2->date().toString(QStringLiteral("dd/MM/yyyy")) : QString();
 }
 
 bool ReportWindow::editar()

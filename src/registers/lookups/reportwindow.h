@@ -9,6 +9,7 @@
 #include "platform/report/report.h"
 #include "platform/report/rowset.h"
 
+#include <QDate>
 #include <QDialog>
 #include <QHash>
 #include <QList>
@@ -20,6 +21,7 @@
 #include <memory>
 
 class QComboBox;
+class QDateEdit;
 class QGridLayout;
 class QLabel;
 class QPushButton;
@@ -106,7 +108,16 @@ struct FilterLookup
     // locate windows (Tfrmloc_) leave this dataset on the chosen row.
     db::Dataset *located = nullptr;
     QString nameField; // locate windows: the name shown after the code
+    // Search windows: when set, the item also carries loc_retorno3 after it (" - " and the
+    // vehicle's plate).
+    QString thirdSeparator = {};
 };
+
+// A search look-up by class name; with third, the item also carries loc_retorno3.
+inline FilterLookup searchLookup(const QString &className, const QString &third = {})
+{
+    return {className, nullptr, {}, third};
+}
 
 class ReportWindow : public QDialog
 {
@@ -135,6 +146,21 @@ public:
 
     QComboBox *combo_relatorio() const { return m_combo_relatorio; }
     QPushButton *bimprimir() const { return m_bimprimir; }
+
+    // "Exportar para Excel" (bimprimirexcel, offered once enableExport() was called): the
+    // run of "Visualizar", then the prepared pages as an .xlsx workbook written whole to a
+    // file chosen through the save dialog. False when nothing was written (cancelled, a
+    // failed statement or write: the message was shown).
+    bool exportar();
+    // The file the last export wrote.
+    QString lastExport() const { return m_lastExport; }
+
+    // The business date: DATA of the general cash register "000099", else today.
+    static QDate businessDate(frame::Tfrmmodulo &modulo);
+
+    // The period pair (DateEdit1, DateEdit2) once addPeriod() made it.
+    QDateEdit *DateEdit1() const { return m_DateEdit1; }
+    QDateEdit *DateEdit2() const { return m_DateEdit2; }
 
     // "Visualizar": false when nothing was shown (a missing template, a failed statement;
     // the message was shown and the window stays open).
@@ -168,16 +194,31 @@ protected:
     // Building the window: a labelled drop-down list in the next row of the filter area.
     QComboBox *addList(const QString &objectName, const QString &label, const QStringList &items);
     QLabel *labelOf(QComboBox *combo) const { return m_labels.value(combo); }
+    // Any other control in the next row of the filter area, with its label (none when
+    // label is empty).
+    QLabel *addField(QWidget *field, const QString &label);
     // The list and its label shown or hidden together.
     void showList(QComboBox *combo, bool visible);
     // Items "TODOS" and "SELECIONAR"; "SELECIONAR" opens the look-up.
     QComboBox *addFilterList(const QString &objectName, const QString &label,
                              const FilterLookup &lookup);
+    // Offers "Exportar para Excel" beside "Visualizar".
+    void enableExport();
+    QPushButton *bimprimirexcel() const { return m_bimprimirexcel; }
+    // The period pair in the next row of the filter area: label, DateEdit1, "a", DateEdit2.
+    void addPeriod(const QString &label = QStringLiteral("Período:"));
+    // Both dates on the business date.
+    void proposeBusinessDate();
+    // The period's texts as typed ("dd/MM/yyyy").
+    QString periodStart() const;
+    QString periodEnd() const;
     // Issuer and header datasets plus the run's datasets, handed to the report.
     void setReportDatasets(const Run &run);
 
 private:
     void buildWindow();
+    // Prepares the run's report; null when it failed (the message was shown).
+    bool prepareReport(Run &run);
     bool loadTemplate(const QString &name);
     void showError(const QString &text);
 
@@ -193,6 +234,10 @@ private:
     QPushButton *m_bimprimir = nullptr;
     QPushButton *m_bcancelar = nullptr;
     QPushButton *m_bitbtn1 = nullptr;
+    QPushButton *m_bimprimirexcel = nullptr;
+    QDateEdit *m_DateEdit1 = nullptr;
+    QDateEdit *m_DateEdit2 = nullptr;
+    QString m_lastExport;
     PreviewRunner m_previewRunner;
     std::function<void(QDialog &)> m_editorRunner;
 };

@@ -8,6 +8,8 @@
 #include "platform/text/dates.h"
 #include "support/windowdriver.h"
 
+#include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -398,6 +400,51 @@ TEST_F(LocalCancellationTest, AuthorisedOrPaidInvoicesAreNotCancelledHere)
     EXPECT_EQ(m_script.calls().last().text,
               QStringLiteral("Esta nota fiscal possue prestações que já foram feito pagamentos! "
                              "Favor verificar!"));
+}
+
+TEST_F(InvoiceListTest, PopupEntriesAndIntegracaoOpenTheirWindows)
+{
+    invoice(QStringLiteral("000001"), QStringLiteral("000120"), QDate::currentDate(), 10, 1, 3);
+    QStringList opened;
+    for (const char *name :
+         {"Tfrmnfe_exporta_nota", "Tfrmmemorando_menu", "Tfrmintegracaonfe_emporium"})
+        m_forms.add(QString::fromLatin1(name), [&opened, name](QWidget *owner) -> QDialog * {
+            EXPECT_NE(qobject_cast<invoicing::Tfrmnotafiscal_menu *>(owner), nullptr);
+            opened << QString::fromLatin1(name);
+            return nullptr;
+        });
+    m_modulo->usa_nfe = QStringLiteral("1");
+    const auto openWith = [this](bool integracao) {
+        const QString file = m_folder.filePath(QStringLiteral("Kardomir-integracao.ini"));
+        QFile ini(file);
+        EXPECT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(integracao ? "[IntegracaoNFE]\r\nhabintegracao=1\r\ntipo=0\r\n"
+                             : "[IntegracaoNFE]\r\nhabintegracao=0\r\n");
+        ini.close();
+        invoicing::InvoiceListServices services(*m_modulo, &m_forms);
+        services.autentica = [](const QString &, int) { return true; };
+        services.settingsFile = file;
+        auto window = std::make_unique<invoicing::Tfrmnotafiscal_menu>(services);
+        window->show();
+        return window;
+    };
+
+    auto window = openWith(false);
+    auto *integracao = WindowDriver(*window).child<QPushButton>(QStringLiteral("btnIntegracao"));
+    EXPECT_FALSE(integracao->isVisible());
+    for (const char *entry : {"NfeExportarNotaFiscal1", "MemorandodeExportacao1"}) {
+        auto *action = window->findChild<QAction *>(QString::fromLatin1(entry));
+        ASSERT_NE(action, nullptr) << entry;
+        action->trigger();
+    }
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("Tfrmnfe_exporta_nota"),
+                                   QStringLiteral("Tfrmmemorando_menu")}));
+
+    window = openWith(true);
+    integracao = WindowDriver(*window).child<QPushButton>(QStringLiteral("btnIntegracao"));
+    EXPECT_TRUE(integracao->isVisible());
+    integracao->click();
+    EXPECT_EQ(opened.last(), QStringLiteral("Tfrmintegracaonfe_emporium"));
 }
 
 } // namespace

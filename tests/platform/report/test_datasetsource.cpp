@@ -143,3 +143,43 @@ TEST_F(DatasetSourceTest, ClosedOrEmptyDatasetsGiveNoRows)
     EXPECT_EQ(empty.fieldIndex("nome"), 1);
     EXPECT_EQ(empty.value("NOME"), QVariant());
 }
+
+TEST_F(DatasetSourceTest, FootersReadTheirGroupsLastRowAndFieldsFollowADatasetOpenedAgain)
+{
+    m_clients.setSql("SELECT * FROM CLI ORDER BY CIDADE, CODIGO");
+    m_clients.open();
+    Dataset extra(m_db.connection());
+    const QStringList statements{
+        "SELECT 'A' AS VALOR, 'B' AS OUTRO FROM RDB$DATABASE",
+        "SELECT 'B' AS OUTRO, 'X' AS VALOR FROM RDB$DATABASE"}; // VALOR moves
+    Report report;
+    ASSERT_TRUE(report.loadFromText(R"(<report><page>
+        <data name="Clientes" dataset="clientes" height="5">
+          <group name="GrupoCidade" condition="clientes.CIDADE" height="5">
+            <text width="80" height="5">[clientes.CIDADE]</text>
+            <footer height="5"><text width="80" height="5">fim [clientes.NOME]</text></footer>
+          </group>
+          <text width="80" height="5">[clientes.NOME] [Trim(extra.VALOR)]</text>
+        </data>
+        <pageFooter height="5"><text width="80" height="5">[Page#]/[TotalPages#]</text></pageFooter>
+        </page></report>)"));
+    DatasetSource clients(m_clients);
+    DatasetSource extraSource(extra);
+    report.setDataset("clientes", &clients);
+    report.setDataset("extra", &extraSource);
+    // Before each row the other statement: the same field is found where it went.
+    QStringList shown;
+    report.setBeforePrint("Clientes", [&](kd::report::PrintObject &) {
+        const int n = int(shown.size()) % 2;
+        extra.close();
+        extra.setSql(statements[n]);
+        extra.open();
+        shown << (n == 0 ? "A" : "X");
+    });
+    ASSERT_TRUE(report.prepare()) << report.errorString().toStdString();
+
+    ASSERT_EQ(shown.size(), 6); // both passes
+    EXPECT_EQ(texts(report),
+              QStringList({"OLINDA", "BRUNO " + shown[3], "fim BRUNO", "RECIFE", "ANA " + shown[4],
+                           "CARLA " + shown[5], "fim CARLA", "1/1"}));
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+// How the sales reports read other shops: every switch goes through one guard that puts
+// every connection back on the shop it found them on, whatever way the run ends, and every
+// read runs in a transaction of its own that is always rolled back.
+
+#include <QString>
+
+namespace kd::db {
+class Connection;
+} // namespace kd::db
+
+namespace kd::frame {
+class BranchSwitch;
+} // namespace kd::frame
+
+namespace kd::salesdocs::reports {
+
+class CurrentShopGuard
+{
+public:
+    explicit CurrentShopGuard(frame::BranchSwitch &branches);
+    // Back on the shop of the start (qrFilial reread); a failure there is left silent,
+    // since the run's own error is the one to show.
+    ~CurrentShopGuard();
+    CurrentShopGuard(const CurrentShopGuard &) = delete;
+    CurrentShopGuard &operator=(const CurrentShopGuard &) = delete;
+
+    // TrocaBaseLoja; throws kd::db::Error as the switch does.
+    void switchTo(const QString &cnpj);
+
+private:
+    frame::BranchSwitch &m_branches;
+    QString m_start;
+    bool m_moved = false;
+};
+
+// A reading transaction on the connection: begun when none is open, rolled back at the end,
+// never committed. Inside a caller's open unit of work it only reads there.
+class ReadScope
+{
+public:
+    explicit ReadScope(db::Connection &connection);
+    ~ReadScope();
+    ReadScope(const ReadScope &) = delete;
+    ReadScope &operator=(const ReadScope &) = delete;
+
+private:
+    db::Connection &m_connection;
+    bool m_own = false;
+};
+
+} // namespace kd::salesdocs::reports

@@ -1,0 +1,1004 @@
+#include "salesdocs/reports/tfrmlista_venda2.h"
+
+#include "frame/branchswitch.h"
+#include "frame/datamodule.h"
+#include "platform/db/dataset.h"
+#include "platform/db/error.h"
+#include "platform/db/query.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/text/numberformat.h"
+#include "platform/text/text.h"
+#include "registers/companies/tfrmmultiloja_selecao.h"
+#include "registers/lookups/reportconditions.h"
+#include "salesdocs/reports/salesfigures.h"
+#include "salesdocs/reports/shopscope.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHash>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <algorithm>
+#include <optional>
+
+namespace kd::salesdocs::reports {
+
+using lookups::ReportHeader;
+using lookups::ReportWindow;
+
+using lookups::searchLookup;
+
+using lookups::ReportConditions;
+
+namespace {
+
+// Filters a report shows (step "filters of each report").
+enum Shown : unsigned {
+    sCliente = 1,
+    sCaixa = 2,
+    sForma = 4,
+    sProduto = 8,
+    sGrupo = 16,
+    sFornecedorMarca = 32,
+    sSituacao = 64,
+    sBaixados = 128,
+    sOthersKeep = 1u << 31, // shows nothing new: the other filters stay as they were
+};
+
+struct SalesReport
+{
+    const char *name;
+    const char *title;
+    const char *templateName;
+    bool everyShop;
+    bool periodAgain; // LINHA2 rewritten "PERÍODO: start a end"
+    unsigned shown;
+};
+
+// The 21 entries, in the order of combo_relatorio.
+const SalesReport kReports[] = {
+    {"RELAÇÃO SINTÉTICA", "RELATÓRIO DE VENDAS", "rel\\f000033.fr3", true, false,
+     sCliente | sCaixa | sForma | sFornecedorMarca | sSituacao},
+    {"RELAÇÃO ANALÍTICA", "RELAÇÃO DE VENDAS ANALÍTICA", "REL\\F000034.fr3", true, true,
+     sCliente | sProduto | sFornecedorMarca | sSituacao},
+    {"RESUMO DE VENDAS DE PRODUTOS", "RESUMO DE VENDAS DE PRODUTOS", "rel\\f000099_2.fr3", false,
+     false, sCliente | sProduto | sFornecedorMarca | sSituacao | sBaixados},
+    {"RELAÇÃO CUPONS-NFE", "RELAÇÃO CUPONS-NFE", "rel\\f000217.fr3", false, false,
+     sCliente | sCaixa | sForma | sFornecedorMarca | sSituacao},
+    {"RELATORIO DE LUCRATIVIDADE", "RELÁTORIO DE LUCRATIVIDADE - Média", "REL\\F000032b.fr3", true,
+     true, sOthersKeep},
+    {"RESUMO DE VENDAS POR VENDEDOR", "RESUMO DE VENDAS POR VENDEDOR", "rel\\f000037.fr3", false,
+     false, sCliente | sCaixa | sForma | sFornecedorMarca},
+    {"RESUMO DE VENDAS / RECEBIMENTO", "RESUMO DE VENDAS/RECEBIMENTO", "rel\\f000099_1.fr3", false,
+     false, sFornecedorMarca},
+    {"VENDAS / COMISSÃO", "VENDAS/COMISSÃO", "rel\\f000038.fr3", false, false,
+     sCliente | sProduto | sGrupo | sFornecedorMarca},
+    {"VENDAS / RECEBIMENTO", "VENDAS/RECEBIMENTO", "rel\\f000099.fr3", false, false,
+     sCliente | sFornecedorMarca},
+    {"CURVA ABC DE PRODUTOS", "CURVA ABC DE PRODUTOS", "rel\\f000039.fr3", false, false,
+     sCliente | sCaixa | sFornecedorMarca},
+    {"COMISSÃO POR VENDA A VISTA/RECEBIMENTOS", "RELATÓRIO DE COMISSÕES", "REL\\F000120.fr3",
+     false, true, sCliente | sCaixa | sForma | sProduto | sGrupo | sFornecedorMarca},
+    {"PRODUTOS VENDIDOS EM CONDICIONAL", "PRODUTOS VENDIDOS EM CONDICIONAL", "REL\\F000158.fr3",
+     false, true, sOthersKeep},
+    {"VENDAS DE PRODUTOS AGRUPADOS POR DIA", "VENDA DE PRODUTOS POR DIA", "rel\\F000183.fr3", true,
+     true, sCliente | sProduto | sGrupo | sFornecedorMarca | sSituacao},
+    // Named apart from the NF-e import's conference printout, which holds F000197.
+    {"ESTATISTICA DE VENDAS", "ESTATISTICA DE VENDAS", "REL\\F000197_1.fr3", false, true,
+     sOthersKeep},
+    {"ESTATISTICA DE VENDAS POR HORA", "ESTATISTICA DE VENDAS POR HORA", "REL\\F000198.fr3", false,
+     true, sOthersKeep},
+    {"RELAÇÃO DE NFCE", "RELAÇÃO DE NFCE", "REL\\F000199.fr3", false, true, sOthersKeep},
+    {"RELAÇÃO DE ITENS CANCELADOS", "RELAÇÃO DE ITENS CANCELADOS", "rel\\F000212.fr3", false, true,
+     sOthersKeep},
+    {"RELATÓRIO DE VENDAS POR GRUPOS/LINHAS", "RELATÓRIO DE VENDAS POR GRUPOS/LINHAS",
+     "REL\\F000215.fr3", false, true, sOthersKeep},
+    {"RELATÓRIO DE FORMAS DE PAGAMENTO", "RELATÓRIO DE FORMAS DE PAGAMENTO", "REL\\F000213.fr3",
+     false, true, sOthersKeep},
+    {"RELATÓRIO DE VENDAS POR GRUPOS/LINHAS DETALHADO",
+     "RELATÓRIO DE VENDAS POR GRUPOS/LINHAS DETALHADO", "REL\\F000214.fr3", false, true,
+     sOthersKeep},
+    {"PRODUTOS MAIS VENDIDOS", "PRODUTOS MAIS VENDIDOS", "rel\\f000099_2.fr3", false, false,
+     sOthersKeep},
+};
+constexpr int kReportCount = int(sizeof(kReports) / sizeof(kReports[0]));
+
+// The payment forms of combo_forma and the sale column each reads.
+const char *const kForms[][2] = {
+    {"TODAS", nullptr},
+    {"DINHEIRO", "MEIO_DINHEIRO"},
+    {"CHEQUE A VISTA", "MEIO_CHEQUEAV"},
+    {"CHEQUE A PRAZO", "MEIO_CHEQUEAP"},
+    {"CARTAO DE CREDITO", "MEIO_CARTAOCRED"},
+    {"CARTAO DE DEBITO", "MEIO_CARTAODEB"},
+    {"CREDIARIO", "MEIO_CREDIARIO"},
+    {"CONVENIO", "MEIO_CONVENIO"},
+    {"FINANCEIRA", "MEIO_FINANCEIRA"},
+};
+
+const QString kCashParts = QStringLiteral(
+    "(COALESCE(%1.MEIO_DINHEIRO, 0) + COALESCE(%1.MEIO_CHEQUEAV, 0) + "
+    "COALESCE(%1.MEIO_CHEQUEAP, 0) + COALESCE(%1.MEIO_CARTAOCRED, 0) + "
+    "COALESCE(%1.MEIO_CARTAODEB, 0) + COALESCE(%1.MEIO_FINANCEIRA, 0))");
+
+QString tr8(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+report::RowSet rowsOf(db::Connection &connection, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query = db::exec(connection, sql, values);
+    return report::RowSet::fromQuery(query);
+}
+
+void appendRows(report::RowSet &target, db::Connection &connection, const QString &sql,
+                const QVariantList &values)
+{
+    QSqlQuery query = db::exec(connection, sql, values);
+    if (target.columns().isEmpty())
+        target = report::RowSet::fromQuery(query);
+    else
+        target.appendQuery(query);
+}
+
+// The sale columns the sales templates read; a year of every column of every sale would
+// cost the run several seconds in conversions alone.
+const QString kSaleColumns = QStringLiteral(
+    "V.CODIGO, V.DATA, V.HORA, V.CODCLIENTE, V.CODVENDEDOR, V.CODCAIXA, V.SITUACAO, "
+    "V.SUBTOTAL, V.DESCONTO, V.ACRESCIMO, V.TOTAL, V.MEIO_DINHEIRO, V.MEIO_CHEQUEAV, "
+    "V.MEIO_CHEQUEAP, V.MEIO_CARTAOCRED, V.MEIO_CARTAODEB, V.MEIO_CREDIARIO, V.MEIO_CONVENIO, "
+    "V.MEIO_FINANCEIRA, V.NUMERO_CUPOM_FISCAL, V.OBS, V.CODTRANSPORTADOR, V.CODVEICULO, "
+    "V.FRETE_VALOR, V.P5, V.P3");
+// The movement columns of the item lists.
+const QString kMovementColumns = QStringLiteral(
+    "M.CODIGO, M.CODNOTA, M.NUMERONOTA, M.CODPRODUTO, M.DATA, M.MOVIMENTO, M.QTDE, "
+    "M.UNITARIO, M.TOTAL, M.DESCONTO, M.ACRESCIMO, M.CODCLIENTE, M.CODVENDEDOR, M.UNIDADE, "
+    "M.SERIAL, M.SITUACAO, M.PRODUTO, M.CODSUBGRUPO");
+
+// Names of one shop's registers, read once per shop instead of joined to every row.
+struct Names
+{
+    QHash<QString, QString> customers;
+    QHash<QString, QString> sellers;
+    QHash<QString, QPair<QString, QString>> products; // name, unit
+
+    void read(db::Connection &c)
+    {
+        QSqlQuery q = db::exec(c, QStringLiteral("SELECT CODIGO, NOME FROM c000007"));
+        while (q.next())
+            customers.insert(q.value(0).toString(), q.value(1).toString());
+        q = db::exec(c, QStringLiteral("SELECT CODIGO, NOME FROM c000008"));
+        while (q.next())
+            sellers.insert(q.value(0).toString(), q.value(1).toString());
+        q = db::exec(c, QStringLiteral("SELECT CODIGO, PRODUTO, UNIDADE FROM c000025"));
+        while (q.next())
+            products.insert(q.value(0).toString(), {q.value(1).toString(), q.value(2).toString()});
+    }
+};
+
+// CLIENTE and VENDEDOR of the rows from `from` on.
+void addPartyNames(report::RowSet &rows, int from, const Names &names)
+{
+    const int cliente = rows.addColumn(QStringLiteral("CLIENTE"));
+    const int vendedor = rows.addColumn(QStringLiteral("VENDEDOR"));
+    const int codcliente = rows.fieldIndex(QStringLiteral("CODCLIENTE"));
+    const int codvendedor = rows.fieldIndex(QStringLiteral("CODVENDEDOR"));
+    for (int i = from; i < rows.rowCount(); ++i) {
+        const auto c = names.customers.constFind(rows.at(i, codcliente).toString());
+        if (c != names.customers.constEnd())
+            rows.setValue(i, cliente, c.value());
+        const auto v = names.sellers.constFind(rows.at(i, codvendedor).toString());
+        if (v != names.sellers.constEnd())
+            rows.setValue(i, vendedor, v.value());
+    }
+}
+
+// PRODUTO (the product's own name over the movement's copy) and UN of the rows from `from`.
+void addProductNames(report::RowSet &rows, int from, const Names &names)
+{
+    const int produto = rows.addColumn(QStringLiteral("PRODUTO"));
+    const int un = rows.addColumn(QStringLiteral("UN"));
+    const int codproduto = rows.fieldIndex(QStringLiteral("CODPRODUTO"));
+    for (int i = from; i < rows.rowCount(); ++i) {
+        const auto p = names.products.constFind(rows.at(i, codproduto).toString());
+        if (p == names.products.constEnd())
+            continue;
+        rows.setValue(i, produto, p.value().first);
+        rows.setValue(i, un, p.value().second);
+    }
+}
+
+// The product's own name over the movement's copy of it, when the product exists.
+void overlayProductName(report::RowSet &rows)
+{
+    for (int i = 0; i < rows.rowCount(); ++i) {
+        const QVariant name = rows.at(i, QStringLiteral("P_PRODUTO"));
+        if (!name.isNull())
+            rows.setValue(i, QStringLiteral("PRODUTO"), name);
+    }
+}
+
+} // namespace
+
+// The filters as read at the start of a run: codes bound as values, never spliced.
+struct Tfrmlista_venda2::Filters
+{
+    int situacao = 0; // 0 all, 1 active, 2 cancelled
+    QString situacaoText;
+    std::optional<QString> produto, cliente, vendedor, fornecedor, marca, grupo, caixa;
+    QString forma; // the sale's column of the chosen form
+    bool baixados = false;
+    bool serial = false;
+    QDate first, last;
+
+    void situation(ReportConditions &c, const QString &alias) const
+    {
+        if (situacao != 0)
+            c.add(alias + QStringLiteral(".SITUACAO = ?"), {situacao});
+    }
+    void code(ReportConditions &c, const std::optional<QString> &value,
+              const QString &column) const
+    {
+        if (value)
+            c.add(column + QStringLiteral(" = ?"), {*value});
+    }
+    // Customer, seller and product of a movement.
+    void movement(ReportConditions &c, const QString &m) const
+    {
+        code(c, cliente, m + QStringLiteral(".CODCLIENTE"));
+        code(c, vendedor, m + QStringLiteral(".CODVENDEDOR"));
+        code(c, produto, m + QStringLiteral(".CODPRODUTO"));
+    }
+    void paymentForm(ReportConditions &c, const QString &v) const
+    {
+        if (!forma.isEmpty())
+            c.add(QStringLiteral("COALESCE(%1.%2, 0) <> 0").arg(v, forma));
+    }
+    // Situation, customer, seller, cash register and payment form of a sale.
+    void sale(ReportConditions &c, const QString &v) const
+    {
+        situation(c, v);
+        code(c, cliente, v + QStringLiteral(".CODCLIENTE"));
+        code(c, vendedor, v + QStringLiteral(".CODVENDEDOR"));
+        code(c, caixa, v + QStringLiteral(".CODCAIXA"));
+        paymentForm(c, v);
+    }
+};
+
+Tfrmlista_venda2::Tfrmlista_venda2(frame::Tfrmmodulo &modulo, lookups::ReportServices &services,
+                                   ShopContext shops, QWidget *owner)
+    : ReportWindow(modulo, services, owner)
+    , m_shops(std::move(shops))
+{
+    setWindowTitle(QStringLiteral("VENDAS | Relatórios"));
+    if (QLabel *caption = labelOf(combo_relatorio()))
+        caption->setText(QStringLiteral("Relatório: "));
+    combo_relatorio()->addItems(reportNames());
+    m_cliente = addFilterList(QStringLiteral("combo_cliente"), QStringLiteral("Cliente:"),
+                              searchLookup(QStringLiteral("Tfrmxloc_cliente")));
+    m_vendedor = addFilterList(QStringLiteral("combo_vendedor"), QStringLiteral("Vendedor:"),
+                               searchLookup(QStringLiteral("Tfrmxloc_Funcionario")));
+    m_fornecedor = addFilterList(QStringLiteral("combo_fornecedor"), QStringLiteral("Fornecedor:"),
+                                 searchLookup(QStringLiteral("Tfrmxloc_fornecedor")));
+    m_marca = addFilterList(QStringLiteral("combo_marca"), QStringLiteral("Marca:"),
+                            searchLookup(QStringLiteral("Tfrmxloc_marca")));
+    m_caixa = new QSpinBox(this);
+    m_caixa->setObjectName(QStringLiteral("cod_caixa"));
+    m_caixa->setRange(0, 999999);
+    m_caixa->setGroupSeparatorShown(true);
+    addField(m_caixa, QStringLiteral("Caixa:"));
+    QStringList forms;
+    for (const auto &form : kForms)
+        forms << QString::fromLatin1(form[0]);
+    m_forma = addList(QStringLiteral("combo_forma"), QStringLiteral("Forma Pgto:"), forms);
+    m_produto = addFilterList(QStringLiteral("combo_produto"), QStringLiteral("Produto:"),
+                              searchLookup(QStringLiteral("Tfrmxloc_produto")));
+    m_grupo = addFilterList(QStringLiteral("combo_grupo"), QStringLiteral("Grupo:"),
+                            searchLookup(QStringLiteral("Tfrmxloc_grupo")));
+    m_subgrupo = addFilterList(QStringLiteral("combo_subgrupo"), QStringLiteral("Subgrupo:"),
+                               searchLookup(QStringLiteral("Tfrmxloc_subgrupo")));
+    m_situacao = addList(
+        QStringLiteral("COMBO_SITUACAO"), tr8("Situação:"),
+        {QStringLiteral("TODAS"), QStringLiteral("ATIVAS"), QStringLiteral("CANCELADAS")});
+    m_todos = new QCheckBox(tr8("Produtos Baixados e Não Baixados"), this);
+    m_todos->setObjectName(QStringLiteral("bTodos_Produtos"));
+    addField(m_todos, {});
+    m_serial = new QCheckBox(QStringLiteral("Produtos Com Serial"), this);
+    m_serial->setObjectName(QStringLiteral("rserial"));
+    addField(m_serial, {});
+    addPeriod();
+    enableExport();
+    // The subgroup list is offered once a group is chosen.
+    connect(m_grupo, &QComboBox::currentIndexChanged, this,
+            [this] { showList(m_subgrupo, m_grupo->isVisible() && isActive(m_grupo)); });
+    FormShow();
+}
+
+Tfrmlista_venda2::~Tfrmlista_venda2() = default;
+
+QStringList Tfrmlista_venda2::reportNames()
+{
+    QStringList names;
+    for (const SalesReport &r : kReports)
+        names << tr8(r.name);
+    return names;
+}
+
+void Tfrmlista_venda2::choose(QComboBox *combo, const QString &item)
+{
+    combo->addItem(item);
+    combo->setCurrentIndex(combo->count() - 1);
+}
+
+const report::RowSet *Tfrmlista_venda2::rows(const QString &datasetName) const
+{
+    const auto it = m_sets.find(datasetName);
+    return it == m_sets.end() ? nullptr : &it->second;
+}
+
+report::RowSet &Tfrmlista_venda2::set(const QString &name)
+{
+    return m_sets[name];
+}
+
+void Tfrmlista_venda2::FormShow()
+{
+    for (QComboBox *combo :
+         {m_cliente, m_vendedor, m_fornecedor, m_marca, m_forma, m_produto, m_grupo, m_subgrupo})
+        combo->setCurrentIndex(0);
+    m_situacao->setCurrentIndex(1);
+    m_caixa->setValue(0);
+    combo_relatorio()->setCurrentIndex(0);
+    // At first the customer, register, payment, supplier, brand and situation filters.
+    for (QComboBox *combo : {m_cliente, m_forma, m_fornecedor, m_marca, m_situacao})
+        showList(combo, true);
+    for (QComboBox *combo : {m_produto, m_grupo, m_subgrupo})
+        showList(combo, false);
+    m_caixa->setVisible(true);
+    m_todos->setVisible(false);
+    variantChanged();
+    proposeBusinessDate();
+}
+
+void Tfrmlista_venda2::showEvent(QShowEvent *event)
+{
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+    ReportWindow::showEvent(event);
+}
+
+void Tfrmlista_venda2::variantChanged()
+{
+    if (!m_todos)
+        return; // the list is being filled while the window is built
+    const int index = combo_relatorio()->currentIndex();
+    showList(m_situacao, false);
+    if (index < 0 || index >= kReportCount || (kReports[index].shown & sOthersKeep))
+        return;
+    const unsigned shown = kReports[index].shown;
+    auto caixaLabel = findChild<QLabel *>(QStringLiteral("lcod_caixa"));
+    showList(m_cliente, shown & sCliente);
+    m_caixa->setVisible(shown & sCaixa);
+    if (caixaLabel)
+        caixaLabel->setVisible(shown & sCaixa);
+    showList(m_forma, shown & sForma);
+    showList(m_produto, shown & sProduto);
+    showList(m_grupo, shown & sGrupo);
+    showList(m_subgrupo, (shown & sGrupo) && isActive(m_grupo));
+    showList(m_fornecedor, shown & sFornecedorMarca);
+    showList(m_marca, shown & sFornecedorMarca);
+    showList(m_situacao, shown & sSituacao);
+    m_todos->setVisible(shown & sBaixados);
+}
+
+ReportWindow::Run Tfrmlista_venda2::gather()
+{
+    header().clear();
+    return prepareRun();
+}
+
+QStringList Tfrmlista_venda2::shopsOfRun()
+{
+    if (!m_shops.multiloja)
+        return {QString()};
+    frame::BranchSwitch branches(modulo(), m_shops.folder.isEmpty() ? frame::branchFolder()
+                                                                    : m_shops.folder);
+    companies::Tfrmmultiloja_selecao selection(branches, m_shops.names, m_shops.cnpjs,
+                                               m_shops.current, this);
+    db::Dataset none(modulo().Conexao);
+    selection.AddQuery(none, frame::tdtler);
+    const int result = m_shopRunner ? (m_shopRunner(selection), selection.result())
+                                    : selection.exec();
+    if (result != QDialog::Accepted) {
+        // Closed without "F2 | Gravar": the current shop alone.
+        return {m_shops.cnpjs.value(m_shops.current)};
+    }
+    const QStringList chosen = selection.multiloja_cnpjs_sel();
+    if (m_shops.storeSelection)
+        m_shops.storeSelection(chosen);
+    return chosen;
+}
+
+Tfrmlista_venda2::Filters Tfrmlista_venda2::readFilters()
+{
+    Filters f;
+    f.situacao = m_situacao->currentIndex();
+    f.situacaoText = m_situacao->currentText();
+    f.first = DateEdit1()->date();
+    f.last = DateEdit2()->date();
+    f.baixados = m_todos->isChecked();
+    f.serial = m_serial->isChecked();
+    ReportHeader &h = header();
+    // Taken in this order, so that later texts replace earlier ones in the same line.
+    if (isActive(m_produto)) {
+        f.produto = filterCode(m_produto);
+        h.setLine(5, h.line(5) + QStringLiteral("PRODUTO: ") + m_produto->currentText());
+    }
+    if (isActive(m_cliente)) {
+        f.cliente = filterCode(m_cliente);
+        h.setLine(3, QStringLiteral("CLIENTE: ") + m_cliente->currentText());
+    }
+    if (isActive(m_vendedor)) {
+        f.vendedor = filterCode(m_vendedor);
+        h.setLine(4, QStringLiteral("VENDEDOR: ") + m_vendedor->currentText());
+    }
+    if (isActive(m_fornecedor)) {
+        f.fornecedor = filterCode(m_fornecedor);
+        h.setLine(4, QStringLiteral("FORNECEDOR: ") + m_fornecedor->currentText());
+    }
+    if (isActive(m_marca)) {
+        f.marca = filterCode(m_marca);
+        h.setLine(4, QStringLiteral("MARCA: ") + m_marca->currentText());
+    }
+    if (m_caixa->value() != 0) {
+        f.caixa = QString::number(m_caixa->value()).rightJustified(6, QLatin1Char('0'));
+        h.setLine(5, QStringLiteral("CAIXA ") + m_caixa->text() + QStringLiteral("   "));
+    }
+    const int form = m_forma->currentIndex();
+    if (form > 0 && form < int(std::size(kForms))) {
+        f.forma = QString::fromLatin1(kForms[form][1]);
+        h.setLine(6, QStringLiteral("FORMA DE PAGAMENTO: ") + m_forma->currentText());
+    }
+    if (isActive(m_grupo)) {
+        f.grupo = filterCode(m_grupo);
+        h.setLine(7, QStringLiteral("GRUPO: ") + m_grupo->currentText());
+    }
+    h.setLine(2, tr8("PERÍODO: ") + periodStart() + QStringLiteral(" A ") + periodEnd());
+    return f;
+}
+
+ReportWindow::Run Tfrmlista_venda2::prepareRun()
+{
+    const int index = std::clamp(combo_relatorio()->currentIndex(), 0, kReportCount - 1);
+    const SalesReport &entry = kReports[index];
+    const QStringList shops = shopsOfRun();
+    const Filters f = readFilters();
+    db::Connection &c = modulo().Conexao;
+    ReportHeader &h = header();
+    const QString situacaoLine = tr8("  SITUAÇÃO: ") + f.situacaoText;
+
+    Run run;
+    run.title = tr8(entry.title);
+    run.templateName = QString::fromUtf8(entry.templateName);
+    run.userLog = QStringLiteral("Abriu Relatorio Vendas - ")
+                  + text::RemoveAcentos(tr8(entry.name));
+    auto publish = [this, &run](const QString &name, const QString &source = {}) {
+        run.datasets.append({name, &set(source.isEmpty() ? name : source)});
+    };
+    const QVariantList period = ReportConditions::periodValues(f.first, f.last);
+
+    // The reports read every chosen shop in turn, the others the current one.
+    auto eachShop = [&](const std::function<void()> &read) {
+        if (!entry.everyShop || !m_shops.multiloja) {
+            ReadScope scope(c);
+            read();
+            return;
+        }
+        frame::BranchSwitch branches(modulo(), m_shops.folder.isEmpty() ? frame::branchFolder()
+                                                                        : m_shops.folder);
+        CurrentShopGuard guard(branches);
+        for (const QString &cnpj : shops) {
+            guard.switchTo(cnpj);
+            ReadScope scope(c);
+            read();
+        }
+    };
+    // With several shops but the selection confirmed with none, the loop reads nothing.
+    const bool noShop = m_shops.multiloja && shops.isEmpty();
+
+    const QString saleSelect = QStringLiteral("SELECT ") + kSaleColumns
+                               + QStringLiteral(
+                                   " FROM c000048 V WHERE V.DATA >= ? AND V.DATA < ?");
+    const QString movementSelect = QStringLiteral("SELECT ") + kMovementColumns
+                                   + QStringLiteral(
+                                       " FROM c000032 M WHERE M.DATA >= ? AND M.DATA < ?");
+
+    switch (Entry(index)) {
+    case Sintetica: {
+        h.setLine(5, h.line(5) + situacaoLine);
+        if (!f.forma.isEmpty())
+            run.templateName = QStringLiteral("rel\\F000033_2.fr3");
+        ReportConditions cond;
+        f.sale(cond, QStringLiteral("V"));
+        report::RowSet &venda = set(QStringLiteral("jv_venda"));
+        venda = report::RowSet();
+        if (!noShop)
+            eachShop([&] {
+                Names names;
+                names.read(c);
+                const int from = venda.rowCount();
+                appendRows(venda, c,
+                           saleSelect + cond.andClause()
+                               + QStringLiteral(" ORDER BY V.DATA, V.CODIGO"),
+                           period + cond.values());
+                addPartyNames(venda, from, names);
+            });
+        publish(QStringLiteral("fsvenda"), QStringLiteral("jv_venda"));
+        break;
+    }
+    case Analitica: {
+        ReportConditions saleCond;
+        f.code(saleCond, f.cliente, QStringLiteral("V.CODCLIENTE"));
+        f.situation(saleCond, QStringLiteral("V"));
+        f.code(saleCond, f.vendedor, QStringLiteral("V.CODVENDEDOR"));
+        ReportConditions moveCond;
+        moveCond.add(QStringLiteral("M.MOVIMENTO IN (2, 7, 9)"));
+        f.movement(moveCond, QStringLiteral("M"));
+        report::RowSet &venda = set(QStringLiteral("jv_venda"));
+        report::RowSet &itens = set(QStringLiteral("jv_venda_produto2"));
+        venda = report::RowSet();
+        itens = report::RowSet();
+        if (!noShop)
+            eachShop([&] {
+                Names names;
+                names.read(c);
+                const int firstSale = venda.rowCount();
+                appendRows(venda, c,
+                           saleSelect + saleCond.andClause()
+                               + QStringLiteral(" ORDER BY V.DATA, V.CODIGO"),
+                           period + saleCond.values());
+                addPartyNames(venda, firstSale, names);
+                QHash<QString, int> saleRow;
+                const int codigo = venda.fieldIndex(QStringLiteral("CODIGO"));
+                for (int i = firstSale; i < venda.rowCount(); ++i)
+                    saleRow.insert(venda.at(i, codigo).toString(), i);
+                const int firstItem = itens.rowCount();
+                appendRows(itens, c,
+                           movementSelect + moveCond.andClause()
+                               + QStringLiteral(" ORDER BY M.DATA, M.CODNOTA, M.CODIGO"),
+                           period + moveCond.values());
+                addPartyNames(itens, firstItem, names);
+                addProductNames(itens, firstItem, names);
+                // Each movement carries the figures of its own shop's sale.
+                const int codnota = itens.fieldIndex(QStringLiteral("CODNOTA"));
+                const char *const saleColumns[][2] = {{"SUBTOTAL", "SUBTOTAL"},
+                                                      {"DESC", "DESCONTO"},
+                                                      {"ACRES", "ACRESCIMO"},
+                                                      {"TOT", "TOTAL"}};
+                QList<QPair<int, int>> copied;
+                for (const auto &[target, source] : saleColumns)
+                    copied.append({itens.addColumn(QString::fromLatin1(target)),
+                                   venda.fieldIndex(QString::fromLatin1(source))});
+                for (int i = firstItem; i < itens.rowCount(); ++i) {
+                    const auto it = saleRow.constFind(itens.at(i, codnota).toString());
+                    if (it == saleRow.constEnd())
+                        continue;
+                    for (const auto &[target, source] : std::as_const(copied))
+                        itens.setValue(i, target, venda.at(it.value(), source));
+                }
+            });
+        publish(QStringLiteral("fsvenda"), QStringLiteral("jv_venda"));
+        publish(QStringLiteral("fsvenda_produto2"), QStringLiteral("jv_venda_produto2"));
+        break;
+    }
+    case ResumoProdutos:
+    case MaisVendidos: {
+        ReadScope scope(c);
+        set(QStringLiteral("fsres_venda")) = rowsOf(
+            c,
+            QStringLiteral("SELECT M.CODPRODUTO, MAX(P.PRODUTO) AS PRODUTO, SUM(M.QTDE) AS QTDE, "
+                           "SUM(M.TOTAL) AS TOTAL FROM c000032 M "
+                           "LEFT JOIN c000025 P ON P.CODIGO = M.CODPRODUTO "
+                           "WHERE M.DATA >= ? AND M.DATA < ? GROUP BY M.CODPRODUTO ORDER BY ")
+                + (index == MaisVendidos ? QStringLiteral("3 DESC, 1") : QStringLiteral("1")),
+            period);
+        publish(QStringLiteral("fsres_venda"));
+        break;
+    }
+    case CuponsNfe: {
+        h.setLine(5, h.line(5) + situacaoLine);
+        ReadScope scope(c);
+        set(QStringLiteral("fs_cupons")) = rowsOf(
+            c,
+            QStringLiteral("SELECT V.CODIGO, V.NUMERO_CUPOM_FISCAL, V.TOTAL, V.DATA, C.NOME "
+                           "FROM c000048 V JOIN c000007 C ON C.CODIGO = V.CODCLIENTE "
+                           "WHERE V.DATA >= ? AND V.DATA < ? AND V.SITUACAO = 1 "
+                           "ORDER BY V.DATA, V.CODIGO"),
+            period);
+        set(QStringLiteral("fs_nfe")) = rowsOf(
+            c,
+            QStringLiteral("SELECT N.CODIGO, N.NUMERO, N.TOTAL_NOTA, N.DATA, C.NOME "
+                           "FROM c000061 N JOIN c000007 C ON C.CODIGO = N.CODCLIENTE "
+                           "WHERE N.DATA >= ? AND N.DATA < ? ORDER BY N.DATA, N.NUMERO"),
+            period);
+        publish(QStringLiteral("fs_cupons"));
+        publish(QStringLiteral("fs_nfe"));
+        break;
+    }
+    case Lucratividade: {
+        ReportConditions cond;
+        cond.add(f.baixados ? QStringLiteral("M.MOVIMENTO IN (2, 9, 99)")
+                            : QStringLiteral("M.MOVIMENTO IN (2, 9)"));
+        cond.add(QStringLiteral("M.MOVIMENTO_ESTOQUE < 0"));
+        f.movement(cond, QStringLiteral("M"));
+        f.situation(cond, QStringLiteral("M"));
+        report::RowSet &rows = set(QStringLiteral("jv_venda_produto10"));
+        rows = report::RowSet();
+        if (!noShop)
+            eachShop([&] {
+                appendRows(
+                    rows, c,
+                    QStringLiteral(
+                        "SELECT M.CODPRODUTO, SUM(COALESCE(M.CUSTO, 0) * M.QTDE) AS MEDIA_CUSTO, "
+                        "SUM(M.UNITARIO * M.QTDE) AS MEDIA_VENDA, SUM(M.QTDE) AS TOTAL_QTDE, "
+                        "SUM(M.DESCONTO) AS DESCONTOS, SUM(M.ACRESCIMO) AS ACRESCIMOS, "
+                        "SUM((COALESCE(M.UNITARIO, 0) - COALESCE(M.DESCONTO, 0) + "
+                        "COALESCE(M.ACRESCIMO, 0) - COALESCE(M.CUSTO, 0)) * M.QTDE) AS "
+                        "TOTAL_GERAL, "
+                        "MAX(P.PRODUTO) AS PRODUTO, MAX(P.UNIDADE) AS UN, "
+                        "MAX(P.PRECOVENDA) AS PRECO_VENDA, MAX(P.PRECOCUSTO) AS PRECO_CUSTO, "
+                        "MAX(P.ALIQUOTA) AS ALQ FROM c000032 M "
+                        "LEFT JOIN c000025 P ON P.CODIGO = M.CODPRODUTO "
+                        "WHERE M.DATA >= ? AND M.DATA < ?")
+                        + cond.andClause() + QStringLiteral(" GROUP BY M.CODPRODUTO ORDER BY 1"),
+                    period + cond.values());
+            });
+        publish(QStringLiteral("fsvenda_produto10"), QStringLiteral("jv_venda_produto10"));
+        break;
+    }
+    case PorVendedor: {
+        ReportConditions cond;
+        f.code(cond, f.cliente, QStringLiteral("V.CODCLIENTE"));
+        f.code(cond, f.vendedor, QStringLiteral("V.CODVENDEDOR"));
+        f.code(cond, f.caixa, QStringLiteral("V.CODCAIXA"));
+        f.paymentForm(cond, QStringLiteral("V"));
+        ReadScope scope(c);
+        set(QStringLiteral("fsvenda2")) = rowsOf(
+            c,
+            QStringLiteral("SELECT V.CODVENDEDOR, SUM(V.TOTAL) AS TOTAL_GERAL, "
+                           "MAX(F.NOME) AS VENDEDOR FROM c000048 V "
+                           "LEFT JOIN c000008 F ON F.CODIGO = V.CODVENDEDOR "
+                           "WHERE V.DATA >= ? AND V.DATA < ?")
+                + cond.andClause() + QStringLiteral(" GROUP BY V.CODVENDEDOR ORDER BY 1"),
+            period + cond.values());
+        publish(QStringLiteral("fsvenda2"));
+        break;
+    }
+    case ResumoRecebimento: {
+        ReadScope scope(c);
+        set(QStringLiteral("fsvenda_recebimento")) = rowsOf(
+            c,
+            QStringLiteral(
+                "SELECT F.CODIGO, F.NOME, F.COMISSAO, "
+                "(SELECT SUM(%1) FROM c000048 V WHERE V.CODVENDEDOR = F.CODIGO "
+                " AND V.DATA >= ? AND V.DATA < ?) AS VENDAS, "
+                "(SELECT SUM(R.VALOR_ORIGINAL) FROM c000049 R WHERE R.CODVENDEDOR = F.CODIGO "
+                " AND R.DATA_PAGAMENTO >= ? AND R.DATA_PAGAMENTO < ?) AS ORIGINAL, "
+                "(SELECT SUM(B.VALOR_PAGO) FROM c000050 B JOIN c000049 R ON R.CODIGO = B.CODCONTA "
+                " WHERE R.CODVENDEDOR = F.CODIGO AND B.DATA >= ? AND B.DATA < ?) AS PAGO "
+                "FROM c000008 F ORDER BY F.CODIGO")
+                .arg(kCashParts.arg(QStringLiteral("V"))),
+            period + period + period);
+        publish(QStringLiteral("fsvenda_recebimento"));
+        break;
+    }
+    case VendasComissao: {
+        ReportConditions cond;
+        cond.add(QStringLiteral("M.MOVIMENTO IN (2, 7, 9)"));
+        f.movement(cond, QStringLiteral("M"));
+        QString joins;
+        QString extra;
+        if (f.grupo) {
+            cond.add(QStringLiteral("P.CODGRUPO = ?"), {*f.grupo});
+            extra = f.forma.isEmpty() ? QStringLiteral(", P.CODSUBGRUPO AS P_CODSUBGRUPO")
+                                      : QStringLiteral(", P.CODGRUPO AS CODGRUPO");
+        }
+        if (!f.forma.isEmpty()) {
+            joins = QStringLiteral(" JOIN c000048 V ON V.CODIGO = M.CODNOTA");
+            f.paymentForm(cond, QStringLiteral("V"));
+        }
+        // "Produtos Com Serial" has no column to compare here and changes nothing.
+        ReadScope scope(c);
+        report::RowSet &rows = set(QStringLiteral("fsvenda_produto3"));
+        rows = rowsOf(c,
+                      QStringLiteral("SELECT M.*, P.PRODUTO AS P_PRODUTO, P.UNIDADE AS UN, "
+                                     "C.NOME AS CLIENTE, F.NOME AS VENDEDOR, "
+                                     "F.COMISSAO AS COMISSAO")
+                          + extra
+                          + QStringLiteral(" FROM c000032 M "
+                                           "LEFT JOIN c000025 P ON P.CODIGO = M.CODPRODUTO "
+                                           "LEFT JOIN c000007 C ON C.CODIGO = M.CODCLIENTE "
+                                           "LEFT JOIN c000008 F ON F.CODIGO = M.CODVENDEDOR")
+                          + joins + QStringLiteral(" WHERE M.DATA >= ? AND M.DATA < ?")
+                          + cond.andClause() + QStringLiteral(" ORDER BY M.DATA, M.CODIGO"),
+                      period + cond.values());
+        overlayProductName(rows);
+        publish(QStringLiteral("fsvenda_produto3"));
+        break;
+    }
+    case VendasRecebimento: {
+        ReportConditions saleCond;
+        f.code(saleCond, f.cliente, QStringLiteral("V.CODCLIENTE"));
+        f.code(saleCond, f.vendedor, QStringLiteral("V.CODVENDEDOR"));
+        ReadScope scope(c);
+        report::RowSet &cupom = set(QStringLiteral("fsvenda_CUPOM"));
+        cupom = rowsOf(c,
+                       QStringLiteral("SELECT V.CODVENDEDOR, F.COMISSAO, SUM(%1) AS TOTAL, "
+                                      "SUM(V.DESCONTO) AS DESCONTO, MAX(F.NOME) AS VENDEDOR, "
+                                      "F.COMISSAO AS COMISSAO_VENDEDOR FROM c000048 V "
+                                      "JOIN c000008 F ON F.CODIGO = V.CODVENDEDOR "
+                                      "WHERE V.DATA >= ? AND V.DATA < ?")
+                               .arg(kCashParts.arg(QStringLiteral("V")))
+                           + saleCond.andClause()
+                           + QStringLiteral(" GROUP BY V.CODVENDEDOR, F.COMISSAO ORDER BY 1, 2"),
+                       period + saleCond.values());
+        // The seller check: told once, the report still runs.
+        for (int i = 0; i < cupom.rowCount(); ++i) {
+            const QVariant rate = cupom.at(i, QStringLiteral("COMISSAO_VENDEDOR"));
+            if (rate.isNull() || rate.toDouble() == 0) {
+                dialogs::warning(QStringLiteral("Atenção!"),
+                                 tr8("O vendedor com o código: ")
+                                     + cupom.at(i, QStringLiteral("CODVENDEDOR")).toString()
+                                     + tr8(" está sem comissão!\nFavor verificar!"));
+                break;
+            }
+        }
+        ReportConditions cond;
+        f.code(cond, f.cliente, QStringLiteral("R.CODCLIENTE"));
+        f.code(cond, f.vendedor, QStringLiteral("R.CODVENDEDOR"));
+        set(QStringLiteral("fscontas_receber")) = rowsOf(
+            c,
+            QStringLiteral("SELECT R.*, C.NOME AS CLIENTE FROM c000049 R "
+                           "LEFT JOIN c000007 C ON C.CODIGO = R.CODCLIENTE "
+                           "WHERE R.DATA_PAGAMENTO >= ? AND R.DATA_PAGAMENTO < ?")
+                + cond.andClause() + QStringLiteral(" ORDER BY R.DATA_PAGAMENTO, R.CODIGO"),
+            period + cond.values());
+        publish(QStringLiteral("fscontas_receber"));
+        publish(QStringLiteral("fsvenda_CUPOM"));
+        break;
+    }
+    case CurvaAbc: {
+        ReportConditions cond;
+        cond.add(QStringLiteral("M.MOVIMENTO IN (2, 7, 9)"));
+        f.movement(cond, QStringLiteral("M"));
+        f.code(cond, f.marca, QStringLiteral("P.CODMARCA"));
+        ReadScope scope(c);
+        report::RowSet sums = rowsOf(
+            c,
+            QStringLiteral("SELECT M.CODPRODUTO, SUM(M.QTDE) AS TOTAL_QTDE, "
+                           "SUM(M.TOTAL) AS TOTAL_VALOR, MAX(P.PRODUTO) AS PRODUTO, "
+                           "MAX(COALESCE(P.PRECOCUSTO, 0)) AS PRECOCUSTO FROM c000032 M "
+                           "LEFT JOIN c000025 P ON P.CODIGO = M.CODPRODUTO "
+                           "WHERE M.DATA >= ? AND M.DATA < ?")
+                + cond.andClause() + QStringLiteral(" GROUP BY M.CODPRODUTO ORDER BY 1"),
+            period + cond.values());
+        report::RowSet &abc = set(QStringLiteral("fsabc"));
+        abc = report::RowSet(
+            {QStringLiteral("CODIGO"), QStringLiteral("TEXTO1"), QStringLiteral("TEXTO2"),
+             QStringLiteral("TEXTO3"), QStringLiteral("CAMPO1"), QStringLiteral("CAMPO2"),
+             QStringLiteral("CAMPO3"), QStringLiteral("CAMPO4"), QStringLiteral("VALOR1"),
+             QStringLiteral("VALOR2"), QStringLiteral("VALOR3"), QStringLiteral("VALOR4")});
+        for (int i = 0; i < sums.rowCount(); ++i) {
+            const double qtde = sums.at(i, QStringLiteral("TOTAL_QTDE")).toDouble();
+            const double profit = sums.at(i, QStringLiteral("TOTAL_VALOR")).toDouble()
+                                  - sums.at(i, QStringLiteral("PRECOCUSTO")).toDouble() * qtde;
+            abc.appendRow({sums.at(i, QStringLiteral("CODPRODUTO")), QVariant(), QVariant(),
+                           QVariant(), sums.at(i, QStringLiteral("PRODUTO")), QVariant(),
+                           QVariant(), QVariant(), qtde, text::Arredondar(2, profit)});
+        }
+        classifyAbc(abc);
+        publish(QStringLiteral("fsabc"));
+        break;
+    }
+    case Comissao: {
+        ReadScope scope(c);
+        QList<QPair<QString, QString>> sellers;
+        {
+            QSqlQuery q = f.vendedor
+                              ? db::exec(c,
+                                         QStringLiteral("SELECT CODIGO, NOME FROM c000008 "
+                                                        "WHERE CODIGO = ?"),
+                                         {*f.vendedor})
+                              : db::exec(c, QStringLiteral("SELECT CODIGO, NOME FROM c000008 "
+                                                           "ORDER BY CODIGO"));
+            while (q.next())
+                sellers.append({q.value(0).toString(), q.value(1).toString()});
+        }
+        ReportConditions seller;
+        f.code(seller, f.vendedor, QStringLiteral("CODVENDEDOR"));
+        // Active sales only: a cancelled sale earns no commission.
+        const report::RowSet sales = rowsOf(
+            c,
+            QStringLiteral("SELECT CODVENDEDOR, SUBTOTAL, MEIO_DINHEIRO, MEIO_CHEQUEAV, "
+                           "MEIO_CHEQUEAP, MEIO_CARTAOCRED, MEIO_CARTAODEB, MEIO_FINANCEIRA, "
+                           "MEIO_CREDIARIO, P5, P3 FROM c000048 V WHERE V.DATA >= ? AND "
+                           "V.DATA < ? AND V.SITUACAO = 1 AND %1 > 0")
+                    .arg(kCashParts.arg(QStringLiteral("V")))
+                + seller.andClause(),
+            period + seller.values());
+        const report::RowSet receipts = rowsOf(
+            c,
+            QStringLiteral("SELECT CODVENDEDOR, VALOR_PAGO, P5, P3 FROM c000049 WHERE "
+                           "SITUACAO = 2 AND DATA_PAGAMENTO >= ? AND DATA_PAGAMENTO < ?")
+                + seller.andClause(),
+            period + seller.values());
+        set(QStringLiteral("fscomissao")) = commissionRows(sellers, sales, receipts);
+        publish(QStringLiteral("fscomissao"));
+        break;
+    }
+    case Condicional: {
+        ReportConditions cond;
+        cond.add(QStringLiteral("M.MOVIMENTO IN (50, 51, 52)"));
+        f.code(cond, f.cliente, QStringLiteral("M.CODCLIENTE"));
+        f.code(cond, f.vendedor, QStringLiteral("M.CODVENDEDOR"));
+        ReadScope scope(c);
+        report::RowSet &rows = set(QStringLiteral("fscondicional"));
+        rows = rowsOf(c,
+                      QStringLiteral("SELECT M.*, P.PRODUTO AS P_PRODUTO, C.NOME AS NOME "
+                                     "FROM c000032 M "
+                                     "JOIN c000025 P ON P.CODIGO = M.CODPRODUTO "
+                                     "JOIN c000007 C ON C.CODIGO = M.CODCLIENTE "
+                                     "WHERE M.VENCIMENTO >= ? AND M.VENCIMENTO < ?")
+                          + cond.andClause() + QStringLiteral(" ORDER BY C.NOME, M.CODNOTA"),
+                      period + cond.values());
+        overlayProductName(rows);
+        publish(QStringLiteral("fscondicional"));
+        break;
+    }
+    case ProdutosPorDia: {
+        h.setLine(5, h.line(5) + situacaoLine);
+        ReportConditions cond;
+        cond.add(QStringLiteral("M.MOVIMENTO IN (2, 7, 9)"));
+        f.movement(cond, QStringLiteral("M"));
+        f.situation(cond, QStringLiteral("V"));
+        const bool byProduct = f.grupo || f.fornecedor || f.marca;
+        QString order = QStringLiteral(" ORDER BY M.DATA, M.CODIGO");
+        QString extra;
+        if (byProduct) {
+            extra = QStringLiteral(", P.CODSUBGRUPO AS P_CODSUBGRUPO, P.CODFORNECEDOR AS "
+                                   "P_CODFORNECEDOR, P.CODMARCA AS CODMARCA");
+            f.code(cond, f.fornecedor, QStringLiteral("P.CODFORNECEDOR"));
+            f.code(cond, f.marca, QStringLiteral("P.CODMARCA"));
+            if (f.grupo) {
+                // The product's subgroup, or the movement's own with "Produtos Com Serial".
+                f.code(cond, f.grupo,
+                       f.serial ? QStringLiteral("M.CODSUBGRUPO")
+                                : QStringLiteral("P.CODSUBGRUPO"));
+                h.setLine(7, QStringLiteral("SUBGRUPO: ") + m_grupo->currentText());
+            }
+            order = QStringLiteral(" ORDER BY M.DATA, M.CODPRODUTO");
+        }
+        report::RowSet &rows = set(QStringLiteral("jv_venda_produto2"));
+        rows = report::RowSet();
+        if (!noShop)
+            eachShop([&] {
+                appendRows(rows, c,
+                           QStringLiteral("SELECT M.*, P.PRODUTO AS P_PRODUTO, P.UNIDADE AS UN")
+                               + extra
+                               + QStringLiteral(" FROM c000032 M "
+                                                "JOIN c000048 V ON V.CODIGO = M.CODNOTA "
+                                                "LEFT JOIN c000025 P ON P.CODIGO = M.CODPRODUTO "
+                                                "WHERE M.DATA >= ? AND M.DATA < ?")
+                               + cond.andClause() + order,
+                           period + cond.values());
+            });
+        overlayProductName(rows);
+        publish(QStringLiteral("fsvenda_produto2"), QStringLiteral("jv_venda_produto2"));
+        break;
+    }
+    case Estatistica:
+    case EstatisticaHora: {
+        ReportConditions cond;
+        f.sale(cond, QStringLiteral("V"));
+        ReadScope scope(c);
+        const SaleStatistics s = saleStatistics(
+            rowsOf(c,
+                   QStringLiteral("SELECT V.TOTAL FROM c000048 V WHERE V.DATA >= ? AND V.DATA < ?")
+                       + cond.andClause(),
+                   period + cond.values()));
+        h.setValue(QStringLiteral("VALOR30"), s.total);
+        h.setValue(QStringLiteral("VALOR31"), s.count);
+        h.setValue(QStringLiteral("VALOR32"), s.average);
+        h.setValue(QStringLiteral("VALOR33"), s.largest);
+        h.setValue(QStringLiteral("VALOR34"), s.smallest);
+        if (index == EstatisticaHora) {
+            ReportConditions customer;
+            f.code(customer, f.cliente, QStringLiteral("V.CODCLIENTE"));
+            const report::RowSet sales = rowsOf(
+                c,
+                QStringLiteral("SELECT V.HORA, V.TOTAL FROM c000048 V "
+                               "WHERE V.DATA >= ? AND V.DATA < ?")
+                    + customer.andClause(),
+                period + customer.values());
+            h.setLine(1, run.title);
+            h.setLine(2, tr8("PERÍODO: ") + periodStart() + QStringLiteral(" a ") + periodEnd());
+            set(QStringLiteral("fxrelatorio")) = hourRows(sales, h.rows());
+            publish(QStringLiteral("fxrelatorio"));
+        }
+        break;
+    }
+    case Nfce: {
+        ReadScope scope(c);
+        set(QStringLiteral("fsnfce")) = rowsOf(
+            c,
+            QStringLiteral("SELECT * FROM NFCE WHERE DATA >= ? AND DATA < ? AND "
+                           "(SITUACAO IS NULL OR SITUACAO <> 2) ORDER BY DATA, NUMERO"),
+            period);
+        publish(QStringLiteral("fsnfce"));
+        break;
+    }
+    case Cancelados: {
+        ReadScope scope(c);
+        report::RowSet &rows = set(QStringLiteral("fscancelados"));
+        rows = rowsOf(c,
+                      QStringLiteral("SELECT M.*, P.PRODUTO AS P_PRODUTO, F.NOME AS NOME "
+                                     "FROM c000032 M "
+                                     "LEFT JOIN c000025 P ON P.CODIGO = M.CODPRODUTO "
+                                     "JOIN c000008 F ON F.CODIGO = M.CODVENDEDOR "
+                                     "WHERE M.DATA >= ? AND M.DATA < ? ORDER BY M.DATA, M.CODIGO"),
+                      period);
+        overlayProductName(rows);
+        publish(QStringLiteral("fscancelados"));
+        break;
+    }
+    case Grupos:
+    case GruposDetalhado: {
+        const bool detailed = index == GruposDetalhado;
+        ReadScope scope(c);
+        set(QStringLiteral("fsvenda_grupo")) = rowsOf(
+            c,
+            QStringLiteral("SELECT G.GRUPO, ")
+                + (detailed ? QStringLiteral("P.PRODUTO")
+                            : QStringLiteral("CAST('' AS VARCHAR(1))"))
+                + QStringLiteral(" AS PRODUTO, SUM(M.QTDE) AS TOTAL_QTDE, "
+                                 "SUM(M.DESCONTO) AS DESCONTOS, SUM(M.ACRESCIMO) AS ACRESCIMOS, "
+                                 "SUM(M.TOTAL) AS TOTAL_GERAL FROM c000032 M "
+                                 "JOIN c000025 P ON P.CODIGO = M.CODPRODUTO "
+                                 "JOIN c000017 G ON G.CODIGO = P.CODGRUPO "
+                                 "WHERE M.MOVIMENTO IN (2, 9) AND M.MOVIMENTO_ESTOQUE < 0 "
+                                 "AND M.DATA >= ? AND M.DATA < ? GROUP BY G.GRUPO")
+                + (detailed ? QStringLiteral(", P.PRODUTO ORDER BY 1, 2")
+                            : QStringLiteral(" ORDER BY 1")),
+            period);
+        publish(QStringLiteral("fsvenda_grupo"));
+        break;
+    }
+    case FormasPagamento: {
+        ReadScope scope(c);
+        // A movement counts once for a form, however many card rows of it its coupon has.
+        set(QStringLiteral("fsvendas_formas")) = rowsOf(
+            c,
+            QStringLiteral("SELECT F.CODIGO, F.FORMAPGTO, F.TIPO, "
+                           "(SELECT SUM(M.TOTAL) FROM c000032 M WHERE M.DATA >= ? AND "
+                           "M.DATA < ? AND EXISTS (SELECT 1 FROM c000133 K WHERE "
+                           "K.CODFORMA = F.CODIGO AND K.CODNOTA = M.NUMERONOTA)) AS TOTAL "
+                           "FROM c000014 F ORDER BY F.TIPO, F.CODIGO"),
+            period);
+        publish(QStringLiteral("fsvendas_formas"));
+        break;
+    }
+    }
+    if (entry.periodAgain && index != EstatisticaHora)
+        h.setLine(2, tr8("PERÍODO: ") + periodStart() + QStringLiteral(" a ") + periodEnd());
+    if (index == EstatisticaHora)
+        h.setLine(2, tr8("PERÍODO: ") + periodStart() + QStringLiteral(" a ") + periodEnd());
+    return run;
+}
+
+} // namespace kd::salesdocs::reports
