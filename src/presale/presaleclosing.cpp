@@ -81,6 +81,28 @@ sales::SaleDescriptor preSaleDescriptor(const PreSaleClosingInput &in)
     return sale;
 }
 
+CommissionShares commissionShares(const QVector<PreSaleItem> &items, double subtotal)
+{
+    double high = 0, low = 0;
+    for (const PreSaleItem &item : items)
+        (item.comissao >= 5 ? high : low) += item.total;
+    if (subtotal > 0)
+        return {high * 100.0 / subtotal, low * 100.0 / subtotal};
+    return {high, low};
+}
+
+sales::SaleDescriptor shopDescriptor(const PreSaleClosingInput &in)
+{
+    sales::SaleDescriptor sale = preSaleDescriptor(in);
+    sale.variant = sales::SaleVariant::PreSaleShop;
+    const CommissionShares shares = commissionShares(in.items, in.payments.subtotal);
+    sale.p5 = shares.p5;
+    sale.p3 = shares.p3;
+    for (int i = 0; i < sale.items.size() && i < in.items.size(); ++i)
+        sale.items[i].codgrade = in.items[i].codgrade;
+    return sale;
+}
+
 void claimPreSale(db::Connection &connection, db::Transaction &, const PreSaleHeader &header)
 {
     QSqlQuery q = db::exec(connection,

@@ -55,6 +55,18 @@ struct PreSaleClosingInput
 
 sales::SaleDescriptor preSaleDescriptor(const PreSaleClosingInput &input);
 
+// P5 and P3: the shares (in %) of the subtotal sold in rows whose product pays a commission
+// of 5 % or more, and in the others; the plain sums when the subtotal is not above 0.
+struct CommissionShares
+{
+    double p5 = 0, p3 = 0;
+};
+CommissionShares commissionShares(const QVector<PreSaleItem> &items, double subtotal);
+
+// The shop's closing (SaleVariant::PreSaleShop): the commission shares on the sale and its
+// instalments, each line's grid cell.
+sales::SaleDescriptor shopDescriptor(const PreSaleClosingInput &input);
+
 // Deletes the header row in the unit of work; throws PreSaleTaken when it was not there.
 void claimPreSale(db::Connection &connection, db::Transaction &unitOfWork,
                   const PreSaleHeader &header);

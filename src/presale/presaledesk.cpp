@@ -148,11 +148,12 @@ QVector<PreSaleItem> PreSaleDesk::items(const PreSaleHeader &header) const
 {
     QSqlQuery q = db::exec(
         m_connection,
-        QStringLiteral("select i.CODIGO, i.DATA, i.CODPRODUTO, p.PRODUTO, p.CODBARRA, i.UNIDADE, "
-                       "p.CST, i.SERIAL, i.QTDE, i.UNITARIO, i.TOTAL, i.DESCONTO, i.ACRESCIMO, "
-                       "p.ALIQUOTA, p.COMISSAO from c000075 i join c000025 p "
-                       "on p.CODIGO = i.CODPRODUTO where i.NUMERONOTA = ? and i.DATA = ? "
-                       "order by i.CODIGO"),
+        QStringLiteral(
+            "select i.CODIGO, i.DATA, i.CODPRODUTO, p.PRODUTO, p.CODBARRA, i.UNIDADE, "
+            "p.CST, i.SERIAL, i.QTDE, i.UNITARIO, i.TOTAL, i.DESCONTO, i.ACRESCIMO, "
+            "p.ALIQUOTA, p.COMISSAO, i.CODGRADE, p.UNIDADE from c000075 i join c000025 p "
+            "on p.CODIGO = i.CODPRODUTO where i.NUMERONOTA = ? and i.DATA = ? "
+            "order by i.CODIGO"),
         {header.codigo, header.data});
     QVector<PreSaleItem> items;
     while (q.next()) {
@@ -172,6 +173,8 @@ QVector<PreSaleItem> PreSaleDesk::items(const PreSaleHeader &header) const
         item.acrescimo = text::roundToCents(q.value(12).toDouble());
         item.aliquota = q.value(13).toDouble();
         item.comissao = q.value(14).toDouble();
+        item.codgrade = q.value(15).toString().trimmed();
+        item.unidadeProduto = q.value(16).toString();
         items << item;
     }
     return items;

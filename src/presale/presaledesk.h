@@ -38,6 +38,8 @@ struct PreSaleItem
     QString codproduto, produto, codbarra, unidade, cst, serial;
     double qtde = 0.0, unitario = 0.0, total = 0.0, desconto = 0.0, acrescimo = 0.0;
     double aliquota = 0.0, comissao = 0.0; // of the product
+    QString codgrade;                      // the grid cell (c000021) the item was sold from
+    QString unidadeProduto;                // the product register's unit
 };
 
 class PreSaleDesk

@@ -90,6 +90,10 @@ PrintCustomer Tfrmdados_cliente::record() const
 
 void Tfrmdados_cliente::imprimir()
 {
+    if (m_printer) {
+        m_printer(record(), this);
+        return;
+    }
     const QString prompt = QStringLiteral("Tfrmprevenda_impressao");
     if (m_forms && m_forms->contains(prompt))
         m_forms->open(prompt, this);

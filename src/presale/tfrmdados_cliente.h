@@ -2,9 +2,11 @@
 
 // "Dados Cadastrais dos Clientes": the customer's data as the pre-sale printout shows it,
 // edited in memory only (the register c000007 is never written). "Imprimir" opens the
-// pre-sale print prompt of the form registry when it is registered.
+// pre-sale print window the list hands it, with the record as the edits hold it.
 
 #include <QDialog>
+
+#include <functional>
 
 namespace kd::ui {
 class FormRegistry;
@@ -25,8 +27,11 @@ public:
     // The record as the edits hold it.
     PrintCustomer record() const;
     void imprimir();
+    using Printer = std::function<void(const PrintCustomer &record, QWidget *owner)>;
+    void setPrinter(Printer printer) { m_printer = std::move(printer); }
 
 private:
+    Printer m_printer;
     ui::FormRegistry *m_forms;
     QString m_codigo;
 };

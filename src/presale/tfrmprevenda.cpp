@@ -1,4 +1,6 @@
 #include "presale/tfrmprevenda.h"
+#include "presale/tfrmprevenda_fechamento_loja.h"
+#include "presale/tfrmprevenda_impressao.h"
 
 #include "frame/datamodule.h"
 #include "platform/db/dataset.h"
@@ -375,10 +377,12 @@ void TfrmPrevenda::fechamento()
         return;
     m_context = context;
 
-    const QString shop = QStringLiteral("Tfrmprevenda_fechamento_loja");
-    if (modulo.pdv_loja == QLatin1String("1") && m_services.forms
-        && m_services.forms->contains(shop)) {
-        m_services.forms->open(shop, this);
+    if (modulo.pdv_loja == QLatin1String("1")) {
+        Tfrmprevenda_fechamento_loja closing(m_services, m_context, this);
+        if (m_shopRunner)
+            m_shopRunner(closing);
+        else
+            closing.exec();
     } else {
         Tfrmprevenda_fechamento closing(m_services, m_context, this);
         if (m_runner)
@@ -463,6 +467,14 @@ void TfrmPrevenda::imprimir()
         return;
     }
     Tfrmdados_cliente data(*m_print, m_services.forms, this);
+    const PreSaleHeader header = *h;
+    data.setPrinter([this, header](const PrintCustomer &record, QWidget *owner) {
+        Tfrmprevenda_impressao window(m_services, header, record, owner);
+        if (m_printRunner)
+            m_printRunner(window);
+        else
+            window.exec();
+    });
     data.exec();
     m_print = data.record();
 }

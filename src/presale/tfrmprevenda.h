@@ -4,8 +4,7 @@
 // pre-sales of the front end, read again every 8 seconds (the current pre-sale stays current
 // by its number), with their items, the customer change, the deletion, the customer's data
 // for printing and the closing start (stock, customer credit, then the closing window:
-// the shop window of the registry when pdv-loj is "1" and it is registered, else the
-// standard one).
+// the shop closing when pdv-loj is "1", else the standard one).
 
 #include "presale/presalemodels.h"
 #include "presale/tfrmprevenda_fechamento.h"
@@ -23,6 +22,9 @@ class QTableView;
 class QTimer;
 
 namespace kd::presale {
+
+class Tfrmprevenda_fechamento_loja;
+class Tfrmprevenda_impressao;
 
 // The in-memory customer record that the customer's data window edits and prints.
 struct PrintCustomer
@@ -63,6 +65,10 @@ public:
     QTimer *timer() const { return m_timer; }
     const PreSaleListModel &list() const { return m_list; }
     void setClosingRunner(ClosingRunner runner) { m_runner = std::move(runner); }
+    using ShopClosingRunner = std::function<void(Tfrmprevenda_fechamento_loja &)>;
+    void setShopClosingRunner(ShopClosingRunner runner) { m_shopRunner = std::move(runner); }
+    using PrintRunner = std::function<void(Tfrmprevenda_impressao &)>;
+    void setPrintRunner(PrintRunner runner) { m_printRunner = std::move(runner); }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -81,6 +87,8 @@ private:
     PreSaleContext m_context;
     std::optional<PrintCustomer> m_print;
     ClosingRunner m_runner;
+    ShopClosingRunner m_shopRunner;
+    PrintRunner m_printRunner;
     bool m_started = false;
 
     QTimer *m_timer = nullptr;

@@ -15,6 +15,8 @@
 #include <QString>
 #include <QVector>
 
+#include <optional>
+
 namespace kd::sales {
 
 enum class SaleVariant {
@@ -23,6 +25,7 @@ enum class SaleVariant {
     ExchangeCredit, // an exchange whose difference becomes the customer's credit
     ExchangeRefund, // an exchange whose difference is paid back in cash
     PreSale,        // a pre-sale of the front end closed at the cashier
+    PreSaleShop,    // the same at a shop: commission shares, grid cells, its paper invoice
     ServiceOrder,   // a general service order: cash rows and receivables only
     QuoteSale,      // a saved quote billed as a counter sale
     QuoteInvoice,   // the same with its invoice (GERA_NF 1)
@@ -110,6 +113,8 @@ struct SaleDescriptor
     // "Lançar no Caixa" of the service-order closing; off, no cash row is written (the
     // credit part still becomes receivables).
     bool cashRows = true;
+    // The shop's commission shares of the subtotal (c000048 and the instalments' P5 and P3).
+    std::optional<double> p5, p3;
 };
 
 } // namespace kd::sales

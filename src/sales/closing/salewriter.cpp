@@ -8,6 +8,7 @@
 #include "platform/text/money.h"
 #include "platform/text/numberformat.h"
 #include "platform/text/text.h"
+#include "sales/counter/reservations.h"
 #include "salesdocs/printing/saleprintdata.h"
 #include "stock/ledger/ledger.h"
 #include "stock/ledger/retryonconflict.h"
@@ -198,6 +199,21 @@ const SaleRules &rulesOf(SaleVariant variant)
         r.lastDate = SaleRules::LastDate::ProductSale;
         return r;
     }();
+    static const SaleRules presaleShop = [] {
+        SaleRules r;
+        r.cashKinds = {
+            {3, &PaymentSplit::dinheiro, H::Sale},  {5, &PaymentSplit::chequeav, H::Sale},
+            {6, &PaymentSplit::chequeap, H::Sale},  {7, &PaymentSplit::cartaocred, H::Sale},
+            {8, &PaymentSplit::cartaodeb, H::Sale}, {4, &PaymentSplit::crediario, H::Sale}};
+        r.receivables = SaleRules::Receivables::AfterCashRows;
+        r.renumberInstalments = true;
+        r.movementNumber = SaleRules::MovementNumber::SaleCode;
+        r.couponModel = QStringLiteral("2D");
+        r.lastDate = SaleRules::LastDate::None;
+        r.fiscalSale = true;
+        r.gridCells = true;
+        return r;
+    }();
     static const SaleRules order = [] {
         SaleRules r;
         r.cashKinds = {
@@ -272,6 +288,8 @@ const SaleRules &rulesOf(SaleVariant variant)
         return order;
     case SaleVariant::PreSale:
         return presale;
+    case SaleVariant::PreSaleShop:
+        return presaleShop;
     case SaleVariant::ExchangeZero:
     case SaleVariant::ExchangeCredit:
     case SaleVariant::ExchangeRefund:
@@ -484,6 +502,8 @@ void SaleWriter::writeReceivables(db::Transaction &tx, const SaleDescriptor &sal
     rows.couponNumber = sale.header.coupon;
     rows.downPayment = sale.payments.dinheiro;
     rows.downPaymentKind = sale.downPaymentKind;
+    rows.p3 = sale.p3;
+    rows.p5 = sale.p5;
     for (const receivables::PlanRow &row : sale.instalments) {
         // The condition's own down payment is the cash already booked as "/00".
         if (row.prestacao == 0 && nonZero(rows.downPayment))
@@ -493,6 +513,11 @@ void SaleWriter::writeReceivables(db::Transaction &tx, const SaleDescriptor &sal
             rows.plan.last().prestacao = int(rows.plan.size());
     }
     receivables::InstalmentRepository(m_connection).writeSale(tx, rows);
+    // The commission shares go on the instalments only, not on the cash paid down.
+    if (sale.p5 && nonZero(rows.downPayment))
+        db::exec(m_connection,
+                 QStringLiteral("update c000049 set P3 = null, P5 = null where CODIGO = ?"),
+                 {receivables::saleInstalmentCode(sale.header.saleCode, 0)});
 }
 
 void SaleWriter::writeFinance(const SaleDescriptor &sale)
@@ -526,12 +551,14 @@ void SaleWriter::writeSaleRow(const SaleDescriptor &sale)
               "SUBTOTAL, MEIO_DINHEIRO, MEIO_CHEQUEAV, MEIO_CHEQUEAP, MEIO_CARTAOCRED, "
               "MEIO_CARTAODEB, MEIO_CREDIARIO, MEIO_CONVENIO, MEIO_FINANCEIRA, DESCONTO, "
               "ACRESCIMO, OBS, NUMERO_CUPOM_FISCAL, CUPOM_FISCAL, RETIRADO, COD_FINANCEIRA, "
-              "COD_FINANCEIRA_LANCTO, SAT, SIT_NFE, SITUACAO, HORA%1) values (?, ?, ?, ?, ?, ?, "
+              "COD_FINANCEIRA_LANCTO, SAT, SIT_NFE, SITUACAO, HORA%1%4) values (?, ?, ?, ?, ?, ?, "
               "?, "
-              "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, %2, ?, ?, 0, 0, 1, ?%3)")
+              "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, %2, ?, ?, 0, 0, 1, ?%3%5)")
               .arg(nrvenda.isEmpty() ? QString() : QStringLiteral(", NRVENDA"),
                    quote ? QStringLiteral("null") : QStringLiteral("''"),
-                   nrvenda.isEmpty() ? QString() : QStringLiteral(", ?"));
+                   nrvenda.isEmpty() ? QString() : QStringLiteral(", ?"),
+                   sale.p5 ? QStringLiteral(", P5, P3") : QString(),
+                   sale.p5 ? QStringLiteral(", ?, ?") : QString());
     QVariantList values{sale.header.saleCode,
                         sale.header.moment,
                         sale.header.customer,
@@ -551,12 +578,14 @@ void SaleWriter::writeSaleRow(const SaleDescriptor &sale)
                         p.acrescimo,
                         cut(sale.header.observation, 50),
                         cut(quote ? sale.header.fiscalNumber : sale.header.coupon, 10),
-                        sale.header.coupon.isEmpty() ? 0 : 1,
+                        rules.fiscalSale || !sale.header.coupon.isEmpty() ? 1 : 0,
                         financed ? cut(sale.finance.codbanco, 10) : QString(),
                         financed ? m_financeCode : QString(),
                         sale.header.moment};
     if (!nrvenda.isEmpty())
         values << nrvenda;
+    if (sale.p5)
+        values << *sale.p5 << sale.p3.value_or(0.0);
     db::exec(m_connection, statement, values);
 }
 
@@ -608,6 +637,14 @@ void SaleWriter::writeMovements(const SaleDescriptor &sale, const SaleRules &rul
             row.serial = line.serial;
         if (cellLine)
             row.codgrade = line.codgrade;
+        if (rules.gridCells && !line.codgrade.trimmed().isEmpty()) {
+            try {
+                Reservations(m_connection).takeFromCell(line.codgrade, line.qtde);
+                row.codgrade = line.codgrade;
+            } catch (const ReservationLost &) {
+                // No such cell: the movement goes without it.
+            }
+        }
         row.data = sale.header.saleDate.startOfDay();
         if (rules.pisCofins && line.piscofins.trimmed().toUpper() == QLatin1String("S")) {
             row.pis = text::roundToCents(row.total * sale.pis / 100.0);

@@ -96,6 +96,11 @@ struct SaleRules
     bool productName = false; // the movements' PRODUTO
     // LOTE_FABRICACAO, and for lot-controlled products the c000130 link and the c000131 stock
     bool lots = false;
+    // CUPOM_FISCAL 1 whatever the coupon (the shop's sales are invoiced).
+    bool fiscalSale = false;
+    // A line's CODGRADE lowers its c000021 cell and goes into the movement when the cell
+    // exists; a missing cell leaves both alone.
+    bool gridCells = false;
 };
 
 const SaleRules &rulesOf(SaleVariant variant);
