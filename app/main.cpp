@@ -20,8 +20,8 @@
 #include "frame/update/tfrmupdater.h"
 #include "fuelstation/registerforms.h"
 #include "invoicing/entry/registerforms.h"
-#include "invoicing/legacy/registerforms.h"
 #include "invoicing/exchange/registerforms.h"
+#include "invoicing/legacy/registerforms.h"
 #include "invoicing/list/registerforms.h"
 #include "invoicing/memorandum/registerforms.h"
 #include "invoicing/printing/registerforms.h"
@@ -31,6 +31,7 @@
 #include "nfeimport/download/registerforms.h"
 #include "nfeimport/manifestation/registerforms.h"
 #include "nfeimport/screens/registerforms.h"
+#include "platform/os/paths.h"
 #include "platform/os/system.h"
 #include "platform/ui/formregistry.h"
 #include "presale/registerforms.h"
@@ -38,6 +39,9 @@
 #include "purchasing/orders/registerforms.h"
 #include "purchasing/reports/registerforms.h"
 #include "quotes/billing/registerforms.h"
+#include "quotes/mail/registerforms.h"
+#include "quotes/printing/quotereports.h"
+#include "quotes/printing/registerforms.h"
 #include "quotes/registerforms.h"
 #include "receivables/boleto/slipforms.h"
 #include "receivables/documents/documentforms.h"
@@ -125,6 +129,14 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::presale::registerForms(forms, frame);
     kd::quotes::registerForms(forms, frame);
     kd::quotes::billing::registerForms(forms, frame);
+    kd::quotes::printing::registerForms(forms, frame);
+    // The quote's e-mail attaches the A4 quote of the print side.
+    kd::quotes::mail::registerForms(
+        forms, frame,
+        [m = &frame.modulo](const QString &quote, const QString &path, QString *error) {
+            return kd::quotes::printing::exportQuotePdf(*m, kd::os::sDiretorioAplicacao(), quote,
+                                                        path, error);
+        });
     kd::purchasing::items::registerForms(forms, frame); // the note's forms with the item form
     kd::purchasing::orders::registerForms(forms, frame);
     kd::purchasing::reports::registerForms(forms, frame.modulo, reportServices.get());

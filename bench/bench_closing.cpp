@@ -33,6 +33,8 @@ constexpr int kLines = 50;
 
 std::unique_ptr<kd::testing::TestDatabase> s_embedded;
 std::unique_ptr<kd::testing::ServerTestDatabase> s_server;
+// Sale codes go on across repetitions: a code used again is refused by the sales' key.
+int s_lastSale = 0;
 
 QString code(int n)
 {
@@ -92,10 +94,9 @@ void closeSales(benchmark::State &state, kd::db::Connection &connection,
     writer.setInsideUnitOfWork([&table](kd::db::Transaction &tx) { table.discardClosed(tx); });
 
     std::vector<double> times;
-    int sale = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        ++sale;
+        const int sale = ++s_lastSale;
         table.openSale();
         kd::sales::SaleDescriptor d;
         d.header.saleCode = code(sale);

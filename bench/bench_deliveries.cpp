@@ -2,17 +2,12 @@
 // closing rows (one in ten left partly to deliver) and 20,000 later rows. One customer's
 // pending list from Enter in "Controle de Entrega de Mercadorias" to its rows in the grid,
 // and "Relatório de Produtos a Entregar" of every customer to its prepared pages.
-#include "frame/datamodule.h"
-#include "frame/schema/schemaupdate.h"
+#include "benchsetup.h"
 #include "platform/db/query.h"
-#include "platform/dialogs/dialogbackend.h"
-#include "platform/dialogs/scripteddialogs.h"
 #include "platform/report/report.h"
 #include "salesdocs/delivery/deliverycontrol.h"
 #include "salesdocs/delivery/tfrmentrega.h"
-#include "support/testdatabase.h"
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QTableWidget>
 
@@ -103,25 +98,10 @@ BENCHMARK(BM_EveryCustomersPendingRows)->Unit(benchmark::kMillisecond)->Iteratio
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    kd::dialogs::ScriptedDialogs dialogs;
-    dialogs.setFailureHandler([](const QString &) {});
-    kd::dialogs::setBackend(&dialogs);
-
-    auto database = std::make_unique<kd::testing::TestDatabase>(
-        kd::testing::TestDatabase::fromTemplate(
-            QStringLiteral("catalogue"),
-            [](kd::db::Connection &c) { kd::schema::updateSchema(c); }));
-    fillDeliveries(database->connection());
-    auto modulo = std::make_unique<kd::frame::Tfrmmodulo>();
-    modulo->Conexao.open(database->params());
+    kd::bench::BenchApplication app(argc, argv);
+    kd::bench::BenchCatalogue catalogue;
+    fillDeliveries(catalogue.connection());
+    std::unique_ptr<kd::frame::Tfrmmodulo> modulo = kd::bench::openDataModule(catalogue);
     s_modulo = modulo.get();
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    modulo.reset();
-    database.reset();
-    return 0;
+    return kd::bench::runBenchmarks(argc, argv);
 }

@@ -2,17 +2,12 @@
 // list of the range with its customers, the count and the total) and "Filtrar" again. On the
 // tests' local Firebird server when it runs (scripts/services start), else embedded.
 // Goal: 300 ms for the opening, filter and totals.
-#include "frame/datamodule.h"
-#include "frame/schema/schemaupdate.h"
+#include "benchsetup.h"
 #include "invoicing/list/tfrmnotafiscal_menu.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
-#include "platform/dialogs/dialogbackend.h"
-#include "platform/dialogs/scripteddialogs.h"
 #include "platform/os/system.h"
-#include "support/testdatabase.h"
 
-#include <QApplication>
 #include <QDate>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -191,40 +186,11 @@ BENCHMARK(BM_InvoiceListFirstPageAndTotals)->Unit(benchmark::kMillisecond)->Iter
 int main(int argc, char **argv)
 {
     kd::os::settleLocalTimeZone(); // as the program does
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    kd::dialogs::ScriptedDialogs dialogs;
-    dialogs.setFailureHandler([](const QString &) {});
-    kd::dialogs::setBackend(&dialogs);
-    const auto build = [](kd::db::Connection &c) { kd::schema::updateSchema(c); };
-    QString reason;
-    std::unique_ptr<kd::testing::ServerTestDatabase> server
-        = kd::testing::ServerTestDatabase::create(&reason, QStringLiteral("catalogue"), build);
-    std::unique_ptr<kd::testing::TestDatabase> embedded;
-    kd::db::Connection *connection = nullptr;
-    kd::db::ConnectionParams params;
-    if (server) {
-        connection = &server->connection();
-        params = server->params();
-        std::fprintf(stderr, "on the local Firebird server\n");
-    } else {
-        std::fprintf(stderr, "no server (%s): embedded\n", qPrintable(reason));
-        embedded = std::make_unique<kd::testing::TestDatabase>(
-            kd::testing::TestDatabase::fromTemplate(QStringLiteral("catalogue"), build));
-        connection = &embedded->connection();
-        params = embedded->params();
-    }
-    fillInvoices(*connection);
-    auto modulo = std::make_unique<kd::frame::Tfrmmodulo>();
-    modulo->usa_nfe = QStringLiteral("0");
-    modulo->Conexao.open(params);
+    kd::bench::BenchApplication app(argc, argv);
+    kd::bench::BenchCatalogue catalogue(kd::bench::BenchCatalogue::Where::ServerIfRunning);
+    fillInvoices(catalogue.connection());
+    std::unique_ptr<kd::frame::Tfrmmodulo> modulo = kd::bench::openDataModule(
+        catalogue, [](kd::frame::Tfrmmodulo &m) { m.usa_nfe = QStringLiteral("0"); });
     s_modulo = modulo.get();
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    modulo.reset();
-    server.reset();
-    embedded.reset();
-    return 0;
+    return kd::bench::runBenchmarks(argc, argv);
 }

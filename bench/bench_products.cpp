@@ -1,19 +1,14 @@
 // The general product look-up over 500,000 products with their balance rows: the time from
 // Enter to the first rows on screen (the look-up's query open and its grid filled), by the
 // beginning and by part of the name, and the grid-cell barcode fallback over 200,000 cells.
+#include "benchsetup.h"
 #include "catalogue/product/tfrmproduto.h"
 #include "catalogue/product/tfrmxloc_produto.h"
-#include "frame/datamodule.h"
-#include "frame/schema/schemaupdate.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
-#include "platform/dialogs/dialogbackend.h"
-#include "platform/dialogs/scripteddialogs.h"
 #include "platform/ui/datagrid.h"
-#include "support/testdatabase.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSqlQuery>
@@ -168,25 +163,10 @@ BENCHMARK(BM_ProductRegisterLocateByCode)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    kd::dialogs::ScriptedDialogs dialogs;
-    dialogs.setFailureHandler([](const QString &) {});
-    kd::dialogs::setBackend(&dialogs);
-
-    auto database = std::make_unique<kd::testing::TestDatabase>(
-        kd::testing::TestDatabase::fromTemplate(
-            QStringLiteral("catalogue"),
-            [](kd::db::Connection &c) { kd::schema::updateSchema(c); }));
-    fillCatalogue(database->connection());
-    auto modulo = std::make_unique<kd::frame::Tfrmmodulo>();
-    modulo->Conexao.open(database->params());
+    kd::bench::BenchApplication app(argc, argv);
+    kd::bench::BenchCatalogue catalogue;
+    fillCatalogue(catalogue.connection());
+    std::unique_ptr<kd::frame::Tfrmmodulo> modulo = kd::bench::openDataModule(catalogue);
     s_modulo = modulo.get();
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    modulo.reset();
-    database.reset();
-    return 0;
+    return kd::bench::runBenchmarks(argc, argv);
 }

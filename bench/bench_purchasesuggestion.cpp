@@ -3,17 +3,12 @@
 // alone, and the item window opening with it. On the tests' local Firebird server when it
 // runs (scripts/services start), else embedded.
 // Goal: 500 ms for the suggestion list.
-#include "frame/datamodule.h"
-#include "frame/schema/schemaupdate.h"
+#include "benchsetup.h"
 #include "platform/db/query.h"
-#include "platform/dialogs/dialogbackend.h"
-#include "platform/dialogs/scripteddialogs.h"
 #include "purchasing/orders/purchaseorder.h"
 #include "purchasing/orders/purchasesuggestion.h"
 #include "purchasing/orders/tfrmproduto_pedido_item.h"
-#include "support/testdatabase.h"
 
-#include <QApplication>
 #include <QDate>
 
 #include <benchmark/benchmark.h>
@@ -109,39 +104,10 @@ BENCHMARK(BM_ItemWindowOpen)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    kd::dialogs::ScriptedDialogs dialogs;
-    dialogs.setFailureHandler([](const QString &) {});
-    kd::dialogs::setBackend(&dialogs);
-    const auto build = [](kd::db::Connection &c) { kd::schema::updateSchema(c); };
-    QString reason;
-    std::unique_ptr<kd::testing::ServerTestDatabase> server
-        = kd::testing::ServerTestDatabase::create(&reason, QStringLiteral("catalogue"), build);
-    std::unique_ptr<kd::testing::TestDatabase> embedded;
-    kd::db::Connection *connection = nullptr;
-    kd::db::ConnectionParams params;
-    if (server) {
-        connection = &server->connection();
-        params = server->params();
-        std::fprintf(stderr, "on the local Firebird server\n");
-    } else {
-        std::fprintf(stderr, "no server (%s): embedded\n", qPrintable(reason));
-        embedded = std::make_unique<kd::testing::TestDatabase>(
-            kd::testing::TestDatabase::fromTemplate(QStringLiteral("catalogue"), build));
-        connection = &embedded->connection();
-        params = embedded->params();
-    }
-    fillSales(*connection);
-    auto modulo = std::make_unique<kd::frame::Tfrmmodulo>();
-    modulo->Conexao.open(params);
+    kd::bench::BenchApplication app(argc, argv);
+    kd::bench::BenchCatalogue catalogue(kd::bench::BenchCatalogue::Where::ServerIfRunning);
+    fillSales(catalogue.connection());
+    std::unique_ptr<kd::frame::Tfrmmodulo> modulo = kd::bench::openDataModule(catalogue);
     s_modulo = modulo.get();
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    modulo.reset();
-    server.reset();
-    embedded.reset();
-    return 0;
+    return kd::bench::runBenchmarks(argc, argv);
 }

@@ -1,16 +1,11 @@
 // The sales list filtered over 1,000,000 sales of a year: the time from "Filtrar" to the
 // first rows in the grid (count and total, then the list with its left joins), for one day
 // (about 2,700 sales) and for a month (about 82,000).
-#include "frame/datamodule.h"
-#include "frame/schema/schemaupdate.h"
+#include "benchsetup.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
-#include "platform/dialogs/dialogbackend.h"
-#include "platform/dialogs/scripteddialogs.h"
 #include "sales/list/tfrmnotas_venda.h"
-#include "support/testdatabase.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QTableView>
@@ -80,25 +75,10 @@ BENCHMARK(BM_SalesListOneMonth)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    kd::dialogs::ScriptedDialogs dialogs;
-    dialogs.setFailureHandler([](const QString &) {});
-    kd::dialogs::setBackend(&dialogs);
-
-    auto database = std::make_unique<kd::testing::TestDatabase>(
-        kd::testing::TestDatabase::fromTemplate(
-            QStringLiteral("catalogue"),
-            [](kd::db::Connection &c) { kd::schema::updateSchema(c); }));
-    fillSales(database->connection());
-    auto modulo = std::make_unique<kd::frame::Tfrmmodulo>();
-    modulo->Conexao.open(database->params());
+    kd::bench::BenchApplication app(argc, argv);
+    kd::bench::BenchCatalogue catalogue;
+    fillSales(catalogue.connection());
+    std::unique_ptr<kd::frame::Tfrmmodulo> modulo = kd::bench::openDataModule(catalogue);
     s_modulo = modulo.get();
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    modulo.reset();
-    database.reset();
-    return 0;
+    return kd::bench::runBenchmarks(argc, argv);
 }

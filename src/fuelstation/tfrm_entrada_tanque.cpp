@@ -2,6 +2,7 @@
 
 #include "frame/datamodule.h"
 #include "fuelstation/fuelnumbers.h"
+#include "fuelstation/fuelwindow.h"
 #include "fuelstation/tankentry.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
@@ -11,7 +12,6 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,19 +48,10 @@ Tfrm_entrada_tanque::Tfrm_entrada_tanque(frame::Tfrmmodulo &modulo, UserLog logU
     m_qt = new QLineEdit(QStringLiteral("0,000"));
     m_qt->setObjectName(QStringLiteral("edit_qt"));
     grid->addWidget(m_qt, 3, 1);
-    auto *buttons = new QHBoxLayout;
-    auto *finish = new QPushButton(QStringLiteral("F2 | Finalizar"));
-    finish->setObjectName(QStringLiteral("Btn_finalizar"));
-    auto *close = new QPushButton(QStringLiteral("ESC | Fechar"));
-    close->setObjectName(QStringLiteral("bfechar"));
-    buttons->addStretch();
-    buttons->addWidget(finish);
-    buttons->addWidget(close);
-    layout->addLayout(buttons);
+    QPushButton *finish = addFinishBar(this, layout);
     connect(m_tanque, &QComboBox::currentIndexChanged, this, [this] { cb_tanqueChange(); });
     connect(m_tipo, &QComboBox::currentIndexChanged, this, [this] { cb_tanqueChange(); });
     connect(finish, &QPushButton::clicked, this, [this] { Btn_finalizarClick(); });
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void Tfrm_entrada_tanque::showEvent(QShowEvent *event)
@@ -113,18 +104,14 @@ bool Tfrm_entrada_tanque::Btn_finalizarClick()
 {
     const std::optional<int> tank = wholeNumber(m_tanque->currentText());
     if (!tank) {
-        dialogs::message(dialogs::Icon::Warning, QStringLiteral("Atenção"),
-                         QStringLiteral("Selecione o Tanque!"));
+        warn(QStringLiteral("Selecione o Tanque!"));
         m_tanque->setFocus();
         return false;
     }
-    const std::optional<double> quantity = text::parseFloat(m_qt->text());
-    if (!quantity || *quantity <= 0) {
-        dialogs::message(dialogs::Icon::Warning, QStringLiteral("Atenção"),
-                         QStringLiteral("Informe uma quantidade maior que zero!"));
-        m_qt->setFocus();
+    const std::optional<double> quantity = aboveZero(
+        m_qt, QStringLiteral("Informe uma quantidade maior que zero!"));
+    if (!quantity)
         return false;
-    }
     const auto kind = static_cast<TankEntry::Kind>(m_tipo->currentIndex());
     const QString words = kind == TankEntry::Kind::Entrada ? QStringLiteral("Entrada no tanque - ")
                                                            : QStringLiteral("Saida no tanque - ");
@@ -132,8 +119,7 @@ bool Tfrm_entrada_tanque::Btn_finalizarClick()
     try {
         if (!TankEntry(m_modulo.Conexao_Posto)
                  .apply(*tank, kind, text::Arredondar(3, *quantity))) {
-            dialogs::message(dialogs::Icon::Warning, QStringLiteral("Atenção"),
-                             QStringLiteral("Tanque %1 não encontrado na automação!").arg(number));
+            warn(QStringLiteral("Tanque %1 não encontrado na automação!").arg(number));
             return false;
         }
     } catch (const db::Error &error) {

@@ -1,6 +1,7 @@
 #include "fuelstation/tfrm_preco_posto.h"
 
 #include "frame/datamodule.h"
+#include "fuelstation/fuelwindow.h"
 #include "platform/db/error.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
@@ -8,7 +9,6 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -44,19 +44,10 @@ Tfrm_preco_posto::Tfrm_preco_posto(frame::Tfrmmodulo &modulo, QWidget *owner)
     m_valor = new QLineEdit(QStringLiteral("0,00"));
     m_valor->setObjectName(QStringLiteral("edit_valor"));
     grid->addWidget(m_valor, 3, 1);
-    auto *buttons = new QHBoxLayout;
-    auto *finish = new QPushButton(QStringLiteral("F2 | Finalizar"));
-    finish->setObjectName(QStringLiteral("Btn_finalizar"));
-    auto *close = new QPushButton(QStringLiteral("ESC | Fechar"));
-    close->setObjectName(QStringLiteral("bfechar"));
-    buttons->addStretch();
-    buttons->addWidget(finish);
-    buttons->addWidget(close);
-    layout->addLayout(buttons);
+    QPushButton *finish = addFinishBar(this, layout);
     connect(m_tipo, &QComboBox::currentIndexChanged, this, [this] { cb_TIPOChange(); });
     connect(m_modo, &QComboBox::currentIndexChanged, this, [this] { cb_modoChange(); });
     connect(finish, &QPushButton::clicked, this, [this] { Btn_finalizarClick(); });
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void Tfrm_preco_posto::cb_TIPOChange()
@@ -94,8 +85,7 @@ void Tfrm_preco_posto::cb_modoChange()
     }
     if (!price) {
         m_valor->setText(QStringLiteral("0,00"));
-        dialogs::message(dialogs::Icon::Warning, QStringLiteral("Atenção"),
-                         QStringLiteral("Preço Não encontrado!"));
+        warn(QStringLiteral("Preço Não encontrado!"));
         return;
     }
     m_valor->setText(text::formatFloat(QString(), *price));
@@ -104,17 +94,13 @@ void Tfrm_preco_posto::cb_modoChange()
 bool Tfrm_preco_posto::Btn_finalizarClick()
 {
     if (m_tipo->currentIndex() < 0 || m_modo->currentIndex() < 0) {
-        dialogs::message(dialogs::Icon::Warning, QStringLiteral("Atenção"),
-                         QStringLiteral("Escolha o combustível ou o bico!"));
+        warn(QStringLiteral("Escolha o combustível ou o bico!"));
         return false;
     }
-    const std::optional<double> price = text::parseFloat(m_valor->text());
-    if (!price || *price <= 0) {
-        dialogs::message(dialogs::Icon::Warning, QStringLiteral("Atenção"),
-                         QStringLiteral("Informe um preço maior que zero!"));
-        m_valor->setFocus();
+    const std::optional<double> price = aboveZero(
+        m_valor, QStringLiteral("Informe um preço maior que zero!"));
+    if (!price)
         return false;
-    }
     const FuelPrices prices(m_modulo.Conexao, m_modulo.Conexao_Posto);
     try {
         if (m_tipo->currentIndex() == 0) {

@@ -186,6 +186,9 @@ TfrmOrcamento::TfrmOrcamento(QuoteServices services, ui::RegisterServices &regis
     auto *fotos = new QWidget(m_pages);
     fotos->setObjectName(QStringLiteral("tsfotos"));
     m_pages->addTab(fotos, QStringLiteral("Fotos"));
+    // The photos page is built by the subsystem that registered it, over this window.
+    if (m_services.forms && m_services.forms->contains(QStringLiteral("TfrmOrcamento_fotos")))
+        m_services.forms->create(QStringLiteral("TfrmOrcamento_fotos"), this);
     layout->addWidget(m_pages, 1);
 
     auto *totals = new QHBoxLayout;
@@ -518,6 +521,7 @@ void TfrmOrcamento::showDraft()
     showItems();
     showInstalments();
     showTotals();
+    emit draftShown();
 }
 
 void TfrmOrcamento::showCustomer(const QString &code)

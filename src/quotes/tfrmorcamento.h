@@ -50,6 +50,11 @@ public:
     void instalmentKey(int key);
     // A photo joins the edit (the photos page adds them); written with the quote.
     void addPhoto(const QByteArray &img) { m_draft.photos << QuotePhoto{{}, img}; }
+    void removePhoto(int index)
+    {
+        if (index >= 0 && index < m_draft.photos.size())
+            m_draft.photos.removeAt(index);
+    }
     // "Funções": the billing options, refused for an invoiced quote.
     void funcoes();
     // "F8": the front-end quotes; "Históricos": the customer's purchases.
@@ -61,6 +66,10 @@ public:
     {
         m_itemRunner = std::move(runner);
     }
+
+signals:
+    // Another quote, or the same one reloaded, is on screen (the photos page follows it).
+    void draftShown();
 
 protected:
     QString codeCounter() const override { return QStringLiteral("000056"); }

@@ -148,6 +148,27 @@ void AccountingExport::addInconsistency(const QString &logLine, const QString &c
     m_rxlog.append({codigo.left(6), nome.left(50), message.left(250), tabela.left(40)});
 }
 
+void AccountingExport::noteInconsistency(const Note &note, const QString &shown,
+                                         const QString &message)
+{
+    addInconsistency(note.head + shown + QStringLiteral(" - ") + message, note.numero, note.nome,
+                     message, note.tabela);
+}
+
+void AccountingExport::negativeValues(const Note &note, const QString &shown, const QSqlRecord &r,
+                                      std::initializer_list<const char *> columns)
+{
+    for (const char *c : columns) {
+        if (num(r, c) < 0)
+            noteInconsistency(note, shown, QStringLiteral("VALOR NEGATIVO"));
+    }
+}
+
+QList<QVariant> AccountingExport::companyPeriod() const
+{
+    return {m_company, QDateTime(m_first, QTime(0, 0)), QDateTime(m_last.addDays(1), QTime(0, 0))};
+}
+
 void AccountingExport::writeFile(const QString &path, const QStringList &lines)
 {
     if (m_services.clearLog)
@@ -389,25 +410,22 @@ void AccountingExport::entryNotes(const QString &folder)
                        "from c000087 n, c000009 f where n.codfornecedor = f.codigo "
                        "and n.codempresa = ? and n.data_lancamento >= ? "
                        "and n.data_lancamento < ? order by n.data_lancamento, n.codigo"),
-        {m_company, QDateTime(m_first, QTime(0, 0)), QDateTime(m_last.addDays(1), QTime(0, 0))});
+        companyPeriod());
     QStringList lines;
     int n = 0;
     for (const QSqlRecord &r : rows) {
         const QString numero = str(r, "NUMERO").trimmed();
         const QString launch = dateText(r.value(QStringLiteral("DATA_LANCAMENTO")));
         const QString issue = dateText(r.value(QStringLiteral("DATA_EMISSAO")));
-        const QString head = QStringLiteral(" => Nota Fiscal : ") + numero + QLatin1Char('-');
-        const QString nome = str(r, "CODFORNECEDOR") + QLatin1Char('-') + str(r, "F_NOME");
-        const QString tabela = QStringLiteral("NOTA DE ENTRADA");
+        const Note note{QStringLiteral(" => Nota Fiscal : ") + numero + QLatin1Char('-'), numero,
+                        str(r, "CODFORNECEDOR") + QLatin1Char('-') + str(r, "F_NOME"),
+                        QStringLiteral("NOTA DE ENTRADA")};
         if (missingDate(launch))
-            addInconsistency(head + launch + QStringLiteral(" - DATA DE LANÇAMENTO Inválida"),
-                             numero, nome, QStringLiteral("DATA DE LANÇAMENTO Inválida"), tabela);
+            noteInconsistency(note, launch, QStringLiteral("DATA DE LANÇAMENTO Inválida"));
         if (missingDate(issue))
-            addInconsistency(head + issue + QStringLiteral(" - DATA DE EMISSÃO Inválida"), numero,
-                             nome, QStringLiteral("DATA DE EMISSÃO Inválida"), tabela);
+            noteInconsistency(note, issue, QStringLiteral("DATA DE EMISSÃO Inválida"));
         if (numero.size() > 6)
-            addInconsistency(head + launch + QStringLiteral(" - NUMERO DA NOTA Inválido"), numero,
-                             nome, QStringLiteral("NUMERO DA NOTA Inválido"), tabela);
+            noteInconsistency(note, launch, QStringLiteral("NUMERO DA NOTA Inválido"));
         QStringList f;
         f << blank(4) << prosoftText(text::somenteNumero(str(r, "F_CNPJ")), 14) << ddmmyy(launch)
           << ddmmyy(issue) << zeroFilled(numero, 6) << prosoftText(str(r, "ESPECIE"), 3)
@@ -443,12 +461,9 @@ void AccountingExport::entryNotes(const QString &folder)
         f << blank(5) << blank(3) << blank(8) << blank(8) << zeroAmount(14) << zeroAmount(14)
           << zeroAmount(8) << zeroAmount(14) << blank(44) << blank(2) << blank(40) << blank(30)
           << blank(1);
-        for (const char *c : {"TOTAL_PRODUTOS", "BASE_ICMS", "VALOR_ICMS", "ICMS_ISENTO",
-                              "ICMS_OUTRAS", "IPI", "TOTAL_NOTA", "FRETE", "SEGURO", "OUTRAS"}) {
-            if (num(r, c) < 0)
-                addInconsistency(head + launch + QStringLiteral(" - VALOR NEGATIVO"), numero, nome,
-                                 QStringLiteral("VALOR NEGATIVO"), tabela);
-        }
+        negativeValues(note, launch, r,
+                       {"TOTAL_PRODUTOS", "BASE_ICMS", "VALOR_ICMS", "ICMS_ISENTO", "ICMS_OUTRAS",
+                        "IPI", "TOTAL_NOTA", "FRETE", "SEGURO", "OUTRAS"});
         lines << exactLine(entryLayout(), f);
         progress(++n, int(rows.size()));
     }
@@ -486,18 +501,17 @@ void AccountingExport::exitNotes(const QString &folder)
                        "from c000061 n, c000007 c where n.codcliente = c.codigo "
                        "and n.codfilial = ? and n.data >= ? and n.data < ? "
                        "order by n.numero, n.codigo"),
-        {m_company, QDateTime(m_first, QTime(0, 0)), QDateTime(m_last.addDays(1), QTime(0, 0))});
+        companyPeriod());
     QStringList lines;
     int n = 0;
     for (const QSqlRecord &r : rows) {
         const QString numero = str(r, "NUMERO");
         const QString exit = dateText(r.value(QStringLiteral("DATA_SAIDA")));
-        const QString head = QStringLiteral(" => Nota Fiscal : ") + numero + QLatin1Char('-');
-        const QString nome = str(r, "CODCLIENTE") + QLatin1Char('-') + str(r, "C_NOME");
-        const QString tabela = QStringLiteral("NOTA DE SAIDA");
+        const Note note{QStringLiteral(" => Nota Fiscal : ") + numero + QLatin1Char('-'), numero,
+                        str(r, "CODCLIENTE") + QLatin1Char('-') + str(r, "C_NOME"),
+                        QStringLiteral("NOTA DE SAIDA")};
         if (missingDate(exit))
-            addInconsistency(head + exit + QStringLiteral(" - DATA DE SAIDA Inválida"), numero,
-                             nome, QStringLiteral("DATA DE SAIDA Inválida"), tabela);
+            noteInconsistency(note, exit, QStringLiteral("DATA DE SAIDA Inválida"));
         QStringList f;
         f << QStringLiteral("NF ") << prosoftText(str(r, "SERIE_NF"), 3) << prosoftText(numero, 6)
           << prosoftText(numero, 6) << blank(1) << ddmmyy(exit) << blank(5) << blank(3);
@@ -547,13 +561,10 @@ void AccountingExport::exitNotes(const QString &folder)
         f << zeroAmount(14) << zeroAmount(8) << zeroAmount(14);
         for (int w : {44, 2, 5, 2, 40, 30, 1})
             f << blank(w);
-        for (const char *c :
-             {"TOTAL_NOTA", "VALOR_PRODUTOS", "BASE_CALCULO", "VALOR_ICMS", "VALOR_ISENTO_ICMS",
-              "OUTRAS_DESPESAS", "VALOR_TOTAL_IPI", "OS_TOTAL_GERAL", "FRETE", "SEGURO"}) {
-            if (num(r, c) < 0)
-                addInconsistency(head + exit + QStringLiteral(" - VALOR NEGATIVO"), numero, nome,
-                                 QStringLiteral("VALOR NEGATIVO"), tabela);
-        }
+        negativeValues(note, exit, r,
+                       {"TOTAL_NOTA", "VALOR_PRODUTOS", "BASE_CALCULO", "VALOR_ICMS",
+                        "VALOR_ISENTO_ICMS", "OUTRAS_DESPESAS", "VALOR_TOTAL_IPI",
+                        "OS_TOTAL_GERAL", "FRETE", "SEGURO"});
         lines << exactLine(exitLayout(), f);
         progress(++n, int(rows.size()));
     }

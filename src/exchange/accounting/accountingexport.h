@@ -8,6 +8,10 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
+
+class QSqlRecord;
+class QVariant;
 
 namespace kd::db {
 class Connection;
@@ -75,6 +79,19 @@ public:
 private:
     void addInconsistency(const QString &logLine, const QString &codigo, const QString &nome,
                           const QString &message, const QString &tabela);
+    // A note checked: its number, whose it is ("code-name") and the table's caption; `head`
+    // starts each line it logs.
+    struct Note
+    {
+        QString head, numero, nome, tabela;
+    };
+    // Logged as the note's head, then what was read (`shown`), " - " and the message.
+    void noteInconsistency(const Note &note, const QString &shown, const QString &message);
+    // "VALOR NEGATIVO" for each of the columns below zero.
+    void negativeValues(const Note &note, const QString &shown, const QSqlRecord &r,
+                        std::initializer_list<const char *> columns);
+    // The company, then the period as [first day, day after the last).
+    QList<QVariant> companyPeriod() const;
     void writeFile(const QString &path, const QStringList &lines);
     void log(const QString &text, const QColor &colour);
     void progress(int value, int maximum);

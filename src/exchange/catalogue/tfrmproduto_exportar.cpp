@@ -1,6 +1,7 @@
 #include "exchange/catalogue/tfrmproduto_exportar.h"
 
 #include "exchange/catalogue/catalogueexport.h"
+#include "exchange/catalogue/runcontrols.h"
 
 #include "platform/dialogs/dialogs.h"
 
@@ -21,9 +22,6 @@
 namespace kd::exchange::catalogue {
 
 namespace {
-
-constexpr int kButtonLeft = 200;
-constexpr int kButtonLeftRunning = 144;
 
 // Enter moves on to the next control, as in the date boxes of every window of the program.
 class DateBox : public QDateEdit
@@ -106,37 +104,19 @@ Tfrmproduto_exportar::Tfrmproduto_exportar(ExportWindowServices services, QWidge
     destinoRow->addWidget(pasta);
     outer->addWidget(destino);
 
-    m_GroupBox2 = new QGroupBox(QStringLiteral("Progresso"), this);
-    m_GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-    auto *progress = new QGridLayout(m_GroupBox2);
-    progress->addWidget(new QLabel(QStringLiteral("Item:"), m_GroupBox2), 0, 0);
-    m_litem = new QLabel(m_GroupBox2);
-    m_litem->setObjectName(QStringLiteral("litem"));
-    progress->addWidget(m_litem, 0, 1);
-    m_barra = new QProgressBar(m_GroupBox2);
-    m_barra->setObjectName(QStringLiteral("barra"));
-    m_barra->setValue(0);
-    progress->addWidget(m_barra, 1, 0, 1, 2);
-    outer->addWidget(m_GroupBox2);
-
-    // The button bar keeps fixed places: "Cancelar" moves to the middle during a run.
-    auto *bar = new QWidget(this);
-    bar->setFixedHeight(40);
-    m_BitBtn1 = new QPushButton(QStringLiteral("Processar"), bar);
-    m_BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    m_BitBtn1->setGeometry(88, 4, 100, 30);
-    m_BitBtn2 = new QPushButton(QStringLiteral("Fechar"), bar);
-    m_BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    m_BitBtn2->setGeometry(kButtonLeft, 4, 100, 30);
-    connect(m_BitBtn1, &QPushButton::clicked, this, &Tfrmproduto_exportar::BitBtn1Click);
-    connect(m_BitBtn2, &QPushButton::clicked, this, &Tfrmproduto_exportar::BitBtn2Click);
-    outer->addWidget(bar);
+    m_run = std::make_unique<RunControls>(this, outer);
+    connect(m_run->processButton(), &QPushButton::clicked, this,
+            &Tfrmproduto_exportar::BitBtn1Click);
+    connect(m_run->closeButton(), &QPushButton::clicked, this,
+            &Tfrmproduto_exportar::BitBtn2Click);
     // Leaving "Data Final:" goes to "Processar".
-    setTabOrder(m_DateEdit2, m_BitBtn1);
+    setTabOrder(m_DateEdit2, m_run->processButton());
 
     m_DateEdit1->setDate(m_services.today ? m_services.today() : QDate::currentDate());
     m_DateEdit2->setDate(m_DateEdit1->date());
 }
+
+Tfrmproduto_exportar::~Tfrmproduto_exportar() = default;
 
 void Tfrmproduto_exportar::showEvent(QShowEvent *event)
 {
@@ -159,37 +139,14 @@ void Tfrmproduto_exportar::chooseFolder()
         m_edestino->setText(CatalogueExport::withSeparator(folder));
 }
 
-void Tfrmproduto_exportar::setRunning(bool running)
-{
-    m_running = running;
-    m_BitBtn1->setVisible(!running);
-    m_BitBtn2->setText(running ? QStringLiteral("Cancelar") : QStringLiteral("Fechar"));
-    m_BitBtn2->move(running ? kButtonLeftRunning : kButtonLeft, m_BitBtn2->y());
-}
-
 void Tfrmproduto_exportar::BitBtn1Click()
 {
     if (m_busy)
         return;
     m_busy = true;
     m_edestino->setText(CatalogueExport::withSeparator(m_edestino->text()));
-    setRunning(true);
-    RunProgress progress;
-    progress.caption = [this](const QString &text) {
-        m_GroupBox2->setTitle(text);
-        QApplication::processEvents();
-    };
-    progress.item = [this](const QString &text) { m_litem->setText(text); };
-    progress.maximum = [this](int value) {
-        m_barra->setMaximum(qMax(value, 1));
-        m_barra->setValue(0);
-    };
-    progress.advance = [this] { m_barra->setValue(m_barra->value() + 1); };
-    progress.keepGoing = [this] {
-        QApplication::processEvents();
-        return m_running;
-    };
-    CatalogueExport run(m_services.connection, m_edestino->text(), progress);
+    m_run->setRunning(true);
+    CatalogueExport run(m_services.connection, m_edestino->text(), m_run->progress());
     const bool changeLog = m_pgTopo->currentIndex() == 1;
     ExportOutcome outcome;
     if (changeLog) {
@@ -201,34 +158,26 @@ void Tfrmproduto_exportar::BitBtn1Click()
                 ticked << ExportTable(i);
         outcome = run.fullExport(ticked);
     }
-    if (m_running) {
-        m_litem->clear();
-        m_barra->setValue(0);
-        if (outcome.completed)
-            m_GroupBox2->setTitle(QStringLiteral("Operação Concluida com Sucesso!"));
-        setRunning(false);
-    }
+    m_run->finish(outcome.completed ? QStringLiteral("Operação Concluida com Sucesso!")
+                                    : QString());
     if (outcome.cutBarcodes > 0)
         dialogs::warning(QStringLiteral("Atenção"),
                          QStringLiteral("%1 código(s) de barras com mais de 13 dígitos foram "
                                         "gravados nos arquivos só com os 13 primeiros.")
                              .arg(outcome.cutBarcodes));
     if (changeLog)
-        m_BitBtn2->setFocus();
+        m_run->closeButton()->setFocus();
     m_busy = false;
 }
 
 void Tfrmproduto_exportar::BitBtn2Click()
 {
-    if (!m_running) {
+    if (!m_run->running()) {
         if (!m_busy)
             accept();
         return;
     }
-    setRunning(false);
-    m_GroupBox2->setTitle(QStringLiteral("Processamento Interrompido!"));
-    m_barra->setValue(0);
-    m_litem->clear();
+    m_run->cancel();
 }
 
 } // namespace kd::exchange::catalogue

@@ -1,18 +1,17 @@
 #pragma once
 
+#include "exchange/catalogue/runcontrols.h"
+
 #include <QDate>
 #include <QDialog>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QDateEdit;
-class QGroupBox;
-class QLabel;
 class QLineEdit;
-class QProgressBar;
-class QPushButton;
 class QTabWidget;
 
 namespace kd::db {
@@ -37,17 +36,17 @@ class Tfrmproduto_exportar : public QDialog
 
 public:
     explicit Tfrmproduto_exportar(ExportWindowServices services, QWidget *parent = nullptr);
+    ~Tfrmproduto_exportar() override;
 
     void BitBtn1Click(); // "Processar"
     void BitBtn2Click(); // "Fechar", or "Cancelar" while a run is going
-    bool running() const { return m_running; }
+    bool running() const { return m_run->running(); }
 
 protected:
     void showEvent(QShowEvent *event) override;
     void reject() override; // Esc acts as "Fechar"
 
 private:
-    void setRunning(bool running);
     void chooseFolder();
 
     ExportWindowServices m_services;
@@ -55,13 +54,8 @@ private:
     QDateEdit *m_DateEdit1 = nullptr;
     QDateEdit *m_DateEdit2 = nullptr;
     QLineEdit *m_edestino = nullptr;
-    QGroupBox *m_GroupBox2 = nullptr;
-    QLabel *m_litem = nullptr;
-    QProgressBar *m_barra = nullptr;
-    QPushButton *m_BitBtn1 = nullptr;
-    QPushButton *m_BitBtn2 = nullptr;
     QList<QCheckBox *> m_boxes; // in the order of ExportTable
-    bool m_running = false;
+    std::unique_ptr<RunControls> m_run;
     bool m_busy = false;
 };
 

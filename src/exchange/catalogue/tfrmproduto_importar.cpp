@@ -1,6 +1,7 @@
 #include "exchange/catalogue/tfrmproduto_importar.h"
 
 #include "exchange/catalogue/catalogueexport.h"
+#include "exchange/catalogue/runcontrols.h"
 
 #include "platform/dialogs/dialogs.h"
 
@@ -16,13 +17,6 @@
 #include <QVBoxLayout>
 
 namespace kd::exchange::catalogue {
-
-namespace {
-
-constexpr int kImportButtonLeft = 200;
-constexpr int kImportButtonLeftRunning = 144;
-
-} // namespace
 
 Tfrmproduto_importar::Tfrmproduto_importar(ImportServices services, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -80,63 +74,23 @@ Tfrmproduto_importar::Tfrmproduto_importar(ImportServices services, QWidget *par
     (new QVBoxLayout(origem))->addWidget(m_edestino);
     outer->addWidget(origem);
 
-    m_GroupBox2 = new QGroupBox(QStringLiteral("Progresso"), this);
-    m_GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-    auto *progress = new QGridLayout(m_GroupBox2);
-    progress->addWidget(new QLabel(QStringLiteral("Item:"), m_GroupBox2), 0, 0);
-    m_litem = new QLabel(m_GroupBox2);
-    m_litem->setObjectName(QStringLiteral("litem"));
-    progress->addWidget(m_litem, 0, 1);
-    m_barra = new QProgressBar(m_GroupBox2);
-    m_barra->setObjectName(QStringLiteral("barra"));
-    m_barra->setValue(0);
-    progress->addWidget(m_barra, 1, 0, 1, 2);
-    outer->addWidget(m_GroupBox2);
-
-    auto *bar = new QWidget(this);
-    bar->setFixedHeight(40);
-    m_BitBtn1 = new QPushButton(QStringLiteral("Processar"), bar);
-    m_BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    m_BitBtn1->setGeometry(88, 4, 100, 30);
-    m_BitBtn2 = new QPushButton(QStringLiteral("Fechar"), bar);
-    m_BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    m_BitBtn2->setGeometry(kImportButtonLeft, 4, 100, 30);
-    connect(m_BitBtn1, &QPushButton::clicked, this, &Tfrmproduto_importar::BitBtn1Click);
-    connect(m_BitBtn2, &QPushButton::clicked, this, &Tfrmproduto_importar::BitBtn2Click);
-    outer->addWidget(bar);
+    m_run = std::make_unique<RunControls>(this, outer);
+    connect(m_run->processButton(), &QPushButton::clicked, this,
+            &Tfrmproduto_importar::BitBtn1Click);
+    connect(m_run->closeButton(), &QPushButton::clicked, this,
+            &Tfrmproduto_importar::BitBtn2Click);
 }
+
+Tfrmproduto_importar::~Tfrmproduto_importar() = default;
 
 void Tfrmproduto_importar::reject() {}
-
-void Tfrmproduto_importar::setRunning(bool running)
-{
-    m_running = running;
-    m_BitBtn1->setVisible(!running);
-    m_BitBtn2->setText(running ? QStringLiteral("Cancelar") : QStringLiteral("Fechar"));
-    m_BitBtn2->move(running ? kImportButtonLeftRunning : kImportButtonLeft, m_BitBtn2->y());
-}
 
 void Tfrmproduto_importar::BitBtn1Click()
 {
     if (m_busy)
         return;
     m_busy = true;
-    setRunning(true);
-    RunProgress progress;
-    progress.caption = [this](const QString &text) {
-        m_GroupBox2->setTitle(text);
-        QApplication::processEvents();
-    };
-    progress.item = [this](const QString &text) { m_litem->setText(text); };
-    progress.maximum = [this](int value) {
-        m_barra->setMaximum(qMax(value, 1));
-        m_barra->setValue(0);
-    };
-    progress.advance = [this] { m_barra->setValue(m_barra->value() + 1); };
-    progress.keepGoing = [this] {
-        QApplication::processEvents();
-        return m_running;
-    };
+    m_run->setRunning(true);
     CatalogueImport::Window window;
     window.clearBox = [this](ImportBox box) { m_boxes.value(box)->setChecked(false); };
     window.chooseCountFile = [this] {
@@ -151,17 +105,11 @@ void Tfrmproduto_importar::BitBtn1Click()
     for (auto it = m_boxes.cbegin(); it != m_boxes.cend(); ++it)
         if (it.value()->isChecked())
             ticked << it.key();
-    CatalogueImport run(services, progress, window);
+    CatalogueImport run(services, m_run->progress(), window);
     m_outcome = run.run(ticked);
     m_edestino->clear();
-    if (m_running) {
-        m_litem->clear();
-        m_barra->setValue(0);
-        m_GroupBox2->setTitle(m_outcome.completed
-                                  ? QStringLiteral("Operação Concluida com Sucesso!")
-                                  : QStringLiteral("Processamento Interrompido!"));
-        setRunning(false);
-    }
+    m_run->finish(m_outcome.completed ? QStringLiteral("Operação Concluida com Sucesso!")
+                                      : QStringLiteral("Processamento Interrompido!"));
     if (m_outcome.skippedLines > 0)
         dialogs::warning(QStringLiteral("Atenção"),
                          QStringLiteral("%1 linha(s) não foram importadas. Estão listadas em:\n%2")
@@ -172,15 +120,12 @@ void Tfrmproduto_importar::BitBtn1Click()
 
 void Tfrmproduto_importar::BitBtn2Click()
 {
-    if (!m_running) {
+    if (!m_run->running()) {
         if (!m_busy)
             accept();
         return;
     }
-    setRunning(false);
-    m_GroupBox2->setTitle(QStringLiteral("Processamento Interrompido!"));
-    m_barra->setValue(0);
-    m_litem->clear();
+    m_run->cancel();
 }
 
 } // namespace kd::exchange::catalogue

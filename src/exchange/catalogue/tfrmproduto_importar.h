@@ -1,16 +1,15 @@
 #pragma once
 
 #include "exchange/catalogue/catalogueimport.h"
+#include "exchange/catalogue/runcontrols.h"
 
 #include <QDialog>
 #include <QHash>
 
+#include <memory>
+
 class QCheckBox;
-class QGroupBox;
-class QLabel;
 class QLineEdit;
-class QProgressBar;
-class QPushButton;
 
 namespace kd::exchange::catalogue {
 
@@ -24,29 +23,23 @@ class Tfrmproduto_importar : public QDialog
 public:
     // `services.folder` is where the folder box starts.
     explicit Tfrmproduto_importar(ImportServices services, QWidget *parent = nullptr);
+    ~Tfrmproduto_importar() override;
 
     void BitBtn1Click(); // "Processar"
     void BitBtn2Click(); // "Fechar", or "Cancelar" while a run is going
-    bool running() const { return m_running; }
+    bool running() const { return m_run->running(); }
     const ImportOutcome &lastOutcome() const { return m_outcome; }
 
 protected:
     void reject() override; // no key closes the window
 
 private:
-    void setRunning(bool running);
-
     ImportServices m_services;
     QHash<ImportBox, QCheckBox *> m_boxes;
     QLineEdit *m_epasta = nullptr;
     QLineEdit *m_edestino = nullptr;
-    QGroupBox *m_GroupBox2 = nullptr;
-    QLabel *m_litem = nullptr;
-    QProgressBar *m_barra = nullptr;
-    QPushButton *m_BitBtn1 = nullptr;
-    QPushButton *m_BitBtn2 = nullptr;
     ImportOutcome m_outcome;
-    bool m_running = false;
+    std::unique_ptr<RunControls> m_run;
     bool m_busy = false;
 };
 

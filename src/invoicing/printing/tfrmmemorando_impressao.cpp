@@ -2,11 +2,10 @@
 
 #include "frame/datamodule.h"
 #include "invoicing/printing/continuousform.h"
+#include "invoicing/printing/printwindow.h"
 #include "invoicing/printing/tfrmnotafiscal_impressao.h"
-#include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/error/error.h"
-#include "platform/report/templatefinder.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -14,7 +13,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QVBoxLayout>
 
 namespace kd::invoicing::printing {
@@ -35,13 +33,7 @@ Tfrmmemorando_impressao::Tfrmmemorando_impressao(PrintServices services,
     setObjectName(className());
     setWindowTitle(QStringLiteral("Aviso de Impressão"));
     auto *box = new QVBoxLayout(this);
-    auto *title = new QLabel(QStringLiteral("Memorando de Exportação"), this);
-    title->setObjectName(QStringLiteral("Label1"));
-    QFont f = title->font();
-    f.setBold(true);
-    f.setPointSize(f.pointSize() + 3);
-    title->setFont(f);
-    box->addWidget(title);
+    box->addWidget(printWindowTitle(QStringLiteral("Memorando de Exportação"), this));
     auto *row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("Modelo:"), this));
     m_combo_modelo = new QComboBox(this);
@@ -87,13 +79,9 @@ void Tfrmmemorando_impressao::FormShow()
             m_print = std::make_unique<MemorandumPrint>();
         }
     }
-    QSqlQuery q = db::exec(m_services.modulo.Conexao,
-                           QStringLiteral("select first 1 NF_TIPO, NF_IMPRESSORA from C000001"));
-    int tipo = 0;
-    if (q.next()) {
-        tipo = q.value(0).toInt();
-        m_device = q.value(1).toString().trimmed();
-    }
+    const PrintSetting setting = readPrintSetting(m_services.modulo.Conexao);
+    const int tipo = setting.tipo;
+    m_device = setting.device;
     // Only the two layouts: "Personalizado" (2) selects none.
     m_combo_modelo->setCurrentIndex(tipo == 0 || tipo == 1 ? tipo : -1);
     m_shown = true;
@@ -135,27 +123,14 @@ bool Tfrmmemorando_impressao::loadTemplate()
 {
     if (!m_shown)
         FormShow();
-    const QString path = report::findTemplate(m_services.folder(), kMemorandumTemplate);
-    if (path.isEmpty()) {
-        dialogs::error(QStringLiteral("Erro!"),
-                       report::missingTemplateMessage(kMemorandumTemplate));
+    if (!loadPrintTemplate(m_report, m_services.folder(), kMemorandumTemplate))
         return false;
-    }
-    if (!m_report.load(path)) {
-        dialogs::error(QStringLiteral("Erro!"), m_report.errorString());
-        return false;
-    }
     MemorandumPrint &p = *m_print;
-    const bool entrada = p.header.value(QStringLiteral("MOVIMENTO")).toString().trimmed()
-                         == QLatin1String("E");
-    p.reportHeader.setLine(9, entrada ? QString() : QStringLiteral("X"));
-    p.reportHeader.setLine(10, entrada ? QStringLiteral("X") : QString());
+    markMovement(p.reportHeader, p.header);
     m_memorandumRows = singleRow(p.memorandum);
     m_entradaRows = singleRow(p.entrada);
     m_senderRows = singleRow(p.sender);
-    QSqlQuery issuer = db::exec(m_services.modulo.Conexao,
-                                QStringLiteral("select first 1 * from C999999"));
-    m_issuer = report::RowSet::fromQuery(issuer);
+    m_issuer = issuerRow(m_services.modulo.Conexao);
     m_report.clearDatasets();
     m_report.setDataset(QStringLiteral("fsmemorando"), &m_memorandumRows);
     m_report.setDataset(QStringLiteral("fsmemorando_entrada"), &m_entradaRows);
@@ -185,15 +160,8 @@ bool Tfrmmemorando_impressao::fonteMsDos()
 
 bool Tfrmmemorando_impressao::beditarClick()
 {
-    if (!m_services.autentica || !m_services.autentica(QStringLiteral("Editar Relatórios"), 4)) {
-        dialogs::error(QStringLiteral("Erro!"), QStringLiteral("Acesso não permitido!"));
-        return false;
-    }
-    if (m_combo_modelo->currentIndex() != 0 || !loadTemplate())
-        return false;
-    PrintServices open = m_services;
-    open.autentica = [](const QString &, int) { return true; };
-    return open.edit(m_report, this);
+    return editWindowsTemplate(m_services, m_report, this, m_combo_modelo->currentIndex() == 0,
+                               [this] { return loadTemplate(); });
 }
 
 } // namespace kd::invoicing::printing

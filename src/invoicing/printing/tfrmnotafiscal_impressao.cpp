@@ -2,10 +2,9 @@
 
 #include "frame/datamodule.h"
 #include "invoicing/printing/continuousform.h"
-#include "platform/db/query.h"
+#include "invoicing/printing/printwindow.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/error/error.h"
-#include "platform/report/templatefinder.h"
 #include "platform/text/numberformat.h"
 #include "platform/text/text.h"
 
@@ -15,7 +14,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVBoxLayout>
 
@@ -35,13 +33,6 @@ namespace {
 
 const QString kTemplate = QStringLiteral("rel\\f000061.fr3");
 
-// The issuer's row (c999999) for the templates.
-report::RowSet issuerRow(db::Connection &connection)
-{
-    QSqlQuery q = db::exec(connection, QStringLiteral("select first 1 * from C999999"));
-    return report::RowSet::fromQuery(q);
-}
-
 } // namespace
 
 Tfrmnotafiscal_impressao::Tfrmnotafiscal_impressao(PrintServices services,
@@ -54,13 +45,7 @@ Tfrmnotafiscal_impressao::Tfrmnotafiscal_impressao(PrintServices services,
     setObjectName(className());
     setWindowTitle(QStringLiteral(" Aviso de Impressão"));
     auto *box = new QVBoxLayout(this);
-    auto *title = new QLabel(QStringLiteral("Impressão da Nota Fiscal"), this);
-    title->setObjectName(QStringLiteral("Label1"));
-    QFont f = title->font();
-    f.setBold(true);
-    f.setPointSize(f.pointSize() + 3);
-    title->setFont(f);
-    box->addWidget(title);
+    box->addWidget(printWindowTitle(QStringLiteral("Impressão da Nota Fiscal"), this));
     auto *row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("Modelo:"), this));
     m_combo_modelo = new QComboBox(this);
@@ -122,13 +107,9 @@ void Tfrmnotafiscal_impressao::FormShow()
             m_print = std::make_unique<InvoicePrint>();
         }
     }
-    QSqlQuery q = db::exec(m_services.modulo.Conexao,
-                           QStringLiteral("select first 1 NF_TIPO, NF_IMPRESSORA from C000001"));
-    int tipo = 0;
-    if (q.next()) {
-        tipo = q.value(0).toInt();
-        m_device = q.value(1).toString().trimmed();
-    }
+    const PrintSetting setting = readPrintSetting(m_services.modulo.Conexao);
+    const int tipo = setting.tipo;
+    m_device = setting.device;
     m_combo_modelo->setCurrentIndex(tipo >= 0 && tipo < m_combo_modelo->count() ? tipo : -1);
     m_shown = true;
 }
@@ -182,20 +163,10 @@ bool Tfrmnotafiscal_impressao::loadTemplate()
 {
     if (!m_shown)
         FormShow();
-    const QString path = report::findTemplate(m_services.folder(), kTemplate);
-    if (path.isEmpty()) {
-        dialogs::error(QStringLiteral("Erro!"), report::missingTemplateMessage(kTemplate));
+    if (!loadPrintTemplate(m_report, m_services.folder(), kTemplate))
         return false;
-    }
-    if (!m_report.load(path)) {
-        dialogs::error(QStringLiteral("Erro!"), m_report.errorString());
-        return false;
-    }
     InvoicePrint &p = *m_print;
-    const bool entrada = p.header.value(QStringLiteral("MOVIMENTO")).toString().trimmed()
-                         == QLatin1String("E");
-    p.reportHeader.setLine(9, entrada ? QString() : QStringLiteral("X"));
-    p.reportHeader.setLine(10, entrada ? QStringLiteral("X") : QString());
+    markMovement(p.reportHeader, p.header);
     p.reportHeader.setValue(QStringLiteral("VALOR1"), p.qtde_total_item);
     // The look-up text `natureza` would clash with the column NATUREZA ("venda") in the
     // template's dataset, whose names do not regard case.
@@ -272,16 +243,8 @@ void Tfrmnotafiscal_impressao::Personalizado1Click()
 
 bool Tfrmnotafiscal_impressao::BitBtn1Click()
 {
-    if (!m_services.autentica || !m_services.autentica(QStringLiteral("Editar Relatórios"), 4)) {
-        dialogs::error(QStringLiteral("Erro!"), QStringLiteral("Acesso não permitido!"));
-        return false;
-    }
-    if (m_combo_modelo->currentIndex() != 0 || !loadTemplate())
-        return false;
-    // Asked above already: the editor opens at once.
-    PrintServices open = m_services;
-    open.autentica = [](const QString &, int) { return true; };
-    return open.edit(m_report, this);
+    return editWindowsTemplate(m_services, m_report, this, m_combo_modelo->currentIndex() == 0,
+                               [this] { return loadTemplate(); });
 }
 
 } // namespace kd::invoicing::printing

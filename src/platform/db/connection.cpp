@@ -100,6 +100,7 @@ void Connection::open()
 {
     if (isOpen())
         close();
+    m_described.clear();
     ensureDriver();
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     if (!db.isValid())
@@ -140,7 +141,34 @@ void Connection::close()
         db.rollback();
     m_inTransaction = false;
     m_rollbackOnly = false;
+    m_described.clear();
     db.close();
+}
+
+QSqlRecord Connection::describe(const QSqlQuery &query)
+{
+    // MariaDB's driver describes from what it holds, and warns on a column past the end.
+    if (!isFirebird() || !query.isActive() || !query.isValid()) {
+        QSqlRecord record = query.record();
+        record.clearValues();
+        return record;
+    }
+    const QString &sql = query.lastQuery();
+    const auto found = m_described.constFind(sql);
+    if (found != m_described.constEnd()) {
+        // Past the last column the driver gives an invalid value; a NULL still has its type.
+        const int count = int(found->count());
+        if (count > 0 && query.value(count - 1).isValid() && !query.value(count).isValid())
+            return *found;
+    }
+    QSqlRecord record = query.record();
+    // Names and types only: a row's values kept here would be read as another row's.
+    record.clearValues();
+    // Statements built with their values in the text would grow it without end.
+    if (m_described.size() >= 512)
+        m_described.clear();
+    m_described.insert(sql, record);
+    return record;
 }
 
 bool Connection::isOpen() const

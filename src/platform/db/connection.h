@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QSqlDatabase>
+#include <QSqlRecord>
 #include <QString>
 
 #include <functional>
@@ -68,6 +70,13 @@ public:
     // they follow stands whatever they meet.
     void afterCommit(std::function<void()> action);
 
+    // The columns (names and types, no values) of a query that ran on this connection and
+    // stands on a row (else of its own record()). On Firebird the driver asks the catalogue once per decimal column at each
+    // record() call, several times the cost of a key look-up: the description is kept per
+    // statement text while the connection stays open, and taken again when the row shows
+    // another number of columns (a table altered meanwhile).
+    QSqlRecord describe(const QSqlQuery &query);
+
     // The Qt handle, for QSqlQuery; invalid before the first open().
     QSqlDatabase sql() const;
     const QString &connectionName() const { return m_connectionName; }
@@ -82,6 +91,7 @@ private:
     bool m_inTransaction = false;
     bool m_rollbackOnly = false;
     std::vector<std::function<void()>> m_afterCommit;
+    QHash<QString, QSqlRecord> m_described;
 };
 
 } // namespace kd::db

@@ -206,8 +206,10 @@ void Dataset::open()
     if (!query.exec())
         throw Error::fromSql(query.lastError(), m_sql);
 
+    // The first row before the columns: the connection describes them from it.
+    bool more = query.next();
     QList<Column> columns;
-    const QSqlRecord record = query.record();
+    const QSqlRecord record = m_connection->describe(query);
     for (int i = 0; i < record.count(); ++i)
         columns.append({record.fieldName(i), record.field(i).metaType(), false});
     for (const QString &name : std::as_const(m_calculatedNames))
@@ -217,7 +219,7 @@ void Dataset::open()
     m_columns = columns;
     m_rows.clear();
     const int queryColumns = record.count();
-    while (query.next()) {
+    for (; more; more = query.next()) {
         QVariantList row;
         row.reserve(m_columns.size());
         for (int i = 0; i < queryColumns; ++i)

@@ -239,10 +239,12 @@ bool CustomerFinancial::totalize(const report::RowSet &rows, FinancialTotals &to
 {
     totals = {};
     for (int i = 0; i < rows.rowCount(); ++i) {
-        if (pass
-            && !pass->step(rows.at(i, QStringLiteral("CODCLIENTE")).toString()
-                           + QStringLiteral(" | ")
-                           + rows.at(i, QStringLiteral("NOME")).toString()))
+        // The caption is shown a few dozen times a second: made for those rows alone.
+        const auto caption = [&rows, i] {
+            return rows.at(i, QStringLiteral("CODCLIENTE")).toString() + QStringLiteral(" | ")
+                   + rows.at(i, QStringLiteral("NOME")).toString();
+        };
+        if (pass && !pass->step(std::function<QString()>(caption)))
             return false;
         totals.valor += rows.at(i, QStringLiteral("VALOR_ATUAL")).toDouble();
         totals.juros += rows.at(i, QStringLiteral("JUROS")).toDouble();

@@ -73,6 +73,11 @@ ProgressPass::~ProgressPass()
 
 bool ProgressPass::step(const QString &text)
 {
+    return step([&text] { return text; });
+}
+
+bool ProgressPass::step(const std::function<QString()> &text)
+{
     if (!m_open || m_window.isNull())
         return false;
     ++m_done;
@@ -80,7 +85,7 @@ bool ProgressPass::step(const QString &text)
     // "Cancelar"; doing it for each of many thousand rows would cost more than the pass.
     if (m_shown.isValid() && m_shown.elapsed() < 25)
         return true;
-    m_window->setWindowTitle(QStringLiteral("Processando...  ") + text);
+    m_window->setWindowTitle(QStringLiteral("Processando...  ") + text());
     m_window->setPartsComplete(m_done);
     QCoreApplication::processEvents();
     m_shown.restart();

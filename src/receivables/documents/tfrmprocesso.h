@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QPointer>
 
+#include <functional>
+
 class QProgressBar;
 class QPushButton;
 
@@ -48,6 +50,8 @@ public:
     // One part more; the caption "Processando...  " + text and the bar follow at most every
     // 25 ms, when pending events run too. False when the user cancelled.
     bool step(const QString &text);
+    // The same, the text made only when it is shown.
+    bool step(const std::function<QString()> &text);
     bool cancelled() const { return !m_open; }
     // The bar full and the window closed.
     void finish();

@@ -763,9 +763,12 @@ salesdocs::SalePrintContext SaleWriter::printContext(const SaleDescriptor &sale)
                                       QStringLiteral("select * from c000007 where codigo = ?"),
                                       {sale.header.customer});
         if (customer.next()) {
-            const QSqlRecord record = customer.record();
+            // By position: a value read by name describes the query again, and on Firebird
+            // each description asks the catalogue once per decimal column.
+            const QSqlRecord record = m_connection.describe(customer);
             auto text = [&](const char *name) {
-                return customer.value(QString::fromLatin1(name)).toString();
+                const int i = record.indexOf(QLatin1String(name));
+                return i < 0 ? QString() : customer.value(i).toString();
             };
             c.cliente.codigo = text("CODIGO");
             c.cliente.nome = text("NOME");

@@ -23,12 +23,18 @@ QList<QVariantMap> itemRows(db::Connection &connection, const QString &sql,
 {
     QList<QVariantMap> rows;
     QSqlQuery q = db::exec(connection, sql, params);
-    // Described once: the driver queries the catalogue at each record() call.
-    const QSqlRecord record = q.record();
+    // Described once per statement: the driver queries the catalogue at each record() call,
+    // most of a scan's time on the products' many decimal columns.
+    QStringList names;
     while (q.next()) {
+        if (rows.isEmpty()) {
+            const QSqlRecord record = connection.describe(q);
+            for (int i = 0; i < record.count(); ++i)
+                names << record.fieldName(i).toUpper();
+        }
         QVariantMap row;
-        for (int i = 0; i < record.count(); ++i)
-            row.insert(record.fieldName(i).toUpper(), q.value(i));
+        for (int i = 0; i < names.size(); ++i)
+            row.insert(names.at(i), q.value(i));
         rows.append(row);
     }
     return rows;

@@ -30,23 +30,11 @@ void CurrentShopGuard::switchTo(const QString &cnpj)
 }
 
 ReadScope::ReadScope(db::Connection &connection)
-    : m_connection(connection)
 {
-    if (!m_connection.inTransaction()) {
-        m_connection.begin();
-        m_own = true;
-    }
+    if (!connection.inTransaction())
+        m_own.emplace(connection);
 }
 
-ReadScope::~ReadScope()
-{
-    if (!m_own)
-        return;
-    try {
-        m_connection.rollback();
-    } catch (const db::Error &) {
-        // Nothing was written: a lost connection leaves nothing to undo.
-    }
-}
+ReadScope::~ReadScope() = default;
 
 } // namespace kd::salesdocs::reports

@@ -4,7 +4,11 @@
 // every connection back on the shop it found them on, whatever way the run ends, and every
 // read runs in a transaction of its own that is always rolled back.
 
+#include "platform/db/transaction.h"
+
 #include <QString>
+
+#include <optional>
 
 namespace kd::db {
 class Connection;
@@ -46,8 +50,8 @@ public:
     ReadScope &operator=(const ReadScope &) = delete;
 
 private:
-    db::Connection &m_connection;
-    bool m_own = false;
+    // Never committed: its end rolls the reads' transaction back.
+    std::optional<db::Transaction> m_own;
 };
 
 } // namespace kd::salesdocs::reports

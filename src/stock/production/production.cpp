@@ -9,6 +9,7 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kd::stock {
@@ -517,14 +518,18 @@ QString ProductionStore::saveBatch(Batch b, bool adding, bool proposed)
         "update C000092 set CODPRODUTO = ?, UNIDADE = ?, FABRICACAO = ?, VALIDADE = ?,"
         " VALIDADE_MES = ?, TECNICO = ?, REG_TECNICO = ?, LAUDO_TECNICO = ?, REG_ANVISA = ?,"
         " QUANTIDADE = ?, VALOR = ?, OBSERVACAO = ? where LOTE = ?");
+    qlonglong refused = 0; // the last number another workstation's batch took first
     for (int attempt = 0;; ++attempt) {
         try {
             retryOnConflict(m_connection, [&] {
                 db::Transaction transaction(m_connection);
                 if (adding && proposed) {
-                    // Past the numbers another workstation took while this one tried.
-                    b.lote = QString::number(proposeBatchNumber().toLongLong() + attempt)
-                                 .rightJustified(10, QLatin1Char('0'));
+                    // The next free number, read again; past the refused one only when this
+                    // reading does not see the row that refused it yet, so no number is
+                    // skipped.
+                    const qlonglong next = std::max(proposeBatchNumber().toLongLong(),
+                                                    refused + 1);
+                    b.lote = QString::number(next).rightJustified(10, QLatin1Char('0'));
                 }
                 if (adding && !proposed
                     && db::scalar(m_connection,
@@ -549,6 +554,7 @@ QString ProductionStore::saveBatch(Batch b, bool adding, bool proposed)
                 throw ProductionError(production::kLoteCadastrado);
             if (attempt > 1000)
                 throw;
+            refused = b.lote.toLongLong();
         }
     }
 }

@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QFile>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <gtest/gtest.h>
 
@@ -303,4 +304,33 @@ TEST(DatabaseMessages, EngineTextsReachTheClerkInPortugueseAndTheOriginalTheLogA
         EXPECT_EQ(logged, QStringList{engine});
     }
     qInstallMessageHandler(previous);
+}
+
+// The description kept for a statement follows the table: a column added or dropped after the
+// first read shows in the next one, and a NULL in the last column is still a column.
+TEST_F(ConnectionTest, AKeptDescriptionFollowsTheTableWhenItChanges)
+{
+    db::Connection &c = m_db.connection();
+    db::exec(c, "INSERT INTO T (CODIGO, NOME) VALUES ('000001', 'A')");
+    const auto names = [&c] {
+        QSqlQuery q = db::exec(c, "SELECT * FROM T");
+        EXPECT_TRUE(q.next());
+        const QSqlRecord record = c.describe(q);
+        EXPECT_TRUE(record.value(0).isNull()) << "names and types, never a row's values";
+        QStringList out;
+        for (int i = 0; i < record.count(); ++i)
+            out << record.fieldName(i);
+        return out.join(',');
+    };
+    EXPECT_EQ(names(), "CODIGO,NOME,VALOR,DATA");
+    EXPECT_EQ(names(), "CODIGO,NOME,VALOR,DATA") << "DATA is NULL on the row";
+    db::exec(c, "ALTER TABLE T ADD EXTRA NUMERIC(15,3)");
+    EXPECT_EQ(names(), "CODIGO,NOME,VALOR,DATA,EXTRA");
+    db::exec(c, "ALTER TABLE T DROP EXTRA");
+    db::exec(c, "ALTER TABLE T DROP DATA");
+    EXPECT_EQ(names(), "CODIGO,NOME,VALOR");
+    // No row: the query's own description.
+    QSqlQuery none = db::exec(c, "SELECT * FROM T WHERE 1 = 0");
+    EXPECT_FALSE(none.next());
+    EXPECT_EQ(c.describe(none).count(), 3);
 }

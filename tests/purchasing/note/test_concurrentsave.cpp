@@ -20,39 +20,29 @@ public:
     }
 };
 
-class ConcurrentPurchaseSave : public ::testing::Test
+class ConcurrentPurchaseSave : public kd::testing::ServerCatalogueTest
 {
 protected:
     void SetUp() override
     {
-        QString reason;
-        m_database = kd::testing::serverCatalogue(&reason);
-        if (!m_database)
-            GTEST_SKIP() << reason.toStdString();
-        for (const char *sql :
-             {"insert into c000009 (CODIGO, NOME, UF) values ('000012', 'DISTRIBUIDORA', 'MG')",
-              "insert into c000025 (CODIGO, PRODUTO, INVERTE_PRECO_QTD) values ('000030', "
-              "'CANETA', 2)",
-              "insert into c000025 (CODIGO, PRODUTO, INVERTE_PRECO_QTD) values ('000031', "
-              "'CADERNO', 2)"})
-            kd::db::exec(db(), QString::fromUtf8(sql));
+        ServerCatalogueTest::SetUp();
+        if (IsSkipped())
+            return;
+        execAll({"insert into c000009 (CODIGO, NOME, UF) values ('000012', 'DISTRIBUIDORA', 'MG')",
+                 "insert into c000025 (CODIGO, PRODUTO, INVERTE_PRECO_QTD) values ('000030', "
+                 "'CANETA', 2)",
+                 "insert into c000025 (CODIGO, PRODUTO, INVERTE_PRECO_QTD) values ('000031', "
+                 "'CADERNO', 2)"});
     }
-
-    kd::db::Connection &db() { return m_database->connection(); }
 
     // Notes, items, movements, payables, and the stock of the pens.
     QString rows()
     {
-        QStringList counts;
-        for (const char *sql :
-             {"select count(*) from c000087", "select count(*) from c000088",
-              "select count(*) from c000032", "select count(*) from c000046",
-              "select coalesce(sum(ESTOQUE_ATUAL), 0) from c000100 where CODPRODUTO = '000030'"})
-            counts << QString::number(kd::db::scalar(db(), QString::fromLatin1(sql)).toDouble());
-        return counts.join(QLatin1Char(' '));
+        return values(
+            {"select count(*) from c000087", "select count(*) from c000088",
+             "select count(*) from c000032", "select count(*) from c000046",
+             "select coalesce(sum(ESTOQUE_ATUAL), 0) from c000100 where CODPRODUTO = '000030'"});
     }
-
-    std::unique_ptr<kd::testing::ServerTestDatabase> m_database;
 };
 
 TEST_F(ConcurrentPurchaseSave, AKilledSaveLeavesNoneOfTheNote)

@@ -20,37 +20,27 @@ public:
     }
 };
 
-class ConcurrentOrders : public ::testing::Test
+class ConcurrentOrders : public kd::testing::ServerCatalogueTest
 {
 protected:
     void SetUp() override
     {
-        QString reason;
-        m_database = kd::testing::serverCatalogue(&reason);
-        if (!m_database)
-            GTEST_SKIP() << reason.toStdString();
-        for (const char *sql :
-             {"insert into c000009 (CODIGO, NOME, UF) values ('000012', 'DISTRIBUIDORA', 'MG')",
-              "insert into c000025 (CODIGO, PRODUTO, INVERTE_PRECO_QTD) values ('000040', "
-              "'ARROZ', 0)"})
-            kd::db::exec(db(), QString::fromUtf8(sql));
+        ServerCatalogueTest::SetUp();
+        if (IsSkipped())
+            return;
+        execAll({"insert into c000009 (CODIGO, NOME, UF) values ('000012', 'DISTRIBUIDORA', 'MG')",
+                 "insert into c000025 (CODIGO, PRODUTO, INVERTE_PRECO_QTD) values ('000040', "
+                 "'ARROZ', 0)"});
     }
-
-    kd::db::Connection &db() { return m_database->connection(); }
 
     // Headers, items, grid rows, and the header's ITENS and TOTAL_NOTA.
     QString rows()
     {
-        QStringList counts;
-        for (const char *sql :
-             {"select count(*) from c000037", "select count(*) from c000038",
-              "select count(*) from c000039", "select coalesce(sum(ITENS), 0) from c000037",
-              "select coalesce(sum(TOTAL_NOTA), 0) from c000037"})
-            counts << QString::number(kd::db::scalar(db(), QString::fromLatin1(sql)).toDouble());
-        return counts.join(QLatin1Char(' '));
+        return values({"select count(*) from c000037", "select count(*) from c000038",
+                       "select count(*) from c000039",
+                       "select coalesce(sum(ITENS), 0) from c000037",
+                       "select coalesce(sum(TOTAL_NOTA), 0) from c000037"});
     }
-
-    std::unique_ptr<kd::testing::ServerTestDatabase> m_database;
 };
 
 TEST_F(ConcurrentOrders, AKilledSaveLeavesNoneOfTheOrder)

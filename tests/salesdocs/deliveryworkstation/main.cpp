@@ -4,6 +4,7 @@
 // - "deliver": after its inserts says "inserted" and waits for a line, then says "done", or
 //   "refused" when the balance was gone;
 // - "kill": after its second insert says "row 2" and waits for a line it never gets.
+#include "../../sales/terminalprocess.h"
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
 #include "salesdocs/delivery/deliverycontrol.h"
@@ -17,13 +18,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QTextStream in(stdin);
-    kd::db::ConnectionParams params;
-    params.protocol = in.readLine();
-    params.host = in.readLine();
-    params.port = in.readLine().toInt();
-    params.database = in.readLine();
-    params.user = in.readLine();
-    params.password = in.readLine();
+    const kd::db::ConnectionParams params = kd::testing::readTerminalParams(in);
     const QString task = in.readLine();
     try {
         kd::db::Connection connection(QStringLiteral("workstation"), params);

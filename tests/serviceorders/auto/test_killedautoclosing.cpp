@@ -5,7 +5,6 @@
 #include "../../sales/terminalprocess.h"
 #include "platform/db/query.h"
 
-#include <QProcess>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
@@ -14,30 +13,26 @@
 
 namespace {
 
-class AutoClosingOnServer : public ::testing::Test
+class AutoClosingOnServer : public kd::testing::ServerCatalogueTest
 {
 protected:
     void SetUp() override
     {
-        QString reason;
-        m_database = kd::testing::serverCatalogue(&reason);
-        if (!m_database)
-            GTEST_SKIP() << reason.toStdString();
-        for (const char *sql :
-             {"update or insert into c000045 (CODIGO, DESCRICAO, DATA, SITUACAO) values "
-              "('000001', 'CAIXA 1', '2026-03-10', 1) matching (CODIGO)",
-              "update c000001 set PLANO_OS_AV = '1.10', PLANO_OS_AP = '1.20'",
-              "insert into c000007 (CODIGO, NOME) values ('000007', 'JOSE CLIENTE')",
-              "insert into c000051 (CODIGO, DATA, CODCLIENTE, CODATENDENTE, SITUACAO, ST, "
-              "COMBUSTIVEL, SERVICO_SUBTOTAL, SERVICO_TOTAL, SUBTOTAL, TOTAL) values ('000124', "
-              "'2026-03-09', '000007', '000001', 'ABERTA - Executando Serviços', 3, 'DIESEL', "
-              "200, 200, 200, 200)",
-              "insert into c000053 (CODOS, CODSERVICO, SERVICO, VALOR) values ('000124', "
-              "'000100', 'REVISAO GERAL', 200)"})
-            kd::db::exec(db(), QString::fromUtf8(sql));
+        ServerCatalogueTest::SetUp();
+        if (IsSkipped())
+            return;
+        execAll(
+            {"update or insert into c000045 (CODIGO, DESCRICAO, DATA, SITUACAO) values "
+             "('000001', 'CAIXA 1', '2026-03-10', 1) matching (CODIGO)",
+             "update c000001 set PLANO_OS_AV = '1.10', PLANO_OS_AP = '1.20'",
+             "insert into c000007 (CODIGO, NOME) values ('000007', 'JOSE CLIENTE')",
+             "insert into c000051 (CODIGO, DATA, CODCLIENTE, CODATENDENTE, SITUACAO, ST, "
+             "COMBUSTIVEL, SERVICO_SUBTOTAL, SERVICO_TOTAL, SUBTOTAL, TOTAL) values ('000124', "
+             "'2026-03-09', '000007', '000001', 'ABERTA - Executando Serviços', 3, 'DIESEL', "
+             "200, 200, 200, 200)",
+             "insert into c000053 (CODOS, CODSERVICO, SERVICO, VALOR) values ('000124', "
+             "'000100', 'REVISAO GERAL', 200)"});
     }
-
-    kd::db::Connection &db() { return m_database->connection(); }
 
     QString state()
     {
@@ -52,25 +47,12 @@ protected:
         return out.join(u' ');
     }
 
+    // Runs the workstation to `stopAt`; killed there unless it is "none".
     QString run(const QString &stopAt)
     {
-        QProcess process;
-        process.start(QStringLiteral(AUTO_WORKSTATION), {});
-        if (!process.waitForStarted())
-            return QStringLiteral("not started");
-        process.write(kd::testing::terminalInput(m_database->params(), {stopAt}));
-        process.waitForBytesWritten();
-        while (!process.canReadLine()) {
-            if (!process.waitForReadyRead(60000))
-                return QString::fromUtf8(process.readAllStandardError());
-        }
-        const QString said = QString::fromUtf8(process.readLine().trimmed());
-        process.kill(); // no cleanup of any kind
-        process.waitForFinished();
-        return said;
+        return kd::testing::firstWordOf(QStringLiteral(AUTO_WORKSTATION), m_database->params(),
+                                        {stopAt});
     }
-
-    std::unique_ptr<kd::testing::ServerTestDatabase> m_database;
 };
 
 TEST_F(AutoClosingOnServer, AKilledClosingLeavesTheOrderOpenAndNothingWritten)

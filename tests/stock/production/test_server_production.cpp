@@ -1,9 +1,7 @@
-#include "frame/schema/schemaupdate.h"
+#include "../../sales/servercatalogue.h"
+#include "../../sales/terminalprocess.h"
 #include "platform/db/query.h"
 #include "support/rows.h"
-#include "support/testdatabase.h"
-
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -11,18 +9,16 @@
 
 namespace {
 
-class ProductionOnTheServer : public ::testing::Test
+using kd::testing::ChildWorkstation;
+
+class ProductionOnTheServer : public kd::testing::ServerCatalogueTest
 {
 protected:
     void SetUp() override
     {
-        QString reason;
-        m_database = kd::testing::ServerTestDatabase::create(
-            &reason, QStringLiteral("catalogue"), [](kd::db::Connection &c) {
-                kd::schema::updateSchema(c, {}, kd::schema::ReferenceLists::Left);
-            });
-        if (!m_database)
-            GTEST_SKIP() << reason.toStdString();
+        ServerCatalogueTest::SetUp();
+        if (IsSkipped())
+            return;
         kd::db::Connection &db = m_database->connection();
         for (const auto &[code, name, balance] :
              {std::tuple{QStringLiteral("000020"), QStringLiteral("FARINHA"), 100.0},
@@ -52,30 +48,13 @@ protected:
                                     " '000030', 'UN', '2027-01-31', 10, 3.9)"));
     }
 
-    std::unique_ptr<QProcess> start(const QString &task)
+    // A workstation started on the task, once it says it is ready.
+    std::unique_ptr<ChildWorkstation> start(const QString &task)
     {
-        auto p = std::make_unique<QProcess>();
-        p->start(QStringLiteral(STOCK_PRODUCTION_WORKSTATION), {});
-        EXPECT_TRUE(p->waitForStarted());
-        const kd::db::ConnectionParams &params = m_database->params();
-        const QStringList lines{params.protocol,
-                                params.host,
-                                QString::number(params.port),
-                                params.database,
-                                params.user,
-                                params.password,
-                                task};
-        p->write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-        EXPECT_EQ(readLine(*p), QByteArray("ready"));
+        auto p = std::make_unique<ChildWorkstation>(QStringLiteral(STOCK_PRODUCTION_WORKSTATION),
+                                                    m_database->params(), QStringList{task});
+        EXPECT_EQ(p->says(), QStringLiteral("ready"));
         return p;
-    }
-
-    static QByteArray readLine(QProcess &p)
-    {
-        while (!p.canReadLine())
-            if (!p.waitForReadyRead(60000))
-                return p.readAllStandardError();
-        return p.readLine().trimmed();
     }
 
     QVariant scalar(const QString &sql) { return kd::db::scalar(m_database->connection(), sql); }
@@ -100,42 +79,39 @@ protected:
                              .toDouble(),
                          0);
     }
-
-    std::unique_ptr<kd::testing::ServerTestDatabase> m_database;
 };
 
 TEST_F(ProductionOnTheServer, AWorkstationKilledWhileProcessingLeavesNoTrace)
 {
     addBatch();
-    std::unique_ptr<QProcess> p = start(QStringLiteral("process"));
-    p->write("go\n");
-    ASSERT_EQ(readLine(*p), QByteArray("raw"));
-    p->kill();
-    ASSERT_TRUE(p->waitForFinished(30000));
+    std::unique_ptr<ChildWorkstation> p = start(QStringLiteral("process"));
+    p->tell("go");
+    ASSERT_EQ(p->says(), QStringLiteral("raw"));
+    ASSERT_TRUE(p->kill());
     expectUntouched();
 }
 
 TEST_F(ProductionOnTheServer, AFaultWhileProcessingIsShownAndWritesNothing)
 {
     addBatch();
-    std::unique_ptr<QProcess> p = start(QStringLiteral("fault"));
-    p->write("go\n");
-    EXPECT_EQ(readLine(*p), QByteArray("falha injetada"));
-    ASSERT_TRUE(p->waitForFinished(30000));
+    std::unique_ptr<ChildWorkstation> p = start(QStringLiteral("fault"));
+    p->tell("go");
+    EXPECT_EQ(p->says(), QStringLiteral("falha injetada"));
+    ASSERT_TRUE(p->ends(30000));
     expectUntouched();
 }
 
 TEST_F(ProductionOnTheServer, TwoWorkstationsSavingANewBatchBothGetANumber)
 {
-    std::unique_ptr<QProcess> first = start(QStringLiteral("save"));
-    std::unique_ptr<QProcess> second = start(QStringLiteral("save"));
-    first->write("go\n");
-    second->write("go\n");
+    std::unique_ptr<ChildWorkstation> first = start(QStringLiteral("save"));
+    std::unique_ptr<ChildWorkstation> second = start(QStringLiteral("save"));
+    first->tellNow("go");
+    second->tellNow("go");
     QStringList answers;
-    for (QProcess *p : {first.get(), second.get()}) {
-        answers << QString::fromUtf8(readLine(*p));
-        ASSERT_TRUE(p->waitForFinished(60000));
-        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+    for (ChildWorkstation *p : {first.get(), second.get()}) {
+        answers << p->says();
+        ASSERT_TRUE(p->ends());
+        EXPECT_EQ(p->exitCode(), 0) << p->errors().toStdString();
     }
     answers.sort();
     EXPECT_EQ(answers, (QStringList{QStringLiteral("0000000001"), QStringLiteral("0000000002")}));

@@ -62,8 +62,24 @@ int SmtpStandin::refusedLogins() const
     return m_refusedLogins;
 }
 
+int SmtpStandin::loginAttempts() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_loginAttempts;
+}
+
+void SmtpStandin::refuseMessages(int count)
+{
+    std::lock_guard lock(m_mutex);
+    m_toRefuse = count;
+}
+
 bool SmtpStandin::checkLogin(const std::string &user, const std::string &password)
 {
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_loginAttempts;
+    }
     const bool ok = user == m_user && password == m_password;
     if (!ok) {
         std::lock_guard lock(m_mutex);
@@ -157,11 +173,17 @@ void SmtpStandin::serve(StandinConnection &c)
             }
             mail.data = data;
             mail.overTls = c.isTls();
+            bool refuse = false;
             {
                 std::lock_guard lock(m_mutex);
-                m_mails.push_back(mail);
+                refuse = m_toRefuse > 0;
+                if (refuse)
+                    --m_toRefuse;
+                else
+                    m_mails.push_back(mail);
             }
-            c.write("250 2.0.0 queued\r\n");
+            c.write(refuse ? "451 4.3.0 Mensagem recusada pelo servidor\r\n"
+                           : "250 2.0.0 queued\r\n");
         } else if (command == "QUIT") {
             c.write("221 bye\r\n");
             return;

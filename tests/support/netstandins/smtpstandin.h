@@ -33,6 +33,10 @@ public:
     int port() const { return m_server->port(); }
     std::vector<ReceivedMail> mails() const;
     int refusedLogins() const;
+    // Log-ins tried, accepted or not: a client that must not send its password sends none.
+    int loginAttempts() const;
+    // The next `count` messages are refused after their data, with a temporary failure.
+    void refuseMessages(int count);
 
 private:
     void serve(StandinConnection &connection);
@@ -45,6 +49,8 @@ private:
     mutable std::mutex m_mutex;
     std::vector<ReceivedMail> m_mails;
     int m_refusedLogins = 0;
+    int m_loginAttempts = 0;
+    int m_toRefuse = 0;
     std::unique_ptr<LoopbackServer> m_server;
 };
 

@@ -62,8 +62,12 @@ void TNFeR::anotarNomes(std::string_view texto)
     const std::size_t n = texto.size();
     std::size_t i = 0;
     while (true) {
-        const std::size_t menor = AcharTexto(texto, "<", i);
-        if (menor == std::string_view::npos)
+        // Tags stand a few characters apart: a plain walk to the next '<' costs less than
+        // setting up a library search for each.
+        std::size_t menor = i;
+        while (menor < n && s[menor] != '<')
+            ++menor;
+        if (menor >= n)
             break;
         std::uint32_t h = detail::kSementeDoNome;
         std::size_t fim = menor + 1;

@@ -4,6 +4,7 @@
 // - "finalise": finalises write-off 000012 (two lines of product 000010) and, after its
 //   first ledger row, says "row 1" and waits for a line it never gets (the test kills it);
 // - "generate": generates the inventory 12/2025 and says "generated <n>" or "refused".
+#include "../../../sales/terminalprocess.h"
 #include "frame/codifica.h"
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
@@ -19,13 +20,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QTextStream in(stdin);
-    kd::db::ConnectionParams params;
-    params.protocol = in.readLine();
-    params.host = in.readLine();
-    params.port = in.readLine().toInt();
-    params.database = in.readLine();
-    params.user = in.readLine();
-    params.password = in.readLine();
+    const kd::db::ConnectionParams params = kd::testing::readTerminalParams(in);
     const QString task = in.readLine();
     try {
         kd::db::Connection connection(QStringLiteral("workstation"), params);

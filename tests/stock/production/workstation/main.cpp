@@ -5,6 +5,7 @@
 //   waits for a line it never gets (the test kills it);
 // - "fault": processes it with a failure at the same point and says the error's text;
 // - "save": saves a new batch of product 000030 under the proposed number and says it.
+#include "../../../sales/terminalprocess.h"
 #include "frame/codifica.h"
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
@@ -19,13 +20,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QTextStream in(stdin);
-    kd::db::ConnectionParams params;
-    params.protocol = in.readLine();
-    params.host = in.readLine();
-    params.port = in.readLine().toInt();
-    params.database = in.readLine();
-    params.user = in.readLine();
-    params.password = in.readLine();
+    const kd::db::ConnectionParams params = kd::testing::readTerminalParams(in);
     const QString task = in.readLine();
     try {
         kd::db::Connection connection(QStringLiteral("workstation"), params);
