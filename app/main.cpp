@@ -71,6 +71,7 @@
 #include "stock/documents/registerforms.h"
 #include "stock/ledger/registerforms.h"
 #include "stock/production/registerforms.h"
+#include "stock/reports/registerforms.h"
 #include "treasury/registerforms.h"
 
 #include <QCoreApplication>
@@ -123,6 +124,8 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::salesdocs::registerDeliveryForms(forms, frame);
     if (reportServices)
         kd::salesdocs::reports::registerSalesReportForms(forms, frame, *reportServices);
+    if (reportServices)
+        kd::stock::reports::registerStockReportForms(forms, frame, *reportServices);
     kd::presale::registerForms(forms, frame);
     kd::quotes::registerForms(forms, frame);
     kd::quotes::billing::registerForms(forms, frame);

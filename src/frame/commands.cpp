@@ -257,8 +257,6 @@ QList<CommandDef> makeCommands()
          false, false},
         {"Action28", cEst, "Consulta Serial", "", nullptr, nullptr, nullptr, false, K::Nothing,
          nullptr, false, false},
-        {"Action29", cEst, "Produtos - Vendas/Faltas", "", nullptr, nullptr, nullptr, false,
-         K::Nothing, nullptr, false, false},
         {"Action35", cFin, "Financeiras", "", nullptr, nullptr, nullptr, false, K::Open,
          "TfrmFinanceira", false, false},
         {"Action36", cFin, "Cheques", "", nullptr, nullptr, nullptr, false, K::Open,
@@ -268,6 +266,13 @@ QList<CommandDef> makeCommands()
         // A right only at first; its button opens the delivery control after "03.08".
         {"Action6", cMov, "Controle de Entrega", "", M, "Movimentos", nullptr, true, K::Deliveries,
          "Tfrmentrega", false, false},
+        // Small and stacked: the shortage report (a right only at first) and the batch
+        // query, which has no action of its own. The Estoque tab has no room left on an
+        // 800-pixel screen.
+        {"Action29", cEst, "Produtos - Vendas/Faltas", "", M, "Movimentos", nullptr, false,
+         K::Open, "Tfrmproduto_falta", false, false},
+        {"", nullptr, "Consulta de Lote", "", M, "Movimentos", nullptr, false, K::Open,
+         "TfrmConsultaLote", false, false},
         {"Action44", cMov, "Memorando de Exportação", "", nullptr, nullptr, nullptr, false,
          K::Open, "Tfrmmemorando_menu", false, false},
         {"Action46", cMov, "Devolução", "", nullptr, nullptr, nullptr, false, K::Nothing, nullptr,

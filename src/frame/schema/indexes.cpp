@@ -36,7 +36,7 @@ constexpr std::array<KeyWaiver, 27> kWaivers = {{
     {"C000091", "product expenses: one row per expense kind of a finished product"},
 }};
 
-constexpr std::array<LookupIndex, 64> kIndexes = {{
+constexpr std::array<LookupIndex, 65> kIndexes = {{
     // Waived keys keep an index on the column they are looked up by.
     {"C000101", "DATA"},
     {"C000079", "CODIGO"},
@@ -75,6 +75,7 @@ constexpr std::array<LookupIndex, 64> kIndexes = {{
     {"C000032", "CODPRODUTO"},
     {"C000032", "CODNOTA"},
     {"C000032", "DATA"},
+    {"C000032", "LOTE_FABRICACAO"}, // who bought a production batch
     {"C000049", "CODIGO"},
     {"C000049", "CODCLIENTE"},
     {"C000049", "CODVENDA"},
