@@ -49,4 +49,10 @@ void Transaction::rollback()
         m_connection.setRollbackOnly();
 }
 
+ReadScope::ReadScope(Connection &connection)
+{
+    if (!connection.inTransaction())
+        m_own.emplace(connection);
+}
+
 } // namespace kd::db

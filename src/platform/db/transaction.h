@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 namespace kd::db {
 
 class Connection;
@@ -25,6 +27,20 @@ private:
     Connection &m_connection;
     bool m_outer = false;
     bool m_done = false;
+};
+
+// A reading unit of work: begun when none is open and rolled back at its end, never
+// committed; inside a caller's open unit of work it only reads there and leaves that work as
+// it found it (a Transaction would mark it rollback-only).
+class ReadScope
+{
+public:
+    explicit ReadScope(Connection &connection);
+    ReadScope(const ReadScope &) = delete;
+    ReadScope &operator=(const ReadScope &) = delete;
+
+private:
+    std::optional<Transaction> m_own;
 };
 
 } // namespace kd::db

@@ -29,12 +29,4 @@ void CurrentShopGuard::switchTo(const QString &cnpj)
     m_branches.TrocaBaseLoja(cnpj);
 }
 
-ReadScope::ReadScope(db::Connection &connection)
-{
-    if (!connection.inTransaction())
-        m_own.emplace(connection);
-}
-
-ReadScope::~ReadScope() = default;
-
 } // namespace kd::salesdocs::reports

@@ -8,8 +8,6 @@
 
 #include <QString>
 
-#include <optional>
-
 namespace kd::db {
 class Connection;
 } // namespace kd::db
@@ -39,19 +37,7 @@ private:
     bool m_moved = false;
 };
 
-// A reading transaction on the connection: begun when none is open, rolled back at the end,
-// never committed. Inside a caller's open unit of work it only reads there.
-class ReadScope
-{
-public:
-    explicit ReadScope(db::Connection &connection);
-    ~ReadScope();
-    ReadScope(const ReadScope &) = delete;
-    ReadScope &operator=(const ReadScope &) = delete;
-
-private:
-    // Never committed: its end rolls the reads' transaction back.
-    std::optional<db::Transaction> m_own;
-};
+// Every read of the reports runs in a unit of work of its own that is never committed.
+using ReadScope = db::ReadScope;
 
 } // namespace kd::salesdocs::reports
