@@ -69,8 +69,9 @@ protected:
                            "ORCAMENTO_QTDE_VIAS_NOTA = 1"));
         sql(QStringLiteral("update c000007 set TELEFONE1 = '1111-1111', CELULAR = '9999-9999', "
                            "TELEFONE2 = '2222-2222' where CODIGO = '000001'"));
-        sql(QStringLiteral("update c000025 set PRODUTO = 'LÁPIS coração põe E CANETA ESFEROGRÁFICA "
-                           "AZUL DE TAMPA' where CODIGO = '000030'"));
+        sql(QStringLiteral(
+            "update c000025 set PRODUTO = 'LÁPIS coração põe E CANETA ESFEROGRÁFICA "
+            "AZUL DE TAMPA' where CODIGO = '000030'"));
     }
 
     // Pre-sale 000060 with n items of 000030 (2 × 1,50), of the customer given.
