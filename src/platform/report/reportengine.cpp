@@ -6,7 +6,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimeZone>
 
+#include <cstring>
 #include <limits>
 
 namespace kd::report {
@@ -216,7 +218,7 @@ bool ReportEngine::layoutObject(const TemplateObject &o, QVector<PageItem> &item
     po.kind = o.kind;
     QVariant pictureValue;
     if (o.kind == ObjectKind::Text || o.kind == ObjectKind::Barcode) {
-        po.text = o.text.evaluate(*this, o.format);
+        po.text = textOf(o);
     } else if (o.kind == ObjectKind::Picture) {
         pictureValue = o.text.isConstant() && o.text.source().trimmed().isEmpty()
                            ? QVariant(o.file)
@@ -249,8 +251,10 @@ bool ReportEngine::layoutObject(const TemplateObject &o, QVector<PageItem> &item
             else
                 item.lines = QStringList{t};
             // Clipping changes no height, so the pass that only counts pages skips it.
-            for (int i = 0; m_finalPass && !item.clip && i < item.lines.size(); ++i)
-                item.clip = width(font, item.lines.at(i)) > avail;
+            for (int i = 0; m_finalPass && !item.clip && i < item.lines.size(); ++i) {
+                const QString &line = item.lines.at(i);
+                item.clip = !surelyFits(font, line, avail) && width(font, line) > avail;
+            }
         }
         if (item.lines.size() == 1 && item.lines.front().isEmpty())
             item.lines.clear();
@@ -317,8 +321,10 @@ void ReportEngine::place(QVector<PageItem> &items, double y)
     PreparedPage &page = m_pages.last();
     for (PageItem &item : items) {
         item.rect.translate(offset);
-        for (QRectF &bar : item.bars)
-            bar.translate(offset);
+        if (!item.bars.isEmpty()) { // walking an empty list for writing would allocate it
+            for (QRectF &bar : item.bars)
+                bar.translate(offset);
+        }
         page.items.append(std::move(item));
     }
     items.clear();
@@ -648,6 +654,9 @@ ReportEngine::FontCache &ReportEngine::fontOf(const TemplateObject &o)
     if (it == m_fonts.end()) {
         FontCache font{QFontMetricsF(o.font, &m_measureDevice), 0, {}};
         font.lineSpacing = font.metrics.lineSpacing();
+        font.advances.fill(-1);
+        font.plainSpacing = o.font.letterSpacing() == 0 && o.font.wordSpacing() == 0
+                            && o.font.capitalization() == QFont::MixedCase;
         it = m_fonts.emplace(key, std::move(font)).first;
     }
     m_objectFonts.insert(&o, &it->second);
@@ -665,6 +674,82 @@ double ReportEngine::width(FontCache &font, const QString &text)
     if (font.widths.size() < kMostWidths)
         font.widths.insert(text, w);
     return w;
+}
+
+namespace {
+
+// Values that show the same text through any mask: same type and the same bits, and for
+// moments the same zone.
+bool sameShownValue(const QVariant &a, const QVariant &b)
+{
+    if (a.typeId() != b.typeId() || a.isNull() || b.isNull())
+        return false;
+    switch (a.typeId()) {
+    case QMetaType::Double: {
+        const double x = *static_cast<const double *>(a.constData()),
+                     y = *static_cast<const double *>(b.constData());
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    case QMetaType::Int:
+        return *static_cast<const int *>(a.constData())
+               == *static_cast<const int *>(b.constData());
+    case QMetaType::LongLong:
+        return *static_cast<const qlonglong *>(a.constData())
+               == *static_cast<const qlonglong *>(b.constData());
+    case QMetaType::QDate:
+        return *static_cast<const QDate *>(a.constData())
+               == *static_cast<const QDate *>(b.constData());
+    case QMetaType::QDateTime: {
+        const QDateTime &x = *static_cast<const QDateTime *>(a.constData()),
+                        &y = *static_cast<const QDateTime *>(b.constData());
+        // One instant in one zone is one wall time.
+        if (x.timeSpec() != y.timeSpec())
+            return false;
+        if (x.timeSpec() == Qt::OffsetFromUTC && x.offsetFromUtc() != y.offsetFromUtc())
+            return false;
+        if (x.timeSpec() == Qt::TimeZone && x.timeZone() != y.timeZone())
+            return false;
+        return x == y;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QString ReportEngine::textOf(const TemplateObject &o)
+{
+    if (o.format.isEmpty() || !o.text.isSingleExpression())
+        return o.text.evaluate(*this, o.format);
+    const QVariant value = o.text.value(*this);
+    ShownValue &shown = m_shown[&o];
+    if (!sameShownValue(value, shown.value)) {
+        shown.text = DisplayFormat::text(value, o.format);
+        shown.value = value;
+    }
+    return shown.text;
+}
+
+bool ReportEngine::surelyFits(FontCache &font, const QString &text, double width)
+{
+    // A list's codes and numbers are each printed once, and shaping a text to learn it fits
+    // costs more than the rest of its item. The sum of its letters' own advances bounds the
+    // shaped width save for kerning, which moves a pair by far less than the margin kept here.
+    if (!font.plainSpacing || text.size() > 64)
+        return false;
+    double sum = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u > 0x7e)
+            return false;
+        double &advance = font.advances[u];
+        if (advance < 0)
+            advance = font.metrics.horizontalAdvance(c);
+        sum += advance;
+    }
+    constexpr double kKerningMargin = 0.8;
+    return sum <= width * kKerningMargin;
 }
 
 QImage ReportEngine::loadImage(const QString &path)
