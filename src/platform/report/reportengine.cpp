@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -244,12 +245,16 @@ bool ReportEngine::layoutObject(const TemplateObject &o, QVector<PageItem> &item
             item.lines = breakLines(po.text, font, avail);
         } else {
             QString t = std::move(po.text);
-            if (t.contains(QLatin1Char('\r')))
+            // Most texts hold neither break: one look at their letters.
+            const bool breaks = std::any_of(t.cbegin(), t.cend(), [](QChar c) {
+                return c == QLatin1Char('\r') || c == QLatin1Char('\n');
+            });
+            if (breaks && t.contains(QLatin1Char('\r')))
                 t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace('\r', '\n');
-            if (t.contains(QLatin1Char('\n')))
+            if (breaks)
                 item.lines = t.split('\n');
             else
-                item.lines = QStringList{t};
+                item.lines.append(std::move(t));
             // Clipping changes no height, so the pass that only counts pages skips it.
             for (int i = 0; m_finalPass && !item.clip && i < item.lines.size(); ++i) {
                 const QString &line = item.lines.at(i);
@@ -514,8 +519,14 @@ QVariant ReportEngine::field(const QString &dataset, const QString &fieldName) c
     // The expressions ask with the same texts every time: the slot is found by where they
     // are held, and used once they are seen to be the texts it was made for.
     const QPair<const void *, const void *> key(dataset.constData(), fieldName.constData());
-    auto slot = m_fieldSlots.find(key);
-    if (slot == m_fieldSlots.end() || slot->dataset != dataset || slot->field != fieldName) {
+    // The slot holds copies of the texts it was made for, so no other text can come to be
+    // held where they are: the same place and length is the same text.
+    const auto same = [](const QString &a, const QString &b) {
+        return a.constData() == b.constData() && a.size() == b.size();
+    };
+    auto slot = m_fieldSlots.constFind(key);
+    if (slot == m_fieldSlots.constEnd() || !same(slot->dataset, dataset)
+        || !same(slot->field, fieldName)) {
         const RowSource *source = m_in.datasets.value(dataset);
         if (!source) {
             warn(QStringLiteral("unknown dataset \"%1\"").arg(dataset));

@@ -107,10 +107,10 @@ private:
     // checked by name before it is used again.
     struct FieldSlot
     {
-        QString dataset, field; // as asked
+        QString dataset, field; // as asked; the copies keep those texts where they are
         const RowSource *source = nullptr;
-        int index = -1;
-        QString name; // as the source spells it
+        mutable int index = -1;
+        mutable QString name; // as the source spells it
     };
     mutable QHash<QPair<const void *, const void *>, FieldSlot> m_fieldSlots;
     QHash<QString, QImage> m_images;
