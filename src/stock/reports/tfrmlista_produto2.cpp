@@ -669,12 +669,21 @@ void Tfrmlista_produto2::suggestion(Run &run, const Filters &f)
     db::Connection &c = modulo().Conexao;
     ReportConditions cond;
     f.standard(cond);
+    // Only what the list prints and the filters test: the wide product row with its look-ups
+    // would be fetched, sorted and copied for every product of the shop.
     report::RowSet &rows = set(QStringLiteral("fsproduto"));
     rows = rowsOf(c,
-                  kProductSelect.arg(QString(), QString()) + cond.andClause()
-                      + QStringLiteral(" ORDER BY P.CODFORNECEDOR, P.PRODUTO"),
+                  QStringLiteral("SELECT P.CODIGO, P.PRODUTO, P.UNIDADE, P.CODFORNECEDOR, "
+                                 "B.ESTOQUE_ATUAL, F.NOME AS FORNECEDOR FROM c000025 P "
+                                 "LEFT JOIN c000100 B ON B.CODPRODUTO = P.CODIGO "
+                                 "LEFT JOIN c000009 F ON F.CODIGO = P.CODFORNECEDOR "
+                                 "WHERE 1 = 1")
+                      + cond.andClause() + QStringLiteral(" ORDER BY P.CODFORNECEDOR, P.PRODUTO"),
                   cond.values());
-    computeProductFields(rows, SugestaoCompras, f.custo, 0);
+    const int cCodigo = rows.fieldIndex(QStringLiteral("CODIGO"));
+    const int cEstoque = rows.fieldIndex(QStringLiteral("ESTOQUE_ATUAL"));
+    const int cVendas = rows.addColumn(QStringLiteral("vendas"));
+    const int cSugestao = rows.addColumn(QStringLiteral("sugestao"));
     // The period's sales of every product in one grouped statement.
     const QHash<QString, QVariantList> sales = sumsByProduct(
         c,
@@ -683,12 +692,9 @@ void Tfrmlista_produto2::suggestion(Run &run, const Filters &f)
         f.period());
     m_bar->setRange(0, std::max(1, rows.rowCount()));
     m_bar->setValue(0);
-    static const QString cCodigo = QStringLiteral("CODIGO"), cVendas = QStringLiteral("vendas"),
-                         cSugestao = QStringLiteral("sugestao"),
-                         cEstoque = QStringLiteral("ESTOQUE_ATUAL");
     for (int i = 0; i < rows.rowCount(); ++i) {
-        const double vendas
-            = sales.value(rows.at(i, cCodigo).toString().trimmed()).value(0).toDouble();
+        const auto sold = sales.constFind(rows.at(i, cCodigo).toString().trimmed());
+        const double vendas = sold == sales.constEnd() ? 0 : sold->value(0).toDouble();
         rows.setValue(i, cVendas, vendas);
         rows.setValue(i, cSugestao, text::Arredondar(3, vendas - rows.at(i, cEstoque).toDouble()));
         if ((i + 1) % 500 == 0)

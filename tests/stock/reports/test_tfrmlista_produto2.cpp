@@ -365,6 +365,17 @@ TEST_F(ProductReportsTest, PurchaseSuggestionSumsThePeriodsSales)
     EXPECT_EQ(line(4), QStringLiteral("REFERENTE AS VENDAS DOS ULTIMOS 0 DIAS"));
     EXPECT_EQ(rowsOf("fsproduto", {"CODIGO", "vendas", "sugestao"}),
               (QStringList{"000038 0 0", "000040 3 2", "000041 0 -4", "000039 0 0"}));
+    // What the list prints: the supplier's name by its code, the unit and the balance.
+    QStringList printed;
+    for (const QString &row : m_pages)
+        if (row.startsWith(QStringLiteral("Fornecedor:"))
+            || row.startsWith(QStringLiteral("0000")))
+            printed << row;
+    EXPECT_EQ(printed, (QStringList{"Fornecedor:  - ", "000038|ZIMBRO|UN|0,000|0,000|0,000",
+                                    "Fornecedor: 000012 - DISTRIBUIDORA",
+                                    "000040|ARROZ|UN|1,000|3,000|2,000",
+                                    "000041|PARADO|UN|4,000|0,000|-4,000", "Fornecedor: 000013 - ",
+                                    "000039|ABACATE|UN|0,000|0,000|0,000"}));
 }
 
 TEST_F(ProductReportsTest, PisCofinsLinesPerPurchasePrice)
