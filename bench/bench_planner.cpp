@@ -18,7 +18,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlQuery>
+#include <QTextStream>
 
 #include <benchmark/benchmark.h>
 
@@ -84,6 +86,43 @@ void fillOrders(kd::db::Connection &c)
              closed ? 4 : 3, double(n % 997) + 0.5});
     }
     work.commit();
+}
+
+// Every item of every page, one line each, to compare the pages of two builds:
+// KARDOMIR_DUMP_PAGES=<file> writes it after the last iteration.
+void dumpPages(const kd::report::Report &rep)
+{
+    const QString path = qEnvironmentVariable("KARDOMIR_DUMP_PAGES");
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    QTextStream out(&file);
+    const auto rect = [](const QRectF &r) {
+        return QStringLiteral("%1,%2,%3,%4")
+            .arg(r.x(), 0, 'g', 17)
+            .arg(r.y(), 0, 'g', 17)
+            .arg(r.width(), 0, 'g', 17)
+            .arg(r.height(), 0, 'g', 17);
+    };
+    for (const kd::report::PreparedPage &page : rep.pages()) {
+        out << "page " << page.document << ' ' << page.number << ' ' << page.size.width() << 'x'
+            << page.size.height() << '\n';
+        for (const kd::report::PageItem &item : page.items) {
+            out << int(item.kind) << '|' << item.name << '|' << rect(item.rect) << '|'
+                << item.lines.join(QStringLiteral("\\n")) << '|' << item.font.key() << '|'
+                << item.color.name(QColor::HexArgb) << '|' << item.background.name(QColor::HexArgb)
+                << '|' << int(item.align) << '|' << QString::number(item.lineHeight, 'g', 17)
+                << '|' << QString::number(item.padding, 'g', 17) << '|' << item.clip << '|'
+                << item.frame << '|' << QString::number(item.lineWidth, 'g', 17) << '|'
+                << item.frameColor.name(QColor::HexArgb) << '|' << item.image.isNull() << '|'
+                << item.keepAspect << '|' << item.bars.size();
+            for (const QRectF &bar : item.bars)
+                out << ' ' << rect(bar);
+            out << '\n';
+        }
+    }
 }
 
 void report(benchmark::State &state, std::vector<double> &times)
@@ -161,6 +200,7 @@ void BM_SyntheticOsReportOfAYear(benchmark::State &state)
     }
     if (rows.recordCount() != kOrders)
         state.SkipWithError("the report did not hold every order");
+    dumpPages(rep);
     state.counters["pages"] = rep.pageCount();
     state.counters["select_ms"] = times.empty() ? 0 : selecting / double(times.size());
     report(state, times);

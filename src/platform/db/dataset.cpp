@@ -227,7 +227,7 @@ void Dataset::open()
         for (qsizetype i = queryColumns; i < m_columns.size(); ++i)
             row.append(QVariant());
         calculate(row);
-        m_rows.append(row);
+        m_rows.append(std::move(row));
     }
     sortRows();
     m_current = m_rows.isEmpty() ? -1 : 0;

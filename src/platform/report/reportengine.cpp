@@ -6,7 +6,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimeZone>
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace kd::report {
@@ -216,7 +219,7 @@ bool ReportEngine::layoutObject(const TemplateObject &o, QVector<PageItem> &item
     po.kind = o.kind;
     QVariant pictureValue;
     if (o.kind == ObjectKind::Text || o.kind == ObjectKind::Barcode) {
-        po.text = o.text.evaluate(*this, o.format);
+        po.text = textOf(o);
     } else if (o.kind == ObjectKind::Picture) {
         pictureValue = o.text.isConstant() && o.text.source().trimmed().isEmpty()
                            ? QVariant(o.file)
@@ -242,15 +245,21 @@ bool ReportEngine::layoutObject(const TemplateObject &o, QVector<PageItem> &item
             item.lines = breakLines(po.text, font, avail);
         } else {
             QString t = std::move(po.text);
-            if (t.contains(QLatin1Char('\r')))
+            // Most texts hold neither break: one look at their letters.
+            const bool breaks = std::any_of(t.cbegin(), t.cend(), [](QChar c) {
+                return c == QLatin1Char('\r') || c == QLatin1Char('\n');
+            });
+            if (breaks && t.contains(QLatin1Char('\r')))
                 t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace('\r', '\n');
-            if (t.contains(QLatin1Char('\n')))
+            if (breaks)
                 item.lines = t.split('\n');
             else
-                item.lines = QStringList{t};
+                item.lines.append(std::move(t));
             // Clipping changes no height, so the pass that only counts pages skips it.
-            for (int i = 0; m_finalPass && !item.clip && i < item.lines.size(); ++i)
-                item.clip = width(font, item.lines.at(i)) > avail;
+            for (int i = 0; m_finalPass && !item.clip && i < item.lines.size(); ++i) {
+                const QString &line = item.lines.at(i);
+                item.clip = !surelyFits(font, line, avail) && width(font, line) > avail;
+            }
         }
         if (item.lines.size() == 1 && item.lines.front().isEmpty())
             item.lines.clear();
@@ -317,8 +326,10 @@ void ReportEngine::place(QVector<PageItem> &items, double y)
     PreparedPage &page = m_pages.last();
     for (PageItem &item : items) {
         item.rect.translate(offset);
-        for (QRectF &bar : item.bars)
-            bar.translate(offset);
+        if (!item.bars.isEmpty()) { // walking an empty list for writing would allocate it
+            for (QRectF &bar : item.bars)
+                bar.translate(offset);
+        }
         page.items.append(std::move(item));
     }
     items.clear();
@@ -508,8 +519,14 @@ QVariant ReportEngine::field(const QString &dataset, const QString &fieldName) c
     // The expressions ask with the same texts every time: the slot is found by where they
     // are held, and used once they are seen to be the texts it was made for.
     const QPair<const void *, const void *> key(dataset.constData(), fieldName.constData());
-    auto slot = m_fieldSlots.find(key);
-    if (slot == m_fieldSlots.end() || slot->dataset != dataset || slot->field != fieldName) {
+    // The slot holds copies of the texts it was made for, so no other text can come to be
+    // held where they are: the same place and length is the same text.
+    const auto same = [](const QString &a, const QString &b) {
+        return a.constData() == b.constData() && a.size() == b.size();
+    };
+    auto slot = m_fieldSlots.constFind(key);
+    if (slot == m_fieldSlots.constEnd() || !same(slot->dataset, dataset)
+        || !same(slot->field, fieldName)) {
         const RowSource *source = m_in.datasets.value(dataset);
         if (!source) {
             warn(QStringLiteral("unknown dataset \"%1\"").arg(dataset));
@@ -648,6 +665,9 @@ ReportEngine::FontCache &ReportEngine::fontOf(const TemplateObject &o)
     if (it == m_fonts.end()) {
         FontCache font{QFontMetricsF(o.font, &m_measureDevice), 0, {}};
         font.lineSpacing = font.metrics.lineSpacing();
+        font.advances.fill(-1);
+        font.plainSpacing = o.font.letterSpacing() == 0 && o.font.wordSpacing() == 0
+                            && o.font.capitalization() == QFont::MixedCase;
         it = m_fonts.emplace(key, std::move(font)).first;
     }
     m_objectFonts.insert(&o, &it->second);
@@ -665,6 +685,82 @@ double ReportEngine::width(FontCache &font, const QString &text)
     if (font.widths.size() < kMostWidths)
         font.widths.insert(text, w);
     return w;
+}
+
+namespace {
+
+// Values that show the same text through any mask: same type and the same bits, and for
+// moments the same zone.
+bool sameShownValue(const QVariant &a, const QVariant &b)
+{
+    if (a.typeId() != b.typeId() || a.isNull() || b.isNull())
+        return false;
+    switch (a.typeId()) {
+    case QMetaType::Double: {
+        const double x = *static_cast<const double *>(a.constData()),
+                     y = *static_cast<const double *>(b.constData());
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    case QMetaType::Int:
+        return *static_cast<const int *>(a.constData())
+               == *static_cast<const int *>(b.constData());
+    case QMetaType::LongLong:
+        return *static_cast<const qlonglong *>(a.constData())
+               == *static_cast<const qlonglong *>(b.constData());
+    case QMetaType::QDate:
+        return *static_cast<const QDate *>(a.constData())
+               == *static_cast<const QDate *>(b.constData());
+    case QMetaType::QDateTime: {
+        const QDateTime &x = *static_cast<const QDateTime *>(a.constData()),
+                        &y = *static_cast<const QDateTime *>(b.constData());
+        // One instant in one zone is one wall time.
+        if (x.timeSpec() != y.timeSpec())
+            return false;
+        if (x.timeSpec() == Qt::OffsetFromUTC && x.offsetFromUtc() != y.offsetFromUtc())
+            return false;
+        if (x.timeSpec() == Qt::TimeZone && x.timeZone() != y.timeZone())
+            return false;
+        return x == y;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QString ReportEngine::textOf(const TemplateObject &o)
+{
+    if (o.format.isEmpty() || !o.text.isSingleExpression())
+        return o.text.evaluate(*this, o.format);
+    const QVariant value = o.text.value(*this);
+    ShownValue &shown = m_shown[&o];
+    if (!sameShownValue(value, shown.value)) {
+        shown.text = DisplayFormat::text(value, o.format);
+        shown.value = value;
+    }
+    return shown.text;
+}
+
+bool ReportEngine::surelyFits(FontCache &font, const QString &text, double width)
+{
+    // A list's codes and numbers are each printed once, and shaping a text to learn it fits
+    // costs more than the rest of its item. The sum of its letters' own advances bounds the
+    // shaped width save for kerning, which moves a pair by far less than the margin kept here.
+    if (!font.plainSpacing || text.size() > 64)
+        return false;
+    double sum = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u > 0x7e)
+            return false;
+        double &advance = font.advances[u];
+        if (advance < 0)
+            advance = font.metrics.horizontalAdvance(c);
+        sum += advance;
+    }
+    constexpr double kKerningMargin = 0.8;
+    return sum <= width * kKerningMargin;
 }
 
 QImage ReportEngine::loadImage(const QString &path)

@@ -13,6 +13,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <array>
 #include <map>
 
 namespace kd::report {
@@ -50,6 +51,11 @@ private:
         QFontMetricsF metrics;
         double lineSpacing = 0;
         QHash<QString, double> widths;
+        // Advances of the printable ASCII letters one by one (negative: not yet measured),
+        // and whether the font spaces them as they come (no letter or word spacing, no
+        // capitals forced).
+        std::array<double, 128> advances{};
+        bool plainSpacing = false;
     };
 
     struct TotalState
@@ -79,6 +85,7 @@ private:
     const PageItem &prototypeOf(const TemplateObject &o);
     FontCache &fontOf(const TemplateObject &o);
     static double width(FontCache &font, const QString &text);
+    static bool surelyFits(FontCache &font, const QString &text, double width);
     QImage loadImage(const QString &path);
     void warn(const QString &message) const { m_warnings.insert(message); }
 
@@ -87,14 +94,23 @@ private:
     std::map<QString, FontCache> m_fonts; // by font key; node-based, so pointers hold
     QHash<const TemplateObject *, FontCache *> m_objectFonts;
     QHash<const TemplateObject *, PageItem> m_prototypes;
+    // The last number or date each masked object showed, with its text: a list sorted by
+    // date shows the same date on row after row.
+    struct ShownValue
+    {
+        QVariant value;
+        QString text;
+    };
+    QHash<const TemplateObject *, ShownValue> m_shown;
+    QString textOf(const TemplateObject &o);
     // Where each dataset.field of the template was found, by the texts its expression holds;
     // checked by name before it is used again.
     struct FieldSlot
     {
-        QString dataset, field; // as asked
+        QString dataset, field; // as asked; the copies keep those texts where they are
         const RowSource *source = nullptr;
-        int index = -1;
-        QString name; // as the source spells it
+        mutable int index = -1;
+        mutable QString name; // as the source spells it
     };
     mutable QHash<QPair<const void *, const void *>, FieldSlot> m_fieldSlots;
     QHash<QString, QImage> m_images;

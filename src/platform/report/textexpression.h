@@ -22,6 +22,11 @@ public:
     QVariant value(const ExpressionScope &scope) const;
     bool usesName(const QString &name) const;
     bool isConstant() const;
+    // One bracketed expression and nothing else: its text is the value's display text.
+    bool isSingleExpression() const
+    {
+        return m_parts.size() == 1 && m_parts.front().expression.isValid();
+    }
     QString source() const { return m_source; }
 
 private:

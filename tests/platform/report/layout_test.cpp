@@ -1,4 +1,5 @@
 #include "platform/report/barcode.h"
+#include "platform/report/displayformat.h"
 #include "platform/report/pagepainter.h"
 #include "platform/report/report.h"
 #include "platform/report/rowset.h"
@@ -8,6 +9,8 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFontMetricsF>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -295,5 +298,74 @@ TEST(LayoutTest, PageSizesAndChildBands)
         report.findBand("Pai")->visible = false;
         ASSERT_TRUE(report.prepare());
         EXPECT_TRUE(allTexts(report).isEmpty()); // a child goes with its band
+    }
+}
+
+// Whether a text that keeps to one line is cut: the same as measuring it shaped at the
+// layout's resolution, for texts well inside the box, around its edge and past it, also
+// when the short way of knowing a text fits does not apply.
+TEST(LayoutTest, OneLineTextIsCutExactlyWhenItsShapedWidthPassesTheBox)
+{
+    RowSet rows({"T"});
+    QStringList texts;
+    for (int n = 1; n <= 24; ++n) {
+        texts << QString("0123456789").repeated(3).left(n)
+              << QString("WAVAWAVA").repeated(3).left(n) << QString("ção ").repeated(6).left(n);
+    }
+    for (const QString &t : std::as_const(texts))
+        rows.appendRow({t});
+    Report report;
+    ASSERT_TRUE(report.loadFromText(R"(<report><page>
+        <data name="D" dataset="d" height="5">
+          <text name="t" width="20" height="5" size="7" wrap="false">[d.T]</text>
+        </data></page></report>)"));
+    report.setDataset("d", &rows);
+    ASSERT_TRUE(report.prepare());
+    const QVector<PageItem> items = itemsNamed(report, "t");
+    ASSERT_EQ(items.size(), texts.size());
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(qRound(1200 / 0.0254));
+    device.setDotsPerMeterY(qRound(1200 / 0.0254));
+    int cut = 0;
+    for (const PageItem &item : items) {
+        const QFontMetricsF metrics(item.font, &device);
+        const double avail = (item.rect.width() - 2 * item.padding) / (25.4 / 1200);
+        EXPECT_EQ(item.clip, metrics.horizontalAdvance(item.text()) > avail)
+            << item.text().toStdString();
+        cut += item.clip;
+    }
+    EXPECT_GT(cut, 0);
+    EXPECT_LT(cut, items.size());
+}
+
+// A masked value shown again is shown as the first time; a different or empty one is not
+// taken for it.
+TEST(LayoutTest, RepeatedMaskedValuesShowTheirOwnText)
+{
+    RowSet rows({"D", "V"});
+    const QDateTime day(QDate(2025, 3, 1), QTime(0, 0));
+    rows.appendRow({day, 1.5});
+    rows.appendRow({day, 1.5});
+    rows.appendRow({day.addDays(1), -0.0});
+    rows.appendRow({QVariant(), 0.0});
+    rows.appendRow({day.addDays(1), QVariant()});
+    rows.appendRow({QDate(2025, 3, 2), 2});
+    Report report;
+    ASSERT_TRUE(report.loadFromText(R"(<report><page>
+        <data name="D" dataset="d" height="5">
+          <text name="d" width="30" height="5" format="dd/mm/yyyy">[d.D]</text>
+          <text name="v" left="30" width="30" height="5" format="#,##0.00">[d.V]</text>
+        </data></page></report>)"));
+    report.setDataset("d", &rows);
+    ASSERT_TRUE(report.prepare());
+    QStringList dates, values;
+    for (const PageItem &item : itemsNamed(report, "d"))
+        dates << item.text();
+    for (const PageItem &item : itemsNamed(report, "v"))
+        values << item.text();
+    EXPECT_EQ(dates, QStringList({"01/03/2025", "01/03/2025", "02/03/2025", "", "02/03/2025",
+                                  "02/03/2025"}));
+    for (int i = 0; i < rows.rowCount(); ++i) {
+        EXPECT_EQ(values.value(i), DisplayFormat::text(rows.at(i, 1), "#,##0.00")) << i;
     }
 }
