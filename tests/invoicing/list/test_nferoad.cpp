@@ -184,25 +184,18 @@ protected:
     {
         m_standin->answer(kLote, Reply::heldUntilReleased(200, issueRetEnvi103()));
         return std::thread([this] {
-            for (int waited = 0; waited < 60000; waited += 20) {
-                for (const auto &request : m_standin->requests()) {
-                    if (request.path != kLote)
-                        continue;
-                    const QString body = QString::fromUtf8(request.body);
-                    const auto key
-                        = QRegularExpression(QStringLiteral("Id=\"NFe(\\d{44})\"")).match(body);
-                    const auto digest = QRegularExpression(
-                                            QStringLiteral("<DigestValue>([^<]+)</DigestValue>"))
-                                            .match(body);
-                    m_key = key.captured(1).toLatin1();
-                    m_standin->answer(
-                        kRecibo,
-                        Reply::with(200, issueRetReci(m_key, 100, "Autorizado o uso da NF-e",
-                                                      digest.captured(1).toLatin1())));
-                    m_standin->release();
-                    return;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            // The lot's key and digest answer the receipt query; then the held lot goes.
+            if (const auto request = m_standin->waitForRequest(kLote, 60000)) {
+                const QString body = QString::fromUtf8(request->body);
+                const auto key
+                    = QRegularExpression(QStringLiteral("Id=\"NFe(\\d{44})\"")).match(body);
+                const auto digest = QRegularExpression(
+                                        QStringLiteral("<DigestValue>([^<]+)</DigestValue>"))
+                                        .match(body);
+                m_key = key.captured(1).toLatin1();
+                m_standin->answer(
+                    kRecibo, Reply::with(200, issueRetReci(m_key, 100, "Autorizado o uso da NF-e",
+                                                           digest.captured(1).toLatin1())));
             }
             m_standin->release();
         });

@@ -66,6 +66,21 @@ QList<RecordedRequest> TaxAuthorityStandin::requests() const
     return m_requests;
 }
 
+std::optional<RecordedRequest> TaxAuthorityStandin::waitForRequest(const QByteArray &path,
+                                                                   int ms) const
+{
+    std::unique_lock lock(m_mutex);
+    const auto first = [&]() -> const RecordedRequest * {
+        for (const RecordedRequest &request : m_requests)
+            if (request.path == path)
+                return &request;
+        return nullptr;
+    };
+    if (!m_closed.wait_for(lock, std::chrono::milliseconds(ms), [&] { return first(); }))
+        return std::nullopt;
+    return *first();
+}
+
 bool TaxAuthorityStandin::waitForSilentClose(int ms)
 {
     std::unique_lock lock(m_mutex);
@@ -146,6 +161,7 @@ bool TaxAuthorityStandin::serveRequest(kd::net::test::StandinConnection &connect
     {
         std::lock_guard lock(m_mutex);
         m_requests.append(request);
+        m_closed.notify_all();
         if (!m_once.value(request.path).isEmpty()) {
             reply = m_once[request.path].takeFirst();
             scripted = true;

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 // A tax-authority web service on 127.0.0.1: TLS with a server certificate, requiring a
 // client certificate of the given authority. It records every request (method, path,
@@ -99,6 +100,9 @@ public:
     bool waitForFailedHandshake(int ms) const;
     // True once a silent answer saw its client close the connection, within `ms`.
     bool waitForSilentClose(int ms);
+    // The first request of that path, once it has come (woken by its arrival; the bound
+    // only keeps a broken test from hanging); nothing when none came within `ms`.
+    std::optional<RecordedRequest> waitForRequest(const QByteArray &path, int ms) const;
     // Lets held answers go, this one and those to come.
     void release();
 
@@ -109,7 +113,8 @@ private:
     void handshakeFailed();
 
     mutable std::mutex m_mutex;
-    // Signalled when a silent reply's connection closes and when a handshake fails.
+    // Signalled when a request comes, a silent reply's connection closes and a handshake
+    // fails.
     mutable std::condition_variable m_closed;
     QMap<QByteArray, StandinReply> m_script;
     QMap<QByteArray, QList<StandinReply>> m_once;
