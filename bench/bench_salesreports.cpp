@@ -2,6 +2,7 @@
 // receivables, 5,000 products, 20 sellers (embedded). The rows each report gathers, the
 // sales share, report 1 over three shops of 30,000 sales (four switches), and report 2 of one
 // month gathered, prepared and exported to .xlsx.
+#include "benchreportservices.h"
 #include "frame/datamodule.h"
 #include "frame/schema/schemaupdate.h"
 #include "platform/db/query.h"
@@ -34,18 +35,7 @@ kd::frame::Tfrmmodulo *s_modulo = nullptr;
 kd::dialogs::ScriptedDialogs *s_dialogs = nullptr;
 QString s_folder;
 
-class Services : public kd::lookups::ReportServices
-{
-public:
-    QString programFolder() const override
-    {
-        return QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/");
-    }
-    void writeUserLog(const QString &, int) override {}
-    bool authorise(const QString &, int) override { return false; }
-    bool openForm(const QString &, QWidget *) override { return false; }
-};
-Services s_services;
+kd::bench::QuietReportServices s_services;
 
 void fillRegisters(kd::db::Connection &c)
 {

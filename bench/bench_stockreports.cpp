@@ -2,6 +2,7 @@
 // balance rows, 300 groups, 1,500 subgroups and 1,000,000 movements from 2022 to 2026
 // (embedded). The rows of each report gathered, and the long ones prepared through their
 // templates; the shortage list over a year.
+#include "benchreportservices.h"
 #include "frame/datamodule.h"
 #include "frame/schema/schemaupdate.h"
 #include "platform/db/query.h"
@@ -32,18 +33,7 @@ namespace r = kd::stock::reports;
 
 kd::frame::Tfrmmodulo *s_modulo = nullptr;
 
-class Services : public kd::lookups::ReportServices
-{
-public:
-    QString programFolder() const override
-    {
-        return QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/");
-    }
-    void writeUserLog(const QString &, int) override {}
-    bool authorise(const QString &, int) override { return false; }
-    bool openForm(const QString &, QWidget *) override { return false; }
-};
-Services s_services;
+kd::bench::QuietReportServices s_services;
 
 void fill(kd::db::Connection &c)
 {
