@@ -8,6 +8,7 @@
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogbackend.h"
 #include "platform/dialogs/scripteddialogs.h"
+#include "platform/os/system.h"
 #include "platform/report/report.h"
 #include "registers/companies/tfrmmultiloja_selecao.h"
 #include "registers/lookups/reportwindow.h"
@@ -255,6 +256,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    kd::os::settleLocalTimeZone(); // as the program does
     kd::dialogs::ScriptedDialogs dialogs;
     dialogs.setFailureHandler([](const QString &) {});
     kd::dialogs::setBackend(&dialogs);

@@ -2,6 +2,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
+#include "platform/db/nativerows.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 
@@ -219,15 +220,29 @@ void Dataset::open()
     m_columns = columns;
     m_rows.clear();
     const int queryColumns = record.count();
-    for (; more; more = query.next()) {
+    const auto store = [this](QVariantList &&row) {
+        calculate(row);
+        m_rows.append(std::move(row));
+    };
+    const auto readRow = [&] {
         QVariantList row;
         row.reserve(m_columns.size());
         for (int i = 0; i < queryColumns; ++i)
             row.append(query.value(i));
         for (qsizetype i = queryColumns; i < m_columns.size(); ++i)
             row.append(QVariant());
-        calculate(row);
-        m_rows.append(std::move(row));
+        store(std::move(row));
+    };
+    if (more) {
+        readRow();
+        // The rest at once where the client library can give them, a year of rows being
+        // mostly Qt's work per value otherwise.
+        if (!readRowsNatively(query, store, int(m_columns.size()))) {
+            while (query.next())
+                readRow();
+            if (query.lastError().isValid())
+                throw Error::fromSql(query.lastError(), m_sql);
+        }
     }
     sortRows();
     m_current = m_rows.isEmpty() ? -1 : 0;

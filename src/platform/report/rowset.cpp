@@ -1,10 +1,15 @@
 #include "platform/report/rowset.h"
 
+#include "platform/db/error.h"
+#include "platform/db/nativerows.h"
+
 #include <QDateTime>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <vector>
 
 namespace kd::report {
 
@@ -77,6 +82,27 @@ int RowSet::addColumn(const QString &name)
     return int(m_columns.size()) - 1;
 }
 
+QVector<int> RowSet::addColumns(const QStringList &names)
+{
+    QVector<int> indices;
+    const qsizetype before = m_columns.size();
+    for (const QString &name : names) {
+        const QString key = name.toLower();
+        const auto it = m_index.constFind(key);
+        if (it != m_index.constEnd()) {
+            indices.append(it.value());
+            continue;
+        }
+        m_columns.append(name);
+        m_index.insert(key, int(m_columns.size()) - 1);
+        indices.append(int(m_columns.size()) - 1);
+    }
+    if (m_columns.size() > before)
+        for (QVariantList &row : m_rows)
+            row.resize(m_columns.size());
+    return indices;
+}
+
 void RowSet::appendRow(const QVariantList &values)
 {
     QVariantList row = values.mid(0, m_columns.size());
@@ -87,22 +113,51 @@ void RowSet::appendRow(const QVariantList &values)
         m_view.append(int(m_rows.size()) - 1);
 }
 
-void RowSet::appendQuery(QSqlQuery &query)
+void RowSet::appendQuery(QSqlQuery &query, const db::RowCompletion &complete)
 {
     const QSqlRecord record = query.record();
     QVector<int> target(record.count());
     for (int i = 0; i < record.count(); ++i)
         target[i] = addColumn(record.fieldName(i));
     const int width = int(m_columns.size());
-    while (query.next()) {
-        QVariantList row(width);
-        for (int i = 0; i < record.count(); ++i)
-            row[target[i]] = query.value(i);
+    bool inPlace = true;
+    for (int i = 0; inPlace && i < record.count(); ++i)
+        inPlace = target[i] == i;
+    const auto store = [this](QVariantList &&row) {
         // Moved in whole: a year of rows is not copied twice.
         m_rows.append(std::move(row));
         if (!m_filter || m_filter(m_rows.last()))
             m_view.append(int(m_rows.size()) - 1);
+    };
+    const auto placed = [&](QVariantList &values) {
+        if (inPlace)
+            return;
+        QVariantList row(width);
+        for (int i = 0; i < record.count(); ++i)
+            row[target[i]] = std::move(values[i]);
+        values = std::move(row);
+    };
+    if (inPlace) {
+        if (db::readRowsNatively(query, store, width, complete))
+            return;
+    } else if (db::readRowsNatively(query, store, record.count(), [&](QVariantList &row) {
+                   placed(row);
+                   if (complete)
+                       complete(row);
+               })) {
+        return;
     }
+    while (query.next()) {
+        QVariantList row(width);
+        for (int i = 0; i < record.count(); ++i)
+            row[target[i]] = query.value(i);
+        if (complete)
+            complete(row);
+        store(std::move(row));
+    }
+    // A read the engine broke off is no shorter report.
+    if (query.lastError().isValid())
+        throw db::Error::fromSql(query.lastError());
 }
 
 void RowSet::clear()
@@ -159,6 +214,92 @@ void RowSet::sort(const QList<SortKey> &keys)
                          }
                          return false;
                      });
+    rebuildView();
+}
+
+namespace {
+
+// One value of an ordering key, in the form that compares as the database does.
+struct OrderValue
+{
+    enum Kind { Null, Number, Stamp, Text } kind = Null;
+    double number = 0;
+    qint64 stamp = 0;
+    QString text;
+
+    explicit OrderValue(const QVariant &v)
+    {
+        if (v.isNull())
+            return;
+        if (isNumber(v)) {
+            kind = Number;
+            number = v.toDouble();
+        } else if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate) {
+            // The clock value: a TIMESTAMP has no zone, so none is looked up.
+            kind = Stamp;
+            const QDateTime dt = v.toDateTime();
+            stamp = dt.date().toJulianDay() * 86400000 + dt.time().msecsSinceStartOfDay();
+        } else {
+            kind = Text;
+            text = v.toString();
+        }
+    }
+    int compare(const OrderValue &o) const
+    {
+        if (kind != o.kind)
+            return kind < o.kind ? -1 : 1;
+        switch (kind) {
+        case Number:
+            return number < o.number ? -1 : (number > o.number ? 1 : 0);
+        case Stamp:
+            return stamp < o.stamp ? -1 : (stamp > o.stamp ? 1 : 0);
+        case Text:
+            return QString::compare(text, o.text, Qt::CaseSensitive);
+        case Null:
+            break;
+        }
+        return 0;
+    }
+};
+
+} // namespace
+
+void RowSet::orderFrom(int from, const QStringList &columns)
+{
+    from = std::clamp(from, 0, int(m_rows.size()));
+    QVector<int> cols;
+    for (const QString &name : columns) {
+        const int c = fieldIndex(name);
+        if (c >= 0)
+            cols.append(c);
+    }
+    const int count = int(m_rows.size()) - from;
+    if (count < 2 || cols.isEmpty())
+        return;
+    // Keys taken once per row, not once per comparison.
+    const int width = int(cols.size());
+    std::vector<OrderValue> keys;
+    keys.reserve(size_t(count) * size_t(width));
+    for (int r = from; r < m_rows.size(); ++r)
+        for (int c : std::as_const(cols))
+            keys.emplace_back(m_rows[r][c]);
+    std::vector<int> order(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        order[size_t(i)] = i;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        for (int k = 0; k < width; ++k) {
+            const int r = keys[size_t(a) * width + k].compare(keys[size_t(b) * width + k]);
+            if (r != 0)
+                return r < 0;
+        }
+        return false;
+    });
+    QVector<QVariantList> sorted;
+    sorted.reserve(count);
+    for (int i : order)
+        sorted.append(std::move(m_rows[from + i]));
+    for (int i = 0; i < count; ++i)
+        m_rows[from + i] = std::move(sorted[i]);
     rebuildView();
 }
 

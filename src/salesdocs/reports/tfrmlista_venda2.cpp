@@ -136,13 +136,21 @@ report::RowSet rowsOf(db::Connection &connection, const QString &sql, const QVar
 }
 
 void appendRows(report::RowSet &target, db::Connection &connection, const QString &sql,
-                const QVariantList &values)
+                const QVariantList &values, const db::RowCompletion &complete = {})
 {
     QSqlQuery query = db::exec(connection, sql, values);
-    if (target.columns().isEmpty())
-        target = report::RowSet::fromQuery(query);
-    else
-        target.appendQuery(query);
+    target.appendQuery(query, complete);
+}
+
+// The column names of a select list such as "V.CODIGO, V.DATA".
+QStringList columnNames(const QString &selectList)
+{
+    QStringList names;
+    for (const QString &item : selectList.split(QLatin1Char(','))) {
+        const QString name = item.trimmed();
+        names.append(name.mid(name.indexOf(QLatin1Char('.')) + 1));
+    }
+    return names;
 }
 
 // The sale columns the sales templates read; a year of every column of every sale would
@@ -158,6 +166,14 @@ const QString kMovementColumns = QStringLiteral(
     "M.CODIGO, M.CODNOTA, M.NUMERONOTA, M.CODPRODUTO, M.DATA, M.MOVIMENTO, M.QTDE, "
     "M.UNITARIO, M.TOTAL, M.DESCONTO, M.ACRESCIMO, M.CODCLIENTE, M.CODVENDEDOR, M.UNIDADE, "
     "M.SERIAL, M.SITUACAO, M.PRODUTO, M.CODSUBGRUPO");
+
+// Orders of the sale and item lists, applied once the rows are in memory: the engine sorts
+// rows of these widths through temporary files, several times slower.
+const QStringList kSaleOrder = {QStringLiteral("DATA"), QStringLiteral("CODIGO")};
+const QStringList kMovementOrder = {QStringLiteral("DATA"), QStringLiteral("CODNOTA"),
+                                    QStringLiteral("CODIGO")};
+
+const QStringList kPartyColumns = {QStringLiteral("CLIENTE"), QStringLiteral("VENDEDOR")};
 
 // Names of one shop's registers, read once per shop instead of joined to every row.
 struct Names
@@ -180,36 +196,51 @@ struct Names
     }
 };
 
-// CLIENTE and VENDEDOR of the rows from `from` on.
-void addPartyNames(report::RowSet &rows, int from, const Names &names)
+QString codeOf(const QVariant &v)
 {
-    const int cliente = rows.addColumn(QStringLiteral("CLIENTE"));
-    const int vendedor = rows.addColumn(QStringLiteral("VENDEDOR"));
-    const int codcliente = rows.fieldIndex(QStringLiteral("CODCLIENTE"));
-    const int codvendedor = rows.fieldIndex(QStringLiteral("CODVENDEDOR"));
-    for (int i = from; i < rows.rowCount(); ++i) {
-        const auto c = names.customers.constFind(rows.at(i, codcliente).toString());
-        if (c != names.customers.constEnd())
-            rows.setValue(i, cliente, c.value());
-        const auto v = names.sellers.constFind(rows.at(i, codvendedor).toString());
-        if (v != names.sellers.constEnd())
-            rows.setValue(i, vendedor, v.value());
-    }
+    return v.typeId() == QMetaType::QString ? *static_cast<const QString *>(v.constData())
+                                            : v.toString();
 }
 
-// PRODUTO (the product's own name over the movement's copy) and UN of the rows from `from`.
-void addProductNames(report::RowSet &rows, int from, const Names &names)
+// The columns of the rows to read, then `extra`, so that each row is read at its full width.
+void prepareColumns(report::RowSet &rows, const QString &selectList, const QStringList &extra)
 {
-    const int produto = rows.addColumn(QStringLiteral("PRODUTO"));
-    const int un = rows.addColumn(QStringLiteral("UN"));
+    if (rows.columns().isEmpty())
+        rows.addColumns(columnNames(selectList) + extra);
+}
+
+// Completions of the rows as they are read (on the reading threads: they only read the names
+// and the sales, which nobody changes meanwhile).
+// CLIENTE and VENDEDOR from the row's codes.
+db::RowCompletion partyNames(const report::RowSet &rows, const Names &names)
+{
+    const int codcliente = rows.fieldIndex(QStringLiteral("CODCLIENTE"));
+    const int codvendedor = rows.fieldIndex(QStringLiteral("CODVENDEDOR"));
+    const int cliente = rows.fieldIndex(QStringLiteral("CLIENTE"));
+    const int vendedor = rows.fieldIndex(QStringLiteral("VENDEDOR"));
+    return [=, &names](QVariantList &row) {
+        const auto c = names.customers.constFind(codeOf(row[codcliente]));
+        if (c != names.customers.constEnd())
+            row[cliente] = c.value();
+        const auto v = names.sellers.constFind(codeOf(row[codvendedor]));
+        if (v != names.sellers.constEnd())
+            row[vendedor] = v.value();
+    };
+}
+
+// PRODUTO (the product's own name over the movement's copy) and UN from CODPRODUTO.
+db::RowCompletion productNames(const report::RowSet &rows, const Names &names)
+{
     const int codproduto = rows.fieldIndex(QStringLiteral("CODPRODUTO"));
-    for (int i = from; i < rows.rowCount(); ++i) {
-        const auto p = names.products.constFind(rows.at(i, codproduto).toString());
+    const int produto = rows.fieldIndex(QStringLiteral("PRODUTO"));
+    const int un = rows.fieldIndex(QStringLiteral("UN"));
+    return [=, &names](QVariantList &row) {
+        const auto p = names.products.constFind(codeOf(row[codproduto]));
         if (p == names.products.constEnd())
-            continue;
-        rows.setValue(i, produto, p.value().first);
-        rows.setValue(i, un, p.value().second);
-    }
+            return;
+        row[produto] = p.value().first;
+        row[un] = p.value().second;
+    };
 }
 
 // The product's own name over the movement's copy of it, when the product exists.
@@ -533,11 +564,10 @@ ReportWindow::Run Tfrmlista_venda2::prepareRun()
                 Names names;
                 names.read(c);
                 const int from = venda.rowCount();
-                appendRows(venda, c,
-                           saleSelect + cond.andClause()
-                               + QStringLiteral(" ORDER BY V.DATA, V.CODIGO"),
-                           period + cond.values());
-                addPartyNames(venda, from, names);
+                prepareColumns(venda, kSaleColumns, kPartyColumns);
+                appendRows(venda, c, saleSelect + cond.andClause(), period + cond.values(),
+                           partyNames(venda, names));
+                venda.orderFrom(from, kSaleOrder);
             });
         publish(QStringLiteral("fsvenda"), QStringLiteral("jv_venda"));
         break;
@@ -559,39 +589,45 @@ ReportWindow::Run Tfrmlista_venda2::prepareRun()
                 Names names;
                 names.read(c);
                 const int firstSale = venda.rowCount();
-                appendRows(venda, c,
-                           saleSelect + saleCond.andClause()
-                               + QStringLiteral(" ORDER BY V.DATA, V.CODIGO"),
-                           period + saleCond.values());
-                addPartyNames(venda, firstSale, names);
+                prepareColumns(venda, kSaleColumns, kPartyColumns);
+                appendRows(venda, c, saleSelect + saleCond.andClause(), period + saleCond.values(),
+                           partyNames(venda, names));
+                venda.orderFrom(firstSale, kSaleOrder);
                 QHash<QString, int> saleRow;
                 const int codigo = venda.fieldIndex(QStringLiteral("CODIGO"));
                 for (int i = firstSale; i < venda.rowCount(); ++i)
-                    saleRow.insert(venda.at(i, codigo).toString(), i);
-                const int firstItem = itens.rowCount();
-                appendRows(itens, c,
-                           movementSelect + moveCond.andClause()
-                               + QStringLiteral(" ORDER BY M.DATA, M.CODNOTA, M.CODIGO"),
-                           period + moveCond.values());
-                addPartyNames(itens, firstItem, names);
-                addProductNames(itens, firstItem, names);
+                    saleRow.insert(codeOf(venda.cell(i, codigo)), i);
+
+                prepareColumns(itens, kMovementColumns,
+                               kPartyColumns
+                                   + QStringList{QStringLiteral("PRODUTO"), QStringLiteral("UN"),
+                                                 QStringLiteral("SUBTOTAL"),
+                                                 QStringLiteral("DESC"), QStringLiteral("ACRES"),
+                                                 QStringLiteral("TOT")});
+                const db::RowCompletion parties = partyNames(itens, names);
+                const db::RowCompletion products = productNames(itens, names);
                 // Each movement carries the figures of its own shop's sale.
                 const int codnota = itens.fieldIndex(QStringLiteral("CODNOTA"));
-                const char *const saleColumns[][2] = {{"SUBTOTAL", "SUBTOTAL"},
-                                                      {"DESC", "DESCONTO"},
-                                                      {"ACRES", "ACRESCIMO"},
-                                                      {"TOT", "TOTAL"}};
-                QList<QPair<int, int>> copied;
-                for (const auto &[target, source] : saleColumns)
-                    copied.append({itens.addColumn(QString::fromLatin1(target)),
-                                   venda.fieldIndex(QString::fromLatin1(source))});
-                for (int i = firstItem; i < itens.rowCount(); ++i) {
-                    const auto it = saleRow.constFind(itens.at(i, codnota).toString());
-                    if (it == saleRow.constEnd())
-                        continue;
-                    for (const auto &[target, source] : std::as_const(copied))
-                        itens.setValue(i, target, venda.at(it.value(), source));
-                }
+                const int figures[] = {itens.fieldIndex(QStringLiteral("SUBTOTAL")),
+                                       itens.fieldIndex(QStringLiteral("DESC")),
+                                       itens.fieldIndex(QStringLiteral("ACRES")),
+                                       itens.fieldIndex(QStringLiteral("TOT"))};
+                const int saleFigures[] = {venda.fieldIndex(QStringLiteral("SUBTOTAL")),
+                                           venda.fieldIndex(QStringLiteral("DESCONTO")),
+                                           venda.fieldIndex(QStringLiteral("ACRESCIMO")),
+                                           venda.fieldIndex(QStringLiteral("TOTAL"))};
+                const int firstItem = itens.rowCount();
+                appendRows(itens, c, movementSelect + moveCond.andClause(),
+                           period + moveCond.values(), [&](QVariantList &row) {
+                               parties(row);
+                               products(row);
+                               const auto sale = saleRow.constFind(codeOf(row[codnota]));
+                               if (sale == saleRow.constEnd())
+                                   return;
+                               for (int k = 0; k < 4; ++k)
+                                   row[figures[k]] = venda.cell(sale.value(), saleFigures[k]);
+                           });
+                itens.orderFrom(firstItem, kMovementOrder);
             });
         publish(QStringLiteral("fsvenda"), QStringLiteral("jv_venda"));
         publish(QStringLiteral("fsvenda_produto2"), QStringLiteral("jv_venda_produto2"));

@@ -1,3 +1,4 @@
+#include "platform/db/error.h"
 #include "platform/report/report.h"
 #include "platform/report/reporttemplate.h"
 #include "platform/report/rowset.h"
@@ -7,6 +8,7 @@
 #include "support/qtprinters.h"
 #include "support/testdatabase.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QSqlQuery>
 
@@ -149,6 +151,60 @@ TEST(RowSetTest, GathersSeveralQueryResultsByColumnName)
     EXPECT_EQ(rows.at(2, "NOME").toString().trimmed(), "CAIO");
     EXPECT_EQ(rows.at(2, "CODIGO").toInt(), 3);
     EXPECT_TRUE(rows.at(0, "LOJA").isNull());
+}
+
+TEST(RowSetTest, ReadsIntoColumnsAddedBeforehandAndCompletesEachRow)
+{
+    kd::testing::TestDatabase db;
+    RowSet rows;
+    rows.addColumns({"CODIGO", "NOME", "ROTULO"});
+    QSqlQuery q(db.connection().sql());
+    ASSERT_TRUE(q.exec("SELECT 'ANA' AS NOME, 1 AS CODIGO FROM RDB$DATABASE "
+                       "UNION ALL SELECT 'BIA', 2 FROM RDB$DATABASE"));
+    const int nome = rows.fieldIndex("NOME"), rotulo = rows.fieldIndex("ROTULO");
+    rows.appendQuery(q, [&](QVariantList &row) {
+        ASSERT_EQ(row.size(), 3);
+        row[rotulo] = row[nome].toString().trimmed() + "*";
+    });
+    EXPECT_EQ(rows.columns(), QStringList({"CODIGO", "NOME", "ROTULO"}));
+    ASSERT_EQ(rows.rowCount(), 2);
+    EXPECT_EQ(rows.at(1, "CODIGO").toInt(), 2);
+    EXPECT_EQ(rows.at(1, "ROTULO"), "BIA*");
+
+    // A read the engine breaks off is an error, not a shorter list.
+    QSqlQuery failing(db.connection().sql());
+    ASSERT_TRUE(failing.exec("SELECT 1 / (2 - 2) AS CODIGO FROM RDB$DATABASE"));
+    EXPECT_THROW(rows.appendQuery(failing), kd::db::Error);
+}
+
+TEST(RowSetTest, OrdersRowsFromAPlaceOnAsTheDatabaseWould)
+{
+    const QDateTime late(QDate(2026, 3, 1), QTime(23, 30));
+    const QDateTime early(QDate(2026, 3, 1), QTime(8, 0));
+    RowSet rows({"DATA", "CODIGO", "N"});
+    rows.appendRow({late, "000002", 0}); // before the place: left where it is
+    const int from = rows.rowCount();
+    rows.appendRow({late, "000002", 1});
+    rows.appendRow({early, "b", 2});
+    rows.appendRow({early, "B", 3}); // by character code, capitals first
+    rows.appendRow({QVariant(QMetaType::fromType<QDateTime>()), "z", 4}); // nulls first
+    rows.appendRow({QDate(2026, 2, 28), "a", 5}); // a date beside date-times
+    rows.appendRow({late, "000002", 6});          // equal keys keep their order
+    rows.appendRow({late, "000010", 7});
+    rows.orderFrom(from, {"DATA", "codigo"});
+
+    QList<int> order;
+    for (int i = 0; i < rows.rowCount(); ++i)
+        order << rows.at(i, "N").toInt();
+    EXPECT_EQ(order, QList<int>({0, 4, 5, 3, 2, 1, 6, 7}));
+
+    RowSet numbers({"V"});
+    for (const QVariant &v : {QVariant(10), QVariant(2.5), QVariant(), QVariant(-1)})
+        numbers.appendRow({v});
+    numbers.orderFrom(0, {"V"});
+    EXPECT_TRUE(numbers.at(0, "V").isNull());
+    EXPECT_EQ(numbers.at(1, "V").toInt(), -1);
+    EXPECT_EQ(numbers.at(3, "V").toInt(), 10);
 }
 
 TEST(ReportTemplateTest, EveryInstalledTemplateReadsAndPrepares)

@@ -1,0 +1,479 @@
+#include "platform/db/nativerows.h"
+
+#include "platform/db/error.h"
+#include "platform/db/firebirdstatus.h"
+
+#include <ibase.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlResult>
+#include <QTime>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kd::db {
+
+namespace {
+
+// The day Firebird counts its dates from.
+const QDate kFirebirdEpoch(1858, 11, 17);
+
+struct SqldaDeleter
+{
+    void operator()(XSQLDA *da) const { std::free(da); }
+};
+using Sqlda = std::unique_ptr<XSQLDA, SqldaDeleter>;
+
+Sqlda makeSqlda(int vars)
+{
+    const int n = vars < 1 ? 1 : vars;
+    auto *da = static_cast<XSQLDA *>(std::calloc(1, XSQLDA_LENGTH(n)));
+    da->version = SQLDA_VERSION1;
+    da->sqln = short(n);
+    return Sqlda(da);
+}
+
+// One output column: where its value lands, and what Qt's driver makes of it.
+struct Column
+{
+    short type = 0; // sqltype without the null flag
+    short length = 0;
+    short scale = 0;
+    double factor = 1.0; // 10^scale, as the driver multiplies
+    QMetaType metaType;
+    int blob = -1; // a blob's place among the row's blobs, read while fetching
+    // A value equal to the previous row's is shared, not made again: the items of one sale
+    // repeat its codes, date and customer row after row.
+    ISC_TIMESTAMP lastStamp{};
+    std::string lastBytes; // its capacity kept from row to row
+    QVariant lastValue;
+};
+
+bool describeColumn(const XSQLVAR &var, Column &column)
+{
+    column.type = short(var.sqltype & ~1);
+    column.length = var.sqllen;
+    column.scale = var.sqlscale;
+    const bool scaled = var.sqlscale < 0;
+    if (scaled)
+        column.factor = std::pow(10.0, double(var.sqlscale));
+    switch (column.type) {
+    case SQL_VARYING:
+    case SQL_TEXT:
+        column.metaType = QMetaType::fromType<QString>();
+        return true;
+    case SQL_SHORT:
+    case SQL_LONG:
+        column.metaType = scaled ? QMetaType::fromType<double>() : QMetaType::fromType<int>();
+        return var.sqllen == (column.type == SQL_SHORT ? 2 : 4);
+    case SQL_INT64:
+        column.metaType = scaled ? QMetaType::fromType<double>()
+                                 : QMetaType::fromType<qlonglong>();
+        return true;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        column.metaType = QMetaType::fromType<double>();
+        return true;
+    case SQL_TIMESTAMP:
+        column.metaType = QMetaType::fromType<QDateTime>();
+        return true;
+    case SQL_TYPE_TIME:
+        column.metaType = QMetaType::fromType<QTime>();
+        return true;
+    case SQL_TYPE_DATE:
+        column.metaType = QMetaType::fromType<QDate>();
+        return true;
+    case SQL_BOOLEAN:
+        column.metaType = QMetaType::fromType<bool>();
+        return true;
+    case SQL_BLOB:
+        column.metaType = QMetaType::fromType<QByteArray>();
+        return true;
+    default:
+        return false; // arrays
+    }
+}
+
+QTime timeOf(ISC_TIME t)
+{
+    return QTime(0, 0).addMSecs(int(t / 10));
+}
+
+QVariant repeatedText(Column &column, const char *bytes, qsizetype length)
+{
+    if (column.lastValue.isValid() && column.lastBytes.size() == size_t(length)
+        && std::memcmp(column.lastBytes.data(), bytes, size_t(length)) == 0)
+        return column.lastValue;
+    column.lastBytes.assign(bytes, size_t(length));
+    column.lastValue = QString::fromUtf8(bytes, length);
+    return column.lastValue;
+}
+
+QVariant decode(const char *buf, short indicator, Column &column)
+{
+    if (indicator < 0)
+        return QVariant(column.metaType);
+    switch (column.type) {
+    case SQL_VARYING: {
+        short len;
+        std::memcpy(&len, buf, sizeof len);
+        return repeatedText(column, buf + sizeof len, len);
+    }
+    case SQL_TEXT:
+        return repeatedText(column, buf, column.length);
+    case SQL_SHORT: {
+        short v;
+        std::memcpy(&v, buf, sizeof v);
+        return column.scale < 0 ? QVariant(double(v) * column.factor) : QVariant(int(v));
+    }
+    case SQL_LONG: {
+        qint32 v;
+        std::memcpy(&v, buf, sizeof v);
+        return column.scale < 0 ? QVariant(double(v) * column.factor) : QVariant(int(v));
+    }
+    case SQL_INT64: {
+        qint64 v;
+        std::memcpy(&v, buf, sizeof v);
+        return column.scale < 0 ? QVariant(double(v) * column.factor) : QVariant(qlonglong(v));
+    }
+    case SQL_FLOAT: {
+        float v;
+        std::memcpy(&v, buf, sizeof v);
+        return QVariant(double(v));
+    }
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: {
+        double v;
+        std::memcpy(&v, buf, sizeof v);
+        return QVariant(v);
+    }
+    case SQL_TIMESTAMP: {
+        ISC_TIMESTAMP v;
+        std::memcpy(&v, buf, sizeof v);
+        if (column.lastValue.isValid() && v.timestamp_date == column.lastStamp.timestamp_date
+            && v.timestamp_time == column.lastStamp.timestamp_time)
+            return column.lastValue;
+        column.lastStamp = v;
+        column.lastValue = QDateTime(kFirebirdEpoch.addDays(v.timestamp_date),
+                                     timeOf(v.timestamp_time));
+        return column.lastValue;
+    }
+    case SQL_TYPE_TIME: {
+        ISC_TIME v;
+        std::memcpy(&v, buf, sizeof v);
+        return timeOf(v);
+    }
+    case SQL_TYPE_DATE: {
+        ISC_DATE v;
+        std::memcpy(&v, buf, sizeof v);
+        return kFirebirdEpoch.addDays(v);
+    }
+    case SQL_BOOLEAN:
+        return QVariant(*buf != 0);
+    default:
+        return QVariant();
+    }
+}
+
+[[noreturn]] void fail(const ISC_STATUS *status)
+{
+    const QString text = firebirdStatusText(status);
+    throw Error::fromSql(QSqlError(QStringLiteral("Unable to fetch row"), text,
+                                   QSqlError::StatementError,
+                                   QString::number(isc_sqlcode(status))));
+}
+
+// Where each column of a fetched row lies in its slot of a chunk: the values, then the null
+// indicators.
+struct Layout
+{
+    std::vector<Column> columns;
+    std::vector<size_t> offsets;
+    size_t indicators = 0; // offset of the indicators in a slot
+    size_t stride = 0;     // size of a slot
+    size_t blobs = 0;      // blob columns
+};
+
+struct Chunk
+{
+    std::vector<char> bytes;       // the rows' slots
+    std::vector<QByteArray> blobs; // per row, its blobs' contents
+};
+
+// The blobs of a read, opened by their ids in a read-only transaction of the read's own on the
+// same attachment (Qt keeps its transaction's handle to itself): a blob never changes once
+// written, and the rows that name it stay in the query's snapshot.
+class BlobReader
+{
+public:
+    explicit BlobReader(isc_db_handle db)
+        : m_db(db)
+    {
+    }
+    ~BlobReader()
+    {
+        ISC_STATUS_ARRAY status{};
+        if (m_tr)
+            isc_rollback_transaction(status, &m_tr);
+    }
+    BlobReader(const BlobReader &) = delete;
+    BlobReader &operator=(const BlobReader &) = delete;
+
+    // False with the status filled when the engine refuses.
+    bool read(ISC_QUAD id, QByteArray &data, ISC_STATUS *status)
+    {
+        static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
+                                   isc_tpb_rec_version, isc_tpb_nowait};
+        if (!m_tr && isc_start_transaction(status, &m_tr, 1, &m_db, short(sizeof tpb), tpb))
+            return false;
+        isc_blob_handle blob = 0;
+        if (isc_open_blob2(status, &m_db, &m_tr, &blob, &id, 0, nullptr))
+            return false;
+        data.clear();
+        char segment[32768];
+        bool ok = true;
+        for (;;) {
+            unsigned short got = 0;
+            const ISC_STATUS rc = isc_get_segment(status, &blob, &got, sizeof segment, segment);
+            if (rc != 0 && rc != isc_segment) {
+                ok = rc == isc_segstr_eof;
+                break;
+            }
+            data.append(segment, got);
+        }
+        ISC_STATUS_ARRAY closing{};
+        isc_close_blob(closing, &blob);
+        return ok;
+    }
+
+private:
+    isc_db_handle m_db = 0;
+    isc_tr_handle m_tr = 0;
+};
+
+QVector<QVariantList> decodeChunk(const Layout &layout, const Chunk &chunk, int rows, int width,
+                                  const RowCompletion &complete)
+{
+    // Each chunk keeps its own memory of the previous row, so chunks decode side by side.
+    std::vector<Column> columns = layout.columns;
+    const int fetched = int(columns.size());
+    QVector<QVariantList> result;
+    result.reserve(rows);
+    for (int r = 0; r < rows; ++r) {
+        const char *slot = chunk.bytes.data() + size_t(r) * layout.stride;
+        QVariantList row;
+        row.reserve(width);
+        for (int i = 0; i < fetched; ++i) {
+            short indicator;
+            std::memcpy(&indicator, slot + layout.indicators + size_t(i) * sizeof(short),
+                        sizeof indicator);
+            Column &column = columns[size_t(i)];
+            if (column.blob >= 0)
+                row.append(
+                    indicator < 0
+                        ? QVariant(column.metaType)
+                        : QVariant(chunk.blobs[size_t(r) * layout.blobs + size_t(column.blob)]));
+            else
+                row.append(decode(slot + layout.offsets[size_t(i)], indicator, column));
+        }
+        row.resize(width);
+        if (complete)
+            complete(row);
+        result.append(std::move(row));
+    }
+    return result;
+}
+
+// Rows per chunk: a short read fills a small one, a long read chunks of the largest size.
+constexpr int kFirstChunkRows = 16;
+constexpr int kChunkRows = 2048;
+
+int decodersBesideFetch()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores <= 1 ? 0 : int(std::min(4U, cores - 1));
+}
+
+} // namespace
+
+bool readRowsNatively(QSqlQuery &query, const std::function<void(QVariantList &&row)> &take,
+                      int width, const RowCompletion &complete)
+{
+    const QSqlDriver *driver = query.driver();
+    if (!driver || driver->dbmsType() != QSqlDriver::Interbase || !query.isActive()
+        || !query.isSelect()
+        || (query.at() != QSql::BeforeFirstRow && !(query.isForwardOnly() && query.isValid()))
+        || query.numericalPrecisionPolicy() != QSql::LowPrecisionDouble || !query.result())
+        return false;
+    const QVariant handle = query.result()->handle();
+    if (!handle.isValid() || handle.metaType().sizeOf() != int(sizeof(isc_stmt_handle)))
+        return false;
+    isc_stmt_handle stmt = 0;
+    std::memcpy(&stmt, handle.constData(), sizeof stmt);
+    if (!stmt)
+        return false;
+
+    ISC_STATUS_ARRAY status{};
+    Sqlda out = makeSqlda(32);
+    if (isc_dsql_describe(status, &stmt, SQL_DIALECT_V6, out.get()))
+        return false;
+    if (out->sqld > out->sqln) {
+        out = makeSqlda(out->sqld);
+        if (isc_dsql_describe(status, &stmt, SQL_DIALECT_V6, out.get()))
+            return false;
+    }
+    const int fetched = out->sqld;
+    if (fetched == 0)
+        return false;
+    auto layout = std::make_shared<Layout>();
+    layout->columns.resize(size_t(fetched));
+    layout->offsets.resize(size_t(fetched));
+    for (int i = 0; i < fetched; ++i) {
+        const XSQLVAR &var = out->sqlvar[i];
+        if (!describeColumn(var, layout->columns[size_t(i)]))
+            return false;
+        size_t size = size_t(var.sqllen);
+        if (layout->columns[size_t(i)].type == SQL_VARYING)
+            size += sizeof(short);
+        if (layout->columns[size_t(i)].type == SQL_BLOB)
+            layout->columns[size_t(i)].blob = int(layout->blobs++);
+        layout->offsets[size_t(i)] = layout->stride;
+        layout->stride += (size + 7) / 8 * 8;
+    }
+    layout->indicators = layout->stride;
+    layout->stride += (size_t(fetched) * sizeof(short) + 7) / 8 * 8;
+    width = std::max(width, fetched);
+    std::optional<BlobReader> blobs;
+    if (layout->blobs > 0) {
+        const QVariant dbHandle = driver->handle();
+        if (!dbHandle.isValid() || dbHandle.metaType().sizeOf() != int(sizeof(isc_db_handle)))
+            return false;
+        isc_db_handle db = 0;
+        std::memcpy(&db, dbHandle.constData(), sizeof db);
+        if (!db)
+            return false;
+        blobs.emplace(db);
+    }
+
+    // The fetch goes on while earlier chunks are decoded on other threads; rows are taken
+    // here, in their order.
+    const int decoders = decodersBesideFetch();
+    // Declared before the decoders' futures, which may still return chunks while unwinding.
+    std::mutex spareLock;
+    std::vector<std::shared_ptr<Chunk>> spare;
+    std::deque<std::future<QVector<QVariantList>>> pending;
+    const auto takeDecoded = [&](size_t keep) {
+        while (pending.size() > keep) {
+            QVector<QVariantList> rows = pending.front().get();
+            pending.pop_front();
+            for (QVariantList &row : rows)
+                take(std::move(row));
+        }
+    };
+    // The engine fills one row buffer; each row is copied into its slot of a chunk. Chunks
+    // are used again once decoded, so a long read allocates a few of them only.
+    std::vector<char> fetchBuffer(layout->stride);
+    for (int i = 0; i < fetched; ++i) {
+        out->sqlvar[i].sqldata = fetchBuffer.data() + layout->offsets[size_t(i)];
+        out->sqlvar[i].sqlind = reinterpret_cast<short *>(fetchBuffer.data() + layout->indicators)
+                                + i;
+    }
+    const auto newChunk = [&](int rows) {
+        {
+            std::lock_guard lock(spareLock);
+            if (!spare.empty()) {
+                std::shared_ptr<Chunk> chunk = std::move(spare.back());
+                spare.pop_back();
+                chunk->bytes.resize(size_t(rows) * layout->stride);
+                chunk->blobs.resize(size_t(rows) * layout->blobs);
+                return chunk;
+            }
+        }
+        auto chunk = std::make_shared<Chunk>();
+        chunk->bytes.resize(size_t(rows) * layout->stride);
+        chunk->blobs.resize(size_t(rows) * layout->blobs);
+        return chunk;
+    };
+    const auto failed = [&](const ISC_STATUS *status) {
+        ISC_STATUS_ARRAY failure;
+        std::memcpy(failure, status, sizeof failure);
+        pending.clear(); // waits for the decoders
+        query.finish();
+        fail(failure);
+    };
+    bool first = true;
+    for (bool end = false; !end;) {
+        const int capacity = first ? kFirstChunkRows : kChunkRows;
+        std::shared_ptr<Chunk> chunk = newChunk(capacity);
+        int rows = 0;
+        while (rows < capacity) {
+            // A column that cannot be null leaves its indicator alone.
+            std::memset(fetchBuffer.data() + layout->indicators, 0,
+                        size_t(fetched) * sizeof(short));
+            const ISC_STATUS rc = isc_dsql_fetch(status, &stmt, SQL_DIALECT_V6, out.get());
+            if (rc == 100) {
+                end = true;
+                break;
+            }
+            if (rc != 0)
+                failed(status);
+            std::memcpy(chunk->bytes.data() + size_t(rows) * layout->stride, fetchBuffer.data(),
+                        layout->stride);
+            for (const Column &column : layout->columns) {
+                if (column.blob < 0)
+                    continue;
+                const size_t i = size_t(&column - layout->columns.data());
+                short indicator;
+                std::memcpy(&indicator,
+                            fetchBuffer.data() + layout->indicators + i * sizeof(short),
+                            sizeof indicator);
+                if (indicator < 0)
+                    continue;
+                ISC_QUAD id;
+                std::memcpy(&id, fetchBuffer.data() + layout->offsets[i], sizeof id);
+                if (!blobs->read(id,
+                                 chunk->blobs[size_t(rows) * layout->blobs + size_t(column.blob)],
+                                 status))
+                    failed(status);
+            }
+            ++rows;
+        }
+        if ((first && end) || decoders == 0) {
+            // A short result, or no second core: decoded here.
+            takeDecoded(0);
+            for (QVariantList &row : decodeChunk(*layout, *chunk, rows, width, complete))
+                take(std::move(row));
+        } else if (rows > 0) {
+            pending.push_back(std::async(std::launch::async, [&, layout, chunk, rows] {
+                QVector<QVariantList> decoded = decodeChunk(*layout, *chunk, rows, width,
+                                                            complete);
+                std::lock_guard lock(spareLock);
+                spare.push_back(chunk);
+                return decoded;
+            }));
+            takeDecoded(size_t(decoders));
+        }
+        first = false;
+    }
+    takeDecoded(0);
+    query.finish();
+    return true;
+}
+
+} // namespace kd::db
