@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -218,7 +219,10 @@ struct Chunk
 
 // The blobs of a read, opened by their ids in a read-only transaction of the read's own on the
 // same attachment (Qt keeps its transaction's handle to itself): a blob never changes once
-// written, and the rows that name it stay in the query's snapshot.
+// written, and the rows that name it stay in the query's snapshot. Only blobs stored in a table
+// can be read so: one an expression makes (LIST, a cast) lives in the query's transaction
+// alone, so columns of views, procedures and unions, whose rows may hold such blobs, are left
+// to Qt.
 class BlobReader
 {
 public:
@@ -235,12 +239,50 @@ public:
     BlobReader(const BlobReader &) = delete;
     BlobReader &operator=(const BlobReader &) = delete;
 
+    // True when the relation is a table of the database (not a view or a procedure).
+    bool isTable(const QByteArray &relation)
+    {
+        if (relation.isEmpty())
+            return false;
+        static std::mutex lock;
+        static QHash<QByteArray, bool> known;
+        {
+            std::lock_guard guard(lock);
+            const auto it = known.constFind(relation);
+            if (it != known.constEnd())
+                return it.value();
+        }
+        ISC_STATUS_ARRAY status{};
+        if (!begin(status))
+            return false;
+        static const char sql[] = "SELECT COUNT(*) FROM RDB$RELATIONS "
+                                  "WHERE RDB$RELATION_NAME = ? AND RDB$VIEW_BLR IS NULL";
+        QByteArray name = relation;
+        Sqlda in = makeSqlda(1);
+        in->sqld = 1;
+        in->sqlvar[0].sqltype = SQL_TEXT;
+        in->sqlvar[0].sqllen = short(name.size());
+        in->sqlvar[0].sqldata = name.data();
+        Sqlda out = makeSqlda(1);
+        out->sqld = 1;
+        ISC_INT64 count = 0;
+        short indicator = 0;
+        out->sqlvar[0].sqltype = SQL_INT64 + 1;
+        out->sqlvar[0].sqllen = sizeof count;
+        out->sqlvar[0].sqldata = reinterpret_cast<char *>(&count);
+        out->sqlvar[0].sqlind = &indicator;
+        const bool table = !isc_dsql_exec_immed2(status, &m_db, &m_tr, 0, sql, SQL_DIALECT_V6,
+                                                 in.get(), out.get())
+                           && indicator == 0 && count == 1;
+        std::lock_guard guard(lock);
+        known.insert(relation, table);
+        return table;
+    }
+
     // False with the status filled when the engine refuses.
     bool read(ISC_QUAD id, QByteArray &data, ISC_STATUS *status)
     {
-        static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
-                                   isc_tpb_rec_version, isc_tpb_nowait};
-        if (!m_tr && isc_start_transaction(status, &m_tr, 1, &m_db, short(sizeof tpb), tpb))
+        if (!begin(status))
             return false;
         isc_blob_handle blob = 0;
         if (isc_open_blob2(status, &m_db, &m_tr, &blob, &id, 0, nullptr))
@@ -263,6 +305,13 @@ public:
     }
 
 private:
+    bool begin(ISC_STATUS *status)
+    {
+        static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
+                                   isc_tpb_rec_version, isc_tpb_nowait};
+        return m_tr || !isc_start_transaction(status, &m_tr, 1, &m_db, short(sizeof tpb), tpb);
+    }
+
     isc_db_handle m_db = 0;
     isc_tr_handle m_tr = 0;
 };
@@ -369,6 +418,15 @@ bool readRowsNatively(QSqlQuery &query, const std::function<void(QVariantList &&
         if (!db)
             return false;
         blobs.emplace(db);
+        // A union takes its columns' description from its first part alone.
+        if (query.lastQuery().contains(QLatin1String("UNION"), Qt::CaseInsensitive))
+            return false;
+        for (int i = 0; i < fetched; ++i) {
+            const XSQLVAR &var = out->sqlvar[i];
+            if (layout->columns[size_t(i)].blob >= 0
+                && !blobs->isTable(QByteArray(var.relname, var.relname_length)))
+                return false;
+        }
     }
 
     // The fetch goes on while earlier chunks are decoded on other threads; rows are taken

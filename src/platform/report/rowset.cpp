@@ -283,17 +283,25 @@ void RowSet::orderFrom(int from, const QStringList &columns)
     for (int r = from; r < m_rows.size(); ++r)
         for (int c : std::as_const(cols))
             keys.emplace_back(m_rows[r][c]);
-    std::vector<int> order(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        order[size_t(i)] = i;
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    const auto compareRows = [&](int a, int b) {
         for (int k = 0; k < width; ++k) {
             const int r = keys[size_t(a) * width + k].compare(keys[size_t(b) * width + k]);
             if (r != 0)
-                return r < 0;
+                return r;
         }
-        return false;
-    });
+        return 0;
+    };
+    // Rows written in the order of their dates mostly come back in it.
+    bool ordered = true;
+    for (int i = 1; ordered && i < count; ++i)
+        ordered = compareRows(i - 1, i) <= 0;
+    if (ordered)
+        return;
+    std::vector<int> order(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        order[size_t(i)] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return compareRows(a, b) < 0; });
     QVector<QVariantList> sorted;
     sorted.reserve(count);
     for (int i : order)

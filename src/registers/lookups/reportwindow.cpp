@@ -16,11 +16,13 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -333,6 +335,25 @@ bool ReportWindow::prepareReport(Run &run)
     return true;
 }
 
+std::optional<QSet<QString>> ReportWindow::fieldsPrinted(const QString &templateName,
+                                                         const QString &dataset) const
+{
+    if (m_editing)
+        return std::nullopt;
+    QFile file(report::findTemplate(m_services.programFolder(), templateName));
+    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QString text = QString::fromUtf8(file.readAll());
+    const QRegularExpression reference(
+        QStringLiteral("\\b%1\\s*\\.\\s*\"?([A-Za-z_][A-Za-z0-9_$]*)")
+            .arg(QRegularExpression::escape(dataset)),
+        QRegularExpression::CaseInsensitiveOption);
+    QSet<QString> fields;
+    for (auto it = reference.globalMatch(text); it.hasNext();)
+        fields.insert(it.next().captured(1).toUpper());
+    return fields;
+}
+
 bool ReportWindow::visualizar()
 {
     Finally finish([this] { finishRun(); });
@@ -455,8 +476,11 @@ bool ReportWindow::editar()
     }
     Finally finish([this] { finishRun(); });
     try {
-        // The records of the variant, so that the editor's preview shows them.
+        // The records of the variant, so that the editor's preview shows them, with every
+        // field the edit may add.
         m_header.clear();
+        m_editing = true;
+        Finally editing([this] { m_editing = false; });
         const Run run = prepareRun();
         m_header.setLine(1, run.title);
         if (!loadTemplate(run.templateName))

@@ -14,11 +14,13 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QDateEdit;
@@ -214,6 +216,12 @@ protected:
     QString periodEnd() const;
     // Issuer and header datasets plus the run's datasets, handed to the report.
     void setReportDatasets(const Run &run);
+    // The fields of `dataset` the named template reads ("dataset.FIELD", dataset."FIELD"), in
+    // upper case, so that a long read can leave out the columns nobody prints; nothing when
+    // any field may be wanted: the template cannot be read, or the run is for the template
+    // editor, where the user may add any field.
+    std::optional<QSet<QString>> fieldsPrinted(const QString &templateName,
+                                               const QString &dataset) const;
 
 private:
     void buildWindow();
@@ -238,6 +246,7 @@ private:
     QDateEdit *m_DateEdit1 = nullptr;
     QDateEdit *m_DateEdit2 = nullptr;
     QString m_lastExport;
+    bool m_editing = false;
     PreviewRunner m_previewRunner;
     std::function<void(QDialog &)> m_editorRunner;
 };

@@ -22,6 +22,7 @@
 #include <QSpinBox>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 
 namespace kd::salesdocs::reports {
@@ -140,6 +141,23 @@ void appendRows(report::RowSet &target, db::Connection &connection, const QStrin
 {
     QSqlQuery query = db::exec(connection, sql, values);
     target.appendQuery(query, complete);
+}
+
+// The items of a select list such as "V.CODIGO, V.DATA" whose columns are needed or printed,
+// in their order; every item when the printed fields are not known.
+QString chosenColumns(const QString &selectList, const QStringList &needed,
+                      const std::optional<QSet<QString>> &printed)
+{
+    if (!printed)
+        return selectList;
+    QStringList chosen;
+    for (const QString &item : selectList.split(QLatin1Char(','))) {
+        const QString column = item.trimmed();
+        const QString name = column.mid(column.indexOf(QLatin1Char('.')) + 1);
+        if (needed.contains(name) || printed->contains(name))
+            chosen.append(column);
+    }
+    return chosen.join(QStringLiteral(", "));
 }
 
 // The column names of a select list such as "V.CODIGO, V.DATA".
@@ -376,6 +394,18 @@ report::RowSet &Tfrmlista_venda2::set(const QString &name)
     return m_sets[name];
 }
 
+report::RowSet &Tfrmlista_venda2::cleared(const QString &name)
+{
+    std::erase_if(m_released, [](const std::future<void> &f) {
+        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    report::RowSet &rows = m_sets[name];
+    m_released.push_back(std::async(
+        std::launch::async, [old = std::move(rows)]() mutable { old = report::RowSet(); }));
+    rows = report::RowSet();
+    return rows;
+}
+
 void Tfrmlista_venda2::FormShow()
 {
     for (QComboBox *combo :
@@ -546,9 +576,6 @@ ReportWindow::Run Tfrmlista_venda2::prepareRun()
     const QString saleSelect = QStringLiteral("SELECT ") + kSaleColumns
                                + QStringLiteral(
                                    " FROM c000048 V WHERE V.DATA >= ? AND V.DATA < ?");
-    const QString movementSelect = QStringLiteral("SELECT ") + kMovementColumns
-                                   + QStringLiteral(
-                                       " FROM c000032 M WHERE M.DATA >= ? AND M.DATA < ?");
 
     switch (Entry(index)) {
     case Sintetica: {
@@ -557,8 +584,7 @@ ReportWindow::Run Tfrmlista_venda2::prepareRun()
             run.templateName = QStringLiteral("rel\\F000033_2.fr3");
         ReportConditions cond;
         f.sale(cond, QStringLiteral("V"));
-        report::RowSet &venda = set(QStringLiteral("jv_venda"));
-        venda = report::RowSet();
+        report::RowSet &venda = cleared(QStringLiteral("jv_venda"));
         if (!noShop)
             eachShop([&] {
                 Names names;
@@ -580,25 +606,40 @@ ReportWindow::Run Tfrmlista_venda2::prepareRun()
         ReportConditions moveCond;
         moveCond.add(QStringLiteral("M.MOVIMENTO IN (2, 7, 9)"));
         f.movement(moveCond, QStringLiteral("M"));
-        report::RowSet &venda = set(QStringLiteral("jv_venda"));
-        report::RowSet &itens = set(QStringLiteral("jv_venda_produto2"));
-        venda = report::RowSet();
-        itens = report::RowSet();
+        report::RowSet &venda = cleared(QStringLiteral("jv_venda"));
+        report::RowSet &itens = cleared(QStringLiteral("jv_venda_produto2"));
+        // A year of items is read with the columns the template prints and those the lists
+        // are ordered, named and joined by; an edited template that prints more reads more.
+        const QString saleColumns = chosenColumns(
+            kSaleColumns,
+            {QStringLiteral("CODIGO"), QStringLiteral("DATA"), QStringLiteral("CODCLIENTE"),
+             QStringLiteral("CODVENDEDOR"), QStringLiteral("SUBTOTAL"), QStringLiteral("DESCONTO"),
+             QStringLiteral("ACRESCIMO"), QStringLiteral("TOTAL")},
+            fieldsPrinted(run.templateName, QStringLiteral("fsvenda")));
+        const QString movementColumns = chosenColumns(
+            kMovementColumns,
+            {QStringLiteral("CODIGO"), QStringLiteral("CODNOTA"), QStringLiteral("DATA"),
+             QStringLiteral("CODPRODUTO"), QStringLiteral("PRODUTO"), QStringLiteral("CODCLIENTE"),
+             QStringLiteral("CODVENDEDOR")},
+            fieldsPrinted(run.templateName, QStringLiteral("fsvenda_produto2")));
         if (!noShop)
             eachShop([&] {
                 Names names;
                 names.read(c);
                 const int firstSale = venda.rowCount();
-                prepareColumns(venda, kSaleColumns, kPartyColumns);
-                appendRows(venda, c, saleSelect + saleCond.andClause(), period + saleCond.values(),
-                           partyNames(venda, names));
+                prepareColumns(venda, saleColumns, kPartyColumns);
+                appendRows(venda, c,
+                           QStringLiteral("SELECT ") + saleColumns
+                               + QStringLiteral(" FROM c000048 V WHERE V.DATA >= ? AND V.DATA < ?")
+                               + saleCond.andClause(),
+                           period + saleCond.values(), partyNames(venda, names));
                 venda.orderFrom(firstSale, kSaleOrder);
                 QHash<QString, int> saleRow;
                 const int codigo = venda.fieldIndex(QStringLiteral("CODIGO"));
                 for (int i = firstSale; i < venda.rowCount(); ++i)
                     saleRow.insert(codeOf(venda.cell(i, codigo)), i);
 
-                prepareColumns(itens, kMovementColumns,
+                prepareColumns(itens, movementColumns,
                                kPartyColumns
                                    + QStringList{QStringLiteral("PRODUTO"), QStringLiteral("UN"),
                                                  QStringLiteral("SUBTOTAL"),
@@ -617,7 +658,10 @@ ReportWindow::Run Tfrmlista_venda2::prepareRun()
                                            venda.fieldIndex(QStringLiteral("ACRESCIMO")),
                                            venda.fieldIndex(QStringLiteral("TOTAL"))};
                 const int firstItem = itens.rowCount();
-                appendRows(itens, c, movementSelect + moveCond.andClause(),
+                appendRows(itens, c,
+                           QStringLiteral("SELECT ") + movementColumns
+                               + QStringLiteral(" FROM c000032 M WHERE M.DATA >= ? AND M.DATA < ?")
+                               + moveCond.andClause(),
                            period + moveCond.values(), [&](QVariantList &row) {
                                parties(row);
                                products(row);

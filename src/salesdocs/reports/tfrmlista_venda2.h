@@ -11,7 +11,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <future>
 #include <map>
+#include <vector>
 
 class QCheckBox;
 class QSpinBox;
@@ -115,9 +117,14 @@ private:
     QStringList shopsOfRun();
     Filters readFilters();
     report::RowSet &set(const QString &name);
+    // Empties the set, its rows freed on another thread: a year of them from the run before
+    // would hold up the new run.
+    report::RowSet &cleared(const QString &name);
 
     ShopContext m_shops;
     std::map<QString, report::RowSet> m_sets;
+    // The rows of the runs before, being freed.
+    std::vector<std::future<void>> m_released;
     QComboBox *m_cliente = nullptr;
     QComboBox *m_vendedor = nullptr;
     QComboBox *m_fornecedor = nullptr;

@@ -2,6 +2,7 @@
 #include "platform/db/error.h"
 #include "platform/db/nativerows.h"
 #include "platform/db/query.h"
+#include "platform/db/transaction.h"
 
 #include "support/testdatabase.h"
 
@@ -128,12 +129,37 @@ TEST_F(NativeRowsTest, LeavesToQtWhatItDoesNotRead)
     ASSERT_TRUE(array.next()) << "the query is as it was";
     EXPECT_EQ(array.value(0).toInt(), 1);
 
+    // Blobs an expression makes live in the query's own transaction alone.
+    for (const char *sql : {"SELECT LIST(V) FROM T WHERE ID < 5",
+                            "SELECT ID, CAST(V AS BLOB SUB_TYPE TEXT) FROM T WHERE ID < 5",
+                            "SELECT BL FROM T WHERE ID = 1 UNION ALL "
+                            "SELECT CAST('x' AS BLOB SUB_TYPE TEXT) FROM RDB$DATABASE"}) {
+        SCOPED_TRACE(sql);
+        QSqlQuery made = db::exec(m_db.connection(), sql);
+        EXPECT_FALSE(db::readRowsNatively(made, none));
+        EXPECT_TRUE(made.next());
+    }
+
     QSqlQuery scrollable(m_db.connection().sql());
     ASSERT_TRUE(scrollable.exec("SELECT ID FROM T ORDER BY ID"));
     ASSERT_TRUE(scrollable.next());
     EXPECT_FALSE(db::readRowsNatively(scrollable, none));
     ASSERT_TRUE(scrollable.next());
     EXPECT_EQ(scrollable.value(0).toInt(), 2);
+}
+
+TEST_F(NativeRowsTest, ReadsTheBlobsTheOpenUnitOfWorkHasJustWritten)
+{
+    db::Transaction work(m_db.connection());
+    db::exec(m_db.connection(),
+             "INSERT INTO T (ID, BL) SELECT 20000 + ID, 'novo ' || ID FROM T WHERE ID < 100");
+    QSqlQuery q = db::exec(m_db.connection(), "SELECT ID, BL FROM T WHERE ID > 20000 ORDER BY ID");
+    QList<QByteArray> texts;
+    ASSERT_TRUE(
+        db::readRowsNatively(q, [&](QVariantList &&row) { texts.append(row[1].toByteArray()); }));
+    ASSERT_EQ(texts.size(), 99);
+    EXPECT_EQ(texts.first(), "novo 1");
+    EXPECT_EQ(texts.last(), "novo 99");
 }
 
 TEST_F(NativeRowsTest, GoesOnAfterTheRowsAForwardOnlyQueryHasGiven)

@@ -4,12 +4,15 @@
 #include "salesdocs/reports/tfrmlista_venda2.h"
 
 #include "frame/datamodule.h"
+#include "platform/db/query.h"
 #include "platform/text/text.h"
 #include "salesreportfixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
 #include <QSpinBox>
 
 namespace kd::testing {
@@ -352,6 +355,65 @@ TEST_F(SalesReportsTest, ExportsReadBackWithTheSameFigures)
     ASSERT_TRUE(run(Tfrmlista_venda2::FormasPagamento));
     EXPECT_EQ(rowsOf("fsvendas_formas", {"FORMAPGTO", "TOTAL"}),
               (QStringList{"VISA CREDITO 1250.5", "ELO DEBITO 100"}));
+}
+
+// The analytic list reads, of a year of items, the columns its template prints; a shop's
+// edited template that prints another column gets it, and so does the template editor.
+TEST_F(SalesReportsTest, TheItemListReadsTheColumnsItsTemplatePrints)
+{
+    insertSale(db(), {"000010", at(5), "000002", "000001", 30});
+    insertItem(db(), "000201", "000010", "000040", at(5), 2, 30);
+    db::exec(db(), QStringLiteral("UPDATE c000032 SET SERIAL = 'SN-77'"));
+
+    class EditingServices : public LookupReportServices
+    {
+    public:
+        using LookupReportServices::LookupReportServices;
+        QString programFolder() const override { return folder; }
+        bool authorise(const QString &, int) override { return true; }
+        QString folder;
+    } edited(*m_modulo);
+    edited.folder = artifactFolder() + QStringLiteral("/");
+    QDir().mkpath(edited.folder + QStringLiteral("rel"));
+    QFile original(QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/rel/F000034.xml"));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    QByteArray text = original.readAll();
+    text.replace("[fsvenda_produto2.UN]", "[fsvenda_produto2.\"SERIAL\"]");
+    QFile copy(edited.folder + QStringLiteral("rel/F000034.xml"));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(text);
+    copy.close();
+
+    const auto itemColumns = [&](Tfrmlista_venda2 &w) {
+        const report::RowSet *rows = w.rows(QStringLiteral("jv_venda_produto2"));
+        return rows ? rows->columns() : QStringList();
+    };
+    ASSERT_TRUE(run(Tfrmlista_venda2::Analitica));
+    EXPECT_FALSE(itemColumns(*m_window).contains(QStringLiteral("SERIAL")));
+    EXPECT_EQ(rowsOf(QStringLiteral("jv_venda_produto2"),
+                     {QStringLiteral("CODNOTA"), QStringLiteral("CLIENTE"),
+                      QStringLiteral("PRODUTO"), QStringLiteral("TOT")})
+                  .join('|')
+                  .toStdString(),
+              "000010 ANA ARROZ 30");
+
+    Tfrmlista_venda2 shop(*m_modulo, edited);
+    shop.DateEdit1()->setDate(QDate(2026, 3, 1));
+    shop.DateEdit2()->setDate(QDate(2026, 3, 31));
+    shop.combo_relatorio()->setCurrentIndex(Tfrmlista_venda2::Analitica);
+    QStringList printed;
+    shop.setPreviewRunner([&](report::Report &r) {
+        for (const report::PreparedPage &page : r.pages())
+            for (const report::PageItem &item : page.items)
+                printed << item.text().trimmed();
+    });
+    ASSERT_TRUE(shop.visualizar());
+    EXPECT_TRUE(printed.contains(QStringLiteral("SN-77"))) << printed.join('|').toStdString();
+
+    shop.setEditorRunner([](QDialog &) {});
+    ASSERT_TRUE(shop.editar());
+    EXPECT_TRUE(itemColumns(shop).contains(QStringLiteral("NUMERONOTA")))
+        << "the editor may add any column";
 }
 
 TEST_F(SalesReportsTest, FiltersShownFollowTheChosenReport)
