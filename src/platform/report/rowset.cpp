@@ -225,7 +225,12 @@ struct OrderValue
     enum Kind { Null, Number, Stamp, Text } kind = Null;
     double number = 0;
     qint64 stamp = 0;
-    QString text;
+    // The row's own text where it holds one (the rows stay put while they are ordered),
+    // else the value as text.
+    const QString *text = nullptr;
+    QString converted;
+
+    const QString &textValue() const { return text ? *text : converted; }
 
     explicit OrderValue(const QVariant &v)
     {
@@ -237,11 +242,18 @@ struct OrderValue
         } else if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate) {
             // The clock value: a TIMESTAMP has no zone, so none is looked up.
             kind = Stamp;
-            const QDateTime dt = v.toDateTime();
-            stamp = dt.date().toJulianDay() * 86400000 + dt.time().msecsSinceStartOfDay();
+            if (v.typeId() == QMetaType::QDate) {
+                stamp = static_cast<const QDate *>(v.constData())->toJulianDay() * 86400000;
+            } else {
+                const auto *dt = static_cast<const QDateTime *>(v.constData());
+                stamp = dt->date().toJulianDay() * 86400000 + dt->time().msecsSinceStartOfDay();
+            }
         } else {
             kind = Text;
-            text = v.toString();
+            if (v.typeId() == QMetaType::QString)
+                text = static_cast<const QString *>(v.constData());
+            else
+                converted = v.toString();
         }
     }
     int compare(const OrderValue &o) const
@@ -254,7 +266,7 @@ struct OrderValue
         case Stamp:
             return stamp < o.stamp ? -1 : (stamp > o.stamp ? 1 : 0);
         case Text:
-            return QString::compare(text, o.text, Qt::CaseSensitive);
+            return QString::compare(textValue(), o.textValue(), Qt::CaseSensitive);
         case Null:
             break;
         }
