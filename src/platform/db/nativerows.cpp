@@ -200,23 +200,30 @@ QVariant decode(const char *buf, short indicator, Column &column)
                                    QString::number(isc_sqlcode(status))));
 }
 
-// Where each column of a fetched row lies in its slot of a chunk: the values, then the null
-// indicators.
+// Where the client library puts each column of a fetched row in the row buffer: the values,
+// then the null indicators.
 struct Layout
 {
     std::vector<Column> columns;
     std::vector<size_t> offsets;
-    size_t indicators = 0; // offset of the indicators in a slot
-    size_t stride = 0;     // size of a slot
+    size_t indicators = 0; // offset of the indicators
+    size_t stride = 0;     // size of the buffer
     size_t blobs = 0;      // blob columns
 };
 
 struct Chunk
 {
-    std::vector<char> bytes;       // the rows' slots
+    // Each row's columns one after the other: the null indicator, then the value in the
+    // client library's form, a text with its length only (a wide row is mostly unused room).
+    std::vector<char> bytes;
     std::vector<QByteArray> blobs; // per row, its blobs' contents
-};
 
+    void append(const void *data, size_t size)
+    {
+        const char *from = static_cast<const char *>(data);
+        bytes.insert(bytes.end(), from, from + size);
+    }
+};
 // The blobs of a read, opened by their ids in a read-only transaction of the read's own on the
 // same attachment (Qt keeps its transaction's handle to itself): a blob never changes once
 // written, and the rows that name it stay in the query's snapshot. Only blobs stored in a table
@@ -316,6 +323,16 @@ private:
     isc_tr_handle m_tr = 0;
 };
 
+// Bytes of a packed value: a text of varying length with its length, anything else whole.
+size_t packedSize(const char *value, const Column &column)
+{
+    if (column.type != SQL_VARYING)
+        return size_t(column.length);
+    short len;
+    std::memcpy(&len, value, sizeof len);
+    return sizeof len + size_t(len);
+}
+
 QVector<QVariantList> decodeChunk(const Layout &layout, const Chunk &chunk, int rows, int width,
                                   const RowCompletion &complete)
 {
@@ -324,22 +341,25 @@ QVector<QVariantList> decodeChunk(const Layout &layout, const Chunk &chunk, int 
     const int fetched = int(columns.size());
     QVector<QVariantList> result;
     result.reserve(rows);
+    const char *at = chunk.bytes.data();
     for (int r = 0; r < rows; ++r) {
-        const char *slot = chunk.bytes.data() + size_t(r) * layout.stride;
         QVariantList row;
         row.reserve(width);
         for (int i = 0; i < fetched; ++i) {
             short indicator;
-            std::memcpy(&indicator, slot + layout.indicators + size_t(i) * sizeof(short),
-                        sizeof indicator);
+            std::memcpy(&indicator, at, sizeof indicator);
+            at += sizeof indicator;
             Column &column = columns[size_t(i)];
-            if (column.blob >= 0)
+            if (column.blob >= 0) {
                 row.append(
                     indicator < 0
                         ? QVariant(column.metaType)
                         : QVariant(chunk.blobs[size_t(r) * layout.blobs + size_t(column.blob)]));
-            else
-                row.append(decode(slot + layout.offsets[size_t(i)], indicator, column));
+                continue;
+            }
+            row.append(decode(at, indicator, column));
+            if (indicator >= 0)
+                at += packedSize(at, column);
         }
         row.resize(width);
         if (complete)
@@ -349,9 +369,11 @@ QVector<QVariantList> decodeChunk(const Layout &layout, const Chunk &chunk, int 
     return result;
 }
 
-// Rows per chunk: a short read fills a small one, a long read chunks of the largest size.
+// Rows per chunk: a short read fills small ones, a long read chunks of the largest size. The
+// first rows are decoded here; from kDecodedAside rows on, beside the fetch.
 constexpr int kFirstChunkRows = 16;
 constexpr int kChunkRows = 2048;
+constexpr int kDecodedAside = 512;
 
 int decodersBesideFetch()
 {
@@ -453,18 +475,17 @@ bool readRowsNatively(QSqlQuery &query, const std::function<void(QVariantList &&
                                 + i;
     }
     const auto newChunk = [&](int rows) {
+        std::shared_ptr<Chunk> chunk;
         {
             std::lock_guard lock(spareLock);
             if (!spare.empty()) {
-                std::shared_ptr<Chunk> chunk = std::move(spare.back());
+                chunk = std::move(spare.back());
                 spare.pop_back();
-                chunk->bytes.resize(size_t(rows) * layout->stride);
-                chunk->blobs.resize(size_t(rows) * layout->blobs);
-                return chunk;
             }
         }
-        auto chunk = std::make_shared<Chunk>();
-        chunk->bytes.resize(size_t(rows) * layout->stride);
+        if (!chunk)
+            chunk = std::make_shared<Chunk>();
+        chunk->bytes.clear();
         chunk->blobs.resize(size_t(rows) * layout->blobs);
         return chunk;
     };
@@ -475,9 +496,9 @@ bool readRowsNatively(QSqlQuery &query, const std::function<void(QVariantList &&
         query.finish();
         fail(failure);
     };
-    bool first = true;
+    int capacity = kFirstChunkRows;
+    qsizetype total = 0;
     for (bool end = false; !end;) {
-        const int capacity = first ? kFirstChunkRows : kChunkRows;
         std::shared_ptr<Chunk> chunk = newChunk(capacity);
         int rows = 0;
         while (rows < capacity) {
@@ -491,20 +512,22 @@ bool readRowsNatively(QSqlQuery &query, const std::function<void(QVariantList &&
             }
             if (rc != 0)
                 failed(status);
-            std::memcpy(chunk->bytes.data() + size_t(rows) * layout->stride, fetchBuffer.data(),
-                        layout->stride);
             for (const Column &column : layout->columns) {
-                if (column.blob < 0)
-                    continue;
                 const size_t i = size_t(&column - layout->columns.data());
                 short indicator;
                 std::memcpy(&indicator,
                             fetchBuffer.data() + layout->indicators + i * sizeof(short),
                             sizeof indicator);
+                chunk->append(&indicator, sizeof indicator);
                 if (indicator < 0)
                     continue;
+                const char *value = fetchBuffer.data() + layout->offsets[i];
+                if (column.blob < 0) {
+                    chunk->append(value, packedSize(value, column));
+                    continue;
+                }
                 ISC_QUAD id;
-                std::memcpy(&id, fetchBuffer.data() + layout->offsets[i], sizeof id);
+                std::memcpy(&id, value, sizeof id);
                 if (!blobs->read(id,
                                  chunk->blobs[size_t(rows) * layout->blobs + size_t(column.blob)],
                                  status))
@@ -512,8 +535,9 @@ bool readRowsNatively(QSqlQuery &query, const std::function<void(QVariantList &&
             }
             ++rows;
         }
-        if ((first && end) || decoders == 0) {
-            // A short result, or no second core: decoded here.
+        total += rows;
+        if (total <= kDecodedAside || decoders == 0) {
+            // The first rows, or no second core: decoded here.
             takeDecoded(0);
             for (QVariantList &row : decodeChunk(*layout, *chunk, rows, width, complete))
                 take(std::move(row));
@@ -527,7 +551,7 @@ bool readRowsNatively(QSqlQuery &query, const std::function<void(QVariantList &&
             }));
             takeDecoded(size_t(decoders));
         }
-        first = false;
+        capacity = std::min(capacity * 4, kChunkRows);
     }
     takeDecoded(0);
     query.finish();
