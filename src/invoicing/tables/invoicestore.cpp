@@ -15,13 +15,28 @@ const QString InvoiceStore::kReferenceCounter = QStringLiteral("NFECOM");
 
 namespace {
 
-QVariantMap rowOf(const QSqlQuery &q)
+// The query's column names, upper case: read once per query, since the driver describes the
+// statement again at each record().
+QStringList columnNamesOf(const QSqlQuery &q)
 {
-    QVariantMap row;
+    QStringList names;
     const QSqlRecord r = q.record();
     for (int i = 0; i < r.count(); ++i)
-        row.insert(r.fieldName(i).toUpper(), q.value(i));
+        names.append(r.fieldName(i).toUpper());
+    return names;
+}
+
+QVariantMap rowOf(const QSqlQuery &q, const QStringList &names)
+{
+    QVariantMap row;
+    for (int i = 0; i < names.size(); ++i)
+        row.insert(names.at(i), q.value(i));
     return row;
+}
+
+QVariantMap rowOf(const QSqlQuery &q)
+{
+    return rowOf(q, columnNamesOf(q));
 }
 
 void checkColumnName(const QString &name)
@@ -100,8 +115,9 @@ QList<InvoiceItem> InvoiceStore::items(const QString &codigo) const
                                           "on p.CODIGO = i.CODPRODUTO where i.CODNOTA = ?"),
                            {codigo});
     QList<InvoiceItem> list;
+    const QStringList names = columnNamesOf(q);
     while (q.next()) {
-        const QVariantMap row = rowOf(q);
+        const QVariantMap row = rowOf(q, names);
         InvoiceItem item = itemFromColumns(row);
         item.produto = row.value(QStringLiteral("NOME_PRODUTO")).toString().trimmed();
         item.unidade = row.value(QStringLiteral("UNIDADE_PRODUTO")).toString().trimmed();
