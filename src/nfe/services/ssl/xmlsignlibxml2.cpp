@@ -195,6 +195,22 @@ void registrarId(xmlDocPtr doc, const QByteArray &infElement, const QString &idA
     xmlFree(value);
 }
 
+// The reason when the Reference names no element of the document; empty when it does.
+QString referenciaSemElemento(xmlDocPtr doc, xmlNodePtr signature)
+{
+    xmlNodePtr reference = find(signature->children, "Reference", dsigNs);
+    xmlChar *uri = reference ? xmlGetProp(reference, BAD_CAST "URI") : nullptr;
+    const QByteArray texto = uri ? QByteArray(reinterpret_cast<const char *>(uri)) : QByteArray();
+    xmlFree(uri);
+    if (!reference)
+        return QStringLiteral("Assinatura sem o elemento Reference");
+    if (texto.startsWith('#') && !xmlGetID(doc, BAD_CAST texto.mid(1).constData()))
+        return QStringLiteral("A referência da assinatura (URI=\"%1\") não aponta para nenhum "
+                              "elemento do documento")
+            .arg(QString::fromUtf8(texto));
+    return {};
+}
+
 QByteArray serializar(xmlDocPtr doc)
 {
     xmlBufferPtr buffer = xmlBufferCreate();
@@ -532,11 +548,20 @@ public:
             }
         }
         if (!processed || refs == 0) {
-            msgErro = QStringLiteral("DigestValue não confere. Conteúdo de \"%1\" foi alterado")
-                          .arg(infElement);
+            msgErro = referenciaSemElemento(doc.doc, signature);
+            if (msgErro.isEmpty())
+                msgErro = QStringLiteral(
+                              "DigestValue não confere. Conteúdo de \"%1\" foi alterado")
+                              .arg(infElement);
             return false;
         }
-        return dsig.ctx->status == xmlSecDSigStatusSucceeded;
+        if (dsig.ctx->status != xmlSecDSigStatusSucceeded) {
+            // The content is intact: the value was changed or signed by another key.
+            msgErro = QStringLiteral("SignatureValue não confere com o certificado da "
+                                     "assinatura (X509Certificate)");
+            return false;
+        }
+        return true;
     }
 };
 
