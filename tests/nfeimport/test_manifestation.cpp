@@ -504,7 +504,7 @@ protected:
     // The fixture note with an accented issuer, signed by the company certificate.
     QByteArray signedProcNFe()
     {
-        QFile in(importFixture());
+        QFile in(unsignedFixture());
         EXPECT_TRUE(in.open(QIODevice::ReadOnly));
         QByteArray xml = in.readAll();
         xml.replace("<xNome>FORNECEDOR NOVO DE TESTE LTDA</xNome>",

@@ -29,7 +29,7 @@ using T = TnfeTipoCampo;
 
 namespace {
 
-const char *const NameSpaceNFe = "http://www.portalfiscal.inf.br/nfe";
+const char *const NamespaceDaNFe = "http://www.portalfiscal.inf.br/nfe";
 
 std::string_view nomeDe(const xmlNode *no)
 {
@@ -288,9 +288,18 @@ const std::string &TNFeR::extrai(int nivel, std::string_view tag, std::string_vi
     return presente;
 }
 
+TNFeR::No *TNFeR::campoDoGrupo(const detail::NomeDeCampo &tag) const
+{
+    // A group that is its own field (NVE, nLacre) reads as itself.
+    const std::string_view nome(tag.texto, tag.tamanho);
+    if (m_grupo && mesmoNome(m_grupo, nome))
+        return m_grupo;
+    return achar(m_grupo, nome);
+}
+
 bool TNFeR::conteudo(const detail::NomeDeCampo &tag, std::string &saida) const
 {
-    No *no = achar(m_grupo, std::string_view(tag.texto, tag.tamanho));
+    No *no = campoDoGrupo(tag);
     if (!no) {
         saida.clear();
         return false;
@@ -301,7 +310,7 @@ bool TNFeR::conteudo(const detail::NomeDeCampo &tag, std::string &saida) const
 
 bool TNFeR::existe(const detail::NomeDeCampo &tag) const
 {
-    return achar(m_grupo, std::string_view(tag.texto, tag.tamanho)) != nullptr;
+    return campoDoGrupo(tag) != nullptr;
 }
 
 TLeitorValor TNFeR::campo(TnfeTipoCampo tipo, const detail::NomeDeCampo &tag) const
@@ -414,14 +423,18 @@ bool TNFeR::LerXml()
     No *infNFe = raiz && mesmoNome(raiz, "infNFe") ? raiz : achar(raiz, "infNFe");
     if (!infNFe)
         throw kd::Error("Não encontrei o atributo: Id");
-    for (No *no = infNFe; no && no->type == XML_ELEMENT_NODE; no = no->parent) {
-        const char *ns = no->ns && no->ns->href ? reinterpret_cast<const char *>(no->ns->href)
-                                                : "";
-        if (*ns && std::strcmp(ns, NameSpaceNFe) != 0)
+    // infNFe and the NFe around it are in the NF-e's namespace, or in none.
+    No *nfeEnvolta = infNFe->parent && infNFe->parent->type == XML_ELEMENT_NODE
+                             && mesmoNome(infNFe->parent, "NFe")
+                         ? infNFe->parent
+                         : nullptr;
+    for (No *no : {nfeEnvolta, infNFe}) {
+        const char *ns = no && no->ns && no->ns->href
+                             ? reinterpret_cast<const char *>(no->ns->href)
+                             : "";
+        if (*ns && std::strcmp(ns, NamespaceDaNFe) != 0)
             throw kd::Error("Elemento <" + std::string(nomeDe(no)) + "> no namespace '" + ns
-                            + "'; o da NF-e é " + NameSpaceNFe);
-        if (no == infNFe && !mesmoNome(no->parent ? no->parent : no, "NFe"))
-            break;
+                            + "'; o da NF-e é " + NamespaceDaNFe);
     }
     m_nivel[0] = infNFe;
     m_grupo = infNFe;

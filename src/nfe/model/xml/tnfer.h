@@ -53,7 +53,9 @@ private:
     using No = const _xmlNode;
     // The first element named tag (letter case aside) inside the group, depth first.
     static No *achar(No *grupo, std::string_view tag, int item = 1);
-    // The text of the first element tag of the current group, trimmed; null when absent.
+    // The current group when it is named tag, else its first element tag.
+    No *campoDoGrupo(const detail::NomeDeCampo &tag) const;
+    // The text of that element, trimmed; false when absent.
     bool conteudo(const detail::NomeDeCampo &tag, std::string &saida) const;
     bool existe(const detail::NomeDeCampo &tag) const;
     TLeitorValor campo(TnfeTipoCampo tipo, const detail::NomeDeCampo &tag) const;

@@ -400,16 +400,18 @@ TEST_F(TNFeRTest, ItemTaxGroupsAreToldApartByTheirInnerElements)
 TEST_F(TNFeRTest, ClosingGroupsSignatureAndProtocol)
 {
     const TNFe nfe = lida(
-        nota("<transp><modFrete>9</modFrete><vol><qVol>1</qVol><lacres><nLacre>A</nLacre></lacres>"
-             "<lacres><nLacre>B</nLacre></lacres></vol><vol><qVol>2</qVol></vol></transp>"
-             "<pag><detPag><tPag>01</tPag><vPag>5.00</vPag></detPag><detPag><tPag>03</tPag>"
-             "<vPag>5.00</vPag></detPag><vTroco>10.00</vTroco></pag>"
-             "<infAdic><obsCont xCampo=\"Pedido\"><xTexto>123</xTexto></obsCont></infAdic>"
-             "<infNFeSupl><qrCode><![CDATA[https://x/qr?p=1&b=2]]></qrCode>"
-             "<urlChave>https://x/c?a=1&amp;b=2</urlChave></infNFeSupl>"
-             "<Signature><SignedInfo><Reference URI=\"#NFe1\"><DigestValue>D</DigestValue>"
-             "</Reference></SignedInfo><SignatureValue>S</SignatureValue></Signature>")
-        + protocolo());
+        "<nfeProc versao=\"4.00\">"
+        + nota(
+            "<transp><modFrete>9</modFrete><vol><qVol>1</qVol><lacres><nLacre>A</nLacre></lacres>"
+            "<lacres><nLacre>B</nLacre></lacres></vol><vol><qVol>2</qVol></vol></transp>"
+            "<pag><detPag><tPag>01</tPag><vPag>5.00</vPag></detPag><detPag><tPag>03</tPag>"
+            "<vPag>5.00</vPag></detPag><vTroco>10.00</vTroco></pag>"
+            "<infAdic><obsCont xCampo=\"Pedido\"><xTexto>123</xTexto></obsCont></infAdic>"
+            "<infNFeSupl><qrCode><![CDATA[https://x/qr?p=1&b=2]]></qrCode>"
+            "<urlChave>https://x/c?a=1&amp;b=2</urlChave></infNFeSupl>"
+            "<Signature><SignedInfo><Reference URI=\"#NFe1\"><DigestValue>D</DigestValue>"
+            "</Reference></SignedInfo><SignatureValue>S</SignatureValue></Signature>")
+        + protocolo() + "</nfeProc>");
     ASSERT_EQ(nfe.Transp.Vol.Count(), 2u);
     EXPECT_EQ(nfe.Transp.Vol[0].Lacres.Count(), 2u);
     EXPECT_EQ(nfe.Transp.Vol[1].Lacres.Count(), 0u);
