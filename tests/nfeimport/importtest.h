@@ -82,6 +82,8 @@ protected:
             .set(QStringLiteral("CODIGO"), QStringLiteral("000001"))
             .set(QStringLiteral("FILIAL"), QStringLiteral("LOJA COMPRADORA LTDA"))
             .set(QStringLiteral("CNPJ"), QStringLiteral("11.222.333/0001-81"))
+            .set(QStringLiteral("COD_EMP"), 1)
+            .set(QStringLiteral("CAMINHO_BANCO"), QStringLiteral("local"))
             .insert(db());
     }
 

@@ -203,8 +203,9 @@ TEST_F(ImportReaderTest, ANoteAlreadyImportedIsRefusedByItsKeyOrByNumberAndSuppl
 
 TEST_F(ImportReaderTest, ABrokenFileIsRefusedWithTheReason)
 {
-    for (const QString &path : {variant("cut.xml", {{"</nfeProc>", ""}, {"</NFe>", "</NFe"}}),
-                                m_folder.filePath("missing.xml")}) {
+    for (const QString &path :
+         {variant("cut.xml", {{"</nfeProc>", ""}, {"</NFe>", "</NFe"}}, false),
+          m_folder.filePath("missing.xml")}) {
         try {
             read(path);
             ADD_FAILURE() << "read " << path.toStdString();
@@ -329,6 +330,8 @@ TEST_F(ImportReaderTest, ANoteWithoutProtocolOrSignatureOrForAnotherShopIsAskedA
         .set(QStringLiteral("CODIGO"), QStringLiteral("000002"))
         .set(QStringLiteral("FILIAL"), QStringLiteral("FILIAL"))
         .set(QStringLiteral("CNPJ"), QStringLiteral("99999999999999"))
+        .set(QStringLiteral("COD_EMP"), 2)
+        .set(QStringLiteral("CAMINHO_BANCO"), QStringLiteral("localhost:filial"))
         .insert(db());
     m_questions.clear();
     EXPECT_THROW(read(importFixture(), {}, {false}), nfeimport::ImportCancelled);
@@ -397,7 +400,7 @@ TEST_F(ImportReaderTest, TheOriginAndTheSimplesNacionalSituationReachTheItemAndT
 
 TEST_F(ImportReaderTest, LongLegalTextsAreCutOrKeptWholeAndTheNoteIsSaved)
 {
-    const QString address = QStringLiteral("RODOVIA PRESIDENTE DUTRA KM 225 GALPAO 4 SALA");
+    const QString address = QStringLiteral("RODOVIA PRESIDENTE DUTRA KM 225 GALPAO 14 SALA");
     const QString district = QStringLiteral("DISTRITO INDUSTRIAL DO CONDOMINIO EMPRESARIAL SUL");
     const QString lot = QStringLiteral("LT2026-0001-ABCD-XYZ");
     ASSERT_EQ(address.size(), 46);
@@ -449,7 +452,7 @@ TEST_F(ImportReaderTest, SpacingAndQuotesOfTheFileDoNotChangeTheItems)
                                {"</prod>", "</prod>\r\n  "}}));
     ASSERT_EQ(other.note.items.size(), plain.note.items.size());
     for (qsizetype i = 0; i < plain.note.items.size(); ++i) {
-        for (const char *column : {"ITEM", "PRODUTO", "QTDE", "UNITARIO", "CST", "CODBARRA"})
+        for (const char *column : {"ITEM", "PRODUTO", "QTDE", "UNITARIO", "CST", "CFOP", "TOTAL"})
             EXPECT_EQ(other.note.items[i].value(column), plain.note.items[i].value(column))
                 << i << column;
     }

@@ -34,8 +34,8 @@ protected:
               "insert into C000025 (CODIGO, PRODUTO, CODBARRA, QTDE_EMBALAGEM, PRECOVENDA, "
               "ESTOQUE, INVERTE_PRECO_QTD) values ('000030', 'CANETA', '7891000100103', 12, 8, "
               "6, 0)",
-              "insert into C000004 (CODIGO, FILIAL, CNPJ) values ('000001', 'LOJA COMPRADORA "
-              "LTDA', '11.222.333/0001-81')"})
+              "insert into C000004 (CODIGO, FILIAL, CNPJ, COD_EMP, CAMINHO_BANCO) values "
+              "('000001', 'LOJA COMPRADORA LTDA', '11.222.333/0001-81', 1, 'localhost:loja')"})
             db::exec(db(), QString::fromUtf8(sql));
     }
     db::Connection &db() { return m_database->connection(); }

@@ -506,6 +506,9 @@ public:
             return false;
         }
         registrarId(doc.doc, inf, idAttr);
+        msgErro = referenciaSemElemento(doc.doc, signature);
+        if (!msgErro.isEmpty())
+            return false;
         xmlNodePtr certNode = find(signature->children, "X509Certificate", dsigNs);
         xmlChar *certText = certNode ? xmlNodeGetContent(certNode) : nullptr;
         const QByteArray der = QByteArray::fromBase64(
@@ -548,11 +551,8 @@ public:
             }
         }
         if (!processed || refs == 0) {
-            msgErro = referenciaSemElemento(doc.doc, signature);
-            if (msgErro.isEmpty())
-                msgErro = QStringLiteral(
-                              "DigestValue não confere. Conteúdo de \"%1\" foi alterado")
-                              .arg(infElement);
+            msgErro = QStringLiteral("DigestValue não confere. Conteúdo de \"%1\" foi alterado")
+                          .arg(infElement);
             return false;
         }
         if (dsig.ctx->status != xmlSecDSigStatusSucceeded) {
