@@ -18,6 +18,7 @@
 #include "platform/error/error.h"
 
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
@@ -31,22 +32,16 @@ namespace {
 
 const char *const NamespaceDaNFe = "http://www.portalfiscal.inf.br/nfe";
 
-std::string_view nomeDe(const xmlNode *no)
+using detail::Elemento;
+
+std::string_view nomeDe(const Elemento *no)
 {
     return reinterpret_cast<const char *>(no->name);
 }
 
-bool mesmoNome(const xmlNode *no, std::string_view nome)
+bool mesmoNome(const Elemento *no, std::string_view nome)
 {
-    const std::string_view n = nomeDe(no);
-    if (n.size() != nome.size())
-        return false;
-    for (std::size_t i = 0; i < n.size(); ++i) {
-        if (std::toupper(static_cast<unsigned char>(n[i]))
-            != std::toupper(static_cast<unsigned char>(nome[i])))
-            return false;
-    }
-    return true;
+    return nomeDe(no) == nome;
 }
 
 std::string_view aparar(std::string_view t)
@@ -128,24 +123,10 @@ std::size_t tamanhoMaximo(std::string_view nome)
     return 5000;
 }
 
-// The text of an element: its text and CDATA children, entities already replaced.
-void textoDoElemento(const xmlNode *no, std::string &saida)
+// The text of an element: its text and CDATA, entities already replaced, trimmed.
+void textoDoElemento(const Elemento *no, std::string &saida)
 {
-    saida.clear();
-    const xmlNode *filho = no->children;
-    if (filho && !filho->next
-        && (filho->type == XML_TEXT_NODE || filho->type == XML_CDATA_SECTION_NODE)) {
-        saida.assign(aparar(reinterpret_cast<const char *>(filho->content)));
-        return;
-    }
-    for (; filho; filho = filho->next) {
-        if ((filho->type == XML_TEXT_NODE || filho->type == XML_CDATA_SECTION_NODE)
-            && filho->content)
-            saida += reinterpret_cast<const char *>(filho->content);
-    }
-    const std::string_view a = aparar(saida);
-    if (a.size() != saida.size())
-        saida = std::string(a);
+    saida.assign(aparar(no->texto));
 }
 
 bool somenteDigitos(std::string_view t)
@@ -211,35 +192,141 @@ double versaoDoAtributo(const std::string &texto)
     return std::round(v * 100) / 100;
 }
 
-const xmlNode *primeiroElemento(const xmlNode *no)
+const Elemento *primeiroElemento(const Elemento *no)
 {
-    for (; no; no = no->next) {
-        if (no->type == XML_ELEMENT_NODE)
-            return no;
-    }
-    return nullptr;
+    return no;
 }
 
-std::string atributoDe(const xmlNode *no, const char *nome)
+std::string atributoDe(const Elemento *no, const char *nome)
 {
     if (!no)
         return {};
-    for (const xmlAttr *a = no->properties; a; a = a->next) {
-        if (std::strcmp(reinterpret_cast<const char *>(a->name), nome) != 0)
-            continue;
-        std::string valor;
-        for (const xmlNode *t = a->children; t; t = t->next) {
-            if (t->content)
-                valor += reinterpret_cast<const char *>(t->content);
-        }
-        return valor;
+    for (const detail::Atributo &a : no->atributos) {
+        if (std::strcmp(reinterpret_cast<const char *>(a.nome), nome) == 0)
+            return a.valor;
     }
     return {};
 }
 
-struct LiberaDoc
+// An attribute's value as the parser hands it: the five entities and character references
+// of the language replaced.
+std::string valorDoAtributo(std::string_view bruto)
 {
-    void operator()(xmlDoc *d) const { xmlFreeDoc(d); }
+    if (bruto.find('&') == std::string_view::npos)
+        return std::string(bruto);
+    std::string v;
+    v.reserve(bruto.size());
+    for (std::size_t i = 0; i < bruto.size(); ++i) {
+        if (bruto[i] != '&') {
+            v += bruto[i];
+            continue;
+        }
+        const auto fim = bruto.find(';', i);
+        const std::string_view ref = bruto.substr(i + 1,
+                                                  fim == std::string_view::npos ? 0 : fim - i - 1);
+        static constexpr std::pair<std::string_view, char> nomes[] = {
+            {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+        bool feito = false;
+        for (const auto &[n, c] : nomes) {
+            if (ref == n) {
+                v += c;
+                feito = true;
+            }
+        }
+        if (!feito && ref.size() > 1 && ref.front() == '#') {
+            unsigned long codigo = 0;
+            const bool hexa = ref[1] == 'x' || ref[1] == 'X';
+            const std::string_view digitos = ref.substr(hexa ? 2 : 1);
+            const auto r = std::from_chars(digitos.data(), digitos.data() + digitos.size(), codigo,
+                                           hexa ? 16 : 10);
+            if (r.ec == std::errc() && codigo > 0 && codigo < 0x110000) {
+                xmlChar utf8[8] = {};
+                const int n = xmlCopyCharMultiByte(utf8, static_cast<int>(codigo));
+                v.append(reinterpret_cast<const char *>(utf8), static_cast<std::size_t>(n));
+                feito = true;
+            }
+        }
+        if (!feito) {
+            v += '&';
+            continue;
+        }
+        i = fim;
+    }
+    return v;
+}
+
+// Builds the reader's tree from the parser's events: one vector of elements, their texts in
+// one buffer, names as the parser's dictionary holds them.
+struct Construtor
+{
+    std::vector<Elemento> &elementos;
+    std::string &textos;
+    std::vector<int> pilha;
+
+    static void inicio(void *ctx, const xmlChar *localname, const xmlChar *, const xmlChar *uri,
+                       int, const xmlChar **, int nAtributos, int, const xmlChar **atributos)
+    {
+        auto &c = *static_cast<Construtor *>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
+        const int indice = static_cast<int>(c.elementos.size());
+        Elemento &e = c.elementos.emplace_back();
+        e.name = localname;
+        e.ns = uri ? reinterpret_cast<const char *>(uri) : "";
+        e.iPai = c.pilha.empty() ? -1 : c.pilha.back();
+        if (e.iPai >= 0) {
+            Elemento &pai = c.elementos[static_cast<std::size_t>(e.iPai)];
+            if (pai.iUltimo >= 0)
+                c.elementos[static_cast<std::size_t>(pai.iUltimo)].iProximo = indice;
+            else
+                pai.iFilho = indice;
+            pai.iUltimo = indice;
+        }
+        for (int i = 0; i < nAtributos; ++i) {
+            const xmlChar **a = atributos + 5 * i;
+            e.atributos.push_back(
+                {a[0], valorDoAtributo(std::string_view(reinterpret_cast<const char *>(a[3]),
+                                                        static_cast<std::size_t>(a[4] - a[3])))});
+        }
+        e.textoDe = e.textoAte = c.textos.size();
+        c.pilha.push_back(indice);
+    }
+    static void fim(void *ctx, const xmlChar *, const xmlChar *, const xmlChar *)
+    {
+        auto &c = *static_cast<Construtor *>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
+        if (!c.pilha.empty())
+            c.pilha.pop_back();
+    }
+    static void texto(void *ctx, const xmlChar *ch, int n)
+    {
+        auto &c = *static_cast<Construtor *>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
+        if (c.pilha.empty())
+            return;
+        Elemento &e = c.elementos[static_cast<std::size_t>(c.pilha.back())];
+        // The text of an element is the run after its last child: a leaf's whole text.
+        if (e.textoAte != c.textos.size())
+            e.textoDe = c.textos.size();
+        c.textos.append(reinterpret_cast<const char *>(ch), static_cast<std::size_t>(n));
+        e.textoAte = c.textos.size();
+    }
+
+    // Indexes become pointers once the vectors stop growing.
+    void ligar()
+    {
+        auto ponteiro = [this](int i) {
+            return i < 0 ? nullptr : &elementos[static_cast<std::size_t>(i)];
+        };
+        for (std::size_t i = 0; i < elementos.size(); ++i) {
+            Elemento &e = elementos[i];
+            e.parent = ponteiro(e.iPai);
+            e.children = ponteiro(e.iFilho);
+            e.next = ponteiro(e.iProximo);
+            e.texto = std::string_view(textos).substr(e.textoDe, e.textoAte - e.textoDe);
+        }
+    }
+};
+
+struct LiberaParser
+{
+    void operator()(xmlParserCtxt *c) const { xmlFreeParserCtxt(c); }
 };
 
 } // namespace
@@ -249,21 +336,31 @@ TNFeR::TNFeR(document::TNFe &AOwner)
 {
 }
 
-TNFeR::No *TNFeR::achar(No *grupo, std::string_view tag, int item)
+const unsigned char *TNFeR::interno(std::string_view tag) const
 {
-    if (!grupo)
+    // Element names are held once in the document's dictionary: a name it lacks is in no
+    // element, and one it has is compared by its address.
+    if (!m_nomes || tag.empty() || tag.size() > 255)
+        return nullptr;
+    return xmlDictExists(m_nomes, reinterpret_cast<const xmlChar *>(tag.data()),
+                         static_cast<int>(tag.size()));
+}
+
+TNFeR::No *TNFeR::achar(No *grupo, const unsigned char *nome, int item)
+{
+    if (!grupo || !nome)
         return nullptr;
     // Depth first, in document order, without recursion.
-    const xmlNode *no = primeiroElemento(grupo->children);
+    const Elemento *no = primeiroElemento(grupo->children);
     while (no) {
-        if (mesmoNome(no, tag) && --item == 0)
+        if (no->name == nome && --item == 0)
             return no;
-        if (const xmlNode *filho = primeiroElemento(no->children)) {
+        if (const Elemento *filho = primeiroElemento(no->children)) {
             no = filho;
             continue;
         }
         while (no && no != grupo) {
-            if (const xmlNode *irmao = primeiroElemento(no->next)) {
+            if (const Elemento *irmao = primeiroElemento(no->next)) {
                 no = irmao;
                 break;
             }
@@ -280,7 +377,7 @@ const std::string &TNFeR::extrai(int nivel, std::string_view tag, std::string_vi
     // Callers only test the result for emptiness.
     static const std::string presente = "<>";
     static const std::string ausente;
-    No *no = nivel >= 1 && nivel <= 10 ? achar(m_nivel[nivel - 1], tag, item) : nullptr;
+    No *no = nivel >= 1 && nivel <= 10 ? achar(m_nivel[nivel - 1], interno(tag), item) : nullptr;
     m_grupo = no;
     if (!no)
         return ausente;
@@ -292,9 +389,10 @@ TNFeR::No *TNFeR::campoDoGrupo(const detail::NomeDeCampo &tag) const
 {
     // A group that is its own field (NVE, nLacre) reads as itself.
     const std::string_view nome(tag.texto, tag.tamanho);
-    if (m_grupo && mesmoNome(m_grupo, nome))
+    const unsigned char *n = interno(nome);
+    if (m_grupo && n && m_grupo->name == n)
         return m_grupo;
-    return achar(m_grupo, nome);
+    return achar(m_grupo, n);
 }
 
 bool TNFeR::conteudo(const detail::NomeDeCampo &tag, std::string &saida) const
@@ -409,29 +507,46 @@ bool TNFeR::LerXml()
     const std::string &arquivo = Leitor.Arquivo;
     if (arquivo.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         throw kd::Error("XML grande demais");
-    std::unique_ptr<xmlDoc, LiberaDoc> doc(
-        xmlReadMemory(arquivo.data(), static_cast<int>(arquivo.size()), nullptr, nullptr,
-                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-    if (!doc) {
-        const xmlError *erro = xmlGetLastError();
+    // One pass of the parser builds the reader's own tree, with no node per blank or per
+    // attribute and no text copied but once.
+    std::unique_ptr<xmlParserCtxt, LiberaParser> parser(
+        xmlCreateMemoryParserCtxt(arquivo.data(), static_cast<int>(arquivo.size())));
+    if (!parser)
+        throw kd::Error("XML mal formado");
+    m_elementos.clear();
+    m_textos.clear();
+    // A tag pair takes some 20 bytes or more of text.
+    m_elementos.reserve(arquivo.size() / 20 + 8);
+    m_textos.reserve(arquivo.size() / 3 + 8);
+    Construtor construtor{m_elementos, m_textos, {}};
+    construtor.pilha.reserve(16);
+    xmlSAXHandler &sax = *parser->sax;
+    std::memset(&sax, 0, sizeof sax);
+    sax.initialized = XML_SAX2_MAGIC;
+    sax.startElementNs = &Construtor::inicio;
+    sax.endElementNs = &Construtor::fim;
+    sax.characters = &Construtor::texto;
+    sax.cdataBlock = &Construtor::texto;
+    parser->_private = &construtor;
+    xmlCtxtUseOptions(parser.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    xmlParseDocument(parser.get());
+    if (!parser->wellFormed) {
+        const xmlError *erro = xmlCtxtGetLastError(parser.get());
         std::string motivo = erro && erro->message ? detail::trim(erro->message) : "";
         throw kd::Error("XML mal formado"
                         + (erro ? " (linha " + std::to_string(erro->line) + ")" : std::string())
                         + (motivo.empty() ? "" : ": " + motivo));
     }
-    No *raiz = xmlDocGetRootElement(doc.get());
-    No *infNFe = raiz && mesmoNome(raiz, "infNFe") ? raiz : achar(raiz, "infNFe");
+    construtor.ligar();
+    No *raiz = m_elementos.empty() ? nullptr : &m_elementos.front();
+    m_nomes = parser->dict;
+    No *infNFe = raiz && mesmoNome(raiz, "infNFe") ? raiz : achar(raiz, interno("infNFe"));
     if (!infNFe)
         throw kd::Error("Não encontrei o atributo: Id");
     // infNFe and the NFe around it are in the NF-e's namespace, or in none.
-    No *nfeEnvolta = infNFe->parent && infNFe->parent->type == XML_ELEMENT_NODE
-                             && mesmoNome(infNFe->parent, "NFe")
-                         ? infNFe->parent
-                         : nullptr;
+    No *nfeEnvolta = infNFe->parent && mesmoNome(infNFe->parent, "NFe") ? infNFe->parent : nullptr;
     for (No *no : {nfeEnvolta, infNFe}) {
-        const char *ns = no && no->ns && no->ns->href
-                             ? reinterpret_cast<const char *>(no->ns->href)
-                             : "";
+        const char *ns = no ? no->ns : "";
         if (*ns && std::strcmp(ns, NamespaceDaNFe) != 0)
             throw kd::Error("Elemento <" + std::string(nomeDe(no)) + "> no namespace '" + ns
                             + "'; o da NF-e é " + NamespaceDaNFe);
@@ -477,6 +592,9 @@ bool TNFeR::LerXml()
     LerProtNFe();
     m_nivel[0] = nullptr;
     m_grupo = nullptr;
+    m_nomes = nullptr;
+    m_elementos.clear();
+    m_textos.clear();
     return true;
 }
 
@@ -666,8 +784,9 @@ void TNFeR::LerDet()
     NFe.Det.Clear();
     std::vector<int> numeros;
     No *infNFe = m_nivel[0];
-    for (No *no = primeiroElemento(infNFe->children); no; no = primeiroElemento(no->next)) {
-        if (!mesmoNome(no, "det"))
+    const unsigned char *det = interno("det");
+    for (No *no = primeiroElemento(infNFe->children); det && no; no = primeiroElemento(no->next)) {
+        if (no->name != det)
             continue;
         const std::string escrito = atributoDe(no, "nItem");
         const std::string numeroEscrito(aparar(escrito));
@@ -1300,7 +1419,7 @@ void TNFeR::LerAssinatura()
     if (extrai(1, "Signature").empty())
         return;
     No *assinatura = m_grupo;
-    m_grupo = achar(assinatura, "Reference");
+    m_grupo = achar(assinatura, interno("Reference"));
     s.URI = atributo("URI");
     m_grupo = assinatura;
     s.DigestValue = texto("DigestValue");

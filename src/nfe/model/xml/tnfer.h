@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "nfe/model/document/tnfe.h"
 #include "nfe/model/xml/tleitor.h"
@@ -18,7 +19,7 @@
 // versao"), an infNFe in another namespace, a det whose nItem is no number or repeats one,
 // a number or date that is not one, a text longer than the layout allows, and a missing
 // retTransp municipality or forDia day; what was read before stays in the tree.
-struct _xmlNode;
+struct _xmlDict;
 
 namespace kd::nfe::xml {
 
@@ -36,6 +37,28 @@ struct NomeDeCampo
     std::size_t tamanho;
 };
 
+// An element of the document as the reader holds it: its local name (the parser's own copy),
+// namespace, place in the tree, text and attributes.
+struct Atributo
+{
+    const unsigned char *nome;
+    std::string valor;
+};
+
+struct Elemento
+{
+    const unsigned char *name = nullptr;
+    const char *ns = "";
+    const Elemento *parent = nullptr;
+    const Elemento *children = nullptr; // the first
+    const Elemento *next = nullptr;
+    std::string_view texto;
+    std::vector<Atributo> atributos;
+    // While the tree is built.
+    int iPai = -1, iFilho = -1, iUltimo = -1, iProximo = -1;
+    std::size_t textoDe = 0, textoAte = 0;
+};
+
 } // namespace detail
 
 class TNFeR
@@ -50,9 +73,11 @@ public:
     bool LerXml();
 
 private:
-    using No = const _xmlNode;
-    // The first element named tag (letter case aside) inside the group, depth first.
-    static No *achar(No *grupo, std::string_view tag, int item = 1);
+    using No = const detail::Elemento;
+    // The document's own copy of an element name; null when no element has it.
+    const unsigned char *interno(std::string_view tag) const;
+    // The item-th element of that name inside the group, depth first.
+    static No *achar(No *grupo, const unsigned char *nome, int item = 1);
     // The current group when it is named tag, else its first element tag.
     No *campoDoGrupo(const detail::NomeDeCampo &tag) const;
     // The text of that element, trimmed; false when absent.
@@ -104,6 +129,9 @@ private:
 
     No *m_nivel[11] = {};
     No *m_grupo = nullptr;
+    _xmlDict *m_nomes = nullptr;
+    std::vector<detail::Elemento> m_elementos;
+    std::string m_textos;
 };
 
 // Fills the tree from an XML text through a reader made for the call.
