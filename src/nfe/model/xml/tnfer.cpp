@@ -377,7 +377,18 @@ const std::string &TNFeR::extrai(int nivel, std::string_view tag, std::string_vi
     // Callers only test the result for emptiness.
     static const std::string presente = "<>";
     static const std::string ausente;
-    No *no = nivel >= 1 && nivel <= 10 ? achar(m_nivel[nivel - 1], interno(tag), item) : nullptr;
+    const unsigned char *nome = interno(tag);
+    No *no = nullptr;
+    if (nivel == 1 && nome && m_nivel[0]) {
+        // The groups of infNFe are its children: found there without a walk through the items.
+        int restam = item;
+        for (No *filho = m_nivel[0]->children; filho && !no; filho = filho->next) {
+            if (filho->name == nome && --restam == 0)
+                no = filho;
+        }
+    }
+    if (!no && nivel >= 1 && nivel <= 10)
+        no = achar(m_nivel[nivel - 1], nome, item);
     m_grupo = no;
     if (!no)
         return ausente;
@@ -1287,14 +1298,14 @@ void TNFeR::LerCobr()
     if (extrai(1, "cobr").empty())
         return;
     auto &c = NFe.Cobr;
-    if (!extrai(1, "fat").empty()) {
+    if (!extrai(2, "fat").empty()) {
         c.Fat.nFat = texto("nFat");
         c.Fat.vOrig = decimal("vOrig");
         c.Fat.vDesc = decimal("vDesc");
         c.Fat.vLiq = decimal("vLiq");
     }
     c.Dup.Clear();
-    for (int i = 1; !extrai(1, "dup", "", i).empty(); ++i) {
+    for (int i = 1; !extrai(2, "dup", "", i).empty(); ++i) {
         auto &d = c.Dup.New();
         d.nDup = texto("nDup");
         d.dVenc = data("dVenc");
@@ -1307,19 +1318,23 @@ void TNFeR::LerPag()
     if (versao() < 3)
         return;
     NFe.pag.Clear();
+    // Layout 4.00 keeps each payment in a detPag of the one pag; 3.10 has one pag for each.
     const char *elemento = "pag";
+    int nivel = 1;
     if (versao() >= 4) {
-        if (!extrai(1, "pag").empty())
-            NFe.pag.vTroco = decimal("vTroco");
+        if (extrai(1, "pag").empty())
+            return;
+        NFe.pag.vTroco = decimal("vTroco");
         elemento = "detPag";
+        nivel = 2;
     }
-    for (int i = 1; !extrai(1, elemento, "", i).empty(); ++i) {
+    for (int i = 1; !extrai(nivel, elemento, "", i).empty(); ++i) {
         auto &p = NFe.pag.New();
         p.indPag = codigo("indPag", StrToIndicadorPagamento);
         p.tPag = codigo("tPag", StrToFormaPagamento);
         p.xPag = texto("xPag");
         p.vPag = decimal("vPag");
-        if (!extrai(2, "card").empty()) {
+        if (!extrai(nivel + 1, "card").empty()) {
             p.tpIntegra = codigo("tpIntegra", StrTotpIntegra);
             p.CNPJ = texto("CNPJ");
             p.tBand = codigo("tBand", StrToBandeiraCartao);
