@@ -414,8 +414,8 @@ TEST_F(InvoiceListTest, PopupEntriesAndIntegracaoOpenTheirWindows)
 {
     invoice(QStringLiteral("000001"), QStringLiteral("000120"), QDate::currentDate(), 10, 1, 3);
     QStringList opened;
-    for (const char *name :
-         {"Tfrmnfe_exporta_nota", "Tfrmmemorando_menu", "Tfrmintegracaonfe_emporium"})
+    for (const char *name : {"Tfrmnfe_exporta_nota", "Tfrmmemorando_menu",
+                             "Tfrmintegracaonfe_emporium", "TfrmNFE_legenda"})
         m_forms.add(QString::fromLatin1(name), [&opened, name](QWidget *owner) -> QDialog * {
             EXPECT_NE(qobject_cast<invoicing::Tfrmnotafiscal_menu *>(owner), nullptr);
             opened << QString::fromLatin1(name);
@@ -453,13 +453,10 @@ TEST_F(InvoiceListTest, PopupEntriesAndIntegracaoOpenTheirWindows)
     EXPECT_TRUE(integracao->isVisible());
     integracao->click();
     EXPECT_EQ(opened.last(), QStringLiteral("Tfrmintegracaonfe_emporium"));
+    // The NF-e strip's "Legenda" shows what the state pictures mean.
+    WindowDriver(*window).click(QStringLiteral("bt_legenda"));
+    EXPECT_EQ(opened.last(), QStringLiteral("TfrmNFE_legenda"));
 }
-
-} // namespace
-} // namespace kd::testing
-
-namespace kd::testing {
-namespace {
 
 // Enter on a listed invoice opens that invoice in the legacy form, and its save changes it.
 TEST_F(InvoiceListTest, EnterOpensTheSelectedInvoiceInTheLegacyFormAndItsSaveChangesIt)
