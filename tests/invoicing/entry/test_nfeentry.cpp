@@ -301,6 +301,60 @@ TEST_F(NfeEntryTest, TheItemEditorProposesTaxesAndTakesATotal)
     EXPECT_EQ(form->nfe_item_seq, 2);
 }
 
+// What a clerk types into the item editor and the form's totals: the one reader, a refusal
+// by the caption and nothing taken.
+TEST_F(NfeEntryTest, TheItemEditorAndTheFormReadTypedAmountsAndRefuseByCaption)
+{
+    auto form = open();
+    WindowDriver driver(*form, &m_script);
+    driver.click(QStringLiteral("bcliente"));
+    struct Case
+    {
+        const char *field;
+        const char *typed;
+        double unitario; // the item taken; 0: refused with `refusal`
+        const char *refusal;
+    };
+    const Case cases[] = {
+        {"eunitario", "1.500,50", 1500.50, nullptr},
+        {"eunitario", "1500,50", 1500.50, nullptr},
+        {"eunitario", "1500.50", 1500.50, nullptr},
+        {"eunitario", "10.25", 10.25, nullptr},
+        {"eunitario", "abc", 0,
+         "O valor digitado em \"Valor Unitário:\" não é um número válido: \"abc\"!"},
+        {"eqtde", "-5", 0, "O valor digitado em \"Quantidade:\" não pode ser negativo: \"-5\"!"},
+    };
+    qsizetype taken = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        driver.click(QStringLiteral("bincluir_item"));
+        invoicing::Tfrm_nfe_item &editor = *form->itemEditor();
+        WindowDriver item(editor, &m_script);
+        item.type(QStringLiteral("eproduto"), QStringLiteral("000030"));
+        emit item.child<QLineEdit>(QStringLiteral("eproduto"))->returnPressed();
+        item.type(QString::fromLatin1(c.field), QString::fromUtf8(c.typed));
+        if (c.refusal)
+            m_script.answer(Button::Ok);
+        item.click(QStringLiteral("bgravar"));
+        if (c.refusal) {
+            EXPECT_EQ(m_script.calls().last().text, QString::fromUtf8(c.refusal));
+            EXPECT_EQ(form->entry().items.size(), taken);
+            editor.close();
+            continue;
+        }
+        ASSERT_EQ(form->entry().items.size(), ++taken);
+        EXPECT_DOUBLE_EQ(form->entry().items.last().unitario, c.unitario);
+        editor.close();
+    }
+    // A total typed as no number stops the save before anything is written.
+    driver.type(QStringLiteral("efrete"), QStringLiteral("abc"));
+    m_script.answer(Button::Ok);
+    driver.click(QStringLiteral("bgravar"));
+    EXPECT_EQ(m_script.calls().last().text,
+              QStringLiteral("O valor digitado em \"Frete\" não é um número válido: \"abc\"!"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000061")).toInt(), 0);
+}
+
 TEST(NfeEntrySpread, ADiscountOverManyItemsGivesNoNegativeShare)
 {
     invoicing::NfeEntry entry;
