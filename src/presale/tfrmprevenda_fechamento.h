@@ -12,6 +12,7 @@
 #include "sales/closing/closingparts.h"
 #include "sales/closing/closingservices.h"
 #include "salesdocs/printing/salecontext.h"
+#include "platform/ui/numberboxes.h"
 
 #include <QDialog>
 
@@ -113,6 +114,7 @@ private:
     std::function<void(int)> m_stepHook;
     QString m_programFolder;
     QPushButton *m_bconfirmar = nullptr;
+    ui::NumberBoxes m_boxes;
 };
 
 } // namespace kd::presale

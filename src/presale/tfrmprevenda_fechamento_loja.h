@@ -9,6 +9,7 @@
 
 #include "presale/shopinvoice.h"
 #include "presale/tfrmprevenda_fechamento.h"
+#include "platform/ui/numberboxes.h"
 
 #include <QDialog>
 
@@ -100,6 +101,7 @@ private:
     sales::SinkFactory m_sinkFactory;
     std::function<void(int)> m_stepHook;
     QPushButton *m_bconfirmar = nullptr;
+    ui::NumberBoxes m_boxes;
 };
 
 } // namespace kd::presale

@@ -11,7 +11,10 @@
 #include "frame/datamodule.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/error/error.h"
+#include "platform/text/dates.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/numberboxes.h"
 #include "platform/ui/formregistry.h"
 #include "purchasing/note/purchasenotewriter.h"
 
@@ -105,7 +108,8 @@ Tfrmcompra_item::Tfrmcompra_item(PurchaseServices services, PurchaseNote &note, 
     int column = 0;
     for (const auto &[name, caption] : row1) {
         product->addWidget(new QLabel(QString::fromUtf8(caption), this), 1, column);
-        product->addWidget(edit(name, this, 70), 2, column);
+        product->addWidget(withCaption(edit(name, this, 70), QString::fromUtf8(caption)), 2,
+                           column);
         ++column;
     }
     m_cstDescricao = new QLabel(this);
@@ -146,7 +150,7 @@ Tfrmcompra_item::Tfrmcompra_item(PurchaseServices services, PurchaseNote &note, 
         const int r = (index / 6) * 2;
         const int c = index % 6;
         amounts->addWidget(new QLabel(QString::fromUtf8(caption), this), r, c);
-        amounts->addWidget(edit(name, this), r + 1, c);
+        amounts->addWidget(withCaption(edit(name, this), QString::fromUtf8(caption)), r + 1, c);
         ++index;
     }
     m_perc = m_edits.value(QStringLiteral("edperc"));
@@ -176,7 +180,7 @@ Tfrmcompra_item::Tfrmcompra_item(PurchaseServices services, PurchaseNote &note, 
     lote->addWidget(new QLabel(QStringLiteral("Lote"), m_lote));
     lote->addWidget(edit("LOTE_FABRICACAO", m_lote, 120));
     lote->addWidget(new QLabel(QStringLiteral("Validade"), m_lote));
-    lote->addWidget(edit("LOTE_VALIDADE", m_lote, 90));
+    lote->addWidget(withCaption(edit("LOTE_VALIDADE", m_lote, 90), QStringLiteral("Validade")));
     lote->addStretch();
     layout->addWidget(m_lote);
     m_lote->setVisible(m_registers.settings().cadastroProduto == QLatin1String("FARMA"));
@@ -272,6 +276,18 @@ QLineEdit *Tfrmcompra_item::edit(const char *column, QWidget *parent, int width)
     return e;
 }
 
+QLineEdit *Tfrmcompra_item::withCaption(QLineEdit *e, const QString &caption)
+{
+    const QString name = e->objectName();
+    m_captions.insert(name, caption);
+    // Figures are never below nothing; the discount is a percentage of the subtotal.
+    if (name == QLatin1String("edperc"))
+        ui::makeNumberBox(e, caption, text::NumberRule::percentage());
+    else if (shownDecimals(name) >= 0)
+        ui::makeNumberBox(e, caption, text::NumberRule::amount(shownDecimals(name)));
+    return e;
+}
+
 void Tfrmcompra_item::focus(const QString &name)
 {
     if (QLineEdit *e = m_edits.value(name)) {
@@ -329,7 +345,7 @@ bool Tfrmcompra_item::readField(const QString &name)
     const QString typed = e->text().trimmed();
     if (shownDecimals(name) >= 0) {
         try {
-            m_item.set(name, text::readNumber(typed, name));
+            m_item.set(name, ui::boxNumber(e));
         } catch (const kd::Error &error) {
             dialogs::warning(kAtencao, error.text());
             focus(name);
@@ -338,8 +354,15 @@ bool Tfrmcompra_item::readField(const QString &name)
         return true;
     }
     if (name == QLatin1String("LOTE_VALIDADE")) {
-        const QDate d = QDate::fromString(typed, QStringLiteral("dd/MM/yyyy"));
-        m_item.set(name, d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate)));
+        // An impossible date ("31/02") is refused, not blanked.
+        try {
+            const QDate d = text::readDate(typed, m_captions.value(name));
+            m_item.set(name, d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate)));
+        } catch (const kd::Error &error) {
+            dialogs::warning(kAtencao, error.text());
+            focus(name);
+            return false;
+        }
         return true;
     }
     m_item.set(name, e->text());
@@ -430,8 +453,14 @@ bool Tfrmcompra_item::fieldLeft(const QString &name)
             focusOn = name;
         }
     } else if (name == QLatin1String("edperc")) {
-        calc::discountPercentLeft(m_item, text::parseFloat(m_perc->text()).value_or(0));
-        calc::discountLeft(m_item, note);
+        try {
+            calc::discountPercentLeft(m_item, ui::boxNumber(m_perc));
+            calc::discountLeft(m_item, note);
+        } catch (const kd::Error &error) {
+            dialogs::warning(kAtencao, error.text());
+            stays = true;
+            focusOn = name;
+        }
     } else if (name == QLatin1String("DESCONTO")) {
         calc::discountLeft(m_item, note);
     } else if (name == QLatin1String("ICMS_ALIQUOTA") || name == QLatin1String("ICMS_REDUCAO")

@@ -3,9 +3,12 @@
 #include "frame/codehelpers.h"
 #include "frame/datamodule.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/error/error.h"
+#include "platform/text/dates.h"
 #include "platform/text/money.h"
 #include "platform/text/numberformat.h"
 #include "platform/ui/formregistry.h"
+#include "platform/ui/numberboxes.h"
 #include "purchasing/note/notebilling.h"
 #include "purchasing/note/noterebuild.h"
 #include "purchasing/note/noteregisters.h"
@@ -159,6 +162,20 @@ QLineEdit *Tfrmcompra::edit(const char *column, QWidget *parent, int width)
     return e;
 }
 
+QWidget *Tfrmcompra::withCaption(QWidget *w, const QString &caption)
+{
+    auto *e = qobject_cast<QLineEdit *>(w);
+    if (e == nullptr || m_edits.value(e->objectName()) != e)
+        return w;
+    const QString column = e->objectName();
+    m_captions.insert(column, caption);
+    if (column == QLatin1String("INTEGRACAO"))
+        ui::makeNumberBox(e, caption, text::NumberRule::quantity(0));
+    else if (isNumberColumn(column))
+        ui::makeNumberBox(e, caption, text::NumberRule::amount(headerDecimals(column)));
+    return w;
+}
+
 QWidget *Tfrmcompra::buildHeader()
 {
     auto *panel = new QWidget(this);
@@ -166,6 +183,7 @@ QWidget *Tfrmcompra::buildHeader()
     grid->setContentsMargins(0, 0, 0, 0);
     int col = 0;
     const auto add = [&](int row, const QString &caption, QWidget *w) {
+        withCaption(w, caption);
         grid->addWidget(new QLabel(caption, panel), row * 2, col);
         grid->addWidget(w, row * 2 + 1, col);
         ++col;
@@ -229,7 +247,7 @@ QWidget *Tfrmcompra::buildHeader()
     grid->addWidget(new QLabel(QStringLiteral("Tipo:"), panel), 4, 3);
     grid->addWidget(m_operacao, 4, 4, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Integração:"), panel), 4, 6);
-    grid->addWidget(edit("INTEGRACAO", panel, 60), 4, 7);
+    grid->addWidget(withCaption(edit("INTEGRACAO", panel, 60), QStringLiteral("Integração:")), 4, 7);
     return panel;
 }
 
@@ -323,7 +341,8 @@ QWidget *Tfrmcompra::buildCarrierPage()
         {"TRANSP_PESOBRUTO", "Peso Bruto:"},
         {"TRANSP_PESOLIQUIDO", "Peso Líquido:"}};
     for (const auto &[column, caption] : fields)
-        form->addRow(QString::fromUtf8(caption), edit(column, page, 300));
+        form->addRow(QString::fromUtf8(caption),
+                     withCaption(edit(column, page, 300), QString::fromUtf8(caption)));
     // The carrier's name offers the carrier register.
     auto *carriers = new QCompleter(NoteRegisters(m_services.modulo.Conexao).carrierNames(), page);
     carriers->setCaseSensitivity(Qt::CaseInsensitive);
@@ -517,13 +536,21 @@ bool Tfrmcompra::payableEdited(int row, int column, const QString &typed)
         return false;
     payables::Payable changed = m_note.payables.at(row);
     bool accepted = true;
+    // A refused cell names its column; the row is shown again as it was.
+    const auto refuse = [&accepted](const kd::Error &error) {
+        dialogs::warning(QStringLiteral("Atenção"), error.text());
+        accepted = false;
+    };
     switch (column) {
-    case 0: {
-        const QDate due = QDate::fromString(typed.trimmed(), QStringLiteral("dd/MM/yyyy"));
-        accepted = due.isValid();
-        changed.due = due;
+    case 0:
+        try {
+            changed.due = text::readDate(typed, QStringLiteral("Vencimento"));
+            if (changed.due.isNull())
+                throw text::DateError(QStringLiteral("Vencimento"), typed);
+        } catch (const kd::Error &error) {
+            refuse(error);
+        }
         break;
-    }
     case 1:
         changed.document = typed.trimmed();
         break;
@@ -534,10 +561,11 @@ bool Tfrmcompra::payableEdited(int row, int column, const QString &typed)
         changed.history = typed.trimmed();
         break;
     case 4:
-        if (const auto value = text::parseFloat(typed))
-            changed.value = text::roundToCents(*value);
-        else
-            accepted = false;
+        try {
+            changed.value = text::readMoney(typed, QStringLiteral("Valor-R$")).toDouble();
+        } catch (const kd::Error &error) {
+            refuse(error);
+        }
         break;
     default:
         accepted = false; // what was paid is the payment's
@@ -597,13 +625,20 @@ bool Tfrmcompra::readField(const QString &name)
         return true;
     const QString typed = e->text().trimmed();
     if (isDateColumn(name)) {
-        const QDate d = QDate::fromString(typed, QStringLiteral("dd/MM/yyyy"));
-        m_note.header.set(name, d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate)));
+        // An impossible date ("31/02") is refused, not blanked.
+        try {
+            const QDate d = text::readDate(typed, m_captions.value(name, name));
+            m_note.header.set(name, d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate)));
+        } catch (const kd::Error &error) {
+            dialogs::warning(QStringLiteral("Atenção"), error.text());
+            focus(name);
+            return false;
+        }
         return true;
     }
     if (isNumberColumn(name)) {
         try {
-            const double v = text::readNumber(typed, name);
+            const double v = ui::boxNumber(e);
             m_note.header.set(name, name == QLatin1String("INTEGRACAO") ? QVariant(int(v))
                                                                         : QVariant(v));
         } catch (const kd::Error &error) {
@@ -871,7 +906,7 @@ void Tfrmcompra::carrierLeft()
 
 void Tfrmcompra::recomputeItems()
 {
-    itemTotals(m_note, text::readNumber(m_edits.value("CONF_DESCONTO")->text(), "CONF_DESCONTO"));
+    itemTotals(m_note, ui::boxNumber(m_edits.value("CONF_DESCONTO")));
     showItems();
     showDisplay();
 }

@@ -221,15 +221,25 @@ void Tfrmcontasreceber_boleto::cellEdited(int row, int column)
             p.prestacao = int(*n);
         break;
     case RcVencimento:
-        if (const QDate d = text::parseDate(typed); d.isValid())
-            p.vencimento = d;
+    case RcValor:
+        // A refused cell names its column and is shown again as the plan holds it.
+        try {
+            if (column == RcValor) {
+                p.valor = text::readMoney(typed, QStringLiteral("VALOR")).toDouble();
+            } else {
+                const QDate d = text::readDate(typed, QStringLiteral("VENCIMENTO"));
+                if (d.isNull())
+                    throw text::DateError(QStringLiteral("VENCIMENTO"), typed);
+                p.vencimento = d;
+            }
+        } catch (const kd::Error &e) {
+            showPlan();
+            dialogs::warning(QStringLiteral("Atenção"), e.text());
+            return;
+        }
         break;
     case RcDocumento:
         p.documento = typed;
-        break;
-    case RcValor:
-        if (const auto v = text::parseFloat(typed))
-            p.valor = text::roundToCents(*v);
         break;
     default:
         return; // "TIPO" stays in the grid only

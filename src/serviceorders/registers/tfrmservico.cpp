@@ -108,9 +108,9 @@ void Tfrmservico::openDataset()
     showGroupName();
 }
 
-double Tfrmservico::typedValue() const
+std::optional<double> Tfrmservico::typedValue() const
 {
-    return text::parseFloat(m_evalor->text()).value_or(0.0);
+    return text::parseFloat(m_evalor->text());
 }
 
 void Tfrmservico::refuse(const QString &text, QWidget *focus)
@@ -225,8 +225,13 @@ bool Tfrmservico::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusOut && isEditing()) {
         if (watched == m_eservico && m_eservico->text().trimmed().isEmpty()) {
             refuse(invalidNameText(), m_eservico);
-        } else if ((watched == m_evalor || watched == m_ecomissao) && typedValue() <= 0.0) {
-            refuse(valueMissingText(), m_evalor);
+        } else if (watched == m_evalor || watched == m_ecomissao) {
+            const std::optional<double> value = typedValue();
+            if (!value && !m_evalor->text().trimmed().isEmpty())
+                refuse(text::NumberError(QStringLiteral("Valor:"), m_evalor->text()).text(),
+                       m_evalor);
+            else if (!value || *value <= 0.0)
+                refuse(valueMissingText(), m_evalor);
         }
     }
     return ui::RegisterWindow::eventFilter(watched, event);

@@ -6,6 +6,8 @@
 
 #include "platform/ui/registerwindow.h"
 
+#include <optional>
+
 class QLabel;
 class QLineEdit;
 
@@ -66,7 +68,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    double typedValue() const;
+    std::optional<double> typedValue() const;
     void showGroupName();
     void refuse(const QString &text, QWidget *focus);
 
