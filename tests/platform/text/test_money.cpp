@@ -105,10 +105,10 @@ TEST(Money, SharesFollowTheWeightsAndSumToTheTotal)
     };
     const Row rows[] = {
         // Rounded shares would give 0.01, 0.01, 0.01 and -0.01.
-        {"four equal of 0.02", 0.02, {1, 1, 1, 1}, {0, 0, 0, 2}},
+        {"four equal of 0.02", 0.02, {1, 1, 1, 1}, {0, 1, 0, 1}},
         {"percentages", 100.00, {20, 40, 40}, {2000, 4000, 4000}},
         {"noise", 57.00, {1}, {5700}},
-        {"thirds of 0.57", 0.57, {33.333, 33.333, 33.334}, {18, 18, 21}},
+        {"thirds of 0.57", 0.57, {33.333, 33.333, 33.334}, {18, 19, 20}},
         {"no weight", 5.00, {0, 0}, {0, 500}},
         {"negative", -1.00, {1, 1, 1}, {-33, -33, -34}},
     };
@@ -116,8 +116,26 @@ TEST(Money, SharesFollowTheWeightsAndSumToTheTotal)
         SCOPED_TRACE(row.name);
         EXPECT_EQ(centsOf(Money::shareByWeight(Money(row.total), row.weights)), row.cents);
     }
+    // A discount of 1,00 over 150 equal items: no share below 0 or above a cent.
+    const QList<Money> items = Money::shareByWeight(Money(1.00), QList<double>(150, 9.90));
+    std::int64_t sum = 0;
+    for (Money m : items) {
+        EXPECT_GE(m.cents(), 0);
+        EXPECT_LE(m.cents(), 1);
+        sum += m.cents();
+    }
+    EXPECT_EQ(sum, 100);
     // As instalments, a share of 0 is refused.
     EXPECT_THROW(Money::split(Money(0.02), QList<double>{20, 40, 40}), SplitRefused);
     EXPECT_EQ(centsOf(Money::split(Money(0.05), QList<double>{20, 40, 40})),
               (QList<std::int64_t>{1, 2, 2}));
+}
+
+TEST(Money, NamedConversions)
+{
+    EXPECT_EQ(Money::fromDouble(2.675).cents(), 268);
+    EXPECT_EQ(Money::fromDecimal4(kd::text::Decimal4::fromUnits(12345)).cents(), 123);
+    EXPECT_EQ(Money::fromDecimal4(kd::text::Decimal4::fromUnits(12350)).cents(), 124);
+    EXPECT_EQ(Money::fromDecimal4(kd::text::Decimal4::fromUnits(-12350)).cents(), -124);
+    EXPECT_EQ(Money::fromCents(1050).toDecimal4(), kd::text::Decimal4::fromUnits(105000));
 }
