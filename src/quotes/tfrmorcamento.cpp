@@ -328,8 +328,7 @@ TfrmOrcamento::TfrmOrcamento(QuoteServices services, ui::RegisterServices &regis
     // A refused box keeps what was typed, to be mended; the quote keeps its figures.
     ui::makeNumberBox(m_desconto1, QStringLiteral("Desconto:"), text::NumberRule::percentage());
     ui::makeNumberBox(m_desconto, QStringLiteral("Desconto:"), text::NumberRule::amount());
-    ui::makeNumberBox(m_acrescimo1, QStringLiteral("Acréscimo:"),
-                      text::NumberRule::percentage());
+    ui::makeNumberBox(m_acrescimo1, QStringLiteral("Acréscimo:"), text::NumberRule::percentage());
     ui::makeNumberBox(m_acrescimo, QStringLiteral("Acréscimo:"), text::NumberRule::amount());
     connect(m_desconto1, &QLineEdit::editingFinished, this, [this] {
         const std::optional<double> percent = typed(m_desconto1);
@@ -940,7 +939,8 @@ void TfrmOrcamento::instalmentEdited(int row, int column)
     // A refused cell is shown again as the quote holds it: nothing of it is saved.
     const auto refuse = [this](const kd::Error &e) {
         dialogs::warning(QStringLiteral("Atenção!"), e.text());
-        QMetaObject::invokeMethod(this, [this] { showInstalments(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { showInstalments(); }, Qt::QueuedConnection);
     };
     switch (column) {
     case PcValor:

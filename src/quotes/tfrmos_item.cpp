@@ -75,8 +75,7 @@ TfrmOS_item::TfrmOS_item(frame::Tfrmmodulo &modulo, QuoteItemHooks hooks, QStrin
     m_desconto2 = edit("rdesconto2", QStringLiteral("Desconto:"));
     m_total = edit("rtotal", QStringLiteral("Valor Total:"), true);
     ui::makeNumberBox(m_qtde, QStringLiteral("Quantidade:"), text::NumberRule::quantity());
-    ui::makeNumberBox(m_unitario, QStringLiteral("Valor Unitário:"),
-                      text::NumberRule::amount(-1));
+    ui::makeNumberBox(m_unitario, QStringLiteral("Valor Unitário:"), text::NumberRule::amount(-1));
     ui::makeNumberBox(m_desconto1, QStringLiteral("Desconto:"), text::NumberRule::percentage());
     ui::makeNumberBox(m_desconto2, QStringLiteral("Desconto:"), text::NumberRule::amount());
     ui::makeNumberBox(m_subtotal, QStringLiteral("Subtotal"));
@@ -143,9 +142,9 @@ std::optional<double> TfrmOS_item::number(QLineEdit *field)
 std::optional<TfrmOS_item::Figures> TfrmOS_item::figures()
 {
     Figures f;
-    for (auto [box, value] : {std::pair{m_qtde, &f.qtde}, std::pair{m_unitario, &f.unitario},
-                              std::pair{m_desconto1, &f.desconto1},
-                              std::pair{m_desconto2, &f.desconto2}}) {
+    for (auto [box, value] :
+         {std::pair{m_qtde, &f.qtde}, std::pair{m_unitario, &f.unitario},
+          std::pair{m_desconto1, &f.desconto1}, std::pair{m_desconto2, &f.desconto2}}) {
         const std::optional<double> typed = number(box);
         if (!typed)
             return std::nullopt;

@@ -347,10 +347,10 @@ TEST_F(PreSaleClosingTest, ATypedDiscountIsReadAloneAndARefusalNamesItsBoxAndSav
             continue;
         }
         ASSERT_EQ(m_outcome, Tfrmprevenda_fechamento::Outcome::Written);
-        EXPECT_EQ(rows(QStringLiteral("select DESCONTO, TOTAL from c000048 where CODIGO = ?"),
-                       {m_code}),
-                  QStringList{QString::number(c.value) + QLatin1Char('|')
-                              + QString::number(2000 - c.value)});
+        EXPECT_EQ(
+            rows(QStringLiteral("select DESCONTO, TOTAL from c000048 where CODIGO = ?"), {m_code}),
+            QStringList{QString::number(c.value) + QLatin1Char('|')
+                        + QString::number(2000 - c.value)});
     }
     EXPECT_EQ(sales(), 4);
 }

@@ -23,13 +23,17 @@ namespace kd::testing {
 struct TypedAmount
 {
     const char *typed;
-    double value;  // what the window reads
-    bool refused;  // refused by the caption, nothing saved
+    double value; // what the window reads
+    bool refused; // refused by the caption, nothing saved
 };
 
 inline constexpr TypedAmount kTypedAmounts[] = {
-    {"1.500,50", 1500.50, false}, {"1500,50", 1500.50, false}, {"1500.50", 1500.50, false},
-    {"10.25", 10.25, false},      {"abc", 0, true},            {"-5", 0, true},
+    {"1.500,50", 1500.50, false},
+    {"1500,50", 1500.50, false},
+    {"1500.50", 1500.50, false},
+    {"10.25", 10.25, false},
+    {"abc", 0, true},
+    {"-5", 0, true},
 };
 
 // The box emptied and the text typed key by key, then Enter when asked, as a user would. A

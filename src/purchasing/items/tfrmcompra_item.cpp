@@ -14,8 +14,8 @@
 #include "platform/error/error.h"
 #include "platform/text/dates.h"
 #include "platform/text/numberformat.h"
-#include "platform/ui/numberboxes.h"
 #include "platform/ui/formregistry.h"
+#include "platform/ui/numberboxes.h"
 #include "purchasing/note/purchasenotewriter.h"
 
 #include <QCheckBox>

@@ -247,7 +247,8 @@ QWidget *Tfrmcompra::buildHeader()
     grid->addWidget(new QLabel(QStringLiteral("Tipo:"), panel), 4, 3);
     grid->addWidget(m_operacao, 4, 4, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Integração:"), panel), 4, 6);
-    grid->addWidget(withCaption(edit("INTEGRACAO", panel, 60), QStringLiteral("Integração:")), 4, 7);
+    grid->addWidget(withCaption(edit("INTEGRACAO", panel, 60), QStringLiteral("Integração:")), 4,
+                    7);
     return panel;
 }
 
@@ -312,7 +313,10 @@ QWidget *Tfrmcompra::buildSpecialPage()
         grid->addWidget(new QLabel(QString::fromUtf8(caption), page), row, 0);
         for (int c = 0; c < 4; ++c) {
             const QByteArray column = QByteArray("ITEM_") + item + "_" + parts[c];
-            grid->addWidget(edit(column.constData(), page), row, c + 1);
+            grid->addWidget(withCaption(edit(column.constData(), page),
+                                        QString::fromUtf8(caption) + QStringLiteral(" - ")
+                                            + captions.at(c)),
+                            row, c + 1);
         }
         ++row;
     }
@@ -628,7 +632,8 @@ bool Tfrmcompra::readField(const QString &name)
         // An impossible date ("31/02") is refused, not blanked.
         try {
             const QDate d = text::readDate(typed, m_captions.value(name, name));
-            m_note.header.set(name, d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate)));
+            m_note.header.set(name,
+                              d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate)));
         } catch (const kd::Error &error) {
             dialogs::warning(QStringLiteral("Atenção"), error.text());
             focus(name);

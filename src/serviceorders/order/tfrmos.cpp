@@ -609,8 +609,8 @@ QWidget *Tfrmos::buildDeslocamento()
                  intEdit(QStringLiteral("ekm_final"), QStringLiteral("KM_FINAL")));
     const auto row = [&](const QString &caption, const char *name, const char *column,
                          bool readOnly = false) {
-        form->addRow(caption, moneyEdit(page, QLatin1String(name), QLatin1String(column),
-                                        caption, readOnly));
+        form->addRow(caption, moneyEdit(page, QLatin1String(name), QLatin1String(column), caption,
+                                        readOnly));
     };
     row(QStringLiteral("Combustível - R$:"), "edesloc_combustivel", "DESLOC_COMBUSTIVEL");
     row(QStringLiteral("Refeições - R$:"), "edesloc_refeicao", "DESLOC_REFEICAO");
@@ -662,8 +662,8 @@ QWidget *Tfrmos::buildTerceiros()
                                                       QStringLiteral("TERCEIRO_CONTATO"), 30));
     const auto row = [&](const QString &caption, const char *name, const char *column,
                          bool readOnly = false) {
-        form->addRow(caption, moneyEdit(page, QLatin1String(name), QLatin1String(column),
-                                        caption, readOnly));
+        form->addRow(caption, moneyEdit(page, QLatin1String(name), QLatin1String(column), caption,
+                                        readOnly));
     };
     row(QStringLiteral("Valor - R$:"), "eterceiro_valor", "TERCEIRO_VALOR");
     row(QStringLiteral("Comissão - R$:"), "eterceiro_comissao", "TERCEIRO_COMISSAO");
