@@ -327,7 +327,7 @@ TEST_F(PreSaleClosingTest, ATypedDiscountIsReadAloneAndARefusalNamesItsBoxAndSav
         SCOPED_TRACE(c.typed);
         const QString code = QStringLiteral("0000%1").arg(++n);
         addPreSale(code, 2000.0);
-        addItem(code + QLatin1Char('1'), code, QStringLiteral("000030"), 1, 2000);
+        addItem(QStringLiteral("0009%1").arg(n), code, QStringLiteral("000030"), 1, 2000);
         close(QString::number(n), [&](Tfrmprevenda_fechamento &w) {
             QLineEdit *discount = w.edit("rdesconto2");
             typeInto(discount, QString::fromLatin1(c.typed), !c.refused);

@@ -313,10 +313,10 @@ QWidget *Tfrmcompra::buildSpecialPage()
         grid->addWidget(new QLabel(QString::fromUtf8(caption), page), row, 0);
         for (int c = 0; c < 4; ++c) {
             const QByteArray column = QByteArray("ITEM_") + item + "_" + parts[c];
-            grid->addWidget(withCaption(edit(column.constData(), page),
-                                        QString::fromUtf8(caption) + QStringLiteral(" - ")
-                                            + captions.at(c)),
-                            row, c + 1);
+            grid->addWidget(
+                withCaption(edit(column.constData(), page),
+                            QString::fromUtf8(caption) + QStringLiteral(" - ") + captions.at(c)),
+                row, c + 1);
         }
         ++row;
     }

@@ -15,7 +15,8 @@ QList<double> discountShares(const QList<double> &bases, double d)
     if (!(discount > text::Money()) || text::Money::fromDouble(sum).isZero() || bases.isEmpty())
         return shares;
     // None negative, and they sum to d.
-    const QList<text::Money> parts = text::Money::shareByWeight(discount, bases);
+    const QList<text::Money> parts = text::Money::shareByWeight(discount, bases,
+                                                                text::Money::Rest::Spread);
     for (qsizetype i = 0; i < parts.size(); ++i)
         shares[i] = parts.at(i).toDouble();
     return shares;

@@ -109,8 +109,8 @@ TEST_F(StandAloneSlip, TheDocumentsAmountIsReadAloneAndARefusalNamesItsBoxAndPri
             m_script.answer(Button::Ok);
         w.imprimir();
         if (c.refused) {
-            EXPECT_TRUE(kd::testing::lastMessageNames(m_script,
-                                                      QStringLiteral("(=) VALOR DO DOCUMENTO")));
+            EXPECT_TRUE(
+                kd::testing::lastMessageNames(m_script, QStringLiteral("(=) VALOR DO DOCUMENTO")));
             EXPECT_FALSE(QFileInfo::exists(porta));
             continue;
         }
@@ -118,8 +118,8 @@ TEST_F(StandAloneSlip, TheDocumentsAmountIsReadAloneAndARefusalNamesItsBoxAndPri
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QList<QByteArray> linhas = f.readAll().split('\n');
         ASSERT_GT(linhas.size(), 2);
-        EXPECT_EQ(linhas[2].mid(5, 10), (c.value > 1000 ? QByteArray("  1.500,50")
-                                                          : QByteArray("     10,25")));
+        EXPECT_EQ(linhas[2].mid(5, 10),
+                  (c.value > 1000 ? QByteArray("  1.500,50") : QByteArray("     10,25")));
     }
 }
 
