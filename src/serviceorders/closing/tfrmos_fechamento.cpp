@@ -237,6 +237,7 @@ void Tfrmos_fechamento::discountValueLeft(const QString &percent, const QString 
 {
     if (!m_boxes.check())
         return;
+    setAmountOf(value, amount(value)); // shown as it was read: "10.25" is 10,25
     const double subtotal = amount(QStringLiteral("rsubtotal"));
     setAmountOf(percent, subtotal == 0.0 ? 0.0 : amount(value) * 100.0 / subtotal);
     recomputeTotal();
