@@ -12,6 +12,7 @@
 #include "platform/ui/formregistry.h"
 #include "platform/ui/numberboxes.h"
 #include "quotes/tfrmos_item.h"
+#include "quotes/typedbox.h"
 #include "receivables/instalmentplan.h"
 #include "sales/counter/tfrm_tb_preco.h"
 
@@ -44,19 +45,6 @@ namespace {
 QString money(double v)
 {
     return text::formatFloat(QStringLiteral("###,###,##0.00"), v);
-}
-
-// The number in the box, or nothing after its refusal (naming the box) was shown.
-std::optional<double> typed(QLineEdit *box)
-{
-    try {
-        return ui::boxNumber(box);
-    } catch (const kd::Error &e) {
-        dialogs::warning(QStringLiteral("Atenção!"), e.text());
-        box->setFocus();
-        box->selectAll();
-        return std::nullopt;
-    }
 }
 
 const char kDefaultObs[]
@@ -331,7 +319,7 @@ TfrmOrcamento::TfrmOrcamento(QuoteServices services, ui::RegisterServices &regis
     ui::makeNumberBox(m_acrescimo1, QStringLiteral("Acréscimo:"), text::NumberRule::percentage());
     ui::makeNumberBox(m_acrescimo, QStringLiteral("Acréscimo:"), text::NumberRule::amount());
     connect(m_desconto1, &QLineEdit::editingFinished, this, [this] {
-        const std::optional<double> percent = typed(m_desconto1);
+        const std::optional<double> percent = typedNumber(m_desconto1);
         if (!percent)
             return;
         setDiscountPercent(m_draft, *percent);
@@ -340,7 +328,7 @@ TfrmOrcamento::TfrmOrcamento(QuoteServices services, ui::RegisterServices &regis
             m_acrescimo1->setFocus();
     });
     connect(m_desconto, &QLineEdit::editingFinished, this, [this] {
-        const std::optional<double> amount = typed(m_desconto);
+        const std::optional<double> amount = typedNumber(m_desconto);
         if (!amount)
             return;
         setDiscountMoney(m_draft, *amount);
@@ -348,7 +336,7 @@ TfrmOrcamento::TfrmOrcamento(QuoteServices services, ui::RegisterServices &regis
         showTotals();
     });
     connect(m_acrescimo1, &QLineEdit::editingFinished, this, [this] {
-        const std::optional<double> percent = typed(m_acrescimo1);
+        const std::optional<double> percent = typedNumber(m_acrescimo1);
         if (!percent)
             return;
         setIncreasePercent(m_draft, *percent);
@@ -357,7 +345,7 @@ TfrmOrcamento::TfrmOrcamento(QuoteServices services, ui::RegisterServices &regis
             m_acrescimo->setFocus();
     });
     connect(m_acrescimo, &QLineEdit::editingFinished, this, [this] {
-        const std::optional<double> amount = typed(m_acrescimo);
+        const std::optional<double> amount = typedNumber(m_acrescimo);
         if (!amount)
             return;
         setIncreaseMoney(m_draft, *amount);
