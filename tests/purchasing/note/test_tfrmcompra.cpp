@@ -326,6 +326,13 @@ TEST_F(NoteWindowTest, TheHeaderFieldsKeepTheirRules)
             EXPECT_FALSE(w.fieldLeft(QString::fromLatin1(r.field)));
             EXPECT_EQ(m_script.calls().last().text, QString::fromUtf8(r.message));
         }
+        // An impossible date is refused by its caption, not blanked.
+        d.type(QStringLiteral("DATA_EMISSAO"), QStringLiteral("31/02/2026"));
+        m_script.answer(Button::Ok);
+        EXPECT_FALSE(w.fieldLeft(QStringLiteral("DATA_EMISSAO")));
+        EXPECT_TRUE(lastMessageNames(m_script, QString::fromUtf8("Emissão:")));
+        d.type(QStringLiteral("DATA_EMISSAO"), QStringLiteral("28/02/2026"));
+        EXPECT_TRUE(w.fieldLeft(QStringLiteral("DATA_EMISSAO")));
         // Withheld ICMS 30 over typed ICMS 150: 20 %, and the total takes the 30.
         d.type(QStringLiteral("CONF_TOTALPRODUTOS"), QStringLiteral("1.000,00"));
         EXPECT_TRUE(w.fieldLeft(QStringLiteral("CONF_TOTALPRODUTOS")));
