@@ -88,7 +88,12 @@ void bindLineEdit(QLineEdit *edit, Dataset &dataset, const QString &field)
             edit->setText(text);
         }
     };
-    auto show = [&dataset, field, pending, setText] {
+    // Set while the edit's own text is written: the field's change it causes is not shown
+    // back, or "2000," would turn into "2000" under the typing.
+    auto writing = std::make_shared<bool>(false);
+    auto show = [&dataset, field, pending, setText, writing] {
+        if (*writing)
+            return;
         *pending = false;
         QString text;
         if (hasRowField(dataset, field)) {
@@ -103,13 +108,17 @@ void bindLineEdit(QLineEdit *edit, Dataset &dataset, const QString &field)
             *pending = true;
     });
     QObject::connect(edit, &QLineEdit::textChanged, &dataset,
-                     [edit, &dataset, field, guard, pending, show](const QString &text) {
+                     [edit, &dataset, field, guard, pending, show, writing](const QString &text) {
                          if (*guard)
                              return;
                          // Typed while focused: kept as typed until the edit is left.
                          if (*pending && edit->hasFocus() && dataset.isEditing())
                              return;
-                         if (!write(dataset, field, [&](Field f) { f.setAsString(text); }))
+                         *writing = true;
+                         const bool written = write(dataset, field,
+                                                    [&](Field f) { f.setAsString(text); });
+                         *writing = false;
+                         if (!written)
                              show();
                      });
     // Leaving the edit, Enter or a save writes what was typed, then shows the value that

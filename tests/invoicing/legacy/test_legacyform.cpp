@@ -369,6 +369,58 @@ TEST_F(LegacyInvoiceTest, ServicesJoinTheTotalAndReferencesTakeTheirOwnCodes)
     EXPECT_EQ(d.references[0].codigo, QStringLiteral("000041"));
 }
 
+// The item editor's typed price and quantity: the one reader, a refusal by the caption and
+// no item taken.
+TEST_F(LegacyInvoiceTest, TheItemEditorReadsTypedNumbersAndRefusesByCaption)
+{
+    auto form = open();
+    enter(*form, QStringLiteral("ecliente"), QStringLiteral("1"));
+    leave(*form, QStringLiteral("ecfop"), QStringLiteral("5102"));
+    struct Case
+    {
+        const char *field;
+        const char *typed;
+        double unitario; // 0: refused with `refusal`
+        const char *refusal;
+    };
+    const Case cases[] = {
+        {"ed_unitario", "1.500,50", 1500.50, nullptr},
+        {"ed_unitario", "1500,50", 1500.50, nullptr},
+        {"ed_unitario", "1500.50", 1500.50, nullptr},
+        {"ed_unitario", "10.25", 10.25, nullptr},
+        {"ed_unitario", "abc", 0,
+         "O valor digitado em \"Unitário\" não é um número válido: \"abc\"!"},
+        {"ed_qtde", "-5", 0, "O valor digitado em \"Qtde.\" não pode ser negativo: \"-5\"!"},
+    };
+    qsizetype taken = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        m_steps.enqueue([this, c](QDialog &dialog) {
+            auto &editor = dynamic_cast<invoicing::TfrmNotaFiscal_Item2 &>(dialog);
+            WindowDriver driver(editor, &m_script);
+            driver.type(QStringLiteral("ed_produto"), QStringLiteral("000040"));
+            editor.produtoEntered();
+            driver.type(QString::fromLatin1(c.field), QString::fromUtf8(c.typed));
+            if (c.refusal)
+                m_script.answer(Button::Ok);
+            EXPECT_EQ(editor.Gravar(), c.refusal == nullptr);
+            return editor.result();
+        });
+        queuePick(1); // the grid cell of the product
+        if (!c.refusal)
+            queueEsc();
+        form->incluirItem();
+        ASSERT_TRUE(m_steps.isEmpty());
+        if (c.refusal) {
+            EXPECT_EQ(m_script.calls().last().text, QString::fromUtf8(c.refusal));
+            EXPECT_EQ(form->draft().items.size(), taken);
+            continue;
+        }
+        ASSERT_EQ(form->draft().items.size(), ++taken);
+        EXPECT_DOUBLE_EQ(form->draft().items.last().unitario, c.unitario);
+    }
+}
+
 // Amounts typed into the form's totals and its count of instalments: the one reader, a
 // refusal by the caption and nothing saved.
 TEST_F(LegacyInvoiceTest, TypedTotalsAreReadByTheOneReaderAndRefusedByCaption)
