@@ -6,10 +6,10 @@
 #include "labelfixture.h"
 #include "platform/db/dataset.h"
 #include "platform/report/report.h"
-#include "platform/textprint/golden.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/modalrunner.h"
 #include "support/devicepeers.h"
+#include "support/golden.h"
 #include "support/rows.h"
 
 #include <QAction>
