@@ -70,4 +70,18 @@ QString readWorkbook(const QString &path)
     return QString::fromUtf8(reader.readAllStandardOutput());
 }
 
+std::optional<double> workbookNumber(const QString &row, const QString &column)
+{
+    const QString prefix = column + QStringLiteral("=N:");
+    for (const QString &cell : row.split(QStringLiteral(" | "))) {
+        if (!cell.startsWith(prefix))
+            continue;
+        bool ok = false;
+        const double value = cell.mid(prefix.size()).section(QLatin1Char(' '), 0, 0).toDouble(&ok);
+        if (ok)
+            return value;
+    }
+    return std::nullopt;
+}
+
 } // namespace kd::testing

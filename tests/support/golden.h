@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // Goldens: what a test produces compared with a file under tests/fixtures. With
 // KARDOMIR_UPDATE_GOLDEN=1 in the environment every golden compared is rewritten from the run
 // instead (and the comparison passes); look at the diff before committing it.
@@ -21,5 +23,7 @@ QString compareWithGolden(const QString &goldenPath, const QByteArray &actual,
 // (a date cell); the format is left out where the cell has the general one. Fails the test
 // when the reader cannot run.
 QString readWorkbook(const QString &path);
+// The number of a column ("N") in a row of readWorkbook; nullopt when the cell holds none.
+std::optional<double> workbookNumber(const QString &row, const QString &column);
 
 } // namespace kd::testing

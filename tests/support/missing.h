@@ -24,26 +24,30 @@ inline bool missingFails()
     return ci && std::strcmp(ci, "true") == 0;
 }
 
+// How the test ends: a skip, or under CI=true a fatal failure.
+inline ::testing::TestPartResult::Type missingResult()
+{
+    return missingFails() ? ::testing::TestPartResult::kFatalFailure
+                          : ::testing::TestPartResult::kSkip;
+}
+
 inline std::string missingText(const QString &what)
 {
-    return what.toStdString();
+    return (missingFails() ? "missing under CI=true: " : "") + what.toStdString();
 }
 inline std::string missingText(const std::string &what)
 {
-    return what;
+    return missingText(QString::fromStdString(what));
 }
 inline std::string missingText(const char *what)
 {
-    return what;
+    return missingText(QString::fromUtf8(what));
 }
 
 } // namespace kd::testing
 
+// As GTEST_SKIP and GTEST_FAIL are made, one statement whichever it is.
 #define KARDOMIR_MISSING(what) \
-    switch (0) \
-    case 0: \
-    default: \
-        if (!::kd::testing::missingFails()) \
-            GTEST_SKIP() << ::kd::testing::missingText(what); \
-        else \
-            GTEST_FAIL() << "missing under CI=true: " << ::kd::testing::missingText(what)
+    return ::testing::internal::AssertHelper(::kd::testing::missingResult(), __FILE__, __LINE__, \
+                                             "") \
+           = ::testing::Message() << ::kd::testing::missingText(what)

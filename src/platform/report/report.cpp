@@ -306,6 +306,10 @@ SpreadsheetCell cellOf(const PageItem &item)
                         ? QDateTime(kDayZero, item.value.toTime())
                         : item.value.toDateTime();
         cell.format = item.format;
+        // A mask that shows the day alone gives the day alone: the cell is what was printed.
+        static const QRegularExpression timeParts(QStringLiteral("[hHnNsS]"));
+        if (!cell.format.isEmpty() && !cell.format.contains(timeParts))
+            cell.date.setTime(QTime(0, 0));
         if (!cell.date.isValid())
             cell.kind = SpreadsheetCell::Text;
     } else if (const QString trimmed = cell.text.trimmed(); amount.match(trimmed).hasMatch()) {
