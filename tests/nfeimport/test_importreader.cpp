@@ -2,6 +2,7 @@
 // matched, barcodes, CFOP and CST, cost, price and margin, duplicates and carrier; refusals
 // of a note already imported and of a broken file; the user's stop.
 #include "importtest.h"
+#include "support/missing.h"
 
 #include "nfe/model/xml/fisnfeutil.h"
 #include "nfeimport/core/importrules.h"
@@ -96,7 +97,7 @@ TEST_F(ImportReaderTest, TheGeneratedBarcodesCheckDigitAgreesWithAnIndependentEa
                   barcode});
     ASSERT_TRUE(python.waitForFinished(30000));
     if (python.exitCode() != 0)
-        GTEST_SKIP() << "python3-stdnum is not installed";
+        KARDOMIR_MISSING("python3-stdnum is not installed");
     EXPECT_EQ(python.readAllStandardOutput().trimmed(), "True");
 }
 
@@ -509,7 +510,7 @@ TEST(ImportFixtures, AreValidAgainstTheProcNFeSchema)
                   schema, importFixture()});
     ASSERT_TRUE(python.waitForFinished(60000));
     if (python.exitCode() != 0 && python.readAllStandardError().contains("No module named"))
-        GTEST_SKIP() << "python3-xmlschema is not installed";
+        KARDOMIR_MISSING("python3-xmlschema is not installed");
     EXPECT_EQ(python.readAllStandardOutput().trimmed(), "valid");
     QProcess xmllint;
     xmllint.start(

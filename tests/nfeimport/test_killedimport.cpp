@@ -4,6 +4,7 @@
 #include "../sales/servercatalogue.h"
 #include "../sales/terminalprocess.h"
 #include "importtest.h"
+#include "support/missing.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ protected:
         QString reason;
         m_database = serverCatalogue(&reason);
         if (!m_database)
-            GTEST_SKIP() << reason.toStdString();
+            KARDOMIR_MISSING(reason);
         for (const char *sql :
              {"insert into C000082 (CODIGO, MODELO, SIGLA, SINTEGRA) values ('01', 'NF-e', "
               "'NFE', '55')",

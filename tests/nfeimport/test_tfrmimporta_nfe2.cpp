@@ -4,6 +4,7 @@
 // and the entries shown when the pump server is gone; the grid's numbers and edits; the
 // manual instalments; the checks and a failure inside the unit of work writing nothing.
 #include "importtest.h"
+#include "support/missing.h"
 
 #include "nfeimport/screens/gridimportwriter.h"
 #include "nfeimport/screens/tfrmimporta_nfe2.h"
@@ -62,7 +63,7 @@ protected:
     {
         ImportTest::SetUp();
         if (!s_server)
-            GTEST_SKIP() << s_reason.toStdString();
+            KARDOMIR_MISSING(s_reason);
         openPump(s_server->createDatabase());
     }
 
