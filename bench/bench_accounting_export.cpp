@@ -9,9 +9,9 @@
 #include "support/rows.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -99,8 +99,9 @@ void insertAccountingYear(kd::db::Connection &c)
 void BM_AccountingExportYear(benchmark::State &state)
 {
     kd::db::Connection &c = s_accountingYear->connection();
-    const QString folder = QStringLiteral(KARDOMIR_BINARY_DIR "/bench-accounting/");
-    QDir().mkpath(folder);
+    // The files go where the bench's temporary files go, and with them.
+    const QTemporaryDir scratch;
+    const QString folder = scratch.path() + QLatin1Char('/');
     qint64 lines = 0;
     for (auto _ : state) {
         kd::exchange::accounting::AccountingExport run(c, QStringLiteral("000001"),

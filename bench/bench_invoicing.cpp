@@ -3,6 +3,7 @@
 // counter under lock, header, 200 items, payment row and receivable). On the embedded
 // database and on the tests' local Firebird server when it runs (scripts/services start).
 // Goals: 300 ms embedded and 600 ms on the server (median and 99th percentile reported).
+#include "benchserver.h"
 #include "frame/codifica.h"
 #include "frame/schema/schemaupdate.h"
 #include "invoicing/entry/nfeentrywriter.h"
@@ -116,6 +117,7 @@ BENCHMARK(BM_NfeSaveOnTheServer)->Unit(benchmark::kMillisecond)->Iterations(50);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    kd::bench::PrivateServer privateServer;
     const auto build = [](kd::db::Connection &c) { kd::schema::updateSchema(c); };
     s_embedded = std::make_unique<kd::testing::TestDatabase>(
         kd::testing::TestDatabase::fromTemplate(QStringLiteral("catalogue"), build));
