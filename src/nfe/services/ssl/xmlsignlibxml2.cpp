@@ -165,11 +165,38 @@ QByteArray montarElementoAssinatura(const QByteArray &uri, const QString &idSign
 
 namespace {
 
+// A document read by the parser of this thread, kept from one document to the next with its
+// dictionary of names.
+xmlDocPtr lerDocumento(const char *xml, qsizetype size, int opcoes = parseOptions)
+{
+    struct Leitor
+    {
+        xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+        ~Leitor() { xmlFreeParserCtxt(ctxt); }
+    };
+    thread_local Leitor leitor;
+    if (!leitor.ctxt)
+        return xmlReadMemory(xml, int(size), nullptr, "UTF-8", opcoes);
+    return xmlCtxtReadMemory(leitor.ctxt, xml, int(size), nullptr, "UTF-8", opcoes);
+}
+
 xmlNodePtr inserirNoDocumento(xmlDocPtr doc, const QByteArray &templ, const QByteArray &docElement)
 {
-    const QByteArray wrapped = "<a>" + templ + "</a>";
-    Doc fragment{
-        xmlReadMemory(wrapped.constData(), int(wrapped.size()), nullptr, "UTF-8", parseOptions)};
+    // The last template of this thread is kept parsed: the notes of a run share one but
+    // for their Id.
+    struct Modelo
+    {
+        QByteArray texto;
+        Doc fragment;
+    };
+    thread_local Modelo modelo;
+    if (modelo.texto != templ || !modelo.fragment.doc) {
+        const QByteArray wrapped = "<a>" + templ + "</a>";
+        xmlFreeDoc(modelo.fragment.doc);
+        modelo.fragment.doc = lerDocumento(wrapped.constData(), wrapped.size());
+        modelo.texto = templ;
+    }
+    const Doc &fragment = modelo.fragment;
     xmlNodePtr root = xmlDocGetRootElement(doc);
     xmlNodePtr target = docElement.isEmpty() ? root : findFrom(root, docElement);
     if (!target)
@@ -550,11 +577,61 @@ const EVP_MD *resumoDe(TSSLDgst digest)
     }
 }
 
+// A file's key signs the digest through a context of this thread kept for it (the key held
+// with it, so that its address names no other): the same work as a bare RSA signature. False
+// when the key does not take it; the caller signs the whole text then.
+bool assinarResumo(EVP_PKEY *chave, const EVP_MD *md, const QByteArray &info, QByteArray &valor)
+{
+    struct Contexto
+    {
+        EVP_PKEY *chave = nullptr;
+        const EVP_MD *md = nullptr;
+        EVP_PKEY_CTX *ctx = nullptr;
+        void trocar(EVP_PKEY *nova, const EVP_MD *novoMd)
+        {
+            EVP_PKEY_CTX_free(ctx);
+            EVP_PKEY_free(chave);
+            chave = nova;
+            md = novoMd;
+            ctx = nullptr;
+            if (!chave)
+                return;
+            EVP_PKEY_up_ref(chave);
+            ctx = EVP_PKEY_CTX_new(chave, nullptr);
+            if (ctx
+                && (EVP_PKEY_sign_init(ctx) != 1
+                    || EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING) != 1
+                    || EVP_PKEY_CTX_set_signature_md(ctx, md) != 1)) {
+                EVP_PKEY_CTX_free(ctx);
+                ctx = nullptr;
+            }
+        }
+        ~Contexto() { trocar(nullptr, nullptr); }
+    };
+    thread_local Contexto contexto;
+    if (contexto.chave != chave || contexto.md != md)
+        contexto.trocar(chave, md);
+    unsigned char resumo[EVP_MAX_MD_SIZE];
+    unsigned int tamanho = 0;
+    size_t tamAssinatura = 0;
+    if (!contexto.ctx
+        || EVP_Digest(info.constData(), size_t(info.size()), resumo, &tamanho, md, nullptr) != 1
+        || EVP_PKEY_sign(contexto.ctx, nullptr, &tamAssinatura, resumo, tamanho) != 1)
+        return false;
+    valor.resize(qsizetype(tamAssinatura));
+    if (EVP_PKEY_sign(contexto.ctx, reinterpret_cast<unsigned char *>(valor.data()),
+                      &tamAssinatura, resumo, tamanho)
+        != 1)
+        return false;
+    valor.resize(qsizetype(tamAssinatura));
+    return true;
+}
+
 // The signer digests the reference and signs SignedInfo itself, with the company's key handle
 // as it is held (a file's key with its precomputed values, a token's through its C_Sign):
 // the reference is canonicalised once from the parsed tree, and no copy of the key is made.
 void assinarComChave(xmlDocPtr doc, xmlNodePtr assinatura, const QByteArray &uri, EVP_PKEY *chave,
-                     TSSLDgst digest)
+                     TSSLDgst digest, bool reutilizavel)
 {
     xmlNodePtr referido = xmlDocGetRootElement(doc);
     if (!uri.isEmpty()) {
@@ -582,23 +659,27 @@ void assinarComChave(xmlDocPtr doc, xmlNodePtr assinatura, const QByteArray &uri
                           .constData());
     // SignedInfo is canonicalised only now, with its digest in.
     const QByteArray info = canonico(doc, signedInfo, nullptr);
-    EVP_MD_CTX *ctx = EVP_MD_CTX_new();
-    size_t tamAssinatura = 0;
     QByteArray valor;
-    bool ok = ctx && !info.isEmpty() && EVP_DigestSignInit(ctx, nullptr, md, nullptr, chave) == 1
-              && EVP_DigestSign(ctx, nullptr, &tamAssinatura,
+    bool ok = !info.isEmpty() && reutilizavel && assinarResumo(chave, md, info, valor);
+    if (!ok && !info.isEmpty()) {
+        EVP_MD_CTX *ctx = EVP_MD_CTX_new();
+        size_t tamAssinatura = 0;
+        ok = ctx && EVP_DigestSignInit(ctx, nullptr, md, nullptr, chave) == 1
+             && EVP_DigestSign(ctx, nullptr, &tamAssinatura,
+                               reinterpret_cast<const unsigned char *>(info.constData()),
+                               size_t(info.size()))
+                    == 1;
+        if (ok) {
+            valor.resize(qsizetype(tamAssinatura));
+            ok = EVP_DigestSign(ctx, reinterpret_cast<unsigned char *>(valor.data()),
+                                &tamAssinatura,
                                 reinterpret_cast<const unsigned char *>(info.constData()),
                                 size_t(info.size()))
-                     == 1;
-    if (ok) {
-        valor.resize(qsizetype(tamAssinatura));
-        ok = EVP_DigestSign(ctx, reinterpret_cast<unsigned char *>(valor.data()), &tamAssinatura,
-                            reinterpret_cast<const unsigned char *>(info.constData()),
-                            size_t(info.size()))
-             == 1;
-        valor.resize(qsizetype(tamAssinatura));
+                 == 1;
+            valor.resize(qsizetype(tamAssinatura));
+        }
+        EVP_MD_CTX_free(ctx);
     }
-    EVP_MD_CTX_free(ctx);
     if (!ok)
         raiseXmlSign(QStringLiteral("Erro ao assinar o documento"));
     xmlNodeSetContent(signatureValue, BAD_CAST valor.toBase64().constData());
@@ -832,23 +913,6 @@ Conferencia conferir(xmlDocPtr doc, xmlNodePtr assinatura, ChavePublica &chave)
     return ok ? Conferencia::Confere : Conferencia::AssinaturaDiverge;
 }
 
-// A document only read, by the parser of this thread kept from one check to the next (with
-// its dictionary of names).
-xmlDocPtr lerSoParaLeitura(const QByteArray &xml)
-{
-    struct Leitor
-    {
-        xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
-        ~Leitor() { xmlFreeParserCtxt(ctxt); }
-    };
-    thread_local Leitor leitor;
-    const int opcoes = parseOptions | XML_PARSE_COMPACT;
-    if (!leitor.ctxt)
-        return xmlReadMemory(xml.constData(), int(xml.size()), nullptr, "UTF-8", opcoes);
-    return xmlCtxtReadMemory(leitor.ctxt, xml.constData(), int(xml.size()), nullptr, "UTF-8",
-                             opcoes);
-}
-
 class TDFeSSLXmlSignLibXml2 : public TDFeSSLXmlSignClass
 {
 public:
@@ -869,7 +933,7 @@ public:
         const QByteArray doc_ = localName(docElement);
         const QByteArray inf = localName(infElement);
         const QByteArray uri = uriReferencia(xml, doc_, idAttr);
-        Doc doc{xmlReadMemory(xml.constData(), int(xml.size()), nullptr, "UTF-8", parseOptions)};
+        Doc doc{lerDocumento(xml.constData(), xml.size())};
         if (!doc.doc)
             raiseXmlSign(QStringLiteral("Erro: Falha ao interpretar o XML \"xmlParseDoc\""));
         xmlNodePtr root = xmlDocGetRootElement(doc.doc);
@@ -891,7 +955,9 @@ public:
         EVP_PKEY *chave = m_owner.SSLCryptClass().chavePrivada();
         if (!chave)
             throw EFisDFeExceptionNoPrivateKey("Certificado sem chave privada");
-        assinarComChave(doc.doc, signature, uri, chave, m_owner.SSLDgst);
+        // A token's key is not held past its use: its session goes with the certificate.
+        assinarComChave(doc.doc, signature, uri, chave, m_owner.SSLDgst,
+                        m_owner.DadosCertificado().Tipo != tpcA3);
         return concluir(doc.doc, signature);
     }
 
@@ -951,7 +1017,8 @@ public:
         } unload{m_owner};
         const QByteArray inf = localName(infElement);
         // Only read: small texts may live in their nodes.
-        Doc doc{lerSoParaLeitura(conteudoXML)};
+        Doc doc{lerDocumento(conteudoXML.constData(), conteudoXML.size(),
+                             parseOptions | XML_PARSE_COMPACT)};
         if (!doc.doc) {
             msgErro = QStringLiteral("Erro: Falha ao interpretar o XML \"xmlParseDoc\"");
             return false;
