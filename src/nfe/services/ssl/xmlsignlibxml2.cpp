@@ -687,28 +687,32 @@ void assinarComChave(xmlDocPtr doc, xmlNodePtr assinatura, const QByteArray &uri
 
 // What is accepted of an outside signature: references inside this document, and only the
 // transforms, digests and signature methods a fiscal document uses (no XSLT, no XPath).
+// The digest a method's URI names, among the three a fiscal document may use; null for any
+// other.
+const EVP_MD *resumoDaUri(const xmlChar *algoritmo, const char *const (&uris)[3])
+{
+    const EVP_MD *const resumos[3] = {EVP_sha1(), EVP_sha256(), EVP_sha512()};
+    for (int i = 0; i < 3; ++i) {
+        if (xmlStrEqual(algoritmo, BAD_CAST uris[i]))
+            return resumos[i];
+    }
+    return nullptr;
+}
+
 const EVP_MD *resumoDoAlgoritmo(const xmlChar *algoritmo)
 {
-    const auto is = [algoritmo](const char *uri) { return xmlStrEqual(algoritmo, BAD_CAST uri); };
-    if (is("http://www.w3.org/2000/09/xmldsig#sha1"))
-        return EVP_sha1();
-    if (is("http://www.w3.org/2001/04/xmlenc#sha256"))
-        return EVP_sha256();
-    if (is("http://www.w3.org/2001/04/xmlenc#sha512"))
-        return EVP_sha512();
-    return nullptr;
+    static const char *const kUris[3] = {"http://www.w3.org/2000/09/xmldsig#sha1",
+                                         "http://www.w3.org/2001/04/xmlenc#sha256",
+                                         "http://www.w3.org/2001/04/xmlenc#sha512"};
+    return resumoDaUri(algoritmo, kUris);
 }
 
 const EVP_MD *resumoDaAssinatura(const xmlChar *algoritmo)
 {
-    const auto is = [algoritmo](const char *uri) { return xmlStrEqual(algoritmo, BAD_CAST uri); };
-    if (is("http://www.w3.org/2000/09/xmldsig#rsa-sha1"))
-        return EVP_sha1();
-    if (is("http://www.w3.org/2001/04/xmldsig-more#rsa-sha256"))
-        return EVP_sha256();
-    if (is("http://www.w3.org/2001/04/xmldsig-more#rsa-sha512"))
-        return EVP_sha512();
-    return nullptr;
+    static const char *const kUris[3] = {"http://www.w3.org/2000/09/xmldsig#rsa-sha1",
+                                         "http://www.w3.org/2001/04/xmldsig-more#rsa-sha256",
+                                         "http://www.w3.org/2001/04/xmldsig-more#rsa-sha512"};
+    return resumoDaUri(algoritmo, kUris);
 }
 
 // A canonicalisation method by its name.
