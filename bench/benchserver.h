@@ -17,7 +17,7 @@ class PrivateServer
 {
 public:
     PrivateServer()
-        : m_folder(QDir::tempPath() + QStringLiteral("/kardomir-bench-services.XXXXXX"))
+        : m_folder(QDir::tempPath() + QStringLiteral("/kfb.XXXXXX"))
     {
         if (!m_folder.isValid()) {
             std::fprintf(stderr, "no scratch folder for the server\n");
