@@ -119,6 +119,7 @@ public:
     QByteArray ComandoCopias(int NumCopias) override;
     QByteArray ComandoImprimir() override;
     QByteArray ComandoAvancarEtiqueta(int aAvancoEtq) override;
+    QByteArray ComandosFinalizarEtiqueta(int NumCopias, int aAvancoEtq) override;
     QByteArray ComandoImprimirTexto(TFisETQOrientacao aOrientacao, const QByteArray &aFonte,
                                     int aMultHorizontal, int aMultVertical, int aVertical,
                                     int aHorizontal, const QByteArray &aTexto, int aSubFonte,
