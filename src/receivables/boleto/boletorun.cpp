@@ -219,7 +219,8 @@ void BoletoModelRun::visualizar(const QString &nomeDocumento)
     impressora.FastReportFile = m_opcoes.pastas.report;
     impressora.setDirLogo(m_opcoes.pastas.imagens);
     impressora.MostrarSetup = false;
-    impressora.MostrarProgresso = false;
+    // A long run shows its progress and may be cancelled there (the printer's default).
+    impressora.MostrarProgresso = true;
     impressora.Filtro = kd::boleto::TFisBoletoFCFiltro::fiNenhum;
     impressora.MostrarPreview = true;
     impressora.TituloPreview = nomeDocumento;
