@@ -151,12 +151,17 @@ bool Tfrm_rel_posto::btn_ImprimirClick(bool excel)
         return false;
     }
     if (excel) {
-        const QString target = dialogs::saveFile(QStringLiteral("Exportar para Excel"),
-                                                 QString::fromUtf8(chosen.name)
-                                                     + QStringLiteral(".xls"),
-                                                 QStringLiteral("Planilha (*.xls *.xlsx)"));
+        QString target = dialogs::saveFile(QStringLiteral("Exportar para Excel"),
+                                           QString::fromUtf8(chosen.name)
+                                               + QStringLiteral(".xlsx"),
+                                           QStringLiteral("Pasta de trabalho do Excel (*.xlsx)"));
         if (target.isEmpty())
             return false;
+        // Always a real workbook (the engine writes .xlsx through libxlsxwriter).
+        if (target.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive))
+            target += u'x';
+        else if (!target.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
+            target += QStringLiteral(".xlsx");
         if (!printout.exportSpreadsheet(target)) {
             dialogs::error(QStringLiteral("Erro"), printout.errorString());
             return false;

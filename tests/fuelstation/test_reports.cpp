@@ -11,8 +11,10 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 
 #include <algorithm>
 #include <map>
@@ -138,14 +140,27 @@ TEST_F(ReportsTest, ListsAndTheClosingsOfOneDayMatchTheirPages)
     }
     EXPECT_TRUE(shown[0].contains(QStringLiteral("PERÍODO: 05/03/2024 a 05/03/2024")));
 
-    // The spreadsheet is the report engine's own export of the same pages.
-    const QString target = artifactFolder() + QStringLiteral("/fechamentos.xls");
+    // The spreadsheet is the report engine's own export of the same pages, a real .xlsx
+    // workbook whatever ending the name was typed with.
+    const QString typed = artifactFolder() + QStringLiteral("/fechamentos.xls");
+    const QString target = typed + QStringLiteral("x");
+    QFile::remove(typed);
     QFile::remove(target);
-    m_script.answerText(target);
+    m_script.answerText(typed);
     ASSERT_TRUE(w->btn_ImprimirClick(true));
-    QFile sheet(target);
-    ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
-    const QString content = QString::fromUtf8(sheet.readAll());
+    EXPECT_FALSE(QFileInfo::exists(typed));
+    QProcess reader;
+    // Debian's own interpreter, which holds python3-openpyxl.
+    reader.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, openpyxl\n"
+                                 "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                 "for row in ws.iter_rows(values_only=True):\n"
+                                 "    print(' | '.join(str(v) for v in row if v is not None))\n"),
+                  target});
+    ASSERT_TRUE(reader.waitForFinished(60000));
+    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    const QString content = QString::fromUtf8(reader.readAllStandardOutput());
     EXPECT_TRUE(content.contains(QStringLiteral("Relatório de Fechamentos")));
     EXPECT_TRUE(content.contains(QStringLiteral("JOAO")));
     EXPECT_FALSE(content.contains(QStringLiteral("ANA")));
