@@ -169,6 +169,20 @@ TEST_F(SintegraWorkTablesTest, CasesOfTheExitAndEntryFills)
              EXPECT_DOUBLE_EQ(items[1]["VALOR_ICMS"].toDouble(), 2.4);
              EXPECT_EQ(items[1]["CFOP"].toString(), "1102");
          }},
+        {"an entry note's exempt and other ICMS reach its document row",
+         [](kd::db::Connection &c) {
+             purchase("0000000006").insert(c);
+             purchaseItem("0000000006", "001", "1102", 100)
+                 .set("ICMS_ISENTO", 40.0)
+                 .set("ICMS_OUTRAS", 15.0)
+                 .insert(c);
+         },
+         [](SintegraWorkTablesTest &t) {
+             const auto docs = t.rows("SINTEGRA_ENTRADA", "CODIGO");
+             ASSERT_EQ(docs.size(), 1);
+             EXPECT_DOUBLE_EQ(docs[0]["VALOR_ICMS_ISENTAS"].toDouble(), 40);
+             EXPECT_DOUBLE_EQ(docs[0]["VALOR_ICMS_OUTRAS"].toDouble(), 15);
+         }},
         {"CFOP 1556 takes no ICMS whatever its CST, and keeps its rate",
          [](kd::db::Connection &c) {
              purchase("0000000003").insert(c);
