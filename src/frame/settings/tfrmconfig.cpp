@@ -1180,6 +1180,7 @@ QWidget *Tfrmconfig::buildIntegracoes()
         auto *pick = new QPushButton(QStringLiteral("..."));
         pick->setObjectName(QStringLiteral("b") + QString::fromLatin1(name).mid(1));
         pick->setAutoDefault(false);
+        pick->setMaximumWidth(40);
         connect(pick, &QPushButton::clicked, this, [e] {
             const QString chosen = dialogs::chooseFolder(QStringLiteral("Pasta"), e->text());
             if (!chosen.isEmpty())

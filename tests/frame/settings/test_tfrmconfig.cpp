@@ -265,7 +265,7 @@ TEST_F(TfrmconfigTest, PicturesOfThePagesWhenAsked)
         GTEST_SKIP() << "KARDOMIR_SCREENSHOTS not set";
     m_window->show();
     auto *pages = child<QTabWidget>("pgconfig");
-    for (int i : {0, 1, 4, 5}) {
+    for (int i : {0, 1, 4, 5, 11}) {
         pages->setCurrentIndex(i);
         QApplication::processEvents();
         const QString name = QStringLiteral("%1/tfrmconfig-%2.png").arg(folder).arg(i);
