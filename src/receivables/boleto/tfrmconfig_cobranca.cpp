@@ -128,6 +128,8 @@ Tfrmconfig_cobranca::Tfrmconfig_cobranca(ui::RegisterServices &services, frame::
     account->addWidget(m_buscaConta);
     auto *accountBox = new QWidget;
     accountBox->setLayout(account);
+    accountBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_buscaConta->setMaximumWidth(40);
     addTop(2, QStringLiteral("Conta:"), accountBox);
     m_contaDig = edit(QStringLiteral("econtadig"), QStringLiteral("CODCONTADIG"), 20);
     addTop(3, QStringLiteral("Dígito:"), m_contaDig);
@@ -185,6 +187,8 @@ Tfrmconfig_cobranca::Tfrmconfig_cobranca(ui::RegisterServices &services, frame::
         logo->addWidget(pick);
         auto *logoBox = new QWidget;
         logoBox->setLayout(logo);
+        logoBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        pick->setMaximumWidth(40);
         addRow(boleto, 0, QStringLiteral("Logomarca:"), logoBox);
     }
     auto *layout = new QComboBox;
@@ -225,6 +229,7 @@ Tfrmconfig_cobranca::Tfrmconfig_cobranca(ui::RegisterServices &services, frame::
         auto *pick = new QPushButton(QStringLiteral("..."));
         pick->setObjectName(QStringLiteral("b") + suffix + QStringLiteral("_local"));
         pick->setAutoDefault(false);
+        pick->setMaximumWidth(40);
         connect(pick, &QPushButton::clicked, this, [this, folder, prefix] {
             const QString chosen = dialogs::chooseFolder(QStringLiteral("Pasta"), folder->text());
             if (chosen.isEmpty() || !dataset().isEditing())
@@ -259,6 +264,7 @@ Tfrmconfig_cobranca::Tfrmconfig_cobranca(ui::RegisterServices &services, frame::
                        3, 1, 1, 2);
     fileSettings(4, QStringLiteral("Utiliza Retorno"), QStringLiteral("RETORNO"),
                  QStringLiteral("retorno"));
+    remessa->setRowStretch(7, 1);
 
     QGridLayout *instrucoes = page(QStringLiteral("Instruções"));
     for (int i = 1; i <= 3; ++i) {

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTabWidget>
 
 using kd::dialogs::Button;
 using kd::receivables::boleto::Tfrmconfig_cobranca;
@@ -182,6 +183,16 @@ TEST_F(BillingAccountForm, TheStatementKindAndTheReturnFileSettingsAreStored)
     EXPECT_EQ(stored("RETORNO_LOCAL", code), QStringLiteral("/srv/retorno"));
     EXPECT_EQ(stored("RETORNO_LAYOUT", code), QStringLiteral("CNAB400"));
 
+    // Pictures of the form's pages, for a person to look at, when asked.
+    if (const QString folder = qEnvironmentVariable("KARDOMIR_SCREENSHOTS"); !folder.isEmpty()) {
+        window->show();
+        auto *pages = window->findChild<QTabWidget *>(QStringLiteral("pgpaginas"));
+        for (int i = 0; i < pages->count(); ++i) {
+            pages->setCurrentIndex(i);
+            QApplication::processEvents();
+            window->grab().save(QStringLiteral("%1/configcobranca-%2.png").arg(folder).arg(i));
+        }
+    }
     window->dataset().first(); // the seeded account has no statement kind
     EXPECT_FALSE(personalizado->isChecked());
     window->dataset().locate(QStringLiteral("CODIGO"), code);
