@@ -79,20 +79,6 @@ QByteArray TFisETQZplII::ComandoAvancarEtiqueta(int aAvancoEtq)
     return aAvancoEtq > 0 ? QByteArray("^PH") : QByteArray();
 }
 
-QByteArray TFisETQZplII::ComandosFinalizarEtiqueta(int NumCopias, int aAvancoEtq)
-{
-    // ^PH is a format command: after ^XZ a printer ignores it, so it goes before.
-    if (NumCopias <= 0)
-        NumCopias = 1;
-    if (aAvancoEtq <= 0)
-        aAvancoEtq = fAvanco;
-    QByteArray b;
-    juntar(b, ComandoCopias(NumCopias));
-    juntar(b, ComandoAvancarEtiqueta(aAvancoEtq));
-    juntar(b, ComandoImprimir());
-    return b;
-}
-
 QByteArray TFisETQZplII::ComandoImprimirTexto(TFisETQOrientacao aOrientacao,
                                               const QByteArray &aFonte, int aMultHorizontal,
                                               int aMultVertical, int aVertical, int aHorizontal,

@@ -23,6 +23,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <array>
+
 namespace kd::receivables::boleto {
 
 namespace {
@@ -72,6 +74,19 @@ const char *const kPosicoes[][3] = {
     {"SACADO", "LIN_CEDENTE", "COL_CEDENTE"},
     {"ENDER. SACADO", "LIN_CEDENTEENDER", "COL_CEDENTEENDER"},
 };
+
+// Three radios side by side, named prefix1 to prefix3.
+QHBoxLayout *radios(QRadioButton *(&out)[3], const QString &prefix,
+                    const std::array<QString, 3> &captions)
+{
+    auto *row = new QHBoxLayout;
+    for (int i = 0; i < 3; ++i) {
+        out[i] = new QRadioButton(captions[i]);
+        out[i]->setObjectName(prefix + QString::number(i + 1));
+        row->addWidget(out[i]);
+    }
+    return row;
+}
 
 bool isIntegerText(const QString &text)
 {
@@ -142,14 +157,10 @@ Tfrmconfig_cobranca::Tfrmconfig_cobranca(ui::RegisterServices &services, frame::
     addTop(6, QStringLiteral("CNPJ:"), m_cnpj);
     addTop(7, QStringLiteral("Convênio:"),
            edit(QStringLiteral("econvenio"), QStringLiteral("CONVENIO"), 20));
-    auto *kinds = new QHBoxLayout;
-    const QString kindCaptions[3] = {QStringLiteral("Normal"),
-                                     QStringLiteral("Formulário Pré-impresso"),
-                                     QStringLiteral("Layout Bancário")};
+    auto *kinds = radios(m_kinds, QStringLiteral("rtipo"),
+                         {QStringLiteral("Normal"), QStringLiteral("Formulário Pré-impresso"),
+                          QStringLiteral("Layout Bancário")});
     for (int i = 0; i < 3; ++i) {
-        m_kinds[i] = new QRadioButton(kindCaptions[i]);
-        m_kinds[i]->setObjectName(QStringLiteral("rtipo%1").arg(i + 1));
-        kinds->addWidget(m_kinds[i]);
         connect(m_kinds[i], &QRadioButton::toggled, this, [this, i](bool on) {
             if (!on)
                 return;
@@ -276,14 +287,11 @@ Tfrmconfig_cobranca::Tfrmconfig_cobranca(ui::RegisterServices &services, frame::
     }
 
     QGridLayout *demonstrativo = page(QStringLiteral("Demonstrativo"));
-    auto *statementKinds = new QHBoxLayout;
-    const QString statementCaptions[3] = {QStringLiteral("Resumo Venda"),
-                                          QStringLiteral("Igual Instruções"),
-                                          QStringLiteral("Personalizado")};
+    auto *statementKinds = radios(m_statementKinds, QStringLiteral("rdemonstrativo"),
+                                  {QStringLiteral("Resumo Venda"),
+                                   QStringLiteral("Igual Instruções"),
+                                   QStringLiteral("Personalizado")});
     for (int i = 0; i < 3; ++i) {
-        m_statementKinds[i] = new QRadioButton(statementCaptions[i]);
-        m_statementKinds[i]->setObjectName(QStringLiteral("rdemonstrativo%1").arg(i + 1));
-        statementKinds->addWidget(m_statementKinds[i]);
         connect(m_statementKinds[i], &QRadioButton::toggled, this, [this, i](bool on) {
             if (on && dataset().isEditing())
                 dataset().field(QStringLiteral("DEMONSTRATIVO_TIPO")).setAsInt(i + 1);
