@@ -2,6 +2,7 @@
 
 #include "frame/datamodule.h"
 #include "frame/settings/ftpsettings.h"
+#include "frame/settings/integrationsettings.h"
 #include "frame/settings/mailpassword.h"
 #include "frame/settings/productfile.h"
 #include "frame/settings/settingsapply.h"
@@ -13,6 +14,7 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/os/registry.h"
 #include "platform/ui/databinding.h"
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/formregistry.h"
@@ -172,6 +174,7 @@ void Tfrmconfig::buildPages()
         {QStringLiteral("Estoque"), buildEstoque()},
         {QStringLiteral("Cor/Logo"), buildCorLogo()},
         {QStringLiteral("FTP"), buildFtp()},
+        {QStringLiteral("Integrações"), buildIntegracoes()},
         {QStringLiteral("Imposto"), buildImposto()},
         {QStringLiteral("Importar/Exportar"), buildImportarExportar()},
     };
@@ -925,6 +928,7 @@ void Tfrmconfig::prepare()
     fillFromRow();
     m_pages->setCurrentIndex(0);
     readFtp();
+    readIntegracoes();
     config.edit();
     // The row's own texts reach the bound controls again now that it is editable.
     for (auto it = m_accountLabels.constBegin(); it != m_accountLabels.constEnd(); ++it)
@@ -1000,6 +1004,7 @@ bool Tfrmconfig::commitRow()
     refreshSettingsGlobals(m_modulo);
     storeMailPassword(m_mailPassword->text());
     writeFtp();
+    writeIntegracoes();
     return true;
 }
 
@@ -1160,6 +1165,56 @@ void Tfrmconfig::showAccount(const QString &column)
         }
     }
     label->setText(text);
+}
+
+QWidget *Tfrmconfig::buildIntegracoes()
+{
+    auto *layout = form();
+    m_portalHost = new QLineEdit;
+    m_portalHost->setObjectName(QStringLiteral("eportal_nfse"));
+    m_portalHost->setPlaceholderText(IntegrationSettings::defaultPortalHost());
+    layout->addRow(QStringLiteral("Portal da NFS-e (endereço):"), m_portalHost);
+    const auto folder = [this, layout](const QString &caption, const char *name) {
+        auto *e = new QLineEdit;
+        e->setObjectName(QString::fromLatin1(name));
+        auto *pick = new QPushButton(QStringLiteral("..."));
+        pick->setObjectName(QStringLiteral("b") + QString::fromLatin1(name).mid(1));
+        pick->setAutoDefault(false);
+        pick->setMaximumWidth(40);
+        connect(pick, &QPushButton::clicked, this, [e] {
+            const QString chosen = dialogs::chooseFolder(QStringLiteral("Pasta"), e->text());
+            if (!chosen.isEmpty())
+                e->setText(chosen);
+        });
+        layout->addRow(caption, row({e, pick}));
+        return e;
+    };
+    m_tarvelmoFolder = folder(QStringLiteral("Transferência - pasta das tabelas:"),
+                              "epasta_tarvelmo");
+    m_gradesFolder = folder(QStringLiteral("Transferência - pasta das grades:"), "epasta_grades");
+    return column({group(QStringLiteral("Endereços e pastas desta estação"), layout)});
+}
+
+void Tfrmconfig::readIntegracoes()
+{
+    const IntegrationSettings s = IntegrationSettings::load(os::Registry());
+    m_portalHost->setText(s.nfsePortalHost);
+    m_tarvelmoFolder->setText(s.tarvelmoFolder);
+    m_gradesFolder->setText(s.gradesFolder);
+}
+
+bool Tfrmconfig::writeIntegracoes()
+{
+    IntegrationSettings s;
+    s.nfsePortalHost = m_portalHost->text();
+    s.tarvelmoFolder = m_tarvelmoFolder->text();
+    s.gradesFolder = m_gradesFolder->text();
+    os::Registry registry;
+    if (s.save(registry))
+        return true;
+    dialogs::error(QStringLiteral("Erro"),
+                   QStringLiteral("Não foi possível gravar as configurações de integração."));
+    return false;
 }
 
 void Tfrmconfig::readFtp()

@@ -1,6 +1,7 @@
 #include "receivables/boleto/boletorun.h"
 
 #include "boleto/print/tfisboletofcfr.h"
+#include "boleto/titulo.h"
 #include "platform/db/query.h"
 #include "platform/db/retry.h"
 #include "platform/dialogs/dialogs.h"
@@ -91,7 +92,8 @@ void BoletoModelRun::montar(TFisBoleto &boleto, const QList<TituloReceber> &titu
         t.Sacado.NomeSacado = r.nome;
         t.Sacado.CNPJCPF = semPontuacao(r.cpf);
         // Kind from the document: 11 digits a person, 14 a company.
-        t.Sacado.Pessoa = kd::boleto::TFisPessoa::pOutras;
+        t.Sacado.Pessoa = kd::boleto::pessoaEfetiva(kd::boleto::TFisPessoa::pOutras,
+                                                    t.Sacado.CNPJCPF);
         t.Sacado.Logradouro = r.endereco;
         t.Sacado.Numero = r.numero;
         t.Sacado.Bairro = r.bairro;
@@ -217,7 +219,8 @@ void BoletoModelRun::visualizar(const QString &nomeDocumento)
     impressora.FastReportFile = m_opcoes.pastas.report;
     impressora.setDirLogo(m_opcoes.pastas.imagens);
     impressora.MostrarSetup = false;
-    impressora.MostrarProgresso = false;
+    // A long run shows its progress and may be cancelled there (the printer's default).
+    impressora.MostrarProgresso = true;
     impressora.Filtro = kd::boleto::TFisBoletoFCFiltro::fiNenhum;
     impressora.MostrarPreview = true;
     impressora.TituloPreview = nomeDocumento;

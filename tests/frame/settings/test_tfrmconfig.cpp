@@ -1,7 +1,10 @@
 #include "settingsfixture.h"
 
+#include "frame/settings/integrationsettings.h"
 #include "frame/settings/tfrmconfig.h"
 #include "platform/db/dataset.h"
+#include "platform/os/paths.h"
+#include "platform/os/registry.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -262,7 +265,7 @@ TEST_F(TfrmconfigTest, PicturesOfThePagesWhenAsked)
         GTEST_SKIP() << "KARDOMIR_SCREENSHOTS not set";
     m_window->show();
     auto *pages = child<QTabWidget>("pgconfig");
-    for (int i : {0, 1, 4, 5}) {
+    for (int i : {0, 1, 4, 5, 11}) {
         pages->setCurrentIndex(i);
         QApplication::processEvents();
         const QString name = QStringLiteral("%1/tfrmconfig-%2.png").arg(folder).arg(i);
@@ -272,3 +275,29 @@ TEST_F(TfrmconfigTest, PicturesOfThePagesWhenAsked)
 }
 
 } // namespace
+
+TEST_F(TfrmconfigTest, TheIntegrationPageShowsTheDefaultsAndStoresWhatIsTyped)
+{
+    Tfrmconfig window(*m_modulo);
+    window.setFtpPath(path(QStringLiteral("ini/FTPConfig.ini")));
+    window.prepare();
+    auto *portal = window.findChild<QLineEdit *>(QStringLiteral("eportal_nfse"));
+    auto *tarvelmo = window.findChild<QLineEdit *>(QStringLiteral("epasta_tarvelmo"));
+    auto *grades = window.findChild<QLineEdit *>(QStringLiteral("epasta_grades"));
+    ASSERT_NE(portal, nullptr);
+    ASSERT_NE(tarvelmo, nullptr);
+    ASSERT_NE(grades, nullptr);
+    EXPECT_EQ(portal->text(), QStringLiteral("notacarioca.rio.gov.br"));
+    EXPECT_EQ(tarvelmo->text(), kd::os::baseFolder() + QStringLiteral("Tarvelmo"));
+    EXPECT_EQ(grades->text(), tarvelmo->text());
+
+    portal->setText(QStringLiteral("nfse.example.gov.br"));
+    tarvelmo->setText(QStringLiteral("/srv/legado"));
+    grades->setText(QStringLiteral("/srv/legado/grades"));
+    ASSERT_TRUE(window.aplicar());
+    const auto stored = kd::frame::IntegrationSettings::load(kd::os::Registry());
+    EXPECT_EQ(stored.nfsePortalHost, QStringLiteral("nfse.example.gov.br"));
+    EXPECT_EQ(stored.tarvelmoFolder, QStringLiteral("/srv/legado"));
+    EXPECT_EQ(stored.gradesFolder, QStringLiteral("/srv/legado/grades"));
+    window.cancelar();
+}

@@ -56,6 +56,22 @@ protected:
 
 } // namespace
 
+TEST_F(SlipModelRun, APayerWithACnpjIsWrittenAsACompany)
+{
+    sql(QStringLiteral("UPDATE C000007 SET CPF = '11.222.333/0001-81' WHERE CODIGO = '000102'"));
+    boletoDaListagem();
+    const QString remessa = programa + QStringLiteral("/remessa/E070001.REM");
+    guardar(remessa, QStringLiteral("E070001-cnpj.REM"));
+    const QStringList titulos = detalhes(linhasRemessa(remessa));
+    ASSERT_EQ(titulos.size(), 5);
+    for (int n = 0; n < 5; ++n) {
+        // Bradesco 219-220: "01" CPF, "02" CNPJ; the document after it.
+        EXPECT_EQ(campo(titulos[n], 219, 220), n % 2 ? QStringLiteral("02") : QStringLiteral("01"));
+        EXPECT_EQ(campo(titulos[n], 221, 234),
+                  n % 2 ? QStringLiteral("11222333000181") : QStringLiteral("00012345678909"));
+    }
+}
+
 TEST_F(SlipModelRun, WholeListNumbersEachReceivableWithItsOwnPayerSlipAndRemittance)
 {
     boletoDaListagem();
