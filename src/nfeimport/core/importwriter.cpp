@@ -207,6 +207,13 @@ void ImportWriter::writeCatalogue(const ImportDocument &doc, const purchasing::P
                        "NOTAFISCAL = ?, CODFORNECEDOR = ?, DATA_ULTIMACOMPRA = ?, "
                        "CLASSIFICACAO_FISCAL = coalesce(nullif(CLASSIFICACAO_FISCAL, ''), ?) "
                        "where CODIGO = ?"));
+    QSqlQuery previous = db::prepare(
+        m_connection,
+        QStringLiteral("select PRECOCUSTO, PRECOVENDA from C000025 where CODIGO = ?"));
+    QSqlQuery recordPrevious = db::prepare(
+        m_connection, QStringLiteral("update C000088 set PRECOCUSTO_ANTERIOR = "
+                                     "coalesce(PRECOCUSTO_ANTERIOR, ?), PRECOVENDA_ANTERIOR = "
+                                     "coalesce(PRECOVENDA_ANTERIOR, ?) where CODIGO = ?"));
     QSqlQuery priceRecord = db::prepare(
         m_connection,
         QStringLiteral("select first 1 CODIGO from C000026 where CODPRODUTO = ? order by CODIGO"));
@@ -258,6 +265,15 @@ void ImportWriter::writeCatalogue(const ImportDocument &doc, const purchasing::P
         const double cost = item.number(QStringLiteral("PRECOCUSTO"));
         const double price = item.number(QStringLiteral("PRECOVENDA"));
         const double margin = item.number(QStringLiteral("PMARGEM"));
+        if (!item.attachments.value(kNewProduct).toBool()) {
+            // What the product had before the note (the item's own step may have kept its
+            // cost already), so that deleting the note can give it back.
+            db::bindAndExec(previous, {codproduto});
+            if (previous.next())
+                db::bindAndExec(recordPrevious,
+                                {previous.value(0), previous.value(1), item.codigo()});
+            previous.finish();
+        }
         db::bindAndExec(product, {text::Arredondar(3, cost), text::Arredondar(3, qtde * fracao),
                                   text::Arredondar(3, price), margin, text::Arredondar(2, fracao),
                                   note.numero(), supplier, today.startOfDay(),
@@ -295,6 +311,8 @@ void ImportWriter::writeCatalogue(const ImportDocument &doc, const purchasing::P
         if (withPisCofins) {
             values.insert(QStringLiteral("CP_PPIS"), item.number(QStringLiteral("PIS")));
             values.insert(QStringLiteral("CP_PCOFINS"), item.number(QStringLiteral("COFINS")));
+            values.insert(QStringLiteral("VD_PPIS"), m_branchRates.pis);
+            values.insert(QStringLiteral("VD_PCOFINS"), m_branchRates.cofins);
         }
         QStringList columns = values.keys();
         QVariantList params;

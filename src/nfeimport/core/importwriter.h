@@ -16,6 +16,13 @@ public:
 
     ImportWriter(db::Connection &connection, CodeSource codes);
     void setStepHook(purchasing::PurchaseNoteWriter::StepHook hook) { m_hook = std::move(hook); }
+    // The current branch's PIS and COFINS rates, the sale rates of the price records of
+    // products with PIS/COFINS.
+    struct BranchRates
+    {
+        double pis = 0, cofins = 0;
+    };
+    void setBranchRates(const BranchRates &rates) { m_branchRates = rates; }
 
     // No c000082 row of sintegra "55".
     static bool model55Missing(db::Connection &connection);
@@ -39,6 +46,7 @@ private:
     db::Connection &m_connection;
     CodeSource m_codes;
     purchasing::PurchaseNoteWriter::StepHook m_hook;
+    BranchRates m_branchRates;
 };
 
 } // namespace kd::nfeimport
