@@ -93,6 +93,8 @@ public:
 
     ImportReader(db::Connection &connection, CodeSource codes);
     void setSupplierLog(SupplierLog log) { m_supplierLog = std::move(log); }
+    // Called while a new supplier's row is written and not yet committed.
+    void setSupplierHook(std::function<void()> hook) { m_supplierHook = std::move(hook); }
 
     // Reads the file. ImportRefused for an invalid XML ("XML inválido! Verifique. " + the
     // reason) and for a note already imported; ImportCancelled when Progress says stop.
@@ -115,6 +117,7 @@ private:
     db::Connection &m_connection;
     CodeSource m_codes;
     SupplierLog m_supplierLog;
+    std::function<void()> m_supplierHook;
 };
 
 // The SQL condition "CNPJ holds these digits" (one bound parameter), whatever the marks.
