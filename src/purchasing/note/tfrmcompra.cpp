@@ -2,6 +2,7 @@
 
 #include "frame/codehelpers.h"
 #include "frame/datamodule.h"
+#include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/error/error.h"
 #include "platform/text/dates.h"
@@ -247,7 +248,8 @@ QWidget *Tfrmcompra::buildHeader()
     grid->addWidget(new QLabel(QStringLiteral("Tipo:"), panel), 4, 3);
     grid->addWidget(m_operacao, 4, 4, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Integração:"), panel), 4, 6);
-    grid->addWidget(withCaption(edit("INTEGRACAO", panel, 60), QStringLiteral("Integração:")), 4, 7);
+    grid->addWidget(withCaption(edit("INTEGRACAO", panel, 60), QStringLiteral("Integração:")), 4,
+                    7);
     return panel;
 }
 
@@ -511,6 +513,24 @@ void Tfrmcompra::showDisplay()
     m_rtproduto->setText(money(m_note.rtproduto));
 }
 
+// The item's own description (an imported item keeps the supplier's), else the product's
+// name, read once per product.
+QString Tfrmcompra::productName(const PurchaseItem &item)
+{
+    const QString own = item.text(QStringLiteral("PRODUTO")).trimmed();
+    if (!own.isEmpty())
+        return own;
+    const QString code = item.text(QStringLiteral("CODPRODUTO"));
+    auto it = m_productNames.constFind(code);
+    if (it == m_productNames.constEnd())
+        it = m_productNames.insert(
+            code,
+            db::scalar(m_services.modulo.Conexao,
+                       QStringLiteral("select PRODUTO from C000025 where CODIGO = ?"), {code})
+                .toString());
+    return *it;
+}
+
 void Tfrmcompra::showItems()
 {
     m_items->setRowCount(int(m_note.items.size()));
@@ -518,7 +538,7 @@ void Tfrmcompra::showItems()
         const PurchaseItem &item = m_note.items.at(r);
         const QStringList cells{item.text(QStringLiteral("ITEM")),
                                 item.text(QStringLiteral("CODPRODUTO")),
-                                item.text(QStringLiteral("PRODUTO")),
+                                productName(item),
                                 text::formatFloat(QStringLiteral("0.000"), item.number("QTDE")),
                                 money(item.number(QStringLiteral("UNITARIO"))),
                                 money(item.number(QStringLiteral("TOTAL")))};
@@ -628,7 +648,8 @@ bool Tfrmcompra::readField(const QString &name)
         // An impossible date ("31/02") is refused, not blanked.
         try {
             const QDate d = text::readDate(typed, m_captions.value(name, name));
-            m_note.header.set(name, d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate)));
+            m_note.header.set(name,
+                              d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate)));
         } catch (const kd::Error &error) {
             dialogs::warning(QStringLiteral("Atenção"), error.text());
             focus(name);
@@ -911,6 +932,12 @@ void Tfrmcompra::recomputeItems()
     showDisplay();
 }
 
+void Tfrmcompra::itemsChanged()
+{
+    recomputeItems();
+    selectItem(int(m_note.items.size()) - 1);
+}
+
 void Tfrmcompra::selectItem(int row)
 {
     m_items->setCurrentCell(row, 0);
@@ -1006,11 +1033,13 @@ void Tfrmcompra::bexcluirClick()
 {
     if (m_itemRow < 0 || m_itemRow >= m_note.items.size())
         return;
+    // A box that holds no number is refused (and named) before anything is asked.
+    if (!readAll())
+        return;
     if (dialogs::question(QStringLiteral("Atenção"),
                           QStringLiteral("Confirma a exclusão do item?"))
         != Button::Yes)
         return;
-    readAll();
     m_note.removeItem(m_note.items.at(m_itemRow).codigo());
     recomputeItems();
 }
