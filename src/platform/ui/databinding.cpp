@@ -79,13 +79,19 @@ void bindLineEdit(QLineEdit *edit, Dataset &dataset, const QString &field)
     // Text the user is typing into the focused edit and has not left yet: a number is only
     // whole once it is left ("1.500," is not yet "1.500,50"), so it is written then.
     auto pending = std::make_shared<bool>(false);
+    // Set while the edit's own text is written to the field: the field's change is not shown
+    // back into the edit, or a half-typed number would be rewritten under the keys ("2," shown
+    // as "2", then "5" typed after it: 25).
+    Guard writing = std::make_shared<bool>(false);
     auto setText = [edit, guard](const QString &text) {
         if (edit->text() != text) {
             GuardScope scope(guard);
             edit->setText(text);
         }
     };
-    auto show = [&dataset, field, pending, setText] {
+    auto show = [&dataset, field, pending, setText, writing] {
+        if (*writing)
+            return;
         *pending = false;
         QString text;
         if (hasRowField(dataset, field)) {
@@ -100,13 +106,19 @@ void bindLineEdit(QLineEdit *edit, Dataset &dataset, const QString &field)
             *pending = true;
     });
     QObject::connect(edit, &QLineEdit::textChanged, &dataset,
-                     [edit, &dataset, field, guard, pending, show](const QString &text) {
+                     [edit, &dataset, field, guard, pending, writing, show](const QString &text) {
                          if (*guard)
                              return;
                          // Typed while focused: kept as typed until the edit is left.
                          if (*pending && edit->hasFocus() && dataset.isEditing())
                              return;
-                         if (!write(dataset, field, [&](Field f) { f.setAsString(text); }))
+                         bool written = false;
+                         {
+                             GuardScope scope(writing);
+                             written = write(dataset, field,
+                                             [&](Field f) { f.setAsString(text); });
+                         }
+                         if (!written)
                              show();
                      });
     // Leaving the edit, Enter or a save writes what was typed, then shows the value that
