@@ -8,8 +8,8 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
-#include "platform/ui/numberboxes.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/numberboxes.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -11,8 +11,8 @@
 #include "platform/text/numberformat.h"
 #include "platform/textprint/printjob.h"
 #include "platform/ui/focuscolor.h"
-#include "platform/ui/numberboxes.h"
 #include "platform/ui/formregistry.h"
+#include "platform/ui/numberboxes.h"
 #include "presale/presaletradebills.h"
 #include "receivables/documents/tfrmduplicata_impressao.h"
 #include "receivables/instalmentplan.h"
@@ -202,11 +202,14 @@ QLineEdit *Tfrmprevenda_fechamento::edit(const char *field) const
 
 double Tfrmprevenda_fechamento::value(const char *field) const
 {
-    // The typed boxes are checked before anything is computed from them; the views hold
-    // what setValue wrote.
+    // The typed boxes are checked before anything is computed from them (a refusal is shown
+    // there); the views hold what setValue wrote.
     const QLineEdit *e = edit(field);
-    const std::optional<double> v = e ? text::parseFloat(e->text()) : std::nullopt;
-    return v ? text::roundToCents(*v) : 0.0;
+    try {
+        return e ? m_boxes.money(e).toDouble() : 0.0;
+    } catch (const kd::Error &) {
+        return 0.0;
+    }
 }
 
 void Tfrmprevenda_fechamento::setValue(const char *field, double amount)

@@ -8,11 +8,11 @@
 // after the commit; a printer failure never undoes the sale. The sale code taken when the
 // window opens is given back when nothing was written.
 
+#include "platform/ui/numberboxes.h"
 #include "presale/presaleclosing.h"
 #include "sales/closing/closingparts.h"
 #include "sales/closing/closingservices.h"
 #include "salesdocs/printing/salecontext.h"
-#include "platform/ui/numberboxes.h"
 
 #include <QDialog>
 

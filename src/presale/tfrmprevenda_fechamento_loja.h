@@ -7,9 +7,9 @@
 // of work. The invoices print after the commit (a failed print is offered again, never
 // written again), then the trade bills.
 
+#include "platform/ui/numberboxes.h"
 #include "presale/shopinvoice.h"
 #include "presale/tfrmprevenda_fechamento.h"
-#include "platform/ui/numberboxes.h"
 
 #include <QDialog>
 

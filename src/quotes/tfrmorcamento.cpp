@@ -12,6 +12,7 @@
 #include "platform/ui/formregistry.h"
 #include "platform/ui/numberboxes.h"
 #include "quotes/tfrmos_item.h"
+#include "quotes/typedbox.h"
 #include "receivables/instalmentplan.h"
 #include "sales/counter/tfrm_tb_preco.h"
 
@@ -44,19 +45,6 @@ namespace {
 QString money(double v)
 {
     return text::formatFloat(QStringLiteral("###,###,##0.00"), v);
-}
-
-// The number in the box, or nothing after its refusal (naming the box) was shown.
-std::optional<double> typed(QLineEdit *box)
-{
-    try {
-        return ui::boxNumber(box);
-    } catch (const kd::Error &e) {
-        dialogs::warning(QStringLiteral("Atenção!"), e.text());
-        box->setFocus();
-        box->selectAll();
-        return std::nullopt;
-    }
 }
 
 const char kDefaultObs[]
@@ -328,11 +316,10 @@ TfrmOrcamento::TfrmOrcamento(QuoteServices services, ui::RegisterServices &regis
     // A refused box keeps what was typed, to be mended; the quote keeps its figures.
     ui::makeNumberBox(m_desconto1, QStringLiteral("Desconto:"), text::NumberRule::percentage());
     ui::makeNumberBox(m_desconto, QStringLiteral("Desconto:"), text::NumberRule::amount());
-    ui::makeNumberBox(m_acrescimo1, QStringLiteral("Acréscimo:"),
-                      text::NumberRule::percentage());
+    ui::makeNumberBox(m_acrescimo1, QStringLiteral("Acréscimo:"), text::NumberRule::percentage());
     ui::makeNumberBox(m_acrescimo, QStringLiteral("Acréscimo:"), text::NumberRule::amount());
     connect(m_desconto1, &QLineEdit::editingFinished, this, [this] {
-        const std::optional<double> percent = typed(m_desconto1);
+        const std::optional<double> percent = typedNumber(m_desconto1);
         if (!percent)
             return;
         setDiscountPercent(m_draft, *percent);
@@ -341,7 +328,7 @@ TfrmOrcamento::TfrmOrcamento(QuoteServices services, ui::RegisterServices &regis
             m_acrescimo1->setFocus();
     });
     connect(m_desconto, &QLineEdit::editingFinished, this, [this] {
-        const std::optional<double> amount = typed(m_desconto);
+        const std::optional<double> amount = typedNumber(m_desconto);
         if (!amount)
             return;
         setDiscountMoney(m_draft, *amount);
@@ -349,7 +336,7 @@ TfrmOrcamento::TfrmOrcamento(QuoteServices services, ui::RegisterServices &regis
         showTotals();
     });
     connect(m_acrescimo1, &QLineEdit::editingFinished, this, [this] {
-        const std::optional<double> percent = typed(m_acrescimo1);
+        const std::optional<double> percent = typedNumber(m_acrescimo1);
         if (!percent)
             return;
         setIncreasePercent(m_draft, *percent);
@@ -358,7 +345,7 @@ TfrmOrcamento::TfrmOrcamento(QuoteServices services, ui::RegisterServices &regis
             m_acrescimo->setFocus();
     });
     connect(m_acrescimo, &QLineEdit::editingFinished, this, [this] {
-        const std::optional<double> amount = typed(m_acrescimo);
+        const std::optional<double> amount = typedNumber(m_acrescimo);
         if (!amount)
             return;
         setIncreaseMoney(m_draft, *amount);
@@ -940,7 +927,8 @@ void TfrmOrcamento::instalmentEdited(int row, int column)
     // A refused cell is shown again as the quote holds it: nothing of it is saved.
     const auto refuse = [this](const kd::Error &e) {
         dialogs::warning(QStringLiteral("Atenção!"), e.text());
-        QMetaObject::invokeMethod(this, [this] { showInstalments(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { showInstalments(); }, Qt::QueuedConnection);
     };
     switch (column) {
     case PcValor:

@@ -1,4 +1,5 @@
 #include "quotes/tfrmos_item.h"
+#include "quotes/typedbox.h"
 
 #include "frame/datamodule.h"
 #include "platform/dialogs/dialogs.h"
@@ -75,8 +76,7 @@ TfrmOS_item::TfrmOS_item(frame::Tfrmmodulo &modulo, QuoteItemHooks hooks, QStrin
     m_desconto2 = edit("rdesconto2", QStringLiteral("Desconto:"));
     m_total = edit("rtotal", QStringLiteral("Valor Total:"), true);
     ui::makeNumberBox(m_qtde, QStringLiteral("Quantidade:"), text::NumberRule::quantity());
-    ui::makeNumberBox(m_unitario, QStringLiteral("Valor Unitário:"),
-                      text::NumberRule::amount(-1));
+    ui::makeNumberBox(m_unitario, QStringLiteral("Valor Unitário:"), text::NumberRule::amount(-1));
     ui::makeNumberBox(m_desconto1, QStringLiteral("Desconto:"), text::NumberRule::percentage());
     ui::makeNumberBox(m_desconto2, QStringLiteral("Desconto:"), text::NumberRule::amount());
     ui::makeNumberBox(m_subtotal, QStringLiteral("Subtotal"));
@@ -105,7 +105,7 @@ TfrmOS_item::TfrmOS_item(frame::Tfrmmodulo &modulo, QuoteItemHooks hooks, QStrin
 
     connect(m_produto, &QLineEdit::returnPressed, this, &TfrmOS_item::findProduct);
     connect(m_qtde, &QLineEdit::returnPressed, this, [this] {
-        const std::optional<double> quantity = number(m_qtde);
+        const std::optional<double> quantity = typedNumber(m_qtde);
         if (quantity && QuoteItemEntry::quantityValid(*quantity) && quantityLeft())
             m_unitario->isEnabled() ? m_unitario->setFocus() : m_desconto1->setFocus();
         else
@@ -128,25 +128,13 @@ TfrmOS_item::TfrmOS_item(frame::Tfrmmodulo &modulo, QuoteItemHooks hooks, QStrin
     clearFields();
 }
 
-std::optional<double> TfrmOS_item::number(QLineEdit *field)
-{
-    try {
-        return ui::boxNumber(field);
-    } catch (const kd::Error &e) {
-        dialogs::warning(QStringLiteral("Atenção"), e.text());
-        field->setFocus();
-        field->selectAll();
-        return std::nullopt;
-    }
-}
-
 std::optional<TfrmOS_item::Figures> TfrmOS_item::figures()
 {
     Figures f;
-    for (auto [box, value] : {std::pair{m_qtde, &f.qtde}, std::pair{m_unitario, &f.unitario},
-                              std::pair{m_desconto1, &f.desconto1},
-                              std::pair{m_desconto2, &f.desconto2}}) {
-        const std::optional<double> typed = number(box);
+    for (auto [box, value] :
+         {std::pair{m_qtde, &f.qtde}, std::pair{m_unitario, &f.unitario},
+          std::pair{m_desconto1, &f.desconto1}, std::pair{m_desconto2, &f.desconto2}}) {
+        const std::optional<double> typed = typedNumber(box);
         if (!typed)
             return std::nullopt;
         *value = *typed;
@@ -224,7 +212,7 @@ void TfrmOS_item::recompute()
 
 bool TfrmOS_item::quantityLeft()
 {
-    const std::optional<double> quantity = number(m_qtde);
+    const std::optional<double> quantity = typedNumber(m_qtde);
     if (!quantity)
         return false;
     if (m_entry.hasProduct() && !m_entry.checkQuantity(*quantity)) {
@@ -242,8 +230,8 @@ void TfrmOS_item::priceLeft()
 
 void TfrmOS_item::discountPercentLeft()
 {
-    const std::optional<double> percent = number(m_desconto1);
-    const std::optional<double> subtotal = number(m_subtotal);
+    const std::optional<double> percent = typedNumber(m_desconto1);
+    const std::optional<double> subtotal = typedNumber(m_subtotal);
     if (!percent || !subtotal)
         return;
     if (*percent != 0)
@@ -253,8 +241,8 @@ void TfrmOS_item::discountPercentLeft()
 
 void TfrmOS_item::discountMoneyLeft()
 {
-    const std::optional<double> discount = number(m_desconto2);
-    const std::optional<double> subtotal = number(m_subtotal);
+    const std::optional<double> discount = typedNumber(m_desconto2);
+    const std::optional<double> subtotal = typedNumber(m_subtotal);
     if (!discount || !subtotal)
         return;
     if (*subtotal != 0)

@@ -56,8 +56,6 @@ public:
     QuoteItemEntry &entry() { return m_entry; }
 
 private:
-    // The number in the box, or nothing after its refusal (naming the box) was shown.
-    std::optional<double> number(QLineEdit *field);
     struct Figures
     {
         double qtde = 0;

@@ -327,7 +327,7 @@ TEST_F(PreSaleClosingTest, ATypedDiscountIsReadAloneAndARefusalNamesItsBoxAndSav
         SCOPED_TRACE(c.typed);
         const QString code = QStringLiteral("0000%1").arg(++n);
         addPreSale(code, 2000.0);
-        addItem(code + QLatin1Char('1'), code, QStringLiteral("000030"), 1, 2000);
+        addItem(QStringLiteral("0009%1").arg(n), code, QStringLiteral("000030"), 1, 2000);
         close(QString::number(n), [&](Tfrmprevenda_fechamento &w) {
             QLineEdit *discount = w.edit("rdesconto2");
             typeInto(discount, QString::fromLatin1(c.typed), !c.refused);
@@ -347,10 +347,10 @@ TEST_F(PreSaleClosingTest, ATypedDiscountIsReadAloneAndARefusalNamesItsBoxAndSav
             continue;
         }
         ASSERT_EQ(m_outcome, Tfrmprevenda_fechamento::Outcome::Written);
-        EXPECT_EQ(rows(QStringLiteral("select DESCONTO, TOTAL from c000048 where CODIGO = ?"),
-                       {m_code}),
-                  QStringList{QString::number(c.value) + QLatin1Char('|')
-                              + QString::number(2000 - c.value)});
+        EXPECT_EQ(
+            rows(QStringLiteral("select DESCONTO, TOTAL from c000048 where CODIGO = ?"), {m_code}),
+            QStringList{QString::number(c.value) + QLatin1Char('|')
+                        + QString::number(2000 - c.value)});
     }
     EXPECT_EQ(sales(), 4);
 }

@@ -23,25 +23,30 @@ namespace kd::testing {
 struct TypedAmount
 {
     const char *typed;
-    double value;  // what the window reads
-    bool refused;  // refused by the caption, nothing saved
+    double value; // what the window reads
+    bool refused; // refused by the caption, nothing saved
 };
 
 inline constexpr TypedAmount kTypedAmounts[] = {
-    {"1.500,50", 1500.50, false}, {"1500,50", 1500.50, false}, {"1500.50", 1500.50, false},
-    {"10.25", 10.25, false},      {"abc", 0, true},            {"-5", 0, true},
+    {"1.500,50", 1500.50, false},
+    {"1500,50", 1500.50, false},
+    {"1500.50", 1500.50, false},
+    {"10.25", 10.25, false},
+    {"abc", 0, true},
+    {"-5", 0, true},
 };
 
-// The box emptied and the text typed key by key, then Enter when asked, as a user would. A
-// box sends nothing for a text that is no number: the window refuses it when it reads the box.
-inline void typeInto(QLineEdit *box, const QString &text, bool enter = true)
+// The box emptied and the text typed key by key, then the box left when asked, as a user
+// would. Leaving a box sends editingFinished only for a text the box accepts as a number (as
+// Qt does on focus-out): for anything else the window refuses the box when it reads it.
+inline void typeInto(QLineEdit *box, const QString &text, bool leave = true)
 {
     ASSERT_NE(box, nullptr);
     box->clear();
     QTest::keyClicks(box, text);
     EXPECT_EQ(box->text(), text) << "the box did not take what was typed";
-    if (enter)
-        QTest::keyClick(box, Qt::Key_Return);
+    if (leave && box->hasAcceptableInput())
+        emit box->editingFinished();
 }
 
 // Whether the script's last message names the caption (a refusal says which box it was).

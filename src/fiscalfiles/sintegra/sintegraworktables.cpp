@@ -148,18 +148,24 @@ void companyColumns(WorkRow &doc, const SintegraCompany &company)
 void sumColumns(WorkRow &doc, const Group &g)
 {
     const auto &s = g.sums;
-    doc[QStringLiteral("VALOR_MERCADORIAS")] = text::roundToCents(s.value(QStringLiteral("SUBTOTAL")));
+    doc[QStringLiteral("VALOR_MERCADORIAS")] = text::roundToCents(
+        s.value(QStringLiteral("SUBTOTAL")));
     doc[QStringLiteral("BASE_ICMS")] = text::roundToCents(s.value(QStringLiteral("BASE_ICMS")));
-    doc[QStringLiteral("BASE_SUBSTITUICAO")] = text::roundToCents(s.value(QStringLiteral("BASE_ICMS_SUBST")));
+    doc[QStringLiteral("BASE_SUBSTITUICAO")] = text::roundToCents(
+        s.value(QStringLiteral("BASE_ICMS_SUBST")));
     doc[QStringLiteral("VALOR_SUBSTITUICAO")] = text::roundToCents(
         s.value(QStringLiteral("REDUCAO_BASE_ICMS")));
-    doc[QStringLiteral("VALOR_ICMS_ISENTAS")] = text::roundToCents(s.value(QStringLiteral("ISENTAS_ICMS")));
+    doc[QStringLiteral("VALOR_ICMS_ISENTAS")] = text::roundToCents(
+        s.value(QStringLiteral("ISENTAS_ICMS")));
     doc[QStringLiteral("ALIQUOTA_IPI")] = 0.0;
     doc[QStringLiteral("BASE_IPI")] = text::roundToCents(s.value(QStringLiteral("BASE_IPI")));
-    doc[QStringLiteral("VALOR_IPI_CREDITADO")] = text::roundToCents(s.value(QStringLiteral("VALOR_IPI")));
+    doc[QStringLiteral("VALOR_IPI_CREDITADO")] = text::roundToCents(
+        s.value(QStringLiteral("VALOR_IPI")));
     doc[QStringLiteral("VALOR_IPI_CREDITADO50")] = 0.0;
-    doc[QStringLiteral("VALOR_IPI_ISENTAS")] = text::roundToCents(s.value(QStringLiteral("ISENTAS_IPI")));
-    doc[QStringLiteral("VALOR_IPI_OUTRAS")] = text::roundToCents(s.value(QStringLiteral("OUTRAS_IPI")));
+    doc[QStringLiteral("VALOR_IPI_ISENTAS")] = text::roundToCents(
+        s.value(QStringLiteral("ISENTAS_IPI")));
+    doc[QStringLiteral("VALOR_IPI_OUTRAS")] = text::roundToCents(
+        s.value(QStringLiteral("OUTRAS_IPI")));
     doc[QStringLiteral("ALIQUOTA_ICMS")] = g.rate;
     doc[QStringLiteral("CFOP")] = g.cfop;
     doc[QStringLiteral("CODIGO")] = g.codnota;
@@ -387,8 +393,9 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
                         }
                         reported = true;
                     } else if (k.amount > 0) {
-                        share = n + 1 == invoice.size() ? text::roundToCents(k.amount - given)
-                                                        : text::roundToCents(p.total * k.amount / itemBase);
+                        share = n + 1 == invoice.size()
+                                    ? text::roundToCents(k.amount - given)
+                                    : text::roundToCents(p.total * k.amount / itemBase);
                         given += share;
                     }
                     p.row[column] = share;
@@ -582,8 +589,10 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
             } else {
                 // The invoice's accessory amounts enter each row by its items' shares.
                 d[QStringLiteral("VALOR_CONTABIL")] = text::roundToCents(totalGeral + accessories);
-                d[QStringLiteral("DESCONTO")] = text::roundToCents(s.value(QStringLiteral("VALOR_DESCONTO")));
-                d[QStringLiteral("VALOR_ICMS_CREDITADO")] = text::roundToCents(base * g.rate / 100);
+                d[QStringLiteral("DESCONTO")] = text::roundToCents(
+                    s.value(QStringLiteral("VALOR_DESCONTO")));
+                d[QStringLiteral("VALOR_ICMS_CREDITADO")] = text::roundToCents(base * g.rate
+                                                                               / 100);
                 d[QStringLiteral("VALOR_FRETE")] = text::roundToCents(
                     positive(s.value(QStringLiteral("FRETE"))));
                 d[QStringLiteral("VALOR_SEGURO")] = text::roundToCents(
@@ -805,8 +814,9 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildEntry()
             r[QStringLiteral("FRETE")] = text::roundToCents(frete);
             r[QStringLiteral("SEGURO")] = text::roundToCents(seguro);
             r[QStringLiteral("OUTRAS_DESPESAS")] = text::roundToCents(outras);
-            r[QStringLiteral("TOTAL")] = text::roundToCents(total + frete + seguro + outras + subValor
-                                               + (ipiValor > 0 ? ipiValor : 0) - desconto);
+            r[QStringLiteral("TOTAL")] = text::roundToCents(
+                total + frete + seguro + outras + subValor + (ipiValor > 0 ? ipiValor : 0)
+                - desconto);
             items.append(std::move(r));
             if (m_services.processEvents)
                 m_services.processEvents();
@@ -900,8 +910,10 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildEntry()
         contabil -= s.value(QStringLiteral("VALOR_DESCONTO"));
         d[QStringLiteral("VALOR_CONTABIL")] = text::roundToCents(contabil);
         d[QStringLiteral("VALOR_ICMS_CREDITADO")] = text::roundToCents(credited);
-        d[QStringLiteral("DESCONTO")] = text::roundToCents(s.value(QStringLiteral("VALOR_DESCONTO")));
-        d[QStringLiteral("VALOR_ICMS_OUTRAS")] = text::roundToCents(s.value(QStringLiteral("OUTRAS_ICMS")));
+        d[QStringLiteral("DESCONTO")] = text::roundToCents(
+            s.value(QStringLiteral("VALOR_DESCONTO")));
+        d[QStringLiteral("VALOR_ICMS_OUTRAS")] = text::roundToCents(
+            s.value(QStringLiteral("OUTRAS_ICMS")));
 
         const std::string document = cnpjCliente.toStdString();
         if (!validators::ValidarCNPJ(document).empty() && !m_library.Verifica_CNPJ(cnpj)

@@ -64,28 +64,15 @@ QList<Money> Money::split(Money total, const QList<double> &weights)
     const int count = static_cast<int>(weights.size());
     if (count < 1 || total.m_cents < count)
         throw SplitRefused(total, count);
-    double sum = 0;
-    for (double w : weights)
-        sum += w;
-    // Instalments: each floored, the rest on the last, as the equal split does.
-    QList<Money> parts;
-    std::int64_t given = 0;
-    for (int i = 0; i + 1 < count; ++i) {
-        const std::int64_t share = sum > 0 ? floorCents(static_cast<double>(total.m_cents)
-                                                        * weights.at(i) / sum)
-                                           : 0;
-        if (share < 1)
+    QList<Money> parts = shareByWeight(total, weights);
+    for (Money part : parts) {
+        if (part.m_cents < 1)
             throw SplitRefused(total, count);
-        given += share;
-        parts << fromCents(share);
     }
-    if (total.m_cents - given < 1)
-        throw SplitRefused(total, count);
-    parts << fromCents(total.m_cents - given);
     return parts;
 }
 
-QList<Money> Money::shareByWeight(Money total, const QList<double> &weights)
+QList<Money> Money::shareByWeight(Money total, const QList<double> &weights, Rest rest)
 {
     QList<Money> parts;
     if (weights.isEmpty())
@@ -95,17 +82,18 @@ QList<Money> Money::shareByWeight(Money total, const QList<double> &weights)
         sum += w;
     const bool negative = total.m_cents < 0;
     const std::int64_t all = negative ? -total.m_cents : total.m_cents;
-    // Each share is what the weights so far earn, floored, less what was given before: the
-    // cents left over by the floors go out one at a time along the list instead of heaping
-    // on the last (1,00 over 150 equal items: shares of 0,00 and 0,01).
     std::int64_t given = 0;
     double weightSoFar = 0;
     for (qsizetype i = 0; i + 1 < weights.size(); ++i) {
-        weightSoFar += weights.at(i);
-        const std::int64_t upTo = sum > 0 ? std::min(all, floorCents(static_cast<double>(all)
-                                                                     * weightSoFar / sum))
-                                          : 0;
-        const std::int64_t share = std::max<std::int64_t>(0, upTo - given);
+        std::int64_t share = 0;
+        if (sum > 0 && rest == Rest::Spread) {
+            weightSoFar += weights.at(i);
+            const std::int64_t upTo = std::min(
+                all, floorCents(static_cast<double>(all) * weightSoFar / sum));
+            share = std::max<std::int64_t>(0, upTo - given);
+        } else if (sum > 0) {
+            share = floorCents(static_cast<double>(all) * weights.at(i) / sum);
+        }
         given += share;
         parts << fromCents(negative ? -share : share);
     }

@@ -75,13 +75,19 @@ public:
     // condition), each floored to the cent, the rest on the last. Throws SplitRefused as the
     // equal split does.
     static QList<Money> split(Money total, const QList<double> &weights);
-    // `total` shared out in proportion to the weights (a discount over the items, a payment
-    // over the debts it settles): each share is what the weights up to it earn, floored to the
-    // cent (towards zero for a negative total), less the shares before, so the parts sum to
-    // the total, none has the other sign, and the cents the floors leave go one by one along
-    // the list (1,00 over 150 equal items: 0,00 and 0,01). With no weight at all everything
-    // goes to the last. Weights are not negative.
-    static QList<Money> shareByWeight(Money total, const QList<double> &weights);
+    // Where the cents left by the floors of a share-out go.
+    enum class Rest {
+        OnLast, // all to the last share (a payment over the debts it settles)
+        Spread, // one by one along the list (a discount over the items of an invoice)
+    };
+    // `total` shared out in proportion to the weights: each share floored to the cent
+    // (towards zero for a negative total), so the parts sum to the total and none has the
+    // other sign; the cents the floors leave go by `rest` (OnLast: 0,02 in four equal parts is
+    // 0, 0, 0 and 0,02; Spread: each share is what the weights up to it earn, floored, less
+    // the shares before, so 1,00 over 150 equal items gives shares of 0,00 and 0,01). With no
+    // weight at all everything goes to the last. Weights are not negative.
+    static QList<Money> shareByWeight(Money total, const QList<double> &weights,
+                                      Rest rest = Rest::OnLast);
 
 private:
     std::int64_t m_cents = 0;

@@ -4,6 +4,7 @@
 #include "platform/dialogs/dialogs.h"
 
 #include <QLineEdit>
+#include <QTableWidgetItem>
 #include <QValidator>
 
 namespace kd::ui {
@@ -81,11 +82,17 @@ text::Decimal4 boxDecimal(const QLineEdit *edit, text::Decimal4 whenEmpty)
     return text::readDecimal4(edit->text(), numberCaption(edit), ruleOf(edit), whenEmpty);
 }
 
+text::Money cellMoney(const QTableWidgetItem *cell, const QString &caption, text::Money whenEmpty,
+                      text::NumberRule rule)
+{
+    return cell ? text::readMoney(cell->text(), caption, whenEmpty, rule) : whenEmpty;
+}
+
 bool checkNumberBoxes(QWidget *window)
 {
     for (QLineEdit *edit : window->findChildren<QLineEdit *>()) {
-        if (!isNumberBox(edit) || edit->isReadOnly() || !edit->isEnabled()
-            || !edit->isVisibleTo(window))
+        // A box on a page of tabs not shown counts: what it holds is saved all the same.
+        if (!isNumberBox(edit) || edit->isReadOnly() || !edit->isEnabled())
             continue;
         try {
             boxNumber(edit);

@@ -25,6 +25,7 @@
 #include <QString>
 
 class QLineEdit;
+class QTableWidgetItem;
 class QWidget;
 
 namespace kd::db {
@@ -44,8 +45,14 @@ double boxNumber(const QLineEdit *edit, double whenEmpty = 0);
 text::Money boxMoney(const QLineEdit *edit, text::Money whenEmpty = {});
 text::Decimal4 boxDecimal(const QLineEdit *edit, text::Decimal4 whenEmpty = {});
 
-// Reads every number box under `window` that a person can type into (shown, enabled, not
-// read-only): the first refused is shown ("Atenção", the message naming its caption) and gets
+// The amount typed into a grid's cell, by the same reader; `caption` names its column.
+// Throws text::NumberError; a blank cell is `whenEmpty`.
+text::Money cellMoney(const QTableWidgetItem *cell, const QString &caption,
+                      text::Money whenEmpty = {},
+                      text::NumberRule rule = text::NumberRule::amount());
+
+// Reads every number box under `window` that a person can type into (enabled, not read-only,
+// on a page shown or not): the first refused is shown ("Atenção", the message naming its caption) and gets
 // the focus, and the answer is false. A window calls it before it saves anything.
 bool checkNumberBoxes(QWidget *window);
 

@@ -14,6 +14,7 @@
 #include "platform/error/error.h"
 #include "platform/text/dates.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/formregistry.h"
 #include "platform/ui/numberboxes.h"
 #include "purchasing/note/purchasenotewriter.h"
@@ -263,8 +264,10 @@ Tfrmcompra_item::Tfrmcompra_item(PurchaseServices services, PurchaseNote &note, 
 
 QLineEdit *Tfrmcompra_item::edit(const char *column, QWidget *parent, int width)
 {
-    auto *e = new QLineEdit(parent);
     const QString name = QLatin1String(column);
+    // The lot's date is a date box: an empty one shows empty, an impossible one is refused.
+    QLineEdit *e = name == QLatin1String("LOTE_VALIDADE") ? new ui::DateBox(QString(), parent)
+                                                          : new QLineEdit(parent);
     e->setObjectName(name);
     e->setMaximumWidth(width);
     m_edits.insert(name, e);
@@ -281,6 +284,8 @@ QLineEdit *Tfrmcompra_item::withCaption(QLineEdit *e, const QString &caption)
 {
     const QString name = e->objectName();
     m_captions.insert(name, caption);
+    if (auto *date = qobject_cast<ui::DateBox *>(e))
+        date->setCaption(caption);
     // Figures are never below nothing; the discount is a percentage of the subtotal.
     if (name == QLatin1String("edperc"))
         ui::makeNumberBox(e, caption, text::NumberRule::percentage());
@@ -307,8 +312,8 @@ void Tfrmcompra_item::showItem()
         const int decimals = shownDecimals(name);
         if (decimals >= 0)
             it.value()->setText(numberText(m_item.number(name), decimals));
-        else if (name == QLatin1String("LOTE_VALIDADE"))
-            it.value()->setText(m_item.date(name).toString(QStringLiteral("dd/MM/yyyy")));
+        else if (auto *date = qobject_cast<ui::DateBox *>(it.value()))
+            date->setDate(m_item.date(name));
         else
             it.value()->setText(m_item.text(name));
         it.value()->setModified(false);
@@ -357,7 +362,7 @@ bool Tfrmcompra_item::readField(const QString &name)
     if (name == QLatin1String("LOTE_VALIDADE")) {
         // An impossible date ("31/02") is refused, not blanked.
         try {
-            const QDate d = text::readDate(typed, m_captions.value(name));
+            const QDate d = static_cast<ui::DateBox *>(e)->date();
             m_item.set(name, d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate)));
         } catch (const kd::Error &error) {
             dialogs::warning(kAtencao, error.text());

@@ -8,6 +8,7 @@
 #include "platform/text/dates.h"
 #include "platform/text/money.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/formregistry.h"
 #include "platform/ui/numberboxes.h"
 #include "purchasing/note/notebilling.h"
@@ -152,8 +153,9 @@ Tfrmcompra::Tfrmcompra(PurchaseServices services, PurchaseNote note, QWidget *ow
 
 QLineEdit *Tfrmcompra::edit(const char *column, QWidget *parent, int width)
 {
-    auto *e = new QLineEdit(parent);
     const QString name = QString::fromLatin1(column);
+    // Dates are date boxes: an empty date shows empty, an impossible one is refused.
+    QLineEdit *e = isDateColumn(name) ? new ui::DateBox(QString(), parent) : new QLineEdit(parent);
     e->setObjectName(name);
     e->setMaximumWidth(width);
     e->installEventFilter(this);
@@ -170,6 +172,8 @@ QWidget *Tfrmcompra::withCaption(QWidget *w, const QString &caption)
         return w;
     const QString column = e->objectName();
     m_captions.insert(column, caption);
+    if (auto *date = qobject_cast<ui::DateBox *>(e))
+        date->setCaption(caption);
     if (column == QLatin1String("INTEGRACAO"))
         ui::makeNumberBox(e, caption, text::NumberRule::quantity(0));
     else if (isNumberColumn(column))
@@ -314,7 +318,10 @@ QWidget *Tfrmcompra::buildSpecialPage()
         grid->addWidget(new QLabel(QString::fromUtf8(caption), page), row, 0);
         for (int c = 0; c < 4; ++c) {
             const QByteArray column = QByteArray("ITEM_") + item + "_" + parts[c];
-            grid->addWidget(edit(column.constData(), page), row, c + 1);
+            grid->addWidget(
+                withCaption(edit(column.constData(), page),
+                            QString::fromUtf8(caption) + QStringLiteral(" - ") + captions.at(c)),
+                row, c + 1);
         }
         ++row;
     }
@@ -478,10 +485,11 @@ void Tfrmcompra::showHeader()
         const QString &column = it.key();
         const QVariant v = m_note.header.value(column);
         QString shown;
-        if (isDateColumn(column)) {
-            const QDate d = m_note.header.date(column);
-            shown = d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-        } else if (column == QLatin1String("INTEGRACAO")) {
+        if (auto *date = qobject_cast<ui::DateBox *>(it.value())) {
+            date->setDate(m_note.header.date(column));
+            continue;
+        }
+        if (column == QLatin1String("INTEGRACAO")) {
             shown = QString::number(v.toInt());
         } else if (isNumberColumn(column)) {
             shown = money(v.toDouble());
@@ -647,7 +655,7 @@ bool Tfrmcompra::readField(const QString &name)
     if (isDateColumn(name)) {
         // An impossible date ("31/02") is refused, not blanked.
         try {
-            const QDate d = text::readDate(typed, m_captions.value(name, name));
+            const QDate d = static_cast<ui::DateBox *>(e)->date();
             m_note.header.set(name,
                               d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate)));
         } catch (const kd::Error &error) {
@@ -1128,9 +1136,9 @@ bool Tfrmcompra::eventFilter(QObject *watched, QEvent *event)
 {
     auto *e = qobject_cast<QLineEdit *>(watched);
     if (e && m_edits.value(e->objectName()) == e) {
-        if (event->type() == QEvent::FocusIn && isDateColumn(e->objectName())
-            && e->text().trimmed().isEmpty())
-            e->setText(m_services.today().toString(QStringLiteral("dd/MM/yyyy")));
+        auto *date = qobject_cast<ui::DateBox *>(e);
+        if (event->type() == QEvent::FocusIn && date && date->isBlank())
+            date->setDate(m_services.today());
         if (event->type() == QEvent::FocusOut) {
             // Leaving for another control; a window losing its activation is no leaving.
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();

@@ -11,10 +11,12 @@ QList<double> discountShares(const QList<double> &bases, double d)
     double sum = 0;
     for (double b : bases)
         sum += b;
-    if (!(text::Money(d) > text::Money()) || text::Money(sum).isZero() || bases.isEmpty())
+    const text::Money discount = text::Money::fromDouble(d);
+    if (!(discount > text::Money()) || text::Money::fromDouble(sum).isZero() || bases.isEmpty())
         return shares;
-    // Floored shares with the rest on the last: none negative, and they sum to d.
-    const QList<text::Money> parts = text::Money::shareByWeight(text::Money(d), bases);
+    // None negative, and they sum to d.
+    const QList<text::Money> parts = text::Money::shareByWeight(discount, bases,
+                                                                text::Money::Rest::Spread);
     for (qsizetype i = 0; i < parts.size(); ++i)
         shares[i] = parts.at(i).toDouble();
     return shares;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "boleto/tfisboleto.h"
+#include "platform/text/money.h"
 #include "receivables/boleto/billingaccount.h"
 #include "receivables/boleto/configcob.h"
-#include "platform/text/money.h"
 
 #include <QDate>
 #include <QList>

@@ -5,8 +5,8 @@
 #include "platform/error/error.h"
 #include "platform/os/paths.h"
 #include "platform/text/numberformat.h"
-#include "platform/ui/numberboxes.h"
 #include "platform/ui/focuscolor.h"
+#include "platform/ui/numberboxes.h"
 #include "receivables/boleto/billingaccount.h"
 #include "receivables/boleto/normalrun.h"
 #include "receivables/boleto/preprinted.h"
@@ -221,7 +221,7 @@ void Tfrmboleto::imprimir()
             d.EnderecoSacado = texto("eendereco");
             d.DataDocumento = texto("edatadoc");
             d.DataVencimento = texto("evencimento");
-            d.ValorDocumento = text::Money(valor("evalordoc"));
+            d.ValorDocumento = ui::boxMoney(field(QStringLiteral("evalordoc")));
             QString linhas;
             QStringList demonstrativo;
             for (int k = 1; k <= 6; ++k) {

@@ -35,10 +35,14 @@ SplitVerdict checkSplit(const sales::PaymentSplit &p)
 {
     using text::Money;
     SplitVerdict verdict;
-    const Money dinheiro(p.dinheiro);
+    const Money dinheiro = Money::fromDouble(p.dinheiro);
     verdict.dinheiro = dinheiro.toDouble();
-    const Money fields[] = {dinheiro,           Money(p.chequeav),   Money(p.chequeap),
-                            Money(p.cartaocred), Money(p.cartaodeb), Money(p.crediario)};
+    const Money fields[] = {dinheiro,
+                            Money::fromDouble(p.chequeav),
+                            Money::fromDouble(p.chequeap),
+                            Money::fromDouble(p.cartaocred),
+                            Money::fromDouble(p.cartaodeb),
+                            Money::fromDouble(p.crediario)};
     Money sum;
     bool negative = false;
     bool any = false;
@@ -47,7 +51,7 @@ SplitVerdict checkSplit(const sales::PaymentSplit &p)
         negative = negative || field < Money();
         any = any || !field.isZero();
     }
-    const Money total(p.total);
+    const Money total = Money::fromDouble(p.total);
     if (!any && total.isZero())
         return verdict;
     // A negative field would be booked as money leaving the drawer.

@@ -52,10 +52,12 @@ OsClosingTarget targetOf(Tfrmos &order)
     target.setEditandoParcelas = [&order](bool editing) { order.editandoParcelas = editing; };
     target.periodic = order.bperiodico()
                       && order.bperiodico()->text().trimmed() == QLatin1String("S");
-    // The order's box refuses what is no whole number of days as it is left.
-    const std::optional<double> days = order.bdias() ? text::parseFloat(order.bdias()->text())
-                                                     : std::nullopt;
-    target.periodDays = days ? int(*days) : 0;
+    // The order's box refuses what is no whole number of days as it is left and saved.
+    try {
+        target.periodDays = order.bdias() ? int(ui::boxNumber(order.bdias())) : 0;
+    } catch (const kd::Error &) {
+        target.periodDays = 0;
+    }
     return target;
 }
 
@@ -181,8 +183,11 @@ double Tfrmos_fechamento::amount(const QString &name) const
     // The typed boxes are checked before anything is computed from them; the views hold
     // what setAmountOf wrote.
     const QLineEdit *edit = m_fields.value(name);
-    const std::optional<double> v = edit ? text::parseFloat(edit->text()) : std::nullopt;
-    return v ? text::roundToCents(*v) : 0.0;
+    try {
+        return edit ? m_boxes.money(edit).toDouble() : 0.0;
+    } catch (const kd::Error &) {
+        return 0.0; // shown by the check that comes first
+    }
 }
 
 void Tfrmos_fechamento::setAmountOf(const QString &name, double value)
@@ -232,6 +237,7 @@ void Tfrmos_fechamento::discountValueLeft(const QString &percent, const QString 
 {
     if (!m_boxes.check())
         return;
+    setAmountOf(value, amount(value)); // shown as it was read: "10.25" is 10,25
     const double subtotal = amount(QStringLiteral("rsubtotal"));
     setAmountOf(percent, subtotal == 0.0 ? 0.0 : amount(value) * 100.0 / subtotal);
     recomputeTotal();

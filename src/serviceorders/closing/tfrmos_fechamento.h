@@ -13,7 +13,6 @@
 #include <QHash>
 
 #include <functional>
-#include <optional>
 
 class QCheckBox;
 class QLabel;

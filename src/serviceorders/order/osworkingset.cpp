@@ -202,15 +202,15 @@ void OsWorkingSet::recompute()
     // amounts shown.
     text::Money servicos;
     for (const OsService &service : std::as_const(m_services))
-        servicos += text::Money(service.valor);
+        servicos += text::Money::fromDouble(service.valor);
     text::Money produtos;
     for (const OsProductLine &line : std::as_const(m_products))
-        produtos += text::Money(line.total);
+        produtos += text::Money::fromDouble(line.total);
     auto set = [this](const char *column, text::Money amount) {
         m_row.insert(QString::fromLatin1(column), amount.toDouble());
     };
     auto get = [this](const char *column) {
-        return text::Money(m_row.value(QString::fromLatin1(column)).toDouble());
+        return text::Money::fromDouble(m_row.value(QString::fromLatin1(column)).toDouble());
     };
     set("SERVICO_SUBTOTAL", servicos);
     set("SERVICO_TOTAL", servicos - get("SERVICO_DESCONTO"));

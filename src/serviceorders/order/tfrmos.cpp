@@ -196,6 +196,13 @@ QLineEdit *Tfrmos::moneyEdit(QWidget *parent, const QString &name, const QString
     return edit;
 }
 
+void Tfrmos::moneyRow(QFormLayout *form, QWidget *page, const QString &caption, const char *name,
+                      const char *column, bool readOnly)
+{
+    form->addRow(caption,
+                 moneyEdit(page, QLatin1String(name), QLatin1String(column), caption, readOnly));
+}
+
 ui::CodeField *Tfrmos::codeEdit(QWidget *parent, const QString &name, const QString &column)
 {
     auto *edit = new ui::CodeField(parent);
@@ -607,15 +614,12 @@ QWidget *Tfrmos::buildDeslocamento()
                  intEdit(QStringLiteral("ekm_inicial"), QStringLiteral("KM_INICIAL")));
     form->addRow(QStringLiteral("KM Final:"),
                  intEdit(QStringLiteral("ekm_final"), QStringLiteral("KM_FINAL")));
-    const auto row = [&](const QString &caption, const char *name, const char *column,
-                         bool readOnly = false) {
-        form->addRow(caption, moneyEdit(page, QLatin1String(name), QLatin1String(column),
-                                        caption, readOnly));
-    };
-    row(QStringLiteral("Combustível - R$:"), "edesloc_combustivel", "DESLOC_COMBUSTIVEL");
-    row(QStringLiteral("Refeições - R$:"), "edesloc_refeicao", "DESLOC_REFEICAO");
-    row(QStringLiteral("Hospedagem - R$:"), "edesloc_hospedagem", "DESLOC_HOSPEDAGEM");
-    row(QStringLiteral("Total - R$:"), "edesloc_total", "DESLOC_TOTAL", true);
+    moneyRow(form, page, QStringLiteral("Combustível - R$:"), "edesloc_combustivel",
+             "DESLOC_COMBUSTIVEL");
+    moneyRow(form, page, QStringLiteral("Refeições - R$:"), "edesloc_refeicao", "DESLOC_REFEICAO");
+    moneyRow(form, page, QStringLiteral("Hospedagem - R$:"), "edesloc_hospedagem",
+             "DESLOC_HOSPEDAGEM");
+    moneyRow(form, page, QStringLiteral("Total - R$:"), "edesloc_total", "DESLOC_TOTAL", true);
     return page;
 }
 
@@ -660,14 +664,11 @@ QWidget *Tfrmos::buildTerceiros()
     form->addRow(QStringLiteral("Empresa:"), empresa);
     form->addRow(QStringLiteral("Contato:"), textEdit(page, QStringLiteral("eterceiro_contato"),
                                                       QStringLiteral("TERCEIRO_CONTATO"), 30));
-    const auto row = [&](const QString &caption, const char *name, const char *column,
-                         bool readOnly = false) {
-        form->addRow(caption, moneyEdit(page, QLatin1String(name), QLatin1String(column),
-                                        caption, readOnly));
-    };
-    row(QStringLiteral("Valor - R$:"), "eterceiro_valor", "TERCEIRO_VALOR");
-    row(QStringLiteral("Comissão - R$:"), "eterceiro_comissao", "TERCEIRO_COMISSAO");
-    row(QStringLiteral("Líquido - R$:"), "eterceiro_total", "TERCEIRO_TOTAL", true);
+    moneyRow(form, page, QStringLiteral("Valor - R$:"), "eterceiro_valor", "TERCEIRO_VALOR");
+    moneyRow(form, page, QStringLiteral("Comissão - R$:"), "eterceiro_comissao",
+             "TERCEIRO_COMISSAO");
+    moneyRow(form, page, QStringLiteral("Líquido - R$:"), "eterceiro_total", "TERCEIRO_TOTAL",
+             true);
     form->addRow(QStringLiteral("Observações:"),
                  memo(page, QStringLiteral("mterceiro_obs"), QStringLiteral("TERCEIRO_OBS")));
     return page;

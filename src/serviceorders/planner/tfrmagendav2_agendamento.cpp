@@ -6,6 +6,7 @@
 #include "platform/error/error.h"
 #include "platform/text/numberformat.h"
 #include "platform/ui/formregistry.h"
+#include "platform/ui/numberboxes.h"
 #include "serviceorders/closing/tfrmos_fechamento.h"
 #include "serviceorders/order/osformparts.h"
 #include "serviceorders/planner/tfrmagendav2.h"
@@ -79,6 +80,7 @@ void Tfrmagendav2_agendamento::buildWindow()
     btnServico = button(QStringLiteral("btnServico"), QStringLiteral("..."));
     edtValorServico = new QLineEdit(this);
     edtValorServico->setObjectName(QStringLiteral("edtValorServico"));
+    ui::makeNumberBox(edtValorServico, QStringLiteral("Valor:"), text::NumberRule::amount());
     edtCodCli = shownOnly(QStringLiteral("edtCodCli"), this);
     edtNomeCli = shownOnly(QStringLiteral("edtNomeCli"), this);
     btnCliente = button(QStringLiteral("btnCliente"), QStringLiteral("..."));
@@ -247,7 +249,7 @@ Appointment Tfrmagendav2_agendamento::fromFields() const
     a.codcli = edtCodCli->text().trimmed();
     a.codfunc = edtCodFunc->text().trimmed();
     a.codserv = edtCodServico->text().trimmed();
-    a.valor = text::readNumber(edtValorServico->text(), QStringLiteral("Valor:"));
+    a.valor = ui::boxNumber(edtValorServico);
     a.obs = mmoOBS->toPlainText();
     a.conclusao = m_conclusao;
     return a;

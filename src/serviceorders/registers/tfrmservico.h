@@ -6,8 +6,6 @@
 
 #include "platform/ui/registerwindow.h"
 
-#include <optional>
-
 class QLabel;
 class QLineEdit;
 
@@ -68,7 +66,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    std::optional<double> typedValue() const;
+    // Throws text::NumberError naming the box.
+    double typedValue() const;
     void showGroupName();
     void refuse(const QString &text, QWidget *focus);
 

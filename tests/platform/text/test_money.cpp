@@ -105,10 +105,10 @@ TEST(Money, SharesFollowTheWeightsAndSumToTheTotal)
     };
     const Row rows[] = {
         // Rounded shares would give 0.01, 0.01, 0.01 and -0.01.
-        {"four equal of 0.02", 0.02, {1, 1, 1, 1}, {0, 1, 0, 1}},
+        {"four equal of 0.02", 0.02, {1, 1, 1, 1}, {0, 0, 0, 2}},
         {"percentages", 100.00, {20, 40, 40}, {2000, 4000, 4000}},
         {"noise", 57.00, {1}, {5700}},
-        {"thirds of 0.57", 0.57, {33.333, 33.333, 33.334}, {18, 19, 20}},
+        {"thirds of 0.57", 0.57, {33.333, 33.333, 33.334}, {18, 18, 21}},
         {"no weight", 5.00, {0, 0}, {0, 500}},
         {"negative", -1.00, {1, 1, 1}, {-33, -33, -34}},
     };
@@ -117,7 +117,8 @@ TEST(Money, SharesFollowTheWeightsAndSumToTheTotal)
         EXPECT_EQ(centsOf(Money::shareByWeight(Money(row.total), row.weights)), row.cents);
     }
     // A discount of 1,00 over 150 equal items: no share below 0 or above a cent.
-    const QList<Money> items = Money::shareByWeight(Money(1.00), QList<double>(150, 9.90));
+    const QList<Money> items = Money::shareByWeight(Money(1.00), QList<double>(150, 9.90),
+                                                    Money::Rest::Spread);
     std::int64_t sum = 0;
     for (Money m : items) {
         EXPECT_GE(m.cents(), 0);
@@ -125,6 +126,11 @@ TEST(Money, SharesFollowTheWeightsAndSumToTheTotal)
         sum += m.cents();
     }
     EXPECT_EQ(sum, 100);
+    EXPECT_EQ(centsOf(Money::shareByWeight(Money(0.02), {1, 1, 1, 1}, Money::Rest::Spread)),
+              (QList<std::int64_t>{0, 1, 0, 1}));
+    EXPECT_EQ(
+        centsOf(Money::shareByWeight(Money(-0.57), {33.333, 33.333, 33.334}, Money::Rest::Spread)),
+        (QList<std::int64_t>{-18, -19, -20}));
     // As instalments, a share of 0 is refused.
     EXPECT_THROW(Money::split(Money(0.02), QList<double>{20, 40, 40}), SplitRefused);
     EXPECT_EQ(centsOf(Money::split(Money(0.05), QList<double>{20, 40, 40})),

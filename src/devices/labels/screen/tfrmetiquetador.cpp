@@ -107,6 +107,7 @@ public:
         if (field == QLatin1String("VALOR")) {
             auto *edit = new QLineEdit(parent);
             edit->setObjectName(QStringLiteral("RVALOR"));
+            ui::makeNumberBox(edit, QStringLiteral("Valor"), text::NumberRule::amount());
             return edit;
         }
         return QStyledItemDelegate::createEditor(parent, option, index);
@@ -142,9 +143,15 @@ public:
             return;
         }
         if (field == QLatin1String("VALOR")) {
-            const auto v = text::parseFloat(static_cast<QLineEdit *>(editor)->text());
-            if (v)
-                model->setData(index, text::Arredondar(2, *v));
+            // A refused price leaves the cell as it was, and says why once the editor closed.
+            try {
+                model->setData(index, ui::boxMoney(static_cast<QLineEdit *>(editor)).toDouble());
+            } catch (const kd::Error &e) {
+                const QString refusal = e.text();
+                QMetaObject::invokeMethod(
+                    form, [refusal] { dialogs::warning(QStringLiteral("Atenção"), refusal); },
+                    Qt::QueuedConnection);
+            }
             return;
         }
         QStyledItemDelegate::setModelData(editor, model, index);
