@@ -787,6 +787,8 @@ void Tfrmcompra_item::startNextItem()
     m_product.reset();
     m_produto->clear();
     m_codFornecedor->clear();
+    // The discount percentage is not a column: nothing of the last item stays in its box.
+    m_perc->clear();
     m_serial->setVisible(false);
     showItem();
     focus(QStringLiteral("CODPRODUTO"));

@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -205,6 +206,10 @@ TEST_F(ItemWindowTest, AtualizarNotaJoinsEachItemAtOnceAndTheNoteShowsItsTotals)
             w.type(QStringLiteral("UNITARIO"), QStringLiteral("100,00"));
             w.type(QStringLiteral("CST"), QStringLiteral("000"));
             EXPECT_TRUE(w.bgravarClick());
+            // The next item starts empty: no subtotal of the last one.
+            EXPECT_EQ(w.findChild<QLineEdit *>(QStringLiteral("SUBTOTAL"))->text(),
+                      QStringLiteral("0,00"));
+            EXPECT_EQ(w.findChild<QLineEdit *>(QStringLiteral("edperc"))->text(), QString());
         }
         // While the form stays open for the next item, the note holds both and shows them.
         EXPECT_EQ(noteWindow->note().items.size(), 2);
@@ -365,6 +370,26 @@ TEST_F(ItemWindowTest, AUnitPriceIsReadAloneAndARefusalNamesItsBoxAndSavesNothin
         m_script.answer(Button::Ok);
         EXPECT_FALSE(w.type(QStringLiteral("LOTE_VALIDADE"), QStringLiteral("31/02/2027")));
         EXPECT_TRUE(lastMessageNames(m_script, QStringLiteral("Validade")));
+        w.bcancelarClick();
+        return int(QDialog::Rejected);
+    };
+    purchasing::PurchaseServices s = services();
+    EXPECT_FALSE(s.itemEditor(nullptr, note, item, true));
+    EXPECT_TRUE(note.items.isEmpty());
+}
+
+TEST_F(ItemWindowTest, ANegativeQuantityIsRefusedByItsCaption)
+{
+    PurchaseNote note = invoiceNote();
+    PurchaseItem item = presetItem(note);
+    m_drive = [&](QDialog &d) {
+        auto &w = dynamic_cast<items::Tfrmcompra_item &>(d);
+        w.type(QStringLiteral("CODPRODUTO"), QStringLiteral("45"));
+        w.productEntered();
+        m_script.answer(Button::Ok);
+        EXPECT_FALSE(w.type(QStringLiteral("QTDE"), QStringLiteral("-2")));
+        EXPECT_TRUE(lastMessageNames(m_script, QStringLiteral("Qtde.")));
+        EXPECT_GE(w.item().number("QTDE"), 0.0);
         w.bcancelarClick();
         return int(QDialog::Rejected);
     };
