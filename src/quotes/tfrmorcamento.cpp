@@ -839,15 +839,18 @@ void TfrmOrcamento::incluirItem()
         picker.exec();
         return picker.chosen();
     };
-    hooks.pickProduct = [this](const QString &) {
+    hooks.pickProduct = [this](const QString &text) {
         frame::Tfrmmodulo &m = m_services.modulo;
         m.loc_retorno1.clear();
         const bool pecas = config("CADASTRO_PRODUTO").toString().trimmed().toUpper()
                            == QLatin1String("PECAS");
+        // The auto-parts search starts from what was typed.
+        setProperty("produto_loc", text);
         openRegistered(m_services,
                        pecas ? QStringLiteral("Tfrmloc_venda_produto_auto")
                              : QStringLiteral("Tfrmxloc_produto"),
                        this);
+        setProperty("produto_loc", QVariant());
         return m.loc_retorno1;
     };
     TfrmOS_item form(

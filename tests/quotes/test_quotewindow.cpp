@@ -3,9 +3,15 @@
 // and the workstation without a terminal number.
 #include "quotetest.h"
 
+#include "catalogue/product/tfrmloc_produto_auto.h"
+#include "frame/startup.h"
+#include "platform/db/dataset.h"
 #include "platform/db/query.h"
 #include "quotes/tfrmorcamento.h"
 #include "quotes/tfrmos_item.h"
+#include "sales/counter/registerforms.h"
+#include "sales/counter/tfrmloc_venda_produto_auto.h"
+#include "support/fakemainwindowaccess.h"
 #include "support/typedamounts.h"
 #include "support/windowdriver.h"
 
@@ -96,6 +102,39 @@ TEST_F(QuoteWindowTest, AQuoteTypedFromTheCustomerToTheSaveIsWrittenWhole)
               (QStringList{"1|10/01/2023|12.15|CARTEIRA", "2|09/02/2023|12.15|CARTEIRA",
                            "3|11/03/2023|16.2|CARTEIRA"}));
     EXPECT_FALSE(w->isEditing());
+}
+
+// In an auto-parts shop a description matching several products opens the program's
+// auto-parts search with what was typed, and the product chosen there is the item.
+TEST_F(QuoteWindowTest, APartsShopPicksTheProductInTheAutoPartsSearch)
+{
+    sql(QStringLiteral("update c000001 set CADASTRO_PRODUTO = 'PECAS'"));
+    reloadConfig();
+    addProduct(QStringLiteral("000125"), QStringLiteral("PARAFUSO SEXTAVADO"), 12,
+               QStringLiteral("7891000000031"));
+    frame::test::FakeAccess access;
+    frame::FrameServices frame{*m_modulo, access};
+    sales::registerForms(m_forms, frame);
+    QString caption, typed;
+    m_forms.setModalRunner([&](QDialog &form) {
+        caption = form.windowTitle();
+        auto &search = dynamic_cast<catalogue::Tfrmloc_produto_auto &>(form);
+        typed = WindowDriver(search).child<QLineEdit>(QStringLiteral("eproduto"))->text();
+        EXPECT_TRUE(search.query().locate(QStringLiteral("CODIGO"), QStringLiteral("000125")));
+        search.choose();
+        return form.result();
+    });
+    auto w = window();
+    WindowDriver d(*w, &m_script);
+    d.click(QStringLiteral("bincluir"));
+    d.type(QStringLiteral("ecliente"), QStringLiteral("7"));
+    w->customerEntered();
+    addItems(*w, {{QStringLiteral("parafuso"), {}}});
+
+    EXPECT_EQ(caption, sales::Tfrmloc_venda_produto_auto::caption());
+    EXPECT_EQ(typed, QStringLiteral("PARAFUSO"));
+    ASSERT_EQ(w->draft().items.size(), 1);
+    EXPECT_EQ(w->draft().items[0].codproduto, QStringLiteral("000125"));
 }
 
 TEST_F(QuoteWindowTest, CancellingANewQuoteLeavesNoRowAndGivesTheCodeBack)

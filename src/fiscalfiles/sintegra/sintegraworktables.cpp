@@ -534,7 +534,7 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
                                   + QStringLiteral(" possue dados incorretos! Verifique o modelo, "
                                                    "o código do cliente e o número da nota!")
                                   + QChar(13) + QStringLiteral("Deseja visualizá-la?"),
-                              QStringLiteral("Tfrmnotafiscal"), h.numero, true)) {
+                              QStringLiteral("Tfrmnotafiscal"), g.codnota, true)) {
                     return Outcome::Restart;
                 }
                 // Built anyway with what comes from the invoice, customer and model left empty.

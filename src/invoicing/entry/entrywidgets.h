@@ -5,10 +5,10 @@
 
 #include "platform/text/numberformat.h"
 
+#include <QLineEdit>
 #include <QObject>
 #include <QString>
 
-class QLineEdit;
 class QWidget;
 
 namespace kd::invoicing {
@@ -44,6 +44,18 @@ void whileTyping(Work &&work)
         work();
     } catch (const text::NumberError &) {
     }
+}
+
+// `work` of `window` run when `edit` is left (or Enter pressed in it, with `onEnter`), through
+// whileTyping.
+template<class Window, class Member>
+void workOnLeave(QLineEdit *edit, Window *window, Member work, bool onEnter = false)
+{
+    const auto run = [window, work] { whileTyping([window, work] { (window->*work)(); }); };
+    if (onEnter)
+        QObject::connect(edit, &QLineEdit::returnPressed, window, run);
+    else
+        QObject::connect(edit, &QLineEdit::editingFinished, window, run);
 }
 
 // Enter and Return in a field of the window move the focus on like Tab, except in the

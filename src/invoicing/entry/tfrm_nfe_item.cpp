@@ -245,8 +245,7 @@ void Tfrm_nfe_item::build()
     // Worked out as a field is left; a box that holds no number leaves the figures as they
     // are, for "F2 | Gravar" to refuse by its caption.
     const auto onLeave = [this](QLineEdit *edit, void (Tfrm_nfe_item::*work)()) {
-        connect(edit, &QLineEdit::editingFinished, this,
-                [this, work] { whileTyping([this, work] { (this->*work)(); }); });
+        workOnLeave(edit, this, work);
     };
     onLeave(m_eqtde, &Tfrm_nfe_item::quantityOrPriceLeft);
     onLeave(m_eunitario, &Tfrm_nfe_item::quantityOrPriceLeft);

@@ -99,26 +99,22 @@ Tfrm_nfe_pgto::Tfrm_nfe_pgto(Tfrm_nfe_incluir &entry, const Inputs &inputs, QWid
 
     for (QLineEdit *e : {m_edesc_perc, m_edesc_valor, m_eacres_perc, m_eacres_valor})
         e->setProperty(kOwnEnter, true);
-    connect(m_edesc_perc, &QLineEdit::returnPressed, this, [this] {
-        refusingTyped([this] {
-            const double perc = numberIn(m_edesc_perc);
-            m_edesc_valor->setText(
-                money2(perc != 0 ? m_inputs.subtotal * perc / 100.0 : m_inputs.desconto));
-            applyDiscount();
+    // A percentage entered becomes its amount (the one shown when it is 0), then spread; an
+    // amount entered is spread as it stands.
+    const auto adjustment = [this](QLineEdit *percent, QLineEdit *amount, const double &shown,
+                                   void (Tfrm_nfe_pgto::*apply)()) {
+        connect(percent, &QLineEdit::returnPressed, this, [this, percent, amount, &shown, apply] {
+            refusingTyped([this, percent, amount, &shown, apply] {
+                const double perc = numberIn(percent);
+                amount->setText(money2(perc != 0 ? m_inputs.subtotal * perc / 100.0 : shown));
+                (this->*apply)();
+            });
         });
-    });
-    connect(m_edesc_valor, &QLineEdit::returnPressed, this,
-            [this] { refusingTyped([this] { applyDiscount(); }); });
-    connect(m_eacres_perc, &QLineEdit::returnPressed, this, [this] {
-        refusingTyped([this] {
-            const double perc = numberIn(m_eacres_perc);
-            m_eacres_valor->setText(
-                money2(perc != 0 ? m_inputs.subtotal * perc / 100.0 : m_inputs.acrescimo));
-            applySurcharge();
-        });
-    });
-    connect(m_eacres_valor, &QLineEdit::returnPressed, this,
-            [this] { refusingTyped([this] { applySurcharge(); }); });
+        connect(amount, &QLineEdit::returnPressed, this,
+                [this, apply] { refusingTyped([this, apply] { (this->*apply)(); }); });
+    };
+    adjustment(m_edesc_perc, m_edesc_valor, m_inputs.desconto, &Tfrm_nfe_pgto::applyDiscount);
+    adjustment(m_eacres_perc, m_eacres_valor, m_inputs.acrescimo, &Tfrm_nfe_pgto::applySurcharge);
     connect(bincluir, &QPushButton::clicked, this, &Tfrm_nfe_pgto::incluir);
     connect(bexcluir, &QPushButton::clicked, this, &Tfrm_nfe_pgto::excluir);
     connect(bgravar, &QPushButton::clicked, this, &Tfrm_nfe_pgto::gravar);

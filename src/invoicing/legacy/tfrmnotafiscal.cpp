@@ -292,6 +292,8 @@ void Tfrmnotafiscal::build()
     bl->addWidget(m_condicao, 0, 1);
     bl->addWidget(new QLabel(QStringLiteral("Quantidade de Parcelas:"), billing), 1, 0);
     m_parcelas = namedEdit(billing, "FAT_QTDE_PRESTACAO");
+    ui::makeNumberBox(m_parcelas, QStringLiteral("Quantidade de Parcelas:"),
+                      text::NumberRule{0, false});
     bl->addWidget(m_parcelas, 1, 1);
     m_check_receber = new QCheckBox(QStringLiteral("Lançar prestações no contas a receber"),
                                     billing);

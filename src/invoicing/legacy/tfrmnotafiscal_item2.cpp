@@ -289,30 +289,20 @@ void TfrmNotaFiscal_Item2::build()
     }
     edit("ed_total")->setEnabled(false);
 
-    connect(edit("ed_produto"), &QLineEdit::returnPressed, this,
-            [this] { whileTyping([this] { produtoEntered(); }); });
-    connect(edit("ed_qtde"), &QLineEdit::editingFinished, this,
-            [this] { whileTyping([this] { quantityOrPriceLeft(); }); });
-    connect(edit("ed_unitario"), &QLineEdit::editingFinished, this,
-            [this] { whileTyping([this] { quantityOrPriceLeft(); }); });
+    workOnLeave(edit("ed_produto"), this, &TfrmNotaFiscal_Item2::produtoEntered, true);
+    workOnLeave(edit("ed_qtde"), this, &TfrmNotaFiscal_Item2::quantityOrPriceLeft);
+    workOnLeave(edit("ed_unitario"), this, &TfrmNotaFiscal_Item2::quantityOrPriceLeft);
     connect(edit("ed_total"), &QLineEdit::editingFinished, this, [this] {
         if (m_blancar_total->isChecked())
             whileTyping([this] { totalLeft(); });
     });
-    connect(edit("ed_descontop"), &QLineEdit::editingFinished, this,
-            [this] { whileTyping([this] { discountPercentLeft(); }); });
-    connect(edit("ed_desconto"), &QLineEdit::editingFinished, this,
-            [this] { whileTyping([this] { discountValueLeft(); }); });
-    connect(edit("ed_cst"), &QLineEdit::returnPressed, this,
-            [this] { whileTyping([this] { cstEntered(); }); });
-    connect(edit("ed_csosn"), &QLineEdit::returnPressed, this,
-            [this] { whileTyping([this] { csosnEntered(); }); });
-    connect(edit("ed_cfop"), &QLineEdit::editingFinished, this,
-            [this] { whileTyping([this] { cfopLeft(); }); });
-    connect(edit("ed_icms_aliquota"), &QLineEdit::editingFinished, this,
-            [this] { whileTyping([this] { icmsLeft(); }); });
-    connect(edit("ed_icms_reducao"), &QLineEdit::editingFinished, this,
-            [this] { whileTyping([this] { icmsLeft(); }); });
+    workOnLeave(edit("ed_descontop"), this, &TfrmNotaFiscal_Item2::discountPercentLeft);
+    workOnLeave(edit("ed_desconto"), this, &TfrmNotaFiscal_Item2::discountValueLeft);
+    workOnLeave(edit("ed_cst"), this, &TfrmNotaFiscal_Item2::cstEntered, true);
+    workOnLeave(edit("ed_csosn"), this, &TfrmNotaFiscal_Item2::csosnEntered, true);
+    workOnLeave(edit("ed_cfop"), this, &TfrmNotaFiscal_Item2::cfopLeft);
+    workOnLeave(edit("ed_icms_aliquota"), this, &TfrmNotaFiscal_Item2::icmsLeft);
+    workOnLeave(edit("ed_icms_reducao"), this, &TfrmNotaFiscal_Item2::icmsLeft);
     connect(edit("ed_ipi_aliquota"), &QLineEdit::editingFinished, this, [this] {
         whileTyping([this] {
             if (numberIn(edit("ed_ipi_aliquota")) != 0)

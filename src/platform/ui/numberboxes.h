@@ -9,9 +9,10 @@
 //
 // A box is a QLineEdit that carries its caption and rule and a validator that marks what is
 // no number as intermediate (no editingFinished for it); nothing typed is blocked, so "abc"
-// or "-5" stays to be refused by its caption when read, never dropped without a word. Every read goes through text::readNumber, so "1.500,50", "1500,50" and
-// "1500.50" are 1500,50 and "10.25" is 10,25 everywhere. A window catches text::NumberError
-// (a kd::Error) and shows its text: nothing is saved.
+// or "-5" stays to be refused by its caption when read, never dropped without a word. Every
+// read goes through text::readNumber, so "1.500,50", "1500,50" and "1500.50" are 1500,50 and
+// "10.25" is 10,25 everywhere. A window catches text::NumberError (a kd::Error) and shows its
+// text: nothing is saved.
 //
 // NumberBoxes keeps the boxes of a register: a box bound to a field keeps the field's last
 // valid value when what was typed is no number, and shows that value again once it is left:
@@ -52,8 +53,8 @@ text::Money cellMoney(const QTableWidgetItem *cell, const QString &caption,
                       text::NumberRule rule = text::NumberRule::amount());
 
 // Reads every number box under `window` that a person can type into (enabled, not read-only,
-// on a page shown or not): the first refused is shown ("Atenção", the message naming its caption) and gets
-// the focus, and the answer is false. A window calls it before it saves anything.
+// on a page shown or not): the first refused is shown ("Atenção", the message naming its
+// caption) and gets the focus, and the answer is false. A window calls it before it saves.
 bool checkNumberBoxes(QWidget *window);
 
 class NumberBoxes

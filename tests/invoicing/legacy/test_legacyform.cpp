@@ -1,7 +1,10 @@
 #include "legacytest.h"
 
+#include "frame/startup.h"
+#include "invoicing/legacy/registerforms.h"
 #include "platform/db/connection.h"
 #include "platform/text/money.h"
+#include "support/fakemainwindowaccess.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -341,6 +344,32 @@ TEST_F(LegacyInvoiceTest, AnExistingInvoiceIsRenumberedAndNotAskedAboutItsNumber
     EXPECT_EQ(snapshot(m_modulo->Conexao), before);
 }
 
+// Opened by name, the form edits the invoice its caller handed over: the invoice list's
+// code on itself, the Sintegra check's in loc_sql; with neither, a new invoice.
+TEST_F(LegacyInvoiceTest, OpenedByNameItEditsTheInvoiceHandedOver)
+{
+    sql(QStringLiteral("insert into c000061 (CODIGO, NUMERO, CODFILIAL, CODCLIENTE, MOVIMENTO, "
+                       "CFOP, TOTAL_NOTA, INDPRES) values ('000900', '000077', '000001', "
+                       "'000001', 'S', '5102', 30, 0)"));
+    frame::test::FakeAccess access;
+    frame::FrameServices frame{*m_modulo, access};
+    invoicing::legacy::registerForms(m_forms, frame);
+    const auto opened = [this](QWidget *owner) {
+        std::unique_ptr<QDialog> form(m_forms.create(QStringLiteral("Tfrmnotafiscal"), owner));
+        auto *invoice = qobject_cast<invoicing::Tfrmnotafiscal *>(form.get());
+        EXPECT_NE(invoice, nullptr);
+        return invoice && !invoice->isNew() ? invoice->draft().codigo() : QString();
+    };
+    QWidget list;
+    list.setProperty("codigo_nota", QStringLiteral("000900"));
+    EXPECT_EQ(opened(&list), QStringLiteral("000900"));
+    m_modulo->loc_sql = QStringLiteral("000900");
+    m_modulo->abrir_no_registro = true;
+    EXPECT_EQ(opened(nullptr), QStringLiteral("000900"));
+    m_modulo->abrir_no_registro = false;
+    EXPECT_EQ(opened(nullptr), QString());
+}
+
 TEST_F(LegacyInvoiceTest, ServicesJoinTheTotalAndReferencesTakeTheirOwnCodes)
 {
     sql(QStringLiteral("insert into c000011 (CODIGO, SERVICO, VALOR) values ('000012', "
@@ -367,6 +396,58 @@ TEST_F(LegacyInvoiceTest, ServicesJoinTheTotalAndReferencesTakeTheirOwnCodes)
     WindowDriver(*form).click(QStringLiteral("bref_incluir"));
     ASSERT_EQ(d.references.size(), 1);
     EXPECT_EQ(d.references[0].codigo, QStringLiteral("000041"));
+}
+
+// The item editor's typed price and quantity: the one reader, a refusal by the caption and
+// no item taken.
+TEST_F(LegacyInvoiceTest, TheItemEditorReadsTypedNumbersAndRefusesByCaption)
+{
+    auto form = open();
+    enter(*form, QStringLiteral("ecliente"), QStringLiteral("1"));
+    leave(*form, QStringLiteral("ecfop"), QStringLiteral("5102"));
+    struct Case
+    {
+        const char *field;
+        const char *typed;
+        double unitario; // 0: refused with `refusal`
+        const char *refusal;
+    };
+    const Case cases[] = {
+        {"ed_unitario", "1.500,50", 1500.50, nullptr},
+        {"ed_unitario", "1500,50", 1500.50, nullptr},
+        {"ed_unitario", "1500.50", 1500.50, nullptr},
+        {"ed_unitario", "10.25", 10.25, nullptr},
+        {"ed_unitario", "abc", 0,
+         "O valor digitado em \"Unitário\" não é um número válido: \"abc\"!"},
+        {"ed_qtde", "-5", 0, "O valor digitado em \"Qtde.\" não pode ser negativo: \"-5\"!"},
+    };
+    qsizetype taken = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        m_steps.enqueue([this, c](QDialog &dialog) {
+            auto &editor = dynamic_cast<invoicing::TfrmNotaFiscal_Item2 &>(dialog);
+            WindowDriver driver(editor, &m_script);
+            driver.type(QStringLiteral("ed_produto"), QStringLiteral("000040"));
+            editor.produtoEntered();
+            driver.type(QString::fromLatin1(c.field), QString::fromUtf8(c.typed));
+            if (c.refusal)
+                m_script.answer(Button::Ok);
+            EXPECT_EQ(editor.Gravar(), c.refusal == nullptr);
+            return editor.result();
+        });
+        queuePick(1); // the grid cell of the product
+        if (!c.refusal)
+            queueEsc();
+        form->incluirItem();
+        ASSERT_TRUE(m_steps.isEmpty());
+        if (c.refusal) {
+            EXPECT_EQ(m_script.calls().last().text, QString::fromUtf8(c.refusal));
+            EXPECT_EQ(form->draft().items.size(), taken);
+            continue;
+        }
+        ASSERT_EQ(form->draft().items.size(), ++taken);
+        EXPECT_DOUBLE_EQ(form->draft().items.last().unitario, c.unitario);
+    }
 }
 
 // Amounts typed into the form's totals and its count of instalments: the one reader, a
