@@ -207,13 +207,7 @@ void ImportWriter::writeCatalogue(const ImportDocument &doc, const purchasing::P
                        "NOTAFISCAL = ?, CODFORNECEDOR = ?, DATA_ULTIMACOMPRA = ?, "
                        "CLASSIFICACAO_FISCAL = coalesce(nullif(CLASSIFICACAO_FISCAL, ''), ?) "
                        "where CODIGO = ?"));
-    QSqlQuery previous = db::prepare(
-        m_connection,
-        QStringLiteral("select PRECOCUSTO, PRECOVENDA from C000025 where CODIGO = ?"));
-    QSqlQuery recordPrevious = db::prepare(
-        m_connection, QStringLiteral("update C000088 set PRECOCUSTO_ANTERIOR = "
-                                     "coalesce(PRECOCUSTO_ANTERIOR, ?), PRECOVENDA_ANTERIOR = "
-                                     "coalesce(PRECOVENDA_ANTERIOR, ?) where CODIGO = ?"));
+    PreviousPrices previous(m_connection);
     QSqlQuery priceRecord = db::prepare(
         m_connection,
         QStringLiteral("select first 1 CODIGO from C000026 where CODPRODUTO = ? order by CODIGO"));
@@ -268,11 +262,7 @@ void ImportWriter::writeCatalogue(const ImportDocument &doc, const purchasing::P
         if (!item.attachments.value(kNewProduct).toBool()) {
             // What the product had before the note (the item's own step may have kept its
             // cost already), so that deleting the note can give it back.
-            db::bindAndExec(previous, {codproduto});
-            if (previous.next())
-                db::bindAndExec(recordPrevious,
-                                {previous.value(0), previous.value(1), item.codigo()});
-            previous.finish();
+            previous.keep(codproduto, item.codigo());
         }
         db::bindAndExec(product, {text::Arredondar(3, cost), text::Arredondar(3, qtde * fracao),
                                   text::Arredondar(3, price), margin, text::Arredondar(2, fracao),
@@ -339,6 +329,25 @@ void ImportWriter::writeCatalogue(const ImportDocument &doc, const purchasing::P
 
         db::bindAndExec(supplierPrice, {unitario, supplier, codproduto, cProd});
     }
+}
+
+PreviousPrices::PreviousPrices(db::Connection &connection)
+    : m_read(db::prepare(
+        connection, QStringLiteral("select PRECOCUSTO, PRECOVENDA from C000025 where CODIGO = ?")))
+    , m_write(db::prepare(connection, QStringLiteral("update C000088 set PRECOCUSTO_ANTERIOR = "
+                                                     "coalesce(PRECOCUSTO_ANTERIOR, ?), "
+                                                     "PRECOVENDA_ANTERIOR = "
+                                                     "coalesce(PRECOVENDA_ANTERIOR, ?) where "
+                                                     "CODIGO = ?")))
+{
+}
+
+void PreviousPrices::keep(const QString &product, const QString &item)
+{
+    db::bindAndExec(m_read, {product});
+    if (m_read.next())
+        db::bindAndExec(m_write, {m_read.value(0), m_read.value(1), item});
+    m_read.finish();
 }
 
 } // namespace kd::nfeimport

@@ -7,6 +7,8 @@
 #include "nfeimport/core/importdocument.h"
 #include "purchasing/note/purchasenotewriter.h"
 
+#include <QSqlQuery>
+
 namespace kd::nfeimport {
 
 class ImportWriter
@@ -47,6 +49,20 @@ private:
     CodeSource m_codes;
     purchasing::PurchaseNoteWriter::StepHook m_hook;
     BranchRates m_branchRates;
+};
+
+// What a product had before an import's item changed its cost and price, kept on the item's
+// row (PRECOCUSTO_ANTERIOR, PRECOVENDA_ANTERIOR) so that deleting the note gives it back; a
+// value the item's own step kept already stays.
+class PreviousPrices
+{
+public:
+    explicit PreviousPrices(db::Connection &connection);
+    void keep(const QString &product, const QString &item);
+
+private:
+    QSqlQuery m_read;
+    QSqlQuery m_write;
 };
 
 } // namespace kd::nfeimport

@@ -189,13 +189,7 @@ void GridImportWriter::writeCatalogue(const ImportDocument &doc,
     QSqlQuery prices = db::prepare(
         m_connection, QStringLiteral("update C000025 set PRECOCUSTO = ?, PRECOVENDA = ?, "
                                      "PMARGEM1 = ? where CODIGO = ?"));
-    QSqlQuery previous = db::prepare(
-        m_connection,
-        QStringLiteral("select PRECOCUSTO, PRECOVENDA from C000025 where CODIGO = ?"));
-    QSqlQuery recordPrevious = db::prepare(
-        m_connection, QStringLiteral("update C000088 set PRECOCUSTO_ANTERIOR = "
-                                     "coalesce(PRECOCUSTO_ANTERIOR, ?), PRECOVENDA_ANTERIOR = "
-                                     "coalesce(PRECOVENDA_ANTERIOR, ?) where CODIGO = ?"));
+    PreviousPrices previous(m_connection);
     QSqlQuery history = db::prepare(
         m_connection, QStringLiteral("insert into C000142 (CODIGO, COD_PRODUTO, DATA, "
                                      "PRECO_CUSTO, PRECO_VENDA, PORCENTAGEM) values "
@@ -233,11 +227,7 @@ void GridImportWriter::writeCatalogue(const ImportDocument &doc,
         } else {
             // What the product had before the note (the item's own step may have kept its
             // cost already), so that deleting the note can give it back.
-            db::bindAndExec(previous, {codproduto});
-            if (previous.next())
-                db::bindAndExec(recordPrevious,
-                                {previous.value(0), previous.value(1), item.codigo()});
-            previous.finish();
+            previous.keep(codproduto, item.codigo());
             db::bindAndExec(prices, {cost, price, margin, codproduto});
         }
 
