@@ -254,6 +254,31 @@ TEST_F(DataModuleTest, MissingSettingsFileStopsTheStartUp)
     EXPECT_FALSE(m_modulo.Conexao.isOpen());
 }
 
+TEST_F(DataModuleTest, ADatabasePathOfFiftyCharactersOpensAndOneOfSixtyStopsTheStartUp)
+{
+    const auto pathOf = [&](int length) {
+        const QString stem = m_folder.path() + QStringLiteral("/BD/");
+        return stem + QString(length - int(stem.size()) - 4, u'b') + QStringLiteral(".fdb");
+    };
+    ASSERT_LE(pathOf(50).size(), 50) << "the temporary folder's path is too long";
+
+    writeSettings({QStringLiteral("999-001 ") + pathOf(60)});
+    try {
+        m_modulo.DataModuleCreate(options());
+        ADD_FAILURE() << "the start went on";
+    } catch (const kd::frame::SettingsError &e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("999-001"))) << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains(QStringLiteral("o limite é 50"))) << e.text().toStdString();
+    }
+    EXPECT_FALSE(m_modulo.Conexao.isOpen());
+    EXPECT_TRUE(QDir(m_folder.path() + QStringLiteral("/BD")).isEmpty()); // nothing at the cut
+
+    writeSettings({QStringLiteral("999-001 ") + pathOf(50)});
+    EXPECT_FALSE(m_modulo.DataModuleCreate(options()).endProgram);
+    EXPECT_TRUE(m_modulo.Conexao.isOpen());
+    EXPECT_TRUE(QFileInfo::exists(pathOf(50)));
+}
+
 TEST_F(DataModuleTest, CurrentInstanceIsTheRegisteredOneUntilItGoes)
 {
     {

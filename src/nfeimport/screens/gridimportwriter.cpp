@@ -189,6 +189,7 @@ void GridImportWriter::writeCatalogue(const ImportDocument &doc,
     QSqlQuery prices = db::prepare(
         m_connection, QStringLiteral("update C000025 set PRECOCUSTO = ?, PRECOVENDA = ?, "
                                      "PMARGEM1 = ? where CODIGO = ?"));
+    PreviousPrices previous(m_connection);
     QSqlQuery history = db::prepare(
         m_connection, QStringLiteral("insert into C000142 (CODIGO, COD_PRODUTO, DATA, "
                                      "PRECO_CUSTO, PRECO_VENDA, PORCENTAGEM) values "
@@ -224,6 +225,9 @@ void GridImportWriter::writeCatalogue(const ImportDocument &doc,
             if (!cProd.isEmpty())
                 db::bindAndExec(supplierCode, {supplier, codproduto, cProd});
         } else {
+            // What the product had before the note (the item's own step may have kept its
+            // cost already), so that deleting the note can give it back.
+            previous.keep(codproduto, item.codigo());
             db::bindAndExec(prices, {cost, price, margin, codproduto});
         }
 
@@ -238,16 +242,17 @@ void generateFromEmission(ImportDocument &doc, int count)
     if (!(total > 0))
         throw ImportRefused(QStringLiteral("Esta nota fiscal não possue valor!"),
                             QStringLiteral("Erro"));
-    QList<payables::Payable> fresh;
+    // Appended after the rows already there: a row's due month and number follow its place.
     if (count > 0) {
         const QList<text::Money> parts = text::Money::split(text::Money(total), count);
-        for (int r = 0; r < count; ++r) {
+        for (int k = 0; k < count; ++k) {
+            const int r = int(doc.note.payables.size());
             payables::Payable p;
             p.emission = doc.emission;
             p.due = doc.emission.addMonths(r);
             p.account = doc.note.header.text(QStringLiteral("OBS5"));
             p.supplier = doc.supplier();
-            p.value = parts.at(r).toDouble();
+            p.value = parts.at(k).toDouble();
             p.document = doc.numero() + QLatin1Char('/')
                          + frame::zerarcodigo(QString::number(r + 1), 2);
             p.invoice = doc.numero();
@@ -256,10 +261,9 @@ void generateFromEmission(ImportDocument &doc, int count)
             p.kind = QStringLiteral("DUPLICATA");
             p.state = payables::Aberta;
             p.register_ = QStringLiteral("000099");
-            fresh.append(p);
+            doc.note.payables.append(p);
         }
     }
-    doc.note.payables = fresh;
     doc.note.header.set(QStringLiteral("OBS8"), QString::number(count));
     doc.note.pending = true;
 }

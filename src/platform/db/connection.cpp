@@ -1,6 +1,7 @@
 #include "platform/db/connection.h"
 
 #include "platform/db/error.h"
+#include "platform/db/firebirdreadonly.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -199,6 +200,27 @@ void Connection::begin()
     QSqlDatabase db = sql();
     if (!db.transaction())
         throw Error::fromSql(db.lastError(), QStringLiteral("Could not start a transaction"));
+    m_inTransaction = true;
+    m_rollbackOnly = false;
+    m_afterCommit.clear();
+}
+
+void Connection::beginReadOnly()
+{
+    if (!isOpen())
+        throw Error(QStringLiteral("Connection %1 is not open").arg(m_label));
+    if (m_inTransaction)
+        throw Error(QStringLiteral("Connection %1 is already in a transaction").arg(m_label));
+    QSqlDatabase db = sql();
+    if (isMySql()) {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("START TRANSACTION READ ONLY")))
+            throw Error::fromSql(q.lastError(),
+                                 QStringLiteral("Could not start a read-only transaction"));
+    } else if (!beginFirebirdReadOnly(db)) {
+        throw Error::fromSql(db.lastError(),
+                             QStringLiteral("Could not start a read-only transaction"));
+    }
     m_inTransaction = true;
     m_rollbackOnly = false;
     m_afterCommit.clear();
