@@ -54,10 +54,10 @@ BoletoModelRun::BoletoModelRun(db::Connection &connection, QString contaCodigo, 
                                        "incorreto.\r\n\r\nEntre em contato com Suporte "
                                        "Técnico!"));
     m_conta = *conta;
-    const auto banco = cobrancaDoBanco(m_conta.codigoBanco);
-    if (!banco)
-        throw kd::Error(QStringLiteral("Banco sem layout de boleto: ") + m_conta.codigoBanco);
-    m_banco = *banco;
+    const QString problema = problemaDoBoleto(m_connection, m_conta.descricao, m_conta.codconta);
+    if (!problema.isEmpty())
+        throw kd::Error(problema);
+    m_banco = *cobrancaDoBanco(m_conta.codigoBanco);
 }
 
 void BoletoModelRun::montar(TFisBoleto &boleto, const QList<TituloReceber> &titulos) const

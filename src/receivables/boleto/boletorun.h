@@ -76,8 +76,9 @@ public:
 
     BoletoModelRun(db::Connection &connection, QString contaCodigo, Opcoes opcoes);
 
-    // Refuses before anything is written: a missing account or one of another kind, a bank
-    // without a slip layout ("Banco sem layout de boleto: " + code).
+    // Refuses before anything is written: a missing account or one of another kind, and
+    // what problemaDoBoleto finds (no beneficiary, an account not registered, a bank
+    // without a slip layout).
     const BillingAccount &conta() const { return m_conta; }
 
     // Receivables by CODIGO, in the order given. With `manterNumerados` (remittance modes) a
