@@ -227,7 +227,10 @@ void BoletoModelRun::visualizar(const QString &nomeDocumento)
 QString BoletoModelRun::gravarRemessa()
 {
     const auto layout = layoutDaRemessa(m_conta.remessaLayout);
-    const QString pasta = QDir::cleanPath(m_opcoes.pastas.remessa);
+    // The folder typed in the billing configuration; without one, the workstation's.
+    QString digitada = m_conta.remessaLocal.trimmed();
+    digitada.replace(u'\\', u'/');
+    const QString pasta = QDir::cleanPath(digitada.isEmpty() ? m_opcoes.pastas.remessa : digitada);
     QString caminho;
     try {
         db::retryOnLostRace(m_connection, [&] {
@@ -264,6 +267,12 @@ QString BoletoModelRun::gravarRemessa()
         throw;
     }
     return caminho;
+}
+
+QString remessaGeradaTexto(const QString &caminho)
+{
+    return QStringLiteral("Remessa gerada com sucesso!\r\n\r\nArquivo: ")
+           + QDir::toNativeSeparators(QFileInfo(caminho).absoluteFilePath());
 }
 
 QString proximoArquivoRemessa(const QString &pasta, const QDate &dia)
@@ -343,8 +352,8 @@ void executarBoletos(db::Connection &connection, const QString &contaCodigo, Mod
                                                  "Técnico!"));
         return;
     }
-    run.gravarRemessa();
-    dialogs::information(kTituloAtencao, QStringLiteral("Remessa gerada com sucesso!"));
+    const QString caminho = run.gravarRemessa();
+    dialogs::information(kTituloAtencao, remessaGeradaTexto(caminho));
 }
 
 } // namespace kd::receivables::boleto
