@@ -43,10 +43,9 @@ Tfrmadmin_cartao::Tfrmadmin_cartao(frame::Tfrmmodulo &modulo, ui::RegisterServic
     auto *main = new QWidget(pficha());
     auto *mainForm = new QFormLayout(main);
     mainForm->setContentsMargins(0, 0, 0, 0);
-    fields
-        .add(main, {QStringLiteral("Código:"), QStringLiteral("NUMERO"), 6, TextCase::AsTyped,
-                    FieldKind::ReadOnly})
-        ->setMaximumWidth(90);
+    QLineEdit *codigo = fields.add(main, {QStringLiteral("Código:"), QStringLiteral("NUMERO"), 6,
+                                          TextCase::AsTyped, FieldKind::ReadOnly});
+    codigo->setMaximumWidth(90);
     m_numeroBanco = new QComboBox(main);
     m_numeroBanco->setObjectName(QStringLiteral("cbnumero_banco"));
     m_numeroBanco->setEditable(true);
@@ -59,6 +58,15 @@ Tfrmadmin_cartao::Tfrmadmin_cartao(frame::Tfrmmodulo &modulo, ui::RegisterServic
     mainForm->addRow(QStringLiteral("Número do Banco:"), m_numeroBanco);
     m_nome = fields.add(main,
                         {QStringLiteral("Nome:"), QStringLiteral("BANCO"), 50, TextCase::Upper});
+    // The code box shows what the row will be saved under.
+    connect(m_numeroBanco, &QComboBox::editTextChanged, this, [this, codigo](const QString &text) {
+        if (!isEditing() || dataset().state() != db::DatasetState::Insert)
+            return;
+        const QString numero = boleto::numeroDoBanco(text.section(QStringLiteral(" - "), 0, 0));
+        const QString shown = numero.isEmpty() ? m_codigoTomado : numero;
+        dataset().field(QStringLiteral("NUMERO")).setAsString(shown);
+        codigo->setText(shown);
+    });
     connect(m_numeroBanco, &QComboBox::activated, this, [this](int index) {
         const QString nome = m_numeroBanco->itemData(index).toString();
         if (isEditing() && !nome.isEmpty() && m_nome->text().trimmed().isEmpty()) {
@@ -110,6 +118,7 @@ void Tfrmadmin_cartao::openDataset()
 
 void Tfrmadmin_cartao::newRecord()
 {
+    m_codigoTomado = dataset().field(QStringLiteral("NUMERO")).asString();
     dataset().field(QStringLiteral("ADMIN_CARTAO")).setValue(1);
     dataset().field(QStringLiteral("REC_DEBITO")).setValue(1);
     dataset().field(QStringLiteral("REC_CREDITO")).setValue(1);

@@ -61,6 +61,8 @@ protected:
 private:
     frame::Tfrmmodulo &m_modulo;
     QComboBox *m_numeroBanco = nullptr;
+    // The record code the inclusion took, for a row left without a bank number.
+    QString m_codigoTomado;
     QLineEdit *m_nome = nullptr;
     QLineEdit *m_recDebito = nullptr;
     QLineEdit *m_recCredito = nullptr;

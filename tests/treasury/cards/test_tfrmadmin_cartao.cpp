@@ -141,6 +141,12 @@ TEST_F(AdminCartaoTest, ABankIsIncludedUnderItsClearingNumberTypedOrChosen)
 
     window.incluir();
     ASSERT_TRUE(numero->isEnabled());
+    const QString taken = driver.child<QLineEdit>(QStringLiteral("enumero"))->text();
+    numero->setEditText(QStringLiteral("1"));
+    // The code box shows what the row is saved under; without a number, the code taken.
+    EXPECT_EQ(driver.child<QLineEdit>(QStringLiteral("enumero"))->text(), QStringLiteral("001"));
+    numero->setEditText(QString());
+    EXPECT_EQ(driver.child<QLineEdit>(QStringLiteral("enumero"))->text(), taken);
     numero->setEditText(QStringLiteral("1"));
     driver.type(QStringLiteral("ebanco"), QStringLiteral("banco do brasil"));
     window.gravar();
