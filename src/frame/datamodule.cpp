@@ -426,7 +426,7 @@ QString Tfrmmodulo::connectFuelStation(bool reconnect)
                                        "respondeu: as janelas do Posto ficam indisponíveis até "
                                        "a conexão voltar; o resto do programa funciona.")
                             .arg(host)
-                        + where + QStringLiteral(" Motivo: ") + error.text();
+                        + where;
     }
     return m_fuelProblem;
 }
