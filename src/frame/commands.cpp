@@ -530,6 +530,13 @@ void Commands::runAuthorised(const QString &className)
 
 void Commands::run(const CommandDef &def)
 {
+    if (def.category && qstrcmp(def.category, cPosto) == 0 && m_context.fuelStationProblem) {
+        const QString problem = m_context.fuelStationProblem();
+        if (!problem.isEmpty()) {
+            dialogs::message(dialogs::Icon::Warning, QStringLiteral("Atenção"), problem);
+            return;
+        }
+    }
     switch (def.kind) {
     case K::Open:
         open(text(def.opens));

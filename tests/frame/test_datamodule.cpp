@@ -538,3 +538,39 @@ TEST_F(DataModuleTest, RecomunicarTakesTheSecondaryConnectionsToTheMovedDatabase
 }
 
 } // namespace
+
+// A fuel station whose pump automation does not answer still opens: the failure is kept for
+// the clerk, names the host, and is tried again on demand.
+TEST_F(DataModuleTest, AnUnreachableFuelAutomationLeavesTheProgramOpenAndNamesItsHost)
+{
+    installDatabase(m_database);
+    {
+        auto db = connect(m_database);
+        // A port where nothing listens.
+        kd::db::exec(*db, QStringLiteral("update c000001 set ramo_atividade = 4, host_posto = "
+                                         "'127.0.0.1/9'"));
+    }
+    writeSettings({QStringLiteral("999-001 ") + m_database});
+
+    const auto result = m_modulo.DataModuleCreate(options());
+
+    EXPECT_FALSE(result.endProgram);
+    EXPECT_TRUE(m_modulo.Conexao.isOpen());
+    EXPECT_FALSE(m_modulo.Conexao_Posto.isOpen());
+    EXPECT_TRUE(m_script.calls().isEmpty()); // the start says it once the window is up
+    const QString problem = m_modulo.fuelStationProblem();
+    EXPECT_TRUE(problem.startsWith(QStringLiteral("A automação do posto em \"127.0.0.1/9\" "
+                                                  "(HOST_POSTO) não respondeu")))
+        << problem.toStdString();
+    EXPECT_TRUE(problem.contains(QStringLiteral("Configurações, página Geral, quadro Posto")));
+
+    m_modulo.qrconfig->edit();
+    m_modulo.qrconfig->field(QStringLiteral("HOST_POSTO")).setAsString(QString());
+    EXPECT_TRUE(m_modulo.connectFuelStation().startsWith(
+        QStringLiteral("O endereço da automação do posto (HOST_POSTO) não está informado")));
+    m_modulo.qrconfig->cancel();
+
+    m_modulo.ramo_loja = 2;
+    EXPECT_EQ(m_modulo.connectFuelStation(), QString());
+    EXPECT_EQ(m_modulo.fuelStationProblem(), QString());
+}

@@ -115,8 +115,10 @@ void Connection::open()
     db.setUserName(m_params.user);
     db.setPassword(m_params.password);
     if (m_params.isMySql()) {
-        // Found rows, not changed rows: an UPDATE that writes equal values still counts.
-        db.setConnectOptions(QStringLiteral("CLIENT_FOUND_ROWS=1"));
+        // Found rows, not changed rows: an UPDATE that writes equal values still counts. A
+        // host that does not answer is given up after a while instead of the system's
+        // minutes (the start waits on it).
+        db.setConnectOptions(QStringLiteral("CLIENT_FOUND_ROWS=1;MYSQL_OPT_CONNECT_TIMEOUT=10"));
     } else {
         db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
     }
