@@ -138,14 +138,20 @@ void Tfrm_nfe_item::build()
     labelled(right, QStringLiteral("CSOSN:"), m_ecsosn, 2, 0);
     const auto group = [this, right](const QString &title, int row,
                                      std::initializer_list<std::pair<QString, QWidget *>> fields) {
+        // Two pairs a line and two boxes a row, the figures' fields narrow: the editor fits a
+        // 1366 x 768 screen.
         auto *box = new QGroupBox(title, this);
         auto *g = new QGridLayout(box);
-        int col = 0;
+        int i = 0;
         for (const auto &[text, field] : fields) {
-            g->addWidget(new QLabel(text, box), 0, col++);
-            g->addWidget(field, 0, col++);
+            g->addWidget(new QLabel(text, box), i / 2, (i % 2) * 2);
+            g->addWidget(field, i / 2, (i % 2) * 2 + 1);
+            if (auto *edit = qobject_cast<QLineEdit *>(field); edit && edit != m_edesc_anp)
+                edit->setMaximumWidth(110);
+            ++i;
         }
-        right->addWidget(box, row, 0, 1, 4);
+        const int place = row - 3;
+        right->addWidget(box, 3 + place / 2, (place % 2) * 2, 1, place == 8 ? 4 : 2);
         return box;
     };
     m_eicms = namedEdit(this, "eicms");
@@ -170,6 +176,8 @@ void Tfrm_nfe_item::build()
           {{QStringLiteral("Isentas:"), m_eisento}, {QStringLiteral("Outras:"), m_eoutras}});
     m_cbcst_ipi = new QComboBox(this);
     m_cbcst_ipi->setObjectName(QStringLiteral("cbcst_ipi"));
+    m_cbcst_ipi->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_cbcst_ipi->setMinimumContentsLength(16);
     m_cbcst_ipi->addItems(
         {QStringLiteral("50 - Saída Tributada"),
          QStringLiteral("51 - Saída Tributável com Alíquota Zero"),
