@@ -125,6 +125,10 @@ void Tfrm_nfe_item::build()
     m_lstatus = label("pstatus");
     m_lstatus->setText(QStringLiteral("Esta sendo usado o \r\npreço de CUSTO neste PRODUTO."));
     left->addWidget(m_lstatus, 7, 0, 1, 3);
+    // The rows keep their height when the tax boxes beside them are taller.
+    left->setRowStretch(8, 1);
+    for (QLineEdit *e : {m_eqtde, m_eunitario, m_esubtotal, m_edesc_perc, m_edesc_valor, m_etotal})
+        e->setMinimumWidth(90);
 
     auto *right = new QGridLayout;
     body->addLayout(right);
@@ -146,8 +150,10 @@ void Tfrm_nfe_item::build()
         for (const auto &[text, field] : fields) {
             g->addWidget(new QLabel(text, box), i / 2, (i % 2) * 2);
             g->addWidget(field, i / 2, (i % 2) * 2 + 1);
-            if (auto *edit = qobject_cast<QLineEdit *>(field); edit && edit != m_edesc_anp)
+            if (auto *edit = qobject_cast<QLineEdit *>(field); edit && edit != m_edesc_anp) {
+                edit->setMinimumWidth(80);
                 edit->setMaximumWidth(110);
+            }
             ++i;
         }
         const int place = row - 3;
