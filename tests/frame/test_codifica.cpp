@@ -1,4 +1,5 @@
 #include "frame/codifica.h"
+#include "support/missing.h"
 
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
@@ -128,7 +129,7 @@ TEST(CodificaMariaDb, SameCodesAndGiveBackWhenTheMainDatabaseIsMySql)
     QString reason;
     auto server = kd::testing::MariaDbTestServer::start(&reason);
     if (!server)
-        GTEST_SKIP() << reason.toStdString();
+        KARDOMIR_MISSING(reason);
     const kd::db::ConnectionParams params = server->createDatabase();
     kd::db::Connection setup(QStringLiteral("setup"), params);
     setup.open();

@@ -1,4 +1,5 @@
-#include "test_commands_access.h"
+#include "support/fakemainwindowaccess.h"
+#include "support/qtprinters.h"
 
 #include "frame/commands.h"
 #include "platform/dialogs/scopeddialogscript.h"
@@ -8,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QHash>
 #include <QSet>
 #include <QTabWidget>
 #include <QTest>
@@ -35,6 +37,12 @@ const QStringList kAllWindows = [] {
     }
     return names;
 }();
+
+// Commands that open something without a ribbon button or a shortcut of their own: the
+// main window offers them elsewhere.
+const QHash<QString, QString> kOpenedElsewhere{
+    {QStringLiteral("Action2"), QStringLiteral("the company page of the application menu")},
+};
 
 // The main window's command surface over a registry whose windows only say they opened.
 class CommandsTest : public ::testing::Test
@@ -65,18 +73,19 @@ protected:
         m_commands->build(m_ribbon);
     }
 
-    // Clicks the button, or triggers the action of a command without a button.
+    // Clicks the command's button, or runs it the way the main window offers it instead.
     void run(const QString &name)
     {
         if (QToolButton *button = m_commands->button(QStringLiteral("btn_") + name)) {
             ASSERT_TRUE(button->isEnabled()) << name.toStdString();
             button->click();
-        } else {
-            QAction *action = m_commands->action(name);
-            ASSERT_NE(action, nullptr) << name.toStdString();
-            ASSERT_TRUE(action->isEnabled()) << name.toStdString();
-            action->trigger();
+            return;
         }
+        ASSERT_TRUE(kOpenedElsewhere.contains(name)) << name.toStdString() << " has no button";
+        QAction *action = m_commands->action(name);
+        ASSERT_NE(action, nullptr) << name.toStdString();
+        ASSERT_TRUE(action->isEnabled()) << name.toStdString();
+        action->trigger();
     }
 
     QWidget m_owner;
@@ -104,7 +113,6 @@ TEST_F(CommandsTest, EveryReachableCommandOpensItsWindow)
         {"Action10", "NORMAL", "Tfrmfornecedor"},
         {"Action12", "NORMAL", "Tfrmfuncionario"},
         {"Action11", "NORMAL", "Tfrmtransportador"},
-        {"Action1", "NORMAL", "Tfrmservico"},
         {"Action17", "NORMAL", "Tfrmveiculo"},
         {"Action14", "NORMAL", "Tfrmplano"},
         {"Action13", "NORMAL", "Tfrmadmin_cartao"},
@@ -141,18 +149,22 @@ TEST_F(CommandsTest, EveryReachableCommandOpensItsWindow)
         {"Tfrm_transferencia", "NORMAL", "Tfrm_transferencia"},
         {"Action34", "NORMAL", "Tfrmcontaspagar"},
         {"Action23", "NORMAL", "Tfrmcontasreceber"},
+        {"Action35", "NORMAL", "TfrmFinanceira"},
+        {"Action36", "NORMAL", "Tfrmcheque_menu"},
+        {"Action39", "NORMAL", "Tfrmboleto"},
         {"Action5", "NORMAL", "TFrm_Cofre"},
         {"act_Vale", "NORMAL", "TfrmVale"},
         {"act_conf", "NORMAL", "TFrm_conferencia"},
         {"Action45", "NORMAL", "Tfrmvenda_inicio"},
-        {"Action81", "NORMAL", "Tfrmvenda_inicio"},
         {"Action49", "NORMAL", "TfrmOrcamento"},
+        {"Action48", "NORMAL", "TfrmPrevenda"},
         {"Action50", "NORMAL", "TfrmOs_menu"},
         {"Action83", "NORMAL", "Tfrmagendav2"},
         {"Action42", "NORMAL", "Tfrmnotas_venda"},
         {"Action43", "NORMAL", "Tfrmnotafiscal_menu"},
         {"Action85", "NORMAL", "TfrmNotaFiscalServico"},
         {"actManifesto", "NORMAL", "TfrmManifestacao"},
+        {"Action44", "NORMAL", "Tfrmmemorando_menu"},
         {"Action71", "NORMAL", "Tfrmcst"},
         {"Action3", "NORMAL", "Tfrmcfop"},
         {"Action74", "NORMAL", "TfrmNcm"},
@@ -169,19 +181,20 @@ TEST_F(CommandsTest, EveryReachableCommandOpensItsWindow)
         {"Action54", "NORMAL", "Tfrmlista_produto2"},
         {"Action53", "NORMAL", "Tfrmlista_fornecedor2"},
         {"Action55", "NORMAL", "Tfrmetiquetador"},
+        {"Action62", "NORMAL", "Tfrmlista_os"},
+        {"Action63", "NORMAL", "Tfrmlista_servicos_periodicos"},
         {"Action56", "NORMAL", "Tfrmlista_venda2"},
         {"Action60", "NORMAL", "Tfrmlista_caixa2"},
         {"Action58", "NORMAL", "Tfrmlista_pagar2"},
         {"Action59", "NORMAL", "Tfrmlista_receber2"},
         {"act2", "NORMAL", "TfrmExportarArquivoRPS"},
+        {"Action61", "NORMAL", "TfrmFluxo_Caixa"},
+        {"Action65", "NORMAL", "TfrmDRE"},
+        {"Action82", "NORMAL", "Tfrmextratoabastecimento"},
         {"Action24", "NORMAL", "Tfrmconfig"},
         {"TFrmUpdater", "NORMAL", "TFrmUpdater"},
         {"Action68", "NORMAL", "TfrmCaixa_operador"},
         {"Action2", "NORMAL", "Tfrmempresa"},
-        {"Action80", "NORMAL", "<close>"},
-        {"mensagensinternas", "NORMAL", ""},
-        {"act4", "NORMAL", ""},
-        // Without a button (the rights list only), but opening its window when run.
         {"Action15", "NORMAL", "Tfrmconvenio"},
     };
     for (const Row &row : rows) {
@@ -196,6 +209,40 @@ TEST_F(CommandsTest, EveryReachableCommandOpensItsWindow)
     // The sales list is released when it closes; other windows stay as their own.
     EXPECT_EQ(m_forms.instance(QStringLiteral("Tfrmnotas_venda")), nullptr);
     EXPECT_NE(m_forms.instance(QStringLiteral("Tfrmcliente")), nullptr);
+}
+
+// A command that opens a window or runs an operation and that a person cannot reach is a
+// window the shop never sees.
+TEST_F(CommandsTest, EveryCommandThatDoesSomethingHasAButtonOrAShortcut)
+{
+    build();
+    for (const CommandDef &def : commandTable()) {
+        if (def.kind == CommandKind::Nothing)
+            continue;
+        const QString name = *def.name ? QString::fromLatin1(def.name)
+                                       : QString::fromLatin1(def.opens);
+        SCOPED_TRACE(name.toStdString());
+        const bool button = def.tab != nullptr;
+        const bool shortcut = *def.shortcut != 0;
+        EXPECT_TRUE(button || shortcut || kOpenedElsewhere.contains(name))
+            << QString::fromUtf8(def.caption).toStdString() << " cannot be reached";
+        if (button)
+            EXPECT_NE(m_commands->button(QStringLiteral("btn_") + name), nullptr);
+    }
+}
+
+// The shops' smallest screens are 800 pixels wide: no tab may need more, even with its
+// captions cut. On the usual 1366-pixel screen every caption shows whole.
+TEST_F(CommandsTest, EveryTabFitsAnEightHundredPixelScreen)
+{
+    build();
+    m_ribbon.show();
+    for (const RibbonTabDef &tab : ribbonTabs()) {
+        QWidget *page = m_ribbon.tab(QString::fromLatin1(tab.name));
+        ASSERT_NE(page, nullptr);
+        EXPECT_LE(page->minimumSizeHint().width(), 800) << tab.caption;
+        EXPECT_LE(page->sizeHint().width(), 1366) << tab.caption;
+    }
 }
 
 TEST_F(CommandsTest, TheRibbonHasItsEightTabsAndEveryRightIsListed)

@@ -1,4 +1,5 @@
-#include "test_commands_access.h"
+#include "support/fakemainwindowaccess.h"
+#include "support/qtprinters.h"
 
 #include "frame/commands.h"
 #include "frame/datamodule.h"

@@ -3,11 +3,19 @@
 // and the workstation without a terminal number.
 #include "quotetest.h"
 
+#include "catalogue/product/tfrmloc_produto_auto.h"
+#include "frame/startup.h"
+#include "platform/db/dataset.h"
 #include "platform/db/query.h"
 #include "quotes/tfrmorcamento.h"
 #include "quotes/tfrmos_item.h"
+#include "sales/counter/registerforms.h"
+#include "sales/counter/tfrmloc_venda_produto_auto.h"
+#include "support/fakemainwindowaccess.h"
+#include "support/typedamounts.h"
 #include "support/windowdriver.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTableWidget>
@@ -94,6 +102,39 @@ TEST_F(QuoteWindowTest, AQuoteTypedFromTheCustomerToTheSaveIsWrittenWhole)
               (QStringList{"1|10/01/2023|12.15|CARTEIRA", "2|09/02/2023|12.15|CARTEIRA",
                            "3|11/03/2023|16.2|CARTEIRA"}));
     EXPECT_FALSE(w->isEditing());
+}
+
+// In an auto-parts shop a description matching several products opens the program's
+// auto-parts search with what was typed, and the product chosen there is the item.
+TEST_F(QuoteWindowTest, APartsShopPicksTheProductInTheAutoPartsSearch)
+{
+    sql(QStringLiteral("update c000001 set CADASTRO_PRODUTO = 'PECAS'"));
+    reloadConfig();
+    addProduct(QStringLiteral("000125"), QStringLiteral("PARAFUSO SEXTAVADO"), 12,
+               QStringLiteral("7891000000031"));
+    frame::test::FakeAccess access;
+    frame::FrameServices frame{*m_modulo, access};
+    sales::registerForms(m_forms, frame);
+    QString caption, typed;
+    m_forms.setModalRunner([&](QDialog &form) {
+        caption = form.windowTitle();
+        auto &search = dynamic_cast<catalogue::Tfrmloc_produto_auto &>(form);
+        typed = WindowDriver(search).child<QLineEdit>(QStringLiteral("eproduto"))->text();
+        EXPECT_TRUE(search.query().locate(QStringLiteral("CODIGO"), QStringLiteral("000125")));
+        search.choose();
+        return form.result();
+    });
+    auto w = window();
+    WindowDriver d(*w, &m_script);
+    d.click(QStringLiteral("bincluir"));
+    d.type(QStringLiteral("ecliente"), QStringLiteral("7"));
+    w->customerEntered();
+    addItems(*w, {{QStringLiteral("parafuso"), {}}});
+
+    EXPECT_EQ(caption, sales::Tfrmloc_venda_produto_auto::caption());
+    EXPECT_EQ(typed, QStringLiteral("PARAFUSO"));
+    ASSERT_EQ(w->draft().items.size(), 1);
+    EXPECT_EQ(w->draft().items[0].codproduto, QStringLiteral("000125"));
 }
 
 TEST_F(QuoteWindowTest, CancellingANewQuoteLeavesNoRowAndGivesTheCodeBack)
@@ -186,6 +227,41 @@ TEST_F(QuoteWindowTest, TheInstalmentGridKeepsTheLastRowForItself)
     EXPECT_EQ(w->draft().instalments.at(1).tipo, "DINH");
 }
 
+TEST_F(QuoteWindowTest, AnInstalmentTypedIsReadAloneAndARefusalNamesItsColumnAndSavesNothing)
+{
+    auto w = window();
+    WindowDriver d(*w, &m_script);
+    d.click(QStringLiteral("bincluir"));
+    const QString code = w->draft().codigo;
+    d.type(QStringLiteral("ecliente"), QStringLiteral("7"));
+    w->customerEntered();
+    addItems(*w, {{QStringLiteral("123"), "10"}});
+    w->conditionLeft(); // 30,00 30,00 40,00
+    auto *grid = d.child<QTableWidget>(QStringLiteral("wwDBGrid2"));
+    for (const TypedAmount &c : kTypedAmounts) {
+        SCOPED_TRACE(c.typed);
+        grid->item(0, 2)->setText(QStringLiteral("30,00"));
+        if (c.refused)
+            d.answer(dialogs::Button::Ok);
+        grid->item(0, 2)->setText(QString::fromLatin1(c.typed));
+        QCoreApplication::processEvents();
+        if (c.refused) {
+            EXPECT_TRUE(lastMessageNames(m_script, QStringLiteral("Valor")));
+            EXPECT_EQ(grid->item(0, 2)->text(), "30,00");
+        }
+        EXPECT_DOUBLE_EQ(w->draft().instalments.at(0).valor, c.refused ? 30 : c.value);
+    }
+    // An impossible due date is refused by its column, not dropped.
+    d.answer(dialogs::Button::Ok);
+    grid->item(1, 1)->setText(QStringLiteral("31/02/2023"));
+    EXPECT_TRUE(lastMessageNames(m_script, QStringLiteral("Vencimento")));
+    d.click(QStringLiteral("bgravar"));
+    EXPECT_EQ(rows(QStringLiteral("select PRESTACAO, VALOR from c000060 where CODORCAMENTO = ? "
+                                  "order by PRESTACAO"),
+                   {code}),
+              (QStringList{"1|30", "2|30", "3|40"}));
+}
+
 TEST_F(QuoteWindowTest, TheFirstQuoteShowsAtOnceAndTheOthersFollow)
 {
     quote(QStringLiteral("000045"), 10).insert(db());
@@ -194,8 +270,8 @@ TEST_F(QuoteWindowTest, TheFirstQuoteShowsAtOnceAndTheOthersFollow)
         .insert(db());
     auto w = window();
     EXPECT_EQ(w->draft().codigo, "000045");
-    QTest::qWait(1);
-    ASSERT_TRUE(w->listComplete());
+    // The others are read after the first is shown.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->listComplete(); }));
     WindowDriver d(*w, &m_script);
     d.click(QStringLiteral("bproximo"));
     EXPECT_EQ(w->draft().codigo, "000046");
@@ -221,8 +297,7 @@ TEST_F(QuoteWindowTest, AWorkstationWithoutTerminalNumberCannotOpenIt)
     EXPECT_EQ(m_script.calls().first().text,
               QString::fromUtf8("Não foi configurado o número do terminal! Orçamento será "
                                 "finalizado!"));
-    QTest::qWait(10);
-    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w->isVisible(); }));
 }
 
 } // namespace

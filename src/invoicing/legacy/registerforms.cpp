@@ -40,7 +40,17 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &frame,
                                        {},
                                        {},
                                        {}};
-        auto *window = new Tfrmnotafiscal(services, {}, 0, owner);
+        // The invoice to edit: the invoice list hands its code and mode over on itself, the
+        // Sintegra check its code in loc_sql with abrir_no_registro. None: a new invoice.
+        QString codigo;
+        int opcao = 0;
+        if (owner && owner->property("codigo_nota").isValid()) {
+            codigo = owner->property("codigo_nota").toString();
+            opcao = owner->property("vopcao_nfs").toInt();
+        } else if (modulo->abrir_no_registro) {
+            codigo = modulo->loc_sql;
+        }
+        auto *window = new Tfrmnotafiscal(services, codigo, opcao, owner);
         window->setAttribute(Qt::WA_DeleteOnClose);
         return window;
     });

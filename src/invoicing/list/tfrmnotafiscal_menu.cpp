@@ -521,10 +521,12 @@ void Tfrmnotafiscal_menu::gridKeyPress()
     linha_nota = m_list->recNo();
     vopcao_nfs = 0;
     if (m_services.forms) {
+        // Read by the invoice form as it is built.
+        setProperty("codigo_nota", codigo);
+        setProperty("vopcao_nfs", vopcao_nfs);
         QDialog *form = m_services.forms->create(QStringLiteral("Tfrmnotafiscal"), this);
+        setProperty("codigo_nota", QVariant());
         if (form) {
-            form->setProperty("codigo_nota", codigo);
-            form->setProperty("vopcao_nfs", vopcao_nfs);
             runModal(*form);
             if (!form->testAttribute(Qt::WA_DeleteOnClose))
                 delete form;

@@ -126,6 +126,8 @@ public:
     void Btn_cceClick();
     void btn_ImprCCeClick();
     void btn_inul_numClick();
+    // "Legenda": what each state picture of the "NFe" column means.
+    void bt_legendaClick();
 
     nfe::services::TFisNFe &FisNFe1() const { return *m_fis; }
     nfe::danfe::TFisNFeDANFEFR &FisNFeDANFEFR1() const { return *m_danfe; }

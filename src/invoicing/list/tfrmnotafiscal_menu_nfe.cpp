@@ -75,6 +75,7 @@ void Tfrmnotafiscal_menu::buildNFePanel(QLayout *column)
     add("Btn_cce", "CCE", false, &Tfrmnotafiscal_menu::Btn_cceClick);
     add("btn_ImprCCe", "Imprimir CCe", true, &Tfrmnotafiscal_menu::btn_ImprCCeClick);
     add("btn_inul_num", "Inutilizar Numeração", true, &Tfrmnotafiscal_menu::btn_inul_numClick);
+    add("bt_legenda", "Legenda", true, &Tfrmnotafiscal_menu::bt_legendaClick);
     // "Transmitir" is pressed by "Enviar" only.
     add("bt_nfe_assinar", "Transmitir", false, nullptr);
     nfeButton("bt_nfe_assinar")->setVisible(false);
@@ -554,6 +555,12 @@ void Tfrmnotafiscal_menu::btn_ImprCCeClick()
                        QStringLiteral("Erro ao criar/imprimir CCe!\rMensagem: ")
                            + QString::fromUtf8(e.what()));
     }
+}
+
+void Tfrmnotafiscal_menu::bt_legendaClick()
+{
+    if (m_services.forms)
+        m_services.forms->open(QStringLiteral("TfrmNFE_legenda"), this);
 }
 
 void Tfrmnotafiscal_menu::btn_inul_numClick()

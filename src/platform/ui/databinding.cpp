@@ -2,6 +2,9 @@
 
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/text/dates.h"
+#include "platform/ui/datebox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -242,6 +245,36 @@ void bindDateEdit(QDateEdit *edit, Dataset &dataset, const QString &field)
                          if (!written)
                              show();
                      });
+}
+
+void bindDateBox(DateBox *box, Dataset &dataset, const QString &field)
+{
+    Guard guard = std::make_shared<bool>(false);
+    auto show = [box, &dataset, field, guard] {
+        GuardScope scope(guard);
+        box->setDate(hasRowField(dataset, field) ? dataset.field(field).asDate() : QDate());
+    };
+    follow(box, dataset, field, show);
+    auto writeDate = [&dataset, field, show](const QDate &date) {
+        if (!write(dataset, field,
+                   [&](Field f) { f.setValue(date.isValid() ? QVariant(date) : QVariant()); }))
+            show();
+    };
+    // The mask sends no editingFinished for a blank box: emptying it is its leaving.
+    QObject::connect(box, &QLineEdit::textEdited, box, [box, guard, writeDate] {
+        if (!*guard && box->isBlank())
+            writeDate(QDate());
+    });
+    QObject::connect(box, &QLineEdit::editingFinished, box, [box, guard, show, writeDate] {
+        if (*guard)
+            return;
+        try {
+            writeDate(box->date());
+        } catch (const text::DateError &e) {
+            show();
+            dialogs::warning(QStringLiteral("Atenção"), e.text());
+        }
+    });
 }
 
 db::DatasetModel *bindTableView(QTableView *view, Dataset &dataset,

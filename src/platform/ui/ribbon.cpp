@@ -171,6 +171,9 @@ QToolButton *Ribbon::makeButton(QWidget *group, const QString &caption, ButtonSi
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setIcon(initialsIcon(caption, 16));
     button->setIconSize(QSize(16, 16));
+    // On a narrow screen a stacked button gives up its caption's width as a large one does,
+    // so that a full tab still fits an 800-pixel screen.
+    button->setMinimumWidth(64);
     auto *column = qobject_cast<QWidget *>(
         group->property(kSmallColumnProperty).value<QObject *>());
     if (!column || column->layout()->count() >= kSmallPerColumn) {

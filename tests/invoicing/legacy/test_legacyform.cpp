@@ -1,7 +1,10 @@
 #include "legacytest.h"
 
+#include "frame/startup.h"
+#include "invoicing/legacy/registerforms.h"
 #include "platform/db/connection.h"
 #include "platform/text/money.h"
+#include "support/fakemainwindowaccess.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -339,6 +342,32 @@ TEST_F(LegacyInvoiceTest, AnExistingInvoiceIsRenumberedAndNotAskedAboutItsNumber
     EXPECT_EQ(fresh->result(), QDialog::Rejected);
     EXPECT_FALSE(fresh->isVisible());
     EXPECT_EQ(snapshot(m_modulo->Conexao), before);
+}
+
+// Opened by name, the form edits the invoice its caller handed over: the invoice list's
+// code on itself, the Sintegra check's in loc_sql; with neither, a new invoice.
+TEST_F(LegacyInvoiceTest, OpenedByNameItEditsTheInvoiceHandedOver)
+{
+    sql(QStringLiteral("insert into c000061 (CODIGO, NUMERO, CODFILIAL, CODCLIENTE, MOVIMENTO, "
+                       "CFOP, TOTAL_NOTA, INDPRES) values ('000900', '000077', '000001', "
+                       "'000001', 'S', '5102', 30, 0)"));
+    frame::test::FakeAccess access;
+    frame::FrameServices frame{*m_modulo, access};
+    invoicing::legacy::registerForms(m_forms, frame);
+    const auto opened = [this](QWidget *owner) {
+        std::unique_ptr<QDialog> form(m_forms.create(QStringLiteral("Tfrmnotafiscal"), owner));
+        auto *invoice = qobject_cast<invoicing::Tfrmnotafiscal *>(form.get());
+        EXPECT_NE(invoice, nullptr);
+        return invoice && !invoice->isNew() ? invoice->draft().codigo() : QString();
+    };
+    QWidget list;
+    list.setProperty("codigo_nota", QStringLiteral("000900"));
+    EXPECT_EQ(opened(&list), QStringLiteral("000900"));
+    m_modulo->loc_sql = QStringLiteral("000900");
+    m_modulo->abrir_no_registro = true;
+    EXPECT_EQ(opened(nullptr), QStringLiteral("000900"));
+    m_modulo->abrir_no_registro = false;
+    EXPECT_EQ(opened(nullptr), QString());
 }
 
 TEST_F(LegacyInvoiceTest, ServicesJoinTheTotalAndReferencesTakeTheirOwnCodes)

@@ -1,11 +1,18 @@
 #include "listtest.h"
 
+#include "frame/startup.h"
+#include "invoicing/legacy/legacysave.h"
+#include "invoicing/legacy/registerforms.h"
+#include "invoicing/legacy/tfrmnotafiscal.h"
+#include "invoicing/legacy/tfrmnotafiscal_pagamento.h"
 #include "invoicing/list/invoicecancellation.h"
 
 #include "nfe/model/danfe/tfisnfedanfefr.h"
 #include "platform/db/dataset.h"
 #include "platform/dialogs/dialogtypes.h"
 #include "platform/text/dates.h"
+#include "platform/ui/datagrid.h"
+#include "support/fakemainwindowaccess.h"
 #include "support/windowdriver.h"
 
 #include <QAction>
@@ -13,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 #include <stdexcept>
@@ -406,8 +414,8 @@ TEST_F(InvoiceListTest, PopupEntriesAndIntegracaoOpenTheirWindows)
 {
     invoice(QStringLiteral("000001"), QStringLiteral("000120"), QDate::currentDate(), 10, 1, 3);
     QStringList opened;
-    for (const char *name :
-         {"Tfrmnfe_exporta_nota", "Tfrmmemorando_menu", "Tfrmintegracaonfe_emporium"})
+    for (const char *name : {"Tfrmnfe_exporta_nota", "Tfrmmemorando_menu",
+                             "Tfrmintegracaonfe_emporium", "TfrmNFE_legenda"})
         m_forms.add(QString::fromLatin1(name), [&opened, name](QWidget *owner) -> QDialog * {
             EXPECT_NE(qobject_cast<invoicing::Tfrmnotafiscal_menu *>(owner), nullptr);
             opened << QString::fromLatin1(name);
@@ -445,6 +453,62 @@ TEST_F(InvoiceListTest, PopupEntriesAndIntegracaoOpenTheirWindows)
     EXPECT_TRUE(integracao->isVisible());
     integracao->click();
     EXPECT_EQ(opened.last(), QStringLiteral("Tfrmintegracaonfe_emporium"));
+    // The NF-e strip's "Legenda" shows what the state pictures mean.
+    WindowDriver(*window).click(QStringLiteral("bt_legenda"));
+    EXPECT_EQ(opened.last(), QStringLiteral("TfrmNFE_legenda"));
+}
+
+// Enter on a listed invoice opens that invoice in the legacy form, and its save changes it.
+TEST_F(InvoiceListTest, EnterOpensTheSelectedInvoiceInTheLegacyFormAndItsSaveChangesIt)
+{
+    invoice(QStringLiteral("000301"), QStringLiteral("000124"), QDate::currentDate(), 40);
+    invoice(QStringLiteral("000302"), QStringLiteral("000125"), QDate::currentDate(), 60);
+    sql(QStringLiteral("update c000061 set OBS1 = 'ENTREGAR DE MANHA', CFOP = '5102', "
+                       "MODELO_NF = '55', SERIE_NF = '1' where CODIGO = '000302'"));
+    frame::test::FakeAccess access;
+    frame::FrameServices frame{*m_modulo, access};
+    invoicing::legacy::registerForms(m_forms, frame, [](invoicing::Tfrmnotafiscal &form) {
+        // The split closes without a payment.
+        form.services().showModal = [](QDialog &dialog) {
+            auto &split = dynamic_cast<invoicing::Tfrmnotafiscal_pagamento &>(dialog);
+            WindowDriver(split).click(QStringLiteral("bsem_pagamento"));
+            return split.result();
+        };
+        return invoicing::saveLegacyInvoice(form);
+    });
+    m_script.setFailureHandler([](const QString &) {});
+    QString shownNumber;
+    QStringList items;
+    auto window = [&] {
+        invoicing::InvoiceListServices s(*m_modulo, &m_forms);
+        s.autentica = [](const QString &, int) { return true; };
+        s.runDialog = [&](QDialog &form) {
+            auto &legacy = dynamic_cast<invoicing::Tfrmnotafiscal &>(form);
+            WindowDriver driver(legacy, &m_script);
+            shownNumber = driver.child<QLineEdit>(QStringLiteral("ENUMERO"))->text();
+            auto *grid = driver.child<QTableWidget>(QStringLiteral("grid1"));
+            for (int r = 0; r < grid->rowCount(); ++r)
+                items << grid->item(r, 1)->text();
+            driver.type(QStringLiteral("OBS1"), QStringLiteral("ENTREGAR A TARDE"));
+            driver.click(QStringLiteral("bgravar"));
+            return legacy.result();
+        };
+        auto w = std::make_unique<invoicing::Tfrmnotafiscal_menu>(s);
+        w->show();
+        return w;
+    }();
+    ASSERT_TRUE(window->selectInvoice(QStringLiteral("000302")));
+    auto *grid = window->findChild<ui::DataGrid *>();
+    ASSERT_NE(grid, nullptr);
+    QTest::keyClick(grid, Qt::Key_Return);
+
+    EXPECT_EQ(shownNumber, QStringLiteral("000125"));
+    EXPECT_EQ(items, QStringList{QStringLiteral("000030")});
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from c000061")), 2);
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from c000061 where NUMERO = '000125'")), 1);
+    EXPECT_EQ(value(QStringLiteral("select OBS1 from c000061 where CODIGO = '000302'")).toString(),
+              QStringLiteral("ENTREGAR A TARDE"));
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from c000062 where CODNOTA = '000302'")), 1);
 }
 
 } // namespace

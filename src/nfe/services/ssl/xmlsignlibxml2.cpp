@@ -195,6 +195,22 @@ void registrarId(xmlDocPtr doc, const QByteArray &infElement, const QString &idA
     xmlFree(value);
 }
 
+// The reason when the Reference names no element of the document; empty when it does.
+QString referenciaSemElemento(xmlDocPtr doc, xmlNodePtr signature)
+{
+    xmlNodePtr reference = find(signature->children, "Reference", dsigNs);
+    xmlChar *uri = reference ? xmlGetProp(reference, BAD_CAST "URI") : nullptr;
+    const QByteArray texto = uri ? QByteArray(reinterpret_cast<const char *>(uri)) : QByteArray();
+    xmlFree(uri);
+    if (!reference)
+        return QStringLiteral("Assinatura sem o elemento Reference");
+    if (texto.startsWith('#') && !xmlGetID(doc, BAD_CAST texto.mid(1).constData()))
+        return QStringLiteral("A referência da assinatura (URI=\"%1\") não aponta para nenhum "
+                              "elemento do documento")
+            .arg(QString::fromUtf8(texto));
+    return {};
+}
+
 QByteArray serializar(xmlDocPtr doc)
 {
     xmlBufferPtr buffer = xmlBufferCreate();
@@ -490,6 +506,9 @@ public:
             return false;
         }
         registrarId(doc.doc, inf, idAttr);
+        msgErro = referenciaSemElemento(doc.doc, signature);
+        if (!msgErro.isEmpty())
+            return false;
         xmlNodePtr certNode = find(signature->children, "X509Certificate", dsigNs);
         xmlChar *certText = certNode ? xmlNodeGetContent(certNode) : nullptr;
         const QByteArray der = QByteArray::fromBase64(
@@ -536,7 +555,13 @@ public:
                           .arg(infElement);
             return false;
         }
-        return dsig.ctx->status == xmlSecDSigStatusSucceeded;
+        if (dsig.ctx->status != xmlSecDSigStatusSucceeded) {
+            // The content is intact: the value was changed or signed by another key.
+            msgErro = QStringLiteral("SignatureValue não confere com o certificado da "
+                                     "assinatura (X509Certificate)");
+            return false;
+        }
+        return true;
     }
 };
 

@@ -4,7 +4,6 @@
 // with their rights, and a record of the commands it was asked for.
 
 #include "frame/commands.h"
-#include "support/qtprinters.h"
 
 #include <QList>
 #include <QSet>
