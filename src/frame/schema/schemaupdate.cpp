@@ -659,8 +659,10 @@ void SchemaUpdate::moveCompanyStreetNumbers()
                           + where;
     if (!q.prepare(count))
         throw SchemaError(q.lastError().text(), count);
-    q.addBindValue(QString());
-    q.addBindValue(QString());
+    // An empty text, not a null one: a null would bind as NULL and match nothing.
+    const QString empty = QStringLiteral("");
+    q.addBindValue(empty);
+    q.addBindValue(empty);
     if (!q.exec())
         throw SchemaError(q.lastError().text(), count);
     const bool some = q.next() && q.value(0).toLongLong() > 0;
@@ -669,7 +671,7 @@ void SchemaUpdate::moveCompanyStreetNumbers()
         execute(QStringLiteral("UPDATE %1 SET %2 = %3")
                         .arg(quoted(t->name, m_dialect), numero, endereco)
                     + where,
-                {QString(), QString()});
+                {empty, empty});
 }
 
 void SchemaUpdate::createSeedRows()

@@ -139,6 +139,8 @@ void Tfrm_nfe_item::build()
     labelled(right, QStringLiteral("CST:"), m_ecst, 0, 0);
     labelled(right, QStringLiteral("CFOP:"), m_ecfop, 1, 0);
     right->addWidget(m_lcfop, 1, 2);
+    // A nature as long as its column is cut where the editor ends.
+    m_lcfop->setSizePolicy(QSizePolicy::Ignored, m_lcfop->sizePolicy().verticalPolicy());
     labelled(right, QStringLiteral("CSOSN:"), m_ecsosn, 2, 0);
     const auto group = [this, right](const QString &title, int row,
                                      std::initializer_list<std::pair<QString, QWidget *>> fields) {
