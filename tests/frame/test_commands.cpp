@@ -264,8 +264,9 @@ TEST_F(CommandsTest, TheRibbonHasItsEightTabsAndEveryRightIsListed)
     for (const char *right : {"Action1", "Action75", "trocausuario", "trocasenha", "Action76",
                               "mensagensinternas", "Action73", "Action2", "act_rel_posto"})
         EXPECT_TRUE(names.contains(QString::fromLatin1(right))) << right;
-    // The fiscal document models button is created disabled, the ECF one too.
-    EXPECT_FALSE(m_commands->button(QStringLiteral("btn_Action72"))->isEnabled());
+    // The fiscal document models button opens its register (a new shop types its purchase
+    // notes' models there); the ECF one stays disabled.
+    EXPECT_TRUE(m_commands->button(QStringLiteral("btn_Action72"))->isEnabled());
     EXPECT_FALSE(m_commands->button(QStringLiteral("btn_Action73"))->isEnabled());
     EXPECT_EQ(m_commands->button(QStringLiteral("btn_trocausuario"))->text(),
               QStringLiteral("Trocar Filial"));

@@ -210,6 +210,16 @@ TEST_F(ImportWriterTest, AMissingModel55IsCreatedInsideTheSaveWhenAsked)
     EXPECT_EQ(m.value(1).toString(), "NFE");
 }
 
+TEST_F(ImportWriterTest, TheAnswerSimCreatesModel55EvenInAnEmptyTable)
+{
+    sql(QStringLiteral("delete from C000082"));
+    ImportDocument doc = read();
+    writer().save(doc, true);
+    QSqlQuery m = row(QStringLiteral("select CODIGO, SIGLA from C000082 where SINTEGRA = '55'"));
+    EXPECT_EQ(m.value(0).toString(), "01");
+    EXPECT_EQ(m.value(1).toString(), "NFE");
+}
+
 TEST_F(ImportWriterTest, GerarSplitsTheTotalInCentsAndRefusesANoteWithoutValue)
 {
     ImportDocument doc = read();

@@ -74,6 +74,9 @@ class WorkstationTest : public ::testing::Test
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The database as the program's first start makes it (every list and model it seeds),
+    // instead of the bare catalogue the other tests fill themselves.
+    virtual bool programCreatedDatabase() const { return false; }
 
     // A statement on the main connection, committed at once.
     void sql(const QString &statement, const QVariantList &params = {});

@@ -47,6 +47,21 @@ bool ImportWriter::model55Missing(db::Connection &connection)
            == 0;
 }
 
+void ImportWriter::insertModel55(db::Connection &connection)
+{
+    // The code after the highest one; the first model of an empty table takes 1.
+    QSqlQuery last = db::exec(connection,
+                              QStringLiteral("select CODIGO from C000082 order by CODIGO desc"));
+    const int next = last.next() ? last.value(0).toString().toInt() + 1 : 1;
+    last.finish();
+    db::exec(connection,
+             QStringLiteral("insert into C000082 (CODIGO, MODELO, SIGLA, SINTEGRA, "
+                            "TIPO_REGISTRO) values (?, ?, ?, ?, ?)"),
+             {frame::zerarcodigo(QString::number(next), 2),
+              QStringLiteral("Nota Fiscal Eletronica"), QStringLiteral("NFE"),
+              QStringLiteral("55"), QStringLiteral("50")});
+}
+
 namespace {
 
 // A text longer than its column is refused with the column named, before the database
@@ -194,20 +209,8 @@ void ImportWriter::writeCatalogue(const ImportDocument &doc, const purchasing::P
                                note.codigo()))
         throw purchasing::NoteRefused(ImportReader::alreadyImported());
 
-    if (createModel55 && model55Missing(m_connection)) {
-        QSqlQuery last = db::exec(
-            m_connection, QStringLiteral("select CODIGO from C000082 order by CODIGO desc"));
-        if (last.next()) {
-            const int next = last.value(0).toString().toInt() + 1;
-            last.finish();
-            db::exec(m_connection,
-                     QStringLiteral("insert into C000082 (CODIGO, MODELO, SIGLA, SINTEGRA, "
-                                    "TIPO_REGISTRO) values (?, ?, ?, ?, ?)"),
-                     {frame::zerarcodigo(QString::number(next), 2),
-                      QStringLiteral("Nota Fiscal Eletronica"), QStringLiteral("NFE"),
-                      QStringLiteral("55"), QStringLiteral("50")});
-        }
-    }
+    if (createModel55 && model55Missing(m_connection))
+        insertModel55(m_connection);
 
     const QString supplier = note.fornecedor();
     const QDate today = QDate::currentDate();

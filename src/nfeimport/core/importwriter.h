@@ -28,6 +28,8 @@ public:
 
     // No c000082 row of sintegra "55".
     static bool model55Missing(db::Connection &connection);
+    // The NF-e model "55" the import's question offers to create.
+    static void insertModel55(db::Connection &connection);
     static QString model55Question()
     {
         return QStringLiteral("Modelo 55 Nota Fiscal Eletrônica Não Cadastrado, Deseja Cria-lo?");

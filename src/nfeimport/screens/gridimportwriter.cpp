@@ -148,20 +148,8 @@ void GridImportWriter::writeCatalogue(const ImportDocument &doc,
                                note.codigo()))
         throw purchasing::NoteRefused(ImportReader::alreadyImported());
 
-    if (createModel55 && ImportWriter::model55Missing(m_connection)) {
-        QSqlQuery last = db::exec(
-            m_connection, QStringLiteral("select CODIGO from C000082 order by CODIGO desc"));
-        if (last.next()) {
-            const int next = last.value(0).toString().toInt() + 1;
-            last.finish();
-            db::exec(m_connection,
-                     QStringLiteral("insert into C000082 (CODIGO, MODELO, SIGLA, SINTEGRA, "
-                                    "TIPO_REGISTRO) values (?, ?, ?, ?, ?)"),
-                     {frame::zerarcodigo(QString::number(next), 2),
-                      QStringLiteral("Nota Fiscal Eletronica"), QStringLiteral("NFE"),
-                      QStringLiteral("55"), QStringLiteral("50")});
-        }
-    }
+    if (createModel55 && ImportWriter::model55Missing(m_connection))
+        ImportWriter::insertModel55(m_connection);
 
     const QString supplier = note.fornecedor();
     const QDateTime now = m_clock();
