@@ -66,7 +66,8 @@ TEST_F(SlipModelRun, APayerWithACnpjIsWrittenAsACompany)
     ASSERT_EQ(titulos.size(), 5);
     for (int n = 0; n < 5; ++n) {
         // Bradesco 219-220: "01" CPF, "02" CNPJ; the document after it.
-        EXPECT_EQ(campo(titulos[n], 219, 220), n % 2 ? QStringLiteral("02") : QStringLiteral("01"));
+        EXPECT_EQ(campo(titulos[n], 219, 220),
+                  n % 2 ? QStringLiteral("02") : QStringLiteral("01"));
         EXPECT_EQ(campo(titulos[n], 221, 234),
                   n % 2 ? QStringLiteral("11222333000181") : QStringLiteral("00012345678909"));
     }
