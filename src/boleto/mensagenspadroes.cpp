@@ -5,8 +5,9 @@ namespace kd::boleto {
 
 namespace {
 
-// The fine of the texts: the amount itself, or the face value's percentage cut to the cent.
-std::int64_t centavosMulta(const TFisTitulo &titulo)
+// The fine of the texts, in cents: the amount itself, or the face value's percentage cut to
+// the cent.
+std::int64_t multaNosTextos(const TFisTitulo &titulo)
 {
     if (titulo.MultaValorFixo)
         return arredondarMeioPar(titulo.PercentualMulta, 2);
@@ -79,7 +80,7 @@ void TFisBoleto::AdicionarMensagensPadroes(const TFisTitulo &t, QStringList &lin
             linhas << QStringLiteral("Cobrar juros de ") + juros + QStringLiteral(" de atraso");
     }
     if (t.PercentualMulta != 0) {
-        const QString multa = formatarReais(centavosMulta(t));
+        const QString multa = formatarReais(multaNosTextos(t));
         if (t.DataMulta.isValid())
             linhas << QStringLiteral("Cobrar multa de ") + multa
                           + QStringLiteral(" para pagamento ") + aPartirDe(t.DataMulta);

@@ -12,8 +12,9 @@ namespace {
 
 const QDate kCaixaLimiteDesconto(2000, 1, 1);
 
-// The fine in cents: a fixed fine is its amount, a percentage is taken of the face value.
-std::int64_t caixaMultaCentavos(const TFisTitulo &titulo)
+// The fine of the CAIXA record, in cents: a fixed fine is its amount, a percentage is taken
+// of the face value (half to even).
+std::int64_t multaCaixa(const TFisTitulo &titulo)
 {
     const Valor multa = valorDeDouble(titulo.PercentualMulta);
     if (titulo.MultaValorFixo)
@@ -354,7 +355,7 @@ void TFisCaixaEconomica::GerarRegistroTransacao400(TFisTitulo &titulo, QStringLi
         .a(335, 349, s.Cidade.trimmed())
         .a(350, 351, s.UF)
         .c(352, 357, dataMulta)
-        .n(358, 367, QStringLiteral("ValorMulta"), multa ? caixaMultaCentavos(titulo) : 0)
+        .n(358, 367, QStringLiteral("ValorMulta"), multa ? multaCaixa(titulo) : 0)
         .a(368, 389, s.Avalista())
         .n(390, 391, QStringLiteral("Instrucao3"), titulo.Instrucao3.trimmed())
         .n(392, 393, QStringLiteral("dias de protesto/baixa"), dias)

@@ -68,6 +68,11 @@ void TFisTitulo::setValorDocumento(double valor)
     m_valorDocumento = valorEmCentavos(valor);
 }
 
+void TFisTitulo::setValorDocumento(text::Money valor)
+{
+    m_valorDocumento = Valor::fromUnits(valor.cents() * 100);
+}
+
 void TFisTitulo::setValorDocumento(Valor valor)
 {
     m_valorDocumento = Valor::fromUnits(centavos(valor) * 100);

@@ -2,6 +2,7 @@
 
 #include "boleto/tipos.h"
 #include "boleto/valores.h"
+#include "platform/text/money.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -87,6 +88,8 @@ public:
     // Rounded to cents, half to even, from the value's shortest decimal text.
     void setValorDocumento(double valor);
     void setValorDocumento(Valor valor);
+    // An amount already in cents (a receivable's): taken as it stands, never rounded again.
+    void setValorDocumento(text::Money valor);
     const QString &CodigoMora() const { return m_codigoMora; }
     // Must occur in the bank's CodigosMoraAceitos.
     void setCodigoMora(const QString &codigo);

@@ -9,15 +9,7 @@ namespace kd::boleto {
 
 std::int64_t dividirMeioPar(std::int64_t units, std::int64_t divisor)
 {
-    std::int64_t q = units / divisor;
-    std::int64_t r = units % divisor;
-    if (r < 0) {
-        r += divisor;
-        --q;
-    }
-    if (2 * r > divisor || (2 * r == divisor && (q % 2 != 0)))
-        ++q;
-    return q;
+    return text::divideRounded(units, divisor, text::Rounding::HalfEven);
 }
 
 namespace {
@@ -55,13 +47,13 @@ std::int64_t arredondarMeioPar(double valor, int casas)
             return valor < 0 ? -limite : limite;
         n = n * 10 + (c - '0');
     }
+    // The kept digits with the next one, doubled, plus one when anything follows: so a half
+    // is exact only when nothing does, and the one half-to-even rule settles it.
     if (!resto.empty()) {
-        const bool acimaDaMetade = resto[0] > '5'
-                                   || (resto[0] == '5'
-                                       && resto.find_first_not_of('0', 1) != std::string::npos);
-        const bool metade = resto[0] == '5' && !acimaDaMetade;
-        if (acimaDaMetade || (metade && n % 2 != 0))
-            ++n;
+        if (n > limite / 20)
+            return valor < 0 ? -n : n;
+        const bool mais = resto.find_first_not_of('0', 1) != std::string::npos;
+        n = dividirMeioPar(2 * (n * 10 + (resto[0] - '0')) + (mais ? 1 : 0), 20);
     }
     return valor < 0 ? -n : n;
 }

@@ -1,7 +1,8 @@
 #include "fuelstation/fuelwindow.h"
 
 #include "platform/dialogs/dialogs.h"
-#include "platform/text/numberformat.h"
+#include "platform/error/error.h"
+#include "platform/ui/numberboxes.h"
 
 #include <QBoxLayout>
 #include <QDialog>
@@ -33,10 +34,14 @@ void warn(const QString &text)
 
 std::optional<double> aboveZero(QLineEdit *edit, const QString &warning)
 {
-    const std::optional<double> value = text::parseFloat(edit->text());
-    if (value && *value > 0)
-        return value;
-    warn(warning);
+    try {
+        const double value = ui::boxNumber(edit);
+        if (value > 0)
+            return value;
+        warn(warning);
+    } catch (const kd::Error &e) {
+        warn(e.text());
+    }
     edit->setFocus();
     return std::nullopt;
 }

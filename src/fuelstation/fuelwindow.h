@@ -19,7 +19,8 @@ QPushButton *addFinishBar(QDialog *window, QBoxLayout *layout);
 
 void warn(const QString &text);
 
-// The number typed in edit when it is above zero; else the warning and the focus on edit.
+// The number in the box when it is above zero; else the box's refusal (naming it) or the
+// warning, and the focus on the box.
 std::optional<double> aboveZero(QLineEdit *edit, const QString &warning);
 
 } // namespace kd::fuelstation

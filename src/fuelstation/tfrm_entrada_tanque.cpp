@@ -9,6 +9,7 @@
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/numberboxes.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -47,6 +48,7 @@ Tfrm_entrada_tanque::Tfrm_entrada_tanque(frame::Tfrmmodulo &modulo, UserLog logU
     grid->addWidget(new QLabel(QStringLiteral("Qtde:")), 3, 0);
     m_qt = new QLineEdit(QStringLiteral("0,000"));
     m_qt->setObjectName(QStringLiteral("edit_qt"));
+    ui::makeNumberBox(m_qt, QStringLiteral("Qtde:"), text::NumberRule::quantity());
     grid->addWidget(m_qt, 3, 1);
     QPushButton *finish = addFinishBar(this, layout);
     connect(m_tanque, &QComboBox::currentIndexChanged, this, [this] { cb_tanqueChange(); });

@@ -5,6 +5,7 @@
 #include "platform/db/error.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/numberboxes.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -43,6 +44,8 @@ Tfrm_preco_posto::Tfrm_preco_posto(frame::Tfrmmodulo &modulo, QWidget *owner)
     grid->addWidget(new QLabel(QStringLiteral("Valor:")), 3, 0);
     m_valor = new QLineEdit(QStringLiteral("0,00"));
     m_valor->setObjectName(QStringLiteral("edit_valor"));
+    // A litre's price has three places.
+    ui::makeNumberBox(m_valor, QStringLiteral("Valor:"), text::NumberRule::amount(3));
     grid->addWidget(m_valor, 3, 1);
     QPushButton *finish = addFinishBar(this, layout);
     connect(m_tipo, &QComboBox::currentIndexChanged, this, [this] { cb_TIPOChange(); });

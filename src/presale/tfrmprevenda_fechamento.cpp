@@ -12,6 +12,7 @@
 #include "platform/textprint/printjob.h"
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/formregistry.h"
+#include "platform/ui/numberboxes.h"
 #include "presale/presaletradebills.h"
 #include "receivables/documents/tfrmduplicata_impressao.h"
 #include "receivables/instalmentplan.h"
@@ -31,6 +32,8 @@
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace kd::presale {
 
@@ -103,7 +106,14 @@ Tfrmprevenda_fechamento::Tfrmprevenda_fechamento(sales::ClosingServices services
     for (int i = 0; i < 8; ++i) {
         payments << cash::makeAmountEdit(this, QString::fromLatin1(kPayments[i]));
         addRow(QString::fromUtf8(captions[i]), payments.last());
+        m_boxes.add(payments.last(), QString::fromUtf8(captions[i]), text::NumberRule::amount());
     }
+    // Read as they are left and before the sale is written: "abc" is refused with its
+    // caption, a negative discount or payment too.
+    m_boxes.add(rdesconto1, QStringLiteral("Desconto:"), text::NumberRule::percentage());
+    m_boxes.add(rdesconto2, QStringLiteral("Desconto:"), text::NumberRule::amount());
+    m_boxes.add(racrescimo1, QStringLiteral("Acréscimo:"), text::NumberRule::percentage());
+    m_boxes.add(racrescimo2, QStringLiteral("Acréscimo:"), text::NumberRule::amount());
     addRow(QStringLiteral("SOMATÓRIO:"), cash::makeAmountView(this, QStringLiteral("rsoma")));
     addRow(QStringLiteral("DIFERENÇA:"), cash::makeAmountView(this, QStringLiteral("rdiferenca")));
 
@@ -192,8 +202,14 @@ QLineEdit *Tfrmprevenda_fechamento::edit(const char *field) const
 
 double Tfrmprevenda_fechamento::value(const char *field) const
 {
-    QLineEdit *e = edit(field);
-    return e ? text::roundToCents(text::parseFloat(e->text()).value_or(0.0)) : 0.0;
+    // The typed boxes are checked before anything is computed from them (a refusal is shown
+    // there); the views hold what setValue wrote.
+    const QLineEdit *e = edit(field);
+    try {
+        return e ? m_boxes.money(e).toDouble() : 0.0;
+    } catch (const kd::Error &) {
+        return 0.0;
+    }
 }
 
 void Tfrmprevenda_fechamento::setValue(const char *field, double amount)
@@ -221,7 +237,9 @@ void Tfrmprevenda_fechamento::recomputeSums()
 
 void Tfrmprevenda_fechamento::leaveDiscountPercent()
 {
-    const double percent = text::parseFloat(edit("rdesconto1")->text()).value_or(0.0);
+    if (!m_boxes.check())
+        return;
+    const double percent = m_boxes.read(edit("rdesconto1"));
     edit("rdesconto1")->setText(percentText(percent));
     if (percent != 0.0)
         setValue("rdesconto2", value("rsubtotal") * percent / 100.0);
@@ -230,6 +248,8 @@ void Tfrmprevenda_fechamento::leaveDiscountPercent()
 
 void Tfrmprevenda_fechamento::leaveDiscountValue()
 {
+    if (!m_boxes.check())
+        return;
     setValue("rdesconto2", value("rdesconto2"));
     const double subtotal = value("rsubtotal");
     if (subtotal == 0.0)
@@ -253,7 +273,9 @@ void Tfrmprevenda_fechamento::leaveDiscountValue()
 
 void Tfrmprevenda_fechamento::leaveIncreasePercent()
 {
-    const double percent = text::parseFloat(edit("racrescimo1")->text()).value_or(0.0);
+    if (!m_boxes.check())
+        return;
+    const double percent = m_boxes.read(edit("racrescimo1"));
     edit("racrescimo1")->setText(percentText(percent));
     if (percent != 0.0)
         setValue("racrescimo2", value("rsubtotal") * percent / 100.0);
@@ -262,6 +284,8 @@ void Tfrmprevenda_fechamento::leaveIncreasePercent()
 
 void Tfrmprevenda_fechamento::leaveIncreaseValue()
 {
+    if (!m_boxes.check())
+        return;
     setValue("racrescimo2", value("racrescimo2"));
     const double subtotal = value("rsubtotal");
     if (subtotal == 0.0)
@@ -272,6 +296,8 @@ void Tfrmprevenda_fechamento::leaveIncreaseValue()
 
 void Tfrmprevenda_fechamento::leavePayment()
 {
+    if (!m_boxes.check())
+        return;
     for (const char *name : kPayments)
         setValue(name, value(name));
     recomputeSums();
@@ -344,6 +370,9 @@ Tfrmprevenda_fechamento::Outcome Tfrmprevenda_fechamento::confirmar()
     if (!m_bconfirmar->isEnabled() || m_outcome != Outcome::Editing)
         return m_outcome;
     frame::Tfrmmodulo &modulo = m_services.modulo;
+    // A refused box names itself and saves nothing.
+    if (!m_boxes.check())
+        return Outcome::Editing;
     leavePayment();
     // 1.
     for (QString *v :

@@ -8,6 +8,7 @@
 // after the commit; a printer failure never undoes the sale. The sale code taken when the
 // window opens is given back when nothing was written.
 
+#include "platform/ui/numberboxes.h"
 #include "presale/presaleclosing.h"
 #include "sales/closing/closingparts.h"
 #include "sales/closing/closingservices.h"
@@ -113,6 +114,7 @@ private:
     std::function<void(int)> m_stepHook;
     QString m_programFolder;
     QPushButton *m_bconfirmar = nullptr;
+    ui::NumberBoxes m_boxes;
 };
 
 } // namespace kd::presale

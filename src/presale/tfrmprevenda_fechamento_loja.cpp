@@ -12,6 +12,7 @@
 #include "platform/textprint/printjob.h"
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/formregistry.h"
+#include "platform/ui/numberboxes.h"
 #include "presale/tfrmprevenda_impressao_loja.h"
 #include "receivables/instalmentplan.h"
 #include "receivables/tfrmprevenda_contasreceber.h"
@@ -89,7 +90,14 @@ Tfrmprevenda_fechamento_loja::Tfrmprevenda_fechamento_loja(sales::ClosingService
     for (int i = 0; i < 6; ++i) {
         payments << cash::makeAmountEdit(this, QString::fromLatin1(kShopPayments[i]));
         addRow(QString::fromUtf8(captions[i]), payments.last());
+        m_boxes.add(payments.last(), QString::fromUtf8(captions[i]), text::NumberRule::amount());
     }
+    // Read as they are left and before the sale is written: "abc" is refused with its
+    // caption, a negative discount or payment too.
+    m_boxes.add(rdesconto1, QStringLiteral("Desconto:"), text::NumberRule::percentage());
+    m_boxes.add(rdesconto2, QStringLiteral("Desconto:"), text::NumberRule::amount());
+    m_boxes.add(racrescimo1, QStringLiteral("Acréscimo:"), text::NumberRule::percentage());
+    m_boxes.add(racrescimo2, QStringLiteral("Acréscimo:"), text::NumberRule::amount());
     addRow(QStringLiteral("SOMATÓRIO:"), cash::makeAmountView(this, QStringLiteral("rsoma")));
     addRow(QStringLiteral("DIFERENÇA:"), cash::makeAmountView(this, QStringLiteral("rdiferenca")));
 
@@ -173,8 +181,14 @@ QLineEdit *Tfrmprevenda_fechamento_loja::edit(const char *field) const
 
 double Tfrmprevenda_fechamento_loja::value(const char *field) const
 {
-    QLineEdit *e = edit(field);
-    return e ? text::roundToCents(text::parseFloat(e->text()).value_or(0.0)) : 0.0;
+    // The typed boxes are checked before anything is computed from them (a refusal is shown
+    // there); the views hold what setValue wrote.
+    const QLineEdit *e = edit(field);
+    try {
+        return e ? m_boxes.money(e).toDouble() : 0.0;
+    } catch (const kd::Error &) {
+        return 0.0;
+    }
 }
 
 void Tfrmprevenda_fechamento_loja::setValue(const char *field, double amount)
@@ -202,7 +216,9 @@ void Tfrmprevenda_fechamento_loja::recomputeSums()
 
 void Tfrmprevenda_fechamento_loja::leaveDiscountPercent()
 {
-    const double percent = text::parseFloat(edit("rdesconto1")->text()).value_or(0.0);
+    if (!m_boxes.check())
+        return;
+    const double percent = m_boxes.read(edit("rdesconto1"));
     edit("rdesconto1")->setText(shopPercent(percent));
     if (percent != 0.0)
         setValue("rdesconto2", value("rsubtotal") * percent / 100.0);
@@ -211,6 +227,8 @@ void Tfrmprevenda_fechamento_loja::leaveDiscountPercent()
 
 void Tfrmprevenda_fechamento_loja::leaveDiscountValue()
 {
+    if (!m_boxes.check())
+        return;
     setValue("rdesconto2", value("rdesconto2"));
     const double subtotal = value("rsubtotal");
     if (subtotal != 0.0)
@@ -220,7 +238,9 @@ void Tfrmprevenda_fechamento_loja::leaveDiscountValue()
 
 void Tfrmprevenda_fechamento_loja::leaveIncreasePercent()
 {
-    const double percent = text::parseFloat(edit("racrescimo1")->text()).value_or(0.0);
+    if (!m_boxes.check())
+        return;
+    const double percent = m_boxes.read(edit("racrescimo1"));
     edit("racrescimo1")->setText(shopPercent(percent));
     if (percent != 0.0)
         setValue("racrescimo2", value("rsubtotal") * percent / 100.0);
@@ -229,6 +249,8 @@ void Tfrmprevenda_fechamento_loja::leaveIncreasePercent()
 
 void Tfrmprevenda_fechamento_loja::leaveIncreaseValue()
 {
+    if (!m_boxes.check())
+        return;
     setValue("racrescimo2", value("racrescimo2"));
     const double subtotal = value("rsubtotal");
     if (subtotal != 0.0)
@@ -238,6 +260,8 @@ void Tfrmprevenda_fechamento_loja::leaveIncreaseValue()
 
 void Tfrmprevenda_fechamento_loja::leavePayment()
 {
+    if (!m_boxes.check())
+        return;
     for (const char *name : kShopPayments)
         setValue(name, value(name));
     recomputeSums();
@@ -407,6 +431,9 @@ Tfrmprevenda_fechamento_loja::Outcome Tfrmprevenda_fechamento_loja::confirmar()
     if (m_outcome != Outcome::Editing)
         return m_outcome;
     frame::Tfrmmodulo &modulo = m_services.modulo;
+    // A refused box names itself and saves nothing.
+    if (!m_boxes.check())
+        return Outcome::Editing;
     leavePayment();
     if (!checkCustomer() || !checkPayments())
         return Outcome::Editing;

@@ -7,6 +7,7 @@
 // of work. The invoices print after the commit (a failed print is offered again, never
 // written again), then the trade bills.
 
+#include "platform/ui/numberboxes.h"
 #include "presale/shopinvoice.h"
 #include "presale/tfrmprevenda_fechamento.h"
 
@@ -100,6 +101,7 @@ private:
     sales::SinkFactory m_sinkFactory;
     std::function<void(int)> m_stepHook;
     QPushButton *m_bconfirmar = nullptr;
+    ui::NumberBoxes m_boxes;
 };
 
 } // namespace kd::presale

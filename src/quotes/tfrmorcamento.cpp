@@ -6,10 +6,13 @@
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/text/dates.h"
 #include "platform/text/money.h"
 #include "platform/text/numberformat.h"
 #include "platform/ui/formregistry.h"
+#include "platform/ui/numberboxes.h"
 #include "quotes/tfrmos_item.h"
+#include "quotes/typedbox.h"
 #include "receivables/instalmentplan.h"
 #include "sales/counter/tfrm_tb_preco.h"
 
@@ -33,6 +36,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace kd::quotes {
 
 namespace {
@@ -40,11 +45,6 @@ namespace {
 QString money(double v)
 {
     return text::formatFloat(QStringLiteral("###,###,##0.00"), v);
-}
-
-double typed(const QLineEdit *field)
-{
-    return text::parseFloat(field->text()).value_or(0.0);
 }
 
 const char kDefaultObs[]
@@ -313,27 +313,42 @@ TfrmOrcamento::TfrmOrcamento(QuoteServices services, ui::RegisterServices &regis
     setEnterTarget(m_vendedor, m_itens);
     setEnterTarget(m_obs[3], button(QStringLiteral("bgravar")));
     m_condicao->installEventFilter(this);
+    // A refused box keeps what was typed, to be mended; the quote keeps its figures.
+    ui::makeNumberBox(m_desconto1, QStringLiteral("Desconto:"), text::NumberRule::percentage());
+    ui::makeNumberBox(m_desconto, QStringLiteral("Desconto:"), text::NumberRule::amount());
+    ui::makeNumberBox(m_acrescimo1, QStringLiteral("Acréscimo:"), text::NumberRule::percentage());
+    ui::makeNumberBox(m_acrescimo, QStringLiteral("Acréscimo:"), text::NumberRule::amount());
     connect(m_desconto1, &QLineEdit::editingFinished, this, [this] {
-        const double percent = typed(m_desconto1);
-        setDiscountPercent(m_draft, percent);
+        const std::optional<double> percent = typedNumber(m_desconto1);
+        if (!percent)
+            return;
+        setDiscountPercent(m_draft, *percent);
         showTotals();
-        if (percent > 0)
+        if (*percent > 0)
             m_acrescimo1->setFocus();
     });
     connect(m_desconto, &QLineEdit::editingFinished, this, [this] {
-        setDiscountMoney(m_draft, typed(m_desconto));
+        const std::optional<double> amount = typedNumber(m_desconto);
+        if (!amount)
+            return;
+        setDiscountMoney(m_draft, *amount);
         m_desconto1->setText(QStringLiteral("0"));
         showTotals();
     });
     connect(m_acrescimo1, &QLineEdit::editingFinished, this, [this] {
-        const double percent = typed(m_acrescimo1);
-        setIncreasePercent(m_draft, percent);
+        const std::optional<double> percent = typedNumber(m_acrescimo1);
+        if (!percent)
+            return;
+        setIncreasePercent(m_draft, *percent);
         showTotals();
-        if (percent > 0)
+        if (*percent > 0)
             m_acrescimo->setFocus();
     });
     connect(m_acrescimo, &QLineEdit::editingFinished, this, [this] {
-        setIncreaseMoney(m_draft, typed(m_acrescimo));
+        const std::optional<double> amount = typedNumber(m_acrescimo);
+        if (!amount)
+            return;
+        setIncreaseMoney(m_draft, *amount);
         m_acrescimo1->setText(QStringLiteral("0"));
         showTotals();
     });
@@ -912,16 +927,32 @@ void TfrmOrcamento::instalmentEdited(int row, int column)
         return;
     QuoteInstalment &p = m_draft.instalments[row];
     const QString typedText = m_parcelas->item(row, column)->text();
+    // A refused cell is shown again as the quote holds it: nothing of it is saved.
+    const auto refuse = [this](const kd::Error &e) {
+        dialogs::warning(QStringLiteral("Atenção!"), e.text());
+        QMetaObject::invokeMethod(
+            this, [this] { showInstalments(); }, Qt::QueuedConnection);
+    };
     switch (column) {
     case PcValor:
-        p.valor = text::roundToCents(text::parseFloat(typedText).value_or(0.0));
+        try {
+            p.valor = text::readMoney(typedText, QStringLiteral("Valor")).toDouble();
+        } catch (const kd::Error &e) {
+            refuse(e);
+            return;
+        }
         break;
-    case PcVencimento: {
-        const QDate d = QDate::fromString(typedText.trimmed(), QStringLiteral("dd/MM/yyyy"));
-        if (d.isValid())
+    case PcVencimento:
+        try {
+            const QDate d = text::readDate(typedText, QStringLiteral("Vencimento"));
+            if (d.isNull())
+                throw text::DateError(QStringLiteral("Vencimento"), typedText);
             p.vencimento = d;
+        } catch (const kd::Error &e) {
+            refuse(e);
+            return;
+        }
         break;
-    }
     case PcDocumento:
         p.documento = typedText;
         break;
@@ -991,6 +1022,10 @@ bool TfrmOrcamento::eventFilter(QObject *watched, QEvent *event)
 
 bool TfrmOrcamento::validate()
 {
+    // A box left holding what is no number never reached the quote: refused here by its
+    // caption.
+    if (!ui::checkNumberBoxes(this))
+        return false;
     readHeaderFields();
     if (auto refusal = saveCheck(m_draft)) {
         dialogs::message(refusal->icon, refusal->title, refusal->text);

@@ -1,7 +1,11 @@
 #include "quotes/tfrmos_item.h"
+#include "quotes/typedbox.h"
 
 #include "frame/datamodule.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/error/error.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/numberboxes.h"
 
 #include <QAction>
 #include <QFormLayout>
@@ -10,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace kd::quotes {
 
@@ -69,6 +75,11 @@ TfrmOS_item::TfrmOS_item(frame::Tfrmmodulo &modulo, QuoteItemHooks hooks, QStrin
     m_desconto1 = edit("rdesconto1", QStringLiteral("Desconto:"));
     m_desconto2 = edit("rdesconto2", QStringLiteral("Desconto:"));
     m_total = edit("rtotal", QStringLiteral("Valor Total:"), true);
+    ui::makeNumberBox(m_qtde, QStringLiteral("Quantidade:"), text::NumberRule::quantity());
+    ui::makeNumberBox(m_unitario, QStringLiteral("Valor Unitário:"), text::NumberRule::amount(-1));
+    ui::makeNumberBox(m_desconto1, QStringLiteral("Desconto:"), text::NumberRule::percentage());
+    ui::makeNumberBox(m_desconto2, QStringLiteral("Desconto:"), text::NumberRule::amount());
+    ui::makeNumberBox(m_subtotal, QStringLiteral("Subtotal"));
 
     m_subgrupoPanel = new QWidget(this);
     auto *sub = new QFormLayout(m_subgrupoPanel);
@@ -94,7 +105,8 @@ TfrmOS_item::TfrmOS_item(frame::Tfrmmodulo &modulo, QuoteItemHooks hooks, QStrin
 
     connect(m_produto, &QLineEdit::returnPressed, this, &TfrmOS_item::findProduct);
     connect(m_qtde, &QLineEdit::returnPressed, this, [this] {
-        if (QuoteItemEntry::quantityValid(number(m_qtde)) && quantityLeft())
+        const std::optional<double> quantity = typedNumber(m_qtde);
+        if (quantity && QuoteItemEntry::quantityValid(*quantity) && quantityLeft())
             m_unitario->isEnabled() ? m_unitario->setFocus() : m_desconto1->setFocus();
         else
             m_qtde->setFocus();
@@ -116,9 +128,18 @@ TfrmOS_item::TfrmOS_item(frame::Tfrmmodulo &modulo, QuoteItemHooks hooks, QStrin
     clearFields();
 }
 
-double TfrmOS_item::number(QLineEdit *field) const
+std::optional<TfrmOS_item::Figures> TfrmOS_item::figures()
 {
-    return text::parseFloat(field->text()).value_or(0.0);
+    Figures f;
+    for (auto [box, value] :
+         {std::pair{m_qtde, &f.qtde}, std::pair{m_unitario, &f.unitario},
+          std::pair{m_desconto1, &f.desconto1}, std::pair{m_desconto2, &f.desconto2}}) {
+        const std::optional<double> typed = typedNumber(box);
+        if (!typed)
+            return std::nullopt;
+        *value = *typed;
+    }
+    return f;
 }
 
 void TfrmOS_item::setNumber(QLineEdit *field, double value, int decimals)
@@ -182,15 +203,19 @@ void TfrmOS_item::findProduct()
 
 void TfrmOS_item::recompute()
 {
-    const double subtotal = QuoteItemEntry::lineTotal(number(m_qtde), number(m_unitario), 0);
-    setNumber(m_subtotal, subtotal);
-    setNumber(m_total,
-              QuoteItemEntry::lineTotal(number(m_qtde), number(m_unitario), number(m_desconto2)));
+    const std::optional<Figures> f = figures();
+    if (!f)
+        return;
+    setNumber(m_subtotal, QuoteItemEntry::lineTotal(f->qtde, f->unitario, 0));
+    setNumber(m_total, QuoteItemEntry::lineTotal(f->qtde, f->unitario, f->desconto2));
 }
 
 bool TfrmOS_item::quantityLeft()
 {
-    if (m_entry.hasProduct() && !m_entry.checkQuantity(number(m_qtde))) {
+    const std::optional<double> quantity = typedNumber(m_qtde);
+    if (!quantity)
+        return false;
+    if (m_entry.hasProduct() && !m_entry.checkQuantity(*quantity)) {
         m_qtde->setFocus();
         return false;
     }
@@ -205,17 +230,23 @@ void TfrmOS_item::priceLeft()
 
 void TfrmOS_item::discountPercentLeft()
 {
-    const double percent = number(m_desconto1);
-    if (percent != 0)
-        setNumber(m_desconto2, number(m_subtotal) * percent / 100.0);
+    const std::optional<double> percent = typedNumber(m_desconto1);
+    const std::optional<double> subtotal = typedNumber(m_subtotal);
+    if (!percent || !subtotal)
+        return;
+    if (*percent != 0)
+        setNumber(m_desconto2, *subtotal * *percent / 100.0);
     recompute();
 }
 
 void TfrmOS_item::discountMoneyLeft()
 {
-    const double subtotal = number(m_subtotal);
-    if (subtotal != 0)
-        setNumber(m_desconto1, number(m_desconto2) * 100.0 / subtotal);
+    const std::optional<double> discount = typedNumber(m_desconto2);
+    const std::optional<double> subtotal = typedNumber(m_subtotal);
+    if (!discount || !subtotal)
+        return;
+    if (*subtotal != 0)
+        setNumber(m_desconto1, *discount * 100.0 / *subtotal);
     recompute();
 }
 
@@ -227,8 +258,12 @@ void TfrmOS_item::confirmar()
         m_produto->setFocus();
         return;
     }
-    // The typed quantity counts even when the field was never left.
-    const double quantity = number(m_qtde);
+    // The typed figures count even when their boxes were never left; a refused one saves
+    // nothing.
+    const std::optional<Figures> f = figures();
+    if (!f)
+        return;
+    const double quantity = f->qtde;
     if (!QuoteItemEntry::quantityValid(quantity)) {
         m_qtde->setFocus();
         return;
@@ -238,8 +273,8 @@ void TfrmOS_item::confirmar()
         return;
     }
     const bool pecas = m_modulo.flag_pecas_aplicacao;
-    const std::optional<QuoteItem> item = m_entry.confirm(
-        quantity, number(m_unitario), number(m_desconto1), number(m_desconto2), m_nextNumber());
+    const std::optional<QuoteItem> item = m_entry.confirm(quantity, f->unitario, f->desconto1,
+                                                          f->desconto2, m_nextNumber());
     if (!item)
         return;
     m_confirmed(*item);

@@ -9,6 +9,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -55,7 +56,15 @@ public:
     QuoteItemEntry &entry() { return m_entry; }
 
 private:
-    double number(QLineEdit *field) const;
+    struct Figures
+    {
+        double qtde = 0;
+        double unitario = 0;
+        double desconto1 = 0;
+        double desconto2 = 0;
+    };
+    // The typed figures; nothing after the first refused box was shown.
+    std::optional<Figures> figures();
     void setNumber(QLineEdit *field, double value, int decimals = 2);
     void recompute();
     void clearFields();

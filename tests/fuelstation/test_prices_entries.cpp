@@ -4,6 +4,7 @@
 #include "frame/userlog.h"
 #include "fuelstation/tfrm_entrada_tanque.h"
 #include "fuelstation/tfrm_preco_posto.h"
+#include "support/typedamounts.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -133,6 +134,26 @@ TEST_F(PricesTest, FuelWithoutProductAndValuesThatAreNoPriceWriteNothing)
     EXPECT_EQ(peer(QStringLiteral("select count(*) from preco_padrao")).toInt(), 0);
     EXPECT_EQ(prices(),
               (QStringList{QStringLiteral("5.5"), QStringLiteral("9"), QStringLiteral("1")}));
+}
+
+TEST_F(PricesTest, APriceTypedIsReadAloneAndARefusalNamesItsBoxAndWritesNothing)
+{
+    QStringList written;
+    for (const kd::testing::TypedAmount &c : kd::testing::kTypedAmounts) {
+        SCOPED_TRACE(c.typed);
+        auto w = openPrices();
+        choose(*w, "cb_tipo", QStringLiteral("Bico"));
+        choose(*w, "cb_modo", QStringLiteral("4"));
+        kd::testing::typeInto(valor(*w), QString::fromLatin1(c.typed), false);
+        if (c.refused)
+            m_script.answer(Button::Ok);
+        EXPECT_EQ(w->Btn_finalizarClick(), !c.refused);
+        if (c.refused)
+            EXPECT_TRUE(kd::testing::lastMessageNames(m_script, QStringLiteral("Valor:")));
+        else
+            written << QString::number(c.value);
+    }
+    EXPECT_EQ(peerRows(QStringLiteral("select preco from preco_padrao order by id")), written);
 }
 
 class TankEntryTest : public kd::testing::FuelStationTest

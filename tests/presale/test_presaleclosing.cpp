@@ -2,6 +2,7 @@
 // the one sale writer leaves, the payment checks, the sub-windows and a fault inside the
 // unit of work.
 #include "presaletest.h"
+#include "support/typedamounts.h"
 
 #include "platform/ui/modalrunner.h"
 #include "presale/tfrmprevenda_fechamento.h"
@@ -317,6 +318,41 @@ TEST_F(PreSaleClosingTest, APreSaleClosedElsewhereMeanwhileIsNotClosedTwice)
     EXPECT_EQ(m_script.calls().last().text, presale::PreSaleTaken::message());
     for (const char *table : {"c000048", "c000044", "c000032"})
         EXPECT_EQ(count(table), 0) << table;
+}
+
+TEST_F(PreSaleClosingTest, ATypedDiscountIsReadAloneAndARefusalNamesItsBoxAndSavesNothing)
+{
+    int n = 30;
+    for (const TypedAmount &c : kTypedAmounts) {
+        SCOPED_TRACE(c.typed);
+        const QString code = QStringLiteral("0000%1").arg(++n);
+        addPreSale(code, 2000.0);
+        addItem(QStringLiteral("0009%1").arg(n), code, QStringLiteral("000030"), 1, 2000);
+        close(QString::number(n), [&](Tfrmprevenda_fechamento &w) {
+            QLineEdit *discount = w.edit("rdesconto2");
+            typeInto(discount, QString::fromLatin1(c.typed), !c.refused);
+            if (c.refused) {
+                m_script.answer(dialogs::Button::Ok);
+                EXPECT_EQ(w.confirmar(), Tfrmprevenda_fechamento::Outcome::Editing);
+                EXPECT_TRUE(lastMessageNames(m_script, QStringLiteral("Desconto:")));
+                w.reject();
+                return;
+            }
+            EXPECT_EQ(w.value("rtotal"), 2000 - c.value);
+            EXPECT_EQ(w.value("rdinheiro"), 2000 - c.value);
+            w.confirmar();
+        });
+        if (c.refused) {
+            EXPECT_EQ(m_outcome, Tfrmprevenda_fechamento::Outcome::Editing);
+            continue;
+        }
+        ASSERT_EQ(m_outcome, Tfrmprevenda_fechamento::Outcome::Written);
+        EXPECT_EQ(
+            rows(QStringLiteral("select DESCONTO, TOTAL from c000048 where CODIGO = ?"), {m_code}),
+            QStringList{QString::number(c.value) + QLatin1Char('|')
+                        + QString::number(2000 - c.value)});
+    }
+    EXPECT_EQ(sales(), 4);
 }
 
 } // namespace

@@ -12,8 +12,10 @@
 #include "sales/counter/registerforms.h"
 #include "sales/counter/tfrmloc_venda_produto_auto.h"
 #include "support/fakemainwindowaccess.h"
+#include "support/typedamounts.h"
 #include "support/windowdriver.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTableWidget>
@@ -223,6 +225,41 @@ TEST_F(QuoteWindowTest, TheInstalmentGridKeepsTheLastRowForItself)
     EXPECT_EQ(m_script.calls().last().text, QString::fromUtf8("Forma de Pagamento Inválida!"));
     grid->item(1, 3)->setText(QStringLiteral("DINH"));
     EXPECT_EQ(w->draft().instalments.at(1).tipo, "DINH");
+}
+
+TEST_F(QuoteWindowTest, AnInstalmentTypedIsReadAloneAndARefusalNamesItsColumnAndSavesNothing)
+{
+    auto w = window();
+    WindowDriver d(*w, &m_script);
+    d.click(QStringLiteral("bincluir"));
+    const QString code = w->draft().codigo;
+    d.type(QStringLiteral("ecliente"), QStringLiteral("7"));
+    w->customerEntered();
+    addItems(*w, {{QStringLiteral("123"), "10"}});
+    w->conditionLeft(); // 30,00 30,00 40,00
+    auto *grid = d.child<QTableWidget>(QStringLiteral("wwDBGrid2"));
+    for (const TypedAmount &c : kTypedAmounts) {
+        SCOPED_TRACE(c.typed);
+        grid->item(0, 2)->setText(QStringLiteral("30,00"));
+        if (c.refused)
+            d.answer(dialogs::Button::Ok);
+        grid->item(0, 2)->setText(QString::fromLatin1(c.typed));
+        QCoreApplication::processEvents();
+        if (c.refused) {
+            EXPECT_TRUE(lastMessageNames(m_script, QStringLiteral("Valor")));
+            EXPECT_EQ(grid->item(0, 2)->text(), "30,00");
+        }
+        EXPECT_DOUBLE_EQ(w->draft().instalments.at(0).valor, c.refused ? 30 : c.value);
+    }
+    // An impossible due date is refused by its column, not dropped.
+    d.answer(dialogs::Button::Ok);
+    grid->item(1, 1)->setText(QStringLiteral("31/02/2023"));
+    EXPECT_TRUE(lastMessageNames(m_script, QStringLiteral("Vencimento")));
+    d.click(QStringLiteral("bgravar"));
+    EXPECT_EQ(rows(QStringLiteral("select PRESTACAO, VALOR from c000060 where CODORCAMENTO = ? "
+                                  "order by PRESTACAO"),
+                   {code}),
+              (QStringList{"1|30", "2|30", "3|40"}));
 }
 
 TEST_F(QuoteWindowTest, TheFirstQuoteShowsAtOnceAndTheOthersFollow)

@@ -13,9 +13,22 @@
 // stands between two semicolons, so a call split over lines is seen whole. Values read from
 // the database (QVariant::toDouble()) are not text and pass. The few files below read text
 // that no person types, each for the reason given.
+//
+// In the folders that went through the one number box (kBoxedFolders) it also fails on
+//
+//   4. a refusal turned into a value: parseFloat(...).value_or(...) in a function that reads
+//      a widget's text (a person's "abc" becomes 0 without a word);
+//   5. '.' stripped from text in a function that reads typed text or turns text into a
+//      number ("10.25" becomes 1025): the reader knows the separators;
+//   6. a window (a class deriving from QDialog, QWidget, QMainWindow or another window of
+//      src/) that reads one of its line edits as a number by hand instead of through the box
+//      (ui::boxNumber/boxMoney/NumberBoxes, numberIn);
+//   7. a local cent helper (a function or lambda named cents, centavos, roundCents...):
+//      amounts are text::Money and roundToCents lives in platform/text.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -35,6 +48,37 @@ const Exempt kExempt[] = {
     {"src/platform/report/reporttemplate.cpp", "attributes of our own template files"},
     {"src/frame/update/versionfolders.cpp", "version folder names on the update server"},
 };
+
+// The folders whose typed numbers go through the one box of platform/ui.
+const char *const kBoxedFolders[] = {
+    "src/platform/",   "src/catalogue/product/",  "src/invoicing/",
+    "src/purchasing/", "src/serviceorders/",      "src/quotes/",
+    "src/presale/",    "src/fiscalfiles/",        "src/fuelstation/",
+    "src/boleto/",     "src/receivables/boleto/", "src/devices/",
+};
+
+// Files of the boxed folders whose text is no person's typing, each for the reason given.
+const Exempt kUnboxed[] = {
+    {"src/platform/report/report.cpp", "a printed report's own cells, read for a spreadsheet"},
+    {"src/boleto/valores.cpp", "the slips' whole cents of a remittance field; rounded by "
+                               "text::divideRounded"},
+    {"src/boleto/valores.h", "the slips' whole cents of a remittance field (valores.cpp)"},
+};
+
+bool boxed(const QString &relative)
+{
+    if (relative.startsWith(QLatin1String("src/platform/text/")))
+        return false;
+    for (const Exempt &e : kUnboxed) {
+        if (relative == QLatin1String(e.file))
+            return false;
+    }
+    for (const char *folder : kBoxedFolders) {
+        if (relative.startsWith(QLatin1String(folder)))
+            return true;
+    }
+    return false;
+}
 
 bool exempt(const QString &relative)
 {
@@ -100,6 +144,159 @@ QList<Finding> typedTextReadAsDouble(const QString &file, const QString &source)
     return found;
 }
 
+// The code with comments and string literals taken out but character literals kept, so
+// remove('.') can be told from remove('/').
+QString codeWithCharacters(QString text)
+{
+    static const QRegularExpression block(QStringLiteral(R"(/\*.*?\*/)"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression literal(QStringLiteral(R"("(\\.|[^"\\\n])*")"));
+    static const QRegularExpression line(QStringLiteral(R"(//[^\n]*)"));
+    text.replace(literal, QStringLiteral("\"\""));
+    text.replace(block, QStringLiteral(" "));
+    text.replace(line, QString());
+    return text;
+}
+
+struct Chunk
+{
+    int line; // where it begins
+    QString code;
+};
+
+// The code cut where a line holds a lone "}" or "};" (the end of a function or class of the
+// file's top level, in the house style), so a chunk is about one function.
+QList<Chunk> chunksOf(const QString &code)
+{
+    QList<Chunk> chunks;
+    int start = 0;
+    int line = 1;
+    int startLine = 1;
+    for (int i = 0; i < code.size(); ++i) {
+        if (code.at(i) != QLatin1Char('\n'))
+            continue;
+        ++line;
+        const QString next = code.mid(i + 1, 3);
+        if (next.startsWith(QLatin1String("}\n")) || next.startsWith(QLatin1String("};"))
+            || next == QLatin1String("}")) {
+            chunks.append({startLine, code.mid(start, i + 3 - start)});
+            start = i + 3;
+            startLine = line;
+        }
+    }
+    chunks.append({startLine, code.mid(start)});
+    return chunks;
+}
+
+const QRegularExpression &widgetText()
+{
+    static const QRegularExpression re(
+        QStringLiteral(R"(\b(text|currentText|displayText|toPlainText|cleanText)\(\))"));
+    return re;
+}
+
+// Rules 4, 5 and 7 over one file: where and what.
+QList<Finding> boxRules(const QString &file, const QString &source)
+{
+    static const QRegularExpression valueOr(
+        QStringLiteral(R"(\b(parseFloat|readDecimal)\s*\([^;]*\)\s*\.\s*value_or\s*\()"));
+    static const QRegularExpression dot(QStringLiteral(
+        R"(\bremove\s*\(\s*(QLatin1Char\s*\(\s*'\.'\s*\)|QChar\s*\(\s*'\.'\s*\)|'\.')\s*\))"));
+    static const QRegularExpression number(QStringLiteral(
+        R"(\b(toDouble|toFloat|parseFloat|readNumber|readMoney|readDecimal)\s*\()"));
+    static const QRegularExpression centHelper(QStringLiteral(
+        R"((^|\n)\s*(static\s+|inline\s+|constexpr\s+)*(double|float|qint64|qlonglong|long long|std::int64_t|int64_t|text::Money|Money)\s+(\w*[Cc]ents|\w*[Cc]entavos|round2|arredonda\w*)\s*\(|\bauto\s+(\w*[Cc]ents|\w*[Cc]entavos|round2)\s*=\s*\[)"));
+    QList<Finding> found;
+    const QString code = codeWithCharacters(source);
+    for (const Chunk &chunk : chunksOf(code)) {
+        const auto at = [&](int offset) {
+            return file + QLatin1Char(':')
+                   + QString::number(chunk.line
+                                     + int(chunk.code.left(offset).count(QLatin1Char('\n'))));
+        };
+        const bool readsTyped = widgetText().match(chunk.code).hasMatch();
+        if (readsTyped) {
+            const QRegularExpressionMatch m = valueOr.match(chunk.code);
+            if (m.hasMatch())
+                found.append({at(int(m.capturedStart())), m.captured().simplified()});
+        }
+        const QRegularExpressionMatch d = dot.match(chunk.code);
+        if (d.hasMatch() && (readsTyped || number.match(chunk.code).hasMatch()))
+            found.append({at(int(d.capturedStart())), d.captured().simplified()});
+        const QRegularExpressionMatch c = centHelper.match(chunk.code);
+        if (c.hasMatch())
+            found.append({at(int(c.capturedStart(0))), c.captured().simplified()});
+    }
+    return found;
+}
+
+// The window classes of the sources: those deriving from QDialog, QWidget or QMainWindow,
+// and from any of those, found by their base classes in every header.
+QStringList windowClasses(const QMap<QString, QString> &headers)
+{
+    static const QRegularExpression decl(
+        QStringLiteral(R"(\bclass\s+(?:[A-Z_]+_EXPORT\s+)?(\w+)\s*(?:final\s*)?:\s*([^{;]+)\{)"));
+    QMap<QString, QStringList> bases;
+    for (const QString &text : headers) {
+        QRegularExpressionMatchIterator it = decl.globalMatch(codeOnly(text));
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            QStringList list;
+            for (QString base : m.captured(2).split(QLatin1Char(','))) {
+                base = base.trimmed();
+                base.remove(
+                    QRegularExpression(QStringLiteral(R"(^(public|protected|private)\s+)")));
+                base = base.section(QLatin1String("::"), -1).section(QLatin1Char('<'), 0, 0);
+                list << base.trimmed();
+            }
+            bases[m.captured(1)] << list;
+        }
+    }
+    QStringList windows{QStringLiteral("QDialog"), QStringLiteral("QWidget"),
+                        QStringLiteral("QMainWindow")};
+    bool grew = true;
+    while (grew) {
+        grew = false;
+        for (auto it = bases.cbegin(); it != bases.cend(); ++it) {
+            if (windows.contains(it.key()))
+                continue;
+            for (const QString &b : it.value()) {
+                if (windows.contains(b)) {
+                    windows << it.key();
+                    grew = true;
+                    break;
+                }
+            }
+        }
+    }
+    return windows.mid(3);
+}
+
+// Rule 6 over one file: a statement of a window's member that reads a line edit's text as a
+// number with the reader instead of through the box.
+QList<Finding> handReadBoxes(const QString &file, const QString &source,
+                             const QStringList &windows)
+{
+    static const QRegularExpression member(QStringLiteral(R"(\b(\w+)::\w+\s*\()"));
+    static const QRegularExpression handRead(QStringLiteral(
+        R"(\b(parseFloat|readNumber|readMoney|readDecimal4?)\s*\([^;]*\b(text|displayText)\(\))"));
+    QList<Finding> found;
+    const QString code = codeOnly(source);
+    bool isWindow = false;
+    QRegularExpressionMatchIterator it = member.globalMatch(code);
+    while (it.hasNext() && !isWindow)
+        isWindow = windows.contains(it.next().captured(1));
+    if (!isWindow)
+        return found;
+    QRegularExpressionMatchIterator reads = handRead.globalMatch(code);
+    while (reads.hasNext()) {
+        const QRegularExpressionMatch m = reads.next();
+        const int line = int(code.left(m.capturedStart()).count(QLatin1Char('\n'))) + 1;
+        found.append({file + QLatin1Char(':') + QString::number(line), m.captured().simplified()});
+    }
+    return found;
+}
+
 TEST(TypedNumbers, TheRulesTellTypedTextFromDatabaseValues)
 {
     struct Row
@@ -128,6 +325,89 @@ TEST(TypedNumbers, TheRulesTellTypedTextFromDatabaseValues)
             !typedTextReadAsDouble(QStringLiteral("x.cpp"), QString::fromUtf8(row.code)).isEmpty(),
             row.found);
     }
+}
+
+TEST(TypedNumbers, TheBoxRulesFindRefusalsTurnedIntoValuesStrippedPointsAndCentHelpers)
+{
+    struct Row
+    {
+        const char *code;
+        bool found;
+    };
+    const Row rows[] = {
+        {"void f()\n{\n    double v = text::parseFloat(edit->text()).value_or(0);\n}\n", true},
+        {"void f()\n{\n    const QString t = m_box->text();\n    x = "
+         "parseFloat(t).value_or(0.0);\n}\n",
+         true},
+        {"void f(const QVariant &v)\n{\n    x = parseFloat(v.toString()).value_or(0);\n}\n",
+         false},
+        {"double n(const QString &typed)\n{\n    QString t = typed;\n    "
+         "t.remove(QLatin1Char('.'));\n"
+         "    return t.toDouble();\n}\n",
+         true},
+        {"void f()\n{\n    QString c = e->text();\n    c.remove('.');\n}\n", true},
+        {"QString digits(QString cnpj)\n{\n    return cnpj.remove('/');\n}\n", false},
+        {"double cents(double v)\n{\n    return v;\n}\n", true},
+        {"    const auto cents = [](double v) { return v; };\n", true},
+        {"double total(double v)\n{\n    return roundToCents(v);\n}\n", false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.code);
+        EXPECT_EQ(!boxRules(QStringLiteral("x.cpp"), QString::fromUtf8(row.code)).isEmpty(),
+                  row.found);
+    }
+    const QMap<QString, QString> headers{
+        {QStringLiteral("a.h"), QStringLiteral("class Pay : public QDialog\n{\n};\n"
+                                               "class Sub final : public kd::Pay\n{\n};\n"
+                                               "class Plain\n{\n};\n")}};
+    const QStringList windows = windowClasses(headers);
+    EXPECT_TRUE(windows.contains(QStringLiteral("Pay")));
+    EXPECT_TRUE(windows.contains(QStringLiteral("Sub")));
+    EXPECT_FALSE(windows.contains(QStringLiteral("Plain")));
+    EXPECT_FALSE(
+        handReadBoxes(QStringLiteral("s.cpp"),
+                      QStringLiteral("void Sub::go()\n{\n    v = text::readNumber(m_e->text(), "
+                                     "\"Valor\");\n}\n"),
+                      windows)
+            .isEmpty());
+    EXPECT_TRUE(handReadBoxes(QStringLiteral("p.cpp"),
+                              QStringLiteral("void Plain::go()\n{\n    v = text::readNumber(t, "
+                                             "\"Valor\");\n    w = ui::boxMoney(m_e);\n}\n"),
+                              windows)
+                    .isEmpty());
+}
+
+TEST(TypedNumbers, TheBoxedFoldersReadTypedNumbersThroughTheBox)
+{
+    const QDir root(QStringLiteral(KARDOMIR_SOURCE_DIR));
+    ASSERT_TRUE(root.exists(QStringLiteral("src")));
+    QMap<QString, QString> sources;
+    QDirIterator it(root.filePath(QStringLiteral("src")), {"*.cpp", "*.h"}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        sources.insert(root.relativeFilePath(path), QString::fromUtf8(file.readAll()));
+    }
+    QMap<QString, QString> headers;
+    for (auto s = sources.cbegin(); s != sources.cend(); ++s) {
+        if (s.key().endsWith(QLatin1String(".h")))
+            headers.insert(s.key(), s.value());
+    }
+    const QStringList windows = windowClasses(headers);
+    ASSERT_TRUE(windows.contains(QStringLiteral("RegisterWindow"))) << "no window class found";
+    QStringList faults;
+    for (auto s = sources.cbegin(); s != sources.cend(); ++s) {
+        if (!boxed(s.key()) || exempt(s.key()))
+            continue;
+        QList<Finding> found = boxRules(s.key(), s.value());
+        found << handReadBoxes(s.key(), s.value(), windows);
+        for (const Finding &f : found)
+            faults << f.where + QStringLiteral(": ") + f.statement.left(160);
+    }
+    EXPECT_TRUE(faults.isEmpty()) << "typed numbers not through the box:\n"
+                                  << faults.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(TypedNumbers, NoSourceOutsideTheReaderTurnsTypedTextIntoADouble)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "catalogue/product/numberboxes.h"
 #include "catalogue/product/priceformation.h"
 #include "catalogue/product/productrules.h"
+#include "platform/ui/numberboxes.h"
 #include "platform/ui/registerwindow.h"
 
 #include <QDate>
@@ -197,7 +197,7 @@ private:
     std::unique_ptr<db::Dataset> m_qrcomposicao;
     std::unique_ptr<db::Dataset> m_qrrentabilidade;
     std::unique_ptr<ProductRegister> m_register;
-    NumberBoxes m_numbers;
+    ui::NumberBoxes m_numbers;
     QHash<QString, QLineEdit *> m_priceEdits;
     // What only an inclusion or change may touch, outside the edit area.
     QList<QWidget *> m_editables;

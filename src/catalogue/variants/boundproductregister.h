@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/product/numberboxes.h"
+#include "platform/ui/numberboxes.h"
 #include "platform/ui/registerwindow.h"
 
 #include <QHash>
@@ -171,7 +171,7 @@ protected:
     std::unique_ptr<db::Dataset> m_qrmov_entrada;
     std::unique_ptr<db::Dataset> m_qrmov_saida;
     std::unique_ptr<ProductRegister> m_register;
-    NumberBoxes m_numbers;
+    ui::NumberBoxes m_numbers;
     QTabWidget *m_pageView1 = nullptr;
     QTabWidget *m_pageView2 = nullptr;
     QComboBox *m_combocodbarra = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/product/numberboxes.h"
+#include "platform/ui/numberboxes.h"
 #include "platform/ui/registerwindow.h"
 
 #include <QString>
@@ -129,7 +129,7 @@ private:
     std::unique_ptr<db::Dataset> m_qrmov_entrada;
     std::unique_ptr<db::Dataset> m_qrmov_saida;
     std::unique_ptr<ProductRegister> m_register;
-    NumberBoxes m_numbers;
+    ui::NumberBoxes m_numbers;
     QTabWidget *m_pageView = nullptr;
     QTabWidget *m_historyPages = nullptr;
     QLineEdit *m_elocalizar = nullptr;

@@ -4,6 +4,7 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/text/money.h"
 #include "platform/text/numberformat.h"
 #include "validators/tfisvalidador.h"
 
@@ -27,11 +28,6 @@ QString digitsOf(const QString &text)
             out += c;
     }
     return out;
-}
-
-double money(double v)
-{
-    return text::Arredondar(2, v);
 }
 
 QString textOf(const QSqlQuery &q, int i)
@@ -152,18 +148,24 @@ void companyColumns(WorkRow &doc, const SintegraCompany &company)
 void sumColumns(WorkRow &doc, const Group &g)
 {
     const auto &s = g.sums;
-    doc[QStringLiteral("VALOR_MERCADORIAS")] = money(s.value(QStringLiteral("SUBTOTAL")));
-    doc[QStringLiteral("BASE_ICMS")] = money(s.value(QStringLiteral("BASE_ICMS")));
-    doc[QStringLiteral("BASE_SUBSTITUICAO")] = money(s.value(QStringLiteral("BASE_ICMS_SUBST")));
-    doc[QStringLiteral("VALOR_SUBSTITUICAO")] = money(
+    doc[QStringLiteral("VALOR_MERCADORIAS")] = text::roundToCents(
+        s.value(QStringLiteral("SUBTOTAL")));
+    doc[QStringLiteral("BASE_ICMS")] = text::roundToCents(s.value(QStringLiteral("BASE_ICMS")));
+    doc[QStringLiteral("BASE_SUBSTITUICAO")] = text::roundToCents(
+        s.value(QStringLiteral("BASE_ICMS_SUBST")));
+    doc[QStringLiteral("VALOR_SUBSTITUICAO")] = text::roundToCents(
         s.value(QStringLiteral("REDUCAO_BASE_ICMS")));
-    doc[QStringLiteral("VALOR_ICMS_ISENTAS")] = money(s.value(QStringLiteral("ISENTAS_ICMS")));
+    doc[QStringLiteral("VALOR_ICMS_ISENTAS")] = text::roundToCents(
+        s.value(QStringLiteral("ISENTAS_ICMS")));
     doc[QStringLiteral("ALIQUOTA_IPI")] = 0.0;
-    doc[QStringLiteral("BASE_IPI")] = money(s.value(QStringLiteral("BASE_IPI")));
-    doc[QStringLiteral("VALOR_IPI_CREDITADO")] = money(s.value(QStringLiteral("VALOR_IPI")));
+    doc[QStringLiteral("BASE_IPI")] = text::roundToCents(s.value(QStringLiteral("BASE_IPI")));
+    doc[QStringLiteral("VALOR_IPI_CREDITADO")] = text::roundToCents(
+        s.value(QStringLiteral("VALOR_IPI")));
     doc[QStringLiteral("VALOR_IPI_CREDITADO50")] = 0.0;
-    doc[QStringLiteral("VALOR_IPI_ISENTAS")] = money(s.value(QStringLiteral("ISENTAS_IPI")));
-    doc[QStringLiteral("VALOR_IPI_OUTRAS")] = money(s.value(QStringLiteral("OUTRAS_IPI")));
+    doc[QStringLiteral("VALOR_IPI_ISENTAS")] = text::roundToCents(
+        s.value(QStringLiteral("ISENTAS_IPI")));
+    doc[QStringLiteral("VALOR_IPI_OUTRAS")] = text::roundToCents(
+        s.value(QStringLiteral("OUTRAS_IPI")));
     doc[QStringLiteral("ALIQUOTA_ICMS")] = g.rate;
     doc[QStringLiteral("CFOP")] = g.cfop;
     doc[QStringLiteral("CODIGO")] = g.codnota;
@@ -391,8 +393,9 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
                         }
                         reported = true;
                     } else if (k.amount > 0) {
-                        share = n + 1 == invoice.size() ? money(k.amount - given)
-                                                        : money(p.total * k.amount / itemBase);
+                        share = n + 1 == invoice.size()
+                                    ? text::roundToCents(k.amount - given)
+                                    : text::roundToCents(p.total * k.amount / itemBase);
                         given += share;
                     }
                     p.row[column] = share;
@@ -403,8 +406,8 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
             for (PendingItem &p : invoice) {
                 WorkRow &r = p.row;
                 if (p.hasBase)
-                    r[QStringLiteral("BASE_ICMS")] = money(p.baseIcms);
-                r[QStringLiteral("TOTAL")] = money(
+                    r[QStringLiteral("BASE_ICMS")] = text::roundToCents(p.baseIcms);
+                r[QStringLiteral("TOTAL")] = text::roundToCents(
                     p.total + r.value(QStringLiteral("FRETE")).toDouble()
                     + r.value(QStringLiteral("SEGURO")).toDouble()
                     + r.value(QStringLiteral("OUTRAS_DESPESAS")).toDouble()
@@ -459,11 +462,11 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
             r[QStringLiteral("PRODUTO")] = textOf(q, 27).left(40);
             r[QStringLiteral("APR_UND")] = textOf(q, 28);
             r[QStringLiteral("QUANTIDADE")] = numberOf(q, 2);
-            r[QStringLiteral("SUBTOTAL")] = money(entry ? subtotal : total);
+            r[QStringLiteral("SUBTOTAL")] = text::roundToCents(entry ? subtotal : total);
             r[QStringLiteral("NOTAFISCAL")] = numero;
             r[QStringLiteral("COD_PEDIDOS")] = numero;
-            r[QStringLiteral("VALOR_VENDA_BRUTA")] = money(total);
-            r[QStringLiteral("VALOR_TOTAL_GERAL")] = money(total);
+            r[QStringLiteral("VALOR_VENDA_BRUTA")] = text::roundToCents(total);
+            r[QStringLiteral("VALOR_TOTAL_GERAL")] = text::roundToCents(total);
             r[QStringLiteral("DATAHORA_RECEBIMENTO")] = data.startOfDay();
             r[QStringLiteral("DATAHORA")] = data.startOfDay();
             r[QStringLiteral("MODELO_NF")] = textOf(q, 20);
@@ -473,11 +476,11 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
             r[QStringLiteral("S_TRIB")] = textOf(q, 8);
             r[QStringLiteral("MOVIMENTO")] = 1;
             r[QStringLiteral("CODNOTA")] = codnota;
-            r[QStringLiteral("BASE_ICMS_SUBST")] = money(numberOf(q, 14));
-            r[QStringLiteral("REDUCAO_BASE_ICMS")] = money(numberOf(q, 15));
-            r[QStringLiteral("ISENTAS_ICMS")] = money(numberOf(q, 16));
-            r[QStringLiteral("OUTRAS_ICMS")] = money(numberOf(q, 17));
-            r[QStringLiteral("VALOR_DESCONTO")] = money(desconto);
+            r[QStringLiteral("BASE_ICMS_SUBST")] = text::roundToCents(numberOf(q, 14));
+            r[QStringLiteral("REDUCAO_BASE_ICMS")] = text::roundToCents(numberOf(q, 15));
+            r[QStringLiteral("ISENTAS_ICMS")] = text::roundToCents(numberOf(q, 16));
+            r[QStringLiteral("OUTRAS_ICMS")] = text::roundToCents(numberOf(q, 17));
+            r[QStringLiteral("VALOR_DESCONTO")] = text::roundToCents(desconto);
 
             const double icms = numberOf(q, 9);
             if (icms > 0) {
@@ -486,7 +489,7 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
                 if (!entry && numberOf(q, 4) > 0 && valor > 0)
                     valor = base * icms / 100;
                 r[QStringLiteral("ALIQUOTA_ICMS")] = icms;
-                r[QStringLiteral("VALOR_ICMS")] = money(valor);
+                r[QStringLiteral("VALOR_ICMS")] = text::roundToCents(valor);
                 p.baseIcms = base;
                 p.hasBase = true;
             }
@@ -494,8 +497,8 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
             const double ipi = numberOf(q, 12);
             if (ipi > 0) {
                 r[QStringLiteral("ALIQUOTA_IPI")] = ipi;
-                r[QStringLiteral("BASE_IPI")] = money(total);
-                r[QStringLiteral("VALOR_IPI")] = money(numberOf(q, 13));
+                r[QStringLiteral("BASE_IPI")] = text::roundToCents(total);
+                r[QStringLiteral("VALOR_IPI")] = text::roundToCents(numberOf(q, 13));
                 r[QStringLiteral("ISENTAS_IPI")] = 0.0;
                 r[QStringLiteral("OUTRAS_IPI")] = 0.0;
             }
@@ -569,33 +572,35 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
                                        + positive(s.value(QStringLiteral("OUTRAS_DESPESAS")))
                                        + positive(s.value(QStringLiteral("FRETE")))
                                        + positive(s.value(QStringLiteral("SEGURO")));
-            const double base = money(s.value(QStringLiteral("BASE_ICMS")));
+            const double base = text::roundToCents(s.value(QStringLiteral("BASE_ICMS")));
             if (entry) {
                 double contabil = totalGeral;
                 if (h.desconto > 0)
                     contabil -= s.value(QStringLiteral("VALOR_DESCONTO"));
                 contabil += accessories;
-                if (money(contabil) == 0)
+                if (text::roundToCents(contabil) == 0)
                     contabil = totalGeral;
-                d[QStringLiteral("VALOR_CONTABIL")] = money(contabil);
+                d[QStringLiteral("VALOR_CONTABIL")] = text::roundToCents(contabil);
                 d[QStringLiteral("DESCONTO")] = h.desconto;
-                d[QStringLiteral("VALOR_ICMS_CREDITADO")] = money(
+                d[QStringLiteral("VALOR_ICMS_CREDITADO")] = text::roundToCents(
                     s.value(QStringLiteral("VALOR_ICMS")));
-                d[QStringLiteral("VALOR_ICMS_OUTRAS")] = money(
+                d[QStringLiteral("VALOR_ICMS_OUTRAS")] = text::roundToCents(
                     s.value(QStringLiteral("OUTRAS_ICMS")));
             } else {
                 // The invoice's accessory amounts enter each row by its items' shares.
-                d[QStringLiteral("VALOR_CONTABIL")] = money(totalGeral + accessories);
-                d[QStringLiteral("DESCONTO")] = money(s.value(QStringLiteral("VALOR_DESCONTO")));
-                d[QStringLiteral("VALOR_ICMS_CREDITADO")] = money(base * g.rate / 100);
-                d[QStringLiteral("VALOR_FRETE")] = money(
+                d[QStringLiteral("VALOR_CONTABIL")] = text::roundToCents(totalGeral + accessories);
+                d[QStringLiteral("DESCONTO")] = text::roundToCents(
+                    s.value(QStringLiteral("VALOR_DESCONTO")));
+                d[QStringLiteral("VALOR_ICMS_CREDITADO")] = text::roundToCents(base * g.rate
+                                                                               / 100);
+                d[QStringLiteral("VALOR_FRETE")] = text::roundToCents(
                     positive(s.value(QStringLiteral("FRETE"))));
-                d[QStringLiteral("VALOR_SEGURO")] = money(
+                d[QStringLiteral("VALOR_SEGURO")] = text::roundToCents(
                     positive(s.value(QStringLiteral("SEGURO"))));
-                d[QStringLiteral("VALOR_DESPESAS")] = money(
+                d[QStringLiteral("VALOR_DESPESAS")] = text::roundToCents(
                     positive(s.value(QStringLiteral("OUTRAS_DESPESAS"))));
                 if (g.cfop == QLatin1String("6114")) {
-                    d[QStringLiteral("VALOR_ICMS_OUTRAS")] = money(
+                    d[QStringLiteral("VALOR_ICMS_OUTRAS")] = text::roundToCents(
                         s.value(QStringLiteral("OUTRAS_ICMS")) + s.value(QStringLiteral("FRETE"))
                         + s.value(QStringLiteral("OUTRAS_DESPESAS"))
                         + s.value(QStringLiteral("SEGURO")));
@@ -768,10 +773,10 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildEntry()
             r[QStringLiteral("PRODUTO")] = textOf(q, 3).left(40);
             r[QStringLiteral("APR_UND")] = textOf(q, 24);
             r[QStringLiteral("QUANTIDADE")] = numberOf(q, 4);
-            r[QStringLiteral("SUBTOTAL")] = money(numberOf(q, 5));
-            r[QStringLiteral("VALOR_DESCONTO")] = money(desconto);
-            r[QStringLiteral("VALOR_VENDA_BRUTA")] = money(total);
-            r[QStringLiteral("VALOR_TOTAL_GERAL")] = money(total);
+            r[QStringLiteral("SUBTOTAL")] = text::roundToCents(numberOf(q, 5));
+            r[QStringLiteral("VALOR_DESCONTO")] = text::roundToCents(desconto);
+            r[QStringLiteral("VALOR_VENDA_BRUTA")] = text::roundToCents(total);
+            r[QStringLiteral("VALOR_TOTAL_GERAL")] = text::roundToCents(total);
             r[QStringLiteral("CFOP")] = cfop;
             r[QStringLiteral("CL_FIS")] = textOf(q, 9);
             r[QStringLiteral("S_TRIB")] = cst;
@@ -788,29 +793,30 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildEntry()
                 valor = 0;
             }
             r[QStringLiteral("ALIQUOTA_ICMS")] = numberOf(q, 11);
-            r[QStringLiteral("BASE_ICMS")] = money(base);
-            r[QStringLiteral("VALOR_ICMS")] = money(valor);
+            r[QStringLiteral("BASE_ICMS")] = text::roundToCents(base);
+            r[QStringLiteral("VALOR_ICMS")] = text::roundToCents(valor);
             const double ipiValor = numberOf(q, 16);
             if (ipiValor > 0) {
                 r[QStringLiteral("ALIQUOTA_IPI")] = numberOf(q, 14);
-                r[QStringLiteral("BASE_IPI")] = money(numberOf(q, 15));
-                r[QStringLiteral("VALOR_IPI")] = money(ipiValor);
+                r[QStringLiteral("BASE_IPI")] = text::roundToCents(numberOf(q, 15));
+                r[QStringLiteral("VALOR_IPI")] = text::roundToCents(ipiValor);
                 r[QStringLiteral("ISENTAS_IPI")] = 0.0;
                 r[QStringLiteral("OUTRAS_IPI")] = 0.0;
             }
             const double subValor = numberOf(q, 18);
-            r[QStringLiteral("BASE_ICMS_SUBST")] = money(numberOf(q, 17));
-            r[QStringLiteral("REDUCAO_BASE_ICMS")] = money(subValor);
-            r[QStringLiteral("ISENTAS_ICMS")] = money(numberOf(q, 19));
-            r[QStringLiteral("OUTRAS_ICMS")] = money(numberOf(q, 20));
+            r[QStringLiteral("BASE_ICMS_SUBST")] = text::roundToCents(numberOf(q, 17));
+            r[QStringLiteral("REDUCAO_BASE_ICMS")] = text::roundToCents(subValor);
+            r[QStringLiteral("ISENTAS_ICMS")] = text::roundToCents(numberOf(q, 19));
+            r[QStringLiteral("OUTRAS_ICMS")] = text::roundToCents(numberOf(q, 20));
             const double frete = numberOf(q, 21);
             const double seguro = numberOf(q, 22);
             const double outras = numberOf(q, 23);
-            r[QStringLiteral("FRETE")] = money(frete);
-            r[QStringLiteral("SEGURO")] = money(seguro);
-            r[QStringLiteral("OUTRAS_DESPESAS")] = money(outras);
-            r[QStringLiteral("TOTAL")] = money(total + frete + seguro + outras + subValor
-                                               + (ipiValor > 0 ? ipiValor : 0) - desconto);
+            r[QStringLiteral("FRETE")] = text::roundToCents(frete);
+            r[QStringLiteral("SEGURO")] = text::roundToCents(seguro);
+            r[QStringLiteral("OUTRAS_DESPESAS")] = text::roundToCents(outras);
+            r[QStringLiteral("TOTAL")] = text::roundToCents(
+                total + frete + seguro + outras + subValor + (ipiValor > 0 ? ipiValor : 0)
+                - desconto);
             items.append(std::move(r));
             if (m_services.processEvents)
                 m_services.processEvents();
@@ -833,17 +839,17 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildEntry()
             r[QStringLiteral("PRODUTO")] = QString();
             r[QStringLiteral("APR_UND")] = QString();
             r[QStringLiteral("QUANTIDADE")] = 0.0;
-            r[QStringLiteral("SUBTOTAL")] = money(s.valor);
+            r[QStringLiteral("SUBTOTAL")] = text::roundToCents(s.valor);
             r[QStringLiteral("VALOR_DESCONTO")] = 0.0;
-            r[QStringLiteral("TOTAL")] = money(s.valor);
-            r[QStringLiteral("VALOR_VENDA_BRUTA")] = money(s.valor);
-            r[QStringLiteral("VALOR_TOTAL_GERAL")] = money(s.valor);
+            r[QStringLiteral("TOTAL")] = text::roundToCents(s.valor);
+            r[QStringLiteral("VALOR_VENDA_BRUTA")] = text::roundToCents(s.valor);
+            r[QStringLiteral("VALOR_TOTAL_GERAL")] = text::roundToCents(s.valor);
             r[QStringLiteral("CFOP")] = h.cfop;
             r[QStringLiteral("CL_FIS")] = QString();
             r[QStringLiteral("S_TRIB")] = QString();
             r[QStringLiteral("ALIQUOTA_ICMS")] = freight ? 0.0 : s.aliquota;
-            r[QStringLiteral("BASE_ICMS")] = freight ? 0.0 : money(s.base);
-            r[QStringLiteral("VALOR_ICMS")] = freight ? 0.0 : money(s.icms);
+            r[QStringLiteral("BASE_ICMS")] = freight ? 0.0 : text::roundToCents(s.base);
+            r[QStringLiteral("VALOR_ICMS")] = freight ? 0.0 : text::roundToCents(s.icms);
             r[QStringLiteral("ISENTAS_ICMS")] = 0.0;
             r[QStringLiteral("OUTRAS_ICMS")] = 0.0;
             r[QStringLiteral("FRETE")] = 0.0;
@@ -886,7 +892,7 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildEntry()
             d[QStringLiteral("DATA")] = h.lancamento.startOfDay();
             d[QStringLiteral("DATA_ESCRITURACAO")] = h.lancamento.startOfDay();
         }
-        const double base = money(s.value(QStringLiteral("BASE_ICMS")));
+        const double base = text::roundToCents(s.value(QStringLiteral("BASE_ICMS")));
         const double valorIcms = s.value(QStringLiteral("VALOR_ICMS"));
         double credited = valorIcms;
         double contabil = s.value(QStringLiteral("SUBTOTAL"));
@@ -902,10 +908,12 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildEntry()
         }
         contabil += positive(s.value(QStringLiteral("SEGURO")));
         contabil -= s.value(QStringLiteral("VALOR_DESCONTO"));
-        d[QStringLiteral("VALOR_CONTABIL")] = money(contabil);
-        d[QStringLiteral("VALOR_ICMS_CREDITADO")] = money(credited);
-        d[QStringLiteral("DESCONTO")] = money(s.value(QStringLiteral("VALOR_DESCONTO")));
-        d[QStringLiteral("VALOR_ICMS_OUTRAS")] = money(s.value(QStringLiteral("OUTRAS_ICMS")));
+        d[QStringLiteral("VALOR_CONTABIL")] = text::roundToCents(contabil);
+        d[QStringLiteral("VALOR_ICMS_CREDITADO")] = text::roundToCents(credited);
+        d[QStringLiteral("DESCONTO")] = text::roundToCents(
+            s.value(QStringLiteral("VALOR_DESCONTO")));
+        d[QStringLiteral("VALOR_ICMS_OUTRAS")] = text::roundToCents(
+            s.value(QStringLiteral("OUTRAS_ICMS")));
 
         const std::string document = cnpjCliente.toStdString();
         if (!validators::ValidarCNPJ(document).empty() && !m_library.Verifica_CNPJ(cnpj)

@@ -1,7 +1,9 @@
 #include "invoicing/entry/entrywidgets.h"
 
+#include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
 #include "platform/ui/focuscolor.h"
+#include "platform/ui/numberboxes.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -33,9 +35,12 @@ QString percent2(double v)
 
 double numberIn(const QLineEdit *edit)
 {
-    QString t = edit->text().trimmed();
-    t.remove(QLatin1Char('%'));
-    return text::parseFloat(t.trimmed()).value_or(0.0);
+    return ui::boxNumber(edit);
+}
+
+void showRefusal(const QString &message)
+{
+    dialogs::warning(QStringLiteral("Atenção"), message);
 }
 
 EnterAsTab::EnterAsTab(QWidget *window)

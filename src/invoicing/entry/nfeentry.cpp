@@ -10,30 +10,27 @@ namespace kd::invoicing {
 
 namespace {
 
-double cents(double v)
-{
-    return text::Arredondar(2, v);
-}
+using text::Money;
 
-// Shares of value over n parts, the remainder on the last.
+// Equal shares of value over n parts: Money's, so they sum to the value and none is negative
+// (1,00 over 150: shares of 0,00 and 0,01).
 QList<double> shares(double value, int n)
 {
     QList<double> list;
-    const double share = cents(value / n);
-    for (int i = 0; i < n - 1; ++i)
-        list << share;
-    list << cents(value - share * (n - 1));
+    for (Money share : Money::shareByWeight(Money::fromDouble(value), QList<double>(n, 1.0),
+                                            Money::Rest::Spread))
+        list << share.toDouble();
     return list;
 }
 
 void applyDiscount(InvoiceItem &item, double discount)
 {
     item.desconto = discount;
-    item.total = cents(item.subtotal - discount);
+    item.total = text::roundToCents(item.subtotal - discount);
     // An item without an ICMS base (substitution, exempt) keeps it at 0.
     if (item.baseCalculo > 0 || item.valorIcms > 0) {
-        item.baseCalculo = cents(item.total * (100.0 - item.icmsReduzido) / 100.0);
-        item.valorIcms = cents(item.icms / 100.0 * item.baseCalculo);
+        item.baseCalculo = text::roundToCents(item.total * (100.0 - item.icmsReduzido) / 100.0);
+        item.valorIcms = text::roundToCents(item.icms / 100.0 * item.baseCalculo);
     }
 }
 
@@ -71,29 +68,28 @@ InvoiceTotals NfeEntry::totals() const
 
 bool NfeEntry::spreadDiscount(double value)
 {
-    value = cents(value);
+    value = text::roundToCents(value);
     if (items.isEmpty() || value < 0)
         return false;
-    // Items too small for the share drop out and the share grows, until all left can take it.
+    // Items too small for their share drop out and the others share it, until all left can
+    // take theirs.
     QList<int> taking;
     for (int i = 0; i < items.size(); ++i)
         taking << i;
+    QList<double> parts;
     for (;;) {
         if (taking.isEmpty())
             return false;
-        const double share = cents(value / taking.size());
+        parts = shares(value, int(taking.size()));
         QList<int> next;
-        for (int i : taking) {
-            if (items[i].subtotal > share)
-                next << i;
+        for (int k = 0; k < taking.size(); ++k) {
+            if (items[taking[k]].subtotal > parts[k])
+                next << taking[k];
         }
         if (next.size() == taking.size())
             break;
         taking = next;
     }
-    const QList<double> parts = shares(value, int(taking.size()));
-    if (items[taking.last()].subtotal <= parts.last() && value > 0)
-        return false;
     for (int k = 0; k < taking.size(); ++k)
         applyDiscount(items[taking[k]], parts[k]);
     return true;
@@ -103,7 +99,7 @@ void NfeEntry::spreadSurcharge(double value)
 {
     if (items.isEmpty())
         return;
-    const QList<double> parts = shares(cents(value), int(items.size()));
+    const QList<double> parts = shares(text::roundToCents(value), int(items.size()));
     for (int k = 0; k < items.size(); ++k)
         items[k].outras = parts[k];
 }
@@ -167,7 +163,7 @@ QVariantMap NfeEntry::headerColumns(const BranchInfo &branch) const
         {QStringLiteral("FRETE_CONTA"), header.freteConta},
         {QStringLiteral("PLACA"), header.placa.left(10)},
         {QStringLiteral("PLACA_UF"), header.placaUf.left(2)},
-        {QStringLiteral("VOL_QTDE"), cents(header.volQtde)},
+        {QStringLiteral("VOL_QTDE"), text::roundToCents(header.volQtde)},
         {QStringLiteral("VOL_ESPECIE"), header.volEspecie.left(20)},
         {QStringLiteral("VOL_MARCA"), header.volMarca.left(20)},
         {QStringLiteral("VOL_NUMERO"), header.volNumero.left(20)},
@@ -187,8 +183,8 @@ QVariantMap NfeEntry::headerColumns(const BranchInfo &branch) const
          header.baixaEstoque ? QStringLiteral("S") : QStringLiteral("N")},
         {QStringLiteral("CUSTO_VENDA"),
          header.precoCusto ? QStringLiteral("S") : QStringLiteral("N")},
-        {QStringLiteral("PIS"), cents(t.pis)},
-        {QStringLiteral("COFINS"), cents(t.cofins)},
+        {QStringLiteral("PIS"), text::roundToCents(t.pis)},
+        {QStringLiteral("COFINS"), text::roundToCents(t.cofins)},
         {QStringLiteral("INTEGRACAO"), 0},
         {QStringLiteral("CODVENDEDOR"), QStringLiteral("S/VEND")},
         {QStringLiteral("NFE_SITUACAO"), 3},

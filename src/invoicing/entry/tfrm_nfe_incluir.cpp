@@ -12,6 +12,7 @@
 #include "platform/error/error.h"
 #include "platform/text/numberformat.h"
 #include "platform/ui/formregistry.h"
+#include "platform/ui/numberboxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -340,6 +341,7 @@ void Tfrm_nfe_incluir::build()
     plateRow->addWidget(m_eplaca_uf);
     tf->addRow(QStringLiteral("PLACA/UF:"), plateRow);
     m_evol_qtde = namedEdit(transport, "evol_qtde");
+    ui::makeNumberBox(m_evol_qtde, QStringLiteral("QUANTIDADE:"), text::NumberRule::quantity());
     tf->addRow(QStringLiteral("QUANTIDADE:"), m_evol_qtde);
     m_evol_especie = namedEdit(transport, "evol_especie");
     tf->addRow(QStringLiteral("ESPÉCIE:"), m_evol_especie);
@@ -389,6 +391,7 @@ void Tfrm_nfe_incluir::build()
                            bool typed = false) {
         totals->addWidget(caption(text, this), row * 2, col);
         QLineEdit *e = namedEdit(this, name, !typed);
+        ui::makeNumberBox(e, text, text::NumberRule::amount());
         totals->addWidget(e, row * 2 + 1, col);
         return e;
     };
@@ -447,19 +450,26 @@ void Tfrm_nfe_incluir::build()
     connect(m_esaida, &QDateEdit::dateChanged, this, [this] {
         m_ehora->setText(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
     });
+    // A box that holds no number leaves the totals as they are, for "Gravar" to refuse.
     connect(m_efrete, &QLineEdit::editingFinished, this, [this] {
-        m_entry.header.frete = numberIn(m_efrete);
-        Atualizar();
+        whileTyping([this] {
+            m_entry.header.frete = numberIn(m_efrete);
+            Atualizar();
+        });
     });
     connect(m_eseguro, &QLineEdit::editingFinished, this, [this] {
-        m_entry.header.seguro = numberIn(m_eseguro);
-        Atualizar();
+        whileTyping([this] {
+            m_entry.header.seguro = numberIn(m_eseguro);
+            Atualizar();
+        });
     });
     connect(m_edesconto, &QLineEdit::editingFinished, this, [this] {
-        if (!nfe_ajuste_pgto && numberIn(m_edesconto) != m_entry.totals().desconto)
-            Verifica_desc(m_edesconto->text());
-        else
-            Atualizar();
+        whileTyping([this] {
+            if (!nfe_ajuste_pgto && numberIn(m_edesconto) != m_entry.totals().desconto)
+                Verifica_desc(m_edesconto->text());
+            else
+                Atualizar();
+        });
     });
     connect(bref_incluir, &QPushButton::clicked, this, [this] {
         const int row = m_grid2->rowCount();
@@ -772,8 +782,14 @@ bool Tfrm_nfe_incluir::Verifica_desc(const QString &valor)
         Atualizar();
         return false;
     }
-    QString t = valor.trimmed();
-    const double value = text::parseFloat(t).value_or(0.0);
+    double value = 0;
+    try {
+        value = text::readMoney(valor, QStringLiteral("Desconto:")).toDouble();
+    } catch (const text::NumberError &refused) {
+        showRefusal(refused.text());
+        Atualizar();
+        return false;
+    }
     if (!m_entry.spreadDiscount(value)) {
         dialogs::warning(kAtencao,
                          QStringLiteral("Desconto invalido! O valor digitado não pode ser "
@@ -892,6 +908,8 @@ bool Tfrm_nfe_incluir::check()
 
 bool Tfrm_nfe_incluir::Gravar()
 {
+    if (!ui::checkNumberBoxes(this))
+        return false;
     readHeaderFields();
     readReferences();
     if (!check())

@@ -9,6 +9,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
 #include "platform/ui/formregistry.h"
+#include "platform/ui/numberboxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -241,20 +242,61 @@ void Tfrm_nfe_item::build()
         m_eqtde->setEnabled(!byTotal);
         m_etotal->setEnabled(byTotal);
     });
-    connect(m_eqtde, &QLineEdit::editingFinished, this, &Tfrm_nfe_item::quantityOrPriceLeft);
-    connect(m_eunitario, &QLineEdit::editingFinished, this, &Tfrm_nfe_item::quantityOrPriceLeft);
+    // Worked out as a field is left; a box that holds no number leaves the figures as they
+    // are, for "F2 | Gravar" to refuse by its caption.
+    const auto onLeave = [this](QLineEdit *edit, void (Tfrm_nfe_item::*work)()) {
+        workOnLeave(edit, this, work);
+    };
+    onLeave(m_eqtde, &Tfrm_nfe_item::quantityOrPriceLeft);
+    onLeave(m_eunitario, &Tfrm_nfe_item::quantityOrPriceLeft);
     connect(m_etotal, &QLineEdit::editingFinished, this, [this] {
         if (m_check_total->isChecked())
-            totalLeft();
+            whileTyping([this] { totalLeft(); });
     });
-    connect(m_edesc_valor, &QLineEdit::editingFinished, this, &Tfrm_nfe_item::discountValueLeft);
-    connect(m_edesc_perc, &QLineEdit::editingFinished, this, &Tfrm_nfe_item::discountPercentLeft);
+    onLeave(m_edesc_valor, &Tfrm_nfe_item::discountValueLeft);
+    onLeave(m_edesc_perc, &Tfrm_nfe_item::discountPercentLeft);
     for (QLineEdit *e : {m_eicms, m_ereducao, m_emva})
-        connect(e, &QLineEdit::editingFinished, this, &Tfrm_nfe_item::taxesLeft);
+        onLeave(e, &Tfrm_nfe_item::taxesLeft);
     connect(m_eipi, &QLineEdit::editingFinished, this, [this] {
-        if (numberIn(m_eipi) != 0)
-            setMoney(m_evalor_ipi, numberIn(m_etotal) * numberIn(m_eipi) / 100.0);
+        whileTyping([this] {
+            if (numberIn(m_eipi) != 0)
+                setMoney(m_evalor_ipi, numberIn(m_etotal) * numberIn(m_eipi) / 100.0);
+        });
     });
+    const text::NumberRule money = text::NumberRule::amount();
+    const text::NumberRule rate = text::NumberRule::percentage();
+    const text::NumberRule weight = text::NumberRule::quantity();
+    const std::pair<QLineEdit *, std::pair<const char *, text::NumberRule>> boxes[] = {
+        {m_eqtde, {"Quantidade:", text::NumberRule::quantity(4)}},
+        {m_eunitario, {"Valor Unitário:", text::NumberRule::amount(4)}},
+        {m_esubtotal, {"Subtotal:", money}},
+        {m_edesc_perc, {"Desconto %:", rate}},
+        {m_edesc_valor, {"Desconto:", money}},
+        {m_etotal, {"Total:", money}},
+        {m_eicms, {"Alíquota ICMS %:", rate}},
+        {m_ereducao, {"Redução:", rate}},
+        {m_ebase, {"Base de Cálculo do ICMS:", money}},
+        {m_evalor_icms, {"Valor do ICMS:", money}},
+        {m_emva, {"MVA:", rate}},
+        {m_ebase_sub, {"Base de Cálculo da Substituição:", money}},
+        {m_evalor_sub, {"Valor da Substituição:", money}},
+        {m_eisento, {"Isentas:", money}},
+        {m_eoutras, {"Outras:", money}},
+        {m_eipi, {"Alíquota IPI %:", rate}},
+        {m_evalor_ipi, {"Valor IPI:", money}},
+        {m_epeso_bruto, {"Peso Bruto:", weight}},
+        {m_epeso_liquido, {"Peso Líquido:", weight}},
+        {m_eipi_dev_qtd, {"Qtd. NF", weight}},
+        {m_eipi_dev_vlr, {"IPI Devolvido:", money}},
+        {m_epis_base, {"Base do PIS:", money}},
+        {m_epis_aliq, {"Alíquota do PIS:", text::NumberRule::percentage(4)}},
+        {m_epis_valor, {"Valor do PIS:", money}},
+        {m_ecofins_base, {"Base do COFINS:", money}},
+        {m_ecofins_aliq, {"Alíquota do COFINS:", text::NumberRule::percentage(4)}},
+        {m_ecofins_valor, {"Valor do COFINS:", money}},
+    };
+    for (const auto &[edit, box] : boxes)
+        ui::makeNumberBox(edit, QString::fromUtf8(box.first), box.second);
     connect(bgravar, &QPushButton::clicked, this, [this] { Gravar(); });
     connect(bcancelar, &QPushButton::clicked, this, &QDialog::close);
     installEnterAsTab(this);
@@ -516,7 +558,7 @@ void Tfrm_nfe_item::takeProduct(const QVariantMap &p)
         m_lserial->clear();
         m_lnumeracao->setText(m_cellText);
     }
-    applyTaxes(price);
+    whileTyping([this, price] { applyTaxes(price); });
 }
 
 bool Tfrm_nfe_item::priceMissing()
@@ -659,6 +701,8 @@ InvoiceItem Tfrm_nfe_item::item() const
 
 bool Tfrm_nfe_item::Gravar()
 {
+    if (!ui::checkNumberBoxes(this))
+        return false;
     const InvoiceItem i = item();
     const char *refusal = nullptr;
     QLineEdit *field = nullptr;

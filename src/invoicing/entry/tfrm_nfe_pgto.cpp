@@ -6,6 +6,7 @@
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/numberboxes.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -98,20 +99,22 @@ Tfrm_nfe_pgto::Tfrm_nfe_pgto(Tfrm_nfe_incluir &entry, const Inputs &inputs, QWid
 
     for (QLineEdit *e : {m_edesc_perc, m_edesc_valor, m_eacres_perc, m_eacres_valor})
         e->setProperty(kOwnEnter, true);
-    connect(m_edesc_perc, &QLineEdit::returnPressed, this, [this] {
-        const double perc = numberIn(m_edesc_perc);
-        m_edesc_valor->setText(
-            money2(perc != 0 ? m_inputs.subtotal * perc / 100.0 : m_inputs.desconto));
-        applyDiscount();
-    });
-    connect(m_edesc_valor, &QLineEdit::returnPressed, this, &Tfrm_nfe_pgto::applyDiscount);
-    connect(m_eacres_perc, &QLineEdit::returnPressed, this, [this] {
-        const double perc = numberIn(m_eacres_perc);
-        m_eacres_valor->setText(
-            money2(perc != 0 ? m_inputs.subtotal * perc / 100.0 : m_inputs.acrescimo));
-        applySurcharge();
-    });
-    connect(m_eacres_valor, &QLineEdit::returnPressed, this, &Tfrm_nfe_pgto::applySurcharge);
+    // A percentage entered becomes its amount (the one shown when it is 0), then spread; an
+    // amount entered is spread as it stands.
+    const auto adjustment = [this](QLineEdit *percent, QLineEdit *amount, const double &shown,
+                                   void (Tfrm_nfe_pgto::*apply)()) {
+        connect(percent, &QLineEdit::returnPressed, this, [this, percent, amount, &shown, apply] {
+            refusingTyped([this, percent, amount, &shown, apply] {
+                const double perc = numberIn(percent);
+                amount->setText(money2(perc != 0 ? m_inputs.subtotal * perc / 100.0 : shown));
+                (this->*apply)();
+            });
+        });
+        connect(amount, &QLineEdit::returnPressed, this,
+                [this, apply] { refusingTyped([this, apply] { (this->*apply)(); }); });
+    };
+    adjustment(m_edesc_perc, m_edesc_valor, m_inputs.desconto, &Tfrm_nfe_pgto::applyDiscount);
+    adjustment(m_eacres_perc, m_eacres_valor, m_inputs.acrescimo, &Tfrm_nfe_pgto::applySurcharge);
     connect(bincluir, &QPushButton::clicked, this, &Tfrm_nfe_pgto::incluir);
     connect(bexcluir, &QPushButton::clicked, this, &Tfrm_nfe_pgto::excluir);
     connect(bgravar, &QPushButton::clicked, this, &Tfrm_nfe_pgto::gravar);
@@ -120,10 +123,22 @@ Tfrm_nfe_pgto::Tfrm_nfe_pgto(Tfrm_nfe_incluir &entry, const Inputs &inputs, QWid
         if (column != 1)
             return;
         const QSignalBlocker quiet(m_grid);
-        m_grid->item(row, 1)->setText(
-            text::formatFloat(QStringLiteral("###,###,##0.00"), lineValue(row)));
+        // What is no amount stays as typed, for "F2 | Gravar" to refuse.
+        try {
+            m_grid->item(row, 1)->setText(lineValue(row).format());
+        } catch (const text::NumberError &) {
+        }
     });
     installEnterAsTab(this);
+    ui::makeNumberBox(m_esubtotal, QStringLiteral("Subtotal:"), text::NumberRule::amount());
+    ui::makeNumberBox(m_edesc_perc, QStringLiteral("Desconto %:"), text::NumberRule::percentage());
+    ui::makeNumberBox(m_edesc_valor, QStringLiteral("Desconto:"), text::NumberRule::amount());
+    ui::makeNumberBox(m_eacres_perc, QStringLiteral("Acréscimo %:"),
+                      text::NumberRule::percentage());
+    ui::makeNumberBox(m_eacres_valor, QStringLiteral("Acréscimo:"), text::NumberRule::amount());
+    ui::makeNumberBox(m_etotal, QStringLiteral("Total:"), text::NumberRule::amount());
+    ui::makeNumberBox(m_edias, QStringLiteral("Dias para Recebimento"),
+                      text::NumberRule{0, false});
 
     m_esubtotal->setText(money2(m_inputs.subtotal));
     m_edesc_valor->setText(money2(m_inputs.desconto));
@@ -153,10 +168,9 @@ QString Tfrm_nfe_pgto::lineForm(int row) const
     return combo ? combo->currentText().trimmed() : QString();
 }
 
-double Tfrm_nfe_pgto::lineValue(int row) const
+text::Money Tfrm_nfe_pgto::lineValue(int row) const
 {
-    const QTableWidgetItem *cell = m_grid->item(row, 1);
-    return cell ? text::parseFloat(cell->text().trimmed()).value_or(0.0) : 0.0;
+    return ui::cellMoney(m_grid->item(row, 1), QStringLiteral("Valor"));
 }
 
 double Tfrm_nfe_pgto::total() const
@@ -173,10 +187,12 @@ void Tfrm_nfe_pgto::refresh()
 
 void Tfrm_nfe_pgto::incluir()
 {
-    double sum = 0;
-    for (int r = 0; r < m_grid->rowCount(); ++r)
-        sum += lineValue(r);
-    addLine(QStringLiteral("OUTROS"), text::Arredondar(2, total() - sum));
+    refusingTyped([this] {
+        text::Money sum;
+        for (int r = 0; r < m_grid->rowCount(); ++r)
+            sum += lineValue(r);
+        addLine(QStringLiteral("OUTROS"), (text::Money::fromDouble(total()) - sum).toDouble());
+    });
 }
 
 void Tfrm_nfe_pgto::excluir()
@@ -217,17 +233,29 @@ void Tfrm_nfe_pgto::applySurcharge()
 
 void Tfrm_nfe_pgto::gravar()
 {
+    if (!ui::checkNumberBoxes(this))
+        return;
     PaymentSplit split;
-    double sum = 0;
+    text::Money sum;
     for (int r = 0; r < m_grid->rowCount(); ++r) {
-        split.lines << PaymentLine{lineForm(r), text::Arredondar(2, lineValue(r))};
-        sum += split.lines.last().valor;
+        text::Money valor;
+        try {
+            valor = lineValue(r);
+        } catch (const text::NumberError &refused) {
+            dialogs::warning(kAtencaoPgto, refused.text());
+            m_grid->setCurrentCell(r, 1);
+            m_grid->setFocus();
+            return;
+        }
+        split.lines << PaymentLine{lineForm(r), valor.toDouble()};
+        sum += valor;
     }
-    split.total = text::Arredondar(2, total());
-    split.desconto = numberIn(m_edesc_valor);
-    split.acrescimo = numberIn(m_eacres_valor);
-    split.dias = m_edias->text().trimmed().toInt();
-    if (text::Arredondar(2, sum) != split.total
+    const text::Money total = text::Money::fromDouble(this->total());
+    split.total = total.toDouble();
+    split.desconto = ui::boxMoney(m_edesc_valor).toDouble();
+    split.acrescimo = ui::boxMoney(m_eacres_valor).toDouble();
+    split.dias = int(ui::boxNumber(m_edias));
+    if (sum != total
         && dialogs::question(kAtencaoPgto,
                              QStringLiteral("A soma dos pagamentos difere do total da nota! "
                                             "Deseja prosseguir?"),

@@ -5,6 +5,7 @@
 // days until payment. It only gathers: the entry form writes the split with the invoice.
 
 #include "invoicing/tables/invoicerecords.h"
+#include "platform/text/money.h"
 
 #include <QDate>
 #include <QDialog>
@@ -51,7 +52,8 @@ protected:
 private:
     void refresh();
     void addLine(const QString &forma, double valor);
-    double lineValue(int row) const;
+    // The amount typed in the line's "Valor"; throws text::NumberError.
+    text::Money lineValue(int row) const;
     QString lineForm(int row) const;
     double total() const;
 

@@ -5,7 +5,9 @@
 
 #include "frame/datamodule.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/text/money.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/numberboxes.h"
 #include "receivables/instalmentplan.h"
 
 #include <QCheckBox>
@@ -22,7 +24,7 @@ namespace {
 
 QString billingMoney(double v)
 {
-    return QString::number(text::Arredondar(2, v), 'f', 2)
+    return QString::number(text::roundToCents(v), 'f', 2)
         .replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
@@ -69,9 +71,14 @@ void Tfrmnotafiscal::condicaoLeft()
     m_draft.setText(QStringLiteral("FAT_FORMA_PGTO"), condition->name);
     m_draft.header.insert(QStringLiteral("FAT_QTDE_PRESTACAO"), int(condition->rows.size()));
     m_parcelas->setText(QString::number(condition->rows.size()));
-    m_draft.instalments = conditionInstalments(m_draft.totalNota(), condition->rows,
-                                               m_edata->date(),
-                                               m_draft.text(QStringLiteral("NUMERO")));
+    try {
+        m_draft.instalments = conditionInstalments(m_draft.totalNota(), condition->rows,
+                                                   m_edata->date(),
+                                                   m_draft.text(QStringLiteral("NUMERO")));
+    } catch (const text::SplitRefused &refused) {
+        dialogs::warning(QStringLiteral("Atenção"), refused.text());
+        return;
+    }
     renderInstalments();
     if (shown)
         m_grid_parcelas->setFocus();
@@ -81,12 +88,21 @@ void Tfrmnotafiscal::parcelasLeft()
 {
     if (!editable())
         return;
-    const int n = int(text::parseFloat(m_parcelas->text()).value_or(0));
-    if (n <= 0)
+    int n = 0;
+    QList<QVariantMap> instalments;
+    try {
+        n = int(ui::boxNumber(m_parcelas));
+        if (n <= 0)
+            return;
+        instalments = equalInstalments(m_draft.totalNota(), n, m_edata->date(),
+                                       m_draft.text(QStringLiteral("NUMERO")));
+    } catch (const kd::Error &refused) {
+        // A count that is no number, or instalments under a cent: the plan stays as it was.
+        dialogs::warning(QStringLiteral("Atenção"), refused.text());
         return;
+    }
     m_draft.header.insert(QStringLiteral("FAT_QTDE_PRESTACAO"), n);
-    m_draft.instalments = equalInstalments(m_draft.totalNota(), n, m_edata->date(),
-                                           m_draft.text(QStringLiteral("NUMERO")));
+    m_draft.instalments = instalments;
     renderInstalments();
     if (m_tabs->currentIndex() == 1)
         m_grid_parcelas->setFocus();

@@ -17,10 +17,8 @@ namespace kd::invoicing {
 
 namespace legacysave {
 
-double cents(double v)
-{
-    return text::Arredondar(2, v);
-}
+using text::Money;
+using text::roundToCents;
 
 bool emptyCode(const QString &s)
 {
@@ -30,7 +28,7 @@ bool emptyCode(const QString &s)
 // Brazilian two decimals, whatever the locale.
 QString brl(double v)
 {
-    return QString::number(cents(v), 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
+    return QString::number(roundToCents(v), 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
 QVariantMap instalmentRow(int n, const QDate &due, double valor, const QString &numero)
@@ -42,18 +40,13 @@ QVariantMap instalmentRow(int n, const QDate &due, double valor, const QString &
             {QStringLiteral("TIPO"), QStringLiteral("DUPLICATA")}};
 }
 
-// Shares of `amount` by `weights`, each rounded to cents, the remainder on the last.
-QList<double> shares(double amount, const QList<double> &weights, double base)
+// Shares of `amount` by `weights`: Money's, so none is negative and they sum to the amount.
+QList<double> shares(double amount, const QList<double> &weights)
 {
     QList<double> out;
-    double given = 0;
-    for (int i = 0; i < weights.size(); ++i) {
-        double s = base > 0 ? cents(weights[i] * amount / base) : 0;
-        if (i == weights.size() - 1 && base > 0)
-            s = cents(cents(amount) - given);
-        given += s;
-        out << s;
-    }
+    for (Money share :
+         Money::shareByWeight(Money::fromDouble(amount), weights, Money::Rest::Spread))
+        out << share.toDouble();
     return out;
 }
 
@@ -105,21 +98,22 @@ double apportionDiscount(LegacyInvoiceDraft &d)
         weights << i.subtotal;
     }
     const auto apportion = [&] {
-        const QList<double> s = shares(h, weights, v);
+        const QList<double> s = v > 0 ? shares(h, weights) : QList<double>(weights.size(), 0.0);
         double sum = 0;
         for (int k = 0; k < d.items.size(); ++k) {
             InvoiceItem &i = d.items[k];
             i.desconto = s[k];
-            i.total = cents(i.qtde * i.unitario - s[k]);
+            i.total = roundToCents(i.qtde * i.unitario - s[k]);
             sum += s[k];
         }
-        return cents(sum);
+        return roundToCents(sum);
     };
     double dsc = 0;
     if (porItem)
-        dsc = header + d.number(QStringLiteral("DESCONTO_ITEM")) > 0 ? apportion() : cents(own);
+        dsc = header + d.number(QStringLiteral("DESCONTO_ITEM")) > 0 ? apportion()
+                                                                     : roundToCents(own);
     else
-        dsc = own > 0 ? cents(own) : apportion();
+        dsc = own > 0 ? roundToCents(own) : apportion();
     d.setNumber(porItem ? QStringLiteral("DESCONTO_ITEM") : QStringLiteral("DESCONTO"), dsc);
     d.setNumber(porItem ? QStringLiteral("DESCONTO") : QStringLiteral("DESCONTO_ITEM"), 0);
     return dsc;
@@ -158,7 +152,7 @@ LegacySaveResult computeLegacySave(const LegacyInvoiceDraft &draft,
     if (settings.lancarReceber) {
         for (const QVariantMap &p : d.instalments) {
             const int n = p.value(QStringLiteral("NUMERO")).toString().toInt();
-            const double valor = cents(p.value(QStringLiteral("VALOR")).toDouble());
+            const double valor = roundToCents(p.value(QStringLiteral("VALOR")).toDouble());
             r.receivables << QVariantMap{
                 {QStringLiteral("CODIGO"), legacyReceivableCode(codigo, n)},
                 {QStringLiteral("CODVENDA"), receivableSaleCode(codigo)},
@@ -283,9 +277,9 @@ QList<QVariantMap> equalInstalments(double total, int n, const QDate &from, cons
     QList<QVariantMap> rows;
     if (n <= 0)
         return rows;
-    const QList<double> parts = shares(total, QList<double>(n, 1.0), n);
+    const QList<Money> parts = Money::split(Money::fromDouble(total), n);
     for (int i = 1; i <= n; ++i)
-        rows << instalmentRow(i, from.addMonths(i), parts[i - 1], numero);
+        rows << instalmentRow(i, from.addMonths(i), parts[i - 1].toDouble(), numero);
     return rows;
 }
 
@@ -293,11 +287,21 @@ QList<QVariantMap> conditionInstalments(double total, const QList<receivables::C
                                         const QDate &from, const QString &numero)
 {
     QList<QVariantMap> out;
+    if (rows.isEmpty())
+        return out;
+    QList<double> weights;
+    double percent = 0;
+    for (const receivables::ConditionRow &row : rows) {
+        weights << row.percentual;
+        percent += row.percentual;
+    }
+    // A condition whose parts miss 100% shows the gap as "DIFERENÇA:", as before.
+    const QList<Money> parts = Money::split(Money::fromDouble(total * percent / 100), weights);
     for (int r = 0; r < rows.size(); ++r) {
-        double v = rows[r].percentual / 100 * total;
+        Money v = parts[r];
         if (rows[r].juros > 0)
-            v += v * rows[r].juros / 100;
-        out << instalmentRow(r + 1, from.addDays(rows[r].dias), cents(v), numero);
+            v += v * (rows[r].juros / 100);
+        out << instalmentRow(r + 1, from.addDays(rows[r].dias), v.toDouble(), numero);
     }
     return out;
 }
@@ -309,7 +313,7 @@ double instalmentDifference(double total, const QList<QVariantMap> &instalments)
         b += p.value(QStringLiteral("VALOR")).toDouble();
     if (b == 0)
         return 0;
-    const double diff = cents(total - b);
+    const double diff = roundToCents(total - b);
     return diff > -0.1 && diff < 0.1 ? 0 : diff;
 }
 
@@ -336,7 +340,7 @@ void LegacyInvoiceWriter::writePayment(const LegacyInvoiceDraft &d, const Legacy
                        "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         {code, codigo, p.dinheiro, p.cheque, p.cartaoCred, p.cartaoDeb, p.crediario, p.convenio,
          p.outros, p.boleto, p.total, p.troco, p.desconto, p.acrescimo});
-    const double down = cents(p.entrada());
+    const double down = roundToCents(p.entrada());
     if ((p.crediario != 0 || p.convenio != 0) && down > 0) {
         const QString customer = d.text(QStringLiteral("CODCLIENTE"));
         const QVariant regiao = db::scalar(

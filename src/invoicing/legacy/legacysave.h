@@ -79,8 +79,8 @@ struct LegacySaveResult
 // The first failing check of the header, in the form's order.
 std::optional<LegacySaveCheck> checkLegacyHeader(const LegacyInvoiceDraft &draft);
 
-// Apportions the header discount over the items by their SUBTOTAL, rounded to cents with the
-// remainder on the last item; returns D, the discount the header keeps.
+// Apportions the header discount over the items by their SUBTOTAL (Money::shareByWeight: no
+// share negative, the cents spread); returns D, the discount the header keeps.
 double apportionDiscount(LegacyInvoiceDraft &draft);
 
 LegacySaveResult computeLegacySave(const LegacyInvoiceDraft &draft,
@@ -91,7 +91,9 @@ LegacySaveResult computeLegacySave(const LegacyInvoiceDraft &draft,
 QString legacyReceivableCode(const QString &invoiceCode, int numero);
 
 // Instalments of c000117 for the billing page: rows with NUMERO, VENCIMENTO, VALOR, DOCUMENTO
-// and TIPO. Equal monthly parts put the cents' remainder on the last one.
+// and TIPO. Equal monthly parts and the condition's by its percentages are Money::split's:
+// the cents' remainder on the last; text::SplitRefused when an instalment would be under a
+// cent (0,10 in 12).
 QList<QVariantMap> equalInstalments(double total, int n, const QDate &from, const QString &numero);
 QList<QVariantMap> conditionInstalments(double total, const QList<receivables::ConditionRow> &rows,
                                         const QDate &from, const QString &numero);

@@ -12,6 +12,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/codefield.h"
 #include "platform/ui/formregistry.h"
+#include "platform/ui/numberboxes.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -291,6 +292,8 @@ void Tfrmnotafiscal::build()
     bl->addWidget(m_condicao, 0, 1);
     bl->addWidget(new QLabel(QStringLiteral("Quantidade de Parcelas:"), billing), 1, 0);
     m_parcelas = namedEdit(billing, "FAT_QTDE_PRESTACAO");
+    ui::makeNumberBox(m_parcelas, QStringLiteral("Quantidade de Parcelas:"),
+                      text::NumberRule{0, false});
     bl->addWidget(m_parcelas, 1, 1);
     m_check_receber = new QCheckBox(QStringLiteral("Lançar prestações no contas a receber"),
                                     billing);
@@ -332,7 +335,11 @@ void Tfrmnotafiscal::build()
         if (*kTransportCaptions[i])
             tl->addWidget(new QLabel(QString::fromUtf8(kTransportCaptions[i]), transport), 1 + i,
                           0);
-        tl->addWidget(namedEdit(transport, kTransport[i].column), 1 + i, 1);
+        QLineEdit *e = namedEdit(transport, kTransport[i].column);
+        if (kTransport[i].decimals >= 0)
+            ui::makeNumberBox(e, QString::fromUtf8(kTransportCaptions[i]),
+                              text::NumberRule::quantity(kTransport[i].decimals));
+        tl->addWidget(e, 1 + i, 1);
     }
     m_tabs->addTab(transport, QStringLiteral("Transportador/Volumes Transportados"));
 
@@ -364,6 +371,15 @@ void Tfrmnotafiscal::build()
             const QByteArray name = QByteArray(prefix) + k.toLatin1();
             const bool shown = c == 1 || c == 5;
             QLineEdit *e = namedEdit(servicesPage, name.constData(), shown);
+            if (c == 3)
+                ui::makeNumberBox(e, QStringLiteral("Qtde. do serviço %1").arg(n),
+                                  text::NumberRule::quantity());
+            else if (c == 4 || c == 5)
+                ui::makeNumberBox(e,
+                                  (c == 4 ? QStringLiteral("Unitário do serviço %1")
+                                          : QStringLiteral("Total do serviço %1"))
+                                      .arg(n),
+                                  text::NumberRule::amount());
             sl->addWidget(e, n, c++);
         }
         QLineEdit *code = findChild<QLineEdit *>(QStringLiteral("OS_COD") + k);
@@ -371,19 +387,27 @@ void Tfrmnotafiscal::build()
         connect(code, &QLineEdit::returnPressed, this, [this, n] { serviceCodeEntered(n); });
         for (const char *prefix : {"OS_QTDE", "OS_UNIT"})
             connect(findChild<QLineEdit *>(QString::fromLatin1(prefix) + k),
-                    &QLineEdit::editingFinished, this, &Tfrmnotafiscal::serviceValuesLeft);
+                    &QLineEdit::editingFinished, this,
+                    [this] { whileTyping([this] { serviceValuesLeft(); }); });
     }
     sl->addWidget(new QLabel(QStringLiteral("Total dos Serviços:"), servicesPage), 7, 4);
     sl->addWidget(namedEdit(servicesPage, "OS_TOTAL_GERAL", true), 7, 5);
     sl->addWidget(new QLabel(QStringLiteral("Alíquota de ISS:"), servicesPage), 8, 4);
     QLineEdit *iss = namedEdit(servicesPage, "OS_ISS");
+    ui::makeNumberBox(iss, QStringLiteral("Alíquota de ISS:"), text::NumberRule::percentage());
     sl->addWidget(iss, 8, 5);
     sl->addWidget(new QLabel(QStringLiteral("Valor do ISS:"), servicesPage), 9, 4);
     sl->addWidget(namedEdit(servicesPage, "OS_TOTAL_ISS", true), 9, 5);
     connect(iss, &QLineEdit::editingFinished, this, [this, iss] {
         if (!editable())
             return;
-        m_draft.setNumber(QStringLiteral("OS_ISS"), numberIn(iss));
+        double rate = 0;
+        try {
+            rate = numberIn(iss);
+        } catch (const text::NumberError &) {
+            return; // "F2 | Gravar" refuses it by its caption
+        }
+        m_draft.setNumber(QStringLiteral("OS_ISS"), rate);
         if (m_draft.number(QStringLiteral("OS_ISS")) > 0)
             m_draft.setNumber(QStringLiteral("OS_TOTAL_ISS"),
                               m_draft.number(QStringLiteral("OS_ISS")) / 100.0
@@ -416,9 +440,12 @@ void Tfrmnotafiscal::build()
         bottom->addWidget(new QLabel(QString::fromUtf8(kTotalCaptions[i]), this), row, col);
         const QString column = QString::fromLatin1(kTotals[i].column);
         QLineEdit *e = namedEdit(this, kTotals[i].column, !typedTotal(column));
+        ui::makeNumberBox(e, QString::fromUtf8(kTotalCaptions[i]),
+                          text::NumberRule::amount(kTotals[i].decimals));
         bottom->addWidget(e, row, col + 1);
         if (typedTotal(column))
-            connect(e, &QLineEdit::editingFinished, this, &Tfrmnotafiscal::totalsLeft);
+            connect(e, &QLineEdit::editingFinished, this,
+                    [this] { whileTyping([this] { totalsLeft(); }); });
     }
     m_lcodigo_item = nfLabel("lcodigo_item", this);
     bottom->addWidget(m_lcodigo_item, 2, 7);
@@ -628,8 +655,11 @@ void Tfrmnotafiscal::renderTotals()
     moneyEdit("OS_TOTAL_ISS")->setText(money2(m_draft.number(QStringLiteral("OS_TOTAL_ISS"))));
 }
 
-void Tfrmnotafiscal::readFields()
+bool Tfrmnotafiscal::readFields()
 {
+    // A box that holds no number is refused by its caption and nothing is taken.
+    if (!ui::checkNumberBoxes(this))
+        return false;
     LegacyInvoiceDraft &d = m_draft;
     const auto set = [&d](const char *c, const QVariant &v) {
         d.header.insert(QString::fromLatin1(c), v);
@@ -664,6 +694,7 @@ void Tfrmnotafiscal::readFields()
             moneyEdit(("OS_COMP" + k.toLatin1()).constData())->text());
     }
     readReferences();
+    return true;
 }
 
 void Tfrmnotafiscal::renderItems()
@@ -1139,7 +1170,8 @@ void Tfrmnotafiscal::incluirItem()
 {
     if (!editable())
         return;
-    readFields();
+    if (!readFields())
+        return;
     bool again = true;
     while (again) {
         TfrmNotaFiscal_Item2 editor(*this, -1, this);
@@ -1163,7 +1195,8 @@ void Tfrmnotafiscal::alterarItem()
         m_ecliente->setFocus();
         return;
     }
-    readFields();
+    if (!readFields())
+        return;
     TfrmNotaFiscal_Item2 editor(*this, row, this);
     m_services.run(editor);
     renderItems();
@@ -1197,7 +1230,8 @@ void Tfrmnotafiscal::importarCupom()
         dialogs::warning(QStringLiteral("Atenção!"), QStringLiteral("Cliente Não Informado!"));
         return;
     }
-    readFields();
+    if (!readFields())
+        return;
     if (m_services.forms)
         m_services.forms->open(QStringLiteral("Tfrmnotafiscal_importacupom"), this);
     fillFields();
@@ -1211,7 +1245,8 @@ bool Tfrmnotafiscal::Gravar()
 {
     if (!m_bgravar->isEnabled() || !m_services.save)
         return false;
-    readFields();
+    if (!readFields())
+        return false;
     if (!m_services.save(*this))
         return false;
     m_closing = true;

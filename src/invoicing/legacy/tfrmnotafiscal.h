@@ -74,7 +74,9 @@ public:
     void Cancelar();
 
     // Header fields into the draft (the save reads the draft after this).
-    void readFields();
+    // What the fields hold into the draft; false (the refusal shown) when a number box holds
+    // no number.
+    bool readFields();
     void renderItems();
     void renderTotals();
 

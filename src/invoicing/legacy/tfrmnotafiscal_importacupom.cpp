@@ -128,7 +128,8 @@ bool Tfrmnotafiscal_importacupom::Importar()
     m_memo->clear();
     frame::Tfrmmodulo &modulo = m_services.modulo;
     LegacyInvoiceDraft &d = m_invoice.draft();
-    m_invoice.readFields();
+    if (!m_invoice.readFields())
+        return false;
     modulo.numero_cupom_nf = cupom;
     modulo.codigo_nf_cupom = d.codigo();
     d.numeroCupom = cupom;

@@ -8,6 +8,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
 #include "platform/ui/formregistry.h"
+#include "platform/ui/numberboxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -92,6 +93,25 @@ const Item2Field kItem2Numbers[] = {
     {"ed_peso_bruto", "Peso Bruto", false},
     {"ed_peso_liquido", "Peso Líquido", false},
 };
+
+// The rule of an item's number: the quantity and the unit price to four places, rates and
+// weights to three, the stock shown (which may be negative) to three, amounts to three as
+// the taxes are shown.
+text::NumberRule item2Rule(const QByteArray &name)
+{
+    if (name == "ed_estoque")
+        return text::NumberRule{3, true};
+    if (name == "ed_qtde")
+        return text::NumberRule::quantity(4);
+    if (name == "ed_unitario")
+        return text::NumberRule::amount(4);
+    if (name.endsWith("aliquota") || name.endsWith("reducao") || name == "ed_descontop"
+        || name == "ed_margem_agregada")
+        return text::NumberRule::percentage(3);
+    if (name.startsWith("ed_peso") || name == "ed_ipi_dev_qtd")
+        return text::NumberRule::quantity(3);
+    return text::NumberRule::amount(3);
+}
 
 } // namespace
 
@@ -222,6 +242,7 @@ void TfrmNotaFiscal_Item2::build()
         }
         grid->addWidget(new QLabel(QString::fromUtf8(f.caption), this), r, c++);
         QLineEdit *e = namedEdit(this, f.name, f.readOnly);
+        ui::makeNumberBox(e, QString::fromUtf8(f.caption), item2Rule(QByteArray(f.name)));
         e->setText(money2(0));
         grid->addWidget(e, r, c++);
     }
@@ -268,41 +289,38 @@ void TfrmNotaFiscal_Item2::build()
     }
     edit("ed_total")->setEnabled(false);
 
-    connect(edit("ed_produto"), &QLineEdit::returnPressed, this,
-            &TfrmNotaFiscal_Item2::produtoEntered);
-    connect(edit("ed_qtde"), &QLineEdit::editingFinished, this,
-            &TfrmNotaFiscal_Item2::quantityOrPriceLeft);
-    connect(edit("ed_unitario"), &QLineEdit::editingFinished, this,
-            &TfrmNotaFiscal_Item2::quantityOrPriceLeft);
+    workOnLeave(edit("ed_produto"), this, &TfrmNotaFiscal_Item2::produtoEntered, true);
+    workOnLeave(edit("ed_qtde"), this, &TfrmNotaFiscal_Item2::quantityOrPriceLeft);
+    workOnLeave(edit("ed_unitario"), this, &TfrmNotaFiscal_Item2::quantityOrPriceLeft);
     connect(edit("ed_total"), &QLineEdit::editingFinished, this, [this] {
         if (m_blancar_total->isChecked())
-            totalLeft();
+            whileTyping([this] { totalLeft(); });
     });
-    connect(edit("ed_descontop"), &QLineEdit::editingFinished, this,
-            &TfrmNotaFiscal_Item2::discountPercentLeft);
-    connect(edit("ed_desconto"), &QLineEdit::editingFinished, this,
-            &TfrmNotaFiscal_Item2::discountValueLeft);
-    connect(edit("ed_cst"), &QLineEdit::returnPressed, this, [this] { cstEntered(); });
-    connect(edit("ed_csosn"), &QLineEdit::returnPressed, this, [this] { csosnEntered(); });
-    connect(edit("ed_cfop"), &QLineEdit::editingFinished, this, [this] { cfopLeft(); });
-    connect(edit("ed_icms_aliquota"), &QLineEdit::editingFinished, this,
-            &TfrmNotaFiscal_Item2::icmsLeft);
-    connect(edit("ed_icms_reducao"), &QLineEdit::editingFinished, this,
-            &TfrmNotaFiscal_Item2::icmsLeft);
+    workOnLeave(edit("ed_descontop"), this, &TfrmNotaFiscal_Item2::discountPercentLeft);
+    workOnLeave(edit("ed_desconto"), this, &TfrmNotaFiscal_Item2::discountValueLeft);
+    workOnLeave(edit("ed_cst"), this, &TfrmNotaFiscal_Item2::cstEntered, true);
+    workOnLeave(edit("ed_csosn"), this, &TfrmNotaFiscal_Item2::csosnEntered, true);
+    workOnLeave(edit("ed_cfop"), this, &TfrmNotaFiscal_Item2::cfopLeft);
+    workOnLeave(edit("ed_icms_aliquota"), this, &TfrmNotaFiscal_Item2::icmsLeft);
+    workOnLeave(edit("ed_icms_reducao"), this, &TfrmNotaFiscal_Item2::icmsLeft);
     connect(edit("ed_ipi_aliquota"), &QLineEdit::editingFinished, this, [this] {
-        if (numberIn(edit("ed_ipi_aliquota")) != 0)
-            setMoney(edit("ed_ipi_valor"),
-                     numberIn(edit("ed_total")) * numberIn(edit("ed_ipi_aliquota")) / 100.0);
+        whileTyping([this] {
+            if (numberIn(edit("ed_ipi_aliquota")) != 0)
+                setMoney(edit("ed_ipi_valor"),
+                         numberIn(edit("ed_total")) * numberIn(edit("ed_ipi_aliquota")) / 100.0);
+        });
     });
     for (const char *prefix : {"Pis", "cofins"}) {
         const QByteArray p = QByteArray(prefix).toLower();
         QLineEdit *rate = edit(("ed_" + p + "_aliquota").constData());
         QLineEdit *base = edit(p == "pis" ? "ed_Pis_Base" : "ed_cofins_base");
         QLineEdit *value = edit(("ed_" + p + "_valor").constData());
-        const auto recompute = [this, rate, base, value] {
-            if (numberIn(rate) > 0)
-                value->setText(
-                    item2Dec(text::Arredondar(3, numberIn(base) * numberIn(rate) / 100.0), 3));
+        const auto recompute = [rate, base, value] {
+            whileTyping([rate, base, value] {
+                if (numberIn(rate) > 0)
+                    value->setText(
+                        item2Dec(text::Arredondar(3, numberIn(base) * numberIn(rate) / 100.0), 3));
+            });
         };
         connect(rate, &QLineEdit::editingFinished, this, recompute);
         connect(base, &QLineEdit::editingFinished, this, recompute);
@@ -801,6 +819,8 @@ InvoiceItem TfrmNotaFiscal_Item2::item() const
 
 bool TfrmNotaFiscal_Item2::Gravar()
 {
+    if (!ui::checkNumberBoxes(this))
+        return false;
     repete_item_notafiscal = true;
     const auto refuse = [this](const char *message, const char *field) {
         dialogs::error(kItem2Erro, QString::fromUtf8(message));

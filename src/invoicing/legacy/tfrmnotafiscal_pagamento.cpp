@@ -4,6 +4,7 @@
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/numberboxes.h"
 #include "receivables/customercredit.h"
 
 #include <QFormLayout>
@@ -28,15 +29,6 @@ QString paymentMoney(double v)
     return text::formatFloat(QStringLiteral("###,###,##0.00"), v);
 }
 
-double paymentNumber(const QString &typed)
-{
-    QString t = typed.trimmed();
-    if (t.isEmpty())
-        return 0;
-    t.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
-    return t.toDouble();
-}
-
 } // namespace
 
 Tfrmnotafiscal_pagamento::Tfrmnotafiscal_pagamento(LegacyInvoiceServices &services,
@@ -54,6 +46,7 @@ Tfrmnotafiscal_pagamento::Tfrmnotafiscal_pagamento(LegacyInvoiceServices &servic
         auto *e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
         e->setReadOnly(readOnly);
+        ui::makeNumberBox(e, label, text::NumberRule::amount());
         form->addRow(label, e);
         m_edits.insert(QString::fromLatin1(name), e);
         return e;
@@ -104,12 +97,12 @@ Tfrmnotafiscal_pagamento::Tfrmnotafiscal_pagamento(LegacyInvoiceServices &servic
             [this] { descontoLeft(false); });
 
     const double produtos = draft.number(QStringLiteral("VALOR_PRODUTOS"));
-    setAmount("rsubtotal", produtos);
-    setAmount("rtotal", draft.number(QStringLiteral("TOTAL_NOTA")));
-    double desconto = draft.number(QStringLiteral("DESCONTO"));
+    setAmount("rsubtotal", text::Money::fromDouble(produtos));
+    setAmount("rtotal", text::Money::fromDouble(draft.number(QStringLiteral("TOTAL_NOTA"))));
+    text::Money desconto = text::Money::fromDouble(draft.number(QStringLiteral("DESCONTO")));
     if (!stored.isEmpty()) {
         const auto v = [&stored](const char *c) {
-            return stored.value(QString::fromLatin1(c)).toDouble();
+            return text::Money::fromDouble(stored.value(QString::fromLatin1(c)).toDouble());
         };
         setAmount("rdinheiro", v("FORMA_DINHEIRO"));
         setAmount("rchequeap", v("FORMA_CHEQUE"));
@@ -123,42 +116,57 @@ Tfrmnotafiscal_pagamento::Tfrmnotafiscal_pagamento(LegacyInvoiceServices &servic
         setAmount("racrescimo2", v("ACRESCIMO"));
     }
     setAmount("rdesconto2", desconto);
-    setAmount("rdesconto1", produtos != 0 ? desconto * 100 / produtos : 0);
+    m_edits.value(QStringLiteral("rdesconto1"))
+        ->setText(paymentMoney(produtos != 0 ? desconto.toDouble() * 100 / produtos : 0));
     recompute();
     m_edits.value(QStringLiteral("rdesconto2"))->setFocus();
 }
 
-double Tfrmnotafiscal_pagamento::amount(const char *name) const
+text::Money Tfrmnotafiscal_pagamento::amount(const char *name) const
 {
-    return paymentNumber(m_edits.value(QString::fromLatin1(name))->text());
+    return ui::boxMoney(m_edits.value(QString::fromLatin1(name)));
 }
 
-void Tfrmnotafiscal_pagamento::setAmount(const char *name, double v)
+void Tfrmnotafiscal_pagamento::setAmount(const char *name, text::Money v)
 {
-    m_edits.value(QString::fromLatin1(name))->setText(paymentMoney(v));
+    m_edits.value(QString::fromLatin1(name))->setText(paymentMoney(v.toDouble()));
 }
 
 void Tfrmnotafiscal_pagamento::recompute()
 {
-    m_soma = 0;
-    for (const char *name : kPaymentAmounts)
-        m_soma += amount(name);
-    m_soma = text::Arredondar(3, m_soma);
-    m_diferenca = text::Arredondar(3, amount("rtotal") - m_soma);
-    m_rsoma->setText(paymentMoney(m_soma));
-    m_rdiferenca->setText(paymentMoney(m_diferenca));
+    // A box that holds no number leaves the sums as they were; confirming refuses it.
+    try {
+        text::Money soma;
+        for (const char *name : kPaymentAmounts)
+            soma += amount(name);
+        m_soma = soma;
+        m_diferenca = amount("rtotal") - m_soma;
+    } catch (const text::NumberError &) {
+        return;
+    }
+    m_rsoma->setText(paymentMoney(m_soma.toDouble()));
+    m_rdiferenca->setText(paymentMoney(m_diferenca.toDouble()));
 }
 
 void Tfrmnotafiscal_pagamento::descontoLeft(bool percent)
 {
-    const double produtos = amount("rsubtotal");
-    if (percent)
-        setAmount("rdesconto2", produtos * amount("rdesconto1") / 100);
-    else
-        setAmount("rdesconto1", produtos != 0 ? amount("rdesconto2") * 100 / produtos : 0);
+    try {
+        const double produtos = amount("rsubtotal").toDouble();
+        if (percent)
+            setAmount(
+                "rdesconto2",
+                text::Money::fromDouble(
+                    produtos * ui::boxNumber(m_edits.value(QStringLiteral("rdesconto1"))) / 100));
+        else
+            m_edits.value(QStringLiteral("rdesconto1"))
+                ->setText(paymentMoney(
+                    produtos != 0 ? amount("rdesconto2").toDouble() * 100 / produtos : 0));
+    } catch (const text::NumberError &) {
+        // Left as typed: confirming refuses it by its caption.
+    }
 }
 
-bool Tfrmnotafiscal_pagamento::creditAllowed(double crediario)
+bool Tfrmnotafiscal_pagamento::creditAllowed(text::Money crediario)
 {
     db::Connection &c = m_services.modulo.Conexao;
     if (db::scalar(c, QStringLiteral("select first 1 VENDA_LIMITE_CLIENTE from c000001")).toInt()
@@ -187,7 +195,7 @@ bool Tfrmnotafiscal_pagamento::creditAllowed(double crediario)
             return false;
     }
     // The limit left now, from what the customer owes, not a figure kept since the last sale.
-    if (credit.limit != 0 && crediario > text::Arredondar(2, credit.available())) {
+    if (credit.limit != 0 && crediario > text::Money::fromDouble(credit.available())) {
         if (dialogs::question(QStringLiteral("Atenção"),
                               QStringLiteral("Este cliente possue um limite disponível de:\n ---> "
                                              "R$ %1  <--- \nÉ necessário autorização para "
@@ -207,22 +215,25 @@ bool Tfrmnotafiscal_pagamento::creditAllowed(double crediario)
 
 bool Tfrmnotafiscal_pagamento::Confirmar()
 {
-    // What was typed counts even when no field was left.
+    // What was typed counts even when no field was left; a box that holds no number (or a
+    // negative) is refused by its caption and nothing is confirmed.
+    if (!ui::checkNumberBoxes(this))
+        return false;
     recompute();
-    const double total = amount("rtotal");
-    if (m_soma == 0) {
+    const text::Money total = amount("rtotal");
+    if (m_soma.isZero()) {
         setAmount("rdinheiro", total);
         recompute();
     }
-    if (m_soma == 0) {
+    if (m_soma.isZero()) {
         dialogs::warning(
             QStringLiteral("Atenção"),
             QStringLiteral("Sem pagamento informado, será salvo como SEM PAGAMENTO."));
         SemPagamento();
         return true;
     }
-    const double crediario = amount("rcrediario"), convenio = amount("rconvenio");
-    if (text::Arredondar(2, crediario + convenio) > text::Arredondar(2, total + 0.10)) {
+    const text::Money crediario = amount("rcrediario"), convenio = amount("rconvenio");
+    if (crediario + convenio > total + text::Money::fromCents(10)) {
         dialogs::warning(
             QStringLiteral("Atenção"),
             QStringLiteral("Os lançamentos em crediário/convênio não pode ultrapassar "
@@ -230,14 +241,14 @@ bool Tfrmnotafiscal_pagamento::Confirmar()
         m_edits.value(QStringLiteral("rcrediario"))->setFocus();
         return false;
     }
-    if (m_diferenca > 0.001 + 1e-9) {
+    if (m_diferenca > text::Money()) {
         dialogs::error(
             QStringLiteral("Erro"),
             QStringLiteral("O Somatório dos valores pagos é inferior ao total da venda!"));
         return false;
     }
-    if (crediario > 0) {
-        if (convenio > 0) {
+    if (crediario > text::Money()) {
+        if (convenio > text::Money()) {
             dialogs::error(QStringLiteral("Erro"),
                            QStringLiteral("Não é possível efetuar pagamento de convênio em "
                                           "conjunto com crediário! Favor verificar"));
@@ -251,9 +262,9 @@ bool Tfrmnotafiscal_pagamento::Confirmar()
     }
     // The change comes out of the cash only: an excess beyond it is refused, so neither the
     // cash nor the down payment goes negative.
-    const double dinheiro = amount("rdinheiro");
-    const double troco = m_diferenca < 0 ? -m_diferenca : 0;
-    if (troco > dinheiro + 1e-9) {
+    const text::Money dinheiro = amount("rdinheiro");
+    const text::Money troco = m_diferenca < text::Money() ? -m_diferenca : text::Money();
+    if (troco > dinheiro) {
         dialogs::warning(
             QStringLiteral("Atenção"),
             QStringLiteral("Os valores informados nas formas de pagamento não "
@@ -262,18 +273,18 @@ bool Tfrmnotafiscal_pagamento::Confirmar()
         return false;
     }
     m_payment = {};
-    m_payment.dinheiro = dinheiro;
-    m_payment.troco = text::Arredondar(3, troco);
-    m_payment.cheque = amount("rchequeav") + amount("rchequeap");
-    m_payment.cartaoCred = amount("rcartaocred");
-    m_payment.cartaoDeb = amount("rcartaodeb");
-    m_payment.crediario = crediario;
-    m_payment.convenio = convenio;
-    m_payment.outros = amount("routros");
-    m_payment.boleto = amount("rboleto");
-    m_payment.total = m_soma;
-    m_payment.desconto = amount("rdesconto2");
-    m_payment.acrescimo = amount("racrescimo2");
+    m_payment.dinheiro = dinheiro.toDouble();
+    m_payment.troco = troco.toDouble();
+    m_payment.cheque = (amount("rchequeav") + amount("rchequeap")).toDouble();
+    m_payment.cartaoCred = amount("rcartaocred").toDouble();
+    m_payment.cartaoDeb = amount("rcartaodeb").toDouble();
+    m_payment.crediario = crediario.toDouble();
+    m_payment.convenio = convenio.toDouble();
+    m_payment.outros = amount("routros").toDouble();
+    m_payment.boleto = amount("rboleto").toDouble();
+    m_payment.total = m_soma.toDouble();
+    m_payment.desconto = amount("rdesconto2").toDouble();
+    m_payment.acrescimo = amount("racrescimo2").toDouble();
     bFinalizado = true;
     accept();
     return true;

@@ -6,6 +6,7 @@
 
 #include "invoicing/legacy/legacysave.h"
 #include "invoicing/legacy/legacyservices.h"
+#include "platform/text/money.h"
 
 #include <QDialog>
 #include <QMap>
@@ -37,16 +38,17 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    double amount(const char *name) const;
-    void setAmount(const char *name, double v);
-    bool creditAllowed(double crediario);
+    // Throws text::NumberError naming the box.
+    text::Money amount(const char *name) const;
+    void setAmount(const char *name, text::Money v);
+    bool creditAllowed(text::Money crediario);
 
     LegacyInvoiceServices &m_services;
     const LegacyInvoiceDraft &m_draft;
     QMap<QString, QLineEdit *> m_edits;
     QLabel *m_rsoma = nullptr, *m_rdiferenca = nullptr;
     QPushButton *m_bconfirmar = nullptr;
-    double m_soma = 0, m_diferenca = 0;
+    text::Money m_soma, m_diferenca;
     LegacyPayment m_payment;
 };
 

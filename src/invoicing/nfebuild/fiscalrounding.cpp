@@ -13,19 +13,21 @@ Decimal4 abnt(double value, int decimals)
     const double magnitude = std::fabs(clean);
     const double scale = std::pow(10.0, decimals);
     const double scaled = magnitude * scale;
-    double kept = std::floor(scaled);
+    const double kept = std::floor(scaled);
     // What follows the kept digits, in units of the value itself.
     const double rest = (scaled - kept) / scale;
     const double half = 0.5 / scale;
     const double tolerance = 0.00001;
+    const double sign = clean < 0 ? -1.0 : 1.0;
     if (rest > half + tolerance - 1e-12)
-        kept += 1;
-    else if (rest >= half - 1e-12) {
-        if (std::fmod(kept, 2.0) != 0)
-            kept += 1;
-    }
-    const double result = kept / scale;
-    return Decimal4(clean < 0 ? -result : result);
+        return Decimal4(sign * (kept + 1) / scale);
+    if (rest < half - 1e-12 || decimals > 3)
+        return Decimal4(sign * kept / scale);
+    // A half: the one half-to-even rule of Decimal4 settles it.
+    const std::int64_t step = std::int64_t(std::llround(std::pow(10.0, 4 - decimals)));
+    const std::int64_t units = std::int64_t(kept) * step + step / 2;
+    return Decimal4::fromUnits(clean < 0 ? -units : units)
+        .rounded(decimals, text::Rounding::HalfEven);
 }
 
 Decimal4 conv4(double value)

@@ -11,7 +11,7 @@
 
 namespace kd::invoicing::nfebuild {
 
-// ABNT NBR 5891 to `decimals`: above half up, below half down, an exact half to the even
+// ABNT NBR 5891 to `decimals` (0 to 3): above half up, below half down, an exact half to the even
 // digit; a half counts as exact when what follows it is below 0.00001.
 text::Decimal4 abnt(double value, int decimals);
 // A double from the database into the document: four decimals, an exact half to even.

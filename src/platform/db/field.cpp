@@ -2,6 +2,7 @@
 
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
+#include "platform/text/numberformat.h"
 
 #include <QLocale>
 
@@ -33,18 +34,18 @@ bool isFloatType(int id)
 
 Error badValue(const QString &text, const QString &fieldName)
 {
-    return Error(QStringLiteral("'%1' is not a valid value for field %2").arg(text, fieldName));
+    return Error(QStringLiteral("O valor digitado em \"%1\" não é válido: \"%2\"!")
+                     .arg(fieldName, text.trimmed()));
 }
 
-// "1.234,56" (shop style), "1234,56" or "1234.56" (program style).
-bool parseNumber(QString text, double &value)
+// The one reader of typed numbers: "1.500" is 1500, "1.500,50", "1500,50" and "1500.50" all
+// 1500,50.
+bool parseNumber(const QString &text, double &value)
 {
-    text = text.trimmed();
-    if (text.contains(QLatin1Char(',')))
-        text.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    value = text.toDouble(&ok);
-    return ok;
+    const std::optional<double> read = text::parseFloat(text);
+    if (read)
+        value = *read;
+    return read.has_value();
 }
 
 } // namespace

@@ -23,6 +23,24 @@ QDate parseDate(const QString &text)
     return QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
 }
 
+DateError::DateError(const QString &field, const QString &typed)
+    : Error(QStringLiteral("A data digitada em \"%1\" não é uma data válida: \"%2\"!")
+                .arg(field, typed.trimmed()))
+{
+}
+
+QDate readDate(const QString &text, const QString &field)
+{
+    QString bare = text;
+    bare.remove(QLatin1Char('/'));
+    if (bare.trimmed().isEmpty())
+        return QDate();
+    const QDate date = parseDate(text);
+    if (!date.isValid())
+        throw DateError(field, text);
+    return date;
+}
+
 QDateTime parseDateTime(const QString &text)
 {
     static const QRegularExpression re(

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/error/error.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -13,6 +15,18 @@ QString formatDateTime(const QDateTime &moment); // "31/12/2025 23:59:58"
 // Reads "d/m/yyyy" (one or two digits for day and month); an invalid date when the
 // text is no such date ("31/02/2025" included).
 QDate parseDate(const QString &text);
+// A typed date that is no date ("31/02/2025", "abc"); its text names the field.
+class DateError : public Error
+{
+public:
+    DateError(const QString &field, const QString &typed);
+};
+
+// The date typed into the box named `field`: a null date for a blank one (a mask's "  /  /    "
+// included), else parseDate's reading. Throws DateError for anything else: an impossible day
+// is refused, never cut to the month's last.
+QDate readDate(const QString &text, const QString &field);
+
 // Reads "d/m/yyyy hh:mm" or "d/m/yyyy hh:mm:ss"; a date alone gives midnight.
 QDateTime parseDateTime(const QString &text);
 

@@ -295,4 +295,9 @@ std::optional<Decimal4> readDecimal(std::u16string_view text)
     return readDecimalOf(text);
 }
 
+std::int64_t divideRounded(std::int64_t units, std::int64_t divisor, Rounding rounding)
+{
+    return static_cast<std::int64_t>(roundDiv(units, divisor, rounding));
+}
+
 } // namespace kd::text

@@ -2,6 +2,7 @@
 
 #include "platform/text/numberformat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -31,6 +32,11 @@ Money::Money(double amount)
     }
     // Arredondar gives k / 100 for a whole k; times 100 it is k within an ulp.
     m_cents = std::llround(Arredondar(2, amount) * 100.0);
+}
+
+Money Money::fromDecimal4(Decimal4 amount)
+{
+    return fromCents(divideRounded(amount.units(), 100, Rounding::HalfAwayFromZero));
 }
 
 QString Money::format(const QString &mask) const
@@ -66,7 +72,7 @@ QList<Money> Money::split(Money total, const QList<double> &weights)
     return parts;
 }
 
-QList<Money> Money::shareByWeight(Money total, const QList<double> &weights)
+QList<Money> Money::shareByWeight(Money total, const QList<double> &weights, Rest rest)
 {
     QList<Money> parts;
     if (weights.isEmpty())
@@ -77,10 +83,17 @@ QList<Money> Money::shareByWeight(Money total, const QList<double> &weights)
     const bool negative = total.m_cents < 0;
     const std::int64_t all = negative ? -total.m_cents : total.m_cents;
     std::int64_t given = 0;
+    double weightSoFar = 0;
     for (qsizetype i = 0; i + 1 < weights.size(); ++i) {
-        const std::int64_t share = sum > 0
-                                       ? floorCents(static_cast<double>(all) * weights.at(i) / sum)
-                                       : 0;
+        std::int64_t share = 0;
+        if (sum > 0 && rest == Rest::Spread) {
+            weightSoFar += weights.at(i);
+            const std::int64_t upTo = std::min(
+                all, floorCents(static_cast<double>(all) * weightSoFar / sum));
+            share = std::max<std::int64_t>(0, upTo - given);
+        } else if (sum > 0) {
+            share = floorCents(static_cast<double>(all) * weights.at(i) / sum);
+        }
         given += share;
         parts << fromCents(negative ? -share : share);
     }

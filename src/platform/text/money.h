@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/error/error.h"
+#include "platform/text/decimal4.h"
 
 #include <QList>
 #include <QString>
@@ -30,6 +31,12 @@ public:
         m.m_cents = cents;
         return m;
     }
+
+    // The named conversions: a double by the rule above, a four-place value rounded half away
+    // from zero to the cent (1,2345 is 1,23; 1,2350 is 1,24).
+    static Money fromDouble(double amount) { return Money(amount); }
+    static Money fromDecimal4(Decimal4 amount);
+    Decimal4 toDecimal4() const { return Decimal4::fromUnits(m_cents * 100); }
 
     constexpr std::int64_t cents() const { return m_cents; }
     double toDouble() const { return static_cast<double>(m_cents) / 100.0; }
@@ -68,11 +75,19 @@ public:
     // condition), each floored to the cent, the rest on the last. Throws SplitRefused as the
     // equal split does.
     static QList<Money> split(Money total, const QList<double> &weights);
-    // `total` shared out in proportion to the weights (a payment over the debts it settles):
-    // each share floored to the cent (towards zero for a negative total), the rest on the
-    // last, so the parts sum to the total; a share may be 0. With no weight at all everything
-    // goes to the last. Weights are not negative.
-    static QList<Money> shareByWeight(Money total, const QList<double> &weights);
+    // Where the cents left by the floors of a share-out go.
+    enum class Rest {
+        OnLast, // all to the last share (a payment over the debts it settles)
+        Spread, // one by one along the list (a discount over the items of an invoice)
+    };
+    // `total` shared out in proportion to the weights: each share floored to the cent
+    // (towards zero for a negative total), so the parts sum to the total and none has the
+    // other sign; the cents the floors leave go by `rest` (OnLast: 0,02 in four equal parts is
+    // 0, 0, 0 and 0,02; Spread: each share is what the weights up to it earn, floored, less
+    // the shares before, so 1,00 over 150 equal items gives shares of 0,00 and 0,01). With no
+    // weight at all everything goes to the last. Weights are not negative.
+    static QList<Money> shareByWeight(Money total, const QList<double> &weights,
+                                      Rest rest = Rest::OnLast);
 
 private:
     std::int64_t m_cents = 0;

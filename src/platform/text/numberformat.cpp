@@ -443,8 +443,10 @@ std::optional<double> parseFloat(const QString &text)
     return m.captured(2) == u"-" ? -value : value;
 }
 
-NumberError::NumberError(const QString &field, const QString &typed)
-    : Error(QStringLiteral("O valor digitado em \"%1\" não é um número válido: \"%2\"!")
+NumberError::NumberError(const QString &field, const QString &typed, Why why)
+    : Error((why == Why::Negative
+                 ? QStringLiteral("O valor digitado em \"%1\" não pode ser negativo: \"%2\"!")
+                 : QStringLiteral("O valor digitado em \"%1\" não é um número válido: \"%2\"!"))
                 .arg(field, typed.trimmed()))
     , m_field(field)
 {
@@ -458,6 +460,33 @@ double readNumber(const QString &text, const QString &field, double whenEmpty)
     if (!value)
         throw NumberError(field, text);
     return *value;
+}
+
+double readNumber(const QString &text, const QString &field, NumberRule rule, double whenEmpty)
+{
+    if (text.trimmed().isEmpty())
+        return whenEmpty;
+    double value = readNumber(text, field, whenEmpty);
+    if (rule.decimals >= 0)
+        value = Arredondar(rule.decimals, value);
+    if (value < 0 && !rule.negative)
+        throw NumberError(field, text, NumberError::Why::Negative);
+    return value == 0 ? 0.0 : value; // no "-0,00"
+}
+
+Money readMoney(const QString &text, const QString &field, Money whenEmpty, NumberRule rule)
+{
+    if (text.trimmed().isEmpty())
+        return whenEmpty;
+    return Money::fromDouble(readNumber(text, field, rule));
+}
+
+Decimal4 readDecimal4(const QString &text, const QString &field, NumberRule rule,
+                      Decimal4 whenEmpty)
+{
+    if (text.trimmed().isEmpty())
+        return whenEmpty;
+    return Decimal4(readNumber(text, field, rule));
 }
 
 } // namespace kd::text

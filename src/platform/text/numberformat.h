@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/error/error.h"
+#include "platform/text/decimal4.h"
+#include "platform/text/money.h"
 
 #include <QString>
 
@@ -31,11 +33,26 @@ QString formatFloat(const QString &mask, double v);
 // "1,2,3", "abc", an empty text).
 std::optional<double> parseFloat(const QString &text);
 
-// A typed number that is not one; its text names the field, for the window to show.
+// What a typed number may be: the column's decimals (more are rounded half away from zero;
+// -1 keeps what was typed) and whether it may be negative.
+struct NumberRule
+{
+    int decimals = -1;
+    bool negative = true;
+
+    static constexpr NumberRule amount(int decimals = 2) { return {decimals, false}; }
+    static constexpr NumberRule quantity(int decimals = 3) { return {decimals, false}; }
+    static constexpr NumberRule percentage(int decimals = 2) { return {decimals, false}; }
+    static constexpr NumberRule signedAmount(int decimals = 2) { return {decimals, true}; }
+};
+
+// A typed number that is not one, or one the field does not take; its text names the field,
+// for the window to show.
 class NumberError : public Error
 {
 public:
-    NumberError(const QString &field, const QString &typed);
+    enum class Why { NotANumber, Negative };
+    NumberError(const QString &field, const QString &typed, Why why = Why::NotANumber);
     const QString &field() const { return m_field; }
 
 private:
@@ -45,5 +62,14 @@ private:
 // The number typed into the box named `field` (its caption as the user sees it): `whenEmpty`
 // for a blank box, else parseFloat's reading. Throws NumberError for text that is no number.
 double readNumber(const QString &text, const QString &field, double whenEmpty = 0);
+// The same under a rule: rounded to its decimals, a negative refused where it allows none.
+double readNumber(const QString &text, const QString &field, NumberRule rule,
+                  double whenEmpty = 0);
+// An amount: rounded to the cent. Throws NumberError (a negative only under a signed rule).
+Money readMoney(const QString &text, const QString &field, Money whenEmpty = {},
+                NumberRule rule = NumberRule::amount());
+// A quantity, percentage or four-place amount of the fiscal documents.
+Decimal4 readDecimal4(const QString &text, const QString &field, NumberRule rule,
+                      Decimal4 whenEmpty = {});
 
 } // namespace kd::text

@@ -2,6 +2,9 @@
 
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/text/dates.h"
+#include "platform/ui/datebox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -85,7 +88,12 @@ void bindLineEdit(QLineEdit *edit, Dataset &dataset, const QString &field)
             edit->setText(text);
         }
     };
-    auto show = [&dataset, field, pending, setText] {
+    // Set while the edit's own text is written: the field's change it causes is not shown
+    // back, or "2000," would turn into "2000" under the typing.
+    auto writing = std::make_shared<bool>(false);
+    auto show = [&dataset, field, pending, setText, writing] {
+        if (*writing)
+            return;
         *pending = false;
         QString text;
         if (hasRowField(dataset, field)) {
@@ -100,13 +108,17 @@ void bindLineEdit(QLineEdit *edit, Dataset &dataset, const QString &field)
             *pending = true;
     });
     QObject::connect(edit, &QLineEdit::textChanged, &dataset,
-                     [edit, &dataset, field, guard, pending, show](const QString &text) {
+                     [edit, &dataset, field, guard, pending, show, writing](const QString &text) {
                          if (*guard)
                              return;
                          // Typed while focused: kept as typed until the edit is left.
                          if (*pending && edit->hasFocus() && dataset.isEditing())
                              return;
-                         if (!write(dataset, field, [&](Field f) { f.setAsString(text); }))
+                         *writing = true;
+                         const bool written = write(dataset, field,
+                                                    [&](Field f) { f.setAsString(text); });
+                         *writing = false;
+                         if (!written)
                              show();
                      });
     // Leaving the edit, Enter or a save writes what was typed, then shows the value that
@@ -233,6 +245,36 @@ void bindDateEdit(QDateEdit *edit, Dataset &dataset, const QString &field)
                          if (!written)
                              show();
                      });
+}
+
+void bindDateBox(DateBox *box, Dataset &dataset, const QString &field)
+{
+    Guard guard = std::make_shared<bool>(false);
+    auto show = [box, &dataset, field, guard] {
+        GuardScope scope(guard);
+        box->setDate(hasRowField(dataset, field) ? dataset.field(field).asDate() : QDate());
+    };
+    follow(box, dataset, field, show);
+    auto writeDate = [&dataset, field, show](const QDate &date) {
+        if (!write(dataset, field,
+                   [&](Field f) { f.setValue(date.isValid() ? QVariant(date) : QVariant()); }))
+            show();
+    };
+    // The mask sends no editingFinished for a blank box: emptying it is its leaving.
+    QObject::connect(box, &QLineEdit::textEdited, box, [box, guard, writeDate] {
+        if (!*guard && box->isBlank())
+            writeDate(QDate());
+    });
+    QObject::connect(box, &QLineEdit::editingFinished, box, [box, guard, show, writeDate] {
+        if (*guard)
+            return;
+        try {
+            writeDate(box->date());
+        } catch (const text::DateError &e) {
+            show();
+            dialogs::warning(QStringLiteral("Atenção"), e.text());
+        }
+    });
 }
 
 db::DatasetModel *bindTableView(QTableView *view, Dataset &dataset,

@@ -18,6 +18,8 @@ class Dataset;
 
 namespace kd::ui {
 
+class DateBox;
+
 // Data-aware controls: each shows the field of the dataset's current row (through its
 // display format while browsing) and writes what the user changes back to the field while
 // the dataset is in edit or insert state; a change made while browsing is undone. A text
@@ -35,6 +37,10 @@ void bindCheckBox(QCheckBox *box, db::Dataset &dataset, const QString &field,
                   const QVariant &checkedValue = 1, const QVariant &uncheckedValue = 0);
 // A null date shows the minimum date; with a special value text that date writes null.
 void bindDateEdit(QDateEdit *edit, db::Dataset &dataset, const QString &field);
+// A null date shows empty; an emptied box writes null. What was typed is written as the box
+// is left; an impossible date ("31/02") is refused by the box's caption and the field keeps
+// its value.
+void bindDateBox(DateBox *box, db::Dataset &dataset, const QString &field);
 
 // A read-only grid over the dataset with those columns (none: every field); selecting a row
 // moves the dataset and moving the dataset selects its row. The model belongs to the view.

@@ -11,8 +11,12 @@
 #include "frame/datamodule.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/error/error.h"
+#include "platform/text/dates.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/formregistry.h"
+#include "platform/ui/numberboxes.h"
 #include "purchasing/note/purchasenotewriter.h"
 
 #include <QCheckBox>
@@ -105,7 +109,8 @@ Tfrmcompra_item::Tfrmcompra_item(PurchaseServices services, PurchaseNote &note, 
     int column = 0;
     for (const auto &[name, caption] : row1) {
         product->addWidget(new QLabel(QString::fromUtf8(caption), this), 1, column);
-        product->addWidget(edit(name, this, 70), 2, column);
+        product->addWidget(withCaption(edit(name, this, 70), QString::fromUtf8(caption)), 2,
+                           column);
         ++column;
     }
     m_cstDescricao = new QLabel(this);
@@ -146,7 +151,7 @@ Tfrmcompra_item::Tfrmcompra_item(PurchaseServices services, PurchaseNote &note, 
         const int r = (index / 6) * 2;
         const int c = index % 6;
         amounts->addWidget(new QLabel(QString::fromUtf8(caption), this), r, c);
-        amounts->addWidget(edit(name, this), r + 1, c);
+        amounts->addWidget(withCaption(edit(name, this), QString::fromUtf8(caption)), r + 1, c);
         ++index;
     }
     m_perc = m_edits.value(QStringLiteral("edperc"));
@@ -176,7 +181,7 @@ Tfrmcompra_item::Tfrmcompra_item(PurchaseServices services, PurchaseNote &note, 
     lote->addWidget(new QLabel(QStringLiteral("Lote"), m_lote));
     lote->addWidget(edit("LOTE_FABRICACAO", m_lote, 120));
     lote->addWidget(new QLabel(QStringLiteral("Validade"), m_lote));
-    lote->addWidget(edit("LOTE_VALIDADE", m_lote, 90));
+    lote->addWidget(withCaption(edit("LOTE_VALIDADE", m_lote, 90), QStringLiteral("Validade")));
     lote->addStretch();
     layout->addWidget(m_lote);
     m_lote->setVisible(m_registers.settings().cadastroProduto == QLatin1String("FARMA"));
@@ -258,8 +263,10 @@ Tfrmcompra_item::Tfrmcompra_item(PurchaseServices services, PurchaseNote &note, 
 
 QLineEdit *Tfrmcompra_item::edit(const char *column, QWidget *parent, int width)
 {
-    auto *e = new QLineEdit(parent);
     const QString name = QLatin1String(column);
+    // The lot's date is a date box: an empty one shows empty, an impossible one is refused.
+    QLineEdit *e = name == QLatin1String("LOTE_VALIDADE") ? new ui::DateBox(QString(), parent)
+                                                          : new QLineEdit(parent);
     e->setObjectName(name);
     e->setMaximumWidth(width);
     m_edits.insert(name, e);
@@ -269,6 +276,20 @@ QLineEdit *Tfrmcompra_item::edit(const char *column, QWidget *parent, int width)
             fieldLeft(name);
         }
     });
+    return e;
+}
+
+QLineEdit *Tfrmcompra_item::withCaption(QLineEdit *e, const QString &caption)
+{
+    const QString name = e->objectName();
+    m_captions.insert(name, caption);
+    if (auto *date = qobject_cast<ui::DateBox *>(e))
+        date->setCaption(caption);
+    // Figures are never below nothing; the discount is a percentage of the subtotal.
+    if (name == QLatin1String("edperc"))
+        ui::makeNumberBox(e, caption, text::NumberRule::percentage());
+    else if (shownDecimals(name) >= 0)
+        ui::makeNumberBox(e, caption, text::NumberRule::amount(shownDecimals(name)));
     return e;
 }
 
@@ -290,8 +311,8 @@ void Tfrmcompra_item::showItem()
         const int decimals = shownDecimals(name);
         if (decimals >= 0)
             it.value()->setText(numberText(m_item.number(name), decimals));
-        else if (name == QLatin1String("LOTE_VALIDADE"))
-            it.value()->setText(m_item.date(name).toString(QStringLiteral("dd/MM/yyyy")));
+        else if (auto *date = qobject_cast<ui::DateBox *>(it.value()))
+            date->setDate(m_item.date(name));
         else
             it.value()->setText(m_item.text(name));
         it.value()->setModified(false);
@@ -329,7 +350,7 @@ bool Tfrmcompra_item::readField(const QString &name)
     const QString typed = e->text().trimmed();
     if (shownDecimals(name) >= 0) {
         try {
-            m_item.set(name, text::readNumber(typed, name));
+            m_item.set(name, ui::boxNumber(e));
         } catch (const kd::Error &error) {
             dialogs::warning(kAtencao, error.text());
             focus(name);
@@ -338,8 +359,15 @@ bool Tfrmcompra_item::readField(const QString &name)
         return true;
     }
     if (name == QLatin1String("LOTE_VALIDADE")) {
-        const QDate d = QDate::fromString(typed, QStringLiteral("dd/MM/yyyy"));
-        m_item.set(name, d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate)));
+        // An impossible date ("31/02") is refused, not blanked.
+        try {
+            const QDate d = static_cast<ui::DateBox *>(e)->date();
+            m_item.set(name, d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate)));
+        } catch (const kd::Error &error) {
+            dialogs::warning(kAtencao, error.text());
+            focus(name);
+            return false;
+        }
         return true;
     }
     m_item.set(name, e->text());
@@ -430,8 +458,14 @@ bool Tfrmcompra_item::fieldLeft(const QString &name)
             focusOn = name;
         }
     } else if (name == QLatin1String("edperc")) {
-        calc::discountPercentLeft(m_item, text::parseFloat(m_perc->text()).value_or(0));
-        calc::discountLeft(m_item, note);
+        try {
+            calc::discountPercentLeft(m_item, ui::boxNumber(m_perc));
+            calc::discountLeft(m_item, note);
+        } catch (const kd::Error &error) {
+            dialogs::warning(kAtencao, error.text());
+            stays = true;
+            focusOn = name;
+        }
     } else if (name == QLatin1String("DESCONTO")) {
         calc::discountLeft(m_item, note);
     } else if (name == QLatin1String("ICMS_ALIQUOTA") || name == QLatin1String("ICMS_REDUCAO")

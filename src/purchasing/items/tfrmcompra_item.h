@@ -73,6 +73,9 @@ protected:
 
 private:
     QLineEdit *edit(const char *column, QWidget *parent, int width = 90);
+    // The caption above a box, for its refusals; a figure's box becomes a number box under
+    // the column's decimals.
+    QLineEdit *withCaption(QLineEdit *e, const QString &caption);
     void showItem();
     bool readField(const QString &name);
     bool readAll();
@@ -100,6 +103,7 @@ private:
     bool m_navigated = false;
 
     QHash<QString, QLineEdit *> m_edits;
+    QHash<QString, QString> m_captions; // column -> the caption above its box
     QLineEdit *m_codFornecedor = nullptr;
     QLineEdit *m_perc = nullptr;
     QLabel *m_produto = nullptr;

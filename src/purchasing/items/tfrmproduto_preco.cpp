@@ -3,7 +3,9 @@
 #include "purchasing/items/pricestep.h"
 
 #include "platform/dialogs/dialogs.h"
+#include "platform/error/error.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/numberboxes.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -107,6 +109,8 @@ Tfrmproduto_preco::Tfrmproduto_preco(PriceWindowInput input, QWidget *owner)
             edit->setMaximumWidth(110);
             form->addRow(QString::fromUtf8(f.caption), edit);
             m_fields.insert(column, edit);
+            // Costs, margins and prices are never below nothing.
+            ui::makeNumberBox(edit, QString::fromUtf8(f.caption), text::NumberRule::amount(-1));
             if (f.editable)
                 connect(edit, &QLineEdit::editingFinished, this, [this, column, edit] {
                     if (edit->isModified())
@@ -124,9 +128,13 @@ Tfrmproduto_preco::Tfrmproduto_preco(PriceWindowInput input, QWidget *owner)
     dbedit5->setMaximumWidth(110);
     sale->addRow(QStringLiteral("Preço de Venda"), dbedit5);
     m_fields.insert(QStringLiteral("PRECO_VENDA"), dbedit5);
+    ui::makeNumberBox(dbedit5, QStringLiteral("Preço de Venda"), text::NumberRule::amount(-1));
     connect(dbedit5, &QLineEdit::editingFinished, this, [this, dbedit5] {
-        if (const auto v = text::parseFloat(dbedit5->text()))
-            m_precoCampo = *v;
+        try {
+            m_precoCampo = ui::boxNumber(dbedit5, m_precoCampo);
+        } catch (const kd::Error &e) {
+            dialogs::warning(QStringLiteral("Atenção"), e.text());
+        }
         dbedit5->setText(pricewin::moneyText(m_precoCampo));
     });
     layout->addLayout(groups);
@@ -168,15 +176,18 @@ void Tfrmproduto_preco::showRecord()
 
 bool Tfrmproduto_preco::fieldTyped(const QString &column, const QString &typed)
 {
-    const std::optional<double> value = text::parseFloat(typed);
-    if (!value) {
-        dialogs::warning(QStringLiteral("Atenção"),
-                         QStringLiteral("Valor inválido: %1").arg(typed.trimmed()));
+    QLineEdit *box = m_fields.value(column);
+    double value = 0;
+    try {
+        value = text::readNumber(typed, box ? ui::numberCaption(box) : column,
+                                 text::NumberRule::amount(-1));
+    } catch (const kd::Error &e) {
+        dialogs::warning(QStringLiteral("Atenção"), e.text());
         showRecord();
         return false;
     }
     QVariantMap changed = m_record;
-    changed.insert(column, *value);
+    changed.insert(column, value);
     // The credit amounts always follow their percentages of the purchase price.
     price::creditsFromPercentages(changed);
     if (!price::compute(changed)) {

@@ -3,9 +3,13 @@
 #include "frame/codehelpers.h"
 #include "frame/datamodule.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/error/error.h"
+#include "platform/text/dates.h"
 #include "platform/text/money.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/formregistry.h"
+#include "platform/ui/numberboxes.h"
 #include "purchasing/note/notebilling.h"
 #include "purchasing/note/noterebuild.h"
 #include "purchasing/note/noteregisters.h"
@@ -148,8 +152,9 @@ Tfrmcompra::Tfrmcompra(PurchaseServices services, PurchaseNote note, QWidget *ow
 
 QLineEdit *Tfrmcompra::edit(const char *column, QWidget *parent, int width)
 {
-    auto *e = new QLineEdit(parent);
     const QString name = QString::fromLatin1(column);
+    // Dates are date boxes: an empty date shows empty, an impossible one is refused.
+    QLineEdit *e = isDateColumn(name) ? new ui::DateBox(QString(), parent) : new QLineEdit(parent);
     e->setObjectName(name);
     e->setMaximumWidth(width);
     e->installEventFilter(this);
@@ -159,6 +164,22 @@ QLineEdit *Tfrmcompra::edit(const char *column, QWidget *parent, int width)
     return e;
 }
 
+QWidget *Tfrmcompra::withCaption(QWidget *w, const QString &caption)
+{
+    auto *e = qobject_cast<QLineEdit *>(w);
+    if (e == nullptr || m_edits.value(e->objectName()) != e)
+        return w;
+    const QString column = e->objectName();
+    m_captions.insert(column, caption);
+    if (auto *date = qobject_cast<ui::DateBox *>(e))
+        date->setCaption(caption);
+    if (column == QLatin1String("INTEGRACAO"))
+        ui::makeNumberBox(e, caption, text::NumberRule::quantity(0));
+    else if (isNumberColumn(column))
+        ui::makeNumberBox(e, caption, text::NumberRule::amount(headerDecimals(column)));
+    return w;
+}
+
 QWidget *Tfrmcompra::buildHeader()
 {
     auto *panel = new QWidget(this);
@@ -166,6 +187,7 @@ QWidget *Tfrmcompra::buildHeader()
     grid->setContentsMargins(0, 0, 0, 0);
     int col = 0;
     const auto add = [&](int row, const QString &caption, QWidget *w) {
+        withCaption(w, caption);
         grid->addWidget(new QLabel(caption, panel), row * 2, col);
         grid->addWidget(w, row * 2 + 1, col);
         ++col;
@@ -229,7 +251,8 @@ QWidget *Tfrmcompra::buildHeader()
     grid->addWidget(new QLabel(QStringLiteral("Tipo:"), panel), 4, 3);
     grid->addWidget(m_operacao, 4, 4, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Integração:"), panel), 4, 6);
-    grid->addWidget(edit("INTEGRACAO", panel, 60), 4, 7);
+    grid->addWidget(withCaption(edit("INTEGRACAO", panel, 60), QStringLiteral("Integração:")), 4,
+                    7);
     return panel;
 }
 
@@ -294,7 +317,10 @@ QWidget *Tfrmcompra::buildSpecialPage()
         grid->addWidget(new QLabel(QString::fromUtf8(caption), page), row, 0);
         for (int c = 0; c < 4; ++c) {
             const QByteArray column = QByteArray("ITEM_") + item + "_" + parts[c];
-            grid->addWidget(edit(column.constData(), page), row, c + 1);
+            grid->addWidget(
+                withCaption(edit(column.constData(), page),
+                            QString::fromUtf8(caption) + QStringLiteral(" - ") + captions.at(c)),
+                row, c + 1);
         }
         ++row;
     }
@@ -323,7 +349,8 @@ QWidget *Tfrmcompra::buildCarrierPage()
         {"TRANSP_PESOBRUTO", "Peso Bruto:"},
         {"TRANSP_PESOLIQUIDO", "Peso Líquido:"}};
     for (const auto &[column, caption] : fields)
-        form->addRow(QString::fromUtf8(caption), edit(column, page, 300));
+        form->addRow(QString::fromUtf8(caption),
+                     withCaption(edit(column, page, 300), QString::fromUtf8(caption)));
     // The carrier's name offers the carrier register.
     auto *carriers = new QCompleter(NoteRegisters(m_services.modulo.Conexao).carrierNames(), page);
     carriers->setCaseSensitivity(Qt::CaseInsensitive);
@@ -457,10 +484,11 @@ void Tfrmcompra::showHeader()
         const QString &column = it.key();
         const QVariant v = m_note.header.value(column);
         QString shown;
-        if (isDateColumn(column)) {
-            const QDate d = m_note.header.date(column);
-            shown = d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-        } else if (column == QLatin1String("INTEGRACAO")) {
+        if (auto *date = qobject_cast<ui::DateBox *>(it.value())) {
+            date->setDate(m_note.header.date(column));
+            continue;
+        }
+        if (column == QLatin1String("INTEGRACAO")) {
             shown = QString::number(v.toInt());
         } else if (isNumberColumn(column)) {
             shown = money(v.toDouble());
@@ -517,13 +545,21 @@ bool Tfrmcompra::payableEdited(int row, int column, const QString &typed)
         return false;
     payables::Payable changed = m_note.payables.at(row);
     bool accepted = true;
+    // A refused cell names its column; the row is shown again as it was.
+    const auto refuse = [&accepted](const kd::Error &error) {
+        dialogs::warning(QStringLiteral("Atenção"), error.text());
+        accepted = false;
+    };
     switch (column) {
-    case 0: {
-        const QDate due = QDate::fromString(typed.trimmed(), QStringLiteral("dd/MM/yyyy"));
-        accepted = due.isValid();
-        changed.due = due;
+    case 0:
+        try {
+            changed.due = text::readDate(typed, QStringLiteral("Vencimento"));
+            if (changed.due.isNull())
+                throw text::DateError(QStringLiteral("Vencimento"), typed);
+        } catch (const kd::Error &error) {
+            refuse(error);
+        }
         break;
-    }
     case 1:
         changed.document = typed.trimmed();
         break;
@@ -534,10 +570,11 @@ bool Tfrmcompra::payableEdited(int row, int column, const QString &typed)
         changed.history = typed.trimmed();
         break;
     case 4:
-        if (const auto value = text::parseFloat(typed))
-            changed.value = text::roundToCents(*value);
-        else
-            accepted = false;
+        try {
+            changed.value = text::readMoney(typed, QStringLiteral("Valor-R$")).toDouble();
+        } catch (const kd::Error &error) {
+            refuse(error);
+        }
         break;
     default:
         accepted = false; // what was paid is the payment's
@@ -597,13 +634,21 @@ bool Tfrmcompra::readField(const QString &name)
         return true;
     const QString typed = e->text().trimmed();
     if (isDateColumn(name)) {
-        const QDate d = QDate::fromString(typed, QStringLiteral("dd/MM/yyyy"));
-        m_note.header.set(name, d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate)));
+        // An impossible date ("31/02") is refused, not blanked.
+        try {
+            const QDate d = static_cast<ui::DateBox *>(e)->date();
+            m_note.header.set(name,
+                              d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate)));
+        } catch (const kd::Error &error) {
+            dialogs::warning(QStringLiteral("Atenção"), error.text());
+            focus(name);
+            return false;
+        }
         return true;
     }
     if (isNumberColumn(name)) {
         try {
-            const double v = text::readNumber(typed, name);
+            const double v = ui::boxNumber(e);
             m_note.header.set(name, name == QLatin1String("INTEGRACAO") ? QVariant(int(v))
                                                                         : QVariant(v));
         } catch (const kd::Error &error) {
@@ -871,7 +916,7 @@ void Tfrmcompra::carrierLeft()
 
 void Tfrmcompra::recomputeItems()
 {
-    itemTotals(m_note, text::readNumber(m_edits.value("CONF_DESCONTO")->text(), "CONF_DESCONTO"));
+    itemTotals(m_note, ui::boxNumber(m_edits.value("CONF_DESCONTO")));
     showItems();
     showDisplay();
 }
@@ -1064,9 +1109,9 @@ bool Tfrmcompra::eventFilter(QObject *watched, QEvent *event)
 {
     auto *e = qobject_cast<QLineEdit *>(watched);
     if (e && m_edits.value(e->objectName()) == e) {
-        if (event->type() == QEvent::FocusIn && isDateColumn(e->objectName())
-            && e->text().trimmed().isEmpty())
-            e->setText(m_services.today().toString(QStringLiteral("dd/MM/yyyy")));
+        auto *date = qobject_cast<ui::DateBox *>(e);
+        if (event->type() == QEvent::FocusIn && date && date->isBlank())
+            date->setDate(m_services.today());
         if (event->type() == QEvent::FocusOut) {
             // Leaving for another control; a window losing its activation is no leaving.
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();

@@ -63,6 +63,9 @@ protected:
 
 private:
     QLineEdit *edit(const char *column, QWidget *parent, int width = 90);
+    // The caption of a header box, for its refusals; a number column's box becomes a number
+    // box under the column's decimals. Other widgets pass as they are.
+    QWidget *withCaption(QWidget *w, const QString &caption);
     QWidget *buildHeader();
     QWidget *buildItemsPage();
     QWidget *buildSpecialPage();
@@ -96,6 +99,7 @@ private:
     bool m_leaving = false;
     bool m_showingPayables = false;
     QHash<QString, QLineEdit *> m_edits;
+    QHash<QString, QString> m_captions; // column -> the caption above its box
     QHash<QString, QLabel *> m_display;
     QComboBox *m_tipo = nullptr;
     QComboBox *m_operacao = nullptr;

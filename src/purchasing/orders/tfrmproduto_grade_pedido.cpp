@@ -3,6 +3,7 @@
 #include "frame/datamodule.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/error/error.h"
 #include "platform/text/numberformat.h"
 #include "purchasing/orders/ordergrids.h"
 
@@ -130,12 +131,19 @@ void Tfrmproduto_grade_pedido::cellEdited(int row, int column)
     if (m_showing || (column != 1 && column != 2) || row >= m_item.grid.size())
         return;
     const OrderGridRow &cell = m_item.grid.at(row);
-    const auto typed = text::parseFloat(m_grid->item(row, column)->text());
-    if (!typed) {
+    const QString typedText = m_grid->item(row, column)->text();
+    double typed = 0;
+    try {
+        typed = text::readNumber(
+            typedText, column == 1 ? QStringLiteral("QTDE.") : QStringLiteral("RECEBIDO"),
+            text::NumberRule::quantity(-1));
+    } catch (const kd::Error &e) {
+        // The cell is shown again as it was.
         showRows();
+        dialogs::warning(QStringLiteral("Atenção"), e.text());
         return;
     }
-    setCell(row, column == 1 ? *typed : cell.qtde, column == 2 ? *typed : cell.qtdeRec);
+    setCell(row, column == 1 ? typed : cell.qtde, column == 2 ? typed : cell.qtdeRec);
 }
 
 bool Tfrmproduto_grade_pedido::fechar()

@@ -7,6 +7,7 @@
 #include "platform/text/numberformat.h"
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/formregistry.h"
+#include "platform/ui/numberboxes.h"
 #include "purchasing/orders/ordergrids.h"
 #include "purchasing/orders/tfrmproduto_grade_pedido.h"
 
@@ -139,10 +140,13 @@ void Tfrmproduto_pedido_item::buildWindow()
     fields->addWidget(m_unidade, 0, 7);
 
     m_qtde = itemEdit(this, "eqtde");
+    ui::makeNumberBox(m_qtde, QStringLiteral("Quantidade"), text::NumberRule::quantity(2));
     m_unitario = itemEdit(this, "eunitario");
+    ui::makeNumberBox(m_unitario, QStringLiteral("Unitário-R$"), text::NumberRule::amount());
     m_total = itemEdit(this, "etotal");
     m_total->setReadOnly(true);
     m_recebido = itemEdit(this, "erecebido");
+    ui::makeNumberBox(m_recebido, QStringLiteral("Recebido"), text::NumberRule::quantity(2));
     m_falta = itemEdit(this, "efalta");
     m_falta->setReadOnly(true);
     const QList<QPair<QString, QLineEdit *>> boxes = {{QStringLiteral("Quantidade:"), m_qtde},
@@ -338,15 +342,10 @@ void Tfrmproduto_pedido_item::lookupProduto()
 bool Tfrmproduto_pedido_item::readValues()
 {
     try {
-        m_item.set(
-            QStringLiteral("QTDE"),
-            text::Arredondar(2, text::readNumber(m_qtde->text(), QStringLiteral("Quantidade"))));
-        m_item.set(QStringLiteral("UNITARIO"),
-                   text::Arredondar(
-                       2, text::readNumber(m_unitario->text(), QStringLiteral("Unitário-R$"))));
-        m_item.set(
-            QStringLiteral("RECEBIDO"),
-            text::Arredondar(2, text::readNumber(m_recebido->text(), QStringLiteral("Recebido"))));
+        // The boxes round to the columns' two places.
+        m_item.set(QStringLiteral("QTDE"), ui::boxNumber(m_qtde));
+        m_item.set(QStringLiteral("UNITARIO"), ui::boxNumber(m_unitario));
+        m_item.set(QStringLiteral("RECEBIDO"), ui::boxNumber(m_recebido));
     } catch (const text::NumberError &error) {
         dialogs::warning(QStringLiteral("Aviso"), error.text());
         return false;

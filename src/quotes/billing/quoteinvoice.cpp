@@ -5,29 +5,20 @@
 
 namespace kd::quotes::billing {
 
-namespace {
-
-double cents(double v)
-{
-    return text::roundToCents(v);
-}
-
-} // namespace
-
 QList<double> discountShares(const QList<double> &bases, double d)
 {
     QList<double> shares(bases.size(), 0.0);
     double sum = 0;
     for (double b : bases)
         sum += b;
-    if (cents(d) <= 0 || cents(sum) == 0 || bases.isEmpty())
+    const text::Money discount = text::Money::fromDouble(d);
+    if (!(discount > text::Money()) || text::Money::fromDouble(sum).isZero() || bases.isEmpty())
         return shares;
-    double given = 0;
-    for (int i = 0; i + 1 < bases.size(); ++i) {
-        shares[i] = cents(d * bases[i] / sum);
-        given += shares[i];
-    }
-    shares.last() = cents(d - given);
+    // None negative, and they sum to d.
+    const QList<text::Money> parts = text::Money::shareByWeight(discount, bases,
+                                                                text::Money::Rest::Spread);
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        shares[i] = parts.at(i).toDouble();
     return shares;
 }
 
@@ -35,12 +26,12 @@ InvoiceDraft buildInvoice(const InvoiceInput &in)
 {
     InvoiceDraft out;
     const QuoteDraft &q = in.quote;
-    const double d = cents(q.subtotal - q.total);
+    const double d = text::roundToCents(q.subtotal - q.total);
     const bool sameState = !in.customerUf.isEmpty() && in.customerUf == in.branchUf;
 
     QList<double> bases;
     for (const QuoteItem &item : q.items)
-        bases << cents(item.total);
+        bases << text::roundToCents(item.total);
     const QList<double> shares = discountShares(bases, d);
 
     QString goodsCfop, otherCfop;
@@ -56,9 +47,9 @@ InvoiceDraft buildInvoice(const InvoiceInput &in)
         it.produto = qi.produto;
         it.qtde = qi.qtde;
         it.unitario = qi.unitario;
-        it.subtotal = cents(qi.unitario * qi.qtde);
-        it.desconto = cents(qi.desconto + shares[i]);
-        it.total = cents(it.subtotal - it.desconto);
+        it.subtotal = text::roundToCents(qi.unitario * qi.qtde);
+        it.desconto = text::roundToCents(qi.desconto + shares[i]);
+        it.total = text::roundToCents(it.subtotal - it.desconto);
         if (p.found) {
             it.ncm = p.ncm;
             it.csosn = p.csosn;
@@ -75,7 +66,7 @@ InvoiceDraft buildInvoice(const InvoiceInput &in)
                 if (!in.simples) {
                     it.baseCalculo = it.total;
                     if (qi.aliquota > 0)
-                        it.valorIcms = cents(it.total * qi.aliquota / 100.0);
+                        it.valorIcms = text::roundToCents(it.total * qi.aliquota / 100.0);
                     base += it.baseCalculo;
                     icms += it.valorIcms;
                 }
@@ -102,10 +93,10 @@ InvoiceDraft buildInvoice(const InvoiceInput &in)
     h.insert(QStringLiteral("DATA_SAIDA"), today.startOfDay());
     h.insert(QStringLiteral("HORA"), in.now.time().toString(QStringLiteral("hh:mm:ss")));
     h.insert(QStringLiteral("CODCLIENTE"), in.customer);
-    h.insert(QStringLiteral("VALOR_PRODUTOS"), cents(produtos));
-    h.insert(QStringLiteral("DESCONTO"), cents(desconto));
+    h.insert(QStringLiteral("VALOR_PRODUTOS"), text::roundToCents(produtos));
+    h.insert(QStringLiteral("DESCONTO"), text::roundToCents(desconto));
     h.insert(QStringLiteral("OUTRAS_DESPESAS"), d < 0 ? -d : 0.0);
-    h.insert(QStringLiteral("TOTAL_NOTA"), cents(q.total));
+    h.insert(QStringLiteral("TOTAL_NOTA"), text::roundToCents(q.total));
     h.insert(QStringLiteral("SITUACAO"), 1);
     h.insert(QStringLiteral("SITUACAO_A"), QStringLiteral("A"));
     h.insert(QStringLiteral("SIT"), QStringLiteral("N"));
@@ -137,15 +128,15 @@ InvoiceDraft buildInvoice(const InvoiceInput &in)
         break;
     }
     h.insert(QStringLiteral("CFOP"), cfop);
-    h.insert(QStringLiteral("BASE_CALCULO"), cents(base));
-    h.insert(QStringLiteral("VALOR_ICMS"), cents(icms));
+    h.insert(QStringLiteral("BASE_CALCULO"), text::roundToCents(base));
+    h.insert(QStringLiteral("VALOR_ICMS"), text::roundToCents(icms));
     return out;
 }
 
 QList<QVariantMap> invoiceLines(const InvoiceDraft &invoice, double quoteDiscount)
 {
     QList<QVariantMap> lines;
-    const bool discounted = cents(quoteDiscount) > 0;
+    const bool discounted = text::roundToCents(quoteDiscount) > 0;
     const QString money = QStringLiteral("###,###,##0.00");
     int n = 0;
     for (const invoicing::InvoiceItem &it : invoice.items) {

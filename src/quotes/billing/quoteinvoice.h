@@ -60,8 +60,8 @@ InvoiceDraft buildInvoice(const InvoiceInput &input);
 // The print lines of the invoice's items (columns of cl00004), TEXTO10 "000001" on.
 QList<QVariantMap> invoiceLines(const InvoiceDraft &invoice, double quoteDiscount);
 
-// d shared over the bases in proportion, in cents, the remainder on the last; all zero when
-// d is not above zero or the bases add up to nothing.
+// d shared over the bases in proportion by Money::shareByWeight: none negative, summing to d;
+// all zero when d is not above zero or the bases add up to nothing.
 QList<double> discountShares(const QList<double> &bases, double d);
 
 } // namespace kd::quotes::billing

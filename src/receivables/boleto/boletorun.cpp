@@ -144,7 +144,7 @@ void BoletoModelRun::numerar(const QStringList &codigos, bool manterNumerados)
             t.codVenda = q.value(1).toString().trimmed();
             t.vencimento = q.value(2).toDate();
             t.emissao = q.value(3).toDate();
-            t.valor = q.value(4).toDouble();
+            t.valor = text::Money::fromDouble(q.value(4).toDouble());
             t.nome = q.value(7).toString().trimmed();
             t.cpf = q.value(8).toString().trimmed();
             t.endereco = q.value(9).toString().trimmed();

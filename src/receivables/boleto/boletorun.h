@@ -1,6 +1,7 @@
 #pragma once
 
 #include "boleto/tfisboleto.h"
+#include "platform/text/money.h"
 #include "receivables/boleto/billingaccount.h"
 #include "receivables/boleto/configcob.h"
 
@@ -38,7 +39,7 @@ struct TituloReceber
     QString numeroDocumento;
     QDate vencimento;
     QDate emissao;
-    double valor = 0;
+    text::Money valor; // in cents from the receivable on: never rounded again on the slip
     QString nossoNumero;
     QString nome;
     QString cpf;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "boleto/tfisboleto.h"
+#include "platform/text/money.h"
 
 #include <QDate>
 #include <QList>
@@ -31,7 +32,7 @@ public:
         QString CepSacado;
         QString DataDocumento;  // dd/MM/yyyy
         QString DataVencimento; // dd/MM/yyyy
-        double ValorDocumento = 0;
+        text::Money ValorDocumento;
         struct
         {
             QString Demonstrativo;

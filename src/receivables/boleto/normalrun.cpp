@@ -116,7 +116,7 @@ NormalRunResult boletosNormais(db::Connection &connection, const QString &contaC
             d.CepSacado = kd::boleto::somenteDigitos(s(10));
             d.DataDocumento = l.registro.value(1).toDate().toString(QStringLiteral("dd/MM/yyyy"));
             d.DataVencimento = l.vencimento.toString(QStringLiteral("dd/MM/yyyy"));
-            d.ValorDocumento = l.registro.value(3).toDouble();
+            d.ValorDocumento = text::Money::fromDouble(l.registro.value(3).toDouble());
             d.PadroesBoleto.Demonstrativo = demonstrativo;
             d.PadroesBoleto.InstrucoesCaixa = caixa;
             cc->CalcularDadosBoletos();

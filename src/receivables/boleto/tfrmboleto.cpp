@@ -6,6 +6,7 @@
 #include "platform/os/paths.h"
 #include "platform/text/numberformat.h"
 #include "platform/ui/focuscolor.h"
+#include "platform/ui/numberboxes.h"
 #include "receivables/boleto/billingaccount.h"
 #include "receivables/boleto/normalrun.h"
 #include "receivables/boleto/preprinted.h"
@@ -22,6 +23,10 @@ namespace kd::receivables::boleto {
 namespace {
 
 // Object name, caption, column of the grid.
+const QStringList kValores{QStringLiteral("evalordoc"), QStringLiteral("edesconto"),
+                           QStringLiteral("eoutras"),   QStringLiteral("emora"),
+                           QStringLiteral("eoutros"),   QStringLiteral("ecobrado")};
+
 const char *const kCampos[][2] = {
     {"evencimento", "VENCIMENTO"},
     {"edatadoc", "DATA DO DOCUMENTO"},
@@ -82,6 +87,9 @@ Tfrmboleto::Tfrmboleto(frame::Tfrmmodulo &modulo, QWidget *owner)
         e->setObjectName(QString::fromLatin1(c[0]));
         m_fields.insert(e->objectName(), e);
         m_captions.insert(e->objectName(), QString::fromUtf8(c[1]));
+        // The slip's amounts; "VALOR" and "QUANTIDADE" are printed as typed.
+        if (kValores.contains(e->objectName()))
+            ui::makeNumberBox(e, QString::fromUtf8(c[1]), text::NumberRule::amount());
         if (e->objectName() == QLatin1String("eendereco")) {
             m_sacado = new QComboBox;
             m_sacado->setObjectName(QStringLiteral("cbsacado"));
@@ -202,7 +210,7 @@ void Tfrmboleto::imprimir()
     auto texto = [this](const char *name) { return field(QString::fromLatin1(name))->text(); };
     try {
         auto valor = [this, &texto](const char *name) {
-            return text::readNumber(texto(name), m_captions.value(QString::fromLatin1(name)));
+            return ui::boxNumber(field(QString::fromLatin1(name)));
         };
         if (kind == 1) {
             ContaCorrente::Documento d;
@@ -213,7 +221,7 @@ void Tfrmboleto::imprimir()
             d.EnderecoSacado = texto("eendereco");
             d.DataDocumento = texto("edatadoc");
             d.DataVencimento = texto("evencimento");
-            d.ValorDocumento = valor("evalordoc");
+            d.ValorDocumento = ui::boxMoney(field(QStringLiteral("evalordoc")));
             QString linhas;
             QStringList demonstrativo;
             for (int k = 1; k <= 6; ++k) {

@@ -6,6 +6,7 @@
 #include "platform/text/dates.h"
 #include "platform/text/money.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/numberboxes.h"
 #include "receivables/boleto/billingaccount.h"
 #include "receivables/boleto/preprinted.h"
 #include "receivables/boleto/renegotiationslips.h"
@@ -103,9 +104,13 @@ Tfrmcontasreceber_boleto::Tfrmcontasreceber_boleto(frame::Tfrmmodulo &modulo,
     m_prestacoes = new QLineEdit(QStringLiteral("1"));
     m_prestacoes->setObjectName(QStringLiteral("rprestacao"));
     add(QStringLiteral("Qtde. Prestações:"), m_prestacoes);
+    ui::makeNumberBox(m_prestacoes, QStringLiteral("Qtde. Prestações:"),
+                      text::NumberRule::quantity(-1));
     m_intervalo = new QLineEdit(QStringLiteral("30"));
     m_intervalo->setObjectName(QStringLiteral("rintervalo"));
     add(QStringLiteral("Intervalo (dias):"), m_intervalo);
+    ui::makeNumberBox(m_intervalo, QStringLiteral("Intervalo (dias):"),
+                      text::NumberRule::quantity(-1));
     m_emissao = new QDateEdit(QDate::currentDate());
     m_emissao->setObjectName(QStringLiteral("DateEdit1"));
     m_emissao->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
@@ -221,15 +226,25 @@ void Tfrmcontasreceber_boleto::cellEdited(int row, int column)
             p.prestacao = int(*n);
         break;
     case RcVencimento:
-        if (const QDate d = text::parseDate(typed); d.isValid())
-            p.vencimento = d;
+    case RcValor:
+        // A refused cell names its column and is shown again as the plan holds it.
+        try {
+            if (column == RcValor) {
+                p.valor = text::readMoney(typed, QStringLiteral("VALOR")).toDouble();
+            } else {
+                const QDate d = text::readDate(typed, QStringLiteral("VENCIMENTO"));
+                if (d.isNull())
+                    throw text::DateError(QStringLiteral("VENCIMENTO"), typed);
+                p.vencimento = d;
+            }
+        } catch (const kd::Error &e) {
+            showPlan();
+            dialogs::warning(QStringLiteral("Atenção"), e.text());
+            return;
+        }
         break;
     case RcDocumento:
         p.documento = typed;
-        break;
-    case RcValor:
-        if (const auto v = text::parseFloat(typed))
-            p.valor = text::roundToCents(*v);
         break;
     default:
         return; // "TIPO" stays in the grid only
@@ -254,8 +269,8 @@ void Tfrmcontasreceber_boleto::gerarParcelas()
     double count = 1;
     double interval = 30;
     try {
-        count = text::readNumber(m_prestacoes->text(), QStringLiteral("Qtde. Prestações:"), 1);
-        interval = text::readNumber(m_intervalo->text(), QStringLiteral("Intervalo (dias):"), 30);
+        count = ui::boxNumber(m_prestacoes, 1);
+        interval = ui::boxNumber(m_intervalo, 30);
     } catch (const kd::Error &e) {
         dialogs::warning(QStringLiteral("Atenção"), e.text());
         return;
@@ -300,7 +315,7 @@ void Tfrmcontasreceber_boleto::gravar()
     r.renegotiation.plan = m_plan;
     try {
         // A typed count that is not whole is refused on save, not rounded.
-        r.count = text::readNumber(m_prestacoes->text(), QStringLiteral("Qtde. Prestações:"), 1);
+        r.count = ui::boxNumber(m_prestacoes, 1);
     } catch (const kd::Error &e) {
         dialogs::warning(QStringLiteral("Atenção"), e.text());
         return;

@@ -15,11 +15,6 @@ namespace kd::serviceorders {
 
 namespace {
 
-qint64 centsOf(double amount)
-{
-    return text::Money(amount).cents();
-}
-
 QList<receivables::PlanRow> asOrderPlan(QList<receivables::PlanRow> rows, const QString &code)
 {
     for (receivables::PlanRow &row : rows) {
@@ -38,37 +33,40 @@ double closingTotal(double subtotal, double desconto, double acrescimo)
 
 SplitVerdict checkSplit(const sales::PaymentSplit &p)
 {
+    using text::Money;
     SplitVerdict verdict;
-    verdict.dinheiro = text::roundToCents(p.dinheiro);
-    const double fields[] = {p.dinheiro,   p.chequeav,  p.chequeap,
-                             p.cartaocred, p.cartaodeb, p.crediario};
-    qint64 sum = 0;
+    const Money dinheiro = Money::fromDouble(p.dinheiro);
+    verdict.dinheiro = dinheiro.toDouble();
+    const Money fields[] = {dinheiro,
+                            Money::fromDouble(p.chequeav),
+                            Money::fromDouble(p.chequeap),
+                            Money::fromDouble(p.cartaocred),
+                            Money::fromDouble(p.cartaodeb),
+                            Money::fromDouble(p.crediario)};
+    Money sum;
     bool negative = false;
-    for (double field : fields) {
-        sum += centsOf(field);
-        negative = negative || centsOf(field) < 0;
+    bool any = false;
+    for (Money field : fields) {
+        sum += field;
+        negative = negative || field < Money();
+        any = any || !field.isZero();
     }
-    const qint64 total = centsOf(p.total);
-    if (sum == 0 && total == 0 && !negative) {
-        bool any = false;
-        for (double field : fields)
-            any = any || centsOf(field) != 0;
-        if (!any)
-            return verdict;
-    }
+    const Money total = Money::fromDouble(p.total);
+    if (!any && total.isZero())
+        return verdict;
     // A negative field would be booked as money leaving the drawer.
-    const qint64 difference = total - sum;
-    if (negative || difference > 0 || -difference > centsOf(p.dinheiro)) {
+    const Money difference = total - sum;
+    if (negative || difference > Money() || -difference > dinheiro) {
         verdict.kind = SplitVerdict::Mismatch;
         return verdict;
     }
-    if (difference == 0) {
+    if (difference.isZero()) {
         verdict.kind = SplitVerdict::Exact;
         return verdict;
     }
     verdict.kind = SplitVerdict::Change;
-    verdict.troco = double(-difference) / 100.0;
-    verdict.dinheiro = double(centsOf(p.dinheiro) + difference) / 100.0;
+    verdict.troco = (-difference).toDouble();
+    verdict.dinheiro = (dinheiro + difference).toDouble();
     return verdict;
 }
 

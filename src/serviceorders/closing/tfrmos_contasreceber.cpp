@@ -4,6 +4,7 @@
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/text/dates.h"
 #include "platform/text/money.h"
 #include "platform/text/numberformat.h"
 #include "serviceorders/closing/osclosing.h"
@@ -131,9 +132,11 @@ Tfrmos_contasreceber::Tfrmos_contasreceber(db::Connection &connection, db::Conne
         if (m_count->value() > 0)
             gerarParcelas(m_count->value());
     });
-    connect(m_grid, &QTableWidget::cellChanged, this, [this] {
-        if (!m_filling)
-            showSums();
+    connect(m_grid, &QTableWidget::cellChanged, this, [this](int row, int column) {
+        if (m_filling)
+            return;
+        cellEdited(row, column);
+        showSums();
     });
     connect(bgravar, &QPushButton::clicked, this, &Tfrmos_contasreceber::confirmar);
     connect(bcancelar, &QPushButton::clicked, this, &QDialog::reject);
@@ -191,6 +194,7 @@ void Tfrmos_contasreceber::showPlan(const QList<receivables::PlanRow> &rows)
     m_planTotal = total.toDouble();
     m_filling = true;
     m_grid->setRowCount(0);
+    m_cells.clear();
     for (const receivables::PlanRow &row : rows) {
         const int r = m_grid->rowCount();
         m_grid->insertRow(r);
@@ -198,12 +202,46 @@ void Tfrmos_contasreceber::showPlan(const QList<receivables::PlanRow> &rows)
         m_grid->setItem(r, ColVencimento, new QTableWidgetItem(dateText(row.vencimento)));
         m_grid->setItem(r, ColTipo, new QTableWidgetItem(row.tipo));
         m_grid->setItem(r, ColDocumento, new QTableWidgetItem(row.documento));
-        m_grid->setItem(
-            r, ColValor,
-            new QTableWidgetItem(text::formatFloat(QStringLiteral("###,###,##0.00"), row.valor)));
+        const QString valor = text::formatFloat(QStringLiteral("###,###,##0.00"), row.valor);
+        m_grid->setItem(r, ColValor, new QTableWidgetItem(valor));
+        m_cells[{r, ColValor}] = valor;
+        m_cells[{r, ColVencimento}] = dateText(row.vencimento);
     }
     m_filling = false;
     showSums();
+}
+
+void Tfrmos_contasreceber::cellEdited(int row, int column)
+{
+    QTableWidgetItem *item = m_grid->item(row, column);
+    if (item == nullptr || (column != ColValor && column != ColVencimento))
+        return;
+    // A refused text is put back to what the cell held, so nothing else reads it.
+    const QString typed = item->text().trimmed();
+    QString refusal;
+    QString shown;
+    try {
+        if (column == ColValor) {
+            shown = text::readMoney(typed, QStringLiteral("Valor-R$")).format();
+        } else {
+            const QDate date = text::readDate(typed, QStringLiteral("Vencimento"));
+            if (date.isNull())
+                throw text::DateError(QStringLiteral("Vencimento"), typed);
+            shown = dateText(date);
+        }
+    } catch (const Error &error) {
+        refusal = error.text();
+    }
+    QString &kept = m_cells[{row, column}];
+    m_filling = true;
+    item->setText(refusal.isEmpty() ? shown : kept);
+    m_filling = false;
+    if (!refusal.isEmpty()) {
+        dialogs::warning(QStringLiteral("Atenção"), refusal);
+        m_grid->setCurrentCell(row, column);
+        return;
+    }
+    kept = shown;
 }
 
 QList<receivables::PlanRow> Tfrmos_contasreceber::plan() const
@@ -219,7 +257,9 @@ QList<receivables::PlanRow> Tfrmos_contasreceber::plan() const
         row.vencimento = QDate::fromString(cell(ColVencimento), QStringLiteral("dd/MM/yyyy"));
         row.tipo = cell(ColTipo);
         row.documento = cell(ColDocumento);
-        row.valor = text::roundToCents(text::parseFloat(cell(ColValor)).value_or(0.0));
+        // Cells are checked as they are left; one that still is no amount counts as none.
+        const std::optional<double> valor = text::parseFloat(cell(ColValor));
+        row.valor = valor ? text::roundToCents(*valor) : 0.0;
         rows << row;
     }
     return rows;

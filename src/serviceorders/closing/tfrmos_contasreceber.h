@@ -10,6 +10,9 @@
 
 #include <QDate>
 #include <QDialog>
+#include <QMap>
+
+#include <utility>
 
 class QComboBox;
 class QLineEdit;
@@ -44,6 +47,8 @@ public:
     // Leaving "Qtde. Parcelas:" with a count.
     void gerarParcelas(int n);
     void confirmar();
+    // A typed due date or amount: refused with the column's caption, the cell then as it was.
+    void cellEdited(int row, int column);
 
     bool parcelasConfirmadas() const { return m_confirmed; }
     QList<receivables::PlanRow> plan() const;
@@ -69,6 +74,7 @@ private:
     Context m_context;
     bool m_confirmed = false;
     bool m_filling = false;
+    QMap<std::pair<int, int>, QString> m_cells; // (row, column) -> the last text accepted
     double m_planTotal = 0.0;
     QComboBox *m_combo = nullptr;
     QSpinBox *m_count = nullptr;

@@ -52,8 +52,12 @@ OsClosingTarget targetOf(Tfrmos &order)
     target.setEditandoParcelas = [&order](bool editing) { order.editandoParcelas = editing; };
     target.periodic = order.bperiodico()
                       && order.bperiodico()->text().trimmed() == QLatin1String("S");
-    target.periodDays = order.bdias() ? int(text::parseFloat(order.bdias()->text()).value_or(0))
-                                      : 0;
+    // The order's box refuses what is no whole number of days as it is left and saved.
+    try {
+        target.periodDays = order.bdias() ? int(ui::boxNumber(order.bdias())) : 0;
+    } catch (const kd::Error &) {
+        target.periodDays = 0;
+    }
     return target;
 }
 
@@ -78,7 +82,13 @@ Tfrmos_fechamento::Tfrmos_fechamento(OsClosingServices services, OsClosingTarget
                             : QStringLiteral("O.S. | Fechamento"));
     auto *grid = new QGridLayout;
     int row = 0;
-    auto line = [&](const QString &caption, QWidget *a, QWidget *b = nullptr) {
+    auto line = [&](const QString &caption, QLineEdit *a, QLineEdit *b = nullptr) {
+        // The typed boxes: the first of a pair is the percentage; nothing is below zero.
+        if (!a->isReadOnly())
+            m_boxes.add(a, caption,
+                        b ? text::NumberRule::percentage() : text::NumberRule::amount());
+        if (b)
+            m_boxes.add(b, caption, text::NumberRule::amount());
         grid->addWidget(new QLabel(caption, this), row, 0);
         grid->addWidget(a, row, 1);
         if (b)
@@ -101,7 +111,8 @@ Tfrmos_fechamento::Tfrmos_fechamento(OsClosingServices services, OsClosingTarget
     line(QStringLiteral("DIFERENÇA:"), addMoney(QStringLiteral("rdiferenca"), true));
     m_limit = new QLabel(this);
     m_limit->setObjectName(QStringLiteral("FlatPanel2"));
-    line(QStringLiteral("LIMITE DISPONÍVEL"), m_limit);
+    grid->addWidget(new QLabel(QStringLiteral("LIMITE DISPONÍVEL"), this), row, 0);
+    grid->addWidget(m_limit, row++, 1);
     m_rcaixa = new QCheckBox(QStringLiteral("Lançar no Caixa"), this);
     m_rcaixa->setObjectName(QStringLiteral("rcaixa"));
     m_rcaixa->setChecked(true);
@@ -169,7 +180,14 @@ QLineEdit *Tfrmos_fechamento::addMoney(const QString &name, bool readOnly)
 
 double Tfrmos_fechamento::amount(const QString &name) const
 {
-    return cash::amountOf(m_fields.value(name));
+    // The typed boxes are checked before anything is computed from them; the views hold
+    // what setAmountOf wrote.
+    const QLineEdit *edit = m_fields.value(name);
+    try {
+        return edit ? m_boxes.money(edit).toDouble() : 0.0;
+    } catch (const kd::Error &) {
+        return 0.0; // shown by the check that comes first
+    }
 }
 
 void Tfrmos_fechamento::setAmountOf(const QString &name, double value)
@@ -208,6 +226,8 @@ void Tfrmos_fechamento::loadLimit()
 
 void Tfrmos_fechamento::discountPercentLeft(const QString &percent, const QString &value)
 {
+    if (!m_boxes.check())
+        return;
     const double p = amount(percent);
     setAmountOf(value, p == 0.0 ? 0.0 : text::roundToCents(amount("rsubtotal") * p / 100.0));
     recomputeTotal();
@@ -215,6 +235,9 @@ void Tfrmos_fechamento::discountPercentLeft(const QString &percent, const QStrin
 
 void Tfrmos_fechamento::discountValueLeft(const QString &percent, const QString &value)
 {
+    if (!m_boxes.check())
+        return;
+    setAmountOf(value, amount(value)); // shown as it was read: "10.25" is 10,25
     const double subtotal = amount(QStringLiteral("rsubtotal"));
     setAmountOf(percent, subtotal == 0.0 ? 0.0 : amount(value) * 100.0 / subtotal);
     recomputeTotal();
@@ -245,6 +268,8 @@ sales::PaymentSplit Tfrmos_fechamento::split() const
 
 void Tfrmos_fechamento::recomputeSplit()
 {
+    if (!m_boxes.check())
+        return;
     const sales::PaymentSplit p = split();
     const double sum = text::roundToCents(p.sum());
     setAmountOf(QStringLiteral("rsoma"), sum);
@@ -297,6 +322,9 @@ bool Tfrmos_fechamento::askInstalments(QList<receivables::PlanRow> &plan)
 
 void Tfrmos_fechamento::confirmar()
 {
+    // A refused box names itself and saves nothing.
+    if (!m_boxes.check())
+        return;
     // The split as the fields stand now: a discount typed after the payments counts.
     recomputeTotal();
     recomputeSplit();

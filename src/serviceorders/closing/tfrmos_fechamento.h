@@ -6,6 +6,7 @@
 // rows, receivables, the closed order and the periodic service, and both windows close.
 // A failure writes nothing and leaves the order form open with its work.
 
+#include "platform/ui/numberboxes.h"
 #include "serviceorders/closing/osclosing.h"
 
 #include <QDialog>
@@ -114,6 +115,7 @@ private:
     OsClosingKind m_kind;
     OsClosingWriter::StepHook m_hook;
     QHash<QString, QLineEdit *> m_fields;
+    ui::NumberBoxes m_boxes;
     QCheckBox *m_rcaixa = nullptr;
     QLabel *m_limit = nullptr;
     double m_saldoLimite = 0.0;

@@ -4,6 +4,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/error/error.h"
 #include "platform/text/numberformat.h"
 #include "platform/ui/codefield.h"
 #include "serviceorders/order/oswriter.h"
@@ -41,7 +42,13 @@ bool editServiceCell(db::Connection &connection, OsService &service, ServiceCell
                      const QString &typed)
 {
     if (cell == ServiceCell::Valor) {
-        service.valor = text::parseFloat(typed).value_or(0.0);
+        // A refused value leaves the row's value as it was.
+        try {
+            service.valor = text::readMoney(typed, QStringLiteral("Valor")).toDouble();
+        } catch (const kd::Error &e) {
+            dialogs::message(dialogs::Icon::Warning, kPartsAtencao, e.text());
+            return false;
+        }
         return true;
     }
     if (cell == ServiceCell::Complemento) {

@@ -31,7 +31,8 @@ namespace kd::serviceorders {
 std::optional<OsService> serviceByCode(db::Connection &connection, const QString &code);
 
 // A typed cell of a service row: its value, its complement, or its technician by code (false
-// after "Técnico não encontrado!", the technician then cleared).
+// after "Técnico não encontrado!", the technician then cleared; false after a value that is no
+// amount or is negative, the value then left as it was).
 enum class ServiceCell { Valor, Complemento, Tecnico };
 bool editServiceCell(db::Connection &connection, OsService &service, ServiceCell cell,
                      const QString &typed);

@@ -2,7 +2,7 @@
 
 #include "platform/db/query.h"
 #include "platform/error/error.h"
-#include "platform/text/numberformat.h"
+#include "platform/text/money.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -10,11 +10,6 @@
 namespace kd::serviceorders {
 
 namespace {
-
-double cents(double amount)
-{
-    return text::Arredondar(2, amount);
-}
 
 QVariantMap rowOf(const QSqlQuery &query)
 {
@@ -203,22 +198,24 @@ void OsWorkingSet::markWritten(const QStringList &newMovementCodes)
 
 void OsWorkingSet::recompute()
 {
-    double servicos = 0.0;
+    // Each line is rounded to the cent before it is added, so the totals are the sums of the
+    // amounts shown.
+    text::Money servicos;
     for (const OsService &service : std::as_const(m_services))
-        servicos += service.valor;
-    double produtos = 0.0;
+        servicos += text::Money::fromDouble(service.valor);
+    text::Money produtos;
     for (const OsProductLine &line : std::as_const(m_products))
-        produtos += line.total;
-    auto set = [this](const char *column, double amount) {
-        m_row.insert(QString::fromLatin1(column), cents(amount));
+        produtos += text::Money::fromDouble(line.total);
+    auto set = [this](const char *column, text::Money amount) {
+        m_row.insert(QString::fromLatin1(column), amount.toDouble());
     };
     auto get = [this](const char *column) {
-        return m_row.value(QString::fromLatin1(column)).toDouble();
+        return text::Money::fromDouble(m_row.value(QString::fromLatin1(column)).toDouble());
     };
     set("SERVICO_SUBTOTAL", servicos);
-    set("SERVICO_TOTAL", cents(servicos) - get("SERVICO_DESCONTO"));
+    set("SERVICO_TOTAL", servicos - get("SERVICO_DESCONTO"));
     set("PRODUTO_SUBTOTAL", produtos);
-    set("PRODUTO_TOTAL", cents(produtos) - get("PRODUTO_DESCONTO"));
+    set("PRODUTO_TOTAL", produtos - get("PRODUTO_DESCONTO"));
     const bool workshop = m_kind == OsKind::AutoRepair;
     if (!workshop) {
         set("DESLOC_TOTAL",
@@ -226,7 +223,7 @@ void OsWorkingSet::recompute()
         set("TERCEIRO_TOTAL", get("TERCEIRO_VALOR") + get("TERCEIRO_COMISSAO"));
     }
     set("SUBTOTAL", get("PRODUTO_TOTAL") + get("SERVICO_TOTAL") + get("DESLOC_TOTAL")
-                        + (workshop ? get("TERCEIRO_TOTAL") : 0.0));
+                        + (workshop ? get("TERCEIRO_TOTAL") : text::Money()));
     set("TOTAL", get("SUBTOTAL") + get("ACRESCIMO") - get("DESCONTO"));
 }
 

@@ -10,6 +10,7 @@
 #include "platform/ui/codefield.h"
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/formregistry.h"
+#include "platform/ui/numberboxes.h"
 #include "receivables/instalmentplan.h"
 #include "registers/lookups/tfrmloc_fornecedor.h"
 #include "registers/lookups/tfrmloc_funci.h"
@@ -111,7 +112,7 @@ Tfrmos::Tfrmos(OsFormServices services, OsWorkingSet &set, QWidget *owner)
     footer->addStretch(1);
     footer->addWidget(new QLabel(QStringLiteral("Valor dos Serviços + Produtos:"), this));
     footer->addWidget(
-        moneyEdit(this, QStringLiteral("esubtotal"), QStringLiteral("SUBTOTAL"), true));
+        moneyEdit(this, QStringLiteral("esubtotal"), QStringLiteral("SUBTOTAL"), QString(), true));
     layout->addLayout(footer);
 
     const struct
@@ -166,21 +167,40 @@ QLineEdit *Tfrmos::textEdit(QWidget *parent, const QString &name, const QString 
 }
 
 QLineEdit *Tfrmos::moneyEdit(QWidget *parent, const QString &name, const QString &column,
-                             bool readOnly)
+                             const QString &caption, bool readOnly)
 {
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(name);
     edit->setAlignment(Qt::AlignRight);
     edit->setReadOnly(readOnly);
     edit->setMaximumWidth(130);
-    if (!readOnly)
+    if (!readOnly) {
+        // A discount or an expense is never below nothing.
+        ui::makeNumberBox(edit, caption, text::NumberRule::amount());
         connect(edit, &QLineEdit::editingFinished, this, [this, edit, column] {
             edit->setModified(false);
-            m_set.setValue(column, text::parseFloat(edit->text()).value_or(0.0));
+            try {
+                m_set.setValue(column, ui::boxMoney(edit).toDouble());
+            } catch (const kd::Error &e) {
+                // The amount stays as it was.
+                edit->setText(money(m_set.money(column)));
+                dialogs::warning(QStringLiteral("Atenção"), e.text());
+                edit->setFocus();
+                edit->selectAll();
+                return;
+            }
             showTotals();
         });
+    }
     m_moneys.insert(column, edit);
     return edit;
+}
+
+void Tfrmos::moneyRow(QFormLayout *form, QWidget *page, const QString &caption, const char *name,
+                      const char *column, bool readOnly)
+{
+    form->addRow(caption,
+                 moneyEdit(page, QLatin1String(name), QLatin1String(column), caption, readOnly));
 }
 
 ui::CodeField *Tfrmos::codeEdit(QWidget *parent, const QString &name, const QString &column)
@@ -306,6 +326,24 @@ void Tfrmos::buildHeader(QWidget *parent)
     grid->addWidget(m_bperiodico, 4, 1);
     grid->addWidget(new QLabel(QStringLiteral("Dias:"), parent), 4, 3);
     grid->addWidget(m_bdias, 4, 4);
+    ui::makeNumberBox(m_bdias, QStringLiteral("Dias:"), text::NumberRule::quantity(-1));
+    // The period is whole days; a text that is none is refused and the box put back to 0.
+    connect(m_bdias, &QLineEdit::editingFinished, this, [this] {
+        QString refusal;
+        try {
+            const double days = ui::boxNumber(m_bdias);
+            if (days != double(int(days)))
+                refusal = QStringLiteral("O valor de \"Dias:\" deve ser um número inteiro de "
+                                         "dias!");
+        } catch (const kd::Error &e) {
+            refusal = e.text();
+        }
+        if (refusal.isEmpty())
+            return;
+        m_bdias->setText(QStringLiteral("0"));
+        dialogs::warning(QStringLiteral("Atenção"), refusal);
+        m_bdias->setFocus();
+    });
     // Leaving the serial tests for a periodic maintenance of this equipment.
     connect(serial, &QLineEdit::editingFinished, this, [this] {
         const QVariant found = db::scalar(
@@ -438,13 +476,13 @@ void Tfrmos::addTotals(QHBoxLayout *bar, QWidget *page, const QString &kind)
     const QString column = kind.toUpper();
     bar->addWidget(new QLabel(QStringLiteral("Subtotal:"), page));
     bar->addWidget(moneyEdit(page, QStringLiteral("e%1_subtotal").arg(kind),
-                             column + QStringLiteral("_SUBTOTAL"), true));
+                             column + QStringLiteral("_SUBTOTAL"), QString(), true));
     bar->addWidget(new QLabel(QStringLiteral("Desconto:"), page));
     bar->addWidget(moneyEdit(page, QStringLiteral("e%1_desconto").arg(kind),
-                             column + QStringLiteral("_DESCONTO")));
+                             column + QStringLiteral("_DESCONTO"), QStringLiteral("Desconto:")));
     bar->addWidget(new QLabel(QStringLiteral("Total:"), page));
     bar->addWidget(moneyEdit(page, QStringLiteral("e%1_total").arg(kind),
-                             column + QStringLiteral("_TOTAL"), true));
+                             column + QStringLiteral("_TOTAL"), QString(), true));
 }
 
 bool Tfrmos::codeFound(const QString &sql, const QString &code)
@@ -576,17 +614,12 @@ QWidget *Tfrmos::buildDeslocamento()
                  intEdit(QStringLiteral("ekm_inicial"), QStringLiteral("KM_INICIAL")));
     form->addRow(QStringLiteral("KM Final:"),
                  intEdit(QStringLiteral("ekm_final"), QStringLiteral("KM_FINAL")));
-    form->addRow(QStringLiteral("Combustível - R$:"),
-                 moneyEdit(page, QStringLiteral("edesloc_combustivel"),
-                           QStringLiteral("DESLOC_COMBUSTIVEL")));
-    form->addRow(
-        QStringLiteral("Refeições - R$:"),
-        moneyEdit(page, QStringLiteral("edesloc_refeicao"), QStringLiteral("DESLOC_REFEICAO")));
-    form->addRow(QStringLiteral("Hospedagem - R$:"),
-                 moneyEdit(page, QStringLiteral("edesloc_hospedagem"),
-                           QStringLiteral("DESLOC_HOSPEDAGEM")));
-    form->addRow(QStringLiteral("Total - R$:"), moneyEdit(page, QStringLiteral("edesloc_total"),
-                                                          QStringLiteral("DESLOC_TOTAL"), true));
+    moneyRow(form, page, QStringLiteral("Combustível - R$:"), "edesloc_combustivel",
+             "DESLOC_COMBUSTIVEL");
+    moneyRow(form, page, QStringLiteral("Refeições - R$:"), "edesloc_refeicao", "DESLOC_REFEICAO");
+    moneyRow(form, page, QStringLiteral("Hospedagem - R$:"), "edesloc_hospedagem",
+             "DESLOC_HOSPEDAGEM");
+    moneyRow(form, page, QStringLiteral("Total - R$:"), "edesloc_total", "DESLOC_TOTAL", true);
     return page;
 }
 
@@ -631,14 +664,11 @@ QWidget *Tfrmos::buildTerceiros()
     form->addRow(QStringLiteral("Empresa:"), empresa);
     form->addRow(QStringLiteral("Contato:"), textEdit(page, QStringLiteral("eterceiro_contato"),
                                                       QStringLiteral("TERCEIRO_CONTATO"), 30));
-    form->addRow(QStringLiteral("Valor - R$:"), moneyEdit(page, QStringLiteral("eterceiro_valor"),
-                                                          QStringLiteral("TERCEIRO_VALOR")));
-    form->addRow(QStringLiteral("Comissão - R$:"),
-                 moneyEdit(page, QStringLiteral("eterceiro_comissao"),
-                           QStringLiteral("TERCEIRO_COMISSAO")));
-    form->addRow(QStringLiteral("Líquido - R$:"),
-                 moneyEdit(page, QStringLiteral("eterceiro_total"),
-                           QStringLiteral("TERCEIRO_TOTAL"), true));
+    moneyRow(form, page, QStringLiteral("Valor - R$:"), "eterceiro_valor", "TERCEIRO_VALOR");
+    moneyRow(form, page, QStringLiteral("Comissão - R$:"), "eterceiro_comissao",
+             "TERCEIRO_COMISSAO");
+    moneyRow(form, page, QStringLiteral("Líquido - R$:"), "eterceiro_total", "TERCEIRO_TOTAL",
+             true);
     form->addRow(QStringLiteral("Observações:"),
                  memo(page, QStringLiteral("mterceiro_obs"), QStringLiteral("TERCEIRO_OBS")));
     return page;
@@ -1023,6 +1053,10 @@ void Tfrmos::collect()
 void Tfrmos::gravar()
 {
     if (m_bgravar->isHidden())
+        return;
+    // A box left holding what is no number never reached the order: refused here by its
+    // caption.
+    if (!ui::checkNumberBoxes(this))
         return;
     collect();
     if (!hasAttendantAndCustomer(m_set))

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class QFormLayout;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -135,8 +136,12 @@ private:
     QWidget *buildDeslocamento();
     QWidget *buildTerceiros();
     QLineEdit *textEdit(QWidget *parent, const QString &name, const QString &column, int length);
+    // caption: the box's label, for the refusal of a text that is no amount.
     QLineEdit *moneyEdit(QWidget *parent, const QString &name, const QString &column,
-                         bool readOnly = false);
+                         const QString &caption, bool readOnly = false);
+    // A form row of that caption holding a money edit.
+    void moneyRow(QFormLayout *form, QWidget *page, const QString &caption, const char *name,
+                  const char *column, bool readOnly = false);
     ui::CodeField *codeEdit(QWidget *parent, const QString &name, const QString &column);
     QPlainTextEdit *memo(QWidget *parent, const QString &name, const QString &column);
     // The page's "Subtotal:", "Desconto:" and "Total:" of kind ("servico", "produto").

@@ -6,6 +6,7 @@
 #include "platform/error/error.h"
 #include "platform/text/numberformat.h"
 #include "platform/ui/formregistry.h"
+#include "platform/ui/numberboxes.h"
 #include "serviceorders/closing/tfrmos_fechamento.h"
 #include "serviceorders/order/osformparts.h"
 #include "serviceorders/planner/tfrmagendav2.h"
@@ -79,6 +80,7 @@ void Tfrmagendav2_agendamento::buildWindow()
     btnServico = button(QStringLiteral("btnServico"), QStringLiteral("..."));
     edtValorServico = new QLineEdit(this);
     edtValorServico->setObjectName(QStringLiteral("edtValorServico"));
+    ui::makeNumberBox(edtValorServico, QStringLiteral("Valor:"), text::NumberRule::amount());
     edtCodCli = shownOnly(QStringLiteral("edtCodCli"), this);
     edtNomeCli = shownOnly(QStringLiteral("edtNomeCli"), this);
     btnCliente = button(QStringLiteral("btnCliente"), QStringLiteral("..."));
@@ -247,10 +249,21 @@ Appointment Tfrmagendav2_agendamento::fromFields() const
     a.codcli = edtCodCli->text().trimmed();
     a.codfunc = edtCodFunc->text().trimmed();
     a.codserv = edtCodServico->text().trimmed();
-    a.valor = text::parseFloat(edtValorServico->text()).value_or(0.0);
+    a.valor = ui::boxNumber(edtValorServico);
     a.obs = mmoOBS->toPlainText();
     a.conclusao = m_conclusao;
     return a;
+}
+
+std::optional<Appointment> Tfrmagendav2_agendamento::checkedFields()
+{
+    try {
+        return fromFields();
+    } catch (const kd::Error &e) {
+        notice(e.text(), dialogs::tdtErro);
+        edtValorServico->setFocus();
+        return std::nullopt;
+    }
 }
 
 void Tfrmagendav2_agendamento::conflictNotice()
@@ -272,7 +285,10 @@ bool Tfrmagendav2_agendamento::slotFree(const Appointment &appointment)
 
 void Tfrmagendav2_agendamento::btnVerClienteClick()
 {
-    const Appointment a = fromFields();
+    const std::optional<Appointment> typed = checkedFields();
+    if (!typed)
+        return;
+    const Appointment &a = *typed;
     // A date that does not exist never reaches the table.
     if (!a.data.isValid()) {
         notice(QStringLiteral("Favor informar uma data válida!"), dialogs::tdtErro);
@@ -364,7 +380,10 @@ void Tfrmagendav2_agendamento::btnFinalizarAgendamentoClick()
         notice(QStringLiteral("Operação Abortada."), dialogs::tdtInfo);
         return;
     }
-    const Appointment a = fromFields();
+    const std::optional<Appointment> typed = checkedFields();
+    if (!typed)
+        return;
+    const Appointment &a = *typed;
     const QDateTime now = services.clock();
     // The cash operator and the open register come first: a refusal leaves nothing behind.
     if (checkClosing(this, modulo, finishingOrder(a, {}, edtNomeServico->text(), now),
@@ -416,9 +435,9 @@ void Tfrmagendav2_agendamento::btnServicoClick()
     const QStringList chosen = lookup(QStringLiteral("Tfrmxloc_servico"));
     edtCodServico->setText(chosen.value(0));
     edtNomeServico->setText(chosen.value(1));
-    // No choice, or a value that is not a number: 0.
-    edtValorServico->setText(
-        text::formatFloat(kValueMask, text::parseFloat(chosen.value(2)).value_or(0.0)));
+    // No choice, or a value that is not a number: an empty box.
+    const std::optional<double> value = text::parseFloat(chosen.value(2));
+    edtValorServico->setText(value ? text::formatFloat(kValueMask, *value) : QString());
     btnCliente->setFocus();
 }
 

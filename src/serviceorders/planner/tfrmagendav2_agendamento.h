@@ -8,6 +8,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -50,7 +52,10 @@ public:
     QString codAgendamento() const { return m_codAgendamento; }
     // The appointment as the fields hold it (end-time rule applied); the date invalid when
     // the typed one is.
+    // Throws text::NumberError for a value that is no number.
     Appointment fromFields() const;
+    // fromFields, or nothing after its refusal was shown.
+    std::optional<Appointment> checkedFields();
 
     QLineEdit *edtCodServico = nullptr;
     QLineEdit *edtNomeServico = nullptr;

@@ -7,6 +7,7 @@
 #include "platform/ui/codefield.h"
 #include "platform/ui/fieldfactory.h"
 #include "platform/ui/formregistry.h"
+#include "platform/ui/numberboxes.h"
 #include "serviceorders/registers/registertitle.h"
 #include "serviceorders/registers/serviceuse.h"
 #include "serviceorders/registers/tfrmloc_grupo_servico.h"
@@ -49,6 +50,7 @@ Tfrmservico::Tfrmservico(frame::Tfrmmodulo &modulo, ui::RegisterServices &servic
     m_eservico = fields.add(
         main, {QStringLiteral("Nome:"), QStringLiteral("SERVICO"), 50, TextCase::Upper});
     m_evalor = fields.add(main, {QStringLiteral("Valor:"), QStringLiteral("VALOR"), 15});
+    ui::makeNumberBox(m_evalor, QStringLiteral("Valor:"), text::NumberRule::amount());
     m_evalor->setMaximumWidth(120);
 
     auto *groupRow = new QWidget(main);
@@ -110,7 +112,7 @@ void Tfrmservico::openDataset()
 
 double Tfrmservico::typedValue() const
 {
-    return text::parseFloat(m_evalor->text()).value_or(0.0);
+    return ui::boxNumber(m_evalor);
 }
 
 void Tfrmservico::refuse(const QString &text, QWidget *focus)
@@ -225,8 +227,13 @@ bool Tfrmservico::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusOut && isEditing()) {
         if (watched == m_eservico && m_eservico->text().trimmed().isEmpty()) {
             refuse(invalidNameText(), m_eservico);
-        } else if ((watched == m_evalor || watched == m_ecomissao) && typedValue() <= 0.0) {
-            refuse(valueMissingText(), m_evalor);
+        } else if (watched == m_evalor || watched == m_ecomissao) {
+            try {
+                if (typedValue() <= 0.0)
+                    refuse(valueMissingText(), m_evalor);
+            } catch (const text::NumberError &e) {
+                refuse(e.text(), m_evalor);
+            }
         }
     }
     return ui::RegisterWindow::eventFilter(watched, event);

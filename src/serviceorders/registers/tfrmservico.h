@@ -66,6 +66,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Throws text::NumberError naming the box.
     double typedValue() const;
     void showGroupName();
     void refuse(const QString &text, QWidget *focus);

@@ -6,11 +6,13 @@
 #include "labelfixture.h"
 #include "platform/db/dataset.h"
 #include "platform/report/report.h"
+#include "platform/text/numberformat.h"
 #include "platform/textprint/golden.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/modalrunner.h"
 #include "support/devicepeers.h"
 #include "support/rows.h"
+#include "support/typedamounts.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -258,6 +260,33 @@ TEST_F(LabelScreenTest, TypeListShowsThePanelsAndPrinterOfEachType)
     EXPECT_LE(m_form->height(), 768);
     EXPECT_LE(m_form->sizeHint().width(), 1366);
     EXPECT_LE(m_form->sizeHint().height(), 768);
+}
+
+TEST_F(LabelScreenTest, TheCashDiscountIsReadAloneAndARefusalNamesItsBoxAndPrintsNothing)
+{
+    queueRow(QStringLiteral("000012"), QStringLiteral("CAFE PILAO 500G"), 1, 100);
+    for (const kd::testing::TypedAmount &c : kd::testing::kTypedAmounts) {
+        SCOPED_TRACE(c.typed);
+        QFile::remove(printerPath());
+        m_form->findChild<QPushButton *>(QStringLiteral("bgerar"))->click();
+        combo("ComboBox1")->setCurrentIndex(6);
+        kd::testing::typeInto(m_form->findChild<QLineEdit *>(QStringLiteral("edesconto")),
+                              QString::fromLatin1(c.typed), false);
+        if (c.refused)
+            m_script.answer(kd::dialogs::Button::Ok);
+        m_form->findChild<QPushButton *>(QStringLiteral("BitBtn8"))->click();
+        if (c.refused) {
+            EXPECT_TRUE(kd::testing::lastMessageNames(m_script, QStringLiteral("Taxa de Juros")));
+            EXPECT_FALSE(QFile::exists(printerPath()));
+            continue;
+        }
+        // A price of 100,00 less the discount: the interest a month is d / (100 - d).
+        const QString interest = kd::text::formatFloat(QStringLiteral("###,###,##0.00"),
+                                                       c.value / (100 - c.value) * 100);
+        EXPECT_TRUE(printed().contains(
+            (QStringLiteral("Taxa de Juros ") + interest + QStringLiteral("% a.m.")).toLatin1()))
+            << printed().toStdString();
+    }
 }
 
 TEST_F(LabelScreenTest, ExcluirDeletesTheCurrentRowInItsOwnTransaction)

@@ -301,6 +301,120 @@ TEST_F(NfeEntryTest, TheItemEditorProposesTaxesAndTakesATotal)
     EXPECT_EQ(form->nfe_item_seq, 2);
 }
 
+// What a clerk types into the item editor and the form's totals: the one reader, a refusal
+// by the caption and nothing taken.
+TEST_F(NfeEntryTest, TheItemEditorAndTheFormReadTypedAmountsAndRefuseByCaption)
+{
+    auto form = open();
+    WindowDriver driver(*form, &m_script);
+    driver.click(QStringLiteral("bcliente"));
+    struct Case
+    {
+        const char *field;
+        const char *typed;
+        double unitario; // the item taken; 0: refused with `refusal`
+        const char *refusal;
+    };
+    const Case cases[] = {
+        {"eunitario", "1.500,50", 1500.50, nullptr},
+        {"eunitario", "1500,50", 1500.50, nullptr},
+        {"eunitario", "1500.50", 1500.50, nullptr},
+        {"eunitario", "10.25", 10.25, nullptr},
+        {"eunitario", "abc", 0,
+         "O valor digitado em \"Valor Unitário:\" não é um número válido: \"abc\"!"},
+        {"eqtde", "-5", 0, "O valor digitado em \"Quantidade:\" não pode ser negativo: \"-5\"!"},
+    };
+    qsizetype taken = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        driver.click(QStringLiteral("bincluir_item"));
+        invoicing::Tfrm_nfe_item &editor = *form->itemEditor();
+        WindowDriver item(editor, &m_script);
+        item.type(QStringLiteral("eproduto"), QStringLiteral("000030"));
+        emit item.child<QLineEdit>(QStringLiteral("eproduto"))->returnPressed();
+        item.type(QString::fromLatin1(c.field), QString::fromUtf8(c.typed));
+        if (c.refusal)
+            m_script.answer(Button::Ok);
+        item.click(QStringLiteral("bgravar"));
+        if (c.refusal) {
+            EXPECT_EQ(m_script.calls().last().text, QString::fromUtf8(c.refusal));
+            EXPECT_EQ(form->entry().items.size(), taken);
+            editor.close();
+            continue;
+        }
+        ASSERT_EQ(form->entry().items.size(), ++taken);
+        EXPECT_DOUBLE_EQ(form->entry().items.last().unitario, c.unitario);
+        editor.close();
+    }
+    // A total typed as no number stops the save before anything is written.
+    driver.type(QStringLiteral("efrete"), QStringLiteral("abc"));
+    m_script.answer(Button::Ok);
+    driver.click(QStringLiteral("bgravar"));
+    EXPECT_EQ(m_script.calls().last().text,
+              QStringLiteral("O valor digitado em \"Frete\" não é um número válido: \"abc\"!"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000061")).toInt(), 0);
+}
+
+TEST(NfeEntrySpread, ADiscountOverManyItemsGivesNoNegativeShare)
+{
+    invoicing::NfeEntry entry;
+    for (int k = 0; k < 150; ++k) {
+        invoicing::InvoiceItem item;
+        item.qtde = 1;
+        item.unitario = item.subtotal = item.total = 9.90;
+        entry.items << item;
+    }
+    ASSERT_TRUE(entry.spreadDiscount(1.00));
+    double sum = 0;
+    for (const invoicing::InvoiceItem &item : entry.items) {
+        EXPECT_TRUE(item.desconto == 0.0 || item.desconto == 0.01) << item.desconto;
+        sum += item.desconto;
+    }
+    EXPECT_NEAR(sum, 1.00, 1e-9);
+}
+
+// Amounts typed into the payment dialog's lines and boxes: the one reader, a refusal by the
+// caption and nothing saved.
+TEST_F(NfeEntryTest, ThePaymentDialogReadsTypedAmountsAndRefusesTheRestByCaption)
+{
+    auto form = open();
+    WindowDriver driver(*form, &m_script);
+    driver.click(QStringLiteral("bcliente"));
+    addItem(*form, QStringLiteral("000030"));
+    ui::ModalRunner runner;
+    runner.whenShown<invoicing::Tfrm_nfe_pgto>([this](invoicing::Tfrm_nfe_pgto &dialog) {
+        WindowDriver pgto(dialog, &m_script);
+        const std::pair<const char *, const char *> lines[] = {{"1.500,50", "1.500,50"},
+                                                               {"1500,50", "1.500,50"},
+                                                               {"1500.50", "1.500,50"},
+                                                               {"10.25", "10,25"},
+                                                               {"abc", "abc"}};
+        for (const auto &[typed, shown] : lines) {
+            dialog.grid()->item(0, 1)->setText(QString::fromLatin1(typed));
+            EXPECT_EQ(dialog.grid()->item(0, 1)->text(), QString::fromLatin1(shown)) << typed;
+        }
+        m_script.answer(dialogs::Button::Ok);
+        pgto.click(QStringLiteral("bgravar"));
+        EXPECT_EQ(
+            m_script.calls().last().text,
+            QStringLiteral("O valor digitado em \"Valor\" não é um número válido: \"abc\"!"));
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.grid()->item(0, 1)->setText(QStringLiteral("10,00"));
+        pgto.type(QStringLiteral("eacres_valor"), QStringLiteral("-5"));
+        m_script.answer(dialogs::Button::Ok);
+        pgto.click(QStringLiteral("bgravar"));
+        EXPECT_EQ(m_script.calls().last().text,
+                  QStringLiteral("O valor digitado em \"Acréscimo:\" não pode ser negativo: "
+                                 "\"-5\"!"));
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.reject();
+    });
+    driver.click(QStringLiteral("bgravar"));
+    ASSERT_TRUE(runner.called());
+    // The split refused is none: the invoice goes without a payment row.
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000061_1")).toInt(), 0);
+}
+
 } // namespace
 } // namespace kd::testing
 

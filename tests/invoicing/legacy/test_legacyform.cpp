@@ -3,6 +3,7 @@
 #include "frame/startup.h"
 #include "invoicing/legacy/registerforms.h"
 #include "platform/db/connection.h"
+#include "platform/text/money.h"
 #include "support/fakemainwindowaccess.h"
 
 #include <QCheckBox>
@@ -395,6 +396,96 @@ TEST_F(LegacyInvoiceTest, ServicesJoinTheTotalAndReferencesTakeTheirOwnCodes)
     WindowDriver(*form).click(QStringLiteral("bref_incluir"));
     ASSERT_EQ(d.references.size(), 1);
     EXPECT_EQ(d.references[0].codigo, QStringLiteral("000041"));
+}
+
+// The item editor's typed price and quantity: the one reader, a refusal by the caption and
+// no item taken.
+TEST_F(LegacyInvoiceTest, TheItemEditorReadsTypedNumbersAndRefusesByCaption)
+{
+    auto form = open();
+    enter(*form, QStringLiteral("ecliente"), QStringLiteral("1"));
+    leave(*form, QStringLiteral("ecfop"), QStringLiteral("5102"));
+    struct Case
+    {
+        const char *field;
+        const char *typed;
+        double unitario; // 0: refused with `refusal`
+        const char *refusal;
+    };
+    const Case cases[] = {
+        {"ed_unitario", "1.500,50", 1500.50, nullptr},
+        {"ed_unitario", "1500,50", 1500.50, nullptr},
+        {"ed_unitario", "1500.50", 1500.50, nullptr},
+        {"ed_unitario", "10.25", 10.25, nullptr},
+        {"ed_unitario", "abc", 0,
+         "O valor digitado em \"Unitário\" não é um número válido: \"abc\"!"},
+        {"ed_qtde", "-5", 0, "O valor digitado em \"Qtde.\" não pode ser negativo: \"-5\"!"},
+    };
+    qsizetype taken = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        m_steps.enqueue([this, c](QDialog &dialog) {
+            auto &editor = dynamic_cast<invoicing::TfrmNotaFiscal_Item2 &>(dialog);
+            WindowDriver driver(editor, &m_script);
+            driver.type(QStringLiteral("ed_produto"), QStringLiteral("000040"));
+            editor.produtoEntered();
+            driver.type(QString::fromLatin1(c.field), QString::fromUtf8(c.typed));
+            if (c.refusal)
+                m_script.answer(Button::Ok);
+            EXPECT_EQ(editor.Gravar(), c.refusal == nullptr);
+            return editor.result();
+        });
+        queuePick(1); // the grid cell of the product
+        if (!c.refusal)
+            queueEsc();
+        form->incluirItem();
+        ASSERT_TRUE(m_steps.isEmpty());
+        if (c.refusal) {
+            EXPECT_EQ(m_script.calls().last().text, QString::fromUtf8(c.refusal));
+            EXPECT_EQ(form->draft().items.size(), taken);
+            continue;
+        }
+        ASSERT_EQ(form->draft().items.size(), ++taken);
+        EXPECT_DOUBLE_EQ(form->draft().items.last().unitario, c.unitario);
+    }
+}
+
+// Amounts typed into the form's totals and its count of instalments: the one reader, a
+// refusal by the caption and nothing saved.
+TEST_F(LegacyInvoiceTest, TypedTotalsAreReadByTheOneReaderAndRefusedByCaption)
+{
+    auto form = open();
+    const std::pair<const char *, double> taken[] = {
+        {"1.500,50", 1500.50}, {"1500,50", 1500.50}, {"1500.50", 1500.50}, {"10.25", 10.25}};
+    for (const auto &[typed, frete] : taken) {
+        leave(*form, QStringLiteral("FRETE"), QString::fromLatin1(typed));
+        EXPECT_DOUBLE_EQ(form->draft().number(QStringLiteral("FRETE")), frete) << typed;
+    }
+    const std::pair<const char *, const char *> refused[] = {
+        {"abc", "O valor digitado em \"Frete\" não é um número válido: \"abc\"!"},
+        {"-5", "O valor digitado em \"Frete\" não pode ser negativo: \"-5\"!"}};
+    for (const auto &[typed, refusal] : refused) {
+        leave(*form, QStringLiteral("FRETE"), QString::fromLatin1(typed));
+        EXPECT_DOUBLE_EQ(form->draft().number(QStringLiteral("FRETE")), 10.25) << typed;
+        m_script.answer(Button::Ok);
+        QTest::keyClick(form.get(), Qt::Key_F2);
+        EXPECT_EQ(m_script.calls().last().text, QString::fromUtf8(refusal));
+        EXPECT_EQ(m_saves, 0);
+    }
+    leave(*form, QStringLiteral("FRETE"), QStringLiteral("0,10"));
+    // 0,10 in 12 instalments would give some under a cent: refused, the plan as it was.
+    m_script.answer(Button::Ok);
+    leave(*form, QStringLiteral("FAT_QTDE_PRESTACAO"), QStringLiteral("12"));
+    EXPECT_EQ(m_script.calls().last().text,
+              text::SplitRefused(text::Money::fromCents(10), 12).text());
+    EXPECT_TRUE(form->draft().instalments.isEmpty());
+    leave(*form, QStringLiteral("FRETE"), QStringLiteral("100,00"));
+    leave(*form, QStringLiteral("FAT_QTDE_PRESTACAO"), QStringLiteral("3"));
+    ASSERT_EQ(form->draft().instalments.size(), 3);
+    const double parts[] = {33.33, 33.33, 33.34};
+    for (int k = 0; k < 3; ++k)
+        EXPECT_DOUBLE_EQ(form->draft().instalments[k].value(QStringLiteral("VALOR")).toDouble(),
+                         parts[k]);
 }
 
 TEST_F(LegacyInvoiceTest, OpenedToPrintTheSaveIsDisabledAndMoneyTakesBrazilianText)

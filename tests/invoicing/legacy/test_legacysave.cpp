@@ -1,4 +1,5 @@
 #include "invoicing/legacy/legacysave.h"
+#include "platform/text/money.h"
 
 #include <gtest/gtest.h>
 
@@ -196,6 +197,14 @@ TEST(LegacyInvoiceInstalments, EqualPartsAndConditionsInCentsWithTheirDueDates)
     EXPECT_DOUBLE_EQ(instalmentDifference(100, parts(50, 49.95)), 0);
     EXPECT_DOUBLE_EQ(instalmentDifference(100, parts(50, 49.80)), 0.2);
     EXPECT_DOUBLE_EQ(instalmentDifference(100, {}), 0);
+
+    // An instalment under a cent is refused by the one split, not made negative.
+    try {
+        equalInstalments(0.10, 12, QDate(2027, 1, 31), QStringLiteral("000123"));
+        ADD_FAILURE() << "0,10 in 12 split";
+    } catch (const text::SplitRefused &refused) {
+        EXPECT_EQ(refused.text(), text::SplitRefused(text::Money(0.10), 12).text());
+    }
 }
 
 } // namespace

@@ -40,3 +40,20 @@ TEST(Dates, PlaceAndDateUseFixedPortugueseNames)
     EXPECT_EQ(kd::text::placeAndDate(QStringLiteral("SAO PAULO/SP"), QDate(2025, 12, 31)),
               QStringLiteral(u"SAO PAULO/SP, quarta-feira, 31 de dezembro de 2025"));
 }
+
+TEST(Dates, ReadDateRefusesImpossibleDaysWithTheCaption)
+{
+    EXPECT_FALSE(readDate(QString(), QStringLiteral("Data:")).isValid());
+    EXPECT_FALSE(readDate(QStringLiteral("  /  /    "), QStringLiteral("Data:")).isValid());
+    EXPECT_EQ(readDate(QStringLiteral("31/12/2025"), QStringLiteral("Data:")),
+              QDate(2025, 12, 31));
+    for (const char *typed : {"31/02/2025", "31/04/2025", "12/13/2025", "abc"}) {
+        SCOPED_TRACE(typed);
+        try {
+            readDate(QString::fromLatin1(typed), QStringLiteral("Data inicial:"));
+            ADD_FAILURE() << "read";
+        } catch (const DateError &e) {
+            EXPECT_TRUE(e.text().contains(QStringLiteral("\"Data inicial:\"")));
+        }
+    }
+}

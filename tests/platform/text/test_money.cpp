@@ -116,8 +116,32 @@ TEST(Money, SharesFollowTheWeightsAndSumToTheTotal)
         SCOPED_TRACE(row.name);
         EXPECT_EQ(centsOf(Money::shareByWeight(Money(row.total), row.weights)), row.cents);
     }
+    // A discount of 1,00 over 150 equal items: no share below 0 or above a cent.
+    const QList<Money> items = Money::shareByWeight(Money(1.00), QList<double>(150, 9.90),
+                                                    Money::Rest::Spread);
+    std::int64_t sum = 0;
+    for (Money m : items) {
+        EXPECT_GE(m.cents(), 0);
+        EXPECT_LE(m.cents(), 1);
+        sum += m.cents();
+    }
+    EXPECT_EQ(sum, 100);
+    EXPECT_EQ(centsOf(Money::shareByWeight(Money(0.02), {1, 1, 1, 1}, Money::Rest::Spread)),
+              (QList<std::int64_t>{0, 1, 0, 1}));
+    EXPECT_EQ(
+        centsOf(Money::shareByWeight(Money(-0.57), {33.333, 33.333, 33.334}, Money::Rest::Spread)),
+        (QList<std::int64_t>{-18, -19, -20}));
     // As instalments, a share of 0 is refused.
     EXPECT_THROW(Money::split(Money(0.02), QList<double>{20, 40, 40}), SplitRefused);
     EXPECT_EQ(centsOf(Money::split(Money(0.05), QList<double>{20, 40, 40})),
               (QList<std::int64_t>{1, 2, 2}));
+}
+
+TEST(Money, NamedConversions)
+{
+    EXPECT_EQ(Money::fromDouble(2.675).cents(), 268);
+    EXPECT_EQ(Money::fromDecimal4(kd::text::Decimal4::fromUnits(12345)).cents(), 123);
+    EXPECT_EQ(Money::fromDecimal4(kd::text::Decimal4::fromUnits(12350)).cents(), 124);
+    EXPECT_EQ(Money::fromDecimal4(kd::text::Decimal4::fromUnits(-12350)).cents(), -124);
+    EXPECT_EQ(Money::fromCents(1050).toDecimal4(), kd::text::Decimal4::fromUnits(105000));
 }

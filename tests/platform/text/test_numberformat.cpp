@@ -244,3 +244,49 @@ TEST(Arredondar, GivesWhatRoundingTheFifteenDigitTextGives)
         }
     }
 }
+
+TEST(ReadMoney, TypedAmountsUnderTheBoxRule)
+{
+    struct Row
+    {
+        const char *typed;
+        std::int64_t cents; // -1: refused
+    };
+    const Row rows[] = {
+        {"1.500,50", 150050}, {"1500,50", 150050}, {"1500.50", 150050},
+        {"10.25", 1025},      {"R$ 7,005", 701},   {"", 0},
+        {"abc", -1},          {"-5", -1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.typed);
+        if (row.cents < 0) {
+            try {
+                readMoney(QString::fromUtf8(row.typed), QStringLiteral("Valor:"));
+                ADD_FAILURE() << "read";
+            } catch (const NumberError &e) {
+                EXPECT_TRUE(e.text().contains(QStringLiteral("\"Valor:\"")))
+                    << e.text().toStdString();
+            }
+        } else {
+            EXPECT_EQ(readMoney(QString::fromUtf8(row.typed), QStringLiteral("Valor:")).cents(),
+                      row.cents);
+        }
+    }
+    // A signed rule takes the negative; a quantity keeps its three places.
+    EXPECT_EQ(
+        readMoney(QStringLiteral("-5"), QStringLiteral("Ajuste:"), {}, NumberRule::signedAmount())
+            .cents(),
+        -500);
+    EXPECT_EQ(
+        readDecimal4(QStringLiteral("1,2345"), QStringLiteral("Qtde:"), NumberRule::quantity()),
+        Decimal4::fromUnits(12350));
+}
+
+TEST(DivideRounded, HalvesToEvenOrAway)
+{
+    EXPECT_EQ(divideRounded(250, 100, Rounding::HalfEven), 2);
+    EXPECT_EQ(divideRounded(350, 100, Rounding::HalfEven), 4);
+    EXPECT_EQ(divideRounded(-250, 100, Rounding::HalfEven), -2);
+    EXPECT_EQ(divideRounded(250, 100, Rounding::HalfAwayFromZero), 3);
+    EXPECT_EQ(divideRounded(251, 100, Rounding::HalfEven), 3);
+}

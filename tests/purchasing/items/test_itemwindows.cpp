@@ -10,6 +10,7 @@
 #include "purchasing/items/tfrmproduto_preco.h"
 #include "purchasing/note/tfrmcompra.h"
 #include "purchasing/note/tfrmcompra_menu.h"
+#include "support/typedamounts.h"
 #include "support/windowdriver.h"
 
 #include <QLabel>
@@ -289,6 +290,37 @@ TEST_F(ItemWindowTest, TheItemFormRefusesWhatTheInvoiceCannotHold)
     };
     purchasing::PurchaseServices s = services();
     EXPECT_FALSE(s.itemEditor(nullptr, note, item, true)); // nothing saved: nothing added
+    EXPECT_TRUE(note.items.isEmpty());
+}
+
+TEST_F(ItemWindowTest, AUnitPriceIsReadAloneAndARefusalNamesItsBoxAndSavesNothing)
+{
+    PurchaseNote note = invoiceNote();
+    PurchaseItem item = presetItem(note);
+    m_drive = [&](QDialog &d) {
+        auto &w = dynamic_cast<items::Tfrmcompra_item &>(d);
+        w.type(QStringLiteral("CODPRODUTO"), QStringLiteral("45"));
+        w.productEntered();
+        for (const TypedAmount &c : kTypedAmounts) {
+            SCOPED_TRACE(c.typed);
+            if (c.refused)
+                m_script.answer(Button::Ok);
+            EXPECT_EQ(w.type(QStringLiteral("UNITARIO"), QString::fromLatin1(c.typed)),
+                      !c.refused);
+            if (c.refused)
+                EXPECT_TRUE(lastMessageNames(m_script, QString::fromUtf8("Unitário")));
+            else
+                EXPECT_DOUBLE_EQ(w.item().number("UNITARIO"), c.value);
+        }
+        // An impossible lot date is refused by its caption.
+        m_script.answer(Button::Ok);
+        EXPECT_FALSE(w.type(QStringLiteral("LOTE_VALIDADE"), QStringLiteral("31/02/2027")));
+        EXPECT_TRUE(lastMessageNames(m_script, QStringLiteral("Validade")));
+        w.bcancelarClick();
+        return int(QDialog::Rejected);
+    };
+    purchasing::PurchaseServices s = services();
+    EXPECT_FALSE(s.itemEditor(nullptr, note, item, true));
     EXPECT_TRUE(note.items.isEmpty());
 }
 

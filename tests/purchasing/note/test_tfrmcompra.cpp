@@ -7,6 +7,7 @@
 #include "purchasing/note/notetotals.h"
 #include "purchasing/note/tfrmcompra.h"
 #include "purchasing/note/tfrmcompra_menu.h"
+#include "support/typedamounts.h"
 #include "support/windowdriver.h"
 
 #include <QDateEdit>
@@ -325,6 +326,13 @@ TEST_F(NoteWindowTest, TheHeaderFieldsKeepTheirRules)
             EXPECT_FALSE(w.fieldLeft(QString::fromLatin1(r.field)));
             EXPECT_EQ(m_script.calls().last().text, QString::fromUtf8(r.message));
         }
+        // An impossible date is refused by its caption, not blanked.
+        d.type(QStringLiteral("DATA_EMISSAO"), QStringLiteral("31/02/2026"));
+        m_script.answer(Button::Ok);
+        EXPECT_FALSE(w.fieldLeft(QStringLiteral("DATA_EMISSAO")));
+        EXPECT_TRUE(lastMessageNames(m_script, QString::fromUtf8("Emissão:")));
+        d.type(QStringLiteral("DATA_EMISSAO"), QStringLiteral("28/02/2026"));
+        EXPECT_TRUE(w.fieldLeft(QStringLiteral("DATA_EMISSAO")));
         // Withheld ICMS 30 over typed ICMS 150: 20 %, and the total takes the 30.
         d.type(QStringLiteral("CONF_TOTALPRODUTOS"), QStringLiteral("1.000,00"));
         EXPECT_TRUE(w.fieldLeft(QStringLiteral("CONF_TOTALPRODUTOS")));
@@ -571,7 +579,22 @@ TEST_F(NoteWindowTest, AnOpenPayableIsEditedInTheGridAndAPaidOneRefused)
                   "Este documento já foi pago! Impossível prosseguir com a edição!");
         EXPECT_TRUE(w.payableEdited(1, 4, QStringLiteral("41,50")));
         EXPECT_TRUE(w.payableEdited(1, 0, QStringLiteral("10/04/2026")));
+        m_script.answer(Button::Ok);
         EXPECT_FALSE(w.payableEdited(1, 0, QStringLiteral("31/02/2026")));
+        EXPECT_TRUE(lastMessageNames(m_script, QStringLiteral("Vencimento")));
+        // The amounts of the grid, read alike; a refusal names the column and changes
+        // nothing.
+        for (const TypedAmount &c : kTypedAmounts) {
+            SCOPED_TRACE(c.typed);
+            if (c.refused)
+                m_script.answer(Button::Ok);
+            EXPECT_EQ(w.payableEdited(1, 4, QString::fromLatin1(c.typed)), !c.refused);
+            if (c.refused)
+                EXPECT_TRUE(lastMessageNames(m_script, QStringLiteral("Valor-R$")));
+            else
+                EXPECT_DOUBLE_EQ(w.note().payables.at(1).value, c.value);
+        }
+        EXPECT_TRUE(w.payableEdited(1, 4, QStringLiteral("41,50")));
         EXPECT_TRUE(w.bgravarClick());
     }));
     EXPECT_DOUBLE_EQ(

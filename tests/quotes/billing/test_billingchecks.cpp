@@ -5,6 +5,7 @@
 #include "billingtest.h"
 
 #include "platform/db/error.h"
+#include "platform/text/money.h"
 #include "quotes/billing/quoteinvoice.h"
 #include "support/catalogue_template.h"
 
@@ -361,7 +362,7 @@ TEST(QuoteInvoiceMoneyTest, SharesGoInCentsWithTheRemainderOnTheLast)
         QList<double> shares;
     };
     for (const Case &c : {Case{{150, 50}, 20, {15, 5}},
-                          {{140, 50}, 20, {14.74, 5.26}},
+                          {{140, 50}, 20, {14.73, 5.27}},
                           {{10, 10, 10}, 10, {3.33, 3.33, 3.34}},
                           {{100, 0}, 0, {0, 0}},
                           {{100, 50}, -5, {0, 0}},
@@ -369,6 +370,14 @@ TEST(QuoteInvoiceMoneyTest, SharesGoInCentsWithTheRemainderOnTheLast)
         SCOPED_TRACE(c.d);
         EXPECT_EQ(quotes::billing::discountShares(c.bases, c.d), c.shares);
     }
+    // R$ 1,00 over 150 equal items: shares of 0,00 and 0,01, none negative, summing to 1,00.
+    const QList<double> shares = quotes::billing::discountShares(QList<double>(150, 10.0), 1.0);
+    text::Money sum;
+    for (double share : shares) {
+        EXPECT_TRUE(share == 0.0 || share == 0.01) << share;
+        sum += text::Money(share);
+    }
+    EXPECT_EQ(sum, text::Money::fromCents(100));
 }
 
 TEST(QuoteInvoiceMoneyTest,

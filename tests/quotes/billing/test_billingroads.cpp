@@ -135,8 +135,8 @@ const RoadCase kRoads[] = {
      [](const BillingContext &c) { return quotes::billing::QuoteNfeInvoice(c).bill("000100"); },
      {{kInvoice, {"000057|55|3|5102|200|30|0|170|170|30.6|venda|1|18/12/2026|||"}},
       {kInvoiceItems,
-       {"000123|10|15|150|24.74|125.26|000|18|5102|125.26|22.55",
-        "000124|1|50|50|5.26|44.74|000|18|5102|44.74|8.05"}}}},
+       {"000123|10|15|150|24.73|125.27|000|18|5102|125.27|22.55",
+        "000124|1|50|50|5.27|44.73|000|18|5102|44.73|8.05"}}}},
     {"NfeInvoiceNumbersStoreCreditAndBankSlipsInOneRun",
      [](BillingTest &t) {
          t.addQuote(QStringLiteral("000100"), {{QStringLiteral("000123"), 10, 10}},

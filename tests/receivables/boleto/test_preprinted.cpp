@@ -244,9 +244,11 @@ TEST_F(PreprintedSlips, TheGeneratedGridIsTypedBeforeTheSave)
     type(1, 4, "40,00");
     type(2, 4, "26,67");
     type(2, 0, "7");
-    type(2, 2, "CHEQUE");     // the kind is not saved
-    type(0, 1, "31/02/2026"); // no such day: the cell is put back
-    type(0, 0, "1,5");        // not a whole number: put back
+    type(2, 2, "CHEQUE"); // the kind is not saved
+    m_script.answer(kd::dialogs::Button::Ok);
+    type(0, 1, "31/02/2026"); // no such day: refused by its column, the cell put back
+    EXPECT_TRUE(m_script.calls().last().text.contains(QStringLiteral("\"VENCIMENTO\"")));
+    type(0, 0, "1,5"); // not a whole number: put back
     EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("31/03/2026"));
     EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("1"));
     EXPECT_EQ(grid->item(1, 4)->text(), QStringLiteral("40,00"));

@@ -5,6 +5,7 @@
 #include "receivables/boleto/tfrmconfig_cobranca.h"
 #include "receivables/boleto/tfrmcontasreceber_boleto.h"
 #include "receivables/boleto/tfrmcontasreceber_cedente.h"
+#include "support/typedamounts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -92,6 +93,34 @@ TEST_F(StandAloneSlip, UnknownNamesAreToldAndATextForAnAmountIsRefused)
     EXPECT_TRUE(m_script.calls().last().text.contains(QStringLiteral("(=) VALOR DO DOCUMENTO")))
         << m_script.calls().last().text.toStdString();
     EXPECT_FALSE(QFileInfo::exists(porta));
+}
+
+TEST_F(StandAloneSlip, TheDocumentsAmountIsReadAloneAndARefusalNamesItsBoxAndPrintsNothing)
+{
+    for (const kd::testing::TypedAmount &c : kd::testing::kTypedAmounts) {
+        SCOPED_TRACE(c.typed);
+        QFile::remove(porta);
+        Tfrmboleto w(*m_modulo);
+        choose(w, "cbcedente", QStringLiteral("LOJA EXEMPLO COMERCIO LTDA"));
+        ASSERT_TRUE(w.leaveCedente());
+        kd::testing::typeInto(w.findChild<QLineEdit *>(QStringLiteral("evalordoc")),
+                              QString::fromLatin1(c.typed), false);
+        if (c.refused)
+            m_script.answer(Button::Ok);
+        w.imprimir();
+        if (c.refused) {
+            EXPECT_TRUE(
+                kd::testing::lastMessageNames(m_script, QStringLiteral("(=) VALOR DO DOCUMENTO")));
+            EXPECT_FALSE(QFileInfo::exists(porta));
+            continue;
+        }
+        QFile f(porta);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> linhas = f.readAll().split('\n');
+        ASSERT_GT(linhas.size(), 2);
+        EXPECT_EQ(linhas[2].mid(5, 10),
+                  (c.value > 1000 ? QByteArray("  1.500,50") : QByteArray("     10,25")));
+    }
 }
 
 TEST_F(StandAloneSlip, EnterWalksTheFieldsAndTheFocusedOneIsTinted)

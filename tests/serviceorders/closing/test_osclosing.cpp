@@ -1,7 +1,9 @@
 #include "closingtest.h"
 
+#include "platform/text/numberformat.h"
 #include "platform/ui/modalrunner.h"
 #include "serviceorders/closing/registerforms.h"
+#include "support/typedamounts.h"
 #include "treasury/cash/tfrmvenda_troco.h"
 
 #include <QCheckBox>
@@ -191,6 +193,26 @@ INSTANTIATE_TEST_SUITE_P(
                                 true,
                                 ""}),
     [](const ::testing::TestParamInfo<SplitCase> &info) { return std::string(info.param.name); });
+
+TEST_F(ClosingTest, ATypedDiscountIsReadAloneAndARefusalNamesItsBoxAndSavesNothing)
+{
+    for (const kd::testing::TypedAmount &c : kd::testing::kTypedAmounts) {
+        SCOPED_TRACE(c.typed);
+        auto w = closing();
+        kd::testing::typeInto(w->field(QStringLiteral("rdesconto2")), QString::fromLatin1(c.typed),
+                              !c.refused);
+        if (!c.refused) {
+            EXPECT_EQ(w->field(QStringLiteral("rtotal"))->text(),
+                      kd::text::formatFloat(QStringLiteral("###,###,##0.00"), 150 - c.value));
+            continue;
+        }
+        m_script.answer(Button::Ok);
+        w->confirmar();
+        EXPECT_TRUE(kd::testing::lastMessageNames(m_script, QStringLiteral("Desconto:")));
+        EXPECT_NE(w->result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(written(), 0);
+}
 
 TEST_F(ClosingTest, NothingToConfirmDoesNothingAndCashOnAZeroTotalComesBackInFull)
 {

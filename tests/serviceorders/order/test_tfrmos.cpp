@@ -4,7 +4,9 @@
 #include "platform/ui/modalrunner.h"
 #include "registers/lookups/tfrmxloc_cliente.h"
 #include "serviceorders/order/oswriter.h"
+#include "support/typedamounts.h"
 
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -95,6 +97,32 @@ TEST_F(TfrmosTest, TotalsFollowEveryChangeAndAnOpenSaveWritesTheOrderOnce)
     EXPECT_EQ(
         committed(QStringLiteral("select count(*) from c000053 where codos = '000500'")).toInt(),
         1);
+}
+
+TEST_F(TfrmosTest, AServiceValueIsReadAloneAndARefusalNamesItsBoxAndSavesNothing)
+{
+    auto form = openForm(*m_set);
+    ASSERT_TRUE(form->incluirServico(QStringLiteral("100")));
+    for (const kd::testing::TypedAmount &c : kd::testing::kTypedAmounts) {
+        SCOPED_TRACE(c.typed);
+        form->gridservico()->item(0, 3)->setText(QStringLiteral("80"));
+        if (c.refused)
+            m_script.answer(Button::Ok);
+        form->gridservico()->item(0, 3)->setText(QString::fromLatin1(c.typed));
+        QCoreApplication::processEvents();
+        if (c.refused)
+            EXPECT_TRUE(kd::testing::lastMessageNames(m_script, QStringLiteral("Valor")));
+        EXPECT_DOUBLE_EQ(m_set->money(QStringLiteral("SERVICO_SUBTOTAL")),
+                         c.refused ? 80 : c.value);
+    }
+    // A box left with what is no amount stops the save by its caption.
+    auto *discount = form->findChild<QLineEdit *>(QStringLiteral("eservico_desconto"));
+    kd::testing::typeInto(discount, QStringLiteral("abc"), false);
+    form->escolherSituacao(OsWorkingSet::executando());
+    m_script.answer(Button::Ok);
+    form->gravar();
+    EXPECT_TRUE(kd::testing::lastMessageNames(m_script, QStringLiteral("Desconto:")));
+    EXPECT_EQ(committed(QStringLiteral("select count(*) from c000051")).toInt(), 0);
 }
 
 TEST_F(TfrmosTest, ASaveWithoutAttendantOrCustomerOrConfirmationWritesNothing)

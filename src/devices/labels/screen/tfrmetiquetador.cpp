@@ -15,6 +15,7 @@
 #include "platform/text/numberformat.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/formregistry.h"
+#include "platform/ui/numberboxes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -106,6 +107,7 @@ public:
         if (field == QLatin1String("VALOR")) {
             auto *edit = new QLineEdit(parent);
             edit->setObjectName(QStringLiteral("RVALOR"));
+            ui::makeNumberBox(edit, QStringLiteral("Valor"), text::NumberRule::amount());
             return edit;
         }
         return QStyledItemDelegate::createEditor(parent, option, index);
@@ -141,9 +143,15 @@ public:
             return;
         }
         if (field == QLatin1String("VALOR")) {
-            const auto v = text::parseFloat(static_cast<QLineEdit *>(editor)->text());
-            if (v)
-                model->setData(index, text::Arredondar(2, *v));
+            // A refused price leaves the cell as it was, and says why once the editor closed.
+            try {
+                model->setData(index, ui::boxMoney(static_cast<QLineEdit *>(editor)).toDouble());
+            } catch (const kd::Error &e) {
+                const QString refusal = e.text();
+                QMetaObject::invokeMethod(
+                    form, [refusal] { dialogs::warning(QStringLiteral("Atenção"), refusal); },
+                    Qt::QueuedConnection);
+            }
             return;
         }
         QStyledItemDelegate::setModelData(editor, model, index);
@@ -439,6 +447,7 @@ void Tfrmetiquetador::build()
     auto *dl = new QHBoxLayout(m_pdesconto);
     m_desconto = new QLineEdit(QStringLiteral("10"), m_pdesconto);
     m_desconto->setObjectName(QStringLiteral("edesconto"));
+    ui::makeNumberBox(m_desconto, QStringLiteral("Taxa de Juros"), text::NumberRule::percentage());
     auto *bdesconto = labelButton("bdesconto", QStringLiteral("Ok"), m_pdesconto);
     dl->addWidget(new QLabel(QStringLiteral("Taxa de Juros"), m_pdesconto));
     dl->addWidget(m_desconto);
@@ -747,8 +756,7 @@ void Tfrmetiquetador::imprimir()
             run.texts.homepage = emitente.field(QStringLiteral("HOMEPAGE")).asString();
         }
         if (type == 7) {
-            run.texts.desconto = text::readNumber(m_desconto->text(),
-                                                  QStringLiteral("Taxa de Juros"));
+            run.texts.desconto = ui::boxNumber(m_desconto);
             run.texts.etiqueta07 = m_etiqueta07;
             run.texts.etiqueta07_1 = m_etiqueta07_1;
             run.texts.etiqueta07_2 = m_etiqueta07_2;

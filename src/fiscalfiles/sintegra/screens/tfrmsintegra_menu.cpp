@@ -9,10 +9,10 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/databinding.h"
 #include "platform/ui/datagrid.h"
+#include "platform/ui/datebox.h"
 #include "registers/lookups/reportwindow.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -87,11 +87,11 @@ Tfrmsintegra_menu::Tfrmsintegra_menu(frame::Tfrmmodulo &modulo, ui::FormRegistry
     dl->addRow(QStringLiteral("Fax"), edit(QStringLiteral("FAX"), {}, 13));
     for (const auto &[field, label] : {std::pair{"DATAHORA_INICIAL", "&Data Inicial"},
                                        std::pair{"DATAHORA_FINAL", "Data &Final"}}) {
-        auto *date = new QDateEdit(dados);
+        // An empty date shows empty, an impossible one is refused by its caption.
+        const QString caption = QString::fromUtf8(label).remove(QLatin1Char('&'));
+        auto *date = new ui::DateBox(caption, dados);
         date->setObjectName(QStringLiteral("e") + QString::fromLatin1(field).toLower());
-        date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        date->setCalendarPopup(true);
-        ui::bindDateEdit(date, emitente, QString::fromLatin1(field));
+        ui::bindDateBox(date, emitente, QString::fromLatin1(field));
         dl->addRow(QString::fromUtf8(label), date);
     }
     groups->addWidget(dados);
@@ -110,11 +110,9 @@ Tfrmsintegra_menu::Tfrmsintegra_menu(frame::Tfrmmodulo &modulo, ui::FormRegistry
 
     auto *inventario = new QGroupBox(QStringLiteral("Dados do Inventário"), this);
     auto *vl = new QFormLayout(inventario);
-    auto *dataInventario = new QDateEdit(inventario);
+    auto *dataInventario = new ui::DateBox(QStringLiteral("Data do Inventário"), inventario);
     dataInventario->setObjectName(QStringLiteral("edata_inventario"));
-    dataInventario->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    dataInventario->setCalendarPopup(true);
-    ui::bindDateEdit(dataInventario, emitente, QStringLiteral("DATA_INVENTARIO"));
+    ui::bindDateBox(dataInventario, emitente, QStringLiteral("DATA_INVENTARIO"));
     vl->addRow(QStringLiteral("Data do In&ventário"), dataInventario);
     vl->addRow(QStringLiteral("Esto&que Fisico"), edit(QStringLiteral("ESTOQUE"), {}));
     vl->addRow(QStringLiteral("Valor do E&stoque"), edit(QStringLiteral("VALOR"), {}));

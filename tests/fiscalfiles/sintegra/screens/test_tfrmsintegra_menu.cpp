@@ -2,6 +2,7 @@
 
 #include "fiscalfiles/sintegra/screens/tfrmsintegra_menu.h"
 #include "platform/ui/datagrid.h"
+#include "platform/ui/datebox.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -111,6 +112,29 @@ TEST_F(MenuTest, CancelarDropsThePendingChangesAndSairKeepsTheSharedDatasets)
     EXPECT_EQ(issuer("CIDADE"), before);
     EXPECT_TRUE(m_modulo->qrFilial->isOpen());
     EXPECT_EQ(m_modulo->qremitente->state(), kd::db::DatasetState::Browse);
+}
+
+TEST_F(MenuTest, AnIssuerDateShowsEmptyWhenNoneAndAnImpossibleOneIsRefusedByItsCaption)
+{
+    kd::db::Dataset &emitente = *m_modulo->qremitente;
+    emitente.field(QStringLiteral("DATA_INVENTARIO")).setValue(QVariant());
+    auto *box = menu->findChild<kd::ui::DateBox *>("edata_inventario");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isBlank()) << box->text().toStdString();
+    const auto type = [box](const char *digits) {
+        box->clear();
+        QTest::keyClicks(box, QString::fromLatin1(digits));
+        QTest::keyClick(box, Qt::Key_Return);
+    };
+    type("31122026");
+    EXPECT_EQ(emitente.field(QStringLiteral("DATA_INVENTARIO")).asDate(), QDate(2026, 12, 31));
+    m_script.answer(kd::dialogs::Button::Ok);
+    type("31022026");
+    ASSERT_FALSE(m_script.calls().isEmpty());
+    EXPECT_TRUE(m_script.calls().last().text.contains(QString::fromUtf8("\"Data do Inventário\"")))
+        << m_script.calls().last().text.toStdString();
+    EXPECT_EQ(emitente.field(QStringLiteral("DATA_INVENTARIO")).asDate(), QDate(2026, 12, 31));
+    EXPECT_EQ(box->text(), QStringLiteral("31/12/2026"));
 }
 
 TEST_F(MenuTest, ADatabaseWithoutItsIssuerRowGetsItFromGerar)
