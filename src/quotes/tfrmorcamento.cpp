@@ -89,10 +89,10 @@ TfrmOrcamento::TfrmOrcamento(QuoteServices services, ui::RegisterServices &regis
         header->addWidget(e, row, col + 1);
         return e;
     };
-    auto label = [&](const char *name, int row, int col) {
+    auto label = [&](const char *name, int row, int col, int columns = 1) {
         auto *l = new QLabel(pficha());
         l->setObjectName(QString::fromLatin1(name));
-        header->addWidget(l, row, col);
+        header->addWidget(l, row, col, 1, columns);
         return l;
     };
     m_codigo = field("ecodigo", QStringLiteral("Número:"), 0, 0, true);
@@ -100,7 +100,8 @@ TfrmOrcamento::TfrmOrcamento(QuoteServices services, ui::RegisterServices &regis
     m_codnf = field("ecodnf", QStringLiteral("Número Nota Fiscal"), 0, 4, true);
     m_codvenda = field("ecodvenda", QStringLiteral("Número da Venda"), 0, 6, true);
     m_cliente = field("ecliente", QStringLiteral("Cliente:"), 1, 0);
-    m_nomeCliente = label("lcliente", 1, 2);
+    // The name takes the free column beside it: a whole name, not its first letters.
+    m_nomeCliente = label("lcliente", 1, 2, 2);
     m_vendedor = field("evendedor", QStringLiteral("Vendedor:"), 1, 4);
     m_nomeVendedor = label("lvendedor", 1, 6);
     const std::pair<const char *, const char *> details[] = {
