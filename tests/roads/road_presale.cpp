@@ -3,6 +3,8 @@
 // closed with 50,00 in cash and 300,00 in one instalment of store credit.
 #include "../presale/presaletest.h"
 
+#include "roadpicture.h"
+
 #include "platform/ui/modalrunner.h"
 #include "presale/tfrmprevenda_fechamento.h"
 #include "receivables/tfrmprevenda_contasreceber.h"
@@ -35,9 +37,11 @@ TEST_F(PreSaleRoad, APreSaleOfTheFrontEndIsClosedInCashAndOneInstalment)
     presale::TfrmPrevenda list(services());
     ASSERT_TRUE(list.start());
     list.show();
+    list.activateWindow();
     QApplication::setActiveWindow(&list);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
     typeAndEnter(list.findChild<QLineEdit *>(QStringLiteral("elocalizar")), QStringLiteral("12"));
+    roadPicture(list, QStringLiteral("presale_list"));
 
     QString sale;
     ui::ModalRunner plan;
@@ -48,6 +52,7 @@ TEST_F(PreSaleRoad, APreSaleOfTheFrontEndIsClosedInCashAndOneInstalment)
                      QStringLiteral("50,00"));
         typeAndEnter(w.findChild<QLineEdit *>(QStringLiteral("rcrediario")),
                      QStringLiteral("300,00"));
+        roadPicture(w, QStringLiteral("presale_closing"));
         // One instalment: the count, Enter to the grid, Enter to "Confirmar", a click.
         plan.whenShown<receivables::Tfrmprevenda_contasreceber>(
             [](receivables::Tfrmprevenda_contasreceber &p) {
@@ -57,6 +62,7 @@ TEST_F(PreSaleRoad, APreSaleOfTheFrontEndIsClosedInCashAndOneInstalment)
                 QTest::keyClicks(count, QStringLiteral("1"));
                 QTest::keyClick(count, Qt::Key_Return);
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                roadPicture(p, QStringLiteral("presale_instalment"));
                 QTest::mouseClick(p.findChild<QPushButton *>(QStringLiteral("bgravar")),
                                   Qt::LeftButton);
             });

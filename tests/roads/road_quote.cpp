@@ -3,6 +3,8 @@
 // roll receipt), then "Funções" and "F11 | Venda Simples" bill it to a sale.
 #include "../quotes/printing/printtest.h"
 
+#include "roadpicture.h"
+
 #include "platform/ui/modalrunner.h"
 #include "quotes/printing/tfrmopfaturar.h"
 #include "quotes/printing/tfrmorcamento_impressao.h"
@@ -56,6 +58,7 @@ public:
 TEST_F(QuoteRoad, AQuoteForCustomerOneIsPrintedAndBilledToASale)
 {
     auto w = quoteWindow();
+    w->activateWindow();
     QApplication::setActiveWindow(w.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     click(w->findChild<QPushButton *>(QStringLiteral("bincluir")));
@@ -63,6 +66,7 @@ TEST_F(QuoteRoad, AQuoteForCustomerOneIsPrintedAndBilledToASale)
     const QString code = w->draft().codigo;
     typeInto(w->findChild<QLineEdit *>(QStringLiteral("ecliente")), QStringLiteral("1"));
     EXPECT_EQ(w->findChild<QLineEdit *>(QStringLiteral("ecliente"))->text(), "000001");
+    roadPicture(*w, QStringLiteral("quote_customer"));
 
     // The item form: the product by its code, two of it, "Confirmar", then Esc.
     ui::ModalRunner item;
@@ -86,6 +90,7 @@ TEST_F(QuoteRoad, AQuoteForCustomerOneIsPrintedAndBilledToASale)
     ASSERT_TRUE(condition->hasFocus());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_EQ(w->draft().instalments.size(), 3);
+    roadPicture(*w, QStringLiteral("quote_items"));
 
     // "F2 | Gravar", "Sim" to the printout: the roll receipt to the sale printer.
     ui::ModalRunner print;
@@ -93,6 +98,7 @@ TEST_F(QuoteRoad, AQuoteForCustomerOneIsPrintedAndBilledToASale)
         [](quotes::printing::Tfrmorcamento_impressao &form) {
             form.combo_modelo()->setCurrentIndex(
                 quotes::printing::Tfrmorcamento_impressao::Bobina);
+            roadPicture(form, QStringLiteral("quote_print"));
             click(form.findChild<QPushButton *>(QStringLiteral("bgravar")));
             if (form.isVisible())
                 form.reject();
@@ -115,6 +121,7 @@ TEST_F(QuoteRoad, AQuoteForCustomerOneIsPrintedAndBilledToASale)
     // "Funções", then F11 in the billing options.
     ui::ModalRunner billing;
     billing.whenShown<quotes::printing::TfrmOpFaturar>([](quotes::printing::TfrmOpFaturar &form) {
+        roadPicture(form, QStringLiteral("quote_billing"));
         QTest::keyClick(&form, Qt::Key_F11);
         if (form.isVisible())
             form.reject();
