@@ -1,6 +1,6 @@
 // The Prosoft set of a year on the embedded engine (the F2 run without its report): 12,000
 // exit and 2,400 entry notes, 5,000 participants, 10,000 instalments and 730 Z reductions.
-// Target: within 20 s.
+// Target: within 20 s, and not one inconsistency logged (the fixture is a consistent year).
 #include "exchange/accounting/accountingexport.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
@@ -9,12 +9,15 @@
 #include "support/rows.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QSqlQuery>
+#include <QStringList>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <optional>
 
 namespace {
@@ -31,17 +34,21 @@ void insertAccountingYear(kd::db::Connection &c)
     kd::db::Transaction t(c);
     QSqlQuery customer = kd::db::prepare(
         c, QStringLiteral("INSERT INTO C000007 (CODIGO, NOME, CPF, TIPO, ENDERECO, CEP, BAIRRO, "
-                          "CIDADE, UF, NASCIMENTO, TELEFONE1, EMAIL, RG, IBGE, DATA_CADASTRO) "
+                          "CIDADE, UF, NASCIMENTO, TELEFONE1, EMAIL, RG, RG_ORGAO, RG_ESTADO, "
+                          "RG_EMISSAO, IBGE, DATA_CADASTRO) "
                           "VALUES (?, ?, '111.444.777-35', 1, 'RUA DA CONCEIÇÃO', '01234567', "
                           "'CENTRO', 'SAO PAULO', 'SP', '21/04/1980', '(11) 91234-5678', "
-                          "'a@example.com', '12.345.678-9', '50308', ?)"));
+                          "'a@example.com', '12.345.678-9', 'SSP', 'SP', '10/05/1998', '50308', "
+                          "?)"));
     for (int n = 1; n <= 4000; ++n)
         kd::db::bindAndExec(customer, {accountingCode(n), QStringLiteral("CLIENTE %1").arg(n),
                                        QDate(2024, 1, 1).addDays(n % 366)});
     QSqlQuery supplier = kd::db::prepare(
-        c, QStringLiteral("INSERT INTO C000009 (CODIGO, NOME, FANTASIA, CNPJ, IE, UF, CIDADE, "
-                          "DATA) VALUES (?, ?, 'FORNECEDOR', '11.222.333/0001-81', "
-                          "'110.042.490.114', 'SP', 'SAO PAULO', ?)"));
+        c, QStringLiteral("INSERT INTO C000009 (CODIGO, NOME, FANTASIA, CNPJ, IE, ENDERECO, CEP, "
+                          "BAIRRO, UF, CIDADE, EMAIL, HOMEPAGE, IBGE, DATA) VALUES (?, ?, "
+                          "'FORNECEDOR', '11.222.333/0001-81', '110.042.490.114', 'AVENIDA "
+                          "PAULISTA 1000', '01310100', 'BELA VISTA', 'SP', 'SAO PAULO', "
+                          "'vendas@example.com', 'www.example.com', '50308', ?)"));
     for (int n = 1; n <= 1000; ++n)
         kd::db::bindAndExec(supplier, {accountingCode(n), QStringLiteral("FORNECEDOR %1").arg(n),
                                        QDate(2024, 1, 1).addDays(n % 366)});
@@ -99,8 +106,9 @@ void insertAccountingYear(kd::db::Connection &c)
 void BM_AccountingExportYear(benchmark::State &state)
 {
     kd::db::Connection &c = s_accountingYear->connection();
-    const QString folder = QStringLiteral(KARDOMIR_BINARY_DIR "/bench-accounting/");
-    QDir().mkpath(folder);
+    // The files go where the bench's temporary files go, and with them.
+    const QTemporaryDir scratch;
+    const QString folder = scratch.path() + QLatin1Char('/');
     qint64 lines = 0;
     for (auto _ : state) {
         kd::exchange::accounting::AccountingExport run(c, QStringLiteral("000001"),
@@ -115,7 +123,37 @@ void BM_AccountingExportYear(benchmark::State &state)
             QFile f(folder + name);
             lines += f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : 0;
         }
-        state.counters["inconsistencies"] = benchmark::Counter(double(run.rxlog().size()));
+        // The year is consistent: beyond what the export logs of every participant whatever
+        // its data (no home page and no municipal registration of anyone, no street type of
+        // a supplier, no state registration of a person), any inconsistency is a fault of
+        // the fixture or of the run.
+        static const QStringList kAlways = {
+            QStringLiteral("CLIENTES: HOME-PAGE Inválido"),
+            QStringLiteral("CLIENTES: INSC. MUNICIPAL Inválido"),
+            QStringLiteral("CLIENTES: INSC.ESTADUAL Inválido"),
+            QStringLiteral("FORNECEDOR: TIPO LOGRADOURO Inválido"),
+            QStringLiteral("FORNECEDOR: INSC. MUNICIPAL Inválido"),
+        };
+        QMap<QString, int> unexpected;
+        int always = 0;
+        for (const auto &i : run.rxlog()) {
+            const QString kind = i.tabela + QStringLiteral(": ") + i.log;
+            if (kAlways.contains(kind))
+                ++always;
+            else
+                ++unexpected[kind];
+        }
+        int count = 0;
+        for (auto it = unexpected.cbegin(); it != unexpected.cend(); ++it) {
+            std::fprintf(stderr, "%6d %s\n", it.value(), qPrintable(it.key()));
+            count += it.value();
+        }
+        state.counters["inconsistencies"] = benchmark::Counter(double(count));
+        state.counters["always_logged"] = benchmark::Counter(double(always));
+        if (count > 0) {
+            state.SkipWithError("the export logged inconsistencies");
+            return;
+        }
     }
     state.counters["lines"] = benchmark::Counter(double(lines));
 }

@@ -2,9 +2,10 @@
 // card in 3 parts and on the customer's account in 2 instalments, written by SaleWriter in
 // its one unit of work (cash rows, receivables, sale row, card receivables, 50 movements with
 // their balance triggers, the customer's date and the work lines going). On the embedded
-// database and on the tests' local Firebird server, which the benchmark starts itself (through
-// scripts/services, as the tests do) when it does not run yet, and stops again after. Goals:
+// database and on a Firebird server of the bench's own (started through scripts/services in a
+// scratch folder and stopped after). Goals:
 // 250 ms embedded and 500 ms on the server (median and 99th percentile are reported).
+#include "benchserver.h"
 #include "frame/codifica.h"
 #include "frame/schema/schemaupdate.h"
 #include "platform/db/dataset.h"
@@ -62,22 +63,6 @@ void prepare(kd::db::Connection &c)
     for (int i = 1; i <= 2000; ++i)
         kd::db::bindAndExec(product, {code(i), QStringLiteral("PRODUTO %1").arg(i)});
     work.commit();
-}
-
-// scripts/services on this build's test-services folder: the one the tests read.
-bool services(const char *command)
-{
-    QProcess script;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (!environment.contains(QStringLiteral("KARDOMIR_TEST_SERVICES")))
-        environment.insert(QStringLiteral("KARDOMIR_TEST_SERVICES"),
-                           QStringLiteral(KARDOMIR_TEST_SERVICES));
-    script.setProcessEnvironment(environment);
-    script.setProcessChannelMode(QProcess::ForwardedChannels);
-    script.start(QStringLiteral(KARDOMIR_SOURCE_DIR "/scripts/services"),
-                 {QString::fromLatin1(command)});
-    return script.waitForFinished(120000) && script.exitStatus() == QProcess::NormalExit
-           && script.exitCode() == 0;
 }
 
 void closeSales(benchmark::State &state, kd::db::Connection &connection,
@@ -164,6 +149,7 @@ BENCHMARK(BM_ClosingOnTheServer)->Unit(benchmark::kMillisecond)->Iterations(100)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    kd::bench::PrivateServer privateServer;
     const auto build = [](kd::db::Connection &c) { kd::schema::updateSchema(c); };
     s_embedded = std::make_unique<kd::testing::TestDatabase>(
         kd::testing::TestDatabase::fromTemplate(QStringLiteral("catalogue"), build));
@@ -171,13 +157,6 @@ int main(int argc, char **argv)
     QString reason;
     s_server = kd::testing::ServerTestDatabase::create(&reason, QStringLiteral("catalogue"),
                                                        build);
-    bool started = false;
-    if (!s_server) {
-        started = services("start");
-        if (started)
-            s_server = kd::testing::ServerTestDatabase::create(&reason,
-                                                               QStringLiteral("catalogue"), build);
-    }
     if (s_server)
         prepare(s_server->connection());
     else
@@ -188,7 +167,5 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     s_server.reset();
     s_embedded.reset();
-    if (started)
-        services("stop");
     return 0;
 }

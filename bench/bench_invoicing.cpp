@@ -1,8 +1,18 @@
 // The NF-e entry form's save from the payment dialog's confirmation to the commit: an invoice
 // of 200 items paid in cash, written by NfeEntryWriter in its one unit of work (the branch
 // counter under lock, header, 200 items, payment row and receivable). On the embedded
-// database and on the tests' local Firebird server when it runs (scripts/services start).
-// Goals: 300 ms embedded and 600 ms on the server (median and 99th percentile reported).
+// database and on a Firebird server of the bench's own. Goals: 300 ms embedded; on the server
+// a median within 300 ms and a 99th percentile within 600 ms in every repetition.
+//
+// Where the tail came from: the record codes. Each item took its code from Codifica, a
+// committed transaction of its own on Codifica's connection, so a save committed 201 times;
+// on a busy machine a commit (with its write to disk) now and then waits, and codes_ms showed
+// 72% of the save (321 of 446 ms, p99 1.36 s). Each item's insert was also prepared anew, a
+// round trip and a parse on the server each. Now the 200 item codes are taken in one step and
+// the insert is prepared once: on the same machine under a load of 18, median 119 ms and p99
+// 189-245 ms on the server (40 ms embedded). Triggers and the branch counter's lock weigh
+// little beside them.
+#include "benchserver.h"
 #include "frame/codifica.h"
 #include "frame/schema/schemaupdate.h"
 #include "invoicing/entry/nfeentrywriter.h"
@@ -69,8 +79,23 @@ void saveInvoices(benchmark::State &state, kd::db::Connection &connection,
                   const kd::db::ConnectionParams &params)
 {
     kd::frame::Codifica codes(params);
-    kd::invoicing::NfeEntryWriter writer(
-        connection, [&codes](const QString &counter) { return codes.codifica(counter); });
+    // The time taken by the record codes (each a committed transaction on Codifica's own
+    // connection) is told apart from the rest of the save.
+    double codesMs = 0;
+    kd::invoicing::NfeEntryWriter writer(connection, [&codes, &codesMs](const QString &counter) {
+        QElapsedTimer timer;
+        timer.start();
+        QString code = codes.codifica(counter);
+        codesMs += timer.nsecsElapsed() / 1e6;
+        return code;
+    });
+    writer.setCodeBlocks([&codes, &codesMs](const QString &counter, int count) {
+        QElapsedTimer timer;
+        timer.start();
+        QStringList taken = codes.codificaVarios(counter, count);
+        codesMs += timer.nsecsElapsed() / 1e6;
+        return taken;
+    });
     kd::invoicing::BranchInfo branch;
     branch.codigo = QStringLiteral("000001");
     std::vector<double> times;
@@ -88,6 +113,8 @@ void saveInvoices(benchmark::State &state, kd::db::Connection &connection,
         writer.write(entry, branch, split);
         times.push_back(timer.nsecsElapsed() / 1e6);
     }
+    if (!times.empty())
+        state.counters["codes_ms"] = codesMs / double(times.size());
     std::sort(times.begin(), times.end());
     if (!times.empty()) {
         state.counters["median_ms"] = times[times.size() / 2];
@@ -109,13 +136,14 @@ void BM_NfeSaveOnTheServer(benchmark::State &state)
     }
     saveInvoices(state, s_server->connection(), s_server->params());
 }
-BENCHMARK(BM_NfeSaveOnTheServer)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_NfeSaveOnTheServer)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(5);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    kd::bench::PrivateServer privateServer;
     const auto build = [](kd::db::Connection &c) { kd::schema::updateSchema(c); };
     s_embedded = std::make_unique<kd::testing::TestDatabase>(
         kd::testing::TestDatabase::fromTemplate(QStringLiteral("catalogue"), build));

@@ -6,7 +6,17 @@
 #include <QProcess>
 #include <QRandomGenerator>
 
+#include <cstdio>
+#include <memory>
+
 #include "nfe/services/ssl/tdfessl.h"
+
+#include <QTemporaryDir>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+#include <ctime>
 
 using namespace kd::nfe::ssl;
 
@@ -14,11 +24,19 @@ namespace {
 
 constexpr int kDocuments = 1'000;
 
-// A throw-away company certificate made with the openssl command in the temp folder.
+// The bench's own folder in the temp folder, gone with the bench.
+const QString &benchFolder()
+{
+    static const QTemporaryDir folder;
+    static const QString path = folder.path();
+    return path;
+}
+
+// A throw-away company certificate made with the openssl command in the bench's folder; its
+// key stays there as k.pem.
 QString makeCertificate()
 {
-    const QString dir = QDir::temp().filePath(QStringLiteral("bench_nfe_ssl"));
-    QDir().mkpath(dir);
+    const QString &dir = benchFolder();
     const QString pfx = dir + QStringLiteral("/empresa.pfx");
     QProcess p;
     p.setWorkingDirectory(dir);
@@ -38,16 +56,72 @@ QString makeCertificate()
     return pfx;
 }
 
+// The thread's own processor time: a busy machine slows the note and the bare operation
+// alike.
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// The bare RSA-2048 operations with the certificate's own key (PKCS#1 v1.5 over a SHA-1
+// digest, as the notes are signed): what one note's signature and check are measured against.
+struct BareRsa
+{
+    EVP_PKEY *key = nullptr;
+    EVP_PKEY_CTX *signing = nullptr;
+    EVP_PKEY_CTX *verifying = nullptr;
+    unsigned char digest[20] = {};
+    unsigned char signature[512] = {};
+    size_t signatureSize = 0;
+
+    explicit BareRsa(const QString &pemFile)
+    {
+        FILE *f = std::fopen(pemFile.toLocal8Bit().constData(), "r");
+        key = f ? PEM_read_PrivateKey(f, nullptr, nullptr, nullptr) : nullptr;
+        if (f)
+            std::fclose(f);
+        if (!key)
+            return;
+        EVP_Digest("bare", 4, digest, nullptr, EVP_sha1(), nullptr);
+        signing = EVP_PKEY_CTX_new(key, nullptr);
+        verifying = EVP_PKEY_CTX_new(key, nullptr);
+        EVP_PKEY_sign_init(signing);
+        EVP_PKEY_CTX_set_signature_md(signing, EVP_sha1());
+        EVP_PKEY_verify_init(verifying);
+        EVP_PKEY_CTX_set_signature_md(verifying, EVP_sha1());
+        sign();
+    }
+    ~BareRsa()
+    {
+        EVP_PKEY_CTX_free(signing);
+        EVP_PKEY_CTX_free(verifying);
+        EVP_PKEY_free(key);
+    }
+    bool sign()
+    {
+        signatureSize = sizeof signature;
+        return EVP_PKEY_sign(signing, signature, &signatureSize, digest, sizeof digest) == 1;
+    }
+    bool verify()
+    {
+        return EVP_PKEY_verify(verifying, signature, signatureSize, digest, sizeof digest) == 1;
+    }
+};
+
 struct Setup
 {
     TDFeSSL ssl;
     QByteArray xml;
+    std::unique_ptr<BareRsa> bare;
     Setup()
     {
         ssl.setSSLCryptLib(cryWinCrypt);
         ssl.setSSLXmlSignLib(xsLibXml2);
         ssl.setArquivoPFX(makeCertificate());
         ssl.setSenha("bench");
+        bare = std::make_unique<BareRsa>(benchFolder() + QStringLiteral("/k.pem"));
         QByteArray itens;
         for (int i = 1; i <= 20; ++i)
             itens += "<det nItem=\"" + QByteArray::number(i) + "\"><prod><cProd>PRD-"
@@ -68,30 +142,69 @@ Setup &setup()
     return s;
 }
 
+// Each note's signature, and beside it the bare RSA signature with the same key: the
+// counter sign_ratio is what a note costs in bare signatures.
 void BM_Sign(benchmark::State &state)
 {
     Setup &s = setup();
-    for (auto _ : state)
-        for (int i = 0; i < kDocuments; ++i)
+    if (!s.bare->key) {
+        state.SkipWithError("the certificate's key could not be read");
+        return;
+    }
+    double notes = 0;
+    double bares = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kDocuments; ++i) {
+            const double t0 = threadSeconds();
             benchmark::DoNotOptimize(
                 s.ssl.Assinar(s.xml, QStringLiteral("NFe"), QStringLiteral("infNFe")));
+            const double t1 = threadSeconds();
+            benchmark::DoNotOptimize(s.bare->sign());
+            const double t2 = threadSeconds();
+            notes += t1 - t0;
+            bares += t2 - t1;
+        }
+    }
     state.counters["docs/s"] = benchmark::Counter(double(kDocuments) * double(state.iterations()),
                                                   benchmark::Counter::kIsRate);
+    state.counters["sign_ratio"] = notes / bares;
+    state.counters["bare_sign_us"] = bares * 1e6
+                                     / (double(kDocuments) * double(state.iterations()));
 }
 
-// Each check also reloads the company's certificate for the next signing, as in use.
+// Each check also reloads the company's certificate for the next signing, as in use; beside
+// it the bare RSA check with the same key (verify_ratio).
 void BM_Verify(benchmark::State &state)
 {
     Setup &s = setup();
+    if (!s.bare->key) {
+        state.SkipWithError("the certificate's key could not be read");
+        return;
+    }
     const QByteArray signed_ = s.ssl.Assinar(s.xml, QStringLiteral("NFe"),
                                              QStringLiteral("infNFe"));
     QString msg;
-    for (auto _ : state)
-        for (int i = 0; i < kDocuments; ++i)
-            benchmark::DoNotOptimize(
-                s.ssl.VerificarAssinatura(signed_, msg, QStringLiteral("infNFe")));
+    double notes = 0;
+    double bares = 0;
+    bool all = true;
+    for (auto _ : state) {
+        for (int i = 0; i < kDocuments; ++i) {
+            const double t0 = threadSeconds();
+            all &= s.ssl.VerificarAssinatura(signed_, msg, QStringLiteral("infNFe"));
+            const double t1 = threadSeconds();
+            all &= s.bare->verify();
+            const double t2 = threadSeconds();
+            notes += t1 - t0;
+            bares += t2 - t1;
+        }
+    }
+    if (!all)
+        state.SkipWithError("a signature did not verify");
     state.counters["docs/s"] = benchmark::Counter(double(kDocuments) * double(state.iterations()),
                                                   benchmark::Counter::kIsRate);
+    state.counters["verify_ratio"] = notes / bares;
+    state.counters["bare_verify_us"] = bares * 1e6
+                                       / (double(kDocuments) * double(state.iterations()));
 }
 
 void BM_Validate(benchmark::State &state)
@@ -120,7 +233,7 @@ struct TokenSetup
     bool ok = false;
     TokenSetup()
     {
-        const QString dir = QDir::temp().filePath(QStringLiteral("bench_nfe_ssl"));
+        const QString &dir = benchFolder();
         QDir(dir + QStringLiteral("/tokens")).removeRecursively();
         QDir().mkpath(dir + QStringLiteral("/tokens"));
         QFile conf(dir + QStringLiteral("/softhsm2.conf"));

@@ -3,6 +3,7 @@
 // (goal 300 ms, embedded database). The synthetic service-order report: a year of 30,000
 // orders selected by the report's statement and prepared on its template, on the tests'
 // local Firebird server (goal 1 s). Median and 99th percentile are reported.
+#include "benchserver.h"
 #include "frame/schema/schemaupdate.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
@@ -214,6 +215,7 @@ int main(int argc, char **argv)
     kd::os::settleLocalTimeZone(); // as the program does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    kd::bench::PrivateServer privateServer;
     const auto build = [](kd::db::Connection &c) { kd::schema::updateSchema(c); };
     s_agenda = std::make_unique<kd::testing::TestDatabase>(
         kd::testing::TestDatabase::fromTemplate(QStringLiteral("catalogue"), build));

@@ -3,8 +3,9 @@
 // by its number (goal 50 ms); the whole read the list makes on opening, for comparison. The closing from "Confirmar" to the
 // commit: a pre-sale of 50 items paid in cash, written by the one sale writer with its claim
 // (cash row, sale row, 50 movements with their balance triggers, the products' dates, the
-// header deleted), on the embedded database (goal 250 ms) and on the tests' local Firebird
-// server (goal 500 ms), which it starts through scripts/services when it does not run.
+// header deleted), on the embedded database (goal 250 ms) and on a Firebird server of the
+// bench's own (goal 500 ms).
+#include "benchserver.h"
 #include "frame/codifica.h"
 #include "frame/schema/schemaupdate.h"
 #include "platform/db/dataset.h"
@@ -80,21 +81,6 @@ void addPreSale(kd::db::Connection &c, int n, int items)
             item, {QStringLiteral("%1").arg(n * 100 + i, 6, 10, QLatin1Char('0')).right(6),
                    code(n), code(n), kDay, code(1 + (n * 37 + i * 41) % 2000)});
     work.commit();
-}
-
-bool services(const char *command)
-{
-    QProcess script;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (!environment.contains(QStringLiteral("KARDOMIR_TEST_SERVICES")))
-        environment.insert(QStringLiteral("KARDOMIR_TEST_SERVICES"),
-                           QStringLiteral(KARDOMIR_TEST_SERVICES));
-    script.setProcessEnvironment(environment);
-    script.setProcessChannelMode(QProcess::ForwardedChannels);
-    script.start(QStringLiteral(KARDOMIR_SOURCE_DIR "/scripts/services"),
-                 {QString::fromLatin1(command)});
-    return script.waitForFinished(120000) && script.exitStatus() == QProcess::NormalExit
-           && script.exitCode() == 0;
 }
 
 void report(benchmark::State &state, std::vector<double> &times)
@@ -203,6 +189,7 @@ BENCHMARK(BM_ClosingOnTheServer)->Unit(benchmark::kMillisecond)->Iterations(100)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    kd::bench::PrivateServer privateServer;
     const auto build = [](kd::db::Connection &c) { kd::schema::updateSchema(c); };
     s_embedded = std::make_unique<kd::testing::TestDatabase>(
         kd::testing::TestDatabase::fromTemplate(QStringLiteral("catalogue"), build));
@@ -215,13 +202,6 @@ int main(int argc, char **argv)
     QString reason;
     s_server = kd::testing::ServerTestDatabase::create(&reason, QStringLiteral("catalogue"),
                                                        build);
-    bool started = false;
-    if (!s_server) {
-        started = services("start");
-        if (started)
-            s_server = kd::testing::ServerTestDatabase::create(&reason,
-                                                               QStringLiteral("catalogue"), build);
-    }
     if (s_server)
         prepare(s_server->connection());
     else
@@ -233,7 +213,5 @@ int main(int argc, char **argv)
     s_server.reset();
     s_list.reset();
     s_embedded.reset();
-    if (started)
-        services("stop");
     return 0;
 }

@@ -28,8 +28,6 @@ namespace {
 
 constexpr int kItems = 50;
 
-std::unique_ptr<kd::testing::TestDatabase> s_database;
-
 QString sixDigits(int n)
 {
     return QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
@@ -77,14 +75,24 @@ void addPreSale(kd::db::Connection &c, int n)
     work.commit();
 }
 
+// A database of the repetition's own: the next one numbers its pre-sales from 1 again.
+kd::testing::TestDatabase freshShop()
+{
+    kd::testing::TestDatabase database = kd::testing::TestDatabase::fromTemplate(
+        QStringLiteral("catalogue"), [](kd::db::Connection &c) { kd::schema::updateSchema(c); });
+    prepareShop(database.connection());
+    return database;
+}
+
 void BM_ShopExchangeClosingEmbedded(benchmark::State &state)
 {
-    kd::db::Connection &connection = s_database->connection();
+    kd::testing::TestDatabase database = freshShop();
+    kd::db::Connection &connection = database.connection();
     kd::db::Dataset registers(connection, QStringLiteral("select * from c000045 order by codigo"));
     registers.open();
     registers.locate(QStringLiteral("CODIGO"), QStringLiteral("000001"));
     const kd::cash::CurrentRegister current(connection, registers);
-    kd::frame::Codifica codes(s_database->params());
+    kd::frame::Codifica codes(database.params());
     auto codifica = [&codes](const QString &counter) { return codes.codifica(counter); };
     kd::presale::PreSaleDesk desk(connection);
 
@@ -138,14 +146,8 @@ BENCHMARK(BM_ShopExchangeClosingEmbedded)->Unit(benchmark::kMillisecond)->Iterat
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    s_database = std::make_unique<kd::testing::TestDatabase>(
-        kd::testing::TestDatabase::fromTemplate(
-            QStringLiteral("catalogue"),
-            [](kd::db::Connection &c) { kd::schema::updateSchema(c); }));
-    prepareShop(s_database->connection());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    s_database.reset();
     return 0;
 }

@@ -2,6 +2,7 @@
 // payables in one unit of work, and a month of 5,000 notes listed with their count and
 // total. On an embedded database, and on the local Firebird server when it runs
 // (scripts/services start).
+#include "benchserver.h"
 #include "frame/codifica.h"
 #include "frame/schema/schemaupdate.h"
 #include "platform/db/connection.h"
@@ -128,6 +129,7 @@ BENCHMARK(BM_ListMonthOf5000Notes)->Unit(benchmark::kMillisecond)->UseRealTime()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    kd::bench::PrivateServer privateServer;
     const auto build = [](kd::db::Connection &c) { kd::schema::updateSchema(c); };
     kd::testing::TestDatabase embedded = kd::testing::TestDatabase::fromTemplate(
         QStringLiteral("catalogue"), build);

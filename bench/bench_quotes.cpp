@@ -1,16 +1,17 @@
-// The quote window over 100,000 quotes, on the embedded database: opening it until its first
-// quote shows (the first code read and that quote loaded whole with its items and instalments,
-// as the window does before the list of the other codes follows; goal 200 ms), the list of
-// every code that follows (no goal), and the search by customer (goal 50 ms).
-#include "frame/schema/schemaupdate.h"
+// The quote window over 100,000 quotes, on the embedded database of a workstation: the window
+// opened until its first quote shows (the first code read and that quote loaded whole with
+// its items and instalments, before the list of the other codes follows; goal 200 ms), the
+// list of every code that follows (no goal), and in its "Localizar" the search by customer
+// typed and run (goal 50 ms).
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
-#include "quotes/quotelookup.h"
-#include "quotes/quotestore.h"
-#include "support/testdatabase.h"
+#include "quotes/tfrmorcamento.h"
+#include "quotes/tfrmorcamento_localizar.h"
+#include "quotetest.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QSqlQuery>
 
@@ -25,7 +26,28 @@ namespace {
 constexpr int kQuotes = 100000;
 constexpr int kCustomers = 2000;
 
-std::unique_ptr<kd::testing::TestDatabase> s_db;
+// The tests' quote workstation (terminal, seller, customer, products), filled with a long
+// history of quotes.
+class QuoteWorkstation : public kd::testing::QuoteTest
+{
+public:
+    void start() { SetUp(); }
+    void stop() { TearDown(); }
+    void TestBody() override {}
+
+    kd::db::Connection &connection() { return db(); }
+    kd::frame::Tfrmmodulo &modulo() { return *m_modulo; }
+
+    std::unique_ptr<kd::quotes::TfrmOrcamento> window()
+    {
+        kd::quotes::QuoteServices s(*m_modulo);
+        s.autentica = [](const QString &, int) { return true; };
+        s.forms = &m_forms;
+        return std::make_unique<kd::quotes::TfrmOrcamento>(s, *m_services);
+    }
+};
+
+std::unique_ptr<QuoteWorkstation> s_station;
 
 QString code(int n)
 {
@@ -36,7 +58,8 @@ void fill(kd::db::Connection &c)
 {
     kd::db::Transaction work(c);
     QSqlQuery customer = kd::db::prepare(
-        c, QStringLiteral("insert into c000007 (CODIGO, NOME) values (?, ?)"));
+        c, QStringLiteral("update or insert into c000007 (CODIGO, NOME) values (?, ?) "
+                          "matching (CODIGO)"));
     for (int i = 1; i <= kCustomers; ++i)
         kd::db::bindAndExec(customer, {code(i), QStringLiteral("CLIENTE %1").arg(i)});
     QSqlQuery quote = kd::db::prepare(
@@ -74,20 +97,27 @@ void report(benchmark::State &state, std::vector<double> &times)
 
 void BM_OpeningOn100000Quotes(benchmark::State &state)
 {
-    kd::db::Connection &c = s_db->connection();
-    kd::quotes::QuoteStore store(c, [](const QString &) { return QString(); });
     std::vector<double> times;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        kd::db::Dataset quotes(c, QStringLiteral("select first 1 CODIGO from c000056 "
-                                                 "order by CODIGO"));
-        quotes.open();
-        quotes.first();
-        const kd::quotes::QuoteDraft first = store.load(
-            quotes.field(QStringLiteral("CODIGO")).asString());
-        benchmark::DoNotOptimize(first.items.size());
+        std::unique_ptr<kd::quotes::TfrmOrcamento> window = s_station->window();
+        bool shown = false;
+        QObject::connect(window.get(), &kd::quotes::TfrmOrcamento::draftShown,
+                         [&shown] { shown = true; });
+        window->show();
+        if (!shown || window->draft().codigo != code(1)) {
+            state.SkipWithError("the window did not show the first quote");
+            return;
+        }
         times.push_back(timer.nsecsElapsed() / 1e6);
+        state.PauseTiming();
+        // The list of the other codes follows once the window is up; then it closes.
+        QCoreApplication::processEvents();
+        window->close();
+        window.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
     }
     report(state, times);
 }
@@ -95,7 +125,7 @@ BENCHMARK(BM_OpeningOn100000Quotes)->Unit(benchmark::kMillisecond)->Iterations(2
 
 void BM_ListOf100000Codes(benchmark::State &state)
 {
-    kd::db::Connection &c = s_db->connection();
+    kd::db::Connection &c = s_station->connection();
     std::vector<double> times;
     for (auto _ : state) {
         QElapsedTimer timer;
@@ -109,16 +139,27 @@ void BM_ListOf100000Codes(benchmark::State &state)
 }
 BENCHMARK(BM_ListOf100000Codes)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// "Localizar" of the window, by customer: the name typed in its box and "F6 | Localizar"
+// until the customer's quotes are listed.
 void BM_SearchByCustomerOver100000Quotes(benchmark::State &state)
 {
-    kd::db::Connection &c = s_db->connection();
+    kd::quotes::TfrmOrcamento_localizar search(s_station->modulo());
+    search.show();
+    search.byCustomer();
+    auto *box = search.findChild<QComboBox *>(QStringLiteral("combocliente"));
     std::vector<double> times;
     int n = 0;
     for (auto _ : state) {
+        const int customer = 1 + (n++ * 37) % kCustomers;
         QElapsedTimer timer;
         timer.start();
-        const auto rows = kd::quotes::quotesOfCustomer(c, code(1 + (n++ * 37) % kCustomers));
-        benchmark::DoNotOptimize(rows.size());
+        box->setEditText(QStringLiteral("CLIENTE %1").arg(customer));
+        search.localizar();
+        if (search.listed().isEmpty()) {
+            state.SkipWithError("the customer's quotes were not listed");
+            return;
+        }
+        benchmark::DoNotOptimize(search.listed().size());
         times.push_back(timer.nsecsElapsed() / 1e6);
     }
     report(state, times);
@@ -129,14 +170,15 @@ BENCHMARK(BM_SearchByCustomerOver100000Quotes)->Unit(benchmark::kMillisecond)->I
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const auto build = [](kd::db::Connection &c) { kd::schema::updateSchema(c); };
-    s_db = std::make_unique<kd::testing::TestDatabase>(
-        kd::testing::TestDatabase::fromTemplate(QStringLiteral("catalogue"), build));
-    fill(s_db->connection());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    s_station = std::make_unique<QuoteWorkstation>();
+    s_station->start();
+    fill(s_station->connection());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    s_db.reset();
+    s_station->stop();
+    s_station.reset();
     return 0;
 }

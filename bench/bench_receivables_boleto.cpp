@@ -1,5 +1,6 @@
 // Numbering the slips of 500 receivables in one run (own numbers, write-back, the account's
 // counter; no PDFs): target within 1 s embedded and 2 s on the local Firebird server.
+#include "benchserver.h"
 #include "receivables/boleto/boletorun.h"
 
 #include "frame/schema/schemaupdate.h"
@@ -79,6 +80,7 @@ BENCHMARK(BM_Number500Server)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    kd::bench::PrivateServer privateServer;
     std::optional<kd::testing::TestDatabase> database;
     database.emplace(kd::testing::TestDatabase::fromTemplate(
         QStringLiteral("catalogue"), [](kd::db::Connection &c) { kd::schema::updateSchema(c); }));

@@ -10,9 +10,9 @@
 #include "support/catalogue_template.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -114,8 +114,9 @@ void insertYear(kd::db::Connection &c)
 void BM_SintegraYear(benchmark::State &state)
 {
     kd::db::Connection &c = s_year->connection();
-    const QString folder = QStringLiteral(KARDOMIR_BINARY_DIR "/bench-sintegra");
-    QDir().mkpath(folder);
+    // The file goes where the bench's temporary files go, and with them.
+    const QTemporaryDir scratch;
+    const QString folder = scratch.path();
     SintegraRunOptions o;
     o.company = SintegraCompany::read(c, QStringLiteral("000001"));
     o.first = QDate(2024, 1, 1);

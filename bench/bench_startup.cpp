@@ -53,7 +53,7 @@ private:
 // A program folder with its settings and a filled database, made once.
 struct Installation
 {
-    QTemporaryDir folder{QStringLiteral("/tmp/kdb-XXXXXX")};
+    QTemporaryDir folder{QDir::tempPath() + QStringLiteral("/kdb-XXXXXX")};
     QString database;
     QString registry;
 

@@ -3,6 +3,7 @@
 // work per iteration (a sale row whose trigger moves the product's one balance row), retried
 // when it loses the race. On the local Firebird server when it runs (scripts/services
 // start), else on an embedded database.
+#include "benchserver.h"
 #include "frame/codifica.h"
 #include "frame/schema/schemaupdate.h"
 #include "platform/db/connection.h"
@@ -51,6 +52,7 @@ BENCHMARK(BM_HotProductSales)->Threads(2)->Threads(4)->UseRealTime()->MinTime(2.
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    kd::bench::PrivateServer privateServer;
     const auto build = [](kd::db::Connection &c) { kd::schema::updateSchema(c); };
     QString reason;
     std::unique_ptr<kd::testing::ServerTestDatabase> server

@@ -1,12 +1,18 @@
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
 
+#include <QString>
+#include <QStringList>
+
+#include "platform/text/text.h"
 #include "validators/formatting.h"
 #include "validators/tfiscalcdigito.h"
 #include "validators/tfisvalidador.h"
+#include "validators_today.h"
 
 using namespace kd::validators;
 
@@ -225,6 +231,90 @@ void BM_ValidarIETyped(benchmark::State &state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * numbers.size()));
 }
 
+// The thread's own processor time: a busy machine slows both routines alike.
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Today's routine against its frozen copy of before on the same numbers, in turns, so that
+// the machine's load weighs on both alike: the counter is how many times faster today's is.
+// A register checks a number it has just read: the first 4,096 numbers, which stay in the
+// cache, are checked again and again, where a million scattered ones would time the memory.
+template<class Numbers, class Today, class Before>
+void againstBefore(benchmark::State &state, const Numbers &all, Today today, Before before)
+{
+    const Numbers numbers(all.begin(), all.begin() + 4096);
+    constexpr int kRounds = 64;
+    double todays = 0;
+    double befores = 0;
+    benchmark::IterationCount agreed = 0;
+    for (auto _ : state) {
+        std::size_t validToday = 0;
+        std::size_t validBefore = 0;
+        const double t0 = threadSeconds();
+        for (int round = 0; round < kRounds; ++round) {
+            for (const auto &n : numbers)
+                validBefore += before(n).empty();
+        }
+        const double t1 = threadSeconds();
+        for (int round = 0; round < kRounds; ++round) {
+            for (const auto &n : numbers)
+                validToday += today(n).empty();
+        }
+        const double t2 = threadSeconds();
+        befores += t1 - t0;
+        todays += t2 - t1;
+        agreed += validToday == validBefore;
+        benchmark::DoNotOptimize(validToday);
+    }
+    const double calls = double(state.iterations()) * kRounds * double(numbers.size());
+    state.counters["speedup"] = befores / todays;
+    state.counters["today_ns"] = todays * 1e9 / calls;
+    state.counters["before_ns"] = befores * 1e9 / calls;
+    if (agreed != state.iterations())
+        state.SkipWithError("today's routine and the one of before disagree");
+}
+
+void BM_ValidarCNPJAgainstToday(benchmark::State &state)
+{
+    againstBefore(
+        state, cnpjs(), [](const std::string &n) { return ValidarCNPJ(n); },
+        [](const std::string &n) { return kd::bench::today::ValidarCNPJ(n); });
+}
+
+void BM_ValidarIEAgainstToday(benchmark::State &state)
+{
+    againstBefore(
+        state, registrations(), [](const Registration &r) { return ValidarIE(r.numero, r.uf); },
+        [](const Registration &r) { return kd::bench::today::ValidarIE(r.numero, r.uf); });
+}
+
+void BM_ValidarIETypedAgainstToday(benchmark::State &state)
+{
+    againstBefore(
+        state, typedRegistrations(),
+        [](const Registration &r) { return ValidarIE(r.numero, r.uf); },
+        [](const Registration &r) { return kd::bench::today::ValidarIE(r.numero, r.uf); });
+}
+
+// The registers' CNPJ check (companies, suppliers, brands) on the same numbers as QStrings.
+void BM_TestaCnpj(benchmark::State &state)
+{
+    QStringList numbers;
+    for (const std::string &n : cnpjs())
+        numbers << QString::fromStdString(n);
+    for (auto _ : state) {
+        std::size_t valid = 0;
+        for (const QString &n : numbers)
+            valid += kd::text::TestaCnpj(n);
+        benchmark::DoNotOptimize(valid);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * numbers.size()));
+}
+
 // The customer and supplier registers' check of a typed CPF: the answer alone, no message.
 void BM_RegisterCPF(benchmark::State &state)
 {
@@ -260,6 +350,10 @@ BENCHMARK(BM_ValidarCNPJ)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ValidarIE)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ValidarIETyped)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegisterCPF)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ValidarCNPJAgainstToday)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ValidarIEAgainstToday)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ValidarIETypedAgainstToday)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TestaCnpj)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Formatar)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

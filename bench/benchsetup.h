@@ -3,6 +3,7 @@
 // What the benches over windows start with: Qt off screen with its messages answered without a
 // word, the catalogue database, a data module on it, and the benchmarks run.
 
+#include "benchserver.h"
 #include "frame/datamodule.h"
 #include "frame/schema/schemaupdate.h"
 #include "platform/dialogs/dialogbackend.h"
@@ -41,8 +42,8 @@ private:
     dialogs::ScriptedDialogs m_dialogs;
 };
 
-// A fresh copy of the catalogue with the schema updated: embedded, or on the local Firebird
-// server when one runs (and embedded when none does, which it says).
+// A fresh copy of the catalogue with the schema updated: embedded, or on a Firebird server of
+// the bench's own (and embedded when it does not start, which it says).
 class BenchCatalogue
 {
 public:
@@ -52,6 +53,7 @@ public:
     {
         const auto build = [](db::Connection &c) { schema::updateSchema(c); };
         if (where == Where::ServerIfRunning) {
+            m_private = std::make_unique<PrivateServer>();
             QString reason;
             m_server = testing::ServerTestDatabase::create(&reason, QStringLiteral("catalogue"),
                                                            build);
@@ -75,7 +77,8 @@ public:
     }
 
 private:
-    // The server's copy goes before the embedded one.
+    // The server's copy goes before the embedded one, and the server after both.
+    std::unique_ptr<PrivateServer> m_private;
     std::unique_ptr<testing::TestDatabase> m_embedded;
     std::unique_ptr<testing::ServerTestDatabase> m_server;
 };

@@ -12,9 +12,15 @@ namespace {
 
 const QString kCreatedText = QStringLiteral("Criado Automaticamente");
 
-// SEQUENCIA of 0, empty or negative hands out 1 and leaves 2.
-const QString kNextExpression = QStringLiteral(
-    "case when sequencia is null or sequencia < 1 then 2 else sequencia + 1 end");
+// SEQUENCIA of 0, empty or negative hands out 1 and leaves 2; count codes at once leave the
+// number after the last. The count is a number of ours, written into the statement.
+QString nextExpression(int count)
+{
+    return QStringLiteral("case when sequencia is null or sequencia < 1 then %1 else sequencia "
+                          "+ %2 end")
+        .arg(qint64{1} + count)
+        .arg(count);
+}
 
 // Lets the other writer finish before the next attempt; grows a little with each attempt so
 // that several workstations on one counter spread out.
@@ -46,12 +52,24 @@ void Codifica::repoint(const QString &host, const QString &database)
 
 QString Codifica::codifica(const QString &tabela)
 {
-    return codeText(takeNext(tabela));
+    return codeText(takeNext(tabela, 1));
+}
+
+QStringList Codifica::codificaVarios(const QString &tabela, int count)
+{
+    QStringList codes;
+    if (count < 1)
+        return codes;
+    const qint64 first = takeNext(tabela, count);
+    codes.reserve(count);
+    for (int i = 0; i < count; ++i)
+        codes << codeText(first + i);
+    return codes;
 }
 
 // The counter table is spelt as the catalogue creates it: MariaDB on Linux tells table names
 // apart by case.
-qint64 Codifica::takeNext(const QString &tabela)
+qint64 Codifica::takeNext(const QString &tabela, int count)
 {
     db::Connection &connection = *m_connection;
     bool insertFailed = false;
@@ -63,27 +81,27 @@ qint64 Codifica::takeNext(const QString &tabela)
                 // Firebird 3 answers one row, NULL when no counter row matched.
                 next = db::scalar(connection,
                                   QStringLiteral("update C000000 set sequencia = ")
-                                      + kNextExpression
+                                      + nextExpression(count)
                                       + QStringLiteral(" where codigo = ? returning sequencia"),
                                   {tabela});
             } else {
                 QSqlQuery update = db::exec(
                     connection,
                     QStringLiteral("update C000000 set sequencia = last_insert_id(")
-                        + kNextExpression + QStringLiteral(") where codigo = ?"),
+                        + nextExpression(count) + QStringLiteral(") where codigo = ?"),
                     {tabela});
                 if (update.numRowsAffected() > 0)
                     next = db::scalar(connection, QStringLiteral("select last_insert_id()"));
             }
             if (!next.isNull() && next.isValid()) {
                 transaction.commit();
-                return next.toLongLong() - 1;
+                return next.toLongLong() - count;
             }
             try {
                 db::exec(connection,
                          QStringLiteral("insert into C000000 (codigo, tabela, sequencia) "
-                                        "values (?, ?, 2)"),
-                         {tabela, kCreatedText});
+                                        "values (?, ?, ?)"),
+                         {tabela, kCreatedText, qint64{1} + count});
             } catch (const db::Error &error) {
                 // Another workstation created the row first: take the number from it.
                 if (insertFailed || error.isUpdateConflict())

@@ -6,6 +6,7 @@
 #include "platform/db/connection.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -29,6 +30,9 @@ public:
     // their digits). A missing counter row is created with "Criado Automaticamente" and
     // hands out 1; a SEQUENCIA of 0, empty or negative counts as 1.
     QString codifica(const QString &tabela);
+    // count codes of counter tabela in a row, taken in one step: a save of many rows does not
+    // commit a counter transaction for each.
+    QStringList codificaVarios(const QString &tabela, int count);
 
     // Gives codigo back to counter tabela, but only while the counter still stands right
     // after it (nobody took a code since); otherwise the number is simply not used.
@@ -44,7 +48,7 @@ public:
     static constexpr int kMaxAttempts = 1000;
 
 private:
-    qint64 takeNext(const QString &tabela);
+    qint64 takeNext(const QString &tabela, int count);
 
     std::unique_ptr<db::Connection> m_connection;
 };

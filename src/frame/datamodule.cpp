@@ -407,6 +407,13 @@ QString Tfrmmodulo::codifica(const QString &tabela)
     return m_codifica->codifica(tabela);
 }
 
+QStringList Tfrmmodulo::codificaVarios(const QString &tabela, int count)
+{
+    if (!m_codifica)
+        throw db::Error(QStringLiteral("The database is not open"));
+    return m_codifica->codificaVarios(tabela, count);
+}
+
 bool Tfrmmodulo::devolveCodigo(const QString &tabela, const QString &codigo)
 {
     if (!m_codifica)

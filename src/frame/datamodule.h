@@ -101,6 +101,7 @@ public:
 
     // Record codes (c000000) on a connection of their own; see Codifica.
     QString codifica(const QString &tabela);
+    QStringList codificaVarios(const QString &tabela, int count);
     bool devolveCodigo(const QString &tabela, const QString &codigo);
 
     // Audit row (c000101) and phone-book row (c000034). Inside a unit of work open on

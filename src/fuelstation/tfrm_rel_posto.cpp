@@ -151,12 +151,13 @@ bool Tfrm_rel_posto::btn_ImprimirClick(bool excel)
         return false;
     }
     if (excel) {
-        const QString target = dialogs::saveFile(QStringLiteral("Exportar para Excel"),
-                                                 QString::fromUtf8(chosen.name)
-                                                     + QStringLiteral(".xls"),
-                                                 QStringLiteral("Planilha (*.xls *.xlsx)"));
-        if (target.isEmpty())
+        const QString path = dialogs::saveFile(
+            QStringLiteral("Exportar para Excel"),
+            QString::fromUtf8(chosen.name) + QStringLiteral(".xlsx"),
+            QStringLiteral("Pasta de trabalho do Excel (*.xlsx)"));
+        if (path.isEmpty())
             return false;
+        const QString target = report::workbookPath(path);
         if (!printout.exportSpreadsheet(target)) {
             dialogs::error(QStringLiteral("Erro"), printout.errorString());
             return false;

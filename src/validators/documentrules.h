@@ -62,6 +62,11 @@ struct Check
 void checkCpf(Check &check);
 void checkCnpj(Check &check);
 void checkStateRegistration(Check &check);
+// The one-shot check of a typed state registration (the validator's defaults) in one pass
+// over the text, its message copied from those made once. False, and message untouched, when
+// the text is not plainly a number (blanks, letters, ISENTO, no known state): the whole check
+// answers then.
+bool stateRegistrationAtOnce(std::string_view typed, std::string_view uf, std::string &message);
 
 struct RuleContext
 {

@@ -355,6 +355,181 @@ constexpr int kBA = ufIndex("BA");
 constexpr int kGO = ufIndex("GO");
 constexpr int kMT = ufIndex("MT");
 
+// What the engine finds in a number whose characters passed (a digit or P first, digits after)
+// of a known state: the first refusal, or none.
+struct Finding
+{
+    enum class Kind { Valid, Length, Position, Digit };
+    Kind kind = Kind::Valid;
+    const Layout *layout = nullptr;
+    std::size_t size = 0;     // the number's length once padded
+    std::size_t position = 0; // the misfit position (Position), from the left
+    char figure = '0';        // the digit shown: the first refused, else the last computed
+};
+
+// The number typed (size characters at data, with at least kLanes zeros before them) checked
+// by the rules of the state ufId. Where a state's short form or AjustarTamanho bring it to the
+// full length, the zeros before it join it: Finding::size says how many.
+Finding examine(int ufId, const char *data, std::size_t typedSize, bool ajustarTamanho)
+{
+    Finding found;
+    const std::string_view typed(data, typedSize);
+    // The case is chosen on the number as typed; these states' short forms are then
+    // brought to the full length whatever AjustarTamanho says.
+    const Layout *layout = findLayout(ufId, typed);
+    found.layout = layout;
+    const bool letterP = typed.front() == 'P';
+    std::size_t size = typedSize;
+    if (ufId == kBA && size < 9)
+        size = 9;
+    else if (ufId == kMT && size == 9)
+        size = 11;
+
+    const std::size_t length = layout ? layout->length : 0;
+    DigitRule first = layout ? layout->first : DigitRule{};
+    DigitRule second = layout ? layout->second : DigitRule{};
+    int p = layout ? layout->p : 0;
+    int q = layout ? layout->q : 0;
+    const char *const end = data + typedSize;
+    const std::string_view padded(end - size, size);
+    if (ufId == kAP) {
+        if (padded >= "030170010" && padded <= "030190229")
+            p = 1;
+        else if (padded >= "030190230")
+            first.addC = false;
+    } else if (ufId == kGO) {
+        if (padded >= "101031050" && padded <= "101199979")
+            q = 1;
+    } else if (ufId == kBA) {
+        // Modulus 10 when the second character is 0 to 5 or 8.
+        const char c = padded[1];
+        const bool ten = (c >= '0' && c <= '5') || c == '8';
+        first.modulus = second.modulus = ten ? 10 : 11;
+    }
+
+    if (ajustarTamanho && length > size)
+        size = length;
+    found.size = size;
+    const char *const number = end - size;
+    if (length == 0 || length != size) {
+        found.kind = Finding::Kind::Length;
+        return found;
+    }
+    std::uint32_t misfits = 0;
+    for (const Special &special : layout->specials) {
+        const unsigned cls = static_cast<unsigned char>(number[special.index] - '0');
+        misfits |= static_cast<std::uint32_t>(!(special.fits >> cls & 1)) << special.index;
+    }
+    if (letterP) {
+        // Typed first, it stands after the zeros put before it.
+        const std::size_t at = length - typedSize;
+        const bool fits = layout->positions[at].fits >> kLetterP & 1;
+        misfits |= static_cast<std::uint32_t>(!fits) << at;
+    }
+    if (misfits != 0) {
+        found.kind = Finding::Kind::Position;
+        found.position = static_cast<std::size_t>(std::countr_zero(misfits));
+        return found;
+    }
+
+    // The zeros before the number fill the lanes before it.
+    const char *const lanes = end - kLanes;
+    Lanes values;
+    for (std::size_t k = 0; k < kLanes; ++k) {
+        const auto value = static_cast<std::uint8_t>(lanes[k] - '0');
+        values[k] = static_cast<std::int16_t>(value < 10 ? value : 0);
+    }
+    // Both digits are always computed: the states with one are then refused or not on it.
+    const auto [firstDigit, secondDigit] = computeDigits(values, first, second, p, q);
+    const bool hasSecond = second.row != 0;
+    const auto x = static_cast<std::size_t>(layout->xPosition);
+    const auto y = hasSecond ? static_cast<std::size_t>(layout->yPosition) : x;
+    const bool firstFits = number[x] - '0' == firstDigit;
+    const bool secondFits = !hasSecond || number[y] - '0' == secondDigit;
+    // A single figure, as results of 10 and 11 became q and p.
+    found.figure = static_cast<char>('0' + (firstFits && hasSecond ? secondDigit : firstDigit));
+    if (!(firstFits && secondFits))
+        found.kind = Finding::Kind::Digit;
+    return found;
+}
+
+constexpr std::string_view kRefused = "Insc.Estadual inválida para ";
+constexpr std::string_view kWrongDigit = "Dígito verificador inválido.";
+
+void addLengthMessage(Message &message, std::string_view uf, const Finding &found)
+{
+    message.add(kRefused);
+    message.add(uf);
+    message.add(" ");
+    message.add("Tamanho inválido: Esperado ");
+    message.addNumber(found.layout ? found.layout->length : 0);
+    message.add(" caracteres, mas foram digitados somente ");
+    message.addNumber(found.size);
+    message.add(" caracteres.");
+}
+
+void addPositionMessage(Message &message, std::string_view uf, const Finding &found)
+{
+    message.add(kRefused);
+    message.add(uf);
+    message.add(" ");
+    message.add("Dígito ");
+    message.addNumber(found.position + 1);
+    message.add(" deveria ser ");
+    message.add(found.layout->positions[found.position].pattern);
+    message.add(" ");
+}
+
+// A message laid out at compile time.
+struct FixedMessage
+{
+    std::array<char, 96> chars{};
+    std::size_t size = 0;
+
+    constexpr void add(std::string_view text)
+    {
+        for (const char c : text)
+            chars[size++] = c;
+    }
+    constexpr void addNumber(std::size_t value)
+    {
+        if (value >= 10)
+            chars[size++] = static_cast<char>('0' + value / 10);
+        chars[size++] = static_cast<char>('0' + value % 10);
+    }
+    constexpr std::string_view view() const { return {chars.data(), size}; }
+};
+
+// The refusals of the one-shot check that name no figure typed, laid out at compile time: a
+// check copies its message instead of composing it, and nothing is made at run time.
+constexpr auto kDigitRefusals = [] {
+    std::array<FixedMessage, kUfs.size()> all{};
+    for (std::size_t uf = 0; uf < kUfs.size(); ++uf) {
+        all[uf].add(kRefused);
+        all[uf].add(kUfs[uf]);
+        all[uf].add(" ");
+        all[uf].add(kWrongDigit);
+    }
+    return all;
+}();
+
+constexpr auto kPositionRefusals = [] {
+    std::array<std::array<FixedMessage, kPlaces>, kStates.size()> all{};
+    for (std::size_t i = 0; i < kStates.size(); ++i) {
+        for (std::size_t at = 0; at < kLayouts[i].length; ++at) {
+            FixedMessage &message = all[i][at];
+            message.add(kRefused);
+            message.add(kStates[i].uf);
+            message.add(" Dígito ");
+            message.addNumber(at + 1);
+            message.add(" deveria ser ");
+            message.add(kLayouts[i].positions[at].pattern);
+            message.add(" ");
+        }
+    }
+    return all;
+}();
+
 } // namespace
 
 void checkStateRegistration(Check &check)
@@ -378,107 +553,88 @@ void checkStateRegistration(Check &check)
         return;
     }
 
-    // The case is chosen on the number as typed; these states' short forms are then
-    // brought to the full length whatever AjustarTamanho says.
-    const Layout *layout = findLayout(ufId, typed);
-    const bool letterP = typed.front() == 'P';
-    const std::size_t typedSize = typed.size();
-    if (ufId == kBA && typed.size() < 9)
-        check.docto.zeroPad(9);
-    else if (ufId == kMT && typed.size() == 9)
-        check.docto.zeroPad(11);
-
-    const std::size_t length = layout ? layout->length : 0;
-    DigitRule first = layout ? layout->first : DigitRule{};
-    DigitRule second = layout ? layout->second : DigitRule{};
-    int p = layout ? layout->p : 0;
-    int q = layout ? layout->q : 0;
-    const std::string_view padded = check.docto.view();
-    if (ufId == kAP) {
-        if (padded >= "030170010" && padded <= "030190229")
-            p = 1;
-        else if (padded >= "030190230")
-            first.addC = false;
-    } else if (ufId == kGO) {
-        if (padded >= "101031050" && padded <= "101199979")
-            q = 1;
-    } else if (ufId == kBA) {
-        // Modulus 10 when the second character is 0 to 5 or 8.
-        const char c = padded[1];
-        const bool ten = (c >= '0' && c <= '5') || c == '8';
-        first.modulus = second.modulus = ten ? 10 : 11;
-    }
-
-    if (check.ajustarTamanho && length > 0)
-        check.docto.zeroPad(length);
-    const std::string_view number = check.docto.view();
-
+    static_assert(kLanes <= CleanedText::kZeros);
+    const Finding found = examine(ufId, typed.data(), typed.size(), check.ajustarTamanho);
+    check.docto.zeroPad(found.size);
     Message &message = check.msgErro;
-    const auto refuse = [&] {
-        message.add("Insc.Estadual inválida para ");
+    switch (found.kind) {
+    case Finding::Kind::Length:
+        addLengthMessage(message, uf, found);
+        return;
+    case Finding::Kind::Position:
+        addPositionMessage(message, uf, found);
+        return;
+    case Finding::Kind::Digit:
+    case Finding::Kind::Valid:
+        break;
+    }
+    check.digitoCalculado.assign(std::string_view(&found.figure, 1));
+    if (found.kind == Finding::Kind::Digit) {
+        message.add(kRefused);
         message.add(uf);
         message.add(" ");
-    };
-    if (length == 0 || length != number.size()) {
-        refuse();
-        message.add("Tamanho inválido: Esperado ");
-        message.addNumber(length);
-        message.add(" caracteres, mas foram digitados somente ");
-        message.addNumber(number.size());
-        message.add(" caracteres.");
-        return;
-    }
-    std::uint32_t misfits = 0;
-    for (const Special &special : layout->specials) {
-        const unsigned cls = static_cast<unsigned char>(number[special.index] - '0');
-        misfits |= static_cast<std::uint32_t>(!(special.fits >> cls & 1)) << special.index;
-    }
-    if (letterP) {
-        // Typed first, it stands after the zeros put before it.
-        const std::size_t at = length - typedSize;
-        const bool fits = layout->positions[at].fits >> kLetterP & 1;
-        misfits |= static_cast<std::uint32_t>(!fits) << at;
-    }
-    if (misfits != 0) {
-        const auto i = static_cast<std::size_t>(std::countr_zero(misfits));
-        refuse();
-        message.add("Dígito ");
-        message.addNumber(i + 1);
-        message.add(" deveria ser ");
-        message.add(layout->positions[i].pattern);
-        message.add(" ");
-        return;
-    }
-
-    // The zeros before a cleaned text fill the lanes before the number.
-    static_assert(kLanes <= CleanedText::kZeros);
-    char laid[kLanes];
-    std::memcpy(laid, number.data() + length - kLanes, kLanes);
-    Lanes values;
-    for (std::size_t k = 0; k < kLanes; ++k) {
-        const auto value = static_cast<std::uint8_t>(laid[k] - '0');
-        values[k] = static_cast<std::int16_t>(value < 10 ? value : 0);
-    }
-    // Both digits are always computed: the states with one are then refused or not on it.
-    const auto [firstDigit, secondDigit] = computeDigits(values, first, second, p, q);
-    const bool hasSecond = second.row != 0;
-    const auto x = static_cast<std::size_t>(layout->xPosition);
-    const auto y = hasSecond ? static_cast<std::size_t>(layout->yPosition) : x;
-    const bool firstFits = number[x] - '0' == firstDigit;
-    const bool secondFits = !hasSecond || number[y] - '0' == secondDigit;
-    // The digit shown is the first refused, else the last computed; a single figure, as
-    // results of 10 and 11 became q and p.
-    const char figure = static_cast<char>('0'
-                                          + (firstFits && hasSecond ? secondDigit : firstDigit));
-    check.digitoCalculado.assign(std::string_view(&figure, 1));
-    if (!(firstFits && secondFits)) {
-        refuse();
-        message.add("Dígito verificador inválido.");
+        message.add(kWrongDigit);
         if (check.exibeDigitoCorreto) {
             message.add(".. Calculado: ");
             message.add(check.digitoCalculado.view());
         }
     }
+}
+
+bool stateRegistrationAtOnce(std::string_view typed, std::string_view uf, std::string &message)
+{
+    // The typed characters in one pass: digits kept, "./-" passed over, a P only first.
+    // Anything else (blanks, other letters, ISENTO, a longer number) is for the whole check.
+    const int ufId = ufIndex(uf);
+    if (ufId < 0 || typed.empty() || typed.size() > 2 * kPlaces)
+        return false;
+    char laid[kLanes + 2 * kPlaces + 1];
+    std::memset(laid, '0', kLanes);
+    char *const number = laid + kLanes;
+    std::size_t size = 0;
+    if (typed.size() >= 8 && typed.size() <= kPlaces && eightDigits(typed.data())
+        && eightDigits(typed.data() + typed.size() - 8)) {
+        // Typed bare, as most are: copied whole.
+        std::memcpy(number, typed.data(), typed.size());
+        size = typed.size();
+    } else {
+        const bool letterP = typed.front() == 'P';
+        number[0] = 'P';
+        size = letterP;
+        bool ok = true;
+        // No branch per character: each is written at the place of the next digit, which
+        // only a digit moves on.
+        for (std::size_t i = size; i < typed.size(); ++i) {
+            const char c = typed[i];
+            const bool digit = isDigit(c);
+            ok &= digit | (c == '.') | (c == '/') | (c == '-');
+            number[size] = c;
+            size += digit;
+        }
+        if (!ok || size == 0 || size > kPlaces)
+            return false;
+    }
+    const Finding found = examine(ufId, number, size, false);
+    switch (found.kind) {
+    case Finding::Kind::Valid:
+        message.clear();
+        break;
+    case Finding::Kind::Digit:
+        message = kDigitRefusals[static_cast<std::size_t>(ufId)].view();
+        break;
+    case Finding::Kind::Position:
+        message = kPositionRefusals[static_cast<std::size_t>(found.layout - kLayouts.data())]
+                                   [found.position]
+                                       .view();
+        break;
+    case Finding::Kind::Length: {
+        Message composed;
+        addLengthMessage(composed, uf, found);
+        message = composed.text();
+        break;
+    }
+    }
+    return true;
 }
 
 } // namespace kd::validators::detail

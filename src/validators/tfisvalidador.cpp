@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "validators/cnpjreading.h"
 #include "validators/documentrules.h"
 #include "validators/formatting.h"
 #include "validators/textrules.h"
@@ -324,13 +325,41 @@ std::string ValidarCPF(const std::string &documento)
     return validateFast(detail::checkCpf, TFisValTipoDocto::docCPF, documento, {});
 }
 
+bool CNPJValido(std::string_view documento)
+{
+    switch (lerCnpj(documento)) {
+    case LeituraCnpj::Valido:
+        return true;
+    case LeituraCnpj::Zeros:
+    case LeituraCnpj::DigitoErrado:
+        return false;
+    case LeituraCnpj::NaoCnpj:
+        break;
+    }
+    return validateFast(detail::checkCnpj, TFisValTipoDocto::docCNPJ, documento, {}).empty();
+}
+
 std::string ValidarCNPJ(const std::string &documento)
 {
+    // Fourteen digits among "./-" read in one pass are what the validator's cleaning leaves;
+    // anything else (blanks around, letters) goes through the validator.
+    switch (lerCnpj(std::string_view(documento))) {
+    case LeituraCnpj::Valido:
+        return {};
+    case LeituraCnpj::Zeros:
+    case LeituraCnpj::DigitoErrado:
+        return "CNPJ inválido.";
+    case LeituraCnpj::NaoCnpj:
+        break;
+    }
     return validateFast(detail::checkCnpj, TFisValTipoDocto::docCNPJ, documento, {});
 }
 
 std::string ValidarIE(const std::string &documento, const std::string &uf)
 {
+    std::string message;
+    if (detail::stateRegistrationAtOnce(documento, uf, message))
+        return message;
     return validateFast(detail::checkStateRegistration, TFisValTipoDocto::docInscEst, documento,
                         uf);
 }

@@ -106,6 +106,8 @@ std::string ValidarCPF(const std::string &documento);
 // typed number.
 bool CPFValido(std::string_view documento);
 std::string ValidarCNPJ(const std::string &documento);
+// ValidarCNPJ(documento).empty() without composing the message.
+bool CNPJValido(std::string_view documento);
 std::string ValidarIE(const std::string &documento, const std::string &uf);
 std::string ValidarGTIN(const std::string &documento);
 std::string ValidarPrefixoGTIN(const std::string &documento);

@@ -4,6 +4,7 @@
 #include "devices/ports/fisusb.h"
 #include "platform/textprint/golden.h"
 #include "support/devicepeers.h"
+#include "support/golden.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,7 +87,7 @@ TEST_P(OneLabelJob, MatchesTheGoldenFileTwiceBackToBack)
     ASSERT_FALSE(golden.isEmpty());
     const QByteArray got = r.saida();
     EXPECT_EQ(got, golden + golden) << kd::textprint::byteDiff(golden + golden, got).toStdString();
-    const QString diff = kd::textprint::compareWithGolden(
+    const QString diff = kd::testing::compareWithGolden(
         QStringLiteral(KARDOMIR_FIXTURES "/devices/labels/") + QString::fromLatin1(c.golden),
         got.left(golden.size()), artifactFolder());
     EXPECT_TRUE(diff.isEmpty()) << diff.toStdString();

@@ -5,6 +5,7 @@
 #include "devices/ports/portnames.h"
 #include "platform/os/registry.h"
 #include "support/devicepeers.h"
+#include "support/missing.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -269,7 +270,7 @@ TEST_P(JobDelivery, PrinterQueueTakesOneRawJob)
     QString reason;
     kd::testing::PrivateCups *cups = kd::testing::devicesCups(&reason);
     if (!cups)
-        GTEST_SKIP() << reason.toStdString();
+        KARDOMIR_MISSING(reason);
     // The queue in another case, as a shop would type it; then the shared-printer spelling.
     for (const QString &port :
          {cups->queue().toUpper(), QStringLiteral("\\\\localhost\\") + cups->queue()}) {

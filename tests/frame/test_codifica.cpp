@@ -1,4 +1,5 @@
 #include "frame/codifica.h"
+#include "support/missing.h"
 
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
@@ -85,6 +86,35 @@ TEST_F(CodificaTest, HandsOutTheStoredNumberAndLeavesTheNext)
     }
 }
 
+TEST_F(CodificaTest, SeveralCodesInARowTakenAtOnce)
+{
+    struct Row
+    {
+        QVariant stored;
+        int count;
+        QStringList codes;
+        int left;
+    };
+    const Row rows[] = {
+        {41, 3, {"000041", "000042", "000043"}, 44},
+        {0, 2, {"000001", "000002"}, 3},
+        {QVariant(QMetaType::fromType<int>()), 1, {"000001"}, 2},
+        {999999, 2, {"999999", "1000000"}, 1000001},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.stored.toString().toStdString());
+        setCounter(m_db.connection(), QStringLiteral("000062"), row.stored);
+        EXPECT_EQ(m_codes.codificaVarios(QStringLiteral("000062"), row.count), row.codes);
+        EXPECT_EQ(counter(m_db.connection(), QStringLiteral("000062")).toInt(), row.left);
+    }
+    // A missing counter is created past the codes handed out; none asked, none taken.
+    EXPECT_EQ(m_codes.codificaVarios(QStringLiteral("000998"), 3),
+              (QStringList{"000001", "000002", "000003"}));
+    EXPECT_EQ(counter(m_db.connection(), QStringLiteral("000998")).toInt(), 4);
+    EXPECT_TRUE(m_codes.codificaVarios(QStringLiteral("000998"), 0).isEmpty());
+    EXPECT_EQ(counter(m_db.connection(), QStringLiteral("000998")).toInt(), 4);
+}
+
 TEST_F(CodificaTest, CodeStaysTakenWhenTheMainUnitOfWorkRollsBack)
 {
     setCounter(m_db.connection(), QStringLiteral("000025"), 10);
@@ -128,7 +158,7 @@ TEST(CodificaMariaDb, SameCodesAndGiveBackWhenTheMainDatabaseIsMySql)
     QString reason;
     auto server = kd::testing::MariaDbTestServer::start(&reason);
     if (!server)
-        GTEST_SKIP() << reason.toStdString();
+        KARDOMIR_MISSING(reason);
     const kd::db::ConnectionParams params = server->createDatabase();
     kd::db::Connection setup(QStringLiteral("setup"), params);
     setup.open();

@@ -2,6 +2,7 @@
 #include "frame/schema/catalogue.h"
 #include "frame/schema/schemaupdate.h"
 #include "frame/shareddatasets.h"
+#include "support/missing.h"
 
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
@@ -29,7 +30,7 @@ TEST(SharedDatasetsOnMariaDb, EveryCatalogueDatasetOpensAndTheRulesTakeCodes)
     QString reason;
     auto server = kd::testing::MariaDbTestServer::start(&reason);
     if (!server)
-        GTEST_SKIP() << reason.toStdString();
+        KARDOMIR_MISSING(reason);
     const kd::db::ConnectionParams params = server->createDatabase();
     kd::db::Connection main(QStringLiteral("mariadb_main"), params);
     main.open();

@@ -1,4 +1,5 @@
 #include "test_tfrmsenha.h"
+#include "support/missing.h"
 
 #include "frame/schema/schemaerror.h"
 #include "platform/db/connection.h"
@@ -245,10 +246,10 @@ TEST_F(TfrmsenhaTest, CloudShopChoiceRepointsTheMainConnection)
     try {
         server = kd::testing::MariaDbTestServer::start(&reason);
     } catch (const std::exception &error) {
-        GTEST_SKIP() << error.what();
+        KARDOMIR_MISSING(error.what());
     }
     if (!server)
-        GTEST_SKIP() << reason.toStdString();
+        KARDOMIR_MISSING(reason);
     kd::db::Connection global(QStringLiteral("Global"), server->createDatabase());
     global.open();
     kd::db::exec(global, QStringLiteral("create table lojas (id integer, id_cliente integer, "

@@ -3,6 +3,7 @@
 #include "fautopeer.h"
 #include "platform/db/query.h"
 #include "support/mariadbtestserver.h"
+#include "support/missing.h"
 #include "support/windowdriver.h"
 #include "support/workstation.h"
 
@@ -38,7 +39,7 @@ protected:
     void SetUp() override
     {
         if (!s_server)
-            GTEST_SKIP() << s_reason.toStdString();
+            KARDOMIR_MISSING(s_reason);
         WorkstationTest::SetUp();
         if (HasFatalFailure())
             return;

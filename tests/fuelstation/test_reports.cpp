@@ -1,11 +1,12 @@
 // The station's lists, the closings of a period and the fuelling statement, against their
-// page texts in tests/fixtures/fuelstation (KARDOMIR_BLESS=1 rewrites them from this run).
+// page texts in tests/fixtures/fuelstation (see support/golden.h).
 #include "fuelfixture.h"
 
 #include "fuelstation/tfrm_rel_posto.h"
 #include "fuelstation/tfrmextratoabastecimento.h"
 #include "platform/db/dataset.h"
 #include "platform/report/report.h"
+#include "support/golden.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -61,18 +62,12 @@ QString artifactFolder()
 // The page text equals the golden file; a copy of it stays among the artifacts.
 void expectGolden(const QString &text, const QString &name)
 {
-    QFile copy(artifactFolder() + QLatin1Char('/') + name);
-    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
-    copy.write(text.toUtf8());
-    const QString golden = QStringLiteral(KARDOMIR_FIXTURES "/fuelstation/") + name;
-    if (qEnvironmentVariableIsSet("KARDOMIR_BLESS")) {
-        QFile out(golden);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(text.toUtf8());
-    }
-    QFile in(golden);
-    ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << golden.toStdString();
-    EXPECT_EQ(text, QString::fromUtf8(in.readAll())) << name.toStdString();
+    EXPECT_EQ(
+        kd::testing::compareWithGolden(QStringLiteral(KARDOMIR_FIXTURES "/fuelstation/") + name,
+                                       text.toUtf8(), artifactFolder())
+            .toStdString(),
+        "")
+        << name.toStdString();
 }
 
 class ReportsTest : public kd::testing::FuelStationTest
@@ -139,13 +134,11 @@ TEST_F(ReportsTest, ListsAndTheClosingsOfOneDayMatchTheirPages)
     EXPECT_TRUE(shown[0].contains(QStringLiteral("PERÍODO: 05/03/2024 a 05/03/2024")));
 
     // The spreadsheet is the report engine's own export of the same pages.
-    const QString target = artifactFolder() + QStringLiteral("/fechamentos.xls");
+    const QString target = artifactFolder() + QStringLiteral("/fechamentos.xlsx");
     QFile::remove(target);
     m_script.answerText(target);
     ASSERT_TRUE(w->btn_ImprimirClick(true));
-    QFile sheet(target);
-    ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
-    const QString content = QString::fromUtf8(sheet.readAll());
+    const QString content = kd::testing::readWorkbook(target);
     EXPECT_TRUE(content.contains(QStringLiteral("Relatório de Fechamentos")));
     EXPECT_TRUE(content.contains(QStringLiteral("JOAO")));
     EXPECT_FALSE(content.contains(QStringLiteral("ANA")));

@@ -8,6 +8,8 @@ namespace {
 
 using namespace kd::nfeimport;
 using Cst = nfe::codes::TnfeCSTIcms;
+using Csosn = nfe::codes::TnfeCSOSNIcms;
+using Origin = nfe::codes::TnfeOrigemMercadoria;
 
 TEST(ImportRules, EntryCfopTable)
 {
@@ -49,7 +51,30 @@ TEST(ImportRules, CstTextAndTaxSituation)
                                           {Cst::cstRep60, ""},
                                           {Cst::cstVazio, ""},
                                           {Cst::cstICMSSN, ""}})
-        EXPECT_EQ(cstText(situation), QString::fromLatin1(text)) << text;
+        EXPECT_EQ(cstText(Origin::oeNacional, situation, Csosn::csosnVazio),
+                  QString::fromLatin1(text))
+            << text;
+    // The origin is the first digit; a CSOSN gives the CST of its situation.
+    struct Case
+    {
+        Origin origin;
+        Cst cst;
+        Csosn csosn;
+        const char *text;
+    };
+    for (const Case &c :
+         {Case{Origin::oeEstrangeiraAdquiridaBrasil, Cst::cst10, Csosn::csosnVazio, "210"},
+          Case{Origin::oeEstrangeiraImportacaoDireta, Cst::cst00, Csosn::csosnVazio, "100"},
+          Case{Origin::oeNacional, Cst::cstVazio, Csosn::csosn500, "060"},
+          Case{Origin::oeEstrangeiraImportacaoDireta, Cst::cstVazio, Csosn::csosn202, "160"},
+          Case{Origin::oeNacional, Cst::cstVazio, Csosn::csosn201, "060"},
+          Case{Origin::oeNacional, Cst::cstVazio, Csosn::csosn203, "060"},
+          Case{Origin::oeNacional, Cst::cstVazio, Csosn::csosn300, "040"},
+          Case{Origin::oeNacional, Cst::cstVazio, Csosn::csosn400, "041"},
+          Case{Origin::oeNacional, Cst::cstVazio, Csosn::csosn101, "000"},
+          Case{Origin::oeNacional, Cst::cstVazio, Csosn::csosn102, "000"},
+          Case{Origin::oeNacional, Cst::cstVazio, Csosn::csosn900, "000"}})
+        EXPECT_EQ(cstText(c.origin, c.cst, c.csosn), QString::fromLatin1(c.text)) << c.text;
     for (const auto &[cst, st, csosn] : {std::tuple{"060", "F", "101"},
                                          {"010", "F", "101"},
                                          {"070", "F", "101"},
@@ -61,7 +86,10 @@ TEST(ImportRules, CstTextAndTaxSituation)
                                          {"090", "N", "400"},
                                          {"000", "T", "102"},
                                          {"020", "T", "102"},
-                                         {"", "T", "102"}}) {
+                                         {"", "T", "102"},
+                                         {"260", "F", "101"},
+                                         {"141", "N", "400"},
+                                         {"800", "T", "102"}}) {
         const auto got = taxSituation(QString::fromLatin1(cst));
         EXPECT_EQ(got.first, QString::fromLatin1(st)) << cst;
         EXPECT_EQ(got.second, QString::fromLatin1(csosn)) << cst;

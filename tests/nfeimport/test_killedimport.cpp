@@ -4,6 +4,7 @@
 #include "../sales/servercatalogue.h"
 #include "../sales/terminalprocess.h"
 #include "importtest.h"
+#include "support/missing.h"
 
 #include <gtest/gtest.h>
 
@@ -27,13 +28,15 @@ protected:
         QString reason;
         m_database = serverCatalogue(&reason);
         if (!m_database)
-            GTEST_SKIP() << reason.toStdString();
+            KARDOMIR_MISSING(reason);
         for (const char *sql :
              {"insert into C000082 (CODIGO, MODELO, SIGLA, SINTEGRA) values ('01', 'NF-e', "
               "'NFE', '55')",
               "insert into C000025 (CODIGO, PRODUTO, CODBARRA, QTDE_EMBALAGEM, PRECOVENDA, "
               "ESTOQUE, INVERTE_PRECO_QTD) values ('000030', 'CANETA', '7891000100103', 12, 8, "
-              "6, 0)"})
+              "6, 0)",
+              "insert into C000004 (CODIGO, FILIAL, CNPJ, COD_EMP, CAMINHO_BANCO) values "
+              "('000001', 'LOJA COMPRADORA LTDA', '11.222.333/0001-81', 1, 'localhost:loja')"})
             db::exec(db(), QString::fromUtf8(sql));
     }
     db::Connection &db() { return m_database->connection(); }

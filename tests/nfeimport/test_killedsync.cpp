@@ -5,6 +5,7 @@
 #include "../sales/terminalprocess.h"
 #include "companycertificates.h"
 #include "distreplies.h"
+#include "support/missing.h"
 #include "taxauthoritystandin.h"
 
 #include "platform/db/query.h"
@@ -35,7 +36,7 @@ protected:
         QString reason;
         m_database = serverCatalogue(&reason);
         if (!m_database)
-            GTEST_SKIP() << reason.toStdString();
+            KARDOMIR_MISSING(reason);
         const auto &certs = nfe::ssl::test::CompanyCertificates::get();
         ASSERT_TRUE(certs.error.isEmpty()) << certs.error.toStdString();
         m_standin = std::make_unique<kd::nfe::test::TaxAuthorityStandin>(

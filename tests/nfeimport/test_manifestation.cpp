@@ -170,12 +170,7 @@ protected:
         cfg.Arquivos().setIniServicos(services);
         fis->Aguardar = [](int) {};
 
-        Row(QStringLiteral("C000004"))
-            .set(QStringLiteral("CODIGO"), QStringLiteral("000001"))
-            .set(QStringLiteral("COD_EMP"), 1)
-            .set(QStringLiteral("CAMINHO_BANCO"), QStringLiteral("local"))
-            .set(QStringLiteral("CNPJ"), QStringLiteral("11.222.333/0001-81"))
-            .insert(db());
+        // The company (C000004, CNPJ 11.222.333/0001-81) is the one of ImportTest.
         m_forms.add(nfeimport::Tfrmimporta_nfe::className(), [this](QWidget *owner) -> QDialog * {
             nfeimport::ImportServices s(*m_modulo);
             s.forms = &m_forms;
@@ -504,7 +499,7 @@ protected:
     // The fixture note with an accented issuer, signed by the company certificate.
     QByteArray signedProcNFe()
     {
-        QFile in(importFixture());
+        QFile in(unsignedFixture());
         EXPECT_TRUE(in.open(QIODevice::ReadOnly));
         QByteArray xml = in.readAll();
         xml.replace("<xNome>FORNECEDOR NOVO DE TESTE LTDA</xNome>",

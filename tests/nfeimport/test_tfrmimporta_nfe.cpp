@@ -60,7 +60,7 @@ protected:
     // The fixture with its items repeated up to `count` (the third one's codes numbered).
     QString longFile(int count)
     {
-        QFile in(importFixture());
+        QFile in(unsignedFixture());
         EXPECT_TRUE(in.open(QIODevice::ReadOnly));
         QString xml = QString::fromUtf8(in.readAll());
         const qsizetype from = xml.indexOf("<det nItem=\"3\">");
@@ -75,7 +75,7 @@ protected:
         const QString path = m_folder.filePath("long.xml");
         QFile out(path);
         EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(xml.toUtf8());
+        out.write(signedNote(xml.toUtf8()));
         return path;
     }
     std::function<int(QDialog &)> m_runDialog;
@@ -144,6 +144,35 @@ TEST_F(ImportWindowTest, TheModel55QuestionComesFirstAndNoStopsTheSave)
     EXPECT_TRUE(w->gravar());
     EXPECT_EQ(count("select count(*) from C000087"), 1);
     EXPECT_EQ(count("select count(*) from C000082 where SINTEGRA = '55'"), 1);
+}
+
+TEST_F(ImportWindowTest, ANoteWithoutProtocolIsAskedAboutAndADeniedOneRefused)
+{
+    const QString unauthorised = variant(
+        "semprotocolo.xml", {{QStringLiteral("<protNFe versao=\"4.00\">"), QStringLiteral("<!--")},
+                             {QStringLiteral("</infProt></protNFe>"), QStringLiteral("-->")}});
+    auto w = window();
+    m_script.answer(Button::No);
+    w->importFile(unauthorised);
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_EQ(m_script.calls()[0].title, "Atenção");
+    EXPECT_EQ(m_script.calls()[0].text,
+              "Nota sem protocolo de autorização. Importar mesmo assim?");
+    EXPECT_TRUE(w->document().empty());
+    EXPECT_EQ(count("select count(*) from C000009"), 0);
+
+    m_script.answer(Button::Yes);
+    w->importFile(unauthorised);
+    EXPECT_EQ(text(*w, "eid"), kKey);
+    EXPECT_EQ(w->findChild<QTableWidget *>("wwDBGrid2")->rowCount(), 3);
+
+    auto other = window();
+    m_script.answer(Button::Ok);
+    other->importFile(variant("denegada.xml", {{"<cStat>100</cStat>", "<cStat>302</cStat>"}}));
+    ASSERT_EQ(m_script.calls().size(), 3);
+    EXPECT_EQ(m_script.calls()[2].text, "Uso denegado da NF-e (cStat 302 - Autorizado o uso da "
+                                        "NF-e): a nota não pode ser importada.");
+    EXPECT_TRUE(other->document().empty());
 }
 
 TEST_F(ImportWindowTest, ABrokenFileShowsTheReasonAndBuildsNothing)

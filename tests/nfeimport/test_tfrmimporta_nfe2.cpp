@@ -4,6 +4,7 @@
 // and the entries shown when the pump server is gone; the grid's numbers and edits; the
 // manual instalments; the checks and a failure inside the unit of work writing nothing.
 #include "importtest.h"
+#include "support/missing.h"
 
 #include "nfeimport/screens/gridimportwriter.h"
 #include "nfeimport/screens/tfrmimporta_nfe2.h"
@@ -62,7 +63,7 @@ protected:
     {
         ImportTest::SetUp();
         if (!s_server)
-            GTEST_SKIP() << s_reason.toStdString();
+            KARDOMIR_MISSING(s_reason);
         openPump(s_server->createDatabase());
     }
 
@@ -261,22 +262,22 @@ TEST_F(SecondImportTest, TheNoteIsWrittenWithCostHistoryAndTheTankFilledAfterThe
 
 TEST_F(SecondImportTest, TheDuplicatesOwnNumbersDatesAndValuesBecomeThePayables)
 {
-    const QString path = variant("dups.xml", {{"<vDup>56.67</vDup>", "<vDup>30.00</vDup>"},
-                                              {"<vDup>56.66</vDup>", "<vDup>40.00</vDup>"}});
+    const QString path = variant("dups.xml", {{"<vDup>56.67</vDup>", "<vDup>60.00</vDup>"},
+                                              {"<vDup>56.66</vDup>", "<vDup>50.00</vDup>"}});
     auto w = window();
     w->importFile(path);
     auto *pagar = grid(*w, "grid_pagar");
     ASSERT_EQ(pagar->rowCount(), 3);
     EXPECT_EQ(pagar->item(2, 1)->text(), "003");
     EXPECT_EQ(pagar->item(2, 2)->text(), "15/03/2027");
-    EXPECT_EQ(pagar->item(2, 3)->text(), "40,00");
+    EXPECT_EQ(pagar->item(2, 3)->text(), "50,00");
     m_script.accept();
     ASSERT_TRUE(w->gravar());
     QSqlQuery pay = db::exec(db(), "select DOCUMENTO, VALOR, DATA_VENCIMENTO from C000046 "
                                    "order by DOCUMENTO");
-    const QList<std::tuple<QString, double, QDate>> expected = {{"001", 30.0, QDate(2027, 1, 15)},
-                                                                {"002", 30.0, QDate(2027, 2, 15)},
-                                                                {"003", 40.0, QDate(2027, 3, 15)}};
+    const QList<std::tuple<QString, double, QDate>> expected = {{"001", 60.0, QDate(2027, 1, 15)},
+                                                                {"002", 60.0, QDate(2027, 2, 15)},
+                                                                {"003", 50.0, QDate(2027, 3, 15)}};
     for (const auto &[document, valor, due] : expected) {
         ASSERT_TRUE(pay.next());
         EXPECT_EQ(pay.value(0).toString(), document);

@@ -4,6 +4,7 @@
 #include "../sales/servercatalogue.h"
 #include "../sales/terminalprocess.h"
 #include "platform/db/query.h"
+#include "support/missing.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ protected:
         QString reason;
         m_database = kd::testing::serverCatalogue(&reason);
         if (!m_database)
-            GTEST_SKIP() << reason.toStdString();
+            KARDOMIR_MISSING(reason);
         for (const char *sql :
              {"update or insert into c000045 (CODIGO, DESCRICAO, DATA, SITUACAO) values "
               "('000001', 'CAIXA 1', '2026-12-17', 1) matching (CODIGO)",

@@ -4,9 +4,9 @@
 
 #include "../platform/report/reporttools.h"
 #include "platform/report/report.h"
-#include "platform/textprint/golden.h"
 #include "platform/textprint/printsink.h"
 #include "presale/tfrmprevenda_impressao.h"
+#include "support/golden.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -114,7 +114,7 @@ protected:
 
     void expectGoldenFile(const char *name)
     {
-        const QString diff = textprint::compareWithGolden(
+        const QString diff = kd::testing::compareWithGolden(
             QStringLiteral(KARDOMIR_FIXTURES "/printing/") + QString::fromLatin1(name), m_device,
             printoutArtifacts());
         EXPECT_TRUE(diff.isEmpty()) << name << ": " << diff.toStdString();

@@ -4,7 +4,6 @@
 #include "presaletest.h"
 
 #include "invoicing/tables/invoicenumbering.h"
-#include "platform/textprint/golden.h"
 #include "platform/textprint/printsink.h"
 #include "platform/ui/modalrunner.h"
 #include "presale/presaleclosing.h"
@@ -12,6 +11,7 @@
 #include "presale/tfrmprevenda_fechamento_loja.h"
 #include "presale/tfrmprevenda_impressao_loja.h"
 #include "receivables/tfrmprevenda_contasreceber.h"
+#include "support/golden.h"
 
 #include <QDir>
 #include <QFile>
@@ -181,7 +181,7 @@ TEST_F(ShopClosingTest, AnExchangeWritesItsEntryAndExitInvoicesWithTheSale)
     EXPECT_EQ(rows(QStringLiteral("select NUMERO_CUPOM_FISCAL, CUPOM_FISCAL, TOTAL from c000048")),
               QStringList{"000058|1|55"});
     EXPECT_EQ(rows(QStringLiteral("select CODIGO from c000074")), QStringList{"000012"});
-    const QString diff = textprint::compareWithGolden(
+    const QString diff = kd::testing::compareWithGolden(
         QStringLiteral(KARDOMIR_FIXTURES "/printing/prevenda-loja-troca.prn"), m_printed,
         artifacts());
     EXPECT_TRUE(diff.isEmpty()) << diff.toStdString();

@@ -272,8 +272,8 @@ TEST_F(QuoteWindowTest, TheFirstQuoteShowsAtOnceAndTheOthersFollow)
         .insert(db());
     auto w = window();
     EXPECT_EQ(w->draft().codigo, "000045");
-    QTest::qWait(1);
-    ASSERT_TRUE(w->listComplete());
+    // The others are read after the first is shown.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->listComplete(); }));
     WindowDriver d(*w, &m_script);
     d.click(QStringLiteral("bproximo"));
     EXPECT_EQ(w->draft().codigo, "000046");
@@ -379,8 +379,7 @@ TEST_F(QuoteWindowTest, AWorkstationWithoutTerminalNumberCannotOpenIt)
     EXPECT_EQ(m_script.calls().first().text,
               QString::fromUtf8("Não foi configurado o número do terminal! Orçamento será "
                                 "finalizado!"));
-    QTest::qWait(10);
-    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w->isVisible(); }));
 }
 
 } // namespace

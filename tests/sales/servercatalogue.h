@@ -4,6 +4,7 @@
 
 #include "frame/schema/schemaupdate.h"
 #include "platform/db/query.h"
+#include "support/missing.h"
 #include "support/testdatabase.h"
 
 #include <QStringList>
@@ -33,7 +34,7 @@ protected:
         QString reason;
         m_database = serverCatalogue(&reason);
         if (!m_database)
-            GTEST_SKIP() << reason.toStdString();
+            KARDOMIR_MISSING(reason);
     }
 
     db::Connection &db() { return m_database->connection(); }

@@ -3,6 +3,7 @@
 #include "platform/db/query.h"
 #include "sales/counter/saleworktable.h"
 #include "servercatalogue.h"
+#include "support/missing.h"
 #include "terminalprocess.h"
 
 #include <QProcess>
@@ -19,7 +20,7 @@ TEST(AbandonedSale, TheNextSaleOnAKilledTerminalFreesWhatItsLinesHeld)
     std::unique_ptr<kd::testing::ServerTestDatabase> database = kd::testing::serverCatalogue(
         &reason);
     if (!database)
-        GTEST_SKIP() << reason.toStdString();
+        KARDOMIR_MISSING(reason);
     kd::db::Connection &db = database->connection();
     kd::db::exec(db, QStringLiteral("insert into c000022 (CODIGO, CODPRODUTO, SERIAL, SITUACAO) "
                                     "values ('000100', '000010', 'SN-KILL', 1)"));

@@ -3,7 +3,6 @@
 #include "closingtest.h"
 
 #include "platform/text/money.h"
-#include "platform/textprint/golden.h"
 #include "platform/ui/modalrunner.h"
 #include "receivables/tfrmcontasreceber_pgto2.h"
 #include "receivables/tfrmvenda_contasreceber.h"
@@ -11,6 +10,7 @@
 #include "sales/counter/tfrmformas.h"
 #include "salesdocs/printing/textreceipts.h"
 #include "salesdocs/printing/tfrmvenda_impressaocp.h"
+#include "support/golden.h"
 #include "treasury/cash/tfrmvenda_troco.h"
 
 #include <QComboBox>
@@ -164,7 +164,7 @@ TEST_F(TwoHalvesTest, CashTypedBesideStoreCreditStaysAndThePlanSpreadsTheRest)
 
     // The roll receipt shows both.
     ASSERT_EQ(m_printed.size(), 1);
-    EXPECT_EQ(textprint::compareWithGolden(
+    EXPECT_EQ(kd::testing::compareWithGolden(
                   QStringLiteral(KARDOMIR_FIXTURES "/printing/bobina-dinheiro-e-crediario.prn"),
                   salesdocs::bobina(m_printed[0], 1).bytes(),
                   artifactFolder(QStringLiteral("CashTypedBesideStoreCreditStays"))),

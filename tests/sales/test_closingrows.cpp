@@ -4,10 +4,10 @@
 
 #include "platform/report/report.h"
 #include "platform/report/rowset.h"
-#include "platform/textprint/golden.h"
 #include "platform/ui/modalrunner.h"
 #include "sales/closing/tradebills.h"
 #include "salesdocs/delivery/tfrmvenda_entrega.h"
+#include "support/golden.h"
 
 #include "receivables/tfrmvenda_contasreceber.h"
 
@@ -202,7 +202,7 @@ TEST_F(ClosingRowsTest, TradeBillsOfTwoInstalments)
     const textprint::TextDocument bills = sales::dotMatrixTradeBills({sale, QString(), 1350.5});
     // The paid down payment gets no bill: two forms of 91 lines.
     EXPECT_EQ(bills.lines().size(), 2 * sales::kTradeBillLines);
-    EXPECT_EQ(textprint::compareWithGolden(
+    EXPECT_EQ(kd::testing::compareWithGolden(
                   QStringLiteral(KARDOMIR_FIXTURES "/printing/duplicatas-duas-parcelas.prn"),
                   bills.bytes(), artifactFolder(QStringLiteral("TradeBillsOfTwoInstalments"))),
               QString());

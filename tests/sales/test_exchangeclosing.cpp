@@ -2,8 +2,8 @@
 // customer's account or a cash refund; the return receipt on the roll printer.
 #include "closingtest.h"
 
-#include "platform/textprint/golden.h"
 #include "sales/closing/exchangeclosing.h"
+#include "support/golden.h"
 
 #include <QLineEdit>
 #include <QRadioButton>
@@ -145,7 +145,7 @@ TEST_F(ExchangeClosingTest, TheReturnReceiptOnTheRollInTwoCopies)
     EXPECT_TRUE(closing->bgravarClick());
     ASSERT_TRUE(m_printed);
     EXPECT_EQ(m_receiptPath, QStringLiteral("/dev/usb/lp0"));
-    EXPECT_EQ(textprint::compareWithGolden(
+    EXPECT_EQ(kd::testing::compareWithGolden(
                   QStringLiteral(KARDOMIR_FIXTURES "/printing/devolucao-bobina-2-vias.prn"),
                   m_receipt,
                   artifactFolder(QStringLiteral("TheReturnReceiptOnTheRollInTwoCopies"))),

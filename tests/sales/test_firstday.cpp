@@ -11,7 +11,6 @@
 #include "frame/schema/schemaupdate.h"
 #include "frame/startup.h"
 #include "platform/text/money.h"
-#include "platform/textprint/golden.h"
 #include "platform/ui/modalrunner.h"
 #include "receivables/tfrmcontasreceber_pgto2.h"
 #include "receivables/tfrmvenda_contasreceber.h"
@@ -22,6 +21,7 @@
 #include "sales/counter/itementrywindow.h"
 #include "sales/counter/tfrmvenda.h"
 #include "salesdocs/printing/textreceipts.h"
+#include "support/golden.h"
 #include "support/windowdriver.h"
 #include "treasury/cash/cashday.h"
 #include "treasury/cash/conference/tfrm_conferencia.h"
@@ -307,7 +307,7 @@ TEST_F(FirstDayTest, TheShopSetsItselfUpSellsPrintsAndClosesItsFirstDay)
 
     // The roll receipt shows both.
     ASSERT_EQ(printed.size(), 1);
-    EXPECT_EQ(kd::textprint::compareWithGolden(
+    EXPECT_EQ(kd::testing::compareWithGolden(
                   QStringLiteral(KARDOMIR_FIXTURES "/printing/bobina-primeiro-dia.prn"),
                   kd::salesdocs::bobina(printed[0], 1).bytes(),
                   QStringLiteral(KARDOMIR_BINARY_DIR "/test-artifacts/FirstDay")),

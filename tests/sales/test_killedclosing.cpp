@@ -2,6 +2,7 @@
 // of three points: none of the sale's rows is left; a run that is not killed writes them all.
 #include "platform/db/query.h"
 #include "servercatalogue.h"
+#include "support/missing.h"
 #include "terminalprocess.h"
 
 #include <QProcess>
@@ -37,7 +38,7 @@ TEST(KilledClosing, NoneOrAllOfTheSale)
     std::unique_ptr<kd::testing::ServerTestDatabase> database = kd::testing::serverCatalogue(
         &reason);
     if (!database)
-        GTEST_SKIP() << reason.toStdString();
+        KARDOMIR_MISSING(reason);
     kd::db::Connection &db = database->connection();
     const auto exec = [&db](const char *sql) { kd::db::exec(db, QString::fromUtf8(sql)); };
     exec("update or insert into c000045 (CODIGO, DESCRICAO, DATA, SITUACAO) values "

@@ -5,6 +5,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
 #include "servercatalogue.h"
+#include "support/missing.h"
 #include "terminalprocess.h"
 #include "treasury/cash/cashday.h"
 #include "treasury/cash/currentregister.h"
@@ -94,7 +95,7 @@ protected:
         QString reason;
         m_database = kd::testing::serverCatalogue(&reason);
         if (!m_database)
-            GTEST_SKIP() << reason.toStdString();
+            KARDOMIR_MISSING(reason);
         for (const char *statement : {
                  "update or insert into c000045 (CODIGO, DESCRICAO, DATA, SITUACAO) values "
                  "('000099', 'CAIXA GERAL', '2026-12-17', 1) matching (CODIGO)",

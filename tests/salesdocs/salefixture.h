@@ -4,7 +4,7 @@
 
 #include "salesdocs/printing/salecontext.h"
 
-#include "platform/textprint/golden.h"
+#include "support/golden.h"
 
 #include <QDir>
 #include <QString>
@@ -143,7 +143,8 @@ inline QString goldenPath(const QString &name)
 // Compares with tests/fixtures/printing/<name> and leaves a copy in the test's artifacts.
 inline void expectGolden(const QString &name, const QByteArray &actual)
 {
-    const QString diff = textprint::compareWithGolden(goldenPath(name), actual, artifactFolder());
+    const QString diff = kd::testing::compareWithGolden(goldenPath(name), actual,
+                                                        artifactFolder());
     EXPECT_TRUE(diff.isEmpty()) << name.toStdString() << ": " << diff.toStdString();
 }
 

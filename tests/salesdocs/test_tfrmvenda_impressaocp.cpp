@@ -1,4 +1,5 @@
 #include "dialogfixture.h"
+#include "support/golden.h"
 #include "support/privatecups.h"
 
 #include "salesdocs/printing/saleprintdata.h"
@@ -279,8 +280,8 @@ TEST_F(PrintDialog, TheRollReceiptReachesARawCupsQueueByteForByte)
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
     const QByteArray expected = golden.readAll();
     const QByteArray received = cups.waitForOutput(expected.size());
-    const QString diff = kd::textprint::compareWithGolden(golden.fileName(), received,
-                                                          artifactFolder());
+    const QString diff = kd::testing::compareWithGolden(golden.fileName(), received,
+                                                        artifactFolder());
     EXPECT_TRUE(diff.isEmpty()) << diff.toStdString() << "\n" << cups.log().toStdString();
 }
 

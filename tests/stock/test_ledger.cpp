@@ -7,6 +7,7 @@
 #include "stock/ledger/retryonconflict.h"
 #include "support/catalogue_template.h"
 #include "support/mariadbtestserver.h"
+#include "support/missing.h"
 #include "support/rows.h"
 
 #include <QSqlQuery>
@@ -37,7 +38,7 @@ protected:
         } else {
             kd::testing::MariaDbTestServer *server = sharedServer();
             if (!server)
-                GTEST_SKIP() << s_why.toStdString();
+                KARDOMIR_MISSING(s_why);
             m_maria = std::make_unique<kd::db::Connection>(QStringLiteral("ledger_maria"),
                                                            server->createDatabase());
             m_maria->open();

@@ -1,5 +1,6 @@
 #include "frame/schema/schemaupdate.h"
 #include "platform/db/query.h"
+#include "support/missing.h"
 #include "support/rows.h"
 #include "support/testdatabase.h"
 
@@ -21,7 +22,7 @@ TEST(TwoWorkstations, SellingOneProductAtOnceLosesNoMovementAndNoUnitOfBalance)
                 kd::schema::updateSchema(c, {}, kd::schema::ReferenceLists::Left);
             });
     if (!database)
-        GTEST_SKIP() << reason.toStdString();
+        KARDOMIR_MISSING(reason);
     kd::db::Connection &db = database->connection();
     kd::testing::product(QStringLiteral("000010"), QStringLiteral("REFRIGERANTE")).insert(db);
     kd::testing::setBalance(db, QStringLiteral("000010"), 2000);

@@ -22,6 +22,7 @@ NfeEntryWriter::Saved NfeEntryWriter::write(NfeEntry &entry, const BranchInfo &b
     stock::retryOnConflict(m_connection, [&] {
         db::Transaction tx(m_connection);
         InvoiceStore store(m_connection, m_codes);
+        store.setCodeBlocks(m_blocks);
         InvoiceNumbering numbering(m_connection);
         numero = numbering.take({entry.header.filial, entry.header.proposedNumero,
                                  entry.header.numero, entry.header.modelo, entry.header.serie,

@@ -26,6 +26,9 @@ public:
 
     NfeEntryWriter(db::Connection &connection, InvoiceStore::CodeSource codes);
 
+    // The items' codes taken all at once (see InvoiceStore::setCodeBlocks).
+    void setCodeBlocks(InvoiceStore::CodeBlockSource blocks) { m_blocks = std::move(blocks); }
+
     // Called inside the unit of work after each step (the tests stop a process there).
     void setStepHook(StepHook hook) { m_hook = std::move(hook); }
 
@@ -48,6 +51,7 @@ private:
 
     db::Connection &m_connection;
     InvoiceStore::CodeSource m_codes;
+    InvoiceStore::CodeBlockSource m_blocks;
     StepHook m_hook;
 };
 

@@ -930,6 +930,9 @@ bool Tfrm_nfe_incluir::Gravar()
         NfeEntryWriter writer(m_services.modulo.Conexao, [this](const QString &counter) {
             return m_services.modulo.codifica(counter);
         });
+        writer.setCodeBlocks([this](const QString &counter, int count) {
+            return m_services.modulo.codificaVarios(counter, count);
+        });
         writer.setStepHook(m_services.stepHook);
         const NfeEntryWriter::Saved saved = writer.write(m_entry, m_branch, payment);
         nfe_codigo = saved.codigo;

@@ -6,6 +6,7 @@
 #include "platform/text/numberformat.h"
 
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace kd::invoicing {
@@ -129,11 +130,32 @@ QList<InvoiceItem> InvoiceStore::items(const QString &codigo) const
 void InvoiceStore::replaceItems(const QString &codigo, const QList<InvoiceItem> &items)
 {
     db::exec(m_connection, QStringLiteral("delete from c000062 where CODNOTA = ?"), {codigo});
+    // Every item names the same columns: the statement is prepared once for all of them
+    // (on a server, preparing is a round trip and a parse of its own).
+    QStringList names;
+    QSqlQuery statement;
+    const QStringList codes = m_blocks && !items.isEmpty()
+                                  ? m_blocks(QStringLiteral("000062"), int(items.size()))
+                                  : QStringList();
+    qsizetype next = 0;
     for (const InvoiceItem &item : items) {
         QVariantMap columns = itemColumns(item);
-        columns.insert(QStringLiteral("CODIGO"), m_codes(QStringLiteral("000062")));
+        columns.insert(QStringLiteral("CODIGO"),
+                       next < codes.size() ? codes.at(next++) : m_codes(QStringLiteral("000062")));
         columns.insert(QStringLiteral("CODNOTA"), codigo);
-        insert(QStringLiteral("c000062"), columns);
+        if (names.isEmpty() || names != columns.keys()) {
+            names = columns.keys();
+            QStringList marks;
+            for (const QString &name : std::as_const(names)) {
+                checkColumnName(name);
+                marks << QStringLiteral("?");
+            }
+            statement = db::prepare(
+                m_connection,
+                QStringLiteral("insert into c000062 (%1) values (%2)")
+                    .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+        }
+        db::bindAndExec(statement, columns.values());
     }
 }
 

@@ -47,7 +47,13 @@ public:
     static const QString kPaymentCounter;   // "061_1"
     static const QString kReferenceCounter; // "NFECOM"
 
+    // count fresh codes of a counter taken in one step (Tfrmmodulo::codificaVarios).
+    using CodeBlockSource = std::function<QStringList(const QString &counter, int count)>;
+
     InvoiceStore(db::Connection &connection, CodeSource codes);
+    // The items' codes are then taken all at once: on a server each code is a committed
+    // transaction of its own, and those of a long invoice were most of its save.
+    void setCodeBlocks(CodeBlockSource blocks) { m_blocks = std::move(blocks); }
 
     // The header row; empty when there is none.
     QVariantMap header(const QString &codigo) const;
@@ -80,6 +86,7 @@ private:
 
     db::Connection &m_connection;
     CodeSource m_codes;
+    CodeBlockSource m_blocks;
 };
 
 } // namespace kd::invoicing

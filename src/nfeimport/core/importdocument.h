@@ -23,6 +23,10 @@ namespace kd::nfe::document {
 struct TNFe;
 } // namespace kd::nfe::document
 
+namespace kd::nfe::services {
+class TFisNFe;
+} // namespace kd::nfe::services
+
 namespace kd::nfeimport {
 
 // An import or a save refused with the user's message; nothing was written.
@@ -90,12 +94,21 @@ public:
     using Progress = std::function<bool(int done, int count, const QString &status)>;
     // Told about a supplier registered while reading (code, name).
     using SupplierLog = std::function<void(const QString &code, const QString &name)>;
+    // Asks the user a yes/no question ("... Importar mesmo assim?"); true goes on.
+    using Ask = std::function<bool(const QString &question)>;
 
     ImportReader(db::Connection &connection, CodeSource codes);
     void setSupplierLog(SupplierLog log) { m_supplierLog = std::move(log); }
+    // A "no" is ImportCancelled; with no one to ask, a question is a refusal with its text.
+    void setAsk(Ask ask) { m_ask = std::move(ask); }
 
     // Reads the file. ImportRefused for an invalid XML ("XML inválido! Verifique. " + the
-    // reason) and for a note already imported; ImportCancelled when Progress says stop.
+    // reason), for a note the authority denied or did not authorise, whose signature fails,
+    // whose protocol is of another key or whose key's check digit is wrong, and for a note
+    // already imported. Asks (Ask) before going on with a note without protocol or
+    // signature, for another recipient than a company of this database, for an issuer that
+    // is this shop, and for duplicates that do not add up to the total.
+    // ImportCancelled when Progress says stop.
     ImportDocument read(const QString &path, const ImportOptions &options = {},
                         const Progress &progress = {});
 
@@ -108,6 +121,8 @@ public:
                          const QString &supplier, const QString &exceptCode = {});
 
 private:
+    void check(nfe::services::TFisNFe &fis, const std::string &text,
+               const nfe::document::TNFe &nfe, const QString &key);
     QString findOrRegisterSupplier(ImportDocument &doc, const nfe::document::TNFe &nfe);
     void readItems(ImportDocument &doc, const nfe::document::TNFe &nfe,
                    const ImportOptions &options, const Progress &progress);
@@ -115,6 +130,7 @@ private:
     db::Connection &m_connection;
     CodeSource m_codes;
     SupplierLog m_supplierLog;
+    Ask m_ask;
 };
 
 // The SQL condition "CNPJ holds these digits" (one bound parameter), whatever the marks.

@@ -2,7 +2,11 @@
 #include "nfeimport/core/importrules.h"
 
 #include "frame/codehelpers.h"
+#include "frame/schema/catalogue.h"
 #include "nfe/model/notes/notafiscal.h"
+#include "nfe/model/xml/fisdfeutil.h"
+#include "nfe/model/xml/fisnfeutil.h"
+#include "nfe/services/ssl/tdfessl.h"
 #include "nfe/services/tfisnfe.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
@@ -11,6 +15,8 @@
 #include "treasury/payables/payables.h"
 
 #include <QSqlQuery>
+
+#include <algorithm>
 
 namespace kd::nfeimport {
 
@@ -32,6 +38,24 @@ double num(const Decimal4 &d)
 QDate dateOf(const DateTime &d)
 {
     return d.isNull() ? QDate() : QDate(d.year(), d.month(), d.day());
+}
+
+// A descriptive text (name, address, city) cut to its column: the layout allows more than
+// the tables hold, and a longer text must not fail the save.
+QString cut(std::string_view table, std::string_view column, const QString &value)
+{
+    if (const schema::Table *t = schema::findTable(table)) {
+        for (const schema::Column &c : t->columns) {
+            if (c.name == column && c.type == schema::ColumnType::Text && c.length > 0)
+                return value.left(c.length);
+        }
+    }
+    return value;
+}
+
+QString money(const Decimal4 &d)
+{
+    return QString::fromStdString(d.picture("0.00", text::Rounding::HalfAwayFromZero, ','));
 }
 
 } // namespace
@@ -153,6 +177,103 @@ bool ImportReader::imported(db::Connection &connection, const QString &key, cons
            > 0;
 }
 
+void ImportReader::check(nfe::services::TFisNFe &fis, const std::string &text,
+                         const nfe::document::TNFe &nfe, const QString &key)
+{
+    const auto refuse = [](const QString &reason) {
+        throw ImportRefused(reason, QStringLiteral("Erro"));
+    };
+    // A "no" stops the import as the user's stop does; with no one to ask, the question is
+    // the refusal.
+    const auto askOrRefuse = [this](const QString &question) {
+        if (!m_ask)
+            throw ImportRefused(question, QStringLiteral("Atenção"), ImportRefused::Icon::Warning);
+        if (!m_ask(question))
+            throw ImportCancelled();
+    };
+
+    // What makes the note false is refused before anything is asked.
+    const std::string digits = key.toStdString();
+    const bool keyShaped = digits.size() == 44
+                           && std::all_of(digits.begin(), digits.end(),
+                                          [](char c) { return c >= '0' && c <= '9'; });
+    const nfe::xml::DigitoChave dv = keyShaped
+                                         ? nfe::xml::CalcularDigitoChave(digits.substr(0, 43))
+                                         : nfe::xml::DigitoChave{};
+    if (!keyShaped || !dv.ok || dv.digito != digits[43] - '0')
+        refuse(QStringLiteral("Chave de acesso %1 inválida: o dígito verificador não confere.")
+                   .arg(key));
+
+    const auto &prot = nfe.procNFe;
+    const bool hasProtocol = prot.cStat != 0 || !prot.chNFe.empty() || !prot.nProt.empty();
+    if (hasProtocol) {
+        const QString motivo = qs(prot.xMotivo);
+        if (prot.cStat == 110 || prot.cStat == 301 || prot.cStat == 302 || prot.cStat == 303)
+            refuse(QStringLiteral("Uso denegado da NF-e (cStat %1 - %2): a nota não pode ser "
+                                  "importada.")
+                       .arg(prot.cStat)
+                       .arg(motivo));
+        if (prot.cStat != 100 && prot.cStat != 150)
+            refuse(QStringLiteral("NF-e não autorizada (cStat %1 - %2): a nota não pode ser "
+                                  "importada.")
+                       .arg(prot.cStat)
+                       .arg(motivo));
+        if (qs(prot.chNFe) != key)
+            refuse(QStringLiteral("A chave do protocolo de autorização (%1) não é a chave da "
+                                  "nota (%2).")
+                       .arg(qs(prot.chNFe), key));
+    }
+    const bool signed_ = !nfe.signature.SignatureValue.empty();
+    if (signed_) {
+        fis.Configuracoes().Geral().setSSLXmlSignLib(nfe::ssl::xsLibXml2);
+        QString reason;
+        const std::string nfeText = nfe::xml::ExtrairGrupoXML(
+            text, "NFe", "http://www.portalfiscal.inf.br/nfe");
+        bool valid = false;
+        try {
+            valid = !nfeText.empty()
+                    && fis.VerificarAssinaturaXML(QByteArray::fromStdString(nfeText), reason,
+                                                  QStringLiteral("infNFe"));
+        } catch (const kd::Error &e) {
+            reason = e.text();
+        }
+        if (!valid)
+            refuse(QStringLiteral("Assinatura digital da nota inválida: %1").arg(reason));
+    }
+
+    if (!hasProtocol)
+        askOrRefuse(QStringLiteral("Nota sem protocolo de autorização. Importar mesmo assim?"));
+    if (!signed_)
+        askOrRefuse(QStringLiteral("Nota sem assinatura digital. Importar mesmo assim?"));
+    const auto isCompany = [this](const std::string &cnpj) {
+        const QString digits = text::somenteNumero(qs(cnpj));
+        return !digits.isEmpty()
+               && db::scalar(m_connection,
+                             QStringLiteral("select count(*) from C000004 where CNPJ = ? or ")
+                                 + cnpjDigitsCondition(),
+                             {formatCnpj(digits), digits})
+                          .toInt()
+                      > 0;
+    };
+    if (!isCompany(nfe.Dest.CNPJCPF))
+        askOrRefuse(QStringLiteral("O destinatário da nota (%1 - %2) não é uma empresa deste "
+                                   "banco de dados. Importar mesmo assim?")
+                        .arg(formatCnpj(qs(nfe.Dest.CNPJCPF)), qs(nfe.Dest.xNome)));
+    if (isCompany(nfe.Emit.CNPJCPF))
+        askOrRefuse(QStringLiteral("O emitente da nota (%1 - %2) é esta empresa. Importar mesmo "
+                                   "assim?")
+                        .arg(formatCnpj(qs(nfe.Emit.CNPJCPF)), qs(nfe.Emit.xNome)));
+    if (!nfe.Cobr.Dup.Empty()) {
+        Decimal4 sum;
+        for (const auto &dup : nfe.Cobr.Dup)
+            sum = sum + dup.vDup;
+        if (sum != nfe.Total.ICMSTot.vNF)
+            askOrRefuse(QStringLiteral("As duplicatas somam R$ %1 e o total da nota é R$ %2. "
+                                       "Importar mesmo assim?")
+                            .arg(money(sum), money(nfe.Total.ICMSTot.vNF)));
+    }
+}
+
 QString ImportReader::findOrRegisterSupplier(ImportDocument &doc, const nfe::document::TNFe &nfe)
 {
     // Stored formatted or as bare digits: either is the same supplier.
@@ -175,9 +296,11 @@ QString ImportReader::findOrRegisterSupplier(ImportDocument &doc, const nfe::doc
              QStringLiteral("insert into C000009 (CODIGO, NOME, FANTASIA, ENDERECO, BAIRRO, "
                             "CIDADE, UF, CEP, COD_MUNICIPIO_IBGE, TELEFONE1, CNPJ, IE, DATA) "
                             "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-             {code, qs(e.xNome).left(100), qs(e.xFant).left(100), qs(a.xLgr), qs(a.xBairro),
-              qs(a.xMun), qs(a.UF), QString::number(a.CEP), QString::number(a.cMun), qs(a.fone),
-              formatted, qs(e.IE), QDate::currentDate().startOfDay()});
+             {code, cut("C000009", "NOME", qs(e.xNome)), cut("C000009", "FANTASIA", qs(e.xFant)),
+              cut("C000009", "ENDERECO", qs(a.xLgr)), cut("C000009", "BAIRRO", qs(a.xBairro)),
+              cut("C000009", "CIDADE", qs(a.xMun)), qs(a.UF), QString::number(a.CEP),
+              QString::number(a.cMun), qs(a.fone), formatted, qs(e.IE),
+              QDate::currentDate().startOfDay()});
     tx.commit();
     doc.supplierRegistered = true;
     if (m_supplierLog)
@@ -211,6 +334,7 @@ ImportDocument ImportReader::read(const QString &path, const ImportOptions &opti
     ImportDocument doc;
     const QString id = qs(nfe.infNFe.ID);
     doc.key = id.startsWith(QLatin1String("NFe")) ? id.mid(3, 44) : id.left(44);
+    check(fis, notas.Items(0).XMLOriginal(), nfe, doc.key);
     doc.emission = dateOf(nfe.Ide.dEmi);
     doc.exit = nfe.Ide.dSaiEnt.isNull() ? doc.emission : dateOf(nfe.Ide.dSaiEnt);
     doc.issuer = qs(nfe.Emit.xNome);
@@ -272,11 +396,13 @@ ImportDocument ImportReader::read(const QString &path, const ImportOptions &opti
 
     // The carrier as the document gives it; it is kept in the header.
     const auto &tr = nfe.Transp;
-    h.set(QStringLiteral("TRANSP_NOME"), qs(tr.Transporta.xNome));
+    h.set(QStringLiteral("TRANSP_NOME"), cut("C000087", "TRANSP_NOME", qs(tr.Transporta.xNome)));
     h.set(QStringLiteral("TRANSP_IE"), qs(tr.Transporta.IE));
     h.set(QStringLiteral("TRANSP_CNPJ"), qs(tr.Transporta.CNPJCPF));
-    h.set(QStringLiteral("TRANSP_ENDERECO"), qs(tr.Transporta.xEnder));
-    h.set(QStringLiteral("TRANSP_CIDADE"), qs(tr.Transporta.xMun));
+    h.set(QStringLiteral("TRANSP_ENDERECO"),
+          cut("C000087", "TRANSP_ENDERECO", qs(tr.Transporta.xEnder)));
+    h.set(QStringLiteral("TRANSP_CIDADE"),
+          cut("C000087", "TRANSP_CIDADE", qs(tr.Transporta.xMun)));
     h.set(QStringLiteral("TRANSP_UF"), qs(tr.Transporta.UF));
     h.set(QStringLiteral("TRANSP_NUMERO"), QString());
     h.set(QStringLiteral("TRANSP_PLACA"), qs(tr.veicTransp.placa));
@@ -290,8 +416,8 @@ ImportDocument ImportReader::read(const QString &path, const ImportOptions &opti
     h.set(QStringLiteral("TRANSP_PESOLIQUIDO"), 0);
     if (!tr.Vol.Empty()) {
         const auto &v = *tr.Vol.begin();
-        h.set(QStringLiteral("TRANSP_ESPECIE"), qs(v.esp));
-        h.set(QStringLiteral("TRANSP_MARCA"), qs(v.marca));
+        h.set(QStringLiteral("TRANSP_ESPECIE"), cut("C000087", "TRANSP_ESPECIE", qs(v.esp)));
+        h.set(QStringLiteral("TRANSP_MARCA"), cut("C000087", "TRANSP_MARCA", qs(v.marca)));
         h.set(QStringLiteral("TRANSP_QTDE"), v.qVol);
         h.set(QStringLiteral("TRANSP_PESOLIQUIDO"), num(v.pesoL));
         h.set(QStringLiteral("TRANSP_PESOBRUTO"), num(v.pesoB));
@@ -372,11 +498,14 @@ void ImportReader::readItems(ImportDocument &doc, const nfe::document::TNFe &nfe
         it.set(QStringLiteral("CODNOTA"), doc.note.codigo());
         it.set(QStringLiteral("CODPRODUTO"), m.found ? m.codigo : QString());
         it.set(QStringLiteral("CODBARRA"), codbarra);
-        it.set(QStringLiteral("PRODUTO"), m.found ? m.produto : qs(p.xProd));
-        it.set(QStringLiteral("UN_COMPRA"), qs(p.uTrib));
-        it.set(QStringLiteral("UN_FRACAO"), qs(p.uTrib).left(2));
+        it.set(QStringLiteral("PRODUTO"),
+               cut("C000088", "PRODUTO", m.found ? m.produto : qs(p.xProd)));
+        // Unit, quantity and value from the commercial pair alone: the box the supplier sold,
+        // its count and its price; the product's packing turns boxes into stock units.
+        it.set(QStringLiteral("UN_COMPRA"), qs(p.uCom));
+        it.set(QStringLiteral("UN_FRACAO"), qs(p.uCom).left(2));
         it.set(QStringLiteral("FRACAO"), m.found ? m.fracao : 1.0);
-        const QString cst = cstText(icms.CST);
+        const QString cst = cstText(icms.orig, icms.CST, icms.CSOSN);
         it.set(QStringLiteral("CST"), cst);
         const QString cfop = entryCfop(qs(p.CFOP));
         it.set(QStringLiteral("CFOP"), cfop);
@@ -388,7 +517,7 @@ void ImportReader::readItems(ImportDocument &doc, const nfe::document::TNFe &nfe
         it.set(QStringLiteral("SUBTOTAL"), num(p.vProd));
         it.set(QStringLiteral("DESCONTO"), num(p.vDesc));
         it.set(QStringLiteral("TOTAL"), total);
-        it.set(QStringLiteral("UNITARIO"), qtde != 0 ? total / qtde : 0.0);
+        it.set(QStringLiteral("UNITARIO"), qtde != 0 ? total / qtde : num(Decimal4(p.vUnCom)));
         it.set(QStringLiteral("DESCONTO_P"), 0);
         it.set(QStringLiteral("FRETE"), num(p.vFrete));
         it.set(QStringLiteral("OUTRAS"), num(p.vOutro));

@@ -31,38 +31,64 @@ QString entryCfop(const QString &outgoing)
     return table.value(outgoing, outgoing);
 }
 
-QString cstText(nfe::codes::TnfeCSTIcms situation)
+QString cstText(nfe::codes::TnfeOrigemMercadoria origin, nfe::codes::TnfeCSTIcms situation,
+                nfe::codes::TnfeCSOSNIcms csosn)
 {
+    using Csosn = nfe::codes::TnfeCSOSNIcms;
+    QString digits;
     switch (situation) {
     case Cst::cst00:
-        return QStringLiteral("000");
     case Cst::cst10:
-        return QStringLiteral("010");
     case Cst::cst20:
-        return QStringLiteral("020");
     case Cst::cst30:
-        return QStringLiteral("030");
     case Cst::cst40:
-        return QStringLiteral("040");
     case Cst::cst41:
-        return QStringLiteral("041");
     case Cst::cst50:
-        return QStringLiteral("050");
     case Cst::cst51:
-        return QStringLiteral("051");
     case Cst::cst60:
-        return QStringLiteral("060");
     case Cst::cst70:
-        return QStringLiteral("070");
     case Cst::cst90:
-        return QStringLiteral("090");
+        digits = QString::fromStdString(nfe::codes::CSTIcmsToStr(situation));
+        break;
     default:
-        return QString();
+        break;
     }
+    // A supplier on the Simples Nacional states its situation by CSOSN: the substitution
+    // already charged, immune, not taxed, or taxed.
+    if (digits.isEmpty()) {
+        switch (csosn) {
+        case Csosn::csosn201:
+        case Csosn::csosn202:
+        case Csosn::csosn203:
+        case Csosn::csosn500:
+            digits = QStringLiteral("60");
+            break;
+        case Csosn::csosn300:
+            digits = QStringLiteral("40");
+            break;
+        case Csosn::csosn400:
+            digits = QStringLiteral("41");
+            break;
+        case Csosn::csosn101:
+        case Csosn::csosn102:
+        case Csosn::csosn103:
+        case Csosn::csosn900:
+            digits = QStringLiteral("00");
+            break;
+        case Csosn::csosnVazio:
+            break;
+        }
+    }
+    if (digits.isEmpty())
+        return QString();
+    // The first digit is the good's origin (an imported good stays imported).
+    return QString::fromStdString(nfe::codes::OrigemMercadoriaToStr(origin)).left(1) + digits;
 }
 
-QPair<QString, QString> taxSituation(const QString &cst)
+QPair<QString, QString> taxSituation(const QString &text)
 {
+    // The origin digit aside: the situation is in the last two.
+    const QString cst = text.size() == 3 ? QLatin1Char('0') + text.right(2) : text;
     if (cst == QLatin1String("060") || cst == QLatin1String("010") || cst == QLatin1String("070"))
         return {QStringLiteral("F"), QStringLiteral("101")};
     if (cst == QLatin1String("040") || cst == QLatin1String("030"))

@@ -14,9 +14,13 @@ namespace kd::nfeimport {
 
 // The supplier's outgoing CFOP as this shop's entry CFOP (exact text comparison).
 QString entryCfop(const QString &outgoing);
-// The ICMS situation as the three-character CST the shop stores; empty for the others.
-QString cstText(nfe::codes::TnfeCSTIcms situation);
-// SITUACAO_TRIBUTARIA and CSOSN of a product registered from an item of this CST.
+// The ICMS situation as the three-character CST the shop stores: the origin digit and the
+// CST, or for a CSOSN the CST of its situation (201, 202, 203, 500 as 60; 300 as 40; 400 as
+// 41; 101, 102, 103, 900 as 00); empty for the others.
+QString cstText(nfe::codes::TnfeOrigemMercadoria origin, nfe::codes::TnfeCSTIcms situation,
+                nfe::codes::TnfeCSOSNIcms csosn);
+// SITUACAO_TRIBUTARIA and CSOSN of a product registered from an item of this CST (its origin
+// digit aside).
 QPair<QString, QString> taxSituation(const QString &cst);
 // The effective credit rate after a base reduction, to two decimals; 0 without a reduction.
 double effectiveIcmsRate(double pICMS, double pRedBC);

@@ -1,4 +1,6 @@
 #include "nfeimport/core/importwriter.h"
+
+#include "frame/schema/catalogue.h"
 #include "nfeimport/core/importrules.h"
 
 #include "frame/codehelpers.h"
@@ -45,9 +47,41 @@ bool ImportWriter::model55Missing(db::Connection &connection)
            == 0;
 }
 
+namespace {
+
+// A text longer than its column is refused with the column named, before the database
+// refuses the whole save without saying which.
+void checkLengths(std::string_view table, const purchasing::ColumnRow &row)
+{
+    const schema::Table *t = schema::findTable(table);
+    if (!t)
+        return;
+    for (const schema::Column &c : t->columns) {
+        if (c.type != schema::ColumnType::Text || c.length <= 0)
+            continue;
+        const QString column = QString::fromLatin1(c.name.data(), qsizetype(c.name.size()));
+        const QVariant v = row.value(column);
+        if (v.typeId() != QMetaType::QString)
+            continue;
+        const qsizetype size = v.toString().size();
+        if (size > c.length)
+            throw ImportRefused(QStringLiteral("O campo %1 tem %2 caracteres; o banco de dados "
+                                               "aceita até %3.")
+                                    .arg(column)
+                                    .arg(size)
+                                    .arg(c.length),
+                                QStringLiteral("Erro"));
+    }
+}
+
+} // namespace
+
 void ImportWriter::checkDocument(ImportDocument &doc)
 {
     purchasing::ColumnRow &h = doc.note.header;
+    checkLengths("C000087", h);
+    for (const purchasing::PurchaseItem &item : std::as_const(doc.note.items))
+        checkLengths("C000088", item);
     if (!doc.note.payables.isEmpty() && h.text(QStringLiteral("OBS5")).trimmed().isEmpty()) {
         const QString account = db::scalar(m_connection,
                                            QStringLiteral(
@@ -195,7 +229,7 @@ void ImportWriter::writeCatalogue(const ImportDocument &doc, const purchasing::P
     QSqlQuery supplierCodes = db::prepare(
         m_connection,
         QStringLiteral("select count(*) from FORNECEDOR_CODIGO where CODFORNECEDOR = ? and "
-                       "(CODPRODUTO = ? or CODIGO = ?)"));
+                       "CODIGO = ?"));
     QSqlQuery addSupplierCode = db::prepare(
         m_connection,
         QStringLiteral("insert into FORNECEDOR_CODIGO (CODFORNECEDOR, CODPRODUTO, CODIGO, PRECO) "
@@ -249,7 +283,8 @@ void ImportWriter::writeCatalogue(const ImportDocument &doc, const purchasing::P
                              today.startOfDay()});
         }
 
-        db::bindAndExec(supplierCodes, {supplier, codproduto, cProd});
+        // Recorded for a matched product as for a new one, so the next note finds it by code.
+        db::bindAndExec(supplierCodes, {supplier, cProd});
         const bool hasCode = supplierCodes.next() && supplierCodes.value(0).toInt() > 0;
         supplierCodes.finish();
         if (!hasCode && !cProd.isEmpty())

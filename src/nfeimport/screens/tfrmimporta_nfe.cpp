@@ -465,6 +465,11 @@ void Tfrmimporta_nfe::importFile(const QString &path)
                    QStringLiteral("Fornecedor cadastrado pela importação da NF-e: ") + name,
                    QStringLiteral("INCLUSAO"), code);
     });
+    reader.setAsk([](const QString &question) {
+        return dialogs::question(QStringLiteral("Atenção"), question,
+                                 dialogs::Button::Yes | dialogs::Button::No, dialogs::Button::No)
+               == dialogs::Button::Yes;
+    });
     try {
         m_doc = reader.read(path, options, [this](int done, int count, const QString &status) {
             return progress(done, count, status);

@@ -420,12 +420,23 @@ void Tfrmimporta_nfe2::importFile(const QString &path)
                    QStringLiteral("Fornecedor cadastrado pela importação da NF-e: ") + name,
                    QStringLiteral("INCLUSAO"), code);
     });
+    reader.setAsk([](const QString &question) {
+        return dialogs::question(QStringLiteral("Atenção"), question,
+                                 dialogs::Button::Yes | dialogs::Button::No, dialogs::Button::No)
+               == dialogs::Button::Yes;
+    });
     try {
         m_doc = reader.read(path, options, [](int done, int count, const QString &) {
             dialogs::Aguarde(QStringLiteral("Aguarde"),
                              QStringLiteral("Importando Itens %1/%2").arg(done).arg(count));
             return true;
         });
+    } catch (const ImportCancelled &) {
+        // The user said no to a question about the note.
+        m_running = false;
+        dialogs::FechaAguarde();
+        clearScreen();
+        return;
     } catch (const ImportRefused &r) {
         m_running = false;
         dialogs::FechaAguarde();

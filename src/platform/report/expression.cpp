@@ -447,6 +447,29 @@ QVariant Expression::evaluate(const ExpressionScope &scope) const
     return m_root ? kd::report::evaluate(*m_root, scope) : QVariant();
 }
 
+Expression::Shown Expression::shown(const ExpressionScope &scope, const QString &mask) const
+{
+    if (!m_root)
+        return {QString(), QVariant(), mask};
+    const Node &n = *m_root;
+    const bool number = n.first == QLatin1String("formatfloat");
+    if (n.kind == Node::Call && (number || n.first == QLatin1String("formatdatetime"))
+        && n.children.size() == 2) {
+        // As call() reads and formats its arguments, so that the text stays the same.
+        const QString inner = kd::report::evaluate(*n.children[0], scope).toString();
+        const QVariant value = kd::report::evaluate(*n.children[1], scope);
+        if (number) {
+            const double amount = value.toDouble();
+            return {DisplayFormat::number(inner, amount), amount, inner};
+        }
+        const QDateTime when = value.toDateTime();
+        return {DisplayFormat::dateTime(inner, when), when, inner};
+    }
+    QVariant value = kd::report::evaluate(n, scope);
+    QString text = DisplayFormat::text(value, mask);
+    return {std::move(text), std::move(value), mask};
+}
+
 bool Expression::usesName(const QString &name) const
 {
     return m_root && uses(*m_root, name.toLower());

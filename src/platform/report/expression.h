@@ -33,6 +33,17 @@ public:
     bool isValid() const { return m_root != nullptr; }
     QString source() const { return m_source; }
     QVariant evaluate(const ExpressionScope &scope) const;
+    // What a text shows of the expression through a display mask: its text, and the value
+    // behind it with the mask it was shown with. For a FormatFloat or FormatDateTime at the
+    // top, the number or date it formats and the function's mask, so that a spreadsheet
+    // cell gets the number, not the text.
+    struct Shown
+    {
+        QString text;
+        QVariant value;
+        QString mask;
+    };
+    Shown shown(const ExpressionScope &scope, const QString &mask) const;
     // True when the bare name (any case) occurs in the expression.
     bool usesName(const QString &name) const;
 

@@ -6,6 +6,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QStringList>
+#include <QVariant>
 #include <QVector>
 
 namespace kd::report {
@@ -34,6 +35,10 @@ struct PageItem
     QImage image;
     bool keepAspect = true;
     QVector<QRectF> bars;
+    // Text: the number or date the text shows when it is one field or expression, with the
+    // mask it is shown with; null for other texts. The spreadsheet's typed cells.
+    QVariant value;
+    QString format;
 
     QString text() const { return lines.join('\n'); }
 };

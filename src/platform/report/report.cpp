@@ -1,5 +1,6 @@
 #include "platform/report/report.h"
 
+#include "platform/report/displayformat.h"
 #include "platform/report/pagepainter.h"
 #include "platform/report/previewwindow.h"
 #include "platform/report/reportengine.h"
@@ -17,8 +18,6 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QRegularExpression>
-#include <QSaveFile>
-#include <QXmlStreamWriter>
 
 #include <xlsxwriter.h>
 
@@ -286,6 +285,80 @@ bool Report::exportPdf(const QString &path, const PdfOptions &options)
     return true;
 }
 
+namespace {
+
+// The spreadsheet's day 0, on which a time of day alone stands.
+const QDate kDayZero(1899, 12, 30);
+
+// What the cell of one printed text holds: the number or date behind it, else its text.
+SpreadsheetCell cellOf(const PageItem &item)
+{
+    static const QRegularExpression amount(QStringLiteral("^-?\\d{1,3}(\\.\\d{3})*,\\d+$"));
+    SpreadsheetCell cell;
+    cell.text = item.text();
+    if (DisplayFormat::isNumeric(item.value)) {
+        cell.kind = SpreadsheetCell::Number;
+        cell.number = item.value.toDouble();
+        cell.format = item.format;
+    } else if (DisplayFormat::isTemporal(item.value)) {
+        cell.kind = SpreadsheetCell::Date;
+        cell.date = item.value.typeId() == QMetaType::QTime
+                        ? QDateTime(kDayZero, item.value.toTime())
+                        : item.value.toDateTime();
+        cell.format = item.format;
+        // A mask that shows the day alone gives the day alone: the cell is what was printed.
+        static const QRegularExpression timeParts(QStringLiteral("[hHnNsS]"));
+        if (!cell.format.isEmpty() && !cell.format.contains(timeParts))
+            cell.date.setTime(QTime(0, 0));
+        if (!cell.date.isValid())
+            cell.kind = SpreadsheetCell::Text;
+    } else if (const QString trimmed = cell.text.trimmed(); amount.match(trimmed).hasMatch()) {
+        cell.kind = SpreadsheetCell::Number;
+        cell.number = kd::text::parseFloat(trimmed).value_or(0);
+        cell.format = QStringLiteral("#,##0.")
+                      + QString(trimmed.size() - trimmed.indexOf(',') - 1, QLatin1Char('0'));
+    }
+    return cell;
+}
+
+// A template's number or date mask as a spreadsheet's number format: Delphi's minutes "n"
+// are "m" there, its 'quoted' literals "quoted". Empty: the spreadsheet's general format,
+// or for dates the form the report prints them in.
+QByteArray excelFormat(const SpreadsheetCell &cell)
+{
+    QString mask = cell.format;
+    if (cell.kind == SpreadsheetCell::Date && mask.isEmpty()) {
+        if (cell.date.date() == kDayZero)
+            mask = QStringLiteral("hh:nn:ss");
+        else
+            mask = cell.date.time() == QTime(0, 0) ? QStringLiteral("dd/mm/yyyy")
+                                                   : QStringLiteral("dd/mm/yyyy hh:nn:ss");
+    }
+    QString out;
+    bool quoted = false;
+    for (const QChar c : std::as_const(mask)) {
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quoted = !quoted;
+            out += QLatin1Char('"');
+        } else if (!quoted && cell.kind == SpreadsheetCell::Date
+                   && (c == QLatin1Char('n') || c == QLatin1Char('N'))) {
+            out += QLatin1Char('m');
+        } else {
+            out += c;
+        }
+    }
+    return out.toUtf8();
+}
+
+} // namespace
+
+QString workbookPath(const QString &chosen)
+{
+    return chosen.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)
+               ? chosen
+               : chosen + QStringLiteral(".xlsx");
+}
+
 QVector<SpreadsheetRow> Report::spreadsheetRows() const
 {
     // Columns are the distinct left edges of the texts, to the millimetre.
@@ -299,7 +372,6 @@ QVector<SpreadsheetRow> Report::spreadsheetRows() const
     }
     std::sort(lefts.begin(), lefts.end());
 
-    static const QRegularExpression amount(QStringLiteral("^-?\\d{1,3}(\\.\\d{3})*,\\d+$"));
     QVector<SpreadsheetRow> rows;
     for (const PreparedPage &page : std::as_const(m_pages)) {
         QVector<const PageItem *> texts;
@@ -311,30 +383,25 @@ QVector<SpreadsheetRow> Report::spreadsheetRows() const
             return a->rect.top() < b->rect.top();
         });
         for (int i = 0; i < texts.size();) {
-            // Texts whose tops lie within a millimetre share a row.
+            // Texts whose tops lie within a millimetre share a row; texts of one row that
+            // share a column make one text cell.
             int j = i;
-            QMap<int, QString> cells;
+            QMap<int, SpreadsheetCell> cells;
             while (j < texts.size() && texts[j]->rect.top() - texts[i]->rect.top() < 1.0) {
                 const int column = int(lefts.indexOf(qRound(texts[j]->rect.left()))) + 1;
-                QString &cell = cells[column];
-                cell += (cell.isEmpty() ? QString() : QStringLiteral(" ")) + texts[j]->text();
+                const auto known = cells.find(column);
+                if (known == cells.end()) {
+                    SpreadsheetCell cell = cellOf(*texts[j]);
+                    cell.column = column;
+                    cells.insert(column, cell);
+                } else {
+                    known->text += QStringLiteral(" ") + texts[j]->text();
+                    known->kind = SpreadsheetCell::Text;
+                    known->format.clear();
+                }
                 ++j;
             }
-            SpreadsheetRow row;
-            for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
-                SpreadsheetCell cell;
-                cell.column = it.key();
-                const QString text = it.value().trimmed();
-                if (amount.match(text).hasMatch()) {
-                    cell.isNumber = true;
-                    cell.number = kd::text::parseFloat(text).value_or(0);
-                    cell.text = text;
-                } else {
-                    cell.text = it.value();
-                }
-                row.append(cell);
-            }
-            rows.append(row);
+            rows.append(SpreadsheetRow(cells.cbegin(), cells.cend()));
             i = j;
         }
         rows.append(SpreadsheetRow()); // the page break
@@ -348,58 +415,6 @@ bool Report::exportSpreadsheet(const QString &path)
         m_error = QStringLiteral("O relatório não tem páginas.");
         return false;
     }
-    if (path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
-        return exportWorkbook(path);
-
-    const QVector<SpreadsheetRow> rows = spreadsheetRows();
-    QSaveFile file(path);
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly)) {
-        m_error = QStringLiteral("Não foi possível gravar \"%1\".").arg(path);
-        return false;
-    }
-    QXmlStreamWriter xml(&file);
-    xml.setAutoFormatting(true);
-    xml.writeStartDocument();
-    xml.writeProcessingInstruction("mso-application", "progid=\"Excel.Sheet\"");
-    const QString ns = QStringLiteral("urn:schemas-microsoft-com:office:spreadsheet");
-    xml.writeDefaultNamespace(ns);
-    xml.writeNamespace(ns, "ss");
-    xml.writeStartElement(ns, "Workbook");
-    xml.writeStartElement(ns, "Worksheet");
-    xml.writeAttribute(ns, "Name", QStringLiteral("Relatorio"));
-    xml.writeStartElement(ns, "Table");
-    for (const SpreadsheetRow &row : rows) {
-        if (row.isEmpty()) {
-            xml.writeEmptyElement(ns, "Row");
-            continue;
-        }
-        xml.writeStartElement(ns, "Row");
-        for (const SpreadsheetCell &cell : row) {
-            xml.writeStartElement(ns, "Cell");
-            xml.writeAttribute(ns, "Index", QString::number(cell.column));
-            xml.writeStartElement(ns, "Data");
-            if (cell.isNumber) {
-                xml.writeAttribute(ns, "Type", QStringLiteral("Number"));
-                xml.writeCharacters(QString::number(cell.number, 'g', 15));
-            } else {
-                xml.writeAttribute(ns, "Type", QStringLiteral("String"));
-                xml.writeCharacters(cell.text);
-            }
-            xml.writeEndElement();
-            xml.writeEndElement();
-        }
-        xml.writeEndElement();
-    }
-    xml.writeEndDocument();
-    if (!file.commit()) {
-        m_error = QStringLiteral("Não foi possível gravar \"%1\".").arg(path);
-        return false;
-    }
-    return true;
-}
-
-bool Report::exportWorkbook(const QString &path)
-{
     const QVector<SpreadsheetRow> rows = spreadsheetRows();
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
         m_error = QStringLiteral("Não foi possível gravar \"%1\".").arg(path);
@@ -416,8 +431,19 @@ bool Report::exportWorkbook(const QString &path)
         return false;
     }
     lxw_worksheet *sheet = workbook_add_worksheet(book, "Relatorio");
-    lxw_format *amount = workbook_add_format(book);
-    format_set_num_format(amount, "#,##0.00");
+    // One format per mask; the general format for numbers without one.
+    QHash<QByteArray, lxw_format *> formats;
+    auto formatOf = [&](const SpreadsheetCell &cell) -> lxw_format * {
+        const QByteArray mask = excelFormat(cell);
+        if (mask.isEmpty())
+            return nullptr;
+        lxw_format *&format = formats[mask];
+        if (!format) {
+            format = workbook_add_format(book);
+            format_set_num_format(format, mask.constData());
+        }
+        return format;
+    };
     lxw_row_t index = 0;
     bool ok = sheet != nullptr;
     for (const SpreadsheetRow &row : rows) {
@@ -425,8 +451,14 @@ bool Report::exportWorkbook(const QString &path)
             if (!ok)
                 break;
             const auto column = lxw_col_t(cell.column - 1);
-            if (cell.isNumber) {
-                ok = worksheet_write_number(sheet, index, column, cell.number, amount)
+            if (cell.kind == SpreadsheetCell::Number) {
+                ok = worksheet_write_number(sheet, index, column, cell.number, formatOf(cell))
+                     == LXW_NO_ERROR;
+            } else if (cell.kind == SpreadsheetCell::Date) {
+                // A date is its count of days from day 0, the time of day its fraction.
+                const double serial = double(kDayZero.daysTo(cell.date.date()))
+                                      + cell.date.time().msecsSinceStartOfDay() / 86400000.0;
+                ok = worksheet_write_number(sheet, index, column, serial, formatOf(cell))
                      == LXW_NO_ERROR;
             } else {
                 const QByteArray text = cell.text.toUtf8();

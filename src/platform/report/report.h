@@ -5,6 +5,7 @@
 #include "platform/report/reporttemplate.h"
 #include "platform/report/rowsource.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -29,17 +30,25 @@ struct PdfOptions
     int resolution = 1200;
 };
 
-// One cell of a report laid out as a spreadsheet: its column (from 1), its text, and the
-// amount when the text is one ("1.234,56").
+// One cell of a report laid out as a spreadsheet: its column (from 1), the text printed, and
+// what a spreadsheet holds of it. A text that prints one field or expression gives the number
+// or date behind it, with the template's mask; other texts stay texts, save those shaped as
+// an amount ("1.234,56"), which a program's own code may print.
 struct SpreadsheetCell
 {
+    enum Kind { Text, Number, Date };
     int column = 1;
     QString text;
-    bool isNumber = false;
+    Kind kind = Text;
     double number = 0;
+    QDateTime date; // a time of day alone stands on 30/12/1899, the spreadsheets' day 0
+    QString format; // the template's mask ("#,##0.00", "dd/mm/yyyy"), empty for none
 };
 // An empty row stands for a page break.
 using SpreadsheetRow = QVector<SpreadsheetCell>;
+
+// The path a user chose for a spreadsheet, ending in ".xlsx" (added when it does not).
+QString workbookPath(const QString &chosen);
 
 // A report: a template, the datasets and variables it reads, and the pages it
 // prepares. prepare() lays out one document; prepare(true) appends another one
@@ -89,12 +98,10 @@ public:
     int documentCount() const { return m_documents; }
 
     bool exportPdf(const QString &path, const PdfOptions &options = PdfOptions());
-    // The texts of the pages as a spreadsheet (Excel 2003 XML): one row per line of
-    // text, one column per left edge, an empty row between pages; amounts with a
-    // decimal comma become numbers, other texts (codes with zeros) stay texts.
-    // A path ending in ".xlsx" gets a real Excel workbook (one sheet, amounts as numbers
-    // with two decimals), written beside and renamed at the end; any other path the
-    // Excel 2003 XML.
+    // The texts of the pages as an Excel workbook (.xlsx, one sheet, whatever the path's
+    // ending): one row per line of text, one column per left edge, an empty row between
+    // pages; numbers and dates as typed cells with the template's masks. Written beside and
+    // renamed at the end.
     bool exportSpreadsheet(const QString &path);
     // The pages as the spreadsheet exports lay them out.
     QVector<SpreadsheetRow> spreadsheetRows() const;
@@ -103,8 +110,6 @@ public:
     int showPreview(QWidget *parent = nullptr);
 
 private:
-    bool exportWorkbook(const QString &path);
-
     ReportTemplate m_template;
     QString m_fileName;
     QString m_documentName;

@@ -2,6 +2,7 @@
 
 #include "platform/report/barcode.h"
 #include "platform/report/displayformat.h"
+#include "platform/report/printfonts.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -42,6 +43,8 @@ QVector<PreparedPage> ReportEngine::run()
 {
     if (!m_in.report || m_in.report->isEmpty())
         return {};
+    if (const QString problem = printFontsProblem(); !problem.isEmpty())
+        warn(problem);
     if (m_in.report->usesTotalPages()) {
         m_finalPass = false;
         runPass();
@@ -218,7 +221,11 @@ bool ReportEngine::layoutObject(const TemplateObject &o, QVector<PageItem> &item
     po.name = o.name;
     po.kind = o.kind;
     QVariant pictureValue;
-    if (o.kind == ObjectKind::Text || o.kind == ObjectKind::Barcode) {
+    Expression::Shown typed;
+    if (o.kind == ObjectKind::Text) {
+        po.text = textOf(o, m_finalPass ? &typed : nullptr);
+        typed.text = po.text;
+    } else if (o.kind == ObjectKind::Barcode) {
         po.text = textOf(o);
     } else if (o.kind == ObjectKind::Picture) {
         pictureValue = o.text.isConstant() && o.text.source().trimmed().isEmpty()
@@ -239,6 +246,12 @@ bool ReportEngine::layoutObject(const TemplateObject &o, QVector<PageItem> &item
     PageItem item = prototypeOf(o);
     switch (o.kind) {
     case ObjectKind::Text: {
+        // The number or date behind the text, for the spreadsheet; a hook's own text has none.
+        if ((DisplayFormat::isNumeric(typed.value) || DisplayFormat::isTemporal(typed.value))
+            && po.text == typed.text) {
+            item.value = std::move(typed.value);
+            item.format = std::move(typed.mask);
+        }
         FontCache &font = fontOf(o);
         const double avail = (o.geometry.width() - 2 * o.padding) / kMmPerUnit;
         if (o.wrap) {
@@ -295,7 +308,7 @@ bool ReportEngine::layoutObject(const TemplateObject &o, QVector<PageItem> &item
             PageItem caption;
             caption.kind = PageItem::Text;
             caption.name = o.name;
-            caption.font = o.font;
+            caption.font = fontOf(o).font;
             caption.color = o.color;
             caption.align = Qt::AlignHCenter | Qt::AlignTop;
             caption.lineHeight = fontOf(o).lineSpacing * kMmPerUnit;
@@ -647,7 +660,7 @@ const PageItem &ReportEngine::prototypeOf(const TemplateObject &o)
     item.frameColor = o.frameColor;
     if (o.kind == ObjectKind::Text) {
         item.kind = PageItem::Text;
-        item.font = o.font;
+        item.font = fontOf(o).font;
         item.align = o.align;
         item.padding = o.padding;
         item.lineHeight = fontOf(o).lineSpacing * kMmPerUnit;
@@ -663,7 +676,9 @@ ReportEngine::FontCache &ReportEngine::fontOf(const TemplateObject &o)
     const QString key = o.font.key();
     auto it = m_fonts.find(key);
     if (it == m_fonts.end()) {
-        FontCache font{QFontMetricsF(o.font, &m_measureDevice), 0, {}};
+        // Measured in the font the pages are drawn with, never in the family as named.
+        const QFont drawn = printFont(o.font);
+        FontCache font{drawn, QFontMetricsF(drawn, &m_measureDevice), 0, {}};
         font.lineSpacing = font.metrics.lineSpacing();
         font.advances.fill(-1);
         font.plainSpacing = o.font.letterSpacing() == 0 && o.font.wordSpacing() == 0
@@ -729,15 +744,27 @@ bool sameShownValue(const QVariant &a, const QVariant &b)
 
 } // namespace
 
-QString ReportEngine::textOf(const TemplateObject &o)
+QString ReportEngine::textOf(const TemplateObject &o, Expression::Shown *typed)
 {
-    if (o.format.isEmpty() || !o.text.isSingleExpression())
+    if (!o.text.isSingleExpression())
         return o.text.evaluate(*this, o.format);
+    if (o.format.isEmpty()) {
+        Expression::Shown shown = o.text.shown(*this, o.format);
+        if (typed) {
+            typed->value = std::move(shown.value);
+            typed->mask = std::move(shown.mask);
+        }
+        return shown.text;
+    }
     const QVariant value = o.text.value(*this);
     ShownValue &shown = m_shown[&o];
     if (!sameShownValue(value, shown.value)) {
         shown.text = DisplayFormat::text(value, o.format);
         shown.value = value;
+    }
+    if (typed) {
+        typed->value = value;
+        typed->mask = o.format;
     }
     return shown.text;
 }

@@ -48,6 +48,7 @@ private:
     // list repeats the same names, dates and values on every page and in both passes.
     struct FontCache
     {
+        QFont font; // the one drawn with (see printFont)
         QFontMetricsF metrics;
         double lineSpacing = 0;
         QHash<QString, double> widths;
@@ -102,7 +103,8 @@ private:
         QString text;
     };
     QHash<const TemplateObject *, ShownValue> m_shown;
-    QString textOf(const TemplateObject &o);
+    // typed: the value behind a text of one expression, and its mask (see Expression::shown).
+    QString textOf(const TemplateObject &o, Expression::Shown *typed = nullptr);
     // Where each dataset.field of the template was found, by the texts its expression holds;
     // checked by name before it is used again.
     struct FieldSlot

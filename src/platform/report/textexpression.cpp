@@ -77,6 +77,13 @@ QVariant TextExpression::value(const ExpressionScope &scope) const
     return evaluate(scope);
 }
 
+Expression::Shown TextExpression::shown(const ExpressionScope &scope, const QString &mask) const
+{
+    if (isSingleExpression())
+        return m_parts.front().expression.shown(scope, mask);
+    return {evaluate(scope, mask), QVariant(), QString()};
+}
+
 bool TextExpression::usesName(const QString &name) const
 {
     for (const Part &p : m_parts) {

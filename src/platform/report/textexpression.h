@@ -20,6 +20,9 @@ public:
     // The value of a text that is one bracketed expression and nothing else
     // (a picture's blob, a barcode's data); else the evaluated text.
     QVariant value(const ExpressionScope &scope) const;
+    // The text with the value behind it when it is one expression (see Expression::shown);
+    // else the evaluated text and no value.
+    Expression::Shown shown(const ExpressionScope &scope, const QString &mask) const;
     bool usesName(const QString &name) const;
     bool isConstant() const;
     // One bracketed expression and nothing else: its text is the value's display text.

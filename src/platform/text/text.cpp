@@ -2,6 +2,7 @@
 
 #include "platform/text/codepage.h"
 #include "platform/text/numberformat.h"
+#include "validators/cnpjreading.h"
 
 #include <QRegularExpression>
 
@@ -208,28 +209,12 @@ bool ChecaEstado(const QString &Dado)
 
 bool TestaCnpj(const QString &xCNPJ)
 {
-    QString c = xCNPJ;
-    c.remove(u'/');
-    c.remove(u'-');
-    c.remove(u'.');
-    if (c.size() != 14 || somenteNumero(c).size() != 14)
-        return false;
-    auto digit = [&c](int i) { return c.at(i).unicode() - u'0'; };
-    static constexpr int w1[12] = {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
-    static constexpr int w2[12] = {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3};
-    auto check = [](int sum) {
-        const int r = sum % 11;
-        return r < 2 ? 0 : 11 - r;
-    };
-    int sum = 0;
-    for (int i = 0; i < 12; ++i)
-        sum += digit(i) * w1[i];
-    const int d1 = check(sum);
-    sum = 2 * d1;
-    for (int i = 0; i < 12; ++i)
-        sum += digit(i) * w2[i];
-    const int d2 = check(sum);
-    return d1 == digit(12) && d2 == digit(13);
+    // The validator's one-pass reading, with the registers' own rule: "./-" passed over, no
+    // blank anywhere, and fourteen zeros taken (their check digits fit).
+    const validators::LeituraCnpj reading = validators::lerCnpj(
+        std::u16string_view(reinterpret_cast<const char16_t *>(xCNPJ.constData()),
+                            static_cast<std::size_t>(xCNPJ.size())));
+    return reading == validators::LeituraCnpj::Valido || reading == validators::LeituraCnpj::Zeros;
 }
 
 QString CalculaDigEAN13(const QString &Cod)

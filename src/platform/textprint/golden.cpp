@@ -1,8 +1,5 @@
 #include "platform/textprint/golden.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QList>
 
 namespace kd::textprint {
@@ -72,27 +69,6 @@ QString byteDiff(const QByteArray &expected, const QByteArray &actual)
         .arg(col + 1)
         .arg(i < e.size() ? readableBytes(el) : QStringLiteral("(end of output)"),
              i < a.size() ? readableBytes(al) : QStringLiteral("(end of output)"));
-}
-
-QString compareWithGolden(const QString &goldenPath, const QByteArray &actual,
-                          const QString &artifactFolder)
-{
-    const QString name = QFileInfo(goldenPath).fileName();
-    if (!artifactFolder.isEmpty()) {
-        QDir().mkpath(artifactFolder);
-        QFile copy(QDir(artifactFolder).filePath(name));
-        if (copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            copy.write(actual);
-    }
-    QFile golden(goldenPath);
-    if (!golden.exists() && qEnvironmentVariableIntValue("KARDOMIR_UPDATE_GOLDEN") == 1) {
-        if (golden.open(QIODevice::WriteOnly))
-            golden.write(actual);
-        return QString();
-    }
-    if (!golden.open(QIODevice::ReadOnly))
-        return QStringLiteral("golden file %1 cannot be read").arg(goldenPath);
-    return byteDiff(golden.readAll(), actual);
 }
 
 } // namespace kd::textprint

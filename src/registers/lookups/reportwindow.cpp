@@ -388,9 +388,7 @@ bool ReportWindow::exportar()
             QStringLiteral("Pasta de trabalho do Excel (*.xlsx)"));
         if (path.isEmpty())
             return false;
-        const QString target = path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)
-                                   ? path
-                                   : path + QStringLiteral(".xlsx");
+        const QString target = report::workbookPath(path);
         if (!m_report->exportSpreadsheet(target)) {
             showError(m_report->errorString());
             return false;

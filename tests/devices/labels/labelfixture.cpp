@@ -1,6 +1,6 @@
 #include "labelfixture.h"
 
-#include "platform/textprint/golden.h"
+#include "support/golden.h"
 #include "support/rows.h"
 
 #include <QDir>
@@ -64,7 +64,7 @@ QString LabelTest::artifactFolder()
 
 void LabelTest::expectGolden(const QString &golden, const QByteArray &bytes) const
 {
-    const QString diff = textprint::compareWithGolden(
+    const QString diff = kd::testing::compareWithGolden(
         QStringLiteral(KARDOMIR_FIXTURES "/devices/labels/run/") + golden, bytes,
         artifactFolder());
     EXPECT_TRUE(diff.isEmpty()) << golden.toStdString() << ": " << diff.toStdString();

@@ -7,10 +7,10 @@
 #include "platform/db/dataset.h"
 #include "platform/report/report.h"
 #include "platform/text/numberformat.h"
-#include "platform/textprint/golden.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/modalrunner.h"
 #include "support/devicepeers.h"
+#include "support/golden.h"
 #include "support/rows.h"
 #include "support/typedamounts.h"
 

@@ -2,6 +2,7 @@
 #include "devices/labels/screen/labelqueue.h"
 #include "devices/labels/screen/labelrun.h"
 #include "frame/schema/schemaupdate.h"
+#include "support/missing.h"
 #include "support/testdatabase.h"
 
 #include <QTemporaryDir>
@@ -30,7 +31,7 @@ TEST(LabelWorkstations, EachKeepsItsQueueAndRebuildsOnlyItsRows)
             kd::schema::updateSchema(c, {}, kd::schema::ReferenceLists::Left);
         });
     if (!server)
-        GTEST_SKIP() << reason.toStdString();
+        KARDOMIR_MISSING(reason);
     auto first = server->connect(QStringLiteral("caixa1"));
     auto second = server->connect(QStringLiteral("caixa2"));
     LabelQueue one(*first, QStringLiteral("0001"));

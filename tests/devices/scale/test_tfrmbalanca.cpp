@@ -2,7 +2,7 @@
 #include "devices/scale/tfrmbalanca.h"
 #include "platform/db/dataset.h"
 #include "platform/os/paths.h"
-#include "platform/textprint/golden.h"
+#include "support/golden.h"
 #include "support/rows.h"
 #include "support/workstation.h"
 
@@ -18,7 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QThread>
+#include <QTest>
 
 #include <shapefil.h>
 
@@ -197,7 +197,7 @@ protected:
 
     void expectGolden(const QString &golden, const QString &file) const
     {
-        const QString diff = textprint::compareWithGolden(
+        const QString diff = kd::testing::compareWithGolden(
             QStringLiteral(KARDOMIR_FIXTURES "/devices/scale/") + golden, scaleRead(file),
             artifactFolder());
         EXPECT_TRUE(diff.isEmpty()) << golden.toStdString() << ": " << diff.toStdString();
@@ -498,12 +498,14 @@ TEST_F(ScaleTest, TheLoadingProgramIsStartedOnlyWhenAsked)
     {
         QFile f(program);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\necho ok > \"" + marker.toUtf8() + "\"\n");
+        // Each run leaves the answer it was started under (the environment it inherits).
+        f.write("#!/bin/sh\necho \"$KARDOMIR_SCALE_ANSWER\" >> \"" + marker.toUtf8() + "\"\n");
     }
     QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
 
     // "Não": nothing started, the log row all the same.
     configure(QStringLiteral("FILIZOLA"), m_scale, program);
+    qputenv("KARDOMIR_SCALE_ANSWER", "nao");
     {
         auto w = window(QStringLiteral("FILIZOLA"));
         m_script.answer(Button::Yes);
@@ -511,11 +513,11 @@ TEST_F(ScaleTest, TheLoadingProgramIsStartedOnlyWhenAsked)
         m_script.answer(Button::No);
         start(*w);
     }
-    QThread::msleep(200);
-    EXPECT_FALSE(QFileInfo::exists(marker));
     EXPECT_EQ(userLogEntries(QStringLiteral("Exportou Produtos Balanca"), 0), 1);
 
-    // "Sim": the program runs.
+    // "Sim": the program runs. A run the "Não" had started would have been started before
+    // this one and written its line by the time this one's shows.
+    qputenv("KARDOMIR_SCALE_ANSWER", "sim");
     {
         auto w = window(QStringLiteral("FILIZOLA"));
         m_script.answer(Button::Yes);
@@ -523,9 +525,13 @@ TEST_F(ScaleTest, TheLoadingProgramIsStartedOnlyWhenAsked)
         m_script.answer(Button::Yes);
         start(*w);
     }
-    for (int i = 0; i < 100 && !QFileInfo::exists(marker); ++i)
-        QThread::msleep(20);
-    EXPECT_TRUE(QFileInfo::exists(marker));
+    auto ran = [&marker] {
+        QFile f(marker);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ran().endsWith("sim\n"); }, 10000));
+    EXPECT_EQ(ran(), "sim\n");
+    qunsetenv("KARDOMIR_SCALE_ANSWER");
     EXPECT_EQ(userLogEntries(QStringLiteral("Exportou Produtos Balanca"), 0), 2);
 
     // A missing program: the offer to locate it, then Exec_File's message.

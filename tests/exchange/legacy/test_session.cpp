@@ -1,4 +1,5 @@
 #include "exchange/legacy/legacysession.h"
+#include "support/missing.h"
 
 #include "exchange/legacy/tfrmtransf_dados.h"
 #include "exchange/legacy/transfertables.h"
@@ -104,10 +105,10 @@ TEST(LegacySessionServer, AnotherWorkstationAttachedKeepsTheWindowClosed)
     QString reason;
     auto server = ServerTestDatabase::create(&reason);
     if (!server)
-        GTEST_SKIP() << reason.toStdString();
+        KARDOMIR_MISSING(reason);
     const QString isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
     if (isql.isEmpty())
-        GTEST_SKIP() << "isql-fb is not installed";
+        KARDOMIR_MISSING("isql-fb is not installed");
     const db::ConnectionParams params = server->params();
 
     // This program's own connections are no other workstation.
@@ -163,7 +164,7 @@ protected:
         m_server = ServerTestDatabase::create(&reason, QStringLiteral("catalogue"),
                                               buildCatalogue);
         if (!m_server)
-            GTEST_SKIP() << reason.toStdString();
+            KARDOMIR_MISSING(reason);
         m_services.settings.target = m_server->params();
         m_services.autentica = [](const QString &, int) { return true; };
         m_script.setFailureHandler(

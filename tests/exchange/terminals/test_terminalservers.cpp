@@ -1,3 +1,4 @@
+#include "support/missing.h"
 #include "terminalstest.h"
 
 #include "exchange/terminals/tfrmproduto_pdv.h"
@@ -74,7 +75,7 @@ protected:
         if (m_a)
             m_b = checkoutDatabase(&reason);
         if (!m_a || !m_b)
-            GTEST_SKIP() << reason.toStdString();
+            KARDOMIR_MISSING(reason);
         m_settings.user = m_a->params().user;
         m_settings.password = m_a->params().password;
         m_settings.attempts = 5;

@@ -4,6 +4,7 @@
 #include "platform/db/query.h"
 #include "platform/text/codepage.h"
 #include "support/mariadbtestserver.h"
+#include "support/missing.h"
 #include "support/rows.h"
 #include "support/workstation.h"
 
@@ -363,7 +364,7 @@ TEST(RpsOnMariaDb, GivesTheSameLinesAsOnFirebird)
     QString reason;
     auto server = kd::testing::MariaDbTestServer::start(&reason);
     if (!server)
-        GTEST_SKIP() << reason.toStdString();
+        KARDOMIR_MISSING(reason);
     kd::db::Connection c(QStringLiteral("rps-mariadb"), server->createDatabase());
     c.open();
     for (const char *ddl :

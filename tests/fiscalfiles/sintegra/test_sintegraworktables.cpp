@@ -1,4 +1,5 @@
 #include "sintegrafixture.h"
+#include "support/missing.h"
 
 #include "support/testdatabase.h"
 
@@ -270,7 +271,7 @@ TEST(SintegraWorkTablesServerTest, TwoWorkstationsFillTwoCompaniesAtOnceAndEachR
             kd::schema::updateSchema(c, {}, kd::schema::ReferenceLists::Left);
         });
     if (!server)
-        GTEST_SKIP() << reason.toStdString();
+        KARDOMIR_MISSING(reason);
     kd::db::Connection &a = server->connection();
     insertShop(a, QStringLiteral("000001"));
     insertShop(a, QStringLiteral("000002"));

@@ -1,4 +1,5 @@
 #include "enginedatabase.h"
+#include "support/missing.h"
 
 #include "frame/schema/changelog.h"
 #include "frame/schema/schemaupdate.h"
@@ -21,7 +22,7 @@ protected:
         QString reason;
         m_db = EngineDatabase::create(GetParam(), &reason, true);
         if (!m_db)
-            GTEST_SKIP() << reason.toStdString();
+            KARDOMIR_MISSING(reason);
     }
 
     QSqlDatabase db() { return m_db->sql(); }
@@ -95,7 +96,7 @@ TEST_P(ChangeLogTest, GeneratorOfAnOlderLogStartsAboveItsHighestCode)
     QString reason;
     auto fresh = EngineDatabase::create(GetParam(), &reason, false);
     if (!fresh)
-        GTEST_SKIP() << reason.toStdString();
+        KARDOMIR_MISSING(reason);
     // An older database: the tables with rows, no triggers yet.
     run(fresh->sql(), "CREATE TABLE C000058 (CODIGO VARCHAR(255) NOT NULL, TIPOREGISTRO INTEGER)");
     run(fresh->sql(), "INSERT INTO C000058 (CODIGO, TIPOREGISTRO) VALUES ('41', 1)");

@@ -1,4 +1,5 @@
 #include "enginedatabase.h"
+#include "support/missing.h"
 
 #include "frame/schema/catalogue.h"
 #include "frame/schema/ddl.h"
@@ -32,7 +33,7 @@ protected:
         QString reason;
         m_db = EngineDatabase::create(GetParam(), &reason);
         if (!m_db)
-            GTEST_SKIP() << reason.toStdString();
+            KARDOMIR_MISSING(reason);
     }
 
     QSqlDatabase db() { return m_db->sql(); }

@@ -1,4 +1,5 @@
 #include "enginedatabase.h"
+#include "support/missing.h"
 
 #include "frame/schema/schemaupdate.h"
 #include "frame/schema/stockbalance.h"
@@ -75,7 +76,7 @@ protected:
         QString reason;
         m_db = EngineDatabase::create(GetParam(), &reason, true);
         if (!m_db)
-            GTEST_SKIP() << reason.toStdString();
+            KARDOMIR_MISSING(reason);
     }
 
     QSqlDatabase db() { return m_db->sql(); }

@@ -1,4 +1,5 @@
 #include "exchangetest.h"
+#include "support/missing.h"
 
 #include "invoicing/exchange/emporiumimport.h"
 #include "invoicing/exchange/tfrmintegracaonfe_emporium.h"
@@ -70,7 +71,7 @@ protected:
     {
         ExchangeTest::SetUp();
         if (!s_server)
-            GTEST_SKIP() << s_reason.toStdString();
+            KARDOMIR_MISSING(s_reason);
         m_params = s_server->createDatabase();
         m_pos = std::make_unique<db::Connection>(QStringLiteral("pos"), m_params);
         m_pos->open();

@@ -4,6 +4,7 @@
 #include "../../sales/servercatalogue.h"
 #include "../../sales/terminalprocess.h"
 #include "platform/db/query.h"
+#include "support/missing.h"
 #include "support/rows.h"
 
 #include <QSqlQuery>
@@ -23,7 +24,7 @@ protected:
         QString reason;
         m_database = kd::testing::serverCatalogue(&reason);
         if (!m_database)
-            GTEST_SKIP() << reason.toStdString();
+            KARDOMIR_MISSING(reason);
         using kd::testing::Row;
         Row(QStringLiteral("C000004"))
             .set(QStringLiteral("CODIGO"), QStringLiteral("000001"))

@@ -5,9 +5,9 @@
 #include "platform/db/connection.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/report/report.h"
-#include "platform/textprint/golden.h"
 #include "salesdocs/delivery/tfrmvenda_entrega.h"
 #include "stock/ledger/ledger.h"
+#include "support/golden.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -605,7 +605,7 @@ TEST_F(LegacySaveTest, TheBillingPagePlansInstalmentsAndTheSaveShowsTheDuplicate
                            + QString::fromLatin1(
                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
     EXPECT_EQ(
-        textprint::compareWithGolden(
+        kd::testing::compareWithGolden(
             QStringLiteral(KARDOMIR_FIXTURES "/invoicing/legacy-duplicatas.txt"), dump, folder),
         QString());
 }

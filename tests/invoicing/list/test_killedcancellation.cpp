@@ -3,6 +3,7 @@
 #include "../../sales/servercatalogue.h"
 #include "../../sales/terminalprocess.h"
 #include "platform/db/query.h"
+#include "support/missing.h"
 #include "support/rows.h"
 
 #include <QProcess>
@@ -51,7 +52,7 @@ protected:
         QString reason;
         m_database = kd::testing::serverCatalogue(&reason);
         if (!m_database)
-            GTEST_SKIP() << reason.toStdString();
+            KARDOMIR_MISSING(reason);
         using kd::testing::Row;
         kd::testing::product(QStringLiteral("000030"), QStringLiteral("CAMISA")).insert(db());
         exec("insert into c000021 (CODIGO, CODPRODUTO, ESTOQUE) values ('000100', '000030', 8)");

@@ -1,5 +1,6 @@
 #include "buildfixture.h"
 #include "invoicing/nfebuild/fiscalrounding.h"
+#include "support/missing.h"
 #include "totalrules.h"
 
 #include <cctype>
@@ -122,7 +123,7 @@ TEST_F(NFeBuildTest, TheDifalInvoiceIsTheGoldenNoteSignedAndValid)
 TEST_F(NFeBuildTest, PythonXmlschemaAcceptsTheSignedDifalNote)
 {
     if (!pythonXmlschemaInstalled())
-        GTEST_SKIP() << "python3-xmlschema is missing: run scripts/setup";
+        KARDOMIR_MISSING("python3-xmlschema is missing: run scripts/setup");
     build();
     ASSERT_EQ(signAndValidate(), QString());
     QString why;

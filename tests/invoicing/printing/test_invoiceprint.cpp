@@ -6,7 +6,7 @@
 #include "invoicing/printing/continuousform.h"
 #include "invoicing/printing/invoiceprint.h"
 #include "invoicing/printing/tfrmnotafiscal_impressao.h"
-#include "platform/textprint/golden.h"
+#include "support/golden.h"
 
 #include <QComboBox>
 
@@ -44,7 +44,7 @@ protected:
 
     void expectGolden(const QString &printed, const QString &golden)
     {
-        const QString diff = textprint::compareWithGolden(
+        const QString diff = kd::testing::compareWithGolden(
             QStringLiteral(KARDOMIR_FIXTURES "/invoicing/printing/") + golden, fileBytes(printed),
             m_artifacts);
         EXPECT_TRUE(diff.isEmpty()) << diff.toStdString();

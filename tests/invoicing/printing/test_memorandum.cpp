@@ -8,8 +8,8 @@
 #include "invoicing/printing/memorandumprint.h"
 #include "invoicing/printing/tfrmmemorando_impressao.h"
 #include "platform/db/dataset.h"
-#include "platform/textprint/golden.h"
 #include "platform/ui/formregistry.h"
+#include "support/golden.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -350,7 +350,7 @@ TEST_F(MemorandumTest, TheContinuousFormPrintsTheSenderAsCustomer)
     Tfrmmemorando_menu list(services());
     list.FormShow();
     list.Imprimir();
-    const QString diff = textprint::compareWithGolden(
+    const QString diff = kd::testing::compareWithGolden(
         QStringLiteral(KARDOMIR_FIXTURES "/invoicing/printing/memorando-000001.prn"),
         fileBytes(device), m_artifacts);
     EXPECT_TRUE(diff.isEmpty()) << diff.toStdString();

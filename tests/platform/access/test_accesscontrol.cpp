@@ -1,6 +1,7 @@
 #include "platform/access/accesscontrol.h"
 #include "platform/access/accesstables.h"
 #include "platform/access/passwordhash.h"
+#include "support/missing.h"
 
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
@@ -396,10 +397,10 @@ TEST(AccessControlMariaDbTest, TablesAndLogInWorkOnMariaDb)
     try {
         server = kd::testing::MariaDbTestServer::start(&reason);
     } catch (const std::exception &error) {
-        GTEST_SKIP() << error.what();
+        KARDOMIR_MISSING(error.what());
     }
     if (!server)
-        GTEST_SKIP() << reason.toStdString();
+        KARDOMIR_MISSING(reason);
     kd::db::Connection connection(QStringLiteral("access-mariadb"), server->createDatabase());
     connection.open();
     AccessControl access(connection, fastSettings());

@@ -4,6 +4,7 @@
 #include "platform/db/handletransaction.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
+#include "support/missing.h"
 
 #include "support/testdatabase.h"
 
@@ -197,7 +198,7 @@ TEST(ServerDatabase, TwoWorkstationsShareRowsAndASecondWriterGetsAConflict)
     QString why;
     auto server = kt::ServerTestDatabase::create(&why);
     if (!server)
-        GTEST_SKIP() << why.toStdString();
+        KARDOMIR_MISSING(why);
     auto second = server->connect("second");
     expectSecondWriterRefused(server->connection(), *second);
 }

@@ -2,6 +2,7 @@
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
+#include "support/missing.h"
 
 #include "support/mariadbtestserver.h"
 #include "support/qtprinters.h"
@@ -37,7 +38,7 @@ protected:
                 s_mariadb = kt::MariaDbTestServer::start(&s_mariadbSkip);
             }
             if (!s_mariadb)
-                GTEST_SKIP() << s_mariadbSkip.toStdString();
+                KARDOMIR_MISSING(s_mariadbSkip);
             m_mariadbParams = s_mariadb->createDatabase();
             m_own = std::make_unique<db::Connection>("maria", m_mariadbParams);
             m_own->open();

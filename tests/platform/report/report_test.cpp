@@ -3,11 +3,11 @@
 #include "platform/report/rowset.h"
 
 #include "reporttools.h"
+#include "support/golden.h"
 #include "support/qtprinters.h"
 
 #include <QFile>
 #include <QPrinter>
-#include <QXmlStreamReader>
 
 #include <sys/stat.h>
 
@@ -255,26 +255,56 @@ TEST_F(ListReport, SpreadsheetExportKeepsRowsColumnsAndPageBreaks)
     RowSet few = customers(3);
     report.setDataset("fxcliente", &few);
     ASSERT_TRUE(report.prepare());
-    const QString path = scratch("planilha") + "/lista.xls";
+    const QString path = scratch("planilha") + "/lista.xlsx";
     ASSERT_TRUE(report.exportSpreadsheet(path));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QXmlStreamReader xml(&file);
-    QList<QStringList> rows;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement() && xml.name() == QLatin1String("Row"))
-            rows.append(QStringList());
-        if (xml.isStartElement() && xml.name() == QLatin1String("Data")) {
-            const QString type = xml.attributes().value("ss:Type").toString();
-            rows.last() << type.left(1) + ':' + xml.readElementText();
-        }
-    }
-    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    const QStringList rows = kd::testing::readWorkbook(path).split('\n');
     ASSERT_GE(rows.size(), 8);
-    EXPECT_EQ(rows[0], QStringList({QStringLiteral("S:RELAÇÃO DE CLIENTES")}));
-    EXPECT_EQ(rows[2],
-              QStringList({QStringLiteral("S:CÓDIGO"), "S:NOME", "S:CIDADE", "S:LIMITE"}));
-    EXPECT_EQ(rows[3], QStringList({"S:000001", "S:CLIENTE 1", "S:ARACAJU", "N:100"}));
-    EXPECT_EQ(rows.last(), QStringList()); // the break after the only page
+    EXPECT_EQ(rows[0], QStringLiteral("A=S:RELAÇÃO DE CLIENTES"));
+    EXPECT_EQ(rows[2], QStringLiteral("A=S:CÓDIGO | B=S:NOME | C=S:CIDADE | E=S:LIMITE"));
+    EXPECT_EQ(rows[3].left(40), QStringLiteral("A=S:000001 | B=S:CLIENTE 1 | C=S:ARACAJU"));
+    EXPECT_TRUE(rows[3].endsWith(QStringLiteral("E=N:100.0 #,##0.00"))) << rows[3].toStdString();
+    EXPECT_TRUE(report.spreadsheetRows().last().isEmpty()); // the break after the page
+}
+
+// A cell takes its type from the value its text printed: numbers (integers too) and dates
+// with the template's mask; codes, mixed texts and a hook's own text stay texts.
+TEST(SpreadsheetTest, CellsAreTypedFromThePrintedValue)
+{
+    const QByteArray xml = R"(<report name="t">
+  <page size="A4">
+    <data name="D" dataset="ds" height="5">
+      <text left="0" top="0" width="20" height="5">[ds.CODIGO]</text>
+      <text left="20" top="0" width="20" height="5">[ds.QTDE]</text>
+      <text left="40" top="0" width="20" height="5" format="#,##0.00">[ds.VALOR]</text>
+      <text left="60" top="0" width="20" height="5" format="dd/mm/yyyy">[ds.DATA]</text>
+      <text left="80" top="0" width="20" height="5">[FormatFloat('#,##0.000', ds.PESO)]</text>
+      <text left="100" top="0" width="20" height="5" wrap="false">[FormatDateTime('dd/mm/yyyy hh:nn', ds.HORA)]</text>
+      <text left="120" top="0" width="20" height="5">Nota [ds.CODIGO]</text>
+      <text name="Mudado" left="140" top="0" width="20" height="5" format="#,##0.00">[ds.VALOR]</text>
+      <text left="160" top="0" width="20" height="5" format="###,##0.00 'C';###,##0.00 'D'">[ds.SALDO]</text>
+    </data>
+  </page>
+</report>)";
+    Report report;
+    ASSERT_TRUE(report.loadFromText(xml)) << report.errorString().toStdString();
+    RowSet rows({"CODIGO", "QTDE", "VALOR", "DATA", "PESO", "HORA", "SALDO"});
+    rows.appendRow({QStringLiteral("000123"), 3, 1234.5, QDate(2026, 3, 31), 2.25,
+                    QDateTime(QDate(2026, 3, 31), QTime(14, 30)), -7.5});
+    report.setDataset("ds", &rows);
+    report.setBeforePrint("Mudado", [](PrintObject &po) { po.text = QStringLiteral("9,99"); });
+    ASSERT_TRUE(report.prepare());
+    const QString path = scratch("planilha-tipos") + "/tipos.xlsx";
+    ASSERT_TRUE(report.exportSpreadsheet(path)) << report.errorString().toStdString();
+    EXPECT_EQ(kd::testing::readWorkbook(path).split('\n').first(),
+              QStringLiteral("A=S:000123 | B=N:3.0 | C=N:1234.5 #,##0.00 | D=D:2026-03-31 "
+                             "dd/mm/yyyy | E=N:2.25 #,##0.000 | F=D:2026-03-31T14:30:00 "
+                             "dd/mm/yyyy hh:mm | G=S:Nota 000123 | H=N:9.99 #,##0.00 | "
+                             "I=N:-7.5 ###,##0.00 \"C\";###,##0.00 \"D\""));
+    // The printed texts are what they were.
+    const SpreadsheetRow first = report.spreadsheetRows().first();
+    ASSERT_EQ(first.size(), 9);
+    EXPECT_EQ(first[2].text, QStringLiteral("1.234,50"));
+    EXPECT_EQ(first[4].text, QStringLiteral("2,250"));
+    EXPECT_EQ(first[5].text, QStringLiteral("31/03/2026 14:30"));
+    EXPECT_EQ(first[8].text, QStringLiteral("7,50 D"));
 }

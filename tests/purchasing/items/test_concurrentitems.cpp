@@ -4,6 +4,7 @@
 #include "../../sales/servercatalogue.h"
 #include "../../sales/terminalprocess.h"
 #include "platform/db/query.h"
+#include "support/missing.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ protected:
         QString reason;
         m_database = kd::testing::serverCatalogue(&reason);
         if (!m_database)
-            GTEST_SKIP() << reason.toStdString();
+            KARDOMIR_MISSING(reason);
         for (const char *sql :
              {"insert into c000009 (CODIGO, NOME, UF) values ('000012', 'DISTRIBUIDORA', 'MG')",
               "insert into c000025 (CODIGO, PRODUTO, INVERTE_PRECO_QTD, PRECOCUSTO) values "

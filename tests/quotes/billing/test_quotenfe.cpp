@@ -2,6 +2,7 @@
 // from it by the invoice list's builder, signed, is valid against the shipped schemas (and for
 // a second validator), its items' vProd are qCom x vUnCom and its totals agree.
 #include "../../invoicing/nfebuild/buildfixture.h"
+#include "support/missing.h"
 
 #include "platform/db/dataset.h"
 #include "quotes/billing/quotebilling.h"
@@ -107,7 +108,7 @@ TEST_F(QuoteNfeTest, TheQuoteInvoiceBuildsAValidNfeWhoseItemsAddUp)
     ASSERT_EQ(signAndValidate(), QString());
     const QString signedCopy = keepArtifact(m_signed);
     if (!xmlschemaInstalled())
-        GTEST_SKIP() << "python3-xmlschema is missing: run scripts/setup";
+        KARDOMIR_MISSING("python3-xmlschema is missing: run scripts/setup");
     QProcess tool;
     tool.start(QStringLiteral("/usr/bin/python3"),
                {QStringLiteral("-c"),

@@ -7,9 +7,9 @@
 
 #include "../billing/billingtest.h"
 #include "platform/report/report.h"
-#include "platform/textprint/golden.h"
 #include "quotes/printing/registerforms.h"
 #include "quotes/tfrmorcamento.h"
+#include "support/golden.h"
 
 #include <QDir>
 #include <QFile>

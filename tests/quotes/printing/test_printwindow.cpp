@@ -9,6 +9,7 @@
 #include "quotes/printing/tfrmorcamento_impressao.h"
 #include "registers/lookups/reportwindow.h"
 #include "salesdocs/printing/tfrmvenda_nf.h"
+#include "support/golden.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -177,10 +178,10 @@ TEST_F(PrintWindowTest, TheCartaOfFortyItemsAndEightInstalmentsInThreeCopies)
     EXPECT_EQ(w.evias()->value(), 3);
     EXPECT_TRUE(w.bgravarClick());
     const QByteArray bytes = printed();
-    EXPECT_EQ(textprint::compareWithGolden(fixture(QStringLiteral("orcamento-carta-40-itens.prn")),
-                                           bytes,
-                                           artifactFolder(QStringLiteral("PrintWindow.Carta"))),
-              QString());
+    EXPECT_EQ(
+        kd::testing::compareWithGolden(fixture(QStringLiteral("orcamento-carta-40-itens.prn")),
+                                       bytes, artifactFolder(QStringLiteral("PrintWindow.Carta"))),
+        QString());
     EXPECT_EQ(bytes.count('\x0C'), 3);
     EXPECT_EQ(bytes.count("COND. DE PAGAMENTO: "), 3);
     // Six instalments on the payment line, the other two on the next.

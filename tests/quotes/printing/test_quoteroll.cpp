@@ -3,6 +3,7 @@
 // the printer's code page ("ç" as 0x87), and the walk-in customer's empty block.
 #include "printtest.h"
 #include "quotes/printing/quoteroll.h"
+#include "support/golden.h"
 
 #include <gtest/gtest.h>
 
@@ -86,8 +87,9 @@ QuotePrintData rollQuote()
 TEST(QuoteRoll, EightInstalmentsCutRemarksAccentsAndTheFeed)
 {
     const QByteArray bytes = quotes::printing::quoteRoll(rollQuote()).bytes();
-    EXPECT_EQ(textprint::compareWithGolden(fixture(QStringLiteral("orcamento-bobina.prn")), bytes,
-                                           artifactFolder(QStringLiteral("QuoteRoll.Eight"))),
+    EXPECT_EQ(kd::testing::compareWithGolden(fixture(QStringLiteral("orcamento-bobina.prn")),
+                                             bytes,
+                                             artifactFolder(QStringLiteral("QuoteRoll.Eight"))),
               QString());
     EXPECT_TRUE(bytes.contains("CAIXA DE A\x80O INOX \x87"));
     // The remark keeps its first 24 characters beside the totals.
@@ -109,9 +111,9 @@ TEST(QuoteRoll, TheWalkInCustomerPrintsClienteEspecialWithEmptyFields)
     d.customer.nome = QStringLiteral("CLIENTE ESPECIAL");
     d.subirPapel = 0;
     const QByteArray bytes = quotes::printing::quoteRoll(d).bytes();
-    EXPECT_EQ(textprint::compareWithGolden(fixture(QStringLiteral("orcamento-bobina-sclie.prn")),
-                                           bytes,
-                                           artifactFolder(QStringLiteral("QuoteRoll.SClie"))),
+    EXPECT_EQ(kd::testing::compareWithGolden(fixture(QStringLiteral("orcamento-bobina-sclie.prn")),
+                                             bytes,
+                                             artifactFolder(QStringLiteral("QuoteRoll.SClie"))),
               QString());
     EXPECT_TRUE(bytes.contains("Cliente...: S/CLIE CLIENTE ESPECIAL"));
     EXPECT_TRUE(bytes.contains(QByteArray("Endereco..: ") + QByteArray(39, ' ') + "\r\n"));

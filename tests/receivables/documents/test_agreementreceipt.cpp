@@ -1,10 +1,10 @@
 #include "receivables/documents/tfrmcontasreceber_recibo.h"
 
 #include "../agreementworkstation.h"
-#include "platform/textprint/golden.h"
 #include "platform/ui/formregistry.h"
 #include "platform/ui/modalrunner.h"
 #include "receivables/tfrmconvenio_pgto.h"
+#include "support/golden.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -87,7 +87,7 @@ TEST(AgreementRollReceipt, MatchesTheGoldenBytes)
               issuer, twoMembers(QStringLiteral("FARMACIA CENTRAL DOS TRABALHADORES DO COMERCIO")),
               0, QDate(2025, 3, 3))
               .bytes();
-    EXPECT_EQ(kd::textprint::compareWithGolden(
+    EXPECT_EQ(kd::testing::compareWithGolden(
                   QStringLiteral(KARDOMIR_FIXTURES "/printing/agreement-receipt.prn"), bytes,
                   artifactFolder()),
               QString());

@@ -1,8 +1,8 @@
 #include "receivables/documents/debtstatement.h"
 
 #include "documentsworkstation.h"
-#include "platform/textprint/golden.h"
 #include "receivables/documents/tfrmcontasreceber_impressao.h"
+#include "support/golden.h"
 #include "support/qtprinters.h"
 
 #include <QFile>
@@ -37,7 +37,7 @@ TEST(DebtStatementTest, TwoRowsMatchTheGoldenBytes)
     s.lines = {{QDate(2026, 1, 10), QDate(2026, 2, 9), 34, 1105.96},
                {QDate(2026, 1, 10), QDate(2026, 3, 11), 4, 50.00}};
     const QByteArray bytes = debtStatementDocument(s).bytes();
-    EXPECT_EQ(kd::textprint::compareWithGolden(
+    EXPECT_EQ(kd::testing::compareWithGolden(
                   QStringLiteral(KARDOMIR_FIXTURES "/receivables/extrato-duas-contas.prn"), bytes,
                   artifacts(QStringLiteral("DebtStatementTwoRows"))),
               QString());

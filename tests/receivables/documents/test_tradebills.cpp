@@ -3,10 +3,10 @@
 #include "../../platform/report/reporttools.h"
 #include "documentsworkstation.h"
 #include "platform/report/report.h"
-#include "platform/textprint/golden.h"
 #include "receivables/documents/tfrmcontasreceber_duplicata.h"
 #include "receivables/documents/tfrmcontasreceber_tipoboleto.h"
 #include "receivables/documents/tfrmduplicata_impressao.h"
+#include "support/golden.h"
 #include "support/qtprinters.h"
 #include "treasury/payables/incomestatement.h"
 
@@ -244,7 +244,7 @@ TEST_F(TradeBillsTest, ASaleOfThreeInstalmentsIsListedOnceWithItsTotal)
                            + QString::fromLatin1(
                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
     EXPECT_EQ(
-        kd::textprint::compareWithGolden(
+        kd::testing::compareWithGolden(
             QStringLiteral(KARDOMIR_FIXTURES "/receivables/duplicatas-venda-tres-parcelas.txt"),
             dump, folder),
         QString());

@@ -14,6 +14,7 @@
 #include "registers/fiscal/tfrmcfop.h"
 #include "registers/lookups/tfrmloc_aliquota.h"
 #include "registers/lookups/tfrmxloc_cfop.h"
+#include "support/shopscreen.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -29,30 +30,7 @@
 
 namespace {
 
-// A usual shop monitor, less a task bar and the title bar: the window fits it with its bar
-// in sight. KARDOMIR_SCREENS names a folder for a picture of it, to look at.
-void expectFitsAShopScreen(QDialog &window, const QString &name)
-{
-    const QSize shop(1366, 768 - 40 - 30);
-    EXPECT_LE(window.minimumSizeHint().height(), shop.height());
-    EXPECT_LE(window.minimumSizeHint().width(), shop.width());
-    window.show();
-    QApplication::processEvents();
-    const QRect room = window.screen()->availableGeometry();
-    if (room.width() >= shop.width() && room.height() >= shop.height()) {
-        EXPECT_LE(window.height(), room.height());
-        EXPECT_LE(window.width(), room.width());
-    }
-    auto *close = window.findChild<QPushButton *>(QStringLiteral("bfechar"));
-    ASSERT_TRUE(close && close->isVisible());
-    EXPECT_TRUE(window.rect().contains(close->mapTo(&window, close->rect().bottomRight())));
-    const QString screens = qEnvironmentVariable("KARDOMIR_SCREENS");
-    if (!screens.isEmpty()) {
-        QDir().mkpath(screens);
-        window.grab().save(screens + QLatin1Char('/') + name + QStringLiteral(".png"));
-    }
-    window.hide();
-}
+using kd::testing::expectFitsAShopScreen;
 
 using kd::dialogs::Button;
 

@@ -1,4 +1,5 @@
 #include "lookupfixture.h"
+#include "support/missing.h"
 
 #include "frame/schema/cityseed.h"
 #include "frame/schema/schemaupdate.h"
@@ -472,7 +473,7 @@ TEST(CustomerSearchOnMariaDb, FindsWholeCodesAndPunctuatedDocumentsEitherWay)
     QString reason;
     auto server = kd::testing::MariaDbTestServer::start(&reason);
     if (!server)
-        GTEST_SKIP() << reason.toStdString();
+        KARDOMIR_MISSING(reason);
     kd::db::Connection connection(QStringLiteral("Conexao"), server->createDatabase());
     connection.open();
     kd::db::exec(connection, QStringLiteral("create table c000007 (codigo varchar(6) not null "

@@ -1,4 +1,5 @@
 #include "funcionariofixture.h"
+#include "support/missing.h"
 
 #include "frame/cript.h"
 #include "platform/dialogs/dialogs.h"
@@ -63,7 +64,7 @@ TEST(EtiquetaSenhaTest, LabelPdfHoldsABarcodeThatReadsBackAsTheText)
         QString skip;
         const QString decoded = decodePdf(pdf, &skip);
         if (!skip.isEmpty())
-            GTEST_SKIP() << skip.toStdString();
+            KARDOMIR_MISSING(skip);
         EXPECT_EQ(decoded, QString::fromLatin1(text));
     }
 }
@@ -126,7 +127,7 @@ TEST_F(EtiquetaFuncionarioTest, PasswordGoesToThePrinterAndTheCodeToThePreview)
     EXPECT_EQ(m_script.calls()[0].title, QStringLiteral("Kardomir"));
     EXPECT_EQ(m_script.calls()[2].text, QStringLiteral("Deseja Imprimir o código?"));
     if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty())
-        GTEST_SKIP() << "zbarimg is not installed";
+        KARDOMIR_MISSING("zbarimg is not installed");
     EXPECT_EQ(printed, QStringList{QStringLiteral("735")});
     EXPECT_EQ(previewed, QStringList{QStringLiteral("000042")});
 }

@@ -1,4 +1,5 @@
 #include "funcionariofixture.h"
+#include "support/missing.h"
 
 #include "frame/cript.h"
 #include "platform/db/dataset.h"
@@ -393,7 +394,7 @@ TEST_F(FuncionarioTest, FuelCardIsWrittenOnceAfterTheSave)
     std::unique_ptr<kd::testing::MariaDbTestServer> server = kd::testing::MariaDbTestServer::start(
         &reason);
     if (!server)
-        GTEST_SKIP() << reason.toStdString();
+        KARDOMIR_MISSING(reason);
     const kd::db::ConnectionParams posto = server->createDatabase();
     m_modulo->Conexao_Posto.open(posto);
     kd::db::exec(m_modulo->Conexao_Posto,

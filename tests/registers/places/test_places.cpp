@@ -1,5 +1,6 @@
 #include "registers/places/tfrm_aniv.h"
 #include "registers/places/tfrmregiao.h"
+#include "support/missing.h"
 
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
@@ -187,7 +188,7 @@ TEST(BirthdayListOnMariaDb, ListsTheDayAndTheMonthWithTheEnginesOwnFunctions)
     QString reason;
     auto server = kd::testing::MariaDbTestServer::start(&reason);
     if (!server)
-        GTEST_SKIP() << reason.toStdString();
+        KARDOMIR_MISSING(reason);
     kd::db::Connection connection(QStringLiteral("Conexao"), server->createDatabase());
     connection.open();
     kd::db::exec(connection, QStringLiteral("create table c000007 (codigo varchar(6), nome "

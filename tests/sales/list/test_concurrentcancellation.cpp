@@ -1,5 +1,6 @@
 // Two workstations cancelling the same sale at the same moment on the Firebird server.
 #include "../servercatalogue.h"
+#include "support/missing.h"
 
 #include "frame/codifica.h"
 #include "platform/db/connection.h"
@@ -27,7 +28,7 @@ TEST(ConcurrentCancellation, TwoWorkstationsAtOnceWriteOneSetOfCounterRows)
     QString reason;
     std::unique_ptr<ServerTestDatabase> server = serverCatalogue(&reason);
     if (!server)
-        GTEST_SKIP() << reason.toStdString();
+        KARDOMIR_MISSING(reason);
     db::Connection &c = server->connection();
     const QDateTime day = QDate(2026, 12, 17).startOfDay();
     db::exec(

@@ -4,11 +4,11 @@
 
 #include "platform/report/previewwindow.h"
 #include "platform/report/report.h"
-#include "platform/textprint/golden.h"
 #include "sales/list/reprintcontext.h"
 #include "sales/list/reprinttemplates.h"
 #include "sales/list/tfrmnotas_venda.h"
 #include "sales/list/tfrmnotas_venda_impressao.h"
+#include "support/golden.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -70,7 +70,7 @@ protected:
         ASSERT_TRUE(window.bgravarClick());
         const QString name = QString::fromLatin1(
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        const QString diff = textprint::compareWithGolden(
+        const QString diff = kd::testing::compareWithGolden(
             QStringLiteral(KARDOMIR_FIXTURES "/printing/") + golden, bytes, artifactFolder(name));
         EXPECT_TRUE(diff.isEmpty()) << diff.toStdString();
     }

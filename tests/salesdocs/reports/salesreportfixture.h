@@ -7,6 +7,7 @@
 #include "platform/report/report.h"
 #include "platform/report/rowset.h"
 #include "registers/lookups/reportwindow.h"
+#include "support/golden.h"
 #include "support/rows.h"
 #include "support/workstation.h"
 
@@ -163,8 +164,8 @@ namespace kd::testing {
 
 // Exports the window's report through "Exportar para Excel" (the save dialog answered with a
 // file under the test's artifacts), reads the workbook back with openpyxl and compares what
-// it reads with tests/fixtures/salesdocs/reports/<name>.txt (rewritten instead when
-// KARDOMIR_UPDATE_GOLDEN is set). Amounts must come back as numbers.
+// it reads with tests/fixtures/salesdocs/reports/<name>.txt (see support/golden.h). Amounts
+// must come back as numbers, dates as dates.
 inline void expectGoldenExport(lookups::ReportWindow &window, dialogs::ScopedDialogScript &script,
                                const QString &folder, const QString &name)
 {
@@ -174,35 +175,9 @@ inline void expectGoldenExport(lookups::ReportWindow &window, dialogs::ScopedDia
     window.report().setVariable(QStringLiteral("Date"), QDate(2026, 3, 31));
     ASSERT_TRUE(window.exportar());
     ASSERT_EQ(window.lastExport(), path);
-    QProcess reader;
-    // Debian's own interpreter, which holds python3-openpyxl.
-    reader.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import sys, openpyxl\n"
-                                 "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
-                                 "for row in ws.iter_rows():\n"
-                                 "    out = []\n"
-                                 "    for c in row:\n"
-                                 "        if c.value is None: continue\n"
-                                 "        v = ('%.2f' % c.value) if isinstance(c.value, float) or "
-                                 "isinstance(c.value, int) else 'S:' + str(c.value)\n"
-                                 "        out.append(c.column_letter + '=' + v)\n"
-                                 "    print(' | '.join(out))\n"),
-                  path});
-    ASSERT_TRUE(reader.waitForFinished(60000));
-    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
-    const QString read = QString::fromUtf8(reader.readAllStandardOutput());
     const QString golden = QStringLiteral(KARDOMIR_FIXTURES "/salesdocs/reports/") + name
                            + QStringLiteral(".txt");
-    if (qEnvironmentVariableIsSet("KARDOMIR_UPDATE_GOLDEN")) {
-        QFile out(golden);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(read.toUtf8());
-        return;
-    }
-    QFile expected(golden);
-    ASSERT_TRUE(expected.open(QIODevice::ReadOnly)) << golden.toStdString();
-    EXPECT_EQ(read.toStdString(), QString::fromUtf8(expected.readAll()).toStdString());
+    EXPECT_EQ(compareWithGolden(golden, readWorkbook(path).toUtf8()).toStdString(), "");
 }
 
 } // namespace kd::testing

@@ -352,6 +352,19 @@ TEST_F(SalesReportsTest, ExportsReadBackWithTheSameFigures)
         m_window->combo_relatorio()->setCurrentIndex(c.entry);
         expectGoldenExport(*m_window, m_script, artifacts, QString::fromLatin1(c.name));
     }
+    // A user sums the amount column of the items and gets the report's total.
+    double items = 0;
+    std::optional<double> total;
+    for (const QString &row :
+         readWorkbook(artifacts + QStringLiteral("/relatorio02.xlsx")).split('\n')) {
+        if (row.startsWith(QStringLiteral("A=S:TOTAL DOS ITENS")))
+            total = workbookNumber(row, QStringLiteral("N"));
+        else if (row.startsWith(QStringLiteral("B=S:")))
+            items += workbookNumber(row, QStringLiteral("N")).value_or(0);
+    }
+    ASSERT_TRUE(total.has_value());
+    EXPECT_DOUBLE_EQ(items, *total);
+    EXPECT_DOUBLE_EQ(items, 1350.5);
     ASSERT_TRUE(run(Tfrmlista_venda2::FormasPagamento));
     EXPECT_EQ(rowsOf("fsvendas_formas", {"FORMAPGTO", "TOTAL"}),
               (QStringList{"VISA CREDITO 1250.5", "ELO DEBITO 100"}));

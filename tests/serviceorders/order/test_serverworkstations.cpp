@@ -4,6 +4,7 @@
 #include "../../sales/servercatalogue.h"
 #include "../../sales/terminalprocess.h"
 #include "platform/db/query.h"
+#include "support/missing.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ protected:
         QString reason;
         m_database = kd::testing::serverCatalogue(&reason);
         if (!m_database)
-            GTEST_SKIP() << reason.toStdString();
+            KARDOMIR_MISSING(reason);
         for (const char *sql :
              {"insert into c000007 (CODIGO, NOME) values ('000007', 'JOSE CLIENTE')",
               "insert into c000025 (CODIGO, PRODUTO, UNIDADE, USA_SERIAL, INVERTE_PRECO_QTD) "

@@ -2,9 +2,9 @@
 // workshop's) at a fixed time, against golden byte files, and the rules each layout keeps
 // whatever the data: rows filled, copies, what ends them, where the billing comes from.
 #include "platform/text/text.h"
-#include "platform/textprint/golden.h"
 #include "platform/textprint/textdocument.h"
 #include "serviceorders/printing/oslayouts.h"
+#include "support/golden.h"
 
 #include <QDir>
 #include <QFile>
@@ -265,8 +265,8 @@ TEST(OsLayouts, EveryLayoutMatchesItsGoldenFile)
         const TextDocument doc = c.print();
         for (const QByteArray &line : doc.lines())
             ASSERT_TRUE(line.endsWith("\r\n"));
-        EXPECT_EQ(kd::textprint::compareWithGolden(goldenPath(QString::fromLatin1(c.file)),
-                                                   doc.bytes(), layoutArtifacts()),
+        EXPECT_EQ(kd::testing::compareWithGolden(goldenPath(QString::fromLatin1(c.file)),
+                                                 doc.bytes(), layoutArtifacts()),
                   QString());
     }
 }

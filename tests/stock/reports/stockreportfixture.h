@@ -7,6 +7,7 @@
 #include "platform/report/report.h"
 #include "platform/report/rowset.h"
 #include "registers/lookups/reportwindow.h"
+#include "support/golden.h"
 #include "support/rows.h"
 #include "support/workstation.h"
 
@@ -146,40 +147,14 @@ inline void stockRegisters(db::Connection &c)
 }
 
 // Reads the workbook back with openpyxl and compares what it reads with
-// tests/fixtures/stock/reports/<name>.txt (rewritten instead when KARDOMIR_UPDATE_GOLDEN is
-// set). Amounts must come back as numbers.
+// tests/fixtures/stock/reports/<name>.txt (see support/golden.h). Amounts and quantities must
+// come back as numbers.
 inline void expectWorkbookGolden(const QString &path, const QString &name)
 {
     SCOPED_TRACE(name.toStdString());
-    QProcess reader;
-    // Debian's own interpreter, which holds python3-openpyxl.
-    reader.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import sys, openpyxl\n"
-                                 "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
-                                 "for row in ws.iter_rows():\n"
-                                 "    out = []\n"
-                                 "    for c in row:\n"
-                                 "        if c.value is None: continue\n"
-                                 "        v = ('%.3f' % c.value) if isinstance(c.value, (int, "
-                                 "float)) else 'S:' + str(c.value)\n"
-                                 "        out.append(c.column_letter + '=' + v)\n"
-                                 "    print(' | '.join(out))\n"),
-                  path});
-    ASSERT_TRUE(reader.waitForFinished(60000));
-    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
-    const QString read = QString::fromUtf8(reader.readAllStandardOutput());
     const QString golden = QStringLiteral(KARDOMIR_FIXTURES "/stock/reports/") + name
                            + QStringLiteral(".txt");
-    if (qEnvironmentVariableIsSet("KARDOMIR_UPDATE_GOLDEN")) {
-        QFile out(golden);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(read.toUtf8());
-        return;
-    }
-    QFile expected(golden);
-    ASSERT_TRUE(expected.open(QIODevice::ReadOnly)) << golden.toStdString();
-    EXPECT_EQ(read.toStdString(), QString::fromUtf8(expected.readAll()).toStdString());
+    EXPECT_EQ(compareWithGolden(golden, readWorkbook(path).toUtf8()).toStdString(), "");
 }
 
 // Exports the window's report through "Exportar para Excel" (the save dialog answered with a

@@ -493,6 +493,19 @@ TEST_F(ProductReportsTest, GoldenExportsReadBackByAnIndependentReader)
         m_window->combo_relatorio()->setCurrentIndex(position);
         expectStockGolden(*m_window, m_script, folder, QString::fromLatin1(name));
     }
+    // A user sums the value column of the inventory and gets the report's total.
+    double products = 0;
+    std::optional<double> total;
+    for (const QString &row :
+         readWorkbook(folder + QStringLiteral("/position26.xlsx")).split('\n')) {
+        if (row.startsWith(QStringLiteral("A=S:Itens:")))
+            total = workbookNumber(row, QStringLiteral("E"));
+        else if (row.startsWith(QStringLiteral("A=S:0")))
+            products += workbookNumber(row, QStringLiteral("G")).value_or(0);
+    }
+    ASSERT_TRUE(total.has_value());
+    EXPECT_DOUBLE_EQ(products, *total);
+    EXPECT_DOUBLE_EQ(products, 4394.75);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "support/missing.h"
 #include "treasury/bank/bankmovementwriter.h"
 
 #include "frame/codifica.h"
@@ -53,7 +54,7 @@ TEST(BankTwoWorkstations, CreditingOneAccountAtOnceKeepsTheBalanceTheSumOfItsRow
                 kd::schema::updateSchema(c, {}, kd::schema::ReferenceLists::Left);
             });
     if (!database)
-        GTEST_SKIP() << reason.toStdString();
+        KARDOMIR_MISSING(reason);
     kd::db::Connection &db = database->connection();
     kd::db::exec(db, QStringLiteral("INSERT INTO C000041 (CODIGO, CONTA, CODBANCO, SALDO) "
                                     "VALUES ('000001', '4455-1', '001', 250)"));

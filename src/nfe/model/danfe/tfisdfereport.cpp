@@ -128,7 +128,15 @@ std::string TFisDFeReport::FormatarQuantidade(double dValor, bool dForcarDecimai
         return kd::text::formatFloat(QString(), dValor).toStdString();
     if (CasasDecimais.Formato == codes::TDetFormato::tdetMascara)
         return kd::text::formatFloat(CasasDecimais.MaskqCom, dValor).toStdString();
-    return FormatarDecimais(dValor, CasasDecimais.qCom());
+    // A quantity keeps the decimals it has (the layout allows four): 1,234 kg never prints
+    // as 1,23.
+    auto decimos = static_cast<long long>(std::llround(std::fabs(dValor) * 10000.0));
+    int proprias = 4;
+    while (proprias > 0 && decimos % 10 == 0) {
+        decimos /= 10;
+        --proprias;
+    }
+    return FormatarDecimais(dValor, std::max(CasasDecimais.qCom(), proprias));
 }
 
 std::string TFisDFeReport::FormatarValorUnitario(double dValor)

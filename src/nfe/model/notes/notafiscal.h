@@ -93,6 +93,8 @@ public:
                      const QStringList &sCC = {}, const QStringList &anexos = {},
                      const QStringList &sReplyTo = {});
 
+    // The XML of the tree. A note read by LerXML and not changed since is the text it was
+    // read from; once changed, it is written anew without the signature it was read with.
     std::string GerarXML();
     // No TXT layout is kept: generates the XML and gives the empty text.
     std::string GerarTXT();
@@ -116,6 +118,9 @@ private:
     std::unique_ptr<document::TNFe> m_nfe;
     std::unique_ptr<xml::TNFeW> m_writer;
     std::unique_ptr<xml::TNFeR> m_reader;
+    // The tree and the text as LerXML read them, until the note is signed again.
+    std::unique_ptr<document::TNFe> m_lida;
+    std::string m_textoLido;
     std::string m_xmlOriginal;
     std::string m_xmlAssinado;
     std::string m_alertas;

@@ -79,6 +79,18 @@ std::string NotaFiscal::gerar(bool paraEnvio, bool txt)
 
 std::string NotaFiscal::GerarXML()
 {
+    if (m_lida) {
+        // A note read and left as it was is the text it was read from: its payment cards,
+        // offsets and signature as the issuer wrote them.
+        if (*m_lida == *m_nfe) {
+            setXMLOriginal(m_textoLido);
+            return m_xmlOriginal;
+        }
+        // Changed after reading: its old signature would vouch for another content.
+        m_nfe->signature = document::TSignature();
+        m_lida.reset();
+        m_textoLido.clear();
+    }
     return gerar(false, false);
 }
 
@@ -94,6 +106,8 @@ void NotaFiscal::Assinar()
     if (!fis.TemAntesDeAssinar())
         fis.ValidarCNPJCertificado(QString::fromStdString(m_nfe->Emit.CNPJCPF));
 
+    m_lida.reset();
+    m_textoLido.clear();
     gerar(true, false);
     const QByteArray assinado = fis.AssinarXML(
         QByteArray::fromStdString(detail::paraUtf8ComDeclaracao(m_xmlOriginal)),
@@ -195,11 +209,15 @@ bool NotaFiscal::LerXML(const std::string &AXML)
         xml::detail::substituirTodos(texto, nome, letra);
     xml::detail::substituirTodos(texto, std::string(" xmlns=\"") + NameSpaceNotas + "\"", "");
     m_reader->Leitor.Arquivo = texto;
+    m_lida.reset();
+    m_textoLido.clear();
     try {
         m_reader->LerXml();
     } catch (const kd::Error &e) {
         throw EFisNFeException(e.what());
     }
+    m_lida = std::make_unique<document::TNFe>(*m_nfe);
+    m_textoLido = AXML;
     return true;
 }
 

@@ -519,6 +519,12 @@ TLeitorValor TLeitor::rCampo(TnfeTipoCampo Tipo, const std::string &TAG,
             conteudo = detail::aparado(trecho(Grupo, de, ate - de));
     }
 
+    return Converter(Tipo, conteudo, std::string(T), FloatIsIntString);
+}
+
+TLeitorValor TLeitor::Converter(TnfeTipoCampo Tipo, const std::string &conteudo,
+                                const std::string &T, bool FloatIsIntString)
+{
     using T_ = TnfeTipoCampo;
     switch (Tipo) {
     case T_::tcStr:
@@ -641,7 +647,7 @@ TLeitorValor TLeitor::rCampo(TnfeTipoCampo Tipo, const std::string &TAG,
     case T_::tcNumStr:
         break;
     }
-    throw kd::Error("Tag <" + std::string(T) + "> com conteúdo inválido. " + conteudo);
+    throw kd::Error("Tag <" + T + "> com conteúdo inválido. " + conteudo);
 }
 
 namespace {

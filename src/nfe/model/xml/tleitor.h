@@ -96,6 +96,10 @@ public:
     // The first field TAG of Grupo, also inside a nested group.
     TLeitorValor rCampo(TnfeTipoCampo Tipo, const std::string &TAG,
                         const std::string &TAGparada = "") const;
+    // A field's text (already cut and trimmed) converted as rCampo converts it; TAG names it
+    // in the error.
+    static TLeitorValor Converter(TnfeTipoCampo Tipo, const std::string &conteudo,
+                                  const std::string &TAG, bool FloatIsIntString = false);
     std::string rCampoCNPJCPF(const std::string &TAGparada = "") const;
     // An attribute of Grupo; the first occurrence at or after the text Tag wins over an
     // earlier one.

@@ -1,10 +1,14 @@
 #include "nfe/model/xml/tnfer.h"
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <vector>
 
 #include "nfe/model/codes/conversion.h"
 #include "nfe/model/codes/itemcodes.h"
@@ -12,6 +16,11 @@
 #include "nfe/model/codes/paymentcodes.h"
 #include "nfe/model/xml/fisnfeutil.h"
 #include "platform/error/error.h"
+
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
 
 namespace kd::nfe::xml {
 
@@ -21,31 +30,304 @@ using T = TnfeTipoCampo;
 
 namespace {
 
-// The decimal-integer conversion of the platform: the whole text, or the conversion error.
-int inteiroEstrito(const std::string &texto)
+const char *const NamespaceDaNFe = "http://www.portalfiscal.inf.br/nfe";
+
+using detail::Elemento;
+
+std::string_view nomeDe(const Elemento *no)
 {
-    const int invalido = std::numeric_limits<int>::min();
-    const int valor = textToInt(texto, invalido);
-    if (valor == invalido)
-        throw kd::Error("'" + texto + "' não é um valor inteiro válido");
-    return valor;
+    return reinterpret_cast<const char *>(no->name);
+}
+
+bool mesmoNome(const Elemento *no, std::string_view nome)
+{
+    return nomeDe(no) == nome;
+}
+
+std::string_view aparar(std::string_view t)
+{
+    while (!t.empty() && static_cast<unsigned char>(t.front()) <= ' ')
+        t.remove_prefix(1);
+    while (!t.empty() && static_cast<unsigned char>(t.back()) <= ' ')
+        t.remove_suffix(1);
+    return t;
+}
+
+// The longest text the layout allows for the elements that hold free text; any other text
+// is held to the longest of them. A longer one is refused at read, before it reaches a
+// column or a printout.
+std::size_t tamanhoMaximo(std::string_view nome)
+{
+    struct Limite
+    {
+        std::string_view nome;
+        std::size_t tamanho;
+    };
+    static constexpr Limite limites[] = {
+        {"xProd", 120},
+        {"infAdProd", 500},
+        {"infCpl", 5000},
+        {"infAdFisco", 2000},
+        {"xNome", 60},
+        {"xFant", 60},
+        {"xLgr", 60},
+        {"nro", 60},
+        {"xCpl", 60},
+        {"xBairro", 60},
+        {"xMun", 60},
+        {"xPais", 60},
+        {"xEnder", 60},
+        {"natOp", 60},
+        {"xTexto", 60},
+        {"nLote", 20},
+        {"email", 60},
+        {"xMotivo", 255},
+        {"xJust", 256},
+        {"cProd", 60},
+        {"cEAN", 14},
+        {"cEANTrib", 14},
+        {"cBarra", 30},
+        {"cBarraTrib", 30},
+        {"uCom", 6},
+        {"uTrib", 6},
+        {"nFat", 60},
+        {"nDup", 60},
+        {"xPed", 60},
+        {"esp", 60},
+        {"marca", 60},
+        {"nVol", 60},
+        {"nLacre", 60},
+        {"xPag", 60},
+        {"qrCode", 600},
+        {"urlChave", 85},
+        {"xOrgao", 60},
+        {"xAgente", 60},
+        {"xLocDesemb", 60},
+        {"xContato", 60},
+        {"xLocEmbarq", 60},
+        {"xLocDespacho", 60},
+        {"xCor", 40},
+        {"descr", 256},
+        {"xMotivoIsencao", 255},
+        {"nItemPed", 6},
+        {"chNFe", 44},
+        {"nProt", 15},
+        {"X509Certificate", 65536},
+        {"SignatureValue", 4096},
+        {"DigestValue", 256},
+    };
+    for (const Limite &l : limites) {
+        if (l.nome == nome)
+            return l.tamanho;
+    }
+    return 5000;
+}
+
+// The text of an element: its text and CDATA, entities already replaced, trimmed.
+void textoDoElemento(const Elemento *no, std::string &saida)
+{
+    saida.assign(aparar(no->texto));
+}
+
+bool somenteDigitos(std::string_view t)
+{
+    if (t.empty())
+        return false;
+    for (char c : t) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
+
+// "-12.34": a sign, digits and at most one point with digits after it. No thousands
+// separators, no comma: "1.234,56" is refused rather than read as another number.
+bool numeroDecimal(std::string_view t)
+{
+    if (!t.empty() && t.front() == '-')
+        t.remove_prefix(1);
+    const auto ponto = t.find('.');
+    if (ponto == std::string_view::npos)
+        return somenteDigitos(t);
+    return somenteDigitos(t.substr(0, ponto)) && somenteDigitos(t.substr(ponto + 1));
+}
+
+[[noreturn]] void valorInvalido(std::string_view tag, const std::string &valor)
+{
+    throw kd::Error("Elemento <" + std::string(tag) + "> com valor inválido: '"
+                    + (valor.size() > 40 ? valor.substr(0, 40) + "…" : valor) + "'");
+}
+
+std::int64_t inteiroDoTexto(std::string_view tag, const std::string &t, std::int64_t limite)
+{
+    if (t.empty())
+        return 0;
+    std::string_view d = t;
+    const bool negativo = !d.empty() && d.front() == '-';
+    if (negativo)
+        d.remove_prefix(1);
+    std::int64_t v = 0;
+    const auto r = std::from_chars(d.data(), d.data() + d.size(), v);
+    if (!somenteDigitos(d) || r.ec != std::errc() || v > limite)
+        valorInvalido(tag, t);
+    return negativo ? -v : v;
 }
 
 // The version attribute as a number: a point or a comma, -1 when it is none.
 double versaoDoAtributo(const std::string &texto)
 {
-    const std::string limpo = detail::trim(texto);
+    std::string limpo = detail::trim(texto);
     if (limpo.empty())
         return -1;
-    for (char c : limpo) {
+    for (char &c : limpo) {
         if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == ','))
             return -1;
+        if (c == ',')
+            c = '.';
     }
-    // Read as a decimal field is, so 4,00 and 4.00 are both 4.
-    TLeitor leitor;
-    leitor.Grupo = "<v>" + limpo + "</v>";
-    return leitor.rCampo(T::tcDe2, "v").AsFloat();
+    double v = 0;
+    const auto r = std::from_chars(limpo.data(), limpo.data() + limpo.size(), v);
+    if (r.ec != std::errc() || r.ptr != limpo.data() + limpo.size())
+        return -1;
+    return std::round(v * 100) / 100;
 }
+
+const Elemento *primeiroElemento(const Elemento *no)
+{
+    return no;
+}
+
+std::string atributoDe(const Elemento *no, const char *nome)
+{
+    if (!no)
+        return {};
+    for (const detail::Atributo &a : no->atributos) {
+        if (std::strcmp(reinterpret_cast<const char *>(a.nome), nome) == 0)
+            return a.valor;
+    }
+    return {};
+}
+
+// An attribute's value as the parser hands it: the five entities and character references
+// of the language replaced.
+std::string valorDoAtributo(std::string_view bruto)
+{
+    if (bruto.find('&') == std::string_view::npos)
+        return std::string(bruto);
+    std::string v;
+    v.reserve(bruto.size());
+    for (std::size_t i = 0; i < bruto.size(); ++i) {
+        if (bruto[i] != '&') {
+            v += bruto[i];
+            continue;
+        }
+        const auto fim = bruto.find(';', i);
+        const std::string_view ref = bruto.substr(i + 1,
+                                                  fim == std::string_view::npos ? 0 : fim - i - 1);
+        static constexpr std::pair<std::string_view, char> nomes[] = {
+            {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+        bool feito = false;
+        for (const auto &[n, c] : nomes) {
+            if (ref == n) {
+                v += c;
+                feito = true;
+            }
+        }
+        if (!feito && ref.size() > 1 && ref.front() == '#') {
+            unsigned long codigo = 0;
+            const bool hexa = ref[1] == 'x' || ref[1] == 'X';
+            const std::string_view digitos = ref.substr(hexa ? 2 : 1);
+            const auto r = std::from_chars(digitos.data(), digitos.data() + digitos.size(), codigo,
+                                           hexa ? 16 : 10);
+            if (r.ec == std::errc() && codigo > 0 && codigo < 0x110000) {
+                xmlChar utf8[8] = {};
+                const int n = xmlCopyCharMultiByte(utf8, static_cast<int>(codigo));
+                v.append(reinterpret_cast<const char *>(utf8), static_cast<std::size_t>(n));
+                feito = true;
+            }
+        }
+        if (!feito) {
+            v += '&';
+            continue;
+        }
+        i = fim;
+    }
+    return v;
+}
+
+// Builds the reader's tree from the parser's events: one vector of elements, their texts in
+// one buffer, names as the parser's dictionary holds them.
+struct Construtor
+{
+    std::vector<Elemento> &elementos;
+    std::string &textos;
+    std::vector<int> pilha;
+
+    static void inicio(void *ctx, const xmlChar *localname, const xmlChar *, const xmlChar *uri,
+                       int, const xmlChar **, int nAtributos, int, const xmlChar **atributos)
+    {
+        auto &c = *static_cast<Construtor *>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
+        const int indice = static_cast<int>(c.elementos.size());
+        Elemento &e = c.elementos.emplace_back();
+        e.name = localname;
+        e.ns = uri ? reinterpret_cast<const char *>(uri) : "";
+        e.iPai = c.pilha.empty() ? -1 : c.pilha.back();
+        if (e.iPai >= 0) {
+            Elemento &pai = c.elementos[static_cast<std::size_t>(e.iPai)];
+            if (pai.iUltimo >= 0)
+                c.elementos[static_cast<std::size_t>(pai.iUltimo)].iProximo = indice;
+            else
+                pai.iFilho = indice;
+            pai.iUltimo = indice;
+        }
+        for (int i = 0; i < nAtributos; ++i) {
+            const xmlChar **a = atributos + 5 * i;
+            e.atributos.push_back(
+                {a[0], valorDoAtributo(std::string_view(reinterpret_cast<const char *>(a[3]),
+                                                        static_cast<std::size_t>(a[4] - a[3])))});
+        }
+        e.textoDe = e.textoAte = c.textos.size();
+        c.pilha.push_back(indice);
+    }
+    static void fim(void *ctx, const xmlChar *, const xmlChar *, const xmlChar *)
+    {
+        auto &c = *static_cast<Construtor *>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
+        if (!c.pilha.empty())
+            c.pilha.pop_back();
+    }
+    static void texto(void *ctx, const xmlChar *ch, int n)
+    {
+        auto &c = *static_cast<Construtor *>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
+        if (c.pilha.empty())
+            return;
+        Elemento &e = c.elementos[static_cast<std::size_t>(c.pilha.back())];
+        // The text of an element is the run after its last child: a leaf's whole text.
+        if (e.textoAte != c.textos.size())
+            e.textoDe = c.textos.size();
+        c.textos.append(reinterpret_cast<const char *>(ch), static_cast<std::size_t>(n));
+        e.textoAte = c.textos.size();
+    }
+
+    // Indexes become pointers once the vectors stop growing.
+    void ligar()
+    {
+        auto ponteiro = [this](int i) {
+            return i < 0 ? nullptr : &elementos[static_cast<std::size_t>(i)];
+        };
+        for (std::size_t i = 0; i < elementos.size(); ++i) {
+            Elemento &e = elementos[i];
+            e.parent = ponteiro(e.iPai);
+            e.children = ponteiro(e.iFilho);
+            e.next = ponteiro(e.iProximo);
+            e.texto = std::string_view(textos).substr(e.textoDe, e.textoAte - e.textoDe);
+        }
+    }
+};
+
+struct LiberaParser
+{
+    void operator()(xmlParserCtxt *c) const { xmlFreeParserCtxt(c); }
+};
 
 } // namespace
 
@@ -54,104 +336,144 @@ TNFeR::TNFeR(document::TNFe &AOwner)
 {
 }
 
-void TNFeR::anotarNomes(std::string_view texto)
+const unsigned char *TNFeR::interno(std::string_view tag) const
 {
-    // One pass: a name (an end tag's with its '/') runs from '<' to the first '>', ' ' or ':'
-    // (a '<' first ends it unnoted), hashed as it is read.
-    const char *s = texto.data();
-    const std::size_t n = texto.size();
-    std::size_t i = 0;
-    while (true) {
-        // Tags stand a few characters apart: a plain walk to the next '<' costs less than
-        // setting up a library search for each.
-        std::size_t menor = i;
-        while (menor < n && s[menor] != '<')
-            ++menor;
-        if (menor >= n)
+    // Element names are held once in the document's dictionary: a name it lacks is in no
+    // element, and one it has is compared by its address.
+    if (!m_nomes || tag.empty() || tag.size() > 255)
+        return nullptr;
+    return xmlDictExists(m_nomes, reinterpret_cast<const xmlChar *>(tag.data()),
+                         static_cast<int>(tag.size()));
+}
+
+TNFeR::No *TNFeR::achar(No *grupo, const unsigned char *nome, int item)
+{
+    if (!grupo || !nome)
+        return nullptr;
+    // Depth first, in document order, without recursion.
+    const Elemento *no = primeiroElemento(grupo->children);
+    while (no) {
+        if (no->name == nome && --item == 0)
+            return no;
+        if (const Elemento *filho = primeiroElemento(no->children)) {
+            no = filho;
+            continue;
+        }
+        while (no && no != grupo) {
+            if (const Elemento *irmao = primeiroElemento(no->next)) {
+                no = irmao;
+                break;
+            }
+            no = no->parent;
+        }
+        if (no == grupo)
             break;
-        std::uint32_t h = detail::kSementeDoNome;
-        std::size_t fim = menor + 1;
-        for (; fim < n && s[fim] != '<' && !detail::fechaNome(s[fim]); ++fim)
-            h = detail::passoDoNome(h, s[fim]);
-        if (fim < n && s[fim] != '<')
-            m_nomes.set(detail::fimDoNome(h));
-        i = fim;
     }
+    return nullptr;
 }
 
-const std::string &TNFeR::extrai(int nivel, const std::string &TagInicio,
-                                 const std::string &TagFim, int item)
+const std::string &TNFeR::extrai(int nivel, std::string_view tag, std::string_view, int item)
 {
-    // rExtrai looks for "<name>", "<name " or "<name:" in a level, which is part of a text
-    // noted: when none of those texts has it, the cut finds nothing.
-    if (nivel >= 1 && nivel <= 10 && detail::nomeSimples(TagInicio)
-        && !m_nomes.test(detail::hashDoNome(TagInicio))) {
-        static const std::string nenhum;
-        Leitor.Grupo.clear();
-        return nenhum;
+    // Callers only test the result for emptiness.
+    static const std::string presente = "<>";
+    static const std::string ausente;
+    const unsigned char *nome = interno(tag);
+    No *no = nullptr;
+    if (nivel == 1 && nome && m_nivel[0]) {
+        // The groups of infNFe are its children: found there without a walk through the items.
+        int restam = item;
+        for (No *filho = m_nivel[0]->children; filho && !no; filho = filho->next) {
+            if (filho->name == nome && --restam == 0)
+                no = filho;
+        }
     }
-    return Leitor.rExtrai(nivel, TagInicio, TagFim, item);
+    if (!no && nivel >= 1 && nivel <= 10)
+        no = achar(m_nivel[nivel - 1], nome, item);
+    m_grupo = no;
+    if (!no)
+        return ausente;
+    m_nivel[nivel] = no;
+    return presente;
 }
 
-bool TNFeR::ausente(const detail::NomeDeCampo &tag) const
+TNFeR::No *TNFeR::campoDoGrupo(const detail::NomeDeCampo &tag) const
 {
-    // rCampo reads a field from "<TAG>" and "</TAG>" of the group, letter case aside: with
-    // neither in any text noted, it reads what an empty group gives.
-    return tag.simples && !m_nomes.test(tag.abre) && !m_nomes.test(tag.fecha);
+    // A group that is its own field (NVE, nLacre) reads as itself.
+    const std::string_view nome(tag.texto, tag.tamanho);
+    const unsigned char *n = interno(nome);
+    if (m_grupo && n && m_grupo->name == n)
+        return m_grupo;
+    return achar(m_grupo, n);
+}
+
+bool TNFeR::conteudo(const detail::NomeDeCampo &tag, std::string &saida) const
+{
+    No *no = campoDoGrupo(tag);
+    if (!no) {
+        saida.clear();
+        return false;
+    }
+    textoDoElemento(no, saida);
+    return true;
+}
+
+bool TNFeR::existe(const detail::NomeDeCampo &tag) const
+{
+    return campoDoGrupo(tag) != nullptr;
 }
 
 TLeitorValor TNFeR::campo(TnfeTipoCampo tipo, const detail::NomeDeCampo &tag) const
 {
-    if (ausente(tag)) {
-        TLeitor vazio;
-        return vazio.rCampo(tipo, tag.texto);
-    }
-    return Leitor.rCampo(tipo, tag.texto);
+    std::string t;
+    conteudo(tag, t);
+    return TLeitor::Converter(tipo, t, tag.texto);
 }
 
 std::string TNFeR::texto(const detail::NomeDeCampo &tag) const
 {
-    if (ausente(tag)) {
-        static const std::string vazio = TLeitor().rCampo(T::tcStr, "X").AsString();
-        return vazio;
-    }
-    return Leitor.rCampo(T::tcStr, tag.texto).AsString();
+    std::string t;
+    if (conteudo(tag, t) && detail::tamanhoUtf8(t) > static_cast<int>(tamanhoMaximo(tag.texto)))
+        throw kd::Error("Elemento <" + std::string(tag.texto) + "> com "
+                        + std::to_string(detail::tamanhoUtf8(t))
+                        + " caracteres; o leiaute admite até "
+                        + std::to_string(tamanhoMaximo(tag.texto)));
+    return t;
 }
 
 std::string TNFeR::bruto(const detail::NomeDeCampo &tag) const
 {
-    if (ausente(tag)) {
-        static const std::string vazio = TLeitor().rCampo(T::tcEsp, "X").AsString();
-        return vazio;
-    }
-    return Leitor.rCampo(T::tcEsp, tag.texto).AsString();
+    return texto(tag);
 }
 
 int TNFeR::inteiro(const detail::NomeDeCampo &tag) const
 {
-    if (ausente(tag)) {
-        static const int vazio = TLeitor().rCampo(T::tcInt, "X").AsInteger();
-        return vazio;
-    }
-    return Leitor.rCampo(T::tcInt, tag.texto).AsInteger();
+    std::string t;
+    conteudo(tag, t);
+    return static_cast<int>(inteiroDoTexto(tag.texto, t, std::numeric_limits<int>::max()));
 }
 
 Decimal4 TNFeR::decimal(const detail::NomeDeCampo &tag) const
 {
-    if (ausente(tag)) {
-        static const Decimal4 vazio = TLeitor().rCampo(T::tcDe10, "X").AsDecimal();
-        return vazio;
-    }
-    return Leitor.rCampo(T::tcDe10, tag.texto).AsDecimal();
+    std::string t;
+    if (!conteudo(tag, t) || t.empty())
+        return Decimal4();
+    if (t.size() > 32 || !numeroDecimal(t))
+        valorInvalido(tag.texto, t);
+    if (auto exato = Decimal4::parse(t))
+        return *exato;
+    valorInvalido(tag.texto, t);
 }
 
 double TNFeR::real(const detail::NomeDeCampo &tag) const
 {
-    if (ausente(tag)) {
-        static const double vazio = TLeitor().rCampo(T::tcDe10, "X").AsFloat();
-        return vazio;
-    }
-    return Leitor.rCampo(T::tcDe10, tag.texto).AsFloat();
+    std::string t;
+    if (!conteudo(tag, t) || t.empty())
+        return 0;
+    double v = 0;
+    if (t.size() > 32 || !numeroDecimal(t)
+        || std::from_chars(t.data(), t.data() + t.size(), v).ec != std::errc())
+        valorInvalido(tag.texto, t);
+    return v;
 }
 
 DateTime TNFeR::data(const detail::NomeDeCampo &tag) const
@@ -162,6 +484,19 @@ DateTime TNFeR::data(const detail::NomeDeCampo &tag) const
 DateTime TNFeR::dataHora(const detail::NomeDeCampo &tag) const
 {
     return campo(T::tcDatHor, tag).AsDateTime();
+}
+
+std::string TNFeR::cnpjCpf() const
+{
+    std::string r = texto("CNPJ");
+    if (r.empty())
+        r = texto("CPF");
+    return r;
+}
+
+std::string TNFeR::atributo(const char *nome) const
+{
+    return atributoDe(m_grupo, nome);
 }
 
 template<typename E>
@@ -180,16 +515,62 @@ E TNFeR::codigoNumerico(int numero, E (*conversao)(bool &, std::string_view)) co
 
 bool TNFeR::LerXml()
 {
-    Leitor.Grupo = Leitor.Arquivo;
-    anotarNomes(Leitor.Arquivo);
-    m_aspas = Leitor.Arquivo.find("versao=\"") != std::string::npos ? '"' : '\'';
+    const std::string &arquivo = Leitor.Arquivo;
+    if (arquivo.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        throw kd::Error("XML grande demais");
+    // One pass of the parser builds the reader's own tree, with no node per blank or per
+    // attribute and no text copied but once.
+    std::unique_ptr<xmlParserCtxt, LiberaParser> parser(
+        xmlCreateMemoryParserCtxt(arquivo.data(), static_cast<int>(arquivo.size())));
+    if (!parser)
+        throw kd::Error("XML mal formado");
+    m_elementos.clear();
+    m_textos.clear();
+    // A tag pair takes some 20 bytes or more of text.
+    m_elementos.reserve(arquivo.size() / 20 + 8);
+    m_textos.reserve(arquivo.size() / 3 + 8);
+    Construtor construtor{m_elementos, m_textos, {}};
+    construtor.pilha.reserve(16);
+    xmlSAXHandler &sax = *parser->sax;
+    std::memset(&sax, 0, sizeof sax);
+    sax.initialized = XML_SAX2_MAGIC;
+    sax.startElementNs = &Construtor::inicio;
+    sax.endElementNs = &Construtor::fim;
+    sax.characters = &Construtor::texto;
+    sax.cdataBlock = &Construtor::texto;
+    parser->_private = &construtor;
+    xmlCtxtUseOptions(parser.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    xmlParseDocument(parser.get());
+    if (!parser->wellFormed) {
+        const xmlError *erro = xmlCtxtGetLastError(parser.get());
+        std::string motivo = erro && erro->message ? detail::trim(erro->message) : "";
+        throw kd::Error("XML mal formado"
+                        + (erro ? " (linha " + std::to_string(erro->line) + ")" : std::string())
+                        + (motivo.empty() ? "" : ": " + motivo));
+    }
+    construtor.ligar();
+    No *raiz = m_elementos.empty() ? nullptr : &m_elementos.front();
+    m_nomes = parser->dict;
+    No *infNFe = raiz && mesmoNome(raiz, "infNFe") ? raiz : achar(raiz, interno("infNFe"));
+    if (!infNFe)
+        throw kd::Error("Não encontrei o atributo: Id");
+    // infNFe and the NFe around it are in the NF-e's namespace, or in none.
+    No *nfeEnvolta = infNFe->parent && mesmoNome(infNFe->parent, "NFe") ? infNFe->parent : nullptr;
+    for (No *no : {nfeEnvolta, infNFe}) {
+        const char *ns = no ? no->ns : "";
+        if (*ns && std::strcmp(ns, NamespaceDaNFe) != 0)
+            throw kd::Error("Elemento <" + std::string(nomeDe(no)) + "> no namespace '" + ns
+                            + "'; o da NF-e é " + NamespaceDaNFe);
+    }
+    m_nivel[0] = infNFe;
+    m_grupo = infNFe;
 
-    const std::string id = Leitor.rAtributo("Id=", "infNFe");
+    const std::string id = atributoDe(infNFe, "Id");
     if (detail::somenteNumeros(id).empty())
         throw kd::Error("Não encontrei o atributo: Id");
     NFe.infNFe.ID = id;
 
-    const double v = versaoDoAtributo(Leitor.rAtributo("versao=", "infNFe"));
+    const double v = versaoDoAtributo(atributoDe(infNFe, "versao"));
     if (v == -1)
         throw kd::Error("Não encontrei o atributo: versao");
     NFe.infNFe.setVersao(v);
@@ -212,17 +593,19 @@ bool TNFeR::LerXml()
     }
     LerInfAdic();
     LerFechamento();
+    // The signature, the supplement and the protocol stand beside infNFe.
+    m_nivel[0] = raiz;
     LerAssinatura();
     if (!extrai(1, "infNFeSupl").empty()) {
-        std::string qr = texto("qrCode");
-        if (auto p = qr.find("<![CDATA["); p != std::string::npos)
-            qr.erase(p, 9);
-        if (auto p = qr.find("]]>"); p != std::string::npos)
-            qr.erase(p, 3);
-        NFe.infNFeSupl.qrCode = qr;
+        NFe.infNFeSupl.qrCode = texto("qrCode");
         NFe.infNFeSupl.urlChave = texto("urlChave");
     }
     LerProtNFe();
+    m_nivel[0] = nullptr;
+    m_grupo = nullptr;
+    m_nomes = nullptr;
+    m_elementos.clear();
+    m_textos.clear();
     return true;
 }
 
@@ -247,7 +630,7 @@ void TNFeR::LerIde()
     } else {
         ide.dEmi = data("dEmi");
         ide.dSaiEnt = data("dSaiEnt");
-        ide.hSaiEnt = Leitor.rCampo(T::tcHor, "hSaiEnt").AsDateTime();
+        ide.hSaiEnt = campo(T::tcHor, "hSaiEnt").AsDateTime();
     }
     ide.tpNF = codigo("tpNF", StrToTipoNFe);
     if (versao() >= 3)
@@ -278,7 +661,7 @@ void TNFeR::LerNFref()
     for (int i = 1; !extrai(2, "NFref", "", i).empty(); ++i) {
         auto &ref = NFe.Ide.NFref.New();
         ref.refNFe = bruto("refNFe");
-        if (!detail::trim(bruto("refNF")).empty()) {
+        if (existe("refNF")) {
             ref.RefNF.cUF = inteiro("cUF");
             ref.RefNF.AAMM = bruto("AAMM");
             ref.RefNF.CNPJ = bruto("CNPJ");
@@ -286,10 +669,10 @@ void TNFeR::LerNFref()
             ref.RefNF.serie = inteiro("serie");
             ref.RefNF.nNF = inteiro("nNF");
         }
-        if (!detail::trim(bruto("refNFP")).empty()) {
+        if (existe("refNFP")) {
             ref.RefNFP.cUF = inteiro("cUF");
             ref.RefNFP.AAMM = bruto("AAMM");
-            ref.RefNFP.CNPJCPF = Leitor.rCampoCNPJCPF();
+            ref.RefNFP.CNPJCPF = cnpjCpf();
             ref.RefNFP.IE = bruto("IE");
             ref.RefNFP.modelo = std::to_string(inteiro("mod"));
             ref.RefNFP.serie = inteiro("serie");
@@ -303,21 +686,19 @@ void TNFeR::LerNFref()
 }
 
 // Both addresses of the parties: Brazil when the country is missing.
-static void lerEnderecoComPais(document::TEndereco &e, const TLeitor &leitor)
+void TNFeR::lerEndereco(document::TEndereco &e)
 {
-    auto t = [&](const char *tag) { return leitor.rCampo(T::tcStr, tag).AsString(); };
-    auto n = [&](const char *tag) { return leitor.rCampo(T::tcInt, tag).AsInteger(); };
-    e.xLgr = t("xLgr");
-    e.nro = t("nro");
-    e.xCpl = t("xCpl");
-    e.xBairro = t("xBairro");
-    e.cMun = n("cMun");
-    e.xMun = t("xMun");
-    e.UF = t("UF");
-    e.CEP = n("CEP");
-    e.cPais = n("cPais");
-    e.xPais = t("xPais");
-    e.fone = t("fone");
+    e.xLgr = texto("xLgr");
+    e.nro = texto("nro");
+    e.xCpl = texto("xCpl");
+    e.xBairro = texto("xBairro");
+    e.cMun = inteiro("cMun");
+    e.xMun = texto("xMun");
+    e.UF = texto("UF");
+    e.CEP = inteiro("CEP");
+    e.cPais = inteiro("cPais");
+    e.xPais = texto("xPais");
+    e.fone = texto("fone");
     if (e.cPais == 0)
         e.cPais = 1058;
     if (e.xPais.empty())
@@ -329,7 +710,7 @@ void TNFeR::LerEmit()
     if (extrai(1, "emit").empty())
         return;
     auto &emitente = NFe.Emit;
-    emitente.CNPJCPF = Leitor.rCampoCNPJCPF();
+    emitente.CNPJCPF = cnpjCpf();
     emitente.xNome = texto("xNome");
     emitente.xFant = texto("xFant");
     emitente.IE = texto("IE");
@@ -338,7 +719,7 @@ void TNFeR::LerEmit()
     emitente.CNAE = texto("CNAE");
     emitente.CRT = codigo("CRT", StrToCRT);
     if (!extrai(2, "enderEmit").empty())
-        lerEnderecoComPais(emitente.EnderEmit, Leitor);
+        lerEndereco(emitente.EnderEmit);
 }
 
 void TNFeR::LerAvulsa()
@@ -366,7 +747,7 @@ void TNFeR::LerDest()
         return;
     }
     auto &d = NFe.Dest;
-    d.CNPJCPF = Leitor.rCampoCNPJCPF();
+    d.CNPJCPF = cnpjCpf();
     if (versao() >= 3)
         d.idEstrangeiro = texto("idEstrangeiro");
     d.xNome = texto("xNome");
@@ -378,14 +759,14 @@ void TNFeR::LerDest()
     }
     d.Email = texto("email");
     if (!extrai(2, "enderDest").empty())
-        lerEnderecoComPais(d.EnderDest, Leitor);
+        lerEndereco(d.EnderDest);
 }
 
 void TNFeR::LerLocal(document::TLocal &local, const char *tag)
 {
     if (extrai(1, tag).empty())
         return;
-    local.CNPJCPF = Leitor.rCampoCNPJCPF();
+    local.CNPJCPF = cnpjCpf();
     local.xNome = texto("xNome");
     local.xLgr = texto("xLgr");
     local.nro = texto("nro");
@@ -406,77 +787,35 @@ void TNFeR::LerAutXML()
 {
     NFe.autXML.Clear();
     for (int i = 1; !extrai(1, "autXML", "", i).empty(); ++i)
-        NFe.autXML.New().CNPJCPF = Leitor.rCampoCNPJCPF();
+        NFe.autXML.New().CNPJCPF = cnpjCpf();
 }
 
 void TNFeR::LerDet()
 {
-    // Moved out and back rather than copied: the whole note is held once.
-    std::string inteiroTexto = std::move(Leitor.Arquivo);
-    const auto inicio = inteiroTexto.find("<det nItem=");
-    const auto total = inteiroTexto.find("<total");
-    if (inicio == std::string::npos || total == std::string::npos) {
-        Leitor.Arquivo = std::move(inteiroTexto);
-        return;
-    }
-    // The items are the text between the first item and the first total.
-    std::string itens = total > inicio ? inteiroTexto.substr(inicio, total - inicio) : "";
-    const std::size_t antes = itens.size();
-    detail::substituirTodos(itens, "\r\n", "");
-    // Joining lines can make a name the note did not have.
-    if (itens.size() != antes)
-        anotarNomes(itens);
-
-    // Each item is read from a copy of its own text, so no lookup strays into another item.
-    // An item read is taken out of the text; what is left starts at `resto`, so items that
-    // follow one another are passed over instead of moving the rest of the text each time.
-    std::size_t resto = 0;
-    std::size_t itemEm = 0;
-    auto proximo = [&itens, &resto, &itemEm]() -> std::string {
-        const auto a = AcharTexto(itens, "<det nItem=", resto);
-        const auto b = AcharTexto(itens, "</det>", resto);
-        if (a == std::string::npos || b == std::string::npos || b < a)
-            return {};
-        itemEm = a;
-        return itens.substr(a, b + 6 - a);
-    };
-    auto tirar = [&itens, &resto, &itemEm](std::size_t tamanho) {
-        if (itemEm == resto) {
-            resto += tamanho;
-        } else {
-            itens.erase(itemEm, tamanho);
-            itens.erase(0, resto);
-            resto = 0;
-        }
-    };
-
     NFe.Det.Clear();
-    std::string item = proximo();
-    try {
-        while (item.find("<det nItem=") != std::string::npos) {
-            const auto p = item.find("nItem=") + 7;
-            const auto fim = item.find(m_aspas, p);
-            const std::string numeroEscrito = item.substr(
-                p, fim == std::string::npos ? std::string::npos : fim - p);
-            const int numero = inteiroEstrito(numeroEscrito);
+    std::vector<int> numeros;
+    No *infNFe = m_nivel[0];
+    const unsigned char *det = interno("det");
+    for (No *no = primeiroElemento(infNFe->children); det && no; no = primeiroElemento(no->next)) {
+        if (no->name != det)
+            continue;
+        const std::string escrito = atributoDe(no, "nItem");
+        const std::string numeroEscrito(aparar(escrito));
+        if (!somenteDigitos(numeroEscrito) || numeroEscrito.size() > 9)
+            throw kd::Error("Elemento <det> com nItem inválido: '" + escrito + "'");
+        const int numero = std::stoi(numeroEscrito);
+        if (std::find(numeros.begin(), numeros.end(), numero) != numeros.end())
+            throw kd::Error("Elemento <det> com nItem " + std::to_string(numero) + " repetido");
+        numeros.push_back(numero);
 
-            tirar(item.size());
-            Leitor.Arquivo = std::move(item);
-            item = proximo();
-
-            // The number as written, so one with leading zeros finds its own item.
-            extrai(1, std::string("det nItem=") + m_aspas + numeroEscrito + m_aspas, "det");
-            auto &det = NFe.Det.New();
-            det.Prod.nItem = numero;
-            det.infAdProd = texto("infAdProd");
-            LerProd(det);
-            LerImposto(det);
-        }
-    } catch (...) {
-        Leitor.Arquivo = std::move(inteiroTexto);
-        throw;
+        m_nivel[1] = no;
+        m_grupo = no;
+        auto &det = NFe.Det.New();
+        det.Prod.nItem = numero;
+        det.infAdProd = texto("infAdProd");
+        LerProd(det);
+        LerImposto(det);
     }
-    Leitor.Arquivo = std::move(inteiroTexto);
 }
 
 void TNFeR::LerProd(TDetCollectionItem &det)
@@ -530,7 +869,7 @@ void TNFeR::LerProd(TDetCollectionItem &det)
         di.tpViaTransp = codigoNumerico(inteiro("tpViaTransp"), StrToTipoViaTransp);
         di.vAFRMM = decimal("vAFRMM");
         di.tpIntermedio = codigoNumerico(inteiro("tpIntermedio"), StrToTipoIntermedio);
-        di.CNPJ = Leitor.rCampoCNPJCPF();
+        di.CNPJ = cnpjCpf();
         di.UFTerceiro = texto("UFTerceiro");
         di.cExportador = texto("cExportador");
         di.adi.Clear();
@@ -906,7 +1245,7 @@ void TNFeR::LerTransp()
     t.vagao = texto("vagao");
     t.balsa = texto("balsa");
     if (!extrai(2, "transporta").empty()) {
-        t.Transporta.CNPJCPF = Leitor.rCampoCNPJCPF();
+        t.Transporta.CNPJCPF = cnpjCpf();
         t.Transporta.xNome = texto("xNome");
         t.Transporta.IE = texto("IE");
         t.Transporta.xEnder = texto("xEnder");
@@ -919,7 +1258,13 @@ void TNFeR::LerTransp()
         t.retTransp.pICMSRet = decimal("pICMSRet");
         t.retTransp.vICMSRet = decimal("vICMSRet");
         t.retTransp.CFOP = bruto("CFOP");
-        t.retTransp.cMunFG = inteiroEstrito(texto("cMunFG"));
+        {
+            std::string municipio;
+            conteudo("cMunFG", municipio);
+            if (municipio.empty())
+                throw kd::Error("Elemento <cMunFG> de retTransp ausente");
+            t.retTransp.cMunFG = inteiro("cMunFG");
+        }
     }
     if (!extrai(2, "veicTransp").empty()) {
         t.veicTransp.placa = texto("placa");
@@ -953,14 +1298,14 @@ void TNFeR::LerCobr()
     if (extrai(1, "cobr").empty())
         return;
     auto &c = NFe.Cobr;
-    if (!extrai(1, "fat").empty()) {
+    if (!extrai(2, "fat").empty()) {
         c.Fat.nFat = texto("nFat");
         c.Fat.vOrig = decimal("vOrig");
         c.Fat.vDesc = decimal("vDesc");
         c.Fat.vLiq = decimal("vLiq");
     }
     c.Dup.Clear();
-    for (int i = 1; !extrai(1, "dup", "", i).empty(); ++i) {
+    for (int i = 1; !extrai(2, "dup", "", i).empty(); ++i) {
         auto &d = c.Dup.New();
         d.nDup = texto("nDup");
         d.dVenc = data("dVenc");
@@ -973,19 +1318,23 @@ void TNFeR::LerPag()
     if (versao() < 3)
         return;
     NFe.pag.Clear();
+    // Layout 4.00 keeps each payment in a detPag of the one pag; 3.10 has one pag for each.
     const char *elemento = "pag";
+    int nivel = 1;
     if (versao() >= 4) {
-        if (!extrai(1, "pag").empty())
-            NFe.pag.vTroco = decimal("vTroco");
+        if (extrai(1, "pag").empty())
+            return;
+        NFe.pag.vTroco = decimal("vTroco");
         elemento = "detPag";
+        nivel = 2;
     }
-    for (int i = 1; !extrai(1, elemento, "", i).empty(); ++i) {
+    for (int i = 1; !extrai(nivel, elemento, "", i).empty(); ++i) {
         auto &p = NFe.pag.New();
         p.indPag = codigo("indPag", StrToIndicadorPagamento);
         p.tPag = codigo("tPag", StrToFormaPagamento);
         p.xPag = texto("xPag");
         p.vPag = decimal("vPag");
-        if (!extrai(2, "card").empty()) {
+        if (!extrai(nivel + 1, "card").empty()) {
             p.tpIntegra = codigo("tpIntegra", StrTotpIntegra);
             p.CNPJ = texto("CNPJ");
             p.tBand = codigo("tBand", StrToBandeiraCartao);
@@ -1004,13 +1353,13 @@ void TNFeR::LerInfAdic()
     a.obsCont.Clear();
     for (int i = 1; !extrai(2, "obsCont", "", i).empty(); ++i) {
         auto &o = a.obsCont.New();
-        o.xCampo = Leitor.rAtributo("xCampo");
+        o.xCampo = atributo("xCampo");
         o.xTexto = texto("xTexto");
     }
     a.obsFisco.Clear();
     for (int i = 1; !extrai(2, "obsFisco", "", i).empty(); ++i) {
         auto &o = a.obsFisco.New();
-        o.xCampo = Leitor.rAtributo("xCampo");
+        o.xCampo = atributo("xCampo");
         o.xTexto = texto("xTexto");
     }
     a.procRef.Clear();
@@ -1049,7 +1398,12 @@ void TNFeR::LerFechamento()
         c.fordia.Clear();
         for (int i = 1; !extrai(2, "forDia", "", i).empty(); ++i) {
             auto &f = c.fordia.New();
-            f.dia = inteiroEstrito(Leitor.rAtributo("dia"));
+            {
+                const std::string dia(aparar(atributo("dia")));
+                if (!somenteDigitos(dia) || dia.size() > 2)
+                    throw kd::Error("Elemento <forDia> com dia inválido: '" + dia + "'");
+                f.dia = std::stoi(dia);
+            }
             f.qtde = decimal("qtde");
         }
         c.deduc.Clear();
@@ -1072,9 +1426,17 @@ void TNFeR::LerFechamento()
 
 void TNFeR::LerAssinatura()
 {
-    Leitor.Grupo = Leitor.Arquivo;
     auto &s = NFe.signature;
-    s.URI = Leitor.rAtributo("Reference URI=");
+    s.URI.clear();
+    s.DigestValue.clear();
+    s.SignatureValue.clear();
+    s.X509Certificate.clear();
+    if (extrai(1, "Signature").empty())
+        return;
+    No *assinatura = m_grupo;
+    m_grupo = achar(assinatura, interno("Reference"));
+    s.URI = atributo("URI");
+    m_grupo = assinatura;
     s.DigestValue = texto("DigestValue");
     s.SignatureValue = texto("SignatureValue");
     s.X509Certificate = texto("X509Certificate");

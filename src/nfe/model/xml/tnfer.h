@@ -1,76 +1,62 @@
 #pragma once
 
-#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "nfe/model/document/tnfe.h"
 #include "nfe/model/xml/tleitor.h"
 
 // Fills one document tree from the XML text of an NF-e or NFC-e: the NFe element alone, the
-// authorised nfeProc, or any text that holds one NF-e, layouts 2.00 to 4.00. The reader is
-// tolerant: absent groups leave the tree as it was, absent fields read as empty, 0 or no
-// date, unknown codes as their table's first value. It raises kd::Error only when infNFe
-// lacks its Id ("Não encontrei o atributo: Id") or versao ("Não encontrei o atributo:
-// versao"), or when a date, a time, an item number, a retTransp municipality or a forDia day
-// cannot be read; what was read before stays in the tree.
+// authorised nfeProc, or any document that holds one infNFe, layouts 2.00 to 4.00. The text
+// is parsed once (libxml2) and read by its structure: elements by their local name, with or
+// without a namespace prefix, either quote, any legal spacing. Absent groups leave the tree
+// as it was, absent fields read as empty, 0 or no date, unknown codes as their table's first
+// value. It raises kd::Error, naming the element, for a text that is no XML, an infNFe
+// without its Id ("Não encontrei o atributo: Id") or versao ("Não encontrei o atributo:
+// versao"), an infNFe in another namespace, a det whose nItem is no number or repeats one,
+// a number or date that is not one, a text longer than the layout allows, and a missing
+// retTransp municipality or forDia day; what was read before stays in the tree.
+struct _xmlDict;
+
 namespace kd::nfe::xml {
 
 namespace detail {
 
-// The hashes the reader notes element names by: letter case aside (ASCII), as fields are
-// compared, into kNomes places.
-inline constexpr std::size_t kNomes = 4096;
-inline constexpr std::uint32_t kSementeDoNome = 2166136261u;
-
-constexpr std::uint32_t passoDoNome(std::uint32_t h, char c)
-{
-    const auto u = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    return (h ^ u) * 16777619u;
-}
-
-constexpr std::size_t fimDoNome(std::uint32_t h)
-{
-    return (h ^ (h >> 15)) & (kNomes - 1);
-}
-
-constexpr bool fechaNome(char c)
-{
-    return c == '>' || c == ' ' || c == ':';
-}
-
-// A name the noted hashes can answer for: no spaces, nothing that ends a name.
-constexpr bool nomeSimples(std::string_view nome)
-{
-    bool simples = !nome.empty();
-    for (const char c : nome)
-        simples = simples && c != '<' && !fechaNome(c) && static_cast<unsigned char>(c) > ' ';
-    return simples;
-}
-
-constexpr std::size_t hashDoNome(std::string_view nome, std::uint32_t h = kSementeDoNome)
-{
-    for (const char c : nome)
-        h = passoDoNome(h, c);
-    return fimDoNome(h);
-}
-
-// A field's name and the hashes of its start and end tags, worked out when compiling.
+// A field's name, with its length worked out when compiling.
 struct NomeDeCampo
 {
     consteval NomeDeCampo(const char *nome)
         : texto(nome)
-        , simples(nomeSimples(nome))
-        , abre(hashDoNome(nome))
-        , fecha(hashDoNome(nome, passoDoNome(kSementeDoNome, '/')))
+        , tamanho(std::char_traits<char>::length(nome))
     {
     }
     const char *texto;
-    bool simples;
-    std::size_t abre;
-    std::size_t fecha;
+    std::size_t tamanho;
+};
+
+// An element of the document as the reader holds it: its local name (the parser's own copy),
+// namespace, place in the tree, text and attributes.
+struct Atributo
+{
+    const unsigned char *nome;
+    std::string valor;
+};
+
+struct Elemento
+{
+    const unsigned char *name = nullptr;
+    const char *ns = "";
+    const Elemento *parent = nullptr;
+    const Elemento *children = nullptr; // the first
+    const Elemento *next = nullptr;
+    std::string_view texto;
+    std::vector<Atributo> atributos;
+    // While the tree is built.
+    int iPai = -1, iFilho = -1, iUltimo = -1, iProximo = -1;
+    std::size_t textoDe = 0, textoAte = 0;
 };
 
 } // namespace detail
@@ -87,9 +73,16 @@ public:
     bool LerXml();
 
 private:
-    // No "<tag>" nor "</tag>" in any text noted, letter case aside: the field reads as
-    // from an empty group, without a look-up.
-    bool ausente(const detail::NomeDeCampo &tag) const;
+    using No = const detail::Elemento;
+    // The document's own copy of an element name; null when no element has it.
+    const unsigned char *interno(std::string_view tag) const;
+    // The item-th element of that name inside the group, depth first.
+    static No *achar(No *grupo, const unsigned char *nome, int item = 1);
+    // The current group when it is named tag, else its first element tag.
+    No *campoDoGrupo(const detail::NomeDeCampo &tag) const;
+    // The text of that element, trimmed; false when absent.
+    bool conteudo(const detail::NomeDeCampo &tag, std::string &saida) const;
+    bool existe(const detail::NomeDeCampo &tag) const;
     TLeitorValor campo(TnfeTipoCampo tipo, const detail::NomeDeCampo &tag) const;
     std::string texto(const detail::NomeDeCampo &tag) const;
     std::string bruto(const detail::NomeDeCampo &tag) const;
@@ -98,6 +91,8 @@ private:
     double real(const detail::NomeDeCampo &tag) const;
     DateTime data(const detail::NomeDeCampo &tag) const;
     DateTime dataHora(const detail::NomeDeCampo &tag) const;
+    std::string cnpjCpf() const;
+    std::string atributo(const char *nome) const;
     template<typename E>
     E codigo(const detail::NomeDeCampo &tag, E (*conversao)(bool &, std::string_view)) const;
     template<typename E>
@@ -125,19 +120,18 @@ private:
 
     double versao() const { return NFe.infNFe.Versao(); }
 
-    // Leitor.rExtrai, but a group whose name no text of this reader has held is known absent
-    // without a search: most groups of an item are absent, and each search was a pass over the
-    // level.
-    const std::string &extrai(int nivel, const std::string &TagInicio,
-                              const std::string &TagFim = "", int item = 1);
-    // Notes the names of the elements of a text the levels are cut from.
-    void anotarNomes(std::string_view texto);
-    // Hashes of every "<name" and "</name" followed by '>', ' ' or ':' in the texts noted,
-    // letter case aside. Never cleared: a level keeps its text from an earlier note while a
-    // later one lacks the group.
-    std::bitset<4096> m_nomes;
+    // The item-th element tag inside the group of level nivel - 1 (level 0 is infNFe) as
+    // the group of level nivel and the current one; an empty text when absent, which leaves
+    // no current group.
+    const std::string &extrai(int nivel, std::string_view tag, std::string_view = {},
+                              int item = 1);
+    void lerEndereco(document::TEndereco &e);
 
-    char m_aspas = '"';
+    No *m_nivel[11] = {};
+    No *m_grupo = nullptr;
+    _xmlDict *m_nomes = nullptr;
+    std::vector<detail::Elemento> m_elementos;
+    std::string m_textos;
 };
 
 // Fills the tree from an XML text through a reader made for the call.

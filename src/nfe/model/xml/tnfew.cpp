@@ -1980,7 +1980,11 @@ void TNFeW::GerarGrupoPag()
         Gerador.wCampo(T::tcDe2, "YA03", "vPag", 1, 15, 1, p.vPag, "Valor do Pagamento");
         const bool cartao = p.tPag == TnfeFormaPagamento::fpCartaoCredito
                             || p.tPag == TnfeFormaPagamento::fpCartaoDebito;
-        if (cartao && (!p.CNPJ.empty() || p.tpIntegra != TtpIntegra::tiNaoInformado)) {
+        // A card group that holds the acquirer's data (read from a note paid by PIX, say) is
+        // written back whatever the form of payment.
+        const bool integracao = p.tpIntegra != TtpIntegra::tiNaoInformado;
+        const bool dadosDoCartao = !p.CNPJ.empty() || !p.cAut.empty();
+        if ((cartao && (!p.CNPJ.empty() || integracao)) || (dadosDoCartao && integracao)) {
             Gerador.wGrupo("card", "YA04");
             Gerador.wCampo(T::tcStr, "YA04a", "tpIntegra", 1, 1, 1, tpIntegraToStr(p.tpIntegra),
                            "Tipo de Integração para pagamento");

@@ -14,13 +14,19 @@
 #include <xmlsec/xmltree.h>
 
 #include <openssl/evp.h>
+#include <openssl/rsa.h>
+#include <openssl/x509.h>
 
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string_view>
+#include <vector>
 
 namespace kd::nfe::ssl {
 
@@ -55,12 +61,6 @@ struct Doc
 {
     xmlDocPtr doc = nullptr;
     ~Doc() { xmlFreeDoc(doc); }
-};
-
-struct DSigCtx
-{
-    xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(nullptr);
-    ~DSigCtx() { xmlSecDSigCtxDestroy(ctx); }
 };
 
 QByteArray localName(const QString &name)
@@ -165,11 +165,38 @@ QByteArray montarElementoAssinatura(const QByteArray &uri, const QString &idSign
 
 namespace {
 
+// A document read by the parser of this thread, kept from one document to the next with its
+// dictionary of names.
+xmlDocPtr lerDocumento(const char *xml, qsizetype size, int opcoes = parseOptions)
+{
+    struct Leitor
+    {
+        xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+        ~Leitor() { xmlFreeParserCtxt(ctxt); }
+    };
+    thread_local Leitor leitor;
+    if (!leitor.ctxt)
+        return xmlReadMemory(xml, int(size), nullptr, "UTF-8", opcoes);
+    return xmlCtxtReadMemory(leitor.ctxt, xml, int(size), nullptr, "UTF-8", opcoes);
+}
+
 xmlNodePtr inserirNoDocumento(xmlDocPtr doc, const QByteArray &templ, const QByteArray &docElement)
 {
-    const QByteArray wrapped = "<a>" + templ + "</a>";
-    Doc fragment{
-        xmlReadMemory(wrapped.constData(), int(wrapped.size()), nullptr, "UTF-8", parseOptions)};
+    // The last template of this thread is kept parsed: the notes of a run share one but
+    // for their Id.
+    struct Modelo
+    {
+        QByteArray texto;
+        Doc fragment;
+    };
+    thread_local Modelo modelo;
+    if (modelo.texto != templ || !modelo.fragment.doc) {
+        const QByteArray wrapped = "<a>" + templ + "</a>";
+        xmlFreeDoc(modelo.fragment.doc);
+        modelo.fragment.doc = lerDocumento(wrapped.constData(), wrapped.size());
+        modelo.texto = templ;
+    }
+    const Doc &fragment = modelo.fragment;
     xmlNodePtr root = xmlDocGetRootElement(doc);
     xmlNodePtr target = docElement.isEmpty() ? root : findFrom(root, docElement);
     if (!target)
@@ -193,6 +220,22 @@ void registrarId(xmlDocPtr doc, const QByteArray &infElement, const QString &idA
     if (value && !xmlGetID(doc, value))
         xmlAddID(nullptr, doc, value, a);
     xmlFree(value);
+}
+
+// The reason when the Reference names no element of the document; empty when it does.
+QString referenciaSemElemento(xmlDocPtr doc, xmlNodePtr signature)
+{
+    xmlNodePtr reference = find(signature->children, "Reference", dsigNs);
+    xmlChar *uri = reference ? xmlGetProp(reference, BAD_CAST "URI") : nullptr;
+    const QByteArray texto = uri ? QByteArray(reinterpret_cast<const char *>(uri)) : QByteArray();
+    xmlFree(uri);
+    if (!reference)
+        return QStringLiteral("Assinatura sem o elemento Reference");
+    if (texto.startsWith('#') && !xmlGetID(doc, BAD_CAST texto.mid(1).constData()))
+        return QStringLiteral("A referência da assinatura (URI=\"%1\") não aponta para nenhum "
+                              "elemento do documento")
+            .arg(QString::fromUtf8(texto));
+    return {};
 }
 
 QByteArray serializar(xmlDocPtr doc)
@@ -273,14 +316,263 @@ int visivel(void *dados, xmlNodePtr node, xmlNodePtr pai)
     return dentroDe(elemento, s->raiz) && !(s->fora && dentroDe(elemento, s->fora)) ? 1 : 0;
 }
 
-// Inclusive Canonical XML 1.0 without comments of the subtree of `raiz` less that of `fora`.
-QByteArray canonico(xmlDocPtr doc, xmlNodePtr raiz, xmlNodePtr fora)
+// The subtree of raiz less that of fora, canonicalised as method says.
+struct Canonicalizacao
 {
+    int modo = -1;
+    bool comentarios = false;
+};
+
+// Inclusive Canonical XML 1.0 without comments of an element's subtree less that of fora,
+// written straight from the tree: libxml2's own walks the whole document and asks for each
+// node whether it is in. False when the subtree holds what this writer leaves to libxml2
+// (an entity not substituted, a DTD node).
+class EscritorCanonico
+{
+public:
+    explicit EscritorCanonico(xmlNodePtr fora)
+        : m_fora(fora)
+    {
+    }
+
+    bool escrever(xmlNodePtr apice, QByteArray &out)
+    {
+        m_out = &out;
+        out.reserve(4096);
+        // The apex carries every namespace in scope and the xml: attributes it inherits.
+        std::vector<Ns> escopo;
+        for (xmlNodePtr n = apice; n && n->type == XML_ELEMENT_NODE; n = n->parent) {
+            for (xmlNsPtr ns = n->nsDef; ns; ns = ns->next) {
+                const std::string_view prefixo = texto(ns->prefix);
+                if (std::none_of(escopo.begin(), escopo.end(),
+                                 [&](const Ns &e) { return e.prefixo == prefixo; }))
+                    escopo.push_back({prefixo, texto(ns->href)});
+            }
+        }
+        std::vector<xmlAttrPtr> herdados;
+        for (xmlNodePtr n = apice->parent; n && n->type == XML_ELEMENT_NODE; n = n->parent) {
+            for (xmlAttrPtr a = n->properties; a; a = a->next) {
+                if (!a->ns || !xmlStrEqual(a->ns->prefix, BAD_CAST "xml")
+                    || xmlHasNsProp(apice, a->name, XML_XML_NAMESPACE))
+                    continue;
+                if (std::none_of(herdados.begin(), herdados.end(),
+                                 [&](xmlAttrPtr h) { return xmlStrEqual(h->name, a->name); }))
+                    herdados.push_back(a);
+            }
+        }
+        std::vector<Ns> vazio;
+        return elemento(apice, vazio, &escopo, herdados);
+    }
+
+private:
+    struct Ns
+    {
+        std::string_view prefixo;
+        std::string_view uri;
+    };
+
+    static std::string_view texto(const xmlChar *t)
+    {
+        return t ? std::string_view(reinterpret_cast<const char *>(t)) : std::string_view();
+    }
+
+    void escapar(std::string_view t, bool atributo)
+    {
+        std::size_t inicio = 0;
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            const char *troca = nullptr;
+            switch (t[i]) {
+            case '&':
+                troca = "&amp;";
+                break;
+            case '<':
+                troca = "&lt;";
+                break;
+            case '>':
+                troca = atributo ? nullptr : "&gt;";
+                break;
+            case '"':
+                troca = atributo ? "&quot;" : nullptr;
+                break;
+            case '\t':
+                troca = atributo ? "&#x9;" : nullptr;
+                break;
+            case '\n':
+                troca = atributo ? "&#xA;" : nullptr;
+                break;
+            case '\r':
+                troca = "&#xD;";
+                break;
+            default:
+                break;
+            }
+            if (!troca)
+                continue;
+            m_out->append(t.data() + inicio, qsizetype(i - inicio));
+            m_out->append(troca);
+            inicio = i + 1;
+        }
+        m_out->append(t.data() + inicio, qsizetype(t.size() - inicio));
+    }
+
+    void nome(xmlNsPtr ns, const xmlChar *local)
+    {
+        if (ns && ns->prefix) {
+            m_out->append(reinterpret_cast<const char *>(ns->prefix));
+            m_out->append(':');
+        }
+        m_out->append(reinterpret_cast<const char *>(local));
+    }
+
+    // renderizados: the namespaces the nearest written ancestor put in scope. todos: the
+    // apex's whole scope, or null for an element below it, which declares only its own.
+    bool elemento(xmlNodePtr e, const std::vector<Ns> &renderizados, const std::vector<Ns> *todos,
+                  const std::vector<xmlAttrPtr> &herdados)
+    {
+        // Written are those whose value differs from the one in scope on the output; an
+        // empty default is written only to undo a default in scope. Most elements declare
+        // nothing: they copy no scope.
+        std::vector<Ns> escritos;
+        if (todos || e->nsDef) {
+            std::vector<Ns> proprios;
+            if (todos) {
+                proprios = *todos;
+            } else {
+                for (xmlNsPtr ns = e->nsDef; ns; ns = ns->next)
+                    proprios.push_back({texto(ns->prefix), texto(ns->href)});
+            }
+            for (const Ns &ns : proprios) {
+                const auto antes = std::find_if(
+                    renderizados.begin(), renderizados.end(),
+                    [&](const Ns &r) { return r.prefixo == ns.prefixo; });
+                const std::string_view valorAntes = antes == renderizados.end()
+                                                        ? std::string_view()
+                                                        : antes->uri;
+                if (ns.uri != valorAntes)
+                    escritos.push_back(ns);
+            }
+            std::sort(escritos.begin(), escritos.end(),
+                      [](const Ns &a, const Ns &b) { return a.prefixo < b.prefixo; });
+        }
+        // The attributes in their order; an element has few, kept on the stack.
+        constexpr std::size_t kPoucos = 8;
+        xmlAttrPtr poucos[kPoucos];
+        std::vector<xmlAttrPtr> muitos;
+        std::size_t quantos = herdados.size();
+        for (xmlAttrPtr a = e->properties; a; a = a->next)
+            ++quantos;
+        xmlAttrPtr *atributos = poucos;
+        if (quantos > kPoucos) {
+            muitos.resize(quantos);
+            atributos = muitos.data();
+        }
+        std::size_t k = 0;
+        for (xmlAttrPtr a : herdados)
+            atributos[k++] = a;
+        for (xmlAttrPtr a = e->properties; a; a = a->next)
+            atributos[k++] = a;
+        if (quantos > 1) {
+            std::sort(atributos, atributos + quantos, [](xmlAttrPtr a, xmlAttrPtr b) {
+                const std::string_view ua = a->ns ? texto(a->ns->href) : std::string_view();
+                const std::string_view ub = b->ns ? texto(b->ns->href) : std::string_view();
+                return ua != ub ? ua < ub : texto(a->name) < texto(b->name);
+            });
+        }
+
+        m_out->append('<');
+        nome(e->ns, e->name);
+        for (const Ns &ns : escritos) {
+            m_out->append(" xmlns");
+            if (!ns.prefixo.empty()) {
+                m_out->append(':');
+                m_out->append(ns.prefixo.data(), qsizetype(ns.prefixo.size()));
+            }
+            m_out->append("=\"");
+            escapar(ns.uri, true);
+            m_out->append('"');
+        }
+        for (std::size_t i = 0; i < quantos; ++i) {
+            const xmlAttrPtr a = atributos[i];
+            m_out->append(' ');
+            nome(a->ns, a->name);
+            m_out->append("=\"");
+            for (xmlNodePtr v = a->children; v; v = v->next) {
+                if (v->type != XML_TEXT_NODE)
+                    return false;
+                escapar(texto(v->content), true);
+            }
+            m_out->append('"');
+        }
+        m_out->append('>');
+
+        std::vector<Ns> novoEscopo;
+        const std::vector<Ns> *escopo = &renderizados;
+        if (!escritos.empty()) {
+            novoEscopo = renderizados;
+            for (const Ns &ns : escritos) {
+                const auto antes = std::find_if(
+                    novoEscopo.begin(), novoEscopo.end(),
+                    [&](const Ns &r) { return r.prefixo == ns.prefixo; });
+                if (antes == novoEscopo.end())
+                    novoEscopo.push_back(ns);
+                else
+                    antes->uri = ns.uri;
+            }
+            escopo = &novoEscopo;
+        }
+        static const std::vector<xmlAttrPtr> nenhum;
+        for (xmlNodePtr c = e->children; c; c = c->next) {
+            if (c == m_fora)
+                continue;
+            switch (c->type) {
+            case XML_ELEMENT_NODE:
+                if (!elemento(c, *escopo, nullptr, nenhum))
+                    return false;
+                break;
+            case XML_TEXT_NODE:
+            case XML_CDATA_SECTION_NODE:
+                escapar(texto(c->content), false);
+                break;
+            case XML_COMMENT_NODE:
+                break;
+            case XML_PI_NODE:
+                m_out->append("<?");
+                m_out->append(reinterpret_cast<const char *>(c->name));
+                if (c->content && *c->content) {
+                    m_out->append(' ');
+                    m_out->append(reinterpret_cast<const char *>(c->content));
+                }
+                m_out->append("?>");
+                break;
+            default:
+                return false;
+            }
+        }
+        m_out->append("</");
+        nome(e->ns, e->name);
+        m_out->append('>');
+        return true;
+    }
+
+    xmlNodePtr m_fora;
+    QByteArray *m_out = nullptr;
+};
+
+QByteArray canonico(xmlDocPtr doc, xmlNodePtr raiz, xmlNodePtr fora,
+                    const Canonicalizacao &metodo = {XML_C14N_1_0, false})
+{
+    if (metodo.modo == XML_C14N_1_0 && !metodo.comentarios && raiz
+        && raiz->type == XML_ELEMENT_NODE && raiz != xmlDocGetRootElement(doc)) {
+        QByteArray out;
+        if (EscritorCanonico(fora).escrever(raiz, out))
+            return out;
+    }
     Selecao selecao{raiz, fora};
     xmlOutputBufferPtr saida = xmlAllocOutputBuffer(nullptr);
     if (!saida)
         return {};
-    const int ok = xmlC14NExecute(doc, visivel, &selecao, XML_C14N_1_0, nullptr, 0, saida);
+    const int ok = xmlC14NExecute(doc, visivel, &selecao, metodo.modo, nullptr,
+                                  metodo.comentarios ? 1 : 0, saida);
     QByteArray out;
     if (ok >= 0)
         out = QByteArray(reinterpret_cast<const char *>(xmlOutputBufferGetContent(saida)),
@@ -301,11 +593,61 @@ const EVP_MD *resumoDe(TSSLDgst digest)
     }
 }
 
-// A key that xmlsec cannot take for private (one on a token, whose private half is not in
-// the process): the signer digests the reference and signs SignedInfo itself, through the
-// key's own signature (the token's C_Sign).
-void assinarComChaveExterna(xmlDocPtr doc, xmlNodePtr assinatura, const QByteArray &uri,
-                            EVP_PKEY *chave, TSSLDgst digest)
+// A file's key signs the digest through a context of this thread kept for it (the key held
+// with it, so that its address names no other): the same work as a bare RSA signature. False
+// when the key does not take it; the caller signs the whole text then.
+bool assinarResumo(EVP_PKEY *chave, const EVP_MD *md, const QByteArray &info, QByteArray &valor)
+{
+    struct Contexto
+    {
+        EVP_PKEY *chave = nullptr;
+        const EVP_MD *md = nullptr;
+        EVP_PKEY_CTX *ctx = nullptr;
+        void trocar(EVP_PKEY *nova, const EVP_MD *novoMd)
+        {
+            EVP_PKEY_CTX_free(ctx);
+            EVP_PKEY_free(chave);
+            chave = nova;
+            md = novoMd;
+            ctx = nullptr;
+            if (!chave)
+                return;
+            EVP_PKEY_up_ref(chave);
+            ctx = EVP_PKEY_CTX_new(chave, nullptr);
+            if (ctx
+                && (EVP_PKEY_sign_init(ctx) != 1
+                    || EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING) != 1
+                    || EVP_PKEY_CTX_set_signature_md(ctx, md) != 1)) {
+                EVP_PKEY_CTX_free(ctx);
+                ctx = nullptr;
+            }
+        }
+        ~Contexto() { trocar(nullptr, nullptr); }
+    };
+    thread_local Contexto contexto;
+    if (contexto.chave != chave || contexto.md != md)
+        contexto.trocar(chave, md);
+    unsigned char resumo[EVP_MAX_MD_SIZE];
+    unsigned int tamanho = 0;
+    size_t tamAssinatura = 0;
+    if (!contexto.ctx
+        || EVP_Digest(info.constData(), size_t(info.size()), resumo, &tamanho, md, nullptr) != 1
+        || EVP_PKEY_sign(contexto.ctx, nullptr, &tamAssinatura, resumo, tamanho) != 1)
+        return false;
+    valor.resize(qsizetype(tamAssinatura));
+    if (EVP_PKEY_sign(contexto.ctx, reinterpret_cast<unsigned char *>(valor.data()),
+                      &tamAssinatura, resumo, tamanho)
+        != 1)
+        return false;
+    valor.resize(qsizetype(tamAssinatura));
+    return true;
+}
+
+// The signer digests the reference and signs SignedInfo itself, with the company's key handle
+// as it is held (a file's key with its precomputed values, a token's through its C_Sign):
+// the reference is canonicalised once from the parsed tree, and no copy of the key is made.
+void assinarComChave(xmlDocPtr doc, xmlNodePtr assinatura, const QByteArray &uri, EVP_PKEY *chave,
+                     TSSLDgst digest, bool reutilizavel)
 {
     xmlNodePtr referido = xmlDocGetRootElement(doc);
     if (!uri.isEmpty()) {
@@ -333,26 +675,262 @@ void assinarComChaveExterna(xmlDocPtr doc, xmlNodePtr assinatura, const QByteArr
                           .constData());
     // SignedInfo is canonicalised only now, with its digest in.
     const QByteArray info = canonico(doc, signedInfo, nullptr);
-    EVP_MD_CTX *ctx = EVP_MD_CTX_new();
-    size_t tamAssinatura = 0;
     QByteArray valor;
-    bool ok = ctx && !info.isEmpty() && EVP_DigestSignInit(ctx, nullptr, md, nullptr, chave) == 1
-              && EVP_DigestSign(ctx, nullptr, &tamAssinatura,
+    bool ok = !info.isEmpty() && reutilizavel && assinarResumo(chave, md, info, valor);
+    if (!ok && !info.isEmpty()) {
+        EVP_MD_CTX *ctx = EVP_MD_CTX_new();
+        size_t tamAssinatura = 0;
+        ok = ctx && EVP_DigestSignInit(ctx, nullptr, md, nullptr, chave) == 1
+             && EVP_DigestSign(ctx, nullptr, &tamAssinatura,
+                               reinterpret_cast<const unsigned char *>(info.constData()),
+                               size_t(info.size()))
+                    == 1;
+        if (ok) {
+            valor.resize(qsizetype(tamAssinatura));
+            ok = EVP_DigestSign(ctx, reinterpret_cast<unsigned char *>(valor.data()),
+                                &tamAssinatura,
                                 reinterpret_cast<const unsigned char *>(info.constData()),
                                 size_t(info.size()))
-                     == 1;
-    if (ok) {
-        valor.resize(qsizetype(tamAssinatura));
-        ok = EVP_DigestSign(ctx, reinterpret_cast<unsigned char *>(valor.data()), &tamAssinatura,
-                            reinterpret_cast<const unsigned char *>(info.constData()),
-                            size_t(info.size()))
-             == 1;
-        valor.resize(qsizetype(tamAssinatura));
+                 == 1;
+            valor.resize(qsizetype(tamAssinatura));
+        }
+        EVP_MD_CTX_free(ctx);
     }
-    EVP_MD_CTX_free(ctx);
     if (!ok)
         raiseXmlSign(QStringLiteral("Erro ao assinar o documento"));
     xmlNodeSetContent(signatureValue, BAD_CAST valor.toBase64().constData());
+}
+
+// What is accepted of an outside signature: references inside this document, and only the
+// transforms, digests and signature methods a fiscal document uses (no XSLT, no XPath).
+// The digest a method's URI names, among the three a fiscal document may use; null for any
+// other.
+const EVP_MD *resumoDaUri(const xmlChar *algoritmo, const char *const (&uris)[3])
+{
+    const EVP_MD *const resumos[3] = {EVP_sha1(), EVP_sha256(), EVP_sha512()};
+    for (int i = 0; i < 3; ++i) {
+        if (xmlStrEqual(algoritmo, BAD_CAST uris[i]))
+            return resumos[i];
+    }
+    return nullptr;
+}
+
+const EVP_MD *resumoDoAlgoritmo(const xmlChar *algoritmo)
+{
+    static const char *const kUris[3] = {"http://www.w3.org/2000/09/xmldsig#sha1",
+                                         "http://www.w3.org/2001/04/xmlenc#sha256",
+                                         "http://www.w3.org/2001/04/xmlenc#sha512"};
+    return resumoDaUri(algoritmo, kUris);
+}
+
+const EVP_MD *resumoDaAssinatura(const xmlChar *algoritmo)
+{
+    static const char *const kUris[3] = {"http://www.w3.org/2000/09/xmldsig#rsa-sha1",
+                                         "http://www.w3.org/2001/04/xmldsig-more#rsa-sha256",
+                                         "http://www.w3.org/2001/04/xmldsig-more#rsa-sha512"};
+    return resumoDaUri(algoritmo, kUris);
+}
+
+// A canonicalisation method by its name.
+Canonicalizacao canonicalizacaoDe(const xmlChar *algoritmo)
+{
+    const auto is = [algoritmo](const char *uri) { return xmlStrEqual(algoritmo, BAD_CAST uri); };
+    if (is("http://www.w3.org/TR/2001/REC-xml-c14n-20010315"))
+        return {XML_C14N_1_0, false};
+    if (is("http://www.w3.org/TR/2001/REC-xml-c14n-20010315#WithComments"))
+        return {XML_C14N_1_0, true};
+    if (is("http://www.w3.org/2001/10/xml-exc-c14n#"))
+        return {XML_C14N_EXCLUSIVE_1_0, false};
+    if (is("http://www.w3.org/2001/10/xml-exc-c14n#WithComments"))
+        return {XML_C14N_EXCLUSIVE_1_0, true};
+    return {};
+}
+
+struct XmlText
+{
+    xmlChar *text = nullptr;
+    ~XmlText() { xmlFree(text); }
+    const char *data() const { return text ? reinterpret_cast<const char *>(text) : ""; }
+};
+
+// A certificate's public key with its checking contexts, one per digest, made once: a check
+// does no more than the bare RSA operation and its digest.
+struct ChavePublica
+{
+    EVP_PKEY *chave = nullptr;
+    std::mutex mutex;
+    std::map<const EVP_MD *, EVP_PKEY_CTX *> contextos;
+
+    explicit ChavePublica(EVP_PKEY *k)
+        : chave(k)
+    {
+    }
+    ~ChavePublica()
+    {
+        for (auto &[md, ctx] : contextos)
+            EVP_PKEY_CTX_free(ctx);
+        EVP_PKEY_free(chave);
+    }
+    ChavePublica(const ChavePublica &) = delete;
+    ChavePublica &operator=(const ChavePublica &) = delete;
+
+    // PKCS#1 v1.5 of the digest of info under md.
+    bool confere(const EVP_MD *md, const QByteArray &info, const QByteArray &assinado)
+    {
+        unsigned char resumo[EVP_MAX_MD_SIZE];
+        unsigned int tamanho = 0;
+        if (EVP_Digest(info.constData(), size_t(info.size()), resumo, &tamanho, md, nullptr) != 1)
+            return false;
+        std::lock_guard lock(mutex);
+        EVP_PKEY_CTX *&ctx = contextos[md];
+        if (!ctx) {
+            ctx = EVP_PKEY_CTX_new(chave, nullptr);
+            if (!ctx || EVP_PKEY_verify_init(ctx) != 1
+                || EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING) != 1
+                || EVP_PKEY_CTX_set_signature_md(ctx, md) != 1) {
+                EVP_PKEY_CTX_free(ctx);
+                ctx = nullptr;
+                return false;
+            }
+        }
+        return EVP_PKEY_verify(ctx, reinterpret_cast<const unsigned char *>(assinado.constData()),
+                               size_t(assinado.size()), resumo, tamanho)
+               == 1;
+    }
+};
+
+// The public keys of the certificates signatures carry, kept parsed by their text: a shop
+// checks the same few issuers' notes over and over.
+std::shared_ptr<ChavePublica> chaveDoCertificado(xmlNodePtr assinatura)
+{
+    xmlNodePtr keyInfo = find(assinatura->children, "KeyInfo", dsigNs);
+    xmlNodePtr certNode = keyInfo ? find(keyInfo->children, "X509Certificate", dsigNs) : nullptr;
+    // The text as it stands in the tree when it is one piece, else gathered.
+    const bool umTexto = certNode && certNode->children && !certNode->children->next
+                         && certNode->children->type == XML_TEXT_NODE;
+    const XmlText reunido{certNode && !umTexto ? xmlNodeGetContent(certNode) : nullptr};
+    const char *bruto = umTexto ? reinterpret_cast<const char *>(certNode->children->content)
+                                : reunido.data();
+    QByteArray texto = QByteArray::fromRawData(bruto, qsizetype(std::strlen(bruto)));
+    if (texto.contains('\n') || texto.contains('\r') || texto.contains(' '))
+        texto = QByteArray(bruto).replace('\n', "").replace('\r', "").replace(' ', "");
+    static std::mutex mutex;
+    static std::map<QByteArray, std::shared_ptr<ChavePublica>> cache;
+    std::lock_guard lock(mutex);
+    if (auto hit = cache.find(texto); hit != cache.end())
+        return hit->second;
+    texto.detach(); // kept as the key: a copy of its own
+    const QByteArray der = QByteArray::fromBase64(texto);
+    const auto *p = reinterpret_cast<const unsigned char *>(der.constData());
+    X509 *certificado = d2i_X509(nullptr, &p, long(der.size()));
+    EVP_PKEY *chave = certificado ? X509_get_pubkey(certificado) : nullptr;
+    X509_free(certificado);
+    if (!chave)
+        return nullptr;
+    // A handful of issuers at a time; an odd run of many is not kept without bound.
+    if (cache.size() >= 64)
+        cache.clear();
+    auto kept = std::make_shared<ChavePublica>(chave);
+    cache.emplace(texto, kept);
+    return kept;
+}
+
+enum class Conferencia { Confere, ResumoDiverge, AssinaturaDiverge };
+
+// The reference's digest, then the signature over SignedInfo, each canonicalised once from
+// the parsed tree. A reference or method not accepted counts as a changed digest, as a
+// document that cannot be checked must not pass.
+Conferencia conferir(xmlDocPtr doc, xmlNodePtr assinatura, ChavePublica &chave)
+{
+    xmlNodePtr signedInfo = find(assinatura->children, "SignedInfo", dsigNs);
+    xmlNodePtr signatureValue = find(assinatura->children, "SignatureValue", dsigNs);
+    if (!signedInfo || !signatureValue)
+        return Conferencia::ResumoDiverge;
+    xmlNodePtr metodoC14n = nullptr;
+    xmlNodePtr metodoAssinatura = nullptr;
+    xmlNodePtr referencia = nullptr;
+    int referencias = 0;
+    for (xmlNodePtr n = signedInfo->children; n; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE)
+            continue;
+        if (xmlStrEqual(n->name, BAD_CAST "CanonicalizationMethod"))
+            metodoC14n = n;
+        else if (xmlStrEqual(n->name, BAD_CAST "SignatureMethod"))
+            metodoAssinatura = n;
+        else if (xmlStrEqual(n->name, BAD_CAST "Reference") && ++referencias == 1)
+            referencia = n;
+    }
+    if (!metodoC14n || !metodoAssinatura || referencias != 1)
+        return Conferencia::ResumoDiverge;
+
+    // The reference: the whole document or an element by its Id, inside this document only.
+    const XmlText uri{xmlGetProp(referencia, BAD_CAST "URI")};
+    xmlNodePtr referido = nullptr;
+    if (!uri.text || uri.data()[0] == '\0') {
+        referido = xmlDocGetRootElement(doc);
+    } else if (uri.data()[0] == '#') {
+        xmlAttrPtr id = xmlGetID(doc, BAD_CAST(uri.data() + 1));
+        referido = id ? id->parent : nullptr;
+    }
+    if (!referido)
+        return Conferencia::ResumoDiverge;
+    // Without transforms a node set is canonicalised inclusively; a same-document reference
+    // drops the comments whatever the method.
+    Canonicalizacao metodoReferencia{XML_C14N_1_0, false};
+    xmlNodePtr fora = nullptr;
+    const EVP_MD *resumo = nullptr;
+    QByteArray resumoEsperado;
+    for (xmlNodePtr n = referencia->children; n; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE)
+            continue;
+        if (xmlStrEqual(n->name, BAD_CAST "Transforms")) {
+            for (xmlNodePtr t = n->children; t; t = t->next) {
+                if (t->type != XML_ELEMENT_NODE)
+                    continue;
+                const XmlText algoritmo{xmlGetProp(t, BAD_CAST "Algorithm")};
+                if (xmlStrEqual(algoritmo.text, BAD_CAST
+                                "http://www.w3.org/2000/09/xmldsig#enveloped-signature")) {
+                    fora = assinatura;
+                    continue;
+                }
+                const Canonicalizacao c = canonicalizacaoDe(algoritmo.text);
+                if (c.modo < 0 || t->children)
+                    return Conferencia::ResumoDiverge;
+                metodoReferencia = {c.modo, false};
+            }
+        } else if (xmlStrEqual(n->name, BAD_CAST "DigestMethod")) {
+            const XmlText algoritmo{xmlGetProp(n, BAD_CAST "Algorithm")};
+            resumo = resumoDoAlgoritmo(algoritmo.text);
+        } else if (xmlStrEqual(n->name, BAD_CAST "DigestValue")) {
+            const XmlText valor{xmlNodeGetContent(n)};
+            resumoEsperado = QByteArray::fromBase64(QByteArray(valor.data()));
+        }
+    }
+    if (!resumo)
+        return Conferencia::ResumoDiverge;
+    const QByteArray referenciado = canonico(doc, referido, fora, metodoReferencia);
+    unsigned char calculado[EVP_MAX_MD_SIZE];
+    unsigned int tamanho = 0;
+    if (referenciado.isEmpty()
+        || EVP_Digest(referenciado.constData(), size_t(referenciado.size()), calculado, &tamanho,
+                      resumo, nullptr)
+               != 1
+        || resumoEsperado
+               != QByteArray::fromRawData(reinterpret_cast<const char *>(calculado),
+                                          qsizetype(tamanho)))
+        return Conferencia::ResumoDiverge;
+
+    const XmlText algoritmoC14n{xmlGetProp(metodoC14n, BAD_CAST "Algorithm")};
+    const XmlText algoritmoAssinatura{xmlGetProp(metodoAssinatura, BAD_CAST "Algorithm")};
+    const Canonicalizacao metodoInfo = canonicalizacaoDe(algoritmoC14n.text);
+    const EVP_MD *md = resumoDaAssinatura(algoritmoAssinatura.text);
+    if (metodoInfo.modo < 0 || !md || metodoC14n->children)
+        return Conferencia::ResumoDiverge;
+    const QByteArray info = canonico(doc, signedInfo, nullptr, metodoInfo);
+    const XmlText valor{xmlNodeGetContent(signatureValue)};
+    const QByteArray assinado = QByteArray::fromBase64(QByteArray(valor.data()));
+    const bool ok = !info.isEmpty() && chave.confere(md, info, assinado);
+    return ok ? Conferencia::Confere : Conferencia::AssinaturaDiverge;
 }
 
 class TDFeSSLXmlSignLibXml2 : public TDFeSSLXmlSignClass
@@ -375,7 +953,7 @@ public:
         const QByteArray doc_ = localName(docElement);
         const QByteArray inf = localName(infElement);
         const QByteArray uri = uriReferencia(xml, doc_, idAttr);
-        Doc doc{xmlReadMemory(xml.constData(), int(xml.size()), nullptr, "UTF-8", parseOptions)};
+        Doc doc{lerDocumento(xml.constData(), xml.size())};
         if (!doc.doc)
             raiseXmlSign(QStringLiteral("Erro: Falha ao interpretar o XML \"xmlParseDoc\""));
         xmlNodePtr root = xmlDocGetRootElement(doc.doc);
@@ -397,25 +975,9 @@ public:
         EVP_PKEY *chave = m_owner.SSLCryptClass().chavePrivada();
         if (!chave)
             throw EFisDFeExceptionNoPrivateKey("Certificado sem chave privada");
-        if (m_owner.DadosCertificado().Tipo == tpcA3) {
-            assinarComChaveExterna(doc.doc, signature, uri, chave, m_owner.SSLDgst);
-            return concluir(doc.doc, signature);
-        }
-        DSigCtx dsig;
-        EVP_PKEY_up_ref(chave);
-        xmlSecKeyDataPtr dados = xmlSecOpenSSLEvpKeyAdopt(chave);
-        if (!dados)
-            EVP_PKEY_free(chave);
-        dsig.ctx->signKey = dados ? xmlSecKeyCreate() : nullptr;
-        if (dsig.ctx->signKey && xmlSecKeySetValue(dsig.ctx->signKey, dados) < 0) {
-            xmlSecKeyDataDestroy(dados);
-            xmlSecKeyDestroy(dsig.ctx->signKey);
-            dsig.ctx->signKey = nullptr;
-        } else if (!dsig.ctx->signKey && dados) {
-            xmlSecKeyDataDestroy(dados);
-        }
-        if (!dsig.ctx->signKey || xmlSecDSigCtxSign(dsig.ctx, signature) < 0)
-            raiseXmlSign(QStringLiteral("Erro ao assinar o documento"));
+        // A token's key is not held past its use: its session goes with the certificate.
+        assinarComChave(doc.doc, signature, uri, chave, m_owner.SSLDgst,
+                        m_owner.DadosCertificado().Tipo != tpcA3);
         return concluir(doc.doc, signature);
     }
 
@@ -474,8 +1036,9 @@ public:
             ~Unload() { owner.DescarregarCertificado(); }
         } unload{m_owner};
         const QByteArray inf = localName(infElement);
-        Doc doc{xmlReadMemory(conteudoXML.constData(), int(conteudoXML.size()), nullptr, "UTF-8",
-                              parseOptions)};
+        // Only read: small texts may live in their nodes.
+        Doc doc{lerDocumento(conteudoXML.constData(), conteudoXML.size(),
+                             parseOptions | XML_PARSE_COMPACT)};
         if (!doc.doc) {
             msgErro = QStringLiteral("Erro: Falha ao interpretar o XML \"xmlParseDoc\"");
             return false;
@@ -490,53 +1053,26 @@ public:
             return false;
         }
         registrarId(doc.doc, inf, idAttr);
-        xmlNodePtr certNode = find(signature->children, "X509Certificate", dsigNs);
-        xmlChar *certText = certNode ? xmlNodeGetContent(certNode) : nullptr;
-        const QByteArray der = QByteArray::fromBase64(
-            certText ? reinterpret_cast<const char *>(certText) : "");
-        xmlFree(certText);
-
-        DSigCtx dsig;
-        // Only references inside this document are followed.
-        dsig.ctx->enabledReferenceUris = xmlSecTransformUriTypeEmpty
-                                         | xmlSecTransformUriTypeSameDocument;
-        // Nor does an outside signature get to run XSLT or other transforms.
-        for (xmlSecTransformId id :
-             {xmlSecTransformEnvelopedId, xmlSecTransformInclC14NId,
-              xmlSecTransformInclC14NWithCommentsId, xmlSecTransformExclC14NId,
-              xmlSecTransformSha1Id, xmlSecTransformSha256Id, xmlSecTransformSha512Id})
-            xmlSecDSigCtxEnableReferenceTransform(dsig.ctx, id);
-        for (xmlSecTransformId id :
-             {xmlSecTransformInclC14NId, xmlSecTransformExclC14NId, xmlSecTransformRsaSha1Id,
-              xmlSecTransformRsaSha256Id, xmlSecTransformRsaSha512Id})
-            xmlSecDSigCtxEnableSignatureTransform(dsig.ctx, id);
-        dsig.ctx->signKey = der.isEmpty()
-                                ? nullptr
-                                : xmlSecCryptoAppKeyLoadMemory(
-                                    reinterpret_cast<const xmlSecByte *>(der.constData()),
-                                    static_cast<xmlSecSize>(der.size()),
-                                    xmlSecKeyDataFormatCertDer, nullptr, nullptr, nullptr);
-        if (!dsig.ctx->signKey)
+        msgErro = referenciaSemElemento(doc.doc, signature);
+        if (!msgErro.isEmpty())
+            return false;
+        std::shared_ptr<ChavePublica> chave = chaveDoCertificado(signature);
+        if (!chave)
             raiseXmlSign(QStringLiteral("Erro ao carregar o Certificado da Assinatura"));
-        const bool processed = xmlSecDSigCtxVerify(dsig.ctx, signature) >= 0;
         // The digest is checked first: a changed document says which element changed.
-        const xmlSecSize refs = xmlSecPtrListGetSize(&dsig.ctx->signedInfoReferences);
-        for (xmlSecSize i = 0; i < refs; ++i) {
-            auto *ref = static_cast<xmlSecDSigReferenceCtxPtr>(
-                xmlSecPtrListGetItem(&dsig.ctx->signedInfoReferences, i));
-            if (ref && ref->status != xmlSecDSigStatusSucceeded) {
-                msgErro = QStringLiteral(
-                              "DigestValue não confere. Conteúdo de \"%1\" foi alterado")
-                              .arg(infElement);
-                return false;
-            }
-        }
-        if (!processed || refs == 0) {
+        const Conferencia conferencia = conferir(doc.doc, signature, *chave);
+        if (conferencia == Conferencia::ResumoDiverge) {
             msgErro = QStringLiteral("DigestValue não confere. Conteúdo de \"%1\" foi alterado")
                           .arg(infElement);
             return false;
         }
-        return dsig.ctx->status == xmlSecDSigStatusSucceeded;
+        if (conferencia != Conferencia::Confere) {
+            // The content is intact: the value was changed or signed by another key.
+            msgErro = QStringLiteral("SignatureValue não confere com o certificado da "
+                                     "assinatura (X509Certificate)");
+            return false;
+        }
+        return true;
     }
 };
 

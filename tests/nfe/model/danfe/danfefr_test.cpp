@@ -341,6 +341,64 @@ TEST_F(Impressao, TheNfceRollListsEveryPaymentByDefault)
               "");
 }
 
+// A long product code, a name that wraps and a quantity of three and four decimals: each
+// text of the item block keeps its own place, and the quantities print as the note has them.
+TEST_F(Impressao, TheNfceRollItemBlockNeverPrintsOverItself)
+{
+    document::TNFe nfce = xml::teste::nfceSimples();
+    nfce.infNFe.ID = "NFe35190511222333000181650010000001231102938471";
+    auto &primeiro = nfce.Det[0].Prod;
+    primeiro.cProd = "789123456789";
+    primeiro.xProd = "REFRIGERANTE DE GUARANA ZERO ACUCAR GARRAFA PET 2 LITROS PACOTE COM SEIS "
+                     "UNIDADES SABOR ORIGINAL";
+    primeiro.qCom = Decimal4::fromUnits(12340); // 1,234
+    primeiro.qTrib = primeiro.qCom;
+    auto &segundo = xml::teste::novoItem(nfce, 2, Decimal4::fromUnits(5), 3.2, 0);
+    segundo.Prod.cProd = "ABCDEFGHIJKL";
+    segundo.Prod.uCom = "KG";
+    danfe.setFastFile(QStringLiteral("nfe\\danfe\\DANFE_NFCE.fr3"));
+    danfe.setNomeDocumento(QStringLiteral("nfce-itens-longos.pdf"));
+    danfe.ImprimirDANFEPDF(&nfce);
+    ASSERT_FALSE(danfe.ArquivoPDF().isEmpty());
+    guardarCopia(danfe.ArquivoPDF());
+
+    // The item block runs from the column titles to the totals.
+    const auto &itens = danfe.dmDanfe().frxReport().pages().front().items;
+    double de = -1, ate = -1;
+    for (const report::PageItem &item : itens) {
+        const QString texto = item.lines.join(' ');
+        if (texto.startsWith(QStringLiteral("CÓDIGO")))
+            de = item.rect.bottom();
+        if (texto.startsWith(QStringLiteral("QTD. TOTAL")))
+            ate = item.rect.top();
+    }
+    ASSERT_GT(de, 0);
+    ASSERT_GT(ate, de);
+    QVector<const report::PageItem *> bloco;
+    for (const report::PageItem &item : itens) {
+        if (item.kind == report::PageItem::Text && !item.lines.isEmpty()
+            && item.rect.top() >= de - 0.01 && item.rect.bottom() <= ate + 0.01)
+            bloco << &item;
+    }
+    ASSERT_GE(bloco.size(), 6);
+    for (int i = 0; i < bloco.size(); ++i) {
+        EXPECT_FALSE(bloco[i]->clip) << bloco[i]->lines.join(' ').toStdString();
+        for (int j = i + 1; j < bloco.size(); ++j) {
+            const QRectF comum = bloco[i]->rect.intersected(bloco[j]->rect);
+            EXPECT_FALSE(comum.width() > 0.01 && comum.height() > 0.01)
+                << bloco[i]->lines.join(' ').toStdString() << " | "
+                << bloco[j]->lines.join(' ').toStdString();
+        }
+    }
+
+    const QString texto = textoDoPdf(danfe.ArquivoPDF());
+    EXPECT_TRUE(texto.contains(QStringLiteral("1,234 UN X"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("0,0005 KG X"))) << texto.toStdString();
+    QFile golden(QStringLiteral(KARDOMIR_FIXTURES "/nfe/danfe/nfce-itens-longos.txt"));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    EXPECT_EQ(xml::teste::diferenca(golden.readAll().toStdString(), texto.toStdString()), "");
+}
+
 TEST(PintarQRCode, OnePixelPerModuleWithAQuietZoneOfOne)
 {
     QImage imagem(5, 5, QImage::Format_RGB32);

@@ -447,8 +447,13 @@ TEST_P(TextosDANFE, Numeros)
     EXPECT_EQ(danfe.FormatarQuantidade(2.5, true), "2,500");
     EXPECT_EQ(danfe.FormatarQuantidade(2, false), "2");
     EXPECT_EQ(danfe.FormatarQuantidade(2.5, false), "2,500");
+    // Fewer places than the quantity has never cut it: 1234,5 stays 1234,5.
     danfe.CasasDecimais.setqCom(0);
-    EXPECT_EQ(danfe.FormatarQuantidade(1234.5, true), "1235");
+    EXPECT_EQ(danfe.FormatarQuantidade(1234.5, true), "1.234,5");
+    EXPECT_EQ(danfe.FormatarQuantidade(1235, true), "1235");
+    danfe.CasasDecimais.setqCom(2);
+    EXPECT_EQ(danfe.FormatarQuantidade(1.234, true), "1,234");
+    EXPECT_EQ(danfe.FormatarQuantidade(0.0005, true), "0,0005");
     danfe.CasasDecimais.setqCom(4);
     EXPECT_EQ(danfe.FormatarQuantidade(1234.5, true), "1.234,5000");
     danfe.CasasDecimais.Formato = codes::TDetFormato::tdetMascara;

@@ -357,6 +357,40 @@ TEST(NotaFiscalTest, AuthorisedNoteSavedAndLoadedBack)
                                   + QString::fromStdString(lida.NumID()) + "-nfe.xml");
 }
 
+// A note read from a file and written again is the file: a card paid by PIX, the issuer's
+// own offset and its signature stay; changed, it is written anew without that signature.
+TEST(NotaFiscalTest, ALoadedNoteWrittenBackKeepsWhatItHoldsUntilChanged)
+{
+    Componente c;
+    std::string xml = xml::teste::lerArquivo(xml::teste::Fixtures / "nfce400.xml");
+    const auto trocar = [&xml](const std::string &de, const std::string &para) {
+        const auto p = xml.find(de);
+        ASSERT_NE(p, std::string::npos) << de;
+        xml.replace(p, de.size(), para);
+    };
+    trocar("<detPag><tPag>01</tPag><vPag>10.00</vPag></detPag>",
+           "<detPag><tPag>17</tPag><vPag>10.00</vPag><card><tpIntegra>2</tpIntegra>"
+           "<cAut>PIX0001</cAut></card></detPag>");
+    trocar("<dhEmi>2019-05-01T10:00:00-03:00", "<dhEmi>2019-05-01T10:00:00-02:00");
+    TNotasFiscais &notas = c.fis.NotasFiscais();
+    notas.Clear();
+    ASSERT_TRUE(notas.LoadFromString(xml));
+    NotaFiscal &lida = notas[0];
+    const std::string escrita = lida.GerarXML();
+    EXPECT_NE(escrita.find("<card><tpIntegra>2</tpIntegra><cAut>PIX0001</cAut></card>"),
+              std::string::npos);
+    EXPECT_NE(escrita.find("-02:00</dhEmi>"), std::string::npos);
+    EXPECT_NE(escrita.find("<SignatureValue>AAAA</SignatureValue>"), std::string::npos);
+
+    lida.NFe().Ide.natOp = "OUTRA OPERACAO";
+    const std::string alterada = lida.GerarXML();
+    EXPECT_NE(alterada.find("<natOp>OUTRA OPERACAO</natOp>"), std::string::npos);
+    EXPECT_NE(alterada.find("<card><tpIntegra>2</tpIntegra><cAut>PIX0001</cAut></card>"),
+              std::string::npos);
+    EXPECT_EQ(alterada.find("<Signature"), std::string::npos);
+    EXPECT_TRUE(lida.NFe().signature.SignatureValue.empty());
+}
+
 TEST(NotaFiscalTest, CertificateOfAnotherCompanyWritesNothing)
 {
     Componente c(&certificados().outraRaiz);

@@ -233,20 +233,20 @@ TEST_F(TNFeRTest, ItemsAreReadInTextOrderEachFromItsOwnText)
         return "<det nItem=\"" + n + "\"><prod><cProd>" + x + "</cProd><xProd>" + x
                + "</xProd><vProd>" + x + ".00</vProd></prod><imposto></imposto></det>";
     };
-    // Out of order, written with leading zeros, or repeated: each as written, in text order.
+    // Out of order or written with leading zeros: each as written, in text order.
     const TNFe nfe = lida(nota(item("1", "10") + item("3", "30") + item("2", "20")
-                               + item("007", "70") + item("1", "11") + "<total></total>"));
-    ASSERT_EQ(nfe.Det.Count(), 5u);
-    const int numeros[] = {1, 3, 2, 7, 1};
-    const char *produtos[] = {"10", "30", "20", "70", "11"};
-    for (std::size_t i = 0; i < 5; ++i) {
+                               + item("007", "70") + "<total></total>"));
+    ASSERT_EQ(nfe.Det.Count(), 4u);
+    const int numeros[] = {1, 3, 2, 7};
+    const char *produtos[] = {"10", "30", "20", "70"};
+    for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(nfe.Det[i].Prod.nItem, numeros[i]);
         EXPECT_EQ(nfe.Det[i].Prod.cProd, produtos[i]);
     }
     EXPECT_EQ(nfe.Det[0].Prod.IndTot, TnfeIndicadorTotal::itNaoSomaTotalNFe);
 
-    EXPECT_EQ(lida(nota(item("1", "10"))).Det.Count(), 0u);
-    EXPECT_THROW(lida(nota(item("x", "10") + "<total/>")), kd::Error);
+    // Items are items whether a total follows or not.
+    EXPECT_EQ(lida(nota(item("1", "10"))).Det.Count(), 1u);
 
     // Escaped markup inside a text stays text; the item keeps its own value.
     const TNFe hostil = lida(nota(
@@ -255,7 +255,98 @@ TEST_F(TNFeRTest, ItemsAreReadInTextOrderEachFromItsOwnText)
     ASSERT_EQ(hostil.Det.Count(), 1u);
     EXPECT_EQ(hostil.Det[0].Prod.xProd, "</xProd><vProd>999.00</vProd>");
     EXPECT_EQ(hostil.Det[0].Prod.vProd, Decimal4(12));
-    EXPECT_EQ(hostil.Det[0].infAdProd, "LINHA1LINHA2");
+    EXPECT_EQ(hostil.Det[0].infAdProd, "LINHA1\nLINHA2");
+}
+
+// A note as a supplier's program may write it: the items read alike whatever the legal
+// spelling of the same document.
+TEST_F(TNFeRTest, SpacingQuotesAndPrefixesReadTheSameItems)
+{
+    const std::string itens
+        = "<det nItem=\"1\"><prod><cProd>A1</cProd><qCom>12.0000</qCom><vProd>456.00</vProd>"
+          "</prod><imposto><ICMS><ICMS10><orig>2</orig><CST>10</CST></ICMS10></ICMS></imposto>"
+          "</det><det nItem=\"2\"><prod><cProd>B2</cProd><qCom>1.5000</qCom></prod></det>"
+          "<total><ICMSTot><vNF>500.00</vNF></ICMSTot></total>";
+    const TNFe plano = lida(nota(itens));
+    ASSERT_EQ(plano.Det.Count(), 2u);
+
+    auto trocar = [](std::string t, const std::string &de, const std::string &para) {
+        for (auto p = t.find(de); p != std::string::npos; p = t.find(de, p + para.size()))
+            t.replace(p, de.size(), para);
+        return t;
+    };
+    std::string prefixada = trocar(trocar(nota(itens), "<", "<n:"), "<n:/", "</n:");
+    prefixada = trocar(prefixada, "<n:NFe xmlns=", "<n:NFe xmlns:n=");
+    const std::string variantes[] = {
+        trocar(nota(itens), "nItem=\"", "nItem = \""),
+        trocar(trocar(nota(itens), "nItem=\"1\"", "nItem='1'"), "nItem=\"2\"", "nItem = '2' "),
+        trocar(nota(itens), "><", ">\r\n  <"),
+        prefixada,
+    };
+    for (const std::string &v : variantes) {
+        SCOPED_TRACE(v.substr(0, 200));
+        const TNFe outra = lida(v);
+        ASSERT_EQ(outra.Det.Count(), 2u);
+        for (std::size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(outra.Det[i].Prod.nItem, plano.Det[i].Prod.nItem);
+            EXPECT_EQ(outra.Det[i].Prod.cProd, plano.Det[i].Prod.cProd);
+            EXPECT_EQ(outra.Det[i].Prod.qCom, plano.Det[i].Prod.qCom);
+        }
+        EXPECT_EQ(outra.Det[0].Imposto.ICMS.orig,
+                  TnfeOrigemMercadoria::oeEstrangeiraAdquiridaBrasil);
+        EXPECT_EQ(outra.Det[0].Imposto.ICMS.CST, TnfeCSTIcms::cst10);
+        EXPECT_EQ(outra.Total.ICMSTot.vNF, Decimal4(500));
+    }
+}
+
+TEST_F(TNFeRTest, WhatIsNotTheLayoutsIsRefusedWithTheElementNamed)
+{
+    const std::string det = "<det nItem=\"1\"><prod><cProd>A</cProd></prod></det>";
+    struct Caso
+    {
+        std::string xml;
+        const char *parte;
+    };
+    const Caso casos[] = {
+        {"<NFe xmlns=\"http://www.portalfiscal.inf.br/outra\"><infNFe versao=\"4.00\" "
+         "Id=\"NFe1\"></infNFe></NFe>",
+         "<NFe> no namespace 'http://www.portalfiscal.inf.br/outra'"},
+        {nota(det + det), "<det> com nItem 1 repetido"},
+        {nota("<det nItem=\"x\"></det>"), "<det> com nItem inválido: 'x'"},
+        {nota("<det nItem=\"1\"><prod><vProd>ABC</vProd></prod></det>"),
+         "<vProd> com valor inválido: 'ABC'"},
+        {nota("<det nItem=\"1\"><prod><qCom>12x34</qCom></prod></det>"),
+         "<qCom> com valor inválido: '12x34'"},
+        {nota("<total><ICMSTot><vNF>1.234,56</vNF></ICMSTot></total>"),
+         "<vNF> com valor inválido: '1.234,56'"},
+        {nota("<det nItem=\"1\"><prod><vUnCom>1,5</vUnCom></prod></det>"),
+         "<vUnCom> com valor inválido: '1,5'"},
+        {nota("<ide><nNF>12A</nNF></ide>"), "<nNF> com valor inválido: '12A'"},
+        {nota("<det nItem=\"1\"><prod><xProd>" + std::string(1 << 20, 'X')
+              + "</xProd></prod></det>"),
+         "<xProd> com 1048576 caracteres; o leiaute admite até 120"},
+        {nota("<emit><enderEmit><xBairro>" + std::string(61, 'B')
+              + "</xBairro></enderEmit></emit>"),
+         "<xBairro> com 61 caracteres"},
+        {"<NFe><infNFe versao=\"4.00\" Id=\"NFe1\">", "XML mal formado"},
+        {nota("<ide><natOp>A & B</natOp></ide>"), "XML mal formado"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.xml.substr(0, 160));
+        TNFe nfe;
+        try {
+            SetXMLString(nfe, c.xml);
+            ADD_FAILURE() << "no error";
+        } catch (const kd::Error &e) {
+            EXPECT_NE(std::string(e.what()).find(c.parte), std::string::npos) << e.what();
+        }
+    }
+    // At the limits the layout allows, the texts are read whole.
+    const TNFe limite = lida(nota("<emit><enderEmit><xBairro>" + std::string(60, 'B')
+                                  + "</xBairro></enderEmit></emit><det nItem=\"1\"><prod><xProd>"
+                                  + std::string(120, 'X') + "</xProd></prod></det>"));
+    EXPECT_EQ(limite.Emit.EnderEmit.xBairro.size(), 60u);
+    EXPECT_EQ(limite.Det[0].Prod.xProd.size(), 120u);
 }
 
 TEST_F(TNFeRTest, ItemTaxGroupsAreToldApartByTheirInnerElements)
@@ -309,16 +400,18 @@ TEST_F(TNFeRTest, ItemTaxGroupsAreToldApartByTheirInnerElements)
 TEST_F(TNFeRTest, ClosingGroupsSignatureAndProtocol)
 {
     const TNFe nfe = lida(
-        nota("<transp><modFrete>9</modFrete><vol><qVol>1</qVol><lacres><nLacre>A</nLacre></lacres>"
-             "<lacres><nLacre>B</nLacre></lacres></vol><vol><qVol>2</qVol></vol></transp>"
-             "<pag><detPag><tPag>01</tPag><vPag>5.00</vPag></detPag><detPag><tPag>03</tPag>"
-             "<vPag>5.00</vPag></detPag><vTroco>10.00</vTroco></pag>"
-             "<infAdic><obsCont xCampo=\"Pedido\"><xTexto>123</xTexto></obsCont></infAdic>"
-             "<infNFeSupl><qrCode><![CDATA[https://x/qr?p=1&b=2]]></qrCode>"
-             "<urlChave>https://x/c?a=1&amp;b=2</urlChave></infNFeSupl>"
-             "<Signature><SignedInfo><Reference URI=\"#NFe1\"><DigestValue>D</DigestValue>"
-             "</Reference></SignedInfo><SignatureValue>S</SignatureValue></Signature>")
-        + protocolo());
+        "<nfeProc versao=\"4.00\">"
+        + nota(
+            "<transp><modFrete>9</modFrete><vol><qVol>1</qVol><lacres><nLacre>A</nLacre></lacres>"
+            "<lacres><nLacre>B</nLacre></lacres></vol><vol><qVol>2</qVol></vol></transp>"
+            "<pag><detPag><tPag>01</tPag><vPag>5.00</vPag></detPag><detPag><tPag>03</tPag>"
+            "<vPag>5.00</vPag></detPag><vTroco>10.00</vTroco></pag>"
+            "<infAdic><obsCont xCampo=\"Pedido\"><xTexto>123</xTexto></obsCont></infAdic>"
+            "<infNFeSupl><qrCode><![CDATA[https://x/qr?p=1&b=2]]></qrCode>"
+            "<urlChave>https://x/c?a=1&amp;b=2</urlChave></infNFeSupl>"
+            "<Signature><SignedInfo><Reference URI=\"#NFe1\"><DigestValue>D</DigestValue>"
+            "</Reference></SignedInfo><SignatureValue>S</SignatureValue></Signature>")
+        + protocolo() + "</nfeProc>");
     ASSERT_EQ(nfe.Transp.Vol.Count(), 2u);
     EXPECT_EQ(nfe.Transp.Vol[0].Lacres.Count(), 2u);
     EXPECT_EQ(nfe.Transp.Vol[1].Lacres.Count(), 0u);
@@ -356,7 +449,7 @@ TEST_F(TNFeRTest, ClosingGroupsSignatureAndProtocol)
               3550308);
 }
 
-TEST_F(TNFeRTest, PrefixedElementsStayInvisibleWithoutAnError)
+TEST_F(TNFeRTest, PrefixedElementsAreReadByTheirNames)
 {
     const std::string xml
         = "<n:NFe xmlns:n=\"http://www.portalfiscal.inf.br/nfe\"><n:infNFe versao=\"4.00\" "
@@ -367,8 +460,8 @@ TEST_F(TNFeRTest, PrefixedElementsStayInvisibleWithoutAnError)
     TNFe nfe;
     nfe.Ide.cUF = 41;
     EXPECT_NO_THROW(SetXMLString(nfe, xml));
-    EXPECT_EQ(nfe.Ide.cUF, 41);
-    EXPECT_EQ(nfe.Det.Count(), 0u);
+    EXPECT_EQ(nfe.Ide.cUF, 35);
+    EXPECT_EQ(nfe.Det.Count(), 1u);
     EXPECT_DOUBLE_EQ(nfe.infNFe.Versao(), 4.0);
 }
 

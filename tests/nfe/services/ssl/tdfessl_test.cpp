@@ -328,14 +328,30 @@ TEST(AssinaturaTest, CatchesADocumentChangedAfterSigning)
     EXPECT_FALSE(ssl.VerificarAssinatura(changed, msg, QStringLiteral("infNFe")));
     EXPECT_EQ(msg, QStringLiteral("DigestValue não confere. Conteúdo de \"infNFe\" foi alterado"));
 
-    // A forged signature value over an intact document: false, no digest message.
+    // A forged signature value over an intact document, and an intact one that carries
+    // another company's certificate: the value does not match, and the reason says so.
+    const QString naoConfere = QStringLiteral(
+        "SignatureValue não confere com o certificado da assinatura (X509Certificate)");
     QByteArray forged = signed_;
     const QByteArray value = between(signed_, "<SignatureValue>", "</SignatureValue>");
     QByteArray raw = QByteArray::fromBase64(value);
     raw[10] = char(raw[10] ^ 1);
     forged.replace(value, raw.toBase64());
     EXPECT_FALSE(ssl.VerificarAssinatura(forged, msg, QStringLiteral("infNFe")));
-    EXPECT_TRUE(msg.isEmpty());
+    EXPECT_EQ(msg, naoConfere);
+    QByteArray outroCertificado = signed_;
+    outroCertificado.replace(between(signed_, "<X509Certificate>", "</X509Certificate>"),
+                             derOf(c.outraRaiz.pem).toBase64());
+    EXPECT_FALSE(ssl.VerificarAssinatura(outroCertificado, msg, QStringLiteral("infNFe")));
+    EXPECT_EQ(msg, naoConfere);
+
+    // A Reference that names no element: that is the reason, not a changed content.
+    const QByteArray uri = between(signed_, "<Reference URI=\"", "\"");
+    QByteArray semAlvo = signed_;
+    semAlvo.replace("URI=\"" + uri + "\"", "URI=\"#NFe0\"");
+    EXPECT_FALSE(ssl.VerificarAssinatura(semAlvo, msg, QStringLiteral("infNFe")));
+    EXPECT_EQ(msg, QStringLiteral("A referência da assinatura (URI=\"#NFe0\") não aponta para "
+                                  "nenhum elemento do documento"));
     // Verification leaves the company's certificate to be loaded again.
     EXPECT_FALSE(ssl.CertificadoLido());
 }
