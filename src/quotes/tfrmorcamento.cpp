@@ -742,15 +742,22 @@ void TfrmOrcamento::customerEntered()
     customerChosen(q.value(0).toString(), q.value(1).toString().trimmed(), false);
 }
 
+void TfrmOrcamento::openLookUp(const QString &className)
+{
+    // Answers of an earlier look-up never pass for this one's.
+    frame::Tfrmmodulo &m = m_services.modulo;
+    m.loc_retorno1.clear();
+    m.loc_retorno2.clear();
+    m.loc_retorno9.clear();
+    openRegistered(m_services, className, this);
+}
+
 void TfrmOrcamento::customerSearch()
 {
     if (!isEditing())
         return;
     frame::Tfrmmodulo &m = m_services.modulo;
-    m.loc_retorno1.clear();
-    m.loc_retorno2.clear();
-    m.loc_retorno9.clear();
-    openRegistered(m_services, QStringLiteral("Tfrmxloc_cliente"), this);
+    openLookUp(QStringLiteral("Tfrmxloc_cliente"));
     if (m.loc_retorno1.isEmpty()) {
         m_cliente->setText(m_draft.codcliente);
         m_cliente->setFocus();
@@ -822,9 +829,7 @@ void TfrmOrcamento::sellerSearch()
     if (!isEditing())
         return;
     frame::Tfrmmodulo &m = m_services.modulo;
-    m.loc_retorno1.clear();
-    m.loc_retorno2.clear();
-    openRegistered(m_services, QStringLiteral("Tfrmloc_funci"), this);
+    openLookUp(QStringLiteral("Tfrmloc_funci"));
     // Nothing chosen keeps no stale name of an earlier search beside the seller.
     m_draft.codvendedor = m.loc_retorno1;
     m_vendedor->setText(m.loc_retorno1);

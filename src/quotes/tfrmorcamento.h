@@ -110,6 +110,8 @@ private:
     void readHeaderFields();
     void rebuildInstalments(const QString &condition);
     void showCustomer(const QString &code);
+    // A look-up that answers in loc_retorno1, 2 and 9, those cleared first.
+    void openLookUp(const QString &className);
     // The customer just chosen: its seller, its condition, the focus to the items.
     void customerChosen(const QString &seller, const QString &condition, bool searched);
     void intercept(const QString &buttonName, const QString &actionName,

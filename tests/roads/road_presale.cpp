@@ -46,31 +46,34 @@ TEST_F(PreSaleRoad, APreSaleOfTheFrontEndIsClosedInCashAndOneInstalment)
     QString sale;
     ui::ModalRunner plan;
     ui::ModalRunner closing;
-    closing.whenShown<presale::Tfrmprevenda_fechamento>([&](presale::Tfrmprevenda_fechamento &w) {
-        sale = w.saleCode();
-        typeAndEnter(w.findChild<QLineEdit *>(QStringLiteral("rdinheiro")),
-                     QStringLiteral("50,00"));
-        typeAndEnter(w.findChild<QLineEdit *>(QStringLiteral("rcrediario")),
-                     QStringLiteral("300,00"));
-        roadPicture(w, QStringLiteral("presale_closing"));
-        // One instalment: the count, Enter to the grid, Enter to "Confirmar", a click.
-        plan.whenShown<receivables::Tfrmprevenda_contasreceber>(
-            [](receivables::Tfrmprevenda_contasreceber &p) {
-                auto *count = p.findChild<QSpinBox *>(QStringLiteral("rqtde"));
-                count->setFocus();
-                count->selectAll();
-                QTest::keyClicks(count, QStringLiteral("1"));
-                QTest::keyClick(count, Qt::Key_Return);
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-                roadPicture(p, QStringLiteral("presale_instalment"));
-                QTest::mouseClick(p.findChild<QPushButton *>(QStringLiteral("bgravar")),
-                                  Qt::LeftButton);
-            });
-        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("bconfirmar")),
-                          Qt::LeftButton);
-        if (w.isVisible())
-            w.reject();
-    });
+    closing.whenShown<presale::Tfrmprevenda_fechamento>(
+        [&](presale::Tfrmprevenda_fechamento &w) {
+            sale = w.saleCode();
+            typeAndEnter(w.findChild<QLineEdit *>(QStringLiteral("rdinheiro")),
+                         QStringLiteral("50,00"));
+            typeAndEnter(w.findChild<QLineEdit *>(QStringLiteral("rcrediario")),
+                         QStringLiteral("300,00"));
+            roadPicture(w, QStringLiteral("presale_closing"));
+            // One instalment: the count, Enter to the grid, Enter to "Confirmar", a click.
+            plan.whenShown<receivables::Tfrmprevenda_contasreceber>(
+                [](receivables::Tfrmprevenda_contasreceber &p) {
+                    auto *count = p.findChild<QSpinBox *>(QStringLiteral("rqtde"));
+                    count->setFocus();
+                    count->selectAll();
+                    QTest::keyClicks(count, QStringLiteral("1"));
+                    QTest::keyClick(count, Qt::Key_Return);
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                    roadPicture(p, QStringLiteral("presale_instalment"));
+                    QTest::mouseClick(p.findChild<QPushButton *>(QStringLiteral("bgravar")),
+                                      Qt::LeftButton);
+                },
+                kRoadWait);
+            QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("bconfirmar")),
+                              Qt::LeftButton);
+            if (w.isVisible())
+                w.reject();
+        },
+        kRoadWait);
     QTest::mouseClick(list.findChild<QPushButton *>(QStringLiteral("bfechamento")),
                       Qt::LeftButton);
     ASSERT_TRUE(closing.called());

@@ -70,15 +70,18 @@ TEST_F(QuoteRoad, AQuoteForCustomerOneIsPrintedAndBilledToASale)
 
     // The item form: the product by its code, two of it, "Confirmar", then Esc.
     ui::ModalRunner item;
-    item.whenShown<quotes::TfrmOS_item>([](quotes::TfrmOS_item &form) {
-        typeInto(form.findChild<QLineEdit *>(QStringLiteral("eproduto")), QStringLiteral("123"));
-        auto *qtde = form.findChild<QLineEdit *>(QStringLiteral("rqtde"));
-        qtde->setFocus();
-        qtde->selectAll();
-        typeInto(qtde, QStringLiteral("2"));
-        click(form.findChild<QPushButton *>(QStringLiteral("bgravar")));
-        QTest::keyClick(&form, Qt::Key_Escape);
-    });
+    item.whenShown<quotes::TfrmOS_item>(
+        [](quotes::TfrmOS_item &form) {
+            typeInto(form.findChild<QLineEdit *>(QStringLiteral("eproduto")),
+                     QStringLiteral("123"));
+            auto *qtde = form.findChild<QLineEdit *>(QStringLiteral("rqtde"));
+            qtde->setFocus();
+            qtde->selectAll();
+            typeInto(qtde, QStringLiteral("2"));
+            click(form.findChild<QPushButton *>(QStringLiteral("bgravar")));
+            QTest::keyClick(&form, Qt::Key_Escape);
+        },
+        kRoadWait);
     click(w->findChild<QPushButton *>(QStringLiteral("AdvGlowButton1")));
     EXPECT_TRUE(item.called());
     ASSERT_EQ(w->draft().items.size(), 1);
@@ -102,7 +105,8 @@ TEST_F(QuoteRoad, AQuoteForCustomerOneIsPrintedAndBilledToASale)
             click(form.findChild<QPushButton *>(QStringLiteral("bgravar")));
             if (form.isVisible())
                 form.reject();
-        });
+        },
+        kRoadWait);
     m_script.answer(dialogs::Button::Yes);
     click(w->findChild<QPushButton *>(QStringLiteral("bgravar")));
     EXPECT_FALSE(w->isEditing()) << m_script.problems().join('\n').toStdString();
@@ -120,18 +124,24 @@ TEST_F(QuoteRoad, AQuoteForCustomerOneIsPrintedAndBilledToASale)
 
     // "Funções", then F11 in the billing options.
     ui::ModalRunner billing;
-    billing.whenShown<quotes::printing::TfrmOpFaturar>([](quotes::printing::TfrmOpFaturar &form) {
-        roadPicture(form, QStringLiteral("quote_billing"));
-        QTest::keyClick(&form, Qt::Key_F11);
-        if (form.isVisible())
-            form.reject();
-    });
+    billing.whenShown<quotes::printing::TfrmOpFaturar>(
+        [](quotes::printing::TfrmOpFaturar &form) {
+            roadPicture(form, QStringLiteral("quote_billing"));
+            // "F11 | Venda Simples" by the mouse: a key needs the window active first.
+            click(form.findChild<QPushButton *>(QStringLiteral("AdvGlowButton2")));
+            if (form.isVisible())
+                form.reject();
+        },
+        kRoadWait);
     click(w->findChild<QToolButton *>(QStringLiteral("AdvGlowButton2")));
     EXPECT_TRUE(billing.called());
     const QString sale = value(QStringLiteral("select CODVENDA from c000056 where CODIGO = ?"),
                                {code})
                              .toString();
-    ASSERT_FALSE(sale.isEmpty()) << m_script.problems().join('\n').toStdString();
+    QStringList said;
+    for (const auto &call : m_script.calls())
+        said << call.text;
+    ASSERT_FALSE(sale.isEmpty()) << said.join(u'\n').toStdString();
     EXPECT_EQ(
         rows(QStringLiteral("select CODCLIENTE, TOTAL from c000048 where CODIGO = ?"), {sale}),
         QStringList{"000001|20"});

@@ -141,28 +141,34 @@ TEST_F(ServiceOrderRoad, AGroupAServiceAndAnOrderWithAPartClosedInCashAndStoreCr
         ->setCurrentIndex(serviceorders::Tfrmos::Laudo);
     auto *situacao = form.findChild<QComboBox *>(QStringLiteral("combosituacao"));
     situacao->setFocus();
-    while (situacao->currentText() != serviceorders::OsWorkingSet::fechada())
+    for (int i = 0; i < situacao->count()
+                    && situacao->currentText() != serviceorders::OsWorkingSet::fechada();
+         ++i)
         QTest::keyClick(situacao, Qt::Key_Down);
+    ASSERT_EQ(situacao->currentText(), serviceorders::OsWorkingSet::fechada());
     roadPicture(form, QStringLiteral("os_order"));
     ui::ModalRunner closing;
     ui::ModalRunner plan;
-    closing.whenShown<serviceorders::Tfrmos_fechamento>([&](serviceorders::Tfrmos_fechamento &w) {
-        typeAndEnter(w.field(QStringLiteral("rdinheiro")), QStringLiteral("50,00"));
-        typeAndEnter(w.field(QStringLiteral("rcrediario")), QStringLiteral("55,00"));
-        roadPicture(w, QStringLiteral("os_closing"));
-        plan.whenShown<serviceorders::Tfrmos_contasreceber>(
-            [](serviceorders::Tfrmos_contasreceber &p) {
-                p.rqtde()->setFocus();
-                p.rqtde()->selectAll();
-                QTest::keyClicks(p.rqtde(), QStringLiteral("1"));
-                QTest::keyClick(p.rqtde(), Qt::Key_Tab);
-                roadPicture(p, QStringLiteral("os_instalment"));
-                click(p.findChild<QPushButton *>(QStringLiteral("bgravar")));
-            });
-        click(w.findChild<QPushButton *>(QStringLiteral("bgravar")));
-        if (w.isVisible())
-            w.reject();
-    });
+    closing.whenShown<serviceorders::Tfrmos_fechamento>(
+        [&](serviceorders::Tfrmos_fechamento &w) {
+            typeAndEnter(w.field(QStringLiteral("rdinheiro")), QStringLiteral("50,00"));
+            typeAndEnter(w.field(QStringLiteral("rcrediario")), QStringLiteral("55,00"));
+            roadPicture(w, QStringLiteral("os_closing"));
+            plan.whenShown<serviceorders::Tfrmos_contasreceber>(
+                [](serviceorders::Tfrmos_contasreceber &p) {
+                    p.rqtde()->setFocus();
+                    p.rqtde()->selectAll();
+                    QTest::keyClicks(p.rqtde(), QStringLiteral("1"));
+                    QTest::keyClick(p.rqtde(), Qt::Key_Tab);
+                    roadPicture(p, QStringLiteral("os_instalment"));
+                    click(p.findChild<QPushButton *>(QStringLiteral("bgravar")));
+                },
+                kRoadWait);
+            click(w.findChild<QPushButton *>(QStringLiteral("bgravar")));
+            if (w.isVisible())
+                w.reject();
+        },
+        kRoadWait);
     click(form.findChild<QPushButton *>(QStringLiteral("bgravar")));
     ASSERT_TRUE(closing.called()) << m_script.problems().join('\n').toStdString();
     EXPECT_TRUE(plan.called());

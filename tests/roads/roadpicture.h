@@ -10,6 +10,10 @@
 
 namespace kd::testing {
 
+// How long a road waits for a window it opens: a loaded machine writes slowly, and a window
+// shown after its runner gave up would wait for a person.
+inline constexpr int kRoadWait = 120000;
+
 inline void roadPicture(QWidget &window, const QString &name)
 {
     const QString folder = qEnvironmentVariable("KARDOMIR_SCREENS");
