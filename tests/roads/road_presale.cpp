@@ -48,6 +48,7 @@ TEST_F(PreSaleRoad, APreSaleOfTheFrontEndIsClosedInCashAndOneInstalment)
     ui::ModalRunner closing;
     closing.whenShown<presale::Tfrmprevenda_fechamento>(
         [&](presale::Tfrmprevenda_fechamento &w) {
+            QTest::qWaitForWindowActive(&w);
             sale = w.saleCode();
             typeAndEnter(w.findChild<QLineEdit *>(QStringLiteral("rdinheiro")),
                          QStringLiteral("50,00"));
@@ -57,6 +58,7 @@ TEST_F(PreSaleRoad, APreSaleOfTheFrontEndIsClosedInCashAndOneInstalment)
             // One instalment: the count, Enter to the grid, Enter to "Confirmar", a click.
             plan.whenShown<receivables::Tfrmprevenda_contasreceber>(
                 [](receivables::Tfrmprevenda_contasreceber &p) {
+                    QTest::qWaitForWindowActive(&p);
                     auto *count = p.findChild<QSpinBox *>(QStringLiteral("rqtde"));
                     count->setFocus();
                     count->selectAll();
@@ -66,6 +68,9 @@ TEST_F(PreSaleRoad, APreSaleOfTheFrontEndIsClosedInCashAndOneInstalment)
                     roadPicture(p, QStringLiteral("presale_instalment"));
                     QTest::mouseClick(p.findChild<QPushButton *>(QStringLiteral("bgravar")),
                                       Qt::LeftButton);
+                    // Left open it would wait for a person: the closing then writes nothing.
+                    if (p.isVisible())
+                        p.reject();
                 },
                 kRoadWait);
             QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("bconfirmar")),

@@ -72,6 +72,7 @@ TEST_F(QuoteRoad, AQuoteForCustomerOneIsPrintedAndBilledToASale)
     ui::ModalRunner item;
     item.whenShown<quotes::TfrmOS_item>(
         [](quotes::TfrmOS_item &form) {
+            QTest::qWaitForWindowActive(&form);
             typeInto(form.findChild<QLineEdit *>(QStringLiteral("eproduto")),
                      QStringLiteral("123"));
             auto *qtde = form.findChild<QLineEdit *>(QStringLiteral("rqtde"));
@@ -80,6 +81,8 @@ TEST_F(QuoteRoad, AQuoteForCustomerOneIsPrintedAndBilledToASale)
             typeInto(qtde, QStringLiteral("2"));
             click(form.findChild<QPushButton *>(QStringLiteral("bgravar")));
             QTest::keyClick(&form, Qt::Key_Escape);
+            if (form.isVisible())
+                form.reject();
         },
         kRoadWait);
     click(w->findChild<QPushButton *>(QStringLiteral("AdvGlowButton1")));
@@ -99,6 +102,7 @@ TEST_F(QuoteRoad, AQuoteForCustomerOneIsPrintedAndBilledToASale)
     ui::ModalRunner print;
     print.whenShown<quotes::printing::Tfrmorcamento_impressao>(
         [](quotes::printing::Tfrmorcamento_impressao &form) {
+            QTest::qWaitForWindowActive(&form);
             form.combo_modelo()->setCurrentIndex(
                 quotes::printing::Tfrmorcamento_impressao::Bobina);
             roadPicture(form, QStringLiteral("quote_print"));
@@ -126,6 +130,7 @@ TEST_F(QuoteRoad, AQuoteForCustomerOneIsPrintedAndBilledToASale)
     ui::ModalRunner billing;
     billing.whenShown<quotes::printing::TfrmOpFaturar>(
         [](quotes::printing::TfrmOpFaturar &form) {
+            QTest::qWaitForWindowActive(&form);
             roadPicture(form, QStringLiteral("quote_billing"));
             // "F11 | Venda Simples" by the mouse: a key needs the window active first.
             click(form.findChild<QPushButton *>(QStringLiteral("AdvGlowButton2")));

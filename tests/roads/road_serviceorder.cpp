@@ -151,17 +151,22 @@ TEST_F(ServiceOrderRoad, AGroupAServiceAndAnOrderWithAPartClosedInCashAndStoreCr
     ui::ModalRunner plan;
     closing.whenShown<serviceorders::Tfrmos_fechamento>(
         [&](serviceorders::Tfrmos_fechamento &w) {
+            QTest::qWaitForWindowActive(&w);
             typeAndEnter(w.field(QStringLiteral("rdinheiro")), QStringLiteral("50,00"));
             typeAndEnter(w.field(QStringLiteral("rcrediario")), QStringLiteral("55,00"));
             roadPicture(w, QStringLiteral("os_closing"));
             plan.whenShown<serviceorders::Tfrmos_contasreceber>(
                 [](serviceorders::Tfrmos_contasreceber &p) {
+                    QTest::qWaitForWindowActive(&p);
                     p.rqtde()->setFocus();
                     p.rqtde()->selectAll();
                     QTest::keyClicks(p.rqtde(), QStringLiteral("1"));
                     QTest::keyClick(p.rqtde(), Qt::Key_Tab);
                     roadPicture(p, QStringLiteral("os_instalment"));
                     click(p.findChild<QPushButton *>(QStringLiteral("bgravar")));
+                    // Left open it would wait for a person: the closing then writes nothing.
+                    if (p.isVisible())
+                        p.reject();
                 },
                 kRoadWait);
             click(w.findChild<QPushButton *>(QStringLiteral("bgravar")));
