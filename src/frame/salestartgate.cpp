@@ -107,7 +107,12 @@ bool SaleStartGate::openIfRegisterOpen()
     const bool open = !registers.isEmpty()
                       && registers.field(QStringLiteral("SITUACAO")).value().toInt() == 1;
     if (!open) {
-        dialogs::warning(kAtencao, closedRegisterText());
+        const bool general = !registers.isEmpty()
+                             && registers.field(QStringLiteral("CODIGO")).asString()
+                                    == QLatin1String("000099");
+        dialogs::warning(kAtencao, registers.isEmpty() ? closedRegisterText()
+                                   : general           ? generalCashClosedText()
+                                                       : registerClosedText());
         return false;
     }
     if (m_hooks.openSaleStart)

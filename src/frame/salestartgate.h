@@ -47,6 +47,21 @@ public:
     {
         return QStringLiteral("Este caixa está fechado! Favor verificar...");
     }
+    // The register logged into is closed: why the sale does not start and how to open it.
+    static QString generalCashClosedText()
+    {
+        return QStringLiteral(
+            "O Caixa Geral está fechado! Nenhuma venda pode ser feita.\nPara abri-lo: "
+            "Financeiro | Livro Caixa, entre no caixa 000099 e escolha Menu | Abertura de "
+            "Novo Caixa.");
+    }
+    static QString registerClosedText()
+    {
+        return QStringLiteral(
+            "Este caixa está fechado! Nenhuma venda pode ser feita nele.\nPara abri-lo: "
+            "Financeiro | Livro Caixa, entre neste caixa e escolha Menu | Abertura de Novo "
+            "Caixa.");
+    }
 
     // What a sale needs and the shop lacks: the message and the register that supplies it.
     struct Missing

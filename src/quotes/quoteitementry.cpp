@@ -335,6 +335,15 @@ std::optional<QuoteItem> QuoteItemEntry::confirm(double quantity, double unitPri
     }
     if (!quantityValid(quantity))
         return std::nullopt;
+    // A negative quantity is a returned item: it lowers the total only with the return
+    // authorisation, as at the counter.
+    if (quantity < 0
+        && !(m_hooks.autentica
+             && m_hooks.autentica(QStringLiteral("Devolução"), m_modulo.nivel_autorizacao))) {
+        dialogs::message(dialogs::Icon::Critical, QStringLiteral("Aviso"),
+                         QStringLiteral("Desculpe! Seu acesso não foi autorizado!"));
+        return std::nullopt;
+    }
     const double limit = quoteConfig(m_modulo, "DESCONTO_PRODUTO").toDouble();
     if (discountPercent > 0 && limit > 0 && discountPercent > limit + 1e-9
         && !(m_hooks.autentica && m_hooks.autentica(QStringLiteral("Desconto Item"), 4))) {

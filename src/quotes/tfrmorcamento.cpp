@@ -89,10 +89,10 @@ TfrmOrcamento::TfrmOrcamento(QuoteServices services, ui::RegisterServices &regis
         header->addWidget(e, row, col + 1);
         return e;
     };
-    auto label = [&](const char *name, int row, int col) {
+    auto label = [&](const char *name, int row, int col, int columns = 1) {
         auto *l = new QLabel(pficha());
         l->setObjectName(QString::fromLatin1(name));
-        header->addWidget(l, row, col);
+        header->addWidget(l, row, col, 1, columns);
         return l;
     };
     m_codigo = field("ecodigo", QStringLiteral("Número:"), 0, 0, true);
@@ -100,7 +100,8 @@ TfrmOrcamento::TfrmOrcamento(QuoteServices services, ui::RegisterServices &regis
     m_codnf = field("ecodnf", QStringLiteral("Número Nota Fiscal"), 0, 4, true);
     m_codvenda = field("ecodvenda", QStringLiteral("Número da Venda"), 0, 6, true);
     m_cliente = field("ecliente", QStringLiteral("Cliente:"), 1, 0);
-    m_nomeCliente = label("lcliente", 1, 2);
+    // The name takes the free column beside it: a whole name, not its first letters.
+    m_nomeCliente = label("lcliente", 1, 2, 2);
     m_vendedor = field("evendedor", QStringLiteral("Vendedor:"), 1, 4);
     m_nomeVendedor = label("lvendedor", 1, 6);
     const std::pair<const char *, const char *> details[] = {
@@ -308,7 +309,8 @@ TfrmOrcamento::TfrmOrcamento(QuoteServices services, ui::RegisterServices &regis
     intercept(QStringLiteral("bcancelar"), QStringLiteral("Cancelar1"),
               &TfrmOrcamento::cancelarOrcamento);
 
-    connect(m_cliente, &QLineEdit::returnPressed, this, &TfrmOrcamento::customerEntered);
+    m_cliente->installEventFilter(this);
+    m_vendedor->installEventFilter(this);
     connect(m_vendedor, &QLineEdit::editingFinished, this, &TfrmOrcamento::sellerLeft);
     setEnterTarget(m_vendedor, m_itens);
     setEnterTarget(m_obs[3], button(QStringLiteral("bgravar")));
@@ -598,8 +600,13 @@ void TfrmOrcamento::readHeaderFields()
 {
     const QDate date = QDate::fromString(m_data->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
     m_draft.data = date.isValid() ? date : m_services.today();
-    m_draft.codcliente = m_cliente->text().trimmed();
-    m_draft.codvendedor = m_vendedor->text().trimmed();
+    // Codes are stored as the registers keep them, zero-filled.
+    const auto code = [](const QLineEdit *field) {
+        const QString typed = field->text().trimmed();
+        return typed.isEmpty() ? typed : frame::zerarcodigo(typed, 6);
+    };
+    m_draft.codcliente = code(m_cliente);
+    m_draft.codvendedor = code(m_vendedor);
     m_draft.status = m_status->currentIndex();
     m_draft.condpagtocliente = m_condicao->currentText().trimmed();
     for (int i = 0; i < 4; ++i)
@@ -715,33 +722,68 @@ void TfrmOrcamento::customerEntered()
         return;
     const QString code = frame::zerarcodigo(m_cliente->text().trimmed(), 6);
     m_cliente->setText(code);
-    QString condition;
     if (code == QLatin1String("000000")) {
-        frame::Tfrmmodulo &m = m_services.modulo;
-        m.loc_retorno1.clear();
-        openRegistered(m_services, QStringLiteral("Tfrmxloc_cliente"), this);
-        if (m.loc_retorno1.isEmpty())
-            return;
-        m_cliente->setText(m.loc_retorno1);
-        m_vendedor->setText(m.loc_retorno9);
+        customerSearch();
+        return;
     }
     QSqlQuery q = db::exec(m_services.modulo.Conexao,
                            QStringLiteral("select CODVENDEDOR, CONDPGTO from c000007 where "
                                           "CODIGO = ?"),
-                           {m_cliente->text()});
+                           {code});
     if (!q.next()) {
         dialogs::warning(QStringLiteral("Aviso"), QStringLiteral("Cliente não cadastrado!"));
+        m_draft.codcliente.clear();
         m_cliente->clear();
+        showCustomer(QString());
         m_cliente->setFocus();
         return;
     }
-    m_draft.codcliente = m_cliente->text();
+    m_draft.codcliente = code;
+    customerChosen(q.value(0).toString(), q.value(1).toString().trimmed(), false);
+}
+
+void TfrmOrcamento::openLookUp(const QString &className)
+{
+    // Answers of an earlier look-up never pass for this one's.
+    frame::Tfrmmodulo &m = m_services.modulo;
+    m.loc_retorno1.clear();
+    m.loc_retorno2.clear();
+    m.loc_retorno9.clear();
+    openRegistered(m_services, className, this);
+}
+
+void TfrmOrcamento::customerSearch()
+{
+    if (!isEditing())
+        return;
+    frame::Tfrmmodulo &m = m_services.modulo;
+    openLookUp(QStringLiteral("Tfrmxloc_cliente"));
+    if (m.loc_retorno1.isEmpty()) {
+        m_cliente->setText(m_draft.codcliente);
+        m_cliente->setFocus();
+        return;
+    }
+    m_draft.codcliente = m.loc_retorno1;
+    m_cliente->setText(m.loc_retorno1);
+    const QString seller = m.loc_retorno9;
+    const QString condition = db::scalar(
+                                  m.Conexao,
+                                  QStringLiteral("select CONDPGTO from c000007 where CODIGO = ?"),
+                                  {m_draft.codcliente})
+                                  .toString()
+                                  .trimmed();
+    customerChosen(seller, condition, true);
+}
+
+void TfrmOrcamento::customerChosen(const QString &seller, const QString &condition, bool searched)
+{
     showCustomer(m_draft.codcliente);
-    m_vendedor->setText(q.value(0).toString());
+    m_vendedor->setText(seller);
     sellerLeft();
-    condition = q.value(1).toString().trimmed();
+    if (!isEditing())
+        return;
     const bool fixed = config("FIXA_FORMA_PGTO_CLIENTE").toInt() == 1;
-    if (fixed && condition.isEmpty() && code == QLatin1String("000000")) {
+    if (searched && fixed && condition.isEmpty()) {
         dialogs::error(QStringLiteral("Erro"),
                        QStringLiteral("As configurações do Sistema exigem\rque as condições de "
                                       "pagamento seja fixada, no entanto\reste cliente não "
@@ -752,7 +794,10 @@ void TfrmOrcamento::customerEntered()
         return;
     }
     m_condicao->setCurrentText(condition);
-    rebuildInstalments(condition);
+    // A searched customer's condition makes the instalments only where the condition is
+    // fixed by the customer; a typed one always does.
+    if (!searched || fixed)
+        rebuildInstalments(condition);
     m_itens->setFocus();
 }
 
@@ -761,6 +806,8 @@ void TfrmOrcamento::sellerLeft()
     if (!isEditing())
         return;
     const QString code = frame::zerarcodigo(m_vendedor->text().trimmed(), 6);
+    if (code == m_draft.codvendedor && !m_nomeVendedor->text().isEmpty())
+        return;
     const QString name = db::scalar(m_services.modulo.Conexao,
                                     QStringLiteral("select NOME from c000008 where SITUACAO = 1 "
                                                    "and F_VENDEDOR = 1 and CODIGO = ?"),
@@ -769,17 +816,24 @@ void TfrmOrcamento::sellerLeft()
     if (code == QLatin1String("000000") || name.isEmpty()) {
         if (code != QLatin1String("000000"))
             dialogs::error(QStringLiteral("Erro"), QStringLiteral("Registro não encontrado!!"));
-        frame::Tfrmmodulo &m = m_services.modulo;
-        m.loc_retorno1.clear();
-        openRegistered(m_services, QStringLiteral("Tfrmloc_funci"), this);
-        m_vendedor->setText(m.loc_retorno1);
-        m_nomeVendedor->setText(m.loc_retorno2);
-        m_draft.codvendedor = m.loc_retorno1;
+        sellerSearch();
         return;
     }
     m_vendedor->setText(code);
     m_nomeVendedor->setText(name);
     m_draft.codvendedor = code;
+}
+
+void TfrmOrcamento::sellerSearch()
+{
+    if (!isEditing())
+        return;
+    frame::Tfrmmodulo &m = m_services.modulo;
+    openLookUp(QStringLiteral("Tfrmloc_funci"));
+    // Nothing chosen keeps no stale name of an earlier search beside the seller.
+    m_draft.codvendedor = m.loc_retorno1;
+    m_vendedor->setText(m.loc_retorno1);
+    m_nomeVendedor->setText(m.loc_retorno1.isEmpty() ? QString() : m.loc_retorno2);
 }
 
 void TfrmOrcamento::rebuildInstalments(const QString &name)
@@ -1017,6 +1071,34 @@ bool TfrmOrcamento::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == m_condicao && event->type() == QEvent::FocusOut)
         conditionLeft();
+    if ((watched == m_cliente || watched == m_vendedor) && event->type() == QEvent::KeyPress
+        && isEditing()) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_F6) {
+            if (watched == m_cliente)
+                customerSearch();
+            else
+                sellerSearch();
+            return true;
+        }
+        if (watched == m_cliente && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            customerEntered();
+            return true;
+        }
+    }
+    // Leaving the customer field with a code not yet taken takes it, as Enter does; an
+    // emptied field is left to the check on saving.
+    if (watched == m_cliente && event->type() == QEvent::FocusOut && isEditing()
+        && !m_cliente->text().trimmed().isEmpty()) {
+        const QString code = frame::zerarcodigo(m_cliente->text().trimmed(), 6);
+        if (code == m_draft.codcliente)
+            m_cliente->setText(code);
+        else
+            QTimer::singleShot(0, this, [this] {
+                if (isEditing() && !m_cliente->hasFocus())
+                    customerEntered();
+            });
+    }
     return RegisterWindow::eventFilter(watched, event);
 }
 
@@ -1061,8 +1143,16 @@ void TfrmOrcamento::afterSaved(bool)
     if (dialogs::question(QStringLiteral("Aviso"),
                           QStringLiteral("Deseja imprimir este orçamento?"))
         == dialogs::Button::Yes) {
-        m_services.modulo.qrcliente->locate(QStringLiteral("CODIGO"), m_draft.codcliente);
-        openRegistered(m_services, QStringLiteral("Tfrmorcamento_impressao"), this);
+        // The customer dataset is not open before a first customer search.
+        try {
+            db::Dataset &customers = *m_services.modulo.qrcliente;
+            if (!customers.isOpen())
+                customers.open();
+            customers.locate(QStringLiteral("CODIGO"), m_draft.codcliente);
+            openRegistered(m_services, QStringLiteral("Tfrmorcamento_impressao"), this);
+        } catch (const db::Error &error) {
+            dialogs::error(QStringLiteral("Erro"), db::userMessage(error.text()));
+        }
     }
 }
 

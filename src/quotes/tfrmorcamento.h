@@ -37,9 +37,12 @@ public:
     // Whether the list holds every quote yet (it is completed once the window is up).
     bool listComplete() const { return m_listComplete; }
 
-    // The header keys.
+    // The header keys: Enter (or leaving with a changed code) in the customer field, F6 in
+    // it, leaving the seller field and F6 in it.
     void customerEntered();
+    void customerSearch();
     void sellerLeft();
+    void sellerSearch();
     // Leaving the payment-condition box: the instalments made again from it.
     void conditionLeft();
     // "Incluir Item", "Del | Excluir Item", "F5 | Finalizar a Edição".
@@ -107,6 +110,10 @@ private:
     void readHeaderFields();
     void rebuildInstalments(const QString &condition);
     void showCustomer(const QString &code);
+    // A look-up that answers in loc_retorno1, 2 and 9, those cleared first.
+    void openLookUp(const QString &className);
+    // The customer just chosen: its seller, its condition, the focus to the items.
+    void customerChosen(const QString &seller, const QString &condition, bool searched);
     void intercept(const QString &buttonName, const QString &actionName,
                    void (TfrmOrcamento::*slot)());
     void alterarOrcamento();

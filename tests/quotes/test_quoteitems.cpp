@@ -105,7 +105,7 @@ TEST_F(QuoteItemsTest, ThePriceLevelChosenForOneProductDoesNotCarryOver)
     EXPECT_DOUBLE_EQ(e.unitPrice(), 25);
 }
 
-TEST_F(QuoteItemsTest, ConfirmingChecksTheQuantityAndTheDiscountLimit)
+TEST_F(QuoteItemsTest, ConfirmingChecksTheQuantityTheReturnLogInAndTheDiscountLimit)
 {
     QuoteItemEntry e = entry();
     ASSERT_TRUE(e.lookUp(QStringLiteral("7891000000024")));
@@ -120,6 +120,13 @@ TEST_F(QuoteItemsTest, ConfirmingChecksTheQuantityAndTheDiscountLimit)
     EXPECT_EQ(m_script.calls().last().text, QString::fromUtf8("Acesso não permitido!"));
     EXPECT_EQ(m_asked.last(), "Desconto Item/4");
 
+    // A returned item lowers the total only with the return log-in.
+    m_script.answer(dialogs::Button::Ok);
+    EXPECT_FALSE(e.confirm(-2, 25, 0, 0, 3));
+    EXPECT_EQ(m_script.calls().last().text,
+              QString::fromUtf8("Desculpe! Seu acesso não foi autorizado!"));
+    EXPECT_EQ(m_asked.last(), QString::fromUtf8("Devolução/4"));
+    m_authorised = true;
     const auto item = e.confirm(-2, 25, 0, 0, 3);
     ASSERT_TRUE(item);
     EXPECT_EQ(item->tipo, 7);

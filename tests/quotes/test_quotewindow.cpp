@@ -15,7 +15,9 @@
 #include "support/typedamounts.h"
 #include "support/windowdriver.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTableWidget>
@@ -286,6 +288,86 @@ TEST_F(QuoteWindowTest, TheFirstQuoteShowsAtOnceAndTheOthersFollow)
     EXPECT_EQ(m_services->authorisations, QStringList{QString::fromUtf8("Excluir Orçamento/4")});
     EXPECT_EQ(rows(QStringLiteral("select CODIGO from c000056")), QStringList{"000046"});
     EXPECT_EQ(w->draft().codigo, "000046");
+}
+
+// Keys as a person presses them: "7" and Enter, Tab after a code, F6 in the two fields;
+// then "Sim" to the printout with the customer dataset never opened.
+TEST_F(QuoteWindowTest, TheCustomerTypedWithEnterOrTabIsZeroFilledAndShownAndThePrintOpens)
+{
+    sql(QStringLiteral("update c000001 set IMPRIMI_ORCAMENTO_AUTO = 0"));
+    reloadConfig();
+    sql(QStringLiteral("update c000007 set ENDERECO = 'RUA A, 10', CPF = '123.456.789-09', "
+                       "CODVENDEDOR = null where CODIGO = '000007'"));
+    m_modulo->qrcliente->close();
+    QStringList opened;
+    m_forms.add(QStringLiteral("Tfrmxloc_cliente"), [&](QWidget *) -> QDialog * {
+        opened << QStringLiteral("cliente");
+        m_modulo->loc_retorno1 = QStringLiteral("000007");
+        m_modulo->loc_retorno2 = QStringLiteral("MARIA SOUZA");
+        m_modulo->loc_retorno9.clear();
+        return nullptr;
+    });
+    m_forms.add(QStringLiteral("Tfrmloc_funci"), [&](QWidget *) -> QDialog * {
+        opened << QStringLiteral("vendedor");
+        m_modulo->loc_retorno1 = QStringLiteral("000003");
+        m_modulo->loc_retorno2 = QStringLiteral("ANA VENDAS");
+        return nullptr;
+    });
+    m_forms.add(QStringLiteral("Tfrmorcamento_impressao"), [&](QWidget *) -> QDialog * {
+        opened << QStringLiteral("impressao:") + m_modulo->qrcliente->field("CODIGO").asString();
+        return nullptr;
+    });
+    auto w = window();
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    WindowDriver d(*w, &m_script);
+    d.click(QStringLiteral("bincluir"));
+    auto *cliente = d.child<QLineEdit>(QStringLiteral("ecliente"));
+    auto *nome = d.child<QLabel>(QStringLiteral("lcliente"));
+    auto *vendedor = d.child<QLabel>(QStringLiteral("lvendedor"));
+
+    // Enter: the customer has no seller, so the seller search opens; its name, never the
+    // customer's, stands beside the seller.
+    cliente->setFocus();
+    QTest::keyClicks(cliente, QStringLiteral("7"));
+    QTest::keyClick(cliente, Qt::Key_Return);
+    EXPECT_EQ(cliente->text(), QStringLiteral("000007"));
+    EXPECT_EQ(w->draft().codcliente, QStringLiteral("000007"));
+    EXPECT_EQ(nome->text(), QStringLiteral("MARIA SOUZA"));
+    EXPECT_EQ(d.child<QLabel>(QStringLiteral("lendereco"))->text(), QStringLiteral("RUA A, 10"));
+    EXPECT_EQ(d.child<QLabel>(QStringLiteral("lcpf"))->text(), QStringLiteral("123.456.789-09"));
+    EXPECT_EQ(opened, QStringList{QStringLiteral("vendedor")});
+    EXPECT_EQ(vendedor->text(), QStringLiteral("ANA VENDAS"));
+
+    // Tab after a typed code takes it as Enter does; the field keeps it.
+    cliente->setFocus();
+    cliente->setText(QStringLiteral("7"));
+    m_modulo->loc_retorno2 = QStringLiteral("MARIA SOUZA");
+    QTest::keyClick(cliente, Qt::Key_Tab);
+    QTest::qWait(1);
+    EXPECT_EQ(cliente->text(), QStringLiteral("000007"));
+    EXPECT_EQ(vendedor->text(), QStringLiteral("ANA VENDAS"));
+
+    // F6 in each field opens its search.
+    opened.clear();
+    cliente->setFocus();
+    QTest::keyClick(cliente, Qt::Key_F6);
+    auto *evendedor = d.child<QLineEdit>(QStringLiteral("evendedor"));
+    evendedor->setFocus();
+    QTest::keyClick(evendedor, Qt::Key_F6);
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("cliente"), QStringLiteral("vendedor"),
+                                   QStringLiteral("vendedor")}));
+    EXPECT_EQ(w->draft().codvendedor, QStringLiteral("000003"));
+
+    addItems(*w, {{QStringLiteral("123"), {}}});
+    w->conditionLeft();
+    opened.clear();
+    d.answer(dialogs::Button::Yes);
+    d.click(QStringLiteral("bgravar"));
+    EXPECT_EQ(m_script.calls().last().text, QString::fromUtf8("Deseja imprimir este orçamento?"));
+    EXPECT_EQ(value(QStringLiteral("select CODCLIENTE from c000056")).toString(),
+              QStringLiteral("000007"));
+    EXPECT_EQ(opened, QStringList{QStringLiteral("impressao:000007")});
 }
 
 TEST_F(QuoteWindowTest, AWorkstationWithoutTerminalNumberCannotOpenIt)

@@ -25,6 +25,9 @@ protected:
         sql(QStringLiteral("update or insert into c000045 (CODIGO, DESCRICAO, DATA, SITUACAO) "
                            "values ('000002', 'CAIXA 2', ?, 2) matching (CODIGO)"),
             {QDate(2026, 12, 16).startOfDay()});
+        sql(QStringLiteral("update or insert into c000045 (CODIGO, DESCRICAO, DATA, SITUACAO) "
+                           "values ('000099', 'CAIXA GERAL', ?, 2) matching (CODIGO)"),
+            {QDate(2026, 12, 16).startOfDay()});
         // What every sale needs: a seller, a register with a password, a condition.
         sql(QStringLiteral("insert into c000008 (CODIGO, NOME, F_VENDEDOR, SITUACAO) "
                            "values ('000005', 'ANA VENDEDORA', 1, 1)"));
@@ -140,13 +143,22 @@ TEST_F(SaleStartTest, TheGateOpensTheSaleStartOnlyOnAnOpenRegister)
         {"no default register", 1, "", true, "000001",
          "Voce não possui um caixa padrão! Favor verificar com o Administrador!", false, false},
         {"default register closed", 1, "000002", true, "000001",
-         "Este caixa está fechado! Favor verificar...", false, false},
+         "Este caixa está fechado! Nenhuma venda pode ser feita nele.\nPara abri-lo: "
+         "Financeiro | Livro Caixa, entre neste caixa e escolha Menu | Abertura de Novo Caixa.",
+         false, false},
         {"default register missing", 1, "000077", true, "000001",
          "Este caixa está fechado! Favor verificar...", false, false},
         {"default register open", 1, "000001", true, "000002", nullptr, false, true},
         {"prompt accepted, open", 0, "", true, "000001", nullptr, true, true},
         {"prompt accepted, closed", 0, "", true, "000002",
-         "Este caixa está fechado! Favor verificar...", true, false},
+         "Este caixa está fechado! Nenhuma venda pode ser feita nele.\nPara abri-lo: "
+         "Financeiro | Livro Caixa, entre neste caixa e escolha Menu | Abertura de Novo Caixa.",
+         true, false},
+        {"general cash closed", 0, "", true, "000099",
+         "O Caixa Geral está fechado! Nenhuma venda pode ser feita.\nPara abri-lo: "
+         "Financeiro | Livro Caixa, entre no caixa 000099 e escolha Menu | Abertura de Novo "
+         "Caixa.",
+         true, false},
         {"prompt refused", 0, "", false, "000001", nullptr, true, false},
     };
     for (const Row &row : rows) {

@@ -28,6 +28,8 @@ struct MailMessage
     QString subject;
     QString body;
     QByteArray charset = "iso-8859-1"; // of the text part: "iso-8859-1" or "utf-8"
+    // The message marked of the highest priority (X-Priority 1, Importance high).
+    bool highestPriority = false;
     QList<MailAttachment> attachments;
 };
 

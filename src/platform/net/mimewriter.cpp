@@ -262,6 +262,10 @@ bool MimeWriter::compose(const MailMessage &message, QByteArray *out, QString *e
     if (!message.cc.isEmpty())
         mime += "Cc: " + addressList(message.cc) + crlf;
     mime += "Subject: " + encodeHeaderText(message.subject) + crlf;
+    if (message.highestPriority) {
+        mime += "X-Priority: 1 (Highest)" + crlf;
+        mime += "Importance: high" + crlf;
+    }
     const QString domain = message.fromAddress.mid(message.fromAddress.indexOf('@') + 1);
     mime += "Message-ID: <" + QUuid::createUuid().toByteArray(QUuid::Id128) + '@'
             + domain.toLatin1() + '>' + crlf;

@@ -179,6 +179,12 @@ void DataGrid::setDataset(db::Dataset &dataset, const QList<DataGridColumn> &col
         selectCurrent();
     });
     connect(&dataset, &db::Dataset::currentChanged, this, &DataGrid::selectCurrent);
+    // A post writes what the open cell editor holds: a row typed and left by closing the
+    // window is saved as typed.
+    connect(&dataset, &db::Dataset::flushRequested, this, [this] {
+        if (QWidget *editor = indexWidget(currentIndex()))
+            commitData(editor);
+    });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
                 if (m_syncing || !current.isValid() || !m_model)

@@ -70,7 +70,8 @@ private:
 // Read-only by default; Enter and Esc are reported (enterPressed, escapePressed) instead of
 // reaching the window. An editable grid edits rows in place: Enter moves to the next
 // column, Insert or Down past the last row appends a row, Ctrl+Delete asks for a deletion
-// (deleteRequested); leaving a row posts it (the dataset's own rule when it moves).
+// (deleteRequested); leaving a row posts it (the dataset's own rule when it moves), and a
+// post takes the text of the cell still being edited.
 class DataGrid : public QTableView
 {
     Q_OBJECT

@@ -128,6 +128,7 @@ MailOutcome sendQuote(const QuoteMailServices &s, const QString &quote)
     message.fromName = account.padrao;
     message.to = {address};
     message.subject = account.assunto;
+    message.highestPriority = true;
     message.body = QStringList{account.mensagem, QStringLiteral("\r\n"),
                                QStringLiteral("Obrigado pela preferencia")}
                        .join(QStringLiteral("\r\n"));

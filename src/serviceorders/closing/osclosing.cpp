@@ -100,15 +100,26 @@ QString nextPeriodicStatus(db::Connection &connection, const QString &customer,
     return QString::number(last + 1);
 }
 
-void insertPeriodicService(db::Connection &connection, const OsWorkingSet &set, int days)
+void insertPeriodicService(db::Connection &connection, const OsWorkingSet &set, int days,
+                           const std::function<QString(const QString &counter)> &nextCode)
 {
     const OsService first = set.services().isEmpty() ? OsService{} : set.services().first();
     const QString serial = set.text(QStringLiteral("SERIAL"));
     const QDateTime day = set.value(QStringLiteral("DATA")).toDate().startOfDay();
-    // The table keys its rows by a number of its own, with no counter behind it.
-    const int id = db::scalar(connection, QStringLiteral("select coalesce(max(id), 0) + 1 from "
-                                                         "servicos_periodicos"))
-                       .toInt();
+    // Each number is handed out once, on the counter's own connection; a number a row of the
+    // time before the counter already holds is skipped (once per such row).
+    const qint64 highest = db::scalar(connection, QStringLiteral("select coalesce(max(id), 0) "
+                                                                 "from servicos_periodicos"))
+                               .toLongLong();
+    qint64 id = 0;
+    do {
+        id = nextCode(QStringLiteral("PERIOD")).toLongLong();
+    } while (id <= highest
+             && db::scalar(connection,
+                           QStringLiteral("select count(*) from servicos_periodicos where id = ?"),
+                           {id})
+                        .toInt()
+                    > 0);
     db::exec(connection,
              QStringLiteral("insert into servicos_periodicos (ID, CODCLIENTE, CODSERVICO, "
                             "CODTECNICO, MARCA, MODELO, SERIE, PRIMEIRA_MANUTENCAO, "
@@ -182,7 +193,7 @@ void OsClosingWriter::write(OsWorkingSet &set, const OsClosingInput &input)
         orders.setStepHook([this](const QString &name) { step(name); });
         movementCodes = orders.write(closed);
         if (input.periodic && !input.autoRepair) {
-            insertPeriodicService(m_connection, closed, input.periodDays);
+            insertPeriodicService(m_connection, closed, input.periodDays, m_codes);
             step(QStringLiteral("periodic"));
         }
     });

@@ -58,8 +58,11 @@ QList<receivables::PlanRow> monthlyPlan(const QString &code, const QDate &date, 
 // The next maintenance number of a customer's equipment, as a number: "1" for the first.
 QString nextPeriodicStatus(db::Connection &connection, const QString &customer,
                            const QString &serial);
-// A servicos_periodicos row for the order's first service, in the caller's unit of work.
-void insertPeriodicService(db::Connection &connection, const OsWorkingSet &set, int days);
+// A servicos_periodicos row for the order's first service, in the caller's unit of work. Its
+// ID comes from the counter "PERIOD" (nextCode), so that workstations closing at the same time
+// never take the same number; numbers that rows written before the counter hold are passed.
+void insertPeriodicService(db::Connection &connection, const OsWorkingSet &set, int days,
+                           const std::function<QString(const QString &counter)> &nextCode);
 
 struct OsClosingInput
 {

@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QStyledItemDelegate>
@@ -128,8 +129,9 @@ Tfrmos_contasreceber::Tfrmos_contasreceber(db::Connection &connection, db::Conne
         if (!m_combo->currentText().trimmed().isEmpty())
             escolherCondicao(m_combo->currentText());
     });
+    // Passing through the count a condition just filled in keeps the condition's plan.
     connect(m_count, &QSpinBox::editingFinished, this, [this] {
-        if (m_count->value() > 0)
+        if (m_count->value() > 0 && m_count->value() != m_grid->rowCount())
             gerarParcelas(m_count->value());
     });
     connect(m_grid, &QTableWidget::cellChanged, this, [this](int row, int column) {
@@ -208,6 +210,8 @@ void Tfrmos_contasreceber::showPlan(const QList<receivables::PlanRow> &rows)
         m_cells[{r, ColVencimento}] = dateText(row.vencimento);
     }
     m_filling = false;
+    const QSignalBlocker quiet(m_count);
+    m_count->setValue(int(rows.size()));
     showSums();
 }
 

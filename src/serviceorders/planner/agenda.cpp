@@ -267,9 +267,21 @@ OsWorkingSet finishingOrder(const Appointment &a, const QString &osCode,
 OsClosingWriter::StepHook concludingHook(db::Connection &connection, const QString &code,
                                          const QDateTime &now, OsClosingWriter::StepHook next)
 {
+    return concludingHook(
+        connection, code, [now] { return now; }, std::move(next), nullptr);
+}
+
+OsClosingWriter::StepHook concludingHook(db::Connection &connection, const QString &code,
+                                         std::function<QDateTime()> clock,
+                                         OsClosingWriter::StepHook next,
+                                         std::shared_ptr<QDateTime> stamped)
+{
     db::Connection *c = &connection;
-    return [c, code, now, next](const QString &step) {
+    return [c, code, clock, next, stamped](const QString &step) {
         if (step == QLatin1String("os")) {
+            const QDateTime now = clock();
+            if (stamped)
+                *stamped = now;
             QSqlQuery q = db::exec(*c,
                                    QStringLiteral("update AGENDA set DATA_CONCLUSAO = ? where "
                                                   "CODIGO = ? and DATA_CONCLUSAO is null"),

@@ -19,6 +19,7 @@
 #include <QTime>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace kd::db {
@@ -111,6 +112,12 @@ OsWorkingSet finishingOrder(const Appointment &appointment, const QString &osCod
 OsClosingWriter::StepHook concludingHook(db::Connection &connection, const QString &code,
                                          const QDateTime &now,
                                          OsClosingWriter::StepHook next = {});
+// The same, the conclusion stamped by clock as the closing is written (its end, not when the
+// closing form opened); *stamped receives the time written.
+OsClosingWriter::StepHook concludingHook(db::Connection &connection, const QString &code,
+                                         std::function<QDateTime()> clock,
+                                         OsClosingWriter::StepHook next,
+                                         std::shared_ptr<QDateTime> stamped);
 
 // The time-of-day columns hold the time on the date zero of the stored files.
 QDateTime timeValue(const QTime &time);

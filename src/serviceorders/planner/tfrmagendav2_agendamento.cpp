@@ -404,14 +404,17 @@ void Tfrmagendav2_agendamento::btnFinalizarAgendamentoClick()
     target.setFinalizada = [&finished](bool done) { finished = done; };
     Tfrmos_fechamento closing(closingServices, target, OsClosingKind::General, this);
     // The appointment is concluded in the closing's own unit of work, or not at all.
-    closing.setStepHook(concludingHook(modulo.Conexao, a.codigo, now, services.closingHook));
+    // Stamped as the closing is written, when the cashier has ended it.
+    auto stamped = std::make_shared<QDateTime>(now);
+    closing.setStepHook(
+        concludingHook(modulo.Conexao, a.codigo, services.clock, services.closingHook, stamped));
     services.runModal(closing);
     if (!finished) {
         // No order was written: its code goes back and the appointment stays open.
         modulo.devolveCodigo(QStringLiteral("000051"), osCode);
         return;
     }
-    m_conclusao = now;
+    m_conclusao = *stamped;
     m_planner.RefreshAgenda();
     accept();
 }

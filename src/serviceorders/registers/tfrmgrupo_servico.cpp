@@ -46,14 +46,26 @@ Tfrmgrupo_servico::Tfrmgrupo_servico(frame::Tfrmmodulo &modulo, QWidget *owner)
                                   {QStringLiteral("GRUPO"), 30, QStringLiteral("Grupo")}});
     m_grid->setEditable(true);
     connect(m_grid, &ui::DataGrid::deleteRequested, this, &Tfrmgrupo_servico::excluir);
+    connect(m_grid, &ui::DataGrid::escapePressed, this, &Tfrmgrupo_servico::reject);
     layout->addWidget(m_grid, 1);
     auto *bar = new QHBoxLayout;
+    auto *bincluir = new QPushButton(QStringLiteral("Ins | Incluir"), this);
+    bincluir->setObjectName(QStringLiteral("bincluir"));
+    bincluir->setAutoDefault(false);
+    connect(bincluir, &QPushButton::clicked, this, [this] {
+        if (!postPending())
+            return;
+        incluir();
+        m_grid->setFocus(Qt::OtherFocusReason);
+        m_grid->setCurrentIndex(m_grid->model()->index(m_grid->model()->rowCount() - 1, 1));
+    });
+    bar->addWidget(bincluir);
     auto *bexcluir = new QPushButton(QStringLiteral("F4 | Excluir"), this);
     bexcluir->setObjectName(QStringLiteral("bexcluir"));
     connect(bexcluir, &QPushButton::clicked, this, &Tfrmgrupo_servico::excluir);
     auto *bsair = new QPushButton(QStringLiteral("ESC | Sair"), this);
     bsair->setObjectName(QStringLiteral("bsair"));
-    connect(bsair, &QPushButton::clicked, this, &QDialog::reject);
+    connect(bsair, &QPushButton::clicked, this, &Tfrmgrupo_servico::reject);
     bar->addWidget(bexcluir);
     bar->addStretch(1);
     bar->addWidget(bsair);
@@ -61,6 +73,11 @@ Tfrmgrupo_servico::Tfrmgrupo_servico(frame::Tfrmmodulo &modulo, QWidget *owner)
     auto *f4 = new QShortcut(QKeySequence(Qt::Key_F4), this);
     connect(f4, &QShortcut::activated, this, &Tfrmgrupo_servico::excluir);
     resize(520, 420);
+    if (m_query->isEmpty()) {
+        incluir();
+        m_grid->setCurrentIndex(m_grid->model()->index(0, 1));
+    }
+    m_grid->setFocus(Qt::OtherFocusReason);
 }
 
 Tfrmgrupo_servico::~Tfrmgrupo_servico() = default;
@@ -68,6 +85,30 @@ Tfrmgrupo_servico::~Tfrmgrupo_servico() = default;
 void Tfrmgrupo_servico::incluir()
 {
     m_query->append();
+}
+
+bool Tfrmgrupo_servico::postPending()
+{
+    if (!m_query->isEditing())
+        return true;
+    m_query->flushEdits();
+    if (m_query->state() == db::DatasetState::Insert
+        && m_query->field(QStringLiteral("GRUPO")).asString().trimmed().isEmpty()) {
+        m_query->cancel();
+        return true;
+    }
+    try {
+        return m_query->post();
+    } catch (const db::Error &error) {
+        dialogs::error(QStringLiteral("Erro"), error.text());
+        return false;
+    }
+}
+
+void Tfrmgrupo_servico::reject()
+{
+    if (postPending())
+        QDialog::reject();
 }
 
 void Tfrmgrupo_servico::excluir()

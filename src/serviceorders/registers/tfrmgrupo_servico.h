@@ -2,7 +2,8 @@
 
 // The service-group list ("GRUPO DE SERVIÇOS | Relação"): groups added and renamed in place in
 // the grid, each post a unit of work of its own; "F4 | Excluir" asks first and refuses a group
-// that services belong to.
+// that services belong to. Closing the list saves the row still being typed; an empty list
+// opens on a new row ready for the first group.
 
 #include <QDialog>
 
@@ -37,6 +38,9 @@ public:
     void incluir();
     // "F4 | Excluir".
     void excluir();
+    // "ESC | Sair": the pending row is saved first (a nameless one is dropped); a row the
+    // database refuses keeps the list open with the error shown.
+    void reject() override;
 
     static QString deleteQuestion()
     {
@@ -44,6 +48,9 @@ public:
     }
 
 private:
+    // false when the row could not be written.
+    bool postPending();
+
     frame::Tfrmmodulo &m_modulo;
     std::unique_ptr<db::Dataset> m_query;
     ui::DataGrid *m_grid = nullptr;

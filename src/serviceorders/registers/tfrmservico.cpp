@@ -86,6 +86,15 @@ Tfrmservico::Tfrmservico(frame::Tfrmmodulo &modulo, ui::RegisterServices &servic
 
     for (QLineEdit *edit : {m_eservico, m_evalor, m_ecomissao})
         edit->installEventFilter(this);
+    if (QPushButton *fechar = button(QStringLiteral("bfechar"))) {
+        m_bgrupos = new QPushButton(QStringLiteral("F8 | Grupos"), fechar->parentWidget());
+        m_bgrupos->setObjectName(QStringLiteral("bgrupos"));
+        m_bgrupos->setAutoDefault(false);
+        m_bgrupos->setFocusPolicy(Qt::TabFocus);
+        if (auto *bar = qobject_cast<QBoxLayout *>(fechar->parentWidget()->layout()))
+            bar->insertWidget(bar->indexOf(fechar), m_bgrupos);
+        connect(m_bgrupos, &QPushButton::clicked, this, &Tfrmservico::grupos);
+    }
     auto *f8 = new QShortcut(QKeySequence(Qt::Key_F8), this);
     connect(f8, &QShortcut::activated, this, [this] {
         if (!isEditing())
@@ -215,6 +224,12 @@ void Tfrmservico::showGroupName()
 void Tfrmservico::currentRecordChanged()
 {
     showGroupName();
+}
+
+void Tfrmservico::modeChanged(Mode mode)
+{
+    if (m_bgrupos)
+        m_bgrupos->setEnabled(mode == Mode::Browse);
 }
 
 QWidget *Tfrmservico::firstField() const

@@ -8,6 +8,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 namespace kd::frame {
 class Tfrmmodulo;
@@ -63,6 +64,7 @@ protected:
     void reports() override;
     QWidget *firstField() const override;
     void currentRecordChanged() override;
+    void modeChanged(Mode mode) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -78,6 +80,7 @@ private:
     QLineEdit *m_ecomissao = nullptr;
     ui::CodeField *m_ecodgrupo = nullptr;
     QLabel *m_lgrupo = nullptr;
+    QPushButton *m_bgrupos = nullptr;
 };
 
 } // namespace kd::serviceorders

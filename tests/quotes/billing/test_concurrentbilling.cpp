@@ -62,6 +62,27 @@ protected:
 
     kd::db::Connection &db() { return m_database->connection(); }
 
+    // Whether another attachment runs a statement beginning with `start` within half a
+    // minute; each look is a statement of its own on a connection of its own.
+    bool anotherStatementWaits(const QString &start)
+    {
+        kd::db::Connection watcher(QStringLiteral("watcher"), m_database->params());
+        watcher.open();
+        for (int i = 0; i < 15000; ++i) {
+            if (kd::db::scalar(watcher,
+                               QStringLiteral("select count(*) from MON$STATEMENTS where "
+                                              "MON$STATE = 1 and MON$ATTACHMENT_ID <> "
+                                              "CURRENT_CONNECTION and MON$SQL_TEXT starting "
+                                              "with ?"),
+                               {start})
+                    .toInt()
+                > 0)
+                return true;
+            QThread::msleep(2);
+        }
+        return false;
+    }
+
     // Sales, cash rows, movements, receivables, invoices, invoice items, the quote's sale and
     // invoice, the branch counter.
     QString rows()
@@ -106,7 +127,10 @@ TEST_F(ConcurrentBilling, TwoCashiersBillingOneQuoteMakeOneSale)
     ASSERT_EQ(first.says(), QStringLiteral("step"));
     Cashier second(m_database->params(), QStringLiteral("sale"), QStringLiteral("none"),
                    QStringLiteral("000002"));
-    QThread::msleep(1500);
+    // The second passed every check (the first's claim is not committed) and waits on the
+    // quote's row in its own claim: that claim is what refuses it once the first commits.
+    ASSERT_TRUE(anotherStatementWaits(QStringLiteral("update c000056 set CODVENDA")))
+        << second.errors().toStdString();
     first.letGo();
     EXPECT_EQ(first.says(), QStringLiteral("done"));
     EXPECT_EQ(second.says(), QStringLiteral("refused Já Foi Gerado Venda Para Esse Orçamento!"));

@@ -139,6 +139,7 @@ TEST_F(QuoteMailTest, TheQuoteArrivesAsItsPdfOverImplicitTlsAndStartTls)
         const QString folder = artifactFolder(QStringLiteral("QuoteMail.Sent%1").arg(int(mode)));
         QDir().mkpath(folder);
         const Attachment a = readMail(mails[0].data, folder);
+        EXPECT_NE(mails[0].data.find("\r\nX-Priority: 1 (Highest)\r\n"), std::string::npos);
         EXPECT_EQ(a.to, "maria@cliente.test");
         EXPECT_EQ(a.fileName, "000045-A_B_C.pdf");
         EXPECT_EQ(a.bytes, exported.readAll());

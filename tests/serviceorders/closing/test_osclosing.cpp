@@ -102,7 +102,12 @@ TEST_F(ClosingTest, InstalmentPlansKeepTheirInterestAndPutTheCentsOnTheLast)
     ASSERT_TRUE(plan.escolherCondicao(QStringLiteral("2x juros")));
     EXPECT_EQ(amounts(), (QStringList{"1 08/04 52.5", "2 08/05 52.5"}));
     EXPECT_DOUBLE_EQ(plan.diferenca(), 0.0);
+    // The count shows the condition's plan, and passing through it keeps that plan.
+    EXPECT_EQ(plan.rqtde()->value(), 2);
+    emit plan.rqtde()->editingFinished();
+    EXPECT_EQ(amounts(), (QStringList{"1 08/04 52.5", "2 08/05 52.5"}));
     plan.gerarParcelas(3);
+    EXPECT_EQ(plan.rqtde()->value(), 3);
     EXPECT_EQ(amounts(), (QStringList{"1 09/04 33.33", "2 09/05 33.33", "3 09/06 33.34"}));
     EXPECT_DOUBLE_EQ(plan.diferenca(), 0.0);
 

@@ -431,7 +431,10 @@ TEST_F(FinishingTest, AFinishedAppointmentBecomesAClosedOrderInOneUnit)
 {
     auto p = planner();
     auto entry = opened(*p);
-    closingAction = [](Tfrmos_fechamento &closing) {
+    const QDateTime started = m_now;
+    // The cashier takes a while: the conclusion is the time the closing ended.
+    closingAction = [this](Tfrmos_fechamento &closing) {
+        m_now = m_now.addSecs(20 * 60);
         closing.field(QStringLiteral("rdinheiro"))->setText(QStringLiteral("80"));
         emit closing.field(QStringLiteral("rdinheiro"))->editingFinished();
         closing.confirmar();
@@ -454,7 +457,8 @@ TEST_F(FinishingTest, AFinishedAppointmentBecomesAClosedOrderInOneUnit)
                                    "VALOR = 80"))
                   .toInt(),
               1);
-    EXPECT_EQ(value(QStringLiteral("select DATA_CONCLUSAO from AGENDA")).toDateTime(), m_now);
+    EXPECT_EQ(value(QStringLiteral("select DATA_CONCLUSAO from AGENDA")).toDateTime(),
+              started.addSecs(20 * 60));
     p->setTicked(0, true);
     ASSERT_TRUE(p->CarregaModoDiario());
     EXPECT_EQ(p->Agenda()->items().at(0).colour, QColor(0, 128, 0));

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 
 using kd::dialogs::Button;
@@ -232,6 +233,49 @@ TEST_F(ServicesTest, TheGroupSearchListsEveryGroupWhileTheTextIsEmpty)
     ASSERT_EQ(look.query().recordCount(), 2);
     look.query().first();
     EXPECT_EQ(look.query().field(QStringLiteral("GRUPO")).asString(), QStringLiteral("ELETRICA"));
+}
+
+TEST_F(ServicesTest, AFirstGroupTypedInAnEmptyListIsSavedOnLeavingIt)
+{
+    sql(QStringLiteral("delete from c000011"));
+    sql(QStringLiteral("delete from c000012"));
+    setCounter(QStringLiteral("000012"), QStringLiteral("GRUPOS"), 1);
+    for (const char *leave : {"bsair", "Escape"}) {
+        SCOPED_TRACE(leave);
+        sql(QStringLiteral("delete from c000012"));
+        Tfrmgrupo_servico window(*m_modulo);
+        WindowDriver driver(window, &m_script);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        // The empty list stands on a new row, in the group's cell: typing is all it takes.
+        auto *grid = window.grid();
+        ASSERT_TRUE(grid->hasFocus());
+        QTest::keyClick(grid, Qt::Key_P);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("intura"));
+        if (QString::fromLatin1(leave) == QLatin1String("bsair")) {
+            driver.click(QStringLiteral("bsair"));
+        } else {
+            // Esc closes the cell editor, keeping its text; a second one leaves the list.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTest::keyClick(grid, Qt::Key_Escape);
+        }
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_EQ(value(QStringLiteral("select CODIGO || '|' || GRUPO from c000012")).toString(),
+                  QStringLiteral("%1|PINTURA")
+                      .arg(QString::fromLatin1(leave) == QLatin1String("bsair")
+                               ? QStringLiteral("000001")
+                               : QStringLiteral("000002")));
+    }
+    // The service register reaches the list by its own button.
+    Tfrmservico window(*m_modulo, *m_services);
+    window.start();
+    WindowDriver driver(window, &m_script);
+    EXPECT_EQ(driver.child<QPushButton>(QStringLiteral("bgrupos"))->text(),
+              QStringLiteral("F8 | Grupos"));
+    EXPECT_TRUE(driver.child<QPushButton>(QStringLiteral("bgrupos"))->isEnabled());
+    window.incluir();
+    EXPECT_FALSE(driver.child<QPushButton>(QStringLiteral("bgrupos"))->isEnabled());
 }
 
 TEST_F(ServicesTest, TheGroupListUpperCasesNewGroupsAndKeepsAGroupThatServicesBelongTo)

@@ -1,15 +1,18 @@
-// A workstation closing service order 000123 of customer 000007 (one service of 150,00: 50 in
-// cash, 100 on credit in two, a periodic service) into register 000001 on the test server.
+// A workstation closing a service order (000123 of customer 000007 unless told others; one
+// service of 150,00: 50 in cash, 100 on credit in two, a periodic service) into register
+// 000001 on the test server.
 #include "closingworkstation.h"
 
 int main(int argc, char *argv[])
 {
     using kd::serviceorders::OsWorkingSet;
     return kd::testing::runClosingWorkstation(
-        argc, argv, [](kd::db::Connection &, kd::serviceorders::OsClosingInput &input) {
-            OsWorkingSet set = OsWorkingSet::include(QStringLiteral("000123"), QDate(2026, 3, 9));
+        argc, argv,
+        [](kd::db::Connection &, kd::serviceorders::OsClosingInput &input,
+           const kd::testing::ClosingOrderCodes &codes) {
+            OsWorkingSet set = OsWorkingSet::include(codes.order, QDate(2026, 3, 9));
             set.setValue(QStringLiteral("CODATENDENTE"), QStringLiteral("000001"));
-            set.setValue(QStringLiteral("CODCLIENTE"), QStringLiteral("000007"));
+            set.setValue(QStringLiteral("CODCLIENTE"), codes.customer);
             set.addService(
                 {QStringLiteral("000100"), QStringLiteral("REVISAO GERAL"), {}, {}, {}, 150.0});
             input.payments.subtotal = input.payments.total = 150.0;

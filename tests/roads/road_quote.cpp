@@ -1,0 +1,160 @@
+// The quote road through its windows, by key and mouse events only: a new quote for the
+// customer typed "1", an item typed in the item form, the save and "Sim" to the printout (the
+// roll receipt), then "Funções" and "F11 | Venda Simples" bill it to a sale.
+#include "../quotes/printing/printtest.h"
+
+#include "roadpicture.h"
+
+#include "platform/ui/modalrunner.h"
+#include "quotes/printing/tfrmopfaturar.h"
+#include "quotes/printing/tfrmorcamento_impressao.h"
+#include "quotes/tfrmos_item.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace kd::testing {
+namespace {
+
+class QuoteRoad : public PrintTest
+{
+public:
+    void SetUp() override
+    {
+        PrintTest::SetUp();
+        sql(QStringLiteral("update c000001 set IMPRIMI_ORCAMENTO_AUTO = 0"));
+        reloadConfig();
+        Row(QStringLiteral("C000007"))
+            .set(QStringLiteral("CODIGO"), QStringLiteral("000001"))
+            .set(QStringLiteral("NOME"), QStringLiteral("JOAO PRIMEIRO"))
+            .set(QStringLiteral("SITUACAO"), 1)
+            .set(QStringLiteral("UF"), QStringLiteral("SP"))
+            .set(QStringLiteral("ENDERECO"), QStringLiteral("RUA UM, 1"))
+            .set(QStringLiteral("CODVENDEDOR"), QStringLiteral("000003"))
+            .set(QStringLiteral("CONDPGTO"), QStringLiteral("30/30/40"))
+            .insert(db());
+    }
+
+    static void click(QWidget *widget)
+    {
+        ASSERT_NE(widget, nullptr);
+        QTest::mouseClick(widget, Qt::LeftButton);
+    }
+    static void typeInto(QWidget *field, const QString &text)
+    {
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+};
+
+TEST_F(QuoteRoad, AQuoteForCustomerOneIsPrintedAndBilledToASale)
+{
+    auto w = quoteWindow();
+    w->activateWindow();
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    click(w->findChild<QPushButton *>(QStringLiteral("bincluir")));
+    ASSERT_TRUE(w->isEditing());
+    const QString code = w->draft().codigo;
+    typeInto(w->findChild<QLineEdit *>(QStringLiteral("ecliente")), QStringLiteral("1"));
+    EXPECT_EQ(w->findChild<QLineEdit *>(QStringLiteral("ecliente"))->text(), "000001");
+    roadPicture(*w, QStringLiteral("quote_customer"));
+
+    // The item form: the product by its code, two of it, "Confirmar", then Esc.
+    ui::ModalRunner item;
+    item.whenShown<quotes::TfrmOS_item>(
+        [](quotes::TfrmOS_item &form) {
+            QTest::qWaitForWindowActive(&form);
+            typeInto(form.findChild<QLineEdit *>(QStringLiteral("eproduto")),
+                     QStringLiteral("123"));
+            auto *qtde = form.findChild<QLineEdit *>(QStringLiteral("rqtde"));
+            qtde->setFocus();
+            qtde->selectAll();
+            typeInto(qtde, QStringLiteral("2"));
+            click(form.findChild<QPushButton *>(QStringLiteral("bgravar")));
+            QTest::keyClick(&form, Qt::Key_Escape);
+            if (form.isVisible())
+                form.reject();
+        },
+        kRoadWait);
+    click(w->findChild<QPushButton *>(QStringLiteral("AdvGlowButton1")));
+    EXPECT_TRUE(item.called());
+    ASSERT_EQ(w->draft().items.size(), 1);
+    EXPECT_DOUBLE_EQ(w->draft().total, 20);
+    // Ctrl+R, "Refazer Cond. Pagto": through the customer's condition again for the new total.
+    QApplication::setActiveWindow(w.get());
+    QTest::keyClick(w.get(), Qt::Key_R, Qt::ControlModifier);
+    auto *condition = w->findChild<QComboBox *>(QStringLiteral("combocondpgto"));
+    ASSERT_TRUE(condition->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(w->draft().instalments.size(), 3);
+    roadPicture(*w, QStringLiteral("quote_items"));
+
+    // "F2 | Gravar", "Sim" to the printout: the roll receipt to the sale printer.
+    ui::ModalRunner print;
+    print.whenShown<quotes::printing::Tfrmorcamento_impressao>(
+        [](quotes::printing::Tfrmorcamento_impressao &form) {
+            QTest::qWaitForWindowActive(&form);
+            form.combo_modelo()->setCurrentIndex(
+                quotes::printing::Tfrmorcamento_impressao::Bobina);
+            roadPicture(form, QStringLiteral("quote_print"));
+            click(form.findChild<QPushButton *>(QStringLiteral("bgravar")));
+            if (form.isVisible())
+                form.reject();
+        },
+        kRoadWait);
+    m_script.answer(dialogs::Button::Yes);
+    click(w->findChild<QPushButton *>(QStringLiteral("bgravar")));
+    EXPECT_FALSE(w->isEditing()) << m_script.problems().join('\n').toStdString();
+    EXPECT_EQ(m_script.calls().last().text, QString::fromUtf8("Deseja imprimir este orçamento?"));
+    EXPECT_TRUE(print.called());
+    EXPECT_EQ(
+        rows(QStringLiteral("select CODCLIENTE, TOTAL from c000056 where CODIGO = ?"), {code}),
+        QStringList{"000001|20"});
+    const QByteArray roll = printed();
+    EXPECT_TRUE(roll.contains("Cliente...: 000001 JOAO PRIMEIRO")) << roll.toStdString();
+    QDir().mkpath(artifactFolder(QStringLiteral("QuoteRoad")));
+    QFile copy(artifactFolder(QStringLiteral("QuoteRoad")) + QStringLiteral("/orcamento.prn"));
+    if (copy.open(QIODevice::WriteOnly))
+        copy.write(roll);
+
+    // "Funções", then F11 in the billing options.
+    ui::ModalRunner billing;
+    billing.whenShown<quotes::printing::TfrmOpFaturar>(
+        [](quotes::printing::TfrmOpFaturar &form) {
+            QTest::qWaitForWindowActive(&form);
+            roadPicture(form, QStringLiteral("quote_billing"));
+            // "F11 | Venda Simples" by the mouse: a key needs the window active first.
+            click(form.findChild<QPushButton *>(QStringLiteral("AdvGlowButton2")));
+            if (form.isVisible())
+                form.reject();
+        },
+        kRoadWait);
+    click(w->findChild<QToolButton *>(QStringLiteral("AdvGlowButton2")));
+    EXPECT_TRUE(billing.called());
+    const QString sale = value(QStringLiteral("select CODVENDA from c000056 where CODIGO = ?"),
+                               {code})
+                             .toString();
+    QStringList said;
+    for (const auto &call : m_script.calls())
+        said << call.text;
+    ASSERT_FALSE(sale.isEmpty()) << said.join(u'\n').toStdString();
+    EXPECT_EQ(
+        rows(QStringLiteral("select CODCLIENTE, TOTAL from c000048 where CODIGO = ?"), {sale}),
+        QStringList{"000001|20"});
+    EXPECT_EQ(rows(QStringLiteral("select count(*), sum(VALOR_ORIGINAL), min(CODCLIENTE) from "
+                                  "c000049 where CODVENDA = ?"),
+                   {sale}),
+              QStringList{"3|20|000001"});
+}
+
+} // namespace
+} // namespace kd::testing
