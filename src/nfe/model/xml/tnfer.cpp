@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "nfe/model/codes/conversion.h"
@@ -201,7 +202,7 @@ std::string atributoDe(const Elemento *no, const char *nome)
 {
     if (!no)
         return {};
-    for (const detail::Atributo &a : no->atributos) {
+    for (const detail::Atributo &a : std::span(no->atributos, std::size_t(no->nAtributos))) {
         if (std::strcmp(reinterpret_cast<const char *>(a.nome), nome) == 0)
             return a.valor;
     }
@@ -260,6 +261,7 @@ std::string valorDoAtributo(std::string_view bruto)
 struct Construtor
 {
     std::vector<Elemento> &elementos;
+    std::vector<detail::Atributo> &atributos;
     std::string &textos;
     std::vector<int> pilha;
 
@@ -278,13 +280,15 @@ struct Construtor
                 pai.iFilho = indice;
             pai.iUltimo = indice;
         }
-        e.textoDe = e.textoAte = textos.size();
+        e.textoDe = e.textoAte = static_cast<std::uint32_t>(textos.size());
+        e.iAtributos = static_cast<int>(atributos.size());
         pilha.push_back(indice);
     }
     // An attribute of the element just opened.
     void atributo(const unsigned char *nome, std::string valor)
     {
-        elementos.back().atributos.push_back({nome, std::move(valor)});
+        ++elementos.back().nAtributos;
+        atributos.push_back({nome, std::move(valor)});
     }
     void fecha()
     {
@@ -298,9 +302,9 @@ struct Construtor
         Elemento &e = elementos[static_cast<std::size_t>(pilha.back())];
         // The text of an element is the run after its last child: a leaf's whole text.
         if (e.textoAte != textos.size())
-            e.textoDe = textos.size();
+            e.textoDe = static_cast<std::uint32_t>(textos.size());
         textos.append(ch, n);
-        e.textoAte = textos.size();
+        e.textoAte = static_cast<std::uint32_t>(textos.size());
     }
 
     static Construtor &de(void *ctx)
@@ -340,6 +344,7 @@ struct Construtor
             e.children = ponteiro(e.iFilho);
             e.next = ponteiro(e.iProximo);
             e.texto = std::string_view(textos).substr(e.textoDe, e.textoAte - e.textoDe);
+            e.atributos = atributos.data() + e.iAtributos;
         }
     }
 };
@@ -1093,6 +1098,7 @@ bool TNFeR::LerXml()
         }
     } emprestimo(rascunho, *this);
     m_elementos.clear();
+    m_atributos.clear();
     m_textos.clear();
     m_uris.clear();
     m_nomes = nullptr;
@@ -1101,7 +1107,7 @@ bool TNFeR::LerXml()
     // A tag pair takes some 20 bytes or more of text.
     m_elementos.reserve(arquivo.size() / 20 + 8);
     m_textos.reserve(arquivo.size() / 3 + 8);
-    Construtor construtor{m_elementos, m_textos, {}};
+    Construtor construtor{m_elementos, m_atributos, m_textos, {}};
     construtor.pilha.reserve(16);
     std::unique_ptr<xmlParserCtxt, LiberaParser> parser;
     // The reader's own pass takes what notes are made of; anything else, errors included,
@@ -1109,6 +1115,7 @@ bool TNFeR::LerXml()
     m_usaProprios = LeituraDireta(arquivo, construtor, m_proprios, m_uris).ler();
     if (!m_usaProprios) {
         m_elementos.clear();
+        m_atributos.clear();
         m_textos.clear();
         construtor.pilha.clear();
         // One pass of the parser builds the reader's own tree, with no node per blank or per
@@ -1193,6 +1200,7 @@ bool TNFeR::LerXml()
     m_nomes = nullptr;
     m_usaProprios = false;
     m_elementos.clear();
+    m_atributos.clear();
     m_textos.clear();
     return true;
 }

@@ -55,10 +55,12 @@ struct Elemento
     const Elemento *children = nullptr; // the first
     const Elemento *next = nullptr;
     std::string_view texto;
-    std::vector<Atributo> atributos;
+    const Atributo *atributos = nullptr;
+    int nAtributos = 0;
     // While the tree is built.
+    int iAtributos = 0;
     int iPai = -1, iFilho = -1, iUltimo = -1, iProximo = -1;
-    std::size_t textoDe = 0, textoAte = 0;
+    std::uint32_t textoDe = 0, textoAte = 0;
 };
 
 // The element and attribute names of one document, each held once, so that names compare by
@@ -170,6 +172,7 @@ private:
     const unsigned char *internoDoCampo(const detail::NomeDeCampo &tag) const;
     std::deque<std::string> m_uris;
     std::vector<detail::Elemento> m_elementos;
+    std::vector<detail::Atributo> m_atributos;
     std::string m_textos;
 };
 
