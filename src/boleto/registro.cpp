@@ -2,6 +2,7 @@
 
 #include "platform/error/error.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace kd::boleto {
@@ -39,8 +40,11 @@ Registro &Registro::n(int de, int ate, const QString &campo, const QString &valo
 {
     posicao(de, ate);
     const int largura = ate - de + 1;
-    // A sign inside a zero-filled field would reach the bank as another number.
-    if (valor.size() > largura || valor.startsWith(u'-')) {
+    // Only digits: a sign, a letter or a separator inside a zero-filled field would reach the
+    // bank as another number, or make it refuse the whole file.
+    const bool digitos = std::all_of(valor.cbegin(), valor.cend(),
+                                     [](QChar ch) { return ch >= u'0' && ch <= u'9'; });
+    if (valor.size() > largura || !digitos) {
         QString v = valor;
         for (QChar &ch : v)
             if (ch == u'\r' || ch == u'\n' || ch == u'\t')
@@ -50,6 +54,8 @@ Registro &Registro::n(int de, int ate, const QString &campo, const QString &valo
                           .arg(de)
                           .arg(ate)
                           .arg(v);
+        if (!digitos)
+            msg += QStringLiteral(" (só dígitos)");
         if (!m_titulo.isEmpty())
             msg += QStringLiteral(" no título ") + m_titulo;
         throw kd::Error(msg);

@@ -7,8 +7,9 @@
 namespace kd::boleto {
 
 // One fixed-width record of a remittance file, built field by field from position 1 on.
-// A CR, LF or TAB inside a value becomes a space, so no value can split its record. Numeric
-// fields are zero-filled on the left and a number that does not fit is refused (a cut would
+// A CR, LF or TAB inside a value becomes a space, so no value can split its record (the
+// file's text step makes the whole record upper-case ASCII). Numeric fields hold digits only,
+// zero-filled on the left, and a number that does not fit is refused (a cut would
 // send another amount or date to the bank); text fields keep their leftmost characters.
 // Fields must follow each other without gap, and texto() refuses a record that is not of its
 // width: both are faults of a layout table, reported rather than written.
@@ -19,8 +20,9 @@ public:
     // NumeroDocumento (empty for the file's own records).
     Registro(int largura, QString contexto, QString titulo = QString());
 
-    // Numeric, zero-filled on the left; a negative or too long value is refused with
-    // "Campo <contexto> <campo> (posições a-b) não comporta <valor> no título <titulo>".
+    // Numeric, zero-filled on the left; a value with anything but digits, or too long, is
+    // refused with "Campo <contexto> <campo> (posições a-b) não comporta <valor> no título
+    // <titulo>" (with " (só dígitos)" before the title when it held other characters).
     Registro &n(int de, int ate, const QString &campo, const QString &valor);
     Registro &n(int de, int ate, const QString &campo, std::int64_t valor);
     // Text, left-aligned, spaces on the right, leftmost characters kept.

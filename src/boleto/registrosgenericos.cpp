@@ -95,6 +95,14 @@ QString TFisBancoClass::GerarRegistroHeader240(int numeroRemessa)
                 .a(de + 12, de + 12, CampoDigitoConta())
                 .a(de + 13, de + 13, CampoDigitoAgenciaConta());
     };
+    // A bank whose layout leaves the agreement out (Itau) gives spaces: the field stays blank.
+    const QString campoConvenio = CampoConvenio(20);
+    auto convenio = [&](Registro &r, int de) {
+        if (campoConvenio.trimmed().isEmpty())
+            r.brancos(de, de + 19);
+        else
+            r.n(de, de + 19, QStringLiteral("Convenio"), campoConvenio);
+    };
     const QDateTime agora = FisBoleto().Agora();
     const QString cnpj = somenteDigitos(c.CNPJCPF());
 
@@ -104,9 +112,9 @@ QString TFisBancoClass::GerarRegistroHeader240(int numeroRemessa)
         .c(8, 8, QStringLiteral("0"))
         .brancos(9, 17)
         .a(18, 18, CodigoTipoInscricao())
-        .n(19, 32, QStringLiteral("CNPJCPF"), cnpj)
-        .n(33, 52, QStringLiteral("Convenio"), CampoConvenio(20))
-        .n(53, 57, QStringLiteral("Agencia"), somenteDigitos(c.Agencia()))
+        .n(19, 32, QStringLiteral("CNPJCPF"), cnpj);
+    convenio(arquivo, 33);
+    arquivo.n(53, 57, QStringLiteral("Agencia"), somenteDigitos(c.Agencia()))
         .a(58, 58, CampoDigitoAgencia());
     conta(arquivo, 59);
     arquivo.a(73, 102, c.Nome)
@@ -130,10 +138,9 @@ QString TFisBancoClass::GerarRegistroHeader240(int numeroRemessa)
         .n(14, 16, QStringLiteral("LayoutVersaoLote"), LayoutVersaoLote)
         .brancos(17, 17)
         .a(18, 18, CodigoTipoInscricao())
-        .n(19, 33, QStringLiteral("CNPJCPF"), cnpj)
-        .n(34, 53, QStringLiteral("Convenio"), CampoConvenio(20))
-        .n(54, 58, QStringLiteral("Agencia"), c.Agencia())
-        .a(59, 59, CampoDigitoAgencia());
+        .n(19, 33, QStringLiteral("CNPJCPF"), cnpj);
+    convenio(lote, 34);
+    lote.n(54, 58, QStringLiteral("Agencia"), c.Agencia()).a(59, 59, CampoDigitoAgencia());
     conta(lote, 60);
     lote.a(74, 103, c.Nome)
         .brancos(104, 143)

@@ -1,7 +1,6 @@
 #include "boleto/textoremessa.h"
 
 #include "platform/error/error.h"
-#include "platform/text/codepage.h"
 
 #include <array>
 
@@ -17,19 +16,20 @@ constexpr std::array<char, 64> kPlanos = {
     'o', 'n', 'o', 'o', 'o', 'o', 'o', '/', '0', 'u', 'u', 'u', 'u', 'y', 'b', 'y', // F0
 };
 
-QString removerAcentos(const QString &texto, bool manterQuebras)
+QString removerAcentos(const QString &texto, bool manterQuebras, bool maiusculas)
 {
     QString out = texto;
     for (QChar &c : out) {
         const char16_t u = c.unicode();
         if (u >= 0xC0 && u <= 0xFF)
             c = QChar(kPlanos[u - 0xC0]);
-        else if (u >= 0x20 && u <= 0x7E)
-            continue;
-        else if (manterQuebras && (u == u'\r' || u == u'\n' || u == 0x08))
-            continue;
-        else
+        else if (u == 0xAA || u == 0xBA) // "1ª", "Nº"
+            c = QChar(u == 0xAA ? u'a' : u'o');
+        else if ((u < 0x20 || u > 0x7E)
+                 && !(manterQuebras && (u == u'\r' || u == u'\n' || u == 0x08)))
             c = u' ';
+        if (maiusculas && c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - 32);
     }
     return out;
 }
@@ -38,10 +38,10 @@ QString removerAcentos(const QString &texto, bool manterQuebras)
 
 QString semAcentosAscii(const QString &texto)
 {
-    return removerAcentos(texto, false);
+    return removerAcentos(texto, false, false);
 }
 
-QByteArray bytesRemessa(const QStringList &entradas, bool removerAcentosTexto, int largura)
+QByteArray bytesRemessa(const QStringList &entradas, int largura)
 {
     int numero = 0;
     QString texto;
@@ -74,9 +74,8 @@ QByteArray bytesRemessa(const QStringList &entradas, bool removerAcentosTexto, i
                 break; // a break at the end of an entry ends its last line
         }
     }
-    if (removerAcentosTexto)
-        texto = removerAcentos(texto, true);
-    return kd::text::toWindows1252(texto);
+    // Every bank's layout wants upper-case ASCII: "Comércio" goes out as "COMERCIO".
+    return removerAcentos(texto, true, true).toLatin1();
 }
 
 QString pastaRemessa(const QString &pasta)

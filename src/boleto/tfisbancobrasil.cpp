@@ -242,10 +242,9 @@ void TFisBancoBrasil::GerarRegistroHeader400(int numeroRemessa, QStringList &rem
         .c(80, 94, QStringLiteral("BANCO DO BRASIL"))
         .c(95, 100, formatarData(FisBoleto().Agora().date(), QStringLiteral("ddmmyy")))
         .n(101, 107, QStringLiteral("NumeroRemessa"), numeroRemessa);
-    if (l7)
-        r.brancos(108, 129).n(130, 136, QStringLiteral("Convenio"), convenio).brancos(137, 394);
-    else
-        r.brancos(108, 394);
+    r.brancos(108, 129)
+        .n(130, 136, QStringLiteral("Convenio"), l7 ? convenio : QString())
+        .brancos(137, 394);
     r.c(395, 400, QStringLiteral("000001"));
     remessa.append(maiusculasAscii(r.texto()));
 }

@@ -76,8 +76,9 @@ QString especieBB240(const QString &especie)
         QStringLiteral("NPR"), QStringLiteral("TM"),  QStringLiteral("TS"),  QStringLiteral("NS"),
         QStringLiteral("RC"),  QStringLiteral("FAT"), QStringLiteral("ND"),  QStringLiteral("AP"),
         QStringLiteral("ME"),  QStringLiteral("PC")};
-    const qsizetype i = siglas.indexOf(especie);
-    return i < 0 ? especie : QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+    // Any other value goes to the numeric field as it stands and is refused there by name.
+    const qsizetype i = siglas.indexOf(especie.trimmed().toUpper());
+    return i < 0 ? especie.trimmed() : QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0'));
 }
 
 QString codigoCarteiraBB240(const TFisTitulo &titulo)
@@ -191,7 +192,7 @@ QString TFisBancoBrasil::GerarRegistroHeader240(int numeroRemessa)
         .brancos(212, 222)
         .a(223, 225, v30 ? QStringLiteral("CSP") : QString())
         .a(226, 228, v30 ? QStringLiteral("000") : QString())
-        .brancos(229, 240);
+        .zeros(229, 240);
 
     Registro l(240, QStringLiteral("Banco do Brasil header de lote"));
     l.c(1, 3, QStringLiteral("001"))
@@ -302,12 +303,11 @@ QString TFisBancoBrasil::GerarRegistroTransacao240(TFisTitulo &titulo)
                                                       : titulo.DiasDeProtesto;
     const bool protesto = codigoProtesto != u"3" && diasProtesto > 0;
 
-    QString diasLimite(3, u' ');
+    int diasLimite = 0;
     const QDate limite = std::max(titulo.DataBaixa, titulo.DataLimitePagto);
     if (ocorrencia == u"01" && limite.isValid() && titulo.Vencimento().isValid()
         && limite > titulo.Vencimento())
-        diasLimite
-            = QString::number(diasEntre(limite, titulo.Vencimento())).rightJustified(3, u'0');
+        diasLimite = diasEntre(limite, titulo.Vencimento());
 
     auto inicio = [&](Registro &r, const QString &segmento) {
         r.c(1, 3, QStringLiteral("001"))
@@ -335,7 +335,7 @@ QString TFisBancoBrasil::GerarRegistroTransacao240(TFisTitulo &titulo)
         .c(78, 85, dataDdMmAaaa(titulo.Vencimento()))
         .n(86, 100, QStringLiteral("ValorDocumento"), centavos(titulo.ValorDocumento()))
         .c(101, 106, QStringLiteral("00000 "))
-        .a(107, 108, titulo.EspecieDoc)
+        .n(107, 108, QStringLiteral("EspecieDoc"), titulo.EspecieDoc)
         .c(109, 109, CodigoAceite(titulo))
         .c(110, 117, dataDdMmAaaa(titulo.DataDocumento))
         .ad(118, 118, titulo.CodigoMora().trimmed())
@@ -350,7 +350,7 @@ QString TFisBancoBrasil::GerarRegistroTransacao240(TFisTitulo &titulo)
         .c(221, 221, protesto ? codigoProtesto : QStringLiteral("3"))
         .n(222, 223, QStringLiteral("dias de protesto"), protesto ? diasProtesto : 0)
         .c(224, 224, QStringLiteral("0"))
-        .a(225, 227, diasLimite)
+        .n(225, 227, QStringLiteral("dias para baixa"), diasLimite)
         .c(228, 229, QStringLiteral("09"))
         .zeros(230, 239)
         .brancos(240, 240);

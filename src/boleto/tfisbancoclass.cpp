@@ -172,6 +172,9 @@ QString TFisBancoClass::CodigoTipoSacado(const TFisTitulo &titulo) const
 QString TFisBancoClass::CodigoTipoAvalista(const TFisTitulo &titulo) const
 {
     const TFisSacadoAvalista &avalista = titulo.Sacado.SacadoAvalista;
+    // A title without a guarantor has none, whatever kind its empty record defaults to.
+    if (somenteDigitos(avalista.CNPJCPF).isEmpty())
+        return QStringLiteral("0");
     switch (pessoaEfetiva(avalista.Pessoa, avalista.CNPJCPF)) {
     case TFisPessoa::pFisica:
         return QStringLiteral("1");

@@ -60,7 +60,7 @@ QString TFisBancoSantander::MontarCampoLivre(const TFisTitulo &titulo)
 
 QString TFisBancoSantander::CodigoEspecieDoc(const TFisTitulo &titulo) const
 {
-    const QString especie = titulo.EspecieDoc.trimmed();
+    const QString especie = titulo.EspecieDoc.trimmed().toUpper();
     if (FisBoleto().LayoutRemessa == TFisLayoutRemessa::c240) {
         static const QList<std::pair<QString, QString>> tabela240 = {
             {QStringLiteral("DM"), QStringLiteral("02")},
@@ -86,6 +86,8 @@ QString TFisBancoSantander::CodigoEspecieDoc(const TFisTitulo &titulo) const
         {QStringLiteral("LC"), QStringLiteral("07")},
         {QStringLiteral("BDP"), QStringLiteral("08")},
         {QStringLiteral("BCC"), QStringLiteral("19")}};
+    // Another value is written as it stands (a code of the bank's), or refused by the numeric
+    // field with its name.
     for (const auto &[sigla, codigo] : tabela400)
         if (sigla == especie)
             return codigo;
@@ -283,7 +285,7 @@ void TFisBancoSantander::GerarRegistroTransacao400(TFisTitulo &titulo, QStringLi
         .n(127, 139, QStringLiteral("ValorDocumento"), centavos(titulo.ValorDocumento()))
         .c(140, 142, QStringLiteral("033"))
         .n(143, 147, QStringLiteral("Agencia"), agencia)
-        .ad(148, 149, especie.left(2))
+        .n(148, 149, QStringLiteral("EspecieDoc"), especie)
         .c(150, 150, QStringLiteral("N"))
         .c(151, 156, formatarData(titulo.DataDocumento, ddmmyy))
         .n(157, 158, QStringLiteral("Instrucao1"), titulo.Instrucao1.trimmed())
@@ -298,7 +300,7 @@ void TFisBancoSantander::GerarRegistroTransacao400(TFisTitulo &titulo, QStringLi
         .a(235, 274, s.NomeSacado)
         .a(275, 314, s.Logradouro + u' ' + s.Numero)
         .a(315, 326, s.Bairro)
-        .a(327, 334, somenteDigitos(s.CEP))
+        .n(327, 334, QStringLiteral("CEP"), somenteDigitos(s.CEP))
         .a(335, 349, s.Cidade)
         .a(350, 351, s.UF)
         .a(352, 381, s.Avalista())

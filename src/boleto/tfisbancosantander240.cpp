@@ -55,7 +55,7 @@ QString TFisBancoSantander::GerarRegistroHeader240(int numeroRemessa)
         .brancos(9, 16)
         .c(17, 17, CodigoTipoInscricao())
         .n(18, 32, QStringLiteral("Cedente.CNPJCPF"), somenteDigitos(c.CNPJCPF()))
-        .ad(33, 47, c.CodigoTransmissao)
+        .n(33, 47, QStringLiteral("CodigoTransmissao"), c.CodigoTransmissao.trimmed())
         .brancos(48, 72)
         .a(73, 102, c.Nome)
         .a(103, 132, Nome)
@@ -78,7 +78,7 @@ QString TFisBancoSantander::GerarRegistroHeader240(int numeroRemessa)
         .c(18, 18, CodigoTipoInscricao())
         .n(19, 33, QStringLiteral("Cedente.CNPJCPF"), somenteDigitos(c.CNPJCPF()))
         .brancos(34, 53)
-        .ad(54, 68, c.CodigoTransmissao)
+        .n(54, 68, QStringLiteral("CodigoTransmissao"), c.CodigoTransmissao.trimmed())
         .brancos(69, 73)
         .a(74, 103, c.Nome)
         .brancos(104, 183)
@@ -168,7 +168,8 @@ QString TFisBancoSantander::GerarRegistroTransacao240(TFisTitulo &titulo)
         .brancos(230, 240);
     QString texto = p.texto();
 
-    if (registrar) {
+    // Every P goes with its Q, a write-off or any other movement as well as a new title.
+    {
         const TFisSacadoAvalista &avalista = s.SacadoAvalista;
         const QString cep = somenteDigitos(s.CEP);
         Registro q = inicio(QStringLiteral("Q"));
@@ -188,7 +189,9 @@ QString TFisBancoSantander::GerarRegistroTransacao240(TFisTitulo &titulo)
             .c(210, 221, QStringLiteral("000000000000"))
             .brancos(222, 240);
         texto += kSantanderCrLf + q.texto();
+    }
 
+    if (registrar) {
         // R also carries message lines 1 and 2, so it goes out for them even without a fine.
         if (multa || !titulo.Mensagem.isEmpty()) {
             Registro r = inicio(QStringLiteral("R"));

@@ -138,13 +138,17 @@ void TFisBanrisul::GerarRegistroTransacao400(TFisTitulo &titulo, QStringList &re
     const QString ddmmyy = QStringLiteral("ddmmyy");
     if (titulo.CodigoMora().isEmpty())
         titulo.setCodigoMora(QStringLiteral("0"));
+    // The instruction codes of this layout stay in the record: kept on the title they would
+    // reach a CNAB 240 run of the same title, which reads Instrucao2 as its write-off code.
     const int diasProtesto = banrisulDiasApos(vencimento, titulo.DataProtesto);
+    QString instrucao1 = titulo.Instrucao1.trimmed();
+    QString instrucao2 = titulo.Instrucao2.trimmed();
     if (diasProtesto < 0)
-        titulo.Instrucao1 = QStringLiteral("23");
-    else if (titulo.Instrucao1.trimmed().isEmpty())
-        titulo.Instrucao1 = QStringLiteral("09");
-    if (titulo.PercentualMulta > 0 && titulo.Instrucao2.trimmed().isEmpty())
-        titulo.Instrucao2 = QStringLiteral("18");
+        instrucao1 = QStringLiteral("23");
+    else if (instrucao1.isEmpty())
+        instrucao1 = QStringLiteral("09");
+    if (titulo.PercentualMulta > 0 && instrucao2.isEmpty())
+        instrucao2 = QStringLiteral("18");
 
     QString movimento = QStringLiteral("01");
     switch (titulo.OcorrenciaOriginal.Tipo) {
@@ -182,12 +186,9 @@ void TFisBanrisul::GerarRegistroTransacao400(TFisTitulo &titulo, QStringList &re
         emissor = QStringLiteral("06");
     else if (c.ResponEmissao == TFisResponEmissao::tbBancoReemite)
         emissor = QStringLiteral("04");
-    // Amounts of zero leave their fields blank.
-    auto valorOuBrancos = [](Registro &r, int de, int ate, const QString &campo, Valor v) {
-        if (v > Valor())
-            r.n(de, ate, campo, centavos(v));
-        else
-            r.brancos(de, ate);
+    // Amounts of zero are zero-filled, as every numeric field the bank reads.
+    auto valorOuZeros = [](Registro &r, int de, int ate, const QString &campo, Valor v) {
+        r.n(de, ate, campo, v > Valor() ? centavos(v) : 0);
     };
     const int diasMora = banrisulDiasApos(vencimento, titulo.DataMoraJuros);
 
@@ -213,37 +214,28 @@ void TFisBanrisul::GerarRegistroTransacao400(TFisTitulo &titulo, QStringList &re
         .c(148, 149, emissor)
         .c(150, 150, CodigoAceite(titulo))
         .c(151, 156, formatarData(titulo.DataDocumento, ddmmyy))
-        .ad(157, 158, titulo.Instrucao1.trimmed())
-        .ad(159, 160, titulo.Instrucao2.trimmed())
+        .n(157, 158, QStringLiteral("Instrucao1"), instrucao1)
+        .n(159, 160, QStringLiteral("Instrucao2"), instrucao2)
         .a(161, 161, titulo.CodigoMora().trimmed());
-    valorOuBrancos(r, 162, 173, QStringLiteral("ValorMoraJuros"), titulo.ValorMoraJuros);
-    if (titulo.DataDesconto.isValid())
-        r.c(174, 179, formatarData(titulo.DataDesconto, ddmmyy));
-    else
-        r.brancos(174, 179);
-    valorOuBrancos(r, 180, 192, QStringLiteral("ValorDesconto"), titulo.ValorDesconto);
-    valorOuBrancos(r, 193, 205, QStringLiteral("ValorIOF"), titulo.ValorIOF);
-    valorOuBrancos(r, 206, 218, QStringLiteral("ValorAbatimento"), titulo.ValorAbatimento);
+    valorOuZeros(r, 162, 173, QStringLiteral("ValorMoraJuros"), titulo.ValorMoraJuros);
+    r.c(174, 179, formatarData(titulo.DataDesconto, ddmmyy));
+    valorOuZeros(r, 180, 192, QStringLiteral("ValorDesconto"), titulo.ValorDesconto);
+    valorOuZeros(r, 193, 205, QStringLiteral("ValorIOF"), titulo.ValorIOF);
+    valorOuZeros(r, 206, 218, QStringLiteral("ValorAbatimento"), titulo.ValorAbatimento);
     r.c(219, 220, CodigoTipoSacado(titulo))
         .n(221, 234, QStringLiteral("Sacado.CNPJCPF"), somenteDigitos(s.CNPJCPF))
         .a(235, 269, s.NomeSacado)
         .brancos(270, 274)
         .a(275, 314, s.Logradouro + u' ' + s.Numero + u' ' + s.Complemento)
         .brancos(315, 321);
-    if (titulo.PercentualMulta > 0)
-        r.n(322, 324, QStringLiteral("PercentualMulta"),
-            arredondarMeioPar(titulo.PercentualMulta, 1));
-    else
-        r.brancos(322, 324);
+    r.n(322, 324, QStringLiteral("PercentualMulta"),
+        titulo.PercentualMulta > 0 ? arredondarMeioPar(titulo.PercentualMulta, 1) : 0);
     r.n(325, 326, QStringLiteral("dias de mora"), std::max(diasMora, 0))
-        .a(327, 334, somenteDigitos(s.CEP).leftJustified(8, u'0'))
+        .n(327, 334, QStringLiteral("CEP"), somenteDigitos(s.CEP).leftJustified(8, u'0'))
         .a(335, 349, s.Cidade)
         .a(350, 351, s.UF)
         .brancos(352, 369);
-    if (diasProtesto >= 0)
-        r.n(370, 371, QStringLiteral("dias de protesto"), diasProtesto);
-    else
-        r.brancos(370, 371);
+    r.n(370, 371, QStringLiteral("dias de protesto"), std::max(diasProtesto, 0));
     r.brancos(372, 394).n(395, 400, QStringLiteral("sequencial"), remessa.size() + 1);
     remessa.append(maiusculasAscii(r.texto()));
     m_total400 += titulo.ValorDocumento();

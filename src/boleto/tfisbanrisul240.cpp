@@ -166,7 +166,7 @@ QString TFisBanrisul::GerarRegistroTransacao240(TFisTitulo &titulo)
     const bool baixa = titulo.DataBaixa.isValid() && vencimento.isValid()
                        && titulo.DataBaixa > vencimento;
     if (instrucao2.isEmpty())
-        titulo.Instrucao2 = baixa ? QStringLiteral("1") : QStringLiteral(" ");
+        titulo.Instrucao2 = baixa ? QStringLiteral("1") : QStringLiteral("0");
     else if (instrucao2 != u"0" && instrucao2 != u"1" && instrucao2 != u"2")
         throw kd::Error(QStringLiteral("Código de Baixa/Devolução informado incorretamente!"));
 
@@ -220,12 +220,10 @@ QString TFisBanrisul::GerarRegistroTransacao240(TFisTitulo &titulo)
         .n(181, 195, QStringLiteral("ValorAbatimento"), centavos(titulo.ValorAbatimento))
         .a(196, 220, titulo.SeuNumero.isEmpty() ? titulo.NumeroDocumento : titulo.SeuNumero)
         .c(221, 223, protesto)
-        .a(224, 224, titulo.Instrucao2.trimmed());
-    if (titulo.DataBaixa.isValid())
-        p.n(225, 227, QStringLiteral("dias de baixa"), diasEntre(titulo.DataBaixa, vencimento));
-    else
-        p.brancos(225, 227);
-    p.c(228, 229, QStringLiteral("09"));
+        .n(224, 224, QStringLiteral("Instrucao2"), titulo.Instrucao2.trimmed())
+        .n(225, 227, QStringLiteral("dias de baixa"),
+           titulo.DataBaixa.isValid() ? diasEntre(titulo.DataBaixa, vencimento) : 0)
+        .c(228, 229, QStringLiteral("09"));
     if (variante103())
         p.n(230, 239, QStringLiteral("contrato"), contrato).c(240, 240, QStringLiteral("1"));
     else
@@ -243,8 +241,7 @@ QString TFisBanrisul::GerarRegistroTransacao240(TFisTitulo &titulo)
         .a(34, 73, s.NomeSacado)
         .a(74, 113, s.Logradouro)
         .a(114, 128, s.Bairro)
-        // Fitted to their widths: a short or long value would shift every field after it.
-        .a(129, 136, QString(s.CEP).remove(u'-'))
+        .n(129, 136, QStringLiteral("CEP"), somenteDigitos(s.CEP))
         .a(137, 151, s.Cidade)
         .a(152, 153, s.UF)
         .zeros(154, 169)

@@ -112,8 +112,7 @@ QString TFisBoleto::montarRemessa(int numeroRemessa, QByteArray &bytes)
             m_banco.GerarRegistroTransacao400(m_lista.Objects(i), remessa);
         m_banco.GerarRegistroTrailler400(remessa);
     }
-    bytes = bytesRemessa(remessa, RemoveAcentosArqRemessa,
-                         LayoutRemessa == TFisLayoutRemessa::c240 ? 240 : 400);
+    bytes = bytesRemessa(remessa, LayoutRemessa == TFisLayoutRemessa::c240 ? 240 : 400);
     return caminho;
 }
 

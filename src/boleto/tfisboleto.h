@@ -50,7 +50,6 @@ public:
     QString DirArqRemessa;
     QString NomeArqRemessa;
     TFisLayoutRemessa LayoutRemessa = TFisLayoutRemessa::c400;
-    bool RemoveAcentosArqRemessa = false;
     bool ImprimirMensagemPadrao = true;
     bool Homologacao = false;
 

@@ -128,13 +128,22 @@ void FuelRegister::newRecord()
 
 bool FuelRegister::saveRecord()
 {
+    // The automation's copy follows the committed row, never ahead of it: a row the main
+    // database refused leaves the automation as it was, and a copy that fails after the row
+    // is kept is said, to be written again by saving the row once the automation answers.
+    if (!ui::RegisterWindow::saveRecord())
+        return false;
     try {
         writeMirror();
     } catch (const db::Error &error) {
-        dialogs::error(QStringLiteral("Erro"), error.text());
-        return false;
+        dialogs::error(QStringLiteral("Erro"),
+                       QStringLiteral("O cadastro foi gravado, mas a automação das bombas não "
+                                      "foi atualizada:\r\n")
+                           + error.text()
+                           + QStringLiteral("\r\nGrave o cadastro de novo quando a automação "
+                                            "responder."));
     }
-    return ui::RegisterWindow::saveRecord();
+    return true;
 }
 
 } // namespace kd::fuelstation

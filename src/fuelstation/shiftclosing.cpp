@@ -7,6 +7,8 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace kd::fuelstation {
 
 namespace {
@@ -93,10 +95,23 @@ bool ShiftClosing::alreadyClosed(const QDate &date, const QTime &end,
     return false;
 }
 
-void ShiftClosing::save(const QDate &date, const QTime &end, const QVector<NozzleShift> &rows,
+bool ShiftClosing::save(const QDate &date, const QTime &end, const QVector<NozzleShift> &rows,
                         const QString &operador) const
 {
     db::Transaction transaction(m_posto);
+    // A write to each of the shift's nozzle rows, in one order for every workstation, locks
+    // them until this unit ends; the check below then reads what a closing that held them
+    // first committed.
+    QList<int> bicos;
+    for (const NozzleShift &row : rows)
+        bicos << row.bico;
+    std::sort(bicos.begin(), bicos.end());
+    for (int bico : bicos)
+        db::exec(m_posto, QStringLiteral("update bicos set bico = bico where bico = ?"), {bico});
+    if (alreadyClosed(date, end, rows)) {
+        transaction.rollback();
+        return false;
+    }
     for (const NozzleShift &row : rows) {
         db::exec(m_posto,
                  QStringLiteral("insert into encerrantes (Data, Hora, Bico, Hexa, enc_inicial, "
@@ -106,6 +121,7 @@ void ShiftClosing::save(const QDate &date, const QTime &end, const QVector<Nozzl
                   text::formatFloat(QString(), row.maximo), row.litros, row.total, operador});
     }
     transaction.commit();
+    return true;
 }
 
 } // namespace kd::fuelstation

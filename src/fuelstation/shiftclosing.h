@@ -45,8 +45,11 @@ public:
     // Whether a closing of that date and end time is stored for any of the nozzles.
     bool alreadyClosed(const QDate &date, const QTime &end,
                        const QVector<NozzleShift> &rows) const;
-    // Stores one row per nozzle, all or none.
-    void save(const QDate &date, const QTime &end, const QVector<NozzleShift> &rows,
+    // Stores one row per nozzle, all or none, unless the shift is already closed: false then,
+    // and nothing written. The check runs inside the unit of work that writes, after the
+    // shift's nozzle rows are locked, so two workstations closing one shift at once cannot
+    // both write it: the second waits for the first and then finds its rows.
+    bool save(const QDate &date, const QTime &end, const QVector<NozzleShift> &rows,
               const QString &operador) const;
 
 private:

@@ -170,12 +170,11 @@ bool Tfrm_Fechamento_posto::Btn_SalvarClick()
     }
     try {
         const ShiftClosing closing(m_modulo.Conexao_Posto);
-        if (closing.alreadyClosed(m_computedDate, m_computedEnd, m_rows)) {
+        if (!closing.save(m_computedDate, m_computedEnd, m_rows, m_func->text())) {
             dialogs::message(dialogs::Icon::Warning, QStringLiteral("Atenção"),
                              QStringLiteral("Este turno já foi fechado! Nada foi gravado."));
             return false;
         }
-        closing.save(m_computedDate, m_computedEnd, m_rows, m_func->text());
     } catch (const db::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());
         return false;

@@ -262,9 +262,9 @@ TEST(TextoRemessaTest, EntriesSplitIntoLinesOfTheirWidthOrAreRefused)
 {
     const QString a(4, u'a');
     const QString b(4, u'b');
-    EXPECT_EQ(bytesRemessa({a + QStringLiteral("\r\n") + b, a}, false, 4),
-              QByteArray("aaaa\r\nbbbb\r\naaaa\r\n"));
-    EXPECT_THROW(bytesRemessa({a, QStringLiteral("abc")}, false, 4), kd::Error);
+    EXPECT_EQ(bytesRemessa({a + QStringLiteral("\r\n") + b, QStringLiteral("çº\tx")}, 4),
+              QByteArray("AAAA\r\nBBBB\r\nCO X\r\n"));
+    EXPECT_THROW(bytesRemessa({a, QStringLiteral("abc")}, 4), kd::Error);
 }
 
 } // namespace

@@ -101,11 +101,13 @@ TEST_F(BanrisulTest, Cnab400DetailAndItsRunningTotal)
     const QByteArray &d = l[1];
     EXPECT_EQ(campo(d, 18, 30), "0012344567890");
     EXPECT_EQ(campo(d, 63, 72), "0000000183");
-    EXPECT_EQ(campo(d, 108, 161), "101000123-1  1905220000000010000041     08N10052223  0");
-    EXPECT_EQ(campo(d, 162, 173), QByteArray(12, ' '));
-    EXPECT_EQ(campo(d, 322, 334), "   0101310100");
-    EXPECT_EQ(campo(d, 370, 371), "  ");
-    EXPECT_EQ(campo(l[2], 157, 160), "09  ");
+    // Numeric fields with nothing to say are zero-filled.
+    EXPECT_EQ(campo(d, 108, 161), "101000123-1  1905220000000010000041     08N100522"
+                                  "23000");
+    EXPECT_EQ(campo(d, 162, 173), QByteArray(12, '0'));
+    EXPECT_EQ(campo(d, 322, 334), "0000101310100");
+    EXPECT_EQ(campo(d, 370, 371), "00");
+    EXPECT_EQ(campo(l[2], 157, 160), "0900");
     EXPECT_EQ(campo(l[2], 162, 173), "000000000005");
     EXPECT_EQ(campo(l[2], 370, 371), "10");
     EXPECT_EQ(campo(l[3], 157, 160), "2318");
@@ -165,12 +167,12 @@ TEST_F(BanrisulTest, Cnab240NumbersItsSegmentsInTheTrailer)
     EXPECT_EQ(campo(p, 86, 100), "000000000012345");
     EXPECT_EQ(campo(p, 118, 142), "1200520220000000000000050");
     EXPECT_EQ(campo(p, 221, 240), "000"
-                                  " "
-                                  "   "
+                                  "0"
+                                  "000"
                                   "09"
                                   "0000000000"
                                   " ");
-    EXPECT_EQ(campo(l[3], 129, 153), "01310100S\xE3o Paulo      SP");
+    EXPECT_EQ(campo(l[3], 129, 153), "01310100SAO PAULO      SP");
     const QByteArray &r = l[4];
     // 2 % of 123,45 is 2,469: cut to 246.
     EXPECT_EQ(campo(r, 66, 89), "120052022000000000000246");
@@ -185,6 +187,51 @@ TEST_F(BanrisulTest, Cnab240RefusesAWriteOffCodeOutOfRange)
     EXPECT_EQ(erro([&] { m_boleto.GerarRemessa(1); }),
               u"Código de Baixa/Devolução informado incorretamente!");
     EXPECT_TRUE(semArquivo());
+}
+
+// The variant of layout version 103 and above: its header, P and R differences, and
+// "300" for a title that must not be protested.
+TEST_F(BanrisulTest, Cnab240Variant103WritesItsOwnFields)
+{
+    m_boleto.LayoutRemessa = TFisLayoutRemessa::c240;
+    m_boleto.Banco().BancoClass().LayoutVersaoArquivo = 103;
+    m_boleto.Cedente().IdentDistribuicao = TFisIdentDistribuicao::tbClienteDistribui;
+    TFisTitulo &a = titulo(123.45);
+    a.CaracTitulo = TFisCaracTitulo::tcSimples;
+    a.CodigoNegativacao = TFisCodigoNegativacao::cnNaoProtestar;
+    a.PercentualMulta = 2;
+    a.DataMulta = QDate(2022, 5, 20);
+    const QList<QByteArray> l = gerar();
+    ASSERT_EQ(l.size(), 7);
+    EXPECT_EQ(campo(l[0], 164, 166), "103");
+    EXPECT_EQ(campo(l[1], 12, 13), "  ");
+    EXPECT_EQ(campo(l[1], 74, 103), QByteArray("LOJA EXEMPLO COMERCIO LTDA").leftJustified(30));
+    EXPECT_EQ(campo(l[1], 200, 207), QByteArray(8, ' '));
+    const QByteArray &p = l[2];
+    EXPECT_EQ(campo(p, 60, 62), "122");
+    EXPECT_EQ(campo(p, 221, 223), "300");
+    EXPECT_EQ(campo(p, 230, 240), "00008050761");
+    EXPECT_EQ(campo(l[3], 14, 14), "Q");
+    const QByteArray &r = l[4];
+    EXPECT_EQ(campo(r, 14, 14), "R");
+    EXPECT_EQ(campo(r, 180, 240), QByteArray(20, ' ') + QByteArray(16, '0') + ' '
+                                      + QByteArray(12, '0') + "  0" + QByteArray(9, ' '));
+}
+
+// A title written in CNAB 400 keeps what it held: the 400 layout's instruction codes ("18"
+// for the fine) are no write-off code of a CNAB 240 run of the same title.
+TEST_F(BanrisulTest, ATitleOfACnab400RunGoesToCnab240Too)
+{
+    TFisTitulo &t = titulo(123.45);
+    t.PercentualMulta = 2;
+    t.DataMulta = QDate(2022, 5, 20);
+    m_boleto.NomeArqRemessa = QStringLiteral("c400.rem");
+    EXPECT_EQ(campo(gerar()[1], 157, 160), "2318");
+    EXPECT_TRUE(t.Instrucao2.isEmpty());
+    m_boleto.LayoutRemessa = TFisLayoutRemessa::c240;
+    m_boleto.NomeArqRemessa = QStringLiteral("c240.rem");
+    const QList<QByteArray> l = gerar();
+    EXPECT_EQ(campo(l[2], 224, 227), "0000");
 }
 
 } // namespace

@@ -145,7 +145,7 @@ TEST_F(CaixaTest, Cnab400DetailOfATitle)
     EXPECT_EQ(campo(d, 174, 179), "777777");
     EXPECT_EQ(campo(d, 219, 234), "0100012345678909");
     EXPECT_EQ(campo(d, 275, 314).trimmed(), "RUA DAS FLORES, 100 APTO 5  FUNDOS");
-    EXPECT_EQ(campo(d, 327, 357), "01310100S\xE3O PAULO      SP200522");
+    EXPECT_EQ(campo(d, 327, 357), "01310100SAO PAULO      SP200522");
     EXPECT_EQ(campo(d, 358, 367), "0000000300");
     EXPECT_EQ(campo(d, 390, 400), "00101000002");
     EXPECT_EQ(t.Instrucao1, u"01");
@@ -271,16 +271,16 @@ TEST_F(CaixaTest, Cnab240HomologationInterestAndMessages)
     // Lines 1 and 2 in kind 2, line 3 on in kind 3: none of them lost.
     EXPECT_EQ(campo(l[5], 9, 14), "00004S");
     EXPECT_EQ(campo(l[5], 18, 162),
-              "200" + QByteArray("um / dois").leftJustified(140, ' ') + "00");
+              "200" + QByteArray("UM / DOIS").leftJustified(140, ' ') + "00");
     EXPECT_EQ(campo(l[6], 9, 14), "00005S");
-    EXPECT_EQ(campo(l[6], 18, 240), "3tr\xEAs" + QByteArray(218, ' '));
+    EXPECT_EQ(campo(l[6], 18, 240), "3TRES" + QByteArray(218, ' '));
     EXPECT_EQ(campo(l[7], 18, 29), "000007000001");
     EXPECT_EQ(campo(l[8], 24, 29), "000009");
 
     t.Mensagem = QStringList{QStringLiteral("só uma")};
     l = gerar();
     ASSERT_EQ(l.size(), 8);
-    EXPECT_EQ(campo(l[5], 18, 28), "200s\xF3 uma  ");
+    EXPECT_EQ(campo(l[5], 18, 28), "200SO UMA  ");
 }
 
 TEST_F(CaixaTest, Cnab240CountersStartAtEveryFile)

@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringList>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <tuple>
@@ -185,13 +187,19 @@ void guardarRemessa(const QString &caminho)
     const QString destino = pastaArtefatos() + u'/' + QFileInfo(caminho).fileName();
     QFile::remove(destino);
     QFile::copy(caminho, destino);
+    // Every file a test leaves is one a bank would take.
+    EXPECT_EQ(faltasDaRemessa(lerArquivo(caminho)), "") << caminho.toStdString();
 }
 
 void registrarBoleto(const TFisTitulo &titulo, const QString &codigoBarras, const QString &linha)
 {
+    // Started afresh by the first slip of each test in a run, then appended to: a second
+    // run of the tests leaves the slips of that run only.
+    static QSet<QString> comecados;
     QFile f(pastaArtefatos() + QStringLiteral("/boletos.tsv"));
-    const bool novo = !f.exists();
-    if (!f.open(QIODevice::Append))
+    const bool novo = !comecados.contains(f.fileName()) || !f.exists();
+    comecados.insert(f.fileName());
+    if (!f.open(novo ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::Append))
         return;
     if (novo)
         f.write("banco\tnosso_numero\tvencimento\tvalor\tcodigo_de_barras\tlinha_digitavel\n");
@@ -205,6 +213,150 @@ void registrarBoleto(const TFisTitulo &titulo, const QString &codigoBarras, cons
                                   QString(linha).remove(u' ').remove(u'.')}
                           .join(u'\t');
     f.write(l.toUtf8() + '\n');
+}
+
+} // namespace kd::boleto::testing
+
+namespace kd::boleto::testing {
+
+namespace {
+
+using Faixas = std::vector<std::pair<int, int>>;
+
+// numericos.tsv of a bank's golden folder: width and record kind to their numeric fields.
+std::map<std::pair<int, std::string>, Faixas> lerNumericos(const QString &pasta)
+{
+    std::map<std::pair<int, std::string>, Faixas> tabela;
+    const QStringList linhas = QString::fromLatin1(
+                                   lerArquivo(golden(pasta + QStringLiteral("/numericos.tsv"))))
+                                   .split(u'\n');
+    for (const QString &linha : linhas) {
+        const QStringList p = linha.split(u'\t');
+        if (linha.startsWith(u'#') || p.size() != 3)
+            continue;
+        Faixas &f = tabela[{p[0].toInt(), p[1].toStdString()}];
+        for (const QString &faixa : p[2].split(u',', Qt::SkipEmptyParts))
+            f.emplace_back(faixa.section(u'-', 0, 0).toInt(), faixa.section(u'-', 1, 1).toInt());
+    }
+    return tabela;
+}
+
+QString pastaDoBanco(const QByteArray &primeira)
+{
+    const QByteArray numero = primeira.size() == 240 ? primeira.left(3) : primeira.mid(76, 3);
+    static const std::map<QByteArray, QString> pastas = {
+        {"001", QStringLiteral("bb")},       {"033", QStringLiteral("santander")},
+        {"041", QStringLiteral("banrisul")}, {"104", QStringLiteral("caixa")},
+        {"237", QStringLiteral("bradesco")}, {"341", QStringLiteral("itau")}};
+    const auto it = pastas.find(numero);
+    return it == pastas.end() ? QString() : it->second;
+}
+
+qint64 numero(const QByteArray &linha, int de, int ate)
+{
+    return linha.mid(de - 1, ate - de + 1).toLongLong();
+}
+
+bool soDigitos(const QByteArray &texto)
+{
+    return std::all_of(texto.begin(), texto.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+} // namespace
+
+std::string faltasDaRemessa(const QByteArray &bytes)
+{
+    std::ostringstream out;
+    if (!bytes.endsWith("\r\n")) {
+        out << "o arquivo não termina em CR LF\n";
+        return out.str();
+    }
+    QList<QByteArray> linhas = bytes.chopped(1).split('\n');
+    for (QByteArray &l : linhas) {
+        if (!l.endsWith('\r'))
+            out << "linha sem CR LF\n";
+        l.chop(l.endsWith('\r') ? 1 : 0);
+    }
+    const int largura = linhas.first().size();
+    if (largura != 240 && largura != 400)
+        return out.str() + "largura " + std::to_string(largura) + "\n";
+    const QString pasta = pastaDoBanco(linhas.first());
+    const auto numericos = lerNumericos(pasta);
+    for (qsizetype i = 0; i < linhas.size(); ++i) {
+        const QByteArray &l = linhas[i];
+        const std::string onde = "linha " + std::to_string(i + 1) + " (" + tipoRegistro(l) + ")";
+        if (l.size() != largura) {
+            out << onde << ": " << l.size() << " posições\n";
+            continue;
+        }
+        for (qsizetype p = 0; p < l.size(); ++p) {
+            const char c = l.at(p);
+            if (c < ' ' || c > '~' || (c >= 'a' && c <= 'z')) {
+                out << onde << ": caractere " << int(static_cast<unsigned char>(c))
+                    << " na posição " << p + 1 << "\n";
+                break;
+            }
+        }
+        const auto it = numericos.find({largura, tipoRegistro(l)});
+        if (it == numericos.end())
+            continue;
+        for (const auto &[de, ate] : it->second)
+            if (!soDigitos(l.mid(de - 1, ate - de + 1)))
+                out << onde << ": campo numérico " << de << "-" << ate << " ["
+                    << l.mid(de - 1, ate - de + 1).toStdString() << "]\n";
+    }
+
+    if (largura == 400) {
+        if (linhas.first().at(0) != '0' || linhas.last().at(0) != '9')
+            out << "400: sem header 0 ou trailer 9\n";
+        qint64 total = 0;
+        for (qsizetype i = 0; i < linhas.size(); ++i) {
+            if (numero(linhas[i], 395, 400) != i + 1)
+                out << "400: sequencial da linha " << i + 1 << "\n";
+            if (linhas[i].at(0) == '1')
+                total += numero(linhas[i], 127, 139);
+        }
+        // The trailers that carry the titles' total: Santander 8-20, Banrisul 28-40.
+        const QByteArray &t = linhas.last();
+        if (pasta == u"santander"
+            && (numero(t, 8, 20) != total || numero(t, 2, 7) != linhas.size()))
+            out << "400: trailer do Santander não soma os títulos\n";
+        if (pasta == u"banrisul" && numero(t, 28, 40) != total)
+            out << "400: trailer do Banrisul não soma os títulos\n";
+        return out.str();
+    }
+
+    // CNAB 240: one batch; every P followed by its Q; sequence, counts and sums of the
+    // trailers.
+    if (linhas.size() < 4 || linhas[0].at(7) != '0' || linhas[1].at(7) != '1'
+        || linhas[linhas.size() - 2].at(7) != '5' || linhas.last().at(7) != '9')
+        return out.str() + "240: headers ou trailers fora de lugar\n";
+    qint64 titulos = 0;
+    qint64 soma = 0;
+    for (qsizetype i = 2; i < linhas.size() - 2; ++i) {
+        const QByteArray &l = linhas[i];
+        if (l.at(7) != '3' || numero(l, 9, 13) != i - 1)
+            out << "240: linha " << i + 1 << " fora da sequência do lote\n";
+        if (l.at(13) == 'P') {
+            ++titulos;
+            soma += numero(l, 86, 100);
+            if (i + 1 >= linhas.size() - 2 || linhas[i + 1].at(13) != 'Q')
+                out << "240: segmento P da linha " << i + 1 << " sem o seu Q\n";
+        } else if (l.at(13) == 'Q' && linhas[i - 1].at(13) != 'P') {
+            out << "240: segmento Q da linha " << i + 1 << " sem o seu P\n";
+        }
+    }
+    const QByteArray &lote = linhas[linhas.size() - 2];
+    if (numero(lote, 18, 23) != linhas.size() - 2)
+        out << "240: registros do lote " << numero(lote, 18, 23) << "\n";
+    if (numero(linhas.last(), 24, 29) != linhas.size())
+        out << "240: registros do arquivo " << numero(linhas.last(), 24, 29) << "\n";
+    // Trailers that carry the titles' count and total (24-29, 30-46) must match them.
+    if (soDigitos(lote.mid(23, 23)) && numero(lote, 24, 29) != 0
+        && (numero(lote, 24, 29) != titulos || numero(lote, 30, 46) != soma))
+        out << "240: trailer do lote com " << numero(lote, 24, 29) << " títulos e "
+            << numero(lote, 30, 46) << " em vez de " << titulos << " e " << soma << "\n";
+    return out.str();
 }
 
 } // namespace kd::boleto::testing

@@ -35,6 +35,12 @@ QByteArray lerArquivo(const QString &caminho);
 std::string diferencasPosicionais(const QByteArray &esperado, const QByteArray &obtido,
                                   const QString &campos);
 
+// "" when a remittance is one a bank takes; otherwise each fault on a line: widths and CR LF,
+// upper-case printable ASCII, digits in the numeric fields of the bank's golden table
+// (numericos.tsv), CNAB 400 sequence and totals, CNAB 240 segments P and Q paired, the
+// batch's sequence and the trailers' counts and sums.
+std::string faltasDaRemessa(const QByteArray &bytes);
+
 // build/test-artifacts/<test name>/, made on first use.
 QString pastaArtefatos();
 // Copies a remittance file there under its own name.

@@ -1,5 +1,6 @@
 #include "cenario.h"
 
+#include "boleto/registro.h"
 #include "boleto/tfisboleto.h"
 #include "platform/error/error.h"
 
@@ -72,7 +73,7 @@ TEST_F(RemessaTest, Cnab400OfTwoTitlesEqualsItsGolden)
     // Four lines of 400 each ended by CR LF: the address's line break stayed inside its field.
     EXPECT_EQ(bytes.size(), 4 * 402);
     EXPECT_EQ(bytes.count("\r\n"), 4);
-    EXPECT_EQ(bytes.mid(402 + 234, 18), QByteArray("MARIA DA CONCEI\xE7\xE3O"));
+    EXPECT_EQ(bytes.mid(402 + 234, 18), QByteArray("MARIA DA CONCEICAO"));
 }
 
 TEST_F(RemessaTest, Cnab240OfTwoTitlesEqualsItsGolden)
@@ -107,22 +108,54 @@ TEST_F(RemessaTest, ThreeMessageLinesAddARecord2WithTheNextSequence)
     EXPECT_EQ(linhas[3].chopped(1).right(6), "000004");
 }
 
-TEST_F(RemessaTest, TextStepKeepsCodePageLettersOrPlainsThemWhenAsked)
+TEST_F(RemessaTest, TextStepWritesUpperCaseAsciiWithoutAccents)
 {
     TFisTitulo &t = tituloPessoa(m_boleto);
-    t.Sacado.NomeSacado = QStringLiteral("São Ωmega");
-    QBuffer comAcento;
-    comAcento.open(QIODevice::WriteOnly);
-    m_boleto.GerarRemessaStream(1, comAcento);
-    EXPECT_EQ(comAcento.data().mid(402 + 234, 9), QByteArray("S\xE3O ?MEGA"));
-
-    m_boleto.RemoveAcentosArqRemessa = true;
-    QBuffer semAcento;
-    semAcento.open(QIODevice::WriteOnly);
-    m_boleto.GerarRemessaStream(1, semAcento);
-    EXPECT_EQ(semAcento.data().mid(402 + 234, 9), QByteArray("SaO  MEGA"));
+    t.Sacado.NomeSacado = QStringLiteral("São Ωmega Comércio nº 1");
+    QBuffer arquivo;
+    arquivo.open(QIODevice::WriteOnly);
+    m_boleto.GerarRemessaStream(1, arquivo);
+    EXPECT_EQ(arquivo.data().mid(402 + 234, 23), QByteArray("SAO  MEGA COMERCIO NO 1"));
     // The stream run writes no file.
     EXPECT_FALSE(QDir(m_boleto.DirArqRemessa).exists());
+}
+
+// A numeric field takes digits only: a text there is refused with the field's name rather
+// than zero-filled as it stands.
+TEST(RegistroTest, TextInANumericFieldIsRefusedByName)
+{
+    for (const QString valor : {QStringLiteral("AB-12"), QStringLiteral("-5"),
+                                QStringLiteral(" 12"), QStringLiteral("1.2")}) {
+        Registro r(10, QStringLiteral("BANCO detalhe"), QStringLiteral("000123-1"));
+        QString e;
+        try {
+            r.n(1, 10, QStringLiteral("Sacado.CEP"), valor);
+        } catch (const kd::Error &erro) {
+            e = erro.text();
+        }
+        EXPECT_EQ(e, QStringLiteral("Campo BANCO detalhe Sacado.CEP (posições 1-10) não comporta "
+                                    "%1 (só dígitos) no título 000123-1")
+                         .arg(valor));
+    }
+    Registro r(10, QStringLiteral("BANCO"));
+    EXPECT_EQ(r.n(1, 5, QStringLiteral("a"), QString()).n(6, 10, QStringLiteral("b"), 42).texto(),
+              u"0000000042");
+}
+
+// Every golden remittance of every bank holds what a bank's validator takes.
+TEST(RemessasGolden, EveryGoldenFileIsOneABankTakes)
+{
+    int arquivos = 0;
+    const QDir raiz(golden(QString()));
+    for (const QString &banco : raiz.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QDir pasta(raiz.filePath(banco));
+        for (const QString &nome : pasta.entryList({QStringLiteral("*.rem")}, QDir::Files)) {
+            ++arquivos;
+            EXPECT_EQ(faltasDaRemessa(lerArquivo(pasta.filePath(nome))), "")
+                << (banco + u'/' + nome).toStdString();
+        }
+    }
+    EXPECT_GE(arquivos, 12);
 }
 
 TEST_F(RemessaTest, RefusalsComeBeforeAnythingIsWritten)

@@ -101,7 +101,8 @@ TEST_F(RemessaBrasilTest, SixDigitAgreementWritesRecord1WithTheDigit)
     t.setNossoNumero(QStringLiteral("42"));
     QList<QByteArray> linhas = gerar();
     EXPECT_EQ(campo(linhas[0], 41, 46), "123456");
-    EXPECT_EQ(campo(linhas[0], 130, 136), "       ");
+    // The leader agreement is numeric: zeros when the agreement is not of 7 digits.
+    EXPECT_EQ(campo(linhas[0], 130, 136), "0000000");
     EXPECT_EQ(campo(linhas[1], 1, 1), "1");
     EXPECT_EQ(campo(linhas[1], 32, 37), "123456");
     EXPECT_EQ(campo(linhas[1], 63, 74), "123456000424");
@@ -184,7 +185,7 @@ TEST_F(RemessaBrasil240Test, EmailSegmentKeepsTheNumberingGaplessAndTheCountsTru
         ASSERT_EQ(linhas.size(), 11);
         EXPECT_EQ(segmentos(linhas), (QList<QByteArray>{"00001P", "00002Q", "00003R", "00004P",
                                                         "00005Q", "00006R", "00007S"}));
-        EXPECT_EQ(campo(linhas[8], 21, 44).trimmed(), "compras@padaria.com.br");
+        EXPECT_EQ(campo(linhas[8], 21, 44).trimmed(), "COMPRAS@PADARIA.COM.BR");
         EXPECT_EQ(campo(linhas[9], 18, 23), "000009");
         EXPECT_EQ(campo(linhas[10], 24, 29), "000011");
         // The beneficiary issues its slips; by e-mail the bank sends them: 13 with tbBancoEmite.
@@ -206,12 +207,25 @@ TEST_F(RemessaBrasil240Test, EmailSegmentKeepsTheNumberingGaplessAndTheCountsTru
 TEST_F(RemessaBrasil240Test, SpeciesAndInterestCodesWrittenBackToTheTitle)
 {
     TFisTitulo &t = tituloPessoa(m_boleto);
-    t.EspecieDoc = QStringLiteral("XYZ");
+    // A species the bank has no code for is refused by name: its field is numeric.
+    t.EspecieDoc = QStringLiteral("XY");
     t.ValorMoraJuros = Valor();
+    QString recusa;
+    try {
+        m_boleto.GerarRemessa(1);
+    } catch (const kd::Error &e) {
+        recusa = e.text();
+    }
+    EXPECT_EQ(recusa,
+              u"Campo Banco do Brasil segmento P EspecieDoc (posições 107-108) não comporta XY "
+              u"(só dígitos) no título 000123-1");
+    EXPECT_TRUE(QDir(m_boleto.DirArqRemessa).entryList(QDir::Files).isEmpty());
+    // Its letters in any case are the bank's code.
+    t.EspecieDoc = QStringLiteral("dm");
     QList<QByteArray> linhas = gerar();
-    EXPECT_EQ(campo(linhas[2], 107, 108), "XY");
+    EXPECT_EQ(campo(linhas[2], 107, 108), "02");
     EXPECT_EQ(campo(linhas[2], 118, 141), "3" + QByteArray(23, '0'));
-    EXPECT_EQ(t.EspecieDoc, u"XYZ");
+    EXPECT_EQ(t.EspecieDoc, u"02");
     EXPECT_EQ(t.CodigoMora(), u"3");
 
     TFisTitulo &t2 = tituloPessoa(m_boleto);
@@ -276,13 +290,13 @@ TEST_F(RemessaBrasil240Test, CarteiraProtestAndOwnNumberCodes)
     EXPECT_EQ(campo(gerar().at(2), 38, 57), "123400000054        ");
 }
 
-TEST_F(RemessaBrasil240Test, HeaderNameIsFoldedThenUpperCasedAndTheBatchKeepsIt)
+TEST_F(RemessaBrasil240Test, HeaderNameIsFoldedThenUpperCasedInBothHeaders)
 {
     m_boleto.Cedente().Nome = QStringLiteral("Padaria São João");
     tituloPessoa(m_boleto);
     const QList<QByteArray> linhas = gerar();
     EXPECT_EQ(campo(linhas[0], 73, 102).trimmed(), "PADARIA SAO JOAO");
-    EXPECT_EQ(campo(linhas[1], 74, 103).trimmed(), "Padaria S\xE3o Jo\xE3o");
+    EXPECT_EQ(campo(linhas[1], 74, 103).trimmed(), "PADARIA SAO JOAO");
 }
 
 } // namespace

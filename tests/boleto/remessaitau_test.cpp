@@ -93,7 +93,8 @@ TEST_F(RemessaItauTest, EmailWithoutGuarantorStillWritesRecord5)
     const QByteArray &r5 = linhas[3];
     EXPECT_EQ(campo(r5, 1, 1), "5");
     EXPECT_EQ(campo(r5, 2, 121).trimmed(), "MARIA@EXAMPLE.COM.BR");
-    EXPECT_EQ(campo(r5, 122, 137), "01" + QByteArray(14, '0'));
+    // No guarantor: kind "00", no document.
+    EXPECT_EQ(campo(r5, 122, 137), QByteArray(16, '0'));
     EXPECT_EQ(campo(r5, 138, 394).trimmed(), "");
     EXPECT_EQ(campo(r5, 395, 400), "000004");
     EXPECT_EQ(campo(linhas[2], 1, 1), "2");
@@ -116,7 +117,7 @@ TEST_F(RemessaItauTest, DirectCarteiraWritesRecords61And62)
     EXPECT_EQ(campo(r61, 347, 363), "01011222333000181");
     EXPECT_EQ(campo(r61, 395, 400), "000002");
     EXPECT_EQ(campo(r62, 1, 2), "62");
-    EXPECT_EQ(campo(r62, 3, 71).trimmed(), "REFERENTE \xE0 COMPRA 123");
+    EXPECT_EQ(campo(r62, 3, 71).trimmed(), "REFERENTE A COMPRA 123");
     EXPECT_EQ(campo(r62, 141, 209).trimmed(), "TERCEIRA LINHA");
     EXPECT_EQ(campo(r62, 210, 394).trimmed(), "");
     EXPECT_EQ(campo(r62, 395, 400), "000003");

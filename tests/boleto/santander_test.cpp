@@ -108,10 +108,11 @@ TEST_F(SantanderTest, Cnab400DetailMessagesAndTrailer)
         EXPECT_EQ(campo(m, 395, 400), QByteArray::number(3 + i).rightJustified(6, '0'));
     }
     EXPECT_EQ(campo(l[2], 50, 52), "UM ");
-    EXPECT_EQ(campo(l[4], 50, 53), "TR\xEAS");
+    EXPECT_EQ(campo(l[4], 50, 53), "TRES");
     // The second title: carteira 9 sends no agency, protest in 5 days.
     EXPECT_EQ(campo(l[5], 108, 108), "0");
-    EXPECT_EQ(campo(l[5], 143, 149), "00000DM");
+    // "dm" is the bank's DM whatever its case.
+    EXPECT_EQ(campo(l[5], 143, 149), "0000001");
     EXPECT_EQ(campo(l[5], 392, 393), "05");
     EXPECT_EQ(campo(l[6], 1, 20), "90000070000000015268");
     EXPECT_EQ(campo(l[6], 395, 400), "000007");
@@ -159,10 +160,14 @@ TEST_F(Santander240Test, SegmentsAreNumberedAcrossMixedTitles)
     baixa.EspecieDoc = QStringLiteral("DM");
     baixa.OcorrenciaOriginal.Tipo = TFisTipoOcorrencia::toRemessaBaixar;
     l = gerar();
-    EXPECT_EQ(segmentos(l), "00001P 00002Q 00003R 00004S 00005P");
+    // The write-off goes as P with its Q (the bank refuses a P alone), without R and S.
+    EXPECT_EQ(segmentos(l), "00001P 00002Q 00003R 00004S 00005P 00006Q");
     EXPECT_EQ(campo(l[6], 16, 17), "02");
-    EXPECT_EQ(campo(l[7], 18, 23), "000007");
-    EXPECT_EQ(campo(l[8], 24, 29), "000009");
+    EXPECT_EQ(campo(l[7], 16, 17), "02");
+    EXPECT_EQ(campo(l[8], 18, 23), "000008");
+    EXPECT_EQ(campo(l[9], 24, 29), "000010");
+    // Neither title has a guarantor: kind "0", no document.
+    EXPECT_EQ(campo(l[3], 154, 169), "0" + QByteArray(15, '0'));
 }
 
 TEST_F(Santander240Test, SegmentFieldsAndMessageLines)
@@ -175,8 +180,9 @@ TEST_F(Santander240Test, SegmentFieldsAndMessageLines)
                << QStringLiteral("linha 3");
     const QList<QByteArray> l = gerar();
     ASSERT_EQ(l.size(), 8);
-    EXPECT_EQ(campo(l[0], 17, 47), "2011222333000181 12340000123456");
-    EXPECT_EQ(campo(l[1], 54, 68), " 12340000123456");
+    // The transmission code is numeric 9(15): zero-filled.
+    EXPECT_EQ(campo(l[0], 17, 47), "2011222333000181012340000123456");
+    EXPECT_EQ(campo(l[1], 54, 68), "012340000123456");
     const QByteArray &p = l[2];
     EXPECT_EQ(campo(p, 18, 60), "12345"
                                 "0000123456"
@@ -194,16 +200,16 @@ TEST_F(Santander240Test, SegmentFieldsAndMessageLines)
     EXPECT_EQ(campo(r, 66, 89), "2"
                                 "00000000"
                                 "000000000000200");
-    EXPECT_EQ(campo(r, 100, 179), QByteArray("linha 1").leftJustified(40, ' ')
-                                      + QByteArray("linha 2").leftJustified(40, ' '));
-    EXPECT_EQ(campo(l[5], 18, 58), "2" + QByteArray("linha 3").leftJustified(40, ' '));
+    EXPECT_EQ(campo(r, 100, 179), QByteArray("LINHA 1").leftJustified(40, ' ')
+                                      + QByteArray("LINHA 2").leftJustified(40, ' '));
+    EXPECT_EQ(campo(l[5], 18, 58), "2" + QByteArray("LINHA 3").leftJustified(40, ' '));
 
     // Without a fine R still carries lines 1 and 2.
     t.PercentualMulta = 0;
     const QList<QByteArray> semMulta = gerar();
     ASSERT_EQ(semMulta.size(), 8);
     EXPECT_EQ(campo(semMulta[4], 14, 14), "R");
-    EXPECT_EQ(campo(semMulta[4], 66, 107), "0" + QByteArray(23, '0') + "          linha 1 ");
+    EXPECT_EQ(campo(semMulta[4], 66, 107), "0" + QByteArray(23, '0') + "          LINHA 1 ");
 }
 
 TEST_F(Santander240Test, ProtestBlockSpeciesAndTheirRefusals)

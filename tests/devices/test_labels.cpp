@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -261,23 +262,33 @@ TEST(ZplDriver, CommandsAndRefusals)
              "^FO0,0^A0N,30,20^FDAB^FS",
              {}},
             {"line feed and high byte",
-             [](auto &d) { return texto(d, "0", 1, 1, 0, 0, "a\nb\xe7~\\"); },
-             "^FO0,0^A0N,1,1^FH\\^FDa\\0Ab\\E7\\7E\\5C^FS",
+             [](auto &d) { return texto(d, "0", 10, 10, 0, 0, "a\nb\xe7~\\"); },
+             "^FO0,0^A0N,10,10^FH\\^FDa\\0Ab\\E7\\7E\\5C^FS",
              {}},
             {"tenths at 203 dpi",
-             [](auto &d) { return texto(d, "B", 0, 0, 100, 200, "X", 0, true, or270); },
-             "^FO160,80^ABB,1,1^FR^FDX^FS",
+             [](auto &d) { return texto(d, "B", 10, 11, 100, 200, "X", 0, true, or270); },
+             "^FO160,80^ABB,11,10^FR^FDX^FS",
              {}},
             {"empty font",
-             [](auto &d) { return texto(d, "", 5, 5, 0, 0, "X"); },
-             "^FO0,0^AAN,5,5^FDX^FS",
+             [](auto &d) { return texto(d, "", 15, 15, 0, 0, "X"); },
+             "^FO0,0^AAN,15,15^FDX^FS",
              {}},
+            // Heights and widths are dots, 10 at least: a multiplier of 2 would print a text
+            // two dots tall.
+            {"height 9",
+             [](auto &d) { return texto(d, "0", 10, 9, 0, 0, "X"); },
+             {},
+             QStringLiteral("Multiplicador Vertical deve estar entre 10 e 32000")},
+            {"width 2",
+             [](auto &d) { return texto(d, "0", 2, 10, 0, 0, "X"); },
+             {},
+             QStringLiteral("Multiplicador Horizontal deve estar entre 10 e 32000")},
             {"lower-case font",
-             [](auto &d) { return texto(d, "a", 5, 5, 0, 0, "X"); },
+             [](auto &d) { return texto(d, "a", 15, 15, 0, 0, "X"); },
              {},
              QStringLiteral("Fonte deve \"0\" a \"9\" e \"A\" a \"Z\"")},
             {"vertical 32001",
-             [](auto &d) { return texto(d, "0", 5, 5, 32001, 0, "X"); },
+             [](auto &d) { return texto(d, "0", 15, 15, 32001, 0, "X"); },
              {},
              QStringLiteral("Vertical deve estar entre 0 e 32000")},
             {"speed 1",
@@ -327,7 +338,8 @@ TEST(ZplDriver, CommandsAndRefusals)
                  d.fAvanco = 5;
                  return d.ComandosFinalizarEtiqueta(0, 0);
              },
-             "^PQ1\r\n^XZ\r\n^PH",
+             // The feed is a format command: inside ^XA...^XZ.
+             "^PQ1\r\n^PH\r\n^XZ",
              {}},
             {"copies 1000",
              [](auto &d) { return d.ComandoCopias(1000); },
@@ -466,8 +478,47 @@ TEST(FisEtq, AccentsFoldedAndNonPrintablesBlanked)
 
     // Font numbers from 10 on are letters.
     Rotuladora z(etqZPLII);
-    z.etq.ImprimirTexto(orNormal, 10, 1, 1, 0, 0, QStringLiteral("x"));
-    EXPECT_EQ(z.etq.ListaCmd()[0], "^FO0,0^AAN,1,1^FDx^FS");
+    z.etq.ImprimirTexto(orNormal, 10, 10, 10, 0, 0, QStringLiteral("x"));
+    EXPECT_EQ(z.etq.ListaCmd()[0], "^FO0,0^AAN,10,10^FDx^FS");
+}
+
+// The device's log: one line per call in ArqLOG, the job's control characters by name; a
+// handler that takes a line over keeps it out of the file.
+TEST(FisEtq, LogLinesGoToTheLogFileUnlessTheHandlerTakesThem)
+{
+    Rotuladora r(etqPpla);
+    r.etq.ArqLOG = devicesScratch(QStringLiteral("etqlog")) + QStringLiteral("/etq.log");
+    QFile::remove(r.etq.ArqLOG);
+    r.etq.Ativar();
+    r.etq.ImprimirTexto(orNormal, 2, 2, 2, 190, 5, QStringLiteral("12 - CAFE"));
+    r.etq.Imprimir(1, 600);
+    r.etq.Desativar();
+    // Each call's line: two hyphens, the time to the millisecond, the text (a block such as
+    // the opening's may run over several lines).
+    const QRegularExpression forma(
+        QStringLiteral(R"(^-- \d\d/\d\d \d\d:\d\d:\d\d:\d{3} - ImprimirTexto: .+\r$)"));
+    int linhasDoTexto = 0;
+    for (const QByteArray &linha : lerArquivo(r.etq.ArqLOG).split('\n'))
+        linhasDoTexto += forma.match(QString::fromLatin1(linha)).hasMatch() ? 1 : 0;
+    EXPECT_EQ(linhasDoTexto, 1);
+    const QByteArray tudo = lerArquivo(r.etq.ArqLOG);
+    EXPECT_TRUE(tudo.contains("- ImprimirTexto:  Orientacao:orNormal, Fonte:2, MultiplicadorH:2, "
+                              "MultiplicadorV:2, Vertical:190, Horizontal:5, Texto:12 - CAFE"))
+        << tudo.constData();
+    EXPECT_TRUE(tudo.contains("[STX]")) << tudo.constData();
+    EXPECT_TRUE(tudo.contains("DESATIVAR"));
+    EXPECT_FALSE(tudo.contains('\x02'));
+
+    QStringList tomadas;
+    r.etq.OnGravarLog = [&](const QString &linha, bool &tratado) {
+        tomadas << linha;
+        tratado = true;
+    };
+    const qsizetype antes = lerArquivo(r.etq.ArqLOG).size();
+    r.etq.Ativar();
+    r.etq.Desativar();
+    EXPECT_FALSE(tomadas.isEmpty());
+    EXPECT_EQ(lerArquivo(r.etq.ArqLOG).size(), antes);
 }
 
 TEST(FisEtq, ModelChangeKeepsSixSettingsAndIsRefusedWhileOpen)
@@ -498,15 +549,16 @@ TEST(FisEtq, TwoLabelsInOneJobEachWithItsOwnClosing)
 {
     Rotuladora r(etqZPLII);
     r.etq.IniciarEtiqueta();
-    r.etq.ImprimirTexto(orNormal, 0, 1, 1, 0, 0, QStringLiteral("um"));
+    r.etq.ImprimirTexto(orNormal, 0, 10, 10, 0, 0, QStringLiteral("um"));
     r.etq.FinalizarEtiqueta(2, 10);
     r.etq.IniciarEtiqueta();
-    r.etq.ImprimirTexto(orNormal, 0, 1, 1, 0, 0, QStringLiteral("dois"));
+    r.etq.ImprimirTexto(orNormal, 0, 10, 10, 0, 0, QStringLiteral("dois"));
     r.etq.Imprimir(1, 0);
-    EXPECT_EQ(r.saida(), QByteArray("^XA\r\n^MCY\r\n~SD10\r\n^PON\r\n^FO0,0^A0N,1,1^FDum^FS\r\n"
-                                    "^PQ2\r\n^XZ\r\n^PH\r\n"
-                                    "^XA\r\n^MCY\r\n~SD10\r\n^PON\r\n^FO0,0^A0N,1,1^FDdois^FS\r\n"
-                                    "^PQ1\r\n^XZ\r\n^MCY\r\n"));
+    EXPECT_EQ(r.saida(),
+              QByteArray("^XA\r\n^MCY\r\n~SD10\r\n^PON\r\n^FO0,0^A0N,10,10^FDum^FS\r\n"
+                         "^PQ2\r\n^PH\r\n^XZ\r\n"
+                         "^XA\r\n^MCY\r\n~SD10\r\n^PON\r\n^FO0,0^A0N,10,10^FDdois^FS\r\n"
+                         "^PQ1\r\n^XZ\r\n^MCY\r\n"));
 }
 
 TEST(FisEtq, AnEmptyJobIsOneCompleteLabel)

@@ -8,6 +8,7 @@
 #include "support/missing.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <cups/cups.h>
@@ -159,9 +160,15 @@ TEST(FisDeviceSerial, APortNeverReadFailsWithinTheTimeOut)
     device.setTimeOutMilissegundos(400);
     device.setPorta(pty.slavePath());
     device.Ativar();
-    // A hang would show as the test's own time-out; what matters here is the refusal.
+    // The refusal comes from the port's own time-out: not before it, and long before anything
+    // else could end the wait (the bound is loose for a loaded machine, far below the test
+    // runner's time-out).
+    QElapsedTimer clock;
+    clock.start();
     EXPECT_EQ(errorOf([&] { device.EnviaString(QByteArray(4 << 20, 'x')); }),
               QStringLiteral("Erro ao enviar dados para a porta: ") + pty.slavePath());
+    EXPECT_GE(clock.elapsed(), 400);
+    EXPECT_LT(clock.elapsed(), 30000);
     device.Desativar();
 }
 

@@ -207,7 +207,10 @@ TEST_F(RegistersTest, RefusedDeletionChangesNothing)
     EXPECT_EQ(value(QStringLiteral("select count(*) from p000002")).toInt(), 1);
 }
 
-TEST_F(RegistersTest, UnreachableAutomationLeavesNoRegisterRowAndTheWindowEditing)
+// The automation's copy is written after the register's row commits: with the automation
+// down the row is kept and the user told that the automation was not updated; a register
+// row the main database refuses never reaches the automation.
+TEST_F(RegistersTest, UnreachableAutomationKeepsTheRowAndSaysTheCopyIsBehind)
 {
     QString reason;
     auto other = kd::testing::MariaDbTestServer::start(&reason);
@@ -223,11 +226,11 @@ TEST_F(RegistersTest, UnreachableAutomationLeavesNoRegisterRowAndTheWindowEditin
     WindowDriver(*w).click(QStringLiteral("bgravar"));
     ASSERT_EQ(m_script.calls().size(), 1);
     EXPECT_EQ(m_script.calls()[0].title, QStringLiteral("Erro"));
-    EXPECT_TRUE(w->isEditing());
-    EXPECT_EQ(WindowDriver(*w).child<QLineEdit>(QStringLiteral("eref"))->text(),
-              QStringLiteral("1"));
-    EXPECT_EQ(value(QStringLiteral("select count(*) from p000001")).toInt(), 0);
-    EXPECT_TRUE(userLog().isEmpty());
+    EXPECT_TRUE(m_script.calls()[0].text.startsWith(
+        QStringLiteral("O cadastro foi gravado, mas a automação das bombas não foi atualizada")))
+        << m_script.calls()[0].text.toStdString();
+    EXPECT_FALSE(w->isEditing());
+    EXPECT_EQ(value(QStringLiteral("select count(*) from p000001")).toInt(), 1);
 }
 
 } // namespace

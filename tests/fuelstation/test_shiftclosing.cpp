@@ -1,6 +1,7 @@
 // The shift closing: the nozzles of a shift from the automation's fuellings, and its rows.
 #include "fuelfixture.h"
 
+#include "fuelstation/shiftclosing.h"
 #include "fuelstation/tfrm_fechamento_posto.h"
 #include "platform/ui/modalrunner.h"
 #include "registers/lookups/tfrmxloc_funcionario.h"
@@ -11,6 +12,9 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimeEdit>
+
+#include <latch>
+#include <thread>
 
 namespace {
 
@@ -116,6 +120,40 @@ TEST_F(ShiftClosingTest, GridCountsFromTheReadingBeforeTheShiftAndTheSaveStoresW
     EXPECT_FALSE(again->Btn_SalvarClick());
     EXPECT_EQ(m_script.calls().value(2).title, QStringLiteral("Atenção"));
     EXPECT_EQ(peer(QStringLiteral("select count(*) from encerrantes")).toInt(), 2);
+}
+
+// Two workstations close one shift at the same moment, each on its own connection to the
+// automation: one closing is written, the other finds it and writes nothing.
+TEST_F(ShiftClosingTest, TwoWorkstationsClosingOneShiftAtOnceWriteItOnce)
+{
+    dayOfFuellings();
+    std::latch start(2);
+    int written[2] = {-1, -1};
+    QString erro[2];
+    auto estacao = [&](int qual) {
+        try {
+            kd::db::Connection posto(QStringLiteral("estacao%1").arg(qual), m_posto);
+            posto.open();
+            const kd::fuelstation::ShiftClosing closing(posto);
+            const auto rows = closing.compute(QDate(2024, 3, 5), QTime(6, 0), QTime(14, 0));
+            start.arrive_and_wait();
+            written[qual] = closing.save(QDate(2024, 3, 5), QTime(14, 0), rows,
+                                         QStringLiteral("FRENTISTA %1").arg(qual))
+                                ? 1
+                                : 0;
+        } catch (const kd::Error &e) {
+            erro[qual] = e.text();
+        }
+    };
+    std::thread a(estacao, 0);
+    std::thread b(estacao, 1);
+    a.join();
+    b.join();
+    EXPECT_EQ(erro[0], QString());
+    EXPECT_EQ(erro[1], QString());
+    EXPECT_EQ(written[0] + written[1], 1);
+    EXPECT_EQ(peer(QStringLiteral("select count(*) from encerrantes")).toInt(), 2);
+    EXPECT_EQ(peer(QStringLiteral("select count(distinct Operador) from encerrantes")).toInt(), 1);
 }
 
 TEST_F(ShiftClosingTest, ShiftWithoutFuellingsShowsZeroTotals)

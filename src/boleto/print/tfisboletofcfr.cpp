@@ -12,9 +12,11 @@
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QSaveFile>
 
 #include <algorithm>
+#include <memory>
 
 namespace kd::boleto {
 
@@ -185,7 +187,25 @@ void TFisBoletoFCFR::Imprimir()
     m_banco.clear();
     m_cedente.clear();
     m_titulo.clear();
-    if (!prepararRelatorio())
+    m_cancelado = false;
+    std::unique_ptr<QProgressDialog> progresso;
+    if (MostrarProgresso && !ModoThread) {
+        const int titulos = FisBoleto()->ListadeBoletos().Count();
+        progresso = std::make_unique<QProgressDialog>(QStringLiteral("Gerando os boletos..."),
+                                                      QStringLiteral("Cancelar"), 0, titulos + 2);
+        progresso->setObjectName(QStringLiteral("progresso_boletos"));
+        progresso->setWindowTitle(QStringLiteral("Boletos"));
+        progresso->setWindowModality(Qt::ApplicationModal);
+        progresso->setMinimumDuration(0);
+        progresso->setValue(0);
+    }
+    m_progresso = progresso.get();
+    const struct Fim
+    {
+        QProgressDialog *&ponteiro;
+        ~Fim() { ponteiro = nullptr; }
+    } fim{m_progresso};
+    if (!prepararRelatorio() || !avancar())
         return;
     if (!TituloPreview.isEmpty())
         m_report.setDocumentName(TituloPreview);
@@ -203,6 +223,21 @@ void TFisBoletoFCFR::Imprimir()
         exportarPaginas(false);
         break;
     }
+    if (m_progresso)
+        m_progresso->setValue(m_progresso->maximum());
+}
+
+bool TFisBoletoFCFR::avancar()
+{
+    if (!m_progresso)
+        return !m_cancelado;
+    if (!m_progresso->wasCanceled()) {
+        m_progresso->setValue(m_progresso->value() + 1);
+        if (AoAvancarProgresso)
+            AoAvancarProgresso(*m_progresso);
+    }
+    m_cancelado = m_progresso->wasCanceled();
+    return !m_cancelado;
 }
 
 bool TFisBoletoFCFR::prepararRelatorio()
@@ -214,6 +249,8 @@ bool TFisBoletoFCFR::prepararRelatorio()
     if (!ModoThread || m_report.fileName().trimmed().isEmpty())
         CarregaFastReportFile();
     preencherDataSets();
+    if (m_cancelado)
+        return false;
     aoIniciarProgresso();
     return m_report.prepare();
 }
@@ -248,8 +285,11 @@ void TFisBoletoFCFR::preencherDataSets()
                          c.CEP,
                          c.Telefone});
     const TListadeBoletos &lista = boleto.ListadeBoletos();
-    for (int i = 0; i < lista.Count(); ++i)
+    for (int i = 0; i < lista.Count(); ++i) {
         preencherTitulo(lista.Objects(i));
+        if (!avancar())
+            return;
+    }
 }
 
 void TFisBoletoFCFR::preencherTitulo(TFisTitulo &t)
@@ -340,7 +380,12 @@ void TFisBoletoFCFR::aoIniciarProgresso()
 void TFisBoletoFCFR::imprimirOuVisualizar()
 {
     if (MostrarPreview && !ModoThread) {
-        m_report.showPreview();
+        if (m_progresso)
+            m_progresso->hide(); // the preview is the user's now
+        if (CustomPreview)
+            CustomPreview(m_report);
+        else
+            m_report.showPreview();
         return;
     }
     QPrinter impressora(QPrinter::HighResolution);

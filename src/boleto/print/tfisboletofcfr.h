@@ -12,6 +12,7 @@
 #include <functional>
 
 class QPrinter;
+class QProgressDialog;
 
 namespace kd::boleto {
 
@@ -31,6 +32,14 @@ public:
 // password ("Proteção por senha de PDF não disponível": the writer cannot protect a file);
 // the engine's own errors (a broken template, a file that cannot be written) reach the
 // caller as kd::Error. Nothing is printed or written after a failure.
+//
+// With MostrarProgresso (and not ModoThread) a run shows a progress window: one step per
+// title read into the tables, one for laying out the pages, one for the output; its
+// "Cancelar" ends the run before the next step, nothing printed or written. ModoThread is the
+// engine's silent mode: no window of any kind (no print or save dialog, no progress, no
+// preview; the pages go to the printer or the file), failures only as kd::Error, and the
+// template loaded once and used again while its name stays. CustomPreview, when set, shows a
+// run's pages instead of the engine's own preview window.
 class TFisBoletoFCFR : public TFisBoletoFCClass
 {
 public:
@@ -48,6 +57,12 @@ public:
     std::function<void(QImage &, int)> OnObterLogo;
     // Called with the printer of a run without preview, once its name and copies are set.
     std::function<void(QPrinter &)> AoConfigurarImpressora;
+    // The preview control handed to the engine: shows the prepared report (not prepared again).
+    std::function<void(kd::report::Report &)> CustomPreview;
+    // Called after each step the progress window shows (tests press its "Cancelar" here).
+    std::function<void(QProgressDialog &)> AoAvancarProgresso;
+    // Whether the last run was cancelled in its progress window.
+    bool Cancelado() const { return m_cancelado; }
 
     kd::report::Report &Report() { return m_report; }
     const kd::report::RowSet &TabelaBanco() const { return m_banco; }
@@ -70,6 +85,9 @@ private:
     void imprimirOuVisualizar();
     void exportarPdf();
     void exportarPaginas(bool html);
+    // One step of the progress window; false once the user cancelled (or there is none and
+    // nothing was cancelled: true).
+    bool avancar();
 
     kd::report::Report m_report;
     kd::report::RowSet m_banco;
@@ -77,6 +95,8 @@ private:
     kd::report::RowSet m_titulo;
     QStringList m_mensagemPadrao;
     QImage m_logo;
+    QProgressDialog *m_progresso = nullptr;
+    bool m_cancelado = false;
 };
 
 } // namespace kd::boleto

@@ -90,8 +90,11 @@ QByteArray TFisETQClass::ComandosFinalizarEtiqueta(int NumCopias, int aAvancoEtq
         aAvancoEtq = fAvanco;
     QByteArray b;
     juntar(b, ComandoCopias(NumCopias));
+    if (AvancoAntesDeImprimir())
+        juntar(b, ComandoAvancarEtiqueta(aAvancoEtq));
     juntar(b, ComandoImprimir());
-    juntar(b, ComandoAvancarEtiqueta(aAvancoEtq));
+    if (!AvancoAntesDeImprimir())
+        juntar(b, ComandoAvancarEtiqueta(aAvancoEtq));
     return b;
 }
 

@@ -66,6 +66,8 @@ public:
 protected:
     // CR, CR LF or LF: what ends a line in the language.
     virtual QByteArray TerminadorDeLinha() const { return QByteArrayLiteral("\n"); }
+    // Whether the feed is a command of the label's format, written before the print command.
+    virtual bool AvancoAntesDeImprimir() const { return false; }
     // The opening and closing blocks join their pieces with CR LF, skipping empty ones.
     static void juntar(QByteArray &block, const QByteArray &piece);
     [[noreturn]] static void recusar(const QString &message);
@@ -126,6 +128,8 @@ public:
 
 protected:
     QByteArray TerminadorDeLinha() const override { return QByteArrayLiteral("\r\n"); }
+    // ^PH is a format command: after ^XZ a printer ignores it.
+    bool AvancoAntesDeImprimir() const override { return true; }
 };
 
 // EPL2, also for PPLB.

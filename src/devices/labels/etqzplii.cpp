@@ -90,9 +90,10 @@ QByteArray TFisETQZplII::ComandoImprimirTexto(TFisETQOrientacao aOrientacao,
         recusar(QStringLiteral("Vertical deve estar entre 0 e 32000"));
     if (aHorizontal < 0 || aHorizontal > 32000)
         recusar(QStringLiteral("Horizontal deve estar entre 0 e 32000"));
-    if (aMultVertical > 32000)
+    // Heights and widths in dots: ZPL's least is 10.
+    if (aMultVertical < 10 || aMultVertical > 32000)
         recusar(QStringLiteral("Multiplicador Vertical deve estar entre 10 e 32000"));
-    if (aMultHorizontal > 32000)
+    if (aMultHorizontal < 10 || aMultHorizontal > 32000)
         recusar(QStringLiteral("Multiplicador Horizontal deve estar entre 10 e 32000"));
     const char fonte = aFonte.isEmpty() ? 'A' : aFonte.at(0);
     if (!((fonte >= '0' && fonte <= '9') || (fonte >= 'A' && fonte <= 'Z')))
@@ -104,8 +105,7 @@ QByteArray TFisETQZplII::ComandoImprimirTexto(TFisETQOrientacao aOrientacao,
     out += "^A";
     out += fonte;
     out += rotacaoZpl[aOrientacao];
-    out += ',' + QByteArray::number(qMax(aMultVertical, 1)) + ','
-           + QByteArray::number(qMax(aMultHorizontal, 1));
+    out += ',' + QByteArray::number(aMultVertical) + ',' + QByteArray::number(aMultHorizontal);
     if (aImprimirReverso)
         out += "^FR";
 

@@ -100,10 +100,28 @@ QList<QByteArray> splitLines(const QByteArray &bytes)
 
 bool isOlderWriter(const QByteArray &bytes)
 {
-    for (const char c : bytes)
-        if (uchar(c) >= 0xC0)
+    const auto letter = [](uchar b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); };
+    bool insideAWord = false;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = uchar(bytes.at(i));
+        // Windows-1252 keeps its accented letters from C0 up, where the older writer wrote
+        // nothing.
+        if (b >= 0xC0)
             return false;
-    return true;
+        // Positions Windows-1252 leaves undefined: only the older writer's letters.
+        if (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D)
+            return true;
+        // A letter of the older writer stands inside a word ("A\x87\xA3CAR"); a Windows-1252
+        // sign of these positions ("€ 10", "£5", "1ª") does not.
+        if (b >= 0x80 && i > 0 && letter(uchar(bytes.at(i - 1)))) {
+            qsizetype j = i + 1;
+            while (j < bytes.size() && uchar(bytes.at(j)) >= 0x80)
+                ++j;
+            if (j < bytes.size() && letter(uchar(bytes.at(j))))
+                insideAWord = true;
+        }
+    }
+    return insideAWord;
 }
 
 namespace {

@@ -32,8 +32,11 @@ QString buildLine(const ExchangeLayout &layout, const QVariantList &values, int 
 // The lines of a file: ended by CR LF, LF or CR, the last one with or without an end.
 QList<QByteArray> splitLines(const QByteArray &bytes);
 
-// Whether a file came from the older writer: it holds no byte from C0 up, where Windows-1252
-// keeps the accented letters that writer never wrote.
+// Whether a file came from the older writer, decided by its bytes: never when a byte from C0
+// up is there (Windows-1252's accented letters, which that writer never wrote); always when a
+// byte Windows-1252 leaves undefined is (81, 8D, 8F, 90, 9D); otherwise when a byte from 80 up
+// stands between letters of a word, as that writer's accented letters do, while a "€", "£"
+// or "ª" of Windows-1252 stands by digits, blanks or signs and keeps its meaning.
 bool isOlderWriter(const QByteArray &bytes);
 // A line's text: Windows-1252, or with the older writer's accent bytes read as their letters.
 QString decodeLine(const QByteArray &line, bool olderWriter);

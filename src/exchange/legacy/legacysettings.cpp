@@ -1,5 +1,6 @@
 #include "exchange/legacy/legacysettings.h"
 
+#include "frame/settings/integrationsettings.h"
 #include "platform/os/registry.h"
 
 namespace kd::exchange::legacy {
@@ -15,9 +16,9 @@ LegacySettings LegacySettings::fromRegistry(const db::ConnectionParams &mainConn
         if (!value.isEmpty())
             target = value;
     };
-    read("PastaTarvelmo", s.tarvelmoFolder);
-    s.gradesFolder = s.tarvelmoFolder;
-    read("PastaGrades", s.gradesFolder);
+    const frame::IntegrationSettings folders = frame::IntegrationSettings::load(registry);
+    s.tarvelmoFolder = folders.tarvelmoFolder;
+    s.gradesFolder = folders.gradesFolder;
     read("Servidor", s.target.host);
     read("Banco", s.target.database);
     read("Usuario", s.target.user);

@@ -10,9 +10,10 @@ namespace kd::exchange::legacy {
 // its tables through two desktop-database aliases: `tarvelmo` (the numbered tables and
 // `codbarra`) and `TARVELMO` (the grid tables), each a folder here. The target is the shop
 // database under the database administrator's account. Read from the per-user settings file
-// (readable by its user alone) under "\Software\Varentis\Kardomir\Transferencia": values
-// "PastaTarvelmo", "PastaGrades" (default: the first folder), "Servidor", "Banco", "Usuario"
-// and "Senha"; a missing target value falls back to the main connection's. The password is
+// (readable by its user alone) under "\Software\Varentis\Kardomir\Transferencia": the two
+// folders "PastaTarvelmo" and "PastaGrades" as frame::IntegrationSettings reads them (edited
+// on the settings panel's page "Integrações", with their defaults), and "Servidor", "Banco",
+// "Usuario" and "Senha"; a missing target value falls back to the main connection's. The password is
 // never logged or shown.
 struct LegacySettings
 {

@@ -20,6 +20,8 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &frame)
             return services->access.autentica(funcao, nivel);
         };
         s.backupFolder = os::programPath(QStringLiteral("BD"));
+        s.disconnectMain = [services] { services->modulo.Conexao.close(); };
+        s.reconnectMain = [services] { services->modulo.Conexao.open(); };
         Tfrmtransf_dados *window = Tfrmtransf_dados::create(std::move(s), owner);
         if (window)
             window->setAttribute(Qt::WA_DeleteOnClose);

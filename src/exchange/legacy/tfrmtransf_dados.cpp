@@ -303,14 +303,20 @@ void Tfrmtransf_dados::zerarBanco()
                             dialogs::Button::Yes | dialogs::Button::No, dialogs::Button::No)
                != dialogs::Button::Yes)
         return;
-    if (failed(
-            [&] {
-                m_session->zerarBanco([&] {
-                    if (embedded)
-                        m_lastBackup = backupEmbeddedDatabase(target, m_services.backupFolder);
-                });
-            },
-            QStringLiteral("O banco de dados não foi limpo; nada foi apagado:")))
+    if (m_services.disconnectMain)
+        m_services.disconnectMain();
+    const bool wiped = !failed(
+        [&] {
+            m_session->zerarBanco([&] {
+                if (embedded)
+                    m_lastBackup = backupEmbeddedDatabase(target, m_services.backupFolder);
+            });
+        },
+        QStringLiteral("O banco de dados não foi limpo; nada foi apagado:"));
+    if (m_services.reconnectMain)
+        failed(m_services.reconnectMain,
+               QStringLiteral("A conexão principal não pôde ser reaberta:"));
+    if (!wiped)
         return;
     dialogs::information(
         kTitle, embedded

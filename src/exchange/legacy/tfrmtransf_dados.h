@@ -23,6 +23,11 @@ struct LegacyServices
     std::function<bool(const QString &, int)> autentica;
     // Where the copy of an embedded database goes before it is emptied.
     QString backupFolder;
+    // The workstation's main connection closed while "Zerar Banco de Dados" empties the
+    // database, and opened again afterwards (whatever the wipe's outcome), so that none of its
+    // open reads holds the rows and every window reads the emptied database afresh.
+    std::function<void()> disconnectMain;
+    std::function<void()> reconnectMain;
 };
 
 // "Exportação de Dados Senvaro/Tarvelmo+": the legacy tables copied one button at a time

@@ -1,6 +1,7 @@
 #include "fiscalfiles/nfse/tfrmnotafiscalservico.h"
 
 #include "fiscalfiles/nfse/titlepanel.h"
+#include "frame/settings/integrationsettings.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/os/registry.h"
 
@@ -16,20 +17,20 @@ namespace kd::fiscalfiles::nfse {
 
 namespace {
 
-const QString kPortalKey = QStringLiteral("\\Software\\Varentis\\Kardomir\\NFSe");
-const QString kPortalHostName = QStringLiteral("HostPortal");
 const QString kPortalCaption = QStringLiteral("Nota Carioca - NFSE");
 
 } // namespace
 
 QString TfrmNotaFiscalServico::portalHost(const os::Registry &registry)
 {
-    return registry.readString(kPortalKey, kPortalHostName).trimmed();
+    return frame::IntegrationSettings::load(registry).nfsePortalHost;
 }
 
 bool TfrmNotaFiscalServico::setPortalHost(os::Registry &registry, const QString &host)
 {
-    return registry.writeString(kPortalKey, kPortalHostName, host);
+    frame::IntegrationSettings s = frame::IntegrationSettings::load(registry);
+    s.nfsePortalHost = host;
+    return s.save(registry);
 }
 
 QUrl TfrmNotaFiscalServico::pageAddress(const QString &host)

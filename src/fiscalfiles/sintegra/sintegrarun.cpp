@@ -166,7 +166,10 @@ SintegraRun::Checks SintegraRun::checksAndRepairs()
             m_services.gauge(value, maximum, visible);
     };
 
-    db::Transaction repairs(m_connection);
+    // Every question is asked before the repairs' unit of work opens: the rows they change
+    // stay unlocked while a user reads a question, and a No at step 6 has changed nothing.
+    // The answers become a plan, carried out and committed at once afterwards.
+    QList<std::function<void()>> plan;
     Add_Log(QStringLiteral("Verificando Movimentação de Vendas..."), kPlain);
     gauge(0, 0, false);
 
@@ -223,38 +226,39 @@ SintegraRun::Checks SintegraRun::checksAndRepairs()
         const QString where = QStringLiteral("(CST = '') AND MOVIMENTO = 2 AND ") + period;
         if (count(QStringLiteral("C000032"), where, periodParams) > 0
             && ask(QStringLiteral("Existem Vendas Sem Situação Tributária(CST)! Deseja "
-                                  "Atuliza-los?"))) {
-            Add_Log(QStringLiteral("Verificando Produtos Sem Situação Tributária..."), kPlain);
-            QList<QPair<QString, QString>> rows;
-            {
-                QSqlQuery q = db::exec(m_connection,
-                                       QStringLiteral("SELECT CODIGO, CODPRODUTO FROM C000032 "
-                                                      "WHERE %1 ORDER BY CODPRODUTO")
-                                           .arg(where),
-                                       periodParams);
-                while (q.next())
-                    rows.append({q.value(0).toString(), q.value(1).toString()});
-            }
-            gauge(0, int(rows.size()), true);
-            int n = 0;
-            for (const auto &[code, product] : rows) {
-                QSqlQuery p = db::exec(m_connection,
-                                       QStringLiteral("SELECT CST, ALIQUOTA FROM C000025 "
-                                                      "WHERE CODIGO = ?"),
-                                       {product});
-                if (p.next()) {
-                    db::exec(m_connection,
-                             QStringLiteral("UPDATE C000032 SET CST = ?, ALIQUOTA = ? "
-                                            "WHERE CODIGO = ?"),
-                             {p.value(0), p.value(1), code});
-                    Add_Log(QStringLiteral("C000032 %1 CST:  → %2; ALIQUOTA → %3")
-                                .arg(code, p.value(0).toString(), p.value(1).toString()),
-                            kPlain);
+                                  "Atuliza-los?")))
+            plan << [=, this] {
+                Add_Log(QStringLiteral("Verificando Produtos Sem Situação Tributária..."), kPlain);
+                QList<QPair<QString, QString>> rows;
+                {
+                    QSqlQuery q = db::exec(m_connection,
+                                           QStringLiteral("SELECT CODIGO, CODPRODUTO FROM C000032 "
+                                                          "WHERE %1 ORDER BY CODPRODUTO")
+                                               .arg(where),
+                                           periodParams);
+                    while (q.next())
+                        rows.append({q.value(0).toString(), q.value(1).toString()});
                 }
-                gauge(++n, int(rows.size()), true);
-            }
-            gauge(0, 0, false);
-        }
+                gauge(0, int(rows.size()), true);
+                int n = 0;
+                for (const auto &[code, product] : rows) {
+                    QSqlQuery p = db::exec(m_connection,
+                                           QStringLiteral("SELECT CST, ALIQUOTA FROM C000025 "
+                                                          "WHERE CODIGO = ?"),
+                                           {product});
+                    if (p.next()) {
+                        db::exec(m_connection,
+                                 QStringLiteral("UPDATE C000032 SET CST = ?, ALIQUOTA = ? "
+                                                "WHERE CODIGO = ?"),
+                                 {p.value(0), p.value(1), code});
+                        Add_Log(QStringLiteral("C000032 %1 CST:  → %2; ALIQUOTA → %3")
+                                    .arg(code, p.value(0).toString(), p.value(1).toString()),
+                                kPlain);
+                    }
+                    gauge(++n, int(rows.size()), true);
+                }
+                gauge(0, 0, false);
+            };
     }
 
     struct Asked
@@ -272,9 +276,12 @@ SintegraRun::Checks SintegraRun::checksAndRepairs()
             || !ask(QString::fromUtf8(a.question)))
             return;
         const QVariant value = a.value;
-        walk(
-            QStringLiteral("C000032"), QString::fromLatin1(a.column), where, periodParams,
-            [value](const QString &) { return value; }, true);
+        const QString column = QString::fromLatin1(a.column);
+        plan << [=, &walk] {
+            walk(
+                QStringLiteral("C000032"), column, where, periodParams,
+                [value](const QString &) { return value; }, true);
+        };
     };
 
     // 3 to 5.
@@ -298,7 +305,6 @@ SintegraRun::Checks SintegraRun::checksAndRepairs()
                                             "ECF/PDV! Continua com o Processamento?"),
                              dialogs::Button::Yes | dialogs::Button::No, dialogs::Button::No)
                != dialogs::Button::Yes) {
-        repairs.rollback();
         if (m_services.acesso && !m_services.acesso(QStringLiteral("01.01")))
             dialogs::error(QStringLiteral("Atenção"), QStringLiteral("Acesso não permitido!"));
         else if (m_services.openCompanyRegister)
@@ -306,19 +312,28 @@ SintegraRun::Checks SintegraRun::checksAndRepairs()
         return Checks::Stop;
     }
 
-    // 7 and 8: null rates of the invoice items become 0.
+    // 7 and 8: null rates of the invoice items become 0, asked as the other repairs.
     Add_Log(QStringLiteral("Verificando a existencia ICMS nulo na nota de entrada..."), kPlain);
-    if (count(QStringLiteral("C000088"), QStringLiteral("ICMS_ALIQUOTA IS NULL"), {}) > 0) {
-        Add_Log(QStringLiteral("Atualizando campo ICMS nos itens da nota de enntrada..."), kPlain);
-        walk(
-            QStringLiteral("C000088"), QStringLiteral("ICMS_ALIQUOTA"),
-            QStringLiteral("ICMS_ALIQUOTA IS NULL"), {},
-            [](const QString &) { return QVariant(0.0); }, false);
-    }
+    if (count(QStringLiteral("C000088"), QStringLiteral("ICMS_ALIQUOTA IS NULL"), {}) > 0
+        && ask(QStringLiteral("Existem Itens de Notas de Entrada sem Alíquota de ICMS! Deseja "
+                              "gravar a Alíquota 0?")))
+        plan << [&] {
+            Add_Log(QStringLiteral("Atualizando campo ICMS nos itens da nota de enntrada..."),
+                    kPlain);
+            walk(
+                QStringLiteral("C000088"), QStringLiteral("ICMS_ALIQUOTA"),
+                QStringLiteral("ICMS_ALIQUOTA IS NULL"), {},
+                [](const QString &) { return QVariant(0.0); }, false);
+        };
     Add_Log(QStringLiteral("Verificando a existencia ICMS nulo na nota de saída..."), kPlain);
-    walk(
-        QStringLiteral("C000062"), QStringLiteral("ICMS"), QStringLiteral("ICMS IS NULL"), {},
-        [](const QString &) { return QVariant(0.0); }, false);
+    if (count(QStringLiteral("C000062"), QStringLiteral("ICMS IS NULL"), {}) > 0
+        && ask(QStringLiteral("Existem Itens de Notas de Saída sem ICMS! Deseja gravar o ICMS "
+                              "0?")))
+        plan << [&] {
+            walk(
+                QStringLiteral("C000062"), QStringLiteral("ICMS"), QStringLiteral("ICMS IS NULL"),
+                {}, [](const QString &) { return QVariant(0.0); }, false);
+        };
 
     // 9 to 11.
     askedRepair({"Verificando a existencia ALIQUOTA nulo na tabela de movimentacao...",
@@ -333,6 +348,15 @@ SintegraRun::Checks SintegraRun::checksAndRepairs()
                  "ECF_SERIE <> '' AND ECF_CAIXA <> '' AND (CUPOM_MODELO IS NULL OR "
                  "CUPOM_MODELO <> '2D')",
                  QStringLiteral("2D")});
+
+    // 13. The repairs answered Yes, in one unit of work; the check of step 12 then reads
+    // the repaired rows (step 11 gives coupon rows their model).
+    if (!plan.isEmpty()) {
+        db::Transaction repairs(m_connection);
+        for (const auto &repair : plan)
+            repair();
+        repairs.commit();
+    }
 
     // 12. Missing Z reductions.
     Add_Log(QStringLiteral("Verificando os lançamentos de REDUÇÕES Z..."), kPlain);
@@ -366,9 +390,6 @@ SintegraRun::Checks SintegraRun::checksAndRepairs()
         gauge(0, 0, false);
     }
 
-    // 13.
-    repairs.commit();
-
     // 14.
     if (missing > 0
         && dialogs::question(QStringLiteral("IMPRESSORA FISCAL"),
@@ -392,6 +413,25 @@ bool SintegraRun::fillWorkTables()
     return tables.fill() == SintegraWorkTables::Outcome::Written;
 }
 
+void SintegraRun::noteProductCode(const QString &line)
+{
+    // Where each record of the layout carries its product code (14 positions).
+    int from = 0;
+    if (line.startsWith(QLatin1String("54")))
+        from = 38;
+    else if (line.startsWith(QLatin1String("60D")))
+        from = 32;
+    else if (line.startsWith(QLatin1String("60I")))
+        from = 43;
+    else if (line.startsWith(QLatin1String("60R")) || line.startsWith(QLatin1String("61R")))
+        from = 10;
+    else if (line.startsWith(QLatin1String("74")))
+        from = 11;
+    const QString code = from > 0 ? line.mid(from - 1, 14).trimmed() : QString();
+    if (!code.isEmpty())
+        m_productCodes.insert(code);
+}
+
 bool SintegraRun::Trata_SIntegra_Str(const QString &TempStr)
 {
     if (TempStr.startsWith(QLatin1Char('-'))) {
@@ -412,6 +452,7 @@ bool SintegraRun::Trata_SIntegra_Str(const QString &TempStr)
         if (!existed)
             Add_Log(QStringLiteral("Arquivo de saída criado: ") + part, kGreen);
     }
+    noteProductCode(TempStr);
     QByteArray bytes = text::toWindows1252(TempStr);
     bytes += "\r\n";
     if (m_file->write(bytes) != bytes.size() || !m_file->flush()) {
@@ -516,6 +557,7 @@ void SintegraRun::generate()
     bool productRecords = false;
     QString Err_Msg;
     m_abort = false;
+    m_productCodes.clear();
     qnt_60D = 0;
     qnt_60I = 0;
     if (m_services.clearLog)
@@ -588,7 +630,8 @@ void SintegraRun::generate()
                    && (lastText.mid(3, 2) == QLatin1String("12")
                        || firstText.mid(3, 2) == QLatin1String("01"));
         else if (step == QLatin1String("75"))
-            runs = ticked("75") && productRecords;
+            // Every product code any record carried has its 75, whichever boxes were ticked.
+            runs = ticked("75") && (productRecords || !m_productCodes.isEmpty());
         else
             runs = true; // 61, 61R, 71
         if (runs) {

@@ -116,6 +116,9 @@ public:
     void Add_Log(const QString &text, const QColor &colour);
     // The window's gauge (value, maximum), or hidden when `visible` is false.
     void Gauge(int value, int maximum, bool visible);
+    // The product codes of the lines written so far (records 54, 60D, 60I, 60R, 61R and 74),
+    // trimmed: record 75 describes every one of them.
+    const QSet<QString> &productCodes() const { return m_productCodes; }
     // Counts of the nested 60D and 60I lines, left by the builder of step 60.
     int qnt_60D = 0;
     int qnt_60I = 0;
@@ -133,6 +136,7 @@ private:
     bool Sintegra_Process();
     QString stamp() const;
     void keepPartial();
+    void noteProductCode(const QString &line);
 
     db::Connection &m_connection;
     SintegraLibrary &m_library;
@@ -143,6 +147,7 @@ private:
     bool m_abort = false;
     bool m_written = false;
     std::unique_ptr<QFile> m_file;
+    QSet<QString> m_productCodes;
 };
 
 } // namespace kd::fiscalfiles::sintegra

@@ -118,7 +118,10 @@ Tfrmsintegra_gerar::Tfrmsintegra_gerar(frame::Tfrmmodulo &modulo, ui::FormRegist
         const QString record = QString::fromLatin1(r);
         auto *box = new QCheckBox(QStringLiteral("Registro ") + record, boxes);
         box->setObjectName(QStringLiteral("bregistro") + record);
-        box->setChecked(true);
+        // The inventory goes with the files of December and January: "Registro 74" starts
+        // ticked only when the period shown at opening begins in one of those months.
+        const int month = DateEdit1->date().month();
+        box->setChecked(record != QLatin1String("74") || month == 12 || month == 1);
         const bool fixed = record == QLatin1String("10") || record == QLatin1String("11")
                            || record == QLatin1String("50") || record == QLatin1String("70")
                            || record == QLatin1String("90");

@@ -2,6 +2,7 @@
 
 #include "frame/datamodule.h"
 #include "frame/settings/ftpsettings.h"
+#include "frame/settings/integrationsettings.h"
 #include "frame/settings/mailpassword.h"
 #include "frame/settings/productfile.h"
 #include "frame/settings/settingsapply.h"
@@ -13,6 +14,7 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/os/registry.h"
 #include "platform/ui/databinding.h"
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/formregistry.h"
@@ -172,6 +174,7 @@ void Tfrmconfig::buildPages()
         {QStringLiteral("Estoque"), buildEstoque()},
         {QStringLiteral("Cor/Logo"), buildCorLogo()},
         {QStringLiteral("FTP"), buildFtp()},
+        {QStringLiteral("Integrações"), buildIntegracoes()},
         {QStringLiteral("Imposto"), buildImposto()},
         {QStringLiteral("Importar/Exportar"), buildImportarExportar()},
     };
@@ -316,6 +319,15 @@ QWidget *Tfrmconfig::buildGeral()
     hora->addRow(QStringLiteral("Até"), edit(QStringLiteral("RELATORIO_HORA_MAX")));
     auto *posto = form();
     posto->addRow(QStringLiteral("Local Automação"), edit(QStringLiteral("HOST_POSTO"), true));
+    // The automation database's account lives in this user's settings file, never in the
+    // shared row; the stored password is never shown: an empty box keeps it.
+    m_postoUser = new QLineEdit;
+    m_postoUser->setObjectName(QStringLiteral("eusuario_posto"));
+    posto->addRow(QStringLiteral("Usuário"), m_postoUser);
+    m_postoPassword = new QLineEdit;
+    m_postoPassword->setObjectName(QStringLiteral("esenha_posto"));
+    m_postoPassword->setEchoMode(QLineEdit::Password);
+    posto->addRow(QStringLiteral("Senha"), m_postoPassword);
 
     auto labelGroup = [this](const QString &column, const QStringList &items) {
         auto *combo = new QComboBox;
@@ -925,10 +937,12 @@ void Tfrmconfig::prepare()
     fillFromRow();
     m_pages->setCurrentIndex(0);
     readFtp();
+    readIntegracoes();
     config.edit();
     // The row's own texts reach the bound controls again now that it is editable.
     for (auto it = m_accountLabels.constBegin(); it != m_accountLabels.constEnd(); ++it)
         showAccount(it.key());
+    readFuelStationAccount();
 }
 
 void Tfrmconfig::fillFromRow()
@@ -996,10 +1010,12 @@ bool Tfrmconfig::commitRow()
                        m_modulo.emitente_endereco, m_modulo.emitente_cidade,
                        m_modulo.emitente_cep,      m_modulo.emitente_telefone,
                        m_modulo.emitente_cnpj,     m_modulo.emitente_ie};
+    writeFuelStationAccount();
     // Only what is committed reaches the data module and the other windows.
     refreshSettingsGlobals(m_modulo);
     storeMailPassword(m_mailPassword->text());
     writeFtp();
+    writeIntegracoes();
     return true;
 }
 
@@ -1160,6 +1176,91 @@ void Tfrmconfig::showAccount(const QString &column)
         }
     }
     label->setText(text);
+}
+
+QWidget *Tfrmconfig::buildIntegracoes()
+{
+    auto *layout = form();
+    m_portalHost = new QLineEdit;
+    m_portalHost->setObjectName(QStringLiteral("eportal_nfse"));
+    m_portalHost->setPlaceholderText(IntegrationSettings::defaultPortalHost());
+    layout->addRow(QStringLiteral("Portal da NFS-e (endereço):"), m_portalHost);
+    const auto folder = [this, layout](const QString &caption, const char *name) {
+        auto *e = new QLineEdit;
+        e->setObjectName(QString::fromLatin1(name));
+        auto *pick = new QPushButton(QStringLiteral("..."));
+        pick->setObjectName(QStringLiteral("b") + QString::fromLatin1(name).mid(1));
+        pick->setAutoDefault(false);
+        pick->setMaximumWidth(40);
+        connect(pick, &QPushButton::clicked, this, [e] {
+            const QString chosen = dialogs::chooseFolder(QStringLiteral("Pasta"), e->text());
+            if (!chosen.isEmpty())
+                e->setText(chosen);
+        });
+        layout->addRow(caption, row({e, pick}));
+        return e;
+    };
+    m_tarvelmoFolder = folder(QStringLiteral("Transferência - pasta das tabelas:"),
+                              "epasta_tarvelmo");
+    m_gradesFolder = folder(QStringLiteral("Transferência - pasta das grades:"), "epasta_grades");
+    return column({group(QStringLiteral("Endereços e pastas desta estação"), layout)});
+}
+
+void Tfrmconfig::readIntegracoes()
+{
+    const IntegrationSettings s = IntegrationSettings::load(os::Registry());
+    m_portalHost->setText(s.nfsePortalHost);
+    m_tarvelmoFolder->setText(s.tarvelmoFolder);
+    m_gradesFolder->setText(s.gradesFolder);
+}
+
+bool Tfrmconfig::writeIntegracoes()
+{
+    IntegrationSettings s;
+    s.nfsePortalHost = m_portalHost->text();
+    s.tarvelmoFolder = m_tarvelmoFolder->text();
+    s.gradesFolder = m_gradesFolder->text();
+    os::Registry registry;
+    if (s.save(registry))
+        return true;
+    dialogs::error(QStringLiteral("Erro"),
+                   QStringLiteral("Não foi possível gravar as configurações de integração."));
+    return false;
+}
+
+void Tfrmconfig::readFuelStationAccount()
+{
+    const DatabaseAccounts accounts = DatabaseAccounts::fromRegistry();
+    m_postoUser->setText(accounts.postoUser);
+    m_postoPassword->clear();
+    m_postoPassword->setPlaceholderText(accounts.postoPassword.isEmpty()
+                                            ? QString()
+                                            : QStringLiteral("(gravada; digite para trocar)"));
+    m_postoHost = m_modulo.qrconfig->field(QStringLiteral("HOST_POSTO")).asString();
+}
+
+void Tfrmconfig::writeFuelStationAccount()
+{
+    DatabaseAccounts accounts = DatabaseAccounts::fromRegistry();
+    const QString user = m_postoUser->text().trimmed();
+    const QString password = m_postoPassword->text().isEmpty() ? accounts.postoPassword
+                                                               : m_postoPassword->text();
+    const QString host = m_modulo.qrconfig->field(QStringLiteral("HOST_POSTO")).asString();
+    if (user == accounts.postoUser && password == accounts.postoPassword && host == m_postoHost)
+        return;
+    if (!DatabaseAccounts::saveFuelStation(user, password)) {
+        dialogs::error(QStringLiteral("Erro"),
+                       QStringLiteral("Não foi possível gravar o usuário e a senha da automação "
+                                      "do posto no arquivo de configurações deste usuário."));
+        return;
+    }
+    m_modulo.setFuelStationAccount(user, password);
+    // The next fuel window connects with what was set.
+    m_modulo.Conexao_Posto.close();
+    m_postoHost = host;
+    m_postoPassword->clear();
+    m_postoPassword->setPlaceholderText(
+        password.isEmpty() ? QString() : QStringLiteral("(gravada; digite para trocar)"));
 }
 
 void Tfrmconfig::readFtp()

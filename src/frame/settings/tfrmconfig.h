@@ -1,8 +1,8 @@
 #pragma once
 
 // The settings panel of the installation ("CONFIGURAÇÕES | Painel"): the configuration row
-// c000001 page by page, the issuer row c999999, the FTP page of "ini/FTPConfig.ini" and the
-// settings tools. The row stays in edit mode from the show until the window closes.
+// c000001 page by page, the issuer row c999999, the FTP page of "ini/FTPConfig.ini", the page
+// "Integrações" of the per-user settings file (IntegrationSettings) and the settings tools. The row stays in edit mode from the show until the window closes.
 //
 // "F3 | Gravar" and "F4 | Aplicar" both store every page, commit the configuration row and
 // a saved issuer change in one unit of work, and only then refresh the data module's
@@ -99,6 +99,7 @@ private:
     QWidget *buildEstoque();
     QWidget *buildCorLogo();
     QWidget *buildFtp();
+    QWidget *buildIntegracoes();
     QWidget *buildImposto();
     QWidget *buildImportarExportar();
     QWidget *buildBottomBar();
@@ -120,8 +121,12 @@ private:
     void showAccount(const QString &column);
     void setIssuerEditing(bool editing);
     void loadLogo();
+    void readFuelStationAccount();
+    void writeFuelStationAccount();
     void readFtp();
     bool writeFtp();
+    void readIntegracoes();
+    bool writeIntegracoes();
     QString chooseFile(bool save);
     void toolFailed(const QString &text);
 
@@ -142,6 +147,10 @@ private:
     QListWidget *m_checklist = nullptr;
     QLineEdit *m_itemName = nullptr;
     QLineEdit *m_mailPassword = nullptr;
+    // The pump automation's account (this user's settings file) and the host it was read with.
+    QLineEdit *m_postoUser = nullptr;
+    QLineEdit *m_postoPassword = nullptr;
+    QString m_postoHost;
     QList<QWidget *> m_issuerFields;
     QPushButton *m_issuerAlterar = nullptr;
     QPushButton *m_issuerCancelar = nullptr;
@@ -150,6 +159,10 @@ private:
     QHash<QString, QLabel *> m_accountLabels;
     QHash<QString, QLineEdit *> m_ftp;
     QComboBox *m_proxyTipo = nullptr;
+    // Page "Integrações": the NFS-e portal's host and the legacy tables' two folders.
+    QLineEdit *m_portalHost = nullptr;
+    QLineEdit *m_tarvelmoFolder = nullptr;
+    QLineEdit *m_gradesFolder = nullptr;
     QPushButton *m_gravar = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "receivables/boleto/boletorun.h"
 
 #include "boleto/print/tfisboletofcfr.h"
+#include "boleto/titulo.h"
 #include "platform/db/query.h"
 #include "platform/db/retry.h"
 #include "platform/dialogs/dialogs.h"
@@ -54,10 +55,10 @@ BoletoModelRun::BoletoModelRun(db::Connection &connection, QString contaCodigo, 
                                        "incorreto.\r\n\r\nEntre em contato com Suporte "
                                        "Técnico!"));
     m_conta = *conta;
-    const auto banco = cobrancaDoBanco(m_conta.codigoBanco);
-    if (!banco)
-        throw kd::Error(QStringLiteral("Banco sem layout de boleto: ") + m_conta.codigoBanco);
-    m_banco = *banco;
+    const QString problema = problemaDoBoleto(m_connection, m_conta.descricao, m_conta.codconta);
+    if (!problema.isEmpty())
+        throw kd::Error(problema);
+    m_banco = *cobrancaDoBanco(m_conta.codigoBanco);
 }
 
 void BoletoModelRun::montar(TFisBoleto &boleto, const QList<TituloReceber> &titulos) const
@@ -91,7 +92,8 @@ void BoletoModelRun::montar(TFisBoleto &boleto, const QList<TituloReceber> &titu
         t.Sacado.NomeSacado = r.nome;
         t.Sacado.CNPJCPF = semPontuacao(r.cpf);
         // Kind from the document: 11 digits a person, 14 a company.
-        t.Sacado.Pessoa = kd::boleto::TFisPessoa::pOutras;
+        t.Sacado.Pessoa = kd::boleto::pessoaEfetiva(kd::boleto::TFisPessoa::pOutras,
+                                                    t.Sacado.CNPJCPF);
         t.Sacado.Logradouro = r.endereco;
         t.Sacado.Numero = r.numero;
         t.Sacado.Bairro = r.bairro;
@@ -217,7 +219,8 @@ void BoletoModelRun::visualizar(const QString &nomeDocumento)
     impressora.FastReportFile = m_opcoes.pastas.report;
     impressora.setDirLogo(m_opcoes.pastas.imagens);
     impressora.MostrarSetup = false;
-    impressora.MostrarProgresso = false;
+    // A long run shows its progress and may be cancelled there (the printer's default).
+    impressora.MostrarProgresso = true;
     impressora.Filtro = kd::boleto::TFisBoletoFCFiltro::fiNenhum;
     impressora.MostrarPreview = true;
     impressora.TituloPreview = nomeDocumento;
@@ -227,7 +230,10 @@ void BoletoModelRun::visualizar(const QString &nomeDocumento)
 QString BoletoModelRun::gravarRemessa()
 {
     const auto layout = layoutDaRemessa(m_conta.remessaLayout);
-    const QString pasta = QDir::cleanPath(m_opcoes.pastas.remessa);
+    // The folder typed in the billing configuration; without one, the workstation's.
+    QString digitada = m_conta.remessaLocal.trimmed();
+    digitada.replace(u'\\', u'/');
+    const QString pasta = QDir::cleanPath(digitada.isEmpty() ? m_opcoes.pastas.remessa : digitada);
     QString caminho;
     try {
         db::retryOnLostRace(m_connection, [&] {
@@ -264,6 +270,12 @@ QString BoletoModelRun::gravarRemessa()
         throw;
     }
     return caminho;
+}
+
+QString remessaGeradaTexto(const QString &caminho)
+{
+    return QStringLiteral("Remessa gerada com sucesso!\r\n\r\nArquivo: ")
+           + QDir::toNativeSeparators(QFileInfo(caminho).absoluteFilePath());
 }
 
 QString proximoArquivoRemessa(const QString &pasta, const QDate &dia)
@@ -343,8 +355,8 @@ void executarBoletos(db::Connection &connection, const QString &contaCodigo, Mod
                                                  "Técnico!"));
         return;
     }
-    run.gravarRemessa();
-    dialogs::information(kTituloAtencao, QStringLiteral("Remessa gerada com sucesso!"));
+    const QString caminho = run.gravarRemessa();
+    dialogs::information(kTituloAtencao, remessaGeradaTexto(caminho));
 }
 
 } // namespace kd::receivables::boleto

@@ -1,6 +1,7 @@
 #include "receivables/boleto/contacorrente.h"
 
 #include "boleto/print/tfisboletofcfr.h"
+#include "boleto/titulo.h"
 #include "boleto/valores.h"
 #include "platform/error/error.h"
 #include "receivables/boleto/billingaccount.h"
@@ -71,8 +72,10 @@ void ContaCorrente::montar(TFisBoleto &boleto) const
         t.setNossoNumero(d.NossoNumero);
         t.setValorDocumento(d.ValorDocumento);
         t.Sacado.NomeSacado = d.NomeSacado;
-        t.Sacado.Pessoa = kd::boleto::TFisPessoa::pOutras;
         t.Sacado.CNPJCPF = kd::boleto::somenteDigitos(d.CPFSacado);
+        // Kind from the document: 11 digits a person, 14 a company.
+        t.Sacado.Pessoa = kd::boleto::pessoaEfetiva(kd::boleto::TFisPessoa::pOutras,
+                                                    t.Sacado.CNPJCPF);
         t.Sacado.Logradouro = d.EnderecoSacado;
         t.Sacado.Bairro = d.BairroSacado;
         t.Sacado.Cidade = d.CidadeSacado;

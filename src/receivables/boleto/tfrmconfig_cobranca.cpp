@@ -5,18 +5,26 @@
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/text.h"
+#include "platform/ui/codefield.h"
 #include "platform/ui/databinding.h"
+#include "receivables/boleto/billingaccount.h"
+#include "registers/lookups/tfrmloc_contacorrente.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <array>
 
 namespace kd::receivables::boleto {
 
@@ -68,6 +76,19 @@ const char *const kPosicoes[][3] = {
     {"ENDER. SACADO", "LIN_CEDENTEENDER", "COL_CEDENTEENDER"},
 };
 
+// Three radios side by side, named prefix1 to prefix3.
+QHBoxLayout *radios(QRadioButton *(&out)[3], const QString &prefix,
+                    const std::array<QString, 3> &captions)
+{
+    auto *row = new QHBoxLayout;
+    for (int i = 0; i < 3; ++i) {
+        out[i] = new QRadioButton(captions[i]);
+        out[i]->setObjectName(prefix + QString::number(i + 1));
+        row->addWidget(out[i]);
+    }
+    return row;
+}
+
 bool isIntegerText(const QString &text)
 {
     if (text.trimmed().isEmpty())
@@ -112,26 +133,35 @@ Tfrmconfig_cobranca::Tfrmconfig_cobranca(ui::RegisterServices &services, frame::
     addTop(0, QStringLiteral("Código:"), codigo);
     m_descricao = edit(QStringLiteral("edescricao"), QStringLiteral("DESCRICAO"), 40);
     addTop(1, QStringLiteral("Cedente:"), m_descricao);
-    addTop(2, QStringLiteral("Conta:"),
-           edit(QStringLiteral("econta"), QStringLiteral("CODCONTA"), 15));
-    addTop(3, QStringLiteral("Dígito:"),
-           edit(QStringLiteral("econtadig"), QStringLiteral("CODCONTADIG"), 20));
+    m_conta = edit(QStringLiteral("econta"), QStringLiteral("CODCONTA"), 15);
+    m_buscaConta = new QPushButton(QStringLiteral("..."));
+    m_buscaConta->setObjectName(QStringLiteral("bconta"));
+    m_buscaConta->setAutoDefault(false);
+    connect(m_buscaConta, &QPushButton::clicked, this, [this] { lookUpAccount(); });
+    auto *account = new QHBoxLayout;
+    account->setContentsMargins(0, 0, 0, 0);
+    account->addWidget(m_conta);
+    account->addWidget(m_buscaConta);
+    auto *accountBox = new QWidget;
+    accountBox->setLayout(account);
+    accountBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_buscaConta->setMaximumWidth(40);
+    addTop(2, QStringLiteral("Conta:"), accountBox);
+    m_contaDig = edit(QStringLiteral("econtadig"), QStringLiteral("CODCONTADIG"), 20);
+    addTop(3, QStringLiteral("Dígito:"), m_contaDig);
     addTop(4, QStringLiteral("Dígito Agência:"),
            edit(QStringLiteral("eagenciadig"), QStringLiteral("AGENCIADIG"), 20));
-    addTop(5, QStringLiteral("Código Cedente:"),
-           edit(QStringLiteral("ecodigo_cedente"), QStringLiteral("CODIGO_CEDENTE"), 20));
+    m_codigoCedente = edit(QStringLiteral("ecodigo_cedente"), QStringLiteral("CODIGO_CEDENTE"),
+                           20);
+    addTop(5, QStringLiteral("Código Cedente:"), m_codigoCedente);
     m_cnpj = edit(QStringLiteral("ecnpj"), QStringLiteral("CNPJ"), 18);
     addTop(6, QStringLiteral("CNPJ:"), m_cnpj);
     addTop(7, QStringLiteral("Convênio:"),
            edit(QStringLiteral("econvenio"), QStringLiteral("CONVENIO"), 20));
-    auto *kinds = new QHBoxLayout;
-    const QString kindCaptions[3] = {QStringLiteral("Normal"),
-                                     QStringLiteral("Formulário Pré-impresso"),
-                                     QStringLiteral("Layout Bancário")};
+    auto *kinds = radios(m_kinds, QStringLiteral("rtipo"),
+                         {QStringLiteral("Normal"), QStringLiteral("Formulário Pré-impresso"),
+                          QStringLiteral("Layout Bancário")});
     for (int i = 0; i < 3; ++i) {
-        m_kinds[i] = new QRadioButton(kindCaptions[i]);
-        m_kinds[i]->setObjectName(QStringLiteral("rtipo%1").arg(i + 1));
-        kinds->addWidget(m_kinds[i]);
         connect(m_kinds[i], &QRadioButton::toggled, this, [this, i](bool on) {
             if (!on)
                 return;
@@ -158,8 +188,21 @@ Tfrmconfig_cobranca::Tfrmconfig_cobranca(ui::RegisterServices &services, frame::
     };
 
     QGridLayout *boleto = page(QStringLiteral("Boleto"));
-    addRow(boleto, 0, QStringLiteral("Logomarca:"),
-           edit(QStringLiteral("elogo"), QStringLiteral("ARQUIVO_LOGOMARCA"), 100));
+    {
+        auto *logo = new QHBoxLayout;
+        logo->setContentsMargins(0, 0, 0, 0);
+        logo->addWidget(edit(QStringLiteral("elogo"), QStringLiteral("ARQUIVO_LOGOMARCA"), 100));
+        auto *pick = new QPushButton(QStringLiteral("..."));
+        pick->setObjectName(QStringLiteral("blogo"));
+        pick->setAutoDefault(false);
+        connect(pick, &QPushButton::clicked, this, [this] { pickLogo(); });
+        logo->addWidget(pick);
+        auto *logoBox = new QWidget;
+        logoBox->setLayout(logo);
+        logoBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        pick->setMaximumWidth(40);
+        addRow(boleto, 0, QStringLiteral("Logomarca:"), logoBox);
+    }
     auto *layout = new QComboBox;
     layout->setObjectName(QStringLiteral("ctipo_boleto"));
     for (const char *n : kLayoutsBoleto)
@@ -178,38 +221,91 @@ Tfrmconfig_cobranca::Tfrmconfig_cobranca(ui::RegisterServices &services, frame::
     addRow(boleto, 5, QStringLiteral("Margem Superior:"),
            integer(QStringLiteral("emargem"), QStringLiteral("MARGEM_SUPERIOR"),
                    QStringLiteral("Margem Superior")));
-    addRow(boleto, 6, QStringLiteral("Var. Carteira/Modalidade:"),
-           edit(QStringLiteral("evariacao"), QStringLiteral("VARIACAO_MODALIDADE"), 10));
+    QLineEdit *variacao = edit(QStringLiteral("evariacao"), QStringLiteral("VARIACAO_MODALIDADE"),
+                               10);
+    addRow(boleto, 6, QStringLiteral("Var. Carteira/Modalidade:"), variacao);
+    setEnterTarget(variacao, button(QStringLiteral("bgravar")));
 
     QGridLayout *remessa = page(QStringLiteral("Remessa/Retorno"));
-    auto *usa = new QCheckBox(QStringLiteral("Utiliza Remessa"));
-    usa->setObjectName(QStringLiteral("cremessa"));
-    ui::bindCheckBox(usa, dataset(), QStringLiteral("REMESSA_UTILIZA"));
-    remessa->addWidget(usa, 0, 0, 1, 2);
-    addRow(remessa, 1, QStringLiteral("Pasta:"),
-           edit(QStringLiteral("eremessa_local"), QStringLiteral("REMESSA_LOCAL"), 100));
-    auto *layoutRemessa = new QComboBox;
-    layoutRemessa->setObjectName(QStringLiteral("cremessa_layout"));
-    layoutRemessa->setEditable(true);
-    for (const char *n : kLayoutsRemessa)
-        layoutRemessa->addItem(QString::fromLatin1(n));
-    ui::bindComboBoxText(layoutRemessa, dataset(), QStringLiteral("REMESSA_LAYOUT"));
-    addRow(remessa, 2, QStringLiteral("Layout:"), layoutRemessa);
-    addRow(remessa, 3, QStringLiteral("Sequência:"),
-           integer(QStringLiteral("eremessa_sequencia"), QStringLiteral("REMESSA_SEQUENCIA"),
-                   QStringLiteral("Sequência")));
+    // The remittance's settings and the return file's, each folder shown while its box is
+    // ticked; both layouts offer the same names (free text accepted).
+    auto fileSettings = [&](int first, const QString &caption, const QString &prefix,
+                            const QString &suffix) {
+        auto *usa = new QCheckBox(caption);
+        usa->setObjectName(QStringLiteral("c") + suffix);
+        ui::bindCheckBox(usa, dataset(), prefix + QStringLiteral("_UTILIZA"));
+        remessa->addWidget(usa, first, 0, 1, 3);
+        auto *label = new QLabel(QStringLiteral("Pasta:"));
+        QLineEdit *folder = edit(QStringLiteral("e") + suffix + QStringLiteral("_local"),
+                                 prefix + QStringLiteral("_LOCAL"), 100);
+        auto *pick = new QPushButton(QStringLiteral("..."));
+        pick->setObjectName(QStringLiteral("b") + suffix + QStringLiteral("_local"));
+        pick->setAutoDefault(false);
+        pick->setMaximumWidth(40);
+        connect(pick, &QPushButton::clicked, this, [this, folder, prefix] {
+            const QString chosen = dialogs::chooseFolder(QStringLiteral("Pasta"), folder->text());
+            if (chosen.isEmpty() || !dataset().isEditing())
+                return;
+            dataset().field(prefix + QStringLiteral("_LOCAL")).setAsString(chosen);
+            folder->setText(chosen);
+        });
+        remessa->addWidget(label, first + 1, 0);
+        remessa->addWidget(folder, first + 1, 1);
+        remessa->addWidget(pick, first + 1, 2);
+        const auto show = [label, folder, pick](bool on) {
+            label->setVisible(on);
+            folder->setVisible(on);
+            pick->setVisible(on);
+        };
+        connect(usa, &QCheckBox::toggled, this, show);
+        show(usa->isChecked());
+        auto *layoutFile = new QComboBox;
+        layoutFile->setObjectName(QStringLiteral("c") + suffix + QStringLiteral("_layout"));
+        layoutFile->setEditable(true);
+        for (const char *n : kLayoutsRemessa)
+            layoutFile->addItem(QString::fromLatin1(n));
+        ui::bindComboBoxText(layoutFile, dataset(), prefix + QStringLiteral("_LAYOUT"));
+        remessa->addWidget(new QLabel(QStringLiteral("Layout:")), first + 2, 0);
+        remessa->addWidget(layoutFile, first + 2, 1, 1, 2);
+    };
+    fileSettings(0, QStringLiteral("Utiliza Remessa"), QStringLiteral("REMESSA"),
+                 QStringLiteral("remessa"));
+    remessa->addWidget(new QLabel(QStringLiteral("Sequência:")), 3, 0);
+    remessa->addWidget(integer(QStringLiteral("eremessa_sequencia"),
+                               QStringLiteral("REMESSA_SEQUENCIA"), QStringLiteral("Sequência")),
+                       3, 1, 1, 2);
+    fileSettings(4, QStringLiteral("Utiliza Retorno"), QStringLiteral("RETORNO"),
+                 QStringLiteral("retorno"));
+    remessa->setRowStretch(7, 1);
 
     QGridLayout *instrucoes = page(QStringLiteral("Instruções"));
-    for (int i = 1; i <= 3; ++i)
-        addRow(instrucoes, i - 1, i == 1 ? QStringLiteral("Instruções:") : QString(),
-               edit(QStringLiteral("einstrucoes%1").arg(i), QStringLiteral("INSTRUCOES_%1").arg(i),
-                    80));
+    for (int i = 1; i <= 3; ++i) {
+        QLineEdit *line = edit(QStringLiteral("einstrucoes%1").arg(i),
+                               QStringLiteral("INSTRUCOES_%1").arg(i), 80);
+        addRow(instrucoes, i - 1, i == 1 ? QStringLiteral("Instruções:") : QString(), line);
+        if (i == 3)
+            setEnterTarget(line, button(QStringLiteral("bgravar")));
+    }
 
     QGridLayout *demonstrativo = page(QStringLiteral("Demonstrativo"));
-    for (int i = 1; i <= 8; ++i)
-        addRow(demonstrativo, i - 1, i == 1 ? QStringLiteral("Demonstrativo:") : QString(),
-               edit(QStringLiteral("edemonstrativo%1").arg(i),
-                    QStringLiteral("DEMONSTRATIVO_%1").arg(i), 80));
+    auto *statementKinds = radios(m_statementKinds, QStringLiteral("rdemonstrativo"),
+                                  {QStringLiteral("Resumo Venda"),
+                                   QStringLiteral("Igual Instruções"),
+                                   QStringLiteral("Personalizado")});
+    for (int i = 0; i < 3; ++i) {
+        connect(m_statementKinds[i], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on && dataset().isEditing())
+                dataset().field(QStringLiteral("DEMONSTRATIVO_TIPO")).setAsInt(i + 1);
+        });
+    }
+    demonstrativo->addLayout(statementKinds, 0, 0, 1, 2);
+    for (int i = 1; i <= 8; ++i) {
+        QLineEdit *line = edit(QStringLiteral("edemonstrativo%1").arg(i),
+                               QStringLiteral("DEMONSTRATIVO_%1").arg(i), 80);
+        addRow(demonstrativo, i, i == 1 ? QStringLiteral("Demonstrativo:") : QString(), line);
+        if (i == 8)
+            setEnterTarget(line, button(QStringLiteral("bgravar")));
+    }
 
     QGridLayout *posicoes = page(QStringLiteral("Configuração das Posições"));
     // Two boxes a line, so that the form fits a 768-line screen.
@@ -246,15 +342,70 @@ Tfrmconfig_cobranca::Tfrmconfig_cobranca(ui::RegisterServices &services, frame::
                                 QStringLiteral("ACERTO:")),
                         row++, 1);
     m_cnpj->installEventFilter(this);
+    m_conta->installEventFilter(this);
+    m_contaDig->installEventFilter(this);
+    m_accountLookUp = [this] {
+        lookups::Tfrmloc_contacorrente look(m_modulo, this);
+        look.exec();
+    };
 }
 
 void Tfrmconfig_cobranca::openDataset()
 {
+    db::Dataset &accounts = m_modulo.dataset(QStringLiteral("qrcontacorrente"));
+    accounts.close();
+    accounts.setSql(QStringLiteral("select * from c000041 order by conta"));
+    accounts.open();
     db::Dataset &d = dataset();
     d.close();
     d.setSql(QStringLiteral("select * from c000064 order by codigo"));
     d.open();
     d.first();
+}
+
+void Tfrmconfig_cobranca::lookUpAccount()
+{
+    if (m_accountLookUp)
+        m_accountLookUp();
+    db::Dataset &accounts = m_modulo.dataset(QStringLiteral("qrcontacorrente"));
+    if (!dataset().isEditing() || !accounts.isOpen() || accounts.isEmpty())
+        return;
+    const QString conta = accounts.field(QStringLiteral("CONTA")).asString();
+    const QString digito = accounts.field(QStringLiteral("CONTADIG")).asString();
+    dataset().field(QStringLiteral("CODCONTA")).setAsString(conta);
+    dataset().field(QStringLiteral("CODCONTADIG")).setAsString(digito);
+    m_conta->setText(conta);
+    m_contaDig->setText(digito);
+    m_codigoCedente->setFocus(Qt::OtherFocusReason);
+}
+
+void Tfrmconfig_cobranca::enterOnAccount()
+{
+    const QString typed = m_conta->text().trimmed();
+    if (typed.isEmpty()) {
+        m_buscaConta->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    db::Dataset &accounts = m_modulo.dataset(QStringLiteral("qrcontacorrente"));
+    if (ui::Locregistro(accounts, typed, QStringLiteral("CONTA")))
+        m_codigoCedente->setFocus(Qt::OtherFocusReason);
+    else
+        lookUpAccount();
+}
+
+void Tfrmconfig_cobranca::pickLogo()
+{
+    if (!dataset().isEditing())
+        return;
+    const QString chosen = dialogs::openFile(
+        QStringLiteral("Logomarca"),
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("img")),
+        QStringLiteral("Imagens (*.bmp *.jpg *.jpeg *.png *.gif);;Todos os arquivos (*)"));
+    if (chosen.isEmpty())
+        return;
+    dataset().field(QStringLiteral("ARQUIVO_LOGOMARCA")).setAsString(chosen);
+    if (auto *e = findChild<QLineEdit *>(QStringLiteral("elogo")))
+        e->setText(chosen);
 }
 
 void Tfrmconfig_cobranca::newRecord()
@@ -272,6 +423,14 @@ void Tfrmconfig_cobranca::currentRecordChanged()
         m_kinds[kind - 1]->setChecked(true);
         showKind(kind);
     }
+    const int statement = dataset().field(QStringLiteral("DEMONSTRATIVO_TIPO")).asInt();
+    for (int i = 0; i < 3; ++i) {
+        const QSignalBlocker block(m_statementKinds[i]);
+        // A radio group allows no "none ticked" once one was: take exclusivity off to clear.
+        m_statementKinds[i]->setAutoExclusive(false);
+        m_statementKinds[i]->setChecked(statement == i + 1);
+        m_statementKinds[i]->setAutoExclusive(true);
+    }
 }
 
 void Tfrmconfig_cobranca::showKind(int kind)
@@ -288,6 +447,14 @@ bool Tfrmconfig_cobranca::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_cnpj && event->type() == QEvent::FocusOut)
         leaveCnpj();
+    if ((watched == m_conta || watched == m_contaDig) && event->type() == QEvent::KeyPress
+        && dataset().isEditing()) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            enterOnAccount();
+            return true;
+        }
+    }
     return ui::RegisterWindow::eventFilter(watched, event);
 }
 
@@ -323,6 +490,16 @@ bool Tfrmconfig_cobranca::validate()
                              QStringLiteral("O campo \"") + caption
                                  + QStringLiteral("\" deve ser um número inteiro!"));
             e->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    }
+    // A bank-layout account is checked as the slip run will read it.
+    if (dataset().field(QStringLiteral("TIPO")).asString().trimmed() == QLatin1String("3")) {
+        const QString problema = problemaDoBoleto(
+            m_modulo.Conexao, dataset().field(QStringLiteral("DESCRICAO")).asString(),
+            dataset().field(QStringLiteral("CODCONTA")).asString());
+        if (!problema.isEmpty()) {
+            dialogs::message(dialogs::Icon::Warning, QStringLiteral("Atenção"), problema);
             return false;
         }
     }

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
+#include <QProgressDialog>
 
 namespace kd::boleto::testing {
 namespace {
@@ -366,6 +367,65 @@ TEST_F(ImpressaoBoleto, WithoutFilterThePreviewOpensOrThePagesGoToThePrinter)
     ASSERT_EQ(impressas.size(), 6);
     EXPECT_TRUE(impressas[4].contains(QStringLiteral("09/00000000002-P")));
     EXPECT_FALSE(QFileInfo::exists(impressora.NomeArquivo()));
+}
+
+TEST_F(ImpressaoBoleto, TheProgressWindowStepsThroughTheTitlesAndItsCancelWritesNothing)
+{
+    tresTitulos();
+    impressora.MostrarProgresso = true;
+    int passos = 0;
+    int maximo = 0;
+    impressora.AoAvancarProgresso = [&](QProgressDialog &janela) {
+        ++passos;
+        maximo = janela.maximum();
+        EXPECT_EQ(janela.value(), passos);
+        if (passos == 2)
+            janela.cancel();
+    };
+    impressora.Imprimir();
+    EXPECT_TRUE(impressora.Cancelado());
+    EXPECT_EQ(passos, 2);
+    EXPECT_EQ(maximo, 5); // three titles, the pages, the output
+    EXPECT_FALSE(QFileInfo::exists(impressora.NomeArquivo()));
+
+    passos = 0;
+    impressora.AoAvancarProgresso = [&](QProgressDialog &) { ++passos; };
+    impressora.Imprimir();
+    EXPECT_FALSE(impressora.Cancelado());
+    EXPECT_EQ(passos, 4);
+    EXPECT_TRUE(QFileInfo::exists(impressora.NomeArquivo()));
+}
+
+TEST_F(ImpressaoBoleto, ACustomPreviewShowsThePagesAndTheSilentModeOpensNoWindow)
+{
+    tresTitulos();
+    impressora.Filtro = TFisBoletoFCFiltro::fiNenhum;
+    kd::ui::ModalRunner runner;
+    runner.whenShown<report::PreviewWindow>(
+        [](report::PreviewWindow &janela) { janela.accept(); });
+    int paginas = -1;
+    impressora.CustomPreview = [&](report::Report &r) { paginas = r.pageCount(); };
+    impressora.Imprimir();
+    EXPECT_EQ(paginas, 3);
+    EXPECT_FALSE(runner.called());
+
+    // Silent mode: every window asked for, none shown; the pages go to the printer.
+    paginas = -1;
+    impressora.ModoThread = true;
+    impressora.MostrarSetup = true;
+    impressora.MostrarProgresso = true;
+    int passos = 0;
+    impressora.AoAvancarProgresso = [&](QProgressDialog &) { ++passos; };
+    const QString saida = pasta + QStringLiteral("/silencioso.pdf");
+    impressora.AoConfigurarImpressora = [&](QPrinter &p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(saida);
+    };
+    impressora.Imprimir();
+    EXPECT_EQ(paginas, -1);
+    EXPECT_EQ(passos, 0);
+    EXPECT_FALSE(runner.called());
+    EXPECT_EQ(pdfPages(saida).size(), 3);
 }
 
 TEST_F(ImpressaoBoleto, HtmlShowsEachPageAsAPictureAndJpegWritesOneMonochromeFilePerPage)

@@ -117,6 +117,20 @@ TEST_F(LabelScreenTest, CodeCellFindsByCodeOrBarcode)
     EXPECT_EQ(queued(QStringLiteral("codproduto")), QStringLiteral("000000"));
     EXPECT_TRUE(queued(QStringLiteral("produto")).isEmpty());
     EXPECT_EQ(m_form->qretiq().recordCount(), 3);
+
+    // A grid cell's barcode gives its product's code, as at the sale.
+    kd::ui::ModalRunner runner;
+    runner.whenShown<Tfrmetiqueta_grade>([](Tfrmetiqueta_grade &p) { p.escape(); });
+    typeInNewRow(0, QStringLiteral("2000000000371"), "COMBOCODIGO");
+    EXPECT_EQ(queued(QStringLiteral("codproduto")), QStringLiteral("000013"));
+
+    // A 14-digit barcode of no product is named and never written into the 6-character code.
+    m_script.answer(kd::dialogs::Button::Ok);
+    typeInNewRow(0, QStringLiteral("78912345678901"), "COMBOCODIGO");
+    ASSERT_FALSE(m_script.calls().isEmpty());
+    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Produto não encontrado!"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from cl00005")).toInt(), 4);
+    EXPECT_EQ(queued(QStringLiteral("codproduto")), QStringLiteral("000013"));
 }
 
 TEST_F(LabelScreenTest, SizePickerNamesTheSizeAndTakesTheCellsBarcodeAndPrice)
@@ -344,6 +358,15 @@ TEST_P(GondolaTest, ListenerReceivesTheGoldenJob)
     ASSERT_FALSE(got.isEmpty());
     expectGolden(QString::fromLatin1(c.golden), got);
     EXPECT_FALSE(m_form->findChild<QWidget *>(QStringLiteral("pimprimir"))->isVisible());
+    if (QByteArray(c.name) == "zpl") {
+        // Heights in dots, ZPL's least 10, the price as tall as the EPL2 tag's (font 3, 20
+        // dots, times 5); the feed to the next label inside the format.
+        const QByteArray price = "^A0N,";
+        const qsizetype at = got.lastIndexOf(price);
+        ASSERT_GE(at, 0);
+        EXPECT_GE(got.mid(at + price.size()).split(',').first().toInt(), 5 * 20);
+        EXPECT_LT(got.indexOf("^PH"), got.indexOf("^XZ"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, GondolaTest,

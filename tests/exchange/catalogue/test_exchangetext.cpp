@@ -113,6 +113,33 @@ TEST(ExchangeText, TheOlderWritersAccentBytesReadAsTheirLetters)
     EXPECT_EQ(decodeLine(ours, false), QStringLiteral("Pão de açúcar"));
 }
 
+// A Windows-1252 file without accented letters keeps its signs: "€" and "£" share their bytes
+// with the older writer's "Ç" and "ú", but stand by digits and blanks, not inside words.
+TEST(ExchangeText, EuroAndPoundOfAWindows1252FileAreKept)
+{
+    const struct
+    {
+        QByteArray bytes;
+        bool older;
+        QString text;
+    } cases[] = {
+        {"VINHO \x80 12,50 \xA3"
+         "3",
+         false, QStringLiteral("VINHO € 12,50 £3")},
+        {"PRATO 1\xAA LINHA", false, QStringLiteral("PRATO 1ª LINHA")},
+        {"A\x87\xA3"
+         "CAR",
+         true, QStringLiteral("AçúCAR")},
+        {"\x90XTRA", true, QStringLiteral("ÉXTRA")},
+        {"CAFE", false, QStringLiteral("CAFE")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytes.toStdString());
+        EXPECT_EQ(isOlderWriter(c.bytes), c.older);
+        EXPECT_EQ(decodeLine(c.bytes, isOlderWriter(c.bytes)), c.text);
+    }
+}
+
 TEST(ExchangeText, EveryLayoutHasItsLength)
 {
     const std::pair<ExchangeFile, int> lengths[] = {

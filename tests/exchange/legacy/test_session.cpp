@@ -206,6 +206,29 @@ TEST_F(LegacyServerTest, OnAServerTheWipeAsksForTheServersBackupFirst)
     EXPECT_EQ(sales(), 1);
 }
 
+// "Zerar Banco de Dados" closes the workstation's main connection before it empties the
+// database and opens it again afterwards.
+TEST_F(LegacyServerTest, TheWipeClosesTheMainConnectionAndOpensItAgain)
+{
+    QStringList steps;
+    m_window.reset();
+    m_services.disconnectMain = [&] { steps << QStringLiteral("fechada"); };
+    m_services.reconnectMain = [&] {
+        steps << QStringLiteral("aberta com %1 vendas").arg(sales());
+    };
+    m_window.reset(exchange::legacy::Tfrmtransf_dados::create(m_services));
+    ASSERT_NE(m_window, nullptr);
+    m_script.answer(dialogs::Button::Yes); // clean the database?
+    m_script.answer(dialogs::Button::Yes); // backed up on the server?
+    m_script.answer(dialogs::Button::Ok);  // cleaned
+    click("bzerar_banco");
+    EXPECT_EQ(steps,
+              (QStringList{QStringLiteral("fechada"), QStringLiteral("aberta com 1 vendas")}));
+    m_script.answer(dialogs::Button::Yes);
+    click("bfechar");
+    EXPECT_EQ(sales(), 0);
+}
+
 TEST_F(LegacyServerTest, AFailedCommitAtFecharIsShown)
 {
     m_script.answer(dialogs::Button::Yes);

@@ -121,9 +121,10 @@ TEST_F(PortalTest, TheAddressTakesOnlyAHostAndTheHostIsASetting)
     EXPECT_TRUE(TfrmNotaFiscalServico::pageAddress("   ").isEmpty());
     QTemporaryDir dir;
     kd::os::Registry registry(dir.filePath("registry.ini"));
-    EXPECT_TRUE(TfrmNotaFiscalServico::portalHost(registry).isEmpty());
-    ASSERT_TRUE(TfrmNotaFiscalServico::setPortalHost(registry, "notacarioca.rio.gov.br"));
+    // Nothing stored: the Nota Carioca portal, the settings panel's default.
     EXPECT_EQ(TfrmNotaFiscalServico::portalHost(registry), "notacarioca.rio.gov.br");
+    ASSERT_TRUE(TfrmNotaFiscalServico::setPortalHost(registry, "nfse.example.gov.br"));
+    EXPECT_EQ(TfrmNotaFiscalServico::portalHost(registry), "nfse.example.gov.br");
 }
 
 TEST_F(PortalTest, MaximizarMaximisesAndReadsMinimizarThenBack)

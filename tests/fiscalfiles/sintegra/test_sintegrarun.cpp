@@ -146,7 +146,9 @@ TEST_F(SintegraRunTest, EscAfterRecordElevenStopsWithoutAnOutputFileOrSecondStar
     EXPECT_FALSE(logHas("Geração de arquivo magnético do Sintegra concluída"));
 }
 
-TEST_F(SintegraRunTest, RepairsAreAskedLoggedAndRolledBackByNoAtTheFiscalPrinterQuestion)
+// Every question comes before the repairs' unit of work: No at the fiscal-printer question
+// leaves the rows as they were, whatever the earlier answers.
+TEST_F(SintegraRunTest, RepairsAreAskedFirstAndNoAtTheFiscalPrinterQuestionChangesNothing)
 {
     kd::testing::movement("0000000001", "000001", 2, 1)
         .set("DATA", QDate(2024, 12, 3))
@@ -164,12 +166,34 @@ TEST_F(SintegraRunTest, RepairsAreAskedLoggedAndRolledBackByNoAtTheFiscalPrinter
     ASSERT_EQ(script.calls().size(), 2);
     EXPECT_EQ(script.calls()[0].defaultButton, Button::No);
     EXPECT_EQ(script.calls()[1].title, "IMPRESSORA FISCAL");
-    EXPECT_TRUE(log.contains("C000032 0000000001 CUPOM_NUMERO: 000000 → 000001"))
+    EXPECT_FALSE(log.contains("C000032 0000000001 CUPOM_NUMERO: 000000 → 000001"))
         << log.join('\n').toStdString();
     EXPECT_EQ(kd::db::scalar(db.connection(), "SELECT CUPOM_NUMERO FROM C000032").toString(),
               "000000");
     EXPECT_EQ(opened, QStringList{"Tfrmempresa"});
     EXPECT_EQ(readFile(output), "old file\r\n");
+
+    // A user without the right to the company register is told so; it does not open.
+    opened.clear();
+    services.acesso = [](const QString &funcao) { return funcao != QLatin1String("01.01"); };
+    script.answer(Button::No); // keep coupon 000000
+    script.answer(Button::No); // stop
+    script.answer(Button::Ok);
+    SintegraRun semDireito(db.connection(), library, services);
+    EXPECT_FALSE(run(semDireito));
+    ASSERT_EQ(script.calls().size(), 5);
+    EXPECT_EQ(script.calls()[4].title, "Atenção");
+    EXPECT_EQ(script.calls()[4].text, "Acesso não permitido!");
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(readFile(output), "old file\r\n");
+
+    // Yes to both: the repair is made and committed, and the run goes on.
+    script.answer(Button::Yes);
+    script.answer(Button::Yes);
+    SintegraRun comSim(db.connection(), library, services);
+    EXPECT_TRUE(run(comSim)) << log.join('\n').toStdString();
+    EXPECT_EQ(kd::db::scalar(db.connection(), "SELECT CUPOM_NUMERO FROM C000032").toString(),
+              "000001");
 }
 
 TEST_F(SintegraRunTest, AMissingZReductionIsLoggedAndNoKeepsTheOldFile)

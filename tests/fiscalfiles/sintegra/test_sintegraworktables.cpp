@@ -170,6 +170,20 @@ TEST_F(SintegraWorkTablesTest, CasesOfTheExitAndEntryFills)
              EXPECT_DOUBLE_EQ(items[1]["VALOR_ICMS"].toDouble(), 2.4);
              EXPECT_EQ(items[1]["CFOP"].toString(), "1102");
          }},
+        {"an entry note's exempt and other ICMS reach its document row",
+         [](kd::db::Connection &c) {
+             purchase("0000000006").insert(c);
+             purchaseItem("0000000006", "001", "1102", 100)
+                 .set("ICMS_ISENTO", 40.0)
+                 .set("ICMS_OUTRAS", 15.0)
+                 .insert(c);
+         },
+         [](SintegraWorkTablesTest &t) {
+             const auto docs = t.rows("SINTEGRA_ENTRADA", "CODIGO");
+             ASSERT_EQ(docs.size(), 1);
+             EXPECT_DOUBLE_EQ(docs[0]["VALOR_ICMS_ISENTAS"].toDouble(), 40);
+             EXPECT_DOUBLE_EQ(docs[0]["VALOR_ICMS_OUTRAS"].toDouble(), 15);
+         }},
         {"CFOP 1556 takes no ICMS whatever its CST, and keeps its rate",
          [](kd::db::Connection &c) {
              purchase("0000000003").insert(c);
@@ -247,6 +261,35 @@ TEST_F(SintegraWorkTablesTest, ACustomerWithoutCpfIsAskedAboutAndYesEndsWithNoth
     EXPECT_EQ(script.calls()[1].text, "Reinicie o procedimento! Clique em Gerar...");
     EXPECT_EQ(opened, QStringList{"Tfrmcliente:000001"});
     EXPECT_EQ(rows("SINTEGRA_SAIDA", "CFOP"), before);
+}
+
+// A supplier's state registration that fails its check is asked about: No keeps the note in
+// the entry table, Yes opens the supplier and ends the fill for a restart.
+TEST_F(SintegraWorkTablesTest, AnEntryInvoiceOfASupplierWithAWrongIeIsAskedAbout)
+{
+    kd::db::exec(db.connection(), QStringLiteral("UPDATE C000009 SET IE = '123.456.789.000'"));
+    purchase("000200").set("TOTAL_NOTA", 200.0).insert(db.connection());
+    purchaseItem("000200", "001", "1102", 200).insert(db.connection());
+
+    script.answer(Button::No);
+    EXPECT_EQ(fill(), SintegraWorkTables::Outcome::Written);
+    ASSERT_EQ(script.calls().size(), 1);
+    EXPECT_EQ(script.calls()[0].title, "Atenção");
+    EXPECT_EQ(script.calls()[0].text,
+              "Fornecedor com Inscrição Estadual incorreta! Deseja visualizá-lo?");
+    EXPECT_EQ(rows("SINTEGRA_ENTRADA", "NOTAFISCAL").size(), 1);
+
+    script.answer(Button::Yes);
+    script.answer(Button::Ok);
+    EXPECT_EQ(fill(), SintegraWorkTables::Outcome::Restart);
+    ASSERT_EQ(script.calls().size(), 3);
+    EXPECT_EQ(script.calls()[2].text, "Reinicie o procedimento! Clique em Gerar...");
+    EXPECT_EQ(opened, QStringList{"Tfrmfornecedor:000001"});
+
+    // A valid registration of the supplier's state passes unasked.
+    kd::db::exec(db.connection(), QStringLiteral("UPDATE C000009 SET IE = '110.042.490.114'"));
+    EXPECT_EQ(fill(), SintegraWorkTables::Outcome::Written);
+    EXPECT_EQ(script.calls().size(), 3);
 }
 
 TEST_F(SintegraWorkTablesTest, AnEntryInvoiceWithoutCustomerEndsTheFillWithNothingWritten)

@@ -70,6 +70,7 @@ TEST_F(TfrmsintegraGerarTest, F2WritesTheFileOfTheChosenCompanyAndPeriodWithItsL
     EXPECT_EQ(w->findChild<QComboBox *>("ComboBox3")->currentIndex(), 0);
     EXPECT_FALSE(w->findChild<QCheckBox *>("bregistro50")->isEnabled());
     EXPECT_EQ(w->findChild<QLineEdit *>("ed_validador")->text(), defaultValidatorPath());
+    EXPECT_TRUE(w->findChild<QCheckBox *>("bregistro75")->isChecked());
 
     QTest::keyClick(w.get(), Qt::Key_F2);
 
@@ -99,6 +100,18 @@ TEST_F(TfrmsintegraGerarTest, F2WritesTheFileOfTheChosenCompanyAndPeriodWithItsL
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(value("SELECT PAPEL_PAREDE FROM C000001").toString(),
               "/opt/validador/ValidadorSintegra.exe");
+}
+
+// "Registro 74" starts ticked only when the period shown at opening begins in December or
+// January; changing the dates later leaves the box as it is.
+TEST_F(TfrmsintegraGerarTest, TheInventoryBoxStartsTickedOnlyForDecemberAndJanuary)
+{
+    const Tfrmsintegra_gerar w(*m_modulo, &m_forms, [](const QString &) { return true; });
+    const int month = w.findChild<QDateEdit *>("DateEdit1")->date().month();
+    EXPECT_EQ(month, QDate::currentDate().addMonths(-1).month());
+    EXPECT_EQ(w.findChild<QCheckBox *>("bregistro74")->isChecked(), month == 12 || month == 1);
+    w.findChild<QDateEdit *>("DateEdit1")->setDate(QDate(2024, 12, 1));
+    EXPECT_EQ(w.findChild<QCheckBox *>("bregistro74")->isChecked(), month == 12 || month == 1);
 }
 
 TEST_F(TfrmsintegraGerarTest, ACustomerWithoutCpfOpensHisRegisterAndChangesNothing)

@@ -1,12 +1,17 @@
 #include "settingsfixture.h"
 
+#include "frame/datamodule.h"
+#include "frame/settings/integrationsettings.h"
 #include "frame/settings/tfrmconfig.h"
 #include "platform/db/dataset.h"
+#include "platform/os/paths.h"
+#include "platform/os/registry.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -262,7 +267,7 @@ TEST_F(TfrmconfigTest, PicturesOfThePagesWhenAsked)
         GTEST_SKIP() << "KARDOMIR_SCREENSHOTS not set";
     m_window->show();
     auto *pages = child<QTabWidget>("pgconfig");
-    for (int i : {0, 1, 4, 5}) {
+    for (int i : {0, 1, 4, 5, 11}) {
         pages->setCurrentIndex(i);
         QApplication::processEvents();
         const QString name = QStringLiteral("%1/tfrmconfig-%2.png").arg(folder).arg(i);
@@ -272,3 +277,70 @@ TEST_F(TfrmconfigTest, PicturesOfThePagesWhenAsked)
 }
 
 } // namespace
+
+TEST_F(TfrmconfigTest, TheIntegrationPageShowsTheDefaultsAndStoresWhatIsTyped)
+{
+    Tfrmconfig window(*m_modulo);
+    window.setFtpPath(path(QStringLiteral("ini/FTPConfig.ini")));
+    window.prepare();
+    auto *portal = window.findChild<QLineEdit *>(QStringLiteral("eportal_nfse"));
+    auto *tarvelmo = window.findChild<QLineEdit *>(QStringLiteral("epasta_tarvelmo"));
+    auto *grades = window.findChild<QLineEdit *>(QStringLiteral("epasta_grades"));
+    ASSERT_NE(portal, nullptr);
+    ASSERT_NE(tarvelmo, nullptr);
+    ASSERT_NE(grades, nullptr);
+    EXPECT_EQ(portal->text(), QStringLiteral("notacarioca.rio.gov.br"));
+    EXPECT_EQ(tarvelmo->text(), kd::os::baseFolder() + QStringLiteral("Tarvelmo"));
+    EXPECT_EQ(grades->text(), tarvelmo->text());
+
+    portal->setText(QStringLiteral("nfse.example.gov.br"));
+    tarvelmo->setText(QStringLiteral("/srv/legado"));
+    grades->setText(QStringLiteral("/srv/legado/grades"));
+    ASSERT_TRUE(window.aplicar());
+    const auto stored = kd::frame::IntegrationSettings::load(kd::os::Registry());
+    EXPECT_EQ(stored.nfsePortalHost, QStringLiteral("nfse.example.gov.br"));
+    EXPECT_EQ(stored.tarvelmoFolder, QStringLiteral("/srv/legado"));
+    EXPECT_EQ(stored.gradesFolder, QStringLiteral("/srv/legado/grades"));
+    window.cancelar();
+}
+
+// The pump automation's account is set in the window, kept in this user's settings file and
+// its password never shown again.
+TEST_F(TfrmconfigTest, FuelStationUserAndPasswordAreSetHereAndThePasswordNeverShown)
+{
+    Tfrmconfig window(*m_modulo);
+    window.setFtpPath(path(QStringLiteral("ini/FTPConfig.ini")));
+    window.prepare();
+    auto *user = window.findChild<QLineEdit *>(QStringLiteral("eusuario_posto"));
+    auto *password = window.findChild<QLineEdit *>(QStringLiteral("esenha_posto"));
+    ASSERT_NE(user, nullptr);
+    ASSERT_NE(password, nullptr);
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    auto *host = window.findChild<QLineEdit *>(QStringLiteral("ehost_posto"));
+    host->setText(QStringLiteral("10.0.0.9"));
+    host->setModified(true);
+    emit host->editingFinished();
+    user->setText(QStringLiteral("frentista"));
+    password->setText(QStringLiteral("segredo"));
+    ASSERT_TRUE(window.aplicar());
+    window.cancelar();
+    EXPECT_EQ(value(QStringLiteral("select HOST_POSTO from c000001")).toString(),
+              QStringLiteral("10.0.0.9"));
+    const kd::frame::DatabaseAccounts stored = kd::frame::DatabaseAccounts::fromRegistry();
+    EXPECT_EQ(stored.postoUser, QStringLiteral("frentista"));
+    EXPECT_EQ(stored.postoPassword, QStringLiteral("segredo"));
+    QFile file(kd::os::Registry::defaultPath());
+    EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+
+    Tfrmconfig again(*m_modulo);
+    again.setFtpPath(path(QStringLiteral("ini/FTPConfig.ini")));
+    again.prepare();
+    EXPECT_EQ(again.findChild<QLineEdit *>(QStringLiteral("eusuario_posto"))->text(),
+              QStringLiteral("frentista"));
+    // An empty box keeps the stored password.
+    EXPECT_TRUE(again.findChild<QLineEdit *>(QStringLiteral("esenha_posto"))->text().isEmpty());
+    ASSERT_TRUE(again.aplicar());
+    again.cancelar();
+    EXPECT_EQ(kd::frame::DatabaseAccounts::fromRegistry().postoPassword,
+              QStringLiteral("segredo"));
+}

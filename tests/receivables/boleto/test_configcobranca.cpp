@@ -4,7 +4,12 @@
 #include "platform/dialogs/dialogs.h"
 #include "receivables/boleto/tfrmconfig_cobranca.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
 
 using kd::dialogs::Button;
 using kd::receivables::boleto::Tfrmconfig_cobranca;
@@ -58,6 +63,7 @@ TEST_F(BillingAccountForm, ANewAccountIsOfTheBankLayoutKindAndItsCnpjIsMaskedWhe
         window->incluir();
         const QString code = window->dataset().field(QStringLiteral("CODIGO")).asString();
         type("edescricao", QStringLiteral("CONTA %1").arg(code));
+        type("econta", QStringLiteral("12345"));
         type("ecnpj", QString::fromLatin1(c.digitado));
         if (c.invalido)
             m_script.answer(Button::Ok);
@@ -76,6 +82,7 @@ TEST_F(BillingAccountForm, IntegerFieldsAreCheckedOnSave)
     window->incluir();
     const QString code = window->dataset().field(QStringLiteral("CODIGO")).asString();
     type("edescricao", QStringLiteral("CONTA NOVA"));
+    type("econta", QStringLiteral("12345"));
     type("emargem", QStringLiteral("dez"));
     m_script.answer(Button::Ok);
     window->gravar();
@@ -85,6 +92,43 @@ TEST_F(BillingAccountForm, IntegerFieldsAreCheckedOnSave)
     type("emargem", QStringLiteral("5"));
     window->gravar();
     EXPECT_EQ(stored("MARGEM_SUPERIOR", code), QStringLiteral("5"));
+}
+
+// What the slip run would stop on is said at the save, in the clerk's words.
+TEST_F(BillingAccountForm, ABeneficiaryAndARegisteredAccountOfABankWithSlipsAreAskedOnSave)
+{
+    struct Caso
+    {
+        const char *cedente;
+        const char *conta;
+        const char *mensagem;
+    };
+    const Caso casos[] = {
+        {"", "12345", "Informe o nome do cedente: é o beneficiário que sai no boleto!"},
+        {"LOJA", "", "Informe a conta corrente do cedente!"},
+        {"LOJA", "12345-6",
+         "A conta \"12345-6\" não está cadastrada em Contas Correntes. Informe o número da "
+         "conta sem o dígito: o dígito vai no campo \"Dígito\"."},
+        {"LOJA", "999",
+         "A conta \"999\" não está cadastrada em Contas Correntes. Cadastre a conta ou escolha "
+         "uma das contas cadastradas."},
+    };
+    window->incluir();
+    const QString code = window->dataset().field(QStringLiteral("CODIGO")).asString();
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.conta);
+        type("edescricao", QString::fromUtf8(c.cedente));
+        type("econta", QString::fromUtf8(c.conta));
+        m_script.answer(Button::Ok);
+        window->gravar();
+        EXPECT_EQ(m_script.calls().last().text, QString::fromUtf8(c.mensagem));
+        EXPECT_TRUE(window->isEditing());
+    }
+    type("edescricao", QStringLiteral("LOJA"));
+    type("econta", QStringLiteral("12345"));
+    window->gravar();
+    EXPECT_FALSE(window->isEditing());
+    EXPECT_EQ(stored("CODCONTA", code), QStringLiteral("12345"));
 }
 
 TEST_F(BillingAccountForm, ACancelledInsertGivesItsCodeBackOnlyWhileItWasTheLastTaken)
@@ -109,4 +153,87 @@ TEST_F(BillingAccountForm, AnAccountThatReceivablesNameIsNotDeleted)
     EXPECT_EQ(m_script.calls().last().text,
               QStringLiteral("Este cedente está em contas a receber e não pode ser excluído!"));
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM C000064")).toInt(), 1);
+}
+
+TEST_F(BillingAccountForm, EnterSeeksTheTypedAccountAndAMistypedOneOpensTheLookUp)
+{
+    sql(QStringLiteral("INSERT INTO C000041 (CODIGO, CONTA, CODBANCO, AGENCIA, NOME_AGENCIA, "
+                       "TITULAR, CONTADIG) VALUES ('000002', '98765', '001', '4321', "
+                       "'BANCO DO BRASIL', 'LOJA EXEMPLO', 'X')"));
+    int lookUps = 0;
+    kd::db::Dataset &accounts = m_modulo->dataset(QStringLiteral("qrcontacorrente"));
+    accounts.close(); // opened by the window before the row above existed
+    accounts.open();
+    // The look-up window stands in: the user picks account 98765.
+    window->setAccountLookUp([&] {
+        ++lookUps;
+        accounts.locate(QStringLiteral("CONTA"), QStringLiteral("98765"));
+    });
+    window->show();
+    window->incluir();
+    const QString code = window->dataset().field(QStringLiteral("CODIGO")).asString();
+    type("edescricao", QStringLiteral("CONTA BB"));
+    auto *conta = window->findChild<QLineEdit *>(QStringLiteral("econta"));
+    auto *codigoCedente = window->findChild<QLineEdit *>(QStringLiteral("ecodigo_cedente"));
+    ASSERT_NE(conta, nullptr);
+
+    type("econta", QStringLiteral("12345"));
+    window->enterOnAccount();
+    EXPECT_EQ(lookUps, 0);
+    EXPECT_EQ(accounts.field(QStringLiteral("CONTA")).asString().trimmed(),
+              QStringLiteral("12345"));
+
+    type("econta", QStringLiteral("9876")); // mistyped
+    m_script.answer(Button::Ok);
+    window->enterOnAccount();
+    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Registro não encontrado!!"));
+    EXPECT_EQ(lookUps, 1);
+    EXPECT_EQ(conta->text(), QStringLiteral("98765"));
+    EXPECT_TRUE(codigoCedente->hasFocus() || !QApplication::activeWindow());
+
+    type("econta", QString());
+    window->enterOnAccount();
+    EXPECT_EQ(lookUps, 1); // an empty account only moves to the search button
+    window->lookUpAccount();
+    window->gravar();
+    EXPECT_EQ(stored("CODCONTA", code), QStringLiteral("98765"));
+    EXPECT_EQ(stored("CODCONTADIG", code), QStringLiteral("X"));
+}
+
+TEST_F(BillingAccountForm, TheStatementKindAndTheReturnFileSettingsAreStored)
+{
+    window->incluir();
+    const QString code = window->dataset().field(QStringLiteral("CODIGO")).asString();
+    type("edescricao", QStringLiteral("CONTA RETORNO"));
+    auto *personalizado = window->findChild<QRadioButton *>(QStringLiteral("rdemonstrativo3"));
+    auto *retorno = window->findChild<QCheckBox *>(QStringLiteral("cretorno"));
+    auto *retornoLayout = window->findChild<QComboBox *>(QStringLiteral("cretorno_layout"));
+    ASSERT_NE(personalizado, nullptr);
+    ASSERT_NE(retorno, nullptr);
+    ASSERT_NE(retornoLayout, nullptr);
+    EXPECT_EQ(retornoLayout->count(), 8);
+    personalizado->setChecked(true);
+    retorno->click();
+    type("eretorno_local", QStringLiteral("/srv/retorno"));
+    retornoLayout->setCurrentText(QStringLiteral("CNAB400"));
+    window->gravar();
+    EXPECT_EQ(stored("DEMONSTRATIVO_TIPO", code), QStringLiteral("3"));
+    EXPECT_EQ(stored("RETORNO_UTILIZA", code), QStringLiteral("1"));
+    EXPECT_EQ(stored("RETORNO_LOCAL", code), QStringLiteral("/srv/retorno"));
+    EXPECT_EQ(stored("RETORNO_LAYOUT", code), QStringLiteral("CNAB400"));
+
+    // Pictures of the form's pages, for a person to look at, when asked.
+    if (const QString folder = qEnvironmentVariable("KARDOMIR_SCREENSHOTS"); !folder.isEmpty()) {
+        window->show();
+        auto *pages = window->findChild<QTabWidget *>(QStringLiteral("pgpaginas"));
+        for (int i = 0; i < pages->count(); ++i) {
+            pages->setCurrentIndex(i);
+            QApplication::processEvents();
+            window->grab().save(QStringLiteral("%1/configcobranca-%2.png").arg(folder).arg(i));
+        }
+    }
+    window->dataset().first(); // the seeded account has no statement kind
+    EXPECT_FALSE(personalizado->isChecked());
+    window->dataset().locate(QStringLiteral("CODIGO"), code);
+    EXPECT_TRUE(personalizado->isChecked());
 }

@@ -59,6 +59,11 @@ const QList<CodeTable> &codeTables()
     return tables;
 }
 
+// The states of the federation, and "EX" for a party abroad.
+const QSet<QString> kStates = {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA",
+                               "MG", "MS", "MT", "PA", "PB", "PE", "PI", "PR", "RJ", "RN",
+                               "RO", "RR", "RS", "SC", "SE", "SP", "TO", "EX"};
+
 // The date that places a document in the period (issue, receipt or use).
 const QSet<QString> kDocumentDates = {"50/4",  "51/4", "53/4", "60M/3", "60A/3", "60D/3",
                                       "60I/3", "61/4", "70/4", "71/4",  "76/10"};
@@ -152,8 +157,15 @@ public:
                 break;
             }
         }
+        for (const Line &line : lines) {
+            if (line.record == QLatin1String("10")) {
+                m_ownState = line.text.mid(95, 2);
+                break;
+            }
+        }
         for (const Line &line : lines)
             checkFields(line, first, last);
+        checkProductCodes(lines);
         checkTotals(lines);
         return m_faults;
     }
@@ -319,12 +331,77 @@ private:
                     fault(line.number, where + QStringLiteral(" is not a code of its table"));
             }
         }
+        checkStateAndCfop(line);
         if (line.record == QLatin1String("54") && line.text.mid(34, 3) == QLatin1String("000"))
             fault(line.number, QStringLiteral("record 54 item number 000"));
         if (line.record == QLatin1String("74") && line.text.mid(50, 1) == QLatin1String("1")
             && (line.text.mid(51, 14) != QString(14, QLatin1Char('0'))
                 || !allOf(line.text.mid(65, 14), QLatin1Char(' '))))
             fault(line.number, QStringLiteral("record 74 held by the informant names a holder"));
+    }
+
+    // States come from the table; a CFOP is four digits whose first says where the other
+    // party is (1 and 5 in the informant's own state, 2 and 6 in another, 3 and 7 abroad),
+    // which the document's state must match.
+    void checkStateAndCfop(const Line &line)
+    {
+        QString state;
+        QString cfop;
+        for (const LayoutField &f : m_records.value(line.record)) {
+            const QString v = line.value(f);
+            const QString where = QStringLiteral("record %1 field %2 (%3) \"%4\"")
+                                      .arg(line.record, f.field, f.name, v);
+            const bool isState = f.name.startsWith(QStringLiteral("Unidade da Federação"))
+                                 || f.name.startsWith(QLatin1String("UF "));
+            if (isState) {
+                // A stock of the informant's own (74 with holder code 1) names no holder.
+                const bool ownStock = line.record == QLatin1String("74")
+                                      && line.text.mid(50, 1) == QLatin1String("1");
+                if (!kStates.contains(v) && !(ownStock && allOf(v, QLatin1Char(' '))))
+                    fault(line.number, where + QStringLiteral(" is not a state"));
+                if (f.field == QLatin1String("5") && state.isEmpty())
+                    state = v;
+            }
+            if (f.name == QLatin1String("CFOP")) {
+                cfop = v;
+                if (!allDigits(v) || !QStringLiteral("123567").contains(v.at(0)))
+                    fault(line.number, where + QStringLiteral(" is not a CFOP"));
+            }
+        }
+        if (state.isEmpty() || cfop.isEmpty() || !allDigits(cfop) || m_ownState.isEmpty())
+            return;
+        const QChar scope = cfop.at(0);
+        const bool own = scope == u'1' || scope == u'5';
+        const bool abroad = scope == u'3' || scope == u'7';
+        const bool matches = abroad ? state == QLatin1String("EX")
+                             : own  ? state == m_ownState
+                                    : state != m_ownState && state != QLatin1String("EX");
+        if (!matches)
+            fault(line.number, QStringLiteral("record %1 CFOP %2 does not fit the state %3 "
+                                              "(the informant's is %4)")
+                                   .arg(line.record, cfop, state, m_ownState));
+    }
+
+    // Every product code of a record has its record 75.
+    void checkProductCodes(const QList<Line> &lines)
+    {
+        QSet<QString> described;
+        for (const Line &line : lines)
+            if (line.record == QLatin1String("75"))
+                described.insert(line.text.mid(18, 14).trimmed());
+        for (const Line &line : lines) {
+            if (line.record == QLatin1String("75"))
+                continue;
+            for (const LayoutField &f : m_records.value(line.record)) {
+                if (!f.name.startsWith(QStringLiteral("Código do produto"))
+                    && !f.name.startsWith(QStringLiteral("Código da mercadoria")))
+                    continue;
+                const QString code = line.value(f).trimmed();
+                if (!code.isEmpty() && !described.contains(code))
+                    fault(line.number, QStringLiteral("record %1 product \"%2\" has no record 75")
+                                           .arg(line.record, code));
+            }
+        }
     }
 
     void checkTotals(const QList<Line> &lines)
@@ -409,6 +486,7 @@ private:
     const QHash<QString, QList<LayoutField>> &m_records;
     QStringList m_faults;
     int m_lineCount = 0;
+    QString m_ownState;
 };
 
 } // namespace

@@ -142,9 +142,17 @@ void LabelRun::gondola(const QList<LabelQueueRow> &queue)
         if (configuraETQ)
             configuraETQ(*etq);
         const bool ppla = etq->Modelo() == etqPpla;
+        const bool zpl = etq->Modelo() == etqZPLII;
         const QString code = row.codproduto + QLatin1Char(' ') + row.produto.left(ppla ? 30 : 10);
         const QString price = labels::priceNumber(row.valor);
-        if (ppla) {
+        if (zpl) {
+            // ZPL takes heights and widths in dots (10 at least), not multipliers: the
+            // scalable font at the sizes the EPL2 tag reaches with its font 3 magnified
+            // (12 x 20 dots times 4 x 5 for the price).
+            etq->ImprimirTexto(orNormal, 0, 16, 24, 200, 20, code);
+            etq->ImprimirTexto(orNormal, 0, 36, 40, 160, 60, QStringLiteral("R$"));
+            etq->ImprimirTexto(orNormal, 0, 48, 100, 140, 180, price);
+        } else if (ppla) {
             etq->ImprimirTexto(orNormal, 2, 2, 2, 190, 5, code);
             etq->ImprimirTexto(orNormal, 3, 3, 2, 15, 300, QStringLiteral("R$"));
             etq->ImprimirTexto(orNormal, 3, 4, 4, 15, 450, price);

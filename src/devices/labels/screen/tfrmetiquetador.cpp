@@ -6,6 +6,7 @@
 #include "frame/datamodule.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
+#include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/os/paths.h"
 #include "platform/report/datasetsource.h"
@@ -617,18 +618,38 @@ void Tfrmetiquetador::codigoDigitado(const QString &texto)
 {
     db::Dataset &q = *m_qretiq;
     db::Dataset &p = *m_modulo.qrproduto;
+    const QString typed = texto.trimmed();
+    // As the sale finds it: the product's barcode, its code, or the barcode of one of its
+    // grid cells; the queue keeps the product's code (6 characters), never the typed text.
+    QString code;
+    if (!typed.isEmpty()) {
+        const auto found = [&](const char *sql) {
+            return db::scalar(m_modulo.Conexao, QString::fromLatin1(sql), {typed}).toString();
+        };
+        // A text longer than a column cannot match it (and would not bind).
+        if (typed.size() <= 15)
+            code = found("SELECT CODIGO FROM C000025 WHERE CODBARRA = ?");
+        if (code.isEmpty() && typed.size() <= 6)
+            code = frame::zerarcodigo(typed, 6);
+        if (code.isEmpty() && typed.size() <= 13)
+            code = found("SELECT CODPRODUTO FROM C000021 WHERE CODBARRA = ?");
+        if (code.isEmpty()) {
+            // Nothing is queued under a text that names no product.
+            if (q.isEditing())
+                q.cancel();
+            dialogs::message(dialogs::Icon::Warning, QStringLiteral("Aviso"),
+                             QStringLiteral("Produto não encontrado!"));
+            return;
+        }
+    }
     if (!q.isEditing())
         q.edit();
-    if (!texto.isEmpty()
-        && p.locate(QStringLiteral("CODBARRA"), texto, db::LocateOption::CaseInsensitive)) {
+    if (code.isEmpty())
+        code = QStringLiteral("000000");
+    q.field(QStringLiteral("CODPRODUTO")).setValue(code);
+    if (code != QLatin1String("000000")
+        && p.locate(QStringLiteral("CODIGO"), code, db::LocateOption::CaseInsensitive))
         fillFromProduct(false);
-    } else {
-        const QString code = frame::zerarcodigo(texto, 6);
-        q.field(QStringLiteral("CODPRODUTO")).setValue(code);
-        if (code != QLatin1String("000000")
-            && p.locate(QStringLiteral("CODIGO"), code, db::LocateOption::CaseInsensitive))
-            fillFromProduct(false);
-    }
     q.field(QStringLiteral("TEXTO")).setValue(QStringLiteral("3"));
     postRow();
 }

@@ -8,6 +8,10 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/decimal4.h"
 
+#include <QSet>
+
+#include <algorithm>
+
 namespace kd::fiscalfiles::sintegra::records {
 
 namespace {
@@ -128,7 +132,33 @@ bool Registro75Builder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, i
                ") GROUP BY CODIGO_P, NCM, DESCRICAO ORDER BY CODIGO_P, DESCRICAO")
                .arg(ncm);
     params << o.terminal << from << to;
-    const auto combinations = selectRows(run.connection(), sql, params);
+    auto combinations = selectRows(run.connection(), sql, params);
+
+    // The codes another record carried that none of the sources above gave (a 60D of a
+    // product whose coupon rows the selection leaves out, a 74 of a period ending in
+    // December): described from the product register, so that no code goes without its 75.
+    QSet<QString> described;
+    for (const RecordRow &c : combinations)
+        described.insert(rawText(c.value("CODIGO_P")).trimmed());
+    QStringList missing;
+    for (const QString &code : run.productCodes())
+        if (!described.contains(code))
+            missing << code;
+    std::sort(missing.begin(), missing.end());
+    for (const QString &code : missing) {
+        const auto rows = selectRows(
+            run.connection(),
+            QStringLiteral("SELECT PRODUTO, CLASSIFICACAO_FISCAL FROM C000025 WHERE CODIGO = ?"),
+            {zerarcodigo(code, 6)});
+        RecordRow c;
+        c.insert(QStringLiteral("CODIGO_P"), code);
+        c.insert(QStringLiteral("NCM"), inventoryForm || rows.isEmpty()
+                                            ? QVariant(QString())
+                                            : rows.first().value("CLASSIFICACAO_FISCAL"));
+        c.insert(QStringLiteral("DESCRICAO"),
+                 rows.isEmpty() ? QVariant(code) : rows.first().value("PRODUTO"));
+        combinations.append(c);
+    }
 
     QHash<QString, RecordRow> products;
     const QString first = dateText(o.first);

@@ -23,6 +23,13 @@ QVariantList period(SintegraRun &run)
     return {QDateTime(o.first, QTime(0, 0)), QDateTime(dayAfter(o.last), QTime(0, 0))};
 }
 
+// The period and the company: the freight documents of another company of the same database
+// belong in that company's file.
+QVariantList periodOfCompany(SintegraRun &run)
+{
+    return period(run) << run.options().company.CODIGO;
+}
+
 // A register row by code, looked up once per run.
 class RowCache
 {
@@ -105,9 +112,10 @@ bool Registro70Builder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, i
 
     const auto freights = selectRows(
         run.connection(),
-        QStringLiteral("SELECT * FROM C000068 WHERE DATA >= ? AND DATA < ? AND MODELO IN ('07', "
-                       "'08', '09', '10', '11', '26', '27') ORDER BY DATA, CODIGO"),
-        period(run));
+        QStringLiteral(
+            "SELECT * FROM C000068 WHERE DATA >= ? AND DATA < ? AND CODFILIAL = ? AND "
+            "MODELO IN ('07', '08', '09', '10', '11', '26', '27') ORDER BY DATA, CODIGO"),
+        periodOfCompany(run));
     for (const RecordRow &f : freights) {
         const QString payer = freightText(f, "TIPO") == QLatin1String("PAGO")
                                   ? QStringLiteral("1")
@@ -157,9 +165,9 @@ bool Registro71Builder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, i
                        QStringLiteral("SELECT CPF, RG, UF FROM C000007 WHERE CODIGO = ?"));
     const auto freights = selectRows(
         run.connection(),
-        QStringLiteral("SELECT * FROM C000068 WHERE DATA >= ? AND DATA < ? AND MODELO "
-                       "IN ('08', '09', '10', '11') ORDER BY DATA, CODIGO"),
-        period(run));
+        QStringLiteral("SELECT * FROM C000068 WHERE DATA >= ? AND DATA < ? AND CODFILIAL = ? AND "
+                       "MODELO IN ('08', '09', '10', '11') ORDER BY DATA, CODIGO"),
+        periodOfCompany(run));
     struct Slot
     {
         const char *date;

@@ -521,6 +521,9 @@ TEST_F(SintegraLibraryTest, TheTrailerCountsTheLinesReturnedSinceTheStart)
                            "");
     all << lib.Registro60A("05/12/2024", "S1", "1800", "10,00", "");
     all << lib.Registro60D("05/12/2024", "S1", "A", "1", "10,00", "10,00", "1800", "1,80", "");
+    // The product of the 54 and 60D lines is described, as every code of a file must be.
+    all << lib.Registro75("01/12/2024", "31/12/2024", "A", "84713012", "Caneta", "UN", "0,00",
+                          "18,00", "0.00", "0.00");
     for (const QString &line : all)
         ASSERT_FALSE(line.startsWith(QLatin1Char('-'))) << line.toStdString();
     ASSERT_TRUE(r50("11222333000182", "3").startsWith(QLatin1Char('-')));
@@ -530,8 +533,9 @@ TEST_F(SintegraLibraryTest, TheTrailerCountsTheLinesReturnedSinceTheStart)
                            + "5000000002"
                              "5400000003"
                              "6000000003"
-                             "9900000011"
-                           + b(50) + b(5) + "1");
+                             "7500000001"
+                             "9900000012"
+                           + b(40) + b(5) + "1");
     all << trailer;
     EXPECT_TRUE(isSintegraFile(file(all)));
     lib.Finaliza_SIntegra();

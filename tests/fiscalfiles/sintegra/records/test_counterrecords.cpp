@@ -82,7 +82,8 @@ TEST_F(CounterRecordsTest, DaysOfCounterDocumentsGiveOneLinePerModelWithFirstAnd
         counterItem(d4, "000001", "000", 0, 0, 99).insert(c);
         counterItem(d4, "000002", "060", 17, 1, 3).insert(c);
     };
-    ASSERT_TRUE(run()) << log.join('\n').toStdString();
+    // "Registro 75" ticked, as the window starts: the products of 61R get their 75.
+    ASSERT_TRUE(run({"50", "75", "90"})) << log.join('\n').toStdString();
     EXPECT_TRUE(isSintegraFile(file()));
     QStringList seen;
     for (const QByteArray &l : lines("61")) {

@@ -65,7 +65,7 @@ TEST_F(InventoryRecordsTest, TheInventoryDateFollowsThePeriodAndTheValueIsTheSto
         first = c.first;
         last = c.last;
         log.clear();
-        ASSERT_TRUE(run({"50", "74", "90"})) << log.join('\n').toStdString();
+        ASSERT_TRUE(run({"50", "74", "75", "90"})) << log.join('\n').toStdString();
         EXPECT_TRUE(isSintegraFile(file()));
         QStringList seen;
         for (const QByteArray &l : lines("74"))

@@ -100,7 +100,7 @@ TEST_F(ItemRecordsTest, OwnEntryInvoicesNumberedAlikeKeepTheirOwnItemsAndAccesso
         workItem("SINTEGRA_ENTRADA_ITEM", "000300", "E", "000555", "991", "").insert(c);
         workItem("SINTEGRA_ENTRADA_ITEM", "000300", "E", "000555", "001", "000003").insert(c);
     };
-    ASSERT_TRUE(run({"50", "54", "90"})) << log.join('\n').toStdString();
+    ASSERT_TRUE(run({"50", "54", "75", "90"})) << log.join('\n').toStdString();
     EXPECT_TRUE(isSintegraFile(file()));
     const auto r54 = lines("54");
     ASSERT_EQ(r54.size(), 4);

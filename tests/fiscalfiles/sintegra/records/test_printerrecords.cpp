@@ -106,7 +106,7 @@ TEST_F(PrinterRecordsTest, ZReductionsGiveTheirTotalsItemsAndMonthlyLinesOnceEac
         couponItem(QDate(2024, 12, 12), "SERIE-B", "000301", "001", "000002", "000", 0, 7)
             .insert(c);
     };
-    ASSERT_TRUE(run({"50", "60M", "60A", "60D", "60I", "60R", "90"}))
+    ASSERT_TRUE(run({"50", "60M", "60A", "60D", "60I", "60R", "75", "90"}))
         << log.join('\n').toStdString();
     EXPECT_TRUE(isSintegraFile(file()));
     EXPECT_FALSE(gaugeVisible);

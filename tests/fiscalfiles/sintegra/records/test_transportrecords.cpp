@@ -22,6 +22,7 @@ Row freight(const char *codigo, const char *modelo, const char *tipo, double val
     return Row(QStringLiteral("C000068"))
         .set("CODIGO", codigo)
         .set("NUMERO", codigo)
+        .set("CODFILIAL", "000001")
         .set("DATA", QDateTime(QDate(2024, 12, 15), QTime(0, 0)))
         .set("MODELO", modelo)
         .set("SERIE", "U")

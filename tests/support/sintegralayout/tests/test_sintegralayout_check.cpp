@@ -236,6 +236,36 @@ TEST(SintegraLayoutCheck, EachBrokenFileIsRejectedForItsFault)
              return f.bytes();
          },
          "not blank"},
+        {"a state outside the table",
+         [](HandFile f) {
+             f.r50 = withText(f.r50, 39, "XX");
+             return f.bytes();
+         },
+         "is not a state"},
+        {"a CFOP of another state for a party of the informant's",
+         [](HandFile f) {
+             f.r50 = withText(f.r50, 52, "6102");
+             return f.bytes();
+         },
+         "does not fit the state SP"},
+        {"a CFOP of the informant's state for a party elsewhere",
+         [](HandFile f) {
+             f.r50 = withText(f.r50, 39, "RJ");
+             return f.bytes();
+         },
+         "does not fit the state RJ"},
+        {"a CFOP that is none",
+         [](HandFile f) {
+             f.r54 = withText(f.r54, 28, "4102");
+             return f.bytes();
+         },
+         "is not a CFOP"},
+        {"a product without its 75",
+         [](HandFile f) {
+             f.r54 = withText(f.r54, 38, text("XYZ999", 14));
+             return f.bytes();
+         },
+         "product \"XYZ999\" has no record 75"},
         {"a 60A without its 60M",
          [](HandFile f) {
              f.r60A = withText(f.r60A, 4, "20241206");
