@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
 
 #include "nfe/model/xml/timezone.h"
@@ -34,8 +35,8 @@ void BM_LerNFe30Itens(benchmark::State &state)
             benchmark::DoNotOptimize(nfe.Det.Count());
         }
     }
-    state.counters["notas/s"] = benchmark::Counter(double(kNotas) * double(state.iterations()),
-                                                   benchmark::Counter::kIsRate);
+    // Notes a second, as items_per_second: the reader's and the writer's rates side by side.
+    state.SetItemsProcessed(static_cast<std::int64_t>(kNotas) * state.iterations());
 }
 BENCHMARK(BM_LerNFe30Itens)->Unit(benchmark::kMillisecond);
 

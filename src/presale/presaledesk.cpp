@@ -2,6 +2,7 @@
 
 #include "frame/codehelpers.h"
 #include "platform/db/connection.h"
+#include "platform/db/nativerows.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/text/money.h"
@@ -31,23 +32,30 @@ QString pendingSql(const QString &extra = QString())
                             "left join c000008 f on f.CODIGO = h.CODVENDEDOR");
 }
 
-PreSaleHeader headerAt(const QSqlQuery &q)
+// The header from a row of pendingSql(), through a reader of its values by column.
+template<typename Value>
+PreSaleHeader headerFrom(const Value &value)
 {
     PreSaleHeader h;
-    h.codigo = q.value(0).toString();
-    h.data = q.value(1).toDateTime();
-    h.codcliente = q.value(2).toString();
-    h.cliente = q.value(3).toString();
-    h.codvendedor = q.value(4).toString();
-    h.vendedor = q.value(5).toString();
+    h.codigo = value(0).toString();
+    h.data = value(1).toDateTime();
+    h.codcliente = value(2).toString();
+    h.cliente = value(3).toString();
+    h.codvendedor = value(4).toString();
+    h.vendedor = value(5).toString();
     double *amounts[] = {&h.subtotal,  &h.desconto,  &h.acrescimo, &h.total,
                          &h.dinheiro,  &h.chequeav,  &h.chequeap,  &h.cartaocred,
                          &h.cartaodeb, &h.crediario, &h.convenio};
     for (int i = 0; i < 11; ++i)
-        *amounts[i] = text::roundToCents(q.value(6 + i).toDouble());
-    h.obs = q.value(17).toString();
-    h.retirado = q.value(18).toString();
+        *amounts[i] = text::roundToCents(value(6 + i).toDouble());
+    h.obs = value(17).toString();
+    h.retirado = value(18).toString();
     return h;
+}
+
+PreSaleHeader headerAt(const QSqlQuery &q)
+{
+    return headerFrom([&q](int i) { return q.value(i); });
 }
 
 QString plain(double value)
@@ -85,11 +93,17 @@ QVector<PreSaleHeader> PreSaleDesk::pending() const
                                + QStringLiteral(" where h.TIPO <> 9 order by h.CODIGO"));
     QVector<PreSaleHeader> list;
     m_cache.clear();
-    while (q.next()) {
-        list << headerAt(q);
+    const auto add = [&](const auto &value) {
+        list << headerFrom(value);
         if (!version.isEmpty())
-            m_cache.insert(list.last().codigo,
-                           {q.value(kVersionColumn).toLongLong(), list.last()});
+            m_cache.insert(list.last().codigo, {value(kVersionColumn).toLongLong(), list.last()});
+    };
+    // Thousands of rows: read past Qt's work per value when the driver allows it.
+    const bool native = db::readRowsNatively(
+        q, [&](QVariantList &&row) { add([&row](int i) { return row.value(i); }); });
+    if (!native) {
+        while (q.next())
+            add([&q](int i) { return q.value(i); });
     }
     return list;
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "nfe/model/codes/conversion.h"
@@ -201,7 +202,7 @@ std::string atributoDe(const Elemento *no, const char *nome)
 {
     if (!no)
         return {};
-    for (const detail::Atributo &a : no->atributos) {
+    for (const detail::Atributo &a : std::span(no->atributos, std::size_t(no->nAtributos))) {
         if (std::strcmp(reinterpret_cast<const char *>(a.nome), nome) == 0)
             return a.valor;
     }
@@ -256,56 +257,79 @@ std::string valorDoAtributo(std::string_view bruto)
 }
 
 // Builds the reader's tree from the parser's events: one vector of elements, their texts in
-// one buffer, names as the parser's dictionary holds them.
+// one buffer, names held once.
 struct Construtor
 {
     std::vector<Elemento> &elementos;
+    std::vector<detail::Atributo> &atributos;
     std::string &textos;
     std::vector<int> pilha;
 
-    static void inicio(void *ctx, const xmlChar *localname, const xmlChar *, const xmlChar *uri,
-                       int, const xmlChar **, int nAtributos, int, const xmlChar **atributos)
+    void abre(const unsigned char *nome, const char *ns)
     {
-        auto &c = *static_cast<Construtor *>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
-        const int indice = static_cast<int>(c.elementos.size());
-        Elemento &e = c.elementos.emplace_back();
-        e.name = localname;
-        e.ns = uri ? reinterpret_cast<const char *>(uri) : "";
-        e.iPai = c.pilha.empty() ? -1 : c.pilha.back();
+        const int indice = static_cast<int>(elementos.size());
+        Elemento &e = elementos.emplace_back();
+        e.name = nome;
+        e.ns = ns ? ns : "";
+        e.iPai = pilha.empty() ? -1 : pilha.back();
         if (e.iPai >= 0) {
-            Elemento &pai = c.elementos[static_cast<std::size_t>(e.iPai)];
+            Elemento &pai = elementos[static_cast<std::size_t>(e.iPai)];
             if (pai.iUltimo >= 0)
-                c.elementos[static_cast<std::size_t>(pai.iUltimo)].iProximo = indice;
+                elementos[static_cast<std::size_t>(pai.iUltimo)].iProximo = indice;
             else
                 pai.iFilho = indice;
             pai.iUltimo = indice;
         }
+        e.textoDe = e.textoAte = static_cast<std::uint32_t>(textos.size());
+        e.iAtributos = static_cast<int>(atributos.size());
+        pilha.push_back(indice);
+    }
+    // An attribute of the element just opened.
+    void atributo(const unsigned char *nome, std::string valor)
+    {
+        ++elementos.back().nAtributos;
+        atributos.push_back({nome, std::move(valor)});
+    }
+    void fecha()
+    {
+        if (!pilha.empty())
+            pilha.pop_back();
+    }
+    void acrescenta(const char *ch, std::size_t n)
+    {
+        if (pilha.empty() || n == 0)
+            return;
+        Elemento &e = elementos[static_cast<std::size_t>(pilha.back())];
+        // The text of an element is the run after its last child: a leaf's whole text.
+        if (e.textoAte != textos.size())
+            e.textoDe = static_cast<std::uint32_t>(textos.size());
+        textos.append(ch, n);
+        e.textoAte = static_cast<std::uint32_t>(textos.size());
+    }
+
+    static Construtor &de(void *ctx)
+    {
+        return *static_cast<Construtor *>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
+    }
+    static void inicio(void *ctx, const xmlChar *localname, const xmlChar *, const xmlChar *uri,
+                       int, const xmlChar **, int nAtributos, int, const xmlChar **atributos)
+    {
+        Construtor &c = de(ctx);
+        c.abre(localname, reinterpret_cast<const char *>(uri));
         for (int i = 0; i < nAtributos; ++i) {
             const xmlChar **a = atributos + 5 * i;
-            e.atributos.push_back(
-                {a[0], valorDoAtributo(std::string_view(reinterpret_cast<const char *>(a[3]),
-                                                        static_cast<std::size_t>(a[4] - a[3])))});
+            c.atributo(a[0],
+                       valorDoAtributo(std::string_view(reinterpret_cast<const char *>(a[3]),
+                                                        static_cast<std::size_t>(a[4] - a[3]))));
         }
-        e.textoDe = e.textoAte = c.textos.size();
-        c.pilha.push_back(indice);
     }
     static void fim(void *ctx, const xmlChar *, const xmlChar *, const xmlChar *)
     {
-        auto &c = *static_cast<Construtor *>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
-        if (!c.pilha.empty())
-            c.pilha.pop_back();
+        de(ctx).fecha();
     }
     static void texto(void *ctx, const xmlChar *ch, int n)
     {
-        auto &c = *static_cast<Construtor *>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
-        if (c.pilha.empty())
-            return;
-        Elemento &e = c.elementos[static_cast<std::size_t>(c.pilha.back())];
-        // The text of an element is the run after its last child: a leaf's whole text.
-        if (e.textoAte != c.textos.size())
-            e.textoDe = c.textos.size();
-        c.textos.append(reinterpret_cast<const char *>(ch), static_cast<std::size_t>(n));
-        e.textoAte = c.textos.size();
+        de(ctx).acrescenta(reinterpret_cast<const char *>(ch), static_cast<std::size_t>(n));
     }
 
     // Indexes become pointers once the vectors stop growing.
@@ -320,7 +344,450 @@ struct Construtor
             e.children = ponteiro(e.iFilho);
             e.next = ponteiro(e.iProximo);
             e.texto = std::string_view(textos).substr(e.textoDe, e.textoAte - e.textoDe);
+            e.atributos = atributos.data() + e.iAtributos;
         }
+    }
+};
+
+// The reader's own pass over the text, for what notes are made of: UTF-8 elements, attributes,
+// text, the five entities and character references, CDATA and comments. It answers false at
+// the first thing outside that (a DOCTYPE, another encoding, a processing instruction, an
+// error of any kind), and the text is then read by the full parser, which also words the
+// errors; so it never takes a text the full parser refuses.
+class LeituraDireta
+{
+public:
+    LeituraDireta(std::string_view doc, Construtor &c, detail::Nomes &nomes,
+                  std::deque<std::string> &uris)
+        : d(doc)
+        , m_c(c)
+        , m_nomes(nomes)
+        , m_uris(uris)
+    {
+    }
+
+    bool ler()
+    {
+        if (d.size() > (std::size_t(8) << 20) || !caracteresValidos())
+            return false;
+        if (comeca("<?xml") && d.size() > 5 && branco(d[5]) && !declaracao())
+            return false;
+        bool raiz = false;
+        for (;;) {
+            pulaBrancos();
+            if (p >= d.size())
+                return raiz;
+            if (comeca("<!--")) {
+                if (!comentario())
+                    return false;
+            } else if (!raiz && d[p] == '<' && p + 1 < d.size() && d[p + 1] != '!'
+                       && d[p + 1] != '?' && d[p + 1] != '/') {
+                if (!elemento())
+                    return false;
+                raiz = true;
+            } else {
+                return false;
+            }
+        }
+    }
+
+private:
+    struct Prefixo
+    {
+        std::string_view prefixo;
+        const char *uri;
+        int nivel;
+    };
+
+    std::string_view d;
+    std::size_t p = 0;
+    Construtor &m_c;
+    detail::Nomes &m_nomes;
+    std::deque<std::string> &m_uris;
+    std::vector<Prefixo> m_prefixos;
+    std::vector<std::string_view> m_abertos;
+    std::vector<std::pair<std::string_view, std::string_view>> m_atributos;
+
+    static bool branco(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    bool comeca(std::string_view t) const { return d.substr(p, t.size()) == t; }
+    void pulaBrancos()
+    {
+        while (p < d.size() && branco(d[p]))
+            ++p;
+    }
+
+    // No control character but tab and line ends, and UTF-8 that holds characters of XML.
+    bool caracteresValidos() const
+    {
+        const auto *u = reinterpret_cast<const unsigned char *>(d.data());
+        const std::size_t n = d.size();
+        for (std::size_t i = 0; i < n;) {
+            // Eight plain characters at a time: no byte under 0x20 nor over 0x7F.
+            if (i + 8 <= n) {
+                std::uint64_t w;
+                std::memcpy(&w, u + i, 8);
+                constexpr std::uint64_t uns = 0x0101010101010101ull;
+                if (((w - uns * 0x20) | w) & (uns * 0x80)) {
+                    // some byte to look at closely
+                } else {
+                    i += 8;
+                    continue;
+                }
+            }
+            const unsigned char c = u[i];
+            if (c >= 0x20 && c < 0x80) {
+                ++i;
+                continue;
+            }
+            if (c < 0x20) {
+                if (c != '\t' && c != '\n' && c != '\r')
+                    return false;
+                ++i;
+                continue;
+            }
+            int resto = 0;
+            std::uint32_t cp = 0;
+            if (c >= 0xC2 && c <= 0xDF) {
+                resto = 1;
+                cp = c & 0x1F;
+            } else if (c >= 0xE0 && c <= 0xEF) {
+                resto = 2;
+                cp = c & 0x0F;
+            } else if (c >= 0xF0 && c <= 0xF4) {
+                resto = 3;
+                cp = c & 0x07;
+            } else {
+                return false;
+            }
+            if (i + static_cast<std::size_t>(resto) >= n)
+                return false;
+            for (int k = 1; k <= resto; ++k) {
+                const unsigned char b = u[i + static_cast<std::size_t>(k)];
+                if ((b & 0xC0) != 0x80)
+                    return false;
+                cp = (cp << 6) | (b & 0x3F);
+            }
+            if ((resto == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF) || cp >= 0xFFFE))
+                || (resto == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+                return false;
+            i += static_cast<std::size_t>(resto) + 1;
+        }
+        return true;
+    }
+
+    static bool caracterXml(unsigned long c)
+    {
+        return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF)
+               || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+    }
+
+    // version 1.0, then an optional UTF-8 encoding and standalone, in that order.
+    bool declaracao()
+    {
+        p = 5;
+        const std::string_view nomes[] = {"version", "encoding", "standalone"};
+        int proximo = 0;
+        for (;;) {
+            const std::size_t antes = p;
+            pulaBrancos();
+            if (comeca("?>")) {
+                p += 2;
+                return proximo > 0;
+            }
+            if (p == antes)
+                return false;
+            const std::string_view nome = nomeXml();
+            int qual = -1;
+            for (int k = proximo; k < 3; ++k) {
+                if (nome == nomes[k])
+                    qual = k;
+            }
+            if (qual < 0 || (proximo == 0 && qual != 0))
+                return false;
+            proximo = qual + 1;
+            std::string_view valor;
+            if (!igualEValor(valor))
+                return false;
+            if (qual == 0 && valor != "1.0")
+                return false;
+            if (qual == 1) {
+                std::string e(valor);
+                for (char &c : e)
+                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                if (e != "utf-8")
+                    return false;
+            }
+            if (qual == 2 && valor != "yes" && valor != "no")
+                return false;
+        }
+    }
+
+    bool igualEValor(std::string_view &valor)
+    {
+        pulaBrancos();
+        if (p >= d.size() || d[p] != '=')
+            return false;
+        ++p;
+        pulaBrancos();
+        if (p >= d.size() || (d[p] != '"' && d[p] != '\''))
+            return false;
+        const char aspa = d[p++];
+        const std::size_t fim = d.find(aspa, p);
+        if (fim == std::string_view::npos)
+            return false;
+        valor = d.substr(p, fim - p);
+        p = fim + 1;
+        // Values that would need normalising go to the full parser.
+        return valor.find_first_of("<&\t\n\r") == std::string_view::npos;
+    }
+
+    // A name of ASCII letters, digits, '_', '-', '.', with at most one ':' inside.
+    std::string_view nomeXml()
+    {
+        const std::size_t inicio = p;
+        auto letra = [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+        };
+        if (p >= d.size() || !letra(d[p]))
+            return {};
+        int doisPontos = 0;
+        while (p < d.size()) {
+            const char c = d[p];
+            if (letra(c) || (c >= '0' && c <= '9') || c == '-' || c == '.') {
+                ++p;
+            } else if (c == ':' && doisPontos == 0 && p + 1 < d.size() && letra(d[p + 1])) {
+                ++doisPontos;
+                ++p;
+            } else {
+                break;
+            }
+        }
+        if (p < d.size() && static_cast<unsigned char>(d[p]) >= 0x80)
+            return {};
+        return d.substr(inicio, p - inicio);
+    }
+
+    bool comentario()
+    {
+        const std::size_t fim = d.find("--", p + 4);
+        if (fim == std::string_view::npos || d.substr(fim, 3) != "-->")
+            return false;
+        p = fim + 3;
+        return true;
+    }
+
+    const char *uriDe(std::string_view prefixo) const
+    {
+        for (auto i = m_prefixos.rbegin(); i != m_prefixos.rend(); ++i) {
+            if (i->prefixo == prefixo)
+                return i->uri ? i->uri : "";
+        }
+        return prefixo.empty() ? "" : nullptr;
+    }
+
+    // A start tag at p; false for anything the full parser should see.
+    bool abertura(bool &vazio)
+    {
+        ++p;
+        const std::string_view nome = nomeXml();
+        if (nome.empty())
+            return false;
+        m_atributos.clear();
+        const int nivel = static_cast<int>(m_abertos.size());
+        for (;;) {
+            const std::size_t antes = p;
+            pulaBrancos();
+            if (p >= d.size())
+                return false;
+            if (d[p] == '>') {
+                ++p;
+                vazio = false;
+                break;
+            }
+            if (comeca("/>")) {
+                p += 2;
+                vazio = true;
+                break;
+            }
+            if (p == antes)
+                return false;
+            const std::string_view atributo = nomeXml();
+            std::string_view valor;
+            if (atributo.empty() || !igualEValor(valor))
+                return false;
+            for (const auto &[n, v] : m_atributos) {
+                if (n == atributo)
+                    return false;
+            }
+            m_atributos.emplace_back(atributo, valor);
+        }
+        std::size_t proprios = 0;
+        for (const auto &[n, v] : m_atributos) {
+            if (n == "xmlns") {
+                m_prefixos.push_back({{}, v.empty() ? nullptr : guarda(v), nivel});
+            } else if (n.substr(0, 6) == "xmlns:") {
+                const std::string_view prefixo = n.substr(6);
+                if (v.empty() || prefixo == "xml" || prefixo == "xmlns")
+                    return false;
+                m_prefixos.push_back({prefixo, guarda(v), nivel});
+            } else if (n.find(':') != std::string_view::npos || n.substr(0, 3) == "xml") {
+                return false;
+            } else {
+                ++proprios;
+            }
+        }
+        const auto doisPontos = nome.find(':');
+        const std::string_view prefixo = doisPontos == std::string_view::npos
+                                             ? std::string_view()
+                                             : nome.substr(0, doisPontos);
+        const std::string_view local = doisPontos == std::string_view::npos
+                                           ? nome
+                                           : nome.substr(doisPontos + 1);
+        const char *uri = uriDe(prefixo);
+        const unsigned char *interno = m_nomes.interna(local);
+        if (!uri || !interno || m_abertos.size() > 200)
+            return false;
+        m_c.abre(interno, uri);
+        if (proprios) {
+            for (const auto &[n, v] : m_atributos) {
+                if (n.substr(0, 5) == "xmlns")
+                    continue;
+                const unsigned char *a = m_nomes.interna(n);
+                if (!a)
+                    return false;
+                m_c.atributo(a, std::string(v));
+            }
+        }
+        if (vazio) {
+            m_c.fecha();
+            soltaPrefixos(nivel);
+        } else {
+            m_abertos.push_back(nome);
+        }
+        return true;
+    }
+
+    const char *guarda(std::string_view uri)
+    {
+        for (const std::string &u : m_uris) {
+            if (u == uri)
+                return u.c_str();
+        }
+        return m_uris.emplace_back(uri).c_str();
+    }
+
+    void soltaPrefixos(int nivel)
+    {
+        while (!m_prefixos.empty() && m_prefixos.back().nivel >= nivel)
+            m_prefixos.pop_back();
+    }
+
+    // Text up to the next markup; line ends as the language reads them.
+    bool texto(std::string_view t)
+    {
+        std::size_t de = 0;
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            const char c = t[i];
+            if (c == '\r') {
+                m_c.acrescenta(t.data() + de, i - de);
+                m_c.acrescenta("\n", 1);
+                if (i + 1 < t.size() && t[i + 1] == '\n')
+                    ++i;
+                de = i + 1;
+            }
+        }
+        m_c.acrescenta(t.data() + de, t.size() - de);
+        return true;
+    }
+
+    bool entidade()
+    {
+        const std::size_t fim = d.find(';', p);
+        if (fim == std::string_view::npos || fim - p > 12)
+            return false;
+        const std::string_view ref = d.substr(p + 1, fim - p - 1);
+        p = fim + 1;
+        static constexpr std::pair<std::string_view, char> nomes[] = {
+            {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+        for (const auto &[n, c] : nomes) {
+            if (ref == n) {
+                m_c.acrescenta(&c, 1);
+                return true;
+            }
+        }
+        if (ref.size() < 2 || ref.front() != '#')
+            return false;
+        const bool hexa = ref[1] == 'x';
+        const std::string_view digitos = ref.substr(hexa ? 2 : 1);
+        unsigned long codigo = 0;
+        const auto r = std::from_chars(digitos.data(), digitos.data() + digitos.size(), codigo,
+                                       hexa ? 16 : 10);
+        if (digitos.empty() || r.ec != std::errc() || r.ptr != digitos.data() + digitos.size()
+            || !caracterXml(codigo))
+            return false;
+        xmlChar utf8[8] = {};
+        const int n = xmlCopyCharMultiByte(utf8, static_cast<int>(codigo));
+        if (n <= 0)
+            return false;
+        m_c.acrescenta(reinterpret_cast<const char *>(utf8), static_cast<std::size_t>(n));
+        return true;
+    }
+
+    // The root element and all inside it.
+    bool elemento()
+    {
+        bool vazio = false;
+        if (!abertura(vazio))
+            return false;
+        while (!m_abertos.empty()) {
+            std::size_t menor = p;
+            bool linha = false;
+            while (menor < d.size() && d[menor] != '<' && d[menor] != '&') {
+                if (d[menor] == ']' && d.substr(menor, 3) == "]]>")
+                    return false;
+                linha |= d[menor] == '\r';
+                ++menor;
+            }
+            if (menor >= d.size())
+                return false;
+            if (linha)
+                texto(d.substr(p, menor - p));
+            else
+                m_c.acrescenta(d.data() + p, menor - p);
+            p = menor;
+            const char seguinte = p + 1 < d.size() ? d[p + 1] : '\0';
+            if (d[p] == '&') {
+                if (!entidade())
+                    return false;
+            } else if (seguinte == '/') {
+                p += 2;
+                const std::string_view nome = nomeXml();
+                if (nome.empty() || nome != m_abertos.back())
+                    return false;
+                pulaBrancos();
+                if (p >= d.size() || d[p] != '>')
+                    return false;
+                ++p;
+                m_abertos.pop_back();
+                m_c.fecha();
+                soltaPrefixos(static_cast<int>(m_abertos.size()));
+            } else if (seguinte != '!' && seguinte != '?') {
+                if (!abertura(vazio))
+                    return false;
+            } else if (comeca("<!--")) {
+                if (!comentario())
+                    return false;
+            } else if (comeca("<![CDATA[")) {
+                const std::size_t fim = d.find("]]>", p + 9);
+                if (fim == std::string_view::npos)
+                    return false;
+                texto(d.substr(p + 9, fim - p - 9));
+                p = fim + 3;
+            } else {
+                return false;
+            }
+        }
+        return true;
     }
 };
 
@@ -331,6 +798,63 @@ struct LiberaParser
 
 } // namespace
 
+namespace detail {
+
+Nomes::Nomes()
+    : m_tabela(1024)
+{
+}
+
+std::uint32_t Nomes::hash(std::string_view nome)
+{
+    std::uint32_t h = 2166136261u;
+    for (char c : nome)
+        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return h | 1u; // never 0, which marks a free place
+}
+
+const unsigned char *Nomes::interna(std::string_view nome)
+{
+    const std::uint32_t h = hash(nome);
+    const std::size_t mascara = m_tabela.size() - 1;
+    for (std::size_t i = h & mascara;; i = (i + 1) & mascara) {
+        Entrada &e = m_tabela[i];
+        if (e.hash == 0) {
+            // Half full is full: a document of that many names goes to the full parser.
+            if (m_nomes.size() >= m_tabela.size() / 2)
+                return nullptr;
+            e.hash = h;
+            e.nome = &m_nomes.emplace_back(nome);
+            return reinterpret_cast<const unsigned char *>(e.nome->c_str());
+        }
+        if (e.hash == h && *e.nome == nome)
+            return reinterpret_cast<const unsigned char *>(e.nome->c_str());
+    }
+}
+
+const unsigned char *Nomes::procura(std::string_view nome) const
+{
+    const std::uint32_t h = hash(nome);
+    const std::size_t mascara = m_tabela.size() - 1;
+    for (std::size_t i = h & mascara;; i = (i + 1) & mascara) {
+        const Entrada &e = m_tabela[i];
+        if (e.hash == 0)
+            return nullptr;
+        if (e.hash == h && *e.nome == nome)
+            return reinterpret_cast<const unsigned char *>(e.nome->c_str());
+    }
+}
+
+void Nomes::limpa()
+{
+    if (m_nomes.empty())
+        return;
+    std::fill(m_tabela.begin(), m_tabela.end(), Entrada{});
+    m_nomes.clear();
+}
+
+} // namespace detail
+
 TNFeR::TNFeR(document::TNFe &AOwner)
     : NFe(AOwner)
 {
@@ -338,12 +862,28 @@ TNFeR::TNFeR(document::TNFe &AOwner)
 
 const unsigned char *TNFeR::interno(std::string_view tag) const
 {
-    // Element names are held once in the document's dictionary: a name it lacks is in no
+    // Element names are held once in the document's table: a name it lacks is in no
     // element, and one it has is compared by its address.
-    if (!m_nomes || tag.empty() || tag.size() > 255)
+    if (tag.empty() || tag.size() > 255)
+        return nullptr;
+    if (m_usaProprios)
+        return m_proprios.procura(tag);
+    if (!m_nomes)
         return nullptr;
     return xmlDictExists(m_nomes, reinterpret_cast<const xmlChar *>(tag.data()),
                          static_cast<int>(tag.size()));
+}
+
+const unsigned char *TNFeR::internoDoCampo(const detail::NomeDeCampo &tag) const
+{
+    const auto endereco = reinterpret_cast<std::uintptr_t>(tag.texto);
+    NomeGuardado &g
+        = m_guardados[((endereco >> 2) * 0x9E3779B97F4A7C15ull >> 54) & (m_guardados.size() - 1)];
+    if (g.campo != tag.texto) {
+        g.campo = tag.texto;
+        g.nome = interno(std::string_view(tag.texto, tag.tamanho));
+    }
+    return g.nome;
 }
 
 TNFeR::No *TNFeR::achar(No *grupo, const unsigned char *nome, int item)
@@ -399,8 +939,7 @@ const std::string &TNFeR::extrai(int nivel, std::string_view tag, std::string_vi
 TNFeR::No *TNFeR::campoDoGrupo(const detail::NomeDeCampo &tag) const
 {
     // A group that is its own field (NVE, nLacre) reads as itself.
-    const std::string_view nome(tag.texto, tag.tamanho);
-    const unsigned char *n = interno(nome);
+    const unsigned char *n = internoDoCampo(tag);
     if (m_grupo && n && m_grupo->name == n)
         return m_grupo;
     return achar(m_grupo, n);
@@ -518,39 +1057,94 @@ bool TNFeR::LerXml()
     const std::string &arquivo = Leitor.Arquivo;
     if (arquivo.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         throw kd::Error("XML grande demais");
-    // One pass of the parser builds the reader's own tree, with no node per blank or per
-    // attribute and no text copied but once.
-    std::unique_ptr<xmlParserCtxt, LiberaParser> parser(
-        xmlCreateMemoryParserCtxt(arquivo.data(), static_cast<int>(arquivo.size())));
-    if (!parser)
-        throw kd::Error("XML mal formado");
+    // The tree's storage is kept by the thread from note to note: a note of many items
+    // would otherwise take several megabytes fresh from the system each time.
+    struct Rascunho
+    {
+        std::vector<detail::Elemento> elementos;
+        std::string textos;
+        bool emUso = false;
+    };
+    thread_local Rascunho rascunho;
+    struct Emprestimo
+    {
+        Rascunho &r;
+        TNFeR &leitor;
+        bool tomado;
+        Emprestimo(Rascunho &r, TNFeR &leitor)
+            : r(r)
+            , leitor(leitor)
+            , tomado(!r.emUso)
+        {
+            if (tomado) {
+                r.emUso = true;
+                leitor.m_elementos.swap(r.elementos);
+                leitor.m_textos.swap(r.textos);
+            }
+        }
+        ~Emprestimo()
+        {
+            if (!tomado)
+                return;
+            leitor.m_elementos.clear();
+            leitor.m_textos.clear();
+            leitor.m_elementos.swap(r.elementos);
+            leitor.m_textos.swap(r.textos);
+            if (r.elementos.capacity() > (std::size_t(1) << 18)) {
+                r.elementos = {};
+                r.textos = {};
+            }
+            r.emUso = false;
+        }
+    } emprestimo(rascunho, *this);
     m_elementos.clear();
+    m_atributos.clear();
     m_textos.clear();
+    m_uris.clear();
+    m_nomes = nullptr;
+    m_proprios.limpa();
+    m_guardados.fill({});
     // A tag pair takes some 20 bytes or more of text.
     m_elementos.reserve(arquivo.size() / 20 + 8);
     m_textos.reserve(arquivo.size() / 3 + 8);
-    Construtor construtor{m_elementos, m_textos, {}};
+    Construtor construtor{m_elementos, m_atributos, m_textos, {}};
     construtor.pilha.reserve(16);
-    xmlSAXHandler &sax = *parser->sax;
-    std::memset(&sax, 0, sizeof sax);
-    sax.initialized = XML_SAX2_MAGIC;
-    sax.startElementNs = &Construtor::inicio;
-    sax.endElementNs = &Construtor::fim;
-    sax.characters = &Construtor::texto;
-    sax.cdataBlock = &Construtor::texto;
-    parser->_private = &construtor;
-    xmlCtxtUseOptions(parser.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    xmlParseDocument(parser.get());
-    if (!parser->wellFormed) {
-        const xmlError *erro = xmlCtxtGetLastError(parser.get());
-        std::string motivo = erro && erro->message ? detail::trim(erro->message) : "";
-        throw kd::Error("XML mal formado"
-                        + (erro ? " (linha " + std::to_string(erro->line) + ")" : std::string())
-                        + (motivo.empty() ? "" : ": " + motivo));
+    std::unique_ptr<xmlParserCtxt, LiberaParser> parser;
+    // The reader's own pass takes what notes are made of; anything else, errors included,
+    // is read again by the full parser.
+    m_usaProprios = LeituraDireta(arquivo, construtor, m_proprios, m_uris).ler();
+    if (!m_usaProprios) {
+        m_elementos.clear();
+        m_atributos.clear();
+        m_textos.clear();
+        construtor.pilha.clear();
+        // One pass of the parser builds the reader's own tree, with no node per blank or per
+        // attribute and no text copied but once.
+        parser.reset(xmlCreateMemoryParserCtxt(arquivo.data(), static_cast<int>(arquivo.size())));
+        if (!parser)
+            throw kd::Error("XML mal formado");
+        xmlSAXHandler &sax = *parser->sax;
+        std::memset(&sax, 0, sizeof sax);
+        sax.initialized = XML_SAX2_MAGIC;
+        sax.startElementNs = &Construtor::inicio;
+        sax.endElementNs = &Construtor::fim;
+        sax.characters = &Construtor::texto;
+        sax.cdataBlock = &Construtor::texto;
+        parser->_private = &construtor;
+        xmlCtxtUseOptions(parser.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        xmlParseDocument(parser.get());
+        if (!parser->wellFormed) {
+            const xmlError *erro = xmlCtxtGetLastError(parser.get());
+            std::string motivo = erro && erro->message ? detail::trim(erro->message) : "";
+            throw kd::Error(
+                "XML mal formado"
+                + (erro ? " (linha " + std::to_string(erro->line) + ")" : std::string())
+                + (motivo.empty() ? "" : ": " + motivo));
+        }
+        m_nomes = parser->dict;
     }
     construtor.ligar();
     No *raiz = m_elementos.empty() ? nullptr : &m_elementos.front();
-    m_nomes = parser->dict;
     No *infNFe = raiz && mesmoNome(raiz, "infNFe") ? raiz : achar(raiz, interno("infNFe"));
     if (!infNFe)
         throw kd::Error("Não encontrei o atributo: Id");
@@ -604,7 +1198,9 @@ bool TNFeR::LerXml()
     m_nivel[0] = nullptr;
     m_grupo = nullptr;
     m_nomes = nullptr;
+    m_usaProprios = false;
     m_elementos.clear();
+    m_atributos.clear();
     m_textos.clear();
     return true;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,10 +55,35 @@ struct Elemento
     const Elemento *children = nullptr; // the first
     const Elemento *next = nullptr;
     std::string_view texto;
-    std::vector<Atributo> atributos;
+    const Atributo *atributos = nullptr;
+    int nAtributos = 0;
     // While the tree is built.
+    int iAtributos = 0;
     int iPai = -1, iFilho = -1, iUltimo = -1, iProximo = -1;
-    std::size_t textoDe = 0, textoAte = 0;
+    std::uint32_t textoDe = 0, textoAte = 0;
+};
+
+// The element and attribute names of one document, each held once, so that names compare by
+// their address.
+class Nomes
+{
+public:
+    Nomes();
+    // The document's copy of the name, added when new; null when the table is full.
+    const unsigned char *interna(std::string_view nome);
+    // Null when no element or attribute has the name.
+    const unsigned char *procura(std::string_view nome) const;
+    void limpa();
+
+private:
+    struct Entrada
+    {
+        std::uint32_t hash = 0;
+        const std::string *nome = nullptr;
+    };
+    static std::uint32_t hash(std::string_view nome);
+    std::vector<Entrada> m_tabela;
+    std::deque<std::string> m_nomes;
 };
 
 } // namespace detail
@@ -129,8 +156,23 @@ private:
 
     No *m_nivel[11] = {};
     No *m_grupo = nullptr;
+    // The names of the document: the reader's own table, or the parser's dictionary when
+    // the text needed the full parser.
+    detail::Nomes m_proprios;
     _xmlDict *m_nomes = nullptr;
+    bool m_usaProprios = false;
+    // The document's name for each field name the reader asked for, by the field name's
+    // address (each is a literal): most fields are asked for once per item.
+    struct NomeGuardado
+    {
+        const char *campo = nullptr;
+        const unsigned char *nome = nullptr;
+    };
+    mutable std::array<NomeGuardado, 1024> m_guardados{};
+    const unsigned char *internoDoCampo(const detail::NomeDeCampo &tag) const;
+    std::deque<std::string> m_uris;
     std::vector<detail::Elemento> m_elementos;
+    std::vector<detail::Atributo> m_atributos;
     std::string m_textos;
 };
 
