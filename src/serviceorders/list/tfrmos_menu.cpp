@@ -505,7 +505,9 @@ void TfrmOs_menu::lancarPeriodico()
     try {
         const OsWorkingSet set = OsWorkingSet::read(c, m_model.rows().at(r).codigo);
         db::Transaction tx(c);
-        insertPeriodicService(c, set, days);
+        insertPeriodicService(c, set, days, [this](const QString &counter) {
+            return m_services.modulo.codifica(counter);
+        });
         tx.commit();
     } catch (const Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());
