@@ -590,7 +590,17 @@ void Tfrmbaixa_estoque::setLineValue(int row, const QString &column, const QStri
 {
     if (!isEditing() || row < 0 || row >= m_doc.lines.size())
         return;
-    const double value = text::parseFloat(typed).value_or(0.0);
+    const QTableWidgetItem *title = m_itens->horizontalHeaderItem(
+        int(kLineColumns.indexOf(column)));
+    const QString caption = title ? title->text() : column;
+    double value = 0;
+    try {
+        value = text::readNumber(typed, caption);
+    } catch (const text::NumberError &refused) {
+        dialogs::warning(QStringLiteral("Atenção"), refused.text());
+        showDocument(); // the line shows again what it holds
+        return;
+    }
     WriteOffLine &line = m_doc.lines[row];
     if (column == QStringLiteral("QTDE"))
         line.qtde = value;
