@@ -157,7 +157,7 @@ QList<CommandDef> makeCommands()
          "TfrmManifestacao", false, false},
         // "Utilitário / Fiscal" / "Tabelas Fiscais"
         {"Action72", cFiscais, "Modelos de Documentos Fiscais", "", U, "Tabelas Fiscais", nullptr,
-         false, K::Open, "Tfrmmodelo_fiscal", true, false},
+         false, K::Open, "Tfrmmodelo_fiscal", false, false},
         {"Action71", cFiscais, "CST - Código da Situação Tributária", "", U, "Tabelas Fiscais",
          nullptr, false, K::Open, "Tfrmcst", false, false},
         {"Action3", cFiscais, "CFOP / Natureza de Operação", "", U, "Tabelas Fiscais", nullptr,
@@ -530,6 +530,13 @@ void Commands::runAuthorised(const QString &className)
 
 void Commands::run(const CommandDef &def)
 {
+    if (def.category && qstrcmp(def.category, cPosto) == 0 && m_context.fuelStationProblem) {
+        const QString problem = m_context.fuelStationProblem();
+        if (!problem.isEmpty()) {
+            dialogs::message(dialogs::Icon::Warning, QStringLiteral("Atenção"), problem);
+            return;
+        }
+    }
     switch (def.kind) {
     case K::Open:
         open(text(def.opens));

@@ -118,6 +118,9 @@ public:
         // The sale-start gate and the company command; empty: open their window.
         std::function<void()> saleStart;
         std::function<void()> companyCommand;
+        // Before a window of the "Posto" commands: what keeps the pump automation out of
+        // reach (shown instead of the window); empty: it is there.
+        std::function<QString()> fuelStationProblem;
         // Called after a log-in that followed a change of user; false ends the program.
         std::function<void(bool loggedIn)> afterChangeOfUser;
     };

@@ -16,10 +16,13 @@
 
 #include <QFileInfo>
 #include <QLocale>
+#include <QLoggingCategory>
 
 #include <optional>
 
 namespace kd::frame {
+
+Q_LOGGING_CATEGORY(lcStartup, "kardomir.startup")
 
 namespace {
 
@@ -59,6 +62,13 @@ DatabaseAccounts DatabaseAccounts::fromRegistry()
     read("UsuarioPosto", accounts.postoUser);
     read("SenhaPosto", accounts.postoPassword);
     return accounts;
+}
+
+bool DatabaseAccounts::saveFuelStation(const QString &user, const QString &password)
+{
+    os::Registry registry;
+    return registry.writeString(kAccountsKey, QStringLiteral("UsuarioPosto"), user)
+           && registry.writeString(kAccountsKey, QStringLiteral("SenhaPosto"), password);
 }
 
 DecimalFormat decimalFormatFor(int decimals, bool quantity, const DecimalFormat &current)
@@ -243,7 +253,7 @@ StartupResult Tfrmmodulo::DataModuleCreate(const DataModuleOptions &options)
 
     loadConfiguration();
     loadIssuer();
-    openFuelStation();
+    connectFuelStation();
     return {};
 }
 
@@ -384,6 +394,47 @@ void Tfrmmodulo::openFuelStation()
     posto.user = m_options.accounts.postoUser;
     posto.password = m_options.accounts.postoPassword;
     Conexao_Posto.open(posto);
+}
+
+QString Tfrmmodulo::connectFuelStation(bool reconnect)
+{
+    m_fuelProblem.clear();
+    if (ramo_loja != 4) {
+        Conexao_Posto.close();
+        return {};
+    }
+    if (Conexao_Posto.isOpen() && !reconnect)
+        return {};
+    const QString host = qrconfig->field(QStringLiteral("HOST_POSTO")).asString().trimmed();
+    const QString where = QStringLiteral(" Confira o endereço (\"Local Automação\"), o usuário "
+                                         "e a senha da automação em Configurações, página "
+                                         "Geral, quadro Posto.");
+    if (host.isEmpty()) {
+        Conexao_Posto.close();
+        m_fuelProblem = QStringLiteral("O endereço da automação do posto (HOST_POSTO) não está "
+                                       "informado: as janelas do Posto ficam indisponíveis até "
+                                       "ele ser informado; o resto do programa funciona.")
+                        + where;
+        return m_fuelProblem;
+    }
+    try {
+        openFuelStation();
+    } catch (const db::Error &error) {
+        qCWarning(lcStartup).noquote()
+            << "automação do posto em" << host << ":" << error.engineText();
+        m_fuelProblem = QStringLiteral("A automação do posto em \"%1\" (HOST_POSTO) não "
+                                       "respondeu: as janelas do Posto ficam indisponíveis até "
+                                       "a conexão voltar; o resto do programa funciona.")
+                            .arg(host)
+                        + where;
+    }
+    return m_fuelProblem;
+}
+
+void Tfrmmodulo::setFuelStationAccount(const QString &user, const QString &password)
+{
+    m_options.accounts.postoUser = user;
+    m_options.accounts.postoPassword = password;
 }
 
 void Tfrmmodulo::Recomunicar()

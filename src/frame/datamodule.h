@@ -40,6 +40,9 @@ struct DatabaseAccounts
     QString postoPassword;
 
     static DatabaseAccounts fromRegistry();
+    // Stores the pump automation's account in the per-user settings file; false when the
+    // file cannot be written.
+    static bool saveFuelStation(const QString &user, const QString &password);
 };
 
 struct DataModuleOptions
@@ -118,6 +121,16 @@ public:
     db::Dataset &dataset(const QString &name) const;
     SharedDatasets &datasets() const { return *m_datasets; }
     const WorkstationSettings &settings() const { return m_settings; }
+    // The pump-automation database of a fuel station, the last step of the start. Its
+    // failure does not stop the program: the clerk's text is kept (fuelStationProblem, the
+    // engine's words going to the log) and only the fuel windows wait for it. Tried again
+    // when a fuel window opens or the settings change; reconnect closes an open connection
+    // first. Empty when reached or when the shop is not a fuel station.
+    QString connectFuelStation(bool reconnect = false);
+    const QString &fuelStationProblem() const { return m_fuelProblem; }
+    // The automation database's account, as the settings window stores it.
+    void setFuelStationAccount(const QString &user, const QString &password);
+
     // Caption that the 999-002 line gives the main window.
     const QString &caption() const { return m_settings.caption; }
 
@@ -247,6 +260,7 @@ private:
 
     WorkstationSettings m_settings;
     DataModuleOptions m_options;
+    QString m_fuelProblem;
     std::unique_ptr<Codifica> m_codifica;
     std::unique_ptr<AuditLog> m_auditLog;
     std::unique_ptr<PhoneBook> m_phoneBook;

@@ -153,6 +153,9 @@ int runProgram(int argc, char **argv, const ProgramParts &parts)
         dialogs::error(kTitle, error.text());
         return 1;
     }
+    // The fuel station's automation out of reach stops only its own windows: said once here.
+    if (!modulo.fuelStationProblem().isEmpty())
+        dialogs::message(dialogs::Icon::Warning, kTitle, modulo.fuelStationProblem());
     const int exitCode = app.exec();
     if (control) {
         try {

@@ -119,6 +119,9 @@ void TfrmPrincipal::buildWindow()
     };
     context.companyCommand = [this] { companyCommand(); };
     context.saleStart = [this] { saleStart(); };
+    context.fuelStationProblem = [this] {
+        return m_modulo ? m_modulo->connectFuelStation() : QString();
+    };
     context.afterChangeOfUser = [this](bool loggedIn) {
         if (loggedIn)
             LumbraAfterLogin();

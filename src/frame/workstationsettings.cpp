@@ -104,6 +104,25 @@ QString valueOf(const QString &line, int start, int width, bool trimmed)
     return trimmed ? v.trimmed() : v;
 }
 
+// A database path longer than its columns would be cut and the cut path opened, another
+// file or none: such a line stops the reading instead.
+void refuseCutPath(const Key &key, const QString &line)
+{
+    const QLatin1String name(key.name);
+    if (name != "999-001" && name != "loc-001")
+        return;
+    const QString whole = line.mid(key.start).trimmed();
+    if (whole.size() <= key.width)
+        return;
+    throw SettingsError(
+        QStringLiteral(u"O caminho do banco de dados da linha %1 do arquivo ini/com.ini tem %2 "
+                       u"caracteres; o limite é %3. Mova o banco de dados para um caminho mais "
+                       u"curto.")
+            .arg(name)
+            .arg(whole.size())
+            .arg(key.width));
+}
+
 const Key *keyOf(const QString &line)
 {
     for (const Key &k : kKeys) {
@@ -216,6 +235,7 @@ WorkstationSettings WorkstationSettings::parse(const QString &content)
             continue;
         }
         const QString v = valueOf(line, key->start, key->width, key->trimmed);
+        refuseCutPath(*key, line);
         const bool numeric = key->kind == Kind::Number || key->kind == Kind::IgnoredNumber;
         const int n = numeric ? wholeNumber(v, key->name) : 0;
         if (key->kind == Kind::Ignored || key->kind == Kind::IgnoredNumber) {

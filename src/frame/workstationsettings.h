@@ -20,7 +20,8 @@ public:
 // (case matters), the value from column 9, cut to the key's width and, for most keys,
 // trimmed; "tipo" is matched on columns 1 to 4 with its value from column 6, "porta" and
 // "senha" on 1 to 5 from column 7. The last occurrence of a key wins; lines that match no
-// key (the INI section "Email" among them) are passed over. The file is read in the
+// key (the INI section "Email" among them) are passed over. A database path (999-001,
+// loc-001) longer than its 50 columns is refused, never cut. The file is read in the
 // Windows-1252 code page and never written here.
 struct WorkstationSettings
 {
@@ -55,8 +56,8 @@ struct WorkstationSettings
     // The "senha" value is not kept: it serves nothing and must not linger in memory.
     QMap<QString, QString> ignorados;
 
-    // Reads the whole file. Throws SettingsError for a missing file or a numeric key that
-    // is not a whole number.
+    // Reads the whole file. Throws SettingsError for a missing file, a numeric key that is
+    // not a whole number or a database path that does not fit its columns.
     static WorkstationSettings load(const QString &path);
     static WorkstationSettings parse(const QString &content);
 

@@ -226,6 +226,9 @@ Tfrmcontasreceber::Tfrmcontasreceber(frame::Tfrmmodulo &modulo, ReceivablesServi
     auto *search = new QGridLayout;
     m_edit1 = new QLineEdit(this);
     m_edit1->setObjectName(QStringLiteral("edit1"));
+    // A whole customer code stays readable whatever width the name beside it takes.
+    m_edit1->setMinimumWidth(m_edit1->fontMetrics().horizontalAdvance(QStringLiteral("0000000000"))
+                             + 16);
     m_edit3 = new QLineEdit(this);
     m_edit3->setObjectName(QStringLiteral("Edit3"));
     m_edit3->setReadOnly(true);

@@ -1049,3 +1049,39 @@ TEST_F(ProdutoRegisterTest, YieldRowsFollowTheProductsUnitOfWork)
 }
 
 } // namespace
+
+// The item type is chosen and kept: flour as raw material, petrol as fuel.
+TEST_F(ProdutoRegisterTest, TheItemTypeIsChosenSavedAndShownAgain)
+{
+    setCounter("000025", "c000025", 200);
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    auto *tipo = driver.child<QComboBox>("combo_tipo");
+    EXPECT_EQ(tipo->count(), Tfrmproduto::itemTypes().size());
+    struct Caso
+    {
+        const char *nome;
+        const char *tipo;
+    };
+    QStringList codes;
+    for (const Caso c : {Caso{"FARINHA DE TRIGO", "01 - Materia-Prima"},
+                         Caso{"GASOLINA COMUM", "09 - Combustíveis"}}) {
+        SCOPED_TRACE(c.nome);
+        driver.click("bincluir");
+        ASSERT_TRUE(window->isEditing());
+        EXPECT_EQ(tipo->currentText(), "00 - Mercadoria para Revenda");
+        codes << driver.child<QLineEdit>("ecodigo")->text();
+        driver.type("eproduto", c.nome);
+        driver.type("evenda", "5");
+        tipo->setCurrentIndex(tipo->findText(QString::fromUtf8(c.tipo)));
+        m_script.answer(Button::Yes);
+        driver.click("bgravar");
+        if (window->isEditing())
+            driver.click("bgravar");
+        ASSERT_FALSE(window->isEditing()) << texts().join(" | ").toStdString();
+        EXPECT_EQ(value("select TIPO from c000025 where CODIGO = ?", {codes.last()}).toString(),
+                  QString::fromUtf8(c.tipo));
+    }
+    ASSERT_TRUE(window->posicionar(codes.first()));
+    EXPECT_EQ(tipo->currentText(), "01 - Materia-Prima");
+}

@@ -186,6 +186,49 @@ TEST_P(TypedProductNumbersTest, EachBoxStoresTheAmountMeantOrNamesItselfAndSaves
     }
 }
 
+class BoundProductFloatsTest : public kd::testing::WorkstationTest
+{};
+
+// Typed into a box that has not the focus, each key is written to the row at once: the
+// row's value is not shown back under the keys ("2," once became "2", and "2,5" a 25).
+TEST_F(BoundProductFloatsTest, EveryBoundFloatTakesTheNumberAsTypedKeyByKey)
+{
+    const struct
+    {
+        const char *typed;
+        double stored;
+    } table[] = {{"2,5", 2.5}, {"2.5", 2.5}, {"1.234,5", 1234.5}};
+    setCounter("000025", "c000025", 100);
+    Tfrmproduto window(*m_modulo, *m_services, &m_forms);
+    window.show();
+    kd::testing::WindowDriver driver(window, &m_script);
+    driver.click("bincluir");
+    ASSERT_TRUE(window.isEditing());
+    kd::db::Dataset &row = window.dataset();
+    int boxes = 0;
+    for (const QString &column : row.fieldNames()) {
+        if (row.field(column).type().id() != QMetaType::Double)
+            continue;
+        auto *edit = window.findChild<QLineEdit *>(QStringLiteral("e") + column.toLower());
+        // The opening stock is read at the save (the test above); the price sheet's "IPI (+)"
+        // is bound to the sheet's own row.
+        if (edit == nullptr || edit->isReadOnly() || !edit->isEnabled()
+            || edit->objectName() == QLatin1String("eestoque")
+            || edit->objectName() == QLatin1String("eipi"))
+            continue;
+        ++boxes;
+        for (const auto &entry : table) {
+            SCOPED_TRACE(column.toStdString() + " <- " + entry.typed);
+            edit->clear();
+            QTest::keyClicks(edit, QString::fromLatin1(entry.typed));
+            EXPECT_EQ(edit->text(), QString::fromLatin1(entry.typed));
+            EXPECT_DOUBLE_EQ(row.field(column).asDouble(), entry.stored);
+        }
+    }
+    EXPECT_GE(boxes, 10) << "the prices, costs and stock figures of the register";
+    driver.click("bcancelar");
+}
+
 INSTANTIATE_TEST_SUITE_P(ProductRegisters, TypedProductNumbersTest,
                          ::testing::ValuesIn(kRegisters),
                          [](const ::testing::TestParamInfo<Register> &info) {

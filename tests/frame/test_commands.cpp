@@ -66,6 +66,7 @@ protected:
         };
         context.closeMainWindow = [this] { m_opened << QStringLiteral("<close>"); };
         context.startProgram = [this](const QString &program) { m_opened << program; };
+        context.fuelStationProblem = [this] { return m_fuelProblem; };
         context.afterChangeOfUser = [this](bool loggedIn) {
             m_opened << (loggedIn ? QStringLiteral("<after log-in>") : QStringLiteral("<end>"));
         };
@@ -93,6 +94,7 @@ protected:
     kd::ui::FormRegistry m_forms;
     FakeAccess m_access;
     QString m_variant = QStringLiteral("NORMAL");
+    QString m_fuelProblem;
     QStringList m_opened;
     std::unique_ptr<Commands> m_commands;
 };
@@ -262,8 +264,9 @@ TEST_F(CommandsTest, TheRibbonHasItsEightTabsAndEveryRightIsListed)
     for (const char *right : {"Action1", "Action75", "trocausuario", "trocasenha", "Action76",
                               "mensagensinternas", "Action73", "Action2", "act_rel_posto"})
         EXPECT_TRUE(names.contains(QString::fromLatin1(right))) << right;
-    // The fiscal document models button is created disabled, the ECF one too.
-    EXPECT_FALSE(m_commands->button(QStringLiteral("btn_Action72"))->isEnabled());
+    // The fiscal document models button opens its register (a new shop types its purchase
+    // notes' models there); the ECF one stays disabled.
+    EXPECT_TRUE(m_commands->button(QStringLiteral("btn_Action72"))->isEnabled());
     EXPECT_FALSE(m_commands->button(QStringLiteral("btn_Action73"))->isEnabled());
     EXPECT_EQ(m_commands->button(QStringLiteral("btn_trocausuario"))->text(),
               QStringLiteral("Trocar Filial"));
@@ -376,4 +379,25 @@ TEST_F(CommandsTest, DeliveryControlAsksForItsFunctionCodeFirst)
     m_access.acessoAnswer = QStringLiteral("SIM");
     run(QStringLiteral("Action6"));
     EXPECT_EQ(m_opened, QStringList{QStringLiteral("Tfrmentrega")});
+}
+
+// The pump automation out of reach keeps the fuel windows shut, and only them.
+TEST_F(CommandsTest, FuelWindowsWaitForThePumpAutomationAndNothingElseDoes)
+{
+    build();
+    m_fuelProblem = QStringLiteral("A automação do posto em \"10.0.0.9\" (HOST_POSTO) não "
+                                   "respondeu");
+    ScopedDialogScript script;
+    script.answer(Button::Ok);
+    run(QStringLiteral("actbomba"));
+    EXPECT_TRUE(m_opened.isEmpty());
+    ASSERT_EQ(script.calls().size(), 1);
+    EXPECT_EQ(script.calls()[0].text, m_fuelProblem);
+
+    run(QStringLiteral("Action9")); // customers
+    EXPECT_EQ(m_opened, QStringList{QStringLiteral("Tfrmcliente")});
+
+    m_fuelProblem.clear();
+    run(QStringLiteral("actbomba"));
+    EXPECT_EQ(m_opened.last(), QStringLiteral("Tfrm_bomba"));
 }

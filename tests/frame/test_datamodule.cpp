@@ -254,6 +254,31 @@ TEST_F(DataModuleTest, MissingSettingsFileStopsTheStartUp)
     EXPECT_FALSE(m_modulo.Conexao.isOpen());
 }
 
+TEST_F(DataModuleTest, ADatabasePathOfFiftyCharactersOpensAndOneOfSixtyStopsTheStartUp)
+{
+    const auto pathOf = [&](int length) {
+        const QString stem = m_folder.path() + QStringLiteral("/BD/");
+        return stem + QString(length - int(stem.size()) - 4, u'b') + QStringLiteral(".fdb");
+    };
+    ASSERT_LE(pathOf(50).size(), 50) << "the temporary folder's path is too long";
+
+    writeSettings({QStringLiteral("999-001 ") + pathOf(60)});
+    try {
+        m_modulo.DataModuleCreate(options());
+        ADD_FAILURE() << "the start went on";
+    } catch (const kd::frame::SettingsError &e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("999-001"))) << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains(QStringLiteral("o limite é 50"))) << e.text().toStdString();
+    }
+    EXPECT_FALSE(m_modulo.Conexao.isOpen());
+    EXPECT_TRUE(QDir(m_folder.path() + QStringLiteral("/BD")).isEmpty()); // nothing at the cut
+
+    writeSettings({QStringLiteral("999-001 ") + pathOf(50)});
+    EXPECT_FALSE(m_modulo.DataModuleCreate(options()).endProgram);
+    EXPECT_TRUE(m_modulo.Conexao.isOpen());
+    EXPECT_TRUE(QFileInfo::exists(pathOf(50)));
+}
+
 TEST_F(DataModuleTest, CurrentInstanceIsTheRegisteredOneUntilItGoes)
 {
     {
@@ -513,3 +538,39 @@ TEST_F(DataModuleTest, RecomunicarTakesTheSecondaryConnectionsToTheMovedDatabase
 }
 
 } // namespace
+
+// A fuel station whose pump automation does not answer still opens: the failure is kept for
+// the clerk, names the host, and is tried again on demand.
+TEST_F(DataModuleTest, AnUnreachableFuelAutomationLeavesTheProgramOpenAndNamesItsHost)
+{
+    installDatabase(m_database);
+    {
+        auto db = connect(m_database);
+        // A port where nothing listens.
+        kd::db::exec(*db, QStringLiteral("update c000001 set ramo_atividade = 4, host_posto = "
+                                         "'127.0.0.1/9'"));
+    }
+    writeSettings({QStringLiteral("999-001 ") + m_database});
+
+    const auto result = m_modulo.DataModuleCreate(options());
+
+    EXPECT_FALSE(result.endProgram);
+    EXPECT_TRUE(m_modulo.Conexao.isOpen());
+    EXPECT_FALSE(m_modulo.Conexao_Posto.isOpen());
+    EXPECT_TRUE(m_script.calls().isEmpty()); // the start says it once the window is up
+    const QString problem = m_modulo.fuelStationProblem();
+    EXPECT_TRUE(problem.startsWith(QStringLiteral("A automação do posto em \"127.0.0.1/9\" "
+                                                  "(HOST_POSTO) não respondeu")))
+        << problem.toStdString();
+    EXPECT_TRUE(problem.contains(QStringLiteral("Configurações, página Geral, quadro Posto")));
+
+    m_modulo.qrconfig->edit();
+    m_modulo.qrconfig->field(QStringLiteral("HOST_POSTO")).setAsString(QString());
+    EXPECT_TRUE(m_modulo.connectFuelStation().startsWith(
+        QStringLiteral("O endereço da automação do posto (HOST_POSTO) não está informado")));
+    m_modulo.qrconfig->cancel();
+
+    m_modulo.ramo_loja = 2;
+    EXPECT_EQ(m_modulo.connectFuelStation(), QString());
+    EXPECT_EQ(m_modulo.fuelStationProblem(), QString());
+}

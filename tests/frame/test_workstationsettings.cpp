@@ -43,7 +43,7 @@ TEST(WorkstationSettings, AbsentKeysKeepTheirDefaults)
 
 TEST(WorkstationSettings, EachKeyTakesItsColumnsWidthAndTrimming)
 {
-    const QString longPath = QStringLiteral("/dados/") + QString(60, u'x');
+    const QString longPath = QStringLiteral("/dados/") + QString(43, u'x'); // 50: it fits
     const WorkstationSettings s = WorkstationSettings::parse(
         QStringLiteral("999-001 ") + longPath
         + QStringLiteral("\r\n"
@@ -70,7 +70,7 @@ TEST(WorkstationSettings, EachKeyTakesItsColumnsWidthAndTrimming)
                          "porta 9100\r\n"
                          "senha segredo\r\n"
                          "ali-007 18,00\r\n"));
-    EXPECT_EQ(s.conexao_database, longPath.left(50));
+    EXPECT_EQ(s.conexao_database, longPath);
     EXPECT_EQ(s.protocolo, QStringLiteral("mysql"));
     EXPECT_EQ(s.multiloja_nuvem, 1);
     EXPECT_EQ(s.id_cliente_nuvem, 42);
@@ -174,6 +174,25 @@ TEST(WorkstationSettings, NumericKeyThatIsNotAWholeNumberStopsTheReading)
     } catch (const SettingsError &e) {
         EXPECT_STREQ(e.what(),
                      "'x' n\xC3\xA3o \xC3\xA9 um valor inteiro v\xC3\xA1lido (chave aju-usu)");
+    }
+}
+
+TEST(WorkstationSettings, ADatabasePathLongerThanItsColumnsStopsTheReading)
+{
+    for (const char *key : {"999-001", "loc-001"}) {
+        SCOPED_TRACE(key);
+        const QString line = QLatin1String(key) + QStringLiteral(" /dados/") + QString(53, u'x')
+                             + QStringLiteral("   ");
+        try {
+            parse(line.toUtf8().constData());
+            ADD_FAILURE() << "a path of 60 characters was taken";
+        } catch (const SettingsError &e) {
+            EXPECT_EQ(e.text(),
+                      QStringLiteral(u"O caminho do banco de dados da linha %1 do arquivo "
+                                     u"ini/com.ini tem 60 caracteres; o limite é 50. Mova o "
+                                     u"banco de dados para um caminho mais curto.")
+                          .arg(QLatin1String(key)));
+        }
     }
 }
 

@@ -142,6 +142,28 @@ TEST_F(ImportWriterTest, ASecondImportOfTheSameProductUpdatesItsPriceRecordAndSu
     EXPECT_EQ(count(QStringLiteral("select count(*) from C000025")), 3);
 }
 
+TEST_F(ImportWriterTest, APriceRecordTakesTheBranchsSaleRatesAndTheItemKeepsThePricesItFound)
+{
+    sql(QStringLiteral("update C000025 set PISCOFINS = 'S', PRECOCUSTO = 4.5 where CODIGO = "
+                       "'000030'"));
+    ImportDocument doc = read();
+    nfeimport::ImportWriter w = writer();
+    w.setBranchRates({1.65, 7.6});
+    w.save(doc);
+    QSqlQuery record = row(QStringLiteral("select VD_PPIS, VD_PCOFINS from C000026 where "
+                                          "CODPRODUTO = '000030'"));
+    EXPECT_DOUBLE_EQ(record.value(0).toDouble(), 1.65);
+    EXPECT_DOUBLE_EQ(record.value(1).toDouble(), 7.6);
+    // A known product's item keeps what the product had; a new product's none.
+    QSqlQuery known = row(QStringLiteral("select PRECOCUSTO_ANTERIOR, PRECOVENDA_ANTERIOR from "
+                                         "C000088 where CODPRODUTO = '000030'"));
+    EXPECT_DOUBLE_EQ(known.value(0).toDouble(), 4.5);
+    EXPECT_DOUBLE_EQ(known.value(1).toDouble(), 8.0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from C000088 where CODPRODUTO <> '000030' "
+                                   "and PRECOCUSTO_ANTERIOR is not null")),
+              0);
+}
+
 TEST_F(ImportWriterTest, AnItemWithoutBarcodeOrPriceStopsTheSaveBeforeAnyWrite)
 {
     const QString before = footprint();
@@ -185,6 +207,16 @@ TEST_F(ImportWriterTest, AMissingModel55IsCreatedInsideTheSaveWhenAsked)
     writer().save(doc, true);
     QSqlQuery m = row(QStringLiteral("select CODIGO, SIGLA from C000082 where SINTEGRA = '55'"));
     EXPECT_EQ(m.value(0).toString(), "08");
+    EXPECT_EQ(m.value(1).toString(), "NFE");
+}
+
+TEST_F(ImportWriterTest, TheAnswerSimCreatesModel55EvenInAnEmptyTable)
+{
+    sql(QStringLiteral("delete from C000082"));
+    ImportDocument doc = read();
+    writer().save(doc, true);
+    QSqlQuery m = row(QStringLiteral("select CODIGO, SIGLA from C000082 where SINTEGRA = '55'"));
+    EXPECT_EQ(m.value(0).toString(), "01");
     EXPECT_EQ(m.value(1).toString(), "NFE");
 }
 

@@ -89,5 +89,23 @@ TEST_F(KilledImport, TwoWorkstationsImportingOneNoteGetOneNote)
     EXPECT_EQ(rows(), QStringLiteral("1 3 3 3 3 3 3 30"));
 }
 
+TEST_F(KilledImport, TwoWorkstationsRegisteringOneNewSupplierGetOneSupplierRow)
+{
+    // The first holds the new supplier's row uncommitted while the second reads the same
+    // supplier's note.
+    Importer first(m_database->params(), QStringLiteral("Supplier"));
+    ASSERT_EQ(first.says(), QStringLiteral("step"));
+    Importer second(m_database->params(), QStringLiteral("none"));
+    first.letGo();
+    QStringList said{first.says(), second.says()};
+    said.sort();
+    EXPECT_EQ(said, (QStringList{"done", "refused Nota Fiscal Já Importada! Verifique!"}));
+    EXPECT_EQ(db::scalar(db(), QStringLiteral("select count(*) from C000009")).toInt(), 1);
+    EXPECT_EQ(db::scalar(db(), QStringLiteral("select count(distinct CODFORNECEDOR) from "
+                                              "C000087"))
+                  .toInt(),
+              1);
+}
+
 } // namespace
 } // namespace kd::testing

@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QSqlRecord>
 #include <QTabWidget>
@@ -366,22 +367,39 @@ TEST_F(SecondImportTest, UnitPriceAndGridEditsFollowTheImportRules)
     EXPECT_NEAR(pens.number("PRECOCUSTO"), 130.0 / 48.0, 1e-12);
 }
 
-TEST_F(SecondImportTest, GerarManualmenteReplacesAndLimparEmpties)
+TEST_F(SecondImportTest, GerarManualmenteAddsRowsAndLimparEmpties)
+{
+    auto w = window(false);
+    w->importFile(importFixture());
+    w->limpar(); // the note's duplicates
+    w->findChild<QSpinBox *>("eparcelas")->setValue(3);
+    w->gerarManualmente();
+    w->gerarManualmente();
+    auto *pagar = grid(*w, "grid_pagar");
+    ASSERT_EQ(pagar->rowCount(), 6) << "each click adds its rows";
+    const QStringList due = {"10/12/2026", "10/01/2027", "10/02/2027",
+                             "10/03/2027", "10/04/2027", "10/05/2027"};
+    const QStringList values = {"56,66", "56,66", "56,68", "56,66", "56,66", "56,68"};
+    for (int r = 0; r < 6; ++r) {
+        EXPECT_EQ(pagar->item(r, 1)->text(), QStringLiteral("000123/0%1").arg(r + 1));
+        EXPECT_EQ(pagar->item(r, 2)->text(), due[r]);
+        EXPECT_EQ(pagar->item(r, 3)->text(), values[r]);
+    }
+    m_script.accept();
+    ASSERT_TRUE(w->gravar());
+    EXPECT_EQ(count("select count(*) from C000046"), 6) << "every row is written";
+    EXPECT_EQ(count("select count(*) from C000046 where DOCUMENTO = '000123/06' and "
+                    "VALOR = 56.68"),
+              1);
+}
+
+TEST_F(SecondImportTest, LimparEmptiesThePayablesAndAnotherCountStartsAgain)
 {
     auto w = window(false);
     w->importFile(importFixture());
     w->findChild<QSpinBox *>("eparcelas")->setValue(3);
     w->gerarManualmente();
-    w->gerarManualmente();
     auto *pagar = grid(*w, "grid_pagar");
-    ASSERT_EQ(pagar->rowCount(), 3);
-    const QStringList due = {"10/12/2026", "10/01/2027", "10/02/2027"};
-    const QStringList values = {"56,66", "56,66", "56,68"};
-    for (int r = 0; r < 3; ++r) {
-        EXPECT_EQ(pagar->item(r, 1)->text(), QStringLiteral("000123/0%1").arg(r + 1));
-        EXPECT_EQ(pagar->item(r, 2)->text(), due[r]);
-        EXPECT_EQ(pagar->item(r, 3)->text(), values[r]);
-    }
     w->limpar();
     EXPECT_EQ(pagar->rowCount(), 0);
     w->findChild<QSpinBox *>("eparcelas")->setValue(2);
@@ -392,6 +410,26 @@ TEST_F(SecondImportTest, GerarManualmenteReplacesAndLimparEmpties)
     EXPECT_EQ(count("select count(*) from C000046 where DOCUMENTO = '000123/02' and VALOR = 85 "
                     "and CODCONTA = '000025'"),
               1);
+}
+
+TEST_F(SecondImportTest, OnlyTheItemsWhoseHiddenBoxIsTickedAreWritten)
+{
+    auto w = window(false);
+    w->importFile(importFixture());
+    auto *items = grid(*w, "grid_itens");
+    ASSERT_EQ(items->rowCount(), 3);
+    const int check = items->columnCount() - 1;
+    EXPECT_TRUE(items->isColumnHidden(check));
+    for (int r = 0; r < 3; ++r) {
+        ASSERT_NE(items->item(r, check), nullptr);
+        EXPECT_EQ(items->item(r, check)->checkState(), Qt::Checked) << "ticked on every row";
+    }
+    items->item(1, check)->setCheckState(Qt::Unchecked);
+    m_script.accept();
+    ASSERT_TRUE(w->gravar());
+    EXPECT_EQ(count("select count(*) from C000088"), 2);
+    EXPECT_EQ(count("select count(*) from C000088 where CODPRODUTO = '000030'"), 0)
+        << "the pens' row was not ticked";
 }
 
 TEST_F(SecondImportTest, TheFirstScreensChecksRefuseBeforeAnythingIsWritten)
@@ -447,14 +485,21 @@ QStringList noteRows(db::Connection &connection)
 
 TEST_F(SecondImportTest, TheNoteItemsMovementsAndPayablesAreThoseOfTheFirstScreen)
 {
+    // The items keep the prices each import found in the catalogue, and the second finds the
+    // products the first registered: those two columns are left out of the comparison.
+    const auto rows = [this] {
+        static const QRegularExpression found(
+            QStringLiteral(" PRECO(CUSTO|VENDA)_ANTERIOR=[^ \\n]*"));
+        return noteRows(db()).join('\n').replace(found, QString()).toStdString();
+    };
     nfeimport::ImportDocument first = read();
     writer().save(first);
-    const std::string byFirst = noteRows(db()).join('\n').toStdString();
+    const std::string byFirst = rows();
     for (const char *table : {"C000087", "C000088", "C000032", "C000046"})
         sql(QStringLiteral("delete from %1").arg(QLatin1String(table)));
     nfeimport::ImportDocument second = read();
     nfeimport::GridImportWriter(db(), codes()).save(second);
-    EXPECT_EQ(noteRows(db()).join('\n').toStdString(), byFirst);
+    EXPECT_EQ(rows(), byFirst);
 }
 
 TEST_F(SecondImportTest, AFailureInsideTheUnitOfWorkWritesNothing)

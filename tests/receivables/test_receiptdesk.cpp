@@ -15,6 +15,7 @@
 #include "receivablesworkstation.h"
 #include "support/rows.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -807,4 +808,16 @@ TEST_F(ReceivablesWindowTest, ProductsTabOwnNumberAndCustomerLookUp)
     EXPECT_EQ(w->focusWidget(), w->findChild<QLineEdit *>(QStringLiteral("edit2")));
     QTest::keyClick(w.get(), Qt::Key_O, Qt::AltModifier);
     EXPECT_EQ(w->focusWidget(), w->findChild<QComboBox *>(QStringLiteral("combo_ordena")));
+}
+
+// The customer-code box shows a whole code at the window's own size.
+TEST_F(ReceivablesWindowTest, TheCustomerCodeBoxShowsTheWholeCode)
+{
+    auto w = open();
+    auto *code = w->findChild<QLineEdit *>(QStringLiteral("edit1"));
+    ASSERT_NE(code, nullptr);
+    code->setText(QStringLiteral("000101"));
+    QApplication::processEvents();
+    EXPECT_GE(code->contentsRect().width(),
+              code->fontMetrics().horizontalAdvance(QStringLiteral("000101")) + 8);
 }

@@ -71,10 +71,15 @@ void WorkstationTest::SetUp()
     QDir(m_folder.path()).mkpath(QStringLiteral("BD"));
     qputenv("KARDOMIR_HOME", m_folder.path().toLocal8Bit());
     const QString database = m_folder.path() + QStringLiteral("/BD/BASE.fdb");
-    TestDatabase::copyTemplate(
-        QStringLiteral("catalogue"),
-        [](db::Connection &c) { schema::updateSchema(c, {}, schema::ReferenceLists::Left); },
-        database);
+    if (programCreatedDatabase())
+        TestDatabase::copyTemplate(
+            QStringLiteral("program"), [](db::Connection &c) { schema::updateSchema(c); },
+            database);
+    else
+        TestDatabase::copyTemplate(
+            QStringLiteral("catalogue"),
+            [](db::Connection &c) { schema::updateSchema(c, {}, schema::ReferenceLists::Left); },
+            database);
     QFile settings(m_folder.path() + QStringLiteral("/ini/com.ini"));
     ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
     settings.write((QStringLiteral("999-001 ") + database + QStringLiteral("\r\n")).toLatin1());

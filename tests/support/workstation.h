@@ -12,6 +12,7 @@
 #include "platform/ui/formregistry.h"
 #include "platform/ui/registerwindow.h"
 
+#include <QDir>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -73,6 +74,9 @@ class WorkstationTest : public ::testing::Test
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The database as the program's first start makes it (every list and model it seeds),
+    // instead of the bare catalogue the other tests fill themselves.
+    virtual bool programCreatedDatabase() const { return false; }
 
     // A statement on the main connection, committed at once.
     void sql(const QString &statement, const QVariantList &params = {});
@@ -85,7 +89,8 @@ protected:
     // The UCLog rows as "kind:text", in that order.
     QStringList userLog();
 
-    QTemporaryDir m_folder;
+    // A short folder: the settings line takes a database path of 50 columns at most.
+    QTemporaryDir m_folder{QDir::tempPath() + QStringLiteral("/kd-XXXXXX")};
     dialogs::ScopedDialogScript m_script;
     std::unique_ptr<frame::Tfrmmodulo> m_modulo;
     std::unique_ptr<access::AccessControl> m_access;

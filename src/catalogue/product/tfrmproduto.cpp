@@ -242,6 +242,22 @@ QString Tfrmproduto::code() const
     return dataset().field(QStringLiteral("CODIGO")).asString();
 }
 
+QStringList Tfrmproduto::itemTypes()
+{
+    return {QStringLiteral("00 - Mercadoria para Revenda"),
+            QStringLiteral("01 - Materia-Prima"),
+            QStringLiteral("02 - Embalagem"),
+            QStringLiteral("03 - Produto em Processo"),
+            QStringLiteral("04 - Produto Acabado"),
+            QStringLiteral("05 - Subproduto"),
+            QStringLiteral("06 - Produto Intermediario"),
+            QStringLiteral("07 - Material de Uso e Consumo"),
+            QStringLiteral("08 - Ativo Imobilizado"),
+            QStringLiteral("09 - Combustíveis"),
+            QStringLiteral("10 - Outros Insumos"),
+            QStringLiteral("99 - Outras")};
+}
+
 // --- building ----------------------------------------------------------------------------
 
 void Tfrmproduto::buildWindow()
@@ -292,6 +308,14 @@ void Tfrmproduto::buildWindow()
     ++row;
     head->addWidget(m_lestoque_inicial_caption, row, 0);
     head->addWidget(m_eestoque, row, 1);
+    // The item type: production takes "01 - Materia-Prima" as raw material, the fuel prices
+    // list "09 - Combustíveis", the fiscal files read the two digits.
+    m_combo_tipo = new QComboBox(pficha());
+    m_combo_tipo->setObjectName(QStringLiteral("combo_tipo"));
+    m_combo_tipo->addItems(itemTypes());
+    ui::bindComboBoxText(m_combo_tipo, dataset(), QStringLiteral("TIPO"));
+    head->addWidget(new QLabel(QStringLiteral("Tipo do Item:"), pficha()), row, 2);
+    head->addWidget(m_combo_tipo, row, 3, 1, 3);
     m_foto = new QLabel(pficha());
     m_foto->setObjectName(QStringLiteral("foto"));
     m_foto->setFixedSize(96, 96);

@@ -65,6 +65,9 @@ public:
                 ui::FormRegistry *forms = nullptr, QWidget *owner = nullptr);
     ~Tfrmproduto() override;
 
+    // The item types of the NORMAL register, stored as the whole text.
+    static QStringList itemTypes();
+
     // Field rules, public so that they run without a screen; false keeps the focus.
     bool sairCodbarra();
     bool sairDescricao();
@@ -207,6 +210,7 @@ private:
     QTabWidget *m_pageView2 = nullptr;
     QLineEdit *m_ecodbarra = nullptr;
     QLineEdit *m_eproduto = nullptr;
+    QComboBox *m_combo_tipo = nullptr;
     QLineEdit *m_ecusto = nullptr;
     QLineEdit *m_evenda = nullptr;
     QLineEdit *m_edtlucro = nullptr;

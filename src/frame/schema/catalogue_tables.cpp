@@ -2831,6 +2831,12 @@ constexpr Column t_c000088[] = {
     {"PMARGEM", Float, 0, 0, 0, false, false},
     {"PRECOVENDA", Float, 0, 15, 3, false, false},
     {"PRECOCUSTO", Float, 0, 15, 3, false, false},
+    // What the item changed, so that deleting its note takes back no more than that: the
+    // product's cost and price before the item set them (null: it set none) and the units it
+    // counted into its lot row.
+    {"PRECOCUSTO_ANTERIOR", Float, 0, 15, 3, false, false},
+    {"PRECOVENDA_ANTERIOR", Float, 0, 15, 3, false, false},
+    {"ESTOQUE_LOTE", Float, 0, 15, 3, false, false},
 };
 constexpr Column t_c000089[] = {
     {"CODIGO", Text, 10, 0, 0, true, false},     {"CUPOM", Text, 10, 0, 0, false, false},

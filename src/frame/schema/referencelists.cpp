@@ -134,6 +134,37 @@ constexpr PaymentForm kPaymentForms[] = {
     {"OUTROS", 10},
 };
 
+// The official fiscal document models under the codes the Sintegra file writes, one row per
+// code (the Sintegra file joins on it); invoices and purchase notes pick them by that code.
+struct FiscalModel
+{
+    const char *modelo;
+    const char *sigla;
+    const char *sintegra;
+    const char *registro;
+};
+
+constexpr FiscalModel kFiscalModels[] = {
+    {"NOTA FISCAL MODELO 1/1A", "NF", "01", "50"},
+    {"NOTA FISCAL DE VENDA A CONSUMIDOR", "NFVC", "02", "61"},
+    {"NOTA FISCAL DE ENTRADA", "NFEN", "03", "50"},
+    {"NOTA FISCAL DE PRODUTOR", "NFP", "04", "50"},
+    {"NOTA FISCAL/CONTA DE ENERGIA ELETRICA", "NFCEE", "06", "50"},
+    {"NOTA FISCAL DE SERVICO DE TRANSPORTE", "NFST", "07", "70"},
+    {"CONHECIMENTO DE TRANSPORTE RODOVIARIO DE CARGAS", "CTRC", "08", "70"},
+    {"CONHECIMENTO DE TRANSPORTE AQUAVIARIO DE CARGAS", "CTAC", "09", "70"},
+    {"CONHECIMENTO AEREO", "CA", "10", "70"},
+    {"CONHECIMENTO DE TRANSPORTE FERROVIARIO DE CARGAS", "CTFC", "11", "70"},
+    {"NOTA FISCAL DE SERVICO DE COMUNICACAO", "NFSC", "21", "76"},
+    {"NOTA FISCAL DE SERVICO DE TELECOMUNICACOES", "NFSTC", "22", "76"},
+    {"CONHECIMENTO DE TRANSPORTE MULTIMODAL DE CARGAS", "CTMC", "26", "70"},
+    {"NOTA FISCAL DE SERVICO DE TRANSPORTE FERROVIARIO", "NFSTF", "27", "70"},
+    {"CUPOM FISCAL EMITIDO POR ECF", "ECF", "2D", "60"},
+    {"NOTA FISCAL ELETRONICA", "NFE", "55", "50"},
+    {"CONHECIMENTO DE TRANSPORTE ELETRONICO", "CTE", "57", "70"},
+    {"NOTA FISCAL DE CONSUMIDOR ELETRONICA", "NFCE", "65", "61"},
+};
+
 } // namespace
 
 QList<ReferenceList> referenceLists()
@@ -182,7 +213,21 @@ QList<ReferenceList> referenceLists()
                                    0};
     }
 
-    return {cst, csosn, cfop, forms};
+    ReferenceList models{QStringLiteral("C000082"),
+                         {QStringLiteral("CODIGO"), QStringLiteral("MODELO"),
+                          QStringLiteral("SIGLA"), QStringLiteral("SINTEGRA"),
+                          QStringLiteral("TIPO_REGISTRO")},
+                         {},
+                         {},
+                         {}};
+    code = 0;
+    for (const FiscalModel &m : kFiscalModels) {
+        models.rows << QVariantList{QStringLiteral("%1").arg(++code, 6, 10, QLatin1Char('0')),
+                                    utf8(m.modelo), utf8(m.sigla), utf8(m.sintegra),
+                                    utf8(m.registro)};
+    }
+
+    return {cst, csosn, cfop, forms, models};
 }
 
 } // namespace kd::schema

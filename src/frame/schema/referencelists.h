@@ -2,8 +2,9 @@
 
 // The code lists a fresh shop needs before its first product and its first sale: the ICMS
 // situation codes (origin digit + tax situation, as c000083 keeps them), the Simples
-// Nacional codes (CSOSN), the common CFOPs of a shop and the payment forms. The tax codes
-// are those the NF-e schema package enumerates, with their official names.
+// Nacional codes (CSOSN), the common CFOPs of a shop, the payment forms and the fiscal
+// document models. The tax codes are those the NF-e schema package enumerates, with their
+// official names.
 
 #include <QList>
 #include <QString>

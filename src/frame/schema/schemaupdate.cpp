@@ -140,6 +140,7 @@ void SchemaUpdate::run()
         createYieldLotCounter();
         createManifestationGenerator();
         createFuelGenerators();
+        moveCompanyStreetNumbers();
         createSeedRows();
     } catch (...) {
         restore();
@@ -639,6 +640,38 @@ void SchemaUpdate::createGenerator(const QString &name, const QString &table,
                             .toLongLong();
     if (next <= highest)
         execute(QStringLiteral("SELECT SETVAL(%1, %2)").arg(name).arg(highest));
+}
+
+// The company window once kept the street number in ENDERECO_NUMERO while the NF-e read
+// NUMERO; NUMERO is the one column now, and takes a number typed only in the other.
+void SchemaUpdate::moveCompanyStreetNumbers()
+{
+    const ExistingTable *t = m_structure.table(QStringLiteral("C000004"));
+    if (!t || !t->column(QStringLiteral("NUMERO"))
+        || !t->column(QStringLiteral("ENDERECO_NUMERO")))
+        return;
+    const QString numero = quoted(QStringLiteral("NUMERO"), m_dialect);
+    const QString endereco = quoted(QStringLiteral("ENDERECO_NUMERO"), m_dialect);
+    const QString where
+        = QStringLiteral(" WHERE (%1 IS NULL OR %1 = ?) AND %2 <> ?").arg(numero, endereco);
+    QSqlQuery q(m_db);
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoted(t->name, m_dialect))
+                          + where;
+    if (!q.prepare(count))
+        throw SchemaError(q.lastError().text(), count);
+    // An empty text, not a null one: a null would bind as NULL and match nothing.
+    const QString empty = QStringLiteral("");
+    q.addBindValue(empty);
+    q.addBindValue(empty);
+    if (!q.exec())
+        throw SchemaError(q.lastError().text(), count);
+    const bool some = q.next() && q.value(0).toLongLong() > 0;
+    q.finish();
+    if (some)
+        execute(QStringLiteral("UPDATE %1 SET %2 = %3")
+                        .arg(quoted(t->name, m_dialect), numero, endereco)
+                    + where,
+                {empty, empty});
 }
 
 void SchemaUpdate::createSeedRows()

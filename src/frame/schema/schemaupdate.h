@@ -79,6 +79,7 @@ private:
     void createReferenceLists();
     void createSearchTables();
     void createSearchIndexes();
+    void moveCompanyStreetNumbers();
     void createSeedRows();
     void createYieldLotCounter();
     void createManifestationGenerator();

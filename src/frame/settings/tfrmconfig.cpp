@@ -319,6 +319,15 @@ QWidget *Tfrmconfig::buildGeral()
     hora->addRow(QStringLiteral("Até"), edit(QStringLiteral("RELATORIO_HORA_MAX")));
     auto *posto = form();
     posto->addRow(QStringLiteral("Local Automação"), edit(QStringLiteral("HOST_POSTO"), true));
+    // The automation database's account lives in this user's settings file, never in the
+    // shared row; the stored password is never shown: an empty box keeps it.
+    m_postoUser = new QLineEdit;
+    m_postoUser->setObjectName(QStringLiteral("eusuario_posto"));
+    posto->addRow(QStringLiteral("Usuário"), m_postoUser);
+    m_postoPassword = new QLineEdit;
+    m_postoPassword->setObjectName(QStringLiteral("esenha_posto"));
+    m_postoPassword->setEchoMode(QLineEdit::Password);
+    posto->addRow(QStringLiteral("Senha"), m_postoPassword);
 
     auto labelGroup = [this](const QString &column, const QStringList &items) {
         auto *combo = new QComboBox;
@@ -933,6 +942,7 @@ void Tfrmconfig::prepare()
     // The row's own texts reach the bound controls again now that it is editable.
     for (auto it = m_accountLabels.constBegin(); it != m_accountLabels.constEnd(); ++it)
         showAccount(it.key());
+    readFuelStationAccount();
 }
 
 void Tfrmconfig::fillFromRow()
@@ -1000,6 +1010,7 @@ bool Tfrmconfig::commitRow()
                        m_modulo.emitente_endereco, m_modulo.emitente_cidade,
                        m_modulo.emitente_cep,      m_modulo.emitente_telefone,
                        m_modulo.emitente_cnpj,     m_modulo.emitente_ie};
+    writeFuelStationAccount();
     // Only what is committed reaches the data module and the other windows.
     refreshSettingsGlobals(m_modulo);
     storeMailPassword(m_mailPassword->text());
@@ -1215,6 +1226,41 @@ bool Tfrmconfig::writeIntegracoes()
     dialogs::error(QStringLiteral("Erro"),
                    QStringLiteral("Não foi possível gravar as configurações de integração."));
     return false;
+}
+
+void Tfrmconfig::readFuelStationAccount()
+{
+    const DatabaseAccounts accounts = DatabaseAccounts::fromRegistry();
+    m_postoUser->setText(accounts.postoUser);
+    m_postoPassword->clear();
+    m_postoPassword->setPlaceholderText(accounts.postoPassword.isEmpty()
+                                            ? QString()
+                                            : QStringLiteral("(gravada; digite para trocar)"));
+    m_postoHost = m_modulo.qrconfig->field(QStringLiteral("HOST_POSTO")).asString();
+}
+
+void Tfrmconfig::writeFuelStationAccount()
+{
+    DatabaseAccounts accounts = DatabaseAccounts::fromRegistry();
+    const QString user = m_postoUser->text().trimmed();
+    const QString password = m_postoPassword->text().isEmpty() ? accounts.postoPassword
+                                                               : m_postoPassword->text();
+    const QString host = m_modulo.qrconfig->field(QStringLiteral("HOST_POSTO")).asString();
+    if (user == accounts.postoUser && password == accounts.postoPassword && host == m_postoHost)
+        return;
+    if (!DatabaseAccounts::saveFuelStation(user, password)) {
+        dialogs::error(QStringLiteral("Erro"),
+                       QStringLiteral("Não foi possível gravar o usuário e a senha da automação "
+                                      "do posto no arquivo de configurações deste usuário."));
+        return;
+    }
+    m_modulo.setFuelStationAccount(user, password);
+    // The next fuel window connects with what was set.
+    m_modulo.Conexao_Posto.close();
+    m_postoHost = host;
+    m_postoPassword->clear();
+    m_postoPassword->setPlaceholderText(
+        password.isEmpty() ? QString() : QStringLiteral("(gravada; digite para trocar)"));
 }
 
 void Tfrmconfig::readFtp()

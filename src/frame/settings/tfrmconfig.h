@@ -121,6 +121,8 @@ private:
     void showAccount(const QString &column);
     void setIssuerEditing(bool editing);
     void loadLogo();
+    void readFuelStationAccount();
+    void writeFuelStationAccount();
     void readFtp();
     bool writeFtp();
     void readIntegracoes();
@@ -145,6 +147,10 @@ private:
     QListWidget *m_checklist = nullptr;
     QLineEdit *m_itemName = nullptr;
     QLineEdit *m_mailPassword = nullptr;
+    // The pump automation's account (this user's settings file) and the host it was read with.
+    QLineEdit *m_postoUser = nullptr;
+    QLineEdit *m_postoPassword = nullptr;
+    QString m_postoHost;
     QList<QWidget *> m_issuerFields;
     QPushButton *m_issuerAlterar = nullptr;
     QPushButton *m_issuerCancelar = nullptr;

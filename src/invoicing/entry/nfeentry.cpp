@@ -40,7 +40,7 @@ BranchInfo readBranch(db::Connection &connection, const QString &codigo)
 {
     BranchInfo b;
     QSqlQuery q = db::exec(connection,
-                           QStringLiteral("select CODIGO, FILIAL, UF, NOTAFISCAL, SERIE_CTE, "
+                           QStringLiteral("select CODIGO, FILIAL, UF, NOTAFISCAL, CONHECIMENTO, "
                                           "OPTANTE_SIMPLES, SUBSTITUTO_TRIBUTARIO, PIS, COFINS "
                                           "from c000004 where CODIGO = ?"),
                            {codigo});

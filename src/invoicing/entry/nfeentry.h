@@ -21,8 +21,8 @@ namespace kd::invoicing {
 struct BranchInfo
 {
     bool found = false;
-    QString codigo, nome, uf, notafiscal, serie;
-    bool simples = false;    // OPTANTE_SIMPLES not "N"
+    QString codigo, nome, uf, notafiscal, serie; // serie: the company's "Série NF"
+    bool simples = false;                        // OPTANTE_SIMPLES not "N"
     bool simplesS = false;   // OPTANTE_SIMPLES "S": the notes of the simplified regime
     bool substitute = false; // SUBSTITUTO_TRIBUTARIO "S"
     double pis = 0, cofins = 0;

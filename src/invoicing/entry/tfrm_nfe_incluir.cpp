@@ -246,6 +246,12 @@ void Tfrm_nfe_incluir::build()
     head->addWidget(bcfop, r, 4);
     m_lnatureza = namedLabel("lnatureza", this);
     head->addWidget(m_lnatureza, r, 5, 1, 2);
+    // Names and natures as long as their columns take never widen the form past the screen:
+    // they are cut where the form ends.
+    for (QLabel *label : {m_lnatureza, m_lcliente, m_lendereco}) {
+        label->setSizePolicy(QSizePolicy::Ignored, label->sizePolicy().verticalPolicy());
+        label->setMinimumWidth(80);
+    }
     head->addWidget(caption(QStringLiteral("Emissão:"), this), r, 7);
     m_eemissao = new QDateEdit(this);
     m_eemissao->setObjectName(QStringLiteral("eemissao"));
@@ -852,10 +858,19 @@ void Tfrm_nfe_incluir::putItem(const InvoiceItem &item, int row)
     Atualizar();
 }
 
+// Over the entry form, which may itself be modal: parented to it and blocking it while open,
+// so it takes the keys and clicks and the form cannot change under it.
+Tfrm_nfe_item *Tfrm_nfe_incluir::newItemEditor()
+{
+    auto *editor = new Tfrm_nfe_item(*this, this);
+    editor->setWindowModality(Qt::WindowModal);
+    return editor;
+}
+
 void Tfrm_nfe_incluir::incluirItem()
 {
     if (!m_itemEditor)
-        m_itemEditor = new Tfrm_nfe_item(*this, nullptr);
+        m_itemEditor = newItemEditor();
     m_itemEditor->startNew();
     m_itemEditor->show();
 }
@@ -866,7 +881,7 @@ void Tfrm_nfe_incluir::alterarItem()
     if (row < 0 || row >= m_entry.items.size())
         return;
     if (!m_itemEditor)
-        m_itemEditor = new Tfrm_nfe_item(*this, nullptr);
+        m_itemEditor = newItemEditor();
     m_itemEditor->startChange(row);
     m_itemEditor->show();
 }
@@ -914,14 +929,27 @@ bool Tfrm_nfe_incluir::Gravar()
     readReferences();
     if (!check())
         return false;
+    if (m_entry.items.isEmpty()) {
+        dialogs::error(kErro, QStringLiteral("Nenhum item lançado na nota!"));
+        m_bincluir_item->setFocus();
+        return false;
+    }
     std::optional<PaymentSplit> payment;
     if (!m_entry.isReturn() && !nfe_ajuste_pgto) {
+        // The dialog spreads discounts into the items: cancelled, the form is as it was.
+        const NfeEntry before = m_entry;
         const InvoiceTotals t = m_entry.totals();
         Tfrm_nfe_pgto dialog(*this,
                              {m_entry.header.cliente, m_entry.header.saida, t.totalNota,
                               t.desconto, t.frete + t.seguro + t.outras},
                              this);
-        dialog.exec();
+        if (dialog.exec() != QDialog::Accepted) {
+            m_entry = before;
+            nfe_ajuste_pgto = false;
+            renderItems();
+            Atualizar();
+            return false;
+        }
         payment = dialog.split();
     }
     // Gathered; the payment dialog's adjustments are in the items now.

@@ -87,6 +87,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    Tfrm_nfe_item *newItemEditor();
     void build();
     void showNew();
     void fillHeaderFields();

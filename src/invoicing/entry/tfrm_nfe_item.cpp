@@ -125,6 +125,10 @@ void Tfrm_nfe_item::build()
     m_lstatus = label("pstatus");
     m_lstatus->setText(QStringLiteral("Esta sendo usado o \r\npreço de CUSTO neste PRODUTO."));
     left->addWidget(m_lstatus, 7, 0, 1, 3);
+    // The rows keep their height when the tax boxes beside them are taller.
+    left->setRowStretch(8, 1);
+    for (QLineEdit *e : {m_eqtde, m_eunitario, m_esubtotal, m_edesc_perc, m_edesc_valor, m_etotal})
+        e->setMinimumWidth(90);
 
     auto *right = new QGridLayout;
     body->addLayout(right);
@@ -135,17 +139,27 @@ void Tfrm_nfe_item::build()
     labelled(right, QStringLiteral("CST:"), m_ecst, 0, 0);
     labelled(right, QStringLiteral("CFOP:"), m_ecfop, 1, 0);
     right->addWidget(m_lcfop, 1, 2);
+    // A nature as long as its column is cut where the editor ends.
+    m_lcfop->setSizePolicy(QSizePolicy::Ignored, m_lcfop->sizePolicy().verticalPolicy());
     labelled(right, QStringLiteral("CSOSN:"), m_ecsosn, 2, 0);
     const auto group = [this, right](const QString &title, int row,
                                      std::initializer_list<std::pair<QString, QWidget *>> fields) {
+        // Two pairs a line and two boxes a row, the figures' fields narrow: the editor fits a
+        // 1366 x 768 screen.
         auto *box = new QGroupBox(title, this);
         auto *g = new QGridLayout(box);
-        int col = 0;
+        int i = 0;
         for (const auto &[text, field] : fields) {
-            g->addWidget(new QLabel(text, box), 0, col++);
-            g->addWidget(field, 0, col++);
+            g->addWidget(new QLabel(text, box), i / 2, (i % 2) * 2);
+            g->addWidget(field, i / 2, (i % 2) * 2 + 1);
+            if (auto *edit = qobject_cast<QLineEdit *>(field); edit && edit != m_edesc_anp) {
+                edit->setMinimumWidth(80);
+                edit->setMaximumWidth(110);
+            }
+            ++i;
         }
-        right->addWidget(box, row, 0, 1, 4);
+        const int place = row - 3;
+        right->addWidget(box, 3 + place / 2, (place % 2) * 2, 1, place == 8 ? 4 : 2);
         return box;
     };
     m_eicms = namedEdit(this, "eicms");
@@ -170,6 +184,8 @@ void Tfrm_nfe_item::build()
           {{QStringLiteral("Isentas:"), m_eisento}, {QStringLiteral("Outras:"), m_eoutras}});
     m_cbcst_ipi = new QComboBox(this);
     m_cbcst_ipi->setObjectName(QStringLiteral("cbcst_ipi"));
+    m_cbcst_ipi->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_cbcst_ipi->setMinimumContentsLength(16);
     m_cbcst_ipi->addItems(
         {QStringLiteral("50 - Saída Tributada"),
          QStringLiteral("51 - Saída Tributável com Alíquota Zero"),

@@ -1,6 +1,6 @@
 #pragma once
 
-// The NF-e item editor ("NFE | Edição do Item"), non-modal beside the entry form: finds the
+// The NF-e item editor ("NFE | Edição do Item"), window-modal over the entry form: finds the
 // product by code, barcode, description or serial, proposes its prices and taxes
 // (ItemTaxes) and writes one row of the entry form's items. An item needs a product, a
 // quantity above 0 and a CFOP.

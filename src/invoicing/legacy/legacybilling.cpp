@@ -18,6 +18,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include <algorithm>
+
 namespace kd::invoicing {
 
 namespace {
@@ -94,6 +96,9 @@ void Tfrmnotafiscal::parcelasLeft()
         n = int(ui::boxNumber(m_parcelas));
         if (n <= 0)
             return;
+        // Leaving the count as a condition set it keeps the condition's days.
+        if (n == m_draft.instalments.size())
+            return;
         instalments = equalInstalments(m_draft.totalNota(), n, m_edata->date(),
                                        m_draft.text(QStringLiteral("NUMERO")));
     } catch (const kd::Error &refused) {
@@ -106,6 +111,25 @@ void Tfrmnotafiscal::parcelasLeft()
     renderInstalments();
     if (m_tabs->currentIndex() == 1)
         m_grid_parcelas->setFocus();
+}
+
+// The page shown with nothing planned yet: the count (1 at first) in equal monthly parts,
+// so that an invoice "Prazo" never goes without its instalment.
+void Tfrmnotafiscal::planBeforeAnyCondition()
+{
+    if (editable() && m_draft.instalments.isEmpty() && m_draft.totalNota() > 0) {
+        const int n = std::max(1,
+                               m_draft.header.value(QStringLiteral("FAT_QTDE_PRESTACAO")).toInt());
+        try {
+            m_draft.instalments = equalInstalments(m_draft.totalNota(), n, m_edata->date(),
+                                                   m_draft.text(QStringLiteral("NUMERO")));
+            m_draft.header.insert(QStringLiteral("FAT_QTDE_PRESTACAO"), n);
+            m_parcelas->setText(QString::number(n));
+        } catch (const kd::Error &) {
+            // Under a cent per part: nothing planned, the user types the count.
+        }
+    }
+    renderInstalments();
 }
 
 void Tfrmnotafiscal::renderInstalments()

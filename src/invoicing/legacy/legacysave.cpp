@@ -518,6 +518,12 @@ QString LegacyInvoiceWriter::write(LegacySaveResult &save, const QString &propos
 
     if (save.payment)
         writePayment(d, *save.payment);
+    if (!save.cheques.isEmpty()) {
+        step("cheques");
+        bank::ChequePortfolio portfolio(m_connection, m_codes);
+        for (const bank::Cheque &cheque : save.cheques)
+            portfolio.save(tx, cheque);
+    }
     if (save.delivery)
         salesdocs::recordDeliveries(m_connection, tx, *save.delivery, save.deliveries);
 

@@ -10,6 +10,7 @@
 #include "platform/report/rowset.h"
 #include "receivables/instalmentplan.h"
 #include "salesdocs/delivery/deliveries.h"
+#include "treasury/bank/chequeportfolio.h"
 
 #include <QDate>
 #include <QList>
@@ -74,6 +75,8 @@ struct LegacySaveResult
     // What the delivery control left, recorded with the invoice.
     std::optional<salesdocs::DeliveryContext> delivery;
     QList<salesdocs::DeliveryLine> deliveries;
+    // The cheques captured after the split, written in the invoice's unit of work.
+    QList<bank::Cheque> cheques;
 };
 
 // The first failing check of the header, in the form's order.

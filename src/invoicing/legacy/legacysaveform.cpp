@@ -51,8 +51,8 @@ bool legacyConfigOn(db::Connection &c, const char *column)
            == 1;
 }
 
-// The cheque capture (which commits its cheques itself) and the delivery control, both before
-// the invoice's unit of work opens.
+// The cheque capture (its cheques held for the invoice's unit of work) and the delivery
+// control, both before that unit of work opens.
 void gatherAfterSplit(Tfrmnotafiscal &form, LegacySaveResult &save)
 {
     frame::Tfrmmodulo &modulo = form.services().modulo;
@@ -61,7 +61,9 @@ void gatherAfterSplit(Tfrmnotafiscal &form, LegacySaveResult &save)
         modulo.cheque_codcliente = d.text(QStringLiteral("CODCLIENTE"));
         modulo.cheque_coddocumento = d.codigo();
         bank::Tfrmcheque_avulso cheques(modulo, &form);
+        cheques.holdForCaller();
         form.services().run(cheques);
+        save.cheques = cheques.held();
     }
     if (legacyConfigOn(modulo.Conexao, "CONTROLA_ENTREGA")) {
         QList<salesdocs::DeliveryLine> lines;

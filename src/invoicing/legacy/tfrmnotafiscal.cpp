@@ -520,9 +520,11 @@ void Tfrmnotafiscal::build()
     connect(m_bgravar, &QPushButton::clicked, this, [this] { Gravar(); });
     connect(m_parcelas, &QLineEdit::editingFinished, this, [this] { parcelasLeft(); });
     connect(m_condicao->lineEdit(), &QLineEdit::editingFinished, this, [this] { condicaoLeft(); });
+    // A condition picked from the list with the mouse plans at once, as leaving the box does.
+    connect(m_condicao, &QComboBox::activated, this, [this] { condicaoLeft(); });
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int page) {
         if (page == 1)
-            renderInstalments();
+            planBeforeAnyCondition();
     });
     connect(bcancelar, &QPushButton::clicked, this, &Tfrmnotafiscal::Cancelar);
     connect(bincluir, &QPushButton::clicked, this, &Tfrmnotafiscal::incluirItem);
@@ -593,7 +595,7 @@ void Tfrmnotafiscal::fillFields()
     m_ecfop->setText(t("CFOP"));
     m_enumero->setText(t("NUMERO"));
     m_emodelo->setText(t("MODELO_NF"));
-    m_eespecie->setText(t("ESPECIE"));
+    m_eespecie->setText(especieOf(t("MODELO_NF")).toString().trimmed());
     m_eserie->setText(t("SERIE_NF"));
     m_edata->setDate(d.header.value(QStringLiteral("DATA")).toDate());
     {
@@ -967,6 +969,16 @@ bool Tfrmnotafiscal::numeroLeft()
     return true;
 }
 
+// The species is the model's abbreviation, looked up: the header has no column for it.
+QVariant Tfrmnotafiscal::especieOf(const QString &modelo) const
+{
+    if (modelo.trimmed().isEmpty())
+        return {};
+    return db::scalar(m_services.modulo.Conexao,
+                      QStringLiteral("select first 1 SIGLA from c000082 where SINTEGRA = ?"),
+                      {modelo});
+}
+
 void Tfrmnotafiscal::chooseModel()
 {
     frame::Tfrmmodulo &modulo = m_services.modulo;
@@ -980,14 +992,7 @@ void Tfrmnotafiscal::chooseModel()
         return;
     m_draft.setText(QStringLiteral("MODELO_NF"), chosen);
     m_emodelo->setText(chosen);
-    const QString sigla = db::scalar(modulo.Conexao,
-                                     QStringLiteral("select first 1 SIGLA from c000082 where "
-                                                    "SINTEGRA = ?"),
-                                     {chosen})
-                              .toString()
-                              .trimmed();
-    m_draft.setText(QStringLiteral("ESPECIE"), sigla);
-    m_eespecie->setText(sigla);
+    m_eespecie->setText(especieOf(chosen).toString().trimmed());
     m_eserie->setFocus();
 }
 
@@ -1002,9 +1007,7 @@ void Tfrmnotafiscal::modeloEntered()
         chooseModel();
         return;
     }
-    const QVariant sigla = db::scalar(
-        m_services.modulo.Conexao,
-        QStringLiteral("select first 1 SIGLA from c000082 where SINTEGRA = ?"), {codigo});
+    const QVariant sigla = especieOf(codigo);
     if (!sigla.isValid()) {
         dialogs::information(kNfAviso, QStringLiteral("Modelo não cadastrado!"));
         m_emodelo->selectAll();
@@ -1012,7 +1015,6 @@ void Tfrmnotafiscal::modeloEntered()
         chooseModel();
         return;
     }
-    m_draft.setText(QStringLiteral("ESPECIE"), sigla.toString().trimmed());
     m_eespecie->setText(sigla.toString().trimmed());
     m_eserie->setFocus();
 }
@@ -1261,9 +1263,14 @@ void Tfrmnotafiscal::Cancelar()
     m_closing = true;
     if (m_draft.isNew && !m_draft.codigo().isEmpty()) {
         frame::Tfrmmodulo &modulo = m_services.modulo;
-        for (auto it = m_draft.items.crbegin(); it != m_draft.items.crend(); ++it)
-            modulo.devolveCodigo(QStringLiteral("000062"), it->codigo);
-        modulo.devolveCodigo(QStringLiteral("000061"), m_draft.codigo());
+        // A code that cannot go back (a failed save left the connection unusable) is only
+        // a gap in the numbering: the cancel still closes the form.
+        try {
+            for (auto it = m_draft.items.crbegin(); it != m_draft.items.crend(); ++it)
+                modulo.devolveCodigo(QStringLiteral("000062"), it->codigo);
+            modulo.devolveCodigo(QStringLiteral("000061"), m_draft.codigo());
+        } catch (const std::exception &) {
+        }
         m_draft.header.remove(QStringLiteral("CODIGO"));
     }
     m_tabs->setCurrentIndex(0);

@@ -94,6 +94,8 @@ private:
     void chooseBranch();
     void chooseCustomer();
     void chooseModel();
+    QVariant especieOf(const QString &modelo) const;
+    void planBeforeAnyCondition();
     void chooseCarrier();
     void carrierLeft();
     void renderReferences();

@@ -19,6 +19,29 @@
 namespace kd::invoicing {
 
 const QString InvoiceNFeIssue::kFalha = QStringLiteral("Erro ao criar/imprimir NFe!\rMensagem: ");
+const QString InvoiceNFeIssue::kFalhaEnvio = QStringLiteral(
+    "Não foi possível enviar a NF-e à SEFAZ!\rCausa: ");
+
+QString InvoiceNFeIssue::causaEmPortugues(const QString &cause)
+{
+    // The network library words its failures in English; the common ones said as a shop
+    // understands them, the original kept for whoever has to look further.
+    static const std::pair<const char *, const char *> known[] = {
+        {"Couldn't connect to server", "não foi possível conectar ao servidor da SEFAZ"},
+        {"Could not connect to server", "não foi possível conectar ao servidor da SEFAZ"},
+        {"Couldn't resolve host", "o endereço do servidor da SEFAZ não foi encontrado"},
+        {"Could not resolve host", "o endereço do servidor da SEFAZ não foi encontrado"},
+        {"Timeout was reached", "o servidor da SEFAZ não respondeu a tempo"},
+        {"SSL", "a conexão segura com a SEFAZ falhou (certificado ou protocolo)"},
+        {"certificate", "a conexão segura com a SEFAZ falhou (certificado ou protocolo)"},
+        {"Failure when receiving data", "a conexão com a SEFAZ caiu durante a resposta"},
+    };
+    for (const auto &[english, portuguese] : known) {
+        if (cause.contains(QLatin1String(english), Qt::CaseInsensitive))
+            return QString::fromUtf8(portuguese) + QStringLiteral(" (") + cause + QLatin1Char(')');
+    }
+    return cause;
+}
 
 namespace {
 
@@ -67,12 +90,13 @@ bool nfeButtonsFor(int nfeState, NFeButtons &b)
     case 3:
         b = {true, false, true, false, false, false, false, false};
         return true;
+    // A note not authorised yet still previews its DANFE.
     case 4:
     case 7:
-        b = {true, true, false, true, false, false, false, false};
+        b = {true, true, true, true, false, false, false, false};
         return true;
     case 5:
-        b = {false, true, false, true, false, false, false, false};
+        b = {false, true, true, true, false, false, false, false};
         return true;
     case 6:
         b = {false, false, true, true, true, true, true, true};
@@ -180,8 +204,10 @@ bool InvoiceNFeIssue::transmitir(const QString &codigo, const QString &file)
             return m_fisNFe.Enviar(0, false, false, false);
         });
     } catch (const std::exception &e) {
+        bool answered = false;
         if (m_fisNFe.NotasFiscais().Count() > 0) {
             nfe::notes::NotaFiscal &note = m_fisNFe.NotasFiscais()[0];
+            answered = note.cStat() > 0;
             if (isDenial(note.cStat())) {
                 try {
                     setState(codigo, 7, note.CalcularNomeArquivoCompleto());
@@ -191,7 +217,10 @@ bool InvoiceNFeIssue::transmitir(const QString &codigo, const QString &file)
                 }
             }
         }
-        dialogs::error(QStringLiteral("Erro"), kFalha + errorText(e));
+        // An answer of the authority is told as it stands; no answer is a failed sending.
+        dialogs::error(QStringLiteral("Erro"), answered
+                                                   ? kFalha + errorText(e)
+                                                   : kFalhaEnvio + causaEmPortugues(errorText(e)));
         return false;
     }
     nfe::notes::NotaFiscal &note = m_fisNFe.NotasFiscais()[0];

@@ -46,7 +46,9 @@ public:
     // "Consultar"; true when the authority answered 100.
     bool consultar(const QString &codigo);
 
-    static const QString kFalha; // "Erro ao criar/imprimir NFe!\rMensagem: "
+    static const QString kFalha;      // "Erro ao criar/imprimir NFe!\rMensagem: "
+    static const QString kFalhaEnvio; // the transmission failed: "…Causa: " and why
+    static QString causaEmPortugues(const QString &cause);
 
 private:
     void setState(const QString &codigo, int state, const QString &xml);

@@ -118,7 +118,8 @@ int Tfrmnotafiscal_menu::exec()
 
 void Tfrmnotafiscal_menu::buildControls()
 {
-    resize(1000, 600);
+    // Room for the reply and settings panel beside the list; within a 1366 x 768 screen.
+    resize(1000, 700);
     auto *root = new QVBoxLayout(this);
 
     auto *filters = new QHBoxLayout;

@@ -113,6 +113,8 @@ public:
     void bt_nfe_validarClick();
     void bt_nfe_danfeClick();
     void bt_nfe_consultarClick();
+    // The authority's answer in the reply panel ("Respostas" and "XML Resposta"), shown.
+    void showReply(const QByteArray &reply);
     void bt_nfe_statusClick();
     void bt_nfe_exportarClick();
     void bt_logClick();

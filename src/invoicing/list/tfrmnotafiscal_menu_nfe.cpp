@@ -20,8 +20,10 @@
 #include "invoicing/nfebuild/nfesettingspage.h"
 #include "nfe/model/danfe/tfisnfedanfefr.h"
 #include "nfe/services/tfisnfe.h"
+#include "nfe/services/tnfeconsulta.h"
 #include "nfe/services/tnfeenvevento.h"
 #include "nfe/services/tnfeinutilizacao.h"
+#include "nfe/services/tnferecepcao.h"
 #include "nfe/services/tnfestatusservico.h"
 #include "nfe/services/twebservices.h"
 #include "nfe/services/workerrunner.h"
@@ -39,6 +41,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -119,7 +122,11 @@ void Tfrmnotafiscal_menu::setUpNFe()
         connect(settings, &NFeSettingsPage::integrationShown, integracao,
                 &QPushButton::setVisible);
     }
-    pages->addTab(settings, QStringLiteral("Configurações"));
+    // The settings are many: they scroll inside the panel instead of growing the window.
+    auto *scroll = new QScrollArea(pages);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(settings);
+    pages->addTab(scroll, QStringLiteral("Configurações"));
     layout->addWidget(pages, 1);
     auto *fechar = new QPushButton(QStringLiteral("Fechar"), m_pn_nfe_log);
     fechar->setObjectName(QStringLiteral("Button1"));
@@ -193,8 +200,29 @@ void Tfrmnotafiscal_menu::bt_nfe_validarClick()
     InvoiceNFeBuilder builder(m_services.modulo.Conexao, *m_fis);
     if (auto *page = findChild<NFeSettingsPage *>())
         builder.setCnpjAuth(page->cnpjAuth());
+    auto &services = m_fis->WebServices();
+    services.Enviar().RetWS.clear();
+    services.Retorno().RetWS.clear();
     InvoiceNFeIssue(m_services.modulo.Conexao, *m_fis, builder).enviar(codigo);
+    // The protocol's answer when the lot was processed, else the lot's own.
+    showReply(services.Retorno().RetWS.isEmpty() ? services.Enviar().RetWS
+                                                 : services.Retorno().RetWS);
     refreshOn(codigo);
+}
+
+void Tfrmnotafiscal_menu::showReply(const QByteArray &reply)
+{
+    if (reply.isEmpty())
+        return;
+    auto *memo = m_pn_nfe_log->findChild<QPlainTextEdit *>(QStringLiteral("MemoResp"));
+    if (!memo)
+        return;
+    memo->setPlainText(QString::fromUtf8(reply));
+    NFeSettingsPage::Exibir_Retorno(
+        memo, m_pn_nfe_log->findChild<QTextEdit *>(QStringLiteral("WBResposta")));
+    if (auto *pages = m_pn_nfe_log->findChild<QTabWidget *>())
+        pages->setCurrentWidget(memo);
+    m_pn_nfe_log->setVisible(true);
 }
 
 void Tfrmnotafiscal_menu::bt_nfe_consultarClick()
@@ -205,7 +233,9 @@ void Tfrmnotafiscal_menu::bt_nfe_consultarClick()
     if (codigo.isEmpty())
         return;
     InvoiceNFeBuilder builder(m_services.modulo.Conexao, *m_fis);
+    m_fis->WebServices().Consulta().RetWS.clear();
     InvoiceNFeIssue(m_services.modulo.Conexao, *m_fis, builder).consultar(codigo);
+    showReply(m_fis->WebServices().Consulta().RetWS);
     refreshOn(codigo);
 }
 

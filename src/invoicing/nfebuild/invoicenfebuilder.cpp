@@ -9,6 +9,7 @@
 #include "nfe/services/tfisnfe.h"
 #include "platform/db/query.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -78,14 +79,28 @@ QString digitsOf(const QString &text)
     return digits;
 }
 
-// A text that has to be a whole number: the build stops naming the column otherwise.
+// The caption a user knows a column by, where the build may stop on it.
+QString captionOf(const QString &column)
+{
+    static const QHash<QString, QString> captions{
+        {QStringLiteral("SERIE_NF"), QStringLiteral("Série da nota")},
+        {QStringLiteral("NUMERO"), QStringLiteral("Número da nota")},
+        {QStringLiteral("CEP"), QStringLiteral("CEP")},
+        {QStringLiteral("COD_MUNICIPIO_IBGE"), QStringLiteral("Cód.Municipio (IBGE)")},
+        {QStringLiteral("CRT"), QStringLiteral("CRT da empresa")},
+        {QStringLiteral("COMB_COD_ANP"), QStringLiteral("Código ANP do produto")},
+    };
+    return captions.value(column, column);
+}
+
+// A text that has to be a whole number: the build stops naming the field otherwise.
 int integerOf(const QString &text, const QString &column)
 {
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
     if (!ok)
-        throw NFeBuildError(
-            QStringLiteral("O campo %1 não contém um número válido: \"%2\"!").arg(column, text));
+        throw NFeBuildError(QStringLiteral("O campo \"%1\" não contém um número válido: \"%2\"!")
+                                .arg(captionOf(column), text));
     return value;
 }
 
@@ -262,7 +277,10 @@ QString Build::run(const Row &nota)
     identification();
     issuer();
     recipient();
-    m_nfe->autXML.Add().CNPJCPF = utf8(m_cnpjAuth);
+    // An optional field left empty authorises nobody: no autXML at all.
+    const QString authorised = digitsOf(m_cnpjAuth);
+    if (!authorised.isEmpty())
+        m_nfe->autXML.Add().CNPJCPF = utf8(authorised);
     items();
     totals();
     payments();
@@ -843,18 +861,16 @@ void Build::billing()
     fat.vOrig = even2(conv4(numberOf(m_nota, "TOTAL_NOTA")));
     fat.vLiq = fat.vOrig;
     fat.vDesc = Decimal4();
-    const int count = m_nota.value(QStringLiteral("FAT_QTDE_PRESTACAO")).toInt();
-    for (int i = 1; i <= count; ++i) {
+    // Every instalment of the invoice, each with its due date and value: the schema takes no
+    // bare duplicate.
+    const QList<Row> instalments = all(
+        QStringLiteral("select VENCIMENTO, VALOR from c000117 where COD_NOTA = ? order by "
+                       "NUMERO"),
+        {m_codigo});
+    int number = 0;
+    for (const Row &row : instalments) {
         auto &dup = m_nfe->Cobr.Dup.Add();
-        dup.nDup = utf8(QString::number(i).rightJustified(3, QLatin1Char('0')));
-        if (i > 6)
-            continue;
-        const Row row = one(
-            QStringLiteral("select VENCIMENTO, VALOR from c000117 where COD_NOTA = ? and "
-                           "NUMERO = ?"),
-            {m_codigo, QString::number(i).rightJustified(2, QLatin1Char('0'))});
-        if (row.isEmpty())
-            continue;
+        dup.nDup = utf8(QString::number(++number).rightJustified(3, QLatin1Char('0')));
         dup.dVenc = documentDate(row.value(QStringLiteral("VENCIMENTO")).toDateTime());
         dup.vDup = even2(conv4(numberOf(row, "VALOR")));
     }

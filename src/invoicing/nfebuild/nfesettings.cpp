@@ -220,9 +220,12 @@ void applyNFeSettings(nfe::services::TFisNFe &fisNFe, const NFeSettings &s)
     auto &cfg = fisNFe.Configuracoes();
     // The PFX file stands for the certificate store of the user; its password is the
     // protected "Senha".
-    cfg.Certificados().setArquivoPFX(s.caminho);
-    cfg.Certificados().setSenha(s.senha.toUtf8());
+    // A file named wins over the serial, which then only shows which certificate it holds;
+    // without a file the serial is looked up on the tokens.
     cfg.Certificados().setNumeroSerie(s.numSerie);
+    cfg.Certificados().setSenha(s.senha.toUtf8());
+    cfg.Certificados().setArquivoPFX(QString());
+    cfg.Certificados().setArquivoPFX(s.caminho);
     setCode(cfg.Geral().FormaEmissao, codes::StrToTipoEmissao, s.formaEmissao + 1);
     cfg.Geral().Salvar = s.salvar;
     cfg.Arquivos().setPathSalvar(s.pathSalvar);

@@ -1,5 +1,6 @@
 #include "invoicing/nfebuild/nfesettingspage.h"
 
+#include "nfe/services/ssl/seletor/tfrmselecionarcertificado.h"
 #include "nfe/services/tfisnfe.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/os/paths.h"
@@ -354,9 +355,18 @@ void NFeSettingsPage::sbtnCaminhoCertClick()
 
 void NFeSettingsPage::sbtnGetCertClick()
 {
-    const QString serial = m_fisNFe.SSL().SelecionarCertificado();
-    if (!serial.isEmpty())
-        edtNumSerie->setText(serial);
+    // The picker reads the store with the password typed on the page; what the page holds
+    // changes only by the choice made.
+    nfe::ssl::TDFeSSL &ssl = m_fisNFe.SSL();
+    ssl.setSenha(edtSenha->text().toUtf8());
+    const std::optional<nfe::ssl::CertificadoEscolhido> escolha = nfe::ssl::escolherCertificado(
+        ssl, window());
+    if (!escolha)
+        return;
+    edtNumSerie->setText(escolha->numeroSerie);
+    edtCaminho->setText(escolha->arquivoPFX);
+    if (!escolha->arquivoPFX.isEmpty())
+        edtSenha->setText(QString::fromUtf8(escolha->senha));
 }
 
 void NFeSettingsPage::sbtnLogoMarcaClick()

@@ -99,6 +99,8 @@ public:
 
     ImportReader(db::Connection &connection, CodeSource codes);
     void setSupplierLog(SupplierLog log) { m_supplierLog = std::move(log); }
+    // Called while a new supplier's row is written and not yet committed.
+    void setSupplierHook(std::function<void()> hook) { m_supplierHook = std::move(hook); }
     // A "no" is ImportCancelled; with no one to ask, a question is a refusal with its text.
     void setAsk(Ask ask) { m_ask = std::move(ask); }
 
@@ -130,6 +132,7 @@ private:
     db::Connection &m_connection;
     CodeSource m_codes;
     SupplierLog m_supplierLog;
+    std::function<void()> m_supplierHook;
     Ask m_ask;
 };
 

@@ -9,6 +9,7 @@
 #include "nfe/services/ssl/tdfessl.h"
 #include "nfe/services/tfisnfe.h"
 #include "platform/db/connection.h"
+#include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/text/text.h"
@@ -279,29 +280,51 @@ QString ImportReader::findOrRegisterSupplier(ImportDocument &doc, const nfe::doc
     // Stored formatted or as bare digits: either is the same supplier.
     const QString digits = text::somenteNumero(qs(nfe.Emit.CNPJCPF));
     const QString formatted = formatCnpj(digits);
-    {
+    const auto stored = [&]() -> QString {
         QSqlQuery q = db::exec(m_connection,
                                QStringLiteral("select first 1 CODIGO from C000009 where CNPJ = ? "
                                               "or ")
                                    + cnpjDigitsCondition() + QStringLiteral(" order by CODIGO"),
                                {formatted, digits});
-        if (q.next())
-            return q.value(0).toString();
-    }
+        return q.next() ? q.value(0).toString() : QString();
+    };
+    if (const QString found = stored(); !found.isEmpty())
+        return found;
     const auto &e = nfe.Emit;
     const auto &a = e.EnderEmit;
     const QString code = m_codes(QStringLiteral("000009"));
-    db::Transaction tx(m_connection);
-    db::exec(m_connection,
-             QStringLiteral("insert into C000009 (CODIGO, NOME, FANTASIA, ENDERECO, BAIRRO, "
-                            "CIDADE, UF, CEP, COD_MUNICIPIO_IBGE, TELEFONE1, CNPJ, IE, DATA) "
-                            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-             {code, cut("C000009", "NOME", qs(e.xNome)), cut("C000009", "FANTASIA", qs(e.xFant)),
-              cut("C000009", "ENDERECO", qs(a.xLgr)), cut("C000009", "BAIRRO", qs(a.xBairro)),
-              cut("C000009", "CIDADE", qs(a.xMun)), qs(a.UF), QString::number(a.CEP),
-              QString::number(a.cMun), qs(a.fone), formatted, qs(e.IE),
-              QDate::currentDate().startOfDay()});
-    tx.commit();
+    // Two workstations registering one new supplier at once: the supplier counter's row is
+    // held until the row is committed, and the one that waited finds it.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            db::Transaction tx(m_connection);
+            db::exec(m_connection,
+                     QStringLiteral("update C000000 set sequencia = sequencia where codigo = ?"),
+                     {QStringLiteral("000009")});
+            if (const QString found = stored(); !found.isEmpty())
+                return found;
+            db::exec(
+                m_connection,
+                QStringLiteral("insert into C000009 (CODIGO, NOME, FANTASIA, ENDERECO, "
+                               "BAIRRO, CIDADE, UF, CEP, COD_MUNICIPIO_IBGE, TELEFONE1, "
+                               "CNPJ, IE, DATA) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {code, cut("C000009", "NOME", qs(e.xNome)),
+                 cut("C000009", "FANTASIA", qs(e.xFant)), cut("C000009", "ENDERECO", qs(a.xLgr)),
+                 cut("C000009", "BAIRRO", qs(a.xBairro)), cut("C000009", "CIDADE", qs(a.xMun)),
+                 qs(a.UF), QString::number(a.CEP), QString::number(a.cMun), qs(a.fone), formatted,
+                 qs(e.IE), QDate::currentDate().startOfDay()});
+            if (m_supplierHook)
+                m_supplierHook();
+            tx.commit();
+            break;
+        } catch (const db::Error &error) {
+            // A snapshot that began before the other's commit: read again in a new one.
+            if (!error.isUpdateConflict() || attempt >= 3)
+                throw;
+            if (const QString found = stored(); !found.isEmpty())
+                return found;
+        }
+    }
     doc.supplierRegistered = true;
     if (m_supplierLog)
         m_supplierLog(code, qs(e.xNome));

@@ -47,6 +47,21 @@ bool ImportWriter::model55Missing(db::Connection &connection)
            == 0;
 }
 
+void ImportWriter::insertModel55(db::Connection &connection)
+{
+    // The code after the highest one; the first model of an empty table takes 1.
+    QSqlQuery last = db::exec(connection,
+                              QStringLiteral("select CODIGO from C000082 order by CODIGO desc"));
+    const int next = last.next() ? last.value(0).toString().toInt() + 1 : 1;
+    last.finish();
+    db::exec(connection,
+             QStringLiteral("insert into C000082 (CODIGO, MODELO, SIGLA, SINTEGRA, "
+                            "TIPO_REGISTRO) values (?, ?, ?, ?, ?)"),
+             {frame::zerarcodigo(QString::number(next), 2),
+              QStringLiteral("Nota Fiscal Eletronica"), QStringLiteral("NFE"),
+              QStringLiteral("55"), QStringLiteral("50")});
+}
+
 namespace {
 
 // A text longer than its column is refused with the column named, before the database
@@ -194,20 +209,8 @@ void ImportWriter::writeCatalogue(const ImportDocument &doc, const purchasing::P
                                note.codigo()))
         throw purchasing::NoteRefused(ImportReader::alreadyImported());
 
-    if (createModel55 && model55Missing(m_connection)) {
-        QSqlQuery last = db::exec(
-            m_connection, QStringLiteral("select CODIGO from C000082 order by CODIGO desc"));
-        if (last.next()) {
-            const int next = last.value(0).toString().toInt() + 1;
-            last.finish();
-            db::exec(m_connection,
-                     QStringLiteral("insert into C000082 (CODIGO, MODELO, SIGLA, SINTEGRA, "
-                                    "TIPO_REGISTRO) values (?, ?, ?, ?, ?)"),
-                     {frame::zerarcodigo(QString::number(next), 2),
-                      QStringLiteral("Nota Fiscal Eletronica"), QStringLiteral("NFE"),
-                      QStringLiteral("55"), QStringLiteral("50")});
-        }
-    }
+    if (createModel55 && model55Missing(m_connection))
+        insertModel55(m_connection);
 
     const QString supplier = note.fornecedor();
     const QDate today = QDate::currentDate();
@@ -241,6 +244,7 @@ void ImportWriter::writeCatalogue(const ImportDocument &doc, const purchasing::P
                        "NOTAFISCAL = ?, CODFORNECEDOR = ?, DATA_ULTIMACOMPRA = ?, "
                        "CLASSIFICACAO_FISCAL = coalesce(nullif(CLASSIFICACAO_FISCAL, ''), ?) "
                        "where CODIGO = ?"));
+    PreviousPrices previous(m_connection);
     QSqlQuery priceRecord = db::prepare(
         m_connection,
         QStringLiteral("select first 1 CODIGO from C000026 where CODPRODUTO = ? order by CODIGO"));
@@ -293,6 +297,11 @@ void ImportWriter::writeCatalogue(const ImportDocument &doc, const purchasing::P
         const double cost = item.number(QStringLiteral("PRECOCUSTO"));
         const double price = item.number(QStringLiteral("PRECOVENDA"));
         const double margin = item.number(QStringLiteral("PMARGEM"));
+        if (!item.attachments.value(kNewProduct).toBool()) {
+            // What the product had before the note (the item's own step may have kept its
+            // cost already), so that deleting the note can give it back.
+            previous.keep(codproduto, item.codigo());
+        }
         db::bindAndExec(product, {text::Arredondar(3, cost), text::Arredondar(3, qtde * fracao),
                                   text::Arredondar(3, price), margin, text::Arredondar(2, fracao),
                                   note.numero(), supplier, today.startOfDay(),
@@ -330,6 +339,8 @@ void ImportWriter::writeCatalogue(const ImportDocument &doc, const purchasing::P
         if (withPisCofins) {
             values.insert(QStringLiteral("CP_PPIS"), item.number(QStringLiteral("PIS")));
             values.insert(QStringLiteral("CP_PCOFINS"), item.number(QStringLiteral("COFINS")));
+            values.insert(QStringLiteral("VD_PPIS"), m_branchRates.pis);
+            values.insert(QStringLiteral("VD_PCOFINS"), m_branchRates.cofins);
         }
         QStringList columns = values.keys();
         QVariantList params;
@@ -356,6 +367,25 @@ void ImportWriter::writeCatalogue(const ImportDocument &doc, const purchasing::P
 
         db::bindAndExec(supplierPrice, {unitario, supplier, codproduto, cProd});
     }
+}
+
+PreviousPrices::PreviousPrices(db::Connection &connection)
+    : m_read(db::prepare(
+        connection, QStringLiteral("select PRECOCUSTO, PRECOVENDA from C000025 where CODIGO = ?")))
+    , m_write(db::prepare(connection, QStringLiteral("update C000088 set PRECOCUSTO_ANTERIOR = "
+                                                     "coalesce(PRECOCUSTO_ANTERIOR, ?), "
+                                                     "PRECOVENDA_ANTERIOR = "
+                                                     "coalesce(PRECOVENDA_ANTERIOR, ?) where "
+                                                     "CODIGO = ?")))
+{
+}
+
+void PreviousPrices::keep(const QString &product, const QString &item)
+{
+    db::bindAndExec(m_read, {product});
+    if (m_read.next())
+        db::bindAndExec(m_write, {m_read.value(0), m_read.value(1), item});
+    m_read.finish();
 }
 
 } // namespace kd::nfeimport

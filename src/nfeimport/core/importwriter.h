@@ -7,6 +7,8 @@
 #include "nfeimport/core/importdocument.h"
 #include "purchasing/note/purchasenotewriter.h"
 
+#include <QSqlQuery>
+
 namespace kd::nfeimport {
 
 class ImportWriter
@@ -16,9 +18,18 @@ public:
 
     ImportWriter(db::Connection &connection, CodeSource codes);
     void setStepHook(purchasing::PurchaseNoteWriter::StepHook hook) { m_hook = std::move(hook); }
+    // The current branch's PIS and COFINS rates, the sale rates of the price records of
+    // products with PIS/COFINS.
+    struct BranchRates
+    {
+        double pis = 0, cofins = 0;
+    };
+    void setBranchRates(const BranchRates &rates) { m_branchRates = rates; }
 
     // No c000082 row of sintegra "55".
     static bool model55Missing(db::Connection &connection);
+    // The NF-e model "55" the import's question offers to create.
+    static void insertModel55(db::Connection &connection);
     static QString model55Question()
     {
         return QStringLiteral("Modelo 55 Nota Fiscal Eletrônica Não Cadastrado, Deseja Cria-lo?");
@@ -39,6 +50,21 @@ private:
     db::Connection &m_connection;
     CodeSource m_codes;
     purchasing::PurchaseNoteWriter::StepHook m_hook;
+    BranchRates m_branchRates;
+};
+
+// What a product had before an import's item changed its cost and price, kept on the item's
+// row (PRECOCUSTO_ANTERIOR, PRECOVENDA_ANTERIOR) so that deleting the note gives it back; a
+// value the item's own step kept already stays.
+class PreviousPrices
+{
+public:
+    explicit PreviousPrices(db::Connection &connection);
+    void keep(const QString &product, const QString &item);
+
+private:
+    QSqlQuery m_read;
+    QSqlQuery m_write;
 };
 
 } // namespace kd::nfeimport

@@ -148,20 +148,8 @@ void GridImportWriter::writeCatalogue(const ImportDocument &doc,
                                note.codigo()))
         throw purchasing::NoteRefused(ImportReader::alreadyImported());
 
-    if (createModel55 && ImportWriter::model55Missing(m_connection)) {
-        QSqlQuery last = db::exec(
-            m_connection, QStringLiteral("select CODIGO from C000082 order by CODIGO desc"));
-        if (last.next()) {
-            const int next = last.value(0).toString().toInt() + 1;
-            last.finish();
-            db::exec(m_connection,
-                     QStringLiteral("insert into C000082 (CODIGO, MODELO, SIGLA, SINTEGRA, "
-                                    "TIPO_REGISTRO) values (?, ?, ?, ?, ?)"),
-                     {frame::zerarcodigo(QString::number(next), 2),
-                      QStringLiteral("Nota Fiscal Eletronica"), QStringLiteral("NFE"),
-                      QStringLiteral("55"), QStringLiteral("50")});
-        }
-    }
+    if (createModel55 && ImportWriter::model55Missing(m_connection))
+        ImportWriter::insertModel55(m_connection);
 
     const QString supplier = note.fornecedor();
     const QDateTime now = m_clock();
@@ -189,6 +177,7 @@ void GridImportWriter::writeCatalogue(const ImportDocument &doc,
     QSqlQuery prices = db::prepare(
         m_connection, QStringLiteral("update C000025 set PRECOCUSTO = ?, PRECOVENDA = ?, "
                                      "PMARGEM1 = ? where CODIGO = ?"));
+    PreviousPrices previous(m_connection);
     QSqlQuery history = db::prepare(
         m_connection, QStringLiteral("insert into C000142 (CODIGO, COD_PRODUTO, DATA, "
                                      "PRECO_CUSTO, PRECO_VENDA, PORCENTAGEM) values "
@@ -224,6 +213,9 @@ void GridImportWriter::writeCatalogue(const ImportDocument &doc,
             if (!cProd.isEmpty())
                 db::bindAndExec(supplierCode, {supplier, codproduto, cProd});
         } else {
+            // What the product had before the note (the item's own step may have kept its
+            // cost already), so that deleting the note can give it back.
+            previous.keep(codproduto, item.codigo());
             db::bindAndExec(prices, {cost, price, margin, codproduto});
         }
 
@@ -238,16 +230,17 @@ void generateFromEmission(ImportDocument &doc, int count)
     if (!(total > 0))
         throw ImportRefused(QStringLiteral("Esta nota fiscal não possue valor!"),
                             QStringLiteral("Erro"));
-    QList<payables::Payable> fresh;
+    // Appended after the rows already there: a row's due month and number follow its place.
     if (count > 0) {
         const QList<text::Money> parts = text::Money::split(text::Money(total), count);
-        for (int r = 0; r < count; ++r) {
+        for (int k = 0; k < count; ++k) {
+            const int r = int(doc.note.payables.size());
             payables::Payable p;
             p.emission = doc.emission;
             p.due = doc.emission.addMonths(r);
             p.account = doc.note.header.text(QStringLiteral("OBS5"));
             p.supplier = doc.supplier();
-            p.value = parts.at(r).toDouble();
+            p.value = parts.at(k).toDouble();
             p.document = doc.numero() + QLatin1Char('/')
                          + frame::zerarcodigo(QString::number(r + 1), 2);
             p.invoice = doc.numero();
@@ -256,10 +249,9 @@ void generateFromEmission(ImportDocument &doc, int count)
             p.kind = QStringLiteral("DUPLICATA");
             p.state = payables::Aberta;
             p.register_ = QStringLiteral("000099");
-            fresh.append(p);
+            doc.note.payables.append(p);
         }
     }
-    doc.note.payables = fresh;
     doc.note.header.set(QStringLiteral("OBS8"), QString::number(count));
     doc.note.pending = true;
 }

@@ -40,10 +40,10 @@ private:
     purchasing::PurchaseNoteWriter::StepHook m_hook;
 };
 
-// "Gerar Manualmente": the payables replaced by count equal parts of the note's total
-// (cents, remainder on the last), the first due on the emission date and each next one a
-// month later, documents NUMERO + "/01"... A total of 0 or less is refused (ImportRefused)
-// and changes nothing; a count of 0 empties the list.
+// "Gerar Manualmente": count rows appended to the payables, each an equal part of the note's
+// total (cents, remainder on the last); a row's due date is the emission date plus as many
+// months as rows stand before it, its document NUMERO + "/" + its place ("/01"...). A total
+// of 0 or less is refused (ImportRefused) and changes nothing; a count of 0 adds nothing.
 void generateFromEmission(ImportDocument &doc, int count);
 
 } // namespace kd::nfeimport

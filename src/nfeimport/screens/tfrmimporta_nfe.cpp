@@ -49,6 +49,18 @@ namespace kd::nfeimport {
 
 namespace {
 
+// The current branch's PIS and COFINS rates (the data module's branch row).
+ImportWriter::BranchRates branchRates(frame::Tfrmmodulo &modulo)
+{
+    ImportWriter::BranchRates rates;
+    db::Dataset *filial = modulo.qrFilial;
+    if (filial && filial->isOpen() && !filial->isEmpty()) {
+        rates.pis = filial->field(QStringLiteral("PIS")).asDouble();
+        rates.cofins = filial->field(QStringLiteral("COFINS")).asDouble();
+    }
+    return rates;
+}
+
 struct GridColumn
 {
     const char *key;
@@ -690,6 +702,7 @@ bool Tfrmimporta_nfe::gravar()
     }
     ImportWriter writer(modulo.Conexao,
                         [&modulo](const QString &c) { return modulo.codifica(c); });
+    writer.setBranchRates(branchRates(modulo));
     try {
         writer.save(m_doc, createModel);
     } catch (const ImportRefused &r) {

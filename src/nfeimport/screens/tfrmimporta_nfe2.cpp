@@ -50,6 +50,9 @@ const ItemColumn kColumns[] = {
     {"MARGEM", "PMARGEM", true, 2},     {"PREÇO", "PRECOVENDA", true, 2},
 };
 constexpr int kCodigoColumn = 1;
+// After the shown columns, a hidden check box, ticked on every row: only ticked rows are
+// written.
+constexpr int kCheckColumn = int(std::size(kColumns));
 
 int columnOf(const QString &header)
 {
@@ -204,19 +207,21 @@ QWidget *Tfrmimporta_nfe2::buildItemsTab()
 {
     auto *page = new QWidget(m_tabs);
     auto *layout = new QVBoxLayout(page);
-    m_items = new QTableWidget(0, int(std::size(importa2::kColumns)), page);
+    m_items = new QTableWidget(0, importa2::kCheckColumn + 1, page);
     m_items->setObjectName(QStringLiteral("grid_itens"));
     QStringList headers;
     for (const importa2::ItemColumn &c : importa2::kColumns)
         headers << QString::fromUtf8(c.header);
+    headers << QString();
     m_items->setHorizontalHeaderLabels(headers);
+    m_items->setColumnHidden(importa2::kCheckColumn, true);
     m_items->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     layout->addWidget(m_items);
     m_useSupplierCode = new QCheckBox(QStringLiteral("Usar Cod. Fornec."), page);
     m_useSupplierCode->setObjectName(QStringLiteral("chk_forn"));
     layout->addWidget(m_useSupplierCode);
     connect(m_items, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *cell) {
-        if (!m_filling)
+        if (!m_filling && cell->column() < importa2::kCheckColumn)
             editCell(cell->row(), QString::fromUtf8(importa2::kColumns[cell->column()].header),
                      cell->text());
     });
@@ -517,6 +522,12 @@ void Tfrmimporta_nfe2::showItem(int row)
         m_items->setItem(row, c,
                          g.editable ? new QTableWidgetItem(shown) : importa2::readOnly(shown));
     }
+    if (m_items->item(row, importa2::kCheckColumn) == nullptr) {
+        auto *check = new QTableWidgetItem;
+        check->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+        check->setCheckState(Qt::Checked);
+        m_items->setItem(row, importa2::kCheckColumn, check);
+    }
     m_filling = was;
 }
 
@@ -656,8 +667,16 @@ bool Tfrmimporta_nfe2::gravar()
                      QStringLiteral("Faturando nota, efetuando lançamentos...."));
     GridImportWriter writer(modulo.Conexao,
                             [&modulo](const QString &c) { return modulo.codifica(c); });
+    // The rows whose hidden check box is ticked, in grid order.
+    ImportDocument ticked = m_doc;
+    ticked.note.items.clear();
+    for (int r = 0; r < m_doc.note.items.size(); ++r) {
+        const QTableWidgetItem *check = m_items->item(r, importa2::kCheckColumn);
+        if (check == nullptr || check->checkState() == Qt::Checked)
+            ticked.note.items.append(m_doc.note.items.at(r));
+    }
     try {
-        writer.save(m_doc, createModel);
+        writer.save(ticked, createModel);
     } catch (const ImportRefused &r) {
         dialogs::FechaAguarde();
         if (r.text().startsWith(QLatin1String("Atenção!")))

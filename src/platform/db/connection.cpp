@@ -1,6 +1,7 @@
 #include "platform/db/connection.h"
 
 #include "platform/db/error.h"
+#include "platform/db/firebirdreadonly.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -114,8 +115,10 @@ void Connection::open()
     db.setUserName(m_params.user);
     db.setPassword(m_params.password);
     if (m_params.isMySql()) {
-        // Found rows, not changed rows: an UPDATE that writes equal values still counts.
-        db.setConnectOptions(QStringLiteral("CLIENT_FOUND_ROWS=1"));
+        // Found rows, not changed rows: an UPDATE that writes equal values still counts. A
+        // host that does not answer is given up after a while instead of the system's
+        // minutes (the start waits on it).
+        db.setConnectOptions(QStringLiteral("CLIENT_FOUND_ROWS=1;MYSQL_OPT_CONNECT_TIMEOUT=10"));
     } else {
         db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
     }
@@ -199,6 +202,27 @@ void Connection::begin()
     QSqlDatabase db = sql();
     if (!db.transaction())
         throw Error::fromSql(db.lastError(), QStringLiteral("Could not start a transaction"));
+    m_inTransaction = true;
+    m_rollbackOnly = false;
+    m_afterCommit.clear();
+}
+
+void Connection::beginReadOnly()
+{
+    if (!isOpen())
+        throw Error(QStringLiteral("Connection %1 is not open").arg(m_label));
+    if (m_inTransaction)
+        throw Error(QStringLiteral("Connection %1 is already in a transaction").arg(m_label));
+    QSqlDatabase db = sql();
+    if (isMySql()) {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("START TRANSACTION READ ONLY")))
+            throw Error::fromSql(q.lastError(),
+                                 QStringLiteral("Could not start a read-only transaction"));
+    } else if (!beginFirebirdReadOnly(db)) {
+        throw Error::fromSql(db.lastError(),
+                             QStringLiteral("Could not start a read-only transaction"));
+    }
     m_inTransaction = true;
     m_rollbackOnly = false;
     m_afterCommit.clear();

@@ -58,6 +58,9 @@ public:
     bool isMySql() const { return m_params.isMySql(); }
 
     void begin();
+    // A transaction that only reads: READ ONLY on both engines (a snapshot, as begin()'s);
+    // a write in it fails. End it with rollback() (or commit(), the same for it).
+    void beginReadOnly();
     void commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }

@@ -50,9 +50,23 @@ void Transaction::rollback()
 }
 
 ReadScope::ReadScope(Connection &connection)
+    : m_connection(connection)
 {
-    if (!connection.inTransaction())
-        m_own.emplace(connection);
+    if (!connection.inTransaction()) {
+        connection.beginReadOnly();
+        m_own = true;
+    }
+}
+
+ReadScope::~ReadScope()
+{
+    if (!m_own || !m_connection.inTransaction())
+        return;
+    try {
+        m_connection.rollback();
+    } catch (const Error &) {
+        // Nothing was written; the engine drops the transaction when the link goes anyway.
+    }
 }
 
 } // namespace kd::db

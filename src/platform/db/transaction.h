@@ -1,7 +1,5 @@
 #pragma once
 
-#include <optional>
-
 namespace kd::db {
 
 class Connection;
@@ -29,18 +27,21 @@ private:
     bool m_done = false;
 };
 
-// A reading unit of work: begun when none is open and rolled back at its end, never
-// committed; inside a caller's open unit of work it only reads there and leaves that work as
-// it found it (a Transaction would mark it rollback-only).
+// A reading unit of work: begun READ ONLY when none is open (Connection::beginReadOnly) and
+// ended with its scope, so a write in it fails; inside a caller's open unit of work it only
+// reads there and leaves that work as it found it (a Transaction would mark it
+// rollback-only).
 class ReadScope
 {
 public:
     explicit ReadScope(Connection &connection);
+    ~ReadScope();
     ReadScope(const ReadScope &) = delete;
     ReadScope &operator=(const ReadScope &) = delete;
 
 private:
-    std::optional<Transaction> m_own;
+    Connection &m_connection;
+    bool m_own = false;
 };
 
 } // namespace kd::db

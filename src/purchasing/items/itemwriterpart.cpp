@@ -24,6 +24,11 @@ struct StoredItem
 {
     QString codigo, produto, lote;
     double unidades = 0;
+    // What the item counted into its lot row (nothing for an item written without this part,
+    // as an imported one) and what it changed of its product.
+    double lotUnits = 0;
+    bool changedProduct = false;
+    double custoAnterior = 0, vendaAnterior = 0, custo = 0, venda = 0;
 };
 
 // The lot a product's units count into: its text, empty without one.
@@ -39,15 +44,103 @@ QList<StoredItem> storedItems(db::Connection &c, const QString &nota)
     QList<StoredItem> items;
     QSqlQuery q = db::exec(c,
                            QStringLiteral("select CODIGO, CODPRODUTO, LOTE_FABRICACAO, QTDE, "
-                                          "FRACAO from C000088 where CODNOTA = ?"),
+                                          "FRACAO, ESTOQUE_LOTE, PRECOCUSTO_ANTERIOR, "
+                                          "PRECOVENDA_ANTERIOR, PRECOCUSTO, PRECOVENDA from "
+                                          "C000088 where CODNOTA = ? order by ITEM, CODIGO"),
                            {nota});
     while (q.next()) {
         const double fracao = q.value(4).toDouble();
-        items.append({q.value(0).toString(), q.value(1).toString(),
-                      q.value(2).toString().trimmed(),
-                      q.value(3).toDouble() * (fracao > 0 ? fracao : 1.0)});
+        StoredItem s{q.value(0).toString(), q.value(1).toString(), q.value(2).toString().trimmed(),
+                     q.value(3).toDouble() * (fracao > 0 ? fracao : 1.0)};
+        s.lotUnits = q.value(5).toDouble();
+        s.changedProduct = !q.value(6).isNull();
+        s.custoAnterior = q.value(6).toDouble();
+        s.vendaAnterior = q.value(7).toDouble();
+        s.custo = q.value(8).toDouble();
+        s.venda = q.value(9).toDouble();
+        items.append(s);
     }
     return items;
+}
+
+struct ProductPrices
+{
+    double custo = 0, venda = 0;
+};
+
+ProductPrices pricesOf(db::Connection &c, const QString &produto)
+{
+    QSqlQuery q = db::exec(c,
+                           QStringLiteral("select PRECOCUSTO, PRECOVENDA from C000025 where "
+                                          "CODIGO = ?"),
+                           {produto});
+    if (!q.next())
+        return {};
+    return {q.value(0).toDouble(), q.value(1).toDouble()};
+}
+
+// The cost and price the items' products had before these items changed them, where they
+// still stand as the items left them: a later note's change is not undone. The last item
+// first, so that two items of one product end on the first one's previous values.
+void undoProductChanges(db::Connection &c, const QList<StoredItem> &items)
+{
+    for (auto it = items.crbegin(); it != items.crend(); ++it) {
+        if (!it->changedProduct)
+            continue;
+        db::exec(c,
+                 QStringLiteral("update C000025 set PRECOCUSTO = ? where CODIGO = ? and "
+                                "PRECOCUSTO = ?"),
+                 {it->custoAnterior, it->produto, it->custo});
+        db::exec(c,
+                 QStringLiteral("update C000025 set PRECOVENDA = ? where CODIGO = ? and "
+                                "PRECOVENDA = ?"),
+                 {it->vendaAnterior, it->produto, it->venda});
+    }
+}
+
+void recordProductChange(db::Connection &c, const QString &item, const ProductPrices &before,
+                         const ProductPrices &after)
+{
+    db::exec(c,
+             QStringLiteral("update C000088 set PRECOCUSTO_ANTERIOR = ?, PRECOVENDA_ANTERIOR = ?,"
+                            " PRECOCUSTO = ?, PRECOVENDA = ? where CODIGO = ?"),
+             {before.custo, before.venda, after.custo, after.venda, item});
+}
+
+// The yield split of an item gone from its note: its movements (kinds 15 and 16 under one
+// yield lot) and the lot's row. The lot is the one whose kind-15 exit took the item's units.
+void takeBackYield(db::Connection &c, const QString &document, const StoredItem &item)
+{
+    QString lote;
+    {
+        QSqlQuery q = db::exec(c,
+                               QStringLiteral("select LOTE_FABRICACAO, QTDE from C000032 where "
+                                              "CODNOTA = ? and CODPRODUTO = ? and MOVIMENTO = 15 "
+                                              "order by CODIGO"),
+                               {document, item.produto});
+        while (q.next()) {
+            if (lote.isEmpty() || std::fabs(q.value(1).toDouble() - item.unidades) < 0.0005)
+                lote = q.value(0).toString();
+            if (std::fabs(q.value(1).toDouble() - item.unidades) < 0.0005)
+                break;
+        }
+    }
+    if (lote.isEmpty())
+        return;
+    db::exec(c,
+             QStringLiteral("delete from C000032 where CODNOTA = ? and LOTE_FABRICACAO = ? and "
+                            "MOVIMENTO in (15, 16)"),
+             {document, lote});
+    db::exec(c, QStringLiteral("delete from C000093 where LOTE = ?"), {lote});
+}
+
+// The yield lots' rows of a note being deleted (its movements go with the document).
+void removeYieldLots(db::Connection &c, const QString &document)
+{
+    db::exec(c,
+             QStringLiteral("delete from C000093 where LOTE in (select LOTE_FABRICACAO from "
+                            "C000032 where CODNOTA = ? and MOVIMENTO = 15)"),
+             {document});
 }
 
 bool isNothing(double v)
@@ -87,11 +180,14 @@ void moveLots(db::Connection &c, const PurchaseNoteWriter::CodeSource &codes,
 {
     QMap<LotKey, double> deltas;
     for (const StoredItem &s : before)
-        deltas[{s.produto, s.lote}] -= s.unidades;
+        deltas[{s.produto, s.lote}] -= s.lotUnits;
     if (note) {
-        for (const PurchaseItem &item : note->items)
-            deltas[{item.text(QStringLiteral("CODPRODUTO")), lotOf(item)}] += calc::productUnits(
-                item);
+        for (const PurchaseItem &item : note->items) {
+            const double units = text::Arredondar(3, calc::productUnits(item));
+            deltas[{item.text(QStringLiteral("CODPRODUTO")), lotOf(item)}] += units;
+            db::exec(c, QStringLiteral("update C000088 set ESTOQUE_LOTE = ? where CODIGO = ?"),
+                     {units, item.codigo()});
+        }
     }
     for (auto it = deltas.cbegin(); it != deltas.cend(); ++it) {
         const double delta = text::Arredondar(3, it.value());
@@ -466,19 +562,41 @@ PurchaseNoteWriter::Part itemWriterPart(db::Connection &connection,
         for (const PurchaseItem &item : note.items)
             kept.insert(item.codigo());
         QStringList gone;
-        QSet<QString> wasStored;
+        QList<StoredItem> goneItems;
+        QHash<QString, StoredItem> wasStored;
         for (const StoredItem &s : std::as_const(*before)) {
-            wasStored.insert(s.codigo);
-            if (!kept.contains(s.codigo))
+            wasStored.insert(s.codigo, s);
+            if (!kept.contains(s.codigo)) {
                 gone << s.codigo;
+                goneItems << s;
+            }
         }
         removeSerialsOfItems(*c, gone);
+        undoProductChanges(*c, goneItems);
+        for (const StoredItem &s : std::as_const(goneItems))
+            takeBackYield(*c, note.movementDocument(), s);
         moveLots(*c, codes, *before, &note);
         for (const PurchaseItem &item : note.items) {
-            if (const auto update = attach::productUpdate(item))
+            const QString produto = item.text(QStringLiteral("CODPRODUTO"));
+            const auto update = attach::productUpdate(item);
+            const auto price = attach::priceUpdate(item);
+            const auto stored = wasStored.constFind(item.codigo());
+            const bool changes = (update && update->alteraCusto)
+                                 || (price && price->updateProduct);
+            // A second save keeps the values before the first one.
+            ProductPrices previous = pricesOf(*c, produto);
+            if (stored != wasStored.constEnd() && stored->changedProduct
+                && stored->produto == produto)
+                previous = {stored->custoAnterior, stored->vendaAnterior};
+            if (update)
                 updateProduct(*c, note, item, *update);
-            if (const auto price = attach::priceUpdate(item))
-                writePrice(*c, codes, item.text(QStringLiteral("CODPRODUTO")), *price);
+            if (price)
+                writePrice(*c, codes, produto, *price);
+            if (changes)
+                recordProductChange(*c, item.codigo(), previous, pricesOf(*c, produto));
+            else if (stored != wasStored.constEnd() && stored->changedProduct
+                     && stored->produto == produto)
+                recordProductChange(*c, item.codigo(), previous, {stored->custo, stored->venda});
             if (const QString code = attach::supplierCode(item); !code.isEmpty())
                 registerSupplierCode(*c, note, item, code);
             if (const auto cells = attach::grid(item))
@@ -497,6 +615,8 @@ PurchaseNoteWriter::Part itemWriterPart(db::Connection &connection,
             codes_ << s.codigo;
         removeSerialsOfItems(*c, codes_);
         moveLots(*c, codes, stored, nullptr);
+        undoProductChanges(*c, stored);
+        removeYieldLots(*c, note.movementDocument());
     };
     return part;
 }

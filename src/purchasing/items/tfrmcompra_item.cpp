@@ -18,6 +18,7 @@
 #include "platform/ui/formregistry.h"
 #include "platform/ui/numberboxes.h"
 #include "purchasing/note/purchasenotewriter.h"
+#include "purchasing/note/tfrmcompra.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -501,6 +502,7 @@ void Tfrmcompra_item::takeProduct(const ProductRow &product, bool fromLookup)
     m_serial->setVisible(product.usaSerial);
     if (m_include || (fromLookup && m_note.isNew)) {
         m_item.set(QStringLiteral("CODPRODUTO"), product.codigo);
+        m_item.set(QStringLiteral("PRODUTO"), product.produto);
         m_item.set(QStringLiteral("UN_COMPRA"), product.unidade);
         calc::applyPacking(
             m_item, {product.unidade, product.cst, product.classificacao, product.qtdeEmbalagem});
@@ -785,6 +787,8 @@ void Tfrmcompra_item::startNextItem()
     m_product.reset();
     m_produto->clear();
     m_codFornecedor->clear();
+    // The discount percentage is not a column: nothing of the last item stays in its box.
+    m_perc->clear();
     m_serial->setVisible(false);
     showItem();
     focus(QStringLiteral("CODPRODUTO"));
@@ -795,7 +799,16 @@ bool Tfrmcompra_item::bgravarClick()
     if (!saveItem())
         return false;
     if (m_include) {
-        m_saved << m_item;
+        // "F7 | Atualizar nota...": the item joins the note at once and the note window
+        // shows its totals again while the next item is typed.
+        if (m_atualiza->isChecked()) {
+            m_note.items.append(m_item);
+            m_note.pending = true;
+            if (auto *noteWindow = qobject_cast<Tfrmcompra *>(parentWidget()))
+                noteWindow->itemsChanged();
+        } else {
+            m_saved << m_item;
+        }
         startNextItem();
         return true;
     }

@@ -189,6 +189,8 @@ void PurchaseNoteWriter::writeDocument(db::Transaction &tx, PurchaseNote &note)
 
     note.renumber();
     note.header.set(QStringLiteral("ITENS"), int(note.items.size()));
+    if (!note.isNew)
+        movePayables(tx, note);
     writeHeader(note);
 
     // Items gone from the document lose their movement and grid quantities.
@@ -248,6 +250,28 @@ void PurchaseNoteWriter::writeHeader(const PurchaseNote &note)
                            values);
     if (q.numRowsAffected() != 1)
         throw NoteRefused(QStringLiteral("Esta nota fiscal foi excluída em outro terminal!"));
+}
+
+// The payables hang on the note's number and supplier: a corrected number or supplier takes
+// them along (paid ones too: they still belong to this note).
+void PurchaseNoteWriter::movePayables(db::Transaction &tx, const PurchaseNote &note)
+{
+    const StoredKey was = storedKey(note.codigo());
+    if (!was.found || (was.numero == note.numero() && was.fornecedor == note.fornecedor()))
+        return;
+    payables::PayableRepository(m_connection, m_codes)
+        .moveNote(tx, {was.numero, was.fornecedor}, {note.numero(), note.fornecedor()});
+}
+
+PurchaseNoteWriter::StoredKey PurchaseNoteWriter::storedKey(const QString &codigo)
+{
+    QSqlQuery q = db::exec(m_connection,
+                           QStringLiteral("select NUMERO, CODFORNECEDOR from C000087 where "
+                                          "CODIGO = ?"),
+                           {codigo});
+    if (!q.next())
+        return {};
+    return {true, q.value(0).toString(), q.value(1).toString()};
 }
 
 void PurchaseNoteWriter::writeItems(const PurchaseNote &note)
@@ -448,8 +472,11 @@ void PurchaseNoteWriter::remove(const PurchaseNote &note)
         stock::Ledger(m_connection, m_codes).removeDocument(note.movementDocument());
         db::exec(m_connection, QStringLiteral("delete from C000088 where CODNOTA = ?"),
                  {note.codigo()});
+        // The payables by the key as stored: the window may hold a number not yet saved.
+        const StoredKey key = storedKey(note.codigo());
         payables::PayableRepository(m_connection, m_codes)
-            .removeOpenForNote(tx, note.numero(), note.fornecedor());
+            .removeOpenForNote(tx, key.found ? key.numero : note.numero(),
+                               key.found ? key.fornecedor : note.fornecedor());
         db::exec(m_connection, QStringLiteral("delete from C000087 where CODIGO = ?"),
                  {note.codigo()});
         tx.commit();

@@ -81,6 +81,13 @@ private:
     MovementPlan planMovements(PurchaseNote &note, const QStringList &removedMovements);
     void writeMovements(const MovementPlan &plan);
     void writePayables(db::Transaction &tx, PurchaseNote &note);
+    void movePayables(db::Transaction &tx, const PurchaseNote &note);
+    struct StoredKey
+    {
+        bool found = false;
+        QString numero, fornecedor;
+    };
+    StoredKey storedKey(const QString &codigo);
     void takeBackGrid(const QString &codlancamento);
     void step(Step s);
 

@@ -2,6 +2,7 @@
 
 #include "frame/codehelpers.h"
 #include "frame/datamodule.h"
+#include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/error/error.h"
 #include "platform/text/dates.h"
@@ -520,6 +521,24 @@ void Tfrmcompra::showDisplay()
     m_rtproduto->setText(money(m_note.rtproduto));
 }
 
+// The item's own description (an imported item keeps the supplier's), else the product's
+// name, read once per product.
+QString Tfrmcompra::productName(const PurchaseItem &item)
+{
+    const QString own = item.text(QStringLiteral("PRODUTO")).trimmed();
+    if (!own.isEmpty())
+        return own;
+    const QString code = item.text(QStringLiteral("CODPRODUTO"));
+    auto it = m_productNames.constFind(code);
+    if (it == m_productNames.constEnd())
+        it = m_productNames.insert(
+            code,
+            db::scalar(m_services.modulo.Conexao,
+                       QStringLiteral("select PRODUTO from C000025 where CODIGO = ?"), {code})
+                .toString());
+    return *it;
+}
+
 void Tfrmcompra::showItems()
 {
     m_items->setRowCount(int(m_note.items.size()));
@@ -527,7 +546,7 @@ void Tfrmcompra::showItems()
         const PurchaseItem &item = m_note.items.at(r);
         const QStringList cells{item.text(QStringLiteral("ITEM")),
                                 item.text(QStringLiteral("CODPRODUTO")),
-                                item.text(QStringLiteral("PRODUTO")),
+                                productName(item),
                                 text::formatFloat(QStringLiteral("0.000"), item.number("QTDE")),
                                 money(item.number(QStringLiteral("UNITARIO"))),
                                 money(item.number(QStringLiteral("TOTAL")))};
@@ -921,6 +940,12 @@ void Tfrmcompra::recomputeItems()
     showDisplay();
 }
 
+void Tfrmcompra::itemsChanged()
+{
+    recomputeItems();
+    selectItem(int(m_note.items.size()) - 1);
+}
+
 void Tfrmcompra::selectItem(int row)
 {
     m_items->setCurrentCell(row, 0);
@@ -1016,11 +1041,13 @@ void Tfrmcompra::bexcluirClick()
 {
     if (m_itemRow < 0 || m_itemRow >= m_note.items.size())
         return;
+    // A box that holds no number is refused (and named) before anything is asked.
+    if (!readAll())
+        return;
     if (dialogs::question(QStringLiteral("Atenção"),
                           QStringLiteral("Confirma a exclusão do item?"))
         != Button::Yes)
         return;
-    readAll();
     m_note.removeItem(m_note.items.at(m_itemRow).codigo());
     recomputeItems();
 }

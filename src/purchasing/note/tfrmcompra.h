@@ -52,6 +52,9 @@ public:
     bool fieldLeft(const QString &name);
     // The selected item and payable rows.
     void selectItem(int row);
+    // Items joined the note from the item form still open ("F7 | Atualizar nota..."): the
+    // totals are computed and shown again, the last item selected.
+    void itemsChanged();
     void selectPayable(int row);
     // An edit of a payable's cell (due date, document, kind, history, value); a paid
     // payable is refused. False when the edit was not taken.
@@ -78,6 +81,7 @@ private:
     void showHeader();
     void showDisplay();
     void showItems();
+    QString productName(const PurchaseItem &item);
     void showPayables();
     void showKind();
     // Reads one edit into the header; false (with the message shown) when not a number.
@@ -94,6 +98,7 @@ private:
 
     PurchaseServices m_services;
     PurchaseNote m_note;
+    QHash<QString, QString> m_productNames;
     bool m_saved = false;
     bool m_rebuilt = false;
     bool m_leaving = false;

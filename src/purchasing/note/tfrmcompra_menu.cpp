@@ -5,19 +5,25 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
 #include "platform/ui/formregistry.h"
+#include "platform/ui/lookupwindow.h"
 #include "purchasing/note/noteregisters.h"
 #include "purchasing/note/purchasenotewriter.h"
 #include "purchasing/note/tfrmcompra.h"
 
 #include <QAction>
 #include <QDateEdit>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace kd::purchasing {
 
@@ -62,7 +68,14 @@ Tfrmcompra_menu::Tfrmcompra_menu(PurchaseServices services, QWidget *owner)
     m_fornecedor = new QLineEdit(this);
     m_fornecedor->setObjectName(QStringLiteral("efornecedor"));
     connect(m_fornecedor, &QLineEdit::returnPressed, this, [this] { fornecedorEnter(); });
+    m_fornecedor->installEventFilter(this);
     filters->addWidget(m_fornecedor, 1);
+    auto *bfornecedor = new QToolButton(this);
+    bfornecedor->setObjectName(QStringLiteral("bfornecedor"));
+    bfornecedor->setText(QStringLiteral("..."));
+    bfornecedor->setFocusPolicy(Qt::NoFocus);
+    connect(bfornecedor, &QToolButton::clicked, this, [this] { fornecedorButtonClick(); });
+    filters->addWidget(bfornecedor);
     filters->addWidget(new QLabel(QStringLiteral("Período:"), this));
     m_de = new QDateEdit(this);
     m_de->setObjectName(QStringLiteral("DateEdit1"));
@@ -83,6 +96,11 @@ Tfrmcompra_menu::Tfrmcompra_menu(PurchaseServices services, QWidget *owner)
     bfiltrar->setObjectName(QStringLiteral("bfiltrar"));
     connect(bfiltrar, &QPushButton::clicked, this, [this] { bfiltrarClick(); });
     filters->addWidget(bfiltrar);
+    m_bfiltrar = bfiltrar;
+    // Enter moves on: number, first date, second date, then "Filtrar".
+    connect(m_numero, &QLineEdit::returnPressed, m_de, [this] { m_de->setFocus(); });
+    for (QDateEdit *d : {m_de, m_ate})
+        d->installEventFilter(this);
     layout->addLayout(filters);
 
     m_grid = new QTableWidget(0, int(std::size(kColumns)), this);
@@ -142,10 +160,26 @@ Tfrmcompra_menu::Tfrmcompra_menu(PurchaseServices services, QWidget *owner)
         if (m_services.forms)
             m_services.forms->open(QStringLiteral("Tfrmlista_notacompra"), this);
     });
-    button("bimportar", "Importar XML", QKeySequence(), [this] {
+    const auto importar = [this] {
         if (m_services.forms)
             m_services.forms->open(QStringLiteral("Tfrmimporta_nfe2"), this);
         bfiltrarClick();
+    };
+    button("bimportar", "Importar XML", QKeySequence(), importar);
+    // Menu items without a button of their own.
+    const auto menuItem = [this](const char *name, const char *caption, QKeySequence key,
+                                 std::function<void()> run) {
+        auto *action = new QAction(QString::fromUtf8(caption), this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(key);
+        connect(action, &QAction::triggered, this, run);
+        addAction(action);
+    };
+    menuItem("mimporta_nfe", "Importa Nota Fiscal Eletrônica", QKeySequence(), importar);
+    // "Localizar / Filtro": to the filter's first box.
+    menuItem("mlocalizar", "Localizar / Filtro", Qt::Key_F6, [this] {
+        m_fornecedor->setFocus();
+        m_fornecedor->selectAll();
     });
     buttons->addStretch();
     button("bsair", "ESC | Sair", Qt::Key_Escape, [this] { QDialog::reject(); });
@@ -265,6 +299,61 @@ void Tfrmcompra_menu::fornecedorEnter()
     }
     m_fornecedor->setText(supplier->codigo + QLatin1Char(' ') + supplier->nome.toUpper());
     m_numero->setFocus();
+}
+
+void Tfrmcompra_menu::fornecedorButtonClick()
+{
+    frame::Tfrmmodulo &modulo = m_services.modulo;
+    modulo.loc_retorno1.clear();
+    if (!m_services.forms)
+        return;
+    std::unique_ptr<QDialog> window(
+        m_services.forms->create(QStringLiteral("Tfrmxloc_fornecedor"), this));
+    auto *search = qobject_cast<ui::SearchWindow *>(window.get());
+    if (!search)
+        return;
+    // The suppliers whose name begins with the box's text, by name; an empty box: none.
+    const QString typed = m_fornecedor->text().trimmed().toUpper();
+    ui::SearchFilter preset;
+    if (!typed.isEmpty())
+        preset.conditions << ui::SearchCondition{QStringLiteral("NOME"),
+                                                 ui::SearchCondition::Op::BeginsWith, typed};
+    preset.orderBy = QStringLiteral("NOME");
+    search->setFilter(preset);
+    if (m_services.runDialog)
+        m_services.runDialog(*search);
+    else
+        search->exec();
+    const QString chosen = modulo.loc_retorno1.trimmed();
+    if (chosen.isEmpty())
+        return;
+    const auto supplier = NoteRegisters(modulo.Conexao).supplier(chosen);
+    if (!supplier)
+        return;
+    m_fornecedor->setText(supplier->codigo + QLatin1Char(' ') + supplier->nome.toUpper());
+    m_numero->setFocus();
+}
+
+bool Tfrmcompra_menu::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_fornecedor && event->type() == QEvent::FocusIn) {
+        // Entering the box starts a new choice.
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason
+            || reason == Qt::BacktabFocusReason)
+            m_fornecedor->clear();
+    }
+    if ((watched == m_de || watched == m_ate) && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == m_de)
+                m_ate->setFocus();
+            else
+                m_bfiltrar->setFocus();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void Tfrmcompra_menu::openNote(PurchaseNote note)

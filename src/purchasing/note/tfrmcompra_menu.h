@@ -38,11 +38,16 @@ public:
     void sortBy(NoteOrder order);
     // Enter in the supplier box.
     void fornecedorEnter();
+    // The supplier box's button: the look-up preset to the names beginning with the box.
+    void fornecedorButtonClick();
     void selectRow(int row);
 
     const QList<NoteListRow> &rows() const { return m_rows; }
     // Acts on the note window instead of showing it (tests); empty: shown modally.
     void setNoteRunner(std::function<void(Tfrmcompra &)> runner) { m_runner = std::move(runner); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     NoteListFilter filter() const;
@@ -64,6 +69,7 @@ private:
     QPushButton *m_bincluir = nullptr;
     QPushButton *m_balterar = nullptr;
     QPushButton *m_bexcluir = nullptr;
+    QPushButton *m_bfiltrar = nullptr;
     bool m_mayChange = true;
     bool m_mayInclude = true;
     bool m_mayDelete = true;

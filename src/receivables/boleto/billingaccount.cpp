@@ -1,5 +1,6 @@
 #include "receivables/boleto/billingaccount.h"
 
+#include "boleto/bancos.h"
 #include "platform/db/query.h"
 #include "platform/error/error.h"
 
@@ -70,21 +71,41 @@ QList<QPair<QString, QString>> listBillingAccounts(db::Connection &connection)
 
 std::optional<kd::boleto::TFisTipoCobranca> cobrancaDoBanco(const QString &codigoBanco)
 {
-    using kd::boleto::TFisTipoCobranca;
-    const QString c = codigoBanco.trimmed();
-    if (c == QLatin1String("001"))
-        return TFisTipoCobranca::cobBancoDoBrasil;
-    if (c == QLatin1String("033") || c == QLatin1String("353"))
-        return TFisTipoCobranca::cobSantander;
-    if (c == QLatin1String("104"))
-        return TFisTipoCobranca::cobCaixaEconomica;
-    if (c == QLatin1String("237"))
-        return TFisTipoCobranca::cobBradesco;
-    if (c == QLatin1String("341"))
-        return TFisTipoCobranca::cobItau;
-    if (c == QLatin1String("041"))
-        return TFisTipoCobranca::cobBanrisul;
-    return std::nullopt;
+    return kd::boleto::cobrancaDoNumero(codigoBanco);
+}
+
+QString problemaDoBoleto(db::Connection &connection, const QString &cedente,
+                         const QString &codconta)
+{
+    if (cedente.trimmed().isEmpty())
+        return QStringLiteral("Informe o nome do cedente: é o beneficiário que sai no boleto!");
+    const QString conta = codconta.trimmed();
+    if (conta.isEmpty())
+        return QStringLiteral("Informe a conta corrente do cedente!");
+    QSqlQuery q = db::exec(connection,
+                           QStringLiteral("SELECT a.CODBANCO, b.BANCO FROM C000041 a LEFT JOIN "
+                                          "C000013 b ON b.NUMERO = a.CODBANCO WHERE a.CONTA = ?"),
+                           {conta});
+    if (!q.next()) {
+        QString texto = QStringLiteral("A conta \"%1\" não está cadastrada em Contas "
+                                       "Correntes.")
+                            .arg(conta);
+        if (conta.contains(u'-'))
+            texto += QStringLiteral(" Informe o número da conta sem o dígito: o dígito vai no "
+                                    "campo \"Dígito\".");
+        else
+            texto += QStringLiteral(" Cadastre a conta ou escolha uma das contas cadastradas.");
+        return texto;
+    }
+    const QString banco = q.value(0).toString().trimmed();
+    if (cobrancaDoBanco(banco))
+        return {};
+    const QString nome = q.value(1).toString().trimmed();
+    return QStringLiteral("O banco \"%1\" da conta %2 não tem layout de boleto. O banco deve "
+                          "ter o número de compensação de três dígitos (001 Banco do Brasil, "
+                          "033 Santander, 041 Banrisul, 104 Caixa, 237 Bradesco, 341 Itaú): "
+                          "acerte-o em Bancos e Financeiras e na conta corrente.")
+        .arg(nome.isEmpty() ? banco : banco + QStringLiteral(" - ") + nome, conta);
 }
 
 kd::boleto::TFisLayoutRemessa layoutDaRemessa(const QString &nome)

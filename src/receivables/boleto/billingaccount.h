@@ -57,6 +57,13 @@ QList<QPair<QString, QString>> listBillingAccounts(db::Connection &connection);
 // The bank of a three-digit bank number; nullopt for a bank without a slip layout.
 std::optional<kd::boleto::TFisTipoCobranca> cobrancaDoBanco(const QString &codigoBanco);
 
+// What keeps a slip configuration from printing, in the clerk's words (an empty
+// beneficiary, an account not among the bank accounts, the account's bank without a slip
+// layout); empty when nothing does. cedente and codconta are the configuration's DESCRICAO
+// and CODCONTA.
+QString problemaDoBoleto(db::Connection &connection, const QString &cedente,
+                         const QString &codconta);
+
 // The remittance layout of REMESSA_LAYOUT: "FEBRABAN240" is CNAB 240; "CBR641", "CBR643",
 // "CNAB400" and an empty name CNAB 400; anything else (the debit layouts) is refused with
 // "Layout de remessa não disponível: " + name.

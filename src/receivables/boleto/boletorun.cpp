@@ -55,10 +55,10 @@ BoletoModelRun::BoletoModelRun(db::Connection &connection, QString contaCodigo, 
                                        "incorreto.\r\n\r\nEntre em contato com Suporte "
                                        "Técnico!"));
     m_conta = *conta;
-    const auto banco = cobrancaDoBanco(m_conta.codigoBanco);
-    if (!banco)
-        throw kd::Error(QStringLiteral("Banco sem layout de boleto: ") + m_conta.codigoBanco);
-    m_banco = *banco;
+    const QString problema = problemaDoBoleto(m_connection, m_conta.descricao, m_conta.codconta);
+    if (!problema.isEmpty())
+        throw kd::Error(problema);
+    m_banco = *cobrancaDoBanco(m_conta.codigoBanco);
 }
 
 void BoletoModelRun::montar(TFisBoleto &boleto, const QList<TituloReceber> &titulos) const
@@ -230,7 +230,10 @@ void BoletoModelRun::visualizar(const QString &nomeDocumento)
 QString BoletoModelRun::gravarRemessa()
 {
     const auto layout = layoutDaRemessa(m_conta.remessaLayout);
-    const QString pasta = QDir::cleanPath(m_opcoes.pastas.remessa);
+    // The folder typed in the billing configuration; without one, the workstation's.
+    QString digitada = m_conta.remessaLocal.trimmed();
+    digitada.replace(u'\\', u'/');
+    const QString pasta = QDir::cleanPath(digitada.isEmpty() ? m_opcoes.pastas.remessa : digitada);
     QString caminho;
     try {
         db::retryOnLostRace(m_connection, [&] {
@@ -267,6 +270,12 @@ QString BoletoModelRun::gravarRemessa()
         throw;
     }
     return caminho;
+}
+
+QString remessaGeradaTexto(const QString &caminho)
+{
+    return QStringLiteral("Remessa gerada com sucesso!\r\n\r\nArquivo: ")
+           + QDir::toNativeSeparators(QFileInfo(caminho).absoluteFilePath());
 }
 
 QString proximoArquivoRemessa(const QString &pasta, const QDate &dia)
@@ -346,8 +355,8 @@ void executarBoletos(db::Connection &connection, const QString &contaCodigo, Mod
                                                  "Técnico!"));
         return;
     }
-    run.gravarRemessa();
-    dialogs::information(kTituloAtencao, QStringLiteral("Remessa gerada com sucesso!"));
+    const QString caminho = run.gravarRemessa();
+    dialogs::information(kTituloAtencao, remessaGeradaTexto(caminho));
 }
 
 } // namespace kd::receivables::boleto

@@ -57,7 +57,8 @@ struct TituloReceber
 //     and the account's NOSSONUMERO_PROXIMO in one transaction, the account row locked
 //     first, so two workstations never hand out one number;
 //  2. imprimirPdfs / visualizar: after that commit, one PDF per title holding its slip only;
-//  3. gravarRemessa: the bank's file under the next free name and REMESSA_SEQUENCIA + 1 in
+//  3. gravarRemessa: the bank's file, in the account's REMESSA_LOCAL (the workstation's
+//     remittance folder when it is empty), under the next free name and REMESSA_SEQUENCIA + 1 in
 //     one transaction; the file is removed when the commit fails, and no earlier file is
 //     ever overwritten.
 class BoletoModelRun
@@ -76,8 +77,9 @@ public:
 
     BoletoModelRun(db::Connection &connection, QString contaCodigo, Opcoes opcoes);
 
-    // Refuses before anything is written: a missing account or one of another kind, a bank
-    // without a slip layout ("Banco sem layout de boleto: " + code).
+    // Refuses before anything is written: a missing account or one of another kind, and
+    // what problemaDoBoleto finds (no beneficiary, an account not registered, a bank
+    // without a slip layout).
     const BillingAccount &conta() const { return m_conta; }
 
     // Receivables by CODIGO, in the order given. With `manterNumerados` (remittance modes) a
@@ -103,6 +105,9 @@ private:
     kd::boleto::TFisTipoCobranca m_banco = kd::boleto::TFisTipoCobranca::cobNenhum;
     QList<TituloReceber> m_titulos;
 };
+
+// What the clerk is told of a remittance written: the success and the file's full path.
+QString remessaGeradaTexto(const QString &caminho);
 
 // "E" + day + the first free four-digit number + ".REM" in `pasta`.
 QString proximoArquivoRemessa(const QString &pasta, const QDate &dia);

@@ -7,6 +7,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/codefield.h"
 #include "platform/ui/databinding.h"
+#include "receivables/boleto/billingaccount.h"
 #include "registers/lookups/tfrmloc_contacorrente.h"
 
 #include <QCheckBox>
@@ -489,6 +490,16 @@ bool Tfrmconfig_cobranca::validate()
                              QStringLiteral("O campo \"") + caption
                                  + QStringLiteral("\" deve ser um número inteiro!"));
             e->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    }
+    // A bank-layout account is checked as the slip run will read it.
+    if (dataset().field(QStringLiteral("TIPO")).asString().trimmed() == QLatin1String("3")) {
+        const QString problema = problemaDoBoleto(
+            m_modulo.Conexao, dataset().field(QStringLiteral("DESCRICAO")).asString(),
+            dataset().field(QStringLiteral("CODCONTA")).asString());
+        if (!problema.isEmpty()) {
+            dialogs::message(dialogs::Icon::Warning, QStringLiteral("Atenção"), problema);
             return false;
         }
     }

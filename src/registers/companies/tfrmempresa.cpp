@@ -126,7 +126,8 @@ QWidget *Tfrmempresa::buildCompanyPage()
     m_nome = addEdit(g, 0, 2, QStringLiteral("Nome:"), QStringLiteral("FILIAL"), 50, true, 0, 3);
     addEdit(g, 1, 0, QStringLiteral("Fantasia:"), QStringLiteral("FANTASIA"), 60, true, 0, 5);
     addEdit(g, 2, 0, QStringLiteral("Endereço:"), QStringLiteral("ENDERECO"), 60, true, 0, 3);
-    addEdit(g, 2, 4, QStringLiteral("Número:"), QStringLiteral("ENDERECO_NUMERO"), 6, true);
+    // The one street number: the NF-e emitter, the issuer row and Sintegra read this column.
+    addEdit(g, 2, 4, QStringLiteral("Número:"), QStringLiteral("NUMERO"), 10, true);
     addEdit(g, 3, 0, QStringLiteral("Complemento:"), QStringLiteral("COMPLEMENTO"), 50, true, 0,
             3);
     addEdit(g, 3, 4, QStringLiteral("Bairro:"), QStringLiteral("BAIRRO"), 30, true);
@@ -173,8 +174,6 @@ QWidget *Tfrmempresa::buildCompanyPage()
     auto *s = new QGridLayout(sequencias);
     addEdit(s, 0, 0, QStringLiteral("Série NF:"), QStringLiteral("CONHECIMENTO"), 5, false);
     addEdit(s, 1, 0, QStringLiteral("Seq. NF:"), QStringLiteral("NOTAFISCAL"), 5, false);
-    zeroFillOnLeave(
-        addEdit(s, 2, 0, QStringLiteral("Número:"), QStringLiteral("NUMERO"), 5, true));
     addEdit(s, 3, 0, QStringLiteral("Série CTe:"), QStringLiteral("SERIE_CTE"), 5, true);
     addEdit(s, 4, 0, QStringLiteral("Seq. CTe:"), QStringLiteral("SEQ_CTE"), 5, true);
     lower->addWidget(sequencias);

@@ -192,6 +192,8 @@ const QStringList kMovementOrder = {QStringLiteral("DATA"), QStringLiteral("CODN
                                     QStringLiteral("CODIGO")};
 
 const QStringList kPartyColumns = {QStringLiteral("CLIENTE"), QStringLiteral("VENDEDOR")};
+// The sale rows' columns besides the table's.
+const QStringList kSaleExtras = kPartyColumns + QStringList{QStringLiteral("VALOR_SELECIONADO")};
 
 // Names of one shop's registers, read once per shop instead of joined to every row.
 struct Names
@@ -246,6 +248,56 @@ db::RowCompletion partyNames(const report::RowSet &rows, const Names &names)
     };
 }
 
+// VALOR_SELECIONADO: the sale's amount in the chosen payment form (its column), else TOTAL.
+db::RowCompletion selectedAmount(const report::RowSet &rows, const QString &formColumn)
+{
+    const int from = rows.fieldIndex(formColumn.isEmpty() ? QStringLiteral("TOTAL") : formColumn);
+    const int to = rows.fieldIndex(QStringLiteral("VALOR_SELECIONADO"));
+    return [=](QVariantList &row) {
+        const double amount = from >= 0 ? row[from].toDouble() : 0.0;
+        row[to] = amount;
+    };
+}
+
+// Both completions, one after the other.
+db::RowCompletion both(db::RowCompletion first, db::RowCompletion second)
+{
+    return [first = std::move(first), second = std::move(second)](QVariantList &row) {
+        first(row);
+        second(row);
+    };
+}
+
+// The sales of rows from `firstSale` on that no item of `items` from `firstItem` on names:
+// one item line each, with the sale's code, date, parties and figures and no product.
+void appendSalesWithoutItems(report::RowSet &items, int firstItem, const report::RowSet &sales,
+                             int firstSale, const Names &names)
+{
+    const int codnota = items.fieldIndex(QStringLiteral("CODNOTA"));
+    QSet<QString> withItems;
+    for (int i = firstItem; i < items.rowCount(); ++i)
+        withItems.insert(codeOf(items.cell(i, codnota)));
+    const QPair<const char *, const char *> copied[] = {
+        {"CODNOTA", "CODIGO"},          {"DATA", "DATA"},         {"CODCLIENTE", "CODCLIENTE"},
+        {"CODVENDEDOR", "CODVENDEDOR"}, {"SUBTOTAL", "SUBTOTAL"}, {"DESC", "DESCONTO"},
+        {"ACRES", "ACRESCIMO"},         {"TOT", "TOTAL"}};
+    const db::RowCompletion parties = partyNames(items, names);
+    const int codigo = sales.fieldIndex(QStringLiteral("CODIGO"));
+    for (int s = firstSale; s < sales.rowCount(); ++s) {
+        if (withItems.contains(codeOf(sales.cell(s, codigo))))
+            continue;
+        QVariantList row(items.columns().size());
+        for (const auto &[to, from] : copied) {
+            const int t = items.fieldIndex(QLatin1String(to));
+            const int f = sales.fieldIndex(QLatin1String(from));
+            if (t >= 0 && f >= 0)
+                row[t] = sales.cell(s, f);
+        }
+        parties(row);
+        items.appendRow(row);
+    }
+}
+
 // PRODUTO (the product's own name over the movement's copy) and UN from CODPRODUTO.
 db::RowCompletion productNames(const report::RowSet &rows, const Names &names)
 {
@@ -280,6 +332,8 @@ struct Tfrmlista_venda2::Filters
     QString situacaoText;
     std::optional<QString> produto, cliente, vendedor, fornecedor, marca, grupo, caixa;
     QString forma; // the sale's column of the chosen form
+    // The column valor_selecionado reads: the chosen form's while its list is shown.
+    QString selectedForm;
     bool baixados = false;
     bool serial = false;
     QDate first, last;
@@ -524,6 +578,8 @@ Tfrmlista_venda2::Filters Tfrmlista_venda2::readFilters()
     const int form = m_forma->currentIndex();
     if (form > 0 && form < int(std::size(kForms))) {
         f.forma = QString::fromLatin1(kForms[form][1]);
+        if (m_forma->isVisibleTo(this))
+            f.selectedForm = f.forma;
         h.setLine(6, QStringLiteral("FORMA DE PAGAMENTO: ") + m_forma->currentText());
     }
     if (isActive(m_grupo)) {
@@ -590,9 +646,9 @@ ReportWindow::Run Tfrmlista_venda2::prepareRun()
                 Names names;
                 names.read(c);
                 const int from = venda.rowCount();
-                prepareColumns(venda, kSaleColumns, kPartyColumns);
+                prepareColumns(venda, kSaleColumns, kSaleExtras);
                 appendRows(venda, c, saleSelect + cond.andClause(), period + cond.values(),
-                           partyNames(venda, names));
+                           both(partyNames(venda, names), selectedAmount(venda, f.selectedForm)));
                 venda.orderFrom(from, kSaleOrder);
             });
         publish(QStringLiteral("fsvenda"), QStringLiteral("jv_venda"));
@@ -614,7 +670,7 @@ ReportWindow::Run Tfrmlista_venda2::prepareRun()
             kSaleColumns,
             {QStringLiteral("CODIGO"), QStringLiteral("DATA"), QStringLiteral("CODCLIENTE"),
              QStringLiteral("CODVENDEDOR"), QStringLiteral("SUBTOTAL"), QStringLiteral("DESCONTO"),
-             QStringLiteral("ACRESCIMO"), QStringLiteral("TOTAL")},
+             QStringLiteral("ACRESCIMO"), QStringLiteral("TOTAL"), f.selectedForm},
             fieldsPrinted(run.templateName, QStringLiteral("fsvenda")));
         const QString movementColumns = chosenColumns(
             kMovementColumns,
@@ -627,12 +683,13 @@ ReportWindow::Run Tfrmlista_venda2::prepareRun()
                 Names names;
                 names.read(c);
                 const int firstSale = venda.rowCount();
-                prepareColumns(venda, saleColumns, kPartyColumns);
+                prepareColumns(venda, saleColumns, kSaleExtras);
                 appendRows(venda, c,
                            QStringLiteral("SELECT ") + saleColumns
                                + QStringLiteral(" FROM c000048 V WHERE V.DATA >= ? AND V.DATA < ?")
                                + saleCond.andClause(),
-                           period + saleCond.values(), partyNames(venda, names));
+                           period + saleCond.values(),
+                           both(partyNames(venda, names), selectedAmount(venda, f.selectedForm)));
                 venda.orderFrom(firstSale, kSaleOrder);
                 QHash<QString, int> saleRow;
                 const int codigo = venda.fieldIndex(QStringLiteral("CODIGO"));
@@ -671,6 +728,9 @@ ReportWindow::Run Tfrmlista_venda2::prepareRun()
                                for (int k = 0; k < 4; ++k)
                                    row[figures[k]] = venda.cell(sale.value(), saleFigures[k]);
                            });
+                // A sale without items still heads its lines: one line without a product.
+                if (!f.produto)
+                    appendSalesWithoutItems(itens, firstItem, venda, firstSale, names);
                 itens.orderFrom(firstItem, kMovementOrder);
             });
         publish(QStringLiteral("fsvenda"), QStringLiteral("jv_venda"));

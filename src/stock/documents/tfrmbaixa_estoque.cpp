@@ -13,6 +13,7 @@
 #include "platform/ui/formregistry.h"
 #include "stock/documents/writeoffprint.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
@@ -22,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
@@ -223,6 +225,14 @@ Tfrmbaixa_estoque::Tfrmbaixa_estoque(frame::Tfrmmodulo &modulo, ui::RegisterServ
     }
     connect(finalizar, &QPushButton::clicked, this, [this] { m_obs[0]->setFocus(); });
     connect(excluirItem, &QPushButton::clicked, this, &Tfrmbaixa_estoque::excluirProduto);
+    // The edit menu repeats the lines' own buttons (their keys belong to the grid).
+    for (QPushButton *b : {finalizar, excluirItem}) {
+        auto *item = new QAction(b->text(), this);
+        item->setObjectName(b->objectName() + QStringLiteral("_menu"));
+        connect(item, &QAction::triggered, b, &QPushButton::click);
+        editMenu()->addAction(item);
+    }
+    button(QStringLiteral("brelatorios"))->setText(QStringLiteral("F7 | Imprimir"));
     connect(m_tipo, &QComboBox::activated, this, [this] { kindLeft(); });
     setEnterTarget(m_obs[3], button(QStringLiteral("bgravar")));
     setEnterTarget(m_tipo, m_cliente);
@@ -586,32 +596,44 @@ void Tfrmbaixa_estoque::addByDescription(const QString &typed)
     showDocument();
 }
 
-void Tfrmbaixa_estoque::setLineValue(int row, const QString &column, const QString &typed)
+bool Tfrmbaixa_estoque::setLineValue(int row, const QString &column, const QString &typed)
 {
     if (!isEditing() || row < 0 || row >= m_doc.lines.size())
-        return;
-    const QTableWidgetItem *title = m_itens->horizontalHeaderItem(
-        int(kLineColumns.indexOf(column)));
-    const QString caption = title ? title->text() : column;
-    double value = 0;
-    try {
-        value = text::readNumber(typed, caption);
-    } catch (const text::NumberError &refused) {
-        dialogs::warning(QStringLiteral("Atenção"), refused.text());
-        showDocument(); // the line shows again what it holds
-        return;
+        return false;
+    const std::optional<double> value = text::parseFloat(typed);
+    const int index = int(kLineColumns.indexOf(column));
+    // A quantity must be a positive number: a negative one would raise the stock.
+    if (column == QStringLiteral("QTDE") && !(value && *value > 0)) {
+        refuseCell(row, index, QStringLiteral(u"Quantidade inválida"));
+        return false;
+    }
+    if (!value) {
+        refuseCell(row, index,
+                   QStringLiteral(u"Valor inválido: %1")
+                       .arg(m_itens->horizontalHeaderItem(index)->text()));
+        return false;
     }
     WriteOffLine &line = m_doc.lines[row];
     if (column == QStringLiteral("QTDE"))
-        line.qtde = value;
+        line.qtde = *value;
     else if (column == QStringLiteral("UNITARIO"))
-        line.unitario = value;
+        line.unitario = *value;
     else if (column == QStringLiteral("DESCONTO"))
-        line.desconto = value;
+        line.desconto = *value;
     else if (column == QStringLiteral("ACRESCIMO"))
-        line.acrescimo = value;
+        line.acrescimo = *value;
     readHeader();
     showDocument();
+    return true;
+}
+
+// The line keeps its value, the cell shows it again and takes the focus for a new one.
+void Tfrmbaixa_estoque::refuseCell(int row, int column, const QString &message)
+{
+    dialogs::warning(QStringLiteral("Atenção"), message);
+    readHeader();
+    showDocument();
+    moveToCell(row, column);
 }
 
 void Tfrmbaixa_estoque::excluirProduto()
@@ -632,6 +654,12 @@ void Tfrmbaixa_estoque::excluirProduto()
 bool Tfrmbaixa_estoque::saveRecord()
 {
     readHeader();
+    for (int row = 0; row < m_doc.lines.size(); ++row) {
+        if (!(m_doc.lines.at(row).qtde > 0)) {
+            refuseCell(row, BcQtde, QStringLiteral(u"Quantidade inválida"));
+            return false;
+        }
+    }
     const bool inserting = dataset().state() == db::DatasetState::Insert;
     const bool finalise = dialogs::question(QStringLiteral("Atenção"),
                                             QStringLiteral(u"Deseja Finalizar a Operação?"))

@@ -52,8 +52,10 @@ public:
     void addProduct(const QString &typed);
     // A description left in the picker: the first product it begins, else a free line.
     void addByDescription(const QString &typed);
-    // Quantity, unit value, discount or surcharge of a line, typed ("2,5", "1500,50").
-    void setLineValue(int row, const QString &column, const QString &typed);
+    // Quantity, unit value, discount or surcharge of a line, typed ("2,5", "1500,50"). A
+    // quantity that is not a positive number is refused ("Quantidade inválida"), any other
+    // value that is not a number by the column's caption; the line keeps its value.
+    bool setLineValue(int row, const QString &column, const QString &typed);
     // "Del | Excluir Produto" on the grid's current line.
     void excluirProduto();
 
@@ -99,6 +101,7 @@ private:
     // The grid's cursor; moved on the next turn while the grid hands over a typed cell,
     // whose editor the grid closes itself.
     void moveToCell(int row, int column);
+    void refuseCell(int row, int column, const QString &message);
     void customerLeft();
     void sellerLeft();
     void lookUpPartner();

@@ -10,6 +10,7 @@
 #include "platform/text/dates.h"
 #include "platform/text/linefile.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/enterchain.h"
 #include "platform/ui/numberboxes.h"
 #include "stock/documents/bookprint.h"
 #include "stock/documents/inventorybook.h"
@@ -124,8 +125,11 @@ TfrmInventario::TfrmInventario(frame::Tfrmmodulo &modulo, Authorizer authorizer,
     m_posterior->setObjectName(QStringLiteral("DateEdit2"));
     m_posterior->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     novo->addWidget(m_posterior);
-    connect(inventoryButton(novo, QStringLiteral("bgerar"), QStringLiteral("Gerar...")),
-            &QPushButton::clicked, this, &TfrmInventario::gerar);
+    QPushButton *gerarB = inventoryButton(novo, QStringLiteral("bgerar"),
+                                          QStringLiteral("Gerar..."));
+    connect(gerarB, &QPushButton::clicked, this, &TfrmInventario::gerar);
+    // Enter moves month, year, stock list, date, carried-forward date, then to "Gerar...".
+    ui::chainEnter({m_rgmes, m_rgano, m_estoque, m_data, m_posterior, gerarB});
     connect(m_data, &QDateEdit::editingFinished, this,
             [this] { m_posterior->setDate(m_data->date().addDays(1)); });
     layout->addWidget(m_novo);

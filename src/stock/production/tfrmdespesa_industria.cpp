@@ -25,13 +25,10 @@ Tfrmdespesa_industria::Tfrmdespesa_industria(frame::Tfrmmodulo &modulo,
         pficha(),
         {{QStringLiteral(u"Código:"), QStringLiteral("CODIGO"), 6, ui::TextCase::AsTyped,
           ui::FieldKind::ReadOnly},
-         {QStringLiteral("DESPESA"), QStringLiteral("DESPESA"), 40, ui::TextCase::Upper}});
+         {QStringLiteral("DESPESA"), QStringLiteral("DESPESA"), 40, ui::TextCase::Upper},
+         {QStringLiteral("PERCENTUAL"), QStringLiteral("PERCENTUAL"), 12, ui::TextCase::AsTyped}});
     m_despesa = edits.at(1);
-    // Read by the one number reader ("2,5"), written to the row when it is saved.
-    m_percentual = new QLineEdit(pficha());
-    m_percentual->setObjectName(QStringLiteral("epercentual"));
-    static_cast<QFormLayout *>(pficha()->layout())
-        ->addRow(QStringLiteral("PERCENTUAL"), m_percentual);
+    m_percentual = edits.at(2);
     setEnterTarget(m_percentual, button(QStringLiteral("bgravar")));
 }
 
@@ -52,8 +49,10 @@ bool Tfrmdespesa_industria::validate()
         m_despesa->setFocus();
         return false;
     }
-    const std::optional<double> percentual = text::parseFloat(m_percentual->text());
-    if (!m_percentual->text().trimmed().isEmpty() && !percentual) {
+    // The bound field keeps its last valid value under a text that is no number.
+    const QString typed = m_percentual->text().trimmed();
+    const std::optional<double> percentual = text::parseFloat(typed);
+    if (!typed.isEmpty() && !percentual) {
         dialogs::warning(QStringLiteral(u"Atenção"), QStringLiteral("Percentual Inválido!"));
         m_percentual->setFocus();
         return false;
@@ -62,26 +61,6 @@ bool Tfrmdespesa_industria::validate()
         .field(QStringLiteral("PERCENTUAL"))
         .setValue(text::Arredondar(2, percentual.value_or(0.0)));
     return true;
-}
-
-void Tfrmdespesa_industria::newRecord()
-{
-    m_percentual->clear();
-}
-
-void Tfrmdespesa_industria::currentRecordChanged()
-{
-    m_percentual->setText(text::formatFloat(
-        QStringLiteral("##0.00"), dataset().isOpen() && !dataset().isEmpty()
-                                      ? dataset().field(QStringLiteral("PERCENTUAL")).asDouble()
-                                      : 0.0));
-}
-
-void Tfrmdespesa_industria::modeChanged(Mode mode)
-{
-    m_percentual->setReadOnly(mode != Mode::Edit);
-    if (mode != Mode::Edit)
-        currentRecordChanged();
 }
 
 QWidget *Tfrmdespesa_industria::firstField() const

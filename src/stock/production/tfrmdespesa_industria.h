@@ -26,9 +26,6 @@ protected:
     void openDataset() override;
     bool validate() override;
     QWidget *firstField() const override;
-    void currentRecordChanged() override;
-    void newRecord() override;
-    void modeChanged(Mode mode) override;
 
 private:
     QLineEdit *m_despesa = nullptr;

@@ -669,17 +669,28 @@ void Tfrmlista_produto2::suggestion(Run &run, const Filters &f)
     db::Connection &c = modulo().Conexao;
     ReportConditions cond;
     f.standard(cond);
-    // Only what the list prints and the filters test: the wide product row with its look-ups
-    // would be fetched, sorted and copied for every product of the shop.
+    // The narrow row when the template prints nothing else: the wide product row with its
+    // look-ups would be fetched, sorted and copied for every product of the shop. A template
+    // that prints any other product field (or one that cannot be read) gets the wide row.
+    static const QSet<QString> narrow{
+        QStringLiteral("CODIGO"),        QStringLiteral("PRODUTO"),
+        QStringLiteral("UNIDADE"),       QStringLiteral("CODFORNECEDOR"),
+        QStringLiteral("ESTOQUE_ATUAL"), QStringLiteral("FORNECEDOR"),
+        QStringLiteral("VENDAS"),        QStringLiteral("SUGESTAO")};
+    const std::optional<QSet<QString>> printed = fieldsPrinted(run.templateName,
+                                                               QStringLiteral("fsproduto"));
+    const bool wide = !printed || !(*printed - narrow).isEmpty();
+    const QString select = wide ? kProductSelect.arg(QString(), QString())
+                                : QStringLiteral(
+                                    "SELECT P.CODIGO, P.PRODUTO, P.UNIDADE, P.CODFORNECEDOR, "
+                                    "B.ESTOQUE_ATUAL, F.NOME AS FORNECEDOR FROM c000025 P "
+                                    "LEFT JOIN c000100 B ON B.CODPRODUTO = P.CODIGO "
+                                    "LEFT JOIN c000009 F ON F.CODIGO = P.CODFORNECEDOR "
+                                    "WHERE 1 = 1");
     report::RowSet &rows = set(QStringLiteral("fsproduto"));
-    rows = rowsOf(c,
-                  QStringLiteral("SELECT P.CODIGO, P.PRODUTO, P.UNIDADE, P.CODFORNECEDOR, "
-                                 "B.ESTOQUE_ATUAL, F.NOME AS FORNECEDOR FROM c000025 P "
-                                 "LEFT JOIN c000100 B ON B.CODPRODUTO = P.CODIGO "
-                                 "LEFT JOIN c000009 F ON F.CODIGO = P.CODFORNECEDOR "
-                                 "WHERE 1 = 1")
-                      + cond.andClause() + QStringLiteral(" ORDER BY P.CODFORNECEDOR, P.PRODUTO"),
-                  cond.values());
+    rows = rowsOf(
+        c, select + cond.andClause() + QStringLiteral(" ORDER BY P.CODFORNECEDOR, P.PRODUTO"),
+        cond.values());
     const int cCodigo = rows.fieldIndex(QStringLiteral("CODIGO"));
     const int cEstoque = rows.fieldIndex(QStringLiteral("ESTOQUE_ATUAL"));
     const int cVendas = rows.addColumn(QStringLiteral("vendas"));
@@ -709,7 +720,9 @@ void Tfrmlista_produto2::suggestion(Run &run, const Filters &f)
 
 void Tfrmlista_produto2::stockPosition(Run &run, const Filters &f)
 {
-    db::Connection &c = modulo().Conexao;
+    // On the second connection: what the main connection has not committed stays out.
+    db::Connection &c = modulo().econexao2;
+    ReadingScope scope(c);
     header().setLine(2, periodLine());
     ReportConditions cond;
     // Registered on or before the end date; one without a date is not listed.
@@ -717,8 +730,10 @@ void Tfrmlista_produto2::stockPosition(Run &run, const Filters &f)
     f.register_(cond);
     report::RowSet &rows = set(QStringLiteral("fsposicao"));
     rows = rowsOf(c,
-                  QStringLiteral("SELECT P.CODIGO, P.PRODUTO, P.UNIDADE, B.ESTOQUE_INICIAL "
-                                 "FROM c000025 P JOIN c000100 B ON B.CODPRODUTO = P.CODIGO "
+                  // A product without a balance row is listed with an opening stock of 0.
+                  QStringLiteral("SELECT P.CODIGO, P.PRODUTO, P.UNIDADE, "
+                                 "COALESCE(B.ESTOQUE_INICIAL, 0) AS ESTOQUE_INICIAL "
+                                 "FROM c000025 P LEFT JOIN c000100 B ON B.CODPRODUTO = P.CODIGO "
                                  "WHERE 1 = 1")
                       + cond.andClause() + QStringLiteral(" ORDER BY P.PRODUTO, P.CODIGO"),
                   cond.values());

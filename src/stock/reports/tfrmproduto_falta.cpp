@@ -8,6 +8,7 @@
 #include "platform/report/datasetsource.h"
 #include "platform/report/templatefinder.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/enterchain.h"
 #include "registers/lookups/reportconditions.h"
 #include "stock/reports/readingscope.h"
 
@@ -114,6 +115,8 @@ Tfrmproduto_falta::Tfrmproduto_falta(frame::Tfrmmodulo &modulo, lookups::ReportS
     layout->addLayout(buttons);
     resize(900, 560);
 
+    // Enter moves date, date, subgroup, stock list, then to "Filtrar".
+    ui::chainEnter({m_de, m_ate, m_subgrupo, m_estoque, bfiltrar});
     connect(bfiltrar, &QPushButton::clicked, this, [this] { filtrar(); });
     connect(bexcluir, &QPushButton::clicked, this, [this] { excluir(); });
     connect(brelatorio, &QPushButton::clicked, this, [this] { imprimir(); });

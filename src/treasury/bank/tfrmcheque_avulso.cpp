@@ -57,10 +57,14 @@ bool Tfrmcheque_avulso::gravar()
     try {
         // Refused before the unit of work, so a caller's one stays whole.
         ChequePortfolio::check(cheque);
-        db::Transaction unitOfWork(m_modulo.Conexao);
         cheque.code = m_portfolio.newCode();
-        m_portfolio.save(unitOfWork, cheque);
-        unitOfWork.commit();
+        if (m_hold) {
+            m_held << cheque;
+        } else {
+            db::Transaction unitOfWork(m_modulo.Conexao);
+            m_portfolio.save(unitOfWork, cheque);
+            unitOfWork.commit();
+        }
     } catch (const ChequeRefused &refused) {
         dialogs::information(QStringLiteral("Aviso"), refused.text());
         m_fields->focusField(refused.field());

@@ -4,8 +4,9 @@
 // cheques of a document: each save writes one cheque of cheque_codcliente and
 // cheque_coddocumento in state 1 and starts the next one; closing drops only the cheque
 // being typed. Inside the caller's unit of work on the main connection the cheques join it
-// (they commit with the document); alone each one commits as it is saved. The caller may
-// fill rsoma and rdiferenca.
+// (they commit with the document); alone each one commits as it is saved. A caller whose
+// unit of work opens only after the form closes has them held instead (holdForCaller), and
+// saves held() in it. The caller may fill rsoma and rdiferenca.
 
 #include "treasury/bank/chequeportfolio.h"
 
@@ -31,6 +32,9 @@ public:
     bool gravar();
     // The cheques saved by this form, in order.
     const QStringList &saved() const { return m_saved; }
+    // From now on a save checks the cheque, gives it its code and holds it, writing nothing.
+    void holdForCaller() { m_hold = true; }
+    const QList<Cheque> &held() const { return m_held; }
     ChequeFields *fields() const { return m_fields; }
     QLineEdit *rsoma() const { return m_soma; }
     QLineEdit *rdiferenca() const { return m_diferenca; }
@@ -41,6 +45,8 @@ private:
     frame::Tfrmmodulo &m_modulo;
     ChequePortfolio m_portfolio;
     QStringList m_saved;
+    bool m_hold = false;
+    QList<Cheque> m_held;
     ChequeFields *m_fields = nullptr;
     QLineEdit *m_soma = nullptr;
     QLineEdit *m_diferenca = nullptr;

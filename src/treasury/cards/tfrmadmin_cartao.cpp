@@ -1,5 +1,6 @@
 #include "treasury/cards/tfrmadmin_cartao.h"
 
+#include "boleto/bancos.h"
 #include "frame/datamodule.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
@@ -8,6 +9,7 @@
 #include "treasury/cards/tfrmxloc_cartao.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QIntValidator>
@@ -41,12 +43,37 @@ Tfrmadmin_cartao::Tfrmadmin_cartao(frame::Tfrmmodulo &modulo, ui::RegisterServic
     auto *main = new QWidget(pficha());
     auto *mainForm = new QFormLayout(main);
     mainForm->setContentsMargins(0, 0, 0, 0);
-    fields
-        .add(main, {QStringLiteral("Código:"), QStringLiteral("NUMERO"), 6, TextCase::AsTyped,
-                    FieldKind::ReadOnly})
-        ->setMaximumWidth(90);
+    QLineEdit *codigo = fields.add(main, {QStringLiteral("Código:"), QStringLiteral("NUMERO"), 6,
+                                          TextCase::AsTyped, FieldKind::ReadOnly});
+    codigo->setMaximumWidth(90);
+    m_numeroBanco = new QComboBox(main);
+    m_numeroBanco->setObjectName(QStringLiteral("cbnumero_banco"));
+    m_numeroBanco->setEditable(true);
+    m_numeroBanco->setInsertPolicy(QComboBox::NoInsert);
+    m_numeroBanco->addItem(QString());
+    for (const boleto::BancoComLayout &b : boleto::bancosComLayout())
+        m_numeroBanco->addItem(b.numero + QStringLiteral(" - ") + b.nome, b.nome);
+    m_numeroBanco->setToolTip(QStringLiteral("Número de compensação do banco (001 Banco do "
+                                             "Brasil...); vazio para cartões e financeiras"));
+    mainForm->addRow(QStringLiteral("Número do Banco:"), m_numeroBanco);
     m_nome = fields.add(main,
                         {QStringLiteral("Nome:"), QStringLiteral("BANCO"), 50, TextCase::Upper});
+    // The code box shows what the row will be saved under.
+    connect(m_numeroBanco, &QComboBox::editTextChanged, this, [this, codigo](const QString &text) {
+        if (!isEditing() || dataset().state() != db::DatasetState::Insert)
+            return;
+        const QString numero = boleto::numeroDoBanco(text.section(QStringLiteral(" - "), 0, 0));
+        const QString shown = numero.isEmpty() ? m_codigoTomado : numero;
+        dataset().field(QStringLiteral("NUMERO")).setAsString(shown);
+        codigo->setText(shown);
+    });
+    connect(m_numeroBanco, &QComboBox::activated, this, [this](int index) {
+        const QString nome = m_numeroBanco->itemData(index).toString();
+        if (isEditing() && !nome.isEmpty() && m_nome->text().trimmed().isEmpty()) {
+            m_nome->setText(nome);
+            dataset().field(QStringLiteral("BANCO")).setAsString(nome);
+        }
+    });
     // No form of the program set these two; the register keeps them.
     fields.addCheck(main, QStringLiteral("Cartão"), QStringLiteral("CARTAO_CREDITO"));
     fields.addCheck(main, QStringLiteral("Financeira"), QStringLiteral("FINANCEIRA"));
@@ -91,6 +118,7 @@ void Tfrmadmin_cartao::openDataset()
 
 void Tfrmadmin_cartao::newRecord()
 {
+    m_codigoTomado = dataset().field(QStringLiteral("NUMERO")).asString();
     dataset().field(QStringLiteral("ADMIN_CARTAO")).setValue(1);
     dataset().field(QStringLiteral("REC_DEBITO")).setValue(1);
     dataset().field(QStringLiteral("REC_CREDITO")).setValue(1);
@@ -100,6 +128,30 @@ void Tfrmadmin_cartao::newRecord()
 
 bool Tfrmadmin_cartao::validate()
 {
+    if (m_nome->text().trimmed().isEmpty()) {
+        dialogs::message(dialogs::Icon::Warning, QStringLiteral("Atenção"),
+                         QStringLiteral("Informe o nome do banco ou da instituição!"));
+        m_nome->setFocus();
+        return false;
+    }
+    const QString typed = m_numeroBanco->currentText().section(QStringLiteral(" - "), 0, 0);
+    if (dataset().state() == db::DatasetState::Insert && !typed.trimmed().isEmpty()) {
+        const QString numero = boleto::numeroDoBanco(typed);
+        if (numero.isEmpty()) {
+            dialogs::message(dialogs::Icon::Warning, QStringLiteral("Atenção"), numberText());
+            m_numeroBanco->setFocus();
+            return false;
+        }
+        const QVariant taken = db::scalar(
+            m_modulo.Conexao, QStringLiteral("SELECT COUNT(*) FROM C000013 WHERE NUMERO = ?"),
+            {numero});
+        if (taken.toInt() > 0) {
+            dialogs::message(dialogs::Icon::Warning, QStringLiteral("Atenção"), takenText(numero));
+            m_numeroBanco->setFocus();
+            return false;
+        }
+        dataset().field(QStringLiteral("NUMERO")).setAsString(numero);
+    }
     for (QLineEdit *days : {m_recDebito, m_recCredito}) {
         const int value = days->text().toInt();
         if (value < 1 || value > 100) {
@@ -143,7 +195,18 @@ void Tfrmadmin_cartao::locate()
 
 QWidget *Tfrmadmin_cartao::firstField() const
 {
+    if (dataset().state() == db::DatasetState::Insert)
+        return m_numeroBanco;
     return m_nome;
+}
+
+void Tfrmadmin_cartao::modeChanged(Mode mode)
+{
+    // The code is the key the accounts and receivables name: set once, at the inclusion.
+    const bool inserting = mode == Mode::Edit && dataset().state() == db::DatasetState::Insert;
+    m_numeroBanco->setEnabled(inserting);
+    if (!inserting)
+        m_numeroBanco->setCurrentIndex(0);
 }
 
 } // namespace kd::cards

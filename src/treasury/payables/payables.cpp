@@ -218,6 +218,20 @@ void PayableRepository::removeOpenForNote(db::Transaction &, const QString &invo
              {invoiceLink, supplier});
 }
 
+void PayableRepository::moveNote(db::Transaction &, const NoteKey &from, const NoteKey &to)
+{
+    // NOTAFISCAL follows only where it was the note's number (a typed one stays).
+    db::exec(m_connection,
+             QStringLiteral("UPDATE C000046 SET NOTAFISCAL = ? WHERE CODNOTA = ? AND "
+                            "CODFORNECEDOR = ? AND NOTAFISCAL = ?"),
+             {text(to.invoiceLink.left(10)), from.invoiceLink, from.supplier,
+              from.invoiceLink.left(10)});
+    db::exec(m_connection,
+             QStringLiteral("UPDATE C000046 SET CODNOTA = ?, CODFORNECEDOR = ? WHERE CODNOTA = ? "
+                            "AND CODFORNECEDOR = ?"),
+             {to.invoiceLink, to.supplier, from.invoiceLink, from.supplier});
+}
+
 bool PayableRepository::duplicateExists(const QString &invoice, const QString &supplier,
                                         const QDate &due)
 {

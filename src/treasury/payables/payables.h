@@ -109,6 +109,12 @@ public:
     // Deletes the open payables of a purchase note (same selection); paid ones stay.
     void removeOpenForNote(db::Transaction &unitOfWork, const QString &invoiceLink,
                            const QString &supplier);
+    // A purchase note's number or supplier corrected: its payables (paid ones too) follow it.
+    struct NoteKey
+    {
+        QString invoiceLink, supplier;
+    };
+    void moveNote(db::Transaction &unitOfWork, const NoteKey &from, const NoteKey &to);
     // A payable of the same invoice number, supplier and due date exists.
     bool duplicateExists(const QString &invoice, const QString &supplier, const QDate &due);
     // The dashboard: open payables due on day, with the supplier's name, by due date.

@@ -25,8 +25,9 @@ TEST(Catalogue, HoldsEveryTableAndColumnOfTheListing)
     // (cl00005 and CL00007 TERMINAL) and the place of a queue row (cl00005 ITEM); the moment
     // the distribution service last had nothing new (c000001 ULTNSU_DATA); the cost a
     // processed batch replaced (c000092 PRECOCUSTO_ANTERIOR); the fuel station's tanks, pumps
-    // and nozzles (p000001 to p000003).
-    EXPECT_EQ(columns, 4193u + 1u + 6u + 2u + 4u + 1u + 3u + 1u + 1u + 21u);
+    // and nozzles (p000001 to p000003); what a purchase item changed, for its note's deletion
+    // (c000088 PRECOCUSTO_ANTERIOR, PRECOVENDA_ANTERIOR, ESTOQUE_LOTE).
+    EXPECT_EQ(columns, 4193u + 1u + 6u + 2u + 4u + 1u + 3u + 1u + 1u + 21u + 3u);
 }
 
 TEST(Catalogue, FloatPrecisionsMatchTheListing)
@@ -41,9 +42,9 @@ TEST(Catalogue, FloatPrecisionsMatchTheListing)
             }
         }
     }
-    EXPECT_EQ(floats, 1182 + 1);
+    EXPECT_EQ(floats, 1182 + 1 + 3);
     EXPECT_EQ((counts[{15, 2}]), 635);
-    EXPECT_EQ((counts[{15, 3}]), 354 + 1);
+    EXPECT_EQ((counts[{15, 3}]), 354 + 1 + 3);
     EXPECT_EQ((counts[{15, 4}]), 13);
     EXPECT_EQ((counts[{0, 0}]), 146);
 }

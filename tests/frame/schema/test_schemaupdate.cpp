@@ -211,6 +211,31 @@ TEST_P(SchemaUpdateTest, CodeListsAreTheLayoutsCodesAndJoinNoTableThatHoldsRows)
     EXPECT_EQ(scalar(db(), "SELECT SEQUENCIA FROM C000000 WHERE CODIGO = '000014'").toInt(),
               forms + 1);
 
+    // The fiscal document models, one row per official code (the Sintegra file joins on it):
+    // the NF-e's, the NFC-e's and model 1/1A among them.
+    const QSet<QString> models = column(db(), "SELECT SINTEGRA FROM C000082");
+    for (const char *code : {"01", "02", "04", "55", "57", "65"})
+        EXPECT_TRUE(models.contains(QString::fromLatin1(code))) << code;
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM C000082").toInt(), models.size());
+    EXPECT_EQ(scalar(db(), "SELECT SIGLA FROM C000082 WHERE SINTEGRA = '55'").toString(),
+              QStringLiteral("NFE"));
+
+    EXPECT_EQ(update(), QStringList());
+}
+
+TEST_P(SchemaUpdateTest, TheCompanyStreetNumberTypedInTheOldColumnMovesToTheOneTheNFeReads)
+{
+    run(db(), "CREATE TABLE C000004 (CODIGO VARCHAR(6) NOT NULL PRIMARY KEY, NUMERO VARCHAR(10),"
+              " ENDERECO_NUMERO VARCHAR(6))");
+    run(db(), "INSERT INTO C000004 (CODIGO, NUMERO, ENDERECO_NUMERO) VALUES ('000001', NULL, "
+              "'100')");
+    run(db(), "INSERT INTO C000004 (CODIGO, NUMERO, ENDERECO_NUMERO) VALUES ('000002', '25', "
+              "'7')");
+    update();
+    EXPECT_EQ(scalar(db(), "SELECT NUMERO FROM C000004 WHERE CODIGO = '000001'").toString(),
+              QStringLiteral("100"));
+    EXPECT_EQ(scalar(db(), "SELECT NUMERO FROM C000004 WHERE CODIGO = '000002'").toString(),
+              QStringLiteral("25"));
     EXPECT_EQ(update(), QStringList());
 }
 

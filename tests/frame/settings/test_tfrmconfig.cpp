@@ -1,5 +1,6 @@
 #include "settingsfixture.h"
 
+#include "frame/datamodule.h"
 #include "frame/settings/integrationsettings.h"
 #include "frame/settings/tfrmconfig.h"
 #include "platform/db/dataset.h"
@@ -10,6 +11,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -300,4 +302,45 @@ TEST_F(TfrmconfigTest, TheIntegrationPageShowsTheDefaultsAndStoresWhatIsTyped)
     EXPECT_EQ(stored.tarvelmoFolder, QStringLiteral("/srv/legado"));
     EXPECT_EQ(stored.gradesFolder, QStringLiteral("/srv/legado/grades"));
     window.cancelar();
+}
+
+// The pump automation's account is set in the window, kept in this user's settings file and
+// its password never shown again.
+TEST_F(TfrmconfigTest, FuelStationUserAndPasswordAreSetHereAndThePasswordNeverShown)
+{
+    Tfrmconfig window(*m_modulo);
+    window.setFtpPath(path(QStringLiteral("ini/FTPConfig.ini")));
+    window.prepare();
+    auto *user = window.findChild<QLineEdit *>(QStringLiteral("eusuario_posto"));
+    auto *password = window.findChild<QLineEdit *>(QStringLiteral("esenha_posto"));
+    ASSERT_NE(user, nullptr);
+    ASSERT_NE(password, nullptr);
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    auto *host = window.findChild<QLineEdit *>(QStringLiteral("ehost_posto"));
+    host->setText(QStringLiteral("10.0.0.9"));
+    host->setModified(true);
+    emit host->editingFinished();
+    user->setText(QStringLiteral("frentista"));
+    password->setText(QStringLiteral("segredo"));
+    ASSERT_TRUE(window.aplicar());
+    window.cancelar();
+    EXPECT_EQ(value(QStringLiteral("select HOST_POSTO from c000001")).toString(),
+              QStringLiteral("10.0.0.9"));
+    const kd::frame::DatabaseAccounts stored = kd::frame::DatabaseAccounts::fromRegistry();
+    EXPECT_EQ(stored.postoUser, QStringLiteral("frentista"));
+    EXPECT_EQ(stored.postoPassword, QStringLiteral("segredo"));
+    QFile file(kd::os::Registry::defaultPath());
+    EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+
+    Tfrmconfig again(*m_modulo);
+    again.setFtpPath(path(QStringLiteral("ini/FTPConfig.ini")));
+    again.prepare();
+    EXPECT_EQ(again.findChild<QLineEdit *>(QStringLiteral("eusuario_posto"))->text(),
+              QStringLiteral("frentista"));
+    // An empty box keeps the stored password.
+    EXPECT_TRUE(again.findChild<QLineEdit *>(QStringLiteral("esenha_posto"))->text().isEmpty());
+    ASSERT_TRUE(again.aplicar());
+    again.cancelar();
+    EXPECT_EQ(kd::frame::DatabaseAccounts::fromRegistry().postoPassword,
+              QStringLiteral("segredo"));
 }

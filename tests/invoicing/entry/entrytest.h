@@ -72,7 +72,8 @@ protected:
             .set(QStringLiteral("FILIAL"), QStringLiteral("LOJA ") + uf)
             .set(QStringLiteral("UF"), uf)
             .set(QStringLiteral("NOTAFISCAL"), counter)
-            .set(QStringLiteral("SERIE_CTE"), QStringLiteral("1"))
+            .set(QStringLiteral("CONHECIMENTO"), 1) // "Série NF"
+            .set(QStringLiteral("SERIE_CTE"), QStringLiteral("7"))
             .set(QStringLiteral("OPTANTE_SIMPLES"), QStringLiteral("N"))
             .insert(m_modulo->Conexao);
     }

@@ -411,8 +411,38 @@ TEST_F(NfeEntryTest, ThePaymentDialogReadsTypedAmountsAndRefusesTheRestByCaption
     });
     driver.click(QStringLiteral("bgravar"));
     ASSERT_TRUE(runner.called());
-    // The split refused is none: the invoice goes without a payment row.
+    // The split refused: nothing is saved and the form stays with what was typed.
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000061")).toInt(), 0);
     EXPECT_EQ(value(QStringLiteral("select count(*) from c000061_1")).toInt(), 0);
+    EXPECT_EQ(form->entry().items.size(), 1);
+}
+
+TEST_F(NfeEntryTest, NoItemsNoSaveAndACancelledPaymentLeavesTheFormAsItWas)
+{
+    auto form = open();
+    WindowDriver driver(*form, &m_script);
+    driver.click(QStringLiteral("bcliente"));
+    m_script.answer(dialogs::Button::Ok);
+    driver.click(QStringLiteral("bgravar"));
+    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Nenhum item lançado na nota!"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000061")).toInt(), 0);
+
+    addItem(*form, QStringLiteral("000030"));
+    const double total = form->totalNota();
+    ui::ModalRunner runner;
+    runner.whenShown<invoicing::Tfrm_nfe_pgto>([this](invoicing::Tfrm_nfe_pgto &dialog) {
+        WindowDriver pgto(dialog, &m_script);
+        m_script.answer(dialogs::Button::Yes);
+        pgto.type(QStringLiteral("eacres_valor"), QStringLiteral("9,00"));
+        emit pgto.child<QLineEdit>(QStringLiteral("eacres_valor"))->returnPressed();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    driver.click(QStringLiteral("bgravar"));
+    ASSERT_TRUE(runner.called());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_DOUBLE_EQ(form->totalNota(), total);
+    EXPECT_FALSE(form->nfe_ajuste_pgto);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000061")).toInt(), 0);
 }
 
 } // namespace

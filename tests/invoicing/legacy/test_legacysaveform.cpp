@@ -500,7 +500,7 @@ TEST_F(LegacySaveTest, TheDeliveryControlIsRecordedWithTheInvoice)
 // leaves the database as it was and the form open with the error shown.
 TEST_F(LegacySaveTest, AFailureAnywhereWritesNothing)
 {
-    for (const char *step : {"movements", "receivables", "header", "serial"}) {
+    for (const char *step : {"movements", "receivables", "cheques", "header", "serial"}) {
         SCOPED_TRACE(step);
         auto form = filled(true);
         invoicing::LegacyInvoiceDraft &d = form->draft();
@@ -516,6 +516,14 @@ TEST_F(LegacySaveTest, AFailureAnywhereWritesNothing)
         m_save = [step](invoicing::Tfrmnotafiscal &f) {
             frame::Tfrmmodulo &modulo = f.services().modulo;
             invoicing::LegacySaveResult save = invoicing::computeLegacySave(f.draft(), {});
+            // A cheque captured after the split joins the invoice's unit of work.
+            bank::Cheque cheque;
+            cheque.customer = QStringLiteral("000001");
+            cheque.due = QDate(2027, 2, 10);
+            cheque.value = 10;
+            cheque.document = f.draft().codigo();
+            cheque.code = QStringLiteral("009001");
+            save.cheques << cheque;
             invoicing::LegacyInvoiceWriter writer(
                 modulo.Conexao, [&modulo](const QString &c) { return modulo.codifica(c); });
             writer.hook = [step](const char *at) {
@@ -536,6 +544,7 @@ TEST_F(LegacySaveTest, AFailureAnywhereWritesNothing)
         EXPECT_EQ(m_script.calls().last().text, expected);
         EXPECT_TRUE(form->isVisible());
         EXPECT_EQ(savedRows(m_modulo->Conexao), before);
+        EXPECT_EQ(value(QStringLiteral("select count(*) from c000040")).toInt(), 0);
         sql(QStringLiteral("update c000022 set SITUACAO = 1 where SERIAL = 'SN-A'"));
     }
 }
@@ -608,6 +617,54 @@ TEST_F(LegacySaveTest, TheBillingPagePlansInstalmentsAndTheSaveShowsTheDuplicate
         kd::testing::compareWithGolden(
             QStringLiteral(KARDOMIR_FIXTURES "/invoicing/legacy-duplicatas.txt"), dump, folder),
         QString());
+}
+
+// A condition picked from the list with the mouse plans on its days, as the quote billing
+// does (18/12 + 30 and 60 days); leaving the count it set keeps them, and the save stores them.
+TEST_F(LegacySaveTest, AConditionPickedFromTheListPlansOnItsDaysAndTheCountKeepsThem)
+{
+    sql(QStringLiteral("insert into c000015 (CODIGO, CONDPGTO, PARCELAS) values ('000001', "
+                       "'2X 30/60', 2)"));
+    for (const auto &[code, dias] : {std::pair{"000001", 30}, std::pair{"000002", 60}})
+        sql(QStringLiteral("insert into c000016 (CODIGO, CODCONDPGTO, NUMERO, DIAS, PERCENTUAL, "
+                           "JUROS) values (?, '000001', 1, ?, 50, 0)"),
+            {QString::fromLatin1(code), dias});
+    auto form = filled(true);
+    invoicing::LegacyInvoiceDraft &d = form->draft();
+    d.instalments.clear();
+    WindowDriver driver(*form, &m_script);
+    driver.child<QDateEdit>(QStringLiteral("edata_cadastro"))->setDate(QDate(2026, 12, 18));
+    form->findChild<QTabWidget *>()->setCurrentIndex(1);
+    // Before any condition: one instalment of the whole total.
+    ASSERT_EQ(d.instalments.size(), 1);
+    EXPECT_DOUBLE_EQ(d.instalments[0].value(QStringLiteral("VALOR")).toDouble(), d.totalNota());
+
+    auto *condicao = driver.child<QComboBox>(QStringLiteral("FAT_FORMA_PGTO"));
+    const int index = condicao->findText(QStringLiteral("2X 30/60"));
+    ASSERT_GE(index, 0);
+    condicao->setCurrentIndex(index);
+    emit condicao->activated(index);
+    const auto dues = [&d] {
+        QList<QDate> out;
+        for (const QVariantMap &p : d.instalments)
+            out << p.value(QStringLiteral("VENCIMENTO")).toDate();
+        return out;
+    };
+    const QList<QDate> expected{QDate(2027, 1, 17), QDate(2027, 2, 16)};
+    EXPECT_EQ(dues(), expected);
+    leave(*form, QStringLiteral("FAT_QTDE_PRESTACAO"), QStringLiteral("2"));
+    EXPECT_EQ(dues(), expected);
+
+    queuePayment({});
+    driver.click(QStringLiteral("bgravar"));
+    ASSERT_EQ(form->result(), int(QDialog::Accepted))
+        << m_script.problems().join('\n').toStdString();
+    QSqlQuery q = db::exec(m_modulo->Conexao,
+                           QStringLiteral("select VENCIMENTO from c000117 order by NUMERO"));
+    QList<QDate> stored;
+    while (q.next())
+        stored << q.value(0).toDate();
+    EXPECT_EQ(stored, expected);
 }
 
 } // namespace

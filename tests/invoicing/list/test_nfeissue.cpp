@@ -209,10 +209,22 @@ TEST_F(NFeIssueTest, ASilentAuthorityLeavesStateFourWithTheTimeOut)
     EXPECT_EQ(state(), 4);
     ASSERT_FALSE(m_script.calls().isEmpty());
     const QString message = m_script.calls().last().text;
-    EXPECT_TRUE(message.startsWith(InvoiceNFeIssue::kFalha)) << message.toStdString();
+    EXPECT_TRUE(message.startsWith(InvoiceNFeIssue::kFalhaEnvio)) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("WebService Retorno de Recepção:")))
         << message.toStdString();
     EXPECT_FALSE(QFileInfo::exists(pdf()));
+}
+
+TEST(NFeSendingFailureTest, TheCommonNetworkFailuresAreSaidInPortugueseWithTheOriginal)
+{
+    const QString cause = QStringLiteral("Couldn't connect to server: Failed to connect to "
+                                         "127.0.0.1 port 9 after 0 ms");
+    EXPECT_EQ(InvoiceNFeIssue::causaEmPortugues(cause),
+              QStringLiteral("não foi possível conectar ao servidor da SEFAZ (") + cause + ')');
+    EXPECT_TRUE(InvoiceNFeIssue::causaEmPortugues(QStringLiteral("Timeout was reached"))
+                    .startsWith(QStringLiteral("o servidor da SEFAZ não respondeu a tempo")));
+    EXPECT_EQ(InvoiceNFeIssue::causaEmPortugues(QStringLiteral("Lote não processado")),
+              QStringLiteral("Lote não processado"));
 }
 
 TEST_F(NFeIssueTest, RejectionsAndDenials)
@@ -446,11 +458,12 @@ TEST(NFeButtons, FollowTheState)
         int state;
         NFeButtons expected;
     };
+    // Every note not authorised yet previews its DANFE, after a failed "Enviar" too.
     for (const Case &c : {Case{3, {true, false, true, false, false, false, false, false}},
-                          Case{4, {true, true, false, true, false, false, false, false}},
-                          Case{5, {false, true, false, true, false, false, false, false}},
+                          Case{4, {true, true, true, true, false, false, false, false}},
+                          Case{5, {false, true, true, true, false, false, false, false}},
                           Case{6, {false, false, true, true, true, true, true, true}},
-                          Case{7, {true, true, false, true, false, false, false, false}},
+                          Case{7, {true, true, true, true, false, false, false, false}},
                           Case{8, {false, false, false, true, false, false, false, false}}}) {
         NFeButtons b;
         ASSERT_TRUE(nfeButtonsFor(c.state, b));

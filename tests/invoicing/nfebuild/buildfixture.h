@@ -214,11 +214,14 @@ public:
     }
     void noPayment() { exec(QStringLiteral("delete from c000061_1")); }
 
+    // The settings' "CNPJ Auth" the build is given.
+    QString cnpjAuth = QStringLiteral("11222333000181");
+
     // Builds the invoice; the file's text, kept as an artifact.
     QString build()
     {
         InvoiceNFeBuilder builder(db(), m_fis, [this] { return m_now; });
-        builder.setCnpjAuth(QStringLiteral("11222333000181"));
+        builder.setCnpjAuth(cnpjAuth);
         m_file = builder.Gerar_NFe(QStringLiteral("000001"));
         EXPECT_FALSE(m_file.isEmpty());
         keepArtifact(m_file);

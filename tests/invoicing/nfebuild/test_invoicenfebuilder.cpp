@@ -138,8 +138,6 @@ struct BuildCase
     const char *name;
     std::function<void(NFeBuildCasesTest &)> change;
     std::function<void(const QString &xml)> expect;
-    // Instalments from the seventh on keep only their number, which the schema refuses.
-    bool schemaValid = true;
 };
 
 void PrintTo(const BuildCase &c, std::ostream *os)
@@ -282,30 +280,35 @@ const std::vector<BuildCase> &buildCases()
              EXPECT_EQ(every(xml, "vTotTrib"), (QStringList{"13.45", "13.45"}));
              EXPECT_EQ(first(xml, "pICMSInter"), "4.00");
          }},
-        {"a company with ISENTO and eight instalments",
+        {"no CNPJ authorised to download the XML",
+         [](NFeBuildCasesTest &t) { t.cnpjAuth.clear(); },
+         [](const QString &xml) { EXPECT_FALSE(xml.contains(QStringLiteral("autXML"))); }},
+        {"a company with ISENTO and ten instalments",
          [](NFeBuildCasesTest &t) {
              t.setCustomer("TIPO", 2);
              t.setCustomer("RG", "ISENTO");
              t.setCustomer("CPF", "11.444.777/0001-61");
-             t.setHeader("FAT_QTDE_PRESTACAO", 8);
-             for (int i = 1; i <= 6; ++i)
+             t.setHeader("FAT_QTDE_PRESTACAO", 10);
+             for (int i = 1; i <= 10; ++i)
                  kd::testing::Row("C000117")
                      .set("CODIGO", QString::number(i))
                      .set("COD_NOTA", "000001")
                      .set("NUMERO", QString::number(i).rightJustified(2, '0'))
-                     .set("VENCIMENTO", QDate(2026, 3 + i, 10).startOfDay())
-                     .set("VALOR", 25.0)
+                     .set("VENCIMENTO", QDate(2026, 3, 10).addMonths(i).startOfDay())
+                     .set("VALOR", 20.0)
                      .insert(t.db());
          },
          [](const QString &xml) {
              EXPECT_EQ(first(xml, "indIEDest"), "2");
              EXPECT_EQ(first(xml, "indFinal"), "1");
-             EXPECT_EQ(every(xml, "nDup"),
-                       (QStringList{"001", "002", "003", "004", "005", "006", "007", "008"}));
-             EXPECT_EQ(every(xml, "dVenc").size(), 6);
+             EXPECT_EQ(every(xml, "nDup"), (QStringList{"001", "002", "003", "004", "005", "006",
+                                                        "007", "008", "009", "010"}));
+             EXPECT_EQ(every(xml, "dVenc").size(), 10);
+             EXPECT_EQ(every(xml, "vDup"), QStringList(10, QStringLiteral("20.00")));
+             EXPECT_EQ(first(xml, "dVenc"), "2026-04-10");
+             EXPECT_EQ(every(xml, "dVenc").last(), "2027-01-10");
              EXPECT_EQ(first(xml, "vLiq"), "200.00");
-         },
-         false},
+         }},
         {"no freight, two references, no payment",
          [](NFeBuildCasesTest &t) {
              t.setCustomer("UF", "PR");
@@ -485,11 +488,7 @@ TEST_P(NFeBuildCasesTest, BuildsValidWithTotalsThatAgree)
     const QString xml = build();
     c.expect(xml);
     EXPECT_EQ(brokenTotalRules(xml), QStringList());
-    const QString validation = signAndValidate();
-    if (c.schemaValid)
-        EXPECT_EQ(validation, QString());
-    else
-        EXPECT_TRUE(validation.contains(QStringLiteral("vDup"))) << validation.toStdString();
+    EXPECT_EQ(signAndValidate(), QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NFeBuildCasesTest, ::testing::ValuesIn(buildCases()),
@@ -531,8 +530,9 @@ TEST_P(NFeBuildFailureTest, StopsWithItsMessageAndLeavesNoNoteNorFile)
 INSTANTIATE_TEST_SUITE_P(
     Failures, NFeBuildFailureTest,
     ::testing::Values(
-        FailureCase{"EmptySeries", [](NFeBuildTest &t) { t.setHeader("SERIE_NF", ""); },
-                    QStringLiteral("O campo SERIE_NF não contém um número válido: \"\"!")},
+        FailureCase{
+            "EmptySeries", [](NFeBuildTest &t) { t.setHeader("SERIE_NF", ""); },
+            QStringLiteral("O campo \"Série da nota\" não contém um número válido: \"\"!")},
         FailureCase{"TotalsDisagree", [](NFeBuildTest &t) { t.setHeader("TOTAL_NOTA", 190.0); },
                     QStringLiteral("O total da nota (R$ 190,00) difere do total dos itens (R$ "
                                    "200,00)!")},

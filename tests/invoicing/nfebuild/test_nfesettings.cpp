@@ -1,19 +1,26 @@
 #include "invoicing/nfebuild/nfesettingspage.h"
 #include "nfe/model/danfe/tfisnfedanfefr.h"
 #include "nfe/services/inicianfe.h"
+#include "nfe/services/ssl/seletor/tfrmselecionarcertificado.h"
 #include "nfe/services/tfisnfe.h"
 #include "platform/dialogs/scopeddialogscript.h"
 #include "platform/os/paths.h"
 #include "platform/os/secretprotector.h"
 #include "platform/text/inifile.h"
+#include "platform/ui/modalrunner.h"
 
+#include "companycertificates.h"
+
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -216,6 +223,58 @@ TEST_F(NFeSettingsTest, TheReplyIsWrittenWholeAsTempXmlAndShownIndented)
     EXPECT_EQ(temp.readAll(), QByteArray("<retEnvEvento><cStat>135</cStat></retEnvEvento>\r\n"));
     EXPECT_TRUE(viewer.toPlainText().contains(QStringLiteral("\n    <cStat>135</cStat>")))
         << viewer.toPlainText().toStdString();
+}
+
+// The "..." of the serial shows the picker over the page, modal; a PKCS#12 file chosen in it
+// fills the path, password and serial, and the saved settings sign with that file.
+TEST_F(NFeSettingsTest, CertificatePickerTakesAPkcs12FileAndCancellingKeepsWhatWasTyped)
+{
+    const auto &certs = kd::nfe::ssl::test::CompanyCertificates::get();
+    ASSERT_TRUE(certs.error.isEmpty()) << certs.error.toStdString();
+    m_fis.SSL().ModuloPKCS11 = QStringLiteral("/nao/existe/pkcs11.so");
+    m_page->show();
+    edit("edtSenha")->setText(QStringLiteral("errada"));
+    edit("edtCNPJauth")->setText(QStringLiteral("11222333000181"));
+    edit("edtNumSerie")->setText(QStringLiteral("DIGITADO"));
+    auto *getCert = control<QAbstractButton>("sbtnGetCert");
+
+    kd::ui::ModalRunner cancel;
+    cancel.whenShown<kd::nfe::ssl::TfrmSelecionarCertificado>(
+        [&](kd::nfe::ssl::TfrmSelecionarCertificado &picker) {
+            EXPECT_EQ(picker.parentWidget(), m_page.get());
+            QTest::mouseClick(picker.findChild<QPushButton *>(QStringLiteral("btnCancelar")),
+                              Qt::LeftButton);
+        });
+    QTest::mouseClick(getCert, Qt::LeftButton);
+    EXPECT_TRUE(cancel.called());
+    EXPECT_EQ(edit("edtNumSerie")->text(), QStringLiteral("DIGITADO"));
+    EXPECT_EQ(edit("edtSenha")->text(), QStringLiteral("errada"));
+
+    kd::dialogs::ScopedDialogScript script;
+    script.answerText(certs.empresa.pfx);
+    script.answerText(certs.empresa.password); // the typed password does not open it
+    kd::ui::ModalRunner choose;
+    choose.whenShown<kd::nfe::ssl::TfrmSelecionarCertificado>(
+        [&](kd::nfe::ssl::TfrmSelecionarCertificado &picker) {
+            EXPECT_TRUE(picker.isModal());
+            QTest::mouseClick(picker.findChild<QPushButton *>(QStringLiteral("btnArquivoPFX")),
+                              Qt::LeftButton);
+            QTest::mouseClick(picker.findChild<QPushButton *>(QStringLiteral("btnOK")),
+                              Qt::LeftButton);
+        });
+    QTest::mouseClick(getCert, Qt::LeftButton);
+    EXPECT_TRUE(choose.called());
+    EXPECT_EQ(script.pendingAnswers(), 0);
+    EXPECT_EQ(edit("edtCaminho")->text(), certs.empresa.pfx);
+    EXPECT_EQ(edit("edtSenha")->text(), certs.empresa.password);
+    EXPECT_EQ(edit("edtNumSerie")->text(),
+              kd::nfe::ssl::lerArquivoPFX(certs.empresa.pfx, certs.empresa.password.toUtf8())
+                  .NumeroSerie);
+    EXPECT_EQ(edit("edtCNPJauth")->text(), QStringLiteral("11222333000181"));
+
+    m_page->btnSalvarConfigClick();
+    m_fis.SSL().CarregarCertificado();
+    EXPECT_EQ(m_fis.SSL().CertCNPJ(), QStringLiteral("11222333000181"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // A workstation importing an NF-e file on the test server: reads the database to reach and
-// then the file and the writer's step at which it says "step" and waits for a line (to be
-// killed, or let go); "none" never stops. It ends saying "done", or "refused" and the
+// then the file and the step at which it says "step" and waits for a line (to be killed, or
+// let go): "Supplier" (a new supplier's row written, not committed) or one of the writer's;
+// "none" never stops. It ends saying "done", or "refused" and the
 // message when the import was refused.
 #include "../../sales/terminalprocess.h"
 #include "frame/codifica.h"
@@ -25,11 +26,20 @@ int main(int argc, char *argv[])
         connection.open();
         kd::frame::Codifica codes(params);
         const auto code = [&codes](const QString &counter) { return codes.codifica(counter); };
-        kd::nfeimport::ImportDocument doc
-            = kd::nfeimport::ImportReader(connection, code).read(file);
+        bool stopped = false;
+        kd::nfeimport::ImportReader reader(connection, code);
+        // "Supplier": while a new supplier's row is written, before it is committed.
+        reader.setSupplierHook([&] {
+            if (stopped || stopAt != QLatin1String("Supplier"))
+                return;
+            stopped = true;
+            std::printf("step\n");
+            std::fflush(stdout);
+            in.readLine();
+        });
+        kd::nfeimport::ImportDocument doc = reader.read(file);
         kd::nfeimport::ImportWriter writer(connection, code);
         const char *names[] = {"Items", "Movements", "Payables"};
-        bool stopped = false;
         writer.setStepHook([&](kd::purchasing::PurchaseNoteWriter::Step step) {
             if (stopped || stopAt != QLatin1String(names[int(step)]))
                 return;

@@ -6,6 +6,7 @@
 #include "platform/db/transaction.h"
 #include "support/missing.h"
 
+#include "support/mariadbtestserver.h"
 #include "support/testdatabase.h"
 
 #include <QDate>
@@ -123,6 +124,63 @@ TEST_F(ConnectionTest, TransactionCommitsRollsBackAndNestedJoins)
     }
     EXPECT_EQ(count(), 2);
     EXPECT_FALSE(c.inTransaction());
+}
+
+namespace {
+
+// A read scope of its own refuses writes and sees what stood when it began; inside a unit of
+// work it reads there and leaves it whole.
+void expectReadScopesReadOnly(db::Connection &c, const QString &table)
+{
+    db::exec(c, QStringLiteral("INSERT INTO %1 (CODIGO) VALUES ('000001')").arg(table));
+    {
+        db::ReadScope read(c);
+        EXPECT_TRUE(c.inTransaction());
+        EXPECT_EQ(db::scalar(c, QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt(), 1);
+        EXPECT_THROW(
+            db::exec(c, QStringLiteral("INSERT INTO %1 (CODIGO) VALUES ('000002')").arg(table)),
+            db::Error);
+    }
+    EXPECT_FALSE(c.inTransaction());
+    {
+        db::Transaction work(c);
+        db::exec(c, QStringLiteral("INSERT INTO %1 (CODIGO) VALUES ('000003')").arg(table));
+        {
+            db::ReadScope read(c);
+            EXPECT_EQ(db::scalar(c, QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt(),
+                      2);
+        }
+        EXPECT_TRUE(c.inTransaction());
+        work.commit();
+    }
+    EXPECT_EQ(db::scalar(c, QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt(), 2);
+    // The next unit of work writes again.
+    db::Transaction after(c);
+    db::exec(c, QStringLiteral("INSERT INTO %1 (CODIGO) VALUES ('000004')").arg(table));
+    after.commit();
+}
+
+} // namespace
+
+TEST_F(ConnectionTest, AReadScopeIsAReadOnlyTransaction)
+{
+    expectReadScopesReadOnly(m_db.connection(), QStringLiteral("T"));
+}
+
+TEST(MariaDbConnection, AReadScopeIsAReadOnlyTransaction)
+{
+    QString reason;
+    auto server = kt::MariaDbTestServer::start(&reason);
+    if (!server) {
+        if (qEnvironmentVariable("CI") == QLatin1String("true"))
+            FAIL() << reason.toStdString();
+        GTEST_SKIP() << reason.toStdString();
+    }
+    db::Connection c(QStringLiteral("mariadb_read"), server->createDatabase());
+    c.open();
+    db::exec(c, QStringLiteral("CREATE TABLE T (CODIGO VARCHAR(6) NOT NULL PRIMARY KEY) "
+                               "ENGINE=InnoDB"));
+    expectReadScopesReadOnly(c, QStringLiteral("T"));
 }
 
 TEST_F(ConnectionTest, AHandleTransactionCommitsOnceAndRollsBackWhenLeftOpen)

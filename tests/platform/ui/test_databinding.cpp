@@ -148,3 +148,25 @@ TEST_F(DataBindingTest, GridShowsTheRowsAndItsCurrentRowFollowsTheDataset)
     EXPECT_EQ(grid.currentIndex().row(), 2);
     EXPECT_EQ(model->index(2, 1).data().toString(), "CAIO");
 }
+
+TEST_F(DataBindingTest, ANumberTypedKeyByKeyIsStoredAsTyped)
+{
+    // Typed into an edit without the focus, each key writes the field: the field's value is not
+    // shown back under the keys ("2," rewritten as "2" made "2,5" a 25).
+    const struct
+    {
+        const char *typed;
+        double stored;
+    } table[] = {{"2,5", 2.5}, {"2.5", 2.5}, {"1.234,5", 1234.5}};
+    QLineEdit limite;
+    ui::bindLineEdit(&limite, m_ds, "LIMITE");
+    for (const auto &row : table) {
+        m_ds.edit();
+        limite.clear();
+        QTest::keyClicks(&limite, row.typed);
+        EXPECT_EQ(limite.text(), row.typed) << "the edit keeps the keys as typed";
+        EXPECT_DOUBLE_EQ(m_ds.field("LIMITE").asDouble(), row.stored) << row.typed;
+        ASSERT_TRUE(m_ds.post());
+        EXPECT_DOUBLE_EQ(stored("LIMITE").toDouble(), row.stored) << row.typed;
+    }
+}

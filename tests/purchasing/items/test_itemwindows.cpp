@@ -13,7 +13,9 @@
 #include "support/typedamounts.h"
 #include "support/windowdriver.h"
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -190,6 +192,58 @@ TEST_F(ItemWindowTest, IncluirInTheNoteWindowOpensTheItemFormAndGravarWritesIt)
     EXPECT_TRUE(q.value(2).toDate().isValid());
 }
 
+TEST_F(ItemWindowTest, AtualizarNotaJoinsEachItemAtOnceAndTheNoteShowsItsTotals)
+{
+    sql(QStringLiteral("update C000009 set UF = 'SP' where CODIGO = '000012'"));
+    purchasing::Tfrmcompra *noteWindow = nullptr;
+    m_drive = [&](QDialog &d) {
+        auto &w = dynamic_cast<items::Tfrmcompra_item &>(d);
+        w.findChild<QCheckBox *>(QStringLiteral("check_atualiza"))->setChecked(true);
+        for (const char *qtde : {"2", "1"}) {
+            w.type(QStringLiteral("CODPRODUTO"), QStringLiteral("45"));
+            w.productEntered();
+            w.type(QStringLiteral("QTDE"), QString::fromLatin1(qtde));
+            w.type(QStringLiteral("UNITARIO"), QStringLiteral("100,00"));
+            w.type(QStringLiteral("CST"), QStringLiteral("000"));
+            EXPECT_TRUE(w.bgravarClick());
+            // The next item starts empty: no subtotal of the last one.
+            EXPECT_EQ(w.findChild<QLineEdit *>(QStringLiteral("SUBTOTAL"))->text(),
+                      QStringLiteral("0,00"));
+            EXPECT_EQ(w.findChild<QLineEdit *>(QStringLiteral("edperc"))->text(), QString());
+        }
+        // While the form stays open for the next item, the note holds both and shows them.
+        EXPECT_EQ(noteWindow->note().items.size(), 2);
+        EXPECT_EQ(noteWindow->findChild<QLabel *>(QStringLiteral("edprodutos"))->text(),
+                  QStringLiteral("300,00"));
+        w.bcancelarClick();
+        return int(QDialog::Rejected);
+    };
+    purchasing::Tfrmcompra_menu list(services());
+    list.setNoteRunner([&](purchasing::Tfrmcompra &w) {
+        noteWindow = &w;
+        WindowDriver d(w, &m_script);
+        const std::pair<const char *, const char *> typed[] = {{"MODELO", "55"},
+                                                               {"NUMERO", "1234"},
+                                                               {"CODFORNECEDOR", "12"},
+                                                               {"DATA_EMISSAO", "10/03/2026"},
+                                                               {"CFOP", "1102"},
+                                                               {"CONF_TOTALPRODUTOS", "300,00"},
+                                                               {"CONF_TOTALNOTA", "300,00"}};
+        for (const auto &[name, text] : typed) {
+            d.type(QString::fromLatin1(name), QString::fromLatin1(text));
+            EXPECT_TRUE(w.fieldLeft(QString::fromLatin1(name))) << name;
+        }
+        w.bincluirClick();
+        ASSERT_EQ(w.note().items.size(), 2); // not twice
+        EXPECT_EQ(w.note().items[1].text(QStringLiteral("ITEM")), QStringLiteral("002"));
+        EXPECT_EQ(w.note().items[0].text(QStringLiteral("PRODUTO")),
+                  QStringLiteral("CAIXA DE PARAFUSOS"));
+        EXPECT_TRUE(w.bgravarClick());
+    });
+    list.bincluirClick();
+    EXPECT_DOUBLE_EQ(stock("000045"), 36);
+}
+
 TEST_F(ItemWindowTest, APharmacyItemCarriesItsLotAndItsSerialsToTheSave)
 {
     sql(QStringLiteral("update C000001 set CADASTRO_PRODUTO = 'FARMA'"));
@@ -316,6 +370,26 @@ TEST_F(ItemWindowTest, AUnitPriceIsReadAloneAndARefusalNamesItsBoxAndSavesNothin
         m_script.answer(Button::Ok);
         EXPECT_FALSE(w.type(QStringLiteral("LOTE_VALIDADE"), QStringLiteral("31/02/2027")));
         EXPECT_TRUE(lastMessageNames(m_script, QStringLiteral("Validade")));
+        w.bcancelarClick();
+        return int(QDialog::Rejected);
+    };
+    purchasing::PurchaseServices s = services();
+    EXPECT_FALSE(s.itemEditor(nullptr, note, item, true));
+    EXPECT_TRUE(note.items.isEmpty());
+}
+
+TEST_F(ItemWindowTest, ANegativeQuantityIsRefusedByItsCaption)
+{
+    PurchaseNote note = invoiceNote();
+    PurchaseItem item = presetItem(note);
+    m_drive = [&](QDialog &d) {
+        auto &w = dynamic_cast<items::Tfrmcompra_item &>(d);
+        w.type(QStringLiteral("CODPRODUTO"), QStringLiteral("45"));
+        w.productEntered();
+        m_script.answer(Button::Ok);
+        EXPECT_FALSE(w.type(QStringLiteral("QTDE"), QStringLiteral("-2")));
+        EXPECT_TRUE(lastMessageNames(m_script, QStringLiteral("Qtde.")));
+        EXPECT_GE(w.item().number("QTDE"), 0.0);
         w.bcancelarClick();
         return int(QDialog::Rejected);
     };

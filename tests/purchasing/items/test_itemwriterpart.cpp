@@ -225,6 +225,98 @@ TEST_F(ItemPartTest, AYieldSplitEntersThePartsAndTakesTheProductOutUnderTheNote)
     EXPECT_DOUBLE_EQ(stock("000043"), 0);
 }
 
+TEST_F(ItemPartTest, ADeletedNoteGivesTheProductTheCostAndPriceItFound)
+{
+    sql(QStringLiteral("update C000025 set PRECOCUSTO = 10, PRECOVENDA = 20 where CODIGO = "
+                       "'000031'"));
+    const auto costNote = [&](const QString &numero, double unitario) {
+        PurchaseNote note = newNote(numero);
+        PurchaseItem it = item(note, QStringLiteral("000031"), 1, unitario);
+        attach::setProductUpdate(it, {true});
+        note.items << it;
+        itemWriter().save(note);
+        return note;
+    };
+    const auto prices = [&] {
+        QSqlQuery q = db::exec(db(), QStringLiteral("select PRECOCUSTO, PRECOVENDA from C000025 "
+                                                    "where CODIGO = '000031'"));
+        EXPECT_TRUE(q.next());
+        return std::pair{q.value(0).toDouble(), q.value(1).toDouble()};
+    };
+
+    PurchaseNote raised = costNote(QStringLiteral("001234"), 12);
+    EXPECT_EQ(prices(), (std::pair{12.0, 20.0}));
+    // Saved again from the database (and once more in memory): the cost found stays 10.
+    raised = PurchaseNote::load(db(), raised.codigo());
+    itemWriter().save(raised);
+    itemWriter().save(raised);
+    itemWriter().remove(raised);
+    EXPECT_EQ(prices(), (std::pair{10.0, 20.0}));
+
+    // The price step's "Atualizar Grade e Produto": price and cost back together.
+    PurchaseNote priced = newNote(QStringLiteral("001235"));
+    PurchaseItem it = item(priced, QStringLiteral("000031"), 1, 11);
+    purchasing::items::PriceUpdate update;
+    update.updateProduct = true;
+    update.precoCusto = 11;
+    update.precoVenda = 25;
+    attach::setPriceUpdate(it, update);
+    priced.items << it;
+    itemWriter().save(priced);
+    EXPECT_EQ(prices(), (std::pair{11.0, 25.0}));
+    itemWriter().remove(priced);
+    EXPECT_EQ(prices(), (std::pair{10.0, 20.0}));
+
+    // A later note's cost stands when the earlier note goes.
+    PurchaseNote first = costNote(QStringLiteral("001236"), 12);
+    costNote(QStringLiteral("001237"), 14);
+    itemWriter().remove(first);
+    EXPECT_EQ(prices(), (std::pair{14.0, 20.0}));
+}
+
+TEST_F(ItemPartTest, AnImportedNoteDeletedLeavesAnotherNotesLotAlone)
+{
+    PurchaseNote typed = newNote();
+    PurchaseItem counted = item(typed, QStringLiteral("000031"), 50, 500);
+    counted.set(QStringLiteral("LOTE_FABRICACAO"), QStringLiteral("L77"));
+    typed.items << counted << item(typed, QStringLiteral("000030"), 50, 500);
+    itemWriter().save(typed);
+    ASSERT_DOUBLE_EQ(lot("000031", "L77"), 50);
+    ASSERT_DOUBLE_EQ(lot("000030", ""), 50);
+
+    // The import writes no lot stock; its note, deleted from the note window, takes none.
+    PurchaseNote imported = newNote(QStringLiteral("004321"));
+    PurchaseItem sameLot = item(imported, QStringLiteral("000031"), 4, 40);
+    sameLot.set(QStringLiteral("LOTE_FABRICACAO"), QStringLiteral("L77"));
+    imported.items << sameLot << item(imported, QStringLiteral("000030"), 4, 40);
+    writer().save(imported);
+    itemWriter().remove(PurchaseNote::load(db(), imported.codigo()));
+    EXPECT_DOUBLE_EQ(lot("000031", "L77"), 50);
+    EXPECT_DOUBLE_EQ(lot("000030", ""), 50);
+}
+
+TEST_F(ItemPartTest, AnItemRemovedFromAStoredNoteTakesItsYieldBack)
+{
+    PurchaseNote note = newNote();
+    PurchaseItem carcass = item(note, QStringLiteral("000042"), 100, 1500, 1);
+    attach::setYield(carcass, {{"000001", "000043", "ALCATRA", 60, 60, 900},
+                               {"000002", "000044", "COSTELA", 35, 35, 525}});
+    note.items << carcass << item(note, QStringLiteral("000031"), 3, 30);
+    itemWriter().save(note);
+    ASSERT_DOUBLE_EQ(stock("000043"), 60);
+
+    note = PurchaseNote::load(db(), note.codigo());
+    note.removeItem(note.items[0].codigo());
+    itemWriter().save(note);
+    EXPECT_DOUBLE_EQ(stock("000043"), 0);
+    EXPECT_DOUBLE_EQ(stock("000044"), 0);
+    EXPECT_DOUBLE_EQ(stock("000042"), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from C000032 where MOVIMENTO in (15, 16)")),
+              0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from C000093")), 0);
+    EXPECT_DOUBLE_EQ(stock("000031"), 3);
+}
+
 TEST_F(ItemPartTest, AFailedSaveLeavesNoSideStockBehind)
 {
     PurchaseNote note = newNote();

@@ -291,6 +291,34 @@ TEST_F(PurchaseWriterTest, ADeletionTakesEverythingOfTheNoteBackButItsPaidPayabl
     EXPECT_EQ(value(QStringLiteral("select list(DOCUMENTO) from C000046")).toString(), "001234/2");
 }
 
+TEST_F(PurchaseWriterTest, PayablesFollowACorrectedNumberOrSupplierAndGoWithTheNote)
+{
+    const struct
+    {
+        const char *column, *value;
+    } corrections[] = {{"NUMERO", "004321"}, {"CODFORNECEDOR", "000013"}};
+    for (const auto &c : corrections) {
+        SCOPED_TRACE(c.column);
+        sql(QStringLiteral("delete from C000046"));
+        PurchaseNote note = savedWithPayables(3);
+        sql(QStringLiteral("update C000046 set SITUACAO = 2 where DOCUMENTO = '001234/1'"));
+        note = PurchaseNote::load(db(), note.codigo());
+        note.header.set(QString::fromLatin1(c.column), QString::fromLatin1(c.value));
+        writer().save(note);
+
+        EXPECT_EQ(count(QStringLiteral("select count(*) from C000046 where CODNOTA = ? and "
+                                       "CODFORNECEDOR = ?"),
+                        {note.numero(), note.fornecedor()}),
+                  3);
+        EXPECT_EQ(PurchaseNote::load(db(), note.codigo()).payables.size(), 3);
+        // Deleted with the correction typed again but not saved: the stored key holds.
+        note.header.set(QStringLiteral("NUMERO"), QStringLiteral("777777"));
+        writer().remove(note);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from C000046 where SITUACAO = 1")), 0);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from C000046")), 1); // the paid one
+    }
+}
+
 TEST_F(PurchaseWriterTest, ADuplicateOrAFailedPayableWritesNothingAndKeepsTheDocument)
 {
     PurchaseNote first = twoItemNote();

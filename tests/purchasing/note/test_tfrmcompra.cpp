@@ -3,6 +3,8 @@
 // list's month, number filter, rights and deletion.
 #include "purchasetest.h"
 
+#include "platform/db/dataset.h"
+#include "platform/ui/lookupwindow.h"
 #include "purchasing/note/notesave.h"
 #include "purchasing/note/notetotals.h"
 #include "purchasing/note/tfrmcompra.h"
@@ -10,11 +12,13 @@
 #include "support/typedamounts.h"
 #include "support/windowdriver.h"
 
+#include <QAction>
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -293,6 +297,32 @@ TEST_F(NoteWindowTest, AnIncludedItemTakesTheNextNumberAndNeedsANoteTotalAndNumb
     EXPECT_EQ(count(QStringLiteral("select count(*) from C000088")), 3);
 }
 
+TEST_F(NoteWindowTest, DeletingAnItemWithABoxThatHoldsNoNumberRefusesAndKeepsTheItem)
+{
+    storedNote();
+    EXPECT_TRUE(changeNote(QStringLiteral("000050"), [&](Tfrmcompra &w) {
+        WindowDriver d(w, &m_script);
+        // The grid names each item's product, stored or not.
+        const auto *grid = w.findChild<QTableWidget *>(QStringLiteral("gitens"));
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("CANETA AZUL"));
+        EXPECT_EQ(grid->item(1, 2)->text(), QStringLiteral("CADERNO"));
+
+        d.type(QStringLiteral("CONF_DESCONTO"), QStringLiteral("abc"));
+        w.selectItem(0);
+        m_script.answer(Button::Ok);
+        EXPECT_NO_THROW(w.bexcluirClick());
+        EXPECT_EQ(m_script.calls().last().title, QStringLiteral("Atenção"));
+        EXPECT_EQ(w.note().items.size(), 2);
+        d.type(QStringLiteral("CONF_DESCONTO"), QStringLiteral("0"));
+        m_script.answer(Button::Yes);
+        w.bexcluirClick();
+        EXPECT_EQ(w.note().items.size(), 1);
+        m_script.answer(Button::Yes);
+        w.bcancelarClick();
+    }));
+}
+
 TEST_F(NoteWindowTest, TheHeaderFieldsKeepTheirRules)
 {
     sql(QStringLiteral("insert into C000010 (CODIGO, NOME, PLACA, CIDADE, UF) values ('000001', "
@@ -385,6 +415,58 @@ protected:
         return out;
     }
 };
+
+TEST_F(NoteListTest, TheSupplierButtonLooksUpTheNamesBeginningWithTheBox)
+{
+    supplier(QStringLiteral("000014"), QStringLiteral("ATACADO DO NORTE"), "PA");
+    ui::SearchSpec spec;
+    spec.table = QStringLiteral("c000009");
+    spec.items = {{QStringLiteral("NOME"), QStringLiteral("NOME")}};
+    spec.locSql = ui::LocSqlUse::Filter;
+    spec.returns = {{QStringLiteral("codigo")}, {QStringLiteral("nome")}};
+    spec.columns = {{QStringLiteral("CODIGO"), 7, QStringLiteral("CÓDIGO")},
+                    {QStringLiteral("NOME"), 40, QStringLiteral("NOME")}};
+    ui::LookupChannel channel{&m_modulo->loc_sql,
+                              {&m_modulo->loc_retorno1, &m_modulo->loc_retorno2,
+                               &m_modulo->loc_retorno3, &m_modulo->loc_retorno4,
+                               &m_modulo->loc_retorno5, &m_modulo->loc_retorno6,
+                               &m_modulo->loc_retorno7, &m_modulo->loc_retorno8,
+                               &m_modulo->loc_retorno9, &m_modulo->loc_retorno10}};
+    m_forms.add(QStringLiteral("Tfrmxloc_fornecedor"), [&](QWidget *owner) {
+        return new ui::SearchWindow(m_modulo->Conexao, channel, spec, owner);
+    });
+    QStringList offered;
+    purchasing::PurchaseServices s = services();
+    s.runDialog = [&](QDialog &d) {
+        auto &search = dynamic_cast<ui::SearchWindow &>(d);
+        search.prepare();
+        offered.clear();
+        for (search.query().first(); !search.query().eof(); search.query().next())
+            offered << search.query().field(QStringLiteral("NOME")).asString();
+        search.query().first();
+        search.chooseCurrent();
+        return int(QDialog::Accepted);
+    };
+    Tfrmcompra_menu list(s);
+    WindowDriver d(list, &m_script);
+    auto *box = d.child<QLineEdit>(QStringLiteral("efornecedor"));
+    box->setText(QStringLiteral("atacado"));
+    d.child<QToolButton>(QStringLiteral("bfornecedor"))->click();
+    EXPECT_EQ(offered, (QStringList{"ATACADO DO NORTE", "ATACADO PAULISTA"}));
+    EXPECT_EQ(box->text(), QStringLiteral("000014 ATACADO DO NORTE"));
+
+    // "Localizar / Filtro" (F6) takes the cursor to the box.
+    QAction *locate = nullptr;
+    for (QAction *a : list.actions())
+        if (a->text() == QStringLiteral("Localizar / Filtro"))
+            locate = a;
+    ASSERT_NE(locate, nullptr);
+    EXPECT_EQ(locate->shortcut(), QKeySequence(Qt::Key_F6));
+    bool importMenu = false;
+    for (QAction *a : list.actions())
+        importMenu = importMenu || a->text() == QStringLiteral("Importa Nota Fiscal Eletrônica");
+    EXPECT_TRUE(importMenu);
+}
 
 TEST_F(NoteListTest, TheMonthIsListedAndANumberFindsItEverywhereOnce)
 {

@@ -66,7 +66,8 @@ TEST_F(SlipModelRun, APayerWithACnpjIsWrittenAsACompany)
     ASSERT_EQ(titulos.size(), 5);
     for (int n = 0; n < 5; ++n) {
         // Bradesco 219-220: "01" CPF, "02" CNPJ; the document after it.
-        EXPECT_EQ(campo(titulos[n], 219, 220), n % 2 ? QStringLiteral("02") : QStringLiteral("01"));
+        EXPECT_EQ(campo(titulos[n], 219, 220),
+                  n % 2 ? QStringLiteral("02") : QStringLiteral("01"));
         EXPECT_EQ(campo(titulos[n], 221, 234),
                   n % 2 ? QStringLiteral("11222333000181") : QStringLiteral("00012345678909"));
     }
@@ -204,14 +205,23 @@ TEST_F(SlipModelRun, AFailureBeforeTheCommitLeavesNothingOfTheRun)
     const Caso casos[] = {
         {"fault at the third title", "", 2, "falha injetada"},
         {"bank without layout", "UPDATE C000041 SET CODBANCO = '999'", -1,
-         "Banco sem layout de boleto: 999"},
+         "O banco \"999\" da conta 12345 não tem layout de boleto. O banco deve ter o número "
+         "de compensação de três dígitos (001 Banco do Brasil, 033 Santander, 041 Banrisul, 104 "
+         "Caixa, 237 Bradesco, 341 Itaú): acerte-o em Bancos e Financeiras e na conta "
+         "corrente."},
+        {"account typed with its digit", "UPDATE C000064 SET CODCONTA = '12345-6'", -1,
+         "A conta \"12345-6\" não está cadastrada em Contas Correntes. Informe o número da "
+         "conta sem o dígito: o dígito vai no campo \"Dígito\"."},
+        {"empty beneficiary", "UPDATE C000064 SET DESCRICAO = ''", -1,
+         "Informe o nome do cedente: é o beneficiário que sai no boleto!"},
         {"own numbers run out", "UPDATE C000064 SET NOSSONUMERO_FIM = '101'", -1,
          "Faixa de Nosso Número esgotada: 101"},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
         sql(QStringLiteral("UPDATE C000041 SET CODBANCO = '237'"));
-        sql(QStringLiteral("UPDATE C000064 SET NOSSONUMERO_FIM = ''"));
+        sql(QStringLiteral("UPDATE C000064 SET NOSSONUMERO_FIM = '', CODCONTA = '12345', "
+                           "DESCRICAO = 'LOJA EXEMPLO COMERCIO LTDA'"));
         if (*c.preparo)
             sql(QString::fromLatin1(c.preparo));
         BoletoModelRun::Opcoes o = opcoes();
@@ -309,8 +319,10 @@ TEST(SlipBanks, EachBankNumberSelectsItsLayoutAndOthersNone)
     EXPECT_EQ(cobrancaDoBanco(QStringLiteral("237")), TFisTipoCobranca::cobBradesco);
     EXPECT_EQ(cobrancaDoBanco(QStringLiteral("341")), TFisTipoCobranca::cobItau);
     EXPECT_EQ(cobrancaDoBanco(QStringLiteral("041")), TFisTipoCobranca::cobBanrisul);
-    EXPECT_FALSE(cobrancaDoBanco(QStringLiteral("999")));
-    EXPECT_FALSE(cobrancaDoBanco(QString()));
+    // Typed without its leading zeros the number is the same bank.
+    EXPECT_EQ(cobrancaDoBanco(QStringLiteral("1")), TFisTipoCobranca::cobBancoDoBrasil);
+    for (const char *other : {"999", "", "000001", "1a", "0001"})
+        EXPECT_FALSE(cobrancaDoBanco(QString::fromLatin1(other))) << other;
 }
 
 TEST(SlipSettingsFile, IsCreatedWithItsFourKeysWhenMissingAndReadAsItStands)

@@ -63,6 +63,7 @@ TEST_F(BillingAccountForm, ANewAccountIsOfTheBankLayoutKindAndItsCnpjIsMaskedWhe
         window->incluir();
         const QString code = window->dataset().field(QStringLiteral("CODIGO")).asString();
         type("edescricao", QStringLiteral("CONTA %1").arg(code));
+        type("econta", QStringLiteral("12345"));
         type("ecnpj", QString::fromLatin1(c.digitado));
         if (c.invalido)
             m_script.answer(Button::Ok);
@@ -81,6 +82,7 @@ TEST_F(BillingAccountForm, IntegerFieldsAreCheckedOnSave)
     window->incluir();
     const QString code = window->dataset().field(QStringLiteral("CODIGO")).asString();
     type("edescricao", QStringLiteral("CONTA NOVA"));
+    type("econta", QStringLiteral("12345"));
     type("emargem", QStringLiteral("dez"));
     m_script.answer(Button::Ok);
     window->gravar();
@@ -90,6 +92,43 @@ TEST_F(BillingAccountForm, IntegerFieldsAreCheckedOnSave)
     type("emargem", QStringLiteral("5"));
     window->gravar();
     EXPECT_EQ(stored("MARGEM_SUPERIOR", code), QStringLiteral("5"));
+}
+
+// What the slip run would stop on is said at the save, in the clerk's words.
+TEST_F(BillingAccountForm, ABeneficiaryAndARegisteredAccountOfABankWithSlipsAreAskedOnSave)
+{
+    struct Caso
+    {
+        const char *cedente;
+        const char *conta;
+        const char *mensagem;
+    };
+    const Caso casos[] = {
+        {"", "12345", "Informe o nome do cedente: é o beneficiário que sai no boleto!"},
+        {"LOJA", "", "Informe a conta corrente do cedente!"},
+        {"LOJA", "12345-6",
+         "A conta \"12345-6\" não está cadastrada em Contas Correntes. Informe o número da "
+         "conta sem o dígito: o dígito vai no campo \"Dígito\"."},
+        {"LOJA", "999",
+         "A conta \"999\" não está cadastrada em Contas Correntes. Cadastre a conta ou escolha "
+         "uma das contas cadastradas."},
+    };
+    window->incluir();
+    const QString code = window->dataset().field(QStringLiteral("CODIGO")).asString();
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.conta);
+        type("edescricao", QString::fromUtf8(c.cedente));
+        type("econta", QString::fromUtf8(c.conta));
+        m_script.answer(Button::Ok);
+        window->gravar();
+        EXPECT_EQ(m_script.calls().last().text, QString::fromUtf8(c.mensagem));
+        EXPECT_TRUE(window->isEditing());
+    }
+    type("edescricao", QStringLiteral("LOJA"));
+    type("econta", QStringLiteral("12345"));
+    window->gravar();
+    EXPECT_FALSE(window->isEditing());
+    EXPECT_EQ(stored("CODCONTA", code), QStringLiteral("12345"));
 }
 
 TEST_F(BillingAccountForm, ACancelledInsertGivesItsCodeBackOnlyWhileItWasTheLastTaken)

@@ -3,6 +3,7 @@
 #include "frame/commands.h"
 #include "frame/startup.h"
 #include "platform/dialogs/dialogs.h"
+#include "receivables/boleto/boletorun.h"
 #include "receivables/boleto/slipforms.h"
 #include "receivables/boleto/tfrmcontasreceber_cedente.h"
 #include "receivables/tfrmcontasreceber.h"
@@ -106,9 +107,23 @@ TEST_F(SlipsFromTheReceivablesWindow, WholeListSlipsThenRemittanceOnlyKeepsTheir
     m_script.answer(Button::Ok);
     escolher(w->findChild<QPushButton *>(QStringLiteral("bremessa")),
              QStringLiteral("Remessa de toda a listagem"));
-    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Remessa gerada com sucesso!"));
+    EXPECT_EQ(m_script.calls().last().text,
+              kd::receivables::boleto::remessaGeradaTexto(programa + u'/' + primeiro
+                                                          + QStringLiteral("0002.REM")));
+    EXPECT_TRUE(m_script.calls().last().text.contains(QStringLiteral("Arquivo: /")));
     EXPECT_EQ(value(QStringLiteral("SELECT NOSSONUMERO_PROXIMO FROM C000064")).toString(),
               QStringLiteral("104"));
     EXPECT_TRUE(QFileInfo::exists(programa + u'/' + primeiro + QStringLiteral("0002.REM")));
     EXPECT_EQ(value(QStringLiteral("SELECT REMESSA_SEQUENCIA FROM C000064")).toInt(), 14);
+
+    // Into the folder typed in the billing configuration, written as typed.
+    const QString typed = programa + QStringLiteral("/Banco\\Remessas");
+    sql(QStringLiteral("UPDATE C000064 SET REMESSA_LOCAL = ?"), {typed});
+    m_script.answer(Button::Ok);
+    escolher(w->findChild<QPushButton *>(QStringLiteral("bremessa")),
+             QStringLiteral("Remessa de toda a listagem"));
+    const QString inTyped = programa + QStringLiteral("/Banco/Remessas/") + primeiro
+                            + QStringLiteral("0001.REM");
+    EXPECT_TRUE(QFileInfo::exists(inTyped));
+    EXPECT_EQ(m_script.calls().last().text, kd::receivables::boleto::remessaGeradaTexto(inTyped));
 }

@@ -322,8 +322,8 @@ TEST_F(CompanyRegisterTest, FieldRulesOnLeaving)
         {"etelefone", "8233334444", "(82)3333-4444", "TELEFONE"},
         {"etelefone", "3333-4444", "3333-4444", "TELEFONE"},
         {"ecep", "57000000", "57000-000", "CEP"},
-        {"enumero", "12", "00012", "NUMERO"},
-        {"enumero", "", "00000", "NUMERO"},
+        // The street number beside the address, as typed: it is the NF-e's nro.
+        {"enumero", "100", "100", "NUMERO"},
         {"econtador_cpf", "11144477735", "111.444.777-35", "CONTADOR_CPF"},
     };
     for (const Case &c : cases) {

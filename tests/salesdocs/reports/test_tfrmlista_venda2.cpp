@@ -183,6 +183,40 @@ TEST_F(SalesReportsTest, EveryReportRunsAndPrintsOverTheFixture)
               (QStringList{"000040 10 60", "000041 9 80"}));
 }
 
+TEST_F(SalesReportsTest, TheAnalyticalListShowsASaleWithoutItems)
+{
+    insertSale(db(), {"000001", at(10), "000001", "000001", 100});
+    insertSale(db(), {"000002", at(11), "000002", "000002", 40});
+    insertItem(db(), "000101", "000001", "000040", at(10), 10, 100);
+    const QString pdf = artifactFolder() + QStringLiteral("/analitica.pdf");
+    ASSERT_TRUE(run(Tfrmlista_venda2::Analitica, pdf));
+    EXPECT_EQ(rowsOf("jv_venda_produto2", {"CODNOTA", "PRODUTO", "CLIENTE", "TOT"}),
+              (QStringList{"000001 ARROZ ANA 100", "000002  BRUNO 40"}));
+    EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("BRUNO")));
+
+    // With a product chosen, only the sales with its items.
+    m_reports->answers.insert(QStringLiteral("Tfrmxloc_produto"),
+                              {QStringLiteral("000040"), QStringLiteral("ARROZ")});
+    m_window->selecionar(m_window->combo_produto());
+    ASSERT_TRUE(run(Tfrmlista_venda2::Analitica));
+    EXPECT_EQ(rowsOf("jv_venda_produto2", {"CODNOTA"}), QStringList{"000001"});
+}
+
+TEST_F(SalesReportsTest, TheSelectedAmountIsTheChosenFormsOrTheTotal)
+{
+    insertSale(db(), {"000001", at(10), "000001", "000001", 100});
+    sql(QStringLiteral("update c000048 set MEIO_DINHEIRO = 30, MEIO_CONVENIO = 70 where "
+                       "CODIGO = '000001'"));
+    ASSERT_TRUE(run(Tfrmlista_venda2::Sintetica));
+    EXPECT_EQ(rowsOf("jv_venda", {"CODIGO", "VALOR_SELECIONADO"}), QStringList{"000001 100"});
+    m_window->combo_forma()->setCurrentText(QStringLiteral("CONVENIO"));
+    ASSERT_TRUE(run(Tfrmlista_venda2::Sintetica));
+    EXPECT_EQ(rowsOf("jv_venda", {"CODIGO", "VALOR_SELECIONADO"}), QStringList{"000001 70"});
+    // The analytical list hides the payment list: the total again.
+    ASSERT_TRUE(run(Tfrmlista_venda2::Analitica));
+    EXPECT_EQ(rowsOf("jv_venda", {"CODIGO", "VALOR_SELECIONADO"}), QStringList{"000001 100"});
+}
+
 TEST_F(SalesReportsTest, CommissionsCountActiveSalesAndReceiptsToTheCent)
 {
     auto cash = [&](const char *code, double subtotal, double dinheiro, double crediario,

@@ -70,6 +70,31 @@ TEST_F(BaixaEstoqueWindowTest, FinalisingAsksFirstThenWritesAndLogs)
     EXPECT_EQ(log.readAll(), QByteArray("CAFE 500G,3.000\r\nACUCAR 1KG,2.500\r\n"));
 }
 
+TEST_F(BaixaEstoqueWindowTest, AQuantityThatIsNotPositiveIsRefusedAndNothingIsSaved)
+{
+    for (const char *typed : {"-2", "0", "abc"}) {
+        SCOPED_TRACE(typed);
+        m_form->incluir();
+        m_form->addProduct(QStringLiteral("10"));
+        m_script.answer(Button::Ok);
+        EXPECT_FALSE(m_form->setLineValue(0, QStringLiteral("QTDE"), QString::fromLatin1(typed)));
+        EXPECT_EQ(m_script.calls().last().text, QStringLiteral(u"Quantidade inválida"));
+        EXPECT_DOUBLE_EQ(m_form->document().lines[0].qtde, 1);
+        EXPECT_EQ(m_form->findChild<QTableWidget *>(QStringLiteral("grid"))->item(0, 3)->text(),
+                  QStringLiteral("1,000"));
+        m_form->cancelar();
+        EXPECT_DOUBLE_EQ(balance(QStringLiteral("000010")), 10);
+        EXPECT_EQ(movements(), 0);
+        EXPECT_EQ(value(QStringLiteral("select count(*) from c000097")).toInt(), 0);
+    }
+    // Another value that is no number names its column.
+    m_form->incluir();
+    m_form->addProduct(QStringLiteral("10"));
+    m_script.answer(Button::Ok);
+    EXPECT_FALSE(m_form->setLineValue(0, QStringLiteral("UNITARIO"), QStringLiteral("abc")));
+    EXPECT_EQ(m_script.calls().last().text, QStringLiteral(u"Valor inválido: Unitário"));
+}
+
 TEST_F(BaixaEstoqueWindowTest, UnknownProductsAndFreeLines)
 {
     m_form->incluir();

@@ -3,6 +3,7 @@
 #include "platform/report/report.h"
 #include "stock/documents/tfrminventario.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTest>
 
 namespace {
 
@@ -233,6 +235,24 @@ TEST_F(InventarioWindowTest, TheGridSortsByNumberAndSearchesAsTheShopWorks)
         EXPECT_EQ(opened.findChild<QLineEdit *>(QStringLiteral("ebarras"))->isHidden(),
                   c.order != 2)
             << c.ramo;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(InventarioWindowTest, EnterMovesThroughTheNewInventoryPanelToGerar)
+{
+    static_cast<QWidget *>(m_form.get())->show();
+    QApplication::setActiveWindow(m_form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_form.get()));
+    m_form->findChild<QWidget *>(QStringLiteral("pnovo"))->show();
+    m_form->findChild<QWidget *>(QStringLiteral("rgmes"))->setFocus();
+    for (const char *next : {"rgano", "cbestoque", "DateEdit1", "DateEdit2", "bgerar"}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QLatin1String(next));
     }
 }
 

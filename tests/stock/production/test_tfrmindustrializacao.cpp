@@ -1,6 +1,7 @@
 #include "stockfixture.h"
 
 #include "frame/datamodule.h"
+#include "platform/db/dataset.h"
 #include "platform/db/error.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "stock/production/tfrmdespesa_industria.h"
@@ -414,6 +415,32 @@ TEST_F(IndustrializacaoWindow, ExpenseKindsAreKeptInTheirOwnRegister)
     m_script.answer(Button::Ok);
     w->editarGrade();
     EXPECT_EQ(texts().last(), QStringLiteral(u"Lote Não Processado, Verifique!"));
+}
+
+TEST_F(IndustrializacaoWindow, EveryWayOfTypingAPercentageIsStoredAsTyped)
+{
+    setCounter("000090", "DESPESAS", 3);
+    kd::stock::Tfrmdespesa_industria window(*m_modulo, *m_services);
+    window.show();
+    kd::testing::WindowDriver driver(window, &m_script);
+    const struct
+    {
+        const char *name;
+        const char *typed;
+        double stored;
+    } table[] = {{"TAXA A", "2,5", 2.5}, {"TAXA B", "2.5", 2.5}, {"TAXA C", "1.234,5", 1234.5}};
+    for (const auto &row : table) {
+        window.incluir();
+        driver.type("edespesa", row.name);
+        driver.type("epercentual", row.typed);
+        EXPECT_EQ(driver.child<QLineEdit>("epercentual")->text(), row.typed);
+        window.gravar();
+        EXPECT_DOUBLE_EQ(value(QStringLiteral("select PERCENTUAL from C000090 where DESPESA = ?"),
+                               {QString::fromLatin1(row.name)})
+                             .toDouble(),
+                         row.stored)
+            << row.typed;
+    }
 }
 
 } // namespace

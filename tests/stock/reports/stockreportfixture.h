@@ -29,10 +29,7 @@ public:
         : m_modulo(modulo)
     {
     }
-    QString programFolder() const override
-    {
-        return QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/");
-    }
+    QString programFolder() const override { return folder; }
     void writeUserLog(const QString &text, int kind) override
     {
         log << QStringLiteral("%1:%2").arg(kind).arg(text);
@@ -48,6 +45,8 @@ public:
 
     QHash<QString, QStringList> answers;
     QStringList log;
+    // Where the templates are found (rel/ under it).
+    QString folder = QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/");
 
 private:
     frame::Tfrmmodulo &m_modulo;

@@ -8,12 +8,14 @@
 #include "platform/db/query.h"
 #include "stockreportfixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTableWidget>
+#include <QTest>
 
 namespace kd::testing {
 namespace {
@@ -179,6 +181,27 @@ TEST_F(ShortageTest, BatchQueryListsWhoBoughtTheBatch)
     EXPECT_EQ(m_script.calls().last().text, QString::fromUtf8("Lote não encontrado!"));
     EXPECT_EQ(w.lregistros()->text(), QStringLiteral("0"));
     EXPECT_EQ(w.lestoque()->text(), QStringLiteral("0"));
+}
+
+} // namespace
+} // namespace kd::testing
+
+namespace kd::testing {
+namespace {
+
+TEST_F(ShortageTest, EnterMovesFromDateToDateToTheListsAndToFiltrar)
+{
+    auto w = window();
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    w->DateEdit1()->setFocus();
+    for (const char *next : {"DateEdit2", "combo_subgrupo", "combo_estoque", "bfiltrar"}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QLatin1String(next));
+    }
+    EXPECT_TRUE(w->lines().isEmpty()) << "Enter on the way filters nothing";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "stock/reports/tfrmlista_produto2.h"
 
 #include "frame/datamodule.h"
+#include "platform/db/transaction.h"
 #include "stock/reports/productreports.h"
 #include "stockreportfixture.h"
 
@@ -304,10 +305,23 @@ TEST_F(ProductReportsTest, StockPositionCountsThePeriodToItsLastEvening)
     stockMove(db(), "0000000002", "000040", 1, 3, 3, at(2026, 3, 1, 0, 0));
     stockMove(db(), "0000000003", "000040", 2, 1, -1, at(2026, 3, 31, 18, 30));
     stockMove(db(), "0000000004", "000040", 2, 7, -7, at(2026, 4, 1, 0, 0));
+    // A product without a balance row is listed at 0.
+    stockProduct(db(), "000044", "SEM SALDO", 0);
+    sql(QStringLiteral("DELETE FROM c000100 WHERE CODPRODUTO = '000044'"));
     ASSERT_TRUE(run(PosicaoEstoque));
     EXPECT_EQ(line(2), QStringLiteral("PERÍODO: 01/03/2026 a 31/03/2026"));
-    EXPECT_EQ(rowsOf("fsposicao", {"CODIGO", "SALDO_ANTERIOR", "MOVIMENTO"}),
-              (QStringList{"000040 5 2", "000041 - -"}));
+    EXPECT_EQ(rowsOf("fsposicao", {"CODIGO", "ESTOQUE_INICIAL", "SALDO_ANTERIOR", "MOVIMENTO"}),
+              (QStringList{"000040 0 5 2", "000041 0 - -", "000044 0 - -"}));
+}
+
+TEST_F(ProductReportsTest, TheStockPositionReadsOnTheSecondConnection)
+{
+    stockProduct(db(), "000040", "ARROZ", 0);
+    // Typed on the main connection and not yet committed: the position does not see it.
+    db::Transaction open(db());
+    stockProduct(db(), "000041", "NAO GRAVADO", 0);
+    ASSERT_TRUE(run(PosicaoEstoque));
+    EXPECT_EQ(rowsOf("fsposicao", {"CODIGO"}), QStringList{"000040"});
 }
 
 TEST_F(ProductReportsTest, InventoryAtADateTakesBackOnlyWhatCameAfterIt)
@@ -376,6 +390,27 @@ TEST_F(ProductReportsTest, PurchaseSuggestionSumsThePeriodsSales)
                                     "000040|ARROZ|UN|1,000|3,000|2,000",
                                     "000041|PARADO|UN|4,000|0,000|-4,000", "Fornecedor: 000013 - ",
                                     "000039|ABACATE|UN|0,000|0,000|0,000"}));
+}
+
+TEST_F(ProductReportsTest, ASuggestionTemplateThatPrintsMoreGetsEveryProductField)
+{
+    stockProduct(db(), "000040", "ARROZ", 0);
+    const QString artifacts = stockArtifactFolder();
+    QDir(artifacts).mkpath(QStringLiteral("rel"));
+    QFile original(QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/rel/f000130.xml"));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(original.readAll());
+    // The same list printing the sale price after the product's name.
+    text.replace(QStringLiteral("[fsproduto.PRODUTO]"),
+                 QStringLiteral("[fsproduto.PRODUTO] [fsproduto.PRECOVENDA]"));
+    QFile edited(artifacts + QStringLiteral("/rel/f000130.xml"));
+    ASSERT_TRUE(edited.open(QIODevice::WriteOnly));
+    edited.write(text.toUtf8());
+    edited.close();
+    m_reports->folder = artifacts + QLatin1Char('/');
+    ASSERT_TRUE(run(SugestaoCompras));
+    EXPECT_EQ(rowsOf("fsproduto", {"CODIGO", "PRECOVENDA", "GRUPO"}),
+              QStringList{"000040 5 MERCEARIA"});
 }
 
 TEST_F(ProductReportsTest, PisCofinsLinesPerPurchasePrice)

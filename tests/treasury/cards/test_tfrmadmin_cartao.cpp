@@ -8,6 +8,7 @@
 #include "treasury/treasuryworkstation.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 
 using kd::cards::Tfrmadmin_cartao;
@@ -127,4 +128,77 @@ TEST_F(AdminCartaoTest, TheCardSearchHandsBackFeesAndDaysAsText)
     EXPECT_EQ(m_modulo->loc_retorno4, QStringLiteral("30"));
     EXPECT_EQ(m_modulo->loc_retorno5, QString());
     EXPECT_EQ(m_modulo->loc_retorno6, QStringLiteral("4,5"));
+}
+
+// A bank is kept under its clearing number, so that accounts and slips find it by it.
+TEST_F(AdminCartaoTest, ABankIsIncludedUnderItsClearingNumberTypedOrChosen)
+{
+    Tfrmadmin_cartao window(*m_modulo, *m_services);
+    window.start();
+    WindowDriver driver(window, &m_script);
+    auto *numero = driver.child<QComboBox>(QStringLiteral("cbnumero_banco"));
+    EXPECT_FALSE(numero->isEnabled());
+
+    window.incluir();
+    ASSERT_TRUE(numero->isEnabled());
+    const QString taken = driver.child<QLineEdit>(QStringLiteral("enumero"))->text();
+    numero->setEditText(QStringLiteral("1"));
+    // The code box shows what the row is saved under; without a number, the code taken.
+    EXPECT_EQ(driver.child<QLineEdit>(QStringLiteral("enumero"))->text(), QStringLiteral("001"));
+    numero->setEditText(QString());
+    EXPECT_EQ(driver.child<QLineEdit>(QStringLiteral("enumero"))->text(), taken);
+    numero->setEditText(QStringLiteral("1"));
+    driver.type(QStringLiteral("ebanco"), QStringLiteral("banco do brasil"));
+    window.gravar();
+    ASSERT_FALSE(window.isEditing());
+    EXPECT_EQ(
+        committed(QStringLiteral("SELECT BANCO FROM C000013 WHERE NUMERO = '001'")).toString(),
+        QStringLiteral("BANCO DO BRASIL"));
+
+    // Chosen from the list, the bank's name comes with it.
+    window.incluir();
+    const int bradesco = numero->findText(QStringLiteral("237 - BRADESCO"));
+    ASSERT_GE(bradesco, 0);
+    numero->setCurrentIndex(bradesco);
+    emit numero->activated(bradesco);
+    window.gravar();
+    ASSERT_FALSE(window.isEditing());
+    EXPECT_EQ(
+        committed(QStringLiteral("SELECT BANCO FROM C000013 WHERE NUMERO = '237'")).toString(),
+        QStringLiteral("BRADESCO"));
+
+    struct Caso
+    {
+        const char *numero;
+        QString mensagem;
+    };
+    for (const Caso &c : {Caso{"001", Tfrmadmin_cartao::takenText(QStringLiteral("001"))},
+                          Caso{"12a", Tfrmadmin_cartao::numberText()},
+                          Caso{"1234", Tfrmadmin_cartao::numberText()}}) {
+        SCOPED_TRACE(c.numero);
+        window.incluir();
+        numero->setEditText(QString::fromLatin1(c.numero));
+        driver.type(QStringLiteral("ebanco"), QStringLiteral("OUTRO"));
+        m_script.answer(Button::Ok);
+        window.gravar();
+        EXPECT_TRUE(window.isEditing());
+        EXPECT_EQ(m_script.calls().last().text, c.mensagem);
+        window.cancelar();
+    }
+    // A card left without a number takes the next record code; no row lost its name.
+    window.incluir();
+    driver.type(QStringLiteral("ebanco"), QStringLiteral("VISA"));
+    window.gravar();
+    EXPECT_EQ(committed(QStringLiteral("SELECT CHAR_LENGTH(NUMERO) FROM C000013 WHERE BANCO = "
+                                       "'VISA'"))
+                  .toInt(),
+              6);
+    window.alterar();
+    EXPECT_FALSE(numero->isEnabled());
+    driver.type(QStringLiteral("ebanco"), QString());
+    m_script.answer(Button::Ok);
+    window.gravar();
+    EXPECT_EQ(m_script.calls().last().text,
+              QStringLiteral("Informe o nome do banco ou da instituição!"));
+    window.cancelar();
 }

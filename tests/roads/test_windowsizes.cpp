@@ -1,0 +1,115 @@
+// Every window of the invoice road, shown as a user meets it (the entry form with a long
+// nature, the list with its settings panel open), fits a 1366 x 768 screen.
+#include "../invoicing/entry/entrytest.h"
+
+#include "invoicing/legacy/tfrmnotafiscal.h"
+#include "invoicing/legacy/tfrmnotafiscal_item2.h"
+#include "invoicing/legacy/tfrmnotafiscal_pagamento.h"
+#include "invoicing/list/tfrmnotafiscal_menu.h"
+#include "invoicing/tables/invoicestore.h"
+#include "nfe/services/ssl/seletor/tfrmselecionarcertificado.h"
+#include "registers/companies/tfrmempresa.h"
+
+#include <QApplication>
+#include <QPushButton>
+
+namespace kd::testing {
+namespace {
+
+constexpr QSize kScreen(1366, 768);
+
+class RoadWindowSizesTest : public NfeEntryTest
+{
+protected:
+    void expectFits(QWidget &window)
+    {
+        window.show();
+        QApplication::processEvents();
+        const QSize shown = window.frameGeometry().size().expandedTo(window.size());
+        const QSize least = window.minimumSizeHint().expandedTo(window.minimumSize());
+        const std::string name = window.metaObject()->className();
+        EXPECT_LE(shown.width(), kScreen.width()) << name << " is " << shown.width() << " wide";
+        EXPECT_LE(shown.height(), kScreen.height()) << name << " is " << shown.height() << " tall";
+        EXPECT_LE(least.width(), kScreen.width()) << name << " needs " << least.width();
+        EXPECT_LE(least.height(), kScreen.height()) << name << " needs " << least.height();
+    }
+};
+
+TEST_F(RoadWindowSizesTest, EveryWindowOfTheInvoiceRoadFitsA1366By768Screen)
+{
+    // The entry form with a customer and a nature as long as the column takes.
+    sql(QStringLiteral("update c000030 set NATUREZA = ? where CFOP = '5102'"),
+        {QStringLiteral("VENDA DE MERCADORIA ADQUIRIDA OU RECEBIDA DE TERCEIROS EM OPERACAO "
+                        "COM MERCADORIA SUJEITA AO REGIME DE SUBSTITUICAO TRIBUTARIA NA "
+                        "CONDICAO DE CONTRIBUINTE SUBSTITUTO")});
+    auto entry = open();
+    WindowDriver driver(*entry, &m_script);
+    driver.click(QStringLiteral("bcliente"));
+    leave(*entry, QStringLiteral("ecfop"), QStringLiteral("5102"));
+    expectFits(*entry);
+    driver.click(QStringLiteral("bincluir_item"));
+    ASSERT_NE(entry->itemEditor(), nullptr);
+    expectFits(*entry->itemEditor());
+    entry->itemEditor()->close();
+    {
+        invoicing::Tfrm_nfe_pgto payment(
+            *entry, {QStringLiteral("000001"), QDate::currentDate(), 100, 0, 0}, entry.get());
+        expectFits(payment);
+    }
+
+    invoicing::LegacyInvoiceServices legacyServices{*m_modulo, &m_forms, {}, {}, {}, {}, {}};
+    invoicing::Tfrmnotafiscal legacy(legacyServices);
+    expectFits(legacy);
+    {
+        invoicing::TfrmNotaFiscal_Item2 item(legacy, -1, &legacy);
+        expectFits(item);
+    }
+    {
+        invoicing::Tfrmnotafiscal_pagamento split(legacyServices, legacy.draft(), {}, &legacy);
+        expectFits(split);
+    }
+
+    invoicing::InvoiceListServices listServices(*m_modulo, &m_forms);
+    invoicing::Tfrmnotafiscal_menu list(listServices);
+    expectFits(list);
+    if (auto *settings = list.findChild<QPushButton *>(QStringLiteral("bt_log")))
+        settings->click();
+    expectFits(list);
+
+    nfe::ssl::TfrmSelecionarCertificado picker({}, &list);
+    expectFits(picker);
+
+    bool multiloja = false;
+    companies::Tfrmempresa company(
+        *m_services, *m_modulo,
+        {[&multiloja] { return multiloja; }, [&multiloja] { multiloja = true; }});
+    expectFits(company);
+}
+
+// The list opens the entry form modally; the item editor over it is parented to it and modal
+// above it, so it takes the keys typed into it: F5, a product searched and Enter, F2.
+TEST_F(RoadWindowSizesTest, TheItemEditorOverTheModalEntryFormTakesTheKeys)
+{
+    auto entry = open();
+    entry->hide();
+    entry->setWindowModality(Qt::ApplicationModal);
+    entry->show();
+    WindowDriver(*entry, &m_script).click(QStringLiteral("bcliente"));
+    QTest::keyClick(entry.get(), Qt::Key_F5);
+    invoicing::Tfrm_nfe_item *editor = entry->itemEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->parentWidget(), entry.get());
+    EXPECT_NE(editor->windowModality(), Qt::NonModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), editor);
+    auto *produto = editor->findChild<QLineEdit *>(QStringLiteral("eproduto"));
+    ASSERT_NE(produto, nullptr);
+    QTest::keyClicks(produto, QStringLiteral("CANETA"));
+    QTest::keyClick(produto, Qt::Key_Return);
+    QTest::keyClick(editor, Qt::Key_F2);
+    ASSERT_EQ(entry->entry().items.size(), 1);
+    EXPECT_EQ(entry->entry().items[0].codproduto, QStringLiteral("000030"));
+}
+
+} // namespace
+} // namespace kd::testing
