@@ -205,6 +205,7 @@ TEST_F(BillingAccountForm, TheStatementKindAndTheReturnFileSettingsAreStored)
     window->incluir();
     const QString code = window->dataset().field(QStringLiteral("CODIGO")).asString();
     type("edescricao", QStringLiteral("CONTA RETORNO"));
+    type("econta", QStringLiteral("12345"));
     auto *personalizado = window->findChild<QRadioButton *>(QStringLiteral("rdemonstrativo3"));
     auto *retorno = window->findChild<QCheckBox *>(QStringLiteral("cretorno"));
     auto *retornoLayout = window->findChild<QComboBox *>(QStringLiteral("cretorno_layout"));
