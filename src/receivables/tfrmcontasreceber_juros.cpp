@@ -7,6 +7,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
 #include "platform/ui/focuscolor.h"
+#include "platform/ui/numberboxes.h"
 
 #include <QAction>
 #include <QEvent>
@@ -23,11 +24,6 @@ namespace {
 
 const QString kRateMask = QStringLiteral("###,###,##0.000%");
 const QString kDaysMask = QStringLiteral("###,##0 Dias");
-
-double typedNumber(const QLineEdit *edit)
-{
-    return text::parseFloat(edit->text()).value_or(0.0);
-}
 
 } // namespace
 
@@ -51,6 +47,11 @@ Tfrmcontasreceber_juros::Tfrmcontasreceber_juros(frame::Tfrmmodulo &modulo, QWid
     m_taxa = makeEdit(QStringLiteral("ejuros"), QStringLiteral("Taxa de Juros Diária:"));
     m_multa = makeEdit(QStringLiteral("emulta"), QStringLiteral("Multa por Atraso:"));
     m_carencia = makeEdit(QStringLiteral("ecarencia"), QStringLiteral("Carência:"));
+    ui::makeNumberBox(m_taxa, QStringLiteral("Taxa de Juros Diária:"),
+                      text::NumberRule::percentage(3));
+    ui::makeNumberBox(m_multa, QStringLiteral("Multa por Atraso:"),
+                      text::NumberRule::percentage(3));
+    ui::makeNumberBox(m_carencia, QStringLiteral("Carência:"), text::NumberRule::quantity(0));
     layout->addLayout(form);
 
     auto *buttons = new QHBoxLayout;
@@ -98,11 +99,13 @@ void Tfrmcontasreceber_juros::load()
 
 void Tfrmcontasreceber_juros::gravar()
 {
+    if (!ui::checkNumberBoxes(this))
+        return;
     db::Dataset &config = *m_modulo.qrconfig;
     InterestSettings next;
-    next.taxaJuros = text::Arredondar(3, typedNumber(m_taxa));
-    next.multa = text::Arredondar(3, typedNumber(m_multa));
-    next.carencia = int(typedNumber(m_carencia));
+    next.taxaJuros = ui::boxNumber(m_taxa);
+    next.multa = ui::boxNumber(m_multa);
+    next.carencia = int(ui::boxNumber(m_carencia));
     try {
         db::Transaction unitOfWork(m_modulo.Conexao);
         if (!config.isEditing())

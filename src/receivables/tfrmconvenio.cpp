@@ -178,9 +178,12 @@ bool Tfrmconvenio::leaveGuarded(QLineEdit *edit)
     dialogs::error(QStringLiteral("Erro!"), QStringLiteral("Acesso não permitido!"));
     edit->setText(before);
     m_entered.insert(edit, before);
-    dataset()
-        .field(edit == m_desconto ? QStringLiteral("DESCONTO") : QStringLiteral("LIMITE"))
-        .setValue(text::parseFloat(before).value_or(0.0));
+    // What stood before was read as a number when it was entered; text that is none is left.
+    if (const std::optional<double> value = text::parseFloat(before)) {
+        dataset()
+            .field(edit == m_desconto ? QStringLiteral("DESCONTO") : QStringLiteral("LIMITE"))
+            .setValue(*value);
+    }
     return false;
 }
 

@@ -223,13 +223,14 @@ void TfrmFinanceira::incluir()
     e.codbanco = m_modulo.lanc_codbanco;
     e.data = QDate::fromString(m_modulo.lanc_data, QStringLiteral("dd/MM/yyyy"));
     e.codcliente = m_modulo.lanc_codcliente;
-    e.valor = text::parseFloat(m_modulo.lanc_valor).value_or(0);
     e.dataPgto = QDate::fromString(m_modulo.lanc_data_pgto, QStringLiteral("dd/MM/yyyy"));
     e.bordero = m_modulo.lanc_bordero;
     e.proposta = m_modulo.lanc_proposta;
     e.obs = m_modulo.lanc_obs;
     e.codvenda = m_modulo.lanc_codvenda;
     try {
+        // What the entry form wrote; refused by its caption should it be no number.
+        e.valor = text::readNumber(m_modulo.lanc_valor, QStringLiteral("Valor"));
         FinanceEntries(m_modulo).insert(e);
     } catch (const kd::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());
@@ -259,8 +260,8 @@ void TfrmFinanceira::alterar()
     e.bordero = m_modulo.lanc_bordero;
     e.proposta = m_modulo.lanc_proposta;
     e.obs = m_modulo.lanc_obs;
-    e.valor = text::parseFloat(m_modulo.lanc_valor).value_or(0);
     try {
+        e.valor = text::readNumber(m_modulo.lanc_valor, QStringLiteral("Valor"));
         FinanceEntries(m_modulo).change(e);
     } catch (const kd::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());

@@ -6,6 +6,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/money.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/numberboxes.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
@@ -262,9 +263,17 @@ void PlanGridWindow::cellEdited(int row, int column)
         return;
     if (column != columnOf(QStringLiteral("VALOR")))
         return;
-    const std::optional<double> typed = text::parseFloat(m_grid->item(row, column)->text());
-    if (typed)
-        m_rows[row].valor = text::Arredondar(2, *typed);
+    const QTableWidgetItem *title = m_grid->horizontalHeaderItem(column);
+    const QString caption = title ? title->text() : QStringLiteral("VALOR");
+    try {
+        const text::Money typed = ui::cellMoney(m_grid->item(row, column), caption,
+                                                text::Money(m_rows.at(row).valor),
+                                                text::NumberRule::signedAmount());
+        m_rows[row].valor = typed.toDouble();
+    } catch (const text::NumberError &refused) {
+        // The cell shows again what the instalment holds.
+        dialogs::warning(QStringLiteral("Atenção"), refused.text());
+    }
     const QSignalBlocker block(m_grid);
     m_grid->item(row, column)->setText(text::formatFloat(kMoneyMask, m_rows.at(row).valor));
     m_rdiferenca->setText(text::formatFloat(kMoneyMask, rdiferenca()));

@@ -14,7 +14,7 @@
 // the database (QVariant::toDouble()) are not text and pass. The few files below read text
 // that no person types, each for the reason given.
 //
-// In the folders that went through the one number box (kBoxedFolders) it also fails on
+// Outside platform/text it also fails on
 //
 //   4. a refusal turned into a value: parseFloat(...).value_or(...) in a function that reads
 //      a widget's text (a person's "abc" becomes 0 without a word);
@@ -49,20 +49,22 @@ const Exempt kExempt[] = {
     {"src/frame/update/versionfolders.cpp", "version folder names on the update server"},
 };
 
-// The folders whose typed numbers go through the one box of platform/ui.
-const char *const kBoxedFolders[] = {
-    "src/platform/",   "src/catalogue/product/",  "src/invoicing/",
-    "src/purchasing/", "src/serviceorders/",      "src/quotes/",
-    "src/presale/",    "src/fiscalfiles/",        "src/fuelstation/",
-    "src/boleto/",     "src/receivables/boleto/", "src/devices/",
-};
-
-// Files of the boxed folders whose text is no person's typing, each for the reason given.
+// Files whose text is no person's typing, each for the reason given.
 const Exempt kUnboxed[] = {
     {"src/platform/report/report.cpp", "a printed report's own cells, read for a spreadsheet"},
     {"src/boleto/valores.cpp", "the slips' whole cents of a remittance field; rounded by "
                                "text::divideRounded"},
     {"src/boleto/valores.h", "the slips' whole cents of a remittance field (valores.cpp)"},
+};
+
+// Windows still to go through the box: each refuses text that is no number already (with
+// its own message, or by keeping what the cell held), only not through ui::boxNumber.
+const Exempt kNotYetBoxed[] = {
+    {"src/catalogue/variants/pharmacytools.cpp", "the price refused as \"não é um valor válido\""},
+    {"src/salesdocs/delivery/tfrmentrega_ficha.cpp", "a quantity cell keeps what it held"},
+    {"src/salesdocs/delivery/tfrmvenda_entrega.cpp", "a quantity cell keeps what it held"},
+    {"src/stock/production/tfrmdespesa_industria.cpp", "refused as \"Percentual Inválido!\""},
+    {"src/stock/production/tfrmindustrializacao.cpp", "a blank or bad box counts as 0"},
 };
 
 bool boxed(const QString &relative)
@@ -73,11 +75,11 @@ bool boxed(const QString &relative)
         if (relative == QLatin1String(e.file))
             return false;
     }
-    for (const char *folder : kBoxedFolders) {
-        if (relative.startsWith(QLatin1String(folder)))
-            return true;
+    for (const Exempt &e : kNotYetBoxed) {
+        if (relative == QLatin1String(e.file))
+            return false;
     }
-    return false;
+    return relative.startsWith(QLatin1String("src/"));
 }
 
 bool exempt(const QString &relative)
@@ -377,7 +379,7 @@ TEST(TypedNumbers, TheBoxRulesFindRefusalsTurnedIntoValuesStrippedPointsAndCentH
                     .isEmpty());
 }
 
-TEST(TypedNumbers, TheBoxedFoldersReadTypedNumbersThroughTheBox)
+TEST(TypedNumbers, EveryFolderReadsTypedNumbersThroughTheBox)
 {
     const QDir root(QStringLiteral(KARDOMIR_SOURCE_DIR));
     ASSERT_TRUE(root.exists(QStringLiteral("src")));

@@ -13,6 +13,7 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace kd::catalogue {
@@ -152,8 +153,8 @@ bool Tfrmmarca::cnpjSaiu()
     }
     if (!typed.contains(QLatin1Char('/'))) {
         QString digits = typed;
-        digits.remove(QLatin1Char('.'));
-        digits.remove(QLatin1Char('-'));
+        // a CNPJ's punctuation
+        digits.remove(QRegularExpression(QStringLiteral("[.-]")));
         dataset().field(QStringLiteral("CNPJ")).setValue(formattedCnpj(digits));
         m_ecnpj->setText(formattedCnpj(digits));
     }

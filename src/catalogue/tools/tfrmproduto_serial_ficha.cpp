@@ -9,6 +9,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
 #include "platform/ui/focuscolor.h"
+#include "platform/ui/numberboxes.h"
 #include "registers/lookups/tfrmloc_fornecedor.h"
 
 #include <QFormLayout>
@@ -70,6 +71,7 @@ TfrmProduto_serial_ficha::TfrmProduto_serial_ficha(frame::Tfrmmodulo &modulo,
     form->addRow(QStringLiteral("Nota Fiscal:"), m_enota);
     form->addRow(QStringLiteral("Fornecedor:"), supplier);
     form->addRow(QStringLiteral("Preço de Custo:"), m_epreco);
+    ui::makeNumberBox(m_epreco, QStringLiteral("Preço de Custo"));
     form->addRow(QStringLiteral("Serial:"), m_eserial);
     auto *bar = new QHBoxLayout;
     bar->addStretch();
@@ -138,7 +140,7 @@ void TfrmProduto_serial_ficha::gravar()
     purchase.numeroNota = m_enota->text().trimmed();
     purchase.codFornecedor = m_efornecedor->text().trimmed();
     try {
-        purchase.precoCusto = text::readNumber(m_epreco->text(), QStringLiteral("Preço de Custo"));
+        purchase.precoCusto = ui::boxNumber(m_epreco);
     } catch (const text::NumberError &error) {
         dialogs::warning(QStringLiteral("Atenção"), error.text());
         m_epreco->setFocus();

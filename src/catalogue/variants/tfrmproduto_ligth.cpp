@@ -1371,7 +1371,8 @@ void Tfrmproduto_ligth::sairPromocao()
 {
     // A promotion price that is no number keeps its days; the save names it.
     const QString typed = m_epreco_promocao->text().trimmed();
-    if (!typed.isEmpty() && text::parseFloat(typed).value_or(1) != 0.0)
+    const std::optional<double> price = text::parseFloat(typed);
+    if (!typed.isEmpty() && (!price || *price != 0.0))
         return;
     m_einicio_promocao->clear();
     m_efim_promocao->clear();

@@ -6,6 +6,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
+#include "platform/text/money.h"
 
 #include <QDate>
 
@@ -15,14 +16,6 @@ namespace {
 QString situacaoDoResumo(nfe::codes::TSituacaoDFe s)
 {
     return QString::number(static_cast<int>(s));
-}
-
-// The column's two decimals, halves away from zero, from the document's ten-thousandths.
-double valorEmCentavos(const text::Decimal4 &valor)
-{
-    const std::int64_t u = valor.units();
-    const std::int64_t centavos = u >= 0 ? (u + 50) / 100 : (u - 50) / 100;
-    return static_cast<double>(centavos) / 100.0;
 }
 
 QDate dataDe(const nfe::document::DateTime &d)
@@ -75,6 +68,8 @@ int ManifestationStore::gravarResposta(const nfe::services::TRetDistDFeInt &resp
                          {situacao, chave});
                 continue;
             }
+            // The column's two decimals, halves away from zero.
+            const double valorNF = text::Money::fromDecimal4(item.resDFe.vNF).toDouble();
             db::exec(
                 m_connection,
                 QStringLiteral(
@@ -85,7 +80,7 @@ int ManifestationStore::gravarResposta(const nfe::services::TRetDistDFeInt &resp
                 {chave, QDateTime(dataDe(item.resDFe.dhEmi), QTime(0, 0)),
                  QString::fromStdString(item.resDFe.xNome).left(100),
                  QString::fromStdString(item.resDFe.CNPJCPF).left(20),
-                 QString::fromStdString(item.resDFe.IE).left(20), valorEmCentavos(item.resDFe.vNF),
+                 QString::fromStdString(item.resDFe.IE).left(20), valorNF,
                  item.resDFe.tpNF == nfe::codes::TnfeTipoNFe::tnEntrada ? QStringLiteral("E")
                                                                         : QStringLiteral("S"),
                  situacao});

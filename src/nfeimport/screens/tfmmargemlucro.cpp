@@ -2,6 +2,7 @@
 
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/numberboxes.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,6 +26,7 @@ TFMargemLucro::TFMargemLucro(QWidget *owner)
     layout->addWidget(title);
     auto *row = new QHBoxLayout;
     m_edit = new QLineEdit(QStringLiteral("0"), this);
+    ui::makeNumberBox(m_edit, QStringLiteral("MARGEM GERAL"));
     m_edit->setObjectName(QStringLiteral("Edit_margem"));
     m_edit->setAlignment(Qt::AlignRight);
     QFont large = m_edit->font();
@@ -47,7 +49,7 @@ QString TFMargemLucro::typed() const
 bool TFMargemLucro::aplicar()
 {
     try {
-        m_margin = text::readNumber(m_edit->text(), QStringLiteral("MARGEM GERAL"));
+        m_margin = ui::boxNumber(m_edit);
     } catch (const text::NumberError &e) {
         dialogs::error(QStringLiteral("Erro"), e.text());
         return false;

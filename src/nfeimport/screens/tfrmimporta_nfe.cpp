@@ -17,6 +17,7 @@
 #include "platform/text/numberformat.h"
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/formregistry.h"
+#include "platform/ui/numberboxes.h"
 #include "registers/lookups/reportwindow.h"
 
 #include <QApplication>
@@ -261,6 +262,8 @@ void Tfrmimporta_nfe::buildHeader(QWidget *panel)
         e->setReadOnly(QLatin1String(h.name) != QLatin1String("eicms_retido")
                        && QLatin1String(h.name) != QLatin1String("evalor_itemespecial")
                        && QLatin1String(h.name) != QLatin1String("ecredito_icms"));
+        if (!e->isReadOnly())
+            ui::makeNumberBox(e, QString::fromUtf8(h.caption), text::NumberRule::signedAmount());
         m_edits.insert(e->objectName(), e);
         const int row = i / 6, col = (i % 6) * 2;
         grid->addWidget(new QLabel(QString::fromUtf8(h.caption), panel), row, col);
@@ -303,6 +306,8 @@ QWidget *Tfrmimporta_nfe::buildCarrierTab()
         }
         auto *e = new QLineEdit(page);
         e->setObjectName(name.toLower());
+        if (name == QLatin1String("TRANSP_QTDE") || name.startsWith(QLatin1String("TRANSP_PESO")))
+            ui::makeNumberBox(e, name.mid(7));
         m_edits.insert(name, e);
         form->addRow(name.mid(7), e);
     }
@@ -634,7 +639,14 @@ void Tfrmimporta_nfe::editCell(int row, const QString &column, const QString &ty
     if (kItemColumns[c].decimals < 0) {
         item.set(key, typed.trimmed());
     } else {
-        const double v = text::parseFloat(typed).value_or(0.0);
+        double v = 0;
+        try {
+            v = text::readNumber(typed, QString::fromUtf8(kItemColumns[c].caption));
+        } catch (const text::NumberError &refused) {
+            dialogs::warning(QStringLiteral("Atenção"), refused.text());
+            showItem(row); // the item shows again what it holds
+            return;
+        }
         if (key == QLatin1String("FRACAO"))
             editFraction(item, v);
         else if (key == QLatin1String("PMARGEM"))
@@ -657,8 +669,7 @@ void Tfrmimporta_nfe::collectHeader()
         if (QLineEdit *e = edit(name)) {
             const bool number = name == QLatin1String("TRANSP_QTDE")
                                 || name.startsWith(QLatin1String("TRANSP_PESO"));
-            h.set(name, number ? QVariant(text::parseFloat(e->text()).value_or(0.0))
-                               : QVariant(e->text()));
+            h.set(name, number ? QVariant(ui::boxNumber(e)) : QVariant(e->text()));
         }
     }
     if (auto *frete = findChild<QComboBox *>(QStringLiteral("cbfrete")))
@@ -666,17 +677,15 @@ void Tfrmimporta_nfe::collectHeader()
     h.set(QStringLiteral("OBS5"), edit(QStringLiteral("OBS5"))->text());
     h.set(QStringLiteral("OBS6"), edit(QStringLiteral("OBS6"))->text());
     h.set(QStringLiteral("OBS8"), QString::number(m_parcelas->value()));
-    h.set(QStringLiteral("CONF_ICMSRETIDO"),
-          text::parseFloat(edit(QStringLiteral("eicms_retido"))->text()).value_or(0.0));
+    h.set(QStringLiteral("CONF_ICMSRETIDO"), ui::boxNumber(edit(QStringLiteral("eicms_retido"))));
     h.set(QStringLiteral("ITEM_ESPECIAL_TOTAL"),
-          text::parseFloat(edit(QStringLiteral("evalor_itemespecial"))->text()).value_or(0.0));
-    h.set(QStringLiteral("CREDITO_ICMS"),
-          text::parseFloat(edit(QStringLiteral("ecredito_icms"))->text()).value_or(0.0));
+          ui::boxNumber(edit(QStringLiteral("evalor_itemespecial"))));
+    h.set(QStringLiteral("CREDITO_ICMS"), ui::boxNumber(edit(QStringLiteral("ecredito_icms"))));
 }
 
 bool Tfrmimporta_nfe::gravar()
 {
-    if (m_doc.empty())
+    if (m_doc.empty() || !ui::checkNumberBoxes(this))
         return false;
     collectHeader();
     frame::Tfrmmodulo &modulo = m_services.modulo;
@@ -727,7 +736,7 @@ void Tfrmimporta_nfe::cancelar()
 
 void Tfrmimporta_nfe::gerar()
 {
-    if (m_doc.empty())
+    if (m_doc.empty() || !ui::checkNumberBoxes(this))
         return;
     collectHeader();
     try {

@@ -8,6 +8,7 @@
 #include "platform/text/numberformat.h"
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/formregistry.h"
+#include "platform/ui/numberboxes.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -243,7 +244,9 @@ QList<EntryRow> Tfrmcontasreceber_ficha_varios::rows() const
         EntryRow row;
         row.vencimento = QDate::fromString(cell(r, 0), kEntryDate);
         row.documento = cell(r, 1);
-        row.valor = text::roundToCents(text::parseFloat(cell(r, 2)).value_or(0));
+        row.valor = ui::cellMoney(m_grid->item(r, 2), QStringLiteral("Valor-R$"), {},
+                                  text::NumberRule::signedAmount())
+                        .toDouble();
         out << row;
     }
     return out;
@@ -251,7 +254,11 @@ QList<EntryRow> Tfrmcontasreceber_ficha_varios::rows() const
 
 void Tfrmcontasreceber_ficha_varios::showTotal()
 {
-    m_total->setValue(SeveralInstalments::total(rows()));
+    // While a value cell holds no number the total shown stays; saving refuses it.
+    try {
+        m_total->setValue(SeveralInstalments::total(rows()));
+    } catch (const text::NumberError &) {
+    }
 }
 
 bool Tfrmcontasreceber_ficha_varios::gravar()
@@ -264,7 +271,13 @@ bool Tfrmcontasreceber_ficha_varios::gravar()
     entry.venda = m_venda->text().trimmed();
     entry.tipo = m_tipo->currentText();
     entry.valorTotal = m_valor->value();
-    entry.rows = rows();
+    try {
+        entry.rows = rows();
+    } catch (const text::NumberError &refused) {
+        dialogs::warning(QStringLiteral("Atenção"), refused.text());
+        m_grid->setFocus();
+        return false;
+    }
     for (const EntryRow &row : entry.rows) {
         if (text::roundToCents(row.valor) != 0 && !row.vencimento.isValid()) {
             dialogs::warning(QStringLiteral("Atenção"),

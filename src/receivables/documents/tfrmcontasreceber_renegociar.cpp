@@ -6,6 +6,7 @@
 #include "platform/text/money.h"
 #include "platform/text/numberformat.h"
 #include "platform/ui/focuscolor.h"
+#include "platform/ui/numberboxes.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -197,7 +198,9 @@ QList<PlanRow> Tfrmcontasreceber_renegociar::plan() const
         p.vencimento = QDate::fromString(cell(r, 1), kPlanDate);
         p.tipo = cell(r, 2);
         p.documento = cell(r, 3);
-        p.valor = text::roundToCents(text::parseFloat(cell(r, 4)).value_or(0));
+        p.valor = ui::cellMoney(m_grid->item(r, 4), QStringLiteral("Valor R$"), {},
+                                text::NumberRule::signedAmount())
+                      .toDouble();
         rows << p;
     }
     std::stable_sort(rows.begin(), rows.end(),
@@ -227,8 +230,8 @@ bool Tfrmcontasreceber_renegociar::gravar()
     request.input = m_input;
     request.liquido = liquido();
     request.issued = m_emissao->date();
-    request.plan = plan();
     try {
+        request.plan = plan();
         m_result = m_renegotiation.save(request);
     } catch (const kd::Error &e) {
         dialogs::error(QStringLiteral("Atenção"), e.text());

@@ -9,6 +9,7 @@
 #include "platform/textprint/printjob.h"
 #include "platform/textprint/printsink.h"
 #include "platform/ui/focuscolor.h"
+#include "platform/ui/numberboxes.h"
 #include "sales/closing/closingparts.h"
 #include "sales/closing/returnreceipt.h"
 #include "sales/counter/reporterrors.h"
@@ -51,7 +52,8 @@ Tfrmvenda_fechamento_especial::Tfrmvenda_fechamento_especial(ClosingServices ser
     for (QRadioButton *b : {m_zerar, m_credito, m_devolucao})
         optionsLayout->addWidget(b);
 
-    m_rcredito = cash::makeAmountEdit(this, QStringLiteral("rcredito"));
+    m_rcredito = cash::makeAmountEdit(this, QStringLiteral("rcredito"),
+                                      QStringLiteral("Valor do Crédito"));
     auto *creditRow = new QHBoxLayout;
     creditRow->addWidget(new QLabel(QStringLiteral("Valor do Crédito"), this));
     creditRow->addWidget(m_rcredito);
@@ -113,6 +115,8 @@ void Tfrmvenda_fechamento_especial::setCredito(double value)
 
 bool Tfrmvenda_fechamento_especial::bgravarClick()
 {
+    if (!ui::checkNumberBoxes(this))
+        return false;
     frame::Tfrmmodulo &modulo = m_services.modulo;
     const SaleSession &session = m_sale.session();
     const double total = text::Arredondar(2, m_sale.workTable().totals().total);

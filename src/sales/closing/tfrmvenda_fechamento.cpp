@@ -14,6 +14,7 @@
 #include "platform/textprint/printsink.h"
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/formregistry.h"
+#include "platform/ui/numberboxes.h"
 #include "receivables/tfrmvenda_contasreceber.h"
 #include "sales/closing/closingparts.h"
 #include "sales/closing/tradebills.h"
@@ -104,6 +105,10 @@ Tfrmvenda_fechamento::Tfrmvenda_fechamento(ClosingServices services, Tfrmvenda &
     QLineEdit *rdesconto2 = cash::makeAmountEdit(this, QStringLiteral("rdesconto2"));
     QLineEdit *racrescimo1 = cash::makeAmountEdit(this, QStringLiteral("racrescimo1"));
     QLineEdit *racrescimo2 = cash::makeAmountEdit(this, QStringLiteral("racrescimo2"));
+    ui::makeNumberBox(rdesconto1, QStringLiteral("Desconto %:"), text::NumberRule{3, true});
+    ui::makeNumberBox(rdesconto2, QStringLiteral("Desconto:"), text::NumberRule::signedAmount());
+    ui::makeNumberBox(racrescimo1, QStringLiteral("Acréscimo %:"), text::NumberRule{3, true});
+    ui::makeNumberBox(racrescimo2, QStringLiteral("Acréscimo:"), text::NumberRule::signedAmount());
     rdesconto1->setText(percentText(0));
     racrescimo1->setText(percentText(0));
     QLineEdit *rtotal = cash::makeAmountView(this, QStringLiteral("rtotal"));
@@ -127,6 +132,12 @@ Tfrmvenda_fechamento::Tfrmvenda_fechamento(ClosingServices services, Tfrmvenda &
         spin->setRange(1, 100);
         spin->setPrefix(QStringLiteral("parc: "));
     }
+    const char *const captions[] = {
+        "Dinheiro/Outros:",  "Cheque à Vista:", "Cheque à Prazo:", "Cartão de Crédito:",
+        "Cartão de Débito:", "Crediário:",      "Convênio:",       "Financeira:"};
+    for (int i = 0; i < payments.size(); ++i)
+        ui::makeNumberBox(payments[i], QString::fromUtf8(captions[i]),
+                          text::NumberRule::signedAmount());
     addRow(QStringLiteral("Dinheiro/Outros:"), payments[0]);
     addRow(QStringLiteral("Cheque à Vista:"), payments[1]);
     addRow(QStringLiteral("Cheque à Prazo:"), payments[2]);
@@ -306,7 +317,22 @@ double Tfrmvenda_fechamento::value(const char *field) const
     QLineEdit *e = edit(field);
     if (!e)
         return 0.0;
-    return text::roundToCents(text::parseFloat(e->text()).value_or(0.0));
+    // The sums shown while typing count what is no number yet as nothing; confirming
+    // refuses it by its caption first.
+    try {
+        return ui::boxMoney(e).toDouble();
+    } catch (const text::NumberError &) {
+        return 0.0;
+    }
+}
+
+double Tfrmvenda_fechamento::percent(const char *field) const
+{
+    try {
+        return ui::boxNumber(edit(field));
+    } catch (const text::NumberError &) {
+        return 0.0;
+    }
 }
 
 void Tfrmvenda_fechamento::setValue(const char *field, double amount)
@@ -317,7 +343,7 @@ void Tfrmvenda_fechamento::setValue(const char *field, double amount)
 
 void Tfrmvenda_fechamento::leaveDiscountPercent()
 {
-    m_desconto1 = text::Arredondar(3, text::parseFloat(edit("rdesconto1")->text()).value_or(0.0));
+    m_desconto1 = text::Arredondar(3, percent("rdesconto1"));
     edit("rdesconto1")->setText(percentText(m_desconto1));
     setValue("rdesconto2", m_desconto1 == 0.0 ? 0.0 : value("rsubtotal") * m_desconto1 / 100.0);
     recomputeTotal();
@@ -335,8 +361,7 @@ void Tfrmvenda_fechamento::leaveDiscountValue()
 
 void Tfrmvenda_fechamento::leaveIncreasePercent()
 {
-    m_acrescimo1 = text::Arredondar(3,
-                                    text::parseFloat(edit("racrescimo1")->text()).value_or(0.0));
+    m_acrescimo1 = text::Arredondar(3, percent("racrescimo1"));
     edit("racrescimo1")->setText(percentText(m_acrescimo1));
     setValue("racrescimo2", m_acrescimo1 == 0.0 ? 0.0 : value("rsubtotal") * m_acrescimo1 / 100.0);
     recomputeTotal();
@@ -514,6 +539,8 @@ bool Tfrmvenda_fechamento::bgravarClick()
 
 bool Tfrmvenda_fechamento::confirm()
 {
+    if (!ui::checkNumberBoxes(this))
+        return false;
     frame::Tfrmmodulo &modulo = m_services.modulo;
     leavePayment();
     // A negative payment would be written as money leaving the drawer.

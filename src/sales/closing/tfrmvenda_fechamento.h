@@ -86,6 +86,8 @@ public:
     SaleWriter &writer() { return m_writer; }
 
     double value(const char *field) const;
+
+    double percent(const char *field) const;
     void setValue(const char *field, double amount);
     QLineEdit *edit(const char *field) const;
     QPushButton *bgravar() const { return m_bgravar; }

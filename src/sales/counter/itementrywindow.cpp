@@ -9,6 +9,7 @@
 #include "platform/text/numberformat.h"
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/formregistry.h"
+#include "platform/ui/numberboxes.h"
 #include "sales/counter/counterservices.h"
 #include "sales/counter/reporterrors.h"
 #include "sales/counter/salesession.h"
@@ -73,6 +74,10 @@ ItemEntryWindow::ItemEntryWindow(const CounterServices &services, SaleSession &s
     m_runitario = entryField(this, "runitario");
     m_rdesconto1 = entryField(this, "rdesconto1");
     m_rdesconto2 = entryField(this, "rdesconto2");
+    ui::makeNumberBox(m_rqtde, QStringLiteral("Quantidade:"));
+    ui::makeNumberBox(m_runitario, QStringLiteral("Unitário:"));
+    ui::makeNumberBox(m_rdesconto1, QStringLiteral("Desconto %:"));
+    ui::makeNumberBox(m_rdesconto2, QStringLiteral("Desconto R$:"));
     m_rsubtotal = entryLabel(this, "rsubtotal");
     m_rtotal = entryLabel(this, "rtotal");
     for (QLineEdit *number : {m_rqtde, m_runitario, m_rdesconto1, m_rdesconto2, m_ealiquota})
@@ -197,13 +202,22 @@ void ItemEntryWindow::showEvent(QShowEvent *event)
 
 double ItemEntryWindow::number(const QLineEdit *edit) const
 {
-    return text::parseFloat(edit->text()).value_or(0.0);
+    // The totals shown while typing count what is no number yet as nothing; confirming
+    // refuses it by its caption first.
+    try {
+        return ui::boxNumber(edit);
+    } catch (const text::NumberError &) {
+        return 0.0;
+    }
 }
 
 bool ItemEntryWindow::priceReadable()
 {
-    if (m_runitario->text().trimmed().isEmpty() || text::parseFloat(m_runitario->text()))
+    try {
+        ui::boxNumber(m_runitario);
         return true;
+    } catch (const text::NumberError &) {
+    }
     dialogs::warning(QStringLiteral("Atenção"), badPriceText());
     m_runitario->setFocus();
     m_runitario->selectAll();
@@ -393,7 +407,7 @@ bool ItemEntryWindow::confirm()
         }
     }
     // Text that is no number would go in as a price of 0,00.
-    if (!priceReadable())
+    if (!priceReadable() || !ui::checkNumberBoxes(this))
         return false;
     if (!m_entry->confirm(number(m_rqtde), number(m_runitario), number(m_rdesconto1),
                           number(m_rdesconto2))) {

@@ -11,6 +11,7 @@
 #include "platform/text/linefile.h"
 #include "platform/text/numberformat.h"
 #include "platform/ui/enterchain.h"
+#include "platform/ui/numberboxes.h"
 #include "stock/documents/bookprint.h"
 #include "stock/documents/inventorybook.h"
 
@@ -419,13 +420,23 @@ void TfrmInventario::editCell(int row, int column, const QString &typed)
     if (m_pendingRow >= 0 && m_pendingRow != row)
         commitPending();
     QSignalBlocker blocker(m_grid);
-    const double value = text::parseFloat(typed).value_or(0.0);
-    m_grid->item(row, column)
-        ->setText(text::formatFloat(
-            column == kEstoqueColumn ? QStringLiteral("0.000") : QStringLiteral("0.00#"), value));
-    m_grid->item(row, column)->setData(Qt::UserRole, value);
-    const double estoque = text::parseFloat(m_grid->item(row, kEstoqueColumn)->text()).value_or(0);
-    const double custo = text::parseFloat(m_grid->item(row, kCustoColumn)->text()).value_or(0);
+    const QString mask = column == kEstoqueColumn ? QStringLiteral("0.000")
+                                                  : QStringLiteral("0.00#");
+    QTableWidgetItem *cell = m_grid->item(row, column);
+    double value = 0;
+    try {
+        value = text::readNumber(typed, column == kEstoqueColumn ? QStringLiteral("Estoque")
+                                                                 : QStringLiteral("Custo"));
+    } catch (const text::NumberError &refused) {
+        // The cell shows again what it held; nothing of it is saved.
+        cell->setText(text::formatFloat(mask, cell->data(Qt::UserRole).toDouble()));
+        dialogs::warning(QStringLiteral("Atenção"), refused.text());
+        return;
+    }
+    cell->setText(text::formatFloat(mask, value));
+    cell->setData(Qt::UserRole, value);
+    const double estoque = m_grid->item(row, kEstoqueColumn)->data(Qt::UserRole).toDouble();
+    const double custo = m_grid->item(row, kCustoColumn)->data(Qt::UserRole).toDouble();
     m_grid->item(row, 8)->setText(QString::number(estoque * custo, 'f', 3));
     m_grid->item(row, 8)->setData(Qt::UserRole, estoque * custo);
     m_pendingRow = row;
@@ -443,11 +454,12 @@ void TfrmInventario::commitPending()
         return;
     const int row = m_pendingRow;
     m_pendingRow = -1;
+    // The cells' values as editCell read them.
+    const double estoque = m_grid->item(row, kEstoqueColumn)->data(Qt::UserRole).toDouble();
+    const double custo = m_grid->item(row, kCustoColumn)->data(Qt::UserRole).toDouble();
     try {
         InventoryBook(m_modulo.Conexao, m_ano, m_mes)
-            .updateRow(m_grid->item(row, 0)->text(),
-                       text::parseFloat(m_grid->item(row, kEstoqueColumn)->text()).value_or(0),
-                       text::parseFloat(m_grid->item(row, kCustoColumn)->text()).value_or(0));
+            .updateRow(m_grid->item(row, 0)->text(), estoque, custo);
     } catch (const db::Error &error) {
         dialogs::error(QStringLiteral("Erro"), db::userMessage(error.text()));
     }
@@ -587,6 +599,8 @@ Tfrminventario_ficha::Tfrminventario_ficha(frame::Tfrmmodulo &modulo, int ano, i
     m_custo = new QLineEdit;
     m_custo->setObjectName(QStringLiteral("ecusto"));
     layout->addRow(QStringLiteral("Custo:"), m_custo);
+    ui::makeNumberBox(m_estoque, QStringLiteral("Estoque:"));
+    ui::makeNumberBox(m_custo, QStringLiteral("Custo:"));
     m_total = new QLineEdit;
     m_total->setReadOnly(true);
     layout->addRow(QStringLiteral("Total:"), m_total);
@@ -640,9 +654,14 @@ void Tfrminventario_ficha::setValues(const QString &estoque, const QString &cust
 {
     m_estoque->setText(estoque);
     m_custo->setText(custo);
-    const double total = text::parseFloat(estoque).value_or(0.0)
-                         * text::parseFloat(custo).value_or(0.0);
-    m_total->setText(text::formatFloat(QStringLiteral("0.00#"), total));
+    // No total while either holds no number; saving refuses it by its caption.
+    try {
+        const double total = text::readNumber(estoque, QStringLiteral("Estoque:"))
+                             * text::readNumber(custo, QStringLiteral("Custo:"));
+        m_total->setText(text::formatFloat(QStringLiteral("0.00#"), total));
+    } catch (const text::NumberError &) {
+        m_total->clear();
+    }
 }
 
 QString Tfrminventario_ficha::total() const
@@ -652,12 +671,13 @@ QString Tfrminventario_ficha::total() const
 
 bool Tfrminventario_ficha::gravar()
 {
+    if (!ui::checkNumberBoxes(this))
+        return false;
     QString problem;
     try {
         problem = InventoryBook(m_modulo.Conexao, m_ano, m_mes)
                       .addProduct(m_codigo.isEmpty() ? m_code->text() : m_codigo,
-                                  text::parseFloat(m_estoque->text()).value_or(0.0),
-                                  text::parseFloat(m_custo->text()).value_or(0.0), m_data,
+                                  ui::boxNumber(m_estoque), ui::boxNumber(m_custo), m_data,
                                   m_posterior);
     } catch (const db::Error &error) {
         dialogs::error(QStringLiteral("Erro"), db::userMessage(error.text()));

@@ -5,6 +5,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
 #include "platform/ui/focuscolor.h"
+#include "platform/ui/numberboxes.h"
 #include "stock/ledger/stockcount.h"
 
 #include <QFormLayout>
@@ -63,6 +64,7 @@ Tfrmproduto_balanco::Tfrmproduto_balanco(frame::Tfrmmodulo &modulo, QWidget *own
     m_edtestq->setAlignment(Qt::AlignRight);
     m_edtestq->installEventFilter(this);
     form->addRow(QStringLiteral("Estoque Contado:"), m_edtestq);
+    ui::makeNumberBox(m_edtestq, QStringLiteral("Estoque Contado:"));
     layout->addLayout(form);
 
     auto *buttons = new QHBoxLayout;
@@ -144,12 +146,12 @@ void Tfrmproduto_balanco::mostrar()
 
 double Tfrmproduto_balanco::typedCount() const
 {
-    return text::parseFloat(m_edtestq->text()).value_or(0.0);
+    return ui::boxNumber(m_edtestq);
 }
 
 void Tfrmproduto_balanco::confirmar()
 {
-    if (m_count->isEmpty())
+    if (m_count->isEmpty() || !ui::checkNumberBoxes(this))
         return;
     try {
         m_count->confirmAndNext(typedCount());
@@ -161,7 +163,7 @@ void Tfrmproduto_balanco::confirmar()
 
 void Tfrmproduto_balanco::voltar()
 {
-    if (m_count->isEmpty())
+    if (m_count->isEmpty() || !ui::checkNumberBoxes(this))
         return;
     try {
         m_count->confirmAndBack(typedCount());

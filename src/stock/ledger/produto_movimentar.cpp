@@ -6,6 +6,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
 #include "platform/ui/focuscolor.h"
+#include "platform/ui/numberboxes.h"
 #include "stock/ledger/manualmovement.h"
 
 #include <QAction>
@@ -27,9 +28,10 @@ namespace {
 const QString kQuantityMask = QStringLiteral("###,###,##0.000");
 const QString kTotalMask = QStringLiteral("###,###,##0.00");
 
+// Throws text::NumberError naming the box.
 double valueOf(const QLineEdit *edit)
 {
-    return text::parseFloat(edit->text()).value_or(0.0);
+    return ui::boxNumber(edit);
 }
 
 } // namespace
@@ -75,6 +77,8 @@ Tfrmproduto_movimentar::Tfrmproduto_movimentar(frame::Tfrmmodulo &modulo, Author
     fields->addRow(QStringLiteral("Quantidade:"), m_rqtde);
     m_runitario = numberEdit(QStringLiteral("runitario"));
     fields->addRow(QStringLiteral("Valor Unitário:"), m_runitario);
+    ui::makeNumberBox(m_rqtde, QStringLiteral("Quantidade:"));
+    ui::makeNumberBox(m_runitario, QStringLiteral("Valor Unitário:"));
     m_rtotal = numberEdit(QStringLiteral("rtotal"));
     fields->addRow(QStringLiteral("Total:"), m_rtotal);
     layout->addLayout(fields);
@@ -159,8 +163,14 @@ void Tfrmproduto_movimentar::showEvent(QShowEvent *event)
 
 void Tfrmproduto_movimentar::calcularTotal()
 {
-    const double qtde = valueOf(m_rqtde);
-    const double unitario = valueOf(m_runitario);
+    double qtde = 0;
+    double unitario = 0;
+    try {
+        qtde = valueOf(m_rqtde);
+        unitario = valueOf(m_runitario);
+    } catch (const text::NumberError &) {
+        return; // what was typed stays, to be refused when saved
+    }
     m_rqtde->setText(text::formatFloat(kQuantityMask, qtde));
     m_runitario->setText(text::formatFloat(kQuantityMask, unitario));
     m_rtotal->setText(text::formatFloat(kTotalMask, qtde * unitario));
@@ -168,6 +178,8 @@ void Tfrmproduto_movimentar::calcularTotal()
 
 void Tfrmproduto_movimentar::gravar()
 {
+    if (!ui::checkNumberBoxes(this))
+        return;
     calcularTotal();
     ManualMovementEntry entry;
     entry.codproduto = m_codigo;

@@ -6,6 +6,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
 #include "platform/ui/focuscolor.h"
+#include "platform/ui/numberboxes.h"
 #include "treasury/cards/paymentconditions.h"
 
 #include <QAction>
@@ -28,11 +29,6 @@ QLineEdit *numberEdit(const QString &name, QWidget *parent)
     edit->setObjectName(name);
     edit->setAlignment(Qt::AlignRight);
     return edit;
-}
-
-double numberOf(const QLineEdit *edit)
-{
-    return text::parseFloat(edit->text()).value_or(0.0);
 }
 
 } // namespace
@@ -63,6 +59,11 @@ Tfrm_forma_incluir::Tfrm_forma_incluir(frame::Tfrmmodulo &modulo, QWidget *owner
     m_ressarcimento = numberEdit(QStringLiteral("edias"), group);
     m_ressarcimento->setValidator(new QIntValidator(0, 9999, m_ressarcimento));
     m_antecipacao = numberEdit(QStringLiteral("etaxa_antecipacao"), group);
+    ui::makeNumberBox(m_taxa, QStringLiteral("Taxa:"), text::NumberRule::percentage());
+    ui::makeNumberBox(m_ressarcimento, QStringLiteral("Ressarcimento:"),
+                      text::NumberRule::quantity(0));
+    ui::makeNumberBox(m_antecipacao, QStringLiteral("Taxa de Antecipação:"),
+                      text::NumberRule::percentage());
     rates->addRow(QStringLiteral("Venda no Cartão -->  Taxa:"), m_taxa);
     rates->addRow(QStringLiteral("Ressarcimento:"), m_ressarcimento);
     rates->addRow(QStringLiteral("Taxa de Antecipação -->  Taxa:"), m_antecipacao);
@@ -90,12 +91,14 @@ Tfrm_forma_incluir::Tfrm_forma_incluir(frame::Tfrmmodulo &modulo, QWidget *owner
 
 void Tfrm_forma_incluir::confirmar()
 {
+    if (!ui::checkNumberBoxes(this))
+        return;
     PaymentForm form;
     form.name = m_forma->text();
     form.kind = m_tipo->currentIndex();
-    form.txAdmin = numberOf(m_taxa);
-    form.txAdiant = numberOf(m_antecipacao);
-    form.diasRec = int(numberOf(m_ressarcimento));
+    form.txAdmin = ui::boxNumber(m_taxa);
+    form.txAdiant = ui::boxNumber(m_antecipacao);
+    form.diasRec = int(ui::boxNumber(m_ressarcimento));
     try {
         db::Transaction unitOfWork(m_modulo.Conexao);
         PaymentConditions(m_modulo.Conexao, [this](const QString &counter) {

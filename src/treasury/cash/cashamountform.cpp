@@ -1,6 +1,7 @@
 #include "treasury/cash/cashamountform.h"
 
 #include "platform/dialogs/dialogs.h"
+#include "platform/ui/numberboxes.h"
 #include "treasury/cash/cashday.h"
 #include "treasury/cash/cashformparts.h"
 
@@ -28,7 +29,7 @@ CashAmountForm::CashAmountForm(frame::Tfrmmodulo &modulo, const QString &title,
     m_edit1->setFocusPolicy(Qt::NoFocus);
     m_edit1->setText(CurrentRegister(modulo).code());
     form->addRow(QStringLiteral("Caixa:"), m_edit1);
-    m_amount = makeAmountEdit(this, QStringLiteral("rvalor"));
+    m_amount = makeAmountEdit(this, QStringLiteral("rvalor"), caption);
     form->addRow(caption, m_amount);
     layout->addLayout(form);
     auto *buttons = new QHBoxLayout;
@@ -57,6 +58,8 @@ CashAmountForm::CashAmountForm(frame::Tfrmmodulo &modulo, const QString &title,
 
 bool CashAmountForm::gravar()
 {
+    if (!ui::checkNumberBoxes(this))
+        return false;
     bool written = false;
     try {
         CashDay day(m_modulo);

@@ -2,6 +2,7 @@
 
 #include "platform/text/numberformat.h"
 #include "platform/ui/focuscolor.h"
+#include "platform/ui/numberboxes.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -40,10 +41,12 @@ private:
 
 } // namespace
 
-QLineEdit *makeAmountEdit(QWidget *parent, const QString &objectName)
+QLineEdit *makeAmountEdit(QWidget *parent, const QString &objectName, const QString &caption)
 {
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(objectName);
+    ui::makeNumberBox(edit, caption.isEmpty() ? objectName : caption,
+                      text::NumberRule::signedAmount());
     edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setAmount(edit, 0.0);
     ui::installFocusColor(edit);
@@ -60,7 +63,7 @@ QLineEdit *makeAmountView(QWidget *parent, const QString &objectName)
 
 double amountOf(const QLineEdit *edit)
 {
-    return text::parseFloat(edit->text()).value_or(0.0);
+    return ui::boxMoney(edit).toDouble();
 }
 
 void setAmount(QLineEdit *edit, double value)

@@ -10,9 +10,12 @@ class QWidget;
 
 namespace kd::cash {
 
-// A right-aligned money field showing "0,00".
-QLineEdit *makeAmountEdit(QWidget *parent, const QString &objectName);
-// What the field holds as a number ("1.234,56"); 0 when it holds none.
+// A right-aligned money field showing "0,00": a number box (a sign allowed: each window
+// refuses a negative with its own message) refused by `caption` (the
+// objectName when none is given).
+QLineEdit *makeAmountEdit(QWidget *parent, const QString &objectName, const QString &caption = {});
+// What the field holds ("1.234,56"); 0 when blank. Throws text::NumberError naming the
+// field: a window calls ui::checkNumberBoxes before it saves.
 double amountOf(const QLineEdit *edit);
 void setAmount(QLineEdit *edit, double value);
 // A read-only money field.

@@ -1,6 +1,7 @@
 #include "treasury/cash/tfrmcaixa_abertura.h"
 
 #include "platform/dialogs/dialogs.h"
+#include "platform/ui/numberboxes.h"
 #include "treasury/cash/cashday.h"
 #include "treasury/cash/cashformparts.h"
 #include "treasury/cash/openingdialogs.h"
@@ -23,7 +24,7 @@ Tfrmcaixa_abertura::Tfrmcaixa_abertura(frame::Tfrmmodulo &modulo, QWidget *owner
     auto *form = new QFormLayout;
     m_edata = makeDateEdit(this);
     form->addRow(QStringLiteral("Data Caixa:"), m_edata);
-    m_rsaldo = makeAmountEdit(this, QStringLiteral("rsaldo"));
+    m_rsaldo = makeAmountEdit(this, QStringLiteral("rsaldo"), QStringLiteral("Saldo Anterior:"));
     form->addRow(QStringLiteral("Saldo Anterior:"), m_rsaldo);
     layout->addLayout(form);
     m_bconfirmar = addConfirmButtons(this, layout, [this] { confirmar(); });
@@ -40,6 +41,8 @@ void Tfrmcaixa_abertura::propose(const QDate &date, double saldo)
 
 bool Tfrmcaixa_abertura::confirmar()
 {
+    if (!ui::checkNumberBoxes(this))
+        return false;
     const double typed = amountOf(m_rsaldo);
     try {
         CashDay day(m_modulo);

@@ -1,6 +1,7 @@
 #include "treasury/cash/tfrmcaixa_abertura_individual.h"
 
 #include "platform/dialogs/dialogs.h"
+#include "platform/ui/numberboxes.h"
 #include "treasury/cash/cashday.h"
 #include "treasury/cash/cashformparts.h"
 #include "treasury/cash/openingdialogs.h"
@@ -25,7 +26,8 @@ Tfrmcaixa_abertura_individual::Tfrmcaixa_abertura_individual(frame::Tfrmmodulo &
     m_edata = makeDateEdit(this);
     m_edata->setDate(QDate::currentDate());
     form->addRow(QStringLiteral("Data Caixa:"), m_edata);
-    m_rsuprimento = makeAmountEdit(this, QStringLiteral("rsuprimento"));
+    m_rsuprimento = makeAmountEdit(this, QStringLiteral("rsuprimento"),
+                                   QStringLiteral("Suprimento:"));
     form->addRow(QStringLiteral("Suprimento:"), m_rsuprimento);
     layout->addLayout(form);
     QPushButton *confirm = addConfirmButtons(this, layout, [this] { confirmar(); });
@@ -35,6 +37,8 @@ Tfrmcaixa_abertura_individual::Tfrmcaixa_abertura_individual(frame::Tfrmmodulo &
 
 bool Tfrmcaixa_abertura_individual::confirmar()
 {
+    if (!ui::checkNumberBoxes(this))
+        return false;
     bool opened = false;
     try {
         // The register's business date counts, not the date typed here.

@@ -3,6 +3,7 @@
 #include "frame/datamodule.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/ui/numberboxes.h"
 #include "treasury/cash/cashday.h"
 #include "treasury/cash/cashformparts.h"
 #include "treasury/cash/openingdialogs.h"
@@ -63,7 +64,8 @@ Tfrmcaixa_fechamento::Tfrmcaixa_fechamento(frame::Tfrmmodulo &modulo, CashServic
     layout->addWidget(summary);
 
     auto *withdrawal = new QFormLayout;
-    m_rretirada = makeAmountEdit(this, QStringLiteral("rretirada"));
+    m_rretirada = makeAmountEdit(this, QStringLiteral("rretirada"),
+                                 QStringLiteral("Retirada (Sangria):"));
     withdrawal->addRow(QStringLiteral("Retirada (Sangria):"), m_rretirada);
     m_rsaldoAtual = makeAmountView(this, QStringLiteral("rsaldo_atual"));
     withdrawal->addRow(QStringLiteral("Saldo Atual:"), m_rsaldoAtual);
@@ -140,7 +142,11 @@ void Tfrmcaixa_fechamento::loadRegisters()
 
 void Tfrmcaixa_fechamento::recompute()
 {
-    setAmount(m_rsaldoAtual, amountOf(m_rsaldo) - amountOf(m_rretirada));
+    // While "abc" stands in the withdrawal the balance shown stays; confirming refuses it.
+    try {
+        setAmount(m_rsaldoAtual, amountOf(m_rsaldo) - amountOf(m_rretirada));
+    } catch (const text::NumberError &) {
+    }
 }
 
 void Tfrmcaixa_fechamento::offerCashSheet()
@@ -159,6 +165,8 @@ void Tfrmcaixa_fechamento::offerCashSheet()
 
 bool Tfrmcaixa_fechamento::confirmar()
 {
+    if (!ui::checkNumberBoxes(this))
+        return false;
     recompute();
     try {
         const double left = CashDay(m_modulo).closeGeneral(amountOf(m_rretirada));

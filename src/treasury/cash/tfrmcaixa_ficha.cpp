@@ -5,6 +5,7 @@
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/focuscolor.h"
+#include "platform/ui/numberboxes.h"
 #include "treasury/cash/cashformparts.h"
 #include "treasury/cash/openingdialogs.h"
 
@@ -63,7 +64,7 @@ Tfrmcaixa_ficha::Tfrmcaixa_ficha(frame::Tfrmmodulo &modulo, CashServices service
     m_ehistorico->setObjectName(QStringLiteral("ehistorico"));
     m_ehistorico->setMaxLength(60);
     form->addRow(QStringLiteral("Histórico:"), m_ehistorico);
-    m_evalor = makeAmountEdit(this, QStringLiteral("evalor"));
+    m_evalor = makeAmountEdit(this, QStringLiteral("evalor"), QStringLiteral("Valor-R$:"));
     form->addRow(QStringLiteral("Valor-R$:"), m_evalor);
     layout->addLayout(form);
     QPushButton *confirm = addConfirmButtons(this, layout, [this] { confirmar(); });
@@ -135,6 +136,8 @@ void Tfrmcaixa_ficha::localizarConta()
 
 bool Tfrmcaixa_ficha::confirmar()
 {
+    if (!ui::checkNumberBoxes(this))
+        return false;
     ManualEntry entry = m_entry;
     entry.entrada = m_rentrada->isChecked();
     const QString account = frame::zerarcodigo(m_econta->text().trimmed(), 6);

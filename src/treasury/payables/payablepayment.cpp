@@ -21,17 +21,6 @@ namespace kd::payables {
 
 namespace {
 
-// Cents by the one rounding of amounts.
-qint64 paymentCents(double value)
-{
-    return text::Money(value).cents();
-}
-
-double fromCents(qint64 cents)
-{
-    return text::Money::fromCents(cents).toDouble();
-}
-
 QString supplierName(db::Connection &connection, const QString &code)
 {
     return db::scalar(connection, QStringLiteral("SELECT NOME FROM C000009 WHERE CODIGO = ?"),
@@ -97,10 +86,10 @@ PaymentResult PayablePayment::pay(const PaymentRequest &request)
     std::stable_sort(payables.begin(), payables.end(),
                      [](const Payable &a, const Payable &b) { return a.due < b.due; });
 
-    qint64 paidCents = 0;
+    text::Money paid;
     QList<double> paidValues;
     for (const Payable &p : payables) {
-        paidCents += paymentCents(p.paidValue);
+        paid += text::Money::fromDouble(p.paidValue);
         paidValues.append(p.paidValue);
     }
 
@@ -119,30 +108,32 @@ PaymentResult PayablePayment::pay(const PaymentRequest &request)
                            .toDouble();
         cheques = text::Arredondar(2, cheques);
 
-        const qint64 meansCents = paymentCents(request.safe) + paymentCents(request.bank)
-                                  + paymentCents(cheques);
-        if (meansCents != paidCents || request.safe < 0 || request.bank < 0)
+        const text::Money safeAmount = text::Money::fromDouble(request.safe);
+        const text::Money bankAmount = text::Money::fromDouble(request.bank);
+        const text::Money chequesAmount = text::Money::fromDouble(cheques);
+        if (safeAmount + bankAmount + chequesAmount != paid || request.safe < 0
+            || request.bank < 0)
             throw PayableRefused(QStringLiteral(
                 "O Valor informado não confere com o somatório das contas! Favor verificar!"));
-        if (paymentCents(request.bank) != 0 && request.bankAccountNumber.trimmed().isEmpty())
+        if (!bankAmount.isZero() && request.bankAccountNumber.trimmed().isEmpty())
             throw PayableRefused(QStringLiteral("Impossível prosseguir com pagamento relacionado "
                                                 "com o Banco sem informar a conta!"));
         bank::BankAccount account;
-        if (paymentCents(request.bank) != 0)
+        if (!bankAmount.isZero())
             account = bank::requireAccountByNumber(connection, request.bankAccountNumber);
 
-        const int used = (paymentCents(request.safe) != 0) + (paymentCents(request.bank) != 0)
-                         + (paymentCents(cheques) != 0);
+        const int used = (!safeAmount.isZero()) + (!bankAmount.isZero())
+                         + (!chequesAmount.isZero());
         int means = MeioVarios;
         if (used == 1)
-            means = paymentCents(request.safe) != 0   ? MeioCofre
-                    : paymentCents(request.bank) != 0 ? MeioBanco
-                                                      : MeioCheques;
+            means = !safeAmount.isZero()   ? MeioCofre
+                    : !bankAmount.isZero() ? MeioBanco
+                                           : MeioCheques;
 
         const QString registerCode = m_current.code();
         const QDateTime when = request.date.startOfDay();
         result.means = means;
-        result.total = fromCents(paidCents);
+        result.total = paid.toDouble();
 
         // The payables first: one that another workstation paid or holds stops everything.
         asBusy([&] {
@@ -165,7 +156,7 @@ PaymentResult PayablePayment::pay(const PaymentRequest &request)
         bank::SafeWriter safe(connection, m_codes);
         const QList<double> safeShares = shareOut(request.safe, paidValues);
         for (int i = 0; i < payables.size(); ++i) {
-            if (paymentCents(safeShares[i]) <= 0)
+            if (text::Money::fromDouble(safeShares[i]) <= text::Money())
                 continue;
             safe.write(unitOfWork,
                        {when, bank::SafeKind::Pagamentos, safeShares[i], QStringLiteral("CP"),
@@ -173,7 +164,7 @@ PaymentResult PayablePayment::pay(const PaymentRequest &request)
         }
 
         cash::CashMovementWriter cashWriter(m_current, m_codes);
-        if (paymentCents(request.bank) != 0) {
+        if (!bankAmount.isZero()) {
             cash::CashMovement m;
             m.kind = MeioBanco;
             m.amount = -request.bank;
@@ -183,7 +174,7 @@ PaymentResult PayablePayment::pay(const PaymentRequest &request)
             bank::BankMovementWriter bankWriter(connection, m_codes);
             const QList<double> bankShares = shareOut(request.bank, paidValues);
             for (int i = 0; i < payables.size(); ++i) {
-                if (paymentCents(bankShares[i]) <= 0)
+                if (text::Money::fromDouble(bankShares[i]) <= text::Money())
                     continue;
                 bank::BankMovement b;
                 b.account = account.code;
@@ -198,7 +189,7 @@ PaymentResult PayablePayment::pay(const PaymentRequest &request)
             }
         }
 
-        if (paymentCents(cheques) != 0) {
+        if (!chequesAmount.isZero()) {
             cash::CashMovement m;
             m.kind = MeioCheques;
             m.amount = -cheques;

@@ -1,3 +1,4 @@
+#include "treasury/cash/cashformparts.h"
 #include "treasury/cash/cashmovementwriter.h"
 #include "treasury/cash/tfrmcaixa.h"
 #include "treasury/cash/tfrmcaixa_abertura.h"
@@ -15,6 +16,7 @@
 #include "platform/text/money.h"
 #include "platform/text/numberformat.h"
 #include "platform/ui/modalrunner.h"
+#include "support/typedamounts.h"
 #include "support/windowdriver.h"
 #include "treasury/recordingreportservices.h"
 
@@ -345,6 +347,30 @@ TEST_F(CashDayWindowsTest, SupplyIntoAClosedRegisterWritesNothingAndTheFormClose
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         EXPECT_FALSE(supply.isVisible());
         EXPECT_EQ(m_script.calls().last().text, c.message);
+    }
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM C000044")).toInt(), 0);
+}
+
+TEST_F(CashDayWindowsTest, ASupplyThatIsNoAmountIsRefusedByItsCaptionBeforeTheRegisterIsAsked)
+{
+    standOn(QStringLiteral("000003"));
+    for (const kd::testing::TypedAmount &c : kd::testing::kTypedAmounts) {
+        // A negative is the cash day's to refuse, with its own message.
+        if (QLatin1String(c.typed) == QLatin1String("-5"))
+            continue;
+        SCOPED_TRACE(c.typed);
+        kd::cash::Tfrmsuprimentocaixa supply(*m_modulo);
+        activate(supply);
+        kd::testing::typeInto(supply.amount(), QString::fromLatin1(c.typed));
+        m_script.answer(Button::Ok);
+        EXPECT_FALSE(supply.gravar());
+        if (c.refused) {
+            EXPECT_TRUE(kd::testing::lastMessageNames(m_script, QStringLiteral("Suprimento:")));
+        } else {
+            EXPECT_DOUBLE_EQ(kd::cash::amountOf(supply.amount()), c.value);
+            // Read as typed, the amount reaches the register, closed here.
+            EXPECT_EQ(m_script.calls().last().text, kd::cash::CashDay::closedRegisterText());
+        }
     }
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM C000044")).toInt(), 0);
 }
