@@ -6,7 +6,9 @@ int main(int argc, char *argv[])
 {
     using kd::serviceorders::OsWorkingSet;
     return kd::testing::runClosingWorkstation(
-        argc, argv, [](kd::db::Connection &connection, kd::serviceorders::OsClosingInput &input) {
+        argc, argv,
+        [](kd::db::Connection &connection, kd::serviceorders::OsClosingInput &input,
+           const kd::testing::ClosingOrderCodes &) {
             OsWorkingSet set = OsWorkingSet::read(connection, QStringLiteral("000124"),
                                                   kd::serviceorders::OsKind::AutoRepair);
             input.payments.subtotal = input.payments.total = 200.0;
