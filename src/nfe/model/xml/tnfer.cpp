@@ -793,7 +793,14 @@ private:
 
 struct LiberaParser
 {
-    void operator()(xmlParserCtxt *c) const { xmlFreeParserCtxt(c); }
+    void operator()(xmlParserCtxt *c) const
+    {
+        // A DOCTYPE with no handler of ours makes the parser keep a document of its own for
+        // the entities it declares, which freeing the context leaves behind.
+        if (c->myDoc)
+            xmlFreeDoc(c->myDoc);
+        xmlFreeParserCtxt(c);
+    }
 };
 
 } // namespace
