@@ -50,8 +50,10 @@ protected:
     // Runs the workstation to `stopAt`; killed there unless it is "none".
     QString run(const QString &stopAt)
     {
+        // The closing workstations read an order and a customer after the step; empty lines
+        // leave their own.
         return kd::testing::firstWordOf(QStringLiteral(AUTO_WORKSTATION), m_database->params(),
-                                        {stopAt});
+                                        {stopAt, QString(), QString()});
     }
 };
 
