@@ -65,7 +65,9 @@ protected:
     // Returns once another workstation is inside its movement insert, which cannot end before
     // this one's uncommitted balance row does. Each look is a statement of its own on a
     // connection of its own, so it sees the server as it stands.
-    void waitUntilAnotherInsertRuns(const QString &label)
+    // Until another connection's insert runs, or `ended` says that work is over (it failed,
+    // or never had to wait): then the test's own checks say what happened.
+    void waitUntilAnotherInsertRuns(const QString &label, const std::atomic<bool> &ended)
     {
         kd::db::Connection watcher(label, m_connection->params());
         watcher.open();
@@ -78,7 +80,7 @@ protected:
                                     "select count(*) from information_schema.PROCESSLIST where"
                                     " ID <> CONNECTION_ID() and"
                                     " lower(INFO) like '%insert into c000032%'");
-        while (kd::db::scalar(watcher, sql).toInt() == 0)
+        while (!ended && kd::db::scalar(watcher, sql).toInt() == 0)
             QThread::msleep(2);
     }
 
@@ -272,6 +274,7 @@ TEST_P(LedgerTest, TwoFirstMovementsOfANewProductAtOnceBothLandOnOneBalanceRow)
     kd::db::Transaction first(*m_connection);
     Ledger(*m_connection, codes).insert(entry);
     QString failure;
+    std::atomic<bool> otherEnded{false};
     std::thread other([&] {
         try {
             kd::db::Connection second(QStringLiteral("second_workstation"), params);
@@ -283,8 +286,9 @@ TEST_P(LedgerTest, TwoFirstMovementsOfANewProductAtOnceBothLandOnOneBalanceRow)
         } catch (const kd::db::Error &e) {
             failure = e.text();
         }
+        otherEnded = true;
     });
-    waitUntilAnotherInsertRuns(QStringLiteral("ledger_watcher"));
+    waitUntilAnotherInsertRuns(QStringLiteral("ledger_watcher"), otherEnded);
     first.commit();
     other.join();
 
