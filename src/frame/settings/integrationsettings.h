@@ -10,8 +10,8 @@ namespace kd::frame {
 
 // Settings of this installation kept in the per-user settings file, not in the shop
 // database, and edited on the settings panel's page "Integrações": the NFS-e portal's host
-// (Part 20.141; value "HostPortal" of "\Software\Varentis\Kardomir\NFSe") and the two
-// folders of the legacy tables (Part 21.140; "PastaTarvelmo" and "PastaGrades" of
+// (value "HostPortal" of "\Software\Varentis\Kardomir\NFSe") and the two
+// folders of the legacy tables ("PastaTarvelmo" and "PastaGrades" of
 // "\Software\Varentis\Kardomir\Transferencia"). A value not stored reads as its default:
 // the Nota Carioca portal, the folder "Tarvelmo" under the base folder, and the grid tables
 // in the numbered tables' folder.
