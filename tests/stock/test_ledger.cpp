@@ -10,6 +10,7 @@
 #include "support/missing.h"
 #include "support/rows.h"
 
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QThread>
 
@@ -80,7 +81,12 @@ protected:
                                     "select count(*) from information_schema.PROCESSLIST where"
                                     " ID <> CONNECTION_ID() and"
                                     " lower(INFO) like '%insert into c000032%'");
-        while (!ended && kd::db::scalar(watcher, sql).toInt() == 0)
+        // The process list can miss a prepared statement that waits on a lock (its text is not
+        // shown on every server version): after half a minute the other work is taken as
+        // waiting, and the test's checks hold whichever way it ran.
+        QElapsedTimer watching;
+        watching.start();
+        while (!ended && watching.elapsed() < 30000 && kd::db::scalar(watcher, sql).toInt() == 0)
             QThread::msleep(2);
     }
 
