@@ -344,8 +344,8 @@ TEST_F(QuoteWindowTest, TheCustomerTypedWithEnterOrTabIsZeroFilledAndShownAndThe
     cliente->setText(QStringLiteral("7"));
     m_modulo->loc_retorno2 = QStringLiteral("MARIA SOUZA");
     QTest::keyClick(cliente, Qt::Key_Tab);
-    QTest::qWait(1);
-    EXPECT_EQ(cliente->text(), QStringLiteral("000007"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cliente->text() == QStringLiteral("000007"); }))
+        << cliente->text().toStdString();
     EXPECT_EQ(vendedor->text(), QStringLiteral("ANA VENDAS"));
 
     // F6 in each field opens its search.
