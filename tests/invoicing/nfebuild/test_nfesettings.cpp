@@ -178,6 +178,29 @@ TEST_F(NFeSettingsTest, UntickedIntegrationKeepsTheStoredDetails)
     EXPECT_EQ(stored("IntegracaoNFE", "hostname"), QStringLiteral("10.0.0.5"));
 }
 
+TEST_F(NFeSettingsTest, TheTicketImportsBranchStoreAndCityAreTypedOnTheIntegrationPage)
+{
+    m_page->Ler_Config_NFe();
+    control<QCheckBox>("ckHabIntegracao")->click();
+    edit("edtintegrafilial")->setText(QStringLiteral("2"));
+    edit("edtintegraloja")->setText(QStringLiteral("7"));
+    edit("edtintegracidade")->setText(QStringLiteral("101"));
+    m_page->btnSalvarConfigClick();
+    EXPECT_EQ(stored("IntegracaoNFE", "filial"), QStringLiteral("000002"));
+    EXPECT_EQ(stored("IntegracaoNFE", "loja"), QStringLiteral("7"));
+    EXPECT_EQ(stored("IntegracaoNFE", "cidade"), QStringLiteral("101"));
+    EXPECT_EQ(edit("edtintegrafilial")->text(), QStringLiteral("000002"));
+
+    // Emptied fields go back to the defaults rather than to no branch or store at all.
+    for (const char *name : {"edtintegrafilial", "edtintegraloja", "edtintegracidade"})
+        edit(name)->clear();
+    m_page->btnSalvarConfigClick();
+    EXPECT_EQ(stored("IntegracaoNFE", "filial"), QStringLiteral("000001"));
+    EXPECT_EQ(stored("IntegracaoNFE", "loja"), QStringLiteral("4"));
+    EXPECT_EQ(stored("IntegracaoNFE", "cidade"), QStringLiteral("3242"));
+    EXPECT_EQ(edit("edtintegraloja")->text(), QStringLiteral("4"));
+}
+
 TEST_F(NFeSettingsTest, PickersFillTheirFieldsAndCancellingChangesNothing)
 {
     kd::dialogs::ScopedDialogScript script;
