@@ -200,12 +200,10 @@ void ShopInvoiceWriter::write(QList<ShopInvoice> &invoices, const QString &saleC
         // takes the counter as it is now, a typed number is kept unless a valid invoice holds
         // it, and the counter never comes back to a number handed out.
         nf.codigo = m_codes(QStringLiteral("000061"));
-        nf.numero = numbering.take({branch, nf.proposed, nf.typed.trimmed().isEmpty()
-                                                             ? nf.proposed
-                                                             : nf.typed,
-                                    nf.header.value(QStringLiteral("MODELO_NF")).toString(),
-                                    nf.header.value(QStringLiteral("SERIE_NF")).toString(),
-                                    nf.codigo, true});
+        nf.numero = numbering.take(
+            {branch, nf.proposed, nf.typed.trimmed().isEmpty() ? nf.proposed : nf.typed,
+             nf.header.value(QStringLiteral("MODELO_NF")).toString(),
+             nf.header.value(QStringLiteral("SERIE_NF")).toString(), nf.codigo, true});
         QVariantMap header = nf.header;
         header[QStringLiteral("CODIGO")] = nf.codigo;
         header[QStringLiteral("NUMERO")] = nf.numero;

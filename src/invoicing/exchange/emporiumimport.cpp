@@ -263,8 +263,8 @@ EmporiumImport::Result EmporiumImport::run(const Request &r)
             QList<double> weights;
             for (const InvoiceItem &item : items)
                 weights << item.total;
-            const QList<text::Money> shares = text::Money::shareByWeight(increase, weights,
-                                                                         text::Money::Rest::Spread);
+            const QList<text::Money> shares = text::Money::shareByWeight(
+                increase, weights, text::Money::Rest::Spread);
             for (int i = 0; i < items.size(); ++i)
                 items[i].outras = shares[i].toDouble();
         }

@@ -33,8 +33,7 @@ protected:
         QSqlQuery q = db::exec(db(), QStringLiteral("select NUMERO from c000061 order by NUMERO"));
         while (q.next())
             out << q.value(0).toString().trimmed();
-        out << db::scalar(db(), QStringLiteral("select trim(NOTAFISCAL) from c000004"))
-                   .toString();
+        out << db::scalar(db(), QStringLiteral("select trim(NOTAFISCAL) from c000004")).toString();
         return out.join(QLatin1Char(' '));
     }
 };

@@ -36,9 +36,9 @@ int main(int argc, char *argv[])
         bool said = false;
         kd::stock::retryOnConflict(connection, [&] {
             kd::db::Transaction tx(connection);
-            numero = kd::invoicing::InvoiceNumbering(connection).take(
-                {branch, proposed, typed.isEmpty() ? proposed : typed, QStringLiteral("55"),
-                 QStringLiteral("1"), codigo, true});
+            numero = kd::invoicing::InvoiceNumbering(connection)
+                         .take({branch, proposed, typed.isEmpty() ? proposed : typed,
+                                QStringLiteral("55"), QStringLiteral("1"), codigo, true});
             kd::invoicing::InvoiceStore(connection, codeOf)
                 .insertHeader({{QStringLiteral("CODIGO"), codigo},
                                {QStringLiteral("NUMERO"), numero},
