@@ -291,6 +291,9 @@ void Tfrmnotafiscal::build()
          QStringLiteral("Sub-Total"), QStringLiteral("Desc."), QStringLiteral("Total"),
          QStringLiteral("ICMS"), QStringLiteral("IPI")});
     m_grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The CST's description on one line, wide enough to be read.
+    m_grid1->setWordWrap(false);
+    m_grid1->setColumnWidth(4, 260);
     m_grid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_tabs->addTab(m_grid1, QStringLiteral("Itens da Nota"));
 

@@ -238,6 +238,7 @@ NFeSettingsPage::NFeSettingsPage(nfe::services::TFisNFe &fisNFe,
     integLayout->addWidget(ckHabIntegracao);
     integLayout->addWidget(gbTipoIntegracao);
     integLayout->addWidget(gbConfigIntegracao);
+    integLayout->addStretch();
     pages->addTab(integ, QStringLiteral("Integração"));
 
     btnSalvarConfig = new QPushButton(QStringLiteral("Salvar Configurações"), this);

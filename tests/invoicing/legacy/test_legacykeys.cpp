@@ -224,5 +224,24 @@ TEST_F(LegacyInvoiceKeysTest, OpenedToPrintItPrintsAtOnceAndCloses)
     EXPECT_TRUE(edit->isVisible());
 }
 
+// Pictures of the form for review: only when KARDOMIR_SCREENSHOTS names a folder.
+TEST_F(LegacyInvoiceKeysTest, PicturesOfTheFormWhenAsked)
+{
+    const QString folder = qEnvironmentVariable("KARDOMIR_SCREENSHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "KARDOMIR_SCREENSHOTS not set";
+    sql(QStringLiteral("update or insert into c000083 (CODIGO, SITUACAO) values ('060', "
+                       "'NACIONAL - ICMS COBRADO ANTERIORMENTE POR ST') matching (CODIGO)"));
+    storedInvoice();
+    auto form = shown(QStringLiteral("000900"));
+    auto *tabs = WindowDriver(*form).child<QTabWidget>(QStringLiteral("tab_principal"));
+    for (int page : {0, 4}) {
+        tabs->setCurrentIndex(page);
+        QApplication::processEvents();
+        const QString name = QStringLiteral("%1/tfrmnotafiscal-%2.png").arg(folder).arg(page);
+        EXPECT_TRUE(form->grab().save(name)) << name.toStdString();
+    }
+}
+
 } // namespace
 } // namespace kd::testing
