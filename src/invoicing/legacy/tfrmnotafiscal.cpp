@@ -498,11 +498,8 @@ void Tfrmnotafiscal::build()
     connect(m_eserie, &QLineEdit::textEdited, this,
             [this](const QString &t) { m_eserie->setText(t.toUpper()); });
     connect(m_eserie, &QLineEdit::editingFinished, this, &Tfrmnotafiscal::serieLeft);
-    // Any key in "Saída:" stamps the time and offers the coupon import.
-    connect(m_edata_saida, &QLineEdit::textEdited, this, [this] {
-        m_ehora->setText(QTime::currentTime().toString(QStringLiteral("hh:mm")));
-        m_bcupom->setVisible(true);
-    });
+    // Any key in "Saída:" offers the coupon import.
+    connect(m_edata_saida, &QLineEdit::textEdited, this, [this] { m_bcupom->setVisible(true); });
     // Checked on leaving by the filter: a half-typed date never reaches editingFinished.
     for (ui::DateBox *box : {m_edata, m_edata_saida})
         box->installEventFilter(this);
@@ -596,7 +593,15 @@ void Tfrmnotafiscal::routeEnter()
 
 bool Tfrmnotafiscal::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut && (watched == m_edata || watched == m_edata_saida)) {
+    if (event->type() == QEvent::FocusIn && (watched == m_edata || watched == m_edata_saida)) {
+        // Entering a date of a new invoice proposes today; entering "Saída:" stamps the time.
+        auto *box = static_cast<ui::DateBox *>(watched);
+        if (m_draft.isNew && box->isBlank())
+            box->setDate(QDate::currentDate());
+        if (box == m_edata_saida)
+            m_ehora->setText(QTime::currentTime().toString(QStringLiteral("hh:mm")));
+    } else if (event->type() == QEvent::FocusOut
+               && (watched == m_edata || watched == m_edata_saida)) {
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         // Leaving for another window or a popup is not leaving the field.
         if (!m_closing && reason != Qt::ActiveWindowFocusReason

@@ -171,6 +171,13 @@ TEST_F(LegacyInvoiceKeysTest, ADateThatIsNoDateSaysDataInvalidaAndKeepsTheFocus)
     EXPECT_EQ(form->draft().header.value(QStringLiteral("DATA_SAIDA")).toDate(),
               QDate(2026, 12, 19));
 
+    // Entering "Saída:" stamps the time; a key typed there offered the coupon import.
+    auto *hora = driver.child<QLineEdit>(QStringLiteral("ehora"));
+    hora->clear();
+    driver.child<ui::DateBox>(QStringLiteral("EDATA_SAIDA"))->setFocus();
+    EXPECT_EQ(hora->text().size(), 5) << hora->text().toStdString();
+    EXPECT_TRUE(driver.child<QPushButton>(QStringLiteral("bimportar_cupom"))->isVisible());
+
     // F2 over a date that is no date refuses the same way and saves nothing.
     auto *issue = driver.child<ui::DateBox>(QStringLiteral("edata_cadastro"));
     issue->setText(QStringLiteral("31/04/2026"));
