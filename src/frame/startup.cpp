@@ -12,6 +12,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/os/paths.h"
 #include "platform/ui/formregistry.h"
+#include "platform/ui/teardownguard.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -30,6 +31,7 @@ const QString kTitle = QStringLiteral("Varentis Sistemas");
 int runProgram(int argc, char **argv, const ProgramParts &parts)
 {
     QApplication app(argc, argv);
+    ui::installTeardownGuard(app);
     // Qt's own dialogs (file chooser, standard buttons) speak the shop's language.
     QTranslator qtTexts;
     if (qtTexts.load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"),
