@@ -10,6 +10,7 @@
 #include "platform/report/templatefinder.h"
 #include "platform/textprint/printjob.h"
 #include "platform/textprint/printsink.h"
+#include "presale/enterkey.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -48,6 +49,7 @@ Tfrmprevenda_impressao::Tfrmprevenda_impressao(sales::ClosingServices services,
         b->setAutoDefault(false);
     connect(bgravar, &QPushButton::clicked, this, &Tfrmprevenda_impressao::imprimir);
     connect(bcancelar, &QPushButton::clicked, this, &QDialog::reject);
+    enterGoesTo(bgravar, {m_modelo, m_vias});
     auto *form = new QFormLayout;
     form->addRow(new QLabel(QStringLiteral("Pré-venda"), this));
     form->addRow(QStringLiteral("Modelo:"), m_modelo);

@@ -1,6 +1,7 @@
 #include "presale/tfrmprevenda_impressao_loja.h"
 
 #include "platform/dialogs/dialogs.h"
+#include "presale/enterkey.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -33,6 +34,7 @@ Tfrmprevenda_impressao_loja::Tfrmprevenda_impressao_loja(bool exchange, int copi
     bgravar->setObjectName(QStringLiteral("bgravar"));
     bgravar->setAutoDefault(false);
     connect(bgravar, &QPushButton::clicked, this, &Tfrmprevenda_impressao_loja::imprimir);
+    enterGoesTo(bgravar, {m_modelo, m_vias});
     auto *form = new QFormLayout;
     form->addRow(new QLabel(QStringLiteral("Pré-venda"), this));
     form->addRow(QStringLiteral("Modelo:"), m_modelo);
