@@ -28,6 +28,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -898,12 +899,23 @@ void TfrmOrcamento::incluirItem()
         m.loc_retorno1.clear();
         const bool pecas = config("CADASTRO_PRODUTO").toString().trimmed().toUpper()
                            == QLatin1String("PECAS");
-        // The auto-parts search starts from what was typed.
+        // Both searches start from what was typed: the auto-parts one reads it from its
+        // owner, the general one from its search text.
         setProperty("produto_loc", text);
-        openRegistered(m_services,
-                       pecas ? QStringLiteral("Tfrmloc_venda_produto_auto")
-                             : QStringLiteral("Tfrmxloc_produto"),
-                       this);
+        const QString search = pecas ? QStringLiteral("Tfrmloc_venda_produto_auto")
+                                     : QStringLiteral("Tfrmxloc_produto");
+        if (!pecas && m_services.forms && m_services.forms->contains(search)) {
+            QPointer<QDialog> form = m_services.forms->create(search, this);
+            if (auto *loc = form->findChild<QLineEdit *>(QStringLiteral("loc")))
+                loc->setText(text);
+            if (m_searchRunner)
+                m_searchRunner(*form);
+            else
+                form->exec();
+            delete form.data(); // unless it freed itself on closing
+        } else {
+            openRegistered(m_services, search, this);
+        }
         setProperty("produto_loc", QVariant());
         return m.loc_retorno1;
     };

@@ -65,6 +65,11 @@ public:
     void historico();
 
     // Runs the item form; tests replace it to act on the form.
+    // Runs the product search the item form opens (tests act on it instead of a person).
+    void setProductSearchRunner(std::function<int(QDialog &)> runner)
+    {
+        m_searchRunner = std::move(runner);
+    }
     void setItemFormRunner(std::function<void(TfrmOS_item &)> runner)
     {
         m_itemRunner = std::move(runner);
@@ -132,6 +137,7 @@ private:
     bool m_listComplete = false;
     bool m_filling = false;
     std::function<void(TfrmOS_item &)> m_itemRunner;
+    std::function<int(QDialog &)> m_searchRunner;
 
     QLineEdit *m_codigo = nullptr;
     QLineEdit *m_data = nullptr;

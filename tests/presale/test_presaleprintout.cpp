@@ -138,7 +138,10 @@ TEST_F(PreSalePrintoutTest, RazaoPagesBreakAfterSixteenRows)
         window(1, 1)->imprimir();
         expectGoldenFile(golden);
         EXPECT_EQ(m_device.count("**** Continua na proxima pagina ****"), 1);
-        EXPECT_TRUE(m_device.contains(QByteArray("cora\x87\x86o poe")));
+        // "ç" as code page 437 has it; "ã", which it lacks, plain rather than as "å".
+        EXPECT_TRUE(m_device.contains(QByteArray("cora\x87"
+                                                 "ao poe")));
+        EXPECT_FALSE(m_device.contains('\x86'));
         // The register's mobile, not the one typed for the printout.
         EXPECT_TRUE(m_device.contains("Telefones.: 1111-1111/9999-9999/ CPF"));
     }

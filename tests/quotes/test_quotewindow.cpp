@@ -3,7 +3,9 @@
 // and the workstation without a terminal number.
 #include "quotetest.h"
 
+#include "catalogue/product/productforms.h"
 #include "catalogue/product/tfrmloc_produto_auto.h"
+#include "catalogue/product/tfrmxloc_produto.h"
 #include "frame/startup.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
@@ -135,6 +137,38 @@ TEST_F(QuoteWindowTest, APartsShopPicksTheProductInTheAutoPartsSearch)
 
     EXPECT_EQ(caption, sales::Tfrmloc_venda_produto_auto::caption());
     EXPECT_EQ(typed, QStringLiteral("PARAFUSO"));
+    ASSERT_EQ(w->draft().items.size(), 1);
+    EXPECT_EQ(w->draft().items[0].codproduto, QStringLiteral("000125"));
+}
+
+// Elsewhere a description matching several products opens the general product search
+// already holding what was typed, and the product chosen there is the item.
+TEST_F(QuoteWindowTest, SeveralProductsOfADescriptionOpenTheSearchWithTheTextTyped)
+{
+    addProduct(QStringLiteral("000125"), QStringLiteral("PARAFUSO SEXTAVADO"), 12,
+               QStringLiteral("7891000000031"));
+    frame::test::FakeAccess access;
+    frame::FrameServices frame{*m_modulo, access};
+    catalogue::registerProductForms(m_forms, frame);
+    auto w = window();
+    QString typed, listed;
+    w->setProductSearchRunner([&](QDialog &form) {
+        auto &search = dynamic_cast<catalogue::Tfrmxloc_produto &>(form);
+        form.show(); // as exec() would: the search runs on the text it holds
+        typed = WindowDriver(search).child<QLineEdit>(QStringLiteral("loc"))->text();
+        listed = QString::number(search.query().recordCount());
+        EXPECT_TRUE(search.query().locate(QStringLiteral("CODIGO"), QStringLiteral("000125")));
+        search.chooseCurrent();
+        return form.result();
+    });
+    WindowDriver d(*w, &m_script);
+    d.click(QStringLiteral("bincluir"));
+    d.type(QStringLiteral("ecliente"), QStringLiteral("7"));
+    w->customerEntered();
+    addItems(*w, {{QStringLiteral("parafuso"), {}}});
+
+    EXPECT_EQ(typed.toUpper(), QStringLiteral("PARAFUSO"));
+    EXPECT_EQ(listed, QStringLiteral("2")); // the search ran on what was typed
     ASSERT_EQ(w->draft().items.size(), 1);
     EXPECT_EQ(w->draft().items[0].codproduto, QStringLiteral("000125"));
 }
