@@ -1,10 +1,10 @@
 // The quote window over 100,000 quotes, on the embedded database of a workstation: the window
-// opened until its first quote shows (the first code read and that quote loaded whole with
-// its items and instalments, before the list of the other codes follows; goal 200 ms), the
-// list of every code that follows (no goal), and in its "Localizar" the search by customer
-// typed and run (goal 50 ms). The search window's first view, from its creation to its first
-// quotes listed (goal 200 ms). With 100,000 products as well, the longest turn of the GUI
-// thread's event loop after the quote window is up, the rest of its list read by then (goal
+// opened until its first quote shows (that quote and its neighbours' codes read, the quote
+// loaded whole with its items and instalments; goal 200 ms), the read of every code the
+// window made once after opening and no longer makes (no goal, for comparison), and in its
+// "Localizar" the search by customer typed and run (goal 50 ms). The search window's first
+// view, from its creation to its first quotes listed (goal 200 ms). With 100,000 products as
+// well, the longest turn of the GUI thread's event loop after the quote window is up (goal
 // 100 ms: no stall a typist feels).
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
