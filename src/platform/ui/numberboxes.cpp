@@ -88,6 +88,12 @@ text::Money cellMoney(const QTableWidgetItem *cell, const QString &caption, text
     return cell ? text::readMoney(cell->text(), caption, whenEmpty, rule) : whenEmpty;
 }
 
+double cellNumber(const QTableWidgetItem *cell, const QString &caption, text::NumberRule rule,
+                  double whenEmpty)
+{
+    return cell ? text::readNumber(cell->text(), caption, rule, whenEmpty) : whenEmpty;
+}
+
 bool checkNumberBoxes(QWidget *window)
 {
     for (QLineEdit *edit : window->findChildren<QLineEdit *>()) {

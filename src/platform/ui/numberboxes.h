@@ -52,6 +52,10 @@ text::Money cellMoney(const QTableWidgetItem *cell, const QString &caption,
                       text::Money whenEmpty = {},
                       text::NumberRule rule = text::NumberRule::amount());
 
+// A quantity or percentage typed into a grid's cell, by its rule. Throws text::NumberError.
+double cellNumber(const QTableWidgetItem *cell, const QString &caption, text::NumberRule rule,
+                  double whenEmpty = 0);
+
 // Reads every number box under `window` that a person can type into (enabled, not read-only,
 // on a page shown or not): the first refused is shown ("Atenção", the message naming its
 // caption) and gets the focus, and the answer is false. A window calls it before it saves.

@@ -4,6 +4,7 @@
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/numberboxes.h"
 #include "salesdocs/delivery/deliveryprint.h"
 #include "salesdocs/delivery/tfrmvenda_entrega.h"
 
@@ -145,8 +146,17 @@ void TfrmEntrega_ficha::cellEdited(int row, int column)
 {
     if (m_filling || column != FcEntregar || row < 0 || row >= m_lines.size())
         return;
-    const std::optional<double> typed = text::parseFloat(m_grid->item(row, column)->text());
-    setDelivered(row, typed.value_or(m_lines.at(row).entregue));
+    double typed = 0;
+    try {
+        typed = ui::cellNumber(m_grid->item(row, column), QStringLiteral("Entregar"),
+                               text::NumberRule::quantity());
+    } catch (const text::NumberError &e) {
+        // The row shows again what it held: nothing typed is taken without a word.
+        dialogs::warning(QStringLiteral("Atenção"), e.text());
+        showRow(row);
+        return;
+    }
+    setDelivered(row, typed);
 }
 
 void TfrmEntrega_ficha::setDelivered(int row, double typed)

@@ -2,7 +2,9 @@
 
 #include "platform/db/error.h"
 #include "platform/db/query.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/numberboxes.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -119,8 +121,17 @@ void TfrmVenda_Entrega::cellEdited(int row, int column)
 {
     if (m_filling || column != ColEntregue || row < 0 || row >= m_lines.size())
         return;
-    const std::optional<double> typed = text::parseFloat(m_grid->item(row, column)->text());
-    setDelivered(row, typed.value_or(m_lines.at(row).qtdeEntregue));
+    double typed = 0;
+    try {
+        typed = ui::cellNumber(m_grid->item(row, column), QStringLiteral("Entregue"),
+                               text::NumberRule::quantity());
+    } catch (const text::NumberError &e) {
+        // The row shows again what it held: nothing typed is taken without a word.
+        dialogs::warning(QStringLiteral("Atenção"), e.text());
+        showRow(row);
+        return;
+    }
+    setDelivered(row, typed);
 }
 
 void TfrmVenda_Entrega::setDelivered(int row, double typed)
