@@ -248,21 +248,25 @@ TEST_F(DeliveryControlTest, ABalanceDeliveredMeanwhileElsewhereRefusesTheDeliver
 
 TEST_F(DeliveryControlTest, AQuantityTypedIsReadAloneAndARefusalNamesItsColumnAndKeepsTheRow)
 {
+    // A negative is no refusal here: the quantity is kept between none and the balance.
+    const auto cutToNone = [](const TypedAmount &c) { return QByteArray(c.typed) == "-5"; };
     // The later delivery: what the last accepted quantity was is what is recorded.
     soldAndDelivered(QStringLiteral("000700"), QStringLiteral("000030"), 2000, 0);
-    auto w = window([this](TfrmEntrega_ficha &ficha) {
+    auto w = window([&](TfrmEntrega_ficha &ficha) {
         QString shown = QStringLiteral("0,000");
         for (const TypedAmount &c : kTypedAmounts) {
             SCOPED_TRACE(c.typed);
-            if (c.refused)
+            const bool refused = c.refused && !cutToNone(c);
+            if (refused)
                 m_script.answer(Button::Ok);
             ficha.grid()->item(0, 8)->setText(QString::fromLatin1(c.typed));
-            if (c.refused)
+            if (refused)
                 EXPECT_TRUE(lastMessageNames(m_script, QStringLiteral("Entregar")));
             else
                 shown = text::formatFloat(QStringLiteral("###,###,##0.000"), c.value);
             EXPECT_EQ(ficha.grid()->item(0, 8)->text(), shown);
         }
+        ficha.grid()->item(0, 8)->setText(QStringLiteral("10.25"));
         ficha.ComboBox1()->setCurrentIndex(0);
         EXPECT_TRUE(ficha.bgravarClick());
     });
@@ -278,10 +282,11 @@ TEST_F(DeliveryControlTest, AQuantityTypedIsReadAloneAndARefusalNamesItsColumnAn
     double kept = 2000;
     for (const TypedAmount &c : kTypedAmounts) {
         SCOPED_TRACE(c.typed);
-        if (c.refused)
+        const bool refused = c.refused && !cutToNone(c);
+        if (refused)
             m_script.answer(Button::Ok);
         sale.grid()->item(0, 5)->setText(QString::fromLatin1(c.typed));
-        if (c.refused)
+        if (refused)
             EXPECT_TRUE(lastMessageNames(m_script, QStringLiteral("Entregue")));
         else
             kept = c.value;

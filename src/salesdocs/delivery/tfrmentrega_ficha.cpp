@@ -146,17 +146,14 @@ void TfrmEntrega_ficha::cellEdited(int row, int column)
 {
     if (m_filling || column != FcEntregar || row < 0 || row >= m_lines.size())
         return;
-    double typed = 0;
-    try {
-        typed = ui::cellNumber(m_grid->item(row, column), QStringLiteral("Entregar"),
-                               text::NumberRule::quantity());
-    } catch (const text::NumberError &e) {
-        // The row shows again what it held: nothing typed is taken without a word.
-        dialogs::warning(QStringLiteral("Atenção"), e.text());
-        showRow(row);
+    // A negative is no refusal: the quantity is kept between none and what is left.
+    const std::optional<double> typed = ui::checkedCellNumber(
+        m_grid->item(row, column), QStringLiteral("Entregar"), text::NumberRule{3, true});
+    if (!typed) {
+        showRow(row); // what it held: nothing typed is taken without a word
         return;
     }
-    setDelivered(row, typed);
+    setDelivered(row, *typed);
 }
 
 void TfrmEntrega_ficha::setDelivered(int row, double typed)

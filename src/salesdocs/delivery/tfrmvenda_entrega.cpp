@@ -2,7 +2,6 @@
 
 #include "platform/db/error.h"
 #include "platform/db/query.h"
-#include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
 #include "platform/ui/numberboxes.h"
 
@@ -121,17 +120,14 @@ void TfrmVenda_Entrega::cellEdited(int row, int column)
 {
     if (m_filling || column != ColEntregue || row < 0 || row >= m_lines.size())
         return;
-    double typed = 0;
-    try {
-        typed = ui::cellNumber(m_grid->item(row, column), QStringLiteral("Entregue"),
-                               text::NumberRule::quantity());
-    } catch (const text::NumberError &e) {
-        // The row shows again what it held: nothing typed is taken without a word.
-        dialogs::warning(QStringLiteral("Atenção"), e.text());
-        showRow(row);
+    // A negative is no refusal: the quantity is kept between none and what is left.
+    const std::optional<double> typed = ui::checkedCellNumber(
+        m_grid->item(row, column), QStringLiteral("Entregue"), text::NumberRule{3, true});
+    if (!typed) {
+        showRow(row); // what it held: nothing typed is taken without a word
         return;
     }
-    setDelivered(row, typed);
+    setDelivered(row, *typed);
 }
 
 void TfrmVenda_Entrega::setDelivered(int row, double typed)
