@@ -198,6 +198,31 @@ TEST_P(FirstProductTest, TheDefaultTaxationIsAskedOnceAndBlanksNothingTyped)
               "F");
 }
 
+// The default taxation fills what the product lacks; the ICMS the clerk sees (17) is never
+// turned into the default's 0 behind the question.
+TEST_P(FirstProductTest, TheDefaultTaxationKeepsTheIcmsShown)
+{
+    const Button answer = GetParam();
+    ASSERT_EQ(value("select ICMS from c000143 where CODIGO = '0'").toDouble(), 0.0);
+    auto window = std::make_unique<Tfrmproduto>(*m_modulo, *m_services, &m_forms);
+    window->show();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    driver.click("bincluir");
+    const QString code = driver.child<QLineEdit>("ecodigo")->text();
+    driver.type("eproduto", "CANETA AZUL");
+    driver.type("evenda", "2,50");
+    driver.type("ealiquota", "17");
+    m_script.answer(answer);
+    if (answer == Button::No)
+        m_script.answer(Button::Ok);
+    driver.click("bgravar");
+    EXPECT_EQ(driver.child<QLineEdit>("ealiquota")->text(), "17");
+    driver.click("bgravar");
+    ASSERT_FALSE(window->isEditing());
+    EXPECT_DOUBLE_EQ(value("select ALIQUOTA from c000025 where CODIGO = ?", {code}).toDouble(),
+                     17.0);
+}
+
 INSTANTIATE_TEST_SUITE_P(EitherAnswer, FirstProductTest,
                          ::testing::Values(Button::Yes, Button::No), [](const auto &info) {
                              return std::string(info.param == Button::Yes ? "Yes" : "No");

@@ -862,14 +862,25 @@ void Tfrmproduto::taxFieldLeft(const QString &column)
 
 // The tax columns of a profile copied onto the product. A column the profile leaves empty
 // keeps what the product holds: the seeded default group has no NCM, CST or CSOSN, and
-// taking it must not blank the codes just typed.
-void Tfrmproduto::applyTaxProfile(const ColumnValues &profile)
+// taking it must not blank the codes just typed. With onlyGaps (the standard taxation, taken
+// because the product has none) a column the product already holds is kept too: its ICMS of
+// 17 never silently becomes the default's 0.
+void Tfrmproduto::applyTaxProfile(const ColumnValues &profile, bool onlyGaps)
 {
     for (const auto &[column, value] : profile) {
         if (value.isNull() || value.toString().trimmed().isEmpty())
             continue;
-        if (dataset().hasField(column))
-            dataset().field(column).setValue(value);
+        if (!dataset().hasField(column))
+            continue;
+        if (onlyGaps) {
+            const QVariant held = dataset().field(column).value();
+            bool number = false;
+            const double amount = held.toString().trimmed().toDouble(&number);
+            if (!held.isNull() && !held.toString().trimmed().isEmpty()
+                && !(number && amount == 0.0))
+                continue;
+        }
+        dataset().field(column).setValue(value);
     }
 }
 
@@ -1577,7 +1588,7 @@ bool Tfrmproduto::validate()
             QStringLiteral("Tributação Não Encontrada!, Deseja utilizar a Padrão?"));
         if (answer == dialogs::Button::Yes) {
             try {
-                applyTaxProfile(TaxCodes(m_modulo.Conexao).standardProfile());
+                applyTaxProfile(TaxCodes(m_modulo.Conexao).standardProfile(), true);
             } catch (const db::Error &error) {
                 dialogs::error(QStringLiteral("Erro"), error.text());
             }
