@@ -146,6 +146,20 @@ protected:
         if (m_modulo->Conexao.inTransaction())
             m_modulo->Conexao.commit();
     }
+
+    // The register shown with a new product being included: its name and price typed.
+    std::unique_ptr<Tfrmproduto> newPen(QString *code)
+    {
+        auto window = std::make_unique<Tfrmproduto>(*m_modulo, *m_services, &m_forms);
+        window->show();
+        kd::testing::WindowDriver driver(*window, &m_script);
+        driver.click("bincluir");
+        EXPECT_TRUE(window->isEditing());
+        *code = driver.child<QLineEdit>("ecodigo")->text();
+        driver.type("eproduto", "CANETA AZUL");
+        driver.type("evenda", "2,50");
+        return window;
+    }
 };
 
 TEST_P(FirstProductTest, TheDefaultTaxationIsAskedOnceAndBlanksNothingTyped)
@@ -153,14 +167,10 @@ TEST_P(FirstProductTest, TheDefaultTaxationIsAskedOnceAndBlanksNothingTyped)
     const Button answer = GetParam();
     ASSERT_EQ(value("select count(*) from NCM").toInt(), 0);
     ASSERT_EQ(value("select count(*) from c000083 where CODIGO = '060'").toInt(), 1);
-    auto window = std::make_unique<Tfrmproduto>(*m_modulo, *m_services, &m_forms);
-    window->show();
-    kd::testing::WindowDriver driver(*window, &m_script);
-    driver.click("bincluir");
+    QString code;
+    auto window = newPen(&code);
     ASSERT_TRUE(window->isEditing());
-    const QString code = driver.child<QLineEdit>("ecodigo")->text();
-    driver.type("eproduto", "CANETA AZUL");
-    driver.type("evenda", "2,50");
+    kd::testing::WindowDriver driver(*window, &m_script);
     // The NCM table is empty until the settings tools import it: the typed code is kept.
     m_script.answer(Button::Yes);
     driver.type("eclassificacao_fiscal", "96081000");
@@ -204,13 +214,9 @@ TEST_P(FirstProductTest, TheDefaultTaxationKeepsTheIcmsShown)
 {
     const Button answer = GetParam();
     ASSERT_EQ(value("select ICMS from c000143 where CODIGO = '0'").toDouble(), 0.0);
-    auto window = std::make_unique<Tfrmproduto>(*m_modulo, *m_services, &m_forms);
-    window->show();
+    QString code;
+    auto window = newPen(&code);
     kd::testing::WindowDriver driver(*window, &m_script);
-    driver.click("bincluir");
-    const QString code = driver.child<QLineEdit>("ecodigo")->text();
-    driver.type("eproduto", "CANETA AZUL");
-    driver.type("evenda", "2,50");
     driver.type("ealiquota", "17");
     m_script.answer(answer);
     if (answer == Button::No)
