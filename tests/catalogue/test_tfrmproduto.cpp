@@ -229,6 +229,31 @@ TEST_P(FirstProductTest, TheDefaultTaxationKeepsTheIcmsShown)
                      17.0);
 }
 
+// Enter in the NCM box moves on to the CST before the unknown code is asked about: the keys
+// typed after the answer go into the CST, not onto the end of the NCM.
+TEST_F(FirstProductTest, TheUnknownNcmQuestionLeavesTheNextKeysToTheNextField)
+{
+    QString code;
+    auto window = newPen(&code);
+    QApplication::setActiveWindow(window.get());
+    kd::testing::WindowDriver driver(*window, &m_script);
+    auto *ncm = driver.child<QLineEdit>("eclassificacao_fiscal");
+    ncm->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(ncm, "96081000");
+    m_script.answer(Button::Yes); // keep the code typed
+    QTest::keyClick(ncm, Qt::Key_Return);
+    QTest::qWait(0);
+    ASSERT_FALSE(m_script.calls().isEmpty());
+    EXPECT_TRUE(m_script.calls().last().text.contains("96081000"));
+    ASSERT_NE(window->focusWidget(), nullptr);
+    EXPECT_EQ(window->focusWidget()->objectName(), "ecst");
+    auto *cst = driver.child<QLineEdit>("ecst");
+    cst->selectAll();
+    QTest::keyClicks(window->focusWidget(), "060");
+    EXPECT_EQ(cst->text(), "060");
+    EXPECT_EQ(ncm->text(), "96081000");
+}
+
 INSTANTIATE_TEST_SUITE_P(EitherAnswer, FirstProductTest,
                          ::testing::Values(Button::Yes, Button::No), [](const auto &info) {
                              return std::string(info.param == Button::Yes ? "Yes" : "No");

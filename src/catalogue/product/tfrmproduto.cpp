@@ -36,6 +36,7 @@
 #include <QSqlRecord>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -473,13 +474,23 @@ QWidget *Tfrmproduto::buildStockPage()
                                                            {"CSOSN:", "CSOSN"},
                                                            {"CFOP:", "IND_CFOP_VENDA_DENTRO"}};
     row = 0;
+    QLineEdit *previous = nullptr;
     for (const auto &[caption, column] : taxes) {
         auto *e = new QLineEdit(position);
         e->setObjectName(QStringLiteral("e") + QString::fromLatin1(column).toLower());
         ui::bindLineEdit(e, dataset(), QString::fromLatin1(column));
         m_editables << e;
-        connect(e, &QLineEdit::editingFinished, this,
-                [this, name = QString::fromLatin1(column)] { taxFieldLeft(name); });
+        // Enter walks the tax codes in their order, as it walks the record's fields: without
+        // it the cursor stayed in the box and the next code typed went into it.
+        e->installEventFilter(this);
+        if (previous)
+            setEnterTarget(previous, e);
+        previous = e;
+        // Checked once the focus has moved on: a question asked in the middle of the move
+        // would leave the cursor in this box, and the keys meant for the next field with it.
+        connect(e, &QLineEdit::editingFinished, this, [this, name = QString::fromLatin1(column)] {
+            QTimer::singleShot(0, this, [this, name] { taxFieldLeft(name); });
+        });
         grid->addWidget(new QLabel(QString::fromUtf8(caption), position), row, 2);
         grid->addWidget(e, row++, 3);
     }
