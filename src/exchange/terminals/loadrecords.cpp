@@ -177,11 +177,17 @@ QString customerRecord(const QSqlRecord &c, int movement, double openAmount)
 
 QString operatorRecord(const QSqlRecord &u)
 {
-    const QVariant nivel = u.value(QStringLiteral("NIVEL"));
-    return record(kOperator, {QStringLiteral("OPERADOR"), fieldText(u, "CODIGO"),
-                              fieldText(u, "USUARIO"), u.value(QStringLiteral("SENHA")).toString(),
+    return operatorRecord(fieldText(u, "CODIGO"), fieldText(u, "USUARIO"),
+                          u.value(QStringLiteral("SENHA")).toString(),
+                          u.value(QStringLiteral("NIVEL")), fieldText(u, "CODVENDEDOR"));
+}
+
+QString operatorRecord(const QString &codigo, const QString &usuario, const QString &senha,
+                       const QVariant &nivel, const QString &codvendedor)
+{
+    return record(kOperator, {QStringLiteral("OPERADOR"), codigo, usuario, senha,
                               nivel.isNull() ? QString() : QString::number(nivel.toInt()),
-                              text::somenteNumero(fieldText(u, "CODVENDEDOR"))});
+                              text::somenteNumero(codvendedor)});
 }
 
 } // namespace kd::exchange::terminals
