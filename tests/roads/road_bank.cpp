@@ -19,6 +19,7 @@
 #include "registers/lookups/reportwindow.h"
 #include "registers/partners/cliente.h"
 #include "registers/partners/cliente_inicio.h"
+#include "roadmessages.h"
 #include "roadpicture.h"
 #include "support/fakemainwindowaccess.h"
 #include "support/windowdriver.h"
@@ -127,17 +128,6 @@ protected:
             QApplication::processEvents();
             w.grab().save(folder + u'/' + QString::fromLatin1(name) + QStringLiteral(".png"));
         }
-    }
-
-    // Every message box of the road spoke Portuguese: no engine's or library's English.
-    void expectNoEnglish() const
-    {
-        static const QRegularExpression english(
-            QStringLiteral("\\b(the|not|found|failed|unable|error|could|such|file|connection|"
-                           "database|invalid|field|host|resolve)\\b"),
-            QRegularExpression::CaseInsensitiveOption);
-        for (const auto &call : m_script.calls())
-            EXPECT_FALSE(english.match(call.text).hasMatch()) << call.text.toStdString();
     }
 
     QStringList shownTexts() const
@@ -443,5 +433,5 @@ TEST_F(BankRoad, Bank001ThenItsAccountThenTheSlipConfigurationFindTheLayout)
         EXPECT_EQ(titulos[n].mid(126, 13).toLongLong(), qRound64(valores[n] * 100));
         EXPECT_TRUE(titulos[n].contains(QStringLiteral("MARIA DA CONCEICAO")));
     }
-    expectNoEnglish();
+    kd::testing::expectNoEnglishShown(m_script);
 }
