@@ -120,16 +120,6 @@ protected:
         QTest::keyClicks(w, text);
     }
 
-    // A picture of the window for the walk, when KARDOMIR_SCREENSHOTS names a folder.
-    static void picture(QWidget &w, const char *name)
-    {
-        const QString folder = qEnvironmentVariable("KARDOMIR_SCREENSHOTS");
-        if (!folder.isEmpty()) {
-            QApplication::processEvents();
-            w.grab().save(folder + u'/' + QString::fromLatin1(name) + QStringLiteral(".png"));
-        }
-    }
-
     QStringList shownTexts() const
     {
         QStringList out;
@@ -158,7 +148,7 @@ TEST_F(BankRoad, Bank001ThenItsAccountThenTheSlipConfigurationFindTheLayout)
         nome->setFocus(Qt::TabFocusReason);
         QApplication::processEvents();
         EXPECT_EQ(nome->text(), QStringLiteral("BANCO DO BRASIL"));
-        picture(bancos, "road-bank-register");
+        kd::testing::roadPicture(bancos, QStringLiteral("road-bank-register"));
         QTest::keyClick(&bancos, Qt::Key_F2);
         ASSERT_FALSE(bancos.isEditing()) << shownTexts().join(QStringLiteral(" | ")).toStdString();
     }
@@ -181,7 +171,7 @@ TEST_F(BankRoad, Bank001ThenItsAccountThenTheSlipConfigurationFindTheLayout)
         typeKeys(ficha.field("CONTA"), QStringLiteral("123456"));
         typeKeys(ficha.field("CONTADIG"), QStringLiteral("7"));
         typeKeys(ficha.field("TITULAR"), QStringLiteral("LOJA NOVA"));
-        picture(ficha, "road-bank-account");
+        kd::testing::roadPicture(ficha, QStringLiteral("road-bank-account"));
         ASSERT_TRUE(ficha.gravar()) << shownTexts().join(QStringLiteral(" | ")).toStdString();
         conta = ficha.savedCode();
     }
@@ -220,7 +210,7 @@ TEST_F(BankRoad, Bank001ThenItsAccountThenTheSlipConfigurationFindTheLayout)
         auto *layout = driver.child<QComboBox>(QStringLiteral("cremessa_layout"));
         layout->lineEdit()->selectAll();
         typeKeys(layout->lineEdit(), QStringLiteral("CNAB400"));
-        picture(config, "road-bank-billing");
+        kd::testing::roadPicture(config, QStringLiteral("road-bank-billing"));
         m_script.answer(Button::Ok);
         config.gravar();
         ASSERT_TRUE(config.isEditing());
@@ -267,7 +257,7 @@ TEST_F(BankRoad, Bank001ThenItsAccountThenTheSlipConfigurationFindTheLayout)
         driver.type(QStringLiteral("ebairro"), QStringLiteral("centro"));
         driver.type(QStringLiteral("ecep"), QStringLiteral("01310100"));
         driver.child<QComboBox>(QStringLiteral("euf"))->setCurrentText(QStringLiteral("SP"));
-        picture(register_, "road-bank-customer");
+        kd::testing::roadPicture(register_, QStringLiteral("road-bank-customer"));
         QTest::mouseClick(driver.child<QPushButton>(QStringLiteral("bgravar")), Qt::LeftButton);
         ASSERT_FALSE(register_.isEditing()) << shownTexts().join(u'|').toStdString();
         cliente = m_modulo->qrcliente->field(QStringLiteral("CODIGO")).asString();
@@ -325,7 +315,7 @@ TEST_F(BankRoad, Bank001ThenItsAccountThenTheSlipConfigurationFindTheLayout)
                     QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("bgravar")),
                                       Qt::LeftButton);
                 }
-                picture(w, "road-bank-receivable");
+                kd::testing::roadPicture(w, QStringLiteral("road-bank-receivable"));
                 QTest::keyClick(&w, Qt::Key_Escape);
             },
             kd::testing::kRoadWait);
@@ -343,7 +333,7 @@ TEST_F(BankRoad, Bank001ThenItsAccountThenTheSlipConfigurationFindTheLayout)
     QTest::keyClicks(busca, cliente);
     QTest::keyClick(busca, Qt::Key_Return);
     ASSERT_EQ(receber.list().rows().size(), 3);
-    picture(receber, "road-bank-receivables");
+    kd::testing::roadPicture(receber, QStringLiteral("road-bank-receivables"));
     m_forms.setModalRunner([](QDialog &form) {
         if (auto *w = dynamic_cast<kd::receivables::boleto::Tfrmcontasreceber_cedente *>(&form)) {
             w->show();
