@@ -522,6 +522,13 @@ TEST_F(ManifestationTest, NoNoteChosenNoNetworkOrNoCertificateAreSaidInTheClerks
         QStringLiteral("Não foi possível falar com a SEFAZ (Ambiente Nacional)")))
         << m_script.calls().last().text.toStdString();
     EXPECT_EQ(column(kChave1, "SIT_CONF"), "0");
+
+    // The synchronisation says the same in its status line.
+    form().sincronizar();
+    EXPECT_EQ(form().status(),
+              QStringLiteral("Erro na Sincronização... Não foi possível falar com a SEFAZ "
+                             "(Ambiente Nacional): confira a conexão com a internet e tente de "
+                             "novo em alguns minutos."));
 }
 
 class DownloadTest : public ManifestationTest

@@ -23,7 +23,6 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -242,23 +241,7 @@ QString TfrmManifestacao::status() const
 
 void TfrmManifestacao::mostrarErro(const QString &texto)
 {
-    dialogs::error(QStringLiteral("Erro"), textoDoErro(texto));
-}
-
-// The certificate layer's and the transport's words say what the clerk can do about them.
-QString TfrmManifestacao::textoDoErro(const QString &texto)
-{
-    if (texto.contains(QLatin1String("DadosPFX")) || texto.contains(QLatin1String("NumeroSerie")))
-        return QStringLiteral("O certificado digital da empresa não está configurado: informe-o "
-                              "em Configurações (NF-e) e tente de novo.");
-    static const QRegularExpression rede(
-        QStringLiteral("resolve host|connect to|timed out|timeout|network|unreachable|"
-                       "refused|SSL connect|Failure when receiving|HTTP"),
-        QRegularExpression::CaseInsensitiveOption);
-    if (rede.match(texto).hasMatch())
-        return QStringLiteral("Não foi possível falar com a SEFAZ (Ambiente Nacional): confira a "
-                              "conexão com a internet e tente de novo em alguns minutos.");
-    return texto;
+    dialogs::error(QStringLiteral("Erro"), textoDaFalhaSefaz(texto));
 }
 
 void TfrmManifestacao::consultarPeriodo()

@@ -75,7 +75,6 @@ private:
     QString chaveAtual() const;
     QString situacaoAtual() const;
     void mostrarErro(const QString &texto);
-    static QString textoDoErro(const QString &texto);
 
     ManifestationServices m_services;
     std::unique_ptr<TSincronizaManifestacao> m_sincroniza;
