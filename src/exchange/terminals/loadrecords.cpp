@@ -57,7 +57,7 @@ const FieldTable kCustomer = {
 
 const FieldTable kOperator = {
     {"REGISTRO", 10, ' ', Side::Right}, {"CODIGO", 6, '0', Side::Left},
-    {"USUARIO", 15, ' ', Side::Right},  {"SENHA", 20, ' ', Side::Right},
+    {"USUARIO", 15, ' ', Side::Right},  {"SENHA", kOperatorPasswordWidth, ' ', Side::Right},
     {"NIVEL", 1, ' ', Side::Left},      {"CODVENDEDOR", 6, ' ', Side::Left},
 };
 

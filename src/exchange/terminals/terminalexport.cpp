@@ -222,8 +222,13 @@ QStringList TerminalExport::operatorRecords()
         const QString login = users.value(1).toString().trimmed();
         codes.insert(codigo);
         logins.insert(login.toUpper());
-        records << operatorRecord(codigo, login, users.value(2).toString(), users.value(3),
-                                  QString());
+        const QString senha = users.value(2).toString();
+        // A copy cut to the record's 20 columns would never match at the checkout.
+        if (senha.size() > kOperatorPasswordWidth) {
+            m_unfitOperators << login;
+            continue;
+        }
+        records << operatorRecord(codigo, login, senha, users.value(3), QString());
     }
     QSqlQuery q = db::exec(
         m_services.main,
@@ -272,6 +277,11 @@ void TerminalExport::closingMessage(const QString &text)
     if (!m_notReached.isEmpty())
         message += QStringLiteral("\nTerminais não atualizados (ficam pendentes):\n")
                    + m_notReached.join(QLatin1Char('\n'));
+    if (!m_unfitOperators.isEmpty())
+        message += QStringLiteral("\nUsuários que não entram nos caixas: a senha tem mais de 9 "
+                                  "caracteres; troque-a por uma mais curta e gere a carga de "
+                                  "novo:\n")
+                   + m_unfitOperators.join(QLatin1Char('\n'));
     dialogs::information(QStringLiteral("Aviso"), message);
     view.setStatus(QString());
     view.setProgress(0, 0);
@@ -281,6 +291,7 @@ void TerminalExport::closingMessage(const QString &text)
 void TerminalExport::startOperation()
 {
     m_notReached.clear();
+    m_unfitOperators.clear();
     m_products.clear();
     m_customers.clear();
     m_open.clear();

@@ -278,6 +278,11 @@ TEST_F(TerminalExportTest, AFullLoadOfANewShopCarriesItsUsersAsOperators)
     caixa.name = QStringLiteral("CAIXA DA FRENTE");
     caixa.level = 2;
     const int id = control.addUser(caixa, QStringLiteral("4321"));
+    access::UserRecord gerente;
+    gerente.login = QStringLiteral("gerente");
+    gerente.name = QStringLiteral("GERENTE");
+    gerente.level = 4;
+    control.addUser(gerente, QStringLiteral("senha-longa-demais"));
     addUser(QStringLiteral("000050"), QStringLiteral("CAIXA"), QStringLiteral("0A0B"), 1);
     addUser(QStringLiteral("000051"), QStringLiteral("FISCAL"), QStringLiteral("1C2D"), 3);
 
@@ -301,4 +306,8 @@ TEST_F(TerminalExportTest, AFullLoadOfANewShopCarriesItsUsersAsOperators)
     EXPECT_EQ(frame::Cript().unscramble(user.mid(31, 20).trimmed()), QStringLiteral("4321"));
     EXPECT_EQ(user.mid(51, 1), QStringLiteral("2"));
     EXPECT_TRUE(operators.last().startsWith(QStringLiteral("OPERADOR  000051FISCAL")));
+    // A password whose scrambled form does not fit the record is named, never cut.
+    EXPECT_TRUE(lastMessage().contains(QStringLiteral("a senha tem mais de 9 caracteres")));
+    EXPECT_TRUE(lastMessage().endsWith(QStringLiteral("\ngerente")))
+        << lastMessage().toStdString();
 }
