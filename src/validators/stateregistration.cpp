@@ -746,22 +746,17 @@ bool stateRegistrationAtOnce(std::string_view typed, std::string_view uf, Refusa
             return false;
     }
     const Finding found = examine(ufId, number, size, false);
-    switch (found.kind) {
-    case Finding::Kind::Valid:
-        break;
-    case Finding::Kind::Digit:
-        refusal.assign(kDigitRefusals[static_cast<std::size_t>(ufId)].view());
-        break;
-    case Finding::Kind::Position:
+    if (found.kind == Finding::Kind::Valid || found.kind == Finding::Kind::Digit) {
+        // As most are: chosen without a branch.
+        const std::string_view wrongDigit = kDigitRefusals[static_cast<std::size_t>(ufId)].view();
+        refusal.assign(found.kind == Finding::Kind::Digit ? wrongDigit : std::string_view());
+    } else if (found.kind == Finding::Kind::Position) {
         refusal.assign(kPositionRefusals[found.caseIndex][found.detail].view());
-        break;
-    case Finding::Kind::Length: {
+    } else {
         const FixedMessage &head = found.caseIndex != kNoCase
                                        ? kLengthHeads[found.caseIndex]
                                        : kCaselessLengthHeads[static_cast<std::size_t>(ufId)];
         refusal.assign(head.view(), static_cast<std::int32_t>(found.size), kLengthTail);
-        break;
-    }
     }
     return true;
 }
