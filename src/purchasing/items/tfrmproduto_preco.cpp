@@ -2,6 +2,7 @@
 
 #include "purchasing/items/pricestep.h"
 
+#include "catalogue/product/priceformation.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/error/error.h"
 #include "platform/text/numberformat.h"
@@ -17,6 +18,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 namespace kd::purchasing::items {
 
@@ -68,6 +72,39 @@ const Field kSale[] = {
 QString moneyText(double v)
 {
     return text::formatFloat(QStringLiteral("###,###,##0.00"), v);
+}
+
+// The purchase's cost build-up, then the sale price and its shares by the product register's
+// own markup, so that a price formed here is the one the register forms from the same cost.
+// False (the record unchanged) when profit and sale costs leave nothing of the price.
+bool formPrice(QVariantMap &record)
+{
+    QVariantMap r = record;
+    if (!price::compute(r))
+        return false;
+    catalogue::PriceFormation sheet = catalogue::PriceFormation::fromColumns(r);
+    const double cost = sheet.custoCompra;
+    // A cost of nothing or less sells at nothing.
+    sheet.novoPrecoCusto = std::max(cost, 0.0);
+    if (!catalogue::price::fromNewCost(sheet))
+        return false;
+    const std::pair<const char *, double> sale[] = {
+        {"TOTAL_CUSTO_P", sheet.totalCustoP},
+        {"PRECO_VENDA", sheet.precoVenda},
+        {"NOVO_PRECO_VENDA", sheet.novoPrecoVenda},
+        {"ICMS_SAIDA", sheet.icmsSaida},
+        {"PIS", sheet.pis},
+        {"COFINS", sheet.cofins},
+        {"CONTRIBUICAO_SOCIAL", sheet.contribuicaoSocial},
+        {"CUSTO_OPERACIONAL", sheet.custoOperacional},
+        {"COMISSAO", sheet.comissao},
+        {"TOTAL_CUSTO", sheet.totalCusto},
+        {"LUCRO", sheet.lucro},
+    };
+    for (const auto &[column, value] : sale)
+        price::put(r, column, value);
+    record = r;
+    return true;
 }
 
 } // namespace pricewin
@@ -190,7 +227,7 @@ bool Tfrmproduto_preco::fieldTyped(const QString &column, const QString &typed)
     changed.insert(column, value);
     // The credit amounts always follow their percentages of the purchase price.
     price::creditsFromPercentages(changed);
-    if (!price::compute(changed)) {
+    if (!pricewin::formPrice(changed)) {
         dialogs::warning(QStringLiteral("Atenção"), price::markupRefusal());
         showRecord();
         if (QLineEdit *e = m_fields.value(column))

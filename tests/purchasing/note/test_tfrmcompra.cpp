@@ -13,8 +13,10 @@
 #include "support/windowdriver.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDateEdit>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -468,6 +470,37 @@ TEST_F(NoteListTest, TheSupplierButtonLooksUpTheNamesBeginningWithTheBox)
     EXPECT_TRUE(importMenu);
 }
 
+TEST_F(NoteListTest, TheBorderlessListIsMovedByDraggingItsTitlePanel)
+{
+    Tfrmcompra_menu list(services());
+    EXPECT_TRUE(list.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_LE(list.width(), 1366);
+    EXPECT_LE(list.height(), 768);
+    static_cast<QWidget &>(list).show();
+    list.move(100, 80);
+    auto *panel = list.findChild<QLabel *>(QStringLiteral("ptitulo"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->text(), QStringLiteral("NOTAS FISCAIS DE ENTRADA | Relação"));
+    const auto mouse = [&](QEvent::Type type, QPoint local, Qt::MouseButton button,
+                           Qt::MouseButtons held) {
+        QMouseEvent e(type, local, panel->mapToGlobal(local), button, held, Qt::NoModifier);
+        QApplication::sendEvent(panel, &e);
+    };
+    const QPoint start(20, 5);
+    const QPoint startGlobal = panel->mapToGlobal(start);
+    mouse(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    QMouseEvent moved(QEvent::MouseMove, start, startGlobal + QPoint(40, 30), Qt::NoButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(panel, &moved);
+    mouse(QEvent::MouseButtonRelease, start, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(list.pos(), QPoint(140, 110));
+    // A move without the button held leaves it where it is.
+    QMouseEvent hover(QEvent::MouseMove, start, startGlobal + QPoint(200, 200), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(panel, &hover);
+    EXPECT_EQ(list.pos(), QPoint(140, 110));
+}
+
 TEST_F(NoteListTest, TheMonthIsListedAndANumberFindsItEverywhereOnce)
 {
     note("000001", "000123", "000012", QDate(2026, 3, 1), 2, 100);
@@ -689,6 +722,44 @@ TEST_F(NoteWindowTest, AnOpenPayableIsEditedInTheGridAndAPaidOneRefused)
               QDate(2026, 4, 10));
     EXPECT_DOUBLE_EQ(
         value(QStringLiteral("select VALOR from C000046 where CODIGO = '000801'")).toDouble(), 39);
+}
+
+TEST_F(NoteWindowTest, TheAccountButtonPutsTheChosenAccountAndItsNameInTheBox)
+{
+    QString chosen;
+    int opened = 0;
+    m_forms.add(QStringLiteral("Tfrmloc_conta"),
+                [](QWidget *owner) { return new QDialog(owner); });
+    m_forms.setModalRunner([&](QDialog &) {
+        ++opened;
+        if (!chosen.isEmpty())
+            m_modulo->loc_retorno1 = chosen;
+        return int(QDialog::Accepted);
+    });
+    Tfrmcompra_menu list(services());
+    bool shown = false;
+    list.setNoteRunner([&](Tfrmcompra &w) {
+        shown = true;
+        WindowDriver d(w, &m_script);
+        auto *box = d.child<QLineEdit>(QStringLiteral("OBS5"));
+        auto *button = d.child<QPushButton>(QStringLiteral("bconta"));
+        // Nothing chosen: what an earlier look-up left behind is not taken for a choice.
+        m_modulo->loc_retorno1 = QStringLiteral("000009");
+        button->click();
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(box->text(), QString());
+        EXPECT_EQ(text(w, "lconta"), QString());
+        // The account chosen is zero-filled, named beside the box and kept by the note.
+        chosen = QStringLiteral("5");
+        button->click();
+        EXPECT_EQ(opened, 2);
+        EXPECT_EQ(box->text(), QStringLiteral("000005"));
+        EXPECT_EQ(text(w, "lconta"), QStringLiteral("FORNECEDORES"));
+        EXPECT_EQ(w.note().header.text(QStringLiteral("OBS5")), QStringLiteral("000005"));
+        w.bcancelarClick();
+    });
+    list.bincluirClick();
+    EXPECT_TRUE(shown);
 }
 
 } // namespace
