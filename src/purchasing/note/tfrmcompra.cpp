@@ -18,6 +18,7 @@
 #include "purchasing/note/notetotals.h"
 #include "purchasing/note/purchasenotewriter.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
@@ -158,6 +159,9 @@ QLineEdit *Tfrmcompra::edit(const char *column, QWidget *parent, int width)
     QLineEdit *e = isDateColumn(name) ? new ui::DateBox(QString(), parent) : new QLineEdit(parent);
     e->setObjectName(name);
     e->setMaximumWidth(width);
+    // A date is read whole or not at all: the header's grid never squeezes it.
+    if (isDateColumn(name))
+        e->setMinimumWidth(width);
     e->installEventFilter(this);
     if (isNumberColumn(name))
         e->setAlignment(Qt::AlignRight);
@@ -1143,8 +1147,9 @@ bool Tfrmcompra::eventFilter(QObject *watched, QEvent *event)
             // Leaving for another control; a window losing its activation is no leaving.
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
             // A rule that moves the cursor itself is not a second leaving.
+            // Nor is going to "Cancelar"/"Retornar": leaving the window runs no box's rule.
             if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
-                && !m_leaving) {
+                && !m_leaving && QApplication::focusWidget() != m_bcancelar) {
                 m_leaving = true;
                 fieldLeft(e->objectName());
                 m_leaving = false;

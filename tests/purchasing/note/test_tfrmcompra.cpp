@@ -643,6 +643,36 @@ TEST_F(NoteWindowTest, AFailedSaveShowsTheErrorAndKeepsTheWindowAndItsWork)
 namespace kd::testing {
 namespace {
 
+TEST_F(NoteWindowTest, CancellingFromAnEmptyCompanyBoxLeavesWithoutItsLookUp)
+{
+    int lookups = 0;
+    m_forms.add(QStringLiteral("Tfrmxloc_empresa"), [&](QWidget *owner) {
+        ++lookups;
+        return new QDialog(owner);
+    });
+    m_forms.setModalRunner([](QDialog &) { return int(QDialog::Rejected); });
+    Tfrmcompra_menu list(services());
+    bool left = false;
+    list.setNoteRunner([&](Tfrmcompra &w) {
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        auto *empresa = w.findChild<QLineEdit *>(QStringLiteral("CODEMPRESA"));
+        empresa->clear();
+        empresa->setFocus();
+        // Going to another box runs the box's rule (the look-up for an empty company)...
+        w.findChild<QLineEdit *>(QStringLiteral("MODELO"))->setFocus(Qt::MouseFocusReason);
+        EXPECT_EQ(lookups, 1);
+        empresa->clear();
+        empresa->setFocus();
+        // ...going to "Cancelar" by the mouse leaves at once.
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("bcancelar")), Qt::LeftButton);
+        EXPECT_EQ(lookups, 1);
+        left = !w.isVisible();
+    });
+    list.bincluirClick();
+    EXPECT_TRUE(left);
+}
+
 TEST_F(NoteWindowTest, EnterLeavesABoxAndItsRuleRunsOnce)
 {
     Tfrmcompra_menu list(services());
