@@ -15,9 +15,13 @@
 #include "support/typedamounts.h"
 #include "support/windowdriver.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +144,47 @@ TEST_F(ItemWindowTest, AnItemTypedFromTheInvoiceIsWrittenByTheNotesSave)
         EXPECT_EQ(q.value(2).toDate(), kEntered);
     }
     EXPECT_DOUBLE_EQ(stock("000045"), 48);
+}
+
+TEST_F(ItemWindowTest, EnterMovesThroughTheItemFormAsItsPartSays)
+{
+    PurchaseNote note = invoiceNote();
+    PurchaseItem item = presetItem(note);
+    bool driven = false;
+    m_drive = [&](QDialog &d) {
+        auto &w = dynamic_cast<items::Tfrmcompra_item &>(d);
+        w.show();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        w.type(QStringLiteral("CODPRODUTO"), QStringLiteral("45"));
+        EXPECT_TRUE(w.productEntered());
+        const auto box = [&](const char *name) {
+            return w.findChild<QLineEdit *>(QString::fromLatin1(name));
+        };
+        const auto enterIn = [&](QWidget *from) {
+            from->setFocus();
+            QTest::keyClick(from, Qt::Key_Return);
+            return QApplication::focusWidget();
+        };
+        // A typed quantity is taken at Enter and the cursor moves on.
+        box("QTDE")->setFocus();
+        box("QTDE")->selectAll();
+        QTest::keyClicks(box("QTDE"), QStringLiteral("2"));
+        QTest::keyClick(box("QTDE"), Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), box("UNITARIO"));
+        EXPECT_DOUBLE_EQ(w.item().number("QTDE"), 2);
+        EXPECT_EQ(enterIn(box("FRACAO")), box("CST"));
+        EXPECT_EQ(enterIn(w.findChild<QComboBox *>(QStringLiteral("combo_retido"))),
+                  box("ICMS_ALIQUOTA"));
+        EXPECT_EQ(enterIn(box("OUTRAS")), w.findChild<QPushButton *>(QStringLiteral("bgravar")));
+        EXPECT_EQ(enterIn(box("ITEM_ESPECIAL_VALOR")),
+                  w.findChild<QPushButton *>(QStringLiteral("bgravar")));
+        driven = true;
+        w.bcancelarClick();
+        return int(QDialog::Rejected);
+    };
+    purchasing::PurchaseServices s = services();
+    s.itemEditor(nullptr, note, item, true);
+    EXPECT_TRUE(driven);
 }
 
 TEST_F(ItemWindowTest, IncluirInTheNoteWindowOpensTheItemFormAndGravarWritesIt)

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QMouseEvent>
@@ -374,6 +375,10 @@ TEST_F(NoteWindowTest, TheHeaderFieldsKeepTheirRules)
         EXPECT_TRUE(w.fieldLeft(QStringLiteral("CONF_ICMSRETIDO")));
         EXPECT_EQ(d.child<QLineEdit>(QStringLiteral("CONF_ICMSREDITO_PERC"))->text(), "20,00");
         EXPECT_EQ(d.child<QLineEdit>(QStringLiteral("CONF_TOTALNOTA"))->text(), "1.030,00");
+        // A total typed plainly is shown as the others once left.
+        d.type(QStringLiteral("CONF_TOTALNOTA"), QStringLiteral("1030"));
+        EXPECT_TRUE(w.fieldLeft(QStringLiteral("CONF_TOTALNOTA")));
+        EXPECT_EQ(d.child<QLineEdit>(QStringLiteral("CONF_TOTALNOTA"))->text(), "1.030,00");
         // Freight 100 without base at 12 %: base 100, ICMS 12,00.
         d.type(QStringLiteral("ITEM_FRETE_VALOR"), QStringLiteral("100"));
         d.type(QStringLiteral("ITEM_FRETE_ALIQUOTA"), QStringLiteral("12"));
@@ -686,6 +691,18 @@ TEST_F(NoteWindowTest, EnterLeavesABoxAndItsRuleRunsOnce)
         QTest::keyClick(numero, Qt::Key_Return);
         EXPECT_EQ(numero->text(), "000123");
         EXPECT_FALSE(numero->hasFocus());
+        // The model's kind is copied, not typed: Enter goes on to the series; the kind
+        // list moves on with Enter as the boxes do.
+        auto *modelo = d.child<QLineEdit>(QStringLiteral("MODELO"));
+        modelo->setFocus();
+        modelo->clear();
+        QTest::keyClicks(modelo, QStringLiteral("55"));
+        QTest::keyClick(modelo, Qt::Key_Return);
+        EXPECT_TRUE(d.child<QLineEdit>(QStringLiteral("SERIE"))->hasFocus());
+        auto *tipo = d.child<QComboBox>(QStringLiteral("TIPO"));
+        tipo->setFocus();
+        QTest::keyClick(tipo, Qt::Key_Return);
+        EXPECT_TRUE(numero->hasFocus());
         // Entering an empty date fills in today.
         auto *emissao = d.child<QLineEdit>(QStringLiteral("DATA_EMISSAO"));
         emissao->setFocus();
