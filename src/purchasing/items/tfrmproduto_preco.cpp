@@ -6,6 +6,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/error/error.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/enterchain.h"
 #include "platform/ui/numberboxes.h"
 
 #include <QFormLayout>
@@ -195,6 +196,17 @@ Tfrmproduto_preco::Tfrmproduto_preco(PriceWindowInput input, QWidget *owner)
     connect(batualiza, &QPushButton::clicked, this, [this] { batualizaClick(); });
     connect(batualizaGrade, &QPushButton::clicked, this, [this] { batualizaGradeClick(); });
     connect(cancelar, &QPushButton::clicked, this, [this] { cancelarClick(); });
+    // Enter goes from field to field, and from the sale price to "Atualizar apenas a Grade".
+    QList<QWidget *> chain;
+    const auto editable = [&](const auto &fields) {
+        for (const pricewin::Field &f : fields)
+            if (f.editable)
+                chain << m_fields.value(QLatin1String(f.column));
+    };
+    editable(pricewin::kCosts);
+    editable(pricewin::kSale);
+    chain << dbedit5 << batualizaGrade;
+    ui::chainEnter(chain);
     showRecord();
 }
 

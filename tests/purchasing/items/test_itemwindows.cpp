@@ -567,6 +567,31 @@ TEST_F(ItemWindowTest, ThePriceWindowSellsAtThePriceTheProductRegisterForms)
     }
 }
 
+TEST_F(ItemWindowTest, EnterGoesThroughThePriceFieldsToUpdatingTheRecord)
+{
+    items::PriceWindowInput input;
+    input.record = {{QStringLiteral("VALOR_ULTIMA_COMPRA"), 10.0},
+                    {QStringLiteral("ICMS_SAIDA_P"), 18.0}};
+    input.today = kToday;
+    items::Tfrmproduto_preco w(input);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    auto *lucro = w.findChild<QLineEdit *>(QStringLiteral("LUCRO_P"));
+    lucro->setFocus();
+    lucro->selectAll();
+    QTest::keyClicks(lucro, QStringLiteral("30"));
+    QTest::keyClick(lucro, Qt::Key_Return);
+    // The profit typed is taken on the way to the sale price.
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("DBEdit5"));
+    EXPECT_NEAR(price::get(w.record(), "PRECO_VENDA"), 10 / 0.52, 1e-9);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("batualiza_grade"));
+    auto *valor = w.findChild<QLineEdit *>(QStringLiteral("VALOR_ULTIMA_COMPRA"));
+    valor->setFocus();
+    QTest::keyClick(valor, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("ICMS_ENTRADA_P"));
+}
+
 TEST_F(ItemWindowTest, TheBrandGroupTakesTheRecordAndItsCost)
 {
     for (const char *p : {"000030", "000031", "000045"})
