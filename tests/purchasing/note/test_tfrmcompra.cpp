@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -559,6 +560,25 @@ TEST_F(NoteListTest, TheListsButtonsAreControlsOfItsRightsGroup)
                                   "Form.Menu NF Entrada/bexcluir"}));
     EXPECT_FALSE(list.findChild<QPushButton *>(QStringLiteral("bexcluir"))->isEnabled());
     EXPECT_TRUE(list.findChild<QPushButton *>(QStringLiteral("bincluir"))->isEnabled());
+}
+
+TEST_F(NoteListTest, F3OpensTheSelectedNoteAgainAfterItsWindowClosed)
+{
+    storedNote();
+    Tfrmcompra_menu list(services());
+    int opened = 0;
+    list.setNoteRunner([&](Tfrmcompra &w) {
+        ++opened;
+        w.bcancelarClick();
+    });
+    static_cast<QWidget &>(list).show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+    list.selectRow(0);
+    for (int n = 1; n <= 2; ++n) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &list,
+                        Qt::Key_F3);
+        EXPECT_EQ(opened, n);
+    }
 }
 
 TEST_F(NoteListTest, ADeletionNeedsTheConfirmationAndALogIn)
