@@ -86,6 +86,8 @@ protected:
 
 private:
     void build();
+    // "À Vista" ticked unless "Tipo:" is "Prazo".
+    void showAVista();
     void prepare();
     void fillFields();
     void setBranch(const QString &codigo);
@@ -126,7 +128,7 @@ private:
     QLineEdit *m_parcelas = nullptr;
     QTableWidget *m_grid_parcelas = nullptr;
     QLabel *m_lsomatorio = nullptr, *m_ldiferenca = nullptr;
-    QCheckBox *m_check_receber = nullptr, *m_check_duplicata = nullptr;
+    QCheckBox *m_check_receber = nullptr, *m_check_duplicata = nullptr, *m_check_avista = nullptr;
 };
 
 } // namespace kd::invoicing

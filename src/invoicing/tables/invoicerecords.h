@@ -62,6 +62,8 @@ struct PaymentLine
 {
     QString forma;
     double valor = 0;
+    // Its own due date; none: the exit date plus the split's days.
+    QDate vencimento;
 };
 
 // What the payment dialog gathered: its lines, the discount and surcharge shown and the days

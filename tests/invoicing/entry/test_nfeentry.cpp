@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTableWidget>
 
@@ -299,6 +300,66 @@ TEST_F(NfeEntryTest, TheItemEditorProposesTaxesAndTakesATotal)
     ASSERT_EQ(form->entry().items.size(), 1);
     EXPECT_DOUBLE_EQ(form->entry().items[0].qtde, 2.5);
     EXPECT_EQ(form->nfe_item_seq, 2);
+}
+
+// The "..." of "Modelo/Espécie": the model chosen in the look-up gives its code and kind.
+TEST_F(NfeEntryTest, TheModelLookUpGivesTheModelsCodeAndKind)
+{
+    sql(QStringLiteral("delete from c000082"));
+    sql(QStringLiteral("insert into c000082 (CODIGO, MODELO, SIGLA, SINTEGRA) values ('000007', "
+                       "'NOTA FISCAL DE CONSUMIDOR ELETRONICA', 'NFCE', '65')"));
+    auto form = open();
+    WindowDriver driver(*form, &m_script);
+    chooseInLookups(QStringLiteral("NOTA FISCAL DE CONSUMIDOR"));
+    driver.click(QStringLiteral("bmodelo"));
+    EXPECT_EQ(driver.child<QLineEdit>(QStringLiteral("emodelo"))->text(), QStringLiteral("65"));
+    EXPECT_EQ(driver.child<QLabel>(QStringLiteral("lespecie"))->text(), QStringLiteral("NFCE"));
+    EXPECT_EQ(form->focusWidget(), driver.child<QLineEdit>(QStringLiteral("eserie")));
+}
+
+// A product that bears PIS and COFINS takes them on its total whatever its CST: a
+// substitution CST, an exempt one at rate 0 or a reduced base leave the ICMS figures to their
+// rules, not the PIS and COFINS of the last quantity.
+TEST_F(NfeEntryTest, TheItemEditorTakesPisAndCofinsOfTheProductOnEveryQuantityAndTotal)
+{
+    sql(QStringLiteral("update c000004 set PIS = 1.65, COFINS = 7.6 where CODIGO = '000001'"));
+    struct Case
+    {
+        const char *cst;
+        const char *icms;
+        const char *reducao;
+    };
+    for (const Case &c :
+         {Case{"060", "18", "0"}, Case{"040", "0", "0"}, Case{"020", "18", "20"}}) {
+        SCOPED_TRACE(c.cst);
+        sql(QStringLiteral("update c000025 set PISCOFINS = 'S', CST = ?, ALIQUOTA = ? where "
+                           "CODIGO = '000030'"),
+            {QString::fromLatin1(c.cst), QString::fromLatin1(c.icms).toDouble()});
+        auto form = open();
+        WindowDriver(*form).click(QStringLiteral("bcliente"));
+        WindowDriver(*form).click(QStringLiteral("bincluir_item"));
+        invoicing::Tfrm_nfe_item &editor = *form->itemEditor();
+        WindowDriver item(editor, &m_script);
+        item.type(QStringLiteral("eproduto"), QStringLiteral("000030"));
+        emit item.child<QLineEdit>(QStringLiteral("eproduto"))->returnPressed();
+        leave(editor, QStringLiteral("ereducao"), QString::fromLatin1(c.reducao));
+        leave(editor, QStringLiteral("eqtde"), QStringLiteral("3"));
+        const auto shown = [&item] {
+            QStringList figures;
+            for (const char *name : {"epis_base", "epis_valor", "ecofins_base", "ecofins_valor"})
+                figures << item.child<QLineEdit>(QString::fromLatin1(name))->text();
+            return figures.join(u' ');
+        };
+        EXPECT_EQ(shown(), QStringLiteral("30,00 0,495 30,00 2,280"));
+        item.child<QCheckBox>(QStringLiteral("check_total"))->setChecked(true);
+        leave(editor, QStringLiteral("etotal"), QStringLiteral("50,00"));
+        EXPECT_EQ(shown(), QStringLiteral("50,00 0,825 50,00 3,800"));
+        item.click(QStringLiteral("bgravar"));
+        ASSERT_EQ(form->entry().items.size(), 1);
+        // The item keeps the value to the cent, as the box reads it.
+        EXPECT_DOUBLE_EQ(form->entry().items[0].pisValor, 0.83);
+        EXPECT_DOUBLE_EQ(form->entry().items[0].cofinsValor, 3.8);
+    }
 }
 
 // What a clerk types into the item editor and the form's totals: the one reader, a refusal
