@@ -444,8 +444,8 @@ TEST_F(InvoiceRoad, ANewShopTypesSendsAndReadsTheAnswerOfAnNFeWithTenInstalments
                 form.reject();
         },
         kRoadWait);
-    QApplication::setActiveWindow(&list);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+    list.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&list] { return QApplication::activeWindow() == &list; }));
     click(in(list, "bincluir"));
     ASSERT_TRUE(entry.called());
     ASSERT_FALSE(HasFatalFailure());
