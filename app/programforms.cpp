@@ -143,10 +143,11 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     kd::purchasing::orders::registerForms(forms, frame);
     kd::purchasing::reports::registerForms(forms, frame.modulo, reportServices.get());
     kd::invoicing::registerForms(forms, frame);
-    // The legacy save prints the stored invoice after its commit.
+    // The legacy save prints the stored invoice after its commit; the print-only mode at once.
     kd::invoicing::legacy::registerForms(
         forms, frame,
-        kd::invoicing::printing::saveAndPrint(kd::invoicing::printing::framePrintServices(frame)));
+        kd::invoicing::printing::saveAndPrint(kd::invoicing::printing::framePrintServices(frame)),
+        kd::invoicing::printing::printStored(kd::invoicing::printing::framePrintServices(frame)));
     kd::invoicing::printing::registerForms(forms, frame, reportServices.get());
     kd::invoicing::memorandum::registerForms(forms, frame);
     kd::invoicing::registerListForms(forms, frame);

@@ -192,40 +192,18 @@ void ShopInvoiceWriter::write(QList<ShopInvoice> &invoices, const QString &saleC
 {
     const QString branch = ShopBranch::code();
     invoicing::InvoiceStore store(m_connection, m_codes);
+    invoicing::InvoiceNumbering numbering(m_connection);
     QString last;
     for (int n = 0; n < invoices.size(); ++n) {
         ShopInvoice &nf = invoices[n];
-        // The branch row's lock first: a second workstation waits here and, when this one
-        // commits, runs again from the start with the counter as it then stands.
-        if (db::exec(m_connection,
-                     QStringLiteral("update c000004 set NOTAFISCAL = NOTAFISCAL where CODIGO = ?"),
-                     {branch})
-                .numRowsAffected()
-            < 1)
-            throw invoicing::BranchMissing(branch);
-        const QString stored = db::scalar(m_connection,
-                                          QStringLiteral(
-                                              "select NOTAFISCAL from c000004 where CODIGO = ?"),
-                                          {branch})
-                                   .toString();
-        const qint64 counter = stored.trimmed().toLongLong();
-        const bool proposal = nf.typed.trimmed().isEmpty()
-                              || nf.typed.trimmed() == nf.proposed.trimmed();
-        nf.numero = proposal ? sixDigits(counter)
-                             : nf.typed.trimmed().rightJustified(6, QLatin1Char('0'));
-        if (!numberHeld(m_connection, nf.numero).isEmpty())
-            throw invoicing::NumberTaken(nf.numero);
-        // One step up per invoice, whatever number was typed.
-        if (db::exec(m_connection,
-                     QStringLiteral("update c000004 set NOTAFISCAL = ? where CODIGO = ? and "
-                                    "NOTAFISCAL = ?"),
-                     {QString::number(counter + 1), branch, stored})
-                .numRowsAffected()
-            != 1)
-            throw db::Error(
-                QStringLiteral("O contador de notas fiscais mudou durante a gravação!"));
-
+        // The one invoice counter of the branch: under its lock, a proposal still standing
+        // takes the counter as it is now, a typed number is kept unless a valid invoice holds
+        // it, and the counter never comes back to a number handed out.
         nf.codigo = m_codes(QStringLiteral("000061"));
+        nf.numero = numbering.take(
+            {branch, nf.proposed, nf.typed.trimmed().isEmpty() ? nf.proposed : nf.typed,
+             nf.header.value(QStringLiteral("MODELO_NF")).toString(),
+             nf.header.value(QStringLiteral("SERIE_NF")).toString(), nf.codigo, true});
         QVariantMap header = nf.header;
         header[QStringLiteral("CODIGO")] = nf.codigo;
         header[QStringLiteral("NUMERO")] = nf.numero;

@@ -89,10 +89,10 @@ public:
     using CodeSource = std::function<QString(const QString &counter)>;
     ShopInvoiceWriter(db::Connection &connection, CodeSource codes);
 
-    // Inside the sale's unit of work: numbers (a proposal still standing takes the counter as
-    // it is now; a typed number held by a valid invoice throws invoicing::NumberTaken), the
-    // rows, the counter + 1 per invoice by a conditional update, and the sale's
-    // NUMERO_CUPOM_FISCAL = the last number. `afterInvoice` runs after each invoice's rows.
+    // Inside the sale's unit of work: numbers through invoicing::InvoiceNumbering::take (a
+    // proposal still standing takes the counter as it is now; a typed number held by a valid
+    // invoice throws invoicing::NumberTaken), the rows, and the sale's NUMERO_CUPOM_FISCAL =
+    // the last number. `afterInvoice` runs after each invoice's rows.
     void write(QList<ShopInvoice> &invoices, const QString &saleCode,
                const std::function<void(int)> &afterInvoice = {});
 

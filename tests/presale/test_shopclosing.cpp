@@ -209,7 +209,8 @@ TEST_F(ShopClosingTest, AFaultAfterTheFirstInvoiceLeavesNothing)
     EXPECT_TRUE(m_printed.isEmpty());
 }
 
-TEST_F(ShopClosingTest, ATypedNumberIsKeptAndTheCounterStepsByOne)
+// The branch's one counter moves past a typed number, so that it is never handed out again.
+TEST_F(ShopClosingTest, ATypedNumberIsKeptAndTheCounterMovesPastIt)
 {
     m_script.answer(dialogs::Button::No);
     ASSERT_EQ(confirm(QStringLiteral("000012"), {QStringLiteral("120")}),
@@ -217,7 +218,7 @@ TEST_F(ShopClosingTest, ATypedNumberIsKeptAndTheCounterStepsByOne)
     EXPECT_EQ(rows(QStringLiteral("select NUMERO, TOTAL_NOTA, BASE_CALCULO, VALOR_ICMS from "
                                   "c000061")),
               QStringList{"000120|350|350|63"});
-    EXPECT_EQ(counter(), QStringLiteral("58"));
+    EXPECT_EQ(counter(), QStringLiteral("121"));
     EXPECT_EQ(value(QStringLiteral("select NUMERO_CUPOM_FISCAL from c000048")).toString(),
               QStringLiteral("000120"));
 }

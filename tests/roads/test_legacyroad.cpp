@@ -8,9 +8,9 @@
 #include "invoicing/legacy/legacysave.h"
 #include "invoicing/legacy/tfrmnotafiscal_pagamento.h"
 #include "platform/db/connection.h"
+#include "platform/ui/datebox.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QTabWidget>
 
 namespace kd::testing {
@@ -65,7 +65,7 @@ TEST_F(LegacyRoadTest, A2x3060InvoiceSavedOnAFreshDatabaseFallsOnTheConditionsDa
     form->renderItems();
     form->renderTotals();
     driver.child<QComboBox>(QStringLiteral("rtipo"))->setCurrentIndex(1);
-    driver.child<QDateEdit>(QStringLiteral("edata_cadastro"))->setDate(QDate(2026, 12, 18));
+    driver.child<ui::DateBox>(QStringLiteral("edata_cadastro"))->setDate(QDate(2026, 12, 18));
     form->findChild<QTabWidget *>()->setCurrentIndex(1);
     ASSERT_EQ(d.instalments.size(), 1); // planned before any condition
 

@@ -114,7 +114,7 @@ constexpr Column t_c000001[] = {
     {"NF_LINHA_TRANSPORTE", Integer, 0, 0, 0, false, false},
     {"NF_SALTO_PAGINA", Integer, 0, 0, 0, false, false},
     {"NF_TIPO", Integer, 0, 0, 0, false, false},
-    {"NF_IMPRESSORA", Text, 100, 0, 0, false, false},
+    {"NF_IMPRESSORA", Text, 255, 0, 0, false, false},
     {"VENDA_FECHAMENTO_CAIXA", Integer, 0, 0, 0, false, false},
     {"DESCONTO_AVISTA", Float, 0, 15, 2, false, false},
     {"DESCONTO_PRODUTO", Float, 0, 15, 2, false, false},

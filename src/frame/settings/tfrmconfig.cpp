@@ -536,7 +536,8 @@ QWidget *Tfrmconfig::buildNotaFiscal()
                   edit(QStringLiteral("NF_LINHA_TRANSPORTE")));
     print->addRow(QStringLiteral("Qtde. de Linhas para outra próxima página:"),
                   edit(QStringLiteral("NF_SALTO_PAGINA")));
-    print->addRow(QStringLiteral("Impressora:"), edit(QStringLiteral("NF_IMPRESSORA"), true));
+    // A device path or queue name is kept as typed: "/dev/usb/lp0" is not "/DEV/USB/LP0".
+    print->addRow(QStringLiteral("Impressora:"), edit(QStringLiteral("NF_IMPRESSORA")));
     print->addRow(QStringLiteral("Linha do Subtotal:"), edit(QStringLiteral("NF_LINHA_SUBTOTAL")));
     print->addRow(check(QStringLiteral("Lançar prestações no contas a receber"),
                         QStringLiteral("NF_GERAR_RECEBER")));

@@ -8,6 +8,7 @@
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
+#include "platform/text/money.h"
 #include "platform/text/numberformat.h"
 #include "stock/ledger/retryonconflict.h"
 
@@ -254,9 +255,22 @@ EmporiumImport::Result EmporiumImport::run(const Request &r)
             items << item;
         }
 
+        // The ticket's surcharge (over its lines, which carry their own discounts) goes into
+        // the items' other costs in proportion to their totals, so the invoice comes to what
+        // the customer paid.
+        const text::Money increase = text::Money::fromDouble(d(sale, "increase"));
+        if (increase > text::Money()) {
+            QList<double> weights;
+            for (const InvoiceItem &item : items)
+                weights << item.total;
+            const QList<text::Money> shares = text::Money::shareByWeight(
+                increase, weights, text::Money::Rest::Spread);
+            for (int i = 0; i < items.size(); ++i)
+                items[i].outras = shares[i].toDouble();
+        }
+
         // The header's amounts are the sums of its items, as every invoice writer keeps
-        // them, so the NF-e built from it agrees; the ticket's own discount and surcharge
-        // live in its lines.
+        // them, so the NF-e built from it agrees.
         const InvoiceTotals totals = invoiceTotals(items, 0, 0);
         QVariantMap header{
             {QStringLiteral("CODIGO"), codigo},
@@ -267,6 +281,7 @@ EmporiumImport::Result EmporiumImport::run(const Request &r)
             {QStringLiteral("VALOR_PRODUTOS"), totals.produtos},
             {QStringLiteral("TOTAL_NOTA"), totals.totalNota},
             {QStringLiteral("DESCONTO"), totals.desconto},
+            {QStringLiteral("OUTRAS_DESPESAS"), totals.outras},
             {QStringLiteral("BASE_CALCULO"), text::Arredondar(2, base)},
             {QStringLiteral("VALOR_ICMS"), text::Arredondar(2, icms)},
             {QStringLiteral("BASE_SUB"), 0},

@@ -7,7 +7,6 @@
 #include "platform/db/error.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/os/secretprotector.h"
-#include "platform/text/inifile.h"
 
 #include <QDateEdit>
 #include <QFormLayout>
@@ -110,14 +109,11 @@ bool Tfrmintegracaonfe_emporium::FormShow()
                                               ? os::SecretProtector()
                                               : os::SecretProtector(m_services.keyFile);
     const NFeSettings nfe = Ler_Config_NFe(file, protector);
-    // Branch, store and default city were fixed in the program; they are keys of the section
-    // now, with the same defaults.
-    text::IniFile ini;
-    ini.load(file);
-    const QString section = QStringLiteral("IntegracaoNFE");
-    m_settings.branch = ini.value(section, QStringLiteral("filial"), QStringLiteral("000001"));
-    m_settings.store = ini.intValue(section, QStringLiteral("loja"), 4);
-    m_settings.defaultCity = ini.value(section, QStringLiteral("cidade"), QStringLiteral("3242"));
+    // Branch, store and default city were fixed in the program; they are fields of the
+    // settings page's "Integração" now, with the same defaults.
+    m_settings.branch = nfe.filial;
+    m_settings.store = nfe.loja;
+    m_settings.defaultCity = nfe.cidade;
     m_settings.natureza = m_services.modulo.natoperacao;
 
     db::ConnectionParams params;

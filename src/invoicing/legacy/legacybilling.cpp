@@ -12,7 +12,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -75,7 +74,7 @@ void Tfrmnotafiscal::condicaoLeft()
     m_parcelas->setText(QString::number(condition->rows.size()));
     try {
         m_draft.instalments = conditionInstalments(m_draft.totalNota(), condition->rows,
-                                                   m_edata->date(),
+                                                   issueDate(),
                                                    m_draft.text(QStringLiteral("NUMERO")));
     } catch (const text::SplitRefused &refused) {
         dialogs::warning(QStringLiteral("Atenção"), refused.text());
@@ -99,7 +98,7 @@ void Tfrmnotafiscal::parcelasLeft()
         // Leaving the count as a condition set it keeps the condition's days.
         if (n == m_draft.instalments.size())
             return;
-        instalments = equalInstalments(m_draft.totalNota(), n, m_edata->date(),
+        instalments = equalInstalments(m_draft.totalNota(), n, issueDate(),
                                        m_draft.text(QStringLiteral("NUMERO")));
     } catch (const kd::Error &refused) {
         // A count that is no number, or instalments under a cent: the plan stays as it was.
@@ -121,7 +120,7 @@ void Tfrmnotafiscal::planBeforeAnyCondition()
         const int n = std::max(1,
                                m_draft.header.value(QStringLiteral("FAT_QTDE_PRESTACAO")).toInt());
         try {
-            m_draft.instalments = equalInstalments(m_draft.totalNota(), n, m_edata->date(),
+            m_draft.instalments = equalInstalments(m_draft.totalNota(), n, issueDate(),
                                                    m_draft.text(QStringLiteral("NUMERO")));
             m_draft.header.insert(QStringLiteral("FAT_QTDE_PRESTACAO"), n);
             m_parcelas->setText(QString::number(n));

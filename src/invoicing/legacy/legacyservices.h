@@ -40,6 +40,8 @@ struct LegacyInvoiceServices
     // modal preview; a test exports it).
     QString programFolder;
     std::function<void(report::Report &)> preview;
+    // The print of a stored invoice (its print window); empty: nothing is printed.
+    std::function<void(Tfrmnotafiscal &form)> print;
 
     int run(QDialog &dialog) const { return showModal ? showModal(dialog) : dialog.exec(); }
 };

@@ -23,7 +23,8 @@ void registerImportForm(ui::FormRegistry &forms)
 }
 
 void registerForms(ui::FormRegistry &forms, frame::FrameServices &frame,
-                   std::function<bool(Tfrmnotafiscal &)> save)
+                   std::function<bool(Tfrmnotafiscal &)> save,
+                   std::function<void(Tfrmnotafiscal &)> print)
 {
     frame::Tfrmmodulo *modulo = &frame.modulo;
     frame::MainWindowAccess *access = &frame.access;
@@ -39,7 +40,8 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &frame,
                                        save,
                                        {},
                                        {},
-                                       {}};
+                                       {},
+                                       print};
         // The invoice to edit: the invoice list hands its code and mode over on itself, the
         // Sintegra check its code in loc_sql with abrir_no_registro. None: a new invoice.
         QString codigo;

@@ -19,7 +19,9 @@ namespace kd::invoicing::legacy {
 // "Tfrmnotafiscal_importacupom", over the invoice form that opens it.
 void registerImportForm(ui::FormRegistry &forms);
 
+// `print` is the form's print of a stored invoice (the print-only mode runs it at once).
 void registerForms(ui::FormRegistry &forms, frame::FrameServices &frame,
-                   std::function<bool(Tfrmnotafiscal &)> save = {});
+                   std::function<bool(Tfrmnotafiscal &)> save = {},
+                   std::function<void(Tfrmnotafiscal &)> print = {});
 
 } // namespace kd::invoicing::legacy

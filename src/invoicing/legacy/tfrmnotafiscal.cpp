@@ -10,14 +10,16 @@
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/error/error.h"
 #include "platform/ui/codefield.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/formregistry.h"
 #include "platform/ui/numberboxes.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateEdit>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -25,10 +27,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTime>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -134,6 +138,16 @@ Tfrmnotafiscal::Tfrmnotafiscal(LegacyInvoiceServices services, const QString &co
     prepare();
 }
 
+Tfrmnotafiscal::~Tfrmnotafiscal()
+{
+    // The fields lose their focus while the window goes: none of it is a user leaving them.
+    m_closing = true;
+    for (QWidget *child : findChildren<QWidget *>()) {
+        child->disconnect(this);
+        child->removeEventFilter(this);
+    }
+}
+
 QLineEdit *Tfrmnotafiscal::moneyEdit(const char *column) const
 {
     return findChild<QLineEdit *>(QString::fromLatin1(column));
@@ -208,14 +222,12 @@ void Tfrmnotafiscal::build()
     m_eserie = namedEdit(this, "eserie");
     head->addWidget(m_eserie, 0, 9);
     head->addWidget(cap("Emissão:"), 1, 8);
-    m_edata = new QDateEdit(this);
+    m_edata = new ui::DateBox(QStringLiteral("Emissão:"), this);
     m_edata->setObjectName(QStringLiteral("edata_cadastro"));
-    m_edata->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     head->addWidget(m_edata, 1, 9);
     head->addWidget(cap("Saída:"), 2, 8);
-    m_edata_saida = new QDateEdit(this);
+    m_edata_saida = new ui::DateBox(QStringLiteral("Saída:"), this);
     m_edata_saida->setObjectName(QStringLiteral("EDATA_SAIDA"));
-    m_edata_saida->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     head->addWidget(m_edata_saida, 2, 9);
     m_ehora = namedEdit(this, "ehora", true);
     head->addWidget(m_ehora, 2, 10);
@@ -276,15 +288,18 @@ void Tfrmnotafiscal::build()
     root->addWidget(m_tabs, 1);
 
     // 0: items
-    m_grid1 = new QTableWidget(0, 13, this);
+    m_grid1 = new QTableWidget(0, 14, this);
     m_grid1->setObjectName(QStringLiteral("grid1"));
     m_grid1->setHorizontalHeaderLabels(
         {QStringLiteral("Item"), QStringLiteral("Código"), QStringLiteral("Produto"),
-         QStringLiteral("CST"), QStringLiteral("CFOP"), QStringLiteral("Qtde."),
-         QStringLiteral("Peso"), QStringLiteral("Unitário"), QStringLiteral("Sub-Total"),
-         QStringLiteral("Desc."), QStringLiteral("Total"), QStringLiteral("ICMS"),
-         QStringLiteral("IPI")});
+         QStringLiteral("CST"), QStringLiteral("Descrição CST"), QStringLiteral("CFOP"),
+         QStringLiteral("Qtde."), QStringLiteral("Peso"), QStringLiteral("Unitário"),
+         QStringLiteral("Sub-Total"), QStringLiteral("Desc."), QStringLiteral("Total"),
+         QStringLiteral("ICMS"), QStringLiteral("IPI")});
     m_grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The CST's description on one line, wide enough to be read.
+    m_grid1->setWordWrap(false);
+    m_grid1->setColumnWidth(4, 260);
     m_grid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_tabs->addTab(m_grid1, QStringLiteral("Itens da Nota"));
 
@@ -493,10 +508,11 @@ void Tfrmnotafiscal::build()
     connect(m_eserie, &QLineEdit::textEdited, this,
             [this](const QString &t) { m_eserie->setText(t.toUpper()); });
     connect(m_eserie, &QLineEdit::editingFinished, this, &Tfrmnotafiscal::serieLeft);
-    connect(m_edata_saida, &QDateEdit::dateChanged, this, [this] {
-        m_ehora->setText(QTime::currentTime().toString(QStringLiteral("hh:mm")));
-        m_bcupom->setVisible(true);
-    });
+    // Any key in "Saída:" offers the coupon import.
+    connect(m_edata_saida, &QLineEdit::textEdited, this, [this] { m_bcupom->setVisible(true); });
+    // Checked on leaving by the filter: a half-typed date never reaches editingFinished.
+    for (ui::DateBox *box : {m_edata, m_edata_saida})
+        box->installEventFilter(this);
     connect(m_cbmovimento, &QComboBox::currentTextChanged, this,
             [this](const QString &t) { m_draft.setText(QStringLiteral("MOVIMENTO"), t); });
     connect(m_check_estoque, &QCheckBox::toggled, this, [this](bool on) {
@@ -545,6 +561,133 @@ void Tfrmnotafiscal::build()
     connect(bexcluir, &QPushButton::clicked, this, &Tfrmnotafiscal::excluirItem);
     connect(m_bcupom, &QPushButton::clicked, this, &Tfrmnotafiscal::importarCupom);
     installEnterAsTab(this);
+    routeEnter();
+}
+
+void Tfrmnotafiscal::routeEnter()
+{
+    const auto focus = [this](const char *name) {
+        return [this, name] {
+            if (auto *w = findChild<QWidget *>(QString::fromLatin1(name)))
+                w->setFocus();
+        };
+    };
+    const auto route = [this](QWidget *w, std::function<void()> to) {
+        m_enterTargets.insert(w, std::move(to));
+        // After the window's Enter-as-Tab, so that this filter sees the key first.
+        w->installEventFilter(this);
+    };
+    for (const char *name : {"OS_TOTAL_GERAL", "OS_TOTAL_ISS", "OS_ISS"})
+        route(moneyEdit(name), focus("bgravar"));
+    route(m_grid1, focus("bgravar"));
+    route(moneyEdit("DESCONTO"), [this] {
+        // The new discount first, so that the instalments are planned on the new total.
+        whileTyping([this] { totalsLeft(); });
+        m_tabs->setCurrentIndex(1);
+        if (m_tabs->currentIndex() != 1) // "Vista" or "Bonificação": no billing page
+            m_bgravar->setFocus();
+        else if (!m_condicao->currentText().trimmed().isEmpty())
+            m_grid_parcelas->setFocus();
+        else
+            m_condicao->setFocus();
+    });
+    route(moneyEdit("PESO_LIQUIDO"), [this] {
+        m_tabs->setCurrentIndex(3);
+        moneyEdit("OBS1")->setFocus();
+    });
+    route(m_inf5, [this] {
+        m_tabs->setCurrentIndex(0);
+        m_bgravar->setFocus();
+    });
+    route(m_check_estoque, focus("check_desconto"));
+    route(m_check_desconto, focus("bincluir_item"));
+    route(m_check_custovenda, focus("bincluir_item"));
+}
+
+bool Tfrmnotafiscal::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn && (watched == m_edata || watched == m_edata_saida)) {
+        // Entering a date of a new invoice proposes today; entering "Saída:" stamps the time.
+        auto *box = static_cast<ui::DateBox *>(watched);
+        if (m_draft.isNew && box->isBlank())
+            box->setDate(QDate::currentDate());
+        if (box == m_edata_saida)
+            m_ehora->setText(QTime::currentTime().toString(QStringLiteral("hh:mm")));
+    } else if (event->type() == QEvent::FocusOut
+               && (watched == m_edata || watched == m_edata_saida)) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        // Leaving for another window or a popup is not leaving the field.
+        if (!m_closing && reason != Qt::ActiveWindowFocusReason
+            && reason != Qt::PopupFocusReason) {
+            auto *box = static_cast<ui::DateBox *>(watched);
+            QMetaObject::invokeMethod(
+                this,
+                [this, box] {
+                    if (!m_closing && !box->hasFocus())
+                        dateLeft(box);
+                },
+                Qt::QueuedConnection);
+        }
+    } else if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        // Shift+Enter still breaks a line of the complementary texts.
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && !(key->modifiers() & Qt::ShiftModifier)) {
+            const auto target = m_enterTargets.constFind(watched);
+            if (target != m_enterTargets.constEnd()) {
+                (*target)();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool Tfrmnotafiscal::dateLeft(ui::DateBox *box)
+{
+    if (box->isBlank())
+        return true;
+    QDate typed;
+    try {
+        typed = box->date();
+    } catch (const kd::Error &) {
+    }
+    if (!typed.isValid()) {
+        dialogs::warning(kNfAtencao, QStringLiteral("Data Inválida"));
+        box->setFocus();
+        return false;
+    }
+    m_draft.header.insert(box == m_edata ? QStringLiteral("DATA") : QStringLiteral("DATA_SAIDA"),
+                          typed);
+    return true;
+}
+
+QDate Tfrmnotafiscal::issueDate() const
+{
+    try {
+        const QDate typed = m_edata->date();
+        if (typed.isValid())
+            return typed;
+    } catch (const kd::Error &) {
+    }
+    return m_draft.header.value(QStringLiteral("DATA")).toDate();
+}
+
+QString Tfrmnotafiscal::cstDescription(const QString &cst)
+{
+    // The register holds origin and situation ("060"); a wider code ("060rep") is read by them.
+    const QString code = cst.trimmed().left(3);
+    if (code.isEmpty())
+        return {};
+    auto known = m_cstDescriptions.constFind(code);
+    if (known == m_cstDescriptions.constEnd())
+        known = m_cstDescriptions.insert(
+            code,
+            db::scalar(m_services.modulo.Conexao,
+                       QStringLiteral("select SITUACAO from c000083 where CODIGO = ?"), {code})
+                .toString()
+                .trimmed());
+    return *known;
 }
 
 void Tfrmnotafiscal::prepare()
@@ -593,6 +736,7 @@ void Tfrmnotafiscal::prepare()
     m_parcelas->setText(d.text(QStringLiteral("FAT_QTDE_PRESTACAO")));
     renderInstalments();
     m_tabs->setCurrentIndex(0);
+    // Opened to print: nothing to save; the print runs once the form is shown.
     if (vopcao_nfs == 3 && !d.isNew)
         m_bgravar->setEnabled(false);
     m_efilial->setFocus();
@@ -682,8 +826,11 @@ bool Tfrmnotafiscal::readFields()
     };
     set("MOVIMENTO", m_cbmovimento->currentText());
     set("SERIE_NF", m_eserie->text().trimmed());
-    set("DATA", m_edata->date());
-    set("DATA_SAIDA", m_edata_saida->date());
+    for (ui::DateBox *box : {m_edata, m_edata_saida})
+        if (!dateLeft(box))
+            return false;
+    set("DATA", m_edata->isBlank() ? QDate() : m_edata->date());
+    set("DATA_SAIDA", m_edata_saida->isBlank() ? QDate() : m_edata_saida->date());
     set("HORA", m_ehora->text());
     if (m_check_estoque->isEnabled())
         set("BAIXA_ESTOQUE",
@@ -723,6 +870,7 @@ void Tfrmnotafiscal::renderItems()
                                 i.codproduto,
                                 i.produto,
                                 i.cst,
+                                cstDescription(i.cst),
                                 i.cfop,
                                 nfDecimal(i.qtde, 3),
                                 nfDecimal(i.pesoBruto, 3),
@@ -1290,6 +1438,26 @@ void Tfrmnotafiscal::Cancelar()
     m_tabs->setCurrentIndex(0);
     m_bcupom->setVisible(false);
     reject();
+}
+
+void Tfrmnotafiscal::bimprimirClick()
+{
+    if (m_services.print && !m_draft.isNew)
+        m_services.print(*this);
+}
+
+void Tfrmnotafiscal::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (vopcao_nfs != 3 || m_draft.isNew || m_printed || !m_services.print)
+        return;
+    m_printed = true;
+    // After the show, so that the print window comes over the form; then the form is done.
+    QTimer::singleShot(0, this, [this] {
+        bimprimirClick();
+        m_closing = true;
+        reject();
+    });
 }
 
 void Tfrmnotafiscal::closeEvent(QCloseEvent *event)

@@ -9,16 +9,22 @@
 #include "invoicing/legacy/legacyservices.h"
 
 #include <QDialog>
+#include <QHash>
+
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
+
+namespace kd::ui {
+class DateBox;
+} // namespace kd::ui
 
 namespace kd::invoicing {
 
@@ -31,6 +37,7 @@ public:
     // (or one not found) edits a new invoice.
     Tfrmnotafiscal(LegacyInvoiceServices services, const QString &codigo = {}, int vopcao_nfs = 0,
                    QWidget *owner = nullptr);
+    ~Tfrmnotafiscal() override;
 
     int vopcao_nfs = 0;
     LegacyInvoiceDraft &draft() { return m_draft; }
@@ -72,6 +79,12 @@ public:
 
     bool Gravar();
     void Cancelar();
+    // The print of the stored invoice (the print-only mode runs it once shown, then closes).
+    void bimprimirClick();
+
+    // Leaving "Emissão:" or "Saída:": a text that is no date says "Data Inválida" and keeps
+    // the focus; false then.
+    bool dateLeft(ui::DateBox *box);
 
     // Header fields into the draft (the save reads the draft after this).
     // What the fields hold into the draft; false (the refusal shown) when a number box holds
@@ -82,12 +95,18 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void build();
     // "À Vista" ticked unless "Tipo:" is "Prazo".
     void showAVista();
+    void routeEnter();
+    // The issue date typed, or the draft's while the box holds no date.
+    QDate issueDate() const;
+    QString cstDescription(const QString &cst);
     void prepare();
     void fillFields();
     void setBranch(const QString &codigo);
@@ -107,6 +126,10 @@ private:
     LegacyInvoiceServices m_services;
     LegacyInvoiceDraft m_draft;
     bool m_closing = false;
+    bool m_printed = false;
+    // Where Enter leads from the controls whose Enter does not simply move on.
+    QHash<QObject *, std::function<void()>> m_enterTargets;
+    QHash<QString, QString> m_cstDescriptions;
 
     QLineEdit *m_efilial = nullptr, *m_ecliente = nullptr, *m_ecfop = nullptr,
               *m_enumero = nullptr, *m_emodelo = nullptr, *m_eespecie = nullptr,
@@ -117,7 +140,7 @@ private:
            *m_ltransportador = nullptr, *m_lcodigo_item = nullptr;
     QComboBox *m_cbmovimento = nullptr, *m_rtipo = nullptr, *m_cbfinalidade = nullptr,
               *m_cbpresenca = nullptr, *m_rintegracao = nullptr;
-    QDateEdit *m_edata = nullptr, *m_edata_saida = nullptr;
+    ui::DateBox *m_edata = nullptr, *m_edata_saida = nullptr;
     QCheckBox *m_check_estoque = nullptr, *m_check_desconto = nullptr,
               *m_check_custovenda = nullptr;
     QTabWidget *m_tabs = nullptr;

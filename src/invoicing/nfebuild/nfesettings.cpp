@@ -93,6 +93,9 @@ NFeSettings Ler_Config_NFe(const QString &file, const os::SecretProtector &prote
         s.port = ini.value(kIntegracao, QStringLiteral("port"));
         s.username = ini.value(kIntegracao, QStringLiteral("username"));
         s.password = secret(kIntegracao, QStringLiteral("password"));
+        s.filial = ini.value(kIntegracao, QStringLiteral("filial"), s.filial);
+        s.loja = ini.intValue(kIntegracao, QStringLiteral("loja"), s.loja);
+        s.cidade = ini.value(kIntegracao, QStringLiteral("cidade"), s.cidade);
     }
     s.danfe = ini.intValue(kGeral, QStringLiteral("DANFE"), 0);
     s.logoMarca = ini.value(kGeral, QStringLiteral("LogoMarca"));
@@ -148,6 +151,9 @@ bool Gravar_Config_NFe(const QString &file, const NFeSettings &s,
         put(kIntegracao, QStringLiteral("port"), s.port);
         put(kIntegracao, QStringLiteral("username"), s.username);
         putSecret(kIntegracao, QStringLiteral("password"), s.password);
+        put(kIntegracao, QStringLiteral("filial"), s.filial);
+        put(kIntegracao, QStringLiteral("loja"), QString::number(s.loja));
+        put(kIntegracao, QStringLiteral("cidade"), s.cidade);
     }
 
     put(kProxy, QStringLiteral("Host"), s.proxyHost);

@@ -41,6 +41,11 @@ struct NFeSettings
     bool habIntegracao = false;
     int tipoIntegracao = 0;
     QString dbname, hostname, port, username, password;
+    // The branch the tickets are invoiced under, the point of sale's store whose tickets are
+    // read, and the city code (c000006) a customer gets when its own city is not found.
+    QString filial = QStringLiteral("000001");
+    int loja = 4;
+    QString cidade = QStringLiteral("3242");
     // "Email"
     QString smtpHost, smtpPort, smtpUser, smtpPass, assunto, padraoNFe;
     bool ssl = false;

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QSaveFile>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -220,14 +221,24 @@ NFeSettingsPage::NFeSettingsPage(nfe::services::TFisNFe &fisNFe,
     edtintegraserverport = lineEdit("edtintegraserverport", gbConfigIntegracao);
     edtintegrausername = lineEdit("edtintegrausername", gbConfigIntegracao);
     edtintegrasenha = lineEdit("edtintegrasenha", gbConfigIntegracao, true);
+    edtintegrafilial = lineEdit("edtintegrafilial", gbConfigIntegracao);
+    edtintegraloja = lineEdit("edtintegraloja", gbConfigIntegracao);
+    edtintegracidade = lineEdit("edtintegracidade", gbConfigIntegracao);
+    for (QLineEdit *code : {edtintegrafilial, edtintegraloja, edtintegracidade})
+        code->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("[0-9]{0,6}")), code));
     integForm->addRow(QStringLiteral("Nome do Banco"), edtIntegradbname);
     integForm->addRow(QStringLiteral("Endereço do Servidor"), edtintegraservername);
     integForm->addRow(QStringLiteral("Porta Servidor"), edtintegraserverport);
     integForm->addRow(QStringLiteral("Nome de Usuário"), edtintegrausername);
     integForm->addRow(QStringLiteral("Senha"), edtintegrasenha);
+    integForm->addRow(QStringLiteral("Empresa das Notas"), edtintegrafilial);
+    integForm->addRow(QStringLiteral("Loja no PDV"), edtintegraloja);
+    integForm->addRow(QStringLiteral("Cidade Padrão (código)"), edtintegracidade);
     integLayout->addWidget(ckHabIntegracao);
     integLayout->addWidget(gbTipoIntegracao);
     integLayout->addWidget(gbConfigIntegracao);
+    integLayout->addStretch();
     pages->addTab(integ, QStringLiteral("Integração"));
 
     btnSalvarConfig = new QPushButton(QStringLiteral("Salvar Configurações"), this);
@@ -273,6 +284,15 @@ NFeSettings NFeSettingsPage::settings() const
     s.port = edtintegraserverport->text();
     s.username = edtintegrausername->text();
     s.password = edtintegrasenha->text();
+    // Empty fields keep the defaults: a branch and a store are always named.
+    const NFeSettings defaults;
+    const QString filial = edtintegrafilial->text().trimmed();
+    s.filial = filial.isEmpty() ? defaults.filial : filial.rightJustified(6, QLatin1Char('0'));
+    bool isNumber = false;
+    const int loja = edtintegraloja->text().trimmed().toInt(&isNumber);
+    s.loja = isNumber ? loja : defaults.loja;
+    const QString cidade = edtintegracidade->text().trimmed();
+    s.cidade = cidade.isEmpty() ? defaults.cidade : cidade;
     s.smtpHost = edtSmtpHost->text();
     s.smtpPort = edtSmtpPort->text();
     s.smtpUser = edtSmtpUser->text();
@@ -308,6 +328,9 @@ void NFeSettingsPage::display(const NFeSettings &s)
         edtintegraserverport->setText(s.port);
         edtintegrausername->setText(s.username);
         edtintegrasenha->setText(s.password);
+        edtintegrafilial->setText(s.filial);
+        edtintegraloja->setText(QString::number(s.loja));
+        edtintegracidade->setText(s.cidade);
     }
     ckHabIntegracaoClick();
     check(rgTipoDanfe, s.danfe);

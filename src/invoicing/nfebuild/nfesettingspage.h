@@ -79,7 +79,7 @@ private:
     QComboBox *cbUF;
     QLineEdit *edtCNPJauth, *edtProxyHost, *edtProxyPorta, *edtProxyUser, *edtProxySenha;
     QLineEdit *edtIntegradbname, *edtintegraservername, *edtintegraserverport, *edtintegrausername,
-        *edtintegrasenha;
+        *edtintegrasenha, *edtintegrafilial, *edtintegraloja, *edtintegracidade;
     QLineEdit *edtSmtpHost, *edtSmtpPort, *edtSmtpUser, *edtSmtpPass, *edtEmailAssunto, *edtnfe;
     QPlainTextEdit *mmEmailMsg;
     QPushButton *btnSalvarConfig;

@@ -52,6 +52,13 @@ std::function<bool(Tfrmnotafiscal &)> saveAndPrint(PrintServices services,
     };
 }
 
+std::function<void(Tfrmnotafiscal &)> printStored(PrintServices services)
+{
+    return [services](Tfrmnotafiscal &form) {
+        printLegacyInvoice(services, form.draft().codigo(), &form);
+    };
+}
+
 void registerForms(ui::FormRegistry &forms, frame::FrameServices &frame,
                    lookups::ReportServices *reports)
 {

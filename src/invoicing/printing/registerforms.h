@@ -36,6 +36,9 @@ void printLegacyInvoice(const PrintServices &services, const QString &codigo,
 std::function<bool(Tfrmnotafiscal &)> saveAndPrint(
     PrintServices services, std::function<bool(Tfrmnotafiscal &)> save = {});
 
+// The legacy form's print of its stored invoice (printLegacyInvoice over the form).
+std::function<void(Tfrmnotafiscal &)> printStored(PrintServices services);
+
 // "Tfrmnotafiscal_impressao" (over the invoice of its property "codigo_nota", read when
 // shown), "Tfrmmemorando_impressao" (the memorandum of its property "memorando") and,
 // with report services, "Tfrmlista_notasaida".

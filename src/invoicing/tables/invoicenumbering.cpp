@@ -56,16 +56,19 @@ QString InvoiceNumbering::take(const Request &r)
             .toLongLong(),
         1);
     const qint64 typed = r.typed.trimmed().toLongLong();
-    const bool useCounter = r.isNew && r.typed.trimmed() == r.proposed.trimmed();
+    // "57" typed over the proposal "000057" is still the proposal.
+    const bool useCounter = r.isNew
+                            && (r.typed.trimmed() == r.proposed.trimmed()
+                                || (typed > 0 && typed == r.proposed.trimmed().toLongLong()));
     const qint64 number = useCounter || typed <= 0 ? counter : typed;
     const QString numero = sixDigits(number);
     if (!useCounter) {
         const QVariant held = db::scalar(
             m_connection,
             QStringLiteral("select count(*) from c000061 where CODFILIAL = ? and "
-                           "MODELO_NF = ? and SERIE_NF = ? and NUMERO = ? and SITUACAO = 1 and "
-                           "CODIGO <> ?"),
-            {r.branch, r.model, r.series, numero, r.invoiceCode});
+                           "MODELO_NF = ? and coalesce(SERIE_NF, '') = ? and NUMERO = ? and "
+                           "SITUACAO = 1 and CODIGO <> ?"),
+            {r.branch, r.model, r.series.trimmed(), numero, r.invoiceCode});
         if (held.toInt() > 0)
             throw NumberTaken(numero);
     }

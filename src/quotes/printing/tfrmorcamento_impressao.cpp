@@ -1,6 +1,7 @@
 #include "quotes/printing/tfrmorcamento_impressao.h"
 
 #include "frame/datamodule.h"
+#include "invoicing/tables/invoicenumbering.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
@@ -158,11 +159,9 @@ bool Tfrmorcamento_impressao::tpcartaClick()
 void Tfrmorcamento_impressao::TPBobinaClick()
 {
     frame::Tfrmmodulo &m = *m_services.billing.modulo;
-    const QString proposal
-        = db::scalar(m.Conexao,
-                     QStringLiteral("select NOTAFISCAL from c000004 where CODIGO = '000001'"))
-              .toString()
-              .trimmed();
+    // The branch's one counter proposes; the billing takes the number under its lock.
+    const QString proposal = invoicing::InvoiceNumbering(m.Conexao).proposal(
+        QStringLiteral("000001"));
     salesdocs::Tfrmvenda_nf numberDialog(m, this);
     // Called from a quote: no sale's number changes.
     numberDialog.setProperty("Tag", 50);

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 
 namespace {
 
@@ -135,6 +136,20 @@ TEST_F(TfrmconfigTest, GravarStoresLayoutPositionsAndTheChecklist)
         EXPECT_EQ(configInt("ENTREGA_IMPRESSAO"), 2);
         delete window;
     }
+}
+
+TEST_F(TfrmconfigTest, TheInvoicePrinterPathIsStoredWholeAndAsTyped)
+{
+    QString device = QStringLiteral("/var/spool/kardomir");
+    while (device.size() < 200)
+        device += QStringLiteral("/Fila_Matricial");
+    auto *printer = child<QLineEdit>("enf_impressora");
+    ASSERT_NE(printer, nullptr);
+    printer->setFocus();
+    printer->selectAll();
+    QTest::keyClicks(printer, device);
+    ASSERT_TRUE(m_window->gravar());
+    EXPECT_EQ(value(QStringLiteral("select NF_IMPRESSORA from c000001")).toString(), device);
 }
 
 TEST_F(TfrmconfigTest, IssuerChangeIsDiscardedByCancelar)

@@ -260,6 +260,39 @@ TEST_F(TicketImport, FindsTheCustomerByDocumentInsteadOfMakingAnother)
               "MARIA DE SOUZA");
 }
 
+TEST_F(TicketImport, CarriesTheTicketsSurchargeIntoTheItemsOtherCosts)
+{
+    // Ticket 1002: lines of 10,00 and 5,00 and a surcharge of 1,00 over them (paid 16,00).
+    for (const char *statement :
+         {"insert into sale values (1002, '2026-12-10 15:00:00', 4, 3, '77', 16.00, 0, 1.00)",
+          "insert into sale_item values (1002, 4, 0, 3, '2026-12-10 15:00:00', 1, 10, 2, 5.00, "
+          "10.00, 18, 0, 'ARROZ 5KG', '7890000000010')",
+          "insert into sale_item values (1002, 4, 0, 3, '2026-12-10 15:00:00', 2, 20, 1, 5.00, "
+          "5.00, 18, 0, 'FEIJAO 1KG', '7890000000020')"})
+        db::exec(*m_pos, QString::fromUtf8(statement));
+
+    const auto result = run("1002", kTicketDay, "3");
+
+    ASSERT_TRUE(result.imported) << result.message.toStdString();
+    const auto header = [&](const char *column) {
+        return value(QStringLiteral("select %1 from c000061 where CODIGO = ?")
+                         .arg(QString::fromLatin1(column)),
+                     {result.codigo})
+            .toDouble();
+    };
+    EXPECT_DOUBLE_EQ(header("TOTAL_NOTA"), 16.0);
+    EXPECT_DOUBLE_EQ(header("OUTRAS_DESPESAS"), 1.0);
+    EXPECT_DOUBLE_EQ(header("VALOR_PRODUTOS"), 15.0);
+    QSqlQuery items = db::exec(
+        m_modulo->Conexao,
+        QStringLiteral("select OUTRAS from c000062 where CODNOTA = ? order by ITEM"),
+        {result.codigo});
+    QStringList outras;
+    while (items.next())
+        outras << QString::number(items.value(0).toDouble());
+    EXPECT_EQ(outras, (QStringList{"0.66", "0.34"}));
+}
+
 TEST_F(TicketImport, RefusesWhatItCannotImport)
 {
     struct Case

@@ -115,7 +115,8 @@ protected:
                                                       return m_steps.dequeue()(dialog);
                                                   },
                                                   m_programFolder,
-                                                  m_preview};
+                                                  m_preview,
+                                                  m_print};
         auto form = std::make_unique<invoicing::Tfrmnotafiscal>(services, codigo, opcao);
         form->show();
         return form;
@@ -180,6 +181,8 @@ protected:
     std::function<bool(invoicing::Tfrmnotafiscal &)> m_save;
     QString m_programFolder;
     std::function<void(report::Report &)> m_preview;
+    // The form's print of a stored invoice (none: nothing is printed).
+    std::function<void(invoicing::Tfrmnotafiscal &)> m_print;
 };
 
 } // namespace kd::testing

@@ -5,13 +5,13 @@
 #include "platform/db/connection.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/report/report.h"
+#include "platform/ui/datebox.h"
 #include "salesdocs/delivery/tfrmvenda_entrega.h"
 #include "stock/ledger/ledger.h"
 #include "support/golden.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -574,7 +574,7 @@ TEST_F(LegacySaveTest, TheBillingPagePlansInstalmentsAndTheSaveShowsTheDuplicate
     auto form = filled(true);
     invoicing::LegacyInvoiceDraft &d = form->draft();
     WindowDriver driver(*form, &m_script);
-    driver.child<QDateEdit>(QStringLiteral("edata_cadastro"))->setDate(QDate(2027, 1, 10));
+    driver.child<ui::DateBox>(QStringLiteral("edata_cadastro"))->setDate(QDate(2027, 1, 10));
     form->findChild<QTabWidget *>()->setCurrentIndex(1);
     leave(*form, QStringLiteral("FAT_QTDE_PRESTACAO"), QStringLiteral("3"));
     ASSERT_EQ(d.instalments.size(), 3);
@@ -633,7 +633,7 @@ TEST_F(LegacySaveTest, AConditionPickedFromTheListPlansOnItsDaysAndTheCountKeeps
     invoicing::LegacyInvoiceDraft &d = form->draft();
     d.instalments.clear();
     WindowDriver driver(*form, &m_script);
-    driver.child<QDateEdit>(QStringLiteral("edata_cadastro"))->setDate(QDate(2026, 12, 18));
+    driver.child<ui::DateBox>(QStringLiteral("edata_cadastro"))->setDate(QDate(2026, 12, 18));
     form->findChild<QTabWidget *>()->setCurrentIndex(1);
     // Before any condition: one instalment of the whole total.
     ASSERT_EQ(d.instalments.size(), 1);

@@ -12,6 +12,7 @@
 #include "companycertificates.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -176,6 +178,46 @@ TEST_F(NFeSettingsTest, UntickedIntegrationKeepsTheStoredDetails)
     EXPECT_EQ(stored("IntegracaoNFE", "habintegracao"), QStringLiteral("0"));
     EXPECT_EQ(stored("IntegracaoNFE", "dbname"), QStringLiteral("emporium"));
     EXPECT_EQ(stored("IntegracaoNFE", "hostname"), QStringLiteral("10.0.0.5"));
+}
+
+TEST_F(NFeSettingsTest, TheTicketImportsBranchStoreAndCityAreTypedOnTheIntegrationPage)
+{
+    m_page->Ler_Config_NFe();
+    control<QCheckBox>("ckHabIntegracao")->click();
+    edit("edtintegrafilial")->setText(QStringLiteral("2"));
+    edit("edtintegraloja")->setText(QStringLiteral("7"));
+    edit("edtintegracidade")->setText(QStringLiteral("101"));
+    m_page->btnSalvarConfigClick();
+    EXPECT_EQ(stored("IntegracaoNFE", "filial"), QStringLiteral("000002"));
+    EXPECT_EQ(stored("IntegracaoNFE", "loja"), QStringLiteral("7"));
+    EXPECT_EQ(stored("IntegracaoNFE", "cidade"), QStringLiteral("101"));
+    EXPECT_EQ(edit("edtintegrafilial")->text(), QStringLiteral("000002"));
+
+    // Emptied fields go back to the defaults rather than to no branch or store at all.
+    for (const char *name : {"edtintegrafilial", "edtintegraloja", "edtintegracidade"})
+        edit(name)->clear();
+    m_page->btnSalvarConfigClick();
+    EXPECT_EQ(stored("IntegracaoNFE", "filial"), QStringLiteral("000001"));
+    EXPECT_EQ(stored("IntegracaoNFE", "loja"), QStringLiteral("4"));
+    EXPECT_EQ(stored("IntegracaoNFE", "cidade"), QStringLiteral("3242"));
+    EXPECT_EQ(edit("edtintegraloja")->text(), QStringLiteral("4"));
+}
+
+// A picture of the page for review: only when KARDOMIR_SCREENSHOTS names a folder.
+TEST_F(NFeSettingsTest, PictureOfTheIntegrationPageWhenAsked)
+{
+    const QString folder = qEnvironmentVariable("KARDOMIR_SCREENSHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "KARDOMIR_SCREENSHOTS not set";
+    writeFile("[IntegracaoNFE]\r\nhabintegracao=1\r\ndbname=emporium\r\nloja=5\r\n");
+    m_page->Ler_Config_NFe();
+    m_page->resize(900, 600);
+    m_page->show();
+    for (QTabWidget *tabs : m_page->findChildren<QTabWidget *>())
+        tabs->setCurrentIndex(tabs->count() - 1);
+    QApplication::processEvents();
+    const QString name = folder + QStringLiteral("/nfesettings-integracao.png");
+    EXPECT_TRUE(m_page->grab().save(name)) << name.toStdString();
 }
 
 TEST_F(NFeSettingsTest, PickersFillTheirFieldsAndCancellingChangesNothing)

@@ -158,8 +158,8 @@ protected:
         return s;
     }
 
-    // NF_IMPRESSORA holds 100 characters: the device files stay in the test's short folder
-    // (the golden comparison leaves a copy among the artifacts).
+    // The device files stay in the test's own folder (the golden comparison leaves a copy
+    // among the artifacts).
     QString devicePath(const QString &name) const
     {
         return m_folder.path() + QLatin1Char('/') + name;

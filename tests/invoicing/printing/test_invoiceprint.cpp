@@ -9,6 +9,7 @@
 #include "support/golden.h"
 
 #include <QComboBox>
+#include <QDir>
 
 using kd::dialogs::Button;
 using kd::invoicing::printing::InvoicePrint;
@@ -146,6 +147,22 @@ TEST_F(InvoicePrintTest, TwoPrintsAtOnceKeepTheirOwnLines)
     expectGolden(a, QStringLiteral("nota-000123-saida.prn"));
     expectGolden(b, QStringLiteral("nota-000124-entrada.prn"));
     EXPECT_EQ(value(QStringLiteral("select count(*) from CL00004")).toInt(), 0);
+}
+
+TEST_F(InvoicePrintTest, ADevicePathOfTwoHundredCharactersIsKeptWhole)
+{
+    // A CUPS queue or a file deep in a shared folder: the setting keeps the path as typed.
+    QString folder = devicePath(QStringLiteral("impressoras"));
+    while (folder.size() < 190)
+        folder += QStringLiteral("/fila-da-loja");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString device = folder + QStringLiteral("/Matricial.prn");
+    ASSERT_GT(device.size(), 200);
+    setPrinterPath(device);
+    EXPECT_EQ(value(QStringLiteral("select NF_IMPRESSORA from C000001")).toString(), device);
+    auto w = window(QStringLiteral("000502"));
+    ASSERT_TRUE(w->tprazaoClick());
+    expectGolden(device, QStringLiteral("nota-000124-entrada.prn"));
 }
 
 TEST_F(InvoicePrintTest, AnUnwritablePrinterIsReportedAndChangesNothing)

@@ -8,12 +8,12 @@
 #include "invoicing/legacy/tfrmnotafiscal.h"
 #include "invoicing/legacy/tfrmnotafiscal_pagamento.h"
 #include "platform/db/dataset.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/formregistry.h"
 #include "registers/lookups/lookupforms.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -96,7 +96,7 @@ int main(int argc, char *argv[])
         form.renderItems();
         form.renderTotals();
         form.findChild<QComboBox *>(QStringLiteral("rtipo"))->setCurrentIndex(1);
-        form.findChild<QDateEdit *>(QStringLiteral("edata_cadastro"))
+        form.findChild<kd::ui::DateBox *>(QStringLiteral("edata_cadastro"))
             ->setDate(QDate(2026, 12, 18));
         form.findChild<QTabWidget *>()->setCurrentIndex(1);
         auto *condicao = form.findChild<QComboBox *>(QStringLiteral("FAT_FORMA_PGTO"));
