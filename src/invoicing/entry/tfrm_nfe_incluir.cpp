@@ -571,20 +571,11 @@ void Tfrm_nfe_incluir::chooseCustomer()
 
 void Tfrm_nfe_incluir::chooseModel()
 {
-    frame::Tfrmmodulo &modulo = m_services.modulo;
-    modulo.loc_retorno4.clear();
-    modulo.loc_sql.clear();
-    if (m_services.forms)
-        m_services.forms->open(QStringLiteral("Tfrmxloc_modelo"), this);
-    const QString chosen = modulo.loc_retorno4.trimmed();
+    const QString chosen = chooseFiscalModel(m_services.modulo, m_services.forms, this);
     if (chosen.isEmpty())
         return;
-    // The look-up hands back the model's Sintegra code; its row gives the kind.
-    const QVariant sigla = db::scalar(
-        modulo.Conexao, QStringLiteral("select first 1 SIGLA from c000082 where SINTEGRA = ?"),
-        {chosen});
     m_emodelo->setText(chosen);
-    m_lespecie->setText(sigla.toString().trimmed());
+    m_lespecie->setText(fiscalModelKind(m_services.modulo, chosen).toString().trimmed());
     m_eserie->setFocus();
 }
 

@@ -1134,22 +1134,12 @@ bool Tfrmnotafiscal::numeroLeft()
 // The species is the model's abbreviation, looked up: the header has no column for it.
 QVariant Tfrmnotafiscal::especieOf(const QString &modelo) const
 {
-    if (modelo.trimmed().isEmpty())
-        return {};
-    return db::scalar(m_services.modulo.Conexao,
-                      QStringLiteral("select first 1 SIGLA from c000082 where SINTEGRA = ?"),
-                      {modelo});
+    return fiscalModelKind(m_services.modulo, modelo);
 }
 
 void Tfrmnotafiscal::chooseModel()
 {
-    frame::Tfrmmodulo &modulo = m_services.modulo;
-    modulo.loc_retorno3.clear();
-    modulo.loc_retorno4.clear();
-    modulo.loc_sql.clear();
-    if (m_services.forms)
-        m_services.forms->open(QStringLiteral("Tfrmxloc_modelo"), this);
-    const QString chosen = modulo.loc_retorno4.trimmed();
+    const QString chosen = chooseFiscalModel(m_services.modulo, m_services.forms, this);
     if (chosen.isEmpty())
         return;
     m_draft.setText(QStringLiteral("MODELO_NF"), chosen);
