@@ -4,6 +4,7 @@
 // with ten instalments, the DANFE preview of the unsent note, "Enviar" to the tax-authority
 // stand-in, the authority's answer in the reply panel, and the nfeProc checked by tools that
 // share nothing with the program.
+#include "../invoicing/list/authorisingstandin.h"
 #include "../invoicing/list/nfeproccheck.h"
 #include "../invoicing/list/nfereplies.h"
 #include "../invoicing/nfebuild/buildfixture.h"
@@ -42,7 +43,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -54,7 +54,6 @@ namespace kd::testing {
 namespace {
 
 using dialogs::Button;
-using Reply = kd::nfe::test::StandinReply;
 using namespace kd::invoicing::test;
 
 // Focus, the keys, then Tab: a field left as a clerk leaves it.
@@ -191,25 +190,9 @@ protected:
         };
     }
 
-    // The lot is held until the receipt's reply is written from the note the lot carries.
     std::thread authoriseWhatIsSent()
     {
-        m_standin->answer(kLote, Reply::heldUntilReleased(200, issueRetEnvi103()));
-        return std::thread([this] {
-            if (const auto request = m_standin->waitForRequest(kLote, 60000)) {
-                const QString body = QString::fromUtf8(request->body);
-                const auto key
-                    = QRegularExpression(QStringLiteral("Id=\"NFe(\\d{44})\"")).match(body);
-                const auto digest = QRegularExpression(
-                                        QStringLiteral("<DigestValue>([^<]+)</DigestValue>"))
-                                        .match(body);
-                m_key = key.captured(1).toLatin1();
-                m_standin->answer(
-                    kRecibo, Reply::with(200, issueRetReci(m_key, 100, "Autorizado o uso da NF-e",
-                                                           digest.captured(1).toLatin1())));
-            }
-            m_standin->release();
-        });
+        return invoicing::test::authoriseWhatIsSent(*m_standin, m_key);
     }
 
     void company();
