@@ -86,7 +86,7 @@ void BM_LegacySaveOf200ItemsAnd12Instalments(benchmark::State &state)
         d.instalments = kd::invoicing::equalInstalments(d.totalNota(), kSaveInstalments,
                                                         QDate(2027, 1, 10), numero);
         kd::invoicing::LegacyPayment payment;
-        payment.dinheiro = 100;
+        payment.dinheiro = 100.0;
         payment.crediario = d.totalNota() - 100;
         payment.total = d.totalNota();
         state.ResumeTiming();

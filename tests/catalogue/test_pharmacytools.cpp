@@ -3,6 +3,7 @@
 
 #include "frame/datamodule.h"
 #include "platform/report/report.h"
+#include "support/typedamounts.h"
 #include "support/workstation.h"
 
 #include <QDir>
@@ -240,6 +241,40 @@ TEST_F(PharmacyToolsTest, ASupplierKeepsOneReferencePerProductAndDeletingNeedsTh
     EXPECT_EQ(asked, (QStringList{QStringLiteral("Excluir Referência/4"),
                                   QStringLiteral("Excluir Referência/4")}));
     EXPECT_EQ(value(QStringLiteral("select count(*) from fornecedor_codigo")).toInt(), 1);
+}
+
+TEST_F(PharmacyToolsTest, AReferencePriceTypedIsReadAloneAndARefusalNamesItsBoxAndSavesNothing)
+{
+    product(QStringLiteral("000001"), QStringLiteral("DIPIRONA"), QString(), 0);
+    sql(QStringLiteral(
+        "insert into c000009 (CODIGO, NOME) values ('000010', 'DISTRIBUIDORA SUL')"));
+    Tfrmfornecedor_codigo w(*m_modulo, [](const QString &, int) { return true; });
+    w.lproduto()->setText(QStringLiteral("000001-DIPIRONA"));
+    w.listar();
+    QStringList saved;
+    int n = 0;
+    for (const kd::testing::TypedAmount &c : kd::testing::kTypedAmounts) {
+        SCOPED_TRACE(c.typed);
+        w.incluir();
+        w.efornecedor()->setText(QStringLiteral("000010"));
+        ASSERT_TRUE(w.fornecedorEnter());
+        w.ereferencia()->setText(QStringLiteral("REF-%1").arg(++n));
+        kd::testing::typeInto(w.epreco(), QString::fromLatin1(c.typed));
+        if (c.refused)
+            m_script.answer(Button::Ok);
+        EXPECT_EQ(w.gravar(), !c.refused);
+        if (c.refused) {
+            EXPECT_TRUE(kd::testing::lastMessageNames(m_script, QStringLiteral("Preço :")));
+            EXPECT_TRUE(w.editing());
+            w.pages()->setCurrentIndex(0);
+        } else {
+            saved << QString::number(c.value, 'f', 2);
+        }
+    }
+    EXPECT_EQ(value(QStringLiteral("select list(cast(PRECO as numeric(15,2)), ' ') from "
+                                   "(select PRECO from fornecedor_codigo order by CODIGO)"))
+                  .toString(),
+              saved.join(u' '));
 }
 
 TEST_F(PharmacyToolsTest, LotsExpiringTodayAreExpiredAndThePrintoutsTakeTheirPage)

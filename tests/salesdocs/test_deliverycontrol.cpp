@@ -2,8 +2,10 @@
 // later delivery with its "AVULSA" note, and the two pending reports.
 #include "../sales/closingtest.h"
 #include "salefixture.h"
+#include "support/typedamounts.h"
 
 #include "platform/report/report.h"
+#include "platform/text/numberformat.h"
 #include "platform/textprint/printjob.h"
 #include "platform/textprint/printsink.h"
 #include "platform/ui/lookupwindow.h"
@@ -242,6 +244,54 @@ TEST_F(DeliveryControlTest, ABalanceDeliveredMeanwhileElsewhereRefusesTheDeliver
     EXPECT_TRUE(printed().isEmpty());
     ASSERT_EQ(w->qrprodutos()->rowCount(), 2); // rebuilt with what is left
     EXPECT_EQ(gridRow(w->qrprodutos(), 0).last(), QStringLiteral("4,000"));
+}
+
+TEST_F(DeliveryControlTest, AQuantityTypedIsReadAloneAndARefusalNamesItsColumnAndKeepsTheRow)
+{
+    // A negative is no refusal here: the quantity is kept between none and the balance.
+    const auto cutToNone = [](const TypedAmount &c) { return QByteArray(c.typed) == "-5"; };
+    // The later delivery: what the last accepted quantity was is what is recorded.
+    soldAndDelivered(QStringLiteral("000700"), QStringLiteral("000030"), 2000, 0);
+    auto w = window([&](TfrmEntrega_ficha &ficha) {
+        QString shown = QStringLiteral("0,000");
+        for (const TypedAmount &c : kTypedAmounts) {
+            SCOPED_TRACE(c.typed);
+            const bool refused = c.refused && !cutToNone(c);
+            if (refused)
+                m_script.answer(Button::Ok);
+            ficha.grid()->item(0, 8)->setText(QString::fromLatin1(c.typed));
+            if (refused)
+                EXPECT_TRUE(lastMessageNames(m_script, QStringLiteral("Entregar")));
+            else
+                shown = text::formatFloat(QStringLiteral("###,###,##0.000"), c.value);
+            EXPECT_EQ(ficha.grid()->item(0, 8)->text(), shown);
+        }
+        ficha.grid()->item(0, 8)->setText(QStringLiteral("10.25"));
+        ficha.ComboBox1()->setCurrentIndex(0);
+        EXPECT_TRUE(ficha.bgravarClick());
+    });
+    typeCustomer(*w, QStringLiteral("1"));
+    w->bincluirClick();
+    EXPECT_TRUE(rows(QStringLiteral("QTDE_VENDIDA = 0")).contains(QStringLiteral(":10.250:")));
+
+    // The sale's own delivery list.
+    salesdocs::TfrmVenda_Entrega sale(m_modulo->Conexao,
+                                      {QStringLiteral("000701"), QStringLiteral("000001"), {}},
+                                      {{QStringLiteral("001"), QStringLiteral("000030"),
+                                        QStringLiteral("CANETA"), QStringLiteral("UN"), 2000, 0}});
+    double kept = 2000;
+    for (const TypedAmount &c : kTypedAmounts) {
+        SCOPED_TRACE(c.typed);
+        const bool refused = c.refused && !cutToNone(c);
+        if (refused)
+            m_script.answer(Button::Ok);
+        sale.grid()->item(0, 5)->setText(QString::fromLatin1(c.typed));
+        if (refused)
+            EXPECT_TRUE(lastMessageNames(m_script, QStringLiteral("Entregue")));
+        else
+            kept = c.value;
+        EXPECT_DOUBLE_EQ(sale.lines().at(0).qtdeEntregue, kept);
+    }
 }
 
 TEST_F(DeliveryControlTest, LeavingTheLaterDeliveryWithEscRecordsNothing)

@@ -16,8 +16,9 @@
 //
 // Outside platform/text it also fails on
 //
-//   4. a refusal turned into a value: parseFloat(...).value_or(...) in a function that reads
-//      a widget's text (a person's "abc" becomes 0 without a word);
+//   4. a refusal turned into a value in a function that reads a widget's text (a person's
+//      "abc" becomes 0 without a word): parseFloat(...).value_or(...), or any parser of the
+//      file's own answering 0 when it fails ("parseMoney(e->text(), &v) ? v : 0.0");
 //   5. '.' stripped from text in a function that reads typed text or turns text into a
 //      number ("10.25" becomes 1025): the reader knows the separators;
 //   6. a window (a class deriving from QDialog, QWidget, QMainWindow or another window of
@@ -57,25 +58,11 @@ const Exempt kUnboxed[] = {
     {"src/boleto/valores.h", "the slips' whole cents of a remittance field (valores.cpp)"},
 };
 
-// Windows still to go through the box: each refuses text that is no number already (with
-// its own message, or by keeping what the cell held), only not through ui::boxNumber.
-const Exempt kNotYetBoxed[] = {
-    {"src/catalogue/variants/pharmacytools.cpp", "the price refused as \"não é um valor válido\""},
-    {"src/salesdocs/delivery/tfrmentrega_ficha.cpp", "a quantity cell keeps what it held"},
-    {"src/salesdocs/delivery/tfrmvenda_entrega.cpp", "a quantity cell keeps what it held"},
-    {"src/stock/production/tfrmdespesa_industria.cpp", "refused as \"Percentual Inválido!\""},
-    {"src/stock/production/tfrmindustrializacao.cpp", "a blank or bad box counts as 0"},
-};
-
 bool boxed(const QString &relative)
 {
     if (relative.startsWith(QLatin1String("src/platform/text/")))
         return false;
     for (const Exempt &e : kUnboxed) {
-        if (relative == QLatin1String(e.file))
-            return false;
-    }
-    for (const Exempt &e : kNotYetBoxed) {
         if (relative == QLatin1String(e.file))
             return false;
     }
@@ -202,6 +189,9 @@ QList<Finding> boxRules(const QString &file, const QString &source)
 {
     static const QRegularExpression valueOr(
         QStringLiteral(R"(\b(parseFloat|readDecimal)\s*\([^;]*\)\s*\.\s*value_or\s*\()"));
+    // A parser's failure answered with a zero: "parseMoney(t, &v) ? v : 0.0".
+    static const QRegularExpression zeroOnFailure(QStringLiteral(
+        R"(\b\w*(parse|read)\w*\s*\([^;?]*\)\s*\?[^;:]*:\s*[-+]?0(\.0*)?[fF]?\s*[;)])"));
     static const QRegularExpression dot(QStringLiteral(
         R"(\bremove\s*\(\s*(QLatin1Char\s*\(\s*'\.'\s*\)|QChar\s*\(\s*'\.'\s*\)|'\.')\s*\))"));
     static const QRegularExpression number(QStringLiteral(
@@ -218,9 +208,11 @@ QList<Finding> boxRules(const QString &file, const QString &source)
         };
         const bool readsTyped = widgetText().match(chunk.code).hasMatch();
         if (readsTyped) {
-            const QRegularExpressionMatch m = valueOr.match(chunk.code);
-            if (m.hasMatch())
-                found.append({at(int(m.capturedStart())), m.captured().simplified()});
+            for (const QRegularExpression *rule : {&valueOr, &zeroOnFailure}) {
+                const QRegularExpressionMatch m = rule->match(chunk.code);
+                if (m.hasMatch())
+                    found.append({at(int(m.capturedStart())), m.captured().simplified()});
+            }
         }
         const QRegularExpressionMatch d = dot.match(chunk.code);
         if (d.hasMatch() && (readsTyped || number.match(chunk.code).hasMatch()))
@@ -342,6 +334,13 @@ TEST(TypedNumbers, TheBoxRulesFindRefusalsTurnedIntoValuesStrippedPointsAndCentH
          "parseFloat(t).value_or(0.0);\n}\n",
          true},
         {"void f(const QVariant &v)\n{\n    x = parseFloat(v.toString()).value_or(0);\n}\n",
+         false},
+        {"double F::amount(QLineEdit *e) const\n{\n    double v = 0;\n    return "
+         "parseMoney(e->text(), &v) ? v : 0.0;\n}\n",
+         true},
+        {"void f()\n{\n    const double v = readValor(m_e->text()) ? last : 0;\n}\n", true},
+        {"void f()\n{\n    if (!parseMoney(m_e->text(), &v))\n        return;\n    x = v > 0 ? v "
+         ": 0;\n}\n",
          false},
         {"double n(const QString &typed)\n{\n    QString t = typed;\n    "
          "t.remove(QLatin1Char('.'));\n"

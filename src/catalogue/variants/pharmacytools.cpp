@@ -9,6 +9,7 @@
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/numberboxes.h"
 #include "registers/lookups/tfrmxloc_fornecedor.h"
 
 #include <QAction>
@@ -199,6 +200,7 @@ Tfrmfornecedor_codigo::Tfrmfornecedor_codigo(frame::Tfrmmodulo &modulo, Authoris
     form->addRow(QStringLiteral("Referência :"), m_referencia);
     m_preco = new QLineEdit(m_panel);
     m_preco->setObjectName(QStringLiteral("epreco"));
+    ui::makeNumberBox(m_preco, QStringLiteral("Preço :"), text::NumberRule::amount());
     form->addRow(QStringLiteral("Preço :"), m_preco);
     m_pages->addTab(m_panel, QStringLiteral("Cadastro"));
     layout->addWidget(m_pages, 1);
@@ -374,12 +376,11 @@ bool Tfrmfornecedor_codigo::gravar()
         m_fornecedor->setFocus();
         return false;
     }
-    const std::optional<double> price = m_preco->text().trimmed().isEmpty()
-                                            ? std::optional<double>(0.0)
-                                            : text::parseFloat(m_preco->text());
-    if (!price) {
-        dialogs::error(QStringLiteral("Erro"),
-                       QStringLiteral("'%1' não é um valor válido").arg(m_preco->text()));
+    text::Money price;
+    try {
+        price = ui::boxMoney(m_preco);
+    } catch (const text::NumberError &e) {
+        dialogs::warning(QStringLiteral("Atenção"), e.text());
         m_preco->setFocus();
         return false;
     }
@@ -402,14 +403,14 @@ bool Tfrmfornecedor_codigo::gravar()
             db::exec(m_modulo.Conexao,
                      QStringLiteral("INSERT INTO FORNECEDOR_CODIGO (CODFORNECEDOR, CODPRODUTO, "
                                     "CODIGO, PRECO) VALUES (?, ?, ?, ?)"),
-                     {supplier, productCode(), reference, text::Arredondar(2, *price)});
+                     {supplier, productCode(), reference, price.toDouble()});
         } else {
             db::exec(m_modulo.Conexao,
                      QStringLiteral(
                          "UPDATE FORNECEDOR_CODIGO SET CODFORNECEDOR = ?, CODIGO = ?, "
                          "PRECO = ? WHERE CODFORNECEDOR = ? AND CODPRODUTO = ? AND CODIGO = ?"),
-                     {supplier, reference, text::Arredondar(2, *price), m_editing.supplier,
-                      productCode(), m_editing.reference});
+                     {supplier, reference, price.toDouble(), m_editing.supplier, productCode(),
+                      m_editing.reference});
         }
         unitOfWork.commit();
     } catch (const db::Error &e) {

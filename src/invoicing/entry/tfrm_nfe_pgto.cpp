@@ -309,13 +309,13 @@ void Tfrm_nfe_pgto::gravar()
             m_grid->setFocus();
             return;
         }
-        split.lines << PaymentLine{lineForm(r), valor.toDouble(), *due};
+        split.lines << PaymentLine{lineForm(r), valor, *due};
         sum += valor;
     }
     const text::Money total = text::Money::fromDouble(this->total());
-    split.total = total.toDouble();
-    split.desconto = ui::boxMoney(m_edesc_valor).toDouble();
-    split.acrescimo = ui::boxMoney(m_eacres_valor).toDouble();
+    split.total = total;
+    split.desconto = ui::boxMoney(m_edesc_valor);
+    split.acrescimo = ui::boxMoney(m_eacres_valor);
     split.dias = int(ui::boxNumber(m_edias));
     if (sum != total
         && dialogs::question(kAtencaoPgto,

@@ -338,10 +338,12 @@ void LegacyInvoiceWriter::writePayment(const LegacyInvoiceDraft &d, const Legacy
                        "FORMA_CARTAO_CRED, FORMA_CARTAO_DEB, FORMA_CREDIARIO, FORMA_CONVENIO, "
                        "FORMA_OUTROS, FORMA_BOLETO, TOTAL, TROCO, DESCONTO, ACRESCIMO) values "
                        "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {code, codigo, p.dinheiro, p.cheque, p.cartaoCred, p.cartaoDeb, p.crediario, p.convenio,
-         p.outros, p.boleto, p.total, p.troco, p.desconto, p.acrescimo});
-    const double down = roundToCents(p.entrada());
-    if ((p.crediario != 0 || p.convenio != 0) && down > 0) {
+        {code, codigo, p.dinheiro.toDouble(), p.cheque.toDouble(), p.cartaoCred.toDouble(),
+         p.cartaoDeb.toDouble(), p.crediario.toDouble(), p.convenio.toDouble(),
+         p.outros.toDouble(), p.boleto.toDouble(), p.total.toDouble(), p.troco.toDouble(),
+         p.desconto.toDouble(), p.acrescimo.toDouble()});
+    const double down = p.entrada().toDouble();
+    if ((!p.crediario.isZero() || !p.convenio.isZero()) && down > 0) {
         const QString customer = d.text(QStringLiteral("CODCLIENTE"));
         const QVariant regiao = db::scalar(
             m_connection, QStringLiteral("select CODREGIAO from c000007 where CODIGO = ?"),

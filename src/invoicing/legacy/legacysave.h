@@ -8,6 +8,7 @@
 #include "invoicing/legacy/legacydraft.h"
 #include "platform/error/error.h"
 #include "platform/report/rowset.h"
+#include "platform/text/money.h"
 #include "receivables/instalmentplan.h"
 #include "salesdocs/delivery/deliveries.h"
 #include "treasury/bank/chequeportfolio.h"
@@ -52,12 +53,11 @@ struct LegacySaveCheck
 struct LegacyPayment
 {
     bool semPagamento = false;
-    double dinheiro = 0; // as tendered
-    double cheque = 0, cartaoCred = 0, cartaoDeb = 0, crediario = 0, convenio = 0, outros = 0,
-           boleto = 0;
-    double total = 0, troco = 0, desconto = 0, acrescimo = 0;
+    text::Money dinheiro; // as tendered
+    text::Money cheque, cartaoCred, cartaoDeb, crediario, convenio, outros, boleto;
+    text::Money total, troco, desconto, acrescimo;
     // What the cash leaves once the change is given: the down payment.
-    double entrada() const { return dinheiro - troco; }
+    text::Money entrada() const { return dinheiro - troco; }
 };
 
 struct LegacySaveResult

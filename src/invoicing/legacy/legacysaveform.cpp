@@ -57,7 +57,8 @@ void gatherAfterSplit(Tfrmnotafiscal &form, LegacySaveResult &save)
 {
     frame::Tfrmmodulo &modulo = form.services().modulo;
     const LegacyInvoiceDraft &d = save.draft;
-    if (save.payment->cheque != 0 && legacyConfigOn(modulo.Conexao, "VENDA_CADASTRO_CHEQUE")) {
+    if (!save.payment->cheque.isZero()
+        && legacyConfigOn(modulo.Conexao, "VENDA_CADASTRO_CHEQUE")) {
         modulo.cheque_codcliente = d.text(QStringLiteral("CODCLIENTE"));
         modulo.cheque_coddocumento = d.codigo();
         bank::Tfrmcheque_avulso cheques(modulo, &form);

@@ -5,6 +5,8 @@
 // receivables of c000049. The header is a column map, since each writer fills a different
 // part of its 145 columns.
 
+#include "platform/text/money.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -61,7 +63,7 @@ struct ReferencedNote
 struct PaymentLine
 {
     QString forma;
-    double valor = 0;
+    text::Money valor;
     // Its own due date; none: the exit date plus the split's days.
     QDate vencimento;
 };
@@ -71,9 +73,9 @@ struct PaymentLine
 struct PaymentSplit
 {
     QList<PaymentLine> lines;
-    double total = 0;
-    double desconto = 0;
-    double acrescimo = 0;
+    text::Money total;
+    text::Money desconto;
+    text::Money acrescimo;
     int dias = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "platform/db/query.h"
 #include "platform/text/numberformat.h"
 
+#include <QMap>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -217,19 +218,20 @@ void InvoiceStore::replacePayment(const QString &codigo, const PaymentSplit &spl
     QVariantMap row{
         {QStringLiteral("CODIGO"), m_codes(kPaymentCounter)},
         {QStringLiteral("CODNOTA"), codigo},
-        {QStringLiteral("TOTAL"), text::Arredondar(2, split.total)},
-        {QStringLiteral("DESCONTO"), text::Arredondar(2, split.desconto)},
-        {QStringLiteral("ACRESCIMO"), text::Arredondar(2, split.acrescimo)},
+        {QStringLiteral("TOTAL"), split.total.toDouble()},
+        {QStringLiteral("DESCONTO"), split.desconto.toDouble()},
+        {QStringLiteral("ACRESCIMO"), split.acrescimo.toDouble()},
     };
-    for (const PaymentLine &line : split.lines) {
-        const QString column = paymentColumn(line.forma);
-        row.insert(column, text::Arredondar(2, row.value(column).toDouble() + line.valor));
-    }
+    QMap<QString, text::Money> byColumn;
+    for (const PaymentLine &line : split.lines)
+        byColumn[paymentColumn(line.forma)] += line.valor;
+    for (auto it = byColumn.cbegin(); it != byColumn.cend(); ++it)
+        row.insert(it.key(), it.value().toDouble());
     insert(QStringLiteral("c000061_1"), row);
 
     const QDateTime emission = receivables.emission.startOfDay();
     for (const PaymentLine &line : split.lines) {
-        const double valor = text::Arredondar(2, line.valor);
+        const double valor = line.valor.toDouble();
         const QDateTime due = dueDate(line, receivables);
         insert(QStringLiteral("c000049"),
                {{QStringLiteral("CODIGO"),
@@ -264,7 +266,7 @@ void InvoiceStore::replaceInstalments(const QString &codigo, const QString &nume
                 {QStringLiteral("COD_NOTA"), codigo},
                 {QStringLiteral("NUMERO"), QString::number(number).rightJustified(2, u'0')},
                 {QStringLiteral("VENCIMENTO"), dueDate(line, receivables)},
-                {QStringLiteral("VALOR"), text::Arredondar(2, line.valor)},
+                {QStringLiteral("VALOR"), line.valor.toDouble()},
                 {QStringLiteral("DOCUMENTO"), numero + u'/' + QString::number(number)},
                 {QStringLiteral("TIPO"), QStringLiteral("DUPLICATA")}});
     }

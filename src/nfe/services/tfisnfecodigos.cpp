@@ -30,18 +30,6 @@ int DigitoChaveContingencia(const std::string &digitos)
     return resto <= 1 ? 0 : 11 - resto;
 }
 
-// vNF in cents: units of four decimals divided by 100, halves to the even cent.
-std::int64_t centavosMeioParaPar(document::Decimal4 valor)
-{
-    const std::int64_t units = valor.units();
-    std::int64_t q = units / 100;
-    const std::int64_t r = units % 100;
-    const std::int64_t absR = r < 0 ? -r : r;
-    if (absR > 50 || (absR == 50 && (q % 2 != 0)))
-        q += units < 0 ? -1 : 1;
-    return q;
-}
-
 std::string hexadecimal(const std::string &texto, bool minusculas)
 {
     const QByteArray hex = QByteArray::fromStdString(texto).toHex();
@@ -100,7 +88,8 @@ QString TFisNFe::GerarChaveContingencia(const document::TNFe &fNFe) const
         chave += doc.substr(0, 14);
     }
 
-    std::string total = std::to_string(centavosMeioParaPar(fNFe.Total.ICMSTot.vNF));
+    std::string total = std::to_string(
+        text::divideRounded(fNFe.Total.ICMSTot.vNF.units(), 100, text::Rounding::HalfEven));
     if (total.size() < 14)
         total.insert(0, 14 - total.size(), '0');
     chave += total.substr(total.size() - 14);

@@ -89,15 +89,15 @@ private:
     std::int64_t m_units = 0;
 };
 
+// `units / divisor` rounded to a whole number by `rounding`: the one integer rounding of the
+// system (the half-to-even of slips and of the NF-e sums included). The divisor is positive.
+std::int64_t divideRounded(std::int64_t units, std::int64_t divisor, Rounding rounding);
+
 // An amount as a file or another program hands it: an optional sign, digits and separators
 // where the last "," or "." stands for the decimal point unless it is one of several alike
 // ("1.234.567"); the others group thousands. "17,0", "7,00", "1234,5", "1.500,50",
 // "1,500.50", "1500.50" and "1.234" (one and a fraction) all read. More than four decimals
 // round half away from zero. Nothing for an empty text or anything else ("1,2.3,4", "1e5").
-// `units / divisor` rounded to a whole number by `rounding`: the one integer rounding of the
-// system (the half-to-even of slips and of the NF-e sums included). The divisor is positive.
-std::int64_t divideRounded(std::int64_t units, std::int64_t divisor, Rounding rounding);
-
 std::optional<Decimal4> readDecimal(std::string_view text);
 std::optional<Decimal4> readDecimal(std::u16string_view text); // a QStringView's characters
 

@@ -88,6 +88,23 @@ text::Money cellMoney(const QTableWidgetItem *cell, const QString &caption, text
     return cell ? text::readMoney(cell->text(), caption, whenEmpty, rule) : whenEmpty;
 }
 
+double cellNumber(const QTableWidgetItem *cell, const QString &caption, text::NumberRule rule,
+                  double whenEmpty)
+{
+    return cell ? text::readNumber(cell->text(), caption, rule, whenEmpty) : whenEmpty;
+}
+
+std::optional<double> checkedCellNumber(const QTableWidgetItem *cell, const QString &caption,
+                                        text::NumberRule rule)
+{
+    try {
+        return cellNumber(cell, caption, rule);
+    } catch (const text::NumberError &error) {
+        dialogs::warning(QStringLiteral("Atenção"), error.text());
+        return std::nullopt;
+    }
+}
+
 bool checkNumberBoxes(QWidget *window)
 {
     for (QLineEdit *edit : window->findChildren<QLineEdit *>()) {

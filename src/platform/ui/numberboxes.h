@@ -25,6 +25,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 class QLineEdit;
 class QTableWidgetItem;
 class QWidget;
@@ -51,6 +53,14 @@ text::Decimal4 boxDecimal(const QLineEdit *edit, text::Decimal4 whenEmpty = {});
 text::Money cellMoney(const QTableWidgetItem *cell, const QString &caption,
                       text::Money whenEmpty = {},
                       text::NumberRule rule = text::NumberRule::amount());
+
+// A quantity or percentage typed into a grid's cell, by its rule. Throws text::NumberError.
+double cellNumber(const QTableWidgetItem *cell, const QString &caption, text::NumberRule rule,
+                  double whenEmpty = 0);
+// The same for a cell just edited: a refusal is shown ("Atenção", the message naming the
+// column) and the answer is nothing.
+std::optional<double> checkedCellNumber(const QTableWidgetItem *cell, const QString &caption,
+                                        text::NumberRule rule);
 
 // Reads every number box under `window` that a person can type into (enabled, not read-only,
 // on a page shown or not): the first refused is shown ("Atenção", the message naming its

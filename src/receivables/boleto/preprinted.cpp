@@ -1,5 +1,6 @@
 #include "receivables/boleto/preprinted.h"
 
+#include "platform/text/money.h"
 #include "platform/text/text.h"
 #include "platform/textprint/printjob.h"
 #include "platform/textprint/textdocument.h"
@@ -79,7 +80,7 @@ QString dataPreImpresso(const QDate &data)
 
 QString valorPreImpresso(double valor, bool brancoSeZero)
 {
-    const qint64 centavos = std::llround(valor * 100.0);
+    const qint64 centavos = text::Money::fromDouble(valor).cents();
     if (brancoSeZero && centavos == 0)
         return {};
     const qint64 absoluto = centavos < 0 ? -centavos : centavos;

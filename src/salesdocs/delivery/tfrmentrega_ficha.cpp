@@ -4,6 +4,7 @@
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/numberboxes.h"
 #include "salesdocs/delivery/deliveryprint.h"
 #include "salesdocs/delivery/tfrmvenda_entrega.h"
 
@@ -145,8 +146,14 @@ void TfrmEntrega_ficha::cellEdited(int row, int column)
 {
     if (m_filling || column != FcEntregar || row < 0 || row >= m_lines.size())
         return;
-    const std::optional<double> typed = text::parseFloat(m_grid->item(row, column)->text());
-    setDelivered(row, typed.value_or(m_lines.at(row).entregue));
+    // A negative is no refusal: the quantity is kept between none and what is left.
+    const std::optional<double> typed = ui::checkedCellNumber(
+        m_grid->item(row, column), QStringLiteral("Entregar"), text::NumberRule{3, true});
+    if (!typed) {
+        showRow(row); // what it held: nothing typed is taken without a word
+        return;
+    }
+    setDelivered(row, *typed);
 }
 
 void TfrmEntrega_ficha::setDelivered(int row, double typed)

@@ -3,6 +3,7 @@
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/numberboxes.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -119,8 +120,14 @@ void TfrmVenda_Entrega::cellEdited(int row, int column)
 {
     if (m_filling || column != ColEntregue || row < 0 || row >= m_lines.size())
         return;
-    const std::optional<double> typed = text::parseFloat(m_grid->item(row, column)->text());
-    setDelivered(row, typed.value_or(m_lines.at(row).qtdeEntregue));
+    // A negative is no refusal: the quantity is kept between none and what is left.
+    const std::optional<double> typed = ui::checkedCellNumber(
+        m_grid->item(row, column), QStringLiteral("Entregue"), text::NumberRule{3, true});
+    if (!typed) {
+        showRow(row); // what it held: nothing typed is taken without a word
+        return;
+    }
+    setDelivered(row, *typed);
 }
 
 void TfrmVenda_Entrega::setDelivered(int row, double typed)

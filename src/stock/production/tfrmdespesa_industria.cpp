@@ -29,6 +29,8 @@ Tfrmdespesa_industria::Tfrmdespesa_industria(frame::Tfrmmodulo &modulo,
          {QStringLiteral("PERCENTUAL"), QStringLiteral("PERCENTUAL"), 12, ui::TextCase::AsTyped}});
     m_despesa = edits.at(1);
     m_percentual = edits.at(2);
+    m_numbers.add(m_percentual, QStringLiteral("PERCENTUAL"), dataset(),
+                  QStringLiteral("PERCENTUAL"), text::NumberRule::percentage());
     setEnterTarget(m_percentual, button(QStringLiteral("bgravar")));
 }
 
@@ -49,18 +51,16 @@ bool Tfrmdespesa_industria::validate()
         m_despesa->setFocus();
         return false;
     }
-    // The bound field keeps its last valid value under a text that is no number.
-    const QString typed = m_percentual->text().trimmed();
-    const std::optional<double> percentual = text::parseFloat(typed);
-    if (!typed.isEmpty() && !percentual) {
-        dialogs::warning(QStringLiteral(u"Atenção"), QStringLiteral("Percentual Inválido!"));
-        m_percentual->setFocus();
+    if (!m_numbers.check())
         return false;
-    }
-    dataset()
-        .field(QStringLiteral("PERCENTUAL"))
-        .setValue(text::Arredondar(2, percentual.value_or(0.0)));
+    // A blank percentage is none.
+    dataset().field(QStringLiteral("PERCENTUAL")).setValue(m_numbers.read(m_percentual));
     return true;
+}
+
+void Tfrmdespesa_industria::modeChanged(Mode)
+{
+    m_numbers.forget();
 }
 
 QWidget *Tfrmdespesa_industria::firstField() const

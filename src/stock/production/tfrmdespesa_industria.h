@@ -3,6 +3,7 @@
 // The expense kinds of production (c000090): code, "DESPESA" and its default "PERCENTUAL".
 // Opened from the expense grid's pop-up "Cadastrar Despesas".
 
+#include "platform/ui/numberboxes.h"
 #include "platform/ui/registerwindow.h"
 
 class QLineEdit;
@@ -26,10 +27,12 @@ protected:
     void openDataset() override;
     bool validate() override;
     QWidget *firstField() const override;
+    void modeChanged(Mode mode) override;
 
 private:
     QLineEdit *m_despesa = nullptr;
     QLineEdit *m_percentual = nullptr;
+    ui::NumberBoxes m_numbers;
 };
 
 } // namespace kd::stock

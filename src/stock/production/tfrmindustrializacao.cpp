@@ -3,9 +3,12 @@
 #include "frame/datamodule.h"
 #include "platform/db/error.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/text/dates.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/formregistry.h"
+#include "platform/ui/numberboxes.h"
 #include "stock/production/tfrmproduto_gradei.h"
 
 #include <QAction>
@@ -14,6 +17,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -174,11 +178,29 @@ Tfrmindustrializacao::Tfrmindustrializacao(frame::Tfrmmodulo &modulo, Authorizer
 
 Tfrmindustrializacao::~Tfrmindustrializacao() = default;
 
-QLineEdit *Tfrmindustrializacao::addEdit(QWidget *parent, const QString &name)
+QLineEdit *Tfrmindustrializacao::addEdit(QWidget *parent, const QString &name,
+                                         const QString &caption)
 {
-    auto *e = new QLineEdit(parent);
+    // Numbers and dates are typed into the boxes that refuse them by caption; the places
+    // are those of the columns they are stored in.
+    static const QHash<QString, int> places{
+        {QStringLiteral("emeses"), 0},      {QStringLiteral("equantidade"), 3},
+        {QStringLiteral("ecusto"), 3},      {QStringLiteral("epeso_liquido"), 3},
+        {QStringLiteral("epeso_bruto"), 3}, {QStringLiteral("eqtde"), 3},
+        {QStringLiteral("eunitario"), 3},   {QStringLiteral("etotal"), 2}};
+    static const QStringList dates{QStringLiteral("efabricacao"), QStringLiteral("evalidade"),
+                                   QStringLiteral("edata1"), QStringLiteral("edata2")};
+    const QString shown = caption.trimmed().isEmpty() ? name : caption.trimmed();
+    QLineEdit *e = dates.contains(name) ? new ui::DateBox(shown, parent) : new QLineEdit(parent);
     e->setObjectName(name);
+    if (places.contains(name))
+        ui::makeNumberBox(e, shown, text::NumberRule::quantity(places.value(name)));
     return e;
+}
+
+ui::DateBox *Tfrmindustrializacao::dateBox(const QString &objectName) const
+{
+    return findChild<ui::DateBox *>(objectName);
 }
 
 QLineEdit *Tfrmindustrializacao::edit(const QString &objectName) const
@@ -186,10 +208,9 @@ QLineEdit *Tfrmindustrializacao::edit(const QString &objectName) const
     return findChild<QLineEdit *>(objectName);
 }
 
-double Tfrmindustrializacao::number(const QString &name, int decimals) const
+double Tfrmindustrializacao::number(const QString &name) const
 {
-    const std::optional<double> v = text::parseFloat(edit(name)->text());
-    return v ? text::Arredondar(decimals, *v) : 0.0;
+    return ui::boxNumber(edit(name));
 }
 
 void Tfrmindustrializacao::useMenu(QMenu *menu)
@@ -230,9 +251,9 @@ QWidget *Tfrmindustrializacao::buildProductionPage()
     fdesc->setReadOnly(true);
     filter->addWidget(fdesc, 1);
     filter->addWidget(new QLabel(QStringLiteral(u"Período:"), page));
-    filter->addWidget(addEdit(page, QStringLiteral("edata1")));
+    filter->addWidget(addEdit(page, QStringLiteral("edata1"), QStringLiteral(u"Período:")));
     filter->addWidget(new QLabel(QStringLiteral("a"), page));
-    filter->addWidget(addEdit(page, QStringLiteral("edata2")));
+    filter->addWidget(addEdit(page, QStringLiteral("edata2"), QStringLiteral(u"Período:")));
     filter->addWidget(new QLabel(QStringLiteral("Lote:"), page));
     filter->addWidget(addEdit(page, QStringLiteral("efiltro_lote")));
     QPushButton *bfiltrar = makeButton(page, QStringLiteral("Bfiltrar"),
@@ -321,7 +342,8 @@ QWidget *Tfrmindustrializacao::buildProductionPage()
         {QStringLiteral("CFOP"), QStringLiteral("ecfop")}};
     for (int i = 0; i < fields.size(); ++i) {
         form->addWidget(new QLabel(fields.at(i).first, m_batchPanel), i / 3, (i % 3) * 2);
-        form->addWidget(addEdit(m_batchPanel, fields.at(i).second), i / 3, (i % 3) * 2 + 1);
+        form->addWidget(addEdit(m_batchPanel, fields.at(i).second, fields.at(i).first), i / 3,
+                        (i % 3) * 2 + 1);
     }
     for (const QString &ro : {QStringLiteral("elote_descricao"), QStringLiteral("elote_unidade"),
                               QStringLiteral("epeso_liquido"), QStringLiteral("epeso_bruto")})
@@ -493,7 +515,8 @@ QWidget *Tfrmindustrializacao::buildFormulaPage()
         {QStringLiteral("VALOR TOTAL"), QStringLiteral("etotal")}};
     for (int i = 0; i < fields.size(); ++i) {
         form->addWidget(new QLabel(fields.at(i).first, m_formulaPanel), i / 3, (i % 3) * 2);
-        form->addWidget(addEdit(m_formulaPanel, fields.at(i).second), i / 3, (i % 3) * 2 + 1);
+        form->addWidget(addEdit(m_formulaPanel, fields.at(i).second, fields.at(i).first), i / 3,
+                        (i % 3) * 2 + 1);
     }
     for (const QString &ro : {QStringLiteral("eproduto_descricao"), QStringLiteral("eunidade"),
                               QStringLiteral("eproduto1_descricao"), QStringLiteral("eunidade1"),
@@ -876,13 +899,20 @@ void Tfrmindustrializacao::localizarMateriaPrima()
 
 void Tfrmindustrializacao::totalizarFormacao()
 {
-    edit(QStringLiteral("etotal"))
-        ->setText(indNumber(text::Arredondar(2, number(QStringLiteral("eqtde"), 3)
-                                                    * number(QStringLiteral("eunitario"), 3))));
+    try {
+        edit(QStringLiteral("etotal"))
+            ->setText(indNumber(text::Arredondar(2, number(QStringLiteral("eqtde"))
+                                                        * number(QStringLiteral("eunitario")))));
+    } catch (const text::NumberError &) {
+        // No total for what is no number: the save refuses the box by its caption.
+        edit(QStringLiteral("etotal"))->clear();
+    }
 }
 
 void Tfrmindustrializacao::gravarFormacao()
 {
+    if (!ui::checkNumberBoxes(m_formulaPanel))
+        return;
     totalizarFormacao();
     FormulaRow row;
     row.codigo = edit(QStringLiteral("eproduto"))->text().trimmed();
@@ -891,8 +921,8 @@ void Tfrmindustrializacao::gravarFormacao()
     row.codproduto = edit(QStringLiteral("eproduto1"))->text().trimmed();
     row.materiaPrima = edit(QStringLiteral("eproduto1_descricao"))->text();
     row.unidadeMateriaPrima = edit(QStringLiteral("eunidade1"))->text();
-    row.quantidade = number(QStringLiteral("eqtde"), 3);
-    row.custo = number(QStringLiteral("etotal"), 2);
+    row.quantidade = number(QStringLiteral("eqtde"));
+    row.custo = number(QStringLiteral("etotal"));
     if (row.quantidade <= 0.0) {
         dialogs::warning(kRendimentos, production::kQuantidadeInvalida);
         edit(QStringLiteral("eqtde"))->setFocus();
@@ -1015,13 +1045,16 @@ void Tfrmindustrializacao::alterarPercentual(int row, const QString &typed)
 {
     if (row < 0 || row >= m_expenses.size())
         return;
-    const std::optional<double> value = text::parseFloat(typed);
-    if (!value) {
+    double value = 0;
+    try {
+        value = text::readNumber(typed, QStringLiteral("%"), text::NumberRule::percentage());
+    } catch (const text::NumberError &e) {
+        dialogs::warning(kDespesas, e.text());
         showCurrent();
         return;
     }
     try {
-        m_store.setExpensePercentage(m_current, m_expenses.at(row).coddespesa, *value);
+        m_store.setExpensePercentage(m_current, m_expenses.at(row).coddespesa, value);
     } catch (const db::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());
     }
@@ -1202,8 +1235,8 @@ void Tfrmindustrializacao::alterarLote()
     edit(QStringLiteral("elote_produto"))->setText(b.codproduto);
     edit(QStringLiteral("elote_descricao"))->setText(b.produto);
     edit(QStringLiteral("elote_unidade"))->setText(b.unidade);
-    edit(QStringLiteral("efabricacao"))->setText(b.fabricacao.toString(kDateFormat));
-    edit(QStringLiteral("evalidade"))->setText(b.validade.toString(kDateFormat));
+    dateBox(QStringLiteral("efabricacao"))->setDate(b.fabricacao);
+    dateBox(QStringLiteral("evalidade"))->setDate(b.validade);
     edit(QStringLiteral("emeses"))->setText(QString::number(b.validadeMes));
     edit(QStringLiteral("equantidade"))->setText(indNumber(b.quantidade));
     edit(QStringLiteral("ecusto"))->setText(indNumber(b.valor));
@@ -1314,18 +1347,28 @@ void Tfrmindustrializacao::localizarLoteProduto()
 
 void Tfrmindustrializacao::validadeRecalculada()
 {
-    const QDate fabricacao = QDate::fromString(
-        edit(QStringLiteral("efabricacao"))->text().trimmed(), kDateFormat);
-    if (!fabricacao.isValid())
-        return;
-    const int months = int(number(QStringLiteral("emeses"), 0));
-    edit(QStringLiteral("evalidade"))
-        ->setText(batchValidity(fabricacao, months).toString(kDateFormat));
+    // Worked out while typing: what is no date or number yet is refused when saved.
+    try {
+        const QDate fabricacao = dateBox(QStringLiteral("efabricacao"))->date();
+        if (!fabricacao.isValid())
+            return;
+        const int months = int(number(QStringLiteral("emeses")));
+        dateBox(QStringLiteral("evalidade"))->setDate(batchValidity(fabricacao, months));
+    } catch (const kd::Error &) {
+    }
 }
 
 bool Tfrmindustrializacao::quantidadeSaiu()
 {
-    if (number(QStringLiteral("equantidade"), 3) <= 0.0) {
+    double quantidade = 0;
+    try {
+        quantidade = number(QStringLiteral("equantidade"));
+    } catch (const text::NumberError &e) {
+        dialogs::error(kProducao, e.text());
+        edit(QStringLiteral("equantidade"))->setFocus();
+        return false;
+    }
+    if (quantidade <= 0.0) {
         dialogs::error(kProducao, production::kQuantidadeInvalida);
         edit(QStringLiteral("equantidade"))->setFocus();
         return false;
@@ -1335,17 +1378,25 @@ bool Tfrmindustrializacao::quantidadeSaiu()
 
 void Tfrmindustrializacao::gravarLote()
 {
+    if (!ui::checkNumberBoxes(m_batchPanel))
+        return;
     Batch b;
     b.lote = edit(QStringLiteral("elote"))->text().trimmed().toUpper();
     b.codproduto = edit(QStringLiteral("elote_produto"))->text().trimmed();
     b.unidade = edit(QStringLiteral("elote_unidade"))->text();
-    b.fabricacao = QDate::fromString(edit(QStringLiteral("efabricacao"))->text().trimmed(),
-                                     kDateFormat);
-    b.validade = QDate::fromString(edit(QStringLiteral("evalidade"))->text().trimmed(),
-                                   kDateFormat);
-    b.validadeMes = int(number(QStringLiteral("emeses"), 0));
-    b.quantidade = number(QStringLiteral("equantidade"), 3);
-    b.valor = number(QStringLiteral("ecusto"), 3);
+    for (const QString &name : {QStringLiteral("efabricacao"), QStringLiteral("evalidade")}) {
+        try {
+            (name == QLatin1String("efabricacao") ? b.fabricacao : b.validade)
+                = dateBox(name)->date();
+        } catch (const text::DateError &e) {
+            dialogs::warning(QStringLiteral(u"Atenção"), e.text());
+            edit(name)->setFocus();
+            return;
+        }
+    }
+    b.validadeMes = int(number(QStringLiteral("emeses")));
+    b.quantidade = number(QStringLiteral("equantidade"));
+    b.valor = number(QStringLiteral("ecusto"));
     b.tecnico = edit(QStringLiteral("etecnico"))->text();
     b.regTecnico = edit(QStringLiteral("eregistro"))->text();
     b.regAnvisa = edit(QStringLiteral("eregistro_ma"))->text();
@@ -1514,10 +1565,15 @@ void Tfrmindustrializacao::filtrar()
 {
     const QString produto = edit(QStringLiteral("efiltro_produto"))->text().trimmed();
     const QString lote = edit(QStringLiteral("efiltro_lote"))->text().trimmed();
-    const QDate from = QDate::fromString(edit(QStringLiteral("edata1"))->text().trimmed(),
-                                         kDateFormat);
-    const QDate to = QDate::fromString(edit(QStringLiteral("edata2"))->text().trimmed(),
-                                       kDateFormat);
+    QDate from;
+    QDate to;
+    try {
+        from = dateBox(QStringLiteral("edata1"))->date();
+        to = dateBox(QStringLiteral("edata2"))->date();
+    } catch (const text::DateError &e) {
+        dialogs::warning(QStringLiteral(u"Atenção"), e.text());
+        return;
+    }
     try {
         m_batches = m_store.batches(produto, lote, from, to);
     } catch (const db::Error &error) {

@@ -27,6 +27,7 @@ class Tfrmmodulo;
 } // namespace kd::frame
 
 namespace kd::ui {
+class DateBox;
 class FormRegistry;
 } // namespace kd::ui
 
@@ -128,8 +129,10 @@ private:
     void runDialog(QDialog &dialog);
     void useMenu(QMenu *menu);
     bool authorised(const QString &funcao);
-    QLineEdit *addEdit(QWidget *parent, const QString &name);
-    double number(const QString &name, int decimals) const;
+    QLineEdit *addEdit(QWidget *parent, const QString &name, const QString &caption = {});
+    ui::DateBox *dateBox(const QString &objectName) const;
+    // The number in the box by its places, 0 for a blank one. Throws text::NumberError.
+    double number(const QString &name) const;
 
     frame::Tfrmmodulo &m_modulo;
     Authorizer m_authorizer;

@@ -389,9 +389,10 @@ TEST_F(LegacySaveTest, ThePaymentSplitChecksTheAmountsTheChangeAndTheCustomersCr
             EXPECT_EQ(m_script.calls().last().text, c.refusal);
             continue;
         }
-        EXPECT_DOUBLE_EQ(split.payment().dinheiro, c.dinheiro);
-        EXPECT_DOUBLE_EQ(split.payment().troco, c.troco);
-        EXPECT_DOUBLE_EQ(split.payment().total, c.dinheiro + split.payment().crediario);
+        EXPECT_DOUBLE_EQ(split.payment().dinheiro.toDouble(), c.dinheiro);
+        EXPECT_DOUBLE_EQ(split.payment().troco.toDouble(), c.troco);
+        EXPECT_DOUBLE_EQ(split.payment().total.toDouble(),
+                         c.dinheiro + split.payment().crediario.toDouble());
         if (QByteArray(c.customer) == "000004")
             EXPECT_EQ(m_asked, QStringList{QStringLiteral("Liberar venda/3")});
     }

@@ -150,12 +150,12 @@ TEST_F(InvoiceTablesTest, ThePaymentIsRemadeWholeAndLeavesASaleOfTheSameCodeAlon
                              {QStringLiteral("000007"), QDate(2026, 3, 2), 30});
         tx.commit();
     };
-    pay({{{QStringLiteral("DINHEIRO"), 100.0}}, 100.0, 0, 0, 30});
+    pay({{{QStringLiteral("DINHEIRO"), 100.0}}, 100.0, {}, {}, 30});
     pay({{{QStringLiteral("DINHEIRO"), 60.0},
           {QStringLiteral("CARTÃO DE DÉBITO"), 40.0},
           {QStringLiteral("BOLETO"), 0.5}},
          100.5,
-         0,
+         {},
          0.5,
          30});
 
@@ -187,7 +187,7 @@ TEST_F(InvoiceTablesTest, AReceivedInstalmentStopsThePaymentBeingRemade)
         .insert(db());
     kd::db::Transaction tx(db());
     EXPECT_THROW(store.replacePayment(QStringLiteral("000010"),
-                                      {{{QStringLiteral("DINHEIRO"), 50.0}}, 50.0, 0, 0, 0},
+                                      {{{QStringLiteral("DINHEIRO"), 50.0}}, 50.0, {}, {}, 0},
                                       {QStringLiteral("000007"), QDate(2026, 3, 2), 0}),
                  PaymentReceived);
     tx.rollback();

@@ -8,6 +8,7 @@
 #include "stock/production/tfrmindustrializacao.h"
 #include "stock/production/tfrmproduto_gradei.h"
 #include "support/rows.h"
+#include "support/typedamounts.h"
 #include "support/windowdriver.h"
 
 #include <QKeyEvent>
@@ -446,6 +447,86 @@ TEST_F(IndustrializacaoWindow, EveryWayOfTypingAPercentageIsStoredAsTyped)
 } // namespace
 
 namespace {
+
+TEST_F(IndustrializacaoWindow, ABatchCostTypedIsReadAloneAndARefusalNamesItsBoxAndSavesNothing)
+{
+    auto w = open();
+    makeFormula(*w, kBolo);
+    QStringList saved;
+    for (const kd::testing::TypedAmount &c : kd::testing::kTypedAmounts) {
+        SCOPED_TRACE(c.typed);
+        w->incluirLote();
+        type(*w, QStringLiteral("elote_produto"), kBolo);
+        w->loteProdutoEntrado();
+        type(*w, QStringLiteral("equantidade"), QStringLiteral("1"));
+        kd::testing::typeInto(w->edit(QStringLiteral("ecusto")), QString::fromLatin1(c.typed));
+        if (c.refused)
+            m_script.answer(Button::Ok);
+        w->gravarLote();
+        if (c.refused)
+            EXPECT_TRUE(kd::testing::lastMessageNames(m_script, QStringLiteral("CUSTO")));
+        else
+            saved << QString::number(c.value, 'f', 3);
+        w->retornarLote();
+    }
+    EXPECT_EQ(value(QStringLiteral("select list(cast(VALOR as numeric(15,3)), ' ') from "
+                                   "(select VALOR from C000092 order by LOTE)"))
+                  .toString(),
+              saved.join(u' '));
+
+    // A day the month has not is refused by its caption, never cut to the month's end.
+    w->incluirLote();
+    type(*w, QStringLiteral("elote_produto"), kBolo);
+    w->loteProdutoEntrado();
+    type(*w, QStringLiteral("efabricacao"), QStringLiteral("31/02/2027"));
+    m_script.answer(Button::Ok);
+    w->gravarLote();
+    EXPECT_TRUE(kd::testing::lastMessageNames(m_script, QStringLiteral(u"FABRICAÇÃO")));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from C000092")).toInt(), saved.size());
+
+    // The percentage of a product's expense: a refusal is said and changes nothing.
+    w->retornarLote();
+    const QString percentages = QStringLiteral("select sum(PERCENTUAL) from C000091");
+    ASSERT_DOUBLE_EQ(value(percentages).toDouble(), 15);
+    m_script.answer(Button::Ok);
+    w->alterarPercentual(0, QStringLiteral("abc"));
+    EXPECT_TRUE(kd::testing::lastMessageNames(m_script, QStringLiteral("%")));
+    EXPECT_DOUBLE_EQ(value(percentages).toDouble(), 15);
+    w->alterarPercentual(0, QStringLiteral("12.5"));
+    EXPECT_EQ(
+        value(QStringLiteral("select count(*) from C000091 where PERCENTUAL = 12.5")).toInt(), 1);
+}
+
+TEST_F(IndustrializacaoWindow, AnExpensePercentageTypedIsReadAloneAndARefusalSavesNothing)
+{
+    setCounter("000090", "DESPESAS", 3);
+    kd::stock::Tfrmdespesa_industria window(*m_modulo, *m_services);
+    window.show();
+    kd::testing::WindowDriver driver(window, &m_script);
+    QStringList saved;
+    int n = 0;
+    for (const kd::testing::TypedAmount &c : kd::testing::kTypedAmounts) {
+        SCOPED_TRACE(c.typed);
+        window.incluir();
+        driver.type("edespesa", QStringLiteral("TAXA %1").arg(++n));
+        kd::testing::typeInto(driver.child<QLineEdit>("epercentual"),
+                              QString::fromLatin1(c.typed));
+        if (c.refused)
+            m_script.answer(Button::Ok);
+        window.gravar();
+        if (c.refused) {
+            EXPECT_TRUE(kd::testing::lastMessageNames(m_script, QStringLiteral("PERCENTUAL")));
+            window.cancelar();
+        } else {
+            saved << QString::number(c.value, 'f', 2);
+        }
+    }
+    EXPECT_EQ(value(QStringLiteral("select list(cast(PERCENTUAL as numeric(15,2)), ' ') from "
+                                   "(select PERCENTUAL from C000090 where DESPESA starting "
+                                   "'TAXA' order by CODIGO)"))
+                  .toString(),
+              saved.join(u' '));
+}
 
 TEST_F(IndustrializacaoWindow, TheFilterListsEveryBatchWithBothDatesBlank)
 {

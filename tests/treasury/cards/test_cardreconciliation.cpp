@@ -8,6 +8,7 @@
 #include "platform/db/transaction.h"
 #include "platform/report/report.h"
 #include "registers/lookups/reportwindow.h"
+#include "support/typedamounts.h"
 #include "treasury/bank/bankfixture.h"
 #include "treasury/recordingreportservices.h"
 
@@ -236,6 +237,37 @@ TEST_F(CardReconciliationTest, TheEntrySplitsTheNetIntoCentsWithTheFirstPartDueF
     EXPECT_FALSE(f.confirmar());
     EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Favor informar a cartao!"));
     EXPECT_EQ(rows(QStringLiteral("C000124")), 6);
+}
+
+TEST_F(CardReconciliationTest, AnAmountTypedIsReadAloneAndARefusalNamesItsBoxAndWritesNothing)
+{
+    for (const kd::testing::TypedAmount &c : kd::testing::kTypedAmounts) {
+        SCOPED_TRACE(c.typed);
+        Tfrm_conci_Cartao_PGTO pay(100, 0);
+        kd::testing::typeInto(pay.evalor(), QString::fromLatin1(c.typed));
+        if (c.refused)
+            m_script.answer(Button::Ok);
+        EXPECT_EQ(pay.confirmar(), !c.refused);
+        if (c.refused)
+            EXPECT_TRUE(
+                kd::testing::lastMessageNames(m_script, QStringLiteral("Valor Recebido:")));
+        else
+            EXPECT_DOUBLE_EQ(pay.received(), c.value);
+    }
+
+    // A fee that is no amount was taken as none: the entry is refused by its caption.
+    Tfrm_conci_cartao_ficha f(*m_modulo);
+    f.ebanco()->setText(QStringLiteral("000101"));
+    f.leaveAdmin();
+    f.setCustomer(QStringLiteral("000001"));
+    f.evalor()->setText(QStringLiteral("200,00"));
+    f.leaveValue();
+    kd::testing::typeInto(f.ecomissao(), QStringLiteral("abc"));
+    f.leaveFee();
+    m_script.answer(Button::Ok);
+    EXPECT_FALSE(f.confirmar());
+    EXPECT_TRUE(kd::testing::lastMessageNames(m_script, QStringLiteral("Taxa Administrativa:")));
+    EXPECT_EQ(rows(QStringLiteral("C000124")), 0);
 }
 
 TEST_F(CardReconciliationTest, ChangeAndDeletionOfReceivables)

@@ -7,6 +7,7 @@
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/numberboxes.h"
 #include "registers/lookups/tfrmxloc_cliente.h"
 #include "treasury/bank/bankwidgets.h"
 #include "treasury/cards/tfrmxloc_cartao.h"
@@ -78,6 +79,9 @@ void CardFields::buildFields(const QString &feeCaption)
     m_parcela->setRange(1, 100);
     form->addRow(QStringLiteral("Nº da Parcela:"), m_parcela);
     layout->addLayout(form);
+    ui::makeNumberBox(m_valor, QStringLiteral("Valor:"), text::NumberRule::amount());
+    ui::makeNumberBox(m_comissao, feeCaption, text::NumberRule::amount());
+    ui::makeNumberBox(m_liquido, QStringLiteral("Líquido a Receber:"), text::NumberRule::amount());
     for (QLineEdit *e : {m_valor, m_comissao, m_liquido})
         e->setText(money(0));
     connect(bbanco, &QPushButton::clicked, this, &CardFields::chooseAdmin);
@@ -92,8 +96,7 @@ void CardFields::buildFields(const QString &feeCaption)
 
 double CardFields::amount(QLineEdit *edit) const
 {
-    double v = 0;
-    return parseMoney(edit->text(), &v) ? v : 0.0;
+    return ui::boxMoney(edit).toDouble();
 }
 
 void CardFields::leaveAdmin()
@@ -161,7 +164,11 @@ void CardFields::leaveCustomer()
 
 void CardFields::leaveFee()
 {
-    m_liquido->setText(money(amount(m_valor) - amount(m_comissao)));
+    try {
+        m_liquido->setText(money(amount(m_valor) - amount(m_comissao)));
+    } catch (const text::NumberError &) {
+        // Worked out while typing: the box that is no amount is refused on confirming.
+    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -222,7 +229,12 @@ void Tfrm_conci_cartao_ficha::adminChosen(const CardAdministrator &admin)
 
 void Tfrm_conci_cartao_ficha::leaveValue()
 {
-    const double value = amount(m_valor);
+    double value = 0;
+    try {
+        value = amount(m_valor);
+    } catch (const text::NumberError &) {
+        return; // refused on confirming
+    }
     const double fee = m_rate > 0 && value > 0 ? text::Arredondar(2, value * m_rate / 100.0) : 0.0;
     m_comissao->setText(money(fee));
     m_liquido->setText(money(value - fee));
@@ -230,6 +242,8 @@ void Tfrm_conci_cartao_ficha::leaveValue()
 
 bool Tfrm_conci_cartao_ficha::confirmar()
 {
+    if (!ui::checkNumberBoxes(this))
+        return false;
     CardEntry entry;
     entry.admin = m_banco->text().trimmed();
     entry.adminName = m_nomeBanco->text();
@@ -307,6 +321,8 @@ void Tfrm_conci_cartao_alterar::adminChosen(const CardAdministrator &admin)
 
 bool Tfrm_conci_cartao_alterar::confirmar()
 {
+    if (!ui::checkNumberBoxes(this))
+        return false;
     if (m_banco->text().trimmed().isEmpty()) {
         dialogs::error(QStringLiteral("Erro"), QStringLiteral("Favor informar a cartao!"));
         return false;
@@ -363,6 +379,7 @@ Tfrm_conci_Cartao_PGTO::Tfrm_conci_Cartao_PGTO(double liquido, double anticipati
     m_data = dateEdit(QStringLiteral("edata"), this);
     form->addRow(QStringLiteral("Data:"), m_data);
     m_valor = lineEdit(QStringLiteral("evalor"), this);
+    ui::makeNumberBox(m_valor, QStringLiteral("Valor Recebido:"), text::NumberRule::amount());
     m_valor->setText(money(liquido));
     form->addRow(QStringLiteral("Valor Recebido:"), m_valor);
     m_antecipacao = new QCheckBox(QStringLiteral("Antecipação"), this);
@@ -391,8 +408,15 @@ void Tfrm_conci_Cartao_PGTO::setAnticipation(bool on)
 
 bool Tfrm_conci_Cartao_PGTO::confirmar()
 {
-    double value = 0;
-    if (!parseMoney(m_valor->text(), &value) || value <= 0) {
+    text::Money value;
+    try {
+        value = ui::boxMoney(m_valor);
+    } catch (const text::NumberError &e) {
+        dialogs::warning(QStringLiteral("Atenção"), e.text());
+        m_valor->setFocus();
+        return false;
+    }
+    if (value <= text::Money()) {
         dialogs::error(QStringLiteral("Erro"), QStringLiteral("Favor informar o valor!"));
         m_valor->setFocus();
         return false;
@@ -401,7 +425,7 @@ bool Tfrm_conci_Cartao_PGTO::confirmar()
         dialogs::error(QStringLiteral("Erro"), QStringLiteral("Favor informar a data!"));
         return false;
     }
-    m_received = text::Arredondar(2, value);
+    m_received = value.toDouble();
     return true;
 }
 

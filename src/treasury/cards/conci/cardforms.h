@@ -52,6 +52,7 @@ public:
 protected:
     // Builds the common fields; feeCaption names the fee field.
     void buildFields(const QString &feeCaption);
+    // The amount in the box; throws text::NumberError naming its caption.
     double amount(QLineEdit *edit) const;
     void chooseAdmin();
     virtual void adminChosen(const CardAdministrator &) {}

@@ -71,7 +71,7 @@ int main(int argc, char *argv[])
         settings.natureza = QStringLiteral("VENDA");
         kd::invoicing::LegacySaveResult save = kd::invoicing::computeLegacySave(d, settings);
         kd::invoicing::LegacyPayment payment;
-        payment.dinheiro = 30;
+        payment.dinheiro = 30.0;
         payment.crediario = save.draft.number(QStringLiteral("TOTAL_NOTA")) - 30;
         payment.total = save.draft.number(QStringLiteral("TOTAL_NOTA"));
         save.payment = payment;
