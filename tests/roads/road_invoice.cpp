@@ -340,7 +340,8 @@ void InvoiceRoad::product(const QString &name, const QString &price, const QStri
     typeInto(in(window, "eclassificacao_fiscal"), ncm);
     leaveBy(in(window, "eclassificacao_fiscal"));
     // It is asked once the cursor has moved on.
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_script.pendingAnswers() == 0; }))
+        << m_script.problems().join(u'\n').toStdString();
     roadPicture(window, QStringLiteral("invoice_product"));
     m_script.answer(Button::Yes); // "Tributação Não Encontrada!, Deseja utilizar a Padrão?"
     click(window.findChild<QPushButton *>(QStringLiteral("bgravar")));
