@@ -1,6 +1,7 @@
 // The pre-sale list and closing. The poll: the timer's read of 5,000 pending pre-sales, one of
 // them changed by the front end since the last tick, into the list and the current one found
-// by its number (goal 50 ms); the whole read the list makes on opening, for comparison. The closing from "Confirmar" to the
+// by its number (goal 50 ms); the whole read the list makes on opening and after each closing,
+// on the embedded database and on the bench's Firebird server (goal 50 ms each). The closing from "Confirmar" to the
 // commit: a pre-sale of 50 items paid in cash, written by the one sale writer with its claim
 // (cash row, sale row, 50 movements with their balance triggers, the products' dates, the
 // header deleted), on the embedded database (goal 250 ms) and on a Firebird server of the
@@ -38,7 +39,7 @@ constexpr int kPending = 5000;
 const QDateTime kDay(QDate(2026, 12, 16), QTime(10, 30));
 
 std::unique_ptr<kd::testing::TestDatabase> s_embedded, s_list;
-std::unique_ptr<kd::testing::ServerTestDatabase> s_server;
+std::unique_ptr<kd::testing::ServerTestDatabase> s_server, s_serverList;
 
 QString code(int n)
 {
@@ -116,9 +117,9 @@ void BM_PollOf5000PreSales(benchmark::State &state)
 }
 BENCHMARK(BM_PollOf5000PreSales)->Unit(benchmark::kMillisecond)->Iterations(50);
 
-void BM_WholeReadOf5000PreSales(benchmark::State &state)
+void wholeRead(benchmark::State &state, kd::db::Connection &connection)
 {
-    kd::presale::PreSaleDesk desk(s_list->connection());
+    kd::presale::PreSaleDesk desk(connection);
     std::vector<double> times;
     for (auto _ : state) {
         QElapsedTimer timer;
@@ -128,7 +129,22 @@ void BM_WholeReadOf5000PreSales(benchmark::State &state)
     }
     report(state, times);
 }
+
+void BM_WholeReadOf5000PreSales(benchmark::State &state)
+{
+    wholeRead(state, s_list->connection());
+}
 BENCHMARK(BM_WholeReadOf5000PreSales)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_WholeReadOf5000PreSalesOnTheServer(benchmark::State &state)
+{
+    if (!s_serverList) {
+        state.SkipWithError("the test Firebird server is not running");
+        return;
+    }
+    wholeRead(state, s_serverList->connection());
+}
+BENCHMARK(BM_WholeReadOf5000PreSalesOnTheServer)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void closePreSales(benchmark::State &state, kd::db::Connection &connection,
                    const kd::db::ConnectionParams &params)
@@ -206,10 +222,19 @@ int main(int argc, char **argv)
         prepare(s_server->connection());
     else
         std::fprintf(stderr, "no server: %s\n", qPrintable(reason));
+    // The list on the server apart: the closings number their pre-sales from 1.
+    s_serverList = kd::testing::ServerTestDatabase::create(&reason, QStringLiteral("catalogue"),
+                                                           build);
+    if (s_serverList) {
+        prepare(s_serverList->connection());
+        for (int n = 1; n <= kPending; ++n)
+            addPreSale(s_serverList->connection(), n, 0);
+    }
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    s_serverList.reset();
     s_server.reset();
     s_list.reset();
     s_embedded.reset();

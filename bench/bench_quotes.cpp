@@ -1,8 +1,11 @@
 // The quote window over 100,000 quotes, on the embedded database of a workstation: the window
-// opened until its first quote shows (the first code read and that quote loaded whole with
-// its items and instalments, before the list of the other codes follows; goal 200 ms), the
-// list of every code that follows (no goal), and in its "Localizar" the search by customer
-// typed and run (goal 50 ms).
+// opened until its first quote shows (that quote and its neighbours' codes read, the quote
+// loaded whole with its items and instalments; goal 200 ms), the read of every code the
+// window made once after opening and no longer makes (no goal, for comparison), and in its
+// "Localizar" the search by customer typed and run (goal 50 ms). The search window's first
+// view, from its creation to its first quotes listed (goal 200 ms). With 100,000 products as
+// well, the longest turn of the GUI thread's event loop after the quote window is up (goal
+// 100 ms: no stall a typist feels).
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
@@ -25,6 +28,7 @@ namespace {
 
 constexpr int kQuotes = 100000;
 constexpr int kCustomers = 2000;
+constexpr int kProducts = 100000;
 
 // The tests' quote workstation (terminal, seller, customer, products), filled with a long
 // history of quotes.
@@ -72,6 +76,11 @@ void fill(kd::db::Connection &c)
     QSqlQuery parcel = kd::db::prepare(
         c, QStringLiteral("insert into c000060 (CODORCAMENTO, PRESTACAO, VALOR, TIPO, "
                           "VENCIMENTO) values (?, ?, 10, 'DINHEIRO', ?)"));
+    QSqlQuery product = kd::db::prepare(
+        c, QStringLiteral("insert into c000025 (CODIGO, PRODUTO, PRECOVENDA, UNIDADE, "
+                          "INVERTE_PRECO_QTD) values (?, ?, 10, 'UN', 0)"));
+    for (int i = 0; i < kProducts; ++i)
+        kd::db::bindAndExec(product, {code(200000 + i), QStringLiteral("PRODUTO %1").arg(i)});
     const QDateTime day(QDate(2023, 1, 10), QTime(0, 0));
     for (int n = 1; n <= kQuotes; ++n) {
         kd::db::bindAndExec(quote, {code(n), day, code(1 + n % kCustomers)});
@@ -165,6 +174,57 @@ void BM_SearchByCustomerOver100000Quotes(benchmark::State &state)
     report(state, times);
 }
 BENCHMARK(BM_SearchByCustomerOver100000Quotes)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+void BM_SearchFirstViewOver100000Quotes(benchmark::State &state)
+{
+    std::vector<double> times;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        auto search = std::make_unique<kd::quotes::TfrmOrcamento_localizar>(s_station->modulo());
+        search->show();
+        if (search->listed().isEmpty()) {
+            state.SkipWithError("no quote was listed");
+            return;
+        }
+        times.push_back(timer.nsecsElapsed() / 1e6);
+        state.PauseTiming();
+        search.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    report(state, times);
+}
+BENCHMARK(BM_SearchFirstViewOver100000Quotes)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Each iteration gives the longest event-loop turn after the show, until the window's work
+// that follows it is done (a turn handles every event pending at its start, so the figure
+// errs on the long side).
+void BM_LongestStallAfterOpeningWith100000Products(benchmark::State &state)
+{
+    std::vector<double> times;
+    for (auto _ : state) {
+        std::unique_ptr<kd::quotes::TfrmOrcamento> window = s_station->window();
+        window->show();
+        double longest = 0;
+        QElapsedTimer timer;
+        for (int turn = 0; turn < 50; ++turn) {
+            timer.start();
+            QCoreApplication::processEvents();
+            longest = std::max(longest, timer.nsecsElapsed() / 1e6);
+        }
+        times.push_back(longest);
+        state.PauseTiming();
+        window->close();
+        window.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    report(state, times);
+}
+BENCHMARK(BM_LongestStallAfterOpeningWith100000Products)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 } // namespace
 

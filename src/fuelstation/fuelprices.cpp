@@ -17,16 +17,21 @@ FuelPrices::FuelPrices(db::Connection &main, db::Connection &posto)
 {
 }
 
-QVector<Fuel> FuelPrices::fuels() const
+QVector<Fuel> fuelProducts(db::Connection &main)
 {
     QVector<Fuel> list;
-    QSqlQuery q = db::exec(m_main,
+    QSqlQuery q = db::exec(main,
                            QStringLiteral("select CODIGO, PRODUTO from c000025 where "
-                                          "TIPO = ?"),
+                                          "TIPO = ? order by CODIGO"),
                            {QStringLiteral("09 - Combustíveis")});
     while (q.next())
         list.append({q.value(0).toString(), q.value(1).toString()});
     return list;
+}
+
+QVector<Fuel> FuelPrices::fuels() const
+{
+    return fuelProducts(m_main);
 }
 
 QStringList FuelPrices::nozzles() const

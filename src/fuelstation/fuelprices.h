@@ -20,6 +20,9 @@ struct Fuel
     QString produto;
 };
 
+// The fuels of the catalogue, in code order.
+QVector<Fuel> fuelProducts(db::Connection &main);
+
 // Price changes of the fuel station: one `preco_padrao` request per nozzle for the pump
 // automation, and in fuel mode the fuel product's selling price, found by its code.
 // Database failures throw kd::db::Error; nothing is kept of a change that failed.

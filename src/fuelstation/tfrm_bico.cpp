@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace kd::fuelstation {
@@ -104,6 +105,16 @@ bool Tfrm_bico::validate()
     }
     if (!wholeNumber(dataset().field(QStringLiteral("TANQUE")).asString())) {
         refuse(QStringLiteral("Escolha o tanque do bico!"), m_tanque);
+        return false;
+    }
+    // The automation attributes fuellings by this channel: a text that is no hexadecimal
+    // number would never match one.
+    static const QRegularExpression hexadecimal(QStringLiteral("^[0-9A-Fa-f]+$"));
+    if (!hexadecimal.match(dataset().field(QStringLiteral("HEXA")).asString().trimmed())
+             .hasMatch()) {
+        refuse(QStringLiteral("O código Hexa do bico deve ser um número hexadecimal (0 a 9 e A "
+                              "a F)!"),
+               findChild<QLineEdit *>(QStringLiteral("ehexa")));
         return false;
     }
     // Two nozzles of one number would share one row of the automation.

@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,6 +26,55 @@ namespace {
 
 const QString kMoney = QStringLiteral("###,###,##0.00");
 const QString kLitres = QStringLiteral("###,###,##0.000");
+
+// A digit typed where the cursor stands with nothing selected would be inserted into the
+// part ("000:00:00") and refused: the first digit typed into a part overwrites it, the next
+// ones complete it, so the clerk can click into the box and type the hours.
+class TypedTime : public QObject
+{
+public:
+    explicit TypedTime(QTimeEdit *box)
+        : QObject(box)
+        , m_box(box)
+        , m_edit(box->findChild<QLineEdit *>())
+    {
+        box->installEventFilter(this);
+        if (m_edit)
+            m_edit->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            const QString typed = static_cast<QKeyEvent *>(event)->text();
+            if (typed.size() != 1 || !typed.at(0).isDigit()) {
+                m_typing = false;
+                break;
+            }
+            if (m_edit && !m_edit->hasSelectedText()
+                && (!m_typing || m_box->currentSection() != m_section))
+                m_box->setSelectedSection(m_box->currentSection());
+            m_typing = true;
+            m_section = m_box->currentSection();
+            break;
+        }
+        case QEvent::FocusIn:
+        case QEvent::MouseButtonPress:
+            m_typing = false;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QTimeEdit *m_box;
+    QLineEdit *m_edit;
+    bool m_typing = false;
+    QDateTimeEdit::Section m_section = QDateTimeEdit::NoSection;
+};
 
 } // namespace
 
@@ -65,6 +115,8 @@ Tfrm_Fechamento_posto::Tfrm_Fechamento_posto(frame::Tfrmmodulo &modulo, QWidget 
     m_fim = new QTimeEdit(QTime(0, 0));
     m_fim->setObjectName(QStringLiteral("dt_time_fim"));
     m_fim->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    new TypedTime(m_inicio);
+    new TypedTime(m_fim);
     top->addWidget(m_fim, 2, 3);
 
     auto *group = new QGroupBox(QStringLiteral("Bicos "));

@@ -3,6 +3,7 @@
 #include "frame/datamodule.h"
 #include "fuelstation/automationmirror.h"
 #include "fuelstation/fuelnumbers.h"
+#include "fuelstation/fuelprices.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
 
@@ -31,11 +32,18 @@ TFrm_tanque::TFrm_tanque(ui::RegisterServices &services, frame::Tfrmmodulo &modu
 void TFrm_tanque::openDataset()
 {
     FuelRegister::openDataset();
-    // Every product, as the fuel may be registered under any of them.
+    // The fuels only: a tank of flour would be offered every product of the shop.
     QStringList products;
-    QSqlQuery q = db::exec(modulo().Conexao, QStringLiteral("select PRODUTO from c000025"));
+    for (const Fuel &fuel : fuelProducts(modulo().Conexao))
+        products << fuel.produto;
+    // Tanks registered before keep their fuel on the list.
+    QSqlQuery q = db::exec(modulo().Conexao,
+                           QStringLiteral("select distinct COMBUSTIVEL from p000001 where "
+                                          "COMBUSTIVEL is not null"));
     while (q.next())
-        products << q.value(0).toString();
+        if (const QString stored = q.value(0).toString();
+            !stored.isEmpty() && !products.contains(stored))
+            products << stored;
     const QString shown = m_combustivel->currentText();
     m_combustivel->clear();
     m_combustivel->addItems(products);

@@ -105,6 +105,9 @@ sales::SaleDescriptor shopDescriptor(const PreSaleClosingInput &in)
 
 void claimPreSale(db::Connection &connection, db::Transaction &, const PreSaleHeader &header)
 {
+    // The header alone goes: the item rows stay as the front end wrote them, its record of
+    // what was typed. Nothing here shows them again, items being matched on the header's
+    // number and date together.
     QSqlQuery q = db::exec(connection,
                            QStringLiteral("delete from c000074 where CODIGO = ? and DATA = ?"),
                            {header.codigo, header.data});

@@ -49,7 +49,8 @@ public:
 
     // Every pending pre-sale, by CODIGO, read whole.
     QVector<PreSaleHeader> pending() const;
-    // The same list for the list's timer: on Firebird only the pre-sales added or changed
+    // The same list for every read after the first (the timer's and those after a closing, a
+    // deletion or a customer change): on Firebird only the pre-sales added or changed
     // since the last read (their record version moved) are read again, so that a poll over
     // thousands of pending pre-sales stays cheap. Customer and seller names of unchanged
     // rows are those of their last read.

@@ -14,14 +14,23 @@ QByteArray bytes(const QString &text)
     return textprint::printerBytes(text);
 }
 
+// The printer's character set, code page 437, has no "ã" and no "Â": the shared accent table
+// puts them on the bytes of "å" and "Å", so this printout gives them their plain letters.
+QString forCodePage437(const QString &text)
+{
+    QString out = text;
+    out.replace(u'ã', u'a').replace(u'Â', u'A');
+    return out;
+}
+
 QByteArray left(const QString &text, int width)
 {
-    return bytes(textprint::leftAligned(text, width));
+    return bytes(textprint::leftAligned(forCodePage437(text), width));
 }
 
 QByteArray right(const QString &text, int width)
 {
-    return bytes(textprint::rightAligned(text, width));
+    return bytes(textprint::rightAligned(forCodePage437(text), width));
 }
 
 // Amounts are padded to their column but never cut.

@@ -216,9 +216,9 @@ bool TfrmPrevenda::start()
     return true;
 }
 
-void TfrmPrevenda::reload(const QString &keep, bool timerTick)
+void TfrmPrevenda::reload(const QString &keep)
 {
-    m_list.setRows(timerTick ? m_desk.poll() : m_desk.pending());
+    m_list.setRows(m_desk.poll());
     int row = PreSaleDesk::rowOf(m_list.rows(), keep);
     if (row < 0 && !m_list.rows().isEmpty())
         row = 0;
@@ -231,7 +231,7 @@ void TfrmPrevenda::poll()
 {
     const std::optional<PreSaleHeader> now = current();
     try {
-        reload(now ? now->codigo : QString(), true);
+        reload(now ? now->codigo : QString());
     } catch (const db::Error &) {
         // The next tick tries again.
     }

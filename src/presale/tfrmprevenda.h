@@ -75,7 +75,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void reload(const QString &keep, bool timerTick = false);
+    // The list read again, the pre-sale `keep` current when it is still listed. Only the first
+    // read is whole; the timer's ticks and the re-reads after a closing, a deletion or a
+    // customer change read what moved since.
+    void reload(const QString &keep);
     void currentChanged();
     bool creditCheck(const PreSaleCustomer &customer, double *saldo);
     bool authorised(const QString &funcao);

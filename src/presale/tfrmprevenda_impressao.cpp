@@ -10,6 +10,7 @@
 #include "platform/report/templatefinder.h"
 #include "platform/textprint/printjob.h"
 #include "platform/textprint/printsink.h"
+#include "platform/ui/enterchain.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -44,10 +45,13 @@ Tfrmprevenda_impressao::Tfrmprevenda_impressao(sales::ClosingServices services,
     bgravar->setObjectName(QStringLiteral("bgravar"));
     auto *bcancelar = new QPushButton(QStringLiteral("ESC | Sair"), this);
     bcancelar->setObjectName(QStringLiteral("bcancelar"));
-    for (QPushButton *b : {bgravar, bcancelar})
-        b->setAutoDefault(false);
+    bcancelar->setAutoDefault(false);
     connect(bgravar, &QPushButton::clicked, this, &Tfrmprevenda_impressao::imprimir);
     connect(bcancelar, &QPushButton::clicked, this, &QDialog::reject);
+    // Enter in the model or the copies goes to "Imprimir", which Enter then presses, as a
+    // dialog's button does while it has the focus.
+    ui::chainEnter({m_modelo, bgravar});
+    ui::chainEnter({m_vias, bgravar});
     auto *form = new QFormLayout;
     form->addRow(new QLabel(QStringLiteral("Pré-venda"), this));
     form->addRow(QStringLiteral("Modelo:"), m_modelo);

@@ -1,6 +1,7 @@
 #include "presale/tfrmprevenda_impressao_loja.h"
 
 #include "platform/dialogs/dialogs.h"
+#include "platform/ui/enterchain.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -31,8 +32,11 @@ Tfrmprevenda_impressao_loja::Tfrmprevenda_impressao_loja(bool exchange, int copi
     m_vias->setValue(copies);
     auto *bgravar = new QPushButton(QStringLiteral("Imprimir"), this);
     bgravar->setObjectName(QStringLiteral("bgravar"));
-    bgravar->setAutoDefault(false);
     connect(bgravar, &QPushButton::clicked, this, &Tfrmprevenda_impressao_loja::imprimir);
+    // Enter in the model or the copies goes to "Imprimir", which Enter then presses, as a
+    // dialog's button does while it has the focus.
+    ui::chainEnter({m_modelo, bgravar});
+    ui::chainEnter({m_vias, bgravar});
     auto *form = new QFormLayout;
     form->addRow(new QLabel(QStringLiteral("Pré-venda"), this));
     form->addRow(QStringLiteral("Modelo:"), m_modelo);

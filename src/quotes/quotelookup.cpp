@@ -14,10 +14,10 @@ namespace {
 const char kQuoteList[] = "select q.CODIGO, q.DATA, c.NOME, q.TOTAL from c000056 q "
                           "left join c000007 c on c.CODIGO = q.CODCLIENTE ";
 
-QList<QuoteListRow> quoteRows(db::Connection &c, const QString &where, const QVariantList &params)
+QList<QuoteListRow> quoteRows(db::Connection &c, const QString &where, const QVariantList &params,
+                              const QString &select = QLatin1String(kQuoteList))
 {
-    QSqlQuery q = db::exec(
-        c, QLatin1String(kQuoteList) + where + QStringLiteral(" order by q.CODIGO"), params);
+    QSqlQuery q = db::exec(c, select + where + QStringLiteral(" order by q.CODIGO"), params);
     QList<QuoteListRow> out;
     while (q.next())
         out << QuoteListRow{q.value(0).toString(), q.value(1).toDate(), q.value(2).toString(),
@@ -27,9 +27,12 @@ QList<QuoteListRow> quoteRows(db::Connection &c, const QString &where, const QVa
 
 } // namespace
 
-QList<QuoteListRow> allQuotes(db::Connection &c)
+QList<QuoteListRow> quotesAfter(db::Connection &c, const QString &after, int count)
 {
-    return quoteRows(c, {}, {});
+    // The primary key's order: each page is a short walk of its index.
+    return quoteRows(c, QStringLiteral("where q.CODIGO > ?"), {after},
+                     QStringLiteral("select first %1 ").arg(qMax(count, 1))
+                         + QLatin1String(kQuoteList).mid(7));
 }
 
 QList<QuoteListRow> quotesNumbered(db::Connection &c, const QString &typed)

@@ -22,9 +22,11 @@ struct QuoteListRow
     double total = 0;
 };
 
-// The quotes of the search: all, by number (zero-filled to 6, any case), by customer, or the
-// open ones of a customer that the counter sale may import (GERA_NF 0); by CODIGO.
-QList<QuoteListRow> allQuotes(db::Connection &c);
+// The quotes of the search, by CODIGO: at most `count` of every quote, those numbered after
+// `after` (from the first when empty), so that the whole list is read a page at a time; by
+// number (zero-filled to 6, any case), by customer, or the open ones of a customer that the
+// counter sale may import (GERA_NF 0).
+QList<QuoteListRow> quotesAfter(db::Connection &c, const QString &after, int count);
 QList<QuoteListRow> quotesNumbered(db::Connection &c, const QString &typed);
 QList<QuoteListRow> quotesOfCustomer(db::Connection &c, const QString &customer);
 QList<QuoteListRow> importableQuotes(db::Connection &c, const QString &customer);

@@ -28,6 +28,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -451,43 +452,79 @@ void TfrmOrcamento::openDataset()
 
 void TfrmOrcamento::openList(const QString &shown)
 {
-    // A long list takes a while to read: the quote shown (the first one, or the one just
-    // saved) comes at once, the codes of the others once the window is up.
-    db::Dataset &quotes = dataset();
-    m_filling = true;
-    quotes.close();
-    m_listComplete = false;
-    quotes.clearParams();
-    if (shown.isEmpty()) {
-        quotes.setSql(QStringLiteral("select first 1 CODIGO from c000056 order by CODIGO"));
-    } else {
-        quotes.setSql(QStringLiteral("select CODIGO from c000056 where CODIGO = :cod"));
-        quotes.setParam(QStringLiteral("cod"), shown);
-    }
-    quotes.open();
-    quotes.first();
-    m_filling = false;
+    // A long history is never read whole: the quote shown (the first one, or the one just
+    // saved) and its neighbours, so that the window opens at once and moving stays cheap.
+    if (shown.isEmpty() || !openAround(shown))
+        openAround(neighbour("select min(CODIGO) from c000056"));
     loadCurrent();
-    QTimer::singleShot(0, this, [this] { completeList(); });
 }
 
-void TfrmOrcamento::completeList()
+QString TfrmOrcamento::neighbour(const char *sql) const
 {
-    if (m_listComplete || isEditing())
-        return;
+    // The first and the last quote take no code; the others are found from the one shown.
+    const QString statement = QLatin1String(sql);
+    const QVariantList params = statement.contains(QLatin1Char('?')) ? QVariantList{currentCode()}
+                                                                     : QVariantList{};
+    return db::scalar(m_services.modulo.Conexao, statement, params).toString();
+}
+
+bool TfrmOrcamento::openAround(const QString &code)
+{
     db::Dataset &quotes = dataset();
-    const QString shown = currentCode();
     m_filling = true;
     quotes.close();
     quotes.clearParams();
-    quotes.setSql(QStringLiteral("select CODIGO from c000056 order by CODIGO"));
+    quotes.setSql(QStringLiteral(
+        "select CODIGO from c000056 where CODIGO = (select max(CODIGO) from c000056 where "
+        "CODIGO < :antes) union all select CODIGO from c000056 where CODIGO = :codigo union all "
+        "select CODIGO from c000056 where CODIGO = (select min(CODIGO) from c000056 where "
+        "CODIGO > :depois) order by 1"));
+    for (const char *name : {"antes", "codigo", "depois"})
+        quotes.setParam(QLatin1String(name), code);
     quotes.open();
-    if (shown.isEmpty() || !locateCode(shown))
+    const bool found = !code.isEmpty() && quotes.locate(QStringLiteral("CODIGO"), code);
+    if (!found)
         quotes.first();
     m_filling = false;
-    m_listComplete = true;
-    if (currentCode() != m_draft.codigo)
-        loadCurrent();
+    return found;
+}
+
+void TfrmOrcamento::primeiro()
+{
+    if (isEditing())
+        return;
+    openAround(neighbour("select min(CODIGO) from c000056"));
+    loadCurrent();
+}
+
+void TfrmOrcamento::anterior()
+{
+    if (isEditing())
+        return;
+    const QString code = neighbour("select max(CODIGO) from c000056 where CODIGO < ?");
+    if (code.isEmpty())
+        return;
+    openAround(code);
+    loadCurrent();
+}
+
+void TfrmOrcamento::proximo()
+{
+    if (isEditing())
+        return;
+    const QString code = neighbour("select min(CODIGO) from c000056 where CODIGO > ?");
+    if (code.isEmpty())
+        return;
+    openAround(code);
+    loadCurrent();
+}
+
+void TfrmOrcamento::ultimo()
+{
+    if (isEditing())
+        return;
+    openAround(neighbour("select max(CODIGO) from c000056"));
+    loadCurrent();
 }
 
 QString TfrmOrcamento::currentCode() const
@@ -646,8 +683,6 @@ void TfrmOrcamento::modeChanged(Mode mode)
         b->setVisible(!editing);
     if (auto *b = findChild<QPushButton *>(QStringLiteral("btEmail")))
         b->setVisible(!editing);
-    if (!editing && !m_listComplete)
-        QTimer::singleShot(0, this, [this] { completeList(); });
 }
 
 void TfrmOrcamento::alterarOrcamento()
@@ -898,12 +933,23 @@ void TfrmOrcamento::incluirItem()
         m.loc_retorno1.clear();
         const bool pecas = config("CADASTRO_PRODUTO").toString().trimmed().toUpper()
                            == QLatin1String("PECAS");
-        // The auto-parts search starts from what was typed.
+        // Both searches start from what was typed: the auto-parts one reads it from its
+        // owner, the general one from its search text.
         setProperty("produto_loc", text);
-        openRegistered(m_services,
-                       pecas ? QStringLiteral("Tfrmloc_venda_produto_auto")
-                             : QStringLiteral("Tfrmxloc_produto"),
-                       this);
+        const QString search = pecas ? QStringLiteral("Tfrmloc_venda_produto_auto")
+                                     : QStringLiteral("Tfrmxloc_produto");
+        if (!pecas && m_services.forms && m_services.forms->contains(search)) {
+            QPointer<QDialog> form = m_services.forms->create(search, this);
+            if (auto *loc = form->findChild<QLineEdit *>(QStringLiteral("loc")))
+                loc->setText(text);
+            if (m_searchRunner)
+                m_searchRunner(*form);
+            else
+                form->exec();
+            delete form.data(); // unless it freed itself on closing
+        } else {
+            openRegistered(m_services, search, this);
+        }
         setProperty("produto_loc", QVariant());
         return m.loc_retorno1;
     };
@@ -1161,8 +1207,7 @@ void TfrmOrcamento::locate()
     frame::Tfrmmodulo &m = m_services.modulo;
     m.cod_orcamento.clear();
     openRegistered(m_services, QStringLiteral("TfrmOrcamento_localizar"), this);
-    completeList();
-    if (!m.cod_orcamento.isEmpty() && locateCode(m.cod_orcamento))
+    if (!m.cod_orcamento.isEmpty() && openAround(m.cod_orcamento))
         loadCurrent();
 }
 

@@ -35,7 +35,6 @@ public:
     const QuoteDraft &draft() const { return m_draft; }
     int itemOrcamento() const { return m_itemOrcamento; }
     // Whether the list holds every quote yet (it is completed once the window is up).
-    bool listComplete() const { return m_listComplete; }
 
     // The header keys: Enter (or leaving with a changed code) in the customer field, F6 in
     // it, leaving the seller field and F6 in it.
@@ -65,6 +64,11 @@ public:
     void historico();
 
     // Runs the item form; tests replace it to act on the form.
+    // Runs the product search the item form opens (tests act on it instead of a person).
+    void setProductSearchRunner(std::function<int(QDialog &)> runner)
+    {
+        m_searchRunner = std::move(runner);
+    }
     void setItemFormRunner(std::function<void(TfrmOS_item &)> runner)
     {
         m_itemRunner = std::move(runner);
@@ -92,6 +96,10 @@ protected:
     void reports() override;
     void modeChanged(Mode mode) override;
     void currentRecordChanged() override;
+    void primeiro() override;
+    void anterior() override;
+    void proximo() override;
+    void ultimo() override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -101,7 +109,10 @@ public:
 private:
     QString currentCode() const;
     void openList(const QString &shown);
-    void completeList();
+    // The dataset holds the quote shown and its two neighbours, whatever the table holds:
+    // moving reads the next few codes by the key, never the whole list.
+    bool openAround(const QString &code);
+    QString neighbour(const char *sql) const;
     void loadCurrent();
     void showDraft();
     void showItems();
@@ -129,9 +140,9 @@ private:
     int m_itemOrcamento = 1;
     int m_lastKeyRow = 0;
     bool m_showingInstalments = false;
-    bool m_listComplete = false;
     bool m_filling = false;
     std::function<void(TfrmOS_item &)> m_itemRunner;
+    std::function<int(QDialog &)> m_searchRunner;
 
     QLineEdit *m_codigo = nullptr;
     QLineEdit *m_data = nullptr;

@@ -4,6 +4,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/error/error.h"
 #include "quotes/quotegrid.h"
 
 #include <QAction>
@@ -16,6 +17,7 @@
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kd::quotes {
@@ -26,6 +28,16 @@ void nothingFound()
 {
     dialogs::information(QString(), QStringLiteral("Não foi encontrado nenhum registro!"));
 }
+
+QStringList listTexts(const QuoteListRow &r)
+{
+    return {r.codigo, r.data.toString(QStringLiteral("dd/MM/yyyy")), r.cliente,
+            quoteMoney(r.total)};
+}
+
+// The first page of every quote shows at once; the others follow a page at a time.
+constexpr int kFirstPage = 100;
+constexpr int kPage = 2000;
 
 } // namespace
 
@@ -115,16 +127,54 @@ void TfrmOrcamento_localizar::showEvent(QShowEvent *event)
             nothingFound();
         return;
     }
-    showRows(allQuotes(m_modulo.Conexao));
+    showAllQuotes();
+}
+
+void TfrmOrcamento_localizar::showAllQuotes()
+{
+    showRows(quotesAfter(m_modulo.Conexao, QString(), kFirstPage));
+    if (m_rows.size() == kFirstPage)
+        nextPageLater();
+}
+
+void TfrmOrcamento_localizar::nextPageLater()
+{
+    const int generation = m_listGeneration;
+    QTimer::singleShot(0, this, [this, generation] {
+        if (generation == m_listGeneration)
+            appendPage();
+    });
+}
+
+void TfrmOrcamento_localizar::appendPage()
+{
+    QList<QuoteListRow> page;
+    try {
+        page = quotesAfter(m_modulo.Conexao, m_rows.last().codigo, kPage);
+    } catch (const kd::Error &failure) {
+        // The list keeps what it holds; the search still works.
+        dialogs::error(QStringLiteral("Erro"), failure.text());
+        return;
+    }
+    const int first = int(m_rows.size());
+    m_rows += page;
+    m_lista->setRowCount(int(m_rows.size()));
+    for (int r = 0; r < page.size(); ++r) {
+        const QStringList cells = listTexts(page.at(r));
+        for (int c = 0; c < cells.size() && c < m_lista->columnCount(); ++c)
+            m_lista->setItem(first + r, c, new QTableWidgetItem(cells.at(c)));
+    }
+    if (page.size() == kPage)
+        nextPageLater();
 }
 
 void TfrmOrcamento_localizar::showRows(const QList<QuoteListRow> &rows)
 {
+    ++m_listGeneration;
     m_rows = rows;
     QList<QStringList> texts;
     for (const QuoteListRow &r : rows)
-        texts << QStringList{r.codigo, r.data.toString(QStringLiteral("dd/MM/yyyy")), r.cliente,
-                             quoteMoney(r.total)};
+        texts << listTexts(r);
     fillQuoteGrid(m_lista, texts);
 }
 

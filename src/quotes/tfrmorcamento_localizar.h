@@ -45,6 +45,11 @@ protected:
 
 private:
     void showRows(const QList<QuoteListRow> &rows);
+    // Every quote: the first page at once, the others appended while the window is idle, so
+    // that a long history neither delays the first view nor stalls the typing.
+    void showAllQuotes();
+    void appendPage();
+    void nextPageLater();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     frame::Tfrmmodulo &m_modulo;
@@ -57,6 +62,8 @@ private:
     QComboBox *m_cliente = nullptr;
     QTableWidget *m_lista = nullptr;
     bool m_started = false;
+    // Bumped by every list shown, so that a page still to come of an older list is dropped.
+    int m_listGeneration = 0;
 };
 
 } // namespace kd::quotes

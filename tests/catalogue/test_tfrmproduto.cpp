@@ -146,6 +146,20 @@ protected:
         if (m_modulo->Conexao.inTransaction())
             m_modulo->Conexao.commit();
     }
+
+    // The register shown with a new product being included: its name and price typed.
+    std::unique_ptr<Tfrmproduto> newPen(QString *code)
+    {
+        auto window = std::make_unique<Tfrmproduto>(*m_modulo, *m_services, &m_forms);
+        window->show();
+        kd::testing::WindowDriver driver(*window, &m_script);
+        driver.click("bincluir");
+        EXPECT_TRUE(window->isEditing());
+        *code = driver.child<QLineEdit>("ecodigo")->text();
+        driver.type("eproduto", "CANETA AZUL");
+        driver.type("evenda", "2,50");
+        return window;
+    }
 };
 
 TEST_P(FirstProductTest, TheDefaultTaxationIsAskedOnceAndBlanksNothingTyped)
@@ -153,14 +167,10 @@ TEST_P(FirstProductTest, TheDefaultTaxationIsAskedOnceAndBlanksNothingTyped)
     const Button answer = GetParam();
     ASSERT_EQ(value("select count(*) from NCM").toInt(), 0);
     ASSERT_EQ(value("select count(*) from c000083 where CODIGO = '060'").toInt(), 1);
-    auto window = std::make_unique<Tfrmproduto>(*m_modulo, *m_services, &m_forms);
-    window->show();
-    kd::testing::WindowDriver driver(*window, &m_script);
-    driver.click("bincluir");
+    QString code;
+    auto window = newPen(&code);
     ASSERT_TRUE(window->isEditing());
-    const QString code = driver.child<QLineEdit>("ecodigo")->text();
-    driver.type("eproduto", "CANETA AZUL");
-    driver.type("evenda", "2,50");
+    kd::testing::WindowDriver driver(*window, &m_script);
     // The NCM table is empty until the settings tools import it: the typed code is kept.
     m_script.answer(Button::Yes);
     driver.type("eclassificacao_fiscal", "96081000");
@@ -196,6 +206,52 @@ TEST_P(FirstProductTest, TheDefaultTaxationIsAskedOnceAndBlanksNothingTyped)
     EXPECT_EQ(value("select CSOSN from c000025 where CODIGO = ?", {code}).toString(), "500");
     EXPECT_EQ(value("select SITUACAO_TRIBUTARIA from c000025 where CODIGO = ?", {code}).toString(),
               "F");
+}
+
+// The default taxation fills what the product lacks; the ICMS the clerk sees (17) is never
+// turned into the default's 0 behind the question.
+TEST_P(FirstProductTest, TheDefaultTaxationKeepsTheIcmsShown)
+{
+    const Button answer = GetParam();
+    ASSERT_EQ(value("select ICMS from c000143 where CODIGO = '0'").toDouble(), 0.0);
+    QString code;
+    auto window = newPen(&code);
+    kd::testing::WindowDriver driver(*window, &m_script);
+    driver.type("ealiquota", "17");
+    m_script.answer(answer);
+    if (answer == Button::No)
+        m_script.answer(Button::Ok);
+    driver.click("bgravar");
+    EXPECT_EQ(driver.child<QLineEdit>("ealiquota")->text(), "17");
+    driver.click("bgravar");
+    ASSERT_FALSE(window->isEditing());
+    EXPECT_DOUBLE_EQ(value("select ALIQUOTA from c000025 where CODIGO = ?", {code}).toDouble(),
+                     17.0);
+}
+
+// Enter in the NCM box moves on to the CST before the unknown code is asked about: the keys
+// typed after the answer go into the CST, not onto the end of the NCM.
+TEST_F(FirstProductTest, TheUnknownNcmQuestionLeavesTheNextKeysToTheNextField)
+{
+    QString code;
+    auto window = newPen(&code);
+    QApplication::setActiveWindow(window.get());
+    kd::testing::WindowDriver driver(*window, &m_script);
+    auto *ncm = driver.child<QLineEdit>("eclassificacao_fiscal");
+    ncm->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(ncm, "96081000");
+    m_script.answer(Button::Yes); // keep the code typed
+    QTest::keyClick(ncm, Qt::Key_Return);
+    QTest::qWait(0);
+    ASSERT_FALSE(m_script.calls().isEmpty());
+    EXPECT_TRUE(m_script.calls().last().text.contains("96081000"));
+    ASSERT_NE(window->focusWidget(), nullptr);
+    EXPECT_EQ(window->focusWidget()->objectName(), "ecst");
+    auto *cst = driver.child<QLineEdit>("ecst");
+    cst->selectAll();
+    QTest::keyClicks(window->focusWidget(), "060");
+    EXPECT_EQ(cst->text(), "060");
+    EXPECT_EQ(ncm->text(), "96081000");
 }
 
 INSTANTIATE_TEST_SUITE_P(EitherAnswer, FirstProductTest,

@@ -60,8 +60,11 @@ INSTANTIATE_TEST_SUITE_P(
     Ports, PortTable,
     ::testing::Values(PortCase{" lpt1 ", "LPT1", dtParallel}, PortCase{"com3", "COM3", dtSerial},
                       PortCase{"tcp:127.0.0.1:9100", "tcp:127.0.0.1:9100", dtTCP},
-                      PortCase{"LPT1.txt", "LPT1.TXT", dtFile},
-                      PortCase{"com1.TXT", "COM1.TXT", dtFile},
+                      // A file is kept as typed: upper-cased it would be another one.
+                      PortCase{"LPT1.txt", "LPT1.txt", dtFile},
+                      PortCase{"com1.TXT", "com1.TXT", dtFile},
+                      PortCase{"Comandas.txt", "Comandas.txt", dtFile},
+                      PortCase{"com2:", "COM2:", dtSerial},
                       PortCase{"FILE:LPT1", "FILE:LPT1", dtFile},
                       PortCase{"\\\\.\\COM10", "\\\\.\\COM10", dtSerial},
                       PortCase{"/dev/ttyUSB0", "/dev/ttyUSB0", dtSerial},

@@ -57,12 +57,16 @@ protected:
         d.type(QStringLiteral("eid_ref"), QStringLiteral("R") + number);
     }
 
+    // Two fuels and a product that is none.
     void addProducts()
     {
-        sql(QStringLiteral("insert into c000025 (codigo, produto, inverte_preco_qtd) "
-                           "values ('000001', 'GASOLINA COMUM', 0)"));
-        sql(QStringLiteral("insert into c000025 (codigo, produto, inverte_preco_qtd) "
-                           "values ('000002', 'DIESEL S10', 0)"));
+        sql(QStringLiteral("insert into c000025 (codigo, produto, tipo, inverte_preco_qtd) "
+                           "values ('000001', 'GASOLINA COMUM', '09 - Combustíveis', 0)"));
+        sql(QStringLiteral("insert into c000025 (codigo, produto, tipo, inverte_preco_qtd) "
+                           "values ('000002', 'DIESEL S10', '09 - Combustíveis', 0)"));
+        sql(QStringLiteral("insert into c000025 (codigo, produto, tipo, inverte_preco_qtd) "
+                           "values ('000003', 'FARINHA DE TRIGO', '00 - Mercadoria para "
+                           "Revenda', 0)"));
     }
 };
 
@@ -151,6 +155,54 @@ TEST_F(RegistersTest, NumbersThatAreNoWholeNumbersOrTakenAreRefused)
         EXPECT_EQ(peer(QStringLiteral("select count(*) from bicos")).toInt(), 0);
     }
     EXPECT_TRUE(userLog().isEmpty());
+}
+
+// The tank's fuel list holds the fuels of the catalogue, and the fuel a tank was saved with
+// before, not every product of the shop.
+TEST_F(RegistersTest, TheTanksFuelListShowsFuelsOnly)
+{
+    addProducts();
+    sql(QStringLiteral("insert into p000001 (codigo, ref, combustivel) values (1, '1', "
+                       "'ETANOL ANTIGO')"));
+    auto w = open<TFrm_tanque>();
+    auto *box = WindowDriver(*w).child<QComboBox>(QStringLiteral("cbcombustivel"));
+    ASSERT_NE(box, nullptr);
+    QStringList shown;
+    for (int i = 0; i < box->count(); ++i)
+        shown << box->itemText(i);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("GASOLINA COMUM"), QStringLiteral("DIESEL S10"),
+                                  QStringLiteral("ETANOL ANTIGO")}));
+    EXPECT_EQ(box->currentText(), QStringLiteral("ETANOL ANTIGO"));
+}
+
+// The automation's channel is a hexadecimal number: "ZZ" (or nothing) is refused in the
+// clerk's words and nothing is written; "0A" is taken.
+TEST_F(RegistersTest, ANozzleChannelThatIsNoHexadecimalNumberIsRefused)
+{
+    sql(QStringLiteral("insert into p000001 (codigo, ref, combustivel) values (1, '1', "
+                       "'GASOLINA COMUM')"));
+    auto w = open<Tfrm_bico>();
+    WindowDriver d(*w);
+    for (const QString &hexa : {QStringLiteral("ZZ"), QStringLiteral("0G"), QString()}) {
+        SCOPED_TRACE(hexa.toStdString());
+        if (!w->isEditing())
+            newNozzle(*w, QStringLiteral("4"), QStringLiteral("1"), hexa);
+        else
+            d.type(QStringLiteral("ehexa"), hexa);
+        m_script.answer(Button::Ok);
+        d.click(QStringLiteral("bgravar"));
+        EXPECT_EQ(m_script.calls().last().text,
+                  QStringLiteral("O código Hexa do bico deve ser um número hexadecimal (0 a 9 "
+                                 "e A a F)!"));
+        EXPECT_TRUE(w->isEditing());
+        EXPECT_EQ(value(QStringLiteral("select count(*) from p000003")).toInt(), 0);
+        EXPECT_EQ(peer(QStringLiteral("select count(*) from bicos")).toInt(), 0);
+    }
+    d.type(QStringLiteral("ehexa"), QStringLiteral("0A"));
+    d.click(QStringLiteral("bgravar"));
+    EXPECT_FALSE(w->isEditing());
+    EXPECT_EQ(peerRows(QStringLiteral("select bico, hexa from bicos")),
+              QStringList{QStringLiteral("4|0A")});
 }
 
 TEST_F(RegistersTest, NozzleTakesItsTankFuelAndItsRowOutlivesTheNozzle)

@@ -15,6 +15,7 @@
 
 #include <latch>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -154,6 +155,31 @@ TEST_F(ShiftClosingTest, TwoWorkstationsClosingOneShiftAtOnceWriteItOnce)
     EXPECT_EQ(written[0] + written[1], 1);
     EXPECT_EQ(peer(QStringLiteral("select count(*) from encerrantes")).toInt(), 2);
     EXPECT_EQ(peer(QStringLiteral("select count(distinct Operador) from encerrantes")).toInt(), 1);
+}
+
+// The clerk types the hours: digits fill each part of the box in turn, and the end time
+// typed whole computes the shift.
+TEST_F(ShiftClosingTest, TheHourBoxesTakeTypedDigits)
+{
+    dayOfFuellings();
+    auto w = std::make_unique<Tfrm_Fechamento_posto>(*m_modulo);
+    w->show();
+    WindowDriver d(*w);
+    d.child<QDateEdit>(QStringLiteral("dt_conf"))->setDate(QDate(2024, 3, 5));
+    for (const auto &[name, digits, time] : {std::tuple{"dt_time_inicio", "060000", QTime(6, 0)},
+                                             std::tuple{"dt_time_fim", "140000", QTime(14, 0)}}) {
+        SCOPED_TRACE(name);
+        auto *box = d.child<QTimeEdit>(QString::fromLatin1(name));
+        ASSERT_NE(box, nullptr);
+        box->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(box, Qt::Key_Home);
+        QTest::keyClicks(box, QString::fromLatin1(digits));
+        EXPECT_EQ(box->time(), time) << box->text().toStdString();
+    }
+    EXPECT_EQ(grid(*w), (QStringList{
+                            QStringLiteral("1|GASOLINA COMUM|251,55|45,000|1000|1045"),
+                            QStringLiteral("2|DIESEL S10|1.334,56|20,000|500|520"),
+                        }));
 }
 
 TEST_F(ShiftClosingTest, ShiftWithoutFuellingsShowsZeroTotals)

@@ -100,6 +100,7 @@ TEST_F(PreSaleClosingTest, CashAndStoreCreditWriteTheSaleOnTheRegistersDate)
                                   "order by codigo")),
               (QStringList{"2026-12-17", "2026-12-17"}));
     EXPECT_EQ(count("c000074"), 0);
+    // The front end's item rows stay; a closed pre-sale's items are never listed again.
     EXPECT_EQ(count("c000075"), 2);
     EXPECT_TRUE(m_list->list().rows().isEmpty());
 }

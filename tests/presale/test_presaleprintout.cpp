@@ -8,9 +8,12 @@
 #include "presale/tfrmprevenda_impressao.h"
 #include "support/golden.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -135,7 +138,10 @@ TEST_F(PreSalePrintoutTest, RazaoPagesBreakAfterSixteenRows)
         window(1, 1)->imprimir();
         expectGoldenFile(golden);
         EXPECT_EQ(m_device.count("**** Continua na proxima pagina ****"), 1);
-        EXPECT_TRUE(m_device.contains(QByteArray("cora\x87\x86o poe")));
+        // "ç" as code page 437 has it; "ã", which it lacks, plain rather than as "å".
+        EXPECT_TRUE(m_device.contains(QByteArray("cora\x87"
+                                                 "ao poe")));
+        EXPECT_FALSE(m_device.contains('\x86'));
         // The register's mobile, not the one typed for the printout.
         EXPECT_TRUE(m_device.contains("Telefones.: 1111-1111/9999-9999/ CPF"));
     }
@@ -197,4 +203,25 @@ TEST_F(PreSalePrintoutTest, A4SignsUnderTheTotalsUpToTwentyEightItems)
         EXPECT_TRUE(pages.first().contains(QStringLiteral("000060")));
         EXPECT_TRUE(pages.last().contains(QStringLiteral("ASSINATURA DO CLIENTE")));
     }
+}
+
+TEST_F(PreSalePrintoutTest, EnterInTheModelAndCopiesGoesToImprimirWhichPrints)
+{
+    preSaleOf(1);
+    auto w = window(1, 1);
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    auto *bgravar = w->findChild<QPushButton *>(QStringLiteral("bgravar"));
+    ASSERT_NE(bgravar, nullptr);
+    for (QWidget *field :
+         {static_cast<QWidget *>(w->combo_modelo()), static_cast<QWidget *>(w->evias())}) {
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), bgravar) << field->objectName().toStdString();
+    }
+    EXPECT_EQ(m_opens, 0);
+    QTest::keyClick(bgravar, Qt::Key_Enter);
+    EXPECT_EQ(m_opens, 1);
+    EXPECT_EQ(w->result(), QDialog::Accepted);
+    EXPECT_TRUE(m_device.contains("ORCAMENTO: "));
 }

@@ -3,6 +3,8 @@
 #include "quotetest.h"
 
 #include "platform/db/dataset.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
 #include "platform/ui/modalrunner.h"
 #include "quotes/tfrmhistorico.h"
 #include "quotes/tfrmorcamento_abrir.h"
@@ -13,6 +15,8 @@
 #include "sales/counter/saleworktable.h"
 #include "support/windowdriver.h"
 
+#include <QCoreApplication>
+#include <QSqlQuery>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
@@ -57,6 +61,52 @@ TEST_F(QuoteLookupTest, ANumberIsSearchedZeroFilledAndChosenWithEnter)
               QString::fromUtf8("Não foi encontrado nenhum registro!"));
     w.reject();
     EXPECT_TRUE(m_modulo->cod_orcamento.isEmpty());
+}
+
+// A long history: the first quotes show at once and the others follow while the window is
+// idle, in order and each once; a search made meanwhile is not overwritten by them.
+TEST_F(QuoteLookupTest, EveryQuoteFollowsTheFirstPageAndASearchIsKept)
+{
+    {
+        db::Transaction work(db());
+        QSqlQuery insert = db::prepare(
+            db(), QStringLiteral("insert into c000056 (CODIGO, DATA, CODCLIENTE, TOTAL, GERA_NF) "
+                                 "values (?, '2023-01-10', '000007', 5, 0)"));
+        for (int n = 1000; n < 3150; ++n)
+            db::bindAndExec(insert, {QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'))});
+        work.commit();
+    }
+    const int all = 2150 + 2;
+    auto rowsShown = [](TfrmOrcamento_localizar &w) {
+        return w.findChild<QTableWidget *>()->rowCount();
+    };
+    {
+        TfrmOrcamento_localizar w(*m_modulo);
+        w.show();
+        EXPECT_LT(w.listed().size(), all);
+        EXPECT_EQ(w.listed().first().codigo, "000044");
+        for (int turn = 0; turn < 20 && w.listed().size() < all; ++turn)
+            QCoreApplication::processEvents();
+        ASSERT_EQ(w.listed().size(), all);
+        EXPECT_EQ(rowsShown(w), all);
+        QStringList codes;
+        for (const quotes::QuoteListRow &r : w.listed())
+            codes << r.codigo;
+        QStringList sorted = codes;
+        sorted.sort();
+        EXPECT_EQ(codes, sorted);
+        EXPECT_EQ(codes.removeDuplicates(), 0);
+        EXPECT_EQ(w.findChild<QTableWidget *>()->item(all - 1, 0)->text(), "003149");
+    }
+    TfrmOrcamento_localizar w(*m_modulo);
+    w.show();
+    WindowDriver d(w, &m_script);
+    d.type(QStringLiteral("enumero"), QStringLiteral("45"));
+    w.localizar();
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(w.listed().size(), 1);
+    EXPECT_EQ(rowsShown(w), 1);
 }
 
 TEST_F(QuoteLookupTest, ImportModeListsTheCustomersOpenQuotesOnly)

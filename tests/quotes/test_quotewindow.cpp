@@ -3,7 +3,9 @@
 // and the workstation without a terminal number.
 #include "quotetest.h"
 
+#include "catalogue/product/productforms.h"
 #include "catalogue/product/tfrmloc_produto_auto.h"
+#include "catalogue/product/tfrmxloc_produto.h"
 #include "frame/startup.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 
@@ -135,6 +138,38 @@ TEST_F(QuoteWindowTest, APartsShopPicksTheProductInTheAutoPartsSearch)
 
     EXPECT_EQ(caption, sales::Tfrmloc_venda_produto_auto::caption());
     EXPECT_EQ(typed, QStringLiteral("PARAFUSO"));
+    ASSERT_EQ(w->draft().items.size(), 1);
+    EXPECT_EQ(w->draft().items[0].codproduto, QStringLiteral("000125"));
+}
+
+// Elsewhere a description matching several products opens the general product search
+// already holding what was typed, and the product chosen there is the item.
+TEST_F(QuoteWindowTest, SeveralProductsOfADescriptionOpenTheSearchWithTheTextTyped)
+{
+    addProduct(QStringLiteral("000125"), QStringLiteral("PARAFUSO SEXTAVADO"), 12,
+               QStringLiteral("7891000000031"));
+    frame::test::FakeAccess access;
+    frame::FrameServices frame{*m_modulo, access};
+    catalogue::registerProductForms(m_forms, frame);
+    auto w = window();
+    QString typed, listed;
+    w->setProductSearchRunner([&](QDialog &form) {
+        auto &search = dynamic_cast<catalogue::Tfrmxloc_produto &>(form);
+        form.show(); // as exec() would: the search runs on the text it holds
+        typed = WindowDriver(search).child<QLineEdit>(QStringLiteral("loc"))->text();
+        listed = QString::number(search.query().recordCount());
+        EXPECT_TRUE(search.query().locate(QStringLiteral("CODIGO"), QStringLiteral("000125")));
+        search.chooseCurrent();
+        return form.result();
+    });
+    WindowDriver d(*w, &m_script);
+    d.click(QStringLiteral("bincluir"));
+    d.type(QStringLiteral("ecliente"), QStringLiteral("7"));
+    w->customerEntered();
+    addItems(*w, {{QStringLiteral("parafuso"), {}}});
+
+    EXPECT_EQ(typed.toUpper(), QStringLiteral("PARAFUSO"));
+    EXPECT_EQ(listed, QStringLiteral("2")); // the search ran on what was typed
     ASSERT_EQ(w->draft().items.size(), 1);
     EXPECT_EQ(w->draft().items[0].codproduto, QStringLiteral("000125"));
 }
@@ -272,8 +307,6 @@ TEST_F(QuoteWindowTest, TheFirstQuoteShowsAtOnceAndTheOthersFollow)
         .insert(db());
     auto w = window();
     EXPECT_EQ(w->draft().codigo, "000045");
-    // The others are read after the first is shown.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->listComplete(); }));
     WindowDriver d(*w, &m_script);
     d.click(QStringLiteral("bproximo"));
     EXPECT_EQ(w->draft().codigo, "000046");
@@ -288,6 +321,39 @@ TEST_F(QuoteWindowTest, TheFirstQuoteShowsAtOnceAndTheOthersFollow)
     EXPECT_EQ(m_services->authorisations, QStringList{QString::fromUtf8("Excluir Orçamento/4")});
     EXPECT_EQ(rows(QStringLiteral("select CODIGO from c000056")), QStringList{"000046"});
     EXPECT_EQ(w->draft().codigo, "000046");
+}
+
+// A long history is walked by the key, the shown quote and its neighbours read at each step:
+// the first, every next one, the last and back, each button idle where the table ends.
+TEST_F(QuoteWindowTest, TheButtonsWalkEveryQuoteReadingOnlyItsNeighbours)
+{
+    QStringList codes;
+    for (int n = 41; n <= 46; ++n) {
+        codes << QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
+        quote(codes.last(), n).insert(db());
+    }
+    auto w = window();
+    WindowDriver d(*w, &m_script);
+    const auto enabled = [&](const char *name) {
+        return d.child<QPushButton>(QString::fromLatin1(name))->isEnabled();
+    };
+    QStringList walked{w->draft().codigo};
+    EXPECT_FALSE(enabled("banterior"));
+    for (int i = 0; i < 5; ++i) {
+        d.click(QStringLiteral("bproximo"));
+        walked << w->draft().codigo;
+        EXPECT_LE(m_modulo->dataset(QStringLiteral("qrorcamento")).recordCount(), 3);
+    }
+    EXPECT_EQ(walked, codes);
+    EXPECT_DOUBLE_EQ(w->draft().total, 46);
+    EXPECT_FALSE(enabled("bproximo"));
+    d.click(QStringLiteral("bprimeiro"));
+    EXPECT_EQ(w->draft().codigo, "000041");
+    d.click(QStringLiteral("bultimo"));
+    EXPECT_EQ(w->draft().codigo, "000046");
+    d.click(QStringLiteral("banterior"));
+    EXPECT_EQ(w->draft().codigo, "000045");
+    EXPECT_TRUE(enabled("bproximo") && enabled("banterior"));
 }
 
 // Keys as a person presses them: "7" and Enter, Tab after a code, F6 in the two fields;

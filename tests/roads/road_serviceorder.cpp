@@ -1,6 +1,7 @@
 // The service-order road through its windows, by key and mouse events only: the shop's first
 // service group typed in the group list, its first service in the service register, an order
-// with that service and a part, closed in cash and one instalment of store credit.
+// with that service and a part, closed in cash and one instalment of store credit, then found
+// in the order list and printed.
 #include "../serviceorders/order/ordertest.h"
 #include "roadpicture.h"
 
@@ -9,21 +10,29 @@
 #include "platform/ui/codefield.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/modalrunner.h"
+#include "serviceorders/auto/tfrmos_auto.h"
 #include "serviceorders/closing/registerforms.h"
 #include "serviceorders/closing/tfrmos_contasreceber.h"
 #include "serviceorders/closing/tfrmos_fechamento.h"
+#include "serviceorders/list/tfrmos_menu.h"
 #include "serviceorders/printing/registerforms.h"
+#include "serviceorders/printing/tfrmos_impressao.h"
+#include "serviceorders/registers/tfrmcliente_veiculo.h"
 #include "serviceorders/registers/tfrmgrupo_servico.h"
 #include "serviceorders/registers/tfrmservico.h"
 #include "support/fakemainwindowaccess.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +61,34 @@ void typeAndEnter(QWidget *field, const QString &text)
         edit->selectAll();
     QTest::keyClicks(field, text);
     QTest::keyClick(field, Qt::Key_Return);
+}
+
+// The layout at `position` of the print prompt and the copies, by keys.
+void chooseLayout(serviceorders::Tfrmos_impressao &prompt, int position, int copies)
+{
+    prompt.combo_modelo()->setFocus();
+    // The entries another family prints are disabled, and the keys pass over them.
+    QTest::keyClick(prompt.combo_modelo(), Qt::Key_Home);
+    for (int i = 0; i < 20 && prompt.combo_modelo()->currentIndex() < position; ++i)
+        QTest::keyClick(prompt.combo_modelo(), Qt::Key_Down);
+    EXPECT_EQ(prompt.combo_modelo()->currentIndex(), position);
+    prompt.evias()->setFocus();
+    prompt.evias()->selectAll();
+    QTest::keyClicks(prompt.evias(), QString::number(copies));
+}
+
+QByteArray readAndKeep(const QString &path, const QString &artifact)
+{
+    QFile device(path);
+    if (!device.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = device.readAll();
+    const QString folder = QStringLiteral(KARDOMIR_BINARY_DIR "/test-artifacts/ServiceOrderRoad");
+    QDir().mkpath(folder);
+    QFile copy(folder + QLatin1Char('/') + artifact);
+    if (copy.open(QIODevice::WriteOnly))
+        copy.write(bytes);
+    return bytes;
 }
 
 class ServiceOrderRoad : public OrderTest
@@ -201,6 +238,158 @@ TEST_F(ServiceOrderRoad, AGroupAServiceAndAnOrderWithAPartClosedInCashAndStoreCr
                   .toString(),
               QStringLiteral("1|55.00"));
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("000010")), 9);
+
+    // The printout: the closed order found in the list by its state, opened by Enter, "Fechar"
+    // gives its print prompt, whose razão layout goes to the matrix printer.
+    const QString printer = m_folder.filePath(QStringLiteral("impressora.prn"));
+    m_modulo->porta_impressora = printer;
+    serviceorders::OsListServices listServices(*m_modulo);
+    listServices.forms = &m_forms;
+    listServices.autentica = [](const QString &, int) { return true; };
+    listServices.autenticaCaixa = [](QWidget *, const QString &, int) { return true; };
+    serviceorders::TfrmOs_menu list(listServices);
+    showActive(list);
+    auto *state = list.findChild<QComboBox *>(QStringLiteral("combosituacao"));
+    state->setFocus();
+    for (int i = 0;
+         i < state->count() && state->currentText() != serviceorders::OsWorkingSet::fechada(); ++i)
+        QTest::keyClick(state, Qt::Key_Down);
+    click(list.findChild<QPushButton *>(QStringLiteral("bfiltrar")));
+    auto *grid = list.findChild<QTableView *>(QStringLiteral("grid"));
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(0, 0)).center());
+    roadPicture(list, QStringLiteral("os_list"));
+    ui::ModalRunner view;
+    ui::ModalRunner prompt;
+    view.whenShown<serviceorders::Tfrmos>(
+        [&](serviceorders::Tfrmos &order) {
+            (void)QTest::qWaitForWindowActive(&order);
+            prompt.whenShown<serviceorders::Tfrmos_impressao>(
+                [](serviceorders::Tfrmos_impressao &p) {
+                    (void)QTest::qWaitForWindowActive(&p);
+                    chooseLayout(p, 0, 1);
+                    roadPicture(p, QStringLiteral("os_print"));
+                    click(p.findChild<QPushButton *>(QStringLiteral("bgravar")));
+                    if (p.isVisible())
+                        p.reject();
+                },
+                kRoadWait);
+            auto *fechar = order.findChild<QPushButton *>(QStringLiteral("bcancelar"));
+            EXPECT_EQ(fechar->text(), QStringLiteral("Fechar"));
+            click(fechar);
+            if (order.isVisible())
+                static_cast<QDialog &>(order).reject();
+        },
+        kRoadWait);
+    QTest::keyClick(grid, Qt::Key_Return);
+    ASSERT_TRUE(view.called()) << m_script.problems().join('\n').toStdString();
+    ASSERT_TRUE(prompt.called());
+    const QByteArray printout = readAndKeep(printer, QStringLiteral("os.prn"));
+    EXPECT_TRUE(printout.contains("000500")) << printout.toStdString();
+    EXPECT_TRUE(printout.contains("TROCA DE OLEO")) << printout.toStdString();
+    // Nothing of the closing changed by looking at it.
+    EXPECT_EQ(
+        value(QStringLiteral("select SITUACAO from c000051 where CODIGO = '000500'")).toString(),
+        serviceorders::OsWorkingSet::fechada());
+}
+
+// A workshop: the customer's car registered from the order's "Incluir novo veículo", chosen
+// by the first letters of its description, a service by its code, the order saved open and its
+// printout on the matrix printer.
+TEST_F(ServiceOrderRoad, AWorkshopRegistersTheCustomersCarFromTheOrderAndPrintsIt)
+{
+    m_modulo->ramo_loja = 3;
+    sql(QStringLiteral("insert into c000012 (CODIGO, GRUPO) values ('000001', 'MECANICA')"));
+    sql(QStringLiteral("insert into c000011 (CODIGO, SERVICO, VALOR, CODGRUPO) values "
+                       "('000001', 'TROCA DE OLEO', 80, '000001')"));
+    m_forms.add(QStringLiteral("Tfrmcliente_veiculo"), [this](QWidget *owner) -> QDialog * {
+        return new serviceorders::Tfrmcliente_veiculo(*m_modulo, *m_services, owner);
+    });
+    const QString printer = m_folder.filePath(QStringLiteral("oficina.prn"));
+    m_modulo->porta_impressora = printer;
+    serviceorders::OsAutoServices services{*m_modulo};
+    services.forms = &m_forms;
+    services.autentica = [](const QString &, int) { return true; };
+    services.autenticaCaixa = [](QWidget *, const QString &, int) { return true; };
+    serviceorders::TfrmOS_Auto form(
+        services, std::make_unique<serviceorders::OsWorkingSet>(
+                      serviceorders::OsWorkingSet::include(QStringLiteral("000600"), kOsDate)));
+    form.prepare();
+    showActive(form);
+    typeAndEnter(form.findChild<QLineEdit *>(QStringLiteral("eatendent")), QStringLiteral("1"));
+    typeAndEnter(form.findChild<QLineEdit *>(QStringLiteral("ecliente")), QStringLiteral("7"));
+
+    // The car, new to the shop, registered from the order.
+    ui::ModalRunner vehicles;
+    vehicles.whenShown<serviceorders::Tfrmcliente_veiculo>(
+        [](serviceorders::Tfrmcliente_veiculo &w) {
+            // Opened over the order's vehicle box, it takes the keyboard once made active.
+            w.activateWindow();
+            QApplication::setActiveWindow(&w);
+            (void)QTest::qWaitForWindowActive(&w);
+            click(w.findChild<QPushButton *>(QStringLiteral("bincluir")));
+            typeAndEnter(w.findChild<QLineEdit *>(QStringLiteral("ecodcliente")),
+                         QStringLiteral("7"));
+            typeAndEnter(w.findChild<QLineEdit *>(QStringLiteral("eveiculo")),
+                         QStringLiteral("fiat uno mille"));
+            typeAndEnter(w.findChild<QLineEdit *>(QStringLiteral("eplaca")),
+                         QStringLiteral("abc1d23"));
+            typeAndEnter(w.findChild<QLineEdit *>(QStringLiteral("eano")),
+                         QStringLiteral("2010/2011"));
+            roadPicture(w, QStringLiteral("os_customer_vehicle"));
+            click(w.findChild<QPushButton *>(QStringLiteral("bgravar")));
+            click(w.findChild<QPushButton *>(QStringLiteral("bfechar")));
+            if (w.isVisible())
+                w.reject();
+        },
+        kRoadWait);
+    click(form.findChild<QToolButton *>(QStringLiteral("bincluir_veiculo")));
+    ASSERT_TRUE(vehicles.called()) << m_script.problems().join('\n').toStdString();
+    EXPECT_EQ(value(QStringLiteral("select CODCLIENTE || '|' || VEICULO || '|' || PLACA || '|' || "
+                                   "ANO from c000063"))
+                  .toString(),
+              QStringLiteral("000007|FIAT UNO MILLE|ABC1D23|2010/2011"));
+    // Back on the order, its vehicle box now lists the car: its first letters choose it.
+    form.activateWindow();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QLineEdit *vehicle = form.comboveiculo()->lineEdit();
+    vehicle->setFocus();
+    vehicle->selectAll();
+    QTest::keyClicks(vehicle, QStringLiteral("FIAT"));
+    QTest::keyClick(vehicle, Qt::Key_Tab);
+    EXPECT_EQ(form.findChild<QLineEdit *>(QStringLiteral("eplaca"))->text(),
+              QStringLiteral("ABC1D23"));
+
+    form.findChild<QTabWidget *>(QStringLiteral("PageControl1"))->setCurrentIndex(1);
+    typeAndEnter(form.findChild<QLineEdit *>(QStringLiteral("enovo_servico")),
+                 QStringLiteral("1"));
+    roadPicture(form, QStringLiteral("os_workshop_order"));
+    ui::ModalRunner prompt;
+    prompt.whenShown<serviceorders::Tfrmos_impressao>(
+        [](serviceorders::Tfrmos_impressao &p) {
+            (void)QTest::qWaitForWindowActive(&p);
+            chooseLayout(p, 2, 1); // "03 - Contínuo - OS Aberta (Auto-Peças)"
+            click(p.findChild<QPushButton *>(QStringLiteral("bgravar")));
+            if (p.isVisible())
+                p.reject();
+        },
+        kRoadWait);
+    m_script.answer(dialogs::Button::Yes);
+    click(form.findChild<QPushButton *>(QStringLiteral("bgravar")));
+    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Confirma o encerramento desta O.S.?"));
+    ASSERT_TRUE(prompt.called()) << m_script.problems().join('\n').toStdString();
+
+    EXPECT_EQ(value(QStringLiteral("select MARCA || '|' || MODELO || '|' || SERIAL || '|' || "
+                                   "cast(TOTAL as numeric(15,2)) from c000051 where CODIGO = "
+                                   "'000600'"))
+                  .toString(),
+              QStringLiteral("FIAT UNO MILLE|2010/2011|ABC1D23|80.00"));
+    const QByteArray printout = readAndKeep(printer, QStringLiteral("oficina.prn"));
+    EXPECT_TRUE(printout.contains("000600")) << printout.toStdString();
+    EXPECT_TRUE(printout.contains("FIAT UNO MILLE")) << printout.toStdString();
+    EXPECT_TRUE(printout.contains("ABC1D23")) << printout.toStdString();
 }
 
 } // namespace

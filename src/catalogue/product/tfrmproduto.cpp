@@ -12,6 +12,7 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/text/numberformat.h"
 #include "platform/ui/codefield.h"
 #include "platform/ui/databinding.h"
 #include "platform/ui/formregistry.h"
@@ -36,6 +37,7 @@
 #include <QSqlRecord>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -473,13 +475,23 @@ QWidget *Tfrmproduto::buildStockPage()
                                                            {"CSOSN:", "CSOSN"},
                                                            {"CFOP:", "IND_CFOP_VENDA_DENTRO"}};
     row = 0;
+    QLineEdit *previous = nullptr;
     for (const auto &[caption, column] : taxes) {
         auto *e = new QLineEdit(position);
         e->setObjectName(QStringLiteral("e") + QString::fromLatin1(column).toLower());
         ui::bindLineEdit(e, dataset(), QString::fromLatin1(column));
         m_editables << e;
-        connect(e, &QLineEdit::editingFinished, this,
-                [this, name = QString::fromLatin1(column)] { taxFieldLeft(name); });
+        // Enter walks the tax codes in their order, as it walks the record's fields: without
+        // it the cursor stayed in the box and the next code typed went into it.
+        e->installEventFilter(this);
+        if (previous)
+            setEnterTarget(previous, e);
+        previous = e;
+        // Checked once the focus has moved on: a question asked in the middle of the move
+        // would leave the cursor in this box, and the keys meant for the next field with it.
+        connect(e, &QLineEdit::editingFinished, this, [this, name = QString::fromLatin1(column)] {
+            QTimer::singleShot(0, this, [this, name] { taxFieldLeft(name); });
+        });
         grid->addWidget(new QLabel(QString::fromUtf8(caption), position), row, 2);
         grid->addWidget(e, row++, 3);
     }
@@ -862,14 +874,24 @@ void Tfrmproduto::taxFieldLeft(const QString &column)
 
 // The tax columns of a profile copied onto the product. A column the profile leaves empty
 // keeps what the product holds: the seeded default group has no NCM, CST or CSOSN, and
-// taking it must not blank the codes just typed.
-void Tfrmproduto::applyTaxProfile(const ColumnValues &profile)
+// taking it must not blank the codes just typed. With onlyGaps (the standard taxation, taken
+// because the product has none) a column the product already holds is kept too: its ICMS of
+// 17 never silently becomes the default's 0.
+void Tfrmproduto::applyTaxProfile(const ColumnValues &profile, bool onlyGaps)
 {
     for (const auto &[column, value] : profile) {
         if (value.isNull() || value.toString().trimmed().isEmpty())
             continue;
-        if (dataset().hasField(column))
-            dataset().field(column).setValue(value);
+        if (!dataset().hasField(column))
+            continue;
+        if (onlyGaps) {
+            const QVariant held = dataset().field(column).value();
+            const auto amount = kd::text::parseFloat(held.toString());
+            if (!held.isNull() && !held.toString().trimmed().isEmpty()
+                && !(amount && *amount == 0.0))
+                continue;
+        }
+        dataset().field(column).setValue(value);
     }
 }
 
@@ -1577,7 +1599,7 @@ bool Tfrmproduto::validate()
             QStringLiteral("Tributação Não Encontrada!, Deseja utilizar a Padrão?"));
         if (answer == dialogs::Button::Yes) {
             try {
-                applyTaxProfile(TaxCodes(m_modulo.Conexao).standardProfile());
+                applyTaxProfile(TaxCodes(m_modulo.Conexao).standardProfile(), true);
             } catch (const db::Error &error) {
                 dialogs::error(QStringLiteral("Erro"), error.text());
             }

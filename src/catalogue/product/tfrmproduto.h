@@ -177,7 +177,7 @@ private:
     // The configuration's line of business is the supermarket (2).
     bool supermarket() const;
     void filtrar(bool entries);
-    void applyTaxProfile(const ColumnValues &profile);
+    void applyTaxProfile(const ColumnValues &profile, bool onlyGaps = false);
     void reloadSideLists();
     void loadComposition();
     void loadNutrition();

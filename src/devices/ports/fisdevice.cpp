@@ -4,6 +4,7 @@
 #include "devices/ports/fisusb.h"
 #include "devices/ports/portnames.h"
 
+#include <QRegularExpression>
 #include <QThread>
 
 #include <cerrno>
@@ -123,9 +124,12 @@ void TFisDevice::setPorta(const QString &Value)
     if (fsAtivo)
         throw kd::Error(QStringLiteral(u"Não é possível mudar a Porta com o Dispositivo Ativo"));
     QString p = Value.trimmed();
-    const QString U = p.toUpper();
-    if (U.startsWith(QLatin1String("LPT")) || U.startsWith(QLatin1String("COM")))
-        p = U;
+    // Port names are written in capitals; a file path is kept as typed ("lpt1.txt" or
+    // "Comandas.txt" upper-cased would name another file on this system).
+    static const QRegularExpression portName(QStringLiteral("^(LPT|COM)[0-9]+:?$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    if (portName.match(p).hasMatch())
+        p = p.toUpper();
     fsPorta = p;
     const TFisDeviceType t = DeduzirTipoPorta(p);
     if (t != fsDeviceType) {

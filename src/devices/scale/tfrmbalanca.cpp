@@ -220,9 +220,11 @@ void Tfrmbalanca::iniciar()
             result = exportUrano(folder, readProducts(), step, uranoAfterRecord);
         } else if (modelo == QLatin1String("TOLEDO")) {
             m_memo->clear();
-            const bool mgv5 = dialogs::ExibirDialogo(
-                QStringLiteral(u"Sim para MGV5- Não para MGV6+"),
-                QStringLiteral(u"Tipo de Exportação"), dialogs::tdtPergunta);
+            // The text names the answers "Sim" and "Não": the buttons are those two, not
+            // "Confirmar" and "Cancelar".
+            const bool mgv5 = dialogs::question(QStringLiteral(u"Tipo de Exportação"),
+                                                QStringLiteral(u"Sim para MGV5- Não para MGV6+"))
+                              == dialogs::Button::Yes;
             result = exportToledo(folder, readProducts(), distinguir, mgv5, step);
         } else {
             exported = false;

@@ -27,6 +27,8 @@ struct Inconsistency
     QString nome;
     QString log;
     QString tabela;
+
+    friend bool operator==(const Inconsistency &, const Inconsistency &) = default;
 };
 
 // The Prosoft set of one company and period: participants "EXP_Terceiros.TXT", entry and exit

@@ -31,6 +31,7 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -73,7 +74,10 @@ Tfrmexporta::Tfrmexporta(frame::Tfrmmodulo &modulo, ui::FormRegistry *forms, Ser
     grid->addWidget(COMBO_EMPRESA, 0, 1, 1, 3);
     grid->addWidget(lcnpj, 1, 1);
     grid->addWidget(lie, 1, 3);
-    ecaminho = new QLineEdit(os::varentisPath(QStringLiteral("c:\\Lostavin\\")), general);
+    // The files go to a folder of the user's, not to one at the root of the disk.
+    ecaminho = new QLineEdit(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                                 + QStringLiteral("/Lostavin/"),
+                             general);
     ecaminho->setObjectName(QStringLiteral("ecaminho"));
     BitBtn3 = new QPushButton(QStringLiteral("..."), general);
     BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
@@ -113,8 +117,10 @@ Tfrmexporta::Tfrmexporta(frame::Tfrmmodulo &modulo, ui::FormRegistry *forms, Ser
     btransfere->setObjectName(QStringLiteral("btransfere"));
     bcancela = new QPushButton(QStringLiteral("F3 | Cancela Operação"), this);
     bcancela->setObjectName(QStringLiteral("bcancela"));
-    btmastermaq = new QPushButton(QStringLiteral("F4 | Mastermaq"), this);
+    // The Mastermaq file is written by a button that is never shown: F2 is the export.
+    btmastermaq = new QPushButton(QStringLiteral("OUTROS"), this);
     btmastermaq->setObjectName(QStringLiteral("btmastermaq"));
+    btmastermaq->setVisible(false);
     bretorna = new QPushButton(QStringLiteral("ESC | Retornar"), this);
     bretorna->setObjectName(QStringLiteral("bretorna"));
     for (QPushButton *b : {btransfere, bcancela, btmastermaq, bretorna}) {
@@ -203,9 +209,6 @@ void Tfrmexporta::keyPressEvent(QKeyEvent *event)
     case Qt::Key_F3:
         bcancela->click();
         return;
-    case Qt::Key_F4:
-        btmastermaq->click();
-        return;
     case Qt::Key_Escape:
         bretorna->click();
         return;
@@ -267,13 +270,21 @@ void Tfrmexporta::btprosoftwClick()
     const QString folder = AccountingExport::folderOf(ecaminho->text());
     AccountingExport run(m_modulo.Conexao, companyCode(), DateEdit1->date(), DateEdit2->date(),
                          exportServices());
+    // A failed run leaves its rows in the table; this run finds them again, and lists each
+    // once.
+    const QList<Inconsistency> earlier = m_rxlog;
+    const auto keep = [&] {
+        for (const Inconsistency &row : run.rxlog())
+            if (!earlier.contains(row))
+                m_rxlog << row;
+    };
     try {
         run.prosoftChain(folder);
     } catch (...) {
-        m_rxlog += run.rxlog();
+        keep();
         throw;
     }
-    m_rxlog += run.rxlog();
+    keep();
     if (!m_rxlog.isEmpty())
         showReport();
     m_rxlog.clear();

@@ -225,6 +225,27 @@ void CatalogueImport::writeSkips(const QString &file, const QList<Skip> &skips)
     m_outcome.logs << path;
 }
 
+void CatalogueImport::keepRead(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return;
+    const QFileInfo file(path);
+    const QString folder = file.absolutePath() + QStringLiteral("/processados/");
+    QString target = folder + file.fileName();
+    if (QFileInfo::exists(target)) {
+        // An earlier import of the same name stays; this one takes the moment it was read.
+        const QDateTime now = m_services.clock ? m_services.clock() : QDateTime::currentDateTime();
+        target = folder + file.completeBaseName() + QLatin1Char('_')
+                 + now.toString(QStringLiteral("yyyyMMdd_HHmmss"))
+                 + (file.suffix().isEmpty() ? QString() : QLatin1Char('.') + file.suffix());
+        QFile::remove(target);
+    }
+    if (QDir().mkpath(folder) && QFile::rename(path, target))
+        return;
+    // Left where it is, the file would be imported again at the next run.
+    QFile::remove(path);
+}
+
 CatalogueImport::Result CatalogueImport::fileSection(const Section &section,
                                                      const LineHandler &handler,
                                                      const std::function<bool()> &afterLines)
@@ -251,7 +272,7 @@ CatalogueImport::Result CatalogueImport::fileSection(const Section &section,
         unitOfWork.commit();
     }
     m_progress.setCaption(section.success);
-    QFile::remove(path);
+    keepRead(path);
     writeSkips(l.fileName(), skips);
     return Result::Done;
 }
@@ -335,7 +356,7 @@ bool CatalogueImport::stockCount()
         unitOfWork.commit();
     }
     m_progress.setCaption(QStringLiteral("Código de Barras atualizados com Sucesso!"));
-    QFile::remove(path);
+    keepRead(path);
     const QString logs = m_services.programFolder + QStringLiteral("Logs/");
     const QString log = logs + QStringLiteral("ERROBARRAS") + QFileInfo(path).fileName();
     if (unknown.isEmpty()) {
@@ -522,7 +543,7 @@ ImportOutcome CatalogueImport::run(const QSet<ImportBox> &ticked)
             if (r == Result::Stopped)
                 return m_outcome;
             if (r == Result::Done) {
-                QFile::remove(messagePath);
+                keepRead(messagePath);
                 writeSkips(layout(ExchangeFile::Mensagem).fileName(), messageSkips);
             }
             clear(ImportBox::Clientes);

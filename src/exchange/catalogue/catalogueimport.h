@@ -46,7 +46,7 @@ struct ImportOutcome
 };
 
 // Reads the exchange files back: each line inserts the row of its code or changes the row
-// found. Every section is one unit of work; its file is deleted only after its commit. A line
+// found. Every section is one unit of work; its file moves to "processados" only after its commit. A line
 // that does not convert (and a customer line without a name) is skipped and listed with its
 // number in Logs/ERROIMPORTACAO_<file>.txt. A database error rolls its section back, keeps
 // the file, is shown and ends the run; the sections before it stay committed.
@@ -84,6 +84,9 @@ private:
                   QList<Skip> *skips);
     bool stockCount();
     void writeSkips(const QString &file, const QList<Skip> &skips);
+    // A file whose rows are committed moves to the "processados" folder beside it, so that
+    // the next run does not read it again and the shop keeps what it imported.
+    void keepRead(const QString &path);
 
     ImportServices m_services;
     RunProgress m_progress;

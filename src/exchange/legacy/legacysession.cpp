@@ -203,6 +203,15 @@ void LegacySession::finish(bool keep)
     m_connection->close();
 }
 
+void LegacySession::renewSnapshot()
+{
+    ensureActive();
+    if (m_changed)
+        throw Error(QStringLiteral("A sessão de transferência tem alterações não gravadas."));
+    m_transaction->rollback();
+    m_transaction = std::make_unique<db::Transaction>(*m_connection);
+}
+
 void LegacySession::ensureActive() const
 {
     if (!m_transaction)
@@ -218,6 +227,7 @@ auto LegacySession::underSavepoint(const char *name, F &&work)
     try {
         auto result = work();
         db::exec(*m_connection, QStringLiteral("RELEASE SAVEPOINT ") + n);
+        m_changed = true;
         return result;
     } catch (...) {
         try {
@@ -486,35 +496,6 @@ void LegacySession::zerarMovimento(const QDate &ate, const Cleanup &what)
                          {sum, sum, produto, filial});
             }
         }
-        return 0;
-    });
-}
-
-void LegacySession::zerarBanco(const std::function<void()> &beforeFirstDeletion)
-{
-    underSavepoint("LEGACY_ZERAR", [&] {
-        QStringList tables;
-        for (int n = 4; n <= 100; ++n) {
-            if (n == 35)
-                continue;
-            const QString name = QStringLiteral("C%1").arg(n, 6, 10, QLatin1Char('0'));
-            if (catalogueTable(name).isEmpty())
-                continue;
-            if (db::scalar(*m_connection,
-                           QStringLiteral("select count(*) from RDB$RELATIONS where"
-                                          " RDB$RELATION_NAME = ?"),
-                           {name})
-                    .toInt()
-                > 0)
-                tables << name;
-        }
-        if (beforeFirstDeletion)
-            beforeFirstDeletion();
-        for (const QString &name : tables)
-            db::exec(*m_connection, QStringLiteral("delete from ") + catalogueTable(name));
-        db::exec(*m_connection,
-                 QStringLiteral("update c000000 set sequencia = 1 where codigo not in"
-                                " ('000001','000002','000003','000035')"));
         return 0;
     });
 }

@@ -79,10 +79,12 @@ public:
     // keep every balance: their effect moves into ESTOQUE_INICIAL.
     void zerarMovimento(const QDate &ate, const Cleanup &what);
 
-    // "Zerar Banco de Dados": the tables c000004 to c000100 but the chart of accounts emptied
-    // and the counters reset, in one piece. beforeFirstDeletion runs once before anything is
-    // deleted (the window makes its backup copy there); its exception stops the wipe.
-    void zerarBanco(const std::function<void()> &beforeFirstDeletion = {});
+    // Whether a tool has written anything the session still holds.
+    bool hasChanges() const { return m_changed; }
+    // A session that holds nothing begins its unit of work again, so that it reads what
+    // others committed meanwhile (a wipe through another connection). Throws when it holds
+    // changes.
+    void renewSnapshot();
 
     // The item rows of a purchase (c000088) or invoice (c000062) without a code get one from
     // the counter "000032"; `given` is told each code. Returns how many.
@@ -101,6 +103,7 @@ private:
 
     std::unique_ptr<db::Connection> m_connection;
     std::unique_ptr<db::Transaction> m_transaction;
+    bool m_changed = false;
 };
 
 // The catalogue's spelling of a table, quoted for SQL; empty when the catalogue has none.

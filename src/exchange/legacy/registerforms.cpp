@@ -19,6 +19,7 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &frame)
         s.autentica = [services](const QString &funcao, int nivel) {
             return services->access.autentica(funcao, nivel);
         };
+        s.mainConnection = services->modulo.Conexao.params();
         s.backupFolder = os::programPath(QStringLiteral("BD"));
         s.disconnectMain = [services] { services->modulo.Conexao.close(); };
         s.reconnectMain = [services] { services->modulo.Conexao.open(); };

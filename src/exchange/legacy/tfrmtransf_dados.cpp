@@ -1,6 +1,7 @@
 #include "exchange/legacy/tfrmtransf_dados.h"
 
 #include "exchange/legacy/databasebackup.h"
+#include "exchange/legacy/databasewipe.h"
 #include "exchange/legacy/transfertables.h"
 
 #include "platform/dialogs/dialogs.h"
@@ -292,7 +293,28 @@ void Tfrmtransf_dados::zerarBanco()
             dialogs::Button::Yes | dialogs::Button::No, dialogs::Button::No)
         != dialogs::Button::Yes)
         return;
-    const db::ConnectionParams &target = m_services.settings.target;
+    // The main connection's host and database under the administrator's account of the
+    // target.
+    const db::ConnectionParams &session = m_services.settings.target;
+    db::ConnectionParams target = session;
+    if (!m_services.mainConnection.database.trimmed().isEmpty()) {
+        target.host = m_services.mainConnection.host;
+        target.port = m_services.mainConnection.port;
+        target.database = m_services.mainConnection.database;
+    }
+    const bool sameDatabase = target.firebirdTarget().compare(session.firebirdTarget(),
+                                                              Qt::CaseInsensitive)
+                              == 0;
+    // The wipe commits apart from the session: rows the session still holds changed would
+    // wait on it for ever, and its inserts would outlive the wipe.
+    if (sameDatabase && m_session->hasChanges()) {
+        dialogs::error(QStringLiteral("Erro!"),
+                       QStringLiteral("Há dados transferidos ainda não gravados neste banco de "
+                                      "dados. Feche a janela em \"Fechar\", gravando ou "
+                                      "cancelando as alterações, e abra-a de novo para limpar o "
+                                      "banco de dados antes de transferir."));
+        return;
+    }
     const bool embedded = target.host.trimmed().isEmpty();
     if (!embedded
         && dialogs::message(dialogs::Icon::Warning, kTitle,
@@ -307,7 +329,7 @@ void Tfrmtransf_dados::zerarBanco()
         m_services.disconnectMain();
     const bool wiped = !failed(
         [&] {
-            m_session->zerarBanco([&] {
+            wipeDatabase(target, [&] {
                 if (embedded)
                     m_lastBackup = backupEmbeddedDatabase(target, m_services.backupFolder);
             });
@@ -317,6 +339,11 @@ void Tfrmtransf_dados::zerarBanco()
         failed(m_services.reconnectMain,
                QStringLiteral("A conexão principal não pôde ser reaberta:"));
     if (!wiped)
+        return;
+    // The session's reads begin after the wipe, or it would still see the rows.
+    if (sameDatabase
+        && failed([&] { m_session->renewSnapshot(); },
+                  QStringLiteral("A sessão de transferência não pôde ser reiniciada:")))
         return;
     dialogs::information(
         kTitle, embedded

@@ -21,6 +21,9 @@ struct LegacyServices
     LegacySettings settings;
     // The protected-action log-in (operation, level).
     std::function<bool(const QString &, int)> autentica;
+    // The workstation's main database, the one "Zerar Banco de Dados" empties (through a
+    // connection of its own under the target's account). Empty: the target's.
+    db::ConnectionParams mainConnection;
     // Where the copy of an embedded database goes before it is emptied.
     QString backupFolder;
     // The workstation's main connection closed while "Zerar Banco de Dados" empties the

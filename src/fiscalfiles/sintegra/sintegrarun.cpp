@@ -630,8 +630,9 @@ void SintegraRun::generate()
                    && (lastText.mid(3, 2) == QLatin1String("12")
                        || firstText.mid(3, 2) == QLatin1String("01"));
         else if (step == QLatin1String("75"))
-            // Every product code any record carried has its 75, whichever boxes were ticked.
-            runs = ticked("75") && (productRecords || !m_productCodes.isEmpty());
+            // Every product code any record carried has its 75, whichever boxes were ticked:
+            // a file whose 60D, 61R or 74 names a product without its 75 is refused.
+            runs = (ticked("75") && productRecords) || !m_productCodes.isEmpty();
         else
             runs = true; // 61, 61R, 71
         if (runs) {

@@ -722,7 +722,7 @@ QWidget *Tfrmconfig::buildEquipamentos()
                              QStringLiteral("TOLEDO"), QStringLiteral("URANO")};
     auto *back = form();
     back->addRow(QStringLiteral("Modelo:"), textCombo(QStringLiteral("BALANCA_MODELO"), scales));
-    back->addRow(QStringLiteral("Pasta de arquivos de Expotação: (Formato: c:\\xxx\\xxx\\)"),
+    back->addRow(QStringLiteral("Pasta de arquivos de Exportação: (Formato: c:\\xxx\\xxx\\)"),
                  edit(QStringLiteral("BALANCA_CAMINHO")));
     back->addRow(QStringLiteral("Programa da Balança - Caminho"),
                  edit(QStringLiteral("BALANCA_PROGRAMA")));

@@ -121,10 +121,11 @@ public:
     void relatorios();
     void gravar();
     void cancelar();
-    void primeiro();
-    void anterior();
-    void proximo();
-    void ultimo();
+    // A register that keeps only some of its rows in the dataset moves through the table.
+    virtual void primeiro();
+    virtual void anterior();
+    virtual void proximo();
+    virtual void ultimo();
 
     // Enter in from moves the focus to to (instead of the next field).
     void setEnterTarget(QWidget *from, QWidget *to);

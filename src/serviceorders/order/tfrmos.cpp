@@ -397,19 +397,9 @@ QWidget *Tfrmos::buildLaudo()
                          code);
     });
     tecnico->setLookUp([this] {
-        // The technicians only while choosing, then every active employee again.
-        frame::Tfrmmodulo &modulo = m_services.modulo;
-        db::Dataset &funcionarios = modulo.dataset(QStringLiteral("qrfunci"));
-        funcionarios.close();
-        funcionarios.setSql(QStringLiteral("select * from c000008 where situacao = 1 and "
-                                           "f_tecnico = 1 order by nome"));
-        funcionarios.open();
-        lookups::Tfrmloc_funci look(modulo, this);
-        look.exec();
-        if (!funcionarios.isEmpty())
-            m_set.setValue(QStringLiteral("DETECTADO_CODTECNICO"),
-                           funcionarios.field(QStringLiteral("CODIGO")).asString());
-        openActiveEmployees();
+        const QString code = chooseTechnician(QString());
+        if (!code.isEmpty())
+            m_set.setValue(QStringLiteral("DETECTADO_CODTECNICO"), code);
         showRow();
     });
     grid->addWidget(tecnico, 1, 1);
@@ -539,6 +529,17 @@ QWidget *Tfrmos::buildServicos()
     connect(m_bexcluir_servico, &QPushButton::clicked, this,
             [this] { excluirServico(m_gridservico->currentRow()); });
     bar->addWidget(m_bexcluir_servico);
+    auto *tecnico = new QPushButton(QStringLiteral("Localizar Técnico"), page);
+    tecnico->setObjectName(QStringLiteral("blocalizar_tecnico"));
+    tecnico->setAutoDefault(false);
+    connect(tecnico, &QPushButton::clicked, this,
+            [this] { localizarTecnico(m_gridservico->currentRow()); });
+    bar->addWidget(tecnico);
+    // A double click on the technician cell opens the look-up too; the others edit.
+    connect(m_gridservico, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
+        if (column == SvTecnico)
+            localizarTecnico(row);
+    });
     bar->addStretch(1);
     addTotals(bar, page, QStringLiteral("servico"));
     layout->addLayout(bar);
@@ -878,6 +879,39 @@ bool Tfrmos::incluirServicoPorNome(const QString &name)
         return false;
     }
     return incluirServico(code.toString());
+}
+
+QString Tfrmos::chooseTechnician(const QString &caption)
+{
+    // The technicians only while choosing, then every active employee again.
+    frame::Tfrmmodulo &modulo = m_services.modulo;
+    db::Dataset &funcionarios = modulo.dataset(QStringLiteral("qrfunci"));
+    funcionarios.close();
+    funcionarios.setSql(QStringLiteral("select * from c000008 where situacao = 1 and "
+                                       "f_tecnico = 1 order by nome"));
+    funcionarios.open();
+    lookups::Tfrmloc_funci look(modulo, this);
+    if (!caption.isEmpty())
+        look.setWindowTitle(caption);
+    look.exec();
+    const QString code = funcionarios.isEmpty()
+                             ? QString()
+                             : funcionarios.field(QStringLiteral("CODIGO")).asString();
+    openActiveEmployees();
+    return code;
+}
+
+void Tfrmos::localizarTecnico(int row)
+{
+    if (row < 0 || row >= m_set.services().size())
+        return;
+    const QString code = chooseTechnician(QStringLiteral("Localizar Técnico"));
+    if (code.isEmpty())
+        return;
+    OsService service = m_set.services().at(row);
+    if (editServiceCell(m_services.modulo.Conexao, service, ServiceCell::Tecnico, code))
+        m_set.setService(row, service);
+    showServices();
 }
 
 void Tfrmos::excluirServico(int row)

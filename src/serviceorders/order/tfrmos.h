@@ -90,6 +90,9 @@ public:
     bool incluirServicoPorNome(const QString &name);
     // "F11 | Excluir " on the services page: asks first.
     void excluirServico(int row);
+    // "Localizar Técnico" of the services grid: the active technicians to choose from; the
+    // one chosen becomes the technician of the service row.
+    void localizarTecnico(int row);
     // Products page: "F9 | Incluir" and "F11 | Excluir".
     void incluirProduto();
     // A product by code with a quantity: its serial or cell chosen, the line added.
@@ -149,6 +152,9 @@ private:
     // Whether the count statement finds the code; "Registro não encontrado!!" when not.
     bool codeFound(const QString &sql, const QString &code);
     void openActiveEmployees();
+    // The look-up over the active technicians; the code of the row it was left on (empty
+    // with no technician), every active employee listed again afterwards.
+    QString chooseTechnician(const QString &caption);
     void showRow();
     void showTotals();
     void showServices();

@@ -305,6 +305,19 @@ TEST_F(LabelRunTest, UnopenablePrinterKeepsTheQueue)
     EXPECT_EQ(queue().count(), 1);
 }
 
+// A workstation without a printer path is told where to set it, and keeps its queue.
+TEST_F(LabelRunTest, AnEmptyPrinterPathSaysWhereToSetIt)
+{
+    queueRow(QStringLiteral("10"), QStringLiteral("BLUSA"), 2, 50);
+    for (const QString &path : {QString(), QStringLiteral("   ")}) {
+        const QString message = runType(2, [&](LabelRun &r) { r.porta_impressora = path; });
+        EXPECT_EQ(message, QStringLiteral(u"A impressora não está configurada. Informe o seu "
+                                          u"caminho em CONFIGURAÇÕES | Painel, página "
+                                          u"\"Faturamento\", campo \"Caminho\" da impressora."));
+        EXPECT_EQ(queue().count(), 1);
+    }
+}
+
 TEST_F(LabelRunTest, TypeTwentySevenStoresValidityFromNow)
 {
     LabelQueueRow r;

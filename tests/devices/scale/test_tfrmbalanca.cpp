@@ -269,10 +269,7 @@ TEST_F(ScaleTest, ToledoWritesEitherLayout)
     for (const Case &c : cases) {
         auto w = window(QStringLiteral("TOLEDO"));
         m_script.answer(Button::Yes);
-        if (c.mgv5)
-            m_script.accept();
-        else
-            m_script.reject();
+        m_script.answer(c.mgv5 ? Button::Yes : Button::No);
         m_script.answer(Button::Ok);
         m_script.answer(Button::No);
         start(*w);
@@ -287,9 +284,11 @@ TEST_F(ScaleTest, ToledoWritesEitherLayout)
                                      + QByteArray("PAO FRANCES").leftJustified(50)
                                      + QByteArray(c.mgv5 ? 250 : 174, ' '));
         const auto &dialogo = m_script.calls()[m_script.calls().size() - 3];
-        EXPECT_EQ(dialogo.kind, dialogs::DialogCall::Kind::Dialogo);
+        EXPECT_EQ(dialogo.kind, dialogs::DialogCall::Kind::Message);
         EXPECT_EQ(dialogo.text, QStringLiteral(u"Sim para MGV5- Não para MGV6+"));
         EXPECT_EQ(dialogo.title, QStringLiteral(u"Tipo de Exportação"));
+        // The answers the text names are the buttons offered.
+        EXPECT_EQ(dialogo.buttons, dialogs::Button::Yes | dialogs::Button::No);
         EXPECT_EQ(memoLines(*w).size(), 6);
     }
 }
@@ -301,7 +300,7 @@ TEST_F(ScaleTest, WithoutTheDistinctionEveryProductIsWeighed)
         auto w = window(modelo);
         m_script.answer(Button::No);
         if (modelo == QLatin1String("TOLEDO"))
-            m_script.reject();
+            m_script.answer(Button::No);
         m_script.answer(Button::Ok);
         m_script.answer(Button::No);
         start(*w);
@@ -325,7 +324,7 @@ TEST_F(ScaleTest, ACodeOrPriceWiderThanItsFieldIsLeftOutAndNamed)
                QStringLiteral("KG"), 10000, QStringLiteral("3"));
     auto w = window(QStringLiteral("TOLEDO"));
     m_script.answer(Button::Yes);
-    m_script.reject();
+    m_script.answer(Button::No);
     m_script.answer(Button::Ok);
     m_script.answer(Button::Ok); // the warning
     m_script.answer(Button::No);

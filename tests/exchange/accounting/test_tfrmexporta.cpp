@@ -10,9 +10,11 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTextEdit>
 
@@ -364,6 +366,55 @@ TEST_F(TfrmexportaTest, F2WritesTheFiveFilesOfTheChosenCompanyAndReportsOnce)
     EXPECT_EQ(reports[1].size(), reports[0].size());
 }
 
+// The Mastermaq export stays behind its hidden button: F4 writes nothing. The default folder
+// is the user's, not one at the root of the disk.
+TEST_F(TfrmexportaTest, TheMastermaqButtonStaysHiddenAndTheDefaultFolderIsTheUsers)
+{
+    Tfrmexporta::Services s;
+    s.today = [] { return QDate(2024, 3, 15); };
+    Tfrmexporta fresh(*m_modulo, &m_forms, s);
+    EXPECT_EQ(fresh.findChild<QLineEdit *>("ecaminho")->text(),
+              QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Lostavin/");
+
+    auto w = window();
+    auto *mastermaq = w->findChild<QPushButton *>("btmastermaq");
+    ASSERT_NE(mastermaq, nullptr);
+    EXPECT_FALSE(mastermaq->isVisible());
+    const QString path = artifacts + "/mastermaq.txt";
+    w->findChild<QLineEdit *>("ecaminho")->setText(path);
+    QTest::keyClick(w.get(), Qt::Key_F4);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_FALSE(mastermaq->isVisible());
+    w->findChild<QLineEdit *>("ecaminho")->setText(artifacts + "/");
+    QTest::keyClick(w.get(), Qt::Key_F2);
+    EXPECT_FALSE(mastermaq->isVisible());
+}
+
+// A run that failed keeps its rows (the Part's table is emptied only after a report); the
+// next run finds the same records again and lists each once.
+TEST_F(TfrmexportaTest, ARunAfterAFailedOneListsEachInconsistencyOnce)
+{
+    fullCustomer("000001", "JOAO DA SILVA").insert(m_modulo->Conexao);
+    auto w = window();
+    QTest::keyClick(w.get(), Qt::Key_F2);
+    ASSERT_EQ(reports.size(), 1);
+    const qsizetype alone = reports[0].size();
+
+    auto *caminho = w->findChild<QLineEdit *>("ecaminho");
+    caminho->setText(artifacts + "/pasta_que_nao_existe/");
+    m_script.answer(kd::dialogs::Button::Ok);
+    QTest::keyClick(w.get(), Qt::Key_F2);
+    EXPECT_EQ(m_script.calls().last().title, "Erro");
+    EXPECT_EQ(reports.size(), 1);
+    EXPECT_FALSE(w->rxlog().isEmpty());
+
+    caminho->setText(artifacts + "/");
+    QTest::keyClick(w.get(), Qt::Key_F2);
+    ASSERT_EQ(reports.size(), 2);
+    EXPECT_EQ(reports[1].size(), alone);
+    EXPECT_TRUE(w->rxlog().isEmpty());
+}
+
 TEST_F(TfrmexportaTest, TheCustomerWithFullDataGetsOnlyTheThreeAlwaysMissingFields)
 {
     fullCustomer("000001", "JOAO DA SILVA").insert(m_modulo->Conexao);
@@ -523,7 +574,7 @@ TEST_F(TfrmexportaTest, MastermaqWritesOneSetForTheChosenCompanyAfterItsEntryFil
     auto w = window();
     const QString path = artifacts + "/mastermaq.txt";
     w->findChild<QLineEdit *>("ecaminho")->setText(path);
-    QTest::keyClick(w.get(), Qt::Key_F4);
+    w->btmastermaqClick();
     const QByteArray first = readAll(path);
     w->btmastermaqClick();
     EXPECT_EQ(readAll(path), first); // two passes leave one set

@@ -2,6 +2,7 @@
 
 #include "exchange/catalogue/catalogueimport.h"
 
+#include <QDir>
 #include <QGroupBox>
 
 namespace {
@@ -94,6 +95,38 @@ TEST_F(CatalogueImportTest, ProductsFoundTakeOnlyTheirPricesAndNewOnesStartWitho
     EXPECT_FALSE(ticked(*w, QStringLiteral("rproduto")));
     EXPECT_EQ(w->findChild<QGroupBox *>(QStringLiteral("GroupBox2"))->title(),
               QStringLiteral("Operação Concluida com Sucesso!"));
+}
+
+// The files read stay with the shop, under "processados", and are not read again; an
+// imported price is in the change log, so the terminals' update run delivers it.
+TEST_F(CatalogueImportTest, AnImportedFileMovesToProcessadosAndItsPriceReachesTheChangeLog)
+{
+    addProduct(QStringLiteral("000001"), QStringLiteral("Arroz"));
+    sql(QStringLiteral("delete from c000058"));
+    writeFile(QStringLiteral("qv_produto.txt"),
+              {product("000001", QStringLiteral("Arroz"), QStringLiteral("12,5"))});
+    const QByteArray first = read(m_exchange + "qv_produto.txt");
+    auto w = importer();
+    tick(*w, {QStringLiteral("rproduto")});
+    w->BitBtn1Click();
+    EXPECT_FALSE(QFileInfo::exists(m_exchange + "qv_produto.txt"));
+    EXPECT_EQ(read(m_exchange + "processados/qv_produto.txt"), first);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000058 where TIPOREGISTRO = 1 and"
+                                   " MOVIMENTO = 2 and CODREGISTRO = '000001' and SITUACAO = 0"))
+                  .toInt(),
+              1);
+
+    // A second file of that name keeps the first one.
+    writeFile(QStringLiteral("qv_produto.txt"),
+              {product("000001", QStringLiteral("Arroz"), QStringLiteral("13"))});
+    tick(*w, {QStringLiteral("rproduto")});
+    w->BitBtn1Click();
+    EXPECT_DOUBLE_EQ(productValue("PRECOVENDA", "000001").toDouble(), 13);
+    EXPECT_EQ(read(m_exchange + "processados/qv_produto.txt"), first);
+    EXPECT_EQ(QDir(m_exchange + "processados")
+                  .entryList({QStringLiteral("qv_produto_*.txt")}, QDir::Files)
+                  .size(),
+              1);
 }
 
 TEST_F(CatalogueImportTest, APriceAndAStockComeBackThroughBothWindows)

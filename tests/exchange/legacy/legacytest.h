@@ -31,6 +31,7 @@ protected:
         m_services.settings.tarvelmoFolder = legacyPath(QString());
         m_services.settings.gradesFolder = legacyPath(QString());
         m_services.settings.target = m_modulo->Conexao.params();
+        m_services.mainConnection = m_modulo->Conexao.params();
         m_services.autentica = [this](const QString &funcao, int nivel) {
             m_authorisations << funcao + QLatin1Char('/') + QString::number(nivel);
             return m_authorised;

@@ -11,10 +11,12 @@
 #include "platform/paradox/legacysource.h"
 #include "support/testdatabase.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -166,6 +168,7 @@ protected:
         if (!m_server)
             KARDOMIR_MISSING(reason);
         m_services.settings.target = m_server->params();
+        m_services.mainConnection = m_server->params();
         m_services.autentica = [](const QString &, int) { return true; };
         m_script.setFailureHandler(
             [](const QString &problem) { ADD_FAILURE() << problem.toStdString(); });
@@ -207,7 +210,8 @@ TEST_F(LegacyServerTest, OnAServerTheWipeAsksForTheServersBackupFirst)
 }
 
 // "Zerar Banco de Dados" closes the workstation's main connection before it empties the
-// database and opens it again afterwards.
+// database and opens it again afterwards, on the emptied database: the wipe is committed at
+// once, apart from the session.
 TEST_F(LegacyServerTest, TheWipeClosesTheMainConnectionAndOpensItAgain)
 {
     QStringList steps;
@@ -223,7 +227,7 @@ TEST_F(LegacyServerTest, TheWipeClosesTheMainConnectionAndOpensItAgain)
     m_script.answer(dialogs::Button::Ok);  // cleaned
     click("bzerar_banco");
     EXPECT_EQ(steps,
-              (QStringList{QStringLiteral("fechada"), QStringLiteral("aberta com 1 vendas")}));
+              (QStringList{QStringLiteral("fechada"), QStringLiteral("aberta com 0 vendas")}));
     m_script.answer(dialogs::Button::Yes);
     click("bfechar");
     EXPECT_EQ(sales(), 0);
@@ -231,10 +235,12 @@ TEST_F(LegacyServerTest, TheWipeClosesTheMainConnectionAndOpensItAgain)
 
 TEST_F(LegacyServerTest, AFailedCommitAtFecharIsShown)
 {
+    // The session's own change: the sales up to the date removed.
+    m_window->findChild<QLineEdit *>(QStringLiteral("edata"))
+        ->setText(QStringLiteral("31/01/2024"));
+    m_window->findChild<QCheckBox *>(QStringLiteral("cbvendas"))->setChecked(true);
     m_script.answer(dialogs::Button::Yes);
-    m_script.answer(dialogs::Button::Yes);
-    m_script.answer(dialogs::Button::Ok);
-    click("bzerar_banco");
+    click("bzerar_movimento");
     // The session's attachment is ended from outside before "Fechar".
     const QVariant id = db::scalar(m_window->session().connection(),
                                    QStringLiteral("select current_connection from rdb$database"));

@@ -192,6 +192,59 @@ TEST_F(ToolsTest, AFailingDeletionRollsTheWholeWipeBackAndIsShown)
     EXPECT_EQ(value(QStringLiteral("select count(*) from c000048")).toInt(), 1);
 }
 
+// The wipe is committed through a connection of its own: another workstation sees the
+// emptied tables before "Fechar", cancelling the session at "Fechar" does not bring the rows
+// back, and the session's later tools read the emptied database.
+TEST_F(ToolsTest, TheWipeIsCommittedAtOnceApartFromTheSession)
+{
+    sql(QStringLiteral("insert into c000048 (CODIGO, DATA, HORA) values ('000001', '2024-01-05', "
+                       "'2024-01-05 10:00:00')"));
+    product(QStringLiteral("000001"), 5);
+    open();
+    m_script.answer(Button::Yes);
+    m_script.answer(Button::Ok);
+    click(QStringLiteral("bzerar_banco"));
+    ASSERT_TRUE(m_script.calls().last().text.startsWith(QStringLiteral("Banco de dados limpo.")))
+        << m_script.calls().last().text.toStdString();
+    auto other = TestDatabase::embeddedParams(m_modulo->Conexao.params().database);
+    kd::db::Connection workstation(QStringLiteral("outra_estacao"), other);
+    workstation.open();
+    EXPECT_EQ(db::scalar(workstation, QStringLiteral("select count(*) from c000048")).toInt(), 0);
+    EXPECT_EQ(db::scalar(workstation, QStringLiteral("select count(*) from c000025")).toInt(), 0);
+    EXPECT_EQ(db::scalar(m_window->session().connection(),
+                         QStringLiteral("select count(*) from c000025"))
+                  .toInt(),
+              0);
+    close(false);
+    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Cancelado!"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000048")).toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000025")).toInt(), 0);
+}
+
+// Rows the session holds changed would wait on it for ever: the wipe says so and deletes
+// nothing until the session is ended.
+TEST_F(ToolsTest, TheWipeIsRefusedWhileTheSessionHoldsChanges)
+{
+    sql(QStringLiteral("insert into c000048 (CODIGO, DATA, HORA) values ('000001', '2024-01-05', "
+                       "'2024-01-05 10:00:00')"));
+    auto &w = open();
+    w.findChild<QLineEdit *>(QStringLiteral("etabela2"))->setText(QStringLiteral("c000048"));
+    w.findChild<QLineEdit *>(QStringLiteral("ecampo2"))->setText(QStringLiteral("CODIGO"));
+    w.findChild<QLineEdit *>(QStringLiteral("ecampo1"))->setText(QStringLiteral("CODIGO"));
+    w.findChild<QLineEdit *>(QStringLiteral("ecampo_unificado"))->setText(QStringLiteral("OBS"));
+    m_script.answer(Button::Ok);
+    click(QStringLiteral("bunificar"));
+    ASSERT_EQ(m_script.calls().last().text, QStringLiteral("Pronto!"));
+    m_script.answer(Button::Yes);
+    m_script.answer(Button::Ok);
+    click(QStringLiteral("bzerar_banco"));
+    EXPECT_EQ(m_script.calls().last().title, QStringLiteral("Erro!"));
+    EXPECT_TRUE(m_script.calls().last().text.contains(QStringLiteral("ainda não gravados")));
+    EXPECT_TRUE(m_window->lastBackup().isEmpty());
+    close(true);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000048")).toInt(), 1);
+}
+
 TEST_F(ToolsTest, ItemsWithoutACodeGetCodesOfTheItemCounter)
 {
     setCounter(QStringLiteral("000032"), QStringLiteral("c000032"), 700);

@@ -8,8 +8,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 
 using kd::dialogs::Button;
 using kd::receivables::boleto::Tfrmconfig_cobranca;
@@ -177,24 +179,39 @@ TEST_F(BillingAccountForm, EnterSeeksTheTypedAccountAndAMistypedOneOpensTheLookU
     auto *codigoCedente = window->findChild<QLineEdit *>(QStringLiteral("ecodigo_cedente"));
     ASSERT_NE(conta, nullptr);
 
-    type("econta", QStringLiteral("12345"));
-    window->enterOnAccount();
+    auto *busca = window->findChild<QPushButton *>(QStringLiteral("bconta"));
+    ASSERT_NE(busca, nullptr);
+    // The clerk types into the account box and presses Enter there.
+    const auto typeAndEnter = [&](const QString &text) {
+        conta->setFocus(Qt::OtherFocusReason);
+        conta->selectAll();
+        QTest::keyClick(conta, Qt::Key_Backspace);
+        QTest::keyClicks(conta, text);
+        QTest::keyClick(conta, Qt::Key_Return);
+    };
+
+    typeAndEnter(QStringLiteral("12345"));
     EXPECT_EQ(lookUps, 0);
     EXPECT_EQ(accounts.field(QStringLiteral("CONTA")).asString().trimmed(),
               QStringLiteral("12345"));
+    EXPECT_TRUE(codigoCedente->hasFocus() || !QApplication::activeWindow());
 
-    type("econta", QStringLiteral("9876")); // mistyped
     m_script.answer(Button::Ok);
-    window->enterOnAccount();
+    typeAndEnter(QStringLiteral("9876")); // mistyped
     EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Registro não encontrado!!"));
     EXPECT_EQ(lookUps, 1);
     EXPECT_EQ(conta->text(), QStringLiteral("98765"));
     EXPECT_TRUE(codigoCedente->hasFocus() || !QApplication::activeWindow());
 
-    type("econta", QString());
-    window->enterOnAccount();
-    EXPECT_EQ(lookUps, 1); // an empty account only moves to the search button
-    window->lookUpAccount();
+    // The keypad's Enter does the same; an empty account only moves to the search button.
+    conta->setFocus(Qt::OtherFocusReason);
+    conta->selectAll();
+    QTest::keyClick(conta, Qt::Key_Backspace);
+    QTest::keyClick(conta, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(lookUps, 1);
+    EXPECT_TRUE(busca->hasFocus() || !QApplication::activeWindow());
+    QTest::mouseClick(busca, Qt::LeftButton);
+    EXPECT_EQ(lookUps, 2);
     window->gravar();
     EXPECT_EQ(stored("CODCONTA", code), QStringLiteral("98765"));
     EXPECT_EQ(stored("CODCONTADIG", code), QStringLiteral("X"));

@@ -1,7 +1,9 @@
 #include "ordertest.h"
 
+#include "platform/db/dataset.h"
 #include "platform/ui/codefield.h"
 #include "platform/ui/modalrunner.h"
+#include "registers/lookups/tfrmloc_funci.h"
 #include "registers/lookups/tfrmxloc_cliente.h"
 #include "serviceorders/order/oswriter.h"
 #include "support/typedamounts.h"
@@ -12,6 +14,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
+
+#include <tuple>
 
 using kd::dialogs::Button;
 using kd::serviceorders::OsWorkingSet;
@@ -414,4 +418,42 @@ TEST_F(TfrmosTest, AServiceTechnicianMustBeAnActiveTechnician)
     form->gridservico()->item(0, 4)->setText(QStringLiteral("2"));
     EXPECT_EQ(m_set->services().first().codtecnico, QStringLiteral("000002"));
     EXPECT_EQ(m_set->services().first().tecnico, QStringLiteral("PEDRO TECNICO"));
+}
+
+TEST_F(TfrmosTest, LocalizarTecnicoListsTheActiveTechniciansAndSetsTheOneChosen)
+{
+    for (const auto &[code, name, tecnico] :
+         {std::tuple{"000002", "PEDRO TECNICO", 1}, std::tuple{"000003", "ANA TECNICA", 1},
+          std::tuple{"000004", "JOAO VENDEDOR", 0}})
+        Row(QStringLiteral("c000008"))
+            .set(QStringLiteral("CODIGO"), QString::fromLatin1(code))
+            .set(QStringLiteral("NOME"), QString::fromLatin1(name))
+            .set(QStringLiteral("SITUACAO"), 1)
+            .set(QStringLiteral("F_TECNICO"), tecnico)
+            .insert(m_modulo->Conexao);
+    auto form = openForm(*m_set);
+    ASSERT_TRUE(form->incluirServico(QStringLiteral("000100")));
+    form->gridservico()->setCurrentCell(0, 4);
+    QString caption;
+    QStringList listed;
+    kd::ui::ModalRunner runner;
+    runner.whenShown<kd::lookups::Tfrmloc_funci>([&](kd::lookups::Tfrmloc_funci &look) {
+        caption = look.windowTitle();
+        kd::db::Dataset &people = look.dataset();
+        for (people.first(); !people.eof(); people.next())
+            listed << people.field(QStringLiteral("NOME")).asString();
+        look.locateText(QStringLiteral("PEDRO"));
+        look.close();
+    });
+    auto *button = form->findChild<QPushButton *>(QStringLiteral("blocalizar_tecnico"));
+    ASSERT_NE(button, nullptr);
+    button->click();
+
+    ASSERT_TRUE(runner.called());
+    EXPECT_EQ(caption, QStringLiteral("Localizar Técnico"));
+    EXPECT_EQ(listed, (QStringList{"ANA TECNICA", "PEDRO TECNICO"}));
+    EXPECT_EQ(m_set->services().first().codtecnico, QStringLiteral("000002"));
+    EXPECT_EQ(form->gridservico()->item(0, 4)->text(), QStringLiteral("PEDRO TECNICO"));
+    // Every active employee is listed again for the other code boxes.
+    EXPECT_GE(m_modulo->dataset(QStringLiteral("qrfunci")).recordCount(), 4);
 }

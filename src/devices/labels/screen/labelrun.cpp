@@ -102,6 +102,10 @@ void LabelRun::run(int index)
 
 void LabelRun::direct(const TextDocument &doc)
 {
+    if (porta_impressora.trimmed().isEmpty())
+        throw LabelRunError(QStringLiteral(
+            u"A impressora não está configurada. Informe o seu caminho em CONFIGURAÇÕES | "
+            u"Painel, página \"Faturamento\", campo \"Caminho\" da impressora."));
     textprint::PrintJob job(porta_impressora);
     job.open();
     job.write(doc);

@@ -12,6 +12,99 @@
 
 namespace kd::fiscalfiles::sintegra::testing {
 
+// Rows put in after the run's checks and fills, as the builder of a step before the records
+// under test (installed in place of record 50's).
+struct RowSeed : SintegraRecordBuilder
+{
+    std::function<void(kd::db::Connection &)> rows;
+    bool build(SintegraRun &r, QString &, int &, int &) override
+    {
+        rows(r.connection());
+        return true;
+    }
+};
+
+// A Z-reduction of a fiscal printer on a day.
+inline Row zReduction(int id, const QDate &day, const char *serial)
+{
+    return Row(QStringLiteral("SINTEGRA_REG60"))
+        .set("ID", id)
+        .set("COD_SINTEGRA_R60", QString::number(id))
+        .set("DATA_EMISSAO", QDateTime(day, QTime(0, 0)))
+        .set("NRO_SERIE_EQP", serial)
+        .set("NRO_ORDEM_EQP", 1)
+        .set("MODELO_DOC", "2D")
+        .set("NRO_CONTADOR_INICIO", 100)
+        .set("NRO_CONTADOR_FIM", 120)
+        .set("NRO_CONTADOR_Z", 15)
+        .set("CONTADOR_REINICIO", 1)
+        .set("VALOR_VENDA_BRUTA", 500.0)
+        .set("VALOR_TOTAL_GERAL", 90000.0)
+        .set("BRANCOS", "")
+        .set("CANCELAMENTO", 0.0)
+        .set("DESCONTO", 0.0)
+        .set("ISSQN", 0.0)
+        .set("SUBSTITUICAO_TRIBUTARIA", 0.0)
+        .set("ISENTO", 0.0)
+        .set("NAO_INCIDENCIA", 0.0);
+}
+
+inline int couponSeq = 0;
+
+inline Row couponItem(const QDate &day, const char *serial, const char *coupon, const char *item,
+                      const char *product, const char *cst, double rate, double total)
+{
+    return Row(QStringLiteral("C000032"))
+        .set("CODIGO", QStringLiteral("M%1").arg(++couponSeq, 9, 10, QLatin1Char('0')))
+        .set("DATA", QDateTime(day, QTime(10, 30)))
+        .set("ECF_SERIE", serial)
+        .set("ECF_CAIXA", "001")
+        .set("CUPOM_NUMERO", coupon)
+        .set("CUPOM_ITEM", item)
+        .set("CUPOM_MODELO", "2D")
+        .set("CODPRODUTO", product)
+        .set("QTDE", 1.0)
+        .set("TOTAL", total)
+        .set("ALIQUOTA", rate)
+        .set("CST", cst);
+}
+
+// A document of a sale without a fiscal printer, and an item of one.
+inline Row counterDoc(const char *codigo, const QDate &day, const char *model, const char *numero,
+                      double total)
+{
+    return Row(QStringLiteral("SINTEGRA_SAIDA"))
+        .set("CODIGO", codigo)
+        .set("TERMINAL", "001")
+        .set("TIPO", "S")
+        .set("DATA", QDateTime(day, QTime(0, 0)))
+        .set("MODELO_NF", model)
+        .set("SERIE", "D")
+        .set("NOTAFISCAL", numero)
+        .set("VALOR_CONTABIL", total)
+        .set("BASE_ICMS", total)
+        .set("VALOR_ICMS_CREDITADO", total * 0.17)
+        .set("VALOR_ICMS_ISENTAS", 0.0)
+        .set("BASE_SUBSTITUICAO", 1.0)
+        .set("ALIQUOTA_ICMS", 17.0);
+}
+
+inline Row counterItem(const QDate &day, const char *product, const char *cst, double rate,
+                       double quantity, double total)
+{
+    return Row(QStringLiteral("SINTEGRA_SAIDA_ITEM"))
+        .set("TERMINAL", "001")
+        .set("TIPO", "S")
+        .set("DATAHORA", QDateTime(day, QTime(0, 0)))
+        .set("DATA_EMISSAO", day.toString("MMyyyy"))
+        .set("MODELO_NF", "02")
+        .set("CD_PRODUTO", product)
+        .set("QUANTIDADE", quantity)
+        .set("TOTAL", total)
+        .set("ALIQUOTA_ICMS", rate)
+        .set("S_TRIB", cst);
+}
+
 // A whole generation with every builder installed, its file kept under test-artifacts.
 class RecordsRunTest : public SintegraShopTest
 {

@@ -7,51 +7,6 @@ using kd::testsupport::sintegralayout::isSintegraFile;
 
 namespace {
 
-struct CounterSeed : SintegraRecordBuilder
-{
-    std::function<void(kd::db::Connection &)> rows;
-    bool build(SintegraRun &r, QString &, int &, int &) override
-    {
-        rows(r.connection());
-        return true;
-    }
-};
-
-Row counterDoc(const char *codigo, const QDate &day, const char *model, const char *numero,
-               double total)
-{
-    return Row(QStringLiteral("SINTEGRA_SAIDA"))
-        .set("CODIGO", codigo)
-        .set("TERMINAL", "001")
-        .set("TIPO", "S")
-        .set("DATA", QDateTime(day, QTime(0, 0)))
-        .set("MODELO_NF", model)
-        .set("SERIE", "D")
-        .set("NOTAFISCAL", numero)
-        .set("VALOR_CONTABIL", total)
-        .set("BASE_ICMS", total)
-        .set("VALOR_ICMS_CREDITADO", total * 0.17)
-        .set("VALOR_ICMS_ISENTAS", 0.0)
-        .set("BASE_SUBSTITUICAO", 1.0)
-        .set("ALIQUOTA_ICMS", 17.0);
-}
-
-Row counterItem(const QDate &day, const char *product, const char *cst, double rate,
-                double quantity, double total)
-{
-    return Row(QStringLiteral("SINTEGRA_SAIDA_ITEM"))
-        .set("TERMINAL", "001")
-        .set("TIPO", "S")
-        .set("DATAHORA", QDateTime(day, QTime(0, 0)))
-        .set("DATA_EMISSAO", day.toString("MMyyyy"))
-        .set("MODELO_NF", "02")
-        .set("CD_PRODUTO", product)
-        .set("QUANTIDADE", quantity)
-        .set("TOTAL", total)
-        .set("ALIQUOTA_ICMS", rate)
-        .set("S_TRIB", cst);
-}
-
 class CounterRecordsTest : public RecordsRunTest
 {
 protected:
@@ -60,7 +15,7 @@ protected:
         RecordsRunTest::SetUp();
         beforeRun = [this](SintegraRun &r) { r.setBuilder(QStringLiteral("50"), &seed); };
     }
-    CounterSeed seed;
+    RowSeed seed;
 };
 
 TEST_F(CounterRecordsTest, DaysOfCounterDocumentsGiveOneLinePerModelWithFirstAndLastNumbers)

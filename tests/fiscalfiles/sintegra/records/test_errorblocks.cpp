@@ -6,16 +6,6 @@ using kd::testing::Row;
 
 namespace {
 
-struct BlockSeed : SintegraRecordBuilder
-{
-    std::function<void(kd::db::Connection &)> rows;
-    bool build(SintegraRun &r, QString &, int &, int &) override
-    {
-        rows(r.connection());
-        return true;
-    }
-};
-
 class ErrorBlocksTest : public RecordsRunTest
 {
 protected:
@@ -32,7 +22,7 @@ protected:
             << block.toStdString() << "\n--- log ---\n"
             << log.join('\n').toStdString();
     }
-    BlockSeed seed;
+    RowSeed seed;
 };
 
 TEST_F(ErrorBlocksTest, FiscalBookEntriesRefusedInFiftyOneAndFiftyThree)

@@ -7,17 +7,6 @@ using kd::testsupport::sintegralayout::isSintegraFile;
 
 namespace {
 
-// Puts work-table rows in after the run's fills, as the step before the item records.
-struct Seed : SintegraRecordBuilder
-{
-    std::function<void(kd::db::Connection &)> rows;
-    bool build(SintegraRun &r, QString &, int &, int &) override
-    {
-        rows(r.connection());
-        return true;
-    }
-};
-
 Row workInvoice(const char *table, const char *codigo, const char *tipo, const char *numero)
 {
     return Row(QString::fromLatin1(table))
@@ -80,7 +69,7 @@ protected:
         RecordsRunTest::SetUp();
         beforeRun = [this](SintegraRun &r) { r.setBuilder(QStringLiteral("50"), &seed); };
     }
-    Seed seed;
+    RowSeed seed;
 };
 
 TEST_F(ItemRecordsTest, OwnEntryInvoicesNumberedAlikeKeepTheirOwnItemsAndAccessoryAmount)

@@ -9,61 +9,6 @@ using kd::testsupport::sintegralayout::isSintegraFile;
 
 namespace {
 
-// Rows put in after the run's checks and fills, as the step before the printer records.
-struct PrinterSeed : SintegraRecordBuilder
-{
-    std::function<void(kd::db::Connection &)> rows;
-    bool build(SintegraRun &r, QString &, int &, int &) override
-    {
-        rows(r.connection());
-        return true;
-    }
-};
-
-Row zReduction(int id, const QDate &day, const char *serial)
-{
-    return Row(QStringLiteral("SINTEGRA_REG60"))
-        .set("ID", id)
-        .set("COD_SINTEGRA_R60", QString::number(id))
-        .set("DATA_EMISSAO", QDateTime(day, QTime(0, 0)))
-        .set("NRO_SERIE_EQP", serial)
-        .set("NRO_ORDEM_EQP", 1)
-        .set("MODELO_DOC", "2D")
-        .set("NRO_CONTADOR_INICIO", 100)
-        .set("NRO_CONTADOR_FIM", 120)
-        .set("NRO_CONTADOR_Z", 15)
-        .set("CONTADOR_REINICIO", 1)
-        .set("VALOR_VENDA_BRUTA", 500.0)
-        .set("VALOR_TOTAL_GERAL", 90000.0)
-        .set("BRANCOS", "")
-        .set("CANCELAMENTO", 0.0)
-        .set("DESCONTO", 0.0)
-        .set("ISSQN", 0.0)
-        .set("SUBSTITUICAO_TRIBUTARIA", 0.0)
-        .set("ISENTO", 0.0)
-        .set("NAO_INCIDENCIA", 0.0);
-}
-
-int couponSeq = 0;
-
-Row couponItem(const QDate &day, const char *serial, const char *coupon, const char *item,
-               const char *product, const char *cst, double rate, double total)
-{
-    return Row(QStringLiteral("C000032"))
-        .set("CODIGO", QStringLiteral("M%1").arg(++couponSeq, 9, 10, QLatin1Char('0')))
-        .set("DATA", QDateTime(day, QTime(10, 30)))
-        .set("ECF_SERIE", serial)
-        .set("ECF_CAIXA", "001")
-        .set("CUPOM_NUMERO", coupon)
-        .set("CUPOM_ITEM", item)
-        .set("CUPOM_MODELO", "2D")
-        .set("CODPRODUTO", product)
-        .set("QTDE", 1.0)
-        .set("TOTAL", total)
-        .set("ALIQUOTA", rate)
-        .set("CST", cst);
-}
-
 class PrinterRecordsTest : public RecordsRunTest
 {
 protected:
@@ -74,7 +19,7 @@ protected:
         beforeRun = [this](SintegraRun &r) { r.setBuilder(QStringLiteral("50"), &seed); };
         services.gauge = [this](int, int, bool visible) { gaugeVisible = visible; };
     }
-    PrinterSeed seed;
+    RowSeed seed;
     bool gaugeVisible = false;
 };
 

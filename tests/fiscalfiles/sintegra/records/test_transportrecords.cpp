@@ -7,16 +7,6 @@ using kd::testsupport::sintegralayout::isSintegraFile;
 
 namespace {
 
-struct FreightSeed : SintegraRecordBuilder
-{
-    std::function<void(kd::db::Connection &)> rows;
-    bool build(SintegraRun &r, QString &, int &, int &) override
-    {
-        rows(r.connection());
-        return true;
-    }
-};
-
 Row freight(const char *codigo, const char *modelo, const char *tipo, double value1, double value2)
 {
     return Row(QStringLiteral("C000068"))
@@ -52,7 +42,7 @@ protected:
         RecordsRunTest::SetUp();
         beforeRun = [this](SintegraRun &r) { r.setBuilder(QStringLiteral("50"), &seed); };
     }
-    FreightSeed seed;
+    RowSeed seed;
 };
 
 TEST_F(TransportRecordsTest, FreightDocumentsGiveTheirPayerAndOneLinePerFilledSlot)
