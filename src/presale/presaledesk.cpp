@@ -8,10 +8,8 @@
 #include "platform/text/money.h"
 #include "stock/ledger/ledger.h"
 
-#include <QHash>
 #include <QMap>
 #include <QRegularExpression>
-#include <QSet>
 #include <QSqlQuery>
 
 namespace kd::presale {
@@ -21,44 +19,17 @@ namespace {
 // Past the header's columns, where pendingSql() puts the record version when asked.
 constexpr int kVersionColumn = 19;
 
-// With `names` false the customer's and seller's names come out empty and the registers are
-// not joined (see namesOf()).
-QString pendingSql(const QString &extra = QString(), bool names = true)
+QString pendingSql(const QString &extra = QString())
 {
-    return QStringLiteral("select h.CODIGO, h.DATA, h.CODCLIENTE, %1, h.CODVENDEDOR, %2, "
-                          "h.SUBTOTAL, h.DESCONTO, h.ACRESCIMO, h.TOTAL, h.MEIO_DINHEIRO, "
-                          "h.MEIO_CHEQUEAV, h.MEIO_CHEQUEAP, h.MEIO_CARTAOCRED, h.MEIO_CARTAODEB, "
-                          "h.MEIO_CREDIARIO, h.MEIO_CONVENIO, h.OBS, h.RETIRADO")
-               .arg(names ? QStringLiteral("c.NOME") : QStringLiteral("''"),
-                    names ? QStringLiteral("f.NOME") : QStringLiteral("''"))
-           + extra + QStringLiteral(" from c000074 h")
-           + (names ? QStringLiteral(" left join c000007 c on c.CODIGO = h.CODCLIENTE "
-                                     "left join c000008 f on f.CODIGO = h.CODVENDEDOR")
-                    : QString());
-}
-
-// NOME of each code given in `table` (c000007 or c000008). The whole list is read without
-// joining the registers: a join reads (and unpacks) the wide customer record once per
-// pre-sale, where the pending pre-sales share far fewer customers and sellers.
-QHash<QString, QString> namesOf(db::Connection &connection, const QString &table,
-                                const QSet<QString> &codes)
-{
-    QHash<QString, QString> names;
-    names.reserve(codes.size());
-    const QStringList all(codes.begin(), codes.end());
-    constexpr qsizetype kPerRead = 200;
-    for (qsizetype at = 0; at < all.size(); at += kPerRead) {
-        const QStringList part = all.mid(at, kPerRead);
-        QStringList marks;
-        marks.fill(QStringLiteral("?"), part.size());
-        QSqlQuery q = db::exec(connection,
-                               QStringLiteral("select CODIGO, NOME from %1 where CODIGO in (%2)")
-                                   .arg(table, marks.join(u',')),
-                               QVariantList(part.begin(), part.end()));
-        while (q.next())
-            names.insert(q.value(0).toString(), q.value(1).toString());
-    }
-    return names;
+    return QStringLiteral(
+               "select h.CODIGO, h.DATA, h.CODCLIENTE, c.NOME, h.CODVENDEDOR, f.NOME, h.SUBTOTAL, "
+               "h.DESCONTO, h.ACRESCIMO, h.TOTAL, h.MEIO_DINHEIRO, h.MEIO_CHEQUEAV, "
+               "h.MEIO_CHEQUEAP, "
+               "h.MEIO_CARTAOCRED, h.MEIO_CARTAODEB, h.MEIO_CREDIARIO, h.MEIO_CONVENIO, h.OBS, "
+               "h.RETIRADO")
+           + extra
+           + QStringLiteral(" from c000074 h left join c000007 c on c.CODIGO = h.CODCLIENTE "
+                            "left join c000008 f on f.CODIGO = h.CODVENDEDOR");
 }
 
 // The header from a row of pendingSql(), through a reader of its values by column.
@@ -118,17 +89,14 @@ QVector<PreSaleHeader> PreSaleDesk::pending() const
     const QString version = m_connection.isFirebird() ? QStringLiteral(", h.RDB$RECORD_VERSION")
                                                       : QString();
     QSqlQuery q = db::exec(m_connection,
-                           pendingSql(version, false)
+                           pendingSql(version)
                                + QStringLiteral(" where h.TIPO <> 9 order by h.CODIGO"));
     QVector<PreSaleHeader> list;
-    QVector<qint64> versions;
-    QSet<QString> customers, sellers;
+    m_cache.clear();
     const auto add = [&](const auto &value) {
         list << headerFrom(value);
-        customers.insert(list.last().codcliente);
-        sellers.insert(list.last().codvendedor);
         if (!version.isEmpty())
-            versions << value(kVersionColumn).toLongLong();
+            m_cache.insert(list.last().codigo, {value(kVersionColumn).toLongLong(), list.last()});
     };
     // Thousands of rows: read past Qt's work per value when the driver allows it.
     const bool native = db::readRowsNatively(
@@ -136,20 +104,6 @@ QVector<PreSaleHeader> PreSaleDesk::pending() const
     if (!native) {
         while (q.next())
             add([&q](int i) { return q.value(i); });
-    }
-    customers.remove(QString());
-    sellers.remove(QString());
-    const QHash<QString, QString> customerNames = namesOf(m_connection, QStringLiteral("c000007"),
-                                                          customers);
-    const QHash<QString, QString> sellerNames = namesOf(m_connection, QStringLiteral("c000008"),
-                                                        sellers);
-    m_cache.clear();
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        PreSaleHeader &h = list[i];
-        h.cliente = customerNames.value(h.codcliente);
-        h.vendedor = sellerNames.value(h.codvendedor);
-        if (!version.isEmpty())
-            m_cache.insert(h.codigo, {versions.at(i), h});
     }
     return list;
 }
