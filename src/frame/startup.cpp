@@ -1,6 +1,7 @@
 #include "frame/startup.h"
 
 #include "frame/commands.h"
+#include "frame/cript.h"
 #include "frame/datamodule.h"
 #include "frame/permissions.h"
 #include "frame/registerservices.h"
@@ -19,6 +20,8 @@
 #include <QStringList>
 #include <QTranslator>
 
+#include <optional>
+
 namespace kd::frame {
 
 namespace {
@@ -29,7 +32,11 @@ const QString kTitle = QStringLiteral("Varentis Sistemas");
 
 int runProgram(int argc, char **argv, const ProgramParts &parts)
 {
-    QApplication app(argc, argv);
+    // A road test runs the whole start inside its own application object.
+    std::optional<QApplication> ownApp;
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        ownApp.emplace(argc, argv);
+    QApplication &app = *qApp;
     // Qt's own dialogs (file chooser, standard buttons) speak the shop's language.
     QTranslator qtTexts;
     if (qtTexts.load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"),
@@ -50,7 +57,13 @@ int runProgram(int argc, char **argv, const ProgramParts &parts)
     if (parts.makeAccess) {
         access = parts.makeAccess(modulo);
     } else {
-        control = std::make_unique<access::AccessControl>(modulo.Conexao);
+        access::AccessSettings accessSettings;
+        // The checkouts check their operators against the shared scrambled form.
+        accessSettings.outsideCopy = [](const QString &password) {
+            return Cript::fromSettings(os::programPath(QStringLiteral("ini/com.ini")))
+                .scramble(password);
+        };
+        control = std::make_unique<access::AccessControl>(modulo.Conexao, accessSettings);
         TfrmsenhaSetup setup;
         setup.comIniPath = os::programPath(QStringLiteral("ini/com.ini"));
         setup.markerPath = Tfrmsenha::defaultMarkerPath();

@@ -493,6 +493,44 @@ TEST_F(ManifestationTest, ANotDoneOperationWithoutAReasonSendsNothing)
     EXPECT_EQ(column(kChave1, "SIT_CONF"), "0");
 }
 
+// "Enviar Manifestação" with no note chosen, with the authority out of reach and without a
+// certificate: each time the clerk reads what happened and what to do, never the library.
+TEST_F(ManifestationTest, NoNoteChosenNoNetworkOrNoCertificateAreSaidInTheClerksWords)
+{
+    m_script.answer(dialogs::Button::Ok);
+    form().enviarManifestacao();
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_EQ(m_script.calls().last().text,
+              QStringLiteral("Escolha na lista a nota que vai receber a manifestação."));
+
+    storedRow(kChave1, "0");
+    selectRow(kChave1);
+    fis->Configuracoes().Certificados().setArquivoPFX(QString());
+    m_script.answer(dialogs::Button::Ok);
+    form().enviarManifestacao();
+    ASSERT_EQ(m_script.calls().size(), 2);
+    EXPECT_TRUE(m_script.calls().last().text.startsWith(
+        QStringLiteral("O certificado digital da empresa não está configurado")))
+        << m_script.calls().last().text.toStdString();
+
+    fis->Configuracoes().Certificados().setArquivoPFX(certs().empresa.pfx);
+    standin.reset(); // nothing listens on the authority's port any more
+    m_script.answer(dialogs::Button::Ok);
+    form().enviarManifestacao();
+    ASSERT_EQ(m_script.calls().size(), 3);
+    EXPECT_TRUE(m_script.calls().last().text.startsWith(
+        QStringLiteral("Não foi possível falar com a SEFAZ (Ambiente Nacional)")))
+        << m_script.calls().last().text.toStdString();
+    EXPECT_EQ(column(kChave1, "SIT_CONF"), "0");
+
+    // The synchronisation says the same in its status line.
+    form().sincronizar();
+    EXPECT_EQ(form().status(),
+              QStringLiteral("Erro na Sincronização... Não foi possível falar com a SEFAZ "
+                             "(Ambiente Nacional): confira a conexão com a internet e tente de "
+                             "novo em alguns minutos."));
+}
+
 class DownloadTest : public ManifestationTest
 {
 protected:

@@ -57,7 +57,7 @@ const FieldTable kCustomer = {
 
 const FieldTable kOperator = {
     {"REGISTRO", 10, ' ', Side::Right}, {"CODIGO", 6, '0', Side::Left},
-    {"USUARIO", 15, ' ', Side::Right},  {"SENHA", 20, ' ', Side::Right},
+    {"USUARIO", 15, ' ', Side::Right},  {"SENHA", kOperatorPasswordWidth, ' ', Side::Right},
     {"NIVEL", 1, ' ', Side::Left},      {"CODVENDEDOR", 6, ' ', Side::Left},
 };
 
@@ -177,11 +177,17 @@ QString customerRecord(const QSqlRecord &c, int movement, double openAmount)
 
 QString operatorRecord(const QSqlRecord &u)
 {
-    const QVariant nivel = u.value(QStringLiteral("NIVEL"));
-    return record(kOperator, {QStringLiteral("OPERADOR"), fieldText(u, "CODIGO"),
-                              fieldText(u, "USUARIO"), u.value(QStringLiteral("SENHA")).toString(),
+    return operatorRecord(fieldText(u, "CODIGO"), fieldText(u, "USUARIO"),
+                          u.value(QStringLiteral("SENHA")).toString(),
+                          u.value(QStringLiteral("NIVEL")), fieldText(u, "CODVENDEDOR"));
+}
+
+QString operatorRecord(const QString &codigo, const QString &usuario, const QString &senha,
+                       const QVariant &nivel, const QString &codvendedor)
+{
+    return record(kOperator, {QStringLiteral("OPERADOR"), codigo, usuario, senha,
                               nivel.isNull() ? QString() : QString::number(nivel.toInt()),
-                              text::somenteNumero(fieldText(u, "CODVENDEDOR"))});
+                              text::somenteNumero(codvendedor)});
 }
 
 } // namespace kd::exchange::terminals

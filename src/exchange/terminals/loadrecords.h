@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QSqlRecord>
 #include <QString>
+#include <QVariant>
 
 namespace kd::exchange::terminals {
 
@@ -32,5 +33,10 @@ QString deletedProductRecord(const QString &code, int movement);
 QString customerRecord(const QSqlRecord &customer, int movement, double openAmount);
 // "OPERADOR  " (58 characters) of a c000003 row; the password as stored (scrambled).
 QString operatorRecord(const QSqlRecord &user);
+// The columns of the operator's scrambled password.
+inline constexpr int kOperatorPasswordWidth = 20;
+// The same record of one operator's values; an empty level leaves its place blank.
+QString operatorRecord(const QString &codigo, const QString &usuario, const QString &senha,
+                       const QVariant &nivel, const QString &codvendedor);
 
 } // namespace kd::exchange::terminals

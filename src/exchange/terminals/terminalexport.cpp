@@ -203,14 +203,45 @@ QStringList TerminalExport::changeRecords(const QList<ChangeRow> &rows, QStringL
     return records;
 }
 
+// The operators are the users the program logs in with, whose scrambled copy is kept from
+// the time their password was set, then the legacy c000003 rows that give no code or
+// log-in already given: a new shop's users are not in c000003.
 QStringList TerminalExport::operatorRecords()
 {
     QStringList records;
+    QSet<QString> codes;
+    QSet<QString> logins;
+    QSqlQuery users = db::exec(
+        m_services.main,
+        QStringLiteral("select UCIdUser, UCLogin, UCPasswordCript, UCLevel from UCTabUsers "
+                       "where UCPasswordCript is not null and coalesce(UCInative, 0) = 0 "
+                       "order by UCIdUser"));
+    while (users.next()) {
+        const QString codigo = QStringLiteral("%1").arg(users.value(0).toInt(), 6, 10,
+                                                        QLatin1Char('0'));
+        const QString login = users.value(1).toString().trimmed();
+        codes.insert(codigo);
+        logins.insert(login.toUpper());
+        const QString senha = users.value(2).toString();
+        // A copy cut to the record's 20 columns would never match at the checkout.
+        if (senha.size() > kOperatorPasswordWidth) {
+            m_unfitOperators << login;
+            continue;
+        }
+        records << operatorRecord(codigo, login, senha, users.value(3), QString());
+    }
     QSqlQuery q = db::exec(
         m_services.main,
         QStringLiteral("select %1 from c000003").arg(columnsOf(QStringLiteral("c000003"))));
-    while (q.next())
-        records << operatorRecord(currentRow(q, m_shapes[QStringLiteral("c000003")]));
+    while (q.next()) {
+        const QSqlRecord r = currentRow(q, m_shapes[QStringLiteral("c000003")]);
+        const QString codigo = r.value(QStringLiteral("CODIGO")).toString().trimmed();
+        const QString login = r.value(QStringLiteral("USUARIO")).toString().trimmed();
+        if (codes.contains(codigo.rightJustified(6, QLatin1Char('0')))
+            || logins.contains(login.toUpper()))
+            continue;
+        records << operatorRecord(r);
+    }
     return records;
 }
 
@@ -246,6 +277,11 @@ void TerminalExport::closingMessage(const QString &text)
     if (!m_notReached.isEmpty())
         message += QStringLiteral("\nTerminais não atualizados (ficam pendentes):\n")
                    + m_notReached.join(QLatin1Char('\n'));
+    if (!m_unfitOperators.isEmpty())
+        message += QStringLiteral("\nUsuários que não entram nos caixas: a senha tem mais de 9 "
+                                  "caracteres; troque-a por uma mais curta e gere a carga de "
+                                  "novo:\n")
+                   + m_unfitOperators.join(QLatin1Char('\n'));
     dialogs::information(QStringLiteral("Aviso"), message);
     view.setStatus(QString());
     view.setProgress(0, 0);
@@ -255,6 +291,7 @@ void TerminalExport::closingMessage(const QString &text)
 void TerminalExport::startOperation()
 {
     m_notReached.clear();
+    m_unfitOperators.clear();
     m_products.clear();
     m_customers.clear();
     m_open.clear();

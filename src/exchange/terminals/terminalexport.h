@@ -82,6 +82,8 @@ private:
     TerminalExportServices m_services;
     bool m_running = false;
     QStringList m_notReached;
+    // Users left out of the operators: their scrambled password does not fit the record.
+    QStringList m_unfitOperators;
     // Rows read once per operation, whatever the number of checkouts.
     QHash<QString, std::optional<QSqlRecord>> m_products;
     QHash<QString, std::optional<QSqlRecord>> m_customers;

@@ -145,14 +145,16 @@ QStringList RpsFile::build(db::Connection &connection, const RpsOptions &o)
 
     // Both engines run this statement: the time window is on the time of day of every
     // date, and the products are read apart, once each, instead of joined to every row.
+    // Back-office sales write their time on the sale only, never on its movements.
     QSqlQuery rows = db::exec(
         connection,
         QStringLiteral("SELECT mov.ECF_SERIE, mov.NUMERONOTA, mov.TOTAL, CAST(mov.DATA AS DATE), "
                        "mov.CODPRODUTO FROM C000048 cupom "
                        "JOIN C000032 mov ON cupom.CODIGO = mov.CODNOTA "
                        "WHERE cupom.SITUACAO = 1 AND mov.DATA >= ? AND mov.DATA < ? AND "
-                       "EXTRACT(HOUR FROM mov.HORA) * 3600 + EXTRACT(MINUTE FROM mov.HORA) * 60 "
-                       "+ EXTRACT(SECOND FROM mov.HORA) BETWEEN ? AND ?"),
+                       "EXTRACT(HOUR FROM COALESCE(mov.HORA, cupom.HORA)) * 3600 + "
+                       "EXTRACT(MINUTE FROM COALESCE(mov.HORA, cupom.HORA)) * 60 + "
+                       "EXTRACT(SECOND FROM COALESCE(mov.HORA, cupom.HORA)) BETWEEN ? AND ?"),
         {QDateTime(o.dtinicio, QTime(0, 0)), QDateTime(o.dtfim.addDays(1), QTime(0, 0)),
          o.hrinicio.msecsSinceStartOfDay() / 1000, o.hrfim.msecsSinceStartOfDay() / 1000});
     rows.setForwardOnly(true);

@@ -142,6 +142,18 @@ bool TfrmExportarArquivoRPS::btnGerarClick()
         dialogs::error(kRpsTitle, error.text());
         return false;
     }
+    // The header and the trailer alone: a file of nothing is never saved.
+    if (lines.size() <= 2) {
+        const RpsOptions o = options();
+        dialogs::warning(kRpsTitle,
+                         QStringLiteral("Nenhuma venda entre %1 e %2, das %3 às %4: nenhum "
+                                        "arquivo foi gerado. Confira o período e o horário.")
+                             .arg(o.dtinicio.toString(QStringLiteral("dd/MM/yyyy")),
+                                  o.dtfim.toString(QStringLiteral("dd/MM/yyyy")),
+                                  o.hrinicio.toString(QStringLiteral("HH:mm")),
+                                  o.hrfim.toString(QStringLiteral("HH:mm"))));
+        return false;
+    }
     const QString name = dialogs::saveFile(QStringLiteral("Salvar Arquivo RPS"));
     if (name.isEmpty())
         return false;

@@ -241,7 +241,7 @@ QString TfrmManifestacao::status() const
 
 void TfrmManifestacao::mostrarErro(const QString &texto)
 {
-    dialogs::error(QStringLiteral("Erro"), texto);
+    dialogs::error(QStringLiteral("Erro"), textoDaFalhaSefaz(texto));
 }
 
 void TfrmManifestacao::consultarPeriodo()
@@ -304,8 +304,12 @@ void TfrmManifestacao::sincronizar()
 void TfrmManifestacao::enviarManifestacao()
 {
     const QString chave = chaveAtual();
-    if (chave.isEmpty())
+    if (chave.isEmpty()) {
+        dialogs::warning(QStringLiteral("Atenção"),
+                         QStringLiteral("Escolha na lista a nota que vai receber a "
+                                        "manifestação."));
         return;
+    }
     // The authority refuses an "Operação Não Realizada" without the recipient's reason.
     QString justificativa;
     if (m_mani->currentIndex() == 2) {

@@ -8,6 +8,8 @@
 #include "nfe/services/workerrunner.h"
 #include "nfeimport/manifestation/manifestationstore.h"
 
+#include <QRegularExpression>
+
 #include <exception>
 
 namespace kd::nfeimport::manifestation {
@@ -28,6 +30,21 @@ TSincronizaManifestacao::TSincronizaManifestacao(db::Connection &Conexao,
     , m_emSincronizacao(EMSincronizacaoMani)
     , m_cnpj(sCNPJEmpresa)
 {
+}
+
+QString textoDaFalhaSefaz(const QString &causa)
+{
+    if (causa.contains(QLatin1String("DadosPFX")) || causa.contains(QLatin1String("NumeroSerie")))
+        return QStringLiteral("O certificado digital da empresa não está configurado: informe-o "
+                              "em Configurações (NF-e) e tente de novo.");
+    static const QRegularExpression rede(
+        QStringLiteral("resolve host|connect to|timed out|timeout|network|unreachable|"
+                       "refused|SSL connect|Failure when receiving|HTTP"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (rede.match(causa).hasMatch())
+        return QStringLiteral("Não foi possível falar com a SEFAZ (Ambiente Nacional): confira a "
+                              "conexão com a internet e tente de novo em alguns minutos.");
+    return causa;
 }
 
 QDateTime TSincronizaManifestacao::now() const
@@ -59,7 +76,9 @@ bool TSincronizaManifestacao::Sincroniza()
             return true;
         }
     } catch (const std::exception &e) {
-        mostrar(QStringLiteral("Erro na Sincronização... ") + QString::fromUtf8(e.what()), true);
+        mostrar(QStringLiteral("Erro na Sincronização... ")
+                    + textoDaFalhaSefaz(QString::fromUtf8(e.what())),
+                true);
         return true;
     }
 
@@ -104,7 +123,9 @@ bool TSincronizaManifestacao::Sincroniza()
                     .arg(m_encontradas),
                 true);
     } catch (const std::exception &e) {
-        mostrar(QStringLiteral("Erro na Sincronização... ") + QString::fromUtf8(e.what()), true);
+        mostrar(QStringLiteral("Erro na Sincronização... ")
+                    + textoDaFalhaSefaz(QString::fromUtf8(e.what())),
+                true);
     }
     m_emSincronizacao = false;
     return true;

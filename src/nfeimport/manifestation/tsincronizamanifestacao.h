@@ -26,6 +26,11 @@ class TFisNFe;
 
 namespace kd::nfeimport::manifestation {
 
+// What the clerk reads of a failure to reach the tax authority: a missing certificate or an
+// authority out of reach said with what to do; any other cause (the authority's own refusal,
+// in Portuguese) as it is.
+QString textoDaFalhaSefaz(const QString &causa);
+
 class TSincronizaManifestacao
 {
 public:

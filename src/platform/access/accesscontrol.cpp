@@ -456,6 +456,14 @@ void AccessControl::checkLoginFree(const QString &login, int exceptId)
         throw AccessError(QStringLiteral("Já existe um usuário com o login %1.").arg(login));
 }
 
+// A copy set before replaces none: a changed password never leaves the old copy behind.
+QVariant AccessControl::outsideCopy(const QString &password) const
+{
+    if (!m_settings.outsideCopy)
+        return QVariant(QMetaType::fromType<QString>());
+    return m_settings.outsideCopy(password);
+}
+
 int AccessControl::addUser(const UserRecord &user, const QString &password)
 {
     checkLoginFree(user.login, 0);
@@ -469,11 +477,11 @@ int AccessControl::addUser(const UserRecord &user, const QString &password)
     db::exec(m_connection,
              QStringLiteral("INSERT INTO UCTabUsers (UCIdUser, UCUserName, UCLogin, UCPassword, "
                             "UCEmail, UCPrivileged, UCTypeRec, UCProfile, UCPASSEXPIRED, "
-                            "UCUserExpired, UCUserDaysSun, UCInative, UCLevel) "
-                            "VALUES (?, ?, ?, ?, ?, ?, 'U', 0, ?, 0, 0, ?, ?)"),
+                            "UCUserExpired, UCUserDaysSun, UCInative, UCLevel, UCPasswordCript) "
+                            "VALUES (?, ?, ?, ?, ?, ?, 'U', 0, ?, 0, 0, ?, ?, ?)"),
              {id, user.name, user.login, hash, user.email, user.privileged ? 1 : 0,
               user.passwordExpired ? QStringLiteral("1") : QStringLiteral("0"),
-              user.inactive ? 1 : 0, user.level});
+              user.inactive ? 1 : 0, user.level, outsideCopy(password)});
     transaction.commit();
     return id;
 }
@@ -510,9 +518,10 @@ void AccessControl::setPassword(int id, const QString &password, bool expired, b
         throw AccessError(QStringLiteral("Informe a senha do usuário."));
     db::exec(m_connection,
              QStringLiteral("UPDATE UCTabUsers SET UCPassword = ?, UCPASSEXPIRED = ?, "
-                            "UCResetCode = NULL, UCResetExpires = NULL WHERE UCIdUser = ?"),
+                            "UCResetCode = NULL, UCResetExpires = NULL, UCPasswordCript = ? "
+                            "WHERE UCIdUser = ?"),
              {PasswordHash::make(password, m_settings.hashIterations),
-              expired ? QStringLiteral("1") : QStringLiteral("0"), id});
+              expired ? QStringLiteral("1") : QStringLiteral("0"), outsideCopy(password), id});
     if (m_current && m_current->id == id)
         m_current->passwordExpired = expired;
     if (!notify)

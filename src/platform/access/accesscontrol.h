@@ -180,6 +180,7 @@ private:
     void checkLoginFree(const QString &login, int exceptId);
     net::NetResult mail(const UserRecord &user, const QString &subject, const QString &body);
     QString machineName() const;
+    QVariant outsideCopy(const QString &password) const;
 
     db::Connection &m_connection;
     AccessSettings m_settings;

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace kd::access {
 
 // A refusal of the access-control layer with a Portuguese text the window shows as it is
@@ -60,6 +62,9 @@ struct AccessSettings
         return s;
     }();
     QString mailSender;
+    // The reversible copy of a password that outside programs check (the checkouts'
+    // operators), stored in UCPasswordCript whenever a password is set; empty: none is kept.
+    std::function<QString(const QString &password)> outsideCopy;
 };
 
 } // namespace kd::access

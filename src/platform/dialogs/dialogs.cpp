@@ -1,5 +1,6 @@
 #include "platform/dialogs/dialogs.h"
 
+#include "platform/dialogs/clerktext.h"
 #include "platform/dialogs/dialogbackend.h"
 
 namespace kd::dialogs {
@@ -14,7 +15,7 @@ Button message(Icon icon, const QString &title, const QString &text, Buttons but
     MessageRequest request;
     request.icon = icon;
     request.title = title;
-    request.text = text;
+    request.text = clerkText(text);
     request.buttons = buttons;
     request.defaultButton = defaultButton;
     return backend().message(request);
@@ -94,7 +95,7 @@ bool ExibirDialogo(const QString &mensagem, const QString &caption, TfrmDialogTi
 {
     // An earlier step may have blocked the input; the user must be able to answer.
     liberarEntrada();
-    return backend().exibirDialogo(mensagem, caption, tipo);
+    return backend().exibirDialogo(clerkText(mensagem), caption, tipo);
 }
 
 void Aguarde(const QString &sTitulo, const QString &sTexto, int timeOut, bool bMostra,

@@ -1676,6 +1676,16 @@ void Tfrmcliente::pesquisarCnae()
 
 void Tfrmcliente::pesquisarRegiao()
 {
+    // A new shop has no regions yet: a look-up with nothing to choose would take the keys
+    // typed next, so the field is left empty and the clerk goes on.
+    if (db::scalar(m_modulo.Conexao, QStringLiteral("SELECT COUNT(*) FROM C000005")).toInt()
+        == 0) {
+        if (isEditing())
+            dataset().field(QStringLiteral("CODREGIAO")).setValue(QVariant());
+        m_ecodregiao->clear();
+        carregarNomes();
+        return;
+    }
     abrir(QStringLiteral("Tfrmloc_regiao"));
     db::Dataset *regioes = sharedDataset(m_modulo, QStringLiteral("qrregiao"));
     if (isEditing() && regioes && regioes->isOpen() && regioes->recNo() > 0 && m_forms

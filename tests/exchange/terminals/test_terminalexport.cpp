@@ -1,10 +1,13 @@
 #include "terminalstest.h"
 
 #include "exchange/terminals/tfrmproduto_pdv2.h"
+#include "frame/cript.h"
+#include "platform/access/accesscontrol.h"
 
 #include "platform/dialogs/dialogs.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -257,3 +260,54 @@ TEST_F(TerminalExportTest, GridEditsAndNewLinesOfTheTerminalTableAreSavedAtOnce)
 }
 
 } // namespace
+
+// A new shop's checkouts get the users the program logs in with, each with the scrambled
+// copy of the password set for it; a legacy c000003 row of the same log-in gives way.
+TEST_F(TerminalExportTest, AFullLoadOfANewShopCarriesItsUsersAsOperators)
+{
+    const QString one = folder(QStringLiteral("caixa1"));
+    addTerminal(QStringLiteral("CAIXA 1"), QStringLiteral("01"), QStringLiteral("caixa1"), one);
+    access::AccessSettings settings;
+    settings.hashIterations = 1000;
+    settings.outsideCopy = [](const QString &password) {
+        return frame::Cript().scramble(password);
+    };
+    access::AccessControl control(m_modulo->Conexao, settings);
+    access::UserRecord caixa;
+    caixa.login = QStringLiteral("caixa");
+    caixa.name = QStringLiteral("CAIXA DA FRENTE");
+    caixa.level = 2;
+    const int id = control.addUser(caixa, QStringLiteral("4321"));
+    access::UserRecord gerente;
+    gerente.login = QStringLiteral("gerente");
+    gerente.name = QStringLiteral("GERENTE");
+    gerente.level = 4;
+    control.addUser(gerente, QStringLiteral("senha-longa-demais"));
+    addUser(QStringLiteral("000050"), QStringLiteral("CAIXA"), QStringLiteral("0A0B"), 1);
+    addUser(QStringLiteral("000051"), QStringLiteral("FISCAL"), QStringLiteral("1C2D"), 3);
+
+    auto w = window();
+    m_script.answer(Button::Yes);
+    m_script.answer(Button::Yes);
+    m_script.answer(Button::Ok);
+    press(*w, "bgravar_geral");
+    const QStringList files = QDir(one).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1) << lastMessage().toStdString();
+    keepArtifact(one + u'/' + files.first());
+    QStringList operators;
+    for (const QString &line : QString::fromLatin1(read(one + u'/' + files.first()))
+                                   .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        if (line.startsWith(QStringLiteral("OPERADOR  ")))
+            operators << line;
+    ASSERT_EQ(operators.size(), 2) << operators.join(u'\n').toStdString();
+    const QString user = operators.first();
+    EXPECT_EQ(user.mid(10, 6), QStringLiteral("%1").arg(id, 6, 10, QLatin1Char('0')));
+    EXPECT_EQ(user.mid(16, 15).trimmed(), QStringLiteral("caixa"));
+    EXPECT_EQ(frame::Cript().unscramble(user.mid(31, 20).trimmed()), QStringLiteral("4321"));
+    EXPECT_EQ(user.mid(51, 1), QStringLiteral("2"));
+    EXPECT_TRUE(operators.last().startsWith(QStringLiteral("OPERADOR  000051FISCAL")));
+    // A password whose scrambled form does not fit the record is named, never cut.
+    EXPECT_TRUE(lastMessage().contains(QStringLiteral("a senha tem mais de 9 caracteres")));
+    EXPECT_TRUE(lastMessage().endsWith(QStringLiteral("\ngerente")))
+        << lastMessage().toStdString();
+}

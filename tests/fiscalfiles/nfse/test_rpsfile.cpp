@@ -130,21 +130,23 @@ public: // the refusal cases arrange through a reference
             .insert(m_modulo->Conexao);
     }
 
+    // An invalid time leaves the movement's HORA empty, as back-office sales write it.
     void item(const QString &sale, const char *product, double total, const QDate &day,
               const QTime &time, const char *note = "000045", const char *serial = "BE0912")
     {
-        Row(QStringLiteral("C000032"))
-            .set("CODIGO", QStringLiteral("%1").arg(++m_items, 10, 10, QLatin1Char('0')))
+        Row row(QStringLiteral("C000032"));
+        row.set("CODIGO", QStringLiteral("%1").arg(++m_items, 10, 10, QLatin1Char('0')))
             .set("CODNOTA", sale)
             .set("CODPRODUTO", product)
             .set("ECF_SERIE", serial)
             .set("NUMERONOTA", note)
             .set("DATA", day.startOfDay())
-            .set("HORA", QDateTime(QDate(1899, 12, 30), time))
             .set("TOTAL", total)
             .set("MOVIMENTO", 2)
-            .set("QTDE", 1.0)
-            .insert(m_modulo->Conexao);
+            .set("QTDE", 1.0);
+        if (time.isValid())
+            row.set("HORA", QDateTime(QDate(1899, 12, 30), time));
+        row.insert(m_modulo->Conexao);
     }
 
     QStringList build() { return RpsFile::build(m_modulo->Conexao, options); }
@@ -235,6 +237,26 @@ TEST_F(RpsTest, AnEmptyPeriodGivesTheHeaderAndAZeroTrailer)
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines.at(0).startsWith("10003211222333000181"));
     EXPECT_EQ(lines.at(1), "90" + QString(8 + 15 + 45, '0'));
+}
+
+// A back-office sale keeps its time on the sale, not on its items: the window of hours is
+// held against the sale's time.
+TEST_F(RpsTest, ABackOfficeSaleIsReadByTheTimeOfTheSale)
+{
+    sale("0000000001"); // 10:00
+    item("0000000001", "000001", 300, QDate(2025, 3, 10), QTime(), "000500", "");
+    options.hrinicio = QTime(9, 0);
+    options.hrfim = QTime(11, 0);
+    QStringList lines = build();
+    ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.at(1).startsWith("30200000000000000000500"));
+    EXPECT_EQ(lines.at(1).mid(211), "CONSERTO");
+    EXPECT_EQ(at(lines.at(1), 78, 15), "000000000030000");
+
+    options.hrinicio = QTime(11, 0);
+    options.hrfim = QTime(23, 0);
+    lines = build();
+    EXPECT_EQ(lines.size(), 2);
 }
 
 TEST_F(RpsTest, AFileTheMunicipalSystemWouldMisreadIsRefusedNamingTheField)
@@ -329,6 +351,17 @@ TEST_F(RpsWindowTest, TheFileIsWrittenWholeAfterTheSaveDialogAndEqualsItsGoldenF
     EXPECT_TRUE(file.endsWith("\r\n"));
 }
 
+TEST_F(RpsWindowTest, APeriodWithoutSalesSaysSoAndAsksForNoFile)
+{
+    window->findChild<QComboBox *>("cbopcaosimples")->setCurrentIndex(0);
+    m_script.answer(kd::dialogs::Button::Ok);
+    EXPECT_FALSE(window->btnGerarClick());
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_TRUE(m_script.calls().at(0).text.startsWith(QStringLiteral("Nenhuma venda entre ")))
+        << m_script.calls().at(0).text.toStdString();
+    EXPECT_TRUE(m_script.calls().at(0).text.contains(QStringLiteral("nenhum arquivo foi gerado")));
+}
+
 TEST_F(RpsWindowTest, ARefusalOrACancelledDialogWritesNothing)
 {
     sale("0000000001");
@@ -368,13 +401,14 @@ TEST(RpsOnMariaDb, GivesTheSameLinesAsOnFirebird)
     kd::db::Connection c(QStringLiteral("rps-mariadb"), server->createDatabase());
     c.open();
     for (const char *ddl :
-         {"CREATE TABLE C000048 (CODIGO VARCHAR(10), SITUACAO INTEGER)",
+         {"CREATE TABLE C000048 (CODIGO VARCHAR(10), SITUACAO INTEGER, HORA DATETIME)",
           "CREATE TABLE C000025 (CODIGO VARCHAR(6), ALIQUOTA DOUBLE, PRODUTO VARCHAR(150))",
           "CREATE TABLE C000032 (CODIGO VARCHAR(10), CODNOTA VARCHAR(15), CODPRODUTO "
           "VARCHAR(6), ECF_SERIE VARCHAR(20), NUMERONOTA VARCHAR(10), DATA DATETIME, HORA "
           "DATETIME, TOTAL DOUBLE)"})
         kd::db::exec(c, QString::fromLatin1(ddl));
-    kd::db::exec(c, "INSERT INTO C000048 VALUES ('0000000001', 1), ('0000000002', 1)");
+    kd::db::exec(c, "INSERT INTO C000048 (CODIGO, SITUACAO) VALUES ('0000000001', 1), "
+                    "('0000000002', 1)");
     kd::db::exec(c, "INSERT INTO C000025 VALUES ('000002', 5, 'INSTALACAO'), "
                     "('000001', 5, 'CONSERTO')");
     kd::db::exec(c, "INSERT INTO C000032 VALUES "

@@ -251,6 +251,16 @@ TEST_F(InvoiceDeletionTest, CancelledInvoiceKeepsItsItemsStockAndItsNfeProc)
     EXPECT_EQ(footprint(), QStringLiteral("0 1 1 0 0 8 2 xml"));
 }
 
+// A denied note (state 7) is the authority's record too: the invoice goes with its stock
+// given back, the nfeProc stays.
+TEST_F(InvoiceDeletionTest, DeniedInvoiceGoesAndItsNfeProcStays)
+{
+    invoice(QStringLiteral("000001"), QStringLiteral("000120"), QDate::currentDate(), 100, 1, 7);
+    auto window = open();
+    deleteFirst(*window);
+    EXPECT_EQ(footprint(), QStringLiteral("0 0 0 0 0 10 1 xml"));
+}
+
 TEST_F(InvoiceDeletionTest, RefusalsChangeNothing)
 {
     struct Case

@@ -176,7 +176,9 @@ TEST_F(InvoicePrintTest, AnUnwritablePrinterIsReportedAndChangesNothing)
     ASSERT_EQ(m_script.calls().size(), 1);
     EXPECT_TRUE(m_script.calls().last().text.contains(QStringLiteral("/proc/nao-existe/lpt1")))
         << m_script.calls().last().text.toStdString();
-    EXPECT_TRUE(m_script.calls().last().text.contains(QStringLiteral("No such file")))
+    // The system's "No such file or directory" reaches the clerk in Portuguese.
+    EXPECT_TRUE(
+        m_script.calls().last().text.contains(QStringLiteral("Arquivo ou pasta não encontrado")))
         << m_script.calls().last().text.toStdString();
     EXPECT_EQ(value(QStringLiteral("select TOTAL_NOTA from C000061 where CODIGO = '000501'")),
               before);

@@ -144,6 +144,32 @@ TEST_F(AccessControlTest, PasswordIsNeverStoredInClear)
     EXPECT_TRUE(PasswordHash::verify(QStringLiteral("abc123"), stored));
 }
 
+// Outside programs that check a user's password get the copy their form asks for each time
+// the password is set; without such a reader no copy is kept at all.
+TEST_F(AccessControlTest, TheOutsideCopyFollowsEverySetPasswordAndIsKeptOnlyWhenAsked)
+{
+    const auto copyOf = [this](int id) {
+        return kd::db::scalar(m_db.connection(),
+                              QStringLiteral("SELECT UCPasswordCript FROM UCTabUsers WHERE "
+                                             "UCIdUser = ?"),
+                              {id});
+    };
+    const int plain = m_access.addUser(person(QStringLiteral("ana"), 1), QStringLiteral("abc"));
+    EXPECT_TRUE(copyOf(plain).isNull());
+
+    AccessSettings settings = fastSettings();
+    settings.outsideCopy = [](const QString &password) { return QStringLiteral("X") + password; };
+    AccessControl outside(m_db.connection(), settings);
+    const int id = outside.addUser(person(QStringLiteral("caixa"), 2), QStringLiteral("123"));
+    EXPECT_EQ(copyOf(id).toString(), QStringLiteral("X123"));
+    outside.setPassword(id, QStringLiteral("456"));
+    EXPECT_EQ(copyOf(id).toString(), QStringLiteral("X456"));
+    EXPECT_TRUE(outside.checkCredentials(QStringLiteral("caixa"), QStringLiteral("456")));
+    // A password set where no reader is configured leaves no stale copy behind.
+    m_access.setPassword(id, QStringLiteral("789"));
+    EXPECT_TRUE(copyOf(id).isNull());
+}
+
 TEST_F(AccessControlTest, LogInAcceptsOnlyAGoodActiveUserAndRecordsTheLogOn)
 {
     UserRecord inactive = person(QStringLiteral("inativo"), 1);

@@ -859,6 +859,34 @@ TEST_F(ClienteTest, ARegionCodeNotFoundTakesTheLocateWindowsRegionNeverTheTypedC
               QStringLiteral("000002"));
 }
 
+// A new shop has no regions: leaving the empty "Região:" opens no empty look-up that would
+// take the keys typed next; they reach the next field and the customer is saved without one.
+TEST_F(ClienteTest, WithoutRegionsTheEmptyRegionFieldLetsTheNextKeysThrough)
+{
+    setAskForCpf(0);
+    sql(QStringLiteral("delete from c000005"));
+    int located = 0;
+    m_forms.add(QStringLiteral("Tfrmloc_regiao"),
+                [](QWidget *owner) { return new QDialog(owner); });
+    m_forms.setModalRunner([&located](QDialog &) {
+        ++located;
+        return int(QDialog::Rejected);
+    });
+    ASSERT_NO_FATAL_FAILURE(includeAnaInAnActiveWindow(&m_forms));
+    auto *region = child<QLineEdit>(QStringLiteral("ecodregiao"));
+    region->setFocus();
+    QTest::keyClick(region, Qt::Key_Tab);
+    EXPECT_EQ(located, 0);
+    EXPECT_TRUE(region->text().isEmpty());
+    QWidget *next = QApplication::focusWidget();
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, region);
+    EXPECT_EQ(next->window(), m_window.get());
+    child<QPushButton>(QStringLiteral("bgravar"))->click();
+    ASSERT_FALSE(m_window->isEditing());
+    EXPECT_TRUE(value(QStringLiteral("select codregiao from c000007")).isNull());
+}
+
 // A cashier of level 1 given the register's command, through the frame's own services: the
 // real rights and the real authorisation prompt.
 TEST_F(ClienteTest, ACashierWithTheRegisterIncludesButIsRefusedADeletionAndCancellingEndsNothing)
