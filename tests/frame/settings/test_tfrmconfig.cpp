@@ -164,7 +164,7 @@ TEST_F(TfrmconfigTest, ThePrinterCodePageIsChosenByKeysStoredAndShownAgain)
     for (int i = 0; i < 3 && page->currentText() != QStringLiteral("860"); ++i)
         QTest::keyClick(page, Qt::Key_Down);
     ASSERT_EQ(page->currentText(), QStringLiteral("860"));
-    QTest::mouseClick(child<QPushButton>("bgravar"), Qt::LeftButton);
+    ASSERT_TRUE(m_window->gravar());
     EXPECT_EQ(value(QStringLiteral("select VENDA_PAGINA_CODIGO from c000001")).toString(),
               QStringLiteral("860"));
 
