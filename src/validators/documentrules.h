@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "validators/fixedtext.h"
+#include "validators/refusal.h"
 #include "validators/textrules.h"
 #include "validators/tfiscalcdigito.h"
 
@@ -63,10 +64,10 @@ void checkCpf(Check &check);
 void checkCnpj(Check &check);
 void checkStateRegistration(Check &check);
 // The one-shot check of a typed state registration (the validator's defaults) in one pass
-// over the text, its message copied from those made once. False, and message untouched, when
-// the text is not plainly a number (blanks, letters, ISENTO, no known state): the whole check
-// answers then.
-bool stateRegistrationAtOnce(std::string_view typed, std::string_view uf, std::string &message);
+// over the text, its refusal (empty on entry) made of pieces laid out once. False, and refusal
+// untouched, when the text is not plainly a number (blanks, letters, ISENTO, no known state):
+// the whole check answers then.
+bool stateRegistrationAtOnce(std::string_view typed, std::string_view uf, Refusal &refusal);
 
 struct RuleContext
 {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 #include <string_view>
+#include <utility>
 
 #include "validators/documentrules.h"
 #include "validators/textrules.h"
@@ -102,24 +103,24 @@ struct Position
 // part only where its letter says, so that every computation runs the same instructions.
 struct DigitRule
 {
-    int row = 0;             // as in Computation
+    std::uint8_t row = 0;    // as in Computation
     bool addTens = false;    // A: the tens of each product are added
-    int times = 1;           // B: the sum is taken ten times
+    std::uint8_t times = 1;  // B: the sum is taken ten times
     bool addC = false;       // C: 5 + 4p is added
     bool complement = false; // E: the digit is the modulus less the remainder
-    int modulus = 11;
+    std::uint8_t modulus = 11;
 };
 
 constexpr DigitRule digitRuleOf(const Computation &computation)
 {
     DigitRule rule;
-    rule.row = computation.row;
-    rule.modulus = computation.modulus;
+    rule.row = static_cast<std::uint8_t>(computation.row);
+    rule.modulus = static_cast<std::uint8_t>(computation.modulus);
     // Only the first of A, B and C applies.
     const std::size_t at = computation.letters.find_first_of("ABC");
     const char sumRule = at == std::string_view::npos ? '\0' : computation.letters[at];
     rule.addTens = sumRule == 'A';
-    rule.times = sumRule == 'B' ? 10 : 1;
+    rule.times = static_cast<std::uint8_t>(sumRule == 'B' ? 10 : 1);
     rule.addC = sumRule == 'C';
     rule.complement = computation.letters.find('E') != std::string_view::npos;
     return rule;
@@ -277,19 +278,56 @@ constexpr bool secondCaseTakesTheRest()
 }
 static_assert(secondCaseTakesTheRest());
 
-// The first case of the state that the number as typed selects.
-const Layout *findLayout(int uf, std::string_view number)
+// A case as the engine runs it: the few bytes a check reads, side by side.
+struct Rule
 {
-    const CaseRange &range = kCaseRanges[static_cast<std::size_t>(uf)];
-    if (range.count == 0)
-        return nullptr;
-    const Layout &first = kLayouts[range.first];
-    const bool byLength = number.size() == first.selectedLength;
-    const bool byLetter = number.front() == 'P';
-    const bool taken = first.selector == Selector::Only
-                       || (first.selector == Selector::ByLength ? byLength : byLetter);
-    return taken ? &first : &kLayouts[range.first + 1];
+    std::array<std::uint64_t, kSpecials> specialFits{}; // as Special::fits
+    std::array<std::uint8_t, kSpecials> specialAt{};
+    std::uint16_t pFits = 0; // bit per position (from the left) where the letter P fits
+    std::uint8_t length = 0;
+    std::uint8_t x = 0; // the check digits' positions; y is x where there is no second
+    std::uint8_t y = 0;
+    bool hasSecond = false;
+    std::uint8_t p = 0;
+    std::uint8_t q = 0;
+    Selector selector = Selector::Only;
+    std::uint8_t selectedLength = 0;
+    DigitRule first;
+    DigitRule second;
+};
+
+constexpr Rule ruleOf(const Layout &layout)
+{
+    Rule rule;
+    for (std::size_t i = 0; i < kSpecials; ++i) {
+        rule.specialFits[i] = layout.specials[i].fits;
+        rule.specialAt[i] = static_cast<std::uint8_t>(layout.specials[i].index);
+    }
+    for (std::size_t i = 0; i < layout.length; ++i) {
+        if (layout.positions[i].fits >> kLetterP & 1)
+            rule.pFits = static_cast<std::uint16_t>(rule.pFits | 1u << i);
+    }
+    rule.length = static_cast<std::uint8_t>(layout.length);
+    rule.hasSecond = layout.second.row != 0;
+    rule.x = static_cast<std::uint8_t>(layout.xPosition);
+    rule.y = static_cast<std::uint8_t>(rule.hasSecond ? layout.yPosition : layout.xPosition);
+    rule.p = static_cast<std::uint8_t>(layout.p);
+    rule.q = static_cast<std::uint8_t>(layout.q);
+    rule.selector = layout.selector;
+    rule.selectedLength = static_cast<std::uint8_t>(layout.selectedLength);
+    rule.first = layout.first;
+    rule.second = layout.second;
+    return rule;
 }
+
+// Every case, then one that refuses every length: the rule of a state that has none.
+constexpr std::uint8_t kNoCase = kStates.size();
+constexpr auto kRules = [] {
+    std::array<Rule, kStates.size() + 1> all{};
+    for (std::size_t i = 0; i < kStates.size(); ++i)
+        all[i] = ruleOf(kLayouts[i]);
+    return all;
+}();
 
 // The digits of a number laid on 16 lanes from the right (lane 15 is place 1), the letter
 // P and the lanes before the number counting 0. Every lane is always visited, so the sums
@@ -319,25 +357,6 @@ int digitOf(int sum, int tens, const DigitRule &rule, int p, int q)
     return digit;
 }
 
-// Both digits in one pass over the lanes; a rule of row 0 gives a digit no one reads.
-std::array<int, 2> computeDigits(const Lanes &values, const DigitRule &first,
-                                 const DigitRule &second, int p, int q)
-{
-    const Lanes &firstWeights = kLaneWeights[static_cast<std::size_t>(first.row)];
-    const Lanes &secondWeights = kLaneWeights[static_cast<std::size_t>(second.row)];
-    int sums[2] = {0, 0};
-    int tens[2] = {0, 0};
-    for (std::size_t k = 0; k < kLanes; ++k) {
-        const auto a = static_cast<std::int16_t>(values[k] * firstWeights[k]);
-        const auto b = static_cast<std::int16_t>(values[k] * secondWeights[k]);
-        sums[0] += a;
-        tens[0] += a / 10;
-        sums[1] += b;
-        tens[1] += b / 10;
-    }
-    return {digitOf(sums[0], tens[0], first, p, q), digitOf(sums[1], tens[1], second, p, q)};
-}
-
 constexpr bool moduliAreKnown()
 {
     for (const Layout &layout : kLayouts) {
@@ -350,107 +369,185 @@ constexpr bool moduliAreKnown()
 }
 static_assert(moduliAreKnown());
 
-constexpr int kAP = ufIndex("AP");
-constexpr int kBA = ufIndex("BA");
-constexpr int kGO = ufIndex("GO");
-constexpr int kMT = ufIndex("MT");
+// The states whose numbers change their rule or their length.
+enum class Extra : std::uint8_t { None, AP, GO, BA, MT };
+
+constexpr auto kExtras = [] {
+    std::array<Extra, kUfs.size()> all{};
+    all[static_cast<std::size_t>(ufIndex("AP"))] = Extra::AP;
+    all[static_cast<std::size_t>(ufIndex("GO"))] = Extra::GO;
+    all[static_cast<std::size_t>(ufIndex("BA"))] = Extra::BA;
+    all[static_cast<std::size_t>(ufIndex("MT"))] = Extra::MT;
+    return all;
+}();
 
 // What the engine finds in a number whose characters passed (a digit or P first, digits after)
-// of a known state: the first refusal, or none.
+// of a known state: the first refusal, or none. Small enough to come back in a register.
 struct Finding
 {
-    enum class Kind { Valid, Length, Position, Digit };
+    enum class Kind : std::uint8_t { Valid, Length, Position, Digit };
     Kind kind = Kind::Valid;
-    const Layout *layout = nullptr;
-    std::size_t size = 0;     // the number's length once padded
-    std::size_t position = 0; // the misfit position (Position), from the left
-    char figure = '0';        // the digit shown: the first refused, else the last computed
+    std::uint8_t caseIndex = kNoCase;
+    // Position: the misfit position, from the left; else the figure shown (the first digit
+    // refused, else the last computed).
+    std::uint8_t detail = '0';
+    std::uint32_t size = 0; // the number's length once padded
 };
+
+// The extra rule of each case's state.
+constexpr auto kCaseExtras = [] {
+    std::array<Extra, kStates.size()> all{};
+    for (std::size_t i = 0; i < kStates.size(); ++i)
+        all[i] = kExtras[static_cast<std::size_t>(ufIndex(kStates[i].uf))];
+    return all;
+}();
+
+// The number typed (typedSize characters ending at end, with at least kLanes zeros before
+// them) checked by the rules of case I. Made once per case, so that its weights, places and
+// moduli are constants of the code: a check runs only the instructions of its own case.
+template<std::size_t I>
+Finding examineCase(const char *end, std::size_t typedSize, bool ajustarTamanho)
+{
+    static constexpr Rule kRule = kRules[I];
+    static constexpr Extra kExtra = kCaseExtras[I];
+    static constexpr Lanes kFirstWeights = kLaneWeights[kRule.first.row];
+    static constexpr Lanes kSecondWeights = kLaneWeights[kRule.second.row];
+    static constexpr std::size_t kLength = kRule.length;
+    Finding found;
+    found.caseIndex = static_cast<std::uint8_t>(I);
+    const std::string_view typed(end - typedSize, typedSize);
+    // The case was chosen on the number as typed; these states' short forms are then
+    // brought to the full length whatever AjustarTamanho says.
+    std::size_t size = typedSize;
+    DigitRule first = kRule.first;
+    DigitRule second = kRule.second;
+    int p = kRule.p;
+    int q = kRule.q;
+    if constexpr (kExtra == Extra::AP) {
+        if (typed >= "030170010" && typed <= "030190229")
+            p = 1;
+        else if (typed >= "030190230")
+            first.addC = false;
+    } else if constexpr (kExtra == Extra::GO) {
+        if (typed >= "101031050" && typed <= "101199979")
+            q = 1;
+    } else if constexpr (kExtra == Extra::BA) {
+        size = std::max<std::size_t>(size, 9);
+        // Modulus 10 when the second character is 0 to 5 or 8.
+        const char c = end[1 - static_cast<std::ptrdiff_t>(size)];
+        const bool ten = (c >= '0' && c <= '5') || c == '8';
+        first.modulus = second.modulus = ten ? 10 : 11;
+    } else if constexpr (kExtra == Extra::MT) {
+        size = size == 9 ? 11 : size;
+    }
+
+    if (ajustarTamanho && kLength > size)
+        size = kLength;
+    found.size = static_cast<std::uint32_t>(size);
+    if (kLength != size) {
+        found.kind = Finding::Kind::Length;
+        return found;
+    }
+    const char *const number = end - kLength;
+    std::uint32_t misfits = 0;
+    for (std::size_t i = 0; i < kSpecials; ++i) {
+        if (kRule.specialFits[i] == kAnyClass)
+            continue;
+        const unsigned cls = static_cast<unsigned char>(number[kRule.specialAt[i]] - '0');
+        misfits |= static_cast<std::uint32_t>(!(kRule.specialFits[i] >> cls & 1))
+                   << kRule.specialAt[i];
+    }
+    if (typed.front() == 'P') {
+        // Typed first, it stands after the zeros put before it.
+        const std::size_t at = kLength - typedSize;
+        misfits |= static_cast<std::uint32_t>(!(kRule.pFits >> at & 1)) << at;
+    }
+    if (misfits != 0) {
+        found.kind = Finding::Kind::Position;
+        found.detail = static_cast<std::uint8_t>(std::countr_zero(misfits));
+        return found;
+    }
+
+    // Only the number's own lanes: the zeros before it weigh nothing. Both digits are always
+    // computed: the states with one are then refused or not on it.
+    int sums[2] = {0, 0};
+    int tens[2] = {0, 0};
+    for (std::size_t k = kLanes - kLength; k < kLanes; ++k) {
+        const auto digit = static_cast<std::uint8_t>(number[k - (kLanes - kLength)] - '0');
+        const int value = digit < 10 ? digit : 0;
+        const int a = value * kFirstWeights[k];
+        const int b = value * kSecondWeights[k];
+        sums[0] += a;
+        sums[1] += b;
+        if constexpr (kRule.first.addTens)
+            tens[0] += a / 10;
+        if constexpr (kRule.second.addTens)
+            tens[1] += b / 10;
+    }
+    const int firstDigit = digitOf(sums[0], tens[0], first, p, q);
+    const int secondDigit = kRule.hasSecond ? digitOf(sums[1], tens[1], second, p, q) : 0;
+    const bool firstFits = number[kRule.x] - '0' == firstDigit;
+    const bool secondFits = !kRule.hasSecond || number[kRule.y] - '0' == secondDigit;
+    // A single figure, as results of 10 and 11 became q and p.
+    found.detail = static_cast<std::uint8_t>(
+        '0' + (firstFits && kRule.hasSecond ? secondDigit : firstDigit));
+    if (!(firstFits && secondFits))
+        found.kind = Finding::Kind::Digit;
+    return found;
+}
+
+// A state with no case refuses every length.
+Finding examineNoCase(const char *, std::size_t typedSize, bool)
+{
+    Finding found;
+    found.kind = Finding::Kind::Length;
+    found.size = static_cast<std::uint32_t>(typedSize);
+    return found;
+}
+
+using Examiner = Finding (*)(const char *end, std::size_t typedSize, bool ajustarTamanho);
+
+constexpr auto kExaminers = []<std::size_t... I>(std::index_sequence<I...>)
+{
+    return std::array<Examiner, kStates.size()>{&examineCase<I>...};
+}
+(std::make_index_sequence<kStates.size()>());
+
+// What a state's number is sent to, in one look-up: its first case, which the selector picks
+// on the number as typed, or the other.
+struct Dispatch
+{
+    Examiner first = &examineNoCase;
+    Examiner other = &examineNoCase;
+    Selector selector = Selector::Only;
+    std::size_t selectedLength = 0;
+};
+
+constexpr auto kDispatches = [] {
+    std::array<Dispatch, kUfs.size()> all{};
+    for (std::size_t uf = 0; uf < kUfs.size(); ++uf) {
+        const CaseRange &range = kCaseRanges[uf];
+        if (range.count == 0)
+            continue;
+        all[uf].first = kExaminers[range.first];
+        all[uf].other = kExaminers[range.first + range.count - 1];
+        all[uf].selector = kLayouts[range.first].selector;
+        all[uf].selectedLength = kLayouts[range.first].selectedLength;
+    }
+    return all;
+}();
 
 // The number typed (size characters at data, with at least kLanes zeros before them) checked
 // by the rules of the state ufId. Where a state's short form or AjustarTamanho bring it to the
 // full length, the zeros before it join it: Finding::size says how many.
 Finding examine(int ufId, const char *data, std::size_t typedSize, bool ajustarTamanho)
 {
-    Finding found;
-    const std::string_view typed(data, typedSize);
-    // The case is chosen on the number as typed; these states' short forms are then
-    // brought to the full length whatever AjustarTamanho says.
-    const Layout *layout = findLayout(ufId, typed);
-    found.layout = layout;
-    const bool letterP = typed.front() == 'P';
-    std::size_t size = typedSize;
-    if (ufId == kBA && size < 9)
-        size = 9;
-    else if (ufId == kMT && size == 9)
-        size = 11;
-
-    const std::size_t length = layout ? layout->length : 0;
-    DigitRule first = layout ? layout->first : DigitRule{};
-    DigitRule second = layout ? layout->second : DigitRule{};
-    int p = layout ? layout->p : 0;
-    int q = layout ? layout->q : 0;
-    const char *const end = data + typedSize;
-    const std::string_view padded(end - size, size);
-    if (ufId == kAP) {
-        if (padded >= "030170010" && padded <= "030190229")
-            p = 1;
-        else if (padded >= "030190230")
-            first.addC = false;
-    } else if (ufId == kGO) {
-        if (padded >= "101031050" && padded <= "101199979")
-            q = 1;
-    } else if (ufId == kBA) {
-        // Modulus 10 when the second character is 0 to 5 or 8.
-        const char c = padded[1];
-        const bool ten = (c >= '0' && c <= '5') || c == '8';
-        first.modulus = second.modulus = ten ? 10 : 11;
-    }
-
-    if (ajustarTamanho && length > size)
-        size = length;
-    found.size = size;
-    const char *const number = end - size;
-    if (length == 0 || length != size) {
-        found.kind = Finding::Kind::Length;
-        return found;
-    }
-    std::uint32_t misfits = 0;
-    for (const Special &special : layout->specials) {
-        const unsigned cls = static_cast<unsigned char>(number[special.index] - '0');
-        misfits |= static_cast<std::uint32_t>(!(special.fits >> cls & 1)) << special.index;
-    }
-    if (letterP) {
-        // Typed first, it stands after the zeros put before it.
-        const std::size_t at = length - typedSize;
-        const bool fits = layout->positions[at].fits >> kLetterP & 1;
-        misfits |= static_cast<std::uint32_t>(!fits) << at;
-    }
-    if (misfits != 0) {
-        found.kind = Finding::Kind::Position;
-        found.position = static_cast<std::size_t>(std::countr_zero(misfits));
-        return found;
-    }
-
-    // The zeros before the number fill the lanes before it.
-    const char *const lanes = end - kLanes;
-    Lanes values;
-    for (std::size_t k = 0; k < kLanes; ++k) {
-        const auto value = static_cast<std::uint8_t>(lanes[k] - '0');
-        values[k] = static_cast<std::int16_t>(value < 10 ? value : 0);
-    }
-    // Both digits are always computed: the states with one are then refused or not on it.
-    const auto [firstDigit, secondDigit] = computeDigits(values, first, second, p, q);
-    const bool hasSecond = second.row != 0;
-    const auto x = static_cast<std::size_t>(layout->xPosition);
-    const auto y = hasSecond ? static_cast<std::size_t>(layout->yPosition) : x;
-    const bool firstFits = number[x] - '0' == firstDigit;
-    const bool secondFits = !hasSecond || number[y] - '0' == secondDigit;
-    // A single figure, as results of 10 and 11 became q and p.
-    found.figure = static_cast<char>('0' + (firstFits && hasSecond ? secondDigit : firstDigit));
-    if (!(firstFits && secondFits))
-        found.kind = Finding::Kind::Digit;
-    return found;
+    const Dispatch &dispatch = kDispatches[static_cast<std::size_t>(ufId)];
+    const bool byLength = typedSize == dispatch.selectedLength;
+    const bool byLetter = data[0] == 'P';
+    const bool taken = dispatch.selector == Selector::Only
+                       || (dispatch.selector == Selector::ByLength ? byLength : byLetter);
+    return (taken ? dispatch.first : dispatch.other)(data + typedSize, typedSize, ajustarTamanho);
 }
 
 constexpr std::string_view kRefused = "Insc.Estadual inválida para ";
@@ -462,7 +559,7 @@ void addLengthMessage(Message &message, std::string_view uf, const Finding &foun
     message.add(uf);
     message.add(" ");
     message.add("Tamanho inválido: Esperado ");
-    message.addNumber(found.layout ? found.layout->length : 0);
+    message.addNumber(kRules[found.caseIndex].length);
     message.add(" caracteres, mas foram digitados somente ");
     message.addNumber(found.size);
     message.add(" caracteres.");
@@ -474,16 +571,16 @@ void addPositionMessage(Message &message, std::string_view uf, const Finding &fo
     message.add(uf);
     message.add(" ");
     message.add("Dígito ");
-    message.addNumber(found.position + 1);
+    message.addNumber(found.detail + 1u);
     message.add(" deveria ser ");
-    message.add(found.layout->positions[found.position].pattern);
+    message.add(kLayouts[found.caseIndex].positions[found.detail].pattern);
     message.add(" ");
 }
 
 // A message laid out at compile time.
 struct FixedMessage
 {
-    std::array<char, 96> chars{};
+    std::array<char, 112> chars{};
     std::size_t size = 0;
 
     constexpr void add(std::string_view text)
@@ -530,6 +627,35 @@ constexpr auto kPositionRefusals = [] {
     return all;
 }();
 
+// The length refusals of the one-shot check up to the count typed: per case, and per state
+// with none (its expected length is 0).
+constexpr FixedMessage lengthHead(std::string_view uf, std::size_t expected)
+{
+    FixedMessage message;
+    message.add(kRefused);
+    message.add(uf);
+    message.add(" Tamanho inválido: Esperado ");
+    message.addNumber(expected);
+    message.add(" caracteres, mas foram digitados somente ");
+    return message;
+}
+
+constexpr std::string_view kLengthTail = " caracteres.";
+
+constexpr auto kLengthHeads = [] {
+    std::array<FixedMessage, kStates.size()> all{};
+    for (std::size_t i = 0; i < kStates.size(); ++i)
+        all[i] = lengthHead(kStates[i].uf, kLayouts[i].length);
+    return all;
+}();
+
+constexpr auto kCaselessLengthHeads = [] {
+    std::array<FixedMessage, kUfs.size()> all{};
+    for (std::size_t uf = 0; uf < kUfs.size(); ++uf)
+        all[uf] = lengthHead(kUfs[uf], 0);
+    return all;
+}();
+
 } // namespace
 
 void checkStateRegistration(Check &check)
@@ -568,7 +694,8 @@ void checkStateRegistration(Check &check)
     case Finding::Kind::Valid:
         break;
     }
-    check.digitoCalculado.assign(std::string_view(&found.figure, 1));
+    const char figure = static_cast<char>(found.detail);
+    check.digitoCalculado.assign(std::string_view(&figure, 1));
     if (found.kind == Finding::Kind::Digit) {
         message.add(kRefused);
         message.add(uf);
@@ -581,10 +708,13 @@ void checkStateRegistration(Check &check)
     }
 }
 
-bool stateRegistrationAtOnce(std::string_view typed, std::string_view uf, std::string &message)
+bool stateRegistrationAtOnce(std::string_view typed, std::string_view uf, Refusal &refusal)
 {
     // The typed characters in one pass: digits kept, "./-" passed over, a P only first.
-    // Anything else (blanks, other letters, ISENTO, a longer number) is for the whole check.
+    // Anything else (blanks, other letters, a longer number) is for the whole check.
+    // Exempt whatever the state, as the whole check says.
+    if (typed == "ISENTO")
+        return true;
     const int ufId = ufIndex(uf);
     if (ufId < 0 || typed.empty() || typed.size() > 2 * kPlaces)
         return false;
@@ -594,8 +724,9 @@ bool stateRegistrationAtOnce(std::string_view typed, std::string_view uf, std::s
     std::size_t size = 0;
     if (typed.size() >= 8 && typed.size() <= kPlaces && eightDigits(typed.data())
         && eightDigits(typed.data() + typed.size() - 8)) {
-        // Typed bare, as most are: copied whole.
-        std::memcpy(number, typed.data(), typed.size());
+        // Typed bare, as most are: copied whole, as its first and last eight.
+        std::memcpy(number, typed.data(), 8);
+        std::memcpy(number + typed.size() - 8, typed.data() + typed.size() - 8, 8);
         size = typed.size();
     } else {
         const bool letterP = typed.front() == 'P';
@@ -615,24 +746,17 @@ bool stateRegistrationAtOnce(std::string_view typed, std::string_view uf, std::s
             return false;
     }
     const Finding found = examine(ufId, number, size, false);
-    switch (found.kind) {
-    case Finding::Kind::Valid:
-        message.clear();
-        break;
-    case Finding::Kind::Digit:
-        message = kDigitRefusals[static_cast<std::size_t>(ufId)].view();
-        break;
-    case Finding::Kind::Position:
-        message = kPositionRefusals[static_cast<std::size_t>(found.layout - kLayouts.data())]
-                                   [found.position]
-                                       .view();
-        break;
-    case Finding::Kind::Length: {
-        Message composed;
-        addLengthMessage(composed, uf, found);
-        message = composed.text();
-        break;
-    }
+    if (found.kind == Finding::Kind::Valid || found.kind == Finding::Kind::Digit) {
+        // As most are: chosen without a branch.
+        const std::string_view wrongDigit = kDigitRefusals[static_cast<std::size_t>(ufId)].view();
+        refusal.assign(found.kind == Finding::Kind::Digit ? wrongDigit : std::string_view());
+    } else if (found.kind == Finding::Kind::Position) {
+        refusal.assign(kPositionRefusals[found.caseIndex][found.detail].view());
+    } else {
+        const FixedMessage &head = found.caseIndex != kNoCase
+                                       ? kLengthHeads[found.caseIndex]
+                                       : kCaselessLengthHeads[static_cast<std::size_t>(ufId)];
+        refusal.assign(head.view(), static_cast<std::int32_t>(found.size), kLengthTail);
     }
     return true;
 }

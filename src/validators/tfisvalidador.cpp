@@ -355,13 +355,15 @@ std::string ValidarCNPJ(const std::string &documento)
     return validateFast(detail::checkCnpj, TFisValTipoDocto::docCNPJ, documento, {});
 }
 
-std::string ValidarIE(const std::string &documento, const std::string &uf)
+Refusal ValidarIE(const std::string &documento, const std::string &uf)
 {
-    std::string message;
-    if (detail::stateRegistrationAtOnce(documento, uf, message))
-        return message;
-    return validateFast(detail::checkStateRegistration, TFisValTipoDocto::docInscEst, documento,
-                        uf);
+    // Built where the caller takes it: a copy back would wait on the stores just made.
+    Refusal refusal;
+    if (!detail::stateRegistrationAtOnce(documento, uf, refusal)) {
+        refusal = Refusal(validateFast(detail::checkStateRegistration,
+                                       TFisValTipoDocto::docInscEst, documento, uf));
+    }
+    return refusal;
 }
 
 std::string ValidarGTIN(const std::string &documento)

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "validators/refusal.h"
 #include "validators/tfiscalcdigito.h"
 
 namespace kd::validators {
@@ -108,7 +109,9 @@ bool CPFValido(std::string_view documento);
 std::string ValidarCNPJ(const std::string &documento);
 // ValidarCNPJ(documento).empty() without composing the message.
 bool CNPJValido(std::string_view documento);
-std::string ValidarIE(const std::string &documento, const std::string &uf);
+// The refusal is read as text only where it is shown: a register checking many numbers
+// allocates nothing.
+Refusal ValidarIE(const std::string &documento, const std::string &uf);
 std::string ValidarGTIN(const std::string &documento);
 std::string ValidarPrefixoGTIN(const std::string &documento);
 // As a CNPJ when the text holds more than 11 digits, else as a CPF.

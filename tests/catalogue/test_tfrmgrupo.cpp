@@ -2,9 +2,11 @@
 #include "catalogue/classification/tfrmxloc_subgrupo.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
+#include "registers/lookups/lookupchannel.h"
 #include "support/windowdriver.h"
 #include "support/workstation.h"
 
+#include <QLabel>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -168,6 +170,34 @@ TEST_F(TfrmgrupoTest, TheSubgroupSearchListsOnlyTheGroupsSubgroups)
     Tfrmxloc_subgrupo all(*m_modulo);
     all.prepare();
     EXPECT_EQ(all.query().recordCount(), 2);
+}
+
+TEST_F(TfrmgrupoTest, TheSubgroupSearchOpenedByNameTakesTheCallersGroup)
+{
+    sql("insert into c000017 (CODIGO, GRUPO) values ('000001', 'CALCADOS')");
+    sql("insert into c000018 (CODIGO, CODGRUPO, SUBGRUPO) values ('000001', '000001', 'TENIS')");
+    sql("insert into c000018 (CODIGO, CODGRUPO, SUBGRUPO) values ('000002', '000002', 'TINTA')");
+    const struct
+    {
+        QString locSql;
+        int rows;
+        const char *caption;
+    } cases[] = {
+        {kd::lookups::subgroupCondition("000001"), 1, "GRUPO: 000001 CALCADOS"},
+        {QString(), 2, "TODOS OS GRUPOS"},
+        // What another look-up left there never narrows this one.
+        {" is not null ", 2, "TODOS OS GRUPOS"},
+        {"CODGRUPO = '1' or 1 = 1", 2, "TODOS OS GRUPOS"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.locSql.toStdString());
+        m_modulo->loc_sql = c.locSql;
+        std::unique_ptr<Tfrmxloc_subgrupo> lookup(
+            Tfrmxloc_subgrupo::forCaller(*m_modulo, nullptr));
+        lookup->prepare();
+        EXPECT_EQ(lookup->query().recordCount(), c.rows);
+        EXPECT_EQ(lookup->findChild<QLabel *>("pgrupo")->text(), c.caption);
+    }
 }
 
 } // namespace

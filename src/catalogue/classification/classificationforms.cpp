@@ -31,7 +31,7 @@ void registerClassificationForms(ui::FormRegistry &forms, frame::FrameServices &
     forms.add(QStringLiteral("Tfrmxloc_grupo"),
               [=](QWidget *owner) -> QDialog * { return new Tfrmxloc_grupo(*modulo, owner); });
     forms.add(QStringLiteral("Tfrmxloc_subgrupo"), [=](QWidget *owner) -> QDialog * {
-        return new Tfrmxloc_subgrupo(*modulo, QString(), owner);
+        return Tfrmxloc_subgrupo::forCaller(*modulo, owner);
     });
     const auto openRegister = [registry](QWidget *over) {
         registry->open(QStringLiteral("Tfrmgrupo"), over);

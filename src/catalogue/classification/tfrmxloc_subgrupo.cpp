@@ -1,6 +1,7 @@
 #include "catalogue/classification/tfrmxloc_subgrupo.h"
 
 #include "frame/datamodule.h"
+#include "platform/db/query.h"
 #include "registers/lookups/lookupchannel.h"
 
 #include <QBoxLayout>
@@ -19,11 +20,33 @@ Tfrmxloc_subgrupo::Tfrmxloc_subgrupo(frame::Tfrmmodulo &modulo, const QString &g
     m_pgrupo->setAlignment(Qt::AlignCenter);
     if (auto *box = qobject_cast<QBoxLayout *>(layout()))
         box->insertWidget(0, m_pgrupo);
+    QString caption = QStringLiteral("TODOS OS GRUPOS");
+    if (!group.isEmpty()) {
+        const QString name = db::scalar(
+                                 modulo.Conexao,
+                                 QStringLiteral("select GRUPO from C000017 where CODIGO = ?"),
+                                 {group})
+                                 .toString()
+                                 .trimmed();
+        caption = QStringLiteral("GRUPO: ") + group
+                  + (name.isEmpty() ? QString() : QLatin1Char(' ') + name);
+    }
+    setGroupCaption(caption);
+}
+
+Tfrmxloc_subgrupo *Tfrmxloc_subgrupo::forCaller(frame::Tfrmmodulo &modulo, QWidget *owner)
+{
+    return new Tfrmxloc_subgrupo(modulo, lookups::groupOfSubgroupCondition(modulo.loc_sql), owner);
 }
 
 void Tfrmxloc_subgrupo::setGroupCaption(const QString &caption)
 {
     m_pgrupo->setText(caption);
+}
+
+QString Tfrmxloc_subgrupo::groupCaption() const
+{
+    return m_pgrupo->text();
 }
 
 ui::SearchSpec Tfrmxloc_subgrupo::searchSpec(const QString &group)

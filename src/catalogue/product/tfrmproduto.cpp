@@ -12,6 +12,7 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/text/numberformat.h"
 #include "platform/ui/codefield.h"
 #include "platform/ui/databinding.h"
 #include "platform/ui/formregistry.h"
@@ -885,10 +886,9 @@ void Tfrmproduto::applyTaxProfile(const ColumnValues &profile, bool onlyGaps)
             continue;
         if (onlyGaps) {
             const QVariant held = dataset().field(column).value();
-            bool number = false;
-            const double amount = held.toString().trimmed().toDouble(&number);
+            const auto amount = kd::text::parseFloat(held.toString());
             if (!held.isNull() && !held.toString().trimmed().isEmpty()
-                && !(number && amount == 0.0))
+                && !(amount && *amount == 0.0))
                 continue;
         }
         dataset().field(column).setValue(value);

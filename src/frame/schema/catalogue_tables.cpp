@@ -3543,6 +3543,16 @@ constexpr Column t_comissao[] = {
     {"TIPO", Text, 15, 0, 0, false, false},
     {"TOTAL_COMISSAO", Float, 0, 15, 2, false, false},
 };
+// The prices a purchase item's brand-group update replaced on another product, for the
+// deletion of the item or its note.
+constexpr Column t_compra_remarcacao[] = {
+    {"CODITEM", Text, 10, 0, 0, true, false},
+    {"CODPRODUTO", Text, 6, 0, 0, true, false},
+    {"PRECOCUSTO_ANTERIOR", Float, 0, 15, 3, false, false},
+    {"PRECOVENDA_ANTERIOR", Float, 0, 15, 3, false, false},
+    {"PRECOCUSTO", Float, 0, 15, 3, false, false},
+    {"PRECOVENDA", Float, 0, 15, 3, false, false},
+};
 constexpr Column t_csosn[] = {
     {"CODIGO", Text, 3, 0, 0, true, false},
     {"DESCRICAO", Text, 200, 0, 0, false, false},
@@ -4309,7 +4319,7 @@ constexpr Column t_transferencias[] = {
     {"SITUACAO", Text, 1, 0, 0, false, false},
 };
 
-constexpr std::array<Table, 201> kTables = {{
+constexpr std::array<Table, 202> kTables = {{
     {"AGENDA", t_agenda},
     {"AGENDA_PERSONALIZADA", t_agenda_personalizada},
     {"C000000", t_c000000},
@@ -4463,6 +4473,7 @@ constexpr std::array<Table, 201> kTables = {{
     {"CL00007", t_cl00007},
     {"CNAE", t_cnae},
     {"COMISSAO", t_comissao},
+    {"COMPRA_REMARCACAO", t_compra_remarcacao},
     {"CSOSN", t_csosn},
     {"FORNECEDOR_CODIGO", t_fornecedor_codigo},
     {"IBPT_ALIQUOTAS", t_ibpt_aliquotas},

@@ -24,8 +24,8 @@ struct StoredItem
 {
     QString codigo, produto, lote;
     double unidades = 0;
-    // What the item counted into its lot row (nothing for an item written without this part,
-    // as an imported one) and what it changed of its product.
+    // What the item counted into its lot row (nothing for an imported item) and what it
+    // changed of its product.
     double lotUnits = 0;
     bool changedProduct = false;
     double custoAnterior = 0, vendaAnterior = 0, custo = 0, venda = 0;
@@ -39,8 +39,22 @@ QString lotOf(const ColumnRow &item)
     return item.text(QStringLiteral("LOTE_FABRICACAO")).trimmed();
 }
 
+// What a row stored before ESTOQUE_LOTE existed counted into its lot: the note window's items
+// counted their product units, an imported note (the one kind that carries an NF-e key)
+// counted nothing.
+double lotUnitsOfOldRow(bool imported, double unidades)
+{
+    return imported ? 0.0 : text::Arredondar(3, unidades);
+}
+
 QList<StoredItem> storedItems(db::Connection &c, const QString &nota)
 {
+    const bool imported = !db::scalar(c,
+                                      QStringLiteral("select CHAVE from C000087 where CODIGO = ?"),
+                                      {nota})
+                               .toString()
+                               .trimmed()
+                               .isEmpty();
     QList<StoredItem> items;
     QSqlQuery q = db::exec(c,
                            QStringLiteral("select CODIGO, CODPRODUTO, LOTE_FABRICACAO, QTDE, "
@@ -52,7 +66,8 @@ QList<StoredItem> storedItems(db::Connection &c, const QString &nota)
         const double fracao = q.value(4).toDouble();
         StoredItem s{q.value(0).toString(), q.value(1).toString(), q.value(2).toString().trimmed(),
                      q.value(3).toDouble() * (fracao > 0 ? fracao : 1.0)};
-        s.lotUnits = q.value(5).toDouble();
+        s.lotUnits = q.value(5).isNull() ? lotUnitsOfOldRow(imported, s.unidades)
+                                         : q.value(5).toDouble();
         s.changedProduct = !q.value(6).isNull();
         s.custoAnterior = q.value(6).toDouble();
         s.vendaAnterior = q.value(7).toDouble();
@@ -82,19 +97,51 @@ ProductPrices pricesOf(db::Connection &c, const QString &produto)
 // The cost and price the items' products had before these items changed them, where they
 // still stand as the items left them: a later note's change is not undone. The last item
 // first, so that two items of one product end on the first one's previous values.
+void restorePrices(db::Connection &c, const QString &produto, const ProductPrices &before,
+                   const ProductPrices &after)
+{
+    db::exec(c,
+             QStringLiteral("update C000025 set PRECOCUSTO = ? where CODIGO = ? and "
+                            "PRECOCUSTO = ?"),
+             {before.custo, produto, after.custo});
+    db::exec(c,
+             QStringLiteral("update C000025 set PRECOVENDA = ? where CODIGO = ? and "
+                            "PRECOVENDA = ?"),
+             {before.venda, produto, after.venda});
+}
+
+// The other products of the brand group an item's price reached, put back as the item's own.
+void undoBrandGroup(db::Connection &c, const QString &item)
+{
+    struct Change
+    {
+        QString produto;
+        ProductPrices before, after;
+    };
+    QList<Change> changes;
+    {
+        QSqlQuery q = db::exec(c,
+                               QStringLiteral("select CODPRODUTO, PRECOCUSTO_ANTERIOR, "
+                                              "PRECOVENDA_ANTERIOR, PRECOCUSTO, PRECOVENDA from "
+                                              "COMPRA_REMARCACAO where CODITEM = ?"),
+                               {item});
+        while (q.next())
+            changes.append({q.value(0).toString(),
+                            {q.value(1).toDouble(), q.value(2).toDouble()},
+                            {q.value(3).toDouble(), q.value(4).toDouble()}});
+    }
+    for (const Change &change : std::as_const(changes))
+        restorePrices(c, change.produto, change.before, change.after);
+    db::exec(c, QStringLiteral("delete from COMPRA_REMARCACAO where CODITEM = ?"), {item});
+}
+
 void undoProductChanges(db::Connection &c, const QList<StoredItem> &items)
 {
     for (auto it = items.crbegin(); it != items.crend(); ++it) {
-        if (!it->changedProduct)
-            continue;
-        db::exec(c,
-                 QStringLiteral("update C000025 set PRECOCUSTO = ? where CODIGO = ? and "
-                                "PRECOCUSTO = ?"),
-                 {it->custoAnterior, it->produto, it->custo});
-        db::exec(c,
-                 QStringLiteral("update C000025 set PRECOVENDA = ? where CODIGO = ? and "
-                                "PRECOVENDA = ?"),
-                 {it->vendaAnterior, it->produto, it->venda});
+        undoBrandGroup(c, it->codigo);
+        if (it->changedProduct)
+            restorePrices(c, it->produto, {it->custoAnterior, it->vendaAnterior},
+                          {it->custo, it->venda});
     }
 }
 
@@ -308,8 +355,27 @@ void writeRecord(db::Connection &c, const PurchaseNoteWriter::CodeSource &codes,
              values);
 }
 
+// What the brand group changed of another product, kept by the item so that deleting it (or
+// its note) gives the product back its prices; a second save keeps the first one's previous
+// values.
+void recordBrandChange(db::Connection &c, const QString &item, const QString &produto,
+                       const ProductPrices &before, const ProductPrices &after)
+{
+    QSqlQuery q = db::exec(c,
+                           QStringLiteral("update COMPRA_REMARCACAO set PRECOCUSTO = ?, "
+                                          "PRECOVENDA = ? where CODITEM = ? and CODPRODUTO = ?"),
+                           {after.custo, after.venda, item, produto});
+    if (q.numRowsAffected() > 0)
+        return;
+    db::exec(c,
+             QStringLiteral("insert into COMPRA_REMARCACAO (CODITEM, CODPRODUTO, "
+                            "PRECOCUSTO_ANTERIOR, PRECOVENDA_ANTERIOR, PRECOCUSTO, PRECOVENDA) "
+                            "values (?, ?, ?, ?, ?, ?)"),
+             {item, produto, before.custo, before.venda, after.custo, after.venda});
+}
+
 void writePrice(db::Connection &c, const PurchaseNoteWriter::CodeSource &codes,
-                const QString &produto, const PriceUpdate &u)
+                const QString &item, const QString &produto, const PriceUpdate &u)
 {
     writeRecord(c, codes, produto, u.record, recordColumns());
     const QVariant date = u.date.isValid() ? QVariant(u.date.startOfDay())
@@ -325,10 +391,13 @@ void writePrice(db::Connection &c, const PurchaseNoteWriter::CodeSource &codes,
     const double custo = u.record.value(QStringLiteral("CUSTO_COMPRA")).toDouble();
     const double venda = u.record.value(QStringLiteral("PRECO_VENDA")).toDouble();
     for (const QString &other : u.brandGroup) {
+        const ProductPrices before = pricesOf(c, other);
         db::exec(c, productUpdate,
                  {date, text::Arredondar(3, venda), text::Arredondar(3, custo), other});
-        if (other != produto)
-            writeRecord(c, codes, other, u.record, brandColumns());
+        if (other == produto)
+            continue; // the item's own product: its row keeps what it changed
+        recordBrandChange(c, item, other, before, pricesOf(c, other));
+        writeRecord(c, codes, other, u.record, brandColumns());
     }
 }
 
@@ -581,8 +650,9 @@ PurchaseNoteWriter::Part itemWriterPart(db::Connection &connection,
             const auto update = attach::productUpdate(item);
             const auto price = attach::priceUpdate(item);
             const auto stored = wasStored.constFind(item.codigo());
-            const bool changes = (update && update->alteraCusto)
-                                 || (price && price->updateProduct);
+            const bool changes
+                = (update && update->alteraCusto)
+                  || (price && (price->updateProduct || price->brandGroup.contains(produto)));
             // A second save keeps the values before the first one.
             ProductPrices previous = pricesOf(*c, produto);
             if (stored != wasStored.constEnd() && stored->changedProduct
@@ -591,7 +661,7 @@ PurchaseNoteWriter::Part itemWriterPart(db::Connection &connection,
             if (update)
                 updateProduct(*c, note, item, *update);
             if (price)
-                writePrice(*c, codes, produto, *price);
+                writePrice(*c, codes, item.codigo(), produto, *price);
             if (changes)
                 recordProductChange(*c, item.codigo(), previous, pricesOf(*c, produto));
             else if (stored != wasStored.constEnd() && stored->changedProduct

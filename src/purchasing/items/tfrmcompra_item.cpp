@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -220,6 +221,12 @@ Tfrmcompra_item::Tfrmcompra_item(PurchaseServices services, PurchaseNote &note, 
     }
     layout->addLayout(bottom);
 
+    m_gravar = gravar;
+    // Enter moves on in every box (the product code and the supplier's code find first).
+    for (auto it = m_edits.constBegin(); it != m_edits.constEnd(); ++it)
+        if (it.key() != QLatin1String("CODPRODUTO"))
+            it.value()->installEventFilter(this);
+    m_retido->installEventFilter(this);
     connect(gravar, &QPushButton::clicked, this, [this] { bgravarClick(); });
     connect(cancelar, &QPushButton::clicked, this, [this] { bcancelarClick(); });
     connect(outras, &QPushButton::clicked, this, [this] { bvalorOutrasClick(); });
@@ -260,6 +267,32 @@ Tfrmcompra_item::Tfrmcompra_item(PurchaseServices services, PurchaseNote &note, 
     showItem();
     resize(980, 560);
     focus(m_include ? QStringLiteral("CODPRODUTO") : QStringLiteral("UN_COMPRA"));
+}
+
+bool Tfrmcompra_item::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return QDialog::eventFilter(watched, event);
+    const QString name = watched->objectName();
+    // The box's rule runs first (as at leaving it); a refusal keeps the cursor there.
+    if (auto *box = qobject_cast<QLineEdit *>(watched); box && box->isModified() && !m_showing) {
+        box->setModified(false);
+        const QString column = m_edits.key(box);
+        if (!fieldLeft(column))
+            return true;
+    }
+    if (watched == m_retido)
+        focus(QStringLiteral("ICMS_ALIQUOTA"));
+    else if (name == QLatin1String("FRACAO"))
+        focus(QStringLiteral("CST"));
+    else if (name == QLatin1String("OUTRAS") || name == QLatin1String("ITEM_ESPECIAL_VALOR"))
+        m_gravar->setFocus();
+    else
+        focusNextChild();
+    return true;
 }
 
 QLineEdit *Tfrmcompra_item::edit(const char *column, QWidget *parent, int width)

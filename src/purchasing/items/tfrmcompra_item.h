@@ -70,6 +70,7 @@ public:
 
 protected:
     void reject() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QLineEdit *edit(const char *column, QWidget *parent, int width = 90);
@@ -114,6 +115,7 @@ private:
     QCheckBox *m_rpreco = nullptr;
     QCheckBox *m_atualiza = nullptr;
     QPushButton *m_serial = nullptr;
+    QPushButton *m_gravar = nullptr;
     QWidget *m_lote = nullptr;
     QList<QPushButton *> m_navigation;
 };

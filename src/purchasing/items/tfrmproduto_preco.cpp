@@ -2,9 +2,11 @@
 
 #include "purchasing/items/pricestep.h"
 
+#include "catalogue/product/priceformation.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/error/error.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/enterchain.h"
 #include "platform/ui/numberboxes.h"
 
 #include <QFormLayout>
@@ -17,6 +19,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 namespace kd::purchasing::items {
 
@@ -68,6 +73,39 @@ const Field kSale[] = {
 QString moneyText(double v)
 {
     return text::formatFloat(QStringLiteral("###,###,##0.00"), v);
+}
+
+// The purchase's cost build-up, then the sale price and its shares by the product register's
+// own markup, so that a price formed here is the one the register forms from the same cost.
+// False (the record unchanged) when profit and sale costs leave nothing of the price.
+bool formPrice(QVariantMap &record)
+{
+    QVariantMap r = record;
+    if (!price::compute(r))
+        return false;
+    catalogue::PriceFormation sheet = catalogue::PriceFormation::fromColumns(r);
+    const double cost = sheet.custoCompra;
+    // A cost of nothing or less sells at nothing.
+    sheet.novoPrecoCusto = std::max(cost, 0.0);
+    if (!catalogue::price::fromNewCost(sheet))
+        return false;
+    const std::pair<const char *, double> sale[] = {
+        {"TOTAL_CUSTO_P", sheet.totalCustoP},
+        {"PRECO_VENDA", sheet.precoVenda},
+        {"NOVO_PRECO_VENDA", sheet.novoPrecoVenda},
+        {"ICMS_SAIDA", sheet.icmsSaida},
+        {"PIS", sheet.pis},
+        {"COFINS", sheet.cofins},
+        {"CONTRIBUICAO_SOCIAL", sheet.contribuicaoSocial},
+        {"CUSTO_OPERACIONAL", sheet.custoOperacional},
+        {"COMISSAO", sheet.comissao},
+        {"TOTAL_CUSTO", sheet.totalCusto},
+        {"LUCRO", sheet.lucro},
+    };
+    for (const auto &[column, value] : sale)
+        price::put(r, column, value);
+    record = r;
+    return true;
 }
 
 } // namespace pricewin
@@ -158,6 +196,17 @@ Tfrmproduto_preco::Tfrmproduto_preco(PriceWindowInput input, QWidget *owner)
     connect(batualiza, &QPushButton::clicked, this, [this] { batualizaClick(); });
     connect(batualizaGrade, &QPushButton::clicked, this, [this] { batualizaGradeClick(); });
     connect(cancelar, &QPushButton::clicked, this, [this] { cancelarClick(); });
+    // Enter goes from field to field, and from the sale price to "Atualizar apenas a Grade".
+    QList<QWidget *> chain;
+    const auto editable = [&](const auto &fields) {
+        for (const pricewin::Field &f : fields)
+            if (f.editable)
+                chain << m_fields.value(QLatin1String(f.column));
+    };
+    editable(pricewin::kCosts);
+    editable(pricewin::kSale);
+    chain << dbedit5 << batualizaGrade;
+    ui::chainEnter(chain);
     showRecord();
 }
 
@@ -190,7 +239,7 @@ bool Tfrmproduto_preco::fieldTyped(const QString &column, const QString &typed)
     changed.insert(column, value);
     // The credit amounts always follow their percentages of the purchase price.
     price::creditsFromPercentages(changed);
-    if (!price::compute(changed)) {
+    if (!pricewin::formPrice(changed)) {
         dialogs::warning(QStringLiteral("Atenção"), price::markupRefusal());
         showRecord();
         if (QLineEdit *e = m_fields.value(column))

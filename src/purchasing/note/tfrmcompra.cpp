@@ -18,6 +18,7 @@
 #include "purchasing/note/notetotals.h"
 #include "purchasing/note/purchasenotewriter.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
@@ -158,6 +159,9 @@ QLineEdit *Tfrmcompra::edit(const char *column, QWidget *parent, int width)
     QLineEdit *e = isDateColumn(name) ? new ui::DateBox(QString(), parent) : new QLineEdit(parent);
     e->setObjectName(name);
     e->setMaximumWidth(width);
+    // A date is read whole or not at all: the header's grid never squeezes it.
+    if (isDateColumn(name))
+        e->setMinimumWidth(width);
     e->installEventFilter(this);
     if (isNumberColumn(name))
         e->setAlignment(Qt::AlignRight);
@@ -200,11 +204,13 @@ QWidget *Tfrmcompra::buildHeader()
     add(0, QStringLiteral("Modelo:"), edit("MODELO", panel, 40));
     QLineEdit *especie = edit("ESPECIE", panel, 60);
     especie->setReadOnly(true);
+    especie->setFocusPolicy(Qt::NoFocus); // copied from the model: Enter goes on to the series
     add(0, QStringLiteral("Espécie:"), especie);
     add(0, QStringLiteral("Série:"), edit("SERIE", panel, 50));
     m_tipo = new QComboBox(panel);
     m_tipo->setObjectName(QStringLiteral("TIPO"));
     m_tipo->addItems(kinds());
+    m_tipo->installEventFilter(this);
     connect(m_tipo, &QComboBox::activated, this, [this](int index) {
         m_note.header.set(QStringLiteral("TIPO"), kinds().value(index));
         showKind();
@@ -244,6 +250,7 @@ QWidget *Tfrmcompra::buildHeader()
     grid->addWidget(m_descontoIncidente, 4, 0, 1, 3);
     m_operacao = new QComboBox(panel);
     m_operacao->setObjectName(QStringLiteral("OPERACAO"));
+    m_operacao->installEventFilter(this);
     for (const auto &op : kOperacoes)
         m_operacao->addItem(QString::fromUtf8(op[1]), QString::fromLatin1(op[0]));
     connect(m_operacao, &QComboBox::activated, this, [this](int index) {
@@ -794,6 +801,8 @@ bool Tfrmcompra::fieldLeft(const QString &name)
         }
         typedNoteTotal(h, *typed);
         showHeader();
+    } else if (isNumberColumn(name)) {
+        showHeader(); // the amount shown as every other one ("1.000,00")
     }
     return true;
 }
@@ -1134,6 +1143,14 @@ void Tfrmcompra::AdvGlowButton2Click()
 
 bool Tfrmcompra::eventFilter(QObject *watched, QEvent *event)
 {
+    // The header's lists move on with Enter like its boxes.
+    if ((watched == m_tipo || watched == m_operacao) && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+    }
     auto *e = qobject_cast<QLineEdit *>(watched);
     if (e && m_edits.value(e->objectName()) == e) {
         auto *date = qobject_cast<ui::DateBox *>(e);
@@ -1143,8 +1160,9 @@ bool Tfrmcompra::eventFilter(QObject *watched, QEvent *event)
             // Leaving for another control; a window losing its activation is no leaving.
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
             // A rule that moves the cursor itself is not a second leaving.
+            // Nor is going to "Cancelar"/"Retornar": leaving the window runs no box's rule.
             if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
-                && !m_leaving) {
+                && !m_leaving && QApplication::focusWidget() != m_bcancelar) {
                 m_leaving = true;
                 fieldLeft(e->objectName());
                 m_leaving = false;

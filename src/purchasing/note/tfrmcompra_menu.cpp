@@ -6,6 +6,7 @@
 #include "platform/text/numberformat.h"
 #include "platform/ui/formregistry.h"
 #include "platform/ui/lookupwindow.h"
+#include "platform/ui/titlepanel.h"
 #include "purchasing/note/noteregisters.h"
 #include "purchasing/note/purchasenotewriter.h"
 #include "purchasing/note/tfrmcompra.h"
@@ -63,6 +64,8 @@ Tfrmcompra_menu::Tfrmcompra_menu(PurchaseServices services, QWidget *owner)
     setObjectName(className());
     setWindowTitle(QStringLiteral("NOTAS FISCAIS DE ENTRADA | Relação"));
     auto *layout = new QVBoxLayout(this);
+    // No border: the title panel carries the caption and moves the window.
+    layout->addWidget(ui::makeTitlePanel(this, QStringLiteral("ptitulo")));
     auto *filters = new QHBoxLayout;
     filters->addWidget(new QLabel(QStringLiteral("Fornecedor:"), this));
     m_fornecedor = new QLineEdit(this);

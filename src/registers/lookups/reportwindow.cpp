@@ -1,5 +1,7 @@
 #include "registers/lookups/reportwindow.h"
 
+#include "registers/lookups/lookupchannel.h"
+
 #include "frame/datamodule.h"
 #include "frame/permissions.h"
 #include "frame/userlog.h"
@@ -259,10 +261,12 @@ void ReportWindow::selecionar(QComboBox *combo)
             item = ds.field(QStringLiteral("CODIGO")).asString() + QLatin1Char(' ')
                    + ds.field(lookup.nameField).asString();
     } else {
-        m_modulo.loc_sql.clear();
+        m_modulo.loc_sql = lookup.locSql ? lookup.locSql() : QString();
         m_modulo.loc_retorno1.clear();
         m_modulo.loc_retorno2.clear();
-        if (m_services.openForm(lookup.className, this) && !m_modulo.loc_retorno1.isEmpty())
+        const bool opened = m_services.openForm(lookup.className, this);
+        m_modulo.loc_sql.clear(); // the condition was for this look-up alone
+        if (opened && !m_modulo.loc_retorno1.isEmpty())
             item = m_modulo.loc_retorno1 + QLatin1Char(' ') + m_modulo.loc_retorno2;
         if (!item.isEmpty() && !lookup.thirdSeparator.isEmpty())
             item += lookup.thirdSeparator + m_modulo.loc_retorno3;
@@ -273,6 +277,17 @@ void ReportWindow::selecionar(QComboBox *combo)
     }
     combo->addItem(item);
     combo->setCurrentIndex(combo->count() - 1);
+}
+
+FilterLookup subgroupLookup(const QComboBox *groupList)
+{
+    FilterLookup lookup = searchLookup(QStringLiteral("Tfrmxloc_subgrupo"));
+    lookup.locSql = [groupList] {
+        return ReportWindow::isActive(groupList)
+                   ? subgroupCondition(ReportWindow::filterCode(groupList))
+                   : QString();
+    };
+    return lookup;
 }
 
 bool ReportWindow::isActive(const QComboBox *combo)

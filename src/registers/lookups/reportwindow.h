@@ -113,6 +113,9 @@ struct FilterLookup
     // Search windows: when set, the item also carries loc_retorno3 after it (" - " and the
     // vehicle's plate).
     QString thirdSeparator = {};
+    // Search windows: what the look-up reads in loc_sql when it opens (a condition that
+    // narrows it, as the subgroups of a chosen group); none: loc_sql is emptied.
+    std::function<QString()> locSql = {};
 };
 
 // A search look-up by class name; with third, the item also carries loc_retorno3.
@@ -120,6 +123,10 @@ inline FilterLookup searchLookup(const QString &className, const QString &third 
 {
     return {className, nullptr, {}, third};
 }
+
+// The subgroup search (Tfrmxloc_subgrupo), kept to the subgroups of the group chosen in the
+// group list when there is one.
+FilterLookup subgroupLookup(const QComboBox *groupList);
 
 class ReportWindow : public QDialog
 {

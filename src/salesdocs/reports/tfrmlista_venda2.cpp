@@ -31,6 +31,7 @@ using lookups::ReportHeader;
 using lookups::ReportWindow;
 
 using lookups::searchLookup;
+using lookups::subgroupLookup;
 
 using lookups::ReportConditions;
 
@@ -403,7 +404,7 @@ Tfrmlista_venda2::Tfrmlista_venda2(frame::Tfrmmodulo &modulo, lookups::ReportSer
     m_grupo = addFilterList(QStringLiteral("combo_grupo"), QStringLiteral("Grupo:"),
                             searchLookup(QStringLiteral("Tfrmxloc_grupo")));
     m_subgrupo = addFilterList(QStringLiteral("combo_subgrupo"), QStringLiteral("Subgrupo:"),
-                               searchLookup(QStringLiteral("Tfrmxloc_subgrupo")));
+                               subgroupLookup(m_grupo));
     m_situacao = addList(
         QStringLiteral("COMBO_SITUACAO"), tr8("Situação:"),
         {QStringLiteral("TODAS"), QStringLiteral("ATIVAS"), QStringLiteral("CANCELADAS")});

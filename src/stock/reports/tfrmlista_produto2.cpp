@@ -184,7 +184,7 @@ Tfrmlista_produto2::Tfrmlista_produto2(frame::Tfrmmodulo &modulo,
     m_grupo = addFilterList(QStringLiteral("combo_grupo"), QStringLiteral("Grupo:"),
                             searchIn("Tfrmxloc_grupo"));
     m_subgrupo = addFilterList(QStringLiteral("combo_subgrupo"), QStringLiteral("Subgrupo:"),
-                               searchIn("Tfrmxloc_subgrupo"));
+                               lookups::subgroupLookup(m_grupo));
     m_fornecedor = addFilterList(QStringLiteral("combo_fornecedor"), QStringLiteral("Fornecedor:"),
                                  searchIn("Tfrmxloc_fornecedor"));
     m_marca = addFilterList(QStringLiteral("combo_marca"), QStringLiteral("Marca:"),
@@ -915,8 +915,17 @@ void Tfrmlista_produto2::grid(Run &run, const Filters &f)
                                  "LEFT JOIN c000100 B ON B.CODPRODUTO = P.CODIGO WHERE 1 = 1")
                       + cond.andClause() + f.orderBy() + QStringLiteral(", G.NUMERACAO"),
                   cond.values());
+    // Every group with its subgroups and their size lists, for a template that heads the
+    // grid by the sizes of a subgroup.
     report::RowSet &grupos = set(QStringLiteral("fsgrupo"));
-    grupos = rowsOf(c, QStringLiteral("SELECT CODIGO, GRUPO FROM c000017 ORDER BY CODIGO"), {});
+    grupos = rowsOf(c,
+                    QStringLiteral("SELECT G.CODIGO, G.GRUPO, S.CODIGO AS CODIGO_1, S.CODGRUPO, "
+                                   "S.SUBGRUPO, Z.CODIGO AS CODIGO_2, Z.CODSUBGRUPO, "
+                                   "Z.NUMERACAO, Z.ORDEM FROM c000017 G "
+                                   "JOIN c000018 S ON S.CODGRUPO = G.CODIGO "
+                                   "JOIN c000020 Z ON Z.CODSUBGRUPO = S.CODIGO "
+                                   "ORDER BY G.CODIGO, S.SUBGRUPO, Z.ORDEM, Z.CODIGO"),
+                    {});
     run.datasets.append({QStringLiteral("fsproduto_grade"), &rows});
     run.datasets.append({QStringLiteral("fsgrupo"), &grupos});
 }

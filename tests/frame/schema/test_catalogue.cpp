@@ -16,7 +16,8 @@ TEST(Catalogue, HoldsEveryTableAndColumnOfTheListing)
         columns += t.columns.size();
         EXPECT_TRUE(names.insert(std::string(t.name)).second) << "twice: " << t.name;
     }
-    EXPECT_EQ(catalogue().size(), 198u + 3u);
+    // The listing's tables, the fuel station's three and the brand-group changes of purchases.
+    EXPECT_EQ(catalogue().size(), 198u + 4u);
     // Plus the join column of the one foreign key, and the six added since: the bank row of a
     // card settlement, the two inactivation columns of the cash conference, and the
     // receivables columns (c000049 CONTROLE_INTERNO, RETIRADO_POR; c000050 CODMOVIMENTO);
@@ -26,8 +27,9 @@ TEST(Catalogue, HoldsEveryTableAndColumnOfTheListing)
     // the distribution service last had nothing new (c000001 ULTNSU_DATA); the cost a
     // processed batch replaced (c000092 PRECOCUSTO_ANTERIOR); the fuel station's tanks, pumps
     // and nozzles (p000001 to p000003); what a purchase item changed, for its note's deletion
-    // (c000088 PRECOCUSTO_ANTERIOR, PRECOVENDA_ANTERIOR, ESTOQUE_LOTE).
-    EXPECT_EQ(columns, 4193u + 1u + 6u + 2u + 4u + 1u + 3u + 1u + 1u + 21u + 3u);
+    // (c000088 PRECOCUSTO_ANTERIOR, PRECOVENDA_ANTERIOR, ESTOQUE_LOTE) and what its brand
+    // group changed of other products (COMPRA_REMARCACAO).
+    EXPECT_EQ(columns, 4193u + 1u + 6u + 2u + 4u + 1u + 3u + 1u + 1u + 21u + 3u + 6u);
 }
 
 TEST(Catalogue, FloatPrecisionsMatchTheListing)
@@ -42,9 +44,10 @@ TEST(Catalogue, FloatPrecisionsMatchTheListing)
             }
         }
     }
-    EXPECT_EQ(floats, 1182 + 1 + 3);
+    // The listing's, c000092 PRECOCUSTO_ANTERIOR, c000088's three and COMPRA_REMARCACAO's four.
+    EXPECT_EQ(floats, 1182 + 1 + 3 + 4);
     EXPECT_EQ((counts[{15, 2}]), 635);
-    EXPECT_EQ((counts[{15, 3}]), 354 + 1 + 3);
+    EXPECT_EQ((counts[{15, 3}]), 354 + 1 + 3 + 4);
     EXPECT_EQ((counts[{15, 4}]), 13);
     EXPECT_EQ((counts[{0, 0}]), 146);
 }
@@ -56,7 +59,8 @@ TEST(Catalogue, KeysAndRequiredColumnsAreMarked)
         for (const Column &c : t.columns)
             keys += c.key ? 1 : 0;
         SCOPED_TRACE(std::string(t.name));
-        EXPECT_EQ(keys, t.name == "NFCE" ? 2 : 1);
+        // A brand-group change is one per purchase item and product.
+        EXPECT_EQ(keys, t.name == "NFCE" || t.name == "COMPRA_REMARCACAO" ? 2 : 1);
     }
     const Table *filial = findTable("c000004");
     ASSERT_NE(filial, nullptr);

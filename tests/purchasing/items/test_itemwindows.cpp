@@ -3,6 +3,8 @@
 // serials and the yield split with their counters.
 #include "itemstest.h"
 
+#include "catalogue/product/priceformation.h"
+
 #include "platform/text/numberformat.h"
 #include "purchasing/items/pricestep.h"
 #include "purchasing/items/stepwindows.h"
@@ -13,9 +15,13 @@
 #include "support/typedamounts.h"
 #include "support/windowdriver.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +144,47 @@ TEST_F(ItemWindowTest, AnItemTypedFromTheInvoiceIsWrittenByTheNotesSave)
         EXPECT_EQ(q.value(2).toDate(), kEntered);
     }
     EXPECT_DOUBLE_EQ(stock("000045"), 48);
+}
+
+TEST_F(ItemWindowTest, EnterMovesThroughTheItemFormAsItsPartSays)
+{
+    PurchaseNote note = invoiceNote();
+    PurchaseItem item = presetItem(note);
+    bool driven = false;
+    m_drive = [&](QDialog &d) {
+        auto &w = dynamic_cast<items::Tfrmcompra_item &>(d);
+        w.show();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        w.type(QStringLiteral("CODPRODUTO"), QStringLiteral("45"));
+        EXPECT_TRUE(w.productEntered());
+        const auto box = [&](const char *name) {
+            return w.findChild<QLineEdit *>(QString::fromLatin1(name));
+        };
+        const auto enterIn = [&](QWidget *from) {
+            from->setFocus();
+            QTest::keyClick(from, Qt::Key_Return);
+            return QApplication::focusWidget();
+        };
+        // A typed quantity is taken at Enter and the cursor moves on.
+        box("QTDE")->setFocus();
+        box("QTDE")->selectAll();
+        QTest::keyClicks(box("QTDE"), QStringLiteral("2"));
+        QTest::keyClick(box("QTDE"), Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), box("UNITARIO"));
+        EXPECT_DOUBLE_EQ(w.item().number("QTDE"), 2);
+        EXPECT_EQ(enterIn(box("FRACAO")), box("CST"));
+        EXPECT_EQ(enterIn(w.findChild<QComboBox *>(QStringLiteral("combo_retido"))),
+                  box("ICMS_ALIQUOTA"));
+        EXPECT_EQ(enterIn(box("OUTRAS")), w.findChild<QPushButton *>(QStringLiteral("bgravar")));
+        EXPECT_EQ(enterIn(box("ITEM_ESPECIAL_VALOR")),
+                  w.findChild<QPushButton *>(QStringLiteral("bgravar")));
+        driven = true;
+        w.bcancelarClick();
+        return int(QDialog::Rejected);
+    };
+    purchasing::PurchaseServices s = services();
+    s.itemEditor(nullptr, note, item, true);
+    EXPECT_TRUE(driven);
 }
 
 TEST_F(ItemWindowTest, IncluirInTheNoteWindowOpensTheItemFormAndGravarWritesIt)
@@ -475,6 +522,76 @@ TEST_F(ItemWindowTest, ThePriceWindowMarksUpByDivisionAndUpdatesProductAndRecord
     EXPECT_FALSE(cancelled.update());
 }
 
+TEST_F(ItemWindowTest, ThePriceWindowSellsAtThePriceTheProductRegisterForms)
+{
+    const struct
+    {
+        double valor, frete, icmsP, pisEntradaP, icmsSaidaP, comissaoP, lucroP;
+    } cases[] = {
+        {10, 0, 18, 0, 18, 0, 30},
+        {25.4, 3.1, 12, 1.65, 17, 2.5, 41},
+        {7, 0, 0, 0, 0, 0, 0},
+        // A cost of less than nothing sells at nothing.
+        {0, 0, 0, 0, 18, 0, 30},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.valor);
+        items::PriceWindowInput input;
+        input.record = {{QStringLiteral("VALOR_ULTIMA_COMPRA"), c.valor},
+                        {QStringLiteral("FRETE"), c.frete},
+                        {QStringLiteral("DESCONTO"), c.valor == 0 ? 1.0 : 0.0},
+                        {QStringLiteral("ICMS_ENTRADA_P"), c.icmsP},
+                        {QStringLiteral("PIS_ENTRADA_P"), c.pisEntradaP},
+                        {QStringLiteral("ICMS_SAIDA_P"), c.icmsSaidaP},
+                        {QStringLiteral("COMISSAO_P"), c.comissaoP}};
+        input.today = kToday;
+        items::Tfrmproduto_preco w(input);
+        ASSERT_TRUE(w.fieldTyped(QStringLiteral("LUCRO_P"), QString::number(c.lucroP)));
+        const double cost = price::get(w.record(), "CUSTO_COMPRA");
+        EXPECT_NEAR(cost,
+                    c.valor + c.frete - (c.valor == 0 ? 1.0 : 0.0)
+                        - c.valor * (c.icmsP + c.pisEntradaP) / 100,
+                    1e-9);
+        catalogue::PriceFormation sheet;
+        sheet.novoPrecoCusto = std::max(cost, 0.0);
+        sheet.icmsSaidaP = c.icmsSaidaP;
+        sheet.comissaoP = c.comissaoP;
+        sheet.lucroP = c.lucroP;
+        ASSERT_TRUE(catalogue::price::fromNewCost(sheet));
+        EXPECT_NEAR(price::get(w.record(), "PRECO_VENDA"), sheet.precoVenda, 1e-9);
+        EXPECT_NEAR(price::get(w.record(), "LUCRO"), sheet.lucro, 1e-9);
+        EXPECT_NEAR(price::get(w.record(), "ICMS_SAIDA"), sheet.icmsSaida, 1e-9);
+        EXPECT_NEAR(price::get(w.record(), "TOTAL_CUSTO"), sheet.totalCusto, 1e-9);
+        if (cost <= 0)
+            EXPECT_EQ(price::get(w.record(), "PRECO_VENDA"), 0);
+    }
+}
+
+TEST_F(ItemWindowTest, EnterGoesThroughThePriceFieldsToUpdatingTheRecord)
+{
+    items::PriceWindowInput input;
+    input.record = {{QStringLiteral("VALOR_ULTIMA_COMPRA"), 10.0},
+                    {QStringLiteral("ICMS_SAIDA_P"), 18.0}};
+    input.today = kToday;
+    items::Tfrmproduto_preco w(input);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    auto *lucro = w.findChild<QLineEdit *>(QStringLiteral("LUCRO_P"));
+    lucro->setFocus();
+    lucro->selectAll();
+    QTest::keyClicks(lucro, QStringLiteral("30"));
+    QTest::keyClick(lucro, Qt::Key_Return);
+    // The profit typed is taken on the way to the sale price.
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("DBEdit5"));
+    EXPECT_NEAR(price::get(w.record(), "PRECO_VENDA"), 10 / 0.52, 1e-9);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("batualiza_grade"));
+    auto *valor = w.findChild<QLineEdit *>(QStringLiteral("VALOR_ULTIMA_COMPRA"));
+    valor->setFocus();
+    QTest::keyClick(valor, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("ICMS_ENTRADA_P"));
+}
+
 TEST_F(ItemWindowTest, TheBrandGroupTakesTheRecordAndItsCost)
 {
     for (const char *p : {"000030", "000031", "000045"})
@@ -507,6 +624,52 @@ TEST_F(ItemWindowTest, TheBrandGroupTakesTheRecordAndItsCost)
     EXPECT_EQ(count(QStringLiteral("select count(*) from C000026")), 3);
     // The others do not take this purchase's PIS credit.
     EXPECT_EQ(count(QStringLiteral("select count(*) from C000026 where PIS_ENTRADA_P > 0")), 1);
+}
+
+TEST_F(ItemWindowTest, ADeletedNoteGivesTheBrandGroupThePricesItFound)
+{
+    for (const char *p : {"000030", "000031", "000045"})
+        sql(QStringLiteral(
+                "update C000025 set CODMARCA = '000005', PRECOCUSTO = 4, PRECOVENDA = 6 "
+                "where CODIGO = ?"),
+            {QString::fromLatin1(p)});
+    const auto prices = [&](const char *product) {
+        QSqlQuery q = db::exec(db(),
+                               QStringLiteral("select PRECOCUSTO, PRECOVENDA from C000025 where "
+                                              "CODIGO = ?"),
+                               {QString::fromLatin1(product)});
+        EXPECT_TRUE(q.next());
+        return std::pair{q.value(0).toDouble(), q.value(1).toDouble()};
+    };
+    items::PriceWindowInput input;
+    input.record = {{QStringLiteral("VALOR_ULTIMA_COMPRA"), 10.0}};
+    input.today = kToday;
+    input.brandGroupOffered = true;
+    input.codmarca = QStringLiteral("000005");
+    input.brandProducts = items::ItemRegisters(db()).brandProducts(QStringLiteral("000005"));
+    items::Tfrmproduto_preco w(input);
+    ASSERT_TRUE(w.fieldTyped(QStringLiteral("LUCRO_P"), QStringLiteral("50")));
+    m_script.answer(Button::Yes);
+    w.batualizaGradeClick();
+    PurchaseNote note = newNote();
+    PurchaseItem item = this->item(note, QStringLiteral("000031"), 1, 10);
+    items::attach::setPriceUpdate(item, *w.update());
+    note.items << item;
+    itemWriter().save(note);
+    // Saved again: the prices found before the first save are the ones kept.
+    note = PurchaseNote::load(db(), note.codigo());
+    items::attach::setPriceUpdate(note.items[0], *w.update());
+    itemWriter().save(note);
+    for (const char *p : {"000030", "000031", "000045"})
+        EXPECT_EQ(prices(p), (std::pair{10.0, 20.0})) << p;
+    // A price changed since then stands.
+    sql(QStringLiteral("update C000025 set PRECOVENDA = 99 where CODIGO = '000045'"));
+
+    itemWriter().remove(note);
+    EXPECT_EQ(prices("000030"), (std::pair{4.0, 6.0}));
+    EXPECT_EQ(prices("000031"), (std::pair{4.0, 6.0}));
+    EXPECT_EQ(prices("000045"), (std::pair{4.0, 99.0}));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from COMPRA_REMARCACAO")), 0);
 }
 
 TEST_F(ItemWindowTest, GridAndSerialCountersAndTheirCloseChecks)

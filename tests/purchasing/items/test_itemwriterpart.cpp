@@ -16,6 +16,9 @@ using purchasing::PurchaseItem;
 using purchasing::PurchaseNote;
 namespace attach = purchasing::items::attach;
 
+// An import always stores the NF-e's access key.
+const QString kImportedKey = QStringLiteral("35260111222333000181550010000043211000043210");
+
 class ItemPartTest : public ItemsTest
 {};
 
@@ -57,6 +60,7 @@ TEST_F(ItemPartTest, LotStockMovesByDifferencesExactly)
 
     // A note saved without the item part (an import) leaves no lot row to take back from.
     PurchaseNote imported = newNote(QStringLiteral("004321"));
+    imported.header.set(QStringLiteral("CHAVE"), kImportedKey);
     imported.items << item(imported, QStringLiteral("000031"), 4, 40);
     writer().save(imported);
     itemWriter().remove(imported);
@@ -286,6 +290,7 @@ TEST_F(ItemPartTest, AnImportedNoteDeletedLeavesAnotherNotesLotAlone)
 
     // The import writes no lot stock; its note, deleted from the note window, takes none.
     PurchaseNote imported = newNote(QStringLiteral("004321"));
+    imported.header.set(QStringLiteral("CHAVE"), kImportedKey);
     PurchaseItem sameLot = item(imported, QStringLiteral("000031"), 4, 40);
     sameLot.set(QStringLiteral("LOTE_FABRICACAO"), QStringLiteral("L77"));
     imported.items << sameLot << item(imported, QStringLiteral("000030"), 4, 40);
@@ -293,6 +298,44 @@ TEST_F(ItemPartTest, AnImportedNoteDeletedLeavesAnotherNotesLotAlone)
     itemWriter().remove(PurchaseNote::load(db(), imported.codigo()));
     EXPECT_DOUBLE_EQ(lot("000031", "L77"), 50);
     EXPECT_DOUBLE_EQ(lot("000030", ""), 50);
+}
+
+TEST_F(ItemPartTest, RowsStoredBeforeTheLotColumnTakeBackWhatTheNoteWindowCounted)
+{
+    PurchaseNote other = newNote();
+    PurchaseItem fifty = item(other, QStringLiteral("000031"), 50, 500);
+    fifty.set(QStringLiteral("LOTE_FABRICACAO"), QStringLiteral("L77"));
+    other.items << fifty;
+    itemWriter().save(other);
+    const auto typedNote = [&](const QString &numero, const QString &chave) {
+        PurchaseNote note = newNote(numero);
+        note.header.set(QStringLiteral("CHAVE"), chave);
+        PurchaseItem it = item(note, QStringLiteral("000031"), 2, 20, 3);
+        it.set(QStringLiteral("LOTE_FABRICACAO"), QStringLiteral("L77"));
+        note.items << it;
+        if (chave.isEmpty())
+            itemWriter().save(note); // the note window counts 6 units into the lot
+        else
+            writer().save(note); // the import counts none
+        // As an earlier version stored it, without what it counted.
+        sql(QStringLiteral("update C000088 set ESTOQUE_LOTE = null where CODNOTA = ?"),
+            {note.codigo()});
+        return note.codigo();
+    };
+    const QString typed = typedNote(QStringLiteral("001240"), QString());
+    const QString imported = typedNote(QStringLiteral("001241"), kImportedKey);
+    ASSERT_DOUBLE_EQ(lot("000031", "L77"), 56);
+
+    // Saved again, the old row is not counted twice.
+    PurchaseNote again = PurchaseNote::load(db(), typed);
+    itemWriter().save(again);
+    EXPECT_DOUBLE_EQ(lot("000031", "L77"), 56);
+    sql(QStringLiteral("update C000088 set ESTOQUE_LOTE = null where CODNOTA = ?"), {typed});
+
+    itemWriter().remove(PurchaseNote::load(db(), imported));
+    EXPECT_DOUBLE_EQ(lot("000031", "L77"), 56);
+    itemWriter().remove(PurchaseNote::load(db(), typed));
+    EXPECT_DOUBLE_EQ(lot("000031", "L77"), 50);
 }
 
 TEST_F(ItemPartTest, AnItemRemovedFromAStoredNoteTakesItsYieldBack)

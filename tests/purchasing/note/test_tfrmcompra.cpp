@@ -13,11 +13,15 @@
 #include "support/windowdriver.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -372,6 +376,10 @@ TEST_F(NoteWindowTest, TheHeaderFieldsKeepTheirRules)
         EXPECT_TRUE(w.fieldLeft(QStringLiteral("CONF_ICMSRETIDO")));
         EXPECT_EQ(d.child<QLineEdit>(QStringLiteral("CONF_ICMSREDITO_PERC"))->text(), "20,00");
         EXPECT_EQ(d.child<QLineEdit>(QStringLiteral("CONF_TOTALNOTA"))->text(), "1.030,00");
+        // A total typed plainly is shown as the others once left.
+        d.type(QStringLiteral("CONF_TOTALNOTA"), QStringLiteral("1030"));
+        EXPECT_TRUE(w.fieldLeft(QStringLiteral("CONF_TOTALNOTA")));
+        EXPECT_EQ(d.child<QLineEdit>(QStringLiteral("CONF_TOTALNOTA"))->text(), "1.030,00");
         // Freight 100 without base at 12 %: base 100, ICMS 12,00.
         d.type(QStringLiteral("ITEM_FRETE_VALOR"), QStringLiteral("100"));
         d.type(QStringLiteral("ITEM_FRETE_ALIQUOTA"), QStringLiteral("12"));
@@ -468,6 +476,37 @@ TEST_F(NoteListTest, TheSupplierButtonLooksUpTheNamesBeginningWithTheBox)
     EXPECT_TRUE(importMenu);
 }
 
+TEST_F(NoteListTest, TheBorderlessListIsMovedByDraggingItsTitlePanel)
+{
+    Tfrmcompra_menu list(services());
+    EXPECT_TRUE(list.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_LE(list.width(), 1366);
+    EXPECT_LE(list.height(), 768);
+    static_cast<QWidget &>(list).show();
+    list.move(100, 80);
+    auto *panel = list.findChild<QLabel *>(QStringLiteral("ptitulo"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->text(), QStringLiteral("NOTAS FISCAIS DE ENTRADA | Relação"));
+    const auto mouse = [&](QEvent::Type type, QPoint local, Qt::MouseButton button,
+                           Qt::MouseButtons held) {
+        QMouseEvent e(type, local, panel->mapToGlobal(local), button, held, Qt::NoModifier);
+        QApplication::sendEvent(panel, &e);
+    };
+    const QPoint start(20, 5);
+    const QPoint startGlobal = panel->mapToGlobal(start);
+    mouse(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    QMouseEvent moved(QEvent::MouseMove, start, startGlobal + QPoint(40, 30), Qt::NoButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(panel, &moved);
+    mouse(QEvent::MouseButtonRelease, start, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(list.pos(), QPoint(140, 110));
+    // A move without the button held leaves it where it is.
+    QMouseEvent hover(QEvent::MouseMove, start, startGlobal + QPoint(200, 200), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(panel, &hover);
+    EXPECT_EQ(list.pos(), QPoint(140, 110));
+}
+
 TEST_F(NoteListTest, TheMonthIsListedAndANumberFindsItEverywhereOnce)
 {
     note("000001", "000123", "000012", QDate(2026, 3, 1), 2, 100);
@@ -521,6 +560,25 @@ TEST_F(NoteListTest, TheListsButtonsAreControlsOfItsRightsGroup)
                                   "Form.Menu NF Entrada/bexcluir"}));
     EXPECT_FALSE(list.findChild<QPushButton *>(QStringLiteral("bexcluir"))->isEnabled());
     EXPECT_TRUE(list.findChild<QPushButton *>(QStringLiteral("bincluir"))->isEnabled());
+}
+
+TEST_F(NoteListTest, F3OpensTheSelectedNoteAgainAfterItsWindowClosed)
+{
+    storedNote();
+    Tfrmcompra_menu list(services());
+    int opened = 0;
+    list.setNoteRunner([&](Tfrmcompra &w) {
+        ++opened;
+        w.bcancelarClick();
+    });
+    static_cast<QWidget &>(list).show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+    list.selectRow(0);
+    for (int n = 1; n <= 2; ++n) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &list,
+                        Qt::Key_F3);
+        EXPECT_EQ(opened, n);
+    }
 }
 
 TEST_F(NoteListTest, ADeletionNeedsTheConfirmationAndALogIn)
@@ -610,6 +668,36 @@ TEST_F(NoteWindowTest, AFailedSaveShowsTheErrorAndKeepsTheWindowAndItsWork)
 namespace kd::testing {
 namespace {
 
+TEST_F(NoteWindowTest, CancellingFromAnEmptyCompanyBoxLeavesWithoutItsLookUp)
+{
+    int lookups = 0;
+    m_forms.add(QStringLiteral("Tfrmxloc_empresa"), [&](QWidget *owner) {
+        ++lookups;
+        return new QDialog(owner);
+    });
+    m_forms.setModalRunner([](QDialog &) { return int(QDialog::Rejected); });
+    Tfrmcompra_menu list(services());
+    bool left = false;
+    list.setNoteRunner([&](Tfrmcompra &w) {
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        auto *empresa = w.findChild<QLineEdit *>(QStringLiteral("CODEMPRESA"));
+        empresa->clear();
+        empresa->setFocus();
+        // Going to another box runs the box's rule (the look-up for an empty company)...
+        w.findChild<QLineEdit *>(QStringLiteral("MODELO"))->setFocus(Qt::MouseFocusReason);
+        EXPECT_EQ(lookups, 1);
+        empresa->clear();
+        empresa->setFocus();
+        // ...going to "Cancelar" by the mouse leaves at once.
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("bcancelar")), Qt::LeftButton);
+        EXPECT_EQ(lookups, 1);
+        left = !w.isVisible();
+    });
+    list.bincluirClick();
+    EXPECT_TRUE(left);
+}
+
 TEST_F(NoteWindowTest, EnterLeavesABoxAndItsRuleRunsOnce)
 {
     Tfrmcompra_menu list(services());
@@ -623,6 +711,18 @@ TEST_F(NoteWindowTest, EnterLeavesABoxAndItsRuleRunsOnce)
         QTest::keyClick(numero, Qt::Key_Return);
         EXPECT_EQ(numero->text(), "000123");
         EXPECT_FALSE(numero->hasFocus());
+        // The model's kind is copied, not typed: Enter goes on to the series; the kind
+        // list moves on with Enter as the boxes do.
+        auto *modelo = d.child<QLineEdit>(QStringLiteral("MODELO"));
+        modelo->setFocus();
+        modelo->clear();
+        QTest::keyClicks(modelo, QStringLiteral("55"));
+        QTest::keyClick(modelo, Qt::Key_Return);
+        EXPECT_TRUE(d.child<QLineEdit>(QStringLiteral("SERIE"))->hasFocus());
+        auto *tipo = d.child<QComboBox>(QStringLiteral("TIPO"));
+        tipo->setFocus();
+        QTest::keyClick(tipo, Qt::Key_Return);
+        EXPECT_TRUE(numero->hasFocus());
         // Entering an empty date fills in today.
         auto *emissao = d.child<QLineEdit>(QStringLiteral("DATA_EMISSAO"));
         emissao->setFocus();
@@ -689,6 +789,44 @@ TEST_F(NoteWindowTest, AnOpenPayableIsEditedInTheGridAndAPaidOneRefused)
               QDate(2026, 4, 10));
     EXPECT_DOUBLE_EQ(
         value(QStringLiteral("select VALOR from C000046 where CODIGO = '000801'")).toDouble(), 39);
+}
+
+TEST_F(NoteWindowTest, TheAccountButtonPutsTheChosenAccountAndItsNameInTheBox)
+{
+    QString chosen;
+    int opened = 0;
+    m_forms.add(QStringLiteral("Tfrmloc_conta"),
+                [](QWidget *owner) { return new QDialog(owner); });
+    m_forms.setModalRunner([&](QDialog &) {
+        ++opened;
+        if (!chosen.isEmpty())
+            m_modulo->loc_retorno1 = chosen;
+        return int(QDialog::Accepted);
+    });
+    Tfrmcompra_menu list(services());
+    bool shown = false;
+    list.setNoteRunner([&](Tfrmcompra &w) {
+        shown = true;
+        WindowDriver d(w, &m_script);
+        auto *box = d.child<QLineEdit>(QStringLiteral("OBS5"));
+        auto *button = d.child<QPushButton>(QStringLiteral("bconta"));
+        // Nothing chosen: what an earlier look-up left behind is not taken for a choice.
+        m_modulo->loc_retorno1 = QStringLiteral("000009");
+        button->click();
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(box->text(), QString());
+        EXPECT_EQ(text(w, "lconta"), QString());
+        // The account chosen is zero-filled, named beside the box and kept by the note.
+        chosen = QStringLiteral("5");
+        button->click();
+        EXPECT_EQ(opened, 2);
+        EXPECT_EQ(box->text(), QStringLiteral("000005"));
+        EXPECT_EQ(text(w, "lconta"), QStringLiteral("FORNECEDORES"));
+        EXPECT_EQ(w.note().header.text(QStringLiteral("OBS5")), QStringLiteral("000005"));
+        w.bcancelarClick();
+    });
+    list.bincluirClick();
+    EXPECT_TRUE(shown);
 }
 
 } // namespace

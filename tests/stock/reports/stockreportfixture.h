@@ -37,6 +37,7 @@ public:
     bool authorise(const QString &, int) override { return false; }
     bool openForm(const QString &className, QWidget *) override
     {
+        locSql.insert(className, m_modulo.loc_sql);
         const QStringList answer = answers.value(className);
         m_modulo.loc_retorno1 = answer.value(0);
         m_modulo.loc_retorno2 = answer.value(1);
@@ -44,6 +45,8 @@ public:
     }
 
     QHash<QString, QStringList> answers;
+    // What each look-up found in loc_sql when it opened.
+    QHash<QString, QString> locSql;
     QStringList log;
     // Where the templates are found (rel/ under it).
     QString folder = QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/");

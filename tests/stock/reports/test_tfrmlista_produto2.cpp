@@ -14,6 +14,7 @@
 #include <QLabel>
 
 #include <set>
+#include <tuple>
 
 namespace kd::testing {
 namespace {
@@ -290,6 +291,55 @@ TEST_F(ProductReportsTest, GroupReportsNestGroupSubgroupAndProduct)
     EXPECT_LT(pos("FEIJAO"), pos("GRUPO: 000002 - LIMPEZA"));
     EXPECT_LT(pos("GRUPO: 000002 - LIMPEZA"), pos("SABAO"));
     EXPECT_EQ(joined.count(QStringLiteral("ARROZ")), 1);
+}
+
+TEST_F(ProductReportsTest, TheSubgroupSearchIsKeptToTheChosenGroup)
+{
+    answer("Tfrmxloc_grupo", "000002", "LIMPEZA");
+    answer("Tfrmxloc_subgrupo", "000021", "SABOES");
+    m_window->selecionar(m_window->combo_subgrupo());
+    EXPECT_EQ(m_reports->locSql.value("Tfrmxloc_subgrupo"), QString());
+
+    m_window->selecionar(m_window->combo_grupo());
+    m_window->selecionar(m_window->combo_subgrupo());
+    EXPECT_EQ(m_reports->locSql.value("Tfrmxloc_subgrupo"), QStringLiteral("CODGRUPO = '000002'"));
+    EXPECT_EQ(m_window->combo_subgrupo()->currentText(), QStringLiteral("000021 SABOES"));
+    // The condition was for that search alone.
+    EXPECT_EQ(m_modulo->loc_sql, QString());
+    m_window->selecionar(m_window->combo_produto());
+    EXPECT_EQ(m_reports->locSql.value("Tfrmxloc_produto"), QString());
+
+    m_window->combo_grupo()->setCurrentIndex(0);
+    m_window->selecionar(m_window->combo_subgrupo());
+    EXPECT_EQ(m_reports->locSql.value("Tfrmxloc_subgrupo"), QString());
+}
+
+TEST_F(ProductReportsTest, TheGridReportsGroupListCarriesSubgroupsAndTheirSizes)
+{
+    for (const auto &[code, subgroup, size, order] :
+         {std::tuple{"000001", "000011", "P", 1}, std::tuple{"000002", "000011", "G", 3},
+          std::tuple{"000003", "000011", "M", 2}, std::tuple{"000004", "000021", "500ML", 1}})
+        Row(QStringLiteral("C000020"))
+            .set(QStringLiteral("CODIGO"), QString::fromLatin1(code))
+            .set(QStringLiteral("CODSUBGRUPO"), QString::fromLatin1(subgroup))
+            .set(QStringLiteral("NUMERACAO"), QString::fromLatin1(size))
+            .set(QStringLiteral("ORDEM"), order)
+            .insert(db());
+    stockProduct(db(), "000040", "CAMISETA", 3, [](Row &r) { r.set("USA_GRADE", 1); });
+    Row(QStringLiteral("C000021"))
+        .set(QStringLiteral("CODIGO"), QStringLiteral("000001"))
+        .set(QStringLiteral("CODPRODUTO"), QStringLiteral("000040"))
+        .set(QStringLiteral("NUMERACAO"), QStringLiteral("M"))
+        .set(QStringLiteral("ESTOQUE"), 3.0)
+        .insert(db());
+    ASSERT_TRUE(run(EstoqueGrade));
+    EXPECT_EQ(rowsOf("fsproduto_grade", {"CODIGO", "NUMERACAO", "ESTOQUE_1"}),
+              QStringList{"000040 M 3"});
+    // A subgroup without sizes (DOCES) has no row; the sizes in their order.
+    EXPECT_EQ(rowsOf("fsgrupo", {"CODIGO", "GRUPO", "CODIGO_1", "SUBGRUPO", "NUMERACAO", "ORDEM"}),
+              (QStringList{
+                  "000001 MERCEARIA 000011 GRAOS P 1", "000001 MERCEARIA 000011 GRAOS M 2",
+                  "000001 MERCEARIA 000011 GRAOS G 3", "000002 LIMPEZA 000021 SABOES 500ML 1"}));
 }
 
 TEST_F(ProductReportsTest, StockPositionCountsThePeriodToItsLastEvening)
