@@ -1,6 +1,5 @@
 #include "quotes/printing/quotecarta.h"
 
-#include "platform/text/codepage.h"
 #include "platform/text/numberformat.h"
 #include "presale/presaleprintout.h"
 #include "quotes/printing/quoteroll.h"
@@ -9,9 +8,9 @@ namespace kd::quotes::printing {
 
 namespace {
 
-QByteArray lineBytes(QByteArrayView prefix, const QString &text, int codePage)
+QByteArray lineBytes(QByteArrayView prefix, const QString &text)
 {
-    return prefix.toByteArray() + text::toPrinterCodePage(text, codePage);
+    return prefix.toByteArray() + textprint::printerBytes(text);
 }
 
 } // namespace
@@ -45,11 +44,9 @@ textprint::TextDocument quoteCarta(const QuotePrintData &d)
     QList<QByteArray> extra;
     using presale::printoutcodes::kNormalMode;
     extra << lineBytes(kNormalMode,
-                       QStringLiteral("Observacoes: ") + textprint::leftAligned(q.obs[0], 60),
-                       d.codePage);
+                       QStringLiteral("Observacoes: ") + textprint::leftAligned(q.obs[0], 60));
     for (int i = 1; i < 4; ++i)
-        extra << lineBytes(kNormalMode, QString(13, u' ') + textprint::leftAligned(q.obs[i], 60),
-                           d.codePage);
+        extra << lineBytes(kNormalMode, QString(13, u' ') + textprint::leftAligned(q.obs[i], 60));
     QString first = textprint::leftAligned(QStringLiteral("COND. DE PAGAMENTO: "), 25)
                     + QStringLiteral("  ");
     QString more;
@@ -60,9 +57,9 @@ textprint::TextDocument quoteCarta(const QuotePrintData &d)
                               + QStringLiteral(" | ");
         (i < 6 ? first : more) += entry;
     }
-    extra << lineBytes(rollcodes::kCondensed, first, d.codePage);
+    extra << lineBytes(rollcodes::kCondensed, first);
     if (!more.isEmpty())
-        extra << lineBytes(rollcodes::kCondensed, QString(27, u' ') + more, d.codePage);
+        extra << lineBytes(rollcodes::kCondensed, QString(27, u' ') + more);
 
     const QList<QByteArray> &lines = layout.lines();
     const qsizetype tail = 3;
