@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace kd::presale {
 
 namespace {
@@ -91,20 +93,30 @@ QVector<PreSaleHeader> PreSaleDesk::pending() const
     QSqlQuery q = db::exec(m_connection,
                            pendingSql(version)
                                + QStringLiteral(" where h.TIPO <> 9 order by h.CODIGO"));
+    // The last read's size is the likely size of this one: no growth of the list or the
+    // cache row after row.
+    const qsizetype expected = std::max(m_cache.size(), qsizetype(64));
     QVector<PreSaleHeader> list;
-    m_cache.clear();
+    list.reserve(expected);
+    QHash<QString, Cached> cache;
+    if (!version.isEmpty())
+        cache.reserve(expected);
     const auto add = [&](const auto &value) {
         list << headerFrom(value);
         if (!version.isEmpty())
-            m_cache.insert(list.last().codigo, {value(kVersionColumn).toLongLong(), list.last()});
+            cache.emplace(list.last().codigo,
+                          Cached{value(kVersionColumn).toLongLong(), list.last()});
     };
-    // Thousands of rows: read past Qt's work per value when the driver allows it.
-    const bool native = db::readRowsNatively(
-        q, [&](QVariantList &&row) { add([&row](int i) { return row.value(i); }); });
+    // Thousands of rows: read past Qt's work per value when the driver allows it. The row
+    // holds the query's columns at least, so its values are read in place, not copied.
+    const bool native = db::readRowsNatively(q, [&](QVariantList &&row) {
+        add([&row](int i) -> const QVariant & { return row.at(i); });
+    });
     if (!native) {
         while (q.next())
             add([&q](int i) { return q.value(i); });
     }
+    m_cache = std::move(cache);
     return list;
 }
 
