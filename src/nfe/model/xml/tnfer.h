@@ -109,6 +109,10 @@ private:
     No *campoDoGrupo(const detail::NomeDeCampo &tag) const;
     // The text of that element, trimmed; false when absent.
     bool conteudo(const detail::NomeDeCampo &tag, std::string &saida) const;
+    // The same text as a view into the tree; empty when absent.
+    std::string_view vista(const detail::NomeDeCampo &tag) const;
+    // The view, refused as texto refuses a text longer than the layout allows.
+    std::string_view textoMedido(const detail::NomeDeCampo &tag) const;
     bool existe(const detail::NomeDeCampo &tag) const;
     TLeitorValor campo(TnfeTipoCampo tipo, const detail::NomeDeCampo &tag) const;
     std::string texto(const detail::NomeDeCampo &tag) const;
