@@ -426,6 +426,8 @@ private:
     std::vector<Prefixo> m_prefixos;
     std::vector<std::string_view> m_abertos;
     std::vector<std::pair<std::string_view, std::string_view>> m_atributos;
+    // Where the ':' of the name nomeXml read last stands, npos when it has none.
+    std::size_t m_doisPontos = std::string_view::npos;
 
     static bool branco(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
     bool comeca(std::string_view t) const
@@ -599,13 +601,14 @@ private:
         const std::size_t inicio = p;
         if (p >= d.size() || classe(d[p]) != 1)
             return {};
-        int doisPontos = 0;
+        m_doisPontos = std::string_view::npos;
         while (p < d.size()) {
             const char c = d[p];
             if (classe(c) != 0) {
                 ++p;
-            } else if (c == ':' && doisPontos == 0 && p + 1 < d.size() && classe(d[p + 1]) == 1) {
-                ++doisPontos;
+            } else if (c == ':' && m_doisPontos == std::string_view::npos && p + 1 < d.size()
+                       && classe(d[p + 1]) == 1) {
+                m_doisPontos = p - inicio;
                 ++p;
             } else {
                 break;
@@ -641,6 +644,7 @@ private:
         const std::string_view nome = nomeXml();
         if (nome.empty())
             return false;
+        const std::size_t doisPontos = m_doisPontos;
         m_atributos.clear();
         const int nivel = static_cast<int>(m_abertos.size());
         for (;;) {
@@ -688,7 +692,6 @@ private:
                 ++proprios;
             }
         }
-        const auto doisPontos = nome.find(':');
         const std::string_view prefixo = doisPontos == std::string_view::npos
                                              ? std::string_view()
                                              : nome.substr(0, doisPontos);
@@ -899,17 +902,41 @@ Nomes::Nomes()
 {
 }
 
-std::uint32_t Nomes::hash(std::string_view nome)
+std::uint64_t Nomes::cabeca(std::string_view nome)
 {
-    std::uint32_t h = 2166136261u;
-    for (char c : nome)
-        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    return h | 1u; // never 0, which marks a free place
+    std::uint64_t w = 0;
+    if (nome.size() >= 8) {
+        std::memcpy(&w, nome.data(), 8);
+        return w;
+    }
+    for (std::size_t k = 0; k < nome.size(); ++k)
+        w |= std::uint64_t(static_cast<unsigned char>(nome[k])) << (8 * k);
+    return w;
+}
+
+std::uint32_t Nomes::hash(std::string_view nome, std::uint64_t cabeca)
+{
+    // Most names are eight characters or fewer: their first word and length are the name.
+    std::uint64_t h = (cabeca ^ (nome.size() * 0xFF51AFD7ED558CCDull)) * 0x9E3779B97F4A7C15ull;
+    if (nome.size() > 8) {
+        std::uint64_t cauda;
+        std::memcpy(&cauda, nome.data() + nome.size() - 8, 8);
+        h = (h ^ cauda) * 0xC4CEB9FE1A85EC53ull;
+    }
+    return static_cast<std::uint32_t>(h >> 32) | 1u; // never 0, which marks a free place
+}
+
+bool Nomes::igual(const Entrada &e, std::string_view nome, std::uint64_t cabeca)
+{
+    return e.tamanho == nome.size() && e.cabeca == cabeca
+           && (nome.size() <= 8
+               || std::memcmp(e.nome->data() + 8, nome.data() + 8, nome.size() - 8) == 0);
 }
 
 const unsigned char *Nomes::interna(std::string_view nome)
 {
-    const std::uint32_t h = hash(nome);
+    const std::uint64_t c = cabeca(nome);
+    const std::uint32_t h = hash(nome, c);
     const std::size_t mascara = m_tabela.size() - 1;
     for (std::size_t i = h & mascara;; i = (i + 1) & mascara) {
         Entrada &e = m_tabela[i];
@@ -918,23 +945,26 @@ const unsigned char *Nomes::interna(std::string_view nome)
             if (m_nomes.size() >= m_tabela.size() / 2)
                 return nullptr;
             e.hash = h;
+            e.tamanho = nome.size();
+            e.cabeca = c;
             e.nome = &m_nomes.emplace_back(nome);
             return reinterpret_cast<const unsigned char *>(e.nome->c_str());
         }
-        if (e.hash == h && *e.nome == nome)
+        if (e.hash == h && igual(e, nome, c))
             return reinterpret_cast<const unsigned char *>(e.nome->c_str());
     }
 }
 
 const unsigned char *Nomes::procura(std::string_view nome) const
 {
-    const std::uint32_t h = hash(nome);
+    const std::uint64_t c = cabeca(nome);
+    const std::uint32_t h = hash(nome, c);
     const std::size_t mascara = m_tabela.size() - 1;
     for (std::size_t i = h & mascara;; i = (i + 1) & mascara) {
         const Entrada &e = m_tabela[i];
         if (e.hash == 0)
             return nullptr;
-        if (e.hash == h && *e.nome == nome)
+        if (e.hash == h && igual(e, nome, c))
             return reinterpret_cast<const unsigned char *>(e.nome->c_str());
     }
 }

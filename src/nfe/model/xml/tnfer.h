@@ -79,9 +79,14 @@ private:
     struct Entrada
     {
         std::uint32_t hash = 0;
+        std::size_t tamanho = 0;
+        // The first eight bytes (fewer padded with zeros), compared before the rest.
+        std::uint64_t cabeca = 0;
         const std::string *nome = nullptr;
     };
-    static std::uint32_t hash(std::string_view nome);
+    static std::uint64_t cabeca(std::string_view nome);
+    static std::uint32_t hash(std::string_view nome, std::uint64_t cabeca);
+    static bool igual(const Entrada &e, std::string_view nome, std::uint64_t cabeca);
     std::vector<Entrada> m_tabela;
     std::deque<std::string> m_nomes;
 };
