@@ -7,6 +7,7 @@
 #include "registers/lookups/tfrmxloc_funcionario.h"
 
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -19,6 +20,8 @@
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kd::fuelstation {
 
@@ -76,6 +79,31 @@ private:
     QDateTimeEdit::Section m_section = QDateTimeEdit::NoSection;
 };
 
+// Each column as wide as its caption or a busy day's value, whichever is wider, and the grid
+// no narrower than its columns: the window opens with every figure readable.
+void fitColumns(QTableWidget &grid)
+{
+    const QStringList typical{QStringLiteral("99"),
+                              QStringLiteral("GASOLINA COMUM ADITIVADA"),
+                              text::formatFloat(kMoney, 99999.99),
+                              text::formatFloat(kLitres, 99999.999),
+                              text::formatFloat(QString(), 9999999.999),
+                              text::formatFloat(QString(), 9999999.999)};
+    const QFontMetrics cells = grid.fontMetrics();
+    const QFontMetrics captions = grid.horizontalHeader()->fontMetrics();
+    const int padding = 3 * cells.averageCharWidth();
+    int width = 2 * grid.frameWidth() + cells.horizontalAdvance(QStringLiteral("999")) + padding;
+    for (int c = 0; c < grid.columnCount(); ++c) {
+        const QString caption = grid.horizontalHeaderItem(c)->text();
+        const int column = std::max(captions.horizontalAdvance(caption),
+                                    cells.horizontalAdvance(typical.value(c)))
+                           + padding;
+        grid.setColumnWidth(c, column);
+        width += column;
+    }
+    grid.setMinimumWidth(width);
+}
+
 } // namespace
 
 Tfrm_Fechamento_posto::Tfrm_Fechamento_posto(frame::Tfrmmodulo &modulo, QWidget *owner)
@@ -129,6 +157,7 @@ Tfrm_Fechamento_posto::Tfrm_Fechamento_posto(frame::Tfrmmodulo &modulo, QWidget 
                                        QStringLiteral("Encerrante Final")});
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->horizontalHeader()->setStretchLastSection(true);
+    fitColumns(*m_grid);
     groupLayout->addWidget(m_grid);
     layout->addWidget(group);
     auto *totals = new QHBoxLayout;

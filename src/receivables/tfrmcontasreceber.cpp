@@ -226,13 +226,15 @@ Tfrmcontasreceber::Tfrmcontasreceber(frame::Tfrmmodulo &modulo, ReceivablesServi
     auto *search = new QGridLayout;
     m_edit1 = new QLineEdit(this);
     m_edit1->setObjectName(QStringLiteral("edit1"));
-    // A whole customer code stays readable whatever width the name beside it takes.
-    m_edit1->setMinimumWidth(m_edit1->fontMetrics().horizontalAdvance(QStringLiteral("0000000000"))
-                             + 16);
+    // The box takes a code or a name and shows the customer's name once found: room for a
+    // full name, not for a code alone.
+    m_edit1->setMinimumWidth(m_edit1->fontMetrics().horizontalAdvance(QString(40, u'X')));
     m_edit3 = new QLineEdit(this);
     m_edit3->setObjectName(QStringLiteral("Edit3"));
     m_edit3->setReadOnly(true);
     m_edit3->setFocusPolicy(Qt::NoFocus);
+    m_edit3->setMinimumWidth(m_edit3->fontMetrics().horizontalAdvance(QStringLiteral("00000000"))
+                             + 16);
     m_edit2 = new QLineEdit(this);
     m_edit2->setObjectName(QStringLiteral("edit2"));
     m_edit4 = new QLineEdit(this);
@@ -247,12 +249,13 @@ Tfrmcontasreceber::Tfrmcontasreceber(frame::Tfrmmodulo &modulo, ReceivablesServi
     customerField->addWidget(m_edit1, 1);
     customerField->addWidget(blocalizar);
     search->addWidget(new QLabel(QStringLiteral("Cliente:"), this), 0, 0);
-    search->addLayout(customerField, 0, 1);
-    search->addWidget(m_edit3, 0, 2);
-    search->addWidget(new QLabel(QStringLiteral("Carnê:"), this), 0, 3);
-    search->addWidget(m_edit2, 0, 4);
-    search->addWidget(new QLabel(QStringLiteral("Boleto:"), this), 0, 5);
-    search->addWidget(m_edit4, 0, 6);
+    // The name spans the filters' first columns below it, the code sits under "Data Filtro:".
+    search->addLayout(customerField, 0, 1, 1, 3);
+    search->addWidget(m_edit3, 0, 4);
+    search->addWidget(new QLabel(QStringLiteral("Carnê:"), this), 0, 5, Qt::AlignRight);
+    search->addWidget(m_edit2, 0, 6);
+    search->addWidget(new QLabel(QStringLiteral("Boleto:"), this), 0, 7, Qt::AlignRight);
+    search->addWidget(m_edit4, 0, 8, 1, 3);
 
     m_situacao = new QComboBox(this);
     m_situacao->setObjectName(QStringLiteral("combo_situacao"));
@@ -299,6 +302,14 @@ Tfrmcontasreceber::Tfrmcontasreceber(frame::Tfrmmodulo &modulo, ReceivablesServi
     m_cpf->setObjectName(QStringLiteral("lcpf"));
     m_limite = new QLabel(this);
     m_limite->setObjectName(QStringLiteral("llimite"));
+    // Figures and codes keep room for their widest value, so that a longer one shown later
+    // is never cut while the window lays itself out again.
+    const auto roomFor = [](QLabel *label, const QString &widest) {
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(widest) + 4);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    };
+    roomFor(m_cpf, QStringLiteral("00.000.000/0000-00"));
+    roomFor(m_limite, money(9999999.99));
     customer->addWidget(m_endereco, 1);
     customer->addWidget(new QLabel(QStringLiteral("CPF/CNPJ:"), this));
     customer->addWidget(m_cpf);
@@ -358,6 +369,8 @@ Tfrmcontasreceber::Tfrmcontasreceber(frame::Tfrmmodulo &modulo, ReceivablesServi
     m_retirado->setObjectName(QStringLiteral("lretirado"));
     m_tipo = new QLabel(this);
     m_tipo->setObjectName(QStringLiteral("ltipo"));
+    m_tipo->setMinimumWidth(m_tipo->fontMetrics().horizontalAdvance(QStringLiteral("CARTEIRA"))
+                            + 4);
     m_nossonumero = new QLabel(this);
     m_nossonumero->setObjectName(QStringLiteral("lnossonumero"));
     m_nossonumero->setToolTip(
@@ -373,9 +386,10 @@ Tfrmcontasreceber::Tfrmcontasreceber(frame::Tfrmmodulo &modulo, ReceivablesServi
     under->addWidget(new QLabel(QStringLiteral("Nosso Número:"), this));
     under->addWidget(m_nossonumero);
     under->addStretch();
-    auto totalLabel = [this, under](const QString &name, const QString &caption) {
+    auto totalLabel = [this, under, roomFor](const QString &name, const QString &caption) {
         auto *l = new QLabel(this);
         l->setObjectName(name);
+        roomFor(l, money(9999999.99));
         under->addWidget(new QLabel(caption, this));
         under->addWidget(l);
         return l;
@@ -559,23 +573,30 @@ void Tfrmcontasreceber::customerEntered()
         filtrar();
         return;
     }
+    // Longer than a code, it can only be the start of a name: read as a code it would not
+    // fit the column and the search would fail.
     const QString code = frame::zerarcodigo(typed, 6);
-    if (code != QLatin1String("000000")) {
-        const QVariant name = db::scalar(
-            m_modulo.Conexao, QStringLiteral("SELECT NOME FROM C000007 WHERE CODIGO = ?"), {code});
-        if (!name.isNull()) {
-            takeCustomer(code, name.toString());
-            filtrar();
-            return;
-        }
-    }
-    QSqlQuery found = db::exec(m_modulo.Conexao,
-                               QStringLiteral("SELECT CODIGO, NOME FROM C000007 WHERE "
-                                              "UPPER(NOME) LIKE ? ORDER BY NOME"),
-                               {typed.toUpper() + QStringLiteral("%")});
     QList<std::pair<QString, QString>> customers;
-    while (found.next() && customers.size() < 2)
-        customers << std::pair{found.value(0).toString(), found.value(1).toString()};
+    try {
+        if (typed.size() <= 6 && code != QLatin1String("000000")) {
+            const QVariant name = db::scalar(
+                m_modulo.Conexao, QStringLiteral("SELECT NOME FROM C000007 WHERE CODIGO = ?"),
+                {code});
+            if (!name.isNull())
+                customers << std::pair{code, name.toString()};
+        }
+        if (customers.isEmpty()) {
+            QSqlQuery found = db::exec(m_modulo.Conexao,
+                                       QStringLiteral("SELECT CODIGO, NOME FROM C000007 WHERE "
+                                                      "UPPER(NOME) LIKE ? ORDER BY NOME"),
+                                       {typed.toUpper() + QStringLiteral("%")});
+            while (found.next() && customers.size() < 2)
+                customers << std::pair{found.value(0).toString(), found.value(1).toString()};
+        }
+    } catch (const kd::Error &e) {
+        dialogs::error(kAttention, e.text());
+        return;
+    }
     if (customers.isEmpty()) {
         dialogs::error(QStringLiteral("Atenção!"), QStringLiteral("Cliente não encontrado!"));
         return;

@@ -5,14 +5,20 @@
 #include "fuelstation/tfrm_fechamento_posto.h"
 #include "platform/ui/modalrunner.h"
 #include "registers/lookups/tfrmxloc_funcionario.h"
+#include "support/shopscreen.h"
 
+#include <QApplication>
 #include <QDateEdit>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimeEdit>
 
+#include <algorithm>
 #include <latch>
 #include <thread>
 #include <tuple>
@@ -225,3 +231,30 @@ TEST_F(ShiftClosingTest, AttendantComesFromTheEmployeeLookUp)
 }
 
 } // namespace
+
+// Opened at its own size, the window shows every column's caption and a busy shift's figures
+// without scrolling sideways, and it fits a shop's screen.
+TEST_F(ShiftClosingTest, EveryColumnShowsItsCaptionAndItsFiguresWhole)
+{
+    dayOfFuellings();
+    peerSql(QStringLiteral("update bicos set combustivel = 'GASOLINA COMUM ADITIVADA' "
+                           "where bico = 1"));
+    fuelling("02", "2024-03-05", "13:00:00", 45678.90, 7890.123, 8410.123);
+    auto w = openShift();
+    w->show();
+    QApplication::processEvents();
+    auto *table = WindowDriver(*w).child<QTableWidget>(QStringLiteral("Grid1"));
+    ASSERT_EQ(table->rowCount(), 2);
+    const QFontMetrics captions = table->horizontalHeader()->fontMetrics();
+    const QFontMetrics cells = table->fontMetrics();
+    for (int c = 0; c < table->columnCount(); ++c) {
+        const QString caption = table->horizontalHeaderItem(c)->text();
+        SCOPED_TRACE(caption.toStdString());
+        int widest = captions.horizontalAdvance(caption);
+        for (int r = 0; r < table->rowCount(); ++r)
+            widest = std::max(widest, cells.horizontalAdvance(table->item(r, c)->text()));
+        EXPECT_GE(table->columnWidth(c), widest + 8);
+    }
+    EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0);
+    kd::testing::expectFitsAShopScreen(*w, QStringLiteral("frm_Fechamento_posto"));
+}

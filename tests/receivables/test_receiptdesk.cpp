@@ -821,3 +821,111 @@ TEST_F(ReceivablesWindowTest, TheCustomerCodeBoxShowsTheWholeCode)
     EXPECT_GE(code->contentsRect().width(),
               code->fontMetrics().horizontalAdvance(QStringLiteral("000101")) + 8);
 }
+
+// The figures under the grid, whole and in Brazilian form, for the rows listed: a person reads
+// them at a shop screen's size with the customer's name in the search box.
+TEST_F(ReceivablesWindowTest, TheTotalsUnderTheGridAreTheListsAndShowWhole)
+{
+    struct Instalment
+    {
+        const char *codigo;
+        double valor;
+        int dueInDays;
+        double pago = 0;
+    };
+    struct Case
+    {
+        const char *name;
+        std::vector<Instalment> rows;
+        QStringList shown; // original, pago, subtotal, juros, total
+    };
+    const std::vector<Case> cases{
+        {"one row", {{"000123/01", 150.00, 30}}, {"150,00", "0,00", "150,00", "0,00", "150,00"}},
+        {"three rows",
+         {{"000123/01", 150.00, 30}, {"000123/02", 249.90, 60}, {"000123/03", 1000.01, 90}},
+         {"1.399,91", "0,00", "1.399,91", "0,00", "1.399,91"}},
+        {"one late with interest",
+         {{"000123/01", 100.00, -12}, {"000123/02", 40.00, 0}},
+         {"140,00", "0,00", "140,00", "5,96", "145,96"}},
+        {"part paid, millions",
+         {{"000123/01", 1234567.89, 30, 234567.89}, {"000123/02", 10.00, 60}},
+         {"1.234.577,89", "234.567,89", "1.000.010,00", "0,00", "1.000.010,00"}},
+    };
+    const QString name = QStringLiteral("MARIA APARECIDA DA CONCEICAO DOS SANTOS");
+    sql(QStringLiteral("INSERT INTO C000007 (CODIGO, NOME, SITUACAO, LIMITE, CPF) "
+                       "VALUES ('000007', ?, 1, 25000, '123.456.789-09')"),
+        {name});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sql(QStringLiteral("DELETE FROM C000049"));
+        // Opened on an empty list, its figures at zero; the rows come while it is open.
+        auto w = open();
+        w->resize(1366, 768 - 40 - 30);
+        QApplication::processEvents();
+        for (const Instalment &i : c.rows) {
+            const QString codigo = QString::fromLatin1(i.codigo);
+            kd::testing::instalment(codigo, QStringLiteral("000007"), i.valor)
+                .set(QStringLiteral("CODVENDA"), QStringLiteral("000123"))
+                .set(QStringLiteral("DATA_EMISSAO"), today.addDays(-30).startOfDay())
+                .due(today.addDays(i.dueInDays))
+                .set(QStringLiteral("DOCUMENTO"), codigo)
+                .set(QStringLiteral("TIPO"), QStringLiteral("CARTEIRA"))
+                .set(QStringLiteral("VALOR_PAGO"), i.pago)
+                .set(QStringLiteral("VALOR_ATUAL"), i.valor - i.pago)
+                .insert(m_modulo->Conexao);
+        }
+        auto *search = w->findChild<QLineEdit *>(QStringLiteral("edit1"));
+        search->setFocus();
+        search->selectAll();
+        QTest::keyClicks(search, QStringLiteral("000007"));
+        QTest::keyClick(search, Qt::Key_Return);
+        ASSERT_EQ(w->list().rows().size(), qsizetype(c.rows.size()));
+        // Whole at once, before the window lays itself out again for the new texts.
+        const char *labels[] = {"roriginal", "rpago", "rsubtotal", "rjuros", "rtotal"};
+        for (int n = 0; n < 5; ++n) {
+            SCOPED_TRACE(labels[n]);
+            auto *l = w->findChild<QLabel *>(QString::fromLatin1(labels[n]));
+            EXPECT_EQ(l->text(), c.shown[n]);
+            EXPECT_GE(l->contentsRect().width(), l->fontMetrics().horizontalAdvance(l->text()));
+            EXPECT_TRUE(w->rect().contains(QRect(l->mapTo(w.get(), QPoint(0, 0)), l->size())));
+        }
+        QApplication::processEvents();
+        ASSERT_EQ(search->text(), name);
+        EXPECT_GE(search->contentsRect().width(), search->fontMetrics().horizontalAdvance(name));
+        for (const char *shown : {"ltipo", "lcpf", "llimite"}) {
+            SCOPED_TRACE(shown);
+            auto *l = w->findChild<QLabel *>(QString::fromLatin1(shown));
+            EXPECT_FALSE(l->text().isEmpty());
+            EXPECT_GE(l->contentsRect().width(), l->fontMetrics().horizontalAdvance(l->text()));
+        }
+        if (const QString screens = qEnvironmentVariable("KARDOMIR_SCREENS"); !screens.isEmpty())
+            w->grab().save(screens
+                           + QStringLiteral("/receivables-totals-%1.png")
+                                 .arg(QString::fromLatin1(c.name).replace(u' ', u'-')));
+    }
+}
+
+// Typed after the "*" the list leaves in the box, a code is longer than any code: it is
+// looked for as a name, and not finding one says so instead of failing the search.
+TEST_F(ReceivablesWindowTest, ATypedTextLongerThanACodeIsSearchedAsAName)
+{
+    sql(QStringLiteral("INSERT INTO C000007 (CODIGO, NOME, SITUACAO) VALUES ('000007', 'MARIA', "
+                       "1)"));
+    auto w = open();
+    auto *search = w->findChild<QLineEdit *>(QStringLiteral("edit1"));
+    ASSERT_EQ(search->text(), QStringLiteral("*"));
+    search->setFocus();
+    search->end(false);
+    QTest::keyClicks(search, QStringLiteral("000007"));
+    m_script.answer(kd::dialogs::Button::Ok);
+    QTest::keyClick(search, Qt::Key_Return);
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_EQ(m_script.calls().at(0).text, QStringLiteral("Cliente não encontrado!"));
+
+    search->selectAll();
+    QTest::keyClicks(search, QStringLiteral("1234567"));
+    m_script.answer(kd::dialogs::Button::Ok);
+    QTest::keyClick(search, Qt::Key_Return);
+    ASSERT_EQ(m_script.calls().size(), 2);
+    EXPECT_EQ(m_script.calls().at(1).text, QStringLiteral("Cliente não encontrado!"));
+}

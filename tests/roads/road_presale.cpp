@@ -38,8 +38,7 @@ TEST_F(PreSaleRoad, APreSaleOfTheFrontEndIsClosedInCashAndOneInstalment)
     ASSERT_TRUE(list.start());
     list.show();
     list.activateWindow();
-    QApplication::setActiveWindow(&list);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+    ASSERT_TRUE(waitUntilActive(list));
     typeAndEnter(list.findChild<QLineEdit *>(QStringLiteral("elocalizar")), QStringLiteral("12"));
     roadPicture(list, QStringLiteral("presale_list"));
 
@@ -48,7 +47,11 @@ TEST_F(PreSaleRoad, APreSaleOfTheFrontEndIsClosedInCashAndOneInstalment)
     ui::ModalRunner closing;
     closing.whenShown<presale::Tfrmprevenda_fechamento>(
         [&](presale::Tfrmprevenda_fechamento &w) {
-            QTest::qWaitForWindowActive(&w);
+            if (!waitUntilActive(w)) {
+                ADD_FAILURE() << "the closing window never became active";
+                w.reject();
+                return;
+            }
             sale = w.saleCode();
             typeAndEnter(w.findChild<QLineEdit *>(QStringLiteral("rdinheiro")),
                          QStringLiteral("50,00"));
@@ -58,7 +61,11 @@ TEST_F(PreSaleRoad, APreSaleOfTheFrontEndIsClosedInCashAndOneInstalment)
             // One instalment: the count, Enter to the grid, Enter to "Confirmar", a click.
             plan.whenShown<receivables::Tfrmprevenda_contasreceber>(
                 [](receivables::Tfrmprevenda_contasreceber &p) {
-                    QTest::qWaitForWindowActive(&p);
+                    if (!waitUntilActive(p)) {
+                        ADD_FAILURE() << "the instalment window never became active";
+                        p.reject();
+                        return;
+                    }
                     auto *count = p.findChild<QSpinBox *>(QStringLiteral("rqtde"));
                     count->setFocus();
                     count->selectAll();

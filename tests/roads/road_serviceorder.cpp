@@ -188,13 +188,21 @@ TEST_F(ServiceOrderRoad, AGroupAServiceAndAnOrderWithAPartClosedInCashAndStoreCr
     ui::ModalRunner plan;
     closing.whenShown<serviceorders::Tfrmos_fechamento>(
         [&](serviceorders::Tfrmos_fechamento &w) {
-            QTest::qWaitForWindowActive(&w);
+            if (!waitUntilActive(w)) {
+                ADD_FAILURE() << "the closing window never became active";
+                w.reject();
+                return;
+            }
             typeAndEnter(w.field(QStringLiteral("rdinheiro")), QStringLiteral("50,00"));
             typeAndEnter(w.field(QStringLiteral("rcrediario")), QStringLiteral("55,00"));
             roadPicture(w, QStringLiteral("os_closing"));
             plan.whenShown<serviceorders::Tfrmos_contasreceber>(
                 [](serviceorders::Tfrmos_contasreceber &p) {
-                    QTest::qWaitForWindowActive(&p);
+                    if (!waitUntilActive(p)) {
+                        ADD_FAILURE() << "the instalment window never became active";
+                        p.reject();
+                        return;
+                    }
                     p.rqtde()->setFocus();
                     p.rqtde()->selectAll();
                     QTest::keyClicks(p.rqtde(), QStringLiteral("1"));

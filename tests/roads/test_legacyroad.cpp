@@ -1,10 +1,13 @@
 // A legacy invoice "Prazo" on a database the program created: the model typed is the seeded
 // NF-e model, a condition "2X 30/60" picked with the mouse plans on its days, F2 and the
-// payment split save it.
+// payment split save it; on another workstation killed while that split is open, nothing is
+// written.
 #include "../invoicing/legacy/legacytest.h"
+#include "../sales/terminalprocess.h"
 
 #include "invoicing/legacy/legacysave.h"
 #include "invoicing/legacy/tfrmnotafiscal_pagamento.h"
+#include "platform/db/connection.h"
 #include "platform/ui/datebox.h"
 
 #include <QComboBox>
@@ -17,6 +20,17 @@ class LegacyRoadTest : public LegacyInvoiceTest
 {
 protected:
     bool programCreatedDatabase() const override { return true; }
+
+    // "2X 30/60": half in thirty days, half in sixty.
+    void twoByThirtySixty()
+    {
+        sql(QStringLiteral("insert into c000015 (CODIGO, CONDPGTO, PARCELAS) values ('000001', "
+                           "'2X 30/60', 2)"));
+        for (const auto &[code, dias] : {std::pair{"000001", 30}, std::pair{"000002", 60}})
+            sql(QStringLiteral("insert into c000016 (CODIGO, CODCONDPGTO, NUMERO, DIAS, "
+                               "PERCENTUAL, JUROS) values (?, '000001', 1, ?, 50, 0)"),
+                {QString::fromLatin1(code), dias});
+    }
 };
 
 invoicing::InvoiceItem roadShirt(double qtde, double unitario)
@@ -37,12 +51,7 @@ invoicing::InvoiceItem roadShirt(double qtde, double unitario)
 
 TEST_F(LegacyRoadTest, A2x3060InvoiceSavedOnAFreshDatabaseFallsOnTheConditionsDays)
 {
-    sql(QStringLiteral("insert into c000015 (CODIGO, CONDPGTO, PARCELAS) values ('000001', "
-                       "'2X 30/60', 2)"));
-    for (const auto &[code, dias] : {std::pair{"000001", 30}, std::pair{"000002", 60}})
-        sql(QStringLiteral("insert into c000016 (CODIGO, CODCONDPGTO, NUMERO, DIAS, PERCENTUAL, "
-                           "JUROS) values (?, '000001', 1, ?, 50, 0)"),
-            {QString::fromLatin1(code), dias});
+    twoByThirtySixty();
     m_save = invoicing::saveLegacyInvoice;
     auto form = open();
     WindowDriver driver(*form, &m_script);
@@ -84,6 +93,32 @@ TEST_F(LegacyRoadTest, A2x3060InvoiceSavedOnAFreshDatabaseFallsOnTheConditionsDa
                                    QStringLiteral("16/02/2027 50.00")}));
     EXPECT_EQ(value(QStringLiteral("select MODELO_NF from c000061")).toString(),
               QStringLiteral("55"));
+}
+
+// The same invoice on a workstation of its own, killed while its payment split is open:
+// every table is as it was. This workstation lets the database go meanwhile (one program at
+// a time opens an embedded database).
+TEST_F(LegacyRoadTest, AWorkstationKilledAtThePaymentSplitWritesNothing)
+{
+    twoByThirtySixty();
+    const QStringList before = everyRow(m_modulo->Conexao);
+    ASSERT_GT(before.size(), 0);
+    const db::ConnectionParams params = m_modulo->Conexao.params();
+    m_services.reset();
+    m_userLog.reset();
+    m_access.reset();
+    frame::Tfrmmodulo::setCurrent(nullptr);
+    m_modulo.reset();
+    {
+        ChildWorkstation workstation(QStringLiteral(LEGACY_SPLIT_WORKSTATION), params, {});
+        ASSERT_EQ(workstation.says().toStdString(), "ready");
+        workstation.letGo();
+        ASSERT_EQ(workstation.says().toStdString(), "split");
+        ASSERT_TRUE(workstation.kill());
+    }
+    db::Connection after(QStringLiteral("after"), params);
+    after.open();
+    EXPECT_EQ(everyRow(after), before);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 
 namespace kd::testing {
@@ -108,6 +110,31 @@ Row sale(const QString &code, const QString &customer, double total)
         .set(QStringLiteral("CODCLIENTE"), customer)
         .set(QStringLiteral("SUBTOTAL"), total)
         .set(QStringLiteral("TOTAL"), total);
+}
+
+QStringList everyRow(db::Connection &connection)
+{
+    QStringList tables;
+    QSqlQuery names = db::exec(
+        connection, QStringLiteral("select trim(RDB$RELATION_NAME) from RDB$RELATIONS where "
+                                   "RDB$SYSTEM_FLAG = 0 and RDB$VIEW_BLR is null order by 1"));
+    while (names.next())
+        tables << names.value(0).toString();
+    QStringList rows;
+    for (const QString &table : tables) {
+        if (table == QLatin1String("C000000"))
+            continue;
+        QSqlQuery q = db::exec(connection, QStringLiteral("select * from \"%1\"").arg(table));
+        const int columns = q.record().count();
+        while (q.next()) {
+            QStringList values{table};
+            for (int i = 0; i < columns; ++i)
+                values << q.value(i).toString();
+            rows << values.join(QLatin1Char('|'));
+        }
+    }
+    rows.sort();
+    return rows;
 }
 
 } // namespace kd::testing

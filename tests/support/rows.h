@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace kd::db {
@@ -57,5 +58,10 @@ Row instalment(const QString &code, const QString &customer, double valor);
 
 // C000048: a sale of a customer whose subtotal and total are the amount.
 Row sale(const QString &code, const QString &customer, double total);
+
+// Every row of every table but the record-code counters (which hand out their codes in
+// transactions of their own: a code taken by a killed save is simply not used), one
+// "TABLE|value|..." a row, sorted: what a killed workstation must leave as it was.
+QStringList everyRow(db::Connection &connection);
 
 } // namespace kd::testing

@@ -73,7 +73,12 @@ void WorkstationTest::SetUp()
     const QString database = m_folder.path() + QStringLiteral("/BD/BASE.fdb");
     if (programCreatedDatabase())
         TestDatabase::copyTemplate(
-            QStringLiteral("program"), [](db::Connection &c) { schema::updateSchema(c); },
+            QStringLiteral("program"),
+            [](db::Connection &c) {
+                // The list of municipalities the program ships beside it.
+                schema::updateSchema(
+                    c, QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/dados/municipios-ibge.tsv"));
+            },
             database);
     else
         TestDatabase::copyTemplate(

@@ -252,6 +252,7 @@ int LegacySession::transfer(const TransferTable &t, const paradox::LegacySource 
         std::vector<int> sourceColumns;
         std::vector<schema::ColumnType> types;
         std::vector<bool> fillWhileCopied;
+        std::vector<bool> fillAfter;
         QStringList targets;
         for (const ColumnPair &p : t.pairs) {
             const QString src = QString::fromLatin1(p.source);
@@ -266,13 +267,15 @@ int LegacySession::transfer(const TransferTable &t, const paradox::LegacySource 
             sourceColumns.push_back(at);
             types.push_back(c->type);
             targets << quoted(c->name);
-            bool fill = false;
-            for (const char *z : t.zeroFillWhileCopied)
-                fill = fill
-                       || QString::fromLatin1(z).compare(QString::fromLatin1(p.target),
-                                                         Qt::CaseInsensitive)
-                              == 0;
-            fillWhileCopied.push_back(fill);
+            const auto named = [&](const std::vector<const char *> &columns) {
+                return std::any_of(columns.begin(), columns.end(), [&](const char *z) {
+                    return QString::fromLatin1(z).compare(QString::fromLatin1(p.target),
+                                                          Qt::CaseInsensitive)
+                           == 0;
+                });
+            };
+            fillWhileCopied.push_back(named(t.zeroFillWhileCopied));
+            fillAfter.push_back(named(t.zeroFillAfter));
         }
         std::vector<int> lengths;
         std::vector<QVariant> emptyOf(targets.size());
@@ -319,6 +322,14 @@ int LegacySession::transfer(const TransferTable &t, const paradox::LegacySource 
                                     .arg(v.toString().size())
                                     .arg(QString::fromLatin1(t.pairs[i].target), target)
                                     .arg(lengths[i]));
+                // What the zero-fill after the copy would make of it, given now: updating
+                // every new row again afterwards costs more than the copy itself. The
+                // zero-fill still runs for the rows that were there before.
+                if (fillAfter[i] && v.typeId() == QMetaType::QString) {
+                    const QString text = v.toString();
+                    if (!text.isEmpty() && text.size() < 6)
+                        v = frame::zerarcodigo(text, 6);
+                }
                 values << v;
             }
             values << fixed;

@@ -1,8 +1,11 @@
 #include "invoicing/entry/entrywidgets.h"
 
+#include "frame/datamodule.h"
+#include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
 #include "platform/ui/focuscolor.h"
+#include "platform/ui/formregistry.h"
 #include "platform/ui/numberboxes.h"
 
 #include <QAbstractButton>
@@ -84,6 +87,25 @@ QLineEdit *namedEdit(QWidget *parent, const char *name, bool readOnly)
     edit->setObjectName(QString::fromLatin1(name));
     edit->setReadOnly(readOnly);
     return edit;
+}
+
+QString chooseFiscalModel(frame::Tfrmmodulo &modulo, ui::FormRegistry *forms, QWidget *owner)
+{
+    modulo.loc_retorno3.clear();
+    modulo.loc_retorno4.clear();
+    modulo.loc_sql.clear();
+    if (forms)
+        forms->open(QStringLiteral("Tfrmxloc_modelo"), owner);
+    return modulo.loc_retorno4.trimmed();
+}
+
+QVariant fiscalModelKind(frame::Tfrmmodulo &modulo, const QString &modelo)
+{
+    if (modelo.trimmed().isEmpty())
+        return {};
+    return db::scalar(modulo.Conexao,
+                      QStringLiteral("select first 1 SIGLA from c000082 where SINTEGRA = ?"),
+                      {modelo});
 }
 
 } // namespace kd::invoicing

@@ -8,8 +8,16 @@
 #include <QLineEdit>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 
 class QWidget;
+
+namespace kd::frame {
+class Tfrmmodulo;
+} // namespace kd::frame
+namespace kd::ui {
+class FormRegistry;
+} // namespace kd::ui
 
 namespace kd::invoicing {
 
@@ -81,5 +89,11 @@ void installEnterAsTab(QWidget *window);
 
 // A line edit with its objectName, read-only when asked.
 QLineEdit *namedEdit(QWidget *parent, const char *name, bool readOnly = false);
+
+// The fiscal models: the look-up over them hands back the chosen model's Sintegra code
+// (empty when none was chosen); a model's kind is the SIGLA of its row (invalid when there
+// is no row of that code).
+QString chooseFiscalModel(frame::Tfrmmodulo &modulo, ui::FormRegistry *forms, QWidget *owner);
+QVariant fiscalModelKind(frame::Tfrmmodulo &modulo, const QString &modelo);
 
 } // namespace kd::invoicing

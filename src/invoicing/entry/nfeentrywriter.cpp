@@ -30,6 +30,8 @@ NfeEntryWriter::Saved NfeEntryWriter::write(NfeEntry &entry, const BranchInfo &b
         NfeEntry written = entry;
         written.header.numero = numero;
         QVariantMap columns = written.headerColumns(branch);
+        if (payment && !written.isReturn() && written.header.operacao == 1)
+            columns.insert(QStringLiteral("FAT_QTDE_PRESTACAO"), int(payment->lines.size()));
         if (isNew) {
             columns.insert(QStringLiteral("CODIGO"), codigo);
             store.insertHeader(columns);
@@ -42,9 +44,14 @@ NfeEntryWriter::Saved NfeEntryWriter::write(NfeEntry &entry, const BranchInfo &b
         if (written.isReturn()) {
             store.replaceReferences(codigo, numero, written.header.emissao, written.references);
         } else if (payment) {
-            const QString customer = written.header.cliente;
-            store.replacePayment(codigo, *payment,
-                                 {customer, written.header.saida, payment->dias});
+            const InvoiceReceivables receivables{written.header.cliente, written.header.saida,
+                                                 payment->dias};
+            store.replacePayment(codigo, *payment, receivables);
+            // A sale on credit ("Prazo") is billed in its payment lines: they are the
+            // instalments the NF-e lists as duplicates.
+            store.replaceInstalments(
+                codigo, numero,
+                written.header.operacao == 1 ? payment->lines : QList<PaymentLine>{}, receivables);
         }
         step(Step::Receivables);
         tx.commit();

@@ -206,7 +206,12 @@ void Tfrm_nfe_incluir::build()
     head->addWidget(m_enumero, r, 6);
     head->addWidget(caption(QStringLiteral("Modelo/Espécie"), this), r, 7);
     m_emodelo = namedEdit(this, "emodelo");
-    head->addWidget(m_emodelo, r, 8);
+    auto *bmodelo = namedButton("bmodelo", QStringLiteral("..."), this);
+    auto *modelo = new QHBoxLayout;
+    modelo->setContentsMargins(0, 0, 0, 0);
+    modelo->addWidget(m_emodelo);
+    modelo->addWidget(bmodelo);
+    head->addLayout(modelo, r, 8);
     m_lespecie = namedLabel("lespecie", this);
     head->addWidget(m_lespecie, r, 9);
     head->addWidget(caption(QStringLiteral("Série"), this), r, 10);
@@ -442,6 +447,7 @@ void Tfrm_nfe_incluir::build()
     connect(m_efilial, &QLineEdit::editingFinished, this,
             [this] { m_efilial->setText(m_entry.header.filial); });
     connect(bcliente, &QPushButton::clicked, this, &Tfrm_nfe_incluir::chooseCustomer);
+    connect(bmodelo, &QPushButton::clicked, this, &Tfrm_nfe_incluir::chooseModel);
     connect(m_ecliente, &QLineEdit::editingFinished, this, [this] {
         m_ecliente->setText(m_entry.header.cliente);
         if (m_entry.header.cliente.isEmpty() && isVisible()) {
@@ -561,6 +567,16 @@ void Tfrm_nfe_incluir::chooseCustomer()
                              ? QStringLiteral("5102")
                              : QStringLiteral("6102");
     lookupCfop(cfop);
+}
+
+void Tfrm_nfe_incluir::chooseModel()
+{
+    const QString chosen = chooseFiscalModel(m_services.modulo, m_services.forms, this);
+    if (chosen.isEmpty())
+        return;
+    m_emodelo->setText(chosen);
+    m_lespecie->setText(fiscalModelKind(m_services.modulo, chosen).toString().trimmed());
+    m_eserie->setFocus();
 }
 
 bool Tfrm_nfe_incluir::lookupCfop(const QString &cfop)
@@ -872,7 +888,16 @@ void Tfrm_nfe_incluir::incluirItem()
     if (!m_itemEditor)
         m_itemEditor = newItemEditor();
     m_itemEditor->startNew();
+    showItemEditor();
+}
+
+void Tfrm_nfe_incluir::showItemEditor()
+{
     m_itemEditor->show();
+    // Shown over this form, it must take the keys at once: the window manager does not
+    // always hand the focus to a window opened from a modal one.
+    m_itemEditor->raise();
+    m_itemEditor->activateWindow();
 }
 
 void Tfrm_nfe_incluir::alterarItem()
@@ -883,7 +908,7 @@ void Tfrm_nfe_incluir::alterarItem()
     if (!m_itemEditor)
         m_itemEditor = newItemEditor();
     m_itemEditor->startChange(row);
-    m_itemEditor->show();
+    showItemEditor();
 }
 
 void Tfrm_nfe_incluir::excluirItem()

@@ -74,6 +74,8 @@ public:
     // The look-ups.
     void chooseBranch(const QString &codigo);
     void chooseCustomer();
+    // "..." of "Modelo/Espécie": the fiscal model look-up; its code and kind.
+    void chooseModel();
     void chooseCfop();
     void chooseCarrier();
     // The customer (code, name, ...) as a look-up hands it back.
@@ -87,6 +89,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void showItemEditor();
     Tfrm_nfe_item *newItemEditor();
     void build();
     void showNew();

@@ -381,6 +381,12 @@ void Tfrm_nfe_item::startChange(int row)
 
 void Tfrm_nfe_item::fillFrom(const InvoiceItem &i)
 {
+    m_pisCofins = db::scalar(m_entry.services().modulo.Conexao,
+                             QStringLiteral("select PISCOFINS from c000025 where CODIGO = ?"),
+                             {i.codproduto})
+                      .toString()
+                      .trimmed()
+                  == QLatin1String("S");
     m_ecodigo->setText(i.codproduto);
     m_eproduto->setText(i.produto);
     m_eunidade->setText(i.unidade);
@@ -541,9 +547,9 @@ void Tfrm_nfe_item::takeProduct(const QVariantMap &p)
         QString::number(price, 'f', 4).replace(QLatin1Char('.'), QLatin1Char(',')));
     setMoney(m_esubtotal, price);
     setMoney(m_etotal, price);
-    const bool pisCofins = textOf(p, "PISCOFINS") == QLatin1String("S");
-    double pis = pisCofins ? branch.pis : 0;
-    double cofins = pisCofins ? branch.cofins : 0;
+    m_pisCofins = textOf(p, "PISCOFINS") == QLatin1String("S");
+    double pis = m_pisCofins ? branch.pis : 0;
+    double cofins = m_pisCofins ? branch.cofins : 0;
     m_ecomplemento->clear();
     QSqlQuery config = db::exec(modulo.Conexao,
                                 QStringLiteral("select CADASTRO_PRODUTO from c000001"));
@@ -608,14 +614,30 @@ void Tfrm_nfe_item::applyTaxes(double total)
     setMoney(m_ebase_sub, r.stBase);
     setMoney(m_evalor_sub, r.stValue);
     setMoney(m_eoutras, r.outras);
-    if (r.pisCofinsSet) {
-        setMoney(m_epis_base, r.pisBase);
-        m_epis_valor->setText(quantity3(r.pisValue));
-        setMoney(m_ecofins_base, r.cofinsBase);
-        m_ecofins_valor->setText(quantity3(r.cofinsValue));
-    }
+    showPisCofins(r);
     if (numberIn(m_eipi) != 0)
         setMoney(m_evalor_ipi, total * numberIn(m_eipi) / 100.0);
+}
+
+void Tfrm_nfe_item::showPisCofins(const ItemTaxResult &r)
+{
+    if (!r.pisCofinsSet)
+        return;
+    setMoney(m_epis_base, r.pisBase);
+    m_epis_valor->setText(quantity3(r.pisValue));
+    setMoney(m_ecofins_base, r.cofinsBase);
+    m_ecofins_valor->setText(quantity3(r.cofinsValue));
+}
+
+void Tfrm_nfe_item::productPisCofins(double total)
+{
+    if (!m_pisCofins)
+        return;
+    ItemTaxInput in;
+    in.total = total;
+    in.pisRate = numberIn(m_epis_aliq);
+    in.cofinsRate = numberIn(m_ecofins_aliq);
+    showPisCofins(ItemTaxes::productPisCofins(in));
 }
 
 void Tfrm_nfe_item::quantityOrPriceLeft()
@@ -629,6 +651,7 @@ void Tfrm_nfe_item::quantityOrPriceLeft()
     setMoney(m_esubtotal, line.subtotal);
     setMoney(m_etotal, line.total);
     applyTaxes(line.total);
+    productPisCofins(line.total);
 }
 
 void Tfrm_nfe_item::totalLeft()
@@ -642,6 +665,7 @@ void Tfrm_nfe_item::totalLeft()
     const ItemTaxes::Line line = ItemTaxes::line(*qtde, numberIn(m_eunitario), discount);
     setMoney(m_esubtotal, line.subtotal);
     applyTaxes(numberIn(m_etotal));
+    productPisCofins(line.subtotal - discount);
     m_ecst->setFocus();
 }
 

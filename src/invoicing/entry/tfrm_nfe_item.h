@@ -6,6 +6,7 @@
 // quantity above 0 and a CFOP.
 
 #include "invoicing/tables/invoicerecords.h"
+#include "invoicing/tables/itemtaxes.h"
 
 #include <QDialog>
 #include <QVariantMap>
@@ -54,12 +55,17 @@ private:
     void takeProduct(const QVariantMap &row);
     bool priceMissing();
     void applyTaxes(double total);
+    void showPisCofins(const ItemTaxResult &r);
+    // On a change of quantity, price or total: the product's own PIS and COFINS on `total`.
+    void productPisCofins(double total);
     void setMoney(QLineEdit *edit, double v);
 
     Tfrm_nfe_incluir &m_entry;
     int m_row = -1; // the row being changed; -1 for a new item
     QVariantMap m_product;
     QString m_serial, m_cellCode, m_cellText;
+    // The product bears PIS and COFINS (its PISCOFINS "S").
+    bool m_pisCofins = false;
 
     QLineEdit *m_ecodigo = nullptr, *m_eproduto = nullptr, *m_eunidade = nullptr,
               *m_encm = nullptr, *m_ecomplemento = nullptr;

@@ -24,6 +24,7 @@ namespace kd::invoicing {
 namespace {
 
 const QString kAtencaoPgto = QStringLiteral("Atenção");
+const QString kDateShown = QStringLiteral("dd/MM/yyyy");
 
 QPushButton *pgtoButton(const char *name, const QString &text, QWidget *parent)
 {
@@ -76,10 +77,15 @@ Tfrm_nfe_pgto::Tfrm_nfe_pgto(Tfrm_nfe_incluir &entry, const Inputs &inputs, QWid
     m_edias = namedEdit(this, "edias");
     m_edias->setText(QStringLiteral("0"));
     form->addRow(QStringLiteral("Dias para Recebimento"), m_edias);
+    // The total in that many lines of the first line's form, a month apart.
+    m_eparcelas = namedEdit(this, "eparcelas");
+    m_eparcelas->setText(QStringLiteral("1"));
+    form->addRow(QStringLiteral("Parcelas:"), m_eparcelas);
 
-    m_grid = new QTableWidget(0, 2, this);
+    m_grid = new QTableWidget(0, 3, this);
     m_grid->setObjectName(QStringLiteral("grid"));
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("Forma"), QStringLiteral("Valor")});
+    m_grid->setHorizontalHeaderLabels(
+        {QStringLiteral("Forma"), QStringLiteral("Valor"), QStringLiteral("Vencimento")});
     m_grid->horizontalHeader()->setStretchLastSection(true);
     root->addWidget(m_grid);
     auto *lineButtons = new QHBoxLayout;
@@ -97,7 +103,8 @@ Tfrm_nfe_pgto::Tfrm_nfe_pgto(Tfrm_nfe_incluir &entry, const Inputs &inputs, QWid
     buttons->addWidget(bcancelar);
     root->addLayout(buttons);
 
-    for (QLineEdit *e : {m_edesc_perc, m_edesc_valor, m_eacres_perc, m_eacres_valor})
+    for (QLineEdit *e :
+         {m_edesc_perc, m_edesc_valor, m_eacres_perc, m_eacres_valor, m_eparcelas, m_edias})
         e->setProperty(kOwnEnter, true);
     // A percentage entered becomes its amount (the one shown when it is 0), then spread; an
     // amount entered is spread as it stands.
@@ -115,6 +122,14 @@ Tfrm_nfe_pgto::Tfrm_nfe_pgto(Tfrm_nfe_incluir &entry, const Inputs &inputs, QWid
     };
     adjustment(m_edesc_perc, m_edesc_valor, m_inputs.desconto, &Tfrm_nfe_pgto::applyDiscount);
     adjustment(m_eacres_perc, m_eacres_valor, m_inputs.acrescimo, &Tfrm_nfe_pgto::applySurcharge);
+    connect(m_eparcelas, &QLineEdit::returnPressed, this,
+            [this] { refusingTyped([this] { parcelar(int(ui::boxNumber(m_eparcelas))); }); });
+    connect(m_edias, &QLineEdit::returnPressed, this, [this] {
+        refusingTyped([this] {
+            redate();
+            m_eparcelas->setFocus();
+        });
+    });
     connect(bincluir, &QPushButton::clicked, this, &Tfrm_nfe_pgto::incluir);
     connect(bexcluir, &QPushButton::clicked, this, &Tfrm_nfe_pgto::excluir);
     connect(bgravar, &QPushButton::clicked, this, &Tfrm_nfe_pgto::gravar);
@@ -139,6 +154,7 @@ Tfrm_nfe_pgto::Tfrm_nfe_pgto(Tfrm_nfe_incluir &entry, const Inputs &inputs, QWid
     ui::makeNumberBox(m_etotal, QStringLiteral("Total:"), text::NumberRule::amount());
     ui::makeNumberBox(m_edias, QStringLiteral("Dias para Recebimento"),
                       text::NumberRule{0, false});
+    ui::makeNumberBox(m_eparcelas, QStringLiteral("Parcelas:"), text::NumberRule{0, false});
 
     m_esubtotal->setText(money2(m_inputs.subtotal));
     m_edesc_valor->setText(money2(m_inputs.desconto));
@@ -146,6 +162,11 @@ Tfrm_nfe_pgto::Tfrm_nfe_pgto(Tfrm_nfe_incluir &entry, const Inputs &inputs, QWid
     m_edesc_perc->setText(percent2(0));
     m_eacres_perc->setText(percent2(0));
     refresh();
+}
+
+QDate Tfrm_nfe_pgto::dueOf(int line) const
+{
+    return m_inputs.saida.addDays(int(ui::boxNumber(m_edias))).addMonths(line);
 }
 
 void Tfrm_nfe_pgto::addLine(const QString &forma, double valor)
@@ -160,6 +181,40 @@ void Tfrm_nfe_pgto::addLine(const QString &forma, double valor)
     combo->setCurrentText(forma);
     m_grid->setCellWidget(row, 0, combo);
     m_grid->setItem(row, 1, new QTableWidgetItem(money2(valor)));
+    m_grid->setItem(row, 2, new QTableWidgetItem(dueOf(row).toString(kDateShown)));
+}
+
+void Tfrm_nfe_pgto::parcelar(int parcelas)
+{
+    if (parcelas < 1)
+        return;
+    QList<text::Money> parts;
+    try {
+        parts = text::Money::split(text::Money::fromDouble(total()), parcelas);
+    } catch (const text::SplitRefused &refused) {
+        showRefusal(refused.text());
+        return;
+    }
+    const QString forma = m_grid->rowCount() > 0 ? lineForm(0) : QStringLiteral("DINHEIRO");
+    m_grid->setRowCount(0);
+    for (const text::Money &part : parts)
+        addLine(forma, part.toDouble());
+}
+
+void Tfrm_nfe_pgto::redate()
+{
+    const QSignalBlocker quiet(m_grid);
+    for (int r = 0; r < m_grid->rowCount(); ++r)
+        m_grid->item(r, 2)->setText(dueOf(r).toString(kDateShown));
+}
+
+std::optional<QDate> Tfrm_nfe_pgto::lineDue(int row) const
+{
+    const QTableWidgetItem *cell = m_grid->item(row, 2);
+    const QDate due = QDate::fromString(cell ? cell->text().trimmed() : QString(), kDateShown);
+    if (!due.isValid())
+        return std::nullopt;
+    return due;
 }
 
 QString Tfrm_nfe_pgto::lineForm(int row) const
@@ -247,7 +302,14 @@ void Tfrm_nfe_pgto::gravar()
             m_grid->setFocus();
             return;
         }
-        split.lines << PaymentLine{lineForm(r), valor};
+        const std::optional<QDate> due = lineDue(r);
+        if (!due) {
+            dialogs::warning(kAtencaoPgto, QStringLiteral("Data Inválida!"));
+            m_grid->setCurrentCell(r, 2);
+            m_grid->setFocus();
+            return;
+        }
+        split.lines << PaymentLine{lineForm(r), valor, *due};
         sum += valor;
     }
     const text::Money total = text::Money::fromDouble(this->total());

@@ -43,6 +43,9 @@ public:
     void applyDiscount();
     void applySurcharge();
     void gravar();
+    // The total in `parcelas` equal lines (the cents left on the last) of the first line's
+    // form, due a month apart from the exit date plus the days.
+    void parcelar(int parcelas);
 
     QTableWidget *grid() const { return m_grid; }
 
@@ -52,6 +55,12 @@ protected:
 private:
     void refresh();
     void addLine(const QString &forma, double valor);
+    // Line `line` (from 0) falls due the days after the exit date, and a month later for
+    // each line before it.
+    QDate dueOf(int line) const;
+    void redate();
+    // The due date typed in the line; none when it is no date.
+    std::optional<QDate> lineDue(int row) const;
     // The amount typed in the line's "Valor"; throws text::NumberError.
     text::Money lineValue(int row) const;
     QString lineForm(int row) const;
@@ -63,7 +72,7 @@ private:
     std::optional<PaymentSplit> m_split;
     QLineEdit *m_esubtotal = nullptr, *m_edesc_perc = nullptr, *m_edesc_valor = nullptr,
               *m_eacres_perc = nullptr, *m_eacres_valor = nullptr, *m_etotal = nullptr,
-              *m_edias = nullptr;
+              *m_edias = nullptr, *m_eparcelas = nullptr;
     QTableWidget *m_grid = nullptr;
 };
 

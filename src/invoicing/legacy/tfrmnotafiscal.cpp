@@ -138,19 +138,15 @@ Tfrmnotafiscal::Tfrmnotafiscal(LegacyInvoiceServices services, const QString &co
     prepare();
 }
 
-Tfrmnotafiscal::~Tfrmnotafiscal()
-{
-    // The fields lose their focus while the window goes: none of it is a user leaving them.
-    m_closing = true;
-    for (QWidget *child : findChildren<QWidget *>()) {
-        child->disconnect(this);
-        child->removeEventFilter(this);
-    }
-}
-
 QLineEdit *Tfrmnotafiscal::moneyEdit(const char *column) const
 {
     return findChild<QLineEdit *>(QString::fromLatin1(column));
+}
+
+void Tfrmnotafiscal::showAVista()
+{
+    const QSignalBlocker quiet(m_check_avista);
+    m_check_avista->setChecked(m_rtipo->currentIndex() != 1);
 }
 
 void Tfrmnotafiscal::build()
@@ -318,6 +314,10 @@ void Tfrmnotafiscal::build()
     m_check_duplicata = new QCheckBox(QStringLiteral("Gerar duplicata mercantil"), billing);
     m_check_duplicata->setObjectName(QStringLiteral("check_duplicata"));
     bl->addWidget(m_check_duplicata, 1, 2);
+    // `FAT_TIPO` shown: the "Tipo:" choice itself, so the two never disagree.
+    m_check_avista = new QCheckBox(QStringLiteral("À Vista"), billing);
+    m_check_avista->setObjectName(QStringLiteral("check_avista"));
+    bl->addWidget(m_check_avista, 1, 3);
     m_grid_parcelas = new QTableWidget(0, 5, billing);
     m_grid_parcelas->setObjectName(QStringLiteral("grid_parcelas"));
     m_grid_parcelas->setHorizontalHeaderLabels(
@@ -511,8 +511,11 @@ void Tfrmnotafiscal::build()
     });
     connect(m_etransportador, &QLineEdit::editingFinished, this, &Tfrmnotafiscal::carrierLeft);
     connect(btransportador, &QPushButton::clicked, this, &Tfrmnotafiscal::chooseCarrier);
+    connect(m_check_avista, &QCheckBox::clicked, this,
+            [this](bool vista) { m_rtipo->setCurrentIndex(vista ? 0 : 1); });
     connect(m_rtipo, &QComboBox::currentIndexChanged, this, [this](int index) {
         m_draft.header.insert(QStringLiteral("FAT_TIPO"), index == 1 ? 0 : 1);
+        showAVista();
         if (index != 1 && m_tabs->currentIndex() == 1)
             m_tabs->setCurrentIndex(0);
     });
@@ -756,6 +759,7 @@ void Tfrmnotafiscal::fillFields()
         const QSignalBlocker keep(m_rtipo);
         m_rtipo->setCurrentIndex(op == QLatin1String("P") ? 1 : op == QLatin1String("B") ? 2 : 0);
     }
+    showAVista();
     m_rintegracao->setCurrentIndex(d.header.value(QStringLiteral("INTEGRACAO")).toInt() == 1 ? 1
                                                                                              : 0);
     m_cbfinalidade->setCurrentIndex(
@@ -1120,22 +1124,12 @@ bool Tfrmnotafiscal::numeroLeft()
 // The species is the model's abbreviation, looked up: the header has no column for it.
 QVariant Tfrmnotafiscal::especieOf(const QString &modelo) const
 {
-    if (modelo.trimmed().isEmpty())
-        return {};
-    return db::scalar(m_services.modulo.Conexao,
-                      QStringLiteral("select first 1 SIGLA from c000082 where SINTEGRA = ?"),
-                      {modelo});
+    return fiscalModelKind(m_services.modulo, modelo);
 }
 
 void Tfrmnotafiscal::chooseModel()
 {
-    frame::Tfrmmodulo &modulo = m_services.modulo;
-    modulo.loc_retorno3.clear();
-    modulo.loc_retorno4.clear();
-    modulo.loc_sql.clear();
-    if (m_services.forms)
-        m_services.forms->open(QStringLiteral("Tfrmxloc_modelo"), this);
-    const QString chosen = modulo.loc_retorno4.trimmed();
+    const QString chosen = chooseFiscalModel(m_services.modulo, m_services.forms, this);
     if (chosen.isEmpty())
         return;
     m_draft.setText(QStringLiteral("MODELO_NF"), chosen);

@@ -37,7 +37,6 @@ public:
     // (or one not found) edits a new invoice.
     Tfrmnotafiscal(LegacyInvoiceServices services, const QString &codigo = {}, int vopcao_nfs = 0,
                    QWidget *owner = nullptr);
-    ~Tfrmnotafiscal() override;
 
     int vopcao_nfs = 0;
     LegacyInvoiceDraft &draft() { return m_draft; }
@@ -101,6 +100,8 @@ protected:
 
 private:
     void build();
+    // "À Vista" ticked unless "Tipo:" is "Prazo".
+    void showAVista();
     void routeEnter();
     // The issue date typed, or the draft's while the box holds no date.
     QDate issueDate() const;
@@ -149,7 +150,7 @@ private:
     QLineEdit *m_parcelas = nullptr;
     QTableWidget *m_grid_parcelas = nullptr;
     QLabel *m_lsomatorio = nullptr, *m_ldiferenca = nullptr;
-    QCheckBox *m_check_receber = nullptr, *m_check_duplicata = nullptr;
+    QCheckBox *m_check_receber = nullptr, *m_check_duplicata = nullptr, *m_check_avista = nullptr;
 };
 
 } // namespace kd::invoicing

@@ -83,7 +83,8 @@ DeletionOutcome InvoiceDeletion::remove(const QString &codigo)
         step("header");
         work.commit();
         xml = header.value(QStringLiteral("NFE_XML")).toString().trimmed();
-        keepXml = nfeState == 8;
+        // A cancelled or denied note is the authority's record: its file stays.
+        keepXml = nfeState == 8 || nfeState == 7;
     }
     // A missing file is no error.
     if (!xml.isEmpty() && !keepXml)

@@ -64,6 +64,8 @@ struct PaymentLine
 {
     QString forma;
     text::Money valor;
+    // Its own due date; none: the exit date plus the split's days.
+    QDate vencimento;
 };
 
 // What the payment dialog gathered: its lines, the discount and surcharge shown and the days

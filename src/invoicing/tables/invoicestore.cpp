@@ -17,6 +17,13 @@ const QString InvoiceStore::kReferenceCounter = QStringLiteral("NFECOM");
 
 namespace {
 
+QDateTime dueDate(const PaymentLine &line, const InvoiceReceivables &receivables)
+{
+    return (line.vencimento.isValid() ? line.vencimento
+                                      : receivables.emission.addDays(receivables.days))
+        .startOfDay();
+}
+
 // The query's column names, upper case: read once per query, since the driver describes the
 // statement again at each record().
 QStringList columnNamesOf(const QSqlQuery &q)
@@ -223,9 +230,9 @@ void InvoiceStore::replacePayment(const QString &codigo, const PaymentSplit &spl
     insert(QStringLiteral("c000061_1"), row);
 
     const QDateTime emission = receivables.emission.startOfDay();
-    const QDateTime due = receivables.emission.addDays(receivables.days).startOfDay();
     for (const PaymentLine &line : split.lines) {
         const double valor = line.valor.toDouble();
+        const QDateTime due = dueDate(line, receivables);
         insert(QStringLiteral("c000049"),
                {{QStringLiteral("CODIGO"),
                  m_codes(QStringLiteral("000049")) + QStringLiteral("/INC")},
@@ -243,6 +250,25 @@ void InvoiceStore::replacePayment(const QString &codigo, const PaymentSplit &spl
                 // The column holds 20 characters; "Venda CARTÃO DE DÉBITO" has 22.
                 {QStringLiteral("DOCUMENTO"), (QStringLiteral("Venda ") + line.forma).left(20)},
                 {QStringLiteral("TIPO"), QStringLiteral("A VISTA")}});
+    }
+}
+
+void InvoiceStore::replaceInstalments(const QString &codigo, const QString &numero,
+                                      const QList<PaymentLine> &lines,
+                                      const InvoiceReceivables &receivables)
+{
+    db::exec(m_connection, QStringLiteral("delete from c000117 where COD_NOTA = ?"), {codigo});
+    int number = 0;
+    for (const PaymentLine &line : lines) {
+        ++number;
+        insert(QStringLiteral("c000117"),
+               {{QStringLiteral("CODIGO"), m_codes(QStringLiteral("000062"))},
+                {QStringLiteral("COD_NOTA"), codigo},
+                {QStringLiteral("NUMERO"), QString::number(number).rightJustified(2, u'0')},
+                {QStringLiteral("VENCIMENTO"), dueDate(line, receivables)},
+                {QStringLiteral("VALOR"), line.valor.toDouble()},
+                {QStringLiteral("DOCUMENTO"), numero + u'/' + QString::number(number)},
+                {QStringLiteral("TIPO"), QStringLiteral("DUPLICATA")}});
     }
 }
 

@@ -78,6 +78,11 @@ public:
     // changing anything, when one of the old receivables was received.
     void replacePayment(const QString &codigo, const PaymentSplit &split,
                         const InvoiceReceivables &receivables);
+    // The invoice's instalments (c000117, the NF-e's duplicates) become one per line of the
+    // split, numbered in order, each due on its line's date; none when `lines` is empty.
+    void replaceInstalments(const QString &codigo, const QString &numero,
+                            const QList<PaymentLine> &lines,
+                            const InvoiceReceivables &receivables);
     // Deletes the invoice's receivables ("NF" + codigo) and its payment row.
     void removePayment(const QString &codigo);
 

@@ -67,6 +67,16 @@ ItemTaxResult ItemTaxes::compute(const ItemTaxInput &in)
     return r;
 }
 
+ItemTaxResult ItemTaxes::productPisCofins(const ItemTaxInput &in)
+{
+    ItemTaxResult r;
+    r.pisCofinsSet = true;
+    r.pisBase = r.cofinsBase = money(in.total);
+    r.pisValue = text::Arredondar(3, r.pisBase * in.pisRate / 100.0);
+    r.cofinsValue = text::Arredondar(3, r.cofinsBase * in.cofinsRate / 100.0);
+    return r;
+}
+
 QString ItemTaxes::storedCst(const QString &cst, const QString &cfop)
 {
     const QString c = cst.trimmed();

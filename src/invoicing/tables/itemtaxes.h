@@ -41,6 +41,11 @@ public:
     // substitution base is T without a reduction and T x MVA / 100 x D / 100 with one.
     static ItemTaxResult compute(const ItemTaxInput &in);
 
+    // PIS and COFINS of a product that bears them (its PISCOFINS "S") as its quantity, price
+    // or total change: both bases the total, each value base x its rate / 100, whatever
+    // the CST.
+    static ItemTaxResult productPisCofins(const ItemTaxInput &in);
+
     // CST "060" with CFOP "5656" or "6656" is stored as "060rep".
     static QString storedCst(const QString &cst, const QString &cfop);
 

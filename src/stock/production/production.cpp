@@ -499,7 +499,7 @@ Batch ProductionStore::batch(const QString &lote) const
                                + QStringLiteral(" from C000092 b left join C000025 p on p.CODIGO"
                                                 " = b.CODPRODUTO where b.LOTE = ?"),
                            {lote});
-    return q.next() ? batchFromQuery(q) : Batch{QString()};
+    return q.next() ? batchFromQuery(q) : Batch{};
 }
 
 QString ProductionStore::saveBatch(Batch b, bool adding, bool proposed)

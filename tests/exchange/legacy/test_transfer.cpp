@@ -124,6 +124,22 @@ TEST_F(TransferTest, ProductsZeroFillTheirFiveCodesAndGridsWhileCopied)
               QStringList{QStringLiteral("000077|000002")});
 }
 
+TEST_F(TransferTest, ATransferredProductHasItsBalanceRowUnderItsZeroFilledCode)
+{
+    writeTable(legacyPath(QStringLiteral("qv0060.db")), QStringLiteral("Produtos"),
+               {{{QStringLiteral("CODIGO"), QStringLiteral("31")},
+                 {QStringLiteral("PRODUTO"), QStringLiteral("Parafuso")}}});
+    open();
+    transfer(QStringLiteral("c000025"));
+    close(true);
+
+    // Not under the code as the legacy table had it, which no product keeps.
+    EXPECT_EQ(column(QStringLiteral("select CODIGO from c000025")),
+              QStringList{QStringLiteral("000031")});
+    EXPECT_EQ(column(QStringLiteral("select CODPRODUTO from c000100")),
+              QStringList{QStringLiteral("000031")});
+}
+
 TEST_F(TransferTest, FecharAnsweredNoLeavesEveryTouchedTableAsBefore)
 {
     customers();

@@ -4,6 +4,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTableWidget>
 
@@ -301,6 +303,66 @@ TEST_F(NfeEntryTest, TheItemEditorProposesTaxesAndTakesATotal)
     EXPECT_EQ(form->nfe_item_seq, 2);
 }
 
+// The "..." of "Modelo/Espécie": the model chosen in the look-up gives its code and kind.
+TEST_F(NfeEntryTest, TheModelLookUpGivesTheModelsCodeAndKind)
+{
+    sql(QStringLiteral("delete from c000082"));
+    sql(QStringLiteral("insert into c000082 (CODIGO, MODELO, SIGLA, SINTEGRA) values ('000007', "
+                       "'NOTA FISCAL DE CONSUMIDOR ELETRONICA', 'NFCE', '65')"));
+    auto form = open();
+    WindowDriver driver(*form, &m_script);
+    chooseInLookups(QStringLiteral("NOTA FISCAL DE CONSUMIDOR"));
+    driver.click(QStringLiteral("bmodelo"));
+    EXPECT_EQ(driver.child<QLineEdit>(QStringLiteral("emodelo"))->text(), QStringLiteral("65"));
+    EXPECT_EQ(driver.child<QLabel>(QStringLiteral("lespecie"))->text(), QStringLiteral("NFCE"));
+    EXPECT_EQ(form->focusWidget(), driver.child<QLineEdit>(QStringLiteral("eserie")));
+}
+
+// A product that bears PIS and COFINS takes them on its total whatever its CST: a
+// substitution CST, an exempt one at rate 0 or a reduced base leave the ICMS figures to their
+// rules, not the PIS and COFINS of the last quantity.
+TEST_F(NfeEntryTest, TheItemEditorTakesPisAndCofinsOfTheProductOnEveryQuantityAndTotal)
+{
+    sql(QStringLiteral("update c000004 set PIS = 1.65, COFINS = 7.6 where CODIGO = '000001'"));
+    struct Case
+    {
+        const char *cst;
+        const char *icms;
+        const char *reducao;
+    };
+    for (const Case &c :
+         {Case{"060", "18", "0"}, Case{"040", "0", "0"}, Case{"020", "18", "20"}}) {
+        SCOPED_TRACE(c.cst);
+        sql(QStringLiteral("update c000025 set PISCOFINS = 'S', CST = ?, ALIQUOTA = ? where "
+                           "CODIGO = '000030'"),
+            {QString::fromLatin1(c.cst), QString::fromLatin1(c.icms).toDouble()});
+        auto form = open();
+        WindowDriver(*form).click(QStringLiteral("bcliente"));
+        WindowDriver(*form).click(QStringLiteral("bincluir_item"));
+        invoicing::Tfrm_nfe_item &editor = *form->itemEditor();
+        WindowDriver item(editor, &m_script);
+        item.type(QStringLiteral("eproduto"), QStringLiteral("000030"));
+        emit item.child<QLineEdit>(QStringLiteral("eproduto"))->returnPressed();
+        leave(editor, QStringLiteral("ereducao"), QString::fromLatin1(c.reducao));
+        leave(editor, QStringLiteral("eqtde"), QStringLiteral("3"));
+        const auto shown = [&item] {
+            QStringList figures;
+            for (const char *name : {"epis_base", "epis_valor", "ecofins_base", "ecofins_valor"})
+                figures << item.child<QLineEdit>(QString::fromLatin1(name))->text();
+            return figures.join(u' ');
+        };
+        EXPECT_EQ(shown(), QStringLiteral("30,00 0,495 30,00 2,280"));
+        item.child<QCheckBox>(QStringLiteral("check_total"))->setChecked(true);
+        leave(editor, QStringLiteral("etotal"), QStringLiteral("50,00"));
+        EXPECT_EQ(shown(), QStringLiteral("50,00 0,825 50,00 3,800"));
+        item.click(QStringLiteral("bgravar"));
+        ASSERT_EQ(form->entry().items.size(), 1);
+        // The item keeps the value to the cent, as the box reads it.
+        EXPECT_DOUBLE_EQ(form->entry().items[0].pisValor, 0.83);
+        EXPECT_DOUBLE_EQ(form->entry().items[0].cofinsValor, 3.8);
+    }
+}
+
 // What a clerk types into the item editor and the form's totals: the one reader, a refusal
 // by the caption and nothing taken.
 TEST_F(NfeEntryTest, TheItemEditorAndTheFormReadTypedAmountsAndRefuseByCaption)
@@ -494,6 +556,92 @@ TEST_F(NfeEntryTest, ThePaymentDialogSpreadsASurchargeAndAsksAboutUnbalancedLine
                     {QStringLiteral("NF") + codigo})
                   .toInt(),
               2);
+}
+
+} // namespace
+} // namespace kd::testing
+
+namespace kd::testing {
+namespace {
+
+// "Parcelas:" splits the total into lines a month apart from the exit date plus the days; a
+// line's date is its own to change and must be a date. On credit ("Prazo") the lines are
+// the invoice's instalments (the NF-e's duplicates) and each receivable falls on its line's
+// date; a cash invoice keeps none.
+TEST_F(NfeEntryTest, ThePaymentDialogPlansInstalmentsAndACreditInvoiceKeepsThemAsDuplicates)
+{
+    const auto save = [this](int operacao, std::function<void(invoicing::Tfrm_nfe_pgto &)> pay) {
+        auto form = open();
+        WindowDriver driver(*form, &m_script);
+        driver.click(QStringLiteral("bcliente"));
+        driver.child<QDateEdit>(QStringLiteral("esaida"))->setDate(QDate(2026, 12, 18));
+        driver.child<QComboBox>(QStringLiteral("cboperacao"))->setCurrentIndex(operacao);
+        addItem(*form, QStringLiteral("000030"));
+        addItem(*form, QStringLiteral("000031"));
+        ui::ModalRunner runner;
+        runner.whenShown<invoicing::Tfrm_nfe_pgto>(pay);
+        driver.click(QStringLiteral("bgravar"));
+        EXPECT_TRUE(runner.called());
+        EXPECT_EQ(form->result(), QDialog::Accepted);
+        return form->nfe_codigo;
+    };
+    const auto lines = [](const invoicing::Tfrm_nfe_pgto &dialog) {
+        QStringList shown;
+        const QTableWidget *grid = dialog.grid();
+        for (int r = 0; r < grid->rowCount(); ++r)
+            shown << qobject_cast<QComboBox *>(grid->cellWidget(r, 0))->currentText() + u' '
+                         + grid->item(r, 1)->text() + u' ' + grid->item(r, 2)->text();
+        return shown;
+    };
+
+    const QString prazo = save(1, [this, &lines](invoicing::Tfrm_nfe_pgto &dialog) {
+        WindowDriver pgto(dialog, &m_script);
+        pgto.type(QStringLiteral("edias"), QStringLiteral("30"));
+        emit pgto.child<QLineEdit>(QStringLiteral("edias"))->returnPressed();
+        pgto.type(QStringLiteral("eparcelas"), QStringLiteral("3"));
+        emit pgto.child<QLineEdit>(QStringLiteral("eparcelas"))->returnPressed();
+        EXPECT_EQ(lines(dialog), (QStringList{QStringLiteral("DINHEIRO 13,33 17/01/2027"),
+                                              QStringLiteral("DINHEIRO 13,33 17/02/2027"),
+                                              QStringLiteral("DINHEIRO 13,34 17/03/2027")}));
+        dialog.grid()->item(2, 2)->setText(QStringLiteral("31/02/2027"));
+        m_script.answer(dialogs::Button::Ok);
+        QTest::keyClick(&dialog, Qt::Key_F2);
+        EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Data Inválida!"));
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.grid()->item(2, 2)->setText(QStringLiteral("20/03/2027"));
+        QTest::keyClick(&dialog, Qt::Key_F2);
+    });
+    EXPECT_EQ(text(QStringLiteral("select FAT_TIPO || '/' || FAT_QTDE_PRESTACAO from c000061 "
+                                  "where CODIGO = ?"),
+                   {prazo}),
+              QStringLiteral("0/3"));
+    EXPECT_EQ(text(QStringLiteral("select list(L, ' ') from (select NUMERO || ':' || "
+                                  "cast(VENCIMENTO as date) || ':' || cast(VALOR as numeric(15, "
+                                  "2)) || ':' || DOCUMENTO "
+                                  "|| ':' || TIPO as L from c000117 where COD_NOTA = ? order by "
+                                  "NUMERO)"),
+                   {prazo}),
+              QStringLiteral("01:2027-01-17:13.33:000125/1:DUPLICATA "
+                             "02:2027-02-17:13.33:000125/2:DUPLICATA "
+                             "03:2027-03-20:13.34:000125/3:DUPLICATA"));
+    EXPECT_EQ(
+        text(QStringLiteral(
+                 "select list(L, ' ') from (select cast(DATA_VENCIMENTO as "
+                 "date) || ':' || cast(VALOR_ORIGINAL as numeric(15, 2)) as L from c000049 where "
+                 "CODVENDA = ? order by DATA_VENCIMENTO)"),
+             {QStringLiteral("NF") + prazo}),
+        QStringLiteral("2027-01-17:13.33 2027-02-17:13.33 2027-03-20:13.34"));
+
+    const QString vista = save(
+        0, [](invoicing::Tfrm_nfe_pgto &dialog) { QTest::keyClick(&dialog, Qt::Key_F2); });
+    EXPECT_EQ(
+        value(QStringLiteral("select count(*) from c000117 where COD_NOTA = ?"), {vista}).toInt(),
+        0);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000049 where CODVENDA = ? and "
+                                   "DATA_VENCIMENTO = '2026-12-18'"),
+                    {QStringLiteral("NF") + vista})
+                  .toInt(),
+              1);
 }
 
 } // namespace

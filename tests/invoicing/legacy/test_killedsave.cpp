@@ -8,7 +8,6 @@
 #include "support/rows.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <gtest/gtest.h>
 
@@ -60,32 +59,7 @@ protected:
     }
     kd::db::Connection &db() { return m_database->connection(); }
 
-    // Every row of every table but the record-code counters, which hand out their codes in
-    // transactions of their own (a code taken by a killed save is simply not used).
-    QStringList everyRow()
-    {
-        QStringList tables;
-        QSqlQuery names = kd::db::exec(
-            db(), QStringLiteral("select trim(RDB$RELATION_NAME) from RDB$RELATIONS where "
-                                 "RDB$SYSTEM_FLAG = 0 and RDB$VIEW_BLR is null order by 1"));
-        while (names.next())
-            tables << names.value(0).toString();
-        QStringList rows;
-        for (const QString &table : tables) {
-            if (table == QLatin1String("C000000"))
-                continue;
-            QSqlQuery q = kd::db::exec(db(), QStringLiteral("select * from \"%1\"").arg(table));
-            const int columns = q.record().count();
-            while (q.next()) {
-                QStringList values{table};
-                for (int i = 0; i < columns; ++i)
-                    values << q.value(i).toString();
-                rows << values.join(QLatin1Char('|'));
-            }
-        }
-        rows.sort();
-        return rows;
-    }
+    QStringList everyRow() { return kd::testing::everyRow(db()); }
 
     std::unique_ptr<kd::testing::ServerTestDatabase> m_database;
 };

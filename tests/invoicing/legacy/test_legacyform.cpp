@@ -530,5 +530,43 @@ TEST_F(LegacyInvoiceTest, OpenedToPrintTheSaveIsDisabledAndMoneyTakesBrazilianTe
     EXPECT_EQ(fresh->draft().header.value(QStringLiteral("FAT_TIPO")).toInt(), 1);
 }
 
+// "À Vista" is the "Tipo:" choice shown on the billing page: each follows the other, as the
+// form opens on a stored invoice and as either is changed, and the save writes it.
+TEST_F(LegacyInvoiceTest, TheAVistaBoxAndTheTipoChoiceAreOneThing)
+{
+    for (const auto &[operacao, vista] :
+         {std::pair{"P", false}, std::pair{"V", true}, std::pair{"B", true}}) {
+        SCOPED_TRACE(operacao);
+        sql(QStringLiteral("delete from c000061"));
+        sql(QStringLiteral("insert into c000061 (CODIGO, NUMERO, CODFILIAL, CODCLIENTE, "
+                           "MOVIMENTO, INDPRES, OPERACAO) values ('000900', '000077', '000001', "
+                           "'000001', 'S', 0, ?)"),
+            {QString::fromLatin1(operacao)});
+        auto form = open(QStringLiteral("000900"));
+        EXPECT_EQ(
+            WindowDriver(*form).child<QCheckBox>(QStringLiteral("check_avista"))->isChecked(),
+            vista);
+    }
+
+    auto form = open();
+    WindowDriver f(*form);
+    auto *tipo = f.child<QComboBox>(QStringLiteral("rtipo"));
+    auto *avista = f.child<QCheckBox>(QStringLiteral("check_avista"));
+    auto *tabs = f.child<QTabWidget>(QStringLiteral("tab_principal"));
+    EXPECT_TRUE(avista->isChecked());
+    tipo->setCurrentIndex(1);
+    EXPECT_FALSE(avista->isChecked());
+    tabs->setCurrentIndex(1);
+    ASSERT_TRUE(avista->isVisible());
+    QTest::mouseClick(avista, Qt::LeftButton, {}, QPoint(4, avista->height() / 2));
+    EXPECT_EQ(tipo->currentIndex(), 0);
+    EXPECT_TRUE(avista->isChecked());
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(form->draft().header.value(QStringLiteral("FAT_TIPO")).toInt(), 1);
+    tipo->setCurrentIndex(2);
+    EXPECT_TRUE(avista->isChecked());
+    EXPECT_EQ(form->draft().header.value(QStringLiteral("FAT_TIPO")).toInt(), 1);
+}
+
 } // namespace
 } // namespace kd::testing

@@ -5,6 +5,7 @@
 #include "../entry/entrytest.h"
 #include "../nfebuild/buildfixture.h"
 
+#include "authorisingstandin.h"
 #include "companycertificates.h"
 #include "invoicing/list/tfrmnotafiscal_menu.h"
 #include "nfe/model/danfe/tfisnfedanfefr.h"
@@ -178,27 +179,9 @@ protected:
         return window;
     }
 
-    // The lot is held until the receipt's reply is written from the note the lot carries:
-    // its key and DigestValue.
     std::thread authoriseWhatIsSent()
     {
-        m_standin->answer(kLote, Reply::heldUntilReleased(200, issueRetEnvi103()));
-        return std::thread([this] {
-            // The lot's key and digest answer the receipt query; then the held lot goes.
-            if (const auto request = m_standin->waitForRequest(kLote, 60000)) {
-                const QString body = QString::fromUtf8(request->body);
-                const auto key
-                    = QRegularExpression(QStringLiteral("Id=\"NFe(\\d{44})\"")).match(body);
-                const auto digest = QRegularExpression(
-                                        QStringLiteral("<DigestValue>([^<]+)</DigestValue>"))
-                                        .match(body);
-                m_key = key.captured(1).toLatin1();
-                m_standin->answer(
-                    kRecibo, Reply::with(200, issueRetReci(m_key, 100, "Autorizado o uso da NF-e",
-                                                           digest.captured(1).toLatin1())));
-            }
-            m_standin->release();
-        });
+        return invoicing::test::authoriseWhatIsSent(*m_standin, m_key);
     }
 
     QString stored(const char *column, const QString &codigo)
