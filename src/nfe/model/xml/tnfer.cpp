@@ -1528,6 +1528,7 @@ void TNFeR::LerDet()
 {
     NFe.Det.Clear();
     std::vector<int> numeros;
+    int maior = 0;
     No *infNFe = m_nivel[0];
     const unsigned char *det = interno("det");
     for (No *no = primeiroElemento(infNFe->children); det && no; no = primeiroElemento(no->next)) {
@@ -1538,8 +1539,11 @@ void TNFeR::LerDet()
         if (!somenteDigitos(numeroEscrito) || numeroEscrito.size() > 9)
             throw kd::Error("Elemento <det> com nItem inválido: '" + escrito + "'");
         const int numero = std::stoi(numeroEscrito);
-        if (std::find(numeros.begin(), numeros.end(), numero) != numeros.end())
+        // Items come numbered upwards: only a number not above the largest yet can repeat one.
+        if (!numeros.empty() && numero <= maior
+            && std::find(numeros.begin(), numeros.end(), numero) != numeros.end())
             throw kd::Error("Elemento <det> com nItem " + std::to_string(numero) + " repetido");
+        maior = numeros.empty() ? numero : std::max(maior, numero);
         numeros.push_back(numero);
 
         m_nivel[1] = no;

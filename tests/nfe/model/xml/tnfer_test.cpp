@@ -312,6 +312,9 @@ TEST_F(TNFeRTest, WhatIsNotTheLayoutsIsRefusedWithTheElementNamed)
          "Id=\"NFe1\"></infNFe></NFe>",
          "<NFe> no namespace 'http://www.portalfiscal.inf.br/outra'"},
         {nota(det + det), "<det> com nItem 1 repetido"},
+        {nota("<det nItem=\"1\"></det><det nItem=\"5\"></det><det nItem=\"3\"></det>"
+              "<det nItem=\"5\"></det>"),
+         "<det> com nItem 5 repetido"},
         {nota("<det nItem=\"x\"></det>"), "<det> com nItem inválido: 'x'"},
         {nota("<det nItem=\"1\"><prod><vProd>ABC</vProd></prod></det>"),
          "<vProd> com valor inválido: 'ABC'"},
