@@ -1,5 +1,6 @@
 #include "presale/presaleprintout.h"
 
+#include "platform/text/codepage.h"
 #include "platform/text/numberformat.h"
 #include "platform/textprint/printjob.h"
 
@@ -9,28 +10,20 @@ namespace {
 
 using namespace printoutcodes;
 
+// Columns are cut and padded before encoding: every page gives one byte a character.
+QByteArray left(const QString &text, int width, int page)
+{
+    return text::toPrinterCodePage(text.leftJustified(width, u' ', true), page);
+}
+
+QByteArray right(const QString &text, int width, int page)
+{
+    return text::toPrinterCodePage(text.rightJustified(width, u' ', true), page);
+}
+
 QByteArray bytes(const QString &text)
 {
     return textprint::printerBytes(text);
-}
-
-// The printer's character set, code page 437, has no "ã" and no "Â": the shared accent table
-// puts them on the bytes of "å" and "Å", so this printout gives them their plain letters.
-QString forCodePage437(const QString &text)
-{
-    QString out = text;
-    out.replace(u'ã', u'a').replace(u'Â', u'A');
-    return out;
-}
-
-QByteArray left(const QString &text, int width)
-{
-    return bytes(textprint::leftAligned(forCodePage437(text), width));
-}
-
-QByteArray right(const QString &text, int width)
-{
-    return bytes(textprint::rightAligned(forCodePage437(text), width));
 }
 
 // Amounts are padded to their column but never cut.
@@ -47,20 +40,22 @@ QByteArray rule()
 void header(textprint::TextDocument &doc, const TextPrintout &p)
 {
     const PrintoutCustomer &c = p.customer;
-    doc.rawLine(kHeadMode.toByteArray() + left(p.fantasia, 15) + kNormalMode.toByteArray() + ' '
-                + left(p.telefone, 13) + kNormalMode.toByteArray() + " ORCAMENTO: "
-                + kBoldMode.toByteArray() + bytes(textprint::zeroFilled(p.codigo, 6))
-                + kNormalMode.toByteArray() + "  DATA: " + right(p.data.left(10), 10) + ' '
-                + right(p.hora.left(5), 5) + " VD: " + left(p.vendedor, 16));
+    doc.rawLine(
+        kHeadMode.toByteArray() + left(p.fantasia, 15, p.codePage) + kNormalMode.toByteArray()
+        + ' ' + left(p.telefone, 13, p.codePage) + kNormalMode.toByteArray()
+        + " ORCAMENTO: " + kBoldMode.toByteArray() + bytes(textprint::zeroFilled(p.codigo, 6))
+        + kNormalMode.toByteArray() + "  DATA: " + right(p.data.left(10), 10, p.codePage) + ' '
+        + right(p.hora.left(5), 5, p.codePage) + " VD: " + left(p.vendedor, 16, p.codePage));
     doc.rawLine(rule());
     doc.rawLine(kNormalMode.toByteArray() + "Cliente...: " + kHeadMode.toByteArray()
-                + bytes(textprint::zeroFilled(c.codigo, 6)) + ' ' + left(c.nome, 32));
-    doc.rawLine(
-        kNormalMode.toByteArray()
-        + "Endereco..: " + left(c.endereco + QLatin1Char(' ') + c.bairro, 39) + "  "
-        + left(c.cidade + QLatin1Char('/') + c.uf + QStringLiteral("  CEP: ") + c.cep, 39));
-    doc.rawLine(kNormalMode.toByteArray() + "Telefones.: " + left(c.telefones, 20)
-                + " CPF/CNPJ: " + left(c.cpf, 25) + "RG/IE: " + left(c.rg, 20));
+                + bytes(textprint::zeroFilled(c.codigo, 6)) + ' ' + left(c.nome, 32, p.codePage));
+    doc.rawLine(kNormalMode.toByteArray() + "Endereco..: "
+                + left(c.endereco + QLatin1Char(' ') + c.bairro, 39, p.codePage) + "  "
+                + left(c.cidade + QLatin1Char('/') + c.uf + QStringLiteral("  CEP: ") + c.cep, 39,
+                       p.codePage));
+    doc.rawLine(kNormalMode.toByteArray() + "Telefones.: " + left(c.telefones, 20, p.codePage)
+                + " CPF/CNPJ: " + left(c.cpf, 25, p.codePage)
+                + "RG/IE: " + left(c.rg, 20, p.codePage));
     doc.rawLine(rule());
     doc.rawLine(kNormalMode.toByteArray()
                 + "CODIGO PRODUTO                                               QTDE UN  X   "
@@ -85,8 +80,9 @@ textprint::TextDocument textPrintout(const TextPrintout &p)
     int rows = 0;
     for (const PrintoutItem &item : p.items) {
         doc.rawLine(kNormalMode.toByteArray() + bytes(textprint::zeroFilled(item.codproduto, 6))
-                    + ' ' + left(item.produto, 45) + "  " + amount(p.mascaraQtde, item.qtde, 11)
-                    + ' ' + left(item.unidade, 2) + "  X "
+                    + ' ' + left(item.produto, 45, p.codePage) + "  "
+                    + amount(p.mascaraQtde, item.qtde, 11) + ' '
+                    + left(item.unidade, 2, p.codePage) + "  X "
                     + amount(p.mascaraValor, item.unitario, 10) + " =  "
                     + amount(p.mascaraValor, item.total, 10));
         if (++rows == p.rowsPerPage) {

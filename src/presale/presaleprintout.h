@@ -53,6 +53,8 @@ struct TextPrintout
     Ending ending = Ending::ThreeLines;
     QString mascaraValor = QStringLiteral("###,###,##0.00");
     QString mascaraQtde = QStringLiteral("###,###,##0.000");
+    // The printer's code page (text::printerCodePage).
+    int codePage = 437;
 
     static TextPrintout razao() { return {}; }
     static TextPrintout carta()

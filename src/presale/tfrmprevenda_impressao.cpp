@@ -8,6 +8,7 @@
 #include "platform/os/paths.h"
 #include "platform/report/report.h"
 #include "platform/report/templatefinder.h"
+#include "platform/text/codepage.h"
 #include "platform/textprint/printjob.h"
 #include "platform/textprint/printsink.h"
 #include "platform/ui/enterchain.h"
@@ -108,12 +109,14 @@ Tfrmprevenda_impressao::Tfrmprevenda_impressao(sales::ClosingServices services,
 
     QSqlQuery config = db::exec(db, QStringLiteral("select ORCAMENTO_TIPONOTA, "
                                                    "ORCAMENTO_QTDE_VIAS_NOTA, "
-                                                   "VENDA_PORTA_IMPRESSORA from c000001"));
+                                                   "VENDA_PORTA_IMPRESSORA, VENDA_PAGINA_CODIGO "
+                                                   "from c000001"));
     int tipo = -1;
     if (config.next()) {
         tipo = config.value(0).isNull() ? -1 : config.value(0).toInt();
         m_vias->setValue(config.value(1).toInt());
         m_porta = config.value(2).toString();
+        m_codePage = text::printerCodePage(config.value(3).toString());
     }
     m_modelo->setCurrentIndex(tipo >= 0 && tipo <= 3 ? tipo : -1);
 }
@@ -128,6 +131,7 @@ TextPrintout Tfrmprevenda_impressao::textLayout(TextPrintout p) const
     p.hora = m_services.clock().toString(QStringLiteral("HH:mm"));
     p.vendedor = m_header.vendedor;
     p.customer = m_customer;
+    p.codePage = m_codePage;
     for (const PreSaleItem &i : m_items)
         p.items << PrintoutItem{i.codproduto, i.produto, i.unidade, i.qtde, i.unitario, i.total};
     p.subtotal = m_header.subtotal;

@@ -62,6 +62,7 @@ private:
     std::optional<PrintCustomer> m_record;
     lookups::ReportHeader m_reportHeader;
     QString m_porta;
+    int m_codePage = 437;
     QComboBox *m_modelo = nullptr;
     QSpinBox *m_vias = nullptr;
     sales::SinkFactory m_sinkFactory;

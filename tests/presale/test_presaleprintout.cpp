@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -144,6 +145,39 @@ TEST_F(PreSalePrintoutTest, RazaoPagesBreakAfterSixteenRows)
         EXPECT_FALSE(m_device.contains('\x86'));
         // The register's mobile, not the one typed for the printout.
         EXPECT_TRUE(m_device.contains("Telefones.: 1111-1111/9999-9999/ CPF"));
+    }
+}
+
+TEST_F(PreSalePrintoutTest, ThePrinterCodePageDecidesTheBytesOfTheAccents)
+{
+    sql(QStringLiteral(u"update c000025 set PRODUTO = 'coração Ângelo' where CODIGO = '000030'"));
+    preSaleOf(1);
+    struct Case
+    {
+        QVariant setting;
+        QByteArray product; // as the item line prints it
+    };
+    const Case cases[] = {
+        {QVariant(), QByteArray("cora\x87"
+                                "ao Angelo")}, // never set: 437
+        {QStringLiteral("437"), QByteArray("cora\x87"
+                                           "ao Angelo")},
+        {QStringLiteral("850"), QByteArray("cora\x87\xC6o \xB6ngelo")},
+        {QStringLiteral("860"), QByteArray("cora\x87\x84o \x8Fngelo")},
+    };
+    for (const Case &c : cases) {
+        const QString page = c.setting.isNull() ? QStringLiteral("unset") : c.setting.toString();
+        SCOPED_TRACE(page.toStdString());
+        sql(QStringLiteral("update c000001 set VENDA_PAGINA_CODIGO = ?"), {c.setting});
+        window(1, 1)->imprimir();
+        EXPECT_TRUE(m_device.contains(c.product));
+        // "SÃO PAULO" of the customer block on the same page.
+        EXPECT_EQ(m_device.contains("SAO PAULO"), c.product.contains("Angelo"));
+        const QString folder = printoutArtifacts();
+        QDir().mkpath(folder);
+        QFile out(folder + QStringLiteral("/prevenda-razao-%1.prn").arg(page));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(m_device);
     }
 }
 

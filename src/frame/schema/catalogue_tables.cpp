@@ -70,6 +70,7 @@ constexpr Column t_c000001[] = {
     {"VENDA_TIPONOTA", Integer, 0, 0, 0, false, false},
     {"VENDA_QTDE_VIAS_NOTA", Integer, 0, 0, 0, false, false},
     {"VENDA_PORTA_IMPRESSORA", Text, 100, 0, 0, false, false},
+    {"VENDA_PAGINA_CODIGO", Text, 3, 0, 0, false, false},
     {"VENDA_TIPO_IMPRESSORA", Integer, 0, 0, 0, false, false},
     {"VENDA_LIMITE_CLIENTE", Integer, 0, 0, 0, false, false},
     {"OS_TIPONOTA", Integer, 0, 0, 0, false, false},

@@ -31,6 +31,7 @@ Values configuration()
         {QStringLiteral("ENTREGA_IMPRESSAO"), 0},
         {QStringLiteral("ENTREGA_VIAS"), 1},
         {QStringLiteral("BOBINA_SUBIRPAPEL"), 0},
+        {QStringLiteral("VENDA_PAGINA_CODIGO"), QStringLiteral("437")},
         {QStringLiteral("NF_ITENS_PAGINA"), 16},
         {QStringLiteral("NF_LINHA_TRANSPORTE"), 19},
         {QStringLiteral("NF_SALTO_PAGINA"), 41},

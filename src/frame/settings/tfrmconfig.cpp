@@ -411,6 +411,13 @@ QWidget *Tfrmconfig::buildFaturamento()
     printer->addRow(QStringLiteral("Caminho"),
                     edit(QStringLiteral("VENDA_PORTA_IMPRESSORA"), true));
     printer->addRow(QStringLiteral("Avanço Papel"), edit(QStringLiteral("BOBINA_SUBIRPAPEL")));
+    // 437 is what most dot-matrix printers start in; it has no "ã", "õ" or "Â".
+    auto *codePage = textCombo(
+        QStringLiteral("VENDA_PAGINA_CODIGO"),
+        {QStringLiteral("437"), QStringLiteral("850"), QStringLiteral("860")});
+    codePage->setToolTip(QStringLiteral(u"A página de código em que a impressora está: 850 ou 860 "
+                                        u"imprimem ã, õ e Â; com 437 saem a, o e A."));
+    printer->addRow(QStringLiteral(u"Página de Código (acentos)"), codePage);
 
     auto *flags = new QVBoxLayout;
     const QList<std::pair<const char *, const char *>> boxes = {

@@ -50,6 +50,51 @@ int cp437Byte(char16_t c)
     return -1;
 }
 
+// The upper-half bytes of the Latin letters and ordinals Portuguese uses, on the pages that
+// 437 does not already cover.
+struct PageByte
+{
+    char16_t ch;
+    uchar byte;
+};
+
+constexpr PageByte kCp850[] = {
+    {u'Ç', 0x80}, {u'ü', 0x81}, {u'é', 0x82}, {u'â', 0x83}, {u'à', 0x85}, {u'ç', 0x87},
+    {u'ê', 0x88}, {u'É', 0x90}, {u'ô', 0x93}, {u'Ü', 0x9A}, {u'á', 0xA0}, {u'í', 0xA1},
+    {u'ó', 0xA2}, {u'ú', 0xA3}, {u'ª', 0xA6}, {u'º', 0xA7}, {u'Á', 0xB5}, {u'Â', 0xB6},
+    {u'À', 0xB7}, {u'ã', 0xC6}, {u'Ã', 0xC7}, {u'Ê', 0xD2}, {u'Í', 0xD6}, {u'Ó', 0xE0},
+    {u'Ô', 0xE2}, {u'õ', 0xE4}, {u'Õ', 0xE5}, {u'Ú', 0xE9},
+};
+
+constexpr PageByte kCp860[] = {
+    {u'Ç', 0x80}, {u'ü', 0x81}, {u'é', 0x82}, {u'â', 0x83}, {u'ã', 0x84}, {u'à', 0x85},
+    {u'Á', 0x86}, {u'ç', 0x87}, {u'ê', 0x88}, {u'Ê', 0x89}, {u'Í', 0x8B}, {u'Ô', 0x8C},
+    {u'Ã', 0x8E}, {u'Â', 0x8F}, {u'É', 0x90}, {u'À', 0x91}, {u'ô', 0x93}, {u'õ', 0x94},
+    {u'Ú', 0x96}, {u'Õ', 0x99}, {u'Ü', 0x9A}, {u'Ó', 0x9F}, {u'á', 0xA0}, {u'í', 0xA1},
+    {u'ó', 0xA2}, {u'ú', 0xA3}, {u'ª', 0xA6}, {u'º', 0xA7},
+};
+
+template<std::size_t N>
+int pageByte(const PageByte (&table)[N], char16_t c)
+{
+    if (c < 0x80)
+        return c;
+    for (const PageByte &p : table) {
+        if (p.ch == c)
+            return p.byte;
+    }
+    return -1;
+}
+
+// "ã" to "a", "Â" to "A": the base letter of a decomposable character when it is ASCII.
+int plainLetter(char16_t c)
+{
+    const QString d = QChar(c).decomposition();
+    if (!d.isEmpty() && d.at(0).unicode() < 0x80)
+        return d.at(0).unicode();
+    return -1;
+}
+
 template<typename ByteOf>
 QByteArray encode(const QString &text, ByteOf byteOf)
 {
@@ -106,6 +151,26 @@ QString fromCp437(const QByteArray &bytes)
         d[i] = b < 0x80 ? QChar(char16_t(b)) : QChar(kCp437High[b - 0x80]);
     }
     return out;
+}
+
+int printerCodePage(const QString &setting)
+{
+    const int page = setting.trimmed().toInt();
+    return page == 850 || page == 860 ? page : 437;
+}
+
+QByteArray toPrinterCodePage(const QString &text, int page)
+{
+    return encode(text, [page](char16_t c) {
+        int b = -1;
+        if (page == 850)
+            b = pageByte(kCp850, c);
+        else if (page == 860)
+            b = pageByte(kCp860, c);
+        else
+            b = cp437Byte(c);
+        return b >= 0 ? b : plainLetter(c);
+    });
 }
 
 } // namespace kd::text

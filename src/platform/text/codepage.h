@@ -20,4 +20,12 @@ QString fromWindows1252(const QByteArray &bytes);
 QByteArray toCp437(const QString &text);
 QString fromCp437(const QByteArray &bytes);
 
+// The code pages a text printer can be set to: 437 (the factory default of most dot-matrix
+// printers, without "ã", "õ" or "Â"), 850 and 860. A setting naming none of them is 437.
+int printerCodePage(const QString &setting);
+
+// Text in the bytes of a printer on `page` (437, 850 or 860; anything else is 437). A letter
+// the page lacks prints as its plain letter ("ã" on 437 is "a"); other characters as '?'.
+QByteArray toPrinterCodePage(const QString &text, int page);
+
 } // namespace kd::text

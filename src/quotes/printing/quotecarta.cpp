@@ -1,5 +1,6 @@
 #include "quotes/printing/quotecarta.h"
 
+#include "platform/text/codepage.h"
 #include "platform/text/numberformat.h"
 #include "presale/presaleprintout.h"
 #include "quotes/printing/quoteroll.h"
@@ -8,9 +9,9 @@ namespace kd::quotes::printing {
 
 namespace {
 
-QByteArray lineBytes(QByteArrayView prefix, const QString &text)
+QByteArray lineBytes(QByteArrayView prefix, const QString &text, int codePage)
 {
-    return prefix.toByteArray() + textprint::printerBytes(text);
+    return prefix.toByteArray() + text::toPrinterCodePage(text, codePage);
 }
 
 } // namespace
@@ -36,6 +37,7 @@ textprint::TextDocument quoteCarta(const QuotePrintData &d)
     p.total = q.total;
     p.mascaraValor = d.mascaraValor;
     p.mascaraQtde = d.mascaraQtde;
+    p.codePage = d.codePage;
     const textprint::TextDocument layout = presale::textPrintout(p);
 
     // The quote's lines go between the totals' closing rule and the signature: the layout
@@ -43,9 +45,11 @@ textprint::TextDocument quoteCarta(const QuotePrintData &d)
     QList<QByteArray> extra;
     using presale::printoutcodes::kNormalMode;
     extra << lineBytes(kNormalMode,
-                       QStringLiteral("Observacoes: ") + textprint::leftAligned(q.obs[0], 60));
+                       QStringLiteral("Observacoes: ") + textprint::leftAligned(q.obs[0], 60),
+                       d.codePage);
     for (int i = 1; i < 4; ++i)
-        extra << lineBytes(kNormalMode, QString(13, u' ') + textprint::leftAligned(q.obs[i], 60));
+        extra << lineBytes(kNormalMode, QString(13, u' ') + textprint::leftAligned(q.obs[i], 60),
+                           d.codePage);
     QString first = textprint::leftAligned(QStringLiteral("COND. DE PAGAMENTO: "), 25)
                     + QStringLiteral("  ");
     QString more;
@@ -56,9 +60,9 @@ textprint::TextDocument quoteCarta(const QuotePrintData &d)
                               + QStringLiteral(" | ");
         (i < 6 ? first : more) += entry;
     }
-    extra << lineBytes(rollcodes::kCondensed, first);
+    extra << lineBytes(rollcodes::kCondensed, first, d.codePage);
     if (!more.isEmpty())
-        extra << lineBytes(rollcodes::kCondensed, QString(27, u' ') + more);
+        extra << lineBytes(rollcodes::kCondensed, QString(27, u' ') + more, d.codePage);
 
     const QList<QByteArray> &lines = layout.lines();
     const qsizetype tail = 3;

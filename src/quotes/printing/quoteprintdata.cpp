@@ -4,6 +4,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
+#include "platform/text/codepage.h"
 #include "quotes/quotestore.h"
 
 #include <QSqlQuery>
@@ -80,6 +81,10 @@ QuotePrintData loadPrintData(frame::Tfrmmodulo &modulo, const QString &quote,
     d.subirPapel = db::scalar(modulo.Conexao,
                               QStringLiteral("select first 1 BOBINA_SUBIRPAPEL from c000001"))
                        .toInt();
+    d.codePage = text::printerCodePage(
+        db::scalar(modulo.Conexao,
+                   QStringLiteral("select first 1 VENDA_PAGINA_CODIGO from c000001"))
+            .toString());
     d.hora = QTime::currentTime();
     return d;
 }

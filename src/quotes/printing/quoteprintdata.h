@@ -47,6 +47,7 @@ struct QuotePrintData
     QString mascaraQtde = QStringLiteral("###,##0.000");
     QTime hora;         // printed on the roll's header
     int subirPapel = 0; // BOBINA_SUBIRPAPEL
+    int codePage = 437; // the text printer's, VENDA_PAGINA_CODIGO
 };
 
 // A date as the text printouts show it ("dd/MM/yyyy"); empty for none.

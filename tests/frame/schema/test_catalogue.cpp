@@ -28,8 +28,9 @@ TEST(Catalogue, HoldsEveryTableAndColumnOfTheListing)
     // processed batch replaced (c000092 PRECOCUSTO_ANTERIOR); the fuel station's tanks, pumps
     // and nozzles (p000001 to p000003); what a purchase item changed, for its note's deletion
     // (c000088 PRECOCUSTO_ANTERIOR, PRECOVENDA_ANTERIOR, ESTOQUE_LOTE) and what its brand
-    // group changed of other products (COMPRA_REMARCACAO).
-    EXPECT_EQ(columns, 4193u + 1u + 6u + 2u + 4u + 1u + 3u + 1u + 1u + 21u + 3u + 6u);
+    // group changed of other products (COMPRA_REMARCACAO); the sale printer's code page
+    // (c000001 VENDA_PAGINA_CODIGO).
+    EXPECT_EQ(columns, 4193u + 1u + 6u + 2u + 4u + 1u + 3u + 1u + 1u + 21u + 3u + 6u + 1u);
 }
 
 TEST(Catalogue, FloatPrecisionsMatchTheListing)

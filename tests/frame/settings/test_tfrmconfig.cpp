@@ -152,6 +152,35 @@ TEST_F(TfrmconfigTest, TheInvoicePrinterPathIsStoredWholeAndAsTyped)
     EXPECT_EQ(value(QStringLiteral("select NF_IMPRESSORA from c000001")).toString(), device);
 }
 
+TEST_F(TfrmconfigTest, ThePrinterCodePageIsChosenByKeysStoredAndShownAgain)
+{
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window));
+    m_window->findChild<QTabWidget *>(QStringLiteral("pgconfig"))->setCurrentIndex(1);
+    auto *page = child<QComboBox>("evenda_pagina_codigo");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->count(), 3);
+    page->setFocus();
+    for (int i = 0; i < 3 && page->currentText() != QStringLiteral("860"); ++i)
+        QTest::keyClick(page, Qt::Key_Down);
+    ASSERT_EQ(page->currentText(), QStringLiteral("860"));
+    ASSERT_TRUE(m_window->gravar());
+    EXPECT_EQ(value(QStringLiteral("select VENDA_PAGINA_CODIGO from c000001")).toString(),
+              QStringLiteral("860"));
+
+    Tfrmconfig again(*m_modulo);
+    again.setFtpPath(path(QStringLiteral("ini/FTPConfig.ini")));
+    again.prepare();
+    auto *shown = again.findChild<QComboBox *>(QStringLiteral("evenda_pagina_codigo"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->currentText(), QStringLiteral("860"));
+    shown->setFocus();
+    QTest::keyClick(shown, Qt::Key_Up);
+    ASSERT_TRUE(again.gravar());
+    EXPECT_EQ(value(QStringLiteral("select VENDA_PAGINA_CODIGO from c000001")).toString(),
+              QStringLiteral("850"));
+}
+
 TEST_F(TfrmconfigTest, IssuerChangeIsDiscardedByCancelar)
 {
     const QString before = value(QStringLiteral("select NOME from c999999")).toString();

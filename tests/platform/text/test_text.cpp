@@ -181,3 +181,39 @@ TEST(CodePage, Cp437AndWindows1252RoundTrip)
     EXPECT_EQ(toWindows1252(QStringLiteral(u"€ção✓")), QByteArray("\x80\xE7\xE3o?"));
     EXPECT_EQ(fromWindows1252(QByteArray("\x93ok\x94")), QStringLiteral(u"“ok”"));
 }
+
+TEST(CodePage, PrinterPagesGiveEachPortugueseLetterItsOwnByte)
+{
+    const QString letters = QStringLiteral(u"áàâãéêíóôõúüçÁÀÂÃÉÊÍÓÔÕÚÜÇªº");
+    for (const int page : {850, 860}) {
+        SCOPED_TRACE(page);
+        const QByteArray bytes = toPrinterCodePage(letters, page);
+        ASSERT_EQ(bytes.size(), letters.size());
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            EXPECT_GE(uchar(bytes.at(i)), 0x80) << i;
+            EXPECT_EQ(bytes.count(bytes.at(i)), 1) << "byte of " << i << " shared";
+        }
+    }
+    struct Row
+    {
+        int page;
+        QString text;
+        QByteArray bytes;
+    };
+    const Row rows[] = {
+        {437, QStringLiteral(u"coração Ângelo"),
+         QByteArray("cora\x87"
+                    "ao Angelo")},
+        {850, QStringLiteral(u"coração Ângelo"), QByteArray("cora\x87\xC6o \xB6ngelo")},
+        {860, QStringLiteral(u"coração Ângelo"), QByteArray("cora\x87\x84o \x8Fngelo")},
+        // Letters the page lacks print plain; what has no plain letter is '?'.
+        {437, QStringLiteral(u"ÕÁ €✓"), QByteArray("OA ??")},
+        {860, QStringLiteral(u"äÿ"), QByteArray("ay")},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(toPrinterCodePage(r.text, r.page), r.bytes) << r.page << r.text.toStdString();
+    EXPECT_EQ(printerCodePage(QStringLiteral("850")), 850);
+    EXPECT_EQ(printerCodePage(QStringLiteral(" 860")), 860);
+    for (const char *other : {"", "437", "1252", "abc"})
+        EXPECT_EQ(printerCodePage(QString::fromLatin1(other)), 437) << other;
+}
