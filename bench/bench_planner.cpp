@@ -166,21 +166,23 @@ void BM_SyntheticOsReportOfAYear(benchmark::State &state)
     kd::serviceorders::OsReportFilters filters;
     filters.inicio = QDate(2025, 1, 1);
     filters.fim = QDate(2025, 12, 31);
-    const kd::serviceorders::OsReportQuery query = kd::serviceorders::osReportQuery(
-        kd::serviceorders::OsReportKind::Sintetica, filters);
     kd::db::Dataset rows(s_server->connection());
     kd::report::DatasetSource source(rows);
-    kd::report::RowSet header({QStringLiteral("LINHA1"), QStringLiteral("LINHA2")});
-    header.appendRow(
-        {QStringLiteral("RELATÓRIO DE ORDENS DE SERVIÇO - SINTÉTICO"), query.lines.value(2)});
-    kd::report::RowSet issuer({QStringLiteral("NOME")});
-    issuer.appendRow({QStringLiteral("LOJA MODELO")});
     kd::report::Report rep;
     if (!rep.loadByName(QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/rel"),
                         QStringLiteral("f000051"))) {
         state.SkipWithError("no template");
         return;
     }
+    // As the window does: only the fields the template reads.
+    const kd::serviceorders::OsReportQuery query = kd::serviceorders::osReportQuery(
+        kd::serviceorders::OsReportKind::Sintetica, filters,
+        rep.reportTemplate().fieldsRead(QStringLiteral("fsos")));
+    kd::report::RowSet header({QStringLiteral("LINHA1"), QStringLiteral("LINHA2")});
+    header.appendRow(
+        {QStringLiteral("RELATÓRIO DE ORDENS DE SERVIÇO - SINTÉTICO"), query.lines.value(2)});
+    kd::report::RowSet issuer({QStringLiteral("NOME")});
+    issuer.appendRow({QStringLiteral("LOJA MODELO")});
     rep.setDataset(QStringLiteral("fsos"), &source);
     rep.setDataset(QStringLiteral("fxrelatorio"), &header);
     rep.setDataset(QStringLiteral("fxemitente"), &issuer);
