@@ -13,6 +13,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/os/paths.h"
 #include "platform/ui/formregistry.h"
+#include "platform/ui/teardownguard.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -37,6 +38,7 @@ int runProgram(int argc, char **argv, const ProgramParts &parts)
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         ownApp.emplace(argc, argv);
     QApplication &app = *qApp;
+    ui::installTeardownGuard(app);
     // Qt's own dialogs (file chooser, standard buttons) speak the shop's language.
     QTranslator qtTexts;
     if (qtTexts.load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"),

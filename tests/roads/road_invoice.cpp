@@ -432,7 +432,7 @@ TEST_F(InvoiceRoad, ANewShopTypesSendsAndReadsTheAnswerOfAnNFeWithTenInstalments
         kRoadWait);
     list.activateWindow();
     ASSERT_TRUE(QTest::qWaitFor([&list] { return QApplication::activeWindow() == &list; }));
-    click(in(list, "bincluir"));
+    QTest::keyClick(&list, Qt::Key_F2);
     ASSERT_TRUE(entry.called());
     ASSERT_FALSE(HasFatalFailure());
     const QString codigo = db::scalar(m_modulo->Conexao,

@@ -138,16 +138,6 @@ Tfrmnotafiscal::Tfrmnotafiscal(LegacyInvoiceServices services, const QString &co
     prepare();
 }
 
-Tfrmnotafiscal::~Tfrmnotafiscal()
-{
-    // The fields lose their focus while the window goes: none of it is a user leaving them.
-    m_closing = true;
-    for (QWidget *child : findChildren<QWidget *>()) {
-        child->disconnect(this);
-        child->removeEventFilter(this);
-    }
-}
-
 QLineEdit *Tfrmnotafiscal::moneyEdit(const char *column) const
 {
     return findChild<QLineEdit *>(QString::fromLatin1(column));

@@ -37,7 +37,6 @@ public:
     // (or one not found) edits a new invoice.
     Tfrmnotafiscal(LegacyInvoiceServices services, const QString &codigo = {}, int vopcao_nfs = 0,
                    QWidget *owner = nullptr);
-    ~Tfrmnotafiscal() override;
 
     int vopcao_nfs = 0;
     LegacyInvoiceDraft &draft() { return m_draft; }

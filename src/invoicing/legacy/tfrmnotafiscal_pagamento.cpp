@@ -122,14 +122,6 @@ Tfrmnotafiscal_pagamento::Tfrmnotafiscal_pagamento(LegacyInvoiceServices &servic
     m_edits.value(QStringLiteral("rdesconto2"))->setFocus();
 }
 
-// QDialog's destructor hides the window, and the focus leaving a box then finishes its edit:
-// by that time this class's members are gone, so the boxes must no longer reach them.
-Tfrmnotafiscal_pagamento::~Tfrmnotafiscal_pagamento()
-{
-    for (QLineEdit *e : std::as_const(m_edits))
-        disconnect(e, nullptr, this, nullptr);
-}
-
 text::Money Tfrmnotafiscal_pagamento::amount(const char *name) const
 {
     return ui::boxMoney(m_edits.value(QString::fromLatin1(name)));

@@ -25,7 +25,6 @@ public:
     // `stored`: the invoice's c000061_1 row, shown again (empty when there is none).
     Tfrmnotafiscal_pagamento(LegacyInvoiceServices &services, const LegacyInvoiceDraft &draft,
                              const QVariantMap &stored, QWidget *owner = nullptr);
-    ~Tfrmnotafiscal_pagamento() override;
 
     bool bFinalizado = false;
     const LegacyPayment &payment() const { return m_payment; }

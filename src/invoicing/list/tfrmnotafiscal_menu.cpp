@@ -180,7 +180,15 @@ void Tfrmnotafiscal_menu::buildControls()
                             void (Tfrmnotafiscal_menu::*run)()) {
         auto *b = new QPushButton(QString::fromUtf8(caption), this);
         b->setObjectName(QString::fromLatin1(name));
-        b->setShortcut(key);
+        if (!key.isEmpty()) {
+            // A window action rather than the button's own shortcut, which clicks a moment
+            // later: keys typed right after F2 would reach the list, not the entry form.
+            auto *action = new QAction(b);
+            action->setShortcut(key);
+            action->setShortcutContext(Qt::WindowShortcut);
+            connect(action, &QAction::triggered, b, &QPushButton::click);
+            addAction(action);
+        }
         connect(b, &QPushButton::clicked, this, [this, run] { (this->*run)(); });
         buttons->addWidget(b);
         return b;
@@ -219,6 +227,8 @@ void Tfrmnotafiscal_menu::buildControls()
     connect(bcliente, &QPushButton::clicked, this, [this] { eclienteButtonClick(); });
     connect(m_enumero, &QLineEdit::editingFinished, this, [this] { ENUMEROExit(); });
     connect(m_grid, &ui::DataGrid::enterPressed, this, [this] { gridKeyPress(); });
+    // The grid keeps Esc from the dialog; the focus starts there, so "ESC | Sair" from it.
+    connect(m_grid, &ui::DataGrid::escapePressed, this, &Tfrmnotafiscal_menu::reject);
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int section) { gridTitleButtonClick(section); });
     onEnter(m_ecliente, [this] { eclienteKeyPress(); });

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -126,6 +127,7 @@ double Tfrmservico::typedValue() const
 
 void Tfrmservico::refuse(const QString &text, QWidget *focus)
 {
+    const QScopedValueRollback<bool> refusing(m_refusing, true);
     dialogs::message(dialogs::Icon::Critical, QStringLiteral("Atenção"), text);
     if (focus)
         focus->setFocus(Qt::OtherFocusReason);
@@ -239,7 +241,7 @@ QWidget *Tfrmservico::firstField() const
 
 bool Tfrmservico::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut && isEditing()) {
+    if (event->type() == QEvent::FocusOut && isEditing() && !m_refusing) {
         if (watched == m_eservico && m_eservico->text().trimmed().isEmpty()) {
             refuse(invalidNameText(), m_eservico);
         } else if (watched == m_evalor || watched == m_ecomissao) {

@@ -81,6 +81,9 @@ private:
     ui::CodeField *m_ecodgrupo = nullptr;
     QLabel *m_lgrupo = nullptr;
     QPushButton *m_bgrupos = nullptr;
+    // While a refusal puts the focus back, the box it leaves is not checked: two boxes
+    // refusing in turn would hand the focus to each other for ever.
+    bool m_refusing = false;
 };
 
 } // namespace kd::serviceorders

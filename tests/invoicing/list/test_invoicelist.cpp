@@ -521,5 +521,71 @@ TEST_F(InvoiceListTest, EnterOpensTheSelectedInvoiceInTheLegacyFormAndItsSaveCha
     EXPECT_EQ(rows(QStringLiteral("select count(*) from c000062 where CODNOTA = '000302'")), 1);
 }
 
+// The keys the buttons' captions promise reach their actions wherever the focus is in the
+// list, as a user presses them: the shortcuts belong to the window, not to the button row.
+TEST_F(InvoiceListTest, TheCaptionsKeysReachTheirActionsFromTheGridAndTheFilters)
+{
+    invoice(QStringLiteral("000401"), QStringLiteral("000130"), QDate::currentDate(), 25);
+    QStringList done;
+    for (const char *name : {"Tfrmlista_notasaida", "Tfrmnotafiscal"})
+        m_forms.add(QString::fromLatin1(name), [&done, name](QWidget *) -> QDialog * {
+            done << QString::fromLatin1(name);
+            return nullptr;
+        });
+    m_script.setFailureHandler([](const QString &) {}); // "Acesso não permitido!"
+    invoicing::InvoiceListServices services(*m_modulo, &m_forms);
+    services.autentica = [&done](const QString &funcao, int) {
+        done << funcao;
+        return false;
+    };
+    services.runDialog = [&done](QDialog &form) {
+        done << form.findChild<QLabel *>(QStringLiteral("ltitulo"))->text();
+        return int(QDialog::Rejected);
+    };
+    invoicing::Tfrmnotafiscal_menu list(services);
+    list.show();
+    QApplication::setActiveWindow(&list);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+    ASSERT_TRUE(list.selectInvoice(QStringLiteral("000401")));
+
+    struct Press
+    {
+        Qt::Key key;
+        QString action;
+    };
+    const QList<Press> fromAnywhere{
+        {Qt::Key_F2, QStringLiteral("NFE |Criação")},
+        {Qt::Key_F3, QStringLiteral("NFE | ALTERAÇÃO DA NOTA 000130")},
+        {Qt::Key_F4, QStringLiteral("Cancelar NF")},
+        {Qt::Key_F8, QStringLiteral("Tfrmlista_notasaida")},
+    };
+    // Del and Enter are the grid's: in a filter field they edit or move on.
+    const QList<Press> fromTheGrid{
+        {Qt::Key_Delete, QStringLiteral("Excluir NF")},
+        {Qt::Key_Return, QStringLiteral("Tfrmnotafiscal")},
+    };
+    for (const char *name : {"grid", "ecliente", "ENUMERO", "DateEdit1", "bfiltrar"}) {
+        auto *focus = list.findChild<QWidget *>(QString::fromLatin1(name));
+        ASSERT_NE(focus, nullptr) << name;
+        QList<Press> presses = fromAnywhere;
+        if (qstrcmp(name, "grid") == 0)
+            presses += fromTheGrid;
+        for (const Press &press : presses) {
+            focus->setFocus();
+            ASSERT_TRUE(QTest::qWaitFor([focus] { return focus->hasFocus(); })) << name;
+            done.clear();
+            QTest::keyClick(QApplication::focusWidget(), press.key);
+            EXPECT_EQ(done, QStringList{press.action})
+                << name << " " << QKeySequence(press.key).toString().toStdString();
+            ASSERT_TRUE(list.isVisible());
+            ASSERT_TRUE(list.selectInvoice(QStringLiteral("000401")));
+        }
+    }
+    // "ESC | Sair".
+    QTest::keyClick(list.findChild<QWidget *>(QStringLiteral("grid")), Qt::Key_Escape);
+    EXPECT_FALSE(list.isVisible());
+    EXPECT_EQ(list.result(), int(QDialog::Rejected));
+}
+
 } // namespace
 } // namespace kd::testing

@@ -146,6 +146,28 @@ TEST_F(ServicesTest, ASaveIsRefusedWithoutNameGroupOrAPositiveValue)
     EXPECT_EQ(value(QStringLiteral("select count(*) from c000011")).toInt(), 3);
 }
 
+// Leaving the empty name for the empty value is refused once and the focus goes back to the
+// name: the value box it leaves is not refused in turn, which would hand the focus back and
+// forth for ever.
+TEST_F(ServicesTest, LeavingTheEmptyNameForTheEmptyValueIsRefusedOnceAndTheNameKeepsTheFocus)
+{
+    Tfrmservico window(*m_modulo, *m_services);
+    window.start();
+    WindowDriver driver(window, &m_script);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.incluir();
+    auto *name = driver.child<QLineEdit>(QStringLiteral("eservico"));
+    name->setFocus();
+    ASSERT_TRUE(name->hasFocus());
+    m_script.answer(Button::Ok);
+    driver.child<QLineEdit>(QStringLiteral("evalor"))->setFocus();
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_EQ(m_script.calls()[0].text, Tfrmservico::invalidNameText());
+    EXPECT_TRUE(name->hasFocus());
+}
+
 TEST_F(ServicesTest, ACancelledInclusionGivesItsCodeBackUnlessAnotherWorkstationTookTheNext)
 {
     Tfrmservico window(*m_modulo, *m_services);

@@ -1,9 +1,11 @@
 // Test main for executables that create widgets: one QApplication for the whole run, and a
 // strict dialog back-end so that a message box nobody scripted fails the test at once
-// instead of waiting for a click that never comes.
+// instead of waiting for a click that never comes. Windows are guarded while they are
+// destroyed, as in the program.
 #include "platform/dialogs/dialogbackend.h"
 #include "platform/dialogs/scopeddialogscript.h"
 #include "platform/dialogs/scripteddialogs.h"
+#include "platform/ui/teardownguard.h"
 
 #include <QApplication>
 
@@ -12,6 +14,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    kd::ui::installTeardownGuard(app);
     ::testing::InitGoogleTest(&argc, argv);
 
     const auto failUnscripted = [](const QString &problem) {

@@ -1,0 +1,202 @@
+// Every window of the program destroyed with the focus in one of its boxes: Qt hides a
+// window from its base destructor, and the box then leaving the focus must not run the
+// window's handlers on what is left of it.
+#include "support/fakemainwindowaccess.h"
+#include "support/workstation.h"
+
+#include "frame/permissions.h"
+#include "frame/startup.h"
+#include "frame/tfrmsenha.h"
+#include "frame/userlog.h"
+#include "platform/access/accesscontrol.h"
+#include "platform/ui/formregistry.h"
+#include "programforms.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSet>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include <unistd.h>
+
+using namespace kd::frame;
+
+namespace {
+
+// The boxes of a window a person can type into.
+QList<QWidget *> typingBoxes(QWidget &form)
+{
+    QList<QWidget *> boxes;
+    for (QWidget *w : form.findChildren<QWidget *>()) {
+        const bool edit = qobject_cast<QLineEdit *>(w)
+                          && !qobject_cast<QAbstractSpinBox *>(w->parentWidget());
+        if ((edit || qobject_cast<QAbstractSpinBox *>(w)) && w->isVisible() && w->isEnabled()
+            && (w->focusPolicy() & Qt::TabFocus))
+            boxes << w;
+    }
+    return boxes;
+}
+
+// A crash names the window it happened in.
+char g_window[200];
+void nameTheWindow(int signal)
+{
+    const char said[] = "\nended while destroying ";
+    [[maybe_unused]] auto ignored = ::write(2, said, sizeof said - 1);
+    ignored = ::write(2, g_window, std::strlen(g_window));
+    ignored = ::write(2, "\n", 1);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+// The program's whole registry over a workstation whose data module is open as at start-up
+// (record codes too: a new invoice or order takes its number as it is built).
+class WindowTeardownTest : public kd::testing::WorkstationTest
+{
+protected:
+    void SetUp() override
+    {
+        // The NFS-e portal's browser: no GPU here, and no sandbox for a root test run.
+        if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+        if (::geteuid() == 0)
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        WorkstationTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // Windows prompt as they are built, saved or refused: any answer will do here.
+        m_script.setFailureHandler([](const QString &) {});
+        test::FakeUser all{QStringLiteral("ADMIN"), {}};
+        for (const CommandDef &def : commandTable())
+            all.rights << QString::fromLatin1(def.name);
+        m_mainAccess.nextLogins << all;
+        m_mainAccess.login(nullptr);
+        m_modulo->numero_terminal = QStringLiteral("0001");
+        m_permissions = std::make_unique<Permissions>(*m_access, [this](Tfrmsenha::Mode mode) {
+            return std::make_unique<Tfrmsenha>(*m_access, TfrmsenhaSetup{}, mode);
+        });
+        m_permissions->setRunner([](Tfrmsenha &) {});
+        m_frame = std::make_unique<FrameServices>(
+            FrameServices{*m_modulo, m_mainAccess, m_access.get(), m_permissions.get(),
+                          m_userLog.get(), m_services.get()});
+        kd::program::registerAllForms(m_forms, *m_frame);
+        // Windows and menus a window opens itself are closed at once instead of waiting for a
+        // person.
+        m_forms.setModalRunner([](QDialog &) { return 0; });
+        m_closer.setInterval(50);
+        QObject::connect(&m_closer, &QTimer::timeout, [this] {
+            if (QWidget *popup = QApplication::activePopupWidget())
+                popup->close();
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<QDialog *>(w);
+                if (dialog && dialog != m_walked && dialog->isVisible())
+                    dialog->reject();
+            }
+        });
+        m_closer.start();
+    }
+
+    void TearDown() override
+    {
+        m_closer.stop();
+        kd::program::releaseForms();
+        WorkstationTest::TearDown();
+    }
+
+    test::FakeAccess m_mainAccess;
+    std::unique_ptr<Permissions> m_permissions;
+    std::unique_ptr<FrameServices> m_frame;
+    QPointer<QDialog> m_walked;
+    QTimer m_closer;
+};
+
+// Each window built as the program builds it (a register also starts an inclusion), a
+// character typed into one of its first boxes and the window destroyed with the focus still
+// there, once per box: the edit never "finishes" while its window goes, nothing crashes.
+TEST_F(WindowTeardownTest, NoWindowFinishesAnEditWhileItIsDestroyed)
+{
+    std::signal(SIGSEGV, nameTheWindow);
+    std::signal(SIGABRT, nameTheWindow);
+    constexpr int kBoxes = 4;
+    QSet<QString> reached;
+    for (const QString &name : m_forms.classNames()) {
+        SCOPED_TRACE(name.toStdString());
+        for (int i = 0; i < kBoxes; ++i) {
+            try {
+                m_walked = m_forms.create(name, nullptr);
+                if (m_walked) {
+                    m_walked->show();
+                    m_walked->activateWindow();
+                    QApplication::processEvents();
+                }
+                auto *include = m_walked ? m_walked->findChild<QAbstractButton *>(
+                                    QStringLiteral("bincluir"))
+                                         : nullptr;
+                if (include && include->isVisible() && include->isEnabled()) {
+                    include->click();
+                    QApplication::processEvents();
+                }
+            } catch (const std::exception &) {
+                // Built only over data this database lacks; its own tests drive it.
+            }
+            if (!m_walked)
+                break;
+            const QList<QWidget *> boxes = typingBoxes(*m_walked);
+            if (i >= boxes.size()) {
+                delete m_walked;
+                break;
+            }
+            QWidget *box = boxes[i];
+            box->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(box, Qt::Key_1);
+            QApplication::processEvents();
+            if (!m_walked)
+                break;
+            bool going = false;
+            QString finished;
+            const auto watch = [&](QWidget *w) {
+                const auto note = [&, w] {
+                    if (going)
+                        finished = w->objectName();
+                };
+                if (auto *edit = qobject_cast<QLineEdit *>(w))
+                    QObject::connect(edit, &QLineEdit::editingFinished, note);
+                else if (auto *spin = qobject_cast<QAbstractSpinBox *>(w))
+                    QObject::connect(spin, &QAbstractSpinBox::editingFinished, note);
+            };
+            // The focus may have moved on from the typed box; the box holding it counts.
+            QWidget *focused = QApplication::focusWidget();
+            if (focused && m_walked->isAncestorOf(focused)) {
+                watch(focused);
+                reached << name;
+            }
+            std::snprintf(g_window, sizeof g_window, "%s (box %s)", qPrintable(name),
+                          focused ? qPrintable(focused->objectName()) : "");
+            going = true;
+            delete m_walked;
+            going = false;
+            QApplication::processEvents();
+            EXPECT_TRUE(finished.isEmpty())
+                << "the edit of " << finished.toStdString() << " finished as its window went";
+        }
+    }
+    std::signal(SIGSEGV, SIG_DFL);
+    std::signal(SIGABRT, SIG_DFL);
+    // The large forms, and a register in an inclusion, had a box with the focus as they went.
+    for (const char *window : {"Tfrmnotafiscal", "Tfrmos", "Tfrmproduto"})
+        EXPECT_TRUE(reached.contains(QString::fromLatin1(window))) << window;
+}
+
+} // namespace
