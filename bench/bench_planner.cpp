@@ -2,7 +2,7 @@
 // of 20 employees, all ticked, counted per day in total and per employee and put on the grid
 // (goal 300 ms, embedded database). The synthetic service-order report: a year of 30,000
 // orders selected by the report's statement and prepared on its template, on the tests'
-// local Firebird server (goal 1 s). Median and 99th percentile are reported. The statement
+// local Firebird server (goal 700 ms). Median and 99th percentile are reported. The statement
 // selects only the fields the template reads, as the window does; the select is still the
 // larger part (select_ms), most of it the sort of the joined names, then the layout.
 #include "benchserver.h"
