@@ -2,7 +2,9 @@
 // of 20 employees, all ticked, counted per day in total and per employee and put on the grid
 // (goal 300 ms, embedded database). The synthetic service-order report: a year of 30,000
 // orders selected by the report's statement and prepared on its template, on the tests'
-// local Firebird server (goal 1 s). Median and 99th percentile are reported.
+// local Firebird server (goal 700 ms). Median and 99th percentile are reported. The statement
+// selects only the fields the template reads, as the window does; the select is still the
+// larger part (select_ms), most of it the sort of the joined names, then the layout.
 #include "benchserver.h"
 #include "frame/schema/schemaupdate.h"
 #include "platform/db/dataset.h"
@@ -166,21 +168,23 @@ void BM_SyntheticOsReportOfAYear(benchmark::State &state)
     kd::serviceorders::OsReportFilters filters;
     filters.inicio = QDate(2025, 1, 1);
     filters.fim = QDate(2025, 12, 31);
-    const kd::serviceorders::OsReportQuery query = kd::serviceorders::osReportQuery(
-        kd::serviceorders::OsReportKind::Sintetica, filters);
     kd::db::Dataset rows(s_server->connection());
     kd::report::DatasetSource source(rows);
-    kd::report::RowSet header({QStringLiteral("LINHA1"), QStringLiteral("LINHA2")});
-    header.appendRow(
-        {QStringLiteral("RELATÓRIO DE ORDENS DE SERVIÇO - SINTÉTICO"), query.lines.value(2)});
-    kd::report::RowSet issuer({QStringLiteral("NOME")});
-    issuer.appendRow({QStringLiteral("LOJA MODELO")});
     kd::report::Report rep;
     if (!rep.loadByName(QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/rel"),
                         QStringLiteral("f000051"))) {
         state.SkipWithError("no template");
         return;
     }
+    // As the window does: only the fields the template reads.
+    const kd::serviceorders::OsReportQuery query = kd::serviceorders::osReportQuery(
+        kd::serviceorders::OsReportKind::Sintetica, filters,
+        rep.reportTemplate().fieldsRead(QStringLiteral("fsos")));
+    kd::report::RowSet header({QStringLiteral("LINHA1"), QStringLiteral("LINHA2")});
+    header.appendRow(
+        {QStringLiteral("RELATÓRIO DE ORDENS DE SERVIÇO - SINTÉTICO"), query.lines.value(2)});
+    kd::report::RowSet issuer({QStringLiteral("NOME")});
+    issuer.appendRow({QStringLiteral("LOJA MODELO")});
     rep.setDataset(QStringLiteral("fsos"), &source);
     rep.setDataset(QStringLiteral("fxrelatorio"), &header);
     rep.setDataset(QStringLiteral("fxemitente"), &issuer);

@@ -242,8 +242,10 @@ TEST_F(FirstProductTest, TheUnknownNcmQuestionLeavesTheNextKeysToTheNextField)
     QTest::keyClicks(ncm, "96081000");
     m_script.answer(Button::Yes); // keep the code typed
     QTest::keyClick(ncm, Qt::Key_Return);
-    QTest::qWait(0);
-    ASSERT_FALSE(m_script.calls().isEmpty());
+    // The question is asked once the cursor has moved on, from the event loop.
+    ASSERT_TRUE(QTest::qWaitFor([this] {
+        return !m_script.calls().isEmpty() && m_script.calls().last().text.contains("96081000");
+    }));
     EXPECT_TRUE(m_script.calls().last().text.contains("96081000"));
     ASSERT_NE(window->focusWidget(), nullptr);
     EXPECT_EQ(window->focusWidget()->objectName(), "ecst");

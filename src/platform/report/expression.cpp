@@ -429,6 +429,28 @@ bool uses(const Node &n, const QString &name)
     return false;
 }
 
+bool collect(const Node &n, const QString &dataset, QSet<QString> *fields)
+{
+    static const QSet<QString> known{QStringLiteral("iif"),
+                                     QStringLiteral("formatfloat"),
+                                     QStringLiteral("formatdatetime"),
+                                     QStringLiteral("uppercase"),
+                                     QStringLiteral("lowercase"),
+                                     QStringLiteral("trim"),
+                                     QStringLiteral("length"),
+                                     QStringLiteral("copy"),
+                                     QStringLiteral("inttostr")};
+    if (n.kind == Node::Field && n.first == dataset)
+        fields->insert(n.second);
+    if (n.kind == Node::Call && !known.contains(n.first))
+        return false;
+    for (const NodePtr &c : n.children) {
+        if (c && !collect(*c, dataset, fields))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 Expression Expression::compile(const QString &source, QString *error)
@@ -473,6 +495,11 @@ Expression::Shown Expression::shown(const ExpressionScope &scope, const QString 
 bool Expression::usesName(const QString &name) const
 {
     return m_root && uses(*m_root, name.toLower());
+}
+
+bool Expression::collectFields(const QString &dataset, QSet<QString> *fields) const
+{
+    return !m_root || collect(*m_root, dataset.toLower(), fields);
 }
 
 } // namespace kd::report

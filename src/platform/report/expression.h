@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -46,6 +47,9 @@ public:
     Shown shown(const ExpressionScope &scope, const QString &mask) const;
     // True when the bare name (any case) occurs in the expression.
     bool usesName(const QString &name) const;
+    // Adds the fields of the dataset (lower case) the expression reads to fields; false when
+    // it calls a function whose reads cannot be told, so any field may be read.
+    bool collectFields(const QString &dataset, QSet<QString> *fields) const;
 
     struct Node;
 

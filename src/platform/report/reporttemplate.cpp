@@ -465,4 +465,40 @@ bool ReportTemplate::usesTotalPages() const
     });
 }
 
+std::optional<QSet<QString>> ReportTemplate::fieldsRead(const QString &dataset) const
+{
+    const QString name = dataset.toLower();
+    QSet<QString> fields;
+    const auto reads = [&](const auto &expression) {
+        return expression.collectFields(name, &fields);
+    };
+    auto &self = const_cast<ReportTemplate &>(*this);
+    const bool unknown = visitAll(self.pages, [&](TemplateBand &b) {
+        if (!reads(b.printIf) || !reads(b.condition))
+            return true;
+        for (const auto &[field, master] : std::as_const(b.link)) {
+            if (b.dataset == name)
+                fields.insert(field);
+            if (!reads(master))
+                return true;
+        }
+        for (const TemplateObject &o : b.objects) {
+            if (!reads(o.printIf) || !reads(o.text))
+                return true;
+        }
+        return false;
+    });
+    if (unknown)
+        return std::nullopt;
+    for (const TemplateTotal &t : totals) {
+        if (!reads(t.expression))
+            return std::nullopt;
+    }
+    for (const TemplateVariable &v : variables) {
+        if (!reads(v.value))
+            return std::nullopt;
+    }
+    return fields;
+}
+
 } // namespace kd::report

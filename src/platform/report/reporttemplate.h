@@ -7,10 +7,12 @@
 #include <QFont>
 #include <QPair>
 #include <QRectF>
+#include <QSet>
 #include <QSizeF>
 #include <QString>
 #include <QVector>
 
+#include <optional>
 #include <vector>
 
 namespace kd::report {
@@ -129,6 +131,10 @@ public:
     TemplateBand *findBand(const QString &name);
     // True when some text needs the page count, so the layout runs twice.
     bool usesTotalPages() const;
+    // The fields of a dataset (lower case) that the template reads: in texts, conditions,
+    // groups, links, totals and variables. None when it may read any field (a function
+    // whose reads cannot be told), so that a caller selects them all.
+    std::optional<QSet<QString>> fieldsRead(const QString &dataset) const;
 
     QString name;
     std::vector<TemplatePage> pages;

@@ -93,6 +93,15 @@ bool TextExpression::usesName(const QString &name) const
     return false;
 }
 
+bool TextExpression::collectFields(const QString &dataset, QSet<QString> *fields) const
+{
+    for (const Part &p : m_parts) {
+        if (!p.expression.collectFields(dataset, fields))
+            return false;
+    }
+    return true;
+}
+
 bool TextExpression::isConstant() const
 {
     for (const Part &p : m_parts) {

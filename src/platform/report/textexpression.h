@@ -24,6 +24,8 @@ public:
     // else the evaluated text and no value.
     Expression::Shown shown(const ExpressionScope &scope, const QString &mask) const;
     bool usesName(const QString &name) const;
+    // See Expression::collectFields.
+    bool collectFields(const QString &dataset, QSet<QString> *fields) const;
     bool isConstant() const;
     // One bracketed expression and nothing else: its text is the value's display text.
     bool isSingleExpression() const

@@ -114,33 +114,36 @@ std::optional<Decimal4> Decimal4::parse(std::string_view text)
                                                                       : text.substr(point + 1);
     if (whole.empty() && decimals.empty())
         return std::nullopt;
-    Wide units = 0;
+    // 64 bits without sign hold every step: a whole part past what four decimals leave of
+    // the range is refused before it could overflow.
+    std::uint64_t units = 0;
     for (char c : whole) {
-        if (c < '0' || c > '9')
+        if (c < '0' || c > '9' || units > static_cast<std::uint64_t>(maxUnits / Scale))
             return std::nullopt;
-        units = units * 10 + (c - '0');
-        if (units > maxUnits)
-            return std::nullopt;
+        units = units * 10 + static_cast<std::uint64_t>(c - '0');
     }
+    if (units > static_cast<std::uint64_t>(maxUnits / Scale))
+        return std::nullopt;
     units *= Scale;
-    Wide place = Scale;
+    // Ten-thousandths the first four decimals are worth, without a division per digit.
+    static constexpr int places[4] = {1000, 100, 10, 1};
     bool roundUp = false;
     for (std::size_t i = 0; i < decimals.size(); ++i) {
         const char c = decimals[i];
         if (c < '0' || c > '9')
             return std::nullopt;
         if (i < 4) {
-            place /= 10;
-            units += (c - '0') * place;
+            units += static_cast<std::uint64_t>((c - '0') * places[i]);
         } else if (i == 4) {
             roundUp = c >= '5';
         }
     }
     if (roundUp)
         ++units;
-    if (units > maxUnits)
+    if (units > static_cast<std::uint64_t>(maxUnits))
         return std::nullopt;
-    return fromUnits(static_cast<std::int64_t>(negative ? -units : units));
+    const auto exact = static_cast<std::int64_t>(units);
+    return fromUnits(negative ? -exact : exact);
 }
 
 Decimal4 Decimal4::rounded(int decimals) const

@@ -355,17 +355,16 @@ std::optional<QSet<QString>> ReportWindow::fieldsPrinted(const QString &template
 {
     if (m_editing)
         return std::nullopt;
-    QFile file(report::findTemplate(m_services.programFolder(), templateName));
-    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly))
+    const QString path = report::findTemplate(m_services.programFolder(), templateName);
+    report::Report probe;
+    if (path.isEmpty() || !probe.load(path))
         return std::nullopt;
-    const QString text = QString::fromUtf8(file.readAll());
-    const QRegularExpression reference(
-        QStringLiteral("\\b%1\\s*\\.\\s*\"?([A-Za-z_][A-Za-z0-9_$]*)")
-            .arg(QRegularExpression::escape(dataset)),
-        QRegularExpression::CaseInsensitiveOption);
+    const std::optional<QSet<QString>> read = probe.reportTemplate().fieldsRead(dataset);
+    if (!read)
+        return std::nullopt;
     QSet<QString> fields;
-    for (auto it = reference.globalMatch(text); it.hasNext();)
-        fields.insert(it.next().captured(1).toUpper());
+    for (const QString &field : *read)
+        fields.insert(field.toUpper());
     return fields;
 }
 

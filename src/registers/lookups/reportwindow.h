@@ -223,10 +223,10 @@ protected:
     QString periodEnd() const;
     // Issuer and header datasets plus the run's datasets, handed to the report.
     void setReportDatasets(const Run &run);
-    // The fields of `dataset` the named template reads ("dataset.FIELD", dataset."FIELD"), in
+    // The fields of `dataset` the named template reads, as the report engine tells them, in
     // upper case, so that a long read can leave out the columns nobody prints; nothing when
-    // any field may be wanted: the template cannot be read, or the run is for the template
-    // editor, where the user may add any field.
+    // any field may be wanted: the template cannot be read, it calls what the engine cannot
+    // see through, or the run is for the template editor, where the user may add any field.
     std::optional<QSet<QString>> fieldsPrinted(const QString &templateName,
                                                const QString &dataset) const;
 

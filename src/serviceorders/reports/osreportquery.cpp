@@ -1,5 +1,7 @@
 #include "serviceorders/reports/osreportquery.h"
 
+#include "frame/schema/catalogue.h"
+
 #include <QDateTime>
 
 namespace kd::serviceorders {
@@ -16,9 +18,59 @@ bool allKinds(const QString &atendimento)
     return atendimento.isEmpty() || atendimento == QLatin1String("TODOS");
 }
 
+struct NameLookup
+{
+    const char *alias;
+    const char *column;
+    const char *join;
+};
+
+// The names the orders' list looks up, each with its join.
+constexpr NameLookup kLookups[] = {
+    {"veiculo", "v.NOME", "left join c000054 v on v.CODIGO = os.CODVEICULO"},
+    {"terceiro", "t.NOME", "left join c000009 t on t.CODIGO = os.CODTERCEIRO"},
+    {"cliente", "c.NOME", "left join c000007 c on c.CODIGO = os.CODCLIENTE"},
+    {"atendente", "a.NOME", "left join c000008 a on a.CODIGO = os.CODATENDENTE"},
+    {"detectado_tecnico", "d.NOME", "left join c000008 d on d.CODIGO = os.DETECTADO_CODTECNICO"},
+    {"setor", "s.SETOR", "left join c000052 s on s.CODIGO = os.CODSETOR"},
+};
+
+// The derived table of the orders: every column and name, or those read and needed. A field
+// that is neither a column the program knows nor a name (a shop's own column) takes them all.
+QString ordersTable(const std::optional<QSet<QString>> &fields, QSet<QString> needed)
+{
+    QString select = QStringLiteral("os.*");
+    QString joins;
+    const kd::schema::Table *table = kd::schema::findTable("C000051");
+    bool all = !fields || !table;
+    if (!all) {
+        for (const QString &field : *fields)
+            needed.insert(field.toUpper());
+        QStringList columns;
+        for (const kd::schema::Column &c : table->columns) {
+            const QString name = QString::fromLatin1(c.name.data(), qsizetype(c.name.size()));
+            if (needed.remove(name))
+                columns.append(QStringLiteral("os.") + name);
+        }
+        select = columns.join(QStringLiteral(", "));
+    }
+    for (const NameLookup &l : kLookups) {
+        const QString alias = QString::fromLatin1(l.alias);
+        if (!all && !needed.remove(alias.toUpper()))
+            continue;
+        select += QStringLiteral(", ") + QLatin1String(l.column) + QStringLiteral(" as ") + alias;
+        joins += QLatin1Char(' ') + QLatin1String(l.join);
+    }
+    if (!all && !needed.isEmpty())
+        return ordersTable(std::nullopt, {});
+    return QStringLiteral("select * from (select ") + select + QStringLiteral(" from c000051 os")
+           + joins + QStringLiteral(") where");
+}
+
 } // namespace
 
-OsReportQuery osReportQuery(OsReportKind kind, const OsReportFilters &f)
+OsReportQuery osReportQuery(OsReportKind kind, const OsReportFilters &f,
+                            const std::optional<QSet<QString>> &fields)
 {
     const bool services = kind == OsReportKind::ServicosPorTecnico;
     const QString p = services ? QStringLiteral("os.") : QString();
@@ -111,15 +163,23 @@ OsReportQuery osReportQuery(OsReportKind kind, const OsReportFilters &f)
     }
     if (kind == OsReportKind::PorTecnico)
         order = QStringLiteral("DETECTADO_CODTECNICO, ") + order;
-    q.sql = QStringLiteral(
-                "select * from (select os.*, v.NOME as veiculo, t.NOME as terceiro, c.NOME as "
-                "cliente, a.NOME as atendente, d.NOME as detectado_tecnico, s.SETOR as setor "
-                "from c000051 os left join c000054 v on v.CODIGO = os.CODVEICULO left join "
-                "c000009 t on t.CODIGO = os.CODTERCEIRO left join c000007 c on c.CODIGO = "
-                "os.CODCLIENTE left join c000008 a on a.CODIGO = os.CODATENDENTE left join "
-                "c000008 d on d.CODIGO = os.DETECTADO_CODTECNICO left join c000052 s on "
-                "s.CODIGO = os.CODSETOR) where")
-            + dateCondition + where + QStringLiteral(" order by ") + order;
+    // What the filters and the order read besides the template's fields.
+    QSet<QString> needed{QStringLiteral("CODIGO"), QStringLiteral("DETECTADO_CODTECNICO"),
+                         f.fechamento ? QStringLiteral("CONCLUSAO_DATA") : QStringLiteral("DATA")};
+    const auto filtered = [&](bool active, std::initializer_list<const char *> columns) {
+        for (const char *c : columns) {
+            if (active)
+                needed.insert(QString::fromLatin1(c));
+        }
+    };
+    filtered(!f.cliente.isEmpty(), {"CODCLIENTE"});
+    filtered(!f.veiculo.isEmpty(), {"CODVEICULO"});
+    filtered(!f.todosTipos, {"TIPO"});
+    filtered(!allKinds(f.atendimento), {"ATENDIMENTO"});
+    filtered(f.situacao >= 1 && f.situacao <= 6, {"SITUACAO", "TOTAL"});
+    filtered(!f.setor.isEmpty(), {"CODSETOR"});
+    q.sql = ordersTable(fields, needed) + dateCondition + where + QStringLiteral(" order by ")
+            + order;
     return q;
 }
 

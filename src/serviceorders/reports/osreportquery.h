@@ -5,8 +5,11 @@
 
 #include <QDate>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
+
+#include <optional>
 
 namespace kd::serviceorders {
 
@@ -37,7 +40,10 @@ struct OsReportQuery
 enum class OsReportKind { Sintetica, PorTecnico, ServicosPorTecnico };
 
 // The list of orders (a derived table with the look-up names, so the fragments stand as
-// they are) or of the services grouped by the technician who did each one.
-OsReportQuery osReportQuery(OsReportKind kind, const OsReportFilters &filters);
+// they are) or of the services grouped by the technician who did each one. Given the fields
+// the template reads (any case), the orders' statement selects only those, with what the
+// filters and the order need, and looks up only the names read; none: every field.
+OsReportQuery osReportQuery(OsReportKind kind, const OsReportFilters &filters,
+                            const std::optional<QSet<QString>> &fields = std::nullopt);
 
 } // namespace kd::serviceorders

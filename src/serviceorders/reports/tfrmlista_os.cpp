@@ -187,7 +187,13 @@ lookups::ReportWindow::Run Tfrmlista_os::prepareRun()
     const OsReportKind kind = variant == 2   ? OsReportKind::ServicosPorTecnico
                               : variant == 1 ? OsReportKind::PorTecnico
                                              : OsReportKind::Sintetica;
-    const OsReportQuery query = osReportQuery(kind, filters());
+    const QString templateName = kind == OsReportKind::ServicosPorTecnico
+                                     ? QStringLiteral("rel\\f000051_2.fr3")
+                                 : kind == OsReportKind::PorTecnico
+                                     ? QStringLiteral("rel\\f000052.fr3")
+                                     : QStringLiteral("rel\\f000051.fr3");
+    const OsReportQuery query = osReportQuery(kind, filters(),
+                                              fieldsPrinted(templateName, QStringLiteral("fsos")));
     for (auto it = query.lines.constBegin(); it != query.lines.constEnd(); ++it)
         header().setLine(it.key(), it.value());
     db::Dataset &rows = kind == OsReportKind::ServicosPorTecnico ? *m_qros_servico : *m_qros;
@@ -199,18 +205,16 @@ lookups::ReportWindow::Run Tfrmlista_os::prepareRun()
     rows.open();
 
     Run run;
+    run.templateName = templateName;
     switch (kind) {
     case OsReportKind::Sintetica:
         run.title = QStringLiteral("RELATÓRIO DE ORDENS DE SERVIÇO - SINTÉTICO");
-        run.templateName = QStringLiteral("rel\\f000051.fr3");
         break;
     case OsReportKind::PorTecnico:
         run.title = QStringLiteral("RELATÓRIO DE ORDENS DE SERVIÇO - AGRUPADA POR TÉCNICO");
-        run.templateName = QStringLiteral("rel\\f000052.fr3");
         break;
     case OsReportKind::ServicosPorTecnico:
         run.title = QStringLiteral("RELATÓRIO DE SERVIÇOS - AGRUPADA POR TÉCNICO");
-        run.templateName = QStringLiteral("rel\\f000051_2.fr3");
         break;
     }
     run.datasets.append({QStringLiteral("fsos"), m_fsos.get()});

@@ -219,3 +219,50 @@ TEST(ReportTemplateTest, EveryInstalledTemplateReadsAndPrepares)
         EXPECT_TRUE(report.prepare());
     }
 }
+
+TEST(ReportTemplateTest, TellsTheFieldsOfADatasetItReads)
+{
+    // Every place a field can be read from: texts, conditions, groups, links, totals and
+    // variables; another dataset's fields are not this one's.
+    const QByteArray xml = R"(<report>
+  <variable name="Limite" value="os.LIMITE * 2"/>
+  <total name="Soma" function="sum" expression="os.TOTAL" band="Ordens"/>
+  <page>
+    <pageHeader height="5"><text printIf="os.MOSTRA = 'S'">[UpperCase(os.Cabeca)]</text></pageHeader>
+    <data name="Ordens" dataset="OS" height="5" printIf="os.&quot;ATIVO&quot; = 1">
+      <group condition="os.CODTECNICO" height="5"><text>[cli.NOME]</text></group>
+      <text>[IIF(os.SITUACAO = 'FECHADA', FormatFloat('0.00', os.VALOR), '')] [Page#]</text>
+      <detail dataset="itens" link="CODOS=os.CODIGO" height="5"><text>[itens.X]</text></detail>
+    </data>
+  </page>
+</report>)";
+    QString error;
+    const ReportTemplate t = ReportTemplate::parse(xml, &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const auto read = t.fieldsRead(QStringLiteral("OS"));
+    ASSERT_TRUE(read.has_value());
+    const QSet<QString> expected{"limite",     "total",    "mostra", "cabeca", "ativo",
+                                 "codtecnico", "situacao", "valor",  "codigo"};
+    EXPECT_EQ(*read, expected);
+    // The detail's own link field is one it reads.
+    EXPECT_EQ(t.fieldsRead(QStringLiteral("itens")), (QSet<QString>{"codos", "x"}));
+    EXPECT_EQ(t.fieldsRead(QStringLiteral("nada")), QSet<QString>());
+}
+
+TEST(ReportTemplateTest, AFunctionItCannotSeeThroughMayReadAnyField)
+{
+    // Wherever it stands, an unknown call leaves the reads open for every dataset.
+    const char *places[] = {
+        R"x(<page><data dataset="os" height="5"><text>[os.A] [Soma(os.B)]</text></data></page>)x",
+        R"x(<page><data dataset="os" height="5" printIf="Existe('x')"/></page>)x",
+        R"x(<variable name="v" value="Campo('os', 'B')"/><page/>)x",
+    };
+    for (const char *place : places) {
+        QString error;
+        const ReportTemplate t = ReportTemplate::parse(
+            QByteArray("<report>") + place + QByteArray("</report>"), &error);
+        ASSERT_TRUE(error.isEmpty()) << place << ": " << error.toStdString();
+        EXPECT_FALSE(t.fieldsRead(QStringLiteral("os")).has_value()) << place;
+        EXPECT_FALSE(t.fieldsRead(QStringLiteral("outro")).has_value()) << place;
+    }
+}

@@ -83,6 +83,17 @@ TEST(Decimal4, ParsesPointDecimalsAndRoundsTheFifth)
         EXPECT_FALSE(Decimal4::parse(bad).has_value()) << '"' << bad << '"';
 }
 
+TEST(Decimal4, ParsesUpToTheEdgeOfItsRange)
+{
+    constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+    EXPECT_EQ(Decimal4::parse("922337203685477.5807"), Decimal4::fromUnits(largest));
+    EXPECT_EQ(Decimal4::parse("-922337203685477.58074"), Decimal4::fromUnits(-largest));
+    EXPECT_EQ(Decimal4::parse("0000000000000000000000012.5"), Decimal4(12.5));
+    for (const char *outside : {"922337203685477.5808", "922337203685477.58075", "922337203685478",
+                                "-922337203685478", "18446744073709551616"})
+        EXPECT_FALSE(Decimal4::parse(outside).has_value()) << '"' << outside << '"';
+}
+
 TEST(Decimal4, ArithmeticRoundsProductsAndQuotientsHalfAwayFromZero)
 {
     EXPECT_EQ(Decimal4(0.1) + Decimal4(0.2), Decimal4(0.3));

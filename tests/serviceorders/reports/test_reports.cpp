@@ -6,6 +6,7 @@
 
 #include "platform/db/dataset.h"
 #include "platform/report/report.h"
+#include "platform/report/reporttemplate.h"
 #include "registers/test_lista_fixture.h"
 #include "support/rows.h"
 #include "support/workstation.h"
@@ -433,6 +434,58 @@ TEST_F(OsListTest, TheSectorLineReachesThePdf)
     EXPECT_EQ(column(form.qros(), "SETOR"), QStringList{QStringLiteral("OFICINA")});
     const QString text = reportPdfText(pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("SETOR: 000002 OFICINA"))) << text.toStdString();
+}
+
+TEST_F(OsListTest, TheOrdersCarryWhatTheTemplateReadsAndTheFiltersNeed)
+{
+    sql(QStringLiteral(
+        "update c000051 set MARCA = 'BOSCH', MODELO = 'X1' where CODIGO = '000004'"));
+    const auto read = [](const char *text) {
+        QString error;
+        const auto t = kd::report::ReportTemplate::parse(
+            QByteArray(R"(<report><page><data dataset="fsos" height="5"><text>)") + text
+                + QByteArray("</text></data></page></report>"),
+            &error);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        return t.fieldsRead(QStringLiteral("fsos"));
+    };
+    const auto open = [this](const std::optional<QSet<QString>> &fields) {
+        OsReportFilters f;
+        f.inicio = QDate(2026, 3, 1);
+        f.fim = QDate(2026, 3, 5);
+        // Every filter at once, so that each fragment finds its column.
+        f.cliente = QStringLiteral("000007 JOSE CLIENTE");
+        f.tecnico = QStringLiteral("000002 BRUNO TECNICO");
+        f.todosTipos = false;
+        f.tipo = QStringLiteral("INTERNA");
+        f.atendimento = QStringLiteral("AVULSO");
+        f.situacao = 6;
+        f.situacaoText = QStringLiteral("FECHADA - COM VALOR");
+        const auto q = osReportQuery(OsReportKind::PorTecnico, f, fields);
+        EXPECT_TRUE(
+            q.sql.endsWith(QStringLiteral(" order by DETECTADO_CODTECNICO, data, codigo")));
+        auto rows = std::make_unique<kd::db::Dataset>(m_modulo->Conexao);
+        rows->setSql(q.sql);
+        for (auto it = q.values.constBegin(); it != q.values.constEnd(); ++it)
+            rows->setParam(it.key(), it.value());
+        rows->open();
+        return rows;
+    };
+    // A field beyond the usual ones and one name looked up: those, and no other name.
+    auto few = open(read("[fsos.Marca] [fsos.cliente]"));
+    EXPECT_EQ(column(*few, "CODIGO"), QStringList{QStringLiteral("000004")});
+    EXPECT_EQ(column(*few, "MARCA"), QStringList{QStringLiteral("BOSCH")});
+    EXPECT_EQ(column(*few, "CLIENTE"), QStringList{QStringLiteral("JOSE CLIENTE")});
+    EXPECT_LT(few->fieldIndex(QStringLiteral("MODELO")), 0);
+    EXPECT_LT(few->fieldIndex(QStringLiteral("DETECTADO_TECNICO")), 0);
+    // What cannot be told, and a column the program does not know (a shop's own), take all.
+    for (const auto &fields :
+         {read("[fsos.MARCA] [Campo('MODELO')]"), read("[fsos.MARCA] [fsos.COR_DA_LOJA]"),
+          std::optional<QSet<QString>>()}) {
+        auto all = open(fields);
+        EXPECT_EQ(column(*all, "MODELO"), QStringList{QStringLiteral("X1")});
+        EXPECT_EQ(column(*all, "DETECTADO_TECNICO"), QStringList{QStringLiteral("BRUNO TECNICO")});
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "nfe/model/xml/tnfer.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -17,6 +18,10 @@
 #include "nfe/model/codes/paymentcodes.h"
 #include "nfe/model/xml/fisnfeutil.h"
 #include "platform/error/error.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
@@ -153,13 +158,14 @@ bool numeroDecimal(std::string_view t)
     return somenteDigitos(t.substr(0, ponto)) && somenteDigitos(t.substr(ponto + 1));
 }
 
-[[noreturn]] void valorInvalido(std::string_view tag, const std::string &valor)
+[[noreturn]] void valorInvalido(std::string_view tag, std::string_view valor)
 {
-    throw kd::Error("Elemento <" + std::string(tag) + "> com valor inválido: '"
-                    + (valor.size() > 40 ? valor.substr(0, 40) + "…" : valor) + "'");
+    throw kd::Error(
+        "Elemento <" + std::string(tag) + "> com valor inválido: '"
+        + (valor.size() > 40 ? std::string(valor.substr(0, 40)) + "…" : std::string(valor)) + "'");
 }
 
-std::int64_t inteiroDoTexto(std::string_view tag, const std::string &t, std::int64_t limite)
+std::int64_t inteiroDoTexto(std::string_view tag, std::string_view t, std::int64_t limite)
 {
     if (t.empty())
         return 0;
@@ -268,20 +274,33 @@ struct Construtor
     void abre(const unsigned char *nome, const char *ns)
     {
         const int indice = static_cast<int>(elementos.size());
-        Elemento &e = elementos.emplace_back();
-        e.name = nome;
-        e.ns = ns ? ns : "";
-        e.iPai = pilha.empty() ? -1 : pilha.back();
-        if (e.iPai >= 0) {
-            Elemento &pai = elementos[static_cast<std::size_t>(e.iPai)];
+        const int iPai = pilha.empty() ? -1 : pilha.back();
+        if (iPai >= 0) {
+            Elemento &pai = elementos[static_cast<std::size_t>(iPai)];
             if (pai.iUltimo >= 0)
                 elementos[static_cast<std::size_t>(pai.iUltimo)].iProximo = indice;
             else
                 pai.iFilho = indice;
             pai.iUltimo = indice;
         }
-        e.textoDe = e.textoAte = static_cast<std::uint32_t>(textos.size());
-        e.iAtributos = static_cast<int>(atributos.size());
+        const auto texto = static_cast<std::uint32_t>(textos.size());
+        // Every member given: a value-initialised element is cleared first, one more
+        // pass over it per element of the document.
+        elementos.push_back(Elemento{.name = nome,
+                                     .ns = ns ? ns : "",
+                                     .parent = nullptr,
+                                     .children = nullptr,
+                                     .next = nullptr,
+                                     .texto = {},
+                                     .atributos = nullptr,
+                                     .nAtributos = 0,
+                                     .iAtributos = static_cast<int>(atributos.size()),
+                                     .iPai = iPai,
+                                     .iFilho = -1,
+                                     .iUltimo = -1,
+                                     .iProximo = -1,
+                                     .textoDe = texto,
+                                     .textoAte = texto});
         pilha.push_back(indice);
     }
     // An attribute of the element just opened.
@@ -407,9 +426,15 @@ private:
     std::vector<Prefixo> m_prefixos;
     std::vector<std::string_view> m_abertos;
     std::vector<std::pair<std::string_view, std::string_view>> m_atributos;
+    // Where the ':' of the name nomeXml read last stands, npos when it has none.
+    std::size_t m_doisPontos = std::string_view::npos;
 
     static bool branco(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-    bool comeca(std::string_view t) const { return d.substr(p, t.size()) == t; }
+    bool comeca(std::string_view t) const
+    {
+        return p <= d.size() && d.size() - p >= t.size()
+               && std::memcmp(d.data() + p, t.data(), t.size()) == 0;
+    }
     void pulaBrancos()
     {
         while (p < d.size() && branco(d[p]))
@@ -422,6 +447,17 @@ private:
         const auto *u = reinterpret_cast<const unsigned char *>(d.data());
         const std::size_t n = d.size();
         for (std::size_t i = 0; i < n;) {
+#if defined(__SSE2__)
+            // Sixteen plain characters at a time: as signed bytes, one under 0x20 or over
+            // 0x7F is less than 0x20.
+            if (i + 16 <= n) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(u + i));
+                if (_mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20))) == 0) {
+                    i += 16;
+                    continue;
+                }
+            }
+#endif
             // Eight plain characters at a time: no byte under 0x20 nor over 0x7F.
             if (i + 8 <= n) {
                 std::uint64_t w;
@@ -542,21 +578,37 @@ private:
     }
 
     // A name of ASCII letters, digits, '_', '-', '.', with at most one ':' inside.
+    // What a character may be in a name: 1 a first character, 2 one after it, 0 neither.
+    static constexpr std::array<std::uint8_t, 256> classes = [] {
+        std::array<std::uint8_t, 256> t{};
+        for (int c = 'a'; c <= 'z'; ++c)
+            t[static_cast<std::size_t>(c)] = 1;
+        for (int c = 'A'; c <= 'Z'; ++c)
+            t[static_cast<std::size_t>(c)] = 1;
+        t['_'] = 1;
+        for (int c = '0'; c <= '9'; ++c)
+            t[static_cast<std::size_t>(c)] = 2;
+        t['-'] = t['.'] = 2;
+        return t;
+    }();
+    static std::uint8_t classe(char c)
+    {
+        return classes[static_cast<unsigned char>(c)];
+    }
+
     std::string_view nomeXml()
     {
         const std::size_t inicio = p;
-        auto letra = [](char c) {
-            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-        };
-        if (p >= d.size() || !letra(d[p]))
+        if (p >= d.size() || classe(d[p]) != 1)
             return {};
-        int doisPontos = 0;
+        m_doisPontos = std::string_view::npos;
         while (p < d.size()) {
             const char c = d[p];
-            if (letra(c) || (c >= '0' && c <= '9') || c == '-' || c == '.') {
+            if (classe(c) != 0) {
                 ++p;
-            } else if (c == ':' && doisPontos == 0 && p + 1 < d.size() && letra(d[p + 1])) {
-                ++doisPontos;
+            } else if (c == ':' && m_doisPontos == std::string_view::npos && p + 1 < d.size()
+                       && classe(d[p + 1]) == 1) {
+                m_doisPontos = p - inicio;
                 ++p;
             } else {
                 break;
@@ -592,6 +644,7 @@ private:
         const std::string_view nome = nomeXml();
         if (nome.empty())
             return false;
+        const std::size_t doisPontos = m_doisPontos;
         m_atributos.clear();
         const int nivel = static_cast<int>(m_abertos.size());
         for (;;) {
@@ -623,20 +676,22 @@ private:
         }
         std::size_t proprios = 0;
         for (const auto &[n, v] : m_atributos) {
-            if (n == "xmlns") {
+            const bool prefixado = n.find(':') != std::string_view::npos;
+            if (n.front() != 'x' && !prefixado) {
+                ++proprios;
+            } else if (n == "xmlns") {
                 m_prefixos.push_back({{}, v.empty() ? nullptr : guarda(v), nivel});
-            } else if (n.substr(0, 6) == "xmlns:") {
+            } else if (n.starts_with("xmlns:")) {
                 const std::string_view prefixo = n.substr(6);
                 if (v.empty() || prefixo == "xml" || prefixo == "xmlns")
                     return false;
                 m_prefixos.push_back({prefixo, guarda(v), nivel});
-            } else if (n.find(':') != std::string_view::npos || n.substr(0, 3) == "xml") {
+            } else if (prefixado || n.starts_with("xml")) {
                 return false;
             } else {
                 ++proprios;
             }
         }
-        const auto doisPontos = nome.find(':');
         const std::string_view prefixo = doisPontos == std::string_view::npos
                                              ? std::string_view()
                                              : nome.substr(0, doisPontos);
@@ -650,7 +705,7 @@ private:
         m_c.abre(interno, uri);
         if (proprios) {
             for (const auto &[n, v] : m_atributos) {
-                if (n.substr(0, 5) == "xmlns")
+                if (n.starts_with("xmlns"))
                     continue;
                 const unsigned char *a = m_nomes.interna(n);
                 if (!a)
@@ -733,6 +788,34 @@ private:
         return true;
     }
 
+    // The first '<', '&', ']' or CR at or after i (the size when none): what ends a run of
+    // text or must be looked at inside one.
+    std::size_t marcante(std::size_t i) const
+    {
+        const char *s = d.data();
+        const std::size_t n = d.size();
+#if defined(__SSE2__)
+        const __m128i menor = _mm_set1_epi8('<');
+        const __m128i e = _mm_set1_epi8('&');
+        const __m128i colchete = _mm_set1_epi8(']');
+        const __m128i cr = _mm_set1_epi8('\r');
+        for (; i + 16 <= n; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+            const __m128i achados = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(v, menor), _mm_cmpeq_epi8(v, e)),
+                _mm_or_si128(_mm_cmpeq_epi8(v, colchete), _mm_cmpeq_epi8(v, cr)));
+            if (const int m = _mm_movemask_epi8(achados))
+                return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(m)));
+        }
+#endif
+        for (; i < n; ++i) {
+            const char c = s[i];
+            if (c == '<' || c == '&' || c == ']' || c == '\r')
+                return i;
+        }
+        return n;
+    }
+
     // The root element and all inside it.
     bool elemento()
     {
@@ -742,7 +825,10 @@ private:
         while (!m_abertos.empty()) {
             std::size_t menor = p;
             bool linha = false;
-            while (menor < d.size() && d[menor] != '<' && d[menor] != '&') {
+            for (;;) {
+                menor = marcante(menor);
+                if (menor >= d.size() || d[menor] == '<' || d[menor] == '&')
+                    break;
                 if (d[menor] == ']' && d.substr(menor, 3) == "]]>")
                     return false;
                 linha |= d[menor] == '\r';
@@ -761,9 +847,13 @@ private:
                     return false;
             } else if (seguinte == '/') {
                 p += 2;
-                const std::string_view nome = nomeXml();
-                if (nome.empty() || nome != m_abertos.back())
+                // The name must be the open element's, whole.
+                const std::string_view aberto = m_abertos.back();
+                if (d.size() - p <= aberto.size()
+                    || std::memcmp(d.data() + p, aberto.data(), aberto.size()) != 0
+                    || classe(d[p + aberto.size()]) != 0 || d[p + aberto.size()] == ':')
                     return false;
+                p += aberto.size();
                 pulaBrancos();
                 if (p >= d.size() || d[p] != '>')
                     return false;
@@ -812,17 +902,41 @@ Nomes::Nomes()
 {
 }
 
-std::uint32_t Nomes::hash(std::string_view nome)
+std::uint64_t Nomes::cabeca(std::string_view nome)
 {
-    std::uint32_t h = 2166136261u;
-    for (char c : nome)
-        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    return h | 1u; // never 0, which marks a free place
+    std::uint64_t w = 0;
+    if (nome.size() >= 8) {
+        std::memcpy(&w, nome.data(), 8);
+        return w;
+    }
+    for (std::size_t k = 0; k < nome.size(); ++k)
+        w |= std::uint64_t(static_cast<unsigned char>(nome[k])) << (8 * k);
+    return w;
+}
+
+std::uint32_t Nomes::hash(std::string_view nome, std::uint64_t cabeca)
+{
+    // Most names are eight characters or fewer: their first word and length are the name.
+    std::uint64_t h = (cabeca ^ (nome.size() * 0xFF51AFD7ED558CCDull)) * 0x9E3779B97F4A7C15ull;
+    if (nome.size() > 8) {
+        std::uint64_t cauda;
+        std::memcpy(&cauda, nome.data() + nome.size() - 8, 8);
+        h = (h ^ cauda) * 0xC4CEB9FE1A85EC53ull;
+    }
+    return static_cast<std::uint32_t>(h >> 32) | 1u; // never 0, which marks a free place
+}
+
+bool Nomes::igual(const Entrada &e, std::string_view nome, std::uint64_t cabeca)
+{
+    return e.tamanho == nome.size() && e.cabeca == cabeca
+           && (nome.size() <= 8
+               || std::memcmp(e.nome->data() + 8, nome.data() + 8, nome.size() - 8) == 0);
 }
 
 const unsigned char *Nomes::interna(std::string_view nome)
 {
-    const std::uint32_t h = hash(nome);
+    const std::uint64_t c = cabeca(nome);
+    const std::uint32_t h = hash(nome, c);
     const std::size_t mascara = m_tabela.size() - 1;
     for (std::size_t i = h & mascara;; i = (i + 1) & mascara) {
         Entrada &e = m_tabela[i];
@@ -831,23 +945,26 @@ const unsigned char *Nomes::interna(std::string_view nome)
             if (m_nomes.size() >= m_tabela.size() / 2)
                 return nullptr;
             e.hash = h;
+            e.tamanho = nome.size();
+            e.cabeca = c;
             e.nome = &m_nomes.emplace_back(nome);
             return reinterpret_cast<const unsigned char *>(e.nome->c_str());
         }
-        if (e.hash == h && *e.nome == nome)
+        if (e.hash == h && igual(e, nome, c))
             return reinterpret_cast<const unsigned char *>(e.nome->c_str());
     }
 }
 
 const unsigned char *Nomes::procura(std::string_view nome) const
 {
-    const std::uint32_t h = hash(nome);
+    const std::uint64_t c = cabeca(nome);
+    const std::uint32_t h = hash(nome, c);
     const std::size_t mascara = m_tabela.size() - 1;
     for (std::size_t i = h & mascara;; i = (i + 1) & mascara) {
         const Entrada &e = m_tabela[i];
         if (e.hash == 0)
             return nullptr;
-        if (e.hash == h && *e.nome == nome)
+        if (e.hash == h && igual(e, nome, c))
             return reinterpret_cast<const unsigned char *>(e.nome->c_str());
     }
 }
@@ -963,6 +1080,27 @@ bool TNFeR::conteudo(const detail::NomeDeCampo &tag, std::string &saida) const
     return true;
 }
 
+std::string_view TNFeR::vista(const detail::NomeDeCampo &tag) const
+{
+    No *no = campoDoGrupo(tag);
+    return no ? aparar(no->texto) : std::string_view();
+}
+
+std::string_view TNFeR::textoMedido(const detail::NomeDeCampo &tag) const
+{
+    const std::string_view t = vista(tag);
+    // Only a text longer in bytes than its limit can be longer in characters, and no limit
+    // is under six.
+    if (t.size() <= 6)
+        return t;
+    const std::size_t limite = tamanhoMaximo(tag.texto);
+    if (t.size() > limite && detail::tamanhoUtf8(t) > static_cast<int>(limite))
+        throw kd::Error("Elemento <" + std::string(tag.texto) + "> com "
+                        + std::to_string(detail::tamanhoUtf8(t))
+                        + " caracteres; o leiaute admite até " + std::to_string(limite));
+    return t;
+}
+
 bool TNFeR::existe(const detail::NomeDeCampo &tag) const
 {
     return campoDoGrupo(tag) != nullptr;
@@ -977,13 +1115,7 @@ TLeitorValor TNFeR::campo(TnfeTipoCampo tipo, const detail::NomeDeCampo &tag) co
 
 std::string TNFeR::texto(const detail::NomeDeCampo &tag) const
 {
-    std::string t;
-    if (conteudo(tag, t) && detail::tamanhoUtf8(t) > static_cast<int>(tamanhoMaximo(tag.texto)))
-        throw kd::Error("Elemento <" + std::string(tag.texto) + "> com "
-                        + std::to_string(detail::tamanhoUtf8(t))
-                        + " caracteres; o leiaute admite até "
-                        + std::to_string(tamanhoMaximo(tag.texto)));
-    return t;
+    return std::string(textoMedido(tag));
 }
 
 std::string TNFeR::bruto(const detail::NomeDeCampo &tag) const
@@ -993,15 +1125,14 @@ std::string TNFeR::bruto(const detail::NomeDeCampo &tag) const
 
 int TNFeR::inteiro(const detail::NomeDeCampo &tag) const
 {
-    std::string t;
-    conteudo(tag, t);
+    const std::string_view t = vista(tag);
     return static_cast<int>(inteiroDoTexto(tag.texto, t, std::numeric_limits<int>::max()));
 }
 
 Decimal4 TNFeR::decimal(const detail::NomeDeCampo &tag) const
 {
-    std::string t;
-    if (!conteudo(tag, t) || t.empty())
+    const std::string_view t = vista(tag);
+    if (t.empty())
         return Decimal4();
     if (t.size() > 32 || !numeroDecimal(t))
         valorInvalido(tag.texto, t);
@@ -1012,8 +1143,8 @@ Decimal4 TNFeR::decimal(const detail::NomeDeCampo &tag) const
 
 double TNFeR::real(const detail::NomeDeCampo &tag) const
 {
-    std::string t;
-    if (!conteudo(tag, t) || t.empty())
+    const std::string_view t = vista(tag);
+    if (t.empty())
         return 0;
     double v = 0;
     if (t.size() > 32 || !numeroDecimal(t)
@@ -1049,7 +1180,7 @@ template<typename E>
 E TNFeR::codigo(const detail::NomeDeCampo &tag, E (*conversao)(bool &, std::string_view)) const
 {
     bool ok = false;
-    return conversao(ok, texto(tag));
+    return conversao(ok, textoMedido(tag));
 }
 
 template<typename E>
@@ -1397,6 +1528,7 @@ void TNFeR::LerDet()
 {
     NFe.Det.Clear();
     std::vector<int> numeros;
+    int maior = 0;
     No *infNFe = m_nivel[0];
     const unsigned char *det = interno("det");
     for (No *no = primeiroElemento(infNFe->children); det && no; no = primeiroElemento(no->next)) {
@@ -1407,8 +1539,11 @@ void TNFeR::LerDet()
         if (!somenteDigitos(numeroEscrito) || numeroEscrito.size() > 9)
             throw kd::Error("Elemento <det> com nItem inválido: '" + escrito + "'");
         const int numero = std::stoi(numeroEscrito);
-        if (std::find(numeros.begin(), numeros.end(), numero) != numeros.end())
+        // Items come numbered upwards: only a number not above the largest yet can repeat one.
+        if (!numeros.empty() && numero <= maior
+            && std::find(numeros.begin(), numeros.end(), numero) != numeros.end())
             throw kd::Error("Elemento <det> com nItem " + std::to_string(numero) + " repetido");
+        maior = numeros.empty() ? numero : std::max(maior, numero);
         numeros.push_back(numero);
 
         m_nivel[1] = no;

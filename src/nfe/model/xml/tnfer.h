@@ -79,9 +79,14 @@ private:
     struct Entrada
     {
         std::uint32_t hash = 0;
+        std::size_t tamanho = 0;
+        // The first eight bytes (fewer padded with zeros), compared before the rest.
+        std::uint64_t cabeca = 0;
         const std::string *nome = nullptr;
     };
-    static std::uint32_t hash(std::string_view nome);
+    static std::uint64_t cabeca(std::string_view nome);
+    static std::uint32_t hash(std::string_view nome, std::uint64_t cabeca);
+    static bool igual(const Entrada &e, std::string_view nome, std::uint64_t cabeca);
     std::vector<Entrada> m_tabela;
     std::deque<std::string> m_nomes;
 };
@@ -109,6 +114,10 @@ private:
     No *campoDoGrupo(const detail::NomeDeCampo &tag) const;
     // The text of that element, trimmed; false when absent.
     bool conteudo(const detail::NomeDeCampo &tag, std::string &saida) const;
+    // The same text as a view into the tree; empty when absent.
+    std::string_view vista(const detail::NomeDeCampo &tag) const;
+    // The view, refused as texto refuses a text longer than the layout allows.
+    std::string_view textoMedido(const detail::NomeDeCampo &tag) const;
     bool existe(const detail::NomeDeCampo &tag) const;
     TLeitorValor campo(TnfeTipoCampo tipo, const detail::NomeDeCampo &tag) const;
     std::string texto(const detail::NomeDeCampo &tag) const;

@@ -312,6 +312,9 @@ TEST_F(TNFeRTest, WhatIsNotTheLayoutsIsRefusedWithTheElementNamed)
          "Id=\"NFe1\"></infNFe></NFe>",
          "<NFe> no namespace 'http://www.portalfiscal.inf.br/outra'"},
         {nota(det + det), "<det> com nItem 1 repetido"},
+        {nota("<det nItem=\"1\"></det><det nItem=\"5\"></det><det nItem=\"3\"></det>"
+              "<det nItem=\"5\"></det>"),
+         "<det> com nItem 5 repetido"},
         {nota("<det nItem=\"x\"></det>"), "<det> com nItem inválido: 'x'"},
         {nota("<det nItem=\"1\"><prod><vProd>ABC</vProd></prod></det>"),
          "<vProd> com valor inválido: 'ABC'"},
@@ -330,6 +333,12 @@ TEST_F(TNFeRTest, WhatIsNotTheLayoutsIsRefusedWithTheElementNamed)
          "<xBairro> com 61 caracteres"},
         {"<NFe><infNFe versao=\"4.00\" Id=\"NFe1\">", "XML mal formado"},
         {nota("<ide><natOp>A & B</natOp></ide>"), "XML mal formado"},
+        // An end tag is the open element's name whole: no longer, shorter or prefixed one.
+        {nota("<ide><nNF>1</nNFe></ide>"), "XML mal formado"},
+        {nota("<ide><nNF>1</nN></ide>"), "XML mal formado"},
+        {nota("<ide><nNF>1</nNF:x></ide>"), "XML mal formado"},
+        {nota("<det nItem=\"1\"><prod><uCom>UNIDADE</uCom></prod></det>"),
+         "<uCom> com 7 caracteres; o leiaute admite até 6"},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.xml.substr(0, 160));
@@ -344,7 +353,9 @@ TEST_F(TNFeRTest, WhatIsNotTheLayoutsIsRefusedWithTheElementNamed)
     // At the limits the layout allows, the texts are read whole.
     const TNFe limite = lida(nota("<emit><enderEmit><xBairro>" + std::string(60, 'B')
                                   + "</xBairro></enderEmit></emit><det nItem=\"1\"><prod><xProd>"
-                                  + std::string(120, 'X') + "</xProd></prod></det>"));
+                                  + std::string(120, 'X')
+                                  + "</xProd><uCom>ÇÃÕÊÍÚ</uCom></prod></det>"));
+    EXPECT_EQ(limite.Det[0].Prod.uCom, "ÇÃÕÊÍÚ");
     EXPECT_EQ(limite.Emit.EnderEmit.xBairro.size(), 60u);
     EXPECT_EQ(limite.Det[0].Prod.xProd.size(), 120u);
 }
