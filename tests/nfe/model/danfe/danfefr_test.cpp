@@ -15,6 +15,7 @@ using namespace kd::nfe;
 using namespace kd::nfe::danfe;
 using namespace kd::nfe::danfe::teste;
 namespace report = kd::report;
+using document::Decimal4;
 
 TEST(TFisNFeDANFEFRCriacao, StartsWithItsDefaultsAndSharesItsSettingsWithTheDataClass)
 {
