@@ -10,6 +10,7 @@
 #include <random>
 
 #include <gtest/gtest.h>
+#include <libxml/xmlerror.h>
 
 // The plain form's own reader against libxml2's: every document gets one answer from both,
 // signed documents are the same bytes, and what the plain reader does not take goes to
@@ -43,6 +44,15 @@ struct Veredito
     QString motivo;
     std::string erro;
     LeitorAssinatura leitor;
+};
+
+// libxml2's complaints about the broken documents stay out of the test's output.
+void calar(void *, const char *, ...) {}
+
+struct SemQueixas
+{
+    SemQueixas() { xmlSetGenericErrorFunc(nullptr, calar); }
+    ~SemQueixas() { xmlSetGenericErrorFunc(nullptr, nullptr); }
 };
 
 // Sends every document of this thread to libxml2 while it lives.
@@ -126,8 +136,8 @@ TEST(LeitorSimplesTest, APlainNoteIsSignedByteForByteAsThroughLibXml2)
                           "<xObs>Pe\xc3\xa7"
                           "a \xe2\x80\x93 1/2\" e 'x'\t.</xObs></ide>")},
         {"atributos-com-referencias",
-         nota(kAtributos,
-              "<ide><obs xCampo=\"a&apos;b&quot;c&gt;d&amp;e\" xTexto=\"x\">1</obs></ide>")},
+         nota(kAtributos, "<ide><obs xCampo=\"a&apos;b&quot;c&gt;d&amp;e \xc3\xa9\" "
+                          "xTexto=\"x\">1</obs></ide>")},
         {"elementos-vazios", nota(kAtributos, "<ide><a/><b x=\"1\"/><c /><d x=\"1\" /></ide>")},
         {"sem-declaracao", nota(kAtributos).mid(38)},
         {"declaracao-minuscula-e-standalone",
@@ -160,6 +170,7 @@ TEST(LeitorSimplesTest, APlainNoteIsSignedByteForByteAsThroughLibXml2)
 // with the answer libxml2's path alone gives.
 TEST(LeitorSimplesTest, DocumentsOutsideThePlainFormGoToLibXml2WithTheSameAnswer)
 {
+    const SemQueixas semQueixas;
     TDFeSSL ssl;
     setUp(ssl);
     const QByteArray original = nota(kAtributos);
@@ -291,6 +302,7 @@ TEST(LeitorSimplesTest, APlainDocumentThatFailsIsRefusedWithTheSameReason)
 // give it one answer, and a note both sign is signed into the same bytes.
 TEST(LeitorSimplesTest, RandomChangesGetOneAnswerFromBothReaders)
 {
+    const SemQueixas semQueixas;
     TDFeSSL ssl;
     setUp(ssl);
     const QByteArray original = nota(kAtributos,
