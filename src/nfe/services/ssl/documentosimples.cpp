@@ -25,6 +25,19 @@ struct Ascii
 };
 constexpr Ascii kAscii;
 
+// The bytes a text or a value takes as they are, without a closer look.
+struct Simples
+{
+    bool b[256];
+    constexpr Simples()
+        : b()
+    {
+        for (int i = 0x20; i < 0x7F; ++i)
+            b[i] = i != '&' && i != '<' && i != '>' && i != '"';
+    }
+};
+constexpr Simples kSimples;
+
 std::string_view umCaractere(char c)
 {
     return {&kAscii.c[static_cast<unsigned char>(c) & 0x7F], 1};
@@ -171,21 +184,21 @@ void escaparCanonico(std::string_view escrito, bool atributo, std::string &out)
 bool DocumentoSimples::decodificar(std::string_view escrito, std::string &out)
 {
     out.clear();
-    for (std::size_t i = 0; i < escrito.size(); ++i) {
-        if (escrito[i] != '&') {
-            out += escrito[i];
-            continue;
-        }
-        const std::size_t fim = escrito.find(';', i);
+    std::size_t i = 0;
+    while (true) {
+        const std::size_t amp = escrito.find('&', i);
+        out.append(escrito.data() + i, (amp == std::string_view::npos ? escrito.size() : amp) - i);
+        if (amp == std::string_view::npos)
+            return true;
+        const std::size_t fim = escrito.find(';', amp);
         if (fim == std::string_view::npos)
             return false;
-        const char c = caractereDaReferencia(escrito.substr(i + 1, fim - i - 1));
+        const char c = caractereDaReferencia(escrito.substr(amp + 1, fim - amp - 1));
         if (!c)
             return false;
         out += c;
-        i = fim;
+        i = fim + 1;
     }
-    return true;
 }
 
 bool DocumentoSimples::lerReferencia(std::size_t &p, bool atributo)
@@ -211,6 +224,10 @@ bool DocumentoSimples::lerTexto(std::size_t &p, char fim, bool atributo)
     const std::size_t n = m_xml.size();
     const auto *s = reinterpret_cast<const unsigned char *>(m_xml.data());
     while (p < n) {
+        while (p < n && kSimples.b[s[p]])
+            ++p;
+        if (p >= n)
+            return false;
         const unsigned char c = s[p];
         if (c == static_cast<unsigned char>(fim))
             return true;

@@ -68,6 +68,28 @@ public:
     // `fora` (-1 for none), appended to out.
     void canonico(std::size_t elemento, int fora, std::string &out) const;
 
+    // Appends the text from `de` to `ate` as libxml2's writer gives it back; k walks the
+    // changes in order, from 0 for the first stretch.
+    template<typename Saida>
+    void reescrever(std::size_t &k, std::size_t de, std::size_t ate, Saida &out) const
+    {
+        while (de < ate) {
+            if (k < m_trocas.size() && m_trocas[k].pos < ate) {
+                const Troca &troca = m_trocas[k++];
+                out.append(m_xml.data() + de, troca.pos - de);
+                out.append(troca.troca.data(), troca.troca.size());
+                if (!troca.nome.empty()) {
+                    out.append(troca.nome.data(), troca.nome.size());
+                    out.append(">", 1);
+                }
+                de = troca.pos + troca.tamanho;
+            } else {
+                out.append(m_xml.data() + de, ate - de);
+                de = ate;
+            }
+        }
+    }
+
     // A value or a leaf's text with its references read; false when it holds one that this
     // reader does not take apart (never, for what ler accepted).
     static bool decodificar(std::string_view escrito, std::string &out);

@@ -983,30 +983,6 @@ bool idSimples(std::string_view t)
     });
 }
 
-// Appends the document's text from `de` to `ate` with the reader's changes in it; k walks the
-// changes in order.
-void escreverTrecho(const DocumentoSimples &d, std::size_t &k, std::size_t de, std::size_t ate,
-                    QByteArray &out)
-{
-    const std::string_view t = d.texto();
-    const auto &trocas = d.trocas();
-    while (de < ate) {
-        if (k < trocas.size() && trocas[k].pos < ate) {
-            const DocumentoSimples::Troca &troca = trocas[k++];
-            out.append(t.data() + de, qsizetype(troca.pos - de));
-            out.append(troca.troca.data(), qsizetype(troca.troca.size()));
-            if (!troca.nome.empty()) {
-                out.append(troca.nome.data(), qsizetype(troca.nome.size()));
-                out.append('>');
-            }
-            de = troca.pos + troca.tamanho;
-        } else {
-            out.append(t.data() + de, qsizetype(ate - de));
-            de = ate;
-        }
-    }
-}
-
 // A leaf's text with its references read; false for an element with children.
 bool textoDaFolha(const DocumentoSimples &d, int e, std::string &out)
 {
@@ -1097,9 +1073,13 @@ bool verificarSimples(const QByteArray &xml, const QByteArray &inf, const QStrin
     const int certificado = keyInfo < 0 ? -1
                                         : doc.procurar("X509Certificate", std::size_t(keyInfo) + 1,
                                                        fimDe(keyInfo), dsig, true);
-    if (certificado < 0 || !textoDaFolha(doc, certificado, texto))
+    // The certificate's text as it stands: base64 holds no reference.
+    const DocumentoSimples::Elemento *x509 = certificado < 0 ? nullptr
+                                                             : &els[std::size_t(certificado)];
+    if (!x509 || x509->fimSubarvore != std::uint32_t(certificado) + 1
+        || x509->texto.find('&') != std::string_view::npos)
         return false;
-    const std::shared_ptr<ChavePublica> chave = chaveDoTexto(texto);
+    const std::shared_ptr<ChavePublica> chave = chaveDoTexto(x509->texto);
     if (!chave)
         return false;
 
@@ -1323,18 +1303,18 @@ public:
         const std::size_t insercao = els[std::size_t(alvo)].inicioFechamento;
         std::size_t k = 0;
         std::size_t km = 0;
-        escreverTrecho(doc, k, doc.inicioRaiz(), insercao, saida);
-        escreverTrecho(modelo, km, 0, partes[std::size_t(digestValue)].inicioFechamento, saida);
+        doc.reescrever(k, doc.inicioRaiz(), insercao, saida);
+        modelo.reescrever(km, 0, partes[std::size_t(digestValue)].inicioFechamento, saida);
         saida += resumo64;
-        escreverTrecho(modelo, km, partes[std::size_t(digestValue)].inicioFechamento,
-                       partes[std::size_t(signatureValue)].inicioFechamento, saida);
+        modelo.reescrever(km, partes[std::size_t(digestValue)].inicioFechamento,
+                          partes[std::size_t(signatureValue)].inicioFechamento, saida);
         saida += valor;
-        escreverTrecho(modelo, km, partes[std::size_t(signatureValue)].inicioFechamento,
-                       partes[std::size_t(certificado)].inicioFechamento, saida);
+        modelo.reescrever(km, partes[std::size_t(signatureValue)].inicioFechamento,
+                          partes[std::size_t(certificado)].inicioFechamento, saida);
         saida += x509;
-        escreverTrecho(modelo, km, partes[std::size_t(certificado)].inicioFechamento,
-                       modelo.texto().size(), saida);
-        escreverTrecho(doc, k, insercao, doc.texto().size(), saida);
+        modelo.reescrever(km, partes[std::size_t(certificado)].inicioFechamento,
+                          modelo.texto().size(), saida);
+        doc.reescrever(k, insercao, doc.texto().size(), saida);
         return true;
     }
 
