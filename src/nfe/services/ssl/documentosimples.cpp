@@ -53,14 +53,33 @@ bool parteDeNome(char c)
     return inicioDeNome(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
 }
 
-// A namespace's URI as notes write it; anything else (references, spaces, a relative URI
-// libxml2 warns about) goes to libxml2.
+// A namespace's URI as notes write it: a scheme, a host and a path, with at most one '#'.
+// Anything else (references, spaces, a relative URI or one libxml2 does not parse) goes to
+// libxml2.
 bool uriSimples(std::string_view uri)
 {
-    if (uri.size() < 8 || (uri.substr(0, 7) != "http://" && uri.substr(0, 8) != "https://"))
+    std::size_t p = 0;
+    if (uri.substr(0, 7) == "http://")
+        p = 7;
+    else if (uri.substr(0, 8) == "https://")
+        p = 8;
+    else
         return false;
-    return std::all_of(uri.begin(), uri.end(),
-                       [](char c) { return parteDeNome(c) || c == ':' || c == '/' || c == '#'; });
+    const std::size_t barra = uri.find('/', p);
+    const std::string_view host = uri.substr(p, barra == std::string_view::npos ? uri.npos
+                                                                                : barra - p);
+    const auto alnum = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    };
+    if (host.empty() || !alnum(host.front()) || !alnum(host.back())
+        || !std::all_of(host.begin(), host.end(),
+                        [&](char c) { return alnum(c) || c == '.' || c == '-'; }))
+        return false;
+    const std::string_view caminho = uri.substr(p + host.size());
+    return std::count(caminho.begin(), caminho.end(), '#') <= 1
+           && std::all_of(caminho.begin(), caminho.end(), [&](char c) {
+                  return alnum(c) || c == '.' || c == '-' || c == '_' || c == '/' || c == '#';
+              });
 }
 
 // The character a reference stands for; 0 when it is not one this reader takes.
