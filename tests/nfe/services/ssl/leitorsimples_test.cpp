@@ -62,12 +62,13 @@ struct SoLibXml2
     ~SoLibXml2() { usarSoLibXml2(false); }
 };
 
-Assinatura assinar(TDFeSSL &ssl, const QByteArray &xml, bool soLibXml2)
+Assinatura assinar(TDFeSSL &ssl, const QByteArray &xml, bool soLibXml2,
+                   const char *docElement = "NFe", const char *infElement = "infNFe")
 {
     const SoLibXml2 modo(soLibXml2);
     Assinatura a;
     try {
-        a.xml = ssl.Assinar(xml, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+        a.xml = ssl.Assinar(xml, QLatin1String(docElement), QLatin1String(infElement));
     } catch (const EFisDFeException &e) {
         a.erro = e.what();
     }
@@ -75,12 +76,13 @@ Assinatura assinar(TDFeSSL &ssl, const QByteArray &xml, bool soLibXml2)
     return a;
 }
 
-Veredito verificar(TDFeSSL &ssl, const QByteArray &xml, bool soLibXml2)
+Veredito verificar(TDFeSSL &ssl, const QByteArray &xml, bool soLibXml2,
+                   const char *infElement = "infNFe")
 {
     const SoLibXml2 modo(soLibXml2);
     Veredito v;
     try {
-        v.ok = ssl.VerificarAssinatura(xml, v.motivo, QStringLiteral("infNFe"));
+        v.ok = ssl.VerificarAssinatura(xml, v.motivo, QLatin1String(infElement));
     } catch (const EFisDFeException &e) {
         v.erro = e.what();
     }
@@ -127,8 +129,14 @@ TEST(LeitorSimplesTest, APlainNoteIsSignedByteForByteAsThroughLibXml2)
     {
         const char *nome;
         QByteArray xml;
+        const char *doc = "NFe";
+        const char *inf = "infNFe";
     } rows[] = {
         {"fixture", readFile(QStringLiteral(KARDOMIR_FIXTURES "/nfe/nfe-assinar.xml"))},
+        {"evento", readFile(QStringLiteral(KARDOMIR_FIXTURES "/nfe/evento-assinar.xml")), "evento",
+         "infEvento"},
+        {"inutilizacao", readFile(QStringLiteral(KARDOMIR_FIXTURES "/nfe/inutnfe-assinar.xml")),
+         "inutNFe", "infInut"},
         {"atributos-em-outra-ordem",
          nota("Id=\"NFe35240111222333000181550010000000011000000010\" versao=\"4.00\"")},
         {"referencias-e-acentos",
@@ -151,16 +159,16 @@ TEST(LeitorSimplesTest, APlainNoteIsSignedByteForByteAsThroughLibXml2)
     setUp(ssl);
     for (const Row &row : rows) {
         SCOPED_TRACE(row.nome);
-        const Assinatura libxml2 = assinar(ssl, row.xml, true);
-        const Assinatura rapido = assinar(ssl, row.xml, false);
+        const Assinatura libxml2 = assinar(ssl, row.xml, true, row.doc, row.inf);
+        const Assinatura rapido = assinar(ssl, row.xml, false, row.doc, row.inf);
         ASSERT_EQ(libxml2.erro, "");
         EXPECT_EQ(rapido.leitor, LeitorAssinatura::Simples);
         EXPECT_EQ(rapido.erro, "");
         EXPECT_EQ(rapido.xml, libxml2.xml);
         const QString artifact = keepArtifact(QLatin1String(row.nome) + QStringLiteral(".xml"),
                                               rapido.xml, c.empresa.pem);
-        EXPECT_TRUE(xmlsec1Verifies(artifact, c.empresa.pem, "infNFe"));
-        const Veredito v = verificar(ssl, rapido.xml, false);
+        EXPECT_TRUE(xmlsec1Verifies(artifact, c.empresa.pem, row.inf));
+        const Veredito v = verificar(ssl, rapido.xml, false, row.inf);
         EXPECT_TRUE(v.ok) << v.motivo.toStdString() << v.erro;
         EXPECT_EQ(v.leitor, LeitorAssinatura::Simples);
     }
