@@ -363,3 +363,59 @@ TEST(LeitorSimplesTest, RandomChangesGetOneAnswerFromBothReaders)
         }
     }
 }
+
+// Whole elements of a signed note removed, repeated or moved (two SignedInfo, a Reference in
+// KeyInfo, the signature before what it signs...): both readers find the same signature and
+// parts, and give one answer.
+TEST(LeitorSimplesTest, ElementsMovedAroundGetOneAnswerFromBothReaders)
+{
+    const SemQueixas semQueixas;
+    TDFeSSL ssl;
+    setUp(ssl);
+    const QByteArray assinado = assinar(ssl, nota(kAtributos), true).xml;
+    ASSERT_FALSE(assinado.isEmpty());
+    std::mt19937 sorteio(1081);
+    int rapidos = 0;
+    for (int i = 0; i < 1500; ++i) {
+        QByteArray xml = assinado;
+        const int mudancas = 1 + int(sorteio() % 2);
+        for (int m = 0; m < mudancas; ++m) {
+            DocumentoSimples d;
+            if (!d.ler(std::string_view(xml.constData(), std::size_t(xml.size())),
+                       DocumentoSimples::Modo::Verificar))
+                break;
+            const auto &els = d.elementos();
+            const auto &el = els[1 + sorteio() % (els.size() - 1)];
+            const QByteArray pedaco = xml.mid(el.inicio, el.fim - el.inicio);
+            const auto &destino = els[sorteio() % els.size()];
+            // Before another element, or as its last child.
+            const qsizetype onde = sorteio() % 2 || destino.vazio ? destino.inicio
+                                                                  : destino.inicioFechamento;
+            switch (sorteio() % 3) {
+            case 0:
+                xml.remove(el.inicio, pedaco.size());
+                break;
+            case 1:
+                xml.insert(onde, pedaco);
+                break;
+            default:
+                if (onde >= el.inicio && onde <= el.fim)
+                    break;
+                xml.insert(onde, pedaco);
+                xml.remove(onde < el.inicio ? el.inicio + pedaco.size() : el.inicio,
+                           pedaco.size());
+                break;
+            }
+        }
+        const Veredito rapido = verificar(ssl, xml, false);
+        const Veredito libxml2 = verificar(ssl, xml, true);
+        rapidos += rapido.leitor == LeitorAssinatura::Simples;
+        if (rapido.ok != libxml2.ok || rapido.motivo != libxml2.motivo
+            || rapido.erro != libxml2.erro) {
+            ADD_FAILURE() << "check differs for:\n" << xml.toStdString();
+            break;
+        }
+    }
+    // Moves inside the signature's unsigned parts keep some notes valid and plain.
+    EXPECT_GT(rapidos, 0);
+}
