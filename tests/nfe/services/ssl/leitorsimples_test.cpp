@@ -63,12 +63,14 @@ struct SoLibXml2
 };
 
 Assinatura assinar(TDFeSSL &ssl, const QByteArray &xml, bool soLibXml2,
-                   const char *docElement = "NFe", const char *infElement = "infNFe")
+                   const char *docElement = "NFe", const char *infElement = "infNFe",
+                   const char *idSignature = "")
 {
     const SoLibXml2 modo(soLibXml2);
     Assinatura a;
     try {
-        a.xml = ssl.Assinar(xml, QLatin1String(docElement), QLatin1String(infElement));
+        a.xml = ssl.Assinar(xml, QLatin1String(docElement), QLatin1String(infElement),
+                            QLatin1String(idSignature));
     } catch (const EFisDFeException &e) {
         a.erro = e.what();
     }
@@ -131,6 +133,7 @@ TEST(LeitorSimplesTest, APlainNoteIsSignedByteForByteAsThroughLibXml2)
         QByteArray xml;
         const char *doc = "NFe";
         const char *inf = "infNFe";
+        const char *idSignature = "";
     } rows[] = {
         {"fixture", readFile(QStringLiteral(KARDOMIR_FIXTURES "/nfe/nfe-assinar.xml"))},
         {"evento", readFile(QStringLiteral(KARDOMIR_FIXTURES "/nfe/evento-assinar.xml")), "evento",
@@ -154,13 +157,14 @@ TEST(LeitorSimplesTest, APlainNoteIsSignedByteForByteAsThroughLibXml2)
         {"nfeProc", "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">"
                         + nota(kAtributos).mid(38) + "</nfeProc>"},
         {"quebras-de-linha", nota(kAtributos).replace("<emit>", "\r\n<emit>")},
+        {"id-da-assinatura", nota(kAtributos), "NFe", "infNFe", " Id=\"Assinatura1\""},
     };
     TDFeSSL ssl;
     setUp(ssl);
     for (const Row &row : rows) {
         SCOPED_TRACE(row.nome);
-        const Assinatura libxml2 = assinar(ssl, row.xml, true, row.doc, row.inf);
-        const Assinatura rapido = assinar(ssl, row.xml, false, row.doc, row.inf);
+        const Assinatura libxml2 = assinar(ssl, row.xml, true, row.doc, row.inf, row.idSignature);
+        const Assinatura rapido = assinar(ssl, row.xml, false, row.doc, row.inf, row.idSignature);
         ASSERT_EQ(libxml2.erro, "");
         EXPECT_EQ(rapido.leitor, LeitorAssinatura::Simples);
         EXPECT_EQ(rapido.erro, "");
