@@ -176,6 +176,19 @@ TEST(LeitorSimplesTest, APlainNoteIsSignedByteForByteAsThroughLibXml2)
         EXPECT_TRUE(v.ok) << v.motivo.toStdString() << v.erro;
         EXPECT_EQ(v.leitor, LeitorAssinatura::Simples);
     }
+    // The other digests a fiscal document may use.
+    for (const TSSLDgst digest : {dgstSHA256, dgstSHA512}) {
+        SCOPED_TRACE(int(digest));
+        ssl.SSLDgst = digest;
+        const Assinatura libxml2 = assinar(ssl, nota(kAtributos), true);
+        const Assinatura rapido = assinar(ssl, nota(kAtributos), false);
+        EXPECT_EQ(rapido.leitor, LeitorAssinatura::Simples);
+        EXPECT_EQ(rapido.xml, libxml2.xml);
+        EXPECT_TRUE(rapido.xml.contains("xmldsig-more#rsa-sha"));
+        const Veredito v = verificar(ssl, rapido.xml, false);
+        EXPECT_TRUE(v.ok) << v.motivo.toStdString() << v.erro;
+        EXPECT_EQ(v.leitor, LeitorAssinatura::Simples);
+    }
 }
 
 // What the plain reader does not take: each goes to libxml2, for signing and for checking,
