@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "nfe/services/ssl/backends.h"
 #include "nfe/services/ssl/tdfessl.h"
 
 #include <QTemporaryDir>
@@ -143,7 +144,9 @@ Setup &setup()
 }
 
 // Each note's signature, and beside it the bare RSA signature with the same key: the
-// counter sign_ratio is what a note costs in bare signatures.
+// counter sign_ratio is what a note costs in bare signatures. The note is in the plain form
+// notes take, which the signer reads and writes straight in its text (libxml2 reads any
+// other document).
 void BM_Sign(benchmark::State &state)
 {
     Setup &s = setup();
@@ -167,6 +170,8 @@ void BM_Sign(benchmark::State &state)
     }
     state.counters["docs/s"] = benchmark::Counter(double(kDocuments) * double(state.iterations()),
                                                   benchmark::Counter::kIsRate);
+    // 1 when the plain reader signed the notes, 0 when libxml2's path did.
+    state.counters["plain_reader"] = ultimoLeitorAssinatura() == LeitorAssinatura::Simples;
     state.counters["sign_ratio"] = notes / bares;
     state.counters["bare_sign_us"] = bares * 1e6
                                      / (double(kDocuments) * double(state.iterations()));
@@ -202,6 +207,7 @@ void BM_Verify(benchmark::State &state)
         state.SkipWithError("a signature did not verify");
     state.counters["docs/s"] = benchmark::Counter(double(kDocuments) * double(state.iterations()),
                                                   benchmark::Counter::kIsRate);
+    state.counters["plain_reader"] = ultimoLeitorAssinatura() == LeitorAssinatura::Simples;
     state.counters["verify_ratio"] = notes / bares;
     state.counters["bare_verify_us"] = bares * 1e6
                                        / (double(kDocuments) * double(state.iterations()));

@@ -17,4 +17,10 @@ QByteArray uriReferencia(const QByteArray &xml, const QByteArray &docElement,
 QByteArray montarElementoAssinatura(const QByteArray &uri, const QString &idSignature,
                                     TSSLDgst digest);
 
+// Which reader took the last signing or check of this thread: the plain form's own or
+// libxml2's. A thread may send every document to libxml2, so that tests compare the two.
+enum class LeitorAssinatura { Simples, LibXml2 };
+LeitorAssinatura ultimoLeitorAssinatura();
+void usarSoLibXml2(bool soLibXml2);
+
 } // namespace kd::nfe::ssl

@@ -1,5 +1,6 @@
 #include "nfe/model/xml/fisexception.h"
 #include "nfe/services/ssl/backends.h"
+#include "nfe/services/ssl/documentosimples.h"
 
 #include <libxml/c14n.h>
 #include <libxml/parser.h>
@@ -252,8 +253,19 @@ QByteArray serializar(xmlDocPtr doc)
 
 QByteArray removerQuebras(QByteArray text)
 {
-    text.replace('\r', QByteArray());
-    text.replace('\n', QByteArray());
+    const char *inicio = text.constData();
+    const char *fim = inicio + text.size();
+    const char *primeira = std::find_if(inicio, fim,
+                                        [](char c) { return c == '\n' || c == '\r'; });
+    if (primeira == fim)
+        return text;
+    char *escrita = text.data() + (primeira - inicio);
+    const char *leitura = escrita;
+    const char *ate = text.constData() + text.size();
+    for (; leitura != ate; ++leitura)
+        if (*leitura != '\n' && *leitura != '\r')
+            *escrita++ = *leitura;
+    text.truncate(escrita - text.constData());
     return text;
 }
 
@@ -643,6 +655,9 @@ bool assinarResumo(EVP_PKEY *chave, const EVP_MD *md, const QByteArray &info, QB
     return true;
 }
 
+QByteArray assinarInfo(EVP_PKEY *chave, const EVP_MD *md, const QByteArray &info,
+                       bool reutilizavel);
+
 // The signer digests the reference and signs SignedInfo itself, with the company's key handle
 // as it is held (a file's key with its precomputed values, a token's through its C_Sign):
 // the reference is canonicalised once from the parsed tree, and no copy of the key is made.
@@ -675,6 +690,14 @@ void assinarComChave(xmlDocPtr doc, xmlNodePtr assinatura, const QByteArray &uri
                           .constData());
     // SignedInfo is canonicalised only now, with its digest in.
     const QByteArray info = canonico(doc, signedInfo, nullptr);
+    xmlNodeSetContent(signatureValue,
+                      BAD_CAST assinarInfo(chave, md, info, reutilizavel).toBase64().constData());
+}
+
+// The value of SignedInfo's canonical form signed with the key handle as it is held.
+QByteArray assinarInfo(EVP_PKEY *chave, const EVP_MD *md, const QByteArray &info,
+                       bool reutilizavel)
+{
     QByteArray valor;
     bool ok = !info.isEmpty() && reutilizavel && assinarResumo(chave, md, info, valor);
     if (!ok && !info.isEmpty()) {
@@ -698,7 +721,7 @@ void assinarComChave(xmlDocPtr doc, xmlNodePtr assinatura, const QByteArray &uri
     }
     if (!ok)
         raiseXmlSign(QStringLiteral("Erro ao assinar o documento"));
-    xmlNodeSetContent(signatureValue, BAD_CAST valor.toBase64().constData());
+    return valor;
 }
 
 // What is accepted of an outside signature: references inside this document, and only the
@@ -799,6 +822,8 @@ struct ChavePublica
     }
 };
 
+std::shared_ptr<ChavePublica> chaveDoTexto(std::string_view bruto);
+
 // The public keys of the certificates signatures carry, kept parsed by their text: a shop
 // checks the same few issuers' notes over and over.
 std::shared_ptr<ChavePublica> chaveDoCertificado(xmlNodePtr assinatura)
@@ -811,9 +836,17 @@ std::shared_ptr<ChavePublica> chaveDoCertificado(xmlNodePtr assinatura)
     const XmlText reunido{certNode && !umTexto ? xmlNodeGetContent(certNode) : nullptr};
     const char *bruto = umTexto ? reinterpret_cast<const char *>(certNode->children->content)
                                 : reunido.data();
-    QByteArray texto = QByteArray::fromRawData(bruto, qsizetype(std::strlen(bruto)));
+    return chaveDoTexto(std::string_view(bruto));
+}
+
+std::shared_ptr<ChavePublica> chaveDoTexto(std::string_view bruto)
+{
+    QByteArray texto = QByteArray::fromRawData(bruto.data(), qsizetype(bruto.size()));
     if (texto.contains('\n') || texto.contains('\r') || texto.contains(' '))
-        texto = QByteArray(bruto).replace('\n', "").replace('\r', "").replace(' ', "");
+        texto = QByteArray(bruto.data(), qsizetype(bruto.size()))
+                    .replace('\n', "")
+                    .replace('\r', "")
+                    .replace(' ', "");
     static std::mutex mutex;
     static std::map<QByteArray, std::shared_ptr<ChavePublica>> cache;
     std::lock_guard lock(mutex);
@@ -933,6 +966,222 @@ Conferencia conferir(xmlDocPtr doc, xmlNodePtr assinatura, ChavePublica &chave)
     return ok ? Conferencia::Confere : Conferencia::AssinaturaDiverge;
 }
 
+thread_local bool soLibXml2 = false;
+thread_local LeitorAssinatura ultimoLeitor = LeitorAssinatura::LibXml2;
+
+std::string_view vista(const QByteArray &b)
+{
+    return {b.constData(), std::size_t(b.size())};
+}
+
+// An Id as notes write it: nothing in it is escaped in an attribute.
+bool idSimples(std::string_view t)
+{
+    return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
+               || c == '_' || c == '-' || c == '.';
+    });
+}
+
+// A leaf's text with its references read; false for an element with children.
+bool textoDaFolha(const DocumentoSimples &d, int e, std::string &out)
+{
+    const DocumentoSimples::Elemento &el = d.elementos()[std::size_t(e)];
+    return el.fimSubarvore == std::uint32_t(e) + 1 && DocumentoSimples::decodificar(el.texto, out);
+}
+
+// An attribute's value read; absent gives an empty one and `tem` false.
+bool valorDe(const DocumentoSimples &d, int e, std::string_view nome, std::string &out,
+             bool *tem = nullptr)
+{
+    const DocumentoSimples::Atributo *a = d.atributo(std::size_t(e), nome);
+    if (tem)
+        *tem = a;
+    if (!a) {
+        out.clear();
+        return true;
+    }
+    return DocumentoSimples::decodificar(a->valor, out);
+}
+
+template<typename F>
+void paraCadaFilho(const DocumentoSimples &d, int e, F f)
+{
+    const auto &els = d.elementos();
+    for (std::size_t c = std::size_t(e) + 1; c < els[std::size_t(e)].fimSubarvore;
+         c = els[c].fimSubarvore)
+        f(int(c));
+}
+
+// The check of a plain document read straight from its text, making the same choices as the
+// check over libxml2's tree. True only when the signature holds: any other answer, and the
+// reason for it, come from libxml2's path.
+bool verificarSimples(const QByteArray &xml, const QByteArray &inf, const QString &idAttr)
+{
+    thread_local DocumentoSimples doc;
+    thread_local std::string canonica;
+    if (!doc.ler(vista(xml), DocumentoSimples::Modo::Verificar))
+        return false;
+    const auto &els = doc.elementos();
+    const std::size_t n = els.size();
+    const std::string_view dsig(dsigNs);
+    const auto ehAssinatura = [&](int i) {
+        return els[std::size_t(i)].nome == "Signature" && els[std::size_t(i)].ns == dsig;
+    };
+    const auto fimDe = [&](int i) { return std::size_t(els[std::size_t(i)].fimSubarvore); };
+
+    // The signature: the last of the signed element's following siblings, or the root's
+    // last child.
+    const int infIdx = inf.isEmpty() ? -1 : doc.procurar(vista(inf), 0, n);
+    int assinatura = -1;
+    if (infIdx >= 0) {
+        if (els[std::size_t(infIdx)].pai < 0)
+            return false;
+        paraCadaFilho(doc, els[std::size_t(infIdx)].pai, [&](int c) {
+            if (c > infIdx && ehAssinatura(c))
+                assinatura = c;
+        });
+    } else {
+        int ultimo = -1;
+        paraCadaFilho(doc, 0, [&](int c) { ultimo = c; });
+        if (ultimo >= 0 && els[0].texto.empty() && ehAssinatura(ultimo))
+            assinatura = ultimo;
+    }
+    if (assinatura < 0)
+        return false;
+
+    // The Id the reference may name: the signed element's (the root's without one named).
+    const int comId = inf.isEmpty() ? 0 : infIdx;
+    const QByteArray nomeId = idAttr.isEmpty() ? QByteArray("Id") : idAttr.toUtf8();
+    std::string id;
+    if (comId >= 0 && !valorDe(doc, comId, vista(nomeId), id))
+        return false;
+    const auto nomeia = [&](const std::string &uri) {
+        return comId >= 0 && !id.empty() && uri.size() > 1 && uri[0] == '#'
+               && std::string_view(uri).substr(1) == id;
+    };
+
+    std::string texto;
+    const int reference = doc.procurar("Reference", std::size_t(assinatura) + 1, fimDe(assinatura),
+                                       dsig, true);
+    if (reference < 0 || !valorDe(doc, reference, "URI", texto)
+        || (!texto.empty() && texto[0] == '#' && !nomeia(texto)))
+        return false;
+
+    const int keyInfo = doc.procurar("KeyInfo", std::size_t(assinatura) + 1, fimDe(assinatura),
+                                     dsig, true);
+    const int certificado = keyInfo < 0 ? -1
+                                        : doc.procurar("X509Certificate", std::size_t(keyInfo) + 1,
+                                                       fimDe(keyInfo), dsig, true);
+    // The certificate's text as it stands: base64 holds no reference.
+    const DocumentoSimples::Elemento *x509 = certificado < 0 ? nullptr
+                                                             : &els[std::size_t(certificado)];
+    if (!x509 || x509->fimSubarvore != std::uint32_t(certificado) + 1
+        || x509->texto.find('&') != std::string_view::npos)
+        return false;
+    const std::shared_ptr<ChavePublica> chave = chaveDoTexto(x509->texto);
+    if (!chave)
+        return false;
+
+    const int signedInfo = doc.procurar("SignedInfo", std::size_t(assinatura) + 1,
+                                        fimDe(assinatura), dsig, true);
+    const int signatureValue = doc.procurar("SignatureValue", std::size_t(assinatura) + 1,
+                                            fimDe(assinatura), dsig, true);
+    if (signedInfo < 0 || signatureValue < 0)
+        return false;
+    int metodoC14n = -1;
+    int metodoAssinatura = -1;
+    int referencia = -1;
+    int referencias = 0;
+    paraCadaFilho(doc, signedInfo, [&](int c) {
+        const std::string_view nome = els[std::size_t(c)].nome;
+        if (nome == "CanonicalizationMethod")
+            metodoC14n = c;
+        else if (nome == "SignatureMethod")
+            metodoAssinatura = c;
+        else if (nome == "Reference" && ++referencias == 1)
+            referencia = c;
+    });
+    if (metodoC14n < 0 || metodoAssinatura < 0 || referencias != 1)
+        return false;
+    // The reference by its Id, never the whole document (libxml2's canonicaliser writes that).
+    if (!valorDe(doc, referencia, "URI", texto) || !nomeia(texto) || comId <= 0)
+        return false;
+    const int referido = comId;
+
+    int fora = -1;
+    bool aceito = true;
+    const EVP_MD *resumo = nullptr;
+    QByteArray resumoEsperado;
+    std::string algoritmo;
+    bool temAlgoritmo = false;
+    paraCadaFilho(doc, referencia, [&](int c) {
+        const std::string_view nome = els[std::size_t(c)].nome;
+        if (nome == "Transforms") {
+            paraCadaFilho(doc, c, [&](int t) {
+                if (!valorDe(doc, t, "Algorithm", algoritmo, &temAlgoritmo) || !temAlgoritmo) {
+                    aceito = false;
+                    return;
+                }
+                if (algoritmo == "http://www.w3.org/2000/09/xmldsig#enveloped-signature") {
+                    fora = assinatura;
+                    return;
+                }
+                const Canonicalizacao metodo = canonicalizacaoDe(BAD_CAST algoritmo.c_str());
+                const DocumentoSimples::Elemento &el = els[std::size_t(t)];
+                if (metodo.modo != XML_C14N_1_0 || el.fimSubarvore != std::uint32_t(t) + 1
+                    || !el.texto.empty())
+                    aceito = false;
+            });
+        } else if (nome == "DigestMethod") {
+            if (!valorDe(doc, c, "Algorithm", algoritmo, &temAlgoritmo) || !temAlgoritmo)
+                aceito = false;
+            else
+                resumo = resumoDoAlgoritmo(BAD_CAST algoritmo.c_str());
+        } else if (nome == "DigestValue") {
+            std::string valor;
+            if (!textoDaFolha(doc, c, valor))
+                aceito = false;
+            else
+                resumoEsperado = QByteArray::fromBase64(
+                    QByteArray(valor.data(), qsizetype(valor.size())));
+        }
+    });
+    if (!aceito || !resumo)
+        return false;
+    canonica.clear();
+    doc.canonico(std::size_t(referido), fora, canonica);
+    unsigned char calculado[EVP_MAX_MD_SIZE];
+    unsigned int tamanho = 0;
+    if (EVP_Digest(canonica.data(), canonica.size(), calculado, &tamanho, resumo, nullptr) != 1
+        || resumoEsperado
+               != QByteArray::fromRawData(reinterpret_cast<const char *>(calculado),
+                                          qsizetype(tamanho)))
+        return false;
+
+    bool temC14n = false;
+    bool temMetodo = false;
+    std::string algoritmoAssinatura;
+    if (!valorDe(doc, metodoC14n, "Algorithm", algoritmo, &temC14n)
+        || !valorDe(doc, metodoAssinatura, "Algorithm", algoritmoAssinatura, &temMetodo)
+        || !temC14n || !temMetodo)
+        return false;
+    const Canonicalizacao metodoInfo = canonicalizacaoDe(BAD_CAST algoritmo.c_str());
+    const EVP_MD *md = resumoDaAssinatura(BAD_CAST algoritmoAssinatura.c_str());
+    const DocumentoSimples::Elemento &c14n = els[std::size_t(metodoC14n)];
+    if (metodoInfo.modo != XML_C14N_1_0 || metodoInfo.comentarios || !md
+        || c14n.fimSubarvore != std::uint32_t(metodoC14n) + 1 || !c14n.texto.empty())
+        return false;
+    canonica.clear();
+    doc.canonico(std::size_t(signedInfo), -1, canonica);
+    if (!textoDaFolha(doc, signatureValue, texto))
+        return false;
+    const QByteArray assinado = QByteArray::fromBase64(
+        QByteArray::fromRawData(texto.data(), qsizetype(texto.size())));
+    return chave->confere(md, QByteArray::fromRawData(canonica.data(), qsizetype(canonica.size())),
+                          assinado);
+}
+
 class TDFeSSLXmlSignLibXml2 : public TDFeSSLXmlSignClass
 {
 public:
@@ -953,6 +1202,14 @@ public:
         const QByteArray doc_ = localName(docElement);
         const QByteArray inf = localName(infElement);
         const QByteArray uri = uriReferencia(xml, doc_, idAttr);
+        if (!soLibXml2) {
+            QByteArray saida;
+            if (assinarSimples(xml, doc_, inf, uri, idSignature, idAttr, saida)) {
+                ultimoLeitor = LeitorAssinatura::Simples;
+                return saida;
+            }
+        }
+        ultimoLeitor = LeitorAssinatura::LibXml2;
         Doc doc{lerDocumento(xml.constData(), xml.size())};
         if (!doc.doc)
             raiseXmlSign(QStringLiteral("Erro: Falha ao interpretar o XML \"xmlParseDoc\""));
@@ -979,6 +1236,86 @@ public:
         assinarComChave(doc.doc, signature, uri, chave, m_owner.SSLDgst,
                         m_owner.DadosCertificado().Tipo != tpcA3);
         return concluir(doc.doc, signature);
+    }
+
+    // A plain document signed straight in its text, giving the bytes libxml2's writer gives
+    // for it: false, with nothing done, when the document or the request is not plain.
+    bool assinarSimples(const QByteArray &xml, const QByteArray &docElement, const QByteArray &inf,
+                        const QByteArray &uri, const QString &idSignature, const QString &idAttr,
+                        QByteArray &saida)
+    {
+        thread_local DocumentoSimples doc;
+        thread_local DocumentoSimples modelo;
+        thread_local std::string canonica;
+        if (inf.isEmpty() || !idSimples(vista(uri))
+            || !doc.ler(vista(xml), DocumentoSimples::Modo::Assinar))
+            return false;
+        const auto &els = doc.elementos();
+        const int infIdx = doc.procurar(vista(inf), 0, els.size());
+        const int alvo = docElement.isEmpty() ? 0 : doc.procurar(vista(docElement), 0, els.size());
+        // A signature already there is replaced through libxml2.
+        if (infIdx <= 0 || alvo < 0 || els[std::size_t(alvo)].vazio
+            || doc.procurar("Signature", 0, els.size()) >= 0)
+            return false;
+        const QByteArray nomeId = idAttr.isEmpty() ? QByteArray("Id") : idAttr.toUtf8();
+        const DocumentoSimples::Atributo *id = doc.atributo(std::size_t(infIdx), vista(nomeId));
+        if (!id || id->valor != vista(uri))
+            return false;
+        const QByteArray modeloTexto = montarElementoAssinatura(uri, idSignature, m_owner.SSLDgst);
+        if (!modelo.ler(vista(modeloTexto), DocumentoSimples::Modo::Assinar))
+            return false;
+        const auto &partes = modelo.elementos();
+        const int signedInfo = modelo.procurar("SignedInfo", 0, partes.size());
+        const int digestValue = modelo.procurar("DigestValue", 0, partes.size());
+        const int signatureValue = modelo.procurar("SignatureValue", 0, partes.size());
+        const int certificado = modelo.procurar("X509Certificate", 0, partes.size());
+        if (signedInfo < 0 || digestValue < 0 || signatureValue < 0 || certificado < 0
+            || partes[std::size_t(digestValue)].vazio || partes[std::size_t(signatureValue)].vazio
+            || partes[std::size_t(certificado)].vazio)
+            return false;
+
+        m_owner.CarregarCertificadoSeNecessario();
+        EVP_PKEY *chave = m_owner.SSLCryptClass().chavePrivada();
+        if (!chave)
+            throw EFisDFeExceptionNoPrivateKey("Certificado sem chave privada");
+        const EVP_MD *md = resumoDe(m_owner.SSLDgst);
+        canonica.clear();
+        doc.canonico(std::size_t(infIdx), -1, canonica);
+        unsigned char resumo[EVP_MAX_MD_SIZE];
+        unsigned int tamanho = 0;
+        if (EVP_Digest(canonica.data(), canonica.size(), resumo, &tamanho, md, nullptr) != 1)
+            raiseXmlSign(QStringLiteral("Erro ao assinar o documento"));
+        const QByteArray resumo64
+            = QByteArray(reinterpret_cast<const char *>(resumo), qsizetype(tamanho)).toBase64();
+        // SignedInfo as it will stand, with its digest in.
+        canonica.clear();
+        modelo.canonico(std::size_t(signedInfo), -1, canonica);
+        canonica.insert(canonica.find("</DigestValue>"), resumo64.constData(),
+                        std::size_t(resumo64.size()));
+        const QByteArray valor = assinarInfo(chave, md,
+                                             QByteArray::fromRawData(canonica.data(),
+                                                                     qsizetype(canonica.size())),
+                                             m_owner.DadosCertificado().Tipo != tpcA3)
+                                     .toBase64();
+        const QByteArray x509 = m_owner.DadosCertificado().DERBase64.toLatin1();
+
+        saida.reserve(xml.size() + modeloTexto.size() + valor.size() + x509.size() + 256);
+        const std::size_t insercao = els[std::size_t(alvo)].inicioFechamento;
+        std::size_t k = 0;
+        std::size_t km = 0;
+        doc.reescrever(k, doc.inicioRaiz(), insercao, saida);
+        modelo.reescrever(km, 0, partes[std::size_t(digestValue)].inicioFechamento, saida);
+        saida += resumo64;
+        modelo.reescrever(km, partes[std::size_t(digestValue)].inicioFechamento,
+                          partes[std::size_t(signatureValue)].inicioFechamento, saida);
+        saida += valor;
+        modelo.reescrever(km, partes[std::size_t(signatureValue)].inicioFechamento,
+                          partes[std::size_t(certificado)].inicioFechamento, saida);
+        saida += x509;
+        modelo.reescrever(km, partes[std::size_t(certificado)].inicioFechamento,
+                          modelo.texto().size(), saida);
+        doc.reescrever(k, insercao, doc.texto().size(), saida);
+        return true;
     }
 
     // The certificate goes in and the document out.
@@ -1036,6 +1373,11 @@ public:
             ~Unload() { owner.DescarregarCertificado(); }
         } unload{m_owner};
         const QByteArray inf = localName(infElement);
+        if (!soLibXml2 && verificarSimples(conteudoXML, inf, idAttr)) {
+            ultimoLeitor = LeitorAssinatura::Simples;
+            return true;
+        }
+        ultimoLeitor = LeitorAssinatura::LibXml2;
         // Only read: small texts may live in their nodes.
         Doc doc{lerDocumento(conteudoXML.constData(), conteudoXML.size(),
                              parseOptions | XML_PARSE_COMPACT)};
@@ -1077,6 +1419,16 @@ public:
 };
 
 } // namespace
+
+LeitorAssinatura ultimoLeitorAssinatura()
+{
+    return ultimoLeitor;
+}
+
+void usarSoLibXml2(bool so)
+{
+    soLibXml2 = so;
+}
 
 std::unique_ptr<TDFeSSLXmlSignClass> newLibXml2Sign(TDFeSSL &owner)
 {
