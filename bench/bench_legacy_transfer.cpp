@@ -13,6 +13,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
+#include <memory>
+
 namespace {
 
 void writeProducts(const QString &folder, int count)
@@ -34,12 +37,23 @@ void writeProducts(const QString &folder, int count)
     }
 }
 
+// The legacy folder of `count` products, written once per run: pxlib's writer takes longer
+// than the transfer itself, and the transfer only reads the file.
+QString productsFolder(int count)
+{
+    static std::map<int, std::unique_ptr<QTemporaryDir>> folders;
+    auto &folder = folders[count];
+    if (!folder) {
+        folder = std::make_unique<QTemporaryDir>();
+        writeProducts(folder->path(), count);
+    }
+    return folder->path();
+}
+
 void BM_LegacyProducts(benchmark::State &state)
 {
     const int count = static_cast<int>(state.range(0));
-    QTemporaryDir folder;
-    writeProducts(folder.path(), count);
-    const kd::paradox::LegacySource source(folder.path());
+    const kd::paradox::LegacySource source(productsFolder(count));
     const auto *t = kd::exchange::legacy::findTransfer(QStringLiteral("Produtos"));
     for (auto _ : state) {
         state.PauseTiming();
