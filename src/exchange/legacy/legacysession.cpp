@@ -118,9 +118,12 @@ void zeroFillColumns(db::Connection &c, const QString &table, const QStringList 
 constexpr int kRowsPerBlock = 64;
 constexpr int kBlockBytes = 32000;
 
-// Bytes of the columns' values in an input message, from the database's own description.
-int rowBytes(db::Connection &c, const QString &table, const QStringList &quotedColumns)
+// Rows of the table that one statement takes, from the bytes of the columns' values in its
+// input message as the database describes them.
+int rowsPerBlock(db::Connection &c, const QString &table, const QStringList &quotedColumns)
 {
+    if (!c.isFirebird())
+        return 1;
     QSqlQuery q = db::exec(
         c,
         QStringLiteral("select trim(rf.RDB$FIELD_NAME), f.RDB$FIELD_LENGTH from"
@@ -136,7 +139,7 @@ int rowBytes(db::Connection &c, const QString &table, const QStringList &quotedC
         // Value, varying length and null flag, aligned.
         bytes += (it == lengths.end() ? 1024 : it->second) + 8;
     }
-    return bytes;
+    return std::clamp(kBlockBytes / std::max(bytes, 1), 1, kRowsPerBlock);
 }
 
 // One statement inserting `rows` rows: parameters typed as the target columns, so that every
@@ -362,10 +365,9 @@ int LegacySession::transfer(const TransferTable &t, const paradox::LegacySource 
         QSqlQuery insert = db::prepare(*m_connection,
                                        QStringLiteral("insert into %1 (%2) values (%3)")
                                            .arg(into, targets.join(u','), marks.join(u',')));
-        const int perBlock = std::clamp(kBlockBytes / rowBytes(*m_connection, target, targets), 1,
-                                        kRowsPerBlock);
+        const int perBlock = rowsPerBlock(*m_connection, target, targets);
         std::optional<QSqlQuery> block;
-        if (perBlock > 1 && m_connection->isFirebird()) {
+        if (perBlock > 1) {
             try {
                 block = db::prepare(*m_connection, blockInsert(into, targets, perBlock));
             } catch (const Error &) {
