@@ -1,5 +1,27 @@
 // 50,000 legacy products copied into the product table with their five code columns
-// zero-filled, in one session on the embedded engine (target: within 30 s).
+// zero-filled, in one session on the embedded engine (target: within 20 s). The timed part is
+// the transfer alone: the legacy file is written once per run, the database copied per
+// repetition outside the clock.
+//
+// Where the time goes (perf samples of the timed part; instruction counts by callgrind over
+// 5,000 products):
+// - The engine's own work per product is about three quarters of the wall time and 94 % of the
+//   instructions. Timed apart in isql with the same 50,000 inserts in one block: 10.7 s with
+//   every trigger, 1.5 s with none. The product-search pieces (one row per non-blank position
+//   of the description, about 12 for "Produto 12345", each in two indexes) take about 8 s of
+//   it, 6 s of that in their two indexes; the change-log row about 1 s; the balance row about
+//   0.7 s; the product row and its four indexes the 1.5 s left. A larger page cache changes
+//   nothing (the work is CPU, not reads), the template database already has forced writes
+//   off, and writing the pieces in one set-based statement after the rows, sorted or not, is
+//   no faster than the trigger. Only rebuilding the indexes would be (0.8 s each), and that is
+//   DDL on a shop's database inside the session's transaction: not done.
+// - Our side: reading the legacy file through pxlib (a seek and a read per record) about 5 %,
+//   converting and checking the values about 10 %, the driver's binding about 9 %, the
+//   zero-fill of the rows that were there before about 2 %.
+// - Done: the rows go to the engine 16 to a statement (an EXECUTE BLOCK with parameters typed
+//   as the columns), which took away the driver's per-statement work: closing a cursor the
+//   insert never opened, an error the client library raises and formats, about 10 % of the
+//   time before. The five zero-fill updates became one pass over the table.
 
 #include "exchange/legacy/legacysession.h"
 #include "exchange/legacy/transfertables.h"
