@@ -21,7 +21,9 @@
 // - Done: the rows go to the engine 16 to a statement (an EXECUTE BLOCK with parameters typed
 //   as the columns), which took away the driver's per-statement work: closing a cursor the
 //   insert never opened, an error the client library raises and formats, about 10 % of the
-//   time before. The five zero-fill updates became one pass over the table.
+//   time before. The five zero-fill updates became one pass over the table. Through a server
+//   the blocks also spare a round trip per row: 20,000 products on the tests' server over
+//   loopback took 7.2-7.6 s before and 3.1-4.0 s after (load 13-18), measured once by hand.
 
 #include "exchange/legacy/legacysession.h"
 #include "exchange/legacy/transfertables.h"
