@@ -89,13 +89,77 @@ QVariant converted(const QVariant &v, schema::ColumnType type)
     }
 }
 
-// Zero-fills a text column of every row to `width` characters, never cutting a longer one.
-void zeroFillColumn(db::Connection &c, const QString &table, const QString &col, int width)
+// Zero-fills text columns of every row to `width` characters, never cutting a longer one.
+void zeroFillColumns(db::Connection &c, const QString &table, const QStringList &columns,
+                     int width)
 {
-    db::exec(c, QStringLiteral("update %1 set %2 = lpad(%2, %3, '0') where %2 is not null and"
-                               " char_length(%2) < %3")
-                    .arg(table, col)
-                    .arg(width));
+    if (columns.isEmpty())
+        return;
+    // One pass over the table, and one change per row however many of its codes are short.
+    QStringList sets;
+    QStringList short_;
+    for (const QString &col : columns) {
+        const QString isShort
+            = QStringLiteral("%1 is not null and char_length(%1) < %2").arg(col).arg(width);
+        sets << (columns.size() == 1 ? QStringLiteral("%1 = lpad(%1, %2, '0')").arg(col).arg(width)
+                                     : QStringLiteral("%1 = case when %2 then lpad(%1, %3, '0')"
+                                                      " else %1 end")
+                                           .arg(col, isShort)
+                                           .arg(width));
+        short_ << QLatin1Char('(') + isShort + QLatin1Char(')');
+    }
+    db::exec(
+        c, QStringLiteral("update %1 set %2 where %3")
+               .arg(table, sets.join(QStringLiteral(", ")), short_.join(QStringLiteral(" or "))));
+}
+
+// Rows inserted by one statement: through the driver each statement costs more than the
+// engine's insert of a short row. The input message stays well inside the engine's limit.
+constexpr int kRowsPerBlock = 64;
+constexpr int kBlockBytes = 32000;
+
+// Rows of the table that one statement takes, from the bytes of the columns' values in its
+// input message as the database describes them.
+int rowsPerBlock(db::Connection &c, const QString &table, const QStringList &quotedColumns)
+{
+    if (!c.isFirebird())
+        return 1;
+    QSqlQuery q = db::exec(
+        c,
+        QStringLiteral("select trim(rf.RDB$FIELD_NAME), f.RDB$FIELD_LENGTH from"
+                       " RDB$RELATION_FIELDS rf join RDB$FIELDS f on f.RDB$FIELD_NAME ="
+                       " rf.RDB$FIELD_SOURCE where rf.RDB$RELATION_NAME = ?"),
+        {table.toUpper()});
+    std::map<QString, int> lengths;
+    while (q.next())
+        lengths[q.value(0).toString()] = q.value(1).toInt();
+    int bytes = 0;
+    for (const QString &quotedName : quotedColumns) {
+        const auto it = lengths.find(quotedName.mid(1, quotedName.size() - 2));
+        // Value, varying length and null flag, aligned.
+        bytes += (it == lengths.end() ? 1024 : it->second) + 8;
+    }
+    return std::clamp(kBlockBytes / std::max(bytes, 1), 1, kRowsPerBlock);
+}
+
+// One statement inserting `rows` rows: parameters typed as the target columns, so that every
+// value is converted as the plain insert converts it.
+QString blockInsert(const QString &table, const QStringList &columns, int rows)
+{
+    QStringList params;
+    QStringList inserts;
+    for (int r = 0; r < rows; ++r) {
+        QStringList names;
+        for (const QString &col : columns) {
+            const QString name = QStringLiteral("P%1").arg(params.size());
+            params << QStringLiteral("%1 TYPE OF COLUMN %2.%3 = ?").arg(name, table, col);
+            names << QLatin1Char(':') + name;
+        }
+        inserts << QStringLiteral("INSERT INTO %1 (%2) VALUES (%3);")
+                       .arg(table, columns.join(u','), names.join(u','));
+    }
+    return QStringLiteral("EXECUTE BLOCK (%1) AS BEGIN %2 END")
+        .arg(params.join(u','), inserts.join(u' '));
 }
 
 // Columns of the database table that refuse a null and have no default of their own (some
@@ -297,15 +361,54 @@ int LegacySession::transfer(const TransferTable &t, const paradox::LegacySource 
         QStringList marks;
         for (qsizetype i = 0; i < targets.size(); ++i)
             marks << QStringLiteral("?");
-        QSqlQuery insert = db::prepare(
-            *m_connection,
-            QStringLiteral("insert into %1 (%2) values (%3)")
-                .arg(quoted(targetTable->name), targets.join(u','), marks.join(u',')));
+        const QString into = quoted(targetTable->name);
+        QSqlQuery insert = db::prepare(*m_connection,
+                                       QStringLiteral("insert into %1 (%2) values (%3)")
+                                           .arg(into, targets.join(u','), marks.join(u',')));
+        const int perBlock = rowsPerBlock(*m_connection, target, targets);
+        std::optional<QSqlQuery> block;
+        if (perBlock > 1) {
+            try {
+                block = db::prepare(*m_connection, blockInsert(into, targets, perBlock));
+            } catch (const Error &) {
+                // An engine that refuses the block still takes the rows one by one.
+            }
+        }
         const int rows = legacy->rowCount();
+        const auto width = static_cast<qsizetype>(targets.size());
+        int read = 0;
         int copied = 0;
-        QVariantList values;
+        QVariantList pending;
+        QVariantList one;
+        // The rows read so far into the table. A block that fails leaves nothing of itself, and
+        // its rows then go one by one, so that the row at fault fails with the error the plain
+        // insert gives and those before it are in.
+        const auto write = [&] {
+            const auto count = static_cast<int>(pending.size() / width);
+            bool inserted = false;
+            if (block && count == perBlock) {
+                try {
+                    db::bindAndExec(*block, pending);
+                    inserted = true;
+                } catch (const Error &) {
+                }
+            }
+            for (int r = 0; !inserted && r < count; ++r) {
+                one = pending.mid(r * width, width);
+                db::bindAndExec(insert, one);
+                ++copied;
+                if (progress)
+                    progress(copied, rows);
+            }
+            for (int r = 0; inserted && r < count; ++r) {
+                ++copied;
+                if (progress)
+                    progress(copied, rows);
+            }
+            pending.clear();
+        };
         while (legacy->next()) {
-            values.clear();
+            ++read;
             for (std::size_t i = 0; i < sourceColumns.size(); ++i) {
                 QVariant v = converted(legacy->value(sourceColumns[i]), types[i]);
                 if (fillWhileCopied[i] && !v.isNull())
@@ -318,7 +421,7 @@ int LegacySession::transfer(const TransferTable &t, const paradox::LegacySource 
                     throw Error(QStringLiteral("O valor \"%1\" do campo %2 (registro %3) tem %4 "
                                                "caracteres; %5 de %6 aceita %7.")
                                     .arg(v.toString(), QString::fromLatin1(t.pairs[i].source))
-                                    .arg(copied + 1)
+                                    .arg(read)
                                     .arg(v.toString().size())
                                     .arg(QString::fromLatin1(t.pairs[i].target), target)
                                     .arg(lengths[i]));
@@ -330,17 +433,17 @@ int LegacySession::transfer(const TransferTable &t, const paradox::LegacySource 
                     if (!text.isEmpty() && text.size() < 6)
                         v = frame::zerarcodigo(text, 6);
                 }
-                values << v;
+                pending << v;
             }
-            values << fixed;
-            db::bindAndExec(insert, values);
-            ++copied;
-            if (progress)
-                progress(copied, rows);
+            pending << fixed;
+            if (pending.size() == perBlock * width)
+                write();
         }
+        write();
+        QStringList fill;
         for (const char *z : t.zeroFillAfter)
-            zeroFillColumn(*m_connection, quoted(targetTable->name),
-                           catalogueColumn(target, QString::fromLatin1(z)), 6);
+            fill << catalogueColumn(target, QString::fromLatin1(z));
+        zeroFillColumns(*m_connection, into, fill, 6);
         return copied;
     });
 }
@@ -355,7 +458,7 @@ QStringList LegacySession::codificarCampos(const QString &tabela, const QString 
                                    "do banco de dados."));
     return underSavepoint("LEGACY_CODIFICAR", [&] {
         if (zeros > 0)
-            zeroFillColumn(*m_connection, t, c, zeros);
+            zeroFillColumns(*m_connection, t, {c}, zeros);
         QStringList values;
         QSqlQuery q = db::exec(*m_connection, QStringLiteral("select %1 from %2").arg(c, t));
         while (q.next())

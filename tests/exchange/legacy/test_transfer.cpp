@@ -140,6 +140,117 @@ TEST_F(TransferTest, ATransferredProductHasItsBalanceRowUnderItsZeroFilledCode)
               QStringList{QStringLiteral("000031")});
 }
 
+// Enough products that they go into the table in several statements and a rest: every row
+// arrives whole, with its values typed as the single insert types them.
+TEST_F(TransferTest, ManyProductsArriveEachWithItsValuesAndItsBalanceRow)
+{
+    constexpr int kCount = 150;
+    std::vector<std::map<QString, QVariant>> rows;
+    for (int i = 1; i <= kCount; ++i) {
+        std::map<QString, QVariant> row{
+            {QStringLiteral("CODIGO"), QString::number(i)},
+            {QStringLiteral("PRODUTO"), QStringLiteral("Peça nº %1").arg(i)},
+            {QStringLiteral("CODGRUPO"), QString::number(i % 4 + 1)},
+            {QStringLiteral("PRECOVENDA"), QStringLiteral("%1,25").arg(i)},
+            {QStringLiteral("ESTOQUE"), i * 0.5},
+            {QStringLiteral("DATA"), QDate(2020, 1, 1).addDays(i)}};
+        // Some rows leave a code, a number and a date empty.
+        if (i % 7 == 0) {
+            row.erase(QStringLiteral("CODGRUPO"));
+            row.erase(QStringLiteral("ESTOQUE"));
+            row.erase(QStringLiteral("DATA"));
+        }
+        rows.push_back(row);
+    }
+    writeTable(
+        legacyPath(QStringLiteral("qv0060.db")), QStringLiteral("Produtos"), rows,
+        {{QStringLiteral("ESTOQUE"), number("ESTOQUE")}, {QStringLiteral("DATA"), date("DATA")}});
+    open();
+    transfer(QStringLiteral("c000025"));
+    close(true);
+
+    QStringList expected;
+    for (int i = 1; i <= kCount; ++i) {
+        const bool empty = i % 7 == 0;
+        expected << QStringLiteral("%1|Peça nº %2|%3|%4|%5|%6")
+                        .arg(i, 6, 10, QLatin1Char('0'))
+                        .arg(i)
+                        .arg(empty ? QStringLiteral("-")
+                                   : QStringLiteral("%1").arg(i % 4 + 1, 6, 10, QLatin1Char('0')))
+                        .arg(QString::number(i + 0.25, 'f', 3))
+                        .arg(empty ? QStringLiteral("-") : QString::number(i * 0.5, 'f', 3))
+                        .arg(empty ? QStringLiteral("-")
+                                   : QDate(2020, 1, 1).addDays(i).toString(Qt::ISODate));
+    }
+    EXPECT_EQ(column(QStringLiteral(
+                  "select CODIGO || '|' || PRODUTO || '|' || coalesce(CODGRUPO, '-') || '|'"
+                  " || cast(PRECOVENDA as numeric(12,3)) || '|' || coalesce(cast(ESTOQUE as"
+                  " numeric(18,3)), '-') || '|' || coalesce(cast(cast(DATA_CADASTRO as date) as"
+                  " varchar(10)), '-') from c000025 where CODIGO between '000001' and '000150'"
+                  " order by CODIGO")),
+              expected);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000100 p join c000025 c on"
+                                   " c.CODIGO = p.CODPRODUTO where c.CODIGO between '000001'"
+                                   " and '000150' and p.CODFILIAL is null"))
+                  .toInt(),
+              kCount);
+}
+
+// A row the engine refuses among many: the transfer stops with the engine's own message for
+// that row and keeps nothing of itself.
+TEST_F(TransferTest, ARowTheEngineRefusesAmongManyStopsTheTransferAndLeavesNothing)
+{
+    sql(QStringLiteral("insert into c000025 (CODIGO, PRODUTO, INVERTE_PRECO_QTD) values"
+                       " ('000090', 'Já estava', 0)"));
+    std::vector<std::map<QString, QVariant>> rows;
+    for (int i = 1; i <= 120; ++i)
+        rows.push_back({{QStringLiteral("CODIGO"), QString::number(i)},
+                        {QStringLiteral("PRODUTO"), QStringLiteral("Novo %1").arg(i)}});
+    writeTable(legacyPath(QStringLiteral("qv0060.db")), QStringLiteral("Produtos"), rows);
+    const int before = value(QStringLiteral("select count(*) from c000025")).toInt();
+    open();
+    m_script.answer(Button::Ok);
+    click(QStringLiteral("btransf_c000025"));
+    EXPECT_EQ(m_script.calls().last().title, QStringLiteral("Erro!"));
+    EXPECT_TRUE(m_script.calls().last().text.contains(
+        QStringLiteral("Já existe um registro com este código")))
+        << m_script.calls().last().text.toStdString();
+    close(true);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000025")).toInt(), before);
+    EXPECT_EQ(
+        value(QStringLiteral("select PRODUTO from c000025 where CODIGO = '000090'")).toString(),
+        QStringLiteral("Já estava"));
+}
+
+// Products that were there before get every short code zero-filled in one change each; a
+// whole code and an empty one stay as they are.
+TEST_F(TransferTest, ProductsAlreadyThereGetEachShortCodeZeroFilledInOneChange)
+{
+    sql(QStringLiteral("insert into c000025 (CODIGO, CODGRUPO, CODSUBGRUPO, CODMARCA,"
+                       " CODFORNECEDOR, PRODUTO, INVERTE_PRECO_QTD) values"
+                       " ('7', '1', '22', null, '000004', 'Antigo', 0)"));
+    sql(QStringLiteral("insert into c000025 (CODIGO, CODGRUPO, PRODUTO, INVERTE_PRECO_QTD)"
+                       " values ('000008', '000001', 'Em ordem', 0)"));
+    writeTable(legacyPath(QStringLiteral("qv0060.db")), QStringLiteral("Produtos"),
+               {{{QStringLiteral("CODIGO"), QStringLiteral("9")},
+                 {QStringLiteral("PRODUTO"), QStringLiteral("Novo")}}});
+    const int logged = value(QStringLiteral("select count(*) from c000058")).toInt();
+    open();
+    transfer(QStringLiteral("c000025"));
+    close(true);
+
+    EXPECT_EQ(
+        column(QStringLiteral(
+            "select CODIGO || '|' || coalesce(CODGRUPO, '-') || '|' ||"
+            " coalesce(CODSUBGRUPO, '-') || '|' || coalesce(CODMARCA, '-') || '|' ||"
+            " coalesce(CODFORNECEDOR, '-') from c000025 where PRODUTO in ('Antigo',"
+            " 'Em ordem', 'Novo') order by CODIGO")),
+        (QStringList{QStringLiteral("000007|000001|000022|-|000004"),
+                     QStringLiteral("000008|000001|-|-|-"), QStringLiteral("000009|-|-|-|-")}));
+    // The new product's insert and one change of the old one.
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000058")).toInt(), logged + 2);
+}
+
 TEST_F(TransferTest, FecharAnsweredNoLeavesEveryTouchedTableAsBefore)
 {
     customers();
