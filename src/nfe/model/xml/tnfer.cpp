@@ -62,71 +62,499 @@ std::string_view aparar(std::string_view t)
 // The longest text the layout allows for the elements that hold free text; any other text
 // is held to the longest of them. A longer one is refused at read, before it reaches a
 // column or a printout.
-std::size_t tamanhoMaximo(std::string_view nome)
+struct Limite
 {
-    struct Limite
-    {
-        std::string_view nome;
-        std::size_t tamanho;
-    };
-    static constexpr Limite limites[] = {
-        {"xProd", 120},
-        {"infAdProd", 500},
-        {"infCpl", 5000},
-        {"infAdFisco", 2000},
-        {"xNome", 60},
-        {"xFant", 60},
-        {"xLgr", 60},
-        {"nro", 60},
-        {"xCpl", 60},
-        {"xBairro", 60},
-        {"xMun", 60},
-        {"xPais", 60},
-        {"xEnder", 60},
-        {"natOp", 60},
-        {"xTexto", 60},
-        {"nLote", 20},
-        {"email", 60},
-        {"xMotivo", 255},
-        {"xJust", 256},
-        {"cProd", 60},
-        {"cEAN", 14},
-        {"cEANTrib", 14},
-        {"cBarra", 30},
-        {"cBarraTrib", 30},
-        {"uCom", 6},
-        {"uTrib", 6},
-        {"nFat", 60},
-        {"nDup", 60},
-        {"xPed", 60},
-        {"esp", 60},
-        {"marca", 60},
-        {"nVol", 60},
-        {"nLacre", 60},
-        {"xPag", 60},
-        {"qrCode", 600},
-        {"urlChave", 85},
-        {"xOrgao", 60},
-        {"xAgente", 60},
-        {"xLocDesemb", 60},
-        {"xContato", 60},
-        {"xLocEmbarq", 60},
-        {"xLocDespacho", 60},
-        {"xCor", 40},
-        {"descr", 256},
-        {"xMotivoIsencao", 255},
-        {"nItemPed", 6},
-        {"chNFe", 44},
-        {"nProt", 15},
-        {"X509Certificate", 65536},
-        {"SignatureValue", 4096},
-        {"DigestValue", 256},
-    };
+    std::string_view nome;
+    std::size_t tamanho;
+};
+constexpr Limite limites[] = {
+    {"xProd", 120},
+    {"infAdProd", 500},
+    {"infCpl", 5000},
+    {"infAdFisco", 2000},
+    {"xNome", 60},
+    {"xFant", 60},
+    {"xLgr", 60},
+    {"nro", 60},
+    {"xCpl", 60},
+    {"xBairro", 60},
+    {"xMun", 60},
+    {"xPais", 60},
+    {"xEnder", 60},
+    {"natOp", 60},
+    {"xTexto", 60},
+    {"nLote", 20},
+    {"email", 60},
+    {"xMotivo", 255},
+    {"xJust", 256},
+    {"cProd", 60},
+    {"cEAN", 14},
+    {"cEANTrib", 14},
+    {"cBarra", 30},
+    {"cBarraTrib", 30},
+    {"uCom", 6},
+    {"uTrib", 6},
+    {"nFat", 60},
+    {"nDup", 60},
+    {"xPed", 60},
+    {"esp", 60},
+    {"marca", 60},
+    {"nVol", 60},
+    {"nLacre", 60},
+    {"xPag", 60},
+    {"qrCode", 600},
+    {"urlChave", 85},
+    {"xOrgao", 60},
+    {"xAgente", 60},
+    {"xLocDesemb", 60},
+    {"xContato", 60},
+    {"xLocEmbarq", 60},
+    {"xLocDespacho", 60},
+    {"xCor", 40},
+    {"descr", 256},
+    {"xMotivoIsencao", 255},
+    {"nItemPed", 6},
+    {"chNFe", 44},
+    {"nProt", 15},
+    {"X509Certificate", 65536},
+    {"SignatureValue", 4096},
+    {"DigestValue", 256},
+};
+
+constexpr std::size_t tamanhoMaximo(std::string_view nome)
+{
     for (const Limite &l : limites) {
         if (l.nome == nome)
             return l.tamanho;
     }
     return 5000;
+}
+
+// Every element name the reader asks for: each call names its field by its place here.
+constexpr std::string_view nomesDosCampos[] = {"AAMM",
+                                               "CEP",
+                                               "CEST",
+                                               "CFOP",
+                                               "CIDE",
+                                               "CMT",
+                                               "CNAE",
+                                               "CNPJ",
+                                               "CNPJFab",
+                                               "CNPJProd",
+                                               "CODIF",
+                                               "COFINS",
+                                               "COFINSST",
+                                               "CPF",
+                                               "CRT",
+                                               "CSOSN",
+                                               "CST",
+                                               "DI",
+                                               "DigestValue",
+                                               "EXTIPI",
+                                               "ICMS",
+                                               "ICMSComb",
+                                               "ICMSCons",
+                                               "ICMSInter",
+                                               "ICMSPart",
+                                               "ICMSST",
+                                               "ICMSTot",
+                                               "ICMSUFDest",
+                                               "IE",
+                                               "IEST",
+                                               "II",
+                                               "IM",
+                                               "IPI",
+                                               "IPINT",
+                                               "IPITrib",
+                                               "ISSQN",
+                                               "ISSQNtot",
+                                               "ISUF",
+                                               "NCM",
+                                               "NFref",
+                                               "NVE",
+                                               "PIS",
+                                               "PISST",
+                                               "RNTC",
+                                               "Reference",
+                                               "Signature",
+                                               "SignatureValue",
+                                               "UF",
+                                               "UFCons",
+                                               "UFDesemb",
+                                               "UFEmbarq",
+                                               "UFST",
+                                               "UFSaidaPais",
+                                               "UFTerceiro",
+                                               "VIN",
+                                               "X509Certificate",
+                                               "adi",
+                                               "anoFab",
+                                               "anoMod",
+                                               "arma",
+                                               "autXML",
+                                               "avulsa",
+                                               "balsa",
+                                               "cAgreg",
+                                               "cAut",
+                                               "cBarra",
+                                               "cBarraTrib",
+                                               "cBenef",
+                                               "cCor",
+                                               "cCorDENATRAN",
+                                               "cDV",
+                                               "cEAN",
+                                               "cEANTrib",
+                                               "cEnq",
+                                               "cExportador",
+                                               "cFabricante",
+                                               "cListServ",
+                                               "cMod",
+                                               "cMsg",
+                                               "cMun",
+                                               "cMunFG",
+                                               "cNF",
+                                               "cPais",
+                                               "cProd",
+                                               "cProdANP",
+                                               "cProdANVISA",
+                                               "cRegTrib",
+                                               "cSelo",
+                                               "cServico",
+                                               "cSitTrib",
+                                               "cStat",
+                                               "cUF",
+                                               "cana",
+                                               "card",
+                                               "chNFe",
+                                               "chassi",
+                                               "cilin",
+                                               "clEnq",
+                                               "cobr",
+                                               "comb",
+                                               "compra",
+                                               "condVeic",
+                                               "dCompet",
+                                               "dDI",
+                                               "dDesemb",
+                                               "dEmi",
+                                               "dFab",
+                                               "dPag",
+                                               "dSaiEnt",
+                                               "dVal",
+                                               "dVenc",
+                                               "deduc",
+                                               "descANP",
+                                               "descr",
+                                               "dest",
+                                               "det",
+                                               "detExport",
+                                               "detPag",
+                                               "dhCont",
+                                               "dhEmi",
+                                               "dhRecbto",
+                                               "dhSaiEnt",
+                                               "digVal",
+                                               "dist",
+                                               "dup",
+                                               "email",
+                                               "emit",
+                                               "encerrante",
+                                               "enderDest",
+                                               "enderEmit",
+                                               "entrega",
+                                               "esp",
+                                               "espVeic",
+                                               "exportInd",
+                                               "exporta",
+                                               "fat",
+                                               "finNFe",
+                                               "fone",
+                                               "forDia",
+                                               "hSaiEnt",
+                                               "hashCSRT",
+                                               "idCSRT",
+                                               "idCadIntTran",
+                                               "idDest",
+                                               "idEstrangeiro",
+                                               "ide",
+                                               "imposto",
+                                               "impostoDevol",
+                                               "indEscala",
+                                               "indFinal",
+                                               "indIEDest",
+                                               "indISS",
+                                               "indIncentivo",
+                                               "indIntermed",
+                                               "indPag",
+                                               "indPres",
+                                               "indProc",
+                                               "indSomaCOFINSST",
+                                               "indSomaPISST",
+                                               "indTot",
+                                               "infAdFisco",
+                                               "infAdProd",
+                                               "infAdic",
+                                               "infCpl",
+                                               "infIntermed",
+                                               "infNFe",
+                                               "infNFeSupl",
+                                               "infRespTec",
+                                               "lacres",
+                                               "lota",
+                                               "marca",
+                                               "matr",
+                                               "med",
+                                               "mod",
+                                               "modBC",
+                                               "modBCST",
+                                               "modFrete",
+                                               "motDesICMS",
+                                               "motDesICMSST",
+                                               "nAdicao",
+                                               "nBico",
+                                               "nBomba",
+                                               "nCOO",
+                                               "nCano",
+                                               "nDAR",
+                                               "nDI",
+                                               "nDraw",
+                                               "nDup",
+                                               "nECF",
+                                               "nFCI",
+                                               "nFat",
+                                               "nItemPed",
+                                               "nLacre",
+                                               "nLote",
+                                               "nMotor",
+                                               "nNF",
+                                               "nProc",
+                                               "nProcesso",
+                                               "nProt",
+                                               "nRE",
+                                               "nRECOPI",
+                                               "nSeqAdic",
+                                               "nSerie",
+                                               "nTanque",
+                                               "nVol",
+                                               "natOp",
+                                               "nro",
+                                               "obsCont",
+                                               "obsFisco",
+                                               "orig",
+                                               "pBCOp",
+                                               "pCOFINS",
+                                               "pCredSN",
+                                               "pDevol",
+                                               "pDif",
+                                               "pFCP",
+                                               "pFCPDif",
+                                               "pFCPST",
+                                               "pFCPSTRet",
+                                               "pFCPUFDest",
+                                               "pGLP",
+                                               "pGNi",
+                                               "pGNn",
+                                               "pICMS",
+                                               "pICMSEfet",
+                                               "pICMSInter",
+                                               "pICMSInterPart",
+                                               "pICMSRet",
+                                               "pICMSST",
+                                               "pICMSUFDest",
+                                               "pIPI",
+                                               "pMVAST",
+                                               "pMixGN",
+                                               "pPIS",
+                                               "pRedBC",
+                                               "pRedBCEfet",
+                                               "pRedBCST",
+                                               "pST",
+                                               "pag",
+                                               "pesoB",
+                                               "pesoL",
+                                               "placa",
+                                               "pot",
+                                               "procEmi",
+                                               "procRef",
+                                               "prod",
+                                               "protNFe",
+                                               "qBCProd",
+                                               "qCom",
+                                               "qExport",
+                                               "qLote",
+                                               "qSelo",
+                                               "qTemp",
+                                               "qTotAnt",
+                                               "qTotGer",
+                                               "qTotMes",
+                                               "qTrib",
+                                               "qUnid",
+                                               "qVol",
+                                               "qrCode",
+                                               "qtde",
+                                               "rastro",
+                                               "reboque",
+                                               "ref",
+                                               "refCTe",
+                                               "refNF",
+                                               "refNFP",
+                                               "refNFe",
+                                               "repEmi",
+                                               "retTransp",
+                                               "retTrib",
+                                               "retirada",
+                                               "safra",
+                                               "serie",
+                                               "tBand",
+                                               "tPag",
+                                               "total",
+                                               "tpAmb",
+                                               "tpArma",
+                                               "tpComb",
+                                               "tpEmis",
+                                               "tpImp",
+                                               "tpIntegra",
+                                               "tpIntermedio",
+                                               "tpNF",
+                                               "tpOp",
+                                               "tpPint",
+                                               "tpRest",
+                                               "tpVeic",
+                                               "tpViaTransp",
+                                               "transp",
+                                               "transporta",
+                                               "uCom",
+                                               "uTrib",
+                                               "urlChave",
+                                               "vAFRMM",
+                                               "vAliq",
+                                               "vAliqProd",
+                                               "vBC",
+                                               "vBCEfet",
+                                               "vBCFCP",
+                                               "vBCFCPST",
+                                               "vBCFCPSTRet",
+                                               "vBCFCPUFDest",
+                                               "vBCICMS",
+                                               "vBCICMSST",
+                                               "vBCICMSSTCons",
+                                               "vBCICMSSTDest",
+                                               "vBCIRRF",
+                                               "vBCRet",
+                                               "vBCRetPrev",
+                                               "vBCST",
+                                               "vBCSTDest",
+                                               "vBCSTRet",
+                                               "vBCUFDest",
+                                               "vCIDE",
+                                               "vCOFINS",
+                                               "vCredICMSSN",
+                                               "vDAR",
+                                               "vDed",
+                                               "vDeducao",
+                                               "vDesc",
+                                               "vDescCond",
+                                               "vDescDI",
+                                               "vDescIncond",
+                                               "vDespAdu",
+                                               "vDup",
+                                               "vEncFin",
+                                               "vEncIni",
+                                               "vFCP",
+                                               "vFCPDif",
+                                               "vFCPEfet",
+                                               "vFCPST",
+                                               "vFCPSTRet",
+                                               "vFCPUFDest",
+                                               "vFor",
+                                               "vFrete",
+                                               "vICMS",
+                                               "vICMSDeson",
+                                               "vICMSDif",
+                                               "vICMSEfet",
+                                               "vICMSOp",
+                                               "vICMSRet",
+                                               "vICMSST",
+                                               "vICMSSTCons",
+                                               "vICMSSTDeson",
+                                               "vICMSSTDest",
+                                               "vICMSSTRet",
+                                               "vICMSSubstituto",
+                                               "vICMSUFDest",
+                                               "vICMSUFRemet",
+                                               "vII",
+                                               "vIOF",
+                                               "vIPI",
+                                               "vIPIDevol",
+                                               "vIRRF",
+                                               "vISS",
+                                               "vISSQN",
+                                               "vISSRet",
+                                               "vLiq",
+                                               "vLiqFor",
+                                               "vNF",
+                                               "vOrig",
+                                               "vOutro",
+                                               "vPIS",
+                                               "vPMC",
+                                               "vPag",
+                                               "vPart",
+                                               "vProd",
+                                               "vRetCOFINS",
+                                               "vRetCSLL",
+                                               "vRetPIS",
+                                               "vRetPrev",
+                                               "vST",
+                                               "vSeg",
+                                               "vServ",
+                                               "vTotDed",
+                                               "vTotTrib",
+                                               "vTroco",
+                                               "vUnCom",
+                                               "vUnTrib",
+                                               "vUnid",
+                                               "vagao",
+                                               "veicProd",
+                                               "veicTransp",
+                                               "verAplic",
+                                               "verProc",
+                                               "vol",
+                                               "xAgente",
+                                               "xBairro",
+                                               "xCont",
+                                               "xContato",
+                                               "xCor",
+                                               "xCpl",
+                                               "xDed",
+                                               "xEnder",
+                                               "xFant",
+                                               "xJust",
+                                               "xLgr",
+                                               "xLocDesemb",
+                                               "xLocDespacho",
+                                               "xLocEmbarq",
+                                               "xLocExporta",
+                                               "xMotivo",
+                                               "xMotivoIsencao",
+                                               "xMsg",
+                                               "xMun",
+                                               "xNEmp",
+                                               "xNome",
+                                               "xOrgao",
+                                               "xPag",
+                                               "xPais",
+                                               "xPed",
+                                               "xProd",
+                                               "xTexto"};
+static_assert(std::size(nomesDosCampos) == detail::kNomesDeCampos);
+
+consteval std::uint16_t lugarDoNome(std::string_view nome)
+{
+    for (std::size_t i = 0; i < std::size(nomesDosCampos); ++i) {
+        if (nomesDosCampos[i] == nome)
+            return static_cast<std::uint16_t>(i);
+    }
+    throw "the name is missing from nomesDosCampos";
 }
 
 // The text of an element: its text and CDATA, entities already replaced, trimmed.
@@ -269,6 +697,7 @@ struct Construtor
     std::vector<Elemento> &elementos;
     std::vector<detail::Atributo> &atributos;
     std::string &textos;
+    std::vector<const unsigned char *> &ordem;
     std::vector<int> pilha;
 
     void abre(const unsigned char *nome, const char *ns)
@@ -299,6 +728,7 @@ struct Construtor
                                      .iFilho = -1,
                                      .iUltimo = -1,
                                      .iProximo = -1,
+                                     .iFim = -1,
                                      .textoDe = texto,
                                      .textoAte = texto});
         pilha.push_back(indice);
@@ -311,8 +741,11 @@ struct Construtor
     }
     void fecha()
     {
-        if (!pilha.empty())
-            pilha.pop_back();
+        if (pilha.empty())
+            return;
+        elementos[static_cast<std::size_t>(pilha.back())].iFim = static_cast<int>(
+            elementos.size());
+        pilha.pop_back();
     }
     void acrescenta(const char *ch, std::size_t n)
     {
@@ -357,11 +790,14 @@ struct Construtor
         auto ponteiro = [this](int i) {
             return i < 0 ? nullptr : &elementos[static_cast<std::size_t>(i)];
         };
+        ordem.resize(elementos.size());
         for (std::size_t i = 0; i < elementos.size(); ++i) {
             Elemento &e = elementos[i];
             e.parent = ponteiro(e.iPai);
             e.children = ponteiro(e.iFilho);
             e.next = ponteiro(e.iProximo);
+            e.fim = elementos.data() + (e.iFim < 0 ? elementos.size() : std::size_t(e.iFim));
+            ordem[i] = e.name;
             e.texto = std::string_view(textos).substr(e.textoDe, e.textoAte - e.textoDe);
             e.atributos = atributos.data() + e.iAtributos;
         }
@@ -897,6 +1333,14 @@ struct LiberaParser
 
 namespace detail {
 
+consteval NomeDeCampo::NomeDeCampo(const char *nome)
+    : texto(nome)
+    , tamanho(std::char_traits<char>::length(nome))
+    , limite(static_cast<std::uint32_t>(tamanhoMaximo(nome)))
+    , id(lugarDoNome(nome))
+{
+}
+
 Nomes::Nomes()
     : m_tabela(1024)
 {
@@ -1000,48 +1444,37 @@ const unsigned char *TNFeR::interno(std::string_view tag) const
 
 const unsigned char *TNFeR::internoDoCampo(const detail::NomeDeCampo &tag) const
 {
-    const auto endereco = reinterpret_cast<std::uintptr_t>(tag.texto);
-    NomeGuardado &g
-        = m_guardados[((endereco >> 2) * 0x9E3779B97F4A7C15ull >> 54) & (m_guardados.size() - 1)];
-    if (g.campo != tag.texto) {
-        g.campo = tag.texto;
+    NomeGuardado &g = m_guardados[tag.id];
+    if (g.geracao != m_geracao) {
+        g.geracao = m_geracao;
         g.nome = interno(std::string_view(tag.texto, tag.tamanho));
     }
     return g.nome;
 }
 
-TNFeR::No *TNFeR::achar(No *grupo, const unsigned char *nome, int item)
+TNFeR::No *TNFeR::achar(No *grupo, const unsigned char *nome, int item) const
 {
     if (!grupo || !nome)
         return nullptr;
-    // Depth first, in document order, without recursion.
-    const Elemento *no = primeiroElemento(grupo->children);
-    while (no) {
-        if (no->name == nome && --item == 0)
-            return no;
-        if (const Elemento *filho = primeiroElemento(no->children)) {
-            no = filho;
-            continue;
-        }
-        while (no && no != grupo) {
-            if (const Elemento *irmao = primeiroElemento(no->next)) {
-                no = irmao;
-                break;
-            }
-            no = no->parent;
-        }
-        if (no == grupo)
-            break;
+    // Depth first is document order, the order the tree is held in: the elements inside the
+    // group are the run after it, and their names are searched along m_ordem.
+    const Elemento *base = m_elementos.data();
+    const unsigned char *const *nomes = m_ordem.data();
+    const auto ate = static_cast<std::size_t>(grupo->fim - base);
+    for (auto i = static_cast<std::size_t>(grupo - base) + 1; i < ate; ++i) {
+        if (nomes[i] == nome && --item == 0)
+            return base + i;
     }
     return nullptr;
 }
 
-const std::string &TNFeR::extrai(int nivel, std::string_view tag, std::string_view, int item)
+const std::string &TNFeR::extrai(int nivel, const detail::NomeDeCampo &tag, std::string_view,
+                                 int item)
 {
     // Callers only test the result for emptiness.
     static const std::string presente = "<>";
     static const std::string ausente;
-    const unsigned char *nome = interno(tag);
+    const unsigned char *nome = internoDoCampo(tag);
     No *no = nullptr;
     if (nivel == 1 && nome && m_nivel[0]) {
         // The groups of infNFe are its children: found there without a walk through the items.
@@ -1093,7 +1526,7 @@ std::string_view TNFeR::textoMedido(const detail::NomeDeCampo &tag) const
     // is under six.
     if (t.size() <= 6)
         return t;
-    const std::size_t limite = tamanhoMaximo(tag.texto);
+    const std::size_t limite = tag.limite;
     if (t.size() > limite && detail::tamanhoUtf8(t) > static_cast<int>(limite))
         throw kd::Error("Elemento <" + std::string(tag.texto) + "> com "
                         + std::to_string(detail::tamanhoUtf8(t))
@@ -1200,6 +1633,7 @@ bool TNFeR::LerXml()
     struct Rascunho
     {
         std::vector<detail::Elemento> elementos;
+        std::vector<const unsigned char *> ordem;
         std::string textos;
         bool emUso = false;
     };
@@ -1217,6 +1651,7 @@ bool TNFeR::LerXml()
             if (tomado) {
                 r.emUso = true;
                 leitor.m_elementos.swap(r.elementos);
+                leitor.m_ordem.swap(r.ordem);
                 leitor.m_textos.swap(r.textos);
             }
         }
@@ -1225,11 +1660,14 @@ bool TNFeR::LerXml()
             if (!tomado)
                 return;
             leitor.m_elementos.clear();
+            leitor.m_ordem.clear();
             leitor.m_textos.clear();
             leitor.m_elementos.swap(r.elementos);
+            leitor.m_ordem.swap(r.ordem);
             leitor.m_textos.swap(r.textos);
             if (r.elementos.capacity() > (std::size_t(1) << 18)) {
                 r.elementos = {};
+                r.ordem = {};
                 r.textos = {};
             }
             r.emUso = false;
@@ -1241,11 +1679,11 @@ bool TNFeR::LerXml()
     m_uris.clear();
     m_nomes = nullptr;
     m_proprios.limpa();
-    m_guardados.fill({});
+    ++m_geracao;
     // A tag pair takes some 20 bytes or more of text.
     m_elementos.reserve(arquivo.size() / 20 + 8);
     m_textos.reserve(arquivo.size() / 3 + 8);
-    Construtor construtor{m_elementos, m_atributos, m_textos, {}};
+    Construtor construtor{m_elementos, m_atributos, m_textos, m_ordem, {}};
     construtor.pilha.reserve(16);
     std::unique_ptr<xmlParserCtxt, LiberaParser> parser;
     // The reader's own pass takes what notes are made of; anything else, errors included,
@@ -1338,6 +1776,7 @@ bool TNFeR::LerXml()
     m_nomes = nullptr;
     m_usaProprios = false;
     m_elementos.clear();
+    m_ordem.clear();
     m_atributos.clear();
     m_textos.clear();
     return true;
@@ -1496,7 +1935,7 @@ void TNFeR::LerDest()
         lerEndereco(d.EnderDest);
 }
 
-void TNFeR::LerLocal(document::TLocal &local, const char *tag)
+void TNFeR::LerLocal(document::TLocal &local, const detail::NomeDeCampo &tag)
 {
     if (extrai(1, tag).empty())
         return;
@@ -2057,7 +2496,7 @@ void TNFeR::LerPag()
         return;
     NFe.pag.Clear();
     // Layout 4.00 keeps each payment in a detPag of the one pag; 3.10 has one pag for each.
-    const char *elemento = "pag";
+    detail::NomeDeCampo elemento = "pag";
     int nivel = 1;
     if (versao() >= 4) {
         if (extrai(1, "pag").empty())

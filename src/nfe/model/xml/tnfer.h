@@ -27,16 +27,18 @@ namespace kd::nfe::xml {
 
 namespace detail {
 
-// A field's name, with its length worked out when compiling.
+// How many names the reader asks for (its table of them is in tnfer.cpp).
+inline constexpr std::size_t kNomesDeCampos = 415;
+
+// A field's name, with its length, its place in the reader's table of names and the longest
+// text the layout allows, worked out when compiling: a name the table lacks does not compile.
 struct NomeDeCampo
 {
-    consteval NomeDeCampo(const char *nome)
-        : texto(nome)
-        , tamanho(std::char_traits<char>::length(nome))
-    {
-    }
+    consteval NomeDeCampo(const char *nome);
     const char *texto;
     std::size_t tamanho;
+    std::uint32_t limite;
+    std::uint16_t id;
 };
 
 // An element of the document as the reader holds it: its local name (the parser's own copy),
@@ -54,12 +56,14 @@ struct Elemento
     const Elemento *parent = nullptr;
     const Elemento *children = nullptr; // the first
     const Elemento *next = nullptr;
+    // One past the last element inside it: the tree is held in document order.
+    const Elemento *fim = nullptr;
     std::string_view texto;
     const Atributo *atributos = nullptr;
     int nAtributos = 0;
     // While the tree is built.
     int iAtributos = 0;
-    int iPai = -1, iFilho = -1, iUltimo = -1, iProximo = -1;
+    int iPai = -1, iFilho = -1, iUltimo = -1, iProximo = -1, iFim = -1;
     std::uint32_t textoDe = 0, textoAte = 0;
 };
 
@@ -109,7 +113,7 @@ private:
     // The document's own copy of an element name; null when no element has it.
     const unsigned char *interno(std::string_view tag) const;
     // The item-th element of that name inside the group, depth first.
-    static No *achar(No *grupo, const unsigned char *nome, int item = 1);
+    No *achar(No *grupo, const unsigned char *nome, int item = 1) const;
     // The current group when it is named tag, else its first element tag.
     No *campoDoGrupo(const detail::NomeDeCampo &tag) const;
     // The text of that element, trimmed; false when absent.
@@ -139,7 +143,7 @@ private:
     void LerEmit();
     void LerAvulsa();
     void LerDest();
-    void LerLocal(document::TLocal &local, const char *tag);
+    void LerLocal(document::TLocal &local, const detail::NomeDeCampo &tag);
     void LerAutXML();
     void LerDet();
     void LerProd(document::TDetCollectionItem &det);
@@ -159,7 +163,7 @@ private:
     // The item-th element tag inside the group of level nivel - 1 (level 0 is infNFe) as
     // the group of level nivel and the current one; an empty text when absent, which leaves
     // no current group.
-    const std::string &extrai(int nivel, std::string_view tag, std::string_view = {},
+    const std::string &extrai(int nivel, const detail::NomeDeCampo &tag, std::string_view = {},
                               int item = 1);
     void lerEndereco(document::TEndereco &e);
 
@@ -171,16 +175,20 @@ private:
     _xmlDict *m_nomes = nullptr;
     bool m_usaProprios = false;
     // The document's name for each field name the reader asked for, by the field name's
-    // address (each is a literal): most fields are asked for once per item.
+    // place in the table: most fields are asked for once per item. Kept for the read of
+    // m_geracao only.
     struct NomeGuardado
     {
-        const char *campo = nullptr;
+        std::uint32_t geracao = 0;
         const unsigned char *nome = nullptr;
     };
-    mutable std::array<NomeGuardado, 1024> m_guardados{};
+    mutable std::array<NomeGuardado, detail::kNomesDeCampos> m_guardados{};
+    std::uint32_t m_geracao = 0;
     const unsigned char *internoDoCampo(const detail::NomeDeCampo &tag) const;
     std::deque<std::string> m_uris;
     std::vector<detail::Elemento> m_elementos;
+    // Each element's name, in document order: a group's fields are searched along it.
+    std::vector<const unsigned char *> m_ordem;
     std::vector<detail::Atributo> m_atributos;
     std::string m_textos;
 };
