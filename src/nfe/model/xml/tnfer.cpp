@@ -557,12 +557,6 @@ consteval std::uint16_t lugarDoNome(std::string_view nome)
     throw "the name is missing from nomesDosCampos";
 }
 
-// The text of an element: its text and CDATA, entities already replaced, trimmed.
-void textoDoElemento(const Elemento *no, std::string &saida)
-{
-    saida.assign(aparar(no->texto));
-}
-
 bool somenteDigitos(std::string_view t)
 {
     if (t.empty())
@@ -627,22 +621,6 @@ double versaoDoAtributo(const std::string &texto)
     return std::round(v * 100) / 100;
 }
 
-const Elemento *primeiroElemento(const Elemento *no)
-{
-    return no;
-}
-
-std::string atributoDe(const Elemento *no, const char *nome)
-{
-    if (!no)
-        return {};
-    for (const detail::Atributo &a : std::span(no->atributos, std::size_t(no->nAtributos))) {
-        if (std::strcmp(reinterpret_cast<const char *>(a.nome), nome) == 0)
-            return a.valor;
-    }
-    return {};
-}
-
 // An attribute's value as the parser hands it: the five entities and character references
 // of the language replaced.
 std::string valorDoAtributo(std::string_view bruto)
@@ -690,48 +668,48 @@ std::string valorDoAtributo(std::string_view bruto)
     return v;
 }
 
-// Builds the reader's tree from the parser's events: one vector of elements, their texts in
-// one buffer, names held once.
+// Builds the reader's tree from the parser's events: one vector of elements in document
+// order, their texts in one buffer or, for the reader's own pass, left in the document, names
+// held once.
 struct Construtor
 {
     std::vector<Elemento> &elementos;
     std::vector<detail::Atributo> &atributos;
     std::string &textos;
     std::vector<const unsigned char *> &ordem;
-    std::vector<int> pilha;
+    // The document the reader's own pass reads: texts found in it stay there.
+    std::string_view documento;
+    struct Aberto
+    {
+        int indice;
+        int ultimoFilho;
+    };
+    std::vector<Aberto> pilha;
+    // The element that was given text last: a run goes on only while no other was.
+    int ultimoTexto = -1;
 
     void abre(const unsigned char *nome, const char *ns)
     {
         const int indice = static_cast<int>(elementos.size());
-        const int iPai = pilha.empty() ? -1 : pilha.back();
-        if (iPai >= 0) {
-            Elemento &pai = elementos[static_cast<std::size_t>(iPai)];
-            if (pai.iUltimo >= 0)
-                elementos[static_cast<std::size_t>(pai.iUltimo)].iProximo = indice;
-            else
-                pai.iFilho = indice;
-            pai.iUltimo = indice;
+        int pai = -1;
+        if (!pilha.empty()) {
+            Aberto &aberto = pilha.back();
+            pai = aberto.indice;
+            if (aberto.ultimoFilho >= 0)
+                elementos[static_cast<std::size_t>(aberto.ultimoFilho)].proximo = indice;
+            aberto.ultimoFilho = indice;
         }
-        const auto texto = static_cast<std::uint32_t>(textos.size());
-        // Every member given: a value-initialised element is cleared first, one more
-        // pass over it per element of the document.
         elementos.push_back(Elemento{.name = nome,
                                      .ns = ns ? ns : "",
-                                     .parent = nullptr,
-                                     .children = nullptr,
-                                     .next = nullptr,
-                                     .texto = {},
-                                     .atributos = nullptr,
-                                     .nAtributos = 0,
-                                     .iAtributos = static_cast<int>(atributos.size()),
-                                     .iPai = iPai,
-                                     .iFilho = -1,
-                                     .iUltimo = -1,
-                                     .iProximo = -1,
-                                     .iFim = -1,
-                                     .textoDe = texto,
-                                     .textoAte = texto});
-        pilha.push_back(indice);
+                                     .textoDe = 0,
+                                     .textoAte = 0,
+                                     .pai = pai,
+                                     .proximo = -1,
+                                     .fim = -1,
+                                     .atributos = static_cast<std::uint32_t>(atributos.size()),
+                                     .nAtributos = 0});
+        ordem.push_back(nome);
+        pilha.push_back({indice, -1});
     }
     // An attribute of the element just opened.
     void atributo(const unsigned char *nome, std::string valor)
@@ -743,18 +721,41 @@ struct Construtor
     {
         if (pilha.empty())
             return;
-        elementos[static_cast<std::size_t>(pilha.back())].iFim = static_cast<int>(
+        elementos[static_cast<std::size_t>(pilha.back().indice)].fim = static_cast<std::int32_t>(
             elementos.size());
         pilha.pop_back();
+    }
+    // What is still open when the events end is closed there.
+    void fechaTudo()
+    {
+        while (!pilha.empty())
+            fecha();
     }
     void acrescenta(const char *ch, std::size_t n)
     {
         if (pilha.empty() || n == 0)
             return;
-        Elemento &e = elementos[static_cast<std::size_t>(pilha.back())];
+        const int indice = pilha.back().indice;
+        Elemento &e = elementos[static_cast<std::size_t>(indice)];
+        const bool noDocumento = !documento.empty() && ch >= documento.data()
+                                 && ch < documento.data() + documento.size();
         // The text of an element is the run after its last child: a leaf's whole text.
-        if (e.textoAte != textos.size())
-            e.textoDe = static_cast<std::uint32_t>(textos.size());
+        if (ultimoTexto != indice) {
+            ultimoTexto = indice;
+            if (noDocumento) {
+                const auto de = static_cast<std::uint32_t>(ch - documento.data());
+                e.textoDe = de | Elemento::kNoDocumento;
+                e.textoAte = de + static_cast<std::uint32_t>(n);
+                return;
+            }
+            e.textoDe = e.textoAte = static_cast<std::uint32_t>(textos.size());
+        } else if (e.textoDe & Elemento::kNoDocumento) {
+            // A run of the document followed by an entity: the text moves to the tree's own.
+            const std::uint32_t de = e.textoDe & ~Elemento::kNoDocumento;
+            const auto novo = static_cast<std::uint32_t>(textos.size());
+            textos.append(documento.data() + de, e.textoAte - de);
+            e.textoDe = novo;
+        }
         textos.append(ch, n);
         e.textoAte = static_cast<std::uint32_t>(textos.size());
     }
@@ -782,25 +783,6 @@ struct Construtor
     static void texto(void *ctx, const xmlChar *ch, int n)
     {
         de(ctx).acrescenta(reinterpret_cast<const char *>(ch), static_cast<std::size_t>(n));
-    }
-
-    // Indexes become pointers once the vectors stop growing.
-    void ligar()
-    {
-        auto ponteiro = [this](int i) {
-            return i < 0 ? nullptr : &elementos[static_cast<std::size_t>(i)];
-        };
-        ordem.resize(elementos.size());
-        for (std::size_t i = 0; i < elementos.size(); ++i) {
-            Elemento &e = elementos[i];
-            e.parent = ponteiro(e.iPai);
-            e.children = ponteiro(e.iFilho);
-            e.next = ponteiro(e.iProximo);
-            e.fim = elementos.data() + (e.iFim < 0 ? elementos.size() : std::size_t(e.iFim));
-            ordem[i] = e.name;
-            e.texto = std::string_view(textos).substr(e.textoDe, e.textoAte - e.textoDe);
-            e.atributos = atributos.data() + e.iAtributos;
-        }
     }
 };
 
@@ -1460,12 +1442,49 @@ TNFeR::No *TNFeR::achar(No *grupo, const unsigned char *nome, int item) const
     // group are the run after it, and their names are searched along m_ordem.
     const Elemento *base = m_elementos.data();
     const unsigned char *const *nomes = m_ordem.data();
-    const auto ate = static_cast<std::size_t>(grupo->fim - base);
+    const auto ate = static_cast<std::size_t>(grupo->fim);
     for (auto i = static_cast<std::size_t>(grupo - base) + 1; i < ate; ++i) {
         if (nomes[i] == nome && --item == 0)
             return base + i;
     }
     return nullptr;
+}
+
+TNFeR::No *TNFeR::primeiroFilho(No *no) const
+{
+    const auto i = static_cast<std::size_t>(no - m_elementos.data()) + 1;
+    return static_cast<std::int32_t>(i) < no->fim ? &m_elementos[i] : nullptr;
+}
+
+TNFeR::No *TNFeR::proximo(No *no) const
+{
+    return no->proximo < 0 ? nullptr : &m_elementos[static_cast<std::size_t>(no->proximo)];
+}
+
+TNFeR::No *TNFeR::pai(No *no) const
+{
+    return no->pai < 0 ? nullptr : &m_elementos[static_cast<std::size_t>(no->pai)];
+}
+
+std::string_view TNFeR::textoDe(No *no) const
+{
+    if (no->textoDe & Elemento::kNoDocumento) {
+        const std::uint32_t de = no->textoDe & ~Elemento::kNoDocumento;
+        return std::string_view(Leitor.Arquivo).substr(de, no->textoAte - de);
+    }
+    return std::string_view(m_textos).substr(no->textoDe, no->textoAte - no->textoDe);
+}
+
+std::string TNFeR::atributoDe(No *no, const char *nome) const
+{
+    if (!no)
+        return {};
+    for (const detail::Atributo &a :
+         std::span(m_atributos).subspan(no->atributos, no->nAtributos)) {
+        if (std::strcmp(reinterpret_cast<const char *>(a.nome), nome) == 0)
+            return a.valor;
+    }
+    return {};
 }
 
 const std::string &TNFeR::extrai(int nivel, const detail::NomeDeCampo &tag, std::string_view,
@@ -1479,7 +1498,7 @@ const std::string &TNFeR::extrai(int nivel, const detail::NomeDeCampo &tag, std:
     if (nivel == 1 && nome && m_nivel[0]) {
         // The groups of infNFe are its children: found there without a walk through the items.
         int restam = item;
-        for (No *filho = m_nivel[0]->children; filho && !no; filho = filho->next) {
+        for (No *filho = primeiroFilho(m_nivel[0]); filho && !no; filho = proximo(filho)) {
             if (filho->name == nome && --restam == 0)
                 no = filho;
         }
@@ -1509,14 +1528,14 @@ bool TNFeR::conteudo(const detail::NomeDeCampo &tag, std::string &saida) const
         saida.clear();
         return false;
     }
-    textoDoElemento(no, saida);
+    saida.assign(aparar(textoDe(no)));
     return true;
 }
 
 std::string_view TNFeR::vista(const detail::NomeDeCampo &tag) const
 {
     No *no = campoDoGrupo(tag);
-    return no ? aparar(no->texto) : std::string_view();
+    return no ? aparar(textoDe(no)) : std::string_view();
 }
 
 std::string_view TNFeR::textoMedido(const detail::NomeDeCampo &tag) const
@@ -1682,8 +1701,9 @@ bool TNFeR::LerXml()
     ++m_geracao;
     // A tag pair takes some 20 bytes or more of text.
     m_elementos.reserve(arquivo.size() / 20 + 8);
+    m_ordem.reserve(arquivo.size() / 20 + 8);
     m_textos.reserve(arquivo.size() / 3 + 8);
-    Construtor construtor{m_elementos, m_atributos, m_textos, m_ordem, {}};
+    Construtor construtor{m_elementos, m_atributos, m_textos, m_ordem, arquivo, {}};
     construtor.pilha.reserve(16);
     std::unique_ptr<xmlParserCtxt, LiberaParser> parser;
     // The reader's own pass takes what notes are made of; anything else, errors included,
@@ -1691,9 +1711,13 @@ bool TNFeR::LerXml()
     m_usaProprios = LeituraDireta(arquivo, construtor, m_proprios, m_uris).ler();
     if (!m_usaProprios) {
         m_elementos.clear();
+        m_ordem.clear();
         m_atributos.clear();
         m_textos.clear();
         construtor.pilha.clear();
+        construtor.ultimoTexto = -1;
+        // The parser's texts are its own buffers: they are copied.
+        construtor.documento = {};
         // One pass of the parser builds the reader's own tree, with no node per blank or per
         // attribute and no text copied but once.
         parser.reset(xmlCreateMemoryParserCtxt(arquivo.data(), static_cast<int>(arquivo.size())));
@@ -1719,13 +1743,13 @@ bool TNFeR::LerXml()
         }
         m_nomes = parser->dict;
     }
-    construtor.ligar();
+    construtor.fechaTudo();
     No *raiz = m_elementos.empty() ? nullptr : &m_elementos.front();
     No *infNFe = raiz && mesmoNome(raiz, "infNFe") ? raiz : achar(raiz, interno("infNFe"));
     if (!infNFe)
         throw kd::Error("Não encontrei o atributo: Id");
     // infNFe and the NFe around it are in the NF-e's namespace, or in none.
-    No *nfeEnvolta = infNFe->parent && mesmoNome(infNFe->parent, "NFe") ? infNFe->parent : nullptr;
+    No *nfeEnvolta = pai(infNFe) && mesmoNome(pai(infNFe), "NFe") ? pai(infNFe) : nullptr;
     for (No *no : {nfeEnvolta, infNFe}) {
         const char *ns = no ? no->ns : "";
         if (*ns && std::strcmp(ns, NamespaceDaNFe) != 0)
@@ -1970,7 +1994,7 @@ void TNFeR::LerDet()
     int maior = 0;
     No *infNFe = m_nivel[0];
     const unsigned char *det = interno("det");
-    for (No *no = primeiroElemento(infNFe->children); det && no; no = primeiroElemento(no->next)) {
+    for (No *no = primeiroFilho(infNFe); det && no; no = proximo(no)) {
         if (no->name != det)
             continue;
         const std::string escrito = atributoDe(no, "nItem");

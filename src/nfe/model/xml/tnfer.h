@@ -42,7 +42,8 @@ struct NomeDeCampo
 };
 
 // An element of the document as the reader holds it: its local name (the parser's own copy),
-// namespace, place in the tree, text and attributes.
+// namespace, place in the tree, text and attributes. The tree is one vector in document
+// order and its links are places in it, so it is made without a second pass.
 struct Atributo
 {
     const unsigned char *nome;
@@ -51,20 +52,17 @@ struct Atributo
 
 struct Elemento
 {
-    const unsigned char *name = nullptr;
-    const char *ns = "";
-    const Elemento *parent = nullptr;
-    const Elemento *children = nullptr; // the first
-    const Elemento *next = nullptr;
-    // One past the last element inside it: the tree is held in document order.
-    const Elemento *fim = nullptr;
-    std::string_view texto;
-    const Atributo *atributos = nullptr;
-    int nAtributos = 0;
-    // While the tree is built.
-    int iAtributos = 0;
-    int iPai = -1, iFilho = -1, iUltimo = -1, iProximo = -1, iFim = -1;
-    std::uint32_t textoDe = 0, textoAte = 0;
+    // Set in textoDe when the text is a run of the document itself rather than of the tree's
+    // own texts.
+    static constexpr std::uint32_t kNoDocumento = 1u << 31;
+
+    const unsigned char *name;
+    const char *ns;
+    std::uint32_t textoDe, textoAte;
+    std::int32_t pai;     // -1 at the root
+    std::int32_t proximo; // the next element beside it, -1 for the last
+    std::int32_t fim;     // one past the last element inside it
+    std::uint32_t atributos, nAtributos;
 };
 
 // The element and attribute names of one document, each held once, so that names compare by
@@ -114,6 +112,13 @@ private:
     const unsigned char *interno(std::string_view tag) const;
     // The item-th element of that name inside the group, depth first.
     No *achar(No *grupo, const unsigned char *nome, int item = 1) const;
+    // The links of the tree; null where there is none.
+    No *primeiroFilho(No *no) const;
+    No *proximo(No *no) const;
+    No *pai(No *no) const;
+    // The element's text: its text and CDATA, entities already replaced, not trimmed.
+    std::string_view textoDe(No *no) const;
+    std::string atributoDe(No *no, const char *nome) const;
     // The current group when it is named tag, else its first element tag.
     No *campoDoGrupo(const detail::NomeDeCampo &tag) const;
     // The text of that element, trimmed; false when absent.
