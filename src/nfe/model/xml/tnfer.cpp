@@ -557,6 +557,36 @@ consteval std::uint16_t lugarDoNome(std::string_view nome)
     throw "the name is missing from nomesDosCampos";
 }
 
+// The n bytes at a and at b are the same. Names are short: up to sixteen bytes are compared
+// as two overlapping words, without a call, and never beyond the n bytes.
+bool mesmosBytes(const char *a, const char *b, std::size_t n)
+{
+    if (n >= 8 && n <= 16) {
+        std::uint64_t a0, a1, b0, b1;
+        std::memcpy(&a0, a, 8);
+        std::memcpy(&b0, b, 8);
+        std::memcpy(&a1, a + n - 8, 8);
+        std::memcpy(&b1, b + n - 8, 8);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    if (n >= 4 && n < 8) {
+        std::uint32_t a0, a1, b0, b1;
+        std::memcpy(&a0, a, 4);
+        std::memcpy(&b0, b, 4);
+        std::memcpy(&a1, a + n - 4, 4);
+        std::memcpy(&b1, b + n - 4, 4);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    if (n < 4) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (a[i] != b[i])
+                return false;
+        }
+        return true;
+    }
+    return std::memcmp(a, b, n) == 0;
+}
+
 bool somenteDigitos(std::string_view t)
 {
     if (t.empty())
@@ -1268,7 +1298,7 @@ private:
                 // The name must be the open element's, whole.
                 const std::string_view aberto = m_abertos.back();
                 if (d.size() - p <= aberto.size()
-                    || std::memcmp(d.data() + p, aberto.data(), aberto.size()) != 0
+                    || !mesmosBytes(d.data() + p, aberto.data(), aberto.size())
                     || classe(d[p + aberto.size()]) != 0 || d[p + aberto.size()] == ':')
                     return false;
                 p += aberto.size();
@@ -1317,9 +1347,9 @@ namespace detail {
 
 consteval NomeDeCampo::NomeDeCampo(const char *nome)
     : texto(nome)
-    , tamanho(std::char_traits<char>::length(nome))
-    , limite(static_cast<std::uint32_t>(tamanhoMaximo(nome)))
+    , tamanho(static_cast<std::uint16_t>(std::char_traits<char>::length(nome)))
     , id(lugarDoNome(nome))
+    , limite(static_cast<std::uint32_t>(tamanhoMaximo(nome)))
 {
 }
 
@@ -1355,8 +1385,7 @@ std::uint32_t Nomes::hash(std::string_view nome, std::uint64_t cabeca)
 bool Nomes::igual(const Entrada &e, std::string_view nome, std::uint64_t cabeca)
 {
     return e.tamanho == nome.size() && e.cabeca == cabeca
-           && (nome.size() <= 8
-               || std::memcmp(e.nome->data() + 8, nome.data() + 8, nome.size() - 8) == 0);
+           && (nome.size() <= 8 || mesmosBytes(e.nome->data(), nome.data(), nome.size()));
 }
 
 const unsigned char *Nomes::interna(std::string_view nome)
@@ -1424,7 +1453,7 @@ const unsigned char *TNFeR::interno(std::string_view tag) const
                          static_cast<int>(tag.size()));
 }
 
-const unsigned char *TNFeR::internoDoCampo(const detail::NomeDeCampo &tag) const
+const unsigned char *TNFeR::internoDoCampo(detail::NomeDeCampo tag) const
 {
     NomeGuardado &g = m_guardados[tag.id];
     if (g.geracao != m_geracao) {
@@ -1487,8 +1516,7 @@ std::string TNFeR::atributoDe(No *no, const char *nome) const
     return {};
 }
 
-const std::string &TNFeR::extrai(int nivel, const detail::NomeDeCampo &tag, std::string_view,
-                                 int item)
+const std::string &TNFeR::extrai(int nivel, detail::NomeDeCampo tag, std::string_view, int item)
 {
     // Callers only test the result for emptiness.
     static const std::string presente = "<>";
@@ -1512,7 +1540,7 @@ const std::string &TNFeR::extrai(int nivel, const detail::NomeDeCampo &tag, std:
     return presente;
 }
 
-TNFeR::No *TNFeR::campoDoGrupo(const detail::NomeDeCampo &tag) const
+TNFeR::No *TNFeR::campoDoGrupo(detail::NomeDeCampo tag) const
 {
     // A group that is its own field (NVE, nLacre) reads as itself.
     const unsigned char *n = internoDoCampo(tag);
@@ -1521,7 +1549,7 @@ TNFeR::No *TNFeR::campoDoGrupo(const detail::NomeDeCampo &tag) const
     return achar(m_grupo, n);
 }
 
-bool TNFeR::conteudo(const detail::NomeDeCampo &tag, std::string &saida) const
+bool TNFeR::conteudo(detail::NomeDeCampo tag, std::string &saida) const
 {
     No *no = campoDoGrupo(tag);
     if (!no) {
@@ -1532,13 +1560,13 @@ bool TNFeR::conteudo(const detail::NomeDeCampo &tag, std::string &saida) const
     return true;
 }
 
-std::string_view TNFeR::vista(const detail::NomeDeCampo &tag) const
+std::string_view TNFeR::vista(detail::NomeDeCampo tag) const
 {
     No *no = campoDoGrupo(tag);
     return no ? aparar(textoDe(no)) : std::string_view();
 }
 
-std::string_view TNFeR::textoMedido(const detail::NomeDeCampo &tag) const
+std::string_view TNFeR::textoMedido(detail::NomeDeCampo tag) const
 {
     const std::string_view t = vista(tag);
     // Only a text longer in bytes than its limit can be longer in characters, and no limit
@@ -1553,35 +1581,35 @@ std::string_view TNFeR::textoMedido(const detail::NomeDeCampo &tag) const
     return t;
 }
 
-bool TNFeR::existe(const detail::NomeDeCampo &tag) const
+bool TNFeR::existe(detail::NomeDeCampo tag) const
 {
     return campoDoGrupo(tag) != nullptr;
 }
 
-TLeitorValor TNFeR::campo(TnfeTipoCampo tipo, const detail::NomeDeCampo &tag) const
+TLeitorValor TNFeR::campo(TnfeTipoCampo tipo, detail::NomeDeCampo tag) const
 {
     std::string t;
     conteudo(tag, t);
     return TLeitor::Converter(tipo, t, tag.texto);
 }
 
-std::string TNFeR::texto(const detail::NomeDeCampo &tag) const
+std::string TNFeR::texto(detail::NomeDeCampo tag) const
 {
     return std::string(textoMedido(tag));
 }
 
-std::string TNFeR::bruto(const detail::NomeDeCampo &tag) const
+std::string TNFeR::bruto(detail::NomeDeCampo tag) const
 {
     return texto(tag);
 }
 
-int TNFeR::inteiro(const detail::NomeDeCampo &tag) const
+int TNFeR::inteiro(detail::NomeDeCampo tag) const
 {
     const std::string_view t = vista(tag);
     return static_cast<int>(inteiroDoTexto(tag.texto, t, std::numeric_limits<int>::max()));
 }
 
-Decimal4 TNFeR::decimal(const detail::NomeDeCampo &tag) const
+Decimal4 TNFeR::decimal(detail::NomeDeCampo tag) const
 {
     const std::string_view t = vista(tag);
     if (t.empty())
@@ -1593,7 +1621,7 @@ Decimal4 TNFeR::decimal(const detail::NomeDeCampo &tag) const
     valorInvalido(tag.texto, t);
 }
 
-double TNFeR::real(const detail::NomeDeCampo &tag) const
+double TNFeR::real(detail::NomeDeCampo tag) const
 {
     const std::string_view t = vista(tag);
     if (t.empty())
@@ -1605,12 +1633,12 @@ double TNFeR::real(const detail::NomeDeCampo &tag) const
     return v;
 }
 
-DateTime TNFeR::data(const detail::NomeDeCampo &tag) const
+DateTime TNFeR::data(detail::NomeDeCampo tag) const
 {
     return campo(T::tcDat, tag).AsDateTime();
 }
 
-DateTime TNFeR::dataHora(const detail::NomeDeCampo &tag) const
+DateTime TNFeR::dataHora(detail::NomeDeCampo tag) const
 {
     return campo(T::tcDatHor, tag).AsDateTime();
 }
@@ -1629,7 +1657,7 @@ std::string TNFeR::atributo(const char *nome) const
 }
 
 template<typename E>
-E TNFeR::codigo(const detail::NomeDeCampo &tag, E (*conversao)(bool &, std::string_view)) const
+E TNFeR::codigo(detail::NomeDeCampo tag, E (*conversao)(bool &, std::string_view)) const
 {
     bool ok = false;
     return conversao(ok, textoMedido(tag));
@@ -1959,7 +1987,7 @@ void TNFeR::LerDest()
         lerEndereco(d.EnderDest);
 }
 
-void TNFeR::LerLocal(document::TLocal &local, const detail::NomeDeCampo &tag)
+void TNFeR::LerLocal(document::TLocal &local, detail::NomeDeCampo tag)
 {
     if (extrai(1, tag).empty())
         return;

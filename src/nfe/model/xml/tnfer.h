@@ -35,10 +35,11 @@ inline constexpr std::size_t kNomesDeCampos = 415;
 struct NomeDeCampo
 {
     consteval NomeDeCampo(const char *nome);
+    // Sixteen bytes, so that it is handed over in registers.
     const char *texto;
-    std::size_t tamanho;
-    std::uint32_t limite;
+    std::uint16_t tamanho;
     std::uint16_t id;
+    std::uint32_t limite;
 };
 
 // An element of the document as the reader holds it: its local name (the parser's own copy),
@@ -120,26 +121,26 @@ private:
     std::string_view textoDe(No *no) const;
     std::string atributoDe(No *no, const char *nome) const;
     // The current group when it is named tag, else its first element tag.
-    No *campoDoGrupo(const detail::NomeDeCampo &tag) const;
+    No *campoDoGrupo(detail::NomeDeCampo tag) const;
     // The text of that element, trimmed; false when absent.
-    bool conteudo(const detail::NomeDeCampo &tag, std::string &saida) const;
+    bool conteudo(detail::NomeDeCampo tag, std::string &saida) const;
     // The same text as a view into the tree; empty when absent.
-    std::string_view vista(const detail::NomeDeCampo &tag) const;
+    std::string_view vista(detail::NomeDeCampo tag) const;
     // The view, refused as texto refuses a text longer than the layout allows.
-    std::string_view textoMedido(const detail::NomeDeCampo &tag) const;
-    bool existe(const detail::NomeDeCampo &tag) const;
-    TLeitorValor campo(TnfeTipoCampo tipo, const detail::NomeDeCampo &tag) const;
-    std::string texto(const detail::NomeDeCampo &tag) const;
-    std::string bruto(const detail::NomeDeCampo &tag) const;
-    int inteiro(const detail::NomeDeCampo &tag) const;
-    Decimal4 decimal(const detail::NomeDeCampo &tag) const;
-    double real(const detail::NomeDeCampo &tag) const;
-    DateTime data(const detail::NomeDeCampo &tag) const;
-    DateTime dataHora(const detail::NomeDeCampo &tag) const;
+    std::string_view textoMedido(detail::NomeDeCampo tag) const;
+    bool existe(detail::NomeDeCampo tag) const;
+    TLeitorValor campo(TnfeTipoCampo tipo, detail::NomeDeCampo tag) const;
+    std::string texto(detail::NomeDeCampo tag) const;
+    std::string bruto(detail::NomeDeCampo tag) const;
+    int inteiro(detail::NomeDeCampo tag) const;
+    Decimal4 decimal(detail::NomeDeCampo tag) const;
+    double real(detail::NomeDeCampo tag) const;
+    DateTime data(detail::NomeDeCampo tag) const;
+    DateTime dataHora(detail::NomeDeCampo tag) const;
     std::string cnpjCpf() const;
     std::string atributo(const char *nome) const;
     template<typename E>
-    E codigo(const detail::NomeDeCampo &tag, E (*conversao)(bool &, std::string_view)) const;
+    E codigo(detail::NomeDeCampo tag, E (*conversao)(bool &, std::string_view)) const;
     template<typename E>
     E codigoNumerico(int numero, E (*conversao)(bool &, std::string_view)) const;
 
@@ -148,7 +149,7 @@ private:
     void LerEmit();
     void LerAvulsa();
     void LerDest();
-    void LerLocal(document::TLocal &local, const detail::NomeDeCampo &tag);
+    void LerLocal(document::TLocal &local, detail::NomeDeCampo tag);
     void LerAutXML();
     void LerDet();
     void LerProd(document::TDetCollectionItem &det);
@@ -168,7 +169,7 @@ private:
     // The item-th element tag inside the group of level nivel - 1 (level 0 is infNFe) as
     // the group of level nivel and the current one; an empty text when absent, which leaves
     // no current group.
-    const std::string &extrai(int nivel, const detail::NomeDeCampo &tag, std::string_view = {},
+    const std::string &extrai(int nivel, detail::NomeDeCampo tag, std::string_view = {},
                               int item = 1);
     void lerEndereco(document::TEndereco &e);
 
@@ -189,7 +190,7 @@ private:
     };
     mutable std::array<NomeGuardado, detail::kNomesDeCampos> m_guardados{};
     std::uint32_t m_geracao = 0;
-    const unsigned char *internoDoCampo(const detail::NomeDeCampo &tag) const;
+    const unsigned char *internoDoCampo(detail::NomeDeCampo tag) const;
     std::deque<std::string> m_uris;
     std::vector<detail::Elemento> m_elementos;
     // Each element's name, in document order: a group's fields are searched along it.
