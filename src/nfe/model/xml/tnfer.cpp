@@ -1016,13 +1016,18 @@ private:
         if (p >= d.size() || (d[p] != '"' && d[p] != '\''))
             return false;
         const char aspa = d[p++];
-        const std::size_t fim = d.find(aspa, p);
-        if (fim == std::string_view::npos)
-            return false;
-        valor = d.substr(p, fim - p);
-        p = fim + 1;
         // Values that would need normalising go to the full parser.
-        return valor.find_first_of("<&\t\n\r") == std::string_view::npos;
+        for (std::size_t fim = p; fim < d.size(); ++fim) {
+            const char c = d[fim];
+            if (c == aspa) {
+                valor = d.substr(p, fim - p);
+                p = fim + 1;
+                return true;
+            }
+            if (c == '<' || c == '&' || c == '\t' || c == '\n' || c == '\r')
+                return false;
+        }
+        return false;
     }
 
     // A name of ASCII letters, digits, '_', '-', '.', with at most one ':' inside.
@@ -1079,7 +1084,8 @@ private:
     const char *uriDe(std::string_view prefixo) const
     {
         for (auto i = m_prefixos.rbegin(); i != m_prefixos.rend(); ++i) {
-            if (i->prefixo == prefixo)
+            if (i->prefixo.size() == prefixo.size()
+                && mesmosBytes(i->prefixo.data(), prefixo.data(), prefixo.size()))
                 return i->uri ? i->uri : "";
         }
         return prefixo.empty() ? "" : nullptr;
@@ -1147,7 +1153,9 @@ private:
                                            ? nome
                                            : nome.substr(doisPontos + 1);
         const char *uri = uriDe(prefixo);
-        const unsigned char *interno = m_nomes.interna(local);
+        // Eight bytes may be read from the name on: it is followed by more of the document.
+        const auto legiveis = static_cast<std::size_t>(d.data() + d.size() - local.data());
+        const unsigned char *interno = m_nomes.interna(local, legiveis >= 8);
         if (!uri || !interno || m_abertos.size() > 200)
             return false;
         m_c.abre(interno, uri);
@@ -1358,12 +1366,16 @@ Nomes::Nomes()
 {
 }
 
-std::uint64_t Nomes::cabeca(std::string_view nome)
+std::uint64_t Nomes::cabeca(std::string_view nome, bool oitoLegiveis)
 {
     std::uint64_t w = 0;
     if (nome.size() >= 8) {
         std::memcpy(&w, nome.data(), 8);
         return w;
+    }
+    if (oitoLegiveis) {
+        std::memcpy(&w, nome.data(), 8);
+        return w & ((std::uint64_t(1) << (8 * nome.size())) - 1);
     }
     for (std::size_t k = 0; k < nome.size(); ++k)
         w |= std::uint64_t(static_cast<unsigned char>(nome[k])) << (8 * k);
@@ -1388,9 +1400,9 @@ bool Nomes::igual(const Entrada &e, std::string_view nome, std::uint64_t cabeca)
            && (nome.size() <= 8 || mesmosBytes(e.nome->data(), nome.data(), nome.size()));
 }
 
-const unsigned char *Nomes::interna(std::string_view nome)
+const unsigned char *Nomes::interna(std::string_view nome, bool oitoLegiveis)
 {
-    const std::uint64_t c = cabeca(nome);
+    const std::uint64_t c = cabeca(nome, oitoLegiveis);
     const std::uint32_t h = hash(nome, c);
     const std::size_t mascara = m_tabela.size() - 1;
     for (std::size_t i = h & mascara;; i = (i + 1) & mascara) {
@@ -1412,7 +1424,7 @@ const unsigned char *Nomes::interna(std::string_view nome)
 
 const unsigned char *Nomes::procura(std::string_view nome) const
 {
-    const std::uint64_t c = cabeca(nome);
+    const std::uint64_t c = cabeca(nome, false);
     const std::uint32_t h = hash(nome, c);
     const std::size_t mascara = m_tabela.size() - 1;
     for (std::size_t i = h & mascara;; i = (i + 1) & mascara) {
@@ -1499,7 +1511,7 @@ std::string_view TNFeR::textoDe(No *no) const
 {
     if (no->textoDe & Elemento::kNoDocumento) {
         const std::uint32_t de = no->textoDe & ~Elemento::kNoDocumento;
-        return std::string_view(Leitor.Arquivo).substr(de, no->textoAte - de);
+        return m_documento.substr(de, no->textoAte - de);
     }
     return std::string_view(m_textos).substr(no->textoDe, no->textoAte - no->textoDe);
 }
@@ -1672,7 +1684,12 @@ E TNFeR::codigoNumerico(int numero, E (*conversao)(bool &, std::string_view)) co
 
 bool TNFeR::LerXml()
 {
-    const std::string &arquivo = Leitor.Arquivo;
+    return ler(Leitor.Arquivo);
+}
+
+bool TNFeR::ler(std::string_view arquivo)
+{
+    m_documento = arquivo;
     if (arquivo.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         throw kd::Error("XML grande demais");
     // The tree's storage is kept by the thread from note to note: a note of many items
@@ -1824,6 +1841,7 @@ bool TNFeR::LerXml()
     }
     LerProtNFe();
     m_nivel[0] = nullptr;
+    m_documento = {};
     m_grupo = nullptr;
     m_nomes = nullptr;
     m_usaProprios = false;
@@ -2690,9 +2708,9 @@ void TNFeR::LerProtNFe()
 
 void SetXMLString(document::TNFe &nfe, const std::string &AValue)
 {
+    // Read where it stands: a copy of a note of many items costs a megabyte or more.
     TNFeR leitor(nfe);
-    leitor.Leitor.Arquivo = AValue;
-    leitor.LerXml();
+    leitor.ler(AValue);
 }
 
 } // namespace kd::nfe::xml

@@ -73,7 +73,8 @@ class Nomes
 public:
     Nomes();
     // The document's copy of the name, added when new; null when the table is full.
-    const unsigned char *interna(std::string_view nome);
+    // oitoLegiveis: eight bytes may be read from the name's start, whatever its length.
+    const unsigned char *interna(std::string_view nome, bool oitoLegiveis = false);
     // Null when no element or attribute has the name.
     const unsigned char *procura(std::string_view nome) const;
     void limpa();
@@ -87,7 +88,7 @@ private:
         std::uint64_t cabeca = 0;
         const std::string *nome = nullptr;
     };
-    static std::uint64_t cabeca(std::string_view nome);
+    static std::uint64_t cabeca(std::string_view nome, bool oitoLegiveis);
     static std::uint32_t hash(std::string_view nome, std::uint64_t cabeca);
     static bool igual(const Entrada &e, std::string_view nome, std::uint64_t cabeca);
     std::vector<Entrada> m_tabela;
@@ -109,6 +110,10 @@ public:
 
 private:
     using No = const detail::Elemento;
+    friend void SetXMLString(document::TNFe &nfe, const std::string &AValue);
+    // LerXml over that text, which stays where it is for the read.
+    bool ler(std::string_view arquivo);
+    std::string_view m_documento;
     // The document's own copy of an element name; null when no element has it.
     const unsigned char *interno(std::string_view tag) const;
     // The item-th element of that name inside the group, depth first.
