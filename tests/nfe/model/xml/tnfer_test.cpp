@@ -299,6 +299,41 @@ TEST_F(TNFeRTest, SpacingQuotesAndPrefixesReadTheSameItems)
     }
 }
 
+// A text is read alike whether it is left where it stands in the document or copied (an
+// entity, a line end or CDATA beside plain runs), and by the reader's own pass as by the full
+// parser, which a DOCTYPE sends the note to.
+TEST_F(TNFeRTest, TextsReadTheSameByEitherPassWhateverTheyAreMadeOf)
+{
+    const struct
+    {
+        const char *escrito;
+        const char *lido;
+    } casos[] = {
+        {"PLAIN", "PLAIN"},
+        {"&amp;B", "&B"},
+        {"A&amp;", "A&"},
+        {"  A&lt;B&gt;C  ", "A<B>C"},
+        {"A&#233;B&#x41;", "A\xC3\xA9"
+                           "BA"},
+        {"A\r\nB\rC", "A\nB\nC"},
+        {"<![CDATA[A&B]]>C", "A&BC"},
+        {"A<![CDATA[<x>]]>", "A<x>"},
+        {"A<!-- between -->B", "AB"},
+    };
+    for (const auto &c : casos) {
+        const std::string itens = std::string("<det nItem=\"1\"><prod><cProd>A</cProd><xProd>")
+                                  + c.escrito + "</xProd><uCom>UN</uCom></prod></det>";
+        for (const std::string &xml : {nota(itens), "<!DOCTYPE NFe>" + nota(itens)}) {
+            SCOPED_TRACE(xml.substr(0, 160));
+            const TNFe lidaNota = lida(xml);
+            ASSERT_EQ(lidaNota.Det.Count(), 1u);
+            EXPECT_EQ(lidaNota.Det[0].Prod.xProd, c.lido);
+            EXPECT_EQ(lidaNota.Det[0].Prod.cProd, "A");
+            EXPECT_EQ(lidaNota.Det[0].Prod.uCom, "UN");
+        }
+    }
+}
+
 TEST_F(TNFeRTest, WhatIsNotTheLayoutsIsRefusedWithTheElementNamed)
 {
     const std::string det = "<det nItem=\"1\"><prod><cProd>A</cProd></prod></det>";
