@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -608,6 +609,37 @@ bool numeroDecimal(std::string_view t)
     if (ponto == std::string_view::npos)
         return somenteDigitos(t);
     return somenteDigitos(t.substr(0, ponto)) && somenteDigitos(t.substr(ponto + 1));
+}
+
+// What notes hold, "-123.45" with one to fourteen digits before the point and one to four
+// after it, read in one pass; nothing for any other text, which is then read as before. The
+// answer is Decimal4::parse's for the same text.
+std::optional<Decimal4> decimalCurto(std::string_view t)
+{
+    const bool negativo = !t.empty() && t.front() == '-';
+    std::size_t i = negativo ? 1 : 0;
+    const std::size_t inicio = i;
+    std::uint64_t unidades = 0;
+    for (; i < t.size() && static_cast<unsigned>(t[i] - '0') < 10; ++i)
+        unidades = unidades * 10 + static_cast<unsigned>(t[i] - '0');
+    if (i == inicio || i - inicio > 14)
+        return std::nullopt;
+    unidades *= 10000;
+    if (i < t.size()) {
+        if (t[i] != '.')
+            return std::nullopt;
+        static constexpr std::uint64_t casas[4] = {1000, 100, 10, 1};
+        const std::size_t de = ++i;
+        for (; i < t.size() && static_cast<unsigned>(t[i] - '0') < 10; ++i) {
+            if (i - de >= 4)
+                return std::nullopt;
+            unidades += static_cast<unsigned>(t[i] - '0') * casas[i - de];
+        }
+        if (i == de || i != t.size())
+            return std::nullopt;
+    }
+    const auto exato = static_cast<std::int64_t>(unidades);
+    return Decimal4::fromUnits(negativo ? -exato : exato);
 }
 
 [[noreturn]] void valorInvalido(std::string_view tag, std::string_view valor)
@@ -1626,6 +1658,8 @@ Decimal4 TNFeR::decimal(detail::NomeDeCampo tag) const
     const std::string_view t = vista(tag);
     if (t.empty())
         return Decimal4();
+    if (const auto curto = decimalCurto(t))
+        return *curto;
     if (t.size() > 32 || !numeroDecimal(t))
         valorInvalido(tag.texto, t);
     if (auto exato = Decimal4::parse(t))

@@ -334,6 +334,62 @@ TEST_F(TNFeRTest, TextsReadTheSameByEitherPassWhateverTheyAreMadeOf)
     }
 }
 
+// Decimals are read as the four-place decimal parses them, the short ones notes hold as the
+// rest: the fifth place rounds, the edge of the range holds, and a text that is no plain
+// number is refused naming its element.
+TEST_F(TNFeRTest, DecimalsReadAsTheFourPlaceDecimalParsesThem)
+{
+    const char *const lidos[] = {
+        "0",
+        "-0",
+        "7",
+        "-7",
+        "12.5",
+        "12.3456",
+        "-0.0001",
+        "0012.10",
+        "12.34565",
+        "12.34564",
+        "99999999999999.9999",
+        "-99999999999999.9999",
+        "100000000000000",
+        "922337203685477.5807",
+        "1.00000000000000000000000000",
+    };
+    for (const char *texto : lidos) {
+        SCOPED_TRACE(texto);
+        const TNFe n = lida(
+            nota(std::string("<total><ICMSTot><vNF>") + texto + "</vNF></ICMSTot></total>"));
+        const auto esperado = Decimal4::parse(texto);
+        ASSERT_TRUE(esperado.has_value());
+        EXPECT_EQ(n.Total.ICMSTot.vNF, *esperado);
+    }
+    const char *const recusados[] = {
+        "-",
+        ".",
+        "1.",
+        ".5",
+        "+1",
+        "1.2.3",
+        "1e3",
+        "--1",
+        "1-",
+        "12.34a",
+        "922337203685477.5808",
+        "9999999999999999999999",
+    };
+    for (const char *texto : recusados) {
+        SCOPED_TRACE(texto);
+        try {
+            lida(nota(std::string("<total><ICMSTot><vNF>") + texto + "</vNF></ICMSTot></total>"));
+            ADD_FAILURE() << "read";
+        } catch (const kd::Error &e) {
+            EXPECT_NE(std::string(e.what()).find("<vNF> com valor inválido"), std::string::npos)
+                << e.what();
+        }
+    }
+}
+
 TEST_F(TNFeRTest, WhatIsNotTheLayoutsIsRefusedWithTheElementNamed)
 {
     const std::string det = "<det nItem=\"1\"><prod><cProd>A</cProd></prod></det>";
