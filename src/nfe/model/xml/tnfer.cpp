@@ -1702,18 +1702,40 @@ std::string TNFeR::atributo(const char *nome) const
     return atributoDe(m_grupo, nome);
 }
 
+TNFeR::CodigoGuardado &TNFeR::codigoGuardado(std::uintptr_t conversao, std::uint32_t chave) const
+{
+    const std::uint64_t h = ((conversao >> 4) ^ (std::uint64_t(chave) << 20))
+                            * 0x9E3779B97F4A7C15ull;
+    return m_codigos[(h >> 58) & (m_codigos.size() - 1)];
+}
+
 template<typename E>
 E TNFeR::codigo(detail::NomeDeCampo tag, E (*conversao)(bool &, std::string_view)) const
 {
+    const std::string_view t = textoMedido(tag);
+    // A note repeats its codes item after item: each answer is kept for the read beside the
+    // conversion and the text that gave it. The conversions are plain look-ups of the text.
+    const auto funcao = reinterpret_cast<std::uintptr_t>(conversao);
+    CodigoGuardado &g = codigoGuardado(funcao, tag.id);
+    if (g.geracao == m_geracao && g.conversao == funcao && g.porNumero == false && g.texto == t)
+        return static_cast<E>(g.valor);
     bool ok = false;
-    return conversao(ok, textoMedido(tag));
+    const E valor = conversao(ok, t);
+    g = {m_geracao, false, 0, funcao, t, static_cast<std::int64_t>(valor)};
+    return valor;
 }
 
 template<typename E>
 E TNFeR::codigoNumerico(int numero, E (*conversao)(bool &, std::string_view)) const
 {
+    const auto funcao = reinterpret_cast<std::uintptr_t>(conversao);
+    CodigoGuardado &g = codigoGuardado(funcao, static_cast<std::uint32_t>(numero) ^ 0x80000000u);
+    if (g.geracao == m_geracao && g.conversao == funcao && g.porNumero && g.numero == numero)
+        return static_cast<E>(g.valor);
     bool ok = false;
-    return conversao(ok, std::to_string(numero));
+    const E valor = conversao(ok, std::to_string(numero));
+    g = {m_geracao, true, numero, funcao, {}, static_cast<std::int64_t>(valor)};
+    return valor;
 }
 
 bool TNFeR::LerXml()

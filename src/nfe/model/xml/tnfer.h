@@ -144,6 +144,18 @@ private:
     DateTime dataHora(detail::NomeDeCampo tag) const;
     std::string cnpjCpf() const;
     std::string atributo(const char *nome) const;
+    // The answers of the code conversions, for the read of m_geracao.
+    struct CodigoGuardado
+    {
+        std::uint32_t geracao = 0;
+        bool porNumero = false;
+        int numero = 0;
+        std::uintptr_t conversao = 0;
+        std::string_view texto;
+        std::int64_t valor = 0;
+    };
+    mutable std::array<CodigoGuardado, 64> m_codigos{};
+    CodigoGuardado &codigoGuardado(std::uintptr_t conversao, std::uint32_t chave) const;
     template<typename E>
     E codigo(detail::NomeDeCampo tag, E (*conversao)(bool &, std::string_view)) const;
     template<typename E>
