@@ -1800,10 +1800,11 @@ bool TNFeR::ler(std::string_view arquivo)
     m_nomes = nullptr;
     m_proprios.limpa();
     ++m_geracao;
-    // A tag pair takes some 20 bytes or more of text.
-    m_elementos.reserve(arquivo.size() / 20 + 8);
-    m_ordem.reserve(arquivo.size() / 20 + 8);
-    m_textos.reserve(arquivo.size() / 3 + 8);
+    // An element of a note takes some 15 bytes or more of text (a short name, its end tag
+    // and a short value); the texts of the reader's own pass stay in the document.
+    m_elementos.reserve(arquivo.size() / 12 + 8);
+    m_ordem.reserve(arquivo.size() / 12 + 8);
+    m_textos.reserve(arquivo.size() / 8 + 8);
     Construtor construtor{m_elementos, m_atributos, m_textos, m_ordem, arquivo, {}};
     construtor.pilha.reserve(16);
     std::unique_ptr<xmlParserCtxt, LiberaParser> parser;
