@@ -1497,7 +1497,8 @@ const unsigned char *TNFeR::interno(std::string_view tag) const
                          static_cast<int>(tag.size()));
 }
 
-const unsigned char *TNFeR::internoDoCampo(detail::NomeDeCampo tag) const
+[[gnu::always_inline]] inline const unsigned char *TNFeR::internoDoCampo(
+    detail::NomeDeCampo tag) const
 {
     NomeGuardado &g = m_guardados[tag.id];
     if (g.geracao != m_geracao) {
@@ -1539,7 +1540,7 @@ TNFeR::No *TNFeR::pai(No *no) const
     return no->pai < 0 ? nullptr : &m_elementos[static_cast<std::size_t>(no->pai)];
 }
 
-std::string_view TNFeR::textoDe(No *no) const
+[[gnu::always_inline]] inline std::string_view TNFeR::textoDe(No *no) const
 {
     if (no->textoDe & Elemento::kNoDocumento) {
         const std::uint32_t de = no->textoDe & ~Elemento::kNoDocumento;
@@ -1584,7 +1585,7 @@ const std::string &TNFeR::extrai(int nivel, detail::NomeDeCampo tag, std::string
     return presente;
 }
 
-TNFeR::No *TNFeR::campoDoGrupo(detail::NomeDeCampo tag) const
+[[gnu::always_inline]] inline TNFeR::No *TNFeR::campoDoGrupo(detail::NomeDeCampo tag) const
 {
     // A group that is its own field (NVE, nLacre) reads as itself.
     const unsigned char *n = internoDoCampo(tag);
@@ -1604,7 +1605,7 @@ bool TNFeR::conteudo(detail::NomeDeCampo tag, std::string &saida) const
     return true;
 }
 
-std::string_view TNFeR::vista(detail::NomeDeCampo tag) const
+[[gnu::always_inline]] inline std::string_view TNFeR::vista(detail::NomeDeCampo tag) const
 {
     No *no = campoDoGrupo(tag);
     return no ? aparar(textoDe(no)) : std::string_view();
