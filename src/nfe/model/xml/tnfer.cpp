@@ -1324,9 +1324,10 @@ private:
             }
             if (menor >= d.size())
                 return false;
+            // Most tags meet with no text between them.
             if (linha)
                 texto(d.substr(p, menor - p));
-            else
+            else if (menor > p)
                 m_c.acrescenta(d.data() + p, menor - p);
             p = menor;
             const char seguinte = p + 1 < d.size() ? d[p + 1] : '\0';
