@@ -909,6 +909,43 @@ private:
     // Where the ':' of the name nomeXml read last stands, npos when it has none.
     std::size_t m_doisPontos = std::string_view::npos;
 
+    // A note repeats its structure item after item: the name that followed each name last
+    // is taken without a look-up in the table when the text is that name again.
+    struct Seguinte
+    {
+        const unsigned char *depoisDe = nullptr;
+        const unsigned char *nome = nullptr;
+        std::size_t tamanho = 0;
+    };
+    std::array<Seguinte, 128> m_seguintes{};
+    const unsigned char *m_ultimoNome = nullptr;
+
+    static std::size_t lugarDoSeguinte(const unsigned char *nome)
+    {
+        const auto a = reinterpret_cast<std::uintptr_t>(nome);
+        return ((a >> 5) ^ (a >> 12)) & 127;
+    }
+
+    // The document's copy of an element's local name; null when the table is full.
+    const unsigned char *nomeInterno(std::string_view local)
+    {
+        Seguinte &s = m_seguintes[lugarDoSeguinte(m_ultimoNome)];
+        const unsigned char *interno = nullptr;
+        if (s.depoisDe == m_ultimoNome && s.nome && s.tamanho == local.size()
+            && mesmosBytes(reinterpret_cast<const char *>(s.nome), local.data(), local.size())) {
+            interno = s.nome;
+        } else {
+            // Eight bytes may be read from the name on: it is followed by more of the document.
+            const auto legiveis = static_cast<std::size_t>(d.data() + d.size() - local.data());
+            interno = m_nomes.interna(local, legiveis >= 8);
+            if (!interno)
+                return nullptr;
+            s = {m_ultimoNome, interno, local.size()};
+        }
+        m_ultimoNome = interno;
+        return interno;
+    }
+
     static bool branco(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
     bool comeca(std::string_view t) const
     {
@@ -1185,9 +1222,7 @@ private:
                                            ? nome
                                            : nome.substr(doisPontos + 1);
         const char *uri = uriDe(prefixo);
-        // Eight bytes may be read from the name on: it is followed by more of the document.
-        const auto legiveis = static_cast<std::size_t>(d.data() + d.size() - local.data());
-        const unsigned char *interno = m_nomes.interna(local, legiveis >= 8);
+        const unsigned char *interno = nomeInterno(local);
         if (!uri || !interno || m_abertos.size() > 200)
             return false;
         m_c.abre(interno, uri);
